@@ -1,15 +1,29 @@
-// The UI runtime's costs, each beside a reference measured in the same run.
+// The UI layer's costs, each beside a reference measured in the same run.
 //
 // Loading: a HUD-sized description (400 rectangles, 40 texts and 20 pictures in 20 panels,
 // generated here) and the test card, when present, read and converted by LoadUIDescription,
 // beside luaL_loadbuffer and lua_pcall of the same text in a fresh bare Lua state (no
 // libraries). "BM_LoadUI/<name>" and "BM_LoadBareLua/<name>" give the microseconds per load;
 // after the run the ratio is printed (goal: at most 3).
+//
+// Frames: the HUD-sized description played by the runtime, its display list (420 quads of which
+// 20 pictures, 40 text runs) built by the view and drawn by the UI renderer (clipping, batching
+// by texture, glyph quads, the proxy), beside
+// a raw GL loop drawing the same vertex arrays with the same program, one draw per texture.
+// On the GL device (OpenGL through EGL on the software rasteriser), skipped naming EGL's error
+// without one; every frame ends with glFinish. Microseconds per frame and the ratio are
+// printed (goal: at most 1.5), never judged.
 
 #include <benchmark/benchmark.h>
+#include <stdlib.h>
 
 #include <cstdio>
+#include <cstring>
+#include <map>
+#include <memory>
 #include <string>
+#include <string_view>
+#include <vector>
 
 extern "C"
 {
@@ -17,8 +31,22 @@ extern "C"
 #include <lua.h>
 }
 
+#include "benchscene.h"
+#include "engine/filesystem/filepath.h"
+#include "engine/prismel/device.h"
+#include "engine/prismel/gl/glheaders.h"
+#include "engine/prismel/gl/glprogram.h"
+#include "engine/prismel/offscreenstart.h"
+#include "engine/prismel/shader.h"
+#include "game/scaleform/sffontglue.h"
+#include "game/scaleform/sfrenderer.h"
+#include "kits/gfx/gfx.h"
+#include "kits/gfx/gfxmoviedata.h"
+#include "kits/gfx/runtime/gfxmoviedefimpl.h"
 #include "kits/gfx/uidesc/uidescription.h"
 #include "ratioreporter.h"
+#include "shared/renderanim/renderanimkeys.h"
+#include "shared/userinterfaceproxies/renderproxy.h"
 
 namespace
 {
@@ -165,6 +193,424 @@ void PrintLoadRatios(const RatioReporter& reporter)
                             "BM_LoadBareLua" + arg, 3.0);
     }
 }
+using Vertex = pm::ImmediateVertex;
+
+// ---------------------------------------------------------------------------------------------
+// Frames
+
+constexpr int32_t kWidth = 1280;
+constexpr int32_t kHeight = 720;
+constexpr int32_t kHudQuads = 400;
+constexpr int32_t kHudTextRuns = 40;
+constexpr int32_t kHudPictures = 20;
+constexpr uint32_t kPictureSide = 32;
+constexpr const char* kAliasSource = "bench-ui";
+
+// The renderer the HUD's view draws with: the UI renderer, keeping a copy of one display
+// list when asked (the raw loop draws the vertex arrays of that list).
+class HudRenderer : public GFxRenderer
+{
+public:
+    explicit HudRenderer(SFRenderer* renderer) : m_renderer(GFxPtr<SFRenderer>::Share(renderer)) {}
+    void Draw(const GFxDisplayList& list) override
+    {
+        if (capture)
+        {
+            captured = list;
+            capture = false;
+        }
+        m_renderer->Draw(list);
+    }
+    bool capture = false;
+    GFxDisplayList captured;
+
+private:
+    GFxPtr<SFRenderer> m_renderer;
+};
+
+// The pictures of the HUD's panels by name ("img://icons/panel<n>"), 20 of them.
+class HudPictures : public GFxImageLoader
+{
+public:
+    explicit HudPictures(const std::vector<GFxPtr<GImageInfo>>& pictures) : m_pictures(pictures) {}
+    GImageInfo* LoadImage(const char* url) override
+    {
+        const std::string_view name(url);
+        const size_t digits = name.find_last_not_of("0123456789");
+        size_t index = 0;
+        for (size_t i = digits + 1; i < name.size(); ++i)
+        {
+            index = index * 10 + static_cast<size_t>(name[i] - '0');
+        }
+        if (digits == std::string_view::npos || digits + 1 == name.size() ||
+            index >= m_pictures.size())
+        {
+            return nullptr;
+        }
+        m_pictures[index]->AddRef();
+        return m_pictures[index].Get();
+    }
+
+private:
+    const std::vector<GFxPtr<GImageInfo>>& m_pictures;
+};
+
+struct FrameScene
+{
+    bool ready = false;
+    std::string reason;
+    GFxPtr<SFFontGlue> glyphs;
+    GFxPtr<SFRenderer> renderer;
+    GFxPtr<HudRenderer> hudRenderer;
+    std::vector<GFxPtr<GImageInfo>> pictures;
+    std::unique_ptr<GFxLoader> loader;  // the states the HUD's view takes
+    GFxPtr<GFxMovieView> view;
+    // The raw loop's vertex arrays, one per texture in the order first drawn, and its GL
+    // objects: vertex buffer and array, and the transform block.
+    std::vector<std::pair<const pm::Texture*, std::vector<Vertex>>> arrays;
+    std::map<uint32_t, std::unique_ptr<pm::Texture>> rawTextures;  // by picture texture id
+    GLuint buffer = 0;
+    GLuint array = 0;
+    GLuint transform = 0;
+};
+
+FrameScene& TheFrameScene()
+{
+    static FrameScene scene;
+    return scene;
+}
+
+GImageInfo* MakePicture(int32_t index)
+{
+    auto* image = GFxNew<GImage>();
+    image->format = GImage::ARGB8888;
+    image->width = kPictureSide;
+    image->height = kPictureSide;
+    image->pitch = kPictureSide * 4;
+    image->data.resize(size_t{kPictureSide} * image->pitch);
+    for (uint32_t i = 0; i < kPictureSide * kPictureSide; ++i)
+    {
+        uint8_t* texel = &image->data[size_t{i} * 4];
+        texel[0] = static_cast<uint8_t>(index * 12);
+        texel[1] = static_cast<uint8_t>(i % kPictureSide * 8);
+        texel[2] = static_cast<uint8_t>(i / kPictureSide * 8);
+        texel[3] = 255;
+    }
+    return GFxNew<GImageInfo>(image, "hud picture " + std::to_string(index));
+}
+
+// The vertex arrays the renderer draws, made once for the raw loop: each quad and glyph as two
+// triangles, gathered per texture.
+void MakeRawArrays(FrameScene& scene, const GFxDisplayList& list)
+{
+    pm::Device& device = *pm::Device::Instance();
+    const auto arrayOf = [&scene](const pm::Texture* texture) -> std::vector<Vertex>&
+    {
+        for (auto& entry : scene.arrays)
+        {
+            if (entry.first == texture)
+            {
+                return entry.second;
+            }
+        }
+        return scene.arrays.emplace_back(texture, std::vector<Vertex>()).second;
+    };
+    const auto addQuad = [](std::vector<Vertex>& out, float l, float t, float r, float b, float ul,
+                            float vt, float ur, float vb, uint32_t colour)
+    {
+        out.insert(out.end(), {{l, t, 0, colour, ul, vt},
+                               {r, t, 0, colour, ur, vt},
+                               {r, b, 0, colour, ur, vb},
+                               {l, t, 0, colour, ul, vt},
+                               {r, b, 0, colour, ur, vb},
+                               {l, b, 0, colour, ul, vb}});
+    };
+    for (const GFxDisplayQuad& quad : list.quads)
+    {
+        // Flat fills sample a white texel, as the device's draws without a texture do.
+        const GImage* image = quad.image != nullptr ? quad.image->GetImage() : nullptr;
+        std::unique_ptr<pm::Texture>& texture =
+            scene.rawTextures[image != nullptr ? quad.textureId : 0];
+        if (texture == nullptr)
+        {
+            pm::Texture::Format format;
+            format.width = image != nullptr ? static_cast<int32_t>(image->width) : 1;
+            format.height = image != nullptr ? static_cast<int32_t>(image->height) : 1;
+            format.texelType = pm::Texture::kTexelColour32Alpha;
+            texture = device.CreateTexture(format, "raw picture", pm::Texture::kUsageManaged);
+            pm::Texture::Region region;
+            region.width = format.width;
+            region.height = format.height;
+            pm::Texture::LockResult lock;
+            if (texture != nullptr && texture->Lock(region, 1, lock))
+            {
+                for (int32_t y = 0; y < format.height; ++y)
+                {
+                    auto* row = reinterpret_cast<uint32_t*>(lock.data + y * lock.rowPitch);
+                    for (int32_t x = 0; x < format.width; ++x)
+                    {
+                        const uint8_t* t =
+                            image != nullptr ? &image->data[y * image->pitch + x * 4] : nullptr;
+                        row[x] = t == nullptr ? 0xFFFFFFFFu
+                                              : (uint32_t{t[3]} << 24) | (uint32_t{t[0]} << 16) |
+                                                    (uint32_t{t[1]} << 8) | t[2];
+                    }
+                }
+                texture->Unlock();
+            }
+        }
+        addQuad(arrayOf(texture.get()), quad.corners[0].x, quad.corners[0].y, quad.corners[2].x,
+                quad.corners[2].y, 0, 0, 1, 1, quad.cxform.Apply(quad.colour));
+    }
+    std::vector<SFFontGlue::GlyphQuad> glyphs;
+    for (const GFxGlyphRun& run : list.glyphRuns)
+    {
+        glyphs.clear();
+        scene.glyphs->AppendGlyphQuads(run, glyphs);
+        for (const SFFontGlue::GlyphQuad& g : glyphs)
+        {
+            addQuad(arrayOf(g.page), g.left, g.top, g.right, g.bottom, g.uLeft, g.vTop, g.uRight,
+                    g.vBottom, run.colour);
+        }
+    }
+    size_t total = 0;
+    for (const auto& entry : scene.arrays)
+    {
+        total += entry.second.size();
+    }
+    // The transform the device gives the renderer's draws: the screen view, world identity.
+    const float block[32] = {2.0f / kWidth,
+                             0,
+                             0,
+                             0,
+                             0,
+                             -2.0f / kHeight,
+                             0,
+                             0,
+                             0,
+                             0,
+                             1,
+                             0,
+                             -1,
+                             1,
+                             0,
+                             1,
+                             1,
+                             0,
+                             0,
+                             0,
+                             0,
+                             1,
+                             0,
+                             0,
+                             0,
+                             0,
+                             1,
+                             0,
+                             0,
+                             0,
+                             0,
+                             1};
+    glCreateBuffers(1, &scene.transform);
+    glNamedBufferData(scene.transform, sizeof(block), block, GL_STATIC_DRAW);
+    glCreateBuffers(1, &scene.buffer);
+    glNamedBufferData(scene.buffer, static_cast<GLsizeiptr>(total * sizeof(Vertex)), nullptr,
+                      GL_STREAM_DRAW);
+    glCreateVertexArrays(1, &scene.array);
+    const GLuint a = scene.array;
+    glEnableVertexArrayAttrib(a, pm::gl::kAttribPosition);
+    glVertexArrayAttribFormat(a, pm::gl::kAttribPosition, 3, GL_FLOAT, GL_FALSE, 0);
+    glVertexArrayAttribBinding(a, pm::gl::kAttribPosition, 0);
+    glEnableVertexArrayAttrib(a, pm::gl::kAttribColour);
+    glVertexArrayAttribFormat(a, pm::gl::kAttribColour, GL_BGRA, GL_UNSIGNED_BYTE, GL_TRUE, 12);
+    glVertexArrayAttribBinding(a, pm::gl::kAttribColour, 0);
+    glEnableVertexArrayAttrib(a, pm::gl::kAttribTexCoord0);
+    glVertexArrayAttribFormat(a, pm::gl::kAttribTexCoord0, 2, GL_FLOAT, GL_FALSE, 16);
+    glVertexArrayAttribBinding(a, pm::gl::kAttribTexCoord0, 0);
+    glVertexArrayVertexBuffer(a, 0, scene.buffer, 0, sizeof(Vertex));
+}
+
+void BeginFrame()
+{
+    pm::Device& device = *pm::Device::Instance();
+    device.BeginScene();
+    device.Clear(pm::kClearColour | pm::kClearDepth, 0xFF202020u, 1.0f, 0);
+}
+
+void EndFrame()
+{
+    pm::Device::Instance()->EndScene();
+    glFinish();
+}
+
+bool StartFrameScene(FrameScene& scene)
+{
+    if (!fs::FilePath::AddAlias("DATA", kAliasSource, AFL2_SAMPLE_DATA, 0))
+    {
+        scene.reason = "the data folder could not be mounted";
+        return false;
+    }
+    setenv("LP_NUM_THREADS", "2", 0);
+    if (!pm::StartOffscreenDevice(true, kWidth, kHeight, scene.reason))
+    {
+        return false;
+    }
+    RenderProxy::Init();
+    scene.glyphs = GFxPtr<SFFontGlue>(GFxNew<SFFontGlue>());
+    scene.renderer = GFxPtr<SFRenderer>(GFxNew<SFRenderer>(scene.glyphs.Get()));
+    scene.hudRenderer = GFxPtr<HudRenderer>(GFxNew<HudRenderer>(scene.renderer.Get()));
+    for (int32_t i = 0; i < kHudPictures; ++i)
+    {
+        scene.pictures.emplace_back(MakePicture(i));
+    }
+    // The HUD's view, with the states of a loader of its own.
+    scene.loader = std::make_unique<GFxLoader>();
+    scene.loader->SetImageLoader(GFxPtr<HudPictures>(GFxNew<HudPictures>(scene.pictures)).Get());
+    scene.loader->SetRenderConfig(
+        GFxPtr<GFxRenderConfig>(
+            GFxNew<GFxRenderConfig>(scene.hudRenderer.Get(), scene.glyphs.Get()))
+            .Get());
+    GFxMovieData data;
+    if (!LoadUIDescription(HudText(), "hud.uid", data, scene.reason))
+    {
+        return false;
+    }
+    GFxPtr<GFxMovieDef> definition(GFxNew<GFxMovieDefImpl>(std::move(data), "hud.uid"));
+    scene.view = GFxPtr<GFxMovieView>(definition->CreateInstance(true));
+    if (!scene.view)
+    {
+        scene.reason = "the HUD's view was not made";
+        return false;
+    }
+    GFxViewport viewport;
+    viewport.bufferWidth = kWidth;
+    viewport.bufferHeight = kHeight;
+    viewport.width = kWidth;
+    viewport.height = kHeight;
+    scene.view->SetViewport(viewport);
+    // The panels fade in over their first ten frames and stay.
+    for (int frame = 0; frame < 12; ++frame)
+    {
+        scene.view->Advance(1.0f / 30.0f, 2);
+    }
+    // One frame first, so that neither path pays for compiling programs, the pictures' first
+    // upload or the glyphs' rasterising; its list gives the raw loop its arrays.
+    BeginFrame();
+    scene.hudRenderer->capture = true;
+    scene.view->Display();
+    EndFrame();
+    const GFxDisplayList& list = scene.hudRenderer->captured;
+    if (list.quads.size() < static_cast<size_t>(kHudQuads) ||
+        list.glyphRuns.size() < static_cast<size_t>(kHudTextRuns) ||
+        scene.renderer->GetLastStats().glyphs == 0)
+    {
+        scene.reason = "the HUD drew " + std::to_string(list.quads.size()) + " quads and " +
+                       std::to_string(list.glyphRuns.size()) + " text runs";
+        return false;
+    }
+    MakeRawArrays(scene, list);
+    return true;
+}
+
+FrameScene* GLFrameScene(benchmark::State& state)
+{
+    return StartedScene(state, TheFrameScene(), StartFrameScene);
+}
+
+void StopFrameScene()
+{
+    FrameScene& scene = TheFrameScene();
+    if (scene.ready)
+    {
+        glDeleteBuffers(1, &scene.buffer);
+        glDeleteBuffers(1, &scene.transform);
+        glDeleteVertexArrays(1, &scene.array);
+    }
+    scene.rawTextures.clear();
+    scene.arrays.clear();
+    scene.view.Reset();
+    scene.loader.reset();
+    scene.pictures.clear();
+    scene.hudRenderer.Reset();
+    scene.renderer.Reset();
+    scene.glyphs.Reset();
+    RenderProxy::Shutdown();
+    pm::Device::Shutdown();
+    fs::FilePath::RemoveAlias("DATA", kAliasSource);
+}
+
+// The frame of the UI layer: the HUD's view builds its display list, the renderer draws it.
+void BM_UIFrame(benchmark::State& state)
+{
+    FrameScene* scene = GLFrameScene(state);
+    if (scene == nullptr)
+    {
+        return;
+    }
+    for (auto _ : state)
+    {
+        BeginFrame();
+        scene->view->Display();
+        EndFrame();
+    }
+    const SFRenderer::DrawStats& stats = scene->renderer->GetLastStats();
+    state.counters["quads"] = stats.quads;
+    state.counters["glyphs"] = stats.glyphs;
+    state.counters["draws"] = stats.batches + stats.offsetDraws;
+}
+BENCHMARK(BM_UIFrame)->Unit(benchmark::kMicrosecond);
+
+// The raw loop: the same vertex arrays with the "ui" program, one draw per texture.
+void BM_RawGLFrame(benchmark::State& state)
+{
+    FrameScene* scene = GLFrameScene(state);
+    if (scene == nullptr)
+    {
+        return;
+    }
+    static pm::SimpleShader ui("ui");
+    if (ui.GetShader() == nullptr)
+    {
+        state.SkipWithError("the \"ui\" program is missing");
+        return;
+    }
+    for (auto _ : state)
+    {
+        BeginFrame();
+        if (!pm::gl::BindTechnique(*ui.GetShader(), ra::keys::kDefault, nullptr,
+                                   &ui.GetDataBuffer()))
+        {
+            state.SkipWithError("the \"ui\" program did not bind");
+            break;
+        }
+        glBindBufferBase(GL_UNIFORM_BUFFER, pm::gl::kTransformBinding, scene->transform);
+        glBindVertexArray(scene->array);
+        GLintptr offset = 0;
+        GLint first = 0;
+        for (auto& [texture, vertices] : scene->arrays)
+        {
+            const auto bytes = static_cast<GLsizeiptr>(vertices.size() * sizeof(Vertex));
+            glNamedBufferSubData(scene->buffer, offset, bytes, vertices.data());
+            // The GL name is made at first use, hence not a const query.
+            glBindTextureUnit(0, const_cast<pm::Texture*>(texture)->GetGLName());
+            glDrawArrays(GL_TRIANGLES, first, static_cast<GLsizei>(vertices.size()));
+            offset += bytes;
+            first += static_cast<GLint>(vertices.size());
+        }
+        glBindVertexArray(0);
+        EndFrame();
+    }
+    state.counters["draws"] = static_cast<double>(scene->arrays.size());
+}
+BENCHMARK(BM_RawGLFrame)->Unit(benchmark::kMicrosecond);
+
+void PrintFrameRatios(const RatioReporter& reporter)
+{
+    reporter.PrintRatio("ui",
+                        "a HUD frame (400 rectangles, 20 pictures, 40 text runs) built and drawn",
+                        "BM_UIFrame", "a raw GL loop of its vertex arrays, one draw per texture",
+                        "BM_RawGLFrame", 1.5);
+}
 }  // namespace
 
 int main(int argc, char** argv)
@@ -173,6 +619,8 @@ int main(int argc, char** argv)
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     PrintLoadRatios(reporter);
+    PrintFrameRatios(reporter);
+    StopFrameScene();
     benchmark::Shutdown();
     return 0;
 }

@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "engine/base/asciicase.h"
+#include "engine/filesystem/filepath.h"
 #include "engine/velloc/velloc.h"
 #include "engine/velloc/vellocsave.h"
 #include "shared/font/fontdb.h"
@@ -14,7 +15,9 @@
 
 namespace
 {
-// Family names go into a definition text: letters, digits, spaces and a few marks only.
+constexpr const char* kFontFolder = "DATA:Font/";
+
+// Font and family names go into a definition text: letters, digits, spaces and a few marks only.
 bool IsPlainFamily(std::string_view family)
 {
     if (family.empty() || family.size() > 64)
@@ -47,6 +50,12 @@ int32_t PixelSizeOf(float size)
 
 SFFontGlue::SFFontGlue() : m_factory(std::make_unique<FontTypefaceFactoryFreeType>()) {}
 
+size_t SFFontGlue::GetFaceCount()
+{
+    const std::lock_guard lock(m_mutex);
+    return m_faces.size();
+}
+
 SFFontGlue::~SFFontGlue()
 {
     // Typefaces draw with the factory's FreeType library: they go first.
@@ -56,16 +65,19 @@ SFFontGlue::~SFFontGlue()
 void SFFontGlue::ResolveFamily(const char* fontName, bool& bold, std::string& family) const
 {
     family = fontName != nullptr ? fontName : "";
-    FontDB* fonts = FontDB::Instance();
-    FontTypeface* known =
-        fonts != nullptr && !family.empty() ? fonts->FindTypeface(family) : nullptr;
-    if (known == nullptr)
+    if (!IsPlainFamily(family))
     {
         return;
     }
+    // The database's definition of the font, or the font folder's file of that name when the
+    // database does not hold it.
+    FontDB* fonts = FontDB::Instance();
+    FontTypeface* known = fonts != nullptr ? fonts->FindTypeface(family) : nullptr;
+    const std::string path =
+        known != nullptr ? known->GetDefinitionPath() : std::string(kFontFolder) + family + ".fnt";
     Velloc definition("", false);
-    if (!VellocSave::LoadLua(definition, known->GetDefinitionPath().c_str()) ||
-        !definition.PushTable("font"))
+    if (fs::FilePath::GetFileType(path) != fs::FileTypeFile ||
+        !VellocSave::LoadLua(definition, path.c_str()) || !definition.PushTable("font"))
     {
         return;
     }
@@ -150,6 +162,7 @@ SFFontGlue::Face* SFFontGlue::FindFace(const char* fontName, float size, uint8_t
 
 float SFFontGlue::GetAdvance(const char* fontName, float size, uint8_t style, char32_t codePoint)
 {
+    const std::lock_guard lock(m_mutex);
     Face* face = FindFace(fontName, size, style);
     if (face == nullptr)
     {
@@ -167,6 +180,7 @@ float SFFontGlue::GetAdvance(const char* fontName, float size, uint8_t style, ch
 
 GFxFontMetrics SFFontGlue::GetMetrics(const char* fontName, float size, uint8_t style)
 {
+    const std::lock_guard lock(m_mutex);
     Face* face = FindFace(fontName, size, style);
     if (face == nullptr)
     {
@@ -186,6 +200,7 @@ GFxFontMetrics SFFontGlue::GetMetrics(const char* fontName, float size, uint8_t 
 
 void SFFontGlue::AppendGlyphQuads(const GFxGlyphRun& run, std::vector<GlyphQuad>& out)
 {
+    const std::lock_guard lock(m_mutex);
     Face* face = FindFace(run.fontName.c_str(), run.size, run.style);
     if (face == nullptr || run.text.empty())
     {

@@ -5,15 +5,18 @@
 //
 // A glyph run names a font of the font database (the movies' names are mapped to those by the
 // font mapping of the language); the database's definition of that name gives the family and
-// the weight, and a name the database does not know is taken as a family itself. A family
+// the weight (the font folder "DATA:Font" serves when the database does not hold the name),
+// and a name without a definition is taken as a family itself. A family
 // fontconfig does not have falls back to kFallbackFamily. Typefaces are made on first use per
 // (font, pixel size, weight), at most kMaxFaces of them; sizes above kLargestPixelSize are drawn
 // from that size scaled up. Italic is drawn upright (the typeface factory has no slant).
 //
-// Main thread (the movies' layout and drawing).
+// Views may lay text out on the loader thread that makes them: every call holds the glue's
+// lock (the typefaces' letter caches are not shared otherwise).
 
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -58,7 +61,7 @@ public:
     // Characters without a letter draw the typeface's missing character; spaces draw nothing.
     void AppendGlyphQuads(const GFxGlyphRun& run, std::vector<GlyphQuad>& out);
 
-    size_t GetFaceCount() const { return m_faces.size(); }
+    size_t GetFaceCount();
 
 protected:
     ~SFFontGlue() override;
@@ -81,6 +84,7 @@ private:
     // (and the run's weight) when the database has no such font.
     void ResolveFamily(const char* fontName, bool& bold, std::string& family) const;
 
+    std::mutex m_mutex;  // guards the factory, the faces and their typefaces
     std::unique_ptr<FontTypefaceFactoryFreeType> m_factory;
     std::vector<Face> m_faces;  // in the order made
 };

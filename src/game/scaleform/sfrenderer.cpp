@@ -13,6 +13,7 @@
 #include "engine/util/dictionary.h"
 #include "game/scaleform/sfclip.h"
 #include "game/scaleform/sffontglue.h"
+#include "game/scaleform/sfrendertarget.h"
 #include "shared/userinterfaceproxies/renderproxy.h"
 
 namespace
@@ -287,10 +288,20 @@ struct SFRenderer::State
         return true;
     }
 
-    // The device texture of a quad's picture, made at its first draw; null draws a flat fill.
+    // The device texture of a quad's picture: a render texture once it is filled, else the
+    // picture's pixels made a texture at their first draw; null draws a flat fill.
     const pm::Texture* TextureOf(pm::Device& device, const GFxDisplayQuad& quad)
     {
-        if (quad.image == nullptr || quad.image->GetImage() == nullptr)
+        if (quad.image == nullptr)
+        {
+            return nullptr;
+        }
+        if (const pm::Texture* filled =
+                SFRenderTextureRegistry::Instance().FindFilledTexture(quad.image->GetTextureId()))
+        {
+            return filled;
+        }
+        if (quad.image->GetImage() == nullptr)
         {
             return nullptr;
         }
@@ -436,11 +447,18 @@ void SFRenderer::Draw(const GFxDisplayList& list)
             const GFxCxform& cx = quad.cxform;
             const Math::Vector4f add{cx.add[0] / 255.0f, cx.add[1] / 255.0f, cx.add[2] / 255.0f,
                                      cx.add[3] / 255.0f};
+            const bool flat = quad.image == nullptr;
+            // A flat fill takes its whole transform into its colour; a picture keeps the
+            // offset for the shader.
             const bool offset =
-                std::fabs(add.x) >= kOffsetEpsilon || std::fabs(add.y) >= kOffsetEpsilon ||
-                std::fabs(add.z) >= kOffsetEpsilon || std::fabs(add.w) >= kOffsetEpsilon;
+                !flat &&
+                (std::fabs(add.x) >= kOffsetEpsilon || std::fabs(add.y) >= kOffsetEpsilon ||
+                 std::fabs(add.z) >= kOffsetEpsilon || std::fabs(add.w) >= kOffsetEpsilon);
             GFxCxform multipliers = cx;
-            std::fill(std::begin(multipliers.add), std::end(multipliers.add), 0.0f);
+            if (!flat)
+            {
+                std::fill(std::begin(multipliers.add), std::end(multipliers.add), 0.0f);
+            }
             SFClip::Point corners[4];
             bool finite = true;
             for (int i = 0; i < 4; ++i)
@@ -477,11 +495,11 @@ void SFRenderer::Draw(const GFxDisplayList& list)
         }
     }
 
-    // Draw the batches in order in the screen view.
-    const pm::View saved = device->GetView();
-    device->SetView(ScreenView(width, height));
+    // Draw the batches in order in the screen view, after what others left pending in theirs.
     RenderProxy::Data* proxy = RenderProxy::Instance();
     RenderProxy::Flush(proxy);
+    const pm::View saved = device->GetView();
+    device->SetView(ScreenView(width, height));
     for (size_t i = 0; i < state.used; ++i)
     {
         const State::Batch& batch = state.batches[i];

@@ -9,10 +9,13 @@
 //   when it overlaps nothing drawn by a later batch, so the picture is the one drawing in list
 //   order would give.
 // - Batches without a colour offset go through the UI render proxy (texture x vertex colour);
-//   a quad whose colour transform adds an offset is drawn with the shader "uicxform" (texture
-//   x multipliers + offset), one draw per batch of the same texture and offset.
+//   a picture whose colour transform adds an offset is drawn with the shader "uicxform"
+//   (texture x multipliers + offset), one draw per batch of the same texture and offset. A
+//   flat fill takes its whole transform into its vertex colour.
 // - Pictures become device textures at their first draw, kept by their texture id; one not
-//   drawn for kTextureKeepDraws draws is released.
+//   drawn for kTextureKeepDraws draws is released. A picture that stands for a render texture
+//   (SFRenderTextureRegistry) shows its own pixels (the checker) until the texture is filled,
+//   then the texture.
 //
 // Main thread, inside a scene of the device. Without a usable device nothing is drawn.
 

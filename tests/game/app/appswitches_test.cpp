@@ -108,6 +108,7 @@ const std::vector<Expected> kProgramSwitches = {
     // The program's own: the bound on the front-end frames of a headless run and the
     // presentation of a headless match.
     {"frontendframes", T::kInteger},
+    {"uiscript", T::kPath},
     {"presentation", T::kPath},
     // The program's own: the render back end ("gl" for OpenGL, else the null device).
     {"render", T::kText},

@@ -3,11 +3,15 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <initializer_list>
 #include <iterator>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -15,9 +19,16 @@
 #include "engine/prismel/device.h"
 #include "engine/prismel/offscreenstart.h"
 #include "engine/prismel/pngfile.h"
+#include "game/scaleform/sfbutton.h"
 #include "game/scaleform/sffontglue.h"
+#include "game/scaleform/sfmovie.h"
+#include "game/scaleform/sfmovieloader.h"
 #include "game/scaleform/sfrenderer.h"
+#include "game/scaleform/sfrendertarget.h"
 #include "kits/gfx/gfx.h"
+#include "kits/gfx/gfxmoviedata.h"
+#include "kits/gfx/runtime/gfxmoviedefimpl.h"
+#include "kits/gfx/uidesc/uidescription.h"
 #include "shared/renderanim/screenshot.h"
 #include "shared/userinterfaceproxies/renderproxy.h"
 
@@ -143,7 +154,8 @@ protected:
         return frame->pixels[static_cast<size_t>(kHeight - 1 - y) * kWidth + x];
     }
     // Pixels inside / outside the rectangle that are near the colour.
-    void CountNear(uint32_t colour, const GFxRect& box, int& inside, int& outside) const
+    void CountNear(uint32_t colour, const GFxRect& box, int& inside, int& outside,
+                   int tolerance = 40) const
     {
         inside = 0;
         outside = 0;
@@ -151,7 +163,7 @@ protected:
         {
             for (int32_t x = 0; x < kWidth; ++x)
             {
-                if (!Near(At(x, y), colour, 40))
+                if (!Near(At(x, y), colour, tolerance))
                 {
                     continue;
                 }
@@ -173,7 +185,15 @@ TEST_F(SFPictureTest, FlatQuadsShowTheirColoursWhereTheyLie)
     list.AddQuad(Rectangle(500, 400, 600, 700, 0xFF00FF00u));
     // Half transparent blue over the red's right half.
     list.AddQuad(Rectangle(200, 100, 400, 200, 0x800000FFu));
+    // A fill colour as the default calls give it: multipliers 0, the colour as offsets.
+    GFxDisplayQuad fill = Rectangle(700, 100, 800, 200, 0xFFFFFFFFu);
+    fill.cxform.mul[0] = fill.cxform.mul[1] = fill.cxform.mul[2] = 0.0f;
+    fill.cxform.add[0] = 10.0f;
+    fill.cxform.add[1] = 200.0f;
+    fill.cxform.add[2] = 30.0f;
+    list.AddQuad(fill);
     Draw();
+    EXPECT_EQ(renderer->GetLastStats().offsetDraws, 0);
     struct Probe
     {
         int32_t x, y;
@@ -186,6 +206,7 @@ TEST_F(SFPictureTest, FlatQuadsShowTheirColoursWhereTheyLie)
         {350, 150, 0xFF101090u},  // blue over the clear colour
         {50, 50, kClearColour},   // nothing
         {300, 150, 0xFF101090u},  // the red's right edge is exclusive
+        {750, 150, 0xFF0AC81Eu},  // the fill's offsets
     };
     for (const Probe& p : probes)
     {
@@ -375,5 +396,292 @@ TEST_F(SFPictureTest, TheScreenshotOfTheFrameShowsItsUI)
     { return png->pixels[static_cast<size_t>(y) * kWidth + x]; };
     EXPECT_TRUE(Near(pixel(650, 530), 0xFF3080F0u, 2)) << std::hex << pixel(650, 530);
     EXPECT_TRUE(Near(pixel(650, 400), kClearColour, 2)) << std::hex << pixel(650, 400);
+}
+// Font names as the font mapping gives them: fonts of the font folder, families, and names
+// that fall back to the default family.
+TEST_F(SFPictureTest, FontNamesResolveThroughTheFontDefinitions)
+{
+    struct FontCase
+    {
+        const char* name;
+        bool fixedPitch;
+        bool fallback;  // measures as the fallback family
+    };
+    const FontCase cases[] = {
+        {"Default", false, true},           // DATA:Font/Default.fnt: DejaVu Sans
+        {"DebugFixedFont", true, false},    // DATA:Font/DebugFixedFont.fnt: DejaVu Sans Mono
+        {"DejaVu Sans Mono", true, false},  // a family
+        {"NoSuchFont", false, true},
+        {"../Default", false, true},  // never a path
+        {"", false, true},
+    };
+    GFxGlyphSource& source = *glyphs;
+    const float fallbackW = source.GetAdvance(SFFontGlue::kFallbackFamily, 12.0f, 0, U'W');
+    ASSERT_GT(fallbackW, 0.0f);
+    for (const FontCase& c : cases)
+    {
+        const float i = source.GetAdvance(c.name, 12.0f, 0, U'i');
+        const float w = source.GetAdvance(c.name, 12.0f, 0, U'W');
+        EXPECT_GT(i, 0.0f) << c.name;
+        EXPECT_EQ(i == w, c.fixedPitch) << c.name;
+        EXPECT_EQ(w == fallbackW, c.fallback) << c.name;
+        const float big = source.GetAdvance(c.name, 24.0f, 0, U'W');
+        EXPECT_NEAR(big, 2.0f * w, 2.0f) << c.name;
+        const GFxFontMetrics metrics = source.GetMetrics(c.name, 12.0f, 0);
+        EXPECT_GT(metrics.ascent, 0.0f) << c.name;
+        EXPECT_GE(metrics.lineHeight, metrics.ascent + metrics.descent) << c.name;
+    }
+    // Sizes beyond the largest made are scaled from it.
+    EXPECT_NEAR(source.GetAdvance("Default", 128.0f, 0, U'W'),
+                2.0f * source.GetAdvance("Default", 64.0f, 0, U'W'), 2.0f);
+}
+GFxValue S(const char* text)
+{
+    return GFxValue::MakeString(text);
+}
+
+GFxValue N(double number)
+{
+    return GFxValue::MakeNumber(number);
+}
+
+// The test card through the whole kit: read from its description by the movie loader, played
+// by the runtime, drawn by the renderer of the render configuration, written as a PNG and
+// read back.
+class TestCardPictureTest : public SFPictureTest
+{
+protected:
+    void SetUp() override
+    {
+        SFPictureTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+        {
+            return;
+        }
+        folder = std::filesystem::temp_directory_path() /
+                 ("sfpicture-card-" + std::to_string(::getpid()));
+        std::filesystem::create_directories(folder);
+        ASSERT_TRUE(fs::FilePath::AddAlias("SCREEN", kDataSource, folder.string(), 0));
+        ASSERT_TRUE(SFMovieLoader::Create(
+            "english", MakeUIDescriptionParser(
+                           [](std::shared_ptr<const GFxMovieData> data, const char* url)
+                           { return GFxNew<GFxMovieDefImpl>(*data, url != nullptr ? url : ""); })));
+        GFxLoader* loader = SFMovieLoader::GetLoader();
+        loader->SetRenderConfig(
+            GFxPtr<GFxRenderConfig>(GFxNew<GFxRenderConfig>(renderer.Get(), glyphs.Get())).Get());
+        GFxPtr<GFxMovieDef> definition(SFMovieLoader::CreateMovieDef("ui/movies/test_card"));
+        ASSERT_TRUE(definition);
+        view = GFxPtr<GFxMovieView>(definition->CreateInstance(true));
+        ASSERT_TRUE(view);
+        GFxViewport viewport;
+        viewport.bufferWidth = kWidth;
+        viewport.bufferHeight = kHeight;
+        viewport.width = kWidth;
+        viewport.height = kHeight;
+        view->SetViewport(viewport);
+        view->Advance(1.0f / 30.0f, 2);
+    }
+    void TearDown() override
+    {
+        view.Reset();
+        SFMovieLoader::Destroy();
+        fs::FilePath::RemoveAlias("SCREEN", kDataSource);
+        if (const char* keep = std::getenv("AFL2_KEEP_PICTURES"); keep != nullptr && *keep != 0)
+        {
+            std::printf("test card picture: %s\n", (folder / "test_card.png").c_str());
+        }
+        else if (!folder.empty())
+        {
+            std::filesystem::remove_all(folder);
+        }
+        SFPictureTest::TearDown();
+    }
+
+    void DrawCard()
+    {
+        pm::Device& device = *pm::Device::Instance();
+        ASSERT_TRUE(device.BeginScene());
+        device.Clear(pm::kClearColour | pm::kClearDepth, kClearColour, 1.0f, 0);
+        view->Display();
+        device.EndScene();
+        // The picture as a PNG file, read back as the checks see it.
+        ASSERT_TRUE(TakeScreenshot("SCREEN:test_card.png", false, false));
+        std::ifstream file(folder / "test_card.png", std::ios::binary);
+        const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(file)),
+                                         std::istreambuf_iterator<char>());
+        const std::optional<pm::PNGImage> png = pm::ReadPNG(bytes.data(), bytes.size());
+        ASSERT_TRUE(png.has_value());
+        ASSERT_EQ(png->width, kWidth);
+        ASSERT_EQ(png->height, kHeight);
+        frame = std::make_unique<pm::Device::FrameGrab>();
+        frame->width = kWidth;
+        frame->height = kHeight;
+        frame->pixels.resize(png->pixels.size());
+        for (int32_t y = 0; y < kHeight; ++y)
+        {
+            std::copy_n(png->pixels.begin() + static_cast<ptrdiff_t>(y) * kWidth, kWidth,
+                        frame->pixels.begin() + static_cast<ptrdiff_t>(kHeight - 1 - y) * kWidth);
+        }
+    }
+    void Call(const char* method, std::initializer_list<GFxValue> args)
+    {
+        const std::vector<GFxValue> values(args);
+        view->Invoke(method, nullptr, values.data(), static_cast<uint32_t>(values.size()));
+    }
+
+    GFxPtr<GFxMovieView> view;
+    std::filesystem::path folder;
+};
+
+// The card's colours, as its description gives them.
+constexpr uint32_t kButtonUp = 0xFF2F6FB0u;
+constexpr uint32_t kButtonDown = 0xFF1B3F66u;
+constexpr uint32_t kBarFill = 0xFF3FB04Au;
+constexpr uint32_t kBarBack = 0xFF20262Eu;
+constexpr uint32_t kSubtitle = 0xFFB8C4D0u;
+constexpr GFxRect kSubtitleBox{32, 72, 672, 96};
+constexpr GFxRect kPictureBox{32, 128, 160, 256};
+
+// The button through the game's movie and its button widget: a press through the view raises
+// the FSCommand that reaches the SFButton, whose press shows "/down".
+TEST_F(TestCardPictureTest, TheButtonWidgetShowsDownAfterAPress)
+{
+    SFMovie movie(view.Get(), "ui/movies/test_card");
+    auto* button = new SFButton(&movie, "/button_ok");
+    movie.AddBoundWidget(button);
+    struct PressCount
+    {
+        void Press(SFWidget*, const char*) { ++count; }
+        int count = 0;
+    } presses;
+    button->SetPressDelegate(SFWidget::Press_Press, {&presses, &PressCount::Press});
+    movie.Update(1.0f / 30.0f);
+    DrawCard();
+    EXPECT_TRUE(Near(At(220, 192), kButtonUp, 2)) << std::hex << At(220, 192);
+    view->HandleEvent(GFxEvent::Mouse(GFxEvent::MouseMove, 300, 192));
+    view->HandleEvent(GFxEvent::Mouse(GFxEvent::MouseDown, 300, 192, 0));
+    movie.Update(1.0f / 30.0f);
+    EXPECT_EQ(presses.count, 1);
+    DrawCard();
+    EXPECT_TRUE(Near(At(220, 192), kButtonDown, 2)) << std::hex << At(220, 192);
+}
+
+TEST_F(TestCardPictureTest, ABarAtHalfShowsItsColourOnTheLeftHalf)
+{
+    // A progress bar at 0.5: its mask half as wide as the bar.
+    Call("Receive_SetMovieClipWidth", {S("/bar/mask"), N(200.0)});
+    DrawCard();
+    EXPECT_TRUE(Near(At(200 + 100, 276), kBarFill, 2)) << std::hex << At(300, 276);
+    EXPECT_TRUE(Near(At(200 + 300, 276), kBarBack, 2)) << std::hex << At(500, 276);
+}
+
+TEST_F(TestCardPictureTest, TextPixelsLieInsideTheirTextBox)
+{
+    DrawCard();
+    int inside = 0;
+    int outside = 0;
+    CountNear(kSubtitle, kSubtitleBox, inside, outside, 6);
+    EXPECT_GT(inside, 100);
+    EXPECT_EQ(outside, 0);
+}
+
+// The picture tinted by a colour transform: multiplicative (tint x picture) and the additive
+// tint of the default calls (clamp(p + c - 255)), against the untinted picture.
+TEST_F(TestCardPictureTest, ATintedPictureFollowsItsTint)
+{
+    DrawCard();
+    const std::vector<uint32_t> plain = frame->pixels;
+    const auto plainAt = [&plain](int32_t x, int32_t y)
+    { return plain[static_cast<size_t>(kHeight - 1 - y) * kWidth + x]; };
+    const uint32_t tint = 0xFFC08040u;
+    const double t[3] = {0xC0, 0x80, 0x40};
+    for (const bool additive : {false, true})
+    {
+        if (additive)
+        {
+            Call("Receive_TransformMovieClipColor",
+                 {S("/picture"), N(1.0), N(1.0), N(1.0), N(1.0), N(t[0] - 255), N(t[1] - 255),
+                  N(t[2] - 255), N(0.0)});
+        }
+        else
+        {
+            Call("Receive_TransformMovieClipColor",
+                 {S("/picture"), N(t[0] / 255), N(t[1] / 255), N(t[2] / 255), N(1.0), N(0.0),
+                  N(0.0), N(0.0), N(0.0)});
+        }
+        DrawCard();
+        int checked = 0;
+        for (int32_t y = static_cast<int32_t>(kPictureBox.top) + 2; y < kPictureBox.bottom - 2;
+             y += 5)
+        {
+            for (int32_t x = static_cast<int32_t>(kPictureBox.left) + 2; x < kPictureBox.right - 2;
+                 x += 5)
+            {
+                const uint32_t p = plainAt(x, y);
+                uint32_t expected = 0xFF000000u;
+                for (int i = 0; i < 3; ++i)
+                {
+                    const int shift = 16 - 8 * i;
+                    const int c = Channel(p, shift);
+                    const int k = static_cast<int>(t[i]);
+                    const int value =
+                        additive ? std::clamp(c + k - 255, 0, 255) : (c * k + 127) / 255;
+                    expected |= static_cast<uint32_t>(value) << shift;
+                }
+                ASSERT_TRUE(Near(At(x, y), expected, 2))
+                    << (additive ? "additive " : "multiplied ") << x << "," << y << ": " << std::hex
+                    << At(x, y) << " expected " << expected << " from " << p;
+                ++checked;
+            }
+        }
+        EXPECT_GT(checked, 400);
+    }
+    (void)tint;
+}
+
+TEST_F(TestCardPictureTest, TwoDrawsOfTheCardGiveTheSameBytes)
+{
+    DrawCard();
+    const std::vector<uint32_t> first = frame->pixels;
+    view->Advance(1.0f / 30.0f, 2);
+    DrawCard();
+    EXPECT_TRUE(first == frame->pixels);
+}
+// A render texture shown in the card: its labelled checker until the texture is filled, then
+// the texture.
+TEST_F(TestCardPictureTest, ARenderTextureShowsItsCheckerUntilFilled)
+{
+    pm::Texture::Format format;
+    format.width = 8;
+    format.height = 8;
+    format.texelType = pm::Texture::kTexelColour32Alpha;
+    std::unique_ptr<pm::Texture> texture =
+        pm::Device::Instance()->CreateTexture(format, "radar", pm::Texture::kUsageManaged);
+    ASSERT_NE(texture, nullptr);
+    const uint32_t colour = 0xFFC03070u;
+    texture->ResetContents(&colour);
+    SFRenderTextureRegistry& registry = SFRenderTextureRegistry::Instance();
+    const GFxMovieDef* definition = view->GetMovieDef();
+    ASSERT_TRUE(registry.Register(definition, "radar", texture.get(), true));
+    GFxPtr<GImageInfo> picture(registry.FindImage(definition, "radar"));
+    ASSERT_TRUE(picture);
+
+    GFxDisplayQuad quad = Rectangle(700, 500, 764, 564, 0xFFFFFFFFu);
+    quad.image = picture.Get();
+    quad.textureId = picture->GetTextureId();
+    list.AddQuad(quad);
+    Draw();
+    // Below the label band: the checker's squares of 8 pixels.
+    const int32_t y = 500 + static_cast<int32_t>(SFRenderTextureRegistry::kLabelHeight) + 12;
+    const uint32_t dark = At(703, y - (y - 500) % 16 + 3);   // an even row of squares
+    const uint32_t light = At(711, y - (y - 500) % 16 + 3);  // the next square
+    EXPECT_TRUE(Near(dark, 0xFF606060u, 2)) << std::hex << dark;
+    EXPECT_TRUE(Near(light, 0xFFA0A0A0u, 2)) << std::hex << light;
+
+    registry.MarkFilled(texture.get());
+    Draw();
+    EXPECT_TRUE(Near(At(703, y), colour, 2)) << std::hex << At(703, y);
+    EXPECT_TRUE(Near(At(711, 503), colour, 2)) << std::hex << At(711, 503);
+    registry.Unregister(definition, "radar");
 }
 }  // namespace

@@ -107,6 +107,8 @@ constexpr AppSwitch kSwitches[] = {
     {"-transportlog", T::kFlag, "network core"},
     // Our own: the front end quits the program after this many frames (headless runs).
     {"frontendframes", T::kInteger, kApplication},
+    // Our own: a UI script (a Data-mode list of steps) that drives the movies as a player.
+    {"uiscript", T::kPath, kApplication},
     // Our own: the match's presentation on the headless devices, with the Lua file it runs.
     {"presentation", T::kPath, "application object, match start"},
     // Our own: the render back end, "gl" for OpenGL through EGL (off screen); else the null

@@ -13,6 +13,7 @@
 #include "engine/platform/fpu.h"
 #include "engine/platform/time.h"
 #include "engine/platform/window.h"
+#include "engine/prismel/device.h"
 #include "engine/util/configfile.h"
 #include "game/game/src/app/aitracefile.h"
 #include "game/game/src/app/appconfig.h"
@@ -36,12 +37,15 @@
 #include "game/gamemod/contentmanagement/statlogging.h"
 #include "game/gamemod/mod/gamemod.h"
 #include "game/scaleform/sfmoviemanager.h"
+#include "game/scaleform/uidriver.h"
+#include "game/scaleform/uiscript.h"
 #include "kits/crashreporter/minidmpsender.h"
 #include "kits/steam/steamclient.h"
 #include "shared/fx/fxmanager.h"
 #include "shared/network/core/leaderboardinterface.h"
 #include "shared/network/core/listener.h"
 #include "shared/network/internal/interfaces/accountinterface.h"
+#include "shared/renderanim/screenshot.h"
 #include "shared/renderanim/textureconfig.h"
 
 namespace
@@ -104,6 +108,46 @@ void OnCrash(void*)
     {
         dbTracef("APP -- Crash in mode %d, exit code %d", app->GetMode(), app->GetExitCode());
     }
+}
+
+// A shot of a UI script: the frame as drawn, into the user's Screenshots folder; only the GL
+// device draws pictures.
+UIDriver::ShotResult TakeUIShot(const std::string& name)
+{
+    const pm::Device* device = pm::Device::Instance();
+    if (device == nullptr || !device->IsGL())
+    {
+        return UIDriver::ShotResult::NoDevice;
+    }
+    return TakeScreenshot("SCREEN:" + name + ".png", false, false) ? UIDriver::ShotResult::Written
+                                                                   : UIDriver::ShotResult::Failed;
+}
+
+// The driver of the switch "uiscript" (developer mode only); false, traced, when the switch
+// is given but its script cannot run.
+bool MakeUIDriver(bool developerMode, std::unique_ptr<UIDriver>& out)
+{
+    const char* path = AppSwitches::Get("uiscript");
+    if (path == nullptr)
+    {
+        return true;
+    }
+    if (!developerMode)
+    {
+        dbTracef("APP -- The switch 'uiscript' needs the switch 'dev'");
+        return false;
+    }
+    UIScript script;
+    std::string error;
+    if (!ReadUIScriptFile(path, script, error))
+    {
+        dbTracef("%s", error.c_str());
+        return false;
+    }
+    dbTracef("UI -- script %s: %zu steps", script.file.c_str(), script.steps.size());
+    out = std::make_unique<UIDriver>(std::move(script));
+    out->SetShotFunction(TakeUIShot);
+    return true;
 }
 }  // namespace
 
@@ -260,6 +304,11 @@ bool GameApp::InitGlobal()
     {
         m_data->locale = config->GetLocaleName();
     }
+    if (!MakeUIDriver(m_data->developerMode, m_data->uiDriver))
+    {
+        global.Unload();
+        return false;
+    }
     m_data->tracePath = UserFolders::GetFolder("LOG") + AppInit::kTraceFileName;
     AITraceFile::Install(UserFolders::GetFolder("LOG") + "AI-trace.txt");
     CampaignTraceFile::Install(UserFolders::GetFolder("LOG") + CampaignTraceFile::kFileName);
@@ -400,6 +449,11 @@ void GameApp::Quit(int32_t exitCode)
         m_data->recorder->IsReplayIncomplete())
     {
         exitCode = kExitReplayIncomplete;
+    }
+    // So does a UI script that failed or did not reach its end.
+    if (exitCode == 0 && m_data->uiDriver != nullptr && !m_data->uiDriver->Finish())
+    {
+        exitCode = kExitUIScriptFailed;
     }
     dbTracef("GameApp::Quit(%d)", exitCode);
     if (m_data->mode == MODE_Game)

@@ -42,6 +42,8 @@ public:
     static constexpr int32_t kExitModFailed = 4;
     // The run played a replay whose records end before its frame count.
     static constexpr int32_t kExitReplayIncomplete = 6;
+    // The UI script (switch "uiscript") failed a step or stopped before its end.
+    static constexpr int32_t kExitUIScriptFailed = 12;
     static constexpr int32_t kExitModSetupFailed = -18;
     static constexpr int32_t kExitRestartSetupFailed = -24;
 

@@ -33,6 +33,7 @@
 #include "game/gameengine/ui/keycommandtable.h"
 #include "game/gamemod/contentmanagement/contentmanager.h"
 #include "game/scaleform/sfmovie.h"
+#include "game/scaleform/uidriver.h"
 #include "shared/userinterfaceproxies/statgraphrenderer.h"
 
 // The statistics channels made by Init, in this order.
@@ -156,7 +157,8 @@ struct GameApp::Data
     bool presentFailed = false;
     int32_t frames = 0;
     int32_t frontEndFrames = 0;
-    int32_t frontEndFrameLimit = 0;  // the switch "frontendframes", 0 for none
+    int32_t frontEndFrameLimit = 0;      // the switch "frontendframes", 0 for none
+    std::unique_ptr<UIDriver> uiDriver;  // the switch "uiscript"
     int crashCallback = -1;
     std::string tracePath;
     std::string locale;

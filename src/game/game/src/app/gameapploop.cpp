@@ -250,6 +250,15 @@ bool GameApp::Loop()
     d.frameTotal->Stop();
     SubmitFrameStatistics(gameTime);
 
+    // A UI script plays the player's part after the frame is drawn: its events are seen after
+    // the next poll, and its shots show the frame just drawn.
+    if (d.uiDriver != nullptr && !d.uiDriver->HasFailed() &&
+        !d.uiDriver->RunFrame(d.gameObj != nullptr ? static_cast<int32_t>(d.gameObj->GetTick())
+                                                   : -1))
+    {
+        Quit(kExitUIScriptFailed);
+    }
+
     // The frame limit counts the frames of a started front end: however long its start work
     // takes on the loader thread, the limited run sees the front end at work.
     if (d.mode == MODE_FrontEnd && (d.frontEnd == nullptr || !d.frontEnd->IsStarting()))

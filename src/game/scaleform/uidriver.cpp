@@ -1,0 +1,374 @@
+#include "game/scaleform/uidriver.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <memory>
+#include <utility>
+
+#include "engine/base/utf.h"
+#include "engine/debug/trace.h"
+#include "engine/platform/input.h"
+#include "engine/platform/window.h"
+#include "game/scaleform/sfcalls.h"
+#include "game/scaleform/sfmovie.h"
+#include "game/scaleform/sfmoviemanager.h"
+#include "game/scaleform/sftext.h"
+#include "game/scaleform/sfwidget.h"
+#include "game/scaleform/testcardmovie.h"
+#include "kits/gfx/gfx.h"
+
+namespace
+{
+using Kind = UIScriptStep::Kind;
+
+// A journal argument as the script writes it.
+std::string ArgumentText(const GFxStoredValue& value)
+{
+    switch (value.GetType())
+    {
+        case GFxValue::Boolean:
+            return value.GetBool() ? "true" : "false";
+        case GFxValue::Number:
+        {
+            char text[32];
+            std::snprintf(text, sizeof(text), "%.17g", value.GetNumber());
+            return text;
+        }
+        case GFxValue::String:
+            return value.GetString();
+        case GFxValue::StringW:
+            return base::Utf16ToUtf8(value.GetStringW());
+        default:
+            return "";
+    }
+}
+
+bool HasLeadingArgs(const GFxJournalEntry& entry, const std::vector<std::string>& args)
+{
+    if (entry.args.size() < args.size())
+    {
+        return false;
+    }
+    for (size_t i = 0; i < args.size(); ++i)
+    {
+        if (ArgumentText(entry.args[i]) != args[i])
+        {
+            return false;
+        }
+    }
+    return true;
+}
+
+std::string JoinArgs(const std::vector<std::string>& args)
+{
+    std::string text;
+    for (const std::string& arg : args)
+    {
+        text += text.empty() ? "" : ", ";
+        text += arg;
+    }
+    return text;
+}
+
+// The name the movie loader takes: the game writes movie folders with '\'.
+std::string LoaderName(const std::string& scriptName)
+{
+    std::string name = scriptName;
+    std::replace(name.begin(), name.end(), '/', '\\');
+    return name;
+}
+
+void PushPointer(Plat::InputEventType type, Plat::InputKey key, float x, float y)
+{
+    Plat::InputEvent event;
+    event.type = type;
+    event.device = Plat::InputDevice_Mouse;
+    event.key = key;
+    event.x = x;
+    event.y = y;
+    Plat::Input::PushEvent(event);
+}
+
+void PushKeyboard(Plat::InputEventType type, Plat::InputKey key, char16_t character)
+{
+    Plat::InputEvent event;
+    event.type = type;
+    event.device = Plat::InputDevice_Keyboard;
+    event.key = key;
+    event.character = character;
+    Plat::Input::PushEvent(event);
+}
+}  // namespace
+
+UIDriver::UIDriver(UIScript script) : m_script(std::move(script)) {}
+
+UIDriver::~UIDriver() = default;
+
+bool UIDriver::RunFrame(int32_t simulationFrame)
+{
+    ++m_uiFrame;
+    while (!HasFailed() && !IsDone() && IsDue(m_script.steps[m_next], simulationFrame))
+    {
+        if (!RunStep(m_script.steps[m_next]))
+        {
+            dbTracef("%s", m_error.c_str());
+            return false;
+        }
+        ++m_next;
+        if (IsDone())
+        {
+            dbTracef("UI -- script %s: %zu steps run", m_script.file.c_str(), m_next);
+        }
+    }
+    return !HasFailed();
+}
+
+bool UIDriver::Finish()
+{
+    if (m_finished)
+    {
+        return !HasFailed() && IsDone();
+    }
+    m_finished = true;
+    if (!HasFailed() && !IsDone())
+    {
+        m_error = "UI -- " + m_script.file + ": stopped with " + std::to_string(m_next) + " of " +
+                  std::to_string(m_script.steps.size()) + " steps run";
+        dbTracef("%s", m_error.c_str());
+    }
+    return !HasFailed();
+}
+
+SFMovie* UIDriver::FindMovie(const std::string& shortName) const
+{
+    SFMovieManager* manager = SFMovieManager::Instance();
+    if (manager == nullptr)
+    {
+        return nullptr;
+    }
+    for (const OpenedMovie& opened : m_movies)
+    {
+        if (opened.shortName == shortName)
+        {
+            return manager->FindMovie(opened.movieId);
+        }
+    }
+    return nullptr;
+}
+
+bool UIDriver::IsDue(const UIScriptStep& step, int32_t simulationFrame) const
+{
+    return step.simulationFrame ? simulationFrame >= step.frame : m_uiFrame >= step.frame;
+}
+
+bool UIDriver::Fail(const UIScriptStep& step, const std::string& what)
+{
+    m_error = "UI -- " + m_script.file + ":" + std::to_string(step.line) + ": " + what;
+    return false;
+}
+
+bool UIDriver::RunStep(const UIScriptStep& step)
+{
+    switch (step.kind)
+    {
+        case Kind::Open:
+            return Open(step);
+        case Kind::Press:
+        case Kind::Release:
+        case Kind::Click:
+        case Kind::Move:
+            return Pointer(step);
+        case Kind::Key:
+            return Key(step);
+        case Kind::Text:
+            return Text(step);
+        case Kind::SetText:
+            return SetText(step);
+        case Kind::Shot:
+            return Shot(step);
+        case Kind::Expect:
+            return Expect(step);
+    }
+    return Fail(step, "unknown step");
+}
+
+bool UIDriver::Open(const UIScriptStep& step)
+{
+    SFMovieManager* manager = SFMovieManager::Instance();
+    if (manager == nullptr)
+    {
+        return Fail(step, "no movie manager to open '" + step.movie + "' in");
+    }
+    const std::string shortName = UIScriptMovieShortName(step.movie);
+    for (const OpenedMovie& opened : m_movies)
+    {
+        if (opened.shortName == shortName)
+        {
+            return Fail(step, "the movie '" + shortName + "' is open already");
+        }
+    }
+    const std::string name = LoaderName(step.movie);
+    std::unique_ptr<SFMovie> movie = name == TestCardMovie::kMovieName
+                                         ? std::make_unique<TestCardMovie>()
+                                         : std::make_unique<SFMovie>(name.c_str());
+    if (!movie->HasMovieView())
+    {
+        return Fail(step, "the movie '" + step.movie + "' could not be loaded");
+    }
+    m_movies.push_back({shortName, movie->GetMovieId()});
+    dbTracef("UI -- script %s: opened %s in layer %d", m_script.file.c_str(), step.movie.c_str(),
+             step.layer);
+    manager->AddMovie(movie.release(), step.layer);
+    return true;
+}
+
+SFMovie* UIDriver::TargetMovie(const UIScriptStep& step)
+{
+    SFMovie* movie = FindMovie(step.movie);
+    if (movie == nullptr)
+    {
+        Fail(step, "unknown movie '" + step.movie + "'");
+    }
+    return movie;
+}
+
+bool UIDriver::TargetPoint(const UIScriptStep& step, float& x, float& y)
+{
+    if (step.atPoint)
+    {
+        x = step.x;
+        y = step.y;
+        return true;
+    }
+    SFMovie* movie = TargetMovie(step);
+    if (movie == nullptr)
+    {
+        return false;
+    }
+    // The clip's box in window pixels, asked through a widget that is never added.
+    const SFWidget probe(movie, step.clip.c_str());
+    float bounds[4] = {};
+    if (!SFCallGetMovieClipBounds(step.clip, &probe, bounds, 2))
+    {
+        return Fail(step, "the movie '" + step.movie + "' has no clip '" + step.clip + "'");
+    }
+    const float width = static_cast<float>(std::max(1, Plat::Window::GetWidth()));
+    const float height = static_cast<float>(std::max(1, Plat::Window::GetHeight()));
+    x = std::clamp((bounds[0] + bounds[1]) * 0.5f / width, 0.0f, 1.0f);
+    y = std::clamp((bounds[2] + bounds[3]) * 0.5f / height, 0.0f, 1.0f);
+    return true;
+}
+
+bool UIDriver::Pointer(const UIScriptStep& step)
+{
+    float x = 0.0f;
+    float y = 0.0f;
+    if (!TargetPoint(step, x, y))
+    {
+        return false;
+    }
+    if (step.kind == Kind::Move || step.kind == Kind::Click)
+    {
+        PushPointer(Plat::InputEvent_MouseMove, Plat::Key_None, x, y);
+    }
+    if (step.kind == Kind::Press || step.kind == Kind::Click)
+    {
+        PushPointer(Plat::InputEvent_KeyPress, step.button, x, y);
+    }
+    if (step.kind == Kind::Release || step.kind == Kind::Click)
+    {
+        PushPointer(Plat::InputEvent_KeyRelease, step.button, x, y);
+    }
+    return true;
+}
+
+bool UIDriver::Key(const UIScriptStep& step)
+{
+    PushKeyboard(Plat::InputEvent_KeyPress, step.key, 0);
+    PushKeyboard(Plat::InputEvent_KeyRelease, step.key, 0);
+    return true;
+}
+
+bool UIDriver::Text(const UIScriptStep& step)
+{
+    for (const char16_t unit : base::Utf8ToUtf16(step.text))
+    {
+        PushKeyboard(Plat::InputEvent_Character, Plat::Key_None, unit);
+    }
+    return true;
+}
+
+bool UIDriver::SetText(const UIScriptStep& step)
+{
+    SFMovie* movie = TargetMovie(step);
+    if (movie == nullptr)
+    {
+        return false;
+    }
+    SFText* text = movie->FindTextWidget(step.clip.c_str());
+    if (text == nullptr)
+    {
+        return Fail(step, "the movie '" + step.movie + "' has no text widget '" + step.clip + "'");
+    }
+    const std::u16string value = base::Utf8ToUtf16(step.text);
+    text->SetText(value.c_str(), false);
+    return true;
+}
+
+bool UIDriver::Shot(const UIScriptStep& step)
+{
+    const ShotResult result = m_shot ? m_shot(step.text) : ShotResult::NoDevice;
+    switch (result)
+    {
+        case ShotResult::Written:
+            dbTracef("UI -- shot %s: SCREEN:%s.png", step.text.c_str(), step.text.c_str());
+            return true;
+        case ShotResult::NoDevice:
+            dbTracef("UI -- shot %s: no picture (no GL device)", step.text.c_str());
+            return true;
+        case ShotResult::Failed:
+            break;
+    }
+    return Fail(step, "the picture '" + step.text + "' could not be written");
+}
+
+bool UIDriver::Expect(const UIScriptStep& step)
+{
+    SFMovie* movie = TargetMovie(step);
+    if (movie == nullptr)
+    {
+        return false;
+    }
+    GFxMovieView* view = movie->GetMovieView();
+    if (view == nullptr)
+    {
+        return Fail(step, "the movie '" + step.movie + "' has no view");
+    }
+    size_t found = 0;
+    view->GetJournal().ForEach(
+        [&](const GFxJournalEntry& entry)
+        {
+            const bool kindMatches =
+                entry.kind == GFxJournalKind::Invoke || entry.kind == GFxJournalKind::FSCommand;
+            if (kindMatches && entry.name == step.text && HasLeadingArgs(entry, step.args))
+            {
+                ++found;
+            }
+        });
+    view->Release();
+    const bool met = step.count < 0 ? found > 0 : found == static_cast<size_t>(step.count);
+    std::string what = "'" + step.text + "' on " + step.movie;
+    if (!step.args.empty())
+    {
+        what += " with " + JoinArgs(step.args);
+    }
+    if (!met)
+    {
+        const std::string wanted = step.count < 0 ? "at least 1" : std::to_string(step.count);
+        return Fail(step,
+                    "expected " + wanted + " of " + what + ", found " + std::to_string(found));
+    }
+    dbTracef("UI -- expect %s: %zu, as expected", what.c_str(), found);
+    return true;
+}

@@ -1,0 +1,91 @@
+#pragma once
+
+// Runs a UI script (uiscript.h) against the live movies, one frame at a time: it opens movies
+// into the movie manager's layers and plays the player's part through the platform's input
+// queue (Plat::Input::PushEvent), so that every event takes the program's own road: input
+// handler stack, the "Scaleform" handler, layer, movie, FSCommand, widget. Events pushed in a
+// frame are seen after the next poll. A step that names a movie the script did not open, or
+// a clip the movie does not have, fails with its line; so does an expectation the movie's
+// journal does not meet. After a failure no further step runs. Main thread.
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "game/scaleform/uiscript.h"
+
+class SFMovie;
+
+class UIDriver
+{
+public:
+    enum class ShotResult
+    {
+        Written,
+        NoDevice,  // no device that draws pictures: the step passes without one
+        Failed,
+    };
+    // Writes the window's picture as "SCREEN:<name>.png" (the user's Screenshots folder).
+    using ShotFunction = std::function<ShotResult(const std::string& name)>;
+
+    explicit UIDriver(UIScript script);
+    ~UIDriver();
+    UIDriver(const UIDriver&) = delete;
+    UIDriver& operator=(const UIDriver&) = delete;
+
+    // Without one, every shot reports no device.
+    void SetShotFunction(ShotFunction shot) { m_shot = std::move(shot); }
+
+    // One UI frame: runs, in order, every waiting step whose frame has come. The first call
+    // is UI frame 1; `simulationFrame` is the match's frame, -1 outside a match. False once
+    // a step has failed.
+    bool RunFrame(int32_t simulationFrame);
+
+    bool IsDone() const { return m_next >= m_script.steps.size(); }
+    bool HasFailed() const { return !m_error.empty(); }
+    // "UI -- <file>:<line>: <what>" of the failed step; empty while none failed.
+    const std::string& GetError() const { return m_error; }
+    size_t GetStepsRun() const { return m_next; }
+    const UIScript& GetScript() const { return m_script; }
+    // Traces how the script ended; false when it failed or steps were left unrun.
+    bool Finish();
+
+    // A movie the script opened, by its short name; null when it has none or the manager
+    // no longer holds it.
+    SFMovie* FindMovie(const std::string& shortName) const;
+
+private:
+    struct OpenedMovie
+    {
+        std::string shortName;
+        int32_t movieId = -1;
+    };
+
+    bool IsDue(const UIScriptStep& step, int32_t simulationFrame) const;
+    bool RunStep(const UIScriptStep& step);
+    bool Fail(const UIScriptStep& step, const std::string& what);
+
+    bool Open(const UIScriptStep& step);
+    bool Pointer(const UIScriptStep& step);
+    bool Key(const UIScriptStep& step);
+    bool Text(const UIScriptStep& step);
+    bool SetText(const UIScriptStep& step);
+    bool Shot(const UIScriptStep& step);
+    bool Expect(const UIScriptStep& step);
+
+    // The movie of a step's target, or a failure naming it.
+    SFMovie* TargetMovie(const UIScriptStep& step);
+    // The window fractions of the centre of a step's target; false (failed) for an unknown
+    // clip.
+    bool TargetPoint(const UIScriptStep& step, float& x, float& y);
+
+    UIScript m_script;
+    size_t m_next = 0;
+    int32_t m_uiFrame = 0;
+    std::string m_error;
+    std::vector<OpenedMovie> m_movies;
+    ShotFunction m_shot;
+    bool m_finished = false;
+};

@@ -1,0 +1,94 @@
+#pragma once
+
+// A UI script: the list of steps that drives the program's movies as a player would, read
+// from a Lua file in Data mode (no libraries, the data limits). Each step is one call of
+// the function "step" with a table, so that every step knows its line in the file:
+//
+//   step { frame = 2, open = "ui/movies/test_card", layer = 0 }
+//   step { frame = 4, click = "test_card:/button_ok" }
+//   step { frame = 5, move = { 0.5, 0.25 } }
+//   step { frame = 6, key = "Enter" }
+//   step { frame = 7, text = "abc" }
+//   step { frame = 8, settext = "test_card:/title", value = "Ready" }
+//   step { frame = 12, expect = "Receive_SetText", movie = "test_card", args = { "/title",
+//          "Ready" }, count = 1 }
+//   step { frame = 20, shot = "test_card" }
+//
+// A step waits for its UI frame ("frame", counted from the first frame the script runs) or
+// its simulation frame ("simframe"); steps run in file order. Targets of the pointer steps
+// (press, release, click, move) are "movie:clip path" or a pair of window fractions; the
+// movie is the last part of a name given to "open". Any failure names the file and line.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/platform/input.h"
+
+struct UIScriptStep
+{
+    enum class Kind
+    {
+        Open,     // load a movie into a layer
+        Press,    // pointer button down at the target
+        Release,  // pointer button up at the target
+        Click,    // move, press and release at the target
+        Move,     // pointer move to the target
+        Key,      // key press and release
+        Text,     // characters for the focused text field
+        SetText,  // a text widget's SetText (the same text twice is one call)
+        Shot,     // a PNG of the window into the user's Screenshots folder
+        Expect,   // a movie's journal holds entries of a call or command
+    };
+
+    Kind kind = Kind::Open;
+    int32_t line = 0;
+    int32_t frame = 0;
+    bool simulationFrame = false;  // `frame` counts simulation frames, not UI frames
+
+    // Open: the movie name and layer. Pointer and SetText steps at a clip, Expect: the movie
+    // (its short name) and, for clips, the clip path.
+    std::string movie;
+    std::string clip;
+    int32_t layer = 0;
+    // Pointer steps at a point: window fractions.
+    bool atPoint = false;
+    float x = 0.0f;
+    float y = 0.0f;
+    Plat::InputKey button = Plat::Key_MouseLeft;
+    // Key
+    Plat::InputKey key = Plat::Key_None;
+    // Text and SetText: the text; Shot: the picture's name; Expect: the call or command.
+    std::string text;
+    // Expect: the leading arguments an entry must have (as text), and how many entries must
+    // match (-1: at least one).
+    std::vector<std::string> args;
+    int32_t count = -1;
+};
+
+struct UIScript
+{
+    static constexpr size_t kMaxSteps = 4096;
+    static constexpr size_t kMaxText = 1024;  // bytes of any string of a step
+    static constexpr int32_t kMaxFrame = 1'000'000;
+    static constexpr size_t kMaxShotName = 64;
+    static constexpr size_t kMaxArgs = 8;
+    static constexpr int32_t kMaxLayer = 64;
+
+    std::string file;  // the name the messages use
+    std::vector<UIScriptStep> steps;
+};
+
+// The short name of a movie, as targets use it: the part after the last '/' or '\'.
+std::string UIScriptMovieShortName(std::string_view movieName);
+
+// A picture name a shot may write: not empty, at most kMaxShotName bytes, no '/', '\', ".."
+// or control characters.
+bool IsValidUIShotName(std::string_view name);
+
+// Reads a script from text; `file` names it in messages. On failure `error` holds
+// "UI -- <file>:<line>: <what>" and `out` is unchanged.
+bool ReadUIScriptText(std::string_view text, const char* file, UIScript& out, std::string& error);
+// The same from an aliased or disk path.
+bool ReadUIScriptFile(const char* path, UIScript& out, std::string& error);

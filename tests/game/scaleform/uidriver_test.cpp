@@ -1,0 +1,172 @@
+#include "game/scaleform/uidriver.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "engine/filesystem/filepath.h"
+#include "engine/platform/input.h"
+#include "engine/platform/window.h"
+#include "game/gameengine/ui/inputhandlerstack.h"
+#include "game/scaleform/sfbutton.h"
+#include "game/scaleform/sfmovieloader.h"
+#include "game/scaleform/sfmoviemanager.h"
+#include "game/scaleform/testcardmovie.h"
+#include "kits/gfx/runtime/gfxmoviedefimpl.h"
+#include "kits/gfx/uidesc/uidescription.h"
+#include "support/tracecapture.h"
+
+namespace
+{
+constexpr float kFrameTime = 1.0f / 30.0f;
+
+// The program's road for UI input over the sample data: the platform queue, the input
+// handler stack with the "Scaleform" handler, the movie manager and the movie loader.
+class UIDriverTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(fs::FilePath::AddAlias("DATA", "uidrivertest", AFL2_SAMPLE_DATA, 0));
+        Plat::Window::SetClientSize(1024, 768);
+        Plat::Input::Shutdown();
+        InputHandlerStack::Create();
+        ASSERT_TRUE(SFMovieLoader::Create("english", MakeUIDescriptionParser(GFxMakeMovieDef)));
+        SFMovieManager::Create();
+        InputHandlerStack::Instance()->PushHandler(
+            "Scaleform", [](const Plat::InputEvent& event, bool)
+            { return SFMovieManager::Instance()->HandleInput(event, false); });
+    }
+    void TearDown() override
+    {
+        SFMovieManager::Destroy();
+        SFMovieLoader::Destroy();
+        InputHandlerStack::Destroy();
+        Plat::Input::Shutdown();
+        fs::FilePath::RemoveAlias("DATA", "uidrivertest");
+    }
+
+    static UIDriver Driver(const char* text)
+    {
+        UIScript script;
+        std::string error;
+        EXPECT_TRUE(ReadUIScriptText(text, "t.lua", script, error)) << error;
+        return UIDriver(std::move(script));
+    }
+
+    // Frames as the program runs them: input first, then the movies, then the script.
+    static void RunFrames(UIDriver& driver, int32_t frames)
+    {
+        for (int32_t i = 0; i < frames; ++i)
+        {
+            Plat::Input::Poll();
+            InputHandlerStack::Instance()->DispatchEvents();
+            SFMovieManager::Instance()->Update(kFrameTime);
+            driver.RunFrame(-1);
+        }
+    }
+};
+
+TEST_F(UIDriverTest, AScriptedClickReachesTheButtonsPressDelegateThroughTheInputStack)
+{
+    testsupport::TraceCapture traces("UI -- ");
+    UIDriver driver = Driver(
+        "step { frame = 1, open = 'ui/movies/test_card' }\n"
+        "step { frame = 3, click = 'test_card:/button_ok' }\n");
+    RunFrames(driver, 2);
+    auto* card = dynamic_cast<TestCardMovie*>(driver.FindMovie("test_card"));
+    ASSERT_NE(card, nullptr);
+    EXPECT_EQ(card->GetClickCount(), 0);
+    EXPECT_EQ(traces.Count("UI -- test card: " + std::to_string(card->GetClipCount()) + " clips"),
+              1u);
+    RunFrames(driver, 3);
+    EXPECT_FALSE(driver.HasFailed()) << driver.GetError();
+    EXPECT_TRUE(driver.IsDone());
+    EXPECT_EQ(card->GetClickCount(), 1);
+    EXPECT_EQ(traces.Count("UI -- test card: click reached /button_ok"), 1u);
+    EXPECT_TRUE(driver.Finish());
+}
+
+TEST_F(UIDriverTest, AnEqualTextTwiceIsSentOnce)
+{
+    UIDriver driver = Driver(
+        "step { frame = 1, open = 'ui/movies/test_card' }\n"
+        "step { frame = 3, settext = 'test_card:/title', value = 'Ready' }\n"
+        "step { frame = 4, settext = 'test_card:/title', value = 'Ready' }\n"
+        "step { frame = 5, expect = 'Receive_SetText', movie = 'test_card', args = { '/title', "
+        "'Ready' }, count = 1 }\n");
+    RunFrames(driver, 6);
+    EXPECT_FALSE(driver.HasFailed()) << driver.GetError();
+    EXPECT_TRUE(driver.Finish());
+}
+
+struct FailingStep
+{
+    const char* step;  // the script's second line
+    const char* message;
+};
+
+class UIDriverFails : public UIDriverTest, public testing::WithParamInterface<FailingStep>
+{
+};
+
+TEST_P(UIDriverFails, WithTheStepsLineAndRunsNoFurther)
+{
+    const std::string text = std::string("step { frame = 1, open = 'ui/movies/test_card' }\n") +
+                             GetParam().step +
+                             "\nstep { frame = 4, click = 'test_card:/button_ok' }\n";
+    UIDriver driver = Driver(text.c_str());
+    RunFrames(driver, 6);
+    EXPECT_TRUE(driver.HasFailed());
+    EXPECT_EQ(driver.GetError(), std::string("UI -- t.lua:2: ") + GetParam().message);
+    EXPECT_EQ(driver.GetStepsRun(), 1u);
+    auto* card = dynamic_cast<TestCardMovie*>(driver.FindMovie("test_card"));
+    ASSERT_NE(card, nullptr);
+    EXPECT_EQ(card->GetClickCount(), 0);
+    EXPECT_FALSE(driver.Finish());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, UIDriverFails,
+    testing::Values(
+        FailingStep{"step { frame = 3, click = 'nope:/button_ok' }", "unknown movie 'nope'"},
+        FailingStep{"step { frame = 3, press = 'test_card:/nothing' }",
+                    "the movie 'test_card' has no clip '/nothing'"},
+        FailingStep{"step { frame = 3, settext = 'test_card:/bar', value = 'x' }",
+                    "the movie 'test_card' has no text widget '/bar'"},
+        FailingStep{"step { frame = 3, expect = 'Receive_SetText', movie = 'test_card', "
+                    "args = { '/title', 'Never' } }",
+                    "expected at least 1 of 'Receive_SetText' on test_card with /title, Never, "
+                    "found 0"},
+        FailingStep{"step { frame = 3, open = 'ui/movies/test_card' }",
+                    "the movie 'test_card' is open already"},
+        FailingStep{"step { frame = 3, open = 'ui/movies/no_such_movie' }",
+                    "the movie 'ui/movies/no_such_movie' could not be loaded"}));
+
+TEST_F(UIDriverTest, StepsLeftWhenTheProgramStopsAreAFailure)
+{
+    UIDriver driver = Driver(
+        "step { frame = 1, open = 'ui/movies/test_card' }\n"
+        "step { frame = 100, shot = 'late' }\n");
+    RunFrames(driver, 2);
+    EXPECT_FALSE(driver.Finish());
+    EXPECT_EQ(driver.GetError(), "UI -- t.lua: stopped with 1 of 2 steps run");
+}
+
+TEST_F(UIDriverTest, AShotWithoutADeviceDrawingPicturesPasses)
+{
+    testsupport::TraceCapture traces("UI -- shot");
+    UIDriver driver = Driver("step { frame = 1, shot = 'card' }\nstep { frame = 2, shot = 'b' }");
+    int32_t written = 0;
+    driver.SetShotFunction(
+        [&](const std::string& name)
+        {
+            ++written;
+            return name == "card" ? UIDriver::ShotResult::NoDevice : UIDriver::ShotResult::Failed;
+        });
+    RunFrames(driver, 2);
+    EXPECT_EQ(written, 2);
+    EXPECT_EQ(traces.Count("UI -- shot card: no picture (no GL device)"), 1u);
+    EXPECT_EQ(driver.GetError(), "UI -- t.lua:2: the picture 'b' could not be written");
+}
+}  // namespace

@@ -1,0 +1,137 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "game/scaleform/uiscript.h"
+
+namespace
+{
+using Kind = UIScriptStep::Kind;
+
+TEST(UIScript, ReadsEveryKindOfStepWithItsLine)
+{
+    const char* text =
+        "step { frame = 2, open = 'ui/movies/test_card', layer = 3 }\n"
+        "step { frame = 4, click = 'test_card:/button_ok', button = 'right' }\n"
+        "step { simframe = 5, move = { 0.25, 1 } }\n"
+        "step { frame = 6, key = 'Enter' }\n"
+        "step { frame = 7, text = 'ab' }\n"
+        "step { frame = 8, settext = 'test_card:/title', value = '' }\n"
+        "\n"
+        "step { frame = 9, expect = 'Receive_SetText', movie = 'test_card',\n"
+        "       args = { '/title', 'Ready' }, count = 1 }\n"
+        "step { frame = 20, shot = 'test_card' }\n";
+    UIScript script;
+    std::string error;
+    ASSERT_TRUE(ReadUIScriptText(text, "t.lua", script, error)) << error;
+    ASSERT_EQ(script.steps.size(), 8u);
+    const auto& s = script.steps;
+    EXPECT_EQ(s[0].kind, Kind::Open);
+    EXPECT_EQ(s[0].movie, "ui/movies/test_card");
+    EXPECT_EQ(s[0].layer, 3);
+    EXPECT_EQ(s[1].kind, Kind::Click);
+    EXPECT_EQ(s[1].movie, "test_card");
+    EXPECT_EQ(s[1].clip, "/button_ok");
+    EXPECT_EQ(s[1].button, Plat::Key_MouseRight);
+    EXPECT_EQ(s[1].line, 2);
+    EXPECT_TRUE(s[2].simulationFrame);
+    EXPECT_TRUE(s[2].atPoint);
+    EXPECT_FLOAT_EQ(s[2].x, 0.25f);
+    EXPECT_FLOAT_EQ(s[2].y, 1.0f);
+    EXPECT_EQ(s[3].key, Plat::Key_Enter);
+    EXPECT_EQ(s[4].text, "ab");
+    EXPECT_EQ(s[5].kind, Kind::SetText);
+    EXPECT_EQ(s[5].clip, "/title");
+    EXPECT_EQ(s[5].text, "");
+    EXPECT_EQ(s[6].line, 8);
+    EXPECT_EQ(s[6].args, (std::vector<std::string>{"/title", "Ready"}));
+    EXPECT_EQ(s[6].count, 1);
+    EXPECT_EQ(s[7].kind, Kind::Shot);
+    EXPECT_EQ(s[7].frame, 20);
+    EXPECT_EQ(script.file, "t.lua");
+}
+
+struct BadCase
+{
+    const char* text;
+    const char* message;
+};
+
+class UIScriptRefuses : public testing::TestWithParam<BadCase>
+{
+};
+
+TEST_P(UIScriptRefuses, WithFileLineAndReason)
+{
+    UIScript script;
+    script.file = "kept";
+    std::string error;
+    EXPECT_FALSE(ReadUIScriptText(GetParam().text, "bad.lua", script, error));
+    EXPECT_NE(error.find(GetParam().message), std::string::npos) << error;
+    EXPECT_EQ(script.file, "kept");
+    EXPECT_TRUE(script.steps.empty());
+}
+
+const std::string kLongText(1025, 'a');
+const std::string kLongStep = "step { frame = 1, text = '" + kLongText + "' }";
+const std::string kManySteps = "for i = 1, 4097 do step { frame = 1, text = 'a' } end";
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, UIScriptRefuses,
+    testing::Values(
+        BadCase{"", "UI -- bad.lua: the script has no steps"}, BadCase{"step {", "UI -- bad.lua: "},
+        BadCase{"\nstep { text = 'a' }", "UI -- bad.lua:2: the step has no 'frame'"},
+        BadCase{"step { frame = 1, simframe = 1, text = 'a' }", "both 'frame' and 'simframe'"},
+        BadCase{"step { frame = 1 }", "bad.lua:1: the step has no action"},
+        BadCase{"step { frame = 1, text = 'a', key = 'A' }", "more than one action"},
+        BadCase{"step { frame = -1, text = 'a' }", "'frame' is not a whole number"},
+        BadCase{"step { frame = 1.5, text = 'a' }", "'frame' is not a whole number"},
+        BadCase{"step { frame = 1000001, text = 'a' }", "'frame' is not a whole number"},
+        BadCase{"step { frame = 0/0, text = 'a' }", "'frame' is not a whole number"},
+        BadCase{"step { frame = 1, text = 'a', layer = 1 }", "'layer' does not belong"},
+        BadCase{"step { frame = 1, open = 'ui/../x' }", "is no movie name"},
+        BadCase{"step { frame = 1, open = 'ui/' }", "is no movie name"},
+        BadCase{"step { frame = 1, open = 'a', layer = 65 }", "'layer' is not a whole number"},
+        BadCase{"step { frame = 1, click = '/button_ok' }", "is not \"movie:/clip path\""},
+        BadCase{"step { frame = 1, click = 'card:button' }", "is not \"movie:/clip path\""},
+        BadCase{"step { frame = 1, click = ':/a' }", "is not \"movie:/clip path\""},
+        BadCase{"step { frame = 1, click = { 0.5 } }", "two window fractions"},
+        BadCase{"step { frame = 1, click = { 0.5, 1.5 } }", "two window fractions"},
+        BadCase{"step { frame = 1, click = { 0.5, 0.5, 0.5 } }", "two window fractions"},
+        BadCase{"step { frame = 1, click = { 0.5, 1/0 } }", "two window fractions"},
+        BadCase{"step { frame = 1, click = 3 }", "a target is"},
+        BadCase{"step { frame = 1, click = { 0, 0 }, button = 'fourth' }", "unknown button"},
+        BadCase{"step { frame = 1, key = 'NoSuchKey' }", "unknown key 'NoSuchKey'"},
+        BadCase{"step { frame = 1, text = '' }", "'text' is empty"},
+        BadCase{"step { frame = 1, text = 'a\\0b' }", "holds a zero byte"},
+        BadCase{kLongStep.c_str(), "longer than 1024 bytes"},
+        BadCase{"step { frame = 1, settext = 'card:/t' }", "needs a 'value'"},
+        BadCase{"step { frame = 1, shot = 'a/b' }", "the picture name 'a/b' is refused"},
+        BadCase{"step { frame = 1, shot = 'a\\\\b' }", "is refused"},
+        BadCase{"step { frame = 1, shot = '..' }", "is refused"},
+        BadCase{"step { frame = 1, shot = 'x..y' }", "is refused"},
+        BadCase{"step { frame = 1, expect = 'Receive_SetText' }", "needs a 'movie'"},
+        BadCase{"step { frame = 1, expect = 'R', movie = 'm', args = { 1 } }", "'args' is not"},
+        BadCase{"step { frame = 1, expect = 'R', movie = 'm', count = -1 }", "'count'"},
+        BadCase{"step { frame = 1, 'x', text = 'a' }", "a step's fields are named"},
+        BadCase{"step 'x'", "'step' takes one table"},
+        BadCase{kManySteps.c_str(), "more than 4096 steps"},
+        BadCase{"os.exit(1)", "UI -- bad.lua: "}, BadCase{"while true do end", "UI -- bad.lua: "}));
+
+TEST(UIScript, ShotNamesAtTheirLimits)
+{
+    EXPECT_TRUE(IsValidUIShotName("test_card"));
+    EXPECT_TRUE(IsValidUIShotName(std::string(64, 'a')));
+    EXPECT_FALSE(IsValidUIShotName(std::string(65, 'a')));
+    EXPECT_FALSE(IsValidUIShotName(""));
+    EXPECT_FALSE(IsValidUIShotName("DATA:x"));
+    EXPECT_FALSE(IsValidUIShotName("a\nb"));
+}
+
+TEST(UIScript, MovieShortNames)
+{
+    EXPECT_EQ(UIScriptMovieShortName("ui/movies/test_card"), "test_card");
+    EXPECT_EQ(UIScriptMovieShortName("ui\\movies\\front_end\\main"), "main");
+    EXPECT_EQ(UIScriptMovieShortName("card"), "card");
+}
+}  // namespace

@@ -1,0 +1,154 @@
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "iconpainter.h"
+#include "kits/gfx/gfxmoviedata.h"
+#include "kits/gfx/uidesc/uidescription.h"
+#include "panelmanifest.h"
+
+namespace
+{
+const char* kPanel = R"(
+panel = {
+  name = "p", width = 800, height = 600,
+  widgets = {
+    { path = "/ok", kind = "button", x = 10, y = 10, w = 100, h = 40, label = "OK \"now\"" },
+    { path = "/hp", kind = "bar", x = 10, y = 60, w = 200, h = 10, colour = 0xFF00FF00 },
+    { path = "/name", kind = "text", x = 10, y = 80, w = 200, h = 20, label = "Name" },
+    { path = "/icon", kind = "image", x = 10, y = 100, w = 32, h = 32, image = "DATA:i.png" },
+    { path = "/box", kind = "box", x = 50, y = 100, w = 60, h = 30, label = "Box" },
+  },
+  calls = { "Receive_SetText", "Receive_Custom" },
+  events = { "OnPress" },
+})";
+
+TEST(UIDesc, AManifestBecomesADescriptionTheReaderTakes)
+{
+    PanelManifest manifest;
+    std::string error;
+    ASSERT_TRUE(ReadPanelManifest(kPanel, "p.lua", manifest, error)) << error;
+    EXPECT_EQ(manifest.calls.size(), 2u);
+    const auto isNative = [](std::string_view name) { return name == "Receive_SetText"; };
+    GFxMovieData data;
+    ASSERT_TRUE(LoadUIDescription(WriteUIDescription(manifest, isNative), "p.uid", data, error))
+        << error;
+    EXPECT_EQ(data.width, 800.0f);
+    for (const char* path : {"/ok", "/ok/up", "/ok/toggled_on", "/ok/over", "/ok/down",
+                             "/ok/disabled", "/ok/disabled/progress", "/ok/label", "/hp/back",
+                             "/hp/mask", "/hp/image", "/hp/endcap", "/name", "/icon", "/box/label"})
+    {
+        EXPECT_GE(data.FindClip(path), 0) << path;
+    }
+    const GFxClipNode& ok = data.clips[static_cast<size_t>(data.FindClip("/ok"))];
+    EXPECT_TRUE(ok.hit);
+    EXPECT_EQ(data.clips[static_cast<size_t>(data.FindClip("/ok/label"))].text.initial,
+              "OK \"now\"");
+    // Only the "up" state shows at first.
+    EXPECT_TRUE(data.clips[static_cast<size_t>(data.FindClip("/ok/up"))].visible);
+    for (const char* hidden : {"/ok/over", "/ok/down", "/ok/toggled_on", "/ok/disabled"})
+    {
+        EXPECT_FALSE(data.clips[static_cast<size_t>(data.FindClip(hidden))].visible) << hidden;
+    }
+    const GFxClipNode& mask = data.clips[static_cast<size_t>(data.FindClip("/hp/mask"))];
+    EXPECT_EQ(mask.width, 200.0f);
+    EXPECT_EQ(mask.fillColor, 0xFF00FF00u);
+    EXPECT_EQ(data.clips[static_cast<size_t>(data.FindClip("/ok/disabled/progress"))].frameCount,
+              101u);
+    // The call the runtime does not answer is declared; the native one is not.
+    EXPECT_NE(data.FindFunction("Receive_Custom"), nullptr);
+    EXPECT_EQ(data.FindFunction("Receive_SetText"), nullptr);
+    ASSERT_NE(data.FindName("ok"), nullptr);
+    EXPECT_EQ(*data.FindName("ok"), "/ok");
+}
+
+struct BadManifest
+{
+    const char* text;
+    const char* message;
+};
+
+class UIDescRefuses : public testing::TestWithParam<BadManifest>
+{
+};
+
+TEST_P(UIDescRefuses, WithItsReason)
+{
+    PanelManifest manifest;
+    manifest.name = "kept";
+    std::string error;
+    EXPECT_FALSE(ReadPanelManifest(GetParam().text, "m.lua", manifest, error));
+    EXPECT_NE(error.find(GetParam().message), std::string::npos) << error;
+    EXPECT_EQ(manifest.name, "kept");
+}
+
+#define W(fields) "panel = { name = 'p', widgets = { { " fields " } } }"
+INSTANTIATE_TEST_SUITE_P(
+    Table, UIDescRefuses,
+    testing::Values(
+        BadManifest{"", "no table 'panel'"}, BadManifest{"panel = {", "uidesc: m.lua: "},
+        BadManifest{"panel = { widgets = {} }", "panel: name missing"},
+        BadManifest{"panel = { name = 'p' }", "widgets missing"},
+        BadManifest{"panel = { name = 'p', widgets = {} }", "1 to 512 widgets"},
+        BadManifest{"panel = { name = 'p', width = 0, widgets = {} }", "width outside"},
+        BadManifest{W("path = '/a', kind = 'dial', x = 0, y = 0, w = 1, h = 1"),
+                    "/a: unknown kind 'dial'"},
+        BadManifest{W("path = 'a', kind = 'box', x = 0, y = 0, w = 1, h = 1"), "is not '/'"},
+        BadManifest{W("path = '/a/b', kind = 'box', x = 0, y = 0, w = 1, h = 1"), "is not '/'"},
+        BadManifest{W("path = '/a', kind = 'box', x = 0, y = 0, w = 0, h = 1"), "/a: w outside"},
+        BadManifest{W("path = '/a', kind = 'box', x = 0, y = 1/0, w = 1, h = 1"), "y outside"},
+        BadManifest{W("path = '/a', kind = 'box', y = 0, w = 1, h = 1"), "/a: x missing"},
+        BadManifest{W("path = '/a', kind = 'box', x = '1', y = 0, w = 1, h = 1"), "x is not"},
+        BadManifest{W("path = '/a', kind = 'image', x = 0, y = 0, w = 1, h = 1"), "image missing"},
+        BadManifest{W("path = '/a', kind = 'box', x = 0, y = 0, w = 1, h = 1, colour = -1"),
+                    "not a colour"},
+        BadManifest{"panel = { name = 'p', widgets = { { path = '/a', kind = 'box', x = 0, "
+                    "y = 0, w = 1, h = 1 }, { path = '/a', kind = 'box', x = 0, y = 0, w = 1, "
+                    "h = 1 } } }",
+                    "/a: listed twice"},
+        BadManifest{"panel = { name = 'p', calls = { 3 }, widgets = {} }", "calls 1: not a text"}));
+#undef W
+
+TEST(UIDesc, IconsAreAColouredSquareWithAWhiteLetter)
+{
+    const std::vector<uint32_t> icon = PaintIcon('I', 0xFF2F6FB0u);
+    ASSERT_EQ(icon.size(), static_cast<size_t>(kIconSide * kIconSide));
+    EXPECT_EQ(icon[0], 0xFF2F6FB0u);                    // a corner
+    EXPECT_EQ(icon[16 * kIconSide + 16], 0xFFFFFFFFu);  // the stem of the I
+    EXPECT_EQ(icon[16 * kIconSide + 10], 0xFF2F6FB0u);  // beside it
+    const std::vector<uint32_t> none = PaintIcon('?', 0xFF000000u);
+    EXPECT_EQ(std::count(none.begin(), none.end(), 0xFFFFFFFFu), 0);
+}
+
+TEST(UIDesc, IconSpecs)
+{
+    IconSpec spec;
+    ASSERT_TRUE(ParseIconSpec("ok=O:3FB04A", spec));
+    EXPECT_EQ(spec.name, "ok");
+    EXPECT_EQ(spec.letter, 'O');
+    EXPECT_EQ(spec.colour, 0xFF3FB04Au);
+    for (const char* bad : {"", "=O:3FB04A", "ok=o:3FB04A", "ok=O3FB04A", "ok=O:3FB04",
+                            "ok=O:3FB04AA", "ok=O:3FB04G", "o/k=O:3FB04A", "ok=O:+FB04A"})
+    {
+        EXPECT_FALSE(ParseIconSpec(bad, spec)) << bad;
+    }
+}
+// The committed test card is what uidesc makes of its manifest.
+TEST(UIDesc, TheTestCardIsMadeFromItsManifest)
+{
+    PanelManifest manifest;
+    std::string error;
+    ASSERT_TRUE(
+        ReadPanelManifestFile(AFL2_SOURCE_DIR "/data/uidesc/test_card.lua", manifest, error))
+        << error;
+    std::ifstream file(AFL2_SOURCE_DIR "/data/GameAssets/Data/ui/movies/test_card.uid",
+                       std::ios::binary);
+    std::stringstream committed;
+    committed << file.rdbuf();
+    EXPECT_EQ(committed.str(), WriteUIDescription(manifest, nullptr))
+        << "remake it: uidesc data/uidesc/test_card.lua "
+           "data/GameAssets/Data/ui/movies/test_card.uid";
+}
+}  // namespace

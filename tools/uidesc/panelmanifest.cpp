@@ -1,0 +1,508 @@
+#include "panelmanifest.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <utility>
+
+#include "engine/velloc/velloc.h"
+#include "engine/velloc/vellocsave.h"
+
+namespace
+{
+using Kind = PanelWidget::Kind;
+
+constexpr size_t kMaxText = 1024;
+constexpr double kMaxCoordinate = 16384.0;
+
+struct KindName
+{
+    const char* name;
+    Kind kind;
+};
+constexpr KindName kKinds[] = {
+    {"box", Kind::Box}, {"text", Kind::Text},   {"button", Kind::Button},
+    {"bar", Kind::Bar}, {"image", Kind::Image},
+};
+
+// Reads fields of the table at the top of the stack; the first failure is kept.
+class FieldReader
+{
+public:
+    FieldReader(lua_State* lua, std::string where) : m_lua(lua), m_where(std::move(where)) {}
+
+    bool Number(const char* field, double low, double high, bool required, float& out)
+    {
+        double value = 0.0;
+        if (!Get(field, LUA_TNUMBER, required, "a number"))
+        {
+            return m_error.empty();
+        }
+        value = lua_tonumber(m_lua, -1);
+        lua_pop(m_lua, 1);
+        if (!std::isfinite(value) || value < low || value > high)
+        {
+            return Fail(std::string(field) + " outside " + Text(low) + ".." + Text(high));
+        }
+        out = static_cast<float>(value);
+        return true;
+    }
+
+    bool Colour(const char* field, uint32_t& out)
+    {
+        if (!Get(field, LUA_TNUMBER, false, "a colour"))
+        {
+            return m_error.empty();
+        }
+        const double value = lua_tonumber(m_lua, -1);
+        lua_pop(m_lua, 1);
+        if (!(value >= 0.0 && value <= 4294967295.0) || value != std::floor(value))
+        {
+            return Fail(std::string(field) + " is not a colour (0..0xFFFFFFFF)");
+        }
+        out = static_cast<uint32_t>(value);
+        return true;
+    }
+
+    bool String(const char* field, bool required, std::string& out)
+    {
+        if (!Get(field, LUA_TSTRING, required, "a text"))
+        {
+            return m_error.empty();
+        }
+        size_t length = 0;
+        const char* text = lua_tolstring(m_lua, -1, &length);
+        const bool fits = length <= kMaxText && std::memchr(text, 0, length) == nullptr;
+        if (fits)
+        {
+            out.assign(text, length);
+        }
+        lua_pop(m_lua, 1);
+        return fits || Fail(std::string(field) + " longer than 1024 bytes or with a zero byte");
+    }
+
+    // The list of texts in `field` (absent: empty).
+    bool StringList(const char* field, size_t limit, std::vector<std::string>& out)
+    {
+        if (!Get(field, LUA_TTABLE, false, "a list of texts"))
+        {
+            return m_error.empty();
+        }
+        const int list = lua_gettop(m_lua);
+        const size_t count = lua_objlen(m_lua, list);
+        if (count > limit)
+        {
+            lua_pop(m_lua, 1);
+            return Fail(std::string(field) + ": more than " + std::to_string(limit));
+        }
+        for (size_t i = 1; i <= count; ++i)
+        {
+            lua_rawgeti(m_lua, list, static_cast<int>(i));
+            size_t length = 0;
+            const char* text =
+                lua_type(m_lua, -1) == LUA_TSTRING ? lua_tolstring(m_lua, -1, &length) : nullptr;
+            if (text == nullptr || length == 0 || length > kMaxText)
+            {
+                lua_pop(m_lua, 2);
+                return Fail(std::string(field) + " " + std::to_string(i) +
+                            ": not a text of 1..1024 bytes");
+            }
+            out.emplace_back(text, length);
+            lua_pop(m_lua, 1);
+        }
+        lua_pop(m_lua, 1);
+        return true;
+    }
+
+    bool Fail(const std::string& what)
+    {
+        if (m_error.empty())
+        {
+            m_error = m_where + ": " + what;
+        }
+        return false;
+    }
+    const std::string& Error() const { return m_error; }
+
+private:
+    // Pushes the field when it has the type; false without pushing when it is absent (a
+    // failure when required) or of another type (a failure).
+    bool Get(const char* field, int type, bool required, const char* what)
+    {
+        lua_pushstring(m_lua, field);
+        lua_rawget(m_lua, -2);
+        const int got = lua_type(m_lua, -1);
+        if (got == type)
+        {
+            return true;
+        }
+        lua_pop(m_lua, 1);
+        if (got != LUA_TNIL || required)
+        {
+            Fail(std::string(field) + (got == LUA_TNIL ? " missing" : " is not ") +
+                 (got == LUA_TNIL ? "" : what));
+        }
+        return false;
+    }
+
+    static std::string Text(double value)
+    {
+        char text[32];
+        std::snprintf(text, sizeof(text), "%g", value);
+        return text;
+    }
+
+    lua_State* m_lua;
+    std::string m_where;
+    std::string m_error;
+};
+
+bool IsValidPath(const std::string& path)
+{
+    if (path.size() < 2 || path.size() > 64 || path[0] != '/')
+    {
+        return false;
+    }
+    for (size_t i = 1; i < path.size(); ++i)
+    {
+        const char c = path[i];
+        const bool word =
+            (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
+        if (!word)
+        {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool ReadWidget(lua_State* lua, size_t index, PanelWidget& widget, std::string& error)
+{
+    FieldReader read(lua, "widget " + std::to_string(index));
+    std::string kind;
+    if (!read.String("path", true, widget.path) || !read.String("kind", true, kind))
+    {
+        error = read.Error();
+        return false;
+    }
+    if (!IsValidPath(widget.path))
+    {
+        error = "widget " + std::to_string(index) + ": path '" + widget.path +
+                "' is not '/' and a name of letters, digits and '_'";
+        return false;
+    }
+    FieldReader at(lua, widget.path);
+    bool known = false;
+    for (const KindName& entry : kKinds)
+    {
+        if (kind == entry.name)
+        {
+            widget.kind = entry.kind;
+            known = true;
+        }
+    }
+    if (!known)
+    {
+        at.Fail("unknown kind '" + kind + "'");
+    }
+    const bool ok = known && at.Number("x", 0.0, kMaxCoordinate, true, widget.x) &&
+                    at.Number("y", 0.0, kMaxCoordinate, true, widget.y) &&
+                    at.Number("w", 1.0, kMaxCoordinate, true, widget.width) &&
+                    at.Number("h", 1.0, kMaxCoordinate, true, widget.height) &&
+                    at.String("label", false, widget.label) && at.Colour("colour", widget.colour) &&
+                    at.Number("size", 1.0, 256.0, false, widget.textSize) &&
+                    at.String("image", widget.kind == Kind::Image, widget.image);
+    if (!ok)
+    {
+        error = at.Error();
+    }
+    return ok;
+}
+
+bool ReadPanel(lua_State* lua, PanelManifest& panel, std::string& error)
+{
+    lua_getglobal(lua, "panel");
+    if (lua_type(lua, -1) != LUA_TTABLE)
+    {
+        error = "no table 'panel'";
+        return false;
+    }
+    FieldReader read(lua, "panel");
+    if (!read.String("name", true, panel.name) ||
+        !read.Number("width", 1.0, kMaxCoordinate, false, panel.width) ||
+        !read.Number("height", 1.0, kMaxCoordinate, false, panel.height) ||
+        !read.Number("rate", 1.0, 1000.0, false, panel.rate) ||
+        !read.Colour("background", panel.background) ||
+        !read.StringList("calls", PanelManifest::kMaxNames, panel.calls) ||
+        !read.StringList("events", PanelManifest::kMaxNames, panel.events))
+    {
+        error = read.Error();
+        return false;
+    }
+    lua_getfield(lua, -1, "widgets");
+    if (lua_type(lua, -1) != LUA_TTABLE)
+    {
+        error = "panel: widgets missing";
+        return false;
+    }
+    const int list = lua_gettop(lua);
+    const size_t count = lua_objlen(lua, list);
+    if (count == 0 || count > PanelManifest::kMaxWidgets)
+    {
+        error = "panel: 1 to 512 widgets";
+        return false;
+    }
+    for (size_t i = 1; i <= count; ++i)
+    {
+        lua_rawgeti(lua, list, static_cast<int>(i));
+        if (lua_type(lua, -1) != LUA_TTABLE)
+        {
+            error = "widget " + std::to_string(i) + ": not a table";
+            return false;
+        }
+        PanelWidget widget;
+        if (!ReadWidget(lua, i, widget, error))
+        {
+            return false;
+        }
+        for (const PanelWidget& earlier : panel.widgets)
+        {
+            if (earlier.path == widget.path)
+            {
+                error = widget.path + ": listed twice";
+                return false;
+            }
+        }
+        panel.widgets.push_back(std::move(widget));
+        lua_pop(lua, 1);
+    }
+    return true;
+}
+
+bool ReadWith(const char* file, PanelManifest& out, std::string& error,
+              const std::function<bool(Velloc&)>& load)
+{
+    Velloc state("uidesc");
+    lua_State* lua = state.GetState();
+    const int top = lua_gettop(lua);
+    PanelManifest panel;
+    std::string what;
+    const bool ok =
+        load(state) ? ReadPanel(lua, panel, what) : (what = state.GetLastError(), false);
+    lua_settop(lua, top);
+    if (!ok)
+    {
+        error = std::string("uidesc: ") + (file != nullptr ? file : "?") + ": " + what;
+        return false;
+    }
+    out = std::move(panel);
+    return true;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Writing
+
+std::string Hex(uint32_t colour)
+{
+    char text[16];
+    std::snprintf(text, sizeof(text), "0x%08X", colour);
+    return text;
+}
+
+std::string Num(float value)
+{
+    char text[32];
+    std::snprintf(text, sizeof(text), "%g", static_cast<double>(value));
+    return text;
+}
+
+// A Lua string literal.
+std::string Quote(const std::string& text)
+{
+    std::string out = "\"";
+    for (const char c : text)
+    {
+        if (c == '"' || c == '\\')
+        {
+            out += '\\';
+            out += c;
+        }
+        else if (static_cast<unsigned char>(c) < 0x20)
+        {
+            char escaped[8];
+            std::snprintf(escaped, sizeof(escaped), "\\%03d", static_cast<unsigned char>(c));
+            out += escaped;
+        }
+        else
+        {
+            out += c;
+        }
+    }
+    return out + "\"";
+}
+
+class Writer
+{
+public:
+    std::string Take() { return std::move(m_out); }
+
+    void Line(int depth, const std::string& text)
+    {
+        m_out.append(static_cast<size_t>(depth) * 2, ' ');
+        m_out += text;
+        m_out += '\n';
+    }
+
+    // A rectangle clip, closed on the same line.
+    void Rect(int depth, const char* name, float x, float y, float w, float h, uint32_t fill,
+              bool visible, const std::string& extra = "")
+    {
+        Line(depth, "{ name = " + Quote(name) + ", kind = \"rect\", x = " + Num(x) + ", y = " +
+                        Num(y) + ", w = " + Num(w) + ", h = " + Num(h) + ", fill = " + Hex(fill) +
+                        (visible ? "" : ", visible = false") + extra + " },");
+    }
+
+    void Label(int depth, const char* name, float w, float h, const std::string& label, float size,
+               uint32_t colour, const char* align)
+    {
+        Line(depth, "{ name = " + Quote(name) + ", kind = \"text\", x = 0, y = 0, w = " + Num(w) +
+                        ", h = " + Num(h) + ",");
+        Line(depth + 1, "text = { size = " + Num(size) + ", align = \"" + align +
+                            "\", color = " + Hex(colour) + ", initial = " + Quote(label) + " } },");
+    }
+
+private:
+    std::string m_out;
+};
+
+constexpr uint32_t kLabelColour = 0xFFF2F2F2u;
+constexpr uint32_t kBoxColour = 0xFF3C4656u;
+constexpr uint32_t kButtonUp = 0xFF2F6FB0u;
+constexpr uint32_t kButtonOver = 0xFF4A8FD8u;
+constexpr uint32_t kButtonDown = 0xFF1B3F66u;
+constexpr uint32_t kButtonToggled = 0xFFD0A040u;
+constexpr uint32_t kButtonDisabled = 0xFF5A5A5Au;
+constexpr uint32_t kBarBack = 0xFF20262Eu;
+constexpr uint32_t kBarFill = 0xFF3FB04Au;
+
+float TextSize(const PanelWidget& widget, float fallback)
+{
+    return widget.textSize > 0.0f ? widget.textSize : fallback;
+}
+
+void WriteWidget(Writer& out, const PanelWidget& widget)
+{
+    const std::string name = widget.path.substr(1);
+    const float w = widget.width;
+    const float h = widget.height;
+    const std::string head = "{ name = " + Quote(name) + ", kind = \"";
+    const std::string box =
+        ", x = " + Num(widget.x) + ", y = " + Num(widget.y) + ", w = " + Num(w) + ", h = " + Num(h);
+    switch (widget.kind)
+    {
+        case Kind::Text:
+            out.Line(1, head + "text\"" + box + ",");
+            out.Line(2, "text = { size = " + Num(TextSize(widget, 20.0f)) +
+                            ", color = " + Hex(widget.colour != 0 ? widget.colour : kLabelColour) +
+                            ", initial = " + Quote(widget.label) + " } },");
+            return;
+        case Kind::Image:
+            out.Line(1, head + "image\"" + box + ", image = " + Quote(widget.image) +
+                            (widget.colour != 0 ? ", fill = " + Hex(widget.colour) : "") + " },");
+            return;
+        case Kind::Box:
+            out.Line(1, head + "rect\"" + box + ", fill = " +
+                            Hex(widget.colour != 0 ? widget.colour : kBoxColour) + ",");
+            out.Line(2, "children = {");
+            out.Label(3, "label", w, h, widget.label, TextSize(widget, 16.0f), kLabelColour,
+                      "center");
+            out.Line(2, "} },");
+            return;
+        case Kind::Button:
+        {
+            out.Line(1, head + "button\"" + box + ", hit = true,");
+            out.Line(2, "children = {");
+            out.Rect(3, "up", 0, 0, w, h, widget.colour != 0 ? widget.colour : kButtonUp, true);
+            out.Rect(3, "toggled_on", 0, 0, w, h, kButtonToggled, false);
+            out.Rect(3, "over", 0, 0, w, h, kButtonOver, false);
+            out.Rect(3, "down", 0, 0, w, h, kButtonDown, false);
+            out.Line(3, "{ name = \"disabled\", kind = \"rect\", x = 0, y = 0, w = " + Num(w) +
+                            ", h = " + Num(h) + ", fill = " + Hex(kButtonDisabled) +
+                            ", visible = false,");
+            out.Line(4, "children = {");
+            // The cool-down: 101 frames for 0 to 100 per cent, a band that grows with the frame.
+            out.Line(5, "{ name = \"progress\", kind = \"rect\", x = 0, y = " + Num(h - 4.0f) +
+                            ", w = 0, h = 4, fill = " + Hex(kButtonToggled) +
+                            ", frames = 101, playing = false,");
+            out.Line(6, "keyframes = { { frame = 1, w = 0 }, { frame = 101, tween = true, w = " +
+                            Num(w) + " } } },");
+            out.Line(4, "} },");
+            out.Label(3, "label", w, h, widget.label, TextSize(widget, 18.0f), kLabelColour,
+                      "center");
+            out.Line(2, "} },");
+            return;
+        }
+        case Kind::Bar:
+            out.Line(1, head + "clip\"" + box + ",");
+            out.Line(2, "children = {");
+            out.Rect(3, "back", 0, 0, w, h, kBarBack, true);
+            out.Rect(3, "mask", 0, 0, w, h, widget.colour != 0 ? widget.colour : kBarFill, true);
+            out.Rect(3, "image", 0, 0, w, 2, 0xFFFFFFFFu, true);
+            out.Rect(3, "endcap", w, 0, 2, h, kLabelColour, true);
+            out.Line(2, "} },");
+            return;
+    }
+}
+}  // namespace
+
+bool ReadPanelManifest(std::string_view text, const char* file, PanelManifest& out,
+                       std::string& error)
+{
+    const std::string chunk = std::string("=") + (file != nullptr ? file : "?");
+    return ReadWith(file, out, error,
+                    [&](Velloc& state)
+                    { return VellocSave::LoadLuaText(state, text, chunk.c_str()); });
+}
+
+bool ReadPanelManifestFile(const char* path, PanelManifest& out, std::string& error)
+{
+    if (path == nullptr)
+    {
+        error = "uidesc: no manifest";
+        return false;
+    }
+    return ReadWith(path, out, error,
+                    [&](Velloc& state) { return VellocSave::LoadLua(state, path); });
+}
+
+std::string WriteUIDescription(const PanelManifest& manifest,
+                               bool (*isNativeCall)(std::string_view name))
+{
+    Writer out;
+    out.Line(0, "-- " + manifest.name + ": made by uidesc from its panel manifest.");
+    out.Line(0, "stage = { width = " + Num(manifest.width) + ", height = " + Num(manifest.height) +
+                    ", rate = " + Num(manifest.rate) +
+                    ", background = " + Hex(manifest.background) + " }");
+    out.Line(0, "clips = {");
+    for (const PanelWidget& widget : manifest.widgets)
+    {
+        WriteWidget(out, widget);
+    }
+    out.Line(0, "}");
+    out.Line(0, "names = {");
+    for (const PanelWidget& widget : manifest.widgets)
+    {
+        out.Line(1, "[" + Quote(widget.path.substr(1)) + "] = " + Quote(widget.path) + ",");
+    }
+    out.Line(0, "}");
+    out.Line(0, "functions = {");
+    for (const std::string& call : manifest.calls)
+    {
+        if (isNativeCall == nullptr || !isNativeCall(call))
+        {
+            out.Line(1, "[" + Quote(call) + "] = {},");
+        }
+    }
+    out.Line(0, "}");
+    return out.Take();
+}
