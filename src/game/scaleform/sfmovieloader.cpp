@@ -18,6 +18,7 @@
 #include "engine/velloc/vellocsave.h"
 #include "game/scaleform/scaleformfile.h"
 #include "game/scaleform/sfimageresource.h"
+#include "game/scaleform/sfrendertarget.h"
 
 namespace
 {
@@ -145,7 +146,13 @@ public:
         {
             return nullptr;
         }
-        return SFMovieLoader::LoadImage(url + kImageScheme.size());
+        // A render texture or a video registered under the name is shown before any file.
+        const char* name = url + kImageScheme.size();
+        if (GImageInfo* registered = SFRenderTextureRegistry::Instance().FindImageByName(name))
+        {
+            return registered;
+        }
+        return SFMovieLoader::LoadImage(name);
     }
 };
 

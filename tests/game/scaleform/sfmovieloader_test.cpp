@@ -17,6 +17,7 @@
 #include "engine/util/resource/warehouse.h"
 #include "game/scaleform/scaleformfile.h"
 #include "game/scaleform/sfimageresource.h"
+#include "game/scaleform/sfrendertarget.h"
 #include "kits/gfx/runtime/gfxmovieviewimpl.h"
 #include "kits/gfx/uidesc/uidescription.h"
 #include "support/contentcapture.h"
@@ -370,6 +371,19 @@ TEST_F(LoaderTest, KitStatesReachThePictures)
     ASSERT_TRUE(loaded);
     EXPECT_EQ(loaded->GetHeight(), 3u);
     EXPECT_EQ(loader->GetImageLoader()->LoadImage("icon"), nullptr);
+
+    // A render texture registered under the name is shown in place of the file.
+    int storage[2] = {};  // the registry keys on the pointers and never reads through them
+    const auto* owner = reinterpret_cast<const GFxMovieDef*>(&storage[1]);
+    ASSERT_TRUE(SFRenderTextureRegistry::Instance().Register(
+        owner, "Icon", reinterpret_cast<pm::Texture*>(&storage[0]), true));
+    GFxPtr<GImageInfo> registered(loader->GetImageLoader()->LoadImage("img://icon"));
+    ASSERT_TRUE(registered);
+    EXPECT_EQ(registered->GetWidth(), SFRenderTextureRegistry::kCheckerSize);
+    SFRenderTextureRegistry::Instance().Unregister(owner, "Icon");
+    GFxPtr<GImageInfo> again(loader->GetImageLoader()->LoadImage("img://icon"));
+    ASSERT_TRUE(again);
+    EXPECT_EQ(again->GetWidth(), 2u);
 
     GFxImageCreator::CreateInfo byName;
     byName.fileName = "icon";
