@@ -184,7 +184,7 @@ bool SFCallGetMovieClipBounds(const std::string& clipPath, const SFWidget* widge
         return false;
     }
     float bounds[4] = {};
-    if (!view->GetVariableArray(kSFReturnValueArray, 0, bounds, 4))
+    if (!view->GetVariableArray(kGFxReturnValueArray, 0, bounds, 4))
     {
         return false;
     }
@@ -226,7 +226,7 @@ bool SFCallGetMovieClipPosition(const std::string& clipPath, const SFWidget* wid
         return false;
     }
     float position[2] = {};
-    if (!view->GetVariableArray(kSFReturnValueArray, 0, position, 2))
+    if (!view->GetVariableArray(kGFxReturnValueArray, 0, position, 2))
     {
         return false;
     }

@@ -22,8 +22,6 @@
 class SFMovie;
 class SFWidget;
 
-// The array through which functions with several answers answer.
-inline constexpr const char* kSFReturnValueArray = "_level0.g_ReturnValueArray";
 // The longest target of "Receive_LoadMovie" (the clip path with "/image"); longer ones are cut.
 inline constexpr size_t kSFMaxLoadTarget = 255;
 

@@ -538,7 +538,7 @@ void SFMovie::QueryTooltipInfo(SFTooltipQuery& query)
         return;
     }
     GFxValue values[6];
-    if (!view->GetVariableArray("_level0.g_ReturnValueArray", 0, values, 6))
+    if (!view->GetVariableArray(kGFxReturnValueArray, 0, values, 6))
     {
         return;
     }

@@ -466,6 +466,9 @@ std::string_view GFxCutFSCommandArgs(std::string_view args);
 // Movie definitions and views
 
 // A loaded movie: its stage and its clips. Views are made from it.
+// The root array several answers come back in.
+inline constexpr const char* kGFxReturnValueArray = "_level0.g_ReturnValueArray";
+
 class GFxMovieDef : public GFxRefCountBase
 {
 public:

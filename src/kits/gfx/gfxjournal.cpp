@@ -67,7 +67,7 @@ void GFxJournal::RecordFrameChange(const char* clipPath, int32_t frame, const ch
 void GFxJournal::RecordAdvance(float dt, int32_t frameCatchUpCount)
 {
     GFxJournalEntry& entry = Append(GFxJournalKind::Advance, "");
-    entry.args.push_back(GFxStoredValue::Number(dt));
+    entry.args.push_back(GFxStoredValue::Number(static_cast<double>(dt)));
     entry.args.push_back(GFxStoredValue::Number(frameCatchUpCount));
 }
 
@@ -76,8 +76,8 @@ void GFxJournal::RecordEvent(const GFxEvent& event)
     GFxJournalEntry& entry = Append(GFxJournalKind::Event, "");
     entry.args = {GFxStoredValue::Number(event.type),
                   GFxStoredValue::Number(event.button),
-                  GFxStoredValue::Number(event.x),
-                  GFxStoredValue::Number(event.y),
+                  GFxStoredValue::Number(static_cast<double>(event.x)),
+                  GFxStoredValue::Number(static_cast<double>(event.y)),
                   GFxStoredValue::Number(event.keyCode),
                   GFxStoredValue::Number(static_cast<double>(event.codePoint))};
 }

@@ -20,9 +20,6 @@
 
 #include "kits/gfx/gfx.h"
 
-// The root array several answers come back in.
-inline constexpr const char* kGFxReturnValueArray = "_level0.g_ReturnValueArray";
-
 class RecordingMovieView : public GFxMovieView
 {
 public:

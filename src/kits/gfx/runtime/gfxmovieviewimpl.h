@@ -35,7 +35,7 @@ public:
     static constexpr size_t kMaxActionsPerRun = 4096;
     // How deep calls nest when command handlers call back into the view.
     static constexpr int32_t kMaxCallDepth = 16;
-    static constexpr const char* kReturnArrayPath = "_level0.g_ReturnValueArray";
+    static constexpr const char* kReturnArrayPath = kGFxReturnValueArray;
 
     // Keeps a reference to `definition`; takes the current loader's states.
     explicit GFxMovieViewImpl(GFxMovieDefImpl* definition);
