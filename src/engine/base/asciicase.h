@@ -24,6 +24,24 @@ inline std::string ToLowerAscii(std::string_view text)
     return lower;
 }
 
+// The value of a hex digit of either case; -1 for any other character.
+inline int HexDigitValue(char32_t c)
+{
+    if (c >= U'0' && c <= U'9')
+    {
+        return static_cast<int>(c - U'0');
+    }
+    if (c >= U'a' && c <= U'f')
+    {
+        return static_cast<int>(c - U'a') + 10;
+    }
+    if (c >= U'A' && c <= U'F')
+    {
+        return static_cast<int>(c - U'A') + 10;
+    }
+    return -1;
+}
+
 inline bool EqualsNoCase(std::string_view a, std::string_view b)
 {
     if (a.size() != b.size())

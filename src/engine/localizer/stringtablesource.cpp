@@ -2,6 +2,7 @@
 
 #include <map>
 
+#include "engine/base/asciicase.h"
 #include "engine/base/utf.h"
 #include "engine/debug/format.h"
 
@@ -9,23 +10,6 @@ namespace loc
 {
 namespace
 {
-int HexValue(char16_t c)
-{
-    if (c >= u'0' && c <= u'9')
-    {
-        return c - u'0';
-    }
-    if (c >= u'a' && c <= u'f')
-    {
-        return c - u'a' + 10;
-    }
-    if (c >= u'A' && c <= u'F')
-    {
-        return c - u'A' + 10;
-    }
-    return -1;
-}
-
 // Reads the four hex digits after "\u" at text[pos]; -1 when they are not there.
 int ReadHex4(std::u16string_view text, size_t pos)
 {
@@ -36,7 +20,7 @@ int ReadHex4(std::u16string_view text, size_t pos)
     int value = 0;
     for (size_t i = 0; i < 4; ++i)
     {
-        const int digit = HexValue(text[pos + i]);
+        const int digit = base::HexDigitValue(text[pos + i]);
         if (digit < 0)
         {
             return -1;

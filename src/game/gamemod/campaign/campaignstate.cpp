@@ -42,16 +42,6 @@ constexpr size_t kGuidDigits = 32;
 constexpr std::array<size_t, 4> kGuidDashes = {8, 13, 18, 23};
 constexpr size_t kGuidTextLength = 36;
 
-int HexValue(char c)
-{
-    if (c >= '0' && c <= '9')
-    {
-        return c - '0';
-    }
-    const char lower = base::ToLowerAscii(c);
-    return lower >= 'a' && lower <= 'f' ? lower - 'a' + 10 : -1;
-}
-
 // The 16 bytes of a GUID text "XXXXXXXX-XXXX-XXXX-XXXX-XXXXXXXXXXXX" (any case, optionally in
 // braces); false for anything else.
 bool ParseGuid(std::string_view text, std::array<uint8_t, 16>& out)
@@ -75,7 +65,7 @@ bool ParseGuid(std::string_view text, std::array<uint8_t, 16>& out)
             }
             continue;
         }
-        const int value = HexValue(text[i]);
+        const int value = base::HexDigitValue(text[i]);
         if (value < 0)
         {
             return false;

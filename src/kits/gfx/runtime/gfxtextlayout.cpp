@@ -2,28 +2,12 @@
 
 #include <string_view>
 
+#include "engine/base/asciicase.h"
 namespace
 {
 bool StartsWith(std::u16string_view text, size_t at, std::u16string_view prefix)
 {
     return text.size() - at >= prefix.size() && text.substr(at, prefix.size()) == prefix;
-}
-
-int HexDigit(char16_t c)
-{
-    if (c >= u'0' && c <= u'9')
-    {
-        return c - u'0';
-    }
-    if (c >= u'a' && c <= u'f')
-    {
-        return c - u'a' + 10;
-    }
-    if (c >= u'A' && c <= u'F')
-    {
-        return c - u'A' + 10;
-    }
-    return -1;
 }
 
 // Reads <font color='#RRGGBB'> or <font color="#RRGGBB"> at `at`; the length of the tag, 0
@@ -48,7 +32,7 @@ size_t ReadFontTag(std::u16string_view text, size_t at, uint32_t* rgb)
     uint32_t value = 0;
     for (int digit = 0; digit < 6; ++digit, ++i)
     {
-        const int v = i < text.size() ? HexDigit(text[i]) : -1;
+        const int v = i < text.size() ? base::HexDigitValue(text[i]) : -1;
         if (v < 0)
         {
             return 0;
