@@ -99,13 +99,12 @@ const RecordingMovieView::Answer* RecordingMovieView::FindAnswer(const std::stri
 void RecordingMovieView::SetVariableArray(const std::string& path,
                                           std::vector<GFxStoredValue> values)
 {
-    m_arrays[path] = std::move(values);
+    m_variables.SetArray(path, std::move(values));
 }
 
 const GFxStoredValue* RecordingMovieView::FindVariable(const std::string& path) const
 {
-    const auto found = m_variables.find(path);
-    return found != m_variables.end() ? &found->second : nullptr;
+    return m_variables.Find(path);
 }
 
 // ---- FSCommands
@@ -164,7 +163,7 @@ bool RecordingMovieView::Invoke(const char* method, GFxValue* result, const GFxV
     }
     if (answer->isArray)
     {
-        m_arrays[kGFxReturnValueArray] = answer->values;
+        m_variables.SetArray(kGFxReturnValueArray, answer->values);
     }
     m_lastResult = answer->result;
     if (result != nullptr)
@@ -178,17 +177,7 @@ bool RecordingMovieView::GetVariable(GFxValue* value, const char* path) const
 {
     const std::string name = path != nullptr ? path : "";
     m_journal.RecordGetVariable(name.c_str());
-    const GFxStoredValue* found = FindVariable(name);
-    if (found == nullptr)
-    {
-        return false;
-    }
-    m_lastRead = *found;
-    if (value != nullptr)
-    {
-        *value = m_lastRead.View();
-    }
-    return true;
+    return m_variables.Get(value, name);
 }
 
 bool RecordingMovieView::GetVariableArray(const char* path, uint32_t index, GFxValue* values,
@@ -196,18 +185,7 @@ bool RecordingMovieView::GetVariableArray(const char* path, uint32_t index, GFxV
 {
     const std::string name = path != nullptr ? path : "";
     m_journal.RecordGetVariable(name.c_str());
-    const auto found = m_arrays.find(name);
-    if (found == m_arrays.end() || values == nullptr ||
-        static_cast<uint64_t>(index) + count > found->second.size())
-    {
-        return false;
-    }
-    // The texts point into the stored array, which stays until it is set again.
-    for (uint32_t i = 0; i < count; ++i)
-    {
-        values[i] = found->second[index + i].View();
-    }
-    return true;
+    return m_variables.GetArray(name, index, values, count);
 }
 
 bool RecordingMovieView::GetVariableArray(const char* path, uint32_t index, float* values,
@@ -215,32 +193,14 @@ bool RecordingMovieView::GetVariableArray(const char* path, uint32_t index, floa
 {
     const std::string name = path != nullptr ? path : "";
     m_journal.RecordGetVariable(name.c_str());
-    const auto found = m_arrays.find(name);
-    if (found == m_arrays.end() || values == nullptr ||
-        static_cast<uint64_t>(index) + count > found->second.size())
-    {
-        return false;
-    }
-    for (uint32_t i = 0; i < count; ++i)
-    {
-        if (!GFxToFiniteNumber(found->second[index + i].View(), nullptr))
-        {
-            return false;
-        }
-    }
-    for (uint32_t i = 0; i < count; ++i)
-    {
-        values[i] = static_cast<float>(found->second[index + i].GetNumber());
-    }
-    return true;
+    return m_variables.GetArray(name, index, values, count);
 }
 
 bool RecordingMovieView::SetVariable(const char* path, const GFxValue& value)
 {
     const std::string name = path != nullptr ? path : "";
     m_journal.RecordSetVariable(name.c_str(), value);
-    m_variables[name] = GFxStoredValue(value);
-    return true;
+    return m_variables.Set(name, value);
 }
 
 void RecordingMovieView::Advance(float dt, int32_t frameCatchUpCount)

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "kits/gfx/gfx.h"
+#include "kits/gfx/gfxvariables.h"
 
 class RecordingMovieView : public GFxMovieView
 {
@@ -95,9 +96,7 @@ private:
     std::vector<std::pair<std::pair<std::string, GFxStoredValue>, Answer>> m_keyedAnswers;
     GFxStoredValue m_lastResult;  // keeps the text of the last result alive
 
-    std::map<std::string, GFxStoredValue> m_variables;
-    std::map<std::string, std::vector<GFxStoredValue>> m_arrays;
-    mutable GFxStoredValue m_lastRead;  // keeps the text of the last variable read alive
+    GFxVariables m_variables;
 
     std::vector<std::pair<std::string, std::string>> m_queuedCommands;
     GFxViewport m_viewport;

@@ -845,65 +845,29 @@ bool GFxMovieViewImpl::GetVariable(GFxValue* value, const char* path) const
         return false;
     }
     m_journal.RecordGetVariable(path);
-    const auto it = m_variables.find(std::string_view(path));
-    if (it == m_variables.end())
-    {
-        return false;
-    }
-    m_lastRead.assign(1, it->second);
-    *value = m_lastRead.front().View();
-    return true;
+    return m_variables.Get(value, path);
 }
 
 bool GFxMovieViewImpl::GetVariableArray(const char* path, uint32_t index, GFxValue* values,
                                         uint32_t count) const
 {
-    if (path == nullptr || (values == nullptr && count != 0))
+    if (path == nullptr)
     {
         return false;
     }
     m_journal.RecordGetVariable(path);
-    const auto it = m_arrays.find(std::string_view(path));
-    if (it == m_arrays.end() ||
-        static_cast<uint64_t>(index) + count > static_cast<uint64_t>(it->second.size()))
-    {
-        return false;
-    }
-    m_lastRead.assign(it->second.begin() + index, it->second.begin() + index + count);
-    for (uint32_t i = 0; i < count; ++i)
-    {
-        values[i] = m_lastRead[i].View();
-    }
-    return true;
+    return m_variables.GetArray(path, index, values, count);
 }
 
 bool GFxMovieViewImpl::GetVariableArray(const char* path, uint32_t index, float* values,
                                         uint32_t count) const
 {
-    if (path == nullptr || (values == nullptr && count != 0))
+    if (path == nullptr)
     {
         return false;
     }
     m_journal.RecordGetVariable(path);
-    const auto it = m_arrays.find(std::string_view(path));
-    if (it == m_arrays.end() ||
-        static_cast<uint64_t>(index) + count > static_cast<uint64_t>(it->second.size()))
-    {
-        return false;
-    }
-    for (uint32_t i = 0; i < count; ++i)
-    {
-        const GFxStoredValue& element = it->second[index + i];
-        if (element.GetType() != GFxValue::Number || !std::isfinite(element.GetNumber()))
-        {
-            return false;  // nothing is written on a failed read
-        }
-    }
-    for (uint32_t i = 0; i < count; ++i)
-    {
-        values[i] = static_cast<float>(it->second[index + i].GetNumber());
-    }
-    return true;
+    return m_variables.GetArray(path, index, values, count);
 }
 
 bool GFxMovieViewImpl::SetVariable(const char* path, const GFxValue& value)
@@ -913,46 +877,10 @@ bool GFxMovieViewImpl::SetVariable(const char* path, const GFxValue& value)
         return false;
     }
     m_journal.RecordSetVariable(path, value);
-    const std::string_view text(path);
-    // "array[3]" sets one element of an array variable.
-    if (text.back() == ']')
-    {
-        const size_t open = text.rfind('[');
-        uint32_t element = 0;
-        if (open == std::string_view::npos || open == 0)
-        {
-            return false;
-        }
-        const char* first = text.data() + open + 1;
-        const char* last = text.data() + text.size() - 1;
-        const auto [end, error] = std::from_chars(first, last, element);
-        if (error != std::errc() || end != last || first == last || element >= kMaxArrayLength)
-        {
-            return false;
-        }
-        auto& array = m_arrays[std::string(text.substr(0, open))];
-        if (array.size() <= element)
-        {
-            array.resize(element + 1);
-        }
-        array[element] = GFxStoredValue(value);
-        return true;
-    }
-    if (value.IsUndefined())
-    {
-        m_variables.erase(std::string(text));
-        m_arrays.erase(std::string(text));
-        return true;
-    }
-    m_variables[std::string(text)] = GFxStoredValue(value);
-    return true;
+    return m_variables.Set(path, value);
 }
 
 void GFxMovieViewImpl::SetReturnArray(std::vector<GFxStoredValue> values)
 {
-    if (values.size() > kMaxArrayLength)
-    {
-        values.resize(kMaxArrayLength);
-    }
-    m_arrays[kReturnArrayPath] = std::move(values);
+    m_variables.SetArray(kReturnArrayPath, std::move(values));
 }

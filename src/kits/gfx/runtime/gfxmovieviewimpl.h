@@ -19,6 +19,7 @@
 
 #include "kits/gfx/gfx.h"
 #include "kits/gfx/gfxmoviedata.h"
+#include "kits/gfx/gfxvariables.h"
 #include "kits/gfx/runtime/gfxclipinstance.h"
 
 class GFxMovieDefImpl;
@@ -29,7 +30,7 @@ public:
     // The most bytes (UTF-8) a focused text field takes from typed characters.
     static constexpr size_t kMaxTypedTextBytes = 1024;
     // The longest array "_level0.g_ReturnValueArray" (or any array variable) holds.
-    static constexpr size_t kMaxArrayLength = 256;
+    static constexpr size_t kMaxArrayLength = GFxVariables::kMaxArrayLength;
     // The most actions one call or frame step runs (frame actions that jump back and forth
     // are cut there).
     static constexpr size_t kMaxActionsPerRun = 4096;
@@ -158,12 +159,9 @@ private:
     int32_t m_callDepth = 0;  // Invokes under way on this view
     size_t m_actionsRun = 0;  // in the current call or step, against kMaxActionsPerRun
 
-    // Variables by path; arrays apart ("_level0.g_ReturnValueArray").
-    std::map<std::string, GFxStoredValue, std::less<>> m_variables;
-    std::map<std::string, std::vector<GFxStoredValue>, std::less<>> m_arrays;
+    GFxVariables m_variables;  // arrays apart ("_level0.g_ReturnValueArray")
     // Texts handed out by the last call stay valid until the next one.
     GFxStoredValue m_lastResult;
-    mutable std::vector<GFxStoredValue> m_lastRead;
 
     // Pointer state (movie pixels).
     GFxPoint m_pointer{-1.0e6f, -1.0e6f};

@@ -202,11 +202,11 @@ bool GFxMovieViewImpl::InvokeNative(std::string_view method, const GFxValue* raw
         double aspect = 0.0;
         if (args.Number(0, &aspect))
         {
-            m_variables["_level0.g_StageAspect"] = GFxStoredValue::Number(aspect);
+            m_variables.Store("_level0.g_StageAspect", GFxStoredValue::Number(aspect));
         }
         if (args.Number(1, &aspect))
         {
-            m_variables["_level0.g_WindowAspect"] = GFxStoredValue::Number(aspect);
+            m_variables.Store("_level0.g_WindowAspect", GFxStoredValue::Number(aspect));
         }
         if (const GFxFunction* function = m_data.FindFunction(method))
         {
