@@ -119,6 +119,7 @@ private:
     int32_t HitClipAt(GFxPoint point) const;  // the topmost shown `hit` clip; -1 for none
     int32_t HitClipAt(int32_t index, GFxPoint point) const;
     bool ClipContains(int32_t index, GFxPoint point) const;
+    void MoveHover(int32_t over);
     void OnPointerMove(GFxPoint point);
     void OnPointerDown(GFxPoint point);
     void OnPointerUp(GFxPoint point);

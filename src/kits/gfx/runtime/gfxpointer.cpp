@@ -137,6 +137,25 @@ int32_t GFxMovieViewImpl::HandleEvent(const GFxEvent& event)
     return handled;
 }
 
+// The pointer is over `over` now (-1: over no hit clip): roll out of the last, into the new.
+void GFxMovieViewImpl::MoveHover(int32_t over)
+{
+    if (over == m_hover)
+    {
+        return;
+    }
+    const int32_t left = m_hover;
+    m_hover = over;
+    if (left >= 0)
+    {
+        RaiseFSCommand("OnRollOut", m_clips[static_cast<size_t>(left)].path);
+    }
+    if (over >= 0)
+    {
+        RaiseFSCommand("OnRollOver", m_clips[static_cast<size_t>(over)].path);
+    }
+}
+
 void GFxMovieViewImpl::OnPointerMove(GFxPoint point)
 {
     m_pointer = point;
@@ -163,19 +182,7 @@ void GFxMovieViewImpl::OnPointerMove(GFxPoint point)
         }
         return;
     }
-    if (over != m_hover)
-    {
-        const int32_t left = m_hover;
-        m_hover = over;
-        if (left >= 0)
-        {
-            RaiseFSCommand("OnRollOut", m_clips[static_cast<size_t>(left)].path);
-        }
-        if (over >= 0)
-        {
-            RaiseFSCommand("OnRollOver", m_clips[static_cast<size_t>(over)].path);
-        }
-    }
+    MoveHover(over);
     if (over >= 0 && m_clips[static_cast<size_t>(over)].control.kind == GFxControlKind::DropDownBox)
     {
         ControlPointer(over, point, false);
@@ -248,19 +255,7 @@ void GFxMovieViewImpl::OnPointerUp(GFxPoint point)
             m_hover = -1;  // the pressed clip was left while the button was held
         }
     }
-    if (over != m_hover)
-    {
-        const int32_t left = m_hover;
-        m_hover = over;
-        if (left >= 0)
-        {
-            RaiseFSCommand("OnRollOut", m_clips[static_cast<size_t>(left)].path);
-        }
-        if (over >= 0)
-        {
-            RaiseFSCommand("OnRollOver", m_clips[static_cast<size_t>(over)].path);
-        }
-    }
+    MoveHover(over);
 }
 
 void GFxMovieViewImpl::ControlPointer(int32_t index, GFxPoint point, bool press)
