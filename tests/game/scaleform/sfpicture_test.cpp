@@ -300,6 +300,49 @@ TEST_F(SFPictureTest, TintedPicturesFollowTheirColourTransform)
     }
 }
 
+// Two pictures with different offsets in one list: two draws of the offset shader, each with
+// its own vertices and offset.
+TEST_F(SFPictureTest, OffsetDrawsInOneListKeepTheirOwnOffsets)
+{
+    GFxPtr<GImageInfo> picture(MakePicture());
+    const float offsets[2][3] = {{-40.0f, 0.0f, 0.0f}, {0.0f, -100.0f, 30.0f}};
+    for (int k = 0; k < 2; ++k)
+    {
+        const auto left = static_cast<float>(100 + 50 * k);
+        GFxDisplayQuad quad = Rectangle(left, 100, left + 16, 116, 0xFFFFFFFFu);
+        quad.image = picture.Get();
+        for (int i = 0; i < 3; ++i)
+        {
+            quad.cxform.add[i] = offsets[k][i];
+        }
+        list.AddQuad(quad);
+    }
+    Draw();
+    EXPECT_EQ(renderer->GetLastStats().offsetDraws, 2);
+    for (int k = 0; k < 2; ++k)
+    {
+        for (uint32_t y = 0; y < 16; y += 5)
+        {
+            for (uint32_t x = 0; x < 16; x += 5)
+            {
+                const uint32_t texel = PictureTexel(x, y);
+                uint32_t expected = 0xFF000000u;
+                for (int i = 0; i < 3; ++i)
+                {
+                    const int shift = 16 - 8 * i;
+                    const int value =
+                        std::clamp(Channel(texel, shift) + static_cast<int>(offsets[k][i]), 0, 255);
+                    expected |= static_cast<uint32_t>(value) << shift;
+                }
+                const uint32_t got =
+                    At(static_cast<int32_t>(100 + 50 * k + x), static_cast<int32_t>(100 + y));
+                EXPECT_TRUE(Near(got, expected, 2)) << k << ": " << x << "," << y << " " << std::hex
+                                                    << got << " expected " << expected;
+            }
+        }
+    }
+}
+
 TEST_F(SFPictureTest, TextPixelsLieInsideTheTextBox)
 {
     const GFxRect box{200, 300, 420, 340};
