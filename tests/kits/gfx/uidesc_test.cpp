@@ -177,7 +177,9 @@ functions = {
     EXPECT_EQ(0u, fade.FindLabel("missing"));
     ASSERT_EQ(2u, fade.keyframes.size());
     EXPECT_TRUE(fade.keyframes[1].tween);
-    EXPECT_EQ(2u, fade.keyframes[1].values.size());
+    using Value = std::pair<GFxClipProperty, double>;
+    EXPECT_EQ((std::vector<Value>{{GFxClipProperty::Alpha, 1.0}, {GFxClipProperty::Visible, 1.0}}),
+              fade.keyframes[1].values);
     ASSERT_EQ(2u, fade.frameActions.size());
     EXPECT_EQ(2u, fade.frameActions[0].frame);  // ascending, whatever the file's order
     EXPECT_EQ(GFxActionOp::SetFrame, fade.frameActions[0].actions[0].op);
@@ -274,6 +276,8 @@ TEST(UIDescription, BrokenDescriptionsFailWithTheirMessage)
          "UI -- t.uid: /p/q: duplicate clip name 'q'"},
         {"unknown kind", ClipWith("kind = 'circle'"),
          "UI -- t.uid: /c: kind 'circle' unknown (clip, rect, image, text, button)"},
+        {"newline in a value", ClipWith("kind = 'butt\\non'"),
+         "UI -- t.uid: /c: kind 'butt?on' unknown (clip, rect, image, text, button)"},
         {"hit a string", ClipWith("hit = 'yes'"),
          "UI -- t.uid: /c: hit must be a boolean (got string)"},
         {"unknown clip field", ClipWith("colour = 1"), "UI -- t.uid: /c: unknown field 'colour'"},
@@ -349,6 +353,15 @@ TEST(UIDescription, BrokenDescriptionsFailWithTheirMessage)
          "UI -- t.uid: names: ok must be a string (got number)"},
         {"names with a number key", ClipWith("") + " names = { '/c' }",
          "UI -- t.uid: names: names has a key that is not a name"},
+        {"name key with a zero byte", ClipWith("") + " names = { ['a\\0b'] = '/c' }",
+         "UI -- t.uid: names: names has an empty key or one with a zero byte"},
+        {"empty label", ClipWith("labels = { [''] = 1 }"),
+         "UI -- t.uid: /c: labels has an empty key or one with a zero byte"},
+        {"function name of 1025 bytes",
+         std::string(kStage) + "functions = { " + std::string(1025, 'F') + " = {} }",
+         "UI -- t.uid: functions: functions has a key of 1025 bytes beyond 1024"},
+        {"list entry in a clip", ClipWith("5"),
+         "UI -- t.uid: /c: the table has a key that is not a name"},
         {"function body a string", std::string(kStage) + "functions = { F = 'x' }",
          "UI -- t.uid: functions.F: must be a list of actions (got string)"},
         {"example",

@@ -36,6 +36,18 @@ std::string CountText(size_t value)
     return std::to_string(value);
 }
 
+// A message stays one printable line whatever the file's texts hold.
+void MakePrintable(std::string& text)
+{
+    for (char& c : text)
+    {
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f)
+        {
+            c = '?';
+        }
+    }
+}
+
 bool IsWhole(double value)
 {
     return std::floor(value) == value;
@@ -217,6 +229,7 @@ bool Converter::Fail(std::string_view where, std::string_view what)
             m_error.append(where).append(": ");
         }
         m_error.append(what);
+        MakePrintable(m_error);
     }
     return false;
 }
@@ -242,7 +255,19 @@ bool Converter::SortedKeys(int index, std::string_view what, std::string_view wh
         }
         size_t length = 0;
         const char* key = lua_tolstring(m_lua, -1, &length);
-        keys.emplace_back(key, length);
+        const std::string_view view(key, length);
+        if (length > GFxMovieData::kMaxStringBytes)
+        {
+            lua_pop(m_lua, 1);
+            return Fail(where, std::string(what) + " has a key of " + CountText(length) +
+                                   " bytes beyond " + CountText(GFxMovieData::kMaxStringBytes));
+        }
+        if (view.empty() || view.find('\0') != std::string_view::npos)
+        {
+            lua_pop(m_lua, 1);
+            return Fail(where, std::string(what) + " has an empty key or one with a zero byte");
+        }
+        keys.emplace_back(view);
     }
     std::sort(keys.begin(), keys.end());
     return true;
@@ -252,7 +277,7 @@ bool Converter::CheckFields(int index, std::string_view where,
                             std::initializer_list<const char*> allowed)
 {
     std::vector<std::string> keys;
-    if (!SortedKeys(index, "a table", where, keys))
+    if (!SortedKeys(index, "the table", where, keys))
     {
         return false;
     }
@@ -832,11 +857,6 @@ bool Converter::ReadLabels(int index, std::string_view where, GFxClipNode& clip,
     }
     for (const std::string& key : keys)
     {
-        if (key.empty() || key.size() > GFxMovieData::kMaxStringBytes)
-        {
-            return Fail(where, "label of " + CountText(key.size()) + " bytes (1.." +
-                                   CountText(GFxMovieData::kMaxStringBytes) + ")");
-        }
         uint32_t frame = 0;
         bool present = false;
         const std::string at = std::string(where) + ": labels";
@@ -1327,11 +1347,6 @@ bool Converter::ReadNames(GFxMovieData& data)
     }
     for (const std::string& key : keys)
     {
-        if (key.empty() || key.size() > GFxMovieData::kMaxStringBytes)
-        {
-            return Fail("names", "name of " + CountText(key.size()) + " bytes (1.." +
-                                     CountText(GFxMovieData::kMaxStringBytes) + ")");
-        }
         std::string path;
         bool present = false;
         if (!ReadString(names, key.c_str(), "names", path, present))
@@ -1373,11 +1388,6 @@ bool Converter::ReadFunctions(GFxMovieData& data)
     }
     for (const std::string& key : keys)
     {
-        if (key.empty() || key.size() > GFxMovieData::kMaxStringBytes)
-        {
-            return Fail("functions", "name of " + CountText(key.size()) + " bytes (1.." +
-                                         CountText(GFxMovieData::kMaxStringBytes) + ")");
-        }
         const LuaStackGuard entryGuard(m_lua);
         PushField(functions, key.c_str());
         GFxFunction function;
@@ -1406,6 +1416,7 @@ bool LoadUIDescription(std::string_view text, std::string_view name, GFxMovieDat
     {
         error = "UI -- " + fileName + ": " + CountText(text.size()) + " bytes beyond " +
                 CountText(kMaxFileBytes);
+        MakePrintable(error);
         return false;
     }
     Velloc state(fileName.c_str());
@@ -1421,6 +1432,7 @@ bool LoadUIDescription(std::string_view text, std::string_view name, GFxMovieDat
             reason.erase(0, 1);  // a message the loader made names the chunk as given
         }
         error = "UI -- " + fileName + ": " + reason;
+        MakePrintable(error);
         return false;
     }
     Converter converter(state.GetState(), fileName);
@@ -1440,6 +1452,7 @@ bool LoadUIDescriptionFile(const std::string& path, GFxMovieData& out, std::stri
     if (!velloc::ReadSourceFile(path, kMaxFileBytes, text, readError))
     {
         error = "UI -- " + fileName + ": " + readError;
+        MakePrintable(error);
         return false;
     }
     return LoadUIDescription(text, fileName, out, error);
@@ -1465,6 +1478,7 @@ GFxMovieParser MakeUIDescriptionParser(GFxMovieDataDefMaker makeDefinition)
         if (definition == nullptr && error != nullptr)
         {
             *error = "UI -- " + fileName + ": no definition made";
+            MakePrintable(*error);
         }
         return definition;
     };
