@@ -28,29 +28,14 @@ bool ToFiniteNumber(const GFxStoredValue& value, double* number)
     return false;
 }
 
-std::string NumberText(double value)
-{
-    char buffer[64];
-    const auto [end, error] = std::to_chars(buffer, buffer + sizeof(buffer), value);
-    return error == std::errc() ? std::string(buffer, end) : std::string();
-}
-
-// The text a value shows as (UTF-8).
+// The text a value shows as (UTF-8); nothing for an absent value.
 std::string ValueText(const GFxStoredValue& value)
 {
-    switch (value.GetType())
+    if (value.GetType() == GFxValue::Undefined || value.GetType() == GFxValue::Null)
     {
-        case GFxValue::String:
-            return value.GetString();
-        case GFxValue::StringW:
-            return base::Utf16ToUtf8(value.GetStringW());
-        case GFxValue::Number:
-            return NumberText(value.GetNumber());
-        case GFxValue::Boolean:
-            return value.GetBool() ? "true" : "false";
-        default:
-            return {};
+        return {};
     }
+    return GFxValueToUtf8(value.View());
 }
 
 uint32_t LerpColour(uint32_t from, uint32_t to, double t)
@@ -93,7 +78,12 @@ GFxMatrix GFxMatrix::Concatenate(const GFxMatrix& inner) const
 
 bool GFxMatrix::Invert(GFxMatrix* inverse) const
 {
-    const double da = a, db = b, dc = c, dd = d, dtx = tx, dty = ty;
+    const auto da = static_cast<double>(a);
+    const auto db = static_cast<double>(b);
+    const auto dc = static_cast<double>(c);
+    const auto dd = static_cast<double>(d);
+    const auto dtx = static_cast<double>(tx);
+    const auto dty = static_cast<double>(ty);
     const double det = da * dd - db * dc;
     if (!std::isfinite(det) || std::fabs(det) < 1e-12)
     {
@@ -192,6 +182,11 @@ void GFxMovieViewImpl::AssertMainThread(const char* operation) const
 
 void GFxMovieViewImpl::InitFirstFrame()
 {
+    if (m_started)
+    {
+        return;
+    }
+    m_started = true;
     for (size_t i = 0; i < m_clips.size(); ++i)
     {
         GFxClipInstance& clip = m_clips[i];
@@ -223,7 +218,8 @@ int32_t GFxMovieViewImpl::MakeClip(const GFxClipNode* node, int32_t parent, std:
     {
         const std::string& parentPath = m_clips[static_cast<size_t>(parent)].path;
         path = (parentPath == "/" ? std::string("/") : parentPath + "/") + name;
-        if (name.empty() || name.find('/') != std::string::npos || m_pathIndex.count(path) != 0)
+        if (name.empty() || name.find('/') != std::string::npos ||
+            path.size() > GFxMovieData::kMaxStringBytes || m_pathIndex.count(path) != 0)
         {
             return -1;  // a clip needs a name of its own among its siblings
         }
@@ -266,7 +262,8 @@ int32_t GFxMovieViewImpl::MakeClip(const GFxClipNode* node, int32_t parent, std:
 
 int32_t GFxMovieViewImpl::CopySubtree(int32_t source, int32_t parent, std::string name)
 {
-    const int32_t index = MakeClip(m_clips[static_cast<size_t>(source)].node, parent, name);
+    const int32_t index =
+        MakeClip(m_clips[static_cast<size_t>(source)].node, parent, std::move(name));
     if (index < 0)
     {
         return -1;
@@ -343,18 +340,7 @@ std::string GFxMovieViewImpl::GetFocusPath() const
 
 int32_t GFxMovieViewImpl::ResolveTarget(std::string_view target, int32_t owner) const
 {
-    if (target.empty())
-    {
-        return owner;
-    }
-    if (target.front() == '/')
-    {
-        return FindClipIndex(target);
-    }
-    const std::string& base = m_clips[static_cast<size_t>(owner < 0 ? 0 : owner)].path;
-    std::string path = base == "/" ? "/" : base + "/";
-    path.append(target);
-    return FindClipIndex(path);
+    return target.empty() ? owner : FindClipIndex(target);
 }
 
 GFxMatrix GFxMovieViewImpl::WorldMatrix(int32_t index) const
@@ -422,6 +408,7 @@ bool GFxMovieViewImpl::LocalBounds(int32_t index, GFxRect* bounds) const
 void GFxMovieViewImpl::Advance(float dt, int32_t frameCatchUpCount)
 {
     AssertMainThread("Advance");
+    InitFirstFrame();
     const double frameTime =
         m_data.frameRate > 0.0f ? 1.0 / static_cast<double>(m_data.frameRate) : 0.0;
     if (std::isfinite(dt) && dt > 0.0f && frameTime > 0.0)
@@ -576,7 +563,7 @@ void GFxMovieViewImpl::SetProperty(GFxClipInstance& clip, GFxClipProperty proper
     {
         return;
     }
-    const double limit = GFxMovieData::kMaxCoordinate;
+    const auto limit = static_cast<double>(GFxMovieData::kMaxCoordinate);
     const float coordinate = static_cast<float>(std::clamp(value, -limit, limit));
     switch (property)
     {
@@ -817,6 +804,17 @@ bool GFxMovieViewImpl::Invoke(const char* method, GFxValue* result, const GFxVal
         return false;
     }
     m_journal.RecordInvoke(method, args, count);
+    if (m_callDepth >= kMaxCallDepth)
+    {
+        // A handler that calls back into the movie without end is cut off here.
+        if (result != nullptr)
+        {
+            *result = {};
+        }
+        return false;
+    }
+    ++m_callDepth;
+    const size_t outerActions = m_actionsRun;
     m_actionsRun = 0;
     GFxStoredValue answer;
     bool known = InvokeNative(method, args, count, &answer);
@@ -830,6 +828,8 @@ bool GFxMovieViewImpl::Invoke(const char* method, GFxValue* result, const GFxVal
         }
     }
     RunPendingActions();
+    m_actionsRun = std::max(m_actionsRun, outerActions);
+    --m_callDepth;
     m_lastResult = std::move(answer);
     if (result != nullptr)
     {

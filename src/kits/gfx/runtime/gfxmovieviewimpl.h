@@ -5,6 +5,11 @@
 // root calls itself, raises FSCommands through the installed handler, turns pointer events
 // into the widget commands ("OnPress"...), feeds characters to the focused text field and
 // builds the display list it hands to the renderer. Time comes only from Advance.
+//
+// Pointer positions (events and "Receive_HitTest") are pixels from the viewport's origin;
+// the view maps them onto the stage as Display maps the stage onto the viewport. The journal
+// keeps the calls with their arguments, the FSCommands and the frame jumps that calls and
+// actions make (not the timeline's own steps).
 
 #include <cstdint>
 #include <map>
@@ -29,6 +34,8 @@ public:
     // The most actions one call or frame step runs (frame actions that jump back and forth
     // are cut there).
     static constexpr size_t kMaxActionsPerRun = 4096;
+    // How deep calls nest when command handlers call back into the view.
+    static constexpr int32_t kMaxCallDepth = 16;
     static constexpr const char* kReturnArrayPath = "_level0.g_ReturnValueArray";
 
     // Keeps a reference to `definition`; takes the current loader's states.
@@ -55,7 +62,8 @@ public:
     GFxMovieDef* GetMovieDef() const override;
     const GFxJournal& GetJournal() const override { return m_journal; }
 
-    // Runs the first frame of every clip (applies its keyframes, runs its actions).
+    // Runs the first frame of every clip (applies its keyframes, runs its actions); once, by
+    // CreateInstance(true) or else by the first Advance.
     void InitFirstFrame();
 
     // Inspection, for tests and tools.
@@ -77,7 +85,7 @@ private:
 
     // ---- The clip tree (gfxmovieviewimpl.cpp)
     int32_t FindClipIndex(std::string_view path) const;
-    // A target path of an action or a call: absolute ("/a/b") or relative to `owner`.
+    // The clip an action works on: the one at `target` ("/a/b"), or `owner` without one.
     int32_t ResolveTarget(std::string_view target, int32_t owner) const;
     int32_t MakeClip(const GFxClipNode* node, int32_t parent, std::string name);
     int32_t CopySubtree(int32_t source, int32_t parent, std::string name);
@@ -107,6 +115,7 @@ private:
     void LoadPicture(GFxClipInstance& clip, std::string name);
 
     // ---- Pointer and keys (gfxpointer.cpp)
+    GFxPoint ViewportToStage(GFxPoint point) const;
     int32_t HitClipAt(GFxPoint point) const;  // the topmost shown `hit` clip; -1 for none
     int32_t HitClipAt(int32_t index, GFxPoint point) const;
     bool ClipContains(int32_t index, GFxPoint point) const;
@@ -119,8 +128,7 @@ private:
 
     // ---- The display list (gfxdisplaybuilder.cpp)
     void BuildDisplayList();
-    void AddClipToList(int32_t index, const GFxMatrix& parentMatrix, const GFxCxform& parentCxform,
-                       float viewScale);
+    void AddClipToList(int32_t index, const GFxMatrix& parentMatrix, const GFxCxform& parentCxform);
     void AddBox(const GFxMatrix& matrix, const GFxRect& box, uint32_t colour,
                 const GFxCxform& cxform, const GImageInfo* image);
     void AddText(const GFxClipInstance& clip, const GFxMatrix& matrix, const GFxCxform& cxform,
@@ -147,6 +155,8 @@ private:
     double m_pendingTime = 0.0;
     std::vector<std::pair<int32_t, const GFxFrameActions*>> m_pendingActions;
     bool m_runningActions = false;
+    bool m_started = false;   // the first frame has run
+    int32_t m_callDepth = 0;  // Invokes under way on this view
     size_t m_actionsRun = 0;  // in the current call or step, against kMaxActionsPerRun
 
     // Variables by path; arrays apart ("_level0.g_ReturnValueArray").

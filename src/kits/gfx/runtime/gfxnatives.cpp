@@ -20,12 +20,7 @@ public:
     uint32_t Count() const { return m_count; }
     bool Number(uint32_t i, double* out) const
     {
-        if (i >= m_count || !m_args[i].IsNumber() || !std::isfinite(m_args[i].number))
-        {
-            return false;
-        }
-        *out = m_args[i].number;
-        return true;
+        return i < m_count && GFxToFiniteNumber(m_args[i], out);
     }
     bool Bool(uint32_t i, bool* out) const
     {
@@ -74,7 +69,7 @@ private:
 
 float Coordinate(double value)
 {
-    const double limit = GFxMovieData::kMaxCoordinate;
+    const auto limit = static_cast<double>(GFxMovieData::kMaxCoordinate);
     return static_cast<float>(std::clamp(value, -limit, limit));
 }
 
@@ -129,7 +124,7 @@ bool GFxMovieViewImpl::InvokeNative(std::string_view method, const GFxValue* raw
         double y = 0.0;
         if (args.Number(0, &x) && args.Number(1, &y))
         {
-            const GFxPoint point{static_cast<float>(x), static_cast<float>(y)};
+            const GFxPoint point = ViewportToStage({static_cast<float>(x), static_cast<float>(y)});
             bool opaque = false;
             for (size_t i = 1; i < m_clips.size() && !opaque; ++i)
             {
@@ -370,13 +365,16 @@ bool GFxMovieViewImpl::InvokeNative(std::string_view method, const GFxValue* raw
                 bounds.bottom = std::max(bounds.bottom, p.y);
             }
         }
-        SetReturnArray({GFxStoredValue::Number(bounds.left), GFxStoredValue::Number(bounds.right),
-                        GFxStoredValue::Number(bounds.top), GFxStoredValue::Number(bounds.bottom)});
+        SetReturnArray({GFxStoredValue::Number(static_cast<double>(bounds.left)),
+                        GFxStoredValue::Number(static_cast<double>(bounds.right)),
+                        GFxStoredValue::Number(static_cast<double>(bounds.top)),
+                        GFxStoredValue::Number(static_cast<double>(bounds.bottom))});
         *result = GFxStoredValue::Bool(true);
     }
     else if (method == "Receive_GetMovieClipPosition")
     {
-        SetReturnArray({GFxStoredValue::Number(clip.x), GFxStoredValue::Number(clip.y)});
+        SetReturnArray({GFxStoredValue::Number(static_cast<double>(clip.x)),
+                        GFxStoredValue::Number(static_cast<double>(clip.y))});
         *result = GFxStoredValue::Bool(true);
     }
     else if (method == "Receive_LoadMovie")

@@ -72,6 +72,15 @@ int32_t GFxMovieViewImpl::HitClipAt(int32_t index, GFxPoint point) const
     return -1;
 }
 
+GFxPoint GFxMovieViewImpl::ViewportToStage(GFxPoint point) const
+{
+    const float sx =
+        m_viewport.width > 0 ? m_data.width / static_cast<float>(m_viewport.width) : 1.0f;
+    const float sy =
+        m_viewport.height > 0 ? m_data.height / static_cast<float>(m_viewport.height) : 1.0f;
+    return {point.x * sx, point.y * sy};
+}
+
 int32_t GFxMovieViewImpl::HitClipAt(GFxPoint point) const
 {
     return HitClipAt(0, point);
@@ -82,7 +91,7 @@ int32_t GFxMovieViewImpl::HandleEvent(const GFxEvent& event)
     AssertMainThread("HandleEvent");
     m_actionsRun = 0;
     int32_t handled = 0;
-    const GFxPoint point{event.x, event.y};
+    const GFxPoint point = ViewportToStage({event.x, event.y});
     const bool pointOk = std::isfinite(event.x) && std::isfinite(event.y);
     switch (event.type)
     {
