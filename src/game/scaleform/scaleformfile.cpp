@@ -5,8 +5,8 @@
 
 #include "engine/filesystem/filepath.h"
 
-ScaleformFile::ScaleformFile(std::string path, fs::ByteStreamProxy stream)
-    : m_path(std::move(path)), m_stream(std::move(stream))
+ScaleformFile::ScaleformFile(std::string path, const fs::ByteStreamProxy& stream)
+    : m_path(std::move(path)), m_stream(stream)
 {
 }
 

@@ -17,7 +17,7 @@ class ScaleformFile : public GFile
 {
 public:
     // `path` is what GetFilePath reports; `stream` may be empty (the file is then invalid).
-    ScaleformFile(std::string path, fs::ByteStreamProxy stream);
+    ScaleformFile(std::string path, const fs::ByteStreamProxy& stream);
     ~ScaleformFile() override;
 
     // Opens the aliased path for reading: a new file (one reference for the caller), invalid

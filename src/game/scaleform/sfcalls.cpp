@@ -1,6 +1,7 @@
 #include "game/scaleform/sfcalls.h"
 
 #include <cmath>
+#include <utility>
 #include <vector>
 
 #include "engine/debug/trace.h"
@@ -25,9 +26,11 @@ SFMovie* MovieOf(const std::string& clipPath, const SFWidget* widget)
     return widget->GetMovie();
 }
 
-// A call on a clip: the path first, then the arguments.
+// A call on a clip: the path first, then the arguments. `usedView`, when given, keeps the view
+// called (for reading its return array).
 bool InvokeOnClip(const std::string& clipPath, const SFWidget* widget, const char* function,
-                  std::initializer_list<GFxValue> args, GFxValue* result = nullptr)
+                  std::initializer_list<GFxValue> args, GFxValue* result = nullptr,
+                  GFxPtr<GFxMovieView>* usedView = nullptr)
 {
     SFMovie* movie = MovieOf(clipPath, widget);
     if (movie == nullptr)
@@ -50,6 +53,10 @@ bool InvokeOnClip(const std::string& clipPath, const SFWidget* widget, const cha
     {
         *result = invoked ? answer : GFxValue();
     }
+    if (usedView != nullptr)
+    {
+        *usedView = std::move(view);
+    }
     return invoked;
 }
 
@@ -60,6 +67,14 @@ bool IsTrue(const GFxValue& answer)
 }
 
 GFxValue Number(double value)
+{
+    return GFxValue::MakeNumber(value);
+}
+GFxValue Number(float value)
+{
+    return GFxValue::MakeNumber(static_cast<double>(value));
+}
+GFxValue Number(int32_t value)
 {
     return GFxValue::MakeNumber(value);
 }
@@ -161,15 +176,15 @@ bool SFCallGetMovieClipBounds(const std::string& clipPath, const SFWidget* widge
                               int32_t mode)
 {
     GFxValue answer;
+    GFxPtr<GFxMovieView> view;
     if (!InvokeOnClip(clipPath, widget, "Receive_GetMovieClipBounds",
-                      {GFxValue::MakeBool(mode != 0)}, &answer) ||
+                      {GFxValue::MakeBool(mode != 0)}, &answer, &view) ||
         !IsTrue(answer))
     {
         return false;
     }
-    GFxPtr<GFxMovieView> view = ViewOf(widget->GetMovie());
     float bounds[4] = {};
-    if (!view || !view->GetVariableArray(kSFReturnValueArray, 0, bounds, 4))
+    if (!view->GetVariableArray(kSFReturnValueArray, 0, bounds, 4))
     {
         return false;
     }
@@ -204,14 +219,14 @@ bool SFCallGetMovieClipPosition(const std::string& clipPath, const SFWidget* wid
                                 float& y)
 {
     GFxValue answer;
-    if (!InvokeOnClip(clipPath, widget, "Receive_GetMovieClipPosition", {}, &answer) ||
+    GFxPtr<GFxMovieView> view;
+    if (!InvokeOnClip(clipPath, widget, "Receive_GetMovieClipPosition", {}, &answer, &view) ||
         !IsTrue(answer))
     {
         return false;
     }
-    GFxPtr<GFxMovieView> view = ViewOf(widget->GetMovie());
     float position[2] = {};
-    if (!view || !view->GetVariableArray(kSFReturnValueArray, 0, position, 2))
+    if (!view->GetVariableArray(kSFReturnValueArray, 0, position, 2))
     {
         return false;
     }
@@ -249,7 +264,8 @@ void SFCallSetVisible(const std::string& clipPath, const SFWidget* widget, bool 
 
 void SFCallSetTextColor(const std::string& clipPath, const SFWidget* widget, uint32_t colour)
 {
-    InvokeOnClip(clipPath, widget, "Receive_SetTextColor", {Number(colour & 0xFFFFFFu)});
+    InvokeOnClip(clipPath, widget, "Receive_SetTextColor",
+                 {Number(static_cast<double>(colour & 0xFFFFFFu))});
 }
 
 void SFCallFillMovieClipColor(const std::string& clipPath, const SFWidget* widget, uint32_t colour)

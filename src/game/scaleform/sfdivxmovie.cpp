@@ -66,8 +66,6 @@ bool SFDivXMovie::Open(const char* file, const char* textureName)
         Close();
         return false;
     }
-    // The decoder fills the texture: it is shown from the first frame on.
-    SFRenderTextureRegistry::Instance().MarkFilled(m_video->GetTexture());
     m_video->Play();
     return true;
 }

@@ -178,7 +178,7 @@ GImage* GImageInvTypeInfo::DecodePNG(const uint8_t* bytes, size_t size)
 GImage* GImageInvTypeInfo::MakeDefaultImage()
 {
     GImage* image = MakeImage(GImage::ARGB8888, kDefaultSide, kDefaultSide, kDefaultSide * 4);
-    image->data.reserve(kDefaultSide * kDefaultSide * 4);
+    image->data.reserve(static_cast<size_t>(kDefaultSide) * kDefaultSide * 4);
     for (uint32_t i = 0; i < kDefaultSide * kDefaultSide; ++i)
     {
         image->data.insert(image->data.end(), {255, 0, 255, 255});

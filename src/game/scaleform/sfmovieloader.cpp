@@ -18,8 +18,6 @@
 #include "engine/velloc/vellocsave.h"
 #include "game/scaleform/scaleformfile.h"
 #include "game/scaleform/sfimageresource.h"
-#include "kits/gfx/runtime/gfxmoviedefimpl.h"
-#include "kits/gfx/uidesc/uidescription.h"
 
 namespace
 {
@@ -117,6 +115,7 @@ public:
     }
 };
 
+// A handed-over picture stays its caller's: the info takes a reference of its own.
 class FxImageCreator : public GFxImageCreator
 {
 public:
@@ -209,7 +208,8 @@ bool SFMovieLoader::Create(const char* language, GFxMovieParser parser)
     {
         return false;
     }
-    // The kit's default opener is replaced by ours at once, as every state after it.
+    // Every state is the game's own; the render configuration gets its renderer from the UI
+    // render resources (UIRenderResources::InstallRenderConfig).
     g_loader = std::make_unique<GFxLoader>();
     g_loader->SetLog(Make<FxLog>().Get());
     g_loader->SetFileOpener(Make<FxPlayerFileOpener>().Get());
@@ -219,7 +219,7 @@ bool SFMovieLoader::Create(const char* language, GFxMovieParser parser)
     g_loader->SetRenderConfig(Make<GFxRenderConfig>().Get());
     g_loader->SetTranslator(Make<FxTranslator>().Get());
     g_loader->SetUserEventHandler(Make<FxUserEventHandler>().Get());
-    g_loader->SetMovieParser(parser ? std::move(parser) : MakeUIDescriptionParser(GFxMakeMovieDef));
+    g_loader->SetMovieParser(std::move(parser));  // empty: the kit's description reader
     LoadFontMapping(language);
     return true;
 }
@@ -316,8 +316,7 @@ GImageInfo* SFMovieLoader::LoadImage(const char* name)
     }
     GImage* image = picture->GetImage();
     image->AddRef();
-    GImageInfo* info = GFxNew<GImageInfo>(image, path);
-    return info;
+    return GFxNew<GImageInfo>(image, path);
 }
 
 void SFMovieLoader::PrecacheImage(const char* name)

@@ -47,7 +47,8 @@ void SetPixel(GImage& image, uint32_t x, uint32_t y, uint8_t level)
 {
     if (x < image.width && y < image.height)
     {
-        uint8_t* pixel = &image.data[static_cast<size_t>(y) * image.pitch + x * 4];
+        uint8_t* pixel =
+            &image.data[static_cast<size_t>(y) * image.pitch + static_cast<size_t>(x) * 4];
         pixel[0] = level;
         pixel[1] = level;
         pixel[2] = level;
@@ -119,7 +120,7 @@ bool SFRenderTextureRegistry::Register(const GFxMovieDef* definition, std::strin
     }
     Entry entry;
     entry.texture = texture;
-    entry.renderTarget = renderTarget;
+    entry.filled = !renderTarget;
     entry.image = GFxPtr<GImageInfo>(MakeChecker(std::string(name)));
     std::lock_guard<std::mutex> lock(m_mutex);
     entry.order = ++m_registrations;

@@ -32,8 +32,9 @@ public:
     static SFRenderTextureRegistry& Instance();
 
     // Registers (or replaces) the texture under the name for the definition; false for a null
-    // definition or texture or an empty name. `renderTarget` marks a texture the renderer
-    // draws into (a video's texture is filled by its decoder).
+    // definition or texture or an empty name. A render target (`renderTarget`) shows the
+    // checker until the renderer marks it filled; another texture (a video's, which its
+    // decoder fills) is shown at once.
     bool Register(const GFxMovieDef* definition, std::string_view name, pm::Texture* texture,
                   bool renderTarget);
     // Nothing when the name is not registered for the definition.
@@ -57,7 +58,6 @@ private:
     struct Entry
     {
         pm::Texture* texture = nullptr;
-        bool renderTarget = false;
         bool filled = false;
         GFxPtr<GImageInfo> image;  // the checker, labelled with the name
         uint64_t order = 0;        // of registration

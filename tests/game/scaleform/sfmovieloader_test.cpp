@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/filesystem/filepath.h"
+#include "engine/localizer/localizer.h"
 #include "engine/prismel/ddsfile.h"
 #include "engine/prismel/pngfile.h"
 #include "engine/util/configfile.h"
@@ -65,7 +66,8 @@ public:
 
 std::string PngBytes(int32_t width, int32_t height, uint32_t argb)
 {
-    const std::vector<uint32_t> pixels(static_cast<size_t>(width * height), argb);
+    const std::vector<uint32_t> pixels(static_cast<size_t>(width) * static_cast<size_t>(height),
+                                       argb);
     const std::vector<uint8_t> bytes = pm::EncodePNG(pixels.data(), width, height);
     return std::string(bytes.begin(), bytes.end());
 }
@@ -76,7 +78,7 @@ std::string DdsBytes(int32_t width, int32_t height)
     data.format.width = width;
     data.format.height = height;
     data.format.texelType = pm::Texture::kTexelColour32Alpha;
-    data.bytes.assign(static_cast<size_t>(width * height * 4), 0x40);
+    data.bytes.assign(static_cast<size_t>(width) * static_cast<size_t>(height) * 4u, 0x40);
     const std::vector<uint8_t> bytes = pm::WriteDDS(data);
     return std::string(bytes.begin(), bytes.end());
 }
@@ -374,6 +376,13 @@ TEST_F(LoaderTest, KitStatesReachThePictures)
     GFxPtr<GImageInfo> created(loader->GetImageCreator()->CreateImage(byName));
     ASSERT_TRUE(created);
     EXPECT_EQ(created->GetWidth(), 2u);
+    GFxPtr<GImage> decoded(GFxNew<GImage>());
+    GFxImageCreator::CreateInfo handedOver;
+    handedOver.image = decoded.Get();
+    GFxPtr<GImageInfo> wrapped(loader->GetImageCreator()->CreateImage(handedOver));
+    ASSERT_TRUE(wrapped);
+    EXPECT_EQ(wrapped->GetImage(), decoded.Get());
+    EXPECT_EQ(decoded->GetRefCount(), 2);  // the caller keeps its own reference
     GFxPtr<GImageInfo> empty(loader->GetImageCreator()->CreateImage({}));
     ASSERT_TRUE(empty);
     EXPECT_EQ(empty->GetImage(), nullptr);
@@ -670,8 +679,9 @@ TEST(FontMappingFile, OursMapsToShippedFonts)
         std::string font;
         ASSERT_TRUE(file.GetString("file", movie)) << section;
         ASSERT_TRUE(file.GetString("font", font)) << section;
-        EXPECT_TRUE(std::filesystem::exists(data + "/" + movie + ".uid")) << movie;
-        EXPECT_TRUE(std::filesystem::exists(data + "/Font/" + font + ".fnt")) << font;
+        const std::filesystem::path root = data;
+        EXPECT_TRUE(std::filesystem::exists(root / (movie + ".uid"))) << movie;
+        EXPECT_TRUE(std::filesystem::exists(root / "Font" / (font + ".fnt"))) << font;
     }
 }
 
@@ -680,12 +690,28 @@ TEST(FontMappingFile, OursMapsToShippedFonts)
 
 TEST_F(LoaderTest, TranslatorTakesOnlyLocalisationIds)
 {
+    std::string error;
+    ASSERT_TRUE(Localizer::ResLoad(std::string(AFL2_SAMPLE_DATA) + "/../Locale/english", &error))
+        << error;
     CreateLoader();
     GFxTranslator* translator = SFMovieLoader::GetLoader()->GetTranslator();
-    std::u16string out = u"kept";
-    EXPECT_FALSE(translator->Translate(&out, u"Plain text"));
-    EXPECT_EQ(out, u"kept");
-    EXPECT_TRUE(translator->Translate(&out, u"$1234567"));
-    EXPECT_NE(out, u"kept");
+    struct Case
+    {
+        const char16_t* text;
+        bool translated;
+        const char16_t* result;
+    };
+    const Case cases[] = {
+        {u"$300", true, u"Error"},
+        {u"300", false, u"kept"},
+        {u"Plain $300", false, u"kept"},
+    };
+    for (const Case& c : cases)
+    {
+        std::u16string out = u"kept";
+        EXPECT_EQ(translator->Translate(&out, c.text), c.translated);
+        EXPECT_EQ(out, c.result);
+    }
+    Localizer::ResUnload();
 }
 }  // namespace

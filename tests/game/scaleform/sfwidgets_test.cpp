@@ -2,12 +2,15 @@
 
 #include <cstdint>
 #include <limits>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "engine/platform/input.h"
 #include "engine/platform/window.h"
+#include "game/scaleform/extendedwidgets.h"
 #include "game/scaleform/sfbutton.h"
+#include "game/scaleform/sfcalls.h"
 #include "game/scaleform/sfdivxmovie.h"
 #include "game/scaleform/sfimage.h"
 #include "game/scaleform/sfprogressbar.h"
@@ -16,6 +19,8 @@
 #include "game/scaleform/sftext.h"
 #include "game/scaleform/sfwidget.h"
 #include "kits/gfx/gfx.h"
+#include "kits/gfx/runtime/gfxmoviedefimpl.h"
+#include "kits/gfx/uidesc/uidescription.h"
 #include "recordedmovie.h"
 #include "shared/renderanim/moviemanager.h"
 #include "shared/renderanim/renderanim.h"
@@ -132,6 +137,58 @@ TEST(SFWidget, DragEventsPreferPressDelegatesOverHover)
         widget.OnDragOut("y");
         EXPECT_EQ(log.calls, c.expect) << c.pressSet;
     }
+}
+
+TEST(SFWidget, CallsOnItsClipSendTheirFunctionWithItsPath)
+{
+    RecordedMovie recorded;
+    SFWidget widget(&recorded.movie, "/w");
+    float x = 0.0f, y = 0.0f;
+    const struct
+    {
+        void (*call)(SFWidget&, float&, float&);
+        const char* function;
+        size_t argCount;  // with the path
+    } cases[] = {
+        {[](SFWidget& w, float&, float&) { w.GetMouseOver(); }, "Receive_GetMouseOver", 1},
+        {[](SFWidget& w, float&, float&) { w.GetHeight(); }, "Receive_GetMovieClipHeight", 1},
+        {[](SFWidget& w, float& px, float& py) { w.GetPosition(px, py); },
+         "Receive_GetMovieClipPosition", 1},
+        {[](SFWidget& w, float&, float&) { w.SetFrame(3, true); }, "Receive_SetFrame", 3},
+        {[](SFWidget& w, float&, float&) { w.SetFrameLabel("a", false); }, "Receive_SetFrame", 3},
+        {[](SFWidget& w, float&, float&) { w.SetWidth(1); }, "Receive_SetMovieClipWidth", 2},
+        {[](SFWidget& w, float&, float&) { w.SetHeight(1); }, "Receive_SetMovieClipHeight", 2},
+        {[](SFWidget& w, float&, float&) { w.SetPosition(1, 2); }, "Receive_SetMovieClipPosition",
+         3},
+        {[](SFWidget& w, float&, float&) { w.SetX(1); }, "Receive_SetMovieClipX", 2},
+        {[](SFWidget& w, float&, float&) { w.SetY(1); }, "Receive_SetMovieClipY", 2},
+        {[](SFWidget& w, float&, float&) { w.SetAlpha(1); }, "Receive_SetMovieClipAlpha", 2},
+        {[](SFWidget& w, float&, float&) { w.SetScale(1, 2); }, "Receive_SetMovieClipScale", 3},
+        {[](SFWidget& w, float&, float&) { w.SetColourTransform(1, 2); },
+         "Receive_TransformMovieClipColor", 9},
+        {[](SFWidget& w, float&, float&) { w.SetTooltipNumber(4); }, "Receive_SetTooltipInfo", 6},
+        {[](SFWidget& w, float&, float&) { w.SetTooltipInfo(4, u"a", u"b", u"c", u"d"); },
+         "Receive_SetTooltipInfo", 6},
+        {[](SFWidget& w, float&, float&) { w.RegisterDefaultCallbacks(); },
+         "Receive_RegisterDefaultCallbacks", 1},
+    };
+    for (const auto& c : cases)
+    {
+        recorded.ClearJournal();
+        c.call(widget, x, y);
+        EXPECT_EQ(recorded.Invokes(), 1u) << c.function;
+        const std::vector<GFxStoredValue> args = recorded.Args(c.function);
+        ASSERT_EQ(args.size(), c.argCount) << c.function;
+        EXPECT_TRUE(args[0] == S("/w")) << c.function;
+    }
+    // The tooltip number alone sends no texts.
+    widget.SetTooltipInfo(4, u"a", u"b", u"c", u"d");
+    EXPECT_EQ(recorded.Args("Receive_SetTooltipInfo").at(2).GetType(), GFxValue::StringW);
+    widget.SetTooltipNumber(4);
+    EXPECT_EQ(recorded.Args("Receive_SetTooltipInfo").at(2).GetType(), GFxValue::Undefined);
+    // A path longer than 511 bytes is cut.
+    SFWidget longPath(&recorded.movie, std::string(600, 'p').c_str());
+    EXPECT_EQ(longPath.GetClipPath().size(), SFWidget::kMaxClipPath);
 }
 
 TEST(SFButton, TheFirstEmptyStateImageUnloads)
@@ -511,7 +568,7 @@ TEST(SFRenderTarget, RegistersItsTextureByNameForTheMovie)
         // below it.
         const GImage& pixels = *checker->GetImage();
         const auto level = [&pixels](uint32_t x, uint32_t y)
-        { return pixels.data[static_cast<size_t>(y) * pixels.pitch + x * 4]; };
+        { return pixels.data[static_cast<size_t>(y) * pixels.pitch + static_cast<size_t>(x) * 4]; };
         const struct
         {
             uint32_t x, y;
@@ -587,6 +644,8 @@ TEST_F(SFDivXMovieTest, HidingTheWidgetReleasesItsVideo)
     EXPECT_EQ(MovieManager::Instance()->GetMovieCount(), 1u);
     GFxPtr<GImageInfo> image(registry.FindImage(recorded.definition.Get(), "intro"));
     ASSERT_TRUE(image);
+    // The decoder fills the texture: it is drawn from the start, not the checker.
+    EXPECT_NE(registry.FindFilledTexture(image->GetTextureId()), nullptr);
     video.Update(0.5f);
     EXPECT_GT(video.GetTime(), 0.0f);
 
@@ -635,5 +694,48 @@ TEST_F(SFDivXMovieTest, TheEndCallsItsDelegateOnceAndALoopRestarts)
         }
     }
     EXPECT_EQ(MovieManager::Instance()->GetMovieCount(), 0u);  // the destructor closes
+}
+// The widgets on our runtime playing a description, rather than on a recording view.
+TEST(SFWidgetsOnTheRuntime, ABarSizesItsMaskAndMovesItsEndCap)
+{
+    constexpr const char* kDescription = R"(
+stage = { width = 400, height = 300 }
+clips = {
+  { name = "bar", x = 10, y = 20, children = {
+      { name = "image", kind = "rect", w = 200, h = 10, fill = 0xFF00FF00 },
+      { name = "mask", kind = "rect", w = 200, h = 10 },
+      { name = "endcap", kind = "rect", x = 200, y = 2, w = 4, h = 6 },
+  } },
+  { name = "empty", children = { { name = "mask", kind = "rect", w = 0, h = 10 } } },
+}
+)";
+    GFxMovieData data;
+    std::string error;
+    ASSERT_TRUE(LoadUIDescription(kDescription, "bar.uid", data, error)) << error;
+    GFxPtr<GFxMovieDef> definition(
+        GFxMakeMovieDef(std::make_shared<const GFxMovieData>(std::move(data)), "bar.uid"));
+    ASSERT_TRUE(definition);
+    GFxPtr<GFxMovieView> view(definition->CreateInstance(true));
+    ASSERT_TRUE(view);
+    SFMovie movie(view.Get(), "bar");
+
+    SFProgressBar bar(&movie, "/bar");
+    EXPECT_EQ(bar.GetFullWidth(), 200.0f);
+    EXPECT_EQ(SFCallGetMovieClipWidth("/bar/mask", &bar), 0.0f);  // shrunk at construction
+    bar.SetProgress(0.25f);
+    EXPECT_EQ(SFCallGetMovieClipWidth("/bar/mask", &bar), 50.0f);
+    float x = 0.0f, y = 0.0f;
+    ASSERT_TRUE(SFCallGetMovieClipPosition("/bar/endcap", &bar, x, y));
+    EXPECT_EQ(x, 50.0f);
+    EXPECT_EQ(y, 2.0f);
+
+    SFProgressBar empty(&movie, "/empty");
+    EXPECT_EQ(empty.GetFullWidth(), 0.0f);
+    empty.SetProgress(0.5f);
+    EXPECT_EQ(empty.GetProgress(), 0.5f);
+
+    ExtendedWidgets::Slider slider("/bar/slider", &movie);
+    slider.SetPosition(0.35);
+    EXPECT_DOUBLE_EQ(slider.GetPosition(), 0.35);
 }
 }  // namespace

@@ -212,6 +212,7 @@ public:
             stack->PushHandler(kAppHandler, m_appHandler);
         }
         SFMovieLoader::Create(m_locale != nullptr ? m_locale->c_str() : "");
+        UIRenderResources::InstallRenderConfig(SFMovieLoader::GetLoader());
         SFMovieManager::Create();
         if (stack != nullptr)
         {
