@@ -16,7 +16,9 @@
 # and recorded again with the same seed, whose command stream must be equal; its checksum
 # stream is compared with tests/golden/ash_fields_skirmish.txt. Last, the sample campaign's first
 # mission started through the campaign (scripts/campaign_mission.lua), played to its mission
-# script's win, settled in the campaign hub and saved, in a user folder of its own.
+# script's win, settled in the campaign hub and saved, in a user folder of its own. Last, the
+# UI test card opened, clicked and sent a text twice by a UI script (scripts/ui_testcard.lua)
+# in a user folder of its own, its picture copied to <build>/screenshots/test_card.png.
 #   scripts/run-match.sh <afl2 program> [seconds of play, default 30]
 # The match legs step SIM_RATE times a second (default 50: five times real time; the switch
 # "simrate" of the exec scripts). A user folder without settings gets a settings file that asks
@@ -69,7 +71,10 @@ survivalagain=$(mktemp)
 survivaluser=$(mktemp -d)
 survivalfresh=$(mktemp -d)
 survivalresumeuser=$(mktemp -d)
-trap 'rm -f "$record" "$playback" "$resume" "$presented" "$presentedplay" "$barestream" "$presentedstream" \
+# The UI test card's run, in a user folder of its own (its picture goes to its Screenshots).
+uirun=$(mktemp)
+uiuser=$(mktemp -d)
+trap 'rm -f "$uirun"; rm -rf "$uiuser"; rm -f "$record" "$playback" "$resume" "$presented" "$presentedplay" "$barestream" "$presentedstream" \
   "$barereplay" "$console" "$skirmish" "$skirmishplay" "$skirmishagain" "$skirmishreplay" \
   "$skirmishcommands" "$skirmishagaincommands" "$campaign" "$survival" "$survivalplay" \
   "$survivalresume" "$survivalagain"; rm -rf "$skirmishuser" "$campaignuser" "$survivaluser" \
@@ -235,6 +240,12 @@ echo "afl2: run 13: a second survival match in the first one's user folder..."
 XDG_DATA_HOME="$survivaluser" "$program" -dev -Init scripts/survival_record.lua -replay survival_again \
   -exec scripts/survival_end.lua -matchseconds 600 -simrate "$skirmishrate" >"$survivalagain" 2>&1
 code13=$?
+echo "afl2: run 14: the UI test card driven by a UI script (scripts/ui_testcard.lua)..."
+# "-render gl": the card is drawn and its picture taken when an EGL device can be made, else
+# the null device draws nothing and the script's shot says so.
+XDG_DATA_HOME="$uiuser" "$program" -dev -frontendframes 40 -uiscript scripts/ui_testcard.lua \
+  -render gl >"$uirun" 2>&1
+code14=$?
 skirmishgoldencode=1
 skirmishgoldenline="no replay to compare"
 if [ "$skirmishcopied" = yes ]; then
@@ -507,6 +518,33 @@ fi
 line "survival results:" "$survivalresults"
 line "survival exits:" "record ${code10}, playback ${code11}, resumed ${code12}, again ${code13}; $(cpu "$survival" | sed 's/^/record /')"
 
+echo
+echo "The UI test card (run 14)"
+# The script's trace lines: the card's clip count, the press that reached its button, the
+# journal's count of the text sent twice, and the shot.
+uitrace=$(sed -n 's/^afl2: trace log //p' "$uirun" | head -n 1)
+uitraced() { [ -n "$uitrace" ] && grep -F -- "$1" "$uitrace" 2>/dev/null | head -n 1; }
+uiclips=$(uitraced "UI -- test card: " | sed -n 's/.*UI -- test card: \([0-9][0-9]*\) clips.*/\1/p')
+uiclick="click did not reach /button_ok"
+[ -n "$(uitraced "UI -- test card: click reached /button_ok")" ] &&
+  uiclick="click reached /button_ok"
+uitexts="the equal texts were not counted once"
+[ -n "$(uitraced "UI -- expect 'Receive_SetText' on test_card with /title, Ready: 1, as expected")" ] &&
+  uitexts="2 equal texts sent once"
+uipicture="picture missing"
+uishotfile="$uiuser/AFL2/Screenshots/test_card.png"
+uishotcopy="$(dirname "$program")/../screenshots/test_card.png"
+if [ -n "$(uitraced "UI -- shot test_card: no picture (no GL device)")" ]; then
+  uipicture="picture none (no GL device)"
+elif [ -n "$(uitraced "UI -- shot test_card: SCREEN:test_card.png")" ] && [ -s "$uishotfile" ] &&
+  mkdir -p "$(dirname "$uishotcopy")" && cp "$uishotfile" "$uishotcopy"; then
+  uipicture="picture test_card.png"
+fi
+uifailed=$(uitraced "UI -- scripts/ui_testcard.lua")
+line "ui test card:" "test_card (${uiclips:-no} clips), ${uiclick}, ${uitexts}, ${uipicture}"
+[ "$uipicture" = "picture test_card.png" ] && line "ui picture:" "$(realpath "$uishotcopy")"
+line "ui exit code:" "${code14}${uifailed:+ (${uifailed#*UI -- })}"
+
 # The campaign mission: won by its script, settled, saved and read back equal.
 case "$campaignsaid" in
   *" won ("*"read back equal)") campaignok=yes ;;
@@ -612,12 +650,26 @@ if [ "$goldencode" -ne 0 ]; then
     "meant, run 'make golden' and commit tests/golden/ash_fields_match.txt with it."
   exit 1
 fi
+# The UI run: the card opened, the click reached its button, the text went once, and the
+# picture was taken (or there was no device to draw it).
+case "$uipicture" in
+  "picture test_card.png" | "picture none (no GL device)") uipictureok=yes ;;
+  *) uipictureok=no ;;
+esac
+if [ "$code14" -ne 0 ] || [ -z "$uiclips" ] || [ "$uiclick" != "click reached /button_ok" ] ||
+   [ "$uitexts" != "2 equal texts sent once" ] || [ "$uipictureok" != yes ]; then
+  echo "afl2: the UI test card run FAILED; it printed:"
+  sed 's/^/  ui | /' "$uirun"
+  [ -n "$uitrace" ] && grep -F "UI -- " "$uitrace" 2>/dev/null | sed 's/^/  ui trace | /'
+  exit 1
+fi
 echo "afl2: the replay reproduced the match: every compared checksum matched."
 if [ "$resumed" = yes ]; then
   echo "afl2: the match resumed from its frame-50 save went on as recorded."
 fi
 echo "afl2: the match with its presentation simulated the same checksums."
 echo "afl2: the skirmish between computer players played back alike and recorded alike again."
+echo "afl2: the UI test card was opened and clicked by its script, its text sent once."
 echo "afl2: the campaign mission was won, settled in the hub and saved, and the save read back equal."
 echo "afl2: the survival match was won, played back alike in a fresh user folder and from its" \
   "frame-300 save, and its progress was found by the next run."

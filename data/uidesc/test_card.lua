@@ -19,13 +19,5 @@ panel = {
     { path = "/slider", kind = "box", x = 200, y = 320, w = 400, h = 32, label = "Slider" },
     { path = "/dropdown", kind = "box", x = 200, y = 376, w = 240, h = 32, label = "Drop-down" },
   },
-  calls = {
-    "Receive_SetText", "Receive_SetVisible", "Receive_SetFrame", "Receive_GetMouseOver",
-    "Receive_GetMovieClipWidth", "Receive_SetMovieClipWidth", "Receive_GetMovieClipPosition",
-    "Receive_SetMovieClipPosition", "Receive_TintMovieClipColor", "Receive_CreateSlider",
-    "Receive_SliderSetPosition", "Receive_DestroySlider", "Receive_CreateDropDownBox",
-    "Receive_DropDownBoxAddItem", "Receive_DropDownBoxSelectItem", "Receive_DropDownBoxClear",
-    "Receive_DestroyDropDownBox",
-  },
   events = { "OnPress", "OnRelease", "OnRollOver", "OnRollOut" },
 }

@@ -55,7 +55,7 @@ bool ReadPanelManifest(std::string_view text, const char* file, PanelManifest& o
 bool ReadPanelManifestFile(const char* path, PanelManifest& out, std::string& error);
 
 // The UI description of the manifest as Lua text: the stage, one clip tree per widget and a
-// function "Receive_X" for every call that the runtime does not answer itself (it answers
-// nothing and returns undefined), so that the description declares every call.
+// declared function without actions for every call that `isNativeCall` (null: none) does not
+// name, so that the stand-in answers every call of its panel.
 std::string WriteUIDescription(const PanelManifest& manifest,
                                bool (*isNativeCall)(std::string_view name));

@@ -12,6 +12,8 @@
 #include "game/scaleform/sfmovieloader.h"
 #include "game/scaleform/sfmoviemanager.h"
 #include "game/scaleform/testcardmovie.h"
+#include "kits/gfx/runtime/gfxmoviedefimpl.h"
+#include "kits/gfx/uidesc/uidescription.h"
 #include "support/tracecapture.h"
 
 namespace
@@ -29,7 +31,7 @@ protected:
         Plat::Window::SetClientSize(1024, 768);
         Plat::Input::Shutdown();
         InputHandlerStack::Create();
-        ASSERT_TRUE(SFMovieLoader::Create("english"));
+        ASSERT_TRUE(SFMovieLoader::Create("english", MakeUIDescriptionParser(GFxMakeMovieDef)));
         SFMovieManager::Create();
         InputHandlerStack::Instance()->PushHandler(
             "Scaleform", [](const Plat::InputEvent& event, bool)
