@@ -25,6 +25,7 @@
 #include "game/scaleform/sfmovieloader.h"
 #include "game/scaleform/sfrenderer.h"
 #include "game/scaleform/sfrendertarget.h"
+#include "game/scaleform/uirenderresources.h"
 #include "kits/gfx/gfx.h"
 #include "kits/gfx/gfxmoviedata.h"
 #include "kits/gfx/runtime/gfxmoviedefimpl.h"
@@ -683,5 +684,44 @@ TEST_F(TestCardPictureTest, ARenderTextureShowsItsCheckerUntilFilled)
     EXPECT_TRUE(Near(At(703, y), colour, 2)) << std::hex << At(703, y);
     EXPECT_TRUE(Near(At(711, 503), colour, 2)) << std::hex << At(711, 503);
     registry.Unregister(definition, "radar");
+}
+// The shared render resources: made only on a GL device, installed on the loader that exists
+// at start-up or later through InstallRenderConfig, taken off again at shutdown.
+TEST(UIRenderResourcesTest, HeadlessMakesNothingToDrawWith)
+{
+    ASSERT_EQ(pm::Device::Instance(), nullptr);
+    GFxLoader loader;
+    UIRenderResources::Startup();
+    EXPECT_TRUE(UIRenderResources::IsStarted());
+    EXPECT_EQ(UIRenderResources::GetRenderer(), nullptr);
+    EXPECT_EQ(UIRenderResources::GetGlyphSource(), nullptr);
+    ASSERT_NE(loader.GetRenderConfig(), nullptr);
+    EXPECT_EQ(loader.GetRenderConfig()->GetRenderer(), nullptr);
+    UIRenderResources::Shutdown();
+    EXPECT_FALSE(UIRenderResources::IsStarted());
+}
+
+TEST_F(SFPictureTest, RenderResourcesAreInstalledOnTheLoader)
+{
+    {
+        GFxLoader early;
+        UIRenderResources::Startup();
+        ASSERT_NE(UIRenderResources::GetRenderer(), nullptr);
+        ASSERT_NE(early.GetRenderConfig(), nullptr);
+        EXPECT_EQ(early.GetRenderConfig()->GetRenderer(), UIRenderResources::GetRenderer());
+        EXPECT_EQ(early.GetRenderConfig()->GetGlyphSource(), UIRenderResources::GetGlyphSource());
+        UIRenderResources::Shutdown();
+        EXPECT_EQ(early.GetRenderConfig(), nullptr);
+    }
+    // A loader made after start-up gets them when asked.
+    UIRenderResources::Startup();
+    GFxLoader late;
+    EXPECT_EQ(late.GetRenderConfig(), nullptr);
+    UIRenderResources::InstallRenderConfig(&late);
+    ASSERT_NE(late.GetRenderConfig(), nullptr);
+    EXPECT_EQ(late.GetRenderConfig()->GetRenderer(), UIRenderResources::GetRenderer());
+    UIRenderResources::InstallRenderConfig(nullptr);  // nothing
+    UIRenderResources::Shutdown();
+    EXPECT_EQ(UIRenderResources::GetRenderer(), nullptr);
 }
 }  // namespace
