@@ -87,6 +87,18 @@ TEST_F(UIDriverTest, AScriptedClickReachesTheButtonsPressDelegateThroughTheInput
     EXPECT_TRUE(driver.Finish());
 }
 
+TEST_F(UIDriverTest, AMovieOpenedInAFrameTakesStepsOfThatFrame)
+{
+    UIDriver driver = Driver(
+        "step { frame = 1, open = 'ui/movies/test_card' }\n"
+        "step { frame = 1, settext = 'test_card:/title', value = 'Now' }\n"
+        "step { frame = 2, expect = 'Receive_SetText', movie = 'test_card', "
+        "args = { '/title', 'Now' }, count = 1 }\n");
+    RunFrames(driver, 2);
+    EXPECT_FALSE(driver.HasFailed()) << driver.GetError();
+    EXPECT_TRUE(driver.Finish());
+}
+
 TEST_F(UIDriverTest, AnEqualTextTwiceIsSentOnce)
 {
     UIDriver driver = Driver(
