@@ -77,7 +77,7 @@ GImageInfo* MakePicture()
     image->width = 16;
     image->height = 16;
     image->pitch = 64;
-    image->data.resize(16 * 64);
+    image->data.resize(size_t{16} * 64);
     for (uint32_t y = 0; y < 16; ++y)
     {
         for (uint32_t x = 0; x < 16; ++x)
@@ -168,7 +168,10 @@ protected:
                 {
                     continue;
                 }
-                const bool in = x >= box.left && x < box.right && y >= box.top && y < box.bottom;
+                const auto fx = static_cast<float>(x);
+                const auto fy = static_cast<float>(y);
+                const bool in =
+                    fx >= box.left && fx < box.right && fy >= box.top && fy < box.bottom;
                 ++(in ? inside : outside);
             }
         }
@@ -368,6 +371,7 @@ TEST_F(SFPictureTest, TextPixelsLieInsideTheTextBox)
 TEST_F(SFPictureTest, BatchesFollowTexturesAndKeepTheDrawingOrder)
 {
     std::vector<GFxPtr<GImageInfo>> pictures;
+    pictures.reserve(3);
     for (int i = 0; i < 3; ++i)
     {
         pictures.emplace_back(MakePicture());
@@ -508,7 +512,7 @@ protected:
         ASSERT_TRUE(fs::FilePath::AddAlias("SCREEN", kDataSource, folder.string(), 0));
         ASSERT_TRUE(SFMovieLoader::Create(
             "english", MakeUIDescriptionParser(
-                           [](std::shared_ptr<const GFxMovieData> data, const char* url)
+                           [](const std::shared_ptr<const GFxMovieData>& data, const char* url)
                            { return GFxNew<GFxMovieDefImpl>(*data, url != nullptr ? url : ""); })));
         GFxLoader* loader = SFMovieLoader::GetLoader();
         loader->SetRenderConfig(
@@ -655,11 +659,13 @@ TEST_F(TestCardPictureTest, ATintedPictureFollowsItsTint)
         }
         DrawCard();
         int checked = 0;
-        for (int32_t y = static_cast<int32_t>(kPictureBox.top) + 2; y < kPictureBox.bottom - 2;
-             y += 5)
+        const auto boxLeft = static_cast<int32_t>(kPictureBox.left);
+        const auto boxTop = static_cast<int32_t>(kPictureBox.top);
+        const auto boxRight = static_cast<int32_t>(kPictureBox.right);
+        const auto boxBottom = static_cast<int32_t>(kPictureBox.bottom);
+        for (int32_t y = boxTop + 2; y < boxBottom - 2; y += 5)
         {
-            for (int32_t x = static_cast<int32_t>(kPictureBox.left) + 2; x < kPictureBox.right - 2;
-                 x += 5)
+            for (int32_t x = boxLeft + 2; x < boxRight - 2; x += 5)
             {
                 const uint32_t p = plainAt(x, y);
                 uint32_t expected = 0xFF000000u;
