@@ -107,8 +107,9 @@ protected:
         ASSERT_NE(root, nullptr);
         ASSERT_TRUE(fs::FilePath::AddAlias("DATA", kDataSource,
                                            std::string(root) + "/data/GameAssets/Data", 0));
-        // One rasteriser thread count for every run: the same bytes every time.
-        setenv("LP_NUM_THREADS", "2", 1);
+        // A fixed rasteriser thread count (the caller's when it pins one): the same bytes
+        // every time.
+        setenv("LP_NUM_THREADS", "2", 0);
         std::string reason;
         if (!pm::StartOffscreenDevice(true, kWidth, kHeight, reason))
         {
