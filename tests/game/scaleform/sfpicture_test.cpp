@@ -347,6 +347,25 @@ TEST_F(SFPictureTest, OffsetDrawsInOneListKeepTheirOwnOffsets)
     }
 }
 
+// Past the most typefaces made, a size of a font made already is scaled from the nearest
+// size; a font never made gets the kit's stand-in metrics.
+TEST_F(SFPictureTest, SizesPastTheFaceLimitScaleTheNearestFace)
+{
+    GFxGlyphSource& source = *glyphs;
+    for (size_t i = 0; i < SFFontGlue::kMaxFaces; ++i)
+    {
+        ASSERT_GT(source.GetAdvance("DebugFixedFont", static_cast<float>(8 + i), 0, U'W'), 0.0f);
+    }
+    EXPECT_EQ(glyphs->GetFaceCount(), SFFontGlue::kMaxFaces);
+    const float at16 = source.GetAdvance("DebugFixedFont", 16.0f, 0, U'W');
+    EXPECT_NEAR(source.GetAdvance("DebugFixedFont", 16.4f, 0, U'W'), at16, 0.01f);  // made
+    EXPECT_NEAR(source.GetAdvance("DebugFixedFont", 200.0f, 0, U'W'),
+                source.GetAdvance("DebugFixedFont", 64.0f, 0, U'W') * 200.0f / 64.0f, 0.01f);
+    EXPECT_EQ(glyphs->GetFaceCount(), SFFontGlue::kMaxFaces);
+    // The kit's fixed-pitch stand-in: 0.6 of the size.
+    EXPECT_FLOAT_EQ(source.GetAdvance("Default", 20.0f, 0, U'W'), 12.0f);
+}
+
 TEST_F(SFPictureTest, TextPixelsLieInsideTheTextBox)
 {
     const GFxRect box{200, 300, 420, 340};
