@@ -407,6 +407,13 @@ TEST_F(SFPictureTest, BatchesFollowTexturesAndKeepTheDrawingOrder)
     Draw();
     EXPECT_EQ(renderer->GetLastStats().batches, 3);
     EXPECT_EQ(renderer->GetTextureCount(), 3u);
+    // The UI render proxy is left as it was found: drawing at once, or gathering.
+    RenderProxy::Data* proxy = RenderProxy::Instance();
+    EXPECT_EQ(proxy->batchKind, RenderProxy::kBatchImmediate);
+    RenderProxy::Flush(proxy);
+    Draw();
+    EXPECT_EQ(proxy->batchKind, RenderProxy::kBatchIdle);
+    EXPECT_TRUE(proxy->vertices.empty());
 
     // Overlapping: picture 0, a red flat fill over it, picture 0 again on top. The top one
     // cannot join the first batch: three draws, the picture on top.
