@@ -1,5 +1,6 @@
 // The UI's pictures on the GL device (llvmpipe), 1024 x 768: display lists drawn by the UI
-// renderer and read back. Skipped with the reason when there is no EGL device.
+// renderer, and the test card played by the runtime and driven through its widgets, read back.
+// Skipped with the reason when there is no EGL device.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
