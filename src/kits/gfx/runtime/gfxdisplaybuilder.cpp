@@ -57,11 +57,11 @@ void GFxMovieViewImpl::BuildDisplayList()
     stage.d = static_cast<float>(m_viewport.height) / m_data.height;
     stage.tx = static_cast<float>(m_viewport.left);
     stage.ty = static_cast<float>(m_viewport.top);
-    AddClipToList(0, stage, GFxCxform{}, stage.d);
+    AddClipToList(0, stage, GFxCxform{});
 }
 
 void GFxMovieViewImpl::AddClipToList(int32_t index, const GFxMatrix& parentMatrix,
-                                     const GFxCxform& parentCxform, float viewScale)
+                                     const GFxCxform& parentCxform)
 {
     GFxClipInstance& clip = m_clips[static_cast<size_t>(index)];
     if (!clip.alive || !clip.visible)
@@ -108,11 +108,10 @@ void GFxMovieViewImpl::AddClipToList(int32_t index, const GFxMatrix& parentMatri
             AddText(clip, matrix, cxform, clip.text, clip.textColor, box);
         }
     }
-    // A child may be destroyed by nothing here, but copy the list: the vector may grow.
-    const std::vector<int32_t> children = clip.children;
-    for (int32_t child : children)
+    // Nothing a draw calls makes or removes clips, so the list stays as it is.
+    for (const int32_t child : clip.children)
     {
-        AddClipToList(child, matrix, cxform, viewScale);
+        AddClipToList(child, matrix, cxform);
     }
 }
 

@@ -13,7 +13,6 @@
 
 #include <cstdint>
 #include <map>
-#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -128,8 +127,7 @@ private:
 
     // ---- The display list (gfxdisplaybuilder.cpp)
     void BuildDisplayList();
-    void AddClipToList(int32_t index, const GFxMatrix& parentMatrix, const GFxCxform& parentCxform,
-                       float viewScale);
+    void AddClipToList(int32_t index, const GFxMatrix& parentMatrix, const GFxCxform& parentCxform);
     void AddBox(const GFxMatrix& matrix, const GFxRect& box, uint32_t colour,
                 const GFxCxform& cxform, const GImageInfo* image);
     void AddText(const GFxClipInstance& clip, const GFxMatrix& matrix, const GFxCxform& cxform,

@@ -17,7 +17,6 @@ class Args
 public:
     Args(const GFxValue* args, uint32_t count) : m_args(args), m_count(count) {}
 
-    uint32_t Count() const { return m_count; }
     bool Number(uint32_t i, double* out) const
     {
         return i < m_count && GFxToFiniteNumber(m_args[i], out);
