@@ -110,7 +110,7 @@ bool FillTexture(const GImage& image, pm::Texture& texture)
             continue;
         }
         auto* texels = reinterpret_cast<uint32_t*>(out);
-        for (uint32_t x = 0; x < image.width; ++x)
+        for (size_t x = 0; x < image.width; ++x)
         {
             uint32_t r = 255;
             uint32_t g = 255;

@@ -77,7 +77,7 @@ GImageInfo* MakePicture()
     image->width = 16;
     image->height = 16;
     image->pitch = 64;
-    image->data.resize(16 * 64);
+    image->data.resize(size_t{16} * 64);
     for (uint32_t y = 0; y < 16; ++y)
     {
         for (uint32_t x = 0; x < 16; ++x)
@@ -107,8 +107,9 @@ protected:
         ASSERT_NE(root, nullptr);
         ASSERT_TRUE(fs::FilePath::AddAlias("DATA", kDataSource,
                                            std::string(root) + "/data/GameAssets/Data", 0));
-        // One rasteriser thread count for every run: the same bytes every time.
-        setenv("LP_NUM_THREADS", "2", 1);
+        // A fixed rasteriser thread count (the caller's when it pins one): the same bytes
+        // every time.
+        setenv("LP_NUM_THREADS", "2", 0);
         std::string reason;
         if (!pm::StartOffscreenDevice(true, kWidth, kHeight, reason))
         {
@@ -168,7 +169,10 @@ protected:
                 {
                     continue;
                 }
-                const bool in = x >= box.left && x < box.right && y >= box.top && y < box.bottom;
+                const auto fx = static_cast<float>(x);
+                const auto fy = static_cast<float>(y);
+                const bool in =
+                    fx >= box.left && fx < box.right && fy >= box.top && fy < box.bottom;
                 ++(in ? inside : outside);
             }
         }
@@ -300,6 +304,49 @@ TEST_F(SFPictureTest, TintedPicturesFollowTheirColourTransform)
     }
 }
 
+// Two pictures with different offsets in one list: two draws of the offset shader, each with
+// its own vertices and offset.
+TEST_F(SFPictureTest, OffsetDrawsInOneListKeepTheirOwnOffsets)
+{
+    GFxPtr<GImageInfo> picture(MakePicture());
+    const float offsets[2][3] = {{-40.0f, 0.0f, 0.0f}, {0.0f, -100.0f, 30.0f}};
+    for (int k = 0; k < 2; ++k)
+    {
+        const auto left = static_cast<float>(100 + 50 * k);
+        GFxDisplayQuad quad = Rectangle(left, 100, left + 16, 116, 0xFFFFFFFFu);
+        quad.image = picture.Get();
+        for (int i = 0; i < 3; ++i)
+        {
+            quad.cxform.add[i] = offsets[k][i];
+        }
+        list.AddQuad(quad);
+    }
+    Draw();
+    EXPECT_EQ(renderer->GetLastStats().offsetDraws, 2);
+    for (int k = 0; k < 2; ++k)
+    {
+        for (uint32_t y = 0; y < 16; y += 5)
+        {
+            for (uint32_t x = 0; x < 16; x += 5)
+            {
+                const uint32_t texel = PictureTexel(x, y);
+                uint32_t expected = 0xFF000000u;
+                for (int i = 0; i < 3; ++i)
+                {
+                    const int shift = 16 - 8 * i;
+                    const int value =
+                        std::clamp(Channel(texel, shift) + static_cast<int>(offsets[k][i]), 0, 255);
+                    expected |= static_cast<uint32_t>(value) << shift;
+                }
+                const uint32_t got =
+                    At(static_cast<int32_t>(100 + 50 * k + x), static_cast<int32_t>(100 + y));
+                EXPECT_TRUE(Near(got, expected, 2)) << k << ": " << x << "," << y << " " << std::hex
+                                                    << got << " expected " << expected;
+            }
+        }
+    }
+}
+
 TEST_F(SFPictureTest, TextPixelsLieInsideTheTextBox)
 {
     const GFxRect box{200, 300, 420, 340};
@@ -325,6 +372,7 @@ TEST_F(SFPictureTest, TextPixelsLieInsideTheTextBox)
 TEST_F(SFPictureTest, BatchesFollowTexturesAndKeepTheDrawingOrder)
 {
     std::vector<GFxPtr<GImageInfo>> pictures;
+    pictures.reserve(3);
     for (int i = 0; i < 3; ++i)
     {
         pictures.emplace_back(MakePicture());
@@ -465,7 +513,7 @@ protected:
         ASSERT_TRUE(fs::FilePath::AddAlias("SCREEN", kDataSource, folder.string(), 0));
         ASSERT_TRUE(SFMovieLoader::Create(
             "english", MakeUIDescriptionParser(
-                           [](std::shared_ptr<const GFxMovieData> data, const char* url)
+                           [](const std::shared_ptr<const GFxMovieData>& data, const char* url)
                            { return GFxNew<GFxMovieDefImpl>(*data, url != nullptr ? url : ""); })));
         GFxLoader* loader = SFMovieLoader::GetLoader();
         loader->SetRenderConfig(
@@ -612,11 +660,13 @@ TEST_F(TestCardPictureTest, ATintedPictureFollowsItsTint)
         }
         DrawCard();
         int checked = 0;
-        for (int32_t y = static_cast<int32_t>(kPictureBox.top) + 2; y < kPictureBox.bottom - 2;
-             y += 5)
+        const auto boxLeft = static_cast<int32_t>(kPictureBox.left);
+        const auto boxTop = static_cast<int32_t>(kPictureBox.top);
+        const auto boxRight = static_cast<int32_t>(kPictureBox.right);
+        const auto boxBottom = static_cast<int32_t>(kPictureBox.bottom);
+        for (int32_t y = boxTop + 2; y < boxBottom - 2; y += 5)
         {
-            for (int32_t x = static_cast<int32_t>(kPictureBox.left) + 2; x < kPictureBox.right - 2;
-                 x += 5)
+            for (int32_t x = boxLeft + 2; x < boxRight - 2; x += 5)
             {
                 const uint32_t p = plainAt(x, y);
                 uint32_t expected = 0xFF000000u;
