@@ -61,7 +61,8 @@ std::vector<uint32_t> PaintIcon(char letter, uint32_t colour)
             const int32_t bit = kGlyphWidth - 1 - column / kScale;
             if ((glyph[row / kScale] >> bit) & 1)
             {
-                pixels[static_cast<size_t>((top + row) * kIconSide + left + column)] = 0xFFFFFFFFu;
+                pixels[static_cast<size_t>(top + row) * kIconSide +
+                       static_cast<size_t>(left + column)] = 0xFFFFFFFFu;
             }
         }
     }
