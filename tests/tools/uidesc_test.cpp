@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <ostream>
 #include <sstream>
 #include <string>
 
@@ -69,6 +70,28 @@ struct BadManifest
     const char* text;
     const char* message;
 };
+
+// The case's name in test listings: the letters and digits of its text, every other run of
+// characters one '_'.
+std::string CaseName(const char* text)
+{
+    std::string name;
+    for (const char* c = text; *c != '\0' && name.size() < 120; ++c)
+    {
+        const bool keep =
+            (*c >= 'a' && *c <= 'z') || (*c >= 'A' && *c <= 'Z') || (*c >= '0' && *c <= '9');
+        if (keep || (!name.empty() && name.back() != '_'))
+        {
+            name += keep ? *c : '_';
+        }
+    }
+    return name;
+}
+
+void PrintTo(const BadManifest& c, std::ostream* os)
+{
+    *os << CaseName(c.text);
+}
 
 class UIDescRefuses : public testing::TestWithParam<BadManifest>
 {

@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <ostream>
 #include <string>
 
 #include "game/game/src/app/appmain.h"
@@ -34,6 +35,11 @@ struct ScriptCase
     int32_t exitCode;
     const char* traced;
 };
+
+void PrintTo(const ScriptCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 constexpr const char* kCard = "step { frame = 1, open = 'ui/movies/test_card' }\n";
 

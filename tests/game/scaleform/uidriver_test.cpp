@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <iterator>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -171,6 +172,28 @@ struct FailingStep
     const char* step;  // the script's second line
     const char* message;
 };
+
+// The case's name in test listings: the letters and digits of its text, every other run of
+// characters one '_'.
+std::string CaseName(const char* text)
+{
+    std::string name;
+    for (const char* c = text; *c != '\0' && name.size() < 120; ++c)
+    {
+        const bool keep =
+            (*c >= 'a' && *c <= 'z') || (*c >= 'A' && *c <= 'Z') || (*c >= '0' && *c <= '9');
+        if (keep || (!name.empty() && name.back() != '_'))
+        {
+            name += keep ? *c : '_';
+        }
+    }
+    return name;
+}
+
+void PrintTo(const FailingStep& c, std::ostream* os)
+{
+    *os << CaseName(c.step);
+}
 
 class UIDriverFails : public UIDriverTest, public testing::WithParamInterface<FailingStep>
 {
