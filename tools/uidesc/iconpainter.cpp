@@ -69,7 +69,7 @@ std::vector<uint32_t> PaintIcon(char letter, uint32_t colour)
     return pixels;
 }
 
-bool ParseIconSpec(const std::string& text, IconSpec& out)
+bool ParseIconEntry(const std::string& text, IconEntry& out)
 {
     const size_t equals = text.find('=');
     if (equals == std::string::npos || equals == 0 || equals > 32 || text.size() != equals + 9 ||
@@ -110,7 +110,7 @@ bool ParseIconSpec(const std::string& text, IconSpec& out)
     return true;
 }
 
-std::vector<IconSpec> DefaultIcons()
+std::vector<IconEntry> DefaultIcons()
 {
     return {
         {"ok", 'O', 0xFF3FB04Au},
