@@ -610,7 +610,14 @@ BENCHMARK(BM_RawGLFrame)->Unit(benchmark::kMicrosecond);
 
 void PrintFrameRatios(const RatioReporter& reporter)
 {
-    reporter.PrintRatio("ui",
+    if (reporter.Time("BM_UIFrame") <= 0.0)
+    {
+        std::printf("ui frame: not measured\n");
+        return;
+    }
+    std::printf("ui frame: %.1f us built and drawn, %.1f us raw GL; ", reporter.Time("BM_UIFrame"),
+                reporter.Time("BM_RawGLFrame"));
+    reporter.PrintRatio("ratio",
                         "a HUD frame (400 rectangles, 20 pictures, 40 text runs) built and drawn",
                         "BM_UIFrame", "a raw GL loop of its vertex arrays, one draw per texture",
                         "BM_RawGLFrame", 1.5);

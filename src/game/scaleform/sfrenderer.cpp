@@ -496,7 +496,10 @@ void SFRenderer::Draw(const GFxDisplayList& list)
     }
 
     // Draw the batches in order in the screen view, after what others left pending in theirs.
+    // The proxy gathers while the batches go through it and is left as it was found.
     RenderProxy::Data* proxy = RenderProxy::Instance();
+    const bool proxyImmediate =
+        proxy != nullptr && proxy->batchKind == RenderProxy::kBatchImmediate;
     RenderProxy::Flush(proxy);
     const pm::View saved = device->GetView();
     device->SetView(ScreenView(width, height));
@@ -528,6 +531,10 @@ void SFRenderer::Draw(const GFxDisplayList& list)
         ++m_stats.batches;
     }
     RenderProxy::Flush(proxy);
+    if (proxyImmediate)
+    {
+        proxy->batchKind = RenderProxy::kBatchImmediate;
+    }
     device->SetView(saved);
     if (state.draws % 64 == 0)
     {

@@ -1,5 +1,6 @@
 // The UI's pictures on the GL device (llvmpipe), 1024 x 768: display lists drawn by the UI
-// renderer and read back. Skipped with the reason when there is no EGL device.
+// renderer, and the test card played by the runtime and driven through its widgets, read back.
+// Skipped with the reason when there is no EGL device.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -8,7 +9,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <initializer_list>
 #include <iterator>
 #include <memory>
 #include <optional>
@@ -20,9 +20,11 @@
 #include "engine/prismel/offscreenstart.h"
 #include "engine/prismel/pngfile.h"
 #include "game/scaleform/sfbutton.h"
+#include "game/scaleform/sfcalls.h"
 #include "game/scaleform/sffontglue.h"
 #include "game/scaleform/sfmovie.h"
 #include "game/scaleform/sfmovieloader.h"
+#include "game/scaleform/sfprogressbar.h"
 #include "game/scaleform/sfrenderer.h"
 #include "game/scaleform/sfrendertarget.h"
 #include "game/scaleform/uirenderresources.h"
@@ -347,6 +349,25 @@ TEST_F(SFPictureTest, OffsetDrawsInOneListKeepTheirOwnOffsets)
     }
 }
 
+// Past the most typefaces made, a size of a font made already is scaled from the nearest
+// size; a font never made gets the kit's stand-in metrics.
+TEST_F(SFPictureTest, SizesPastTheFaceLimitScaleTheNearestFace)
+{
+    GFxGlyphSource& source = *glyphs;
+    for (size_t i = 0; i < SFFontGlue::kMaxFaces; ++i)
+    {
+        ASSERT_GT(source.GetAdvance("DebugFixedFont", static_cast<float>(8 + i), 0, U'W'), 0.0f);
+    }
+    EXPECT_EQ(glyphs->GetFaceCount(), SFFontGlue::kMaxFaces);
+    const float at16 = source.GetAdvance("DebugFixedFont", 16.0f, 0, U'W');
+    EXPECT_NEAR(source.GetAdvance("DebugFixedFont", 16.4f, 0, U'W'), at16, 0.01f);  // made
+    EXPECT_NEAR(source.GetAdvance("DebugFixedFont", 200.0f, 0, U'W'),
+                source.GetAdvance("DebugFixedFont", 64.0f, 0, U'W') * 200.0f / 64.0f, 0.01f);
+    EXPECT_EQ(glyphs->GetFaceCount(), SFFontGlue::kMaxFaces);
+    // The kit's fixed-pitch stand-in: 0.6 of the size.
+    EXPECT_FLOAT_EQ(source.GetAdvance("Default", 20.0f, 0, U'W'), 12.0f);
+}
+
 TEST_F(SFPictureTest, TextPixelsLieInsideTheTextBox)
 {
     const GFxRect box{200, 300, 420, 340};
@@ -388,6 +409,13 @@ TEST_F(SFPictureTest, BatchesFollowTexturesAndKeepTheDrawingOrder)
     Draw();
     EXPECT_EQ(renderer->GetLastStats().batches, 3);
     EXPECT_EQ(renderer->GetTextureCount(), 3u);
+    // The UI render proxy is left as it was found: drawing at once, or gathering.
+    RenderProxy::Data* proxy = RenderProxy::Instance();
+    EXPECT_EQ(proxy->batchKind, RenderProxy::kBatchImmediate);
+    RenderProxy::Flush(proxy);
+    Draw();
+    EXPECT_EQ(proxy->batchKind, RenderProxy::kBatchIdle);
+    EXPECT_TRUE(proxy->vertices.empty());
 
     // Overlapping: picture 0, a red flat fill over it, picture 0 again on top. The top one
     // cannot join the first batch: three draws, the picture on top.
@@ -484,16 +512,6 @@ TEST_F(SFPictureTest, FontNamesResolveThroughTheFontDefinitions)
     EXPECT_NEAR(source.GetAdvance("Default", 128.0f, 0, U'W'),
                 2.0f * source.GetAdvance("Default", 64.0f, 0, U'W'), 2.0f);
 }
-GFxValue S(const char* text)
-{
-    return GFxValue::MakeString(text);
-}
-
-GFxValue N(double number)
-{
-    return GFxValue::MakeNumber(number);
-}
-
 // The test card through the whole kit: read from its description by the movie loader, played
 // by the runtime, drawn by the renderer of the render configuration, written as a PNG and
 // read back.
@@ -572,11 +590,6 @@ protected:
                         frame->pixels.begin() + static_cast<ptrdiff_t>(kHeight - 1 - y) * kWidth);
         }
     }
-    void Call(const char* method, std::initializer_list<GFxValue> args)
-    {
-        const std::vector<GFxValue> values(args);
-        view->Invoke(method, nullptr, values.data(), static_cast<uint32_t>(values.size()));
-    }
 
     GFxPtr<GFxMovieView> view;
     std::filesystem::path folder;
@@ -615,10 +628,14 @@ TEST_F(TestCardPictureTest, TheButtonWidgetShowsDownAfterAPress)
     EXPECT_TRUE(Near(At(220, 192), kButtonDown, 2)) << std::hex << At(220, 192);
 }
 
+// The card's bar as a progress bar widget at 0.5: its colour at 25 % of the bar, the
+// background at 75 %.
 TEST_F(TestCardPictureTest, ABarAtHalfShowsItsColourOnTheLeftHalf)
 {
-    // A progress bar at 0.5: its mask half as wide as the bar.
-    Call("Receive_SetMovieClipWidth", {S("/bar/mask"), N(200.0)});
+    SFMovie movie(view.Get(), "ui/movies/test_card");
+    auto* bar = new SFProgressBar(&movie, "/bar");
+    movie.AddBoundWidget(bar);
+    bar->SetProgress(0.5f);
     DrawCard();
     EXPECT_TRUE(Near(At(200 + 100, 276), kBarFill, 2)) << std::hex << At(300, 276);
     EXPECT_TRUE(Near(At(200 + 300, 276), kBarBack, 2)) << std::hex << At(500, 276);
@@ -634,7 +651,7 @@ TEST_F(TestCardPictureTest, TextPixelsLieInsideTheirTextBox)
     EXPECT_EQ(outside, 0);
 }
 
-// The picture tinted by a colour transform: multiplicative (tint x picture) and the additive
+// The picture tinted: by its widget's colour transform (tint x picture) and by the additive
 // tint of the default calls (clamp(p + c - 255)), against the untinted picture.
 TEST_F(TestCardPictureTest, ATintedPictureFollowsItsTint)
 {
@@ -642,21 +659,21 @@ TEST_F(TestCardPictureTest, ATintedPictureFollowsItsTint)
     const std::vector<uint32_t> plain = frame->pixels;
     const auto plainAt = [&plain](int32_t x, int32_t y)
     { return plain[static_cast<size_t>(kHeight - 1 - y) * kWidth + x]; };
+    // The picture's widget: its colour transform (tint, 0) multiplies, the default call's
+    // tint adds.
+    SFMovie movie(view.Get(), "ui/movies/test_card");
+    SFWidget* picture = movie.AddBoundWidget(new SFWidget(&movie, "/picture"));
     const uint32_t tint = 0xFFC08040u;
     const double t[3] = {0xC0, 0x80, 0x40};
     for (const bool additive : {false, true})
     {
         if (additive)
         {
-            Call("Receive_TransformMovieClipColor",
-                 {S("/picture"), N(1.0), N(1.0), N(1.0), N(1.0), N(t[0] - 255), N(t[1] - 255),
-                  N(t[2] - 255), N(0.0)});
+            SFCallTintMovieClipColor("/picture", picture, tint);
         }
         else
         {
-            Call("Receive_TransformMovieClipColor",
-                 {S("/picture"), N(t[0] / 255), N(t[1] / 255), N(t[2] / 255), N(1.0), N(0.0),
-                  N(0.0), N(0.0), N(0.0)});
+            picture->SetColourTransform(tint, 0);
         }
         DrawCard();
         int checked = 0;
@@ -687,7 +704,6 @@ TEST_F(TestCardPictureTest, ATintedPictureFollowsItsTint)
         }
         EXPECT_GT(checked, 400);
     }
-    (void)tint;
 }
 
 TEST_F(TestCardPictureTest, TwoDrawsOfTheCardGiveTheSameBytes)
