@@ -346,11 +346,15 @@ void MakeRawArrays(FrameScene& scene, const GFxDisplayList& list)
             {
                 for (int32_t y = 0; y < format.height; ++y)
                 {
-                    auto* row = reinterpret_cast<uint32_t*>(lock.data + y * lock.rowPitch);
+                    auto* row = reinterpret_cast<uint32_t*>(lock.data + static_cast<ptrdiff_t>(y) *
+                                                                            lock.rowPitch);
                     for (int32_t x = 0; x < format.width; ++x)
                     {
                         const uint8_t* t =
-                            image != nullptr ? &image->data[y * image->pitch + x * 4] : nullptr;
+                            image != nullptr
+                                ? &image
+                                       ->data[static_cast<size_t>(y) * image->pitch + size_t{4} * x]
+                                : nullptr;
                         row[x] = t == nullptr ? 0xFFFFFFFFu
                                               : (uint32_t{t[3]} << 24) | (uint32_t{t[0]} << 16) |
                                                     (uint32_t{t[1]} << 8) | t[2];
@@ -606,7 +610,14 @@ BENCHMARK(BM_RawGLFrame)->Unit(benchmark::kMicrosecond);
 
 void PrintFrameRatios(const RatioReporter& reporter)
 {
-    reporter.PrintRatio("ui",
+    if (reporter.Time("BM_UIFrame") <= 0.0)
+    {
+        std::printf("ui frame: not measured\n");
+        return;
+    }
+    std::printf("ui frame: %.1f us built and drawn, %.1f us raw GL; ", reporter.Time("BM_UIFrame"),
+                reporter.Time("BM_RawGLFrame"));
+    reporter.PrintRatio("ratio",
                         "a HUD frame (400 rectangles, 20 pictures, 40 text runs) built and drawn",
                         "BM_UIFrame", "a raw GL loop of its vertex arrays, one draw per texture",
                         "BM_RawGLFrame", 1.5);

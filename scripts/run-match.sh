@@ -524,7 +524,9 @@ echo "The UI test card (run 14)"
 # journal's count of the text sent twice, and the shot.
 uitrace=$(sed -n 's/^afl2: trace log //p' "$uirun" | head -n 1)
 uitraced() { [ -n "$uitrace" ] && grep -F -- "$1" "$uitrace" 2>/dev/null | head -n 1; }
-uiclips=$(uitraced "UI -- test card: " | sed -n 's/.*UI -- test card: \([0-9][0-9]*\) clips.*/\1/p')
+uiclips=""
+[ -n "$uitrace" ] && uiclips=$(sed -n 's/.*UI -- test card: \([0-9][0-9]*\) clips$/\1/p' "$uitrace" |
+  head -n 1)
 uiclick="click did not reach /button_ok"
 [ -n "$(uitraced "UI -- test card: click reached /button_ok")" ] &&
   uiclick="click reached /button_ok"

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <ostream>
 #include <sstream>
 #include <string>
 
@@ -70,6 +71,28 @@ struct BadManifest
     const char* message;
 };
 
+// The case's name in test listings: the letters and digits of its text, every other run of
+// characters one '_'.
+std::string CaseName(const char* text)
+{
+    std::string name;
+    for (const char* c = text; *c != '\0' && name.size() < 120; ++c)
+    {
+        const bool keep =
+            (*c >= 'a' && *c <= 'z') || (*c >= 'A' && *c <= 'Z') || (*c >= '0' && *c <= '9');
+        if (keep || (!name.empty() && name.back() != '_'))
+        {
+            name += keep ? *c : '_';
+        }
+    }
+    return name;
+}
+
+void PrintTo(const BadManifest& c, std::ostream* os)
+{
+    *os << CaseName(c.text);
+}
+
 class UIDescRefuses : public testing::TestWithParam<BadManifest>
 {
 };
@@ -122,17 +145,17 @@ TEST(UIDesc, IconsAreAColouredSquareWithAWhiteLetter)
     EXPECT_EQ(std::count(none.begin(), none.end(), 0xFFFFFFFFu), 0);
 }
 
-TEST(UIDesc, IconSpecs)
+TEST(UIDesc, IconEntrys)
 {
-    IconSpec spec;
-    ASSERT_TRUE(ParseIconSpec("ok=O:3FB04A", spec));
-    EXPECT_EQ(spec.name, "ok");
-    EXPECT_EQ(spec.letter, 'O');
-    EXPECT_EQ(spec.colour, 0xFF3FB04Au);
+    IconEntry entry;
+    ASSERT_TRUE(ParseIconEntry("ok=O:3FB04A", entry));
+    EXPECT_EQ(entry.name, "ok");
+    EXPECT_EQ(entry.letter, 'O');
+    EXPECT_EQ(entry.colour, 0xFF3FB04Au);
     for (const char* bad : {"", "=O:3FB04A", "ok=o:3FB04A", "ok=O3FB04A", "ok=O:3FB04",
                             "ok=O:3FB04AA", "ok=O:3FB04G", "o/k=O:3FB04A", "ok=O:+FB04A"})
     {
-        EXPECT_FALSE(ParseIconSpec(bad, spec)) << bad;
+        EXPECT_FALSE(ParseIconEntry(bad, entry)) << bad;
     }
 }
 // The committed test card is what uidesc makes of its manifest.

@@ -61,14 +61,15 @@ std::vector<uint32_t> PaintIcon(char letter, uint32_t colour)
             const int32_t bit = kGlyphWidth - 1 - column / kScale;
             if ((glyph[row / kScale] >> bit) & 1)
             {
-                pixels[static_cast<size_t>((top + row) * kIconSide + left + column)] = 0xFFFFFFFFu;
+                pixels[static_cast<size_t>(top + row) * kIconSide +
+                       static_cast<size_t>(left + column)] = 0xFFFFFFFFu;
             }
         }
     }
     return pixels;
 }
 
-bool ParseIconSpec(const std::string& text, IconSpec& out)
+bool ParseIconEntry(const std::string& text, IconEntry& out)
 {
     const size_t equals = text.find('=');
     if (equals == std::string::npos || equals == 0 || equals > 32 || text.size() != equals + 9 ||
@@ -109,7 +110,7 @@ bool ParseIconSpec(const std::string& text, IconSpec& out)
     return true;
 }
 
-std::vector<IconSpec> DefaultIcons()
+std::vector<IconEntry> DefaultIcons()
 {
     return {
         {"ok", 'O', 0xFF3FB04Au},

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-struct IconSpec
+struct IconEntry
 {
     std::string name;  // the file name without ".png"
     char letter = 'A';
@@ -23,7 +23,7 @@ std::vector<uint32_t> PaintIcon(char letter, uint32_t colour);
 
 // Reads "name=L:RRGGBB" (a name of letters, digits and '_', a capital letter, six hex
 // digits); false for anything else.
-bool ParseIconSpec(const std::string& text, IconSpec& out);
+bool ParseIconEntry(const std::string& text, IconEntry& out);
 
 // The icons `uidesc icons` writes when given none.
-std::vector<IconSpec> DefaultIcons();
+std::vector<IconEntry> DefaultIcons();

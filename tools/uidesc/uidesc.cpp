@@ -29,18 +29,18 @@ int Usage()
     return 2;
 }
 
-int WriteIcons(const std::string& folder, const std::vector<std::string>& specs)
+int WriteIcons(const std::string& folder, const std::vector<std::string>& entries)
 {
-    std::vector<IconSpec> icons;
-    for (const std::string& text : specs)
+    std::vector<IconEntry> icons;
+    for (const std::string& text : entries)
     {
-        IconSpec spec;
-        if (!ParseIconSpec(text, spec))
+        IconEntry entry;
+        if (!ParseIconEntry(text, entry))
         {
             std::fprintf(stderr, "uidesc: '%s' is not name=L:RRGGBB\n", text.c_str());
             return 1;
         }
-        icons.push_back(spec);
+        icons.push_back(entry);
     }
     if (icons.empty())
     {
@@ -48,7 +48,7 @@ int WriteIcons(const std::string& folder, const std::vector<std::string>& specs)
     }
     std::error_code ignored;
     std::filesystem::create_directories(folder, ignored);
-    for (const IconSpec& icon : icons)
+    for (const IconEntry& icon : icons)
     {
         const std::string path = folder + "/" + icon.name + ".png";
         const std::vector<uint32_t> pixels = PaintIcon(icon.letter, icon.colour);

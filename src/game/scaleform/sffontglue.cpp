@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <string_view>
 
 #include "engine/base/asciicase.h"
@@ -123,91 +124,111 @@ std::unique_ptr<FontTypeface> SFFontGlue::MakeTypeface(const std::string& family
     return typeface;
 }
 
-SFFontGlue::Face* SFFontGlue::FindFace(const char* fontName, float size, uint8_t style)
+SFFontGlue::FaceUse SFFontGlue::FindFace(const char* fontName, float size, uint8_t style)
 {
     const int32_t pixelSize = PixelSizeOf(size);
     bool bold = (style & GFxGlyphRun::Bold) != 0;
-    std::string key = base::ToLowerAscii(fontName != nullptr ? fontName : "");
-    key += ':' + std::to_string(pixelSize) + (bold ? "b" : "");
-    for (Face& face : m_faces)
+    const std::string name = base::ToLowerAscii(fontName != nullptr ? fontName : "");
+    const std::string key = name + ':' + std::to_string(pixelSize) + (bold ? "b" : "");
+    const auto use = [pixelSize](const Face& face)
+    {
+        FaceUse out;
+        out.typeface = face.typeface.get();
+        out.scale = static_cast<float>(pixelSize) / static_cast<float>(face.madeSize);
+        out.ascent = face.ascent;
+        return out;
+    };
+    for (const Face& face : m_faces)
     {
         if (face.key == key)
         {
-            return face.typeface != nullptr ? &face : nullptr;
+            return use(face);
         }
     }
     if (m_faces.size() >= kMaxFaces)
     {
-        return nullptr;
+        const Face* nearest = nullptr;
+        for (const Face& face : m_faces)
+        {
+            if (face.typeface != nullptr && face.name == name && face.bold == bold &&
+                (nearest == nullptr ||
+                 std::abs(face.madeSize - pixelSize) < std::abs(nearest->madeSize - pixelSize)))
+            {
+                nearest = &face;
+            }
+        }
+        return nearest != nullptr ? use(*nearest) : FaceUse();
     }
 
     std::string family;
+    const bool askedBold = bold;
     ResolveFamily(fontName, bold, family);
-    const int32_t madeSize = std::min(pixelSize, kLargestPixelSize);
     Face face;
     face.key = key;
-    face.typeface = MakeTypeface(family, bold, madeSize);
+    face.name = name;
+    face.bold = askedBold;
+    face.madeSize = std::min(pixelSize, kLargestPixelSize);
+    face.typeface = MakeTypeface(family, bold, face.madeSize);
     if (face.typeface == nullptr && !base::EqualsNoCase(family, kFallbackFamily))
     {
-        face.typeface = MakeTypeface(kFallbackFamily, bold, madeSize);
+        face.typeface = MakeTypeface(kFallbackFamily, bold, face.madeSize);
     }
-    face.scale = static_cast<float>(pixelSize) / static_cast<float>(madeSize);
     if (const auto* freeType = dynamic_cast<const FontTypefaceFreeType*>(face.typeface.get()))
     {
         face.ascent = freeType->GetFaceMetrics().ascent;
     }
     m_faces.push_back(std::move(face));
-    return m_faces.back().typeface != nullptr ? &m_faces.back() : nullptr;
+    return use(m_faces.back());
 }
 
 float SFFontGlue::GetAdvance(const char* fontName, float size, uint8_t style, char32_t codePoint)
 {
     const std::lock_guard lock(m_mutex);
-    Face* face = FindFace(fontName, size, style);
-    if (face == nullptr)
+    const FaceUse face = FindFace(fontName, size, style);
+    if (face.typeface == nullptr)
     {
         return GFxGlyphSource::GetAdvance(fontName, size, style, codePoint);
     }
     const uint16_t code = codePoint <= 0xFFFF ? static_cast<uint16_t>(codePoint) : 0;
-    const FontTypeface::Letter* letter = code != 0 ? face->typeface->GetLetter(code) : nullptr;
+    const FontTypeface::Letter* letter = code != 0 ? face.typeface->GetLetter(code) : nullptr;
     if (letter == nullptr)
     {
         letter =
-            face->typeface->GetLetter(face->typeface->GetSpecialChar(FontTypeface::kMissingChar));
+            face.typeface->GetLetter(face.typeface->GetSpecialChar(FontTypeface::kMissingChar));
     }
-    return static_cast<float>(face->typeface->GetAdvance(letter, nullptr)) * face->scale;
+    return static_cast<float>(face.typeface->GetAdvance(letter, nullptr)) * face.scale;
 }
 
 GFxFontMetrics SFFontGlue::GetMetrics(const char* fontName, float size, uint8_t style)
 {
     const std::lock_guard lock(m_mutex);
-    Face* face = FindFace(fontName, size, style);
-    if (face == nullptr)
+    const FaceUse face = FindFace(fontName, size, style);
+    if (face.typeface == nullptr)
     {
         return GFxGlyphSource::GetMetrics(fontName, size, style);
     }
-    const auto* freeType = dynamic_cast<const FontTypefaceFreeType*>(face->typeface.get());
+    const auto* freeType = dynamic_cast<const FontTypefaceFreeType*>(face.typeface);
     GFxFontMetrics metrics;
     if (freeType != nullptr)
     {
         const FontTypefaceFreeType::FaceMetrics& m = freeType->GetFaceMetrics();
-        metrics.ascent = static_cast<float>(m.ascent) * face->scale;
-        metrics.descent = static_cast<float>(m.cellHeight - m.ascent) * face->scale;
+        metrics.ascent = static_cast<float>(m.ascent) * face.scale;
+        metrics.descent = static_cast<float>(m.cellHeight - m.ascent) * face.scale;
     }
-    metrics.lineHeight = static_cast<float>(face->typeface->GetLineHeight()) * face->scale;
+    metrics.lineHeight = static_cast<float>(face.typeface->GetLineHeight()) * face.scale;
     return metrics;
 }
 
 void SFFontGlue::AppendGlyphQuads(const GFxGlyphRun& run, std::vector<GlyphQuad>& out)
 {
     const std::lock_guard lock(m_mutex);
-    Face* face = FindFace(run.fontName.c_str(), run.size, run.style);
-    if (face == nullptr || run.text.empty())
+    const FaceUse face = FindFace(run.fontName.c_str(), run.size, run.style);
+    if (face.typeface == nullptr || run.text.empty())
     {
         return;
     }
-    FontTypeface& typeface = *face->typeface;
-    const float scale = face->scale;
+    FontTypeface& typeface = *face.typeface;
+    const float scale = face.scale;
     const bool placed = run.positions.size() == run.text.size();
     float penX = run.origin.x;
     for (size_t i = 0; i < run.text.size(); ++i)
@@ -234,7 +255,7 @@ void SFFontGlue::AppendGlyphQuads(const GFxGlyphRun& run, std::vector<GlyphQuad>
         // Whole pixels at the made size keep the glyphs crisp.
         GlyphQuad quad;
         quad.left = std::floor(pen.x) + static_cast<float>(letter->xOffset) * scale;
-        quad.top = std::floor(pen.y - static_cast<float>(face->ascent) * scale) +
+        quad.top = std::floor(pen.y - static_cast<float>(face.ascent) * scale) +
                    static_cast<float>(letter->yOffset) * scale;
         quad.right = quad.left + static_cast<float>(letter->width) * scale;
         quad.bottom = quad.top + static_cast<float>(letter->height) * scale;

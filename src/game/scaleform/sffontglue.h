@@ -8,8 +8,9 @@
 // the weight (the font folder "DATA:Font" serves when the database does not hold the name),
 // and a name without a definition is taken as a family itself. A family
 // fontconfig does not have falls back to kFallbackFamily. Typefaces are made on first use per
-// (font, pixel size, weight), at most kMaxFaces of them; sizes above kLargestPixelSize are drawn
-// from that size scaled up. Italic is drawn upright (the typeface factory has no slant).
+// (font, pixel size, weight), at most kMaxFaces of them (beyond, the nearest size made is
+// scaled); sizes above kLargestPixelSize are drawn from that size scaled up. Italic is drawn
+// upright (the typeface factory has no slant).
 //
 // Views may lay text out on the loader thread that makes them: every call holds the glue's
 // lock (the typefaces' letter caches are not shared otherwise).
@@ -69,14 +70,24 @@ protected:
 private:
     struct Face
     {
-        std::string key;                         // lower-case font name, pixel size and weight
+        std::string key;   // lower-case font name, pixel size and weight
+        std::string name;  // lower-case font name
+        bool bold = false;
+        int32_t madeSize = 1;                    // the pixel size the typeface was made at
         std::unique_ptr<FontTypeface> typeface;  // null when it could not be made
-        float scale = 1.0f;                      // drawn size / made size
         int32_t ascent = 0;
     };
+    // A typeface as one request draws it.
+    struct FaceUse
+    {
+        FontTypeface* typeface = nullptr;  // null: none
+        float scale = 1.0f;                // drawn size / made size
+        int32_t ascent = 0;                // at the made size
+    };
 
-    // The typeface of the font at the size; null when none can be made.
-    Face* FindFace(const char* fontName, float size, uint8_t style);
+    // The typeface of the font at the size. Beyond kMaxFaces, the nearest size made of the
+    // same font and weight, scaled; none when there is no such face.
+    FaceUse FindFace(const char* fontName, float size, uint8_t style);
     // Makes the typeface of the family; null when fontconfig or FreeType cannot.
     std::unique_ptr<FontTypeface> MakeTypeface(const std::string& family, bool bold,
                                                int32_t pixelSize);

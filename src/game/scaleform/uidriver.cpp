@@ -151,7 +151,8 @@ SFMovie* UIDriver::FindMovie(const std::string& shortName) const
     {
         if (opened.shortName == shortName)
         {
-            return manager->FindMovie(opened.movieId);
+            SFMovie* movie = manager->FindMovie(opened.movieId);
+            return movie == nullptr && opened.openedFrame == m_uiFrame ? opened.pending : movie;
         }
     }
     return nullptr;
@@ -216,7 +217,7 @@ bool UIDriver::Open(const UIScriptStep& step)
     {
         return Fail(step, "the movie '" + step.movie + "' could not be loaded");
     }
-    m_movies.push_back({shortName, movie->GetMovieId()});
+    m_movies.push_back({shortName, movie->GetMovieId(), movie.get(), m_uiFrame});
     dbTracef("UI -- script %s: opened %s in layer %d", m_script.file.c_str(), step.movie.c_str(),
              step.layer);
     manager->AddMovie(movie.release(), step.layer);

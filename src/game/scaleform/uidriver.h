@@ -53,7 +53,7 @@ public:
     bool Finish();
 
     // A movie the script opened, by its short name; null when it has none or the manager
-    // no longer holds it.
+    // no longer holds it (a movie opened in this frame is found before the manager takes it).
     SFMovie* FindMovie(const std::string& shortName) const;
 
 private:
@@ -61,6 +61,9 @@ private:
     {
         std::string shortName;
         int32_t movieId = -1;
+        // Until the manager's next update takes the movie in, it is found by its pointer.
+        SFMovie* pending = nullptr;
+        int32_t openedFrame = 0;
     };
 
     bool IsDue(const UIScriptStep& step, int32_t simulationFrame) const;

@@ -24,6 +24,27 @@ constexpr ActionName kActions[] = {
     {"expect", Kind::Expect},
 };
 
+// A movie name below the data folder: words of letters, digits, '_' and '-' joined by '/' or
+// '\', neither starting nor ending with a separator, without "..".
+bool IsValidMovieName(const std::string& name)
+{
+    if (name.empty() || name.find("..") != std::string::npos || name.front() == '/' ||
+        name.front() == '\\' || name.back() == '/' || name.back() == '\\')
+    {
+        return false;
+    }
+    for (const char c : name)
+    {
+        const bool word = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ||
+                          (c >= '0' && c <= '9') || c == '_' || c == '-' || c == '.';
+        if (!word && c != '/' && c != '\\')
+        {
+            return false;
+        }
+    }
+    return true;
+}
+
 bool IsPointer(Kind kind)
 {
     return kind == Kind::Press || kind == Kind::Release || kind == Kind::Click ||
@@ -204,7 +225,7 @@ private:
         switch (step.kind)
         {
             case Kind::Open:
-                if (text.find("..") != std::string::npos || UIScriptMovieShortName(text).empty())
+                if (!IsValidMovieName(text))
                 {
                     what = "'" + text + "' is no movie name";
                     return false;

@@ -1,14 +1,15 @@
 // The UI's pictures on the GL device (llvmpipe), 1024 x 768: display lists drawn by the UI
-// renderer and read back. Skipped with the reason when there is no EGL device.
+// renderer, and the test card played by the runtime and driven through its widgets, read back.
+// Skipped with the reason when there is no EGL device.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <initializer_list>
 #include <iterator>
 #include <memory>
 #include <optional>
@@ -20,11 +21,14 @@
 #include "engine/prismel/offscreenstart.h"
 #include "engine/prismel/pngfile.h"
 #include "game/scaleform/sfbutton.h"
+#include "game/scaleform/sfcalls.h"
 #include "game/scaleform/sffontglue.h"
 #include "game/scaleform/sfmovie.h"
 #include "game/scaleform/sfmovieloader.h"
+#include "game/scaleform/sfprogressbar.h"
 #include "game/scaleform/sfrenderer.h"
 #include "game/scaleform/sfrendertarget.h"
+#include "game/scaleform/uirenderresources.h"
 #include "kits/gfx/gfx.h"
 #include "kits/gfx/gfxmoviedata.h"
 #include "kits/gfx/runtime/gfxmoviedefimpl.h"
@@ -76,7 +80,7 @@ GImageInfo* MakePicture()
     image->width = 16;
     image->height = 16;
     image->pitch = 64;
-    image->data.resize(16 * 64);
+    image->data.resize(size_t{16} * 64);
     for (uint32_t y = 0; y < 16; ++y)
     {
         for (uint32_t x = 0; x < 16; ++x)
@@ -106,8 +110,9 @@ protected:
         ASSERT_NE(root, nullptr);
         ASSERT_TRUE(fs::FilePath::AddAlias("DATA", kDataSource,
                                            std::string(root) + "/data/GameAssets/Data", 0));
-        // One rasteriser thread count for every run: the same bytes every time.
-        setenv("LP_NUM_THREADS", "2", 1);
+        // A fixed rasteriser thread count (the caller's when it pins one): the same bytes
+        // every time.
+        setenv("LP_NUM_THREADS", "2", 0);
         std::string reason;
         if (!pm::StartOffscreenDevice(true, kWidth, kHeight, reason))
         {
@@ -167,7 +172,10 @@ protected:
                 {
                     continue;
                 }
-                const bool in = x >= box.left && x < box.right && y >= box.top && y < box.bottom;
+                const auto fx = static_cast<float>(x);
+                const auto fy = static_cast<float>(y);
+                const bool in =
+                    fx >= box.left && fx < box.right && fy >= box.top && fy < box.bottom;
                 ++(in ? inside : outside);
             }
         }
@@ -239,8 +247,9 @@ TEST_F(SFPictureTest, ScissorCutsQuadsAndViewport)
     EXPECT_EQ(renderer->GetLastStats().quads, 2);
 }
 
-// Tints of the picture: a multiplicative transform (tint x picture) and the additive tint of
-// the default movie calls (multipliers 1, offsets c - 255: clamp(p + c - 255)).
+// Tints of the picture: a multiplicative transform (tint x picture, also with multipliers
+// above 1) and the additive tint of the default movie calls (multipliers 1, offsets c - 255:
+// clamp(p + c - 255)).
 TEST_F(SFPictureTest, TintedPicturesFollowTheirColourTransform)
 {
     GFxPtr<GImageInfo> picture(MakePicture());
@@ -249,11 +258,14 @@ TEST_F(SFPictureTest, TintedPicturesFollowTheirColourTransform)
         const char* name;
         uint32_t tint;  // 0xRRGGBB
         bool additive;
+        float scale;      // multipliers: scale x tint / 255
+        int shaderDraws;  // with the colour-transform shader
     };
     const TintCase cases[] = {
-        {"multiply orange", 0xFF8040, false}, {"multiply white", 0xFFFFFF, false},
-        {"multiply dark", 0x204060, false},   {"add orange", 0xFF8040, true},
-        {"add white", 0xFFFFFF, true},        {"add grey", 0xA0A0A0, true},
+        {"multiply orange", 0xFF8040, false, 1.0f, 0}, {"multiply white", 0xFFFFFF, false, 1.0f, 0},
+        {"multiply dark", 0x204060, false, 1.0f, 0},   {"double", 0xFFFFFF, false, 2.0f, 1},
+        {"double orange", 0xFF8040, false, 2.0f, 1},   {"add orange", 0xFF8040, true, 1.0f, 1},
+        {"add white", 0xFFFFFF, true, 1.0f, 0},        {"add grey", 0xA0A0A0, true, 1.0f, 1},
     };
     for (const TintCase& c : cases)
     {
@@ -268,7 +280,7 @@ TEST_F(SFPictureTest, TintedPicturesFollowTheirColourTransform)
                                static_cast<float>(c.tint & 0xFF)};
         for (int i = 0; i < 3; ++i)
         {
-            quad.cxform.mul[i] = c.additive ? 1.0f : tint[i] / 255.0f;
+            quad.cxform.mul[i] = c.additive ? 1.0f : c.scale * tint[i] / 255.0f;
             quad.cxform.add[i] = c.additive ? tint[i] - 255.0f : 0.0f;
         }
         list.AddQuad(quad);
@@ -285,7 +297,10 @@ TEST_F(SFPictureTest, TintedPicturesFollowTheirColourTransform)
                     const int p = Channel(texel, shift);
                     const int t = static_cast<int>(tint[i]);
                     const int value =
-                        c.additive ? std::clamp(p + t - 255, 0, 255) : (p * t + 127) / 255;
+                        c.additive
+                            ? std::clamp(p + t - 255, 0, 255)
+                            : std::min(255, static_cast<int>(std::lround(
+                                                c.scale * static_cast<float>(p * t) / 255.0f)));
                     expected |= static_cast<uint32_t>(value) << shift;
                 }
                 const uint32_t got =
@@ -294,9 +309,70 @@ TEST_F(SFPictureTest, TintedPicturesFollowTheirColourTransform)
                                                     << std::hex << got << " expected " << expected;
             }
         }
-        EXPECT_EQ(renderer->GetLastStats().offsetDraws, c.additive && c.tint != 0xFFFFFF ? 1 : 0)
-            << c.name;
+        EXPECT_EQ(renderer->GetLastStats().offsetDraws, c.shaderDraws) << c.name;
     }
+}
+
+// Two pictures with different offsets in one list: two draws of the offset shader, each with
+// its own vertices and offset.
+TEST_F(SFPictureTest, OffsetDrawsInOneListKeepTheirOwnOffsets)
+{
+    GFxPtr<GImageInfo> picture(MakePicture());
+    const float offsets[2][3] = {{-40.0f, 0.0f, 0.0f}, {0.0f, -100.0f, 30.0f}};
+    for (int k = 0; k < 2; ++k)
+    {
+        const auto left = static_cast<float>(100 + 50 * k);
+        GFxDisplayQuad quad = Rectangle(left, 100, left + 16, 116, 0xFFFFFFFFu);
+        quad.image = picture.Get();
+        for (int i = 0; i < 3; ++i)
+        {
+            quad.cxform.add[i] = offsets[k][i];
+        }
+        list.AddQuad(quad);
+    }
+    Draw();
+    EXPECT_EQ(renderer->GetLastStats().offsetDraws, 2);
+    for (int k = 0; k < 2; ++k)
+    {
+        for (uint32_t y = 0; y < 16; y += 5)
+        {
+            for (uint32_t x = 0; x < 16; x += 5)
+            {
+                const uint32_t texel = PictureTexel(x, y);
+                uint32_t expected = 0xFF000000u;
+                for (int i = 0; i < 3; ++i)
+                {
+                    const int shift = 16 - 8 * i;
+                    const int value =
+                        std::clamp(Channel(texel, shift) + static_cast<int>(offsets[k][i]), 0, 255);
+                    expected |= static_cast<uint32_t>(value) << shift;
+                }
+                const uint32_t got =
+                    At(static_cast<int32_t>(100 + 50 * k + x), static_cast<int32_t>(100 + y));
+                EXPECT_TRUE(Near(got, expected, 2)) << k << ": " << x << "," << y << " " << std::hex
+                                                    << got << " expected " << expected;
+            }
+        }
+    }
+}
+
+// Past the most typefaces made, a size of a font made already is scaled from the nearest
+// size; a font never made gets the kit's stand-in metrics.
+TEST_F(SFPictureTest, SizesPastTheFaceLimitScaleTheNearestFace)
+{
+    GFxGlyphSource& source = *glyphs;
+    for (size_t i = 0; i < SFFontGlue::kMaxFaces; ++i)
+    {
+        ASSERT_GT(source.GetAdvance("DebugFixedFont", static_cast<float>(8 + i), 0, U'W'), 0.0f);
+    }
+    EXPECT_EQ(glyphs->GetFaceCount(), SFFontGlue::kMaxFaces);
+    const float at16 = source.GetAdvance("DebugFixedFont", 16.0f, 0, U'W');
+    EXPECT_NEAR(source.GetAdvance("DebugFixedFont", 16.4f, 0, U'W'), at16, 0.01f);  // made
+    EXPECT_NEAR(source.GetAdvance("DebugFixedFont", 200.0f, 0, U'W'),
+                source.GetAdvance("DebugFixedFont", 64.0f, 0, U'W') * 200.0f / 64.0f, 0.01f);
+    EXPECT_EQ(glyphs->GetFaceCount(), SFFontGlue::kMaxFaces);
+    // The kit's fixed-pitch stand-in: 0.6 of the size.
+    EXPECT_FLOAT_EQ(source.GetAdvance("Default", 20.0f, 0, U'W'), 12.0f);
 }
 
 TEST_F(SFPictureTest, TextPixelsLieInsideTheTextBox)
@@ -324,6 +400,7 @@ TEST_F(SFPictureTest, TextPixelsLieInsideTheTextBox)
 TEST_F(SFPictureTest, BatchesFollowTexturesAndKeepTheDrawingOrder)
 {
     std::vector<GFxPtr<GImageInfo>> pictures;
+    pictures.reserve(3);
     for (int i = 0; i < 3; ++i)
     {
         pictures.emplace_back(MakePicture());
@@ -339,6 +416,13 @@ TEST_F(SFPictureTest, BatchesFollowTexturesAndKeepTheDrawingOrder)
     Draw();
     EXPECT_EQ(renderer->GetLastStats().batches, 3);
     EXPECT_EQ(renderer->GetTextureCount(), 3u);
+    // The UI render proxy is left as it was found: drawing at once, or gathering.
+    RenderProxy::Data* proxy = RenderProxy::Instance();
+    EXPECT_EQ(proxy->batchKind, RenderProxy::kBatchImmediate);
+    RenderProxy::Flush(proxy);
+    Draw();
+    EXPECT_EQ(proxy->batchKind, RenderProxy::kBatchIdle);
+    EXPECT_TRUE(proxy->vertices.empty());
 
     // Overlapping: picture 0, a red flat fill over it, picture 0 again on top. The top one
     // cannot join the first batch: three draws, the picture on top.
@@ -435,16 +519,6 @@ TEST_F(SFPictureTest, FontNamesResolveThroughTheFontDefinitions)
     EXPECT_NEAR(source.GetAdvance("Default", 128.0f, 0, U'W'),
                 2.0f * source.GetAdvance("Default", 64.0f, 0, U'W'), 2.0f);
 }
-GFxValue S(const char* text)
-{
-    return GFxValue::MakeString(text);
-}
-
-GFxValue N(double number)
-{
-    return GFxValue::MakeNumber(number);
-}
-
 // The test card through the whole kit: read from its description by the movie loader, played
 // by the runtime, drawn by the renderer of the render configuration, written as a PNG and
 // read back.
@@ -464,7 +538,7 @@ protected:
         ASSERT_TRUE(fs::FilePath::AddAlias("SCREEN", kDataSource, folder.string(), 0));
         ASSERT_TRUE(SFMovieLoader::Create(
             "english", MakeUIDescriptionParser(
-                           [](std::shared_ptr<const GFxMovieData> data, const char* url)
+                           [](const std::shared_ptr<const GFxMovieData>& data, const char* url)
                            { return GFxNew<GFxMovieDefImpl>(*data, url != nullptr ? url : ""); })));
         GFxLoader* loader = SFMovieLoader::GetLoader();
         loader->SetRenderConfig(
@@ -523,11 +597,6 @@ protected:
                         frame->pixels.begin() + static_cast<ptrdiff_t>(kHeight - 1 - y) * kWidth);
         }
     }
-    void Call(const char* method, std::initializer_list<GFxValue> args)
-    {
-        const std::vector<GFxValue> values(args);
-        view->Invoke(method, nullptr, values.data(), static_cast<uint32_t>(values.size()));
-    }
 
     GFxPtr<GFxMovieView> view;
     std::filesystem::path folder;
@@ -566,10 +635,14 @@ TEST_F(TestCardPictureTest, TheButtonWidgetShowsDownAfterAPress)
     EXPECT_TRUE(Near(At(220, 192), kButtonDown, 2)) << std::hex << At(220, 192);
 }
 
+// The card's bar as a progress bar widget at 0.5: its colour at 25 % of the bar, the
+// background at 75 %.
 TEST_F(TestCardPictureTest, ABarAtHalfShowsItsColourOnTheLeftHalf)
 {
-    // A progress bar at 0.5: its mask half as wide as the bar.
-    Call("Receive_SetMovieClipWidth", {S("/bar/mask"), N(200.0)});
+    SFMovie movie(view.Get(), "ui/movies/test_card");
+    auto* bar = new SFProgressBar(&movie, "/bar");
+    movie.AddBoundWidget(bar);
+    bar->SetProgress(0.5f);
     DrawCard();
     EXPECT_TRUE(Near(At(200 + 100, 276), kBarFill, 2)) << std::hex << At(300, 276);
     EXPECT_TRUE(Near(At(200 + 300, 276), kBarBack, 2)) << std::hex << At(500, 276);
@@ -585,7 +658,7 @@ TEST_F(TestCardPictureTest, TextPixelsLieInsideTheirTextBox)
     EXPECT_EQ(outside, 0);
 }
 
-// The picture tinted by a colour transform: multiplicative (tint x picture) and the additive
+// The picture tinted: by its widget's colour transform (tint x picture) and by the additive
 // tint of the default calls (clamp(p + c - 255)), against the untinted picture.
 TEST_F(TestCardPictureTest, ATintedPictureFollowsItsTint)
 {
@@ -593,29 +666,31 @@ TEST_F(TestCardPictureTest, ATintedPictureFollowsItsTint)
     const std::vector<uint32_t> plain = frame->pixels;
     const auto plainAt = [&plain](int32_t x, int32_t y)
     { return plain[static_cast<size_t>(kHeight - 1 - y) * kWidth + x]; };
+    // The picture's widget: its colour transform (tint, 0) multiplies, the default call's
+    // tint adds.
+    SFMovie movie(view.Get(), "ui/movies/test_card");
+    SFWidget* picture = movie.AddBoundWidget(new SFWidget(&movie, "/picture"));
     const uint32_t tint = 0xFFC08040u;
     const double t[3] = {0xC0, 0x80, 0x40};
     for (const bool additive : {false, true})
     {
         if (additive)
         {
-            Call("Receive_TransformMovieClipColor",
-                 {S("/picture"), N(1.0), N(1.0), N(1.0), N(1.0), N(t[0] - 255), N(t[1] - 255),
-                  N(t[2] - 255), N(0.0)});
+            SFCallTintMovieClipColor("/picture", picture, tint);
         }
         else
         {
-            Call("Receive_TransformMovieClipColor",
-                 {S("/picture"), N(t[0] / 255), N(t[1] / 255), N(t[2] / 255), N(1.0), N(0.0),
-                  N(0.0), N(0.0), N(0.0)});
+            picture->SetColourTransform(tint, 0);
         }
         DrawCard();
         int checked = 0;
-        for (int32_t y = static_cast<int32_t>(kPictureBox.top) + 2; y < kPictureBox.bottom - 2;
-             y += 5)
+        const auto boxLeft = static_cast<int32_t>(kPictureBox.left);
+        const auto boxTop = static_cast<int32_t>(kPictureBox.top);
+        const auto boxRight = static_cast<int32_t>(kPictureBox.right);
+        const auto boxBottom = static_cast<int32_t>(kPictureBox.bottom);
+        for (int32_t y = boxTop + 2; y < boxBottom - 2; y += 5)
         {
-            for (int32_t x = static_cast<int32_t>(kPictureBox.left) + 2; x < kPictureBox.right - 2;
-                 x += 5)
+            for (int32_t x = boxLeft + 2; x < boxRight - 2; x += 5)
             {
                 const uint32_t p = plainAt(x, y);
                 uint32_t expected = 0xFF000000u;
@@ -636,7 +711,6 @@ TEST_F(TestCardPictureTest, ATintedPictureFollowsItsTint)
         }
         EXPECT_GT(checked, 400);
     }
-    (void)tint;
 }
 
 TEST_F(TestCardPictureTest, TwoDrawsOfTheCardGiveTheSameBytes)
@@ -683,5 +757,44 @@ TEST_F(TestCardPictureTest, ARenderTextureShowsItsCheckerUntilFilled)
     EXPECT_TRUE(Near(At(703, y), colour, 2)) << std::hex << At(703, y);
     EXPECT_TRUE(Near(At(711, 503), colour, 2)) << std::hex << At(711, 503);
     registry.Unregister(definition, "radar");
+}
+// The shared render resources: made only on a GL device, installed on the loader that exists
+// at start-up or later through InstallRenderConfig, taken off again at shutdown.
+TEST(UIRenderResourcesTest, HeadlessMakesNothingToDrawWith)
+{
+    ASSERT_EQ(pm::Device::Instance(), nullptr);
+    GFxLoader loader;
+    UIRenderResources::Startup();
+    EXPECT_TRUE(UIRenderResources::IsStarted());
+    EXPECT_EQ(UIRenderResources::GetRenderer(), nullptr);
+    EXPECT_EQ(UIRenderResources::GetGlyphSource(), nullptr);
+    ASSERT_NE(loader.GetRenderConfig(), nullptr);
+    EXPECT_EQ(loader.GetRenderConfig()->GetRenderer(), nullptr);
+    UIRenderResources::Shutdown();
+    EXPECT_FALSE(UIRenderResources::IsStarted());
+}
+
+TEST_F(SFPictureTest, RenderResourcesAreInstalledOnTheLoader)
+{
+    {
+        GFxLoader early;
+        UIRenderResources::Startup();
+        ASSERT_NE(UIRenderResources::GetRenderer(), nullptr);
+        ASSERT_NE(early.GetRenderConfig(), nullptr);
+        EXPECT_EQ(early.GetRenderConfig()->GetRenderer(), UIRenderResources::GetRenderer());
+        EXPECT_EQ(early.GetRenderConfig()->GetGlyphSource(), UIRenderResources::GetGlyphSource());
+        UIRenderResources::Shutdown();
+        EXPECT_EQ(early.GetRenderConfig(), nullptr);
+    }
+    // A loader made after start-up gets them when asked.
+    UIRenderResources::Startup();
+    GFxLoader late;
+    EXPECT_EQ(late.GetRenderConfig(), nullptr);
+    UIRenderResources::InstallRenderConfig(&late);
+    ASSERT_NE(late.GetRenderConfig(), nullptr);
+    EXPECT_EQ(late.GetRenderConfig()->GetRenderer(), UIRenderResources::GetRenderer());
+    UIRenderResources::InstallRenderConfig(nullptr);  // nothing
+    UIRenderResources::Shutdown();
+    EXPECT_EQ(UIRenderResources::GetRenderer(), nullptr);
 }
 }  // namespace

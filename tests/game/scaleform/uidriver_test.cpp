@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <iterator>
+#include <ostream>
 #include <string>
+#include <vector>
 
 #include "engine/filesystem/filepath.h"
 #include "engine/platform/input.h"
@@ -87,6 +90,70 @@ TEST_F(UIDriverTest, AScriptedClickReachesTheButtonsPressDelegateThroughTheInput
     EXPECT_TRUE(driver.Finish());
 }
 
+// The events each step puts on the platform queue, as the top handler of the stack sees them.
+TEST_F(UIDriverTest, StepsPushThePlayersEvents)
+{
+    struct Seen
+    {
+        Plat::InputEventType type;
+        Plat::InputDevice device;
+        Plat::InputKey key;
+        float x;
+        float y;
+        char16_t character;
+    };
+    std::vector<Seen> seen;
+    InputHandlerStack::Instance()->PushHandler(
+        "probe",
+        [&](const Plat::InputEvent& e, bool)
+        {
+            seen.push_back({e.type, e.device, e.key, e.x, e.y, e.character});
+            return false;
+        });
+    UIDriver driver = Driver(
+        "step { frame = 1, open = 'ui/movies/test_card' }\n"
+        "step { frame = 2, move = 'test_card:/button_ok' }\n"
+        "step { frame = 3, press = { 0.25, 0.5 }, button = 'right' }\n"
+        "step { frame = 3, release = { 1, 0 } }\n"
+        "step { frame = 4, key = 'Enter' }\n"
+        "step { frame = 4, text = 'a\\195\\169' }\n");
+    RunFrames(driver, 5);
+    ASSERT_FALSE(driver.HasFailed()) << driver.GetError();
+    using namespace Plat;
+    // The button's box is 200, 160, 200 x 64 on a 1024 x 768 window.
+    const Seen expected[] = {
+        {InputEvent_MouseMove, InputDevice_Mouse, Key_None, 300.0f / 1024.0f, 0.25f, 0},
+        {InputEvent_KeyPress, InputDevice_Mouse, Key_MouseRight, 0.25f, 0.5f, 0},
+        {InputEvent_KeyRelease, InputDevice_Mouse, Key_MouseLeft, 1.0f, 0.0f, 0},
+        {InputEvent_KeyPress, InputDevice_Keyboard, Key_Enter, 0.0f, 0.0f, 0},
+        {InputEvent_KeyRelease, InputDevice_Keyboard, Key_Enter, 0.0f, 0.0f, 0},
+        {InputEvent_Character, InputDevice_Keyboard, Key_None, 0.0f, 0.0f, u'a'},
+        {InputEvent_Character, InputDevice_Keyboard, Key_None, 0.0f, 0.0f, u'\u00e9'},
+    };
+    ASSERT_EQ(seen.size(), std::size(expected));
+    for (size_t i = 0; i < seen.size(); ++i)
+    {
+        EXPECT_EQ(seen[i].type, expected[i].type) << i;
+        EXPECT_EQ(seen[i].device, expected[i].device) << i;
+        EXPECT_EQ(seen[i].key, expected[i].key) << i;
+        EXPECT_FLOAT_EQ(seen[i].x, expected[i].x) << i;
+        EXPECT_FLOAT_EQ(seen[i].y, expected[i].y) << i;
+        EXPECT_EQ(seen[i].character, expected[i].character) << i;
+    }
+}
+
+TEST_F(UIDriverTest, AMovieOpenedInAFrameTakesStepsOfThatFrame)
+{
+    UIDriver driver = Driver(
+        "step { frame = 1, open = 'ui/movies/test_card' }\n"
+        "step { frame = 1, settext = 'test_card:/title', value = 'Now' }\n"
+        "step { frame = 2, expect = 'Receive_SetText', movie = 'test_card', "
+        "args = { '/title', 'Now' }, count = 1 }\n");
+    RunFrames(driver, 2);
+    EXPECT_FALSE(driver.HasFailed()) << driver.GetError();
+    EXPECT_TRUE(driver.Finish());
+}
+
 TEST_F(UIDriverTest, AnEqualTextTwiceIsSentOnce)
 {
     UIDriver driver = Driver(
@@ -105,6 +172,28 @@ struct FailingStep
     const char* step;  // the script's second line
     const char* message;
 };
+
+// The case's name in test listings: the letters and digits of its text, every other run of
+// characters one '_'.
+std::string CaseName(const char* text)
+{
+    std::string name;
+    for (const char* c = text; *c != '\0' && name.size() < 120; ++c)
+    {
+        const bool keep =
+            (*c >= 'a' && *c <= 'z') || (*c >= 'A' && *c <= 'Z') || (*c >= '0' && *c <= '9');
+        if (keep || (!name.empty() && name.back() != '_'))
+        {
+            name += keep ? *c : '_';
+        }
+    }
+    return name;
+}
+
+void PrintTo(const FailingStep& c, std::ostream* os)
+{
+    *os << CaseName(c.step);
+}
 
 class UIDriverFails : public UIDriverTest, public testing::WithParamInterface<FailingStep>
 {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 
 #include "game/scaleform/uiscript.h"
@@ -57,6 +58,28 @@ struct BadCase
     const char* message;
 };
 
+// The case's name in test listings: the letters and digits of its text, every other run of
+// characters one '_'.
+std::string CaseName(const char* text)
+{
+    std::string name;
+    for (const char* c = text; *c != '\0' && name.size() < 120; ++c)
+    {
+        const bool keep =
+            (*c >= 'a' && *c <= 'z') || (*c >= 'A' && *c <= 'Z') || (*c >= '0' && *c <= '9');
+        if (keep || (!name.empty() && name.back() != '_'))
+        {
+            name += keep ? *c : '_';
+        }
+    }
+    return name;
+}
+
+void PrintTo(const BadCase& c, std::ostream* os)
+{
+    *os << CaseName(c.text);
+}
+
 class UIScriptRefuses : public testing::TestWithParam<BadCase>
 {
 };
@@ -91,6 +114,9 @@ INSTANTIATE_TEST_SUITE_P(
         BadCase{"step { frame = 1, text = 'a', layer = 1 }", "'layer' does not belong"},
         BadCase{"step { frame = 1, open = 'ui/../x' }", "is no movie name"},
         BadCase{"step { frame = 1, open = 'ui/' }", "is no movie name"},
+        BadCase{"step { frame = 1, open = '/etc/card' }", "is no movie name"},
+        BadCase{"step { frame = 1, open = 'DATA:ui/card' }", "is no movie name"},
+        BadCase{"step { frame = 1, open = 'ui/my card' }", "is no movie name"},
         BadCase{"step { frame = 1, open = 'a', layer = 65 }", "'layer' is not a whole number"},
         BadCase{"step { frame = 1, click = '/button_ok' }", "is not \"movie:/clip path\""},
         BadCase{"step { frame = 1, click = 'card:button' }", "is not \"movie:/clip path\""},
@@ -107,9 +133,9 @@ INSTANTIATE_TEST_SUITE_P(
         BadCase{kLongStep.c_str(), "longer than 1024 bytes"},
         BadCase{"step { frame = 1, settext = 'card:/t' }", "needs a 'value'"},
         BadCase{"step { frame = 1, shot = 'a/b' }", "the picture name 'a/b' is refused"},
-        BadCase{"step { frame = 1, shot = 'a\\\\b' }", "is refused"},
+        BadCase{"step { frame = 1, shot = 'x\\\\y' }", "is refused"},
         BadCase{"step { frame = 1, shot = '..' }", "is refused"},
-        BadCase{"step { frame = 1, shot = 'x..y' }", "is refused"},
+        BadCase{"step { frame = 1, shot = 'up..down' }", "is refused"},
         BadCase{"step { frame = 1, expect = 'Receive_SetText' }", "needs a 'movie'"},
         BadCase{"step { frame = 1, expect = 'R', movie = 'm', args = { 1 } }", "'args' is not"},
         BadCase{"step { frame = 1, expect = 'R', movie = 'm', count = -1 }", "'count'"},
