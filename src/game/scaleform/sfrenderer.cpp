@@ -21,12 +21,13 @@ namespace
 using Vertex = pm::ImmediateVertex;
 
 const Dictionary::Key kTexture = Dictionary::Instance().GetKey("tex0");
+const Dictionary::Key kColourMul = Dictionary::Instance().GetKey("colourMul");
 const Dictionary::Key kColourAdd = Dictionary::Instance().GetKey("colourAdd");
 const Dictionary::Key kTechnique = Dictionary::Instance().GetKey("default");
 constexpr const char* kOffsetShaderName = "uicxform";
 
-// Offsets smaller than this (colour units) change no 8-bit channel.
-constexpr float kOffsetEpsilon = 0.5f / 255.0f;
+// Offsets smaller than this (colour units, 0 .. 255) change no 8-bit channel.
+constexpr float kOffsetEpsilon = 0.5f;
 
 bool Overlaps(const SFClip::Rect& a, const SFClip::Rect& b)
 {
@@ -204,14 +205,35 @@ std::unique_ptr<pm::Texture> MakeTexture(pm::Device& device, const GImage& image
 }
 }  // namespace
 
+namespace
+{
+// What the colour-transform shader adds to a batch: multipliers beyond the vertex colour's
+// 0 .. 1 and offsets (0 .. 1 a channel, R, G, B, A). `on` marks a batch drawn with it.
+struct ShaderTransform
+{
+    bool on = false;
+    Math::Vector4f mul{1.0f, 1.0f, 1.0f, 1.0f};
+    Math::Vector4f add{0.0f, 0.0f, 0.0f, 0.0f};
+};
+
+bool SameVector(const Math::Vector4f& a, const Math::Vector4f& b)
+{
+    return a.x == b.x && a.y == b.y && a.z == b.z && a.w == b.w;
+}
+
+bool SameTransform(const ShaderTransform& a, const ShaderTransform& b)
+{
+    return a.on == b.on && (!a.on || (SameVector(a.mul, b.mul) && SameVector(a.add, b.add)));
+}
+}  // namespace
+
 struct SFRenderer::State
 {
-    // Triangles of one texture, and of one colour offset when `offset` is set.
+    // Triangles of one texture and one shader transform.
     struct Batch
     {
         const pm::Texture* texture = nullptr;
-        bool offset = false;
-        Math::Vector4f add{0.0f, 0.0f, 0.0f, 0.0f};  // 0 .. 1 a channel, R, G, B, A
+        ShaderTransform transform;
         SFClip::Rect bounds;
         std::vector<Vertex> vertices;
     };
@@ -232,16 +254,14 @@ struct SFRenderer::State
 
     // The batch a shape of these bounds joins: the last one of its texture and offset that no
     // shape of a later batch overlaps, else a new one.
-    Batch& Place(const pm::Texture* texture, bool offset, const Math::Vector4f& add,
+    Batch& Place(const pm::Texture* texture, const ShaderTransform& transform,
                  const SFClip::Rect& bounds)
     {
         SFClip::Rect later;
         for (size_t i = used; i-- > 0;)
         {
             Batch& batch = batches[i];
-            if (batch.texture == texture && batch.offset == offset &&
-                (!offset || (batch.add.x == add.x && batch.add.y == add.y && batch.add.z == add.z &&
-                             batch.add.w == add.w)))
+            if (batch.texture == texture && SameTransform(batch.transform, transform))
             {
                 batch.bounds = Union(batch.bounds, bounds);
                 return batch;
@@ -258,8 +278,7 @@ struct SFRenderer::State
         }
         Batch& batch = batches[used++];
         batch.texture = texture;
-        batch.offset = offset;
-        batch.add = add;
+        batch.transform = transform;
         batch.bounds = bounds;
         batch.vertices.clear();
         return batch;
@@ -268,8 +287,7 @@ struct SFRenderer::State
     // Clips the polygon and adds its triangles (a fan) in one colour; false when nothing is
     // left of it.
     bool AddPolygon(const SFClip::Point* points, size_t count, const SFClip::Rect& clip,
-                    const pm::Texture* texture, uint32_t colour, bool offset,
-                    const Math::Vector4f& add)
+                    const pm::Texture* texture, uint32_t colour, const ShaderTransform& transform)
     {
         SFClip::Point kept[SFClip::kMaxClippedPoints];
         const size_t n = SFClip::ClipConvex(points, count, clip, kept);
@@ -277,7 +295,7 @@ struct SFRenderer::State
         {
             return false;
         }
-        Batch& batch = Place(texture, offset, add, BoundsOf(kept, n));
+        Batch& batch = Place(texture, transform, BoundsOf(kept, n));
         const auto vertex = [colour](const SFClip::Point& p)
         { return Vertex{p.x, p.y, 0.0f, colour, p.u, p.v}; };
         for (size_t i = 1; i + 1 < n; ++i)
@@ -355,7 +373,8 @@ struct SFRenderer::State
         std::memcpy(lock.data, batch.vertices.data(), batch.vertices.size() * sizeof(Vertex));
         offsetVertices->Unlock();
         pm::SimpleShader::SetVariable(kTexture, offsetShader, batch.texture);
-        pm::SimpleShader::SetVariable(kColourAdd, offsetShader, batch.add);
+        pm::SimpleShader::SetVariable(kColourMul, offsetShader, batch.transform.mul);
+        pm::SimpleShader::SetVariable(kColourAdd, offsetShader, batch.transform.add);
         pm::DrawItem item;
         item.shader = offsetShader.GetShader();
         item.technique = kTechnique;
@@ -417,7 +436,6 @@ void SFRenderer::Draw(const GFxDisplayList& list)
         const GFxRect& r = list.scissors[static_cast<size_t>(scissor)];
         return SFClip::Intersect(frame, {r.left, r.top, r.right, r.bottom});
     };
-    const Math::Vector4f noOffset{0.0f, 0.0f, 0.0f, 0.0f};
 
     // The background over the movie's rectangle.
     const float backgroundAlpha = std::clamp(list.backgroundAlpha, 0.0f, 1.0f);
@@ -431,8 +449,8 @@ void SFRenderer::Draw(const GFxDisplayList& list)
         const auto b = static_cast<float>(viewport.top + viewport.height);
         const SFClip::Point corners[4] = {{l, t, 0, 0}, {r, t, 1, 0}, {r, b, 1, 1}, {l, b, 0, 1}};
         state.AddPolygon(corners, 4, frame, nullptr,
-                         (backgroundA << 24) | (list.backgroundColour & 0xFFFFFFu), false,
-                         noOffset);
+                         (backgroundA << 24) | (list.backgroundColour & 0xFFFFFFu),
+                         ShaderTransform());
     }
 
     for (const GFxDisplayList::Item& item : list.items)
@@ -445,19 +463,34 @@ void SFRenderer::Draw(const GFxDisplayList& list)
             }
             const GFxDisplayQuad& quad = list.quads[item.index];
             const GFxCxform& cx = quad.cxform;
-            const Math::Vector4f add{cx.add[0] / 255.0f, cx.add[1] / 255.0f, cx.add[2] / 255.0f,
-                                     cx.add[3] / 255.0f};
-            const bool flat = quad.image == nullptr;
-            // A flat fill takes its whole transform into its colour; a picture keeps the
-            // offset for the shader.
-            const bool offset =
-                !flat &&
-                (std::fabs(add.x) >= kOffsetEpsilon || std::fabs(add.y) >= kOffsetEpsilon ||
-                 std::fabs(add.z) >= kOffsetEpsilon || std::fabs(add.w) >= kOffsetEpsilon);
-            GFxCxform multipliers = cx;
-            if (!flat)
+            // A flat fill takes its whole transform into its colour. A picture keeps its
+            // multipliers in the vertex colour while they lie within 0 .. 1; offsets, and
+            // multipliers beyond, go to the colour-transform shader.
+            ShaderTransform transform;
+            bool wide = false;
+            for (int i = 0; i < 4; ++i)
             {
-                std::fill(std::begin(multipliers.add), std::end(multipliers.add), 0.0f);
+                transform.on = transform.on || std::fabs(cx.add[i]) >= kOffsetEpsilon;
+                wide = wide || !(cx.mul[i] >= 0.0f && cx.mul[i] <= 1.0f);
+            }
+            uint32_t colour = cx.Apply(quad.colour);
+            if (quad.image != nullptr)
+            {
+                GFxCxform vertex = cx;
+                std::fill(std::begin(vertex.add), std::end(vertex.add), 0.0f);
+                if (wide)
+                {
+                    std::fill(std::begin(vertex.mul), std::end(vertex.mul), 1.0f);
+                    transform.on = true;
+                    transform.mul = {cx.mul[0], cx.mul[1], cx.mul[2], cx.mul[3]};
+                }
+                transform.add = {cx.add[0] / 255.0f, cx.add[1] / 255.0f, cx.add[2] / 255.0f,
+                                 cx.add[3] / 255.0f};
+                colour = vertex.Apply(quad.colour);
+            }
+            if (quad.image == nullptr || !transform.on)
+            {
+                transform = ShaderTransform();
             }
             SFClip::Point corners[4];
             bool finite = true;
@@ -467,9 +500,8 @@ void SFRenderer::Draw(const GFxDisplayList& list)
                 finite = finite && std::isfinite(corners[i].x) && std::isfinite(corners[i].y);
             }
             const bool drawn =
-                finite &&
-                state.AddPolygon(corners, 4, clipOf(quad.scissor), state.TextureOf(*device, quad),
-                                 multipliers.Apply(quad.colour), offset, offset ? add : noOffset);
+                finite && state.AddPolygon(corners, 4, clipOf(quad.scissor),
+                                           state.TextureOf(*device, quad), colour, transform);
             ++(drawn ? m_stats.quads : m_stats.culled);
         }
         else if (item.kind == GFxDisplayList::GlyphRunItem && m_glyphs)
@@ -489,7 +521,7 @@ void SFRenderer::Draw(const GFxDisplayList& list)
                                                   {g.right, g.bottom, g.uRight, g.vBottom},
                                                   {g.left, g.bottom, g.uLeft, g.vBottom}};
                 const bool drawn =
-                    state.AddPolygon(corners, 4, clip, g.page, run.colour, false, noOffset);
+                    state.AddPolygon(corners, 4, clip, g.page, run.colour, ShaderTransform());
                 ++(drawn ? m_stats.glyphs : m_stats.culled);
             }
         }
@@ -510,7 +542,7 @@ void SFRenderer::Draw(const GFxDisplayList& list)
         {
             continue;
         }
-        if (batch.offset)
+        if (batch.transform.on)
         {
             RenderProxy::Flush(proxy);
             m_stats.offsetDraws += state.DrawOffsetBatch(*device, batch) ? 1 : 0;

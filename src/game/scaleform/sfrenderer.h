@@ -8,9 +8,10 @@
 // - They are gathered into one batch per texture: a quad joins the last batch of its texture
 //   when it overlaps nothing drawn by a later batch, so the picture is the one drawing in list
 //   order would give.
-// - Batches without a colour offset go through the UI render proxy (texture x vertex colour);
-//   a picture whose colour transform adds an offset is drawn with the shader "uicxform"
-//   (texture x multipliers + offset), one draw per batch of the same texture and offset. A
+// - Batches go through the UI render proxy (texture x vertex colour, the colour transform's
+//   multipliers in the vertex colour), except pictures whose transform adds an offset or
+//   multiplies beyond 0 .. 1: those are drawn with the shader "uicxform" (texture x vertex
+//   colour x multipliers + offsets), one draw per batch of the same texture and transform. A
 //   flat fill takes its whole transform into its vertex colour.
 // - Pictures become device textures at their first draw, kept by their texture id; one not
 //   drawn for kTextureKeepDraws draws is released. A picture that stands for a render texture
@@ -44,7 +45,7 @@ public:
         int32_t glyphs = 0;       // glyph quads drawn
         int32_t culled = 0;       // quads and glyphs left out by their scissor
         int32_t batches = 0;      // draws through the render proxy
-        int32_t offsetDraws = 0;  // draws with the colour-offset shader
+        int32_t offsetDraws = 0;  // draws with the colour-transform shader
     };
 
     // Draws glyph runs with the glyphs of `glyphs` (shared; null draws no text).

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -246,8 +247,9 @@ TEST_F(SFPictureTest, ScissorCutsQuadsAndViewport)
     EXPECT_EQ(renderer->GetLastStats().quads, 2);
 }
 
-// Tints of the picture: a multiplicative transform (tint x picture) and the additive tint of
-// the default movie calls (multipliers 1, offsets c - 255: clamp(p + c - 255)).
+// Tints of the picture: a multiplicative transform (tint x picture, also with multipliers
+// above 1) and the additive tint of the default movie calls (multipliers 1, offsets c - 255:
+// clamp(p + c - 255)).
 TEST_F(SFPictureTest, TintedPicturesFollowTheirColourTransform)
 {
     GFxPtr<GImageInfo> picture(MakePicture());
@@ -256,11 +258,14 @@ TEST_F(SFPictureTest, TintedPicturesFollowTheirColourTransform)
         const char* name;
         uint32_t tint;  // 0xRRGGBB
         bool additive;
+        float scale;      // multipliers: scale x tint / 255
+        int shaderDraws;  // with the colour-transform shader
     };
     const TintCase cases[] = {
-        {"multiply orange", 0xFF8040, false}, {"multiply white", 0xFFFFFF, false},
-        {"multiply dark", 0x204060, false},   {"add orange", 0xFF8040, true},
-        {"add white", 0xFFFFFF, true},        {"add grey", 0xA0A0A0, true},
+        {"multiply orange", 0xFF8040, false, 1.0f, 0}, {"multiply white", 0xFFFFFF, false, 1.0f, 0},
+        {"multiply dark", 0x204060, false, 1.0f, 0},   {"double", 0xFFFFFF, false, 2.0f, 1},
+        {"double orange", 0xFF8040, false, 2.0f, 1},   {"add orange", 0xFF8040, true, 1.0f, 1},
+        {"add white", 0xFFFFFF, true, 1.0f, 0},        {"add grey", 0xA0A0A0, true, 1.0f, 1},
     };
     for (const TintCase& c : cases)
     {
@@ -275,7 +280,7 @@ TEST_F(SFPictureTest, TintedPicturesFollowTheirColourTransform)
                                static_cast<float>(c.tint & 0xFF)};
         for (int i = 0; i < 3; ++i)
         {
-            quad.cxform.mul[i] = c.additive ? 1.0f : tint[i] / 255.0f;
+            quad.cxform.mul[i] = c.additive ? 1.0f : c.scale * tint[i] / 255.0f;
             quad.cxform.add[i] = c.additive ? tint[i] - 255.0f : 0.0f;
         }
         list.AddQuad(quad);
@@ -292,7 +297,10 @@ TEST_F(SFPictureTest, TintedPicturesFollowTheirColourTransform)
                     const int p = Channel(texel, shift);
                     const int t = static_cast<int>(tint[i]);
                     const int value =
-                        c.additive ? std::clamp(p + t - 255, 0, 255) : (p * t + 127) / 255;
+                        c.additive
+                            ? std::clamp(p + t - 255, 0, 255)
+                            : std::min(255, static_cast<int>(std::lround(
+                                                c.scale * static_cast<float>(p * t) / 255.0f)));
                     expected |= static_cast<uint32_t>(value) << shift;
                 }
                 const uint32_t got =
@@ -301,8 +309,7 @@ TEST_F(SFPictureTest, TintedPicturesFollowTheirColourTransform)
                                                     << std::hex << got << " expected " << expected;
             }
         }
-        EXPECT_EQ(renderer->GetLastStats().offsetDraws, c.additive && c.tint != 0xFFFFFF ? 1 : 0)
-            << c.name;
+        EXPECT_EQ(renderer->GetLastStats().offsetDraws, c.shaderDraws) << c.name;
     }
 }
 

@@ -180,9 +180,9 @@ shaders = {
         },
     },
     {
-        -- The Flash UI's colour transform: the texture "tex0" times the vertex colour (the
-        -- multipliers) plus the offset "colourAdd" (0 .. 1 a channel), clamped; alpha blended,
-        -- neither depth nor culling.
+        -- The Flash UI's colour transform: the texture "tex0" times the vertex colour and the
+        -- multipliers "colourMul", plus the offsets "colourAdd" (0 .. 1 a channel), clamped;
+        -- alpha blended, neither depth nor culling.
         name = "uicxform",
         techniques = {
             {
@@ -192,6 +192,7 @@ shaders = {
         },
         variables = {
             { name = "tex0", type = 9, mode = 1 },
+            { name = "colourMul", type = 5, mode = 1, default = { 1, 1, 1, 1 } },
             { name = "colourAdd", type = 5, mode = 1 },
         },
     },
