@@ -7,6 +7,41 @@ constexpr std::string_view kPointerCommands[] = {
     "OnRollOut", "OnDragOver", "OnDragOut",
 };
 
+// The events the runtime raises for the controls it makes on request: the event's prefix,
+// then the control's path, from the control made by the create call.
+struct ControlEvent
+{
+    std::string_view prefix;
+    std::string_view createCall;
+};
+constexpr ControlEvent kControlEvents[] = {
+    {"Send_OnButtonRelease", "Receive_CreateCustomButton"},
+    {"Send_OnSliderPositionChanged", "Receive_CreateSlider"},
+    {"Send_OnDropDownBoxSelectItem", "Receive_CreateDropDownBox"},
+    {"Send_OnDropDownBoxRollOverItem", "Receive_CreateDropDownBox"},
+};
+
+// A control's event whose create call the contract makes (an event without a path after
+// its prefix names no control).
+bool IsControlEvent(std::string_view event, const std::vector<std::string>& calls)
+{
+    for (const ControlEvent& control : kControlEvents)
+    {
+        if (event.size() > control.prefix.size() && event.starts_with(control.prefix) &&
+            event[control.prefix.size()] == '/')
+        {
+            for (const std::string& call : calls)
+            {
+                if (call == control.createCall)
+                {
+                    return true;
+                }
+            }
+        }
+    }
+    return false;
+}
+
 bool RaisesCommand(const std::vector<GFxAction>& actions, std::string_view command)
 {
     for (const GFxAction& action : actions)
@@ -79,7 +114,7 @@ std::vector<std::string> CheckUIContract(const GFxMovieData& movie, const UICont
     }
     for (const std::string& event : contract.events)
     {
-        if (!IsRaised(movie, event))
+        if (!IsRaised(movie, event) && !IsControlEvent(event, contract.calls))
         {
             broken.push_back("event '" + event + "': raised by nothing");
         }

@@ -4,7 +4,9 @@
 // description: every clip path a widget stands for is in the movie, every root function the
 // code calls is answered (by the runtime itself or by a function the description declares),
 // and every FSCommand the code registers is raised by something in the movie (a pointer
-// command by a hit-tested clip, any other by an fscommand action of a frame or a function).
+// command by a hit-tested clip, a control's event ("Send_OnSliderPositionChanged/slider") by
+// the control the code asks the movie to make, any other by an fscommand action of a frame or
+// a function).
 // Panels test their movies with it before a picture of them exists.
 
 #include <string>

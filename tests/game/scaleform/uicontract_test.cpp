@@ -76,6 +76,15 @@ TEST(UIContract, EachBrokenRuleIsOneLineInTheContractsOrder)
          false,
          {"event 'OnPress': raised by nothing", "event 'Send_Nothing': raised by nothing",
           "event 'OnClick': raised by nothing"}},
+        // A control's event needs the call that makes the control, and a path.
+        {{{},
+          {"Receive_CreateSlider"},
+          {"Send_OnSliderPositionChanged/s", "Send_OnButtonRelease/b",
+           "Send_OnSliderPositionChanged"}},
+         true,
+         {"call 'Receive_CreateSlider': neither native nor declared",
+          "event 'Send_OnButtonRelease/b': raised by nothing",
+          "event 'Send_OnSliderPositionChanged': raised by nothing"}},
     };
     for (const Case& c : cases)
     {
