@@ -1,6 +1,6 @@
 -- The developer's test card: one clip of every kind the UI runtime draws, and the widgets
 -- the test card movie binds to them. `uidesc data/uidesc/test_card.lua
--- data/GameAssets/Data/ui/movies/test_card.uid` makes the description.
+-- data/GameAssets/Data/UI/movies/test_card.uid` makes the description.
 panel = {
   name = "test_card",
   width = 1024,
@@ -13,7 +13,7 @@ panel = {
     { path = "/subtitle", kind = "text", x = 32, y = 72, w = 640, h = 24, size = 16,
       colour = 0xFFB8C4D0, label = "Texts, a picture, a button, a bar, a slider, a drop-down" },
     { path = "/picture", kind = "image", x = 32, y = 128, w = 128, h = 128,
-      image = "DATA:ui/textures/icons/ok.png" },
+      image = "DATA:UI/textures/icons/ok.png" },
     { path = "/button_ok", kind = "button", x = 200, y = 160, w = 200, h = 64, label = "OK" },
     { path = "/bar", kind = "bar", x = 200, y = 264, w = 400, h = 24 },
     { path = "/slider", kind = "box", x = 200, y = 320, w = 400, h = 32, label = "Slider" },

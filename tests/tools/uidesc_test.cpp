@@ -166,12 +166,12 @@ TEST(UIDesc, TheTestCardIsMadeFromItsManifest)
     ASSERT_TRUE(
         ReadPanelManifestFile(AFL2_SOURCE_DIR "/data/uidesc/test_card.lua", manifest, error))
         << error;
-    std::ifstream file(AFL2_SOURCE_DIR "/data/GameAssets/Data/ui/movies/test_card.uid",
+    std::ifstream file(AFL2_SOURCE_DIR "/data/GameAssets/Data/UI/movies/test_card.uid",
                        std::ios::binary);
     std::stringstream committed;
     committed << file.rdbuf();
     EXPECT_EQ(committed.str(), WriteUIDescription(manifest, nullptr))
         << "remake it: uidesc data/uidesc/test_card.lua "
-           "data/GameAssets/Data/ui/movies/test_card.uid";
+           "data/GameAssets/Data/UI/movies/test_card.uid";
 }
 }  // namespace

@@ -232,10 +232,12 @@ TEST_F(GameAppTest, SwitchesReachTheirReaders)
          {
              EXPECT_TRUE(s.fileLogger);
              const std::string all = ReadFile(user / "Logfiles/Files-All.txt");
-             // Between start and run only the "Command DB" step and "Special FX" read files of
-             // their own: the effect pack's default texture as the pack is built, the fallback
-             // effect, and the default texture again as the pack commits.
+             // Between start and run only the "Command DB" step, the UI's font carrier movie
+             // (named by the font mapping) and "Special FX" read files of their own: the effect
+             // pack's default texture as the pack is built, the fallback effect, and the default
+             // texture again as the pack commits.
              EXPECT_NE(all.find("# [APP START]\nDATA:config/CommandBPDatabase.lua\n"
+                                "DATA:UI/fonts/fonts_english.uid\n"
                                 "Data:ART/FX/fx_invisible.dds\nData:ART/FX/badfx_empty.bfx\n"
                                 "Data:ART/FX/fx_invisible.dds\n# [APP RUN]\n"),
                        std::string::npos)

@@ -22,8 +22,10 @@ protected:
         WriteInstallation();
         const char* source = std::getenv("AFL2_SOURCE_DIR");
         ASSERT_NE(source, nullptr);
-        std::filesystem::copy(std::filesystem::path(source) / "data/GameAssets/Data/ui",
-                              "GameAssets/Data/ui", std::filesystem::copy_options::recursive);
+        std::filesystem::copy(std::filesystem::path(source) / "data/GameAssets/Data/UI",
+                              "GameAssets/Data/UI",
+                              std::filesystem::copy_options::recursive |
+                                  std::filesystem::copy_options::overwrite_existing);
     }
 };
 

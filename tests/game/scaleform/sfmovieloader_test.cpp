@@ -623,9 +623,9 @@ TEST(SampleFontMapping, LoadsThroughTheDescriptionReader)
     testsupport::ContentCapture content;
     ASSERT_TRUE(SFMovieLoader::Create("english"));  // the runtime's definitions
 
-    GFxPtr<GFxMovieDef> carrier(SFMovieLoader::CreateMovieDef("ui/fonts/fonts_english"));
+    GFxPtr<GFxMovieDef> carrier(SFMovieLoader::CreateMovieDef("UI/fonts/fonts_english"));
     ASSERT_TRUE(carrier);
-    EXPECT_STREQ(carrier->GetFileURL(), "DATA:ui/fonts/fonts_english.uid");
+    EXPECT_STREQ(carrier->GetFileURL(), "DATA:UI/fonts/fonts_english.uid");
     EXPECT_EQ(carrier->GetClipCount(), 4u);  // the root and three texts
     GFxPtr<GFxMovieView> view(carrier->CreateInstance(true));
     EXPECT_TRUE(view);
