@@ -13,6 +13,7 @@
 #include "engine/math/camera.h"
 #include "engine/prismel/device.h"
 #include "engine/prismel/occlusionquery.h"
+#include "engine/prismel/offscreenstart.h"
 #include "game/dirt/chunkmanager.h"
 #include "game/dirt/chunkmesh.h"
 #include "game/dirt/generator.h"
@@ -21,7 +22,6 @@
 #include "game/dirt/heightmanager.h"
 #include "game/dirt/terraingrid.h"
 #include "ratioreporter.h"
-#include "support/renderdevice.h"
 
 namespace
 {
@@ -108,7 +108,7 @@ struct MeshedGround : Ground
 {
     bool Start(std::string& reason)
     {
-        if (!testsupport::StartTestDevice(false, 64, 64, reason))
+        if (!pm::StartOffscreenDevice(false, 64, 64, reason))
         {
             return false;
         }
@@ -131,7 +131,7 @@ struct MeshedGround : Ground
     ~MeshedGround()
     {
         chunks.reset();
-        testsupport::StopTestDevice();
+        pm::Device::Shutdown();
     }
 
     pm::Device* device = nullptr;
