@@ -106,7 +106,7 @@ const std::string& HudText()
 std::string TestCardText()
 {
     std::string text;
-    if (std::FILE* file = std::fopen(AFL2_SAMPLE_DATA "/ui/movies/test_card.uid", "rb"))
+    if (std::FILE* file = std::fopen(AFL2_SAMPLE_DATA "/UI/movies/test_card.uid", "rb"))
     {
         char buffer[4096];
         size_t read = 0;

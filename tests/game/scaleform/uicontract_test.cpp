@@ -101,7 +101,7 @@ TEST(UIContract, TheTestCardKeepsItsWidgetsContract)
 {
     GFxMovieData card;
     std::string error;
-    ASSERT_TRUE(LoadUIDescriptionFile(std::string(AFL2_SAMPLE_DATA) + "/ui/movies/test_card.uid",
+    ASSERT_TRUE(LoadUIDescriptionFile(std::string(AFL2_SAMPLE_DATA) + "/UI/movies/test_card.uid",
                                       card, error))
         << error;
     UIContract contract;
