@@ -114,6 +114,9 @@ public:
     // When such a request is queued already, nothing changes and `data` stays the caller's:
     // false then, true when queued.
     bool QueueChildRequest(const std::string& formId, InitInfoData* data);
+    // The same for the one clip at `clipPath` (empty: any clip).
+    bool QueueChildRequestAt(const std::string& formId, const std::string& clipPath,
+                             InitInfoData* data);
     // Erases the requests whose form id and clip path both equal these (exactly).
     void CancelChildRequests(const std::string& formId, const std::string& clipPath);
     // Copies the request a new child of this form gets into `out` (left alone when none).
