@@ -188,6 +188,19 @@ TEST_F(FormManagerTest, RemoveFormRemovesChildrenFirst)
     EXPECT_EQ(manager->GetForms().size(), 1u);
 }
 
+TEST_F(FormManagerTest, AClipLoadedWhereAnotherWasReplacesItsForm)
+{
+    Load("_root.t", "logging_form.swf");
+    Load("_root.t.screen", "logging_form.swf");
+    Load("_root.t.screen.part", "logging_form.swf");
+    Load("_root.t.screen", "logging_form.swf");
+    EXPECT_EQ(log,
+              (std::vector<std::string>{"_root.t.screen.part unload", "_root.t.screen unload"}));
+    ASSERT_EQ(manager->GetForms().size(), 2u);
+    EXPECT_EQ(manager->GetForms()[1]->GetParent(), manager->GetForms()[0].get());
+    EXPECT_EQ(manager->GetForms()[0]->GetChildren().size(), 1u);
+}
+
 TEST_F(FormManagerTest, DestroyingTheManagerUnloadsEveryForm)
 {
     Load("_root.p", "logging_form.swf");

@@ -180,10 +180,26 @@ bool FormManager::OnInputEvent(const Plat::InputEvent& /*event*/, bool /*hitThis
 
 void FormManager::OnLoadInit(const char* args)
 {
-    if (!m_destroying)
+    if (m_destroying)
     {
-        m_registry->OnLoadInit(args);
+        return;
     }
+    // A clip loaded into a place replaces the clip there: the form of the old one goes first.
+    const FormArgs parsed = ParseFormArgs(args != nullptr ? args : "");
+    if (const std::string* name = FindFormArg(parsed, "name"); name != nullptr && !name->empty())
+    {
+        const auto& forms = m_registry->GetForms();
+        for (size_t i = 0; i < forms.size(); ++i)
+        {
+            if (forms[i]->GetClipPath() == *name)
+            {
+                const std::string url = forms[i]->GetUrl();
+                m_registry->RemoveForm(*name, url);
+                break;
+            }
+        }
+    }
+    m_registry->OnLoadInit(args);
 }
 
 void FormManager::OnUnload(const char* args)

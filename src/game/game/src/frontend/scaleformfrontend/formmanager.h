@@ -2,9 +2,10 @@
 
 // The form manager: the movie that hosts every front-end screen as a form (BaseForm). It keeps
 // the live forms, creates one when the movie reports that a form clip finished loading
-// ("OnLoadInit") and removes it when the clip unloads ("OnUnload"), forwards per-frame updates
-// (none while a screen transition runs) and visibility to the forms, and fits the movie to the
-// screen with the 4:3 rule. Panel slot 67. Main thread.
+// ("OnLoadInit"; a clip loaded where another was replaces it and its form) and removes it when
+// the clip unloads ("OnUnload"), forwards per-frame updates (none while a screen transition
+// runs) and visibility to the forms, and fits the movie to the screen with the 4:3 rule.
+// Panel slot 67. Main thread.
 
 #include <cstdint>
 #include <memory>
