@@ -218,6 +218,17 @@ TEST(BaseFormTest, InvokeAndHandlersUseTheClipPath)
     host.Recording().RaiseFSCommand("OnClickAccept", "no");
     EXPECT_EQ(probe.received, std::vector<std::string>{"yes"});
 
+    {
+        BaseForm gone(&host.movie);
+        gone.SetNames("_root.Gone", "news.swf", "news");
+        gone.RegisterHandler("OnClickAccept",
+                             fastdelegate::MakeDelegate(&probe, &HandlerProbe::OnEvent));
+    }
+    testsupport::TraceCapture traces("Unhandled callback");
+    host.Recording().RaiseFSCommand("_root.Gone.OnClickAccept", "late");
+    EXPECT_EQ(probe.received, std::vector<std::string>{"yes"});
+    EXPECT_EQ(traces.Count(), 1u);
+
     SFWidget* widget = form.CreateWidget("/heroes_mc/hero_image");
     ASSERT_NE(widget, nullptr);
     EXPECT_EQ(host.movie.FindWidget("_root.Menu/heroes_mc/hero_image"), widget);

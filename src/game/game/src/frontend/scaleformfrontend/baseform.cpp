@@ -23,7 +23,16 @@ GFxValue Bool(bool value)
 
 BaseForm::BaseForm(SFMovie* movie) : m_movie(movie) {}
 
-BaseForm::~BaseForm() = default;
+BaseForm::~BaseForm()
+{
+    if (m_movie != nullptr)
+    {
+        for (const Dictionary::Key key : m_handlers)
+        {
+            m_movie->RemoveCallback(key);
+        }
+    }
+}
 
 void BaseForm::Initialize(const ChildRequest&) {}
 void BaseForm::OnUnload() {}
@@ -88,7 +97,12 @@ void BaseForm::RegisterHandler(const char* eventName, EventDelegate handler)
         return;
     }
     const std::string command = m_clipPath + "." + eventName;
-    m_movie->AddCallback(Dictionary::Instance().GetKey(command.c_str()), handler);
+    const Dictionary::Key key = Dictionary::Instance().GetKey(command.c_str());
+    m_movie->AddCallback(key, handler);
+    if (std::find(m_handlers.begin(), m_handlers.end(), key) == m_handlers.end())
+    {
+        m_handlers.push_back(key);
+    }
 }
 
 SFWidget* BaseForm::CreateWidget(const char* relativePath)
