@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "game/game/src/app/monitors/monitorservices.h"
 #include "game/game/src/frontend/scaleformfrontend/formmanager.h"
 #include "game/scaleform/sfmoviemanager.h"
 #include "kits/gfx/recordingmovieview.h"
@@ -204,6 +205,16 @@ TEST_F(TransitionTest, WithoutAPanelNameTheRequestTakesAnyPanel)
     ASSERT_EQ(form->GetChildRequests().size(), 1u);
     EXPECT_EQ(form->GetChildRequests()[0].clipPath, "");
     EXPECT_EQ(g_deleted, 0);
+}
+
+TEST_F(TransitionTest, TheMonitorServicesUseTheTransitionForm)
+{
+    MonitorServicesImpl services;
+    services.TransitionToScreen("main_menu", nullptr);
+    EXPECT_EQ(form->GetCurrentScreen(), "main_menu");
+    EXPECT_FALSE(services.IsScreenTransitionRunning());
+    services.TransitionToScreen("options_form", nullptr);
+    EXPECT_TRUE(services.IsScreenTransitionRunning());
 }
 
 TEST(TransitionEntryPoints, WithoutATransitionFormTheDataIsDeleted)
