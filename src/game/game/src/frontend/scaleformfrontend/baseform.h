@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "engine/base/fastdelegate.h"
+#include "engine/util/dictionary.h"
 
 class SFMovie;
 class SFWidget;
@@ -93,7 +94,8 @@ public:
     // Invokes "<clip path>.<name>" on the hosting movie's view; the return value goes to
     // `result` when given. False when the clip lacks the function or there is no view.
     bool Invoke(const char* name, GFxValue* result, const GFxValue* args, uint32_t count);
-    // Binds "<clip path>.<eventName>" in the hosting movie's command callbacks.
+    // Binds "<clip path>.<eventName>" in the hosting movie's command callbacks; the form's
+    // destruction unbinds it, so a late event finds no handler instead of a dead form.
     void RegisterHandler(const char* eventName, EventDelegate handler);
     // A widget for "<clip path><relativePath>" (no separator added), owned by the movie.
     SFWidget* CreateWidget(const char* relativePath);
@@ -114,6 +116,9 @@ public:
     // When such a request is queued already, nothing changes and `data` stays the caller's:
     // false then, true when queued.
     bool QueueChildRequest(const std::string& formId, InitInfoData* data);
+    // The same for the one clip at `clipPath` (empty: any clip).
+    bool QueueChildRequestAt(const std::string& formId, const std::string& clipPath,
+                             InitInfoData* data);
     // Erases the requests whose form id and clip path both equal these (exactly).
     void CancelChildRequests(const std::string& formId, const std::string& clipPath);
     // Copies the request a new child of this form gets into `out` (left alone when none).
@@ -194,4 +199,5 @@ private:
     std::vector<BaseForm*> m_children;  // not owned
     std::vector<ChildRequest> m_childRequests;
     bool m_visible = true;
+    std::vector<Dictionary::Key> m_handlers;  // the commands bound by RegisterHandler
 };
