@@ -13,7 +13,9 @@
 #include "game/game/src/frontend/scaleformfrontend/panelmovieids.h"
 #include "game/game/src/frontend/scaleformfrontend/popupmenumanager.h"
 #include "game/game/src/frontend/scaleformfrontend/tooltipmanager.h"
+#include "game/scaleform/uicontract.h"
 #include "kits/gfx/recordingmovieview.h"
+#include "kits/gfx/uidesc/uidescription.h"
 
 namespace
 {
@@ -278,5 +280,43 @@ TEST_F(FEManagersTest, FrontEndMessageBoxesWithoutAMovieStillCloseById)
     boxes.DeactivateMessageBox(id);
     EXPECT_FALSE(boxes.HasMessageBoxes());
     EXPECT_EQ(modal.GetCount(), 0);
+}
+// Our movies of the message boxes and the front end's overlays answer the calls their code
+// makes and hold the clips their widgets stand for.
+TEST(FEManagerMoviesTest, MoviesKeepTheirCodesContract)
+{
+    struct Case
+    {
+        const char* file;
+        std::vector<std::string> widgets;
+        std::vector<std::string> calls;
+    };
+    const Case cases[] = {
+        {"front_end/message_box.uid",
+         {},
+         {"Receive_CreateMessageBox", "Receive_DeleteMessageBox",
+          "Receive_UpdateMessageBoxButton1Text", "Receive_UpdateMessageBoxButton2Text"}},
+        {"message_boxes/message_box_small_1btn.uid", {"/button_return", "/title", "/text"}, {}},
+        {"front_end/popup_menu.uid",
+         {},
+         {"Receive_ActivatePopupMenu", "Receive_DeactivatePopupMenu"}},
+        {"front_end/tooltip.uid", {}, {"Receive_ActivateToolTip", "Receive_DeactivateToolTip"}},
+        {"front_end/input_box.uid",
+         {},
+         {"Receive_PopulateInputBox", "Receive_GetInputText", "Receive_SetInputText"}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.file);
+        GFxMovieData movie;
+        std::string error;
+        ASSERT_TRUE(LoadUIDescriptionFile(std::string(AFL2_SAMPLE_DATA) + "/UI/movies/" + c.file,
+                                          movie, error))
+            << error;
+        UIContract contract;
+        contract.widgetPaths = c.widgets;
+        contract.calls = c.calls;
+        EXPECT_EQ(CheckUIContract(movie, contract, nullptr), std::vector<std::string>{});
+    }
 }
 }  // namespace
