@@ -13,6 +13,7 @@
 #include "game/game/src/frontend/scaleformfrontend/panelmovieids.h"
 #include "game/game/src/frontend/scaleformfrontend/popupmenumanager.h"
 #include "game/game/src/frontend/scaleformfrontend/tooltipmanager.h"
+#include "game/scaleform/sfmoviemanager.h"
 #include "game/scaleform/uicontract.h"
 #include "kits/gfx/recordingmovieview.h"
 #include "kits/gfx/uidesc/uidescription.h"
@@ -256,6 +257,8 @@ TEST_F(FEManagersTest, TooltipShowsAtTheCursorAndHides)
 TEST_F(FEManagersTest, FrontEndMessageBoxesSpeakToTheirMovie)
 {
     Recording().SetAnswer("Receive_CreateMessageBox", GFxStoredValue::String("mb_1"));
+    SFMovieManager::Create();
+    SFMovieManager* movies = SFMovieManager::Instance();
     ModalTracker modal;
     FEMessageBoxManager boxes(View(), &modal);
     EXPECT_TRUE(boxes.IsVisible());
@@ -264,11 +267,16 @@ TEST_F(FEManagersTest, FrontEndMessageBoxesSpeakToTheirMovie)
                                                     LocString(std::u16string_view(u"X")), 1, 2);
     EXPECT_EQ(id, 0);
     EXPECT_EQ(modal.GetCount(), 1);
+    movies->Update(0.0f);  // the layer request is applied
+    EXPECT_TRUE(movies->IsLayerInputEnabled(FEMessageBoxManager::kLayer));  // on while open
     Recording().RaiseFSCommand("OnButton2", "mb_1");
     EXPECT_FALSE(boxes.HasMessageBoxes());
+    movies->Update(0.0f);  // the layer request is applied
+    EXPECT_FALSE(movies->IsLayerInputEnabled(FEMessageBoxManager::kLayer));
     EXPECT_EQ(*Recording().LastInvokeArgs("Receive_DeleteMessageBox"),
               std::vector<GFxStoredValue>{GFxStoredValue::String("mb_1")});
     EXPECT_EQ(modal.GetCount(), 0);
+    SFMovieManager::Destroy();
 }
 
 TEST_F(FEManagersTest, FrontEndMessageBoxesWithoutAMovieStillCloseById)
