@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/platform/input.h"
 #include "kits/gfx/gfxvalue.h"
 #include "support/tracecapture.h"
 
@@ -348,5 +349,12 @@ TEST(MessageBoxManagerTest, DestructionSendsNothingAndFreesMonitors)
     }
     EXPECT_EQ(deletes, 0u);
     EXPECT_EQ(destroyed, 1);
+}
+TEST(MessageBoxManagerTest, OpeningABoxShowsAHiddenCursor)
+{
+    Plat::Input::ShowCursor(false);
+    RecordingManager manager;
+    manager.CreateSimpleMessageBox(kTitle, kText, 3, 0);
+    EXPECT_TRUE(Plat::Input::IsCursorVisible());
 }
 }  // namespace
