@@ -150,4 +150,26 @@ TEST_F(BaseFormCallsTest, OptionsVisibilityReachesTheGameOptionsChild)
     EXPECT_FALSE(panel.IsClipVisible());
     EXPECT_EQ(host.Recording().InvokeCount("Receive_SetVisible"), 1u);
 }
+TEST(BaseFormSliderTest, SliderPositionsAndSettingsMapBothWays)
+{
+    struct Case
+    {
+        float position;
+        int32_t min;
+        int32_t max;
+        int32_t setting;
+    };
+    const Case toSetting[] = {
+        {0.0f, 0, 100, 0},    {1.0f, 0, 100, 100}, {0.504f, 0, 100, 50},
+        {0.506f, 0, 100, 51}, {0.5f, 10, 20, 15},  {0.5f, 7, 7, 7},
+    };
+    for (const Case& c : toSetting)
+    {
+        EXPECT_EQ(BaseForm::SliderToSetting(c.position, c.min, c.max), c.setting)
+            << c.position << " of " << c.min << "..." << c.max;
+    }
+    EXPECT_FLOAT_EQ(BaseForm::SettingToSlider(15, 10, 20, 12), 0.5f);
+    EXPECT_FLOAT_EQ(BaseForm::SettingToSlider(-1, 10, 20, 12), 0.2f);  // the default
+    EXPECT_FLOAT_EQ(BaseForm::SettingToSlider(3, 5, 5, 5), 0.0f);
+}
 }  // namespace

@@ -184,6 +184,12 @@ public:
     // index sends nothing (false).
     bool UpdateButtonText(int32_t index, std::u16string_view caption, std::u16string_view second);
 
+    // The options sliders: a position 0 ... 1 gives int((max - min) x p + min + 0.5); a
+    // setting value gives (v - min) / (max - min), -1 standing for `defaultValue`. An empty
+    // range (max == min) reads as position 0 and value min.
+    static int32_t SliderToSetting(float position, int32_t min, int32_t max);
+    static float SettingToSlider(int32_t value, int32_t min, int32_t max, int32_t defaultValue);
+
     // The picture sent by SetSellText when the named texture cannot be had.
     static constexpr const char* kDefaultSellImage =
         "img://data:ui/textures/generic/fe/main_menu/odv_btn_generic";

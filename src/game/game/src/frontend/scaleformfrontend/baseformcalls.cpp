@@ -287,3 +287,20 @@ bool BaseForm::UpdateButtonText(int32_t index, std::u16string_view caption,
     const std::array<GFxValue, 2> args{Wide(first), Wide(next)};
     return InvokeNoResult(kFunctions[static_cast<size_t>(index)], args.data(), 2);
 }
+
+int32_t BaseForm::SliderToSetting(float position, int32_t min, int32_t max)
+{
+    const double range = static_cast<double>(max) - static_cast<double>(min);
+    return static_cast<int32_t>(range * static_cast<double>(position) + min + 0.5);
+}
+
+float BaseForm::SettingToSlider(int32_t value, int32_t min, int32_t max, int32_t defaultValue)
+{
+    if (max == min)
+    {
+        return 0.0f;
+    }
+    const int32_t v = value == -1 ? defaultValue : value;
+    return static_cast<float>((static_cast<double>(v) - min) /
+                              (static_cast<double>(max) - static_cast<double>(min)));
+}
