@@ -13,6 +13,7 @@
 #include "game/game/src/frontend/scaleformfrontend/panelmovieids.h"
 #include "game/game/src/frontend/scaleformfrontend/popupmenumanager.h"
 #include "game/game/src/frontend/scaleformfrontend/tooltipmanager.h"
+#include "game/gamemodui/panels/ingamemessageboxmanager.h"
 #include "game/scaleform/sfmoviemanager.h"
 #include "game/scaleform/uicontract.h"
 #include "kits/gfx/recordingmovieview.h"
@@ -276,6 +277,23 @@ TEST_F(FEManagersTest, FrontEndMessageBoxesSpeakToTheirMovie)
     EXPECT_EQ(*Recording().LastInvokeArgs("Receive_DeleteMessageBox"),
               std::vector<GFxStoredValue>{GFxStoredValue::String("mb_1")});
     EXPECT_EQ(modal.GetCount(), 0);
+    SFMovieManager::Destroy();
+}
+
+TEST_F(FEManagersTest, TheFrontEndsManagerIsFoundByItsSlot)
+{
+    EXPECT_EQ(FEMessageBoxManager::GetFrontEndMessageBoxManager(), nullptr);  // no movies
+    SFMovieManager::Create();
+    SFMovieManager* movies = SFMovieManager::Instance();
+    auto* boxes = new FEMessageBoxManager(View(), nullptr);
+    movies->AddMovie(boxes, FEMessageBoxManager::kLayer);  // the manager owns it
+    movies->Update(0.0f);
+    EXPECT_EQ(FEMessageBoxManager::GetFrontEndMessageBoxManager(), boxes);
+    {
+        // The HUD's movie of the same slot is no front-end manager.
+        InGameMessageBoxManager hud(View());
+        EXPECT_EQ(FEMessageBoxManager::GetFrontEndMessageBoxManager(), nullptr);
+    }
     SFMovieManager::Destroy();
 }
 
