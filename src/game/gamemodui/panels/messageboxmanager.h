@@ -57,7 +57,7 @@ public:
     MessageBoxManager() = default;
     MessageBoxManager(const MessageBoxManager&) = delete;
     MessageBoxManager& operator=(const MessageBoxManager&) = delete;
-    // Frees every box and its monitor without a word to the movie.
+    // Frees every box and its monitor without a call to the movie.
     virtual ~MessageBoxManager();
 
     // Calls an ActionScript function of the movie; false when the call fails.
@@ -71,7 +71,7 @@ public:
     // "OnButton1", "OnButton2", "OnCloseButton" and "OnPressKey", in that order.
     void RegisterEventCallbacks();
 
-    // No delegate call of consequence, no monitor.
+    // A box whose answers change nothing: an empty result, no monitor.
     int32_t CreateSimpleMessageBox(const LocString& title, const LocString& text,
                                    int32_t button1Kind, int32_t button2Kind);
     int32_t CreateMessageBox(const LocString& title, const LocString& text, int32_t button1Kind,
