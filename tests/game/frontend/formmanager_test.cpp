@@ -88,6 +88,26 @@ TEST(PanelMovieIDs, SlotsOutsideTheTableReadMinusOneAndIgnoreWrites)
     }
 }
 
+TEST_F(FormManagerTest, ManagerMoviesLiveInTheFrontEndFolderAndBindCallbacksByName)
+{
+    EXPECT_EQ(BaseSFEManager::MakeMoviePath("popup_menu"), "ui\\movies\\front_end\\popup_menu");
+    EXPECT_EQ(BaseSFEManager::MakeMoviePath(nullptr), "ui\\movies\\front_end\\");
+
+    BaseSFEManager popup(view.Get(), "popup_menu", PanelMovieIDs::kPopupMenuManager);
+    EXPECT_EQ(popup.GetPanelSlot(), PanelMovieIDs::kPopupMenuManager);
+    EXPECT_EQ(GetPanelMovieID(PanelMovieIDs::kPopupMenuManager), popup.GetMovieId());
+    std::string received;
+    struct Sink
+    {
+        std::string* out;
+        void On(const char* args) { *out = args; }
+    } sink{&received};
+    popup.RegisterCallback("OnPing", fastdelegate::MakeDelegate(&sink, &Sink::On));
+    popup.RegisterCallback(nullptr, fastdelegate::MakeDelegate(&sink, &Sink::On));  // ignored
+    Recording().RaiseFSCommand("OnPing", "7");
+    EXPECT_EQ(received, "7");
+}
+
 TEST_F(FormManagerTest, OwnsSlot67WhileItLivesAndADestroyedPanelReadsMinusOne)
 {
     EXPECT_EQ(manager->GetMovieName(), "ui\\movies\\front_end\\front_end_fullscreen_display");
