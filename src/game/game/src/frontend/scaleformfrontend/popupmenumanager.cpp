@@ -1,0 +1,192 @@
+#include "game/game/src/frontend/scaleformfrontend/popupmenumanager.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cstring>
+
+#include "engine/platform/input.h"
+#include "game/game/src/app/monitors/monitorservices.h"
+#include "game/game/src/frontend/scaleformfrontend/panelmovieids.h"
+#include "game/gamemodui/panels/ingamemessageboxmanager.h"
+#include "kits/gfx/gfx.h"
+
+namespace
+{
+constexpr int32_t kSoundClick = 2;
+
+const char* SkipSpaces(const char* text)
+{
+    while (*text == ' ' || *text == '\t' || *text == '\n' || *text == '\r')
+    {
+        ++text;
+    }
+    return text;
+}
+
+// Reads an optionally signed integer at `text`; null when there is none.
+const char* ParseInteger(const char* text, int32_t& value)
+{
+    text = SkipSpaces(text);
+    const char* end = text + std::strlen(text);
+    if (*text == '+')
+    {
+        ++text;
+    }
+    const auto [next, error] = std::from_chars(text, end, value);
+    return error == std::errc() ? next : nullptr;
+}
+}  // namespace
+
+// ------------------------------------------------------------------------------------------
+// Layout shared with the tooltip
+
+bool FEOverlayLayout::ReadInteger(const char* text, int32_t& value)
+{
+    int32_t read = 0;
+    if (text == nullptr || ParseInteger(text, read) == nullptr)
+    {
+        return false;
+    }
+    value = read;
+    return true;
+}
+
+bool FEOverlayLayout::ReadSize(const char* text, int32_t& width, int32_t& height)
+{
+    if (text == nullptr)
+    {
+        return false;
+    }
+    int32_t w = 0;
+    int32_t h = 0;
+    const char* next = ParseInteger(text, w);
+    if (next == nullptr || *next != ':' || ParseInteger(next + 1, h) == nullptr)
+    {
+        return false;
+    }
+    width = w;
+    height = h;
+    return true;
+}
+
+void FEOverlayLayout::PlaceAtAnchor(int32_t width, int32_t height, float scale, float anchorX,
+                                    float anchorY, float offsetX, float offsetY, int32_t boxWidth,
+                                    int32_t boxHeight, int32_t& left, int32_t& top,
+                                    int32_t& movieWidth, int32_t& movieHeight)
+{
+    const float g = ClampedScreenScale(width, height, scale) * 1.5f;
+    movieWidth = static_cast<int32_t>(static_cast<float>(movieWidth) * g);
+    movieHeight = static_cast<int32_t>(static_cast<float>(movieHeight) * g);
+    left = static_cast<int32_t>((anchorX - offsetX) * static_cast<float>(width));
+    top = static_cast<int32_t>((anchorY - offsetY) * static_cast<float>(height));
+    left = std::min(left, width - static_cast<int32_t>(static_cast<float>(boxWidth) * g));
+    top = std::min(top, height - static_cast<int32_t>(static_cast<float>(boxHeight) * g));
+    // Nor past the top or left edge.
+    left = std::max(left, 0);
+    top = std::max(top, 0);
+}
+
+// ------------------------------------------------------------------------------------------
+// PopupMenuManager
+
+PopupMenuManager::PopupMenuManager() : BaseSFEManager(kMovieName, PanelMovieIDs::kPopupMenuManager)
+{
+    RegisterCallbacks();
+}
+
+PopupMenuManager::PopupMenuManager(GFxMovieView* view)
+    : BaseSFEManager(view, kMovieName, PanelMovieIDs::kPopupMenuManager)
+{
+    RegisterCallbacks();
+}
+
+void PopupMenuManager::RegisterCallbacks()
+{
+    SetVisibleQuiet(false);
+    RegisterCallback("OnClickItem",
+                     fastdelegate::MakeDelegate(this, &PopupMenuManager::OnClickItem));
+    RegisterCallback("OnExitMenu", fastdelegate::MakeDelegate(this, &PopupMenuManager::OnExitMenu));
+}
+
+void PopupMenuManager::Show(const PopupMenuInfo& menu)
+{
+    if (menu.items.empty())
+    {
+        return;
+    }
+    SetVisible(true);
+    m_title = menu.title;
+    m_items = menu.items;
+
+    std::vector<GFxValue> args;
+    args.reserve(m_items.size() + 1);
+    args.push_back(GFxValue::MakeStringW(m_title.c_str()));
+    for (const PopupMenuInfo::Item& item : m_items)
+    {
+        args.push_back(GFxValue::MakeStringW(item.text.c_str()));
+    }
+    GFxPtr<GFxMovieView> view(GetMovieView());
+    if (view)
+    {
+        GFxValue answer;
+        if (view->Invoke("Receive_ActivatePopupMenu", &answer, args.data(),
+                         static_cast<uint32_t>(args.size())) &&
+            answer.IsString())
+        {
+            FEOverlayLayout::ReadSize(answer.string, m_menuWidth, m_menuHeight);
+        }
+    }
+    Plat::Input::GetCursorPos(m_anchorX, m_anchorY);
+    UpdateViewport();
+    if (view)
+    {
+        view->HandleEvent(GFxEvent::Mouse(GFxEvent::MouseUp, 0.0f, 0.0f));
+    }
+    m_shown = true;
+}
+
+void PopupMenuManager::Close()
+{
+    if (!m_shown)
+    {
+        return;
+    }
+    m_shown = false;
+    GFxPtr<GFxMovieView> view(GetMovieView());
+    if (view)
+    {
+        view->Invoke("Receive_DeactivatePopupMenu", nullptr, nullptr, 0);
+    }
+    SetVisible(false);
+    m_items.clear();
+}
+
+void PopupMenuManager::OnClickItem(const char* args)
+{
+    int32_t index = -1;
+    if (!FEOverlayLayout::ReadInteger(args, index) || index < 0 ||
+        static_cast<size_t>(index) >= m_items.size())
+    {
+        return;
+    }
+    MonitorServices::Instance().PlayFrontEndSound(kSoundClick);
+    // Copied: the delegate may show another menu.
+    const PopupMenuInfo::Item item = m_items[static_cast<size_t>(index)];
+    if (item.result)
+    {
+        item.result(index, item.data);
+    }
+    Close();
+}
+
+void PopupMenuManager::OnExitMenu(const char*)
+{
+    Close();
+}
+
+void PopupMenuManager::AdjustViewport(int32_t width, int32_t height, float scale, int32_t& left,
+                                      int32_t& top, int32_t& movieWidth, int32_t& movieHeight)
+{
+    FEOverlayLayout::PlaceAtAnchor(width, height, scale, m_anchorX, m_anchorY, 0.005f, 0.03f,
+                                   m_menuWidth, m_menuHeight, left, top, movieWidth, movieHeight);
+}
