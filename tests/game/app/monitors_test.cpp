@@ -12,10 +12,11 @@
 #include "engine/debug/tracehandlers.h"
 #include "engine/localizer/localizer.h"
 #include "engine/localizer/stringtablesource.h"
-#include "game/game/src/app/monitors/messageboxmanager.h"
 #include "game/game/src/app/monitors/monitorservices.h"
 #include "game/game/src/app/monitors/timedboxmonitor.h"
 #include "game/game/src/app/monitors/transitionmonitor.h"
+#include "game/gamemodui/panels/messageboxmanager.h"
+#include "kits/gfx/gfxvalue.h"
 #include "shared/network/core/listener.h"
 
 namespace
@@ -570,6 +571,37 @@ TEST_F(MonitorTest, BusyWatcherDisconnectsWaitsAndRunsItsDelegate)
     EXPECT_EQ(idle, 2);
 }
 
+// A manager without a movie: it keeps the titles the boxes were created with and the results.
+class TitleKeepingManager : public MessageBoxManager
+{
+public:
+    bool Invoke(const char* function, GFxValue*, const GFxValue* args, uint32_t count) override
+    {
+        if (std::string(function) == "Receive_CreateMessageBox" && count > 0)
+        {
+            titles.emplace_back(args[0].stringW);
+        }
+        return false;
+    }
+    void RegisterCallback(const char*, EventDelegate) override {}
+    void Record(int32_t box, int32_t value)
+    {
+        results.push_back(std::to_string(box) + ":" + std::to_string(value));
+    }
+    ResultDelegate Recorder()
+    {
+        return fastdelegate::MakeDelegate(this, &TitleKeepingManager::Record);
+    }
+
+    std::vector<std::u16string> titles;
+    std::vector<std::string> results;
+};
+
+std::u16string LocalizedText(uint32_t id)
+{
+    return Localizer::GetString(id).GetText();
+}
+
 TEST_F(MonitorTest, TheManagerPollsMonitorsAndCallsTheDelegateForButtonResults)
 {
     // A monitor answering from a script of results.
@@ -592,57 +624,61 @@ TEST_F(MonitorTest, TheManagerPollsMonitorsAndCallsTheDelegateForButtonResults)
         std::vector<int32_t> m_results;
         int& m_destroyed;
     };
-    MessageBoxManager manager;
-    std::vector<std::string> results;
-    const auto record = [&results](int32_t box, int32_t value)
-    { results.push_back(std::to_string(box) + ":" + std::to_string(value)); };
+    TitleKeepingManager manager;
+    const LocString text(std::u16string_view(u"t"));
     int destroyed = 0;
-    const int32_t first = manager.CreateMessageBox(
-        1, 1, 5, 6, record, std::make_unique<Scripted>(std::vector<int32_t>{0, 2}, destroyed));
-    const int32_t second = manager.CreateMessageBox(
-        1, 1, 7, 8, record, std::make_unique<Scripted>(std::vector<int32_t>{3}, destroyed));
-    const int32_t third = manager.CreateMessageBox(
-        1, 1, 9, 10, record, std::make_unique<Scripted>(std::vector<int32_t>{1}, destroyed));
-    const int32_t other = manager.CreateMessageBox(
-        1, 1, 11, 12, record, std::make_unique<Scripted>(std::vector<int32_t>{7}, destroyed));
-    const int32_t plain = manager.CreateSimpleMessageBox(1, 1, 3, 0);
-    manager.Update();
+    const int32_t first =
+        manager.CreateMessageBox(text, text, 5, 6, manager.Recorder(),
+                                 std::make_unique<Scripted>(std::vector<int32_t>{0, 2}, destroyed));
+    const int32_t second =
+        manager.CreateMessageBox(text, text, 7, 8, manager.Recorder(),
+                                 std::make_unique<Scripted>(std::vector<int32_t>{3}, destroyed));
+    const int32_t third =
+        manager.CreateMessageBox(text, text, 9, 10, manager.Recorder(),
+                                 std::make_unique<Scripted>(std::vector<int32_t>{1}, destroyed));
+    const int32_t other =
+        manager.CreateMessageBox(text, text, 11, 12, manager.Recorder(),
+                                 std::make_unique<Scripted>(std::vector<int32_t>{7}, destroyed));
+    const int32_t plain = manager.CreateSimpleMessageBox(text, text, 3, 0);
+    manager.PollStateMonitors();
     // Any other result counts as the second button.
-    EXPECT_EQ(results, (std::vector<std::string>{std::to_string(third) + ":9",
-                                                 std::to_string(other) + ":12"}));
+    EXPECT_EQ(manager.results, (std::vector<std::string>{std::to_string(third) + ":9",
+                                                         std::to_string(other) + ":12"}));
     EXPECT_EQ(manager.FindBox(second), nullptr);  // closed without its delegate
     EXPECT_EQ(destroyed, 3);
-    manager.Update();
-    EXPECT_EQ(results.back(), std::to_string(first) + ":6");
+    manager.PollStateMonitors();
+    EXPECT_EQ(manager.results.back(), std::to_string(first) + ":6");
     EXPECT_EQ(destroyed, 4);
     EXPECT_TRUE(manager.HasMessageBoxes());  // the box without a monitor stays
-    manager.PressButton(plain, 1);
+    manager.DeactivateMessageBox(plain);
     EXPECT_FALSE(manager.HasMessageBoxes());
 
     // A monitor's failure box opened during an update is polled from the next one.
     MessageBoxManager::SetFrontEnd(&manager);
     MonitorServices::SetInstance(nullptr);  // the program's own services
     m_services.mouseEnabled = true;
-    manager.CreateMessageBox(TransitionMonitor::kWaitText, TransitionMonitor::kWaitText, 0, 0, {},
+    const LocString wait = Localizer::GetString(TransitionMonitor::kWaitText);
+    manager.CreateMessageBox(wait, wait, 0, 0, {},
                              std::make_unique<WaitForMatchMakingTransition>());
-    manager.Update();  // offline: the party host is refused
-    manager.Update();
+    manager.titles.clear();
+    manager.PollStateMonitors();  // offline: the party host is refused
+    manager.PollStateMonitors();
     ASSERT_EQ(manager.GetBoxCount(), 1u);
-    const MessageBoxManager::Box* box = manager.FindBox(manager.GetBoxIds().front());
-    EXPECT_EQ(box->title, TransitionMonitor::kFailureTitle);
-    EXPECT_EQ(box->text, TransitionMonitor::kFailureText);
+    EXPECT_EQ(manager.titles,
+              std::vector<std::u16string>{LocalizedText(TransitionMonitor::kFailureTitle)});
     MessageBoxManager::SetFrontEnd(nullptr);
 }
 TEST_F(MonitorTest, ASecondClickWhileAWaitBoxIsOpenIsIgnored)
 {
     const auto make = [] { return std::make_unique<WaitForLANMatchTransition>(); };
     EXPECT_FALSE(OpenTransitionWaitBox("MainMenuForm::OnClickLAN", make));  // no front end
-    MessageBoxManager boxes;
+    TitleKeepingManager boxes;
     MessageBoxManager::SetFrontEnd(&boxes);
     EXPECT_TRUE(OpenTransitionWaitBox("MainMenuForm::OnClickLAN", make));
     EXPECT_EQ(m_services.sounds, std::vector<int32_t>{2});
     ASSERT_EQ(boxes.GetBoxCount(), 1u);
-    EXPECT_EQ(boxes.FindBox(boxes.GetBoxIds().front())->title, TransitionMonitor::kWaitText);
+    EXPECT_EQ(boxes.titles,
+              std::vector<std::u16string>{LocalizedText(TransitionMonitor::kWaitText)});
     Traces();
     EXPECT_FALSE(OpenTransitionWaitBox("MainMenuForm::OnClickLAN", make));
     EXPECT_EQ(Traces(), std::vector<std::string>{
@@ -650,8 +686,8 @@ TEST_F(MonitorTest, ASecondClickWhileAWaitBoxIsOpenIsIgnored)
     EXPECT_EQ(boxes.GetBoxCount(), 1u);
     EXPECT_EQ(m_services.sounds.size(), 1u);
     // The box goes through its monitor's states as the manager polls it.
-    boxes.Update();
-    boxes.Update();
+    boxes.PollStateMonitors();
+    boxes.PollStateMonitors();
     EXPECT_FALSE(boxes.HasMessageBoxes());
     EXPECT_TRUE(m_services.mouseEnabled);
     MessageBoxManager::SetFrontEnd(nullptr);

@@ -3,13 +3,14 @@
 #include <utility>
 
 #include "engine/debug/trace.h"
+#include "engine/localizer/localizer.h"
 #include "engine/platform/time.h"
 #include "engine/util/configfile.h"
 #include "game/game/src/app/appconfig.h"
 #include "game/game/src/app/gameapp.h"
-#include "game/game/src/app/monitors/messageboxmanager.h"
 #include "game/gamemod/contentmanagement/bastionmanager.h"
 #include "game/gamemod/contentmanagement/statlogging.h"
+#include "game/gamemodui/panels/messageboxmanager.h"
 #include "game/scaleform/sfmoviemanager.h"
 
 namespace
@@ -68,7 +69,8 @@ void MonitorServicesImpl::ShowSimpleMessageBox(uint32_t title, uint32_t text)
 {
     if (MessageBoxManager* boxes = MessageBoxManager::GetFrontEnd())
     {
-        boxes->CreateSimpleMessageBox(title, text, 3, 0);
+        boxes->CreateSimpleMessageBox(Localizer::GetString(title), Localizer::GetString(text), 3,
+                                      0);
     }
 }
 
@@ -79,7 +81,14 @@ void MonitorServicesImpl::SetMessageBoxButtonText(bool inGame, int32_t boxId, in
         inGame ? MessageBoxManager::GetInGame() : MessageBoxManager::GetFrontEnd();
     if (boxes != nullptr)
     {
-        boxes->SetButtonText(boxId, button, text);
+        if (button == 1)
+        {
+            boxes->UpdateButton1Text(boxId, LocString(text));
+        }
+        else if (button == 2)
+        {
+            boxes->UpdateButton2Text(boxId, LocString(text));
+        }
     }
 }
 

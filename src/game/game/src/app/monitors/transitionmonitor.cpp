@@ -1,8 +1,9 @@
 #include "game/game/src/app/monitors/transitionmonitor.h"
 
 #include "engine/debug/trace.h"
-#include "game/game/src/app/monitors/messageboxmanager.h"
+#include "engine/localizer/localizer.h"
 #include "game/gamemod/simulation/propertybags/factionraceids.h"
+#include "game/gamemodui/panels/messageboxmanager.h"
 #include "shared/assist/messagebuffer.h"
 
 bool OpenTransitionWaitBox(const char* handler,
@@ -20,8 +21,8 @@ bool OpenTransitionWaitBox(const char* handler,
         return false;
     }
     MonitorServices::Instance().PlayFrontEndSound(TransitionMonitor::kSoundClick);
-    boxes->CreateMessageBox(TransitionMonitor::kWaitText, TransitionMonitor::kWaitText, 0, 0, {},
-                            make());
+    const LocString wait = Localizer::GetString(TransitionMonitor::kWaitText);
+    boxes->CreateMessageBox(wait, wait, 0, 0, {}, make());
     return true;
 }
 

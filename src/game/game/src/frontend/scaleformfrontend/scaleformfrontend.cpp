@@ -104,7 +104,7 @@ void ScaleformFrontEnd::Shutdown(int32_t reason)
 
 void ScaleformFrontEnd::Update(bool, float)
 {
-    m_messageBoxes.Update();
+    m_messageBoxes.PollStateMonitors();
     if (m_loadTask != nullptr)
     {
         if (!m_loadTask->IsFinished())

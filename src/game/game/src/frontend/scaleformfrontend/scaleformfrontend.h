@@ -12,9 +12,10 @@
 #include <cstdint>
 #include <memory>
 
-#include "game/game/src/app/monitors/messageboxmanager.h"
+#include "game/game/src/frontend/scaleformfrontend/femessageboxmanager.h"
 #include "game/game/src/frontend/scaleformfrontend/frontend.h"
 #include "game/game/src/frontend/scaleformfrontend/loadingscreenhelper.h"
+#include "game/game/src/frontend/scaleformfrontend/modaltracker.h"
 
 class ScaleformFrontEnd : public FrontEnd
 {
@@ -46,6 +47,7 @@ public:
     int32_t GetStartReason() const { return m_startReason; }
     int32_t GetPrecacheCount() const { return m_precaches.load(); }
     MessageBoxManager& GetMessageBoxes() { return m_messageBoxes; }
+    ModalTracker& GetModalTracker() { return m_modal; }
 
     // The front end's start work for a start reason, on the loader thread: reasons 2 and 9
     // precache the front end's resources; 1, 5 and 6 need nothing more; any other resets the
@@ -60,7 +62,8 @@ private:
     int32_t m_startReason = 0;
     std::atomic<int32_t> m_precaches{0};
     std::unique_ptr<FEHelpers::LoadingScreenHelper> m_loading;
-    MessageBoxManager m_messageBoxes;
+    ModalTracker m_modal;
+    FEMessageBoxManager m_messageBoxes{&m_modal};
     std::atomic<int32_t> m_startExitCode{0};  // set by a failed start work
     // Last: destroyed (and so joined) before everything its work touches.
     std::unique_ptr<ScaleformLoadThread> m_loadTask;

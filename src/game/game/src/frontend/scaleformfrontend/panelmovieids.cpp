@@ -1,0 +1,34 @@
+#include "game/game/src/frontend/scaleformfrontend/panelmovieids.h"
+
+namespace
+{
+int32_t g_panelMovieIds[PanelMovieIDs::kSlotCount] = {
+    -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1,
+    -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1,
+    -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1,
+    -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
+
+bool IsSlot(int32_t slot)
+{
+    return slot >= 0 && slot < PanelMovieIDs::kSlotCount;
+}
+}  // namespace
+
+int32_t GetPanelMovieID(int32_t slot)
+{
+    return IsSlot(slot) ? g_panelMovieIds[slot] : PanelMovieIDs::kNoMovie;
+}
+
+void SetPanelMovieID(int32_t slot, int32_t movieId)
+{
+    if (IsSlot(slot))
+    {
+        g_panelMovieIds[slot] = movieId;
+    }
+}
+
+int32_t ClearPanelMovieID(int32_t slot)
+{
+    SetPanelMovieID(slot, PanelMovieIDs::kNoMovie);
+    return slot;
+}

@@ -1,0 +1,50 @@
+#pragma once
+
+// The transition form ("transition_movie"): plays the animated move between front-end
+// screens and loads the next screen's clip into itself, so the next screen's form becomes its
+// child and receives its initialisation data through the child-request queue. Main thread.
+
+#include <string>
+
+#include "game/game/src/frontend/scaleformfrontend/baseform.h"
+
+class TransitionControlForm : public BaseForm
+{
+public:
+    static constexpr const char* kFormId = "transition_movie";
+
+    explicit TransitionControlForm(SFMovie* movie);
+
+    void Initialize(const ChildRequest& request) override;
+
+    // Refused (traced, data deleted) while a transition runs or for the current screen. The
+    // first accepted request shows its screen without animation.
+    void TransitionForward(const char* screen, InitInfoData* data);
+    void TransitionBackward(const char* screen, InitInfoData* data);
+    // Deletes the data when a request for the screen and panel is queued already.
+    void QueueScreenRequest(const char* screen, const char* panelName, InitInfoData* data);
+    void ActivateFirstScreen(const char* file);
+
+    bool IsInTransition() const { return m_inTransition; }
+    bool IsFirstScreenActivated() const { return m_firstScreenActivated; }
+    const std::string& GetTargetScreen() const { return m_targetScreen; }
+    const std::string& GetCurrentScreen() const { return m_currentScreen; }
+
+private:
+    void Transition(const char* screen, InitInfoData* data, const char* function);
+    void OnTransitionComplete(const char* args);
+
+    bool m_inTransition = false;
+    bool m_firstScreenActivated = false;
+    std::string m_targetScreen;
+    std::string m_currentScreen;
+};
+
+// Entry points: they find the top-level "transition_movie" form through the front end each
+// time. Ownership of `data` (may be null) passes to the call; without a transition form the
+// data is deleted and nothing happens.
+void TransitionToScreenWithCallback(const char* screen, BaseForm::InitInfoData* data);
+void TransitionToScreen(const char* screen);
+void TransitionBackToScreen(const char* screen, BaseForm::InitInfoData* data);
+// Whether the transition form runs a transition; false without one.
+bool IsInScreenTransition();
