@@ -15,8 +15,8 @@ constexpr const char* kSubtitleClip = "/subtitle_text";
 constexpr float kReferenceHeight = 768.0f;
 }  // namespace
 
-VideoRect FitVideoRect(float videoAspect, float viewportAspect, float stageWidth,
-                       float stageHeight, bool keepAspect)
+VideoRect FitVideoRect(float videoAspect, float viewportAspect, float stageWidth, float stageHeight,
+                       bool keepAspect)
 {
     VideoRect rect{0.0f, 0.0f, stageWidth, stageHeight};
     if (!keepAspect || !(videoAspect > 0.0f) || !(viewportAspect > 0.0f))

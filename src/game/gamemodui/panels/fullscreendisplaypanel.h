@@ -28,8 +28,8 @@ struct VideoRect
     float width = 0.0f;
     float height = 0.0f;
 };
-VideoRect FitVideoRect(float videoAspect, float viewportAspect, float stageWidth,
-                       float stageHeight, bool keepAspect);
+VideoRect FitVideoRect(float videoAspect, float viewportAspect, float stageWidth, float stageHeight,
+                       bool keepAspect);
 
 class FullScreenDisplayPanel : public SFMovie
 {
