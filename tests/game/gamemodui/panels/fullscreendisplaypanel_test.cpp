@@ -7,10 +7,12 @@
 #include <string>
 #include <vector>
 
+#include "engine/localizer/localizer.h"
 #include "engine/platform/input.h"
 #include "engine/platform/window.h"
 #include "game/game/src/frontend/scaleformfrontend/panelmovieids.h"
 #include "game/scaleform/sfdivxmovie.h"
+#include "game/scaleform/sftext.h"
 #include "kits/gfx/recordingmovieview.h"
 #include "kits/gfx/uidesc/uidescription.h"
 #include "shared/renderanim/moviemanager.h"
@@ -288,6 +290,45 @@ TEST_F(FullScreenDisplayPanelTest, KeepAspectLetterboxesTheVideoInsideTheViewpor
     EXPECT_FLOAT_EQ(panel.GetVideoRect().height, 576.0f);
     panel.SetKeepAspect(false);
     EXPECT_FLOAT_EQ(panel.GetVideoRect().height, 768.0f);
+}
+
+TEST_F(FullScreenDisplayPanelTest, SubtitlesFollowTheClockAndClearAfterTheLast)
+{
+    const char* root = getenv("AFL2_SOURCE_DIR");
+    ASSERT_NE(root, nullptr);
+    std::string error;
+    ASSERT_TRUE(Localizer::ResLoad(std::string(root) + "/data/GameAssets/Locale/english", &error))
+        << error;
+    RecordedView recorded;
+    FullScreenDisplayPanel panel(recorded.view.Get());
+    ASSERT_TRUE(panel.LoadMovie(kClip));
+    panel.SetModal(false);
+    panel.Play(false);
+    EXPECT_TRUE(panel.GetSubtitleText()->IsVisible());
+    // The clip's subtitles run 0..1 s and 1..2 s.
+    struct Step
+    {
+        float dt;
+        const char16_t* text;
+    };
+    const Step steps[] = {
+        {0.5f, u"Colour bars: the picture is on."},
+        {0.4f, u"Colour bars: the picture is on."},
+        {0.3f, u"Each frame counts itself in white blocks."},
+        {1.0f, u""},  // past the last one
+        {0.1f, u""},  // the list is dropped
+        {5.0f, u""},
+    };
+    float time = 0.0f;
+    for (const Step& step : steps)
+    {
+        time += step.dt;
+        SCOPED_TRACE(testing::Message() << "at " << time << " s");
+        panel.OnUpdate(step.dt);
+        EXPECT_EQ(std::u16string(panel.GetSubtitleText()->GetText().c_str()), step.text);
+    }
+    panel.Stop();
+    Localizer::ResUnload();
 }
 
 }  // namespace
