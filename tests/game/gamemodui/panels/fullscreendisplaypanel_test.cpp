@@ -77,7 +77,21 @@ public:
                 &FullScreenDisplayPanelTest::Finished};
     }
 
+    // Plays the next of a list from inside the finished callback, as the start-up movies do.
+    void PlayNext(int32_t reason)
+    {
+        reasons.push_back(reason);
+        if (--remaining > 0 && chained->LoadMovie(kClip))
+        {
+            chained->SetFinishedCallback({static_cast<FullScreenDisplayPanelTest*>(this),
+                                          &FullScreenDisplayPanelTest::PlayNext});
+            chained->Play(false);
+        }
+    }
+
     std::vector<int32_t> reasons;
+    FullScreenDisplayPanel* chained = nullptr;
+    int remaining = 0;
 };
 
 TEST(FitVideoRectTest, KeepingTheAspectLetterboxesInsideTheStage)
@@ -231,6 +245,31 @@ TEST_F(FullScreenDisplayPanelTest, TheFinishedCallbackRunsOnceAtTheEndOrOnSkip)
         panel.Stop();
         EXPECT_EQ(reasons, c.reasons);  // Stop forgets the callback
     }
+    EXPECT_EQ(MovieManager::Instance()->GetMovieCount(), 0u);
+}
+
+TEST_F(FullScreenDisplayPanelTest, TheCallbackMayPlayTheNextMovie)
+{
+    RecordedView recorded;
+    FullScreenDisplayPanel panel(recorded.view.Get());
+    chained = &panel;
+    remaining = 3;
+    ASSERT_TRUE(panel.LoadMovie(kClip));
+    panel.SetFinishedCallback(
+        {static_cast<FullScreenDisplayPanelTest*>(this), &FullScreenDisplayPanelTest::PlayNext});
+    panel.Play(false);
+    panel.Update(0.5f);
+    EXPECT_TRUE(panel.OnInputEvent(Key(Plat::InputEvent_KeyPress, Plat::Key_Escape), false, true));
+    for (int frame = 0; frame < 100; ++frame)  // 10 s: the two further shows play to their end
+    {
+        panel.Update(0.1f);
+    }
+    const std::vector<int32_t> expected = {FullScreenDisplayPanel::Finish_Skipped,
+                                           FullScreenDisplayPanel::Finish_Ended,
+                                           FullScreenDisplayPanel::Finish_Ended};
+    EXPECT_EQ(reasons, expected);
+    EXPECT_FALSE(panel.IsPlaying());
+    EXPECT_TRUE(Plat::Input::IsCursorVisible());
     EXPECT_EQ(MovieManager::Instance()->GetMovieCount(), 0u);
 }
 
