@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/base/fastdelegate.h"
+#include "game/game/src/frontend/scaleformfrontend/panelmovieids.h"
 #include "game/scaleform/sfmovie.h"
 #include "shared/renderanim/movie.h"
 
@@ -35,7 +36,7 @@ class FullScreenDisplayPanel : public SFMovie
 {
 public:
     static constexpr const char* kMoviePath = "UI\\movies\\fullscreen_display";
-    static constexpr int32_t kPanelSlot = 16;
+    static constexpr int32_t kPanelSlot = PanelMovieIDs::kFullScreenDisplay;
     // The name the video's texture is registered under; the movie's picture shows it.
     static constexpr const char* kVideoTexture = "data:ui/textures/generic/placeholder";
 
