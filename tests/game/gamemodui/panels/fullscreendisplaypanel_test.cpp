@@ -122,6 +122,51 @@ TEST(FitVideoRectTest, KeepingTheAspectLetterboxesInsideTheStage)
     }
 }
 
+TEST(FullScreenDisplayPanelPlacement, CoversTheMonitorGridAndScalesTheSubtitles)
+{
+    struct Case
+    {
+        int32_t columns, rows, width, height;
+        int32_t left, top, movieWidth, movieHeight;
+        float scaleX, scaleY, subtitleWidth;
+    };
+    const Case cases[] = {
+        {1, 1, 1024, 768, 0, 0, 1024, 768, 1.0f, 1.0f, 921.6f},
+        {3, 1, 1920, 1080, -1920, 0, 5760, 1080, 2.25f, 1.0f, 3686.4f},
+        {2, 2, 800, 600, -400, -600, 1600, 1200, 2.0f, 2.0f, 1843.2f},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message()
+                     << c.columns << "x" << c.rows << " of " << c.width << "x" << c.height);
+        RecordedView recorded;
+        FullScreenDisplayPanel panel(recorded.view.Get());
+        panel.SetHorizontalMonitorCount(c.columns);
+        panel.SetVerticalMonitorCount(c.rows);
+        int32_t left = 7;
+        int32_t top = 7;
+        int32_t movieWidth = 1024;
+        int32_t movieHeight = 768;
+        panel.AdjustViewport(c.width, c.height, 1.0f, left, top, movieWidth, movieHeight);
+        EXPECT_EQ(left, c.left);
+        EXPECT_EQ(top, c.top);
+        EXPECT_EQ(movieWidth, c.movieWidth);
+        EXPECT_EQ(movieHeight, c.movieHeight);
+        const std::vector<GFxStoredValue>* scale =
+            recorded.Recording().LastInvokeArgs("Receive_SetMovieClipScale");
+        const std::vector<GFxStoredValue>* width =
+            recorded.Recording().LastInvokeArgs("Receive_SetMovieClipWidth");
+        const std::vector<GFxStoredValue>* x =
+            recorded.Recording().LastInvokeArgs("Receive_SetMovieClipX");
+        ASSERT_TRUE(scale != nullptr && width != nullptr && x != nullptr);
+        ASSERT_GE(scale->size(), 2u);
+        EXPECT_NEAR((*scale)[scale->size() - 2].GetNumber(), c.scaleX, 1e-3);
+        EXPECT_NEAR(scale->back().GetNumber(), c.scaleY, 1e-3);
+        EXPECT_NEAR(width->back().GetNumber(), c.subtitleWidth, 1e-2);
+        EXPECT_NEAR(x->back().GetNumber(), 20.0, 1e-6);
+    }
+}
+
 TEST(FullScreenDisplayPanelMovie, TheMovieDescriptionHasTheVideoAndSubtitleClips)
 {
     GFxMovieData data;
