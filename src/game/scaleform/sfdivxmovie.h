@@ -34,6 +34,8 @@ public:
     // Unregisters the texture, stops the video and releases it.
     void Close();
     bool IsOpen() const { return m_video != nullptr; }
+    // The open video (its aspect ratio and subtitles); null when none is open.
+    const DivXMovie* GetVideo() const { return m_video; }
 
     void Restart();
     // Stops the video and clears the end delegate.
