@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "game/game/src/frontend/scaleformfrontend/baseform.h"
-#include "game/game/src/frontend/scaleformfrontend/panelmovieids.h"
 #include "game/game/src/frontend/scaleformfrontend/transitioncontrolform.h"
+#include "game/scaleform/panelmovieids.h"
 #include "game/scaleform/sfmoviemanager.h"
 #include "kits/gfx/recordingmovieview.h"
 #include "support/tracecapture.h"

@@ -1,7 +1,7 @@
 #include "game/gamemodui/panels/fullscreendisplaypanel.h"
 
 #include "engine/platform/input.h"
-#include "game/game/src/frontend/scaleformfrontend/panelmovieids.h"
+#include "game/scaleform/panelmovieids.h"
 #include "game/scaleform/sfcalls.h"
 #include "game/scaleform/sfdivxmovie.h"
 #include "game/scaleform/sftext.h"

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "engine/base/fastdelegate.h"
-#include "game/game/src/frontend/scaleformfrontend/panelmovieids.h"
+#include "game/scaleform/panelmovieids.h"
 #include "game/scaleform/sfmovie.h"
 #include "shared/renderanim/movie.h"
 

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "game/game/src/frontend/scaleformfrontend/panelmovieids.h"
+#include "game/scaleform/panelmovieids.h"
 #include "game/scaleform/sfbutton.h"
 #include "game/scaleform/sftext.h"
 

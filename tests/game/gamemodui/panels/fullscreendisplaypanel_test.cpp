@@ -10,7 +10,7 @@
 #include "engine/localizer/localizer.h"
 #include "engine/platform/input.h"
 #include "engine/platform/window.h"
-#include "game/game/src/frontend/scaleformfrontend/panelmovieids.h"
+#include "game/scaleform/panelmovieids.h"
 #include "game/scaleform/sfdivxmovie.h"
 #include "game/scaleform/sftext.h"
 #include "kits/gfx/recordingmovieview.h"

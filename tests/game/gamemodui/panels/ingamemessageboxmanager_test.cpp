@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "game/game/src/frontend/scaleformfrontend/panelmovieids.h"
+#include "game/scaleform/panelmovieids.h"
 #include "game/scaleform/sfbutton.h"
 #include "game/scaleform/sftext.h"
 #include "kits/gfx/recordingmovieview.h"

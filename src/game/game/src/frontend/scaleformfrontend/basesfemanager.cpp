@@ -1,7 +1,7 @@
 #include "game/game/src/frontend/scaleformfrontend/basesfemanager.h"
 
 #include "engine/util/dictionary.h"
-#include "game/game/src/frontend/scaleformfrontend/panelmovieids.h"
+#include "game/scaleform/panelmovieids.h"
 
 std::string BaseSFEManager::MakeMoviePath(const char* movieName)
 {

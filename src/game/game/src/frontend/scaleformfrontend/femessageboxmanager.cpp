@@ -1,8 +1,8 @@
 #include "game/game/src/frontend/scaleformfrontend/femessageboxmanager.h"
 
 #include "game/game/src/frontend/scaleformfrontend/modaltracker.h"
-#include "game/game/src/frontend/scaleformfrontend/panelmovieids.h"
 #include "game/gamemodui/panels/ingamemessageboxmanager.h"
+#include "game/scaleform/panelmovieids.h"
 #include "game/scaleform/sfmoviemanager.h"
 #include "kits/gfx/gfx.h"
 

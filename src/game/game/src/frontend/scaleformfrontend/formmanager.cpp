@@ -2,8 +2,8 @@
 
 #include "engine/debug/trace.h"
 #include "game/game/src/frontend/scaleformfrontend/baseform.h"
-#include "game/game/src/frontend/scaleformfrontend/panelmovieids.h"
 #include "game/game/src/frontend/scaleformfrontend/transitioncontrolform.h"
+#include "game/scaleform/panelmovieids.h"
 #include "game/scaleform/sfcalls.h"
 #include "kits/gfx/gfx.h"
 

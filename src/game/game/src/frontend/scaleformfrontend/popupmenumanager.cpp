@@ -6,8 +6,8 @@
 
 #include "engine/platform/input.h"
 #include "game/game/src/app/monitors/monitorservices.h"
-#include "game/game/src/frontend/scaleformfrontend/panelmovieids.h"
 #include "game/gamemodui/panels/ingamemessageboxmanager.h"
+#include "game/scaleform/panelmovieids.h"
 #include "kits/gfx/gfx.h"
 
 namespace

@@ -1,8 +1,8 @@
 #include "game/game/src/frontend/scaleformfrontend/tooltipmanager.h"
 
 #include "engine/platform/input.h"
-#include "game/game/src/frontend/scaleformfrontend/panelmovieids.h"
 #include "game/game/src/frontend/scaleformfrontend/popupmenumanager.h"
+#include "game/scaleform/panelmovieids.h"
 #include "kits/gfx/gfx.h"
 
 ToolTipManager::ToolTipManager() : BaseSFEManager(kMovieName, PanelMovieIDs::kToolTipManager)

@@ -1,4 +1,4 @@
-#include "game/game/src/frontend/scaleformfrontend/panelmovieids.h"
+#include "game/scaleform/panelmovieids.h"
 
 namespace
 {
