@@ -27,7 +27,6 @@
 #include "game/gamemod/contentmanagement/bastionmanager.h"
 #include "game/gamemod/contentmanagement/modachievement.h"
 #include "game/gamemod/mod/modsetup.h"
-#include "game/scaleform/loadingoverlaymovie.h"
 #include "shared/network/core/networkmanagerimp.h"
 #include "shared/network/session/networksession.h"
 
@@ -573,9 +572,7 @@ void GameApp::ClearOverlayMovie()
 
 void GameApp::ShowLoadingOverlay()
 {
-    auto movie = std::make_unique<LoadingOverlayMovie>();
-    movie->SetVisible(true);
-    SetOverlayMovie(movie.release(), false);
+    ShowGameLoadPanel();
 }
 
 SFMovie* GameApp::GetOverlayMovie() const

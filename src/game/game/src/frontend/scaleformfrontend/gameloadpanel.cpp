@@ -47,20 +47,20 @@ std::u16string DisplayName(const GameInfo::PlayerInfo& slot)
 {
     switch (slot.kind)
     {
-    case GameInfo::LocalHuman:
-    case GameInfo::LocalObserver:
-    case GameInfo::RemoteHuman:
-    case GameInfo::RemoteObserver:
-        return slot.name;
-    case GameInfo::LocalComputer:
-    case GameInfo::RemoteComputer:
-        if (slot.computerDifficulty < std::size(kTextDifficulty))
-        {
-            return LocText(kTextDifficulty[slot.computerDifficulty]);
-        }
-        return {};
-    default:
-        return {};
+        case GameInfo::LocalHuman:
+        case GameInfo::LocalObserver:
+        case GameInfo::RemoteHuman:
+        case GameInfo::RemoteObserver:
+            return slot.name;
+        case GameInfo::LocalComputer:
+        case GameInfo::RemoteComputer:
+            if (slot.computerDifficulty < std::size(kTextDifficulty))
+            {
+                return LocText(kTextDifficulty[slot.computerDifficulty]);
+            }
+            return {};
+        default:
+            return {};
     }
 }
 
@@ -495,9 +495,9 @@ void GameLoadPanel::LayoutMultiplayer(const GameInfo& info, const GameLoadSource
 
     if (localSlot != nullptr)
     {
-        const std::u16string tip = LoadingTips::PickLoadingTip(
-            m_tips, {localSlot->raceName}, info.GetScenarioInfo().GetFileName(),
-            LoadingTips::CurrentProfile());
+        const std::u16string tip = LoadingTips::PickLoadingTip(m_tips, {localSlot->raceName},
+                                                               info.GetScenarioInfo().GetFileName(),
+                                                               LoadingTips::CurrentProfile());
         m_tipsText->SetVisible(true);
         m_tipsText->SetText(tip.c_str());
     }
@@ -540,7 +540,8 @@ void GameLoadPanel::ShowSignOutMessage(bool visible, int32_t kind)
 
 void GameLoadPanel::ReceiveWinProbability(float probability)
 {
-    SFCallInvoke(this, "Receive_UpdateProbability", {GFxValue::MakeNumber(static_cast<double>(probability))});
+    SFCallInvoke(this, "Receive_UpdateProbability",
+                 {GFxValue::MakeNumber(static_cast<double>(probability))});
 }
 
 bool GameLoadPanel::OnInputEvent(const Plat::InputEvent& event, bool hitThisMovie, bool flag)

@@ -42,8 +42,8 @@ struct GameLoadSources
     };
 
     std::u16string mapDisplayName;
-    std::string scenarioPath;      // folder and file name of the scenario, no extension
-    std::string winConditionName;  // the first win condition's name; empty without one
+    std::string scenarioPath;       // folder and file name of the scenario, no extension
+    std::string winConditionName;   // the first win condition's name; empty without one
     std::map<uint8_t, Race> races;  // by race id
     std::vector<Hero> survivalHeroes;
     std::array<uint32_t, 12> relationColours{};  // 0 own team, 2 others, 4 + team in free-for-all
