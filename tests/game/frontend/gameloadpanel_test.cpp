@@ -444,6 +444,74 @@ TEST(GameLoadPanel, KeysEndTheWaitOnlyOnceComplete)
     EXPECT_FALSE(fixture.panel.IsWaitingForUser());
 }
 
+TEST(GameLoadPanel, OnlyKeysAndMouseButtonsEndTheWait)
+{
+    Plat::Options::SetCommandLine(0, nullptr);
+    struct Case
+    {
+        Plat::InputEventType type;
+        int32_t code;
+        bool consumed;
+    } cases[] = {
+        {Plat::InputEvent_KeyPress, 1, true},    {Plat::InputEvent_KeyPress, 172, true},
+        {Plat::InputEvent_KeyPress, 173, false}, {Plat::InputEvent_KeyRelease, 65, false},
+        {Plat::InputEvent_KeyPress, 174, true},  {Plat::InputEvent_KeyRelease, 177, true},
+        {Plat::InputEvent_KeyPress, 178, false}, {Plat::InputEvent_MouseMove, 0, false},
+    };
+    for (const Case& c : cases)
+    {
+        Fixture fixture;
+        fixture.SetSlots(GT_SINGLEPLAYER_SKIRMISH, {{GameInfo::LocalHuman, 0, 0}});
+        fixture.Show();
+        fixture.panel.ShowComplete();
+        Plat::InputEvent event;
+        event.type = c.type;
+        event.key = static_cast<Plat::InputKey>(c.code);
+        EXPECT_EQ(fixture.panel.OnInputEvent(event, true, false), c.consumed) << c.code;
+        EXPECT_EQ(fixture.panel.IsWaitingForUser(), !c.consumed) << c.code;
+    }
+}
+
+TEST(GameLoadPanel, TipLayoutResizesOnceEveryNamedIconHasLoaded)
+{
+    Fixture fixture;
+    fixture.SetSlots(GT_SINGLEPLAYER_CAMPAIGN, {{GameInfo::LocalHuman, 0, 0}});
+    fixture.sources.hasMission = true;
+    fixture.sources.hasMissionTip = true;
+    fixture.sources.missionTip.images = {"icon_a", "", "icon_c"};
+    fixture.Show();
+    ASSERT_EQ(fixture.panel.GetIconCount(), 2);
+    SFWidget* first = fixture.panel.FindWidget("/campaign_mc/tip_mc/icon00");
+    SFWidget* last = fixture.panel.FindWidget("/campaign_mc/tip_mc/icon02");
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(last, nullptr);
+    first->OnLoadMovieComplete();
+    EXPECT_EQ(fixture.Recording().InvokeCount("ResizeTipUI"), 0u);
+    last->OnLoadMovieComplete();
+    EXPECT_EQ(fixture.Recording().InvokeCount("ResizeTipUI"), 1u);
+    first->OnLoadMovieComplete();
+    EXPECT_EQ(fixture.Recording().InvokeCount("ResizeTipUI"), 1u);
+}
+
+TEST(GameLoadPanel, StatusTextFollowsTheState)
+{
+    Fixture fixture;
+    fixture.SetSlots(GT_MULTIPLAYER_SKIRMISH, {{GameInfo::LocalHuman, 0, 0}});
+    fixture.Show();
+    const SFText* status = fixture.panel.FindTextWidget("/mp_mc/status_txt");
+    const SFText* loading = fixture.panel.FindTextWidget("/loading_mc/loading_text");
+    ASSERT_NE(status, nullptr);
+    ASSERT_NE(loading, nullptr);
+    fixture.panel.OnUpdate(0.1f);
+    EXPECT_EQ(status->GetText().GetText(), Text(1607));
+    fixture.panel.ShowWaiting();
+    fixture.panel.OnUpdate(0.1f);
+    EXPECT_EQ(status->GetText().GetText(), Text(1606));
+    fixture.panel.ShowComplete();
+    fixture.panel.OnUpdate(0.1f);
+    EXPECT_EQ(loading->GetText().GetText(), Text(704504));
+}
+
 TEST(GameLoadPanel, ScriptedRunsNeverWaitWhenComplete)
 {
     for (const char* name : {"exec", "init", "smoketest", "perftest", "fescript"})

@@ -11,6 +11,7 @@
 #include "engine/platform/input.h"
 #include "engine/platform/options.h"
 #include "game/game/src/app/gameinfo/gameinfo.h"
+#include "game/game/src/frontend/scaleformfrontend/panelmovieids.h"
 #include "game/scaleform/sfcalls.h"
 #include "game/scaleform/sfimage.h"
 #include "game/scaleform/sftext.h"
@@ -20,6 +21,9 @@ namespace
 constexpr uint32_t kTextSignOutKind1 = 559067;
 constexpr uint32_t kTextSignOutKind2 = 9108028;
 constexpr uint32_t kTextSignOutOther = 9106690;
+constexpr uint32_t kTextLoading = 1607;
+constexpr uint32_t kTextWaiting = 1606;
+constexpr uint32_t kTextComplete = 704504;
 constexpr uint32_t kTextObserver = 555002;
 constexpr uint32_t kTextReferee = 9113758;
 constexpr uint32_t kTextRandom = 9099222;
@@ -103,6 +107,14 @@ GameLoadPanel::GameLoadPanel(GFxMovieView* view) : SFMovie(view, kMovieName)
     CreateWidgets();
 }
 
+GameLoadPanel::~GameLoadPanel()
+{
+    if (GetPanelMovieID(kPanelSlot) == GetMovieId())
+    {
+        ClearPanelMovieID(kPanelSlot);
+    }
+}
+
 void GameLoadPanel::CreateWidgets()
 {
     auto image = [this](const char* path)
@@ -121,6 +133,9 @@ void GameLoadPanel::CreateWidgets()
         char path[64];
         std::snprintf(path, sizeof(path), "/campaign_mc/tip_mc/icon%02d", static_cast<int>(index));
         m_tipIcons[index] = image(path);
+        m_tipIcons[index]->SetHoverDelegate(
+            SFWidget::Hover_LoadComplete,
+            fastdelegate::MakeDelegate(this, &GameLoadPanel::OnIconLoaded));
     }
     m_mpClip = clip("/mp_mc");
     m_mapName = text("/mp_mc/map_txt");
@@ -144,6 +159,22 @@ void GameLoadPanel::CreateWidgets()
     m_progressBar = clip("/loading_mc/progress_bar");
     m_signOutClip = clip("/sign_out_mc");
     m_signOutText = text("/sign_out_mc/waiting_for_txt");
+
+    SetPanelMovieID(kPanelSlot, GetMovieId());
+    LoadingTips::LoadTips(m_tips, LoadingTips::CurrentProfile());
+}
+
+void GameLoadPanel::OnIconLoaded(SFWidget* icon)
+{
+    const bool ours = std::find(m_tipIcons.begin(), m_tipIcons.end(), icon) != m_tipIcons.end();
+    if (!ours || m_iconCount <= 0)
+    {
+        return;
+    }
+    if (--m_iconCount == 0)
+    {
+        SFCallInvoke(this, "ResizeTipUI", {});
+    }
 }
 
 void GameLoadPanel::SetBarFromFraction(SFWidget* bar, float value)
@@ -548,14 +579,19 @@ bool GameLoadPanel::OnInputEvent(const Plat::InputEvent& event, bool hitThisMovi
 {
     (void)hitThisMovie;
     (void)flag;
-    const bool keyOrButton = event.type == Plat::InputEvent_KeyPress;
-    if (keyOrButton && m_state == State_Complete)
+    if (m_state != State_Complete)
     {
-        m_waitForUser = false;
-        return true;
+        return false;
     }
-    // Everything else is held back from the game below while the screen shows.
-    return IsVisible();
+    const int32_t code = static_cast<int32_t>(event.key);
+    const bool key = event.type == Plat::InputEvent_KeyPress && code >= 1 && code <= 172;
+    const bool button = code >= Plat::Key_MouseLeft && code <= Plat::Key_MouseX1;
+    if (!key && !button)
+    {
+        return false;
+    }
+    m_waitForUser = false;
+    return true;
 }
 
 void GameLoadPanel::OnUpdate(float dt)
@@ -565,4 +601,22 @@ void GameLoadPanel::OnUpdate(float dt)
     {
         SetBarFromFraction(m_mainBar, m_progress);
     }
+    uint32_t textId = 0;
+    switch (m_state)
+    {
+        case State_Loading:
+            textId = kTextLoading;
+            break;
+        case State_Waiting:
+            textId = kTextWaiting;
+            break;
+        case State_Complete:
+            textId = kTextComplete;
+            break;
+        default:
+            return;
+    }
+    const std::u16string text = LocText(textId);
+    m_loadingText->SetText(text.c_str());
+    m_statusText->SetText(text.c_str());
 }

@@ -102,8 +102,10 @@ public:
     };
 
     // The movie by name through the loader, or around a view made elsewhere (tests).
+    // Both read the loading tips (with the current profile's progress) and take panel slot 52.
     GameLoadPanel();
     explicit GameLoadPanel(GFxMovieView* view);
+    ~GameLoadPanel() override;
 
     // Shows or hides the movie; showing resets the panel and lays it out for the match.
     void Show(bool visible, const GameInfo& info, const GameLoadSources& sources);
@@ -116,9 +118,11 @@ public:
     void ShowSignOutMessage(bool visible, int32_t kind);
     // The match service's answer for the win probability of team 0.
     void ReceiveWinProbability(float probability);
-    // Keys and buttons end the wait once the load is complete.
+    // Once the load is complete, a key (codes 1 to 172) or a mouse button (174 to 177) ends
+    // the wait and is consumed; everything else passes.
     bool OnInputEvent(const Plat::InputEvent& event, bool hitThisMovie, bool flag) override;
-    // While loading, moves the main bar to the progress (single-player matches).
+    // While loading, moves the main bar to the progress (single-player matches); writes the
+    // state's text to the loading and status texts.
     void OnUpdate(float dt) override;
 
     // Queries
@@ -145,6 +149,7 @@ public:
 
 private:
     void CreateWidgets();
+    void OnIconLoaded(SFWidget* icon);  // "ResizeTipUI" once every named icon has loaded
     void LayoutPerfTest();
     void LayoutReplay(const GameInfo& info, const GameLoadSources& sources);
     void LayoutCampaign(const GameLoadSources& sources);
