@@ -8,6 +8,7 @@
 #include "game/game/src/app/appconfig.h"
 #include "game/game/src/app/gameapp.h"
 #include "game/game/src/app/monitors/messageboxmanager.h"
+#include "game/game/src/frontend/scaleformfrontend/frontendsounds.h"
 #include "game/gamemod/contentmanagement/bastionmanager.h"
 #include "game/gamemod/contentmanagement/statlogging.h"
 #include "game/scaleform/sfmoviemanager.h"
@@ -43,7 +44,7 @@ void MonitorServicesImpl::SetMouseInputEnabled(bool enabled)
 
 void MonitorServicesImpl::PlayFrontEndSound(int32_t index)
 {
-    dbTracef("FE -- Front-end sound %d", index);
+    ::PlayFrontEndSound(index);
 }
 
 void MonitorServicesImpl::TransitionToScreen(const char* screen, const ScreenInitData* init)
