@@ -9,6 +9,7 @@
 #include "game/game/src/app/gameapp.h"
 #include "game/game/src/app/monitors/messageboxmanager.h"
 #include "game/game/src/frontend/scaleformfrontend/frontendsounds.h"
+#include "game/game/src/frontend/scaleformfrontend/transitioncontrolform.h"
 #include "game/gamemod/contentmanagement/bastionmanager.h"
 #include "game/gamemod/contentmanagement/statlogging.h"
 #include "game/scaleform/sfmoviemanager.h"
@@ -47,10 +48,17 @@ void MonitorServicesImpl::PlayFrontEndSound(int32_t index)
     ::PlayFrontEndSound(index);
 }
 
+bool MonitorServicesImpl::IsScreenTransitionRunning()
+{
+    return IsInScreenTransition();
+}
+
 void MonitorServicesImpl::TransitionToScreen(const char* screen, const ScreenInitData* init)
 {
     dbTracef("FE -- Transition to screen '%s'%s", screen,
              init != nullptr ? " (with init data)" : "");
+    // No screen form reads the list type yet: the screen opens without data.
+    ::TransitionToScreen(screen);
 }
 
 void MonitorServicesImpl::OpenGameSetupAsHost(const char* returnScreen, int32_t mainMenuInit)

@@ -108,7 +108,7 @@ public:
     int64_t NowMilliseconds() override;
     void SetMouseInputEnabled(bool enabled) override;
     void PlayFrontEndSound(int32_t index) override;
-    bool IsScreenTransitionRunning() override { return false; }
+    bool IsScreenTransitionRunning() override;
     void TransitionToScreen(const char* screen, const ScreenInitData* init) override;
     void OpenGameSetupAsHost(const char* returnScreen, int32_t mainMenuInit) override;
     bool ShowArmyPainter() override;

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "engine/base/fastdelegate.h"
+#include "engine/util/dictionary.h"
 
 class SFMovie;
 class SFWidget;
@@ -93,7 +94,8 @@ public:
     // Invokes "<clip path>.<name>" on the hosting movie's view; the return value goes to
     // `result` when given. False when the clip lacks the function or there is no view.
     bool Invoke(const char* name, GFxValue* result, const GFxValue* args, uint32_t count);
-    // Binds "<clip path>.<eventName>" in the hosting movie's command callbacks.
+    // Binds "<clip path>.<eventName>" in the hosting movie's command callbacks; the form's
+    // destruction unbinds it, so a late event finds no handler instead of a dead form.
     void RegisterHandler(const char* eventName, EventDelegate handler);
     // A widget for "<clip path><relativePath>" (no separator added), owned by the movie.
     SFWidget* CreateWidget(const char* relativePath);
@@ -114,6 +116,9 @@ public:
     // When such a request is queued already, nothing changes and `data` stays the caller's:
     // false then, true when queued.
     bool QueueChildRequest(const std::string& formId, InitInfoData* data);
+    // The same for the one clip at `clipPath` (empty: any clip).
+    bool QueueChildRequestAt(const std::string& formId, const std::string& clipPath,
+                             InitInfoData* data);
     // Erases the requests whose form id and clip path both equal these (exactly).
     void CancelChildRequests(const std::string& formId, const std::string& clipPath);
     // Copies the request a new child of this form gets into `out` (left alone when none).
@@ -179,6 +184,12 @@ public:
     // index sends nothing (false).
     bool UpdateButtonText(int32_t index, std::u16string_view caption, std::u16string_view second);
 
+    // The options sliders: a position 0 ... 1 gives int((max - min) x p + min + 0.5); a
+    // setting value gives (v - min) / (max - min), -1 standing for `defaultValue`. An empty
+    // range (max == min) reads as position 0 and value min.
+    static int32_t SliderToSetting(float position, int32_t min, int32_t max);
+    static float SettingToSlider(int32_t value, int32_t min, int32_t max, int32_t defaultValue);
+
     // The picture sent by SetSellText when the named texture cannot be had.
     static constexpr const char* kDefaultSellImage =
         "img://data:ui/textures/generic/fe/main_menu/odv_btn_generic";
@@ -194,4 +205,5 @@ private:
     std::vector<BaseForm*> m_children;  // not owned
     std::vector<ChildRequest> m_childRequests;
     bool m_visible = true;
+    std::vector<Dictionary::Key> m_handlers;  // the commands bound by RegisterHandler
 };

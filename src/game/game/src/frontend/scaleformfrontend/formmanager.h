@@ -2,9 +2,10 @@
 
 // The form manager: the movie that hosts every front-end screen as a form (BaseForm). It keeps
 // the live forms, creates one when the movie reports that a form clip finished loading
-// ("OnLoadInit") and removes it when the clip unloads ("OnUnload"), forwards per-frame updates
-// (none while a screen transition runs) and visibility to the forms, and fits the movie to the
-// screen with the 4:3 rule. Panel slot 67. Main thread.
+// ("OnLoadInit"; a clip loaded where another was replaces it and its form) and removes it when
+// the clip unloads ("OnUnload"), forwards per-frame updates (none while a screen transition
+// runs) and visibility to the forms, and fits the movie to the screen with the 4:3 rule.
+// Panel slot 67. Main thread.
 
 #include <cstdint>
 #include <memory>
@@ -13,9 +14,7 @@
 
 #include "game/game/src/frontend/scaleformfrontend/basesfemanager.h"
 
-class BaseForm;
-class FormFactory;
-class FormRegistry;
+#include "game/game/src/frontend/scaleformfrontend/formfactory.h"
 
 class FormManager : public BaseSFEManager
 {
@@ -30,7 +29,7 @@ public:
     ~FormManager() override;
 
     // Factories (the first registration of a form id wins; the manager owns them all).
-    void RegisterFactory(FormFactory* factory);
+    bool RegisterFactory(std::unique_ptr<FormFactory> factory);
     // A new form of that type hosted by this movie, or null (traced when unregistered).
     BaseForm* CreateFormByType(const char* type);
 
@@ -44,7 +43,8 @@ public:
     BaseForm* FindParentForm(const BaseForm* form) const;
     // The first form whose form id equals the name exactly, or null.
     BaseForm* FindForm(const char* formId) const;
-    const std::vector<BaseForm*>& GetForms() const { return m_forms; }
+    // In order of creation.
+    const std::vector<std::unique_ptr<BaseForm>>& GetForms() const;
 
     // Stores the first screen and calls the movie's "Initialize" with 16:9 and the
     // viewport's aspect ratio.
@@ -65,7 +65,7 @@ public:
     bool OnInputEvent(const Plat::InputEvent& event, bool hitThisMovie, bool flag) override;
 
 private:
-    void RegisterCallbacks();
+    void Construct();
 
     // Movie events.
     void OnLoadInit(const char* args);
@@ -73,8 +73,8 @@ private:
     void OnLoadComplete(const char* args);
     void OnLoadError(const char* args);
 
-    std::vector<BaseForm*> m_forms;  // owned
-    std::unique_ptr<FormRegistry> m_factories;
+    // The factories and the live forms (owned).
+    std::unique_ptr<FormRegistry> m_registry;
     std::string m_startScreen;
     bool m_destroying = false;
 };

@@ -31,7 +31,7 @@ public:
     const std::string& GetCurrentScreen() const { return m_currentScreen; }
 
 private:
-    void Transition(const char* screen, InitInfoData* data, const char* function);
+    void Transition(const char* screen, InitInfoData* data, bool forward);
     void OnTransitionComplete(const char* args);
 
     bool m_inTransition = false;

@@ -1,0 +1,139 @@
+#include "game/game/src/frontend/scaleformfrontend/transitioncontrolform.h"
+
+#include <memory>
+
+#include "engine/debug/trace.h"
+#include "game/game/src/frontend/scaleformfrontend/formmanager.h"
+#include "game/scaleform/sfmoviemanager.h"
+
+namespace
+{
+void SetMovieInput(bool enabled)
+{
+    if (SFMovieManager* manager = SFMovieManager::Instance())
+    {
+        manager->SetInputEnabled(enabled);
+    }
+}
+
+TransitionControlForm* FindTransitionForm()
+{
+    FormManager* manager = FormManager::GetFrontEndInstance();
+    if (manager == nullptr)
+    {
+        return nullptr;
+    }
+    return dynamic_cast<TransitionControlForm*>(manager->FindForm(TransitionControlForm::kFormId));
+}
+}  // namespace
+
+TransitionControlForm::TransitionControlForm(SFMovie* movie) : BaseForm(movie) {}
+
+void TransitionControlForm::Initialize(const ChildRequest& /*request*/)
+{
+    RegisterHandler("OnTransitionComplete",
+                    fastdelegate::MakeDelegate(this, &TransitionControlForm::OnTransitionComplete));
+}
+
+void TransitionControlForm::TransitionForward(const char* screen, InitInfoData* data)
+{
+    Transition(screen, data, true);
+}
+
+void TransitionControlForm::TransitionBackward(const char* screen, InitInfoData* data)
+{
+    Transition(screen, data, false);
+}
+
+void TransitionControlForm::Transition(const char* screen, InitInfoData* data, bool forward)
+{
+    // Ours from here on: deleted unless the request queue takes it over.
+    std::unique_ptr<InitInfoData> owned(data);
+    const std::string name = screen != nullptr ? screen : "";
+    if (m_inTransition || name == m_currentScreen)
+    {
+        dbTracef("Already in a screen transition");
+        return;
+    }
+    m_targetScreen = name;
+    if (owned != nullptr)
+    {
+        const std::string panel = GetNextPanelName();
+        QueueScreenRequest(name.c_str(), panel.c_str(), owned.release());
+    }
+    const std::string file = name + ".swf";
+    if (m_firstScreenActivated)
+    {
+        m_inTransition = true;
+        SetMovieInput(false);
+        if (forward)
+        {
+            BaseForm::TransitionForward(file.c_str());
+        }
+        else
+        {
+            BaseForm::TransitionBackward(file.c_str());
+        }
+    }
+    else
+    {
+        ActivateFirstScreen(file.c_str());
+    }
+    m_currentScreen = name;
+}
+
+void TransitionControlForm::QueueScreenRequest(const char* screen, const char* panelName,
+                                               InitInfoData* data)
+{
+    std::unique_ptr<InitInfoData> owned(data);
+    if (QueueChildRequestAt(screen != nullptr ? screen : "", panelName != nullptr ? panelName : "",
+                            owned.get()))
+    {
+        owned.release();  // the queue owns it now
+    }
+}
+
+void TransitionControlForm::ActivateFirstScreen(const char* file)
+{
+    m_firstScreenActivated = true;
+    BaseForm::ActivateFirstScreen(file != nullptr ? file : "");
+}
+
+void TransitionControlForm::OnTransitionComplete(const char* /*args*/)
+{
+    m_inTransition = false;
+    SetMovieInput(true);
+}
+
+void TransitionToScreenWithCallback(const char* screen, BaseForm::InitInfoData* data)
+{
+    if (TransitionControlForm* form = FindTransitionForm())
+    {
+        form->TransitionForward(screen, data);
+        return;
+    }
+    dbTracef("No transition form for the screen %s", screen != nullptr ? screen : "");
+    delete data;
+}
+
+void TransitionToScreen(const char* screen)
+{
+    TransitionToScreenWithCallback(screen, nullptr);
+}
+
+void TransitionBackToScreen(const char* screen, BaseForm::InitInfoData* data)
+{
+    if (TransitionControlForm* form = FindTransitionForm())
+    {
+        form->TransitionBackward(screen, data);
+        return;
+    }
+    dbTracef("No transition form for the screen %s", screen != nullptr ? screen : "");
+    delete data;
+}
+
+bool IsInScreenTransition()
+{
+    const TransitionControlForm* form = FindTransitionForm();
+    return form != nullptr && form->IsInTransition();
+}
