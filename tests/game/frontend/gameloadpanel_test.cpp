@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <functional>
 #include <ostream>
 #include <set>
@@ -14,7 +15,9 @@
 #include "game/game/src/app/gameinfo/gameinfo.h"
 #include "game/scaleform/sfimage.h"
 #include "game/scaleform/sftext.h"
+#include "game/scaleform/uicontract.h"
 #include "kits/gfx/recordingmovieview.h"
+#include "kits/gfx/uidesc/uidescription.h"
 
 namespace
 {
@@ -549,5 +552,47 @@ TEST(GameLoadPanel, WinProbabilityAndSignOutTexts)
         EXPECT_EQ(text->GetText().GetText(), Text(id)) << kind;
         EXPECT_TRUE(fixture.WidgetVisible("/sign_out_mc"));
     }
+}
+}  // namespace
+
+namespace
+{
+TEST(GameLoadPanelMovie, OurDescriptionHasEveryClipAndCallThePanelUses)
+{
+    GFxMovieData movie;
+    std::string error;
+    ASSERT_TRUE(LoadUIDescriptionFile(
+        std::string(AFL2_SAMPLE_DATA) + "/UI/movies/front_end/game_load_screen.uid", movie, error))
+        << error;
+    UIContract contract;
+    contract.widgetPaths = {"/background",
+                            "/campaign_mc",
+                            "/campaign_mc/tip_mc",
+                            "/campaign_mc/tip_mc/title_txt",
+                            "/campaign_mc/tip_mc/description_txt",
+                            "/campaign_mc/tip_mc/icon00",
+                            "/campaign_mc/tip_mc/icon01",
+                            "/campaign_mc/tip_mc/icon02",
+                            "/mp_mc",
+                            "/mp_mc/map_txt",
+                            "/mp_mc/tips_txt",
+                            "/mp_mc/minimap",
+                            "/mp_mc/status_txt",
+                            "/loading_mc",
+                            "/loading_mc/loading_text",
+                            "/loading_mc/progress_bar",
+                            "/sign_out_mc",
+                            "/sign_out_mc/waiting_for_txt"};
+    for (int row = 0; row < 8; ++row)
+    {
+        char path[64];
+        std::snprintf(path, sizeof(path), "/mp_mc/mp_status_slot_%02d", row);
+        for (const char* child : {"", "/loading_bar", "/race_img", "/hero_txt", "/name_txt"})
+        {
+            contract.widgetPaths.push_back(std::string(path) + child);
+        }
+    }
+    contract.calls = {"Receive_UpdateProbability", "ResizeTipUI"};
+    EXPECT_EQ(CheckUIContract(movie, contract, nullptr), std::vector<std::string>{});
 }
 }  // namespace
