@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "game/game/src/app/gameapp.h"
+#include "game/game/src/app/gameappdata.h"
 #include "game/game/src/app/gameinfo/gameinfo.h"
 #include "game/game/src/frontend/scaleformfrontend/gameloadpanel.h"
 #include "game/gamemod/mod/modsetup.h"
@@ -44,6 +45,8 @@ void GameApp::ShowGameLoadPanel()
     auto panel = std::make_unique<GameLoadPanel>();
     panel->Show(true, GetGameInfo(), GatherLoadSources(GetGameInfo()));
     SetOverlayMovie(panel.release(), false);
+    // While a match loads, what the screen does not take goes on to the game.
+    m_data->overlayPassesInput = true;
 }
 
 void GameApp::HideGameLoadPanel()

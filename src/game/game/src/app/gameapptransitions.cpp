@@ -568,11 +568,14 @@ void GameApp::ClearOverlayMovie()
         m_data->ownedOverlayMovie.reset();
     }
     m_data->overlayMovie = nullptr;
+    m_data->overlayPassesInput = false;
 }
 
 void GameApp::ShowLoadingOverlay()
 {
+    // While leaving a match the screen takes every event.
     ShowGameLoadPanel();
+    m_data->overlayPassesInput = false;
 }
 
 SFMovie* GameApp::GetOverlayMovie() const
