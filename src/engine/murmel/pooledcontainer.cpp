@@ -4,6 +4,7 @@
 #include <atomic>
 #include <map>
 #include <mutex>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -26,6 +27,8 @@ std::atomic<float> g_playLength{0.0f};
 std::mutex g_playingMutex;
 std::vector<std::weak_ptr<PooledContainer>> g_playing;
 std::atomic<bool> g_paused{false};
+std::mutex g_playedMutex;
+std::map<std::string, int32_t, std::less<>> g_played;  // guarded by g_playedMutex
 // Sound name -> blueprint.
 std::mutex g_blueprintMutex;
 std::map<std::string, ContainerBP, std::less<>> g_blueprints;
@@ -97,6 +100,10 @@ bool Start(const char* name, const Vector3* position, bool streamed, PooledHandl
     if (handle == nullptr)
     {
         handle = std::make_shared<PooledContainer>();
+    }
+    {
+        std::lock_guard<std::mutex> lock(g_playedMutex);
+        ++g_played[name];
     }
     PooledContainer& container = *handle;
     container.StopVoice();
@@ -409,6 +416,23 @@ int32_t CountPlaying()
 int32_t getPlayCount()
 {
     return g_plays.load();
+}
+
+int32_t getPlayCount(const char* name)
+{
+    if (name == nullptr)
+    {
+        return 0;
+    }
+    std::lock_guard<std::mutex> lock(g_playedMutex);
+    const auto found = g_played.find(std::string_view(name));
+    return found != g_played.end() ? found->second : 0;
+}
+
+void clearPlayedNames()
+{
+    std::lock_guard<std::mutex> lock(g_playedMutex);
+    g_played.clear();
 }
 
 int32_t getFreeCount()

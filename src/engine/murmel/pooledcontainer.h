@@ -152,5 +152,9 @@ bool soundsPaused();
 
 // Calls since the process started.
 int32_t getPlayCount();
+// The sounds of that name started since the last clearPlayedNames (those the library played,
+// also silently without a device); every caller can check what it played by name.
+int32_t getPlayCount(const char* name);
+void clearPlayedNames();
 int32_t getFreeCount();
 }  // namespace murmel

@@ -22,6 +22,7 @@ class StatsService;
 class FrontEnd;
 class FrontEndFactory;
 class GameInfo;
+class GameLoadPanel;
 class GameObj;
 struct MatchSummary;
 class GameRecorder;
@@ -199,8 +200,12 @@ public:
     // The overlay movie shown over everything
     void SetOverlayMovie(SFMovie* movie, bool notOwned);
     void ClearOverlayMovie();
-    void ShowLoadingOverlay();
+    void ShowLoadingOverlay();  // the match loading screen, also while leaving a match
     SFMovie* GetOverlayMovie() const;
+    // The match loading screen as the overlay movie, laid out for the current match.
+    void ShowGameLoadPanel();
+    void HideGameLoadPanel();                 // only when the overlay is the loading screen
+    GameLoadPanel* GetGameLoadPanel() const;  // null unless it is the overlay
 
     // The version record of a mode (0 campaign, 1 multiplayer, 2 survival mode) for the
     // advertisement service.

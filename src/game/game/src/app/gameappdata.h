@@ -150,6 +150,7 @@ struct GameApp::Data
     int32_t matchState = 0;
     SFMovie* overlayMovie = nullptr;
     std::unique_ptr<SFMovie> ownedOverlayMovie;  // the overlay movie when the application owns it
+    bool overlayPassesInput = false;             // events the overlay does not take reach the game
     ContentManager contentManager;
     int64_t lastMultiplayerScreenshot = 0;
     bool pushToTalkDown = false;

@@ -143,11 +143,17 @@ bool GameApp::Loop()
     {
         if (d.overlayMovie != nullptr && d.overlayMovie->IsVisible())
         {
-            // The loading overlay takes every event, so nothing reaches the game below.
+            // The loading overlay takes the events first; only a match's loading screen lets
+            // the others reach the game below.
+            InputHandlerStack* stack =
+                d.overlayPassesInput ? InputHandlerStack::Instance() : nullptr;
             Plat::InputEvent event;
             while (Plat::Input::PopEvent(event))
             {
-                d.overlayMovie->OnInputEvent(event, false, false);
+                if (!d.overlayMovie->OnInputEvent(event, false, false) && stack != nullptr)
+                {
+                    stack->DispatchEvent(event);
+                }
             }
         }
         else if (InputHandlerStack* stack = InputHandlerStack::Instance())

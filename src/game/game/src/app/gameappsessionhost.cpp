@@ -29,6 +29,7 @@
 #include "game/game/src/app/stats/matchstatsgather.h"
 #include "game/game/src/app/stats/matchstatsreport.h"
 #include "game/game/src/app/stats/simstatsreport.h"
+#include "game/game/src/frontend/scaleformfrontend/gameloadpanel.h"
 #include "game/game/src/frontend/scaleformfrontend/scriptedfrontend2.h"
 #include "game/game/src/gameobj/gameobj.h"
 #include "game/gameengine/engineworld.h"
@@ -209,6 +210,41 @@ std::unique_ptr<EngineWorld> GameAppSessionHost::CreateWorld(const GameInfo& inf
 GameRecorder* GameAppSessionHost::GetRecorder()
 {
     return m_app.GetGameRecorder();
+}
+
+void GameAppSessionHost::ShowLoadPanel()
+{
+    m_app.ShowGameLoadPanel();
+}
+
+void GameAppSessionHost::SetLoadPanelProgress(float progress)
+{
+    if (GameLoadPanel* panel = m_app.GetGameLoadPanel())
+    {
+        panel->SetProgress(progress);
+    }
+}
+
+void GameAppSessionHost::ShowLoadPanelDone(bool waitingForOthers)
+{
+    GameLoadPanel* panel = m_app.GetGameLoadPanel();
+    if (panel == nullptr)
+    {
+        return;
+    }
+    if (waitingForOthers)
+    {
+        panel->ShowWaiting();
+    }
+    else
+    {
+        panel->ShowComplete();
+    }
+}
+
+void GameAppSessionHost::HideLoadPanel()
+{
+    m_app.HideGameLoadPanel();
 }
 
 void GameAppSessionHost::SetExitRunning()

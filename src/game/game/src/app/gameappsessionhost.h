@@ -31,6 +31,10 @@ public:
     GameInfo& GetGameInfo() override;
     std::unique_ptr<EngineWorld> CreateWorld(const GameInfo& info) override;
     GameRecorder* GetRecorder() override;
+    void ShowLoadPanel() override;
+    void SetLoadPanelProgress(float progress) override;
+    void ShowLoadPanelDone(bool waitingForOthers) override;
+    void HideLoadPanel() override;
     void SetExitRunning() override;
     void SetEndCode(int32_t code) override;
     void SetExitWon(bool won) override;

@@ -27,7 +27,6 @@
 #include "game/gamemod/contentmanagement/bastionmanager.h"
 #include "game/gamemod/contentmanagement/modachievement.h"
 #include "game/gamemod/mod/modsetup.h"
-#include "game/scaleform/loadingoverlaymovie.h"
 #include "shared/network/core/networkmanagerimp.h"
 #include "shared/network/session/networksession.h"
 
@@ -569,13 +568,14 @@ void GameApp::ClearOverlayMovie()
         m_data->ownedOverlayMovie.reset();
     }
     m_data->overlayMovie = nullptr;
+    m_data->overlayPassesInput = false;
 }
 
 void GameApp::ShowLoadingOverlay()
 {
-    auto movie = std::make_unique<LoadingOverlayMovie>();
-    movie->SetVisible(true);
-    SetOverlayMovie(movie.release(), false);
+    // While leaving a match the screen takes every event.
+    ShowGameLoadPanel();
+    m_data->overlayPassesInput = false;
 }
 
 SFMovie* GameApp::GetOverlayMovie() const

@@ -222,7 +222,7 @@ bool GameObj::StartGameObj(std::unique_ptr<SynchronizationInterface> strategy,
         d.host->OnMatchStarted(*this);
     }
     // 10.-12. The loading screen, the visual side and the load
-    d.loadPanelShown = true;
+    ShowLoadPanel();
     d.gameVisStarted = false;
     d.loadStepDue = true;
     d.loadCompleted = false;
@@ -244,6 +244,24 @@ bool GameObj::StartGameObj(std::unique_ptr<SynchronizationInterface> strategy,
         d.host->AddFileLogComment(comment.c_str());
     }
     return true;
+}
+
+void GameObj::ShowLoadPanel()
+{
+    m_data->loadPanelShown = true;
+    if (m_data->host != nullptr)
+    {
+        m_data->host->ShowLoadPanel();
+    }
+}
+
+void GameObj::HideLoadPanel()
+{
+    if (m_data->loadPanelShown && m_data->host != nullptr)
+    {
+        m_data->host->HideLoadPanel();
+    }
+    m_data->loadPanelShown = false;
 }
 
 int32_t GameObj::Update(bool active, bool overlayShown, float dt)
@@ -270,7 +288,7 @@ int32_t GameObj::Update(bool active, bool overlayShown, float dt)
         if (d.loadPanelShown)
         {
             dbTracef("LOAD_DEBUG_TEMP %d -- Delete Game Load Panel", static_cast<int>(GetTick()));
-            d.loadPanelShown = false;
+            HideLoadPanel();
         }
         d.deletePanelWhenRunning = false;
     }
@@ -751,7 +769,7 @@ void GameObj::ShutdownGameObj()
         dbTracef("GAME -- Ending the scenario script");
         d.world->LockRandom();
     }
-    d.loadPanelShown = false;
+    HideLoadPanel();
     const std::string comment = "[MISSION_END] '" + scenario + "'";
     if (d.host != nullptr)
     {

@@ -398,6 +398,9 @@ private:
     // At the match start, after the controller exists: the lobby listener, the sync checking
     // and the delegates of the controller and the load arbitrator.
     void StartNetworkSession();
+    // Shows the match loading screen through the host.
+    void ShowLoadPanel();
+    void HideLoadPanel();
     // The "Sync Checking" step: the sync-error handler's load and unload. The handler itself
     // lives from the match start until the load list was unloaded.
     void LoadSyncChecking();

@@ -101,6 +101,13 @@ public:
     // Ends the program with that exit code (after a sync error: the match's end code).
     virtual void QuitProgram(int32_t exitCode) { static_cast<void>(exitCode); }
     virtual void OnGameLoadFinished() {}
+    // The match loading screen: shown from the session's start, fed the load progress, told
+    // when the local load is done (waiting for the other machines or complete), hidden when
+    // the match runs or ends.
+    virtual void ShowLoadPanel() {}
+    virtual void SetLoadPanelProgress(float progress) { static_cast<void>(progress); }
+    virtual void ShowLoadPanelDone(bool waitingForOthers) { static_cast<void>(waitingForOthers); }
+    virtual void HideLoadPanel() {}
     virtual void AddFileLogComment(const char* text) { static_cast<void>(text); }
     // A message box with the text (presentation; main thread).
     virtual void ShowMessage(const char* text) { static_cast<void>(text); }

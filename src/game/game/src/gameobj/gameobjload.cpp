@@ -690,6 +690,10 @@ void GameObj::RunLoadStep()
     {
         d.loadArbitrator->SendProgress(progress, 0);
     }
+    if (d.host != nullptr && d.loadPanelShown)
+    {
+        d.host->SetLoadPanelProgress(progress);
+    }
     switch (result)
     {
         case InitList::Pending:
@@ -797,6 +801,10 @@ void GameObj::LoadingDone()
     {
         dbTracef("DataCRC [%u]", dataChecksum);
         d.loadArbitrator->SetLocalLoadingDone(dataChecksum);
+    }
+    if (d.host != nullptr && d.loadPanelShown)
+    {
+        d.host->ShowLoadPanelDone(d.loadArbitrator != nullptr);
     }
     SetLoadState(LOAD_WaitOthers, "4 GameObj::m_loadState = LOAD_WaitOthers");
     CheckLoadDone();

@@ -8,6 +8,7 @@
 #include "engine/util/configfile.h"
 #include "game/game/src/app/appconfig.h"
 #include "game/game/src/app/gameapp.h"
+#include "game/game/src/frontend/scaleformfrontend/frontendsounds.h"
 #include "game/game/src/frontend/scaleformfrontend/transitioncontrolform.h"
 #include "game/gamemod/contentmanagement/bastionmanager.h"
 #include "game/gamemod/contentmanagement/statlogging.h"
@@ -45,7 +46,7 @@ void MonitorServicesImpl::SetMouseInputEnabled(bool enabled)
 
 void MonitorServicesImpl::PlayFrontEndSound(int32_t index)
 {
-    dbTracef("FE -- Front-end sound %d", index);
+    ::PlayFrontEndSound(index);
 }
 
 bool MonitorServicesImpl::IsScreenTransitionRunning()

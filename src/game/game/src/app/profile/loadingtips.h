@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 class PlayerProfile;
@@ -37,6 +38,26 @@ struct TipSet
     std::vector<TipCategory> races;
     std::vector<TipCategory> further;
 };
+
+// The tips file: table "multiplayer_tips" with the list "generic_tips" and the tables
+// "win_condition_tips" and "race_tips" of named groups {name = "...", tips = {...}}. A tip is a
+// string id (an integer) or a string id written as text; other values are skipped, and a group
+// without tips is dropped. Read in Data mode; groups and tips beyond the limits are ignored.
+constexpr const char* kTipsFile = "DATA:Config/multiplayer_tips.lua";
+constexpr size_t kMaxTipsPerGroup = 256;
+constexpr size_t kMaxGroups = 32;
+
+// Fills `out` from the file's text (its groups are replaced); false, with `out` unchanged,
+// when the text does not run or has no "multiplayer_tips" table.
+bool ReadTipsText(std::string_view text, const char* chunkName, TipSet& out);
+// The tips file read into `out` (a missing file leaves the groups empty), then the progress
+// of every group taken from the profile when there is one (ApplyProfileProgress).
+bool LoadTips(TipSet& out, PlayerProfile* profile, const char* path = kTipsFile);
+// Reads "<group>_highest" (-1 to 2147483647, default -1) and "<group>_next" (0 to 2147483647,
+// default 0) of every group from the profile's table "tips", and makes sure the table has
+// "last_seen_tip_type". A missing or out-of-range value is replaced by its default and the
+// profile is saved.
+void ApplyProfileProgress(TipSet& tips, PlayerProfile& profile);
 
 // A category's name as the profile keys it: no folder, no extension, '-' as '_', lower case.
 std::string ProfileKeyOf(const std::string& name);

@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 
@@ -9,6 +10,7 @@
 #include "engine/debug/trace.h"
 #include "game/game/src/app/gameapp.h"
 #include "game/game/src/app/initlist/initlistresourceentry.h"
+#include "game/game/src/app/profile/playerprofile.h"
 #include "game/game/src/app/profile/playerprofileman.h"
 #include "game/gamemod/mod/modsetup.h"
 
@@ -16,8 +18,9 @@ namespace FEHelpers
 {
 namespace
 {
-// The computer name as the name of a first profile: at most 15 characters.
-constexpr size_t kComputerNameLength = 15;
+// The computer name as the name of a first profile: at most 16 characters, within the
+// profile-name limit. The name is personal data and never traced.
+constexpr size_t kComputerNameLength = std::min<size_t>(16, PlayerProfile::kMaxNameLength);
 
 using FunctionEntry = InitList::EntryLoadResultFunction;
 using PrecacheEntry =

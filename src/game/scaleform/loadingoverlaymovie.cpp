@@ -1,3 +1,0 @@
-#include "game/scaleform/loadingoverlaymovie.h"
-
-LoadingOverlayMovie::LoadingOverlayMovie() : SFMovie(kMovieName) {}
