@@ -520,6 +520,46 @@ TEST_F(ScriptedFrontEndTest, ConsoleCommandsOfTheDeveloperModeLoadNoPrecompiledC
     GlobalLua::Shutdown();
 }
 
+// The checks after "SCRIPT_Connect" on a chosen scenario, each with its exit code.
+TEST_F(ScriptedFrontEndTest, ConnectStepFailuresQuitWithTheirCodes)
+{
+    const std::string before = "function SCRIPT_Before() SetGameSkirmish('ashen_ridge') ";
+    const std::string ready =
+        "for i = 0, GetPlayerCount() - 1 do SetPlayerRace(i, 'ordovar'); SetPlayerReady(i) end ";
+    const struct
+    {
+        std::string teamMode;  // in "SCRIPT_Before"
+        std::string connect;
+        int32_t code;
+        const char* trace;
+    } cases[] = {
+        {"", "error('no')", ScriptedFrontEnd2::kExitConnectFailed,
+         "SFE -- 'SCRIPT_Connect' failure (setup.lua)"},
+        {"", "", ScriptedFrontEnd2::kExitConnectSetup,
+         "SFE -- game not setup correctly after call to 'SCRIPT_Connect'"},
+        // Both armies of one race: teams by race leave a single team.
+        {"SetTeamsByRace(true)", ready, ScriptedFrontEnd2::kExitTeamsSetup,
+         "SFE -- teams not setup correctly after call to 'SCRIPT_Connect'"},
+    };
+    WorldManager::Create();
+    WorldManager::Instance()->AddScenario(WorldManager::ScenarioList::TestAndMultiplayer,
+                                          MakeScenario("Data:Maps/PvP/ashen_ridge", 2));
+    for (const auto& entry : cases)
+    {
+        m_trace.clear();
+        WriteFile("setup.lua", before + entry.teamMode + " end\nfunction SCRIPT_Connect() " +
+                                   entry.connect + " end");
+        ScriptedFrontEnd2 frontEnd("setup.lua", m_info, nullptr);
+        ASSERT_TRUE(frontEnd.Start(FESTART_First, nullptr));
+        frontEnd.Update(false, 0.0f);
+        EXPECT_EQ(frontEnd.GetFailureExitCode(), entry.code)
+            << entry.connect << ": " << ::testing::PrintToString(m_trace);
+        EXPECT_TRUE(Traced(entry.trace)) << entry.connect;
+        EXPECT_EQ(frontEnd.GetGameStartCount(), 0);
+    }
+    WorldManager::Destroy();
+}
+
 TEST_F(ScriptedFrontEndTest, ValidSkirmishStartsTheGameAndComesBackAfter)
 {
     WorldManager::Create();
