@@ -3,9 +3,13 @@
 // setupscript_test.cpp, on the front end itself).
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
+#include <vector>
 
+#include "engine/platform/options.h"
 #include "game/game/src/app/appmain.h"
+#include "game/game/src/frontend/scaleformfrontend/scaleformfrontend.h"
 #include "game/game/src/frontend/scaleformfrontend/scriptedfrontend2.h"
 #include "gameapptestsupport.h"
 
@@ -54,6 +58,53 @@ TEST_F(ScriptedFrontEndExitTest, EachFailingStepEndsTheProgramWithItsCode)
         {
             EXPECT_TRUE(Traced(entry.trace)) << entry.script;
         }
+    }
+}
+}  // namespace
+
+namespace
+{
+// The application's own choice of front end, made visible.
+class ChoosingApp : public TestApp
+{
+public:
+    std::unique_ptr<FrontEndFactory> Choose() { return GameApp::ChooseFrontEndFactory(); }
+};
+
+// The command line picks the front end: the scripted one with its script, else the Flash one.
+TEST_F(ScriptedFrontEndExitTest, TheCommandLineChoosesTheFrontEnd)
+{
+    const struct
+    {
+        std::vector<const char*> switches;
+        const char* script;  // null: the Flash front end
+    } cases[] = {
+        {{}, nullptr},
+        {{"-smoketest"}, "dev\\smoketest-init.lua"},
+        {{"-perftest"}, "dev\\smoketest-init.lua"},
+        {{"-Init", "my setup.lua"}, "my setup.lua"},
+        {{"-smoketest", "-Init", "my setup.lua"}, "dev\\smoketest-init.lua"},
+        {{"-Init"}, nullptr},
+    };
+    for (const auto& entry : cases)
+    {
+        std::vector<const char*> argv{"afl2"};
+        argv.insert(argv.end(), entry.switches.begin(), entry.switches.end());
+        Plat::Options::SetCommandLine(static_cast<int>(argv.size()), argv.data());
+        ChoosingApp app;
+        std::unique_ptr<FrontEndFactory> factory = app.Choose();
+        ASSERT_NE(factory, nullptr);
+        const std::string label = ::testing::PrintToString(entry.switches);
+        if (entry.script == nullptr)
+        {
+            EXPECT_NE(dynamic_cast<ScaleformFrontEndFactory*>(factory.get()), nullptr) << label;
+            continue;
+        }
+        ASSERT_NE(dynamic_cast<ScriptedFrontEnd2Factory*>(factory.get()), nullptr) << label;
+        std::unique_ptr<FrontEnd> frontEnd = factory->Create();
+        const auto* scripted = dynamic_cast<const ScriptedFrontEnd2*>(frontEnd.get());
+        ASSERT_NE(scripted, nullptr) << label;
+        EXPECT_EQ(scripted->GetScriptPath(), entry.script) << label;
     }
 }
 }  // namespace
