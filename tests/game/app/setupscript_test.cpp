@@ -532,6 +532,7 @@ TEST_F(ScriptedFrontEndTest, ConnectStepFailuresQuitWithTheirCodes)
         std::string connect;
         int32_t code;
         const char* trace;
+        std::string gameStart = "";
     } cases[] = {
         {"", "error('no')", ScriptedFrontEnd2::kExitConnectFailed,
          "SFE -- 'SCRIPT_Connect' failure (setup.lua)"},
@@ -540,6 +541,9 @@ TEST_F(ScriptedFrontEndTest, ConnectStepFailuresQuitWithTheirCodes)
         // Both armies of one race: teams by race leave a single team.
         {"SetTeamsByRace(true)", ready, ScriptedFrontEnd2::kExitTeamsSetup,
          "SFE -- teams not setup correctly after call to 'SCRIPT_Connect'"},
+        // Valid after "SCRIPT_Connect", spoilt by "SCRIPT_GameStart".
+        {"", ready + "SetPlayerTeam(0, 0); SetPlayerTeam(1, 1)",
+         ScriptedFrontEnd2::kExitInvalidGame, "SFE -- Invalid gameinfo", "SetPlayerTeam(1, 0)"},
     };
     WorldManager::Create();
     WorldManager::Instance()->AddScenario(WorldManager::ScenarioList::TestAndMultiplayer,
@@ -548,7 +552,8 @@ TEST_F(ScriptedFrontEndTest, ConnectStepFailuresQuitWithTheirCodes)
     {
         m_trace.clear();
         WriteFile("setup.lua", before + entry.teamMode + " end\nfunction SCRIPT_Connect() " +
-                                   entry.connect + " end");
+                                   entry.connect + " end\nfunction SCRIPT_GameStart() " +
+                                   entry.gameStart + " end");
         ScriptedFrontEnd2 frontEnd("setup.lua", m_info, nullptr);
         ASSERT_TRUE(frontEnd.Start(FESTART_First, nullptr));
         frontEnd.Update(false, 0.0f);

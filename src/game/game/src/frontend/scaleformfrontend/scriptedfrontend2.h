@@ -3,16 +3,18 @@
 // The scripted front end: instead of menus, a Lua set-up script sets the match up (smoke
 // tests, performance tests, headless matches). Starting it builds its script state (the
 // string, math without random and table libraries and the game-setup script interface; no
-// file or system access) from the script file, copies the scenario lists and makes a player
-// profile current, creating the profile "ScriptedFE" when none exists; a script that does not
-// load fails the start (traced "SFE -- (script error) %s").
+// file or system access) from the script file, opened from disk as given (no path aliases),
+// copies the scenario lists and makes a player profile current, creating the profile
+// "ScriptedFE" when none exists; a script that does not open or load quits the program with
+// -2 (traced "SFE -- failed to initialize").
 //
 // Each front-end frame moves through the set-up phases: the match description is reset and
-// "SCRIPT_Before" runs (phase 2), then "SCRIPT_Connect" (phase 3); while a network game is
-// connecting "SCRIPT_NetUpdate" runs every frame until it returns true; then
-// "SCRIPT_GameStart" runs, and a valid match description starts the game (phase 4). A missing
-// callback is skipped. A script error or an invalid description quits the program with the
-// front end's failure code (3); after the game (phase 5) the program quits normally.
+// "SCRIPT_Before" runs (phase 2; it must exist; returning nothing or true goes on, 0 or false
+// quits with -5, 2 quits normally without a match), then "SCRIPT_Connect" (phase 3; skipped
+// for a playback); while a network game is connecting "SCRIPT_NetUpdate" runs every frame
+// until it returns true; then "SCRIPT_GameStart" runs, and a valid match description starts
+// the game (phase 4). Each failing step quits the program with its own code (the kExit
+// constants); after the game (phase 5) the program quits normally.
 // Main thread.
 
 #include <cstdint>
