@@ -18,6 +18,7 @@
 #include "game/game/src/app/appmain.h"
 #include "game/game/src/app/gameinfo/gameinfo.h"
 #include "game/game/src/app/profile/playerprofileman.h"
+#include "game/game/src/frontend/scaleformfrontend/scriptedfrontend2.h"
 #include "game/game/src/gameobj/gameobj.h"
 #include "game/gamemod/mod/modsetup.h"
 #include "gameapptestsupport.h"
@@ -101,7 +102,7 @@ TEST_F(GameAppExitTest, FrameLimitCountsTheFramesOfAStartedFrontEnd)
     EXPECT_TRUE(Traced("APP -- 1 front-end frames run (switch 'frontendframes'), quitting"));
 }
 
-TEST_F(GameAppExitTest, FrontEndThatFailsToStartGivesCodeThree)
+TEST_F(GameAppExitTest, FrontEndThatFailsToStartGivesItsCode)
 {
     {
         TestApp app;
@@ -117,8 +118,9 @@ TEST_F(GameAppExitTest, FrontEndThatFailsToStartGivesCodeThree)
         SetSwitches({"-Init", "missing-script.lua"});
         TestApp app;
         app.realFrontEnd = true;
-        EXPECT_EQ(AppMain(nullptr), GameApp::kExitFrontEndFailed);
-        EXPECT_TRUE(Traced("scripted front-end - unable to run the script 'missing-script.lua'"));
+        EXPECT_EQ(AppMain(nullptr), ScriptedFrontEnd2::kExitInitFailed);
+        EXPECT_TRUE(Traced("SFE -- failed to open script 'missing-script.lua'"));
+        EXPECT_TRUE(Traced("SFE -- failed to initialize"));
     }
 }
 

@@ -424,12 +424,24 @@ TEST_F(ScriptedFrontEndTest, PhasesRunInOrderAndStartTheGame)
     ASSERT_NE(PlayerProfileMan::Instance()->GetCurrentProfile(), nullptr);
     EXPECT_EQ(PlayerProfileMan::Instance()->GetCurrentProfile()->GetName(), u"ScriptedFE");
     frontEnd.Update(false, 0.0f);
-    ASSERT_TRUE(frontEnd.GetState()->RunString(
-        "assert(table.concat(calls, ',') == 'before,connect,start')", false))
+    ASSERT_TRUE(
+        frontEnd.GetState()->RunString("assert(table.concat(calls, ',') == 'before')", false))
         << frontEnd.GetState()->GetLastError();
-    // No scenario was chosen: the description does not validate and no game starts.
+    // No scenario was chosen: the set-up stops after 'SCRIPT_Before' and no game starts.
     EXPECT_EQ(frontEnd.GetGameStartCount(), 0);
-    EXPECT_EQ(frontEnd.GetFailureExitCode(), ScriptedFrontEnd2::kExitSetupFailed);
+    EXPECT_EQ(frontEnd.GetFailureExitCode(), ScriptedFrontEnd2::kExitBeforeSetup);
+}
+
+// A profile given up before the set-up runs: the script's set-up is refused.
+TEST_F(ScriptedFrontEndTest, NoCurrentProfileStopsTheSetUp)
+{
+    WriteFile("setup.lua", "function SCRIPT_Before() return 1 end");
+    ScriptedFrontEnd2 frontEnd("setup.lua", m_info, nullptr);
+    ASSERT_TRUE(frontEnd.Start(FESTART_First, nullptr));
+    PlayerProfileMan::Instance()->ReleaseCurrentProfile();
+    frontEnd.Update(false, 0.0f);
+    EXPECT_EQ(frontEnd.GetFailureExitCode(), ScriptedFrontEnd2::kExitNoProfile);
+    EXPECT_TRUE(Traced("SFE -- started with no valid player profile"));
 }
 
 TEST_F(ScriptedFrontEndTest, ScriptErrorsStopTheSetUp)
@@ -438,13 +450,15 @@ TEST_F(ScriptedFrontEndTest, ScriptErrorsStopTheSetUp)
     ScriptedFrontEnd2 frontEnd("setup.lua", m_info, nullptr);
     ASSERT_TRUE(frontEnd.Start(FESTART_First, nullptr));
     frontEnd.Update(false, 0.0f);
-    EXPECT_EQ(frontEnd.GetFailureExitCode(), ScriptedFrontEnd2::kExitSetupFailed);
+    EXPECT_EQ(frontEnd.GetFailureExitCode(), ScriptedFrontEnd2::kExitBeforeFailed);
     EXPECT_EQ(frontEnd.GetPhase(), SetupScript::kPhaseBefore);
     EXPECT_TRUE(Traced("function can't be called in 'SCRIPT_Before'"));
 
     WriteFile("broken.lua", "this is not lua");
     ScriptedFrontEnd2 broken("broken.lua", m_info, nullptr);
-    EXPECT_FALSE(broken.Start(FESTART_First, nullptr));
+    EXPECT_TRUE(broken.Start(FESTART_First, nullptr));
+    EXPECT_EQ(broken.GetFailureExitCode(), ScriptedFrontEnd2::kExitInitFailed);
+    EXPECT_TRUE(Traced("SFE -- failed to initialize"));
 }
 
 // A hostile set-up script: each ends in a script error with its message, the set-up is
@@ -471,7 +485,8 @@ TEST_F(ScriptedFrontEndTest, HostileSetUpScriptsAreRefused)
         ScriptedFrontEnd2 frontEnd("hostile.lua", m_info, nullptr);
         ASSERT_TRUE(frontEnd.Start(FESTART_First, nullptr));
         frontEnd.Update(false, 0.0f);
-        EXPECT_EQ(frontEnd.GetFailureExitCode(), ScriptedFrontEnd2::kExitSetupFailed) << entry.body;
+        EXPECT_EQ(frontEnd.GetFailureExitCode(), ScriptedFrontEnd2::kExitBeforeFailed)
+            << entry.body;
         EXPECT_EQ(frontEnd.GetGameStartCount(), 0);
         EXPECT_TRUE(Traced(entry.error)) << entry.body << ": " << ::testing::PrintToString(m_trace);
     }
@@ -505,14 +520,62 @@ TEST_F(ScriptedFrontEndTest, ConsoleCommandsOfTheDeveloperModeLoadNoPrecompiledC
     GlobalLua::Shutdown();
 }
 
+// The checks after "SCRIPT_Connect" on a chosen scenario, each with its exit code.
+TEST_F(ScriptedFrontEndTest, ConnectStepFailuresQuitWithTheirCodes)
+{
+    const std::string before = "function SCRIPT_Before() SetGameSkirmish('ashen_ridge') ";
+    const std::string ready =
+        "for i = 0, GetPlayerCount() - 1 do SetPlayerRace(i, 'ordovar'); SetPlayerReady(i) end ";
+    const struct
+    {
+        std::string teamMode;  // in "SCRIPT_Before"
+        std::string connect;
+        int32_t code;
+        const char* trace;
+        std::string gameStart = "";
+    } cases[] = {
+        {"", "error('no')", ScriptedFrontEnd2::kExitConnectFailed,
+         "SFE -- 'SCRIPT_Connect' failure (setup.lua)"},
+        {"", "", ScriptedFrontEnd2::kExitConnectSetup,
+         "SFE -- game not setup correctly after call to 'SCRIPT_Connect'"},
+        // Both armies of one race: teams by race leave a single team.
+        {"SetTeamsByRace(true)", ready, ScriptedFrontEnd2::kExitTeamsSetup,
+         "SFE -- teams not setup correctly after call to 'SCRIPT_Connect'"},
+        // Valid after "SCRIPT_Connect", spoilt by "SCRIPT_GameStart".
+        {"", ready + "SetPlayerTeam(0, 0); SetPlayerTeam(1, 1)",
+         ScriptedFrontEnd2::kExitInvalidGame, "SFE -- Invalid gameinfo", "SetPlayerTeam(1, 0)"},
+    };
+    WorldManager::Create();
+    WorldManager::Instance()->AddScenario(WorldManager::ScenarioList::TestAndMultiplayer,
+                                          MakeScenario("Data:Maps/PvP/ashen_ridge", 2));
+    for (const auto& entry : cases)
+    {
+        m_trace.clear();
+        WriteFile("setup.lua", before + entry.teamMode + " end\nfunction SCRIPT_Connect() " +
+                                   entry.connect + " end\nfunction SCRIPT_GameStart() " +
+                                   entry.gameStart + " end");
+        ScriptedFrontEnd2 frontEnd("setup.lua", m_info, nullptr);
+        ASSERT_TRUE(frontEnd.Start(FESTART_First, nullptr));
+        frontEnd.Update(false, 0.0f);
+        EXPECT_EQ(frontEnd.GetFailureExitCode(), entry.code)
+            << entry.connect << ": " << ::testing::PrintToString(m_trace);
+        EXPECT_TRUE(Traced(entry.trace)) << entry.connect;
+        EXPECT_EQ(frontEnd.GetGameStartCount(), 0);
+    }
+    WorldManager::Destroy();
+}
+
 TEST_F(ScriptedFrontEndTest, ValidSkirmishStartsTheGameAndComesBackAfter)
 {
     WorldManager::Create();
     ScenarioInfo map = MakeScenario("Data:Maps/PvP/ashen_ridge", 2);
     WorldManager::Instance()->AddScenario(WorldManager::ScenarioList::TestAndMultiplayer, map);
     WriteFile("setup.lua", R"(
-        function SCRIPT_Before() SetGameSkirmish('ashen_ridge'); SetRandomSeed(7) end
+        calls = {}
+        function SCRIPT_Before() calls[#calls + 1] = 'before'; SetGameSkirmish('ashen_ridge'); SetRandomSeed(7) end
+        function SCRIPT_GameStart() calls[#calls + 1] = 'start' end
         function SCRIPT_Connect()
+            calls[#calls + 1] = 'connect'
             for i = 0, GetPlayerCount() - 1 do SetPlayerRace(i, 'ordovar'); SetPlayerTeam(i, i); SetPlayerReady(i) end
         end
     )");
@@ -523,6 +586,9 @@ TEST_F(ScriptedFrontEndTest, ValidSkirmishStartsTheGameAndComesBackAfter)
     EXPECT_EQ(frontEnd.GetFailureExitCode(), 0) << ::testing::PrintToString(m_trace);
     EXPECT_EQ(frontEnd.GetGameStartCount(), 1);
     EXPECT_EQ(frontEnd.GetPhase(), SetupScript::kPhaseGameStarted);
+    EXPECT_TRUE(frontEnd.GetState()->RunString(
+        "assert(table.concat(calls, ',') == 'before,connect,start')", false))
+        << frontEnd.GetState()->GetLastError();
     EXPECT_EQ(m_info.GetRandomSeed(), 7u);
     ASSERT_TRUE(frontEnd.Start(FESTART_AfterGameStop, nullptr));
     EXPECT_EQ(frontEnd.GetPhase(), SetupScript::kPhaseAfterGame);

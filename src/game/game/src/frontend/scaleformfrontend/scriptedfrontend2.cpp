@@ -7,12 +7,15 @@
 #include <lua.hpp>
 
 #include "engine/base/utf.h"
+#include "engine/debug/crash.h"
 #include "engine/debug/trace.h"
 #include "engine/filesystem/filepath.h"
+#include "engine/filesystem/filepathhdraw.h"
 #include "engine/velloc/globallua.h"
 #include "engine/velloc/luastackguard.h"
 #include "engine/velloc/luax.h"
 #include "engine/velloc/velloc.h"
+#include "engine/velloc/vellocfile.h"
 #include "game/game/src/app/campaignhubsettle.h"
 #include "game/game/src/app/gameapp.h"
 #include "game/game/src/app/gameinfo/gameinfo.h"
@@ -74,7 +77,11 @@ bool ScriptedFrontEnd2::Start(int32_t reason, const ScenarioInfo*)
 {
     if (GetPhase() == SetupScript::kPhaseNone && !Initialise())
     {
-        return false;
+        // The program ends with the front end's own code at its next frame.
+        dbTracef("SFE -- failed to initialize");
+        m_failureExit = kExitInitFailed;
+        QuitWith(kExitInitFailed);
+        return true;
     }
     if (reason == FESTART_AfterStopToHub)
     {
@@ -156,11 +163,27 @@ bool ScriptedFrontEnd2::Initialise()
     }
     setup->Register(*state);
     setup->CopyScenarioLists();
-    if (!state->RunFile(m_scriptPath.c_str(), true))
+    // The script path is a disk path as given (command line or the smoke-test default),
+    // never an alias.
+    std::string text;
+    std::string error;
+    fs::ByteStreamProxy stream =
+        fs::FilePathHDRaw::UnaliasedFileOpen(m_scriptPath, fs::ByteStream::ModeRead);
+    if (!stream.IsOpen())
     {
-        dbTracef("scripted front-end - unable to run the script '%s'", m_scriptPath.c_str());
+        dbTracef("SFE -- failed to open script '%s'", m_scriptPath.c_str());
         return false;
     }
+    if (!velloc::ReadSourceStream(stream, velloc::kMaxSourceBytes, text, error))
+    {
+        dbTracef("SFE -- (script error) '%s': %s", m_scriptPath.c_str(), error.c_str());
+        return false;
+    }
+    if (!state->RunBuffer(text, ("@" + m_scriptPath).c_str(), true))
+    {
+        return false;
+    }
+    db::CrashAddCrashFile(m_scriptPath);
     PlayerProfileMan* profiles = PlayerProfileMan::Instance();
     if (profiles == nullptr)
     {
@@ -171,7 +194,7 @@ bool ScriptedFrontEnd2::Initialise()
     {
         if (profiles->GetProfileCount() == 0 && !profiles->CreateProfile(kProfileName))
         {
-            dbTracef("SFE -- failed to create 'UIFE' profile.");
+            dbTracef("SFE -- failed to create 'ScriptedFE' profile.");
             return false;
         }
         profiles->SetCurrentProfile(profiles->GetProfileName(0));
@@ -193,7 +216,7 @@ void ScriptedFrontEnd2::Shutdown(int32_t reason)
     }
 }
 
-bool ScriptedFrontEnd2::RunCallback(const char* name, bool* result)
+bool ScriptedFrontEnd2::RunCallback(const char* name, bool* result, int32_t* number)
 {
     lua_State* lua = m_state->GetState();
     const LuaStackGuard guard(lua);
@@ -204,7 +227,7 @@ bool ScriptedFrontEnd2::RunCallback(const char* name, bool* result)
         {
             *result = true;
         }
-        return true;
+        return number == nullptr;  // a callback whose result is needed must be there
     }
     std::string error;
     const bool ok = luax_callprotected(lua, 0, 1, &error);
@@ -212,37 +235,126 @@ bool ScriptedFrontEnd2::RunCallback(const char* name, bool* result)
     {
         m_state->SetLastError(error);
         dbTracef("SFE -- (script error) %s", m_state->GetLastError().c_str());
+        return false;
     }
-    else if (result != nullptr)
+    if (result != nullptr)
     {
         *result = lua_toboolean(lua, -1) != 0;
     }
-    return ok;
+    if (number != nullptr)
+    {
+        // No result (or true) goes on, false refuses, as 1 and 0 do.
+        if (lua_isnoneornil(lua, -1))
+        {
+            *number = 1;
+        }
+        else if (lua_isboolean(lua, -1))
+        {
+            *number = lua_toboolean(lua, -1) != 0 ? 1 : 0;
+        }
+        else if (lua_isnumber(lua, -1))
+        {
+            *number = static_cast<int32_t>(lua_tointeger(lua, -1));
+        }
+        else
+        {
+            dbTracef("SFE -- (script error) '%s' returned no number", name);
+            return false;
+        }
+    }
+    return true;
+}
+
+void ScriptedFrontEnd2::QuitWith(int32_t code)
+{
+    if (GameApp* app = GameApp::Instance())
+    {
+        app->Quit(code);
+    }
 }
 
 void ScriptedFrontEnd2::Fail(const char* what)
 {
     dbTracef("scripted front-end - %s", what);
-    m_failureExit = kExitSetupFailed;
-    if (GameApp* app = GameApp::Instance())
-    {
-        app->Quit(kExitSetupFailed);
-    }
+    FailWith(kExitSetupFailed);
+}
+
+void ScriptedFrontEnd2::FailWith(int32_t code)
+{
+    m_failureExit = code;
+    QuitWith(code);
 }
 
 void ScriptedFrontEnd2::RunSetup()
 {
+    const char* path = m_scriptPath.c_str();
     m_gameInfo->Reset();
     m_setup->SetPhase(SetupScript::kPhaseBefore);
-    if (!RunCallback("SCRIPT_Before"))
+    int32_t before = 0;
+    if (!RunCallback("SCRIPT_Before", nullptr, &before))
     {
-        Fail("'SCRIPT_Before' failed");
+        dbTracef("SFE -- 'SCRIPT_Before' failure (%s)", path);
+        FailWith(kExitBeforeFailed);
+        return;
+    }
+    if (before == 0)
+    {
+        FailWith(kExitBeforeRefused);
+        return;
+    }
+    if (before == 2)
+    {
+        // The script asked for a run without a match.
+        m_quitWithoutMatch = true;
+        QuitWith(0);
+        return;
+    }
+    PlayerProfileMan* profiles = PlayerProfileMan::Instance();
+    if (profiles == nullptr || profiles->GetCurrentProfile() == nullptr)
+    {
+        dbTracef("SFE -- started with no valid player profile");
+        FailWith(kExitNoProfile);
+        return;
+    }
+    const uint32_t type = m_gameInfo->GetGameType();
+    if (m_setup->IsNetworkGame())
+    {
+        m_setup->SetPhase(SetupScript::kPhaseConnect);
+        if (!RunCallback("SCRIPT_Connect"))
+        {
+            dbTracef("SFE -- 'SCRIPT_Connect' failure (%s)", path);
+            FailWith(kExitConnectFailed);
+        }
+        return;
+    }
+    if (type == 0 || (type != GT_PLAYBACK && m_gameInfo->GetScenarioInfo().GetPath().empty()))
+    {
+        dbTracef("SFE -- 'SCRIPT_Before' failed to properly setup game (%s)", path);
+        FailWith(kExitBeforeSetup);
         return;
     }
     m_setup->SetPhase(SetupScript::kPhaseConnect);
-    if (!RunCallback("SCRIPT_Connect"))
+    if (type != GT_PLAYBACK && !RunCallback("SCRIPT_Connect"))
     {
-        Fail("'SCRIPT_Connect' failed");
+        dbTracef("SFE -- 'SCRIPT_Connect' failure (%s)", path);
+        FailWith(kExitConnectFailed);
+        return;
+    }
+    int32_t code = 0;
+    if (!m_gameInfo->Validate(false, code) || !m_gameInfo->ValidateAgainstMod(code))
+    {
+        dbTracef("SFE -- game not setup correctly after call to 'SCRIPT_Connect'");
+        FailWith(kExitConnectSetup);
+        return;
+    }
+    if (type != GT_PLAYBACK)
+    {
+        m_gameInfo->AssignTeams();
+    }
+    if (!m_gameInfo->Validate(true, code))
+    {
+        dbTracef("SFE -- teams not setup correctly after call to 'SCRIPT_Connect'");
+        FailWith(kExitTeamsSetup);
     }
 }
 
@@ -256,8 +368,8 @@ void ScriptedFrontEnd2::StartGame()
     int32_t code = 0;
     if (!m_gameInfo->Validate(true, code))
     {
-        dbTracef("scripted front-end - invalid game setup (%d)", code);
-        Fail("the match description is not valid");
+        dbTracef("SFE -- Invalid gameinfo");
+        FailWith(kExitInvalidGame);
         return;
     }
     m_setup->SetPhase(SetupScript::kPhaseGameStarted);
@@ -274,7 +386,7 @@ void ScriptedFrontEnd2::StartGame()
 
 void ScriptedFrontEnd2::Update(bool, float)
 {
-    if (!m_setup || m_failureExit != 0)
+    if (!m_setup || m_failureExit != 0 || m_quitWithoutMatch)
     {
         return;
     }
@@ -282,7 +394,7 @@ void ScriptedFrontEnd2::Update(bool, float)
     {
         case SetupScript::kPhaseInitialised:
             RunSetup();
-            if (m_failureExit == 0 && !m_setup->IsConnecting())
+            if (m_failureExit == 0 && !m_quitWithoutMatch && !m_setup->IsConnecting())
             {
                 StartGame();
             }

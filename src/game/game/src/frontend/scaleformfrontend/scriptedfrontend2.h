@@ -3,16 +3,18 @@
 // The scripted front end: instead of menus, a Lua set-up script sets the match up (smoke
 // tests, performance tests, headless matches). Starting it builds its script state (the
 // string, math without random and table libraries and the game-setup script interface; no
-// file or system access) from the script file, copies the scenario lists and makes a player
-// profile current, creating the profile "ScriptedFE" when none exists; a script that does not
-// load fails the start (traced "SFE -- (script error) %s").
+// file or system access) from the script file, opened from disk as given (no path aliases),
+// copies the scenario lists and makes a player profile current, creating the profile
+// "ScriptedFE" when none exists; a script that does not open or load quits the program with
+// -2 (traced "SFE -- failed to initialize").
 //
 // Each front-end frame moves through the set-up phases: the match description is reset and
-// "SCRIPT_Before" runs (phase 2), then "SCRIPT_Connect" (phase 3); while a network game is
-// connecting "SCRIPT_NetUpdate" runs every frame until it returns true; then
-// "SCRIPT_GameStart" runs, and a valid match description starts the game (phase 4). A missing
-// callback is skipped. A script error or an invalid description quits the program with the
-// front end's failure code (3); after the game (phase 5) the program quits normally.
+// "SCRIPT_Before" runs (phase 2; it must exist; returning nothing or true goes on, 0 or false
+// quits with -5, 2 quits normally without a match), then "SCRIPT_Connect" (phase 3; skipped
+// for a playback); while a network game is connecting "SCRIPT_NetUpdate" runs every frame
+// until it returns true; then "SCRIPT_GameStart" runs, and a valid match description starts
+// the game (phase 4). Each failing step quits the program with its own code (the kExit
+// constants); after the game (phase 5) the program quits normally.
 // Main thread.
 
 #include <cstdint>
@@ -32,7 +34,17 @@ public:
     // Set-up phases: those of the script it runs.
     using Phase = SetupScript::Phase;
     static constexpr const char16_t* kProfileName = u"ScriptedFE";
-    static constexpr int32_t kExitSetupFailed = 3;
+    // The program's exit codes for the failing steps.
+    static constexpr int32_t kExitSetupFailed = 3;     // a later step or the match load
+    static constexpr int32_t kExitInitFailed = -2;     // the script did not load
+    static constexpr int32_t kExitBeforeFailed = -4;   // "SCRIPT_Before" missing or failing
+    static constexpr int32_t kExitBeforeRefused = -5;  // "SCRIPT_Before" returned 0 (false)
+    static constexpr int32_t kExitNoProfile = -6;      // no current player profile
+    static constexpr int32_t kExitBeforeSetup = -7;    // no game type or scenario set
+    static constexpr int32_t kExitConnectFailed = -8;  // "SCRIPT_Connect" failing
+    static constexpr int32_t kExitConnectSetup = -9;   // the description or mod options
+    static constexpr int32_t kExitInvalidGame = -14;   // invalid after "SCRIPT_GameStart"
+    static constexpr int32_t kExitTeamsSetup = -20;    // the teams after "SCRIPT_Connect"
 
     // The match description and recorder of the application.
     explicit ScriptedFrontEnd2(std::string scriptPath);
@@ -68,7 +80,11 @@ private:
     bool Initialise();
     // Runs the global function `name` when the script defines it; false on a script error.
     // `result` receives its boolean result.
-    bool RunCallback(const char* name, bool* result = nullptr);
+    // `result` receives its boolean result; with `number` the function must exist and return
+    // nothing, a boolean or a number (nothing and true count as 1, false as 0).
+    bool RunCallback(const char* name, bool* result = nullptr, int32_t* number = nullptr);
+    void QuitWith(int32_t code);
+    void FailWith(int32_t code);
     void RunSetup();
     void StartGame();
     void Fail(const char* what);
@@ -80,6 +96,7 @@ private:
     std::unique_ptr<Velloc> m_state;
     int32_t m_gameStarts = 0;
     int32_t m_failureExit = 0;
+    bool m_quitWithoutMatch = false;  // "SCRIPT_Before" returned 2
     std::string m_savedReplay;
 };
 
