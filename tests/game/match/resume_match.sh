@@ -3,8 +3,8 @@
 # of a match are recorded on a copy of the sample data with "dev", its world saved between two
 # steps at frame 40; the replay is then played over that save, and every checksum from frame 40 to the
 # last compared frame must equal the recorded match's. A copy of the save cut short fails the
-# resumed match's load (exit code 3, "Unable to load scenario" traced), and so does a copy with
-# one byte changed (its checksum named).
+# set-up script's first step (exit code -4, seen as 252, the failed read traced), and so does a
+# copy with one byte changed (its checksum named).
 #   resume_match.sh <afl2 program>
 set -u
 program=$(realpath "$1")
@@ -57,13 +57,16 @@ size=$(wc -c <"$saves/match_f40.sv")
 head -c $((size / 2)) "$saves/match_f40.sv" >"$saves/cut.sv"
 resume cut
 code=$?
-if [ "$code" -ne 3 ] ||
-   ! grep -q "Unable to load scenario 'SAVE:cut.sv'" "$XDG_DATA_HOME/AFL2/Logfiles/trace.txt"; then
-  echo "damaged save: exit code $code (expected 3, the load traced); it printed:"
+if [ "$code" -ne 252 ] ||
+   ! grep -q "'SCRIPT_Before' failure (scripts/resume_cut.lua)" \
+     "$XDG_DATA_HOME/AFL2/Logfiles/trace.txt" ||
+   ! grep -q "unable to read the saved game (SAVE:cut.sv)" "$XDG_DATA_HOME/AFL2/Logfiles/trace.txt"; then
+  echo "damaged save: exit code $code (expected 252, the set-up step's -4, the read traced);" \
+    "it printed:"
   sed 's/^/  /' "$work/cut.txt"
   failed=1
 else
-  echo "damaged save: exit code 3, the load refused it"
+  echo "damaged save: exit code 252 (-4), the set-up step refused it"
 fi
 
 # A save with one byte of its world changed: whole in length, refused by its checksum.
@@ -74,13 +77,13 @@ printf "\\$(printf %03o $(((byte + 1) % 256)))" |
   dd of="$saves/changed.sv" bs=1 seek="$offset" conv=notrunc 2>/dev/null
 resume changed
 code=$?
-if [ "$code" -ne 3 ] || cmp -s "$saves/match_f40.sv" "$saves/changed.sv" ||
+if [ "$code" -ne 252 ] || cmp -s "$saves/match_f40.sv" "$saves/changed.sv" ||
    ! grep -q "the saved game 'SAVE:changed.sv' is damaged: its checksum" \
      "$XDG_DATA_HOME/AFL2/Logfiles/trace.txt"; then
-  echo "changed save: exit code $code (expected 3, the checksum named); it printed:"
+  echo "changed save: exit code $code (expected 252, the checksum named); it printed:"
   sed 's/^/  /' "$work/changed.txt"
   failed=1
 else
-  echo "changed save: exit code 3, its checksum refused it"
+  echo "changed save: exit code 252 (-4), its checksum refused it"
 fi
 exit $failed
