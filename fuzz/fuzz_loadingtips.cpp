@@ -8,6 +8,8 @@
 #include "fuzzcheck.h"
 #include "game/game/src/app/profile/loadingtips.h"
 
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size);
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     using fuzzsupport::Check;
