@@ -75,12 +75,13 @@ bool ScriptedFrontEnd2::IsHosting() const
 
 bool ScriptedFrontEnd2::Start(int32_t reason, const ScenarioInfo*)
 {
+    m_initFailureExit = kExitInitFailed;
     if (GetPhase() == SetupScript::kPhaseNone && !Initialise())
     {
         // The program ends with the front end's own code at its next frame.
         dbTracef("SFE -- failed to initialize");
-        m_failureExit = kExitInitFailed;
-        QuitWith(kExitInitFailed);
+        m_failureExit = m_initFailureExit;
+        QuitWith(m_initFailureExit);
         return true;
     }
     if (reason == FESTART_AfterStopToHub)
@@ -144,12 +145,15 @@ bool ScriptedFrontEnd2::Initialise()
         // come with it.
         if (!app->IsModLoaded() && !app->LoadMod())
         {
+            // The mod's own failure, named on the terminal, keeps the load's code.
             dbTracef("scripted front-end - unable to load the mod");
+            m_initFailureExit = kExitSetupFailed;
             return false;
         }
         if (ModSetup* modSetup = ModSetup::Instance(); modSetup == nullptr || !modSetup->Reset())
         {
-            dbTracef("scripted front-end - unable to reset the mod set-up");
+            dbTracef("SFE -- failed SetupCreate");
+            m_initFailureExit = kExitSetupCreateFailed;
             return false;
         }
     }

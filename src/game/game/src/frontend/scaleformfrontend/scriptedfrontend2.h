@@ -35,16 +35,17 @@ public:
     using Phase = SetupScript::Phase;
     static constexpr const char16_t* kProfileName = u"ScriptedFE";
     // The program's exit codes for the failing steps.
-    static constexpr int32_t kExitSetupFailed = 3;     // a later step or the match load
-    static constexpr int32_t kExitInitFailed = -2;     // the script did not load
-    static constexpr int32_t kExitBeforeFailed = -4;   // "SCRIPT_Before" missing or failing
-    static constexpr int32_t kExitBeforeRefused = -5;  // "SCRIPT_Before" returned 0 (false)
-    static constexpr int32_t kExitNoProfile = -6;      // no current player profile
-    static constexpr int32_t kExitBeforeSetup = -7;    // no game type or scenario set
-    static constexpr int32_t kExitConnectFailed = -8;  // "SCRIPT_Connect" failing
-    static constexpr int32_t kExitConnectSetup = -9;   // the description or mod options
-    static constexpr int32_t kExitInvalidGame = -14;   // invalid after "SCRIPT_GameStart"
-    static constexpr int32_t kExitTeamsSetup = -20;    // the teams after "SCRIPT_Connect"
+    static constexpr int32_t kExitSetupFailed = 3;  // the mod, a later step or the match load
+    static constexpr int32_t kExitInitFailed = -2;  // the script did not load
+    static constexpr int32_t kExitSetupCreateFailed = -18;  // the mod set-up did not reset
+    static constexpr int32_t kExitBeforeFailed = -4;        // "SCRIPT_Before" missing or failing
+    static constexpr int32_t kExitBeforeRefused = -5;       // "SCRIPT_Before" returned 0 (false)
+    static constexpr int32_t kExitNoProfile = -6;           // no current player profile
+    static constexpr int32_t kExitBeforeSetup = -7;         // no game type or scenario set
+    static constexpr int32_t kExitConnectFailed = -8;       // "SCRIPT_Connect" failing
+    static constexpr int32_t kExitConnectSetup = -9;        // the description or mod options
+    static constexpr int32_t kExitInvalidGame = -14;        // invalid after "SCRIPT_GameStart"
+    static constexpr int32_t kExitTeamsSetup = -20;         // the teams after "SCRIPT_Connect"
 
     // The match description and recorder of the application.
     explicit ScriptedFrontEnd2(std::string scriptPath);
@@ -77,7 +78,7 @@ public:
     SetupScript& GetSetupScript() { return *m_setup; }
 
 private:
-    bool Initialise();
+    bool Initialise();  // false with m_initFailureExit set
     // Runs the global function `name` when the script defines it; false on a script error.
     // `result` receives its boolean result.
     // `result` receives its boolean result; with `number` the function must exist and return
@@ -96,7 +97,8 @@ private:
     std::unique_ptr<Velloc> m_state;
     int32_t m_gameStarts = 0;
     int32_t m_failureExit = 0;
-    bool m_quitWithoutMatch = false;  // "SCRIPT_Before" returned 2
+    int32_t m_initFailureExit = kExitInitFailed;  // the code a failed Initialise ends with
+    bool m_quitWithoutMatch = false;              // "SCRIPT_Before" returned 2
     std::string m_savedReplay;
 };
 
