@@ -5,6 +5,7 @@
 #include <mutex>
 #include <utility>
 
+#include "engine/base/asciicase.h"
 #include "engine/debug/trace.h"
 #include "engine/platform/window.h"
 #include "engine/prismel/device.h"
@@ -445,6 +446,39 @@ SFMovie* SFMovieManager::FindMovie(int32_t id)
         for (const auto& movie : layer->movies)
         {
             if (movie->GetMovieId() == id)
+            {
+                return movie.get();
+            }
+        }
+    }
+    return nullptr;
+}
+
+SFMovie* SFMovieManager::FindMovieByName(std::string_view name)
+{
+    const auto same = [name](const std::string& movieName)
+    {
+        if (movieName.size() != name.size())
+        {
+            return false;
+        }
+        for (size_t i = 0; i < name.size(); ++i)
+        {
+            const char a = name[i] == '/' ? '\\' : base::ToLowerAscii(name[i]);
+            const char b = movieName[i] == '/' ? '\\' : base::ToLowerAscii(movieName[i]);
+            if (a != b)
+            {
+                return false;
+            }
+        }
+        return true;
+    };
+    std::lock_guard<Plat::RecursiveMutex> lock(m_lock);
+    for (const auto& layer : m_layers)
+    {
+        for (const auto& movie : layer->movies)
+        {
+            if (same(movie->GetMovieName()))
             {
                 return movie.get();
             }

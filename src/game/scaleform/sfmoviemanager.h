@@ -14,6 +14,7 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <string_view>
 #include <vector>
 
 #include "engine/platform/input.h"
@@ -53,6 +54,8 @@ public:
     // Lookups (the top movie is not searched)
     SFMovie* FindMovie(int32_t id);
     SFMovie* FindMovieInLayer(int32_t id, int32_t layer);
+    // The first movie of the name (without case; '/' and '\\' alike) in any layer.
+    SFMovie* FindMovieByName(std::string_view name);
     bool IsLayerInputEnabled(int32_t layer);
     SFMovie* GetTopMovie();
     int32_t GetMovieUnderPointer() const { return m_movieUnderPointer; }

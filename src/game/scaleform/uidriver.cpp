@@ -110,7 +110,48 @@ bool UIDriver::RunFrame(int32_t simulationFrame)
     ++m_uiFrame;
     while (!HasFailed() && !IsDone() && IsDue(m_script.steps[m_next], simulationFrame))
     {
-        if (!RunStep(m_script.steps[m_next]))
+        const UIScriptStep& step = m_script.steps[m_next];
+        if (step.kind == Kind::Wait)
+        {
+            // Held until the movie shows; the later steps wait with it.
+            if (m_waitSince < 0)
+            {
+                m_waitSince = m_uiFrame;
+            }
+            SFMovieManager* manager = SFMovieManager::Instance();
+            SFMovie* movie = manager != nullptr ? manager->FindMovieByName(step.movie) : nullptr;
+            if (movie == nullptr || !movie->IsVisible())
+            {
+                if (m_uiFrame - m_waitSince < step.frames)
+                {
+                    return true;
+                }
+                Fail(step, "the movie " + step.movie + " was not visible after " +
+                               std::to_string(step.frames) + " frames");
+                dbTracef("%s", m_error.c_str());
+                return false;
+            }
+            dbTracef("UI -- %s visible after %d frames", step.movie.c_str(),
+                     m_uiFrame - m_waitSince);
+            // From now on the later steps reach it by its short name, as an opened one.
+            const std::string shortName = UIScriptMovieShortName(step.movie);
+            const auto known = std::find_if(m_movies.begin(), m_movies.end(),
+                                            [&shortName](const OpenedMovie& opened)
+                                            { return opened.shortName == shortName; });
+            if (known != m_movies.end())
+            {
+                known->movieId = movie->GetMovieId();
+                known->pending = nullptr;
+            }
+            else
+            {
+                m_movies.push_back({shortName, movie->GetMovieId(), nullptr, m_uiFrame});
+            }
+            m_waitSince = -1;
+            ++m_next;
+            continue;
+        }
+        if (!RunStep(step))
         {
             dbTracef("%s", m_error.c_str());
             return false;
@@ -190,6 +231,8 @@ bool UIDriver::RunStep(const UIScriptStep& step)
             return Shot(step);
         case Kind::Expect:
             return Expect(step);
+        case Kind::Wait:
+            return true;  // RunFrame holds the script at it
     }
     return Fail(step, "unknown step");
 }

@@ -87,6 +87,7 @@ private:
     UIScript m_script;
     size_t m_next = 0;
     int32_t m_uiFrame = 0;
+    int32_t m_waitSince = -1;  // the UI frame the wait step at m_next became due, or -1
     std::string m_error;
     std::vector<OpenedMovie> m_movies;
     ShotFunction m_shot;

@@ -21,7 +21,7 @@ constexpr ActionName kActions[] = {
     {"open", Kind::Open},     {"press", Kind::Press},     {"release", Kind::Release},
     {"click", Kind::Click},   {"move", Kind::Move},       {"key", Kind::Key},
     {"text", Kind::Text},     {"settext", Kind::SetText}, {"shot", Kind::Shot},
-    {"expect", Kind::Expect},
+    {"expect", Kind::Expect}, {"wait", Kind::Wait},
 };
 
 // A movie name below the data folder: words of letters, digits, '_' and '-' joined by '/' or
@@ -69,6 +69,10 @@ bool FieldBelongs(std::string_view field, Kind kind)
     if (field == "movie" || field == "args" || field == "count")
     {
         return kind == Kind::Expect;
+    }
+    if (field == "frames")
+    {
+        return kind == Kind::Wait;
     }
     return false;
 }
@@ -208,6 +212,10 @@ private:
         {
             return ReadWhole(key, 0, static_cast<int32_t>(UIScript::kMaxSteps), step.count, what);
         }
+        if (key == "frames")
+        {
+            return ReadWhole(key, 1, UIScript::kMaxFrame, step.frames, what);
+        }
         return ReadArgs(step, what);
     }
 
@@ -225,6 +233,7 @@ private:
         switch (step.kind)
         {
             case Kind::Open:
+            case Kind::Wait:
                 if (!IsValidMovieName(text))
                 {
                     what = "'" + text + "' is no movie name";

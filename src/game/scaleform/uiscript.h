@@ -13,9 +13,12 @@
 //   step { frame = 12, expect = "Receive_SetText", movie = "test_card", args = { "/title",
 //          "Ready" }, count = 1 }
 //   step { frame = 20, shot = "test_card" }
+//   step { frame = 21, wait = "ui/movies/front_end/main_menu", frames = 300 }
 //
 // A step waits for its UI frame ("frame", counted from the first frame the script runs) or
-// its simulation frame ("simframe"); steps run in file order. Targets of the pointer steps
+// its simulation frame ("simframe"); steps run in file order. A "wait" step holds the steps
+// after it until the named movie, opened by anyone, is visible, at most "frames" UI frames
+// (default 600); then the script fails. Targets of the pointer steps
 // (press, release, click, move) are "movie:clip path" or a pair of window fractions; the
 // movie is the last part of a name given to "open". Any failure names the file and line.
 
@@ -40,6 +43,7 @@ struct UIScriptStep
         SetText,  // a text widget's SetText (the same text twice is one call)
         Shot,     // a PNG of the window into the user's Screenshots folder
         Expect,   // a movie's journal holds entries of a call or command
+        Wait,     // hold until a movie of the name is visible
     };
 
     Kind kind = Kind::Open;
@@ -65,6 +69,8 @@ struct UIScriptStep
     // match (-1: at least one).
     std::vector<std::string> args;
     int32_t count = -1;
+    // Wait: the most UI frames it waits (from the frame it became due).
+    int32_t frames = 600;
 };
 
 struct UIScript

@@ -167,6 +167,31 @@ TEST_F(UIDriverTest, AnEqualTextTwiceIsSentOnce)
     EXPECT_TRUE(driver.Finish());
 }
 
+// A wait holds the steps after it until the movie shows, and fails when it never does.
+TEST_F(UIDriverTest, AWaitHoldsTheLaterStepsUntilTheMovieIsVisible)
+{
+    UIDriver driver = Driver(
+        "step { frame = 1, wait = 'UI/Movies/test_card', frames = 10 }\n"
+        "step { frame = 1, settext = 'test_card:/title', value = 'Shown' }\n");
+    RunFrames(driver, 3);
+    EXPECT_FALSE(driver.HasFailed()) << driver.GetError();
+    EXPECT_EQ(driver.GetStepsRun(), 0u);
+
+    // Opened by someone else than the script: the script finds it by its name.
+    SFMovieManager::Instance()->AddMovie(new TestCardMovie(), 0);
+    RunFrames(driver, 3);
+    EXPECT_FALSE(driver.HasFailed()) << driver.GetError();
+    EXPECT_EQ(driver.GetStepsRun(), 2u);
+
+    UIDriver never = Driver("step { frame = 1, wait = 'ui/movies/no_such_menu', frames = 4 }\n");
+    RunFrames(never, 4);
+    EXPECT_FALSE(never.HasFailed());
+    RunFrames(never, 1);
+    EXPECT_TRUE(never.HasFailed());
+    EXPECT_EQ(never.GetError(),
+              "UI -- t.lua:1: the movie ui/movies/no_such_menu was not visible after 4 frames");
+}
+
 struct FailingStep
 {
     const char* step;  // the script's second line
