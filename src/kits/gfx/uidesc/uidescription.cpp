@@ -175,6 +175,8 @@ public:
 private:
     // Stack helpers. `index` is always an absolute stack index of a table.
     bool Fail(std::string_view where, std::string_view what);
+    // "<field> must be a <kind> (got <type of the value at index>)"; field may be empty.
+    bool FailKind(std::string_view where, std::string_view field, const char* kind, int index);
     bool CheckFields(int index, std::string_view where, std::initializer_list<const char*> allowed);
     // Pushes field `field` of the table at `index` (nil when absent).
     void PushField(int index, const char* field);
@@ -232,6 +234,18 @@ bool Converter::Fail(std::string_view where, std::string_view what)
         MakePrintable(m_error);
     }
     return false;
+}
+
+bool Converter::FailKind(std::string_view where, std::string_view field, const char* kind,
+                         int index)
+{
+    std::string what(field);
+    what += what.empty() ? "must be a " : " must be a ";
+    what += kind;
+    what += " (got ";
+    what += luaL_typename(m_lua, index);
+    what += ")";
+    return Fail(where, what);
 }
 
 void Converter::PushField(int index, const char* field)
@@ -494,7 +508,7 @@ bool Converter::ReadStage(GFxMovieData& data)
     }
     if (!lua_istable(m_lua, -1))
     {
-        return Fail("stage", std::string("must be a table (got ") + luaL_typename(m_lua, -1) + ")");
+        return FailKind("stage", "", "table", -1);
     }
     const int stage = lua_gettop(m_lua);
     if (!CheckFields(stage, "stage", {"width", "height", "rate", "background"}))
@@ -558,8 +572,7 @@ bool Converter::Convert(GFxMovieData& out)
     {
         if (!lua_istable(m_lua, -1))
         {
-            return Fail("clips",
-                        std::string("must be a list (got ") + luaL_typename(m_lua, -1) + ")");
+            return FailKind("clips", "", "list", -1);
         }
         const int clips = lua_gettop(m_lua);
         size_t count = 0;
@@ -604,8 +617,7 @@ bool Converter::ReadClip(int index, int32_t parent, uint32_t depth, GFxMovieData
     }
     if (!lua_istable(m_lua, index))
     {
-        return Fail(listed,
-                    std::string("must be a table (got ") + luaL_typename(m_lua, index) + ")");
+        return FailKind(listed, "", "table", index);
     }
 
     // The name first: every later message names the clip by its path.
@@ -738,8 +750,7 @@ bool Converter::ReadClip(int index, int32_t parent, uint32_t depth, GFxMovieData
             }
             if (!lua_istable(m_lua, -1))
             {
-                return Fail(path, std::string("text must be a table (got ") +
-                                      luaL_typename(m_lua, -1) + ")");
+                return FailKind(path, "text", "table", -1);
             }
             if (!ReadText(lua_gettop(m_lua), path, clip.text))
             {
@@ -775,8 +786,7 @@ bool Converter::ReadClip(int index, int32_t parent, uint32_t depth, GFxMovieData
     {
         if (!lua_istable(m_lua, -1))
         {
-            return Fail(path, std::string("children must be a list (got ") +
-                                  luaL_typename(m_lua, -1) + ")");
+            return FailKind(path, "children", "list", -1);
         }
         const int children = lua_gettop(m_lua);
         size_t count = 0;
@@ -841,8 +851,7 @@ bool Converter::ReadLabels(int index, std::string_view where, GFxClipNode& clip,
     }
     if (!lua_istable(m_lua, -1))
     {
-        return Fail(where,
-                    std::string("labels must be a table (got ") + luaL_typename(m_lua, -1) + ")");
+        return FailKind(where, "labels", "table", -1);
     }
     const int labels = lua_gettop(m_lua);
     std::vector<std::string> keys;
@@ -881,8 +890,7 @@ bool Converter::ReadKeyframes(int index, std::string_view where, GFxClipNode& cl
     }
     if (!lua_istable(m_lua, -1))
     {
-        return Fail(where,
-                    std::string("keyframes must be a list (got ") + luaL_typename(m_lua, -1) + ")");
+        return FailKind(where, "keyframes", "list", -1);
     }
     const int list = lua_gettop(m_lua);
     size_t count = 0;
@@ -902,7 +910,7 @@ bool Converter::ReadKeyframes(int index, std::string_view where, GFxClipNode& cl
         lua_rawgeti(m_lua, list, static_cast<int>(i));
         if (!lua_istable(m_lua, -1))
         {
-            return Fail(at, std::string("must be a table (got ") + luaL_typename(m_lua, -1) + ")");
+            return FailKind(at, "", "table", -1);
         }
         const int entry = lua_gettop(m_lua);
         std::vector<std::string> keys;
@@ -988,8 +996,7 @@ bool Converter::ReadFrameActions(int index, std::string_view where, GFxClipNode&
     }
     if (!lua_istable(m_lua, -1))
     {
-        return Fail(where,
-                    std::string("actions must be a table (got ") + luaL_typename(m_lua, -1) + ")");
+        return FailKind(where, "actions", "table", -1);
     }
     const int table = lua_gettop(m_lua);
     // The frame keys, ascending.
@@ -1151,8 +1158,7 @@ bool Converter::ReadAction(int index, std::string_view where, GFxAction& action)
 {
     if (!lua_istable(m_lua, index))
     {
-        return Fail(where,
-                    std::string("must be a table (got ") + luaL_typename(m_lua, index) + ")");
+        return FailKind(where, "", "table", index);
     }
     std::string op;
     bool present = false;
@@ -1289,8 +1295,7 @@ bool Converter::ReadAction(int index, std::string_view where, GFxAction& action)
         }
         if (!lua_istable(m_lua, -1))
         {
-            return Fail(
-                where, std::string("values must be a list (got ") + luaL_typename(m_lua, -1) + ")");
+            return FailKind(where, "values", "list", -1);
         }
         const int values = lua_gettop(m_lua);
         size_t count = 0;
@@ -1332,7 +1337,7 @@ bool Converter::ReadNames(GFxMovieData& data)
     }
     if (!lua_istable(m_lua, -1))
     {
-        return Fail("names", std::string("must be a table (got ") + luaL_typename(m_lua, -1) + ")");
+        return FailKind("names", "", "table", -1);
     }
     const int names = lua_gettop(m_lua);
     std::vector<std::string> keys;
@@ -1372,8 +1377,7 @@ bool Converter::ReadFunctions(GFxMovieData& data)
     }
     if (!lua_istable(m_lua, -1))
     {
-        return Fail("functions",
-                    std::string("must be a table (got ") + luaL_typename(m_lua, -1) + ")");
+        return FailKind("functions", "", "table", -1);
     }
     const int functions = lua_gettop(m_lua);
     std::vector<std::string> keys;
