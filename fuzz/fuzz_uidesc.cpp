@@ -36,6 +36,13 @@ void CheckTree(const GFxMovieData& data)
         }
         Check(clip.releaseActions.size() <= GFxMovieData::kMaxActionsPerFrame);
         Check(clip.releaseActions.empty() || clip.hit || clip.kind == GFxClipKind::Button);
+        for (int32_t up = clip.parent;
+             up > 0 && static_cast<size_t>(up) < i && !clip.releaseActions.empty();
+             up = data.clips[static_cast<size_t>(up)].parent)
+        {
+            Check(!data.clips[static_cast<size_t>(up)].hit &&
+                  data.clips[static_cast<size_t>(up)].kind != GFxClipKind::Button);
+        }
         for (const GFxFrameLabel& label : clip.labels)
         {
             Check(clip.FindLabel(label.name) == label.frame && label.frame <= clip.frameCount);
