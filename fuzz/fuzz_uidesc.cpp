@@ -36,9 +36,10 @@ void CheckTree(const GFxMovieData& data)
         }
         Check(clip.releaseActions.size() <= GFxMovieData::kMaxActionsPerFrame);
         Check(clip.releaseActions.empty() || clip.hit || clip.kind == GFxClipKind::Button);
-        for (int32_t up = clip.parent;
-             up > 0 && static_cast<size_t>(up) < i && !clip.releaseActions.empty();
-             up = data.clips[static_cast<size_t>(up)].parent)
+        // Up the parents (each before its child, so the walk ends).
+        for (int32_t up = clip.parent, below = static_cast<int32_t>(i);
+             up > 0 && up < below && !clip.releaseActions.empty();
+             below = up, up = data.clips[static_cast<size_t>(up)].parent)
         {
             Check(!data.clips[static_cast<size_t>(up)].hit &&
                   data.clips[static_cast<size_t>(up)].kind != GFxClipKind::Button);
