@@ -16,8 +16,7 @@ namespace
 {
 struct RecordedCursor
 {
-    GFxPtr<RecordingMovieDef> definition{
-        GFxNew<RecordingMovieDef>("cursor.uid", 1024.0f, 768.0f)};
+    GFxPtr<RecordingMovieDef> definition{GFxNew<RecordingMovieDef>("cursor.uid", 1024.0f, 768.0f)};
     GFxPtr<GFxMovieView> view{definition->CreateInstance(true)};
     BridgeCursor cursor{view.Get()};
 
@@ -36,12 +35,12 @@ TEST(BridgeCursor, FitsByHeightAndSpansTheWidth)
         int32_t top;
         double cursorScaleX;
     } cases[] = {
-        {1024, 768, 768, 0, 1.0},       // 4:3 exactly: the height fit alone
-        {1920, 1080, 1080, 0, 0.75},    // 1440 fitted of 1920
-        {1280, 1024, 960, 32, 1.0},     // 5:4: 1.25 x 0.75 of the height fit, centred
-        {800, 600, 600, 0, 1.0},        // smaller than the stage
+        {1024, 768, 768, 0, 1.0},     // 4:3 exactly: the height fit alone
+        {1920, 1080, 1080, 0, 0.75},  // 1440 fitted of 1920
+        {1280, 1024, 960, 32, 1.0},   // 5:4: 1.25 x 0.75 of the height fit, centred
+        {800, 600, 600, 0, 1.0},      // smaller than the stage
         {2560, 1600, 1600, 0, 2133.0 / 2560.0},
-        {1000, 1000, 750, 125, 1.0},    // square: 0.75 of the height fit
+        {1000, 1000, 750, 125, 1.0},  // square: 0.75 of the height fit
     };
     for (const Case& c : cases)
     {
@@ -131,8 +130,8 @@ TEST(BridgeCursor, TheMovieDescriptionHasEveryClip)
 {
     GFxMovieData data;
     std::string error;
-    ASSERT_TRUE(LoadUIDescriptionFile(std::string(AFL2_SAMPLE_DATA) + "/UI/movies/front_end/cursor.uid",
-                                      data, error))
+    ASSERT_TRUE(LoadUIDescriptionFile(
+        std::string(AFL2_SAMPLE_DATA) + "/UI/movies/front_end/cursor.uid", data, error))
         << error;
     EXPECT_FLOAT_EQ(data.width, 1024.0f);
     EXPECT_FLOAT_EQ(data.height, 768.0f);

@@ -70,9 +70,8 @@ bool BridgeCursor::HitTest(float /*x*/, float /*y*/)
     return false;
 }
 
-void BridgeCursor::AdjustViewport(int32_t width, int32_t height, float /*scale*/,
-                                  int32_t& left, int32_t& top, int32_t& movieWidth,
-                                  int32_t& movieHeight)
+void BridgeCursor::AdjustViewport(int32_t width, int32_t height, float /*scale*/, int32_t& left,
+                                  int32_t& top, int32_t& movieWidth, int32_t& movieHeight)
 {
     const float fit = BridgeFitScale(width, height, movieHeight);
     const int32_t fittedWidth = static_cast<int32_t>(static_cast<float>(movieWidth) * fit);
