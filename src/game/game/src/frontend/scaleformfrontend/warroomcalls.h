@@ -1,0 +1,81 @@
+#pragma once
+
+// The War Room screens' own calls into their movies: the survival inventory's layout, its
+// trait tooltips and trait lists, the squad deployment's hero slots and drop-down answer, the
+// star map's marker and info panel, the briefing, the reward dialog and the entry markers.
+// Each sends nothing without a view. Main thread.
+
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+class SFMovie;
+class SFWidget;
+
+namespace FEHelpers
+{
+namespace WarRoom
+{
+// Survival inventory layout: from the y of the title widget down, each row's header (when it
+// has one) takes 66 units and each of its lines 89; "OnInventoryLayoutChanged"(bottom + 20).
+constexpr float kRowHeaderHeight = 66.0f;
+constexpr float kRowLineHeight = 89.0f;
+constexpr float kLayoutMargin = 20.0f;
+struct InventoryRowLayout
+{
+    SFWidget* header = nullptr;  // null: the row has none
+    std::vector<SFWidget*> lines;
+};
+// The bottom it reached; a title that gives no position starts at 0.
+float LayOutSurvivalInventory(SFMovie* movie, SFWidget* title,
+                              const std::vector<InventoryRowLayout>& rows);
+
+// Trait tooltips of the 14 trait slots (0 to 13): after front-end sound 6,
+// "ShowTraitTooltip"(slot) or, for a minion, "ShowMinionTraitTooltip"(slot). False (nothing
+// played or sent) for a slot outside 0..13.
+constexpr int32_t kTraitSlotCount = 14;
+bool ShowTraitTooltip(SFMovie* movie, int32_t slot, bool minion);
+void HideTraitTooltip(SFMovie* movie);
+void HideWargearTooltip(SFMovie* movie);
+void HideAbilityTraitTooltip(SFMovie* movie);
+// "AddTrait" (or "AddMinionTrait")(name, "", text, detail, icon name, flag).
+void AddTrait(SFMovie* movie, bool minion, const std::u16string& name, const std::u16string& text,
+              const std::u16string& detail, const std::string& icon, bool flag);
+
+// Squad deployment
+// "/hero_%02d", or "/hero_%02d/<button>" with a button name; "" for an index outside 0..99.
+std::string HeroSlotPath(int32_t index, const char* button = nullptr);
+// "Receive_SetDropDownSelection"(slot, 1 unless the value is 1, then 0), both as numbers.
+void SetDeploymentSelection(SFMovie* movie, int32_t slot, int32_t value);
+
+// Star map
+void SetMarkerXOffset(SFMovie* movie, double first, double second);
+// Returns the hovered button (when there is one) to its frame "up", then
+// "Receive_HideInfoPanel"(clip path).
+void HideInfoPanel(SFMovie* movie, SFWidget* hoveredButton, const std::string& clipPath);
+
+// Briefing: "Receive_UpdateBriefing"(title, count, texts..., count, texts..., picture (narrow),
+// then each pair's two texts).
+struct Briefing
+{
+    std::u16string title;
+    std::vector<std::u16string> first;
+    std::vector<std::u16string> second;
+    std::string picture;
+    std::vector<std::pair<std::u16string, std::u16string>> pairs;
+};
+void UpdateBriefing(SFMovie* movie, const Briefing& briefing);
+
+// Mission reward dialog.
+void PopulateDescriptionScrollbox(SFMovie* movie, const std::u16string& text);
+
+// Entry markers: the visibility of each entry's widget before a refresh; afterwards the marker
+// of every entry whose widget was visible and is hidden now is shown. Null widgets count as
+// hidden; lists of different lengths compare over the shorter.
+std::vector<bool> NoteVisibleEntries(const std::vector<SFWidget*>& entries);
+void ShowMarkersOfHiddenEntries(const std::vector<bool>& visibleBefore,
+                                const std::vector<SFWidget*>& entries,
+                                const std::vector<SFWidget*>& markers);
+}  // namespace WarRoom
+}  // namespace FEHelpers
