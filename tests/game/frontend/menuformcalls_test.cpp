@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/localizer/localizer.h"
 #include "engine/murmel/audiodriver.h"
 #include "engine/murmel/murmel.h"
 #include "formtestsupport.h"
@@ -236,5 +237,57 @@ TEST(MenuFormCalls, NoViewSendsNothing)
     CreateCinematicsList(nullptr, {u"a"});
     BaseForm form(&movie);
     EXPECT_FALSE(ShowHeroSelect(form, u"x", true));
+}
+}  // namespace
+
+namespace
+{
+TEST(MenuFormCalls, CinematicsWithADescriptionAreListed)
+{
+    std::vector<std::string> asked;
+    const FileExistsTest exists = [&asked](const std::string& path)
+    {
+        asked.push_back(path);
+        return path != "movies:missing.lua";
+    };
+    CinematicsList list;
+    ASSERT_TRUE(ReadCinematicsList(R"(
+        cinematics = {
+          { video = "intro", title = 9100607 },
+          { video = "missing", title = 2933 },
+          { video = "../../etc/x", title = 1 },
+          { video = "C:evil", title = 1 },
+          { title = 5 },
+          7,
+          { video = "campaign/ending" },
+        })",
+                                   "cinematics", exists, list));
+    EXPECT_EQ(list.descriptions,
+              (std::vector<std::string>{"movies:intro.lua", "movies:campaign/ending.lua"}));
+    ASSERT_EQ(list.titles.size(), 2u);
+    EXPECT_EQ(list.titles[0], std::u16string(Localizer::GetString(9100607).c_str()));
+    EXPECT_EQ(list.titles[1], u"");
+    // Unsafe names are never looked for.
+    EXPECT_EQ(asked, (std::vector<std::string>{"movies:intro.lua", "movies:missing.lua",
+                                               "movies:campaign/ending.lua"}));
+}
+
+TEST(MenuFormCalls, BadCinematicsFilesLeaveTheListAsItWas)
+{
+    std::string tooMany = "cinematics = {";
+    for (size_t i = 0; i <= kMaxCinematics; ++i)
+    {
+        tooMany += "{},";
+    }
+    tooMany += "}";
+    const FileExistsTest exists = [](const std::string&) { return true; };
+    for (const std::string& text :
+         {std::string("not lua at all"), std::string("cinematics = 3"), tooMany})
+    {
+        CinematicsList list;
+        list.titles = {u"kept"};
+        EXPECT_FALSE(ReadCinematicsList(text, "cinematics", exists, list)) << text.substr(0, 40);
+        EXPECT_EQ(list.titles, std::vector<std::u16string>{u"kept"});
+    }
 }
 }  // namespace

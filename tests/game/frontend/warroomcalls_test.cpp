@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/localizer/localizer.h"
 #include "engine/murmel/audiodriver.h"
 #include "engine/murmel/murmel.h"
 #include "formtestsupport.h"
@@ -298,5 +299,109 @@ TEST(WarRoomCalls, NoViewSendsNothing)
     WarRoom::SetMarkerXOffset(nullptr, 1.0, 2.0);
     EXPECT_FALSE(SendValues(&movie, "Receive_X", {}));
     EXPECT_FALSE(SendValues(nullptr, "Receive_X", {}));
+}
+}  // namespace
+
+namespace
+{
+std::vector<GFxStoredValue> Tutorial(const char* text, bool* ok = nullptr)
+{
+    std::vector<GFxStoredValue> values = {GFxStoredValue::String("untouched")};
+    const bool read = WarRoom::ReadTutorialPages(text, "tutorial", values);
+    if (ok != nullptr)
+    {
+        *ok = read;
+    }
+    return values;
+}
+
+TEST(WarRoomTutorial, PagesBecomeOneValueList)
+{
+    bool ok = false;
+    const auto values = Tutorial(R"(
+        bridge_tutorial_data = {
+          { page_title = "Squads", button_title = 9100607,
+            widgets = {
+              { type = "text", data = "Drag a squad", x_pos = 10, y_pos = 20 },
+              { type = "image", data = "tutorial/drag", x_pos = 30, y_pos = 40 },
+              { type = "movie", data = "x", x_pos = 1, y_pos = 2 },
+            } },
+          { page_title = "End" },
+        })",
+                                 &ok);
+    ASSERT_TRUE(ok);
+    const std::vector<GFxStoredValue> expected = {
+        GFxStoredValue::Number(2),
+        GFxStoredValue::StringW(u"Squads"),
+        GFxStoredValue::StringW(Localizer::GetString(9100607).c_str()),
+        GFxStoredValue::Number(3),
+        GFxStoredValue::Number(0),
+        GFxStoredValue::StringW(u"Drag a squad"),
+        GFxStoredValue::Number(10),
+        GFxStoredValue::Number(20),
+        GFxStoredValue::Number(1),
+        GFxStoredValue::String("tutorial/drag"),
+        GFxStoredValue::Number(30),
+        GFxStoredValue::Number(40),
+        GFxStoredValue::Number(-1),
+        GFxStoredValue::StringW(u"End"),
+        GFxStoredValue::StringW(u""),
+        GFxStoredValue::Number(0),
+    };
+    ASSERT_EQ(values.size(), expected.size());
+    for (size_t i = 0; i < expected.size(); ++i)
+    {
+        EXPECT_TRUE(values[i] == expected[i]) << "value " << i;
+    }
+}
+
+// A file that is not a page list, or too long a one, leaves the list as it was.
+TEST(WarRoomTutorial, BadFilesAreRefused)
+{
+    std::string tooMany = "bridge_tutorial_data = {";
+    for (size_t i = 0; i <= WarRoom::kMaxTutorialPages; ++i)
+    {
+        tooMany += "{},";
+    }
+    tooMany += "}";
+    std::string tooManyWidgets = "bridge_tutorial_data = {{ widgets = {";
+    for (size_t i = 0; i <= WarRoom::kMaxTutorialWidgets; ++i)
+    {
+        tooManyWidgets += "{ type = 'text' },";
+    }
+    tooManyWidgets += "}}}";
+    const std::string cases[] = {
+        "this is not lua",
+        "x = 1",
+        "bridge_tutorial_data = 5",
+        "bridge_tutorial_data = { 5 }",
+        "bridge_tutorial_data = { { widgets = 3 } }",
+        "bridge_tutorial_data = { { widgets = { 7 } } }",
+        "bridge_tutorial_data = { os.exit() }",
+        "while true do end",
+        tooMany,
+        tooManyWidgets,
+    };
+    for (const std::string& text : cases)
+    {
+        bool ok = true;
+        const auto values = Tutorial(text.c_str(), &ok);
+        EXPECT_FALSE(ok) << text.substr(0, 60);
+        ASSERT_EQ(values.size(), 1u);
+        EXPECT_EQ(values[0].GetString(), "untouched");
+    }
+    bool ok = false;
+    EXPECT_EQ(Tutorial("bridge_tutorial_data = {}", &ok).size(), 1u);
+    EXPECT_TRUE(ok);
+}
+
+TEST(WarRoomTutorial, CampaignNamesStayInTheCampaignFolder)
+{
+    std::vector<GFxStoredValue> values;
+    for (const char* name : {"", ".", "..", "../x", "a/b", "a\\b", "C:x"})
+    {
+        EXPECT_FALSE(WarRoom::LoadTutorialPages(name, values)) << name;
+    }
+    EXPECT_TRUE(values.empty());
 }
 }  // namespace

@@ -2,7 +2,14 @@
 
 #include <initializer_list>
 
+#include <lua.hpp>
+
 #include "engine/debug/trace.h"
+#include "engine/filesystem/filepath.h"
+#include "engine/localizer/localizer.h"
+#include "engine/velloc/velloc.h"
+#include "engine/velloc/vellocfile.h"
+#include "engine/velloc/vellocsave.h"
 #include "game/game/src/frontend/scaleformfrontend/baseform.h"
 #include "game/game/src/frontend/scaleformfrontend/frontendsounds.h"
 #include "game/game/src/frontend/scaleformfrontend/gameloadpanel.h"
@@ -35,6 +42,15 @@ bool InvokeOnForm(BaseForm& form, const char* function, std::initializer_list<GF
 GFxValue Wide(const std::u16string& text)
 {
     return GFxValue::MakeStringW(text.c_str());
+}
+
+constexpr size_t kMaxCinematicsFileBytes = 1u << 20;
+
+// A video name stays inside the movies folder.
+bool IsSafeVideoName(const std::string& name)
+{
+    return !name.empty() && name.front() != '/' && name.front() != '\\' &&
+           name.find(':') == std::string::npos && name.find("..") == std::string::npos;
 }
 }  // namespace
 
@@ -144,5 +160,67 @@ void CreateCinematicsList(SFMovie* movie, const std::vector<std::u16string>& tit
         values.push_back(GFxStoredValue::Number(static_cast<double>(i)));
     }
     SendValues(movie, "Receive_CreateCinematicsList", values);
+}
+}  // namespace FEHelpers
+
+namespace FEHelpers
+{
+bool ReadCinematicsList(std::string_view text, const char* chunkName, const FileExistsTest& exists,
+                        CinematicsList& out)
+{
+    Velloc state("");
+    if (!VellocSave::LoadLuaText(state, text, chunkName, VellocSave::Mode::Data))
+    {
+        return false;
+    }
+    lua_State* L = state.GetState();
+    lua_getglobal(L, "cinematics");
+    const int root = lua_gettop(L);
+    if (!lua_istable(L, root) || lua_objlen(L, root) > kMaxCinematics)
+    {
+        dbTracef("FE -- '%s': no cinematics table (or more than %zu entries)", chunkName,
+                 kMaxCinematics);
+        return false;
+    }
+    CinematicsList list;
+    const int count = static_cast<int>(lua_objlen(L, root));
+    for (int i = 1; i <= count; ++i)
+    {
+        lua_rawgeti(L, root, i);
+        const int entry = lua_gettop(L);
+        if (lua_istable(L, entry))
+        {
+            lua_getfield(L, entry, "video");
+            const std::string video = lua_type(L, -1) == LUA_TSTRING ? lua_tostring(L, -1) : "";
+            lua_getfield(L, entry, "title");
+            const lua_Number title = lua_type(L, -1) == LUA_TNUMBER ? lua_tonumber(L, -1) : -1.0;
+            const std::string description = "movies:" + video + ".lua";
+            if (IsSafeVideoName(video) && exists(description))
+            {
+                list.descriptions.push_back(description);
+                list.titles.emplace_back(
+                    title >= 0.0 && title <= 4294967295.0
+                        ? Localizer::GetString(static_cast<uint32_t>(title)).c_str()
+                        : u"");
+            }
+        }
+        lua_settop(L, root);
+    }
+    out = std::move(list);
+    return true;
+}
+
+bool LoadCinematicsList(CinematicsList& out)
+{
+    std::string text;
+    std::string error;
+    if (!velloc::ReadSourceFile(kCinematicsFile, kMaxCinematicsFileBytes, text, error))
+    {
+        dbTracef("FE -- no cinematics: %s", error.c_str());
+        return false;
+    }
+    const FileExistsTest exists = [](const std::string& path)
+    { return fs::FilePath::OpenStream(path, fs::ByteStream::ModeRead).IsOpen(); };
+    return ReadCinematicsList(text, kCinematicsFile, exists, out);
 }
 }  // namespace FEHelpers

@@ -8,7 +8,9 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 class BaseForm;
@@ -79,4 +81,22 @@ void PopulateGameDetails(SFMovie* movie, const AdvertisedGameDetails& game);
 
 // Cinematics panel: "Receive_CreateCinematicsList"(title, index, title, index, ...).
 void CreateCinematicsList(SFMovie* movie, const std::vector<std::u16string>& titles);
+
+// The cinematics the panel lists: from the table "cinematics", each entry { video = name,
+// title = string id } whose movie description "movies:<video>.lua" exists, in table order;
+// the description paths and localised titles side by side. A video name that leaves the
+// movies folder (a drive, a leading separator, "..") is skipped, as is an entry without one.
+// The file is data: read without libraries, at most kMaxCinematics entries.
+constexpr size_t kMaxCinematics = 256;
+constexpr const char* kCinematicsFile = "DATA:config\\cinematics.lua";
+struct CinematicsList
+{
+    std::vector<std::string> descriptions;
+    std::vector<std::u16string> titles;
+};
+using FileExistsTest = std::function<bool(const std::string& path)>;
+bool ReadCinematicsList(std::string_view text, const char* chunkName, const FileExistsTest& exists,
+                        CinematicsList& out);
+// Reads kCinematicsFile, testing the descriptions on the file system.
+bool LoadCinematicsList(CinematicsList& out);
 }  // namespace FEHelpers

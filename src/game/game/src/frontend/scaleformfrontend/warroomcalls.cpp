@@ -1,9 +1,18 @@
 #include "game/game/src/frontend/scaleformfrontend/warroomcalls.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <initializer_list>
 
+#include <lua.hpp>
+
+#include "engine/base/utf.h"
+#include "engine/debug/trace.h"
+#include "engine/localizer/localizer.h"
+#include "engine/velloc/velloc.h"
+#include "engine/velloc/vellocfile.h"
+#include "engine/velloc/vellocsave.h"
 #include "game/game/src/frontend/scaleformfrontend/frontendsounds.h"
 #include "game/game/src/frontend/scaleformfrontend/screenmoviecalls.h"
 #include "game/scaleform/sfcalls.h"
@@ -32,7 +41,157 @@ GFxValue Wide(const std::u16string& text)
 {
     return GFxValue::MakeStringW(text.c_str());
 }
+constexpr size_t kMaxTutorialFileBytes = 1u << 20;
+
+// A localised field: a string id, or a text taken as it stands; empty for anything else.
+std::u16string LocalisedField(lua_State* L, int table, const char* field)
+{
+    lua_getfield(L, table, field);
+    std::u16string text;
+    if (lua_type(L, -1) == LUA_TNUMBER)
+    {
+        const lua_Number id = lua_tonumber(L, -1);
+        if (id >= 0.0 && id <= 4294967295.0)
+        {
+            text = Localizer::GetString(static_cast<uint32_t>(id)).c_str();
+        }
+    }
+    else if (lua_type(L, -1) == LUA_TSTRING)
+    {
+        text = base::Utf8ToUtf16(lua_tostring(L, -1));
+    }
+    lua_pop(L, 1);
+    return text;
+}
+
+std::string NarrowField(lua_State* L, int table, const char* field)
+{
+    lua_getfield(L, table, field);
+    std::string text = lua_type(L, -1) == LUA_TSTRING ? lua_tostring(L, -1) : "";
+    lua_pop(L, 1);
+    return text;
+}
+
+double NumberField(lua_State* L, int table, const char* field)
+{
+    lua_getfield(L, table, field);
+    const double value = lua_type(L, -1) == LUA_TNUMBER ? lua_tonumber(L, -1) : 0.0;
+    lua_pop(L, 1);
+    return std::isfinite(value) ? value : 0.0;
+}
+
+// The length of the list at `index` (its 1..n part), or -1 when it is not a table.
+int64_t ListLength(lua_State* L, int index)
+{
+    return lua_istable(L, index) ? static_cast<int64_t>(lua_objlen(L, index)) : -1;
+}
+
+// Appends one widget of a page; false when the widget is not a table.
+bool AppendWidget(lua_State* L, int widget, std::vector<GFxStoredValue>& out)
+{
+    if (!lua_istable(L, widget))
+    {
+        return false;
+    }
+    const std::string type = NarrowField(L, widget, "type");
+    if (type == "text")
+    {
+        out.push_back(GFxStoredValue::Number(0.0));
+        out.push_back(GFxStoredValue::StringW(LocalisedField(L, widget, "data")));
+    }
+    else if (type == "image")
+    {
+        out.push_back(GFxStoredValue::Number(1.0));
+        out.push_back(GFxStoredValue::String(NarrowField(L, widget, "data")));
+    }
+    else
+    {
+        out.push_back(GFxStoredValue::Number(-1.0));
+        return true;
+    }
+    out.push_back(GFxStoredValue::Number(NumberField(L, widget, "x_pos")));
+    out.push_back(GFxStoredValue::Number(NumberField(L, widget, "y_pos")));
+    return true;
+}
 }  // namespace
+
+bool ReadTutorialPages(std::string_view text, const char* chunkName,
+                       std::vector<GFxStoredValue>& out)
+{
+    Velloc state("");
+    if (!VellocSave::LoadLuaText(state, text, chunkName, VellocSave::Mode::Data))
+    {
+        return false;
+    }
+    lua_State* L = state.GetState();
+    lua_getglobal(L, "bridge_tutorial_data");
+    const int root = lua_gettop(L);
+    const int64_t pages = ListLength(L, root);
+    if (pages < 0 || pages > static_cast<int64_t>(kMaxTutorialPages))
+    {
+        dbTracef("FE -- '%s': no tutorial pages (or more than %zu)", chunkName, kMaxTutorialPages);
+        return false;
+    }
+    std::vector<GFxStoredValue> values;
+    values.push_back(GFxStoredValue::Number(static_cast<double>(pages)));
+    for (int64_t page = 1; page <= pages; ++page)
+    {
+        lua_rawgeti(L, root, static_cast<int>(page));
+        const int pageIndex = lua_gettop(L);
+        if (!lua_istable(L, pageIndex))
+        {
+            dbTracef("FE -- '%s': tutorial page %d is not a table", chunkName,
+                     static_cast<int>(page));
+            return false;
+        }
+        values.push_back(GFxStoredValue::StringW(LocalisedField(L, pageIndex, "page_title")));
+        values.push_back(GFxStoredValue::StringW(LocalisedField(L, pageIndex, "button_title")));
+        lua_getfield(L, pageIndex, "widgets");
+        const int widgetsIndex = lua_gettop(L);
+        const int64_t widgets = lua_isnil(L, widgetsIndex) ? 0 : ListLength(L, widgetsIndex);
+        if (widgets < 0 || widgets > static_cast<int64_t>(kMaxTutorialWidgets))
+        {
+            dbTracef("FE -- '%s': tutorial page %d has no widget list (or more than %zu)",
+                     chunkName, static_cast<int>(page), kMaxTutorialWidgets);
+            return false;
+        }
+        values.push_back(GFxStoredValue::Number(static_cast<double>(widgets)));
+        for (int64_t widget = 1; widget <= widgets; ++widget)
+        {
+            lua_rawgeti(L, widgetsIndex, static_cast<int>(widget));
+            if (!AppendWidget(L, lua_gettop(L), values))
+            {
+                dbTracef("FE -- '%s': tutorial page %d widget %d is not a table", chunkName,
+                         static_cast<int>(page), static_cast<int>(widget));
+                return false;
+            }
+            lua_pop(L, 1);
+        }
+        lua_settop(L, root);
+    }
+    out = std::move(values);
+    return true;
+}
+
+bool LoadTutorialPages(const std::string& campaign, std::vector<GFxStoredValue>& out)
+{
+    const bool plainName = !campaign.empty() && campaign != "." && campaign != ".." &&
+                           campaign.find_first_of("/\\:") == std::string::npos;
+    if (!plainName)
+    {
+        dbTracef("FE -- no tutorial for the campaign name '%s'", campaign.c_str());
+        return false;
+    }
+    const std::string path = "data:campaign\\" + campaign + "\\bridge_tutorial_data.lua";
+    std::string text;
+    std::string error;
+    if (!velloc::ReadSourceFile(path, kMaxTutorialFileBytes, text, error))
+    {
+        dbTracef("FE -- no tutorial: %s", error.c_str());
+        return false;
+    }
+    return ReadTutorialPages(text, path.c_str(), out);
+}
 
 float LayOutSurvivalInventory(SFMovie* movie, SFWidget* title,
                               const std::vector<InventoryRowLayout>& rows)

@@ -7,8 +7,11 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
+
+#include "kits/gfx/gfxvalue.h"
 
 class SFMovie;
 class SFWidget;
@@ -69,6 +72,21 @@ void UpdateBriefing(SFMovie* movie, const Briefing& briefing);
 
 // Mission reward dialog.
 void PopulateDescriptionScrollbox(SFMovie* movie, const std::u16string& text);
+
+// Tutorial: the pages of "bridge_tutorial_data" as one value list: the page count, then per
+// page its "page_title" and "button_title" (localised), the count of its "widgets" and per
+// widget its type (0 "text", 1 "image", -1 any other) followed, for a text, by the localised
+// "data", "x_pos" and "y_pos" and, for an image, by the picture name "data", "x_pos" and
+// "y_pos". Localised fields are string ids (a text is taken as it stands). The file is data:
+// read without libraries and within kMaxTutorialPages pages of kMaxTutorialWidgets widgets
+// (more is refused); false and `out` unchanged when it does not read.
+constexpr size_t kMaxTutorialPages = 64;
+constexpr size_t kMaxTutorialWidgets = 64;
+bool ReadTutorialPages(std::string_view text, const char* chunkName,
+                       std::vector<GFxStoredValue>& out);
+// Reads "data:campaign\<campaign>\bridge_tutorial_data.lua"; a campaign name that is not a
+// plain folder name is refused.
+bool LoadTutorialPages(const std::string& campaign, std::vector<GFxStoredValue>& out);
 
 // Entry markers: the visibility of each entry's widget before a refresh; afterwards the marker
 // of every entry whose widget was visible and is hidden now is shown. Null widgets count as
