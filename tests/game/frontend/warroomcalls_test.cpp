@@ -11,6 +11,9 @@
 #include "formtestsupport.h"
 #include "game/game/src/frontend/scaleformfrontend/frontendsounds.h"
 #include "game/game/src/frontend/scaleformfrontend/screenmoviecalls.h"
+#include "game/scaleform/sfbutton.h"
+#include "game/scaleform/sfimage.h"
+#include "game/scaleform/sftext.h"
 #include "game/scaleform/sfwidget.h"
 
 namespace
@@ -403,5 +406,63 @@ TEST(WarRoomTutorial, CampaignNamesStayInTheCampaignFolder)
         EXPECT_FALSE(WarRoom::LoadTutorialPages(name, values)) << name;
     }
     EXPECT_TRUE(values.empty());
+}
+}  // namespace
+
+namespace
+{
+TEST(WarRoomCalls, HeroSlotWidgetsBelowTheSlot)
+{
+    RecordedMovie host;
+    const WarRoom::HeroSlotWidgets slot = WarRoom::CreateHeroSlot(&host.movie, 3, "select_btn");
+    const struct
+    {
+        const SFWidget* widget;
+        const char* path;
+    } expected[] = {
+        {slot.slot, "/hero_03"},
+        {slot.button, "/hero_03/select_btn"},
+        {slot.portrait, "/hero_03/portrait_mc"},
+        {slot.name, "/hero_03/squad_text/squad_name/hero_txt"},
+        {slot.type, "/hero_03/squad_text/squad_type/hero_txt"},
+        {slot.info, "/hero_03/squad_text/squad_info/hero_txt"},
+        {slot.blueHighlight, "/hero_03/portrait_highlight/blue"},
+        {slot.yellowHighlight, "/hero_03/portrait_highlight/yellow"},
+    };
+    for (const auto& e : expected)
+    {
+        ASSERT_NE(e.widget, nullptr) << e.path;
+        EXPECT_EQ(e.widget->GetClipPath(), e.path);
+        EXPECT_EQ(host.movie.FindWidget(e.path), e.widget);
+    }
+    const WarRoom::HeroSlotWidgets plain = WarRoom::CreateHeroSlot(&host.movie, 12);
+    EXPECT_EQ(plain.button, nullptr);
+    ASSERT_NE(plain.portrait, nullptr);
+    EXPECT_EQ(plain.portrait->GetClipPath(), "/hero_12/portrait_mc");
+    const WarRoom::HeroSlotWidgets none = WarRoom::CreateHeroSlot(&host.movie, 100, "b");
+    EXPECT_EQ(none.slot, nullptr);
+    EXPECT_EQ(none.button, nullptr);
+    EXPECT_EQ(host.movie.GetWidgetCount(), 8u + 7u);
+}
+
+// Every row is emptied; all but row 4 get their first line back.
+TEST(WarRoomCalls, ClearingTheSurvivalInventory)
+{
+    RecordedMovie host;
+    std::vector<InventoryRow> rows;
+    for (const char* name : WarRoom::kSurvivalInventoryRows)
+    {
+        rows.emplace_back(&host.movie, name);
+    }
+    ASSERT_NE(rows[0].GetSlot(5), nullptr);  // two lines
+    ASSERT_NE(rows[4].GetSlot(0), nullptr);
+    WarRoom::ClearSurvivalInventory(rows);
+    for (size_t i = 0; i < rows.size(); ++i)
+    {
+        EXPECT_EQ(rows[i].GetLineCount(), i == WarRoom::kRowWithoutFirstLine ? 0u : 1u) << i;
+    }
+    EXPECT_EQ(host.Recording().InvokeCount("Receive_RemoveMovieClip"), 1u);
+    EXPECT_STREQ(WarRoom::kWarRoomInventoryRows[5], "slot_expendable");
+    EXPECT_STREQ(WarRoom::kSurvivalInventoryRows[5], "");
 }
 }  // namespace

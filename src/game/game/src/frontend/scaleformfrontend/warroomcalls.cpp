@@ -15,8 +15,11 @@
 #include "engine/velloc/vellocsave.h"
 #include "game/game/src/frontend/scaleformfrontend/frontendsounds.h"
 #include "game/game/src/frontend/scaleformfrontend/screenmoviecalls.h"
+#include "game/scaleform/sfbutton.h"
 #include "game/scaleform/sfcalls.h"
+#include "game/scaleform/sfimage.h"
 #include "game/scaleform/sfmovie.h"
+#include "game/scaleform/sftext.h"
 #include "game/scaleform/sfwidget.h"
 #include "kits/gfx/gfxvalue.h"
 
@@ -272,6 +275,45 @@ std::string HeroSlotPath(int32_t index, const char* button)
         out += button;
     }
     return out;
+}
+
+void ClearSurvivalInventory(std::vector<InventoryRow>& rows)
+{
+    for (size_t row = 0; row < rows.size(); ++row)
+    {
+        rows[row].Clear(row != kRowWithoutFirstLine);
+    }
+}
+
+HeroSlotWidgets CreateHeroSlot(SFMovie* movie, int32_t index, const char* buttonName)
+{
+    HeroSlotWidgets widgets;
+    const std::string slot = HeroSlotPath(index);
+    if (movie == nullptr || slot.empty())
+    {
+        return widgets;
+    }
+    widgets.slot = movie->AddBoundWidget(new SFWidget(movie, slot.c_str()));
+    if (buttonName != nullptr && *buttonName != '\0')
+    {
+        const std::string button = HeroSlotPath(index, buttonName);
+        widgets.button =
+            static_cast<SFButton*>(movie->AddBoundWidget(new SFButton(movie, button.c_str())));
+    }
+    auto below = [&](const char* suffix) { return slot + suffix; };
+    widgets.portrait = static_cast<SFImage*>(
+        movie->AddBoundWidget(new SFImage(movie, below("/portrait_mc").c_str())));
+    widgets.name = static_cast<SFText*>(
+        movie->AddBoundWidget(new SFText(movie, below("/squad_text/squad_name/hero_txt").c_str())));
+    widgets.type = static_cast<SFText*>(
+        movie->AddBoundWidget(new SFText(movie, below("/squad_text/squad_type/hero_txt").c_str())));
+    widgets.info = static_cast<SFText*>(
+        movie->AddBoundWidget(new SFText(movie, below("/squad_text/squad_info/hero_txt").c_str())));
+    widgets.blueHighlight =
+        movie->AddBoundWidget(new SFWidget(movie, below("/portrait_highlight/blue").c_str()));
+    widgets.yellowHighlight =
+        movie->AddBoundWidget(new SFWidget(movie, below("/portrait_highlight/yellow").c_str()));
+    return widgets;
 }
 
 void SetDeploymentSelection(SFMovie* movie, int32_t slot, int32_t value)

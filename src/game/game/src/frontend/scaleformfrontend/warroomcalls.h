@@ -13,7 +13,12 @@
 
 #include "kits/gfx/gfxvalue.h"
 
+#include "game/game/src/frontend/scaleformfrontend/screenmoviecalls.h"
+
+class SFButton;
+class SFImage;
 class SFMovie;
+class SFText;
 class SFWidget;
 
 namespace FEHelpers
@@ -46,9 +51,36 @@ void HideAbilityTraitTooltip(SFMovie* movie);
 void AddTrait(SFMovie* movie, bool minion, const std::u16string& name, const std::u16string& text,
               const std::u16string& detail, const std::string& icon, bool flag);
 
+// Inventory rows, in order: the War Room's and the survival inventory's (which has no named
+// rows 4 and 5). Clearing the survival inventory clears every row and makes line 0 anew in
+// every row but row 4.
+constexpr size_t kInventoryRowCount = 6;
+constexpr const char* kWarRoomInventoryRows[kInventoryRowCount] = {
+    "slot_weapons", "slot_armor", "slot_accessories", "slot_commander", "", "slot_expendable"};
+constexpr const char* kSurvivalInventoryRows[kInventoryRowCount] = {
+    "slot_weapons", "slot_armor", "slot_accessories", "slot_commander", "", ""};
+constexpr size_t kRowWithoutFirstLine = 4;
+void ClearSurvivalInventory(std::vector<InventoryRow>& rows);
+
 // Squad deployment
 // "/hero_%02d", or "/hero_%02d/<button>" with a button name; "" for an index outside 0..99.
 std::string HeroSlotPath(int32_t index, const char* button = nullptr);
+// The widgets of one hero slot, owned by the movie: the slot, its button (with a button name
+// only), and below the slot its portrait picture, the name, type and info texts and the blue
+// and yellow highlights.
+struct HeroSlotWidgets
+{
+    SFWidget* slot = nullptr;
+    SFButton* button = nullptr;
+    SFImage* portrait = nullptr;
+    SFText* name = nullptr;
+    SFText* type = nullptr;
+    SFText* info = nullptr;
+    SFWidget* blueHighlight = nullptr;
+    SFWidget* yellowHighlight = nullptr;
+};
+// All null for an index outside 0..99.
+HeroSlotWidgets CreateHeroSlot(SFMovie* movie, int32_t index, const char* buttonName = nullptr);
 // "Receive_SetDropDownSelection"(slot, 1 unless the value is 1, then 0), both as numbers.
 void SetDeploymentSelection(SFMovie* movie, int32_t slot, int32_t value);
 
