@@ -137,9 +137,8 @@ bool ScriptedFrontEnd2::Start(int32_t reason, const ScenarioInfo*)
     if (reason == FESTART_AfterGameStop || reason == FESTART_AfterStopToHub ||
         reason == FESTART_AfterStopToPerfTest)
     {
-        // The next frame ends the run: normally, or with the code of a match that failed to
-        // load.
         m_setup->SetPhase(SetupScript::kPhaseAfterGame);
+        EndAfterMatch();
     }
     else if (reason == FESTART_Restart && m_gameInfo->GetGameType() != 0)
     {
@@ -151,6 +150,23 @@ bool ScriptedFrontEnd2::Start(int32_t reason, const ScenarioInfo*)
         }
     }
     return true;
+}
+
+void ScriptedFrontEnd2::EndAfterMatch()
+{
+    // One scripted match per run; a match that failed to load fails the run, as a set-up that
+    // never started one does.
+    if (GameApp* app = GameApp::Instance())
+    {
+        if (app->GetGameExitInfo().endCode == GameObj::kEndCodeLoadError)
+        {
+            Fail("the match failed to load");
+        }
+        else
+        {
+            QuitWith(0);
+        }
+    }
 }
 
 bool ScriptedFrontEnd2::IsModLoadReason(int32_t reason)
@@ -521,21 +537,6 @@ void ScriptedFrontEnd2::Update(bool, float)
             }
             break;
         }
-        case SetupScript::kPhaseAfterGame:
-            // One scripted match per run; a match that failed to load fails the run, as a
-            // set-up that never started one does.
-            if (GameApp* app = GameApp::Instance())
-            {
-                if (app->GetGameExitInfo().endCode == GameObj::kEndCodeLoadError)
-                {
-                    Fail("the match failed to load");
-                }
-                else
-                {
-                    QuitWith(0);
-                }
-            }
-            break;
         default:
             break;
     }

@@ -14,8 +14,9 @@
 // for a playback); while a network game is connecting "SCRIPT_NetUpdate" runs every frame
 // until it returns true; then "SCRIPT_GameStart" runs, and a valid match description starts
 // the game (phase 4). Each failing step quits the program with its own code (the kExit
-// constants); after the game (phase 5) the program quits normally.
-// Main thread.
+// constants); after the game (phase 5) the program quits normally. A quit is carried out by
+// the frame after the one that asked for it, which first traces the performance test's frame
+// rates. Main thread.
 
 #include <cstdint>
 #include <memory>
@@ -61,7 +62,7 @@ public:
     // 8 quits with 0 and fails. Otherwise the stored profile is selected when none is current,
     // the script state is made (first start only) and the mod set-up reset; a failure there
     // quits with its code at the next frame (and unloads a mod this start loaded). After a
-    // match (2, 9, 10) the next frame ends the run; a restart (3) starts the match that was
+    // match (2, 9, 10) the run ends at the next frame; a restart (3) starts the match that was
     // set up again.
     bool Start(int32_t reason, const ScenarioInfo* scenario) override;
     void Shutdown(int32_t reason) override;
@@ -102,6 +103,8 @@ private:
     // nothing, a boolean or a number (nothing and true count as 1, false as 0).
     bool RunCallback(const char* name, bool* result = nullptr, int32_t* number = nullptr);
     static bool IsModLoadReason(int32_t reason);
+    // After a match: the run ends with 0, or 3 when the match failed to load.
+    void EndAfterMatch();
     void SelectStoredProfile();
     // A network match's session was looked for or hosted and not yet left.
     bool IsInLobby() const;
