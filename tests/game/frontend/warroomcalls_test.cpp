@@ -329,7 +329,7 @@ TEST(WarRoomTutorial, PagesBecomeOneValueList)
               { type = "image", data = "tutorial/drag", x_pos = 30, y_pos = 40 },
               { type = "movie", data = "x", x_pos = 1, y_pos = 2 },
             } },
-          { page_title = "End" },
+          { page_title = "$2933" },
         })",
                                  &ok);
     ASSERT_TRUE(ok);
@@ -347,7 +347,7 @@ TEST(WarRoomTutorial, PagesBecomeOneValueList)
         GFxStoredValue::Number(30),
         GFxStoredValue::Number(40),
         GFxStoredValue::Number(-1),
-        GFxStoredValue::StringW(u"End"),
+        GFxStoredValue::StringW(Localizer::GetString(2933).c_str()),
         GFxStoredValue::StringW(u""),
         GFxStoredValue::Number(0),
     };

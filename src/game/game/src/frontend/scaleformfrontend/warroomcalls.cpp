@@ -46,7 +46,8 @@ GFxValue Wide(const std::u16string& text)
 }
 constexpr size_t kMaxTutorialFileBytes = 1u << 20;
 
-// A localised field: a string id, or a text taken as it stands; empty for anything else.
+// A localised field: a string id, as a number or as "$<id>", or a text taken as it stands;
+// empty for anything else.
 std::u16string LocalisedField(lua_State* L, int table, const char* field)
 {
     lua_getfield(L, table, field);
@@ -61,7 +62,7 @@ std::u16string LocalisedField(lua_State* L, int table, const char* field)
     }
     else if (lua_type(L, -1) == LUA_TSTRING)
     {
-        text = base::Utf8ToUtf16(lua_tostring(L, -1));
+        text = Localizer::ConvertLocIDToString(base::Utf8ToUtf16(lua_tostring(L, -1))).c_str();
     }
     lua_pop(L, 1);
     return text;

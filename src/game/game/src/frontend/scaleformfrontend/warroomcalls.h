@@ -109,7 +109,8 @@ void PopulateDescriptionScrollbox(SFMovie* movie, const std::u16string& text);
 // page its "page_title" and "button_title" (localised), the count of its "widgets" and per
 // widget its type (0 "text", 1 "image", -1 any other) followed, for a text, by the localised
 // "data", "x_pos" and "y_pos" and, for an image, by the picture name "data", "x_pos" and
-// "y_pos". Localised fields are string ids (a text is taken as it stands). The file is data:
+// "y_pos". Localised fields are string ids, as numbers or "$<id>" (another text is taken as it
+// stands). The file is data:
 // read without libraries and within kMaxTutorialPages pages of kMaxTutorialWidgets widgets
 // (more is refused); false and `out` unchanged when it does not read.
 constexpr size_t kMaxTutorialPages = 64;
