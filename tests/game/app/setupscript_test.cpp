@@ -624,6 +624,11 @@ TEST_F(ScriptedFrontEndTest, StartReasonsSetThePhase)
         EXPECT_EQ(frontEnd.IsStarted(), c.started) << c.reason;
         EXPECT_EQ(frontEnd.GetPhase(), c.phase) << c.reason;
         EXPECT_FALSE(frontEnd.IsQuitPending()) << c.reason;
+        if (c.phase == SetupScript::kPhaseGameStarted)
+        {
+            // The restarted match's description is the mod set-up's again.
+            EXPECT_EQ(m_mod.GetRecord().gameType, static_cast<int32_t>(GT_SINGLEPLAYER_SKIRMISH));
+        }
     }
     EXPECT_TRUE(Traced("SFE -- Beginning FE"));
 }

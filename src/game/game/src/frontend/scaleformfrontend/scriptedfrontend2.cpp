@@ -142,8 +142,13 @@ bool ScriptedFrontEnd2::Start(int32_t reason, const ScenarioInfo*)
     }
     else if (reason == FESTART_Restart && m_gameInfo->GetGameType() != 0)
     {
-        // The match that was set up starts again; without one the set-up runs anew.
+        // The match that was set up starts again (its options back in the mod set-up the
+        // start reset); without one the set-up runs anew.
         m_setup->SetPhase(SetupScript::kPhaseGameStarted);
+        if (m_gameInfo->GetGameType() != GT_PLAYBACK)
+        {
+            ApplyGameInfoToModSetup(*m_gameInfo);
+        }
         if (GameApp* running = GameApp::Instance())
         {
             running->RequestGameStart();
