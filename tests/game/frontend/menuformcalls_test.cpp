@@ -11,6 +11,8 @@
 #include "formtestsupport.h"
 #include "game/game/src/frontend/scaleformfrontend/baseform.h"
 #include "game/game/src/frontend/scaleformfrontend/frontendsounds.h"
+#include "game/scaleform/panelmovieids.h"
+#include "game/scaleform/sfmoviemanager.h"
 
 namespace
 {
@@ -289,5 +291,29 @@ TEST(MenuFormCalls, BadCinematicsFilesLeaveTheListAsItWas)
         EXPECT_FALSE(ReadCinematicsList(text, "cinematics", exists, list)) << text.substr(0, 40);
         EXPECT_EQ(list.titles, std::vector<std::u16string>{u"kept"});
     }
+}
+}  // namespace
+
+namespace
+{
+TEST(MenuFormCalls, HidingTheCinematicsHidesTheFullScreenDisplay)
+{
+    EXPECT_FALSE(HideFullScreenDisplayMovie());  // no movie manager
+    SFMovieManager::Create();
+    GFxPtr<RecordingMovieDef> definition{
+        GFxNew<RecordingMovieDef>("fullscreen.uid", 1024.0f, 768.0f)};
+    GFxPtr<GFxMovieView> view{definition->CreateInstance(true)};
+    auto* display = new SFMovie(view.Get(), "fullscreen_display");
+    SFMovieManager::Instance()->AddMovie(display, 0);
+    SFMovieManager::Instance()->Update(0.0f);
+    ClearPanelMovieID(PanelMovieIDs::kFullScreenDisplay);
+    EXPECT_FALSE(HideFullScreenDisplayMovie());  // not in its slot
+    SetPanelMovieID(PanelMovieIDs::kFullScreenDisplay, display->GetMovieId());
+    display->SetVisibleQuiet(true);
+    EXPECT_TRUE(HideFullScreenDisplayMovie());
+    EXPECT_FALSE(display->IsVisible());
+    EXPECT_FALSE(HideFullScreenDisplayMovie());  // already hidden
+    ClearPanelMovieID(PanelMovieIDs::kFullScreenDisplay);
+    SFMovieManager::Destroy();
 }
 }  // namespace

@@ -14,8 +14,10 @@
 #include "game/game/src/frontend/scaleformfrontend/frontendsounds.h"
 #include "game/game/src/frontend/scaleformfrontend/gameloadpanel.h"
 #include "game/game/src/frontend/scaleformfrontend/screenmoviecalls.h"
+#include "game/scaleform/panelmovieids.h"
 #include "game/scaleform/sfcalls.h"
 #include "game/scaleform/sfmovie.h"
+#include "game/scaleform/sfmoviemanager.h"
 #include "kits/gfx/gfxvalue.h"
 
 namespace FEHelpers
@@ -222,5 +224,22 @@ bool LoadCinematicsList(CinematicsList& out)
     const FileExistsTest exists = [](const std::string& path)
     { return fs::FilePath::OpenStream(path, fs::ByteStream::ModeRead).IsOpen(); };
     return ReadCinematicsList(text, kCinematicsFile, exists, out);
+}
+}  // namespace FEHelpers
+
+namespace FEHelpers
+{
+bool HideFullScreenDisplayMovie()
+{
+    SFMovieManager* manager = SFMovieManager::Instance();
+    const int32_t id = GetPanelMovieID(PanelMovieIDs::kFullScreenDisplay);
+    SFMovie* movie =
+        manager != nullptr && id != PanelMovieIDs::kNoMovie ? manager->FindMovie(id) : nullptr;
+    if (movie == nullptr || !movie->IsVisible())
+    {
+        return false;
+    }
+    movie->SetVisible(false);
+    return true;
 }
 }  // namespace FEHelpers

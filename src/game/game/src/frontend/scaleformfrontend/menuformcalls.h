@@ -99,4 +99,7 @@ bool ReadCinematicsList(std::string_view text, const char* chunkName, const File
                         CinematicsList& out);
 // Reads kCinematicsFile, testing the descriptions on the file system.
 bool LoadCinematicsList(CinematicsList& out);
+// Hiding the cinematics panel hides the full-screen display's movie (panel slot 16) when it is
+// shown; false when there is none or it was hidden.
+bool HideFullScreenDisplayMovie();
 }  // namespace FEHelpers
