@@ -60,6 +60,66 @@ TEST_F(ScriptedFrontEndExitTest, EachFailingStepEndsTheProgramWithItsCode)
         }
     }
 }
+
+// A failing step asks for the quit; the next frame traces the performance test's results and
+// ends the program.
+TEST_F(ScriptedFrontEndExitTest, TheQuitComesOneFrameLaterAfterTheResults)
+{
+    WriteFile("exit.lua", "function SCRIPT_Before() return 0 end");
+    SetSwitches({"-Init", "exit.lua"});
+    TestApp app;
+    app.realFrontEnd = true;
+    int pendingFrame = 0;
+    int endFrame = 0;
+    app.afterFrame = [&app, &pendingFrame, &endFrame](int frame, bool running)
+    {
+        const auto* scripted = dynamic_cast<const ScriptedFrontEnd2*>(app.GetFrontEnd());
+        if (pendingFrame == 0 && scripted != nullptr && scripted->IsQuitPending())
+        {
+            pendingFrame = frame;
+            EXPECT_TRUE(running);
+            EXPECT_EQ(scripted->GetQuitCode(), ScriptedFrontEnd2::kExitBeforeRefused);
+        }
+        if (!running && endFrame == 0)
+        {
+            endFrame = frame;
+        }
+        return running && frame < 200;
+    };
+    EXPECT_EQ(AppMain(nullptr), ScriptedFrontEnd2::kExitBeforeRefused);
+    ASSERT_GT(pendingFrame, 0);
+    EXPECT_EQ(endFrame, pendingFrame + 1);
+    // The results, in order, before the quit.
+    const char* expected[] = {"== Performance Test Results ==",
+                              "AverageFPS:0.00",
+                              "MinFPS:0.00",
+                              "MaxFPS:0.00",
+                              "WorstSD:",
+                              "GameApp::Quit(-5)"};
+    size_t next = 0;
+    for (const std::string& line : m_trace)
+    {
+        if (next < std::size(expected) && line.find(expected[next]) != std::string::npos)
+        {
+            ++next;
+        }
+    }
+    EXPECT_EQ(next, std::size(expected)) << ::testing::PrintToString(m_trace);
+}
+
+// The program's start loads the mod first: a mod that does not load ends the program with 4
+// before the script is read.
+TEST_F(ScriptedFrontEndExitTest, AModThatDoesNotLoadEndsTheProgramWithFour)
+{
+    WriteFile("exit.lua", "function SCRIPT_Before() return 2 end");
+    SetSwitches({"-Init", "exit.lua", "-modname", "Nope"});
+    TestApp app;
+    app.realFrontEnd = true;
+    EXPECT_EQ(AppMain(nullptr), ScriptedFrontEnd2::kExitModLoadFailed);
+    EXPECT_TRUE(Traced("SFE -- unable to load the mod"));
+    EXPECT_FALSE(Traced("SFE -- Beginning FE"));
+    EXPECT_EQ(app.GetFrameCount(), 0);
+}
 }  // namespace
 
 namespace

@@ -593,4 +593,100 @@ TEST_F(ScriptedFrontEndTest, ValidSkirmishStartsTheGameAndComesBackAfter)
     ASSERT_TRUE(frontEnd.Start(FESTART_AfterGameStop, nullptr));
     EXPECT_EQ(frontEnd.GetPhase(), SetupScript::kPhaseAfterGame);
 }
+// Each start reason leaves the front end in its phase; reason 8 only ends the program.
+TEST_F(ScriptedFrontEndTest, StartReasonsSetThePhase)
+{
+    WriteFile("setup.lua", "function SCRIPT_Before() return 1 end");
+    const struct
+    {
+        int32_t reason;
+        bool setUp;  // a match set up before the start
+        bool started;
+        SetupScript::Phase phase;
+    } cases[] = {
+        {FESTART_First, false, true, SetupScript::kPhaseInitialised},
+        {FESTART_AppRestartDevice, false, true, SetupScript::kPhaseInitialised},
+        {ScriptedFrontEnd2::kStartReasonQuit, false, false, SetupScript::kPhaseNone},
+        {FESTART_AfterGameStop, false, true, SetupScript::kPhaseAfterGame},
+        {FESTART_AfterStopToPerfTest, false, true, SetupScript::kPhaseAfterGame},
+        {FESTART_Restart, true, true, SetupScript::kPhaseGameStarted},
+        {FESTART_Restart, false, true, SetupScript::kPhaseInitialised},
+    };
+    for (const auto& c : cases)
+    {
+        m_info.Reset();
+        if (c.setUp)
+        {
+            m_info.SetGameType(GT_SINGLEPLAYER_SKIRMISH);
+        }
+        ScriptedFrontEnd2 frontEnd("setup.lua", m_info, nullptr);
+        EXPECT_EQ(frontEnd.Start(c.reason, nullptr), c.started) << c.reason;
+        EXPECT_EQ(frontEnd.IsStarted(), c.started) << c.reason;
+        EXPECT_EQ(frontEnd.GetPhase(), c.phase) << c.reason;
+        EXPECT_FALSE(frontEnd.IsQuitPending()) << c.reason;
+        if (c.phase == SetupScript::kPhaseGameStarted)
+        {
+            // The restarted match's description is the mod set-up's again.
+            EXPECT_EQ(m_mod.GetRecord().gameType, static_cast<int32_t>(GT_SINGLEPLAYER_SKIRMISH));
+        }
+    }
+    EXPECT_TRUE(Traced("SFE -- Beginning FE"));
+}
+
+// A quit is carried out by the next frame, after the performance test's results; nothing of
+// the set-up runs once it was asked for.
+TEST_F(ScriptedFrontEndTest, AQuitWaitsForTheNextFrame)
+{
+    WriteFile("setup.lua", "calls = 0\nfunction SCRIPT_Before() calls = calls + 1 end");
+    ScriptedFrontEnd2 frontEnd("setup.lua", m_info, nullptr);
+    ASSERT_TRUE(frontEnd.Start(FESTART_First, nullptr));
+    frontEnd.Quit();
+    EXPECT_TRUE(frontEnd.IsQuitPending());
+    EXPECT_EQ(frontEnd.GetQuitCode(), 0);
+    EXPECT_FALSE(Traced("== Performance Test Results =="));
+    frontEnd.Update(false, 0.0f);
+    EXPECT_FALSE(frontEnd.IsQuitPending());
+    EXPECT_TRUE(Traced("== Performance Test Results =="));
+    frontEnd.Update(false, 0.0f);
+    EXPECT_TRUE(frontEnd.GetState()->RunString("assert(calls == 0)", false))
+        << frontEnd.GetState()->GetLastError();
+
+    // A failing step's quit waits as well, with the step's code.
+    ScriptedFrontEnd2 refused("refused.lua", m_info, nullptr);
+    WriteFile("refused.lua", "function SCRIPT_Before() return 0 end");
+    ASSERT_TRUE(refused.Start(FESTART_First, nullptr));
+    refused.Update(false, 0.0f);
+    EXPECT_TRUE(refused.IsQuitPending());
+    EXPECT_EQ(refused.GetQuitCode(), ScriptedFrontEnd2::kExitBeforeRefused);
+    refused.Update(false, 0.0f);
+    EXPECT_FALSE(refused.IsQuitPending());
+}
+
+// A hosted match's session is left once: traced by a quit and by the front end's end.
+TEST_F(ScriptedFrontEndTest, TheLobbyIsLeftWhenTheFrontEndEnds)
+{
+    WorldManager::Create();
+    WorldManager::Instance()->AddScenario(WorldManager::ScenarioList::Multiplayer,
+                                          MakeScenario("Data:Maps/PvP/ashen_ridge", 2));
+    WriteFile("host.lua", R"(
+        function SCRIPT_Before() SetGameHost('ashen_ridge', 'evening') end
+        function SCRIPT_NetUpdate() return false end
+    )");
+    ScriptedFrontEnd2 frontEnd("host.lua", m_info, nullptr);
+    ASSERT_TRUE(frontEnd.Start(FESTART_First, nullptr));
+    frontEnd.Update(false, 0.0f);
+    WorldManager::Destroy();
+    ASSERT_TRUE(frontEnd.IsHosting()) << ::testing::PrintToString(m_trace);
+    EXPECT_FALSE(Traced("SFE -- unregistering from lobby"));
+    frontEnd.Quit();
+    EXPECT_TRUE(Traced("SFE -- unregistering from lobby"));
+    m_trace.clear();
+    frontEnd.Shutdown(FESHUTDOWN_Quit);
+    EXPECT_TRUE(Traced("SFE -- Ending FE"));
+    EXPECT_TRUE(Traced("SFE -- unregistering from lobby"));
+    EXPECT_FALSE(frontEnd.IsStarted());
+    m_trace.clear();
+    frontEnd.Shutdown(FESHUTDOWN_Quit);
+    EXPECT_FALSE(Traced("SFE -- unregistering from lobby"));
+}
 }  // namespace

@@ -5,7 +5,7 @@
 #   be refused with the replay reader's message ("Error reading header for recorded game");
 # - a reference to no blueprint is a content error: the match starts, the count of content
 #   errors and the warnings log named on standard error;
-# - a blueprint that does not parse fails the mod load: exit code 3, the error on the terminal;
+# - a blueprint that does not parse fails the mod load: exit code 4, the error on the terminal;
 #   so does the tuning blueprint cut short.
 #   data_checksum.sh <afl2 program>
 set -u
@@ -65,14 +65,14 @@ printf 'attrib 1\nsquad_name_bag = { name_01 = }\n' \
 "$program" -Init scripts/match_record.lua -exec scripts/end_match.lua -matchseconds 1 \
   >"$work/broken.txt" 2>&1
 code=$?
-if [ "$code" -ne 3 ] ||
+if [ "$code" -ne 4 ] ||
    ! grep -q "^afl2: blueprint error: squad_name_sets.broken: .*broken.attr:2:30: expected a value" \
      "$work/broken.txt"; then
-  echo "a broken blueprint: exit code $code (expected 3); the run printed:"
+  echo "a broken blueprint: exit code $code (expected 4); the run printed:"
   sed 's/^/  /' "$work/broken.txt"
   failed=1
 else
-  echo "a broken blueprint fails the mod load (exit code 3) and is named on the terminal"
+  echo "a broken blueprint fails the mod load (exit code 4) and is named on the terminal"
 fi
 
 # The tuning blueprint cut short: refused as any other (never the fatal stop of a missing bag).
@@ -81,13 +81,13 @@ head -n 10 "$tuning" >"$work/tuning.attr" && mv "$work/tuning.attr" "$tuning"
 "$program" -Init scripts/match_record.lua -exec scripts/end_match.lua -matchseconds 1 \
   >"$work/tuning.txt" 2>&1
 code=$?
-if [ "$code" -ne 3 ] ||
+if [ "$code" -ne 4 ] ||
    ! grep -q "^afl2: blueprint error: tuning.tuning: .*tuning.attr:[0-9]*:[0-9]*: " \
      "$work/tuning.txt"; then
-  echo "a damaged tuning blueprint: exit code $code (expected 3); the run printed:"
+  echo "a damaged tuning blueprint: exit code $code (expected 4); the run printed:"
   sed 's/^/  /' "$work/tuning.txt"
   failed=1
 else
-  echo "a damaged tuning blueprint fails the mod load (exit code 3) and is named on the terminal"
+  echo "a damaged tuning blueprint fails the mod load (exit code 4) and is named on the terminal"
 fi
 exit "$failed"

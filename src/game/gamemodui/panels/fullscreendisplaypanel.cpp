@@ -1,6 +1,8 @@
 #include "game/gamemodui/panels/fullscreendisplaypanel.h"
 
 #include "engine/platform/input.h"
+#include "engine/util/dictionary.h"
+#include "engine/util/systemconfig.h"
 #include "game/scaleform/panelmovieids.h"
 #include "game/scaleform/sfcalls.h"
 #include "game/scaleform/sfdivxmovie.h"
@@ -14,6 +16,18 @@ constexpr const char* kVideoClip = "/display_item";
 constexpr const char* kSubtitleClip = "/subtitle_text";
 constexpr float kReferenceHeight = 768.0f;
 }  // namespace
+
+bool AreSubtitlesShown()
+{
+    // A setting never stored (or no settings store) shows them.
+    if (!SystemConfig::IsInitialized())
+    {
+        return true;
+    }
+    const Dictionary::Key key =
+        Dictionary::Instance().GetKey(FullScreenDisplayPanel::kShowSubtitles);
+    return SystemConfig::Instance().GetSetting(key) != 0;
+}
 
 VideoRect FitVideoRect(float videoAspect, float viewportAspect, float stageWidth, float stageHeight,
                        bool keepAspect)
@@ -136,7 +150,7 @@ void FullScreenDisplayPanel::Play(bool loop)
     m_subtitleTime = 0.0f;
     m_subtitleIndex = 0;
     m_subtitleText->SetText(u"");
-    m_subtitleText->SetVisible(!m_subtitles.empty());
+    m_subtitleText->SetVisible(AreSubtitlesShown());
     m_video->SetVisible(true);
     m_video->Restart();
     m_playing = true;
@@ -147,6 +161,7 @@ void FullScreenDisplayPanel::Stop()
 {
     RestoreCursor();
     m_video->Stop();
+    m_video->SetEndDelegate({});
     m_video->SetVisible(false);
     m_subtitles.clear();
     m_playing = false;

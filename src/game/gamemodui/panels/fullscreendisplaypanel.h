@@ -31,6 +31,9 @@ struct VideoRect
 };
 VideoRect FitVideoRect(float videoAspect, float viewportAspect, float stageWidth, float stageHeight,
                        bool keepAspect);
+// Whether the setting "ShowSubtitles" shows subtitles: any value but 0, also when it was
+// never stored.
+bool AreSubtitlesShown();
 
 class FullScreenDisplayPanel : public SFMovie
 {
@@ -39,6 +42,8 @@ public:
     static constexpr int32_t kPanelSlot = PanelMovieIDs::kFullScreenDisplay;
     // The name the video's texture is registered under; the movie's picture shows it.
     static constexpr const char* kVideoTexture = "data:ui/textures/generic/placeholder";
+    // The setting that shows the subtitle text of a show (read as each show starts).
+    static constexpr const char* kShowSubtitles = "ShowSubtitles";
 
     // Why a show finished.
     enum FinishReason : int32_t
@@ -61,7 +66,8 @@ public:
     void SetModal(bool modal) { m_modal = modal; }
     void SetSkippable(bool skippable) { m_skippable = skippable; }
     // Starts the loaded video (a modal show hides the cursor); `loop` restarts it after each
-    // end. Nothing without a loaded video.
+    // end. The subtitle text shows when the setting "ShowSubtitles" is not 0. Nothing without
+    // a loaded video.
     void Play(bool loop);
     // Ends the show without calling the finished callback, which is forgotten.
     void Stop();

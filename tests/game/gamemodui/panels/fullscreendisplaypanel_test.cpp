@@ -10,6 +10,8 @@
 #include "engine/localizer/localizer.h"
 #include "engine/platform/input.h"
 #include "engine/platform/window.h"
+#include "engine/util/dictionary.h"
+#include "engine/util/systemconfig.h"
 #include "game/scaleform/panelmovieids.h"
 #include "game/scaleform/sfdivxmovie.h"
 #include "game/scaleform/sftext.h"
@@ -413,6 +415,48 @@ TEST_F(FullScreenDisplayPanelTest, SubtitlesFollowTheClockAndClearAfterTheLast)
     }
     panel.Stop();
     Localizer::ResUnload();
+}
+
+// The subtitle text shows unless the setting "ShowSubtitles" is 0; a setting never stored,
+// or no settings store at all, shows it.
+TEST_F(FullScreenDisplayPanelTest, TheSubtitleSettingShowsOrHidesTheText)
+{
+    const struct
+    {
+        bool store;
+        bool stored;
+        int32_t value;
+        bool shown;
+    } cases[] = {
+        {false, false, 0, true}, {true, false, 0, true}, {true, true, 1, true},
+        {true, true, 0, false},  {true, true, 2, true},  {true, true, -3, true},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(testing::Message()
+                     << "store " << c.store << " stored " << c.stored << " value " << c.value);
+        if (c.store)
+        {
+            SystemConfig::Initialize();
+            if (c.stored)
+            {
+                SystemConfig::Instance().SetSetting(
+                    Dictionary::Instance().GetKey(FullScreenDisplayPanel::kShowSubtitles), c.value);
+            }
+        }
+        EXPECT_EQ(AreSubtitlesShown(), c.shown);
+        RecordedView recorded;
+        FullScreenDisplayPanel panel(recorded.view.Get());
+        ASSERT_TRUE(panel.LoadMovie(kClip));
+        panel.SetModal(false);
+        panel.Play(false);
+        EXPECT_EQ(panel.GetSubtitleText()->IsVisible(), c.shown);
+        panel.Stop();
+        if (c.store)
+        {
+            SystemConfig::Shutdown();
+        }
+    }
 }
 
 }  // namespace

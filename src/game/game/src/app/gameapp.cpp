@@ -373,10 +373,12 @@ int GameApp::Run()
     if (!StartFrontEnd())
     {
         dbTracef("APP -- The front end failed to start");
+        // A front end that asked to quit as it failed keeps its own code (0 gives 3).
+        const bool quitByFrontEnd = !m_data->running && m_data->exitCode != 0;
         m_data->running = false;
         devices.Unload();
-        m_data->exitCode = kExitFrontEndFailed;
-        return kExitFrontEndFailed;
+        m_data->exitCode = quitByFrontEnd ? m_data->exitCode : kExitFrontEndFailed;
+        return m_data->exitCode;
     }
     return 0;
 }

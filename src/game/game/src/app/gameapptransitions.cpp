@@ -234,7 +234,10 @@ void GameApp::StartFrontEndOrQuit(int32_t reason, const ScenarioInfo* scenario)
     if (m_data->frontEnd == nullptr || !m_data->frontEnd->Start(reason, scenario))
     {
         dbTracef("APP -- The front end failed to start (reason %d)", reason);
-        Quit(kExitFrontEndFailed);
+        if (m_data->running)
+        {
+            Quit(kExitFrontEndFailed);  // a front end that quit as it failed keeps its code
+        }
     }
 }
 

@@ -181,6 +181,22 @@ PlayerProfile* PerformanceRecorder::EndRecording()
     return profile;
 }
 
+float PerformanceRecorder::GetAverageFps() const
+{
+    return m_summedTime > 0.0f ? static_cast<float>(m_summedFrames) / m_summedTime : 0.0f;
+}
+
+float PerformanceRecorder::GetMinFps() const
+{
+    // The lowest starts above any rate: no second measured reads 0.
+    return m_summedTime > 0.0f && m_minFps <= m_maxFps ? m_minFps : 0.0f;
+}
+
+float PerformanceRecorder::GetWorstFrameTime() const
+{
+    return GetMaxFrameTimeFromProfile(m_matchSize);
+}
+
 void PerformanceRecorder::Report(std::string& out) const
 {
     const float average =

@@ -33,6 +33,13 @@ public:
     // Frames per second over the last measuring window; 0 before one ended.
     float GetWindowFrameRate() const { return m_currentFps; }
     void SetPerformanceTestMode(bool on) { m_perfTestMode = on; }
+    // The performance test's per-second frame rates of the last recording: their overall
+    // average, lowest and highest (0 before a second was measured), and the expected worst
+    // frame time of its match size (GetMaxFrameTimeFromProfile).
+    float GetAverageFps() const;
+    float GetMinFps() const;
+    float GetMaxFps() const { return m_maxFps; }
+    float GetWorstFrameTime() const;
 
     // The on-screen display of the report (app_togglePerfRecorderDebug).
     static bool IsDebugDisplayOn();

@@ -12,6 +12,7 @@
 #include "game/scaleform/sfcalls.h"
 #include "game/scaleform/sfmovie.h"
 #include "game/scaleform/sftext.h"
+#include "kits/gfx/gfx.h"
 
 namespace FEHelpers
 {
@@ -35,6 +36,26 @@ GFxValue Wide(const std::u16string& text)
     return GFxValue::MakeStringW(text.c_str());
 }
 }  // namespace
+
+bool SendValues(SFMovie* movie, const char* function, const std::vector<GFxStoredValue>& values)
+{
+    if (movie == nullptr || function == nullptr)
+    {
+        return false;
+    }
+    GFxPtr<GFxMovieView> view(movie->GetMovieView());
+    if (!view)
+    {
+        return false;
+    }
+    std::vector<GFxValue> args;
+    args.reserve(values.size());
+    for (const GFxStoredValue& value : values)
+    {
+        args.push_back(value.View());
+    }
+    return view->Invoke(function, nullptr, args.data(), static_cast<uint32_t>(args.size()));
+}
 
 std::u16string OnlineIdText(uint64_t id)
 {
@@ -213,6 +234,33 @@ InventoryRow::Slot* InventoryRow::GetSlot(int32_t index, bool* created)
         CreateLine(next);
     }
     return &m_lines[static_cast<size_t>(line)][static_cast<size_t>(index % kSlotsPerLine)];
+}
+
+void InventoryRow::Clear(bool recreateFirstLine)
+{
+    for (size_t line = 0; line < m_lines.size(); ++line)
+    {
+        for (Slot& slot : m_lines[line])
+        {
+            SFWidget* widgets[] = {slot.button, slot.newMarker, slot.cannotEquip,
+                                   slot.count,  slot.locked,    slot.ping};
+            for (SFWidget* widget : widgets)
+            {
+                m_movie->DeleteWidget(widget);
+            }
+            slot = Slot();
+        }
+        if (line > 0)
+        {
+            const std::string path = LinePath(static_cast<int32_t>(line));
+            Send(m_movie, "Receive_RemoveMovieClip", {GFxValue::MakeString(path.c_str())});
+        }
+    }
+    m_lines.clear();
+    if (recreateFirstLine)
+    {
+        CreateLine(0);
+    }
 }
 
 void InventoryRow::CreateLine(int32_t line)

@@ -10,6 +10,8 @@
 #include <utility>
 #include <vector>
 
+#include "kits/gfx/gfxvalue.h"
+
 class SFButton;
 class SFMovie;
 class SFText;
@@ -18,6 +20,11 @@ class SFWidget;
 namespace FEHelpers
 {
 constexpr size_t kMaxOnlineIdText = 64;
+
+// Calls the root function with a list of values made at run time (lists whose length comes
+// from the data); nothing without a movie or a view. False when nothing was sent or the call
+// failed.
+bool SendValues(SFMovie* movie, const char* function, const std::vector<GFxStoredValue>& values);
 
 // A 64-bit online id as the wide text the movies take.
 std::u16string OnlineIdText(uint64_t id);
@@ -78,6 +85,9 @@ public:
     // The slot of that index, creating the lines up to index / 4 first; null for a negative
     // index or one beyond kMaxLines lines. `created` tells whether lines were duplicated.
     Slot* GetSlot(int32_t index, bool* created = nullptr);
+    // Deletes every slot widget, removes each duplicated line from the movie
+    // ("Receive_RemoveMovieClip"(line path)) and, with `recreateFirstLine`, makes line 0 anew.
+    void Clear(bool recreateFirstLine);
     size_t GetLineCount() const { return m_lines.size(); }
     const std::string& GetName() const { return m_name; }
 

@@ -16,7 +16,9 @@
 #include "engine/velloc/luax.h"
 #include "engine/velloc/velloc.h"
 #include "engine/velloc/vellocfile.h"
+#include "game/game/src/app/appconfig.h"
 #include "game/game/src/app/campaignhubsettle.h"
+#include "game/game/src/app/console/performancerecorder.h"
 #include "game/game/src/app/gameapp.h"
 #include "game/game/src/app/gameinfo/gameinfo.h"
 #include "game/game/src/app/gameinfo/gameinfomodsetup.h"
@@ -75,15 +77,58 @@ bool ScriptedFrontEnd2::IsHosting() const
 
 bool ScriptedFrontEnd2::Start(int32_t reason, const ScenarioInfo*)
 {
+    GameApp* app = m_gameInfo == nullptr ? GameApp::Instance() : nullptr;
+    bool loadedMod = false;
+    if (app != nullptr && IsModLoadReason(reason) && !app->IsModLoaded())
+    {
+        // The scenario lists and races the script chooses from come with the mod. No frame
+        // follows a start that fails, so this quit cannot wait for one.
+        if (!app->LoadMod())
+        {
+            dbTracef("SFE -- unable to load the mod");
+            m_failureExit = kExitModLoadFailed;
+            app->Quit(kExitModLoadFailed);
+            return false;
+        }
+        loadedMod = true;
+    }
+    if (reason == kStartReasonQuit)
+    {
+        if (GameApp* running = GameApp::Instance())
+        {
+            running->Quit(0);
+        }
+        return false;
+    }
+    SelectStoredProfile();
+    dbTracef("SFE -- Beginning FE");
     m_initFailureExit = kExitInitFailed;
     if (GetPhase() == SetupScript::kPhaseNone && !Initialise())
     {
         // The program ends with the front end's own code at its next frame.
         dbTracef("SFE -- failed to initialize");
-        m_failureExit = m_initFailureExit;
-        QuitWith(m_initFailureExit);
+        FailWith(m_initFailureExit);
+        if (loadedMod)
+        {
+            app->UnloadMod();
+        }
         return true;
     }
+    if (app != nullptr)
+    {
+        if (ModSetup* modSetup = ModSetup::Instance(); modSetup == nullptr || !modSetup->Reset())
+        {
+            dbTracef("SFE -- failed SetupCreate");
+            FailWith(kExitSetupCreateFailed);
+            if (loadedMod)
+            {
+                app->UnloadMod();
+            }
+            return true;
+        }
+    }
+    m_started = true;
+    m_leftLobby = false;
     if (reason == FESTART_AfterStopToHub)
     {
         // No War Room here: the hub's update settles the mission that ended, and saves.
@@ -93,8 +138,58 @@ bool ScriptedFrontEnd2::Start(int32_t reason, const ScenarioInfo*)
         reason == FESTART_AfterStopToPerfTest)
     {
         m_setup->SetPhase(SetupScript::kPhaseAfterGame);
+        EndAfterMatch();
+    }
+    else if (reason == FESTART_Restart && m_gameInfo->GetGameType() != 0)
+    {
+        // The match that was set up starts again (its options back in the mod set-up the
+        // start reset); without one the set-up runs anew.
+        m_setup->SetPhase(SetupScript::kPhaseGameStarted);
+        if (m_gameInfo->GetGameType() != GT_PLAYBACK)
+        {
+            ApplyGameInfoToModSetup(*m_gameInfo);
+        }
+        if (GameApp* running = GameApp::Instance())
+        {
+            running->RequestGameStart();
+        }
     }
     return true;
+}
+
+void ScriptedFrontEnd2::EndAfterMatch()
+{
+    // One scripted match per run; a match that failed to load fails the run, as a set-up that
+    // never started one does.
+    if (GameApp* app = GameApp::Instance())
+    {
+        if (app->GetGameExitInfo().endCode == GameObj::kEndCodeLoadError)
+        {
+            Fail("the match failed to load");
+        }
+        else
+        {
+            QuitWith(0);
+        }
+    }
+}
+
+bool ScriptedFrontEnd2::IsModLoadReason(int32_t reason)
+{
+    return reason == FESTART_First || reason == FESTART_AppRestartSize ||
+           reason == FESTART_AppRestartDevice || reason == FESTART_AppRestartOther;
+}
+
+void ScriptedFrontEnd2::SelectStoredProfile()
+{
+    // Only without a current profile: choosing another one would drop the current one's
+    // unsaved changes (a match's performance history).
+    PlayerProfileMan* profiles = PlayerProfileMan::Instance();
+    AppConfig* config = AppConfig::Instance();
+    if (profiles != nullptr && config != nullptr && !profiles->HasCurrentProfile())
+    {
+        profiles->RestoreLastProfile(config->GetLocalConfig());
+    }
 }
 
 void ScriptedFrontEnd2::OnMatchEnded()
@@ -141,19 +236,12 @@ bool ScriptedFrontEnd2::Initialise()
         }
         gameInfo = &app->GetGameInfo();
         recorder = app->GetGameRecorder();
-        // No menus load the mod here: the scenario lists and races the script chooses from
-        // come with it.
+        // A front end started for another reason than the program's start finds the mod
+        // loaded; without it there are no scenarios to choose from.
         if (!app->IsModLoaded() && !app->LoadMod())
         {
-            // The mod's own failure, named on the terminal, keeps the load's code.
-            dbTracef("scripted front-end - unable to load the mod");
-            m_initFailureExit = kExitSetupFailed;
-            return false;
-        }
-        if (ModSetup* modSetup = ModSetup::Instance(); modSetup == nullptr || !modSetup->Reset())
-        {
-            dbTracef("SFE -- failed SetupCreate");
-            m_initFailureExit = kExitSetupCreateFailed;
+            dbTracef("SFE -- unable to load the mod");
+            m_initFailureExit = kExitModLoadFailed;
             return false;
         }
     }
@@ -213,6 +301,13 @@ bool ScriptedFrontEnd2::Initialise()
 
 void ScriptedFrontEnd2::Shutdown(int32_t reason)
 {
+    dbTracef("SFE -- Ending FE");
+    if (IsInLobby())
+    {
+        dbTracef("SFE -- unregistering from lobby");
+        m_leftLobby = true;
+    }
+    m_started = false;
     if (reason == FESHUTDOWN_Quit)
     {
         m_setup.reset();
@@ -271,9 +366,34 @@ bool ScriptedFrontEnd2::RunCallback(const char* name, bool* result, int32_t* num
 
 void ScriptedFrontEnd2::QuitWith(int32_t code)
 {
-    if (GameApp* app = GameApp::Instance())
+    if (IsInLobby())
     {
-        app->Quit(code);
+        dbTracef("SFE -- unregistering from lobby");
+    }
+    // Carried out by the next frame; nothing of the set-up runs any more.
+    m_quitPending = true;
+    m_quitIssued = true;
+    m_quitCode = code;
+}
+
+bool ScriptedFrontEnd2::IsInLobby() const
+{
+    return m_setup && m_setup->IsConnecting() && !m_leftLobby;
+}
+
+void ScriptedFrontEnd2::RunPendingQuit()
+{
+    m_quitPending = false;
+    dbTracef("== Performance Test Results ==");
+    GameApp* app = GameApp::Instance();
+    if (app != nullptr)
+    {
+        const PerformanceRecorder& recorder = app->GetPerformanceRecorder();
+        dbTracef("AverageFPS:%0.2f", static_cast<double>(recorder.GetAverageFps()));
+        dbTracef("MinFPS:%0.2f", static_cast<double>(recorder.GetMinFps()));
+        dbTracef("MaxFPS:%0.2f", static_cast<double>(recorder.GetMaxFps()));
+        dbTracef("WorstSD:%0.2f", static_cast<double>(recorder.GetWorstFrameTime()));
+        app->Quit(m_quitCode);
     }
 }
 
@@ -390,7 +510,12 @@ void ScriptedFrontEnd2::StartGame()
 
 void ScriptedFrontEnd2::Update(bool, float)
 {
-    if (!m_setup || m_failureExit != 0 || m_quitWithoutMatch)
+    if (m_quitPending)
+    {
+        RunPendingQuit();
+        return;
+    }
+    if (!m_setup || m_quitIssued)
     {
         return;
     }
@@ -398,7 +523,7 @@ void ScriptedFrontEnd2::Update(bool, float)
     {
         case SetupScript::kPhaseInitialised:
             RunSetup();
-            if (m_failureExit == 0 && !m_quitWithoutMatch && !m_setup->IsConnecting())
+            if (!m_quitIssued && !m_setup->IsConnecting())
             {
                 StartGame();
             }
@@ -417,21 +542,6 @@ void ScriptedFrontEnd2::Update(bool, float)
             }
             break;
         }
-        case SetupScript::kPhaseAfterGame:
-            // One scripted match per run; a match that failed to load fails the run, as a
-            // set-up that never started one does.
-            if (GameApp* app = GameApp::Instance())
-            {
-                if (app->GetGameExitInfo().endCode == GameObj::kEndCodeLoadError)
-                {
-                    Fail("the match failed to load");
-                }
-                else
-                {
-                    app->Quit(0);
-                }
-            }
-            break;
         default:
             break;
     }
@@ -443,10 +553,7 @@ void ScriptedFrontEnd2::Render() {}
 
 void ScriptedFrontEnd2::Quit()
 {
-    if (GameApp* app = GameApp::Instance())
-    {
-        app->Quit(0);
-    }
+    QuitWith(0);
 }
 
 bool ScriptedFrontEnd2::CanQuit()

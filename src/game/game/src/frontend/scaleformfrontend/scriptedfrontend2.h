@@ -14,8 +14,9 @@
 // for a playback); while a network game is connecting "SCRIPT_NetUpdate" runs every frame
 // until it returns true; then "SCRIPT_GameStart" runs, and a valid match description starts
 // the game (phase 4). Each failing step quits the program with its own code (the kExit
-// constants); after the game (phase 5) the program quits normally.
-// Main thread.
+// constants); after the game (phase 5) the program quits normally. A quit is carried out by
+// the frame after the one that asked for it, which first traces the performance test's frame
+// rates. Main thread.
 
 #include <cstdint>
 #include <memory>
@@ -35,8 +36,9 @@ public:
     using Phase = SetupScript::Phase;
     static constexpr const char16_t* kProfileName = u"ScriptedFE";
     // The program's exit codes for the failing steps.
-    static constexpr int32_t kExitSetupFailed = 3;  // the mod, a later step or the match load
-    static constexpr int32_t kExitInitFailed = -2;  // the script did not load
+    static constexpr int32_t kExitSetupFailed = 3;          // a later step or the match load
+    static constexpr int32_t kExitModLoadFailed = 4;        // the mod did not load
+    static constexpr int32_t kExitInitFailed = -2;          // the script did not load
     static constexpr int32_t kExitSetupCreateFailed = -18;  // the mod set-up did not reset
     static constexpr int32_t kExitBeforeFailed = -4;        // "SCRIPT_Before" missing or failing
     static constexpr int32_t kExitBeforeRefused = -5;       // "SCRIPT_Before" returned 0 (false)
@@ -46,6 +48,8 @@ public:
     static constexpr int32_t kExitConnectSetup = -9;        // the description or mod options
     static constexpr int32_t kExitInvalidGame = -14;        // invalid after "SCRIPT_GameStart"
     static constexpr int32_t kExitTeamsSetup = -20;         // the teams after "SCRIPT_Connect"
+    // The start reason that only ends the program.
+    static constexpr int32_t kStartReasonQuit = 8;
 
     // The match description and recorder of the application.
     explicit ScriptedFrontEnd2(std::string scriptPath);
@@ -53,11 +57,19 @@ public:
     ScriptedFrontEnd2(std::string scriptPath, GameInfo& gameInfo, GameRecorder* recorder);
     ~ScriptedFrontEnd2() override;
 
+    // The program's start and the application's restarts (reasons 1, 5, 6, 7) first load the
+    // mod: when it does not load the program quits with 4 at once and the start fails. Reason
+    // 8 quits with 0 and fails. Otherwise the stored profile is selected when none is current,
+    // the script state is made (first start only) and the mod set-up reset; a failure there
+    // quits with its code at the next frame (and unloads a mod this start loaded). After a
+    // match (2, 9, 10) the run ends at the next frame; a restart (3) starts the match that was
+    // set up again.
     bool Start(int32_t reason, const ScenarioInfo* scenario) override;
     void Shutdown(int32_t reason) override;
     void Update(bool render, float seconds) override;
     void UpdateSecond(float seconds) override;
     void Render() override;
+    // Asks for the program to end with 0 at the next frame.
     void Quit() override;
     bool CanQuit() override;
     // Saves the recorded match under the name the script gave with Record.
@@ -74,6 +86,12 @@ public:
     // Games started by this front end; the exit code it asked for (0 none).
     int32_t GetGameStartCount() const { return m_gameStarts; }
     int32_t GetFailureExitCode() const { return m_failureExit; }
+    // A quit asked for and not yet carried out, with its code. The frame that carries it out
+    // first traces the performance test's results ("== Performance Test Results ==").
+    bool IsQuitPending() const { return m_quitPending; }
+    int32_t GetQuitCode() const { return m_quitCode; }
+    // Between a successful Start and Shutdown.
+    bool IsStarted() const { return m_started; }
     Velloc* GetState() const { return m_state.get(); }
     SetupScript& GetSetupScript() { return *m_setup; }
 
@@ -84,7 +102,15 @@ private:
     // `result` receives its boolean result; with `number` the function must exist and return
     // nothing, a boolean or a number (nothing and true count as 1, false as 0).
     bool RunCallback(const char* name, bool* result = nullptr, int32_t* number = nullptr);
+    static bool IsModLoadReason(int32_t reason);
+    // After a match: the run ends with 0, or 3 when the match failed to load.
+    void EndAfterMatch();
+    void SelectStoredProfile();
+    // A network match's session was looked for or hosted and not yet left.
+    bool IsInLobby() const;
+    // Asks for the program to end with `code` at the next frame.
     void QuitWith(int32_t code);
+    void RunPendingQuit();
     void FailWith(int32_t code);
     void RunSetup();
     void StartGame();
@@ -99,6 +125,11 @@ private:
     int32_t m_failureExit = 0;
     int32_t m_initFailureExit = kExitInitFailed;  // the code a failed Initialise ends with
     bool m_quitWithoutMatch = false;              // "SCRIPT_Before" returned 2
+    bool m_quitPending = false;
+    bool m_quitIssued = false;  // a quit was asked for: the set-up is over
+    int32_t m_quitCode = 0;
+    bool m_started = false;
+    bool m_leftLobby = false;
     std::string m_savedReplay;
 };
 
