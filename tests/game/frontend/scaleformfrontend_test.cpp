@@ -192,8 +192,12 @@ public:
 
 TEST_F(FlashFrontEndTest, TheScreensAreMadeInTheirLayersAndOnlyTheMessageBoxesShow)
 {
+    testsupport::TraceCapture precache("SFMovieLoader::PrecacheMovieTextures");
     ScaleformFrontEnd frontEnd;
     Start(frontEnd, FESTART_AfterGameStop);
+    // Reason 2 precaches the pictures of every form movie the form manager knows.
+    EXPECT_EQ(frontEnd.GetPrecacheCount(), 1);
+    EXPECT_EQ(precache.Count("'DATA:ui\\movies\\front_end\\transition_movie.lua'"), 1u);
     SFMovieManager& movies = *SFMovieManager::Instance();
     struct Expected
     {

@@ -33,6 +33,7 @@
 #include "game/gamemod/mod/modsetup.h"
 #include "game/gamemodui/panels/fullscreendisplaypanel.h"
 #include "game/scaleform/panelmovieids.h"
+#include "game/scaleform/sfmovieloader.h"
 #include "game/scaleform/sfmoviemanager.h"
 #include "shared/network/internal/interfaces/accountinterface.h"
 
@@ -48,6 +49,9 @@ constexpr const char* kOnlineEventSounds[] = {
 
 // The volume layer the front end silences while the window has no focus.
 constexpr const char* kFocusVolumeOwner = "FrontEndFocus";
+
+// The folder of the form movies and their picture lists.
+constexpr const char* kFormMovieFolder = "ui\\movies\\front_end\\";
 
 // The screen kind that stands for every owner of the 3D view.
 constexpr int32_t kAnyActiveOwner = 6;
@@ -415,6 +419,10 @@ bool ScaleformFrontEnd::CreateScreens()
     movies->SetLayerInputEnabled(ModalTracker::kModalLayer, false);
     movies->ProcessRequestQueue();
     MessageBoxManager::SetFrontEnd(boxes);
+    if (FormManager* forms = GetFormManagerMovie())
+    {
+        m_formIds = forms->GetFormIds();  // read by the precache, also on the loader thread
+    }
     m_screensCreated = true;
     return true;
 }
@@ -599,6 +607,15 @@ bool ScaleformFrontEnd::IsStarting() const
 void ScaleformFrontEnd::Precache()
 {
     ++m_precaches;
+    if (SFMovieLoader::GetLoader() == nullptr)
+    {
+        return;  // no UI: nothing draws the pictures
+    }
+    // The pictures each form movie lists, as its screen will ask for them.
+    for (const std::string& form : m_formIds)
+    {
+        SFMovieLoader::PrecacheMovieTextures((std::string(kFormMovieFolder) + form).c_str());
+    }
 }
 
 void ScaleformFrontEnd::MuteFocus(bool active)
