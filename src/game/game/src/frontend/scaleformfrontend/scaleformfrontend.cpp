@@ -115,12 +115,13 @@ void HidePanel(int32_t slot)
     }
 }
 
-// Whether the application has a front end; a front end without an application (a test)
-// stands alone and counts as one.
+// Whether the application shows a front end (none while a match runs); a front end without
+// an application (a test) stands alone and counts as one.
 bool HasFrontEnd()
 {
     const GameApp* app = GameApp::Instance();
-    return app == nullptr || app->GetFrontEnd() != nullptr;
+    return app == nullptr ||
+           (app->GetMode() == GameApp::MODE_FrontEnd && app->GetFrontEnd() != nullptr);
 }
 
 // Leaves a campaign or survival run the player was in: the campaign manager goes and the
