@@ -18,6 +18,7 @@
 #include "engine/platform/input.h"
 #include "engine/platform/options.h"
 #include "engine/platform/window.h"
+#include "engine/util/configfile.h"
 #include "game/game/src/app/gameinfo/gameinfo.h"
 #include "game/game/src/frontend/scaleformfrontend/apploadingform.h"
 #include "game/game/src/frontend/scaleformfrontend/femessageboxmanager.h"
@@ -685,5 +686,23 @@ TEST(StartupMovieList, NamesAreKeptOnlyWhenTheyCannotLeaveTheMoviesFolder)
     EXPECT_TRUE(FEHelpers::LoadStartupMovieList("/no/such/file.lua").empty());
     EXPECT_FALSE(FEHelpers::IsStartupMovieName(std::string(65, 'a')));
     EXPECT_TRUE(FEHelpers::IsStartupMovieName(std::string(64, 'a')));
+}
+TEST(StartupMovieList, EscapeSkipsUnlessTheUserMustWatch)
+{
+    struct Case
+    {
+        const char* settings;
+        bool skippable;
+    };
+    for (const Case& c :
+         {Case{"force_watch_movies = 1\n", false}, Case{"force_watch_movies = 0\n", true},
+          Case{"force_watch_movies = 2\n", true}, Case{"other = 1\n", true},
+          Case{"[video]\nforce_watch_movies = 1\n", true}})
+    {
+        ConfigFile settings;
+        ASSERT_TRUE(settings.LoadFromBuffer(c.settings, "Local.ini")) << c.settings;
+        EXPECT_EQ(FEHelpers::AreStartupMoviesSkippable(&settings), c.skippable) << c.settings;
+    }
+    EXPECT_TRUE(FEHelpers::AreStartupMoviesSkippable(nullptr));
 }
 }  // namespace

@@ -275,17 +275,9 @@ void ScaleformFrontEnd::LoadStartupMovieList()
 {
     m_data->startupMovies = FEHelpers::LoadStartupMovieList(
         m_movieListFile.empty() ? FEHelpers::kStartupMovieListFile : m_movieListFile.c_str());
-    int32_t forceWatch = 0;
-    if (AppConfig* config = AppConfig::Instance())
-    {
-        ConfigFile& settings = config->GetLocalConfig();
-        settings.SelectSection("");
-        if (!settings.GetInt("force_watch_movies", forceWatch))
-        {
-            forceWatch = 0;
-        }
-    }
-    m_data->moviesSkippable = forceWatch != 1;
+    AppConfig* config = AppConfig::Instance();
+    m_data->moviesSkippable = FEHelpers::AreStartupMoviesSkippable(
+        config != nullptr ? &config->GetLocalConfig() : nullptr);
 }
 
 bool ScaleformFrontEnd::StartWork(int32_t reason)
