@@ -634,9 +634,14 @@ void ScaleformFrontEnd::PlayNextMovie()
     {
         return;
     }
+    if (!MoviesAreUpdated() && !d.startupMovies.empty())
+    {
+        // Nothing would play them: on to the loading screen.
+        dbTracef("FE -- No movie updates: the start-up movies are skipped");
+        d.startupMovies.clear();
+    }
     FullScreenDisplayPanel* panel =
-        MoviesAreUpdated() ? FindPanel<FullScreenDisplayPanel>(PanelMovieIDs::kFullScreenDisplay)
-                           : nullptr;
+        FindPanel<FullScreenDisplayPanel>(PanelMovieIDs::kFullScreenDisplay);
     while (!d.startupMovies.empty())
     {
         const std::string name = d.startupMovies.front();
