@@ -1,0 +1,238 @@
+// The front end's screens on the GL device (llvmpipe), 1024 x 768: the real movies of the
+// sample data loaded by the movie loader, laid out by their managers, drawn through the movie
+// manager's layers and read back. Skipped with the reason when there is no EGL device.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "engine/filesystem/filepath.h"
+#include "engine/platform/input.h"
+#include "engine/platform/window.h"
+#include "engine/prismel/device.h"
+#include "engine/prismel/offscreenstart.h"
+#include "game/game/src/frontend/scaleformfrontend/popupmenumanager.h"
+#include "game/scaleform/sfmovieloader.h"
+#include "game/scaleform/sfmoviemanager.h"
+#include "game/scaleform/uirenderresources.h"
+#include "shared/userinterfaceproxies/renderproxy.h"
+
+namespace
+{
+constexpr int32_t kWidth = 1024;
+constexpr int32_t kHeight = 768;
+constexpr uint32_t kClearColour = 0xFF808080u;
+constexpr const char* kDataSource = "frontendpictures-data";
+
+int Channel(uint32_t argb, int shift)
+{
+    return static_cast<int>((argb >> shift) & 0xFFu);
+}
+
+// Whether two colours agree within `tolerance` in R, G and B.
+bool Near(uint32_t a, uint32_t b, int tolerance)
+{
+    for (int shift : {16, 8, 0})
+    {
+        if (std::abs(Channel(a, shift) - Channel(b, shift)) > tolerance)
+        {
+            return false;
+        }
+    }
+    return true;
+}
+
+// `colour` (0xAARRGGBB) blended over the clear colour.
+uint32_t OverClear(uint32_t colour)
+{
+    const int alpha = Channel(colour, 24);
+    uint32_t out = 0xFF000000u;
+    for (int shift : {16, 8, 0})
+    {
+        const int mixed =
+            (Channel(colour, shift) * alpha + Channel(kClearColour, shift) * (255 - alpha)) / 255;
+        out |= static_cast<uint32_t>(mixed) << shift;
+    }
+    return out;
+}
+
+// The smallest box holding every pixel of a colour; empty (count 0) when there is none.
+struct Extent
+{
+    int32_t left = kWidth;
+    int32_t top = kHeight;
+    int32_t right = -1;  // inclusive
+    int32_t bottom = -1;
+    int64_t count = 0;
+};
+
+class FrontEndPictureTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        const char* root = std::getenv("AFL2_SOURCE_DIR");
+        ASSERT_NE(root, nullptr);
+        ASSERT_TRUE(fs::FilePath::AddAlias("DATA", kDataSource,
+                                           std::string(root) + "/data/GameAssets/Data", 0));
+        // The rasteriser draws on the calling thread: the same bytes every time, and no
+        // threads left for the leak checker.
+        setenv("LP_NUM_THREADS", "0", 0);
+        std::string reason;
+        if (!pm::StartOffscreenDevice(true, kWidth, kHeight, reason))
+        {
+            if (!pm::Device::GetGLUnavailableReason().empty())
+            {
+                GTEST_SKIP() << reason;
+            }
+            FAIL() << reason;
+        }
+        ASSERT_TRUE(Plat::Window::SetClientSize(kWidth, kHeight));
+        RenderProxy::Init();
+        UIRenderResources::Startup();
+        ASSERT_TRUE(SFMovieLoader::Create("english"));
+        UIRenderResources::InstallRenderConfig(SFMovieLoader::GetLoader());
+        SFMovieManager::Create();
+        started = true;
+    }
+    void TearDown() override
+    {
+        if (started)
+        {
+            SFMovieManager::Destroy();
+            SFMovieLoader::Destroy();
+            UIRenderResources::Shutdown();
+            RenderProxy::Shutdown();
+        }
+        pm::Device::Shutdown();
+        fs::FilePath::RemoveAlias("DATA", kDataSource);
+    }
+
+    // One front-end frame: the movies advance, then every layer is drawn over the clear
+    // colour and the frame read back.
+    void DrawFrame(float seconds = 1.0f / 30.0f)
+    {
+        SFMovieManager::Instance()->Update(seconds);
+        pm::Device& device = *pm::Device::Instance();
+        ASSERT_TRUE(device.BeginScene());
+        device.Clear(pm::kClearColour | pm::kClearDepth, kClearColour, 1.0f, 0);
+        SFMovieManager::Instance()->RenderLayers();
+        device.EndScene();
+        frame = device.GrabScreen();
+        ASSERT_NE(frame, nullptr);
+        ASSERT_EQ(frame->width, kWidth);
+        ASSERT_EQ(frame->height, kHeight);
+    }
+    // The pixel at (x, y), y downwards.
+    uint32_t At(int32_t x, int32_t y) const
+    {
+        return frame->pixels[static_cast<size_t>(kHeight - 1 - y) * kWidth + x];
+    }
+    Extent ExtentOf(uint32_t colour, int tolerance) const
+    {
+        Extent extent;
+        for (int32_t y = 0; y < kHeight; ++y)
+        {
+            for (int32_t x = 0; x < kWidth; ++x)
+            {
+                if (Near(At(x, y), colour, tolerance))
+                {
+                    extent.left = std::min(extent.left, x);
+                    extent.top = std::min(extent.top, y);
+                    extent.right = std::max(extent.right, x);
+                    extent.bottom = std::max(extent.bottom, y);
+                    ++extent.count;
+                }
+            }
+        }
+        return extent;
+    }
+
+    bool started = false;
+    std::unique_ptr<pm::Device::FrameGrab> frame;
+};
+
+// The popup menu's colours, as its description gives them.
+constexpr uint32_t kMenuFill = 0xF0202A36u;
+constexpr uint32_t kMenuLine = 0xFF8FA3B8u;
+constexpr uint32_t kMenuTitle = 0xFFF2F2F2u;
+// 200 x 160 movie units at 1024 x 768: the screen scale 0.64 times 1.5.
+constexpr int32_t kMenuPixelsWide = 192;
+constexpr int32_t kMenuPixelsHigh = 153;
+
+PopupMenuInfo TwoItemMenu()
+{
+    PopupMenuInfo menu;
+    menu.title = LocString(std::u16string_view(u"Squad"));
+    menu.items.push_back({LocString(std::u16string_view(u"Hold")), {}, nullptr});
+    menu.items.push_back({LocString(std::u16string_view(u"Retreat")), {}, nullptr});
+    return menu;
+}
+
+// The menu opens at the cursor, a little up and left of it, and stays whole inside the
+// window: at a corner it is moved in.
+TEST_F(FrontEndPictureTest, APopupMenuIsDrawnWholeInsideTheWindow)
+{
+    struct Case
+    {
+        const char* where;
+        float cursorX;
+        float cursorY;
+        int32_t left;  // the menu's expected top-left pixel
+        int32_t top;
+    } cases[] = {
+        // (0.5 - 0.005) x 1024, (0.5 - 0.03) x 768
+        {"centre", 0.5f, 0.5f, 506, 360},
+        {"bottom right", 0.99f, 0.99f, kWidth - kMenuPixelsWide, kHeight - kMenuPixelsHigh},
+        {"top left", 0.0f, 0.0f, 0, 0},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.where);
+        auto* popup = new PopupMenuManager();
+        ASSERT_TRUE(popup->HasMovieView());
+        SFMovieManager::Instance()->AddMovie(popup, PopupMenuManager::kLayer);
+        Plat::Input::SetCursorPos(c.cursorX, c.cursorY);
+        popup->Show(TwoItemMenu());
+        ASSERT_TRUE(popup->IsShown());
+        DrawFrame();
+
+        // The border and the fill inside it: the drawn menu is the whole box, in the window.
+        const Extent line = ExtentOf(kMenuLine, 12);
+        ASSERT_GT(line.count, 0);
+        EXPECT_NEAR(line.left, c.left, 2);
+        EXPECT_NEAR(line.top, c.top, 2);
+        EXPECT_NEAR(line.right - line.left + 1, kMenuPixelsWide, 3);
+        EXPECT_NEAR(line.bottom - line.top + 1, kMenuPixelsHigh, 3);
+        EXPECT_GE(line.left, 0);
+        EXPECT_GE(line.top, 0);
+        EXPECT_LT(line.right, kWidth);
+        EXPECT_LT(line.bottom, kHeight);
+        const Extent fill = ExtentOf(OverClear(kMenuFill), 10);
+        EXPECT_GT(fill.count, int64_t{kMenuPixelsWide} * kMenuPixelsHigh / 2);
+        EXPECT_GE(fill.left, line.left);
+        EXPECT_LE(fill.right, line.right);
+        EXPECT_GE(fill.top, line.top);
+        EXPECT_LE(fill.bottom, line.bottom);
+        // The title's text is drawn in the menu's top strip.
+        const Extent title = ExtentOf(kMenuTitle, 40);
+        ASSERT_GT(title.count, 0);
+        EXPECT_GE(title.left, line.left);
+        EXPECT_LE(title.right, line.right);
+        EXPECT_GE(title.top, line.top);
+        EXPECT_LE(title.bottom, line.top + 32);
+
+        // Closed, nothing of it is drawn.
+        popup->Close();
+        DrawFrame();
+        EXPECT_EQ(ExtentOf(kMenuLine, 12).count, 0);
+        SFMovieManager::Instance()->RemoveMovie(popup);
+        SFMovieManager::Instance()->Update(1.0f / 30.0f);
+    }
+}
+}  // namespace
