@@ -231,6 +231,8 @@ bool UIDriver::RunStep(const UIScriptStep& step)
             return Shot(step);
         case Kind::Expect:
             return Expect(step);
+        case Kind::Popup:
+            return Popup(step);
         case Kind::Wait:
             return true;  // RunFrame holds the script at it
     }
@@ -414,5 +416,19 @@ bool UIDriver::Expect(const UIScriptStep& step)
                     "expected " + wanted + " of " + what + ", found " + std::to_string(found));
     }
     dbTracef("UI -- expect %s: %zu, as expected", what.c_str(), found);
+    return true;
+}
+
+bool UIDriver::Popup(const UIScriptStep& step)
+{
+    if (!m_popup)
+    {
+        return Fail(step, "no popup menu to show '" + step.text + "' in");
+    }
+    if (!m_popup(step.text, step.args))
+    {
+        return Fail(step, "the popup menu '" + step.text + "' was not shown");
+    }
+    dbTracef("UI -- popup %s: %zu items", step.text.c_str(), step.args.size());
     return true;
 }

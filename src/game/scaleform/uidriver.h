@@ -37,6 +37,11 @@ public:
 
     // Without one, every shot reports no device.
     void SetShotFunction(ShotFunction shot) { m_shot = std::move(shot); }
+    // Opens the program's popup menu with the title and items at the pointer; false when it
+    // is not shown. Without one, a popup step fails.
+    using PopupFunction =
+        std::function<bool(const std::string& title, const std::vector<std::string>& items)>;
+    void SetPopupFunction(PopupFunction popup) { m_popup = std::move(popup); }
 
     // One UI frame: runs, in order, every waiting step whose frame has come. The first call
     // is UI frame 1; `simulationFrame` is the match's frame, -1 outside a match. False once
@@ -77,6 +82,7 @@ private:
     bool SetText(const UIScriptStep& step);
     bool Shot(const UIScriptStep& step);
     bool Expect(const UIScriptStep& step);
+    bool Popup(const UIScriptStep& step);
 
     // The movie of a step's target, or a failure naming it.
     SFMovie* TargetMovie(const UIScriptStep& step);
@@ -91,5 +97,6 @@ private:
     std::string m_error;
     std::vector<OpenedMovie> m_movies;
     ShotFunction m_shot;
+    PopupFunction m_popup;
     bool m_finished = false;
 };

@@ -21,7 +21,7 @@ constexpr ActionName kActions[] = {
     {"open", Kind::Open},     {"press", Kind::Press},     {"release", Kind::Release},
     {"click", Kind::Click},   {"move", Kind::Move},       {"key", Kind::Key},
     {"text", Kind::Text},     {"settext", Kind::SetText}, {"shot", Kind::Shot},
-    {"expect", Kind::Expect}, {"wait", Kind::Wait},
+    {"expect", Kind::Expect}, {"wait", Kind::Wait},       {"popup", Kind::Popup},
 };
 
 // A movie name below the data folder: words of letters, digits, '_' and '-' joined by '/' or
@@ -74,6 +74,10 @@ bool FieldBelongs(std::string_view field, Kind kind)
     {
         return kind == Kind::Wait;
     }
+    if (field == "items")
+    {
+        return kind == Kind::Popup;
+    }
     return false;
 }
 
@@ -111,6 +115,11 @@ public:
         if (step.kind == Kind::Expect && step.movie.empty())
         {
             what = "an expect step needs a 'movie'";
+            return false;
+        }
+        if (step.kind == Kind::Popup && step.args.empty())
+        {
+            what = "a popup step needs 1 to 4 'items'";
             return false;
         }
         return true;
@@ -216,6 +225,10 @@ private:
         {
             return ReadWhole(key, 1, UIScript::kMaxFrame, step.frames, what);
         }
+        if (key == "items")
+        {
+            return ReadItems(step, what);
+        }
         return ReadArgs(step, what);
     }
 
@@ -259,7 +272,7 @@ private:
                 }
                 step.text = std::move(text);
                 return true;
-            default:  // Text, Expect
+            default:  // Text, Expect, Popup
                 step.text = std::move(text);
                 return true;
         }
@@ -377,6 +390,38 @@ private:
             lua_rawgeti(m_lua, table, static_cast<int>(i));
             std::string text;
             const bool ok = ReadText("args", true, text, what);
+            lua_pop(m_lua, 1);
+            if (!ok)
+            {
+                return false;
+            }
+            step.args.push_back(std::move(text));
+        }
+        return true;
+    }
+
+    // A popup's items: 1 to 4 texts, none empty.
+    bool ReadItems(UIScriptStep& step, std::string& what)
+    {
+        const char* const wrong = "a popup step needs 1 to 4 'items'";
+        if (lua_type(m_lua, -1) != LUA_TTABLE)
+        {
+            what = "'items' is a list of texts";
+            return false;
+        }
+        const int table = lua_gettop(m_lua);
+        const size_t count = lua_objlen(m_lua, table);
+        if (count == 0 || count > UIScript::kMaxPopupItems)
+        {
+            what = wrong;
+            return false;
+        }
+        step.args.clear();
+        for (size_t i = 1; i <= count; ++i)
+        {
+            lua_rawgeti(m_lua, table, static_cast<int>(i));
+            std::string text;
+            const bool ok = ReadText("items", false, text, what);
             lua_pop(m_lua, 1);
             if (!ok)
             {

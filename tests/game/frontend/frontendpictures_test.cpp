@@ -219,8 +219,9 @@ TEST_F(FrontEndPictureTest, APopupMenuIsDrawnWholeInsideTheWindow)
         EXPECT_LE(fill.right, line.right);
         EXPECT_GE(fill.top, line.top);
         EXPECT_LE(fill.bottom, line.bottom);
-        // The title's text is drawn in the menu's top strip.
-        const Extent title = ExtentOf(kMenuTitle, 40);
+        // The title's text is drawn in the menu's top strip (its colour is lighter than the
+        // items').
+        const Extent title = ExtentOf(kMenuTitle, 10);
         ASSERT_GT(title.count, 0);
         EXPECT_GE(title.left, line.left);
         EXPECT_LE(title.right, line.right);
@@ -231,8 +232,6 @@ TEST_F(FrontEndPictureTest, APopupMenuIsDrawnWholeInsideTheWindow)
         popup->Close();
         DrawFrame();
         EXPECT_EQ(ExtentOf(kMenuLine, 12).count, 0);
-        SFMovieManager::Instance()->RemoveMovie(popup);
-        SFMovieManager::Instance()->Update(1.0f / 30.0f);
     }
 }
 }  // namespace

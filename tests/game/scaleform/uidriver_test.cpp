@@ -283,4 +283,49 @@ TEST_F(UIDriverTest, AShotWithoutADeviceDrawingPicturesPasses)
     EXPECT_EQ(traces.Count("UI -- shot card: no picture (no GL device)"), 1u);
     EXPECT_EQ(driver.GetError(), "UI -- t.lua:2: the picture 'b' could not be written");
 }
+
+// A popup step hands its title and items to the program's popup menu; without one to show
+// them, or when the menu is not shown, the step fails.
+TEST_F(UIDriverTest, APopupStepOpensTheProgramsPopupMenu)
+{
+    const char* text =
+        "step { frame = 1, popup = 'Squad', items = { 'Hold', 'Retreat' } }\n"
+        "step { frame = 2, text = 'a' }\n";
+    {
+        testsupport::TraceCapture traces("UI -- popup");
+        UIDriver driver = Driver(text);
+        std::vector<std::string> shown;
+        driver.SetPopupFunction(
+            [&](const std::string& title, const std::vector<std::string>& items)
+            {
+                shown.push_back(title);
+                shown.insert(shown.end(), items.begin(), items.end());
+                return true;
+            });
+        RunFrames(driver, 2);
+        EXPECT_TRUE(driver.IsDone());
+        EXPECT_EQ(shown, (std::vector<std::string>{"Squad", "Hold", "Retreat"}));
+        EXPECT_EQ(traces.Count("UI -- popup Squad: 2 items"), 1u);
+    }
+    struct Case
+    {
+        bool hasMenu;
+        const char* error;
+    } cases[] = {
+        {false, "UI -- t.lua:1: no popup menu to show 'Squad' in"},
+        {true, "UI -- t.lua:1: the popup menu 'Squad' was not shown"},
+    };
+    for (const Case& c : cases)
+    {
+        UIDriver driver = Driver(text);
+        if (c.hasMenu)
+        {
+            driver.SetPopupFunction([](const std::string&, const std::vector<std::string>&)
+                                    { return false; });
+        }
+        RunFrames(driver, 2);
+        EXPECT_EQ(driver.GetError(), c.error);
+        EXPECT_EQ(driver.GetStepsRun(), 0u);
+    }
+}
 }  // namespace
