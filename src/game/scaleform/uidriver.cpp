@@ -151,6 +151,20 @@ bool UIDriver::RunFrame(int32_t simulationFrame)
             ++m_next;
             continue;
         }
+        if (step.kind == Kind::Expect && step.frames > 0)
+        {
+            // A waiting expectation holds the script until it is met or its frames are over;
+            // then it is checked as any other.
+            if (m_waitSince < 0)
+            {
+                m_waitSince = m_uiFrame;
+            }
+            if (!IsExpectMet(step) && m_uiFrame - m_waitSince < step.frames)
+            {
+                return true;
+            }
+            m_waitSince = -1;
+        }
         if (!RunStep(step))
         {
             dbTracef("%s", m_error.c_str());
@@ -379,19 +393,15 @@ bool UIDriver::Shot(const UIScriptStep& step)
     return Fail(step, "the picture '" + step.text + "' could not be written");
 }
 
-bool UIDriver::Expect(const UIScriptStep& step)
+bool UIDriver::CountJournal(const UIScriptStep& step, size_t& found) const
 {
-    SFMovie* movie = TargetMovie(step);
-    if (movie == nullptr)
+    found = 0;
+    SFMovie* movie = FindMovie(step.movie);
+    GFxMovieView* view = movie != nullptr ? movie->GetMovieView() : nullptr;
+    if (view == nullptr)
     {
         return false;
     }
-    GFxMovieView* view = movie->GetMovieView();
-    if (view == nullptr)
-    {
-        return Fail(step, "the movie '" + step.movie + "' has no view");
-    }
-    size_t found = 0;
     view->GetJournal().ForEach(
         [&](const GFxJournalEntry& entry)
         {
@@ -403,6 +413,31 @@ bool UIDriver::Expect(const UIScriptStep& step)
             }
         });
     view->Release();
+    return true;
+}
+
+bool UIDriver::IsExpectMet(const UIScriptStep& step) const
+{
+    size_t found = 0;
+    if (!CountJournal(step, found))
+    {
+        return false;
+    }
+    return step.count < 0 ? found > 0 : found == static_cast<size_t>(step.count);
+}
+
+bool UIDriver::Expect(const UIScriptStep& step)
+{
+    SFMovie* movie = TargetMovie(step);
+    if (movie == nullptr)
+    {
+        return false;
+    }
+    size_t found = 0;
+    if (!CountJournal(step, found))
+    {
+        return Fail(step, "the movie '" + step.movie + "' has no view");
+    }
     const bool met = step.count < 0 ? found > 0 : found == static_cast<size_t>(step.count);
     std::string what = "'" + step.text + "' on " + step.movie;
     if (!step.args.empty())
@@ -412,8 +447,13 @@ bool UIDriver::Expect(const UIScriptStep& step)
     if (!met)
     {
         const std::string wanted = step.count < 0 ? "at least 1" : std::to_string(step.count);
-        return Fail(step,
-                    "expected " + wanted + " of " + what + ", found " + std::to_string(found));
+        std::string after;
+        if (step.frames > 0)
+        {
+            after = " after " + std::to_string(step.frames) + " frames";
+        }
+        return Fail(step, "expected " + wanted + " of " + what + ", found " +
+                              std::to_string(found) + after);
     }
     dbTracef("UI -- expect %s: %zu, as expected", what.c_str(), found);
     return true;

@@ -83,6 +83,10 @@ private:
     bool Shot(const UIScriptStep& step);
     bool Expect(const UIScriptStep& step);
     bool Popup(const UIScriptStep& step);
+    // The journal entries of the movie that match an expect step; false when the movie or
+    // its view is missing.
+    bool CountJournal(const UIScriptStep& step, size_t& found) const;
+    bool IsExpectMet(const UIScriptStep& step) const;
 
     // The movie of a step's target, or a failure naming it.
     SFMovie* TargetMovie(const UIScriptStep& step);
@@ -93,7 +97,7 @@ private:
     UIScript m_script;
     size_t m_next = 0;
     int32_t m_uiFrame = 0;
-    int32_t m_waitSince = -1;  // the UI frame the wait step at m_next became due, or -1
+    int32_t m_waitSince = -1;  // the UI frame the waiting step at m_next became due, or -1
     std::string m_error;
     std::vector<OpenedMovie> m_movies;
     ShotFunction m_shot;

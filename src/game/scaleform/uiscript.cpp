@@ -72,7 +72,7 @@ bool FieldBelongs(std::string_view field, Kind kind)
     }
     if (field == "frames")
     {
-        return kind == Kind::Wait;
+        return kind == Kind::Wait || kind == Kind::Expect;
     }
     if (field == "items")
     {
@@ -116,6 +116,10 @@ public:
         {
             what = "an expect step needs a 'movie'";
             return false;
+        }
+        if (step.kind == Kind::Expect && !m_haveFrames)
+        {
+            step.frames = 0;  // checked once
         }
         if (step.kind == Kind::Popup && step.args.empty())
         {
@@ -223,6 +227,7 @@ private:
         }
         if (key == "frames")
         {
+            m_haveFrames = true;
             return ReadWhole(key, 1, UIScript::kMaxFrame, step.frames, what);
         }
         if (key == "items")
@@ -475,6 +480,7 @@ private:
     int m_table;
     bool m_haveFrame = false;
     bool m_haveValue = false;
+    bool m_haveFrames = false;
 };
 
 // The script's "step" function: up-value 1 is the read context.

@@ -19,7 +19,8 @@
 // A step waits for its UI frame ("frame", counted from the first frame the script runs) or
 // its simulation frame ("simframe"); steps run in file order. A "wait" step holds the steps
 // after it until the named movie, opened by anyone, is visible, at most "frames" UI frames
-// (default 600); then the script fails. Targets of the pointer steps
+// (default 600); then the script fails. An "expect" step with "frames" waits the same way
+// until the journal meets it. Targets of the pointer steps
 // (press, release, click, move) are "movie:clip path" or a pair of window fractions; the
 // movie is the last part of a name given to "open". A "popup" step opens the program's popup
 // menu with its title and 1 to 4 items at the pointer. Any failure names the file and line.
@@ -73,7 +74,8 @@ struct UIScriptStep
     // match (-1: at least one). Popup: the menu's items.
     std::vector<std::string> args;
     int32_t count = -1;
-    // Wait: the most UI frames it waits (from the frame it became due).
+    // Wait: the most UI frames it waits (from the frame it became due). Expect: the same for
+    // an expectation that waits until it is met; 0 (the default there) checks it once.
     int32_t frames = 600;
 };
 

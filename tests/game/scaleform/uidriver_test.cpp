@@ -14,6 +14,7 @@
 #include "game/scaleform/sfbutton.h"
 #include "game/scaleform/sfmovieloader.h"
 #include "game/scaleform/sfmoviemanager.h"
+#include "game/scaleform/sftext.h"
 #include "game/scaleform/testcardmovie.h"
 #include "kits/gfx/runtime/gfxmoviedefimpl.h"
 #include "kits/gfx/uidesc/uidescription.h"
@@ -190,6 +191,53 @@ TEST_F(UIDriverTest, AWaitHoldsTheLaterStepsUntilTheMovieIsVisible)
     EXPECT_TRUE(never.HasFailed());
     EXPECT_EQ(never.GetError(),
               "UI -- t.lua:1: the movie ui/movies/no_such_menu was not visible after 4 frames");
+}
+
+// An expectation with frames waits for the journal: the later steps run once it is met; one
+// that is never met fails when its frames are over, naming them.
+TEST_F(UIDriverTest, AnExpectationWithFramesWaitsUntilTheJournalMeetsIt)
+{
+    UIDriver driver = Driver(
+        "step { frame = 1, open = 'ui/movies/test_card' }\n"
+        "step { frame = 2, expect = 'Receive_SetText', movie = 'test_card', args = { '/title', "
+        "'Before' },\n"
+        "       count = 1, frames = 20 }\n"
+        "step { frame = 2, settext = 'test_card:/title', value = 'After' }\n");
+    RunFrames(driver, 5);
+    EXPECT_FALSE(driver.HasFailed()) << driver.GetError();
+    EXPECT_EQ(driver.GetStepsRun(), 1u);  // held at the expectation
+    SFMovie* card = driver.FindMovie("test_card");
+    ASSERT_NE(card, nullptr);
+    SFText* title = card->FindTextWidget("/title");
+    ASSERT_NE(title, nullptr);
+    title->SetText(u"Before", false);
+    RunFrames(driver, 1);
+    EXPECT_FALSE(driver.HasFailed()) << driver.GetError();
+    EXPECT_TRUE(driver.IsDone());
+
+    struct Case
+    {
+        const char* script;
+        int32_t framesBeforeFailure;
+        const char* error;
+    } cases[] = {
+        {"step { frame = 1, open = 'ui/movies/test_card' }\n"
+         "step { frame = 1, expect = 'Receive_Nothing', movie = 'test_card', frames = 3 }\n",
+         3,
+         "UI -- t.lua:2: expected at least 1 of 'Receive_Nothing' on test_card, found 0 after 3 "
+         "frames"},
+        // A movie that is not there yet is waited for too.
+        {"step { frame = 1, expect = 'Receive_SetText', movie = 'later', frames = 2 }\n", 2,
+         "UI -- t.lua:1: unknown movie 'later'"},
+    };
+    for (const Case& c : cases)
+    {
+        UIDriver failing = Driver(c.script);
+        RunFrames(failing, c.framesBeforeFailure);
+        EXPECT_FALSE(failing.HasFailed()) << failing.GetError();
+        RunFrames(failing, 1);
+        EXPECT_EQ(failing.GetError(), c.error);
+    }
 }
 
 struct FailingStep

@@ -48,6 +48,7 @@ TEST(UIScript, ReadsEveryKindOfStepWithItsLine)
     EXPECT_EQ(s[6].line, 8);
     EXPECT_EQ(s[6].args, (std::vector<std::string>{"/title", "Ready"}));
     EXPECT_EQ(s[6].count, 1);
+    EXPECT_EQ(s[6].frames, 0);  // an expectation without frames is checked once
     EXPECT_EQ(s[7].kind, Kind::Shot);
     EXPECT_EQ(s[7].frame, 20);
     EXPECT_EQ(s[8].kind, Kind::Popup);
@@ -146,6 +147,7 @@ INSTANTIATE_TEST_SUITE_P(
         BadCase{"step { frame = 1, wait = 'ui/../menu' }", "is no movie name"},
         BadCase{"step { frame = 1, wait = 'menu', frames = 0 }", "'frames' is not a whole number"},
         BadCase{"step { frame = 1, text = 'a', frames = 5 }", "'frames' does not belong"},
+        BadCase{"step { frame = 1, expect = 'R', movie = 'm', frames = 0 }", "'frames' is not"},
         BadCase{"step { frame = 1, popup = 'Squad' }", "needs 1 to 4 'items'"},
         BadCase{"step { frame = 1, popup = 'S', items = {} }", "needs 1 to 4 'items'"},
         BadCase{"step { frame = 1, popup = 'S', items = { 'a', 'b', 'c', 'd', 'e' } }",
