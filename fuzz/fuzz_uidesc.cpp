@@ -34,6 +34,8 @@ void CheckTree(const GFxMovieData& data)
             Check(frame.frame >= 1 && frame.frame <= clip.frameCount);
             Check(frame.actions.size() <= GFxMovieData::kMaxActionsPerFrame);
         }
+        Check(clip.releaseActions.size() <= GFxMovieData::kMaxActionsPerFrame);
+        Check(clip.releaseActions.empty() || clip.hit || clip.kind == GFxClipKind::Button);
         for (const GFxFrameLabel& label : clip.labels)
         {
             Check(clip.FindLabel(label.name) == label.frame && label.frame <= clip.frameCount);

@@ -208,6 +208,7 @@ private:
     bool ReadKeyframes(int index, std::string_view where, GFxClipNode& clip, uint32_t& highest);
     bool ReadFrameActions(int index, std::string_view where, GFxClipNode& clip, uint32_t& highest);
     bool ReadActionList(int index, std::string_view where, std::vector<GFxAction>& actions);
+    bool ReadReleaseActions(int index, std::string_view where, GFxClipNode& clip);
     bool ReadAction(int index, std::string_view where, GFxAction& action);
     bool ReadOperand(int index, const char* field, uint8_t forms, std::string_view where,
                      GFxOperand& out);
@@ -665,11 +666,12 @@ bool Converter::ReadClip(int index, int32_t parent, uint32_t depth, GFxMovieData
         return Fail(path, "clips " + CountText(data.clips.size()) + " beyond " +
                               CountText(GFxMovieData::kMaxClips));
     }
-    if (!CheckFields(index, path,
-                     {"name",   "kind",      "x",         "y",       "w",     "h",       "pivotX",
-                      "pivotY", "rotation",  "scaleX",    "scaleY",  "alpha", "visible", "hit",
-                      "fill",   "line",      "lineWidth", "image",   "text",  "frames",  "playing",
-                      "labels", "keyframes", "actions",   "children"}))
+    if (!CheckFields(
+            index, path,
+            {"name",   "kind",      "x",         "y",         "w",       "h",       "pivotX",
+             "pivotY", "rotation",  "scaleX",    "scaleY",    "alpha",   "visible", "hit",
+             "fill",   "line",      "lineWidth", "image",     "text",    "frames",  "playing",
+             "labels", "keyframes", "actions",   "onRelease", "children"}))
     {
         return false;
     }
@@ -776,6 +778,10 @@ bool Converter::ReadClip(int index, int32_t parent, uint32_t depth, GFxMovieData
         return Fail(path, "frame " + CountText(highest) + " beyond frames " + CountText(frames));
     }
     clip.frameCount = framesGiven ? frames : highest;
+    if (!ReadReleaseActions(index, path, clip))
+    {
+        return false;
+    }
 
     const uint32_t self = static_cast<uint32_t>(data.clips.size());
     data.clips[static_cast<size_t>(parent)].children.push_back(self);
@@ -1045,6 +1051,23 @@ bool Converter::ReadFrameActions(int index, std::string_view where, GFxClipNode&
 
 // ---------------------------------------------------------------------------------------------
 // Actions
+
+bool Converter::ReadReleaseActions(int index, std::string_view where, GFxClipNode& clip)
+{
+    const LuaStackGuard guard(m_lua);
+    PushField(index, "onRelease");
+    if (lua_isnil(m_lua, -1))
+    {
+        return true;
+    }
+    if (!clip.hit && clip.kind != GFxClipKind::Button)
+    {
+        // Nothing else is ever released over, so the actions could never run.
+        return Fail(where, "onRelease is only for hit-tested clips (hit = true or kind 'button')");
+    }
+    return ReadActionList(lua_gettop(m_lua), std::string(where) + ": onRelease",
+                          clip.releaseActions);
+}
 
 bool Converter::ReadActionList(int index, std::string_view where, std::vector<GFxAction>& actions)
 {
