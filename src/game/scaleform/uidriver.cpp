@@ -148,6 +148,7 @@ bool UIDriver::RunFrame(int32_t simulationFrame)
                 m_movies.push_back({shortName, movie->GetMovieId(), nullptr, m_uiFrame});
             }
             m_waitSince = -1;
+            m_lastStepFrame = m_uiFrame;
             ++m_next;
             continue;
         }
@@ -170,6 +171,7 @@ bool UIDriver::RunFrame(int32_t simulationFrame)
             dbTracef("%s", m_error.c_str());
             return false;
         }
+        m_lastStepFrame = m_uiFrame;
         ++m_next;
         if (IsDone())
         {
@@ -215,6 +217,10 @@ SFMovie* UIDriver::FindMovie(const std::string& shortName) const
 
 bool UIDriver::IsDue(const UIScriptStep& step, int32_t simulationFrame) const
 {
+    if (step.afterPrevious)
+    {
+        return m_uiFrame >= m_lastStepFrame + step.frame;
+    }
     return step.simulationFrame ? simulationFrame >= step.frame : m_uiFrame >= step.frame;
 }
 

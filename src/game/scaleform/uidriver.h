@@ -97,7 +97,8 @@ private:
     UIScript m_script;
     size_t m_next = 0;
     int32_t m_uiFrame = 0;
-    int32_t m_waitSince = -1;  // the UI frame the waiting step at m_next became due, or -1
+    int32_t m_lastStepFrame = 0;  // the UI frame the step before m_next ran (0 before any)
+    int32_t m_waitSince = -1;     // the UI frame the waiting step at m_next became due, or -1
     std::string m_error;
     std::vector<OpenedMovie> m_movies;
     ShotFunction m_shot;

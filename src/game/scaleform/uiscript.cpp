@@ -104,7 +104,7 @@ public:
         }
         if (!m_haveFrame)
         {
-            what = "the step has no 'frame' or 'simframe'";
+            what = "the step has no 'frame', 'simframe' or 'after'";
             return false;
         }
         if (step.kind == Kind::SetText && !m_haveValue)
@@ -181,15 +181,16 @@ private:
     // The value is at the top of the stack.
     bool ReadField(const std::string& key, UIScriptStep& step, std::string& what)
     {
-        if (key == "frame" || key == "simframe")
+        if (key == "frame" || key == "simframe" || key == "after")
         {
             if (m_haveFrame)
             {
-                what = "the step has both 'frame' and 'simframe'";
+                what = "the step has more than one of 'frame', 'simframe' and 'after'";
                 return false;
             }
             m_haveFrame = true;
             step.simulationFrame = key == "simframe";
+            step.afterPrevious = key == "after";
             return ReadWhole(key, 0, UIScript::kMaxFrame, step.frame, what);
         }
         for (const ActionName& action : kActions)

@@ -15,9 +15,11 @@
 //   step { frame = 20, shot = "test_card" }
 //   step { frame = 21, wait = "ui/movies/front_end/main_menu", frames = 300 }
 //   step { frame = 22, popup = "Squad", items = { "Hold", "Retreat" } }
+//   step { after = 1, shot = "popup" }
 //
-// A step waits for its UI frame ("frame", counted from the first frame the script runs) or
-// its simulation frame ("simframe"); steps run in file order. A "wait" step holds the steps
+// A step waits for its UI frame ("frame", counted from the first frame the script runs), its
+// simulation frame ("simframe") or a count of UI frames after the step before it ran
+// ("after"; 0 is the same frame); steps run in file order. A "wait" step holds the steps
 // after it until the named movie, opened by anyone, is visible, at most "frames" UI frames
 // (default 600); then the script fails. An "expect" step with "frames" waits the same way
 // until the journal meets it. Targets of the pointer steps
@@ -54,6 +56,7 @@ struct UIScriptStep
     int32_t line = 0;
     int32_t frame = 0;
     bool simulationFrame = false;  // `frame` counts simulation frames, not UI frames
+    bool afterPrevious = false;    // `frame` counts UI frames from the step before it
 
     // Open: the movie name and layer. Pointer and SetText steps at a clip, Expect: the movie
     // (its short name) and, for clips, the clip path.

@@ -240,6 +240,36 @@ TEST_F(UIDriverTest, AnExpectationWithFramesWaitsUntilTheJournalMeetsIt)
     }
 }
 
+// A step "after" counts UI frames from the frame the step before it ran, or the frame a
+// wait before it ended.
+TEST_F(UIDriverTest, AStepAfterThePreviousCountsFramesFromIt)
+{
+    UIDriver driver = Driver(
+        "step { frame = 3, text = 'a' }\n"
+        "step { after = 0, text = 'b' }\n"
+        "step { after = 2, wait = 'ui/movies/test_card', frames = 50 }\n"
+        "step { after = 4, text = 'c' }\n");
+    struct Expected
+    {
+        int32_t frames;  // run in total
+        size_t stepsRun;
+    } expected[] = {{2, 0u}, {3, 2u}, {4, 2u}, {5, 2u}, {10, 3u}, {13, 3u}, {14, 4u}};
+    int32_t run = 0;
+    for (const Expected& e : expected)
+    {
+        if (e.frames == 10)
+        {
+            RunFrames(driver, 9 - run);
+            run = 9;
+            SFMovieManager::Instance()->AddMovie(new TestCardMovie(), 0);
+        }
+        RunFrames(driver, e.frames - run);
+        run = e.frames;
+        EXPECT_EQ(driver.GetStepsRun(), e.stepsRun) << "after frame " << e.frames;
+    }
+    EXPECT_FALSE(driver.HasFailed()) << driver.GetError();
+}
+
 struct FailingStep
 {
     const char* step;  // the script's second line

@@ -22,11 +22,12 @@ TEST(UIScript, ReadsEveryKindOfStepWithItsLine)
         "step { frame = 9, expect = 'Receive_SetText', movie = 'test_card',\n"
         "       args = { '/title', 'Ready' }, count = 1 }\n"
         "step { frame = 20, shot = 'test_card' }\n"
-        "step { frame = 21, popup = 'Squad', items = { 'Hold', 'Retreat' } }\n";
+        "step { frame = 21, popup = 'Squad', items = { 'Hold', 'Retreat' } }\n"
+        "step { after = 3, shot = 'later' }\n";
     UIScript script;
     std::string error;
     ASSERT_TRUE(ReadUIScriptText(text, "t.lua", script, error)) << error;
-    ASSERT_EQ(script.steps.size(), 9u);
+    ASSERT_EQ(script.steps.size(), 10u);
     const auto& s = script.steps;
     EXPECT_EQ(s[0].kind, Kind::Open);
     EXPECT_EQ(s[0].movie, "ui/movies/test_card");
@@ -54,6 +55,10 @@ TEST(UIScript, ReadsEveryKindOfStepWithItsLine)
     EXPECT_EQ(s[8].kind, Kind::Popup);
     EXPECT_EQ(s[8].text, "Squad");
     EXPECT_EQ(s[8].args, (std::vector<std::string>{"Hold", "Retreat"}));
+    EXPECT_FALSE(s[8].afterPrevious);
+    EXPECT_TRUE(s[9].afterPrevious);
+    EXPECT_FALSE(s[9].simulationFrame);
+    EXPECT_EQ(s[9].frame, 3);
     EXPECT_EQ(script.file, "t.lua");
 }
 
@@ -109,7 +114,11 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         BadCase{"", "UI -- bad.lua: the script has no steps"}, BadCase{"step {", "UI -- bad.lua: "},
         BadCase{"\nstep { text = 'a' }", "UI -- bad.lua:2: the step has no 'frame'"},
-        BadCase{"step { frame = 1, simframe = 1, text = 'a' }", "both 'frame' and 'simframe'"},
+        BadCase{"step { frame = 1, simframe = 1, text = 'a' }",
+                "more than one of 'frame', 'simframe'"},
+        BadCase{"step { after = 1, frame = 1, text = 'a' }",
+                "more than one of 'frame', 'simframe'"},
+        BadCase{"step { after = -1, text = 'a' }", "'after' is not a whole number"},
         BadCase{"step { frame = 1 }", "bad.lua:1: the step has no action"},
         BadCase{"step { frame = 1, text = 'a', key = 'A' }", "more than one action"},
         BadCase{"step { frame = -1, text = 'a' }", "'frame' is not a whole number"},
