@@ -81,6 +81,7 @@ protected:
 
 TEST_F(TransitionTest, TheFirstRequestActivatesWithoutAnimationTheNextAnimates)
 {
+    testsupport::TraceCapture traces("FE -- ");
     form->TransitionForward("main_menu", nullptr);
     EXPECT_EQ(Calls(kFirst), 1u);
     EXPECT_EQ(LastFile(kFirst), "main_menu.swf");
@@ -102,6 +103,12 @@ TEST_F(TransitionTest, TheFirstRequestActivatesWithoutAnimationTheNextAnimates)
     TransitionBackToScreen("main_menu", nullptr);
     EXPECT_EQ(LastFile(kBackward), "main_menu.swf");
     EXPECT_TRUE(IsInScreenTransition());
+
+    // Each screen shown is traced: the first, then every transition from the screen before.
+    EXPECT_EQ(traces.Count("FE -- first screen main_menu"), 1u);
+    EXPECT_EQ(traces.Count("FE -- screen transition main_menu -> options_form"), 1u);
+    EXPECT_EQ(traces.Count("FE -- screen transition options_form -> main_menu"), 1u);
+    EXPECT_EQ(traces.Count("FE -- screen transition"), 2u);
 }
 
 TEST_F(TransitionTest, RefusedRequestsAreTracedAndTheirDataDeleted)

@@ -64,6 +64,7 @@ void TransitionControlForm::Transition(const char* screen, InitInfoData* data, b
     const std::string file = name + ".swf";
     if (m_firstScreenActivated)
     {
+        dbTracef("FE -- screen transition %s -> %s", m_currentScreen.c_str(), name.c_str());
         m_inTransition = true;
         SetMovieInput(false);
         if (forward)
@@ -77,6 +78,7 @@ void TransitionControlForm::Transition(const char* screen, InitInfoData* data, b
     }
     else
     {
+        dbTracef("FE -- first screen %s", name.c_str());
         ActivateFirstScreen(file.c_str());
     }
     m_currentScreen = name;
