@@ -16,6 +16,7 @@
 #include "engine/platform/window.h"
 #include "engine/prismel/device.h"
 #include "engine/prismel/offscreenstart.h"
+#include "game/game/src/frontend/scaleformfrontend/apploadingform.h"
 #include "game/game/src/frontend/scaleformfrontend/popupmenumanager.h"
 #include "game/scaleform/sfmovieloader.h"
 #include "game/scaleform/sfmoviemanager.h"
@@ -232,6 +233,51 @@ TEST_F(FrontEndPictureTest, APopupMenuIsDrawnWholeInsideTheWindow)
         popup->Close();
         DrawFrame();
         EXPECT_EQ(ExtentOf(kMenuLine, 12).count, 0);
+    }
+}
+// The loading screen's colours and its bar, as its description gives them.
+constexpr uint32_t kLoadingBackdrop = 0xFF14202Eu;
+constexpr uint32_t kLoadingBarFill = 0xFFD08A2Eu;
+constexpr uint32_t kLoadingBarBack = 0xFF2A3644u;
+constexpr int32_t kBarLeft = 212;
+constexpr int32_t kBarWidth = 600;
+constexpr int32_t kBarTop = 520;
+
+// The application loading screen fills the 4:3 window with its backdrop; its bar's filled
+// share is the progress shown, the rest of the bar its background.
+TEST_F(FrontEndPictureTest, TheLoadingScreenShowsItsProgressOnTheBar)
+{
+    // Without a load list the form only shows what it is told.
+    auto* loading = new AppLoadingForm(nullptr, {}, 0);
+    ASSERT_TRUE(loading->HasMovieView());
+    SFMovieManager::Instance()->AddMovie(loading, AppLoadingForm::kLayer);
+    loading->SetVisible(true);
+    for (const float progress : {0.25f, 0.5f, 0.8f, 1.0f})
+    {
+        SCOPED_TRACE(progress);
+        loading->SetProgress(progress);
+        DrawFrame();
+        const Extent backdrop = ExtentOf(kLoadingBackdrop, 6);
+        EXPECT_EQ(backdrop.left, 0);
+        EXPECT_EQ(backdrop.top, 0);
+        EXPECT_EQ(backdrop.right, kWidth - 1);
+        EXPECT_EQ(backdrop.bottom, kHeight - 1);
+        EXPECT_GT(backdrop.count, int64_t{kWidth} * kHeight / 2);
+
+        const Extent fill = ExtentOf(kLoadingBarFill, 10);
+        ASSERT_GT(fill.count, 0);
+        EXPECT_NEAR(fill.left, kBarLeft, 1);
+        EXPECT_NEAR(fill.top, kBarTop, 1);
+        const float share = static_cast<float>(fill.right - fill.left + 1) / kBarWidth;
+        EXPECT_NEAR(share, progress, 0.02f);
+        if (progress < 1.0f)
+        {
+            // The rest of the bar shows its background, right of the fill.
+            const Extent back = ExtentOf(kLoadingBarBack, 6);
+            ASSERT_GT(back.count, 0);
+            EXPECT_GT(back.right, fill.right);
+            EXPECT_NEAR(back.right, kBarLeft + kBarWidth - 1, 1);
+        }
     }
 }
 }  // namespace
