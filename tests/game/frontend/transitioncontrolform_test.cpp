@@ -28,7 +28,7 @@ struct TrackedData : BaseForm::InitInfoData
 class ScreenForm : public BaseForm
 {
 public:
-    static constexpr const char* kFormId = "options_form";
+    static constexpr const char* kFormId = "test_screen";  // no form of the program
     explicit ScreenForm(SFMovie* movie) : BaseForm(movie) {}
     void Initialize(const ChildRequest& request) override { data = request.initData; }
     InitDataHandle data;
@@ -90,9 +90,9 @@ TEST_F(TransitionTest, TheFirstRequestActivatesWithoutAnimationTheNextAnimates)
     EXPECT_TRUE(InputOn());
     EXPECT_EQ(form->GetCurrentScreen(), "main_menu");
 
-    form->TransitionForward("options_form", nullptr);
+    form->TransitionForward("test_screen", nullptr);
     EXPECT_EQ(Calls(kFirst), 1u);
-    EXPECT_EQ(LastFile(kForward), "options_form.swf");
+    EXPECT_EQ(LastFile(kForward), "test_screen.swf");
     EXPECT_TRUE(form->IsInTransition());
     EXPECT_FALSE(InputOn());
 
@@ -121,8 +121,8 @@ TEST_F(TransitionTest, RefusedRequestsAreTracedAndTheirDataDeleted)
     };
     const Case cases[] = {
         {"second request in one frame", false, "credits"},
-        {"request during the animation for the shown screen", false, "options_form"},
-        {"request for the current screen while idle", true, "options_form"},
+        {"request during the animation for the shown screen", false, "test_screen"},
+        {"request for the current screen while idle", true, "test_screen"},
     };
     for (const Case& c : cases)
     {
@@ -130,7 +130,7 @@ TEST_F(TransitionTest, RefusedRequestsAreTracedAndTheirDataDeleted)
         TearDown();
         SetUp();
         form->TransitionForward("main_menu", nullptr);
-        form->TransitionForward("options_form", nullptr);
+        form->TransitionForward("test_screen", nullptr);
         if (c.completeFirst)
         {
             Complete();
@@ -143,8 +143,8 @@ TEST_F(TransitionTest, RefusedRequestsAreTracedAndTheirDataDeleted)
         EXPECT_EQ(g_deleted, 1);
         EXPECT_EQ(Calls(kForward), forwards);
         EXPECT_EQ(Calls(kPanelQuery), queries);
-        EXPECT_EQ(form->GetTargetScreen(), "options_form");
-        EXPECT_EQ(form->GetCurrentScreen(), "options_form");
+        EXPECT_EQ(form->GetTargetScreen(), "test_screen");
+        EXPECT_EQ(form->GetCurrentScreen(), "test_screen");
         EXPECT_TRUE(form->GetChildRequests().empty());
     }
 }
@@ -153,7 +153,7 @@ TEST_F(TransitionTest, TheScreenGetsTheFirstDataAndADuplicateIsDeleted)
 {
     form->TransitionForward("main_menu", nullptr);
     auto* first = new TrackedData(1);
-    form->TransitionForward("options_form", first);
+    form->TransitionForward("test_screen", first);
     ASSERT_EQ(form->GetChildRequests().size(), 1u);
     EXPECT_EQ(form->GetChildRequests()[0].clipPath, kPanel);
     Complete();
@@ -162,19 +162,18 @@ TEST_F(TransitionTest, TheScreenGetsTheFirstDataAndADuplicateIsDeleted)
 
     // The options screen never loaded: its request is still queued, so new data for the same
     // screen and panel is deleted.
-    form->TransitionForward("options_form", new TrackedData(2));
+    form->TransitionForward("test_screen", new TrackedData(2));
     EXPECT_EQ(g_deleted, 1);
     ASSERT_EQ(form->GetChildRequests().size(), 1u);
 
-    Recording().RaiseFSCommand("OnLoadInit",
-                               "name:=_root.transition.panel_a;url:=options_form.swf");
-    auto* screen = dynamic_cast<ScreenForm*>(manager->FindForm("options_form"));
+    Recording().RaiseFSCommand("OnLoadInit", "name:=_root.transition.panel_a;url:=test_screen.swf");
+    auto* screen = dynamic_cast<ScreenForm*>(manager->FindForm("test_screen"));
     ASSERT_NE(screen, nullptr);
     EXPECT_EQ(screen->GetParent(), form);
     EXPECT_EQ(screen->data.get(), first);
 
     // Unloading the screen cancels its request; the data goes once, with the form.
-    Recording().RaiseFSCommand("OnUnload", "name:=_root.transition.panel_a;url:=options_form.swf");
+    Recording().RaiseFSCommand("OnUnload", "name:=_root.transition.panel_a;url:=test_screen.swf");
     EXPECT_TRUE(form->GetChildRequests().empty());
     EXPECT_EQ(g_deleted, 2);
 }
@@ -189,11 +188,11 @@ TEST_F(TransitionTest, QueueScreenRequestKeepsTheFirstOfAScreenAndPanel)
         int deleted;    // data objects deleted so far
     };
     const Case cases[] = {
-        {"options_form", "panel_a", 1, 0}, {"options_form", "panel_a", 1, 1},  // duplicate
-        {"options_form", "panel_b", 2, 1},                                     // another panel
-        {"main_menu", "panel_a", 3, 1},                                        // another screen
-        {"options_form", "", 4, 1},                                            // any panel
-        {"options_form", "", 4, 2},
+        {"test_screen", "panel_a", 1, 0}, {"test_screen", "panel_a", 1, 1},  // duplicate
+        {"test_screen", "panel_b", 2, 1},                                    // another panel
+        {"main_menu", "panel_a", 3, 1},                                      // another screen
+        {"test_screen", "", 4, 1},                                           // any panel
+        {"test_screen", "", 4, 2},
     };
     int id = 0;
     for (const Case& c : cases)
@@ -208,7 +207,7 @@ TEST_F(TransitionTest, QueueScreenRequestKeepsTheFirstOfAScreenAndPanel)
 TEST_F(TransitionTest, WithoutAPanelNameTheRequestTakesAnyPanel)
 {
     Recording().SetMissing(kPanelQuery);
-    form->TransitionForward("options_form", new TrackedData(1));
+    form->TransitionForward("test_screen", new TrackedData(1));
     ASSERT_EQ(form->GetChildRequests().size(), 1u);
     EXPECT_EQ(form->GetChildRequests()[0].clipPath, "");
     EXPECT_EQ(g_deleted, 0);
@@ -220,7 +219,7 @@ TEST_F(TransitionTest, TheMonitorServicesUseTheTransitionForm)
     services.TransitionToScreen("main_menu", nullptr);
     EXPECT_EQ(form->GetCurrentScreen(), "main_menu");
     EXPECT_FALSE(services.IsScreenTransitionRunning());
-    services.TransitionToScreen("options_form", nullptr);
+    services.TransitionToScreen("test_screen", nullptr);
     EXPECT_TRUE(services.IsScreenTransitionRunning());
 }
 
