@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#include <ios>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -17,7 +18,12 @@
 #include "engine/prismel/device.h"
 #include "engine/prismel/offscreenstart.h"
 #include "game/game/src/frontend/scaleformfrontend/apploadingform.h"
+#include "game/game/src/frontend/scaleformfrontend/femessageboxmanager.h"
+#include "game/game/src/frontend/scaleformfrontend/formmanager.h"
+#include "game/game/src/frontend/scaleformfrontend/mainmenuform.h"
+#include "game/game/src/frontend/scaleformfrontend/modaltracker.h"
 #include "game/game/src/frontend/scaleformfrontend/popupmenumanager.h"
+#include "game/game/src/frontend/scaleformfrontend/transitioncontrolform.h"
 #include "game/scaleform/sfmovieloader.h"
 #include "game/scaleform/sfmoviemanager.h"
 #include "game/scaleform/uirenderresources.h"
@@ -279,5 +285,155 @@ TEST_F(FrontEndPictureTest, TheLoadingScreenShowsItsProgressOnTheBar)
             EXPECT_NEAR(back.right, kBarLeft + kBarWidth - 1, 1);
         }
     }
+}
+// The screens' colours, as their descriptions give them. A movie's stage background is not
+// drawn: the screens show over the form manager's backdrop, opaque once a transition is over.
+constexpr uint32_t kScreenBackdrop = 0xFF1C2430u;
+constexpr uint32_t kButtonUp = 0xFF2F6FB0u;
+constexpr uint32_t kQuitBoxFill = 0xFF5C3A1Eu;
+// Where the buttons lie on the 1024 x 768 screens.
+struct ButtonBox
+{
+    const char* name;
+    int32_t left;
+    int32_t top;
+};
+constexpr ButtonBox kMainMenuButtons[] = {
+    {"options", 392, 300}, {"credits", 392, 380}, {"quit", 392, 460}};
+constexpr ButtonBox kOptionsBack = {"back", 392, 620};
+constexpr int32_t kButtonWidth = 240;
+constexpr int32_t kButtonHeight = 56;
+
+// The front end's screens as the program shows them: the form manager's movie in its layer,
+// the first screen shown without animation, the next one after its transition.
+class FrontEndScreensPictureTest : public FrontEndPictureTest
+{
+protected:
+    void SetUp() override
+    {
+        FrontEndPictureTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+        {
+            return;
+        }
+        forms = new FormManager();
+        ASSERT_TRUE(forms->HasMovieView());
+        SFMovieManager::Instance()->AddMovie(forms, FormScreenMovie::kLayer);
+        boxes = new FEMessageBoxManager(&modal);
+        ASSERT_TRUE(boxes->HasMovieView());
+        SFMovieManager::Instance()->AddMovie(boxes, FEMessageBoxManager::kLayer);
+        forms->SetStartScreen(MainMenuForm::kFormId);
+        TransitionToScreen(MainMenuForm::kFormId);
+        ASSERT_NE(forms->FindForm(MainMenuForm::kFormId), nullptr);
+    }
+    // Frames until the screen transition has completed; false when it never does.
+    bool RunTransition()
+    {
+        for (int frame = 0; frame < 60; ++frame)
+        {
+            DrawFrame();
+            if (!IsInScreenTransition())
+            {
+                return true;
+            }
+        }
+        return false;
+    }
+    // The button's face shows its "up" colour over its whole box but its label.
+    void ExpectButtonAt(const ButtonBox& button)
+    {
+        SCOPED_TRACE(button.name);
+        int64_t up = 0;
+        for (int32_t y = button.top + 2; y < button.top + kButtonHeight - 2; ++y)
+        {
+            for (int32_t x = button.left + 2; x < button.left + kButtonWidth - 2; ++x)
+            {
+                up += Near(At(x, y), kButtonUp, 8) ? 1 : 0;
+            }
+        }
+        EXPECT_GT(up, int64_t{kButtonWidth - 4} * (kButtonHeight - 4) * 3 / 4);
+        EXPECT_TRUE(Near(At(button.left + 4, button.top + 4), kButtonUp, 8));
+        EXPECT_FALSE(Near(At(button.left - 4, button.top + 4), kButtonUp, 8));
+    }
+
+    ModalTracker modal;
+    FormManager* forms = nullptr;  // the movie manager owns them
+    FEMessageBoxManager* boxes = nullptr;
+};
+
+TEST_F(FrontEndScreensPictureTest, TheMainMenuShowsItsButtonsOnTheBackdrop)
+{
+    DrawFrame();
+    const Extent background = ExtentOf(kScreenBackdrop, 6);
+    EXPECT_GT(background.count, int64_t{kWidth} * kHeight * 3 / 4);
+    EXPECT_EQ(background.left, 0);
+    EXPECT_EQ(background.top, 0);
+    EXPECT_EQ(background.right, kWidth - 1);
+    EXPECT_EQ(background.bottom, kHeight - 1);
+    for (const ButtonBox& button : kMainMenuButtons)
+    {
+        ExpectButtonAt(button);
+    }
+    // Three buttons' faces and nothing else of their colour.
+    const Extent faces = ExtentOf(kButtonUp, 8);
+    EXPECT_EQ(faces.left, 392);
+    EXPECT_EQ(faces.top, 300);
+    EXPECT_EQ(faces.right, 392 + kButtonWidth - 1);
+    EXPECT_EQ(faces.bottom, 460 + kButtonHeight - 1);
+}
+
+// "Options" moves to the options screen; once its transition has completed the options screen
+// is all that shows: the opaque backdrop and its back button, no button of the main menu.
+TEST_F(FrontEndScreensPictureTest, TheOptionsScreenShowsAfterItsTransition)
+{
+    DrawFrame();
+    auto* menu = dynamic_cast<MainMenuForm*>(forms->FindForm(MainMenuForm::kFormId));
+    ASSERT_NE(menu, nullptr);
+    menu->OnClickOptions(nullptr);
+    ASSERT_TRUE(IsInScreenTransition());
+    // While it fades in, the backdrop is not yet opaque.
+    DrawFrame();
+    ASSERT_TRUE(IsInScreenTransition());
+    EXPECT_FALSE(Near(At(20, 20), kScreenBackdrop, 2)) << std::hex << At(20, 20);
+    ASSERT_TRUE(RunTransition());
+    ASSERT_NE(forms->FindForm(MainMenuForm::kOptionsScreen), nullptr);
+    DrawFrame();
+    const Extent background = ExtentOf(kScreenBackdrop, 2);
+    EXPECT_GT(background.count, int64_t{kWidth} * kHeight * 3 / 4);
+    EXPECT_EQ(background.left, 0);
+    EXPECT_EQ(background.top, 0);
+    EXPECT_EQ(background.right, kWidth - 1);
+    EXPECT_EQ(background.bottom, kHeight - 1);
+    ExpectButtonAt(kOptionsBack);
+    const Extent faces = ExtentOf(kButtonUp, 8);
+    EXPECT_EQ(faces.top, kOptionsBack.top);  // the main menu's buttons are gone
+}
+
+// "Quit" asks: the question's box is drawn centred over the main menu, in its own colour at
+// the screen's centre, scaled with the screen (640 x 360 at 0.64).
+TEST_F(FrontEndScreensPictureTest, TheQuitQuestionsBoxShowsItsColourAtTheCentre)
+{
+    DrawFrame();
+    EXPECT_FALSE(Near(At(kWidth / 2, kHeight / 2), kQuitBoxFill, 8));
+    auto* menu = dynamic_cast<MainMenuForm*>(forms->FindForm(MainMenuForm::kFormId));
+    ASSERT_NE(menu, nullptr);
+    menu->OnClickQuit(nullptr);
+    ASSERT_GE(menu->GetQuitBoxId(), 0);
+    DrawFrame();
+    EXPECT_TRUE(Near(At(kWidth / 2, kHeight / 2), kQuitBoxFill, 8))
+        << std::hex << At(kWidth / 2, kHeight / 2);
+    const Extent box = ExtentOf(kQuitBoxFill, 8);
+    ASSERT_GT(box.count, 0);
+    EXPECT_NEAR(box.right - box.left + 1, 409, 4);
+    EXPECT_NEAR(box.bottom - box.top + 1, 230, 4);
+    EXPECT_NEAR((box.left + box.right) / 2, kWidth / 2, 2);
+    EXPECT_NEAR((box.top + box.bottom) / 2, kHeight / 2, 2);
+    // The menu shows around it.
+    EXPECT_TRUE(Near(At(20, 20), kScreenBackdrop, 6)) << std::hex << At(20, 20);
+
+    // Answered, the box is gone.
+    boxes->DeactivateMessageBox(menu->GetQuitBoxId());
+    DrawFrame();
+    EXPECT_EQ(ExtentOf(kQuitBoxFill, 8).count, 0);
 }
 }  // namespace

@@ -106,8 +106,8 @@ TEST_F(TransitionTest, TheFirstRequestActivatesWithoutAnimationTheNextAnimates)
 
     // Each screen shown is traced: the first, then every transition from the screen before.
     EXPECT_EQ(traces.Count("FE -- first screen main_menu"), 1u);
-    EXPECT_EQ(traces.Count("FE -- screen transition main_menu -> options_form"), 1u);
-    EXPECT_EQ(traces.Count("FE -- screen transition options_form -> main_menu"), 1u);
+    EXPECT_EQ(traces.Count("FE -- screen transition main_menu -> test_screen"), 1u);
+    EXPECT_EQ(traces.Count("FE -- screen transition test_screen -> main_menu"), 1u);
     EXPECT_EQ(traces.Count("FE -- screen transition"), 2u);
 }
 
