@@ -197,8 +197,9 @@ fefirst=$( [ -n "$consoletrace" ] && sed -n 's/.*FE -- first screen \([a-z_]*\)$
 [ "$fefirst" = main_menu ] && femenu="main menu"
 fescreens=$( [ -n "$consoletrace" ] && sed -n 's/.*FE -- screen transition [a-z_]* -> \([a-z_]*\)$/\1/p' "$consoletrace" 2>/dev/null)
 fetransitions=$(printf '%s' "$fescreens" | grep -c .)
+# Screens are named by their form ids without the "_form" ending ("options_form": options).
 fechain="${fefirst:-no screen}"
-for screen in $fescreens; do fechain="$fechain -> $screen"; done
+for screen in $fescreens; do fechain="$fechain -> ${screen%_form}"; done
 fequit="quit box not answered"
 if [ "$code5" -eq 0 ] && [ -n "$(fetraced "UI -- script scripts/tour_frontend.lua: ")" ] &&
    [ -n "$(fetraced "UI -- expect 'Receive_DeleteMessageBox' on message_box: 1, as expected")" ] &&
