@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/base/fastdelegate.h"
@@ -26,19 +27,15 @@
 class BaseForm;
 class FEMessageBoxManager;
 class FormManager;
+class GameInfo;
 class FullScreenDisplayPanel;
+class ScenarioInfo;
 class SFMovie;
 
-// Account events the front end reacts to (Event::type of listener kind kListenerAccount);
-// kinds 1, 2, 10 and 12 are the account service's (listener.h, accountinterface.h).
-namespace Net
+namespace FEHelpers
 {
-// The connection to the online service was lost while the front end shows.
-inline constexpr int32_t kAccountEventDisconnected = 11;
-// Invitation events of type 3: an invitation to a group arrived. `userId` is the group's id,
-// `kind` its type, `value` the number of entries it lists; `flag` set when it failed.
-inline constexpr int32_t kInvitationEventExtendReceived = 3;
-}  // namespace Net
+class LoadingScreenHelper;
+}
 
 class ScaleformFrontEnd : public FrontEnd,
                           public Net::AccountListener,
@@ -70,6 +67,12 @@ public:
         kLoadStageThreaded = 2,
     };
 
+    // Account events (Event::type of listener kind kListenerAccount) besides the account
+    // service's own: the connection to the online service was lost (11); a platform system
+    // update, `flag` set for a failure of the platform client (12).
+    static constexpr int32_t kAccountEventDisconnected = 11;
+    static constexpr int32_t kAccountEventSystemUpdate = 12;
+
     // Message boxes and codes.
     static constexpr uint32_t kDisconnectTitle = 550046;
     static constexpr uint32_t kDisconnectText = 9150149;
@@ -81,6 +84,8 @@ public:
     static constexpr uint32_t kInvitationFailedTitle = 559123;
     static constexpr uint32_t kInvitationFailedText = 1007;
     static constexpr uint32_t kInvitationFailedCountsText = 555048;
+    static constexpr uint32_t kStartGameFailedTitle = 300;
+    static constexpr uint32_t kStartGameFailedText = 7400001;  // with the code as argument 1
     static constexpr int32_t kExitScreensFailed = -22;
     static constexpr const char* kMainMenuScreen = "main_menu";
     static constexpr const char* kStartupMovieFormat = "movies:%s.lua";
@@ -119,6 +124,11 @@ public:
     // traced with its code and shown in a message box; the front end stays on its screen and
     // the result is false.
     bool StartGame(const ScenarioInfo* savedGame);
+    // The match description StartGame validates: the application's when none is set (tests
+    // set one of their own).
+    void SetGameInfo(GameInfo* gameInfo) { m_gameInfo = gameInfo; }
+    // Matches StartGame has handed to the application.
+    int32_t GetGameStartCount() const { return m_gameStarts; }
 
     // A lost or failing platform connection: 0 lost, 1 system update, 2 client failure (quits),
     // 3 account used elsewhere. Other codes do nothing.
@@ -167,6 +177,12 @@ public:
     using OnlineQuery = fastdelegate::FastDelegate<bool()>;
     void SetOnlineQuery(OnlineQuery query) { m_online = query; }
 
+    // The loading screen's list is done: the main menu shows in the next frame.
+    void OnLoadingScreenDone();
+    // The file of the start-up movie list (FEHelpers::kStartupMovieListFile unless a test
+    // names another); read by Start.
+    void SetStartupMovieListFile(std::string file) { m_movieListFile = std::move(file); }
+
     // The reason's start work, on the loader thread: reasons 2 and 9 precache the front end's
     // resources; 1, 5 and 6 need nothing more; any other resets the mod setup (failing with
     // the exit code -24) and precaches unless it is 6 or 7. The main thread touches neither
@@ -197,9 +213,11 @@ private:
     };
 
     // Start steps.
+    bool StartFrontEnd(int32_t reason);
     bool LoadFrontEnd();
     void UnloadFrontEnd();
-    void LoadStartupMovieList(int32_t reason);
+    // The start-up movie list and whether Escape may skip its movies.
+    void LoadStartupMovieList();
     // The action queued when the start work is done.
     void OnStartWorkDone();
     // Plays the next start-up movie, or queues the loading screen when none is left.
@@ -207,20 +225,30 @@ private:
     void OnMovieFinished(int32_t reason);
     void StopStartupMovie();
     void ShowLoadingScreen();
-    void OnLoadingScreenDone();
     // Joins the pending group when online, else says why not; clears it.
     void JoinPendingGroup();
     void ShowMessageBox(uint32_t title, uint32_t text, int32_t button1Kind = 3);
+    // The box of a match that did not pass its checks, with the check's code.
+    void ShowStartFailure(int32_t code);
     bool IsPlayerOnline() const;
     void MuteFocus(bool active);
+    // Whether the movie manager updates the movies this frame (else the front end steps the
+    // loading screen itself).
+    static bool MoviesAreUpdated();
 
     std::unique_ptr<ScaleformFrontEndData> m_data;
     int32_t m_startReason = 0;
     std::atomic<int32_t> m_precaches{0};
     std::atomic<int32_t> m_startExitCode{0};  // set by a failed start work
+    GameInfo* m_gameInfo = nullptr;
+    int32_t m_gameStarts = 0;
     JoinGroupDelegate m_joinGroup;
     OnlineQuery m_online;
-    std::vector<int32_t> m_ownedSlots;  // panel slots of the movies CreateScreens made
+    std::unique_ptr<ScenarioInfo> m_savedGame;  // reason 11's saved game, started once loaded
+    // The load list when no movie manager holds the loading screen (no UI at all).
+    std::unique_ptr<FEHelpers::LoadingScreenHelper> m_ownLoader;
+    bool m_screensCreated = false;
+    std::string m_movieListFile;
 };
 
 class ScaleformFrontEndFactory : public FrontEndFactory
