@@ -172,20 +172,32 @@ TEST(UIDesc, IconEntrys)
         EXPECT_FALSE(ParseIconEntry(bad, entry)) << bad;
     }
 }
-// The committed test card is what uidesc makes of its manifest.
+// The committed test card and front-end screens are what uidesc makes of their manifests.
 TEST(UIDesc, TheTestCardIsMadeFromItsManifest)
 {
-    PanelManifest manifest;
-    std::string error;
-    ASSERT_TRUE(
-        ReadPanelManifestFile(AFL2_SOURCE_DIR "/data/uidesc/test_card.lua", manifest, error))
-        << error;
-    std::ifstream file(AFL2_SOURCE_DIR "/data/GameAssets/Data/UI/movies/test_card.uid",
-                       std::ios::binary);
-    std::stringstream committed;
-    committed << file.rdbuf();
-    EXPECT_EQ(committed.str(), WriteUIDescription(manifest, nullptr))
-        << "remake it: uidesc data/uidesc/test_card.lua "
-           "data/GameAssets/Data/UI/movies/test_card.uid";
+    struct Case
+    {
+        const char* manifest;
+        const char* movie;
+    };
+    const Case cases[] = {
+        {"data/uidesc/test_card.lua", "data/GameAssets/Data/UI/movies/test_card.uid"},
+        {"data/uidesc/main_menu.lua", "data/GameAssets/Data/UI/movies/front_end/main_menu.uid"},
+        {"data/uidesc/options_form.lua",
+         "data/GameAssets/Data/UI/movies/front_end/options_form.uid"},
+    };
+    for (const Case& c : cases)
+    {
+        PanelManifest manifest;
+        std::string error;
+        ASSERT_TRUE(ReadPanelManifestFile((std::string(AFL2_SOURCE_DIR "/") + c.manifest).c_str(),
+                                          manifest, error))
+            << error;
+        std::ifstream file(std::string(AFL2_SOURCE_DIR "/") + c.movie, std::ios::binary);
+        std::stringstream committed;
+        committed << file.rdbuf();
+        EXPECT_EQ(committed.str(), WriteUIDescription(manifest, nullptr))
+            << "remake it: uidesc " << c.manifest << " " << c.movie;
+    }
 }
 }  // namespace
