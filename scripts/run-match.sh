@@ -189,7 +189,7 @@ fethread="not on its loader thread"
 # the program: every step run and no frame limit reached), and its pictures.
 fetraced() { [ -n "$consoletrace" ] && grep -F -- "$1" "$consoletrace" 2>/dev/null | head -n 1; }
 feskip="start-up movie not skipped"
-[ -n "$(fetraced "FE -- start-up movie skipped")" ] && feskip="start-up movie skipped"
+[ -n "$(fetraced "FE -- The start-up movie was skipped")" ] && feskip="start-up movie skipped"
 feloading="no loading screen"
 [ -n "$(fetraced "UI -- ui/movies/front_end/app_loading visible after")" ] && feloading="loading screen"
 femenu="no main menu"

@@ -111,6 +111,44 @@ TEST_F(TransitionTest, TheFirstRequestActivatesWithoutAnimationTheNextAnimates)
     EXPECT_EQ(traces.Count("FE -- screen transition"), 2u);
 }
 
+// The transition form's first update shows the form manager's start screen, once, unless a
+// screen was shown already.
+TEST_F(TransitionTest, TheFirstUpdateShowsTheStartScreen)
+{
+    struct Case
+    {
+        const char* name;
+        const char* startScreen;
+        const char* shownBefore;  // a screen shown before the first update, or null
+        size_t firstScreens;      // activations after two updates
+        const char* current;
+    };
+    const Case cases[] = {
+        {"a start screen", "test_screen", nullptr, 1u, "test_screen"},
+        {"no start screen", "", nullptr, 0u, ""},
+        {"a screen shown before", "test_screen", "main_menu", 1u, "main_menu"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SetUp();
+        // The recording view is the test's: its counts go on from the cases before.
+        const size_t firstBefore = Calls(kFirst);
+        const size_t forwardBefore = Calls(kForward);
+        manager->SetStartScreen(c.startScreen);
+        if (c.shownBefore != nullptr)
+        {
+            TransitionToScreen(c.shownBefore);
+        }
+        manager->OnUpdate(1.0f / 30.0f);
+        manager->OnUpdate(1.0f / 30.0f);
+        EXPECT_EQ(Calls(kFirst) - firstBefore, c.firstScreens);
+        EXPECT_EQ(Calls(kForward), forwardBefore);
+        EXPECT_EQ(form->GetCurrentScreen(), c.current);
+    }
+}
+
 TEST_F(TransitionTest, RefusedRequestsAreTracedAndTheirDataDeleted)
 {
     struct Case

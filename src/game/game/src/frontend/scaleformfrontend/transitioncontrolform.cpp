@@ -35,6 +35,23 @@ void TransitionControlForm::Initialize(const ChildRequest& /*request*/)
                     fastdelegate::MakeDelegate(this, &TransitionControlForm::OnTransitionComplete));
 }
 
+void TransitionControlForm::OnUpdate(float seconds)
+{
+    BaseForm::OnUpdate(seconds);
+    if (m_firstScreenActivated)
+    {
+        return;
+    }
+    // Not from Initialize: the first screen's clip load must not run inside the load of this
+    // form's own clip.
+    const auto* manager = dynamic_cast<const FormManager*>(GetMovie());
+    if (manager != nullptr && !manager->GetStartScreen().empty())
+    {
+        const std::string screen = manager->GetStartScreen();
+        TransitionForward(screen.c_str(), nullptr);
+    }
+}
+
 void TransitionControlForm::TransitionForward(const char* screen, InitInfoData* data)
 {
     Transition(screen, data, true);
