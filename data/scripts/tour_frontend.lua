@@ -12,17 +12,18 @@ step { after = 1, shot = "loading_screen" }
 step { after = 0, wait = "ui/movies/front_end/front_end_fullscreen_display", frames = 3000 }
 step { after = 0, wait = "ui/movies/front_end/main_menu", frames = 300 }
 step { after = 1, shot = "main_menu" }
--- main_menu -> options: the picture once the transition has completed.
+-- main_menu -> options: the picture once the transition has completed (the first screen's
+-- activation completed one already).
 step { after = 0, click = "main_menu:/button_options" }
 step { after = 0, wait = "ui/movies/front_end/options_form", frames = 60 }
 step { after = 0, expect = "_root.transition.OnTransitionComplete",
-       movie = "front_end_fullscreen_display", count = 1, frames = 120 }
+       movie = "front_end_fullscreen_display", count = 2, frames = 1800 }
 step { after = 1, shot = "options" }
 -- options -> main_menu.
 step { after = 0, click = "options_form:/button_back" }
 step { after = 0, wait = "ui/movies/front_end/main_menu", frames = 60 }
 step { after = 0, expect = "_root.transition.OnTransitionComplete",
-       movie = "front_end_fullscreen_display", count = 2, frames = 120 }
+       movie = "front_end_fullscreen_display", count = 3, frames = 1800 }
 -- A popup menu at the bottom-right corner, moved inside the window; its first item closes it.
 step { after = 1, move = { 0.99, 0.99 } }
 step { after = 1, popup = "Ashfall II", items = { "Options", "Credits", "Quit" } }
