@@ -166,14 +166,16 @@ echo "afl2: run 4b: playing the presented replay back with its presentation..."
   -presentation scripts/match_presentation.lua >"$presentedplay" 2>&1
 code4b=$?
 echo "afl2: run 5: the front end toured by a UI script (scripts/tour_frontend.lua), console lines on standard input..."
-# In a user folder of its own: the tour's pictures are the only ones in its Screenshots folder.
-# "-render gl": the screens are drawn and their pictures taken when an EGL device can be made.
-# The tour ends the program by answering the quit question; the frame limit only stops a
-# tour that hangs (its unrun steps then fail the run).
+# In a user folder of its own (with the display settings above, so that vertical sync paces
+# its frames): the tour's pictures are the only ones in its Screenshots folder. "-render gl":
+# the screens are drawn and their pictures taken when an EGL device can be made. The tour ends
+# the program by answering the quit question; the frame limit only stops a tour that hangs
+# (its unrun steps then fail the run).
 feuser=$(mktemp -d)
+mkdir -p "$feuser/AFL2/Settings" && cp "$settings" "$feuser/AFL2/Settings/" 2>/dev/null
 printf "print(6 * 7)\nbind('Ctrl+F5', 'print(1)')\nbind('Hyper+F5', 'x')\nbind_list()\n" |
   XDG_DATA_HOME="$feuser" "$program" -dev -uiscript scripts/tour_frontend.lua -render gl \
-  -frontendframes 6000 >"$console" 2>&1
+  -frontendframes 40000 >"$console" 2>&1
 code5=$?
 consolelines=$(grep -c '^\]' "$console")
 consoleanswer=no

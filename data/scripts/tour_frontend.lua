@@ -4,26 +4,26 @@
 -- is kept inside the window), and the quit question answered no, then yes, which ends the
 -- program. Each screen is waited for; its picture is taken a frame after it shows:
 -- loading_screen, main_menu, options, popup_menu and quit_box.
-step { frame = 1, wait = "ui/movies/fullscreen_display", frames = 1200 }
+step { frame = 1, wait = "ui/movies/fullscreen_display", frames = 30000 }
 step { after = 1, key = "Escape" }
-step { after = 0, wait = "ui/movies/front_end/app_loading", frames = 600 }
+step { after = 0, wait = "ui/movies/front_end/app_loading", frames = 30000 }
 step { after = 1, shot = "loading_screen" }
 -- The main menu: the first screen, shown without a transition.
-step { after = 0, wait = "ui/movies/front_end/front_end_fullscreen_display", frames = 3000 }
+step { after = 0, wait = "ui/movies/front_end/front_end_fullscreen_display", frames = 30000 }
 step { after = 0, wait = "ui/movies/front_end/main_menu", frames = 300 }
 step { after = 1, shot = "main_menu" }
--- main_menu -> options: the picture once the transition has completed (the first screen's
--- activation completed one already).
+-- main_menu -> options: the picture once the transition has completed. An expectation with
+-- frames counts what happens from the frame it is due on.
 step { after = 0, click = "main_menu:/button_options" }
 step { after = 0, wait = "ui/movies/front_end/options_form", frames = 60 }
 step { after = 0, expect = "_root.transition.OnTransitionComplete",
-       movie = "front_end_fullscreen_display", count = 2, frames = 1800 }
+       movie = "front_end_fullscreen_display", count = 1, frames = 30000 }
 step { after = 1, shot = "options" }
 -- options -> main_menu.
 step { after = 0, click = "options_form:/button_back" }
 step { after = 0, wait = "ui/movies/front_end/main_menu", frames = 60 }
 step { after = 0, expect = "_root.transition.OnTransitionComplete",
-       movie = "front_end_fullscreen_display", count = 3, frames = 1800 }
+       movie = "front_end_fullscreen_display", count = 1, frames = 30000 }
 -- A popup menu at the bottom-right corner, moved inside the window; its first item closes it.
 step { after = 1, move = { 0.99, 0.99 } }
 step { after = 1, popup = "Ashfall II", items = { "Options", "Credits", "Quit" } }
@@ -42,6 +42,6 @@ step { after = 0, click = "message_box:/box/button2" }
 step { after = 0, expect = "Receive_DeleteMessageBox", movie = "message_box", count = 1,
        frames = 30 }
 step { after = 1, click = "main_menu:/button_quit" }
-step { after = 0, expect = "Receive_CreateMessageBox", movie = "message_box", count = 2,
+step { after = 0, expect = "Receive_CreateMessageBox", movie = "message_box", count = 1,
        frames = 30 }
 step { after = 1, click = "message_box:/box/button1" }

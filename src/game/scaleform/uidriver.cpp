@@ -154,19 +154,34 @@ bool UIDriver::RunFrame(int32_t simulationFrame)
         }
         if (step.kind == Kind::Expect && step.frames > 0)
         {
-            // A waiting expectation holds the script until it is met or its frames are over;
-            // then it is checked as any other.
+            // A waiting expectation counts the entries recorded from the frame it became due,
+            // frame by frame (the journal is a ring), and holds the script until they meet
+            // it or its frames are over.
             if (m_waitSince < 0)
             {
                 m_waitSince = m_uiFrame;
+                m_expectFound = 0;
+                m_expectFrom = JournalEnd(step);
             }
-            if (!IsExpectMet(step) && m_uiFrame - m_waitSince < step.frames)
+            size_t found = 0;
+            uint64_t next = 0;
+            if (CountJournal(step, m_expectFrom, found, next))
+            {
+                m_expectFound += found;
+                m_expectFrom = next;
+            }
+            if (!IsCountMet(step, m_expectFound) && m_uiFrame - m_waitSince < step.frames)
             {
                 return true;
             }
             m_waitSince = -1;
+            if (TargetMovie(step) == nullptr || !ReportExpect(step, m_expectFound))
+            {
+                dbTracef("%s", m_error.c_str());
+                return false;
+            }
         }
-        if (!RunStep(step))
+        else if (!RunStep(step))
         {
             dbTracef("%s", m_error.c_str());
             return false;
@@ -399,7 +414,8 @@ bool UIDriver::Shot(const UIScriptStep& step)
     return Fail(step, "the picture '" + step.text + "' could not be written");
 }
 
-bool UIDriver::CountJournal(const UIScriptStep& step, size_t& found) const
+bool UIDriver::CountJournal(const UIScriptStep& step, uint64_t from, size_t& found,
+                            uint64_t& next) const
 {
     found = 0;
     SFMovie* movie = FindMovie(step.movie);
@@ -408,55 +424,65 @@ bool UIDriver::CountJournal(const UIScriptStep& step, size_t& found) const
     {
         return false;
     }
-    view->GetJournal().ForEach(
+    const GFxJournal& journal = view->GetJournal();
+    journal.ForEach(
         [&](const GFxJournalEntry& entry)
         {
             const bool kindMatches =
                 entry.kind == GFxJournalKind::Invoke || entry.kind == GFxJournalKind::FSCommand;
-            if (kindMatches && entry.name == step.text && HasLeadingArgs(entry, step.args))
+            if (entry.sequence >= from && kindMatches && entry.name == step.text &&
+                HasLeadingArgs(entry, step.args))
             {
                 ++found;
             }
         });
+    next = journal.TotalRecorded();
     view->Release();
     return true;
 }
 
-bool UIDriver::IsExpectMet(const UIScriptStep& step) const
+uint64_t UIDriver::JournalEnd(const UIScriptStep& step) const
 {
     size_t found = 0;
-    if (!CountJournal(step, found))
-    {
-        return false;
-    }
+    uint64_t next = 0;
+    // A movie the script does not know yet: every entry it will show is new.
+    return CountJournal(step, 0, found, next) ? next : 0;
+}
+
+bool UIDriver::IsCountMet(const UIScriptStep& step, size_t found)
+{
     return step.count < 0 ? found > 0 : found == static_cast<size_t>(step.count);
 }
 
 bool UIDriver::Expect(const UIScriptStep& step)
 {
-    SFMovie* movie = TargetMovie(step);
-    if (movie == nullptr)
+    if (TargetMovie(step) == nullptr)
     {
         return false;
     }
     size_t found = 0;
-    if (!CountJournal(step, found))
+    uint64_t next = 0;
+    if (!CountJournal(step, 0, found, next))
     {
         return Fail(step, "the movie '" + step.movie + "' has no view");
     }
-    const bool met = step.count < 0 ? found > 0 : found == static_cast<size_t>(step.count);
+    return ReportExpect(step, found);
+}
+
+bool UIDriver::ReportExpect(const UIScriptStep& step, size_t found)
+{
     std::string what = "'" + step.text + "' on " + step.movie;
     if (!step.args.empty())
     {
         what += " with " + JoinArgs(step.args);
     }
-    if (!met)
+    if (!IsCountMet(step, found))
     {
         const std::string wanted = step.count < 0 ? "at least 1" : std::to_string(step.count);
         std::string after;
         if (step.frames > 0)
         {
-            after = " after " + std::to_string(step.frames) + " frames";
+            after = " in " + std::to_string(step.frames) + " frames";
         }
         return Fail(step, "expected " + wanted + " of " + what + ", found " +
                               std::to_string(found) + after);

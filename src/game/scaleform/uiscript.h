@@ -22,8 +22,8 @@
 // ("after"; 0 is the same frame); steps run in file order. A "wait" step holds the steps
 // after it until the named movie, opened by anyone, is visible, at most "frames" UI frames
 // (default 600); then the script fails. An "expect" step with "frames" waits the same way
-// until the journal meets it. Targets of the pointer steps
-// (press, release, click, move) are "movie:clip path" or a pair of window fractions; the
+// until the journal entries recorded from the frame it became due meet it. Targets of the pointer
+// steps (press, release, click, move) are "movie:clip path" or a pair of window fractions; the
 // movie is the last part of a name given to "open". A "popup" step opens the program's popup
 // menu with its title and 1 to 4 items at the pointer. Any failure names the file and line.
 

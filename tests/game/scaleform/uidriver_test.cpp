@@ -193,8 +193,9 @@ TEST_F(UIDriverTest, AWaitHoldsTheLaterStepsUntilTheMovieIsVisible)
               "UI -- t.lua:1: the movie ui/movies/no_such_menu was not visible after 4 frames");
 }
 
-// An expectation with frames waits for the journal: the later steps run once it is met; one
-// that is never met fails when its frames are over, naming them.
+// An expectation with frames waits for new journal entries: the later steps run once those
+// recorded from the frame it became due meet it; one that is never met fails when its frames
+// are over, naming them. Entries from before it do not count.
 TEST_F(UIDriverTest, AnExpectationWithFramesWaitsUntilTheJournalMeetsIt)
 {
     UIDriver driver = Driver(
@@ -224,8 +225,15 @@ TEST_F(UIDriverTest, AnExpectationWithFramesWaitsUntilTheJournalMeetsIt)
         {"step { frame = 1, open = 'ui/movies/test_card' }\n"
          "step { frame = 1, expect = 'Receive_Nothing', movie = 'test_card', frames = 3 }\n",
          3,
-         "UI -- t.lua:2: expected at least 1 of 'Receive_Nothing' on test_card, found 0 after 3 "
+         "UI -- t.lua:2: expected at least 1 of 'Receive_Nothing' on test_card, found 0 in 3 "
          "frames"},
+        {"step { frame = 1, open = 'ui/movies/test_card' }\n"
+         "step { frame = 2, settext = 'test_card:/title', value = 'Early' }\n"
+         "step { frame = 3, expect = 'Receive_SetText', movie = 'test_card',\n"
+         "       args = { '/title', 'Early' }, frames = 2 }\n",
+         4,
+         "UI -- t.lua:3: expected at least 1 of 'Receive_SetText' on test_card with /title, "
+         "Early, found 0 in 2 frames"},
         // A movie that is not there yet is waited for too.
         {"step { frame = 1, expect = 'Receive_SetText', movie = 'later', frames = 2 }\n", 2,
          "UI -- t.lua:1: unknown movie 'later'"},
