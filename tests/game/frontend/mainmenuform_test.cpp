@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -28,6 +29,7 @@
 #include "game/scaleform/uidriver.h"
 #include "game/scaleform/uiscript.h"
 #include "kits/gfx/runtime/gfxmoviedefimpl.h"
+#include "kits/gfx/runtime/gfxmovieviewimpl.h"
 #include "kits/gfx/uidesc/uidescription.h"
 #include "support/tracecapture.h"
 
@@ -119,6 +121,31 @@ protected:
         }
     }
 
+    // The colour of the topmost flat quad the movie draws at the window point; 0 for none.
+    static uint32_t ColourAt(SFMovie* movie, float x, float y)
+    {
+        const GFxPtr<GFxMovieView> held(movie->GetMovieView());
+        auto* view = dynamic_cast<GFxMovieViewImpl*>(held.Get());
+        if (view == nullptr)
+        {
+            return 0;
+        }
+        view->Display();
+        uint32_t colour = 0;
+        for (const GFxDisplayQuad& quad : view->GetLastDisplayList().quads)
+        {
+            const float left = std::min(quad.corners[0].x, quad.corners[2].x);
+            const float right = std::max(quad.corners[0].x, quad.corners[2].x);
+            const float top = std::min(quad.corners[0].y, quad.corners[2].y);
+            const float bottom = std::max(quad.corners[0].y, quad.corners[2].y);
+            if (quad.image == nullptr && x >= left && x < right && y >= top && y < bottom)
+            {
+                colour = quad.colour;
+            }
+        }
+        return colour;
+    }
+
     static bool Shown(const char* formId)
     {
         const FormScreenMovie* movie = FormScreenMovie::Find(formId);
@@ -203,6 +230,28 @@ TEST_F(FrontEndClickTest, TheQuitQuestionQuitsOnYesAndKeepsTheMenuOnNo)
         EXPECT_EQ(m_forms->FindForm(MainMenuForm::kFormId), menu);  // the menu keeps running
         EXPECT_TRUE(Shown(MainMenuForm::kFormId));
     }
+}
+
+// Drawn over the menu, the question shows its own colour at the window's centre.
+TEST_F(FrontEndClickTest, TheQuitQuestionHasItsOwnColourAtTheScreenCentre)
+{
+    MainMenuForm* menu = ShowMainMenu();
+    ASSERT_NE(menu, nullptr);
+    UIDriver driver = Driver(
+        "step { frame = 1, wait = 'ui/movies/front_end/main_menu' }\n"
+        "step { frame = 2, click = 'main_menu:/button_quit' }\n");
+    RunFrames(driver, 4);
+    ASSERT_FALSE(driver.HasFailed()) << driver.GetError();
+    ASSERT_EQ(m_boxes->GetBoxCount(), 1u);
+    SFMovie* screen = FormScreenMovie::Find(MainMenuForm::kFormId);
+    ASSERT_NE(screen, nullptr);
+    const uint32_t box = ColourAt(m_boxes, 512.0f, 384.0f);
+    EXPECT_EQ(box, 0xFF5C3A1Eu);
+    EXPECT_NE(box, ColourAt(screen, 512.0f, 384.0f));
+    const GFxPtr<GFxMovieView> held(screen->GetMovieView());
+    auto* menuView = dynamic_cast<GFxMovieViewImpl*>(held.Get());
+    ASSERT_NE(menuView, nullptr);
+    EXPECT_NE(box, menuView->GetLastDisplayList().backgroundColour);
 }
 
 TEST_F(FrontEndClickTest, LeavingTheMenuClosesItsQuestion)

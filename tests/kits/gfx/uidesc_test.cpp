@@ -379,6 +379,10 @@ TEST(UIDescription, BrokenDescriptionsFailWithTheirMessage)
         {"onRelease on a clip never hit",
          ClipWith("onRelease = { { op = 'fscommand', command = 'OnButton1' } }"),
          "UI -- t.uid: /c: onRelease is only for hit-tested clips (hit = true or kind 'button')"},
+        {"onRelease inside a button",
+         std::string(kStage) + "clips = { { name = 'b', kind = 'button', children = { { name = "
+                               "'c', hit = true, onRelease = { { op = 'play' } } } } } }",
+         "UI -- t.uid: /b/c: onRelease inside '/b', which is hit-tested as one piece"},
         {"onRelease op unknown", ClipWith("hit = true, onRelease = { { op = 'eval' } }"),
          "UI -- t.uid: /c: onRelease[1]: op 'eval' unknown"},
         {"onRelease fscommand without command",

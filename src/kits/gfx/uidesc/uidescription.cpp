@@ -208,7 +208,8 @@ private:
     bool ReadKeyframes(int index, std::string_view where, GFxClipNode& clip, uint32_t& highest);
     bool ReadFrameActions(int index, std::string_view where, GFxClipNode& clip, uint32_t& highest);
     bool ReadActionList(int index, std::string_view where, std::vector<GFxAction>& actions);
-    bool ReadReleaseActions(int index, std::string_view where, GFxClipNode& clip);
+    bool ReadReleaseActions(int index, std::string_view where, const GFxMovieData& data,
+                            GFxClipNode& clip);
     bool ReadAction(int index, std::string_view where, GFxAction& action);
     bool ReadOperand(int index, const char* field, uint8_t forms, std::string_view where,
                      GFxOperand& out);
@@ -778,7 +779,7 @@ bool Converter::ReadClip(int index, int32_t parent, uint32_t depth, GFxMovieData
         return Fail(path, "frame " + CountText(highest) + " beyond frames " + CountText(frames));
     }
     clip.frameCount = framesGiven ? frames : highest;
-    if (!ReadReleaseActions(index, path, clip))
+    if (!ReadReleaseActions(index, path, data, clip))
     {
         return false;
     }
@@ -1052,7 +1053,8 @@ bool Converter::ReadFrameActions(int index, std::string_view where, GFxClipNode&
 // ---------------------------------------------------------------------------------------------
 // Actions
 
-bool Converter::ReadReleaseActions(int index, std::string_view where, GFxClipNode& clip)
+bool Converter::ReadReleaseActions(int index, std::string_view where, const GFxMovieData& data,
+                                   GFxClipNode& clip)
 {
     const LuaStackGuard guard(m_lua);
     PushField(index, "onRelease");
@@ -1060,10 +1062,20 @@ bool Converter::ReadReleaseActions(int index, std::string_view where, GFxClipNod
     {
         return true;
     }
+    // Nothing else is ever released over, so the actions could never run: neither a clip
+    // that is not hit-tested nor one inside a clip that is tested as one piece.
     if (!clip.hit && clip.kind != GFxClipKind::Button)
     {
-        // Nothing else is ever released over, so the actions could never run.
         return Fail(where, "onRelease is only for hit-tested clips (hit = true or kind 'button')");
+    }
+    for (int32_t up = clip.parent; up > 0; up = data.clips[static_cast<size_t>(up)].parent)
+    {
+        const GFxClipNode& outer = data.clips[static_cast<size_t>(up)];
+        if (outer.hit || outer.kind == GFxClipKind::Button)
+        {
+            return Fail(where,
+                        "onRelease inside '" + outer.path + "', which is hit-tested as one piece");
+        }
     }
     return ReadActionList(lua_gettop(m_lua), std::string(where) + ": onRelease",
                           clip.releaseActions);
