@@ -82,6 +82,11 @@ INSTANTIATE_TEST_SUITE_P(
                    "step { frame = 3, click = 'test_card:/no_button' }\n",
                    GameApp::kExitUIScriptFailed,
                    "UI -- card.lua:2: the movie 'test_card' has no clip '/no_button'"},
+        // The program opens its front end's popup menu for a popup step.
+        ScriptCase{"Popup", true,
+                   "step { frame = 2, popup = 'Menu', items = { 'One', 'Two' } }\n"
+                   "step { after = 0, wait = 'ui/movies/front_end/popup_menu', frames = 5 }\n",
+                   0, "UI -- popup Menu: 2 items"},
         ScriptCase{"NotFinished", true,
                    "step { frame = 1, open = 'ui/movies/test_card' }\n"
                    "step { frame = 50, shot = 'late' }\n",
