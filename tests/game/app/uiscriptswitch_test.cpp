@@ -73,8 +73,10 @@ TEST_P(UIScriptSwitchRuns, WithItsExitCode)
 INSTANTIATE_TEST_SUITE_P(
     Table, UIScriptSwitchRuns,
     testing::Values(
+        // Above the front end's own movies (its loading screen takes the clicks while it
+        // shows).
         ScriptCase{"Clicked", true,
-                   "step { frame = 1, open = 'ui/movies/test_card' }\n"
+                   "step { frame = 1, open = 'ui/movies/test_card', layer = 9 }\n"
                    "step { frame = 3, click = 'test_card:/button_ok' }\n",
                    0, "UI -- test card: click reached /button_ok"},
         ScriptCase{"UnknownClip", true,
