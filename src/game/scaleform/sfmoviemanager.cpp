@@ -521,6 +521,12 @@ SFMovie* SFMovieManager::GetTopMovie()
 // ----------------------------------------------------------------------------------------
 // Frame
 
+void SFMovieManager::ProcessRequestQueue()
+{
+    std::lock_guard<Plat::RecursiveMutex> lock(m_lock);
+    ProcessRequests();
+}
+
 void SFMovieManager::Update(float dt)
 {
     std::lock_guard<Plat::RecursiveMutex> lock(m_lock);

@@ -81,6 +81,8 @@ public:
     bool IsMouseSuspended() const { return m_mouseSuspended; }
 
     // Frame (main thread)
+    // Applies the pending requests now (a screen set-up that needs its movies in place).
+    void ProcessRequestQueue();
     void Update(float dt);
     void RenderLayers();
     void RenderTopMovie();

@@ -1,6 +1,6 @@
-// The Flash front end's start: its start work runs on a loader thread while the frames only
-// poll, the load list begins once the work has finished, and a failed start work leaves the
-// front end failed.
+// The Flash front end's start: its screens are made on the main thread, the start reason's
+// work runs on a loader thread while the frames only poll, the loading screen's list begins
+// once the work has finished, and a failed start work leaves the front end unloaded.
 
 #include <gtest/gtest.h>
 
@@ -44,15 +44,15 @@ protected:
     }
     void TearDown() override { dbTrace::RemoveHandler(m_trace); }
 
-    // Front-end frames until the start work is done (bounded).
+    // Front-end frames until the start work is done (bounded), then one more.
     static void RunUntilStarted(ScaleformFrontEnd& frontEnd)
     {
-        for (int frame = 0;
-             frame < 100000 && frontEnd.GetState() == ScaleformFrontEnd::kStateStarting; ++frame)
+        for (int frame = 0; frame < 100000 && frontEnd.IsStarting(); ++frame)
         {
             frontEnd.Update(true, 0.0f);
             std::this_thread::yield();
         }
+        frontEnd.Update(true, 0.0f);
     }
 
     std::mutex m_mutex;  // guards m_seen and m_threads (traces come from the loader thread)
@@ -68,8 +68,11 @@ TEST_F(FrontEndStartTest, TheStartWorkRunsOnTheLoaderThreadBeforeTheLoadList)
     // Start returns once the thread runs; the frames only poll it.
     EXPECT_EQ(frontEnd.GetStartReason(), FESTART_AfterGameStop);
     RunUntilStarted(frontEnd);
-    // The load list began in the same frame; without an application its mod step fails.
-    EXPECT_EQ(frontEnd.GetState(), ScaleformFrontEnd::kStateFailed);
+    // The loading screen's list began; without an application its mod step fails, and the
+    // front end stays on the loading screen (the application would have quit).
+    frontEnd.Update(true, 0.0f);
+    EXPECT_EQ(frontEnd.GetState(), ScaleformFrontEnd::kStateLoadingScreen);
+    EXPECT_FALSE(frontEnd.CanQuit());
     EXPECT_EQ(frontEnd.GetPrecacheCount(), 1);  // reason 2 precaches
     const std::lock_guard<std::mutex> lock(m_mutex);
     EXPECT_EQ(m_seen,
@@ -77,18 +80,21 @@ TEST_F(FrontEndStartTest, TheStartWorkRunsOnTheLoaderThreadBeforeTheLoadList)
                   "starting fe", "ScaleformFrontEnd - Loading Front End", "starting fe done",
                   "ScaleformFrontEnd::Process - threaded loading task complete"}));
     ASSERT_EQ(m_threads.size(), 4u);
-    EXPECT_EQ(m_threads[0], "LoadThread");
+    EXPECT_NE(m_threads[0], "LoadThread");  // the screens are made on the main thread
+    EXPECT_NE(m_threads[1], "LoadThread");
     EXPECT_EQ(m_threads[2], "LoadThread");
     EXPECT_NE(m_threads[3], "LoadThread");  // the result is read on the front end's thread
 }
 
-TEST_F(FrontEndStartTest, AFailedStartWorkLeavesTheFrontEndFailed)
+TEST_F(FrontEndStartTest, AFailedStartWorkLeavesTheFrontEndUnloaded)
 {
     ScaleformFrontEnd frontEnd;
     // A restart resets the mod setup, and there is none here.
     ASSERT_TRUE(frontEnd.Start(FESTART_Restart, nullptr));
     RunUntilStarted(frontEnd);
-    EXPECT_EQ(frontEnd.GetState(), ScaleformFrontEnd::kStateFailed);
+    // The application would quit with the work's code; no screen follows.
+    EXPECT_EQ(frontEnd.GetState(), ScaleformFrontEnd::kStateNotLoaded);
+    EXPECT_EQ(frontEnd.GetPendingAction(), ScaleformFrontEnd::kActionNone);
     EXPECT_EQ(frontEnd.GetPrecacheCount(), 0);
     const std::lock_guard<std::mutex> lock(m_mutex);
     EXPECT_EQ(m_seen, (std::vector<std::string>{
@@ -102,7 +108,8 @@ TEST_F(FrontEndStartTest, ShuttingDownWhileStartingWaitsForTheWork)
     ScaleformFrontEnd frontEnd;
     ASSERT_TRUE(frontEnd.Start(FESTART_First, nullptr));
     frontEnd.Shutdown(FESHUTDOWN_Quit);
-    EXPECT_EQ(frontEnd.GetState(), ScaleformFrontEnd::kStateShut);
+    EXPECT_EQ(frontEnd.GetState(), ScaleformFrontEnd::kStateNotLoaded);
+    EXPECT_FALSE(frontEnd.IsStarting());
     const std::lock_guard<std::mutex> lock(m_mutex);
     ASSERT_FALSE(m_seen.empty());
     EXPECT_EQ(m_seen.back(), "starting fe done");  // the work ran to its end

@@ -139,15 +139,16 @@ TEST_F(GameAppExitTest, FrontEndLoadFailuresQuitWithTheirCodes)
     }
     m_trace.clear();
     {
-        SetSwitches({});
+        SetSwitches({"-nomovies"});
         TestApp app;
         app.realFrontEnd = true;
-        // The front end's start work runs on its loader thread; in the frame that sees it done
-        // the load list loads the mod, which then loses its set-up.
+        // The front end's start work runs on its loader thread; once it is done the loading
+        // screen shows and its list loads the mod, which then loses its set-up: the list's
+        // next step fails.
         int loadedFrame = 0;
-        app.afterFrame = [this, &loadedFrame](int frame, bool running)
+        app.afterFrame = [this, &app, &loadedFrame](int frame, bool running)
         {
-            if (loadedFrame == 0 &&
+            if (loadedFrame == 0 && app.IsModLoaded() &&
                 Traced("ScaleformFrontEnd::Process - threaded loading task complete"))
             {
                 loadedFrame = frame;

@@ -82,11 +82,9 @@ TEST_P(GameAppSaveModes, AMidMissionSaveLoadsBackAtItsTick)
             EXPECT_TRUE(app.LoadMidMission());
             loadRequested = true;
         }
-        else if (loadRequested && !restarted && app.GetMode() == GameApp::MODE_FrontEnd &&
-                 MainMenuShown(app))  // the front end is up again on the saved game
+        else if (loadRequested && !restarted && app.GetMode() == GameApp::MODE_FrontEnd)
         {
-            ApplyGameInfoToModSetup(app.GetGameInfo());
-            app.RequestGameStart();
+            // The front end is up again on the saved game, which it starts itself.
             restarted = true;
         }
         return running && StillPatient(frame, 3000) && ticksAtStart.size() < 2;

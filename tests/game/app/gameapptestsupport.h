@@ -166,7 +166,7 @@ inline bool ModLoadedFrom(const TestApp& app, int frame, int first, bool& starte
 inline bool MainMenuShown(const TestApp& app)
 {
     const auto* frontEnd = dynamic_cast<const ScaleformFrontEnd*>(app.GetFrontEnd());
-    return frontEnd != nullptr && frontEnd->GetState() == ScaleformFrontEnd::kStateMainMenu;
+    return frontEnd != nullptr && frontEnd->GetState() == ScaleformFrontEnd::kStateMenus;
 }
 
 inline void WriteStartableScenario()

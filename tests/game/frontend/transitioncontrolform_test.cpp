@@ -81,6 +81,7 @@ protected:
 
 TEST_F(TransitionTest, TheFirstRequestActivatesWithoutAnimationTheNextAnimates)
 {
+    testsupport::TraceCapture traces("FE -- ");
     form->TransitionForward("main_menu", nullptr);
     EXPECT_EQ(Calls(kFirst), 1u);
     EXPECT_EQ(LastFile(kFirst), "main_menu.swf");
@@ -102,6 +103,50 @@ TEST_F(TransitionTest, TheFirstRequestActivatesWithoutAnimationTheNextAnimates)
     TransitionBackToScreen("main_menu", nullptr);
     EXPECT_EQ(LastFile(kBackward), "main_menu.swf");
     EXPECT_TRUE(IsInScreenTransition());
+
+    // Each screen shown is traced: the first, then every transition from the screen before.
+    EXPECT_EQ(traces.Count("FE -- first screen main_menu"), 1u);
+    EXPECT_EQ(traces.Count("FE -- screen transition main_menu -> test_screen"), 1u);
+    EXPECT_EQ(traces.Count("FE -- screen transition test_screen -> main_menu"), 1u);
+    EXPECT_EQ(traces.Count("FE -- screen transition"), 2u);
+}
+
+// The transition form's first update shows the form manager's start screen, once, unless a
+// screen was shown already.
+TEST_F(TransitionTest, TheFirstUpdateShowsTheStartScreen)
+{
+    struct Case
+    {
+        const char* name;
+        const char* startScreen;
+        const char* shownBefore;  // a screen shown before the first update, or null
+        size_t firstScreens;      // activations after two updates
+        const char* current;
+    };
+    const Case cases[] = {
+        {"a start screen", "test_screen", nullptr, 1u, "test_screen"},
+        {"no start screen", "", nullptr, 0u, ""},
+        {"a screen shown before", "test_screen", "main_menu", 1u, "main_menu"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SetUp();
+        // The recording view is the test's: its counts go on from the cases before.
+        const size_t firstBefore = Calls(kFirst);
+        const size_t forwardBefore = Calls(kForward);
+        manager->SetStartScreen(c.startScreen);
+        if (c.shownBefore != nullptr)
+        {
+            TransitionToScreen(c.shownBefore);
+        }
+        manager->OnUpdate(1.0f / 30.0f);
+        manager->OnUpdate(1.0f / 30.0f);
+        EXPECT_EQ(Calls(kFirst) - firstBefore, c.firstScreens);
+        EXPECT_EQ(Calls(kForward), forwardBefore);
+        EXPECT_EQ(form->GetCurrentScreen(), c.current);
+    }
 }
 
 TEST_F(TransitionTest, RefusedRequestsAreTracedAndTheirDataDeleted)

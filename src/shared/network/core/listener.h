@@ -55,6 +55,37 @@ struct ReplyToInvitationEvent : Event
     }
 };
 
+// Invitation events of type 3: an invitation to a group arrived. Every invitation event of
+// type 3 is one of these. `valid` is false for an event that carries no invitation; a failed
+// invitation lists its entries and three counts for the player.
+struct ExtendInvitationReceivedEvent : Event
+{
+    static constexpr int32_t kType = 3;
+
+    ExtendInvitationReceivedEvent()
+    {
+        listenerKind = kListenerInvitation;
+        type = kType;
+        success = true;
+    }
+
+    uint64_t groupId = 0;
+    int32_t groupType = 0;
+    bool valid = false;
+    bool failed = false;
+    int32_t entryCount = 0;
+    int32_t counts[3] = {0, 0, 0};
+};
+
+// The invitation event of type 3 an event is, or null for another kind.
+inline const ExtendInvitationReceivedEvent* AsExtendInvitationReceivedEvent(const Event& event)
+{
+    return event.listenerKind == kListenerInvitation &&
+                   event.type == ExtendInvitationReceivedEvent::kType
+               ? static_cast<const ExtendInvitationReceivedEvent*>(&event)
+               : nullptr;
+}
+
 // Account events of type 10: the platform overlay was shown (flag true) or hidden.
 inline constexpr int32_t kAccountEventOverlay = 10;
 
