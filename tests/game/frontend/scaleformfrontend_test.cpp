@@ -206,7 +206,8 @@ TEST_F(FlashFrontEndTest, TheScreensAreMadeInTheirLayersAndOnlyTheMessageBoxesSh
         int32_t layer;
         bool visible;
     };
-    for (const Expected& e : {Expected{PanelMovieIDs::kAppLoadingForm, 2, false},
+    for (const Expected& e : {Expected{PanelMovieIDs::kBridgeCursor, 10, false},
+                              Expected{PanelMovieIDs::kAppLoadingForm, 2, false},
                               Expected{PanelMovieIDs::kFullScreenDisplay, 0, false},
                               Expected{PanelMovieIDs::kFormManager, 2, false},
                               Expected{PanelMovieIDs::kPopupMenuManager, 7, false},

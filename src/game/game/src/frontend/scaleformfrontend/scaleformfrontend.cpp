@@ -18,6 +18,7 @@
 #include "game/game/src/app/gameinfo/gameinfomodsetup.h"
 #include "game/game/src/app/initlist/loadthread.h"
 #include "game/game/src/frontend/scaleformfrontend/apploadingform.h"
+#include "game/game/src/frontend/scaleformfrontend/bridgecursor.h"
 #include "game/game/src/frontend/scaleformfrontend/baseform.h"
 #include "game/game/src/frontend/scaleformfrontend/femessageboxmanager.h"
 #include "game/game/src/frontend/scaleformfrontend/formmanager.h"
@@ -392,7 +393,8 @@ bool ScaleformFrontEnd::CreateScreens()
         movie->SetVisibleQuiet(visible);
         movies->AddMovie(movie, layer);
     };
-    // The cursor (layer 10) comes first, once its movie exists; then the queue runs once.
+    // The drag cursor (layer 10) comes first; then the queue runs once.
+    add(new BridgeCursor(), BridgeCursor::kLayer, false);
     movies->ProcessRequestQueue();
     const GameApp* app = GameApp::Instance();
     add(new AppLoadingForm(
