@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <stdlib.h>
+
 #include <memory>
 #include <string>
 #include <vector>
@@ -13,7 +15,9 @@
 #include "game/scaleform/panelmovieids.h"
 #include "game/scaleform/sfmoviemanager.h"
 #include "game/scaleform/sfwidget.h"
+#include "game/scaleform/uicontract.h"
 #include "kits/gfx/recordingmovieview.h"
+#include "kits/gfx/uidesc/uidescription.h"
 
 namespace
 {
@@ -122,6 +126,32 @@ protected:
     RecordedView movie{1024.0f, 768.0f};
     std::unique_ptr<TooltipPanel> panel;
 };
+
+TEST(TooltipPanelMovie, TheMovieAnswersEveryCallOfThePanel)
+{
+    const char* root = getenv("AFL2_SOURCE_DIR");
+    ASSERT_NE(root, nullptr);
+    GFxMovieData movie;
+    std::string error;
+    ASSERT_TRUE(LoadUIDescriptionFile(
+        std::string(root) + "/data/GameAssets/Data/UI/movies/message_boxes/tooltip.uid", movie,
+        error))
+        << error;
+    UIContract contract;
+    contract.calls = {"ShowGeneric",   "ShowGeneric2",      "ShowUpgrade",
+                      "ShowSelection", "ShowMissionReward", "ShowWargear",
+                      "Hide",          "HideAll",           "Receive_IsBastionActive"};
+    EXPECT_EQ(CheckUIContract(movie, contract, nullptr), std::vector<std::string>{});
+    // The stage spans the screen: one movie unit is one pixel at 1024 x 768.
+    EXPECT_EQ(movie.width, 1024.0f);
+    EXPECT_EQ(movie.height, 768.0f);
+    for (const GFxClipNode& clip : movie.clips)
+    {
+        EXPECT_FALSE(clip.visible &&
+                     (clip.path == "/generic" || clip.path == "/record" || clip.path == "/wargear"))
+            << clip.path << " is shown before it is asked for";
+    }
+}
 
 TEST_F(TooltipPanelTest, RegistersWhileItLives)
 {
