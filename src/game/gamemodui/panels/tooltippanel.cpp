@@ -2,12 +2,29 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
+#include <memory>
 #include <utility>
 
 #include "engine/base/asciicase.h"
+#include "engine/localizer/localizer.h"
 #include "engine/platform/input.h"
 #include "engine/platform/time.h"
 #include "engine/platform/window.h"
+#include "game/gamemod/campaign/campaignmanager.h"
+#include "game/gamemod/campaign/campaignsquad.h"
+#include "game/gamemod/campaign/campaignstate.h"
+#include "game/gamemod/contentmanagement/bastionmanager.h"
+#include "game/gamemod/simulation/prerequisites/achievementprerequisite.h"
+#include "game/gamemod/simulation/prerequisites/binaryexprprerequisite.h"
+#include "game/gamemod/simulation/prerequisites/prerequisitekind.h"
+#include "game/gamemod/simulation/prerequisites/requirementstextpredicate.h"
+#include "game/gamemod/simulation/prerequisites/requirementtexts.h"
+#include "game/gamemod/simulation/propertybags/bagqueries.h"
+#include "game/gamemod/simulation/propertybags/squadloadoutextinfo.h"
+#include "game/gamemod/simulation/propertybags/wargear.h"
+#include "game/gamemod/simulation/propertybags/wargearinfo.h"
+#include "game/gamemod/simulation/propertybags/weaponbag.h"
 #include "game/scaleform/sfcalls.h"
 #include "game/scaleform/sfmoviemanager.h"
 #include "game/scaleform/sfwidget.h"
@@ -461,4 +478,247 @@ bool TooltipPanel::Invoke(const char* function, const std::vector<GFxStoredValue
         args.push_back(value.View());
     }
     return view->Invoke(function, nullptr, args.data(), static_cast<uint32_t>(args.size()));
+}
+
+// ----------------------------------------------------------------------------------------
+// Wargear tooltips
+
+namespace
+{
+constexpr uint32_t kBastionStatisticsFormatID = 9058721;  // the damage-rating label
+constexpr uint32_t kExclusiveLabelID = 9099636;
+constexpr uint32_t kSharedLabelID = 9120741;
+constexpr uint32_t kDescriptionLabelID = 9104834;
+constexpr uint32_t kDamageTextID = 9129396;
+constexpr uint32_t kRequirementFormatID = 9044936;
+constexpr size_t kMaxNameLine = 256;
+constexpr size_t kMaxDescriptionLine = 4096;
+constexpr double kDamageBarScale = 1.5;  // the movie's bar length for the strongest weapon
+constexpr const char16_t* kBastionNameLineFormat = u"%1BASIC% \n%2DAMAGE% %3DPS%";
+constexpr const char16_t* kDescriptionColourOpen = u"<font color='#CBB430'>";
+constexpr const char16_t* kDescriptionColourClose = u"</font> ";
+
+std::u16string Cut(std::u16string text, size_t limit)
+{
+    if (text.size() > limit)
+    {
+        text.resize(limit);
+    }
+    return text;
+}
+
+std::u16string LocalizedWhole(float value)
+{
+    char16_t buffer[32] = {};
+    Localizer::ConvertNumber2Localized(static_cast<int64_t>(std::lround(value)), buffer,
+                                       std::size(buffer));
+    return buffer;
+}
+
+std::u16string LocalizedOneDecimal(float value)
+{
+    char16_t buffer[32] = {};
+    Localizer::ConvertNumber2Localized(value, 1, buffer, std::size(buffer));
+    return buffer;
+}
+
+// The weapon bag of the first weapon the wargear names; null without one.
+const WeaponBag* FirstWeapon(const Wargear& wargear)
+{
+    if (wargear.weapons.empty() || wargear.weapons.front() == nullptr ||
+        wargear.weapons.front()->GetType() != BGT_Weapon)
+    {
+        return nullptr;
+    }
+    return RequireWeaponBag(*wargear.weapons.front());
+}
+}  // namespace
+
+void TooltipPanel::ShowWargearTooltip(SFWidget* anchor, const PropertyBagGroup* wargear, bool flag,
+                                      const LocString& extraText, uint32_t number)
+{
+    if (m_enableCount < 1 || wargear == nullptr || wargear->GetType() != BGT_Wargear)
+    {
+        return;
+    }
+    const BastionManager* bastion = BastionManager::Instance();
+    const bool bastionActive = bastion != nullptr && bastion->IsActive();
+    Invoke("Receive_IsBastionActive", {GFxStoredValue::Bool(bastionActive)});
+    const CampaignManager* campaigns = CampaignManager::Instance();
+    const CampaignState* campaign = campaigns != nullptr ? campaigns->GetCurrentState() : nullptr;
+    ShowWargearValues(anchor,
+                      BuildWargearArgs(*RequireWargear(*wargear), flag, extraText, number,
+                                       bastionActive, campaign),
+                      number);
+}
+
+std::vector<GFxStoredValue> TooltipPanel::BuildWargearArgs(const Wargear& wargear, bool flag,
+                                                           const LocString& extraText,
+                                                           uint32_t number, bool bastionActive,
+                                                           const CampaignState* campaign)
+{
+    const WeaponBag* weapon = FirstWeapon(wargear);
+    const ModTuning::WargearInfo* tuning = GetWargearTuningBag();
+
+    // The name line: the statistics, with the damage rating in the survival mode.
+    std::u16string statistics(wargear.basicStatistics.GetText());
+    if (weapon != nullptr && bastionActive)
+    {
+        LocString filled;
+        Localizer::FormatText(filled, std::u16string_view(kBastionNameLineFormat),
+                              wargear.basicStatistics,
+                              LocString(LocalizedOneDecimal(weapon->GetEffectiveDamageRate())),
+                              Localizer::GetString(kBastionStatisticsFormatID));
+        statistics = filled.GetText();
+    }
+
+    std::vector<GFxStoredValue> values;
+    values.push_back(GFxStoredValue::Bool(flag));
+    std::u16string label;
+    if (campaign == nullptr && weapon != nullptr)
+    {
+        label =
+            Localizer::GetString(wargear.exclusive ? kExclusiveLabelID : kSharedLabelID).GetText();
+    }
+    values.push_back(GFxStoredValue::StringW(label));
+    values.push_back(GFxStoredValue::StringW(wargear.name.GetText()));
+    const uint32_t colour = tuning != nullptr ? tuning->GetMessageColour(wargear).Packed() : 0u;
+    values.push_back(GFxStoredValue::Number(colour & 0x00FFFFFFu));
+    values.push_back(GFxStoredValue::StringW(Cut(statistics, kMaxNameLine)));
+
+    if (weapon != nullptr)
+    {
+        LocString damageText;
+        Localizer::FormatText(damageText, kDamageTextID,
+                              LocString(LocalizedWhole(weapon->damageHp)));
+        values.push_back(GFxStoredValue::Bool(true));
+        values.push_back(GFxStoredValue::Number(weapon->rangeMin));
+        values.push_back(GFxStoredValue::Number(weapon->rangeMax));
+        values.push_back(GFxStoredValue::Bool(weapon->isMelee));
+        values.push_back(GFxStoredValue::StringW(damageText.GetText()));
+        values.push_back(GFxStoredValue::Number(weapon->damageHp));
+        values.push_back(GFxStoredValue::Number(kDamageBarScale));
+        // Our weapons carry no per-target-type damage table: each multiplier is 1.
+        for (int i = 0; i < 4; ++i)
+        {
+            values.push_back(GFxStoredValue::Number(1.0));
+        }
+        values.push_back(GFxStoredValue::StringW(u""));
+    }
+    else
+    {
+        values.push_back(GFxStoredValue::Bool(false));
+        values.push_back(GFxStoredValue::Number(0));
+        values.push_back(GFxStoredValue::Number(0));
+        values.push_back(GFxStoredValue::Bool(false));
+        values.push_back(GFxStoredValue::StringW(u""));
+        for (int i = 0; i < 6; ++i)
+        {
+            values.push_back(GFxStoredValue::Number(0));
+        }
+        values.push_back(GFxStoredValue::StringW(u""));
+    }
+
+    values.push_back(GFxStoredValue::StringW(wargear.bonusStatistics.GetText()));
+    values.push_back(GFxStoredValue::StringW(wargear.negativeStatistics.GetText()));
+    const LocString requirement =
+        campaign != nullptr
+            ? BuildCampaignRequirementText(wargear, CollectCampaignSquadTypes(*campaign))
+            : wargear.requirementsText;
+    values.push_back(GFxStoredValue::StringW(requirement.GetText()));
+    values.push_back(GFxStoredValue::StringW(FormatWargearDescriptionLine(wargear.description)));
+    values.push_back(GFxStoredValue::StringW(extraText.GetText()));
+    values.push_back(GFxStoredValue::Number(number));
+
+    bool anyAchievement = false;
+    for (const std::shared_ptr<const Prerequisite>& requirement : wargear.requirements)
+    {
+        if (requirement == nullptr || requirement->GetKindBit() != PK_Achievement)
+        {
+            continue;
+        }
+        const auto& achievement = static_cast<const AchievementPrerequisite&>(*requirement);
+        values.push_back(GFxStoredValue::StringW(achievement.GetDisplayName().GetText()));
+        values.push_back(GFxStoredValue::StringW(achievement.GetDescription().GetText()));
+        values.push_back(GFxStoredValue::StringW(achievement.GetProgressText().GetText()));
+        values.push_back(GFxStoredValue::Number(achievement.GetProgressFraction()));
+        // No icon lookup names achievement icons yet: an empty name.
+        values.push_back(GFxStoredValue::String(""));
+        anyAchievement = true;
+    }
+    if (!anyAchievement)
+    {
+        for (int i = 0; i < 3; ++i)
+        {
+            values.push_back(GFxStoredValue::StringW(u""));
+        }
+        values.push_back(GFxStoredValue::Number(0));
+        values.push_back(GFxStoredValue::String(""));
+    }
+    return values;
+}
+
+std::u16string TooltipPanel::FormatWargearDescriptionLine(const LocString& description)
+{
+    if (description.IsEmpty())
+    {
+        return {};
+    }
+    std::u16string line(kDescriptionColourOpen);
+    line += Localizer::GetString(kDescriptionLabelID).GetText();
+    line += kDescriptionColourClose;
+    line += description.GetText();
+    return Cut(std::move(line), kMaxDescriptionLine);
+}
+
+std::vector<int32_t> TooltipPanel::CollectCampaignSquadTypes(const CampaignState& campaign)
+{
+    std::vector<int32_t> types;
+    for (int32_t i = 0; i < campaign.GetSquadCount(); ++i)
+    {
+        const CampaignSquad* squad = campaign.GetSquad(i);
+        const PropertyBagGroup* blueprint =
+            squad != nullptr ? squad->GetEffectiveBlueprint() : nullptr;
+        if (const SquadLoadoutExtInfo* loadout = QuerySquadLoadoutExt(blueprint))
+        {
+            types.push_back(loadout->squadType);
+        }
+    }
+    return types;
+}
+
+LocString TooltipPanel::BuildCampaignRequirementText(const Wargear& wargear,
+                                                     const std::vector<int32_t>& squadTypes)
+{
+    const CampaignFrontendRequirementsTextPredicate predicate(squadTypes);
+    LocString result;
+    for (const std::shared_ptr<const Prerequisite>& requirement : wargear.requirements)
+    {
+        if (requirement == nullptr)
+        {
+            continue;
+        }
+        LocString text;
+        switch (requirement->GetKindBit())
+        {
+            case PK_SquadType:
+            case PK_SquadTypeAndUpgrade:
+                text = predicate.GetText(*requirement, ConstOwnerPointer());
+                break;
+            case PK_BinaryExpr:
+            {
+                const auto& binary = static_cast<const BinaryExprPrerequisite&>(*requirement);
+                BuildBinaryRequirementText(text, binary.GetOperation(), ConstOwnerPointer(),
+                                           binary.GetLeft(), binary.GetRight(), &predicate);
+                break;
+            }
+            default:
+                break;
+        }
+        if (!text.IsEmpty())
+        {
+            Localizer::FormatText(result, kRequirementFormatID, text.GetText());
+        }
+    }
+    return result;
 }

@@ -22,7 +22,10 @@
 #include "game/scaleform/sfmovie.h"
 #include "kits/gfx/gfxvalue.h"
 
+class CampaignState;
 class GFxMovieView;
+class PropertyBagGroup;
+class Wargear;
 class SFTooltipInfo;
 class SFWidget;
 
@@ -89,12 +92,35 @@ public:
     // Counted: each false needs a true to undo; true never counts above 1. Disabled hides all.
     void SetEnabled(bool on);
     bool IsEnabled() const { return m_enableCount >= 1; }
+    // The wargear tooltip of a wargear blueprint beside `anchor` (BuildWargearArgs): at once
+    // when `number` is 0, else queued. Nothing while disabled or for a blueprint that is no
+    // wargear.
+    void ShowWargearTooltip(SFWidget* anchor, const PropertyBagGroup* wargear, bool flag,
+                            const LocString& extraText, uint32_t number);
     // A wargear tooltip beside `anchor` from its "ShowWargear" values: sent at once when
     // `number` is 0, else queued (the queue's timer restarts). Nothing while disabled.
     void ShowWargearValues(SFWidget* anchor, std::vector<GFxStoredValue> values, uint32_t number);
 
     // The twelve values of "ShowUpgrade", "ShowSelection" and "ShowMissionReward".
     static std::vector<GFxStoredValue> BuildTooltipInfoArgs(const SFTooltipInfo& info);
+    // The values of "ShowWargear" for a wargear blueprint: flag, exclusivity label, name,
+    // quality colour, name line, the weapon block of its first weapon, bonus and negative
+    // statistics, requirement text, description line, extra text, number and its
+    // achievement requirements. `bastionActive` adds the damage rating to the name line;
+    // `campaign` (null: none loaded) rebuilds the requirement text for its squads.
+    static std::vector<GFxStoredValue> BuildWargearArgs(const Wargear& wargear, bool flag,
+                                                        const LocString& extraText, uint32_t number,
+                                                        bool bastionActive,
+                                                        const CampaignState* campaign);
+    // The description line: string 9104834 in the label colour (#CBB430), a blank and the
+    // description, at most 4096 characters; empty for an empty description.
+    static std::u16string FormatWargearDescriptionLine(const LocString& description);
+    // The squad-type ids of the campaign's squads (through each squad's effective blueprint).
+    static std::vector<int32_t> CollectCampaignSquadTypes(const CampaignState& campaign);
+    // The requirement text of a wargear for the campaign's squads: each requirement that has a
+    // text against those squad types goes through string 9044936; the last one remains.
+    static LocString BuildCampaignRequirementText(const Wargear& wargear,
+                                                  const std::vector<int32_t>& squadTypes);
 
     // The in-game UI's hover texts (null: none); the source must outlive its installation.
     void SetHoverTextSource(HoverTextSource* source) { m_hoverSource = source; }

@@ -8,10 +8,12 @@
 #include <string>
 #include <vector>
 
+#include "engine/corvane/propertysystem/propertybaggroup.h"
 #include "engine/platform/clock.h"
 #include "engine/platform/input.h"
 #include "engine/platform/time.h"
 #include "engine/platform/window.h"
+#include "game/gamemod/simulation/propertybags/wargear.h"
 #include "game/scaleform/panelmovieids.h"
 #include "game/scaleform/sfmoviemanager.h"
 #include "game/scaleform/sfwidget.h"
@@ -584,5 +586,85 @@ TEST_F(TooltipPanelTest, EnablingIsCounted)
     panel->SetEnabled(true);
     Update();
     EXPECT_EQ(Shown(), 1u);
+}
+}  // namespace
+
+namespace
+{
+// The wargear tooltip's values for an item without a weapon, outside a campaign and the
+// survival mode: the Part's order, the empty weapon block, the description line in its label
+// colour, and one empty achievement entry.
+TEST(TooltipPanelWargear, ValuesOfAnItemWithoutAWeapon)
+{
+    Wargear armour;
+    armour.name = LocString(std::u16string_view(u"Blessed plate"));
+    armour.basicStatistics = LocString(std::u16string_view(u"+20 armour"));
+    armour.bonusStatistics = LocString(std::u16string_view(u"+5 health"));
+    armour.negativeStatistics = LocString(std::u16string_view(u"-1 speed"));
+    armour.requirementsText = LocString(std::u16string_view(u"Needs a sergeant"));
+    armour.description = LocString(std::u16string_view(u"Forged in the deep halls."));
+    armour.exclusive = true;
+    const std::vector<GFxStoredValue> values = TooltipPanel::BuildWargearArgs(
+        armour, true, LocString(std::u16string_view(u"Equipped")), 7, false, nullptr);
+    ASSERT_EQ(values.size(), 28u);
+    EXPECT_EQ(values[0], GFxStoredValue::Bool(true));
+    EXPECT_EQ(values[1], GFxStoredValue::StringW(u""));  // no weapon: no exclusivity label
+    EXPECT_EQ(values[2], GFxStoredValue::StringW(u"Blessed plate"));
+    EXPECT_EQ(values[4], GFxStoredValue::StringW(u"+20 armour"));
+    EXPECT_EQ(values[5], GFxStoredValue::Bool(false));
+    for (size_t i = 6; i <= 7; ++i)
+    {
+        EXPECT_EQ(values[i], GFxStoredValue::Number(0)) << i;
+    }
+    EXPECT_EQ(values[8], GFxStoredValue::Bool(false));
+    EXPECT_EQ(values[9], GFxStoredValue::StringW(u""));
+    for (size_t i = 10; i <= 15; ++i)
+    {
+        EXPECT_EQ(values[i], GFxStoredValue::Number(0)) << i;
+    }
+    EXPECT_EQ(values[16], GFxStoredValue::StringW(u""));
+    EXPECT_EQ(values[17], GFxStoredValue::StringW(u"+5 health"));
+    EXPECT_EQ(values[18], GFxStoredValue::StringW(u"-1 speed"));
+    EXPECT_EQ(values[19], GFxStoredValue::StringW(u"Needs a sergeant"));
+    const std::u16string& line = values[20].GetStringW();
+    EXPECT_TRUE(line.starts_with(u"<font color='#CBB430'>")) << values[20].GetString();
+    EXPECT_TRUE(line.ends_with(u"</font> Forged in the deep halls."));
+    EXPECT_EQ(values[21], GFxStoredValue::StringW(u"Equipped"));
+    EXPECT_EQ(values[22], GFxStoredValue::Number(7));
+    EXPECT_EQ(values[26], GFxStoredValue::Number(0));  // no achievement: an empty entry
+    EXPECT_EQ(values[27], GFxStoredValue::String(""));
+}
+
+TEST(TooltipPanelWargear, TheDescriptionLineIsCutAndEmptyStaysEmpty)
+{
+    const struct
+    {
+        size_t length;
+        size_t expect;
+    } cases[] = {{0, 0}, {10, 10}, {5000, 4096}};
+    for (const auto& c : cases)
+    {
+        const std::u16string description(c.length, u'x');
+        const std::u16string line =
+            TooltipPanel::FormatWargearDescriptionLine(LocString(std::u16string_view(description)));
+        if (c.expect < 4096)
+        {
+            EXPECT_EQ(line.empty(), c.length == 0) << c.length;
+            EXPECT_TRUE(line.ends_with(description)) << c.length;
+        }
+        else
+        {
+            EXPECT_EQ(line.size(), c.expect);
+        }
+    }
+}
+
+TEST_F(TooltipPanelTest, AGroupThatIsNoWargearShowsNothing)
+{
+    PropertyBagGroup squad("sbps\\squad", "sbps\\squad", 1, 0);
+    panel->ShowWargearTooltip(nullptr, &squad, false, LocString(), 0);
+    panel->ShowWargearTooltip(nullptr, nullptr, false, LocString(), 0);
+    EXPECT_EQ(Recording().InvokeCount("ShowWargear"), 0u);
+    EXPECT_EQ(Recording().InvokeCount("Receive_IsBastionActive"), 0u);
 }
 }  // namespace
