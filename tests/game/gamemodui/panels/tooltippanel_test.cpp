@@ -19,6 +19,8 @@
 #include "game/scaleform/sfwidget.h"
 #include "game/scaleform/uicontract.h"
 #include "kits/gfx/recordingmovieview.h"
+#include "kits/gfx/runtime/gfxmoviedefimpl.h"
+#include "kits/gfx/runtime/gfxmovieviewimpl.h"
 #include "kits/gfx/uidesc/uidescription.h"
 
 namespace
@@ -657,6 +659,39 @@ TEST(TooltipPanelWargear, TheDescriptionLineIsCutAndEmptyStaysEmpty)
             EXPECT_EQ(line.size(), c.expect);
         }
     }
+}
+
+// The panel on our own movie: the box shows and reports its size, by which the panel puts it
+// on the side the quadrant rule gives.
+TEST_F(TooltipPanelTest, OurMovieShowsItsBoxAndReportsItsSize)
+{
+    const char* root = getenv("AFL2_SOURCE_DIR");
+    ASSERT_NE(root, nullptr);
+    GFxMovieData data;
+    std::string error;
+    ASSERT_TRUE(LoadUIDescriptionFile(
+        std::string(root) + "/data/GameAssets/Data/UI/movies/message_boxes/tooltip.uid", data,
+        error))
+        << error;
+    GFxPtr<GFxMovieDef> definition(GFxNew<GFxMovieDefImpl>(std::move(data)));
+    GFxPtr<GFxMovieView> view(definition->CreateInstance(true));
+    const auto* runtime = static_cast<const GFxMovieViewImpl*>(view.Get());
+    TooltipPanel real(view.Get());
+    Plat::Input::SetCursorPos(0.75f, 0.75f);
+    real.OnInputEvent(Event(Plat::InputEvent_MouseMove, Plat::Key_None), false, false);
+    AskPlain("/play_btn", u"Play");
+    Wait(201);
+    real.OnUpdate(0.0f);
+    ASSERT_NE(runtime->FindClip("/generic"), nullptr);
+    EXPECT_TRUE(runtime->FindClip("/generic")->visible);
+    EXPECT_EQ(real.GetContentWidth(), 300);
+    EXPECT_EQ(real.GetContentHeight(), 96);
+    GFxViewport viewport;
+    view->GetViewport(&viewport);
+    EXPECT_EQ(viewport.left, 768 - 300);          // left of the cursor
+    EXPECT_EQ(viewport.top, 576 + 24 - 96 - 24);  // above it
+    real.HideAll();
+    EXPECT_FALSE(runtime->FindClip("/generic")->visible);
 }
 
 TEST_F(TooltipPanelTest, AGroupThatIsNoWargearShowsNothing)
