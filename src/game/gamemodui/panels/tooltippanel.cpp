@@ -118,6 +118,15 @@ TooltipPanel* TooltipPanel::Instance()
     return manager != nullptr ? manager->GetTooltipPanel() : nullptr;
 }
 
+TooltipPanel* TooltipPanel::AddToLayer(SFMovieManager& manager, int32_t layer, GFxMovieView* view)
+{
+    auto* panel = view != nullptr ? new TooltipPanel(view) : new TooltipPanel();
+    manager.SetTooltipPanel(panel);
+    panel->SetVisibleQuiet(true);
+    manager.AddMovie(panel, layer);
+    return panel;
+}
+
 // ----------------------------------------------------------------------------------------
 // SFMovie
 

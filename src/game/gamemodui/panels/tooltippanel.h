@@ -26,6 +26,7 @@ class CampaignState;
 class GFxMovieView;
 class PropertyBagGroup;
 class Wargear;
+class SFMovieManager;
 class SFTooltipInfo;
 class SFWidget;
 
@@ -74,6 +75,10 @@ public:
 
     // The movie manager's tooltip panel; null without one.
     static TooltipPanel* Instance();
+    // Makes the UI's panel and hands it, visible, to the manager's layer (kFrontEndLayer or
+    // kInGameLayer); the manager owns it from then on. `view` null loads kMoviePath.
+    static TooltipPanel* AddToLayer(SFMovieManager& manager, int32_t layer,
+                                    GFxMovieView* view = nullptr);
 
     // SFMovie
     bool HitTest(float x, float y) override;

@@ -694,6 +694,42 @@ TEST_F(TooltipPanelTest, OurMovieShowsItsBoxAndReportsItsSize)
     EXPECT_FALSE(runtime->FindClip("/generic")->visible);
 }
 
+// The whole path: a front-end movie in layer 0 says which widget's tooltip it wants, the
+// manager's update fills the request and the panel in layer 9 shows it after the rest.
+TEST_F(TooltipPanelTest, TheManagersUpdateDrivesThePanel)
+{
+    SFMovieManager& manager = *SFMovieManager::Instance();
+    RecordedView menu(1024.0f, 768.0f);
+    menu.Recording().SetArrayAnswer(
+        "Receive_GetTooltipInfo",
+        {GFxStoredValue::String("/play_btn"), GFxStoredValue::Number(0),
+         GFxStoredValue::StringW(u"Play"), GFxStoredValue::StringW(u"Start a match"),
+         GFxStoredValue::StringW(u""), GFxStoredValue::StringW(u"")});
+    manager.AddMovie(new SFMovie(menu.view.Get(), "menu"), 0);
+    RecordedView tip(1024.0f, 768.0f);
+    TooltipPanel* added =
+        TooltipPanel::AddToLayer(manager, TooltipPanel::kFrontEndLayer, tip.view.Get());
+    EXPECT_EQ(TooltipPanel::Instance(), added);
+    added->OnInputEvent(Event(Plat::InputEvent_MouseMove, Plat::Key_None), false, false);
+    manager.Update(0.016f);  // the requests are applied, the rest begins
+    EXPECT_EQ(tip.Recording().InvokeCount("ShowGeneric"), 0u);
+    Wait(201);
+    manager.Update(0.016f);
+    ASSERT_EQ(tip.Recording().InvokeCount("ShowGeneric"), 1u);
+    EXPECT_EQ(*tip.Recording().LastInvokeArgs("ShowGeneric"),
+              (std::vector<GFxStoredValue>{GFxStoredValue::StringW(u"Play"),
+                                           GFxStoredValue::StringW(u"Start a match")}));
+    EXPECT_TRUE(added->IsVisible());
+    EXPECT_EQ(added->GetShownIdentifier(), "/play_btn");
+
+    // The pointer leaves the widget: the movie asks for nothing and the tooltip goes.
+    menu.Recording().SetAnswer("Receive_GetTooltipInfo", GFxStoredValue::Bool(false));
+    manager.Update(0.016f);
+    EXPECT_EQ(tip.Recording().InvokeCount("Hide"), 1u);
+    manager.Clear();
+    EXPECT_EQ(TooltipPanel::Instance(), nullptr);
+}
+
 TEST_F(TooltipPanelTest, AGroupThatIsNoWargearShowsNothing)
 {
     PropertyBagGroup squad("sbps\\squad", "sbps\\squad", 1, 0);
