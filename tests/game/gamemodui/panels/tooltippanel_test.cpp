@@ -4,6 +4,7 @@
 
 #include <stdlib.h>
 
+#include <cmath>
 #include <memory>
 #include <string>
 #include <vector>
@@ -466,6 +467,45 @@ TEST_F(TooltipPanelTest, MissingSizeVariablesKeepTheLastSize)
     EXPECT_EQ(panel->GetShownIdentifier(), "/b");
     EXPECT_EQ(panel->GetContentWidth(), 300);
     EXPECT_EQ(panel->GetContentHeight(), 80);
+
+    // Sizes that are no sizes keep the last one too; a good pair is taken, truncated.
+    const struct
+    {
+        GFxValue width;
+        GFxValue height;
+        int32_t expectWidth;
+        int32_t expectHeight;
+    } cases[] = {
+        {GFxValue::MakeNumber(std::nan("")), GFxValue::MakeNumber(50), 300, 80},
+        {GFxValue::MakeNumber(1.0e12), GFxValue::MakeNumber(50), 300, 80},
+        {GFxValue::MakeNumber(120), GFxValue::MakeBool(true), 300, 80},
+        {GFxValue::MakeNumber(120.9), GFxValue::MakeNumber(40.5), 120, 40},
+    };
+    for (const auto& c : cases)
+    {
+        Recording().SetVariable("_level0.g_tooltip_width", c.width);
+        Recording().SetVariable("_level0.g_tooltip_height", c.height);
+        panel->HideAll();
+        Wait(201);
+        Update();
+        EXPECT_EQ(panel->GetContentWidth(), c.expectWidth) << c.width.number;
+        EXPECT_EQ(panel->GetContentHeight(), c.expectHeight) << c.width.number;
+    }
+}
+
+// The identifier of a request is cut to 511 bytes, and the shown identifier with it.
+TEST_F(TooltipPanelTest, LongIdentifiersAreCut)
+{
+    const std::string longPath = "/" + std::string(600, 'a');
+    Move();
+    AskPlain(longPath.c_str(), u"Long");
+    EXPECT_EQ(Request().identifier.size(), TooltipRequest::kMaxIdentifier);
+    Wait(201);
+    Update();
+    EXPECT_EQ(panel->GetShownIdentifier(), longPath.substr(0, 511));
+    AskPlain(longPath.c_str(), u"Long");
+    Update();
+    EXPECT_EQ(Recording().InvokeCount("Hide"), 0u);  // the same tooltip is kept
 }
 
 TEST_F(TooltipPanelTest, RecordTooltipsNeedTheWidgetsRecord)
