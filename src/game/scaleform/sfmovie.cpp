@@ -187,12 +187,17 @@ private:
 // ----------------------------------------------------------------------------------------
 // The tooltip query
 
-void SFTooltipQuery::Reset()
+void TooltipRequest::SetIdentifier(std::string_view text)
+{
+    identifier.assign(text.substr(0, kMaxIdentifier));
+}
+
+void TooltipRequest::Reset()
 {
     movie = nullptr;
-    clipPath.clear();
+    identifier.clear();
     widget = nullptr;
-    number = -1;
+    kind = -1;
     for (LocString& text : texts)
     {
         text.Clear();
@@ -519,7 +524,7 @@ std::string SFMovie::ConvertNameToTarget(const char* name)
     return result.string;
 }
 
-void SFMovie::QueryTooltipInfo(SFTooltipQuery& query)
+void SFMovie::QueryTooltipInfo(TooltipRequest& query)
 {
     query.Reset();
     if (!m_visible)
@@ -545,13 +550,12 @@ void SFMovie::QueryTooltipInfo(SFTooltipQuery& query)
     query.movie = this;
     if (values[0].IsString() && values[0].string != nullptr)
     {
-        const std::string_view path(values[0].string);
-        query.clipPath.assign(path.substr(0, SFTooltipQuery::kMaxClipPath));
+        query.SetIdentifier(values[0].string);
     }
-    query.widget = FindWidget(query.clipPath.c_str());
+    query.widget = FindWidget(query.identifier.c_str());
     int32_t number = 0;
-    query.number = ReadInteger(values[1], number) ? number : 0;
-    for (size_t i = 0; i < SFTooltipQuery::kTextCount; ++i)
+    query.kind = ReadInteger(values[1], number) ? number : 0;
+    for (size_t i = 0; i < TooltipRequest::kTextCount; ++i)
     {
         query.texts[i] =
             Localizer::ConvertLocIDToString(ReadWideText(values[2 + i], kMaxTooltipText));

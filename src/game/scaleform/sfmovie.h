@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -27,20 +28,25 @@ class SFMovie;
 class SFText;
 class SFWidget;
 
-// What the movie under the pointer says about its tooltip: filled each frame by
-// SFMovie::QueryTooltipInfo for the movie manager.
-struct SFTooltipQuery
+// The tooltip the UI is asked for this frame: filled each frame by SFMovie::QueryTooltipInfo
+// for the movie manager from the movie under the pointer, read by the tooltip panel (which
+// writes the hover text of a unit into it when no widget asks for a tooltip).
+struct TooltipRequest
 {
-    static constexpr size_t kMaxClipPath = 511;  // bytes of the clip path kept
-    static constexpr size_t kTextCount = 4;
+    // Bytes of the identifier kept (a longer one is cut; it names the tooltip, e.g. the clip
+    // path of the widget, and equal identifiers keep a shown tooltip).
+    static constexpr size_t kMaxIdentifier = 511;
+    static constexpr size_t kTextCount = 4;  // title, text, first and second extra text
 
     SFMovie* movie = nullptr;
-    std::string clipPath;
-    SFWidget* widget = nullptr;
-    int32_t number = -1;  // -1: no tooltip this frame
+    std::string identifier;
+    SFWidget* widget = nullptr;  // the hovered widget; null when it is none of the movie's
+    int32_t kind = -1;           // -1: no tooltip this frame
     LocString texts[kTextCount];
 
-    // No movie, empty path, no widget, number -1, empty texts.
+    // Cut to kMaxIdentifier bytes.
+    void SetIdentifier(std::string_view text);
+    // No movie, empty identifier, no widget, kind -1, empty texts.
     void Reset();
 };
 
@@ -121,7 +127,7 @@ public:
     void GotoAndPlay(const char* label);
     // The clip path the movie gives for a logical name; empty when it gives none.
     std::string ConvertNameToTarget(const char* name);
-    void QueryTooltipInfo(SFTooltipQuery& query);
+    void QueryTooltipInfo(TooltipRequest& query);
 
     // Widgets (the movie owns every widget added to it)
     void AddWidget(SFWidget* widget);

@@ -552,7 +552,7 @@ void SFMovieManager::Update(float dt)
             {
                 continue;
             }
-            if (m_tooltip.number == -1)
+            if (m_tooltip.kind == -1)
             {
                 movie->QueryTooltipInfo(m_tooltip);
             }

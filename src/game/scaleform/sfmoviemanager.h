@@ -22,6 +22,8 @@
 #include "engine/platform/recursivemutex.h"
 #include "game/scaleform/sfmovie.h"
 
+class TooltipPanel;
+
 class SFMovieManager
 {
 public:
@@ -60,7 +62,12 @@ public:
     SFMovie* GetTopMovie();
     int32_t GetMovieUnderPointer() const { return m_movieUnderPointer; }
     bool IsPointerOverUI() const { return m_pointerOverUI; }
-    const SFTooltipQuery& GetTooltipQuery() const { return m_tooltip; }
+    // The tooltip asked for this frame (reset and filled at the start of each Update).
+    const TooltipRequest& GetTooltipRequest() const { return m_tooltip; }
+    TooltipRequest& GetTooltipRequest() { return m_tooltip; }
+    // The UI's one tooltip panel, registered by the panel itself while it lives (null: none).
+    void SetTooltipPanel(TooltipPanel* panel) { m_tooltipPanel = panel; }
+    TooltipPanel* GetTooltipPanel() const { return m_tooltipPanel; }
     int32_t GetHorizontalMonitorCount() const { return m_horizontalMonitors; }
     int32_t GetVerticalMonitorCount() const { return m_verticalMonitors; }
     float GetUIScale() const { return m_uiScale; }
@@ -157,7 +164,8 @@ private:
     bool m_inputEnabled = true;
     float m_uiScale = 1.0f;
     bool m_pointerOverUI = false;
-    SFTooltipQuery m_tooltip;
+    TooltipRequest m_tooltip;
+    TooltipPanel* m_tooltipPanel = nullptr;
     std::unique_ptr<SFMovie> m_topMovie;
     bool m_mouseSuspended = false;
     float m_leftPressX = 0.0f;  // fractions of the window

@@ -85,6 +85,7 @@ struct GFxOperand
 //   LoadClip:              operands[0] name, operands[1] url
 //   Return:                operands[0] value
 //   ReturnArray:           operands, the values in order
+//   SetVariable:           operands[0] variable path, operands[1] value
 enum class GFxActionOp : uint8_t
 {
     SetFrame,
@@ -99,6 +100,7 @@ enum class GFxActionOp : uint8_t
     LoadClip,
     Return,
     ReturnArray,
+    SetVariable,
 };
 
 struct GFxAction

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/platform/clock.h"
+#include "engine/platform/time.h"
 #include "game/game/src/gameobj/network/gameobjchat.h"
 #include "shared/network/session/networkevents.h"
 
@@ -273,4 +275,35 @@ TEST(GameObjChatTest, ObserversChangedDuringANotificationTakeEffectAfterIt)
     EXPECT_EQ(late.lines.back().line.senderName, u"Ann");
     chat.RemoveObserver(&late);
     chat.RemoveObserver(&changer);
+}
+
+TEST(GameObjChatTest, TheHudsChatBoxAsksTheFloodGuard)
+{
+    // A calendar of its own, so that lines other tests sent have aged out of the guard.
+    Plat::VirtualClock clock;
+    clock.SetCalendarSeconds(3000000000LL);
+    Plat::Time::SetClock(&clock);
+    FakeMatch match;
+    GameObjChat chat(match, u"Me", 1001);
+    Recorder seen;
+    chat.AddObserver(&seen);
+
+    // One line longer than the guard's average refuses on its own.
+    EXPECT_FALSE(chat.SendFromHud(false, std::u16string(256, u'a')));
+    EXPECT_TRUE(match.sent.empty());
+    ASSERT_EQ(seen.lines.size(), 1u);
+    EXPECT_EQ(seen.lines[0].line.kind, ChatLine::kSystem);  // the refusal notice
+
+    for (int i = 0; i < 20; ++i)
+    {
+        EXPECT_TRUE(chat.SendFromHud(false, u"push mid")) << i;
+    }
+    match.sent.clear();
+    EXPECT_FALSE(chat.SendFromHud(false, u"push mid"));
+    EXPECT_TRUE(match.sent.empty());
+    clock.Advance(31 * 1000000LL);
+    EXPECT_TRUE(chat.SendFromHud(false, u"push mid"));
+    EXPECT_FALSE(match.sent.empty());
+    chat.RemoveObserver(&seen);
+    Plat::Time::SetClock(nullptr);
 }

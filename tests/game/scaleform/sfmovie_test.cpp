@@ -426,11 +426,11 @@ TEST_F(SFMovieTest, TooltipInfoReadsTheReturnArray)
                                    GFxStoredValue::String("one"), GFxStoredValue::StringW(u"two"),
                                    GFxStoredValue::Number(3.0), GFxStoredValue::String("")});
         TestMovie movie(fresh.view.Get());
-        SFTooltipQuery query;
+        TooltipRequest query;
         movie.QueryTooltipInfo(query);
         EXPECT_EQ(query.movie, &movie) << c.what;
-        EXPECT_EQ(query.clipPath.size(), c.expectPath) << c.what;
-        EXPECT_EQ(query.number, c.expectNumber) << c.what;
+        EXPECT_EQ(query.identifier.size(), c.expectPath) << c.what;
+        EXPECT_EQ(query.kind, c.expectNumber) << c.what;
         EXPECT_EQ(query.texts[0].GetText(), u"one") << c.what;
         EXPECT_EQ(query.texts[1].GetText(), u"two") << c.what;
         EXPECT_TRUE(query.texts[2].IsEmpty()) << c.what;  // a number is no text
@@ -466,13 +466,13 @@ TEST_F(SFMovieTest, TooltipInfoNeedsAVisibleMovieThatSaysYes)
         }
         TestMovie movie(fresh.view.Get());
         movie.SetVisibleQuiet(c.visible);
-        SFTooltipQuery query;
-        query.number = 5;
-        query.clipPath = "stale";
+        TooltipRequest query;
+        query.kind = 5;
+        query.identifier = "stale";
         movie.QueryTooltipInfo(query);
-        EXPECT_EQ(query.number, -1) << c.what;
+        EXPECT_EQ(query.kind, -1) << c.what;
         EXPECT_EQ(query.movie, nullptr) << c.what;
-        EXPECT_TRUE(query.clipPath.empty()) << c.what;
+        EXPECT_TRUE(query.identifier.empty()) << c.what;
     }
 }
 
@@ -527,9 +527,9 @@ TEST_F(SFMovieTest, AMovieThatCannotLoadHasNoViewAndDoesNothing)
     EXPECT_FALSE(movie.HitTest(1.0f, 1.0f));
     EXPECT_EQ(movie.ConvertNameToTarget("x"), "");
     EXPECT_FLOAT_EQ(movie.GetViewScale(), 1.0f);
-    SFTooltipQuery query;
+    TooltipRequest query;
     movie.QueryTooltipInfo(query);
-    EXPECT_EQ(query.number, -1);
+    EXPECT_EQ(query.kind, -1);
 }
 
 TEST_F(SFMovieTest, TextAndButtonLookupsCheckTheClass)

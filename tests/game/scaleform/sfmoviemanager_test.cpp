@@ -514,15 +514,15 @@ TEST_F(SFMovieManagerTest, TheFirstMovieWithATooltipKeepsIt)
     }
     const size_t topAsked = top->View().InvokeCount("Receive_GetTooltipInfo");
     manager->Update(0.0f);
-    EXPECT_EQ(manager->GetTooltipQuery().movie, low);
-    EXPECT_EQ(manager->GetTooltipQuery().number, 1);
+    EXPECT_EQ(manager->GetTooltipRequest().movie, low);
+    EXPECT_EQ(manager->GetTooltipRequest().kind, 1);
     EXPECT_EQ(top->View().InvokeCount("Receive_GetTooltipInfo"), topAsked);
 
     // A removed movie takes its tooltip with it.
     manager->RemoveMovie(low);
     manager->SetActive(false);
     manager->Update(0.0f);
-    EXPECT_EQ(manager->GetTooltipQuery().movie, nullptr);
+    EXPECT_EQ(manager->GetTooltipRequest().movie, nullptr);
 }
 
 // A screen callback that clears the manager from inside an update: the movie running it

@@ -347,6 +347,33 @@ functions = {
     EXPECT_EQ(commands[0].second, "name:=_root.a.b;url:=forms/$2");
 }
 
+// A function may set the movie's variables, as a movie reports a size it laid out; the
+// variable takes the value's kind, and an element path sets one element of an array.
+TEST(GFxRuntime, FunctionsSetVariablesTheGameReads)
+{
+    Movie movie(std::string(kStage) + R"(
+functions = {
+  Receive_Show = { { op = "setVariable", name = "_level0.g_tooltip_width", value = 300 },
+                   { op = "setVariable", name = "_level0.g_tooltip_height", value = "$1" },
+                   { op = "setVariable", name = "_level0.g_list[2]", value = true } },
+}
+)");
+    EXPECT_TRUE(movie.Call("Receive_Show", {N(96)}));
+    GFxValue value;
+    ASSERT_TRUE(movie.view->GetVariable(&value, "_level0.g_tooltip_width"));
+    ASSERT_TRUE(value.IsNumber());
+    EXPECT_EQ(value.number, 300.0);
+    ASSERT_TRUE(movie.view->GetVariable(&value, "_level0.g_tooltip_height"));
+    ASSERT_TRUE(value.IsNumber());
+    EXPECT_EQ(value.number, 96.0);
+    GFxValue element;
+    ASSERT_TRUE(movie.view->GetVariableArray("_level0.g_list", 2, &element, 1));
+    EXPECT_TRUE(element.IsBool() && element.boolean);
+    EXPECT_TRUE(movie.Call("Receive_Show", {S("tall")}));
+    ASSERT_TRUE(movie.view->GetVariable(&value, "_level0.g_tooltip_height"));
+    EXPECT_TRUE(value.IsString());  // what the movie wrote, for the game to judge
+}
+
 TEST(GFxRuntime, UnknownCallsAreJournalledAndAnswerNothing)
 {
     Movie movie(std::string(kStage) + R"(clips = { { name = "a", w = 10, h = 10 } })");

@@ -768,6 +768,13 @@ void GFxMovieViewImpl::RunActions(const std::vector<GFxAction>& actions, int32_t
                     call->returned = true;
                 }
                 break;
+            case GFxActionOp::SetVariable:
+            {
+                // What the movie tells the game through its variables (a size it reports).
+                const GFxStoredValue value = operand(action, 1);
+                m_variables.Set(ValueText(first), value.View());
+                break;
+            }
         }
     }
 }

@@ -162,6 +162,10 @@ constexpr ActionForm kActions[] = {
      {{{"name", kString | kParam, true}, {"url", kString | kParam, true}}}},
     {"return", GFxActionOp::Return, false, {{{"value", kAny, true}}}},
     {"returnArray", GFxActionOp::ReturnArray, false, {}},
+    {"setVariable",
+     GFxActionOp::SetVariable,
+     false,
+     {{{"name", kString | kParam, true}, {"value", kAny, true}}}},
 };
 
 class Converter

@@ -41,6 +41,7 @@
 #include "game/gamemod/simulation/prerequisites/prerequisitekind.h"
 #include "game/gamemod/simulation/prerequisites/randomprerequisite.h"
 #include "game/gamemod/simulation/prerequisites/ratioprerequisite.h"
+#include "game/gamemod/simulation/prerequisites/requirementstextpredicate.h"
 #include "game/gamemod/simulation/prerequisites/simvarprerequisite.h"
 #include "game/gamemod/simulation/prerequisites/squadtypeprerequisite.h"
 #include "game/gamemod/simulation/prerequisites/unaryexprprerequisite.h"
@@ -1081,6 +1082,59 @@ TEST(SquadTypePrerequisite, TheTextNamesTheListedTypes)
         listed.GetRestrictedTypeText(text, c.shown);
         EXPECT_EQ(text.GetText(), c.text) << c.shown.size();
     }
+    FamilyManager::Destroy();
+}
+
+// The campaign screens' predicate names only the squad types the campaign's squads have, in
+// a squad-type requirement and inside a squad-type-and-upgrade one; it takes the front end's
+// kinds and always gives its own texts.
+TEST(SquadTypePrerequisite, TheCampaignPredicateNamesOnlyTheCampaignsTypes)
+{
+    ContentCapture capture;
+    testsupport::BlueprintFolder folder;
+    folder.Write("attributes.attr", "squad_type = { \"line\", \"elite\", \"hero\" }\n");
+    folder.Write("Tuning/tuning.attr", "squad = {}\n");
+    ASSERT_TRUE(FamilyManager::Create(GameBlueprints::kBasePath));
+    folder.Load();
+    const PropertyBagGroup* tuning = GetTuningGroup();
+    ASSERT_NE(tuning, nullptr);
+    auto* names = const_cast<ModTuning::SquadInfo*>(Query<ModTuning::SquadInfo>(*tuning));
+    ASSERT_NE(names, nullptr);
+    names->squadTypeNames = {Localizer::GetString(12001), Localizer::GetString(12002),
+                             Localizer::GetString(12003)};
+    const auto listed = LoadOne(R"(<requirements\required_squad_type> {
+        type_list = { "hero", "line", "elite" } })");
+    const auto combined = LoadOne(R"(<requirements\required_squad_type_and_upgrade> {
+        squad_type = <requirements\required_squad_type> { type_list = { "elite", "line" } },
+        squad_upgrade = <requirements\required_player_upgrade> { is_present = false } })");
+    const auto chance = LoadOne(R"(<requirements\required_random> { chance = 1.0 })");
+    ASSERT_TRUE(listed != nullptr && combined != nullptr && chance != nullptr);
+    const std::u16string separator = Localizer::GetString(38071).GetText() + u" ";
+    const auto name = [](uint32_t id) { return Localizer::GetString(id).GetText(); };
+    const struct
+    {
+        std::vector<int32_t> squads;
+        std::u16string listedText;
+        std::u16string combinedText;
+    } cases[] = {
+        {{0}, name(12001), name(12001)},
+        {{2, 1}, name(12003) + separator + name(12002), name(12002)},
+        {{1, 0, 0}, name(12001) + separator + name(12002), name(12002) + separator + name(12001)},
+        {{}, u"", u""},
+    };
+    for (const auto& c : cases)
+    {
+        const CampaignFrontendRequirementsTextPredicate predicate(c.squads);
+        EXPECT_EQ(predicate.GetText(*listed, ConstOwnerPointer()).GetText(), c.listedText)
+            << c.squads.size();
+        EXPECT_EQ(predicate.GetText(*combined, ConstOwnerPointer()).GetText(), c.combinedText)
+            << c.squads.size();
+        EXPECT_TRUE(predicate.HasOwnText());
+        EXPECT_TRUE(predicate.Accepts(*listed));
+        EXPECT_TRUE(predicate.Accepts(*combined));
+        EXPECT_FALSE(predicate.Accepts(*chance));
+    }
+    EXPECT_FALSE(GetFrontendRequirementsTextPredicate().HasOwnText());
     FamilyManager::Destroy();
 }
 

@@ -6,6 +6,7 @@
 // each requirement's own display text.
 
 #include <cstdint>
+#include <vector>
 
 #include "engine/corvane/target/ownerpointer.h"
 #include "engine/localizer/locstring.h"
@@ -31,3 +32,23 @@ bool IsFrontendRequirementKind(uint32_t kindBit);
 
 // The front end's predicate: the kinds above, with their display texts.
 const RequirementsTextPredicate& GetFrontendRequirementsTextPredicate();
+
+// The campaign screens' predicate: the same kinds; a squad-type requirement (alone or inside a
+// squad-type-and-upgrade requirement) names only the listed types that the player's campaign
+// squads have (SquadTypePrerequisite::GetRestrictedTypeText); any other its display text.
+class CampaignFrontendRequirementsTextPredicate final : public RequirementsTextPredicate
+{
+public:
+    // The squad-type ids of the player's campaign squads.
+    explicit CampaignFrontendRequirementsTextPredicate(std::vector<int32_t> squadTypes);
+
+    bool Accepts(const Prerequisite& requirement) const override;
+    bool HasOwnText() const override { return true; }
+    LocString GetText(const Prerequisite& requirement,
+                      const ConstOwnerPointer& owner) const override;
+
+    const std::vector<int32_t>& GetSquadTypes() const { return m_squadTypes; }
+
+private:
+    std::vector<int32_t> m_squadTypes;
+};

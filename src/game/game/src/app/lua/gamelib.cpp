@@ -20,6 +20,7 @@
 #include "game/game/src/gameobj/network/gameobjchat.h"
 #include "game/gameengine/luagameengine.h"
 #include "game/gamemod/simulation/animator/animatordispatch.h"
+#include "game/gamemodui/panels/chatfloodguard.h"
 #include "shared/renderanim/atmospherefile.h"
 #include "shared/velloc/binding/locstringparmtraits.h"
 #include "shared/velloc/binding/luabind.h"
@@ -288,6 +289,11 @@ void LuaGame::SendChat(LocString text)
     if (session != nullptr && session->GetChat() != nullptr)
     {
         const LocString line = std::move(text);
+        if (IsChatFlooding(line.GetText()))
+        {
+            dbTracef("OnlineChatHandler::SendChatMessageInternal - Spam prevention kicked in");
+            return;
+        }
         session->GetChat()->Send(false, line.GetText());
     }
 }

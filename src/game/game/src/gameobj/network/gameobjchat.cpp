@@ -4,6 +4,8 @@
 #include <utility>
 
 #include "engine/debug/trace.h"
+#include "engine/localizer/localizer.h"
+#include "game/gamemodui/panels/chatfloodguard.h"
 #include "shared/network/session/networkevents.h"
 
 namespace
@@ -108,8 +110,14 @@ void GameObjChat::Send(bool teamOnly, const std::u16string& text,
     }
 }
 
-void GameObjChat::SendFromHud(bool teamOnly, const std::u16string& text)
+bool GameObjChat::SendFromHud(bool teamOnly, const std::u16string& text)
 {
+    if (IsChatFlooding(text))
+    {
+        dbTracef("OnlineChatHandler::SendChatMessageInternal - Spam prevention kicked in");
+        AddSystemLine(Localizer::GetString(kChatFloodRefusedTextID).GetText());
+        return false;
+    }
     std::vector<uint32_t> excluded;
     for (const Match::Viewer& viewer : m_match.GetRemoteViewers())
     {
@@ -120,6 +128,7 @@ void GameObjChat::SendFromHud(bool teamOnly, const std::u16string& text)
         }
     }
     Send(teamOnly, text, excluded);
+    return true;
 }
 
 void GameObjChat::AddSystemLine(const std::u16string& text)

@@ -71,8 +71,10 @@ public:
     // The local player's line: trimmed, sent to the machines allowed to read it, shown here.
     void Send(bool teamOnly, const std::u16string& text,
               const std::vector<uint32_t>& excluded = {});
-    // The HUD's chat box: the players the local user muted are excluded.
-    void SendFromHud(bool teamOnly, const std::u16string& text);
+    // The HUD's chat box: the players the local user muted are excluded. A line the chat
+    // flood guard refuses is not sent; the local player sees string 556005 instead. False
+    // for a refused line.
+    bool SendFromHud(bool teamOnly, const std::u16string& text);
     void AddSystemLine(const std::u16string& text);
     // A join (true) or leave notice of the chat service.
     void AddJoinLeaveLine(const std::u16string& userName, const std::u16string& text, bool joined);
