@@ -1,0 +1,94 @@
+#include "game/game/src/frontend/scaleformfrontend/herodisplay.h"
+
+#include "engine/base/utf.h"
+#include "game/gamemod/contentmanagement/bastionmanager.h"
+#include "game/gamemod/mod/modsetup.h"
+
+namespace FEHelpers
+{
+namespace
+{
+// The default: the mod set-up's races, whose hero records carry the hero's name only.
+HeroListSource g_defaultSource;
+HeroListSource* g_source = nullptr;
+
+const RaceBlueprint* FindRace(uint8_t race)
+{
+    const ModSetup* setup = ModSetup::Instance();
+    return setup != nullptr ? setup->GetRaceBlueprint(race) : nullptr;
+}
+}  // namespace
+
+std::string CutHeroImagePath(std::string_view path)
+{
+    if (path.size() <= kMaxHeroImagePath)
+    {
+        return std::string(path);
+    }
+    size_t end = kMaxHeroImagePath;
+    // Back off continuation bytes so the cut falls between characters.
+    while (end > 0 && (static_cast<unsigned char>(path[end]) & 0xC0) == 0x80)
+    {
+        --end;
+    }
+    return std::string(path.substr(0, end));
+}
+
+HeroListSource& HeroListSource::Instance()
+{
+    return g_source != nullptr ? *g_source : g_defaultSource;
+}
+
+void HeroListSource::SetInstance(HeroListSource* source)
+{
+    g_source = source;
+}
+
+bool HeroListSource::GetRaceDisplayName(uint8_t race, std::u16string& out) const
+{
+    const RaceBlueprint* blueprint = FindRace(race);
+    if (blueprint == nullptr)
+    {
+        return false;
+    }
+    out = base::Utf8ToUtf16(blueprint->name);
+    return true;
+}
+
+void HeroListSource::GetRaceHeroList(uint8_t race, HeroDisplayList& out) const
+{
+    out.clear();
+    if (const RaceBlueprint* blueprint = FindRace(race))
+    {
+        for (const std::string& hero : blueprint->heroes)
+        {
+            HeroDisplay display;
+            display.name = base::Utf8ToUtf16(hero);
+            out.push_back(std::move(display));
+        }
+    }
+}
+
+void HeroListSource::GetSurvivalHeroList(HeroDisplayList& out) const
+{
+    out.clear();
+}
+
+bool HeroListSource::IsSurvivalModeActive() const
+{
+    const BastionManager* manager = BastionManager::Instance();
+    return manager != nullptr && manager->IsActive();
+}
+
+std::string HeroListSource::GetRaceName(uint8_t race) const
+{
+    const RaceBlueprint* blueprint = FindRace(race);
+    return blueprint != nullptr ? blueprint->name : std::string();
+}
+
+uint8_t HeroListSource::GetRaceIndex(std::string_view name) const
+{
+    const ModSetup* setup = ModSetup::Instance();
+    return setup != nullptr ? setup->GetRaceIDByName(name) : ModSetup::kUnknownRace;
+}
+}  // namespace FEHelpers

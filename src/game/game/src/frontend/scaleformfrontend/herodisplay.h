@@ -1,0 +1,65 @@
+#pragma once
+
+// The heroes as the lobby and hero screens show them: one display record per hero of a race
+// (or of the survival mode), with its texts, wargear and pictures, and the source the screens
+// read them from. The front-end forms that own the hero lists install their own source; the
+// default one reads the races and hero names of the mod set-up and asks the survival-mode
+// manager whether the survival mode runs. Main thread.
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace FEHelpers
+{
+// Picture names and paths of hero records are cut to this many bytes (a 512-byte field with
+// its terminator), never inside a UTF-8 sequence.
+constexpr size_t kMaxHeroImagePath = 511;
+std::string CutHeroImagePath(std::string_view path);
+
+struct HeroWargearDisplay
+{
+    std::u16string name;
+    std::u16string secondText;
+    std::string image;  // picture name, cut by CutHeroImagePath
+};
+
+struct HeroDisplay
+{
+    std::u16string name;
+    std::u16string secondText;
+    std::u16string thirdText;
+    std::vector<HeroWargearDisplay> wargear;
+    // Picture names and the portrait's path, each cut by CutHeroImagePath.
+    std::string image;
+    std::string secondImage;
+    std::string portrait;
+};
+using HeroDisplayList = std::vector<HeroDisplay>;
+
+class HeroListSource
+{
+public:
+    virtual ~HeroListSource() = default;
+
+    // The source in use: the installed one, else the default.
+    static HeroListSource& Instance();
+    // Installs a source (null restores the default); it stays owned by the caller.
+    static void SetInstance(HeroListSource* source);
+
+    // The race's display name; false (out unchanged) for a race the mod does not have.
+    virtual bool GetRaceDisplayName(uint8_t race, std::u16string& out) const;
+    // The race's heroes by hero index; empty for an unknown race.
+    virtual void GetRaceHeroList(uint8_t race, HeroDisplayList& out) const;
+    // The survival mode's heroes by hero index.
+    virtual void GetSurvivalHeroList(HeroDisplayList& out) const;
+    virtual bool IsSurvivalModeActive() const;
+    // The race's internal name, "" for an unknown race.
+    virtual std::string GetRaceName(uint8_t race) const;
+    // The race whose internal name (or alternative name) is `name`, ignoring case; 255 when
+    // none has it.
+    virtual uint8_t GetRaceIndex(std::string_view name) const;
+};
+}  // namespace FEHelpers
