@@ -1,7 +1,10 @@
 #include "game/game/src/frontend/scaleformfrontend/herodisplay.h"
 
 #include "engine/base/utf.h"
+#include "game/gamemod/contentmanagement/bastionherorecord.h"
 #include "game/gamemod/contentmanagement/bastionmanager.h"
+#include "game/gamemod/contentmanagement/bastionstate.h"
+#include "game/gamemod/contentmanagement/bastiontuning.h"
 #include "game/gamemod/mod/modsetup.h"
 
 namespace FEHelpers
@@ -32,6 +35,20 @@ std::string CutHeroImagePath(std::string_view path)
         --end;
     }
     return std::string(path.substr(0, end));
+}
+
+void FillSurvivalHeroProgress(const BastionHeroRecord& record, const BastionTuning& tuning,
+                              SurvivalHeroInfo& out)
+{
+    out.level = record.GetLevel();
+    out.maxLevel = record.GetMaxLevel();
+    out.experience = static_cast<int32_t>(record.GetExperience());
+    out.prestige = record.GetPrestigeLevel();
+    out.levelExperience.clear();
+    for (int32_t level = 0; level < tuning.GetLevelCount(); ++level)
+    {
+        out.levelExperience.push_back(static_cast<int32_t>(tuning.GetLevelThreshold(level)));
+    }
 }
 
 HeroListSource& HeroListSource::Instance()
@@ -72,6 +89,32 @@ void HeroListSource::GetRaceHeroList(uint8_t race, HeroDisplayList& out) const
 void HeroListSource::GetSurvivalHeroList(HeroDisplayList& out) const
 {
     out.clear();
+}
+
+bool HeroListSource::GetSurvivalHeroInfo(int32_t index, SurvivalHeroInfo& out) const
+{
+    HeroDisplayList heroes;
+    GetSurvivalHeroList(heroes);
+    if (index < 0 || static_cast<size_t>(index) >= heroes.size())
+    {
+        return false;
+    }
+    out = SurvivalHeroInfo();
+    out.display = heroes[static_cast<size_t>(index)];
+    const BastionManager* manager = BastionManager::Instance();
+    const BastionState* state = manager != nullptr ? manager->GetState() : nullptr;
+    const BastionHeroRecord* record = state != nullptr ? state->GetHeroRecord(index) : nullptr;
+    if (record != nullptr)
+    {
+        FillSurvivalHeroProgress(*record, state->GetTuning(), out);
+    }
+    return true;
+}
+
+std::string HeroListSource::GetRaceIconName(uint8_t race) const
+{
+    static_cast<void>(race);
+    return std::string();
 }
 
 bool HeroListSource::IsSurvivalModeActive() const

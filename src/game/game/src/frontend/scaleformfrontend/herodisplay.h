@@ -12,6 +12,9 @@
 #include <string_view>
 #include <vector>
 
+class BastionHeroRecord;
+class BastionTuning;
+
 namespace FEHelpers
 {
 // Picture names and paths of hero records are cut to this many bytes (a 512-byte field with
@@ -39,6 +42,26 @@ struct HeroDisplay
 };
 using HeroDisplayList = std::vector<HeroDisplay>;
 
+// A survival hero as its information shows it. The level lists are by level (entry 0 for
+// level 0); a level outside a list has no title, no picture and no unlocked item.
+struct SurvivalHeroInfo
+{
+    HeroDisplay display;
+    int32_t level = 0;
+    int32_t maxLevel = 0;
+    int32_t experience = 0;
+    int32_t prestige = 0;
+    std::vector<std::u16string> levelTitles;
+    std::vector<int32_t> levelExperience;   // where each level starts; clamped to the table
+    std::vector<std::string> unlockImages;  // the item unlocked at each level, "" for none
+    std::vector<std::string> levelImages;   // two picture lists of the levels
+    std::vector<std::string> levelSecondImages;
+};
+// The level, experience, prestige and the experience table from a hero's record and the
+// survival tuning; the texts and pictures stay as they were.
+void FillSurvivalHeroProgress(const BastionHeroRecord& record, const BastionTuning& tuning,
+                              SurvivalHeroInfo& out);
+
 class HeroListSource
 {
 public:
@@ -55,6 +78,12 @@ public:
     virtual void GetRaceHeroList(uint8_t race, HeroDisplayList& out) const;
     // The survival mode's heroes by hero index.
     virtual void GetSurvivalHeroList(HeroDisplayList& out) const;
+    // The information of the survival hero of that index (its display record from the list,
+    // its progress from the survival state when there is one); false for an index outside
+    // the list.
+    virtual bool GetSurvivalHeroInfo(int32_t index, SurvivalHeroInfo& out) const;
+    // The picture name of the race's icon, "" when it has none.
+    virtual std::string GetRaceIconName(uint8_t race) const;
     virtual bool IsSurvivalModeActive() const;
     // The race's internal name, "" for an unknown race.
     virtual std::string GetRaceName(uint8_t race) const;
