@@ -135,6 +135,25 @@ public:
     }
     void GetSurvivalHeroList(FEHelpers::HeroDisplayList& out) const override { out = survival; }
     bool IsSurvivalModeActive() const override { return survivalActive; }
+    std::string GetRaceName(uint8_t race) const override
+    {
+        return race < names.size() ? names[race] : std::string();
+    }
+    uint8_t GetRaceIndex(std::string_view name) const override
+    {
+        for (size_t i = 0; i < names.size(); ++i)
+        {
+            if (names[i] == name)
+            {
+                return static_cast<uint8_t>(i);
+            }
+        }
+        return 255;
+    }
+    std::string GetRaceIconName(uint8_t race) const override
+    {
+        return race < names.size() ? "races/" + names[race] : std::string();
+    }
 
     static FEHelpers::HeroDisplay Hero(std::u16string name, std::string image)
     {
@@ -145,6 +164,7 @@ public:
     }
 
     std::vector<std::pair<std::u16string, FEHelpers::HeroDisplayList>> races;
+    std::vector<std::string> names{"ordovars", "vesk"};
     FEHelpers::HeroDisplayList survival;
     bool survivalActive = false;
 };
