@@ -7,6 +7,7 @@
 
 #include "engine/base/utf.h"
 #include "game/game/src/frontend/scaleformfrontend/baseform.h"
+#include "game/game/src/frontend/scaleformfrontend/ranktable.h"
 #include "game/game/src/frontend/scaleformfrontend/screenmoviecalls.h"
 #include "lobbytestsupport.h"
 
@@ -337,5 +338,80 @@ TEST_F(HeroSelectionTest, BastionHeroSelectShowsAndHides)
     selection.HideBastionHeroSelect();
     EXPECT_FALSE(selection.IsHeroSelectShown());
     EXPECT_EQ(Count("Receive_HideHeroSelect"), 1u);
+}
+
+RankTable MakeRanks()
+{
+    RankTable ranks;
+    ranks.SetThresholds({0, 100, 300});
+    ranks.AddEntry(1, {1, 9101450, "ranks/vesk_1"});
+    return ranks;
+}
+
+TEST(RankTableTest, RanksAndTheirPoints)
+{
+    const RankTable ranks = MakeRanks();
+    struct Case
+    {
+        int32_t points;
+        int32_t rank;
+        int32_t rankPoints;
+        int32_t nextPoints;
+    };
+    const Case cases[] = {
+        {-5, 0, 0, 100}, {0, 0, 0, 100}, {99, 0, 0, 100}, {100, 1, 100, 300}, {5000, 2, 300, 300},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.points);
+        EXPECT_EQ(ranks.GetRank(c.points), c.rank);
+        EXPECT_EQ(ranks.GetRankPoints(c.rank), c.rankPoints);
+        EXPECT_EQ(ranks.GetNextRankPoints(c.rank), c.nextPoints);
+    }
+    EXPECT_NE(ranks.FindEntry(1, 1), nullptr);
+    EXPECT_EQ(ranks.FindEntry(1, 2), nullptr);
+    EXPECT_EQ(ranks.FindEntry(0, 1), nullptr);
+}
+
+TEST_F(HeroSelectionTest, RaceChangeSendsTheCurrentRank)
+{
+    const RankTable ranks = MakeRanks();
+    selection.SetRanks(&ranks, [](uint8_t race) { return race == 1 ? 150 : 0; });
+    selection.SetRace("vesk");
+    const std::vector<GFxStoredValue>& rank = *Args("Receive_SetCurrentRank");
+    ASSERT_EQ(rank.size(), 3u);
+    EXPECT_EQ(rank[0].GetStringW(), Localizer::GetString(9155389).GetText());
+    EXPECT_EQ(rank[1].GetNumber(), 100.0);
+    EXPECT_EQ(rank[2].GetNumber(), 300.0);
+}
+
+TEST_F(HeroSelectionTest, RankUpWithoutAnEntryHidesTheBox)
+{
+    const RankTable ranks = MakeRanks();
+    struct Case
+    {
+        uint8_t race;
+        int32_t points;
+        bool populated;
+    };
+    const Case cases[] = {{1, 120, true}, {1, 400, false}, {0, 120, false}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.points);
+        RecordedMovie movie;
+        BaseForm box{&movie.movie};
+        box.SetNames("_root.rank", "forms/rank_message_box.swf", "rank_message_box");
+        EXPECT_EQ(FEHelpers::PopulateRankUp(box, ranks, c.race, c.points), c.populated);
+        EXPECT_EQ(box.IsClipVisible(), c.populated);
+        const std::vector<GFxStoredValue>* args =
+            movie.Recording().LastInvokeArgs("_root.rank.Receive_Populate");
+        ASSERT_EQ(args != nullptr, c.populated);
+        if (c.populated)
+        {
+            ASSERT_EQ(args->size(), 5u);
+            EXPECT_EQ((*args)[0].GetString(), FEHelpers::MakeUITextureUrl("ranks/vesk_1"));
+            EXPECT_EQ((*args)[2].GetStringW(), Localizer::GetString(9101450).GetText());
+        }
+    }
 }
 }  // namespace

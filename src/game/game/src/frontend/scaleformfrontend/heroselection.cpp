@@ -7,6 +7,7 @@
 #include "game/game/src/frontend/scaleformfrontend/formarguments.h"
 #include "game/game/src/frontend/scaleformfrontend/formmanager.h"
 #include "game/game/src/frontend/scaleformfrontend/frontendsounds.h"
+#include "game/game/src/frontend/scaleformfrontend/ranktable.h"
 #include "game/game/src/frontend/scaleformfrontend/screenmoviecalls.h"
 #include "shared/network/internal/interfaces/networkmanager.h"
 
@@ -23,6 +24,10 @@ constexpr int32_t kMaxPrestige = 3;
 constexpr const char* kHeroPanel = "hero_selection_panel";
 constexpr const char* kBastionHeroPanel = "bastion_hero_selection_panel";
 constexpr const char* kChatLobby = "chat_lobby";
+constexpr const char* kRankUpSound = "ui/fe/x_x_ui_levelup_army";
+constexpr uint32_t kRankText = 9155389;
+constexpr uint32_t kRankUpTitle = 9109689;
+constexpr uint32_t kRankUpSubtitle = 9109682;
 
 bool ReadMatch(Net::MatchInfo& out)
 {
@@ -129,6 +134,49 @@ bool OpenHeroSelectionForSlot(BaseForm& form, int32_t slotIndex, uint8_t race,
     return true;
 }
 
+bool PopulateRankUp(BaseForm& box, const RankTable& ranks, uint8_t race, int32_t points)
+{
+    PlayFrontEndSoundNamed(kRankUpSound);
+    const int32_t rank = ranks.GetRank(points);
+    const RankTable::Entry* entry = ranks.FindEntry(race, rank);
+    if (entry == nullptr)
+    {
+        box.SetClipVisible(false);
+        return false;
+    }
+    PlayFrontEndSoundNamed(kRankUpSound);
+    std::u16string raceName;
+    HeroListSource::Instance().GetRaceDisplayName(race, raceName);
+    LocString title;
+    Localizer::FormatText(title, kRankUpTitle, raceName);
+    LocString subtitle;
+    Localizer::FormatText(subtitle, kRankUpSubtitle, raceName);
+    FormArguments args;
+    args.String(MakeUITextureUrl(entry->texture))
+        .Wide(title.GetText())
+        .Wide(Localizer::GetString(entry->nameId).GetText())
+        .Wide(subtitle.GetText())
+        .Wide(Format(kRankText, rank));
+    args.Send(box, "Receive_Populate");
+    return true;
+}
+
+void HeroSelection::SetRanks(const RankTable* ranks, RankingPointsQuery points)
+{
+    m_ranks = ranks;
+    m_points = points;
+}
+
+void HeroSelection::Receive_SetCurrentRank(const RankTable& ranks, int32_t points)
+{
+    const int32_t rank = ranks.GetRank(points);
+    FormArguments args;
+    args.Wide(Format(kRankText, rank))
+        .Number(ranks.GetRankPoints(rank))
+        .Number(ranks.GetNextRankPoints(rank));
+    args.Send(m_form, "Receive_SetCurrentRank");
+}
+
 uint8_t HeroSelection::GetRememberedHero(uint8_t race) const
 {
     const auto found = m_rememberedHeroes.find(race);
@@ -165,6 +213,10 @@ void HeroSelection::SetRace(std::string_view raceIcon)
         }
     }
     m_form.SelectHero(hero);
+    if (m_ranks != nullptr)
+    {
+        Receive_SetCurrentRank(*m_ranks, m_points != nullptr ? m_points(race) : 0);
+    }
 
     FormArguments icon;
     icon.String(MakeUITextureUrl(source.GetRaceIconName(race))).Send(m_form, "Receive_SetRaceIcon");

@@ -18,6 +18,7 @@
 #include "game/game/src/frontend/scaleformfrontend/herodisplay.h"
 
 class BaseForm;
+class RankTable;
 
 namespace FEHelpers
 {
@@ -48,6 +49,11 @@ bool IsBastionHeroSelectionShown(const BaseForm& form);
 bool OpenHeroSelectionForSlot(BaseForm& form, int32_t slotIndex, uint8_t race,
                               HeroSelectionPanelAccess::Delegate onClose);
 
+// The rank-up box: the level-up sound, then for a rank the table has an entry of, the sound
+// again and "Receive_Populate" (the rank's picture, the race's titles, the rank's name and
+// text); without such an entry the box's clip is hidden. False when it was hidden.
+bool PopulateRankUp(BaseForm& box, const RankTable& ranks, uint8_t race, int32_t points);
+
 class HeroSelection
 {
 public:
@@ -77,6 +83,11 @@ public:
     const std::string& GetUnlockItem() const { return m_unlockItem; }
     bool IsHeroSelectShown() const { return m_heroSelectShown; }
 
+    // A race's ranking points of the local player.
+    using RankingPointsQuery = int32_t (*)(uint8_t race);
+    // With a rank table the race change also sends the current rank.
+    void SetRanks(const RankTable* ranks, RankingPointsQuery points);
+
     // ---- Race and hero choice of the lobby
     // The race of the icon name: access, drop-down, hero list, the hero to select (the edited
     // slot's hero when inside the list, else 0; without a slot the remembered one), the race
@@ -85,6 +96,9 @@ public:
     // "Receive_CanAccessRace": true alone for every race open or a race of 255 or 254, else
     // true and the race's internal name.
     void Receive_CanAccessRace(uint8_t race);
+    // "Receive_SetCurrentRank": the rank text of the points' rank, its points and the next
+    // rank's points.
+    void Receive_SetCurrentRank(const RankTable& ranks, int32_t points);
 
     // ---- Survival mode
     // Does nothing without a slot; selects the index in the drop-down, and for an index inside
@@ -120,5 +134,7 @@ private:
     bool m_heroSelectShown = false;
     std::string m_unlockItem;
     std::map<uint8_t, uint8_t> m_rememberedHeroes;
+    const RankTable* m_ranks = nullptr;
+    RankingPointsQuery m_points = nullptr;
 };
 }  // namespace FEHelpers
