@@ -321,6 +321,14 @@ TEST_F(HeroSelectionTest, OpeningForASlotNeedsThePanelAndTheSlot)
             EXPECT_EQ(panel.opened[0].computer, c.computer);
         }
     }
+    panel.opened.clear();
+    EXPECT_FALSE(FEHelpers::OpenHeroSelectionForLocalSlot(form, 255, {}));  // nobody signed in
+    match.localUser = 7;
+    EXPECT_TRUE(FEHelpers::OpenHeroSelectionForLocalSlot(form, 3, {}));
+    ASSERT_EQ(panel.opened.size(), 1u);
+    EXPECT_EQ(panel.opened[0].slot, 0);
+    EXPECT_EQ(panel.opened[0].race, 3);
+
     EXPECT_FALSE(FEHelpers::IsHeroSelectionShown(form));
     panel.shown = true;
     EXPECT_TRUE(FEHelpers::IsHeroSelectionShown(form));

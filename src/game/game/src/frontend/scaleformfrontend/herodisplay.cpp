@@ -6,12 +6,15 @@
 #include "game/gamemod/contentmanagement/bastionstate.h"
 #include "game/gamemod/contentmanagement/bastiontuning.h"
 #include "game/gamemod/mod/modsetup.h"
+#include "game/gamemod/simulation/propertybags/bagqueries.h"
+#include "game/gamemod/simulation/propertybags/squaduiextinfo.h"
 
 namespace FEHelpers
 {
 namespace
 {
-// The default: the mod set-up's races, whose hero records carry the hero's name only.
+// The default: the mod set-up's races, whose hero records carry the hero's name only, and
+// the survival state's heroes with the names and icons of their squads.
 HeroListSource g_defaultSource;
 HeroListSource* g_source = nullptr;
 
@@ -89,6 +92,26 @@ void HeroListSource::GetRaceHeroList(uint8_t race, HeroDisplayList& out) const
 void HeroListSource::GetSurvivalHeroList(HeroDisplayList& out) const
 {
     out.clear();
+    const BastionManager* manager = BastionManager::Instance();
+    const BastionState* state = manager != nullptr ? manager->GetState() : nullptr;
+    if (state == nullptr)
+    {
+        return;
+    }
+    for (int32_t row = 0; row < state->GetHeroCount(); ++row)
+    {
+        const BastionHeroRecord* record = state->GetHeroRecord(row);
+        const SquadUIExtInfo* ui =
+            record != nullptr ? GetSquadUIExtInfoOrNull(record->GetBlueprint()) : nullptr;
+        HeroDisplay display;
+        if (ui != nullptr)
+        {
+            display.name = ui->ui.screenName.GetText();
+            display.secondText = ui->ui.briefText.GetText();
+            display.image = CutHeroImagePath(ui->ui.iconName);
+        }
+        out.push_back(std::move(display));
+    }
 }
 
 bool HeroListSource::GetSurvivalHeroInfo(int32_t index, SurvivalHeroInfo& out) const

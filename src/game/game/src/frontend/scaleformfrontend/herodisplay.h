@@ -3,8 +3,9 @@
 // The heroes as the lobby and hero screens show them: one display record per hero of a race
 // (or of the survival mode), with its texts, wargear and pictures, and the source the screens
 // read them from. The front-end forms that own the hero lists install their own source; the
-// default one reads the races and hero names of the mod set-up and asks the survival-mode
-// manager whether the survival mode runs. Main thread.
+// default one reads the races and hero names of the mod set-up, and the survival state's
+// heroes (their squads' names and icons) and whether the survival mode runs from the
+// survival-mode manager. Main thread.
 
 #include <cstddef>
 #include <cstdint>

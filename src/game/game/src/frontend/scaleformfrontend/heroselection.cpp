@@ -134,6 +134,28 @@ bool OpenHeroSelectionForSlot(BaseForm& form, int32_t slotIndex, uint8_t race,
     return true;
 }
 
+bool OpenHeroSelectionForLocalSlot(BaseForm& form, uint8_t race,
+                                   HeroSelectionPanelAccess::Delegate onClose)
+{
+    PlayFrontEndSound(kSelectSound);
+    Net::NetworkManager* network = Net::NetworkManager::Instance();
+    const Net::UserService* users = network != nullptr ? network->GetUserService() : nullptr;
+    const uint64_t localUser = users != nullptr ? users->GetLocalUserID() : 0;
+    Net::MatchInfo info;
+    if (localUser == 0 || !ReadMatch(info))
+    {
+        return false;
+    }
+    for (size_t index = 0; index < info.slots.size(); ++index)
+    {
+        if (info.slots[index].userID == localUser)
+        {
+            return OpenHeroSelectionForSlot(form, static_cast<int32_t>(index), race, onClose);
+        }
+    }
+    return false;
+}
+
 bool PopulateRankUp(BaseForm& box, const RankTable& ranks, uint8_t race, int32_t points)
 {
     PlayFrontEndSoundNamed(kRankUpSound);

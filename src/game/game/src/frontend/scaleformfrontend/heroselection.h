@@ -54,6 +54,11 @@ bool OpenHeroSelectionForSlot(BaseForm& form, int32_t slotIndex, uint8_t race,
 // text); without such an entry the box's clip is hidden. False when it was hidden.
 bool PopulateRankUp(BaseForm& box, const RankTable& ranks, uint8_t race, int32_t points);
 
+// The shortcut for the local player's slot of the current match (the slot of the local user)
+// after front-end sound 2; false without a local slot or when OpenHeroSelectionForSlot is.
+bool OpenHeroSelectionForLocalSlot(BaseForm& form, uint8_t race,
+                                   HeroSelectionPanelAccess::Delegate onClose);
+
 class HeroSelection
 {
 public:
