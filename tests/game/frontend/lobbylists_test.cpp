@@ -2,13 +2,17 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "game/game/src/app/gameinfo/gameinfoslotmetadata.h"
 #include "game/game/src/frontend/scaleformfrontend/baseform.h"
+#include "game/game/src/frontend/scaleformfrontend/formfactory.h"
+#include "game/game/src/frontend/scaleformfrontend/formmanager.h"
 #include "game/game/src/frontend/scaleformfrontend/herodisplay.h"
 #include "game/game/src/frontend/scaleformfrontend/screenmoviecalls.h"
+#include "game/scaleform/sfmoviemanager.h"
 #include "lobbytestsupport.h"
 #include "shared/assist/messagebuffer.h"
 
@@ -31,6 +35,20 @@ public:
     bool IsFreeForAllTeamChosen() const override { return team; }
     bool solo = false;
     bool team = false;
+};
+
+// The two lobby forms as the front end's form manager makes them.
+class GameOptionsForm : public ModeForm
+{
+public:
+    static constexpr const char* kFormId = "game_options_panel";
+    using ModeForm::ModeForm;
+};
+class MatchmakingForm : public ModeForm
+{
+public:
+    static constexpr const char* kFormId = "matchmaking";
+    using ModeForm::ModeForm;
 };
 
 class LobbyListsTest : public lobbytest::LobbyEnvironment
@@ -160,6 +178,32 @@ TEST_F(LobbyListsTest, FormsDecideTheFreeForAllChoiceBeforeTheMatch)
     }
     match.inMatch = false;
     EXPECT_FALSE(FEHelpers::IsFreeForAll(false, nullptr, nullptr));
+}
+
+TEST_F(LobbyListsTest, FrontEndFormsAreFoundByTheirIds)
+{
+    SFMovieManager::Create();
+    {
+        FormManager forms(host.view.Get());
+        ASSERT_EQ(FormManager::GetFrontEndInstance(), &forms);
+        forms.RegisterFactory(std::make_unique<FactoryT<GameOptionsForm>>());
+        forms.RegisterFactory(std::make_unique<FactoryT<MatchmakingForm>>());
+        match.match.options.kind = Net::MatchOptions::kKindFreeForAllSolo;
+        auto* matchmaking = dynamic_cast<MatchmakingForm*>(
+            forms.CreateClipForm("_root.mm", "forms/matchmaking.swf"));
+        ASSERT_NE(matchmaking, nullptr);
+        // A lobby form is up: the match's record no longer decides.
+        EXPECT_FALSE(FEHelpers::IsFreeForAllSolo());
+        matchmaking->team = true;
+        EXPECT_TRUE(FEHelpers::IsFreeForAllTeam());
+        auto* options = dynamic_cast<GameOptionsForm*>(
+            forms.CreateClipForm("_root.opts", "forms/game_options_panel.swf"));
+        ASSERT_NE(options, nullptr);
+        options->solo = true;
+        EXPECT_TRUE(FEHelpers::IsFreeForAllSolo());
+        EXPECT_TRUE(FEHelpers::IsFreeForAllTeam());  // the options flag unset: matchmaking's
+    }
+    SFMovieManager::Destroy();
 }
 
 TEST_F(LobbyListsTest, RatingBuckets)
