@@ -2,13 +2,17 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "engine/base/utf.h"
 #include "game/game/src/frontend/scaleformfrontend/baseform.h"
+#include "game/game/src/frontend/scaleformfrontend/formfactory.h"
+#include "game/game/src/frontend/scaleformfrontend/formmanager.h"
 #include "game/game/src/frontend/scaleformfrontend/ranktable.h"
 #include "game/game/src/frontend/scaleformfrontend/screenmoviecalls.h"
+#include "game/scaleform/sfmoviemanager.h"
 #include "lobbytestsupport.h"
 
 namespace
@@ -333,6 +337,32 @@ TEST_F(HeroSelectionTest, OpeningForASlotNeedsThePanelAndTheSlot)
     panel.shown = true;
     EXPECT_TRUE(FEHelpers::IsHeroSelectionShown(form));
     EXPECT_FALSE(FEHelpers::IsBastionHeroSelectionShown(form));
+    form.RemoveChild(&panel);
+}
+
+class ChatLobbyForm : public BaseForm
+{
+public:
+    static constexpr const char* kFormId = "chat_lobby";
+    using BaseForm::BaseForm;
+};
+
+TEST_F(HeroSelectionTest, OpeningTakesTheFocusFromTheChatLobby)
+{
+    match.AddSlot(Net::kSlotPlayer, 7, 0, u"Iri");
+    PanelForm panel{&host.movie};
+    panel.SetNames("_root.heroes.panel", "forms/hero_selection_panel.swf", "hero_selection_panel");
+    form.AddChild(&panel);
+    SFMovieManager::Create();
+    {
+        RecordedMovie chatHost;
+        FormManager forms(chatHost.view.Get());
+        forms.RegisterFactory(std::make_unique<FactoryT<ChatLobbyForm>>());
+        ASSERT_NE(forms.CreateClipForm("_root.chat", "forms/chat_lobby.swf"), nullptr);
+        EXPECT_TRUE(FEHelpers::OpenHeroSelectionForSlot(form, 0, 255, {}));
+        EXPECT_EQ(chatHost.Recording().InvokeCount("_root.chat.Receive_ClearFocus"), 1u);
+    }
+    SFMovieManager::Destroy();
     form.RemoveChild(&panel);
 }
 

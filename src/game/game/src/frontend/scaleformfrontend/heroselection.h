@@ -44,7 +44,8 @@ void Receive_PopulateHeroList(BaseForm& form, const HeroDisplayList& heroes);
 bool IsHeroSelectionShown(const BaseForm& form);
 bool IsBastionHeroSelectionShown(const BaseForm& form);
 // Opens the child "hero_selection_panel" of `form` for the slot of the current match: the
-// chat lobby gives up the keyboard focus, a race of 255 takes the slot's race. False (nothing
+// chat lobby (the front end's form "chat_lobby") gives up the keyboard focus
+// ("Receive_ClearFocus"), a race of 255 takes the slot's race. False (nothing
 // opened) without the child or a match, or for a slot outside the match's slot list.
 bool OpenHeroSelectionForSlot(BaseForm& form, int32_t slotIndex, uint8_t race,
                               HeroSelectionPanelAccess::Delegate onClose);
