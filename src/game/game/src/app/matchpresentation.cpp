@@ -29,6 +29,7 @@
 #include "game/game/src/app/lua/gamelib.h"
 #include "game/game/src/app/lua/gamenislib.h"
 #include "game/game/src/app/terrainsplatlayer.h"
+#include "game/game/src/frontend/scaleformfrontend/frontendsupport.h"
 #include "game/game/src/gameobj/gamenis.h"
 #include "game/game/src/gameobj/gameobj.h"
 #include "game/gameengine/atmosphereinterface.h"
@@ -609,8 +610,9 @@ void MatchPresentation::StartHitTesting(World& world)
                               : nullptr;
         return actor != nullptr ? actor->GetAnimator() : nullptr;
     };
-    m_session.SetCameraHitTesting(
-        std::make_unique<CameraHitTestingImpl>(*visuals, std::move(findEntity)));
+    FEHelpers::LoadFogOfWarStep(
+        m_session, [visuals, &findEntity]()
+        { return std::make_unique<CameraHitTestingImpl>(*visuals, std::move(findEntity)); });
 }
 
 void MatchPresentation::CountVisuals()

@@ -40,6 +40,10 @@ struct SlotInfo
     bool isReferee = false;  // an observer slot held by the match's referee
     // The metadata record the slot's player publishes (army colours, random choices...).
     std::vector<uint8_t> metaData;
+    // What the lobby lists show beside the player: a value the match code publishes for the
+    // lobby movie, and the player's rating.
+    uint16_t lobbyValue = 0;
+    uint16_t rating = 0;
 };
 
 // One machine of the match.
@@ -53,9 +57,13 @@ struct StationInfo
 // One member (user) of the match.
 struct MatchPlayerInfo
 {
+    // The member's lobby state at which the lobby lists lock the local player's choices.
+    static constexpr int32_t kStateLocked = 5;
+
     uint64_t userID = 0;
     uint64_t stationID = 0;
     std::u16string name;
+    int32_t lobbyState = 0;  // as the match service publishes it
 };
 
 // A peer as the match service knows it: its station address and whether it is this machine.
@@ -87,5 +95,12 @@ struct MatchInfo
     std::vector<StationInfo> stations;
     int32_t startingWave = 1;  // of a survival match
     int32_t matchType = -1;
+    // The lobby's view of the match: a co-operative match has no player list (its party
+    // shows instead); the host's own rank text may be hidden; while the lobby state is
+    // kLobbyFrozen the lists are left as they are.
+    static constexpr int32_t kLobbyFrozen = 1;
+    bool coOperative = false;
+    bool hideHostRank = false;
+    int32_t lobbyState = 0;
 };
 }  // namespace Net

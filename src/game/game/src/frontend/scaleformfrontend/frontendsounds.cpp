@@ -60,7 +60,12 @@ bool PlayFrontEndSound(int32_t index)
         dbTracef("FE -- No front-end sound %d", index);
         return false;
     }
-    if (!g_frontEndPresent() || !murmel::initialized())
+    return PlayFrontEndSoundNamed(name);
+}
+
+bool PlayFrontEndSoundNamed(const char* name)
+{
+    if (name == nullptr || !g_frontEndPresent() || !murmel::initialized())
     {
         return false;
     }
