@@ -14,6 +14,11 @@
 class GameInfo;
 class PlayerProfile;
 
+namespace Net
+{
+class DirectMatch;
+}
+
 namespace FEHelper
 {
 // What HostGame hosts.
@@ -32,14 +37,14 @@ constexpr int32_t kMaxCampaignPlayers = 2;
 // What HostGame reads of the program; MakeHostSources gathers it from the application.
 struct HostSources
 {
-    GameInfo* gameInfo = nullptr;            // the description the match is set up in
-    std::vector<ScenarioInfo> scenarios;     // the world's multiplayer scenario list
-    std::string lastPlayedMap;               // a scenario file name; empty: the list's first
-    bool haveProfile = false;                // a current player profile exists
-    std::u16string profileName;              // its name
-    bool online = false;                     // the account service reports the player online
-    bool survivalActive = false;             // the survival-mode manager is active
-    uint16_t port = 0;                       // the listening port
+    GameInfo* gameInfo = nullptr;         // the description the match is set up in
+    std::vector<ScenarioInfo> scenarios;  // the world's multiplayer scenario list
+    std::string lastPlayedMap;            // a scenario file name; empty: the list's first
+    bool haveProfile = false;             // a current player profile exists
+    std::u16string profileName;           // its name
+    bool online = false;                  // the account service reports the player online
+    bool survivalActive = false;          // the survival-mode manager is active
+    uint16_t port = 0;                    // the listening port
 };
 
 // The parameters HostGame chose (for traces and tests).
@@ -79,6 +84,9 @@ struct HostedPlayer
 // order, each with the race and team the match will give it. False (empty list) without a
 // hosted match or when the players do not fit its description (`error` says why).
 bool GetHostedPlayers(std::vector<HostedPlayer>& out, std::string* error = nullptr);
+// The same for a given match and the description it was hosted with.
+bool GetHostedPlayers(const Net::DirectMatch& match, const GameInfo& gameInfo,
+                      std::vector<HostedPlayer>& out, std::string* error = nullptr);
 
 // The options form's hardware summary: 3 for more than 3 physical processors, 2 for 2 or 3,
 // else 1 for more than one logical processor, else 0.
