@@ -10,7 +10,9 @@
 #include "game/gamemodui/panels/fullscreendisplaypanel.h"
 #include "game/scaleform/panelmovieids.h"
 #include "game/scaleform/sfmoviemanager.h"
+#include "game/scaleform/uicontract.h"
 #include "kits/gfx/recordingmovieview.h"
+#include "kits/gfx/uidesc/uidescription.h"
 #include "support/tempfolder.h"
 
 namespace
@@ -384,5 +386,38 @@ TEST(CreditsScreen, TheViewportScalesWithTheHeight)
         EXPECT_EQ(left, c.left) << c.height;
         EXPECT_EQ(top, c.top) << c.height;
     }
+}
+}  // namespace
+
+namespace
+{
+TEST(CreditsFile, OurCreditsFileRollsTitlesLinesAndItsPicture)
+{
+    CreditsFile file;
+    ASSERT_TRUE(LoadCreditsFile(AFL2_SAMPLE_DATA "/config/xp2_credits.lua", file));
+    EXPECT_EQ(file.moviePath, "movies:credits_intro.lua");
+    EXPECT_TRUE(file.hasLegalText);
+    size_t titles = 0, images = 0;
+    for (const CreditItem& item : file.items)
+    {
+        titles += item.kind == CreditItem::Kind_Title ? 1 : 0;
+        images += item.kind == CreditItem::Kind_Image ? 1 : 0;
+    }
+    EXPECT_EQ(titles, 5u);
+    EXPECT_EQ(images, 1u);
+}
+
+TEST(CreditsScreenMovie, OurDescriptionAnswersEveryCallTheScreenMakes)
+{
+    GFxMovieData movie;
+    std::string error;
+    ASSERT_TRUE(LoadUIDescriptionFile(
+        std::string(AFL2_SAMPLE_DATA) + "/UI/movies/front_end/credits.uid", movie, error))
+        << error;
+    UIContract contract;
+    contract.widgetPaths = {"/list_mc", "/legal_txt"};
+    contract.calls = {"Receive_Reset", "Receive_AddItem", "Receive_PositionItems",
+                      "Receive_ScrollCredits", "Receive_SetLegalText"};
+    EXPECT_EQ(CheckUIContract(movie, contract, nullptr), std::vector<std::string>{});
 }
 }  // namespace
