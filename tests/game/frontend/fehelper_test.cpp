@@ -1,0 +1,232 @@
+#include "game/game/src/frontend/scaleformfrontend/fehelper.h"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "game/game/src/app/gameinfo/gameinfo.h"
+#include "game/game/src/app/profile/playerprofile.h"
+#include "game/gamemod/mod/modsetup.h"
+#include "shared/network/session/directmatch.h"
+#include "support/tempfolder.h"
+
+namespace
+{
+// A port no one listens on now.
+uint16_t FreeUdpPort()
+{
+    const int fd = socket(AF_INET, SOCK_DGRAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t size = sizeof(address);
+    uint16_t port = 0;
+    if (fd >= 0 && bind(fd, reinterpret_cast<sockaddr*>(&address), size) == 0 &&
+        getsockname(fd, reinterpret_cast<sockaddr*>(&address), &size) == 0)
+    {
+        port = ntohs(address.sin_port);
+    }
+    if (fd >= 0)
+    {
+        close(fd);
+    }
+    return port;
+}
+
+ScenarioInfo Scenario(const std::string& path, int32_t maxPlayers)
+{
+    ScenarioInfo scenario;
+    scenario.SetPath(path);
+    scenario.SetMaxPlayers(maxPlayers);
+    scenario.SetName(u"Sample");
+    return scenario;
+}
+
+class HostGameTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        m_mod.AddRace({3, "ordovar", "", {}});
+        m_mod.AddRace({7, "vendrake", "", {}});
+        ModSetup::SetInstance(&m_mod);
+        m_sources.gameInfo = &m_info;
+        m_sources.scenarios = {Scenario("Data:Maps/PvP/ember_crossing", 2),
+                               Scenario("Data:Maps/PvP/mp_quad", 4)};
+        m_sources.haveProfile = true;
+        m_sources.profileName = u"Captain";
+        m_sources.port = FreeUdpPort();
+    }
+    void TearDown() override
+    {
+        Net::DirectMatch::Remove();
+        ModSetup::SetInstance(nullptr);
+    }
+
+    ModSetup m_mod;
+    GameInfo m_info;
+    FEHelper::HostSources m_sources;
+};
+
+TEST_F(HostGameTest, TheKindChoosesVisibilityAndMatchKind)
+{
+    struct Case
+    {
+        int32_t kind;
+        bool online;
+        bool survival;
+        int32_t visibility;
+        int32_t matchKind;
+    };
+    const Case cases[] = {
+        {FEHelper::Host_Public, false, false, 1, 1}, {FEHelper::Host_Public, true, false, 0, 1},
+        {FEHelper::Host_Private, true, false, 1, 1}, {FEHelper::Host_Private, false, true, 1, 2},
+        {FEHelper::Host_Public, true, true, 0, 2},
+    };
+    for (const Case& c : cases)
+    {
+        m_sources.online = c.online;
+        m_sources.survivalActive = c.survival;
+        m_sources.port = FreeUdpPort();
+        FEHelper::HostChoice choice;
+        ASSERT_TRUE(FEHelper::HostGame(c.kind, m_sources, &choice)) << c.kind;
+        EXPECT_EQ(choice.visibility, c.visibility) << c.kind << c.online;
+        EXPECT_EQ(choice.matchKind, c.matchKind) << c.kind << c.survival;
+        EXPECT_EQ(choice.maxPlayers, FEHelper::kMaxPlayers);
+        Net::DirectMatch::Remove();
+    }
+}
+
+TEST_F(HostGameTest, TheLastPlayedMapIsHostedElseTheListsFirst)
+{
+    struct Case
+    {
+        const char* lastPlayed;
+        const char* hosted;
+    };
+    const Case cases[] = {
+        {"MP_QUAD", "mp_quad"}, {"", "ember_crossing"}, {"gone", "ember_crossing"}};
+    for (const Case& c : cases)
+    {
+        m_sources.lastPlayedMap = c.lastPlayed;
+        m_sources.port = FreeUdpPort();
+        FEHelper::HostChoice choice;
+        ASSERT_TRUE(FEHelper::HostGame(FEHelper::Host_Private, m_sources, &choice));
+        EXPECT_EQ(choice.scenario, c.hosted) << c.lastPlayed;
+        EXPECT_EQ(m_info.GetScenarioInfo().GetFileName(), c.hosted);
+        EXPECT_EQ(m_info.GetGameType(), GT_MULTIPLAYER_SKIRMISH);
+        EXPECT_EQ(m_info.GetPlayer(0).kind, GameInfo::LocalHuman);
+        EXPECT_EQ(m_info.GetPlayer(0).name, u"Captain");
+        ASSERT_NE(Net::DirectMatch::Instance(), nullptr);
+        EXPECT_TRUE(Net::DirectMatch::Instance()->IsHost());
+        EXPECT_EQ(Net::DirectMatch::Instance()->GetPort(), m_sources.port);
+        Net::DirectMatch::Remove();
+    }
+}
+
+TEST_F(HostGameTest, NothingIsHostedWithoutWhatAMatchNeeds)
+{
+    struct Case
+    {
+        const char* name;
+        int32_t kind;
+        void (*change)(FEHelper::HostSources&);
+    };
+    const Case cases[] = {
+        {"no scenario", FEHelper::Host_Public,
+         [](FEHelper::HostSources& s) { s.scenarios.clear(); }},
+        {"no profile", FEHelper::Host_Public,
+         [](FEHelper::HostSources& s) { s.haveProfile = false; }},
+        {"no description", FEHelper::Host_Private,
+         [](FEHelper::HostSources& s) { s.gameInfo = nullptr; }},
+        {"a scenario of one slot", FEHelper::Host_Private,
+         [](FEHelper::HostSources& s) { s.scenarios = {Scenario("Data:Maps/Test/tiny", 1)}; }},
+        {"the campaign", FEHelper::Host_Campaign, [](FEHelper::HostSources&) {}},
+        {"an unknown kind", 3, [](FEHelper::HostSources&) {}},
+    };
+    for (const Case& c : cases)
+    {
+        FEHelper::HostSources sources = m_sources;
+        c.change(sources);
+        EXPECT_FALSE(FEHelper::HostGame(c.kind, sources)) << c.name;
+        EXPECT_EQ(Net::DirectMatch::Instance(), nullptr) << c.name;
+        EXPECT_EQ(m_info.GetGameType(), 0u) << c.name;
+    }
+}
+
+TEST_F(HostGameTest, ASecondHostIsRefusedAndKeepsTheFirst)
+{
+    ASSERT_TRUE(FEHelper::HostGame(FEHelper::Host_Private, m_sources));
+    const Net::DirectMatch* first = Net::DirectMatch::Instance();
+    const uint32_t seed = m_info.GetRandomSeed();
+    FEHelper::HostSources again = m_sources;
+    again.port = FreeUdpPort();
+    again.lastPlayedMap = "mp_quad";
+    EXPECT_FALSE(FEHelper::HostGame(FEHelper::Host_Private, again));
+    EXPECT_EQ(Net::DirectMatch::Instance(), first);
+    EXPECT_EQ(m_info.GetScenarioInfo().GetFileName(), "ember_crossing");
+    EXPECT_EQ(m_info.GetRandomSeed(), seed);
+}
+
+TEST_F(HostGameTest, TheHostAloneIsListedWithTheFirstRaceOnTeamZero)
+{
+    std::vector<FEHelper::HostedPlayer> players;
+    std::string error;
+    EXPECT_FALSE(FEHelper::GetHostedPlayers(players, &error));  // nothing hosted
+    ASSERT_TRUE(FEHelper::HostGame(FEHelper::Host_Private, m_sources));
+    ASSERT_TRUE(FEHelper::GetHostedPlayers(*Net::DirectMatch::Instance(), m_info, players, &error))
+        << error;
+    ASSERT_EQ(players.size(), 1u);
+    EXPECT_EQ(players[0].name, u"Captain");
+    EXPECT_EQ(players[0].raceId, 3);
+    EXPECT_EQ(players[0].raceName, "ordovar");
+    EXPECT_EQ(players[0].team, 0);
+    EXPECT_TRUE(players[0].local);
+}
+
+TEST(FEHelperProcessorClass, ByPhysicalThenLogicalCount)
+{
+    struct Case
+    {
+        int32_t physical, logical, expected;
+    };
+    const Case cases[] = {{8, 16, 3}, {4, 4, 3}, {3, 6, 2}, {2, 2, 2},
+                          {1, 2, 1},  {1, 1, 0}, {0, 4, 1}, {0, 0, 0}};
+    for (const Case& c : cases)
+    {
+        EXPECT_EQ(FEHelper::ProcessorClass(c.physical, c.logical), c.expected)
+            << c.physical << " " << c.logical;
+    }
+}
+
+TEST(FEHelperMarkVideoSeen, EachNameIsListedOnceWhateverItsCase)
+{
+    testsupport::TempFolder folder;
+    PlayerProfile profile(u"Captain", folder / "profile.lua");
+    EXPECT_FALSE(FEHelper::MarkVideoSeen(nullptr, "movies:a.lua"));
+    EXPECT_FALSE(FEHelper::MarkVideoSeen(&profile, ""));
+    struct Step
+    {
+        const char* name;
+        bool added;
+        float count;
+    };
+    const Step steps[] = {{"movies:credits_intro.lua", true, 1.0f},
+                          {"MOVIES:Credits_Intro.lua", false, 1.0f},
+                          {"movies:startup.lua", true, 2.0f}};
+    for (const Step& step : steps)
+    {
+        EXPECT_EQ(FEHelper::MarkVideoSeen(&profile, step.name), step.added) << step.name;
+        EXPECT_EQ(profile.GetFloat("seen_videos", "num_seen", -1.0f), step.count) << step.name;
+    }
+    std::string name;
+    ASSERT_TRUE(profile.GetString("seen_videos", "video_01", name));
+    EXPECT_EQ(name, "movies:startup.lua");
+}
+}  // namespace
