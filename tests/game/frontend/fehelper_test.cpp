@@ -12,7 +12,10 @@
 
 #include "game/game/src/app/gameinfo/gameinfo.h"
 #include "game/game/src/app/profile/playerprofile.h"
+#include "game/gamemod/campaign/campaignmanager.h"
 #include "game/gamemod/mod/modsetup.h"
+#include "game/gamemodui/panels/messageboxmanager.h"
+#include "kits/gfx/gfxvalue.h"
 #include "shared/network/session/directmatch.h"
 #include "support/tempfolder.h"
 
@@ -228,5 +231,95 @@ TEST(FEHelperMarkVideoSeen, EachNameIsListedOnceWhateverItsCase)
     std::string name;
     ASSERT_TRUE(profile.GetString("seen_videos", "video_01", name));
     EXPECT_EQ(name, "movies:startup.lua");
+}
+}  // namespace
+
+namespace
+{
+// A front-end message-box manager that names its boxes "box<n>" and keeps no movie.
+class AnsweringBoxes : public MessageBoxManager
+{
+public:
+    AnsweringBoxes() { MessageBoxManager::SetFrontEnd(this); }
+    ~AnsweringBoxes() override { MessageBoxManager::SetFrontEnd(nullptr); }
+    bool Invoke(const char* function, GFxValue* result, const GFxValue*, uint32_t) override
+    {
+        if (std::string(function) == "Receive_CreateMessageBox" && result != nullptr)
+        {
+            m_name = "box" + std::to_string(m_created++);
+            *result = GFxValue::MakeString(m_name.c_str());
+        }
+        return true;
+    }
+    void RegisterCallback(const char*, EventDelegate) override {}
+
+private:
+    std::string m_name;
+    int32_t m_created = 0;
+};
+
+struct LeaveCounter
+{
+    int left = 0;
+    void Leave() { ++left; }
+};
+
+TEST(FEHelperConfirmLeaveLobby, OnePlayerLeavesAtOnceOthersAreAskedFirst)
+{
+    struct Case
+    {
+        size_t players;
+        const char* answer;  // the button event, or "" for none
+        bool leftAtOnce;
+        int leftAfter;
+    };
+    const Case cases[] = {
+        {1, "", true, 1},           {0, "", true, 1},           {2, "", false, 0},
+        {2, "OnButton1", false, 1}, {8, "OnButton2", false, 0},
+    };
+    for (const Case& c : cases)
+    {
+        AnsweringBoxes boxes;
+        LeaveCounter counter;
+        EXPECT_EQ(FEHelper::ConfirmLeaveLobby(
+                      c.players, FEHelper::LeaveDelegate(&counter, &LeaveCounter::Leave)),
+                  c.leftAtOnce)
+            << c.players;
+        EXPECT_EQ(boxes.GetBoxCount(), c.leftAtOnce ? 0u : 1u);
+        if (std::string(c.answer) == "OnButton1")
+        {
+            boxes.OnButton1("box0");
+        }
+        else if (std::string(c.answer) == "OnButton2")
+        {
+            boxes.OnButton2("box0");
+        }
+        EXPECT_EQ(counter.left, c.leftAfter) << c.players << " " << c.answer;
+    }
+}
+
+TEST_F(HostGameTest, TheWaitBoxClosesOnceTheMatchIsUp)
+{
+    AnsweringBoxes boxes;
+    ASSERT_TRUE(FEHelper::HostGame(FEHelper::Host_Public, m_sources));
+    EXPECT_EQ(boxes.GetBoxCount(), 1u);
+    boxes.PollStateMonitors();
+    EXPECT_EQ(boxes.GetBoxCount(), 0u);
+    // A refused host shows the box too; its monitor closes it alike.
+    EXPECT_FALSE(FEHelper::HostGame(FEHelper::Host_Public, m_sources));
+    EXPECT_EQ(boxes.GetBoxCount(), 1u);
+    boxes.PollStateMonitors();
+    EXPECT_EQ(boxes.GetBoxCount(), 0u);
+}
+
+TEST(FEHelperCampaignSave, TheNoFurtherSaveAnswerEndsTheCampaignManager)
+{
+    for (const int32_t answer : {1, 2})
+    {
+        CampaignManager::Create();
+        ASSERT_TRUE(CampaignManager::Exists());
+        FEHelper::OnNoCampaignSaveClosed(0, answer);
+        EXPECT_FALSE(CampaignManager::Exists()) << answer;
+    }
 }
 }  // namespace

@@ -16,7 +16,10 @@
 #include "game/game/src/app/onlinematch.h"
 #include "game/game/src/app/profile/playerprofile.h"
 #include "game/game/src/app/profile/playerprofileman.h"
+#include "game/game/src/frontend/scaleformfrontend/frontendsounds.h"
+#include "game/game/src/frontend/scaleformfrontend/transitioncontrolform.h"
 #include "game/gameengine/worldmanager.h"
+#include "game/gamemod/campaign/campaignmanager.h"
 #include "game/gamemod/contentmanagement/bastionmanager.h"
 #include "game/gamemod/mod/modsetup.h"
 #include "game/gamemodui/panels/messageboxmanager.h"
@@ -215,6 +218,58 @@ bool GetHostedPlayers(const Net::DirectMatch& match, const GameInfo& gameInfo,
         out.push_back(std::move(player));
     }
     return true;
+}
+
+namespace
+{
+// The open leave-the-lobby question.
+struct LeaveQuestion
+{
+    LeaveDelegate leave;
+    void OnAnswer(int32_t, int32_t answer)
+    {
+        const LeaveDelegate call = leave;
+        leave.clear();
+        if (answer != 2 && !call.empty())
+        {
+            call();
+        }
+    }
+};
+LeaveQuestion g_leaveQuestion;
+}  // namespace
+
+bool ConfirmLeaveLobby(size_t playerCount, LeaveDelegate leave)
+{
+    MessageBoxManager* boxes = MessageBoxManager::GetFrontEnd();
+    if (playerCount <= 1 || boxes == nullptr)
+    {
+        g_leaveQuestion.leave.clear();
+        if (!leave.empty())
+        {
+            leave();
+        }
+        return true;
+    }
+    g_leaveQuestion.leave = leave;
+    boxes->CreateMessageBox(
+        Localizer::GetString(kLeaveLobbyTitle), Localizer::GetString(kLeaveLobbyText), 1, 2,
+        MessageBoxManager::ResultDelegate(&g_leaveQuestion, &LeaveQuestion::OnAnswer), nullptr);
+    return false;
+}
+
+void OnNoCampaignSaveClosed(int32_t, int32_t)
+{
+    CampaignManager::Destroy();
+    PlayFrontEndSound(1);
+    PlayFrontEndSound(17);
+    TransitionBackToScreen(kCampaignSaveSelectionScreen, nullptr);
+}
+
+GameApp::GameExitInfo* GetAppGameExitInfo()
+{
+    GameApp* app = GameApp::Instance();
+    return app != nullptr ? &app->GetGameExitInfo() : nullptr;
 }
 
 int32_t ProcessorClass(int32_t physicalCount, int32_t logicalCount)

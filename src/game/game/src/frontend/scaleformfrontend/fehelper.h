@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/base/fastdelegate.h"
+#include "game/game/src/app/gameapp.h"
 #include "game/gameengine/scenarioinfo.h"
 
 class GameInfo;
@@ -87,6 +89,25 @@ bool GetHostedPlayers(std::vector<HostedPlayer>& out, std::string* error = nullp
 // The same for a given match and the description it was hosted with.
 bool GetHostedPlayers(const Net::DirectMatch& match, const GameInfo& gameInfo,
                       std::vector<HostedPlayer>& out, std::string* error = nullptr);
+
+// Lobby forms: leaving asks first when others are in the match. With more than one player a
+// box (title 9101505, text 9101503, buttons 1 and 2) asks, and any answer but 2 calls `leave`;
+// with one player, or without a message-box manager, `leave` is called at once (true). One
+// question is open at a time: a newer one replaces the older's delegate.
+using LeaveDelegate = fastdelegate::FastDelegate<void()>;
+constexpr uint32_t kLeaveLobbyTitle = 9101505;
+constexpr uint32_t kLeaveLobbyText = 9101503;
+bool ConfirmLeaveLobby(size_t playerCount, LeaveDelegate leave);
+
+// Campaign save selection: the answer to the box that no further campaign save can be added
+// (title 562000, text 9141255). Whatever the answer: the campaign manager is destroyed,
+// front-end sounds 1 and 17 play and the screen goes back to
+// "campaign_save_game_selection_form" without initialisation data.
+constexpr const char* kCampaignSaveSelectionScreen = "campaign_save_game_selection_form";
+void OnNoCampaignSaveClosed(int32_t boxId, int32_t answer);
+
+// The game-exit record of the application; null without one.
+GameApp::GameExitInfo* GetAppGameExitInfo();
 
 // The options form's hardware summary: 3 for more than 3 physical processors, 2 for 2 or 3,
 // else 1 for more than one logical processor, else 0.
