@@ -10,12 +10,14 @@
 #include <string>
 #include <vector>
 
+#include "engine/localizer/localizer.h"
 #include "game/game/src/app/gameinfo/gameinfo.h"
 #include "game/game/src/app/profile/playerprofile.h"
 #include "game/gamemod/campaign/campaignmanager.h"
 #include "game/gamemod/mod/modsetup.h"
 #include "game/gamemodui/panels/messageboxmanager.h"
 #include "kits/gfx/gfxvalue.h"
+#include "kits/gfx/recordingmovieview.h"
 #include "shared/network/session/directmatch.h"
 #include "support/tempfolder.h"
 
@@ -321,5 +323,67 @@ TEST(FEHelperCampaignSave, TheNoFurtherSaveAnswerEndsTheCampaignManager)
         FEHelper::OnNoCampaignSaveClosed(0, answer);
         EXPECT_FALSE(CampaignManager::Exists()) << answer;
     }
+}
+struct NameAnswer
+{
+    int32_t calls = 0;
+    void OnName(int32_t, const LocString&) { ++calls; }
+};
+
+TEST(FEHelperSchemeName, TheBoxOrTheInputBoxWhateverIsDue)
+{
+    struct Case
+    {
+        bool canSave;
+        int32_t reason;
+        bool inputOpen;
+        int32_t shown;
+        const char* text;  // of the input box's text argument, as its id
+    };
+    const Case cases[] = {
+        {false, 0, false, 1, ""}, {true, 0, false, 2, "9110077"}, {true, 1, false, 2, "9110560"},
+        {true, 0, true, 0, ""},   {true, 2, false, 0, ""},        {true, -1, false, 0, ""},
+    };
+    for (const Case& c : cases)
+    {
+        AnsweringBoxes boxes;
+        GFxPtr<RecordingMovieDef> definition(
+            GFxNew<RecordingMovieDef>("input_box.uid", 400.0f, 200.0f));
+        GFxPtr<GFxMovieView> view(definition->CreateInstance(true));
+        InputBoxManager inputs(view.Get(), nullptr);
+        NameAnswer answer;
+        if (c.inputOpen)
+        {
+            inputs.Show(LocString(u"other"), LocString(u""), 8,
+                        InputBoxManager::ResultDelegate(&answer, &NameAnswer::OnName));
+        }
+        const size_t pending = inputs.GetPendingCount();
+        EXPECT_EQ(
+            FEHelper::ShowSchemeNameBox(
+                c.canSave, c.reason, InputBoxManager::ResultDelegate(&answer, &NameAnswer::OnName),
+                &inputs, &boxes),
+            c.shown)
+            << c.canSave << " " << c.reason;
+        EXPECT_EQ(boxes.GetBoxCount(), c.shown == 1 ? 1u : 0u);
+        EXPECT_EQ(inputs.GetPendingCount(), pending + (c.shown == 2 ? 1u : 0u));
+        if (c.shown == 2)
+        {
+            const auto* args =
+                static_cast<RecordingMovieView&>(*view).LastInvokeArgs("Receive_PopulateInputBox");
+            ASSERT_NE(args, nullptr);
+            EXPECT_EQ((*args)[2].GetNumber(), FEHelper::kSchemeNameLimit);
+            EXPECT_EQ(Localizer::GetString(static_cast<uint32_t>(std::stoul(c.text))).GetText(),
+                      (*args)[1].GetStringW());
+        }
+    }
+}
+
+TEST(FEHelperHardwareWarning, TheClosedBoxLeavesTheList)
+{
+    std::vector<int32_t> open = {4, 7, 9};
+    FEHelper::OnHardwareWarningClosed(open, 7);
+    EXPECT_EQ(open, (std::vector<int32_t>{4, 9}));
+    FEHelper::OnHardwareWarningClosed(open, 7);
+    EXPECT_EQ(open, (std::vector<int32_t>{4, 9}));
 }
 }  // namespace

@@ -1,5 +1,6 @@
 #include "game/game/src/frontend/scaleformfrontend/fehelper.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 #include <string_view>
@@ -23,6 +24,8 @@
 #include "game/gamemod/contentmanagement/bastionmanager.h"
 #include "game/gamemod/mod/modsetup.h"
 #include "game/gamemodui/panels/messageboxmanager.h"
+#include "game/scaleform/panelmovieids.h"
+#include "game/scaleform/sfmoviemanager.h"
 #include "shared/network/session/directmatch.h"
 
 namespace FEHelper
@@ -264,6 +267,55 @@ void OnNoCampaignSaveClosed(int32_t, int32_t)
     PlayFrontEndSound(1);
     PlayFrontEndSound(17);
     TransitionBackToScreen(kCampaignSaveSelectionScreen, nullptr);
+}
+
+int32_t ShowSchemeNameBox(bool canSave, int32_t reason, InputBoxManager::ResultDelegate answer,
+                          InputBoxManager* inputs, MessageBoxManager* boxes)
+{
+    if (!canSave)
+    {
+        if (boxes == nullptr)
+        {
+            boxes = MessageBoxManager::GetFrontEnd();
+        }
+        if (boxes == nullptr)
+        {
+            return 0;
+        }
+        boxes->CreateSimpleMessageBox(Localizer::GetString(9110397), Localizer::GetString(9110398),
+                                      1, 0);
+        return 1;
+    }
+    if (inputs == nullptr)
+    {
+        SFMovieManager* movies = SFMovieManager::Instance();
+        const int32_t id = GetPanelMovieID(PanelMovieIDs::kInputBoxManager);
+        inputs = movies != nullptr && id != PanelMovieIDs::kNoMovie
+                     ? dynamic_cast<InputBoxManager*>(movies->FindMovie(id))
+                     : nullptr;
+    }
+    if (reason < 0 || reason > 1)
+    {
+        dbTracef("FE -- ShowSchemeNameBox: no text for reason %d", reason);
+        return 0;
+    }
+    if (inputs == nullptr || inputs->IsShown())
+    {
+        return 0;
+    }
+    const uint32_t text = reason == 0 ? 9110077u : 9110560u;
+    inputs->Show(Localizer::GetString(9110396), Localizer::GetString(text), kSchemeNameLimit,
+                 answer);
+    return 2;
+}
+
+void OnHardwareWarningClosed(std::vector<int32_t>& openBoxes, int32_t boxId)
+{
+    const auto found = std::find(openBoxes.begin(), openBoxes.end(), boxId);
+    if (found != openBoxes.end())
+    {
+        openBoxes.erase(found);
+    }
 }
 
 GameApp::GameExitInfo* GetAppGameExitInfo()

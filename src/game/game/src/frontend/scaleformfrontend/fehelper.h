@@ -11,9 +11,11 @@
 
 #include "engine/base/fastdelegate.h"
 #include "game/game/src/app/gameapp.h"
+#include "game/game/src/frontend/scaleformfrontend/inputboxmanager.h"
 #include "game/gameengine/scenarioinfo.h"
 
 class GameInfo;
+class MessageBoxManager;
 class PlayerProfile;
 
 namespace Net
@@ -105,6 +107,20 @@ bool ConfirmLeaveLobby(size_t playerCount, LeaveDelegate leave);
 // "campaign_save_game_selection_form" without initialisation data.
 constexpr const char* kCampaignSaveSelectionScreen = "campaign_save_game_selection_form";
 void OnNoCampaignSaveClosed(int32_t boxId, int32_t answer);
+
+// Army painter: asks for a colour scheme's name. When the scheme cannot be saved a box
+// (title 9110397, text 9110398) says so; otherwise, unless the input box is open already, it
+// opens with title 9110396, a text chosen by `reason` (0: 9110077, 1: 9110560) and a limit of
+// 32 characters, answered through `answer`. The managers are the front end's when null.
+// Returns what was shown: 0 nothing (also for a reason outside 0 and 1), 1 the box, 2 the
+// input box.
+constexpr int32_t kSchemeNameLimit = 32;
+int32_t ShowSchemeNameBox(bool canSave, int32_t reason, InputBoxManager::ResultDelegate answer,
+                          InputBoxManager* inputs = nullptr, MessageBoxManager* boxes = nullptr);
+
+// Main menu: the video-hardware warning box was closed; its handle leaves the form's list of
+// open boxes (a handle not listed changes nothing).
+void OnHardwareWarningClosed(std::vector<int32_t>& openBoxes, int32_t boxId);
 
 // The game-exit record of the application; null without one.
 GameApp::GameExitInfo* GetAppGameExitInfo();
