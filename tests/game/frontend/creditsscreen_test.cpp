@@ -12,6 +12,7 @@
 #include "game/scaleform/sfmoviemanager.h"
 #include "game/scaleform/uicontract.h"
 #include "kits/gfx/recordingmovieview.h"
+#include "kits/gfx/runtime/gfxmoviedefimpl.h"
 #include "kits/gfx/uidesc/uidescription.h"
 #include "support/tempfolder.h"
 
@@ -415,9 +416,39 @@ TEST(CreditsScreenMovie, OurDescriptionAnswersEveryCallTheScreenMakes)
         std::string(AFL2_SAMPLE_DATA) + "/UI/movies/front_end/credits.uid", movie, error))
         << error;
     UIContract contract;
-    contract.widgetPaths = {"/list_mc", "/legal_txt"};
+    contract.widgetPaths = {"/list_mc", "/list_mc/roll_mc", "/legal_txt"};
     contract.calls = {"Receive_Reset", "Receive_AddItem", "Receive_PositionItems",
                       "Receive_ScrollCredits", "Receive_SetLegalText"};
+    contract.events = {"Send_OnCreditsDone"};
     EXPECT_EQ(CheckUIContract(movie, contract, nullptr), std::vector<std::string>{});
+}
+
+// The movie itself, run by the kit's runtime: once the items are positioned the roll reaches
+// its end and the credits end by themselves, calling the delegate with 0 once.
+TEST(CreditsScreenMovie, TheRollEndsTheCreditsByItself)
+{
+    GFxMovieData movie;
+    std::string error;
+    ASSERT_TRUE(LoadUIDescriptionFile(
+        std::string(AFL2_SAMPLE_DATA) + "/UI/movies/front_end/credits.uid", movie, error))
+        << error;
+    GFxPtr<GFxMovieDef> definition(GFxNew<GFxMovieDefImpl>(std::move(movie)));
+    GFxPtr<GFxMovieView> view(definition->CreateInstance(true));
+    testsupport::TempFolder folder;
+    CreditsScreen screen(view.Get());
+    screen.SetCreditsFile(folder.Write("credits.lua", "Credits = { { Title = 'Team' } }"));
+    Delegates delegates;
+    screen.Show(CreditsScreen::FinishedDelegate(&delegates, &Delegates::Finished));
+    // 30 seconds of frames at 15 a second and a few more.
+    for (int frame = 0; frame < 500 && delegates.calls.empty(); ++frame)
+    {
+        screen.Update(1.0f / 15.0f);
+    }
+    EXPECT_EQ(delegates.calls, std::vector<int32_t>{0});
+    for (int frame = 0; frame < 20; ++frame)
+    {
+        screen.Update(1.0f / 15.0f);
+    }
+    EXPECT_EQ(delegates.calls, std::vector<int32_t>{0});
 }
 }  // namespace
