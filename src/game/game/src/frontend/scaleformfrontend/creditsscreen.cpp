@@ -321,9 +321,9 @@ void CreditsScreen::OnUpdate(float dt)
 
 bool CreditsScreen::OnInputEvent(const Plat::InputEvent& event, bool, bool)
 {
-    const bool keyEvent =
-        event.type == Plat::InputEvent_KeyPress || event.type == Plat::InputEvent_KeyRelease;
-    if (!keyEvent || event.key != Plat::Key_Escape || m_finished.empty())
+    // Presses only: the release of a key that opened the screen must not end it.
+    if (event.type != Plat::InputEvent_KeyPress || event.key != Plat::Key_Escape ||
+        m_finished.empty())
     {
         return false;
     }
@@ -410,16 +410,22 @@ void CreditsScreen::BecameVisible()
     {
         murmel::stopMusic(0.0f, 0.0f);
     }
-    if (FullScreenDisplayPanel* intro = FindFullScreenDisplay())
+    FullScreenDisplayPanel* intro = FindFullScreenDisplay();
+    if (intro != nullptr && intro->LoadMovie(m_moviePath.c_str()))
     {
         intro->SetFinishedCallback(
             FullScreenDisplayPanel::FinishedDelegate(this, &CreditsScreen::OnIntroFinished));
-        intro->LoadMovie(m_moviePath.c_str());
         FEHelper::MarkVideoSeen(m_moviePath.c_str());
         intro->SetSkippable(false);
         intro->SetModal(true);
         intro->SetVisible(true);
         intro->Play(false);
+    }
+    else
+    {
+        // Without an intro that plays, its end never comes: the music starts at once.
+        dbTracef("FE -- CreditsScreen - no intro clip '%s'", m_moviePath.c_str());
+        OnIntroFinished(FullScreenDisplayPanel::Finish_Ended);
     }
     SendItems();
 }
