@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/localizer/localizer.h"
 #include "engine/murmel/audiodriver.h"
 #include "engine/murmel/murmel.h"
 #include "engine/platform/input.h"
@@ -132,6 +133,32 @@ TEST(CreditsFile, PresentationOverridesTheDefaults)
         "Presentation = { movie_filepath = '" + longPath + "', legal_text = 1.5 }", "test", file));
     EXPECT_EQ(file.moviePath.size(), CreditsFile::kMaxPathBytes);
     EXPECT_FALSE(file.hasLegalText);  // not a string id
+}
+
+TEST(CreditsFile, TheLegalTextIsAStringIdWrittenAnyWay)
+{
+    const std::u16string byId = Localizer::GetString(7300003).GetText();
+    struct Case
+    {
+        const char* value;
+        bool hasText;
+        std::u16string text;
+    };
+    const Case cases[] = {
+        {"7300003", true, byId},    {"'7300003'", true, byId},
+        {"'$7300003'", true, byId}, {"'words'", true, u"words"},
+        {"-1", false, u""},         {"4294967296", false, u""},
+        {"{}", false, u""},         {"'7300003x'", true, u"7300003x"},
+    };
+    for (const Case& c : cases)
+    {
+        CreditsFile file;
+        ASSERT_TRUE(ReadCreditsText(std::string("Presentation = { legal_text = ") + c.value + " }",
+                                    "test", file))
+            << c.value;
+        EXPECT_EQ(file.hasLegalText, c.hasText) << c.value;
+        EXPECT_EQ(file.legalText, c.text) << c.value;
+    }
 }
 
 TEST(CreditsFile, TextsThatDoNotRunLeaveTheFileAsItWas)

@@ -1,6 +1,7 @@
 #include "game/game/src/frontend/scaleformfrontend/creditsscreen.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <utility>
 
@@ -80,7 +81,18 @@ bool ReadLegalText(lua_State* L, int table, std::u16string& out)
     }
     else if (lua_type(L, -1) == LUA_TSTRING)
     {
-        out = Localizer::ConvertLocIDToString(WideCut(StringAt(L, -1))).GetText();
+        // Digits alone are the id; "$<digits>" is the id as texts write it.
+        const std::string_view text = StringAt(L, -1);
+        uint32_t id = 0;
+        const auto [end, failure] = std::from_chars(text.data(), text.data() + text.size(), id);
+        if (!text.empty() && failure == std::errc() && end == text.data() + text.size())
+        {
+            out = Localizer::GetString(id).GetText();
+        }
+        else
+        {
+            out = Localizer::ConvertLocIDToString(WideCut(text)).GetText();
+        }
         read = true;
     }
     lua_pop(L, 1);
