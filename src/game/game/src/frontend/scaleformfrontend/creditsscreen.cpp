@@ -327,7 +327,8 @@ void CreditsScreen::OnUpdate(float dt)
 {
     if (HasMovieView())
     {
-        SFCallInvoke(this, "Receive_ScrollCredits", {GFxValue::MakeNumber(dt)});
+        SFCallInvoke(this, "Receive_ScrollCredits",
+                     {GFxValue::MakeNumber(static_cast<double>(dt))});
     }
 }
 
