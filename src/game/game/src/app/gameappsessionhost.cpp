@@ -242,6 +242,20 @@ void GameAppSessionHost::ShowLoadPanelDone(bool waitingForOthers)
     }
 }
 
+void GameAppSessionHost::ClearLoadPanelWait()
+{
+    if (GameLoadPanel* panel = m_app.GetGameLoadPanel())
+    {
+        panel->ClearWaitForUser();
+    }
+}
+
+bool GameAppSessionHost::IsLoadPanelWaitingForUser() const
+{
+    const GameLoadPanel* panel = m_app.GetGameLoadPanel();
+    return panel != nullptr && panel->IsVisible() && panel->IsWaitingForUser();
+}
+
 void GameAppSessionHost::HideLoadPanel()
 {
     m_app.HideGameLoadPanel();

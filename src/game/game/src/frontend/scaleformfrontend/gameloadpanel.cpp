@@ -262,6 +262,8 @@ void GameLoadPanel::Show(bool visible, const GameInfo& info, const GameLoadSourc
     // The single-player loads show the progress themselves; network loads show each member's.
     m_movesMainBar = m_layout == Layout_PerfTest || m_layout == Layout_Campaign ||
                      ((type & GameInfo::kSinglePlayerTypes) != 0 && m_layout != Layout_Replay);
+    m_followsMembers =
+        !m_movesMainBar && m_layout != Layout_Replay && (type & GameInfo::kMultiplayerTypes) != 0;
 }
 
 void GameLoadPanel::LayoutPerfTest()
@@ -373,9 +375,9 @@ void GameLoadPanel::LayoutCampaign(const GameLoadSources& sources)
             }
         }
         LocString title;
-        Localizer::FormatText(title, tip.titleId, sources.campaignPlayerName);
+        Localizer::FormatText(title, std::u16string_view(tip.title), sources.campaignPlayerName);
         LocString text;
-        Localizer::FormatText(text, tip.textId, sources.campaignPlayerName);
+        Localizer::FormatText(text, std::u16string_view(tip.text), sources.campaignPlayerName);
         m_tipTitle->SetText(title.c_str());
         m_tipText->SetText(text.c_str());
     }
@@ -600,6 +602,23 @@ void GameLoadPanel::OnUpdate(float dt)
     if (m_movesMainBar && m_state == State_Loading && m_mainBar != nullptr)
     {
         SetBarFromFraction(m_mainBar, m_progress);
+    }
+    if (m_followsMembers && m_members)
+    {
+        for (Row& row : m_rows)
+        {
+            if (!row.clip->IsVisible())
+            {
+                continue;
+            }
+            // A row without a member loses its bar; computer players keep their full one.
+            const GameLoadMember member = m_members(row.rowPosition);
+            row.loadingBar->SetVisible(member.found);
+            if (member.found && !member.computer)
+            {
+                SetBarFromFraction(row.loadingBar, member.progress);
+            }
+        }
     }
     uint32_t textId = 0;
     switch (m_state)
