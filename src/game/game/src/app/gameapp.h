@@ -204,6 +204,9 @@ public:
     SFMovie* GetOverlayMovie() const;
     // The match loading screen as the overlay movie, laid out for the current match.
     void ShowGameLoadPanel();
+    // While the devices restart: the restarting screen as the overlay movie, its picture
+    // chosen from the match description.
+    void ShowRestartingPanel();
     void HideGameLoadPanel();                 // only when the overlay is the loading screen
     GameLoadPanel* GetGameLoadPanel() const;  // null unless it is the overlay
 

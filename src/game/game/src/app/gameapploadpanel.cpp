@@ -2,11 +2,14 @@
 #include <memory>
 #include <string>
 
+#include "engine/debug/trace.h"
+
 #include "engine/corvane/propertysystem/propertybaggroup.h"
 #include "engine/corvane/propertysystem/propertybaggroupmanager.h"
 #include "game/game/src/app/gameapp.h"
 #include "game/game/src/app/gameappdata.h"
 #include "game/game/src/app/gameinfo/gameinfo.h"
+#include "game/game/src/frontend/scaleformfrontend/apprestartingpanel.h"
 #include "game/game/src/frontend/scaleformfrontend/gameloadpanel.h"
 #include "game/game/src/gameobj/gameobj.h"
 #include "game/game/src/gameobj/network/loadarbitrator.h"
@@ -196,4 +199,23 @@ void GameApp::HideGameLoadPanel()
 GameLoadPanel* GameApp::GetGameLoadPanel() const
 {
     return dynamic_cast<GameLoadPanel*>(GetOverlayMovie());
+}
+
+void GameApp::ShowRestartingPanel()
+{
+    const GameInfo& info = GetGameInfo();
+    AppRestartingPanel::PictureSources sources;
+    sources.scenarioFileName = info.GetScenarioInfo().GetFileName();
+    const CampaignManager* campaign = CampaignManager::Instance();
+    const CampaignState* state = campaign != nullptr ? campaign->GetCurrentState() : nullptr;
+    sources.campaignActive = state != nullptr;
+    if (const CampaignMission* mission = state != nullptr ? state->GetCurrentMission() : nullptr)
+    {
+        sources.missionPicture = mission->GetLoadingScreenPath();
+    }
+    auto panel = std::make_unique<AppRestartingPanel>();
+    panel->ShowPicture(info.GetGameType(), sources);
+    dbTracef("APP -- Restarting screen: %s", panel->GetPicture().c_str());
+    SetOverlayMovie(panel.release(), false);
+    m_data->overlayPassesInput = false;
 }

@@ -11,6 +11,7 @@
 #include "engine/platform/input.h"
 #include "engine/platform/options.h"
 #include "game/game/src/app/gameinfo/gameinfo.h"
+#include "game/game/src/frontend/scaleformfrontend/apprestartingpanel.h"
 #include "game/scaleform/panelmovieids.h"
 #include "game/scaleform/sfcalls.h"
 #include "game/scaleform/sfimage.h"
@@ -638,4 +639,21 @@ void GameLoadPanel::OnUpdate(float dt)
     const std::u16string text = LocText(textId);
     m_loadingText->SetText(text.c_str());
     m_statusText->SetText(text.c_str());
+}
+
+void GameLoadPanel::AdjustViewport(int32_t width, int32_t height, float scale, int32_t& left,
+                                   int32_t& top, int32_t& movieWidth, int32_t& movieHeight)
+{
+    (void)scale;
+    const int32_t nativeHeight = movieHeight;
+    AppRestartingPanel::FitHeightCentred(width, height, left, top, movieWidth, movieHeight);
+    if (nativeHeight <= 0 || movieHeight <= 0)
+    {
+        return;
+    }
+    // The screen's left edge in movie units (negative when the movie is wider than the
+    // screen is).
+    const float movieUnitsPerPixel =
+        static_cast<float>(nativeHeight) / static_cast<float>(movieHeight);
+    m_campaignClip->SetX(-static_cast<float>(left) * movieUnitsPerPixel);
 }

@@ -138,6 +138,10 @@ public:
     // matches shows each shown row's member's progress, hiding the bar of a row without one; writes
     // the state's text to the loading and status texts.
     void OnUpdate(float dt) override;
+    // The screen's height, the movie's aspect, centred horizontally; the campaign clip stays
+    // at the screen's left edge.
+    void AdjustViewport(int32_t width, int32_t height, float scale, int32_t& left, int32_t& top,
+                        int32_t& movieWidth, int32_t& movieHeight) override;
 
     // Queries
     int32_t GetState() const { return m_state; }
