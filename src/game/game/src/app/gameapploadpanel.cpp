@@ -1,16 +1,21 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "engine/debug/trace.h"
 
 #include "engine/corvane/propertysystem/propertybaggroup.h"
 #include "engine/corvane/propertysystem/propertybaggroupmanager.h"
+#include "engine/prismel/device.h"
+#include "game/game/src/app/appswitches.h"
 #include "game/game/src/app/gameapp.h"
 #include "game/game/src/app/gameappdata.h"
 #include "game/game/src/app/gameinfo/gameinfo.h"
+#include "game/game/src/app/matchpresentation.h"
 #include "game/game/src/frontend/scaleformfrontend/apprestartingpanel.h"
 #include "game/game/src/frontend/scaleformfrontend/gameloadpanel.h"
+#include "game/game/src/gameobj/gamenispictures.h"
 #include "game/game/src/gameobj/gameobj.h"
 #include "game/game/src/gameobj/network/loadarbitrator.h"
 #include "game/gamemod/campaign/campaignmanager.h"
@@ -25,6 +30,8 @@
 
 namespace
 {
+constexpr const char* kGameLoadShotPath = "SCREEN:game_load.png";
+
 // A hero's row picture and name; the picture is the hero's loading-screen icon.
 GameLoadSources::Hero MakeHero(const RaceBag::HeroInfo& hero)
 {
@@ -218,4 +225,44 @@ void GameApp::ShowRestartingPanel()
     dbTracef("APP -- Restarting screen: %s", panel->GetPicture().c_str());
     SetOverlayMovie(panel.release(), false);
     m_data->overlayPassesInput = false;
+}
+
+void GameApp::NoteGameLoadPanelEnd()
+{
+    GameLoadPanel* panel = GetGameLoadPanel();
+    if (panel == nullptr)
+    {
+        return;
+    }
+    std::string summary = panel->Describe();
+    // A presentation run pictures the screen as it ends, on the device that draws.
+    if (AppSwitches::Exist(MatchPresentation::kSwitch))
+    {
+        pm::Device* device = pm::Device::Instance();
+        bool written = false;
+        if (device != nullptr && device->IsGL() && device->BeginScene())
+        {
+            device->Clear(pm::kClearColour | pm::kClearDepth | pm::kClearStencil, 0xFF000000u, 1.0f,
+                          0);
+            panel->Update(0.0f);
+            panel->Render();
+            device->EndScene();
+            if (const std::unique_ptr<pm::Device::FrameGrab> frame = device->GrabScreen())
+            {
+                written = WriteFrameGrabPNG(*frame, kGameLoadShotPath);
+            }
+            summary += written ? ", picture game_load.png" : ", picture not written";
+        }
+        else
+        {
+            summary += ", no picture (no GL device)";
+        }
+    }
+    dbTracef("GAME -- game load screen: %s", summary.c_str());
+    m_data->loadScreenSummary = std::move(summary);
+}
+
+const std::string& GameApp::GetLoadScreenSummary() const
+{
+    return m_data->loadScreenSummary;
 }

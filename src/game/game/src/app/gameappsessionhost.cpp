@@ -240,6 +240,7 @@ void GameAppSessionHost::ShowLoadPanelDone(bool waitingForOthers)
     {
         panel->ShowComplete();
     }
+    m_app.NoteGameLoadPanelEnd();
 }
 
 void GameAppSessionHost::ClearLoadPanelWait()
@@ -247,6 +248,7 @@ void GameAppSessionHost::ClearLoadPanelWait()
     if (GameLoadPanel* panel = m_app.GetGameLoadPanel())
     {
         panel->ClearWaitForUser();
+        m_app.NoteGameLoadPanelEnd();
     }
 }
 

@@ -657,3 +657,20 @@ void GameLoadPanel::AdjustViewport(int32_t width, int32_t height, float scale, i
         static_cast<float>(nativeHeight) / static_cast<float>(movieHeight);
     m_campaignClip->SetX(-static_cast<float>(left) * movieUnitsPerPixel);
 }
+
+std::string GameLoadPanel::Describe() const
+{
+    static constexpr const char* kLayoutNames[] = {"no",       "performance-test", "replay",
+                                                   "campaign", "survival",         "multiplayer"};
+    static constexpr const char* kStateNames[] = {"shown", "loading", "waiting", "complete"};
+    size_t rows = 0;
+    for (const Row& row : m_rows)
+    {
+        rows += row.clip->IsVisible() ? 1 : 0;
+    }
+    const size_t layout = static_cast<size_t>(m_layout);
+    const size_t state = static_cast<size_t>(m_state);
+    return std::string(layout < std::size(kLayoutNames) ? kLayoutNames[layout] : "no") +
+           " layout, " + std::to_string(rows) + (rows == 1 ? " player row, " : " player rows, ") +
+           (state < std::size(kStateNames) ? kStateNames[state] : "shown");
+}

@@ -155,6 +155,8 @@ public:
     SFText* GetTipsText() const { return m_tipsText; }
 
     LoadingTips::TipSet& GetTips() { return m_tips; }
+    // "<layout> layout, <n> player rows, <state>" (state: shown, loading, waiting, complete).
+    std::string Describe() const;
 
     // Shows value v (0..1) as frame max(1, trunc(v * 100)) of the bar's clip.
     static void SetBarFromFraction(SFWidget* bar, float value);
