@@ -162,6 +162,15 @@ const LayoutCase kLayoutCases[] = {
          f.panel.GetBackground()->SetImage("earlier");
      },
      [](Fixture& f) { EXPECT_EQ(f.panel.GetBackground()->GetImage(), "earlier"); }},
+    {"campaign: a mission picture path over 260 characters is refused",
+     [](Fixture& f)
+     {
+         f.SetSlots(GT_SINGLEPLAYER_CAMPAIGN, {{GameInfo::LocalHuman, 0, 0}});
+         f.sources.hasMission = true;
+         f.sources.missionImage = "data:ui/missions/" + std::string(250, 'm');
+         f.files = {f.sources.missionImage + ".dds", kDefault};
+     },
+     [](Fixture& f) { EXPECT_EQ(f.panel.GetBackground()->GetImage(), kDefault); }},
     {"campaign: a tip with one image shows icon 0 only",
      [](Fixture& f)
      {
@@ -681,4 +690,45 @@ TEST(GameLoadPanel, CampaignTipTextsTakeThePlayersName)
     EXPECT_EQ(
         fixture.panel.FindTextWidget("/campaign_mc/tip_mc/description_txt")->GetText().GetText(),
         u"Vess, hold the gate.");
+}
+
+// The screen's own account of how it stands, as the program's run prints it.
+TEST(GameLoadPanel, DescribesItsLayoutRowsAndState)
+{
+    struct Case
+    {
+        uint32_t gameType;
+        std::vector<SlotSpec> slots;
+        int32_t state;  // 1 loading, 2 waiting, 3 complete
+        const char* text;
+    } cases[] = {
+        {GT_SINGLEPLAYER_FFA_SOLO,
+         {{GameInfo::LocalComputer, 0, 0}, {GameInfo::LocalComputer, 1, 1}},
+         3,
+         "multiplayer layout, 2 player rows, complete"},
+        {GT_MULTIPLAYER_SKIRMISH,
+         {{GameInfo::LocalHuman, 0, 0}},
+         2,
+         "multiplayer layout, 1 player row, waiting"},
+        {GT_PLAYBACK, {{GameInfo::RemoteHuman, 0, 0}}, 1, "replay layout, 0 player rows, loading"},
+        {GT_SINGLEPLAYER_CAMPAIGN,
+         {{GameInfo::LocalHuman, 0, 0}},
+         3,
+         "campaign layout, 0 player rows, complete"},
+    };
+    for (const Case& c : cases)
+    {
+        Fixture fixture;
+        fixture.SetSlots(c.gameType, c.slots);
+        fixture.Show();
+        if (c.state == 2)
+        {
+            fixture.panel.ShowWaiting();
+        }
+        else if (c.state == 3)
+        {
+            fixture.panel.ShowComplete();
+        }
+        EXPECT_EQ(fixture.panel.Describe(), c.text);
+    }
 }

@@ -663,10 +663,11 @@ std::string GameLoadPanel::Describe() const
     static constexpr const char* kLayoutNames[] = {"no",       "performance-test", "replay",
                                                    "campaign", "survival",         "multiplayer"};
     static constexpr const char* kStateNames[] = {"shown", "loading", "waiting", "complete"};
+    // Rows show only inside the multiplayer clip.
     size_t rows = 0;
     for (const Row& row : m_rows)
     {
-        rows += row.clip->IsVisible() ? 1 : 0;
+        rows += m_mpClip->IsVisible() && row.clip->IsVisible() ? 1 : 0;
     }
     const size_t layout = static_cast<size_t>(m_layout);
     const size_t state = static_cast<size_t>(m_state);
