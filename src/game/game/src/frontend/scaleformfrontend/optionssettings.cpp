@@ -1,7 +1,9 @@
 #include "game/game/src/frontend/scaleformfrontend/optionssettings.h"
 
 #include <algorithm>
+#include <charconv>
 #include <string>
+#include <system_error>
 
 #include "engine/base/asciicase.h"
 #include "engine/debug/trace.h"
@@ -198,6 +200,49 @@ std::vector<OptionsDisplayMode> DisplayModesOf(const pm::DeviceInfo& device)
     return modes;
 }
 
+bool ParseOptionsIntPair(const char* text, int32_t& first, int32_t& second)
+{
+    if (text == nullptr)
+    {
+        return false;
+    }
+    const std::string_view all(text);
+    const size_t separator = all.find(';');
+    if (separator == std::string_view::npos)
+    {
+        return false;
+    }
+    const auto parse = [](std::string_view part, int32_t& out)
+    {
+        const auto isSpace = [](char c) { return c == ' ' || c == '\t'; };
+        while (!part.empty() && isSpace(part.front()))
+        {
+            part.remove_prefix(1);
+        }
+        while (!part.empty() && isSpace(part.back()))
+        {
+            part.remove_suffix(1);
+        }
+        int32_t value = 0;
+        const auto [end, error] = std::from_chars(part.data(), part.data() + part.size(), value);
+        if (error != std::errc() || end != part.data() + part.size() || part.empty())
+        {
+            return false;
+        }
+        out = value;
+        return true;
+    };
+    int32_t a = 0;
+    int32_t b = 0;
+    if (!parse(all.substr(0, separator), a) || !parse(all.substr(separator + 1), b))
+    {
+        return false;
+    }
+    first = a;
+    second = b;
+    return true;
+}
+
 // ---- The movie sink
 
 void OptionsMovieSink::PopulateDropDown(int32_t id, std::u16string_view title,
@@ -221,7 +266,7 @@ void OptionsMovieSink::SelectDropDown(int32_t id, int32_t index, std::u16string_
     SFMovie* movie = m_find();
     InvokeRoot(movie, "Receive_SetDropDownSelection",
                {GFxValue::MakeNumber(id), GFxValue::MakeNumber(index)});
-    const std::string path = "/dropdown_" + std::to_string(id) + "/value";
+    const std::string path = "/dropdown_" + std::to_string(id) + "/label";
     const std::u16string copy(text);
     InvokeRoot(movie, "Receive_SetText",
                {GFxValue::MakeString(path.c_str()), GFxValue::MakeStringW(copy.c_str())});
@@ -675,6 +720,19 @@ void OptionsSettings::SetProfileFlag(const char* key, bool value)
         return;
     }
     profiles->GetCurrentProfile()->SetBool("live", key, value);
+}
+
+void OptionsSettings::LoadProfileFlags()
+{
+    m_rememberRace = false;
+    m_customBadges = true;
+    PlayerProfileMan* profiles = PlayerProfileMan::Instance();
+    if (profiles == nullptr || profiles->GetCurrentProfile() == nullptr)
+    {
+        return;
+    }
+    profiles->GetCurrentProfile()->GetBool("live", "RememberRaceSelection", m_rememberRace);
+    profiles->GetCurrentProfile()->GetBool("live", "AllowCustomBadges", m_customBadges);
 }
 
 int32_t OptionsSettings::GetSelection(int32_t id) const

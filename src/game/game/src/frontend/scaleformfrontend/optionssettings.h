@@ -129,6 +129,10 @@ std::vector<OptionsModeEntry> BuildDisplayModeList(std::span<const OptionsDispla
 // The modes of a device entry (the program sets every capability bit of its modes).
 std::vector<OptionsDisplayMode> DisplayModesOf(const pm::DeviceInfo& device);
 
+// The two integers "<a>;<b>" of a clip event (white space around them allowed); false
+// unless both are there and within the integer range.
+bool ParseOptionsIntPair(const char* text, int32_t& first, int32_t& second);
+
 // ---- What the logic sends to the clip
 
 struct OptionsListItem
@@ -154,7 +158,7 @@ public:
 // The sink of a screen movie: "Receive_PopulateDropDownListEx" (id, title, per item its text
 // and enabled flag), "Receive_SetDropDownSelection" (id, index), "Receive_SetSliderName",
 // "Receive_SetSliderPosition"; a drop-down's selected text also goes to the movie's text clip
-// "/dropdown_<id>/value" when it has one. The movie is looked up by `find` at each call.
+// "/dropdown_<id>/label" when it has one. The movie is looked up by `find` at each call.
 class OptionsMovieSink : public OptionsControlSink
 {
 public:
@@ -228,6 +232,9 @@ public:
     static void SetProfileFlag(const char* key, bool value);
 
     // ---- The profile flags the screen shows
+    // Reads both from the current profile's "live" table (remember false, badges true when
+    // absent or without a profile).
+    void LoadProfileFlags();
     void SetRememberRaceSelection(bool on) { m_rememberRace = on; }
     void SetAllowCustomBadges(bool on) { m_customBadges = on; }
 
