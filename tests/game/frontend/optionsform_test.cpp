@@ -155,6 +155,8 @@ protected:
             "step { frame = 40, click = 'options_form:/preset_2' }\n"
             "step { frame = 41, expect = 'Receive_SetDropDownSelection', movie = "
             "'options_form', args = { '7', '2' } }\n"
+            "step { frame = 41, expect = 'Receive_SetText', movie = 'options_form', args = { "
+            "'/dropdown_7/label' } }\n"
             "step { frame = 50, click = 'options_form:/shadows_0' }\n"
             "step { frame = 51, expect = 'Receive_SetDropDownSelection', movie = "
             "'options_form', args = { '7', '4' } }\n" +
