@@ -11,11 +11,17 @@
 #include <map>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/filesystem/filepath.h"
+#include "engine/localizer/localizer.h"
 #include "engine/util/dictionary.h"
 #include "engine/util/systemconfig.h"
+#include "game/game/src/app/gameinfo/gameinfo.h"
+#include "game/gameengine/scenarioinfo.h"
+#include "game/gamemod/mod/modsetup.h"
+#include "support/tracecapture.h"
 
 namespace
 {
@@ -574,3 +580,130 @@ TEST(OptionsEventTextTest, IntegerPairs)
     EXPECT_FALSE(ParseOptionsIntPair(nullptr, a, b));
 }
 }  // namespace
+
+// ---- The performance test
+
+namespace
+{
+bool RaceOfIndex(int32_t index, uint8_t& id, std::string& name)
+{
+    if (index < 0 || index > 1)
+    {
+        return false;
+    }
+    id = static_cast<uint8_t>(10 + index);
+    name = index == 0 ? "ordovar" : "vendrake";
+    return true;
+}
+
+bool IsGuidText(const std::string& text)
+{
+    if (text.size() != 36)
+    {
+        return false;
+    }
+    for (size_t i = 0; i < text.size(); ++i)
+    {
+        const bool dash = i == 8 || i == 13 || i == 18 || i == 23;
+        const char c = text[i];
+        if (dash != (c == '-') || (!dash && !((c >= '0' && c <= '9') || (c >= 'A' && c <= 'F'))))
+        {
+            return false;
+        }
+    }
+    return text[14] == '4' && std::string_view("89AB").find(text[19]) != std::string_view::npos;
+}
+
+class PerformanceTestGameInfoTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        std::string error;
+        ASSERT_TRUE(
+            Localizer::ResLoad(std::string(AFL2_SAMPLE_DATA) + "/../Locale/english", &error))
+            << error;
+    }
+    void TearDown() override { Localizer::ResUnload(); }
+};
+}  // namespace
+
+TEST_F(PerformanceTestGameInfoTest, SlotsTeamsAndRacesOfTheTest)
+{
+    const struct
+    {
+        int32_t maxPlayers;
+        std::vector<uint32_t> teams;  // empty: refused
+    } cases[] = {
+        {6, {0, 0, 0, 1, 1, 1}},
+        {4, {0, 0, 1, 1}},
+        {5, {0, 0, 0, 1, 1}},
+        {2, {0, 1}},
+        {8, {0, 0, 0, 1, 1, 1}},  // no more slots than the entry has races
+        {0, {}},
+    };
+    PerformanceTestEntry entry;
+    entry.scenario = "perf_map";
+    entry.seed = 4711;
+    entry.races = {0, 1, 0, 1, 7, 1};
+    for (const auto& c : cases)
+    {
+        ScenarioInfo scenario;
+        scenario.SetPath("data:maps/perf_map.sgb");
+        scenario.SetMaxPlayers(c.maxPlayers);
+        scenario.SetName(u"A performance test map with a name longer than a match name may be");
+        GameInfo info;
+        const bool built =
+            BuildPerformanceTestGameInfo(info, scenario, entry, u"Tester", &RaceOfIndex);
+        ASSERT_EQ(built, !c.teams.empty()) << c.maxPlayers;
+        if (!built)
+        {
+            EXPECT_EQ(info.GetPlayerCount(), 0u);
+            continue;
+        }
+        ASSERT_EQ(info.GetPlayerCount(), c.teams.size()) << c.maxPlayers;
+        EXPECT_EQ(info.GetGameType(), GT_SINGLEPLAYER_SKIRMISH);
+        EXPECT_EQ(info.GetRandomSeed(), 4711u);
+        EXPECT_TRUE(info.GetPerfTestMode());
+        EXPECT_EQ(info.GetSessionName().size(), GameInfo::kMaxSessionNameLength);
+        EXPECT_TRUE(IsGuidText(info.GetGuid())) << info.GetGuid();
+        for (size_t i = 0; i < c.teams.size(); ++i)
+        {
+            const GameInfo::PlayerInfo& player = info.GetPlayer(i);
+            EXPECT_EQ(player.team, c.teams[i]) << c.maxPlayers << " slot " << i;
+            EXPECT_EQ(player.kind, i == 0 ? GameInfo::LocalHuman : GameInfo::LocalComputer);
+            const std::u16string name =
+                i == 0 ? u"Tester" : u"Computer " + std::u16string(1, u'0' + i);
+            EXPECT_EQ(player.name, name) << c.maxPlayers << " slot " << i;
+            if (entry.races[i] <= 1)
+            {
+                EXPECT_EQ(player.raceId, 10 + entry.races[i]);
+                EXPECT_EQ(player.raceName, entry.races[i] == 0 ? "ordovar" : "vendrake");
+            }
+            else
+            {
+                // An index the mod does not have leaves the slot's race unset.
+                EXPECT_EQ(player.raceId, ModSetup::kUnknownRace);
+            }
+        }
+    }
+}
+
+TEST(MatchGuidTest, NewGuidsAreVersionFourTextsAndDiffer)
+{
+    const std::string first = GameInfo::NewGuidText();
+    const std::string second = GameInfo::NewGuidText();
+    EXPECT_TRUE(IsGuidText(first)) << first;
+    EXPECT_TRUE(IsGuidText(second)) << second;
+    EXPECT_NE(first, second);
+}
+
+TEST_F(OptionsSettingsTest, APerformanceTestWithoutItsScenarioStartsNothing)
+{
+    testsupport::TraceCapture traces;
+    OptionsSettings settings(m_sink, Machine());
+    EXPECT_FALSE(settings.StartPerformanceTest());
+    EXPECT_EQ(traces.Count("Couldn't find scenario for performance test!"), 1u);
+    EXPECT_EQ(m_sink.sounds, std::vector<int32_t>{2});
+    EXPECT_FALSE(SettingsFileWritten());
+}

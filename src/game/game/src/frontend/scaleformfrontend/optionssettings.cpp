@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstdlib>
 #include <string>
 #include <system_error>
 
@@ -15,11 +16,18 @@
 #include "engine/util/systemconfig.h"
 #include "game/game/src/app/appconfig.h"
 #include "game/game/src/app/appdisplay.h"
+#include "game/game/src/app/gameapp.h"
+#include "game/game/src/app/gameinfo/gameinfo.h"
 #include "game/game/src/app/init/appinit.h"
 #include "game/game/src/app/profile/playerprofile.h"
 #include "game/game/src/app/profile/playerprofileman.h"
 #include "game/game/src/frontend/scaleformfrontend/baseform.h"
 #include "game/game/src/frontend/scaleformfrontend/frontendsounds.h"
+#include "game/gameengine/scenarioinfo.h"
+#include "game/gameengine/worldmanager.h"
+#include "game/gamemod/mod/modsetup.h"
+#include "game/gamemod/simulation/propertybags/bagqueries.h"
+#include "game/gamemod/simulation/propertybags/uiinfo.h"
 #include "game/scaleform/sfcalls.h"
 #include "game/scaleform/sfmovie.h"
 #include "kits/gfx/gfx.h"
@@ -240,6 +248,54 @@ bool ParseOptionsIntPair(const char* text, int32_t& first, int32_t& second)
     }
     first = a;
     second = b;
+    return true;
+}
+
+// ---- The performance test
+
+bool BuildPerformanceTestGameInfo(GameInfo& gameInfo, const ScenarioInfo& scenario,
+                                  const PerformanceTestEntry& entry, std::u16string_view playerName,
+                                  const PerformanceRaceLookup& raceOf)
+{
+    gameInfo.Reset();
+    const int32_t maxPlayers =
+        std::min<int32_t>(scenario.GetMaxPlayers(), static_cast<int32_t>(entry.races.size()));
+    if (maxPlayers <= 0 || !gameInfo.SetPlayerCount(static_cast<size_t>(maxPlayers)))
+    {
+        gameInfo.Reset();
+        return false;
+    }
+    gameInfo.SetGameType(GT_SINGLEPLAYER_SKIRMISH);
+    gameInfo.SetScenario(scenario);
+    const std::u16string& name = scenario.GetName();
+    gameInfo.SetSessionName(std::u16string_view(name).substr(0, GameInfo::kMaxSessionNameLength));
+    gameInfo.SetGuid(GameInfo::NewGuidText().c_str());
+    gameInfo.SetRandomSeed(static_cast<uint32_t>(entry.seed));
+    gameInfo.SetPerfTestMode(true);
+    for (int32_t i = 0; i < maxPlayers; ++i)
+    {
+        const auto slot = static_cast<size_t>(i);
+        gameInfo.ResetPlayer(slot, i == 0 ? GameInfo::LocalHuman : GameInfo::LocalComputer);
+        GameInfo::PlayerInfo& player = gameInfo.GetPlayer(slot);
+        player.ready = true;
+        uint8_t raceId = ModSetup::kUnknownRace;
+        std::string raceName;
+        if (raceOf && raceOf(entry.races[slot], raceId, raceName))
+        {
+            player.raceId = raceId;
+            player.raceName = raceName.substr(0, GameInfo::kMaxRaceNameLength);
+        }
+        if (i == 0)
+        {
+            player.name = playerName.empty() ? u"Local Human" : std::u16string(playerName);
+            player.team = 0;
+            continue;
+        }
+        LocString text;
+        Localizer::FormatText(text, 1500u, i);
+        player.name = text.GetText();
+        player.team = 2 * i >= maxPlayers ? 1u : 0u;
+    }
     return true;
 }
 
@@ -688,6 +744,57 @@ void OptionsSettings::ApplyWithWarnings(const ConfirmDelegate& confirm,
         return;
     }
     modelQualityStep();
+}
+
+bool OptionsSettings::StartPerformanceTest()
+{
+    m_sink.PlaySound(2);
+    const ModTuning::UIInfo* tuning = GetUITuningBag();
+    WorldManager* worlds = WorldManager::Instance();
+    GameApp* app = GameApp::Instance();
+    PerformanceTestEntry entry;
+    ScenarioInfo scenario;
+    if (tuning != nullptr && worlds != nullptr)
+    {
+        entry.scenario = tuning->performanceTestMap;
+        entry.seed = tuning->performanceTestSeed;
+        std::copy(tuning->perfTestRaces.begin(), tuning->perfTestRaces.end(), entry.races.begin());
+        if (!entry.scenario.empty())
+        {
+            scenario = worlds->FindScenarioInList(WorldManager::ScenarioList::PerformanceTest,
+                                                  entry.scenario);
+        }
+    }
+    if (scenario.GetFileName().empty() || app == nullptr)
+    {
+        dbTracef("Couldn't find scenario for performance test!");
+        return false;
+    }
+    const PlayerProfileMan* profiles = PlayerProfileMan::Instance();
+    const PlayerProfile* profile = profiles != nullptr ? profiles->GetCurrentProfile() : nullptr;
+    const ModSetup* setup = ModSetup::Instance();
+    const auto raceOf = [setup](int32_t index, uint8_t& id, std::string& name)
+    {
+        if (setup == nullptr || index < 0 || static_cast<size_t>(index) >= setup->GetRaceCount())
+        {
+            return false;
+        }
+        id = setup->GetRaceIDAt(static_cast<size_t>(index));
+        name = setup->GetRaceName(id);
+        return !name.empty();
+    };
+    if (!BuildPerformanceTestGameInfo(app->GetGameInfo(), scenario, entry,
+                                      profile != nullptr ? profile->GetName() : u"", raceOf))
+    {
+        dbTracef("Couldn't find scenario for performance test!");
+        return false;
+    }
+    // The C library's generator follows the test's seed too (effects that draw from it).
+    std::srand(static_cast<unsigned>(entry.seed));
+    ApplyOptionControls();
+    AppDisplay::SetUpDisplay(true);
+    app->RequestGameStart();
+    return true;
 }
 
 void OptionsSettings::RevertScreenMode()

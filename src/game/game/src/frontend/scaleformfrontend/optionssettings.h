@@ -22,6 +22,8 @@
 #include "engine/prismel/devicetypes.h"
 #include "game/game/src/frontend/scaleformfrontend/hardwareclassification.h"
 
+class GameInfo;
+class ScenarioInfo;
 class SFMovie;
 
 // ---- The control table
@@ -176,6 +178,28 @@ private:
     MovieFinder m_find;
 };
 
+// ---- The performance test
+
+// The tuning's performance-test entries: the scenario's file name, the random seed and the
+// race (an index into the mod's race list) of each slot.
+struct PerformanceTestEntry
+{
+    std::string scenario;
+    int32_t seed = 0;
+    std::array<int32_t, 6> races{};
+};
+
+// Fills the match description of the performance test: a skirmish on the scenario with its
+// maximum players (at most 6, the entry's race count), named after the scenario (cut to the
+// session-name limit), a new GUID, the entry's seed; slot 0 the local human named
+// `playerName` on team 0, every other slot a computer named by text 1500 with its number, on
+// team 1 from half the players on. `raceOf` gives a race index's id and name (empty name:
+// unknown). False, the description reset, for a scenario without players.
+using PerformanceRaceLookup = std::function<bool(int32_t index, uint8_t& id, std::string& name)>;
+bool BuildPerformanceTestGameInfo(GameInfo& gameInfo, const ScenarioInfo& scenario,
+                                  const PerformanceTestEntry& entry, std::u16string_view playerName,
+                                  const PerformanceRaceLookup& raceOf);
+
 // ---- The logic
 
 class OptionsSettings
@@ -224,6 +248,11 @@ public:
     // The confirmations before applying (the texture warning only on 32-bit Windows, the
     // model-quality warning 9099470), then `apply`.
     void ApplyWithWarnings(const ConfirmDelegate& confirm, const std::function<void()>& apply);
+    // Starts the performance test: finds the tuning's scenario among the performance-test
+    // scenarios (traced and false when it is not there), fills the application's match
+    // description, applies the controls, sets the render device up again from the settings
+    // and requests the game start.
+    bool StartPerformanceTest();
     // Back to "ScreenPrevWidth" x "ScreenPrevHeight" (1024 x 768 when either is unset):
     // "screendevice" in the configuration file and the screen size in the settings store.
     // The restart is the caller's.
