@@ -16,6 +16,7 @@
 
 #include "engine/filesystem/filepath.h"
 #include "engine/localizer/localizer.h"
+#include "engine/platform/options.h"
 #include "engine/util/dictionary.h"
 #include "engine/util/systemconfig.h"
 #include "game/game/src/app/gameinfo/gameinfo.h"
@@ -204,6 +205,35 @@ TEST(OptionsHardwareSummaryTest, SummaryValuesInTheirOrder)
 TEST(OptionsHardwareSummaryTest, ThisProcessHasNoAddressSpaceLimit)
 {
     EXPECT_FALSE(MachineFigures{}.addressSpaceLimited);
+}
+
+// "disable32bitcheck" lifts the address-space limit where there is one.
+TEST(OptionsHardwareSummaryTest, TheSwitchLiftsALimitedAddressSpace)
+{
+    MachineFigures figures;
+    figures.physicalProcessors = 4;
+    figures.physicalMemoryMB = 4096;
+    figures.addressSpaceLimited = true;
+    figures.addressSpaceMB = 2100;
+    figures.videoMemoryMappedWell = false;  // 2100 - 512: class 0
+    pm::DeviceCaps caps;
+    caps.videoMemoryMB = 512;
+    caps.capabilityLevelB = 3;
+    const struct
+    {
+        std::vector<const char*> arguments;
+        int32_t memory;
+        int32_t video;
+    } cases[] = {{{"afl2"}, 0, 0}, {{"afl2", "-disable32bitcheck"}, 3, 2}};
+    for (const auto& c : cases)
+    {
+        Plat::Options::SetCommandLine(static_cast<int>(c.arguments.size()), c.arguments.data());
+        const HardwareTiers tiers = ComputeHardwareTiersOf(caps, figures);
+        EXPECT_EQ(tiers.memory, c.memory) << c.arguments.size();
+        EXPECT_EQ(tiers.video, c.video) << c.arguments.size();
+    }
+    const char* plain[] = {"afl2"};
+    Plat::Options::SetCommandLine(1, plain);
 }
 
 // ---- The display modes
