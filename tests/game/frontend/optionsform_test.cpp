@@ -240,3 +240,29 @@ TEST_F(OptionsFormClickTest, AcceptAsksAboutModelQualityThenWrites)
     }
 }
 }  // namespace
+
+namespace
+{
+// Leaving the screen while the question is open closes it: no answer can reach the form.
+TEST_F(OptionsFormClickTest, LeavingWithTheQuestionOpenClosesIt)
+{
+    UIDriver driver = PresetTwoThenShadowsOff(
+        "step { frame = 60, click = 'options_form:/button_accept' }\n"
+        "step { frame = 61, click = 'options_form:/button_accept' }\n");
+    for (int32_t i = 0; i < 200 && !driver.IsDone() && !driver.HasFailed(); ++i)
+    {
+        RunFrames(driver, 1);
+    }
+    RunFrames(driver, 2);
+    ASSERT_FALSE(driver.HasFailed()) << driver.GetError();
+    ASSERT_EQ(m_boxes->GetBoxCount(), 1u);  // one question however often accept is clicked
+    TransitionBackToScreen(MainMenuForm::kFormId, nullptr);
+    UIDriver rest = Driver("step { frame = 1, wait = 'ui/movies/front_end/main_menu' }\n");
+    RunFrames(rest, 60);
+    ASSERT_FALSE(rest.HasFailed()) << rest.GetError();
+    EXPECT_EQ(m_forms->FindForm(OptionsForm::kFormId), nullptr);
+    EXPECT_FALSE(m_boxes->HasMessageBoxes());
+    EXPECT_TRUE(SettingsUnchanged());
+    EXPECT_FALSE(std::filesystem::exists(m_folder / "configuration.lua"));
+}
+}  // namespace

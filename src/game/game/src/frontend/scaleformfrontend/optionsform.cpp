@@ -6,9 +6,9 @@
 #include <system_error>
 
 #include "engine/localizer/localizer.h"
+#include "game/game/src/frontend/scaleformfrontend/femessageboxmanager.h"
 #include "game/game/src/frontend/scaleformfrontend/optionssettings.h"
 #include "game/game/src/frontend/scaleformfrontend/transitioncontrolform.h"
-#include "game/gamemodui/panels/messageboxmanager.h"
 
 namespace
 {
@@ -40,7 +40,17 @@ void OptionsForm::Initialize(const ChildRequest& /*request*/)
 
 void OptionsForm::OnUnload()
 {
+    // An open question goes with the screen: its answer must not reach a form that is gone.
     m_confirmed = nullptr;
+    if (m_confirmBoxId >= 0)
+    {
+        FEMessageBoxManager* boxes = FEMessageBoxManager::GetFrontEndMessageBoxManager();
+        if (boxes != nullptr && boxes->FindBox(m_confirmBoxId) != nullptr)
+        {
+            boxes->DeactivateMessageBox(m_confirmBoxId);
+        }
+        m_confirmBoxId = -1;
+    }
     m_screen.Release();
 }
 
@@ -55,15 +65,19 @@ void OptionsForm::OnClickAccept(const char* /*args*/)
     {
         return;
     }
-    const auto confirm = [this](int32_t textId, std::function<void()> confirmed)
+    FEMessageBoxManager* boxes = FEMessageBoxManager::GetFrontEndMessageBoxManager();
+    if (m_confirmBoxId >= 0 && boxes != nullptr && boxes->FindBox(m_confirmBoxId) != nullptr)
     {
-        MessageBoxManager* boxes = MessageBoxManager::GetFrontEnd();
+        return;  // asked already
+    }
+    const auto confirm = [this, boxes](int32_t textId, std::function<void()> confirmed)
+    {
         if (boxes == nullptr)
         {
-            return;  // no box to ask with: nothing is applied
+            return;  // nobody can be asked: nothing is applied
         }
         m_confirmed = std::move(confirmed);
-        boxes->CreateMessageBox(
+        m_confirmBoxId = boxes->CreateMessageBox(
             LocString::EmptyString(), Localizer::GetString(static_cast<uint32_t>(textId)),
             kConfirmKind, kDeclineKind,
             fastdelegate::MakeDelegate(this, &OptionsForm::OnConfirmAnswer), nullptr);
@@ -78,6 +92,7 @@ void OptionsForm::OnClickAccept(const char* /*args*/)
 
 void OptionsForm::OnConfirmAnswer(int32_t /*boxId*/, int32_t buttonKind)
 {
+    m_confirmBoxId = -1;  // the box closes after its answer
     std::function<void()> confirmed = std::move(m_confirmed);
     m_confirmed = nullptr;
     if (buttonKind == kConfirmKind && confirmed)

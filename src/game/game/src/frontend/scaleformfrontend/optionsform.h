@@ -51,4 +51,5 @@ private:
     std::unique_ptr<OptionsMovieSink> m_sink;
     std::unique_ptr<OptionsSettings> m_settings;
     std::function<void()> m_confirmed;  // what a confirmation of the open box runs
+    int32_t m_confirmBoxId = -1;        // the open question, -1 for none
 };
