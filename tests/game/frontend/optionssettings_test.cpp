@@ -20,6 +20,8 @@
 #include "engine/util/dictionary.h"
 #include "engine/util/systemconfig.h"
 #include "game/game/src/app/gameinfo/gameinfo.h"
+#include "game/game/src/app/profile/playerprofile.h"
+#include "game/game/src/app/profile/playerprofileman.h"
 #include "game/gameengine/scenarioinfo.h"
 #include "game/gamemod/mod/modsetup.h"
 #include "support/tracecapture.h"
@@ -736,4 +738,45 @@ TEST_F(OptionsSettingsTest, APerformanceTestWithoutItsScenarioStartsNothing)
     EXPECT_EQ(traces.Count("Couldn't find scenario for performance test!"), 1u);
     EXPECT_EQ(m_sink.sounds, std::vector<int32_t>{2});
     EXPECT_FALSE(SettingsFileWritten());
+}
+
+// The two profile flags: read with their defaults, written into the profile's "live" table
+// by applying, kept through a save and a load; nothing without a profile.
+TEST_F(OptionsSettingsTest, ProfileFlagsGoToTheLiveTable)
+{
+    OptionsSettings::SetProfileFlag("RememberRaceSelection", true);  // no profile: nothing
+    ASSERT_TRUE(PlayerProfileMan::Create(m_folder.string() + "/"));
+    PlayerProfileMan& profiles = *PlayerProfileMan::Instance();
+    profiles.AddProfile(u"Lyra");
+    ASSERT_TRUE(profiles.SetCurrentProfile(u"Lyra"));
+    bool flag = false;
+    EXPECT_FALSE(profiles.GetCurrentProfile()->GetBool("live", "RememberRaceSelection", flag));
+
+    OptionsSettings settings(m_sink, Machine());
+    settings.LoadProfileFlags();
+    settings.PopulateOptionControls();
+    settings.SetRememberRaceSelection(true);
+    settings.SetAllowCustomBadges(false);
+    ASSERT_TRUE(settings.ApplyOptionControls());
+    ASSERT_TRUE(profiles.SetCurrentProfile(u"Lyra"));  // saves, then loads again
+    const struct
+    {
+        const char* key;
+        bool value;
+    } cases[] = {{"RememberRaceSelection", true}, {"AllowCustomBadges", false}};
+    for (const auto& c : cases)
+    {
+        bool value = !c.value;
+        EXPECT_TRUE(profiles.GetCurrentProfile()->GetBool("live", c.key, value)) << c.key;
+        EXPECT_EQ(value, c.value) << c.key;
+    }
+    OptionsSettings again(m_sink, Machine());
+    again.SetRememberRaceSelection(false);
+    again.LoadProfileFlags();
+    again.PopulateOptionControls();
+    profiles.GetCurrentProfile()->SetBool("live", "RememberRaceSelection", false);
+    ASSERT_TRUE(again.ApplyOptionControls());  // writes back what it read: true, false
+    EXPECT_TRUE(profiles.GetCurrentProfile()->GetBool("live", "RememberRaceSelection", flag));
+    EXPECT_TRUE(flag);
+    PlayerProfileMan::Destroy();
 }
