@@ -278,6 +278,7 @@ TEST(OptionsDisplayModeTest, OrderedByWidthThenHeightLargestFirst)
                                         {800, 600, 32, 0x0F}};
     const std::vector<OptionsModeEntry> list = BuildDisplayModeList(modes);
     std::vector<std::pair<int32_t, int32_t>> sizes;
+    sizes.reserve(list.size());
     for (const OptionsModeEntry& entry : list)
     {
         sizes.emplace_back(entry.width, entry.height);

@@ -338,7 +338,7 @@ void OptionsMovieSink::SetSliderName(int32_t id, std::u16string_view caption)
 void OptionsMovieSink::SetSliderPosition(int32_t id, float position)
 {
     InvokeRoot(m_find(), "Receive_SetSliderPosition",
-               {GFxValue::MakeNumber(id), GFxValue::MakeNumber(position)});
+               {GFxValue::MakeNumber(id), GFxValue::MakeNumber(static_cast<double>(position))});
 }
 
 void OptionsMovieSink::PlaySound(int32_t index)
