@@ -149,7 +149,7 @@ public:
     virtual ~OptionsControlSink() = default;
     virtual void PopulateDropDown(int32_t id, std::u16string_view title,
                                   std::span<const OptionsListItem> items) = 0;
-    // Index -1: nothing selected.
+    // `text` is the selected entry's text.
     virtual void SelectDropDown(int32_t id, int32_t index, std::u16string_view text) = 0;
     virtual void SetSliderName(int32_t id, std::u16string_view caption) = 0;
     virtual void SetSliderPosition(int32_t id, float position) = 0;
@@ -193,8 +193,9 @@ struct PerformanceTestEntry
 // maximum players (at most 6, the entry's race count), named after the scenario (cut to the
 // session-name limit), a new GUID, the entry's seed; slot 0 the local human named
 // `playerName` on team 0, every other slot a computer named by text 1500 with its number, on
-// team 1 from half the players on. `raceOf` gives a race index's id and name (empty name:
-// unknown). False, the description reset, for a scenario without players.
+// team 1 from half the players on. `raceOf` gives a race index's id and name, false for an
+// index the mod lacks (the slot's race stays unset). False, the description reset, for a
+// scenario without players.
 using PerformanceRaceLookup = std::function<bool(int32_t index, uint8_t& id, std::string& name)>;
 bool BuildPerformanceTestGameInfo(GameInfo& gameInfo, const ScenarioInfo& scenario,
                                   const PerformanceTestEntry& entry, std::u16string_view playerName,
