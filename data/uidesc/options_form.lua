@@ -1,6 +1,9 @@
--- The options screen: its title and a back button that raises its click event on release.
--- `uidesc data/uidesc/options_form.lua
--- data/GameAssets/Data/UI/movies/front_end/options_form.uid` makes the description.
+-- The options screen: its title, the graphics preset drop-down with one button per preset,
+-- the shadows drop-down with one button per level, a button that lowers the graphics settings
+-- one step, and the accept and back buttons. Each button raises its click event on release;
+-- a drop-down's box shows its selected entry in its "/label". `uidesc
+-- data/uidesc/options_form.lua data/GameAssets/Data/UI/movies/front_end/options_form.uid`
+-- makes the description.
 panel = {
   name = "options_form",
   width = 1024,
@@ -10,8 +13,39 @@ panel = {
   widgets = {
     { path = "/title", kind = "text", x = 312, y = 120, w = 400, h = 64, size = 44,
       label = "Options" },
+    { path = "/graphics_preset_title", kind = "text", x = 112, y = 226, w = 260, h = 28,
+      size = 18, label = "Graphics preset" },
+    { path = "/dropdown_7", kind = "box", x = 392, y = 220, w = 240, h = 40,
+      colour = 0xFF1B3F66, label = "" },
+    { path = "/preset_0", kind = "button", x = 232, y = 270, w = 130, h = 40,
+      label = "Low", command = "OnSelectDropDownItem", args = "7;0" },
+    { path = "/preset_1", kind = "button", x = 372, y = 270, w = 130, h = 40,
+      label = "Medium", command = "OnSelectDropDownItem", args = "7;1" },
+    { path = "/preset_2", kind = "button", x = 512, y = 270, w = 130, h = 40,
+      label = "High", command = "OnSelectDropDownItem", args = "7;2" },
+    { path = "/preset_3", kind = "button", x = 652, y = 270, w = 130, h = 40,
+      label = "Ultra", command = "OnSelectDropDownItem", args = "7;3" },
+    { path = "/shadows_title", kind = "text", x = 112, y = 346, w = 260, h = 28, size = 18,
+      label = "Shadows" },
+    { path = "/dropdown_12", kind = "box", x = 392, y = 340, w = 240, h = 40,
+      colour = 0xFF1B3F66, label = "" },
+    { path = "/shadows_0", kind = "button", x = 232, y = 390, w = 130, h = 40,
+      label = "Off", command = "OnSelectDropDownItem", args = "12;0" },
+    { path = "/shadows_1", kind = "button", x = 372, y = 390, w = 130, h = 40,
+      label = "Low", command = "OnSelectDropDownItem", args = "12;1" },
+    { path = "/shadows_2", kind = "button", x = 512, y = 390, w = 130, h = 40,
+      label = "Medium", command = "OnSelectDropDownItem", args = "12;2" },
+    { path = "/shadows_3", kind = "button", x = 652, y = 390, w = 130, h = 40,
+      label = "High", command = "OnSelectDropDownItem", args = "12;3" },
+    { path = "/button_lower", kind = "button", x = 392, y = 460, w = 240, h = 48,
+      label = "Lower all", command = "OnPresetChanged", args = "lower" },
+    { path = "/button_accept", kind = "button", x = 392, y = 540, w = 240, h = 56,
+      label = "Accept", command = "OnClickAccept" },
     { path = "/button_back", kind = "button", x = 392, y = 620, w = 240, h = 56,
       label = "Back", command = "OnClickBack" },
   },
-  events = { "OnClickBack" },
+  calls = { "Receive_PopulateDropDownListEx", "Receive_SetDropDownSelection",
+            "Receive_SetSliderName", "Receive_SetSliderPosition" },
+  events = { "OnClickBack", "OnClickAccept", "OnSelectDropDownItem", "OnSliderPositionChanged",
+             "OnPresetChanged" },
 }

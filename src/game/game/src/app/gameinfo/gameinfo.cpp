@@ -1,7 +1,12 @@
 #include "game/game/src/app/gameinfo/gameinfo.h"
 
+#include <sys/random.h>
+
+#include <array>
+#include <cerrno>
 #include <cstdlib>
 #include <ctime>
+#include <random>
 
 #include "engine/debug/fatal.h"
 #include "engine/platform/options.h"
@@ -377,6 +382,45 @@ uint32_t GameInfo::PickRandomSeed()
 void GameInfo::SetSessionName(std::u16string_view name)
 {
     m_sessionName = name.substr(0, kMaxSessionNameLength);
+}
+
+std::string GameInfo::NewGuidText()
+{
+    std::array<uint8_t, 16> bytes{};
+    size_t filled = 0;
+    while (filled < bytes.size())
+    {
+        const ssize_t got = getrandom(bytes.data() + filled, bytes.size() - filled, 0);
+        if (got > 0)
+        {
+            filled += static_cast<size_t>(got);
+        }
+        else if (got < 0 && errno != EINTR)
+        {
+            // No entropy call (a very old kernel): the library's device instead.
+            std::random_device source;
+            for (uint8_t& byte : bytes)
+            {
+                byte = static_cast<uint8_t>(source());
+            }
+            break;
+        }
+    }
+    bytes[6] = static_cast<uint8_t>((bytes[6] & 0x0F) | 0x40);  // version 4
+    bytes[8] = static_cast<uint8_t>((bytes[8] & 0x3F) | 0x80);  // variant 1
+    static constexpr char kDigits[] = "0123456789ABCDEF";
+    std::string text;
+    text.reserve(36);
+    for (size_t i = 0; i < bytes.size(); ++i)
+    {
+        if (i == 4 || i == 6 || i == 8 || i == 10)
+        {
+            text.push_back('-');
+        }
+        text.push_back(kDigits[bytes[i] >> 4]);
+        text.push_back(kDigits[bytes[i] & 0xF]);
+    }
+    return text;
 }
 
 void GameInfo::SetGuid(const char* guid)

@@ -221,6 +221,9 @@ public:
     void SetRandomSeed(uint32_t seed) { m_randomSeed = seed; }
     const std::string& GetGuid() const { return m_guid; }
     void SetGuid(const char* guid);
+    // A new match GUID's text ("XXXXXXXX-XXXX-4XXX-YXXX-XXXXXXXXXXXX", version 4), of 16 bytes
+    // from the operating system's entropy (getrandom; never the simulation's stream).
+    static std::string NewGuidText();
     int32_t GetSyncCheckLevel() const { return m_syncCheckLevel; }
     void SetSyncCheckLevel(int32_t level) { m_syncCheckLevel = level; }
     bool GetRanked() const { return m_ranked; }

@@ -1,12 +1,10 @@
 #include "game/game/src/app/lua/setupscript.h"
 
-#include <array>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
 #include <memory>
 #include <optional>
-#include <random>
 #include <string>
 
 #include "engine/base/asciicase.h"
@@ -122,19 +120,6 @@ int32_t FindActiveMissionIndex(const CampaignState& state, const char* name)
     return -1;
 }
 
-// A fresh GUID's text, from the operating system's entropy (never the simulation's stream).
-std::string NewGuidText()
-{
-    std::random_device source;
-    std::array<uint32_t, 4> words{source(), source(), source(), source()};
-    words[1] = (words[1] & 0xFFFF0FFFu) | 0x00004000u;  // version 4
-    words[2] = (words[2] & 0x3FFFFFFFu) | 0x80000000u;  // variant 1
-    char text[40];
-    std::snprintf(text, sizeof(text), "%08X-%04X-%04X-%04X-%04X%08X", words[0], words[1] >> 16,
-                  words[1] & 0xFFFFu, words[2] >> 16, words[2] & 0xFFFFu, words[3]);
-    return text;
-}
-
 uint64_t LocalUserId()
 {
     Net::NetworkManager* network = Net::NetworkManager::Instance();
@@ -176,7 +161,7 @@ bool BuildCampaignGameInfo(GameInfo& gameInfo, const ScenarioInfo& scenario)
     }
     const std::u16string& name = scenario.GetName();
     gameInfo.SetSessionName(std::u16string_view(name).substr(0, kCampaignSessionNameLength));
-    gameInfo.SetGuid(NewGuidText().c_str());
+    gameInfo.SetGuid(GameInfo::NewGuidText().c_str());
     gameInfo.PickRandomSeed();
     gameInfo.SetSyncCheckLevel(2);
     const PlayerProfileMan* profiles = PlayerProfileMan::Instance();

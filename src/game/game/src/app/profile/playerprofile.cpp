@@ -99,6 +99,21 @@ bool PlayerProfile::GetString(const char* table, const char* key, std::string& o
     return found;
 }
 
+void PlayerProfile::SetBool(const char* table, const char* key, bool value)
+{
+    const bool entered = Enter(table);
+    m_settings->SetBoolean(key, value);
+    Leave(entered);
+}
+
+bool PlayerProfile::GetBool(const char* table, const char* key, bool& out)
+{
+    const bool entered = Enter(table);
+    const bool found = m_settings->GetBoolean(key, out);
+    Leave(entered);
+    return found;
+}
+
 bool PlayerProfile::HasKey(const char* table, const char* key)
 {
     const bool entered = Enter(table);

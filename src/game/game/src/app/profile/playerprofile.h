@@ -37,6 +37,9 @@ public:
     void SetFloat(const char* table, const char* key, float value);
     void SetString(const char* table, const char* key, std::string_view text);
     bool GetString(const char* table, const char* key, std::string& out);
+    // A boolean field; GetBool answers false (out unchanged) when the key holds no boolean.
+    void SetBool(const char* table, const char* key, bool value);
+    bool GetBool(const char* table, const char* key, bool& out);
     // Whether the key holds a value, and the number of string and number keys of a table.
     bool HasKey(const char* table, const char* key);
     size_t CountKeys(const char* table);

@@ -1,6 +1,7 @@
 #include "game/game/src/frontend/scaleformfrontend/hardwareclassification.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <optional>
 
 #include "engine/platform/system.h"
@@ -10,18 +11,17 @@ namespace
 {
 std::optional<HardwareTiers> g_tiers;
 
-int32_t ProcessorTier()
+int32_t ProcessorTier(const MachineFigures& figures)
 {
-    const int physical = Plat::GetPhysicalProcessorCount();
-    if (physical > 3)
+    if (figures.physicalProcessors > 3)
     {
         return 3;
     }
-    if (physical >= 2)
+    if (figures.physicalProcessors >= 2)
     {
         return 2;
     }
-    return Plat::GetLogicalProcessorCount() > 1 ? 1 : 0;
+    return figures.logicalProcessors > 1 ? 1 : 0;
 }
 }  // namespace
 
@@ -37,32 +37,49 @@ int32_t TierOf(int64_t figure, const std::array<int64_t, 4>& thresholds)
     return 0;
 }
 
-HardwareTiers ComputeHardwareTiers(const pm::DeviceCaps& caps)
+MachineFigures GetMachineFigures()
+{
+    MachineFigures figures;
+    figures.physicalProcessors = Plat::GetPhysicalProcessorCount();
+    figures.logicalProcessors = Plat::GetLogicalProcessorCount();
+    figures.physicalMemoryMB =
+        static_cast<int64_t>(Plat::System::GetPhysicalMemoryTotalAligned16());
+    figures.addressSpaceMB = static_cast<int64_t>(
+        std::min<uint64_t>(Plat::System::GetVirtualAddressSpaceTotal(), INT64_MAX));
+    figures.videoMemoryMappedWell = Plat::System::InWindowsWithGoodVideoMemoryMapping();
+    return figures;
+}
+
+HardwareTiers ComputeHardwareTiersOf(const pm::DeviceCaps& caps, const MachineFigures& figures)
 {
     HardwareTiers tiers;
-    tiers.processor = ProcessorTier();
+    tiers.processor = ProcessorTier(figures);
     tiers.capabilityA = caps.capabilityLevelA;
     tiers.capabilityB = caps.capabilityLevelB;
     tiers.video =
         std::min(caps.capabilityLevelB, TierOf(caps.videoMemoryMB, {128, 256, 500, 1000}));
-    tiers.memory = TierOf(static_cast<int64_t>(Plat::System::GetPhysicalMemoryTotalAligned16()),
-                          {1000, 1500, 2000, 2000});
-    int64_t addressSpace = static_cast<int64_t>(Plat::System::GetVirtualAddressSpaceTotal());
-    if (!Plat::System::InWindowsWithGoodVideoMemoryMapping())
+    tiers.memory = TierOf(figures.physicalMemoryMB, {1000, 1500, 2000, 2000});
+    if (figures.addressSpaceLimited && !AppSwitches::Exist("disable32bitcheck"))
     {
-        addressSpace -= caps.videoMemoryMB;
-    }
-    const int32_t addressTier = TierOf(addressSpace, {2000, 2000, 2000, 2500});
-    if (!AppSwitches::Exist("disable32bitcheck"))
-    {
+        int64_t addressSpace = figures.addressSpaceMB;
+        if (!figures.videoMemoryMappedWell)
+        {
+            addressSpace -= caps.videoMemoryMB;
+        }
+        const int32_t addressTier = TierOf(addressSpace, {2000, 2000, 2000, 2500});
         tiers.video = std::min(tiers.video, addressTier);
         tiers.memory = std::min(tiers.memory, addressTier);
     }
     tiers.videoOrCapabilityB = std::min(tiers.video, tiers.capabilityB);
     tiers.videoOrMemory = std::min(tiers.video, tiers.memory);
     tiers.overall = std::min({tiers.memory, tiers.processor, tiers.videoOrCapabilityB});
-    g_tiers = tiers;
     return tiers;
+}
+
+HardwareTiers ComputeHardwareTiers(const pm::DeviceCaps& caps)
+{
+    g_tiers = ComputeHardwareTiersOf(caps, GetMachineFigures());
+    return *g_tiers;
 }
 
 const HardwareTiers& ClassifyHardware(const pm::DeviceCaps& caps)

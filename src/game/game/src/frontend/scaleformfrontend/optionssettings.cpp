@@ -1,0 +1,871 @@
+#include "game/game/src/frontend/scaleformfrontend/optionssettings.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cstdlib>
+#include <string>
+#include <system_error>
+
+#include "engine/base/asciicase.h"
+#include "engine/debug/trace.h"
+#include "engine/filesystem/filepath.h"
+#include "engine/localizer/localizer.h"
+#include "engine/prismel/device.h"
+#include "engine/util/configfile.h"
+#include "engine/util/dictionary.h"
+#include "engine/util/systemconfig.h"
+#include "game/game/src/app/appconfig.h"
+#include "game/game/src/app/appdisplay.h"
+#include "game/game/src/app/gameapp.h"
+#include "game/game/src/app/gameinfo/gameinfo.h"
+#include "game/game/src/app/init/appinit.h"
+#include "game/game/src/app/profile/playerprofile.h"
+#include "game/game/src/app/profile/playerprofileman.h"
+#include "game/game/src/frontend/scaleformfrontend/baseform.h"
+#include "game/game/src/frontend/scaleformfrontend/frontendsounds.h"
+#include "game/gameengine/scenarioinfo.h"
+#include "game/gameengine/worldmanager.h"
+#include "game/gamemod/mod/modsetup.h"
+#include "game/gamemod/simulation/propertybags/bagqueries.h"
+#include "game/gamemod/simulation/propertybags/uiinfo.h"
+#include "game/scaleform/sfcalls.h"
+#include "game/scaleform/sfmovie.h"
+#include "kits/gfx/gfx.h"
+
+namespace
+{
+using OptionsTable::kCustomValue;
+
+constexpr OptionChoice kOffOn[] = {{2901, 0}, {2900, 1}};
+constexpr OptionChoice kSpeakers[] = {{9109874, 0}, {9108895, 1}};
+constexpr OptionChoice kVoices[] = {{2920, 32}, {2918, 64}, {2916, 96}, {2915, 128}};
+constexpr OptionChoice kFrequency[] = {{2914, 22050}, {2913, 44100}};
+constexpr OptionChoice kReverb[] = {{2933, 0}, {2932, 2}};
+constexpr OptionChoice kLowMediumHigh[] = {{2905, 0}, {2904, 1}, {2903, 2}};
+constexpr OptionChoice kLowHigh[] = {{2905, 0}, {2903, 1}};
+constexpr OptionChoice kFourLevels[] = {{2905, 0}, {2904, 1}, {2903, 2}, {2902, 3}};
+constexpr OptionChoice kOffAndThreeLevels[] = {{2901, 0}, {2905, 1}, {2904, 2}, {2903, 3}};
+constexpr OptionChoice kGraphicsPresets[] = {
+    {2905, 0}, {2904, 1}, {2903, 2}, {2902, 3}, {2912, kCustomValue}};
+constexpr OptionChoice kSoundPresets[] = {
+    {2905, 0}, {2904, 1}, {2903, 2}, {2902, 3}, {2937, kCustomValue}};
+
+const OptionDropDownSpec kSettingDropDowns[] = {
+    {0, "SquadControl", kOffOn, 701027},           {1, "StickySelection", kOffOn, 701025},
+    {2, "SquadEventCues", kOffOn, 701023},         {3, "PushToTalk", kOffOn, 9113152},
+    {4, "AdvancedSubSelection", kOffOn, 9113154},  {5, "GridKeys", kOffOn, 9154577},
+    {21, "SoundSpeakerConfig", kSpeakers, 701000}, {23, "SoundVoices", kVoices, 701021},
+    {24, "SoundFrequency", kFrequency, 701029},    {25, "envReverbChannels", kReverb, 9141998},
+};
+
+const OptionSliderSpec kSliders[] = {
+    {0, "CameraPanSpeed", 0, 255, 128, 701026}, {1, "ScreenGamma", 0, 13, 3, 701015},
+    {2, "MasterVolume", 0, 255, 255, 701002},   {3, "MusicVolume", 0, 255, 192, 701004},
+    {4, "SpeechVolume", 0, 255, 255, 701003},   {5, "SfxVolume", 0, 255, 255, 701005},
+};
+
+const GraphicsSettingSpec kGraphics[] = {
+    {0, "ShaderQuality", 8, 701083, kLowMediumHigh, {0, 1, 2, 2}},
+    {1, "ModelQuality", 9, 701085, kLowHigh, {0, 0, 1, 1}},
+    {2, "AntiAliasing", 10, 701007, kOffOn, {0, 0, 1, 1}},
+    {3, "TextureDetail", 11, 701016, kFourLevels, {0, 1, 2, 3}},
+    {4, "Shadows", 12, 701018, kOffAndThreeLevels, {0, 1, 2, 3}},
+    {5, "Reflections", 13, 701019, kLowHigh, {0, 0, 1, 1}},
+    {6, "PostProcessing", 14, 701009, kLowMediumHigh, {0, 1, 1, 2}},
+    {7, "Physics", 15, 701008, kOffOn, {0, 1, 1, 1}},
+    {8, "TerrainDetail", 16, 701012, kLowMediumHigh, {0, 1, 2, 2}},
+    {9, "EffectsFidelity", 17, 701017, kFourLevels, {0, 1, 2, 3}},
+    {10, "EffectsDensity", 18, 701014, kFourLevels, {0, 1, 2, 3}},
+    {11, "RainDetail", 19, 9100596, kOffAndThreeLevels, {0, 1, 2, 3}},
+    {12, "SoftParticles", 20, 9110094, kOffOn, {0, 0, 1, 1}},
+};
+constexpr const char* kDynamicLighting = "DynamicLighting";
+
+const OptionDropDownSpec kGraphicsPresetSpec{OptionsTable::kGraphicsPresetDropDown, nullptr,
+                                             kGraphicsPresets, 9108523};
+const OptionDropDownSpec kSoundPresetSpec{OptionsTable::kSoundPresetDropDown, nullptr,
+                                          kSoundPresets, 701001};
+
+constexpr SoundPreset kSoundPresetValues[] = {
+    {22050, 32, 0}, {44100, 64, 0}, {44100, 96, 2}, {44100, 128, 2}};
+
+constexpr size_t kTextureDetailIndex = 3;
+constexpr size_t kModelQualityIndex = 1;
+
+Dictionary::Key KeyOf(const char* name)
+{
+    return Dictionary::Instance().GetKey(name);
+}
+
+int32_t StoredSetting(const char* name)
+{
+    return SystemConfig::IsInitialized() ? SystemConfig::Instance().GetSetting(KeyOf(name))
+                                         : SystemConfig::kUnset;
+}
+
+std::u16string Text(int32_t id)
+{
+    return Localizer::GetString(static_cast<uint32_t>(id)).GetText();
+}
+
+std::u16string ModeText(const OptionsModeEntry& mode)
+{
+    LocString text;
+    Localizer::FormatText(text, static_cast<uint32_t>(mode.textId), mode.width, mode.height);
+    return text.GetText();
+}
+
+// Calls a root function of the movie with the arguments; nothing without a view.
+void InvokeRoot(SFMovie* movie, const char* function, const std::vector<GFxValue>& args)
+{
+    if (movie == nullptr)
+    {
+        return;
+    }
+    GFxMovieView* view = movie->GetMovieView();
+    if (view == nullptr)
+    {
+        return;
+    }
+    GFxValue ignored;
+    view->Invoke(function, &ignored, args.data(), static_cast<uint32_t>(args.size()));
+    view->Release();
+}
+}  // namespace
+
+// ---- The table
+
+namespace OptionsTable
+{
+std::span<const OptionDropDownSpec> SettingDropDowns()
+{
+    return kSettingDropDowns;
+}
+
+std::span<const OptionSliderSpec> Sliders()
+{
+    return kSliders;
+}
+
+std::span<const GraphicsSettingSpec> GraphicsSettings()
+{
+    return kGraphics;
+}
+
+const OptionDropDownSpec& GraphicsPresetDropDown()
+{
+    return kGraphicsPresetSpec;
+}
+
+const OptionDropDownSpec& SoundPresetDropDown()
+{
+    return kSoundPresetSpec;
+}
+
+std::span<const SoundPreset> SoundPresets()
+{
+    return kSoundPresetValues;
+}
+}  // namespace OptionsTable
+
+// ---- Display modes
+
+std::vector<OptionsModeEntry> BuildDisplayModeList(std::span<const OptionsDisplayMode> modes)
+{
+    std::vector<OptionsDisplayMode> kept;
+    for (const OptionsDisplayMode& mode : modes)
+    {
+        if (mode.bitsPerPixel == 32 &&
+            (mode.capabilityBits & pm::kSurfaceFlagsAll) == pm::kSurfaceFlagsAll &&
+            mode.width >= 1024 && mode.height >= 720)
+        {
+            kept.push_back(mode);
+        }
+    }
+    std::stable_sort(kept.begin(), kept.end(),
+                     [](const OptionsDisplayMode& a, const OptionsDisplayMode& b)
+                     { return a.width != b.width ? a.width > b.width : a.height > b.height; });
+    std::vector<OptionsModeEntry> list;
+    list.reserve(kept.size());
+    for (const OptionsDisplayMode& mode : kept)
+    {
+        // width / height < 1.6, in integers: 5 x width < 8 x height.
+        const bool narrow = int64_t{5} * mode.width < int64_t{8} * mode.height;
+        list.push_back({mode.width, mode.height,
+                        narrow ? OptionsTable::kTextNarrowMode : OptionsTable::kTextWideMode});
+    }
+    return list;
+}
+
+std::vector<OptionsDisplayMode> DisplayModesOf(const pm::DeviceInfo& device)
+{
+    std::vector<OptionsDisplayMode> modes;
+    modes.reserve(device.modes.size());
+    for (const pm::DisplayMode& mode : device.modes)
+    {
+        modes.push_back({mode.width, mode.height, mode.bitsPerPixel, pm::kSurfaceFlagsAll});
+    }
+    return modes;
+}
+
+bool ParseOptionsIntPair(const char* text, int32_t& first, int32_t& second)
+{
+    if (text == nullptr)
+    {
+        return false;
+    }
+    const std::string_view all(text);
+    const size_t separator = all.find(';');
+    if (separator == std::string_view::npos)
+    {
+        return false;
+    }
+    const auto parse = [](std::string_view part, int32_t& out)
+    {
+        const auto isSpace = [](char c) { return c == ' ' || c == '\t'; };
+        while (!part.empty() && isSpace(part.front()))
+        {
+            part.remove_prefix(1);
+        }
+        while (!part.empty() && isSpace(part.back()))
+        {
+            part.remove_suffix(1);
+        }
+        int32_t value = 0;
+        const auto [end, error] = std::from_chars(part.data(), part.data() + part.size(), value);
+        if (error != std::errc() || end != part.data() + part.size() || part.empty())
+        {
+            return false;
+        }
+        out = value;
+        return true;
+    };
+    int32_t a = 0;
+    int32_t b = 0;
+    if (!parse(all.substr(0, separator), a) || !parse(all.substr(separator + 1), b))
+    {
+        return false;
+    }
+    first = a;
+    second = b;
+    return true;
+}
+
+// ---- The performance test
+
+bool BuildPerformanceTestGameInfo(GameInfo& gameInfo, const ScenarioInfo& scenario,
+                                  const PerformanceTestEntry& entry, std::u16string_view playerName,
+                                  const PerformanceRaceLookup& raceOf)
+{
+    gameInfo.Reset();
+    const int32_t maxPlayers =
+        std::min<int32_t>(scenario.GetMaxPlayers(), static_cast<int32_t>(entry.races.size()));
+    if (maxPlayers <= 0 || !gameInfo.SetPlayerCount(static_cast<size_t>(maxPlayers)))
+    {
+        gameInfo.Reset();
+        return false;
+    }
+    gameInfo.SetGameType(GT_SINGLEPLAYER_SKIRMISH);
+    gameInfo.SetScenario(scenario);
+    const std::u16string& name = scenario.GetName();
+    gameInfo.SetSessionName(std::u16string_view(name).substr(0, GameInfo::kMaxSessionNameLength));
+    gameInfo.SetGuid(GameInfo::NewGuidText().c_str());
+    gameInfo.SetRandomSeed(static_cast<uint32_t>(entry.seed));
+    gameInfo.SetPerfTestMode(true);
+    for (int32_t i = 0; i < maxPlayers; ++i)
+    {
+        const auto slot = static_cast<size_t>(i);
+        gameInfo.ResetPlayer(slot, i == 0 ? GameInfo::LocalHuman : GameInfo::LocalComputer);
+        GameInfo::PlayerInfo& player = gameInfo.GetPlayer(slot);
+        player.ready = true;
+        uint8_t raceId = ModSetup::kUnknownRace;
+        std::string raceName;
+        if (raceOf && raceOf(entry.races[slot], raceId, raceName))
+        {
+            player.raceId = raceId;
+            player.raceName = raceName.substr(0, GameInfo::kMaxRaceNameLength);
+        }
+        if (i == 0)
+        {
+            player.name = playerName.empty() ? u"Local Human" : std::u16string(playerName);
+            player.team = 0;
+            continue;
+        }
+        LocString text;
+        Localizer::FormatText(text, 1500u, i);
+        player.name = text.GetText();
+        player.team = 2 * i >= maxPlayers ? 1u : 0u;
+    }
+    return true;
+}
+
+// ---- The movie sink
+
+void OptionsMovieSink::PopulateDropDown(int32_t id, std::u16string_view title,
+                                        std::span<const OptionsListItem> items)
+{
+    const std::u16string titleCopy(title);
+    std::vector<GFxValue> args;
+    args.reserve(2 + 2 * items.size());
+    args.push_back(GFxValue::MakeNumber(id));
+    args.push_back(GFxValue::MakeStringW(titleCopy.c_str()));
+    for (const OptionsListItem& item : items)
+    {
+        args.push_back(GFxValue::MakeStringW(item.text.c_str()));
+        args.push_back(GFxValue::MakeBool(item.enabled));
+    }
+    InvokeRoot(m_find(), "Receive_PopulateDropDownListEx", args);
+}
+
+void OptionsMovieSink::SelectDropDown(int32_t id, int32_t index, std::u16string_view text)
+{
+    SFMovie* movie = m_find();
+    InvokeRoot(movie, "Receive_SetDropDownSelection",
+               {GFxValue::MakeNumber(id), GFxValue::MakeNumber(index)});
+    const std::string path = "/dropdown_" + std::to_string(id) + "/label";
+    const std::u16string copy(text);
+    InvokeRoot(movie, "Receive_SetText",
+               {GFxValue::MakeString(path.c_str()), GFxValue::MakeStringW(copy.c_str())});
+}
+
+void OptionsMovieSink::SetSliderName(int32_t id, std::u16string_view caption)
+{
+    const std::u16string copy(caption);
+    InvokeRoot(m_find(), "Receive_SetSliderName",
+               {GFxValue::MakeNumber(id), GFxValue::MakeStringW(copy.c_str())});
+}
+
+void OptionsMovieSink::SetSliderPosition(int32_t id, float position)
+{
+    InvokeRoot(m_find(), "Receive_SetSliderPosition",
+               {GFxValue::MakeNumber(id), GFxValue::MakeNumber(static_cast<double>(position))});
+}
+
+void OptionsMovieSink::PlaySound(int32_t index)
+{
+    PlayFrontEndSound(index);
+}
+
+// ---- The logic
+
+OptionsSettings::Environment OptionsSettings::EnvironmentOfDevice()
+{
+    Environment environment;
+    environment.requirement = &AppDisplay::GetQualityRequirementA;
+    if (pm::Device* device = pm::Device::Instance())
+    {
+        environment.caps = device->GetCaps();
+        environment.modes = DisplayModesOf(device->GetDeviceInfo());
+    }
+    environment.summary = ClassifyHardware(environment.caps);
+    return environment;
+}
+
+OptionsSettings::OptionsSettings(OptionsControlSink& sink, Environment environment)
+    : m_sink(sink), m_environment(std::move(environment))
+{
+    m_applied.fill(0);
+}
+
+bool OptionsSettings::IsGraphicsDropDown(int32_t id)
+{
+    return id >= kGraphics[0].dropDown &&
+           id <= kGraphics[OptionsTable::kGraphicsCount - 1].dropDown;
+}
+
+bool OptionsSettings::IsSoundDropDown(int32_t id)
+{
+    return id == OptionsTable::kFrequencyDropDown || id == OptionsTable::kVoicesDropDown ||
+           id == OptionsTable::kReverbDropDown;
+}
+
+void OptionsSettings::Fill(const OptionDropDownSpec& spec, const std::vector<bool>* enabled)
+{
+    DropDownState& state = m_dropDowns[static_cast<size_t>(spec.id)];
+    state = DropDownState{};
+    std::vector<OptionsListItem> items;
+    for (size_t i = 0; i < spec.choices.size(); ++i)
+    {
+        state.values.push_back(spec.choices[i].value);
+        state.texts.push_back(Text(spec.choices[i].textId));
+        items.push_back({state.texts.back(), enabled == nullptr || (*enabled)[i]});
+    }
+    m_sink.PopulateDropDown(spec.id, Text(spec.titleId), items);
+}
+
+void OptionsSettings::Select(int32_t id, int32_t index)
+{
+    if (id < 0 || id >= OptionsTable::kDropDownCount)
+    {
+        return;
+    }
+    DropDownState& state = m_dropDowns[static_cast<size_t>(id)];
+    if (index < 0 || static_cast<size_t>(index) >= state.values.size())
+    {
+        return;
+    }
+    state.selected = index;
+    m_sink.SelectDropDown(id, index, state.texts[static_cast<size_t>(index)]);
+}
+
+void OptionsSettings::SelectValue(int32_t id, int32_t value)
+{
+    if (value == SystemConfig::kUnset)
+    {
+        return;
+    }
+    const std::vector<int32_t>& values = m_dropDowns[static_cast<size_t>(id)].values;
+    const auto found = std::find(values.begin(), values.end(), value);
+    if (found != values.end())
+    {
+        Select(id, static_cast<int32_t>(found - values.begin()));
+    }
+}
+
+void OptionsSettings::PopulateOptionControls()
+{
+    for (const OptionDropDownSpec& spec : kSettingDropDowns)
+    {
+        Fill(spec, nullptr);
+        SelectValue(spec.id, StoredSetting(spec.key));
+    }
+    for (const OptionSliderSpec& slider : kSliders)
+    {
+        m_sink.SetSliderName(slider.id, Text(slider.titleId));
+        const float position =
+            std::clamp(BaseForm::SettingToSlider(StoredSetting(slider.key), slider.min, slider.max,
+                                                 slider.defaultValue),
+                       0.0f, 1.0f);
+        m_sliders[static_cast<size_t>(slider.id)] = position;
+        m_sink.SetSliderPosition(slider.id, position);
+    }
+    for (const GraphicsSettingSpec& setting : kGraphics)
+    {
+        std::vector<bool> enabled;
+        for (const OptionChoice& choice : setting.choices)
+        {
+            enabled.push_back(IsOptionSupported(setting.index, choice.value));
+        }
+        Fill({setting.dropDown, setting.key, setting.choices, setting.titleId}, &enabled);
+        const int32_t stored = StoredSetting(setting.key);
+        m_applied[setting.index] = stored == SystemConfig::kUnset ? 0 : stored;
+        SelectValue(setting.dropDown, stored);
+    }
+    const int32_t lighting = StoredSetting(kDynamicLighting);
+    m_applied[OptionsTable::kQualityCount - 1] = lighting == SystemConfig::kUnset ? 0 : lighting;
+
+    // The display modes, and the stored screen size among them (the last match).
+    m_modes = BuildDisplayModeList(m_environment.modes);
+    DropDownState& modes = m_dropDowns[OptionsTable::kDisplayModeDropDown];
+    modes = DropDownState{};
+    std::vector<OptionsListItem> items;
+    for (size_t i = 0; i < m_modes.size(); ++i)
+    {
+        modes.values.push_back(static_cast<int32_t>(i));
+        modes.texts.push_back(ModeText(m_modes[i]));
+        items.push_back({modes.texts.back(), true});
+    }
+    m_sink.PopulateDropDown(OptionsTable::kDisplayModeDropDown,
+                            Text(OptionsTable::kDisplayModeTitle), items);
+    const int32_t width = StoredSetting("ScreenWidth");
+    const int32_t height = StoredSetting("ScreenHeight");
+    int32_t current = -1;
+    for (size_t i = 0; i < m_modes.size(); ++i)
+    {
+        if (m_modes[i].width == width && m_modes[i].height == height)
+        {
+            current = static_cast<int32_t>(i);
+        }
+    }
+    Select(OptionsTable::kDisplayModeDropDown, current);
+
+    Fill(kGraphicsPresetSpec, nullptr);
+    Fill(kSoundPresetSpec, nullptr);
+    DetectGraphicsPreset();
+    DetectSoundPreset();
+}
+
+bool OptionsSettings::IsOptionSupported(size_t settingIndex, int32_t value) const
+{
+    if (m_environment.restricted32BitWindows && value == 3 && settingIndex != 4 &&
+        settingIndex != 6)
+    {
+        return false;
+    }
+    return m_environment.requirement == nullptr ||
+           m_environment.requirement(settingIndex, value) <= m_environment.caps.capabilityLevelA;
+}
+
+std::array<int32_t, OptionsTable::kQualityCount> OptionsSettings::ReadGraphicsSelections() const
+{
+    std::array<int32_t, OptionsTable::kQualityCount> values = m_applied;
+    for (const GraphicsSettingSpec& setting : kGraphics)
+    {
+        const int32_t selected = GetSelectedValue(setting.dropDown);
+        if (selected != SystemConfig::kUnset)
+        {
+            values[setting.index] = selected;
+        }
+    }
+    for (size_t i = 0; i < values.size(); ++i)
+    {
+        while (values[i] > 0 && m_environment.requirement != nullptr &&
+               m_environment.requirement(i, values[i]) > m_environment.caps.capabilityLevelA)
+        {
+            --values[i];
+        }
+    }
+    return values;
+}
+
+bool OptionsSettings::ApplyOptionControls()
+{
+    std::vector<SystemConfig::Setting> batch;
+    const auto add = [&batch](const char* key, int32_t value)
+    {
+        if (value != SystemConfig::kUnset)
+        {
+            batch.push_back({KeyOf(key), value});
+        }
+    };
+    const auto addDropDown = [this, &add](int32_t id)
+    {
+        for (const OptionDropDownSpec& spec : kSettingDropDowns)
+        {
+            if (spec.id == id)
+            {
+                add(spec.key, GetSelectedValue(id));
+            }
+        }
+    };
+    const auto addSlider = [this, &add](int32_t id)
+    {
+        const OptionSliderSpec& slider = kSliders[static_cast<size_t>(id)];
+        add(slider.key,
+            BaseForm::SliderToSetting(m_sliders[static_cast<size_t>(id)], slider.min, slider.max));
+    };
+
+    addDropDown(0);
+    addSlider(0);
+    for (int32_t id = 1; id <= 5; ++id)
+    {
+        addDropDown(id);
+    }
+    const int32_t mode = GetSelection(OptionsTable::kDisplayModeDropDown);
+    if (mode >= 0 && static_cast<size_t>(mode) < m_modes.size())
+    {
+        add("ScreenWidth", m_modes[static_cast<size_t>(mode)].width);
+        add("ScreenHeight", m_modes[static_cast<size_t>(mode)].height);
+    }
+    addSlider(1);
+    const std::array<int32_t, OptionsTable::kQualityCount> graphics = ReadGraphicsSelections();
+    for (const GraphicsSettingSpec& setting : kGraphics)
+    {
+        if (GetSelection(setting.dropDown) >= 0)
+        {
+            add(setting.key, graphics[setting.index]);
+        }
+    }
+    for (int32_t id = 2; id <= 5; ++id)
+    {
+        addSlider(id);
+    }
+    for (int32_t id : {21, 23, 24, 25})
+    {
+        addDropDown(id);
+    }
+
+    bool saved = true;
+    if (!batch.empty() && SystemConfig::IsInitialized())
+    {
+        SystemConfig::Instance().SetSetting(batch);
+        std::string path = AppInit::kSettingsPath;
+        saved = fs::FilePath::ConvertFromAlias(path, fs::ByteStream::ModeWrite) &&
+                SystemConfig::Instance().Save(path);
+        m_applied = graphics;
+    }
+    SetProfileFlag("RememberRaceSelection", m_rememberRace);
+    SetProfileFlag("AllowCustomBadges", m_customBadges);
+    return saved;
+}
+
+int32_t OptionsSettings::DetectGraphicsPreset()
+{
+    int32_t preset = OptionsTable::kCustomEntry;
+    for (int32_t p = 0; p < 4 && preset == OptionsTable::kCustomEntry; ++p)
+    {
+        const bool all = std::all_of(std::begin(kGraphics), std::end(kGraphics),
+                                     [this, p](const GraphicsSettingSpec& setting) {
+                                         return GetSelectedValue(setting.dropDown) ==
+                                                setting.presets[static_cast<size_t>(p)];
+                                     });
+        if (all)
+        {
+            preset = p;
+        }
+    }
+    Select(OptionsTable::kGraphicsPresetDropDown, preset);
+    return preset;
+}
+
+int32_t OptionsSettings::DetectSoundPreset()
+{
+    int32_t preset = OptionsTable::kCustomEntry;
+    for (int32_t p = 0; p < 4 && preset == OptionsTable::kCustomEntry; ++p)
+    {
+        const SoundPreset& values = kSoundPresetValues[p];
+        if (GetSelectedValue(OptionsTable::kFrequencyDropDown) == values.frequency &&
+            GetSelectedValue(OptionsTable::kVoicesDropDown) == values.voices &&
+            GetSelectedValue(OptionsTable::kReverbDropDown) == values.reverbChannels)
+        {
+            preset = p;
+        }
+    }
+    Select(OptionsTable::kSoundPresetDropDown, preset);
+    return preset;
+}
+
+void OptionsSettings::OnPresetChanged(std::string_view text)
+{
+    m_sink.PlaySound(2);
+    const bool lower = base::EqualsNoCase(text, "lower");
+    for (const GraphicsSettingSpec& setting : kGraphics)
+    {
+        const int32_t applied = m_applied[setting.index];
+        const std::vector<int32_t>& values =
+            m_dropDowns[static_cast<size_t>(setting.dropDown)].values;
+        const auto found = std::find(values.begin(), values.end(), applied);
+        if (found == values.end())
+        {
+            continue;
+        }
+        const auto index = static_cast<int32_t>(found - values.begin());
+        if (!lower)
+        {
+            Select(setting.dropDown, index);
+        }
+        else if (applied > 0 && index > 0)
+        {
+            Select(setting.dropDown, index - 1);
+        }
+    }
+    DetectGraphicsPreset();
+}
+
+void OptionsSettings::ApplyGraphicsPreset(int32_t preset)
+{
+    if (preset < 0 || preset >= 4)
+    {
+        return;
+    }
+    for (const GraphicsSettingSpec& setting : kGraphics)
+    {
+        SelectValue(setting.dropDown, setting.presets[static_cast<size_t>(preset)]);
+    }
+}
+
+void OptionsSettings::ApplySoundPreset(int32_t preset)
+{
+    if (preset < 0 || preset >= 4)
+    {
+        return;
+    }
+    const SoundPreset& values = kSoundPresetValues[preset];
+    SelectValue(OptionsTable::kFrequencyDropDown, values.frequency);
+    SelectValue(OptionsTable::kVoicesDropDown, values.voices);
+    SelectValue(OptionsTable::kReverbDropDown, values.reverbChannels);
+}
+
+void OptionsSettings::OnSelectDropDownItem(int32_t id, int32_t index)
+{
+    if (id < 0 || id >= OptionsTable::kDropDownCount)
+    {
+        return;
+    }
+    const DropDownState& state = m_dropDowns[static_cast<size_t>(id)];
+    if (index < 0 || static_cast<size_t>(index) >= state.values.size())
+    {
+        return;
+    }
+    m_dropDowns[static_cast<size_t>(id)].selected = index;
+    if (id == OptionsTable::kGraphicsPresetDropDown)
+    {
+        ApplyGraphicsPreset(index);
+        DetectGraphicsPreset();
+    }
+    else if (id == OptionsTable::kSoundPresetDropDown)
+    {
+        ApplySoundPreset(index);
+        DetectSoundPreset();
+    }
+    else if (IsGraphicsDropDown(id))
+    {
+        DetectGraphicsPreset();
+    }
+    else if (IsSoundDropDown(id))
+    {
+        DetectSoundPreset();
+    }
+}
+
+void OptionsSettings::OnSliderPositionChanged(int32_t id, float position)
+{
+    if (id < 0 || id >= OptionsTable::kSliderCount)
+    {
+        return;
+    }
+    // NaN reads as 0.
+    m_sliders[static_cast<size_t>(id)] = position > 0.0f ? std::min(position, 1.0f) : 0.0f;
+}
+
+void OptionsSettings::ApplyWithWarnings(const ConfirmDelegate& confirm,
+                                        const std::function<void()>& apply)
+{
+    const auto modelQualityStep = [this, confirm, apply]()
+    {
+        const std::array<int32_t, OptionsTable::kQualityCount> values = ReadGraphicsSelections();
+        if (values[kModelQualityIndex] == 1 && m_environment.summary.overall == 0 &&
+            StoredSetting("ModelQuality") != 1 && confirm)
+        {
+            confirm(9099470, apply);
+        }
+        else if (apply)
+        {
+            apply();
+        }
+    };
+    const std::array<int32_t, OptionsTable::kQualityCount> values = ReadGraphicsSelections();
+    if (m_environment.restricted32BitWindows &&
+        values[kTextureDetailIndex] > m_environment.summary.capabilityA &&
+        values[kTextureDetailIndex] != StoredSetting("TextureDetail") && confirm)
+    {
+        m_sink.PlaySound(2);
+        confirm(9099469, modelQualityStep);
+        return;
+    }
+    modelQualityStep();
+}
+
+bool OptionsSettings::StartPerformanceTest()
+{
+    m_sink.PlaySound(2);
+    const ModTuning::UIInfo* tuning = GetUITuningBag();
+    WorldManager* worlds = WorldManager::Instance();
+    GameApp* app = GameApp::Instance();
+    PerformanceTestEntry entry;
+    ScenarioInfo scenario;
+    if (tuning != nullptr && worlds != nullptr)
+    {
+        entry.scenario = tuning->performanceTestMap;
+        entry.seed = tuning->performanceTestSeed;
+        std::copy(tuning->perfTestRaces.begin(), tuning->perfTestRaces.end(), entry.races.begin());
+        if (!entry.scenario.empty())
+        {
+            scenario = worlds->FindScenarioInList(WorldManager::ScenarioList::PerformanceTest,
+                                                  entry.scenario);
+        }
+    }
+    if (scenario.GetFileName().empty() || app == nullptr)
+    {
+        dbTracef("Couldn't find scenario for performance test!");
+        return false;
+    }
+    const PlayerProfileMan* profiles = PlayerProfileMan::Instance();
+    const PlayerProfile* profile = profiles != nullptr ? profiles->GetCurrentProfile() : nullptr;
+    const ModSetup* setup = ModSetup::Instance();
+    const auto raceOf = [setup](int32_t index, uint8_t& id, std::string& name)
+    {
+        if (setup == nullptr || index < 0 || static_cast<size_t>(index) >= setup->GetRaceCount())
+        {
+            return false;
+        }
+        id = setup->GetRaceIDAt(static_cast<size_t>(index));
+        name = setup->GetRaceName(id);
+        return !name.empty();
+    };
+    if (!BuildPerformanceTestGameInfo(app->GetGameInfo(), scenario, entry,
+                                      profile != nullptr ? profile->GetName() : u"", raceOf))
+    {
+        dbTracef("Couldn't find scenario for performance test!");
+        return false;
+    }
+    // The C library's generator follows the test's seed too (effects that draw from it).
+    std::srand(static_cast<unsigned>(entry.seed));
+    ApplyOptionControls();
+    AppDisplay::SetUpDisplay(true);
+    app->RequestGameStart();
+    return true;
+}
+
+void OptionsSettings::RevertScreenMode()
+{
+    int32_t width = StoredSetting("ScreenPrevWidth");
+    int32_t height = StoredSetting("ScreenPrevHeight");
+    if (width == SystemConfig::kUnset || height == SystemConfig::kUnset)
+    {
+        width = 1024;
+        height = 768;
+    }
+    if (AppConfig* config = AppConfig::Instance())
+    {
+        ConfigFile& local = config->GetLocalConfig();
+        local.SelectSection("");
+        local.SetString("screendevice", "DirectX9 Rendering Device");
+    }
+    if (SystemConfig::IsInitialized())
+    {
+        SystemConfig::Instance().SetSetting(
+            {{KeyOf("ScreenWidth"), width}, {KeyOf("ScreenHeight"), height}});
+    }
+}
+
+void OptionsSettings::SetProfileFlag(const char* key, bool value)
+{
+    PlayerProfileMan* profiles = PlayerProfileMan::Instance();
+    if (profiles == nullptr || profiles->GetCurrentProfile() == nullptr)
+    {
+        return;
+    }
+    profiles->GetCurrentProfile()->SetBool("live", key, value);
+}
+
+void OptionsSettings::LoadProfileFlags()
+{
+    m_rememberRace = false;
+    m_customBadges = true;
+    PlayerProfileMan* profiles = PlayerProfileMan::Instance();
+    if (profiles == nullptr || profiles->GetCurrentProfile() == nullptr)
+    {
+        return;
+    }
+    profiles->GetCurrentProfile()->GetBool("live", "RememberRaceSelection", m_rememberRace);
+    profiles->GetCurrentProfile()->GetBool("live", "AllowCustomBadges", m_customBadges);
+}
+
+int32_t OptionsSettings::GetSelection(int32_t id) const
+{
+    if (id < 0 || id >= OptionsTable::kDropDownCount)
+    {
+        return -1;
+    }
+    return m_dropDowns[static_cast<size_t>(id)].selected;
+}
+
+int32_t OptionsSettings::GetSelectedValue(int32_t id) const
+{
+    const int32_t selected = GetSelection(id);
+    if (selected < 0)
+    {
+        return SystemConfig::kUnset;
+    }
+    return m_dropDowns[static_cast<size_t>(id)].values[static_cast<size_t>(selected)];
+}
+
+float OptionsSettings::GetSliderPosition(int32_t id) const
+{
+    if (id < 0 || id >= OptionsTable::kSliderCount)
+    {
+        return 0.0f;
+    }
+    return m_sliders[static_cast<size_t>(id)];
+}

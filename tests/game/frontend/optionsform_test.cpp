@@ -1,0 +1,268 @@
+// The options screen played from its description and clicked the way a player clicks: a
+// preset, one control changed, then back (nothing written) or accept (written after the
+// model-quality question).
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "engine/filesystem/filepath.h"
+#include "engine/platform/input.h"
+#include "engine/platform/window.h"
+#include "engine/util/dictionary.h"
+#include "engine/util/systemconfig.h"
+#include "game/game/src/app/monitors/monitorservices.h"
+#include "game/game/src/frontend/scaleformfrontend/femessageboxmanager.h"
+#include "game/game/src/frontend/scaleformfrontend/formmanager.h"
+#include "game/game/src/frontend/scaleformfrontend/formscreenmovie.h"
+#include "game/game/src/frontend/scaleformfrontend/mainmenuform.h"
+#include "game/game/src/frontend/scaleformfrontend/modaltracker.h"
+#include "game/game/src/frontend/scaleformfrontend/optionsform.h"
+#include "game/game/src/frontend/scaleformfrontend/optionssettings.h"
+#include "game/game/src/frontend/scaleformfrontend/transitioncontrolform.h"
+#include "game/gameengine/ui/inputhandlerstack.h"
+#include "game/scaleform/sfmovieloader.h"
+#include "game/scaleform/sfmoviemanager.h"
+#include "game/scaleform/uidriver.h"
+#include "game/scaleform/uiscript.h"
+#include "kits/gfx/runtime/gfxmoviedefimpl.h"
+#include "kits/gfx/runtime/gfxmovieviewimpl.h"
+#include "kits/gfx/uidesc/uidescription.h"
+
+namespace
+{
+constexpr float kFrameTime = 1.0f / 30.0f;
+
+int32_t Setting(const char* name)
+{
+    return SystemConfig::Instance().GetSetting(Dictionary::Instance().GetKey(name));
+}
+
+class OptionsFormClickTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        MonitorServices::SetInstance(&m_services);
+        SystemConfig::Initialize();
+        m_folder = std::filesystem::temp_directory_path() /
+                   ("optionsform_test_" +
+                    std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+        std::filesystem::remove_all(m_folder);
+        std::filesystem::create_directories(m_folder);
+        ASSERT_TRUE(
+            fs::FilePath::AddAlias("SETTINGS", "optionsformtest", m_folder.string() + "/", 100));
+        ASSERT_TRUE(fs::FilePath::AddAlias("DATA", "optionsformtest", AFL2_SAMPLE_DATA, 0));
+        Plat::Window::SetClientSize(1024, 768);
+        Plat::Input::Shutdown();
+        InputHandlerStack::Create();
+        ASSERT_TRUE(SFMovieLoader::Create("english", MakeUIDescriptionParser(GFxMakeMovieDef)));
+        SFMovieManager::Create();
+        InputHandlerStack::Instance()->PushHandler(
+            "Scaleform", [](const Plat::InputEvent& event, bool)
+            { return SFMovieManager::Instance()->HandleInput(event, false); });
+        SFMovieManager* movies = SFMovieManager::Instance();
+        m_forms = new FormManager();
+        movies->AddMovie(m_forms, 2);
+        m_boxes = new FEMessageBoxManager(&m_modal);
+        movies->AddMovie(m_boxes, FEMessageBoxManager::kLayer);
+        MessageBoxManager::SetFrontEnd(m_boxes);
+        movies->Update(0.0f);
+        ASSERT_TRUE(m_forms->HasMovieView());
+
+        // The user's settings: graphics preset 0 and a screen size.
+        for (const GraphicsSettingSpec& setting : OptionsTable::GraphicsSettings())
+        {
+            Store(setting.key, setting.presets[0]);
+        }
+        Store("ScreenWidth", 1024);
+        Store("ScreenHeight", 768);
+        m_before = SystemConfig::Instance().GetAllSettings();
+    }
+    void TearDown() override
+    {
+        MessageBoxManager::SetFrontEnd(nullptr);
+        SFMovieManager::Destroy();
+        SFMovieLoader::Destroy();
+        InputHandlerStack::Destroy();
+        Plat::Input::Shutdown();
+        fs::FilePath::RemoveAlias("DATA", "optionsformtest");
+        fs::FilePath::RemoveAlias("SETTINGS", "optionsformtest");
+        std::filesystem::remove_all(m_folder);
+        SystemConfig::Shutdown();
+        MonitorServices::SetInstance(nullptr);
+    }
+
+    static void Store(const char* name, int32_t value)
+    {
+        SystemConfig::Instance().SetSetting(Dictionary::Instance().GetKey(name), value);
+    }
+
+    static UIDriver Driver(const std::string& text)
+    {
+        UIScript script;
+        std::string error;
+        EXPECT_TRUE(ReadUIScriptText(text, "t.lua", script, error)) << error;
+        return UIDriver(std::move(script));
+    }
+
+    void RunFrames(UIDriver& driver, int32_t frames)
+    {
+        SFMovieManager::Instance()->RelayoutAll();
+        for (int32_t i = 0; i < frames && !driver.HasFailed(); ++i)
+        {
+            Plat::Input::Poll();
+            InputHandlerStack::Instance()->DispatchEvents();
+            SFMovieManager::Instance()->Update(kFrameTime);
+            driver.RunFrame(-1);
+        }
+    }
+
+    OptionsSettings* Options() const
+    {
+        auto* form = dynamic_cast<OptionsForm*>(m_forms->FindForm(OptionsForm::kFormId));
+        return form != nullptr ? form->GetSettings() : nullptr;
+    }
+
+    bool SettingsUnchanged() const
+    {
+        const std::vector<SystemConfig::Setting> now = SystemConfig::Instance().GetAllSettings();
+        if (now.size() != m_before.size())
+        {
+            return false;
+        }
+        for (size_t i = 0; i < now.size(); ++i)
+        {
+            if (now[i].key != m_before[i].key || now[i].value != m_before[i].value)
+            {
+                return false;
+            }
+        }
+        return true;
+    }
+
+    // Opens the options from the main menu, picks preset 2 and turns the shadows off.
+    UIDriver PresetTwoThenShadowsOff(const std::string& last)
+    {
+        m_forms->SetStartScreen(MainMenuForm::kFormId);
+        TransitionToScreen(MainMenuForm::kFormId);
+        return Driver(
+            "step { frame = 1, wait = 'ui/movies/front_end/main_menu' }\n"
+            "step { frame = 2, click = 'main_menu:/button_options' }\n"
+            "step { frame = 3, wait = 'ui/movies/front_end/options_form' }\n"
+            "step { frame = 40, click = 'options_form:/preset_2' }\n"
+            "step { frame = 41, expect = 'Receive_SetDropDownSelection', movie = "
+            "'options_form', args = { '7', '2' } }\n"
+            "step { frame = 41, expect = 'Receive_SetText', movie = 'options_form', args = { "
+            "'/dropdown_7/label' } }\n"
+            "step { frame = 50, click = 'options_form:/shadows_0' }\n"
+            "step { frame = 51, expect = 'Receive_SetDropDownSelection', movie = "
+            "'options_form', args = { '7', '4' } }\n" +
+            last);
+    }
+
+    MonitorServicesImpl m_services;
+    ModalTracker m_modal;
+    FormManager* m_forms = nullptr;  // owned by the movie manager
+    FEMessageBoxManager* m_boxes = nullptr;
+    std::filesystem::path m_folder;
+    std::vector<SystemConfig::Setting> m_before;
+};
+
+TEST_F(OptionsFormClickTest, PresetTwoThenAChangeIsCustomAndBackKeepsTheSettings)
+{
+    UIDriver driver = PresetTwoThenShadowsOff(
+        "step { frame = 60, click = 'options_form:/button_back' }\n"
+        "step { frame = 61, wait = 'ui/movies/front_end/main_menu' }\n");
+    RunFrames(driver, 200);
+    ASSERT_FALSE(driver.HasFailed()) << driver.GetError();
+    EXPECT_TRUE(driver.IsDone());
+    EXPECT_EQ(m_forms->FindForm(OptionsForm::kFormId), nullptr);
+    EXPECT_TRUE(SettingsUnchanged());
+    EXPECT_FALSE(std::filesystem::exists(m_folder / "configuration.lua"));
+}
+
+TEST_F(OptionsFormClickTest, AcceptAsksAboutModelQualityThenWrites)
+{
+    // The test machine has no render device: its overall class is 0, so raising the model
+    // quality asks first. Declining keeps everything; confirming writes and leaves.
+    struct Case
+    {
+        const char* what;
+        const char* answer;
+        bool written;
+    };
+    const Case cases[] = {
+        {"declined", "message_box:/box/button2", false},
+        {"confirmed", "message_box:/box/button1", true},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        if (&c != cases)
+        {
+            TearDown();
+            SetUp();
+        }
+        UIDriver driver = PresetTwoThenShadowsOff(
+            std::string("step { frame = 60, wait = 'ui/movies/front_end/message_box' }\n"
+                        "step { frame = 60, click = 'options_form:/button_accept' }\n"
+                        "step { frame = 64, click = '") +
+            c.answer + "' }\n");
+        // Until the question shows: nothing is written while it is open.
+        for (int32_t i = 0; i < 200 && m_boxes->GetBoxCount() == 0 && !driver.HasFailed(); ++i)
+        {
+            RunFrames(driver, 1);
+        }
+        ASSERT_FALSE(driver.HasFailed()) << driver.GetError();
+        ASSERT_EQ(m_boxes->GetBoxCount(), 1u);
+        EXPECT_TRUE(SettingsUnchanged());
+        RunFrames(driver, 100);
+        ASSERT_FALSE(driver.HasFailed()) << driver.GetError();
+        EXPECT_TRUE(driver.IsDone());
+        EXPECT_FALSE(m_boxes->HasMessageBoxes());
+        EXPECT_EQ(std::filesystem::exists(m_folder / "configuration.lua"), c.written);
+        if (c.written)
+        {
+            EXPECT_EQ(Setting("ModelQuality"), 1);
+            EXPECT_EQ(Setting("TextureDetail"), 2);
+            EXPECT_EQ(Setting("Shadows"), 0);
+            EXPECT_EQ(Setting("ScreenWidth"), 1024);
+            EXPECT_EQ(m_forms->FindForm(OptionsForm::kFormId), nullptr);
+        }
+        else
+        {
+            EXPECT_TRUE(SettingsUnchanged());
+            EXPECT_NE(m_forms->FindForm(OptionsForm::kFormId), nullptr);
+        }
+    }
+}
+}  // namespace
+
+namespace
+{
+// Leaving the screen while the question is open closes it: no answer can reach the form.
+TEST_F(OptionsFormClickTest, LeavingWithTheQuestionOpenClosesIt)
+{
+    UIDriver driver = PresetTwoThenShadowsOff(
+        "step { frame = 60, click = 'options_form:/button_accept' }\n"
+        "step { frame = 61, click = 'options_form:/button_accept' }\n");
+    for (int32_t i = 0; i < 200 && !driver.IsDone() && !driver.HasFailed(); ++i)
+    {
+        RunFrames(driver, 1);
+    }
+    RunFrames(driver, 2);
+    ASSERT_FALSE(driver.HasFailed()) << driver.GetError();
+    ASSERT_EQ(m_boxes->GetBoxCount(), 1u);  // one question however often accept is clicked
+    TransitionBackToScreen(MainMenuForm::kFormId, nullptr);
+    UIDriver rest = Driver("step { frame = 1, wait = 'ui/movies/front_end/main_menu' }\n");
+    RunFrames(rest, 60);
+    ASSERT_FALSE(rest.HasFailed()) << rest.GetError();
+    EXPECT_EQ(m_forms->FindForm(OptionsForm::kFormId), nullptr);
+    EXPECT_FALSE(m_boxes->HasMessageBoxes());
+    EXPECT_TRUE(SettingsUnchanged());
+    EXPECT_FALSE(std::filesystem::exists(m_folder / "configuration.lua"));
+}
+}  // namespace

@@ -1,0 +1,223 @@
+// The options screen's picture on the GL device (llvmpipe), 1024 x 768: its movie played by the
+// runtime, filled by the options logic from the settings store, drawn and read back. Skipped
+// with the reason when there is no EGL device.
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/filesystem/filepath.h"
+#include "engine/localizer/localizer.h"
+#include "engine/prismel/device.h"
+#include "engine/prismel/offscreenstart.h"
+#include "engine/util/dictionary.h"
+#include "engine/util/systemconfig.h"
+#include "game/game/src/frontend/scaleformfrontend/optionssettings.h"
+#include "game/scaleform/sffontglue.h"
+#include "game/scaleform/sfmovie.h"
+#include "game/scaleform/sfmovieloader.h"
+#include "game/scaleform/sfrenderer.h"
+#include "kits/gfx/gfx.h"
+#include "kits/gfx/runtime/gfxmoviedefimpl.h"
+#include "kits/gfx/uidesc/uidescription.h"
+#include "shared/userinterfaceproxies/renderproxy.h"
+
+namespace
+{
+constexpr int32_t kWidth = 1024;
+constexpr int32_t kHeight = 768;
+constexpr uint32_t kClearColour = 0xFF202020u;
+constexpr const char* kSource = "optionspicture";
+
+// The options movie's colours and the preset drop-down's box, as its description gives them.
+constexpr uint32_t kDropDownFill = 0xFF1B3F66u;
+constexpr uint32_t kLabelText = 0xFFF2F2F2u;
+constexpr uint32_t kButtonUp = 0xFF2F6FB0u;
+constexpr int32_t kBoxLeft = 392;
+constexpr int32_t kBoxTop = 220;
+constexpr int32_t kBoxRight = 632;
+constexpr int32_t kBoxBottom = 260;
+
+int Channel(uint32_t argb, int shift)
+{
+    return static_cast<int>((argb >> shift) & 0xFFu);
+}
+
+bool Near(uint32_t a, uint32_t b, int tolerance)
+{
+    for (int shift : {16, 8, 0})
+    {
+        if (std::abs(Channel(a, shift) - Channel(b, shift)) > tolerance)
+        {
+            return false;
+        }
+    }
+    return true;
+}
+
+class NullSounds : public OptionsMovieSink
+{
+public:
+    using OptionsMovieSink::OptionsMovieSink;
+    void PlaySound(int32_t /*index*/) override {}
+};
+
+class OptionsPictureTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(fs::FilePath::AddAlias("DATA", kSource, AFL2_SAMPLE_DATA, 0));
+        setenv("LP_NUM_THREADS", "2", 0);
+        std::string reason;
+        if (!pm::StartOffscreenDevice(true, kWidth, kHeight, reason))
+        {
+            if (!pm::Device::GetGLUnavailableReason().empty())
+            {
+                GTEST_SKIP() << reason;
+            }
+            FAIL() << reason;
+        }
+        m_deviceStarted = true;
+        std::string error;
+        ASSERT_TRUE(
+            Localizer::ResLoad(std::string(AFL2_SAMPLE_DATA) + "/../Locale/english", &error))
+            << error;
+        SystemConfig::Initialize();
+        RenderProxy::Init();
+        m_glyphs = GFxPtr<SFFontGlue>(GFxNew<SFFontGlue>());
+        m_renderer = GFxPtr<SFRenderer>(GFxNew<SFRenderer>(m_glyphs.Get()));
+        ASSERT_TRUE(SFMovieLoader::Create(
+            "english", MakeUIDescriptionParser(
+                           [](const std::shared_ptr<const GFxMovieData>& data, const char* url)
+                           { return GFxNew<GFxMovieDefImpl>(*data, url != nullptr ? url : ""); })));
+        SFMovieLoader::GetLoader()->SetRenderConfig(
+            GFxPtr<GFxRenderConfig>(GFxNew<GFxRenderConfig>(m_renderer.Get(), m_glyphs.Get()))
+                .Get());
+        GFxPtr<GFxMovieDef> definition(
+            SFMovieLoader::CreateMovieDef("ui/movies/front_end/options_form"));
+        ASSERT_TRUE(definition);
+        m_view = GFxPtr<GFxMovieView>(definition->CreateInstance(true));
+        ASSERT_TRUE(m_view);
+        GFxViewport viewport;
+        viewport.bufferWidth = kWidth;
+        viewport.bufferHeight = kHeight;
+        viewport.width = kWidth;
+        viewport.height = kHeight;
+        m_view->SetViewport(viewport);
+        m_view->Advance(1.0f / 30.0f, 2);
+        m_movie = std::make_unique<SFMovie>(m_view.Get(), "ui/movies/front_end/options_form");
+    }
+    void TearDown() override
+    {
+        m_movie.reset();
+        m_view.Reset();
+        SFMovieLoader::Destroy();
+        m_renderer.Reset();
+        m_glyphs.Reset();
+        if (m_deviceStarted)
+        {
+            RenderProxy::Shutdown();
+            SystemConfig::Shutdown();
+            Localizer::ResUnload();
+        }
+        pm::Device::Shutdown();
+        fs::FilePath::RemoveAlias("DATA", kSource);
+    }
+
+    void Draw()
+    {
+        pm::Device& device = *pm::Device::Instance();
+        ASSERT_TRUE(device.BeginScene());
+        device.Clear(pm::kClearColour | pm::kClearDepth, kClearColour, 1.0f, 0);
+        m_view->Advance(1.0f / 30.0f, 2);
+        m_view->Display();
+        device.EndScene();
+        m_frame = device.GrabScreen();
+        ASSERT_NE(m_frame, nullptr);
+        ASSERT_EQ(m_frame->width, kWidth);
+        ASSERT_EQ(m_frame->height, kHeight);
+    }
+    uint32_t At(int32_t x, int32_t y) const
+    {
+        return m_frame->pixels[static_cast<size_t>(kHeight - 1 - y) * kWidth + x];
+    }
+    // Pixels of the label's colour inside the preset box.
+    int LabelPixelsInTheBox() const
+    {
+        int count = 0;
+        for (int32_t y = kBoxTop; y < kBoxBottom; ++y)
+        {
+            for (int32_t x = kBoxLeft; x < kBoxRight; ++x)
+            {
+                count += Near(At(x, y), kLabelText, 60) ? 1 : 0;
+            }
+        }
+        return count;
+    }
+
+    bool m_deviceStarted = false;
+    GFxPtr<SFFontGlue> m_glyphs;
+    GFxPtr<SFRenderer> m_renderer;
+    GFxPtr<GFxMovieView> m_view;
+    std::unique_ptr<SFMovie> m_movie;
+    std::unique_ptr<pm::Device::FrameGrab> m_frame;
+};
+
+// Empty before the logic fills it; after, the preset box shows the recognised preset's text
+// on its own colour, with the preset buttons below it.
+TEST_F(OptionsPictureTest, ThePresetDropDownShowsTheRecognisedPreset)
+{
+    Draw();
+    EXPECT_TRUE(Near(At(kBoxLeft + 4, kBoxTop + 4), kDropDownFill, 2))
+        << std::hex << At(kBoxLeft + 4, kBoxTop + 4);
+    EXPECT_EQ(LabelPixelsInTheBox(), 0);
+
+    for (const GraphicsSettingSpec& setting : OptionsTable::GraphicsSettings())
+    {
+        SystemConfig::Instance().SetSetting(Dictionary::Instance().GetKey(setting.key),
+                                            setting.presets[2]);
+    }
+    NullSounds sink([this] { return m_movie.get(); });
+    OptionsSettings::Environment environment;
+    OptionsSettings settings(sink, environment);
+    settings.PopulateOptionControls();
+    ASSERT_EQ(settings.GetSelection(OptionsTable::kGraphicsPresetDropDown), 2);
+    Draw();
+    EXPECT_GT(LabelPixelsInTheBox(), 30);
+    EXPECT_TRUE(Near(At(kBoxLeft + 4, kBoxTop + 4), kDropDownFill, 2))
+        << std::hex << At(kBoxLeft + 4, kBoxTop + 4);
+    EXPECT_TRUE(Near(At(516, 274), kButtonUp, 2)) << std::hex << At(516, 274);  // "/preset_2"
+
+    // A change makes it custom: another text in the same box.
+    std::vector<uint32_t> before(m_frame->pixels.begin(), m_frame->pixels.end());
+    settings.OnSelectDropDownItem(12, 0);
+    ASSERT_EQ(settings.GetSelection(OptionsTable::kGraphicsPresetDropDown),
+              OptionsTable::kCustomEntry);
+    Draw();
+    EXPECT_GT(LabelPixelsInTheBox(), 30);
+    int changedInside = 0;
+    int changedOutside = 0;
+    for (int32_t y = 0; y < kHeight; ++y)
+    {
+        for (int32_t x = 0; x < kWidth; ++x)
+        {
+            const size_t at = static_cast<size_t>(kHeight - 1 - y) * kWidth + x;
+            if (m_frame->pixels[at] == before[at])
+            {
+                continue;
+            }
+            const bool inPresetBox =
+                x >= kBoxLeft && x < kBoxRight && y >= kBoxTop && y < kBoxBottom;
+            // The shadows box (392, 340, 240 x 40) shows its new entry too.
+            const bool inShadowsBox = x >= 392 && x < 632 && y >= 340 && y < 380;
+            ++(inPresetBox ? changedInside : (inShadowsBox ? changedInside : changedOutside));
+        }
+    }
+    EXPECT_GT(changedInside, 0);
+    EXPECT_EQ(changedOutside, 0);
+}
+}  // namespace
