@@ -105,10 +105,38 @@ float ReadGlobalFloat(lua_State* L, const char* name, float fallback)
     lua_pop(L, 1);
     return value;
 }
-Dictionary::Key ReadKey(lua_State* L, const char* field)
+
+// Field n of a record: under the text key "n", else at index n.
+void PushRecordField(lua_State* L, int n)
 {
-    const std::string text = ReadString(L, field);
-    return text.empty() ? Dictionary::Key() : Dictionary::Instance().GetKey(text);
+    const char name[2] = {static_cast<char>('0' + n), '\0'};
+    lua_getfield(L, -1, name);
+    if (lua_isnil(L, -1))
+    {
+        lua_pop(L, 1);
+        lua_rawgeti(L, -1, n);
+    }
+}
+Dictionary::Key ReadRecordKey(lua_State* L, int n)
+{
+    PushRecordField(L, n);
+    Dictionary::Key key;
+    if (lua_type(L, -1) == LUA_TSTRING)
+    {
+        size_t length = 0;
+        const char* text = lua_tolstring(L, -1, &length);
+        key = Dictionary::Instance().GetKey(std::string_view(text, length));
+    }
+    lua_pop(L, 1);
+    return key;
+}
+float ReadRecordFloat(lua_State* L, int n)
+{
+    PushRecordField(L, n);
+    const float value =
+        lua_type(L, -1) == LUA_TNUMBER ? static_cast<float>(lua_tonumber(L, -1)) : 0.0f;
+    lua_pop(L, 1);
+    return value;
 }
 
 // The camera source of a view: the slot's camera, or a still camera when the slot went.
@@ -877,11 +905,11 @@ bool FrontEndVis::LoadScreenScene(FrontEndModelViewer& viewer, const char* scene
                         if (lua_istable(L, -1))
                         {
                             FrontEndRandomState record;
-                            record.animation = ReadKey(L, "1");
-                            record.value = ReadKey(L, "2");
-                            record.minimum = ReadFloat(L, "3", 0.0f);
-                            record.maximum = ReadFloat(L, "4", 0.0f);
-                            const float weight = ReadFloat(L, "5", 0.0f);
+                            record.animation = ReadRecordKey(L, 1);
+                            record.value = ReadRecordKey(L, 2);
+                            record.minimum = ReadRecordFloat(L, 3);
+                            record.maximum = ReadRecordFloat(L, 4);
+                            const float weight = ReadRecordFloat(L, 5);
                             record.weight = weight > 0.0f && weight < 4294967040.0f
                                                 ? static_cast<uint32_t>(weight)
                                                 : 0u;
