@@ -34,6 +34,16 @@ void CheckTree(const GFxMovieData& data)
             Check(frame.frame >= 1 && frame.frame <= clip.frameCount);
             Check(frame.actions.size() <= GFxMovieData::kMaxActionsPerFrame);
         }
+        Check(clip.releaseActions.size() <= GFxMovieData::kMaxActionsPerFrame);
+        Check(clip.releaseActions.empty() || clip.hit || clip.kind == GFxClipKind::Button);
+        // Up the parents (each before its child, so the walk ends).
+        for (int32_t up = clip.parent, below = static_cast<int32_t>(i);
+             up > 0 && up < below && !clip.releaseActions.empty();
+             below = up, up = data.clips[static_cast<size_t>(up)].parent)
+        {
+            Check(!data.clips[static_cast<size_t>(up)].hit &&
+                  data.clips[static_cast<size_t>(up)].kind != GFxClipKind::Button);
+        }
         for (const GFxFrameLabel& label : clip.labels)
         {
             Check(clip.FindLabel(label.name) == label.frame && label.frame <= clip.frameCount);

@@ -36,6 +36,16 @@ void CheckStep(const UIScriptStep& step)
     {
         Check(IsValidUIShotName(step.text));
     }
+    if (step.kind == UIScriptStep::Kind::Popup)
+    {
+        Check(!step.text.empty() && !step.args.empty() &&
+              step.args.size() <= UIScript::kMaxPopupItems);
+        for (const std::string& item : step.args)
+        {
+            Check(!item.empty());
+        }
+    }
+    Check(!(step.afterPrevious && step.simulationFrame));
 }
 }  // namespace
 

@@ -9,7 +9,10 @@
 # the physics world stepped each frame and written to LOG:physics_snapshot.bullet),
 # whose checksum stream must equal the first recording's, and whose replay is played back with
 # the presentation on, every recorded checksum compared; last, the
-# menu front end alone with "dev" (its start work on its loader thread), given console lines on
+# menu front end alone with "dev" (its start work on its loader thread), toured by a UI script
+# (scripts/tour_frontend.lua: the start-up movie skipped, the loading screen, the main menu, the
+# options screen and back, a popup menu, the quit question answered; five pictures copied to
+# <build>/screenshots/frontend_*.png) in a user folder of its own, and given console lines on
 # standard input: a Lua line and the key-binding functions. Last, a skirmish between two real
 # computer players (Vendrake against Ordovar, scripts/skirmish_record.lua), recorded until a
 # side is annihilated or the scenario's time limit, played back with every checksum compared,
@@ -162,9 +165,17 @@ echo "afl2: run 4b: playing the presented replay back with its presentation..."
   -matchseconds $((seconds * 4 + 3)) -simrate "$simrate" \
   -presentation scripts/match_presentation.lua >"$presentedplay" 2>&1
 code4b=$?
-echo "afl2: run 5: the front end with console lines on standard input..."
+echo "afl2: run 5: the front end toured by a UI script (scripts/tour_frontend.lua), console lines on standard input..."
+# In a user folder of its own (with the display settings above, so that vertical sync paces
+# its frames): the tour's pictures are the only ones in its Screenshots folder. "-render gl":
+# the screens are drawn and their pictures taken when an EGL device can be made. The tour ends
+# the program by answering the quit question; the frame limit only stops a tour that hangs
+# (its unrun steps then fail the run).
+feuser=$(mktemp -d)
+mkdir -p "$feuser/AFL2/Settings" && cp "$settings" "$feuser/AFL2/Settings/" 2>/dev/null
 printf "print(6 * 7)\nbind('Ctrl+F5', 'print(1)')\nbind('Hyper+F5', 'x')\nbind_list()\n" |
-  "$program" -dev -frontendframes 30 >"$console" 2>&1
+  XDG_DATA_HOME="$feuser" "$program" -dev -uiscript scripts/tour_frontend.lua -render gl \
+  -frontendframes 40000 >"$console" 2>&1
 code5=$?
 consolelines=$(grep -c '^\]' "$console")
 consoleanswer=no
@@ -175,6 +186,42 @@ consoletrace=$(sed -n 's/^afl2: trace log //p' "$console" | head -n 1)
 fethread="not on its loader thread"
 [ -n "$consoletrace" ] && grep -q "threaded loading task complete" "$consoletrace" 2>/dev/null &&
   fethread="on its loader thread"
+# The tour, as the run traced it: the start-up movie skipped, the loading screen and the main
+# menu seen, the screens it went through, the quit question answered (no, then yes, which ends
+# the program: every step run and no frame limit reached), and its pictures.
+fetraced() { [ -n "$consoletrace" ] && grep -F -- "$1" "$consoletrace" 2>/dev/null | head -n 1; }
+feskip="start-up movie not skipped"
+[ -n "$(fetraced "FE -- The start-up movie was skipped")" ] && feskip="start-up movie skipped"
+feloading="no loading screen"
+[ -n "$(fetraced "UI -- ui/movies/front_end/app_loading visible after")" ] && feloading="loading screen"
+femenu="no main menu"
+fefirst=$( [ -n "$consoletrace" ] && sed -n 's/.*FE -- first screen \([a-z_]*\)$/\1/p' "$consoletrace" 2>/dev/null | head -n 1)
+[ "$fefirst" = main_menu ] && femenu="main menu"
+fescreens=$( [ -n "$consoletrace" ] && sed -n 's/.*FE -- screen transition [a-z_]* -> \([a-z_]*\)$/\1/p' "$consoletrace" 2>/dev/null)
+fetransitions=$(printf '%s' "$fescreens" | grep -c .)
+# Screens are named by their form ids without the "_form" ending ("options_form": options).
+fechain="${fefirst:-no screen}"
+for screen in $fescreens; do fechain="$fechain -> ${screen%_form}"; done
+fequit="quit box not answered"
+if [ "$code5" -eq 0 ] && [ -n "$(fetraced "UI -- script scripts/tour_frontend.lua: ")" ] &&
+   [ -n "$(fetraced "UI -- expect 'Receive_DeleteMessageBox' on message_box: 1, as expected")" ] &&
+   [ -z "$(fetraced "(switch 'frontendframes'), quitting")" ]; then
+  fequit="quit box answered"
+fi
+fepictures=0
+fecopies="$(dirname "$program")/../screenshots"
+for picture in loading_screen main_menu options quit_box popup_menu; do
+  if [ -n "$(fetraced "UI -- shot $picture: SCREEN:$picture.png")" ] &&
+     [ -s "$feuser/AFL2/Screenshots/$picture.png" ] && mkdir -p "$fecopies" &&
+     cp "$feuser/AFL2/Screenshots/$picture.png" "$fecopies/frontend_$picture.png"; then
+    fepictures=$((fepictures + 1))
+  fi
+done
+fepicturetext="$fepictures pictures"
+[ "$fepictures" -eq 0 ] && [ -n "$(fetraced "UI -- shot loading_screen: no picture (no GL device)")" ] &&
+  fepicturetext="no pictures (no GL device)"
+fefailed=$(fetraced "UI -- scripts/tour_frontend.lua")
+rm -rf "$feuser"
 echo "afl2: run 6: recording a skirmish between two computer players (scripts/skirmish_record.lua)..."
 XDG_DATA_HOME="$skirmishuser" "$program" -Init scripts/skirmish_record.lua \
   -exec scripts/skirmish_end.lua -simrate "$skirmishrate" >"$skirmish" 2>&1
@@ -415,6 +462,8 @@ line "golden stream:" "${goldenline}: the recording against tests/golden/ash_fie
 line "presented (run 4):" "checksum stream ${streamline}, ${screenfiles} screenshot files"
 line "presented playback (4b):" "${pverified:-none} frames' checksums verified with the visual side, ${perrors:-none} checksum errors; $(sed -n 's/^afl2: presentation: visuals: //p' "$presentedplay" | head -n 1)"
 line "console (run 5):" "${consolelines} standard-input lines run (print(6 * 7) printed 42: ${consoleanswer}), ${listed} key binding listed, ${refused} bad key name refused; front end started ${fethread}"
+printf '  %-18s %s\n' "front end:" "${feskip}, ${feloading}, ${femenu}, ${fechain} (${fetransitions} transitions), ${fequit}, ${fepicturetext}"
+[ "$fepictures" -gt 0 ] && line "front-end pictures:" "$(realpath "$fecopies")/frontend_*.png"
 line "exit codes:" "record ${code1}, playback ${code2}, resumed ${code3}, presented ${code4} (played ${code4b}), console ${code5}, campaign ${code9}"
 ratesaid=$(sed -n 's/^afl2: sim rate: //p' "$record" | head -n 1)
 line "pacing:" "${ratesaid:-the real time} (the switch \"simrate\"), vertical sync ${vsync} (the setting \"vsync\" of ${settings})"
@@ -623,10 +672,20 @@ if [ "$code4" -ne 0 ] || [ -z "$presentation" ] || [ "$streamcode" -ne 0 ]; then
   exit 1
 fi
 # The console run reads its lines, runs them and answers; the front end starts on its thread.
+# The tour saw every screen it names, went main_menu -> options -> main_menu, answered the quit
+# question and took its five pictures (or had no device to draw them).
+case "$fepicturetext" in
+  "5 pictures" | "no pictures (no GL device)") fepicturesok=yes ;;
+  *) fepicturesok=no ;;
+esac
 if [ "$code5" -ne 0 ] || [ "$consoleanswer" != yes ] || [ "$listed" -ne 1 ] ||
-   [ "$refused" -ne 1 ] || [ "$fethread" != "on its loader thread" ]; then
-  echo "afl2: the console run FAILED; it printed:"
+   [ "$refused" -ne 1 ] || [ "$fethread" != "on its loader thread" ] ||
+   [ "$feskip" != "start-up movie skipped" ] || [ "$feloading" != "loading screen" ] ||
+   [ "$femenu" != "main menu" ] || [ "$fechain" != "main_menu -> options -> main_menu" ] ||
+   [ "$fequit" != "quit box answered" ] || [ "$fepicturesok" != yes ]; then
+  echo "afl2: the front-end tour and console run FAILED${fefailed:+ (${fefailed#*UI -- })}; it printed:"
   sed 's/^/  console | /' "$console"
+  [ -n "$consoletrace" ] && grep -E "UI -- |FE -- " "$consoletrace" 2>/dev/null | sed 's/^/  tour trace | /'
   exit 1
 fi
 # The skirmish: recorded to its end, every frame played back with its checksums, and the same

@@ -16,7 +16,9 @@ const char* kPanel = R"(
 panel = {
   name = "p", width = 800, height = 600,
   widgets = {
-    { path = "/ok", kind = "button", x = 10, y = 10, w = 100, h = 40, label = "OK \"now\"" },
+    { path = "/ok", kind = "button", x = 10, y = 10, w = 100, h = 40, label = "OK \"now\"",
+      command = "OnButton1", args = "a\"b" },
+    { path = "/quiet", kind = "button", x = 10, y = 200, w = 100, h = 40 },
     { path = "/hp", kind = "bar", x = 10, y = 60, w = 200, h = 10, colour = 0xFF00FF00 },
     { path = "/name", kind = "text", x = 10, y = 80, w = 200, h = 20, label = "Name" },
     { path = "/icon", kind = "image", x = 10, y = 100, w = 32, h = 32, image = "DATA:i.png" },
@@ -45,6 +47,12 @@ TEST(UIDesc, AManifestBecomesADescriptionTheReaderTakes)
     }
     const GFxClipNode& ok = data.clips[static_cast<size_t>(data.FindClip("/ok"))];
     EXPECT_TRUE(ok.hit);
+    // A click on the button raises its command; a button without one raises nothing more.
+    ASSERT_EQ(ok.releaseActions.size(), 1u);
+    EXPECT_EQ(ok.releaseActions[0].op, GFxActionOp::FSCommand);
+    EXPECT_EQ(ok.releaseActions[0].operands[0].text, "OnButton1");
+    EXPECT_EQ(ok.releaseActions[0].operands[1].text, "a\"b");
+    EXPECT_TRUE(data.clips[static_cast<size_t>(data.FindClip("/quiet"))].releaseActions.empty());
     EXPECT_EQ(data.clips[static_cast<size_t>(data.FindClip("/ok/label"))].text.initial,
               "OK \"now\"");
     // Only the "up" state shows at first.
@@ -131,6 +139,12 @@ INSTANTIATE_TEST_SUITE_P(
                     "y = 0, w = 1, h = 1 }, { path = '/a', kind = 'box', x = 0, y = 0, w = 1, "
                     "h = 1 } } }",
                     "/a: listed twice"},
+        BadManifest{W("path = '/a', kind = 'box', x = 0, y = 0, w = 1, h = 1, command = 'OnX'"),
+                    "/a: command and args are only for buttons"},
+        BadManifest{W("path = '/a', kind = 'button', x = 0, y = 0, w = 1, h = 1, args = '1'"),
+                    "/a: args without a command"},
+        BadManifest{W("path = '/a', kind = 'button', x = 0, y = 0, w = 1, h = 1, command = 5"),
+                    "/a: command is not a text"},
         BadManifest{"panel = { name = 'p', calls = { 3 }, widgets = {} }", "calls 1: not a text"}));
 #undef W
 
@@ -158,20 +172,32 @@ TEST(UIDesc, IconEntrys)
         EXPECT_FALSE(ParseIconEntry(bad, entry)) << bad;
     }
 }
-// The committed test card is what uidesc makes of its manifest.
+// The committed test card and front-end screens are what uidesc makes of their manifests.
 TEST(UIDesc, TheTestCardIsMadeFromItsManifest)
 {
-    PanelManifest manifest;
-    std::string error;
-    ASSERT_TRUE(
-        ReadPanelManifestFile(AFL2_SOURCE_DIR "/data/uidesc/test_card.lua", manifest, error))
-        << error;
-    std::ifstream file(AFL2_SOURCE_DIR "/data/GameAssets/Data/UI/movies/test_card.uid",
-                       std::ios::binary);
-    std::stringstream committed;
-    committed << file.rdbuf();
-    EXPECT_EQ(committed.str(), WriteUIDescription(manifest, nullptr))
-        << "remake it: uidesc data/uidesc/test_card.lua "
-           "data/GameAssets/Data/UI/movies/test_card.uid";
+    struct Case
+    {
+        const char* manifest;
+        const char* movie;
+    };
+    const Case cases[] = {
+        {"data/uidesc/test_card.lua", "data/GameAssets/Data/UI/movies/test_card.uid"},
+        {"data/uidesc/main_menu.lua", "data/GameAssets/Data/UI/movies/front_end/main_menu.uid"},
+        {"data/uidesc/options_form.lua",
+         "data/GameAssets/Data/UI/movies/front_end/options_form.uid"},
+    };
+    for (const Case& c : cases)
+    {
+        PanelManifest manifest;
+        std::string error;
+        ASSERT_TRUE(ReadPanelManifestFile((std::string(AFL2_SOURCE_DIR "/") + c.manifest).c_str(),
+                                          manifest, error))
+            << error;
+        std::ifstream file(std::string(AFL2_SOURCE_DIR "/") + c.movie, std::ios::binary);
+        std::stringstream committed;
+        committed << file.rdbuf();
+        EXPECT_EQ(committed.str(), WriteUIDescription(manifest, nullptr))
+            << "remake it: uidesc " << c.manifest << " " << c.movie;
+    }
 }
 }  // namespace

@@ -211,12 +211,25 @@ bool ReadWidget(lua_State* lua, size_t index, PanelWidget& widget, std::string& 
                     at.Number("h", 1.0, kMaxCoordinate, true, widget.height) &&
                     at.String("label", false, widget.label) && at.Colour("colour", widget.colour) &&
                     at.Number("size", 1.0, 256.0, false, widget.textSize) &&
-                    at.String("image", widget.kind == Kind::Image, widget.image);
+                    at.String("image", widget.kind == Kind::Image, widget.image) &&
+                    at.String("command", false, widget.command) &&
+                    at.String("args", false, widget.args);
     if (!ok)
     {
         error = at.Error();
+        return false;
     }
-    return ok;
+    if ((!widget.command.empty() || !widget.args.empty()) && widget.kind != Kind::Button)
+    {
+        error = widget.path + ": command and args are only for buttons";
+        return false;
+    }
+    if (widget.command.empty() && !widget.args.empty())
+    {
+        error = widget.path + ": args without a command";
+        return false;
+    }
+    return true;
 }
 
 bool ReadPanel(lua_State* lua, PanelManifest& panel, std::string& error)
@@ -421,6 +434,12 @@ void WriteWidget(Writer& out, const PanelWidget& widget)
         case Kind::Button:
         {
             out.Line(1, head + "button\"" + box + ", hit = true,");
+            if (!widget.command.empty())
+            {
+                out.Line(
+                    2, "onRelease = { { op = \"fscommand\", command = " + Quote(widget.command) +
+                           (widget.args.empty() ? "" : ", args = " + Quote(widget.args)) + " } },");
+            }
             out.Line(2, "children = {");
             out.Rect(3, "up", 0, 0, w, h, widget.colour != 0 ? widget.colour : kButtonUp, true);
             out.Rect(3, "toggled_on", 0, 0, w, h, kButtonToggled, false);

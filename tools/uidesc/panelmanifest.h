@@ -31,6 +31,8 @@ struct PanelWidget
     uint32_t colour = 0;    // the main colour; 0 for the kind's own
     float textSize = 0.0f;  // 0 for the kind's own
     std::string image;      // Image: the picture name
+    std::string command;    // Button: the FSCommand a click raises (empty: none)
+    std::string args;       // its arguments
 };
 
 struct PanelManifest

@@ -62,6 +62,10 @@ bool IsRaised(const GFxMovieData& movie, std::string_view event)
     for (const GFxClipNode& clip : movie.clips)
     {
         hitClip = hitClip || clip.hit;
+        if (RaisesCommand(clip.releaseActions, event))
+        {
+            return true;
+        }
         for (const GFxFrameActions& frame : clip.frameActions)
         {
             if (RaisesCommand(frame.actions, event))

@@ -148,14 +148,45 @@ bool UIDriver::RunFrame(int32_t simulationFrame)
                 m_movies.push_back({shortName, movie->GetMovieId(), nullptr, m_uiFrame});
             }
             m_waitSince = -1;
+            m_lastStepFrame = m_uiFrame;
             ++m_next;
             continue;
         }
-        if (!RunStep(step))
+        if (step.kind == Kind::Expect && step.frames > 0)
+        {
+            // A waiting expectation counts the entries recorded from the frame it became due,
+            // frame by frame (the journal is a ring), and holds the script until they meet
+            // it or its frames are over.
+            if (m_waitSince < 0)
+            {
+                m_waitSince = m_uiFrame;
+                m_expectFound = 0;
+                m_expectFrom = JournalEnd(step);
+            }
+            size_t found = 0;
+            uint64_t next = 0;
+            if (CountJournal(step, m_expectFrom, found, next))
+            {
+                m_expectFound += found;
+                m_expectFrom = next;
+            }
+            if (!IsCountMet(step, m_expectFound) && m_uiFrame - m_waitSince < step.frames)
+            {
+                return true;
+            }
+            m_waitSince = -1;
+            if (TargetMovie(step) == nullptr || !ReportExpect(step, m_expectFound))
+            {
+                dbTracef("%s", m_error.c_str());
+                return false;
+            }
+        }
+        else if (!RunStep(step))
         {
             dbTracef("%s", m_error.c_str());
             return false;
         }
+        m_lastStepFrame = m_uiFrame;
         ++m_next;
         if (IsDone())
         {
@@ -201,6 +232,10 @@ SFMovie* UIDriver::FindMovie(const std::string& shortName) const
 
 bool UIDriver::IsDue(const UIScriptStep& step, int32_t simulationFrame) const
 {
+    if (step.afterPrevious)
+    {
+        return m_uiFrame >= m_lastStepFrame + step.frame;
+    }
     return step.simulationFrame ? simulationFrame >= step.frame : m_uiFrame >= step.frame;
 }
 
@@ -231,6 +266,8 @@ bool UIDriver::RunStep(const UIScriptStep& step)
             return Shot(step);
         case Kind::Expect:
             return Expect(step);
+        case Kind::Popup:
+            return Popup(step);
         case Kind::Wait:
             return true;  // RunFrame holds the script at it
     }
@@ -377,42 +414,93 @@ bool UIDriver::Shot(const UIScriptStep& step)
     return Fail(step, "the picture '" + step.text + "' could not be written");
 }
 
-bool UIDriver::Expect(const UIScriptStep& step)
+bool UIDriver::CountJournal(const UIScriptStep& step, uint64_t from, size_t& found,
+                            uint64_t& next) const
 {
-    SFMovie* movie = TargetMovie(step);
-    if (movie == nullptr)
+    found = 0;
+    SFMovie* movie = FindMovie(step.movie);
+    GFxMovieView* view = movie != nullptr ? movie->GetMovieView() : nullptr;
+    if (view == nullptr)
     {
         return false;
     }
-    GFxMovieView* view = movie->GetMovieView();
-    if (view == nullptr)
-    {
-        return Fail(step, "the movie '" + step.movie + "' has no view");
-    }
-    size_t found = 0;
-    view->GetJournal().ForEach(
+    const GFxJournal& journal = view->GetJournal();
+    journal.ForEach(
         [&](const GFxJournalEntry& entry)
         {
             const bool kindMatches =
                 entry.kind == GFxJournalKind::Invoke || entry.kind == GFxJournalKind::FSCommand;
-            if (kindMatches && entry.name == step.text && HasLeadingArgs(entry, step.args))
+            if (entry.sequence >= from && kindMatches && entry.name == step.text &&
+                HasLeadingArgs(entry, step.args))
             {
                 ++found;
             }
         });
+    next = journal.TotalRecorded();
     view->Release();
-    const bool met = step.count < 0 ? found > 0 : found == static_cast<size_t>(step.count);
+    return true;
+}
+
+uint64_t UIDriver::JournalEnd(const UIScriptStep& step) const
+{
+    size_t found = 0;
+    uint64_t next = 0;
+    // A movie the script does not know yet: every entry it will show is new.
+    return CountJournal(step, 0, found, next) ? next : 0;
+}
+
+bool UIDriver::IsCountMet(const UIScriptStep& step, size_t found)
+{
+    return step.count < 0 ? found > 0 : found == static_cast<size_t>(step.count);
+}
+
+bool UIDriver::Expect(const UIScriptStep& step)
+{
+    if (TargetMovie(step) == nullptr)
+    {
+        return false;
+    }
+    size_t found = 0;
+    uint64_t next = 0;
+    if (!CountJournal(step, 0, found, next))
+    {
+        return Fail(step, "the movie '" + step.movie + "' has no view");
+    }
+    return ReportExpect(step, found);
+}
+
+bool UIDriver::ReportExpect(const UIScriptStep& step, size_t found)
+{
     std::string what = "'" + step.text + "' on " + step.movie;
     if (!step.args.empty())
     {
         what += " with " + JoinArgs(step.args);
     }
-    if (!met)
+    if (!IsCountMet(step, found))
     {
         const std::string wanted = step.count < 0 ? "at least 1" : std::to_string(step.count);
-        return Fail(step,
-                    "expected " + wanted + " of " + what + ", found " + std::to_string(found));
+        std::string after;
+        if (step.frames > 0)
+        {
+            after = " in " + std::to_string(step.frames) + " frames";
+        }
+        return Fail(step, "expected " + wanted + " of " + what + ", found " +
+                              std::to_string(found) + after);
     }
     dbTracef("UI -- expect %s: %zu, as expected", what.c_str(), found);
+    return true;
+}
+
+bool UIDriver::Popup(const UIScriptStep& step)
+{
+    if (!m_popup)
+    {
+        return Fail(step, "no popup menu to show '" + step.text + "' in");
+    }
+    if (!m_popup(step.text, step.args))
+    {
+        return Fail(step, "the popup menu '" + step.text + "' was not shown");
+    }
+    dbTracef("UI -- popup %s: %zu items", step.text.c_str(), step.args.size());
     return true;
 }

@@ -37,6 +37,11 @@ public:
 
     // Without one, every shot reports no device.
     void SetShotFunction(ShotFunction shot) { m_shot = std::move(shot); }
+    // Opens the program's popup menu with the title and items at the pointer; false when it
+    // is not shown. Without one, a popup step fails.
+    using PopupFunction =
+        std::function<bool(const std::string& title, const std::vector<std::string>& items)>;
+    void SetPopupFunction(PopupFunction popup) { m_popup = std::move(popup); }
 
     // One UI frame: runs, in order, every waiting step whose frame has come. The first call
     // is UI frame 1; `simulationFrame` is the match's frame, -1 outside a match. False once
@@ -77,6 +82,16 @@ private:
     bool SetText(const UIScriptStep& step);
     bool Shot(const UIScriptStep& step);
     bool Expect(const UIScriptStep& step);
+    bool Popup(const UIScriptStep& step);
+    // The kept journal entries of the step's movie, from the sequence number `from` on, that
+    // match an expect step, and the sequence number the next entry will get; false when the
+    // movie or its view is missing.
+    bool CountJournal(const UIScriptStep& step, uint64_t from, size_t& found, uint64_t& next) const;
+    // The sequence number of the movie's next journal entry; 0 for a movie not found.
+    uint64_t JournalEnd(const UIScriptStep& step) const;
+    static bool IsCountMet(const UIScriptStep& step, size_t found);
+    // Passes (traced) or fails the step for the entries found.
+    bool ReportExpect(const UIScriptStep& step, size_t found);
 
     // The movie of a step's target, or a failure naming it.
     SFMovie* TargetMovie(const UIScriptStep& step);
@@ -87,9 +102,14 @@ private:
     UIScript m_script;
     size_t m_next = 0;
     int32_t m_uiFrame = 0;
-    int32_t m_waitSince = -1;  // the UI frame the wait step at m_next became due, or -1
+    int32_t m_lastStepFrame = 0;  // the UI frame the step before m_next ran (0 before any)
+    int32_t m_waitSince = -1;     // the UI frame the waiting step at m_next became due, or -1
+    // A waiting expectation: the entries that met it so far, and the next sequence to read.
+    size_t m_expectFound = 0;
+    uint64_t m_expectFrom = 0;
     std::string m_error;
     std::vector<OpenedMovie> m_movies;
     ShotFunction m_shot;
+    PopupFunction m_popup;
     bool m_finished = false;
 };

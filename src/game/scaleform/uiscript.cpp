@@ -21,7 +21,7 @@ constexpr ActionName kActions[] = {
     {"open", Kind::Open},     {"press", Kind::Press},     {"release", Kind::Release},
     {"click", Kind::Click},   {"move", Kind::Move},       {"key", Kind::Key},
     {"text", Kind::Text},     {"settext", Kind::SetText}, {"shot", Kind::Shot},
-    {"expect", Kind::Expect}, {"wait", Kind::Wait},
+    {"expect", Kind::Expect}, {"wait", Kind::Wait},       {"popup", Kind::Popup},
 };
 
 // A movie name below the data folder: words of letters, digits, '_' and '-' joined by '/' or
@@ -72,7 +72,11 @@ bool FieldBelongs(std::string_view field, Kind kind)
     }
     if (field == "frames")
     {
-        return kind == Kind::Wait;
+        return kind == Kind::Wait || kind == Kind::Expect;
+    }
+    if (field == "items")
+    {
+        return kind == Kind::Popup;
     }
     return false;
 }
@@ -100,7 +104,7 @@ public:
         }
         if (!m_haveFrame)
         {
-            what = "the step has no 'frame' or 'simframe'";
+            what = "the step has no 'frame', 'simframe' or 'after'";
             return false;
         }
         if (step.kind == Kind::SetText && !m_haveValue)
@@ -111,6 +115,15 @@ public:
         if (step.kind == Kind::Expect && step.movie.empty())
         {
             what = "an expect step needs a 'movie'";
+            return false;
+        }
+        if (step.kind == Kind::Expect && !m_haveFrames)
+        {
+            step.frames = 0;  // checked once
+        }
+        if (step.kind == Kind::Popup && step.args.empty())
+        {
+            what = "a popup step needs 1 to 4 'items'";
             return false;
         }
         return true;
@@ -168,15 +181,16 @@ private:
     // The value is at the top of the stack.
     bool ReadField(const std::string& key, UIScriptStep& step, std::string& what)
     {
-        if (key == "frame" || key == "simframe")
+        if (key == "frame" || key == "simframe" || key == "after")
         {
             if (m_haveFrame)
             {
-                what = "the step has both 'frame' and 'simframe'";
+                what = "the step has more than one of 'frame', 'simframe' and 'after'";
                 return false;
             }
             m_haveFrame = true;
             step.simulationFrame = key == "simframe";
+            step.afterPrevious = key == "after";
             return ReadWhole(key, 0, UIScript::kMaxFrame, step.frame, what);
         }
         for (const ActionName& action : kActions)
@@ -214,7 +228,12 @@ private:
         }
         if (key == "frames")
         {
+            m_haveFrames = true;
             return ReadWhole(key, 1, UIScript::kMaxFrame, step.frames, what);
+        }
+        if (key == "items")
+        {
+            return ReadItems(step, what);
         }
         return ReadArgs(step, what);
     }
@@ -259,7 +278,7 @@ private:
                 }
                 step.text = std::move(text);
                 return true;
-            default:  // Text, Expect
+            default:  // Text, Expect, Popup
                 step.text = std::move(text);
                 return true;
         }
@@ -387,6 +406,38 @@ private:
         return true;
     }
 
+    // A popup's items: 1 to 4 texts, none empty.
+    bool ReadItems(UIScriptStep& step, std::string& what)
+    {
+        const char* const wrong = "a popup step needs 1 to 4 'items'";
+        if (lua_type(m_lua, -1) != LUA_TTABLE)
+        {
+            what = "'items' is a list of texts";
+            return false;
+        }
+        const int table = lua_gettop(m_lua);
+        const size_t count = lua_objlen(m_lua, table);
+        if (count == 0 || count > UIScript::kMaxPopupItems)
+        {
+            what = wrong;
+            return false;
+        }
+        step.args.clear();
+        for (size_t i = 1; i <= count; ++i)
+        {
+            lua_rawgeti(m_lua, table, static_cast<int>(i));
+            std::string text;
+            const bool ok = ReadText("items", false, text, what);
+            lua_pop(m_lua, 1);
+            if (!ok)
+            {
+                return false;
+            }
+            step.args.push_back(std::move(text));
+        }
+        return true;
+    }
+
     bool ReadText(const std::string& key, bool emptyAllowed, std::string& out, std::string& what)
     {
         if (lua_type(m_lua, -1) != LUA_TSTRING)
@@ -430,6 +481,7 @@ private:
     int m_table;
     bool m_haveFrame = false;
     bool m_haveValue = false;
+    bool m_haveFrames = false;
 };
 
 // The script's "step" function: up-value 1 is the read context.

@@ -14,13 +14,18 @@
 //          "Ready" }, count = 1 }
 //   step { frame = 20, shot = "test_card" }
 //   step { frame = 21, wait = "ui/movies/front_end/main_menu", frames = 300 }
+//   step { frame = 22, popup = "Squad", items = { "Hold", "Retreat" } }
+//   step { after = 1, shot = "popup" }
 //
-// A step waits for its UI frame ("frame", counted from the first frame the script runs) or
-// its simulation frame ("simframe"); steps run in file order. A "wait" step holds the steps
+// A step waits for its UI frame ("frame", counted from the first frame the script runs), its
+// simulation frame ("simframe") or a count of UI frames after the step before it ran
+// ("after"; 0 is the same frame); steps run in file order. A "wait" step holds the steps
 // after it until the named movie, opened by anyone, is visible, at most "frames" UI frames
-// (default 600); then the script fails. Targets of the pointer steps
-// (press, release, click, move) are "movie:clip path" or a pair of window fractions; the
-// movie is the last part of a name given to "open". Any failure names the file and line.
+// (default 600); then the script fails. An "expect" step with "frames" waits the same way
+// until the journal entries recorded from the frame it became due meet it. Targets of the pointer
+// steps (press, release, click, move) are "movie:clip path" or a pair of window fractions; the
+// movie is the last part of a name given to "open". A "popup" step opens the program's popup
+// menu with its title and 1 to 4 items at the pointer. Any failure names the file and line.
 
 #include <cstdint>
 #include <string>
@@ -44,12 +49,14 @@ struct UIScriptStep
         Shot,     // a PNG of the window into the user's Screenshots folder
         Expect,   // a movie's journal holds entries of a call or command
         Wait,     // hold until a movie of the name is visible
+        Popup,    // the program's popup menu at the pointer
     };
 
     Kind kind = Kind::Open;
     int32_t line = 0;
     int32_t frame = 0;
     bool simulationFrame = false;  // `frame` counts simulation frames, not UI frames
+    bool afterPrevious = false;    // `frame` counts UI frames from the step before it
 
     // Open: the movie name and layer. Pointer and SetText steps at a clip, Expect: the movie
     // (its short name) and, for clips, the clip path.
@@ -63,13 +70,15 @@ struct UIScriptStep
     Plat::InputKey button = Plat::Key_MouseLeft;
     // Key
     Plat::InputKey key = Plat::Key_None;
-    // Text and SetText: the text; Shot: the picture's name; Expect: the call or command.
+    // Text and SetText: the text; Shot: the picture's name; Expect: the call or command;
+    // Popup: the menu's title.
     std::string text;
     // Expect: the leading arguments an entry must have (as text), and how many entries must
-    // match (-1: at least one).
+    // match (-1: at least one). Popup: the menu's items.
     std::vector<std::string> args;
     int32_t count = -1;
-    // Wait: the most UI frames it waits (from the frame it became due).
+    // Wait: the most UI frames it waits (from the frame it became due). Expect: the same for
+    // an expectation that waits until it is met; 0 (the default there) checks it once.
     int32_t frames = 600;
 };
 
@@ -80,6 +89,7 @@ struct UIScript
     static constexpr int32_t kMaxFrame = 1'000'000;
     static constexpr size_t kMaxShotName = 64;
     static constexpr size_t kMaxArgs = 8;
+    static constexpr size_t kMaxPopupItems = 4;
     static constexpr int32_t kMaxLayer = 64;
 
     std::string file;  // the name the messages use

@@ -173,6 +173,9 @@ struct GFxClipNode
     std::vector<GFxFrameLabel> labels;          // sorted by name
     std::vector<GFxKeyframe> keyframes;         // sorted by frame
     std::vector<GFxFrameActions> frameActions;  // sorted by frame
+    // Run when the pointer is released over the clip after being pressed on it (after the
+    // "OnRelease" command); only hit-tested clips (`hit` or a button) take them.
+    std::vector<GFxAction> releaseActions;
 
     // The frame of a label; 0 when the clip has no such label.
     uint32_t FindLabel(std::string_view label) const

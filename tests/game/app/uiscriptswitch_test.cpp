@@ -73,8 +73,10 @@ TEST_P(UIScriptSwitchRuns, WithItsExitCode)
 INSTANTIATE_TEST_SUITE_P(
     Table, UIScriptSwitchRuns,
     testing::Values(
+        // Above the front end's own movies (its loading screen takes the clicks while it
+        // shows).
         ScriptCase{"Clicked", true,
-                   "step { frame = 1, open = 'ui/movies/test_card' }\n"
+                   "step { frame = 1, open = 'ui/movies/test_card', layer = 9 }\n"
                    "step { frame = 3, click = 'test_card:/button_ok' }\n",
                    0, "UI -- test card: click reached /button_ok"},
         ScriptCase{"UnknownClip", true,
@@ -82,6 +84,11 @@ INSTANTIATE_TEST_SUITE_P(
                    "step { frame = 3, click = 'test_card:/no_button' }\n",
                    GameApp::kExitUIScriptFailed,
                    "UI -- card.lua:2: the movie 'test_card' has no clip '/no_button'"},
+        // The program opens its front end's popup menu for a popup step.
+        ScriptCase{"Popup", true,
+                   "step { frame = 2, popup = 'Menu', items = { 'One', 'Two' } }\n"
+                   "step { after = 0, wait = 'ui/movies/front_end/popup_menu', frames = 5 }\n",
+                   0, "UI -- popup Menu: 2 items"},
         ScriptCase{"NotFinished", true,
                    "step { frame = 1, open = 'ui/movies/test_card' }\n"
                    "step { frame = 50, shot = 'late' }\n",

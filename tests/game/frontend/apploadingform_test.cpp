@@ -4,10 +4,14 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "game/scaleform/panelmovieids.h"
 #include "game/scaleform/sfimage.h"
+#include "game/scaleform/uicontract.h"
+#include "kits/gfx/gfxmoviedata.h"
 #include "kits/gfx/recordingmovieview.h"
+#include "kits/gfx/uidesc/uidescription.h"
 
 namespace
 {
@@ -130,5 +134,19 @@ TEST(AppLoadingForm, ProgressFrames)
         EXPECT_EQ((*args)[0].GetString(), "/progress_bar");
         EXPECT_DOUBLE_EQ((*args)[1].GetNumber(), c.frame) << c.fraction;
     }
+}
+// Our movie of the loading screen holds the clips the form's widgets stand for and answers its
+// calls.
+TEST(AppLoadingForm, ItsMovieKeepsTheFormsContract)
+{
+    GFxMovieData movie;
+    std::string error;
+    ASSERT_TRUE(LoadUIDescriptionFile(
+        std::string(AFL2_SAMPLE_DATA) + "/UI/movies/front_end/app_loading.uid", movie, error))
+        << error;
+    UIContract contract;
+    contract.widgetPaths = {"/progress_bar", "/rating_mc"};
+    contract.calls = {"Receive_SetProductIdentity", "Receive_SetLegalText"};
+    EXPECT_EQ(CheckUIContract(movie, contract, nullptr), std::vector<std::string>{});
 }
 }  // namespace

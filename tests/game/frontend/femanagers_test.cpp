@@ -316,20 +316,29 @@ TEST(FEManagerMoviesTest, MoviesKeepTheirCodesContract)
         const char* file;
         std::vector<std::string> widgets;
         std::vector<std::string> calls;
+        std::vector<std::string> events;  // raised by their buttons
     };
     const Case cases[] = {
         {"front_end/message_box.uid",
          {},
          {"Receive_CreateMessageBox", "Receive_DeleteMessageBox",
-          "Receive_UpdateMessageBoxButton1Text", "Receive_UpdateMessageBoxButton2Text"}},
-        {"message_boxes/message_box_small_1btn.uid", {"/button_return", "/title", "/text"}, {}},
+          "Receive_UpdateMessageBoxButton1Text", "Receive_UpdateMessageBoxButton2Text"},
+         {"OnButton1", "OnButton2"}},
+        {"message_boxes/message_box_small_1btn.uid", {"/button_return", "/title", "/text"}, {}, {}},
         {"front_end/popup_menu.uid",
          {},
-         {"Receive_ActivatePopupMenu", "Receive_DeactivatePopupMenu"}},
-        {"front_end/tooltip.uid", {}, {"Receive_ActivateToolTip", "Receive_DeactivateToolTip"}},
+         {"Receive_ActivatePopupMenu", "Receive_DeactivatePopupMenu"},
+         {"OnClickItem"}},
+        {"front_end/tooltip.uid", {}, {"Receive_ActivateToolTip", "Receive_DeactivateToolTip"}, {}},
         {"front_end/input_box.uid",
          {},
-         {"Receive_PopulateInputBox", "Receive_GetInputText", "Receive_SetInputText"}},
+         {"Receive_PopulateInputBox", "Receive_GetInputText", "Receive_SetInputText"},
+         {"OnClickOk", "OnClickClose"}},
+        {"front_end/main_menu.uid",
+         {"/title", "/button_options", "/button_credits", "/button_quit"},
+         {},
+         {"OnClickOptions", "OnClickCredits", "OnClickQuit"}},
+        {"front_end/options_form.uid", {"/title", "/button_back"}, {}, {"OnClickBack"}},
     };
     for (const Case& c : cases)
     {
@@ -342,6 +351,7 @@ TEST(FEManagerMoviesTest, MoviesKeepTheirCodesContract)
         UIContract contract;
         contract.widgetPaths = c.widgets;
         contract.calls = c.calls;
+        contract.events = c.events;
         EXPECT_EQ(CheckUIContract(movie, contract, nullptr), std::vector<std::string>{});
     }
 }

@@ -30,7 +30,7 @@ public:
 };
 
 constexpr char kMainMenu[] = "main_menu";
-constexpr char kOptions[] = "options_form";
+constexpr char kOptions[] = "test_options";  // a test screen, not the program's form
 
 TEST(FrontEndMovie, ShowsTheFirstScreenThenAnimatesToTheNext)
 {

@@ -18,6 +18,7 @@
 #include "engine/platform/input.h"
 #include "engine/platform/options.h"
 #include "engine/platform/window.h"
+#include "engine/util/configfile.h"
 #include "game/game/src/app/gameinfo/gameinfo.h"
 #include "game/game/src/frontend/scaleformfrontend/apploadingform.h"
 #include "game/game/src/frontend/scaleformfrontend/femessageboxmanager.h"
@@ -421,6 +422,42 @@ TEST_F(FlashFrontEndTest, AnInvitationIsKeptWhileLoadingAndJoinedAtOnceInTheMenu
     frontEnd.Shutdown(FESHUTDOWN_Quit);
 }
 
+TEST_F(FlashFrontEndTest, AFailedInvitationShowsWhyAndIsNotJoined)
+{
+    struct Case
+    {
+        int32_t entries;
+        const char* box;
+    };
+    for (const Case& c :
+         {Case{0, "FE -- Message box 559123: 1007"}, Case{1, "FE -- Message box 559123: 1007"},
+          Case{2, "FE -- Message box 559123: 555048"}})
+    {
+        Services services;
+        ScaleformFrontEnd frontEnd;
+        frontEnd.SetJoinGroup(services.JoinDelegate());
+        frontEnd.SetOnlineQuery(services.OnlineDelegate());
+        Start(frontEnd, FESTART_AfterGameStop);
+        ReachMenus(frontEnd);
+        testsupport::TraceCapture trace;
+        Net::ExtendInvitationReceivedEvent invitation;
+        invitation.valid = true;
+        invitation.failed = true;
+        invitation.groupId = 5;
+        invitation.entryCount = c.entries;
+        invitation.counts[0] = 1;
+        invitation.counts[1] = 3;
+        invitation.counts[2] = 2;
+        Net::ListenerRegistry::Deliver(invitation);
+        EXPECT_EQ(trace.Count(c.box), 1u) << c.entries;
+        EXPECT_EQ(ScaleformFrontEnd::GetMessageBoxes()->GetBoxCount(), 1u) << c.entries;
+        Frame(frontEnd);
+        EXPECT_TRUE(services.joins.empty()) << c.entries;
+        EXPECT_FALSE(frontEnd.GetPendingJoin().IsSet()) << c.entries;
+        frontEnd.Shutdown(FESHUTDOWN_Quit);
+    }
+}
+
 TEST_F(FlashFrontEndTest, AnAcceptedInvitationShowsTheJoiningBoxThatHandsTheJoinOver)
 {
     struct Case
@@ -685,5 +722,23 @@ TEST(StartupMovieList, NamesAreKeptOnlyWhenTheyCannotLeaveTheMoviesFolder)
     EXPECT_TRUE(FEHelpers::LoadStartupMovieList("/no/such/file.lua").empty());
     EXPECT_FALSE(FEHelpers::IsStartupMovieName(std::string(65, 'a')));
     EXPECT_TRUE(FEHelpers::IsStartupMovieName(std::string(64, 'a')));
+}
+TEST(StartupMovieList, EscapeSkipsUnlessTheUserMustWatch)
+{
+    struct Case
+    {
+        const char* settings;
+        bool skippable;
+    };
+    for (const Case& c :
+         {Case{"force_watch_movies = 1\n", false}, Case{"force_watch_movies = 0\n", true},
+          Case{"force_watch_movies = 2\n", true}, Case{"other = 1\n", true},
+          Case{"[video]\nforce_watch_movies = 1\n", true}})
+    {
+        ConfigFile settings;
+        ASSERT_TRUE(settings.LoadFromBuffer(c.settings, "Local.ini")) << c.settings;
+        EXPECT_EQ(FEHelpers::AreStartupMoviesSkippable(&settings), c.skippable) << c.settings;
+    }
+    EXPECT_TRUE(FEHelpers::AreStartupMoviesSkippable(nullptr));
 }
 }  // namespace

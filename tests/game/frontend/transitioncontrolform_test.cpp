@@ -28,7 +28,7 @@ struct TrackedData : BaseForm::InitInfoData
 class ScreenForm : public BaseForm
 {
 public:
-    static constexpr const char* kFormId = "options_form";
+    static constexpr const char* kFormId = "test_screen";  // no form of the program
     explicit ScreenForm(SFMovie* movie) : BaseForm(movie) {}
     void Initialize(const ChildRequest& request) override { data = request.initData; }
     InitDataHandle data;
@@ -81,6 +81,7 @@ protected:
 
 TEST_F(TransitionTest, TheFirstRequestActivatesWithoutAnimationTheNextAnimates)
 {
+    testsupport::TraceCapture traces("FE -- ");
     form->TransitionForward("main_menu", nullptr);
     EXPECT_EQ(Calls(kFirst), 1u);
     EXPECT_EQ(LastFile(kFirst), "main_menu.swf");
@@ -89,9 +90,9 @@ TEST_F(TransitionTest, TheFirstRequestActivatesWithoutAnimationTheNextAnimates)
     EXPECT_TRUE(InputOn());
     EXPECT_EQ(form->GetCurrentScreen(), "main_menu");
 
-    form->TransitionForward("options_form", nullptr);
+    form->TransitionForward("test_screen", nullptr);
     EXPECT_EQ(Calls(kFirst), 1u);
-    EXPECT_EQ(LastFile(kForward), "options_form.swf");
+    EXPECT_EQ(LastFile(kForward), "test_screen.swf");
     EXPECT_TRUE(form->IsInTransition());
     EXPECT_FALSE(InputOn());
 
@@ -102,6 +103,50 @@ TEST_F(TransitionTest, TheFirstRequestActivatesWithoutAnimationTheNextAnimates)
     TransitionBackToScreen("main_menu", nullptr);
     EXPECT_EQ(LastFile(kBackward), "main_menu.swf");
     EXPECT_TRUE(IsInScreenTransition());
+
+    // Each screen shown is traced: the first, then every transition from the screen before.
+    EXPECT_EQ(traces.Count("FE -- first screen main_menu"), 1u);
+    EXPECT_EQ(traces.Count("FE -- screen transition main_menu -> test_screen"), 1u);
+    EXPECT_EQ(traces.Count("FE -- screen transition test_screen -> main_menu"), 1u);
+    EXPECT_EQ(traces.Count("FE -- screen transition"), 2u);
+}
+
+// The transition form's first update shows the form manager's start screen, once, unless a
+// screen was shown already.
+TEST_F(TransitionTest, TheFirstUpdateShowsTheStartScreen)
+{
+    struct Case
+    {
+        const char* name;
+        const char* startScreen;
+        const char* shownBefore;  // a screen shown before the first update, or null
+        size_t firstScreens;      // activations after two updates
+        const char* current;
+    };
+    const Case cases[] = {
+        {"a start screen", "test_screen", nullptr, 1u, "test_screen"},
+        {"no start screen", "", nullptr, 0u, ""},
+        {"a screen shown before", "test_screen", "main_menu", 1u, "main_menu"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SetUp();
+        // The recording view is the test's: its counts go on from the cases before.
+        const size_t firstBefore = Calls(kFirst);
+        const size_t forwardBefore = Calls(kForward);
+        manager->SetStartScreen(c.startScreen);
+        if (c.shownBefore != nullptr)
+        {
+            TransitionToScreen(c.shownBefore);
+        }
+        manager->OnUpdate(1.0f / 30.0f);
+        manager->OnUpdate(1.0f / 30.0f);
+        EXPECT_EQ(Calls(kFirst) - firstBefore, c.firstScreens);
+        EXPECT_EQ(Calls(kForward), forwardBefore);
+        EXPECT_EQ(form->GetCurrentScreen(), c.current);
+    }
 }
 
 TEST_F(TransitionTest, RefusedRequestsAreTracedAndTheirDataDeleted)
@@ -114,8 +159,8 @@ TEST_F(TransitionTest, RefusedRequestsAreTracedAndTheirDataDeleted)
     };
     const Case cases[] = {
         {"second request in one frame", false, "credits"},
-        {"request during the animation for the shown screen", false, "options_form"},
-        {"request for the current screen while idle", true, "options_form"},
+        {"request during the animation for the shown screen", false, "test_screen"},
+        {"request for the current screen while idle", true, "test_screen"},
     };
     for (const Case& c : cases)
     {
@@ -123,7 +168,7 @@ TEST_F(TransitionTest, RefusedRequestsAreTracedAndTheirDataDeleted)
         TearDown();
         SetUp();
         form->TransitionForward("main_menu", nullptr);
-        form->TransitionForward("options_form", nullptr);
+        form->TransitionForward("test_screen", nullptr);
         if (c.completeFirst)
         {
             Complete();
@@ -136,8 +181,8 @@ TEST_F(TransitionTest, RefusedRequestsAreTracedAndTheirDataDeleted)
         EXPECT_EQ(g_deleted, 1);
         EXPECT_EQ(Calls(kForward), forwards);
         EXPECT_EQ(Calls(kPanelQuery), queries);
-        EXPECT_EQ(form->GetTargetScreen(), "options_form");
-        EXPECT_EQ(form->GetCurrentScreen(), "options_form");
+        EXPECT_EQ(form->GetTargetScreen(), "test_screen");
+        EXPECT_EQ(form->GetCurrentScreen(), "test_screen");
         EXPECT_TRUE(form->GetChildRequests().empty());
     }
 }
@@ -146,7 +191,7 @@ TEST_F(TransitionTest, TheScreenGetsTheFirstDataAndADuplicateIsDeleted)
 {
     form->TransitionForward("main_menu", nullptr);
     auto* first = new TrackedData(1);
-    form->TransitionForward("options_form", first);
+    form->TransitionForward("test_screen", first);
     ASSERT_EQ(form->GetChildRequests().size(), 1u);
     EXPECT_EQ(form->GetChildRequests()[0].clipPath, kPanel);
     Complete();
@@ -155,19 +200,18 @@ TEST_F(TransitionTest, TheScreenGetsTheFirstDataAndADuplicateIsDeleted)
 
     // The options screen never loaded: its request is still queued, so new data for the same
     // screen and panel is deleted.
-    form->TransitionForward("options_form", new TrackedData(2));
+    form->TransitionForward("test_screen", new TrackedData(2));
     EXPECT_EQ(g_deleted, 1);
     ASSERT_EQ(form->GetChildRequests().size(), 1u);
 
-    Recording().RaiseFSCommand("OnLoadInit",
-                               "name:=_root.transition.panel_a;url:=options_form.swf");
-    auto* screen = dynamic_cast<ScreenForm*>(manager->FindForm("options_form"));
+    Recording().RaiseFSCommand("OnLoadInit", "name:=_root.transition.panel_a;url:=test_screen.swf");
+    auto* screen = dynamic_cast<ScreenForm*>(manager->FindForm("test_screen"));
     ASSERT_NE(screen, nullptr);
     EXPECT_EQ(screen->GetParent(), form);
     EXPECT_EQ(screen->data.get(), first);
 
     // Unloading the screen cancels its request; the data goes once, with the form.
-    Recording().RaiseFSCommand("OnUnload", "name:=_root.transition.panel_a;url:=options_form.swf");
+    Recording().RaiseFSCommand("OnUnload", "name:=_root.transition.panel_a;url:=test_screen.swf");
     EXPECT_TRUE(form->GetChildRequests().empty());
     EXPECT_EQ(g_deleted, 2);
 }
@@ -182,11 +226,11 @@ TEST_F(TransitionTest, QueueScreenRequestKeepsTheFirstOfAScreenAndPanel)
         int deleted;    // data objects deleted so far
     };
     const Case cases[] = {
-        {"options_form", "panel_a", 1, 0}, {"options_form", "panel_a", 1, 1},  // duplicate
-        {"options_form", "panel_b", 2, 1},                                     // another panel
-        {"main_menu", "panel_a", 3, 1},                                        // another screen
-        {"options_form", "", 4, 1},                                            // any panel
-        {"options_form", "", 4, 2},
+        {"test_screen", "panel_a", 1, 0}, {"test_screen", "panel_a", 1, 1},  // duplicate
+        {"test_screen", "panel_b", 2, 1},                                    // another panel
+        {"main_menu", "panel_a", 3, 1},                                      // another screen
+        {"test_screen", "", 4, 1},                                           // any panel
+        {"test_screen", "", 4, 2},
     };
     int id = 0;
     for (const Case& c : cases)
@@ -201,7 +245,7 @@ TEST_F(TransitionTest, QueueScreenRequestKeepsTheFirstOfAScreenAndPanel)
 TEST_F(TransitionTest, WithoutAPanelNameTheRequestTakesAnyPanel)
 {
     Recording().SetMissing(kPanelQuery);
-    form->TransitionForward("options_form", new TrackedData(1));
+    form->TransitionForward("test_screen", new TrackedData(1));
     ASSERT_EQ(form->GetChildRequests().size(), 1u);
     EXPECT_EQ(form->GetChildRequests()[0].clipPath, "");
     EXPECT_EQ(g_deleted, 0);
@@ -213,7 +257,7 @@ TEST_F(TransitionTest, TheMonitorServicesUseTheTransitionForm)
     services.TransitionToScreen("main_menu", nullptr);
     EXPECT_EQ(form->GetCurrentScreen(), "main_menu");
     EXPECT_FALSE(services.IsScreenTransitionRunning());
-    services.TransitionToScreen("options_form", nullptr);
+    services.TransitionToScreen("test_screen", nullptr);
     EXPECT_TRUE(services.IsScreenTransitionRunning());
 }
 

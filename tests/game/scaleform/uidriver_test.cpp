@@ -14,6 +14,7 @@
 #include "game/scaleform/sfbutton.h"
 #include "game/scaleform/sfmovieloader.h"
 #include "game/scaleform/sfmoviemanager.h"
+#include "game/scaleform/sftext.h"
 #include "game/scaleform/testcardmovie.h"
 #include "kits/gfx/runtime/gfxmoviedefimpl.h"
 #include "kits/gfx/uidesc/uidescription.h"
@@ -192,6 +193,91 @@ TEST_F(UIDriverTest, AWaitHoldsTheLaterStepsUntilTheMovieIsVisible)
               "UI -- t.lua:1: the movie ui/movies/no_such_menu was not visible after 4 frames");
 }
 
+// An expectation with frames waits for new journal entries: the later steps run once those
+// recorded from the frame it became due meet it; one that is never met fails when its frames
+// are over, naming them. Entries from before it do not count.
+TEST_F(UIDriverTest, AnExpectationWithFramesWaitsUntilTheJournalMeetsIt)
+{
+    UIDriver driver = Driver(
+        "step { frame = 1, open = 'ui/movies/test_card' }\n"
+        "step { frame = 2, expect = 'Receive_SetText', movie = 'test_card', args = { '/title', "
+        "'Before' },\n"
+        "       count = 1, frames = 20 }\n"
+        "step { frame = 2, settext = 'test_card:/title', value = 'After' }\n");
+    RunFrames(driver, 5);
+    EXPECT_FALSE(driver.HasFailed()) << driver.GetError();
+    EXPECT_EQ(driver.GetStepsRun(), 1u);  // held at the expectation
+    SFMovie* card = driver.FindMovie("test_card");
+    ASSERT_NE(card, nullptr);
+    SFText* title = card->FindTextWidget("/title");
+    ASSERT_NE(title, nullptr);
+    title->SetText(u"Before", false);
+    RunFrames(driver, 1);
+    EXPECT_FALSE(driver.HasFailed()) << driver.GetError();
+    EXPECT_TRUE(driver.IsDone());
+
+    struct Case
+    {
+        const char* script;
+        int32_t framesBeforeFailure;
+        const char* error;
+    } cases[] = {
+        {"step { frame = 1, open = 'ui/movies/test_card' }\n"
+         "step { frame = 1, expect = 'Receive_Nothing', movie = 'test_card', frames = 3 }\n",
+         3,
+         "UI -- t.lua:2: expected at least 1 of 'Receive_Nothing' on test_card, found 0 in 3 "
+         "frames"},
+        {"step { frame = 1, open = 'ui/movies/test_card' }\n"
+         "step { frame = 2, settext = 'test_card:/title', value = 'Early' }\n"
+         "step { frame = 3, expect = 'Receive_SetText', movie = 'test_card',\n"
+         "       args = { '/title', 'Early' }, frames = 2 }\n",
+         4,
+         "UI -- t.lua:3: expected at least 1 of 'Receive_SetText' on test_card with /title, "
+         "Early, found 0 in 2 frames"},
+        // A movie that is not there yet is waited for too.
+        {"step { frame = 1, expect = 'Receive_SetText', movie = 'later', frames = 2 }\n", 2,
+         "UI -- t.lua:1: unknown movie 'later'"},
+    };
+    for (const Case& c : cases)
+    {
+        UIDriver failing = Driver(c.script);
+        RunFrames(failing, c.framesBeforeFailure);
+        EXPECT_FALSE(failing.HasFailed()) << failing.GetError();
+        RunFrames(failing, 1);
+        EXPECT_EQ(failing.GetError(), c.error);
+    }
+}
+
+// A step "after" counts UI frames from the frame the step before it ran, or the frame a
+// wait before it ended.
+TEST_F(UIDriverTest, AStepAfterThePreviousCountsFramesFromIt)
+{
+    UIDriver driver = Driver(
+        "step { frame = 3, text = 'a' }\n"
+        "step { after = 0, text = 'b' }\n"
+        "step { after = 2, wait = 'ui/movies/test_card', frames = 50 }\n"
+        "step { after = 4, text = 'c' }\n");
+    struct Expected
+    {
+        int32_t frames;  // run in total
+        size_t stepsRun;
+    } expected[] = {{2, 0u}, {3, 2u}, {4, 2u}, {5, 2u}, {10, 3u}, {13, 3u}, {14, 4u}};
+    int32_t run = 0;
+    for (const Expected& e : expected)
+    {
+        if (e.frames == 10)
+        {
+            RunFrames(driver, 9 - run);
+            run = 9;
+            SFMovieManager::Instance()->AddMovie(new TestCardMovie(), 0);
+        }
+        RunFrames(driver, e.frames - run);
+        run = e.frames;
+        EXPECT_EQ(driver.GetStepsRun(), e.stepsRun) << "after frame " << e.frames;
+    }
+    EXPECT_FALSE(driver.HasFailed()) << driver.GetError();
+}
+
 struct FailingStep
 {
     const char* step;  // the script's second line
@@ -282,5 +368,50 @@ TEST_F(UIDriverTest, AShotWithoutADeviceDrawingPicturesPasses)
     EXPECT_EQ(written, 2);
     EXPECT_EQ(traces.Count("UI -- shot card: no picture (no GL device)"), 1u);
     EXPECT_EQ(driver.GetError(), "UI -- t.lua:2: the picture 'b' could not be written");
+}
+
+// A popup step hands its title and items to the program's popup menu; without one to show
+// them, or when the menu is not shown, the step fails.
+TEST_F(UIDriverTest, APopupStepOpensTheProgramsPopupMenu)
+{
+    const char* text =
+        "step { frame = 1, popup = 'Squad', items = { 'Hold', 'Retreat' } }\n"
+        "step { frame = 2, text = 'a' }\n";
+    {
+        testsupport::TraceCapture traces("UI -- popup");
+        UIDriver driver = Driver(text);
+        std::vector<std::string> shown;
+        driver.SetPopupFunction(
+            [&](const std::string& title, const std::vector<std::string>& items)
+            {
+                shown.push_back(title);
+                shown.insert(shown.end(), items.begin(), items.end());
+                return true;
+            });
+        RunFrames(driver, 2);
+        EXPECT_TRUE(driver.IsDone());
+        EXPECT_EQ(shown, (std::vector<std::string>{"Squad", "Hold", "Retreat"}));
+        EXPECT_EQ(traces.Count("UI -- popup Squad: 2 items"), 1u);
+    }
+    struct Case
+    {
+        bool hasMenu;
+        const char* error;
+    } cases[] = {
+        {false, "UI -- t.lua:1: no popup menu to show 'Squad' in"},
+        {true, "UI -- t.lua:1: the popup menu 'Squad' was not shown"},
+    };
+    for (const Case& c : cases)
+    {
+        UIDriver driver = Driver(text);
+        if (c.hasMenu)
+        {
+            driver.SetPopupFunction([](const std::string&, const std::vector<std::string>&)
+                                    { return false; });
+        }
+        RunFrames(driver, 2);
+        EXPECT_EQ(driver.GetError(), c.error);
+        EXPECT_EQ(driver.GetStepsRun(), 0u);
+    }
 }
 }  // namespace

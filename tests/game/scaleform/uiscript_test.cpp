@@ -21,11 +21,13 @@ TEST(UIScript, ReadsEveryKindOfStepWithItsLine)
         "\n"
         "step { frame = 9, expect = 'Receive_SetText', movie = 'test_card',\n"
         "       args = { '/title', 'Ready' }, count = 1 }\n"
-        "step { frame = 20, shot = 'test_card' }\n";
+        "step { frame = 20, shot = 'test_card' }\n"
+        "step { frame = 21, popup = 'Squad', items = { 'Hold', 'Retreat' } }\n"
+        "step { after = 3, shot = 'later' }\n";
     UIScript script;
     std::string error;
     ASSERT_TRUE(ReadUIScriptText(text, "t.lua", script, error)) << error;
-    ASSERT_EQ(script.steps.size(), 8u);
+    ASSERT_EQ(script.steps.size(), 10u);
     const auto& s = script.steps;
     EXPECT_EQ(s[0].kind, Kind::Open);
     EXPECT_EQ(s[0].movie, "ui/movies/test_card");
@@ -47,8 +49,16 @@ TEST(UIScript, ReadsEveryKindOfStepWithItsLine)
     EXPECT_EQ(s[6].line, 8);
     EXPECT_EQ(s[6].args, (std::vector<std::string>{"/title", "Ready"}));
     EXPECT_EQ(s[6].count, 1);
+    EXPECT_EQ(s[6].frames, 0);  // an expectation without frames is checked once
     EXPECT_EQ(s[7].kind, Kind::Shot);
     EXPECT_EQ(s[7].frame, 20);
+    EXPECT_EQ(s[8].kind, Kind::Popup);
+    EXPECT_EQ(s[8].text, "Squad");
+    EXPECT_EQ(s[8].args, (std::vector<std::string>{"Hold", "Retreat"}));
+    EXPECT_FALSE(s[8].afterPrevious);
+    EXPECT_TRUE(s[9].afterPrevious);
+    EXPECT_FALSE(s[9].simulationFrame);
+    EXPECT_EQ(s[9].frame, 3);
     EXPECT_EQ(script.file, "t.lua");
 }
 
@@ -104,7 +114,11 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         BadCase{"", "UI -- bad.lua: the script has no steps"}, BadCase{"step {", "UI -- bad.lua: "},
         BadCase{"\nstep { text = 'a' }", "UI -- bad.lua:2: the step has no 'frame'"},
-        BadCase{"step { frame = 1, simframe = 1, text = 'a' }", "both 'frame' and 'simframe'"},
+        BadCase{"step { frame = 1, simframe = 1, text = 'a' }",
+                "more than one of 'frame', 'simframe'"},
+        BadCase{"step { after = 1, frame = 1, text = 'a' }",
+                "more than one of 'frame', 'simframe'"},
+        BadCase{"step { after = -1, text = 'a' }", "'after' is not a whole number"},
         BadCase{"step { frame = 1 }", "bad.lua:1: the step has no action"},
         BadCase{"step { frame = 1, text = 'a', key = 'A' }", "more than one action"},
         BadCase{"step { frame = -1, text = 'a' }", "'frame' is not a whole number"},
@@ -142,6 +156,15 @@ INSTANTIATE_TEST_SUITE_P(
         BadCase{"step { frame = 1, wait = 'ui/../menu' }", "is no movie name"},
         BadCase{"step { frame = 1, wait = 'menu', frames = 0 }", "'frames' is not a whole number"},
         BadCase{"step { frame = 1, text = 'a', frames = 5 }", "'frames' does not belong"},
+        BadCase{"step { frame = 1, expect = 'R', movie = 'm', frames = 0 }", "'frames' is not"},
+        BadCase{"step { frame = 1, popup = 'Squad' }", "needs 1 to 4 'items'"},
+        BadCase{"step { frame = 1, popup = 'S', items = {} }", "needs 1 to 4 'items'"},
+        BadCase{"step { frame = 1, popup = 'S', items = { 'a', 'b', 'c', 'd', 'e' } }",
+                "needs 1 to 4 'items'"},
+        BadCase{"step { frame = 1, popup = 'S', items = { 'a', '' } }", "'items' is empty"},
+        BadCase{"step { frame = 1, popup = 'S', items = 'a' }", "'items' is a list of texts"},
+        BadCase{"step { frame = 1, popup = '', items = { 'a' } }", "'popup' is empty"},
+        BadCase{"step { frame = 1, text = 'a', items = { 'a' } }", "'items' does not belong"},
         BadCase{"step { frame = 1, 'x', text = 'a' }", "a step's fields are named"},
         BadCase{"step 'x'", "'step' takes one table"},
         BadCase{kManySteps.c_str(), "more than 4096 steps"},

@@ -669,6 +669,65 @@ clips = { { name = "a", x = 0, y = 0, w = 100, h = 100, hit = true },
     EXPECT_EQ(movie.TakeCommands(), Commands{});
 }
 
+TEST(GFxRuntime, ReleaseActionsRunOnlyForAClickCompletedOverTheirClip)
+{
+    // "ok" reports itself and marks itself; "item" is copied, the copy keeping the actions.
+    const std::string text = std::string(kStage) + R"(
+clips = {
+  { name = "ok", kind = "button", x = 0, y = 0, w = 100, h = 100,
+    onRelease = { { op = "fscommand", command = "OnButton1", args = 7 },
+                  { op = "set", property = "alpha", value = 0.5 } } },
+  { name = "item", x = 200, y = 0, w = 100, h = 50, hit = true,
+    onRelease = { { op = "fscommand", command = "OnClickItem", args = "1" } } },
+}
+)";
+    using E = GFxEvent;
+    struct Case
+    {
+        const char* what;
+        float downX;
+        float upX;
+        Commands expected;  // without the roll-over and drag commands
+    };
+    const Case cases[] = {
+        {"a click", 50, 50, {{"OnPress", "/ok"}, {"OnRelease", "/ok"}, {"OnButton1", "7"}}},
+        {"released outside", 50, 150, {{"OnPress", "/ok"}, {"OnReleaseOutside", "/ok"}}},
+        {"pressed elsewhere", 150, 50, {}},
+        {"released over another", 250, 50, {{"OnPress", "/item"}, {"OnReleaseOutside", "/item"}}},
+        {"the other clip",
+         250,
+         250,
+         {{"OnPress", "/item"}, {"OnRelease", "/item"}, {"OnClickItem", "1"}}},
+    };
+    for (const Case& c : cases)
+    {
+        Movie movie(text);
+        movie.Mouse(E::MouseDown, c.downX, 25);
+        movie.Mouse(E::MouseMove, c.upX, 25);
+        movie.Mouse(E::MouseUp, c.upX, 25);
+        Commands got = movie.TakeCommands();
+        std::erase_if(got,
+                      [](const auto& command) {
+                          return command.first.rfind("OnRoll", 0) == 0 ||
+                                 command.first.rfind("OnDrag", 0) == 0;
+                      });
+        EXPECT_EQ(got, c.expected) << c.what;
+        const bool clicked = c.what == std::string("a click");
+        EXPECT_FLOAT_EQ(movie.view->FindClip("/ok")->alpha, clicked ? 0.5f : 1.0f) << c.what;
+    }
+
+    // A copy made at run time answers with the actions of the clip it copies.
+    Movie movie(text);
+    movie.Call("Receive_DuplicateMovieClip", {S("/item"), S("item2")});
+    ASSERT_NE(movie.view->FindClip("/item2"), nullptr);
+    movie.Call("Receive_SetMovieClipPosition", {S("/item2"), N(200), N(100)});
+    movie.Mouse(E::MouseDown, 250, 125);
+    movie.Mouse(E::MouseUp, 250, 125);
+    const Commands got = movie.TakeCommands();
+    ASSERT_FALSE(got.empty());
+    EXPECT_EQ(got.back(), (std::pair<std::string, std::string>{"OnClickItem", "1"}));
+}
+
 TEST(GFxRuntime, AHitClipIsTestedWithItsTransformAndTopmostFirst)
 {
     Movie movie(std::string(kStage) + R"(

@@ -103,6 +103,8 @@ TEST(UIDescription, GoodDescriptionConvertsToTheExpectedTree)
 stage = { width = 1024, height = 768, rate = 24, background = 0xFF102030 }
 clips = {
   { name = "ok_btn", kind = "button", x = 100, y = 200, w = 160, h = 40, hit = true,
+    onRelease = { { op = "fscommand", command = "OnClickItem", args = 2 },
+                  { op = "setFrame", frame = "down" } },
     children = {
       { name = "up", kind = "rect", w = 160, h = 40, fill = 0xFF3060A0 },
       { name = "down", kind = "rect", w = 160, h = 40, fill = 0xFF203050, visible = false },
@@ -154,6 +156,14 @@ functions = {
     EXPECT_EQ(0xFF203050u, data.clips[3].fillColor);
     EXPECT_FALSE(data.clips[3].visible);
     EXPECT_TRUE(data.clips[2].visible);
+    const auto& release = button.releaseActions;
+    ASSERT_EQ(2u, release.size());
+    EXPECT_EQ(GFxActionOp::FSCommand, release[0].op);
+    EXPECT_EQ("OnClickItem", release[0].operands[0].text);
+    EXPECT_EQ(2.0, release[0].operands[1].number);
+    EXPECT_EQ(GFxActionOp::SetFrame, release[1].op);
+    EXPECT_EQ(GFxOperand::Kind::None, release[1].target.kind);  // the button itself
+    EXPECT_TRUE(data.clips[2].releaseActions.empty());
 
     const GFxTextProperties& title = data.clips[4].text;
     EXPECT_EQ("$Title", title.font);
@@ -362,6 +372,22 @@ TEST(UIDescription, BrokenDescriptionsFailWithTheirMessage)
          "UI -- t.uid: functions: functions has a key of 1025 bytes beyond 1024"},
         {"list entry in a clip", ClipWith("5"),
          "UI -- t.uid: /c: the table has a key that is not a name"},
+        {"onRelease a number", ClipWith("hit = true, onRelease = 3"),
+         "UI -- t.uid: /c: onRelease: must be a list of actions (got number)"},
+        {"onRelease with holes", ClipWith("kind = 'button', onRelease = { [2] = { op = 'play' } }"),
+         "UI -- t.uid: /c: onRelease: the action list is not a list (it has holes)"},
+        {"onRelease on a clip never hit",
+         ClipWith("onRelease = { { op = 'fscommand', command = 'OnButton1' } }"),
+         "UI -- t.uid: /c: onRelease is only for hit-tested clips (hit = true or kind 'button')"},
+        {"onRelease inside a button",
+         std::string(kStage) + "clips = { { name = 'b', kind = 'button', children = { { name = "
+                               "'c', hit = true, onRelease = { { op = 'play' } } } } } }",
+         "UI -- t.uid: /b/c: onRelease inside '/b', which is hit-tested as one piece"},
+        {"onRelease op unknown", ClipWith("hit = true, onRelease = { { op = 'eval' } }"),
+         "UI -- t.uid: /c: onRelease[1]: op 'eval' unknown"},
+        {"onRelease fscommand without command",
+         ClipWith("kind = 'button', onRelease = { { op = 'fscommand', args = 1 } }"),
+         "UI -- t.uid: /c: onRelease[1]: command missing"},
         {"function body a string", std::string(kStage) + "functions = { F = 'x' }",
          "UI -- t.uid: functions.F: must be a list of actions (got string)"},
         {"example",
@@ -417,6 +443,10 @@ TEST(UIDescription, EveryLimitPassesAtItsEdgeAndFailsBeyond)
         {"actions a function", Functions(1, "{" + Repeat("{op='stop'},", 64) + "}"),
          Functions(1, "{" + Repeat("{op='stop'},", 65) + "}"),
          "UI -- t.uid: functions.Receive_F1000: actions 65 beyond 64"},
+        {"actions on release",
+         ClipWith("hit = true, onRelease = {" + Repeat("{op='play'},", 64) + "}"),
+         ClipWith("hit = true, onRelease = {" + Repeat("{op='play'},", 65) + "}"),
+         "UI -- t.uid: /c: onRelease: actions 65 beyond 64"},
         {"names", Names(4096), Names(4097), "UI -- t.uid: names: names 4097 beyond 4096"},
         {"functions", Functions(256), Functions(257),
          "UI -- t.uid: functions: functions 257 beyond 256"},

@@ -194,7 +194,7 @@ void GFxMovieViewImpl::InitFirstFrame()
         const auto& frames = clip.node->frameActions;
         if (!frames.empty() && frames.front().frame == 1)
         {
-            m_pendingActions.push_back({static_cast<int32_t>(i), &frames.front()});
+            m_pendingActions.push_back({static_cast<int32_t>(i), &frames.front().actions});
         }
     }
     m_actionsRun = 0;
@@ -462,7 +462,7 @@ void GFxMovieViewImpl::StepTimelines()
                              [](const GFxFrameActions& f, uint32_t k) { return f.frame < k; });
         if (it != frames.end() && it->frame == clip.frame)
         {
-            m_pendingActions.push_back({index, &*it});
+            m_pendingActions.push_back({index, &it->actions});
         }
     }
 }
@@ -497,7 +497,7 @@ void GFxMovieViewImpl::GotoFrame(int32_t index, uint32_t frame, bool play, bool 
                          [](const GFxFrameActions& f, uint32_t k) { return f.frame < k; });
     if (it != frames.end() && it->frame == target)
     {
-        m_pendingActions.push_back({index, &*it});
+        m_pendingActions.push_back({index, &it->actions});
     }
 }
 
@@ -617,13 +617,13 @@ void GFxMovieViewImpl::RunPendingActions()
     m_runningActions = true;
     while (!m_pendingActions.empty() && m_actionsRun < kMaxActionsPerRun)
     {
-        std::vector<std::pair<int32_t, const GFxFrameActions*>> batch;
+        std::vector<std::pair<int32_t, const std::vector<GFxAction>*>> batch;
         batch.swap(m_pendingActions);
-        for (const auto& [index, frame] : batch)
+        for (const auto& [index, actions] : batch)
         {
             if (m_clips[static_cast<size_t>(index)].alive)
             {
-                RunActions(frame->actions, index, nullptr);
+                RunActions(*actions, index, nullptr);
             }
         }
     }

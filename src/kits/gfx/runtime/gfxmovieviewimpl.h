@@ -154,7 +154,7 @@ private:
 
     // Time and the actions waiting to run: (clip, frame actions).
     double m_pendingTime = 0.0;
-    std::vector<std::pair<int32_t, const GFxFrameActions*>> m_pendingActions;
+    std::vector<std::pair<int32_t, const std::vector<GFxAction>*>> m_pendingActions;
     bool m_runningActions = false;
     bool m_started = false;   // the first frame has run
     int32_t m_callDepth = 0;  // Invokes under way on this view

@@ -1,7 +1,8 @@
 // Pointer and keyboard input of a view. Clips marked `hit` are tested from the top down
 // and raise the widget commands with their path as the argument:
 //   OnPress           the left button goes down over the clip;
-//   OnRelease         it comes up over the clip it went down on;
+//   OnRelease         it comes up over the clip it went down on (then the clip's release
+//                     actions run, the clip being their default target);
 //   OnReleaseOutside  it comes up elsewhere;
 //   OnRollOver        the pointer comes over the clip, no button held;
 //   OnRollOut         the pointer leaves it, no button held;
@@ -243,6 +244,11 @@ void GFxMovieViewImpl::OnPointerUp(GFxPoint point)
         if (over == pressed)
         {
             RaiseFSCommand("OnRelease", path);
+            const GFxClipInstance& released = m_clips[static_cast<size_t>(pressed)];
+            if (released.alive && !released.node->releaseActions.empty())
+            {
+                m_pendingActions.push_back({pressed, &released.node->releaseActions});
+            }
             if (m_clips[static_cast<size_t>(pressed)].alive &&
                 m_clips[static_cast<size_t>(pressed)].control.kind == GFxControlKind::CustomButton)
             {

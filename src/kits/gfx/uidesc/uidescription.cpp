@@ -208,6 +208,8 @@ private:
     bool ReadKeyframes(int index, std::string_view where, GFxClipNode& clip, uint32_t& highest);
     bool ReadFrameActions(int index, std::string_view where, GFxClipNode& clip, uint32_t& highest);
     bool ReadActionList(int index, std::string_view where, std::vector<GFxAction>& actions);
+    bool ReadReleaseActions(int index, std::string_view where, const GFxMovieData& data,
+                            GFxClipNode& clip);
     bool ReadAction(int index, std::string_view where, GFxAction& action);
     bool ReadOperand(int index, const char* field, uint8_t forms, std::string_view where,
                      GFxOperand& out);
@@ -665,11 +667,12 @@ bool Converter::ReadClip(int index, int32_t parent, uint32_t depth, GFxMovieData
         return Fail(path, "clips " + CountText(data.clips.size()) + " beyond " +
                               CountText(GFxMovieData::kMaxClips));
     }
-    if (!CheckFields(index, path,
-                     {"name",   "kind",      "x",         "y",       "w",     "h",       "pivotX",
-                      "pivotY", "rotation",  "scaleX",    "scaleY",  "alpha", "visible", "hit",
-                      "fill",   "line",      "lineWidth", "image",   "text",  "frames",  "playing",
-                      "labels", "keyframes", "actions",   "children"}))
+    if (!CheckFields(
+            index, path,
+            {"name",   "kind",      "x",         "y",         "w",       "h",       "pivotX",
+             "pivotY", "rotation",  "scaleX",    "scaleY",    "alpha",   "visible", "hit",
+             "fill",   "line",      "lineWidth", "image",     "text",    "frames",  "playing",
+             "labels", "keyframes", "actions",   "onRelease", "children"}))
     {
         return false;
     }
@@ -776,6 +779,10 @@ bool Converter::ReadClip(int index, int32_t parent, uint32_t depth, GFxMovieData
         return Fail(path, "frame " + CountText(highest) + " beyond frames " + CountText(frames));
     }
     clip.frameCount = framesGiven ? frames : highest;
+    if (!ReadReleaseActions(index, path, data, clip))
+    {
+        return false;
+    }
 
     const uint32_t self = static_cast<uint32_t>(data.clips.size());
     data.clips[static_cast<size_t>(parent)].children.push_back(self);
@@ -1045,6 +1052,34 @@ bool Converter::ReadFrameActions(int index, std::string_view where, GFxClipNode&
 
 // ---------------------------------------------------------------------------------------------
 // Actions
+
+bool Converter::ReadReleaseActions(int index, std::string_view where, const GFxMovieData& data,
+                                   GFxClipNode& clip)
+{
+    const LuaStackGuard guard(m_lua);
+    PushField(index, "onRelease");
+    if (lua_isnil(m_lua, -1))
+    {
+        return true;
+    }
+    // Nothing else is ever released over, so the actions could never run: neither a clip
+    // that is not hit-tested nor one inside a clip that is tested as one piece.
+    if (!clip.hit && clip.kind != GFxClipKind::Button)
+    {
+        return Fail(where, "onRelease is only for hit-tested clips (hit = true or kind 'button')");
+    }
+    for (int32_t up = clip.parent; up > 0; up = data.clips[static_cast<size_t>(up)].parent)
+    {
+        const GFxClipNode& outer = data.clips[static_cast<size_t>(up)];
+        if (outer.hit || outer.kind == GFxClipKind::Button)
+        {
+            return Fail(where,
+                        "onRelease inside '" + outer.path + "', which is hit-tested as one piece");
+        }
+    }
+    return ReadActionList(lua_gettop(m_lua), std::string(where) + ": onRelease",
+                          clip.releaseActions);
+}
 
 bool Converter::ReadActionList(int index, std::string_view where, std::vector<GFxAction>& actions)
 {

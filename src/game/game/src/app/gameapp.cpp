@@ -4,7 +4,10 @@
 
 #include <algorithm>
 #include <iterator>
+#include <string>
+#include <vector>
 
+#include "engine/base/utf.h"
 #include "engine/corvane/propertysystem/propertybaggroupmanager.h"
 #include "engine/debug/crash.h"
 #include "engine/debug/format.h"
@@ -23,6 +26,7 @@
 #include "game/game/src/app/init/appinit.h"
 #include "game/game/src/app/profile/playerprofileman.h"
 #include "game/game/src/app/userfolders.h"
+#include "game/game/src/frontend/scaleformfrontend/popupmenumanager.h"
 #include "game/game/src/frontend/scaleformfrontend/scaleformfrontend.h"
 #include "game/game/src/frontend/scaleformfrontend/scriptedfrontend2.h"
 #include "game/game/src/gameobj/ai/gameai.h"
@@ -36,6 +40,7 @@
 #include "game/gamemod/contentmanagement/bastionmanager.h"
 #include "game/gamemod/contentmanagement/statlogging.h"
 #include "game/gamemod/mod/gamemod.h"
+#include "game/scaleform/panelmovieids.h"
 #include "game/scaleform/sfmoviemanager.h"
 #include "game/scaleform/uidriver.h"
 #include "game/scaleform/uiscript.h"
@@ -123,6 +128,28 @@ UIDriver::ShotResult TakeUIShot(const std::string& name)
                                                                    : UIDriver::ShotResult::Failed;
 }
 
+// A popup step of a UI script: the front end's popup menu, opened at the pointer; false when
+// there is none or it is not shown.
+bool ShowUIPopup(const std::string& title, const std::vector<std::string>& items)
+{
+    SFMovieManager* manager = SFMovieManager::Instance();
+    auto* popup = manager != nullptr ? dynamic_cast<PopupMenuManager*>(manager->FindMovie(
+                                           GetPanelMovieID(PanelMovieIDs::kPopupMenuManager)))
+                                     : nullptr;
+    if (popup == nullptr)
+    {
+        return false;
+    }
+    PopupMenuInfo menu;
+    menu.title = LocString(base::Utf8ToUtf16(title));
+    for (const std::string& item : items)
+    {
+        menu.items.push_back({LocString(base::Utf8ToUtf16(item)), {}, nullptr});
+    }
+    popup->Show(menu);
+    return popup->IsShown();
+}
+
 // The driver of the switch "uiscript" (developer mode only); false, traced, when the switch
 // is given but its script cannot run.
 bool MakeUIDriver(bool developerMode, std::unique_ptr<UIDriver>& out)
@@ -147,6 +174,7 @@ bool MakeUIDriver(bool developerMode, std::unique_ptr<UIDriver>& out)
     dbTracef("UI -- script %s: %zu steps", script.file.c_str(), script.steps.size());
     out = std::make_unique<UIDriver>(std::move(script));
     out->SetShotFunction(TakeUIShot);
+    out->SetPopupFunction(ShowUIPopup);
     return true;
 }
 }  // namespace

@@ -2,6 +2,8 @@
 
 #include "engine/debug/trace.h"
 #include "game/game/src/frontend/scaleformfrontend/baseform.h"
+#include "game/game/src/frontend/scaleformfrontend/mainmenuform.h"
+#include "game/game/src/frontend/scaleformfrontend/optionsform.h"
 #include "game/game/src/frontend/scaleformfrontend/transitioncontrolform.h"
 #include "game/scaleform/panelmovieids.h"
 #include "game/scaleform/sfcalls.h"
@@ -36,6 +38,8 @@ void FormManager::Construct()
     RegisterCallback("OnLoadError", fastdelegate::MakeDelegate(this, &FormManager::OnLoadError));
 
     // The forms of this program; every other form id loads nothing.
+    m_registry->Register<MainMenuForm>();
+    m_registry->Register<OptionsForm>();
     m_registry->Register<TransitionControlForm>();
 
     if (g_frontEndInstance == nullptr)

@@ -115,12 +115,13 @@ void HidePanel(int32_t slot)
     }
 }
 
-// Whether the application has a front end; a front end without an application (a test)
-// stands alone and counts as one.
+// Whether the application shows a front end (none while a match runs); a front end without
+// an application (a test) stands alone and counts as one.
 bool HasFrontEnd()
 {
     const GameApp* app = GameApp::Instance();
-    return app == nullptr || app->GetFrontEnd() != nullptr;
+    return app == nullptr ||
+           (app->GetMode() == GameApp::MODE_FrontEnd && app->GetFrontEnd() != nullptr);
 }
 
 // Leaves a campaign or survival run the player was in: the campaign manager goes and the
@@ -274,17 +275,9 @@ void ScaleformFrontEnd::LoadStartupMovieList()
 {
     m_data->startupMovies = FEHelpers::LoadStartupMovieList(
         m_movieListFile.empty() ? FEHelpers::kStartupMovieListFile : m_movieListFile.c_str());
-    int32_t forceWatch = 0;
-    if (AppConfig* config = AppConfig::Instance())
-    {
-        ConfigFile& settings = config->GetLocalConfig();
-        settings.SelectSection("");
-        if (!settings.GetInt("force_watch_movies", forceWatch))
-        {
-            forceWatch = 0;
-        }
-    }
-    m_data->moviesSkippable = forceWatch != 1;
+    AppConfig* config = AppConfig::Instance();
+    m_data->moviesSkippable = FEHelpers::AreStartupMoviesSkippable(
+        config != nullptr ? &config->GetLocalConfig() : nullptr);
 }
 
 bool ScaleformFrontEnd::StartWork(int32_t reason)
@@ -399,7 +392,7 @@ bool ScaleformFrontEnd::CreateScreens()
         movie->SetVisibleQuiet(visible);
         movies->AddMovie(movie, layer);
     };
-    // The cursor's layer (10) is filled by the cursor's own code.
+    // The cursor (layer 10) comes first, once its movie exists; then the queue runs once.
     movies->ProcessRequestQueue();
     const GameApp* app = GameApp::Instance();
     add(new AppLoadingForm(
@@ -641,9 +634,14 @@ void ScaleformFrontEnd::PlayNextMovie()
     {
         return;
     }
+    if (!MoviesAreUpdated() && !d.startupMovies.empty())
+    {
+        // Nothing would play them: on to the loading screen.
+        dbTracef("FE -- No movie updates: the start-up movies are skipped");
+        d.startupMovies.clear();
+    }
     FullScreenDisplayPanel* panel =
-        MoviesAreUpdated() ? FindPanel<FullScreenDisplayPanel>(PanelMovieIDs::kFullScreenDisplay)
-                           : nullptr;
+        FindPanel<FullScreenDisplayPanel>(PanelMovieIDs::kFullScreenDisplay);
     while (!d.startupMovies.empty())
     {
         const std::string name = d.startupMovies.front();

@@ -35,6 +35,23 @@ void TransitionControlForm::Initialize(const ChildRequest& /*request*/)
                     fastdelegate::MakeDelegate(this, &TransitionControlForm::OnTransitionComplete));
 }
 
+void TransitionControlForm::OnUpdate(float seconds)
+{
+    BaseForm::OnUpdate(seconds);
+    if (m_firstScreenActivated)
+    {
+        return;
+    }
+    // Not from Initialize: the first screen's clip load must not run inside the load of this
+    // form's own clip.
+    const auto* manager = dynamic_cast<const FormManager*>(GetMovie());
+    if (manager != nullptr && !manager->GetStartScreen().empty())
+    {
+        const std::string screen = manager->GetStartScreen();
+        TransitionForward(screen.c_str(), nullptr);
+    }
+}
+
 void TransitionControlForm::TransitionForward(const char* screen, InitInfoData* data)
 {
     Transition(screen, data, true);
@@ -64,6 +81,7 @@ void TransitionControlForm::Transition(const char* screen, InitInfoData* data, b
     const std::string file = name + ".swf";
     if (m_firstScreenActivated)
     {
+        dbTracef("FE -- screen transition %s -> %s", m_currentScreen.c_str(), name.c_str());
         m_inTransition = true;
         SetMovieInput(false);
         if (forward)
@@ -77,6 +95,7 @@ void TransitionControlForm::Transition(const char* screen, InitInfoData* data, b
     }
     else
     {
+        dbTracef("FE -- first screen %s", name.c_str());
         ActivateFirstScreen(file.c_str());
     }
     m_currentScreen = name;

@@ -2,7 +2,8 @@
 
 // The transition form ("transition_movie"): plays the animated move between front-end
 // screens and loads the next screen's clip into itself, so the next screen's form becomes its
-// child and receives its initialisation data through the child-request queue. Main thread.
+// child and receives its initialisation data through the child-request queue. Its first update
+// shows the form manager's start screen when nothing has shown a screen yet. Main thread.
 
 #include <string>
 
@@ -16,6 +17,9 @@ public:
     explicit TransitionControlForm(SFMovie* movie);
 
     void Initialize(const ChildRequest& request) override;
+    // Before any screen was shown: shows the hosting form manager's start screen, if it has
+    // one.
+    void OnUpdate(float seconds) override;
 
     // Refused (traced, data deleted) while a transition runs or for the current screen. The
     // first accepted request shows its screen without animation.

@@ -1,0 +1,47 @@
+-- The front end toured as a player would (afl2 -dev -uiscript scripts/tour_frontend.lua): the
+-- start-up movie skipped with Escape, the loading screen, the main menu, the options screen and
+-- back to the main menu by clicks, a popup menu opened at the window's bottom-right corner (it
+-- is kept inside the window), and the quit question answered no, then yes, which ends the
+-- program. Each screen is waited for; its picture is taken a frame after it shows:
+-- loading_screen, main_menu, options, popup_menu and quit_box.
+step { frame = 1, wait = "ui/movies/fullscreen_display", frames = 30000 }
+step { after = 1, key = "Escape" }
+step { after = 0, wait = "ui/movies/front_end/app_loading", frames = 30000 }
+step { after = 1, shot = "loading_screen" }
+-- The main menu: the first screen, shown without a transition.
+step { after = 0, wait = "ui/movies/front_end/front_end_fullscreen_display", frames = 30000 }
+step { after = 0, wait = "ui/movies/front_end/main_menu", frames = 300 }
+step { after = 1, shot = "main_menu" }
+-- main_menu -> options: the picture once the transition has completed. An expectation with
+-- frames counts what happens from the frame it is due on.
+step { after = 0, click = "main_menu:/button_options" }
+step { after = 0, wait = "ui/movies/front_end/options_form", frames = 60 }
+step { after = 0, expect = "_root.transition.OnTransitionComplete",
+       movie = "front_end_fullscreen_display", count = 1, frames = 30000 }
+step { after = 1, shot = "options" }
+-- options -> main_menu.
+step { after = 0, click = "options_form:/button_back" }
+step { after = 0, wait = "ui/movies/front_end/main_menu", frames = 60 }
+step { after = 0, expect = "_root.transition.OnTransitionComplete",
+       movie = "front_end_fullscreen_display", count = 1, frames = 30000 }
+-- A popup menu at the bottom-right corner, moved inside the window; its first item closes it.
+step { after = 1, move = { 0.99, 0.99 } }
+step { after = 1, popup = "Ashfall II", items = { "Options", "Credits", "Quit" } }
+step { after = 0, wait = "ui/movies/front_end/popup_menu", frames = 30 }
+step { after = 1, shot = "popup_menu" }
+step { after = 0, click = "popup_menu:/menu/item0" }
+step { after = 0, expect = "Receive_DeactivatePopupMenu", movie = "popup_menu", count = 1,
+       frames = 30 }
+-- The quit question: no keeps the menu, yes ends the program.
+step { after = 1, click = "main_menu:/button_quit" }
+step { after = 0, wait = "ui/movies/front_end/message_box", frames = 30 }
+step { after = 0, expect = "Receive_CreateMessageBox", movie = "message_box", count = 1,
+       frames = 30 }
+step { after = 1, shot = "quit_box" }
+step { after = 0, click = "message_box:/box/button2" }
+step { after = 0, expect = "Receive_DeleteMessageBox", movie = "message_box", count = 1,
+       frames = 30 }
+step { after = 1, click = "main_menu:/button_quit" }
+step { after = 0, expect = "Receive_CreateMessageBox", movie = "message_box", count = 1,
+       frames = 30 }
+step { after = 1, click = "message_box:/box/button1" }

@@ -1,0 +1,99 @@
+#include "game/game/src/frontend/scaleformfrontend/mainmenuform.h"
+
+#include "engine/debug/trace.h"
+#include "engine/localizer/localizer.h"
+#include "game/game/src/app/gameapp.h"
+#include "game/game/src/frontend/scaleformfrontend/femessageboxmanager.h"
+#include "game/game/src/frontend/scaleformfrontend/frontend.h"
+#include "game/game/src/frontend/scaleformfrontend/transitioncontrolform.h"
+
+namespace
+{
+void QuitApplicationFrontEnd()
+{
+    GameApp* app = GameApp::Instance();
+    FrontEnd* frontEnd = app != nullptr ? app->GetFrontEnd() : nullptr;
+    if (frontEnd == nullptr)
+    {
+        dbTracef("MainMenuForm - no front end to quit");
+        return;
+    }
+    frontEnd->Quit();
+}
+}  // namespace
+
+MainMenuForm::MainMenuForm(SFMovie* movie) : BaseForm(movie), m_quit(&QuitApplicationFrontEnd) {}
+
+MainMenuForm::~MainMenuForm()
+{
+    CloseQuitBox();
+}
+
+void MainMenuForm::Initialize(const ChildRequest& /*request*/)
+{
+    m_screen.Bind("OnClickOptions",
+                  fastdelegate::MakeDelegate(this, &MainMenuForm::OnClickOptions));
+    m_screen.Bind("OnClickCredits",
+                  fastdelegate::MakeDelegate(this, &MainMenuForm::OnClickCredits));
+    m_screen.Bind("OnClickQuit", fastdelegate::MakeDelegate(this, &MainMenuForm::OnClickQuit));
+    m_screen.Show();
+}
+
+void MainMenuForm::OnUnload()
+{
+    CloseQuitBox();
+    m_screen.Release();
+}
+
+void MainMenuForm::OnClickOptions(const char* /*args*/)
+{
+    TransitionToScreen(kOptionsScreen);
+}
+
+void MainMenuForm::OnClickCredits(const char* /*args*/)
+{
+    dbTracef("MainMenuForm::OnClickCredits - no credits screen");
+}
+
+void MainMenuForm::OnClickQuit(const char* /*args*/)
+{
+    FEMessageBoxManager* boxes = FEMessageBoxManager::GetFrontEndMessageBoxManager();
+    if (boxes == nullptr)
+    {
+        // Nobody can be asked; the player asked to quit.
+        dbTracef("MainMenuForm::OnClickQuit - no message box, quitting");
+        OnQuitAnswer(-1, kQuitYes);
+        return;
+    }
+    if (m_quitBoxId >= 0 && boxes->FindBox(m_quitBoxId) != nullptr)
+    {
+        return;  // asked already
+    }
+    m_quitBoxId = boxes->CreateMessageBox(
+        Localizer::GetString(kQuitTitle), Localizer::GetString(kQuitText), kQuitYes, kQuitNo,
+        fastdelegate::MakeDelegate(this, &MainMenuForm::OnQuitAnswer), nullptr);
+}
+
+void MainMenuForm::OnQuitAnswer(int32_t /*boxId*/, int32_t buttonKind)
+{
+    m_quitBoxId = -1;  // the box closes after its answer
+    if (buttonKind == kQuitYes && m_quit)
+    {
+        m_quit();
+    }
+}
+
+void MainMenuForm::CloseQuitBox()
+{
+    if (m_quitBoxId < 0)
+    {
+        return;
+    }
+    const int32_t id = m_quitBoxId;
+    m_quitBoxId = -1;
+    FEMessageBoxManager* boxes = FEMessageBoxManager::GetFrontEndMessageBoxManager();
+    if (boxes != nullptr && boxes->FindBox(id) != nullptr)
+    {
+        boxes->DeactivateMessageBox(id);
+    }
+}

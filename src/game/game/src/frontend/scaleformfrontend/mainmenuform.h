@@ -1,0 +1,55 @@
+#pragma once
+
+// The main menu ("main_menu"): the front end's home screen. Its screen movie has the buttons
+// options, credits and quit. Options moves to the options screen; credits has no screen yet
+// and only traces; quit asks with a front-end message box (yes / no) and quits the front end
+// on yes, while no closes the box and the menu stays. A box still open when the menu goes is
+// closed with it. Main thread.
+
+#include <cstdint>
+#include <functional>
+
+#include "game/game/src/frontend/scaleformfrontend/baseform.h"
+#include "game/game/src/frontend/scaleformfrontend/formscreenmovie.h"
+
+class MainMenuForm : public BaseForm
+{
+public:
+    static constexpr const char* kFormId = "main_menu";
+    static constexpr const char* kOptionsScreen = "options_form";
+    // The quit question: its title and text, and its buttons yes (1) and no (2).
+    static constexpr uint32_t kQuitTitle = 703000;
+    static constexpr uint32_t kQuitText = 550027;
+    static constexpr int32_t kQuitYes = 1;
+    static constexpr int32_t kQuitNo = 2;
+
+    explicit MainMenuForm(SFMovie* movie);
+    ~MainMenuForm() override;
+
+    // Shows the screen movie and binds its buttons.
+    void Initialize(const ChildRequest& request) override;
+    // Closes an open quit question and hides the screen movie.
+    void OnUnload() override;
+    bool IsHomeScreen() const override { return true; }
+    bool KeepsSessionView() const override { return true; }
+
+    // The buttons' events.
+    void OnClickOptions(const char* args);
+    void OnClickCredits(const char* args);
+    void OnClickQuit(const char* args);
+    // The quit question's answer: yes quits, anything else keeps the menu.
+    void OnQuitAnswer(int32_t boxId, int32_t buttonKind);
+
+    // The id of the open quit question, or -1.
+    int32_t GetQuitBoxId() const { return m_quitBoxId; }
+    // What a yes does; by default the application's front end is asked to quit.
+    void SetQuitHandler(std::function<void()> quit) { m_quit = std::move(quit); }
+    const FormScreen& GetScreen() const { return m_screen; }
+
+private:
+    void CloseQuitBox();
+
+    FormScreen m_screen{kFormId};
+    int32_t m_quitBoxId = -1;
+    std::function<void()> m_quit;
+};

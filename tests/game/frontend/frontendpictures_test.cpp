@@ -1,0 +1,439 @@
+// The front end's screens on the GL device (llvmpipe), 1024 x 768: the real movies of the
+// sample data loaded by the movie loader, laid out by their managers, drawn through the movie
+// manager's layers and read back. Skipped with the reason when there is no EGL device.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+#include <ios>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "engine/filesystem/filepath.h"
+#include "engine/platform/input.h"
+#include "engine/platform/window.h"
+#include "engine/prismel/device.h"
+#include "engine/prismel/offscreenstart.h"
+#include "game/game/src/frontend/scaleformfrontend/apploadingform.h"
+#include "game/game/src/frontend/scaleformfrontend/femessageboxmanager.h"
+#include "game/game/src/frontend/scaleformfrontend/formmanager.h"
+#include "game/game/src/frontend/scaleformfrontend/mainmenuform.h"
+#include "game/game/src/frontend/scaleformfrontend/modaltracker.h"
+#include "game/game/src/frontend/scaleformfrontend/popupmenumanager.h"
+#include "game/game/src/frontend/scaleformfrontend/transitioncontrolform.h"
+#include "game/scaleform/sfmovieloader.h"
+#include "game/scaleform/sfmoviemanager.h"
+#include "game/scaleform/uirenderresources.h"
+#include "shared/userinterfaceproxies/renderproxy.h"
+
+namespace
+{
+constexpr int32_t kWidth = 1024;
+constexpr int32_t kHeight = 768;
+constexpr uint32_t kClearColour = 0xFF808080u;
+constexpr const char* kDataSource = "frontendpictures-data";
+
+int Channel(uint32_t argb, int shift)
+{
+    return static_cast<int>((argb >> shift) & 0xFFu);
+}
+
+// Whether two colours agree within `tolerance` in R, G and B.
+bool Near(uint32_t a, uint32_t b, int tolerance)
+{
+    for (int shift : {16, 8, 0})
+    {
+        if (std::abs(Channel(a, shift) - Channel(b, shift)) > tolerance)
+        {
+            return false;
+        }
+    }
+    return true;
+}
+
+// `colour` (0xAARRGGBB) blended over the clear colour.
+uint32_t OverClear(uint32_t colour)
+{
+    const int alpha = Channel(colour, 24);
+    uint32_t out = 0xFF000000u;
+    for (int shift : {16, 8, 0})
+    {
+        const int mixed =
+            (Channel(colour, shift) * alpha + Channel(kClearColour, shift) * (255 - alpha)) / 255;
+        out |= static_cast<uint32_t>(mixed) << shift;
+    }
+    return out;
+}
+
+// The smallest box holding every pixel of a colour; empty (count 0) when there is none.
+struct Extent
+{
+    int32_t left = kWidth;
+    int32_t top = kHeight;
+    int32_t right = -1;  // inclusive
+    int32_t bottom = -1;
+    int64_t count = 0;
+};
+
+class FrontEndPictureTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        const char* root = std::getenv("AFL2_SOURCE_DIR");
+        ASSERT_NE(root, nullptr);
+        ASSERT_TRUE(fs::FilePath::AddAlias("DATA", kDataSource,
+                                           std::string(root) + "/data/GameAssets/Data", 0));
+        // The rasteriser draws on the calling thread: the same bytes every time, and no
+        // threads left for the leak checker.
+        setenv("LP_NUM_THREADS", "0", 0);
+        std::string reason;
+        if (!pm::StartOffscreenDevice(true, kWidth, kHeight, reason))
+        {
+            if (!pm::Device::GetGLUnavailableReason().empty())
+            {
+                GTEST_SKIP() << reason;
+            }
+            FAIL() << reason;
+        }
+        ASSERT_TRUE(Plat::Window::SetClientSize(kWidth, kHeight));
+        RenderProxy::Init();
+        UIRenderResources::Startup();
+        ASSERT_TRUE(SFMovieLoader::Create("english"));
+        UIRenderResources::InstallRenderConfig(SFMovieLoader::GetLoader());
+        SFMovieManager::Create();
+        started = true;
+    }
+    void TearDown() override
+    {
+        if (started)
+        {
+            SFMovieManager::Destroy();
+            SFMovieLoader::Destroy();
+            UIRenderResources::Shutdown();
+            RenderProxy::Shutdown();
+        }
+        pm::Device::Shutdown();
+        fs::FilePath::RemoveAlias("DATA", kDataSource);
+    }
+
+    // One front-end frame: the movies advance, then every layer is drawn over the clear
+    // colour and the frame read back.
+    void DrawFrame(float seconds = 1.0f / 30.0f)
+    {
+        SFMovieManager::Instance()->Update(seconds);
+        pm::Device& device = *pm::Device::Instance();
+        ASSERT_TRUE(device.BeginScene());
+        device.Clear(pm::kClearColour | pm::kClearDepth, kClearColour, 1.0f, 0);
+        SFMovieManager::Instance()->RenderLayers();
+        device.EndScene();
+        frame = device.GrabScreen();
+        ASSERT_NE(frame, nullptr);
+        ASSERT_EQ(frame->width, kWidth);
+        ASSERT_EQ(frame->height, kHeight);
+    }
+    // The pixel at (x, y), y downwards.
+    uint32_t At(int32_t x, int32_t y) const
+    {
+        return frame->pixels[static_cast<size_t>(kHeight - 1 - y) * kWidth + x];
+    }
+    Extent ExtentOf(uint32_t colour, int tolerance) const
+    {
+        Extent extent;
+        for (int32_t y = 0; y < kHeight; ++y)
+        {
+            for (int32_t x = 0; x < kWidth; ++x)
+            {
+                if (Near(At(x, y), colour, tolerance))
+                {
+                    extent.left = std::min(extent.left, x);
+                    extent.top = std::min(extent.top, y);
+                    extent.right = std::max(extent.right, x);
+                    extent.bottom = std::max(extent.bottom, y);
+                    ++extent.count;
+                }
+            }
+        }
+        return extent;
+    }
+
+    bool started = false;
+    std::unique_ptr<pm::Device::FrameGrab> frame;
+};
+
+// The popup menu's colours, as its description gives them.
+constexpr uint32_t kMenuFill = 0xF0202A36u;
+constexpr uint32_t kMenuLine = 0xFF8FA3B8u;
+constexpr uint32_t kMenuTitle = 0xFFF2F2F2u;
+// 200 x 160 movie units at 1024 x 768: the screen scale 0.64 times 1.5.
+constexpr int32_t kMenuPixelsWide = 192;
+constexpr int32_t kMenuPixelsHigh = 153;
+
+PopupMenuInfo TwoItemMenu()
+{
+    PopupMenuInfo menu;
+    menu.title = LocString(std::u16string_view(u"Squad"));
+    menu.items.push_back({LocString(std::u16string_view(u"Hold")), {}, nullptr});
+    menu.items.push_back({LocString(std::u16string_view(u"Retreat")), {}, nullptr});
+    return menu;
+}
+
+// The menu opens at the cursor, a little up and left of it, and stays whole inside the
+// window: at a corner it is moved in.
+TEST_F(FrontEndPictureTest, APopupMenuIsDrawnWholeInsideTheWindow)
+{
+    struct Case
+    {
+        const char* where;
+        float cursorX;
+        float cursorY;
+        int32_t left;  // the menu's expected top-left pixel
+        int32_t top;
+    } cases[] = {
+        // (0.5 - 0.005) x 1024, (0.5 - 0.03) x 768
+        {"centre", 0.5f, 0.5f, 506, 360},
+        {"bottom right", 0.99f, 0.99f, kWidth - kMenuPixelsWide, kHeight - kMenuPixelsHigh},
+        {"top left", 0.0f, 0.0f, 0, 0},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.where);
+        auto* popup = new PopupMenuManager();
+        ASSERT_TRUE(popup->HasMovieView());
+        SFMovieManager::Instance()->AddMovie(popup, PopupMenuManager::kLayer);
+        Plat::Input::SetCursorPos(c.cursorX, c.cursorY);
+        popup->Show(TwoItemMenu());
+        ASSERT_TRUE(popup->IsShown());
+        DrawFrame();
+
+        // The border and the fill inside it: the drawn menu is the whole box, in the window.
+        const Extent line = ExtentOf(kMenuLine, 12);
+        ASSERT_GT(line.count, 0);
+        EXPECT_NEAR(line.left, c.left, 2);
+        EXPECT_NEAR(line.top, c.top, 2);
+        EXPECT_NEAR(line.right - line.left + 1, kMenuPixelsWide, 3);
+        EXPECT_NEAR(line.bottom - line.top + 1, kMenuPixelsHigh, 3);
+        EXPECT_GE(line.left, 0);
+        EXPECT_GE(line.top, 0);
+        EXPECT_LT(line.right, kWidth);
+        EXPECT_LT(line.bottom, kHeight);
+        const Extent fill = ExtentOf(OverClear(kMenuFill), 10);
+        EXPECT_GT(fill.count, int64_t{kMenuPixelsWide} * kMenuPixelsHigh / 2);
+        EXPECT_GE(fill.left, line.left);
+        EXPECT_LE(fill.right, line.right);
+        EXPECT_GE(fill.top, line.top);
+        EXPECT_LE(fill.bottom, line.bottom);
+        // The title's text is drawn in the menu's top strip (its colour is lighter than the
+        // items').
+        const Extent title = ExtentOf(kMenuTitle, 10);
+        ASSERT_GT(title.count, 0);
+        EXPECT_GE(title.left, line.left);
+        EXPECT_LE(title.right, line.right);
+        EXPECT_GE(title.top, line.top);
+        EXPECT_LE(title.bottom, line.top + 32);
+
+        // Closed, nothing of it is drawn.
+        popup->Close();
+        DrawFrame();
+        EXPECT_EQ(ExtentOf(kMenuLine, 12).count, 0);
+    }
+}
+// The loading screen's colours and its bar, as its description gives them.
+constexpr uint32_t kLoadingBackdrop = 0xFF14202Eu;
+constexpr uint32_t kLoadingBarFill = 0xFFD08A2Eu;
+constexpr uint32_t kLoadingBarBack = 0xFF2A3644u;
+constexpr int32_t kBarLeft = 212;
+constexpr int32_t kBarWidth = 600;
+constexpr int32_t kBarTop = 520;
+
+// The application loading screen fills the 4:3 window with its backdrop; its bar's filled
+// share is the progress shown, the rest of the bar its background.
+TEST_F(FrontEndPictureTest, TheLoadingScreenShowsItsProgressOnTheBar)
+{
+    // Without a load list the form only shows what it is told.
+    auto* loading = new AppLoadingForm(nullptr, {}, 0);
+    ASSERT_TRUE(loading->HasMovieView());
+    SFMovieManager::Instance()->AddMovie(loading, AppLoadingForm::kLayer);
+    loading->SetVisible(true);
+    for (const float progress : {0.25f, 0.5f, 0.8f, 1.0f})
+    {
+        SCOPED_TRACE(progress);
+        loading->SetProgress(progress);
+        DrawFrame();
+        const Extent backdrop = ExtentOf(kLoadingBackdrop, 6);
+        EXPECT_EQ(backdrop.left, 0);
+        EXPECT_EQ(backdrop.top, 0);
+        EXPECT_EQ(backdrop.right, kWidth - 1);
+        EXPECT_EQ(backdrop.bottom, kHeight - 1);
+        EXPECT_GT(backdrop.count, int64_t{kWidth} * kHeight / 2);
+
+        const Extent fill = ExtentOf(kLoadingBarFill, 10);
+        ASSERT_GT(fill.count, 0);
+        EXPECT_NEAR(fill.left, kBarLeft, 1);
+        EXPECT_NEAR(fill.top, kBarTop, 1);
+        const float share = static_cast<float>(fill.right - fill.left + 1) / kBarWidth;
+        EXPECT_NEAR(share, progress, 0.02f);
+        if (progress < 1.0f)
+        {
+            // The rest of the bar shows its background, right of the fill.
+            const Extent back = ExtentOf(kLoadingBarBack, 6);
+            ASSERT_GT(back.count, 0);
+            EXPECT_GT(back.right, fill.right);
+            EXPECT_NEAR(back.right, kBarLeft + kBarWidth - 1, 1);
+        }
+    }
+}
+// The screens' colours, as their descriptions give them. A movie's stage background is not
+// drawn: the screens show over the form manager's backdrop, opaque once a transition is over.
+constexpr uint32_t kScreenBackdrop = 0xFF1C2430u;
+constexpr uint32_t kButtonUp = 0xFF2F6FB0u;
+constexpr uint32_t kQuitBoxFill = 0xFF5C3A1Eu;
+// Where the buttons lie on the 1024 x 768 screens.
+struct ButtonBox
+{
+    const char* name;
+    int32_t left;
+    int32_t top;
+};
+constexpr ButtonBox kMainMenuButtons[] = {
+    {"options", 392, 300}, {"credits", 392, 380}, {"quit", 392, 460}};
+constexpr ButtonBox kOptionsBack = {"back", 392, 620};
+constexpr int32_t kButtonWidth = 240;
+constexpr int32_t kButtonHeight = 56;
+
+// The front end's screens as the program shows them: the form manager's movie in its layer,
+// the first screen shown without animation, the next one after its transition.
+class FrontEndScreensPictureTest : public FrontEndPictureTest
+{
+protected:
+    void SetUp() override
+    {
+        FrontEndPictureTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+        {
+            return;
+        }
+        forms = new FormManager();
+        ASSERT_TRUE(forms->HasMovieView());
+        SFMovieManager::Instance()->AddMovie(forms, FormScreenMovie::kLayer);
+        boxes = new FEMessageBoxManager(&modal);
+        ASSERT_TRUE(boxes->HasMovieView());
+        SFMovieManager::Instance()->AddMovie(boxes, FEMessageBoxManager::kLayer);
+        forms->SetStartScreen(MainMenuForm::kFormId);
+        TransitionToScreen(MainMenuForm::kFormId);
+        ASSERT_NE(forms->FindForm(MainMenuForm::kFormId), nullptr);
+    }
+    // Frames until the screen transition has completed; false when it never does.
+    bool RunTransition()
+    {
+        for (int frame = 0; frame < 60; ++frame)
+        {
+            DrawFrame();
+            if (!IsInScreenTransition())
+            {
+                return true;
+            }
+        }
+        return false;
+    }
+    // The button's face shows its "up" colour over its whole box but its label.
+    void ExpectButtonAt(const ButtonBox& button)
+    {
+        SCOPED_TRACE(button.name);
+        int64_t up = 0;
+        for (int32_t y = button.top + 2; y < button.top + kButtonHeight - 2; ++y)
+        {
+            for (int32_t x = button.left + 2; x < button.left + kButtonWidth - 2; ++x)
+            {
+                up += Near(At(x, y), kButtonUp, 8) ? 1 : 0;
+            }
+        }
+        EXPECT_GT(up, int64_t{kButtonWidth - 4} * (kButtonHeight - 4) * 3 / 4);
+        EXPECT_TRUE(Near(At(button.left + 4, button.top + 4), kButtonUp, 8));
+        EXPECT_FALSE(Near(At(button.left - 4, button.top + 4), kButtonUp, 8));
+    }
+
+    ModalTracker modal;
+    FormManager* forms = nullptr;  // the movie manager owns them
+    FEMessageBoxManager* boxes = nullptr;
+};
+
+TEST_F(FrontEndScreensPictureTest, TheMainMenuShowsItsButtonsOnTheBackdrop)
+{
+    DrawFrame();
+    const Extent background = ExtentOf(kScreenBackdrop, 6);
+    EXPECT_GT(background.count, int64_t{kWidth} * kHeight * 3 / 4);
+    EXPECT_EQ(background.left, 0);
+    EXPECT_EQ(background.top, 0);
+    EXPECT_EQ(background.right, kWidth - 1);
+    EXPECT_EQ(background.bottom, kHeight - 1);
+    for (const ButtonBox& button : kMainMenuButtons)
+    {
+        ExpectButtonAt(button);
+    }
+    // Three buttons' faces and nothing else of their colour.
+    const Extent faces = ExtentOf(kButtonUp, 8);
+    EXPECT_EQ(faces.left, 392);
+    EXPECT_EQ(faces.top, 300);
+    EXPECT_EQ(faces.right, 392 + kButtonWidth - 1);
+    EXPECT_EQ(faces.bottom, 460 + kButtonHeight - 1);
+}
+
+// "Options" moves to the options screen; once its transition has completed the options screen
+// is all that shows: the opaque backdrop and its back button, no button of the main menu.
+TEST_F(FrontEndScreensPictureTest, TheOptionsScreenShowsAfterItsTransition)
+{
+    DrawFrame();
+    auto* menu = dynamic_cast<MainMenuForm*>(forms->FindForm(MainMenuForm::kFormId));
+    ASSERT_NE(menu, nullptr);
+    menu->OnClickOptions(nullptr);
+    ASSERT_TRUE(IsInScreenTransition());
+    // While it fades in, the backdrop is not yet opaque.
+    DrawFrame();
+    ASSERT_TRUE(IsInScreenTransition());
+    EXPECT_FALSE(Near(At(20, 20), kScreenBackdrop, 2)) << std::hex << At(20, 20);
+    ASSERT_TRUE(RunTransition());
+    ASSERT_NE(forms->FindForm(MainMenuForm::kOptionsScreen), nullptr);
+    DrawFrame();
+    const Extent background = ExtentOf(kScreenBackdrop, 2);
+    EXPECT_GT(background.count, int64_t{kWidth} * kHeight * 3 / 4);
+    EXPECT_EQ(background.left, 0);
+    EXPECT_EQ(background.top, 0);
+    EXPECT_EQ(background.right, kWidth - 1);
+    EXPECT_EQ(background.bottom, kHeight - 1);
+    ExpectButtonAt(kOptionsBack);
+    const Extent faces = ExtentOf(kButtonUp, 8);
+    EXPECT_EQ(faces.top, kOptionsBack.top);  // the main menu's buttons are gone
+}
+
+// "Quit" asks: the question's box is drawn centred over the main menu, in its own colour at
+// the screen's centre, scaled with the screen (640 x 360 at 0.64).
+TEST_F(FrontEndScreensPictureTest, TheQuitQuestionsBoxShowsItsColourAtTheCentre)
+{
+    DrawFrame();
+    EXPECT_FALSE(Near(At(kWidth / 2, kHeight / 2), kQuitBoxFill, 8));
+    auto* menu = dynamic_cast<MainMenuForm*>(forms->FindForm(MainMenuForm::kFormId));
+    ASSERT_NE(menu, nullptr);
+    menu->OnClickQuit(nullptr);
+    ASSERT_GE(menu->GetQuitBoxId(), 0);
+    DrawFrame();
+    EXPECT_TRUE(Near(At(kWidth / 2, kHeight / 2), kQuitBoxFill, 8))
+        << std::hex << At(kWidth / 2, kHeight / 2);
+    const Extent box = ExtentOf(kQuitBoxFill, 8);
+    ASSERT_GT(box.count, 0);
+    EXPECT_NEAR(box.right - box.left + 1, 409, 4);
+    EXPECT_NEAR(box.bottom - box.top + 1, 230, 4);
+    EXPECT_NEAR((box.left + box.right) / 2, kWidth / 2, 2);
+    EXPECT_NEAR((box.top + box.bottom) / 2, kHeight / 2, 2);
+    // The menu shows around it.
+    EXPECT_TRUE(Near(At(20, 20), kScreenBackdrop, 6)) << std::hex << At(20, 20);
+
+    // Answered, the box is gone.
+    boxes->DeactivateMessageBox(menu->GetQuitBoxId());
+    DrawFrame();
+    EXPECT_EQ(ExtentOf(kQuitBoxFill, 8).count, 0);
+}
+}  // namespace
