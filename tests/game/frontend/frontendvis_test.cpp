@@ -20,7 +20,9 @@
 #include "engine/murmel/listener.h"
 #include "engine/murmel/singleton.h"
 #include "engine/platform/options.h"
+#include "engine/util/resource/warehouse.h"
 #include "game/game/src/frontend/scaleformfrontend/scaleformfrontend.h"
+#include "game/simvis/animatorblueprint.h"
 #include "game/viz/vizmanager.h"
 #include "shared/renderanim/atmospherestate.h"
 #include "shared/renderanim/cameramanager.h"
@@ -502,4 +504,21 @@ TEST_F(FrontEndVisTest, SceneFilesOutsideTheDataFolderOrDamagedAreRefused)
     }
     fs::FilePath::RemoveAlias("DATA", "frontendvistest-scenes");
     std::filesystem::remove_all(folder);
+}
+
+TEST_F(FrontEndVisTest, ThePrecacheRequestsTheDefaultModelOfEveryScreen)
+{
+    FrontEndVis vis(nullptr);
+    EXPECT_EQ(vis.PrecacheUIModels(), 0);  // no table yet
+    ASSERT_TRUE(vis.GetUIModels().Load(FrontEndUIModelTable::kDefaultFile));
+    EXPECT_EQ(vis.PrecacheUIModels(), 5);
+    Inv::Warehouse& warehouse = Inv::Warehouse::Instance();
+    for (const std::string& model : vis.GetPrecacheModels())
+    {
+        Inv::Resource* found = nullptr;
+        EXPECT_TRUE(warehouse.FindNamedResource(found, model.c_str(), GetAnimatorBlueprintType()))
+            << model;
+    }
+    EXPECT_FALSE(PrecacheModel(""));
+    warehouse.Flush();
 }

@@ -13,9 +13,12 @@
 #include "engine/platform/options.h"
 #include "engine/prismel/device.h"
 #include "engine/prismel/rendersurface.h"
+#include "engine/util/resource/refbase.h"
+#include "engine/util/resource/warehouse.h"
 #include "engine/velloc/velloc.h"
 #include "engine/velloc/vellocsave.h"
 #include "game/scaleform/sfrendertarget.h"
+#include "game/simvis/animatorblueprint.h"
 #include "game/viz/pipscene.h"
 #include "game/viz/postprocessscene.h"
 #include "game/viz/scene.h"
@@ -23,6 +26,7 @@
 #include "game/viz/worldscene.h"
 #include "game/viz/worldview.h"
 #include "game/viz/worldviscontext.h"
+#include "shared/havok/havokphyblueprint.h"
 #include "shared/renderanim/atmospherefile.h"
 #include "shared/renderanim/atmospherestate.h"
 #include "shared/renderanim/framehooks.h"
@@ -956,7 +960,10 @@ bool FrontEndVis::LoadScreenScene(FrontEndModelViewer& viewer, const char* scene
             {
                 manager->DestroyObject(viewer.model);
             }
-            viewer.model = manager->CreateObject(viewer.modelPath.c_str(), nullptr, 0);
+            // The visual factories go by the path below the data folder ("art\\...").
+            const std::string objectPath =
+                viewer.modelPath.substr(std::string_view("data:").size());
+            viewer.model = manager->CreateObject(objectPath.c_str(), nullptr, 0);
         }
     }
     if (ra::Atmosphere* current = ra::Atmosphere::GetCurrent())
@@ -994,4 +1001,28 @@ std::vector<std::string> FrontEndVis::GetPrecacheModels() const
         }
     }
     return models;
+}
+
+int32_t FrontEndVis::PrecacheUIModels() const
+{
+    int32_t requested = 0;
+    for (const std::string& model : GetPrecacheModels())
+    {
+        PrecacheModel(model);
+        ++requested;
+    }
+    return requested;
+}
+
+bool PrecacheModel(const std::string& path)
+{
+    if (path.empty())
+    {
+        return false;
+    }
+    Inv::Warehouse& warehouse = Inv::Warehouse::Instance();
+    const Inv::RefBase blueprint(warehouse.GetResource(path.c_str(), GetAnimatorBlueprintType(),
+                                                       Inv::Warehouse::kGetImmediate));
+    const Inv::RefBase physics(Havok::FindAssetPhysicsBluePrint(path, warehouse));
+    return blueprint.IsValid();
 }

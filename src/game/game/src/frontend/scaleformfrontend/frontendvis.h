@@ -164,6 +164,11 @@ private:
     std::vector<Entry> m_rows[kRows];
 };
 
+// Loads a model's resources into the warehouse ahead of its screen: its animator blueprint
+// and, when the model has one, its physics blueprint, each held only for the request.
+// Nothing for an empty path; false when the blueprint gives nothing.
+bool PrecacheModel(const std::string& path);
+
 // The front-end screen keys "main_menu", "army_painter", "hero_selection", "paperdoll",
 // "race_selection": 0 to 4; 5 for any other key (which no table row has).
 int32_t ScreenIndex(Dictionary::Key screen);
@@ -241,6 +246,9 @@ public:
 
     // The default entries' models of the table rows, for the front end's precache.
     std::vector<std::string> GetPrecacheModels() const;
+    // Requests each of them (PrecacheModel); the number requested. Also on the loader thread
+    // (the warehouse locks itself), while no screen changes the table.
+    int32_t PrecacheUIModels() const;
 
 private:
     struct ScenePair;
