@@ -21,7 +21,9 @@
 #include "engine/murmel/singleton.h"
 #include "engine/platform/options.h"
 #include "engine/util/resource/warehouse.h"
+#include "formtestsupport.h"
 #include "game/game/src/frontend/scaleformfrontend/scaleformfrontend.h"
+#include "game/scaleform/sfrendertarget.h"
 #include "game/simvis/animatorblueprint.h"
 #include "game/viz/vizmanager.h"
 #include "shared/renderanim/atmospherestate.h"
@@ -521,4 +523,37 @@ TEST_F(FrontEndVisTest, ThePrecacheRequestsTheDefaultModelOfEveryScreen)
     }
     EXPECT_FALSE(PrecacheModel(""));
     warehouse.Flush();
+}
+
+TEST_F(FrontEndVisDeviceTest, TheWidgetShowsTheCheckerUntilTheSceneIsDrawn)
+{
+    formtest::RecordedMovie recorded;
+    SFRenderTextureRegistry& registry = SFRenderTextureRegistry::Instance();
+    FrontEndVis vis(nullptr);
+    vis.Setup(320, 180);
+    pm::Texture* texture = vis.GetRenderTexture();
+    ASSERT_NE(texture, nullptr);
+    SFRenderTarget widget(&recorded.movie, "/pip");
+    ASSERT_TRUE(widget.SetRenderTexture("FrontEndScene", texture));
+    GFxPtr<GImageInfo> picture(registry.FindImage(recorded.definition.Get(), "FrontEndScene"));
+    ASSERT_TRUE(picture);
+
+    // Frames before the scene is drawn, and a hidden scene, leave the checker.
+    vis.GetScene(1)->active = false;
+    vis.Update3D(0.05f);
+    vis.Render3D();
+    EXPECT_EQ(registry.FindFilledTexture(picture->GetTextureId()), nullptr);
+    vis.GetScene(1)->active = true;
+    vis.Render3D();
+    EXPECT_EQ(registry.FindFilledTexture(picture->GetTextureId()), texture);
+
+    // A new set-up deletes the texture: the widget shows its checker, never the old texture.
+    vis.Setup(320, 180);
+    EXPECT_EQ(registry.FindFilledTexture(picture->GetTextureId()), nullptr);
+    EXPECT_TRUE(widget.SetRenderTexture("FrontEndScene", vis.GetRenderTexture()));
+    vis.Render3D();
+    GFxPtr<GImageInfo> again(registry.FindImage(recorded.definition.Get(), "FrontEndScene"));
+    ASSERT_TRUE(again);
+    EXPECT_EQ(registry.FindFilledTexture(again->GetTextureId()), vis.GetRenderTexture());
+    EXPECT_TRUE(widget.SetRenderTexture("FrontEndScene", nullptr));
 }
