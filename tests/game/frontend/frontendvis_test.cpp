@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "engine/filesystem/filepath.h"
+#include "engine/math/basis.h"
 #include "engine/murmel/listener.h"
 #include "engine/murmel/singleton.h"
 #include "engine/platform/options.h"
@@ -26,6 +27,7 @@
 #include "game/scaleform/sfrendertarget.h"
 #include "game/simvis/animatorblueprint.h"
 #include "game/viz/vizmanager.h"
+#include "game/viz/worldviscontext.h"
 #include "shared/renderanim/atmospherestate.h"
 #include "shared/renderanim/cameramanager.h"
 #include "support/renderdevice.h"
@@ -556,4 +558,54 @@ TEST_F(FrontEndVisDeviceTest, TheWidgetShowsTheCheckerUntilTheSceneIsDrawn)
     ASSERT_TRUE(again);
     EXPECT_EQ(registry.FindFilledTexture(again->GetTextureId()), vis.GetRenderTexture());
     EXPECT_TRUE(widget.SetRenderTexture("FrontEndScene", nullptr));
+}
+
+TEST_F(FrontEndVisTest, TheEnvironmentsAtmosphereIsCurrentAndTakesTheAppliedOne)
+{
+    std::unique_ptr<WorldVisContext> environment = FrontEndVis::CreateEnvironment();
+    ASSERT_NE(environment->GetAtmosphere(), nullptr);
+    EXPECT_EQ(ra::Atmosphere::GetCurrent(), environment->GetAtmosphere());
+    {
+        FrontEndVis vis(environment.get());
+        vis.Setup(64, 64);
+        ASSERT_TRUE(vis.ApplyAtmosphere(1, "ash_fields_day"));
+        // The scene keeps a copy of what the environment loaded.
+        const ra::Atmosphere& copy = *vis.GetScene(1)->atmosphere;
+        EXPECT_EQ(copy.GetData().sky.model, "art/sky/test_sky");
+        EXPECT_EQ(copy.GetData().sky.model, environment->GetAtmosphere()->GetData().sky.model);
+        EXPECT_FLOAT_EQ(copy.GetData().exposure.high,
+                        environment->GetAtmosphere()->GetData().exposure.high);
+        EXPECT_NE(&copy, environment->GetAtmosphere());
+    }
+    environment.reset();
+}
+
+TEST_F(FrontEndVisTest, TheModelCameraGoesToThePictureInPictureScene)
+{
+    FrontEndVis vis(nullptr);
+    ASSERT_TRUE(vis.GetUIModels().Load(FrontEndUIModelTable::kDefaultFile));
+    FrontEndModelViewer viewer;
+    viewer.camera.SetTransform(Math::Matrix4LookAt({0.0f, 1.0f, 0.0f}, {0.0f, 1.0f, 4.0f},
+                                                   Math::Vector3f{0.0f, 1.0f, 0.0f}));
+    viewer.screenKey = Key("hero_selection");
+    vis.ApplyUIModelCamera(viewer);  // no scene yet: nothing to place
+    vis.Setup(100, 100);
+    struct Case
+    {
+        const char* screen;
+        bool placed;
+        float fovDegrees;
+    };
+    const Case cases[] = {
+        {"options", false, 0.0f}, {"", false, 0.0f}, {"hero_selection", true, 30.0f}};
+    for (const Case& c : cases)
+    {
+        vis.Setup(100, 100);
+        viewer.screenKey = Key(c.screen);
+        vis.ApplyUIModelCamera(viewer);
+        const FrontEndScene& pip = *vis.GetScene(1);
+        EXPECT_EQ(Near(pip.camera.GetPosition(), {0.0f, 1.0f, 4.0f}), c.placed) << c.screen;
+        const float fov = c.placed ? c.fovDegrees * 0.017453292f : FrontEndCameraController::kFOV;
+        EXPECT_NEAR(pip.camera.GetFOV(), fov, 1e-5f) << c.screen;
+    }
 }

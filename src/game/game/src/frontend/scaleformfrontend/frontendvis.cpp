@@ -425,6 +425,13 @@ struct FrontEndVis::ScenePair
 
 // FrontEndVis
 
+std::unique_ptr<WorldVisContext> FrontEndVis::CreateEnvironment()
+{
+    auto environment = std::make_unique<WorldVisContext>();
+    environment->SetAtmosphere(std::make_unique<ra::Atmosphere>());
+    return environment;
+}
+
 FrontEndVis::FrontEndVis(WorldVisContext* environment)
     : m_environment(environment), m_planes(std::make_unique<FrontEndVisPlaneInterface>())
 {

@@ -186,6 +186,10 @@ public:
     static constexpr float kNearShadowRange = 10.0f;
     static constexpr float kFarShadowRange = 20.0f;
 
+    // The front end's scene environment: a world context with the default atmosphere (one
+    // built from no preset), which becomes the current atmosphere.
+    static std::unique_ptr<WorldVisContext> CreateEnvironment();
+
     // The scene environment (atmosphere and world context) is the front end's, not owned; it
     // may be null (then the views have no world to draw and only the cameras run). Registers
     // the front-end camera controller when a camera manager runs.
