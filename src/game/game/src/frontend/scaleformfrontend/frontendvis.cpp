@@ -476,6 +476,8 @@ void FrontEndVis::Setup(int32_t width, int32_t height)
     width = std::max(width, 1);
     height = std::max(height, 1);
 
+    // The old pair goes first: its views follow the cameras of the old slots.
+    DestroyScenePair();
     m_slots.clear();
     m_slots.resize(kSlotCount);
     if (Plat::Options::Exist(kPlanetTestSwitch))
@@ -483,9 +485,6 @@ void FrontEndVis::Setup(int32_t width, int32_t height)
         m_slots[kBackgroundSlot] = std::make_unique<FrontEndScene>();
     }
     m_slots[kPIPSlot] = std::make_unique<FrontEndScene>();
-
-    // The old pair goes before the new one registers its views.
-    DestroyScenePair();
     m_pair = CreateScenePair(width, height);
 
     m_pipAspect = static_cast<float>(height) / static_cast<float>(width);
