@@ -216,7 +216,8 @@ public:
     // Loads the named atmosphere into the scene environment and copies it into the slot's
     // scene; nothing for an empty slot. False when nothing was applied.
     bool ApplyAtmosphere(int32_t index, const char* atmosphereName);
-    // The picture-in-picture camera's field of view in degrees.
+    // The slot camera's field of view in degrees (x 0.017453292 radians); nothing for an
+    // empty slot.
     void SetFOV(int32_t index, float degrees);
 
     // Per front-end frame, both nothing without render views. Update3D: the camera manager,
@@ -239,8 +240,9 @@ public:
     int32_t GetRenderCount() const { return m_renders; }
 
     // Model screens. Reads the scene description file (alias "data", extension "lua") into
-    // the viewer, then loads the UI model and atmosphere of the screen's table entry. True
-    // unless the file cannot be read; a screen or blueprint without entry loads nothing.
+    // the viewer, then loads the UI model and atmosphere of the screen's table entry (the
+    // table is empty until GetUIModels().Load reads it). True unless the file cannot be read
+    // or its name leaves the data folder; a screen or blueprint without entry loads nothing.
     bool LoadScreenScene(FrontEndModelViewer& viewer, const char* sceneFile, Dictionary::Key screen,
                          Dictionary::Key blueprint);
     // Gives the viewer's camera placement and its entry's field of view to the
