@@ -27,6 +27,7 @@
 #include "game/scaleform/sfrendertarget.h"
 #include "game/simvis/animatorblueprint.h"
 #include "game/viz/vizmanager.h"
+#include "game/viz/worldview.h"
 #include "game/viz/worldviscontext.h"
 #include "shared/renderanim/atmospherestate.h"
 #include "shared/renderanim/cameramanager.h"
@@ -608,4 +609,43 @@ TEST_F(FrontEndVisTest, TheModelCameraGoesToThePictureInPictureScene)
         const float fov = c.placed ? c.fovDegrees * 0.017453292f : FrontEndCameraController::kFOV;
         EXPECT_NEAR(pip.camera.GetFOV(), fov, 1e-5f) << c.screen;
     }
+}
+
+TEST_F(FrontEndVisDeviceTest, TheModelScreensRecordDrawsItsViewsAndItsQuad)
+{
+    Viz::Manager* manager = Viz::Manager::Instance();
+    pm::Device* device = pm::Device::Instance();
+    pm::Texture::Format format;
+    format.width = 4;
+    format.height = 4;
+    format.texelType = pm::Texture::kTexelColour32Alpha;
+    std::unique_ptr<pm::Texture> texture =
+        device->CreateTexture(format, "quad", pm::Texture::kUsageManaged);
+    ASSERT_NE(texture, nullptr);
+    {
+        FrontEndRenderView record(nullptr);
+        EXPECT_EQ(record.GetSceneMode(), 9);
+        // Its views are registered: the manager draws them.
+        EXPECT_TRUE(manager->RenderView(&record.GetNearShadow()));
+        EXPECT_TRUE(manager->RenderView(&record.GetWorldView()));
+        EXPECT_EQ(record.GetNearShadow().GetMapIndex(), 0);
+        EXPECT_EQ(record.GetFarShadow().GetMapIndex(), 1);
+        record.SetFOV(45.0f);
+        EXPECT_NEAR(record.GetCamera().GetFOV(), 0.7853982f, 1e-5f);
+
+        // The quad: only with a texture, inside a scene; the device's view comes back.
+        EXPECT_FALSE(FrontEndRenderView::FullScreenQuad(nullptr));
+        EXPECT_FALSE(FrontEndRenderView::FullScreenQuad(texture.get()));  // outside a scene
+        ASSERT_TRUE(device->BeginScene());
+        pm::View before = device->GetView();
+        before.projection[0] = 2.0f;
+        device->SetView(before);
+        EXPECT_TRUE(FrontEndRenderView::FullScreenQuad(texture.get()));
+        EXPECT_FLOAT_EQ(device->GetView().projection[0], 2.0f);
+        record.SetTexture(texture.get());
+        EXPECT_TRUE(record.Render());
+        device->EndScene();
+    }
+    // The views are gone from the manager: a frame does not visit them.
+    manager->Update(0.1f);
 }

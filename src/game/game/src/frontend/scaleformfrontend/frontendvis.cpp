@@ -193,6 +193,103 @@ void FrontEndScene::UpdateCamera()
     camera.SetAspect(aspect);
 }
 
+// The render record of a model screen
+
+FrontEndRenderView::FrontEndRenderView(WorldVisContext* scene)
+    : m_planes(std::make_unique<FrontEndVisPlaneInterface>())
+{
+    const auto follow = [this]() -> const Math::Camera& { return m_camera; };
+    const ra::Atmosphere* atmosphere = scene != nullptr ? scene->GetAtmosphere() : nullptr;
+    m_nearShadow = std::make_unique<ShadowView>(follow, 0, 0.0f, FrontEndVis::kNearShadowRange);
+    m_farShadow = std::make_unique<ShadowView>(follow, 1, 0.0f, FrontEndVis::kFarShadowRange);
+    m_nearShadow->SetPlaneInterface(m_planes.get(), atmosphere);
+    m_farShadow->SetPlaneInterface(m_planes.get(), atmosphere);
+    m_worldView = std::make_unique<WorldView>(scene, follow);
+    if (Viz::Manager* manager = Viz::Manager::Instance())
+    {
+        manager->AddView(m_nearShadow.get());
+        manager->AddView(m_farShadow.get());
+        manager->AddView(m_worldView.get());
+    }
+}
+
+FrontEndRenderView::~FrontEndRenderView()
+{
+    if (Viz::Manager* manager = Viz::Manager::Instance())
+    {
+        manager->RemoveView(m_worldView.get());
+        manager->RemoveView(m_farShadow.get());
+        manager->RemoveView(m_nearShadow.get());
+    }
+    m_worldView.reset();
+    m_farShadow.reset();
+    m_nearShadow.reset();
+}
+
+void FrontEndRenderView::SetFOV(float degrees)
+{
+    m_camera.SetFOV(degrees * kDegreesToRadians);
+    m_camera.Update();
+}
+
+bool FrontEndRenderView::Render()
+{
+    Viz::Manager* manager = Viz::Manager::Instance();
+    if (manager == nullptr)
+    {
+        return false;
+    }
+    manager->RenderView(m_nearShadow.get());
+    manager->RenderView(m_farShadow.get());
+    manager->RenderView(m_worldView.get());
+    FullScreenQuad(m_texture);
+    return true;
+}
+
+bool FrontEndRenderView::FullScreenQuad(const pm::Texture* texture)
+{
+    pm::Device* device = pm::Device::Instance();
+    if (texture == nullptr || device == nullptr)
+    {
+        return false;
+    }
+    static const Dictionary::Key kNoDepth = Dictionary::Instance().GetKey("nodepth");
+    constexpr uint32_t kWhite = 0xFFFFFFFFu;
+    const auto corner = [](float x, float y, float u, float v)
+    {
+        pm::ImmediateVertex vertex;
+        vertex.x = x;
+        vertex.y = y;
+        vertex.z = kQuadDepth;
+        vertex.colour = kWhite;
+        vertex.u = u;
+        vertex.v = v;
+        return vertex;
+    };
+    const pm::ImmediateVertex leftBottom = corner(-1.0f, -1.0f, 0.0f, 1.0f);
+    const pm::ImmediateVertex leftTop = corner(-1.0f, 1.0f, 0.0f, 0.0f);
+    const pm::ImmediateVertex rightBottom = corner(1.0f, -1.0f, 1.0f, 1.0f);
+    const pm::ImmediateVertex rightTop = corner(1.0f, 1.0f, 1.0f, 0.0f);
+    const pm::ImmediateVertex quad[6] = {leftBottom,  leftTop, rightBottom,
+                                         rightBottom, leftTop, rightTop};
+
+    // Clip space: identity world, view and projection for the one draw.
+    const pm::View saved = device->GetView();
+    pm::View clip;
+    clip.viewport[0] = saved.viewport[0];
+    clip.viewport[1] = saved.viewport[1];
+    clip.viewport[2] = saved.viewport[2];
+    clip.viewport[3] = saved.viewport[3];
+    device->SetView(clip);
+    static const float kIdentity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    device->PushWorldTransform(kIdentity);
+    const bool drawn =
+        device->DrawImmediate(texture, kNoDepth, pm::kPrimitiveTriangleList, quad, 6);
+    device->PopWorldTransform();
+    device->SetView(saved);
+    return drawn;
+}
+
 // The UI-model table
 
 void FrontEndUIModelTable::Clear()

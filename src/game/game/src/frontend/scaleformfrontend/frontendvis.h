@@ -46,6 +46,7 @@ namespace Viz
 class Object;
 }
 class WorldVisContext;
+class WorldView;
 
 // The fixed camera of the front-end scene, registered with the camera manager (priority 101)
 // under the name "FrontEndCameraController": eye (1, 1, 3), looking at (0, 1.7, 0) with up
@@ -97,6 +98,52 @@ struct FrontEndScene
     int32_t driveValue = 0;
     std::unique_ptr<ra::Atmosphere> atmosphere;  // null until ApplyAtmosphere
     bool atmosphereValid = false;
+};
+
+// The render record of a model screen: its own camera, near and far shadow views (maps 0
+// and 1, ranges 10 and 20) following that camera onto the ground plane, and a world view over
+// the scene following it too, after which the record's texture, when set, is drawn over the
+// whole view (FullScreenQuad). The views are registered with the visualisation manager while
+// the record lives.
+class FrontEndRenderView
+{
+public:
+    static constexpr int32_t kSceneMode = 9;
+    static constexpr float kQuadDepth = 0.01f;
+
+    explicit FrontEndRenderView(WorldVisContext* scene);
+    // The views leave the visualisation manager, in reverse order of their making.
+    ~FrontEndRenderView();
+    FrontEndRenderView(const FrontEndRenderView&) = delete;
+    FrontEndRenderView& operator=(const FrontEndRenderView&) = delete;
+
+    // degrees x 0.017453292 radians, and the camera updated.
+    void SetFOV(float degrees);
+    Math::Camera& GetCamera() { return m_camera; }
+    ShadowView& GetNearShadow() { return *m_nearShadow; }
+    ShadowView& GetFarShadow() { return *m_farShadow; }
+    WorldView& GetWorldView() { return *m_worldView; }
+    int32_t GetSceneMode() const { return m_sceneMode; }
+
+    // The texture the post-render step draws (not owned; null draws nothing).
+    void SetTexture(const pm::Texture* texture) { m_texture = texture; }
+    const pm::Texture* GetTexture() const { return m_texture; }
+    // The shadow views, the world view, then the quad; false when the visualisation manager
+    // is missing.
+    bool Render();
+    // One white quad over clip space (-1, -1) to (1, 1) at depth 0.01 with texture
+    // coordinates 0 to 1 and the render state "nodepth", the device's view set to clip space
+    // for the draw and restored after it. False without a texture, a device or a scene of it.
+    static bool FullScreenQuad(const pm::Texture* texture);
+
+private:
+    Math::Camera m_camera;
+    int32_t m_sceneMode = kSceneMode;
+    std::unique_ptr<FrontEndVisPlaneInterface> m_planes;
+    std::unique_ptr<ShadowView> m_nearShadow;
+    std::unique_ptr<ShadowView> m_farShadow;
+    std::unique_ptr<WorldView> m_worldView;
+    const pm::Texture* m_texture = nullptr;
 };
 
 // A random animation state of a model on show (the entries "1" to "5" of a unit's
