@@ -649,3 +649,39 @@ TEST_F(FrontEndVisDeviceTest, TheModelScreensRecordDrawsItsViewsAndItsQuad)
     // The views are gone from the manager: a frame does not visit them.
     manager->Update(0.1f);
 }
+
+TEST(FrontEndRenderViewPicture, TheQuadCoversTheWholeFrameWhateverTheDepth)
+{
+    AFL2_REQUIRE_GL(64, 48);
+    pm::Device* device = pm::Device::Instance();
+    pm::Texture::Format format;
+    format.width = 4;
+    format.height = 4;
+    format.texelType = pm::Texture::kTexelColour32Alpha;
+    std::unique_ptr<pm::Texture> texture =
+        device->CreateTexture(format, "quad", pm::Texture::kUsageManaged);
+    ASSERT_NE(texture, nullptr);
+    const uint32_t red = 0xFFE02010u;
+    texture->ResetContents(&red);
+
+    ASSERT_TRUE(device->BeginScene());
+    // A view far from clip space and a depth buffer nearer than the quad: neither matters.
+    pm::View view;
+    view.projection[0] = 0.01f;
+    view.projection[5] = 0.01f;
+    device->SetView(view);
+    device->ClearTargets(pm::kClearColour | pm::kClearDepth, 0xFF000000u, 0.0f, 0);
+    EXPECT_TRUE(FrontEndRenderView::FullScreenQuad(texture.get()));
+    device->EndScene();
+    const std::unique_ptr<pm::Device::FrameGrab> frame = device->GrabScreen();
+    ASSERT_NE(frame, nullptr);
+    ASSERT_EQ(frame->width, 64);
+    const std::pair<int32_t, int32_t> points[] = {{0, 0}, {63, 0}, {0, 47}, {63, 47}, {32, 24}};
+    for (const auto& [x, y] : points)
+    {
+        const uint32_t pixel = frame->pixels[static_cast<size_t>(y * frame->width + x)];
+        EXPECT_EQ(pixel & 0x00FFFFFFu, red & 0x00FFFFFFu)
+            << x << "," << y << " " << std::hex << pixel;
+    }
+    testsupport::StopTestDevice();
+}
