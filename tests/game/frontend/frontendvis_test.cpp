@@ -391,6 +391,20 @@ TEST(FrontEndUIModelTable, EntriesByBlueprintFallBackToTheDefault)
     EXPECT_FLOAT_EQ(a->exposureHigh, 1.0f);
     EXPECT_FLOAT_EQ(table.FindDefault(2)->fov, 30.0f);
 
+    // A row of more entries than kept keeps the first by name; the rows after it are read.
+    std::string many = "ui_models = { army_painter = {";
+    for (int i = 0; i < 300; ++i)
+    {
+        many +=
+            " ['e" + std::to_string(1000 + i) + "'] = { model = 'm" + std::to_string(i) + "' },";
+    }
+    many += " }, paperdoll = { default = { model = 'doll' } } }";
+    ASSERT_TRUE(table.LoadText(many, "many.lua"));
+    EXPECT_NE(table.Find(1, Key("e1255")), nullptr);
+    EXPECT_EQ(table.Find(1, Key("e1256")), nullptr);
+    ASSERT_NE(table.FindDefault(3), nullptr);
+    EXPECT_EQ(table.FindDefault(3)->model, "doll");
+
     // Text that is no table of models leaves the table empty.
     const char* damaged[] = {"ui_models = {", "ui_models = 5", "x = {}", "\x1bLua", ""};
     for (const char* text : damaged)

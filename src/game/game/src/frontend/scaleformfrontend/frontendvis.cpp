@@ -342,11 +342,10 @@ bool FrontEndUIModelTable::LoadText(std::string_view text, const char* chunkName
         lua_getfield(L, -1, kScreenNames[row]);
         if (lua_istable(L, -1))
         {
-            // The entries of the row by name, in the order of their names (the default first
-            // is not required: it is found by its empty key).
+            // The entries of the row by name (the default is found by its empty key).
             std::vector<std::pair<std::string, FrontEndUIModel>> entries;
             lua_pushnil(L);
-            while (lua_next(L, -2) != 0 && entries.size() < kMaxEntriesPerRow)
+            while (lua_next(L, -2) != 0)
             {
                 if (lua_type(L, -2) == LUA_TSTRING && lua_istable(L, -1))
                 {
@@ -375,8 +374,14 @@ bool FrontEndUIModelTable::LoadText(std::string_view text, const char* chunkName
                 }
                 lua_pop(L, 1);
             }
+            // The first entries by name (the Lua state's memory limit bounds how many there
+            // can be before the cut).
             std::sort(entries.begin(), entries.end(),
                       [](const auto& a, const auto& b) { return a.first < b.first; });
+            if (entries.size() > kMaxEntriesPerRow)
+            {
+                entries.resize(kMaxEntriesPerRow);
+            }
             for (auto& [name, model] : entries)
             {
                 Entry entry;
