@@ -186,6 +186,23 @@ void SFRenderTextureRegistry::MarkFilled(const pm::Texture* texture)
     }
 }
 
+void SFRenderTextureRegistry::ForgetTexture(const pm::Texture* texture)
+{
+    if (texture == nullptr)
+    {
+        return;
+    }
+    std::lock_guard<std::mutex> lock(m_mutex);
+    for (auto& [key, entry] : m_entries)
+    {
+        if (entry.texture == texture)
+        {
+            entry.texture = nullptr;
+            entry.filled = false;
+        }
+    }
+}
+
 size_t SFRenderTextureRegistry::GetCount() const
 {
     std::lock_guard<std::mutex> lock(m_mutex);

@@ -52,6 +52,9 @@ public:
     // The renderer has drawn into the texture (or the decoder filled it): from now on it is
     // shown instead of the checker, under every name it is registered as.
     void MarkFilled(const pm::Texture* texture);
+    // The texture is about to be deleted by its owner: every entry of it keeps its name and
+    // shows its checker again until a texture is registered under the name anew.
+    void ForgetTexture(const pm::Texture* texture);
     size_t GetCount() const;
 
 private:

@@ -756,6 +756,16 @@ TEST_F(TestCardPictureTest, ARenderTextureShowsItsCheckerUntilFilled)
     Draw();
     EXPECT_TRUE(Near(At(703, y), colour, 2)) << std::hex << At(703, y);
     EXPECT_TRUE(Near(At(711, 503), colour, 2)) << std::hex << At(711, 503);
+
+    // A texture its owner is about to delete is forgotten: the checker shows again.
+    registry.ForgetTexture(texture.get());
+    EXPECT_EQ(registry.FindFilledTexture(picture->GetTextureId()), nullptr);
+    registry.MarkFilled(texture.get());  // a late mark finds nothing of it
+    EXPECT_EQ(registry.FindFilledTexture(picture->GetTextureId()), nullptr);
+    texture.reset();
+    Draw();
+    const uint32_t again = At(703, y - (y - 500) % 16 + 3);
+    EXPECT_TRUE(Near(again, 0xFF606060u, 2)) << std::hex << again;
     registry.Unregister(definition, "radar");
 }
 // The shared render resources: made only on a GL device, installed on the loader that exists
