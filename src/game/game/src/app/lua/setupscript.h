@@ -9,6 +9,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/velloc/luabinding.h"
@@ -198,3 +199,20 @@ void FillLocalMatchSlots(GameInfo& gameInfo, size_t count);
 // i a computer player named by text 1500 with i, on team i; all ready. False when the scenario
 // has no slot.
 bool BuildCampaignGameInfo(GameInfo& gameInfo, const ScenarioInfo& scenario);
+
+// The port a hosted direct match listens on: the local setting "netport" (1 to 65535), else
+// the default 40420.
+uint16_t GetDirectMatchPort();
+
+// A hosted match on the scenario in `gameInfo`: the game type, the scenario's slots (at least
+// two), the session name (the scenario's name when null), a fresh seed, sync-check level 2 and
+// slot 0 the local human `hostName`. False, `gameInfo` unchanged, for fewer than two slots.
+bool DescribeHostedMatch(GameInfo& gameInfo, const ScenarioInfo& scenario, uint32_t gameType,
+                         std::u16string_view hostName, const std::u16string* sessionName);
+
+// Hosts a direct match over ENet on 127.0.0.1 (the path of SetGameHost and the front end's
+// hosting): listens on `port`, describes a multiplayer skirmish on the scenario
+// (DescribeHostedMatch) and installs the match as the program's. False with `error`, nothing
+// changed, when a match is set up already, the port cannot be had or the scenario does not fit.
+bool HostDirectMatch(GameInfo& gameInfo, const ScenarioInfo& scenario, std::u16string_view hostName,
+                     const std::u16string& sessionName, uint16_t port, std::string& error);

@@ -85,8 +85,9 @@ uint32_t DefaultWinCondition(int index)
     return setup->GetWinConditionCRC(index);
 }
 
-// The local setting "netport" (1 to 65535), else the default.
-uint16_t GetDirectPort()
+}  // namespace
+
+uint16_t GetDirectMatchPort()
 {
     int32_t port = 0;
     AppConfig* config = AppConfig::Instance();
@@ -97,6 +98,9 @@ uint16_t GetDirectPort()
     }
     return static_cast<uint16_t>(kDefaultDirectPort);
 }
+
+namespace
+{
 
 // The campaign and commander a scripted campaign mission starts.
 constexpr const char* kSmokeTestCampaign = "xp2_ordovar";
@@ -319,19 +323,10 @@ void SetupScript::SetUpHostedMatch(WorldManager::ScenarioList list, const char* 
         Fail("invalid %sscenario (%s)\n", listLabel, Text(scenario));
     }
     RequireNotSetUp("game has already been setup\n");
-    GameInfo next = m_gameInfo;
-    next.SetGameType(gameType);
-    next.SetScenario(*found);
-    if (!next.SetPlayerCount(ClampSlots(found->GetMaxPlayers())) || next.GetPlayerCount() <= 1)
+    if (!DescribeHostedMatch(m_gameInfo, *found, gameType, hostName, sessionName))
     {
         Fail("failure to load scenario (%s)", Text(scenario));
     }
-    next.SetSessionName(sessionName != nullptr ? *sessionName : found->GetName());
-    next.PickRandomSeed();
-    next.SetSyncCheckLevel(2);
-    next.ResetPlayer(0, GameInfo::LocalHuman);
-    next.GetPlayer(0).name = hostName;
-    m_gameInfo = next;
 }
 
 void SetupScript::SetGameSkirmishMP(const char* scenario)
@@ -354,16 +349,17 @@ void SetupScript::SetGameHost(const char* scenario, const char* sessionName)
     {
         Fail("a network game is set up already");
     }
-    // The listening host comes first so that a port in use leaves the description as it was.
+    const ScenarioInfo* found = FindScenario(WorldManager::ScenarioList::Multiplayer, scenario);
+    if (found == nullptr)
+    {
+        Fail("invalid scenario (%s)\n", Text(scenario));
+    }
+    RequireNotSetUp("game has already been setup\n");
     std::string error;
-    std::unique_ptr<Net::DirectMatch> match = Net::DirectMatch::Host(GetDirectPort(), error);
-    if (match == nullptr)
+    if (!HostDirectMatch(m_gameInfo, *found, u"host", session, GetDirectMatchPort(), error))
     {
         Fail("%s", error.c_str());
     }
-    SetUpHostedMatch(WorldManager::ScenarioList::Multiplayer, scenario, "", GT_MULTIPLAYER_SKIRMISH,
-                     u"host", &session);
-    Net::DirectMatch::Install(std::move(match));
     m_connecting = true;
     m_hosting = true;
 }
@@ -668,4 +664,46 @@ void SetupScript::SetScenarioScript(const char* path)
     ScenarioInfo scenario = m_gameInfo.GetScenarioInfo();
     scenario.SetScriptPath(*script);
     m_gameInfo.SetScenario(scenario);
+}
+
+bool DescribeHostedMatch(GameInfo& gameInfo, const ScenarioInfo& scenario, uint32_t gameType,
+                         std::u16string_view hostName, const std::u16string* sessionName)
+{
+    GameInfo next = gameInfo;
+    next.SetGameType(gameType);
+    next.SetScenario(scenario);
+    if (!next.SetPlayerCount(ClampSlots(scenario.GetMaxPlayers())) || next.GetPlayerCount() <= 1)
+    {
+        return false;
+    }
+    next.SetSessionName(sessionName != nullptr ? *sessionName : scenario.GetName());
+    next.PickRandomSeed();
+    next.SetSyncCheckLevel(2);
+    next.ResetPlayer(0, GameInfo::LocalHuman);
+    next.GetPlayer(0).name = hostName;
+    gameInfo = next;
+    return true;
+}
+
+bool HostDirectMatch(GameInfo& gameInfo, const ScenarioInfo& scenario, std::u16string_view hostName,
+                     const std::u16string& sessionName, uint16_t port, std::string& error)
+{
+    if (Net::DirectMatch::Instance() != nullptr)
+    {
+        error = "a network game is set up already";
+        return false;
+    }
+    // The listening host comes first so that a port in use leaves the description as it was.
+    std::unique_ptr<Net::DirectMatch> match = Net::DirectMatch::Host(port, error);
+    if (match == nullptr)
+    {
+        return false;
+    }
+    if (!DescribeHostedMatch(gameInfo, scenario, GT_MULTIPLAYER_SKIRMISH, hostName, &sessionName))
+    {
+        error = "failure to load scenario (" + scenario.GetFileName() + ")";
+        return false;
+    }
+    Net::DirectMatch::Install(std::move(match));
+    return true;
 }

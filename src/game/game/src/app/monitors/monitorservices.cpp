@@ -8,12 +8,14 @@
 #include "engine/util/configfile.h"
 #include "game/game/src/app/appconfig.h"
 #include "game/game/src/app/gameapp.h"
+#include "game/game/src/frontend/scaleformfrontend/fehelper.h"
 #include "game/game/src/frontend/scaleformfrontend/frontendsounds.h"
 #include "game/game/src/frontend/scaleformfrontend/transitioncontrolform.h"
 #include "game/gamemod/contentmanagement/bastionmanager.h"
 #include "game/gamemod/contentmanagement/statlogging.h"
 #include "game/gamemodui/panels/messageboxmanager.h"
 #include "game/scaleform/sfmoviemanager.h"
+#include "shared/network/core/listener.h"
 
 namespace
 {
@@ -103,8 +105,13 @@ void MonitorServicesImpl::SetMessageBoxButtonText(bool inGame, int32_t boxId, in
 
 void MonitorServicesImpl::HostGame(int32_t mode)
 {
-    // Offline: no advertisement service answers; the waiting monitor gives up at its limit.
-    dbTracef("FE -- HostGame(%d): no online service to host with", mode);
+    // A direct match on 127.0.0.1 until the lobby service hosts; it answers at once, as the
+    // advertisement service's host answer (kind 1) would.
+    Net::Event answer;
+    answer.listenerKind = Net::kListenerAdvertisement;
+    answer.type = 1;
+    answer.success = FEHelper::HostGame(mode);
+    Net::ListenerRegistry::Deliver(answer);
 }
 
 bool MonitorServicesImpl::HostParty(bool survival)

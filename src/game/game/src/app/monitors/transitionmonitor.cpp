@@ -234,9 +234,10 @@ int32_t WaitForPrivateMatchTransition::Poll(int32_t)
             {
                 return kKeepWaiting;
             }
-            m_services.HostGame(0);
+            // Waiting first: a host that answers at once finds the monitor ready for it.
             SetState(kWaitForHostingMatch, "WaitForHostingMatch");
             StartWait();
+            m_services.HostGame(0);
             return kKeepWaiting;
         case kWaitForTransition:
             if (m_services.IsScreenTransitionRunning())

@@ -1,0 +1,1 @@
+afl2_fuzz(fuzz_frontendfiles SOURCES fuzz_frontendfiles.cpp DEPS game_frontend game_app)

@@ -1,0 +1,385 @@
+#include "game/game/src/frontend/scaleformfrontend/fehelper.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <memory>
+#include <string_view>
+
+#include "engine/base/asciicase.h"
+#include "engine/base/utf.h"
+#include "engine/debug/trace.h"
+#include "engine/localizer/localizer.h"
+#include "engine/platform/system.h"
+#include "game/game/src/app/gameapp.h"
+#include "game/game/src/app/gameinfo/gameinfo.h"
+#include "game/game/src/app/lua/setupscript.h"
+#include "game/game/src/app/monitors/transitionmonitor.h"
+#include "game/game/src/app/onlinematch.h"
+#include "game/game/src/app/profile/playerprofile.h"
+#include "game/game/src/app/profile/playerprofileman.h"
+#include "game/game/src/frontend/scaleformfrontend/frontendsounds.h"
+#include "game/game/src/frontend/scaleformfrontend/transitioncontrolform.h"
+#include "game/gameengine/worldmanager.h"
+#include "game/gamemod/campaign/campaignmanager.h"
+#include "game/gamemod/contentmanagement/bastionmanager.h"
+#include "game/gamemod/mod/modsetup.h"
+#include "game/gamemodui/panels/messageboxmanager.h"
+#include "game/scaleform/panelmovieids.h"
+#include "game/scaleform/sfmoviemanager.h"
+#include "shared/network/session/directmatch.h"
+
+namespace FEHelper
+{
+namespace
+{
+constexpr const char* kSeenVideos = "seen_videos";
+constexpr const char* kSeenCount = "num_seen";
+constexpr int32_t kMaxSeenVideos = 100;  // the keys run from "video_00" to "video_99"
+constexpr int32_t kWaitForMatchUp = 1;   // the monitor closes once nothing is pending
+
+PlayerProfile* CurrentProfile()
+{
+    PlayerProfileMan* profiles = PlayerProfileMan::Instance();
+    return profiles != nullptr ? profiles->GetCurrentProfile() : nullptr;
+}
+
+void ShowWaitBox()
+{
+    MessageBoxManager* boxes = MessageBoxManager::GetFrontEnd();
+    if (boxes == nullptr)
+    {
+        return;
+    }
+    const LocString wait = Localizer::GetString(kHostWaitText);
+    boxes->CreateMessageBox(wait, wait, 0, 0, {},
+                            std::make_unique<WaitForMatchMonitor>(kWaitForMatchUp));
+}
+
+const ScenarioInfo* FindScenario(const std::vector<ScenarioInfo>& list, const std::string& name)
+{
+    for (const ScenarioInfo& scenario : list)
+    {
+        if (base::EqualsNoCase(scenario.GetFileName(), name))
+        {
+            return &scenario;
+        }
+    }
+    return nullptr;
+}
+}  // namespace
+
+HostSources MakeHostSources()
+{
+    HostSources sources;
+    GameApp* app = GameApp::Instance();
+    if (app != nullptr)
+    {
+        sources.gameInfo = &app->GetGameInfo();
+        // The map of the last match is the one the description still names.
+        sources.lastPlayedMap = sources.gameInfo->GetScenarioInfo().GetFileName();
+    }
+    if (const WorldManager* world = WorldManager::Instance())
+    {
+        sources.scenarios = world->GetScenarios(WorldManager::ScenarioList::Multiplayer);
+    }
+    if (const PlayerProfile* profile = CurrentProfile())
+    {
+        sources.haveProfile = true;
+        sources.profileName = profile->GetName();
+    }
+    // Without the account service the player is never online: matches are private.
+    sources.online = false;
+    const BastionManager* bastion = BastionManager::Instance();
+    sources.survivalActive = bastion != nullptr && bastion->IsActive();
+    sources.port = GetDirectMatchPort();
+    return sources;
+}
+
+bool HostGame(int32_t kind)
+{
+    return HostGame(kind, MakeHostSources());
+}
+
+bool HostGame(int32_t kind, const HostSources& sources, HostChoice* choice)
+{
+    if (kind < Host_Public || kind > Host_Campaign)
+    {
+        dbTracef("FE -- FEHelper::HostGame: no match kind %d", kind);
+        return false;
+    }
+    ShowWaitBox();
+
+    HostChoice chosen;
+    if (kind == Host_Campaign)
+    {
+        // A campaign match needs the campaign network between the two machines.
+        dbTracef("FE -- FEHelper::HostGame: campaign matches cannot be hosted yet");
+        return false;
+    }
+    chosen.visibility = kind == Host_Public && sources.online ? 0 : 1;
+    chosen.matchKind = sources.survivalActive ? 2 : 1;
+
+    if (sources.scenarios.empty())
+    {
+        dbTracef("FE -- FEHelper::HostGame: no multiplayer scenario");
+        return false;
+    }
+    const ScenarioInfo* scenario = FindScenario(sources.scenarios, sources.lastPlayedMap);
+    if (scenario == nullptr)
+    {
+        scenario = &sources.scenarios.front();
+    }
+    chosen.scenario = scenario->GetFileName();
+    dbTracef("FE -- FEHelper::HostGame: Last played map: \"%s\"", chosen.scenario.c_str());
+
+    if (!sources.haveProfile)
+    {
+        dbTracef("FE -- FEHelper::HostGame: no player profile");
+        return false;
+    }
+    LocString title;
+    Localizer::FormatText(title, kMatchTitleText, std::u16string_view(sources.profileName));
+    chosen.title = title.GetText();
+    if (chosen.title.empty())
+    {
+        chosen.title = sources.profileName;
+    }
+    chosen.maxPlayers = kMaxPlayers;
+    if (choice != nullptr)
+    {
+        *choice = chosen;
+    }
+
+    if (sources.gameInfo == nullptr)
+    {
+        dbTracef("FE -- FEHelper::HostGame: no match description");
+        return false;
+    }
+    std::string error;
+    if (!HostDirectMatch(*sources.gameInfo, *scenario, sources.profileName, chosen.title,
+                         sources.port, error))
+    {
+        dbTracef("FE -- FEHelper::HostGame: %s", error.c_str());
+        return false;
+    }
+    // The host plays the race the mod gives first until the lobby changes it; its team is
+    // chosen with the others'.
+    Net::DirectMatch::Instance()->SetLocalPlayer(sources.profileName, u"", -1);
+    dbTracef("FE -- FEHelper::HostGame: hosting \"%s\" on port %u (visibility %d, kind %d)",
+             chosen.scenario.c_str(), static_cast<unsigned>(sources.port), chosen.visibility,
+             chosen.matchKind);
+    return true;
+}
+
+bool GetHostedPlayers(std::vector<HostedPlayer>& out, std::string* error)
+{
+    out.clear();
+    const Net::DirectMatch* match = Net::DirectMatch::Instance();
+    GameApp* app = GameApp::Instance();
+    return match != nullptr && app != nullptr &&
+           GetHostedPlayers(*match, app->GetGameInfo(), out, error);
+}
+
+bool GetHostedPlayers(const Net::DirectMatch& match, const GameInfo& gameInfo,
+                      std::vector<HostedPlayer>& out, std::string* error)
+{
+    out.clear();
+    if (!match.IsHost())
+    {
+        if (error != nullptr)
+        {
+            *error = "this machine does not host the match";
+        }
+        return false;
+    }
+    Net::OnlineMatchRecord record;
+    std::string why;
+    if (!BuildOnlineMatch(gameInfo, match.GetLocalPlayer(), match.GetJoiners(), record, why))
+    {
+        if (error != nullptr)
+        {
+            *error = why;
+        }
+        return false;
+    }
+    const ModSetup* mod = ModSetup::Instance();
+    for (const Net::SlotInfo& slot : record.info.slots)
+    {
+        if (slot.name.empty())
+        {
+            continue;
+        }
+        HostedPlayer player;
+        player.name = slot.name;
+        player.raceId = slot.raceID;
+        player.team = slot.teamID;
+        player.local = out.empty();
+        if (mod != nullptr)
+        {
+            player.raceName = mod->GetRaceName(slot.raceID);
+        }
+        out.push_back(std::move(player));
+    }
+    return true;
+}
+
+namespace
+{
+// The open leave-the-lobby question.
+struct LeaveQuestion
+{
+    LeaveDelegate leave;
+    void OnAnswer(int32_t, int32_t answer)
+    {
+        const LeaveDelegate call = leave;
+        leave.clear();
+        if (answer != 2 && !call.empty())
+        {
+            call();
+        }
+    }
+};
+LeaveQuestion g_leaveQuestion;
+}  // namespace
+
+bool ConfirmLeaveLobby(size_t playerCount, LeaveDelegate leave)
+{
+    MessageBoxManager* boxes = MessageBoxManager::GetFrontEnd();
+    if (playerCount <= 1 || boxes == nullptr)
+    {
+        g_leaveQuestion.leave.clear();
+        if (!leave.empty())
+        {
+            leave();
+        }
+        return true;
+    }
+    g_leaveQuestion.leave = leave;
+    boxes->CreateMessageBox(
+        Localizer::GetString(kLeaveLobbyTitle), Localizer::GetString(kLeaveLobbyText), 1, 2,
+        MessageBoxManager::ResultDelegate(&g_leaveQuestion, &LeaveQuestion::OnAnswer), nullptr);
+    return false;
+}
+
+void OnNoCampaignSaveClosed(int32_t, int32_t)
+{
+    CampaignManager::Destroy();
+    PlayFrontEndSound(1);
+    PlayFrontEndSound(17);
+    TransitionBackToScreen(kCampaignSaveSelectionScreen, nullptr);
+}
+
+int32_t ShowSchemeNameBox(bool canSave, int32_t reason, InputBoxManager::ResultDelegate answer,
+                          InputBoxManager* inputs, MessageBoxManager* boxes)
+{
+    if (!canSave)
+    {
+        if (boxes == nullptr)
+        {
+            boxes = MessageBoxManager::GetFrontEnd();
+        }
+        if (boxes == nullptr)
+        {
+            return 0;
+        }
+        boxes->CreateSimpleMessageBox(Localizer::GetString(9110397), Localizer::GetString(9110398),
+                                      1, 0);
+        return 1;
+    }
+    if (inputs == nullptr)
+    {
+        SFMovieManager* movies = SFMovieManager::Instance();
+        const int32_t id = GetPanelMovieID(PanelMovieIDs::kInputBoxManager);
+        inputs = movies != nullptr && id != PanelMovieIDs::kNoMovie
+                     ? dynamic_cast<InputBoxManager*>(movies->FindMovie(id))
+                     : nullptr;
+    }
+    if (reason < 0 || reason > 1)
+    {
+        dbTracef("FE -- ShowSchemeNameBox: no text for reason %d", reason);
+        return 0;
+    }
+    if (inputs == nullptr || inputs->IsShown())
+    {
+        return 0;
+    }
+    const uint32_t text = reason == 0 ? 9110077u : 9110560u;
+    inputs->Show(Localizer::GetString(9110396), Localizer::GetString(text), kSchemeNameLimit,
+                 answer);
+    return 2;
+}
+
+void OnHardwareWarningClosed(std::vector<int32_t>& openBoxes, int32_t boxId)
+{
+    const auto found = std::find(openBoxes.begin(), openBoxes.end(), boxId);
+    if (found != openBoxes.end())
+    {
+        openBoxes.erase(found);
+    }
+}
+
+GameApp::GameExitInfo* GetAppGameExitInfo()
+{
+    GameApp* app = GameApp::Instance();
+    return app != nullptr ? &app->GetGameExitInfo() : nullptr;
+}
+
+int32_t ProcessorClass(int32_t physicalCount, int32_t logicalCount)
+{
+    if (physicalCount > 3)
+    {
+        return 3;
+    }
+    if (physicalCount >= 2)
+    {
+        return 2;
+    }
+    return logicalCount > 1 ? 1 : 0;
+}
+
+int32_t ProcessorClass()
+{
+    return ProcessorClass(Plat::GetPhysicalProcessorCount(), Plat::GetLogicalProcessorCount());
+}
+
+bool MarkVideoSeen(PlayerProfile* profile, const char* movieName)
+{
+    if (profile == nullptr || movieName == nullptr || *movieName == '\0')
+    {
+        return false;
+    }
+    const float stored = profile->GetFloat(kSeenVideos, kSeenCount, 0.0f);
+    const int32_t count = stored >= 0.0f && stored <= static_cast<float>(kMaxSeenVideos)
+                              ? static_cast<int32_t>(stored)
+                              : 0;
+    char key[24];
+    for (int32_t i = 0; i < count; ++i)
+    {
+        std::snprintf(key, sizeof(key), "video_%02d", i);
+        std::string name;
+        if (profile->GetString(kSeenVideos, key, name) && base::EqualsNoCase(name, movieName))
+        {
+            return false;
+        }
+    }
+    if (count >= kMaxSeenVideos)
+    {
+        return false;
+    }
+    std::snprintf(key, sizeof(key), "video_%02d", count);
+    profile->SetString(kSeenVideos, key, movieName);
+    profile->SetFloat(kSeenVideos, kSeenCount, static_cast<float>(count + 1));
+    return true;
+}
+
+bool MarkVideoSeen(const char* movieName)
+{
+    PlayerProfile* profile = CurrentProfile();
+    if (!MarkVideoSeen(profile, movieName))
+    {
+        return false;
+    }
+    profile->Save();
+    return true;
+}
+}  // namespace FEHelper

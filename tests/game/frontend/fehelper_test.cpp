@@ -1,0 +1,389 @@
+#include "game/game/src/frontend/scaleformfrontend/fehelper.h"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/localizer/localizer.h"
+#include "game/game/src/app/gameinfo/gameinfo.h"
+#include "game/game/src/app/profile/playerprofile.h"
+#include "game/gamemod/campaign/campaignmanager.h"
+#include "game/gamemod/mod/modsetup.h"
+#include "game/gamemodui/panels/messageboxmanager.h"
+#include "kits/gfx/gfxvalue.h"
+#include "kits/gfx/recordingmovieview.h"
+#include "shared/network/session/directmatch.h"
+#include "support/tempfolder.h"
+
+namespace
+{
+// A port no one listens on now.
+uint16_t FreeUdpPort()
+{
+    const int fd = socket(AF_INET, SOCK_DGRAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t size = sizeof(address);
+    uint16_t port = 0;
+    if (fd >= 0 && bind(fd, reinterpret_cast<sockaddr*>(&address), size) == 0 &&
+        getsockname(fd, reinterpret_cast<sockaddr*>(&address), &size) == 0)
+    {
+        port = ntohs(address.sin_port);
+    }
+    if (fd >= 0)
+    {
+        close(fd);
+    }
+    return port;
+}
+
+ScenarioInfo Scenario(const std::string& path, int32_t maxPlayers)
+{
+    ScenarioInfo scenario;
+    scenario.SetPath(path);
+    scenario.SetMaxPlayers(maxPlayers);
+    scenario.SetName(u"Sample");
+    return scenario;
+}
+
+class HostGameTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        m_mod.AddRace({3, "ordovar", "", {}});
+        m_mod.AddRace({7, "vendrake", "", {}});
+        ModSetup::SetInstance(&m_mod);
+        m_sources.gameInfo = &m_info;
+        m_sources.scenarios = {Scenario("Data:Maps/PvP/ember_crossing", 2),
+                               Scenario("Data:Maps/PvP/mp_quad", 4)};
+        m_sources.haveProfile = true;
+        m_sources.profileName = u"Captain";
+        m_sources.port = FreeUdpPort();
+    }
+    void TearDown() override
+    {
+        Net::DirectMatch::Remove();
+        ModSetup::SetInstance(nullptr);
+    }
+
+    ModSetup m_mod;
+    GameInfo m_info;
+    FEHelper::HostSources m_sources;
+};
+
+TEST_F(HostGameTest, TheKindChoosesVisibilityAndMatchKind)
+{
+    struct Case
+    {
+        int32_t kind;
+        bool online;
+        bool survival;
+        int32_t visibility;
+        int32_t matchKind;
+    };
+    const Case cases[] = {
+        {FEHelper::Host_Public, false, false, 1, 1}, {FEHelper::Host_Public, true, false, 0, 1},
+        {FEHelper::Host_Private, true, false, 1, 1}, {FEHelper::Host_Private, false, true, 1, 2},
+        {FEHelper::Host_Public, true, true, 0, 2},
+    };
+    for (const Case& c : cases)
+    {
+        m_sources.online = c.online;
+        m_sources.survivalActive = c.survival;
+        m_sources.port = FreeUdpPort();
+        FEHelper::HostChoice choice;
+        ASSERT_TRUE(FEHelper::HostGame(c.kind, m_sources, &choice)) << c.kind;
+        EXPECT_EQ(choice.visibility, c.visibility) << c.kind << c.online;
+        EXPECT_EQ(choice.matchKind, c.matchKind) << c.kind << c.survival;
+        EXPECT_EQ(choice.maxPlayers, FEHelper::kMaxPlayers);
+        Net::DirectMatch::Remove();
+    }
+}
+
+TEST_F(HostGameTest, TheLastPlayedMapIsHostedElseTheListsFirst)
+{
+    struct Case
+    {
+        const char* lastPlayed;
+        const char* hosted;
+    };
+    const Case cases[] = {
+        {"MP_QUAD", "mp_quad"}, {"", "ember_crossing"}, {"gone", "ember_crossing"}};
+    for (const Case& c : cases)
+    {
+        m_sources.lastPlayedMap = c.lastPlayed;
+        m_sources.port = FreeUdpPort();
+        FEHelper::HostChoice choice;
+        ASSERT_TRUE(FEHelper::HostGame(FEHelper::Host_Private, m_sources, &choice));
+        EXPECT_EQ(choice.scenario, c.hosted) << c.lastPlayed;
+        EXPECT_EQ(m_info.GetScenarioInfo().GetFileName(), c.hosted);
+        EXPECT_EQ(m_info.GetGameType(), GT_MULTIPLAYER_SKIRMISH);
+        EXPECT_EQ(m_info.GetPlayer(0).kind, GameInfo::LocalHuman);
+        EXPECT_EQ(m_info.GetPlayer(0).name, u"Captain");
+        ASSERT_NE(Net::DirectMatch::Instance(), nullptr);
+        EXPECT_TRUE(Net::DirectMatch::Instance()->IsHost());
+        EXPECT_EQ(Net::DirectMatch::Instance()->GetPort(), m_sources.port);
+        Net::DirectMatch::Remove();
+    }
+}
+
+TEST_F(HostGameTest, NothingIsHostedWithoutWhatAMatchNeeds)
+{
+    struct Case
+    {
+        const char* name;
+        int32_t kind;
+        void (*change)(FEHelper::HostSources&);
+    };
+    const Case cases[] = {
+        {"no scenario", FEHelper::Host_Public,
+         [](FEHelper::HostSources& s) { s.scenarios.clear(); }},
+        {"no profile", FEHelper::Host_Public,
+         [](FEHelper::HostSources& s) { s.haveProfile = false; }},
+        {"no description", FEHelper::Host_Private,
+         [](FEHelper::HostSources& s) { s.gameInfo = nullptr; }},
+        {"a scenario of one slot", FEHelper::Host_Private,
+         [](FEHelper::HostSources& s) { s.scenarios = {Scenario("Data:Maps/Test/tiny", 1)}; }},
+        {"the campaign", FEHelper::Host_Campaign, [](FEHelper::HostSources&) {}},
+        {"an unknown kind", 3, [](FEHelper::HostSources&) {}},
+    };
+    for (const Case& c : cases)
+    {
+        FEHelper::HostSources sources = m_sources;
+        c.change(sources);
+        EXPECT_FALSE(FEHelper::HostGame(c.kind, sources)) << c.name;
+        EXPECT_EQ(Net::DirectMatch::Instance(), nullptr) << c.name;
+        EXPECT_EQ(m_info.GetGameType(), 0u) << c.name;
+    }
+}
+
+TEST_F(HostGameTest, ASecondHostIsRefusedAndKeepsTheFirst)
+{
+    ASSERT_TRUE(FEHelper::HostGame(FEHelper::Host_Private, m_sources));
+    const Net::DirectMatch* first = Net::DirectMatch::Instance();
+    const uint32_t seed = m_info.GetRandomSeed();
+    FEHelper::HostSources again = m_sources;
+    again.port = FreeUdpPort();
+    again.lastPlayedMap = "mp_quad";
+    EXPECT_FALSE(FEHelper::HostGame(FEHelper::Host_Private, again));
+    EXPECT_EQ(Net::DirectMatch::Instance(), first);
+    EXPECT_EQ(m_info.GetScenarioInfo().GetFileName(), "ember_crossing");
+    EXPECT_EQ(m_info.GetRandomSeed(), seed);
+}
+
+TEST_F(HostGameTest, TheHostAloneIsListedWithTheFirstRaceOnTeamZero)
+{
+    std::vector<FEHelper::HostedPlayer> players;
+    std::string error;
+    EXPECT_FALSE(FEHelper::GetHostedPlayers(players, &error));  // nothing hosted
+    ASSERT_TRUE(FEHelper::HostGame(FEHelper::Host_Private, m_sources));
+    ASSERT_TRUE(FEHelper::GetHostedPlayers(*Net::DirectMatch::Instance(), m_info, players, &error))
+        << error;
+    ASSERT_EQ(players.size(), 1u);
+    EXPECT_EQ(players[0].name, u"Captain");
+    EXPECT_EQ(players[0].raceId, 3);
+    EXPECT_EQ(players[0].raceName, "ordovar");
+    EXPECT_EQ(players[0].team, 0);
+    EXPECT_TRUE(players[0].local);
+}
+
+TEST(FEHelperProcessorClass, ByPhysicalThenLogicalCount)
+{
+    struct Case
+    {
+        int32_t physical, logical, expected;
+    };
+    const Case cases[] = {{8, 16, 3}, {4, 4, 3}, {3, 6, 2}, {2, 2, 2},
+                          {1, 2, 1},  {1, 1, 0}, {0, 4, 1}, {0, 0, 0}};
+    for (const Case& c : cases)
+    {
+        EXPECT_EQ(FEHelper::ProcessorClass(c.physical, c.logical), c.expected)
+            << c.physical << " " << c.logical;
+    }
+}
+
+TEST(FEHelperMarkVideoSeen, EachNameIsListedOnceWhateverItsCase)
+{
+    testsupport::TempFolder folder;
+    PlayerProfile profile(u"Captain", folder / "profile.lua");
+    EXPECT_FALSE(FEHelper::MarkVideoSeen(nullptr, "movies:a.lua"));
+    EXPECT_FALSE(FEHelper::MarkVideoSeen(&profile, ""));
+    struct Step
+    {
+        const char* name;
+        bool added;
+        float count;
+    };
+    const Step steps[] = {{"movies:credits_intro.lua", true, 1.0f},
+                          {"MOVIES:Credits_Intro.lua", false, 1.0f},
+                          {"movies:startup.lua", true, 2.0f}};
+    for (const Step& step : steps)
+    {
+        EXPECT_EQ(FEHelper::MarkVideoSeen(&profile, step.name), step.added) << step.name;
+        EXPECT_EQ(profile.GetFloat("seen_videos", "num_seen", -1.0f), step.count) << step.name;
+    }
+    std::string name;
+    ASSERT_TRUE(profile.GetString("seen_videos", "video_01", name));
+    EXPECT_EQ(name, "movies:startup.lua");
+}
+}  // namespace
+
+namespace
+{
+// A front-end message-box manager that names its boxes "box<n>" and keeps no movie.
+class AnsweringBoxes : public MessageBoxManager
+{
+public:
+    AnsweringBoxes() { MessageBoxManager::SetFrontEnd(this); }
+    ~AnsweringBoxes() override { MessageBoxManager::SetFrontEnd(nullptr); }
+    bool Invoke(const char* function, GFxValue* result, const GFxValue*, uint32_t) override
+    {
+        if (std::string(function) == "Receive_CreateMessageBox" && result != nullptr)
+        {
+            m_name = "box" + std::to_string(m_created++);
+            *result = GFxValue::MakeString(m_name.c_str());
+        }
+        return true;
+    }
+    void RegisterCallback(const char*, EventDelegate) override {}
+
+private:
+    std::string m_name;
+    int32_t m_created = 0;
+};
+
+struct LeaveCounter
+{
+    int left = 0;
+    void Leave() { ++left; }
+};
+
+TEST(FEHelperConfirmLeaveLobby, OnePlayerLeavesAtOnceOthersAreAskedFirst)
+{
+    struct Case
+    {
+        size_t players;
+        const char* answer;  // the button event, or "" for none
+        bool leftAtOnce;
+        int leftAfter;
+    };
+    const Case cases[] = {
+        {1, "", true, 1},           {0, "", true, 1},           {2, "", false, 0},
+        {2, "OnButton1", false, 1}, {8, "OnButton2", false, 0},
+    };
+    for (const Case& c : cases)
+    {
+        AnsweringBoxes boxes;
+        LeaveCounter counter;
+        EXPECT_EQ(FEHelper::ConfirmLeaveLobby(
+                      c.players, FEHelper::LeaveDelegate(&counter, &LeaveCounter::Leave)),
+                  c.leftAtOnce)
+            << c.players;
+        EXPECT_EQ(boxes.GetBoxCount(), c.leftAtOnce ? 0u : 1u);
+        if (std::string(c.answer) == "OnButton1")
+        {
+            boxes.OnButton1("box0");
+        }
+        else if (std::string(c.answer) == "OnButton2")
+        {
+            boxes.OnButton2("box0");
+        }
+        EXPECT_EQ(counter.left, c.leftAfter) << c.players << " " << c.answer;
+    }
+}
+
+TEST_F(HostGameTest, TheWaitBoxClosesOnceTheMatchIsUp)
+{
+    AnsweringBoxes boxes;
+    ASSERT_TRUE(FEHelper::HostGame(FEHelper::Host_Public, m_sources));
+    EXPECT_EQ(boxes.GetBoxCount(), 1u);
+    boxes.PollStateMonitors();
+    EXPECT_EQ(boxes.GetBoxCount(), 0u);
+    // A refused host shows the box too; its monitor closes it alike.
+    EXPECT_FALSE(FEHelper::HostGame(FEHelper::Host_Public, m_sources));
+    EXPECT_EQ(boxes.GetBoxCount(), 1u);
+    boxes.PollStateMonitors();
+    EXPECT_EQ(boxes.GetBoxCount(), 0u);
+}
+
+TEST(FEHelperCampaignSave, TheNoFurtherSaveAnswerEndsTheCampaignManager)
+{
+    for (const int32_t answer : {1, 2})
+    {
+        CampaignManager::Create();
+        ASSERT_TRUE(CampaignManager::Exists());
+        FEHelper::OnNoCampaignSaveClosed(0, answer);
+        EXPECT_FALSE(CampaignManager::Exists()) << answer;
+    }
+}
+struct NameAnswer
+{
+    int32_t calls = 0;
+    void OnName(int32_t, const LocString&) { ++calls; }
+};
+
+TEST(FEHelperSchemeName, TheBoxOrTheInputBoxWhateverIsDue)
+{
+    struct Case
+    {
+        bool canSave;
+        int32_t reason;
+        bool inputOpen;
+        int32_t shown;
+        const char* text;  // of the input box's text argument, as its id
+    };
+    const Case cases[] = {
+        {false, 0, false, 1, ""}, {true, 0, false, 2, "9110077"}, {true, 1, false, 2, "9110560"},
+        {true, 0, true, 0, ""},   {true, 2, false, 0, ""},        {true, -1, false, 0, ""},
+    };
+    for (const Case& c : cases)
+    {
+        AnsweringBoxes boxes;
+        GFxPtr<RecordingMovieDef> definition(
+            GFxNew<RecordingMovieDef>("input_box.uid", 400.0f, 200.0f));
+        GFxPtr<GFxMovieView> view(definition->CreateInstance(true));
+        InputBoxManager inputs(view.Get(), nullptr);
+        NameAnswer answer;
+        if (c.inputOpen)
+        {
+            inputs.Show(LocString(u"other"), LocString(u""), 8,
+                        InputBoxManager::ResultDelegate(&answer, &NameAnswer::OnName));
+        }
+        const size_t pending = inputs.GetPendingCount();
+        EXPECT_EQ(
+            FEHelper::ShowSchemeNameBox(
+                c.canSave, c.reason, InputBoxManager::ResultDelegate(&answer, &NameAnswer::OnName),
+                &inputs, &boxes),
+            c.shown)
+            << c.canSave << " " << c.reason;
+        EXPECT_EQ(boxes.GetBoxCount(), c.shown == 1 ? 1u : 0u);
+        EXPECT_EQ(inputs.GetPendingCount(), pending + (c.shown == 2 ? 1u : 0u));
+        if (c.shown == 2)
+        {
+            const auto* args =
+                static_cast<RecordingMovieView&>(*view).LastInvokeArgs("Receive_PopulateInputBox");
+            ASSERT_NE(args, nullptr);
+            EXPECT_EQ((*args)[2].GetNumber(), FEHelper::kSchemeNameLimit);
+            EXPECT_EQ(Localizer::GetString(static_cast<uint32_t>(std::stoul(c.text))).GetText(),
+                      (*args)[1].GetStringW());
+        }
+    }
+}
+
+TEST(FEHelperHardwareWarning, TheClosedBoxLeavesTheList)
+{
+    std::vector<int32_t> open = {4, 7, 9};
+    FEHelper::OnHardwareWarningClosed(open, 7);
+    EXPECT_EQ(open, (std::vector<int32_t>{4, 9}));
+    FEHelper::OnHardwareWarningClosed(open, 7);
+    EXPECT_EQ(open, (std::vector<int32_t>{4, 9}));
+}
+}  // namespace
