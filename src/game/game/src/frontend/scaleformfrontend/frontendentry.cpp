@@ -7,9 +7,9 @@
 #include <utility>
 
 #include "engine/debug/trace.h"
-#include "engine/murmel/murmel.h"
 #include "engine/localizer/localizer.h"
 #include "engine/localizer/locstring.h"
+#include "engine/murmel/murmel.h"
 #include "engine/prismel/device.h"
 #include "engine/util/configfile.h"
 #include "engine/velloc/velloc.h"
@@ -258,8 +258,8 @@ LicenceAgreementBox* AcquireApplicationBox()
     {
         return nullptr;
     }
-    auto* box = new LicenceAgreementBox(fastdelegate::FastDelegate<void(const char*)>(
-        &OnApplicationAccept));
+    auto* box = new LicenceAgreementBox(
+        fastdelegate::FastDelegate<void(const char*)>(&OnApplicationAccept));
     g_boxMovieId = box->GetMovieId();
     movies->AddMovie(box, LicenceAgreementBox::kLayer);
     return box;
@@ -349,7 +349,8 @@ void OnMainMenuShown()
 
 void OnMainMenuHidden()
 {
-    if (LicenceAgreementBox* box = FindApplicationBox(); box != nullptr && box->IsShowingAgreement())
+    if (LicenceAgreementBox* box = FindApplicationBox();
+        box != nullptr && box->IsShowingAgreement())
     {
         box->HideAgreement();
     }

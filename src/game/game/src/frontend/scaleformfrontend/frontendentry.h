@@ -181,9 +181,9 @@ bool SetCampaignInfo(BaseForm& form, const CampaignManager& manager, bool showPr
 enum class NewCampaignResult
 {
     NoManager,
-    NoRoom,       // the box of kNoCampaignSaveTitle opened
-    NameReset,    // "ResetNewCampaignName" sent
-    NotCreated,   // the manager did not make the save
+    NoRoom,      // the box of kNoCampaignSaveTitle opened
+    NameReset,   // "ResetNewCampaignName" sent
+    NotCreated,  // the manager did not make the save
     Entered,
 };
 
