@@ -1,0 +1,501 @@
+// The front end's entry routines: the licence agreement's files and the decision to show it,
+// the main menu's start-up on a recording licence box and on the real box clicked through
+// the UI runtime, and the campaign save list's pages and names.
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/filesystem/filepath.h"
+#include "engine/platform/input.h"
+#include "engine/platform/window.h"
+#include "engine/util/configfile.h"
+#include "formtestsupport.h"
+#include "game/game/src/frontend/scaleformfrontend/femessageboxmanager.h"
+#include "game/game/src/frontend/scaleformfrontend/frontendentry.h"
+#include "game/game/src/frontend/scaleformfrontend/modaltracker.h"
+#include "game/gameengine/ui/inputhandlerstack.h"
+#include "game/gamemod/campaign/campaignmanager.h"
+#include "game/scaleform/sfmovieloader.h"
+#include "game/scaleform/sfmoviemanager.h"
+#include "game/scaleform/uidriver.h"
+#include "game/scaleform/uiscript.h"
+#include "kits/gfx/runtime/gfxmoviedefimpl.h"
+#include "kits/gfx/uidesc/uidescription.h"
+#include "shared/network/internal/interfaces/accountinterface.h"
+#include "support/tempfolder.h"
+#include "support/tracecapture.h"
+
+namespace
+{
+using formtest::RecordedMovie;
+
+// UTF-16 little-endian bytes of ASCII text, after the byte-order mark when `mark`.
+std::string LicenceBytes(const std::string& text, bool mark = true)
+{
+    std::string bytes = mark ? std::string("\xFF\xFE", 2) : std::string();
+    for (char c : text)
+    {
+        bytes.push_back(c);
+        bytes.push_back('\0');
+    }
+    return bytes;
+}
+
+TEST(LicenceTextTest, OnlyAMarkedBoundedWholeTextReads)
+{
+    struct Case
+    {
+        const char* what;
+        std::string bytes;
+        bool reads;
+        std::u16string text;
+    };
+    const std::string atCap = LicenceBytes(std::string(kMaxLicenceTextBytes / 2 - 1, 'a'));
+    const Case cases[] = {
+        {"no byte-order mark", LicenceBytes("Terms", false), false, u""},
+        {"big-endian mark", std::string("\xFE\xFF\0T", 4), false, u""},
+        {"mark only", LicenceBytes(""), true, u""},
+        {"CR LF becomes LF", LicenceBytes("a\r\nb\rc\n"), true, u"a\nb\rc\n"},
+        {"odd size", LicenceBytes("ab") + "x", false, u""},
+        {"a NUL unit", LicenceBytes("a") + std::string(2, '\0'), false, u""},
+        {"at the cap", atCap, true, std::u16string(kMaxLicenceTextBytes / 2 - 1, u'a')},
+        {"over the cap", atCap + LicenceBytes("a", false), false, u""},
+        {"empty file", "", false, u""},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        std::u16string text = u"left over";
+        EXPECT_EQ(ReadLicenceText(c.bytes, text), c.reads);
+        EXPECT_EQ(text, c.text);
+    }
+}
+
+TEST(LicenceVersionTest, AVersionInUseMustBeAWholeNumberInRange)
+{
+    struct Case
+    {
+        const char* text;
+        bool reads;
+        bool use;
+        int32_t version;
+    };
+    const Case cases[] = {
+        {"use = true version = 3", true, true, 3},
+        {"use = true version = 0", true, true, 0},
+        {"use = true version = 1000000", true, true, 1000000},
+        {"use = false", true, false, -1},
+        {"version = 4", true, false, 4},  // "use" missing: not in use
+        {"use = 1 version = 4", true, false, 4},
+        {"use = true", false, false, -1},
+        {"use = true version = -1", false, false, -1},
+        {"use = true version = 1.5", false, false, -1},
+        {"use = true version = 1000001", false, false, -1},
+        {"use = true version = 1/0", false, false, -1},
+        {"use = true version = '3'", false, false, -1},
+        {"use = os.exit()", false, false, -1},
+        {"use = = true", false, false, -1},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.text);
+        LicenceVersionFile file{true, 77};
+        ASSERT_EQ(ReadLicenceVersionText(c.text, "eula_version.lua", file), c.reads);
+        if (c.reads)
+        {
+            EXPECT_EQ(file.use, c.use);
+            EXPECT_EQ(file.version, c.version);
+        }
+        else
+        {
+            EXPECT_TRUE(file.use);  // unchanged
+            EXPECT_EQ(file.version, 77);
+        }
+    }
+}
+
+// The agreement's files in a folder of their own, and the user settings.
+class LicenceAgreementTest : public ::testing::Test
+{
+protected:
+    LicenceAgreement Agreement(const std::string& language = "French") const
+    {
+        return LicenceAgreement(m_folder.Path() + "/", language);
+    }
+    void WriteVersion(const std::string& text) const { m_folder.Write("eula_version.lua", text); }
+    void WriteText(const std::string& language, const std::string& bytes) const
+    {
+        m_folder.Write("EULA_" + language + ".txt", bytes);
+    }
+
+    testsupport::TempFolder m_folder;
+    ConfigFile m_settings;
+};
+
+TEST_F(LicenceAgreementTest, TheAgreementIsNeededUntilItsVersionIsStored)
+{
+    struct Case
+    {
+        const char* what;
+        const char* versionFile;  // null: none
+        std::optional<std::string> english;
+        std::optional<std::string> french;
+        std::optional<int32_t> stored;
+        bool needed;
+    };
+    const Case cases[] = {
+        {"never seen", "use = true version = 3", LicenceBytes("E"), {}, {}, true},
+        {"stored equal", "use = true version = 3", LicenceBytes("E"), {}, 3, false},
+        {"stored higher", "use = true version = 3", LicenceBytes("E"), {}, 4, false},
+        {"stored lower", "use = true version = 3", LicenceBytes("E"), {}, 2, true},
+        {"no byte-order mark", "use = true version = 3", LicenceBytes("E", false), {}, {}, false},
+        {"own language only", "use = true version = 3", {}, LicenceBytes("F"), {}, true},
+        {"no text at all", "use = true version = 3", {}, {}, {}, false},
+        {"not in use", "use = false version = 3", LicenceBytes("E"), {}, {}, false},
+        {"no version file", nullptr, LicenceBytes("E"), {}, {}, false},
+        {"damaged version", "use = true version = 99999999", LicenceBytes("E"), {}, {}, false},
+        {"oversized text",
+         "use = true version = 3",
+         LicenceBytes(std::string(kMaxLicenceTextBytes / 2, 'x')),
+         {},
+         {},
+         false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove_all(m_folder.Path());
+        std::filesystem::create_directories(m_folder.Path());
+        if (c.versionFile != nullptr)
+        {
+            WriteVersion(c.versionFile);
+        }
+        if (c.english)
+        {
+            WriteText("English", *c.english);
+        }
+        if (c.french)
+        {
+            WriteText("French", *c.french);
+        }
+        m_settings = ConfigFile();
+        if (c.stored)
+        {
+            m_settings.SetInt(kLastSeenLicenceKey, *c.stored);
+        }
+        LicenceAgreement agreement = Agreement();
+        EXPECT_EQ(agreement.IsNeeded(m_settings), c.needed);
+    }
+}
+
+TEST_F(LicenceAgreementTest, TheOwnLanguageComesFirstAndMissingFilesAreTraced)
+{
+    WriteVersion("use = true version = 2");
+    WriteText("English", LicenceBytes("English terms"));
+    WriteText("French", LicenceBytes("French terms\r\n"));
+    EXPECT_EQ(Agreement("French").GetText(), u"French terms\n");
+    EXPECT_EQ(Agreement("German").GetText(), u"English terms");
+
+    std::filesystem::remove(m_folder.File("EULA_English.txt"));
+    std::filesystem::remove(m_folder.File("eula_version.lua"));
+    testsupport::TraceCapture traces;
+    LicenceAgreement agreement = Agreement("German");
+    EXPECT_EQ(agreement.GetText(), u"");
+    EXPECT_EQ(agreement.GetVersion(), -1);
+    EXPECT_EQ(traces.Count("Invalid eula files and unable to fallback to default."), 1u);
+    EXPECT_EQ(traces.Count("EULA - Can't find file '" + m_folder.Path() + "/eula_version.lua'"),
+              1u);
+}
+
+TEST_F(LicenceAgreementTest, TheFilesAreReadOnceForTheRun)
+{
+    WriteVersion("use = true version = 2");
+    WriteText("English", LicenceBytes("First"));
+    LicenceAgreement agreement = Agreement("English");
+    EXPECT_EQ(agreement.GetText(), u"First");
+    EXPECT_EQ(agreement.GetVersion(), 2);
+    WriteVersion("use = true version = 5");
+    WriteText("English", LicenceBytes("Second"));
+    EXPECT_EQ(agreement.GetText(), u"First");
+    EXPECT_EQ(agreement.GetVersion(), 2);
+}
+
+// The start-up on a recording licence box.
+class MainMenuStartTest : public LicenceAgreementTest
+{
+protected:
+    MainMenuStartTest()
+    {
+        WriteVersion("use = true version = 7");
+        WriteText("English", LicenceBytes("Terms\r\nof use"));
+        m_start.agreement = &m_agreement;
+        m_start.settings = &m_settings;
+        m_start.box = &m_box;
+    }
+    RecordingMovieView& Recording() const { return m_host.Recording(); }
+    void OnAccept(const char*) { ++m_accepts; }
+
+    LicenceAgreement m_agreement{m_folder.Path() + "/", "English"};
+    RecordedMovie m_host;
+    int32_t m_accepts = 0;
+    LicenceAgreementBox m_box{m_host.view.Get(),
+                              fastdelegate::MakeDelegate(this, &MainMenuStartTest::OnAccept)};
+    MainMenuStart m_start;
+    int32_t m_warningBox = -1;
+};
+
+TEST_F(MainMenuStartTest, TheAgreementShowsAndAcceptingStoresItsVersion)
+{
+    EXPECT_FALSE(m_box.IsVisible());
+    EXPECT_EQ(RunMainMenuStart(m_start, m_warningBox), MainMenuStartResult::LicenceShown);
+    EXPECT_TRUE(m_box.IsVisible());
+    EXPECT_EQ(*Recording().LastInvokeArgs("Receive_SetEULAText"),
+              std::vector<GFxStoredValue>{GFxStoredValue::StringW(u"Terms\nof use")});
+    EXPECT_EQ(*Recording().LastInvokeArgs("Receive_SetEULAVisible"),
+              std::vector<GFxStoredValue>{GFxStoredValue::Bool(true)});
+
+    // The box's button reaches the delegate it was made with.
+    Recording().RaiseFSCommand(LicenceAgreementBox::kAcceptEvent, "");
+    EXPECT_EQ(m_accepts, 1);
+
+    EXPECT_EQ(AcceptLicence(m_start, m_warningBox), MainMenuStartResult::Nothing);
+    int32_t stored = 0;
+    ASSERT_TRUE(m_settings.GetInt(kLastSeenLicenceKey, stored));
+    EXPECT_EQ(stored, 7);
+    EXPECT_FALSE(m_box.IsVisible());
+    EXPECT_EQ(*Recording().LastInvokeArgs("Receive_SetEULAVisible"),
+              std::vector<GFxStoredValue>{GFxStoredValue::Bool(false)});
+    // Shown once; the next start-up finds it accepted.
+    EXPECT_EQ(RunMainMenuStart(m_start, m_warningBox), MainMenuStartResult::Nothing);
+    EXPECT_EQ(Recording().InvokeCount("Receive_SetEULAText"), 1u);
+}
+
+TEST_F(MainMenuStartTest, TheHardwareWarningWaitsForTheAgreement)
+{
+    RecordedMovie boxesHost;
+    boxesHost.Recording().SetAnswer("Receive_CreateMessageBox", GFxStoredValue::String("mb"));
+    ModalTracker modal;
+    FEMessageBoxManager boxes(boxesHost.view.Get(), &modal);
+    m_start.boxes = &boxes;
+    m_start.deviceFlags = kHardwareWarningDeviceFlag;
+
+    EXPECT_EQ(RunMainMenuStart(m_start, m_warningBox), MainMenuStartResult::LicenceShown);
+    EXPECT_FALSE(boxes.HasMessageBoxes());
+    EXPECT_EQ(AcceptLicence(m_start, m_warningBox), MainMenuStartResult::HardwareWarningShown);
+    ASSERT_GE(m_warningBox, 0);
+    EXPECT_NE(boxes.FindBox(m_warningBox), nullptr);
+    // Shown again while open: still the one box.
+    EXPECT_EQ(RunMainMenuStart(m_start, m_warningBox), MainMenuStartResult::Nothing);
+    EXPECT_EQ(boxes.GetBoxCount(), 1u);
+
+    // Without the flag nothing shows.
+    m_start.deviceFlags = ~kHardwareWarningDeviceFlag;
+    int32_t none = -1;
+    EXPECT_EQ(RunMainMenuStart(m_start, none), MainMenuStartResult::Nothing);
+    EXPECT_EQ(none, -1);
+    boxes.DeleteAllMessageBoxes();
+}
+
+TEST_F(MainMenuStartTest, WithoutUserSettingsTheAgreementWaits)
+{
+    m_start.settings = nullptr;
+    EXPECT_EQ(RunMainMenuStart(m_start, m_warningBox), MainMenuStartResult::Nothing);
+    EXPECT_EQ(Recording().InvokeCount("Receive_SetEULAText"), 0u);
+}
+
+// The real licence box from the sample data, clicked through the input road.
+class LicenceBoxClickTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(fs::FilePath::AddAlias("DATA", "licencetest", AFL2_SAMPLE_DATA, 0));
+        Plat::Window::SetClientSize(1024, 768);
+        Plat::Input::Shutdown();
+        InputHandlerStack::Create();
+        ASSERT_TRUE(SFMovieLoader::Create("english", MakeUIDescriptionParser(GFxMakeMovieDef)));
+        SFMovieManager::Create();
+        InputHandlerStack::Instance()->PushHandler(
+            "Scaleform", [](const Plat::InputEvent& event, bool)
+            { return SFMovieManager::Instance()->HandleInput(event, false); });
+    }
+    void TearDown() override
+    {
+        SFMovieManager::Destroy();
+        SFMovieLoader::Destroy();
+        InputHandlerStack::Destroy();
+        Plat::Input::Shutdown();
+        fs::FilePath::RemoveAlias("DATA", "licencetest");
+    }
+
+public:
+    void OnAccept(const char*) { AcceptLicence(m_start, m_warningBox); }
+
+protected:
+    testsupport::TempFolder m_folder;
+    ConfigFile m_settings;
+    MainMenuStart m_start;
+    int32_t m_warningBox = -1;
+};
+
+TEST_F(LicenceBoxClickTest, TheSampleAgreementIsAcceptedByItsButton)
+{
+    // The sample data's own files, by their aliased names.
+    LicenceAgreement agreement(kLicenceFolder, "English");
+    ASSERT_TRUE(agreement.IsInUse());
+    ASSERT_GE(agreement.GetVersion(), 0);
+    ASSERT_FALSE(agreement.GetText().empty());
+    EXPECT_EQ(agreement.GetText().find(u'\r'), std::u16string::npos);
+
+    auto* box =
+        new LicenceAgreementBox(fastdelegate::MakeDelegate(this, &LicenceBoxClickTest::OnAccept));
+    ASSERT_TRUE(box->HasMovieView());
+    SFMovieManager::Instance()->AddMovie(box, LicenceAgreementBox::kLayer);
+    m_start.agreement = &agreement;
+    m_start.settings = &m_settings;
+    m_start.box = box;
+    ASSERT_EQ(RunMainMenuStart(m_start, m_warningBox), MainMenuStartResult::LicenceShown);
+
+    UIScript script;
+    std::string error;
+    ASSERT_TRUE(
+        ReadUIScriptText("step { frame = 1, wait = 'ui/movies/front_end/eula_box' }\n"
+                         "step { frame = 3, click = 'eula_box:/box/button_accept' }\n",
+                         "t.lua", script, error))
+        << error;
+    UIDriver driver(std::move(script));
+    SFMovieManager::Instance()->RelayoutAll();
+    for (int32_t frame = 0; frame < 10 && !driver.HasFailed(); ++frame)
+    {
+        Plat::Input::Poll();
+        InputHandlerStack::Instance()->DispatchEvents();
+        SFMovieManager::Instance()->Update(1.0f / 30.0f);
+        driver.RunFrame(-1);
+    }
+    ASSERT_FALSE(driver.HasFailed()) << driver.GetError();
+    EXPECT_TRUE(driver.IsDone());
+    int32_t stored = -1;
+    ASSERT_TRUE(m_settings.GetInt(kLastSeenLicenceKey, stored));
+    EXPECT_EQ(stored, agreement.GetVersion());
+    EXPECT_FALSE(box->IsVisible());
+    EXPECT_FALSE(agreement.IsNeeded(m_settings));
+}
+
+TEST(CampaignPageTest, FivePerPageTheLastPageShowsTheRest)
+{
+    struct Case
+    {
+        const char* page;
+        int32_t count;
+        bool shown;
+        int32_t first;
+        int32_t last;
+    };
+    const Case cases[] = {
+        {"0", 12, true, 1, 5},
+        {"1", 12, true, 6, 10},
+        {"2", 12, true, 11, 12},
+        {"3", 12, false, 0, 0},
+        {"-1", 12, false, 0, 0},
+        {"x", 12, false, 0, 0},
+        {"", 12, false, 0, 0},
+        {"1 ", 12, false, 0, 0},
+        {"0", 5, true, 1, 5},
+        {"1", 5, false, 0, 0},
+        {"1", 6, true, 6, 6},
+        {"0", 0, false, 0, 0},
+        {"99999999999", 12, false, 0, 0},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(std::string(c.page) + " of " + std::to_string(c.count));
+        CampaignPage page;
+        ASSERT_EQ(GetCampaignPage(c.page, c.count, page), c.shown);
+        if (c.shown)
+        {
+            EXPECT_EQ(page.first, c.first);
+            EXPECT_EQ(page.last, c.last);
+        }
+    }
+}
+
+TEST(CampaignPageTest, ThePageTextIsSentOnlyForAPageOfSaves)
+{
+    RecordedMovie host;
+    BaseForm form(&host.movie);
+    form.SetNames("_root.saves", "forms/campaign_save_game_selection_form.swf",
+                  "campaign_save_game_selection_form");
+    EXPECT_TRUE(SetPageText(form, "2", 12));
+    EXPECT_EQ(host.Recording().InvokeCount("_root.saves.SetPageText"), 1u);
+    EXPECT_FALSE(SetPageText(form, "3", 12));
+    EXPECT_EQ(host.Recording().InvokeCount("_root.saves.SetPageText"), 1u);
+}
+
+// New campaigns over an offline account in a temporary folder.
+class NewCampaignTest : public ::testing::Test
+{
+protected:
+    NewCampaignTest() : m_account(m_folder.Path()), m_manager(&kSeed, &m_account)
+    {
+        m_form.SetNames("_root.saves", "forms/campaign_save_game_selection_form.swf",
+                        "campaign_save_game_selection_form");
+    }
+    size_t Count(const char* function) const
+    {
+        return m_host.Recording().InvokeCount((std::string("_root.saves.") + function).c_str());
+    }
+
+    static constexpr uint32_t kSeed = 99;
+    testsupport::TempFolder m_folder;
+    Net::LocalAccount m_account;
+    CampaignManager m_manager;
+    RecordedMovie m_host;
+    BaseForm m_form{&m_host.movie};
+};
+
+TEST_F(NewCampaignTest, NamesOfOneTo32CharactersAreTaken)
+{
+    struct Case
+    {
+        size_t length;
+        bool taken;
+    };
+    const Case cases[] = {{0, false}, {1, true}, {32, true}, {33, false}, {1500, false}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.length);
+        const std::u16string name(c.length, u'R');
+        EXPECT_EQ(IsCampaignNameAccepted(name), c.taken);
+        const size_t resets = Count("ResetNewCampaignName");
+        const size_t asked = Count("GetDifficulty");
+        const NewCampaignResult result = StartNewCampaign(m_form, m_manager, name);
+        if (c.taken)
+        {
+            // The difficulty is asked for, and a save tried (the test has no campaign data).
+            EXPECT_EQ(result, NewCampaignResult::NotCreated);
+            EXPECT_EQ(Count("GetDifficulty"), asked + 1);
+            EXPECT_EQ(Count("ResetNewCampaignName"), resets);
+        }
+        else
+        {
+            EXPECT_EQ(result, NewCampaignResult::NameReset);
+            EXPECT_EQ(Count("GetDifficulty"), asked);
+            EXPECT_EQ(Count("ResetNewCampaignName"), resets + 1);
+        }
+    }
+    EXPECT_EQ(m_manager.GetSaveSlotCount(), 0);
+}
+
+TEST_F(NewCampaignTest, AnIndexOfNoSaveEntersNothing)
+{
+    for (int32_t index : {-1, 0, 5})
+    {
+        EXPECT_FALSE(EnterCampaignSave(m_manager, index)) << index;
+    }
+    EXPECT_EQ(m_manager.GetCurrentState(), nullptr);
+    EXPECT_FALSE(OnCampaignChoice(m_manager, 3));
+}
+}  // namespace
