@@ -9,8 +9,8 @@
 #include <string>
 
 #include "engine/filesystem/filepath.h"
-#include "engine/prismel/device.h"
 #include "engine/platform/window.h"
+#include "engine/prismel/device.h"
 #include "engine/prismel/offscreenstart.h"
 #include "game/game/src/frontend/scaleformfrontend/frontendentry.h"
 #include "game/scaleform/sffontglue.h"
