@@ -13,7 +13,9 @@
 #include "engine/platform/window.h"
 #include "engine/util/configfile.h"
 #include "formtestsupport.h"
+#include "game/game/src/frontend/scaleformfrontend/creditsscreen.h"
 #include "game/game/src/frontend/scaleformfrontend/femessageboxmanager.h"
+#include "game/game/src/frontend/scaleformfrontend/formscreenmovie.h"
 #include "game/game/src/frontend/scaleformfrontend/frontendentry.h"
 #include "game/game/src/frontend/scaleformfrontend/modaltracker.h"
 #include "game/gameengine/ui/inputhandlerstack.h"
@@ -382,6 +384,37 @@ TEST_F(LicenceBoxClickTest, TheSampleAgreementIsAcceptedByItsButton)
     EXPECT_EQ(stored, agreement.GetVersion());
     EXPECT_FALSE(box->IsVisible());
     EXPECT_FALSE(agreement.IsNeeded(m_settings));
+}
+
+// The credits over the options screen, on recording views in the movie manager.
+TEST(CreditsOverScreenTest, TheScreenHidesWhileTheCreditsRollAndShowsAfter)
+{
+    SFMovieManager::Create();
+    SFMovieManager* movies = SFMovieManager::Instance();
+    RecordedMovie optionsHost;
+    auto* options = new FormScreenMovie(optionsHost.view.Get(), "options_form");
+    movies->AddMovie(options, FormScreenMovie::kLayer);
+    movies->Update(0.0f);
+    options->SetVisible(true);
+
+    // Without a credits screen the screen stays.
+    EXPECT_FALSE(ShowCreditsOverScreen("options_form"));
+    EXPECT_TRUE(options->IsVisible());
+
+    RecordedMovie creditsHost;
+    auto* credits = new CreditsScreen(creditsHost.view.Get());
+    credits->SetCreditsFile("missing:credits.lua");
+    movies->AddMovie(credits, CreditsScreen::kLayer);
+    movies->Update(0.0f);
+    ASSERT_TRUE(ShowCreditsOverScreen("options_form"));
+    EXPECT_FALSE(options->IsVisible());
+    EXPECT_TRUE(credits->IsVisible());
+
+    creditsHost.Recording().RaiseFSCommand("Send_OnCreditsDone", "");
+    EXPECT_TRUE(options->IsVisible());
+    EXPECT_FALSE(credits->IsVisible());
+    EXPECT_FALSE(credits->HasFinishedDelegate());
+    SFMovieManager::Destroy();
 }
 
 TEST(CampaignPageTest, FivePerPageTheLastPageShowsTheRest)

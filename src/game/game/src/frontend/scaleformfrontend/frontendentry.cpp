@@ -10,6 +10,7 @@
 #include "engine/localizer/localizer.h"
 #include "engine/localizer/locstring.h"
 #include "engine/murmel/murmel.h"
+#include "engine/platform/options.h"
 #include "engine/prismel/device.h"
 #include "engine/util/configfile.h"
 #include "engine/velloc/velloc.h"
@@ -18,11 +19,14 @@
 #include "game/game/src/app/appconfig.h"
 #include "game/game/src/app/campaigninfo.h"
 #include "game/game/src/frontend/scaleformfrontend/baseform.h"
+#include "game/game/src/frontend/scaleformfrontend/creditsscreen.h"
 #include "game/game/src/frontend/scaleformfrontend/femessageboxmanager.h"
+#include "game/game/src/frontend/scaleformfrontend/formscreenmovie.h"
 #include "game/game/src/frontend/scaleformfrontend/frontendsounds.h"
 #include "game/game/src/frontend/scaleformfrontend/transitioncontrolform.h"
 #include "game/gamemod/campaign/campaignmanager.h"
 #include "game/scaleform/asutil.h"
+#include "game/scaleform/panelmovieids.h"
 #include "game/scaleform/sfcalls.h"
 #include "game/scaleform/sfmoviemanager.h"
 #include "kits/gfx/gfxvalue.h"
@@ -360,6 +364,74 @@ void OnMainMenuHidden()
         boxes->DeactivateMessageBox(g_warningBoxId);
     }
     g_warningBoxId = -1;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Returning and credits
+
+namespace
+{
+constexpr int32_t kChatLobbyLayer = 3;
+
+SFMovie* FindPanelMovie(int32_t slot, int32_t layer = -1)
+{
+    SFMovieManager* movies = SFMovieManager::Instance();
+    const int32_t id = GetPanelMovieID(slot);
+    if (movies == nullptr || id == PanelMovieIDs::kNoMovie)
+    {
+        return nullptr;
+    }
+    return layer >= 0 ? movies->FindMovieInLayer(id, layer) : movies->FindMovie(id);
+}
+
+// The screen the credits were shown over; shown again when they end.
+std::string g_screenUnderCredits;
+
+void OnCreditsOverScreenDone(int32_t /*reason*/)
+{
+    if (SFMovie* credits = FindPanelMovie(PanelMovieIDs::kCreditsScreen))
+    {
+        credits->SetVisible(false);
+    }
+    if (FormScreenMovie* screen = FormScreenMovie::Find(g_screenUnderCredits))
+    {
+        screen->SetVisible(true);
+    }
+    g_screenUnderCredits.clear();
+}
+}  // namespace
+
+void ReturnToMainMenu()
+{
+    PlayFrontEndSound(1);
+    PlayFrontEndSound(17);
+    if (!Plat::Options::Exist(kNoChatLobbySwitch))
+    {
+        if (SFMovie* chat = FindPanelMovie(PanelMovieIDs::kChatChannels, kChatLobbyLayer))
+        {
+            chat->SetVisible(true);
+        }
+    }
+    TransitionBackToScreen(kMainMenuScreen, nullptr);
+}
+
+bool ShowCreditsOverScreen(const std::string& formId)
+{
+    auto* credits = dynamic_cast<CreditsScreen*>(FindPanelMovie(PanelMovieIDs::kCreditsScreen));
+    if (credits == nullptr)
+    {
+        dbTracef("FE -- No credits screen to show over '%.64s'", formId.c_str());
+        return false;
+    }
+    PlayFrontEndSound(2);
+    PlayFrontEndSound(14);
+    if (FormScreenMovie* screen = FormScreenMovie::Find(formId))
+    {
+        screen->SetVisible(false);
+    }
+    g_screenUnderCredits = formId;
+    credits->Show(CreditsScreen::FinishedDelegate(&OnCreditsOverScreenDone));
+    return true;
 }
 
 // ---------------------------------------------------------------------------------------------

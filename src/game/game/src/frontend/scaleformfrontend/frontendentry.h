@@ -150,6 +150,19 @@ MainMenuStartResult AcceptLicence(const MainMenuStart& start, int32_t& warningBo
 void OnMainMenuShown();
 void OnMainMenuHidden();
 
+// ---- Returning and credits ------------------------------------------------------------------
+
+constexpr const char* kMainMenuScreen = "main_menu";
+constexpr const char* kNoChatLobbySwitch = "nochatlobby";
+
+// Back to the main menu: front-end sounds 1 and 17, the chat lobby shown unless the switch
+// "nochatlobby" is given, and the transition back to "main_menu".
+void ReturnToMainMenu();
+// The credits over a screen (the options form's credits button): front-end sounds 2 and 14,
+// the screen movie of `formId` hidden and the credits shown; when they end the credits hide
+// and the screen shows again. False, nothing changed, without a credits screen.
+bool ShowCreditsOverScreen(const std::string& formId);
+
 // ---- Campaign save list -----------------------------------------------------------------------
 
 constexpr int32_t kCampaignSavesPerPage = 5;
