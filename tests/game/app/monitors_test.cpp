@@ -272,6 +272,17 @@ TEST_F(MonitorTest, PrivateMatchHostsAndOpensTheGameSetupOnlyOnItsAnswer)
                             "WaitForPrivateMatchTransition -- Success!"}));
 }
 
+// The program's own services host at once and answer at once: without a match description
+// to host in, the answer is a refusal and the monitor fails without waiting for its limit.
+TEST_F(MonitorTest, TheProgramsOwnHostAnswersAtOnce)
+{
+    MonitorServices::SetInstance(nullptr);
+    WaitForPrivateMatchTransition monitor;
+    EXPECT_EQ(monitor.Poll(1), MessageBoxStateMonitor::kKeepWaiting);
+    EXPECT_EQ(monitor.GetState(), WaitForPrivateMatchTransition::kFailure);
+    MonitorServices::SetInstance(&m_services);
+}
+
 TEST_F(MonitorTest, PrivateMatchFailsOnARefusalOrWhenNoAnswerComes)
 {
     for (const bool answered : {true, false})

@@ -5,8 +5,13 @@
 #include <string>
 #include <vector>
 
+#include "engine/localizer/localizer.h"
+#include "engine/murmel/audiodriver.h"
+#include "engine/murmel/murmel.h"
 #include "engine/platform/input.h"
 #include "engine/platform/options.h"
+#include "engine/platform/window.h"
+#include "game/game/src/frontend/scaleformfrontend/frontendsounds.h"
 #include "game/gamemodui/panels/fullscreendisplaypanel.h"
 #include "game/scaleform/panelmovieids.h"
 #include "game/scaleform/sfmoviemanager.h"
@@ -14,6 +19,9 @@
 #include "kits/gfx/recordingmovieview.h"
 #include "kits/gfx/runtime/gfxmoviedefimpl.h"
 #include "kits/gfx/uidesc/uidescription.h"
+#include "shared/renderanim/moviemanager.h"
+#include "shared/renderanim/renderanim.h"
+#include "support/renderdevice.h"
 #include "support/tempfolder.h"
 
 namespace
@@ -125,6 +133,32 @@ TEST(CreditsFile, PresentationOverridesTheDefaults)
         "Presentation = { movie_filepath = '" + longPath + "', legal_text = 1.5 }", "test", file));
     EXPECT_EQ(file.moviePath.size(), CreditsFile::kMaxPathBytes);
     EXPECT_FALSE(file.hasLegalText);  // not a string id
+}
+
+TEST(CreditsFile, TheLegalTextIsAStringIdWrittenAnyWay)
+{
+    const std::u16string byId = Localizer::GetString(7300003).GetText();
+    struct Case
+    {
+        const char* value;
+        bool hasText;
+        std::u16string text;
+    };
+    const Case cases[] = {
+        {"7300003", true, byId},    {"'7300003'", true, byId},
+        {"'$7300003'", true, byId}, {"'words'", true, u"words"},
+        {"-1", false, u""},         {"4294967296", false, u""},
+        {"{}", false, u""},         {"'7300003x'", true, u"7300003x"},
+    };
+    for (const Case& c : cases)
+    {
+        CreditsFile file;
+        ASSERT_TRUE(ReadCreditsText(std::string("Presentation = { legal_text = ") + c.value + " }",
+                                    "test", file))
+            << c.value;
+        EXPECT_EQ(file.hasLegalText, c.hasText) << c.value;
+        EXPECT_EQ(file.legalText, c.text) << c.value;
+    }
 }
 
 TEST(CreditsFile, TextsThatDoNotRunLeaveTheFileAsItWas)
@@ -272,7 +306,8 @@ TEST(CreditsScreen, ShowingListsTheItemsAndStartsTheIntro)
                                                "Receive_AddItem 1 One ", "Receive_AddItem 1 Two ",
                                                "Receive_AddItem 2  data:UI/Textures/credits/tools",
                                                "advance 0.000000", "Receive_PositionItems"}));
-    EXPECT_TRUE(fixture.intro->IsVisible());
+    // The intro clip named by the file does not exist: the panel stays hidden.
+    EXPECT_FALSE(fixture.intro->IsVisible());
 
     fixture.screen.OnUpdate(0.25f);
     const auto* scroll = fixture.Recording().LastInvokeArgs("Receive_ScrollCredits");
@@ -304,7 +339,7 @@ TEST(CreditsScreen, TheDelegateIsCalledOnceWhicheverWayTheCreditsEnd)
           {"escape", false, {1}},
           {"done", false, {1}}}},
         {"the movie's end, then Escape", {{"done", false, {0}}, {"escape", false, {0}}}},
-        {"Escape released counts as Escape", {{"escape-release", true, {1}}, {"done", false, {1}}}},
+        {"a release is no Escape", {{"escape-release", false, {}}, {"done", false, {0}}}},
     };
     for (const Case& c : cases)
     {
@@ -450,5 +485,76 @@ TEST(CreditsScreenMovie, TheRollEndsTheCreditsByItself)
         screen.Update(1.0f / 15.0f);
     }
     EXPECT_EQ(delegates.calls, std::vector<int32_t>{0});
+}
+
+// The music around our intro clip, played on the null device with the silent audio library:
+// showing stops the menu music and plays the clip; its end starts the credits music; hiding
+// brings the menu music back and hides the clip.
+class CreditsMusicTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        std::string reason;
+        ASSERT_TRUE(testsupport::StartTestDevice(false, 320, 180, reason)) << reason;
+        ASSERT_TRUE(ra::Startup("Data:"));
+        ASSERT_TRUE(MovieManager::Create());
+        ASSERT_TRUE(murmel::AudioDriver::Create()->init(false, 44100, 80, 16, 2, 0, 0));
+        ASSERT_TRUE(murmel::startup(murmel::Setup{}));
+        murmel::clearMusicCalls();
+    }
+    void TearDown() override
+    {
+        murmel::shutdown();
+        murmel::AudioDriver::Release();
+        MovieManager::Destroy();
+        ra::Shutdown();
+        testsupport::StopTestDevice();
+        Plat::Window::Shutdown();
+        Plat::Input::Shutdown();
+    }
+
+    static std::vector<std::string> MusicCalls()
+    {
+        std::vector<std::string> calls;
+        for (const murmel::MusicCall& call : murmel::getMusicCalls())
+        {
+            calls.push_back((call.kind == murmel::MusicCall::Kind::Stop ? "stop " : "play ") +
+                            call.name);
+        }
+        return calls;
+    }
+};
+
+TEST_F(CreditsMusicTest, TheCreditsMusicFollowsTheIntroClip)
+{
+    ScreenFixture fixture;
+    fixture.screen.SetCreditsFile(fixture.folder.Write("credits.lua",
+                                                       "Presentation = { movie_filepath = "
+                                                       "'Data:movies/credits_intro.lua', "
+                                                       "music_filepath = 'music/ours' }\n"));
+    fixture.Show();
+    ASSERT_TRUE(fixture.intro->IsVisible());
+    ASSERT_TRUE(fixture.intro->IsPlaying());
+    EXPECT_EQ(MusicCalls(), std::vector<std::string>{"stop "});
+    // The one-second clip runs out.
+    for (int step = 0; step < 30 && fixture.intro->IsPlaying(); ++step)
+    {
+        fixture.intro->Update(0.1f);
+    }
+    EXPECT_FALSE(fixture.intro->IsPlaying());
+    EXPECT_EQ(MusicCalls(), (std::vector<std::string>{"stop ", "play music/ours"}));
+    fixture.screen.SetVisible(false);
+    EXPECT_EQ(MusicCalls(), (std::vector<std::string>{"stop ", "play music/ours",
+                                                      std::string("play ") + kFrontEndMusic}));
+    EXPECT_FALSE(fixture.intro->IsVisible());
+}
+
+TEST_F(CreditsMusicTest, WithoutAnIntroClipTheMusicStartsAtOnce)
+{
+    ScreenFixture fixture;
+    fixture.Show();
+    EXPECT_FALSE(fixture.intro->IsVisible());
+    EXPECT_EQ(MusicCalls(), (std::vector<std::string>{"stop ", "play music/ours"}));
 }
 }  // namespace

@@ -1,10 +1,5 @@
 #include "game/game/src/frontend/scaleformfrontend/fehelper.h"
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include <gtest/gtest.h>
 
 #include <string>
@@ -19,31 +14,11 @@
 #include "kits/gfx/gfxvalue.h"
 #include "kits/gfx/recordingmovieview.h"
 #include "shared/network/session/directmatch.h"
+#include "support/programinstance.h"
 #include "support/tempfolder.h"
 
 namespace
 {
-// A port no one listens on now.
-uint16_t FreeUdpPort()
-{
-    const int fd = socket(AF_INET, SOCK_DGRAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t size = sizeof(address);
-    uint16_t port = 0;
-    if (fd >= 0 && bind(fd, reinterpret_cast<sockaddr*>(&address), size) == 0 &&
-        getsockname(fd, reinterpret_cast<sockaddr*>(&address), &size) == 0)
-    {
-        port = ntohs(address.sin_port);
-    }
-    if (fd >= 0)
-    {
-        close(fd);
-    }
-    return port;
-}
-
 ScenarioInfo Scenario(const std::string& path, int32_t maxPlayers)
 {
     ScenarioInfo scenario;
@@ -66,7 +41,7 @@ protected:
                                Scenario("Data:Maps/PvP/mp_quad", 4)};
         m_sources.haveProfile = true;
         m_sources.profileName = u"Captain";
-        m_sources.port = FreeUdpPort();
+        m_sources.port = testsupport::FreeUdpPort();
     }
     void TearDown() override
     {
@@ -98,7 +73,7 @@ TEST_F(HostGameTest, TheKindChoosesVisibilityAndMatchKind)
     {
         m_sources.online = c.online;
         m_sources.survivalActive = c.survival;
-        m_sources.port = FreeUdpPort();
+        m_sources.port = testsupport::FreeUdpPort();
         FEHelper::HostChoice choice;
         ASSERT_TRUE(FEHelper::HostGame(c.kind, m_sources, &choice)) << c.kind;
         EXPECT_EQ(choice.visibility, c.visibility) << c.kind << c.online;
@@ -120,7 +95,7 @@ TEST_F(HostGameTest, TheLastPlayedMapIsHostedElseTheListsFirst)
     for (const Case& c : cases)
     {
         m_sources.lastPlayedMap = c.lastPlayed;
-        m_sources.port = FreeUdpPort();
+        m_sources.port = testsupport::FreeUdpPort();
         FEHelper::HostChoice choice;
         ASSERT_TRUE(FEHelper::HostGame(FEHelper::Host_Private, m_sources, &choice));
         EXPECT_EQ(choice.scenario, c.hosted) << c.lastPlayed;
@@ -171,7 +146,7 @@ TEST_F(HostGameTest, ASecondHostIsRefusedAndKeepsTheFirst)
     const Net::DirectMatch* first = Net::DirectMatch::Instance();
     const uint32_t seed = m_info.GetRandomSeed();
     FEHelper::HostSources again = m_sources;
-    again.port = FreeUdpPort();
+    again.port = testsupport::FreeUdpPort();
     again.lastPlayedMap = "mp_quad";
     EXPECT_FALSE(FEHelper::HostGame(FEHelper::Host_Private, again));
     EXPECT_EQ(Net::DirectMatch::Instance(), first);

@@ -4,19 +4,13 @@
 // and team each gets. The joiner runs in a copy of the sample data with its own user folder
 // and is stopped once it has been listed.
 
-#include <arpa/inet.h>
-#include <fcntl.h>
-#include <netinet/in.h>
 #include <signal.h>
-#include <spawn.h>
-#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <cstring>
 #include <filesystem>
 #include <string>
 #include <thread>
@@ -26,33 +20,12 @@
 #include "game/game/src/frontend/scaleformfrontend/fehelper.h"
 #include "game/gamemod/mod/modsetup.h"
 #include "shared/network/session/directmatch.h"
+#include "support/programinstance.h"
 #include "support/tempfolder.h"
-
-extern char** environ;
 
 namespace
 {
 namespace stdfs = std::filesystem;
-
-uint16_t FreeUdpPort()
-{
-    const int fd = socket(AF_INET, SOCK_DGRAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t size = sizeof(address);
-    uint16_t port = 0;
-    if (fd >= 0 && bind(fd, reinterpret_cast<sockaddr*>(&address), size) == 0 &&
-        getsockname(fd, reinterpret_cast<sockaddr*>(&address), &size) == 0)
-    {
-        port = ntohs(address.sin_port);
-    }
-    if (fd >= 0)
-    {
-        close(fd);
-    }
-    return port;
-}
 
 std::string JoinScript(uint16_t port)
 {
@@ -77,43 +50,9 @@ public:
     bool Start(const stdfs::path& data, const stdfs::path& script, const stdfs::path& user,
                const stdfs::path& output)
     {
-        std::vector<std::string> words = {AFL2_PROGRAM, "-Init", script.string(), "-frontendframes",
-                                          "100000000"};
-        std::vector<char*> args;
-        for (std::string& word : words)
-        {
-            args.push_back(word.data());
-        }
-        args.push_back(nullptr);
-        std::vector<std::string> variables;
-        for (char** entry = environ; *entry != nullptr; ++entry)
-        {
-            if (std::strncmp(*entry, "XDG_DATA_HOME=", 14) != 0)
-            {
-                variables.emplace_back(*entry);
-            }
-        }
-        variables.push_back("XDG_DATA_HOME=" + user.string());
-        std::vector<char*> env;
-        for (std::string& variable : variables)
-        {
-            env.push_back(variable.data());
-        }
-        env.push_back(nullptr);
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addchdir_np(&actions, data.c_str());
-        posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, output.c_str(),
-                                         O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
-        const bool started =
-            posix_spawn(&m_pid, AFL2_PROGRAM, &actions, nullptr, args.data(), env.data()) == 0;
-        posix_spawn_file_actions_destroy(&actions);
-        if (!started)
-        {
-            m_pid = 0;
-        }
-        return started;
+        return testsupport::SpawnProgram(AFL2_PROGRAM,
+                                         {"-Init", script.string(), "-frontendframes", "100000000"},
+                                         data, user, output, m_pid);
     }
 
     // False once the program has ended.
@@ -170,7 +109,7 @@ TEST(HostGameFromTheMenu, AProgramOnThisMachineJoinsAndIsListedWithRaceAndTeam)
     sources.scenarios = {Scenario("Data:Maps/PvP/ember_crossing", 2)};
     sources.haveProfile = true;
     sources.profileName = u"Captain";
-    sources.port = FreeUdpPort();
+    sources.port = testsupport::FreeUdpPort();
     ASSERT_NE(sources.port, 0);
     ASSERT_TRUE(FEHelper::HostGame(FEHelper::Host_Public, sources));
     Net::DirectMatch* match = Net::DirectMatch::Instance();

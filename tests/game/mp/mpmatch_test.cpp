@@ -4,12 +4,7 @@
 // and checksum streams). Each instance runs in a copy of the sample data with a map of four
 // start positions added and its own user folder.
 
-#include <arpa/inet.h>
-#include <fcntl.h>
-#include <netinet/in.h>
 #include <signal.h>
-#include <spawn.h>
-#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -27,9 +22,8 @@
 #include <thread>
 #include <vector>
 
+#include "support/programinstance.h"
 #include "support/tempfolder.h"
-
-extern char** environ;
 
 namespace
 {
@@ -38,27 +32,6 @@ namespace stdfs = std::filesystem;
 constexpr int kMatchSeconds = 4;
 constexpr size_t kAloneFrames = 3;
 constexpr const char* kMap = "mp_quad";
-
-// A port no one listens on now (the host takes it a moment later).
-uint16_t FreeUdpPort()
-{
-    const int fd = socket(AF_INET, SOCK_DGRAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t size = sizeof(address);
-    uint16_t port = 0;
-    if (fd >= 0 && bind(fd, reinterpret_cast<sockaddr*>(&address), size) == 0 &&
-        getsockname(fd, reinterpret_cast<sockaddr*>(&address), &size) == 0)
-    {
-        port = ntohs(address.sin_port);
-    }
-    if (fd >= 0)
-    {
-        close(fd);
-    }
-    return port;
-}
 
 std::string HostScript(uint16_t port, int players)
 {
@@ -137,42 +110,10 @@ struct Instance
 bool Spawn(Instance& instance, const stdfs::path& data, const stdfs::path& script,
            const stdfs::path& exec)
 {
-    std::vector<std::string> words = {AFL2_PROGRAM,  "-Init",           script.string(), "-exec",
-                                      exec.string(), "-frontendframes", "100000000"};
-    std::vector<char*> args;
-    args.reserve(words.size() + 1);
-    for (std::string& word : words)
-    {
-        args.push_back(word.data());
-    }
-    args.push_back(nullptr);
-    std::vector<std::string> variables;
-    for (char** entry = environ; *entry != nullptr; ++entry)
-    {
-        if (std::strncmp(*entry, "XDG_DATA_HOME=", 14) != 0)
-        {
-            variables.emplace_back(*entry);
-        }
-    }
-    variables.push_back("XDG_DATA_HOME=" + instance.user.string());
-    std::vector<char*> env;
-    env.reserve(variables.size() + 1);
-    for (std::string& variable : variables)
-    {
-        env.push_back(variable.data());
-    }
-    env.push_back(nullptr);
-
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addchdir_np(&actions, data.c_str());
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, instance.output.c_str(),
-                                     O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
-    const bool started =
-        posix_spawn(&instance.pid, AFL2_PROGRAM, &actions, nullptr, args.data(), env.data()) == 0;
-    posix_spawn_file_actions_destroy(&actions);
-    return started;
+    return testsupport::SpawnProgram(
+        AFL2_PROGRAM,
+        {"-Init", script.string(), "-exec", exec.string(), "-frontendframes", "100000000"}, data,
+        instance.user, instance.output, instance.pid);
 }
 
 // Waits for every instance; those still running after a generous bound are killed.
@@ -316,7 +257,7 @@ TEST_P(HostedMatchTest, EveryInstancePlaysTheMatchToItsEndWithTheSameReplayRecor
     const stdfs::path root = temp.Path();
     const stdfs::path data = root / "data";
     ASSERT_TRUE(MakeDataCopy(data));
-    const uint16_t port = FreeUdpPort();
+    const uint16_t port = testsupport::FreeUdpPort();
     ASSERT_NE(port, 0);
 
     // Every instance leaves after some seconds of play; the match ends on the way out.
@@ -390,7 +331,7 @@ TEST(HostedMatchReplayTest, TheHostsReplayPlaysBackWithoutAChecksumError)
     const stdfs::path root = temp.Path();
     const stdfs::path data = root / "data";
     ASSERT_TRUE(MakeDataCopy(data));
-    const uint16_t port = FreeUdpPort();
+    const uint16_t port = testsupport::FreeUdpPort();
     const stdfs::path exec = temp.Write(
         "end.lua", "timer_addonce(\"Game_QuitApp()\", " + std::to_string(kMatchSeconds) + ")\n");
     std::vector<Instance> instances(2);
@@ -451,7 +392,7 @@ TEST(HostedMatchDropTest, AQuittingPlayerIsHandedToAComputerPlayerEverywhereAtOn
     const stdfs::path root = temp.Path();
     const stdfs::path data = root / "data";
     ASSERT_TRUE(MakeDataCopy(data));
-    const uint16_t port = FreeUdpPort();
+    const uint16_t port = testsupport::FreeUdpPort();
     ASSERT_NE(port, 0);
     constexpr int kStaySeconds = kMatchSeconds + 2;
     const stdfs::path stay = temp.Write(

@@ -1,6 +1,7 @@
 #include "game/game/src/frontend/scaleformfrontend/creditsscreen.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <utility>
 
@@ -80,7 +81,18 @@ bool ReadLegalText(lua_State* L, int table, std::u16string& out)
     }
     else if (lua_type(L, -1) == LUA_TSTRING)
     {
-        out = Localizer::ConvertLocIDToString(WideCut(StringAt(L, -1))).GetText();
+        // Digits alone are the id; "$<digits>" is the id as texts write it.
+        const std::string_view text = StringAt(L, -1);
+        uint32_t id = 0;
+        const auto [end, failure] = std::from_chars(text.data(), text.data() + text.size(), id);
+        if (!text.empty() && failure == std::errc() && end == text.data() + text.size())
+        {
+            out = Localizer::GetString(id).GetText();
+        }
+        else
+        {
+            out = Localizer::ConvertLocIDToString(WideCut(text)).GetText();
+        }
         read = true;
     }
     lua_pop(L, 1);
@@ -315,15 +327,16 @@ void CreditsScreen::OnUpdate(float dt)
 {
     if (HasMovieView())
     {
-        SFCallInvoke(this, "Receive_ScrollCredits", {GFxValue::MakeNumber(dt)});
+        SFCallInvoke(this, "Receive_ScrollCredits",
+                     {GFxValue::MakeNumber(static_cast<double>(dt))});
     }
 }
 
 bool CreditsScreen::OnInputEvent(const Plat::InputEvent& event, bool, bool)
 {
-    const bool keyEvent =
-        event.type == Plat::InputEvent_KeyPress || event.type == Plat::InputEvent_KeyRelease;
-    if (!keyEvent || event.key != Plat::Key_Escape || m_finished.empty())
+    // Presses only: the release of a key that opened the screen must not end it.
+    if (event.type != Plat::InputEvent_KeyPress || event.key != Plat::Key_Escape ||
+        m_finished.empty())
     {
         return false;
     }
@@ -410,16 +423,22 @@ void CreditsScreen::BecameVisible()
     {
         murmel::stopMusic(0.0f, 0.0f);
     }
-    if (FullScreenDisplayPanel* intro = FindFullScreenDisplay())
+    FullScreenDisplayPanel* intro = FindFullScreenDisplay();
+    if (intro != nullptr && intro->LoadMovie(m_moviePath.c_str()))
     {
         intro->SetFinishedCallback(
             FullScreenDisplayPanel::FinishedDelegate(this, &CreditsScreen::OnIntroFinished));
-        intro->LoadMovie(m_moviePath.c_str());
         FEHelper::MarkVideoSeen(m_moviePath.c_str());
         intro->SetSkippable(false);
         intro->SetModal(true);
         intro->SetVisible(true);
         intro->Play(false);
+    }
+    else
+    {
+        // Without an intro that plays, its end never comes: the music starts at once.
+        dbTracef("FE -- CreditsScreen - no intro clip '%s'", m_moviePath.c_str());
+        OnIntroFinished(FullScreenDisplayPanel::Finish_Ended);
     }
     SendItems();
 }

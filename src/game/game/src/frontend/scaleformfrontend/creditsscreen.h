@@ -11,6 +11,7 @@
 // A "Title" gives a title item followed by one text item per "Data" string; an "Image" gives
 // an image item whether or not the entry has a title. Texts are cut to kMaxTextUnits UTF-16
 // units; an image outside the UI folders is left out (the entry keeps its texts).
+// The credits music starts when the intro clip ends, or at once when the clip does not load.
 
 #include <cstddef>
 #include <cstdint>
@@ -95,7 +96,8 @@ public:
     // SFMovie
     // Scrolls the list ("Receive_ScrollCredits" with dt).
     void OnUpdate(float dt) override;
-    // Escape with a delegate set calls it with 1 once and is consumed; all else passes.
+    // An Escape press with a delegate set calls it with 1 once and is consumed; all else
+    // (releases too) passes.
     bool OnInputEvent(const Plat::InputEvent& event, bool hitThisMovie, bool flag) override;
     // Scaled by the height (H / 1200 x scale, within 0.5 to 1.0) and centred.
     void AdjustViewport(int32_t width, int32_t height, float scale, int32_t& left, int32_t& top,

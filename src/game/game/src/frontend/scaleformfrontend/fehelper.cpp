@@ -26,6 +26,7 @@
 #include "game/gamemodui/panels/messageboxmanager.h"
 #include "game/scaleform/panelmovieids.h"
 #include "game/scaleform/sfmoviemanager.h"
+#include "shared/network/internal/interfaces/accountinterface.h"
 #include "shared/network/session/directmatch.h"
 
 namespace FEHelper
@@ -87,8 +88,8 @@ HostSources MakeHostSources()
         sources.haveProfile = true;
         sources.profileName = profile->GetName();
     }
-    // Without the account service the player is never online: matches are private.
-    sources.online = false;
+    // Offline (no account service connected) a public match is hosted as a private one.
+    sources.online = Net::GetAccountInterface().IsConnected();
     const BastionManager* bastion = BastionManager::Instance();
     sources.survivalActive = bastion != nullptr && bastion->IsActive();
     sources.port = GetDirectMatchPort();
