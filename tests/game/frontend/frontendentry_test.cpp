@@ -18,6 +18,7 @@
 #include "game/game/src/frontend/scaleformfrontend/formscreenmovie.h"
 #include "game/game/src/frontend/scaleformfrontend/frontendentry.h"
 #include "game/game/src/frontend/scaleformfrontend/modaltracker.h"
+#include "game/game/src/frontend/scaleformfrontend/screenmoviecalls.h"
 #include "game/gameengine/ui/inputhandlerstack.h"
 #include "game/gamemod/campaign/campaignmanager.h"
 #include "game/scaleform/sfmovieloader.h"
@@ -415,6 +416,86 @@ TEST(CreditsOverScreenTest, TheScreenHidesWhileTheCreditsRollAndShowsAfter)
     EXPECT_FALSE(credits->IsVisible());
     EXPECT_FALSE(credits->HasFinishedDelegate());
     SFMovieManager::Destroy();
+}
+
+// Child panels and lists of a form on a recording view.
+class FormRoutinesTest : public ::testing::Test
+{
+protected:
+    FormRoutinesTest()
+    {
+        m_form.SetNames("_root.menu", "forms/main_menu.swf", "main_menu");
+        m_child.SetNames("_root.menu.cine", "forms/cinematics.swf", "cinematics");
+        m_form.AddChild(&m_child);
+        m_child.SetParent(&m_form);
+    }
+    ~FormRoutinesTest() override { m_form.RemoveChild(&m_child); }
+    RecordingMovieView& Recording() const { return m_host.Recording(); }
+
+    RecordedMovie m_host;
+    BaseForm m_form{&m_host.movie};
+    BaseForm m_child{&m_host.movie};
+};
+
+TEST_F(FormRoutinesTest, CinematicsOpenOnlyWithoutAMessageBox)
+{
+    m_child.SetClipVisible(false);
+    SFMovieManager::Create();
+    RecordedMovie boxesHost;
+    boxesHost.Recording().SetAnswer("Receive_CreateMessageBox", GFxStoredValue::String("mb"));
+    auto* boxes = new FEMessageBoxManager(boxesHost.view.Get(), nullptr);
+    SFMovieManager::Instance()->AddMovie(boxes, FEMessageBoxManager::kLayer);
+    SFMovieManager::Instance()->Update(0.0f);
+    const int32_t box = boxes->CreateSimpleMessageBox(LocString(), LocString(), 1, 0);
+    {
+        testsupport::TraceCapture traces;
+        EXPECT_FALSE(OpenCinematics(m_form));
+        EXPECT_EQ(
+            traces.Count("MainMenuForm::OnClickCinematics - ignored. There is a message box."), 1u);
+        EXPECT_FALSE(m_child.IsClipVisible());
+    }
+    boxes->DeactivateMessageBox(box);
+    EXPECT_TRUE(OpenCinematics(m_form));
+    EXPECT_TRUE(m_child.IsClipVisible());
+    SFMovieManager::Destroy();
+
+    // A menu without the child shows nothing.
+    m_form.RemoveChild(&m_child);
+    EXPECT_FALSE(OpenCinematics(m_form));
+    m_form.AddChild(&m_child);
+}
+
+TEST_F(FormRoutinesTest, TheLeaderboardIsRequestedOnceAndShownEachTime)
+{
+    for (int i = 0; i < 2; ++i)
+    {
+        EXPECT_TRUE(OpenLeaderboard(m_form));
+    }
+    ASSERT_EQ(m_form.GetChildRequests().size(), 1u);
+    EXPECT_EQ(m_form.GetChildRequests()[0].formId, kLeaderboardFrame);
+    EXPECT_EQ(m_form.GetChildRequests()[0].initData, nullptr);
+    EXPECT_EQ(Recording().InvokeCount("_root.menu.Receive_ShowLeaderboard"), 2u);
+}
+
+TEST_F(FormRoutinesTest, AnnouncementsSendThreeTextsAndAPictureEach)
+{
+    const std::vector<NewsAnnouncement> news = {
+        {{u"Patch", u"Notes", u"Now"}, "news_1"},
+        {{u"", u"Event", u"Soon"}, "news_2"},
+    };
+    EXPECT_TRUE(PopulateAnnouncements(m_form, news));
+    const std::vector<GFxStoredValue> expected = {
+        GFxStoredValue::StringW(u"Patch"),
+        GFxStoredValue::StringW(u"Notes"),
+        GFxStoredValue::StringW(u"Now"),
+        GFxStoredValue::String(FEHelpers::MakeUITextureUrl("news_1")),
+        GFxStoredValue::StringW(u""),
+        GFxStoredValue::StringW(u"Event"),
+        GFxStoredValue::StringW(u"Soon"),
+        GFxStoredValue::String(FEHelpers::MakeUITextureUrl("news_2")),
+    };
+    EXPECT_EQ(*Recording().LastInvokeArgs("_root.menu.Receive_PopulateAnnouncements"), expected);
+    EXPECT_EQ(MakeUITexturePath("generic/fe/x"), "data:UI\\textures\\generic/fe/x");
 }
 
 TEST(CampaignPageTest, FivePerPageTheLastPageShowsTheRest)

@@ -23,6 +23,7 @@
 #include "game/game/src/frontend/scaleformfrontend/femessageboxmanager.h"
 #include "game/game/src/frontend/scaleformfrontend/formscreenmovie.h"
 #include "game/game/src/frontend/scaleformfrontend/frontendsounds.h"
+#include "game/game/src/frontend/scaleformfrontend/screenmoviecalls.h"
 #include "game/game/src/frontend/scaleformfrontend/transitioncontrolform.h"
 #include "game/gamemod/campaign/campaignmanager.h"
 #include "game/scaleform/asutil.h"
@@ -432,6 +433,54 @@ bool ShowCreditsOverScreen(const std::string& formId)
     g_screenUnderCredits = formId;
     credits->Show(CreditsScreen::FinishedDelegate(&OnCreditsOverScreenDone));
     return true;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Child panels and lists of forms
+
+bool OpenCinematics(BaseForm& form)
+{
+    const FEMessageBoxManager* boxes = FEMessageBoxManager::GetFrontEndMessageBoxManager();
+    if (boxes != nullptr && boxes->HasMessageBoxes())
+    {
+        dbTracef("MainMenuForm::OnClickCinematics - ignored. There is a message box.");
+        return false;
+    }
+    PlayFrontEndSound(2);
+    BaseForm* cinematics = form.FindChildForm(kCinematicsChild);
+    if (cinematics == nullptr)
+    {
+        return false;
+    }
+    cinematics->SetClipVisible(true);
+    return true;
+}
+
+bool OpenLeaderboard(BaseForm& form)
+{
+    form.CancelChildRequests(kLeaderboardFrame, "");
+    form.QueueChildRequest(kLeaderboardFrame, nullptr);
+    return form.ShowLeaderboard();
+}
+
+std::string MakeUITexturePath(std::string_view name)
+{
+    return std::string(kUITextureFolder) + std::string(name);
+}
+
+bool PopulateAnnouncements(BaseForm& form, const std::vector<NewsAnnouncement>& announcements)
+{
+    ASUtil::GFxValueCopyVector args;
+    for (const NewsAnnouncement& announcement : announcements)
+    {
+        for (const std::u16string& text : announcement.texts)
+        {
+            args.PushStringW(text);
+        }
+        args.PushString(FEHelpers::MakeUITextureUrl(announcement.textureName));
+    }
+    return form.Invoke("Receive_PopulateAnnouncements", nullptr, args.Data(),
+                       static_cast<uint32_t>(args.Size()));
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "game/scaleform/sfmovie.h"
 
@@ -162,6 +163,32 @@ void ReturnToMainMenu();
 // the screen movie of `formId` hidden and the credits shown; when they end the credits hide
 // and the screen shows again. False, nothing changed, without a credits screen.
 bool ShowCreditsOverScreen(const std::string& formId);
+
+// ---- Child panels and lists of forms ---------------------------------------------------------
+
+constexpr const char* kCinematicsChild = "cinematics";
+constexpr const char* kLeaderboardFrame = "leaderboard_frame";
+constexpr const char* kUITextureFolder = "data:UI\\textures\\";
+
+// The main menu's cinematics button: with a front-end message box showing it traces and does
+// nothing; otherwise front-end sound 2 and the child "cinematics" shown. False when nothing
+// was shown.
+bool OpenCinematics(BaseForm& form);
+// The leaderboard: the request for "leaderboard_frame" queued afresh (no data) and
+// "Receive_ShowLeaderboard" sent.
+bool OpenLeaderboard(BaseForm& form);
+// "data:UI\textures\" followed by the name.
+std::string MakeUITexturePath(std::string_view name);
+
+// One news announcement: three texts and the name of its picture.
+struct NewsAnnouncement
+{
+    std::u16string texts[3];
+    std::string textureName;
+};
+// "Receive_PopulateAnnouncements" with, per announcement in order, its three texts and the
+// "img://" url of its picture.
+bool PopulateAnnouncements(BaseForm& form, const std::vector<NewsAnnouncement>& announcements);
 
 // ---- Campaign save list -----------------------------------------------------------------------
 
