@@ -498,6 +498,51 @@ TEST_F(FormRoutinesTest, AnnouncementsSendThreeTextsAndAPictureEach)
     EXPECT_EQ(MakeUITexturePath("generic/fe/x"), "data:UI\\textures\\generic/fe/x");
 }
 
+TEST(LayerIsolationTest, OnlyLayerEightShowsWhileRequestedAndTheRestComesBack)
+{
+    SFMovieManager::Create();
+    SFMovieManager& movies = *SFMovieManager::Instance();
+    EXPECT_TRUE(movies.IsLayerVisible(5));  // not made yet
+    movies.SetLayerVisible(3, false);
+    movies.SetLayerVisible(LayerIsolation::kIsolatedLayer, false);
+    movies.Update(0.0f);
+    auto shown = [&movies]
+    {
+        std::string layers;
+        for (int32_t layer = 0; layer <= 11; ++layer)
+        {
+            layers += movies.IsLayerVisible(layer) ? '1' : '0';
+        }
+        return layers;
+    };
+    ASSERT_EQ(shown(), "111011110111");
+
+    LayerIsolation isolation;
+    isolation.SetRequested(true);
+    isolation.Update(movies);
+    movies.Update(0.0f);
+    EXPECT_TRUE(isolation.HasSavedState());
+    EXPECT_EQ(shown(), "000000001001");  // layer 11 is not the front end's
+    isolation.Update(movies);            // saved already: the first state is kept
+    movies.Update(0.0f);
+
+    isolation.SetRequested(false);
+    isolation.Update(movies);
+    movies.Update(0.0f);
+    EXPECT_FALSE(isolation.HasSavedState());
+    EXPECT_EQ(shown(), "111011110111");
+
+    // With layer 8 showing already, a request saves nothing and changes nothing.
+    movies.SetLayerVisible(LayerIsolation::kIsolatedLayer, true);
+    movies.Update(0.0f);
+    isolation.SetRequested(true);
+    isolation.Update(movies);
+    movies.Update(0.0f);
+    EXPECT_FALSE(isolation.HasSavedState());
+    EXPECT_EQ(shown(), "111011111111");
+    SFMovieManager::Destroy();
+}
+
 TEST(CampaignPageTest, FivePerPageTheLastPageShowsTheRest)
 {
     struct Case

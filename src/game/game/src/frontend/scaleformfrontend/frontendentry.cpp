@@ -484,6 +484,42 @@ bool PopulateAnnouncements(BaseForm& form, const std::vector<NewsAnnouncement>& 
 }
 
 // ---------------------------------------------------------------------------------------------
+// Layer isolation
+
+void LayerIsolation::Update(SFMovieManager& movies)
+{
+    if (m_requested && !m_saved)
+    {
+        if (movies.IsLayerVisible(kIsolatedLayer))
+        {
+            return;
+        }
+        m_visibleBits = 0;
+        for (int32_t layer = 0; layer <= kLastLayer; ++layer)
+        {
+            if (movies.IsLayerVisible(layer))
+            {
+                m_visibleBits |= 1u << layer;
+            }
+            movies.SetLayerVisible(layer, layer == kIsolatedLayer);
+        }
+        m_saved = true;
+    }
+    else if (!m_requested && m_saved)
+    {
+        if (movies.IsLayerVisible(kIsolatedLayer))
+        {
+            for (int32_t layer = 0; layer <= kLastLayer; ++layer)
+            {
+                movies.SetLayerVisible(
+                    layer, layer != kIsolatedLayer && (m_visibleBits & (1u << layer)) != 0);
+            }
+        }
+        m_saved = false;
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
 // Campaign save list
 
 bool GetCampaignPage(std::string_view pageText, int32_t count, CampaignPage& out)

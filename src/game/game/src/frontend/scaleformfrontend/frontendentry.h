@@ -24,6 +24,7 @@ class CampaignManager;
 class ConfigFile;
 class FEMessageBoxManager;
 class GFxMovieView;
+class SFMovieManager;
 
 // ---- The licence agreement's files ------------------------------------------------------------
 
@@ -189,6 +190,32 @@ struct NewsAnnouncement
 // "Receive_PopulateAnnouncements" with, per announcement in order, its three texts and the
 // "img://" url of its picture.
 bool PopulateAnnouncements(BaseForm& form, const std::vector<NewsAnnouncement>& announcements);
+
+// ---- Layer isolation --------------------------------------------------------------------------
+
+// While requested, only the movie manager's layer 8 shows of the front end's layers 0 to 10;
+// their visibility is saved first and restored after. The front end keeps one and calls
+// Update every frame.
+class LayerIsolation
+{
+public:
+    static constexpr int32_t kIsolatedLayer = 8;
+    static constexpr int32_t kLastLayer = 10;
+
+    void SetRequested(bool requested) { m_requested = requested; }
+    bool IsRequested() const { return m_requested; }
+    bool HasSavedState() const { return m_saved; }
+
+    // Requested and nothing saved: unless layer 8 shows already, saves layers 0 to 10 and
+    // shows layer 8 alone. No longer requested with a saved state: when layer 8 shows, restores
+    // the saved layers with layer 8 hidden; the saved state is cleared.
+    void Update(SFMovieManager& movies);
+
+private:
+    uint32_t m_visibleBits = 0;  // bit n: layer n was visible
+    bool m_saved = false;
+    bool m_requested = false;
+};
 
 // ---- Campaign save list -----------------------------------------------------------------------
 
