@@ -21,6 +21,7 @@
 #include "game/game/src/frontend/scaleformfrontend/screenmoviecalls.h"
 #include "game/gameengine/ui/inputhandlerstack.h"
 #include "game/gamemod/campaign/campaignmanager.h"
+#include "game/scaleform/panelmovieids.h"
 #include "game/scaleform/sfmovieloader.h"
 #include "game/scaleform/sfmoviemanager.h"
 #include "game/scaleform/uidriver.h"
@@ -496,6 +497,34 @@ TEST_F(FormRoutinesTest, AnnouncementsSendThreeTextsAndAPictureEach)
     };
     EXPECT_EQ(*Recording().LastInvokeArgs("_root.menu.Receive_PopulateAnnouncements"), expected);
     EXPECT_EQ(MakeUITexturePath("generic/fe/x"), "data:UI\\textures\\generic/fe/x");
+}
+
+TEST_F(FormRoutinesTest, ClosingHandlersHideTheChildAfterTheirStep)
+{
+    CloseChildWithMapList(m_child, {4, 1, 7});
+    EXPECT_FALSE(m_child.IsClipVisible());
+    const std::vector<GFxStoredValue> maps = {GFxStoredValue::Number(4), GFxStoredValue::Number(1),
+                                              GFxStoredValue::Number(7)};
+    EXPECT_EQ(*Recording().LastInvokeArgs("_root.menu.cine.Receive_UpdateMapList"), maps);
+
+    SFMovieManager::Create();
+    RecordedMovie chatHost;
+    auto* chat = new SFMovie(chatHost.view.Get(), "chat_channels");
+    SetPanelMovieID(PanelMovieIDs::kChatChannels, chat->GetMovieId());
+    SFMovieManager::Instance()->AddMovie(chat, 3);
+    SFMovieManager::Instance()->Update(0.0f);
+    chat->SetVisible(false);
+    m_child.SetClipVisible(true);
+    CloseChildShowingChatLobby(m_child);
+    EXPECT_TRUE(chat->IsVisible());
+    EXPECT_FALSE(m_child.IsClipVisible());
+    ClearPanelMovieID(PanelMovieIDs::kChatChannels);
+    SFMovieManager::Destroy();
+
+    m_child.SetClipVisible(true);
+    CloseChildWithClick(m_child);
+    EXPECT_FALSE(m_child.IsClipVisible());
+    EXPECT_EQ(GetCurrentProfileNameText(), "");  // no profiles in this test
 }
 
 TEST(LayerIsolationTest, OnlyLayerEightShowsWhileRequestedAndTheRestComesBack)

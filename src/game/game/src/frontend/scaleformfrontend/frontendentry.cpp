@@ -6,6 +6,7 @@
 #include <cmath>
 #include <utility>
 
+#include "engine/base/utf.h"
 #include "engine/debug/trace.h"
 #include "engine/localizer/localizer.h"
 #include "engine/localizer/locstring.h"
@@ -18,6 +19,8 @@
 #include "engine/velloc/vellocsave.h"
 #include "game/game/src/app/appconfig.h"
 #include "game/game/src/app/campaigninfo.h"
+#include "game/game/src/app/profile/playerprofile.h"
+#include "game/game/src/app/profile/playerprofileman.h"
 #include "game/game/src/frontend/scaleformfrontend/baseform.h"
 #include "game/game/src/frontend/scaleformfrontend/creditsscreen.h"
 #include "game/game/src/frontend/scaleformfrontend/femessageboxmanager.h"
@@ -461,6 +464,40 @@ bool OpenLeaderboard(BaseForm& form)
     form.CancelChildRequests(kLeaderboardFrame, "");
     form.QueueChildRequest(kLeaderboardFrame, nullptr);
     return form.ShowLeaderboard();
+}
+
+void CloseChildWithMapList(BaseForm& child, const std::vector<int32_t>& mapNumbers)
+{
+    PlayFrontEndSound(1);
+    ASUtil::GFxValueCopyVector args;
+    for (int32_t number : mapNumbers)
+    {
+        args.PushNumber(number);
+    }
+    child.Invoke("Receive_UpdateMapList", nullptr, args.Data(), static_cast<uint32_t>(args.Size()));
+    child.SetClipVisible(false);
+}
+
+void CloseChildShowingChatLobby(BaseForm& child)
+{
+    if (SFMovie* chat = FindPanelMovie(PanelMovieIDs::kChatChannels, kChatLobbyLayer))
+    {
+        chat->SetVisible(true);
+    }
+    child.SetClipVisible(false);
+}
+
+void CloseChildWithClick(BaseForm& child)
+{
+    PlayFrontEndSound(2);
+    child.SetClipVisible(false);
+}
+
+std::string GetCurrentProfileNameText()
+{
+    const PlayerProfileMan* profiles = PlayerProfileMan::Instance();
+    const PlayerProfile* profile = profiles != nullptr ? profiles->GetCurrentProfile() : nullptr;
+    return profile != nullptr ? base::Utf16ToUtf8(profile->GetName()) : std::string();
 }
 
 std::string MakeUITexturePath(std::string_view name)

@@ -178,6 +178,14 @@ bool OpenCinematics(BaseForm& form);
 // The leaderboard: the request for "leaderboard_frame" queued afresh (no data) and
 // "Receive_ShowLeaderboard" sent.
 bool OpenLeaderboard(BaseForm& form);
+// The closing handlers of child panels; each hides the child's clip after its step:
+// front-end sound 1 and "Receive_UpdateMapList" with the map list's entry numbers in order;
+// the chat lobby shown; the button click sound ("ui/fe/x_x_ui_button_click", sound 2).
+void CloseChildWithMapList(BaseForm& child, const std::vector<int32_t>& mapNumbers);
+void CloseChildShowingChatLobby(BaseForm& child);
+void CloseChildWithClick(BaseForm& child);
+// The current profile's name as UTF-8; empty without a profile.
+std::string GetCurrentProfileNameText();
 // "data:UI\textures\" followed by the name.
 std::string MakeUITexturePath(std::string_view name);
 
