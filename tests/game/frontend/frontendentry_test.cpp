@@ -572,6 +572,43 @@ TEST(LayerIsolationTest, OnlyLayerEightShowsWhileRequestedAndTheRestComesBack)
     SFMovieManager::Destroy();
 }
 
+// After the campaign: the credits, then the form manager's movie again.
+TEST(CreditsAfterCampaignTest, TheFormManagerShowsAgainWhenTheCreditsEnd)
+{
+    for (bool withCredits : {true, false})
+    {
+        SCOPED_TRACE(withCredits ? "credits" : "no credits");
+        SFMovieManager::Create();
+        SFMovieManager* movies = SFMovieManager::Instance();
+        RecordedMovie formsHost;
+        auto* forms = new SFMovie(formsHost.view.Get(), "formmanager");
+        SetPanelMovieID(PanelMovieIDs::kFormManager, forms->GetMovieId());
+        movies->AddMovie(forms, 2);
+        RecordedMovie creditsHost;
+        CreditsScreen* credits = nullptr;
+        if (withCredits)
+        {
+            credits = new CreditsScreen(creditsHost.view.Get());
+            credits->SetCreditsFile("missing:credits.lua");
+            movies->AddMovie(credits, CreditsScreen::kLayer);
+        }
+        movies->Update(0.0f);
+        forms->SetVisible(false);
+
+        ShowCreditsAfterCampaign(nullptr);
+        if (withCredits)
+        {
+            EXPECT_TRUE(credits->IsVisible());
+            EXPECT_FALSE(forms->IsVisible());
+            creditsHost.Recording().RaiseFSCommand("Send_OnCreditsDone", "");
+            EXPECT_FALSE(credits->IsVisible());
+        }
+        EXPECT_TRUE(forms->IsVisible());
+        ClearPanelMovieID(PanelMovieIDs::kFormManager);
+        SFMovieManager::Destroy();
+    }
+}
+
 TEST(CampaignPageTest, FivePerPageTheLastPageShowsTheRest)
 {
     struct Case

@@ -23,6 +23,7 @@
 #include "game/game/src/app/profile/playerprofileman.h"
 #include "game/game/src/frontend/scaleformfrontend/baseform.h"
 #include "game/game/src/frontend/scaleformfrontend/creditsscreen.h"
+#include "game/game/src/frontend/scaleformfrontend/fehelper.h"
 #include "game/game/src/frontend/scaleformfrontend/femessageboxmanager.h"
 #include "game/game/src/frontend/scaleformfrontend/formscreenmovie.h"
 #include "game/game/src/frontend/scaleformfrontend/frontendsounds.h"
@@ -403,7 +404,37 @@ void OnCreditsOverScreenDone(int32_t /*reason*/)
     }
     g_screenUnderCredits.clear();
 }
+
+void OnCampaignCreditsDone(int32_t /*reason*/)
+{
+    if (SFMovie* credits = FindPanelMovie(PanelMovieIDs::kCreditsScreen))
+    {
+        credits->SetVisible(false);
+    }
+    // The War Room's state is reset here once the War Room is in the program.
+    TransitionToScreenWithCallback(FEHelper::kCampaignSaveSelectionScreen,
+                                   new CampaignSaveSelectionData(kAfterCreditsReason));
+    if (SFMovie* forms = FindPanelMovie(PanelMovieIDs::kFormManager))
+    {
+        forms->SetVisible(true);
+    }
+}
 }  // namespace
+
+void ShowCreditsAfterCampaign(CampaignManager* manager)
+{
+    if (manager != nullptr)
+    {
+        manager->SaveCachedCampaignState();
+    }
+    auto* credits = dynamic_cast<CreditsScreen*>(FindPanelMovie(PanelMovieIDs::kCreditsScreen));
+    if (credits == nullptr)
+    {
+        OnCampaignCreditsDone(0);
+        return;
+    }
+    credits->Show(CreditsScreen::FinishedDelegate(&OnCampaignCreditsDone));
+}
 
 void ReturnToMainMenu()
 {

@@ -15,11 +15,12 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
+#include "game/game/src/frontend/scaleformfrontend/baseform.h"
 #include "game/scaleform/sfmovie.h"
 
-class BaseForm;
 class CampaignManager;
 class ConfigFile;
 class FEMessageBoxManager;
@@ -164,6 +165,20 @@ void ReturnToMainMenu();
 // the screen movie of `formId` hidden and the credits shown; when they end the credits hide
 // and the screen shows again. False, nothing changed, without a credits screen.
 bool ShowCreditsOverScreen(const std::string& formId);
+
+// The campaign save selection's data when it opens after the campaign's credits.
+struct CampaignSaveSelectionData : public BaseForm::InitInfoData
+{
+    explicit CampaignSaveSelectionData(std::string reason) : reason(std::move(reason)) {}
+    std::string reason;
+};
+constexpr const char* kAfterCreditsReason = "credits";
+
+// After the campaign's end: the manager's cached state saved (when there is a manager), then
+// the credits; when they end (at once without a credits screen) they hide, the screen moves
+// to "campaign_save_game_selection_form" with the reason "credits" and the form manager's
+// movie shows again.
+void ShowCreditsAfterCampaign(CampaignManager* manager);
 
 // ---- Child panels and lists of forms ---------------------------------------------------------
 
