@@ -21,6 +21,7 @@
 #include "game/game/src/frontend/scaleformfrontend/screenmoviecalls.h"
 #include "game/gameengine/ui/inputhandlerstack.h"
 #include "game/gamemod/campaign/campaignmanager.h"
+#include "game/gamemod/campaign/campaigntestsupport.h"
 #include "game/scaleform/panelmovieids.h"
 #include "game/scaleform/sfmovieloader.h"
 #include "game/scaleform/sfmoviemanager.h"
@@ -712,6 +713,50 @@ TEST_F(NewCampaignTest, NamesOfOneTo32CharactersAreTaken)
         }
     }
     EXPECT_EQ(m_manager.GetSaveSlotCount(), 0);
+}
+
+// The same over the sample campaign: the save is made and entered.
+class SampleNewCampaignTest : public ::testing::Test
+{
+protected:
+    SampleNewCampaignTest() : m_account(m_folder.Path())
+    {
+        m_form.SetNames("_root.saves", "forms/campaign_save_game_selection_form.swf",
+                        "campaign_save_game_selection_form");
+    }
+
+    static constexpr uint32_t kSeed = 7;
+    testsupport::SampleCampaignData m_data;
+    testsupport::TempFolder m_folder;
+    Net::LocalAccount m_account;
+    RecordedMovie m_host;
+    BaseForm m_form{&m_host.movie};
+};
+
+TEST_F(SampleNewCampaignTest, ANameOf32CharactersMakesTheSaveAndEntersIt)
+{
+    ASSERT_TRUE(m_data.IsLoaded());
+    CampaignManager manager(&kSeed, &m_account);
+    manager.SetCurrentCampaignKey("xp2_ordovar");
+    m_host.Recording().SetAnswer("_root.saves.GetDifficulty", GFxStoredValue::Number(2));
+    const std::u16string name(32, u'K');
+    ASSERT_EQ(StartNewCampaign(m_form, manager, name), NewCampaignResult::Entered);
+    ASSERT_EQ(manager.GetSaveSlotCount(), 1);
+    // The entered save is the current campaign, of the name and the clip's difficulty.
+    const CampaignState* state = manager.GetCurrentState();
+    ASSERT_NE(state, nullptr);
+    EXPECT_EQ(state->GetCommanderName().GetText(), name);
+    EXPECT_EQ(state->GetDifficulty(), 2);
+}
+
+TEST_F(NewCampaignTest, TheCampaignInfoOfNoSavesIsItsCount)
+{
+    for (bool progress : {true, false})
+    {
+        EXPECT_TRUE(SetCampaignInfo(m_form, m_manager, progress));
+        EXPECT_EQ(*m_host.Recording().LastInvokeArgs("_root.saves.SetCampaignInfo"),
+                  std::vector<GFxStoredValue>{GFxStoredValue::Number(0)});
+    }
 }
 
 TEST_F(NewCampaignTest, AnIndexOfNoSaveEntersNothing)
