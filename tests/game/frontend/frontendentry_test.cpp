@@ -25,6 +25,7 @@
 #include "game/scaleform/panelmovieids.h"
 #include "game/scaleform/sfmovieloader.h"
 #include "game/scaleform/sfmoviemanager.h"
+#include "game/scaleform/uicontract.h"
 #include "game/scaleform/uidriver.h"
 #include "game/scaleform/uiscript.h"
 #include "kits/gfx/runtime/gfxmoviedefimpl.h"
@@ -608,6 +609,20 @@ TEST(CreditsAfterCampaignTest, TheFormManagerShowsAgainWhenTheCreditsEnd)
         ClearPanelMovieID(PanelMovieIDs::kFormManager);
         SFMovieManager::Destroy();
     }
+}
+
+TEST(LicenceBoxMovie, OurDescriptionAnswersEveryCallTheBoxMakes)
+{
+    GFxMovieData movie;
+    std::string error;
+    ASSERT_TRUE(LoadUIDescriptionFile(
+        std::string(AFL2_SAMPLE_DATA) + "/UI/movies/front_end/eula_box.uid", movie, error))
+        << error;
+    UIContract contract;
+    contract.widgetPaths = {"/box", "/box/text", "/box/button_accept"};
+    contract.calls = {"Receive_SetEULAText", "Receive_SetEULAVisible"};
+    contract.events = {LicenceAgreementBox::kAcceptEvent};
+    EXPECT_EQ(CheckUIContract(movie, contract, nullptr), std::vector<std::string>{});
 }
 
 TEST(CampaignPageTest, FivePerPageTheLastPageShowsTheRest)
