@@ -17,6 +17,7 @@
 #include "game/game/src/frontend/scaleformfrontend/femessageboxmanager.h"
 #include "game/game/src/frontend/scaleformfrontend/formscreenmovie.h"
 #include "game/game/src/frontend/scaleformfrontend/frontendentry.h"
+#include "game/game/src/frontend/scaleformfrontend/inputboxmanager.h"
 #include "game/game/src/frontend/scaleformfrontend/modaltracker.h"
 #include "game/game/src/frontend/scaleformfrontend/screenmoviecalls.h"
 #include "game/gameengine/ui/inputhandlerstack.h"
@@ -527,6 +528,45 @@ TEST_F(FormRoutinesTest, ClosingHandlersHideTheChildAfterTheirStep)
     CloseChildWithClick(m_child);
     EXPECT_FALSE(m_child.IsClipVisible());
     EXPECT_EQ(GetCurrentProfileNameText(), "");  // no profiles in this test
+}
+
+TEST(ReplayNamePromptTest, AnEmptyNameAsksAgainAndAFailedSaveKeepsTheButton)
+{
+    RecordedMovie formHost;
+    BaseForm form(&formHost.movie);
+    form.SetNames("_root.post", "forms/mp_postgame.swf", "mp_postgame");
+    RecordedMovie inputHost;
+    RecordingMovieView& input = inputHost.Recording();
+    InputBoxManager inputs(inputHost.view.Get(), nullptr);
+    ReplayNamePrompt prompt(form, nullptr, &inputs);
+    ASSERT_TRUE(prompt.Ask());
+    ASSERT_NE(input.LastInvokeArgs("Receive_PopulateInputBox"), nullptr);
+    EXPECT_EQ((*input.LastInvokeArgs("Receive_PopulateInputBox"))[2],
+              GFxStoredValue::Number(ReplayNamePrompt::kMaxNameLength));
+
+    // An empty name: the box asks again.
+    input.SetAnswer("Receive_GetInputText", GFxStoredValue::String(""));
+    input.RaiseFSCommand("OnClickOk", "");
+    EXPECT_EQ(input.InvokeCount("Receive_PopulateInputBox"), 2u);
+    EXPECT_TRUE(inputs.IsShown());
+    EXPECT_EQ(inputs.GetPendingCount(), 1u);
+
+    // A name without a recorder to save from: traced, the button stays.
+    input.SetAnswer("Receive_GetInputText", GFxStoredValue::String("Final battle"));
+    {
+        testsupport::TraceCapture traces;
+        input.RaiseFSCommand("OnClickOk", "");
+        EXPECT_EQ(traces.Count("FE -- The replay could not be saved"), 1u);
+    }
+    EXPECT_EQ(formHost.Recording().InvokeCount("_root.post.Receive_SetSaveReplayEnabled"), 0u);
+    EXPECT_EQ(prompt.GetSavedPath(), "");
+    EXPECT_EQ(input.InvokeCount("Receive_PopulateInputBox"), 2u);
+
+    // A cancel does nothing further.
+    ASSERT_TRUE(prompt.Ask());
+    input.RaiseFSCommand("OnClickClose", "");
+    EXPECT_EQ(input.InvokeCount("Receive_PopulateInputBox"), 3u);
+    EXPECT_FALSE(inputs.IsShown());
 }
 
 TEST(LayerIsolationTest, OnlyLayerEightShowsWhileRequestedAndTheRestComesBack)

@@ -27,8 +27,10 @@
 #include "game/game/src/frontend/scaleformfrontend/femessageboxmanager.h"
 #include "game/game/src/frontend/scaleformfrontend/formscreenmovie.h"
 #include "game/game/src/frontend/scaleformfrontend/frontendsounds.h"
+#include "game/game/src/frontend/scaleformfrontend/inputboxmanager.h"
 #include "game/game/src/frontend/scaleformfrontend/screenmoviecalls.h"
 #include "game/game/src/frontend/scaleformfrontend/transitioncontrolform.h"
+#include "game/game/src/gameobj/replay/replaylist.h"
 #include "game/gamemod/campaign/campaignmanager.h"
 #include "game/scaleform/asutil.h"
 #include "game/scaleform/panelmovieids.h"
@@ -549,6 +551,54 @@ bool PopulateAnnouncements(BaseForm& form, const std::vector<NewsAnnouncement>& 
     }
     return form.Invoke("Receive_PopulateAnnouncements", nullptr, args.Data(),
                        static_cast<uint32_t>(args.Size()));
+}
+
+// ---------------------------------------------------------------------------------------------
+// Prompts
+
+ReplayNamePrompt::ReplayNamePrompt(BaseForm& form, GameRecorder* recorder, InputBoxManager* inputs)
+    : m_form(form), m_recorder(recorder), m_inputs(inputs)
+{
+}
+
+bool ReplayNamePrompt::Ask()
+{
+    InputBoxManager* inputs = m_inputs;
+    if (inputs == nullptr)
+    {
+        inputs = dynamic_cast<InputBoxManager*>(FindPanelMovie(PanelMovieIDs::kInputBoxManager));
+    }
+    if (inputs == nullptr)
+    {
+        return false;
+    }
+    inputs->Show(Localizer::GetString(kTitle), Localizer::GetString(kText), kMaxNameLength,
+                 InputBoxManager::ResultDelegate(this, &ReplayNamePrompt::OnAnswer));
+    return true;
+}
+
+void ReplayNamePrompt::OnAnswer(int32_t accepted, const LocString& text)
+{
+    if (accepted == 0)
+    {
+        return;
+    }
+    const std::u16string name(text.GetText());
+    if (name.empty())
+    {
+        Ask();
+        return;
+    }
+    std::string path;
+    const std::u16string_view cut =
+        std::u16string_view(name).substr(0, static_cast<size_t>(kMaxNameLength));
+    if (m_recorder == nullptr || !SaveReplay(*m_recorder, cut, nullptr, path))
+    {
+        dbTracef("FE -- The replay could not be saved");
+        return;
+    }
+    m_savedPath = path;
+    m_form.SetSaveReplayEnabled(false);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -25,6 +25,9 @@ class CampaignManager;
 class ConfigFile;
 class FEMessageBoxManager;
 class GFxMovieView;
+class GameRecorder;
+class InputBoxManager;
+class LocString;
 class SFMovieManager;
 
 // ---- The licence agreement's files ------------------------------------------------------------
@@ -213,6 +216,37 @@ struct NewsAnnouncement
 // "Receive_PopulateAnnouncements" with, per announcement in order, its three texts and the
 // "img://" url of its picture.
 bool PopulateAnnouncements(BaseForm& form, const std::vector<NewsAnnouncement>& announcements);
+
+// ---- Prompts ----------------------------------------------------------------------------------
+
+// The post-game form's replay name: the input box (title 9102996, text 9110573, at most 47
+// characters) until a name is entered; the replay is then saved under it and the form's save
+// button disabled ("Receive_SetSaveReplayEnabled" false). A cancel does nothing; a save that
+// fails is traced and leaves the button as it was. The form, recorder and input box must
+// outlive the prompt.
+class ReplayNamePrompt
+{
+public:
+    static constexpr uint32_t kTitle = 9102996;
+    static constexpr uint32_t kText = 9110573;
+    static constexpr int32_t kMaxNameLength = 47;
+
+    // `inputs` null: the front end's input box.
+    ReplayNamePrompt(BaseForm& form, GameRecorder* recorder, InputBoxManager* inputs = nullptr);
+
+    // False when there is no input box to ask with.
+    bool Ask();
+    // The input box's answer.
+    void OnAnswer(int32_t accepted, const LocString& text);
+    // The saved replay's path; empty until a save succeeded.
+    const std::string& GetSavedPath() const { return m_savedPath; }
+
+private:
+    BaseForm& m_form;
+    GameRecorder* m_recorder;
+    InputBoxManager* m_inputs;
+    std::string m_savedPath;
+};
 
 // ---- Layer isolation --------------------------------------------------------------------------
 
