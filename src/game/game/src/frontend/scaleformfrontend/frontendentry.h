@@ -1,8 +1,10 @@
 #pragma once
 
-// The front end's entry routines: the main menu's start-up with the licence agreement, and
-// the campaign save list's texts, new campaigns and the entry into a saved campaign. Forms
-// call these from their event handlers. Main thread; presentation only.
+// The front end's entry and screen routines: the main menu's start-up with the licence
+// agreement; the return to the main menu and the credits; child panels, lists and prompts of
+// forms; the isolation of one movie layer; and the campaign save list's texts, new campaigns
+// and the entry into a saved campaign. Forms call these from their event handlers. Main
+// thread; presentation only.
 //
 // The licence agreement (docs/formats/licenceagreement.md) is two files of our own under
 // "data:CONFIG/OnlineConfig/": "eula_version.lua" (Data mode: `use`, `version`) and
