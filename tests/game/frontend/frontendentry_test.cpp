@@ -256,8 +256,10 @@ protected:
 
 TEST_F(MainMenuStartTest, TheAgreementShowsAndAcceptingStoresItsVersion)
 {
+    testsupport::TraceCapture traces;
     EXPECT_FALSE(m_box.IsVisible());
     EXPECT_EQ(RunMainMenuStart(m_start, m_warningBox), MainMenuStartResult::LicenceShown);
+    EXPECT_EQ(traces.Count("FE -- Licence agreement 7 shown"), 1u);
     EXPECT_TRUE(m_box.IsVisible());
     EXPECT_EQ(*Recording().LastInvokeArgs("Receive_SetEULAText"),
               std::vector<GFxStoredValue>{GFxStoredValue::StringW(u"Terms\nof use")});
@@ -269,6 +271,7 @@ TEST_F(MainMenuStartTest, TheAgreementShowsAndAcceptingStoresItsVersion)
     EXPECT_EQ(m_accepts, 1);
 
     EXPECT_EQ(AcceptLicence(m_start, m_warningBox), MainMenuStartResult::Nothing);
+    EXPECT_EQ(traces.Count("FE -- Licence agreement 7 accepted"), 1u);
     int32_t stored = 0;
     ASSERT_TRUE(m_settings.GetInt(kLastSeenLicenceKey, stored));
     EXPECT_EQ(stored, 7);

@@ -324,6 +324,7 @@ MainMenuStartResult RunMainMenuStart(const MainMenuStart& start, int32_t& warnin
             return MainMenuStartResult::Nothing;
         }
         start.box->ShowAgreement(start.agreement->GetText());
+        dbTracef("FE -- Licence agreement %d shown", start.agreement->GetVersion());
         return MainMenuStartResult::LicenceShown;
     }
     if ((start.deviceFlags & kHardwareWarningDeviceFlag) != 0 && start.boxes != nullptr)
@@ -342,9 +343,10 @@ MainMenuStartResult RunMainMenuStart(const MainMenuStart& start, int32_t& warnin
 
 MainMenuStartResult AcceptLicence(const MainMenuStart& start, int32_t& warningBoxId)
 {
-    if (start.agreement != nullptr && start.settings != nullptr)
+    if (start.agreement != nullptr && start.settings != nullptr &&
+        start.agreement->Accept(*start.settings))
     {
-        start.agreement->Accept(*start.settings);
+        dbTracef("FE -- Licence agreement %d accepted", start.agreement->GetVersion());
     }
     if (start.box != nullptr)
     {

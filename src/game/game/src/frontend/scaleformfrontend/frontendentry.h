@@ -146,11 +146,13 @@ enum class MainMenuStartResult
     HardwareWarningShown,
 };
 
-// Shows the licence box when the agreement is needed; otherwise, for a device with the
+// Shows the licence box when the agreement is needed (traced "FE -- Licence agreement <version>
+// shown"); otherwise, for a device with the
 // warning flag, plays front-end sound 2 and opens the hardware warning box (its handle goes
 // to `warningBoxId`).
 MainMenuStartResult RunMainMenuStart(const MainMenuStart& start, int32_t& warningBoxId);
-// The accept button: stores the version, hides the box and runs the start sequence again.
+// The accept button: stores the version (traced "FE -- Licence agreement <version> accepted"),
+// hides the box and runs the start sequence again.
 MainMenuStartResult AcceptLicence(const MainMenuStart& start, int32_t& warningBoxId);
 
 // The main menu's calls: when it shows, and when it goes (the licence box hides, an open
