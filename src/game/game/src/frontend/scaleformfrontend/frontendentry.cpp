@@ -205,6 +205,13 @@ LicenceAgreement& LicenceAgreement::Application()
 // ---------------------------------------------------------------------------------------------
 // The licence box
 
+namespace
+{
+// The box the main menu's start-up made, from its creation (before the movie manager has
+// taken it in) until the manager deletes it.
+LicenceAgreementBox* g_applicationBox = nullptr;
+}  // namespace
+
 LicenceAgreementBox::LicenceAgreementBox(AcceptDelegate accept) : SFMovie(kMovieName)
 {
     BindAccept(accept);
@@ -214,6 +221,14 @@ LicenceAgreementBox::LicenceAgreementBox(GFxMovieView* view, AcceptDelegate acce
     : SFMovie(view, kMovieName)
 {
     BindAccept(accept);
+}
+
+LicenceAgreementBox::~LicenceAgreementBox()
+{
+    if (g_applicationBox == this)
+    {
+        g_applicationBox = nullptr;
+    }
 }
 
 void LicenceAgreementBox::BindAccept(AcceptDelegate accept)
@@ -242,7 +257,6 @@ void LicenceAgreementBox::HideAgreement()
 
 namespace
 {
-int32_t g_boxMovieId = -1;
 int32_t g_warningBoxId = -1;
 
 void OnApplicationAccept(const char* /*args*/)
@@ -252,10 +266,7 @@ void OnApplicationAccept(const char* /*args*/)
 
 LicenceAgreementBox* FindApplicationBox()
 {
-    SFMovieManager* movies = SFMovieManager::Instance();
-    return movies != nullptr && g_boxMovieId >= 0
-               ? dynamic_cast<LicenceAgreementBox*>(movies->FindMovie(g_boxMovieId))
-               : nullptr;
+    return g_applicationBox;
 }
 
 LicenceAgreementBox* AcquireApplicationBox()
@@ -271,7 +282,7 @@ LicenceAgreementBox* AcquireApplicationBox()
     }
     auto* box = new LicenceAgreementBox(
         fastdelegate::FastDelegate<void(const char*)>(&OnApplicationAccept));
-    g_boxMovieId = box->GetMovieId();
+    g_applicationBox = box;
     movies->AddMovie(box, LicenceAgreementBox::kLayer);
     return box;
 }

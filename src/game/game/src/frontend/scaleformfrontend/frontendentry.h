@@ -106,6 +106,7 @@ public:
     // Hidden; the movie by name through the loader, or around a view made elsewhere.
     explicit LicenceAgreementBox(AcceptDelegate accept);
     LicenceAgreementBox(GFxMovieView* view, AcceptDelegate accept);
+    ~LicenceAgreementBox() override;
 
     // "Receive_SetEULAText" with the text and "Receive_SetEULAVisible" true; shows the movie.
     void ShowAgreement(const std::u16string& text);
