@@ -8,6 +8,7 @@
 
 #include "fuzzcheck.h"
 #include "game/game/src/frontend/scaleformfrontend/creditsscreen.h"
+#include "game/game/src/frontend/scaleformfrontend/frontendentry.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size);
 
@@ -39,11 +40,39 @@ void FuzzCredits(std::string_view text)
     }
 }
 
-// One entry per reader of the front end's files. The licence agreement's text reader joins
-// this table beside the credits.
+// The licence agreement's text: a marked, bounded text without NUL or CR LF, or nothing.
+void FuzzLicenceText(std::string_view bytes)
+{
+    std::u16string text = u"kept";
+    const bool read = ReadLicenceText(bytes, text);
+    Check(read || text.empty());
+    Check(text.size() <= kMaxLicenceTextBytes / 2);
+    for (size_t i = 0; i < text.size(); ++i)
+    {
+        Check(text[i] != 0);
+        Check(i == 0 || text[i] != u'\n' || text[i - 1] != u'\r');
+    }
+}
+
+// The licence agreement's version file: refused and unchanged, or a version in range when
+// the agreement is in use.
+void FuzzLicenceVersion(std::string_view text)
+{
+    LicenceVersionFile file{true, 123};
+    if (!ReadLicenceVersionText(text, "fuzz", file))
+    {
+        Check(file.use && file.version == 123);
+        return;
+    }
+    Check(!file.use || (file.version >= 0 && file.version <= kMaxLicenceVersion));
+}
+
+// One entry per reader of the front end's files.
 using Reader = void (*)(std::string_view text);
 constexpr Reader kReaders[] = {
     &FuzzCredits,
+    &FuzzLicenceText,
+    &FuzzLicenceVersion,
 };
 }  // namespace
 

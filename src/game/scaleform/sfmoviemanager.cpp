@@ -512,6 +512,13 @@ bool SFMovieManager::IsLayerInputEnabled(int32_t layerId)
     return layer != nullptr && layer->inputEnabled;
 }
 
+bool SFMovieManager::IsLayerVisible(int32_t layerId)
+{
+    std::lock_guard<Plat::RecursiveMutex> lock(m_lock);
+    const Layer* layer = FindLayer(layerId);
+    return layer == nullptr || layer->visible;
+}
+
 SFMovie* SFMovieManager::GetTopMovie()
 {
     std::lock_guard<Plat::RecursiveMutex> lock(m_lock);

@@ -59,6 +59,8 @@ public:
     // The first movie of the name (without case; '/' and '\\' alike) in any layer.
     SFMovie* FindMovieByName(std::string_view name);
     bool IsLayerInputEnabled(int32_t layer);
+    // The applied visibility; a layer not made yet reads as visible, as it will be made.
+    bool IsLayerVisible(int32_t layer);
     SFMovie* GetTopMovie();
     int32_t GetMovieUnderPointer() const { return m_movieUnderPointer; }
     bool IsPointerOverUI() const { return m_pointerOverUI; }

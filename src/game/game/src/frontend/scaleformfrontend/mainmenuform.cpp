@@ -5,6 +5,7 @@
 #include "game/game/src/app/gameapp.h"
 #include "game/game/src/frontend/scaleformfrontend/femessageboxmanager.h"
 #include "game/game/src/frontend/scaleformfrontend/frontend.h"
+#include "game/game/src/frontend/scaleformfrontend/frontendentry.h"
 #include "game/game/src/frontend/scaleformfrontend/transitioncontrolform.h"
 
 namespace
@@ -37,11 +38,13 @@ void MainMenuForm::Initialize(const ChildRequest& /*request*/)
                   fastdelegate::MakeDelegate(this, &MainMenuForm::OnClickCredits));
     m_screen.Bind("OnClickQuit", fastdelegate::MakeDelegate(this, &MainMenuForm::OnClickQuit));
     m_screen.Show();
+    OnMainMenuShown();
 }
 
 void MainMenuForm::OnUnload()
 {
     CloseQuitBox();
+    OnMainMenuHidden();
     m_screen.Release();
 }
 

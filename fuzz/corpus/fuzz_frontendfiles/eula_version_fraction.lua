@@ -1,0 +1,2 @@
+use = true
+version = 2.5

@@ -1,0 +1,186 @@
+// The licence box's picture on the GL device (llvmpipe), 1024 x 768: the sample movie read by
+// the movie loader, given the agreement by the start-up's calls, drawn by the UI renderer and
+// read back. Skipped with the reason when there is no EGL device.
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+#include "engine/filesystem/filepath.h"
+#include "engine/platform/window.h"
+#include "engine/prismel/device.h"
+#include "engine/prismel/offscreenstart.h"
+#include "game/game/src/frontend/scaleformfrontend/frontendentry.h"
+#include "game/scaleform/sffontglue.h"
+#include "game/scaleform/sfmovieloader.h"
+#include "game/scaleform/sfrenderer.h"
+#include "kits/gfx/gfx.h"
+#include "kits/gfx/runtime/gfxmoviedefimpl.h"
+#include "kits/gfx/uidesc/uidescription.h"
+#include "shared/userinterfaceproxies/renderproxy.h"
+
+namespace
+{
+constexpr int32_t kWidth = 1024;
+constexpr int32_t kHeight = 768;
+constexpr uint32_t kClearColour = 0xFF202020u;
+constexpr const char* kDataSource = "licencepicture-data";
+
+// The box's colours and places, as its description gives them (stage = window).
+constexpr uint32_t kBoxFill = 0xFF20303Cu;
+constexpr uint32_t kAcceptUp = 0xFF2F8F50u;
+constexpr uint32_t kTextColour = 0xFFD8E0E8u;
+constexpr int32_t kBoxLeft = 112;
+constexpr int32_t kBoxTop = 64;
+constexpr int32_t kBoxRight = 912;
+constexpr int32_t kBoxBottom = 704;
+constexpr int32_t kTextLeft = kBoxLeft + 32;
+constexpr int32_t kTextTop = kBoxTop + 72;
+constexpr int32_t kTextRight = kTextLeft + 736;
+constexpr int32_t kTextBottom = kTextTop + 472;
+
+bool Near(uint32_t a, uint32_t b, int tolerance)
+{
+    for (int shift : {16, 8, 0})
+    {
+        const int ca = static_cast<int>((a >> shift) & 0xFFu);
+        const int cb = static_cast<int>((b >> shift) & 0xFFu);
+        if (std::abs(ca - cb) > tolerance)
+        {
+            return false;
+        }
+    }
+    return true;
+}
+
+class LicenceBoxPictureTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(fs::FilePath::AddAlias("DATA", kDataSource, AFL2_SAMPLE_DATA, 0));
+        // The box lays itself out on the window when it shows.
+        Plat::Window::SetClientSize(kWidth, kHeight);
+        setenv("LP_NUM_THREADS", "2", 0);
+        std::string reason;
+        if (!pm::StartOffscreenDevice(true, kWidth, kHeight, reason))
+        {
+            if (!pm::Device::GetGLUnavailableReason().empty())
+            {
+                GTEST_SKIP() << reason;
+            }
+            FAIL() << reason;
+        }
+        RenderProxy::Init();
+        m_glyphs = GFxPtr<SFFontGlue>(GFxNew<SFFontGlue>());
+        m_renderer = GFxPtr<SFRenderer>(GFxNew<SFRenderer>(m_glyphs.Get()));
+        ASSERT_TRUE(SFMovieLoader::Create(
+            "english", MakeUIDescriptionParser(
+                           [](const std::shared_ptr<const GFxMovieData>& data, const char* url)
+                           { return GFxNew<GFxMovieDefImpl>(*data, url != nullptr ? url : ""); })));
+        SFMovieLoader::GetLoader()->SetRenderConfig(
+            GFxPtr<GFxRenderConfig>(GFxNew<GFxRenderConfig>(m_renderer.Get(), m_glyphs.Get()))
+                .Get());
+        GFxPtr<GFxMovieDef> definition(
+            SFMovieLoader::CreateMovieDef("ui/movies/front_end/eula_box"));
+        ASSERT_TRUE(definition);
+        m_view = GFxPtr<GFxMovieView>(definition->CreateInstance(true));
+        ASSERT_TRUE(m_view);
+        GFxViewport viewport;
+        viewport.bufferWidth = kWidth;
+        viewport.bufferHeight = kHeight;
+        viewport.width = kWidth;
+        viewport.height = kHeight;
+        m_view->SetViewport(viewport);
+        m_view->Advance(1.0f / 30.0f, 2);
+    }
+    void TearDown() override
+    {
+        m_view.Reset();
+        SFMovieLoader::Destroy();
+        m_renderer.Reset();
+        m_glyphs.Reset();
+        if (pm::Device::Instance() != nullptr)
+        {
+            RenderProxy::Shutdown();
+            pm::Device::Shutdown();
+        }
+        fs::FilePath::RemoveAlias("DATA", kDataSource);
+    }
+
+    void Draw()
+    {
+        pm::Device& device = *pm::Device::Instance();
+        ASSERT_TRUE(device.BeginScene());
+        device.Clear(pm::kClearColour | pm::kClearDepth, kClearColour, 1.0f, 0);
+        m_view->Display();
+        device.EndScene();
+        m_frame = device.GrabScreen();
+        ASSERT_NE(m_frame, nullptr);
+        ASSERT_EQ(m_frame->width, kWidth);
+        ASSERT_EQ(m_frame->height, kHeight);
+    }
+    // The pixel at (x, y), y downwards.
+    uint32_t At(int32_t x, int32_t y) const
+    {
+        return m_frame->pixels[static_cast<size_t>(kHeight - 1 - y) * kWidth + x];
+    }
+
+public:
+    void OnAccept(const char*) {}
+
+protected:
+    GFxPtr<SFFontGlue> m_glyphs;
+    GFxPtr<SFRenderer> m_renderer;
+    GFxPtr<GFxMovieView> m_view;
+    std::unique_ptr<pm::Device::FrameGrab> m_frame;
+};
+
+TEST_F(LicenceBoxPictureTest, TheAgreementShowsItsTextInsideTheBoxAndTheAcceptButton)
+{
+    LicenceAgreementBox box(m_view.Get(),
+                            fastdelegate::MakeDelegate(this, &LicenceBoxPictureTest::OnAccept));
+    Draw();
+    // Hidden until the start-up shows it.
+    EXPECT_TRUE(Near(At(120, 690), kClearColour, 2)) << std::hex << At(120, 690);
+
+    box.ShowAgreement(
+        u"Licence agreement of the sample build.\n"
+        u"You may run this build to develop and test the game.\n"
+        u"WWWWWWWW MMMMMMMM");
+    box.Update(1.0f / 30.0f);
+    Draw();
+    EXPECT_TRUE(Near(At(120, 690), kBoxFill, 2)) << std::hex << At(120, 690);
+    EXPECT_TRUE(Near(At(kBoxLeft + 310, kBoxTop + 570), kAcceptUp, 2))
+        << std::hex << At(kBoxLeft + 310, kBoxTop + 570);
+    EXPECT_TRUE(Near(At(40, 40), kClearColour, 2)) << std::hex << At(40, 40);
+
+    // The text's pixels lie in its field, none outside the box.
+    int inside = 0;
+    int outside = 0;
+    for (int32_t y = 0; y < kHeight; ++y)
+    {
+        for (int32_t x = 0; x < kWidth; ++x)
+        {
+            if (!Near(At(x, y), kTextColour, 24))
+            {
+                continue;
+            }
+            const bool inText =
+                x >= kTextLeft && x < kTextRight && y >= kTextTop && y < kTextBottom;
+            const bool inBox = x >= kBoxLeft && x < kBoxRight && y >= kBoxTop && y < kBoxBottom;
+            inside += inText ? 1 : 0;
+            outside += inBox ? 0 : 1;
+        }
+    }
+    EXPECT_GT(inside, 100);
+    EXPECT_EQ(outside, 0);
+
+    box.HideAgreement();
+    box.Update(1.0f / 30.0f);
+    Draw();
+    EXPECT_TRUE(Near(At(120, 690), kClearColour, 2)) << std::hex << At(120, 690);
+}
+}  // namespace
