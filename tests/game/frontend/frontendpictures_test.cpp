@@ -405,8 +405,13 @@ TEST_F(FrontEndScreensPictureTest, TheOptionsScreenShowsAfterItsTransition)
     EXPECT_EQ(background.right, kWidth - 1);
     EXPECT_EQ(background.bottom, kHeight - 1);
     ExpectButtonAt(kOptionsBack);
-    const Extent faces = ExtentOf(kButtonUp, 8);
-    EXPECT_EQ(faces.top, kOptionsBack.top);  // the main menu's buttons are gone
+    // The main menu's buttons are gone: inside its options and credits buttons, on rows the
+    // options screen leaves empty, only the backdrop shows.
+    for (const int32_t y : {kMainMenuButtons[0].top + 25, kMainMenuButtons[1].top + 53})
+    {
+        EXPECT_TRUE(Near(At(kMainMenuButtons[0].left + 8, y), kScreenBackdrop, 2))
+            << "row " << y << ": " << std::hex << At(kMainMenuButtons[0].left + 8, y);
+    }
 }
 
 // "Quit" asks: the question's box is drawn centred over the main menu, in its own colour at
