@@ -23,11 +23,13 @@
 #include "game/game/src/frontend/scaleformfrontend/apploadingform.h"
 #include "game/game/src/frontend/scaleformfrontend/femessageboxmanager.h"
 #include "game/game/src/frontend/scaleformfrontend/formmanager.h"
+#include "game/game/src/frontend/scaleformfrontend/frontendvis.h"
 #include "game/game/src/frontend/scaleformfrontend/startupmovies.h"
 #include "game/game/src/frontend/scaleformfrontend/transitioncontrolform.h"
 #include "game/gameengine/scenarioinfo.h"
 #include "game/gamemod/mod/modsetup.h"
 #include "game/gamemodui/panels/fullscreendisplaypanel.h"
+#include "game/gamemodui/panels/tooltippanel.h"
 #include "game/scaleform/panelmovieids.h"
 #include "game/scaleform/sfmovieloader.h"
 #include "game/scaleform/sfmoviemanager.h"
@@ -206,19 +208,32 @@ TEST_F(FlashFrontEndTest, TheScreensAreMadeInTheirLayersAndOnlyTheMessageBoxesSh
         int32_t layer;
         bool visible;
     };
+    // In the order they are made (movie ids count up).
+    int32_t previousId = 0;
     for (const Expected& e : {Expected{PanelMovieIDs::kBridgeCursor, 10, false},
                               Expected{PanelMovieIDs::kAppLoadingForm, 2, false},
                               Expected{PanelMovieIDs::kFullScreenDisplay, 0, false},
+                              Expected{TooltipPanel::kPanelSlot, 9, true},
                               Expected{PanelMovieIDs::kFormManager, 2, false},
                               Expected{PanelMovieIDs::kPopupMenuManager, 7, false},
                               Expected{PanelMovieIDs::kToolTipManager, 2, false},
                               Expected{PanelMovieIDs::kFEMessageBoxManager, 8, true},
-                              Expected{PanelMovieIDs::kInputBoxManager, 8, false}})
+                              Expected{PanelMovieIDs::kInputBoxManager, 8, false},
+                              Expected{PanelMovieIDs::kCreditsScreen, 2, false}})
     {
         SFMovie* movie = movies.FindMovieInLayer(GetPanelMovieID(e.slot), e.layer);
         ASSERT_NE(movie, nullptr) << "slot " << e.slot;
         EXPECT_EQ(movie->IsVisible(), e.visible) << "slot " << e.slot;
+        EXPECT_GT(movie->GetMovieId(), previousId) << "slot " << e.slot;
+        previousId = movie->GetMovieId();
     }
+    EXPECT_EQ(movies.GetTooltipPanel(), TooltipPanel::Instance());
+    EXPECT_NE(TooltipPanel::Instance(), nullptr);
+    // The backdrop lives with the screens; it has no views until a screen sets it up.
+    ASSERT_NE(frontEnd.GetVis(), nullptr);
+    EXPECT_FALSE(frontEnd.GetVis()->HasRenderViews());
+    frontEnd.Render();
+    EXPECT_EQ(frontEnd.GetVis()->GetRenderCount(), 0);
     EXPECT_FALSE(movies.IsLayerInputEnabled(8));  // no dialog is open
     EXPECT_NE(ScaleformFrontEnd::GetFormManagerMovie(), nullptr);
     EXPECT_EQ(MessageBoxManager::GetFrontEnd(), ScaleformFrontEnd::GetMessageBoxes());
@@ -226,6 +241,9 @@ TEST_F(FlashFrontEndTest, TheScreensAreMadeInTheirLayersAndOnlyTheMessageBoxesSh
     frontEnd.Shutdown(FESHUTDOWN_Quit);
     EXPECT_EQ(frontEnd.GetState(), ScaleformFrontEnd::kStateNotLoaded);
     EXPECT_EQ(GetPanelMovieID(PanelMovieIDs::kFormManager), PanelMovieIDs::kNoMovie);
+    EXPECT_EQ(GetPanelMovieID(PanelMovieIDs::kCreditsScreen), PanelMovieIDs::kNoMovie);
+    EXPECT_EQ(TooltipPanel::Instance(), nullptr);
+    EXPECT_EQ(frontEnd.GetVis(), nullptr);
     EXPECT_EQ(MessageBoxManager::GetFrontEnd(), nullptr);
 }
 

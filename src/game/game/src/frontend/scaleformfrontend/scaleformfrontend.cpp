@@ -18,10 +18,12 @@
 #include "game/game/src/app/gameinfo/gameinfomodsetup.h"
 #include "game/game/src/app/initlist/loadthread.h"
 #include "game/game/src/frontend/scaleformfrontend/apploadingform.h"
-#include "game/game/src/frontend/scaleformfrontend/bridgecursor.h"
 #include "game/game/src/frontend/scaleformfrontend/baseform.h"
+#include "game/game/src/frontend/scaleformfrontend/bridgecursor.h"
+#include "game/game/src/frontend/scaleformfrontend/creditsscreen.h"
 #include "game/game/src/frontend/scaleformfrontend/femessageboxmanager.h"
 #include "game/game/src/frontend/scaleformfrontend/formmanager.h"
+#include "game/game/src/frontend/scaleformfrontend/frontendvis.h"
 #include "game/game/src/frontend/scaleformfrontend/inputboxmanager.h"
 #include "game/game/src/frontend/scaleformfrontend/loadingscreenhelper.h"
 #include "game/game/src/frontend/scaleformfrontend/popupmenumanager.h"
@@ -33,9 +35,11 @@
 #include "game/gamemod/contentmanagement/bastionmanager.h"
 #include "game/gamemod/mod/modsetup.h"
 #include "game/gamemodui/panels/fullscreendisplaypanel.h"
+#include "game/gamemodui/panels/tooltippanel.h"
 #include "game/scaleform/panelmovieids.h"
 #include "game/scaleform/sfmovieloader.h"
 #include "game/scaleform/sfmoviemanager.h"
+#include "game/viz/worldviscontext.h"
 #include "shared/network/internal/interfaces/accountinterface.h"
 
 namespace
@@ -269,6 +273,11 @@ bool ScaleformFrontEnd::LoadFrontEnd()
         return false;
     }
     LoadStartupMovieList();
+    // The 3D backdrop: no render views until a screen sets it up.
+    m_vis.reset();
+    m_visEnvironment = FrontEndVis::CreateEnvironment();
+    m_vis = std::make_unique<FrontEndVis>(m_visEnvironment.get());
+    m_vis->GetUIModels().Load(FrontEndUIModelTable::kDefaultFile);
     return true;
 }
 
@@ -365,6 +374,9 @@ void ScaleformFrontEnd::UnloadFrontEnd()
     }
     m_screensCreated = false;
     m_ownLoader.reset();
+    m_layerIsolation = LayerIsolation();
+    m_vis.reset();  // its views and camera controller go before the environment
+    m_visEnvironment.reset();
     const GameApp* app = GameApp::Instance();
     if ((app == nullptr || !app->IsRestartTransition()) && Inv::Inventory::IsSetup())
     {
@@ -402,14 +414,16 @@ bool ScaleformFrontEnd::CreateScreens()
             [this] { OnLoadingScreenDone(); }, app != nullptr ? app->GetRatingRegion() : 0),
         AppLoadingForm::kLayer, false);
     add(new FullScreenDisplayPanel(), 0, false);
-    // The War Room, army painter, survival inventory, tooltip panel, chat channels and credits
-    // movies join this list with their screens.
+    // The War Room, army painter, survival inventory and chat channels movies join this list
+    // with their screens. The tooltip panel stays visible: it draws only a shown tooltip.
+    TooltipPanel::AddToLayer(*movies, TooltipPanel::kFrontEndLayer);
     add(new FormManager(), 2, false);
     add(new PopupMenuManager(), PopupMenuManager::kLayer, false);
     add(new ToolTipManager(), ToolTipManager::kLayer, false);
     FEMessageBoxManager* boxes = new FEMessageBoxManager(&m_data->modalTracker);
     add(boxes, FEMessageBoxManager::kLayer, true);
     add(new InputBoxManager(&m_data->modalTracker), InputBoxManager::kLayer, false);
+    add(new CreditsScreen(), CreditsScreen::kLayer, false);
     movies->ProcessRequestQueue();
     movies->SetLayerInputEnabled(ModalTracker::kModalLayer, false);
     movies->ProcessRequestQueue();
@@ -542,6 +556,14 @@ void ScaleformFrontEnd::Update(bool, float seconds)
 
     MuteFocus(active);
     d.modalTracker.Update();
+    if (SFMovieManager* movies = SFMovieManager::Instance())
+    {
+        m_layerIsolation.Update(*movies);
+    }
+    if (m_vis != nullptr)
+    {
+        m_vis->Update3D(seconds);
+    }
 
     // Without movie updates the front end steps its loading screen itself.
     if (d.state == kStateLoadingScreen)
@@ -581,7 +603,14 @@ void ScaleformFrontEnd::Update(bool, float seconds)
 
 void ScaleformFrontEnd::UpdateSecond(float) {}
 
-void ScaleformFrontEnd::Render() {}
+void ScaleformFrontEnd::Render()
+{
+    // The backdrop goes into its render texture before the movies draw over and with it.
+    if (m_vis != nullptr)
+    {
+        m_vis->Render3D();
+    }
+}
 
 void ScaleformFrontEnd::Quit()
 {
@@ -610,6 +639,11 @@ void ScaleformFrontEnd::Precache()
     for (const std::string& form : m_formIds)
     {
         SFMovieLoader::PrecacheMovieTextures((std::string(kFormMovieFolder) + form).c_str());
+    }
+    // The screens' default models (the table is read before the start work begins).
+    if (m_vis != nullptr)
+    {
+        m_vis->PrecacheUIModels();
     }
 }
 

@@ -21,16 +21,19 @@
 
 #include "engine/base/fastdelegate.h"
 #include "game/game/src/frontend/scaleformfrontend/frontend.h"
+#include "game/game/src/frontend/scaleformfrontend/frontendentry.h"
 #include "game/game/src/frontend/scaleformfrontend/modaltracker.h"
 #include "shared/network/core/listener.h"
 
 class BaseForm;
 class FEMessageBoxManager;
 class FormManager;
+class FrontEndVis;
 class GameInfo;
 class FullScreenDisplayPanel;
 class ScenarioInfo;
 class SFMovie;
+class WorldVisContext;
 
 namespace FEHelpers
 {
@@ -151,7 +154,8 @@ public:
     // The live form-manager movie (panel slot 67), or null.
     static FormManager* GetFormManagerMovie();
 
-    // Creates every front-end movie, hidden, in its layer (the message boxes visible). True.
+    // Creates every front-end movie, hidden, in its layer (the message boxes and the tooltip
+    // panel visible). True.
     bool CreateScreens();
     // Closes every message box and the input box, clears the modal count and gives input to
     // every layer but 8.
@@ -169,6 +173,12 @@ public:
     bool IsDisconnectBoxPending() const { return m_data->showDisconnectBox; }
     int32_t GetActiveOwnerKind() const { return m_data->activeOwnerKind; }
     ModalTracker& GetModalTracker() { return m_data->modalTracker; }
+    // The 3D backdrop while the front end is loaded (made by Start, gone with Shutdown), else
+    // null. The screens that show it own it in turn through SetActiveOwner.
+    FrontEndVis* GetVis() const { return m_vis.get(); }
+    // The isolation of the modal layer; whoever asks for it sets it requested, each frame
+    // applies it.
+    LayerIsolation& GetLayerIsolation() { return m_layerIsolation; }
     // The live front-end message-box manager (slot 68), or null.
     static FEMessageBoxManager* GetMessageBoxes();
 
@@ -254,6 +264,10 @@ private:
     // The form ids the form manager knows, taken when the screens are made; constant while
     // the start work runs.
     std::vector<std::string> m_formIds;
+    // The backdrop and its scene environment (the backdrop goes first).
+    std::unique_ptr<WorldVisContext> m_visEnvironment;
+    std::unique_ptr<FrontEndVis> m_vis;
+    LayerIsolation m_layerIsolation;
 };
 
 class ScaleformFrontEndFactory : public FrontEndFactory
