@@ -18,6 +18,7 @@
 #include "engine/platform/input.h"
 #include "engine/platform/options.h"
 #include "engine/platform/window.h"
+#include "engine/util/configfile.h"
 #include "game/game/src/app/gameinfo/gameinfo.h"
 #include "game/game/src/frontend/scaleformfrontend/apploadingform.h"
 #include "game/game/src/frontend/scaleformfrontend/femessageboxmanager.h"
@@ -192,8 +193,12 @@ public:
 
 TEST_F(FlashFrontEndTest, TheScreensAreMadeInTheirLayersAndOnlyTheMessageBoxesShow)
 {
+    testsupport::TraceCapture precache("SFMovieLoader::PrecacheMovieTextures");
     ScaleformFrontEnd frontEnd;
     Start(frontEnd, FESTART_AfterGameStop);
+    // Reason 2 precaches the pictures of every form movie the form manager knows.
+    EXPECT_EQ(frontEnd.GetPrecacheCount(), 1);
+    EXPECT_EQ(precache.Count("'DATA:ui\\movies\\front_end\\transition_movie.lua'"), 1u);
     SFMovieManager& movies = *SFMovieManager::Instance();
     struct Expected
     {
@@ -417,6 +422,69 @@ TEST_F(FlashFrontEndTest, AnInvitationIsKeptWhileLoadingAndJoinedAtOnceInTheMenu
     frontEnd.Shutdown(FESHUTDOWN_Quit);
 }
 
+TEST_F(FlashFrontEndTest, AnAcceptedInvitationShowsTheJoiningBoxThatHandsTheJoinOver)
+{
+    struct Case
+    {
+        const char* label;
+        bool online;
+        int32_t kind;
+        int32_t value;  // 0: declined
+        const char* box;
+        size_t joins;
+    };
+    const std::vector<Case> cases = {
+        {"accepted", true, 1, 1, "", 1},
+        {"accepted, kind 2", true, 2, 1, "", 1},
+        {"accepted offline", false, 1, 1, "FE -- Message box 9109801: 9109802", 0},
+        {"another kind", true, 3, 1, nullptr, 0},
+        {"declined", true, 1, 0, nullptr, 0},
+    };
+    for (const Case& c : cases)
+    {
+        Services services;
+        services.online = c.online;
+        ScaleformFrontEnd frontEnd;
+        frontEnd.SetJoinGroup(services.JoinDelegate());
+        frontEnd.SetOnlineQuery(services.OnlineDelegate());
+        Start(frontEnd, FESTART_AfterGameStop);
+        ReachMenus(frontEnd);
+        FEMessageBoxManager* boxes = ScaleformFrontEnd::GetMessageBoxes();
+        boxes->CreateSimpleMessageBox(LocString(u"t"), LocString(u"x"), 3, 0);  // an overlay
+
+        testsupport::TraceCapture trace;
+        Net::ReplyToInvitationEvent reply(c.kind, c.value);
+        reply.userId = 42;
+        Net::ListenerRegistry::Deliver(reply);
+        const bool accepted = c.box != nullptr && c.box[0] == '\0';
+        if (accepted)
+        {
+            // The overlays went; the joining box has no buttons.
+            ASSERT_EQ(boxes->GetBoxCount(), 1u) << c.label;
+            const MessageBoxManager::MessageBoxRecord* box = boxes->FindBox(boxes->GetBoxIds()[0]);
+            EXPECT_EQ(box->button1Kind, 0) << c.label;
+            EXPECT_EQ(box->button2Kind, 0) << c.label;
+            EXPECT_TRUE(services.joins.empty()) << c.label;  // handed over by the box
+        }
+        else if (c.box != nullptr)
+        {
+            EXPECT_EQ(trace.Count(c.box), 1u) << c.label;
+        }
+        for (int i = 0; i < 3; ++i)
+        {
+            Frame(frontEnd);
+        }
+        ASSERT_EQ(services.joins.size(), c.joins) << c.label;
+        if (c.joins == 1)
+        {
+            EXPECT_EQ(services.joins[0], std::make_tuple(uint64_t{42}, c.kind, true)) << c.label;
+            EXPECT_EQ(boxes->GetBoxCount(), 0u) << c.label;  // closed once handed over
+        }
+        EXPECT_FALSE(frontEnd.GetPendingJoin().IsSet()) << c.label;
+        frontEnd.Shutdown(FESHUTDOWN_Quit);
+    }
+}
+
 TEST_F(FlashFrontEndTest, QuitWaitsUntilTheMoviesOrTheMenusShow)
 {
     testsupport::TraceCapture trace("ScaleformFrontEnd::");
@@ -618,5 +686,23 @@ TEST(StartupMovieList, NamesAreKeptOnlyWhenTheyCannotLeaveTheMoviesFolder)
     EXPECT_TRUE(FEHelpers::LoadStartupMovieList("/no/such/file.lua").empty());
     EXPECT_FALSE(FEHelpers::IsStartupMovieName(std::string(65, 'a')));
     EXPECT_TRUE(FEHelpers::IsStartupMovieName(std::string(64, 'a')));
+}
+TEST(StartupMovieList, EscapeSkipsUnlessTheUserMustWatch)
+{
+    struct Case
+    {
+        const char* settings;
+        bool skippable;
+    };
+    for (const Case& c :
+         {Case{"force_watch_movies = 1\n", false}, Case{"force_watch_movies = 0\n", true},
+          Case{"force_watch_movies = 2\n", true}, Case{"other = 1\n", true},
+          Case{"[video]\nforce_watch_movies = 1\n", true}})
+    {
+        ConfigFile settings;
+        ASSERT_TRUE(settings.LoadFromBuffer(c.settings, "Local.ini")) << c.settings;
+        EXPECT_EQ(FEHelpers::AreStartupMoviesSkippable(&settings), c.skippable) << c.settings;
+    }
+    EXPECT_TRUE(FEHelpers::AreStartupMoviesSkippable(nullptr));
 }
 }  // namespace

@@ -119,6 +119,17 @@ bool FormRegistry::RegisterFactory(std::unique_ptr<FormFactory> factory)
     return m_factories.try_emplace(key, std::move(factory)).second;
 }
 
+std::vector<std::string> FormRegistry::GetFormIds() const
+{
+    std::vector<std::string> ids;
+    ids.reserve(m_factories.size());
+    for (const auto& [key, factory] : m_factories)
+    {
+        ids.emplace_back(factory->GetFormId());
+    }
+    return ids;
+}
+
 BaseForm* FormRegistry::CreateFormByType(const std::string& type)
 {
     const auto found = m_factories.find(HashFormId(type.c_str()));

@@ -79,6 +79,8 @@ public:
         return RegisterFactory(std::make_unique<FactoryT<Form>>());
     }
     size_t GetFactoryCount() const { return m_factories.size(); }
+    // The form ids of the registered factories, in the order of their keys.
+    std::vector<std::string> GetFormIds() const;
 
     // A new form of `type` hosted by the host movie (owned by the caller); traces and answers
     // null for an unregistered type.

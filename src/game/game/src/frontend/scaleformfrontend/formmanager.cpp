@@ -73,6 +73,11 @@ bool FormManager::RegisterFactory(std::unique_ptr<FormFactory> factory)
     return m_registry->RegisterFactory(std::move(factory));
 }
 
+std::vector<std::string> FormManager::GetFormIds() const
+{
+    return m_registry->GetFormIds();
+}
+
 BaseForm* FormManager::CreateFormByType(const char* type)
 {
     return m_registry->CreateFormByType(type != nullptr ? type : "");

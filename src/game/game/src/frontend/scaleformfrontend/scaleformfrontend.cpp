@@ -33,6 +33,7 @@
 #include "game/gamemod/mod/modsetup.h"
 #include "game/gamemodui/panels/fullscreendisplaypanel.h"
 #include "game/scaleform/panelmovieids.h"
+#include "game/scaleform/sfmovieloader.h"
 #include "game/scaleform/sfmoviemanager.h"
 #include "shared/network/internal/interfaces/accountinterface.h"
 
@@ -48,6 +49,9 @@ constexpr const char* kOnlineEventSounds[] = {
 
 // The volume layer the front end silences while the window has no focus.
 constexpr const char* kFocusVolumeOwner = "FrontEndFocus";
+
+// The folder of the form movies and their picture lists.
+constexpr const char* kFormMovieFolder = "ui\\movies\\front_end\\";
 
 // The screen kind that stands for every owner of the 3D view.
 constexpr int32_t kAnyActiveOwner = 6;
@@ -111,12 +115,13 @@ void HidePanel(int32_t slot)
     }
 }
 
-// Whether the application has a front end; a front end without an application (a test)
-// stands alone and counts as one.
+// Whether the application shows a front end (none while a match runs); a front end without
+// an application (a test) stands alone and counts as one.
 bool HasFrontEnd()
 {
     const GameApp* app = GameApp::Instance();
-    return app == nullptr || app->GetFrontEnd() != nullptr;
+    return app == nullptr ||
+           (app->GetMode() == GameApp::MODE_FrontEnd && app->GetFrontEnd() != nullptr);
 }
 
 // Leaves a campaign or survival run the player was in: the campaign manager goes and the
@@ -270,17 +275,9 @@ void ScaleformFrontEnd::LoadStartupMovieList()
 {
     m_data->startupMovies = FEHelpers::LoadStartupMovieList(
         m_movieListFile.empty() ? FEHelpers::kStartupMovieListFile : m_movieListFile.c_str());
-    int32_t forceWatch = 0;
-    if (AppConfig* config = AppConfig::Instance())
-    {
-        ConfigFile& settings = config->GetLocalConfig();
-        settings.SelectSection("");
-        if (!settings.GetInt("force_watch_movies", forceWatch))
-        {
-            forceWatch = 0;
-        }
-    }
-    m_data->moviesSkippable = forceWatch != 1;
+    AppConfig* config = AppConfig::Instance();
+    m_data->moviesSkippable = FEHelpers::AreStartupMoviesSkippable(
+        config != nullptr ? &config->GetLocalConfig() : nullptr);
 }
 
 bool ScaleformFrontEnd::StartWork(int32_t reason)
@@ -415,6 +412,10 @@ bool ScaleformFrontEnd::CreateScreens()
     movies->SetLayerInputEnabled(ModalTracker::kModalLayer, false);
     movies->ProcessRequestQueue();
     MessageBoxManager::SetFrontEnd(boxes);
+    if (FormManager* forms = GetFormManagerMovie())
+    {
+        m_formIds = forms->GetFormIds();  // read by the precache, also on the loader thread
+    }
     m_screensCreated = true;
     return true;
 }
@@ -599,6 +600,15 @@ bool ScaleformFrontEnd::IsStarting() const
 void ScaleformFrontEnd::Precache()
 {
     ++m_precaches;
+    if (SFMovieLoader::GetLoader() == nullptr)
+    {
+        return;  // no UI: nothing draws the pictures
+    }
+    // The pictures each form movie lists, as its screen will ask for them.
+    for (const std::string& form : m_formIds)
+    {
+        SFMovieLoader::PrecacheMovieTextures((std::string(kFormMovieFolder) + form).c_str());
+    }
 }
 
 void ScaleformFrontEnd::MuteFocus(bool active)
@@ -624,9 +634,14 @@ void ScaleformFrontEnd::PlayNextMovie()
     {
         return;
     }
+    if (!MoviesAreUpdated() && !d.startupMovies.empty())
+    {
+        // Nothing would play them: on to the loading screen.
+        dbTracef("FE -- No movie updates: the start-up movies are skipped");
+        d.startupMovies.clear();
+    }
     FullScreenDisplayPanel* panel =
-        MoviesAreUpdated() ? FindPanel<FullScreenDisplayPanel>(PanelMovieIDs::kFullScreenDisplay)
-                           : nullptr;
+        FindPanel<FullScreenDisplayPanel>(PanelMovieIDs::kFullScreenDisplay);
     while (!d.startupMovies.empty())
     {
         const std::string name = d.startupMovies.front();

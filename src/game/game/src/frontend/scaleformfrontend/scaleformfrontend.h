@@ -116,6 +116,8 @@ public:
     void Quit() override;
     bool CanQuit() override;
     bool IsStarting() const override;
+    // The front end's pictures: those each known form movie lists (its "Images" table in
+    // "DATA:ui\movies\front_end\<form id>.lua"). Also on the loader thread.
     void Precache() override;
 
     // Launches a match: loads the saved game (may be null) into the application's data,
@@ -249,6 +251,9 @@ private:
     std::unique_ptr<FEHelpers::LoadingScreenHelper> m_ownLoader;
     bool m_screensCreated = false;
     std::string m_movieListFile;
+    // The form ids the form manager knows, taken when the screens are made; constant while
+    // the start work runs.
+    std::vector<std::string> m_formIds;
 };
 
 class ScaleformFrontEndFactory : public FrontEndFactory

@@ -5,6 +5,7 @@
 
 #include "engine/debug/trace.h"
 #include "engine/filesystem/filepath.h"
+#include "engine/util/configfile.h"
 #include "engine/velloc/velloc.h"
 #include "engine/velloc/vellocsave.h"
 
@@ -90,5 +91,18 @@ std::vector<std::string> LoadStartupMovieList(const char* path)
         names.clear();
     }
     return names;
+}
+bool AreStartupMoviesSkippable(ConfigFile* localSettings)
+{
+    int32_t forceWatch = 0;
+    if (localSettings != nullptr)
+    {
+        localSettings->SelectSection("");
+        if (!localSettings->GetInt("force_watch_movies", forceWatch))
+        {
+            forceWatch = 0;
+        }
+    }
+    return forceWatch != 1;
 }
 }  // namespace FEHelpers

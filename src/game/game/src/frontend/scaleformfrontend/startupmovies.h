@@ -12,6 +12,8 @@
 #include <string_view>
 #include <vector>
 
+class ConfigFile;
+
 namespace FEHelpers
 {
 inline constexpr const char* kStartupMovieListFile = "DATA:config/startup_movies.lua";
@@ -26,4 +28,7 @@ bool ReadStartupMovieList(std::string_view text, const char* chunkName,
                           std::vector<std::string>& out);
 // The list of the file (at most 1 MB); empty when it cannot be read.
 std::vector<std::string> LoadStartupMovieList(const char* path = kStartupMovieListFile);
+// Whether Escape may skip a start-up movie: unless the user settings' "force_watch_movies"
+// (top section) is 1. Null settings (none loaded) allow it.
+bool AreStartupMoviesSkippable(ConfigFile* localSettings);
 }  // namespace FEHelpers
