@@ -148,15 +148,22 @@ echo "afl2: run 4: recording the match again with its presentation (scripts/matc
 # SCREEN:ash_fields_minimap.png, and the weather as SCREEN:ash_fields_sky.png,
 # SCREEN:ash_fields_water.png and SCREEN:ash_fields_rain.png, and the intro cinematic from its
 # camera at three moments as SCREEN:ash_fields_intro_1.png to _3.png, named on the summary's
-# "cinematic pictures:" line), else the null device; the "drawn:" line says which.
+# "cinematic pictures:" line), else the null device; the "drawn:" line says which. The match's
+# loading screen, as it ends, is written as SCREEN:game_load.png on the GL device.
 rm -f "$screens"/ash_fields_match.png "$screens"/ash_fields_minimap.png \
   "$screens"/ash_fields_sky.png "$screens"/ash_fields_water.png "$screens"/ash_fields_rain.png \
-  "$screens"/ash_fields_intro_[0-9]*.png
+  "$screens"/ash_fields_intro_[0-9]*.png "$screens"/game_load.png
 "$program" -dev -Init scripts/match_record.lua -exec scripts/match_save.lua \
   -matchseconds "$seconds" -simrate "$simrate" -presentation scripts/match_presentation.lua \
   -render gl >"$presented" 2>&1
 code4=$?
 presentation=$(sed -n 's/^afl2: presentation: //p' "$presented" | head -n 1)
+# "afl2: game load screen: <layout> layout, <n> player rows, <state>, picture game_load.png"
+gameload=$(sed -n 's/^afl2: game load screen: //p' "$presented" | head -n 1)
+case "$gameload" in
+  *", picture game_load.png") [ -s "$screens/game_load.png" ] ||
+    gameload="${gameload%, picture game_load.png}, picture missing" ;;
+esac
 # The presented recording played back with its presentation: the visual side never changes a
 # checksum of the replay's run either.
 echo "afl2: run 4b: playing the presented replay back with its presentation..."
@@ -480,6 +487,7 @@ line "processor time:" "$cpuline, presented $(cpu "$presented"), console $(cpu "
 echo
 echo "The presentation of run 4 (drawn over OpenGL when an EGL device can be made)"
 topics presentation "$presented"
+printf '  %s\n' "game load screen:  ${gameload:-not shown}"
 # The drawn match changes no checksum: run 4's stream against the bare run's.
 drawnsaid=$(sed -n 's/^afl2: presentation: drawn: //p' "$presented" | head -n 1)
 case "$drawnsaid" in

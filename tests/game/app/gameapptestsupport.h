@@ -17,11 +17,13 @@
 #include "engine/filesystem/chunky.h"
 #include "engine/filesystem/ramstream.h"
 #include "engine/platform/clock.h"
+#include "engine/platform/input.h"
 #include "engine/platform/time.h"
 #include "engine/platform/window.h"
 #include "game/game/src/app/gameapp.h"
 #include "game/game/src/app/gameinfo/gameinfo.h"
 #include "game/game/src/frontend/scaleformfrontend/frontend.h"
+#include "game/game/src/frontend/scaleformfrontend/gameloadpanel.h"
 #include "game/game/src/frontend/scaleformfrontend/scaleformfrontend.h"
 #include "game/game/src/gameobj/gameobj.h"
 #include "game/gameengine/worldmanager.h"
@@ -104,6 +106,7 @@ public:
     bool Loop() override
     {
         const bool running = GameApp::Loop();
+        AnswerLoadingScreen();
         ++m_frame;
         return afterFrame ? afterFrame(m_frame, running) : running;
     }
@@ -119,6 +122,21 @@ protected:
     }
 
 private:
+    // The player at the screen: once a single-player match has loaded, its loading screen
+    // waits for a key, which the player presses.
+    void AnswerLoadingScreen()
+    {
+        GameLoadPanel* panel = GetGameLoadPanel();
+        if (panel != nullptr && panel->GetState() == GameLoadPanel::State_Complete &&
+            panel->IsWaitingForUser())
+        {
+            Plat::InputEvent key;
+            key.type = Plat::InputEvent_KeyPress;
+            key.key = Plat::Key_Space;
+            panel->OnInputEvent(key, true, false);
+        }
+    }
+
     int m_frame = 0;
 };
 

@@ -12,6 +12,7 @@
 #include "engine/platform/window.h"
 #include "game/game/src/app/appmain.h"
 #include "game/game/src/app/gameinfo/gameinfo.h"
+#include "game/game/src/frontend/scaleformfrontend/gameloadpanel.h"
 #include "game/game/src/gameobj/gameobj.h"
 #include "game/game/src/gameobj/sync/synchronizationinterface.h"
 #include "gameapptestsupport.h"
@@ -157,6 +158,10 @@ TEST_F(GameAppTransitionsTest, GameLoadRestartAndNetworkQuit)
         {
             app.RequestGameLoad(app.GetGameInfo().GetScenarioInfo());
             EXPECT_EQ(app.GetPendingTransition(), GameApp::TRANSITION_GameRestart);
+            // The match's loading screen covers the restart, laid out anew.
+            const GameLoadPanel* cover = app.GetGameLoadPanel();
+            EXPECT_TRUE(cover != nullptr && cover->IsVisible() &&
+                        cover->GetState() == GameLoadPanel::State_Loading);
             ++restarts;
             app.QuitNetwork();  // the last request of the frame wins
             quitRequested = true;

@@ -193,6 +193,9 @@ TEST_F(SetupScriptTest, SkirmishTwiceKeepsTheFirstSetUp)
     EXPECT_EQ(m_info.GetPlayer(1).kind, GameInfo::LocalComputer);
     EXPECT_EQ(m_info.GetPlayer(1).name, u"AI");
     EXPECT_EQ(m_info.GetPlayer(1).stats.counts[0], 1);
+    // The library fills the slots: each slot's set-up position is its index.
+    EXPECT_EQ(m_info.GetPlayer(0).setupPosition, 0);
+    EXPECT_EQ(m_info.GetPlayer(1).setupPosition, 1);
     ASSERT_EQ(m_info.GetWinConditions().size(), 1u);
     EXPECT_EQ(m_info.GetWinConditions()[0].id, 7u);
     EXPECT_EQ(m_info.GetSessionName(), u"Sample Map");

@@ -162,6 +162,15 @@ const LayoutCase kLayoutCases[] = {
          f.panel.GetBackground()->SetImage("earlier");
      },
      [](Fixture& f) { EXPECT_EQ(f.panel.GetBackground()->GetImage(), "earlier"); }},
+    {"campaign: a mission picture path over 260 characters is refused",
+     [](Fixture& f)
+     {
+         f.SetSlots(GT_SINGLEPLAYER_CAMPAIGN, {{GameInfo::LocalHuman, 0, 0}});
+         f.sources.hasMission = true;
+         f.sources.missionImage = "data:ui/missions/" + std::string(250, 'm');
+         f.files = {f.sources.missionImage + ".dds", kDefault};
+     },
+     [](Fixture& f) { EXPECT_EQ(f.panel.GetBackground()->GetImage(), kDefault); }},
     {"campaign: a tip with one image shows icon 0 only",
      [](Fixture& f)
      {
@@ -596,3 +605,130 @@ TEST(GameLoadPanelMovie, OurDescriptionHasEveryClipAndCallThePanelUses)
     EXPECT_EQ(CheckUIContract(movie, contract, nullptr), std::vector<std::string>{});
 }
 }  // namespace
+
+// In a network match each shown row follows its member: the member's load progress on its
+// bar, a computer player's bar left full, a row without a member without a bar. Single-player
+// loads move only the main bar.
+TEST(GameLoadPanel, NetworkRowsFollowTheirMembers)
+{
+    struct Member
+    {
+        int32_t position;
+        GameLoadMember member;
+        int32_t frame;  // of the row's bar after an update; 0: none sent
+        bool barShown;
+    };
+    const Member members[] = {
+        {0, {true, false, 0.3f}, 30, true},
+        {1, {true, false, 0.75f}, 75, true},
+        {2, {true, true, 0.1f}, 100, true},
+        {3, {false, false, 1.0f}, 0, false},
+    };
+    Fixture fixture;
+    fixture.SetSlots(GT_MULTIPLAYER_SKIRMISH, {{GameInfo::LocalHuman, 0, 0},
+                                               {GameInfo::RemoteHuman, 1, 1},
+                                               {GameInfo::RemoteComputer, 2, 1},
+                                               {GameInfo::RemoteHuman, 3, 1}});
+    int32_t asked = 0;
+    fixture.panel.SetMemberSource(
+        [&](int32_t position)
+        {
+            ++asked;
+            for (const Member& m : members)
+            {
+                if (m.position == position)
+                {
+                    return m.member;
+                }
+            }
+            return GameLoadMember{};
+        });
+    fixture.Show();
+    fixture.panel.SetProgress(0.5f);
+    fixture.panel.OnUpdate(0.1f);
+    EXPECT_EQ(asked, 4);
+    for (const Member& m : members)
+    {
+        char bar[64];
+        std::snprintf(bar, sizeof(bar), "/mp_mc/mp_status_slot_%02d/loading_bar", m.position);
+        EXPECT_EQ(fixture.LastFrame(bar), m.frame) << bar;
+        EXPECT_EQ(fixture.WidgetVisible(bar), m.barShown) << bar;
+        EXPECT_TRUE(fixture.panel.GetRow(static_cast<size_t>(m.position)).clip->IsVisible());
+    }
+
+    // The same rows in a single-player match: the members are not asked, the main bar moves.
+    Fixture single;
+    single.SetSlots(GT_SINGLEPLAYER_SKIRMISH,
+                    {{GameInfo::LocalHuman, 0, 0}, {GameInfo::LocalComputer, 1, 1}});
+    asked = 0;
+    single.panel.SetMemberSource(
+        [&](int32_t)
+        {
+            ++asked;
+            return GameLoadMember{};
+        });
+    single.Show();
+    single.panel.SetProgress(0.5f);
+    single.panel.OnUpdate(0.1f);
+    EXPECT_EQ(asked, 0);
+    EXPECT_EQ(single.LastFrame("/mp_mc/mp_status_slot_00/loading_bar"), 50);
+}
+
+// The mission tip's title and text take the commander's name.
+TEST(GameLoadPanel, CampaignTipTextsTakeThePlayersName)
+{
+    Fixture fixture;
+    fixture.SetSlots(GT_SINGLEPLAYER_CAMPAIGN, {{GameInfo::LocalHuman, 0, 0}});
+    fixture.sources.hasMission = true;
+    fixture.sources.hasMissionTip = true;
+    fixture.sources.missionTip.title = u"Orders for %1%";
+    fixture.sources.missionTip.text = u"%1%, hold the gate.";
+    fixture.sources.campaignPlayerName = u"Vess";
+    fixture.Show();
+    EXPECT_EQ(fixture.panel.FindTextWidget("/campaign_mc/tip_mc/title_txt")->GetText().GetText(),
+              u"Orders for Vess");
+    EXPECT_EQ(
+        fixture.panel.FindTextWidget("/campaign_mc/tip_mc/description_txt")->GetText().GetText(),
+        u"Vess, hold the gate.");
+}
+
+// The screen's own account of how it stands, as the program's run prints it.
+TEST(GameLoadPanel, DescribesItsLayoutRowsAndState)
+{
+    struct Case
+    {
+        uint32_t gameType;
+        std::vector<SlotSpec> slots;
+        int32_t state;  // 1 loading, 2 waiting, 3 complete
+        const char* text;
+    } cases[] = {
+        {GT_SINGLEPLAYER_FFA_SOLO,
+         {{GameInfo::LocalComputer, 0, 0}, {GameInfo::LocalComputer, 1, 1}},
+         3,
+         "multiplayer layout, 2 player rows, complete"},
+        {GT_MULTIPLAYER_SKIRMISH,
+         {{GameInfo::LocalHuman, 0, 0}},
+         2,
+         "multiplayer layout, 1 player row, waiting"},
+        {GT_PLAYBACK, {{GameInfo::RemoteHuman, 0, 0}}, 1, "replay layout, 0 player rows, loading"},
+        {GT_SINGLEPLAYER_CAMPAIGN,
+         {{GameInfo::LocalHuman, 0, 0}},
+         3,
+         "campaign layout, 0 player rows, complete"},
+    };
+    for (const Case& c : cases)
+    {
+        Fixture fixture;
+        fixture.SetSlots(c.gameType, c.slots);
+        fixture.Show();
+        if (c.state == 2)
+        {
+            fixture.panel.ShowWaiting();
+        }
+        else if (c.state == 3)
+        {
+            fixture.panel.ShowComplete();
+        }
+        EXPECT_EQ(fixture.panel.Describe(), c.text);
+    }
+}

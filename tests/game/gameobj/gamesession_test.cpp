@@ -961,3 +961,50 @@ TEST_F(GameSessionTest, AccountAndLobbyEventsEndOrResumeTheMatch)
         session.ShutdownGameObj();
     }
 }
+
+// A single-player load stays on its loading screen while the player has not answered it, and
+// goes on once the screen stops waiting; the screen was told the load is complete once.
+class WaitingLoadScreenHost : public TestHost
+{
+public:
+    void ShowLoadPanelDone(bool waitingForOthers) override
+    {
+        ++done;
+        doneWaitingForOthers = waitingForOthers;
+    }
+    void ClearLoadPanelWait() override { ++cleared; }
+    bool IsLoadPanelWaitingForUser() const override { return waiting; }
+
+    bool waiting = true;
+    int done = 0;
+    bool doneWaitingForOthers = true;
+    int cleared = 0;
+};
+
+TEST_F(GameSessionTest, SinglePlayerLoadWaitsForThePlayerOnTheLoadingScreen)
+{
+    WaitingLoadScreenHost host;
+    GameObj session(&host);
+    Start(session);
+    session.SetStatReaderState(2);
+    for (int i = 0; i < 200000 && session.GetLoadState() != GameObj::LOAD_WaitOthers &&
+                    session.GetLoadState() != GameObj::LOAD_None;
+         ++i)
+    {
+        session.Update(true, false, 0.0f);
+        std::this_thread::yield();
+    }
+    ASSERT_EQ(session.GetLoadState(), GameObj::LOAD_WaitOthers);
+    for (int i = 0; i < 5; ++i)
+    {
+        session.Update(true, false, 0.0f);
+    }
+    EXPECT_EQ(session.GetLoadState(), GameObj::LOAD_WaitOthers);
+    EXPECT_EQ(host.done, 1);
+    EXPECT_FALSE(host.doneWaitingForOthers);
+    EXPECT_EQ(host.cleared, 0);
+
+    host.waiting = false;
+    ASSERT_TRUE(LoadUntilPlaying(session));
+    EXPECT_EQ(host.done, 1);
+}

@@ -26,6 +26,7 @@
 #include "game/game/src/app/init/appinit.h"
 #include "game/game/src/app/profile/playerprofileman.h"
 #include "game/game/src/app/userfolders.h"
+#include "game/game/src/frontend/scaleformfrontend/apprestartingpanel.h"
 #include "game/game/src/frontend/scaleformfrontend/popupmenumanager.h"
 #include "game/game/src/frontend/scaleformfrontend/scaleformfrontend.h"
 #include "game/game/src/frontend/scaleformfrontend/scriptedfrontend2.h"
@@ -412,6 +413,11 @@ int GameApp::Run()
 void GameApp::ShutdownDevices()
 {
     dbTracef("APP -- Devices shut down after %d frames", m_data->frames);
+    // The restarting screen goes with the devices that draw it.
+    if (dynamic_cast<AppRestartingPanel*>(GetOverlayMovie()) != nullptr)
+    {
+        ClearOverlayMovie();
+    }
     ShutFrontEnd();
     m_data->lists.Get(AppInitLists::kLoadDevicesInit).Unload();
 }
@@ -422,6 +428,7 @@ void GameApp::Restart(int kind)
     m_data->running = false;
     m_data->restartRequested = true;
     m_data->restartKind = kind;
+    ShowRestartingPanel();
 }
 
 bool GameApp::ShouldSleepWhenInactive()

@@ -204,7 +204,15 @@ public:
     SFMovie* GetOverlayMovie() const;
     // The match loading screen as the overlay movie, laid out for the current match.
     void ShowGameLoadPanel();
-    void HideGameLoadPanel();                 // only when the overlay is the loading screen
+    // While the devices restart: the restarting screen as the overlay movie, its picture
+    // chosen from the match description.
+    void ShowRestartingPanel();
+    void HideGameLoadPanel();  // only when the overlay is the loading screen
+    // The local load is over (the screen waits for others, is complete or closes): notes how
+    // the screen ended; in a presentation run on the GL device its picture is written as
+    // "SCREEN:game_load.png".
+    void NoteGameLoadPanelEnd();
+    const std::string& GetLoadScreenSummary() const;
     GameLoadPanel* GetGameLoadPanel() const;  // null unless it is the overlay
 
     // The version record of a mode (0 campaign, 1 multiplayer, 2 survival mode) for the

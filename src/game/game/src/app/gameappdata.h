@@ -137,6 +137,9 @@ struct GameApp::Data
     MatchSummary lastMatch;
     bool playedMatch = false;
     std::string savedReplay;
+    // How the last match's loading screen ended ("multiplayer layout, 2 player rows, complete,
+    // picture game_load.png"); empty before one ended.
+    std::string loadScreenSummary;
     uint64_t savedReplayBytes = 0;
     bool blueprintsRead = false;
     size_t blueprintGroups = 0;

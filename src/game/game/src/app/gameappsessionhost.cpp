@@ -240,6 +240,22 @@ void GameAppSessionHost::ShowLoadPanelDone(bool waitingForOthers)
     {
         panel->ShowComplete();
     }
+    m_app.NoteGameLoadPanelEnd();
+}
+
+void GameAppSessionHost::ClearLoadPanelWait()
+{
+    if (GameLoadPanel* panel = m_app.GetGameLoadPanel())
+    {
+        panel->ClearWaitForUser();
+        m_app.NoteGameLoadPanelEnd();
+    }
+}
+
+bool GameAppSessionHost::IsLoadPanelWaitingForUser() const
+{
+    const GameLoadPanel* panel = m_app.GetGameLoadPanel();
+    return panel != nullptr && panel->IsVisible() && panel->IsWaitingForUser();
 }
 
 void GameAppSessionHost::HideLoadPanel()

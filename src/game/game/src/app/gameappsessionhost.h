@@ -34,6 +34,8 @@ public:
     void ShowLoadPanel() override;
     void SetLoadPanelProgress(float progress) override;
     void ShowLoadPanelDone(bool waitingForOthers) override;
+    void ClearLoadPanelWait() override;
+    bool IsLoadPanelWaitingForUser() const override;
     void HideLoadPanel() override;
     void SetExitRunning() override;
     void SetEndCode(int32_t code) override;

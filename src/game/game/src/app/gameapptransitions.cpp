@@ -147,6 +147,8 @@ void GameApp::RequestRestart()
     else if (m_data->mode == MODE_Game && m_data->gameObj != nullptr &&
              m_data->gameObj->GetLoadState() == GameObj::LOAD_None)
     {
+        // The match's loading screen covers the restart.
+        m_data->gameObj->ShowLoadPanel();
         m_data->pendingTransition = TRANSITION_GameRestart;
     }
 }

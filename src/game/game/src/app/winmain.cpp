@@ -248,6 +248,10 @@ int main(int argc, char** argv)
             std::printf("afl2: game over: %s\n", match.gameOver.c_str());
         }
         PrintLines("afl2: presentation: ", match.presentation);
+        if (const std::string& screen = s_gameApp.GetLoadScreenSummary(); !screen.empty())
+        {
+            std::printf("afl2: game load screen: %s\n", screen.c_str());
+        }
         // The statistics where the run stopped: a recording, its playback and a run resumed
         // from its save print the same line for the same last frame.
         if (!match.statistics.empty())

@@ -258,6 +258,10 @@ public:
     // Those of the running match; null outside a network match.
     LagArbitrator* GetLagArbitrator() const;
     ConcessionArbitrator* GetConcessionArbitrator() const;
+    LoadArbitrator* GetLoadArbitrator() const;
+    // Shows the match loading screen through the host: at the match start and over the
+    // application's restart of a running match.
+    void ShowLoadPanel();
     // The lag arbitrator's figures for the vote box; 0 without one.
     int32_t GetLagSeconds(uint64_t station) const;
     int32_t GetLagReportCount(uint64_t station) const;
@@ -398,8 +402,6 @@ private:
     // At the match start, after the controller exists: the lobby listener, the sync checking
     // and the delegates of the controller and the load arbitrator.
     void StartNetworkSession();
-    // Shows the match loading screen through the host.
-    void ShowLoadPanel();
     void HideLoadPanel();
     // The "Sync Checking" step: the sync-error handler's load and unload. The handler itself
     // lives from the match start until the load list was unloaded.

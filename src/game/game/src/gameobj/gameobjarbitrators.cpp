@@ -272,6 +272,11 @@ LagArbitrator* GameObj::GetLagArbitrator() const
     return m_data->lagArbitrator.get();
 }
 
+LoadArbitrator* GameObj::GetLoadArbitrator() const
+{
+    return m_data->loadArbitrator.get();
+}
+
 ConcessionArbitrator* GameObj::GetConcessionArbitrator() const
 {
     return m_data->concessionArbitrator.get();

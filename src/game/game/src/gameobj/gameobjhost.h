@@ -107,6 +107,11 @@ public:
     virtual void ShowLoadPanel() {}
     virtual void SetLoadPanelProgress(float progress) { static_cast<void>(progress); }
     virtual void ShowLoadPanelDone(bool waitingForOthers) { static_cast<void>(waitingForOthers); }
+    // A single-player load that ends without starting the match: the screen closes without
+    // waiting for the player.
+    virtual void ClearLoadPanelWait() {}
+    // While true a single-player load stays on its screen (the player has not answered it).
+    virtual bool IsLoadPanelWaitingForUser() const { return false; }
     virtual void HideLoadPanel() {}
     virtual void AddFileLogComment(const char* text) { static_cast<void>(text); }
     // A message box with the text (presentation; main thread).

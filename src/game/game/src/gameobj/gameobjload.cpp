@@ -804,7 +804,14 @@ void GameObj::LoadingDone()
     }
     if (d.host != nullptr && d.loadPanelShown)
     {
-        d.host->ShowLoadPanelDone(d.loadArbitrator != nullptr);
+        if (d.loadArbitrator != nullptr || d.lobbyEndReason == kEndReasonNone)
+        {
+            d.host->ShowLoadPanelDone(d.loadArbitrator != nullptr);
+        }
+        else
+        {
+            d.host->ClearLoadPanelWait();
+        }
     }
     SetLoadState(LOAD_WaitOthers, "4 GameObj::m_loadState = LOAD_WaitOthers");
     CheckLoadDone();
@@ -816,6 +823,12 @@ void GameObj::CheckLoadDone()
     if (d.lobbyEndReason != kEndReasonNone)
     {
         SetLoadState(LOAD_Done, "5 GameObj::m_loadState = LOAD_Done : we should abort.");
+        return;
+    }
+    // A single-player load stays on its screen until the player has answered it.
+    if (d.loadArbitrator == nullptr && d.loadPanelShown && d.host != nullptr &&
+        d.host->IsLoadPanelWaitingForUser())
+    {
         return;
     }
     if (d.loadArbitrator != nullptr)

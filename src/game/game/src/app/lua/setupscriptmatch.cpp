@@ -153,6 +153,8 @@ void FillLocalMatchSlots(GameInfo& gameInfo, size_t count)
         player.name = i == 0 ? u"Local Human" : u"AI";
         player.heroIndex = 0;
         player.onlineLevel = 0;
+        // The set-up library fills the slots itself: a slot's set-up position is its index.
+        player.setupPosition = static_cast<int32_t>(i);
         player.stats = GameInfo::PlayerStats{};
         player.stats.counts[0] = static_cast<int32_t>(i);
     }

@@ -11,6 +11,7 @@
 #include "engine/platform/input.h"
 #include "engine/platform/options.h"
 #include "game/game/src/app/gameinfo/gameinfo.h"
+#include "game/game/src/frontend/scaleformfrontend/apprestartingpanel.h"
 #include "game/scaleform/panelmovieids.h"
 #include "game/scaleform/sfcalls.h"
 #include "game/scaleform/sfimage.h"
@@ -262,6 +263,8 @@ void GameLoadPanel::Show(bool visible, const GameInfo& info, const GameLoadSourc
     // The single-player loads show the progress themselves; network loads show each member's.
     m_movesMainBar = m_layout == Layout_PerfTest || m_layout == Layout_Campaign ||
                      ((type & GameInfo::kSinglePlayerTypes) != 0 && m_layout != Layout_Replay);
+    m_followsMembers =
+        !m_movesMainBar && m_layout != Layout_Replay && (type & GameInfo::kMultiplayerTypes) != 0;
 }
 
 void GameLoadPanel::LayoutPerfTest()
@@ -373,9 +376,9 @@ void GameLoadPanel::LayoutCampaign(const GameLoadSources& sources)
             }
         }
         LocString title;
-        Localizer::FormatText(title, tip.titleId, sources.campaignPlayerName);
+        Localizer::FormatText(title, std::u16string_view(tip.title), sources.campaignPlayerName);
         LocString text;
-        Localizer::FormatText(text, tip.textId, sources.campaignPlayerName);
+        Localizer::FormatText(text, std::u16string_view(tip.text), sources.campaignPlayerName);
         m_tipTitle->SetText(title.c_str());
         m_tipText->SetText(text.c_str());
     }
@@ -601,6 +604,23 @@ void GameLoadPanel::OnUpdate(float dt)
     {
         SetBarFromFraction(m_mainBar, m_progress);
     }
+    if (m_followsMembers && m_members)
+    {
+        for (Row& row : m_rows)
+        {
+            if (!row.clip->IsVisible())
+            {
+                continue;
+            }
+            // A row without a member loses its bar; computer players keep their full one.
+            const GameLoadMember member = m_members(row.rowPosition);
+            row.loadingBar->SetVisible(member.found);
+            if (member.found && !member.computer)
+            {
+                SetBarFromFraction(row.loadingBar, member.progress);
+            }
+        }
+    }
     uint32_t textId = 0;
     switch (m_state)
     {
@@ -619,4 +639,39 @@ void GameLoadPanel::OnUpdate(float dt)
     const std::u16string text = LocText(textId);
     m_loadingText->SetText(text.c_str());
     m_statusText->SetText(text.c_str());
+}
+
+void GameLoadPanel::AdjustViewport(int32_t width, int32_t height, float scale, int32_t& left,
+                                   int32_t& top, int32_t& movieWidth, int32_t& movieHeight)
+{
+    (void)scale;
+    const int32_t nativeHeight = movieHeight;
+    AppRestartingPanel::FitHeightCentred(width, height, left, top, movieWidth, movieHeight);
+    if (nativeHeight <= 0 || movieHeight <= 0)
+    {
+        return;
+    }
+    // The screen's left edge in movie units (negative when the movie is wider than the
+    // screen is).
+    const float movieUnitsPerPixel =
+        static_cast<float>(nativeHeight) / static_cast<float>(movieHeight);
+    m_campaignClip->SetX(-static_cast<float>(left) * movieUnitsPerPixel);
+}
+
+std::string GameLoadPanel::Describe() const
+{
+    static constexpr const char* kLayoutNames[] = {"no",       "performance-test", "replay",
+                                                   "campaign", "survival",         "multiplayer"};
+    static constexpr const char* kStateNames[] = {"shown", "loading", "waiting", "complete"};
+    // Rows show only inside the multiplayer clip.
+    size_t rows = 0;
+    for (const Row& row : m_rows)
+    {
+        rows += m_mpClip->IsVisible() && row.clip->IsVisible() ? 1 : 0;
+    }
+    const size_t layout = static_cast<size_t>(m_layout);
+    const size_t state = static_cast<size_t>(m_state);
+    return std::string(layout < std::size(kLayoutNames) ? kLayoutNames[layout] : "no") +
+           " layout, " + std::to_string(rows) + (rows == 1 ? " player row, " : " player rows, ") +
+           (state < std::size(kStateNames) ? kStateNames[state] : "shown");
 }

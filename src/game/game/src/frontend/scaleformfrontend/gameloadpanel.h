@@ -10,6 +10,7 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "game/game/src/app/profile/loadingtips.h"
@@ -36,8 +37,8 @@ struct GameLoadSources
     };
     struct MissionTip
     {
-        uint32_t titleId = 0;  // format texts taking the player's name
-        uint32_t textId = 0;
+        std::u16string title;  // localised format texts taking the player's name ("%1")
+        std::u16string text;
         std::vector<std::string> images;  // up to three icons
     };
 
@@ -56,6 +57,16 @@ struct GameLoadSources
     // Whether a picture file exists; the file system when empty.
     std::function<bool(const std::string&)> fileExists;
 };
+
+// A network match's members as the loading screen follows them: by set-up position, whether
+// the match has such a member, whether it is a computer player and its load progress (0..1).
+struct GameLoadMember
+{
+    bool found = false;
+    bool computer = false;
+    float progress = 1.0f;
+};
+using GameLoadMemberSource = std::function<GameLoadMember(int32_t position)>;
 
 class GameLoadPanel : public SFMovie
 {
@@ -118,12 +129,19 @@ public:
     void ShowSignOutMessage(bool visible, int32_t kind);
     // The match service's answer for the win probability of team 0.
     void ReceiveWinProbability(float probability);
+    // Network matches: where each shown row's member stands (none: rows keep their bars).
+    void SetMemberSource(GameLoadMemberSource source) { m_members = std::move(source); }
     // Once the load is complete, a key (codes 1 to 172) or a mouse button (174 to 177) ends
     // the wait and is consumed; everything else passes.
     bool OnInputEvent(const Plat::InputEvent& event, bool hitThisMovie, bool flag) override;
-    // While loading, moves the main bar to the progress (single-player matches); writes the
-    // state's text to the loading and status texts.
+    // While loading, moves the main bar to the progress (single-player matches); in network
+    // matches shows each shown row's member's progress, hiding the bar of a row without one; writes
+    // the state's text to the loading and status texts.
     void OnUpdate(float dt) override;
+    // The screen's height, the movie's aspect, centred horizontally; the campaign clip stays
+    // at the screen's left edge.
+    void AdjustViewport(int32_t width, int32_t height, float scale, int32_t& left, int32_t& top,
+                        int32_t& movieWidth, int32_t& movieHeight) override;
 
     // Queries
     int32_t GetState() const { return m_state; }
@@ -137,6 +155,8 @@ public:
     SFText* GetTipsText() const { return m_tipsText; }
 
     LoadingTips::TipSet& GetTips() { return m_tips; }
+    // "<layout> layout, <n> player rows, <state>" (state: shown, loading, waiting, complete).
+    std::string Describe() const;
 
     // Shows value v (0..1) as frame max(1, trunc(v * 100)) of the bar's clip.
     static void SetBarFromFraction(SFWidget* bar, float value);
@@ -182,7 +202,9 @@ private:
     int32_t m_state = State_Constructed;
     bool m_waitForUser = true;
     Layout m_layout = Layout_None;
-    bool m_movesMainBar = false;  // single-player loads show the progress on the main bar
+    bool m_movesMainBar = false;    // single-player loads show the progress on the main bar
+    bool m_followsMembers = false;  // network loads show each member's progress on its row
+    GameLoadMemberSource m_members;
     int32_t m_iconCount = 0;
     float m_progress = 0.0f;
     SFWidget* m_mainBar = nullptr;
