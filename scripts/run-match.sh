@@ -194,8 +194,8 @@ fethread="not on its loader thread"
 [ -n "$consoletrace" ] && grep -q "threaded loading task complete" "$consoletrace" 2>/dev/null &&
   fethread="on its loader thread"
 # The tour, as the run traced it: the start-up movie skipped, the loading screen and the main
-# menu seen, the screens it went through, the quit question answered (no, then yes, which ends
-# the program: every step run and no frame limit reached), and its pictures.
+# menu seen, the screens it went through, the quit question answered (no closed the box, then
+# yes asked the front end to quit: every step run, no frame limit reached), and its pictures.
 fetraced() { [ -n "$consoletrace" ] && grep -F -- "$1" "$consoletrace" 2>/dev/null | head -n 1; }
 feskip="start-up movie not skipped"
 [ -n "$(fetraced "FE -- The start-up movie was skipped")" ] && feskip="start-up movie skipped"
@@ -212,6 +212,7 @@ for screen in $fescreens; do fechain="$fechain -> ${screen%_form}"; done
 fequit="quit box not answered"
 if [ "$code5" -eq 0 ] && [ -n "$(fetraced "UI -- script scripts/tour_frontend.lua: ")" ] &&
    [ -n "$(fetraced "UI -- expect 'Receive_DeleteMessageBox' on message_box: 1, as expected")" ] &&
+   [ -n "$(fetraced "ScaleformFrontEnd::Process: shutdown requested")" ] &&
    [ -z "$(fetraced "(switch 'frontendframes'), quitting")" ]; then
   fequit="quit box answered"
 fi
