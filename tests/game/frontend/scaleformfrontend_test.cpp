@@ -422,6 +422,42 @@ TEST_F(FlashFrontEndTest, AnInvitationIsKeptWhileLoadingAndJoinedAtOnceInTheMenu
     frontEnd.Shutdown(FESHUTDOWN_Quit);
 }
 
+TEST_F(FlashFrontEndTest, AFailedInvitationShowsWhyAndIsNotJoined)
+{
+    struct Case
+    {
+        int32_t entries;
+        const char* box;
+    };
+    for (const Case& c :
+         {Case{0, "FE -- Message box 559123: 1007"}, Case{1, "FE -- Message box 559123: 1007"},
+          Case{2, "FE -- Message box 559123: 555048"}})
+    {
+        Services services;
+        ScaleformFrontEnd frontEnd;
+        frontEnd.SetJoinGroup(services.JoinDelegate());
+        frontEnd.SetOnlineQuery(services.OnlineDelegate());
+        Start(frontEnd, FESTART_AfterGameStop);
+        ReachMenus(frontEnd);
+        testsupport::TraceCapture trace;
+        Net::ExtendInvitationReceivedEvent invitation;
+        invitation.valid = true;
+        invitation.failed = true;
+        invitation.groupId = 5;
+        invitation.entryCount = c.entries;
+        invitation.counts[0] = 1;
+        invitation.counts[1] = 3;
+        invitation.counts[2] = 2;
+        Net::ListenerRegistry::Deliver(invitation);
+        EXPECT_EQ(trace.Count(c.box), 1u) << c.entries;
+        EXPECT_EQ(ScaleformFrontEnd::GetMessageBoxes()->GetBoxCount(), 1u) << c.entries;
+        Frame(frontEnd);
+        EXPECT_TRUE(services.joins.empty()) << c.entries;
+        EXPECT_FALSE(frontEnd.GetPendingJoin().IsSet()) << c.entries;
+        frontEnd.Shutdown(FESHUTDOWN_Quit);
+    }
+}
+
 TEST_F(FlashFrontEndTest, AnAcceptedInvitationShowsTheJoiningBoxThatHandsTheJoinOver)
 {
     struct Case

@@ -392,7 +392,7 @@ bool ScaleformFrontEnd::CreateScreens()
         movie->SetVisibleQuiet(visible);
         movies->AddMovie(movie, layer);
     };
-    // The cursor's layer (10) is filled by the cursor's own code.
+    // The cursor (layer 10) comes first, once its movie exists; then the queue runs once.
     movies->ProcessRequestQueue();
     const GameApp* app = GameApp::Instance();
     add(new AppLoadingForm(
