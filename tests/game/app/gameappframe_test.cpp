@@ -13,6 +13,7 @@
 #include "game/game/src/app/appmain.h"
 #include "game/game/src/app/gameinfo/gameinfo.h"
 #include "game/game/src/app/profile/playerprofileman.h"
+#include "game/game/src/frontend/scaleformfrontend/apprestartingpanel.h"
 #include "game/game/src/gameobj/gameobj.h"
 #include "game/game/src/gameobj/sync/synchronizationinterface.h"
 #include "gameapptestsupport.h"
@@ -281,6 +282,8 @@ TEST_F(GameAppFrameTest, RestartKeepsWhatInitBuilt)
         const Net::NetworkManagerImp* network = nullptr;
         const PlayerProfileMan* profiles = nullptr;
         bool same = false;
+        bool restartingShown = false;
+        bool restartingGone = false;
         app.afterFrame = [&](int frame, bool running)
         {
             if (frame == 2)
@@ -289,6 +292,15 @@ TEST_F(GameAppFrameTest, RestartKeepsWhatInitBuilt)
                 network = Net::NetworkManagerImp::Get();
                 profiles = PlayerProfileMan::Instance();
                 app.Restart(1);
+                // The restarting screen covers the restart: no game type, the default picture.
+                const auto* screen = dynamic_cast<const AppRestartingPanel*>(app.GetOverlayMovie());
+                restartingShown = screen != nullptr && screen->IsVisible() &&
+                                  screen->GetPicture() == AppRestartingPanel::kDefaultPicture;
+            }
+            if (frame == 4)
+            {
+                // The devices have restarted: the screen went with them.
+                restartingGone = app.GetOverlayMovie() == nullptr;
             }
             if (frame == 3)
             {
@@ -300,6 +312,8 @@ TEST_F(GameAppFrameTest, RestartKeepsWhatInitBuilt)
         };
         EXPECT_EQ(AppMain(nullptr), 0);
         EXPECT_TRUE(same);
+        EXPECT_TRUE(restartingShown);
+        EXPECT_TRUE(restartingGone);
         EXPECT_EQ(app.frontEnd.startReasons,
                   (std::vector<int32_t>{FESTART_First, FESTART_AppRestartSize}));
         EXPECT_EQ(CountTraced("INIT -- GlobalInit: Core Systems"), 1);

@@ -333,6 +333,11 @@ void GameApp::RenderFrame(float frameTime)
                 movies->RenderLayers();
                 movies->RenderTopMovie();
             }
+            // Without a match the overlay (the restarting screen) lies over the front end.
+            if (overlayVisible && d.gameObj == nullptr)
+            {
+                d.overlayMovie->Render();
+            }
         }
     }
     if (Console* console = Console::Instance(); console != nullptr && console->IsDrawing())
