@@ -12,6 +12,7 @@
 #include "game/game/src/app/gameapp.h"
 #include "game/game/src/app/gameappdata.h"
 #include "game/game/src/app/gameinfo/gameinfo.h"
+#include "game/game/src/app/gameloadsources.h"
 #include "game/game/src/app/matchpresentation.h"
 #include "game/game/src/frontend/scaleformfrontend/apprestartingpanel.h"
 #include "game/game/src/frontend/scaleformfrontend/gameloadpanel.h"
@@ -142,8 +143,8 @@ GameLoadMember FindMember(GameObj* session, int32_t position)
     }
     return member;
 }
+}  // namespace
 
-// What the match's loading screen shows besides the match description.
 GameLoadSources GatherGameLoadSources(const GameInfo& info)
 {
     GameLoadSources sources;
@@ -172,7 +173,6 @@ GameLoadSources GatherGameLoadSources(const GameInfo& info)
     }
     return sources;
 }
-}  // namespace
 
 void GameApp::ShowGameLoadPanel()
 {
