@@ -12,6 +12,7 @@
 #include "engine/platform/input.h"
 #include "engine/platform/window.h"
 #include "game/game/src/app/monitors/monitorservices.h"
+#include "game/game/src/frontend/scaleformfrontend/creditsscreen.h"
 #include "game/game/src/frontend/scaleformfrontend/femessageboxmanager.h"
 #include "game/game/src/frontend/scaleformfrontend/formmanager.h"
 #include "game/game/src/frontend/scaleformfrontend/formscreenmovie.h"
@@ -283,6 +284,53 @@ TEST_F(FrontEndClickTest, CreditsOnlyTraces)
         << testing::PrintToString(traces.Lines());
     EXPECT_EQ(m_transitions, 0);
     EXPECT_EQ(m_forms->FindForm(MainMenuForm::kFormId) != nullptr, true);
+}
+
+// The credits button rolls the credits in the menu's place; Escape or the roll's end hides
+// them and the menu shows again, still running.
+TEST_F(FrontEndClickTest, CreditsRollOverTheMenuUntilEscapeOrTheirEnd)
+{
+    struct Case
+    {
+        const char* what;
+        const char* ending;  // a script step, or null to let the roll run out
+        int32_t frames;      // run after the click
+    };
+    const Case cases[] = {
+        {"Escape", "step { frame = 6, key = 'Escape' }\n", 8},
+        {"the roll's end", nullptr, 30 * 32},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        if (&c != cases)
+        {
+            Restart();
+        }
+        auto* credits = new CreditsScreen();
+        credits->SetVisibleQuiet(false);
+        SFMovieManager::Instance()->AddMovie(credits, CreditsScreen::kLayer);
+        MainMenuForm* menu = ShowMainMenu();
+        ASSERT_NE(menu, nullptr);
+        UIDriver driver = Driver(std::string("step { frame = 1, wait = "
+                                             "'ui/movies/front_end/main_menu' }\n"
+                                             "step { frame = 2, click = "
+                                             "'main_menu:/button_credits' }\n") +
+                                 (c.ending != nullptr ? c.ending : ""));
+        RunFrames(driver, 5);
+        ASSERT_FALSE(driver.HasFailed()) << driver.GetError();
+        EXPECT_TRUE(credits->IsVisible());
+        EXPECT_FALSE(credits->GetItems().empty());
+        EXPECT_FALSE(Shown(MainMenuForm::kFormId));
+
+        RunFrames(driver, c.frames);
+        ASSERT_FALSE(driver.HasFailed()) << driver.GetError();
+        EXPECT_TRUE(driver.IsDone());
+        EXPECT_FALSE(credits->IsVisible());
+        EXPECT_TRUE(Shown(MainMenuForm::kFormId));
+        EXPECT_EQ(m_forms->FindForm(MainMenuForm::kFormId), menu);
+        EXPECT_EQ(m_transitions, 0);
+    }
 }
 
 // The buttons of the message box and the popup menu raise the events their managers answer;

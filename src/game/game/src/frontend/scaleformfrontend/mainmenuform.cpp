@@ -55,7 +55,11 @@ void MainMenuForm::OnClickOptions(const char* /*args*/)
 
 void MainMenuForm::OnClickCredits(const char* /*args*/)
 {
-    dbTracef("MainMenuForm::OnClickCredits - no credits screen");
+    // The credits roll in place of the menu's screen, which shows again when they end.
+    if (!ShowCreditsOverScreen(kFormId))
+    {
+        dbTracef("MainMenuForm::OnClickCredits - no credits screen");
+    }
 }
 
 void MainMenuForm::OnClickQuit(const char* /*args*/)

@@ -1,10 +1,11 @@
 #pragma once
 
 // The main menu ("main_menu"): the front end's home screen. Its screen movie has the buttons
-// options, credits and quit. Options moves to the options screen; credits has no screen yet
-// and only traces; quit asks with a front-end message box (yes / no) and quits the front end
-// on yes, while no closes the box and the menu stays. A box still open when the menu goes is
-// closed with it. Main thread.
+// options, credits and quit. Options moves to the options screen; credits rolls the credits
+// screen over the menu's place (the menu's screen hidden until Escape or the roll's end hides
+// the credits again; without a credits screen it only traces); quit asks with a front-end
+// message box (yes / no) and quits the front end on yes, while no closes the box and the menu
+// stays. A box still open when the menu goes is closed with it. Main thread.
 
 #include <cstdint>
 #include <functional>
