@@ -9,7 +9,10 @@
 #include <vector>
 
 #include "engine/filesystem/filepath.h"
+#include "engine/localizer/localizer.h"
+#include "engine/platform/clock.h"
 #include "engine/platform/input.h"
+#include "engine/platform/time.h"
 #include "engine/platform/window.h"
 #include "game/game/src/app/monitors/monitorservices.h"
 #include "game/game/src/frontend/scaleformfrontend/creditsscreen.h"
@@ -24,6 +27,7 @@
 #include "game/game/src/frontend/scaleformfrontend/transitioncontrolform.h"
 #include "game/gameengine/ui/inputhandlerstack.h"
 #include "game/gamemodui/panels/ingamemessageboxmanager.h"
+#include "game/gamemodui/panels/tooltippanel.h"
 #include "game/scaleform/sfbutton.h"
 #include "game/scaleform/sfmovieloader.h"
 #include "game/scaleform/sfmoviemanager.h"
@@ -331,6 +335,64 @@ TEST_F(FrontEndClickTest, CreditsRollOverTheMenuUntilEscapeOrTheirEnd)
         EXPECT_EQ(m_forms->FindForm(MainMenuForm::kFormId), menu);
         EXPECT_EQ(m_transitions, 0);
     }
+}
+
+// Resting on a button asks for its tooltip, which the tooltip panel shows once the pointer has
+// rested; off the buttons nobody asks.
+TEST_F(FrontEndClickTest, EachButtonAsksForItsTooltipWhileThePointerIsOverIt)
+{
+    struct Case
+    {
+        const char* target;
+        const char* identifier;  // "" when no tooltip is asked for
+        uint32_t text;
+    };
+    const Case cases[] = {
+        {"main_menu:/button_options", "/button_options", MainMenuForm::kOptionsTooltip},
+        {"main_menu:/button_credits", "/button_credits", MainMenuForm::kCreditsTooltip},
+        {"main_menu:/button_quit", "/button_quit", MainMenuForm::kQuitTooltip},
+        {"main_menu:/title", "", 0},
+    };
+    Plat::VirtualClock clock(10000 * 1000LL);
+    Plat::Time::SetClock(&clock);
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.target);
+        if (&c != cases)
+        {
+            Restart();
+        }
+        TooltipPanel* panel =
+            TooltipPanel::AddToLayer(*SFMovieManager::Instance(), TooltipPanel::kFrontEndLayer);
+        MainMenuForm* menu = ShowMainMenu();
+        ASSERT_NE(menu, nullptr);
+        // Over a button first, so that the title case also leaves one.
+        UIDriver driver = Driver(std::string("step { frame = 1, wait = "
+                                             "'ui/movies/front_end/main_menu' }\n"
+                                             "step { frame = 2, move = "
+                                             "'main_menu:/button_quit' }\n"
+                                             "step { frame = 4, move = '") +
+                                 c.target + "' }\n");
+        RunFrames(driver, 6);
+        ASSERT_FALSE(driver.HasFailed()) << driver.GetError();
+        EXPECT_EQ(menu->GetHoveredButton(), c.identifier);
+        const TooltipRequest& request = SFMovieManager::Instance()->GetTooltipRequest();
+        if (c.text == 0)
+        {
+            EXPECT_EQ(request.kind, TooltipPanel::Kind_None);
+        }
+        else
+        {
+            EXPECT_EQ(request.kind, TooltipPanel::Kind_Generic);
+            EXPECT_EQ(request.identifier, c.identifier);
+            EXPECT_EQ(request.texts[1].GetText(), Localizer::GetString(c.text).GetText());
+        }
+        EXPECT_EQ(panel->GetShownIdentifier(), "") << "not before the rest";
+        clock.Advance(250 * 1000LL);
+        RunFrames(driver, 1);
+        EXPECT_EQ(panel->GetShownIdentifier(), c.identifier);
+    }
+    Plat::Time::SetClock(nullptr);
 }
 
 // The buttons of the message box and the popup menu raise the events their managers answer;

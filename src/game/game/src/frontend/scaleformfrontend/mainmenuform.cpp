@@ -1,5 +1,8 @@
 #include "game/game/src/frontend/scaleformfrontend/mainmenuform.h"
 
+#include <cstring>
+#include <string_view>
+
 #include "engine/debug/trace.h"
 #include "engine/localizer/localizer.h"
 #include "game/game/src/app/gameapp.h"
@@ -7,9 +10,40 @@
 #include "game/game/src/frontend/scaleformfrontend/frontend.h"
 #include "game/game/src/frontend/scaleformfrontend/frontendentry.h"
 #include "game/game/src/frontend/scaleformfrontend/transitioncontrolform.h"
+#include "game/gamemodui/panels/tooltippanel.h"
+#include "game/scaleform/sfmoviemanager.h"
 
 namespace
 {
+// A button's tooltip: its label as title and a line of text.
+struct ButtonTooltipText
+{
+    const char* path;
+    const char16_t* title;
+    uint32_t text;
+};
+constexpr ButtonTooltipText kButtonTooltips[] = {
+    {"/button_options", u"Options", MainMenuForm::kOptionsTooltip},
+    {"/button_credits", u"Credits", MainMenuForm::kCreditsTooltip},
+    {"/button_quit", u"Quit", MainMenuForm::kQuitTooltip},
+};
+
+const ButtonTooltipText* ButtonTooltip(const char* path)
+{
+    if (path == nullptr)
+    {
+        return nullptr;
+    }
+    for (const ButtonTooltipText& tooltip : kButtonTooltips)
+    {
+        if (std::strcmp(tooltip.path, path) == 0)
+        {
+            return &tooltip;
+        }
+    }
+    return nullptr;
+}
+
 void QuitApplicationFrontEnd()
 {
     GameApp* app = GameApp::Instance();
@@ -37,12 +71,15 @@ void MainMenuForm::Initialize(const ChildRequest& /*request*/)
     m_screen.Bind("OnClickCredits",
                   fastdelegate::MakeDelegate(this, &MainMenuForm::OnClickCredits));
     m_screen.Bind("OnClickQuit", fastdelegate::MakeDelegate(this, &MainMenuForm::OnClickQuit));
+    m_screen.Bind("OnRollOver", fastdelegate::MakeDelegate(this, &MainMenuForm::OnRollOver));
+    m_screen.Bind("OnRollOut", fastdelegate::MakeDelegate(this, &MainMenuForm::OnRollOut));
     m_screen.Show();
     OnMainMenuShown();
 }
 
 void MainMenuForm::OnUnload()
 {
+    m_hovered.clear();
     CloseQuitBox();
     OnMainMenuHidden();
     m_screen.Release();
@@ -88,6 +125,41 @@ void MainMenuForm::OnQuitAnswer(int32_t /*boxId*/, int32_t buttonKind)
     {
         m_quit();
     }
+}
+
+void MainMenuForm::OnRollOver(const char* args)
+{
+    m_hovered = ButtonTooltip(args) != nullptr ? args : "";
+}
+
+void MainMenuForm::OnRollOut(const char* args)
+{
+    if (m_hovered == args)
+    {
+        m_hovered.clear();
+    }
+}
+
+void MainMenuForm::OnUpdate(float /*seconds*/)
+{
+    const ButtonTooltipText* tooltip = ButtonTooltip(m_hovered.c_str());
+    FormScreenMovie* screen = m_screen.GetMovie();
+    SFMovieManager* movies = SFMovieManager::Instance();
+    if (tooltip == nullptr || screen == nullptr || !screen->IsVisible() || movies == nullptr)
+    {
+        return;
+    }
+    TooltipRequest& request = movies->GetTooltipRequest();
+    if (request.kind != TooltipPanel::Kind_None)
+    {
+        return;  // a movie nearer the top asked first
+    }
+    request.movie = screen;
+    request.SetIdentifier(m_hovered);
+    request.widget = nullptr;  // beside the cursor
+    request.kind = TooltipPanel::Kind_Generic;
+    request.texts[0] = LocString(std::u16string_view(tooltip->title));
+    request.texts[1] = Localizer::GetString(tooltip->text);
 }
 
 void MainMenuForm::CloseQuitBox()

@@ -5,10 +5,13 @@
 // screen over the menu's place (the menu's screen hidden until Escape or the roll's end hides
 // the credits again; without a credits screen it only traces); quit asks with a front-end
 // message box (yes / no) and quits the front end on yes, while no closes the box and the menu
-// stays. A box still open when the menu goes is closed with it. Main thread.
+// stays. A box still open when the menu goes is closed with it. While the pointer is over a
+// button the menu asks the tooltip panel for that button's tooltip (its label and a line of
+// text). Main thread.
 
 #include <cstdint>
 #include <functional>
+#include <string>
 
 #include "game/game/src/frontend/scaleformfrontend/baseform.h"
 #include "game/game/src/frontend/scaleformfrontend/formscreenmovie.h"
@@ -23,6 +26,10 @@ public:
     static constexpr uint32_t kQuitText = 550027;
     static constexpr int32_t kQuitYes = 1;
     static constexpr int32_t kQuitNo = 2;
+    // The buttons' tooltip lines.
+    static constexpr uint32_t kOptionsTooltip = 7300004;
+    static constexpr uint32_t kCreditsTooltip = 7300005;
+    static constexpr uint32_t kQuitTooltip = 7300006;
 
     explicit MainMenuForm(SFMovie* movie);
     ~MainMenuForm() override;
@@ -38,6 +45,14 @@ public:
     void OnClickOptions(const char* args);
     void OnClickCredits(const char* args);
     void OnClickQuit(const char* args);
+    // The pointer enters or leaves a clip of the screen (its path).
+    void OnRollOver(const char* args);
+    void OnRollOut(const char* args);
+    // Fills the frame's tooltip request while a button is under the pointer and nothing else
+    // asked for a tooltip.
+    void OnUpdate(float seconds) override;
+    // The clip path of the button under the pointer, or "".
+    const std::string& GetHoveredButton() const { return m_hovered; }
     // The quit question's answer: yes quits, anything else keeps the menu.
     void OnQuitAnswer(int32_t boxId, int32_t buttonKind);
 
@@ -52,5 +67,6 @@ private:
 
     FormScreen m_screen{kFormId};
     int32_t m_quitBoxId = -1;
+    std::string m_hovered;
     std::function<void()> m_quit;
 };
