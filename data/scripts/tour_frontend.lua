@@ -1,9 +1,12 @@
 -- The front end toured as a player would (afl2 -dev -uiscript scripts/tour_frontend.lua): the
--- start-up movie skipped with Escape, the loading screen, the main menu, the options screen and
+-- start-up movie skipped with Escape, the loading screen, the main menu with the licence
+-- agreement accepted, the credits rolled and left with Escape, the options screen (preset 2
+-- picked, then one control changed, so the presets read custom, and cancelled with back) and
 -- back to the main menu by clicks, a popup menu opened at the window's bottom-right corner (it
--- is kept inside the window), and the quit question answered no, then yes, which ends the
--- program. Each screen is waited for; its picture is taken a frame after it shows:
--- loading_screen, main_menu, options, popup_menu and quit_box.
+-- is kept inside the window), a rest on a menu button until its tooltip shows, and the quit
+-- question answered no, then yes, which ends the program. Each screen is waited for; its
+-- picture is taken a frame after it shows: loading_screen, licence, main_menu, credits,
+-- options, options_preset, popup_menu, tooltip and quit_box.
 step { frame = 1, wait = "ui/movies/fullscreen_display", frames = 30000 }
 step { after = 1, key = "Escape" }
 step { after = 0, wait = "ui/movies/front_end/app_loading", frames = 30000 }
@@ -11,7 +14,17 @@ step { after = 1, shot = "loading_screen" }
 -- The main menu: the first screen, shown without a transition.
 step { after = 0, wait = "ui/movies/front_end/front_end_fullscreen_display", frames = 30000 }
 step { after = 0, wait = "ui/movies/front_end/main_menu", frames = 300 }
-step { after = 1, shot = "main_menu" }
+-- A first run shows the licence agreement over the menu; accepting it hides it for good.
+step { after = 0, wait = "ui/movies/front_end/eula_box", frames = 60 }
+step { after = 1, shot = "licence" }
+step { after = 0, click = "eula_box:/box/button_accept" }
+step { after = 2, shot = "main_menu" }
+-- The credits roll in the menu's place (after their one-second intro clip) until Escape.
+step { after = 0, click = "main_menu:/button_credits" }
+step { after = 0, wait = "ui/movies/front_end/credits", frames = 60 }
+step { after = 150, shot = "credits" }
+step { after = 0, key = "Escape" }
+step { after = 0, wait = "ui/movies/front_end/main_menu", frames = 60 }
 -- main_menu -> options: the picture once the transition has completed. An expectation with
 -- frames counts what happens from the frame it is due on.
 step { after = 0, click = "main_menu:/button_options" }
@@ -19,8 +32,17 @@ step { after = 0, wait = "ui/movies/front_end/options_form", frames = 60 }
 step { after = 0, expect = "_root.transition.OnTransitionComplete",
        movie = "front_end_fullscreen_display", count = 1, frames = 30000 }
 step { after = 1, shot = "options" }
+-- Preset 2 selects its drop-down entry; changing the shadows then makes the presets custom
+-- (entry 4). Back cancels: nothing is applied and the settings stay as they were.
+step { after = 0, click = "options_form:/preset_2" }
+step { after = 0, expect = "Receive_SetDropDownSelection", movie = "options_form",
+       args = { "7", "2" }, count = 1, frames = 30 }
+step { after = 1, shot = "options_preset" }
+step { after = 0, click = "options_form:/shadows_0" }
+step { after = 0, expect = "Receive_SetDropDownSelection", movie = "options_form",
+       args = { "7", "4" }, count = 1, frames = 30 }
 -- options -> main_menu.
-step { after = 0, click = "options_form:/button_back" }
+step { after = 1, click = "options_form:/button_back" }
 step { after = 0, wait = "ui/movies/front_end/main_menu", frames = 60 }
 step { after = 0, expect = "_root.transition.OnTransitionComplete",
        movie = "front_end_fullscreen_display", count = 1, frames = 30000 }
@@ -32,6 +54,11 @@ step { after = 1, shot = "popup_menu" }
 step { after = 0, click = "popup_menu:/menu/item0" }
 step { after = 0, expect = "Receive_DeactivatePopupMenu", movie = "popup_menu", count = 1,
        frames = 30 }
+-- Resting on the credits button: its tooltip shows beside the cursor once the rest is over.
+step { after = 0, wait = "ui/movies/message_boxes/tooltip", frames = 30 }
+step { after = 1, move = "main_menu:/button_credits" }
+step { after = 0, expect = "ShowGeneric", movie = "tooltip", count = 1, frames = 600 }
+step { after = 2, shot = "tooltip" }
 -- The quit question: no keeps the menu, yes ends the program.
 step { after = 1, click = "main_menu:/button_quit" }
 step { after = 0, wait = "ui/movies/front_end/message_box", frames = 30 }

@@ -200,7 +200,9 @@ TEST(UIScript, TheShippedScriptsRead)
         std::vector<std::string> shots;
     } cases[] = {
         {"ui_testcard.lua", {"test_card"}},
-        {"tour_frontend.lua", {"loading_screen", "main_menu", "options", "popup_menu", "quit_box"}},
+        {"tour_frontend.lua",
+         {"loading_screen", "licence", "main_menu", "credits", "options", "options_preset",
+          "popup_menu", "tooltip", "quit_box"}},
     };
     for (const Case& c : cases)
     {

@@ -399,6 +399,7 @@ void CreditsScreen::SendItems()
     // The items exist once the movie has advanced.
     AdvanceZero();
     SFCallInvoke(this, "Receive_PositionItems", {});
+    dbTracef("FE -- CreditsScreen - rolling %zu items", m_items.size());
 }
 
 void CreditsScreen::OnIntroFinished(int32_t)

@@ -407,8 +407,10 @@ SFMovie* FindPanelMovie(int32_t slot, int32_t layer = -1)
 // The screen the credits were shown over; shown again when they end.
 std::string g_screenUnderCredits;
 
-void OnCreditsOverScreenDone(int32_t /*reason*/)
+void OnCreditsOverScreenDone(int32_t reason)
 {
+    dbTracef("FE -- Credits over '%.64s' ended (%s)", g_screenUnderCredits.c_str(),
+             reason == 1 ? "Escape" : "their end");
     if (SFMovie* credits = FindPanelMovie(PanelMovieIDs::kCreditsScreen))
     {
         credits->SetVisible(false);
