@@ -228,6 +228,43 @@ done
 fepicturetext="$fepictures pictures"
 [ "$fepictures" -eq 0 ] && [ -n "$(fetraced "UI -- shot loading_screen: no picture (no GL device)")" ] &&
   fepicturetext="no pictures (no GL device)"
+# The screens behind the menu, as the tour traced them: the licence agreement accepted, the
+# credits rolled (their items) and ended by Escape, preset 2 picked and then custom after one
+# more change, cancelled (nothing applied), a tooltip shown; and their pictures.
+felicence="licence not accepted"
+[ -n "$consoletrace" ] && grep -q "FE -- Licence agreement [0-9]* accepted$" "$consoletrace" 2>/dev/null &&
+  felicence="licence accepted"
+fecredititems=$( [ -n "$consoletrace" ] && sed -n 's/.*FE -- CreditsScreen - rolling \([0-9]*\) items$/\1/p' "$consoletrace" 2>/dev/null | head -n 1)
+fecreditend=$( [ -n "$consoletrace" ] && sed -n "s/.*FE -- Credits over 'main_menu' ended (\(.*\))\$/\1/p" "$consoletrace" 2>/dev/null | head -n 1)
+fecredits="credits not rolled"
+[ -n "$fecredititems" ] && [ -n "$fecreditend" ] && fecredits="credits rolled (${fecredititems} items, ${fecreditend})"
+feoptions="options preset not picked"
+if [ -n "$(fetraced "UI -- expect 'Receive_SetDropDownSelection' on options_form with 7, 2: 1, as expected")" ]; then
+  feoptions="options preset 2"
+  [ -n "$(fetraced "UI -- expect 'Receive_SetDropDownSelection' on options_form with 7, 4: 1, as expected")" ] &&
+    feoptions="$feoptions -> custom"
+  # Back leaves the options without applying them: the settings file is not written.
+  if [ -n "$(fetraced "FE -- screen transition options_form -> main_menu")" ]; then
+    if [ -z "$(fetraced "FE -- Options applied")" ]; then
+      feoptions="$feoptions (cancelled)"
+    else
+      feoptions="$feoptions (applied)"
+    fi
+  fi
+fi
+fetooltip="no tooltip"
+[ -n "$(fetraced "UI -- expect 'ShowGeneric' on tooltip: 1, as expected")" ] && fetooltip="tooltip shown"
+fescreenpictures=0
+for picture in licence credits options_preset tooltip; do
+  if [ -n "$(fetraced "UI -- shot $picture: SCREEN:$picture.png")" ] &&
+     [ -s "$feuser/AFL2/Screenshots/$picture.png" ] && mkdir -p "$fecopies" &&
+     cp "$feuser/AFL2/Screenshots/$picture.png" "$fecopies/frontend_$picture.png"; then
+    fescreenpictures=$((fescreenpictures + 1))
+  fi
+done
+fescreenpicturetext="$fescreenpictures pictures"
+[ "$fescreenpictures" -eq 0 ] && [ -n "$(fetraced "UI -- shot licence: no picture (no GL device)")" ] &&
+  fescreenpicturetext="no pictures (no GL device)"
 fefailed=$(fetraced "UI -- scripts/tour_frontend.lua")
 # The tour's trace lines outlive its user folder, for the report of a failed run.
 fetrace=$( [ -n "$consoletrace" ] && grep -E "UI -- |FE -- " "$consoletrace" 2>/dev/null)
@@ -473,6 +510,7 @@ line "presented (run 4):" "checksum stream ${streamline}, ${screenfiles} screens
 line "presented playback (4b):" "${pverified:-none} frames' checksums verified with the visual side, ${perrors:-none} checksum errors; $(sed -n 's/^afl2: presentation: visuals: //p' "$presentedplay" | head -n 1)"
 line "console (run 5):" "${consolelines} standard-input lines run (print(6 * 7) printed 42: ${consoleanswer}), ${listed} key binding listed, ${refused} bad key name refused; front end started ${fethread}"
 printf '  %-18s %s\n' "front end:" "${feskip}, ${feloading}, ${femenu}, ${fechain} (${fetransitions} transitions), ${fequit}, ${fepicturetext}"
+printf '  %-18s %s\n' "front end screens:" "${felicence}, ${fecredits}, ${feoptions}, ${fetooltip}, ${fescreenpicturetext}"
 [ "$fepictures" -gt 0 ] && line "front-end pictures:" "$(realpath "$fecopies")/frontend_*.png"
 line "exit codes:" "record ${code1}, playback ${code2}, resumed ${code3}, presented ${code4} (played ${code4b}), console ${code5}, campaign ${code9}"
 ratesaid=$(sed -n 's/^afl2: sim rate: //p' "$record" | head -n 1)

@@ -583,6 +583,8 @@ bool OptionsSettings::ApplyOptionControls()
         saved = fs::FilePath::ConvertFromAlias(path, fs::ByteStream::ModeWrite) &&
                 SystemConfig::Instance().Save(path);
         m_applied = graphics;
+        dbTracef("FE -- Options applied: %zu settings%s", batch.size(),
+                 saved ? "" : ", the settings file not written");
     }
     SetProfileFlag("RememberRaceSelection", m_rememberRace);
     SetProfileFlag("AllowCustomBadges", m_customBadges);
