@@ -13,7 +13,9 @@
 #include <string_view>
 
 #include "engine/filesystem/filepath.h"
+#include "engine/platform/clock.h"
 #include "engine/platform/input.h"
+#include "engine/platform/time.h"
 #include "engine/platform/window.h"
 #include "engine/prismel/device.h"
 #include "engine/prismel/offscreenstart.h"
@@ -24,6 +26,7 @@
 #include "game/game/src/frontend/scaleformfrontend/modaltracker.h"
 #include "game/game/src/frontend/scaleformfrontend/popupmenumanager.h"
 #include "game/game/src/frontend/scaleformfrontend/transitioncontrolform.h"
+#include "game/gamemodui/panels/tooltippanel.h"
 #include "game/scaleform/sfmovieloader.h"
 #include "game/scaleform/sfmoviemanager.h"
 #include "game/scaleform/uirenderresources.h"
@@ -462,5 +465,44 @@ TEST_F(FrontEndScreensPictureTest, TheQuitQuestionsBoxShowsItsColourAtTheCentre)
     boxes->DeactivateMessageBox(menu->GetQuitBoxId());
     DrawFrame();
     EXPECT_EQ(ExtentOf(kQuitBoxFill, 8).count, 0);
+}
+
+// Resting on the credits button in the window's lower left quarter: once the pointer has
+// rested 200 ms the button's tooltip shows beside the cursor, to its right and above it (away
+// from the nearer edges), over the options button; the quit button below stays as it was.
+TEST_F(FrontEndScreensPictureTest, AButtonsTooltipShowsBesideTheCursorAfterTheRest)
+{
+    Plat::VirtualClock clock(10000 * 1000LL);
+    Plat::Time::SetClock(&clock);
+    TooltipPanel::AddToLayer(*SFMovieManager::Instance(), TooltipPanel::kFrontEndLayer);
+    DrawFrame();
+    constexpr int32_t kCursorX = 500;  // on the credits button
+    constexpr int32_t kCursorY = 408;
+    Plat::Input::SetCursorPos(kCursorX / static_cast<float>(kWidth),
+                              kCursorY / static_cast<float>(kHeight));
+    Plat::InputEvent move;
+    move.x = kCursorX / static_cast<float>(kWidth);
+    move.y = kCursorY / static_cast<float>(kHeight);
+    SFMovieManager::Instance()->HandleInput(move, false);
+    const auto* menu = dynamic_cast<MainMenuForm*>(forms->FindForm(MainMenuForm::kFormId));
+    ASSERT_NE(menu, nullptr);
+    EXPECT_EQ(menu->GetHoveredButton(), "/button_credits");
+
+    // The tooltip's box (0xF0283442) over a button's face.
+    const uint32_t tooltipOverButton = 0xFF283746u;
+    constexpr int32_t kBesideX = kCursorX + 60;  // right of and above the cursor
+    constexpr int32_t kBesideY = kCursorY - 68;
+    constexpr int32_t kMirrorX = kCursorX - 60;  // left of and below it
+    constexpr int32_t kMirrorY = kCursorY + 68;
+    clock.Advance(150 * 1000LL);
+    DrawFrame();
+    EXPECT_TRUE(Near(At(kBesideX, kBesideY), kButtonUp, 8)) << "nothing before the rest";
+    clock.Advance(60 * 1000LL);
+    DrawFrame();
+    DrawFrame();  // the box is placed once the movie has told its size
+    EXPECT_TRUE(Near(At(kBesideX, kBesideY), tooltipOverButton, 12))
+        << std::hex << At(kBesideX, kBesideY);
+    EXPECT_TRUE(Near(At(kMirrorX, kMirrorY), kButtonUp, 8)) << std::hex << At(kMirrorX, kMirrorY);
+    Plat::Time::SetClock(nullptr);
 }
 }  // namespace
