@@ -194,8 +194,8 @@ fethread="not on its loader thread"
 [ -n "$consoletrace" ] && grep -q "threaded loading task complete" "$consoletrace" 2>/dev/null &&
   fethread="on its loader thread"
 # The tour, as the run traced it: the start-up movie skipped, the loading screen and the main
-# menu seen, the screens it went through, the quit question answered (no, then yes, which ends
-# the program: every step run and no frame limit reached), and its pictures.
+# menu seen, the screens it went through, the quit question answered (no closed the box, then
+# yes asked the front end to quit: every step run, no frame limit reached), and its pictures.
 fetraced() { [ -n "$consoletrace" ] && grep -F -- "$1" "$consoletrace" 2>/dev/null | head -n 1; }
 feskip="start-up movie not skipped"
 [ -n "$(fetraced "FE -- The start-up movie was skipped")" ] && feskip="start-up movie skipped"
@@ -212,6 +212,7 @@ for screen in $fescreens; do fechain="$fechain -> ${screen%_form}"; done
 fequit="quit box not answered"
 if [ "$code5" -eq 0 ] && [ -n "$(fetraced "UI -- script scripts/tour_frontend.lua: ")" ] &&
    [ -n "$(fetraced "UI -- expect 'Receive_DeleteMessageBox' on message_box: 1, as expected")" ] &&
+   [ -n "$(fetraced "ScaleformFrontEnd::Process: shutdown requested")" ] &&
    [ -z "$(fetraced "(switch 'frontendframes'), quitting")" ]; then
   fequit="quit box answered"
 fi
@@ -228,6 +229,8 @@ fepicturetext="$fepictures pictures"
 [ "$fepictures" -eq 0 ] && [ -n "$(fetraced "UI -- shot loading_screen: no picture (no GL device)")" ] &&
   fepicturetext="no pictures (no GL device)"
 fefailed=$(fetraced "UI -- scripts/tour_frontend.lua")
+# The tour's trace lines outlive its user folder, for the report of a failed run.
+fetrace=$( [ -n "$consoletrace" ] && grep -E "UI -- |FE -- " "$consoletrace" 2>/dev/null)
 rm -rf "$feuser"
 echo "afl2: run 6: recording a skirmish between two computer players (scripts/skirmish_record.lua)..."
 XDG_DATA_HOME="$skirmishuser" "$program" -Init scripts/skirmish_record.lua \
@@ -693,7 +696,7 @@ if [ "$code5" -ne 0 ] || [ "$consoleanswer" != yes ] || [ "$listed" -ne 1 ] ||
    [ "$fequit" != "quit box answered" ] || [ "$fepicturesok" != yes ]; then
   echo "afl2: the front-end tour and console run FAILED${fefailed:+ (${fefailed#*UI -- })}; it printed:"
   sed 's/^/  console | /' "$console"
-  [ -n "$consoletrace" ] && grep -E "UI -- |FE -- " "$consoletrace" 2>/dev/null | sed 's/^/  tour trace | /'
+  [ -n "$fetrace" ] && printf '%s\n' "$fetrace" | sed 's/^/  tour trace | /'
   exit 1
 fi
 # The skirmish: recorded to its end, every frame played back with its checksums, and the same
@@ -739,6 +742,7 @@ fi
 echo "afl2: the match with its presentation simulated the same checksums."
 echo "afl2: the skirmish between computer players played back alike and recorded alike again."
 echo "afl2: the UI test card was opened and clicked by its script, its text sent once."
+echo "afl2: the front end was toured by its script, from the start-up movie to the quit question."
 echo "afl2: the campaign mission was won, settled in the hub and saved, and the save read back equal."
 echo "afl2: the survival match was won, played back alike in a fresh user folder and from its" \
   "frame-300 save, and its progress was found by the next run."

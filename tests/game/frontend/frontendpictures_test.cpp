@@ -71,8 +71,8 @@ uint32_t OverClear(uint32_t colour)
 // The smallest box holding every pixel of a colour; empty (count 0) when there is none.
 struct Extent
 {
-    int32_t left = kWidth;
-    int32_t top = kHeight;
+    int32_t left = 1 << 30;
+    int32_t top = 1 << 30;
     int32_t right = -1;  // inclusive
     int32_t bottom = -1;
     int64_t count = 0;
@@ -91,7 +91,7 @@ protected:
         // threads left for the leak checker.
         setenv("LP_NUM_THREADS", "0", 0);
         std::string reason;
-        if (!pm::StartOffscreenDevice(true, kWidth, kHeight, reason))
+        if (!pm::StartOffscreenDevice(true, width, height, reason))
         {
             if (!pm::Device::GetGLUnavailableReason().empty())
             {
@@ -99,7 +99,7 @@ protected:
             }
             FAIL() << reason;
         }
-        ASSERT_TRUE(Plat::Window::SetClientSize(kWidth, kHeight));
+        ASSERT_TRUE(Plat::Window::SetClientSize(width, height));
         RenderProxy::Init();
         UIRenderResources::Startup();
         ASSERT_TRUE(SFMovieLoader::Create("english"));
@@ -132,20 +132,20 @@ protected:
         device.EndScene();
         frame = device.GrabScreen();
         ASSERT_NE(frame, nullptr);
-        ASSERT_EQ(frame->width, kWidth);
-        ASSERT_EQ(frame->height, kHeight);
+        ASSERT_EQ(frame->width, width);
+        ASSERT_EQ(frame->height, height);
     }
     // The pixel at (x, y), y downwards.
     uint32_t At(int32_t x, int32_t y) const
     {
-        return frame->pixels[static_cast<size_t>(kHeight - 1 - y) * kWidth + x];
+        return frame->pixels[static_cast<size_t>(height - 1 - y) * width + x];
     }
     Extent ExtentOf(uint32_t colour, int tolerance) const
     {
         Extent extent;
-        for (int32_t y = 0; y < kHeight; ++y)
+        for (int32_t y = 0; y < height; ++y)
         {
-            for (int32_t x = 0; x < kWidth; ++x)
+            for (int32_t x = 0; x < width; ++x)
             {
                 if (Near(At(x, y), colour, tolerance))
                 {
@@ -160,6 +160,18 @@ protected:
         return extent;
     }
 
+    // Everything started again for a window of another size.
+    void Restart(int32_t newWidth, int32_t newHeight)
+    {
+        TearDown();
+        started = false;
+        width = newWidth;
+        height = newHeight;
+        SetUp();
+    }
+
+    int32_t width = kWidth;  // the window's size
+    int32_t height = kHeight;
     bool started = false;
     std::unique_ptr<pm::Device::FrameGrab> frame;
 };
@@ -168,9 +180,6 @@ protected:
 constexpr uint32_t kMenuFill = 0xF0202A36u;
 constexpr uint32_t kMenuLine = 0xFF8FA3B8u;
 constexpr uint32_t kMenuTitle = 0xFFF2F2F2u;
-// 200 x 160 movie units at 1024 x 768: the screen scale 0.64 times 1.5.
-constexpr int32_t kMenuPixelsWide = 192;
-constexpr int32_t kMenuPixelsHigh = 153;
 
 PopupMenuInfo TwoItemMenu()
 {
@@ -182,25 +191,37 @@ PopupMenuInfo TwoItemMenu()
 }
 
 // The menu opens at the cursor, a little up and left of it, and stays whole inside the
-// window: at a corner it is moved in.
+// window: at a corner it is moved in. Its 200 x 160 movie units are scaled with the screen
+// (0.64 at 1024 x 768, 0.9 at 1920 x 1080) times 1.5.
 TEST_F(FrontEndPictureTest, APopupMenuIsDrawnWholeInsideTheWindow)
 {
     struct Case
     {
         const char* where;
+        int32_t windowWidth;
+        int32_t windowHeight;
         float cursorX;
         float cursorY;
-        int32_t left;  // the menu's expected top-left pixel
+        int32_t left;  // the menu's expected top-left pixel and size
         int32_t top;
+        int32_t menuWidth;
+        int32_t menuHeight;
     } cases[] = {
         // (0.5 - 0.005) x 1024, (0.5 - 0.03) x 768
-        {"centre", 0.5f, 0.5f, 506, 360},
-        {"bottom right", 0.99f, 0.99f, kWidth - kMenuPixelsWide, kHeight - kMenuPixelsHigh},
-        {"top left", 0.0f, 0.0f, 0, 0},
+        {"centre", 1024, 768, 0.5f, 0.5f, 506, 360, 192, 153},
+        {"bottom right", 1024, 768, 0.99f, 0.99f, 1024 - 192, 768 - 153, 192, 153},
+        {"top left", 1024, 768, 0.0f, 0.0f, 0, 0, 192, 153},
+        {"wide centre", 1920, 1080, 0.5f, 0.5f, 950, 507, 270, 216},
+        {"wide bottom right", 1920, 1080, 1.0f, 1.0f, 1920 - 270, 1080 - 216, 270, 216},
     };
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.where);
+        if (c.windowWidth != width || c.windowHeight != height)
+        {
+            Restart(c.windowWidth, c.windowHeight);
+            ASSERT_TRUE(started);
+        }
         auto* popup = new PopupMenuManager();
         ASSERT_TRUE(popup->HasMovieView());
         SFMovieManager::Instance()->AddMovie(popup, PopupMenuManager::kLayer);
@@ -214,14 +235,14 @@ TEST_F(FrontEndPictureTest, APopupMenuIsDrawnWholeInsideTheWindow)
         ASSERT_GT(line.count, 0);
         EXPECT_NEAR(line.left, c.left, 2);
         EXPECT_NEAR(line.top, c.top, 2);
-        EXPECT_NEAR(line.right - line.left + 1, kMenuPixelsWide, 3);
-        EXPECT_NEAR(line.bottom - line.top + 1, kMenuPixelsHigh, 3);
+        EXPECT_NEAR(line.right - line.left + 1, c.menuWidth, 3);
+        EXPECT_NEAR(line.bottom - line.top + 1, c.menuHeight, 3);
         EXPECT_GE(line.left, 0);
         EXPECT_GE(line.top, 0);
-        EXPECT_LT(line.right, kWidth);
-        EXPECT_LT(line.bottom, kHeight);
+        EXPECT_LT(line.right, width);
+        EXPECT_LT(line.bottom, height);
         const Extent fill = ExtentOf(OverClear(kMenuFill), 10);
-        EXPECT_GT(fill.count, int64_t{kMenuPixelsWide} * kMenuPixelsHigh / 2);
+        EXPECT_GT(fill.count, int64_t{c.menuWidth} * c.menuHeight / 2);
         EXPECT_GE(fill.left, line.left);
         EXPECT_LE(fill.right, line.right);
         EXPECT_GE(fill.top, line.top);
@@ -233,7 +254,7 @@ TEST_F(FrontEndPictureTest, APopupMenuIsDrawnWholeInsideTheWindow)
         EXPECT_GE(title.left, line.left);
         EXPECT_LE(title.right, line.right);
         EXPECT_GE(title.top, line.top);
-        EXPECT_LE(title.bottom, line.top + 32);
+        EXPECT_LE(title.bottom, line.top + c.menuHeight / 5);
 
         // Closed, nothing of it is drawn.
         popup->Close();
@@ -241,6 +262,7 @@ TEST_F(FrontEndPictureTest, APopupMenuIsDrawnWholeInsideTheWindow)
         EXPECT_EQ(ExtentOf(kMenuLine, 12).count, 0);
     }
 }
+
 // The loading screen's colours and its bar, as its description gives them.
 constexpr uint32_t kLoadingBackdrop = 0xFF14202Eu;
 constexpr uint32_t kLoadingBarFill = 0xFFD08A2Eu;

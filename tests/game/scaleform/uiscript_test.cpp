@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <ostream>
 #include <string>
+#include <vector>
 
 #include "game/scaleform/uiscript.h"
 
@@ -185,5 +187,37 @@ TEST(UIScript, MovieShortNames)
     EXPECT_EQ(UIScriptMovieShortName("ui/movies/test_card"), "test_card");
     EXPECT_EQ(UIScriptMovieShortName("ui\\movies\\front_end\\main"), "main");
     EXPECT_EQ(UIScriptMovieShortName("card"), "card");
+}
+
+// The scripts make run plays read, and the front-end tour takes its five pictures.
+TEST(UIScript, TheShippedScriptsRead)
+{
+    const char* root = std::getenv("AFL2_SOURCE_DIR");
+    ASSERT_NE(root, nullptr);
+    struct Case
+    {
+        const char* file;
+        std::vector<std::string> shots;
+    } cases[] = {
+        {"ui_testcard.lua", {"test_card"}},
+        {"tour_frontend.lua", {"loading_screen", "main_menu", "options", "popup_menu", "quit_box"}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.file);
+        const std::string path = std::string(root) + "/data/scripts/" + c.file;
+        UIScript script;
+        std::string error;
+        ASSERT_TRUE(ReadUIScriptFile(path.c_str(), script, error)) << error;
+        std::vector<std::string> shots;
+        for (const UIScriptStep& step : script.steps)
+        {
+            if (step.kind == Kind::Shot)
+            {
+                shots.push_back(step.text);
+            }
+        }
+        EXPECT_EQ(shots, c.shots);
+    }
 }
 }  // namespace
