@@ -247,6 +247,33 @@ TEST_F(FlashFrontEndTest, TheScreensAreMadeInTheirLayersAndOnlyTheMessageBoxesSh
     EXPECT_EQ(MessageBoxManager::GetFrontEnd(), nullptr);
 }
 
+// The front end applies its layer isolation each frame: requested while the modal layer is
+// hidden, that layer shows alone; no longer requested, the other layers come back and the
+// modal layer goes again.
+TEST_F(FlashFrontEndTest, EachFrameAppliesTheLayerIsolation)
+{
+    ScaleformFrontEnd frontEnd;
+    Start(frontEnd, FESTART_AfterGameStop);
+    SFMovieManager& movies = *SFMovieManager::Instance();
+    movies.SetLayerVisible(8, false);
+    Frame(frontEnd);
+    ASSERT_TRUE(movies.IsLayerVisible(2));
+    ASSERT_FALSE(movies.IsLayerVisible(8));
+    frontEnd.GetLayerIsolation().SetRequested(true);
+    Frame(frontEnd);
+    EXPECT_TRUE(frontEnd.GetLayerIsolation().HasSavedState());
+    EXPECT_FALSE(movies.IsLayerVisible(2));
+    EXPECT_FALSE(movies.IsLayerVisible(9));
+    EXPECT_TRUE(movies.IsLayerVisible(8));
+    frontEnd.GetLayerIsolation().SetRequested(false);
+    Frame(frontEnd);
+    EXPECT_FALSE(frontEnd.GetLayerIsolation().HasSavedState());
+    EXPECT_TRUE(movies.IsLayerVisible(2));
+    EXPECT_TRUE(movies.IsLayerVisible(9));
+    EXPECT_FALSE(movies.IsLayerVisible(8));
+    frontEnd.Shutdown(FESHUTDOWN_Quit);
+}
+
 TEST_F(FlashFrontEndTest, TheStartUpMoviesPlayOnlyWhenTheyShould)
 {
     struct Case
