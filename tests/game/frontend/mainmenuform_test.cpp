@@ -395,6 +395,27 @@ TEST_F(FrontEndClickTest, EachButtonAsksForItsTooltipWhileThePointerIsOverIt)
     Plat::Time::SetClock(nullptr);
 }
 
+// A message box over a button takes the pointer: the button no longer asks for its tooltip.
+TEST_F(FrontEndClickTest, AButtonUnderTheQuitQuestionAsksForNoTooltip)
+{
+    MainMenuForm* menu = ShowMainMenu();
+    ASSERT_NE(menu, nullptr);
+    UIDriver over = Driver(
+        "step { frame = 1, wait = 'ui/movies/front_end/main_menu' }\n"
+        "step { frame = 2, move = 'main_menu:/button_options' }\n");
+    RunFrames(over, 4);
+    ASSERT_FALSE(over.HasFailed()) << over.GetError();
+    const TooltipRequest& request = SFMovieManager::Instance()->GetTooltipRequest();
+    EXPECT_EQ(request.kind, TooltipPanel::Kind_Generic);
+    menu->OnClickQuit("");
+    ASSERT_EQ(m_boxes->GetBoxCount(), 1u);
+    // The options button's place, inside the question's box.
+    UIDriver boxed = Driver("step { frame = 2, move = { 0.5, 0.43 } }\n");
+    RunFrames(boxed, 4);
+    ASSERT_FALSE(boxed.HasFailed()) << boxed.GetError();
+    EXPECT_EQ(request.kind, TooltipPanel::Kind_None);
+}
+
 // The buttons of the message box and the popup menu raise the events their managers answer;
 // the box's back takes a click and answers nothing.
 TEST_F(FrontEndClickTest, OverlayButtonsRaiseTheEventsTheirManagersAnswer)

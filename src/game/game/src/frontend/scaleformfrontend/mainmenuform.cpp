@@ -149,6 +149,11 @@ void MainMenuForm::OnUpdate(float /*seconds*/)
     {
         return;
     }
+    // A box or menu drawn over the button takes the pointer: the button asks for nothing.
+    if (movies->GetMovieUnderPointer() != screen->GetMovieId())
+    {
+        return;
+    }
     TooltipRequest& request = movies->GetTooltipRequest();
     if (request.kind != TooltipPanel::Kind_None)
     {

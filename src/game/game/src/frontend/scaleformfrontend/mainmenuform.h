@@ -48,8 +48,8 @@ public:
     // The pointer enters or leaves a clip of the screen (its path).
     void OnRollOver(const char* args);
     void OnRollOut(const char* args);
-    // Fills the frame's tooltip request while a button is under the pointer and nothing else
-    // asked for a tooltip.
+    // Fills the frame's tooltip request while a button is under the pointer (no other movie
+    // over it) and nothing else asked for a tooltip.
     void OnUpdate(float seconds) override;
     // The clip path of the button under the pointer, or "".
     const std::string& GetHoveredButton() const { return m_hovered; }
