@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "game/game/src/frontend/scaleformfrontend/baseform.h"
+#include "game/game/src/frontend/scaleformfrontend/formscreenmovie.h"
 #include "game/game/src/frontend/scaleformfrontend/transitioncontrolform.h"
 #include "game/scaleform/panelmovieids.h"
 #include "game/scaleform/sfmoviemanager.h"
@@ -139,6 +140,8 @@ TEST_F(FormManagerTest, FitsTheMovieByTheFourToThreeRule)
         {1024, 768, 1.0f, 0, 0, 1024, 768},       // 4:3 itself
         {1920, 1080, 1.0f, 240, 0, 1440, 1080},   // 16:9
     };
+    const GFxPtr<GFxMovieView> screenView(definition->CreateInstance(true));
+    FormScreenMovie screen(screenView.Get(), "main_menu");
     for (const Case& c : cases)
     {
         EXPECT_FLOAT_EQ(FormManager::FitFactor(c.width, c.height), c.factor) << c.width;
@@ -151,6 +154,17 @@ TEST_F(FormManagerTest, FitsTheMovieByTheFourToThreeRule)
         EXPECT_EQ(top, c.top) << c.width;
         EXPECT_EQ(w, c.movieWidth) << c.width;
         EXPECT_EQ(h, c.movieHeight) << c.width;
+        // A screen's own movie lies exactly over the manager's, whatever the window's shape.
+        int32_t screenLeft = -1;
+        int32_t screenTop = -1;
+        int32_t screenWidth = 1024;
+        int32_t screenHeight = 768;
+        screen.AdjustViewport(c.width, c.height, 1.0f, screenLeft, screenTop, screenWidth,
+                              screenHeight);
+        EXPECT_EQ(screenLeft, c.left) << c.width;
+        EXPECT_EQ(screenTop, c.top) << c.width;
+        EXPECT_EQ(screenWidth, c.movieWidth) << c.width;
+        EXPECT_EQ(screenHeight, c.movieHeight) << c.width;
     }
     // Nothing to fit against: the placement stays as it was.
     int32_t left = 5, top = 6, w = 1024, h = 0;

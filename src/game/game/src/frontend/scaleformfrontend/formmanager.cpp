@@ -159,6 +159,12 @@ void FormManager::OnUpdate(float dt)
 void FormManager::AdjustViewport(int32_t width, int32_t height, float scale, int32_t& left,
                                  int32_t& top, int32_t& movieWidth, int32_t& movieHeight)
 {
+    FitViewport(width, height, scale, left, top, movieWidth, movieHeight);
+}
+
+void FormManager::FitViewport(int32_t width, int32_t height, float scale, int32_t& left,
+                              int32_t& top, int32_t& movieWidth, int32_t& movieHeight)
+{
     if (movieHeight <= 0 || height <= 0)
     {
         return;  // nothing to fit

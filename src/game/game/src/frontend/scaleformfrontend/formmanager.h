@@ -55,6 +55,10 @@ public:
 
     // The 4:3 fit: W/H x 0.75 below 4:3, else 1.
     static float FitFactor(int32_t width, int32_t height);
+    // The place of the form manager's movie, and of every screen movie shown in it, inside a
+    // width x height area: scaled by the 4:3 fit and `scale`, centred.
+    static void FitViewport(int32_t width, int32_t height, float scale, int32_t& left, int32_t& top,
+                            int32_t& movieWidth, int32_t& movieHeight);
 
     // The front end's form manager: the first one constructed that still lives, or null.
     static FormManager* GetFrontEndInstance();

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "game/game/src/frontend/scaleformfrontend/basesfemanager.h"
+#include "game/game/src/frontend/scaleformfrontend/formmanager.h"
 #include "game/scaleform/sfmoviemanager.h"
 
 namespace
@@ -34,6 +35,12 @@ FormScreenMovie::~FormScreenMovie()
 {
     auto& screens = LiveScreens();
     screens.erase(std::remove(screens.begin(), screens.end(), this), screens.end());
+}
+
+void FormScreenMovie::AdjustViewport(int32_t width, int32_t height, float scale, int32_t& left,
+                                     int32_t& top, int32_t& movieWidth, int32_t& movieHeight)
+{
+    FormManager::FitViewport(width, height, scale, left, top, movieWidth, movieHeight);
 }
 
 FormScreenMovie* FormScreenMovie::Find(const std::string& formId)

@@ -34,6 +34,11 @@ public:
 
     const std::string& GetFormId() const { return m_formId; }
 
+    // A screen lies where the form manager's movie lies (FormManager::FitViewport), so its
+    // buttons stay on the manager's backdrop on any window shape.
+    void AdjustViewport(int32_t width, int32_t height, float scale, int32_t& left, int32_t& top,
+                        int32_t& movieWidth, int32_t& movieHeight) override;
+
     // The live screen movie of the form id (the one made first), or null.
     static FormScreenMovie* Find(const std::string& formId);
     // The live one, or a new one handed to the movie manager's layer; null without a movie
