@@ -8,6 +8,7 @@
 
 #include "game/game/src/frontend/scaleformfrontend/baseform.h"
 #include "game/game/src/frontend/scaleformfrontend/formscreenmovie.h"
+#include "game/game/src/frontend/scaleformfrontend/frontendentry.h"
 #include "game/game/src/frontend/scaleformfrontend/transitioncontrolform.h"
 #include "game/scaleform/panelmovieids.h"
 #include "game/scaleform/sfmoviemanager.h"
@@ -142,6 +143,8 @@ TEST_F(FormManagerTest, FitsTheMovieByTheFourToThreeRule)
     };
     const GFxPtr<GFxMovieView> screenView(definition->CreateInstance(true));
     FormScreenMovie screen(screenView.Get(), "main_menu");
+    const GFxPtr<GFxMovieView> boxView(definition->CreateInstance(true));
+    LicenceAgreementBox box(boxView.Get(), LicenceAgreementBox::AcceptDelegate());
     for (const Case& c : cases)
     {
         EXPECT_FLOAT_EQ(FormManager::FitFactor(c.width, c.height), c.factor) << c.width;
@@ -165,6 +168,16 @@ TEST_F(FormManagerTest, FitsTheMovieByTheFourToThreeRule)
         EXPECT_EQ(screenTop, c.top) << c.width;
         EXPECT_EQ(screenWidth, c.movieWidth) << c.width;
         EXPECT_EQ(screenHeight, c.movieHeight) << c.width;
+        // So does the licence box over them.
+        int32_t boxLeft = -1;
+        int32_t boxTop = -1;
+        int32_t boxWidth = 1024;
+        int32_t boxHeight = 768;
+        box.AdjustViewport(c.width, c.height, 1.0f, boxLeft, boxTop, boxWidth, boxHeight);
+        EXPECT_EQ(boxLeft, c.left) << c.width;
+        EXPECT_EQ(boxTop, c.top) << c.width;
+        EXPECT_EQ(boxWidth, c.movieWidth) << c.width;
+        EXPECT_EQ(boxHeight, c.movieHeight) << c.width;
     }
     // Nothing to fit against: the placement stays as it was.
     int32_t left = 5, top = 6, w = 1024, h = 0;

@@ -25,6 +25,7 @@
 #include "game/game/src/frontend/scaleformfrontend/creditsscreen.h"
 #include "game/game/src/frontend/scaleformfrontend/fehelper.h"
 #include "game/game/src/frontend/scaleformfrontend/femessageboxmanager.h"
+#include "game/game/src/frontend/scaleformfrontend/formmanager.h"
 #include "game/game/src/frontend/scaleformfrontend/formscreenmovie.h"
 #include "game/game/src/frontend/scaleformfrontend/frontendsounds.h"
 #include "game/game/src/frontend/scaleformfrontend/inputboxmanager.h"
@@ -229,6 +230,12 @@ LicenceAgreementBox::~LicenceAgreementBox()
     {
         g_applicationBox = nullptr;
     }
+}
+
+void LicenceAgreementBox::AdjustViewport(int32_t width, int32_t height, float scale, int32_t& left,
+                                         int32_t& top, int32_t& movieWidth, int32_t& movieHeight)
+{
+    FormManager::FitViewport(width, height, scale, left, top, movieWidth, movieHeight);
 }
 
 void LicenceAgreementBox::BindAccept(AcceptDelegate accept)

@@ -114,6 +114,10 @@ public:
     void HideAgreement();
     bool IsShowingAgreement() const { return m_showing; }
 
+    // The box lies over the menu screens, where the form manager's movie lies.
+    void AdjustViewport(int32_t width, int32_t height, float scale, int32_t& left, int32_t& top,
+                        int32_t& movieWidth, int32_t& movieHeight) override;
+
 private:
     void BindAccept(AcceptDelegate accept);
 
