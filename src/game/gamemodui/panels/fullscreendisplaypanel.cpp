@@ -3,6 +3,7 @@
 #include "engine/platform/input.h"
 #include "engine/util/dictionary.h"
 #include "engine/util/systemconfig.h"
+#include "game/gamemodui/panels/tooltippanel.h"
 #include "game/scaleform/panelmovieids.h"
 #include "game/scaleform/sfcalls.h"
 #include "game/scaleform/sfdivxmovie.h"
@@ -64,6 +65,7 @@ FullScreenDisplayPanel::FullScreenDisplayPanel(GFxMovieView* view) : SFMovie(vie
 FullScreenDisplayPanel::~FullScreenDisplayPanel()
 {
     RestoreCursor();
+    ReleaseTooltips();
     // The video and its texture go before the movie that shows them.
     m_video->Close();
     if (GetPanelMovieID(kPanelSlot) == GetMovieId())
@@ -151,6 +153,7 @@ void FullScreenDisplayPanel::Play(bool loop)
     m_subtitleIndex = 0;
     m_subtitleText->SetText(u"");
     m_subtitleText->SetVisible(AreSubtitlesShown());
+    HoldTooltips();
     m_video->SetVisible(true);
     m_video->Restart();
     m_playing = true;
@@ -160,6 +163,7 @@ void FullScreenDisplayPanel::Play(bool loop)
 void FullScreenDisplayPanel::Stop()
 {
     RestoreCursor();
+    ReleaseTooltips();
     m_video->Stop();
     m_video->SetEndDelegate({});
     m_video->SetVisible(false);
@@ -253,6 +257,7 @@ void FullScreenDisplayPanel::Finish(int32_t reason)
     m_subtitles.clear();
     m_subtitleText->SetText(u"");
     RestoreCursor();
+    ReleaseTooltips();
     m_video->SetVisible(false);
     m_playing = false;
     FinishedDelegate finished = m_finished;
@@ -260,6 +265,34 @@ void FullScreenDisplayPanel::Finish(int32_t reason)
     if (finished)
     {
         finished(reason);
+    }
+}
+
+void FullScreenDisplayPanel::HoldTooltips()
+{
+    TooltipPanel* tooltips = TooltipPanel::Instance();
+    if (tooltips == nullptr)
+    {
+        return;
+    }
+    tooltips->HideAll();
+    if (!m_tooltipsHeld)
+    {
+        tooltips->SetEnabled(false);
+        m_tooltipsHeld = true;
+    }
+}
+
+void FullScreenDisplayPanel::ReleaseTooltips()
+{
+    if (!m_tooltipsHeld)
+    {
+        return;
+    }
+    m_tooltipsHeld = false;
+    if (TooltipPanel* tooltips = TooltipPanel::Instance())
+    {
+        tooltips->SetEnabled(true);
     }
 }
 

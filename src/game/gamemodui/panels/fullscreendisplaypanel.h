@@ -94,6 +94,10 @@ private:
     void SetAspectRatio();
     void OnVideoEnded();
     void Finish(int32_t reason);
+    // Tooltips stay hidden while a show plays: one count down per show, given back once
+    // when it finishes or stops, however often it was started.
+    void HoldTooltips();
+    void ReleaseTooltips();
     void RestoreCursor();
 
     // Owned by the movie.
@@ -107,6 +111,7 @@ private:
     bool m_modal = true;
     bool m_skippable = true;
     bool m_cursorHidden = false;
+    bool m_tooltipsHeld = false;  // this show counted the tooltip panel's enabling down
     bool m_playing = false;
     bool m_loop = false;
     VideoRect m_videoRect;

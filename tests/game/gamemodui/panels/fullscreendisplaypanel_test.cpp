@@ -12,8 +12,10 @@
 #include "engine/platform/window.h"
 #include "engine/util/dictionary.h"
 #include "engine/util/systemconfig.h"
+#include "game/gamemodui/panels/tooltippanel.h"
 #include "game/scaleform/panelmovieids.h"
 #include "game/scaleform/sfdivxmovie.h"
+#include "game/scaleform/sfmoviemanager.h"
 #include "game/scaleform/sftext.h"
 #include "kits/gfx/recordingmovieview.h"
 #include "kits/gfx/uidesc/uidescription.h"
@@ -460,3 +462,55 @@ TEST_F(FullScreenDisplayPanelTest, TheSubtitleSettingShowsOrHidesTheText)
 }
 
 }  // namespace
+
+// A show holds the tooltips back while it plays: one count per show, however often it was
+// started, given back once when it ends, is skipped or is stopped.
+TEST_F(FullScreenDisplayPanelTest, TooltipsWaitWhileAShowPlays)
+{
+    SFMovieManager::Create();
+    RecordedView tipView;
+    TooltipPanel* tooltips = TooltipPanel::AddToLayer(
+        *SFMovieManager::Instance(), TooltipPanel::kFrontEndLayer, tipView.view.Get());
+    ASSERT_EQ(TooltipPanel::Instance(), tooltips);
+    enum End
+    {
+        kEnded,
+        kSkipped,
+        kStopped
+    };
+    for (const End end : {kEnded, kSkipped, kStopped})
+    {
+        SCOPED_TRACE(end);
+        RecordedView recorded;
+        FullScreenDisplayPanel panel(recorded.view.Get());
+        ASSERT_TRUE(panel.LoadMovie(kClip));
+        panel.Play(false);
+        panel.Play(false);  // started again: still one count
+        EXPECT_FALSE(tooltips->IsEnabled());
+        if (end == kSkipped)
+        {
+            panel.OnInputEvent(Key(Plat::InputEvent_KeyPress, Plat::Key_Escape), false, true);
+        }
+        else if (end == kStopped)
+        {
+            panel.Stop();
+        }
+        for (int frame = 0; frame < 30; ++frame)  // 3 s: past the 2 s clip
+        {
+            panel.Update(0.1f);
+        }
+        EXPECT_TRUE(tooltips->IsEnabled());
+        panel.Stop();  // a second end gives nothing back twice
+        EXPECT_TRUE(tooltips->IsEnabled());
+    }
+    // A panel that goes while its show plays gives the count back too.
+    {
+        RecordedView recorded;
+        FullScreenDisplayPanel panel(recorded.view.Get());
+        ASSERT_TRUE(panel.LoadMovie(kClip));
+        panel.Play(true);
+        EXPECT_FALSE(tooltips->IsEnabled());
+    }
+    EXPECT_TRUE(tooltips->IsEnabled());
+    SFMovieManager::Destroy();
+}
