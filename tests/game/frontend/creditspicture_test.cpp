@@ -27,6 +27,7 @@
 #include "kits/gfx/uidesc/uidescription.h"
 #include "shared/userinterfaceproxies/renderproxy.h"
 #include "support/tempfolder.h"
+#include "support/uipicture.h"
 
 namespace
 {
@@ -36,19 +37,7 @@ constexpr uint32_t kClearColour = 0xFF000000u;
 constexpr uint32_t kListFill = 0xFF1C2430u;  // the list area, as the movie gives it
 constexpr const char* kDataSource = "creditspicture-data";
 
-bool Near(uint32_t a, uint32_t b, int tolerance)
-{
-    for (int shift : {16, 8, 0})
-    {
-        const int ca = static_cast<int>((a >> shift) & 0xFFu);
-        const int cb = static_cast<int>((b >> shift) & 0xFFu);
-        if (std::abs(ca - cb) > tolerance)
-        {
-            return false;
-        }
-    }
-    return true;
-}
+using testsupport::Near;
 
 // Brighter than anything but the texts (which are near white).
 bool IsLight(uint32_t argb)

@@ -20,6 +20,7 @@
 #include "kits/gfx/runtime/gfxmoviedefimpl.h"
 #include "kits/gfx/uidesc/uidescription.h"
 #include "shared/userinterfaceproxies/renderproxy.h"
+#include "support/uipicture.h"
 
 namespace
 {
@@ -41,19 +42,7 @@ constexpr int32_t kTextTop = kBoxTop + 72;
 constexpr int32_t kTextRight = kTextLeft + 736;
 constexpr int32_t kTextBottom = kTextTop + 472;
 
-bool Near(uint32_t a, uint32_t b, int tolerance)
-{
-    for (int shift : {16, 8, 0})
-    {
-        const int ca = static_cast<int>((a >> shift) & 0xFFu);
-        const int cb = static_cast<int>((b >> shift) & 0xFFu);
-        if (std::abs(ca - cb) > tolerance)
-        {
-            return false;
-        }
-    }
-    return true;
-}
+using testsupport::Near;
 
 class LicenceBoxPictureTest : public ::testing::Test
 {

@@ -24,6 +24,7 @@
 #include "kits/gfx/runtime/gfxmoviedefimpl.h"
 #include "kits/gfx/uidesc/uidescription.h"
 #include "shared/userinterfaceproxies/renderproxy.h"
+#include "support/uipicture.h"
 
 namespace
 {
@@ -41,22 +42,8 @@ constexpr int32_t kBoxTop = 220;
 constexpr int32_t kBoxRight = 632;
 constexpr int32_t kBoxBottom = 260;
 
-int Channel(uint32_t argb, int shift)
-{
-    return static_cast<int>((argb >> shift) & 0xFFu);
-}
-
-bool Near(uint32_t a, uint32_t b, int tolerance)
-{
-    for (int shift : {16, 8, 0})
-    {
-        if (std::abs(Channel(a, shift) - Channel(b, shift)) > tolerance)
-        {
-            return false;
-        }
-    }
-    return true;
-}
+using testsupport::Channel;
+using testsupport::Near;
 
 class NullSounds : public OptionsMovieSink
 {

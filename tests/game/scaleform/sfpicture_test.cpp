@@ -35,6 +35,7 @@
 #include "kits/gfx/uidesc/uidescription.h"
 #include "shared/renderanim/screenshot.h"
 #include "shared/userinterfaceproxies/renderproxy.h"
+#include "support/uipicture.h"
 
 namespace
 {
@@ -43,23 +44,8 @@ constexpr int32_t kHeight = 768;
 constexpr uint32_t kClearColour = 0xFF202020u;
 constexpr const char* kDataSource = "sfpicture-data";
 
-int Channel(uint32_t argb, int shift)
-{
-    return static_cast<int>((argb >> shift) & 0xFFu);
-}
-
-// Whether two colours agree within `tolerance` in R, G and B.
-bool Near(uint32_t a, uint32_t b, int tolerance)
-{
-    for (int shift : {16, 8, 0})
-    {
-        if (std::abs(Channel(a, shift) - Channel(b, shift)) > tolerance)
-        {
-            return false;
-        }
-    }
-    return true;
-}
+using testsupport::Channel;
+using testsupport::Near;
 
 GFxDisplayQuad Rectangle(float left, float top, float right, float bottom, uint32_t colour)
 {
