@@ -20,13 +20,54 @@
 #include "engine/platform/window.h"
 #include "engine/prismel/device.h"
 #include "engine/prismel/offscreenstart.h"
+#include "game/scaleform/sffontglue.h"
 #include "game/scaleform/sfmovieloader.h"
 #include "game/scaleform/sfmoviemanager.h"
+#include "game/scaleform/sfrenderer.h"
 #include "game/scaleform/uirenderresources.h"
+#include "kits/gfx/gfx.h"
+#include "kits/gfx/runtime/gfxmoviedefimpl.h"
+#include "kits/gfx/uidesc/uidescription.h"
 #include "shared/userinterfaceproxies/renderproxy.h"
+
+// Starts the GL device at width x height, LP_NUM_THREADS `threads` unless the environment
+// gives it; skips the test without an EGL device and fails when GL is there but the device
+// does not start.
+#define AFL2_START_PICTURE_DEVICE(threads, width, height)                          \
+    do                                                                             \
+    {                                                                              \
+        setenv("LP_NUM_THREADS", (threads), 0);                                    \
+        std::string afl2PictureReason;                                             \
+        if (!pm::StartOffscreenDevice(true, (width), (height), afl2PictureReason)) \
+        {                                                                          \
+            if (!pm::Device::GetGLUnavailableReason().empty())                     \
+            {                                                                      \
+                GTEST_SKIP() << afl2PictureReason;                                 \
+            }                                                                      \
+            FAIL() << afl2PictureReason;                                           \
+        }                                                                          \
+    } while (false)
 
 namespace testsupport
 {
+// Makes the glyph source and the UI renderer, and the movie loader ("english") that reads
+// movie descriptions and draws with them. False when the loader cannot be made.
+inline bool CreateDescriptionLoader(GFxPtr<SFFontGlue>& glyphs, GFxPtr<SFRenderer>& renderer)
+{
+    glyphs = GFxPtr<SFFontGlue>(GFxNew<SFFontGlue>());
+    renderer = GFxPtr<SFRenderer>(GFxNew<SFRenderer>(glyphs.Get()));
+    if (!SFMovieLoader::Create(
+            "english", MakeUIDescriptionParser(
+                           [](const std::shared_ptr<const GFxMovieData>& data, const char* url)
+                           { return GFxNew<GFxMovieDefImpl>(*data, url != nullptr ? url : ""); })))
+    {
+        return false;
+    }
+    SFMovieLoader::GetLoader()->SetRenderConfig(
+        GFxPtr<GFxRenderConfig>(GFxNew<GFxRenderConfig>(renderer.Get(), glyphs.Get())).Get());
+    return true;
+}
+
 // One 8-bit channel of a 0xAARRGGBB colour (shift 24, 16, 8 or 0).
 inline int Channel(uint32_t argb, int shift)
 {
@@ -119,16 +160,7 @@ protected:
         ASSERT_NE(root, nullptr);
         ASSERT_TRUE(fs::FilePath::AddAlias("DATA", m_setup.dataSource,
                                            std::string(root) + "/data/GameAssets/Data", 0));
-        setenv("LP_NUM_THREADS", m_setup.threads, 0);
-        std::string reason;
-        if (!pm::StartOffscreenDevice(true, width, height, reason))
-        {
-            if (!pm::Device::GetGLUnavailableReason().empty())
-            {
-                GTEST_SKIP() << reason;
-            }
-            FAIL() << reason;
-        }
+        AFL2_START_PICTURE_DEVICE(m_setup.threads, width, height);
         ASSERT_TRUE(Plat::Window::SetClientSize(width, height));
         RenderProxy::Init();
         UIRenderResources::Startup();

@@ -61,26 +61,9 @@ protected:
         ASSERT_NE(root, nullptr);
         ASSERT_TRUE(fs::FilePath::AddAlias("DATA", kDataSource,
                                            std::string(root) + "/data/GameAssets/Data", 0));
-        setenv("LP_NUM_THREADS", "2", 0);
-        std::string reason;
-        if (!pm::StartOffscreenDevice(true, kWidth, kHeight, reason))
-        {
-            if (!pm::Device::GetGLUnavailableReason().empty())
-            {
-                GTEST_SKIP() << reason;
-            }
-            FAIL() << reason;
-        }
+        AFL2_START_PICTURE_DEVICE("2", kWidth, kHeight);
         RenderProxy::Init();
-        m_glyphs = GFxPtr<SFFontGlue>(GFxNew<SFFontGlue>());
-        m_renderer = GFxPtr<SFRenderer>(GFxNew<SFRenderer>(m_glyphs.Get()));
-        ASSERT_TRUE(SFMovieLoader::Create(
-            "english", MakeUIDescriptionParser(
-                           [](const std::shared_ptr<const GFxMovieData>& data, const char* url)
-                           { return GFxNew<GFxMovieDefImpl>(*data, url != nullptr ? url : ""); })));
-        SFMovieLoader::GetLoader()->SetRenderConfig(
-            GFxPtr<GFxRenderConfig>(GFxNew<GFxRenderConfig>(m_renderer.Get(), m_glyphs.Get()))
-                .Get());
+        ASSERT_TRUE(testsupport::CreateDescriptionLoader(m_glyphs, m_renderer));
         m_loaderMade = true;
     }
     void TearDown() override

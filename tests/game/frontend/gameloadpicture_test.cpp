@@ -51,26 +51,10 @@ protected:
         ASSERT_NE(root, nullptr);
         ASSERT_TRUE(fs::FilePath::AddAlias("DATA", kDataSource,
                                            std::string(root) + "/data/GameAssets/Data", 0));
-        setenv("LP_NUM_THREADS", "2", 0);
-        std::string reason;
-        if (!pm::StartOffscreenDevice(true, kWidth, kHeight, reason))
-        {
-            if (!pm::Device::GetGLUnavailableReason().empty())
-            {
-                GTEST_SKIP() << reason;
-            }
-            FAIL() << reason;
-        }
+        AFL2_START_PICTURE_DEVICE("2", kWidth, kHeight);
         started = true;
         RenderProxy::Init();
-        glyphs = GFxPtr<SFFontGlue>(GFxNew<SFFontGlue>());
-        renderer = GFxPtr<SFRenderer>(GFxNew<SFRenderer>(glyphs.Get()));
-        ASSERT_TRUE(SFMovieLoader::Create(
-            "english", MakeUIDescriptionParser(
-                           [](const std::shared_ptr<const GFxMovieData>& data, const char* url)
-                           { return GFxNew<GFxMovieDefImpl>(*data, url != nullptr ? url : ""); })));
-        SFMovieLoader::GetLoader()->SetRenderConfig(
-            GFxPtr<GFxRenderConfig>(GFxNew<GFxRenderConfig>(renderer.Get(), glyphs.Get())).Get());
+        ASSERT_TRUE(testsupport::CreateDescriptionLoader(glyphs, renderer));
         Plat::Options::SetCommandLine(0, nullptr);
 
         // The recorded match: the sample map, free-for-all, two computer players of teams 0

@@ -58,16 +58,7 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(fs::FilePath::AddAlias("DATA", kSource, AFL2_SAMPLE_DATA, 0));
-        setenv("LP_NUM_THREADS", "2", 0);
-        std::string reason;
-        if (!pm::StartOffscreenDevice(true, kWidth, kHeight, reason))
-        {
-            if (!pm::Device::GetGLUnavailableReason().empty())
-            {
-                GTEST_SKIP() << reason;
-            }
-            FAIL() << reason;
-        }
+        AFL2_START_PICTURE_DEVICE("2", kWidth, kHeight);
         m_deviceStarted = true;
         std::string error;
         ASSERT_TRUE(
@@ -75,15 +66,7 @@ protected:
             << error;
         SystemConfig::Initialize();
         RenderProxy::Init();
-        m_glyphs = GFxPtr<SFFontGlue>(GFxNew<SFFontGlue>());
-        m_renderer = GFxPtr<SFRenderer>(GFxNew<SFRenderer>(m_glyphs.Get()));
-        ASSERT_TRUE(SFMovieLoader::Create(
-            "english", MakeUIDescriptionParser(
-                           [](const std::shared_ptr<const GFxMovieData>& data, const char* url)
-                           { return GFxNew<GFxMovieDefImpl>(*data, url != nullptr ? url : ""); })));
-        SFMovieLoader::GetLoader()->SetRenderConfig(
-            GFxPtr<GFxRenderConfig>(GFxNew<GFxRenderConfig>(m_renderer.Get(), m_glyphs.Get()))
-                .Get());
+        ASSERT_TRUE(testsupport::CreateDescriptionLoader(m_glyphs, m_renderer));
         GFxPtr<GFxMovieDef> definition(
             SFMovieLoader::CreateMovieDef("ui/movies/front_end/options_form"));
         ASSERT_TRUE(definition);

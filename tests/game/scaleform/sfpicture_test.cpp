@@ -98,16 +98,7 @@ protected:
                                            std::string(root) + "/data/GameAssets/Data", 0));
         // A fixed rasteriser thread count (the caller's when it pins one): the same bytes
         // every time.
-        setenv("LP_NUM_THREADS", "2", 0);
-        std::string reason;
-        if (!pm::StartOffscreenDevice(true, kWidth, kHeight, reason))
-        {
-            if (!pm::Device::GetGLUnavailableReason().empty())
-            {
-                GTEST_SKIP() << reason;
-            }
-            FAIL() << reason;
-        }
+        AFL2_START_PICTURE_DEVICE("2", kWidth, kHeight);
         RenderProxy::Init();
         glyphs = GFxPtr<SFFontGlue>(GFxNew<SFFontGlue>());
         renderer = GFxPtr<SFRenderer>(GFxNew<SFRenderer>(glyphs.Get()));
