@@ -138,6 +138,18 @@ inline Extent ExtentOf(const pm::Device::FrameGrab& frame, uint32_t colour, int 
     return extent;
 }
 
+// Gives the view a viewport of the whole width x height frame and advances it one frame.
+inline void ShowWholeFrame(GFxMovieView& view, int32_t width, int32_t height)
+{
+    GFxViewport viewport;
+    viewport.bufferWidth = width;
+    viewport.bufferHeight = height;
+    viewport.width = width;
+    viewport.height = height;
+    view.SetViewport(viewport);
+    view.Advance(1.0f / 30.0f, 2);
+}
+
 // What differs between the picture fixtures.
 struct UIPictureSetup
 {

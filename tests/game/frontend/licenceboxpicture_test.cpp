@@ -60,13 +60,7 @@ protected:
         ASSERT_TRUE(definition);
         m_view = GFxPtr<GFxMovieView>(definition->CreateInstance(true));
         ASSERT_TRUE(m_view);
-        GFxViewport viewport;
-        viewport.bufferWidth = kWidth;
-        viewport.bufferHeight = kHeight;
-        viewport.width = kWidth;
-        viewport.height = kHeight;
-        m_view->SetViewport(viewport);
-        m_view->Advance(1.0f / 30.0f, 2);
+        testsupport::ShowWholeFrame(*m_view, kWidth, kHeight);
     }
     void TearDown() override
     {

@@ -72,13 +72,7 @@ protected:
         ASSERT_TRUE(definition);
         m_view = GFxPtr<GFxMovieView>(definition->CreateInstance(true));
         ASSERT_TRUE(m_view);
-        GFxViewport viewport;
-        viewport.bufferWidth = kWidth;
-        viewport.bufferHeight = kHeight;
-        viewport.width = kWidth;
-        viewport.height = kHeight;
-        m_view->SetViewport(viewport);
-        m_view->Advance(1.0f / 30.0f, 2);
+        testsupport::ShowWholeFrame(*m_view, kWidth, kHeight);
         m_movie = std::make_unique<SFMovie>(m_view.Get(), "ui/movies/front_end/options_form");
     }
     void TearDown() override

@@ -524,13 +524,7 @@ protected:
         ASSERT_TRUE(definition);
         view = GFxPtr<GFxMovieView>(definition->CreateInstance(true));
         ASSERT_TRUE(view);
-        GFxViewport viewport;
-        viewport.bufferWidth = kWidth;
-        viewport.bufferHeight = kHeight;
-        viewport.width = kWidth;
-        viewport.height = kHeight;
-        view->SetViewport(viewport);
-        view->Advance(1.0f / 30.0f, 2);
+        testsupport::ShowWholeFrame(*view, kWidth, kHeight);
     }
     void TearDown() override
     {
