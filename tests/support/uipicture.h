@@ -3,8 +3,9 @@
 // What the UI picture tests share: colour comparisons on read-back pixels, the box of a
 // colour's pixels, and a fixture that starts the GL device (OpenGL through EGL on the software
 // rasteriser) with the UI's renderer, the movie loader and the movie manager for a window of a
-// given size. Without an EGL device the test is skipped, naming EGL's error; when GL is there
-// but the device does not start, the test fails.
+// given size. Fixtures of their own start the device with AFL2_REQUIRE_GL_THREADS of
+// renderdevice.h once their "DATA" alias is there. Without an EGL device the test is skipped,
+// naming EGL's error; when GL is there but the device does not start, the test fails.
 
 #include <stdlib.h>
 
@@ -29,24 +30,7 @@
 #include "kits/gfx/runtime/gfxmoviedefimpl.h"
 #include "kits/gfx/uidesc/uidescription.h"
 #include "shared/userinterfaceproxies/renderproxy.h"
-
-// Starts the GL device at width x height, LP_NUM_THREADS `threads` unless the environment
-// gives it; skips the test without an EGL device and fails when GL is there but the device
-// does not start.
-#define AFL2_START_PICTURE_DEVICE(threads, width, height)                          \
-    do                                                                             \
-    {                                                                              \
-        setenv("LP_NUM_THREADS", (threads), 0);                                    \
-        std::string afl2PictureReason;                                             \
-        if (!pm::StartOffscreenDevice(true, (width), (height), afl2PictureReason)) \
-        {                                                                          \
-            if (!pm::Device::GetGLUnavailableReason().empty())                     \
-            {                                                                      \
-                GTEST_SKIP() << afl2PictureReason;                                 \
-            }                                                                      \
-            FAIL() << afl2PictureReason;                                           \
-        }                                                                          \
-    } while (false)
+#include "support/renderdevice.h"
 
 namespace testsupport
 {
@@ -172,7 +156,7 @@ protected:
         ASSERT_NE(root, nullptr);
         ASSERT_TRUE(fs::FilePath::AddAlias("DATA", m_setup.dataSource,
                                            std::string(root) + "/data/GameAssets/Data", 0));
-        AFL2_START_PICTURE_DEVICE(m_setup.threads, width, height);
+        AFL2_REQUIRE_GL_THREADS(m_setup.threads, width, height);
         ASSERT_TRUE(Plat::Window::SetClientSize(width, height));
         RenderProxy::Init();
         UIRenderResources::Startup();

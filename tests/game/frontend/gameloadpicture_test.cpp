@@ -51,7 +51,7 @@ protected:
         ASSERT_NE(root, nullptr);
         ASSERT_TRUE(fs::FilePath::AddAlias("DATA", kDataSource,
                                            std::string(root) + "/data/GameAssets/Data", 0));
-        AFL2_START_PICTURE_DEVICE("2", kWidth, kHeight);
+        AFL2_REQUIRE_GL_THREADS("2", kWidth, kHeight);
         started = true;
         RenderProxy::Init();
         ASSERT_TRUE(testsupport::CreateDescriptionLoader(glyphs, renderer));

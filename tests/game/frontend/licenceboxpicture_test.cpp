@@ -52,7 +52,7 @@ protected:
         ASSERT_TRUE(fs::FilePath::AddAlias("DATA", kDataSource, AFL2_SAMPLE_DATA, 0));
         // The box lays itself out on the window when it shows.
         Plat::Window::SetClientSize(kWidth, kHeight);
-        AFL2_START_PICTURE_DEVICE("2", kWidth, kHeight);
+        AFL2_REQUIRE_GL_THREADS("2", kWidth, kHeight);
         RenderProxy::Init();
         ASSERT_TRUE(testsupport::CreateDescriptionLoader(m_glyphs, m_renderer));
         GFxPtr<GFxMovieDef> definition(

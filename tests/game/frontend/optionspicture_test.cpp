@@ -58,7 +58,7 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(fs::FilePath::AddAlias("DATA", kSource, AFL2_SAMPLE_DATA, 0));
-        AFL2_START_PICTURE_DEVICE("2", kWidth, kHeight);
+        AFL2_REQUIRE_GL_THREADS("2", kWidth, kHeight);
         m_deviceStarted = true;
         std::string error;
         ASSERT_TRUE(

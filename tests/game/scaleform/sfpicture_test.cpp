@@ -98,7 +98,7 @@ protected:
                                            std::string(root) + "/data/GameAssets/Data", 0));
         // A fixed rasteriser thread count (the caller's when it pins one): the same bytes
         // every time.
-        AFL2_START_PICTURE_DEVICE("2", kWidth, kHeight);
+        AFL2_REQUIRE_GL_THREADS("2", kWidth, kHeight);
         RenderProxy::Init();
         glyphs = GFxPtr<SFFontGlue>(GFxNew<SFFontGlue>());
         renderer = GFxPtr<SFRenderer>(GFxNew<SFRenderer>(glyphs.Get()));
