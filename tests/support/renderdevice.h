@@ -35,12 +35,14 @@ inline void MountRenderTestData()
 }
 
 // Stops any running device, inspects the devices and starts the null or the GL adapter with a
-// windowed mode of width x height. False with the reason when it cannot.
-inline bool StartTestDevice(bool gl, int32_t width, int32_t height, std::string& skipReason)
+// windowed mode of width x height. The rasteriser gets `threads` threads unless the
+// environment says otherwise. False with the reason when it cannot.
+inline bool StartTestDevice(bool gl, int32_t width, int32_t height, std::string& skipReason,
+                            const char* threads = "0")
 {
-    // The rasteriser draws on the calling thread: no threads of its own are left running for
-    // the leak checker to stop at exit (that stop can fail while they run).
-    setenv("LP_NUM_THREADS", "0", 0);
+    // By default the rasteriser draws on the calling thread: no threads of its own are left
+    // running for the leak checker to stop at exit (that stop can fail while they run).
+    setenv("LP_NUM_THREADS", threads, 0);
     MountRenderTestData();
     return pm::StartOffscreenDevice(gl, width, height, skipReason);
 }
@@ -53,16 +55,19 @@ inline void StopTestDevice()
 }  // namespace testsupport
 
 // Starts the GL device at width x height or skips the test without an EGL device.
-#define AFL2_REQUIRE_GL(width, height)                                            \
-    do                                                                            \
-    {                                                                             \
-        std::string afl2GlReason;                                                 \
-        if (!testsupport::StartTestDevice(true, (width), (height), afl2GlReason)) \
-        {                                                                         \
-            if (!pm::Device::GetGLUnavailableReason().empty())                    \
-            {                                                                     \
-                GTEST_SKIP() << afl2GlReason;                                     \
-            }                                                                     \
-            FAIL() << afl2GlReason;                                               \
-        }                                                                         \
+#define AFL2_REQUIRE_GL(width, height) AFL2_REQUIRE_GL_THREADS("0", (width), (height))
+
+// The same with LP_NUM_THREADS `threads` unless the environment gives it.
+#define AFL2_REQUIRE_GL_THREADS(threads, width, height)                                      \
+    do                                                                                       \
+    {                                                                                        \
+        std::string afl2GlReason;                                                            \
+        if (!testsupport::StartTestDevice(true, (width), (height), afl2GlReason, (threads))) \
+        {                                                                                    \
+            if (!pm::Device::GetGLUnavailableReason().empty())                               \
+            {                                                                                \
+                GTEST_SKIP() << afl2GlReason;                                                \
+            }                                                                                \
+            FAIL() << afl2GlReason;                                                          \
+        }                                                                                    \
     } while (false)

@@ -27,6 +27,7 @@
 #include "kits/gfx/uidesc/uidescription.h"
 #include "shared/userinterfaceproxies/renderproxy.h"
 #include "support/tempfolder.h"
+#include "support/uipicture.h"
 
 namespace
 {
@@ -36,19 +37,7 @@ constexpr uint32_t kClearColour = 0xFF000000u;
 constexpr uint32_t kListFill = 0xFF1C2430u;  // the list area, as the movie gives it
 constexpr const char* kDataSource = "creditspicture-data";
 
-bool Near(uint32_t a, uint32_t b, int tolerance)
-{
-    for (int shift : {16, 8, 0})
-    {
-        const int ca = static_cast<int>((a >> shift) & 0xFFu);
-        const int cb = static_cast<int>((b >> shift) & 0xFFu);
-        if (std::abs(ca - cb) > tolerance)
-        {
-            return false;
-        }
-    }
-    return true;
-}
+using testsupport::Near;
 
 // Brighter than anything but the texts (which are near white).
 bool IsLight(uint32_t argb)
@@ -72,26 +61,9 @@ protected:
         ASSERT_NE(root, nullptr);
         ASSERT_TRUE(fs::FilePath::AddAlias("DATA", kDataSource,
                                            std::string(root) + "/data/GameAssets/Data", 0));
-        setenv("LP_NUM_THREADS", "2", 0);
-        std::string reason;
-        if (!pm::StartOffscreenDevice(true, kWidth, kHeight, reason))
-        {
-            if (!pm::Device::GetGLUnavailableReason().empty())
-            {
-                GTEST_SKIP() << reason;
-            }
-            FAIL() << reason;
-        }
+        AFL2_REQUIRE_GL_THREADS("2", kWidth, kHeight);
         RenderProxy::Init();
-        m_glyphs = GFxPtr<SFFontGlue>(GFxNew<SFFontGlue>());
-        m_renderer = GFxPtr<SFRenderer>(GFxNew<SFRenderer>(m_glyphs.Get()));
-        ASSERT_TRUE(SFMovieLoader::Create(
-            "english", MakeUIDescriptionParser(
-                           [](const std::shared_ptr<const GFxMovieData>& data, const char* url)
-                           { return GFxNew<GFxMovieDefImpl>(*data, url != nullptr ? url : ""); })));
-        SFMovieLoader::GetLoader()->SetRenderConfig(
-            GFxPtr<GFxRenderConfig>(GFxNew<GFxRenderConfig>(m_renderer.Get(), m_glyphs.Get()))
-                .Get());
+        ASSERT_TRUE(testsupport::CreateDescriptionLoader(m_glyphs, m_renderer));
         m_loaderMade = true;
     }
     void TearDown() override

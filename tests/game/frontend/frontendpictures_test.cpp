@@ -31,152 +31,23 @@
 #include "game/scaleform/sfmoviemanager.h"
 #include "game/scaleform/uirenderresources.h"
 #include "shared/userinterfaceproxies/renderproxy.h"
+#include "support/uipicture.h"
 
 namespace
 {
 constexpr int32_t kWidth = 1024;
 constexpr int32_t kHeight = 768;
 constexpr uint32_t kClearColour = 0xFF808080u;
-constexpr const char* kDataSource = "frontendpictures-data";
 
-int Channel(uint32_t argb, int shift)
-{
-    return static_cast<int>((argb >> shift) & 0xFFu);
-}
+using testsupport::Extent;
+using testsupport::Near;
 
-// Whether two colours agree within `tolerance` in R, G and B.
-bool Near(uint32_t a, uint32_t b, int tolerance)
-{
-    for (int shift : {16, 8, 0})
-    {
-        if (std::abs(Channel(a, shift) - Channel(b, shift)) > tolerance)
-        {
-            return false;
-        }
-    }
-    return true;
-}
-
-// `colour` (0xAARRGGBB) blended over the clear colour.
-uint32_t OverClear(uint32_t colour)
-{
-    const int alpha = Channel(colour, 24);
-    uint32_t out = 0xFF000000u;
-    for (int shift : {16, 8, 0})
-    {
-        const int mixed =
-            (Channel(colour, shift) * alpha + Channel(kClearColour, shift) * (255 - alpha)) / 255;
-        out |= static_cast<uint32_t>(mixed) << shift;
-    }
-    return out;
-}
-
-// The smallest box holding every pixel of a colour; empty (count 0) when there is none.
-struct Extent
-{
-    int32_t left = 1 << 30;
-    int32_t top = 1 << 30;
-    int32_t right = -1;  // inclusive
-    int32_t bottom = -1;
-    int64_t count = 0;
-};
-
-class FrontEndPictureTest : public ::testing::Test
+class FrontEndPictureTest : public testsupport::UIPictureTest
 {
 protected:
-    void SetUp() override
-    {
-        const char* root = std::getenv("AFL2_SOURCE_DIR");
-        ASSERT_NE(root, nullptr);
-        ASSERT_TRUE(fs::FilePath::AddAlias("DATA", kDataSource,
-                                           std::string(root) + "/data/GameAssets/Data", 0));
-        // The rasteriser draws on the calling thread: the same bytes every time, and no
-        // threads left for the leak checker.
-        setenv("LP_NUM_THREADS", "0", 0);
-        std::string reason;
-        if (!pm::StartOffscreenDevice(true, width, height, reason))
-        {
-            if (!pm::Device::GetGLUnavailableReason().empty())
-            {
-                GTEST_SKIP() << reason;
-            }
-            FAIL() << reason;
-        }
-        ASSERT_TRUE(Plat::Window::SetClientSize(width, height));
-        RenderProxy::Init();
-        UIRenderResources::Startup();
-        ASSERT_TRUE(SFMovieLoader::Create("english"));
-        UIRenderResources::InstallRenderConfig(SFMovieLoader::GetLoader());
-        SFMovieManager::Create();
-        started = true;
-    }
-    void TearDown() override
-    {
-        if (started)
-        {
-            SFMovieManager::Destroy();
-            SFMovieLoader::Destroy();
-            UIRenderResources::Shutdown();
-            RenderProxy::Shutdown();
-        }
-        pm::Device::Shutdown();
-        fs::FilePath::RemoveAlias("DATA", kDataSource);
-    }
-
-    // One front-end frame: the movies advance, then every layer is drawn over the clear
-    // colour and the frame read back.
-    void DrawFrame(float seconds = 1.0f / 30.0f)
-    {
-        SFMovieManager::Instance()->Update(seconds);
-        pm::Device& device = *pm::Device::Instance();
-        ASSERT_TRUE(device.BeginScene());
-        device.Clear(pm::kClearColour | pm::kClearDepth, kClearColour, 1.0f, 0);
-        SFMovieManager::Instance()->RenderLayers();
-        device.EndScene();
-        frame = device.GrabScreen();
-        ASSERT_NE(frame, nullptr);
-        ASSERT_EQ(frame->width, width);
-        ASSERT_EQ(frame->height, height);
-    }
-    // The pixel at (x, y), y downwards.
-    uint32_t At(int32_t x, int32_t y) const
-    {
-        return frame->pixels[static_cast<size_t>(height - 1 - y) * width + x];
-    }
-    Extent ExtentOf(uint32_t colour, int tolerance) const
-    {
-        Extent extent;
-        for (int32_t y = 0; y < height; ++y)
-        {
-            for (int32_t x = 0; x < width; ++x)
-            {
-                if (Near(At(x, y), colour, tolerance))
-                {
-                    extent.left = std::min(extent.left, x);
-                    extent.top = std::min(extent.top, y);
-                    extent.right = std::max(extent.right, x);
-                    extent.bottom = std::max(extent.bottom, y);
-                    ++extent.count;
-                }
-            }
-        }
-        return extent;
-    }
-
-    // Everything started again for a window of another size.
-    void Restart(int32_t newWidth, int32_t newHeight)
-    {
-        TearDown();
-        started = false;
-        width = newWidth;
-        height = newHeight;
-        SetUp();
-    }
-
-    int32_t width = kWidth;  // the window's size
-    int32_t height = kHeight;
-    bool started = false;
-    std::unique_ptr<pm::Device::FrameGrab> frame;
+    // The rasteriser draws on the calling thread: the same bytes every time, and no threads
+    // left for the leak checker.
+    FrontEndPictureTest() : UIPictureTest({"frontendpictures-data", "0", kClearColour}) {}
 };
 
 // The popup menu's colours, as its description gives them.

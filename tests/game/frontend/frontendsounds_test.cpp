@@ -7,28 +7,26 @@
 #include "engine/murmel/audiodriver.h"
 #include "engine/murmel/murmel.h"
 #include "engine/murmel/pooledcontainer.h"
+#include "frontendaudiotest.h"
 
 namespace
 {
 bool g_frontEnd = true;
 
-class FrontEndSoundsTest : public ::testing::Test
+// The front end is present while g_frontEnd is.
+class FrontEndSoundsTest : public formtest::FrontEndAudioTest
 {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(murmel::AudioDriver::Create()->init(false, 44100, 80, 16, 2, 0, 0));
-        ASSERT_TRUE(murmel::startup(murmel::Setup{}));
-        murmel::clearPlayedNames();
+        FrontEndAudioTest::SetUp();
+        if (HasFatalFailure())
+        {
+            return;
+        }
         murmel::clearMusicCalls();
         g_frontEnd = true;
         SetFrontEndPresentRule([] { return g_frontEnd; });
-    }
-    void TearDown() override
-    {
-        SetFrontEndPresentRule(nullptr);
-        murmel::shutdown();
-        murmel::AudioDriver::Release();
     }
 };
 

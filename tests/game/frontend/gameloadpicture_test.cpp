@@ -23,6 +23,7 @@
 #include "kits/gfx/runtime/gfxmoviedefimpl.h"
 #include "kits/gfx/uidesc/uidescription.h"
 #include "shared/userinterfaceproxies/renderproxy.h"
+#include "support/uipicture.h"
 
 namespace
 {
@@ -39,19 +40,7 @@ constexpr int32_t kBarTop = 164;
 constexpr int32_t kBarHeight = 16;
 constexpr int32_t kRowSpacing = 50;
 
-bool Near(uint32_t a, uint32_t b, int tolerance)
-{
-    for (int shift : {16, 8, 0})
-    {
-        const int ca = static_cast<int>((a >> shift) & 0xFFu);
-        const int cb = static_cast<int>((b >> shift) & 0xFFu);
-        if (std::abs(ca - cb) > tolerance)
-        {
-            return false;
-        }
-    }
-    return true;
-}
+using testsupport::Near;
 
 class GameLoadPictureTest : public ::testing::Test
 {
@@ -62,26 +51,10 @@ protected:
         ASSERT_NE(root, nullptr);
         ASSERT_TRUE(fs::FilePath::AddAlias("DATA", kDataSource,
                                            std::string(root) + "/data/GameAssets/Data", 0));
-        setenv("LP_NUM_THREADS", "2", 0);
-        std::string reason;
-        if (!pm::StartOffscreenDevice(true, kWidth, kHeight, reason))
-        {
-            if (!pm::Device::GetGLUnavailableReason().empty())
-            {
-                GTEST_SKIP() << reason;
-            }
-            FAIL() << reason;
-        }
+        AFL2_REQUIRE_GL_THREADS("2", kWidth, kHeight);
         started = true;
         RenderProxy::Init();
-        glyphs = GFxPtr<SFFontGlue>(GFxNew<SFFontGlue>());
-        renderer = GFxPtr<SFRenderer>(GFxNew<SFRenderer>(glyphs.Get()));
-        ASSERT_TRUE(SFMovieLoader::Create(
-            "english", MakeUIDescriptionParser(
-                           [](const std::shared_ptr<const GFxMovieData>& data, const char* url)
-                           { return GFxNew<GFxMovieDefImpl>(*data, url != nullptr ? url : ""); })));
-        SFMovieLoader::GetLoader()->SetRenderConfig(
-            GFxPtr<GFxRenderConfig>(GFxNew<GFxRenderConfig>(renderer.Get(), glyphs.Get())).Get());
+        ASSERT_TRUE(testsupport::CreateDescriptionLoader(glyphs, renderer));
         Plat::Options::SetCommandLine(0, nullptr);
 
         // The recorded match: the sample map, free-for-all, two computer players of teams 0

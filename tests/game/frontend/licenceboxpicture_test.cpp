@@ -20,6 +20,7 @@
 #include "kits/gfx/runtime/gfxmoviedefimpl.h"
 #include "kits/gfx/uidesc/uidescription.h"
 #include "shared/userinterfaceproxies/renderproxy.h"
+#include "support/uipicture.h"
 
 namespace
 {
@@ -41,19 +42,7 @@ constexpr int32_t kTextTop = kBoxTop + 72;
 constexpr int32_t kTextRight = kTextLeft + 736;
 constexpr int32_t kTextBottom = kTextTop + 472;
 
-bool Near(uint32_t a, uint32_t b, int tolerance)
-{
-    for (int shift : {16, 8, 0})
-    {
-        const int ca = static_cast<int>((a >> shift) & 0xFFu);
-        const int cb = static_cast<int>((b >> shift) & 0xFFu);
-        if (std::abs(ca - cb) > tolerance)
-        {
-            return false;
-        }
-    }
-    return true;
-}
+using testsupport::Near;
 
 class LicenceBoxPictureTest : public ::testing::Test
 {
@@ -63,38 +52,15 @@ protected:
         ASSERT_TRUE(fs::FilePath::AddAlias("DATA", kDataSource, AFL2_SAMPLE_DATA, 0));
         // The box lays itself out on the window when it shows.
         Plat::Window::SetClientSize(kWidth, kHeight);
-        setenv("LP_NUM_THREADS", "2", 0);
-        std::string reason;
-        if (!pm::StartOffscreenDevice(true, kWidth, kHeight, reason))
-        {
-            if (!pm::Device::GetGLUnavailableReason().empty())
-            {
-                GTEST_SKIP() << reason;
-            }
-            FAIL() << reason;
-        }
+        AFL2_REQUIRE_GL_THREADS("2", kWidth, kHeight);
         RenderProxy::Init();
-        m_glyphs = GFxPtr<SFFontGlue>(GFxNew<SFFontGlue>());
-        m_renderer = GFxPtr<SFRenderer>(GFxNew<SFRenderer>(m_glyphs.Get()));
-        ASSERT_TRUE(SFMovieLoader::Create(
-            "english", MakeUIDescriptionParser(
-                           [](const std::shared_ptr<const GFxMovieData>& data, const char* url)
-                           { return GFxNew<GFxMovieDefImpl>(*data, url != nullptr ? url : ""); })));
-        SFMovieLoader::GetLoader()->SetRenderConfig(
-            GFxPtr<GFxRenderConfig>(GFxNew<GFxRenderConfig>(m_renderer.Get(), m_glyphs.Get()))
-                .Get());
+        ASSERT_TRUE(testsupport::CreateDescriptionLoader(m_glyphs, m_renderer));
         GFxPtr<GFxMovieDef> definition(
             SFMovieLoader::CreateMovieDef("ui/movies/front_end/eula_box"));
         ASSERT_TRUE(definition);
         m_view = GFxPtr<GFxMovieView>(definition->CreateInstance(true));
         ASSERT_TRUE(m_view);
-        GFxViewport viewport;
-        viewport.bufferWidth = kWidth;
-        viewport.bufferHeight = kHeight;
-        viewport.width = kWidth;
-        viewport.height = kHeight;
-        m_view->SetViewport(viewport);
-        m_view->Advance(1.0f / 30.0f, 2);
+        testsupport::ShowWholeFrame(*m_view, kWidth, kHeight);
     }
     void TearDown() override
     {

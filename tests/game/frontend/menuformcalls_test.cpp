@@ -9,6 +9,7 @@
 #include "engine/murmel/audiodriver.h"
 #include "engine/murmel/murmel.h"
 #include "formtestsupport.h"
+#include "frontendaudiotest.h"
 #include "game/game/src/frontend/scaleformfrontend/baseform.h"
 #include "game/game/src/frontend/scaleformfrontend/frontendsounds.h"
 #include "game/scaleform/panelmovieids.h"
@@ -165,22 +166,8 @@ TEST(MenuFormCalls, AdvertisedMinimaps)
     }
 }
 
-class GameDetailsTest : public ::testing::Test
+class GameDetailsTest : public formtest::FrontEndAudioTest
 {
-protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(murmel::AudioDriver::Create()->init(false, 44100, 80, 16, 2, 0, 0));
-        ASSERT_TRUE(murmel::startup(murmel::Setup{}));
-        murmel::clearPlayedNames();
-        SetFrontEndPresentRule([] { return true; });
-    }
-    void TearDown() override
-    {
-        SetFrontEndPresentRule(nullptr);
-        murmel::shutdown();
-        murmel::AudioDriver::Release();
-    }
 };
 
 TEST_F(GameDetailsTest, SelectingAGameClicksAndSendsItsDetails)

@@ -24,6 +24,7 @@
 #include "kits/gfx/runtime/gfxmoviedefimpl.h"
 #include "kits/gfx/uidesc/uidescription.h"
 #include "shared/userinterfaceproxies/renderproxy.h"
+#include "support/uipicture.h"
 
 namespace
 {
@@ -41,22 +42,8 @@ constexpr int32_t kBoxTop = 220;
 constexpr int32_t kBoxRight = 632;
 constexpr int32_t kBoxBottom = 260;
 
-int Channel(uint32_t argb, int shift)
-{
-    return static_cast<int>((argb >> shift) & 0xFFu);
-}
-
-bool Near(uint32_t a, uint32_t b, int tolerance)
-{
-    for (int shift : {16, 8, 0})
-    {
-        if (std::abs(Channel(a, shift) - Channel(b, shift)) > tolerance)
-        {
-            return false;
-        }
-    }
-    return true;
-}
+using testsupport::Channel;
+using testsupport::Near;
 
 class NullSounds : public OptionsMovieSink
 {
@@ -71,16 +58,7 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(fs::FilePath::AddAlias("DATA", kSource, AFL2_SAMPLE_DATA, 0));
-        setenv("LP_NUM_THREADS", "2", 0);
-        std::string reason;
-        if (!pm::StartOffscreenDevice(true, kWidth, kHeight, reason))
-        {
-            if (!pm::Device::GetGLUnavailableReason().empty())
-            {
-                GTEST_SKIP() << reason;
-            }
-            FAIL() << reason;
-        }
+        AFL2_REQUIRE_GL_THREADS("2", kWidth, kHeight);
         m_deviceStarted = true;
         std::string error;
         ASSERT_TRUE(
@@ -88,27 +66,13 @@ protected:
             << error;
         SystemConfig::Initialize();
         RenderProxy::Init();
-        m_glyphs = GFxPtr<SFFontGlue>(GFxNew<SFFontGlue>());
-        m_renderer = GFxPtr<SFRenderer>(GFxNew<SFRenderer>(m_glyphs.Get()));
-        ASSERT_TRUE(SFMovieLoader::Create(
-            "english", MakeUIDescriptionParser(
-                           [](const std::shared_ptr<const GFxMovieData>& data, const char* url)
-                           { return GFxNew<GFxMovieDefImpl>(*data, url != nullptr ? url : ""); })));
-        SFMovieLoader::GetLoader()->SetRenderConfig(
-            GFxPtr<GFxRenderConfig>(GFxNew<GFxRenderConfig>(m_renderer.Get(), m_glyphs.Get()))
-                .Get());
+        ASSERT_TRUE(testsupport::CreateDescriptionLoader(m_glyphs, m_renderer));
         GFxPtr<GFxMovieDef> definition(
             SFMovieLoader::CreateMovieDef("ui/movies/front_end/options_form"));
         ASSERT_TRUE(definition);
         m_view = GFxPtr<GFxMovieView>(definition->CreateInstance(true));
         ASSERT_TRUE(m_view);
-        GFxViewport viewport;
-        viewport.bufferWidth = kWidth;
-        viewport.bufferHeight = kHeight;
-        viewport.width = kWidth;
-        viewport.height = kHeight;
-        m_view->SetViewport(viewport);
-        m_view->Advance(1.0f / 30.0f, 2);
+        testsupport::ShowWholeFrame(*m_view, kWidth, kHeight);
         m_movie = std::make_unique<SFMovie>(m_view.Get(), "ui/movies/front_end/options_form");
     }
     void TearDown() override

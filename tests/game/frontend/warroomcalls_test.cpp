@@ -9,6 +9,7 @@
 #include "engine/murmel/audiodriver.h"
 #include "engine/murmel/murmel.h"
 #include "formtestsupport.h"
+#include "frontendaudiotest.h"
 #include "game/game/src/frontend/scaleformfrontend/frontendsounds.h"
 #include "game/game/src/frontend/scaleformfrontend/screenmoviecalls.h"
 #include "game/scaleform/sfbutton.h"
@@ -86,22 +87,8 @@ TEST(WarRoomCalls, SurvivalInventoryRowsStackBelowTheTitle)
     EXPECT_EQ(PlacedYs(other).front().second, 0.0);
 }
 
-class TraitTooltipTest : public ::testing::Test
+class TraitTooltipTest : public formtest::FrontEndAudioTest
 {
-protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(murmel::AudioDriver::Create()->init(false, 44100, 80, 16, 2, 0, 0));
-        ASSERT_TRUE(murmel::startup(murmel::Setup{}));
-        murmel::clearPlayedNames();
-        SetFrontEndPresentRule([] { return true; });
-    }
-    void TearDown() override
-    {
-        SetFrontEndPresentRule(nullptr);
-        murmel::shutdown();
-        murmel::AudioDriver::Release();
-    }
 };
 
 TEST_F(TraitTooltipTest, OnlyTheFourteenTraitSlotsShowATooltip)

@@ -35,6 +35,7 @@
 #include "kits/gfx/uidesc/uidescription.h"
 #include "shared/renderanim/screenshot.h"
 #include "shared/userinterfaceproxies/renderproxy.h"
+#include "support/uipicture.h"
 
 namespace
 {
@@ -43,23 +44,8 @@ constexpr int32_t kHeight = 768;
 constexpr uint32_t kClearColour = 0xFF202020u;
 constexpr const char* kDataSource = "sfpicture-data";
 
-int Channel(uint32_t argb, int shift)
-{
-    return static_cast<int>((argb >> shift) & 0xFFu);
-}
-
-// Whether two colours agree within `tolerance` in R, G and B.
-bool Near(uint32_t a, uint32_t b, int tolerance)
-{
-    for (int shift : {16, 8, 0})
-    {
-        if (std::abs(Channel(a, shift) - Channel(b, shift)) > tolerance)
-        {
-            return false;
-        }
-    }
-    return true;
-}
+using testsupport::Channel;
+using testsupport::Near;
 
 GFxDisplayQuad Rectangle(float left, float top, float right, float bottom, uint32_t colour)
 {
@@ -112,16 +98,7 @@ protected:
                                            std::string(root) + "/data/GameAssets/Data", 0));
         // A fixed rasteriser thread count (the caller's when it pins one): the same bytes
         // every time.
-        setenv("LP_NUM_THREADS", "2", 0);
-        std::string reason;
-        if (!pm::StartOffscreenDevice(true, kWidth, kHeight, reason))
-        {
-            if (!pm::Device::GetGLUnavailableReason().empty())
-            {
-                GTEST_SKIP() << reason;
-            }
-            FAIL() << reason;
-        }
+        AFL2_REQUIRE_GL_THREADS("2", kWidth, kHeight);
         RenderProxy::Init();
         glyphs = GFxPtr<SFFontGlue>(GFxNew<SFFontGlue>());
         renderer = GFxPtr<SFRenderer>(GFxNew<SFRenderer>(glyphs.Get()));
@@ -547,13 +524,7 @@ protected:
         ASSERT_TRUE(definition);
         view = GFxPtr<GFxMovieView>(definition->CreateInstance(true));
         ASSERT_TRUE(view);
-        GFxViewport viewport;
-        viewport.bufferWidth = kWidth;
-        viewport.bufferHeight = kHeight;
-        viewport.width = kWidth;
-        viewport.height = kHeight;
-        view->SetViewport(viewport);
-        view->Advance(1.0f / 30.0f, 2);
+        testsupport::ShowWholeFrame(*view, kWidth, kHeight);
     }
     void TearDown() override
     {

@@ -23,6 +23,7 @@
 #include "kits/gfx/runtime/gfxmoviedefimpl.h"
 #include "kits/gfx/uidesc/uidescription.h"
 #include "shared/userinterfaceproxies/renderproxy.h"
+#include "support/uipicture.h"
 
 namespace
 {
@@ -40,25 +41,9 @@ protected:
         ASSERT_NE(root, nullptr);
         ASSERT_TRUE(fs::FilePath::AddAlias("DATA", kDataSource,
                                            std::string(root) + "/data/GameAssets/Data", 0));
-        setenv("LP_NUM_THREADS", "2", 0);
-        std::string reason;
-        if (!pm::StartOffscreenDevice(true, kWidth, kHeight, reason))
-        {
-            if (!pm::Device::GetGLUnavailableReason().empty())
-            {
-                GTEST_SKIP() << reason;
-            }
-            FAIL() << reason;
-        }
+        AFL2_REQUIRE_GL_THREADS("2", kWidth, kHeight);
         RenderProxy::Init();
-        glyphs = GFxPtr<SFFontGlue>(GFxNew<SFFontGlue>());
-        renderer = GFxPtr<SFRenderer>(GFxNew<SFRenderer>(glyphs.Get()));
-        ASSERT_TRUE(SFMovieLoader::Create(
-            "english", MakeUIDescriptionParser(
-                           [](const std::shared_ptr<const GFxMovieData>& data, const char* url)
-                           { return GFxNew<GFxMovieDefImpl>(*data, url != nullptr ? url : ""); })));
-        SFMovieLoader::GetLoader()->SetRenderConfig(
-            GFxPtr<GFxRenderConfig>(GFxNew<GFxRenderConfig>(renderer.Get(), glyphs.Get())).Get());
+        ASSERT_TRUE(testsupport::CreateDescriptionLoader(glyphs, renderer));
         ASSERT_TRUE(Plat::Window::SetClientSize(kWidth, kHeight));
         clock.Advance(10000 * 1000LL);
         Plat::Time::SetClock(&clock);
