@@ -5,12 +5,12 @@
 #include "game/scaleform/panelmovieids.h"
 #include "game/scaleform/sfimage.h"
 
-AppRestartingPanel::AppRestartingPanel() : SFMovie(kMovieName)
+AppRestartingPanel::AppRestartingPanel() : SFLoadMovie(kMovieName)
 {
     CreateWidgets();
 }
 
-AppRestartingPanel::AppRestartingPanel(GFxMovieView* view) : SFMovie(view, kMovieName)
+AppRestartingPanel::AppRestartingPanel(GFxMovieView* view) : SFLoadMovie(view, kMovieName)
 {
     CreateWidgets();
 }

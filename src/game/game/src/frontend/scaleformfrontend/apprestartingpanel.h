@@ -7,12 +7,12 @@
 #include <cstdint>
 #include <string>
 
-#include "game/scaleform/sfmovie.h"
+#include "game/game/src/frontend/scaleformfrontend/sfloadmovie.h"
 
 class GameInfo;
 class SFImage;
 
-class AppRestartingPanel : public SFMovie
+class AppRestartingPanel : public SFLoadMovie
 {
 public:
     static constexpr const char* kMovieName = "ui\\movies\\front_end\\app_restarting_panel";

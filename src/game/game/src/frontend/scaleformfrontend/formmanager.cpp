@@ -37,15 +37,20 @@ void FormManager::Construct()
     RegisterCallback("OnLoadInit", fastdelegate::MakeDelegate(this, &FormManager::OnLoadInit));
     RegisterCallback("OnLoadError", fastdelegate::MakeDelegate(this, &FormManager::OnLoadError));
 
-    // The forms of this program; every other form id loads nothing.
-    m_registry->Register<MainMenuForm>();
-    m_registry->Register<OptionsForm>();
-    m_registry->Register<TransitionControlForm>();
+    RegisterFactories();
 
     if (g_frontEndInstance == nullptr)
     {
         g_frontEndInstance = this;
     }
+}
+
+void FormManager::RegisterFactories()
+{
+    // The forms of this program; every other form id loads nothing.
+    m_registry->Register<MainMenuForm>();
+    m_registry->Register<OptionsForm>();
+    m_registry->Register<TransitionControlForm>();
 }
 
 FormManager::~FormManager()

@@ -72,6 +72,8 @@ public:
 
 private:
     void Construct();
+    // The factories of every form this program has, registered once at construction.
+    void RegisterFactories();
 
     // Movie events.
     void OnLoadInit(const char* args);

@@ -458,9 +458,9 @@ int32_t ScreenIndex(Dictionary::Key screen)
 // The scene pair: the views of the slots' scenes, each with the scene that draws it, and the
 // texture the picture-in-picture scene ends in.
 
-struct FrontEndVis::ScenePair
+struct FrontEndScenePair
 {
-    ~ScenePair() { Clear(); }
+    ~FrontEndScenePair() { Clear(); }
 
     // Unregisters and deletes every view and scene.
     void Clear()
@@ -595,9 +595,9 @@ void FrontEndVis::Setup(int32_t width, int32_t height)
     pip->UpdateCamera();
 }
 
-std::unique_ptr<FrontEndVis::ScenePair> FrontEndVis::CreateScenePair(int32_t width, int32_t height)
+std::unique_ptr<FrontEndScenePair> FrontEndVis::CreateScenePair(int32_t width, int32_t height)
 {
-    auto pair = std::make_unique<ScenePair>();
+    auto pair = std::make_unique<FrontEndScenePair>();
     FrontEndScene* background = m_slots[kBackgroundSlot].get();
     FrontEndScene* pip = m_slots[kPIPSlot].get();
     const ra::Atmosphere* atmosphere =
@@ -708,7 +708,7 @@ std::unique_ptr<FrontEndVis::ScenePair> FrontEndVis::CreateScenePair(int32_t wid
 
     // Post-processing: the picture-in-picture scene into the screens' texture (the device's
     // frame while that texture does not exist), the background into the device's frame.
-    ScenePair* raw = pair.get();
+    FrontEndScenePair* raw = pair.get();
     if (pair->pipScene != nullptr)
     {
         auto post = std::make_unique<PostProcessScene>(
@@ -871,7 +871,7 @@ void FrontEndVis::Render3D()
     {
         return;
     }
-    ScenePair& pair = *m_pair;
+    FrontEndScenePair& pair = *m_pair;
     const FrontEndScene* background = GetScene(kBackgroundSlot);
     const FrontEndScene* pip = GetScene(kPIPSlot);
     const auto run = [](Scene::Scene* scene)

@@ -221,6 +221,10 @@ bool PrecacheModel(const std::string& path);
 int32_t ScreenIndex(Dictionary::Key screen);
 constexpr int32_t kUnknownScreenIndex = 5;
 
+// The views, shadow views, post-processing and render target of one Setup, owned and
+// replaced as a whole (frontendvis.cpp).
+struct FrontEndScenePair;
+
 class FrontEndVis
 {
 public:
@@ -304,16 +308,14 @@ public:
     int32_t PrecacheUIModels() const;
 
 private:
-    struct ScenePair;
-
     // The pair for the slots at that size; traces what the device could not make.
-    std::unique_ptr<ScenePair> CreateScenePair(int32_t width, int32_t height);
+    std::unique_ptr<FrontEndScenePair> CreateScenePair(int32_t width, int32_t height);
     void DestroyScenePair();
 
     WorldVisContext* m_environment;
     FrontEndCameraController* m_camera = nullptr;  // owned by the camera manager
     std::unique_ptr<FrontEndVisPlaneInterface> m_planes;
-    std::unique_ptr<ScenePair> m_pair;
+    std::unique_ptr<FrontEndScenePair> m_pair;
     std::vector<std::unique_ptr<FrontEndScene>> m_slots;
     float m_pipAspect = 1.0f;
     int32_t m_renders = 0;

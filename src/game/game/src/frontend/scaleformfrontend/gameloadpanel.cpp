@@ -98,12 +98,12 @@ int64_t LocalTeam(const GameInfo& info)
 }
 }  // namespace
 
-GameLoadPanel::GameLoadPanel() : SFMovie(kMovieName)
+GameLoadPanel::GameLoadPanel() : SFLoadMovie(kMovieName)
 {
     CreateWidgets();
 }
 
-GameLoadPanel::GameLoadPanel(GFxMovieView* view) : SFMovie(view, kMovieName)
+GameLoadPanel::GameLoadPanel(GFxMovieView* view) : SFLoadMovie(view, kMovieName)
 {
     CreateWidgets();
 }

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "game/game/src/app/profile/loadingtips.h"
-#include "game/scaleform/sfmovie.h"
+#include "game/game/src/frontend/scaleformfrontend/sfloadmovie.h"
 
 class GameInfo;
 class SFImage;
@@ -68,7 +68,7 @@ struct GameLoadMember
 };
 using GameLoadMemberSource = std::function<GameLoadMember(int32_t position)>;
 
-class GameLoadPanel : public SFMovie
+class GameLoadPanel : public SFLoadMovie
 {
 public:
     static constexpr const char* kMovieName = "ui\\movies\\front_end\\game_load_screen";
