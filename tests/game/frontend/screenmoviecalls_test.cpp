@@ -167,9 +167,10 @@ TEST(ScreenMovieCalls, DeploymentArguments)
         int32_t slot;
         int32_t entry;
     } cases[] = {
-        {"2;4", true, 2, 4}, {"0;-1", true, 0, -1},  {"3;", false, 0, 0},
-        {";1", false, 0, 0}, {"x;1", false, 0, 0},   {"12", false, 0, 0},
-        {"", false, 0, 0},   {nullptr, false, 0, 0}, {"99999999999;1", false, 0, 0},
+        {"2;4", true, 2, 4},   {"0;-1", true, 0, -1},  {"3;", false, 0, 0},
+        {";1", false, 0, 0},   {"x;1", false, 0, 0},   {"12", false, 0, 0},
+        {"", false, 0, 0},     {nullptr, false, 0, 0}, {"99999999999;1", false, 0, 0},
+        {"2;4x", false, 0, 0},
     };
     for (const Case& c : cases)
     {

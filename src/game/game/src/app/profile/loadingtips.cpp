@@ -12,6 +12,7 @@
 #include "engine/filesystem/filepath.h"
 #include "engine/localizer/localizer.h"
 #include "engine/velloc/velloc.h"
+#include "engine/velloc/vellocfile.h"
 #include "engine/velloc/vellocsave.h"
 #include "game/game/src/app/profile/playerprofile.h"
 #include "game/game/src/app/profile/playerprofileman.h"
@@ -286,12 +287,11 @@ bool LoadTips(TipSet& out, PlayerProfile* profile, const char* path)
     std::string text;
     bool read = false;
     fs::ByteStreamProxy stream = fs::FilePath::OpenStream(path, fs::ByteStream::ModeRead);
-    constexpr uint64_t kMaxFileSize = 1 << 20;
-    if (stream && stream.Length() <= kMaxFileSize)
+    constexpr size_t kMaxFileSize = 1 << 20;
+    if (stream)
     {
-        const size_t size = static_cast<size_t>(stream.Length());
-        text.resize(size);
-        read = stream.Read(text.data(), size) == size;
+        std::string error;
+        read = velloc::ReadSourceStream(stream, kMaxFileSize, text, error);
     }
     const bool loaded = read && ReadTipsText(text, path, out);
     if (!loaded)

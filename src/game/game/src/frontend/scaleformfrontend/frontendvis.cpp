@@ -16,6 +16,7 @@
 #include "engine/util/resource/refbase.h"
 #include "engine/util/resource/warehouse.h"
 #include "engine/velloc/velloc.h"
+#include "engine/velloc/vellocfile.h"
 #include "engine/velloc/vellocsave.h"
 #include "game/scaleform/sfrendertarget.h"
 #include "game/simvis/animatorblueprint.h"
@@ -305,14 +306,14 @@ bool FrontEndUIModelTable::Load(const char* path)
     Clear();
     std::string text;
     fs::ByteStreamProxy stream = fs::FilePath::OpenStream(path, fs::ByteStream::ModeRead);
-    constexpr uint64_t kMaxFileSize = 256 * 1024;
+    constexpr size_t kMaxFileSize = 256 * 1024;
     if (!stream || stream.Length() > kMaxFileSize)
     {
         dbTracef("FE -- No UI-model table '%s'", path);
         return false;
     }
-    text.resize(static_cast<size_t>(stream.Length()));
-    if (stream.Read(text.data(), text.size()) != text.size())
+    std::string error;
+    if (!velloc::ReadSourceStream(stream, kMaxFileSize, text, error))
     {
         dbTracef("FE -- The UI-model table '%s' could not be read", path);
         return false;

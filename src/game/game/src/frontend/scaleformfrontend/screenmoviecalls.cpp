@@ -1,13 +1,13 @@
 #include "game/game/src/frontend/scaleformfrontend/screenmoviecalls.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cstdio>
 #include <cstring>
 #include <initializer_list>
 
 #include "engine/localizer/localizer.h"
 #include "engine/platform/options.h"
+#include "game/game/src/frontend/scaleformfrontend/optionssettings.h"
 #include "game/scaleform/sfbutton.h"
 #include "game/scaleform/sfcalls.h"
 #include "game/scaleform/sfmovie.h"
@@ -291,26 +291,6 @@ void InventoryRow::CreateLine(int32_t line)
 
 bool ParseDeploymentArgs(const char* args, int32_t& slot, int32_t& entry)
 {
-    if (args == nullptr)
-    {
-        return false;
-    }
-    const char* end = args + std::strlen(args);
-    const char* separator = std::find(args, end, ';');
-    if (separator == end)
-    {
-        return false;
-    }
-    int32_t first = 0;
-    int32_t second = 0;
-    const auto a = std::from_chars(args, separator, first);
-    const auto b = std::from_chars(separator + 1, end, second);
-    if (a.ec != std::errc() || a.ptr != separator || b.ec != std::errc() || b.ptr == separator + 1)
-    {
-        return false;
-    }
-    slot = first;
-    entry = second;
-    return true;
+    return ParseOptionsIntPair(args, slot, entry);
 }
 }  // namespace FEHelpers

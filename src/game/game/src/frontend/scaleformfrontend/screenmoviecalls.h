@@ -99,6 +99,6 @@ private:
     std::vector<std::vector<Slot>> m_lines;
 };
 
-// The deployment answer "slot;entry"; false unless both are integers.
+// The deployment answer "slot;entry"; false unless both are integers and nothing follows.
 bool ParseDeploymentArgs(const char* args, int32_t& slot, int32_t& entry);
 }  // namespace FEHelpers

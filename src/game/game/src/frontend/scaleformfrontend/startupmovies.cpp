@@ -7,6 +7,7 @@
 #include "engine/filesystem/filepath.h"
 #include "engine/util/configfile.h"
 #include "engine/velloc/velloc.h"
+#include "engine/velloc/vellocfile.h"
 #include "engine/velloc/vellocsave.h"
 
 namespace FEHelpers
@@ -77,15 +78,15 @@ std::vector<std::string> LoadStartupMovieList(const char* path)
     std::vector<std::string> names;
     std::string text;
     fs::ByteStreamProxy stream = fs::FilePath::OpenStream(path, fs::ByteStream::ModeRead);
-    constexpr uint64_t kMaxFileSize = 1 << 20;
+    constexpr size_t kMaxFileSize = 1 << 20;
     if (!stream || stream.Length() > kMaxFileSize)
     {
         dbTracef("FE -- No start-up movie list '%s'", path);
         return names;
     }
-    const size_t size = static_cast<size_t>(stream.Length());
-    text.resize(size);
-    if (stream.Read(text.data(), size) != size || !ReadStartupMovieList(text, path, names))
+    std::string error;
+    if (!velloc::ReadSourceStream(stream, kMaxFileSize, text, error) ||
+        !ReadStartupMovieList(text, path, names))
     {
         dbTracef("FE -- The start-up movie list '%s' could not be read", path);
         names.clear();
