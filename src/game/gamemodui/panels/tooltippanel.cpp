@@ -156,15 +156,15 @@ void TooltipPanel::OnUpdate(float)
     // No widget asks: the unit under the mouse may have a hover text.
     if (request.kind == Kind_None && m_hoverSource != nullptr)
     {
-        std::u16string text;
-        std::string identifier;
-        if (m_hoverSource->GetHoverText(text, identifier) && !text.empty())
+        m_hoverText.clear();
+        m_hoverIdentifier.clear();
+        if (m_hoverSource->GetHoverText(m_hoverText, m_hoverIdentifier) && !m_hoverText.empty())
         {
             request.kind = Kind_Generic;
             request.widget = nullptr;
             request.texts[0].Clear();
-            request.texts[1] = LocString(text);
-            request.SetIdentifier(identifier);
+            request.texts[1] = LocString(m_hoverText);
+            request.SetIdentifier(m_hoverIdentifier);
         }
     }
     if (request.kind == Kind_Selection &&

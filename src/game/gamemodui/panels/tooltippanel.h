@@ -169,4 +169,7 @@ private:
     std::deque<std::vector<GFxStoredValue>> m_wargearQueue;  // first in, first out
     uint32_t m_wargearTimer = 0;                             // milliseconds
     HoverTextSource* m_hoverSource = nullptr;
+    // What the hover source last wrote, kept so that each update reuses the buffers.
+    std::u16string m_hoverText;
+    std::string m_hoverIdentifier;
 };
