@@ -7,38 +7,15 @@
 
 #include <string>
 
-#include "apptestfolder.h"
 #include "engine/corvane/propertysystem/propertybaggroupmanager.h"
 #include "engine/filesystem/filepath.h"
 #include "game/game/src/app/gameinfo/gameinfo.h"
 #include "game/gamemod/simulation/propertybags/registergamebagkinds.h"
+#include "raceblueprintfolder.h"
 
 namespace
 {
-class GameLoadSourcesTest : public AppTestFolder
-{
-protected:
-    void SetUp() override
-    {
-        AppTestFolder::SetUp();
-        ASSERT_TRUE(fs::FilePath::AddAlias("Attrib", "test", (m_root / "install").string(), 0));
-        ASSERT_TRUE(GameBlueprints::RegisterGameBagKinds());
-    }
-    void TearDown() override
-    {
-        PropertyBagGroupManager::Destroy();
-        GameBlueprints::UnregisterGameBagKinds();
-        fs::FilePath::RemoveAllAliases();
-        AppTestFolder::TearDown();
-    }
-    void LoadBlueprints()
-    {
-        PropertyBagGroupManager::Destroy();
-        PropertyBagGroupManager& blueprints = PropertyBagGroupManager::Create();
-        GameBlueprints::SetUpDatabase(blueprints);
-        blueprints.LoadAll();
-    }
-};
+using GameLoadSourcesTest = RaceBlueprintFolder;
 
 TEST_F(GameLoadSourcesTest, RacesAndHeroesComeFromTheBlueprints)
 {
