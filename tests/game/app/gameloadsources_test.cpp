@@ -19,15 +19,12 @@ using GameLoadSourcesTest = RaceBlueprintFolder;
 
 TEST_F(GameLoadSourcesTest, RacesAndHeroesComeFromTheBlueprints)
 {
-    WriteFile(
-        "Simulation/Attrib/RaceBPs/vendrake.attr",
-        "attrib 1\n"
-        "race_bag = { race_id = 4, race_name = \"Vendrake\",\n"
-        "  race_path = { loading_screen_icon_texture = \"vendrake_row\" },\n"
-        "  hero_list = { { name = \"Warden\", loading_screen_icon_texture = \"warden_row\" },\n"
-        "                { name = \"Ashcaller\" } } }\n");
-    WriteFile("Simulation/Attrib/RaceBPs/ordovar.attr",
-              "attrib 1\nrace_bag = { race_id = 1, race_name = \"Ordovar\" }\n");
+    AddRace("vendrake",
+            "race_bag = { race_id = 4, race_name = \"Vendrake\",\n"
+            "  race_path = { loading_screen_icon_texture = \"vendrake_row\" },\n"
+            "  hero_list = { { name = \"Warden\", loading_screen_icon_texture = \"warden_row\" },\n"
+            "                { name = \"Ashcaller\" } } }\n");
+    AddRace("ordovar", "race_bag = { race_id = 1, race_name = \"Ordovar\" }\n");
     LoadBlueprints();
 
     GameInfo info;
