@@ -7,50 +7,24 @@
 
 #include <string>
 
-#include "apptestfolder.h"
 #include "engine/corvane/propertysystem/propertybaggroupmanager.h"
 #include "engine/filesystem/filepath.h"
 #include "game/game/src/app/gameinfo/gameinfo.h"
 #include "game/gamemod/simulation/propertybags/registergamebagkinds.h"
+#include "raceblueprintfolder.h"
 
 namespace
 {
-class GameLoadSourcesTest : public AppTestFolder
-{
-protected:
-    void SetUp() override
-    {
-        AppTestFolder::SetUp();
-        ASSERT_TRUE(fs::FilePath::AddAlias("Attrib", "test", (m_root / "install").string(), 0));
-        ASSERT_TRUE(GameBlueprints::RegisterGameBagKinds());
-    }
-    void TearDown() override
-    {
-        PropertyBagGroupManager::Destroy();
-        GameBlueprints::UnregisterGameBagKinds();
-        fs::FilePath::RemoveAllAliases();
-        AppTestFolder::TearDown();
-    }
-    void LoadBlueprints()
-    {
-        PropertyBagGroupManager::Destroy();
-        PropertyBagGroupManager& blueprints = PropertyBagGroupManager::Create();
-        GameBlueprints::SetUpDatabase(blueprints);
-        blueprints.LoadAll();
-    }
-};
+using GameLoadSourcesTest = RaceBlueprintFolder;
 
 TEST_F(GameLoadSourcesTest, RacesAndHeroesComeFromTheBlueprints)
 {
-    WriteFile(
-        "Simulation/Attrib/RaceBPs/vendrake.attr",
-        "attrib 1\n"
-        "race_bag = { race_id = 4, race_name = \"Vendrake\",\n"
-        "  race_path = { loading_screen_icon_texture = \"vendrake_row\" },\n"
-        "  hero_list = { { name = \"Warden\", loading_screen_icon_texture = \"warden_row\" },\n"
-        "                { name = \"Ashcaller\" } } }\n");
-    WriteFile("Simulation/Attrib/RaceBPs/ordovar.attr",
-              "attrib 1\nrace_bag = { race_id = 1, race_name = \"Ordovar\" }\n");
+    AddRace("vendrake",
+            "race_bag = { race_id = 4, race_name = \"Vendrake\",\n"
+            "  race_path = { loading_screen_icon_texture = \"vendrake_row\" },\n"
+            "  hero_list = { { name = \"Warden\", loading_screen_icon_texture = \"warden_row\" },\n"
+            "                { name = \"Ashcaller\" } } }\n");
+    AddRace("ordovar", "race_bag = { race_id = 1, race_name = \"Ordovar\" }\n");
     LoadBlueprints();
 
     GameInfo info;

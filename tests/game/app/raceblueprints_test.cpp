@@ -6,7 +6,6 @@
 
 #include <string>
 
-#include "apptestfolder.h"
 #include "engine/corvane/propertysystem/propertybaggroupmanager.h"
 #include "engine/filesystem/filepath.h"
 #include "engine/velloc/velloc.h"
@@ -16,39 +15,17 @@
 #include "game/gamemod/mod/raceblueprintloader.h"
 #include "game/gamemod/simulation/propertybags/factionraceids.h"
 #include "game/gamemod/simulation/propertybags/registergamebagkinds.h"
+#include "raceblueprintfolder.h"
 
 namespace
 {
-class RaceBlueprintsTest : public AppTestFolder
+class RaceBlueprintsTest : public RaceBlueprintFolder
 {
 protected:
-    void SetUp() override
-    {
-        AppTestFolder::SetUp();
-        ASSERT_TRUE(fs::FilePath::AddAlias("Attrib", "test", (m_root / "install").string(), 0));
-        ASSERT_TRUE(GameBlueprints::RegisterGameBagKinds());
-    }
-    void TearDown() override
-    {
-        PropertyBagGroupManager::Destroy();
-        GameBlueprints::UnregisterGameBagKinds();
-        fs::FilePath::RemoveAllAliases();
-        AppTestFolder::TearDown();
-    }
-
-    void AddRace(const std::string& name, const std::string& text)
-    {
-        WriteFile("Simulation/Attrib/RaceBPs/" + name + ".attr", "attrib 1\n" + text);
-    }
-
     // Loads the blueprints written so far and the races from them; the number added.
     size_t LoadRaces(ModSetup& setup)
     {
-        PropertyBagGroupManager::Destroy();
-        PropertyBagGroupManager& blueprints = PropertyBagGroupManager::Create();
-        GameBlueprints::SetUpDatabase(blueprints);
-        blueprints.LoadAll();
-        return RaceBlueprintLoader::LoadRaces(setup, blueprints);
+        return RaceBlueprintLoader::LoadRaces(setup, LoadBlueprints());
     }
 
     ModSetup m_mod;

@@ -34,6 +34,7 @@
 #include "shared/network/internal/interfaces/accountinterface.h"
 #include "support/tempfolder.h"
 #include "support/tracecapture.h"
+#include "support/uiinputroad.h"
 
 namespace
 {
@@ -320,26 +321,8 @@ TEST_F(MainMenuStartTest, WithoutUserSettingsTheAgreementWaits)
 class LicenceBoxClickTest : public ::testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(fs::FilePath::AddAlias("DATA", "licencetest", AFL2_SAMPLE_DATA, 0));
-        Plat::Window::SetClientSize(1024, 768);
-        Plat::Input::Shutdown();
-        InputHandlerStack::Create();
-        ASSERT_TRUE(SFMovieLoader::Create("english", MakeUIDescriptionParser(GFxMakeMovieDef)));
-        SFMovieManager::Create();
-        InputHandlerStack::Instance()->PushHandler(
-            "Scaleform", [](const Plat::InputEvent& event, bool)
-            { return SFMovieManager::Instance()->HandleInput(event, false); });
-    }
-    void TearDown() override
-    {
-        SFMovieManager::Destroy();
-        SFMovieLoader::Destroy();
-        InputHandlerStack::Destroy();
-        Plat::Input::Shutdown();
-        fs::FilePath::RemoveAlias("DATA", "licencetest");
-    }
+    void SetUp() override { ASSERT_NO_FATAL_FAILURE(testsupport::OpenUIInputRoad("licencetest")); }
+    void TearDown() override { testsupport::CloseUIInputRoad("licencetest"); }
 
 public:
     void OnAccept(const char*) { AcceptLicence(m_start, m_warningBox); }

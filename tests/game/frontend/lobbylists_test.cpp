@@ -15,11 +15,12 @@
 #include "game/scaleform/sfmoviemanager.h"
 #include "lobbytestsupport.h"
 #include "shared/assist/messagebuffer.h"
+#include "support/tracecapture.h"
 
 namespace
 {
 using formtest::RecordedMovie;
-using lobbytest::TraceCapture;
+using testsupport::TraceCapture;
 
 constexpr uint64_t kLocalUser = 0x1100000001ull;
 constexpr uint64_t kOtherUser = 0x1100000002ull;
@@ -113,7 +114,7 @@ TEST_F(LobbyListsTest, MissingInputSendsNothingAndTracesWhy)
         EXPECT_EQ(Count("Receive_PopulatePlayerList"), 0u);
         if (c.trace != nullptr)
         {
-            EXPECT_TRUE(trace.Contains(c.trace));
+            EXPECT_GT(trace.Count(c.trace), 0u);
         }
         Net::NetworkManager::SetInstance(&m_network);
     }
@@ -427,8 +428,8 @@ TEST_F(LobbyListsTest, PartyNeedsExactlyTwoSlots)
         TraceCapture trace;
         EXPECT_EQ(FEHelpers::Receive_PopulateParty(form), c.sent);
         EXPECT_EQ(Count("Receive_PopulateParty"), before + (c.sent ? 1u : 0u));
-        EXPECT_EQ(trace.Contains("Slot size does not match GameInfo::MAX_COOP_PLAYERS, did we "
-                                 "accept an invite?"),
+        EXPECT_EQ(trace.Count("Slot size does not match GameInfo::MAX_COOP_PLAYERS, did we "
+                              "accept an invite?") > 0,
                   !c.sent);
     }
     const std::vector<GFxStoredValue>& args = *Args("Receive_PopulateParty");

@@ -1,7 +1,6 @@
 #pragma once
 
-// The online match, the maps, races and localised texts of the lobby and hero tests, and a
-// trace capture.
+// The online match, the maps, races and localised texts of the lobby and hero tests.
 
 #include <gtest/gtest.h>
 
@@ -9,7 +8,6 @@
 #include <utility>
 #include <vector>
 
-#include "engine/debug/tracehandlers.h"
 #include "engine/localizer/localizer.h"
 #include "engine/localizer/stringtablesource.h"
 #include "formtestsupport.h"
@@ -20,35 +18,6 @@
 
 namespace lobbytest
 {
-// Collects trace lines while alive.
-class TraceCapture
-{
-public:
-    TraceCapture()
-        : m_id(dbTrace::AddHandler([this](const char* line) { m_lines.emplace_back(line); }))
-    {
-    }
-    ~TraceCapture() { dbTrace::RemoveHandler(m_id); }
-    TraceCapture(const TraceCapture&) = delete;
-    TraceCapture& operator=(const TraceCapture&) = delete;
-
-    bool Contains(const std::string& text) const
-    {
-        for (const std::string& line : m_lines)
-        {
-            if (line.find(text) != std::string::npos)
-            {
-                return true;
-            }
-        }
-        return false;
-    }
-
-private:
-    int m_id;
-    std::vector<std::string> m_lines;
-};
-
 // The match of a test: what it holds is what the match service answers.
 class FakeMatch : public Net::MatchService, public Net::UserService
 {

@@ -37,9 +37,12 @@
 #include "kits/gfx/runtime/gfxmovieviewimpl.h"
 #include "kits/gfx/uidesc/uidescription.h"
 #include "support/tracecapture.h"
+#include "support/uiinputroad.h"
 
 namespace
 {
+using testsupport::Driver;
+
 constexpr float kFrameTime = 1.0f / 30.0f;
 
 // The front end's movies over the sample data: the form manager (layer 2), the popup menu
@@ -53,15 +56,7 @@ protected:
         MonitorServices::SetInstance(&m_services);
         m_transitions = 0;
         m_wasMoving = false;
-        ASSERT_TRUE(fs::FilePath::AddAlias("DATA", "mainmenutest", AFL2_SAMPLE_DATA, 0));
-        Plat::Window::SetClientSize(1024, 768);
-        Plat::Input::Shutdown();
-        InputHandlerStack::Create();
-        ASSERT_TRUE(SFMovieLoader::Create("english", MakeUIDescriptionParser(GFxMakeMovieDef)));
-        SFMovieManager::Create();
-        InputHandlerStack::Instance()->PushHandler(
-            "Scaleform", [](const Plat::InputEvent& event, bool)
-            { return SFMovieManager::Instance()->HandleInput(event, false); });
+        ASSERT_NO_FATAL_FAILURE(testsupport::OpenUIInputRoad("mainmenutest"));
         SFMovieManager* movies = SFMovieManager::Instance();
         m_forms = new FormManager();
         movies->AddMovie(m_forms, 2);
@@ -75,11 +70,7 @@ protected:
     }
     void TearDown() override
     {
-        SFMovieManager::Destroy();
-        SFMovieLoader::Destroy();
-        InputHandlerStack::Destroy();
-        Plat::Input::Shutdown();
-        fs::FilePath::RemoveAlias("DATA", "mainmenutest");
+        testsupport::CloseUIInputRoad("mainmenutest");
         MonitorServices::SetInstance(nullptr);
     }
 
@@ -96,14 +87,6 @@ protected:
         m_forms->SetStartScreen(MainMenuForm::kFormId);
         TransitionToScreen(MainMenuForm::kFormId);
         return dynamic_cast<MainMenuForm*>(m_forms->FindForm(MainMenuForm::kFormId));
-    }
-
-    static UIDriver Driver(const std::string& text)
-    {
-        UIScript script;
-        std::string error;
-        EXPECT_TRUE(ReadUIScriptText(text, "t.lua", script, error)) << error;
-        return UIDriver(std::move(script));
     }
 
     // Frames as the program runs them, the movies laid out on the window first; counts the

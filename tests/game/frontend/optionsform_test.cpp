@@ -30,9 +30,12 @@
 #include "kits/gfx/runtime/gfxmoviedefimpl.h"
 #include "kits/gfx/runtime/gfxmovieviewimpl.h"
 #include "kits/gfx/uidesc/uidescription.h"
+#include "support/uiinputroad.h"
 
 namespace
 {
+using testsupport::Driver;
+
 constexpr float kFrameTime = 1.0f / 30.0f;
 
 int32_t Setting(const char* name)
@@ -54,15 +57,7 @@ protected:
         std::filesystem::create_directories(m_folder);
         ASSERT_TRUE(
             fs::FilePath::AddAlias("SETTINGS", "optionsformtest", m_folder.string() + "/", 100));
-        ASSERT_TRUE(fs::FilePath::AddAlias("DATA", "optionsformtest", AFL2_SAMPLE_DATA, 0));
-        Plat::Window::SetClientSize(1024, 768);
-        Plat::Input::Shutdown();
-        InputHandlerStack::Create();
-        ASSERT_TRUE(SFMovieLoader::Create("english", MakeUIDescriptionParser(GFxMakeMovieDef)));
-        SFMovieManager::Create();
-        InputHandlerStack::Instance()->PushHandler(
-            "Scaleform", [](const Plat::InputEvent& event, bool)
-            { return SFMovieManager::Instance()->HandleInput(event, false); });
+        ASSERT_NO_FATAL_FAILURE(testsupport::OpenUIInputRoad("optionsformtest"));
         SFMovieManager* movies = SFMovieManager::Instance();
         m_forms = new FormManager();
         movies->AddMovie(m_forms, 2);
@@ -84,11 +79,7 @@ protected:
     void TearDown() override
     {
         MessageBoxManager::SetFrontEnd(nullptr);
-        SFMovieManager::Destroy();
-        SFMovieLoader::Destroy();
-        InputHandlerStack::Destroy();
-        Plat::Input::Shutdown();
-        fs::FilePath::RemoveAlias("DATA", "optionsformtest");
+        testsupport::CloseUIInputRoad("optionsformtest");
         fs::FilePath::RemoveAlias("SETTINGS", "optionsformtest");
         std::filesystem::remove_all(m_folder);
         SystemConfig::Shutdown();
@@ -98,14 +89,6 @@ protected:
     static void Store(const char* name, int32_t value)
     {
         SystemConfig::Instance().SetSetting(Dictionary::Instance().GetKey(name), value);
-    }
-
-    static UIDriver Driver(const std::string& text)
-    {
-        UIScript script;
-        std::string error;
-        EXPECT_TRUE(ReadUIScriptText(text, "t.lua", script, error)) << error;
-        return UIDriver(std::move(script));
     }
 
     void RunFrames(UIDriver& driver, int32_t frames)

@@ -19,9 +19,12 @@
 #include "kits/gfx/runtime/gfxmoviedefimpl.h"
 #include "kits/gfx/uidesc/uidescription.h"
 #include "support/tracecapture.h"
+#include "support/uiinputroad.h"
 
 namespace
 {
+using testsupport::Driver;
+
 constexpr float kFrameTime = 1.0f / 30.0f;
 
 // The program's road for UI input over the sample data: the platform queue, the input
@@ -29,34 +32,8 @@ constexpr float kFrameTime = 1.0f / 30.0f;
 class UIDriverTest : public ::testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(fs::FilePath::AddAlias("DATA", "uidrivertest", AFL2_SAMPLE_DATA, 0));
-        Plat::Window::SetClientSize(1024, 768);
-        Plat::Input::Shutdown();
-        InputHandlerStack::Create();
-        ASSERT_TRUE(SFMovieLoader::Create("english", MakeUIDescriptionParser(GFxMakeMovieDef)));
-        SFMovieManager::Create();
-        InputHandlerStack::Instance()->PushHandler(
-            "Scaleform", [](const Plat::InputEvent& event, bool)
-            { return SFMovieManager::Instance()->HandleInput(event, false); });
-    }
-    void TearDown() override
-    {
-        SFMovieManager::Destroy();
-        SFMovieLoader::Destroy();
-        InputHandlerStack::Destroy();
-        Plat::Input::Shutdown();
-        fs::FilePath::RemoveAlias("DATA", "uidrivertest");
-    }
-
-    static UIDriver Driver(const char* text)
-    {
-        UIScript script;
-        std::string error;
-        EXPECT_TRUE(ReadUIScriptText(text, "t.lua", script, error)) << error;
-        return UIDriver(std::move(script));
-    }
+    void SetUp() override { ASSERT_NO_FATAL_FAILURE(testsupport::OpenUIInputRoad("uidrivertest")); }
+    void TearDown() override { testsupport::CloseUIInputRoad("uidrivertest"); }
 
     // Frames as the program runs them: input first, then the movies, then the script.
     static void RunFrames(UIDriver& driver, int32_t frames)
