@@ -52,7 +52,6 @@ void InputBoxManager::Show(const LocString& title, const LocString& text, int32_
         }
     }
     m_requests.push_back(result);
-    m_shown = true;
 }
 
 void InputBoxManager::Close()
@@ -64,7 +63,6 @@ void InputBoxManager::Close()
     }
     m_modalRaised = false;
     m_requests.clear();
-    m_shown = false;
 }
 
 void InputBoxManager::OnClickOk(const char*)
