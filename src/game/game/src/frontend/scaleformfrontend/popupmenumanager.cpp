@@ -15,6 +15,8 @@ constexpr int32_t kSoundClick = 2;
 // The menu opens a little left of and above the cursor (fractions of the screen).
 constexpr float kOffsetX = 0.005f;
 constexpr float kOffsetY = 0.03f;
+// A box size past this is no size: scaled and cast it would leave the integer range.
+constexpr int32_t kMaxBoxSize = 1 << 20;
 
 const char* SkipSpaces(const char* text)
 {
@@ -63,6 +65,10 @@ bool FEOverlayLayout::ReadSize(const char* text, int32_t& width, int32_t& height
     int32_t h = 0;
     const char* next = ParseInteger(text, w);
     if (next == nullptr || *next != ':' || ParseInteger(next + 1, h) == nullptr)
+    {
+        return false;
+    }
+    if (w < -kMaxBoxSize || w > kMaxBoxSize || h < -kMaxBoxSize || h > kMaxBoxSize)
     {
         return false;
     }

@@ -64,7 +64,8 @@ private:
 // Shared by the popup and the tooltip.
 namespace FEOverlayLayout
 {
-// Reads "<width>:<height>" (two integers, as "%d:%d"); false and nothing changed otherwise.
+// Reads "<width>:<height>" (two integers, as "%d:%d", each within +-2^20); false and nothing
+// changed otherwise.
 bool ReadSize(const char* text, int32_t& width, int32_t& height);
 // Reads a leading integer (as "%d"); false when the text starts with none.
 bool ReadInteger(const char* text, int32_t& value);
