@@ -16,14 +16,16 @@ constexpr int32_t kSoundClick = 2;
 InputBoxManager::InputBoxManager(ModalTracker* modal)
     : BaseSFEManager(kMovieName, PanelMovieIDs::kInputBoxManager), m_modal(modal)
 {
-    SetVisibleQuiet(false);
-    RegisterCallback("OnClickOk", fastdelegate::MakeDelegate(this, &InputBoxManager::OnClickOk));
-    RegisterCallback("OnClickClose",
-                     fastdelegate::MakeDelegate(this, &InputBoxManager::OnClickClose));
+    RegisterCallbacks();
 }
 
 InputBoxManager::InputBoxManager(GFxMovieView* view, ModalTracker* modal)
     : BaseSFEManager(view, kMovieName, PanelMovieIDs::kInputBoxManager), m_modal(modal)
+{
+    RegisterCallbacks();
+}
+
+void InputBoxManager::RegisterCallbacks()
 {
     SetVisibleQuiet(false);
     RegisterCallback("OnClickOk", fastdelegate::MakeDelegate(this, &InputBoxManager::OnClickOk));

@@ -40,6 +40,8 @@ public:
                         int32_t& movieWidth, int32_t& movieHeight) override;
 
 private:
+    // Starts hidden and binds the two buttons.
+    void RegisterCallbacks();
     void OnClickOk(const char* args);
     void OnClickClose(const char* args);
     // Answers and drops the oldest request, then closes when none waits.
