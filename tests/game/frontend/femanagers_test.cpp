@@ -115,6 +115,27 @@ TEST_F(FEManagersTest, PopupAtTheBottomRightCornerIsMovedInside)
     EXPECT_EQ(corner.top, 0);
 }
 
+TEST_F(FEManagersTest, PopupKeepsItsSizeWhenTheMovieAnswersAnAbsurdOne)
+{
+    Recording().SetAnswer("Receive_ActivatePopupMenu", GFxStoredValue::String("100:50"));
+    PopupMenuManager popup(View());
+    Picks picks;
+    Plat::Input::SetCursorPos(0.5f, 0.5f);
+    popup.Show(TwoItems(picks));
+    Recording().SetAnswer("Receive_ActivatePopupMenu",
+                          GFxStoredValue::String("2000000000:2000000000"));
+    popup.Show(TwoItems(picks));
+    EXPECT_EQ(popup.GetMenuWidth(), 100);
+    EXPECT_EQ(popup.GetMenuHeight(), 50);
+    Recording().SetAnswer("Receive_ActivatePopupMenu", GFxStoredValue::String("-2000000000:7"));
+    popup.Show(TwoItems(picks));
+    EXPECT_EQ(popup.GetMenuWidth(), 100);
+    EXPECT_EQ(popup.GetMenuHeight(), 50);
+    const Placement p = Place(popup, 1920, 1080);
+    EXPECT_GE(p.left, 0);
+    EXPECT_GE(p.top, 0);
+}
+
 TEST_F(FEManagersTest, ScreenScaleIsClampedBetweenHalfAndFull)
 {
     struct Case

@@ -16,14 +16,16 @@ constexpr int32_t kSoundClick = 2;
 InputBoxManager::InputBoxManager(ModalTracker* modal)
     : BaseSFEManager(kMovieName, PanelMovieIDs::kInputBoxManager), m_modal(modal)
 {
-    SetVisibleQuiet(false);
-    RegisterCallback("OnClickOk", fastdelegate::MakeDelegate(this, &InputBoxManager::OnClickOk));
-    RegisterCallback("OnClickClose",
-                     fastdelegate::MakeDelegate(this, &InputBoxManager::OnClickClose));
+    RegisterCallbacks();
 }
 
 InputBoxManager::InputBoxManager(GFxMovieView* view, ModalTracker* modal)
     : BaseSFEManager(view, kMovieName, PanelMovieIDs::kInputBoxManager), m_modal(modal)
+{
+    RegisterCallbacks();
+}
+
+void InputBoxManager::RegisterCallbacks()
 {
     SetVisibleQuiet(false);
     RegisterCallback("OnClickOk", fastdelegate::MakeDelegate(this, &InputBoxManager::OnClickOk));
@@ -52,7 +54,6 @@ void InputBoxManager::Show(const LocString& title, const LocString& text, int32_
         }
     }
     m_requests.push_back(result);
-    m_shown = true;
 }
 
 void InputBoxManager::Close()
@@ -64,7 +65,6 @@ void InputBoxManager::Close()
     }
     m_modalRaised = false;
     m_requests.clear();
-    m_shown = false;
 }
 
 void InputBoxManager::OnClickOk(const char*)

@@ -31,7 +31,8 @@ public:
     void Show(const LocString& title, const LocString& text, int32_t number, ResultDelegate result);
     // Hides the box and drops every waiting request without an answer.
     void Close();
-    bool IsShown() const { return m_shown; }
+    // Shown exactly while a request waits for its answer.
+    bool IsShown() const { return !m_requests.empty(); }
     size_t GetPendingCount() const { return m_requests.size(); }
 
     // Centred, scaled with the screen between half and full size.
@@ -39,6 +40,8 @@ public:
                         int32_t& movieWidth, int32_t& movieHeight) override;
 
 private:
+    // Starts hidden and binds the two buttons.
+    void RegisterCallbacks();
     void OnClickOk(const char* args);
     void OnClickClose(const char* args);
     // Answers and drops the oldest request, then closes when none waits.
@@ -46,6 +49,5 @@ private:
 
     ModalTracker* m_modal = nullptr;
     std::deque<ResultDelegate> m_requests;  // oldest first
-    bool m_shown = false;
     bool m_modalRaised = false;
 };

@@ -4,7 +4,6 @@
 #include <charconv>
 #include <cstring>
 
-#include "engine/platform/input.h"
 #include "game/game/src/app/monitors/monitorservices.h"
 #include "game/gamemodui/panels/ingamemessageboxmanager.h"
 #include "game/scaleform/panelmovieids.h"
@@ -13,6 +12,11 @@
 namespace
 {
 constexpr int32_t kSoundClick = 2;
+// The menu opens a little left of and above the cursor (fractions of the screen).
+constexpr float kOffsetX = 0.005f;
+constexpr float kOffsetY = 0.03f;
+// A box size past this is no size: scaled and cast it would leave the integer range.
+constexpr int32_t kMaxBoxSize = 1 << 20;
 
 const char* SkipSpaces(const char* text)
 {
@@ -64,6 +68,10 @@ bool FEOverlayLayout::ReadSize(const char* text, int32_t& width, int32_t& height
     {
         return false;
     }
+    if (w < -kMaxBoxSize || w > kMaxBoxSize || h < -kMaxBoxSize || h > kMaxBoxSize)
+    {
+        return false;
+    }
     width = w;
     height = h;
     return true;
@@ -89,20 +97,20 @@ void FEOverlayLayout::PlaceAtAnchor(int32_t width, int32_t height, float scale, 
 // ------------------------------------------------------------------------------------------
 // PopupMenuManager
 
-PopupMenuManager::PopupMenuManager() : BaseSFEManager(kMovieName, PanelMovieIDs::kPopupMenuManager)
+PopupMenuManager::PopupMenuManager()
+    : CursorOverlayManager(kMovieName, PanelMovieIDs::kPopupMenuManager, kOffsetX, kOffsetY)
 {
     RegisterCallbacks();
 }
 
 PopupMenuManager::PopupMenuManager(GFxMovieView* view)
-    : BaseSFEManager(view, kMovieName, PanelMovieIDs::kPopupMenuManager)
+    : CursorOverlayManager(view, kMovieName, PanelMovieIDs::kPopupMenuManager, kOffsetX, kOffsetY)
 {
     RegisterCallbacks();
 }
 
 void PopupMenuManager::RegisterCallbacks()
 {
-    SetVisibleQuiet(false);
     RegisterCallback("OnClickItem",
                      fastdelegate::MakeDelegate(this, &PopupMenuManager::OnClickItem));
     RegisterCallback("OnExitMenu", fastdelegate::MakeDelegate(this, &PopupMenuManager::OnExitMenu));
@@ -114,7 +122,6 @@ void PopupMenuManager::Show(const PopupMenuInfo& menu)
     {
         return;
     }
-    SetVisible(true);
     m_title = menu.title;
     m_items = menu.items;
 
@@ -125,40 +132,15 @@ void PopupMenuManager::Show(const PopupMenuInfo& menu)
     {
         args.push_back(GFxValue::MakeStringW(item.text.c_str()));
     }
-    GFxPtr<GFxMovieView> view(GetMovieView());
-    if (view)
-    {
-        GFxValue answer;
-        if (view->Invoke("Receive_ActivatePopupMenu", &answer, args.data(),
-                         static_cast<uint32_t>(args.size())) &&
-            answer.IsString())
-        {
-            FEOverlayLayout::ReadSize(answer.string, m_menuWidth, m_menuHeight);
-        }
-    }
-    Plat::Input::GetCursorPos(m_anchorX, m_anchorY);
-    UpdateViewport();
-    if (view)
-    {
-        view->HandleEvent(GFxEvent::Mouse(GFxEvent::MouseUp, 0.0f, 0.0f));
-    }
-    m_shown = true;
+    OpenAtCursor("Receive_ActivatePopupMenu", args.data(), static_cast<uint32_t>(args.size()));
 }
 
 void PopupMenuManager::Close()
 {
-    if (!m_shown)
+    if (CloseOverlay("Receive_DeactivatePopupMenu"))
     {
-        return;
+        m_items.clear();
     }
-    m_shown = false;
-    GFxPtr<GFxMovieView> view(GetMovieView());
-    if (view)
-    {
-        view->Invoke("Receive_DeactivatePopupMenu", nullptr, nullptr, 0);
-    }
-    SetVisible(false);
-    m_items.clear();
 }
 
 void PopupMenuManager::OnClickItem(const char* args)
@@ -182,11 +164,4 @@ void PopupMenuManager::OnClickItem(const char* args)
 void PopupMenuManager::OnExitMenu(const char*)
 {
     Close();
-}
-
-void PopupMenuManager::AdjustViewport(int32_t width, int32_t height, float scale, int32_t& left,
-                                      int32_t& top, int32_t& movieWidth, int32_t& movieHeight)
-{
-    FEOverlayLayout::PlaceAtAnchor(width, height, scale, m_anchorX, m_anchorY, 0.005f, 0.03f,
-                                   m_menuWidth, m_menuHeight, left, top, movieWidth, movieHeight);
 }

@@ -11,7 +11,7 @@
 
 #include "engine/base/fastdelegate.h"
 #include "engine/localizer/locstring.h"
-#include "game/game/src/frontend/scaleformfrontend/basesfemanager.h"
+#include "game/game/src/frontend/scaleformfrontend/cursoroverlaymanager.h"
 
 class GFxMovieView;
 
@@ -35,7 +35,7 @@ struct PopupMenuInfo
     std::vector<Item> items;
 };
 
-class PopupMenuManager : public BaseSFEManager
+class PopupMenuManager : public CursorOverlayManager
 {
 public:
     static constexpr const char* kMovieName = "popup_menu";
@@ -49,12 +49,8 @@ public:
     void Show(const PopupMenuInfo& menu);
     // Closes the menu when it is shown.
     void Close();
-    bool IsShown() const { return m_shown; }
-    int32_t GetMenuWidth() const { return m_menuWidth; }
-    int32_t GetMenuHeight() const { return m_menuHeight; }
-
-    void AdjustViewport(int32_t width, int32_t height, float scale, int32_t& left, int32_t& top,
-                        int32_t& movieWidth, int32_t& movieHeight) override;
+    int32_t GetMenuWidth() const { return GetBoxWidth(); }
+    int32_t GetMenuHeight() const { return GetBoxHeight(); }
 
 private:
     void RegisterCallbacks();
@@ -63,17 +59,13 @@ private:
 
     LocString m_title;
     std::vector<PopupMenuInfo::Item> m_items;
-    float m_anchorX = 0.0f;  // fractions of the screen
-    float m_anchorY = 0.0f;
-    int32_t m_menuWidth = 0;  // movie units
-    int32_t m_menuHeight = 0;
-    bool m_shown = false;
 };
 
 // Shared by the popup and the tooltip.
 namespace FEOverlayLayout
 {
-// Reads "<width>:<height>" (two integers, as "%d:%d"); false and nothing changed otherwise.
+// Reads "<width>:<height>" (two integers, as "%d:%d", each within +-2^20); false and nothing
+// changed otherwise.
 bool ReadSize(const char* text, int32_t& width, int32_t& height);
 // Reads a leading integer (as "%d"); false when the text starts with none.
 bool ReadInteger(const char* text, int32_t& value);
