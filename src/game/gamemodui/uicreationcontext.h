@@ -1,0 +1,28 @@
+#pragma once
+
+// The seven words the game session hands the in-game interface when it creates it: where
+// commands go, the session's interface, the source of the local player's UI messages, the
+// camera, and three values the interface only keeps or passes on.
+
+#include <cstdint>
+
+class CameraInterface;
+class CommandInterface;
+class ModMessageController;
+class UIInterface;
+
+struct UICreationContext
+{
+    // The session's command path (the simulation controller): delays, sends and records.
+    CommandInterface* commandInterface = nullptr;
+    UIInterface* gameUI = nullptr;
+    // The session's message controller: the local player's pending UI messages.
+    ModMessageController* messageSource = nullptr;
+    CameraInterface* camera = nullptr;
+    // The session's world view; only copied.
+    void* worldView = nullptr;
+    // What the ghost manager is built from (the session's simulation interface).
+    void* ghostFactory = nullptr;
+    // Stored into the game-mod UI hook before anything else (the animator interface).
+    void* hookValue = nullptr;
+};
