@@ -36,8 +36,8 @@ std::vector<std::unique_ptr<UIEntity>> MakeEntities(int count)
     entities.reserve(static_cast<size_t>(count));
     for (int i = 0; i < count; ++i)
     {
-        entities.push_back(std::make_unique<UIEntity>(static_cast<uint32_t>(i) + 1u, nullptr,
-                                                      false, UIEntityState{}, nullptr, 0u, 0));
+        entities.push_back(std::make_unique<UIEntity>(static_cast<uint32_t>(i) + 1u, nullptr, false,
+                                                      UIEntityState{}, nullptr, 0u, 0));
     }
     return entities;
 }
@@ -125,9 +125,10 @@ int main(int argc, char** argv)
                             std::string("BM_SnapshotSlots/") + n, "the mutex-guarded copy",
                             std::string("BM_GuardedCopy/") + n, 1.0);
     }
-    std::printf("ui mirror snapshots: a publish and an acquire take %.1f ns (goal: the acquire "
-                "under 1000 ns)\n",
-                reporter.Time("BM_Acquire"));
+    std::printf(
+        "ui mirror snapshots: a publish and an acquire take %.1f ns (goal: the acquire "
+        "under 1000 ns)\n",
+        reporter.Time("BM_Acquire"));
     benchmark::Shutdown();
     return 0;
 }

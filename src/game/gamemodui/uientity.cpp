@@ -17,8 +17,12 @@ Indices& Get()
 UIEntity::UIEntity(uint32_t id, const PropertyBagGroup* blueprint, bool creationFlag,
                    const UIEntityState& state, UIPlayer* owner, uint32_t decoratorKind,
                    int32_t decoratorValue)
-    : m_id(id), m_blueprint(blueprint), m_creationFlag(creationFlag),
-      m_states{state, state, state}, m_owner(owner), m_decoratorValue(decoratorValue),
+    : m_id(id),
+      m_blueprint(blueprint),
+      m_creationFlag(creationFlag),
+      m_states{state, state, state},
+      m_owner(owner),
+      m_decoratorValue(decoratorValue),
       m_decoratorKind(decoratorKind)
 {
 }

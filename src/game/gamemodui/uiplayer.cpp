@@ -12,8 +12,7 @@ UIPlayer::~UIPlayer() = default;
 
 bool UIPlayer::IsDead() const
 {
-    return m_dead[UISnapshotSlots::Get().playerRead.load(std::memory_order_acquire) % kSlots] !=
-           0;
+    return m_dead[UISnapshotSlots::Get().playerRead.load(std::memory_order_acquire) % kSlots] != 0;
 }
 
 void UIPlayer::AddSquad(UISquad* squad)

@@ -47,7 +47,8 @@ void UISquad::RemoveMember(UIEntity* entity)
     UpdateCachedPosition();
     m_spawned.Remove(entity);
     m_members.Remove(entity);
-    Notify([this, entity](IUISquadObserver& observer) { observer.OnUIEntityLeftSquad(this, entity); });
+    Notify([this, entity](IUISquadObserver& observer)
+           { observer.OnUIEntityLeftSquad(this, entity); });
     if (entity->GetSquad() == this)
     {
         entity->SetSquad(nullptr);

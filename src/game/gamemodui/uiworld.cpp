@@ -180,9 +180,9 @@ Visual* UIWorldLookup::ClaimVisual(uint32_t entityID)
     {
         visual->DetachObserver(this);
         // Sorted: the erase keeps it so.
-        m_visuals.erase(std::lower_bound(
-            m_visuals.begin(), m_visuals.end(), entityID,
-            [](const auto& entry, uint32_t id) { return entry.first < id; }));
+        m_visuals.erase(std::lower_bound(m_visuals.begin(), m_visuals.end(), entityID,
+                                         [](const auto& entry, uint32_t id)
+                                         { return entry.first < id; }));
     }
     return visual;
 }
@@ -647,8 +647,7 @@ void UIWorld::SimAccess::CaptureEntityState(const Entity& entity, UIEntityState&
     out.serialisable = entity.IsSerializable() ? 1 : 0;
     if (const ModPlayer* local = GetLocalPlayer())
     {
-        out.controllable =
-            !local->IsKilled() && local->CanControlEntity(&entity, false) ? 1 : 0;
+        out.controllable = !local->IsKilled() && local->CanControlEntity(&entity, false) ? 1 : 0;
         out.hidden = !m_replay && !local->GetFOW().IsVisible(&entity, false) ? 1 : 0;
     }
 }

@@ -24,7 +24,8 @@ void Link(Visual& visual, UIEntity& entity)
 }
 }  // namespace
 
-UIWorldSync::UIWorldSync() : m_lists{PooledCommandList("UIWorldSync1"), PooledCommandList("UIWorldSync2")}
+UIWorldSync::UIWorldSync()
+    : m_lists{PooledCommandList("UIWorldSync1"), PooledCommandList("UIWorldSync2")}
 {
 }
 
@@ -75,9 +76,9 @@ void Sync_EntityCreate::Apply(UIWorldLookup& lookup)
         lookup.CountDropped();  // created twice: the first stays
         return;
     }
-    auto entity = std::make_unique<UIEntity>(entityID, blueprint, creationFlag, state,
-                                             PlayerOf(lookup, ownerID), decoratorKind,
-                                             decoratorValue);
+    auto entity =
+        std::make_unique<UIEntity>(entityID, blueprint, creationFlag, state,
+                                   PlayerOf(lookup, ownerID), decoratorKind, decoratorValue);
     Link(*visual, *entity);
     UIEntity* made = entity.get();
     lookup.AddPendingEntity(std::move(entity));

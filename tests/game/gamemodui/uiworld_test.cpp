@@ -258,10 +258,7 @@ TEST_F(MirrorRecords, ADespawnedSquadKeepsTheLastPositionAndMembersLoseTheSquadF
 
     struct Watch : IUISquadObserver
     {
-        void OnUISquadDestroyed(UISquad*) override
-        {
-            cleared = member->GetSquad() == nullptr;
-        }
+        void OnUISquadDestroyed(UISquad*) override { cleared = member->GetSquad() == nullptr; }
         void OnUIEntityLeftSquad(UISquad*, UIEntity*) override {}
         UIEntity* member = nullptr;
         bool cleared = false;
@@ -281,9 +278,11 @@ class MirrorWorld : public ::testing::Test
 protected:
     void SetUp() override
     {
-        m_blueprints.Write("SBPs/rifles.attr", "squad_loadout_ext = {}\nsquad_formation_ext = {}\nsquad_ui_ext = {}\n");
-        m_blueprints.Write("EBPs/rifleman.attr", "entity_blueprint_ext = { art_name = \"x\" }\n"
-                                                 "moving_ext = { speed_max = 5.0 }\n");
+        m_blueprints.Write("SBPs/rifles.attr",
+                           "squad_loadout_ext = {}\nsquad_formation_ext = {}\nsquad_ui_ext = {}\n");
+        m_blueprints.Write("EBPs/rifleman.attr",
+                           "entity_blueprint_ext = { art_name = \"x\" }\n"
+                           "moving_ext = { speed_max = 5.0 }\n");
         ASSERT_TRUE(m_blueprints.Load());
         m_setup.Reset();
         m_setup.AddRace(RaceBlueprint{0, "vendrake", "", {}});
@@ -415,9 +414,9 @@ TEST_F(MirrorWorld, EntitiesMadeAndDeletedInAStepReachTheMirrorAfterTheHandOver)
     HandOver(mirror);
     EXPECT_NE(mirror.FindUIEntity(madeID), nullptr);
     EXPECT_EQ(mirror.FindUIEntity(goneID), nullptr);
-    EXPECT_EQ(log.lines, (std::vector<std::string>{"+" + std::to_string(madeID),
-                                                   "+" + std::to_string(goneID),
-                                                   "-" + std::to_string(goneID)}));
+    EXPECT_EQ(log.lines,
+              (std::vector<std::string>{"+" + std::to_string(madeID), "+" + std::to_string(goneID),
+                                        "-" + std::to_string(goneID)}));
 }
 
 TEST_F(MirrorWorld, DetachingLeavesNoObserverOnAnySimulationObject)

@@ -108,7 +108,8 @@ public:
     Entity* FindObject(uint32_t id) const override { return GetEntityFromID(id); }
 
     // Observers of every entity: told when one is made (after its creation finished), when one
-    // is deleted and when one got a new actor or controller. Not saved; they change nothing the world keeps.
+    // is deleted and when one got a new actor or controller. Not saved; they change nothing the
+    // world keeps.
     void AttachWorldEntityObserver(IWorldEntityObserver* observer)
     {
         m_worldObservers.AttachObserver(observer);
