@@ -17,7 +17,7 @@ struct GroundMarkerDesc
 {
     Inv::RefBase texture;
     std::vector<RenderProxy::Vertex> vertices;  // a triangle list
-    float firstTime = 0.0f;   // one repeat: first time + second time
+    float firstTime = 0.0f;                     // one repeat: first time + second time
     float secondTime = 0.0f;
     float thirdTime = 0.0f;   // closing phase 3
     float fourthTime = 0.0f;  // closing phase 2

@@ -67,14 +67,15 @@ protected:
     {
         std::vector<uint8_t> bytes;
         std::string error;
-        ASSERT_TRUE(loc::StringTableSource::Compile("38070\tNeeds: %1%\n"
-                                                    "38071\t,\n"
-                                                    "38072\t...\n"
-                                                    "38074\tpopulation\n"
-                                                    "38075\tmaximum\n"
-                                                    "38076\tunavailable\n"
-                                                    "38083\tout of range\n",
-                                                    bytes, &error))
+        ASSERT_TRUE(
+            loc::StringTableSource::Compile("38070\tNeeds: %1%\n"
+                                            "38071\t,\n"
+                                            "38072\t...\n"
+                                            "38074\tpopulation\n"
+                                            "38075\tmaximum\n"
+                                            "38076\tunavailable\n"
+                                            "38083\tout of range\n",
+                                            bytes, &error))
             << error;
         ASSERT_TRUE(Localizer::ResLoadFromMemory(bytes, "blockedtext", &error)) << error;
     }
