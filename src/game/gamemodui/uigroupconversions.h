@@ -50,7 +50,6 @@ bool GetMeanPosition(const ConstUIEntityGroupTemp& entities, Math::Vector3f& out
 std::vector<uint32_t> CollectUIEntityIds(const ConstUIEntityGroupTemp& entities);
 std::vector<uint32_t> CollectEntityIds(const EntityGroupTemp& entities);
 // The mirror's entities (squads) of the ids; ids it does not know are skipped.
-void ResolveUIEntities(const UIWorld& world, std::span<const uint32_t> ids,
-                       UIEntityGroupTemp& out);
+void ResolveUIEntities(const UIWorld& world, std::span<const uint32_t> ids, UIEntityGroupTemp& out);
 void ResolveUISquads(const UIWorld& world, std::span<const uint32_t> squadIDs,
                      UISquadGroupTemp& out);
