@@ -699,6 +699,148 @@ int32_t CommandProxy::IssueAttackStop(const std::vector<const Entity*>& entities
     return Send(WorldDoCommandEntities(CMD_AttackStop, false, m_player, EntityGroupOf(entities)));
 }
 
+int32_t CommandProxy::IssueLoad(const std::vector<const Squad*>& squads, const Entity& holdEntity,
+                                const Math::Vector3f& facing)
+{
+    std::unique_ptr<WorldCommand> command =
+        WorldDoCommandSquads(SCMD_Load, false, m_player, SquadGroupOf(squads));
+    LoadData data;
+    data.target.SetEntity(holdEntity);
+    data.facing = facing;
+    if (command == nullptr || !PackCustomData(*command, data))
+    {
+        return kNotSent;
+    }
+    Send(std::move(command));
+    return 0;
+}
+
+int32_t CommandProxy::IssueAbilityOnTarget(const ConstOwnerPointer& owner,
+                                           const PropertyBagGroup* ability, const Target& target,
+                                           bool queue)
+{
+    if (ability == nullptr)
+    {
+        return kNotSent;
+    }
+    std::unique_ptr<WorldCommand> command =
+        MakeOwnerCommand(owner, m_player, CMD_Ability, SCMD_Ability, PCMD_Ability, queue);
+    AbilityCommandData data;
+    data.abilityID = ability->GetID();
+    data.target = target;
+    if (command == nullptr || !PackCustomData(*command, data, CustomDataKind::AbilityCommandData))
+    {
+        return kNotSent;
+    }
+    SendRecorded(std::move(command), AbilityRecord(owner, ability));
+    return 0;
+}
+
+int32_t CommandProxy::IssueAbilityWithFacing(const ConstOwnerPointer& owner,
+                                             const PropertyBagGroup* ability,
+                                             const Target& target, const Math::Vector3f& point,
+                                             bool queue)
+{
+    if (ability == nullptr)
+    {
+        return kNotSent;
+    }
+    std::unique_ptr<WorldCommand> command =
+        MakeOwnerCommand(owner, m_player, CMD_Ability, SCMD_Ability, PCMD_Ability, queue);
+    AbilityCommandData data;
+    data.abilityID = ability->GetID();
+    data.target = target;
+    data.direction = DirectionTarget(point - target.GetPosition());
+    if (command == nullptr ||
+        !PackCustomData(*command, data, CustomDataKind::AbilityCommandDirectionData))
+    {
+        return kNotSent;
+    }
+    SendRecorded(std::move(command), AbilityRecord(owner, ability));
+    return 0;
+}
+
+int32_t CommandProxy::IssueSlotItemRemove(const ConstOwnerPointer& owner,
+                                          const PropertyBagGroup* item)
+{
+    if (item == nullptr)
+    {
+        return -1;
+    }
+    std::unique_ptr<WorldCommand> command;
+    if (const Squad* squad = owner.GetSquad())
+    {
+        const Player* sender =
+            g_World != nullptr ? g_World->GetPlayerFromID(squad->GetOwnerID()) : nullptr;
+        command = WorldDoCommandSquad(SCMD_SlotItemRemove, false, sender, *squad);
+    }
+    else if (const Player* player =
+                 owner.GetKind() == OwnerPointer::OP_Player ? owner.GetPlayer() : nullptr)
+    {
+        command = WorldDoCommandPlayer(PCMD_SlotItemRemove, false, player, *player);
+    }
+    if (command == nullptr || !SetCommandFlagData(*command, item->GetID()))
+    {
+        return -1;
+    }
+    return Send(std::move(command));
+}
+
+int32_t CommandProxy::IssueSquadSlotItemRemove(const Squad& squad)
+{
+    return Send(WorldDoCommandSquad(SCMD_SlotItemRemove, false, m_player, squad));
+}
+
+namespace
+{
+// The first entity and its owner, who sends its direct-control orders.
+const Entity* FirstEntity(const std::vector<const Entity*>& entities, const Player*& owner)
+{
+    const Entity* first = entities.empty() ? nullptr : entities.front();
+    owner = first != nullptr && g_World != nullptr ? g_World->GetPlayerFromID(first->GetOwnerID())
+                                                   : nullptr;
+    return first;
+}
+}  // namespace
+
+int32_t CommandProxy::IssueDirectControlAim(const std::vector<const Entity*>& entities,
+                                            const Target& point, const Target& entity, bool queue)
+{
+    const Player* owner = nullptr;
+    const Entity* first = FirstEntity(entities, owner);
+    if (first == nullptr)
+    {
+        return kNotSent;
+    }
+    std::unique_ptr<WorldCommand> command =
+        WorldDoCommandEntity(CMD_DirectControlAim, queue, owner, *first);
+    if (command == nullptr || !PackCustomData(*command, DirectControlAimData{point, entity}))
+    {
+        return kNotSent;
+    }
+    Send(std::move(command));
+    return 0;
+}
+
+int32_t CommandProxy::IssueDirectControlShoot(const std::vector<const Entity*>& entities,
+                                              bool value, bool queue)
+{
+    const Player* owner = nullptr;
+    const Entity* first = FirstEntity(entities, owner);
+    if (first == nullptr)
+    {
+        return kNotSent;
+    }
+    std::unique_ptr<WorldCommand> command =
+        WorldDoCommandEntity(CMD_DirectControlShoot, queue, owner, *first);
+    if (command == nullptr || !PackCustomData(*command, BoolData{value}))
+    {
+        return kNotSent;
+    }
+    Send(std::move(command));
+    return 0;
+}
+
 int32_t CommandProxy::SendPrepared(std::unique_ptr<WorldCommand> command)
 {
     if (command == nullptr)

@@ -126,6 +126,30 @@ public:
     virtual int32_t IssueDefaultAction(const std::vector<const Entity*>& entities,
                                        const Target& target, const Player* player,
                                        bool queue) = 0;
+    // SCMD_Load of the squads into the hold entity (kind 20: the hold, the facing on arrival, no
+    // overload).
+    virtual int32_t IssueLoad(const std::vector<const Squad*>& squads, const Entity& holdEntity,
+                              const Math::Vector3f& facing) = 0;
+    // The ability on one target (kind 26), or on the target facing from it to `point`
+    // (kind 27); a pending ability.
+    virtual int32_t IssueAbilityOnTarget(const ConstOwnerPointer& owner,
+                                         const PropertyBagGroup* ability, const Target& target,
+                                         bool queue) = 0;
+    virtual int32_t IssueAbilityWithFacing(const ConstOwnerPointer& owner,
+                                           const PropertyBagGroup* ability, const Target& target,
+                                           const Math::Vector3f& point, bool queue) = 0;
+    // SCMD_SlotItemRemove (sent by the squad's player) or PCMD_SlotItemRemove (the player to
+    // itself) with the item's id; the token, or -1.
+    virtual int32_t IssueSlotItemRemove(const ConstOwnerPointer& owner,
+                                        const PropertyBagGroup* item) = 0;
+    virtual int32_t IssueSquadSlotItemRemove(const Squad& squad) = 0;
+    // To the first entity, sent by its owner: aim at the two targets (kind 42), or shoot
+    // (kind 43).
+    virtual int32_t IssueDirectControlAim(const std::vector<const Entity*>& entities,
+                                          const Target& point, const Target& entity,
+                                          bool queue) = 0;
+    virtual int32_t IssueDirectControlShoot(const std::vector<const Entity*>& entities,
+                                            bool value, bool queue) = 0;
     // Offers a prepared command to the formation splitter and sends it when not split.
     virtual int32_t SendPrepared(std::unique_ptr<WorldCommand> command) = 0;
 
@@ -206,6 +230,20 @@ public:
                       bool queue) override;
     int32_t IssueDefaultAction(const std::vector<const Entity*>& entities, const Target& target,
                                const Player* player, bool queue) override;
+    int32_t IssueLoad(const std::vector<const Squad*>& squads, const Entity& holdEntity,
+                      const Math::Vector3f& facing) override;
+    int32_t IssueAbilityOnTarget(const ConstOwnerPointer& owner, const PropertyBagGroup* ability,
+                                 const Target& target, bool queue) override;
+    int32_t IssueAbilityWithFacing(const ConstOwnerPointer& owner, const PropertyBagGroup* ability,
+                                   const Target& target, const Math::Vector3f& point,
+                                   bool queue) override;
+    int32_t IssueSlotItemRemove(const ConstOwnerPointer& owner,
+                                const PropertyBagGroup* item) override;
+    int32_t IssueSquadSlotItemRemove(const Squad& squad) override;
+    int32_t IssueDirectControlAim(const std::vector<const Entity*>& entities, const Target& point,
+                                  const Target& entity, bool queue) override;
+    int32_t IssueDirectControlShoot(const std::vector<const Entity*>& entities, bool value,
+                                    bool queue) override;
     int32_t SendPrepared(std::unique_ptr<WorldCommand> command) override;
     void GetPredictedProductionQueue(const ConstOwnerPointer& owner,
                                      PredictedQueue& items) const override;

@@ -9,6 +9,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -382,6 +383,78 @@ TEST_F(CommandProxySquadTest, ASplitMoveSendsNothingToLooseEntities)
     EXPECT_EQ(submitted.commands[0]->GetCommandID(), uint32_t{SCMD_Move});
     EXPECT_EQ(submitted.commands[0]->GetCustomDataKind(), CustomDataKind::DualTargetData);
     EXPECT_EQ(submitted.commands[1]->GetCommandID(), uint32_t{CMD_Move});
+}
+
+TEST_F(CommandProxySquadTest, EachOrderCarriesItsCodeAndRecord)
+{
+    const Squad* squad = MakeSquad(0.0f, 0.0f);
+    const Entity* member = FirstMember(squad);
+    Target where;
+    where.SetPosition({4.0f, 0.0f, 0.0f});
+    const PropertyBagGroup* bunker = sim.blueprints.Make("bunker", {});
+    struct Case
+    {
+        const char* what;
+        std::function<int32_t()> issue;
+        uint32_t code;
+        CustomDataKind kind;
+    } cases[] = {
+        {"load", [&] { return proxy->IssueLoad({squad}, *barracks, {0.0f, 0.0f, 1.0f}); },
+         SCMD_Load, CustomDataKind::LoadData},
+        {"ability on a target",
+         [&]
+         { return proxy->IssueAbilityOnTarget(ConstOwnerPointer(squad), squadBlueprint, where,
+                                              false); },
+         SCMD_Ability, CustomDataKind::AbilityCommandData},
+        {"ability with a facing",
+         [&]
+         {
+             return proxy->IssueAbilityWithFacing(ConstOwnerPointer(member), squadBlueprint, where,
+                                                  {4.0f, 0.0f, 8.0f}, false);
+         },
+         CMD_Ability, CustomDataKind::AbilityCommandDirectionData},
+        {"fence",
+         [&]
+         { return proxy->IssueConstructFence(bunker, {}, {0.0f, 0.0f, 1.0f}, nullptr, 0, false); },
+         PCMD_ConstructFence, CustomDataKind::FencePlacementData},
+        {"field",
+         [&]
+         { return proxy->IssueConstructField(bunker, {}, {0.0f, 0.0f, 1.0f}, nullptr, 0, false); },
+         PCMD_ConstructField, CustomDataKind::FieldPlacementData},
+        {"rally point", [&] { return proxy->IssueRallyPoint(*barracks, where); }, CMD_RallyPoint,
+         CustomDataKind::SingleTargetData},
+        {"aim", [&] { return proxy->IssueDirectControlAim({member}, where, Target(), false); },
+         CMD_DirectControlAim, CustomDataKind::DirectControlAimData},
+        {"shoot", [&] { return proxy->IssueDirectControlShoot({member}, true, false); },
+         CMD_DirectControlShoot, CustomDataKind::BoolData},
+        {"slot item of a player",
+         [&] { return proxy->IssueSlotItemRemove(ConstOwnerPointer(me), upgradeBlueprint) < 0; },
+         PCMD_SlotItemRemove, CustomDataKind::FlagData},
+        {"upgrade removal",
+         [&] { return proxy->IssueUpgradeRemove(ConstOwnerPointer(me), upgradeBlueprint) < 0; },
+         PCMD_UpgradeRemove, CustomDataKind::FlagData},
+        {"destroy", [&] { return proxy->IssueDestroySquads({squad}) < 0; }, SCMD_Destroy,
+         CustomDataKind::NoCustomData},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        submitted.commands.clear();
+        ASSERT_EQ(c.issue(), 0);
+        ASSERT_EQ(submitted.commands.size(), 1u);
+        EXPECT_EQ(submitted.commands[0]->GetCommandID(), c.code);
+        EXPECT_EQ(submitted.commands[0]->GetCustomDataKind(), c.kind);
+    }
+    AbilityCommandData facing;
+    submitted.commands.clear();
+    proxy->IssueAbilityWithFacing(ConstOwnerPointer(member), squadBlueprint, where,
+                                  {4.0f, 0.0f, 8.0f}, false);
+    ASSERT_TRUE(UnpackCustomData(*submitted.commands[0], facing));
+    EXPECT_FLOAT_EQ(facing.direction.GetKeptPosition().z, 1.0f) << "normalised";
+    EXPECT_TRUE(proxy->IsOwnerBusy(ConstOwnerPointer(member)));
+    EXPECT_NE(proxy->IssueAbilityOnTarget(ConstOwnerPointer(squad), nullptr, where, false), 0);
+    EXPECT_EQ(proxy->IssueSlotItemRemove(ConstOwnerPointer(barracks), upgradeBlueprint), -1)
+        << "an entity owner has no slot items to remove";
 }
 
 // Runs every command at once, as a world without lag would report it.
