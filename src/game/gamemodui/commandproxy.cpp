@@ -290,7 +290,8 @@ int32_t CommandProxy::IssueBuildSquad(const Entity& entity, int32_t kind,
     {
         return kNotSent;
     }
-    SendRecorded(std::move(command), ProductionRecord(ConstOwnerPointer(&entity), kind, squadBlueprint));
+    SendRecorded(std::move(command),
+                 ProductionRecord(ConstOwnerPointer(&entity), kind, squadBlueprint));
     return 0;
 }
 
@@ -330,8 +331,7 @@ std::function<void(uint16_t)> CommandProxy::ProductionRecord(const ConstOwnerPoi
                  ownerBlueprint != nullptr ? ownerBlueprint->GetFilename().c_str() : "?");
         return {};
     }
-    return [this, owner, kind, blueprint](uint16_t token)
-    {
+    return [this, owner, kind, blueprint](uint16_t token) {
         m_pending->productions.push_back({token, owner, kind, blueprint, TakeTemporaryItemId()});
     };
 }
@@ -449,7 +449,9 @@ std::function<void(uint16_t)> CommandProxy::AbilityRecord(const ConstOwnerPointe
                                                           const PropertyBagGroup* ability)
 {
     const uint32_t id = ability->GetID();
-    return [this, owner, id](uint16_t token) { m_pending->abilities.push_back({owner, token, id}); };
+    return [this, owner, id](uint16_t token) {
+        m_pending->abilities.push_back({owner, token, id});
+    };
 }
 
 int32_t CommandProxy::IssueConstructStructure(const PropertyBagGroup* blueprint,
@@ -537,8 +539,9 @@ int32_t CommandProxy::SendCancellation(std::unique_ptr<WorldCommand> command,
         }
     }
     SendRecorded(std::move(command),
-                 [this, owner, item](uint16_t token)
-                 { m_pending->cancellations.push_back({token, owner, item}); });
+                 [this, owner, item](uint16_t token) {
+                     m_pending->cancellations.push_back({token, owner, item});
+                 });
     return 0;
 }
 
@@ -643,8 +646,7 @@ SquadGroupTemp SquadGroupOf(const std::vector<const Squad*>& squads)
 // The squads of the entities (each once, in first-member order) and the entities without one;
 // false when the player does not control one of them.
 bool SplitControlledSelection(const std::vector<const Entity*>& entities, const Player* player,
-                              std::vector<const Squad*>& squads,
-                              std::vector<const Entity*>& loose)
+                              std::vector<const Squad*>& squads, std::vector<const Entity*>& loose)
 {
     for (const Entity* entity : entities)
     {
@@ -678,8 +680,7 @@ bool SplitControlledSelection(const std::vector<const Entity*>& entities, const 
 Target DirectionTarget(const Math::Vector3f& direction)
 {
     Target target;
-    target.SetDirection(Math::LengthSq(direction) > 0.0f ? Math::Normalized(direction)
-                                                         : direction);
+    target.SetDirection(Math::LengthSq(direction) > 0.0f ? Math::Normalized(direction) : direction);
     return target;
 }
 }  // namespace
@@ -737,9 +738,8 @@ int32_t CommandProxy::IssueAbilityOnTarget(const ConstOwnerPointer& owner,
 }
 
 int32_t CommandProxy::IssueAbilityWithFacing(const ConstOwnerPointer& owner,
-                                             const PropertyBagGroup* ability,
-                                             const Target& target, const Math::Vector3f& point,
-                                             bool queue)
+                                             const PropertyBagGroup* ability, const Target& target,
+                                             const Math::Vector3f& point, bool queue)
 {
     if (ability == nullptr)
     {
@@ -873,9 +873,9 @@ int32_t CommandProxy::IssueMove(const std::vector<const Entity*>& entities,
         {
             Target where;
             where.SetPosition(destination);
-            const bool packed = facingOnly
-                                    ? SetCommandSingleTargetData(*command, DirectionTarget(facing))
-                                    : PackCommandDualTarget(*command, where, DirectionTarget(facing));
+            const bool packed =
+                facingOnly ? SetCommandSingleTargetData(*command, DirectionTarget(facing))
+                           : PackCommandDualTarget(*command, where, DirectionTarget(facing));
             if (packed)
             {
                 if (!facingOnly && SplitSquadCommand(*command, true, *this))
@@ -971,7 +971,8 @@ void CommandProxy::IssueSquadDefaultAction(const std::vector<const Squad*>& squa
         for (uint32_t id : targetSquad->GetMemberIDs())
         {
             const Entity* member = g_World->GetEntityFromID(id);
-            if (member != nullptr && (player == nullptr || IsEntityVisibleToPlayer(player, member, true, false)))
+            if (member != nullptr &&
+                (player == nullptr || IsEntityVisibleToPlayer(player, member, true, false)))
             {
                 targetEntity = member;
                 break;
@@ -1012,7 +1013,8 @@ void CommandProxy::IssueSquadDefaultAction(const std::vector<const Squad*>& squa
         }
         if (code < 100 && modPlayer != nullptr)
         {
-            const int32_t availability = modPlayer->GetCommandAvailability(static_cast<int32_t>(code));
+            const int32_t availability =
+                modPlayer->GetCommandAvailability(static_cast<int32_t>(code));
             if (availability == 0 || availability == 2)
             {
                 continue;
@@ -1156,8 +1158,7 @@ PopulationPair CommandProxy::GetPredictedPopulation() const
     {
         if (cancellation.item.item != nullptr && IsOwnerAlive(cancellation.owner))
         {
-            add(cancellation.item.item->GetPopulationCost(
-                    ProductionOwner::Of(cancellation.owner)),
+            add(cancellation.item.item->GetPopulationCost(ProductionOwner::Of(cancellation.owner)),
                 -1);
         }
     }
@@ -1179,8 +1180,9 @@ void CommandProxy::GetPredictedProductionQueue(const ConstOwnerPointer& owner,
         {
             const bool cancelled = std::any_of(
                 m_pending->cancellations.begin(), m_pending->cancellations.end(),
-                [&owner, &entry](const CommandProxyPending::Cancellation& cancellation)
-                { return cancellation.owner == owner && cancellation.item.itemId == entry.itemId; });
+                [&owner, &entry](const CommandProxyPending::Cancellation& cancellation) {
+                    return cancellation.owner == owner && cancellation.item.itemId == entry.itemId;
+                });
             if (!cancelled)
             {
                 items.push_back(entry);
@@ -1247,7 +1249,7 @@ constexpr FailureRow kProductionFailures[] = {
     {4, 9109821, 0}, {5, 9109822, 1}, {7, 0, 3}, {8, 9109824, 2}, {10, 43005, -1},
 };
 constexpr FailureRow kAbilityFailures[] = {
-    {3, 9110145, -1}, {5, 9109821, 0},  {6, 9109822, 1},  {7, 9109824, 2},  {8, 0, 3},
+    {3, 9110145, -1}, {5, 9109821, 0},   {6, 9109822, 1},   {7, 9109824, 2},   {8, 0, 3},
     {9, 9109823, -1}, {10, 9110571, -1}, {13, 9110146, -1}, {14, 9110146, -1}, {17, 9109824, 2},
 };
 

@@ -124,8 +124,7 @@ public:
     // order the codes first occur (each offered to the splitter); the loose entities' default
     // command, or an attack of the squads they hold. Nothing unless the player controls all.
     virtual int32_t IssueDefaultAction(const std::vector<const Entity*>& entities,
-                                       const Target& target, const Player* player,
-                                       bool queue) = 0;
+                                       const Target& target, const Player* player, bool queue) = 0;
     // SCMD_Load of the squads into the hold entity (kind 20: the hold, the facing on arrival, no
     // overload).
     virtual int32_t IssueLoad(const std::vector<const Squad*>& squads, const Entity& holdEntity,
@@ -148,8 +147,8 @@ public:
     virtual int32_t IssueDirectControlAim(const std::vector<const Entity*>& entities,
                                           const Target& point, const Target& entity,
                                           bool queue) = 0;
-    virtual int32_t IssueDirectControlShoot(const std::vector<const Entity*>& entities,
-                                            bool value, bool queue) = 0;
+    virtual int32_t IssueDirectControlShoot(const std::vector<const Entity*>& entities, bool value,
+                                            bool queue) = 0;
     // Offers a prepared command to the formation splitter and sends it when not split.
     virtual int32_t SendPrepared(std::unique_ptr<WorldCommand> command) = 0;
 

@@ -125,7 +125,7 @@ bool MakeCommandGameEvent(const WorldCommand& command, uint32_t playerID, Queued
     }
     else if (code == CMD_DefaultAction)
     {
-        event = toEntity ? kGameEventEntityOrder
+        event = toEntity  ? kGameEventEntityOrder
                 : toSquad ? kGameEventSquadOrder
                 : HasReceiverOfType(command, WorldCommandReceiver::RT_Player, playerReceiver)
                     ? kGameEventPlayerOrder

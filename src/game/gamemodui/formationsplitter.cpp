@@ -45,7 +45,8 @@ Settings Settings::FromTuning()
     {
         settings.optimal = tuning->assignDestinationSpotsOptimal;
         settings.onPriority = tuning->assignDestinationSpotsOnPriority;
-        settings.staggerTicks = static_cast<uint32_t>(std::max(tuning->staggerBetweenSquadsInAGroup, 0));
+        settings.staggerTicks =
+            static_cast<uint32_t>(std::max(tuning->staggerBetweenSquadsInAGroup, 0));
         settings.staggerRadiusSquared = tuning->radiusToStaggerWithinSquared;
     }
     return settings;
@@ -115,8 +116,9 @@ std::vector<Order> AssignSlots(std::vector<const Squad*> squads,
 {
     std::vector<Order> orders;
     const auto send = [&orders](StaggerClusters& clusters, const Squad* squad,
-                                const Math::Vector3f& point)
-    { orders.push_back({squad, point, clusters.Take(GetSquadPosition(*squad))}); };
+                                const Math::Vector3f& point) {
+        orders.push_back({squad, point, clusters.Take(GetSquadPosition(*squad))});
+    };
     if (!slots.empty())
     {
         if (settings.optimal && squads.size() < MathAlgo::HungarianMethod::kMaxSize &&
@@ -126,8 +128,8 @@ std::vector<Order> AssignSlots(std::vector<const Squad*> squads,
             MathAlgo::HungarianMethod::Assignment pairs;
             if (MathAlgo::HungarianMethod::Solve(OptimalCostCalc(squads, slots), pairs))
             {
-                std::stable_sort(pairs.begin(), pairs.end(), [](const auto& a, const auto& b)
-                                 { return a.second < b.second; });
+                std::stable_sort(pairs.begin(), pairs.end(),
+                                 [](const auto& a, const auto& b) { return a.second < b.second; });
                 for (const auto& [row, column] : pairs)
                 {
                     send(clusters, squads[row], slots[column]);
@@ -237,8 +239,9 @@ bool SplitSquadCommand(WorldCommand& command, bool hasFacing, CommandIssueProxy&
         const Target::Kind facingKind = facingTarget.GetKind();
         if (facingKind != Target::TK_None && facingKind != Target::TK_Player)
         {
-            direction = facingKind == Target::TK_Direction ? facingTarget.GetKeptPosition()
-                                                           : facingTarget.GetPosition() - destination;
+            direction = facingKind == Target::TK_Direction
+                            ? facingTarget.GetKeptPosition()
+                            : facingTarget.GetPosition() - destination;
         }
         if (Math::LengthSq(direction) <= 0.0f)
         {
@@ -255,8 +258,8 @@ bool SplitSquadCommand(WorldCommand& command, bool hasFacing, CommandIssueProxy&
     const std::vector<FormationSplitter::Order> orders = FormationSplitter::AssignSlots(
         squads, slots, destination, FormationSplitter::Settings::FromTuning());
     const bool queued = command.GetProcessType() == WorldCommand::PT_Queued;
-    const Player* player = command.HasPlayer() ? g_World->GetPlayerFromID(command.GetPlayerID())
-                                               : nullptr;
+    const Player* player =
+        command.HasPlayer() ? g_World->GetPlayerFromID(command.GetPlayerID()) : nullptr;
     Target facing;
     facing.SetDirection(direction);
     for (const FormationSplitter::Order& order : orders)

@@ -18,18 +18,18 @@
 #include "engine/corvane/commandinterface.h"
 #include "engine/corvane/controller/extension.h"
 #include "engine/corvane/entity/entity.h"
+#include "engine/corvane/propertysystem/blueprintgrouptype.h"
 #include "engine/corvane/squad/squad.h"
 #include "engine/corvane/squad/squadcontroller.h"
-#include "game/gamemod/simulation/customdata/commanddata.h"
-#include "game/gamemodui/eventgeneratorcommandproxy.h"
-#include "game/gamemodui/speecheventintake.h"
-#include "engine/corvane/propertysystem/blueprintgrouptype.h"
 #include "engine/corvane/worldcommand.h"
 #include "game/gamemod/mod/modplayer.h"
+#include "game/gamemod/simulation/customdata/commanddata.h"
 #include "game/gamemod/simulation/modcommandids.h"
 #include "game/gamemod/simulation/production/productionqueue.h"
 #include "game/gamemod/simulation/production/productionqueuelookup.h"
 #include "game/gamemod/simulation/simworld.h"
+#include "game/gamemodui/eventgeneratorcommandproxy.h"
+#include "game/gamemodui/speecheventintake.h"
 
 namespace
 {
@@ -246,8 +246,8 @@ TEST_F(CommandProxyTest, TwoUpgradesInFlightHaveTheirOwnTemporaryIds)
         EXPECT_EQ(item.item->GetBlueprint(), upgradeBlueprint);
     }
     ProductionQueueEntry found;
-    EXPECT_TRUE(proxy->FindPredictedProductionItem(items[1].itemId, ConstOwnerPointer(barracks),
-                                                   found));
+    EXPECT_TRUE(
+        proxy->FindPredictedProductionItem(items[1].itemId, ConstOwnerPointer(barracks), found));
     EXPECT_EQ(found.itemId, items[1].itemId);
     EXPECT_FALSE(proxy->FindPredictedProductionItem(7, ConstOwnerPointer(barracks), found));
     EXPECT_EQ(proxy->GetCurrentProductionBlueprint(ConstOwnerPointer(barracks)), upgradeBlueprint);
@@ -301,8 +301,8 @@ class CommandProxySquadTest : public CommandProxyTest
 protected:
     Squad* MakeSquad(float x, float z, uint32_t defaultCode = 0)
     {
-        Squad* squad = sim.SpawnSquad(sim.SquadBlueprint("sbps/rifles"), infantry, kComputer, 1,
-                                      x, z);
+        Squad* squad =
+            sim.SpawnSquad(sim.SquadBlueprint("sbps/rifles"), infantry, kComputer, 1, x, z);
         EXPECT_NE(squad->GetController(), nullptr);
         if (defaultCode != 0 && squad->GetController() != nullptr)
         {
@@ -351,9 +351,8 @@ TEST_F(CommandProxySquadTest, AMixedDefaultActionSendsOneCommandPerCodeInFirstOc
         EXPECT_EQ(ReceiverIDs(*submitted.commands[i]), groups[i]) << i;
     }
     submitted.commands.clear();
-    EXPECT_NE(proxy->IssueDefaultAction(selection, target, sim.world.GetPlayerFromID(
-                                                                simtest::kPlayerA),
-                                        false),
+    EXPECT_NE(proxy->IssueDefaultAction(selection, target,
+                                        sim.world.GetPlayerFromID(simtest::kPlayerA), false),
               0)
         << "another player's units take no orders";
     EXPECT_TRUE(submitted.commands.empty());
@@ -399,12 +398,16 @@ TEST_F(CommandProxySquadTest, EachOrderCarriesItsCodeAndRecord)
         uint32_t code;
         CustomDataKind kind;
     } cases[] = {
-        {"load", [&] { return proxy->IssueLoad({squad}, *barracks, {0.0f, 0.0f, 1.0f}); },
+        {"load",
+         [&] {
+             return proxy->IssueLoad({squad}, *barracks, {0.0f, 0.0f, 1.0f});
+         },
          SCMD_Load, CustomDataKind::LoadData},
         {"ability on a target",
-         [&]
-         { return proxy->IssueAbilityOnTarget(ConstOwnerPointer(squad), squadBlueprint, where,
-                                              false); },
+         [&] {
+             return proxy->IssueAbilityOnTarget(ConstOwnerPointer(squad), squadBlueprint, where,
+                                                false);
+         },
          SCMD_Ability, CustomDataKind::AbilityCommandData},
         {"ability with a facing",
          [&]
@@ -414,12 +417,14 @@ TEST_F(CommandProxySquadTest, EachOrderCarriesItsCodeAndRecord)
          },
          CMD_Ability, CustomDataKind::AbilityCommandDirectionData},
         {"fence",
-         [&]
-         { return proxy->IssueConstructFence(bunker, {}, {0.0f, 0.0f, 1.0f}, nullptr, 0, false); },
+         [&] {
+             return proxy->IssueConstructFence(bunker, {}, {0.0f, 0.0f, 1.0f}, nullptr, 0, false);
+         },
          PCMD_ConstructFence, CustomDataKind::FencePlacementData},
         {"field",
-         [&]
-         { return proxy->IssueConstructField(bunker, {}, {0.0f, 0.0f, 1.0f}, nullptr, 0, false); },
+         [&] {
+             return proxy->IssueConstructField(bunker, {}, {0.0f, 0.0f, 1.0f}, nullptr, 0, false);
+         },
          PCMD_ConstructField, CustomDataKind::FieldPlacementData},
         {"rally point", [&] { return proxy->IssueRallyPoint(*barracks, where); }, CMD_RallyPoint,
          CustomDataKind::SingleTargetData},
