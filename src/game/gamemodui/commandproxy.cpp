@@ -19,13 +19,17 @@
 #include "engine/platform/recursivemutex.h"
 #include "game/gamemod/mod/modplayer.h"
 #include "game/gamemod/simulation/abilities/abilitycasters.h"
+#include "game/gamemod/simulation/abilities/abilityowners.h"
 #include "game/gamemod/simulation/customdata/commanddata.h"
 #include "game/gamemod/simulation/customdata/commandrecords.h"
 #include "game/gamemod/simulation/extensions/holdext.h"
+#include "game/gamemod/simulation/extensions/squadabilityext.h"
 #include "game/gamemod/simulation/hold/holdqueries.h"
 #include "game/gamemod/simulation/modcommandids.h"
 #include "game/gamemod/simulation/production/productionitem.h"
 #include "game/gamemod/simulation/production/productionqueuelookup.h"
+#include "game/gamemod/simulation/propertybags/abilitybag.h"
+#include "game/gamemod/simulation/propertybags/bagqueries.h"
 #include "game/gamemod/simulation/propertybags/costextinfo.h"
 #include "game/gamemod/simulation/propertybags/populationextinfo.h"
 #include "game/gamemod/simulation/queries/playervisibility.h"
@@ -90,8 +94,10 @@ public:
 namespace
 {
 constexpr int32_t kNotSent = 1;
-// The refusal of a player ability whose order is still in flight.
+// The refusal of an ability whose order is still in flight.
 constexpr int32_t kAbilityOrderPending = 2;
+// The refusal of a target that is no place or object.
+constexpr int32_t kAbilityTargetRefused = 18;
 
 const ModPlayer* AsModPlayer(const Player* player)
 {
@@ -1038,23 +1044,99 @@ bool CommandProxy::CanUsePlayerAbility(const ConstOwnerPointer& owner,
                                        const PropertyBagGroup* ability,
                                        UseReasonList& reasons) const
 {
+    return ValidateAbility(owner, ability, reasons);
+}
+
+bool CommandProxy::CheckAbility(const ConstOwnerPointer& owner, const PropertyBagGroup* ability,
+                                const Target* targets, UseReasonList& reasons) const
+{
+    const size_t before = reasons.size();
     if (ability == nullptr)
     {
         reasons.push_back(AR_NotACaster);
         return false;
     }
     const uint32_t id = ability->GetID();
-    std::unique_lock<Plat::RecursiveMutex> lock(m_pending->mutex);
-    if (std::any_of(m_pending->abilities.begin(), m_pending->abilities.end(),
-                    [&owner, id](const CommandProxyPending::Ability& pending)
-                    { return pending.owner == owner && pending.abilityId == id; }))
+    bool pending = false;
+    {
+        std::lock_guard<Plat::RecursiveMutex> lock(m_pending->mutex);
+        pending = std::any_of(m_pending->abilities.begin(), m_pending->abilities.end(),
+                              [&owner, id](const CommandProxyPending::Ability& each)
+                              { return each.owner == owner && each.abilityId == id; });
+    }
+    if (pending)
     {
         reasons.push_back(kAbilityOrderPending);
     }
-    lock.unlock();
-    const OwnerWithPlayer payer{owner, owner.GetOwningPlayer()};
-    CanUseAbility(payer, ability, nullptr, true, false, false, reasons);
-    return reasons.empty();
+    else
+    {
+        const OwnerWithPlayer payer{owner, owner.GetOwningPlayer()};
+        CanUseAbility(payer, ability, targets, true, false, false, reasons);
+    }
+    if (targets != nullptr)
+    {
+        const Target::Kind kind = targets[0].GetKind();
+        if (kind == Target::TK_None || kind == Target::TK_Direction || kind == Target::TK_Player)
+        {
+            reasons.push_back(kAbilityTargetRefused);
+        }
+    }
+    return reasons.size() == before;
+}
+
+bool CommandProxy::ValidateAbility(const ConstOwnerPointer& owner, const PropertyBagGroup* ability,
+                                   UseReasonList& reasons) const
+{
+    return CheckAbility(owner, ability, nullptr, reasons);
+}
+
+bool CommandProxy::ValidateAbilityTargets(const ConstOwnerPointer& owner,
+                                          const PropertyBagGroup* ability,
+                                          const TargetList& targets, UseReasonList& reasons) const
+{
+    return CheckAbility(owner, ability, targets.data(), reasons);
+}
+
+bool CommandProxy::ValidateAbilityTarget(const ConstOwnerPointer& owner,
+                                         const PropertyBagGroup* ability, const Target& target,
+                                         UseReasonList& reasons) const
+{
+    TargetList targets;
+    targets[0] = target;
+    return ValidateAbilityTargets(owner, ability, targets, reasons);
+}
+
+bool CommandProxy::IsAbilityUsable(const ConstOwnerPointer& owner,
+                                   const PropertyBagGroup* ability) const
+{
+    const ModPlayer* player = AsModPlayer(m_player);
+    if (player == nullptr || ability == nullptr)
+    {
+        return false;
+    }
+    const int32_t code = owner.GetKind() == OwnerPointer::OP_Entity  ? CMD_Ability
+                         : owner.GetKind() == OwnerPointer::OP_Squad ? SCMD_Ability
+                                                                     : PCMD_Ability;
+    if (player->GetCommandAvailability(code) == 0 || player->GetBlueprintAvailability(ability) == 0)
+    {
+        return false;
+    }
+    UseReasonList reasons;
+    ValidateAbility(owner, ability, reasons);
+    return std::all_of(reasons.begin(), reasons.end(),
+                       [](int32_t reason) { return reason == 0 || (reason >= 4 && reason <= 8); });
+}
+
+float CommandProxy::GetLimitBreakFraction(const ConstOwnerPointer& owner,
+                                          const PropertyBagGroup* ability) const
+{
+    const AbilityBag* bag = ability != nullptr ? RequireAbilityBag(*ability) : nullptr;
+    const SquadAbilityExt* extension = FindSquadAbilityExt(owner.GetSquad());
+    if (bag == nullptr || extension == nullptr || !(bag->limitBreakPointsCost > 0.0f))
+    {
+        return 0.0f;
+    }
+    return std::clamp(extension->GetLimitBreakPoints() / bag->limitBreakPointsCost, 0.0f, 1.0f);
 }
 
 bool CommandProxy::CanProduce(const ConstOwnerPointer& owner, int32_t kind,

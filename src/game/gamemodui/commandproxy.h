@@ -166,6 +166,24 @@ public:
     // The predicted queue's item with that id (a queue id or a temporary one); false when none.
     virtual bool FindPredictedProductionItem(int32_t itemId, const ConstOwnerPointer& owner,
                                              ProductionQueueEntry& item) const = 0;
+    // The ability checks, the reasons appended: 1 without an ability (and nothing else), 2 while
+    // an ability order of this proxy for the owner and ability is in flight, else those of the
+    // use check (CanUseAbility with the ownership test) on the targets; the target forms add
+    // 18 for a first target that is none, a direction or a player. True when nothing was
+    // appended.
+    virtual bool ValidateAbility(const ConstOwnerPointer& owner, const PropertyBagGroup* ability,
+                                 UseReasonList& reasons) const = 0;
+    virtual bool ValidateAbilityTargets(const ConstOwnerPointer& owner,
+                                        const PropertyBagGroup* ability, const TargetList& targets,
+                                        UseReasonList& reasons) const = 0;
+    virtual bool ValidateAbilityTarget(const ConstOwnerPointer& owner,
+                                       const PropertyBagGroup* ability, const Target& target,
+                                       UseReasonList& reasons) const = 0;
+    // False when the player's ability command of the owner's kind is unavailable (0), without
+    // a player, or when the player's availability of the ability is 0; else when every reason
+    // of ValidateAbility is a cost (0, 4 to 8).
+    virtual bool IsAbilityUsable(const ConstOwnerPointer& owner,
+                                 const PropertyBagGroup* ability) const = 0;
     // False without a production queue; otherwise the queue's checks with the predicted
     // resources, the reasons appended.
     virtual bool CanProduce(const ConstOwnerPointer& owner, int32_t kind,
@@ -252,6 +270,14 @@ public:
                                          ProductionQueueEntry& item) const override;
     bool FindPredictedProductionItem(int32_t itemId, const ConstOwnerPointer& owner,
                                      ProductionQueueEntry& item) const override;
+    bool ValidateAbility(const ConstOwnerPointer& owner, const PropertyBagGroup* ability,
+                         UseReasonList& reasons) const override;
+    bool ValidateAbilityTargets(const ConstOwnerPointer& owner, const PropertyBagGroup* ability,
+                                const TargetList& targets, UseReasonList& reasons) const override;
+    bool ValidateAbilityTarget(const ConstOwnerPointer& owner, const PropertyBagGroup* ability,
+                               const Target& target, UseReasonList& reasons) const override;
+    bool IsAbilityUsable(const ConstOwnerPointer& owner,
+                         const PropertyBagGroup* ability) const override;
     bool CanProduce(const ConstOwnerPointer& owner, int32_t kind, const PropertyBagGroup* blueprint,
                     ProductionReasonList& reasons) const override;
     ResourceAmount GetPredictedResources() const override;
@@ -265,9 +291,7 @@ public:
     // CommandInterface: Send.
     void DoCommand(std::unique_ptr<WorldCommand> command) override;
 
-    // Whether the owner (the player) may use the player ability now, the refusals appended:
-    // 1 without an ability, 2 while an order of this proxy for it is in flight, and those of
-    // the command path's use check with its ownership test (CanUseAbility).
+    // ValidateAbility, under the name the computer players use.
     bool CanUsePlayerAbility(const ConstOwnerPointer& owner, const PropertyBagGroup* ability,
                              UseReasonList& reasons) const;
     // A command of this proxy naming the owner as receiver is still in flight.
@@ -296,6 +320,10 @@ public:
     // 1 - remaining / total of the queue entry of that blueprint; 0 when none or the total is 0.
     float GetProductionProgress(const ConstOwnerPointer& queueOwner,
                                 const PropertyBagGroup* blueprint) const;
+    // The squad's limit-break points over the ability's "limit_break_points_cost", within
+    // [0, 1]; 0 for a cost of 0 or less or an owner without a squad ability extension.
+    float GetLimitBreakFraction(const ConstOwnerPointer& owner,
+                                const PropertyBagGroup* ability) const;
 
     // The speech manager that hears the proxy's game events (main thread); null for none.
     void SetSpeechManager(SpeechManager* speech) { m_speech = speech; }
@@ -315,6 +343,9 @@ protected:
     virtual void OnSend(const WorldCommand& command) { (void)command; }
 
 private:
+    // The checks of ValidateAbility, with the targets (null: none).
+    bool CheckAbility(const ConstOwnerPointer& owner, const PropertyBagGroup* ability,
+                      const Target* targets, UseReasonList& reasons) const;
     // Send, with `record` run under the pending record's lock with the token before the
     // command is submitted, so that a report of the command never comes before its record.
     int32_t SendRecorded(std::unique_ptr<WorldCommand> command,

@@ -283,6 +283,23 @@ TEST_F(CommandProxyTest, ACancelGivesTheCostBackInThePredictionAtOnce)
         << "once reported, the queue itself tells";
 }
 
+TEST_F(CommandProxyTest, AnAbilityInFlightAndATargetThatIsNoPlaceAreRefused)
+{
+    UseReasonList reasons;
+    EXPECT_FALSE(proxy->ValidateAbility(ConstOwnerPointer(barracks), nullptr, reasons));
+    EXPECT_EQ(std::vector<int32_t>(reasons.begin(), reasons.end()), std::vector<int32_t>{1});
+    ASSERT_EQ(proxy->IssueAbility(ConstOwnerPointer(barracks), squadBlueprint, false), 0);
+    Target direction;
+    direction.SetDirection({0.0f, 0.0f, 1.0f});
+    reasons.clear();
+    EXPECT_FALSE(proxy->ValidateAbilityTarget(ConstOwnerPointer(barracks), squadBlueprint,
+                                              direction, reasons));
+    EXPECT_EQ(std::vector<int32_t>(reasons.begin(), reasons.end()), (std::vector<int32_t>{2, 18}));
+    EXPECT_FALSE(proxy->IsAbilityUsable(ConstOwnerPointer(barracks), squadBlueprint))
+        << "an order in flight is no cost refusal";
+    EXPECT_EQ(proxy->GetLimitBreakFraction(ConstOwnerPointer(barracks), nullptr), 0.0f);
+}
+
 // An extension whose default command is fixed.
 class FixedDefault final : public Extension
 {
@@ -484,12 +501,16 @@ TEST_F(CommandProxyTest, TheSequenceWrapsWithoutMixingUpCommandsInFlight)
     RunAtOnce world;
     CommandProxy wrapping(me, world);
     world.proxy = &wrapping;
-    for (int i = 0; i < 65534; ++i)
+    for (int i = 0; i < 65533; ++i)
     {
         wrapping.Send(
             std::make_unique<WorldCommand>(CMD_Stop, WorldCommand::PT_Immediate, kComputer));
     }
     ASSERT_EQ(wrapping.GetTokensInFlight(), 0u);
+    // A command the submitter runs at once is reported after its pending record was made.
+    ASSERT_EQ(wrapping.IssueBuildSquad(*barracks, ProductionItem::PITEM_Spawn, squadBlueprint), 0);
+    EXPECT_EQ(wrapping.GetTokensInFlight(), 0u);
+    EXPECT_FLOAT_EQ(wrapping.GetPredictedResources().requisition, 250.0f);
     world.run = false;
     std::vector<std::unique_ptr<WorldCommand>> inFlight;
     for (int i = 0; i < 3; ++i)  // sequences 65534, 65535 and 0
