@@ -18,7 +18,9 @@
 #include "engine/debug/trace.h"
 #include "engine/platform/recursivemutex.h"
 #include "game/gamemod/mod/modplayer.h"
+#include "game/gamemod/simulation/abilities/ability.h"
 #include "game/gamemod/simulation/abilities/abilitycasters.h"
+#include "game/gamemod/simulation/abilities/abilitycontainer.h"
 #include "game/gamemod/simulation/abilities/abilityowners.h"
 #include "game/gamemod/simulation/customdata/commanddata.h"
 #include "game/gamemod/simulation/customdata/commandrecords.h"
@@ -1125,6 +1127,31 @@ bool CommandProxy::IsAbilityUsable(const ConstOwnerPointer& owner,
     ValidateAbility(owner, ability, reasons);
     return std::all_of(reasons.begin(), reasons.end(),
                        [](int32_t reason) { return reason == 0 || (reason >= 4 && reason <= 8); });
+}
+
+bool CommandProxy::CanProduceItem(const ConstOwnerPointer& owner, const ProductionItem& item) const
+{
+    if (GetOwnerProductionQueue(owner) == nullptr)
+    {
+        return false;  // no queue: nothing to order, whatever the item's requirements say
+    }
+    ProductionReasonList reasons;
+    CanProduce(owner, item.GetKind(), item.GetBlueprint(), reasons);
+    if (std::any_of(reasons.begin(), reasons.end(),
+                    [](int32_t reason) { return reason == 0 || reason == 11 || reason == 14; }))
+    {
+        return false;
+    }
+    return item.CheckRequirements(ProductionOwner::Of(owner), 2);
+}
+
+float CommandProxy::GetAbilityRecharge(const ConstOwnerPointer& owner,
+                                       const PropertyBagGroup* ability) const
+{
+    const AbilityContainer* container =
+        ability != nullptr ? GetCasterAbilityContainer(owner, *ability) : nullptr;
+    const Ability* instance = container != nullptr ? container->FindAbility(ability) : nullptr;
+    return instance != nullptr ? instance->GetRechargeProgress() : 0.0f;
 }
 
 float CommandProxy::GetLimitBreakFraction(const ConstOwnerPointer& owner,

@@ -184,6 +184,14 @@ public:
     // of ValidateAbility is a cost (0, 4 to 8).
     virtual bool IsAbilityUsable(const ConstOwnerPointer& owner,
                                  const PropertyBagGroup* ability) const = 0;
+    // CanProduce of the item's kind and blueprint: false for a reason 0, 11 or 14; else the
+    // item's own requirement check for the owner with the mask 2.
+    virtual bool CanProduceItem(const ConstOwnerPointer& owner,
+                                const ProductionItem& item) const = 0;
+    // The recharge progress of the owner's running or recharging instance of the ability; 0
+    // when it has none.
+    virtual float GetAbilityRecharge(const ConstOwnerPointer& owner,
+                                     const PropertyBagGroup* ability) const = 0;
     // False without a production queue; otherwise the queue's checks with the predicted
     // resources, the reasons appended.
     virtual bool CanProduce(const ConstOwnerPointer& owner, int32_t kind,
@@ -278,6 +286,9 @@ public:
                                const Target& target, UseReasonList& reasons) const override;
     bool IsAbilityUsable(const ConstOwnerPointer& owner,
                          const PropertyBagGroup* ability) const override;
+    bool CanProduceItem(const ConstOwnerPointer& owner, const ProductionItem& item) const override;
+    float GetAbilityRecharge(const ConstOwnerPointer& owner,
+                             const PropertyBagGroup* ability) const override;
     bool CanProduce(const ConstOwnerPointer& owner, int32_t kind, const PropertyBagGroup* blueprint,
                     ProductionReasonList& reasons) const override;
     ResourceAmount GetPredictedResources() const override;

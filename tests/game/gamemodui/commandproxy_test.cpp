@@ -191,6 +191,12 @@ TEST_F(CommandProxyTest, CanProduceSeesWhatIsAlreadyOnItsWay)
     EXPECT_FLOAT_EQ(proxy->GetPredictedResources().requisition, 50.0f)
         << "an order the owner's queue cannot take is sent but not counted";
     EXPECT_NE(proxy->IssueBuildSquad(*shed, ProductionItem::PITEM_Spawn, nullptr), 0);
+    const ProductionItem* item =
+        lookup.queue->FindProductionItem(ProductionItem::PITEM_Spawn, squadBlueprint);
+    ASSERT_NE(item, nullptr);
+    EXPECT_TRUE(proxy->CanProduceItem(ConstOwnerPointer(barracks), *item))
+        << "a cost the player cannot meet yet still shows the item";
+    EXPECT_FALSE(proxy->CanProduceItem(ConstOwnerPointer(shed), *item));
 }
 
 TEST_F(CommandProxyTest, EveryOrderIsStampedWithItsPlayerAndAWrappingSequence)
