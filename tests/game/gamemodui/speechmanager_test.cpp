@@ -44,6 +44,7 @@
 #include "game/gamemod/simulation/propertybags/blueprintaccessimpl.h"
 #include "game/gamemod/simulation/queries/elementrecord.h"
 #include "game/gamemod/simulation/states/statemove.h"
+#include "game/gamemodui/eventgeneratorcommandproxy.h"
 #include "game/gamemodui/speechgenerators.h"
 #include "game/gamemodui/speechrequest.h"
 #include "game/gamemodui/speechtokens.h"
@@ -301,6 +302,38 @@ TEST_F(SpeechManagerTest, OnlyTheAcknowledgingSquadAnswersOrders)
     Manager().OnUIGameEvent(move);
     Frame();
     EXPECT_EQ(LoggedEvents(), (std::vector<int32_t>{11, 9}));
+}
+
+// The interface's proxy tells speech of each order it sends, at once.
+TEST_F(SpeechManagerTest, TheInterfaceProxysOrdersAreAcknowledged)
+{
+    struct Kept final : CommandInterface
+    {
+        void DoCommand(std::unique_ptr<WorldCommand> command) override
+        {
+            commands.push_back(std::move(command));
+        }
+        std::vector<std::unique_ptr<WorldCommand>> commands;
+    } submitted;
+    const Squad* a = MakeSquad(kBase, 2);
+    Select(a);
+    Frame();
+    const size_t before = LoggedEvents().size();
+    EventGeneratorCommandProxy proxy(m_world->GetPlayerAt(0), submitted);
+    ASSERT_EQ(proxy.IssueMove({m_world->GetEntityFromID(Member(a))}, {3.0f, 0.0f, 4.0f},
+                              {0.0f, 0.0f, 1.0f}, m_world->GetPlayerAt(0), false, false),
+              0);
+    Frame();
+    EXPECT_EQ(LoggedEvents().size(), before) << "without a speech manager nothing is said";
+    proxy.SetSpeechManager(&Manager());
+    ASSERT_EQ(proxy.IssueMove({m_world->GetEntityFromID(Member(a))}, {3.0f, 0.0f, 4.0f},
+                              {0.0f, 0.0f, 1.0f}, m_world->GetPlayerAt(0), false, false),
+              0);
+    Frame();
+    ASSERT_EQ(submitted.commands.size(), 2u);
+    EXPECT_EQ(submitted.commands[1]->GetCommandID(), uint32_t{SCMD_Move});
+    ASSERT_EQ(LoggedEvents().size(), before + 1);
+    EXPECT_EQ(LoggedEvents().back(), 9) << "the squad's move acknowledgement";
 }
 
 TEST_F(SpeechManagerTest, CoolDownsDisabledEventsAndTheAnnouncer)
