@@ -1,11 +1,25 @@
 #pragma once
 
-// Small questions the HUD, its panels and the front end's screens ask alike. The team colour
-// of a colour code: 0 local, 1 ally, 2 enemy, 3 neutral, 4 to 9 the free-for-all teams 0 to 5.
-// The colours are the UI tuning's "team_colours" block; without a loaded tuning its defaults.
+// Small questions the HUD, its panels and the front end's screens ask alike: which team colour
+// paints a unit or a player, from whose side an observer looks, whether a team has a
+// headquarters or a hero. The team colour of a colour code: 0 local, 1 ally, 2 enemy,
+// 3 neutral, 4 to 9 the free-for-all teams 0 to 5. The colours are the UI tuning's
+// "team_colours" block; without a loaded tuning its defaults.
+//
+// The match is the process's: the world (ModWorld::Instance), its set-up (ModSetup::Instance)
+// and the network manager's match description. Without them every answer is the neutral or
+// empty one. Relationships are those of ModAlliance (0 undefined, 1 enemy, 2 ally,
+// 3 neutral). Main thread.
 
 #include <cstddef>
 #include <cstdint>
+#include <span>
+
+class Entity;
+class LocString;
+class Player;
+class PropertyBagGroup;
+class Squad;
 
 namespace ModTuning
 {
@@ -23,12 +37,55 @@ enum ColourCode : int32_t
     Colour_Team0 = 4,  // to Colour_Team0 + 5
 };
 
+// Relationships and the observer's side
+// With both players their relationship; with the owner alone its relationship to team zero;
+// otherwise undefined.
+int32_t GetPlayerRelationship(const Player* owner, const Player* viewer);
+// The local user's slot in the online match description: 0 outside multiplayer game types,
+// without a match or without a local profile; the number of slots when no slot holds the user.
+int32_t GetLocalMatchSlotIndex();
+// Whether an observer sits on the second side (slots above 3).
+bool IsObserverOnSecondSide();
+// The player's relationship to team zero seen from the observer's side: ally and enemy
+// exchanged for an observer of the second side; undefined without a player.
+int32_t GetObserverRelationship(const Player* player);
+// 0 when the game team of the player (by id) is the observer's side (1 for the second side,
+// else 0), 2 for another team, 3 without a player.
+int32_t GetObserverSideColourCode(const Player* player);
+// The most players any game team 0 to 7 has (0 without players).
+int32_t GetLargestTeamSize();
+
+// Colour codes and colours
+// The colour code of an entity for the viewer (null: the observer).
+int32_t GetEntityColourCode(const Player* viewer, const Entity& entity);
+// Colours (0xAARRGGBB) of the "taskbar", "healthbar" and "map" groups for an owner seen by a
+// viewer; either may be null.
+uint32_t GetTaskbarColour(const Player* owner, const Player* viewer);
+uint32_t GetHealthbarColour(const Player* owner, const Player* viewer);
+uint32_t GetMapColour(const Player* owner, const Player* viewer);
 // The colour (0xAARRGGBB) of a code in the "ui" group; codes outside 0 to 9 give neutral.
 uint32_t GetUIColourByCode(int32_t code);
 // The same in the "map" group.
 uint32_t GetMapColourByCode(int32_t code);
 // Of a given tuning (null: the defaults); `group` is a ModTuning::UIInfo colour set index.
 uint32_t GetColourByCode(const ModTuning::UIInfo* tuning, size_t group, int32_t code);
+// The colour of a set entry (local, enemy, ally, neutral, team0 to team5) of a group.
+uint32_t GetColourByEntry(const ModTuning::UIInfo* tuning, size_t group, size_t entry);
+
+// Headquarters, heroes and commanders
+// Spawned, alive and of a headquarters type.
+bool IsHQEntity(const Entity* entity);
+const Entity* FindHQEntity(std::span<const Entity* const> group);
+// The id of the player's headquarters; with `teamWide` the first headquarters among the
+// players of its game team still in the game (in player order). Entity::InvalidID when none.
+uint32_t FindHQEntityId(const Player* player, bool teamWide);
+// Whether a member of the squad is of the unit type "hero".
+bool SquadHasHero(const Squad* squad);
+const Squad* FindHeroSquad(std::span<const Squad* const> group);
+// The name a squad blueprint is shown with: the running campaign's commander name for the
+// squad types "force_commander" and "fc_terminator", else the "squad_name" of its UI
+// extension. False (the text left alone) without a blueprint or a name.
+bool GetForceCommanderName(const PropertyBagGroup* squadBlueprint, LocString& out);
 }  // namespace HUDQueries
 
 using HUDQueries::GetMapColourByCode;
