@@ -18,6 +18,7 @@
 #include "game/gamemod/simulation/propertybags/squaduiextinfo.h"
 #include "game/gamemod/simulation/propertybags/typeextinfo.h"
 #include "game/gamemod/simulation/propertybags/uiinfo.h"
+#include "kits/steam/steamfriends.h"
 #include "shared/network/internal/interfaces/accountinterface.h"
 #include "shared/network/internal/interfaces/networkmanager.h"
 
@@ -426,5 +427,38 @@ bool GetForceCommanderName(const PropertyBagGroup* squadBlueprint, LocString& ou
     }
     out = ui->squadName;
     return true;
+}
+// ---------------------------------------------------------------------------------------------
+// Steam
+
+void OpenPlayerSteamProfile(const Player* player, bool offerFriendship)
+{
+    const ModSetup* setup = ModSetup::Instance();
+    if (player == nullptr || setup == nullptr || !setup->IsPlayerInMap(player->GetID()))
+    {
+        return;
+    }
+    const uint64_t steamID = setup->GetPlayerOnlineId(player->GetID());
+    Net::NetworkManager* network = Net::NetworkManager::Instance();
+    Net::RelationshipInterface* relationships =
+        network != nullptr ? network->GetRelationshipInterface() : nullptr;
+    if (steamID == 0 || relationships == nullptr)
+    {
+        return;
+    }
+    const int32_t relationship = relationships->GetRelationship(steamID);
+    if (relationship == Net::RelationshipInterface::kFriends)
+    {
+        if (ISteamFriends* friends = SteamFriends())
+        {
+            friends->ActivateGameOverlayToUser("steamid", steamID);
+        }
+        return;
+    }
+    if (offerFriendship)
+    {
+        relationships->SendNotification(steamID, Net::RelationshipInterface::kNotifyFriendship,
+                                        relationship == 0);
+    }
 }
 }  // namespace HUDQueries

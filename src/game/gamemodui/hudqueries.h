@@ -86,6 +86,12 @@ const Squad* FindHeroSquad(std::span<const Squad* const> group);
 // squad types "force_commander" and "fc_terminator", else the "squad_name" of its UI
 // extension. False (the text left alone) without a blueprint or a name.
 bool GetForceCommanderName(const PropertyBagGroup* squadBlueprint, LocString& out);
+
+// Steam
+// The overlay's page of the player's user when the local user is its friend; otherwise, with
+// `offerFriendship`, the relationship service's friendship notification to that user. Nothing
+// for a player without an online user or without the relationship service.
+void OpenPlayerSteamProfile(const Player* player, bool offerFriendship);
 }  // namespace HUDQueries
 
 using HUDQueries::GetMapColourByCode;
