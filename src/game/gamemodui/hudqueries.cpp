@@ -96,11 +96,6 @@ size_t RelationEntry(const Player* owner, const Player* viewer)
     return Entry_Neutral;
 }
 
-uint32_t Colour(size_t group, size_t entry)
-{
-    return GetColourByEntry(GetUITuningBag(), group, entry);
-}
-
 const Entity* FindEntity(uint32_t id)
 {
     const ModWorld* world = ModWorld::Instance();
@@ -245,38 +240,46 @@ int32_t GetEntityColourCode(const Player* viewer, const Entity& entity)
 
 uint32_t GetTaskbarColour(const Player* owner, const Player* viewer)
 {
-    return Colour(ModTuning::UIInfo::kTaskbar, RelationEntry(owner, viewer));
+    return GetGroupColour(GetUITuningBag(), ModTuning::UIInfo::kTaskbar, owner, viewer);
 }
 
 uint32_t GetHealthbarColour(const Player* owner, const Player* viewer)
 {
-    if (owner != nullptr && viewer == nullptr && (GameType() & ModSetup::kFreeForAllTypes) != 0)
-    {
-        return Colour(ModTuning::UIInfo::kHealthbar, Entry_Local);
-    }
-    return Colour(ModTuning::UIInfo::kHealthbar, RelationEntry(owner, viewer));
+    return GetGroupColour(GetUITuningBag(), ModTuning::UIInfo::kHealthbar, owner, viewer);
 }
 
 uint32_t GetMapColour(const Player* owner, const Player* viewer)
 {
+    return GetGroupColour(GetUITuningBag(), ModTuning::UIInfo::kMap, owner, viewer);
+}
+
+uint32_t GetGroupColour(const ModTuning::UIInfo* tuning, size_t group, const Player* owner,
+                        const Player* viewer)
+{
     const uint32_t gameType = GameType();
-    if ((gameType & ModSetup::kFreeForAllTypes) != 0)
+    const bool freeForAll = (gameType & ModSetup::kFreeForAllTypes) != 0;
+    if (group == ModTuning::UIInfo::kHealthbar && freeForAll && owner != nullptr &&
+        viewer == nullptr)
+    {
+        return GetColourByEntry(tuning, group, Entry_Local);
+    }
+    if (group == ModTuning::UIInfo::kMap && freeForAll)
     {
         const ModAlliance* alliance = Alliance();
         const ModAlliance::TeamID team =
             owner != nullptr && alliance != nullptr ? alliance->GetGameTeamID(owner->GetID()) : -1;
         if (team < 0 || team >= static_cast<ModAlliance::TeamID>(kTeamEntries))
         {
-            return Colour(ModTuning::UIInfo::kMap, Entry_Neutral);
+            return GetColourByEntry(tuning, group, Entry_Neutral);
         }
         if ((gameType & ModSetup::kFreeForAllTeamTypes) != 0 && viewer != nullptr &&
             viewer != owner && GetPlayerRelationship(owner, viewer) == ModAlliance::R_ALLY)
         {
-            return Colour(ModTuning::UIInfo::kMap, Entry_Ally);
+            return GetColourByEntry(tuning, group, Entry_Ally);
         }
-        return Colour(ModTuning::UIInfo::kMap, Entry_Team0 + static_cast<size_t>(team));
+        return GetColourByEntry(tuning, group, Entry_Team0 + static_cast<size_t>(team));
     }
-    return Colour(ModTuning::UIInfo::kMap, RelationEntry(owner, viewer));
+    return GetColourByEntry(tuning, group, RelationEntry(owner, viewer));
 }
 
 uint32_t GetColourByEntry(const ModTuning::UIInfo* tuning, size_t group, size_t entry)

@@ -63,6 +63,10 @@ int32_t GetEntityColourCode(const Player* viewer, const Entity& entity);
 uint32_t GetTaskbarColour(const Player* owner, const Player* viewer);
 uint32_t GetHealthbarColour(const Player* owner, const Player* viewer);
 uint32_t GetMapColour(const Player* owner, const Player* viewer);
+// The same of a given tuning (null: the defaults) for the group kTaskbar, kHealthbar or kMap
+// of ModTuning::UIInfo (any other group follows the taskbar's rules).
+uint32_t GetGroupColour(const ModTuning::UIInfo* tuning, size_t group, const Player* owner,
+                        const Player* viewer);
 // The colour (0xAARRGGBB) of a code in the "ui" group; codes outside 0 to 9 give neutral.
 uint32_t GetUIColourByCode(int32_t code);
 // The same in the "map" group.
