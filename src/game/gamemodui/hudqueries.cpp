@@ -215,6 +215,19 @@ int32_t GetLargestTeamSize()
 // ---------------------------------------------------------------------------------------------
 // Colour codes and colours
 
+int32_t ColourCodeOfRelationship(int32_t relationship, bool withViewer)
+{
+    if (relationship == ModAlliance::R_ENEMY)
+    {
+        return Colour_Enemy;
+    }
+    if (relationship == ModAlliance::R_ALLY)
+    {
+        return withViewer ? Colour_Ally : Colour_Local;
+    }
+    return Colour_Neutral;
+}
+
 int32_t GetEntityColourCode(const Player* viewer, const Entity& entity)
 {
     const ModWorld* world = ModWorld::Instance();
@@ -227,15 +240,7 @@ int32_t GetEntityColourCode(const Player* viewer, const Entity& entity)
     }
     const int32_t relationship =
         viewer != nullptr ? GetPlayerRelationship(owner, viewer) : GetObserverRelationship(owner);
-    if (relationship == ModAlliance::R_ENEMY)
-    {
-        return Colour_Enemy;
-    }
-    if (relationship == ModAlliance::R_ALLY)
-    {
-        return viewer != nullptr ? Colour_Ally : Colour_Local;
-    }
-    return Colour_Neutral;
+    return ColourCodeOfRelationship(relationship, viewer != nullptr);
 }
 
 uint32_t GetTaskbarColour(const Player* owner, const Player* viewer)

@@ -20,6 +20,8 @@ class LocString;
 class Player;
 class PropertyBagGroup;
 class Squad;
+class UIEntity;
+class UIPlayer;
 
 namespace ModTuning
 {
@@ -55,7 +57,20 @@ int32_t GetObserverSideColourCode(const Player* player);
 // The most players any game team 0 to 7 has (0 without players).
 int32_t GetLargestTeamSize();
 
+// Relationships of mirrored players (records of the in-game UI): undefined without an owner;
+// with a viewer the alliance's relationship of their ids; otherwise by the owner's game team
+// (team 0 ally, team 1 enemy, any other neutral).
+int32_t GetRelationshipCode(const UIPlayer* owner, const UIPlayer* viewer);
+// GetObserverSideColourCode of the record's player.
+int32_t GetObserverSideColourCode(const UIPlayer* player);
+
 // Colour codes and colours
+// The colour code of a mirrored entity: the owner defaults to the entity's; one's own entity
+// is 1 when it is controllable, else 0.
+int32_t GetUIEntityColourCode(const UIPlayer* owner, const UIPlayer* viewer,
+                              const UIEntity& entity);
+// The colour code of a relationship: enemy, ally (local without a viewer), else neutral.
+int32_t ColourCodeOfRelationship(int32_t relationship, bool withViewer);
 // The colour code of an entity for the viewer (null: the observer).
 int32_t GetEntityColourCode(const Player* viewer, const Entity& entity);
 // Colours (0xAARRGGBB) of the "taskbar", "healthbar" and "map" groups for an owner seen by a
@@ -75,6 +90,24 @@ uint32_t GetMapColourByCode(int32_t code);
 uint32_t GetColourByCode(const ModTuning::UIInfo* tuning, size_t group, int32_t code);
 // The colour of a set entry (local, enemy, ally, neutral, team0 to team5) of a group.
 uint32_t GetColourByEntry(const ModTuning::UIInfo* tuning, size_t group, size_t entry);
+
+// Replay vision
+// What the replay's vision choice makes of an entity. The choice is the playback panel's
+// vision selector (0 or 1: the vision of that game team, 2: everything shadowed and hostile,
+// 3: nothing shadowed) and whether the HUD's observer panel is in observer mode.
+struct ReplayVisionChoice
+{
+    int32_t selector = 0;
+    bool observerMode = false;
+};
+struct ReplayVision
+{
+    bool shadowed = false;
+    bool hostile = false;
+};
+// Neither without a choice (no playback panel) or without an owner of the entity.
+ReplayVision GetReplayVisionState(const UIEntity& entity, const ReplayVisionChoice* choice,
+                                  const Player* localPlayer);
 
 // Headquarters, heroes and commanders
 // Spawned, alive and of a headquarters type.

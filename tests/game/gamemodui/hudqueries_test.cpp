@@ -215,7 +215,7 @@ TEST_F(HUDMatchTest, ObserverRelationshipFollowsTheLocalSlot)
                       : HUDQueries::Colour_Enemy);
     }
     EXPECT_EQ(HUDQueries::GetObserverRelationship(nullptr), ModAlliance::R_UNDEFINED);
-    EXPECT_EQ(HUDQueries::GetObserverSideColourCode(nullptr), HUDQueries::Colour_Neutral);
+    EXPECT_EQ(HUDQueries::GetObserverSideColourCode(static_cast<const Player*>(nullptr)), HUDQueries::Colour_Neutral);
     m_network.match.hasMatch = false;
     EXPECT_EQ(HUDQueries::GetLocalMatchSlotIndex(), 0);
 }
