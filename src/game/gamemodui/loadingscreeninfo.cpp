@@ -9,6 +9,7 @@
 #include "engine/debug/content.h"
 #include "engine/localizer/localizer.h"
 #include "engine/velloc/velloc.h"
+#include "engine/velloc/vellocsave.h"
 
 namespace
 {
@@ -116,7 +117,7 @@ void LoadingScreenInfo::Load(LoadingScreenInfo& info, Velloc& state)
 bool LoadingScreenInfo::LoadFile(LoadingScreenInfo& info, const char* path)
 {
     Velloc state(kSource);
-    if (path == nullptr || !state.RunFile(path, false))
+    if (path == nullptr || !VellocSave::LoadLua(state, path, VellocSave::Mode::Data))
     {
         return false;
     }

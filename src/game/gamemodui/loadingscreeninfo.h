@@ -31,8 +31,8 @@ public:
     // Reads the current table of the state into `info` (icons appended, texts replaced when
     // given).
     static void Load(LoadingScreenInfo& info, Velloc& state);
-    // Runs the file (an aliased path) in a state of its own and reads its globals; false,
-    // `info` unchanged, when the file does not run.
+    // Loads the file (an aliased or disk path) as data (VellocSave::Mode::Data) in a state of
+    // its own and reads its globals; false, `info` unchanged, when it does not load.
     static bool LoadFile(LoadingScreenInfo& info, const char* path);
 
     size_t GetIconCount() const { return m_icons.size(); }
