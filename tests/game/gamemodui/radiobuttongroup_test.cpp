@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "game/gamemodui/infopointregistry.h"
+#include "game/gamemodui/uikeys.h"
 #include "game/scaleform/sfwidget.h"
 #include "recordedmovie.h"
 
@@ -127,5 +128,21 @@ TEST(InfoPointRegistry, IdsCountOnAndRemovalClosesTheGap)
     EXPECT_EQ(registry.Add(nullptr, 14, InfoPointRecord::Kind_Marker, 0.0f, {}, true), 3);
     // The process-wide one is one object.
     EXPECT_EQ(&InfoPointRegistry::Instance(), &InfoPointRegistry::Instance());
+}
+}  // namespace
+
+namespace
+{
+// Interned once: the same key as interning the name anew, stable across calls.
+TEST(UIKeys, GroupsHoldTheKeysOfTheirNames)
+{
+    EXPECT_EQ(UIKeys::GetSettings().gridKeys, Dictionary::Instance().GetKey("GridKeys"));
+    EXPECT_EQ(UIKeys::GetCursors().jumbo, Dictionary::Instance().GetKey("jumbo"));
+    EXPECT_EQ(UIKeys::GetNames().rearHitKicker, Dictionary::Instance().GetKey("rear_hit_kicker"));
+    EXPECT_EQ(UIKeys::GetOcclusion().removeUnitOcclusion,
+              dca::GetKey("system/remove_unit_occlusion"));
+    EXPECT_EQ(UIKeys::GetCommandFeedback().unload, dca::GetKey("UI/Command/Unload"));
+    EXPECT_NE(UIKeys::GetCursors().normal, UIKeys::GetCursors().attack);
+    EXPECT_EQ(&UIKeys::GetCursors(), &UIKeys::GetCursors());
 }
 }  // namespace
