@@ -38,12 +38,12 @@ int32_t GetRelationshipCode(const UIPlayer* owner, const UIPlayer* viewer)
     }
     switch (alliance->GetGameTeamID(owner->GetID()))
     {
-    case 0:
-        return ModAlliance::R_ALLY;
-    case 1:
-        return ModAlliance::R_ENEMY;
-    default:
-        return ModAlliance::R_NEUTRAL;
+        case 0:
+            return ModAlliance::R_ALLY;
+        case 1:
+            return ModAlliance::R_ENEMY;
+        default:
+            return ModAlliance::R_NEUTRAL;
     }
 }
 
@@ -57,8 +57,7 @@ int32_t GetObserverSideColourCode(const UIPlayer* player)
     return simPlayer != nullptr ? GetObserverSideColourCode(simPlayer) : Colour_Enemy;
 }
 
-int32_t GetUIEntityColourCode(const UIPlayer* owner, const UIPlayer* viewer,
-                              const UIEntity& entity)
+int32_t GetUIEntityColourCode(const UIPlayer* owner, const UIPlayer* viewer, const UIEntity& entity)
 {
     if (owner == nullptr)
     {

@@ -29,22 +29,22 @@ bool TextOfTop(lua_State* L, LocString& text)
 {
     switch (lua_type(L, -1))
     {
-    case LUA_TNUMBER:
-    {
-        const double number = lua_tonumber(L, -1);
-        if (!std::isfinite(number) || number < 0.0 || number > 4294967295.0 ||
-            number != std::floor(number))
+        case LUA_TNUMBER:
         {
-            return false;
+            const double number = lua_tonumber(L, -1);
+            if (!std::isfinite(number) || number < 0.0 || number > 4294967295.0 ||
+                number != std::floor(number))
+            {
+                return false;
+            }
+            text = Localizer::GetString(static_cast<uint32_t>(number));
+            return true;
         }
-        text = Localizer::GetString(static_cast<uint32_t>(number));
-        return true;
-    }
-    case LUA_TSTRING:
-        text = Localizer::ConvertLocIDToString(base::Utf8ToUtf16(StringAt(L, -1)));
-        return true;
-    default:
-        return false;
+        case LUA_TSTRING:
+            text = Localizer::ConvertLocIDToString(base::Utf8ToUtf16(StringAt(L, -1)));
+            return true;
+        default:
+            return false;
     }
 }
 
@@ -85,18 +85,16 @@ void ReadIcons(std::vector<std::string>& icons, Velloc& state)
         lua_rawgeti(L, table, entry);
         if (lua_type(L, -1) != LUA_TSTRING)
         {
-            dbContent::LogMessage(LoadingScreenInfo::kMessageType,
-                                  LoadingScreenInfo::kContentType, kSource,
-                                  "\"icon\" entry %d is not a name; skipped", entry);
+            dbContent::LogMessage(LoadingScreenInfo::kMessageType, LoadingScreenInfo::kContentType,
+                                  kSource, "\"icon\" entry %d is not a name; skipped", entry);
             lua_pop(L, 1);
             continue;
         }
         if (icons.size() >= LoadingScreenInfo::kMaxIcons)
         {
             lua_pop(L, 1);
-            dbContent::LogMessage(LoadingScreenInfo::kMessageType,
-                                  LoadingScreenInfo::kContentType, kSource,
-                                  "too many icons! Currently room for %d",
+            dbContent::LogMessage(LoadingScreenInfo::kMessageType, LoadingScreenInfo::kContentType,
+                                  kSource, "too many icons! Currently room for %d",
                                   static_cast<int>(LoadingScreenInfo::kMaxIcons));
             break;
         }
@@ -169,10 +167,9 @@ bool ReadDescriptionTextArray(Velloc& state, LocString& text)
         lua_pop(L, 1);
         if (!accepted)
         {
-            dbContent::LogMessage(LoadingScreenInfo::kMessageType,
-                                  LoadingScreenInfo::kContentType, kSource,
-                                  "\"description_text_array\" entry %d is no text; skipped",
-                                  entry);
+            dbContent::LogMessage(LoadingScreenInfo::kMessageType, LoadingScreenInfo::kContentType,
+                                  kSource,
+                                  "\"description_text_array\" entry %d is no text; skipped", entry);
             continue;
         }
         if (!first)

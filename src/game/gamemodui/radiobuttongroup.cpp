@@ -77,23 +77,23 @@ void SetStateTooltip(SFWidget& widget, int32_t state, bool flag, bool clearForSt
     uint32_t textId = 0;
     switch (state)
     {
-    case 0:
-        if (clearForState0)
-        {
-            widget.SetTooltipNumber(kTooltipNone);
+        case 0:
+            if (clearForState0)
+            {
+                widget.SetTooltipNumber(kTooltipNone);
+                return;
+            }
+            textId = kTooltipState0;
+            break;
+        case 1:
+            textId = kTooltipState1;
+            break;
+        case 2:
+        case 3:
+            textId = flag ? kTooltipFlagged : kTooltipUnflagged;
+            break;
+        default:
             return;
-        }
-        textId = kTooltipState0;
-        break;
-    case 1:
-        textId = kTooltipState1;
-        break;
-    case 2:
-    case 3:
-        textId = flag ? kTooltipFlagged : kTooltipUnflagged;
-        break;
-    default:
-        return;
     }
     const LocString body = Localizer::GetString(textId);
     widget.SetTooltipInfo(kTooltipShown, nullptr, body.GetText().c_str(), nullptr, nullptr);

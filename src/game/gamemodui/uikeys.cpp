@@ -19,10 +19,10 @@ const Settings& GetSettings()
 
 const Cursors& GetCursors()
 {
-    static const Cursors keys{D("mv_dsbld"),    D("crsr_atk"), D("cptr_pnt"),  D("cptr_pnt_dsbld"),
-                              D("pickup"),      D("modal_build"), D("crsr_lc"), D("crsr_hc"),
-                              D("grsn"),        D("grsn_dsbld"),  D("ablty"),   D("crsr"),
-                              D("atk_melee"),   D("jumbo")};
+    static const Cursors keys{D("mv_dsbld"),  D("crsr_atk"),    D("cptr_pnt"), D("cptr_pnt_dsbld"),
+                              D("pickup"),    D("modal_build"), D("crsr_lc"),  D("crsr_hc"),
+                              D("grsn"),      D("grsn_dsbld"),  D("ablty"),    D("crsr"),
+                              D("atk_melee"), D("jumbo")};
     return keys;
 }
 
@@ -48,13 +48,11 @@ const Occlusion& GetOcclusion()
 
 const CommandFeedback& GetCommandFeedback()
 {
-    static const CommandFeedback keys{dca::GetKey("UI/Command/move"),
-                                      dca::GetKey("UI/Command/directional_move"),
-                                      dca::GetKey("UI/Command/move_attack"),
-                                      dca::GetKey("UI/Command/attack_ground"),
-                                      dca::GetKey("UI/Command/attack"),
-                                      dca::GetKey("UI/Command/Unload"),
-                                      dca::GetKey("UI/Command/generic")};
+    static const CommandFeedback keys{
+        dca::GetKey("UI/Command/move"),        dca::GetKey("UI/Command/directional_move"),
+        dca::GetKey("UI/Command/move_attack"), dca::GetKey("UI/Command/attack_ground"),
+        dca::GetKey("UI/Command/attack"),      dca::GetKey("UI/Command/Unload"),
+        dca::GetKey("UI/Command/generic")};
     return keys;
 }
 }  // namespace UIKeys

@@ -24,20 +24,20 @@ struct Settings
 
 struct Cursors
 {
-    Dictionary::Key moveDisabled;         // "mv_dsbld"
-    Dictionary::Key attack;               // "crsr_atk"
-    Dictionary::Key capturePoint;         // "cptr_pnt"
-    Dictionary::Key capturePointDisabled; // "cptr_pnt_dsbld"
-    Dictionary::Key pickup;               // "pickup"
-    Dictionary::Key modalBuild;           // "modal_build"
-    Dictionary::Key lightCover;           // "crsr_lc"
-    Dictionary::Key heavyCover;           // "crsr_hc"
-    Dictionary::Key garrison;             // "grsn"
-    Dictionary::Key garrisonDisabled;     // "grsn_dsbld"
-    Dictionary::Key ability;              // "ablty"
-    Dictionary::Key normal;               // "crsr"
-    Dictionary::Key attackMelee;          // "atk_melee"
-    Dictionary::Key jumbo;                // "jumbo"
+    Dictionary::Key moveDisabled;          // "mv_dsbld"
+    Dictionary::Key attack;                // "crsr_atk"
+    Dictionary::Key capturePoint;          // "cptr_pnt"
+    Dictionary::Key capturePointDisabled;  // "cptr_pnt_dsbld"
+    Dictionary::Key pickup;                // "pickup"
+    Dictionary::Key modalBuild;            // "modal_build"
+    Dictionary::Key lightCover;            // "crsr_lc"
+    Dictionary::Key heavyCover;            // "crsr_hc"
+    Dictionary::Key garrison;              // "grsn"
+    Dictionary::Key garrisonDisabled;      // "grsn_dsbld"
+    Dictionary::Key ability;               // "ablty"
+    Dictionary::Key normal;                // "crsr"
+    Dictionary::Key attackMelee;           // "atk_melee"
+    Dictionary::Key jumbo;                 // "jumbo"
 };
 
 struct Names

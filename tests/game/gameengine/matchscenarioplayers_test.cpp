@@ -67,9 +67,9 @@ TEST(MatchScenarioPlayers, ByMatchMapThenRunningScenario)
         const char* running;
         int32_t players;
     } cases[] = {
-        {true, u"ridge", "ford", 6},     {true, u"ford", "", 2},      {true, u"", "ford", 2},
-        {false, u"ridge", "ford", 2},    {false, u"", "SANDBOX", 8},  {false, u"", "vigil", 0},
-        {false, u"", "", 0},             {true, u"nowhere", "ford", 0},
+        {true, u"ridge", "ford", 6},  {true, u"ford", "", 2},        {true, u"", "ford", 2},
+        {false, u"ridge", "ford", 2}, {false, u"", "SANDBOX", 8},    {false, u"", "vigil", 0},
+        {false, u"", "", 0},          {true, u"nowhere", "ford", 0},
     };
     for (const Case& c : cases)
     {

@@ -208,14 +208,15 @@ TEST_F(HUDMatchTest, ObserverRelationshipFollowsTheLocalSlot)
         EXPECT_EQ(HUDQueries::GetLocalMatchSlotIndex(), c.slotIndex) << c.slot;
         EXPECT_EQ(HUDQueries::GetObserverRelationship(P(c.player)), c.relationship)
             << c.slot << " " << c.player;
-        EXPECT_EQ(HUDQueries::GetObserverSideColourCode(P(c.player)),
-                  m_world->GetAlliance().GetGameTeamID(P(c.player)->GetID()) ==
-                          (c.slotIndex > 3 ? 1 : 0)
-                      ? HUDQueries::Colour_Local
-                      : HUDQueries::Colour_Enemy);
+        EXPECT_EQ(
+            HUDQueries::GetObserverSideColourCode(P(c.player)),
+            m_world->GetAlliance().GetGameTeamID(P(c.player)->GetID()) == (c.slotIndex > 3 ? 1 : 0)
+                ? HUDQueries::Colour_Local
+                : HUDQueries::Colour_Enemy);
     }
     EXPECT_EQ(HUDQueries::GetObserverRelationship(nullptr), ModAlliance::R_UNDEFINED);
-    EXPECT_EQ(HUDQueries::GetObserverSideColourCode(static_cast<const Player*>(nullptr)), HUDQueries::Colour_Neutral);
+    EXPECT_EQ(HUDQueries::GetObserverSideColourCode(static_cast<const Player*>(nullptr)),
+              HUDQueries::Colour_Neutral);
     m_network.match.hasMatch = false;
     EXPECT_EQ(HUDQueries::GetLocalMatchSlotIndex(), 0);
 }

@@ -20,8 +20,8 @@ protected:
     {
         std::vector<uint8_t> bytes;
         std::string error;
-        ASSERT_TRUE(loc::StringTableSource::Compile("9200001\tFirst\n9200002\tSecond\n", bytes,
-                                                    &error))
+        ASSERT_TRUE(
+            loc::StringTableSource::Compile("9200001\tFirst\n9200002\tSecond\n", bytes, &error))
             << error;
         ASSERT_TRUE(Localizer::ResLoadFromMemory(bytes, "loadingscreen", &error)) << error;
     }
@@ -50,8 +50,7 @@ TEST_F(LoadingScreenTest, DescriptionJoinsAcceptedEntries)
         size_t messages;
     } cases[] = {
         {"description_text_array = { 9200001, '$9200002' }", true, u"First\n\nSecond", 0},
-        {"description_text_array = { 9200001, true, {}, '$9200002' }", true, u"First\n\nSecond",
-         2},
+        {"description_text_array = { 9200001, true, {}, '$9200002' }", true, u"First\n\nSecond", 2},
         {"description_text_array = { 'plain', 1.5, -3 }", true, u"plain", 2},
         {"description_text_array = {}", true, u"", 0},
         {"description_text_array = 9200001", false, u"kept", 1},
@@ -76,9 +75,9 @@ TEST_F(LoadingScreenTest, LocalisedTextTakesIdsAndLocIdStringsOnly)
         bool accepted;
         const char16_t* text;
     } cases[] = {
-        {"9200001", true, u"First"},  {"'$9200002'", true, u"Second"}, {"'as is'", true, u"as is"},
-        {"true", false, u"kept"},     {"-1", false, u"kept"},          {"2.5", false, u"kept"},
-        {"{}", false, u"kept"},       {"nil", false, u"kept"},
+        {"9200001", true, u"First"}, {"'$9200002'", true, u"Second"}, {"'as is'", true, u"as is"},
+        {"true", false, u"kept"},    {"-1", false, u"kept"},          {"2.5", false, u"kept"},
+        {"{}", false, u"kept"},      {"nil", false, u"kept"},
     };
     for (const Case& c : cases)
     {
