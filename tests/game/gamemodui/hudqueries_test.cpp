@@ -3,14 +3,22 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <initializer_list>
 #include <memory>
+#include <string>
 #include <vector>
 
+#include "../gamemod/mod/blueprintfolder.h"
+#include "engine/corvane/entity/entity.h"
 #include "engine/corvane/player.h"
+#include "engine/corvane/propertysystem/propertybaggroupmanager.h"
+#include "engine/corvane/squad/squad.h"
 #include "game/gamemod/mod/modalliance.h"
 #include "game/gamemod/mod/modplayer.h"
 #include "game/gamemod/mod/modsetup.h"
 #include "game/gamemod/mod/modworld.h"
+#include "game/gamemod/simulation/propertybags/familymanager.h"
+#include "game/gamemod/simulation/propertybags/registergamebagkinds.h"
 #include "game/gamemod/simulation/propertybags/uiinfo.h"
 #include "kits/steam/steamclient.h"
 #include "kits/steam/steamfriends.h"
@@ -311,5 +319,106 @@ TEST_F(HUDMatchTest, SteamProfileOpensForFriendsAndOffersFriendshipElse)
     HUDQueries::OpenPlayerSteamProfile(nullptr, true);
     EXPECT_TRUE(m_network.relationships.asked.empty());
     SteamAPI_Shutdown();
+}
+}  // namespace
+
+namespace
+{
+// The match above with blueprints: a headquarters, a rifleman and a hero.
+class HUDUnitsTest : public HUDMatchTest
+{
+protected:
+    void SetUp() override
+    {
+        m_blueprints.Write("attributes.attr", "type_unit_class = { \"line\", \"hq\", \"hero\" }\n");
+        const char* art = "entity_blueprint_ext = { art_name = \"x\" }\n";
+        m_blueprints.Write("EBPs/keep.attr",
+                           std::string(art) + "type_ext = { unit_type_list = { \"hq\" } }\n");
+        m_blueprints.Write("EBPs/rifleman.attr",
+                           std::string(art) + "type_ext = { unit_type_list = { \"line\" } }\n");
+        m_blueprints.Write("EBPs/hero.attr",
+                           std::string(art) + "type_ext = { unit_type_list = { \"hero\" } }\n");
+        m_blueprints.Write("SBPs/rifles.attr",
+                           "squad_loadout_ext = {}\nsquad_formation_ext = {}\n");
+        ASSERT_TRUE(FamilyManager::Create(GameBlueprints::kBasePath));
+        // The family file does not read as a blueprint; the database still reads the rest.
+        m_blueprints.Load();
+        ASSERT_NE(PropertyBagGroupManager::Instance()->GetGroup("ebps\\keep"), nullptr);
+        HUDMatchTest::SetUp();
+    }
+    void TearDown() override
+    {
+        HUDMatchTest::TearDown();
+        FamilyManager::Destroy();
+    }
+    Entity* Make(const char* blueprint, size_t owner, bool spawned = true)
+    {
+        Entity* entity =
+            m_world->CreateEntity(PropertyBagGroupManager::Instance()->GetGroup(blueprint),
+                                  P(owner)->GetID(), {0.0f, 0.0f, 0.0f});
+        entity->SetEntityFlag(spawned ? Entity::EF_Alive | Entity::EF_Spawned : Entity::EF_Alive);
+        return entity;
+    }
+    Squad* MakeSquad(size_t owner, std::initializer_list<const char*> members)
+    {
+        Squad* squad = m_world->CreateSquad(
+            PropertyBagGroupManager::Instance()->GetGroup("sbps\\rifles"), P(owner)->GetID());
+        for (const char* member : members)
+        {
+            squad->AddEntity(*Make(member, owner));
+        }
+        return squad;
+    }
+
+    testsupport::BlueprintFolder m_blueprints;
+};
+
+// A player's own headquarters, or with the team the first of its mates still in the game;
+// one not in the world does not count.
+TEST_F(HUDUnitsTest, HeadquartersOfAPlayerAndOfItsTeam)
+{
+    Make("ebps\\keep", 1, false);
+    Make("ebps\\rifleman", 0);
+    const Entity* keep = Make("ebps\\keep", 0);
+    Make("ebps\\keep", 2);
+    EXPECT_TRUE(HUDQueries::IsHQEntity(keep));
+    EXPECT_EQ(HUDQueries::FindHQEntityId(P(0), false), keep->GetID());
+    EXPECT_EQ(HUDQueries::FindHQEntityId(P(1), false), Entity::InvalidID);
+    EXPECT_EQ(HUDQueries::FindHQEntityId(P(1), true), keep->GetID());
+    EXPECT_EQ(HUDQueries::FindHQEntityId(P(3), true), Entity::InvalidID);
+    m_world->GetPlayerAt(0)->SetOutOfGame(true);
+    EXPECT_EQ(HUDQueries::FindHQEntityId(P(1), true), Entity::InvalidID);
+    EXPECT_EQ(HUDQueries::FindHQEntityId(nullptr, true), Entity::InvalidID);
+    const Entity* group[] = {nullptr, m_world->GetEntityFromID(keep->GetID() - 1), keep};
+    EXPECT_EQ(HUDQueries::FindHQEntity(group), keep);
+}
+
+TEST_F(HUDUnitsTest, HeroSquads)
+{
+    const Squad* line = MakeSquad(0, {"ebps\\rifleman", "ebps\\rifleman"});
+    const Squad* heroes = MakeSquad(0, {"ebps\\rifleman", "ebps\\hero"});
+    EXPECT_FALSE(HUDQueries::SquadHasHero(line));
+    EXPECT_TRUE(HUDQueries::SquadHasHero(heroes));
+    const Squad* group[] = {line, nullptr, heroes};
+    EXPECT_EQ(HUDQueries::FindHeroSquad(group), heroes);
+}
+
+// One's own entities are local; others by relationship, ally local for the observer.
+TEST_F(HUDUnitsTest, EntityColourCodes)
+{
+    const Entity& mine = *Make("ebps\\rifleman", 0);
+    const Entity& mate = *Make("ebps\\rifleman", 1);
+    const Entity& foe = *Make("ebps\\rifleman", 2);
+    const Entity& other = *Make("ebps\\rifleman", 3);
+    using HUDQueries::GetEntityColourCode;
+    EXPECT_EQ(GetEntityColourCode(P(0), mine), HUDQueries::Colour_Local);
+    EXPECT_EQ(GetEntityColourCode(P(0), mate), HUDQueries::Colour_Ally);
+    EXPECT_EQ(GetEntityColourCode(P(0), foe), HUDQueries::Colour_Enemy);
+    EXPECT_EQ(GetEntityColourCode(nullptr, mate), HUDQueries::Colour_Local);
+    EXPECT_EQ(GetEntityColourCode(nullptr, foe), HUDQueries::Colour_Enemy);
+    EXPECT_EQ(GetEntityColourCode(nullptr, other), HUDQueries::Colour_Neutral);
+    PutLocalUserInSlot(6);
+    EXPECT_EQ(GetEntityColourCode(nullptr, foe), HUDQueries::Colour_Local);
+    EXPECT_EQ(GetEntityColourCode(nullptr, mate), HUDQueries::Colour_Enemy);
 }
 }  // namespace
