@@ -205,6 +205,7 @@ TEST_F(HUDMatchTest, ObserverRelationshipFollowsTheLocalSlot)
         {GT_MULTIPLAYER_SKIRMISH, 5, 2, 5, ModAlliance::R_ALLY},
         {GT_MULTIPLAYER_SKIRMISH, 5, 3, 5, ModAlliance::R_NEUTRAL},
         {GT_MULTIPLAYER_SKIRMISH, 3, 0, 3, ModAlliance::R_ALLY},
+        {GT_MULTIPLAYER_SKIRMISH, 4, 0, 4, ModAlliance::R_ENEMY},
         {GT_MULTIPLAYER_SKIRMISH, 0, 2, 0, ModAlliance::R_ENEMY},
         {GT_MULTIPLAYER_SKIRMISH, 99, 0, 8, ModAlliance::R_ENEMY},  // in no slot
         {GT_SINGLEPLAYER_SKIRMISH, 5, 0, 0, ModAlliance::R_ALLY},
