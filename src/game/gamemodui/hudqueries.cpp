@@ -55,13 +55,6 @@ const ModAlliance* Alliance()
     return world != nullptr ? &world->GetAlliance() : nullptr;
 }
 
-// The world has no flag that shows everything to everyone yet: an observer's side always
-// counts.
-bool IsAllVisible()
-{
-    return false;
-}
-
 int32_t SwapAllyAndEnemy(int32_t relationship)
 {
     if (relationship == ModAlliance::R_ALLY)
@@ -160,9 +153,11 @@ int32_t GetLocalMatchSlotIndex()
     return static_cast<int32_t>(info.slots.size());
 }
 
+// (A world that shows everything to everyone would have no sides; the world keeps no such
+// flag.)
 bool IsObserverOnSecondSide()
 {
-    return !IsAllVisible() && GetLocalMatchSlotIndex() > 3;
+    return GetLocalMatchSlotIndex() > 3;
 }
 
 int32_t GetObserverRelationship(const Player* player)
