@@ -13,6 +13,7 @@
 #include "engine/corvane/player.h"
 #include "engine/corvane/propertysystem/propertybaggroupmanager.h"
 #include "engine/corvane/squad/squad.h"
+#include "engine/localizer/locstring.h"
 #include "game/gamemod/mod/modalliance.h"
 #include "game/gamemod/mod/modplayer.h"
 #include "game/gamemod/mod/modsetup.h"
@@ -331,7 +332,9 @@ class HUDUnitsTest : public HUDMatchTest
 protected:
     void SetUp() override
     {
-        m_blueprints.Write("attributes.attr", "type_unit_class = { \"line\", \"hq\", \"hero\" }\n");
+        m_blueprints.Write("attributes.attr",
+                           "type_unit_class = { \"line\", \"hq\", \"hero\" }\n"
+                           "squad_type = { \"line\", \"force_commander\" }\n");
         const char* art = "entity_blueprint_ext = { art_name = \"x\" }\n";
         m_blueprints.Write("EBPs/keep.attr",
                            std::string(art) + "type_ext = { unit_type_list = { \"hq\" } }\n");
@@ -341,6 +344,10 @@ protected:
                            std::string(art) + "type_ext = { unit_type_list = { \"hero\" } }\n");
         m_blueprints.Write("SBPs/rifles.attr",
                            "squad_loadout_ext = {}\nsquad_formation_ext = {}\n");
+        m_blueprints.Write(
+            "SBPs/commander.attr",
+            "squad_loadout_ext = { squad_type = \"force_commander\" }\n"
+            "squad_formation_ext = {}\nsquad_ui_ext = { squad_name = \"Captain Vell\" }\n");
         ASSERT_TRUE(FamilyManager::Create(GameBlueprints::kBasePath));
         // The family file does not read as a blueprint; the database still reads the rest.
         m_blueprints.Load();
@@ -421,5 +428,22 @@ TEST_F(HUDUnitsTest, EntityColourCodes)
     PutLocalUserInSlot(6);
     EXPECT_EQ(GetEntityColourCode(nullptr, foe), HUDQueries::Colour_Local);
     EXPECT_EQ(GetEntityColourCode(nullptr, mate), HUDQueries::Colour_Enemy);
+}
+// Outside a campaign a commander's squad is shown with the name of its UI extension.
+TEST_F(HUDUnitsTest, ForceCommanderNameOutsideACampaign)
+{
+    LocString name;
+    name.SetText(u"kept");
+    EXPECT_FALSE(HUDQueries::GetForceCommanderName(nullptr, name));
+    EXPECT_EQ(name.GetText(), u"kept");
+    const PropertyBagGroup* commander =
+        PropertyBagGroupManager::Instance()->GetGroup("sbps\\commander");
+    ASSERT_NE(commander, nullptr);
+    EXPECT_TRUE(HUDQueries::GetForceCommanderName(commander, name));
+    EXPECT_EQ(name.GetText(), u"Captain Vell");
+    // A squad without a name in its UI extension has the empty one.
+    EXPECT_TRUE(HUDQueries::GetForceCommanderName(
+        PropertyBagGroupManager::Instance()->GetGroup("sbps\\rifles"), name));
+    EXPECT_EQ(name.GetText(), u"");
 }
 }  // namespace
