@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstddef>
+#include <utility>
 
 #include "engine/corvane/entity/entity.h"
 #include "engine/corvane/player.h"
@@ -416,11 +417,17 @@ bool GetForceCommanderName(const PropertyBagGroup* squadBlueprint, LocString& ou
         for (const char* commanderType : {"force_commander", "fc_terminator"})
         {
             const int32_t index = FindFamilyTypeIndex(FamilyManager::kSquadType, commanderType);
-            if (index >= 0 && index == loadout->squadType)
+            if (index < 0 || index != loadout->squadType)
             {
-                out = state->GetCommanderName();
+                continue;
+            }
+            LocString name = state->GetCommanderName();
+            if (!name.IsEmpty())
+            {
+                out = std::move(name);
                 return true;
             }
+            break;
         }
     }
     const SquadUIExtInfo* ui = GetSquadUIExtInfoOrNull(squadBlueprint);

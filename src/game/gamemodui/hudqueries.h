@@ -120,8 +120,9 @@ uint32_t FindHQEntityId(const Player* player, bool teamWide);
 bool SquadHasHero(const Squad* squad);
 const Squad* FindHeroSquad(std::span<const Squad* const> group);
 // The name a squad blueprint is shown with: the running campaign's commander name for the
-// squad types "force_commander" and "fc_terminator", else the "squad_name" of its UI
-// extension. False (the text left alone) without a blueprint or a name.
+// squad types "force_commander" and "fc_terminator" (when the campaign has one), else the
+// "squad_name" of its UI extension. False (the text left alone) without a blueprint or a UI
+// extension.
 bool GetForceCommanderName(const PropertyBagGroup* squadBlueprint, LocString& out);
 
 // Steam
