@@ -21,6 +21,8 @@
 #include "game/gamemod/simulation/propertybags/familymanager.h"
 #include "game/gamemod/simulation/propertybags/registergamebagkinds.h"
 #include "game/gamemod/simulation/propertybags/uiinfo.h"
+#include "game/gamemodui/uientity.h"
+#include "game/gamemodui/uiplayer.h"
 #include "kits/steam/steamclient.h"
 #include "kits/steam/steamfriends.h"
 #include "shared/network/internal/interfaces/accountinterface.h"
@@ -445,5 +447,97 @@ TEST_F(HUDUnitsTest, ForceCommanderNameOutsideACampaign)
     EXPECT_TRUE(HUDQueries::GetForceCommanderName(
         PropertyBagGroupManager::Instance()->GetGroup("sbps\\rifles"), name));
     EXPECT_EQ(name.GetText(), u"");
+}
+// The mirror's records: relationship codes of UI players and colour codes of UI entities.
+TEST_F(HUDUnitsTest, MirroredRecords)
+{
+    std::vector<std::unique_ptr<UIPlayer>> players;
+    for (size_t index = 0; index < 4; ++index)
+    {
+        players.push_back(std::make_unique<UIPlayer>(P(index)->GetID(), nullptr, false));
+    }
+    const UIPlayer* u[] = {players[0].get(), players[1].get(), players[2].get(), players[3].get()};
+    using HUDQueries::GetRelationshipCode;
+    EXPECT_EQ(GetRelationshipCode(nullptr, u[0]), ModAlliance::R_UNDEFINED);
+    EXPECT_EQ(GetRelationshipCode(u[0], nullptr), ModAlliance::R_ALLY);
+    EXPECT_EQ(GetRelationshipCode(u[2], nullptr), ModAlliance::R_ENEMY);
+    EXPECT_EQ(GetRelationshipCode(u[3], nullptr), ModAlliance::R_NEUTRAL);
+    EXPECT_EQ(GetRelationshipCode(u[2], u[0]), ModAlliance::R_ENEMY);
+    EXPECT_EQ(GetRelationshipCode(u[1], u[0]), ModAlliance::R_ALLY);
+    EXPECT_EQ(HUDQueries::GetObserverSideColourCode(u[2]), HUDQueries::Colour_Enemy);
+    EXPECT_EQ(HUDQueries::GetObserverSideColourCode(u[1]), HUDQueries::Colour_Local);
+
+    UIEntityState state;
+    const auto entityOf = [&](UIPlayer* owner, bool controllable)
+    {
+        state.controllable = controllable ? 1 : 0;
+        return std::make_unique<UIEntity>(77, nullptr, false, state, owner, 0, 0);
+    };
+    struct Case
+    {
+        int owner;  // of the entity; -1 none
+        bool controllable;
+        int viewer;
+        int32_t code;
+    } cases[] = {
+        {0, false, 0, HUDQueries::Colour_Local},    {0, true, 0, HUDQueries::Colour_Ally},
+        {2, false, 0, HUDQueries::Colour_Enemy},    {1, true, 0, HUDQueries::Colour_Ally},
+        {1, false, -1, HUDQueries::Colour_Local},   {2, false, -1, HUDQueries::Colour_Enemy},
+        {3, false, -1, HUDQueries::Colour_Neutral}, {-1, false, 0, HUDQueries::Colour_Neutral},
+        {-1, true, -1, HUDQueries::Colour_Neutral},
+    };
+    for (const Case& c : cases)
+    {
+        const auto entity = entityOf(
+            c.owner < 0 ? nullptr : players[static_cast<size_t>(c.owner)].get(), c.controllable);
+        EXPECT_EQ(HUDQueries::GetUIEntityColourCode(
+                      nullptr, c.viewer < 0 ? nullptr : u[static_cast<size_t>(c.viewer)], *entity),
+                  c.code)
+            << c.owner << "/" << c.viewer;
+    }
+    // An owner given overrides the entity's.
+    EXPECT_EQ(HUDQueries::GetUIEntityColourCode(u[2], u[0], *entityOf(players[0].get(), false)),
+              HUDQueries::Colour_Enemy);
+}
+
+// The replay's vision: nothing without the playback panel's choice or an owner; 2 shadows all
+// as hostile, 3 shadows nothing; a team's vision shadows only in observer mode and what the
+// team cannot see (here: an entity the world does not hold).
+TEST_F(HUDUnitsTest, ReplayVision)
+{
+    std::vector<std::unique_ptr<UIPlayer>> players;
+    for (size_t index = 0; index < 4; ++index)
+    {
+        players.push_back(std::make_unique<UIPlayer>(P(index)->GetID(), nullptr, false));
+    }
+    const auto unseen = [&](int owner)
+    {
+        return std::make_unique<UIEntity>(
+            999999, nullptr, false, UIEntityState{},
+            owner < 0 ? nullptr : players[static_cast<size_t>(owner)].get(), 0, 0);
+    };
+    struct Case
+    {
+        int owner;
+        bool hasChoice;
+        int32_t selector;
+        bool observerMode;
+        bool shadowed;
+        bool hostile;
+    } cases[] = {
+        {0, false, 2, true, false, false}, {-1, true, 2, true, false, false},
+        {0, true, 2, false, true, true},   {2, true, 3, true, false, false},
+        {2, true, 0, false, false, false}, {3, true, 0, true, false, false},
+        {2, true, 0, true, true, false},   {0, true, 0, true, true, true},
+        {2, true, 1, true, true, true},    {0, true, 1, true, true, false},
+    };
+    for (const Case& c : cases)
+    {
+        const HUDQueries::ReplayVisionChoice choice{c.selector, c.observerMode};
+        const HUDQueries::ReplayVision vision = HUDQueries::GetReplayVisionState(
+            *unseen(c.owner), c.hasChoice ? &choice : nullptr, P(0));
+        EXPECT_EQ(vision.shadowed, c.shadowed) << c.owner << " " << c.selector;
+        EXPECT_EQ(vision.hostile, c.hostile) << c.owner << " " << c.selector;
+    }
 }
 }  // namespace
