@@ -5,6 +5,7 @@
 #include <string>
 
 #include "kits/steam/steamapps.h"
+#include "kits/steam/steamfriends.h"
 #include "kits/steam/steamutils.h"
 
 namespace
@@ -92,5 +93,29 @@ TEST_F(SteamClientTest, InterfacesInstalledByTestsWinWithOrWithoutTheClient)
     SteamKit::SetAppsForTesting(nullptr);
     EXPECT_EQ(std::string(SteamUtils()->GetIPCountry()), "US");
     EXPECT_EQ(std::string(SteamApps()->GetCurrentGameLanguage()), "english");
+}
+}  // namespace
+
+namespace
+{
+// The offline overlay opens nothing: it records the request, and a new start forgets it.
+TEST(SteamFriendsTest, OverlayRequestsAreRecordedWhileTheClientRuns)
+{
+    ASSERT_FALSE(SteamKit::IsClientRunning());
+    EXPECT_EQ(SteamFriends(), nullptr);
+    ASSERT_TRUE(SteamAPI_Init());
+    ASSERT_NE(SteamFriends(), nullptr);
+    EXPECT_EQ(SteamKit::GetOfflineOverlayRequestCount(), 0);
+    SteamFriends()->ActivateGameOverlayToUser("steamid", 76561190000000001ull);
+    SteamFriends()->ActivateGameOverlayToUser(nullptr, 7);
+    EXPECT_EQ(SteamKit::GetOfflineOverlayRequestCount(), 2);
+    EXPECT_EQ(SteamKit::GetLastOfflineOverlayRequest().dialog, "");
+    EXPECT_EQ(SteamKit::GetLastOfflineOverlayRequest().steamID, 7u);
+    SteamAPI_Shutdown();
+    EXPECT_EQ(SteamFriends(), nullptr);
+    ASSERT_TRUE(SteamAPI_Init());
+    EXPECT_EQ(SteamKit::GetOfflineOverlayRequestCount(), 0);
+    EXPECT_EQ(SteamKit::GetLastOfflineOverlayRequest().steamID, 0u);
+    SteamAPI_Shutdown();
 }
 }  // namespace
