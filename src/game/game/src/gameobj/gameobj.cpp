@@ -16,6 +16,7 @@
 #include "game/game/src/gameobj/ai/gameai.h"
 #include "game/game/src/gameobj/arbitrators/lagarbitrator.h"
 #include "game/game/src/gameobj/gameobjdata.h"
+#include "game/game/src/gameobj/gameui.h"
 #include "game/game/src/gameobj/network/loadarbitrator.h"
 #include "game/game/src/gameobj/replay/gamerecorder.h"
 #include "game/game/src/gameobj/sync/playbacksynchronization.h"
@@ -95,6 +96,12 @@ bool GameObjHost::HasSwitch(const char* name) const
     return Plat::Options::Exist(name);
 }
 
+std::unique_ptr<InGameUI> GameObjHost::CreateInGameUI(const UICreationContext& /*context*/,
+                                                      uint32_t /*localPlayer*/)
+{
+    return nullptr;
+}
+
 // The session
 
 GameObj::Data::Data(GameObjHost* fixed) : fixedHost(fixed), host(fixed) {}
@@ -103,6 +110,7 @@ GameObj::GameObj(GameObjHost* host) : m_data(std::make_unique<Data>(host))
 {
     m_data->syncTasks = std::make_unique<GameSyncTask>(
         host != nullptr ? host->GetScriptMutex() : GameObjHost::DefaultScriptMutex());
+    m_data->gameUI = std::make_unique<GameUI>(*this);
     RegisterGameLoad();
     dbTracef("1 GameObj::m_loadState = LOAD_None");
     m_data->stepOnWorker = Tessar::Scheduler::GetInstance() != nullptr &&
@@ -116,6 +124,7 @@ GameObj::~GameObj()
         ShutdownGameObj();
     }
     m_data->gameLoad.ClearRegister();
+    m_data->gameUI.reset();
     // The cinematic's actor visuals go while their executor is still there.
     m_data->nis.SetVisualExecutor(nullptr);
     m_alive = false;
@@ -124,6 +133,52 @@ GameObj::~GameObj()
 GameInfo& GameObj::Info() const
 {
     return m_data->host != nullptr ? m_data->host->GetGameInfo() : m_data->ownInfo;
+}
+
+const GameInfo& GameObj::GetMatchInfo() const
+{
+    return Info();
+}
+
+GameObjHost* GameObj::GetHost() const
+{
+    return m_data->host;
+}
+
+GameUI& GameObj::GetGameUI() const
+{
+    return *m_data->gameUI;
+}
+
+void GameObj::StartInGameUI(std::unique_ptr<CameraInterface> camera)
+{
+    Data& d = *m_data;
+    if (!d.running)
+    {
+        return;
+    }
+    d.cameraInterface = std::move(camera);
+    d.gameUI->SetMatchServices(d.modMessages.get(), d.cameraInterface.get());
+    d.gameUI->CreateInGameUI();
+}
+
+CameraInterface* GameObj::GetCameraInterface() const
+{
+    return m_data->cameraInterface.get();
+}
+
+void GameObj::RestartGame(int32_t answer)
+{
+    Data& d = *m_data;
+    if (answer != 1)
+    {
+        return;
+    }
+    d.quitting = true;
+    if (d.host != nullptr)
+    {
+        d.host->RequestRestart();
+    }
 }
 
 bool GameObj::StartGameObj(std::unique_ptr<SynchronizationInterface> strategy,
@@ -378,6 +433,8 @@ int32_t GameObj::Update(bool active, bool overlayShown, float dt)
     }
     ExecuteAnimatorRequests();
     UpdateVisuals(dt);
+    // The in-game UI's frame once the visuals stand where the requests put them.
+    d.gameUI->UpdateFrame(dt, IsStepJobRunning());
     d.syncTasks->RunTasks(TaskInterface::TC_Presentation);
     if (d.host != nullptr && d.running)
     {
@@ -427,12 +484,14 @@ void GameObj::PreSimulate(bool step)
     {
         dbTracef("GAME -- The UI takes control of player %d",
                  static_cast<int>(d.pendingLocalPlayer));
+        d.gameUI->SelectPlayer(static_cast<uint32_t>(d.pendingLocalPlayer));
         d.pendingLocalPlayer = -1;
     }
     if (d.simStepped.exchange(0) != 0)
     {
         // Between steps: the finished step's animator requests go over together.
         AnimatorDispatch::Instance().HandOver();
+        d.gameUI->UpdateUI();
         RunSimulationTasks();
         if (d.world != nullptr && d.world->IsGameOver())
         {
@@ -753,6 +812,9 @@ void GameObj::ShutdownGameObj()
         d.host->OnMatchEnding();
     }
     TakeMatchSummary();
+    d.gameUI->DestroyInGameUI();
+    d.gameUI->SetMatchServices(nullptr, nullptr);
+    d.cameraInterface.reset();
     SetCameraHitTesting(nullptr);
     d.speech.reset();
     d.loadThread.reset();

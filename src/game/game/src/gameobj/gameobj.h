@@ -26,6 +26,7 @@ class GameNIS;
 class ActorAnimator;
 class AnimatorRecordingSink;
 class CameraHitTestingInterface;
+class CameraInterface;
 class ConcessionArbitrator;
 class EngineWorld;
 class GameInfo;
@@ -33,6 +34,7 @@ class GameObjChat;
 class GameObjController;
 class GameObjHost;
 class GameObjLobbyListener;
+class GameUI;
 struct MatchSummary;
 class GameSyncTask;
 class LagArbitrator;
@@ -285,6 +287,20 @@ public:
     bool SetEndCode(int32_t code);
     void ResumeEndCode();
     int32_t GetEndCode() const;
+
+    // The in-game UI's side of the session (lives as long as the session).
+    GameUI& GetGameUI() const;
+    // The match description of the running (or last) match, and the host of the match.
+    const GameInfo& GetMatchInfo() const;
+    GameObjHost* GetHost() const;
+    // The in-game UI of the match with a visual side, once its camera stands: the session keeps
+    // the camera interface for the match and creates the UI with it and the match's message
+    // controller (a second call replaces the camera interface and keeps the UI).
+    void StartInGameUI(std::unique_ptr<CameraInterface> camera);
+    CameraInterface* GetCameraInterface() const;
+    // The restart of the match: nothing unless `answer` is 1; the session quits and the
+    // application restarts the match.
+    void RestartGame(int32_t answer);
 
     // Queries
     LoadState GetLoadState() const;

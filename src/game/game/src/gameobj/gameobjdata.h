@@ -19,6 +19,7 @@
 #include "game/game/src/gameobj/gamenis.h"
 #include "game/game/src/gameobj/gameobj.h"
 #include "game/game/src/gameobj/gameobjhost.h"
+#include "game/game/src/gameobj/gameui.h"
 #include "game/game/src/gameobj/network/gameobjchat.h"
 #include "game/game/src/gameobj/network/gameobjlobbylistener.h"
 #include "game/game/src/gameobj/network/ingamemessage2chatadapter.h"
@@ -31,6 +32,7 @@
 #include "game/game/src/gameobj/sync/syncerrorhandler.h"
 #include "game/gameengine/engineworld.h"
 #include "game/gameengine/ui/camerahittesting.h"
+#include "game/gameengine/ui/camerainterface.h"
 #include "game/gamemod/mod/teamcolourrecordingsink.h"
 #include "game/gamemodui/speechsession.h"
 #include "game/simvis/animatordispatchexecutor.h"
@@ -119,6 +121,10 @@ struct GameObj::Data
     std::unique_ptr<CameraHitTestingInterface> cameraHitTesting;
     // The in-game cinematics (presentation).
     GameNIS nis;
+    // The session's side of the in-game UI (made with the session).
+    std::unique_ptr<GameUI> gameUI;
+    // The camera of the running match as the in-game UI reaches it.
+    std::unique_ptr<CameraInterface> cameraInterface;
     std::vector<std::pair<int32_t, uint32_t>> takeovers;  // player id, frame
     int32_t quitAnswer = 0;
     int32_t updates = 0;

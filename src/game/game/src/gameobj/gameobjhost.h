@@ -22,7 +22,10 @@ class EngineWorld;
 class GameInfo;
 class GameObj;
 class GameRecorder;
+class InGameUI;
+class InputCodeTable;
 class World;
+struct UICreationContext;
 
 // What a match did, taken as the session shuts it down.
 struct MatchSummary
@@ -92,6 +95,8 @@ public:
     virtual void SetExitWon(bool won) { static_cast<void>(won); }
     virtual int32_t GetEndCode() const { return 1; }
     virtual void RequestGameStop() {}
+    // The restart of the running match (in the front end: the front end's restart).
+    virtual void RequestRestart() {}
     // The stop to the campaign hub; a program without one stops the game.
     virtual void RequestStopToHub() { RequestGameStop(); }
     // The match and the simulation statistics reports; false when the report failed (it may
@@ -175,6 +180,13 @@ public:
     // summary is taken and the world goes).
     virtual void OnMatchEnding() {}
     virtual void OnMatchEnded(const MatchSummary& summary) { static_cast<void>(summary); }
+
+    // The in-game UI: the game mod's start-up of the match's UI for the local player (0: none)
+    // with the session's creation record; null when the program has no in-game UI. The key
+    // bindings the UI asks about; null without a table.
+    virtual std::unique_ptr<InGameUI> CreateInGameUI(const UICreationContext& context,
+                                                     uint32_t localPlayer);
+    virtual const InputCodeTable* GetInputCodeTable() const { return nullptr; }
 
     // Loading
     virtual bool IsMultithreadLoading() const { return false; }
