@@ -5,14 +5,21 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
+#include "engine/corvane/player.h"
+#include "engine/corvane/testworld.h"
 #include "engine/platform/input.h"
+#include "engine/tessar/scheduler.h"
 #include "game/game/src/gameobj/gameobj.h"
+#include "game/game/src/gameobj/simulationcontroller.h"
 #include "game/game/src/gameobj/sync/echosynchronization.h"
+#include "game/gameengine/ui/camerainterface.h"
 #include "game/gameengine/ui/inputcodetable.h"
 #include "game/gamemodui/uicreationcontext.h"
 #include "game/gameobj/gameobjtestsupport.h"
@@ -267,5 +274,86 @@ TEST_F(GameUITest, KickOnlyForStationsOfTheMatchAndRestartOnlyForAnAnswerOfOne)
     EXPECT_TRUE(session.IsQuitting());
     EXPECT_EQ(host.restarts, 1);
     EXPECT_STREQ(ui.GetBuildText(), "6123");
+}
+
+// Keeps every checksum the controller hands the strategy.
+class SinkEcho : public EchoSynchronization
+{
+public:
+    explicit SinkEcho(std::vector<uint32_t>& sink) : m_sink(sink) {}
+    void PushChecksum(uint32_t checksum) override
+    {
+        m_sink.push_back(checksum);
+        EchoSynchronization::PushChecksum(checksum);
+    }
+
+private:
+    std::vector<uint32_t>& m_sink;
+};
+
+// The same match with and without the in-game UI, its steps on the main thread and on the
+// worker: one checksum stream, while the UI was driven every frame and after every step.
+TEST(GameUISimulationTest, TheUIChangesNothingTheSimulationChecksums)
+{
+    Tessar::Scheduler::Create(2);
+    std::vector<std::vector<uint32_t>> streams;
+    for (const bool worker : {false, true})
+    {
+        for (const bool withUI : {false, true})
+        {
+            SCOPED_TRACE(std::string(worker ? "worker" : "main") + (withUI ? ", UI" : ""));
+            UIHost host;
+            std::vector<uint32_t> checksums;
+            GameObj session(&host);
+            session.RequestStepMode(worker ? GameObj::kStepModeWorker : GameObj::kStepModeMain);
+            ASSERT_TRUE(session.StartGameObj(std::make_unique<SinkEcho>(checksums), nullptr,
+                                             nullptr, nullptr, nullptr));
+            session.SetStatReaderState(2);
+            for (int i = 0; i < 100000 && session.GetLoadState() != GameObj::LOAD_None; ++i)
+            {
+                session.Update(true, false, 0.0f);
+            }
+            ASSERT_EQ(session.GetLoadState(), GameObj::LOAD_None);
+            if (withUI)
+            {
+                session.StartInGameUI(nullptr);
+                ASSERT_TRUE(session.GetGameUI().IsUICreated());
+            }
+            std::vector<uint32_t> due{4, 9};
+            for (int i = 0; i < 2000 && session.GetTick() < 20; ++i)
+            {
+                while (session.IsStepJobRunning())
+                {
+                    std::this_thread::yield();
+                }
+                const uint32_t tick = session.GetTick();
+                if (!due.empty() && due.front() == tick)
+                {
+                    due.erase(due.begin());
+                    session.GetController()->DoCommand(corvanetest::MakePlayerCommand(
+                        corvanetest::kAddValue, Player::Base_PlayerID, static_cast<int32_t>(tick)));
+                }
+                session.Update(true, false, 0.1f);
+            }
+            session.FinishRunningStep();
+            EXPECT_EQ(session.IsStepOnWorker(), worker);
+            EXPECT_GE(session.GetTick(), 20u);
+            if (withUI)
+            {
+                EXPECT_GT(host.calls.frames, 0);
+                EXPECT_GT(host.calls.simulationFrames, 0);
+            }
+            session.ShutdownGameObj();
+            checksums.resize(std::min<size_t>(checksums.size(), 20));
+            streams.push_back(checksums);
+        }
+    }
+    Tessar::Scheduler::Destroy();
+    ASSERT_EQ(streams.size(), 4u);
+    EXPECT_GE(streams[0].size(), 15u);
+    for (size_t i = 1; i < streams.size(); ++i)
+    {
+        EXPECT_EQ(streams[i], streams[0]) << i;
+    }
 }
 }  // namespace
