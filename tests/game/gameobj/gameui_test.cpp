@@ -59,6 +59,7 @@ public:
     }
     void SelectPlayer(uint32_t playerId) override { m_calls.selected.push_back(playerId); }
     void OnSimulationFrame() override { ++m_calls.simulationFrames; }
+    std::string Describe() const override { return "recording"; }
 
 private:
     UICalls& m_calls;
@@ -67,8 +68,8 @@ private:
 class UIHost : public gameobjtest::TestHost
 {
 public:
-    std::unique_ptr<InGameUI> CreateInGameUI(const UICreationContext& context,
-                                             uint32_t localPlayer) override
+    std::unique_ptr<InGameUI> CreateInGameUI(const UICreationContext& context, uint32_t localPlayer,
+                                             UIWorldInterface*) override
     {
         calls.gameUI = context.gameUI;
         calls.localPlayer = localPlayer;
@@ -258,6 +259,9 @@ TEST_F(GameUITest, SessionDrivesTheUIsFramesAndTheDeferredPlayer)
     EXPECT_EQ(host.calls.frames, 2);
     session.ShutdownGameObj();
     EXPECT_FALSE(ui.IsUICreated());  // the UI goes with the match
+    // The summary's line: the UI's layers and the mirror (none over a plain test world).
+    EXPECT_EQ(session.GetLastMatchSummary().inGameUI,
+              "recording, mirror 0 entities 0 squads 0 players");
 }
 
 TEST_F(GameUITest, KickOnlyForStationsOfTheMatchAndRestartOnlyForAnAnswerOfOne)

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "engine/base/utf.h"
+#include "engine/corvane/entity/entity.h"
 #include "engine/corvane/player.h"
 #include "engine/debug/format.h"
 #include "engine/debug/trace.h"
@@ -97,7 +98,8 @@ bool GameObjHost::HasSwitch(const char* name) const
 }
 
 std::unique_ptr<InGameUI> GameObjHost::CreateInGameUI(const UICreationContext& /*context*/,
-                                                      uint32_t /*localPlayer*/)
+                                                      uint32_t /*localPlayer*/,
+                                                      UIWorldInterface* /*mirror*/)
 {
     return nullptr;
 }
@@ -158,7 +160,7 @@ void GameObj::StartInGameUI(std::unique_ptr<CameraInterface> camera)
         return;
     }
     d.cameraInterface = std::move(camera);
-    d.gameUI->SetMatchServices(d.modMessages.get(), d.cameraInterface.get());
+    d.gameUI->SetMatchServices(d.modMessages.get(), d.cameraInterface.get(), d.mirror);
     d.gameUI->CreateInGameUI();
 }
 
@@ -328,6 +330,7 @@ int32_t GameObj::Update(bool active, bool overlayShown, float dt)
     }
     ++d.updates;
     d.gameTime += dt;
+    d.mirrorSwapped = false;
     // 2. Loading
     if (d.loadState != LOAD_None)
     {
@@ -430,8 +433,14 @@ int32_t GameObj::Update(bool active, bool overlayShown, float dt)
     if (!IsStepJobRunning())
     {
         AnimatorDispatch::Instance().HandOver();
+        SwapMirrorLists();
     }
     ExecuteAnimatorRequests();
+    // The mirror replays what the steps changed once the requests made their visuals.
+    if (d.mirror != nullptr)
+    {
+        d.mirror->SyncFromSimulation();
+    }
     UpdateVisuals(dt);
     // The in-game UI's frame once the visuals stand where the requests put them.
     d.gameUI->UpdateFrame(dt, IsStepJobRunning());
@@ -491,6 +500,7 @@ void GameObj::PreSimulate(bool step)
     {
         // Between steps: the finished step's animator requests go over together.
         AnimatorDispatch::Instance().HandOver();
+        SwapMirrorLists();
         d.gameUI->UpdateUI();
         RunSimulationTasks();
         if (d.world != nullptr && d.world->IsGameOver())
@@ -519,6 +529,11 @@ int32_t GameObj::Simulate(float dt, bool step)
         dbTracef("LOAD_DEBUG_TEMP %d -- Simulation Controller Simulate", static_cast<int>(tick));
     }
     const int32_t n = d.controller->Simulate(step);
+    // The mirror's per-step state, taken on the thread that stepped.
+    if (n > 0 && d.mirror != nullptr)
+    {
+        d.mirror->PublishSimulationState();
+    }
     if (IsNetworkGame() && debugTick)
     {
         dbTracef("LOAD_DEBUG_TEMP %d -- Kill Dropped", static_cast<int>(tick));
@@ -684,6 +699,65 @@ void GameObj::StartVisualExecutor()
     d.executorFrame = 0;
 }
 
+void GameObj::StartMirror()
+{
+    Data& d = *m_data;
+    auto* world = dynamic_cast<ModWorld*>(d.world);
+    ModGameInterface* game = ModGameInterface::Instance();
+    if (world == nullptr || game == nullptr || d.mirror != nullptr)
+    {
+        return;
+    }
+    d.mirror = game->CreateUIWorld();
+    if (d.mirror == nullptr)
+    {
+        return;
+    }
+    d.mirror->SetLocalPlayer(d.localPlayer != 0 ? world->GetPlayerFromID(d.localPlayer) : nullptr);
+    d.mirror->AttachToWorld(*world);
+    if (d.executor == nullptr)
+    {
+        return;
+    }
+    UIWorldInterface* mirror = d.mirror;
+    world->VisitEntitiesInIdOrder(
+        [&](Entity* entity)
+        {
+            if (Visual* visual = d.executor->FindVisual(entity->GetID()))
+            {
+                mirror->RegisterEntityVisual(visual, entity->GetID());
+            }
+        });
+    d.executor->SetVisualMade([mirror](Visual* visual, uint32_t id)
+                              { mirror->RegisterEntityVisual(visual, id); });
+}
+
+void GameObj::StopMirror()
+{
+    Data& d = *m_data;
+    if (d.mirror == nullptr)
+    {
+        return;
+    }
+    if (d.executor != nullptr)
+    {
+        d.executor->SetVisualMade({});
+    }
+    d.mirror->DetachFromWorld();
+    d.mirror = nullptr;
+}
+
+void GameObj::SwapMirrorLists()
+{
+    Data& d = *m_data;
+    if (d.mirror == nullptr || d.mirrorSwapped || IsStepJobRunning())
+    {
+        return;
+    }
+    d.mirror->SwapSyncBuffers();
+    d.mirrorSwapped = true;
+}
+
 void GameObj::ShowVisualsOfWorld()
 {
     Data& d = *m_data;
@@ -815,6 +889,7 @@ void GameObj::ShutdownGameObj()
     d.gameUI->DestroyInGameUI();
     d.gameUI->SetMatchServices(nullptr, nullptr);
     d.cameraInterface.reset();
+    StopMirror();
     SetCameraHitTesting(nullptr);
     d.speech.reset();
     d.loadThread.reset();
@@ -1171,6 +1246,16 @@ void GameObj::TakeMatchSummary()
     d.lastSummary.statisticsReported = d.statsReported;
     d.lastSummary.chatLines = d.chatLinesShown;
     d.lastSummary.takeovers = d.takeovers;
+    if (const InGameUI* ui = d.gameUI->GetInGameUI())
+    {
+        const UIWorldInterface::MirrorCounts mirror =
+            d.mirror != nullptr ? d.mirror->GetMirrorCounts() : UIWorldInterface::MirrorCounts{};
+        d.lastSummary.inGameUI =
+            db::Format("%s, mirror %llu entities %llu squads %llu players", ui->Describe().c_str(),
+                       static_cast<unsigned long long>(mirror.entities),
+                       static_cast<unsigned long long>(mirror.squads),
+                       static_cast<unsigned long long>(mirror.players));
+    }
     d.lastSummary.aiFailures = d.aiFailures;
     if (d.speech != nullptr)
     {

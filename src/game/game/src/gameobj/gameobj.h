@@ -400,6 +400,14 @@ private:
     // The executor of the visual side when a visual manager runs (at the match's start, before
     // any of its records run).
     void StartVisualExecutor();
+    // At the mission's begin (main thread, no step running): the holder's mirror of the world
+    // attached, told of the visuals made so far and of every later one. Stopped at the end
+    // while the world still stands.
+    void StartMirror();
+    void StopMirror();
+    // The frame hand-over's swap of the mirror's sync lists, once a frame and only while no
+    // step runs.
+    void SwapMirrorLists();
     // Once the world has loaded, before its records run: the executor shows what the local
     // player sees, and takes the visuals a saved game brought back.
     void ShowVisualsOfWorld();

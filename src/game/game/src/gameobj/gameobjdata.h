@@ -34,6 +34,7 @@
 #include "game/gameengine/ui/camerahittesting.h"
 #include "game/gameengine/ui/camerainterface.h"
 #include "game/gamemod/mod/teamcolourrecordingsink.h"
+#include "game/gamemod/mod/uiworld.h"
 #include "game/gamemodui/speechsession.h"
 #include "game/simvis/animatordispatchexecutor.h"
 #include "game/simvis/mainthreadqueue.h"
@@ -125,6 +126,10 @@ struct GameObj::Data
     std::unique_ptr<GameUI> gameUI;
     // The camera of the running match as the in-game UI reaches it.
     std::unique_ptr<CameraInterface> cameraInterface;
+    // The in-game UI's mirror of the world (the game-mod holder's), attached from the mission's
+    // begin to the match's end; its sync lists swap at most once a frame.
+    UIWorldInterface* mirror = nullptr;
+    bool mirrorSwapped = false;
     std::vector<std::pair<int32_t, uint32_t>> takeovers;  // player id, frame
     int32_t quitAnswer = 0;
     int32_t updates = 0;

@@ -24,6 +24,7 @@ class GameObj;
 class GameRecorder;
 class InGameUI;
 class InputCodeTable;
+class UIWorldInterface;
 class World;
 struct UICreationContext;
 
@@ -58,6 +59,8 @@ struct MatchSummary
     uint32_t speechPlayed = 0;
     std::vector<std::pair<int32_t, uint32_t>> takeovers;
     std::string presentation;  // what the presentation showed ("presentation"), else empty
+    // The in-game UI of the match: its layers and what its mirror held; empty without one.
+    std::string inGameUI;
     // The match statistics where the match stopped (the application's): what each player did,
     // and the whole statistics in one line; empty without statistics.
     std::string statisticsPlayers;
@@ -182,10 +185,12 @@ public:
     virtual void OnMatchEnded(const MatchSummary& summary) { static_cast<void>(summary); }
 
     // The in-game UI: the game mod's start-up of the match's UI for the local player (0: none)
-    // with the session's creation record; null when the program has no in-game UI. The key
-    // bindings the UI asks about; null without a table.
+    // with the session's creation record and the match's mirror of the world (null: none); null
+    // when the program has no in-game UI. The key bindings the UI asks about; null without a
+    // table.
     virtual std::unique_ptr<InGameUI> CreateInGameUI(const UICreationContext& context,
-                                                     uint32_t localPlayer);
+                                                     uint32_t localPlayer,
+                                                     UIWorldInterface* mirror);
     virtual const InputCodeTable* GetInputCodeTable() const { return nullptr; }
 
     // Loading

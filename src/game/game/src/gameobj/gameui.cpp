@@ -192,10 +192,12 @@ bool GameUI::IsBindingHeld(int32_t bindingId) const
     return table != nullptr && table->IsHeld(bindingId);
 }
 
-void GameUI::SetMatchServices(ModMessageController* messages, CameraInterface* camera)
+void GameUI::SetMatchServices(ModMessageController* messages, CameraInterface* camera,
+                              UIWorldInterface* mirror)
 {
     m_messages = messages;
     m_camera = camera;
+    m_mirror = mirror;
 }
 
 void GameUI::CreateInGameUI()
@@ -210,7 +212,7 @@ void GameUI::CreateInGameUI()
     context.gameUI = this;
     context.messageSource = m_messages;
     context.camera = m_camera;
-    m_ui = host->CreateInGameUI(context, m_session.GetLocalPlayerID());
+    m_ui = host->CreateInGameUI(context, m_session.GetLocalPlayerID(), m_mirror);
     m_inputBlockCount = 0;
 }
 

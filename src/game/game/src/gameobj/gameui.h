@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 
 #include "engine/util/dictionary.h"
 #include "game/game/src/gameobj/gamesimvis.h"
@@ -17,6 +18,7 @@
 class CameraInterface;
 class GameObj;
 class ModMessageController;
+class UIWorldInterface;
 struct UICreationContext;
 
 // The in-game UI as the session drives it; the game mod's UI start-up (the session's host)
@@ -38,6 +40,8 @@ public:
     virtual void SelectPlayer(uint32_t playerId) = 0;
     // A simulated frame has finished (called between steps).
     virtual void OnSimulationFrame() = 0;
+    // What the UI's layers hold, for the match's summary line.
+    virtual std::string Describe() const = 0;
 };
 
 class GameUI final : public UIInterface
@@ -102,8 +106,10 @@ public:
     void UpdateUI();
 
     // What the creation record carries besides the session: its message controller and the
-    // camera interface of the match (set by the presentation start; null: none).
-    void SetMatchServices(ModMessageController* messages, CameraInterface* camera);
+    // camera interface of the match (set by the presentation start; null: none), and the
+    // match's mirror of the world the UI reads.
+    void SetMatchServices(ModMessageController* messages, CameraInterface* camera,
+                          UIWorldInterface* mirror = nullptr);
     InGameUI* GetInGameUI() const { return m_ui.get(); }
 
 private:
@@ -114,6 +120,7 @@ private:
     std::unique_ptr<InGameUI> m_ui;
     ModMessageController* m_messages = nullptr;
     CameraInterface* m_camera = nullptr;
+    UIWorldInterface* m_mirror = nullptr;
     int32_t m_inputBlockCount = 0;
     bool m_lastBlockValue = false;
 };
