@@ -257,6 +257,11 @@ TEST_F(GameUITest, SessionDrivesTheUIsFramesAndTheDeferredPlayer)
     session.Update(true, false, 0.1f);
     EXPECT_EQ(host.calls.selected.size(), 1u);  // handed over once
     EXPECT_EQ(host.calls.frames, 2);
+    // The pause without the menu shows its HUD line on the UI and takes it away again.
+    session.Pause(1, true, 0);
+    session.Update(true, false, 0.1f);
+    session.UnPause(1, 0);
+    EXPECT_EQ(host.calls.messages, (std::vector<std::string>{"+1750", "-1750"}));
     session.ShutdownGameObj();
     EXPECT_FALSE(ui.IsUICreated());  // the UI goes with the match
     // The summary's line: the UI's layers and the mirror (none over a plain test world).
