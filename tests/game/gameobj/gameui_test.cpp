@@ -17,6 +17,7 @@
 #include "engine/platform/input.h"
 #include "engine/tessar/scheduler.h"
 #include "game/game/src/gameobj/gameobj.h"
+#include "game/game/src/gameobj/gameobjcamerainterface.h"
 #include "game/game/src/gameobj/simulationcontroller.h"
 #include "game/game/src/gameobj/sync/echosynchronization.h"
 #include "game/gameengine/ui/camerainterface.h"
@@ -34,7 +35,7 @@ struct UICalls
     std::vector<std::string> messages;
     int frames = 0;
     int simulationFrames = 0;
-    UIInterface* gameUI = nullptr;  // from the creation record
+    UICreationContext context;  // the creation record
     uint32_t localPlayer = 0;
 };
 
@@ -71,7 +72,7 @@ public:
     std::unique_ptr<InGameUI> CreateInGameUI(const UICreationContext& context, uint32_t localPlayer,
                                              UIWorldInterface*) override
     {
-        calls.gameUI = context.gameUI;
+        calls.context = context;
         calls.localPlayer = localPlayer;
         return std::make_unique<RecordingUI>(calls);
     }
@@ -153,9 +154,10 @@ TEST_F(GameUITest, NestedInputBlocksReachTheUIOnceEachAndNeverCountBelowZero)
 {
     ui.SetInputBlocked(true, false);  // before the UI exists: counted, nothing told
     ui.SetInputBlocked(false, false);
+    Start(GT_SINGLEPLAYER_SKIRMISH);
     ui.CreateInGameUI();
     ASSERT_TRUE(ui.IsUICreated());
-    EXPECT_EQ(host.calls.gameUI, &ui);
+    EXPECT_EQ(host.calls.context.gameUI, &ui);
 
     for (int i = 0; i < 3; ++i)
     {
@@ -208,6 +210,23 @@ TEST_F(GameUITest, LeaveBoxAsksTheWarningInSkirmishAndSurvivalGames)
     host.askedTexts.clear();
     ui.LeaveMatch(false);
     EXPECT_TRUE(host.askedTexts.empty());
+}
+
+TEST_F(GameUITest, TheMatchStartsItsUIWithTheSessionsCameraAndCommandPath)
+{
+    ui.CreateInGameUI();  // no match: no UI
+    EXPECT_FALSE(ui.IsUICreated());
+    Start(GT_SINGLEPLAYER_SKIRMISH);
+    ASSERT_TRUE(LoadUntilPlaying());
+    session.StartInGameUI(std::make_unique<GameObjCameraInterface>(nullptr, nullptr));
+    ASSERT_TRUE(ui.IsUICreated());
+    ASSERT_NE(session.GetCameraInterface(), nullptr);
+    EXPECT_EQ(host.calls.context.camera, session.GetCameraInterface());
+    EXPECT_EQ(host.calls.context.commandInterface, session.GetController());
+    EXPECT_EQ(host.calls.context.gameUI, &ui);
+    EXPECT_EQ(host.calls.localPlayer, session.GetLocalPlayerID());
+    session.ShutdownGameObj();
+    EXPECT_EQ(session.GetCameraInterface(), nullptr);
 }
 
 TEST_F(GameUITest, SlotOfPlayerByTheMatchDescription)

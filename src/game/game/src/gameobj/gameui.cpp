@@ -203,7 +203,7 @@ void GameUI::SetMatchServices(ModMessageController* messages, CameraInterface* c
 void GameUI::CreateInGameUI()
 {
     GameObjHost* host = m_session.GetHost();
-    if (host == nullptr || m_ui != nullptr)
+    if (host == nullptr || m_ui != nullptr || !m_session.IsMatchRunning())
     {
         return;
     }

@@ -84,7 +84,8 @@ public:
     bool KeyEventOfKindMatchesBinding(int32_t bindingId, int32_t kind,
                                       const Plat::InputEvent& event) const override;
     bool IsBindingHeld(int32_t bindingId) const override;
-    // The creation record to the host's UI start-up; the UI exists when it made one.
+    // The creation record to the host's UI start-up, in a running match; the UI exists when
+    // the start-up made one.
     void CreateInGameUI() override;
     void DestroyInGameUI() override;
     bool IsPlayback() const override;
