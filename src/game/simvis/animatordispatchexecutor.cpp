@@ -201,7 +201,7 @@ void AnimatorDispatchExecutor::VisualCreate(uint32_t id, std::string_view name,
         // Its bounds are its models' boxes: the simulation's half extents are not needed.
         animatorVisual->SetHandleID(id);
     }
-    AttachBehaviour(handle, visual);
+    AttachBehaviour(id, handle, visual);
     if (VisBehaviour* behaviour = BehaviourOf(&handle))
     {
         behaviour->SetTransform(transform, false, 1.0f);
@@ -243,7 +243,7 @@ void AnimatorDispatchExecutor::VisualClone(uint32_t id, uint32_t sourceID)
     {
         static_cast<AnimatorVisual*>(clone)->SetHandleID(id);
     }
-    AttachBehaviour(handle, clone);
+    AttachBehaviour(id, handle, clone);
     if (VisBehaviour* behaviour = BehaviourOf(&handle))
     {
         behaviour->SetTransform(clone->GetTransform(), false, 1.0f);
@@ -717,7 +717,8 @@ Visual* AnimatorDispatchExecutor::RequireVisual(Viz::Object* object)
     return visual;
 }
 
-void AnimatorDispatchExecutor::AttachBehaviour(AnimatorVisualHandle& handle, Visual* visual)
+void AnimatorDispatchExecutor::AttachBehaviour(uint32_t id, AnimatorVisualHandle& handle,
+                                               Visual* visual)
 {
     auto* behaviour = new VisBehaviour();
     behaviour->SetUpdateList(&m_updateList);
@@ -725,6 +726,10 @@ void AnimatorDispatchExecutor::AttachBehaviour(AnimatorVisualHandle& handle, Vis
     handle.attached = 1;
     handle.visual = visual;
     Watch(visual);
+    if (m_visualMade)
+    {
+        m_visualMade(visual, id);
+    }
 }
 
 void AnimatorDispatchExecutor::DetachBehaviour(Visual* visual)

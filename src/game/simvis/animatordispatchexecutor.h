@@ -21,6 +21,7 @@
 #include <map>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "engine/math/matrix.h"
 #include "engine/math/vector.h"
@@ -87,6 +88,10 @@ public:
     // The session's main-thread queue, given the area destructions and the terrain
     // deformation records (null: they go to the next sink). The caller keeps it.
     void SetMainThreadQueue(MainThreadQueue* queue) { m_mainThread = queue; }
+    // Told of every visual the executor makes or clones for an entity's handle, with the
+    // handle id (the entity's id), once the visual is its handle's; empty: nobody is told.
+    using VisualMade = std::function<void(Visual* visual, uint32_t id)>;
+    void SetVisualMade(VisualMade made) { m_visualMade = std::move(made); }
 
     // The join with a loaded world: a visual that the presentation folder loaded for the
     // handle id. The next create of that id keeps it when the names agree, ignoring case and
@@ -182,7 +187,7 @@ private:
     // Stops fatally unless the object is a Visual; null stays null.
     static Visual* RequireVisual(Viz::Object* object);
     // A new behaviour in the visual's slot (the old one deleted) on the update list.
-    void AttachBehaviour(AnimatorVisualHandle& handle, Visual* visual);
+    void AttachBehaviour(uint32_t id, AnimatorVisualHandle& handle, Visual* visual);
     // Deletes the visual's behaviour and empties its slot.
     static void DetachBehaviour(Visual* visual);
     // Shows or hides the handle's visual by its last visibility and the local player.
@@ -200,6 +205,7 @@ private:
     VisBehaviourUpdateList m_updateList;
     int32_t m_localPlayerIndex = -1;
     std::function<bool(uint32_t)> m_isAlly;
+    VisualMade m_visualMade;
     ActorAnimator* m_next = nullptr;
     MainThreadQueue* m_mainThread = nullptr;
     Counts m_counts;

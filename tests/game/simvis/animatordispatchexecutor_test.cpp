@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "engine/debug/content.h"
@@ -122,6 +123,28 @@ TEST_F(AnimatorDispatchExecutorTest, CreateMakesAVisualWithABehaviour)
     m_executor.SetTransform(7, At(4.0f, 3.0f), true, 1.0f);
     EXPECT_EQ(Behaviour(7)->GetNextTransform().Row(3).x, 4.0f);
     EXPECT_EQ(m_executor.GetCounts().moved, 1u);
+}
+
+// Whoever listens is told of each visual made or cloned for a handle, with the handle's id, once
+// the visual is its handle's.
+TEST_F(AnimatorDispatchExecutorTest, EveryMadeOrClonedVisualIsToldWithItsHandle)
+{
+    std::vector<std::pair<Visual*, uint32_t>> told;
+    m_executor.SetVisualMade(
+        [&](Visual* visual, uint32_t id)
+        {
+            EXPECT_EQ(m_executor.FindVisual(id), visual);
+            told.emplace_back(visual, id);
+        });
+    m_executor.VisualCreate(7, kSoldier, At(2.0f, 3.0f), true, kHalf);
+    m_executor.VisualCreate(8, "props/none", At(0, 0), true, kHalf);  // no visual: nothing told
+    m_executor.VisualClone(9, 7);
+    ASSERT_EQ(told.size(), 2u);
+    EXPECT_EQ(told[0], std::make_pair(m_executor.FindVisual(7), 7u));
+    EXPECT_EQ(told[1], std::make_pair(m_executor.FindVisual(9), 9u));
+    m_executor.SetVisualMade({});
+    m_executor.VisualCreate(10, kSoldier, At(0, 0), true, kHalf);
+    EXPECT_EQ(told.size(), 2u);
 }
 
 // A visual's own generator (its random model choice) is seeded from its handle id from the

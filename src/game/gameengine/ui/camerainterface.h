@@ -6,7 +6,10 @@
 
 #include "engine/math/vector.h"
 
+namespace Math
+{
 class Camera;
+}
 namespace Plat
 {
 struct InputEvent;
@@ -17,10 +20,10 @@ class CameraInterface
 public:
     virtual ~CameraInterface() = default;
 
-    // The camera manager's current camera; null when none.
-    virtual Camera* GetCamera() = 0;
-    // The last camera on the camera stack, or the default camera when the stack is empty.
-    virtual Camera* GetTopCamera() = 0;
+    // The camera manager's output camera; null when there is no camera manager.
+    virtual const Math::Camera* GetCamera() = 0;
+    // The last camera on the camera stack, or the output camera when the stack is empty.
+    virtual const Math::Camera* GetTopCamera() = 0;
     // The ground point the current camera looks at (a ray against the terrain from its eye to
     // its target; the target when nothing is hit). False without a camera.
     virtual bool GetFocusPoint(Math::Vector3f& point) = 0;

@@ -18,13 +18,19 @@ void MovieCapture::Start(bool option)
         dbTracef("CaptureMovieStart FAILED.  Already capturing a movie.");
         return;
     }
-    m_frame = 0;
-    m_movie = 0;
-    m_option = option;
-    while (fs::FilePath::GetFileType(FrameName(m_movie, 0)) == fs::FileTypeFile)
+    int32_t movie = 0;
+    while (movie <= kMaxMovie && fs::FilePath::GetFileType(FrameName(movie, 0)) == fs::FileTypeFile)
     {
-        ++m_movie;
+        ++movie;
     }
+    if (movie > kMaxMovie)
+    {
+        dbTracef("CaptureMovieStart FAILED.  Movie numbers 00 to %d are all taken.", kMaxMovie);
+        return;
+    }
+    m_frame = 0;
+    m_movie = movie;
+    m_option = option;
     m_capturing = true;
 }
 

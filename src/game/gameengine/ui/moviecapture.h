@@ -2,8 +2,9 @@
 
 // Movie capture: one numbered TGA screenshot per rendered frame ("Screen:moviecap_%02d_%05d.tga"
 // with the movie and frame numbers), so that the frames can later be made into a video. A new
-// capture takes the first movie number whose first frame is not on disk yet. Scripts start and
-// stop it with "capturemoviestart" (one boolean) and "capturemoviestop". Main thread.
+// capture takes the first movie number whose first frame is not on disk yet; the name has room
+// for two digits, so when movies 0 to kMaxMovie all exist the start is refused (traced). Scripts
+// start and stop it with "capturemoviestart" (one boolean) and "capturemoviestop". Main thread.
 
 #include <cstdint>
 #include <memory>
@@ -18,8 +19,10 @@ class MovieCapture
 {
 public:
     static constexpr const char* kNameFormat = "Screen:moviecap_%02d_%05d.tga";
+    static constexpr int32_t kMaxMovie = 99;
 
-    // A second start while capturing keeps the running capture (traced).
+    // A second start while capturing keeps the running capture (traced); a start with every
+    // movie number taken is refused (traced) and leaves the capture stopped.
     void Start(bool option);
     void Stop() { m_capturing = false; }
     // Writes the next frame while capturing; false when nothing was written.

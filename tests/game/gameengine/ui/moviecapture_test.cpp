@@ -53,4 +53,29 @@ TEST(MovieCaptureTest, NumberingSkipsExistingMoviesAndASecondStartIsRefused)
     pm::Device::SetReadBackHook({});
     fs::FilePath::RemoveAlias("SCREEN");
 }
+
+TEST(MovieCaptureTest, StartIsRefusedWhenEveryMovieNumberIsTaken)
+{
+    testsupport::TempFolder folder;
+    fs::FilePath::AddAlias("SCREEN", "test", folder.Path(), 0);
+    for (int32_t movie = 0; movie <= MovieCapture::kMaxMovie; ++movie)
+    {
+        folder.Write(MovieCapture::FrameName(movie, 0).substr(std::string("Screen:").size()), "x");
+    }
+    MovieCapture capture;
+    {
+        testsupport::TraceCapture traces("CaptureMovieStart FAILED.  Movie numbers 00 to 99");
+        capture.Start(true);
+        EXPECT_EQ(traces.Count(), 1u);
+    }
+    EXPECT_FALSE(capture.IsCapturing());
+    EXPECT_FALSE(capture.CaptureFrame());
+
+    // One number free again: the capture takes it.
+    std::filesystem::remove(folder.File("moviecap_57_00000.tga"));
+    capture.Start(true);
+    EXPECT_TRUE(capture.IsCapturing());
+    EXPECT_EQ(capture.GetMovie(), 57);
+    fs::FilePath::RemoveAlias("SCREEN");
+}
 }  // namespace

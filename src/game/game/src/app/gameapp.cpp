@@ -32,6 +32,7 @@
 #include "game/game/src/frontend/scaleformfrontend/scriptedfrontend2.h"
 #include "game/game/src/gameobj/ai/gameai.h"
 #include "game/game/src/gameobj/gamedatachecksum.h"
+#include "game/game/src/gameobj/gameobjcamerainterface.h"
 #include "game/game/src/gameobj/sync/syncerrorhandler.h"
 #include "game/gameengine/siminterfaceimp.h"
 #include "game/gameengine/ui/inputhandlerstack.h"
@@ -788,6 +789,9 @@ void GameApp::StartMatchPresentation(GameObj& session)
     m_data->presentation = std::make_unique<MatchPresentation>(session);
     m_data->visFrame.SetServices(*m_data->presentation);
     m_data->presentation->Start(script);
+    // The in-game UI reaches the camera the presentation set up.
+    session.StartInGameUI(std::make_unique<GameObjCameraInterface>(
+        m_data->presentation->GetKeyControls(), session.GetWorld()));
 }
 
 const MatchSummary& GameApp::GetLastMatchSummary() const

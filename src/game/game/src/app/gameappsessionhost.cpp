@@ -301,6 +301,16 @@ void GameAppSessionHost::RequestGameStop()
     m_app.RequestGameStop();
 }
 
+void GameAppSessionHost::RequestRestart()
+{
+    m_app.RequestRestart();
+}
+
+const InputCodeTable* GameAppSessionHost::GetInputCodeTable() const
+{
+    return m_app.GetInputCodeTable();
+}
+
 void GameAppSessionHost::RequestStopToHub()
 {
     m_app.RequestStopToBridge();

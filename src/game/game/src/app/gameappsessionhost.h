@@ -47,7 +47,9 @@ public:
     StatReader::Service* GetStatReaderService() override { return &m_statistics; }
     int32_t GetEndCode() const override;
     void RequestGameStop() override;
+    void RequestRestart() override;
     void RequestStopToHub() override;
+    const InputCodeTable* GetInputCodeTable() const override;
     bool ReportMatchStatistics() override;
     bool ReportSimulationStatistics() override;
     void QuitProgram(int32_t exitCode) override;

@@ -194,6 +194,8 @@ public:
     void EffectsListenerCamera() override;
 
     const Counts& GetCounts() const { return m_counts; }
+    // The gameplay camera's key controls; null before Start made them.
+    CameraKeyControls* GetKeyControls() const { return m_keys.get(); }
     // Summary lines "topic: ..." joined by newlines: "camera: follows squad 3", "key events:
     // ...", and so on; nothing that follows the frame clock.
     std::string Describe() const;

@@ -248,6 +248,10 @@ int main(int argc, char** argv)
             std::printf("afl2: game over: %s\n", match.gameOver.c_str());
         }
         PrintLines("afl2: presentation: ", match.presentation);
+        if (!match.inGameUI.empty())
+        {
+            std::printf("afl2: in-game UI: %s\n", match.inGameUI.c_str());
+        }
         if (const std::string& screen = s_gameApp.GetLoadScreenSummary(); !screen.empty())
         {
             std::printf("afl2: game load screen: %s\n", screen.c_str());

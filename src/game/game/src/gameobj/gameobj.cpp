@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "engine/base/utf.h"
+#include "engine/corvane/entity/entity.h"
 #include "engine/corvane/player.h"
 #include "engine/debug/format.h"
 #include "engine/debug/trace.h"
@@ -16,6 +17,7 @@
 #include "game/game/src/gameobj/ai/gameai.h"
 #include "game/game/src/gameobj/arbitrators/lagarbitrator.h"
 #include "game/game/src/gameobj/gameobjdata.h"
+#include "game/game/src/gameobj/gameui.h"
 #include "game/game/src/gameobj/network/loadarbitrator.h"
 #include "game/game/src/gameobj/replay/gamerecorder.h"
 #include "game/game/src/gameobj/sync/playbacksynchronization.h"
@@ -95,6 +97,13 @@ bool GameObjHost::HasSwitch(const char* name) const
     return Plat::Options::Exist(name);
 }
 
+std::unique_ptr<InGameUI> GameObjHost::CreateInGameUI(const UICreationContext& /*context*/,
+                                                      uint32_t /*localPlayer*/,
+                                                      UIWorldInterface* /*mirror*/)
+{
+    return nullptr;
+}
+
 // The session
 
 GameObj::Data::Data(GameObjHost* fixed) : fixedHost(fixed), host(fixed) {}
@@ -103,6 +112,7 @@ GameObj::GameObj(GameObjHost* host) : m_data(std::make_unique<Data>(host))
 {
     m_data->syncTasks = std::make_unique<GameSyncTask>(
         host != nullptr ? host->GetScriptMutex() : GameObjHost::DefaultScriptMutex());
+    m_data->gameUI = std::make_unique<GameUI>(*this);
     RegisterGameLoad();
     dbTracef("1 GameObj::m_loadState = LOAD_None");
     m_data->stepOnWorker = Tessar::Scheduler::GetInstance() != nullptr &&
@@ -116,6 +126,7 @@ GameObj::~GameObj()
         ShutdownGameObj();
     }
     m_data->gameLoad.ClearRegister();
+    m_data->gameUI.reset();
     // The cinematic's actor visuals go while their executor is still there.
     m_data->nis.SetVisualExecutor(nullptr);
     m_alive = false;
@@ -124,6 +135,52 @@ GameObj::~GameObj()
 GameInfo& GameObj::Info() const
 {
     return m_data->host != nullptr ? m_data->host->GetGameInfo() : m_data->ownInfo;
+}
+
+const GameInfo& GameObj::GetMatchInfo() const
+{
+    return Info();
+}
+
+GameObjHost* GameObj::GetHost() const
+{
+    return m_data->host;
+}
+
+GameUI& GameObj::GetGameUI() const
+{
+    return *m_data->gameUI;
+}
+
+void GameObj::StartInGameUI(std::unique_ptr<CameraInterface> camera)
+{
+    Data& d = *m_data;
+    if (!d.running)
+    {
+        return;
+    }
+    d.cameraInterface = std::move(camera);
+    d.gameUI->SetMatchServices(d.modMessages.get(), d.cameraInterface.get(), d.mirror);
+    d.gameUI->CreateInGameUI();
+}
+
+CameraInterface* GameObj::GetCameraInterface() const
+{
+    return m_data->cameraInterface.get();
+}
+
+void GameObj::RestartGame(int32_t answer)
+{
+    Data& d = *m_data;
+    if (answer != 1)
+    {
+        return;
+    }
+    d.quitting = true;
+    if (d.host != nullptr)
+    {
+        d.host->RequestRestart();
+    }
 }
 
 bool GameObj::StartGameObj(std::unique_ptr<SynchronizationInterface> strategy,
@@ -273,6 +330,7 @@ int32_t GameObj::Update(bool active, bool overlayShown, float dt)
     }
     ++d.updates;
     d.gameTime += dt;
+    d.mirrorSwapped = false;
     // 2. Loading
     if (d.loadState != LOAD_None)
     {
@@ -375,9 +433,17 @@ int32_t GameObj::Update(bool active, bool overlayShown, float dt)
     if (!IsStepJobRunning())
     {
         AnimatorDispatch::Instance().HandOver();
+        SwapMirrorLists();
     }
     ExecuteAnimatorRequests();
+    // The mirror replays what the steps changed once the requests made their visuals.
+    if (d.mirror != nullptr)
+    {
+        d.mirror->SyncFromSimulation();
+    }
     UpdateVisuals(dt);
+    // The in-game UI's frame once the visuals stand where the requests put them.
+    d.gameUI->UpdateFrame(dt, IsStepJobRunning());
     d.syncTasks->RunTasks(TaskInterface::TC_Presentation);
     if (d.host != nullptr && d.running)
     {
@@ -427,12 +493,15 @@ void GameObj::PreSimulate(bool step)
     {
         dbTracef("GAME -- The UI takes control of player %d",
                  static_cast<int>(d.pendingLocalPlayer));
+        d.gameUI->SelectPlayer(static_cast<uint32_t>(d.pendingLocalPlayer));
         d.pendingLocalPlayer = -1;
     }
     if (d.simStepped.exchange(0) != 0)
     {
         // Between steps: the finished step's animator requests go over together.
         AnimatorDispatch::Instance().HandOver();
+        SwapMirrorLists();
+        d.gameUI->UpdateUI();
         RunSimulationTasks();
         if (d.world != nullptr && d.world->IsGameOver())
         {
@@ -460,6 +529,11 @@ int32_t GameObj::Simulate(float dt, bool step)
         dbTracef("LOAD_DEBUG_TEMP %d -- Simulation Controller Simulate", static_cast<int>(tick));
     }
     const int32_t n = d.controller->Simulate(step);
+    // The mirror's per-step state, taken on the thread that stepped.
+    if (n > 0 && d.mirror != nullptr)
+    {
+        d.mirror->PublishSimulationState();
+    }
     if (IsNetworkGame() && debugTick)
     {
         dbTracef("LOAD_DEBUG_TEMP %d -- Kill Dropped", static_cast<int>(tick));
@@ -625,6 +699,65 @@ void GameObj::StartVisualExecutor()
     d.executorFrame = 0;
 }
 
+void GameObj::StartMirror()
+{
+    Data& d = *m_data;
+    auto* world = dynamic_cast<ModWorld*>(d.world);
+    ModGameInterface* game = ModGameInterface::Instance();
+    if (world == nullptr || game == nullptr || d.mirror != nullptr)
+    {
+        return;
+    }
+    d.mirror = game->CreateUIWorld();
+    if (d.mirror == nullptr)
+    {
+        return;
+    }
+    d.mirror->SetLocalPlayer(d.localPlayer != 0 ? world->GetPlayerFromID(d.localPlayer) : nullptr);
+    d.mirror->AttachToWorld(*world);
+    if (d.executor == nullptr)
+    {
+        return;
+    }
+    UIWorldInterface* mirror = d.mirror;
+    world->VisitEntitiesInIdOrder(
+        [&](Entity* entity)
+        {
+            if (Visual* visual = d.executor->FindVisual(entity->GetID()))
+            {
+                mirror->RegisterEntityVisual(visual, entity->GetID());
+            }
+        });
+    d.executor->SetVisualMade([mirror](Visual* visual, uint32_t id)
+                              { mirror->RegisterEntityVisual(visual, id); });
+}
+
+void GameObj::StopMirror()
+{
+    Data& d = *m_data;
+    if (d.mirror == nullptr)
+    {
+        return;
+    }
+    if (d.executor != nullptr)
+    {
+        d.executor->SetVisualMade({});
+    }
+    d.mirror->DetachFromWorld();
+    d.mirror = nullptr;
+}
+
+void GameObj::SwapMirrorLists()
+{
+    Data& d = *m_data;
+    if (d.mirror == nullptr || d.mirrorSwapped || IsStepJobRunning())
+    {
+        return;
+    }
+    d.mirror->SwapSyncBuffers();
+    d.mirrorSwapped = true;
+}
+
 void GameObj::ShowVisualsOfWorld()
 {
     Data& d = *m_data;
@@ -753,6 +886,10 @@ void GameObj::ShutdownGameObj()
         d.host->OnMatchEnding();
     }
     TakeMatchSummary();
+    d.gameUI->DestroyInGameUI();
+    d.gameUI->SetMatchServices(nullptr, nullptr);
+    d.cameraInterface.reset();
+    StopMirror();
     SetCameraHitTesting(nullptr);
     d.speech.reset();
     d.loadThread.reset();
@@ -1109,6 +1246,16 @@ void GameObj::TakeMatchSummary()
     d.lastSummary.statisticsReported = d.statsReported;
     d.lastSummary.chatLines = d.chatLinesShown;
     d.lastSummary.takeovers = d.takeovers;
+    if (const InGameUI* ui = d.gameUI->GetInGameUI())
+    {
+        const UIWorldInterface::MirrorCounts mirror =
+            d.mirror != nullptr ? d.mirror->GetMirrorCounts() : UIWorldInterface::MirrorCounts{};
+        d.lastSummary.inGameUI =
+            db::Format("%s, mirror %llu entities %llu squads %llu players", ui->Describe().c_str(),
+                       static_cast<unsigned long long>(mirror.entities),
+                       static_cast<unsigned long long>(mirror.squads),
+                       static_cast<unsigned long long>(mirror.players));
+    }
     d.lastSummary.aiFailures = d.aiFailures;
     if (d.speech != nullptr)
     {

@@ -26,6 +26,7 @@ class GameNIS;
 class ActorAnimator;
 class AnimatorRecordingSink;
 class CameraHitTestingInterface;
+class CameraInterface;
 class ConcessionArbitrator;
 class EngineWorld;
 class GameInfo;
@@ -33,6 +34,7 @@ class GameObjChat;
 class GameObjController;
 class GameObjHost;
 class GameObjLobbyListener;
+class GameUI;
 struct MatchSummary;
 class GameSyncTask;
 class LagArbitrator;
@@ -286,6 +288,20 @@ public:
     void ResumeEndCode();
     int32_t GetEndCode() const;
 
+    // The in-game UI's side of the session (lives as long as the session).
+    GameUI& GetGameUI() const;
+    // The match description of the running (or last) match, and the host of the match.
+    const GameInfo& GetMatchInfo() const;
+    GameObjHost* GetHost() const;
+    // The in-game UI of the match with a visual side, once its camera stands: the session keeps
+    // the camera interface for the match and creates the UI with it and the match's message
+    // controller (a second call replaces the camera interface and keeps the UI).
+    void StartInGameUI(std::unique_ptr<CameraInterface> camera);
+    CameraInterface* GetCameraInterface() const;
+    // The restart of the match: nothing unless `answer` is 1; the session quits and the
+    // application restarts the match.
+    void RestartGame(int32_t answer);
+
     // Queries
     LoadState GetLoadState() const;
     bool IsMatchRunning() const;
@@ -384,6 +400,14 @@ private:
     // The executor of the visual side when a visual manager runs (at the match's start, before
     // any of its records run).
     void StartVisualExecutor();
+    // At the mission's begin (main thread, no step running): the holder's mirror of the world
+    // attached, told of the visuals made so far and of every later one. Stopped at the end
+    // while the world still stands.
+    void StartMirror();
+    void StopMirror();
+    // The frame hand-over's swap of the mirror's sync lists, once a frame and only while no
+    // step runs.
+    void SwapMirrorLists();
     // Once the world has loaded, before its records run: the executor shows what the local
     // player sees, and takes the visuals a saved game brought back.
     void ShowVisualsOfWorld();

@@ -19,6 +19,7 @@
 #include "game/game/src/gameobj/gamenis.h"
 #include "game/game/src/gameobj/gameobj.h"
 #include "game/game/src/gameobj/gameobjhost.h"
+#include "game/game/src/gameobj/gameui.h"
 #include "game/game/src/gameobj/network/gameobjchat.h"
 #include "game/game/src/gameobj/network/gameobjlobbylistener.h"
 #include "game/game/src/gameobj/network/ingamemessage2chatadapter.h"
@@ -31,7 +32,9 @@
 #include "game/game/src/gameobj/sync/syncerrorhandler.h"
 #include "game/gameengine/engineworld.h"
 #include "game/gameengine/ui/camerahittesting.h"
+#include "game/gameengine/ui/camerainterface.h"
 #include "game/gamemod/mod/teamcolourrecordingsink.h"
+#include "game/gamemod/mod/uiworld.h"
 #include "game/gamemodui/speechsession.h"
 #include "game/simvis/animatordispatchexecutor.h"
 #include "game/simvis/mainthreadqueue.h"
@@ -119,6 +122,14 @@ struct GameObj::Data
     std::unique_ptr<CameraHitTestingInterface> cameraHitTesting;
     // The in-game cinematics (presentation).
     GameNIS nis;
+    // The session's side of the in-game UI (made with the session).
+    std::unique_ptr<GameUI> gameUI;
+    // The camera of the running match as the in-game UI reaches it.
+    std::unique_ptr<CameraInterface> cameraInterface;
+    // The in-game UI's mirror of the world (the game-mod holder's), attached from the mission's
+    // begin to the match's end; its sync lists swap at most once a frame.
+    UIWorldInterface* mirror = nullptr;
+    bool mirrorSwapped = false;
     std::vector<std::pair<int32_t, uint32_t>> takeovers;  // player id, frame
     int32_t quitAnswer = 0;
     int32_t updates = 0;

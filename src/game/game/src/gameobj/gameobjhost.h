@@ -22,7 +22,11 @@ class EngineWorld;
 class GameInfo;
 class GameObj;
 class GameRecorder;
+class InGameUI;
+class InputCodeTable;
+class UIWorldInterface;
 class World;
+struct UICreationContext;
 
 // What a match did, taken as the session shuts it down.
 struct MatchSummary
@@ -55,6 +59,8 @@ struct MatchSummary
     uint32_t speechPlayed = 0;
     std::vector<std::pair<int32_t, uint32_t>> takeovers;
     std::string presentation;  // what the presentation showed ("presentation"), else empty
+    // The in-game UI of the match: its layers and what its mirror held; empty without one.
+    std::string inGameUI;
     // The match statistics where the match stopped (the application's): what each player did,
     // and the whole statistics in one line; empty without statistics.
     std::string statisticsPlayers;
@@ -92,6 +98,8 @@ public:
     virtual void SetExitWon(bool won) { static_cast<void>(won); }
     virtual int32_t GetEndCode() const { return 1; }
     virtual void RequestGameStop() {}
+    // The restart of the running match (in the front end: the front end's restart).
+    virtual void RequestRestart() {}
     // The stop to the campaign hub; a program without one stops the game.
     virtual void RequestStopToHub() { RequestGameStop(); }
     // The match and the simulation statistics reports; false when the report failed (it may
@@ -175,6 +183,15 @@ public:
     // summary is taken and the world goes).
     virtual void OnMatchEnding() {}
     virtual void OnMatchEnded(const MatchSummary& summary) { static_cast<void>(summary); }
+
+    // The in-game UI: the game mod's start-up of the match's UI for the local player (0: none)
+    // with the session's creation record and the match's mirror of the world (null: none); null
+    // when the program has no in-game UI. The key bindings the UI asks about; null without a
+    // table.
+    virtual std::unique_ptr<InGameUI> CreateInGameUI(const UICreationContext& context,
+                                                     uint32_t localPlayer,
+                                                     UIWorldInterface* mirror);
+    virtual const InputCodeTable* GetInputCodeTable() const { return nullptr; }
 
     // Loading
     virtual bool IsMultithreadLoading() const { return false; }

@@ -881,6 +881,7 @@ void GameObj::MissionBegin()
         dbTracef("GAME -- HUD message %d", kHudMessageReplay);
     }
     d.gameVisStarted = d.world != nullptr;
+    StartMirror();
     if (d.world != nullptr && d.loadArbitrator == nullptr)
     {
         d.world->LockRandom();

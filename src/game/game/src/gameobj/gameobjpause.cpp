@@ -104,6 +104,7 @@ void GameObj::Pause(int32_t mode, bool pauseMusic, uint64_t station)
     if ((mode == 1 || mode == 6) && d.host != nullptr && d.gameVisStarted)
     {
         d.host->ShowMessage(kLinePaused);
+        d.gameUI->ShowHudLine(kLinePaused);
     }
     if (mode == 0 || mode == 4)
     {
@@ -155,6 +156,7 @@ void GameObj::UnPause(int32_t mode, uint64_t station)
         if (mode == kPauseOverlay && d.gameVisStarted && d.host != nullptr)
         {
             d.host->HideMessage(kLinePaused);
+            d.gameUI->HideHudLine(kLinePaused);
         }
     }
     if (d.paused)
@@ -165,6 +167,7 @@ void GameObj::UnPause(int32_t mode, uint64_t station)
     if (d.pauseMode == 1 && !IsSyncErrorSeen() && ui != nullptr)
     {
         ui->HideMessage(kLinePaused);
+        d.gameUI->HideHudLine(kLinePaused);
     }
     if (d.veskErrorShown)
     {

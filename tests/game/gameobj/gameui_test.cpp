@@ -1,0 +1,387 @@
+// The session's side of the in-game UI: the interface slots the UI calls (pause, leave, kick,
+// key bindings, slots, playback) and the session's calls into the UI (input blocks, frames,
+// the player taken over).
+#include "game/game/src/gameobj/gameui.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include "engine/corvane/player.h"
+#include "engine/corvane/testworld.h"
+#include "engine/platform/input.h"
+#include "engine/tessar/scheduler.h"
+#include "game/game/src/gameobj/gameobj.h"
+#include "game/game/src/gameobj/gameobjcamerainterface.h"
+#include "game/game/src/gameobj/simulationcontroller.h"
+#include "game/game/src/gameobj/sync/echosynchronization.h"
+#include "game/gameengine/ui/camerainterface.h"
+#include "game/gameengine/ui/inputcodetable.h"
+#include "game/gamemodui/uicreationcontext.h"
+#include "game/gameobj/gameobjtestsupport.h"
+
+namespace
+{
+// What the session told the in-game UI.
+struct UICalls
+{
+    std::vector<std::pair<bool, bool>> blocks;  // (blocked, value)
+    std::vector<uint32_t> selected;
+    std::vector<std::string> messages;
+    int frames = 0;
+    int simulationFrames = 0;
+    UICreationContext context;  // the creation record
+    uint32_t localPlayer = 0;
+};
+
+class RecordingUI : public InGameUI
+{
+public:
+    explicit RecordingUI(UICalls& calls) : m_calls(calls) {}
+    void Update(float, bool) override { ++m_calls.frames; }
+    Dictionary::Key GetCursorName() const override { return Dictionary::Key::INVALID; }
+    void SetWorldInputBlocked(bool blocked, bool value) override
+    {
+        m_calls.blocks.emplace_back(blocked, value);
+    }
+    void ShowMessage(const char* text) override { m_calls.messages.emplace_back(text); }
+    void ShowHudLine(const char* text) override
+    {
+        m_calls.messages.push_back(std::string("+") + text);
+    }
+    void HideHudLine(const char* text) override
+    {
+        m_calls.messages.push_back(std::string("-") + text);
+    }
+    void SelectPlayer(uint32_t playerId) override { m_calls.selected.push_back(playerId); }
+    void OnSimulationFrame() override { ++m_calls.simulationFrames; }
+    std::string Describe() const override { return "recording"; }
+
+private:
+    UICalls& m_calls;
+};
+
+class UIHost : public gameobjtest::TestHost
+{
+public:
+    std::unique_ptr<InGameUI> CreateInGameUI(const UICreationContext& context, uint32_t localPlayer,
+                                             UIWorldInterface*) override
+    {
+        calls.context = context;
+        calls.localPlayer = localPlayer;
+        return std::make_unique<RecordingUI>(calls);
+    }
+    const InputCodeTable* GetInputCodeTable() const override { return codes.get(); }
+    void RequestRestart() override { ++restarts; }
+
+    UICalls calls;
+    std::unique_ptr<InputCodeTable> codes;
+    int restarts = 0;
+};
+
+class GameUITest : public ::testing::Test
+{
+protected:
+    ~GameUITest() override { session.ShutdownGameObj(); }
+
+    void Start(uint32_t type)
+    {
+        host.info.SetGameType(type);
+        ASSERT_TRUE(session.StartGameObj(std::make_unique<EchoSynchronization>(), nullptr, nullptr,
+                                         nullptr, nullptr));
+    }
+
+    bool LoadUntilPlaying()
+    {
+        session.SetStatReaderState(2);
+        for (int i = 0; i < 100000 && session.GetLoadState() != GameObj::LOAD_None; ++i)
+        {
+            session.Update(true, false, 0.0f);
+        }
+        return session.GetLoadState() == GameObj::LOAD_None;
+    }
+
+    UIHost host;
+    GameObj session{&host};
+    GameUI& ui = session.GetGameUI();
+};
+
+TEST_F(GameUITest, PauseRequestsGoToTheSessionOutsideTheCooperativeCampaign)
+{
+    const struct
+    {
+        uint32_t type;
+        bool pauses;
+    } cases[] = {{GT_SINGLEPLAYER_SKIRMISH, true},
+                 {GT_SINGLEPLAYER_CAMPAIGN, true},
+                 {GT_MULTIPLAYER_CAMPAIGN, false}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.type);
+        Start(c.type);
+        ui.RequestPause(true, 0);
+        EXPECT_EQ(ui.IsPaused(), c.pauses);
+        EXPECT_EQ(session.IsPausedOrPending(), c.pauses);
+        session.ShutdownGameObj();
+    }
+}
+
+TEST_F(GameUITest, PlaybackIsExactlyTheReplayType)
+{
+    const struct
+    {
+        uint32_t type;
+        bool playback;
+    } cases[] = {{GT_PLAYBACK, true},
+                 {GT_PLAYBACK | GT_SINGLEPLAYER_SKIRMISH, false},
+                 {GT_SINGLEPLAYER_SKIRMISH, false},
+                 {GT_MULTIPLAYER_FFA_TEAM, false},
+                 {0, false},
+                 {GT_PLAYBACK << 1, false}};
+    for (const auto& c : cases)
+    {
+        host.info.SetGameType(c.type);
+        EXPECT_EQ(ui.IsPlayback(), c.playback) << c.type;
+    }
+}
+
+TEST_F(GameUITest, NestedInputBlocksReachTheUIOnceEachAndNeverCountBelowZero)
+{
+    ui.SetInputBlocked(true, false);  // before the UI exists: counted, nothing told
+    ui.SetInputBlocked(false, false);
+    Start(GT_SINGLEPLAYER_SKIRMISH);
+    ui.CreateInGameUI();
+    ASSERT_TRUE(ui.IsUICreated());
+    EXPECT_EQ(host.calls.context.gameUI, &ui);
+
+    for (int i = 0; i < 3; ++i)
+    {
+        ui.SetInputBlocked(true, true);
+    }
+    for (int i = 0; i < 4; ++i)
+    {
+        ui.SetInputBlocked(false, true);
+    }
+    EXPECT_EQ(ui.GetInputBlockCount(), 0);
+    const std::vector<std::pair<bool, bool>> once{{true, true}, {false, true}};
+    EXPECT_EQ(host.calls.blocks, once);
+
+    // The surplus unblock left nothing behind: the next block is a first block again.
+    ui.SetInputBlocked(true, false);
+    EXPECT_EQ(ui.GetInputBlockCount(), 1);
+    ASSERT_EQ(host.calls.blocks.size(), 3u);
+    EXPECT_EQ(host.calls.blocks.back(), std::make_pair(true, false));
+
+    ui.DestroyInGameUI();
+    EXPECT_FALSE(ui.IsUICreated());
+    ui.ShowMessage("1752");  // no UI: nothing to show it on
+    EXPECT_TRUE(host.calls.messages.empty());
+}
+
+TEST_F(GameUITest, LeaveBoxAsksTheWarningInSkirmishAndSurvivalGames)
+{
+    const struct
+    {
+        uint32_t type;
+        uint32_t text;
+    } cases[] = {{GT_SINGLEPLAYER_SKIRMISH, 9100300}, {GT_MULTIPLAYER_SKIRMISH, 9100300},
+                 {GT_SINGLEPLAYER_BASTION, 9100300},  {GT_MULTIPLAYER_BASTION, 9100300},
+                 {GT_SINGLEPLAYER_CAMPAIGN, 550027},  {GT_MULTIPLAYER_CAMPAIGN, 550027},
+                 {GT_MULTIPLAYER_FFA_TEAM, 550027},   {GT_SINGLEPLAYER_FFA_SOLO, 550027}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.type);
+        Start(c.type);
+        host.messageAnswer = 2;  // declined: the match goes on
+        host.askedTexts.clear();
+        ui.LeaveMatch(true);
+        EXPECT_EQ(host.askedTexts, std::vector<uint32_t>{c.text});
+        session.Update(true, false, 0.1f);
+        EXPECT_FALSE(session.IsQuitting());
+        session.ShutdownGameObj();
+    }
+    // Without confirmation nothing is asked.
+    Start(GT_SINGLEPLAYER_SKIRMISH);
+    host.askedTexts.clear();
+    ui.LeaveMatch(false);
+    EXPECT_TRUE(host.askedTexts.empty());
+}
+
+TEST_F(GameUITest, TheMatchStartsItsUIWithTheSessionsCameraAndCommandPath)
+{
+    ui.CreateInGameUI();  // no match: no UI
+    EXPECT_FALSE(ui.IsUICreated());
+    Start(GT_SINGLEPLAYER_SKIRMISH);
+    ASSERT_TRUE(LoadUntilPlaying());
+    session.StartInGameUI(std::make_unique<GameObjCameraInterface>(nullptr, nullptr));
+    ASSERT_TRUE(ui.IsUICreated());
+    ASSERT_NE(session.GetCameraInterface(), nullptr);
+    EXPECT_EQ(host.calls.context.camera, session.GetCameraInterface());
+    EXPECT_EQ(host.calls.context.commandInterface, session.GetController());
+    EXPECT_EQ(host.calls.context.gameUI, &ui);
+    EXPECT_EQ(host.calls.localPlayer, session.GetLocalPlayerID());
+    session.ShutdownGameObj();
+    EXPECT_EQ(session.GetCameraInterface(), nullptr);
+}
+
+TEST_F(GameUITest, SlotOfPlayerByTheMatchDescription)
+{
+    host.info.GetPlayer(0).playerId = 1000;
+    host.info.GetPlayer(1).playerId = 1001;
+    const struct
+    {
+        uint32_t player;
+        int32_t slot;
+    } cases[] = {{1000, 0}, {1001, 1}, {1002, -1}, {0, -1}};
+    for (const auto& c : cases)
+    {
+        EXPECT_EQ(ui.GetSlotOfPlayer(c.player), c.slot) << c.player;
+    }
+}
+
+TEST_F(GameUITest, KeyBindingsAnswerFromTheApplicationsTable)
+{
+    Plat::InputEvent press;
+    press.type = Plat::InputEvent_KeyPress;
+    press.device = Plat::InputDevice_Keyboard;
+    press.key = Plat::Key_A;
+    constexpr int32_t kBinding = 9001;
+    EXPECT_FALSE(ui.KeyEventMatchesBinding(kBinding, press));  // no table
+    host.codes = std::make_unique<InputCodeTable>();
+    host.codes->SetBinding(kBinding, {{Plat::Key_A}});
+    EXPECT_TRUE(ui.KeyEventMatchesBinding(kBinding, press));
+    EXPECT_FALSE(ui.KeyEventMatchesBinding(kBinding + 1, press));
+    EXPECT_TRUE(ui.KeyEventOfKindMatchesBinding(kBinding, Plat::InputEvent_KeyPress, press));
+    EXPECT_FALSE(ui.KeyEventOfKindMatchesBinding(kBinding, Plat::InputEvent_KeyRelease, press));
+    host.codes->SetBinding(kBinding + 2, {{}});  // an empty combination counts as held
+    EXPECT_TRUE(ui.IsBindingHeld(kBinding + 2));
+    EXPECT_FALSE(ui.IsBindingHeld(kBinding + 3));
+}
+
+TEST_F(GameUITest, SessionDrivesTheUIsFramesAndTheDeferredPlayer)
+{
+    Start(GT_SINGLEPLAYER_SKIRMISH);
+    ASSERT_TRUE(LoadUntilPlaying());
+    ui.CreateInGameUI();
+    ui.SelectPlayerDeferred(1001);
+    EXPECT_TRUE(host.calls.selected.empty());  // not before the session's next update
+    session.Update(true, false, 0.1f);
+    EXPECT_EQ(host.calls.selected, std::vector<uint32_t>{1001});
+    EXPECT_EQ(host.calls.frames, 1);
+    session.Update(true, false, 0.1f);
+    EXPECT_EQ(host.calls.selected.size(), 1u);  // handed over once
+    EXPECT_EQ(host.calls.frames, 2);
+    // The pause without the menu shows its HUD line on the UI and takes it away again.
+    session.Pause(1, true, 0);
+    session.Update(true, false, 0.1f);
+    session.UnPause(1, 0);
+    EXPECT_EQ(host.calls.messages, (std::vector<std::string>{"+1750", "-1750"}));
+    session.ShutdownGameObj();
+    EXPECT_FALSE(ui.IsUICreated());  // the UI goes with the match
+    // The summary's line: the UI's layers and the mirror (none over a plain test world).
+    EXPECT_EQ(session.GetLastMatchSummary().inGameUI,
+              "recording, mirror 0 entities 0 squads 0 players");
+}
+
+TEST_F(GameUITest, KickOnlyForStationsOfTheMatchAndRestartOnlyForAnAnswerOfOne)
+{
+    Start(GT_MULTIPLAYER_SKIRMISH);
+    host.askedTexts.clear();
+    ui.KickPlayer(77);  // no match service knows the station
+    EXPECT_TRUE(host.askedTexts.empty());
+
+    session.RestartGame(2);
+    EXPECT_FALSE(session.IsQuitting());
+    EXPECT_EQ(host.restarts, 0);
+    ui.RestartGame();
+    EXPECT_TRUE(session.IsQuitting());
+    EXPECT_EQ(host.restarts, 1);
+    EXPECT_STREQ(ui.GetBuildText(), "6123");
+}
+
+// Keeps every checksum the controller hands the strategy.
+class SinkEcho : public EchoSynchronization
+{
+public:
+    explicit SinkEcho(std::vector<uint32_t>& sink) : m_sink(sink) {}
+    void PushChecksum(uint32_t checksum) override
+    {
+        m_sink.push_back(checksum);
+        EchoSynchronization::PushChecksum(checksum);
+    }
+
+private:
+    std::vector<uint32_t>& m_sink;
+};
+
+// The same match with and without the in-game UI, its steps on the main thread and on the
+// worker: one checksum stream, while the UI was driven every frame and after every step.
+TEST(GameUISimulationTest, TheUIChangesNothingTheSimulationChecksums)
+{
+    Tessar::Scheduler::Create(2);
+    std::vector<std::vector<uint32_t>> streams;
+    for (const bool worker : {false, true})
+    {
+        for (const bool withUI : {false, true})
+        {
+            SCOPED_TRACE(std::string(worker ? "worker" : "main") + (withUI ? ", UI" : ""));
+            UIHost host;
+            std::vector<uint32_t> checksums;
+            GameObj session(&host);
+            session.RequestStepMode(worker ? GameObj::kStepModeWorker : GameObj::kStepModeMain);
+            ASSERT_TRUE(session.StartGameObj(std::make_unique<SinkEcho>(checksums), nullptr,
+                                             nullptr, nullptr, nullptr));
+            session.SetStatReaderState(2);
+            for (int i = 0; i < 100000 && session.GetLoadState() != GameObj::LOAD_None; ++i)
+            {
+                session.Update(true, false, 0.0f);
+            }
+            ASSERT_EQ(session.GetLoadState(), GameObj::LOAD_None);
+            if (withUI)
+            {
+                session.StartInGameUI(nullptr);
+                ASSERT_TRUE(session.GetGameUI().IsUICreated());
+            }
+            std::vector<uint32_t> due{4, 9};
+            for (int i = 0; i < 2000 && session.GetTick() < 20; ++i)
+            {
+                while (session.IsStepJobRunning())
+                {
+                    std::this_thread::yield();
+                }
+                const uint32_t tick = session.GetTick();
+                if (!due.empty() && due.front() == tick)
+                {
+                    due.erase(due.begin());
+                    session.GetController()->DoCommand(corvanetest::MakePlayerCommand(
+                        corvanetest::kAddValue, Player::Base_PlayerID, static_cast<int32_t>(tick)));
+                }
+                session.Update(true, false, 0.1f);
+            }
+            session.FinishRunningStep();
+            EXPECT_EQ(session.IsStepOnWorker(), worker);
+            EXPECT_GE(session.GetTick(), 20u);
+            if (withUI)
+            {
+                EXPECT_GT(host.calls.frames, 0);
+                EXPECT_GT(host.calls.simulationFrames, 0);
+            }
+            session.ShutdownGameObj();
+            checksums.resize(std::min<size_t>(checksums.size(), 20));
+            streams.push_back(checksums);
+        }
+    }
+    Tessar::Scheduler::Destroy();
+    ASSERT_EQ(streams.size(), 4u);
+    EXPECT_GE(streams[0].size(), 15u);
+    for (size_t i = 1; i < streams.size(); ++i)
+    {
+        EXPECT_EQ(streams[i], streams[0]) << i;
+    }
+}
+}  // namespace
