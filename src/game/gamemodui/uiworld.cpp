@@ -214,12 +214,13 @@ void UIWorldLookup::DeleteEntity(std::unique_ptr<UIEntity> entity)
     {
         squad->RemoveMember(entity.get());
     }
-    if (UIAnimator* link = entity->GetAnimator())
+    // The entity's observers still read its position through the link while it goes.
+    UIAnimator* link = entity->GetAnimator();
+    entity.reset();
+    if (link != nullptr)
     {
         link->ClearEntity();
-        entity->SetAnimator(nullptr);
     }
-    entity.reset();
 }
 
 bool UIWorldLookup::RemoveEntity(uint32_t entityID)
@@ -255,7 +256,9 @@ void UIWorldLookup::DeleteSquad(std::unique_ptr<UISquad> squad)
         owner->RemoveSquad(squad.get());
         squad->SetOwner(nullptr);
     }
-    // The members' squad pointers are cleared before the squad goes.
+    // The members' squad pointers are cleared before the squad goes; its observers then read
+    // the position the members gave.
+    squad->UpdateCachedPosition();
     squad->ReleaseMembers();
     squad.reset();
 }

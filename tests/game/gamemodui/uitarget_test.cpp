@@ -84,6 +84,9 @@ TEST(UITarget, ASquadTargetIsLostOnlyWithItsLastMember)
     EXPECT_EQ(target.GetUIEntity(), first);
     EXPECT_EQ(target.GetUISquad(), squad);
     ExpectAt(target.GetPosition(), {5.0f, 0.0f, 2.0f});
+    UITarget member;
+    member.SetEntity(second);
+    EXPECT_EQ(member.GetUISquad(), squad);
 
     squad->RemoveMember(first);
     EXPECT_EQ(target.GetKind(), ConstUITarget::kSquad);

@@ -12,38 +12,10 @@
 #include "game/gamemodui/uientity.h"
 #include "game/gamemodui/uisquad.h"
 #include "game/gamemodui/uiworld.h"
-#include "game/viz/visual.h"
+#include "testvisual.h"
 
 namespace uitargettest
 {
-// A visual outside any manager; going, it tells its observers as the manager has it do.
-class TestVisual final : public Visual
-{
-public:
-    explicit TestVisual(const Math::Vector3f& at) : Visual(-1, false)
-    {
-        Math::Matrix43f transform;
-        transform.SetIdentityWithTranslation(at);
-        SetTransform(transform);
-    }
-    ~TestVisual() override { NotifyObservers(); }
-    void Initialise() override {}
-    void SetActive(bool /*atLoadEnd*/) override {}
-    void Render(Viz::View* /*view*/, Viz::RenderContext* /*context*/,
-                Dictionary::Key /*technique*/) override
-    {
-    }
-    bool IsVisibleIn(const Math::Frustum& /*frustum*/) const override { return false; }
-    bool IntersectsSphere(const Math::Spheref& /*sphere*/) const override { return false; }
-    bool IntersectRay(const Math::Rayf& /*ray*/, float& /*distance*/,
-                      bool /*precise*/) const override
-    {
-        return false;
-    }
-    const char* GetName() const override { return "test"; }
-    int32_t GetRenderClass(int32_t /*viewClass*/) const override { return 0; }
-};
-
 class Mirror
 {
 public:
@@ -65,7 +37,10 @@ public:
         UIEntity* entity = owned.get();
         if (withVisual)
         {
-            m_visuals.push_back(std::make_unique<TestVisual>(at));
+            m_visuals.push_back(std::make_unique<uitest::TestVisual>(static_cast<int32_t>(id)));
+            Math::Matrix43f transform;
+            transform.SetIdentityWithTranslation(at);
+            m_visuals.back()->SetTransform(transform);
             auto* link = new UIAnimator(m_visuals.back().get(), entity);
             m_visuals.back()->SetUI(link);
             entity->SetAnimator(link);
@@ -94,6 +69,6 @@ public:
     UIWorld world;
 
 private:
-    std::vector<std::unique_ptr<TestVisual>> m_visuals;
+    std::vector<std::unique_ptr<uitest::TestVisual>> m_visuals;
 };
 }  // namespace uitargettest
