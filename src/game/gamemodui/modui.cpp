@@ -224,18 +224,23 @@ ModUI::ModUI(Player* player, UIWorld* uiWorld, const UICreationContext& context)
 {
     m_data->settingsHandle = -1;
     SetUpComponents(player, uiWorld, context);
+    // Both go below the handlers already there ("Scaleform", the HUD's movies), the world
+    // view's lowest: an event reaches the world only when no movie took it and the blocker
+    // let it pass.
     if (InputHandlerStack* stack = InputHandlerStack::Instance())
     {
         m_blockerInput =
             stack->Register(kInputBlockerName, [this](const Plat::InputEvent& event, bool flag)
-                            { return HandleBlockerInput(event, flag); });
+                            { return HandleBlockerInput(event, flag); },
+                            false);
         m_simVisInput =
             stack->Register(kSimVisInputName, [](const Plat::InputEvent& event, bool flag)
                             {
                                 SFMovieManager* manager = SFMovieManager::Instance();
                                 return manager != nullptr &&
                                        manager->HandleTopMovieInput(event, flag);
-                            });
+                            },
+                            false);
     }
 }
 
@@ -635,6 +640,11 @@ SpeechManager* ModUI::GetSpeechManager() const
 const ModUI::AppliedSettings& ModUI::GetAppliedSettings() const
 {
     return m_data->settings;
+}
+
+int ModUI::GetSettingsHandle() const
+{
+    return m_data->settingsHandle;
 }
 
 bool ModUI::IsWorldInputBlocked() const

@@ -93,6 +93,8 @@ public:
     // Null when the speech has no player to follow.
     SpeechManager* GetSpeechManager() const;
     const AppliedSettings& GetAppliedSettings() const;
+    // The settings store's id of the interface's callback; -1 when not registered.
+    int GetSettingsHandle() const;
     bool IsWorldInputBlocked() const;
     // Which of layers 0-7 hold movies this interface made, and whether its world view is the
     // manager's top movie, e.g. "layers 5 6 7 and simvis".
