@@ -5,7 +5,7 @@
 // in that notification (nor in nested ones) and is taken out when the outermost notification
 // ends. What attaching does meanwhile is the list's policy (ObserverAttach). Nested
 // notifications are safe, and so is an observer that throws. Destroying the list tells no
-// observer.
+// observer. A list can be disabled: then attaching does nothing and notifications call nobody.
 
 #include <algorithm>
 #include <cstddef>
@@ -35,7 +35,7 @@ public:
     Observable(const Observable&) = delete;
     Observable& operator=(const Observable&) = delete;
 
-    // False when the observer is null or attached already.
+    // False when the observer is null or attached already, or the list is disabled.
     bool AttachObserver(Observer* observer);
     // False when the observer was not attached.
     bool DetachObserver(Observer* observer);
@@ -50,6 +50,9 @@ public:
     size_t ObserverCount() const;
     bool HasObserver(const Observer* observer) const;
     bool IsNotifying() const { return m_notifyDepth > 0; }
+    // Enabled from construction.
+    void SetEnabled(bool enabled) { m_enabled = enabled; }
+    bool IsEnabled() const { return m_enabled; }
 
 private:
     struct Entry
@@ -66,6 +69,7 @@ private:
     std::vector<Entry> m_entries;
     int m_notifyDepth = 0;
     bool m_anyDetached = false;
+    bool m_enabled = true;
     // Attachments waiting for the end of a notification (AfterNotification). They are few (an
     // observer attaching another as it hears of a change): they wait inside the list, without
     // a heap block.
@@ -94,7 +98,7 @@ auto Observable<Observer, kAttach>::FindAttached(const Observer* observer) const
 template <class Observer, ObserverAttach kAttach>
 bool Observable<Observer, kAttach>::AttachObserver(Observer* observer)
 {
-    if (observer == nullptr || FindAttached(observer) != nullptr)
+    if (!m_enabled || observer == nullptr || FindAttached(observer) != nullptr)
     {
         return false;
     }
@@ -155,6 +159,10 @@ template <class Observer, ObserverAttach kAttach>
 template <class Fn>
 void Observable<Observer, kAttach>::Notify(Fn&& fn)
 {
+    if (!m_enabled)
+    {
+        return;
+    }
     struct Guard
     {
         Observable* self;

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "game/game/src/gameobj/constvisualpointerobs.h"
+#include "game/gamemodui/uigroups.h"
 #include "game/game/src/gameobj/frontendmodelholder.h"
 #include "game/game/src/gameobj/network/gamemoveslotbehavior.h"
 #include "game/game/src/gameobj/network/metadatasetter.h"

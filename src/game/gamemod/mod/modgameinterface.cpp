@@ -33,11 +33,11 @@ void ModGameInterface::AttachLocalPlayer(Player* player)
     }
 }
 
-UIWorld* ModGameInterface::CreateUIWorld()
+UIWorldInterface* ModGameInterface::CreateUIWorld()
 {
     if (m_uiWorld == nullptr)
     {
-        m_uiWorld = UIWorld::Create();
+        m_uiWorld = UIWorldInterface::Create();
     }
     return m_uiWorld.get();
 }

@@ -19,7 +19,7 @@ class SimTerrain;
 class TaskInterface;
 class TerrainActorQueue;
 class TerrainMaterialInterface;
-class UIWorld;
+class UIWorldInterface;
 class WallSplineManager;
 class WaypointManager;
 
@@ -82,16 +82,16 @@ public:
     // The simulation side of the in-game cinematics, made first and deleted with the holder.
     ModNISInterface& GetNISInterface() const { return *m_nis; }
 
-    // The interface's mirror of the world (UIWorld::Create's): null until made, made once
+    // The interface's mirror of the world (UIWorldInterface::Create's): null until made, made once
     // (again only after it was destroyed), deleted with the holder.
-    UIWorld* CreateUIWorld();
+    UIWorldInterface* CreateUIWorld();
     void DestroyUIWorld();
-    UIWorld* GetUIWorld() const { return m_uiWorld.get(); }
+    UIWorldInterface* GetUIWorld() const { return m_uiWorld.get(); }
 
 private:
     std::unique_ptr<ModNISInterface> m_nis;
     std::unique_ptr<TerrainActorQueue> m_terrainActors;
-    std::unique_ptr<UIWorld> m_uiWorld;
+    std::unique_ptr<UIWorldInterface> m_uiWorld;
     Player* m_localPlayer = nullptr;
     CorvaneInterface* m_engine = nullptr;
     const SimTerrain* m_terrain = nullptr;

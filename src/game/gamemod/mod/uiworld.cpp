@@ -2,24 +2,24 @@
 
 namespace
 {
-UIWorld::Creator g_creator = nullptr;
+UIWorldInterface::Creator g_creator = nullptr;
 }  // namespace
 
-UIWorld::~UIWorld() = default;
+UIWorldInterface::~UIWorldInterface() = default;
 
-void UIWorld::SetCreator(Creator creator)
+void UIWorldInterface::SetCreator(Creator creator)
 {
     g_creator = creator;
 }
 
-std::unique_ptr<UIWorld> UIWorld::Create()
+std::unique_ptr<UIWorldInterface> UIWorldInterface::Create()
 {
     if (g_creator != nullptr)
     {
-        if (std::unique_ptr<UIWorld> made = g_creator())
+        if (std::unique_ptr<UIWorldInterface> made = g_creator())
         {
             return made;
         }
     }
-    return std::make_unique<UIWorld>();
+    return std::make_unique<UIWorldInterface>();
 }

@@ -27,12 +27,12 @@ TEST(ModGameInterface, OwnsTheMatchEventSystem)
 }
 
 // An interface's own mirror, counting how it is told of the local player.
-struct CountingUIWorld : UIWorld
+struct CountingUIWorld : UIWorldInterface
 {
     void SetLocalPlayer(Player* player) override
     {
         ++s_told;
-        UIWorld::SetLocalPlayer(player);
+        UIWorldInterface::SetLocalPlayer(player);
     }
     static inline int s_told = 0;
 };
@@ -48,7 +48,7 @@ TEST(ModGameInterface, TheInterfaceMirrorIsMadeOnceAndTakesTheFirstLocalPlayer)
     EXPECT_EQ(holder.GetLocalPlayer(), &first);
 
     // Without an installed creator the plain mirror; it takes the player attached next.
-    UIWorld* plain = holder.CreateUIWorld();
+    UIWorldInterface* plain = holder.CreateUIWorld();
     ASSERT_NE(plain, nullptr);
     EXPECT_EQ(holder.CreateUIWorld(), plain) << "made once";
     EXPECT_EQ(plain->GetLocalPlayer(), nullptr);
@@ -61,13 +61,13 @@ TEST(ModGameInterface, TheInterfaceMirrorIsMadeOnceAndTakesTheFirstLocalPlayer)
     EXPECT_EQ(holder.GetUIWorld(), nullptr);
 
     // An installed creator's mirror.
-    UIWorld::SetCreator([]() -> std::unique_ptr<UIWorld>
+    UIWorldInterface::SetCreator([]() -> std::unique_ptr<UIWorldInterface>
                         { return std::make_unique<CountingUIWorld>(); });
     ASSERT_NE(dynamic_cast<CountingUIWorld*>(holder.CreateUIWorld()), nullptr);
     holder.AttachLocalPlayer(&second);
     holder.AttachLocalPlayer(&first);
     EXPECT_EQ(CountingUIWorld::s_told, 1);
-    UIWorld::SetCreator(nullptr);
+    UIWorldInterface::SetCreator(nullptr);
     DestroyModGameInterface();  // deletes the mirror with the holder
 }
 }  // namespace

@@ -288,31 +288,37 @@ TEST(DispatchFrames, PresentationIDsCarryTheirBitAndDiffer)
 
 TEST(DispatchFrames, AFrameListKeepsItsSlotsAndLetsCallsGo)
 {
-    PooledCommandList list("frame");
+    AnimatorDispatchQueue frame(1);
+    PooledCommandList& list = frame.GetRecords();
+    EXPECT_EQ(list.GetName(), "AnimatorDispatchQueue1");
+    EXPECT_GE(list.GetCapacity(), PooledCommandList::kReserved);
     auto captured = std::make_shared<int>(0);
     for (uint32_t i = 0; i < 300; ++i)
     {
         AnimatorRequest record = i % 3 == 0 ? AnimatorRequest::Call([captured] { ++*captured; })
                                             : AnimatorRequest::Event(i, "longer than a short name");
-        list.Append(std::move(record));
+        ASSERT_TRUE(frame.Append(std::move(record)));
     }
     EXPECT_EQ(captured.use_count(), 101);
     const size_t slots = list.GetCapacity();
     EXPECT_GE(slots, 300u);
 
     // Removing the calls keeps the rest in order and lets the calls' captures go.
-    EXPECT_EQ(list.RemoveCalls(), 100u);
+    EXPECT_EQ(frame.RemoveCalls(), 100u);
     EXPECT_EQ(captured.use_count(), 1);
     ASSERT_EQ(list.GetCount(), 200u);
-    EXPECT_EQ(list.begin()->Describe(), "1 event longer than a short name");
-    EXPECT_EQ((list.end() - 1)->Describe(), "299 event longer than a short name");
+    EXPECT_EQ(AnimatorDispatchQueue::RequestOf(*list.begin()).Describe(),
+              "1 event longer than a short name");
+    EXPECT_EQ(AnimatorDispatchQueue::RequestOf(*(list.end() - 1)).Describe(),
+              "299 event longer than a short name");
 
-    list.Append(AnimatorRequest::Call([captured] { ++*captured; }));
+    ASSERT_TRUE(frame.Append(AnimatorRequest::Call([captured] { ++*captured; })));
     list.Clear();
     EXPECT_TRUE(list.IsEmpty());
     EXPECT_EQ(list.GetCapacity(), slots);
     EXPECT_EQ(captured.use_count(), 1);
     EXPECT_EQ(*captured, 0) << "nothing ran";
+    EXPECT_EQ(list.GetFailedCount(), 0u);
 }
 
 // Each record kind goes through DeliverTo into a recording sink and comes out the same.

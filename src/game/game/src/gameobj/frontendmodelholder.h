@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "engine/util/random.h"
-#include "game/game/src/gameobj/constvisualpointerobs.h"
+#include "game/gamemodui/uigroups.h"
 
 class FrontEndModelHolder
 {

@@ -11,6 +11,18 @@ AnimatorDispatchQueue::AnimatorDispatchQueue(int32_t number)
 {
 }
 
+bool AnimatorDispatchQueue::Append(AnimatorRequest&& request)
+{
+    return m_records.Emplace<Record>(std::move(request)) != nullptr;
+}
+
+size_t AnimatorDispatchQueue::RemoveCalls()
+{
+    return m_records.RemoveIf(
+        [](const PooledCommandList::Command& record)
+        { return static_cast<const Record&>(record).request.kind == AnimatorRequest::AR_Call; });
+}
+
 AnimatorDispatch::AnimatorDispatch()
 {
     m_executesChannel = StatGraph::ChannelCreate("animatordispatch_executes");
@@ -40,7 +52,11 @@ void AnimatorDispatch::Take(AnimatorRequest&& request)
         return;
     }
     std::lock_guard issue(m_issueMutex);
-    m_current->GetRecords().Append(std::move(request));
+    if (!m_current->Append(std::move(request)))
+    {
+        m_pending.fetch_sub(1, std::memory_order_relaxed);
+        m_dropped.fetch_add(1, std::memory_order_relaxed);
+    }
 }
 
 void AnimatorDispatch::IssueCall(std::function<void()> call)
@@ -129,9 +145,9 @@ uint32_t AnimatorDispatch::ExecuteHeld(ActorAnimator& sink)
     uint32_t executed = 0;
     for (AnimatorDispatchQueue* queue : ready)
     {
-        for (const AnimatorRequest& record : queue->GetRecords())
+        for (const PooledCommandList::Command* record : queue->GetRecords())
         {
-            record.DeliverTo(sink);
+            AnimatorDispatchQueue::RequestOf(record).DeliverTo(sink);
             ++executed;
         }
         FreeQueue(queue);
@@ -181,7 +197,7 @@ void AnimatorDispatch::DropCalls()
     HandOverHeld();
     for (AnimatorDispatchQueue* queue : m_readyQueues)
     {
-        const size_t removed = queue->GetRecords().RemoveCalls();
+        const size_t removed = queue->RemoveCalls();
         m_pending.fetch_sub(static_cast<uint32_t>(removed), std::memory_order_relaxed);
     }
 }

@@ -40,9 +40,26 @@ class AnimatorDispatchQueue
 public:
     explicit AnimatorDispatchQueue(int32_t number);
 
+    // A request as the frame's list holds it.
+    struct Record final : PooledCommandList::Command
+    {
+        explicit Record(AnimatorRequest&& taken) : request(std::move(taken)) {}
+        AnimatorRequest request;
+    };
+
     const std::string& GetName() const { return m_records.GetName(); }
     PooledCommandList& GetRecords() { return m_records; }
     const PooledCommandList& GetRecords() const { return m_records; }
+
+    // False when the list's pool had no room (the request is let go).
+    bool Append(AnimatorRequest&& request);
+    // The request of one of the frame's records.
+    static const AnimatorRequest& RequestOf(const PooledCommandList::Command* record)
+    {
+        return static_cast<const Record*>(record)->request;
+    }
+    // Removes the calls (let go unrun), keeping the other records in their order.
+    size_t RemoveCalls();
 
 private:
     PooledCommandList m_records;
