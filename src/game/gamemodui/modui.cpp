@@ -9,6 +9,7 @@
 #include "engine/platform/options.h"
 #include "engine/util/systemconfig.h"
 #include "engine/velloc/luabinding.h"
+#include "game/gamemod/mod/modlualibraries.h"
 #include "game/gamemod/mod/modsetup.h"
 #include "game/gamemod/mod/modworld.h"
 #include "game/gamemodui/panels/fullscreendisplaypanel.h"
@@ -17,6 +18,7 @@
 #include "game/gamemodui/simvispanel.h"
 #include "game/gamemodui/speechsession.h"
 #include "game/gamemodui/uiinterface.h"
+#include "game/gamemodui/uikeys.h"
 #include "game/scaleform/sfmoviemanager.h"
 #include "shared/velloc/binding/luabind.h"
 
@@ -24,27 +26,12 @@ namespace
 {
 std::unique_ptr<ModUI> g_ui;
 
-// The cursors this file chooses, interned on first use.
-Dictionary::Key CursorKey(const char* text)
-{
-    return Dictionary::Instance().GetKey(text);
-}
-Dictionary::Key DefaultCursor()
-{
-    static const Dictionary::Key key = CursorKey("crsr");
-    return key;
-}
+// The cursor over a HUD movie (not among the interface's shared keys).
 Dictionary::Key OverUICursor()
 {
-    static const Dictionary::Key key = CursorKey("ui-noninteractive");
+    static const Dictionary::Key key = Dictionary::Instance().GetKey("ui-noninteractive");
     return key;
 }
-
-constexpr const char* kStickySelection = "StickySelection";
-constexpr const char* kAdvancedSubSelection = "AdvancedSubSelection";
-constexpr const char* kSquadEventCues = "SquadEventCues";
-constexpr const char* kSquadControl = "SquadControl";
-constexpr const char* kGridKeys = "GridKeys";
 
 // Keys that reach the world while input is suspended: Backspace, Escape, the grave key, the
 // arrows, Alt, F10 (the menu) and Pause.
@@ -158,18 +145,19 @@ void ModUI::Data::ApplySettings()
         return;
     }
     const SystemConfig& config = SystemConfig::Instance();
-    auto apply = [&](const char* name, int32_t& target)
+    auto apply = [&](Dictionary::Key key, int32_t& target)
     {
-        const int32_t value = config.GetSetting(Dictionary::Instance().GetKey(name));
+        const int32_t value = config.GetSetting(key);
         if (value != SystemConfig::kUnset)
         {
             target = value;
         }
     };
-    apply(kStickySelection, settings.stickySelection);
-    apply(kAdvancedSubSelection, settings.advancedSubSelection);
-    apply(kSquadEventCues, settings.squadEventCues);
-    apply(kGridKeys, settings.gridKeys);
+    const UIKeys& keys = GetUIKeys();
+    apply(keys.stickySelection, settings.stickySelection);
+    apply(keys.advancedSubSelection, settings.advancedSubSelection);
+    apply(keys.squadEventCues, settings.squadEventCues);
+    apply(keys.gridKeys, settings.gridKeys);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -189,10 +177,9 @@ ModUI* ModUI::Create(Player* player, UIWorld* uiWorld, const UICreationContext& 
     Data& d = *ui.m_data;
     if (SystemConfig::IsInitialized())
     {
-        Dictionary& dictionary = Dictionary::Instance();
+        const UIKeys& keys = GetUIKeys();
         d.settingsHandle = SystemConfig::Instance().RegisterCallback(
-            &d, {dictionary.GetKey(kStickySelection), dictionary.GetKey(kSquadEventCues),
-                 dictionary.GetKey(kSquadControl), dictionary.GetKey(kGridKeys)});
+            &d, {keys.stickySelection, keys.squadEventCues, keys.squadControl, keys.gridKeys});
     }
     d.OnSettingChanged(Dictionary::Key(), SystemConfig::kUnset, SystemConfig::kUnset);
     ui.Finish();
@@ -217,6 +204,30 @@ void ModUI::Destroy()
 ModUI* ModUI::Instance()
 {
     return g_ui.get();
+}
+
+namespace
+{
+constexpr std::array<const char*, 4> kSimDebugLibraries = {"pathfindingdebug", "simterrain",
+                                                           "modblueprint", "simworld"};
+constexpr std::array<const char*, 1> kDevLibraries = {"SimDebugLib"};
+}  // namespace
+
+int ModUI::RegisterSimDebugLuaLibraries(Velloc& state)
+{
+    int installed = ModLuaLibraries::RegisterSet(state, kSimDebugLibraries);
+    if (Plat::Options::Exist("dev"))
+    {
+        installed += ModLuaLibraries::RegisterSet(state, kDevLibraries);
+    }
+    return installed;
+}
+
+int ModUI::UnregisterSimDebugLuaLibraries(Velloc& state)
+{
+    // Whatever is registered goes, whether or not the option is still given.
+    return ModLuaLibraries::DeRegisterSet(state, kSimDebugLibraries) +
+           ModLuaLibraries::DeRegisterSet(state, kDevLibraries);
 }
 
 ModUI::ModUI(Player* player, UIWorld* uiWorld, const UICreationContext& context)
@@ -454,7 +465,7 @@ void ModUI::ChooseCursor()
                           manager->GetTopMovie() == d.simVisPanel;
     if (IsInputSuspended() || !attached || d.worldInputBlocked)
     {
-        d.cursorName = DefaultCursor();
+        d.cursorName = GetUIKeys().cursorDefault;
     }
     else if (manager->IsPointerOverUI())
     {
@@ -462,7 +473,7 @@ void ModUI::ChooseCursor()
     }
     else
     {
-        d.cursorName = DefaultCursor();
+        d.cursorName = GetUIKeys().cursorDefault;
     }
 }
 

@@ -52,6 +52,10 @@ public:
     static void Destroy();
     // Null when no match's UI exists.
     static ModUI* Instance();
+    // The simulation debug libraries for the session's simulation state ("SimDebugLib" only
+    // with the command-line option "dev"); return how many were installed (removed).
+    static int RegisterSimDebugLuaLibraries(Velloc& state);
+    static int UnregisterSimDebugLuaLibraries(Velloc& state);
 
     ~ModUI() override;
     ModUI(const ModUI&) = delete;

@@ -14,6 +14,8 @@
 #include "engine/corvane/player.h"
 #include "engine/platform/options.h"
 #include "engine/util/systemconfig.h"
+#include "engine/velloc/lualibman.h"
+#include "engine/velloc/lualibrary.h"
 #include "engine/velloc/velloc.h"
 #include "game/gamemod/mod/modplayer.h"
 #include "game/gamemod/mod/modsetup.h"
@@ -476,6 +478,59 @@ TEST_F(ModUITest, PlayersOfTheSessionBecomeGameEvents)
     EXPECT_EQ(log.players, (std::vector<const Player*>{second, nullptr, second, second}));
     ModUI::Destroy();  // before the event system goes
     events.RemoveListener(&log);
+}
+
+// A library of the given name that sets a global when installed.
+class MarkerLibrary : public LuaLibrary
+{
+public:
+    explicit MarkerLibrary(const char* name) : m_name(name)
+    {
+        m_added = LuaLibMan::AddLibrary(name, this);
+    }
+    ~MarkerLibrary() override { LuaLibMan::RemLibrary(m_name, this); }
+    bool Register(Velloc& state) override
+    {
+        state.SetNumber((std::string("marker_") + m_name).c_str(), 1);
+        return true;
+    }
+    bool Added() const { return m_added; }
+
+private:
+    const char* m_name;
+    bool m_added = false;
+};
+
+TEST(ModUIDebugLibraries, TheDeveloperLibraryNeedsTheDevOption)
+{
+    std::vector<std::unique_ptr<MarkerLibrary>> libraries;
+    int expected = 0;
+    for (const char* name : {"pathfindingdebug", "simterrain", "modblueprint", "simworld"})
+    {
+        if (LuaLibMan::FindLibrary(name) == nullptr)
+        {
+            libraries.push_back(std::make_unique<MarkerLibrary>(name));
+        }
+        ++expected;
+    }
+    std::unique_ptr<MarkerLibrary> dev;
+    if (LuaLibMan::FindLibrary("SimDebugLib") == nullptr)
+    {
+        dev = std::make_unique<MarkerLibrary>("SimDebugLib");
+    }
+    for (const bool devOption : {false, true})
+    {
+        SetOptions(devOption ? std::initializer_list<const char*>{"-dev"}
+                             : std::initializer_list<const char*>{});
+        Velloc state{"debug libraries", false};
+        const int installed = ModUI::RegisterSimDebugLuaLibraries(state);
+        EXPECT_EQ(installed, expected + (devOption ? 1 : 0)) << devOption;
+        EXPECT_EQ(state.IsLibraryRegistered("SimDebugLib"), devOption);
+        EXPECT_TRUE(state.IsLibraryRegistered("simworld"));
+        SetOptions({});
+        EXPECT_EQ(ModUI::UnregisterSimDebugLuaLibraries(state), installed);
+        EXPECT_FALSE(state.IsLibraryRegistered("SimDebugLib"));
+    }
 }
 
 TEST_F(ModUITest, ObjectiveTextIsKept)
