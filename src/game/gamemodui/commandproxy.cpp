@@ -8,24 +8,35 @@
 #include "engine/corvane/command/customdatarecord.h"
 #include "engine/corvane/command/worlddocommand.h"
 #include "engine/corvane/entity/entity.h"
+#include "engine/corvane/entity/entitycontroller.h"
 #include "engine/corvane/player.h"
 #include "engine/corvane/propertysystem/propertybaggroup.h"
 #include "engine/corvane/squad/squad.h"
+#include "engine/corvane/squad/squadcontroller.h"
 #include "engine/corvane/world.h"
 #include "engine/corvane/worldcommand.h"
 #include "engine/debug/trace.h"
+#include "engine/platform/recursivemutex.h"
 #include "game/gamemod/mod/modplayer.h"
 #include "game/gamemod/simulation/abilities/abilitycasters.h"
 #include "game/gamemod/simulation/customdata/commanddata.h"
 #include "game/gamemod/simulation/customdata/commandrecords.h"
+#include "game/gamemod/simulation/extensions/holdext.h"
 #include "game/gamemod/simulation/hold/holdqueries.h"
 #include "game/gamemod/simulation/modcommandids.h"
 #include "game/gamemod/simulation/production/productionitem.h"
 #include "game/gamemod/simulation/production/productionqueuelookup.h"
 #include "game/gamemod/simulation/propertybags/costextinfo.h"
 #include "game/gamemod/simulation/propertybags/populationextinfo.h"
+#include "game/gamemod/simulation/queries/playervisibility.h"
+#include "game/gamemod/simulation/queries/relationshipqueries.h"
+#include "game/gamemodui/formationsplitter.h"
+#include "game/gamemodui/speecheventintake.h"
+#include "game/gamemodui/speechmanager.h"
 
-// What the proxy has sent and the simulation has not reported done yet.
+// What the proxy has sent and the simulation has not reported done yet. Every member but the
+// submitter is guarded by `mutex`: the owner's thread issues and reads predictions, the
+// stepping thread reports commands done.
 class CommandProxyPending
 {
 public:
@@ -42,6 +53,12 @@ public:
         int32_t kind = 0;
         const PropertyBagGroup* blueprint = nullptr;
         int32_t itemId = 0;
+    };
+    struct Cancellation
+    {
+        uint16_t token = 0;
+        ConstOwnerPointer owner;
+        ProductionQueueEntry item;  // the queue's entry of that id; an empty one when not found
     };
     struct Ability
     {
@@ -60,9 +77,11 @@ public:
     explicit CommandProxyPending(CommandInterface& submitter) : submitter(submitter) {}
 
     CommandInterface& submitter;
+    mutable Plat::RecursiveMutex mutex;
     std::vector<Token> tokens;
     uint16_t nextSequence = 0;
     std::vector<Production> productions;
+    std::vector<Cancellation> cancellations;
     std::vector<Ability> abilities;
     std::vector<Construction> constructions;
     World* observed = nullptr;  // the world the proxy watches, null when none
@@ -148,6 +167,12 @@ bool PackUnloadData(WorldCommand& command, const Squad* squad, const Math::Vecto
     return true;
 }
 
+// An owner that is gone has no queue any more.
+bool IsOwnerAlive(const ConstOwnerPointer& owner)
+{
+    return GetOwnerProductionQueue(owner) != nullptr;
+}
+
 std::atomic<int32_t> g_temporaryItemId{-1};
 }  // namespace
 
@@ -183,20 +208,38 @@ int32_t CommandProxy::TakeTemporaryItemId()
 
 int32_t CommandProxy::Send(std::unique_ptr<WorldCommand> command)
 {
+    return SendRecorded(std::move(command), {});
+}
+
+int32_t CommandProxy::SendRecorded(std::unique_ptr<WorldCommand> command,
+                                   const std::function<void(uint16_t)>& record)
+{
     if (command == nullptr)
     {
         return -1;
     }
-    const uint16_t sequence = m_pending->nextSequence;
-    if (m_player != nullptr)
+    OnSend(*command);
+    uint16_t sequence = 0;
     {
-        const uint32_t word = (m_player->GetID() & 0xFFFFu) | (uint32_t{sequence} << 16);
-        command->SetReserved({static_cast<uint8_t>(word), static_cast<uint8_t>(word >> 8),
-                              static_cast<uint8_t>(word >> 16), static_cast<uint8_t>(word >> 24)});
-        m_pending->nextSequence = static_cast<uint16_t>(sequence + 1);
-        m_pending->tokens.push_back({sequence, command->GetCommandID(), command->GetReceivers()});
-        ++m_commandsSent;
+        std::lock_guard<Plat::RecursiveMutex> lock(m_pending->mutex);
+        sequence = m_pending->nextSequence;
+        if (m_player != nullptr)
+        {
+            const uint32_t word = (m_player->GetID() & 0xFFFFu) | (uint32_t{sequence} << 16);
+            command->SetReserved({static_cast<uint8_t>(word), static_cast<uint8_t>(word >> 8),
+                                  static_cast<uint8_t>(word >> 16),
+                                  static_cast<uint8_t>(word >> 24)});
+            m_pending->nextSequence = static_cast<uint16_t>(sequence + 1);
+            m_pending->tokens.push_back(
+                {sequence, command->GetCommandID(), command->GetReceivers()});
+            ++m_commandsSent;
+            if (record)
+            {
+                record(sequence);
+            }
+        }
     }
+    // Outside the lock: a submitter that runs the command at once reports it done here.
     Submit(std::move(command));
     return sequence;
 }
@@ -230,7 +273,7 @@ int32_t CommandProxy::IssueUpgrade(const ConstOwnerPointer& owner, const Propert
                          : owner.GetKind() == OwnerPointer::OP_Squad
                              ? ProductionItem::PITEM_SquadUpgrade
                              : ProductionItem::PITEM_PlayerUpgrade;
-    RecordProduction(Send(std::move(command)), owner, kind, upgrade);
+    SendRecorded(std::move(command), ProductionRecord(owner, kind, upgrade));
     return 0;
 }
 
@@ -247,7 +290,7 @@ int32_t CommandProxy::IssueBuildSquad(const Entity& entity, int32_t kind,
     {
         return kNotSent;
     }
-    RecordProduction(Send(std::move(command)), ConstOwnerPointer(&entity), kind, squadBlueprint);
+    SendRecorded(std::move(command), ProductionRecord(ConstOwnerPointer(&entity), kind, squadBlueprint));
     return 0;
 }
 
@@ -260,19 +303,21 @@ int32_t CommandProxy::IssueReinforce(const Squad& squad, const PropertyBagGroup*
     {
         return kNotSent;
     }
-    RecordProduction(Send(std::move(command)), ConstOwnerPointer(&squad),
-                     ProductionItem::PITEM_SquadReinforce, entityBlueprint);
+    SendRecorded(std::move(command),
+                 ProductionRecord(ConstOwnerPointer(&squad), ProductionItem::PITEM_SquadReinforce,
+                                  entityBlueprint));
     return 0;
 }
 
-void CommandProxy::RecordProduction(int32_t token, const ConstOwnerPointer& owner, int32_t kind,
-                                    const PropertyBagGroup* blueprint)
+std::function<void(uint16_t)> CommandProxy::ProductionRecord(const ConstOwnerPointer& owner,
+                                                             int32_t kind,
+                                                             const PropertyBagGroup* blueprint)
 {
-    const ProductionQueue* queue = GetOwnerProductionQueue(owner);
-    if (token < 0 || m_player == nullptr)
+    if (m_player == nullptr)
     {
-        return;
+        return {};
     }
+    const ProductionQueue* queue = GetOwnerProductionQueue(owner);
     if (queue == nullptr ||
         queue->FindProductionItem(static_cast<ProductionItem::Kind>(kind), blueprint) == nullptr)
     {
@@ -283,10 +328,12 @@ void CommandProxy::RecordProduction(int32_t token, const ConstOwnerPointer& owne
                               : (squad != nullptr ? squad->GetBlueprint() : nullptr);
         dbTracef("This pbg shouldn't be trying to reinforce: %s ",
                  ownerBlueprint != nullptr ? ownerBlueprint->GetFilename().c_str() : "?");
-        return;
+        return {};
     }
-    m_pending->productions.push_back(
-        {static_cast<uint16_t>(token), owner, kind, blueprint, TakeTemporaryItemId()});
+    return [this, owner, kind, blueprint](uint16_t token)
+    {
+        m_pending->productions.push_back({token, owner, kind, blueprint, TakeTemporaryItemId()});
+    };
 }
 
 int32_t CommandProxy::IssueUnloadSquads(const std::vector<const Squad*>& squads, const Squad* squad,
@@ -340,7 +387,7 @@ int32_t CommandProxy::IssueAbility(const ConstOwnerPointer& owner, const Propert
     {
         return kNotSent;
     }
-    RecordAbility(Send(std::move(command)), owner, ability);
+    SendRecorded(std::move(command), AbilityRecord(owner, ability));
     return 0;
 }
 
@@ -394,17 +441,15 @@ int32_t CommandProxy::IssueAbilityWithList(const ConstOwnerPointer& owner,
     {
         return kNotSent;
     }
-    RecordAbility(Send(std::move(command)), owner, ability);
+    SendRecorded(std::move(command), AbilityRecord(owner, ability));
     return 0;
 }
 
-void CommandProxy::RecordAbility(int32_t token, const ConstOwnerPointer& owner,
-                                 const PropertyBagGroup* ability)
+std::function<void(uint16_t)> CommandProxy::AbilityRecord(const ConstOwnerPointer& owner,
+                                                          const PropertyBagGroup* ability)
 {
-    if (token >= 0 && m_player != nullptr)
-    {
-        m_pending->abilities.push_back({owner, static_cast<uint16_t>(token), ability->GetID()});
-    }
+    const uint32_t id = ability->GetID();
+    return [this, owner, id](uint16_t token) { m_pending->abilities.push_back({owner, token, id}); };
 }
 
 int32_t CommandProxy::IssueConstructStructure(const PropertyBagGroup* blueprint,
@@ -412,12 +457,38 @@ int32_t CommandProxy::IssueConstructStructure(const PropertyBagGroup* blueprint,
                                               const Math::Vector3f& facing, const Squad* builder,
                                               uint32_t alternative, bool queue)
 {
+    return IssueConstruct(PCMD_ConstructStructure, CustomDataKind::StructurePlacementData,
+                          blueprint, position, facing, builder, alternative, queue);
+}
+
+int32_t CommandProxy::IssueConstructFence(const PropertyBagGroup* blueprint,
+                                          const Math::Vector3f& position,
+                                          const Math::Vector3f& facing, const Squad* builder,
+                                          uint32_t alternative, bool queue)
+{
+    return IssueConstruct(PCMD_ConstructFence, CustomDataKind::FencePlacementData, blueprint,
+                          position, facing, builder, alternative, queue);
+}
+
+int32_t CommandProxy::IssueConstructField(const PropertyBagGroup* blueprint,
+                                          const Math::Vector3f& position,
+                                          const Math::Vector3f& facing, const Squad* builder,
+                                          uint32_t alternative, bool queue)
+{
+    return IssueConstruct(PCMD_ConstructField, CustomDataKind::FieldPlacementData, blueprint,
+                          position, facing, builder, alternative, queue);
+}
+
+int32_t CommandProxy::IssueConstruct(uint32_t code, CustomDataKind kind,
+                                     const PropertyBagGroup* blueprint,
+                                     const Math::Vector3f& position, const Math::Vector3f& facing,
+                                     const Squad* builder, uint32_t alternative, bool queue)
+{
     if (blueprint == nullptr || m_player == nullptr)
     {
         return kNotSent;
     }
-    std::unique_ptr<WorldCommand> command =
-        WorldDoCommandPlayer(PCMD_ConstructStructure, queue, m_player, *m_player);
+    std::unique_ptr<WorldCommand> command = WorldDoCommandPlayer(code, queue, m_player, *m_player);
     StructurePlacementData data;
     data.blueprintID = blueprint->GetID();
     data.position = position;
@@ -430,15 +501,393 @@ int32_t CommandProxy::IssueConstructStructure(const PropertyBagGroup* blueprint,
     {
         data.entity = ConstEntityPointer::FromSavedID(alternative);
     }
-    if (command == nullptr || !PackCustomData(*command, data))
+    if (command == nullptr || !PackCustomData(*command, data, kind))
     {
         return kNotSent;
     }
-    const int32_t token = Send(std::move(command));
-    m_pending->constructions.push_back({blueprint, static_cast<uint16_t>(token),
-                                        GetEntityBlueprintTotalCost(*blueprint, 1, m_player),
-                                        GetEntityBlueprintPopulation(*blueprint, 1)});
+    const CommandProxyPending::Construction construction{
+        blueprint, 0, GetEntityBlueprintTotalCost(*blueprint, 1, m_player),
+        GetEntityBlueprintPopulation(*blueprint, 1)};
+    SendRecorded(std::move(command),
+                 [this, construction](uint16_t token)
+                 {
+                     m_pending->constructions.push_back(construction);
+                     m_pending->constructions.back().token = token;
+                 });
     return 0;
+}
+
+int32_t CommandProxy::SendCancellation(std::unique_ptr<WorldCommand> command,
+                                       const ConstOwnerPointer& owner, int32_t itemId)
+{
+    if (command == nullptr || !SetCommandFlagData(*command, static_cast<uint32_t>(itemId)))
+    {
+        return kNotSent;
+    }
+    ProductionQueueEntry item;
+    if (const ProductionQueue* queue = GetOwnerProductionQueue(owner))
+    {
+        for (const ProductionQueueEntry& entry : queue->GetQueued())
+        {
+            if (entry.itemId == itemId)
+            {
+                item = entry;
+                break;
+            }
+        }
+    }
+    SendRecorded(std::move(command),
+                 [this, owner, item](uint16_t token)
+                 { m_pending->cancellations.push_back({token, owner, item}); });
+    return 0;
+}
+
+int32_t CommandProxy::IssueCancelPlayerProduction(const Player& player, int32_t itemId)
+{
+    if (itemId < 0 || m_player == nullptr)
+    {
+        return kNotSent;
+    }
+    return SendCancellation(WorldDoCommandPlayer(PCMD_CancelProduction, false, &player, *m_player),
+                            ConstOwnerPointer(m_player), itemId);
+}
+
+int32_t CommandProxy::IssueCancelEntityProduction(const Entity& entity, int32_t itemId)
+{
+    if (itemId < 0)
+    {
+        return kNotSent;
+    }
+    return SendCancellation(WorldDoCommandEntity(CMD_CancelProduction, false, m_player, entity),
+                            ConstOwnerPointer(&entity), itemId);
+}
+
+int32_t CommandProxy::IssueCancelSquadProduction(const Squad& squad, int32_t itemId)
+{
+    if (itemId < 0)
+    {
+        return kNotSent;
+    }
+    return SendCancellation(WorldDoCommandSquad(SCMD_CancelProduction, false, m_player, squad),
+                            ConstOwnerPointer(&squad), itemId);
+}
+
+int32_t CommandProxy::IssueUpgradeRemove(const ConstOwnerPointer& owner,
+                                         const PropertyBagGroup* upgrade)
+{
+    const Player* player = owner.GetKind() == OwnerPointer::OP_Player ? owner.GetPlayer() : nullptr;
+    if (player == nullptr || upgrade == nullptr)
+    {
+        return -1;
+    }
+    std::unique_ptr<WorldCommand> command =
+        WorldDoCommandPlayer(PCMD_UpgradeRemove, false, player, *player);
+    if (command == nullptr || !SetCommandFlagData(*command, upgrade->GetID()))
+    {
+        return -1;
+    }
+    return Send(std::move(command));
+}
+
+int32_t CommandProxy::IssueRallyPoint(const Entity& entity, const Target& target)
+{
+    std::unique_ptr<WorldCommand> command =
+        WorldDoCommandEntity(CMD_RallyPoint, false, m_player, entity);
+    if (command == nullptr || !SetCommandSingleTargetData(*command, target))
+    {
+        return kNotSent;
+    }
+    Send(std::move(command));
+    return 0;
+}
+
+int32_t CommandProxy::IssueChooseResource(const Entity& entity, uint32_t value)
+{
+    std::unique_ptr<WorldCommand> command =
+        WorldDoCommandEntity(CMD_ChooseResource, false, m_player, entity);
+    if (command == nullptr || !SetCommandFlagData(*command, value))
+    {
+        return -1;
+    }
+    return Send(std::move(command));
+}
+
+namespace
+{
+EntityGroupTemp EntityGroupOf(const std::vector<const Entity*>& entities)
+{
+    EntityGroupTemp group;
+    for (const Entity* entity : entities)
+    {
+        if (entity != nullptr)
+        {
+            group.push_back(const_cast<Entity*>(entity));
+        }
+    }
+    return group;
+}
+
+SquadGroupTemp SquadGroupOf(const std::vector<const Squad*>& squads)
+{
+    SquadGroupTemp group;
+    for (const Squad* squad : squads)
+    {
+        if (squad != nullptr)
+        {
+            group.push_back(const_cast<Squad*>(squad));
+        }
+    }
+    return group;
+}
+
+// The squads of the entities (each once, in first-member order) and the entities without one;
+// false when the player does not control one of them.
+bool SplitControlledSelection(const std::vector<const Entity*>& entities, const Player* player,
+                              std::vector<const Squad*>& squads,
+                              std::vector<const Entity*>& loose)
+{
+    for (const Entity* entity : entities)
+    {
+        if (entity == nullptr)
+        {
+            continue;
+        }
+        const Squad* squad = g_World != nullptr && entity->GetSquadID() != Squad::InvalidID
+                                 ? g_World->GetSquadFromID(entity->GetSquadID())
+                                 : nullptr;
+        if (squad == nullptr)
+        {
+            if (!CanPlayerControlEntity(player, entity))
+            {
+                return false;
+            }
+            loose.push_back(entity);
+        }
+        else if (std::find(squads.begin(), squads.end(), squad) == squads.end())
+        {
+            if (!CanPlayerControlSquad(player, squad))
+            {
+                return false;
+            }
+            squads.push_back(squad);
+        }
+    }
+    return true;
+}
+
+Target DirectionTarget(const Math::Vector3f& direction)
+{
+    Target target;
+    target.SetDirection(Math::LengthSq(direction) > 0.0f ? Math::Normalized(direction)
+                                                         : direction);
+    return target;
+}
+}  // namespace
+
+int32_t CommandProxy::IssueDestroySquads(const std::vector<const Squad*>& squads)
+{
+    return Send(WorldDoCommandSquads(SCMD_Destroy, false, m_player, SquadGroupOf(squads)));
+}
+
+int32_t CommandProxy::IssueDestroyEntities(const std::vector<const Entity*>& entities)
+{
+    return Send(WorldDoCommandEntities(CMD_Destroy, false, m_player, EntityGroupOf(entities)));
+}
+
+int32_t CommandProxy::IssueAttackStop(const std::vector<const Entity*>& entities)
+{
+    return Send(WorldDoCommandEntities(CMD_AttackStop, false, m_player, EntityGroupOf(entities)));
+}
+
+int32_t CommandProxy::SendPrepared(std::unique_ptr<WorldCommand> command)
+{
+    if (command == nullptr)
+    {
+        return -1;
+    }
+    if (SplitSquadCommand(*command, command->GetCustomDataKind() == CustomDataKind::DualTargetData,
+                          *this))
+    {
+        return 0;
+    }
+    return Send(std::move(command));
+}
+
+int32_t CommandProxy::IssueMove(const std::vector<const Entity*>& entities,
+                                const Math::Vector3f& destination, const Math::Vector3f& facing,
+                                const Player* player, bool facingOnly, bool queue)
+{
+    std::vector<const Squad*> squads;
+    std::vector<const Entity*> loose;
+    if (!SplitControlledSelection(entities, player, squads, loose))
+    {
+        return kNotSent;
+    }
+    if (!squads.empty())
+    {
+        std::unique_ptr<WorldCommand> command =
+            WorldDoCommandSquads(SCMD_Move, queue, player, SquadGroupOf(squads));
+        if (command != nullptr)
+        {
+            Target where;
+            where.SetPosition(destination);
+            const bool packed = facingOnly
+                                    ? SetCommandSingleTargetData(*command, DirectionTarget(facing))
+                                    : PackCommandDualTarget(*command, where, DirectionTarget(facing));
+            if (packed)
+            {
+                if (!facingOnly && SplitSquadCommand(*command, true, *this))
+                {
+                    return 0;  // the squads' slots are the whole move
+                }
+                Send(std::move(command));
+            }
+        }
+    }
+    if (!loose.empty())
+    {
+        std::unique_ptr<WorldCommand> command =
+            WorldDoCommandEntities(CMD_Move, queue, player, EntityGroupOf(loose));
+        Target where;
+        where.SetPosition(destination);
+        if (command != nullptr && SetCommandSingleTargetData(*command, where))
+        {
+            Send(std::move(command));
+        }
+    }
+    return 0;
+}
+
+int32_t CommandProxy::IssueDefaultAction(const std::vector<const Entity*>& entities,
+                                         const Target& target, const Player* player, bool queue)
+{
+    std::vector<const Squad*> squads;
+    std::vector<const Entity*> loose;
+    if (!SplitControlledSelection(entities, player, squads, loose))
+    {
+        return kNotSent;
+    }
+    IssueSquadDefaultAction(squads, target, player, queue, 0);
+    if (loose.empty())
+    {
+        return 0;
+    }
+    const Entity* targetEntity = target.GetEntity();
+    const Math::Vector3f position = target.GetPosition();
+    uint32_t code = 0;
+    for (const Entity* entity : loose)
+    {
+        if (entity->GetController() != nullptr)
+        {
+            code = entity->GetController()->DefaultCommand(targetEntity, position);
+            if (code != 0)
+            {
+                break;
+            }
+        }
+    }
+    if (code != 0)
+    {
+        std::unique_ptr<WorldCommand> command =
+            WorldDoCommandEntities(code, queue, player, EntityGroupOf(loose));
+        if (command != nullptr && SetCommandSingleTargetData(*command, target))
+        {
+            Send(std::move(command));
+        }
+        return 0;
+    }
+    std::vector<const Squad*> held;
+    for (const Entity* entity : loose)
+    {
+        const HoldExt* hold = GetEntityHoldExt(entity);
+        if (hold == nullptr || g_World == nullptr)
+        {
+            continue;
+        }
+        for (uint32_t id : hold->GetHeldSquadIDs())
+        {
+            const Squad* squad = g_World->GetSquadFromID(id);
+            if (squad != nullptr && std::find(held.begin(), held.end(), squad) == held.end())
+            {
+                held.push_back(squad);
+            }
+        }
+    }
+    IssueSquadDefaultAction(held, target, player, queue, SCMD_Attack);
+    return 0;
+}
+
+void CommandProxy::IssueSquadDefaultAction(const std::vector<const Squad*>& squads,
+                                           const Target& target, const Player* player, bool queue,
+                                           uint32_t forcedCode)
+{
+    constexpr uint32_t kGrouped = 77;
+    const Entity* targetEntity = target.GetEntity();
+    if (const Squad* targetSquad = target.GetSquad(); targetSquad != nullptr && g_World != nullptr)
+    {
+        targetEntity = nullptr;
+        for (uint32_t id : targetSquad->GetMemberIDs())
+        {
+            const Entity* member = g_World->GetEntityFromID(id);
+            if (member != nullptr && (player == nullptr || IsEntityVisibleToPlayer(player, member, true, false)))
+            {
+                targetEntity = member;
+                break;
+            }
+        }
+    }
+    const Math::Vector3f position = target.GetPosition();
+    std::vector<uint32_t> codes;
+    codes.reserve(16);
+    for (const Squad* squad : squads)
+    {
+        codes.push_back(squad->GetController() != nullptr
+                            ? squad->GetController()->DefaultCommand(targetEntity, position)
+                            : kGrouped);
+    }
+    const ModPlayer* modPlayer = AsModPlayer(player);
+    while (true)
+    {
+        const auto first = std::find_if(codes.begin(), codes.end(),
+                                        [](uint32_t code) { return code != kGrouped; });
+        if (first == codes.end() || *first == 0)
+        {
+            return;
+        }
+        const uint32_t code = *first;
+        SquadGroupTemp group;
+        for (size_t i = 0; i < squads.size(); ++i)
+        {
+            if (codes[i] == code)
+            {
+                group.push_back(const_cast<Squad*>(squads[i]));
+                codes[i] = kGrouped;
+            }
+        }
+        if (forcedCode != 0 && code != forcedCode)
+        {
+            continue;
+        }
+        if (code < 100 && modPlayer != nullptr)
+        {
+            const int32_t availability = modPlayer->GetCommandAvailability(static_cast<int32_t>(code));
+            if (availability == 0 || availability == 2)
+            {
+                continue;
+            }
+        }
+        // The default action travels as code 0 whatever the squads make of it.
+        std::unique_ptr<WorldCommand> command =
+            WorldDoCommandSquads(CMD_DefaultAction, queue, player, group);
+        if (command == nullptr || !SetCommandSingleTargetData(*command, target))
+        {
+            continue;
+        }
+        if (!SplitSquadCommand(*command, false, *this))
+        {
+            Send(std::move(command));
+        }
+    }
 }
 
 bool CommandProxy::CanUsePlayerAbility(const ConstOwnerPointer& owner,
@@ -451,12 +900,14 @@ bool CommandProxy::CanUsePlayerAbility(const ConstOwnerPointer& owner,
         return false;
     }
     const uint32_t id = ability->GetID();
+    std::unique_lock<Plat::RecursiveMutex> lock(m_pending->mutex);
     if (std::any_of(m_pending->abilities.begin(), m_pending->abilities.end(),
                     [&owner, id](const CommandProxyPending::Ability& pending)
                     { return pending.owner == owner && pending.abilityId == id; }))
     {
         reasons.push_back(kAbilityOrderPending);
     }
+    lock.unlock();
     const OwnerWithPlayer payer{owner, owner.GetOwningPlayer()};
     CanUseAbility(payer, ability, nullptr, true, false, false, reasons);
     return reasons.empty();
@@ -480,10 +931,18 @@ bool CommandProxy::CanProduce(const ConstOwnerPointer& owner, int32_t kind,
         const ProductionOwner producer = queue->GetControllingContext(m_player);
         // What was sent and not yet queued counts as queued and as spent.
         size_t queued = queue->GetQueued().size();
+        std::unique_lock<Plat::RecursiveMutex> lock(m_pending->mutex);
         for (const CommandProxyPending::Production& production : m_pending->productions)
         {
             queued += production.owner == owner ? 1 : 0;
         }
+        for (const CommandProxyPending::Cancellation& cancellation : m_pending->cancellations)
+        {
+            queued -= cancellation.owner == owner && cancellation.item.item != nullptr && queued > 0
+                          ? 1
+                          : 0;
+        }
+        lock.unlock();
         if (item->GetBuildTime(producer) > 0 && queued >= ProductionQueue::kMaxQueued)
         {
             reasons.push_back(PR_QueueFull);
@@ -508,11 +967,19 @@ ResourceAmount CommandProxy::GetPredictedResources() const
     }
     ResourceAmount predicted = player->GetResources();
     predicted.popcap = static_cast<float>(player->GetMaxPopulation().personnel);
+    std::lock_guard<Plat::RecursiveMutex> lock(m_pending->mutex);
     for (const CommandProxyPending::Production& production : m_pending->productions)
     {
         if (const ProductionItem* item = FindPendingItem(production))
         {
             predicted -= item->GetCost(ProductionOwner::Of(production.owner));
+        }
+    }
+    for (const CommandProxyPending::Cancellation& cancellation : m_pending->cancellations)
+    {
+        if (cancellation.item.item != nullptr && IsOwnerAlive(cancellation.owner))
+        {
+            predicted += cancellation.item.item->GetCost(ProductionOwner::Of(cancellation.owner));
         }
     }
     for (const CommandProxyPending::Construction& construction : m_pending->constructions)
@@ -530,16 +997,26 @@ PopulationPair CommandProxy::GetPredictedPopulation() const
         return {};
     }
     PopulationPair predicted = player->GetCurrentPopulation();
-    const auto add = [&predicted](const PopulationPair& population)
+    const auto add = [&predicted](const PopulationPair& population, int32_t sign = 1)
     {
-        predicted.personnel += population.personnel;
-        predicted.vehicle += population.vehicle;
+        predicted.personnel += sign * population.personnel;
+        predicted.vehicle += sign * population.vehicle;
     };
+    std::lock_guard<Plat::RecursiveMutex> lock(m_pending->mutex);
     for (const CommandProxyPending::Production& production : m_pending->productions)
     {
         if (const ProductionItem* item = FindPendingItem(production))
         {
             add(item->GetPopulationCost(ProductionOwner::Of(production.owner)));
+        }
+    }
+    for (const CommandProxyPending::Cancellation& cancellation : m_pending->cancellations)
+    {
+        if (cancellation.item.item != nullptr && IsOwnerAlive(cancellation.owner))
+        {
+            add(cancellation.item.item->GetPopulationCost(
+                    ProductionOwner::Of(cancellation.owner)),
+                -1);
         }
     }
     for (const CommandProxyPending::Construction& construction : m_pending->constructions)
@@ -549,6 +1026,157 @@ PopulationPair CommandProxy::GetPredictedPopulation() const
     return predicted;
 }
 
+void CommandProxy::GetPredictedProductionQueue(const ConstOwnerPointer& owner,
+                                               PredictedQueue& items) const
+{
+    const ProductionQueue* queue = GetOwnerProductionQueue(owner);
+    std::lock_guard<Plat::RecursiveMutex> lock(m_pending->mutex);
+    if (queue != nullptr)
+    {
+        for (const ProductionQueueEntry& entry : queue->GetQueued())
+        {
+            const bool cancelled = std::any_of(
+                m_pending->cancellations.begin(), m_pending->cancellations.end(),
+                [&owner, &entry](const CommandProxyPending::Cancellation& cancellation)
+                { return cancellation.owner == owner && cancellation.item.itemId == entry.itemId; });
+            if (!cancelled)
+            {
+                items.push_back(entry);
+            }
+        }
+    }
+    for (const CommandProxyPending::Production& production : m_pending->productions)
+    {
+        if (production.owner != owner)
+        {
+            continue;
+        }
+        ProductionQueueEntry entry;
+        entry.item = FindPendingItem(production);
+        entry.itemId = production.itemId;
+        entry.owner = ProductionOwner::Of(owner);
+        items.push_back(entry);
+    }
+}
+
+const PropertyBagGroup* CommandProxy::GetCurrentProductionBlueprint(
+    const ConstOwnerPointer& owner) const
+{
+    ProductionQueueEntry first;
+    return GetFirstPredictedProductionItem(owner, first) && first.item != nullptr
+               ? first.item->GetBlueprint()
+               : nullptr;
+}
+
+bool CommandProxy::GetFirstPredictedProductionItem(const ConstOwnerPointer& owner,
+                                                   ProductionQueueEntry& item) const
+{
+    PredictedQueue items;
+    GetPredictedProductionQueue(owner, items);
+    item = items.empty() ? ProductionQueueEntry{} : items.front();
+    return !items.empty();
+}
+
+bool CommandProxy::FindPredictedProductionItem(int32_t itemId, const ConstOwnerPointer& owner,
+                                               ProductionQueueEntry& item) const
+{
+    PredictedQueue items;
+    GetPredictedProductionQueue(owner, items);
+    for (const ProductionQueueEntry& entry : items)
+    {
+        if (entry.itemId == itemId)
+        {
+            item = entry;
+            return true;
+        }
+    }
+    return false;
+}
+
+namespace
+{
+struct FailureRow
+{
+    int32_t reason;
+    uint32_t message;  // 0: the race resource's name
+    int32_t category;  // -1: unchanged
+};
+constexpr FailureRow kProductionFailures[] = {
+    {4, 9109821, 0}, {5, 9109822, 1}, {7, 0, 3}, {8, 9109824, 2}, {10, 43005, -1},
+};
+constexpr FailureRow kAbilityFailures[] = {
+    {3, 9110145, -1}, {5, 9109821, 0},  {6, 9109822, 1},  {7, 9109824, 2},  {8, 0, 3},
+    {9, 9109823, -1}, {10, 9110571, -1}, {13, 9110146, -1}, {14, 9110146, -1}, {17, 9109824, 2},
+};
+
+template <size_t N, typename List>
+CommandProxy::FailureReport ChooseFailure(const FailureRow (&rows)[N], const List& reasons)
+{
+    CommandProxy::FailureReport report;
+    for (const int32_t reason : reasons)
+    {
+        for (const FailureRow& row : rows)
+        {
+            if (row.reason == reason)
+            {
+                report.message = row.message;
+                report.raceResourceName = row.message == 0;
+                report.category = row.category >= 0 ? row.category : report.category;
+            }
+        }
+    }
+    return report;
+}
+}  // namespace
+
+CommandProxy::FailureReport CommandProxy::ReportProductionFailure(
+    const ConstOwnerPointer& owner, const ProductionReasonList& reasons)
+{
+    const FailureReport report = ChooseFailure(kProductionFailures, reasons);
+    SendFailureEvent(owner, report.category);
+    return report;
+}
+
+CommandProxy::FailureReport CommandProxy::ReportAbilityFailure(const ConstOwnerPointer& owner,
+                                                               const UseReasonList& reasons)
+{
+    const FailureReport report = ChooseFailure(kAbilityFailures, reasons);
+    SendFailureEvent(owner, report.category);
+    return report;
+}
+
+void CommandProxy::SendFailureEvent(const ConstOwnerPointer& owner, int32_t category)
+{
+    if (m_speech == nullptr)
+    {
+        return;
+    }
+    QueuedGameEvent event;
+    event.code = 118;
+    const Player* player = owner.GetOwningPlayer();
+    event.playerID = player != nullptr ? player->GetID() : Player::InvalidID;
+    event.kind = category;
+    m_speech->OnUIGameEvent(event);
+}
+
+float CommandProxy::GetProductionProgress(const ConstOwnerPointer& queueOwner,
+                                          const PropertyBagGroup* blueprint) const
+{
+    const ProductionQueue* queue = GetOwnerProductionQueue(queueOwner);
+    if (queue == nullptr || blueprint == nullptr)
+    {
+        return 0.0f;
+    }
+    for (const ProductionQueueEntry& entry : queue->GetQueued())
+    {
+        if (entry.item != nullptr && entry.item->GetBlueprint() == blueprint)
+        {
+            return entry.totalTime > 0.0f ? 1.0f - entry.timeLeft / entry.totalTime : 0.0f;
+        }
+    }
+    return 0.0f;
+}
+
 bool CommandProxy::IsOwnerBusy(const ConstOwnerPointer& owner) const
 {
     if (owner.GetKind() == OwnerPointer::OP_None)
@@ -556,6 +1184,7 @@ bool CommandProxy::IsOwnerBusy(const ConstOwnerPointer& owner) const
         return false;
     }
     const WorldCommand::Receiver wanted = ReceiverOf(owner);
+    std::lock_guard<Plat::RecursiveMutex> lock(m_pending->mutex);
     return std::any_of(m_pending->tokens.begin(), m_pending->tokens.end(),
                        [&wanted](const CommandProxyPending::Token& token)
                        {
@@ -578,6 +1207,7 @@ void CommandProxy::OnCommandDone(const WorldCommand& command)
         return;
     }
     const auto sequence = static_cast<uint16_t>(word >> 16);
+    std::lock_guard<Plat::RecursiveMutex> lock(m_pending->mutex);
     std::vector<CommandProxyPending::Token>& tokens = m_pending->tokens;
     const auto token = std::find_if(tokens.begin(), tokens.end(),
                                     [sequence](const CommandProxyPending::Token& each)
@@ -600,6 +1230,18 @@ void CommandProxy::OnCommandDone(const WorldCommand& command)
             if (first != productions.end())
             {
                 productions.erase(first);
+            }
+            break;
+        }
+        case CMD_CancelProduction:
+        case SCMD_CancelProduction:
+        case PCMD_CancelProduction:
+        {
+            auto& cancellations = m_pending->cancellations;
+            const auto first = std::find_if(cancellations.begin(), cancellations.end(), sameToken);
+            if (first != cancellations.end())
+            {
+                cancellations.erase(first);
             }
             break;
         }
@@ -631,5 +1273,6 @@ void CommandProxy::OnCommandCancel(const WorldCommand& command)
 
 size_t CommandProxy::GetTokensInFlight() const
 {
+    std::lock_guard<Plat::RecursiveMutex> lock(m_pending->mutex);
     return m_pending->tokens.size();
 }

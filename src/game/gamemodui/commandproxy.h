@@ -9,14 +9,21 @@
 // population, so that the next decision sees the effect of the last one at once.
 //
 // The in-game interface has one proxy for the local player; every computer player has its own.
-// Each proxy is used by its owner's thread only; the world's command manager reports done and
-// dropped commands on the thread that runs them, which is that thread as well.
+// The issuing operations and the queries run on the owner's thread (the in-game interface's
+// proxy on the main thread, between steps: receivers are resolved by id there and never while a
+// step runs; a receiver gone by then gets nothing). The world's command manager reports done
+// and dropped commands on the thread that steps, which is a job worker when the step runs
+// threaded: the pending record is guarded by its own mutex (CommandProxyPending::mutex), which
+// both sides take; the submitter is called outside it.
 
 #include <array>
+#include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
+#include "engine/corvane/command/customdatakind.h"
 #include "engine/corvane/commandinterface.h"
 #include "engine/corvane/target/ownerpointer.h"
 #include "engine/corvane/target/target.h"
@@ -24,12 +31,14 @@
 #include "engine/math/vector.h"
 #include "game/gamemod/simulation/abilities/abilityusechecks.h"
 #include "game/gamemod/simulation/production/productionqueue.h"
+#include "game/gamemod/simulation/production/productionqueueentry.h"
 #include "game/gamemod/simulation/propertybags/resourceamount.h"
 
 class Entity;
 class Player;
 class PropertyBagGroup;
 class Squad;
+class SpeechManager;
 class WorldCommand;
 class CommandProxyPending;
 
@@ -39,6 +48,7 @@ class CommandIssueProxy
 public:
     static constexpr size_t kMaxTargets = 5;
     using TargetList = std::array<Target, kMaxTargets>;
+    using PredictedQueue = std::vector<ProductionQueueEntry>;
 
     CommandIssueProxy() = default;
     virtual ~CommandIssueProxy() = default;
@@ -81,6 +91,58 @@ public:
                                             const Math::Vector3f& facing, const Squad* builder,
                                             uint32_t alternative, bool queue) = 0;
 
+    // PCMD_ConstructFence / PCMD_ConstructField with the same record (kinds 16 and 17).
+    virtual int32_t IssueConstructFence(const PropertyBagGroup* blueprint,
+                                        const Math::Vector3f& position,
+                                        const Math::Vector3f& facing, const Squad* builder,
+                                        uint32_t alternative, bool queue) = 0;
+    virtual int32_t IssueConstructField(const PropertyBagGroup* blueprint,
+                                        const Math::Vector3f& position,
+                                        const Math::Vector3f& facing, const Squad* builder,
+                                        uint32_t alternative, bool queue) = 0;
+    // The cancellation of the queue item with that id (nothing for a negative id); its cost
+    // counts as given back until the simulation runs the order.
+    virtual int32_t IssueCancelPlayerProduction(const Player& player, int32_t itemId) = 0;
+    virtual int32_t IssueCancelEntityProduction(const Entity& entity, int32_t itemId) = 0;
+    virtual int32_t IssueCancelSquadProduction(const Squad& squad, int32_t itemId) = 0;
+    // PCMD_UpgradeRemove of a player owner to itself; the token, or -1.
+    virtual int32_t IssueUpgradeRemove(const ConstOwnerPointer& owner,
+                                       const PropertyBagGroup* upgrade) = 0;
+    virtual int32_t IssueRallyPoint(const Entity& entity, const Target& target) = 0;
+    // The token, or -1 when nothing was sent.
+    virtual int32_t IssueChooseResource(const Entity& entity, uint32_t value) = 0;
+    virtual int32_t IssueDestroySquads(const std::vector<const Squad*>& squads) = 0;
+    virtual int32_t IssueDestroyEntities(const std::vector<const Entity*>& entities) = 0;
+    virtual int32_t IssueAttackStop(const std::vector<const Entity*>& entities) = 0;
+    // A move of the player's entities: their squads to the destination facing `facing` (only
+    // turned with facingOnly), offered to the formation splitter; the loose entities to the
+    // destination unless the squads' order was split. Nothing unless the player controls all.
+    virtual int32_t IssueMove(const std::vector<const Entity*>& entities,
+                              const Math::Vector3f& destination, const Math::Vector3f& facing,
+                              const Player* player, bool facingOnly, bool queue) = 0;
+    // The default action at the target: one squad command per distinct default code in the
+    // order the codes first occur (each offered to the splitter); the loose entities' default
+    // command, or an attack of the squads they hold. Nothing unless the player controls all.
+    virtual int32_t IssueDefaultAction(const std::vector<const Entity*>& entities,
+                                       const Target& target, const Player* player,
+                                       bool queue) = 0;
+    // Offers a prepared command to the formation splitter and sends it when not split.
+    virtual int32_t SendPrepared(std::unique_ptr<WorldCommand> command) = 0;
+
+    // The owner's queue without the items pending cancellation, then its pending productions
+    // (temporary negative ids), appended to `items`.
+    virtual void GetPredictedProductionQueue(const ConstOwnerPointer& owner,
+                                             PredictedQueue& items) const = 0;
+    // The blueprint of the owner's first queue item not pending cancellation, else of its first
+    // pending production; null when none.
+    virtual const PropertyBagGroup* GetCurrentProductionBlueprint(
+        const ConstOwnerPointer& owner) const = 0;
+    // The first item of the predicted queue; false and an empty item when there is none.
+    virtual bool GetFirstPredictedProductionItem(const ConstOwnerPointer& owner,
+                                                 ProductionQueueEntry& item) const = 0;
+    // The predicted queue's item with that id (a queue id or a temporary one); false when none.
+    virtual bool FindPredictedProductionItem(int32_t itemId, const ConstOwnerPointer& owner,
+                                             ProductionQueueEntry& item) const = 0;
     // False without a production queue; otherwise the queue's checks with the predicted
     // resources, the reasons appended.
     virtual bool CanProduce(const ConstOwnerPointer& owner, int32_t kind,
@@ -123,6 +185,36 @@ public:
                                     const Math::Vector3f& position, const Math::Vector3f& facing,
                                     const Squad* builder, uint32_t alternative,
                                     bool queue) override;
+    int32_t IssueConstructFence(const PropertyBagGroup* blueprint, const Math::Vector3f& position,
+                                const Math::Vector3f& facing, const Squad* builder,
+                                uint32_t alternative, bool queue) override;
+    int32_t IssueConstructField(const PropertyBagGroup* blueprint, const Math::Vector3f& position,
+                                const Math::Vector3f& facing, const Squad* builder,
+                                uint32_t alternative, bool queue) override;
+    int32_t IssueCancelPlayerProduction(const Player& player, int32_t itemId) override;
+    int32_t IssueCancelEntityProduction(const Entity& entity, int32_t itemId) override;
+    int32_t IssueCancelSquadProduction(const Squad& squad, int32_t itemId) override;
+    int32_t IssueUpgradeRemove(const ConstOwnerPointer& owner,
+                               const PropertyBagGroup* upgrade) override;
+    int32_t IssueRallyPoint(const Entity& entity, const Target& target) override;
+    int32_t IssueChooseResource(const Entity& entity, uint32_t value) override;
+    int32_t IssueDestroySquads(const std::vector<const Squad*>& squads) override;
+    int32_t IssueDestroyEntities(const std::vector<const Entity*>& entities) override;
+    int32_t IssueAttackStop(const std::vector<const Entity*>& entities) override;
+    int32_t IssueMove(const std::vector<const Entity*>& entities, const Math::Vector3f& destination,
+                      const Math::Vector3f& facing, const Player* player, bool facingOnly,
+                      bool queue) override;
+    int32_t IssueDefaultAction(const std::vector<const Entity*>& entities, const Target& target,
+                               const Player* player, bool queue) override;
+    int32_t SendPrepared(std::unique_ptr<WorldCommand> command) override;
+    void GetPredictedProductionQueue(const ConstOwnerPointer& owner,
+                                     PredictedQueue& items) const override;
+    const PropertyBagGroup* GetCurrentProductionBlueprint(
+        const ConstOwnerPointer& owner) const override;
+    bool GetFirstPredictedProductionItem(const ConstOwnerPointer& owner,
+                                         ProductionQueueEntry& item) const override;
+    bool FindPredictedProductionItem(int32_t itemId, const ConstOwnerPointer& owner,
+                                     ProductionQueueEntry& item) const override;
     bool CanProduce(const ConstOwnerPointer& owner, int32_t kind, const PropertyBagGroup* blueprint,
                     ProductionReasonList& reasons) const override;
     ResourceAmount GetPredictedResources() const override;
@@ -150,27 +242,71 @@ public:
     void OnCommandExecuted(const WorldCommand& command) override;
     void OnCommandCancel(const WorldCommand& command) override;
 
+    // What a refused order shows: the localised message (0 for none; with raceResourceName the
+    // name of the player's race resource instead) and the speech category of the refusal.
+    struct FailureReport
+    {
+        uint32_t message = 0;
+        bool raceResourceName = false;
+        int32_t category = 4;
+    };
+    // The last known reason decides the message; the speech manager then hears event 118 with
+    // the owner's player and the category. The caller shows the message on the HUD.
+    FailureReport ReportProductionFailure(const ConstOwnerPointer& owner,
+                                          const ProductionReasonList& reasons);
+    FailureReport ReportAbilityFailure(const ConstOwnerPointer& owner,
+                                       const UseReasonList& reasons);
+    // 1 - remaining / total of the queue entry of that blueprint; 0 when none or the total is 0.
+    float GetProductionProgress(const ConstOwnerPointer& queueOwner,
+                                const PropertyBagGroup* blueprint) const;
+
+    // The speech manager that hears the proxy's game events (main thread); null for none.
+    void SetSpeechManager(SpeechManager* speech) { m_speech = speech; }
+    SpeechManager* GetSpeechManager() const { return m_speech; }
+
     const Player* GetPlayer() const { return m_player; }
     // Commands sent and not yet reported done.
     size_t GetTokensInFlight() const;
     // Commands this proxy stamped and sent since it was made.
-    uint32_t GetCommandsSent() const { return m_commandsSent; }
+    uint32_t GetCommandsSent() const { return m_commandsSent.load(); }
     // The process-wide temporary ids of pending productions: -2, -3 ..., back to -1 before
     // becoming non-negative.
     static int32_t TakeTemporaryItemId();
 
+protected:
+    // Told of every command about to be stamped and submitted (the owner's thread).
+    virtual void OnSend(const WorldCommand& command) { (void)command; }
+
 private:
-    // Remember a sent order (token -1: nothing was sent). A production whose owner's queue does
-    // not offer the item is traced and not remembered.
-    void RecordProduction(int32_t token, const ConstOwnerPointer& owner, int32_t kind,
-                          const PropertyBagGroup* blueprint);
-    void RecordAbility(int32_t token, const ConstOwnerPointer& owner,
-                       const PropertyBagGroup* ability);
+    // Send, with `record` run under the pending record's lock with the token before the
+    // command is submitted, so that a report of the command never comes before its record.
+    int32_t SendRecorded(std::unique_ptr<WorldCommand> command,
+                         const std::function<void(uint16_t)>& record);
+    // The record of a production order; none (traced) when the owner's queue does not offer
+    // the item.
+    std::function<void(uint16_t)> ProductionRecord(const ConstOwnerPointer& owner, int32_t kind,
+                                                   const PropertyBagGroup* blueprint);
+    std::function<void(uint16_t)> AbilityRecord(const ConstOwnerPointer& owner,
+                                                const PropertyBagGroup* ability);
+    int32_t IssueConstruct(uint32_t code, CustomDataKind kind, const PropertyBagGroup* blueprint,
+                           const Math::Vector3f& position, const Math::Vector3f& facing,
+                           const Squad* builder, uint32_t alternative, bool queue);
+    // Sends the cancellation and remembers the cancelled item of the owner's queue.
+    int32_t SendCancellation(std::unique_ptr<WorldCommand> command, const ConstOwnerPointer& owner,
+                             int32_t itemId);
+    // The squad default action of Issue DefaultAction; forcedCode 0 for none.
+    void IssueSquadDefaultAction(const std::vector<const Squad*>& squads, const Target& target,
+                                 const Player* player, bool queue, uint32_t forcedCode);
     // Kind 28, or 29 with a direction from each target to its facing point.
     int32_t IssueAbilityWithList(const ConstOwnerPointer& owner, const PropertyBagGroup* ability,
                                  const TargetList& targets, const TargetList* facings, bool queue);
 
+    void SendFailureEvent(const ConstOwnerPointer& owner, int32_t category);
+
     const Player* m_player;
+    SpeechManager* m_speech = nullptr;
+    // Guarded by its own mutex (CommandProxyPending::mutex), taken by every operation that reads
+    // or changes it and by OnCommandDone on the stepping thread.
     std::unique_ptr<CommandProxyPending> m_pending;
-    uint32_t m_commandsSent = 0;
+    std::atomic<uint32_t> m_commandsSent{0};
 };
