@@ -12,6 +12,8 @@
 #include "game/gamemod/mod/modlualibraries.h"
 #include "game/gamemod/mod/modsetup.h"
 #include "game/gamemod/mod/modworld.h"
+#include "game/gamemodui/cheatcommands.h"
+#include "game/gamemodui/eventgeneratorcommandproxy.h"
 #include "game/gamemodui/panels/fullscreendisplaypanel.h"
 #include "game/gamemodui/panels/ingamemessageboxmanager.h"
 #include "game/gamemodui/panels/tooltippanel.h"
@@ -110,6 +112,9 @@ public:
 
     Player* localPlayer = nullptr;
     UIWorld* uiWorld = nullptr;
+    std::unique_ptr<EventGeneratorCommandProxy> commandProxy;
+    // Sends through the command proxy.
+    std::unique_ptr<CheatCommands> cheats;
     // The battle speech of the local player (or of the player it follows).
     std::unique_ptr<SpeechSession> speech;
     UICreationContext context;
@@ -269,12 +274,20 @@ ModUI::~ModUI()
     m_data->oneButtonBox = nullptr;
     m_blockerInput.Reset();
     m_simVisInput.Reset();
+    ReleaseCommandPath();
     m_data.reset();
 }
 
 void ModUI::ReleaseRebuiltComponents()
 {
     m_data->speech.reset();
+}
+
+void ModUI::ReleaseCommandPath()
+{
+    // The cheats send through the proxy: they go first.
+    m_data->cheats.reset();
+    m_data->commandProxy.reset();
 }
 
 void ModUI::SetUpComponents(Player* player, UIWorld* uiWorld, const UICreationContext& context)
@@ -284,6 +297,13 @@ void ModUI::SetUpComponents(Player* player, UIWorld* uiWorld, const UICreationCo
     d.uiWorld = uiWorld;
     d.context = context;
     ReleaseRebuiltComponents();
+    ReleaseCommandPath();
+    if (context.commandInterface != nullptr)
+    {
+        d.commandProxy =
+            std::make_unique<EventGeneratorCommandProxy>(player, *context.commandInterface);
+        d.cheats = std::make_unique<CheatCommands>(player, *d.commandProxy);
+    }
 
     // The speech follows the local player; without one the first player of game team 0.
     if (ModWorld* world = ModWorld::Instance())
@@ -603,13 +623,21 @@ bool ModUI::HandleBlockerInput(const Plat::InputEvent& event, bool /*flag*/)
 
 void ModUI::RegisterLua(Velloc& state)
 {
+    if (m_data->cheats != nullptr)
+    {
+        CheatCommands::Register(state, *m_data->cheats);
+    }
     m_data->luaBindings.push_back(
         LuaBinding::Bind(state, "game_showui", static_cast<ModUIInterface*>(this),
                          &ModUIInterface::ShowHUD));
 }
 
-void ModUI::UnregisterLua(Velloc& /*state*/)
+void ModUI::UnregisterLua(Velloc& state)
 {
+    if (m_data->cheats != nullptr)
+    {
+        CheatCommands::Unregister(state, *m_data->cheats);
+    }
     m_data->luaBindings.clear();
 }
 
@@ -641,6 +669,16 @@ const UICreationContext& ModUI::GetCreationContext() const
 SimVisPanel* ModUI::GetSimVisPanel() const
 {
     return m_data->simVisPanel;
+}
+
+EventGeneratorCommandProxy* ModUI::GetCommandProxy() const
+{
+    return m_data->commandProxy.get();
+}
+
+CheatCommands* ModUI::GetCheatCommands() const
+{
+    return m_data->cheats.get();
 }
 
 SpeechManager* ModUI::GetSpeechManager() const

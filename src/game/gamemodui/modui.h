@@ -24,6 +24,8 @@
 #include "game/gamemodui/uicreationcontext.h"
 
 class CameraHitTestingInterface;
+class CheatCommands;
+class EventGeneratorCommandProxy;
 class Player;
 class SimVisPanel;
 class SpeechManager;
@@ -94,6 +96,9 @@ public:
     const UICreationContext& GetCreationContext() const;
     // The world view's movie (owned by the movie manager); null without a manager.
     SimVisPanel* GetSimVisPanel() const;
+    // The interface's command path; null when the session gave no command interface.
+    EventGeneratorCommandProxy* GetCommandProxy() const;
+    CheatCommands* GetCheatCommands() const;
     // Null when the speech has no player to follow.
     SpeechManager* GetSpeechManager() const;
     const AppliedSettings& GetAppliedSettings() const;
@@ -123,6 +128,7 @@ private:
 
     void SetUpComponents(Player* player, UIWorld* uiWorld, const UICreationContext& context);
     void ReleaseRebuiltComponents();
+    void ReleaseCommandPath();
     void CreatePanels();
     void Finish();
     void ChooseCursor();

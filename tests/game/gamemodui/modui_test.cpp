@@ -11,7 +11,9 @@
 #include <string>
 #include <vector>
 
+#include "engine/corvane/commandinterface.h"
 #include "engine/corvane/player.h"
+#include "engine/corvane/worldcommand.h"
 #include "engine/platform/options.h"
 #include "engine/util/systemconfig.h"
 #include "engine/velloc/lualibman.h"
@@ -79,6 +81,16 @@ public:
 
     MatchContext match;
     std::vector<bool> leaves;
+};
+
+class Submitted final : public CommandInterface
+{
+public:
+    void DoCommand(std::unique_ptr<WorldCommand> command) override
+    {
+        commands.push_back(std::move(command));
+    }
+    std::vector<std::unique_ptr<WorldCommand>> commands;
 };
 
 class EventLog : public GameEventSys::Listener
@@ -392,6 +404,40 @@ TEST_F(ModUITest, TheLuaFunctionShowsTheHUDUntilUnregistered)
     EXPECT_FALSE(state.RunString("game_showui(false)", false));
     Manager().ProcessRequestQueue();
     EXPECT_TRUE(Manager().IsLayerVisible(7));
+}
+
+TEST_F(ModUITest, TheCheatFunctionsSendThroughTheInterfacesCommandPath)
+{
+    MakeWorld(0, 1);
+    Submitted submitted;
+    m_context.commandInterface = &submitted;
+    ModUI& ui = Create(m_world->GetPlayerAt(0));
+    ASSERT_NE(ui.GetCommandProxy(), nullptr);
+    Velloc state{"modui cheats", false};
+    ui.RegisterLua(state);
+    ASSERT_TRUE(state.RunString("cheat_killself()", false)) << state.GetLastError();
+    EXPECT_EQ(submitted.commands.size(), 1u);
+
+    // Another local player: a new path, the old functions gone with the old one.
+    ui.ResetForPlayer(m_world->GetPlayerAt(1));
+    EXPECT_FALSE(state.RunString("cheat_killself()", false));
+    ui.RegisterLua(state);
+    ASSERT_TRUE(state.RunString("cheat_killself()", false));
+    EXPECT_EQ(submitted.commands.size(), 2u);
+    ui.UnregisterLua(state);
+    EXPECT_FALSE(state.RunString("cheat_killself()", false));
+    EXPECT_FALSE(state.RunString("game_showui(true)", false));
+    ModUI::Destroy();
+}
+
+TEST_F(ModUITest, WithoutACommandInterfaceThereIsNoCommandPath)
+{
+    ModUI& ui = Create();
+    EXPECT_EQ(ui.GetCommandProxy(), nullptr);
+    Velloc state{"modui no cheats", false};
+    ui.RegisterLua(state);
+    EXPECT_FALSE(state.RunString("cheat_killself()", false));
+    EXPECT_TRUE(state.RunString("game_showui(true)", false));
 }
 
 TEST_F(ModUITest, TheEndOfAMatchByGameType)
