@@ -4,6 +4,7 @@
 #include <mutex>
 
 #include "engine/debug/trace.h"
+#include "kits/steam/steamfriends.h"
 #include "kits/steam/steamutils.h"
 
 namespace
@@ -22,6 +23,7 @@ bool SteamAPI_Init()
         return true;
     }
     SteamKit::ResetOfflineUtils();
+    SteamKit::ResetOfflineFriends();
     g_running.store(true);
     g_initCount.fetch_add(1);
     dbTracef("STEAM -- offline client started (language '%s', country '%s')",

@@ -1,9 +1,10 @@
 #pragma once
 
 // Our stand-in for the Steam client: an offline client that starts and stops with the
-// program and never touches the network. While it runs, SteamApps() and SteamUtils() answer
-// its offline interfaces (steamapps.h, steamutils.h). Start and stop are thread-safe; the
-// program calls them from the main thread at start-up and exit.
+// program and never touches the network. While it runs, SteamApps(), SteamUtils() and
+// SteamFriends() answer its offline interfaces (steamapps.h, steamutils.h, steamfriends.h).
+// Start and stop are thread-safe; the program calls them from the main thread at start-up and
+// exit.
 
 // Starts the offline client; true (it always starts). A second call while it runs changes
 // nothing and answers true.

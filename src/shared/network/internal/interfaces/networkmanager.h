@@ -18,6 +18,22 @@ public:
     virtual uint64_t GetLocalUserID() const = 0;
 };
 
+// The online service's relationships between users.
+class RelationshipInterface
+{
+public:
+    static constexpr int32_t kFriends = 1;
+    // The notification that offers a user friendship.
+    static constexpr int32_t kNotifyFriendship = 3;
+
+    virtual ~RelationshipInterface() = default;
+    // The local user's relationship to the user (kFriends, 0 for none).
+    virtual int32_t GetRelationship(uint64_t userID) const = 0;
+    // Sends the user a notification of `kind`; what `flag` means depends on the kind (for
+    // kNotifyFriendship: there is no relationship yet).
+    virtual void SendNotification(uint64_t userID, int32_t kind, bool flag) = 0;
+};
+
 class AccountInterface;
 class LeaderboardInterface;
 
@@ -36,5 +52,7 @@ public:
     virtual AccountInterface* GetAccountInterface() { return nullptr; }
     // The statistics and leaderboard service; null when there is none.
     virtual LeaderboardInterface* GetLeaderboardInterface() { return nullptr; }
+    // The relationship service; null (the default) when there is none (offline).
+    virtual RelationshipInterface* GetRelationshipInterface() { return nullptr; }
 };
 }  // namespace Net

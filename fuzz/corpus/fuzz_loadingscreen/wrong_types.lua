@@ -1,0 +1,3 @@
+icon = 5
+title = {}
+description_text_array = "not a table"

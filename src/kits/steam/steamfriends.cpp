@@ -1,0 +1,56 @@
+#include "kits/steam/steamfriends.h"
+
+#include <mutex>
+
+#include "engine/debug/trace.h"
+#include "kits/steam/steamclient.h"
+
+namespace
+{
+std::mutex g_requestMutex;  // guards the record below
+SteamKit::OverlayRequest g_lastRequest;
+int g_requestCount = 0;
+
+class OfflineFriends final : public ISteamFriends
+{
+public:
+    void ActivateGameOverlayToUser(const char* dialog, uint64_t steamID) override
+    {
+        std::lock_guard<std::mutex> lock(g_requestMutex);
+        g_lastRequest.dialog = dialog != nullptr ? dialog : "";
+        g_lastRequest.steamID = steamID;
+        ++g_requestCount;
+        dbTracef("STEAM -- no overlay offline: page '%s' of user %llu not shown",
+                 g_lastRequest.dialog.c_str(), static_cast<unsigned long long>(steamID));
+    }
+};
+
+OfflineFriends g_offlineFriends;
+}  // namespace
+
+ISteamFriends* SteamFriends()
+{
+    return SteamKit::IsClientRunning() ? &g_offlineFriends : nullptr;
+}
+
+namespace SteamKit
+{
+OverlayRequest GetLastOfflineOverlayRequest()
+{
+    std::lock_guard<std::mutex> lock(g_requestMutex);
+    return g_lastRequest;
+}
+
+int GetOfflineOverlayRequestCount()
+{
+    std::lock_guard<std::mutex> lock(g_requestMutex);
+    return g_requestCount;
+}
+
+void ResetOfflineFriends()
+{
+    std::lock_guard<std::mutex> lock(g_requestMutex);
+    g_lastRequest = {};
+    g_requestCount = 0;
+}
+}  // namespace SteamKit
