@@ -14,6 +14,7 @@
 #include "game/gamemod/mod/modworld.h"
 #include "game/gamemodui/cheatcommands.h"
 #include "game/gamemodui/eventgeneratorcommandproxy.h"
+#include "game/gamemodui/infopointregistry.h"
 #include "game/gamemodui/panels/fullscreendisplaypanel.h"
 #include "game/gamemodui/panels/ingamemessageboxmanager.h"
 #include "game/gamemodui/panels/tooltippanel.h"
@@ -262,6 +263,7 @@ ModUI::ModUI(Player* player, UIWorld* uiWorld, const UICreationContext& context)
 
 ModUI::~ModUI()
 {
+    InfoPointRegistry::Instance().Clear();
     ReleaseRebuiltComponents();
     if (SFMovieManager* manager = SFMovieManager::Instance())
     {

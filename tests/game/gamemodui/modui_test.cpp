@@ -22,6 +22,7 @@
 #include "game/gamemod/mod/modplayer.h"
 #include "game/gamemod/mod/modsetup.h"
 #include "game/gamemod/mod/modworld.h"
+#include "game/gamemodui/infopointregistry.h"
 #include "game/gamemodui/simvispanel.h"
 #include "game/gamemodui/speechmanager.h"
 #include "game/gamemodui/uiinterface.h"
@@ -193,6 +194,7 @@ TEST_F(ModUITest, LifeInstallsTheHandlersAndMoviesAndDestroyLeavesNothingBehind)
     EXPECT_NE(Manager().GetTooltipPanel(), nullptr);
     const int handle = ui.GetSettingsHandle();
     EXPECT_GT(handle, 0);
+    InfoPointRegistry::Instance().Add(nullptr, 7, InfoPointRecord::Kind_Marker, 5.0f, {}, true);
 
     ModUI::Destroy();
     EXPECT_EQ(ModUI::Instance(), nullptr);
@@ -200,6 +202,7 @@ TEST_F(ModUITest, LifeInstallsTheHandlersAndMoviesAndDestroyLeavesNothingBehind)
     EXPECT_EQ(Manager().GetTopMovie(), nullptr);
     EXPECT_EQ(Manager().GetTooltipPanel(), nullptr);
     EXPECT_FALSE(SystemConfig::Instance().UnregisterCallback(handle));
+    EXPECT_EQ(InfoPointRegistry::Instance().GetCount(), 0u);
     // A change after the interface went reaches nothing.
     SystemConfig::Instance().SetSetting(Key("GridKeys"), 1);
     ModUI::Destroy();  // twice is harmless
