@@ -42,19 +42,19 @@ bool PassesSuspendedKeyboard(int32_t key)
 {
     switch (key)
     {
-    case 8:
-    case 27:
-    case 96:
-    case 128:
-    case 129:
-    case 130:
-    case 131:
-    case 134:
-    case 153:
-    case 157:
-        return true;
-    default:
-        return false;
+        case 8:
+        case 27:
+        case 96:
+        case 128:
+        case 129:
+        case 130:
+        case 131:
+        case 134:
+        case 153:
+        case 157:
+            return true;
+        default:
+            return false;
     }
 }
 
@@ -62,15 +62,15 @@ bool PassesSuspendedMouse(const Plat::InputEvent& event)
 {
     switch (event.type)
     {
-    case Plat::InputEvent_MouseMove:
-    case Plat::InputEvent_Wheel:
-        return true;
-    case Plat::InputEvent_KeyPress:
-    case Plat::InputEvent_KeyRelease:
-    case Plat::InputEvent_DoubleClick:
-        return event.key == Plat::Key_MouseLeft || event.key == Plat::Key_MouseMiddle;
-    default:
-        return false;
+        case Plat::InputEvent_MouseMove:
+        case Plat::InputEvent_Wheel:
+            return true;
+        case Plat::InputEvent_KeyPress:
+        case Plat::InputEvent_KeyRelease:
+        case Plat::InputEvent_DoubleClick:
+            return event.key == Plat::Key_MouseLeft || event.key == Plat::Key_MouseMiddle;
+        default:
+            return false;
     }
 }
 
@@ -246,18 +246,19 @@ ModUI::ModUI(Player* player, UIWorld* uiWorld, const UICreationContext& context)
     // let it pass.
     if (InputHandlerStack* stack = InputHandlerStack::Instance())
     {
-        m_blockerInput =
-            stack->Register(kInputBlockerName, [this](const Plat::InputEvent& event, bool flag)
-                            { return HandleBlockerInput(event, flag); },
-                            false);
-        m_simVisInput =
-            stack->Register(kSimVisInputName, [](const Plat::InputEvent& event, bool flag)
-                            {
-                                SFMovieManager* manager = SFMovieManager::Instance();
-                                return manager != nullptr &&
-                                       manager->HandleTopMovieInput(event, flag);
-                            },
-                            false);
+        m_blockerInput = stack->Register(
+            kInputBlockerName,
+            [this](const Plat::InputEvent& event, bool flag)
+            { return HandleBlockerInput(event, flag); },
+            false);
+        m_simVisInput = stack->Register(
+            kSimVisInputName,
+            [](const Plat::InputEvent& event, bool flag)
+            {
+                SFMovieManager* manager = SFMovieManager::Instance();
+                return manager != nullptr && manager->HandleTopMovieInput(event, flag);
+            },
+            false);
     }
 }
 
@@ -483,8 +484,8 @@ void ModUI::ChooseCursor()
 {
     Data& d = *m_data;
     SFMovieManager* manager = SFMovieManager::Instance();
-    const bool attached = manager != nullptr && d.simVisPanel != nullptr &&
-                          manager->GetTopMovie() == d.simVisPanel;
+    const bool attached =
+        manager != nullptr && d.simVisPanel != nullptr && manager->GetTopMovie() == d.simVisPanel;
     if (IsInputSuspended() || !attached || d.worldInputBlocked)
     {
         d.cursorName = GetUIKeys().cursorDefault;
@@ -629,9 +630,8 @@ void ModUI::RegisterLua(Velloc& state)
     {
         CheatCommands::Register(state, *m_data->cheats);
     }
-    m_data->luaBindings.push_back(
-        LuaBinding::Bind(state, "game_showui", static_cast<ModUIInterface*>(this),
-                         &ModUIInterface::ShowHUD));
+    m_data->luaBindings.push_back(LuaBinding::Bind(
+        state, "game_showui", static_cast<ModUIInterface*>(this), &ModUIInterface::ShowHUD));
 }
 
 void ModUI::UnregisterLua(Velloc& state)

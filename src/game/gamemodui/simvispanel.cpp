@@ -15,8 +15,7 @@ void SimVisPanel::AdjustViewport(int32_t width, int32_t height, float /*scale*/,
     movieHeight = height;
 }
 
-bool SimVisPanel::OnInputEvent(const Plat::InputEvent& event, bool /*hitThisMovie*/,
-                               bool /*flag*/)
+bool SimVisPanel::OnInputEvent(const Plat::InputEvent& event, bool /*hitThisMovie*/, bool /*flag*/)
 {
     ++m_inputEvents;
     return m_worldInput ? m_worldInput(event) : false;

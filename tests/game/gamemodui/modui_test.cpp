@@ -162,10 +162,7 @@ protected:
         m_world->GetAlliance().UpdateGameTeams(m_setup, false);
     }
 
-    ModUI& Create(Player* player = nullptr)
-    {
-        return *ModUI::Create(player, nullptr, m_context);
-    }
+    ModUI& Create(Player* player = nullptr) { return *ModUI::Create(player, nullptr, m_context); }
 
     static SFMovieManager& Manager() { return *SFMovieManager::Instance(); }
     static InputHandlerStack& Stack() { return *InputHandlerStack::Instance(); }
@@ -478,7 +475,8 @@ TEST_F(ModUITest, TheEndOfAMatchByGameType)
         const std::string layersBefore = ui.Describe();
         ui.OnGameFinished();
         Manager().ProcessRequestQueue();
-        SFMovie* box = Manager().FindMovieByName("ui\\movies\\message_boxes\\message_box_small_1btn");
+        SFMovie* box =
+            Manager().FindMovieByName("ui\\movies\\message_boxes\\message_box_small_1btn");
         ASSERT_NE(box, nullptr);
         EXPECT_EQ(box->IsVisible(), c.boxShown) << c.gameType;
         EXPECT_EQ(m_gameUI.leaves, std::vector<bool>(c.leaves, false)) << c.gameType;
