@@ -127,9 +127,7 @@ public:
     LocString objectiveText;
     int32_t inputSuspended = 0;
     int settingsHandle = -1;
-    bool finishing = false;
     AppliedSettings settings;
-    bool escapeToSession = false;
     bool skipNextRefresh = false;
     // Movie ids of the panels queued to each layer.
     std::array<std::vector<int32_t>, ModUI::kLayerCount> layerMovies;
@@ -327,8 +325,6 @@ void ModUI::SetUpComponents(Player* player, UIWorld* uiWorld, const UICreationCo
         }
     }
     d.inputSuspended = 0;
-    d.escapeToSession = true;
-    d.finishing = true;
     d.skipNextRefresh = false;
 
     // The world view's movie: the old one goes first, so that one is ever on top.
@@ -389,7 +385,6 @@ void ModUI::CreatePanels()
 void ModUI::Finish()
 {
     Update(0.0f, false);
-    m_data->finishing = false;
     if (SFMovieManager* manager = SFMovieManager::Instance())
     {
         manager->RequestRelayout();
