@@ -205,6 +205,26 @@ TEST_F(ModUITest, LifeInstallsTheHandlersAndMoviesAndDestroyLeavesNothingBehind)
     ModUI::Destroy();  // twice is harmless
 }
 
+TEST_F(ModUITest, TheWorldViewsMovieCoversTheWindowAndIsHitEverywhere)
+{
+    SimVisPanel panel;
+    ASSERT_TRUE(panel.HasMovieView());
+    int32_t left = 7, top = 7, width = 0, height = 0;
+    panel.AdjustViewport(1600, 900, 1.5f, left, top, width, height);
+    EXPECT_EQ((std::vector<int32_t>{left, top, width, height}),
+              (std::vector<int32_t>{0, 0, 1600, 900}));
+    panel.UpdateViewport();
+    EXPECT_TRUE(panel.HitTest(1.0f, 1.0f));
+    EXPECT_TRUE(panel.HitTest(1000.0f, 700.0f));
+    EXPECT_FALSE(panel.HitTest(-10.0f, 5000.0f));
+    // Unbound, nothing takes its events; bound, the world's answer is the panel's.
+    const Plat::InputEvent press = Key(Plat::InputDevice_Mouse, Plat::InputEvent_KeyPress, 174);
+    EXPECT_FALSE(panel.OnInputEvent(press, true, false));
+    panel.Bind([](const Plat::InputEvent& event) { return event.key == Plat::Key_MouseLeft; });
+    EXPECT_TRUE(panel.OnInputEvent(press, true, false));
+    EXPECT_EQ(panel.GetInputEventCount(), 2u);
+}
+
 TEST_F(ModUITest, WithoutAMovieManagerOrInputStackTheInterfaceStillLives)
 {
     SFMovieManager::Destroy();
