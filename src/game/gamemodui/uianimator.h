@@ -13,6 +13,7 @@ class UIAnimator : public Visual::UI
 {
 public:
     UIAnimator(Visual* visual, UIEntity* entity) : m_visual(visual), m_entity(entity) {}
+    // Its entity's link is cleared when it is this one.
     ~UIAnimator() override;
 
     Visual* GetVisual() const { return m_visual; }

@@ -29,9 +29,9 @@ class WeaponBag;
 struct UIWeaponInfo
 {
     const WeaponBag* weapon = nullptr;
-    float maxRange = 0.0f;        // after the owner's modifiers
-    float trackingLeft = 0.0f;    // the blueprint's "tracking" "max_left"
-    float trackingRight = 0.0f;   // the blueprint's "tracking" "max_right"
+    float maxRange = 0.0f;       // after the owner's modifiers
+    float trackingLeft = 0.0f;   // the blueprint's "tracking" "max_left"
+    float trackingRight = 0.0f;  // the blueprint's "tracking" "max_right"
 };
 
 // One snapshot of an entity as the interface reads it.

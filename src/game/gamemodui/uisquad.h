@@ -43,6 +43,7 @@ public:
     const UISquadState& GetState() const;
     const UISquadState& GetStateAt(uint32_t slot) const { return m_states[slot % kSlots]; }
     UISquadState& GetWriteState();
+    UISquadState& GetWriteStateAt(uint32_t slot) { return m_states[slot % kSlots]; }
 
     UIPlayer* GetOwner() const { return m_owner; }
     void SetOwner(UIPlayer* owner) { m_owner = owner; }

@@ -28,6 +28,7 @@
 #include "engine/corvane/entity/iworldentityobserver.h"
 #include "engine/corvane/squad/isquadobserver.h"
 #include "engine/platform/recursivemutex.h"
+#include "engine/util/statgraph.h"
 #include "game/gamemod/mod/imodplayerobserver.h"
 #include "game/gamemod/mod/uiworld.h"
 #include "game/gamemodui/triplebufferindex.h"
@@ -71,36 +72,41 @@ struct UIWorldSnapshotState
 
     TripleBufferIndex slots;
     std::unique_ptr<UIFogGridCopy> fogGrid;
-    int32_t entityUpdatesChannel;
-    int32_t squadUpdatesChannel;
+    // Guards the grid copy's cells and the players' fog views, which the simulation side
+    // refreshes with every snapshot; readers take it too (UIWorld::GetFogLock).
+    Plat::RecursiveMutex fogLock;
+    StatGraph::Handle entityUpdatesChannel;
+    StatGraph::Handle squadUpdatesChannel;
 };
 
 // The mirror's tables, by simulation id. Committed tables change on the main thread only
 // (replay and commit); readers on other threads take the entity (squad) lock.
-class UIWorldLookup
+class UIWorldLookup : public VisualObserver
 {
 public:
     using EntityTable = std::map<uint32_t, std::unique_ptr<UIEntity>>;
     using SquadTable = std::map<uint32_t, std::unique_ptr<UISquad>>;
 
-    // A view of an entity table with the entity lock held until it goes.
-    class LockedEntities
+    using DecoratedTable = std::map<uint32_t, UIEntity*>;  // views into the committed table
+
+    // A view of a table with its lock held until the view goes.
+    template <class Table>
+    class Locked
     {
     public:
-        LockedEntities(Plat::RecursiveMutex& lock, const EntityTable& table)
-            : m_lock(lock), m_table(table)
-        {
-        }
-        const EntityTable& Get() const { return m_table; }
-        const EntityTable* operator->() const { return &m_table; }
+        Locked(Plat::RecursiveMutex& lock, const Table& table) : m_lock(lock), m_table(table) {}
+        const Table& Get() const { return m_table; }
+        const Table* operator->() const { return &m_table; }
 
     private:
         std::lock_guard<Plat::RecursiveMutex> m_lock;
-        const EntityTable& m_table;
+        const Table& m_table;
     };
+    using LockedEntities = Locked<EntityTable>;
+    using LockedDecoratedEntities = Locked<DecoratedTable>;
 
     explicit UIWorldLookup(ast::Observable<IUIWorldObserver>& observers);
-    ~UIWorldLookup();
+    ~UIWorldLookup() override;
     UIWorldLookup(const UIWorldLookup&) = delete;
     UIWorldLookup& operator=(const UIWorldLookup&) = delete;
 
@@ -114,7 +120,9 @@ public:
     UIEntity* FindPendingEntity(uint32_t entityID) const;
 
     LockedEntities LockUIEntities() { return {m_entityLock, m_entities}; }
-    LockedEntities LockDecoratedUIEntities() { return {m_entityLock, m_decorated}; }
+    LockedDecoratedEntities LockDecoratedUIEntities() { return {m_entityLock, m_decorated}; }
+    // The tables themselves, for a caller that holds the lock.
+    const EntityTable& GetEntities() const { return m_entities; }
     Plat::RecursiveMutex& GetEntityLock() { return m_entityLock; }
     Plat::RecursiveMutex& GetSquadLock() { return m_squadLock; }
     const SquadTable& GetSquads() const { return m_squads; }
@@ -126,6 +134,8 @@ public:
     Visual* ClaimVisual(uint32_t entityID);
     // Looks without taking.
     Visual* FindRegisteredVisual(uint32_t entityID);
+    // A registered visual destroyed before it was claimed leaves the table.
+    void OnVisualDestroyed(Visual* visual) override;
 
     // The replay's operations (main thread).
     void AddPlayer(std::unique_ptr<UIPlayer> player);
@@ -160,7 +170,7 @@ private:
     std::vector<std::unique_ptr<UIPlayer>> m_players;
     EntityTable m_entities;
     SquadTable m_squads;
-    EntityTable m_decorated;  // views into m_entities: the pointers are not owned here
+    DecoratedTable m_decorated;
     EntityTable m_pendingEntities;
     SquadTable m_pendingSquads;
     std::vector<std::pair<uint32_t, Visual*>> m_visuals;
@@ -202,11 +212,19 @@ public:
         void SquadEntityRmv(Squad& squad, Entity& entity) override;
         // IWorldEntityObserver
         void OnWorldEntityCreated(Entity& entity) override;
+        void OnWorldEntityDeleted(Entity& entity) override;
         void OnWorldEntityActorSwapped(Entity& entity) override;
 
         // Attaches to the squad's observable and writes its add and member records, unless the
         // squad is observed already.
         void AddSquad(Squad& squad);
+        void AttachPlayer(ModPlayer& player);
+        void ObserveWorld();
+        // The members of observed squads that were spawned or despawned since the last call
+        // (the squads do not tell): one spawn or despawn record each. After every step.
+        void WriteSpawnChanges();
+        // In a replay nothing is hidden.
+        void SetReplay(bool replay) { m_replay = replay; }
         // Detaches from everything observed (players, entities, squads).
         void DetachAll();
 
@@ -229,7 +247,10 @@ public:
         std::set<uint32_t> m_entities;
         std::set<uint32_t> m_squads;
         std::vector<ModPlayer*> m_players;
+        // Per observed squad, its members known as spawned.
+        std::map<uint32_t, std::set<uint32_t>> m_spawned;
         bool m_worldObserved = false;
+        bool m_replay = false;
         std::atomic<uint64_t> m_failedRecords{0};
     };
 
@@ -255,14 +276,17 @@ public:
     UISquad* FindUISquad(uint32_t squadID) const { return m_lookup.FindUISquad(squadID); }
     UIPlayer* FindUIPlayer(uint32_t playerID) const { return m_lookup.FindUIPlayer(playerID); }
     UIWorldLookup::LockedEntities LockUIEntities() { return m_lookup.LockUIEntities(); }
-    UIWorldLookup::LockedEntities LockDecoratedUIEntities()
+    UIWorldLookup::LockedDecoratedEntities LockDecoratedUIEntities()
     {
         return m_lookup.LockDecoratedUIEntities();
     }
 
     SimAccess& GetSimAccess() { return m_simAccess; }
+    // The match is a replay: no entity or squad is hidden from the local player.
+    void SetReplay(bool replay) { m_simAccess.SetReplay(replay); }
     UIWorldSync& GetSync() { return m_sync; }
     const UIFogGridCopy* GetFogGrid() const { return m_snapshot.fogGrid.get(); }
+    Plat::RecursiveMutex& GetFogLock() { return m_snapshot.fogLock; }
     const TripleBufferIndex& GetSnapshotSlots() const { return m_snapshot.slots; }
 
     // How often the stepping side found a lock the interface held (the entity or squad lock in

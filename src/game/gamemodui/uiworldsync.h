@@ -70,8 +70,13 @@ struct Sync_EntityCreate final : UIWorldSync::Func
 {
     Sync_EntityCreate(uint32_t id, uint32_t owner, const PropertyBagGroup* bp, bool flag,
                       const UIEntityState& initial, uint32_t kind, int32_t value)
-        : entityID(id), ownerID(owner), blueprint(bp), creationFlag(flag), state(initial),
-          decoratorKind(kind), decoratorValue(value)
+        : entityID(id),
+          ownerID(owner),
+          blueprint(bp),
+          creationFlag(flag),
+          state(initial),
+          decoratorKind(kind),
+          decoratorValue(value)
     {
     }
     void Apply(UIWorldLookup& lookup) override;
@@ -174,9 +179,7 @@ struct Sync_SquadEntitySpawn final : UIWorldSync::Func
 
 struct Sync_SquadEntityDespawn final : UIWorldSync::Func
 {
-    Sync_SquadEntityDespawn(uint32_t squad, uint32_t entity) : squadID(squad), entityID(entity)
-    {
-    }
+    Sync_SquadEntityDespawn(uint32_t squad, uint32_t entity) : squadID(squad), entityID(entity) {}
     void Apply(UIWorldLookup& lookup) override;
     uint32_t squadID;
     uint32_t entityID;

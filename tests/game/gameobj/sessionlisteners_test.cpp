@@ -7,12 +7,12 @@
 #include <string>
 #include <vector>
 
-#include "game/gamemodui/uigroups.h"
 #include "game/game/src/gameobj/frontendmodelholder.h"
 #include "game/game/src/gameobj/network/gamemoveslotbehavior.h"
 #include "game/game/src/gameobj/network/metadatasetter.h"
 #include "game/game/src/gameobj/network/setupwatcher.h"
 #include "game/game/src/gameobj/overlayvisibilitylistener.h"
+#include "game/gamemodui/uigroups.h"
 #include "shared/network/internal/interfaces/matchinfo.h"
 
 namespace

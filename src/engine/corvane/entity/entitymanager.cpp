@@ -140,7 +140,13 @@ Entity* EntityManager::CreateEntityWithID(uint32_t id, const PropertyBagGroup* b
     {
         controller->SendEvent(SimEvent(SimEvent::SE_CreationFinished));
     }
-    return GetEntityFromID(id);
+    Entity* created = GetEntityFromID(id);
+    if (created != nullptr)
+    {
+        m_worldObservers.Notify([created](IWorldEntityObserver& observer)
+                                { observer.OnWorldEntityCreated(*created); });
+    }
+    return created;
 }
 
 void EntityManager::RebuildEntity(Entity& entity, const PropertyBagGroup* blueprint,
@@ -162,6 +168,11 @@ void EntityManager::RebuildEntity(Entity& entity, const PropertyBagGroup* bluepr
         entity.SetController(factory.CreateController(entity));
         entity.SetActor(std::move(actor));
         entity.UpdatePathfindingFootprint();
+    }
+    if (rebuildActor || rebuildController)
+    {
+        m_worldObservers.Notify([&entity](IWorldEntityObserver& observer)
+                                { observer.OnWorldEntityActorSwapped(entity); });
     }
 }
 
@@ -270,6 +281,8 @@ bool EntityManager::DeleteEntity(uint32_t id)
     m_byID.Erase(id);
     m_entities.erase(at);
     NotifyGroupsGone(id);
+    m_worldObservers.Notify([&entity](IWorldEntityObserver& observer)
+                            { observer.OnWorldEntityDeleted(*entity); });
     if (m_squads != nullptr && entity->GetSquadID() != Squad::InvalidID)
     {
         if (Squad* squad = m_squads->GetSquadFromID(entity->GetSquadID()))

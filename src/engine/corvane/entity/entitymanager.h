@@ -19,6 +19,8 @@
 #include <memory>
 #include <vector>
 
+#include "engine/base/observable.h"
+#include "engine/corvane/entity/iworldentityobserver.h"
 #include "engine/corvane/idlookup.h"
 #include "engine/corvane/target/groupobs.h"
 #include "engine/math/vector.h"
@@ -105,6 +107,19 @@ public:
     void RaiseNextEntityID(uint32_t next);
     Entity* FindObject(uint32_t id) const override { return GetEntityFromID(id); }
 
+    // Observers of every entity: told when one is made (after its creation finished), when one
+    // is deleted and when one got a new actor or controller. Not saved; they change nothing the
+    // world keeps.
+    void AttachWorldEntityObserver(IWorldEntityObserver* observer)
+    {
+        m_worldObservers.AttachObserver(observer);
+    }
+    void DetachWorldEntityObserver(IWorldEntityObserver* observer)
+    {
+        m_worldObservers.DetachObserver(observer);
+    }
+    size_t GetWorldEntityObserverCount() const { return m_worldObservers.ObserverCount(); }
+
 protected:
     // For the world
     void BindEntityManager(WorldBase* hooks, CollisionSystem* collision, SquadManager* squads);
@@ -141,4 +156,5 @@ private:
     WorldBase* m_hooks = nullptr;
     CollisionSystem* m_collision = nullptr;
     SquadManager* m_squads = nullptr;
+    ast::Observable<IWorldEntityObserver> m_worldObservers;
 };

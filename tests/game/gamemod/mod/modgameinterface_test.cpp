@@ -62,7 +62,7 @@ TEST(ModGameInterface, TheInterfaceMirrorIsMadeOnceAndTakesTheFirstLocalPlayer)
 
     // An installed creator's mirror.
     UIWorldInterface::SetCreator([]() -> std::unique_ptr<UIWorldInterface>
-                        { return std::make_unique<CountingUIWorld>(); });
+                                 { return std::make_unique<CountingUIWorld>(); });
     ASSERT_NE(dynamic_cast<CountingUIWorld*>(holder.CreateUIWorld()), nullptr);
     holder.AttachLocalPlayer(&second);
     holder.AttachLocalPlayer(&first);

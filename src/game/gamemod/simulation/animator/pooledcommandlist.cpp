@@ -10,8 +10,7 @@ constexpr size_t kMaxKept = 8192;
 }  // namespace
 
 PooledCommandList::PooledCommandList(std::string name)
-    : m_name(std::move(name)),
-      m_pool(m_name.c_str(), kMemPoolRegion, kBlockBytes, true, 0)
+    : m_name(std::move(name)), m_pool(m_name.c_str(), kMemPoolRegion, kBlockBytes, true, 0)
 {
     if (m_records.capacity() < kReserved)
     {
