@@ -20,8 +20,10 @@
 #include "game/gamemodui/panels/tooltippanel.h"
 #include "game/gamemodui/simvispanel.h"
 #include "game/gamemodui/speechsession.h"
+#include "game/gamemodui/uientity.h"
 #include "game/gamemodui/uiinterface.h"
 #include "game/gamemodui/uikeys.h"
+#include "game/gamemodui/uiworld.h"
 #include "game/scaleform/sfmoviemanager.h"
 #include "shared/velloc/binding/luabind.h"
 
@@ -112,6 +114,7 @@ public:
     void ApplySettings();
 
     Player* localPlayer = nullptr;
+    UIPlayer* localUIPlayer = nullptr;
     UIWorld* uiWorld = nullptr;
     std::unique_ptr<EventGeneratorCommandProxy> commandProxy;
     // Sends through the command proxy.
@@ -264,6 +267,7 @@ ModUI::~ModUI()
 {
     InfoPointRegistry::Instance().Clear();
     ReleaseRebuiltComponents();
+    ForgetDecorators();
     if (SFMovieManager* manager = SFMovieManager::Instance())
     {
         // The world view's movie and every panel go with the manager's contents.
@@ -284,6 +288,20 @@ void ModUI::ReleaseRebuiltComponents()
     m_data->speech.reset();
 }
 
+void ModUI::ForgetDecorators()
+{
+    if (m_data->uiWorld == nullptr)
+    {
+        return;
+    }
+    const UIWorldLookup::LockedDecoratedEntities decorated =
+        m_data->uiWorld->GetLookup().LockDecoratedUIEntities();
+    for (const auto& [id, entity] : decorated.Get())
+    {
+        entity->SetDecoratorHandle(nullptr);
+    }
+}
+
 void ModUI::ReleaseCommandPath()
 {
     // The cheats send through the proxy: they go first.
@@ -297,6 +315,10 @@ void ModUI::SetUpComponents(Player* player, UIWorld* uiWorld, const UICreationCo
     d.localPlayer = player;
     d.uiWorld = uiWorld;
     d.context = context;
+    d.localUIPlayer =
+        uiWorld != nullptr
+            ? uiWorld->FindUIPlayer(player != nullptr ? player->GetID() : Player::InvalidID)
+            : nullptr;
     ReleaseRebuiltComponents();
     ReleaseCommandPath();
     if (context.commandInterface != nullptr)
@@ -656,6 +678,11 @@ Player* ModUI::GetLocalPlayer() const
 UIWorld* ModUI::GetUIWorld() const
 {
     return m_data->uiWorld;
+}
+
+UIPlayer* ModUI::GetLocalUIPlayer() const
+{
+    return m_data->localUIPlayer;
 }
 
 const UICreationContext& ModUI::GetCreationContext() const

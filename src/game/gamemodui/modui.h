@@ -29,6 +29,7 @@ class EventGeneratorCommandProxy;
 class Player;
 class SimVisPanel;
 class SpeechManager;
+class UIPlayer;
 class UIWorld;
 
 class ModUI : public ModUIInterface
@@ -93,6 +94,8 @@ public:
     // Accessors
     Player* GetLocalPlayer() const;
     UIWorld* GetUIWorld() const;
+    // The mirror's entry of the local player; null without either.
+    UIPlayer* GetLocalUIPlayer() const;
     const UICreationContext& GetCreationContext() const;
     // The world view's movie (owned by the movie manager); null without a manager.
     SimVisPanel* GetSimVisPanel() const;
@@ -129,6 +132,8 @@ private:
     void SetUpComponents(Player* player, UIWorld* uiWorld, const UICreationContext& context);
     void ReleaseRebuiltComponents();
     void ReleaseCommandPath();
+    // The decorator movies go with the movie manager's contents: no entity may point at one.
+    void ForgetDecorators();
     void CreatePanels();
     void Finish();
     void ChooseCursor();

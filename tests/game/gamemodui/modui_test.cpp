@@ -26,6 +26,7 @@
 #include "game/gamemodui/simvispanel.h"
 #include "game/gamemodui/speechmanager.h"
 #include "game/gamemodui/uiinterface.h"
+#include "game/gamemodui/uiworld.h"
 #include "support/uiinputroad.h"
 
 namespace
@@ -266,6 +267,24 @@ TEST_F(ModUITest, InAReplayTheSpeechFollowsTheFirstPlayerOfTeamZero)
     ASSERT_NE(ui.GetSpeechManager(), nullptr);
     EXPECT_EQ(ui.GetSpeechManager()->GetLocalPlayer(), m_world->GetPlayerAt(0));
     EXPECT_EQ(ui.GetLocalPlayer(), m_world->GetPlayerAt(0));
+}
+
+TEST_F(ModUITest, TheLocalPlayersMirrorEntryFollowsTheLocalPlayer)
+{
+    MakeWorld(0, 1);
+    UIWorld mirror;
+    mirror.AttachToWorld(*m_world);
+    ModUI* ui = ModUI::Create(m_world->GetPlayerAt(0), &mirror, m_context);
+    ASSERT_NE(ui->GetLocalUIPlayer(), nullptr);
+    EXPECT_EQ(ui->GetLocalUIPlayer(), mirror.FindUIPlayer(kBase));
+    EXPECT_EQ(ui->GetUIWorld(), &mirror);
+    ui->ResetForPlayer(m_world->GetPlayerAt(1));
+    EXPECT_EQ(ui->GetLocalUIPlayer(), mirror.FindUIPlayer(kBase + 1));
+    ui->ResetForPlayer(nullptr);
+    EXPECT_EQ(ui->GetLocalUIPlayer(), nullptr);
+    EXPECT_EQ(ui->GetUIWorld(), &mirror);
+    ModUI::Destroy();
+    mirror.DetachFromWorld();
 }
 
 TEST_F(ModUITest, WithoutAPlayerOfTeamZeroNobodySpeaks)
