@@ -1,24 +1,757 @@
 #include "game/gamemodui/modui.h"
 
-#include <memory>
+#include <array>
+#include <utility>
+#include <vector>
+
+#include "engine/corvane/player.h"
+#include "engine/debug/trace.h"
+#include "engine/platform/options.h"
+#include "engine/util/systemconfig.h"
+#include "engine/velloc/luabinding.h"
+#include "game/gamemod/mod/modlualibraries.h"
+#include "game/gamemod/mod/modsetup.h"
+#include "game/gamemod/mod/modworld.h"
+#include "game/gamemodui/cheatcommands.h"
+#include "game/gamemodui/eventgeneratorcommandproxy.h"
+#include "game/gamemodui/infopointregistry.h"
+#include "game/gamemodui/panels/fullscreendisplaypanel.h"
+#include "game/gamemodui/panels/ingamemessageboxmanager.h"
+#include "game/gamemodui/panels/tooltippanel.h"
+#include "game/gamemodui/simvispanel.h"
+#include "game/gamemodui/speechsession.h"
+#include "game/gamemodui/uientity.h"
+#include "game/gamemodui/uiinterface.h"
+#include "game/gamemodui/uikeys.h"
+#include "game/gamemodui/uiworld.h"
+#include "game/scaleform/sfmoviemanager.h"
+#include "shared/velloc/binding/luabind.h"
 
 namespace
 {
 std::unique_ptr<ModUI> g_ui;
+
+// The cursor over a HUD movie (not among the interface's shared keys).
+Dictionary::Key OverUICursor()
+{
+    static const Dictionary::Key key = Dictionary::Instance().GetKey("ui-noninteractive");
+    return key;
+}
+
+// Keys that reach the world while input is suspended: Backspace, Escape, the grave key, the
+// arrows, Alt, F10 (the menu) and Pause.
+bool PassesSuspendedKeyboard(int32_t key)
+{
+    switch (key)
+    {
+        case 8:
+        case 27:
+        case 96:
+        case 128:
+        case 129:
+        case 130:
+        case 131:
+        case 134:
+        case 153:
+        case 157:
+            return true;
+        default:
+            return false;
+    }
+}
+
+bool PassesSuspendedMouse(const Plat::InputEvent& event)
+{
+    switch (event.type)
+    {
+        case Plat::InputEvent_MouseMove:
+        case Plat::InputEvent_Wheel:
+            return true;
+        case Plat::InputEvent_KeyPress:
+        case Plat::InputEvent_KeyRelease:
+        case Plat::InputEvent_DoubleClick:
+            return event.key == Plat::Key_MouseLeft || event.key == Plat::Key_MouseMiddle;
+        default:
+            return false;
+    }
+}
+
+int32_t GameType()
+{
+    const ModSetup* setup = ModSetup::Instance();
+    return setup != nullptr ? setup->GetRecord().gameType : 0;
+}
+
+bool IsCampaignType(int32_t type)
+{
+    return (static_cast<uint32_t>(type) & ModSetup::kCampaignTypes) != 0;
+}
+
+// Hides a panel the way the panel creation does: the flag cleared, the panel told.
+void HidePanel(SFMovie& movie)
+{
+    movie.SetVisibleQuiet(false);
+    movie.OnVisibilityChanged();
+}
+
+void ShowPanel(SFMovie& movie)
+{
+    movie.SetVisibleQuiet(true);
+    movie.UpdateViewport();
+    if (SFMovieManager* manager = SFMovieManager::Instance())
+    {
+        manager->RequestRelayout();
+    }
+    movie.OnVisibilityChanged();
+}
 }  // namespace
 
-void ModUI::Create()
+class ModUI::Data : public SystemConfig::Callback
 {
-    g_ui = std::make_unique<ModUI>();
-    g_ui->m_controlGroups.ApplyPending();
+public:
+    void OnSettingChanged(Dictionary::Key key, int32_t oldValue, int32_t newValue) override;
+    // Reads the four settings the interface follows and applies each that is set.
+    void ApplySettings();
+
+    Player* localPlayer = nullptr;
+    UIPlayer* localUIPlayer = nullptr;
+    UIWorld* uiWorld = nullptr;
+    std::unique_ptr<EventGeneratorCommandProxy> commandProxy;
+    // Sends through the command proxy.
+    std::unique_ptr<CheatCommands> cheats;
+    // The battle speech of the local player (or of the player it follows).
+    std::unique_ptr<SpeechSession> speech;
+    UICreationContext context;
+    std::vector<LuaBinding::Obj> luaBindings;
+    // The world view's movie, owned by the movie manager as its top movie.
+    SimVisPanel* simVisPanel = nullptr;
+    bool worldInputBlocked = false;
+    Dictionary::Key cursorName;
+    LocString objectiveText;
+    int32_t inputSuspended = 0;
+    int settingsHandle = -1;
+    AppliedSettings settings;
+    bool skipNextRefresh = false;
+    // Movie ids of the panels queued to each layer.
+    std::array<std::vector<int32_t>, ModUI::kLayerCount> layerMovies;
+    // Panels the interface shows and hides (owned by the movie manager).
+    FullScreenDisplayPanel* fullScreenDisplay = nullptr;
+    MessageBoxOneButtonPanel* oneButtonBox = nullptr;
+};
+
+void ModUI::Data::OnSettingChanged(Dictionary::Key /*key*/, int32_t /*oldValue*/,
+                                   int32_t /*newValue*/)
+{
+    ApplySettings();
+}
+
+void ModUI::Data::ApplySettings()
+{
+    if (!SystemConfig::IsInitialized())
+    {
+        return;
+    }
+    const SystemConfig& config = SystemConfig::Instance();
+    auto apply = [&](Dictionary::Key key, int32_t& target)
+    {
+        const int32_t value = config.GetSetting(key);
+        if (value != SystemConfig::kUnset)
+        {
+            target = value;
+        }
+    };
+    const UIKeys& keys = GetUIKeys();
+    apply(keys.stickySelection, settings.stickySelection);
+    apply(keys.advancedSubSelection, settings.advancedSubSelection);
+    apply(keys.squadEventCues, settings.squadEventCues);
+    apply(keys.gridKeys, settings.gridKeys);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Life
+
+ModUI* ModUI::Create(Player* player, UIWorld* uiWorld, const UICreationContext& context)
+{
+    if (g_ui != nullptr)
+    {
+        dbTracef("UI -- the in-game interface exists already; the old one goes first");
+        Destroy();
+    }
+    g_ui.reset(new ModUI(player, uiWorld, context));
+    ModUI& ui = *g_ui;
+    ui.m_controlGroups.ApplyPending();
+    ui.CreatePanels();
+    Data& d = *ui.m_data;
+    if (SystemConfig::IsInitialized())
+    {
+        const UIKeys& keys = GetUIKeys();
+        d.settingsHandle = SystemConfig::Instance().RegisterCallback(
+            &d, {keys.stickySelection, keys.squadEventCues, keys.squadControl, keys.gridKeys});
+    }
+    d.OnSettingChanged(Dictionary::Key(), SystemConfig::kUnset, SystemConfig::kUnset);
+    ui.Finish();
+    return g_ui.get();
 }
 
 void ModUI::Destroy()
 {
+    if (g_ui == nullptr)
+    {
+        return;
+    }
+    Data& d = *g_ui->m_data;
+    if (d.settingsHandle != -1 && SystemConfig::IsInitialized())
+    {
+        SystemConfig::Instance().UnregisterCallback(d.settingsHandle);
+    }
+    d.settingsHandle = -1;
     g_ui.reset();
 }
 
 ModUI* ModUI::Instance()
 {
     return g_ui.get();
+}
+
+namespace
+{
+constexpr std::array<const char*, 4> kSimDebugLibraries = {"pathfindingdebug", "simterrain",
+                                                           "modblueprint", "simworld"};
+constexpr std::array<const char*, 1> kDevLibraries = {"SimDebugLib"};
+}  // namespace
+
+int ModUI::RegisterSimDebugLuaLibraries(Velloc& state)
+{
+    int installed = ModLuaLibraries::RegisterSet(state, kSimDebugLibraries);
+    if (Plat::Options::Exist("dev"))
+    {
+        installed += ModLuaLibraries::RegisterSet(state, kDevLibraries);
+    }
+    return installed;
+}
+
+int ModUI::UnregisterSimDebugLuaLibraries(Velloc& state)
+{
+    // Whatever is registered goes, whether or not the option is still given.
+    return ModLuaLibraries::DeRegisterSet(state, kSimDebugLibraries) +
+           ModLuaLibraries::DeRegisterSet(state, kDevLibraries);
+}
+
+ModUI::ModUI(Player* player, UIWorld* uiWorld, const UICreationContext& context)
+    : m_data(std::make_unique<Data>())
+{
+    m_data->settingsHandle = -1;
+    SetUpComponents(player, uiWorld, context);
+    // Both go below the handlers already there ("Scaleform", the HUD's movies), the world
+    // view's lowest: an event reaches the world only when no movie took it and the blocker
+    // let it pass.
+    if (InputHandlerStack* stack = InputHandlerStack::Instance())
+    {
+        m_blockerInput = stack->Register(
+            kInputBlockerName,
+            [this](const Plat::InputEvent& event, bool flag)
+            { return HandleBlockerInput(event, flag); },
+            false);
+        m_simVisInput = stack->Register(
+            kSimVisInputName,
+            [](const Plat::InputEvent& event, bool flag)
+            {
+                SFMovieManager* manager = SFMovieManager::Instance();
+                return manager != nullptr && manager->HandleTopMovieInput(event, flag);
+            },
+            false);
+    }
+}
+
+ModUI::~ModUI()
+{
+    InfoPointRegistry::Instance().Clear();
+    ReleaseRebuiltComponents();
+    ForgetDecorators();
+    if (SFMovieManager* manager = SFMovieManager::Instance())
+    {
+        // The world view's movie and every panel go with the manager's contents.
+        manager->SetShuttingDown(true);
+        manager->Clear();
+    }
+    m_data->simVisPanel = nullptr;
+    m_data->fullScreenDisplay = nullptr;
+    m_data->oneButtonBox = nullptr;
+    m_blockerInput.Reset();
+    m_simVisInput.Reset();
+    ReleaseCommandPath();
+    m_data.reset();
+}
+
+void ModUI::ReleaseRebuiltComponents()
+{
+    m_data->speech.reset();
+}
+
+void ModUI::ForgetDecorators()
+{
+    if (m_data->uiWorld == nullptr)
+    {
+        return;
+    }
+    const UIWorldLookup::LockedDecoratedEntities decorated =
+        m_data->uiWorld->GetLookup().LockDecoratedUIEntities();
+    for (const auto& [id, entity] : decorated.Get())
+    {
+        entity->SetDecoratorHandle(nullptr);
+    }
+}
+
+void ModUI::ReleaseCommandPath()
+{
+    // The cheats send through the proxy: they go first.
+    m_data->cheats.reset();
+    m_data->commandProxy.reset();
+}
+
+void ModUI::SetUpComponents(Player* player, UIWorld* uiWorld, const UICreationContext& context)
+{
+    Data& d = *m_data;
+    d.localPlayer = player;
+    d.uiWorld = uiWorld;
+    d.context = context;
+    d.localUIPlayer =
+        uiWorld != nullptr
+            ? uiWorld->FindUIPlayer(player != nullptr ? player->GetID() : Player::InvalidID)
+            : nullptr;
+    ReleaseRebuiltComponents();
+    ReleaseCommandPath();
+    if (context.commandInterface != nullptr)
+    {
+        d.commandProxy =
+            std::make_unique<EventGeneratorCommandProxy>(player, *context.commandInterface);
+        d.cheats = std::make_unique<CheatCommands>(player, *d.commandProxy);
+    }
+
+    // The speech follows the local player; without one the first player of game team 0.
+    if (ModWorld* world = ModWorld::Instance())
+    {
+        const Player* speaker = player;
+        for (size_t i = 0; speaker == nullptr && i < world->GetPlayerCount(); ++i)
+        {
+            const Player* candidate = world->GetPlayerAt(i);
+            if (candidate->GetID() != Player::InvalidID &&
+                world->GetAlliance().GetRelationshipToTeamZero(candidate) == ModAlliance::R_ALLY)
+            {
+                speaker = candidate;
+            }
+        }
+        if (speaker != nullptr)
+        {
+            d.speech = std::make_unique<SpeechSession>(world, speaker, GameType());
+        }
+    }
+    d.inputSuspended = 0;
+    d.skipNextRefresh = false;
+
+    // The world view's movie: the old one goes first, so that one is ever on top.
+    if (SFMovieManager* manager = SFMovieManager::Instance())
+    {
+        if (d.simVisPanel != nullptr)
+        {
+            manager->DeleteTopMovie();
+            d.simVisPanel = nullptr;
+        }
+        d.simVisPanel = new SimVisPanel();
+        manager->SetTopMovie(d.simVisPanel);
+        manager->ProcessRequestQueue();
+    }
+}
+
+void ModUI::CreatePanels()
+{
+    SFMovieManager* manager = SFMovieManager::Instance();
+    if (manager == nullptr)
+    {
+        return;
+    }
+    Data& d = *m_data;
+    auto add = [&](SFMovie* movie, int32_t layer)
+    {
+        d.layerMovies[static_cast<size_t>(layer)].push_back(movie->GetMovieId());
+        manager->AddMovie(movie, layer);
+    };
+    const int32_t gameType = GameType();
+
+    auto* fullScreen = new FullScreenDisplayPanel();
+    HidePanel(*fullScreen);
+    add(fullScreen, 5);
+    d.fullScreenDisplay = fullScreen;
+    auto* oneButton = new MessageBoxOneButtonPanel();
+    HidePanel(*oneButton);
+    add(oneButton, 7);
+    d.oneButtonBox = oneButton;
+
+    auto* messageBoxes = new InGameMessageBoxManager();
+    HidePanel(*messageBoxes);
+    add(messageBoxes, 6);
+
+    TooltipPanel* tooltip = TooltipPanel::AddToLayer(*manager, TooltipPanel::kInGameLayer);
+    d.layerMovies[TooltipPanel::kInGameLayer].push_back(tooltip->GetMovieId());
+
+    for (const int32_t layer : {1, 6, 7})
+    {
+        manager->SetLayerVisible(layer, false);
+    }
+    manager->SetShuttingDown(false);
+    manager->ProcessRequestQueue();
+    dbTracef("UI -- in-game interface for game type %d: %s", static_cast<int>(gameType),
+             Describe().c_str());
+}
+
+void ModUI::Finish()
+{
+    Update(0.0f, false);
+    if (SFMovieManager* manager = SFMovieManager::Instance())
+    {
+        manager->RequestRelayout();
+    }
+}
+
+void ModUI::ResetForPlayer(Player* player)
+{
+    Data& d = *m_data;
+    SetUpComponents(player, d.uiWorld, d.context);
+    Finish();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Players of the session
+
+void ModUI::SendPlayerEvent(const GameEventSys::Event& event)
+{
+    GameEventSys* events = GameEventSys::Instance();
+    if (events == nullptr)
+    {
+        return;
+    }
+    // The session reports these between steps; their receivers are simulation code.
+    GameEventSys::SimulationScope simulation;
+    events->SendEvent(event);
+}
+
+namespace
+{
+Player* FindPlayer(uint32_t playerId)
+{
+    ModWorld* world = ModWorld::Instance();
+    return world != nullptr ? world->GetPlayerFromID(playerId) : nullptr;
+}
+}  // namespace
+
+void ModUI::OnPlayerHostMigrated(uint32_t playerId)
+{
+    SendPlayerEvent(GameEventSys::Event(GameEventSys::GE_PlayerHostMigrated, FindPlayer(playerId)));
+}
+
+void ModUI::OnPlayerSkipNIS(uint32_t playerId, Dictionary::Key key)
+{
+    if (const Player* player = FindPlayer(playerId))
+    {
+        SendPlayerEvent(PlayerSkipNISGameEvent(player, key));
+    }
+}
+
+void ModUI::OnPlayerDropped(uint32_t playerId, bool quiet, int32_t reason)
+{
+    const Player* player = FindPlayer(playerId);
+    if (player == nullptr)
+    {
+        return;
+    }
+    SendPlayerEvent(PlayerDroppedGameEvent(player, reason));
+    const ModSetup* setup = ModSetup::Instance();
+    // The set-up's match flag marks the matches without AI take-over.
+    const bool noTakeOver = setup != nullptr && setup->GetRecord().matchFlag;
+    if (!quiet && !noTakeOver)
+    {
+        SendPlayerEvent(GameEventSys::Event(GameEventSys::GE_AITakeOver, player));
+    }
+}
+
+void ModUI::OnPlayerConnectionChanged(uint32_t playerId, bool connected)
+{
+    SendPlayerEvent(GameEventSys::Event(connected ? kPlayerConnectionBack : kPlayerConnectionLost,
+                                        FindPlayer(playerId)));
+}
+
+// ---------------------------------------------------------------------------------------------
+// Frame
+
+void ModUI::Update(float elapsedSeconds, bool frozen)
+{
+    Data& d = *m_data;
+    if (d.skipNextRefresh)
+    {
+        d.skipNextRefresh = false;
+    }
+    if (d.speech != nullptr && !frozen)
+    {
+        d.speech->Frame(elapsedSeconds);
+    }
+    ChooseCursor();
+}
+
+void ModUI::ChooseCursor()
+{
+    Data& d = *m_data;
+    SFMovieManager* manager = SFMovieManager::Instance();
+    const bool attached =
+        manager != nullptr && d.simVisPanel != nullptr && manager->GetTopMovie() == d.simVisPanel;
+    if (IsInputSuspended() || !attached || d.worldInputBlocked)
+    {
+        d.cursorName = GetUIKeys().cursorDefault;
+    }
+    else if (manager->IsPointerOverUI())
+    {
+        d.cursorName = OverUICursor();
+    }
+    else
+    {
+        d.cursorName = GetUIKeys().cursorDefault;
+    }
+}
+
+Dictionary::Key ModUI::GetCursorName() const
+{
+    return m_data->cursorName;
+}
+
+void ModUI::Refresh(bool full)
+{
+    if (full)
+    {
+        m_data->skipNextRefresh = true;
+    }
+}
+
+bool ModUI::SetWorldInputBlocked(bool blocked, bool /*closeModal*/)
+{
+    m_data->worldInputBlocked = blocked;
+    return blocked;
+}
+
+void ModUI::ShowHUD(bool visible)
+{
+    SFMovieManager* manager = SFMovieManager::Instance();
+    if (manager == nullptr)
+    {
+        return;
+    }
+    for (const int32_t layer : {6, 5, 1, 0, 3, 7})
+    {
+        manager->SetLayerVisible(layer, visible);
+    }
+}
+
+void ModUI::OnGameFinished()
+{
+    const int32_t gameType = GameType();
+    UIInterface* gameUI = m_data->context.gameUI;
+    UIInterface::MatchContext match;
+    if (gameUI != nullptr)
+    {
+        gameUI->GetMatchContext(match);
+    }
+    if (!IsCampaignType(gameType) || match.campaignNetwork == nullptr)
+    {
+        // The survival debrief and the game-over sequence belong to panels and bindings of
+        // their own; without them the match's end changes nothing here.
+        return;
+    }
+    if (Plat::Options::Exist("nodebrief"))
+    {
+        if (MessageBoxOneButtonPanel* box = m_data->oneButtonBox)
+        {
+            if (!box->IsVisible())
+            {
+                ShowPanel(*box);
+            }
+            return;
+        }
+    }
+    // Neither a closing cinematic nor a debrief can be shown: the match closes.
+    OnClosingCinematicFinished(0);
+}
+
+void ModUI::OnClosingCinematicFinished(int32_t /*reason*/)
+{
+    HideFullScreenDisplay();
+    if (UIInterface* gameUI = m_data->context.gameUI)
+    {
+        gameUI->LeaveMatch(false);
+    }
+}
+
+void ModUI::HideFullScreenDisplay()
+{
+    if (FullScreenDisplayPanel* display = m_data->fullScreenDisplay;
+        display != nullptr && display->IsVisible())
+    {
+        display->SetVisible(false);
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Input
+
+void ModUI::SetInputSuspended(bool on)
+{
+    if (on)
+    {
+        ++m_data->inputSuspended;
+    }
+    else if (m_data->inputSuspended > 0)
+    {
+        --m_data->inputSuspended;
+    }
+}
+
+bool ModUI::IsInputSuspended() const
+{
+    return m_data->inputSuspended > 0;
+}
+
+bool ModUI::HandleBlockerInput(const Plat::InputEvent& event, bool /*flag*/)
+{
+    const bool press = event.type == Plat::InputEvent_KeyPress;
+    if (event.device == Plat::InputDevice_Keyboard && press && event.key == Plat::Key_F10)
+    {
+        // The menu key never reaches the world.
+        return true;
+    }
+    if (IsInputSuspended())
+    {
+        const bool passes = event.device == Plat::InputDevice_Keyboard
+                                ? PassesSuspendedKeyboard(event.key)
+                                : PassesSuspendedMouse(event);
+        if (!passes)
+        {
+            return true;
+        }
+    }
+    return false;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Lua, texts and accessors
+
+void ModUI::RegisterLua(Velloc& state)
+{
+    if (m_data->cheats != nullptr)
+    {
+        CheatCommands::Register(state, *m_data->cheats);
+    }
+    m_data->luaBindings.push_back(LuaBinding::Bind(
+        state, "game_showui", static_cast<ModUIInterface*>(this), &ModUIInterface::ShowHUD));
+}
+
+void ModUI::UnregisterLua(Velloc& state)
+{
+    if (m_data->cheats != nullptr)
+    {
+        CheatCommands::Unregister(state, *m_data->cheats);
+    }
+    m_data->luaBindings.clear();
+}
+
+void ModUI::SetObjectiveText(const LocString& text)
+{
+    m_data->objectiveText = text;
+}
+
+const LocString& ModUI::GetObjectiveText() const
+{
+    return m_data->objectiveText;
+}
+
+Player* ModUI::GetLocalPlayer() const
+{
+    return m_data->localPlayer;
+}
+
+UIWorld* ModUI::GetUIWorld() const
+{
+    return m_data->uiWorld;
+}
+
+UIPlayer* ModUI::GetLocalUIPlayer() const
+{
+    return m_data->localUIPlayer;
+}
+
+const UICreationContext& ModUI::GetCreationContext() const
+{
+    return m_data->context;
+}
+
+SimVisPanel* ModUI::GetSimVisPanel() const
+{
+    return m_data->simVisPanel;
+}
+
+EventGeneratorCommandProxy* ModUI::GetCommandProxy() const
+{
+    return m_data->commandProxy.get();
+}
+
+CheatCommands* ModUI::GetCheatCommands() const
+{
+    return m_data->cheats.get();
+}
+
+SpeechManager* ModUI::GetSpeechManager() const
+{
+    return m_data->speech != nullptr ? &m_data->speech->GetManager() : nullptr;
+}
+
+const ModUI::AppliedSettings& ModUI::GetAppliedSettings() const
+{
+    return m_data->settings;
+}
+
+int ModUI::GetSettingsHandle() const
+{
+    return m_data->settingsHandle;
+}
+
+bool ModUI::IsWorldInputBlocked() const
+{
+    return m_data->worldInputBlocked;
+}
+
+std::string ModUI::Describe() const
+{
+    SFMovieManager* manager = SFMovieManager::Instance();
+    if (manager == nullptr)
+    {
+        return "no movie manager";
+    }
+    std::string text = "layers";
+    bool any = false;
+    for (int32_t layer = 0; layer < kLayerCount; ++layer)
+    {
+        for (const int32_t id : m_data->layerMovies[static_cast<size_t>(layer)])
+        {
+            if (manager->FindMovieInLayer(id, layer) != nullptr)
+            {
+                text += " " + std::to_string(layer);
+                any = true;
+                break;
+            }
+        }
+    }
+    if (!any)
+    {
+        text += " none";
+    }
+    const bool top =
+        m_data->simVisPanel != nullptr && manager->GetTopMovie() == m_data->simVisPanel;
+    text += top ? " and simvis" : " without simvis";
+    return text;
 }

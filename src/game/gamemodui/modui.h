@@ -1,25 +1,116 @@
 #pragma once
 
-// The in-game UI as the application reaches it: its visible flags (cleared and restored around
-// a screenshot without the UI), the music-graphs flag of the developer display and the control
-// groups. The UI exists while a match's UI does (created by the game mod's UI start-up, which
-// takes the control groups a loaded game left pending). Main thread.
+// The root of a match's in-game interface: made by the game mod's UI start-up when the session
+// starts the match's UI, deleted when it stops it; exactly one lives while a match runs
+// (Instance, null outside). It owns the interface's components, puts the HUD's panels into
+// the movie manager's layers and the world view's movie on top, installs the input handlers
+// "ModInputBlocker" (keys the world must not see while the HUD needs them) and "SimVisInput"
+// (the top movie's input), follows the user settings "StickySelection", "SquadEventCues",
+// "SquadControl" and "GridKeys", and runs the interface's frame update.
+//
+// The application also reaches it for its visible flags (cleared and restored around a
+// screenshot without the UI), the music-graphs flag of the developer display and the control
+// groups (the start-up takes those a loaded game left pending). Main thread.
 
 #include <cstdint>
+#include <memory>
+#include <string>
 
+#include "engine/localizer/locstring.h"
+#include "engine/util/dictionary.h"
+#include "game/gameengine/ui/inputhandlerstack.h"
 #include "game/gamemodui/controlgroups.h"
+#include "game/gamemodui/moduiinterface.h"
+#include "game/gamemodui/uicreationcontext.h"
 
 class CameraHitTestingInterface;
+class CheatCommands;
+class EventGeneratorCommandProxy;
+class Player;
+class SimVisPanel;
+class SpeechManager;
+class UIPlayer;
+class UIWorld;
 
-class ModUI
+class ModUI : public ModUIInterface
 {
 public:
     static constexpr uint32_t kAllVisible = 0xFFFFFFFFu;
+    static constexpr const char* kInputBlockerName = "ModInputBlocker";
+    static constexpr const char* kSimVisInputName = "SimVisInput";
+    // The layers of the in-game interface's movies.
+    static constexpr int32_t kLayerCount = 8;
 
-    static void Create();
+    // The user settings as they were last applied (-1: never set).
+    struct AppliedSettings
+    {
+        int32_t stickySelection = -1;
+        int32_t advancedSubSelection = -1;
+        int32_t squadEventCues = -1;
+        int32_t gridKeys = -1;
+    };
+
+    // `player` null for an observer or a replay; `uiWorld` is not owned.
+    static ModUI* Create(Player* player, UIWorld* uiWorld, const UICreationContext& context);
     static void Destroy();
     // Null when no match's UI exists.
     static ModUI* Instance();
+    // The simulation debug libraries for the session's simulation state ("SimDebugLib" only
+    // with the command-line option "dev"); return how many were installed (removed).
+    static int RegisterSimDebugLuaLibraries(Velloc& state);
+    static int UnregisterSimDebugLuaLibraries(Velloc& state);
+
+    ~ModUI() override;
+    ModUI(const ModUI&) = delete;
+    ModUI& operator=(const ModUI&) = delete;
+
+    // ModUIInterface
+    void OnPlayerHostMigrated(uint32_t playerId) override;
+    void OnPlayerSkipNIS(uint32_t playerId, Dictionary::Key key) override;
+    void OnPlayerDropped(uint32_t playerId, bool quiet, int32_t reason) override;
+    void OnPlayerConnectionChanged(uint32_t playerId, bool connected) override;
+    void ResetForPlayer(Player* player) override;
+    Dictionary::Key GetCursorName() const override;
+    void Update(float elapsedSeconds, bool frozen) override;
+    void Refresh(bool full) override;
+    bool SetWorldInputBlocked(bool blocked, bool closeModal) override;
+    void ShowHUD(bool visible) override;
+    void OnGameFinished() override;
+    void SetObjectiveText(const LocString& text) override;
+    const LocString& GetObjectiveText() const override;
+    void RegisterLua(Velloc& state) override;
+    void UnregisterLua(Velloc& state) override;
+    void SetInputSuspended(bool on) override;
+    bool IsInputSuspended() const override;
+
+    // The "ModInputBlocker" handler: true when the event is consumed. `flag` is the input
+    // stack's text-focus flag.
+    bool HandleBlockerInput(const Plat::InputEvent& event, bool flag);
+
+    // The end of a closing cinematic or of a scripted animatic.
+    void OnClosingCinematicFinished(int32_t reason);
+    void HideFullScreenDisplay();
+
+    // Accessors
+    Player* GetLocalPlayer() const;
+    UIWorld* GetUIWorld() const;
+    // The mirror's entry of the local player; null without either.
+    UIPlayer* GetLocalUIPlayer() const;
+    const UICreationContext& GetCreationContext() const;
+    // The world view's movie (owned by the movie manager); null without a manager.
+    SimVisPanel* GetSimVisPanel() const;
+    // The interface's command path; null when the session gave no command interface.
+    EventGeneratorCommandProxy* GetCommandProxy() const;
+    CheatCommands* GetCheatCommands() const;
+    // Null when the speech has no player to follow.
+    SpeechManager* GetSpeechManager() const;
+    const AppliedSettings& GetAppliedSettings() const;
+    // The settings store's id of the interface's callback; -1 when not registered.
+    int GetSettingsHandle() const;
+    bool IsWorldInputBlocked() const;
+    // Which of layers 0-7 hold movies this interface made, and whether its world view is the
+    // manager's top movie, e.g. "layers 5 6 7 and simvis".
+    std::string Describe() const;
 
     uint32_t GetVisibleFlags() const { return m_visibleFlags; }
     void SetVisibleFlags(uint32_t flags) { m_visibleFlags = flags; }
@@ -33,7 +124,25 @@ public:
     void SetCameraHitTesting(CameraHitTestingInterface* hitTesting) { m_hitTesting = hitTesting; }
     CameraHitTestingInterface* GetCameraHitTesting() const { return m_hitTesting; }
 
+    class Data;
+
 private:
+    ModUI(Player* player, UIWorld* uiWorld, const UICreationContext& context);
+
+    void SetUpComponents(Player* player, UIWorld* uiWorld, const UICreationContext& context);
+    void ReleaseRebuiltComponents();
+    void ReleaseCommandPath();
+    // The decorator movies go with the movie manager's contents: no entity may point at one.
+    void ForgetDecorators();
+    void CreatePanels();
+    void Finish();
+    void ChooseCursor();
+    void SendPlayerEvent(const GameEventSys::Event& event);
+
+    std::unique_ptr<Data> m_data;
+    InputHandlerStack::Registration m_blockerInput;
+    InputHandlerStack::Registration m_simVisInput;
+
     uint32_t m_visibleFlags = kAllVisible;
     bool m_musicGraphs = false;
     int32_t m_lastDisplay = 0;

@@ -821,7 +821,7 @@ TEST_F(WorldDataTest, TheUITakesTheLoadedControlGroupsAndASaveWritesItsLiveMembe
     NewWorld();
     Read(saved, WorldSave::kModeSavedGame);
 
-    ModUI::Create();
+    ModUI::Create(nullptr, nullptr, UICreationContext{});
     ControlGroups& groups = ModUI::Instance()->GetControlGroups();
     EXPECT_TRUE(WorldSave::GetPendingControlGroups().empty());
     ASSERT_EQ(groups.GetGroupCount(), 3u);

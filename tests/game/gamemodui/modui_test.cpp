@@ -1,0 +1,629 @@
+// The in-game interface's root over the program's UI input road and a small world: its life
+// (handlers, movies, settings callback), the world view's movie, the speech's player in a
+// replay, input suspension and the blocker's keys, the settings, the cursor, the HUD's layers,
+// the end of a match, its Lua function and the players' game events.
+
+#include "game/gamemodui/modui.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/corvane/commandinterface.h"
+#include "engine/corvane/player.h"
+#include "engine/corvane/worldcommand.h"
+#include "engine/platform/options.h"
+#include "engine/util/systemconfig.h"
+#include "engine/velloc/lualibman.h"
+#include "engine/velloc/lualibrary.h"
+#include "engine/velloc/velloc.h"
+#include "game/gamemod/mod/modplayer.h"
+#include "game/gamemod/mod/modsetup.h"
+#include "game/gamemod/mod/modworld.h"
+#include "game/gamemodui/infopointregistry.h"
+#include "game/gamemodui/simvispanel.h"
+#include "game/gamemodui/speechmanager.h"
+#include "game/gamemodui/uiinterface.h"
+#include "game/gamemodui/uiworld.h"
+#include "support/uiinputroad.h"
+
+namespace
+{
+constexpr const char* kSource = "modui_test";
+constexpr uint32_t kBase = Player::Base_PlayerID;
+
+void SetOptions(std::initializer_list<const char*> options)
+{
+    std::vector<const char*> argv = {"afl2"};
+    argv.insert(argv.end(), options.begin(), options.end());
+    Plat::Options::SetCommandLine(static_cast<int>(argv.size()), argv.data());
+}
+
+Dictionary::Key Key(const char* text)
+{
+    return Dictionary::Instance().GetKey(text);
+}
+
+// The session as the interface sees it: a match context and the calls that end a match.
+class TestGameUI : public UIInterface
+{
+public:
+    SimVisInterface* GetSimVis() override { return nullptr; }
+    AppChatInterface* GetChat() override { return nullptr; }
+    void GetMatchContext(MatchContext& context) override { context = match; }
+    void AddNetworkListener(const NetworkEventDelegate&) override {}
+    void RemoveNetworkListener(const NetworkEventDelegate&) override {}
+    void RequestPause(bool, int32_t) override {}
+    void RequestUnpause(bool) override {}
+    bool IsPaused() const override { return false; }
+    bool IsLoading() const override { return false; }
+    bool IsPresentationActive() const override { return true; }
+    void SetSimulationRate(float) override {}
+    float GetSimulationRate() const override { return 1.0f; }
+    void SelectPlayerDeferred(uint32_t) override {}
+    void LeaveMatch(bool confirm) override { leaves.push_back(confirm); }
+    void QuitToCampaign(bool) override {}
+    void QuitGame(bool) override {}
+    void RestartGame() override {}
+    void KickPlayer(uint64_t) override {}
+    void ReportStats() override {}
+    int32_t GetSlotOfPlayer(uint32_t) const override { return -1; }
+    const char* GetBuildText() const override { return ""; }
+    bool KeyEventMatchesBinding(int32_t, const Plat::InputEvent&) const override { return false; }
+    bool KeyEventOfKindMatchesBinding(int32_t, int32_t, const Plat::InputEvent&) const override
+    {
+        return false;
+    }
+    bool IsBindingHeld(int32_t) const override { return false; }
+    void CreateInGameUI() override {}
+    void DestroyInGameUI() override {}
+    bool IsPlayback() const override { return false; }
+
+    MatchContext match;
+    std::vector<bool> leaves;
+};
+
+class Submitted final : public CommandInterface
+{
+public:
+    void DoCommand(std::unique_ptr<WorldCommand> command) override
+    {
+        commands.push_back(std::move(command));
+    }
+    std::vector<std::unique_ptr<WorldCommand>> commands;
+};
+
+class EventLog : public GameEventSys::Listener
+{
+public:
+    void OnGameEvent(const GameEventSys::Event& event) override
+    {
+        codes.push_back(event.code);
+        players.push_back(event.player);
+    }
+    std::vector<int32_t> codes;
+    std::vector<const Player*> players;
+};
+
+// A HUD movie over the whole window that the pointer always hits.
+class CoverMovie : public SFMovie
+{
+public:
+    CoverMovie() : SFMovie(SimVisPanel::kMoviePath) {}
+    bool HitTest(float, float) override { return true; }
+};
+
+Plat::InputEvent Key(Plat::InputDevice device, Plat::InputEventType type, int32_t key)
+{
+    Plat::InputEvent event;
+    event.device = device;
+    event.type = type;
+    event.key = static_cast<Plat::InputKey>(key);
+    event.x = 0.5f;
+    event.y = 0.5f;
+    return event;
+}
+
+class ModUITest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_NO_FATAL_FAILURE(testsupport::OpenUIInputRoad(kSource));
+        SystemConfig::Initialize();
+        SetOptions({});
+        m_setup.Reset();
+        m_setup.SetGameType(4);
+        ModSetup::SetInstance(&m_setup);
+        m_context.gameUI = &m_gameUI;
+    }
+    void TearDown() override
+    {
+        ModUI::Destroy();
+        m_world.reset();
+        GameEventSys::SetInstance(nullptr);
+        ModSetup::SetInstance(nullptr);
+        SetOptions({});
+        SystemConfig::Shutdown();
+        testsupport::CloseUIInputRoad(kSource);
+    }
+
+    // Two players; `teams` gives each its game team.
+    void MakeWorld(int32_t team0, int32_t team1)
+    {
+        m_setup.SetSlotCount(2);
+        m_setup.SetPlayerMap({{0, kBase, team0}, {1, kBase + 1, team1}});
+        m_world = std::make_unique<ModWorld>();
+        for (uint32_t i = 0; i < 2; ++i)
+        {
+            m_world->AddPlayer(m_world->CreateModPlayer(kBase + i));
+        }
+        m_world->GetAlliance().UpdateGameTeams(m_setup, false);
+    }
+
+    ModUI& Create(Player* player = nullptr) { return *ModUI::Create(player, nullptr, m_context); }
+
+    static SFMovieManager& Manager() { return *SFMovieManager::Instance(); }
+    static InputHandlerStack& Stack() { return *InputHandlerStack::Instance(); }
+
+    ModSetup m_setup;
+    std::unique_ptr<ModWorld> m_world;
+    TestGameUI m_gameUI;
+    UICreationContext m_context;
+};
+
+TEST_F(ModUITest, LifeInstallsTheHandlersAndMoviesAndDestroyLeavesNothingBehind)
+{
+    ModUI& ui = Create();
+    EXPECT_EQ(ModUI::Instance(), &ui);
+    // Below the HUD's movies: Scaleform first, then the blocker, then the world.
+    EXPECT_EQ(Stack().GetHandlerNames(),
+              (std::vector<std::string>{"SimVisInput", "ModInputBlocker", "Scaleform"}));
+    ASSERT_NE(ui.GetSimVisPanel(), nullptr);
+    EXPECT_EQ(Manager().GetTopMovie(), ui.GetSimVisPanel());
+    EXPECT_TRUE(ui.GetSimVisPanel()->HasMovieView());
+    EXPECT_EQ(ui.Describe(), "layers 5 6 7 and simvis");
+    for (const int32_t layer : {1, 6, 7})
+    {
+        EXPECT_FALSE(Manager().IsLayerVisible(layer)) << layer;
+    }
+    EXPECT_NE(Manager().GetTooltipPanel(), nullptr);
+    const int handle = ui.GetSettingsHandle();
+    EXPECT_GT(handle, 0);
+    InfoPointRegistry::Instance().Add(nullptr, 7, InfoPointRecord::Kind_Marker, 5.0f, {}, true);
+
+    ModUI::Destroy();
+    EXPECT_EQ(ModUI::Instance(), nullptr);
+    EXPECT_EQ(Stack().GetHandlerNames(), (std::vector<std::string>{"Scaleform"}));
+    EXPECT_EQ(Manager().GetTopMovie(), nullptr);
+    EXPECT_EQ(Manager().GetTooltipPanel(), nullptr);
+    EXPECT_FALSE(SystemConfig::Instance().UnregisterCallback(handle));
+    EXPECT_EQ(InfoPointRegistry::Instance().GetCount(), 0u);
+    // A change after the interface went reaches nothing.
+    SystemConfig::Instance().SetSetting(Key("GridKeys"), 1);
+    ModUI::Destroy();  // twice is harmless
+}
+
+TEST_F(ModUITest, TheWorldViewsMovieCoversTheWindowAndIsHitEverywhere)
+{
+    SimVisPanel panel;
+    ASSERT_TRUE(panel.HasMovieView());
+    int32_t left = 7, top = 7, width = 0, height = 0;
+    panel.AdjustViewport(1600, 900, 1.5f, left, top, width, height);
+    EXPECT_EQ((std::vector<int32_t>{left, top, width, height}),
+              (std::vector<int32_t>{0, 0, 1600, 900}));
+    panel.UpdateViewport();
+    EXPECT_TRUE(panel.HitTest(1.0f, 1.0f));
+    EXPECT_TRUE(panel.HitTest(1000.0f, 700.0f));
+    EXPECT_FALSE(panel.HitTest(-10.0f, 5000.0f));
+    // Unbound, nothing takes its events; bound, the world's answer is the panel's.
+    const Plat::InputEvent press = Key(Plat::InputDevice_Mouse, Plat::InputEvent_KeyPress, 174);
+    EXPECT_FALSE(panel.OnInputEvent(press, true, false));
+    panel.Bind([](const Plat::InputEvent& event) { return event.key == Plat::Key_MouseLeft; });
+    EXPECT_TRUE(panel.OnInputEvent(press, true, false));
+    EXPECT_EQ(panel.GetInputEventCount(), 2u);
+}
+
+TEST_F(ModUITest, WithoutAMovieManagerOrInputStackTheInterfaceStillLives)
+{
+    SFMovieManager::Destroy();
+    InputHandlerStack::Destroy();
+    ModUI& ui = Create();
+    EXPECT_EQ(ui.GetSimVisPanel(), nullptr);
+    EXPECT_EQ(ui.Describe(), "no movie manager");
+    ui.Update(0.1f, false);
+    EXPECT_EQ(ui.GetCursorName(), Key("crsr"));
+    ui.ShowHUD(true);
+    ModUI::Destroy();
+    InputHandlerStack::Create();
+    SFMovieManager::Create();
+}
+
+TEST_F(ModUITest, ResetForPlayerReplacesTheWorldViewsMovieWithOne)
+{
+    ModUI& ui = Create();
+    ui.ResetForPlayer(nullptr);
+    ui.ResetForPlayer(nullptr);
+    SimVisPanel* panel = ui.GetSimVisPanel();
+    ASSERT_NE(panel, nullptr);
+    EXPECT_EQ(Manager().GetTopMovie(), panel);
+    EXPECT_EQ(ui.Describe(), "layers 5 6 7 and simvis");
+    // The replacement gets the world's events.
+    EXPECT_TRUE(Stack().HasHandler("SimVisInput"));
+    Stack().DispatchEvent(Key(Plat::InputDevice_Keyboard, Plat::InputEvent_KeyPress, 'A'), false);
+    EXPECT_EQ(panel->GetInputEventCount(), 1u);
+}
+
+TEST_F(ModUITest, InAReplayTheSpeechFollowsTheFirstPlayerOfTeamZero)
+{
+    MakeWorld(1, 0);
+    ModUI& ui = Create(nullptr);
+    ASSERT_NE(ui.GetSpeechManager(), nullptr);
+    EXPECT_EQ(ui.GetSpeechManager()->GetLocalPlayer(), m_world->GetPlayerAt(1));
+
+    ui.ResetForPlayer(m_world->GetPlayerAt(0));
+    ASSERT_NE(ui.GetSpeechManager(), nullptr);
+    EXPECT_EQ(ui.GetSpeechManager()->GetLocalPlayer(), m_world->GetPlayerAt(0));
+    EXPECT_EQ(ui.GetLocalPlayer(), m_world->GetPlayerAt(0));
+}
+
+TEST_F(ModUITest, TheLocalPlayersMirrorEntryFollowsTheLocalPlayer)
+{
+    MakeWorld(0, 1);
+    UIWorld mirror;
+    mirror.AttachToWorld(*m_world);
+    ModUI* ui = ModUI::Create(m_world->GetPlayerAt(0), &mirror, m_context);
+    ASSERT_NE(ui->GetLocalUIPlayer(), nullptr);
+    EXPECT_EQ(ui->GetLocalUIPlayer(), mirror.FindUIPlayer(kBase));
+    EXPECT_EQ(ui->GetUIWorld(), &mirror);
+    ui->ResetForPlayer(m_world->GetPlayerAt(1));
+    EXPECT_EQ(ui->GetLocalUIPlayer(), mirror.FindUIPlayer(kBase + 1));
+    ui->ResetForPlayer(nullptr);
+    EXPECT_EQ(ui->GetLocalUIPlayer(), nullptr);
+    EXPECT_EQ(ui->GetUIWorld(), &mirror);
+    ModUI::Destroy();
+    mirror.DetachFromWorld();
+}
+
+TEST_F(ModUITest, WithoutAPlayerOfTeamZeroNobodySpeaks)
+{
+    MakeWorld(1, 1);
+    EXPECT_EQ(Create(nullptr).GetSpeechManager(), nullptr);
+}
+
+TEST_F(ModUITest, SuspendedInputLetsOnlyTheListedEventsReachTheWorld)
+{
+    ModUI& ui = Create();
+    ui.SetInputSuspended(true);
+    ui.SetInputSuspended(true);
+    ui.SetInputSuspended(false);
+    ASSERT_TRUE(ui.IsInputSuspended());
+    ui.Update(0.0f, false);
+    EXPECT_EQ(ui.GetCursorName(), Key("crsr"));
+
+    using Plat::InputDevice_Keyboard;
+    using Plat::InputDevice_Mouse;
+    struct Case
+    {
+        Plat::InputDevice device;
+        Plat::InputEventType type;
+        int32_t key;
+        bool reachesWorld;
+    };
+    const Case cases[] = {
+        {InputDevice_Keyboard, Plat::InputEvent_KeyPress, 'A', false},
+        {InputDevice_Keyboard, Plat::InputEvent_KeyPress, 13, false},
+        {InputDevice_Keyboard, Plat::InputEvent_KeyRelease, 'A', false},
+        {InputDevice_Keyboard, Plat::InputEvent_KeyPress, 8, true},
+        {InputDevice_Keyboard, Plat::InputEvent_KeyPress, 27, true},
+        {InputDevice_Keyboard, Plat::InputEvent_KeyPress, 96, true},
+        {InputDevice_Keyboard, Plat::InputEvent_KeyPress, 128, true},
+        {InputDevice_Keyboard, Plat::InputEvent_KeyRelease, 131, true},
+        {InputDevice_Keyboard, Plat::InputEvent_KeyPress, 132, false},
+        {InputDevice_Keyboard, Plat::InputEvent_KeyPress, 134, true},
+        {InputDevice_Keyboard, Plat::InputEvent_KeyPress, 153, false},  // the menu key, kept
+        {InputDevice_Keyboard, Plat::InputEvent_KeyRelease, 153, true},
+        {InputDevice_Keyboard, Plat::InputEvent_KeyPress, 157, true},
+        {InputDevice_Mouse, Plat::InputEvent_MouseMove, 184, true},
+        {InputDevice_Mouse, Plat::InputEvent_Wheel, 184, true},
+        {InputDevice_Mouse, Plat::InputEvent_DragBegin, 174, false},
+        {InputDevice_Mouse, Plat::InputEvent_KeyPress, 174, true},
+        {InputDevice_Mouse, Plat::InputEvent_KeyRelease, 176, true},
+        {InputDevice_Mouse, Plat::InputEvent_KeyPress, 175, false},
+        {InputDevice_Mouse, Plat::InputEvent_DoubleClick, 174, true},
+        {InputDevice_Mouse, Plat::InputEvent_DoubleClick, 175, false},
+    };
+    SimVisPanel& panel = *ui.GetSimVisPanel();
+    for (const Case& c : cases)
+    {
+        const uint32_t before = panel.GetInputEventCount();
+        Stack().DispatchEvent(Key(c.device, c.type, c.key), false);
+        EXPECT_EQ(panel.GetInputEventCount() - before, c.reachesWorld ? 1u : 0u)
+            << c.device << " " << c.type << " " << c.key;
+    }
+
+    ui.SetInputSuspended(false);
+    ui.SetInputSuspended(false);  // not below zero
+    EXPECT_FALSE(ui.IsInputSuspended());
+    const uint32_t before = panel.GetInputEventCount();
+    Stack().DispatchEvent(Key(InputDevice_Keyboard, Plat::InputEvent_KeyPress, 'A'), false);
+    Stack().DispatchEvent(Key(InputDevice_Mouse, Plat::InputEvent_KeyPress, 175), false);
+    EXPECT_EQ(panel.GetInputEventCount() - before, 2u);
+    ui.SetInputSuspended(true);
+    EXPECT_TRUE(ui.IsInputSuspended());
+}
+
+TEST_F(ModUITest, EscapeWithNothingOpenGoesOnToTheWorld)
+{
+    ModUI& ui = Create();
+    EXPECT_FALSE(ui.HandleBlockerInput(
+        Key(Plat::InputDevice_Keyboard, Plat::InputEvent_KeyPress, Plat::Key_Escape), false));
+    EXPECT_TRUE(ui.HandleBlockerInput(
+        Key(Plat::InputDevice_Keyboard, Plat::InputEvent_KeyPress, Plat::Key_F10), false));
+}
+
+TEST_F(ModUITest, SettingsApplyAtCreationAndOnChangeAndUnsetLeavesThemAlone)
+{
+    SystemConfig& config = SystemConfig::Instance();
+    config.SetSetting(Key("StickySelection"), 1);
+    config.SetSetting(Key("AdvancedSubSelection"), 0);
+    ModUI& ui = Create();
+    EXPECT_EQ(ui.GetAppliedSettings().stickySelection, 1);
+    EXPECT_EQ(ui.GetAppliedSettings().advancedSubSelection, 0);
+    EXPECT_EQ(ui.GetAppliedSettings().squadEventCues, -1);
+    EXPECT_EQ(ui.GetAppliedSettings().gridKeys, -1);
+
+    config.SetSetting(Key("GridKeys"), 1);
+    config.SetSetting(Key("SquadEventCues"), 0);
+    EXPECT_EQ(ui.GetAppliedSettings().gridKeys, 1);
+    EXPECT_EQ(ui.GetAppliedSettings().squadEventCues, 0);
+    config.SetSetting(Key("GridKeys"), -1);
+    config.SetSetting(Key("StickySelection"), -1);
+    EXPECT_EQ(ui.GetAppliedSettings().gridKeys, 1);
+    EXPECT_EQ(ui.GetAppliedSettings().stickySelection, 1);
+}
+
+TEST_F(ModUITest, TheCursorIsThePlainOneUnlessThePointerIsOverAMovie)
+{
+    ModUI& ui = Create();
+    ui.Update(0.0f, false);
+    EXPECT_EQ(ui.GetCursorName(), Key("crsr"));
+
+    Manager().AddMovie(new CoverMovie(), 0);
+    Manager().ProcessRequestQueue();
+    Stack().DispatchEvent(Key(Plat::InputDevice_Mouse, Plat::InputEvent_MouseMove, 184), false);
+    ASSERT_TRUE(Manager().IsPointerOverUI());
+    ui.Update(0.0f, false);
+    EXPECT_EQ(ui.GetCursorName(), Key("ui-noninteractive"));
+
+    ui.SetInputSuspended(true);
+    ui.Update(0.0f, false);
+    EXPECT_EQ(ui.GetCursorName(), Key("crsr"));
+    ui.SetInputSuspended(false);
+    EXPECT_TRUE(ui.SetWorldInputBlocked(true, false));
+    EXPECT_TRUE(ui.IsWorldInputBlocked());
+    ui.Update(0.0f, false);
+    EXPECT_EQ(ui.GetCursorName(), Key("crsr"));
+    EXPECT_FALSE(ui.SetWorldInputBlocked(false, false));
+
+    // Without the world view's movie on top.
+    Manager().DeleteTopMovie();
+    Manager().ProcessRequestQueue();
+    ui.Update(0.0f, false);
+    EXPECT_EQ(ui.GetCursorName(), Key("crsr"));
+}
+
+TEST_F(ModUITest, ShowHUDSetsTheHUDsLayers)
+{
+    ModUI& ui = Create();
+    const int32_t layers[] = {0, 1, 3, 5, 6, 7};
+    for (const bool visible : {true, false, true})
+    {
+        ui.ShowHUD(visible);
+        Manager().ProcessRequestQueue();
+        for (const int32_t layer : layers)
+        {
+            EXPECT_EQ(Manager().IsLayerVisible(layer), visible) << layer;
+        }
+    }
+}
+
+TEST_F(ModUITest, TheLuaFunctionShowsTheHUDUntilUnregistered)
+{
+    ModUI& ui = Create();
+    Velloc state{"modui test", false};
+    ui.RegisterLua(state);
+    ASSERT_TRUE(state.RunString("game_showui(true)"));
+    Manager().ProcessRequestQueue();
+    EXPECT_TRUE(Manager().IsLayerVisible(7));
+    EXPECT_FALSE(state.RunString("game_showui('x')", false));
+    ui.UnregisterLua(state);
+    EXPECT_FALSE(state.RunString("game_showui(false)", false));
+    Manager().ProcessRequestQueue();
+    EXPECT_TRUE(Manager().IsLayerVisible(7));
+}
+
+TEST_F(ModUITest, TheCheatFunctionsSendThroughTheInterfacesCommandPath)
+{
+    MakeWorld(0, 1);
+    Submitted submitted;
+    m_context.commandInterface = &submitted;
+    ModUI& ui = Create(m_world->GetPlayerAt(0));
+    ASSERT_NE(ui.GetCommandProxy(), nullptr);
+    Velloc state{"modui cheats", false};
+    ui.RegisterLua(state);
+    ASSERT_TRUE(state.RunString("cheat_killself()", false)) << state.GetLastError();
+    EXPECT_EQ(submitted.commands.size(), 1u);
+
+    // Another local player: a new path, the old functions gone with the old one.
+    ui.ResetForPlayer(m_world->GetPlayerAt(1));
+    EXPECT_FALSE(state.RunString("cheat_killself()", false));
+    ui.RegisterLua(state);
+    ASSERT_TRUE(state.RunString("cheat_killself()", false));
+    EXPECT_EQ(submitted.commands.size(), 2u);
+    ui.UnregisterLua(state);
+    EXPECT_FALSE(state.RunString("cheat_killself()", false));
+    EXPECT_FALSE(state.RunString("game_showui(true)", false));
+    ModUI::Destroy();
+}
+
+TEST_F(ModUITest, WithoutACommandInterfaceThereIsNoCommandPath)
+{
+    ModUI& ui = Create();
+    EXPECT_EQ(ui.GetCommandProxy(), nullptr);
+    Velloc state{"modui no cheats", false};
+    ui.RegisterLua(state);
+    EXPECT_FALSE(state.RunString("cheat_killself()", false));
+    EXPECT_TRUE(state.RunString("game_showui(true)", false));
+}
+
+TEST_F(ModUITest, TheEndOfAMatchByGameType)
+{
+    struct Case
+    {
+        int32_t gameType;
+        bool campaignNetwork;
+        bool noDebrief;
+        bool boxShown;
+        size_t leaves;
+    };
+    const Case cases[] = {
+        {4, false, false, false, 0},  // a skirmish without a game-over sequence: nothing
+        {0x20, false, false, false, 0},
+        {2, false, false, false, 0},  // a campaign without its network
+        {2, true, true, true, 0},     // "nodebrief": only the one-button box
+        {8, true, false, false, 1},   // no debrief to show: the match closes at once
+    };
+    const int campaignNetwork = 0;
+    for (const Case& c : cases)
+    {
+        m_setup.SetGameType(c.gameType);
+        m_gameUI.match.campaignNetwork = c.campaignNetwork ? &campaignNetwork : nullptr;
+        m_gameUI.leaves.clear();
+        if (c.noDebrief)
+        {
+            SetOptions({"-nodebrief"});
+        }
+        else
+        {
+            SetOptions({});
+        }
+        ModUI& ui = Create();
+        const std::string layersBefore = ui.Describe();
+        ui.OnGameFinished();
+        Manager().ProcessRequestQueue();
+        SFMovie* box =
+            Manager().FindMovieByName("ui\\movies\\message_boxes\\message_box_small_1btn");
+        ASSERT_NE(box, nullptr);
+        EXPECT_EQ(box->IsVisible(), c.boxShown) << c.gameType;
+        EXPECT_EQ(m_gameUI.leaves, std::vector<bool>(c.leaves, false)) << c.gameType;
+        EXPECT_EQ(ui.Describe(), layersBefore);
+        ModUI::Destroy();
+    }
+}
+
+TEST_F(ModUITest, PlayersOfTheSessionBecomeGameEvents)
+{
+    MakeWorld(0, 1);
+    GameEventSys events;
+    GameEventSys::SetInstance(&events);
+    EventLog log;
+    events.AddListener(&log);
+    ModUI& ui = Create(m_world->GetPlayerAt(0));
+    const Player* second = m_world->GetPlayerAt(1);
+
+    struct Case
+    {
+        bool quiet;
+        bool noTakeOver;
+        std::vector<int32_t> codes;
+    };
+    const Case cases[] = {
+        {false, false, {101, 105}},
+        {true, false, {101}},
+        {false, true, {101}},
+    };
+    for (const Case& c : cases)
+    {
+        log.codes.clear();
+        m_setup.SetMatchFlag(c.noTakeOver);
+        ui.OnPlayerDropped(kBase + 1, c.quiet, 3);
+        EXPECT_EQ(log.codes, c.codes) << c.quiet << c.noTakeOver;
+    }
+    log.codes.clear();
+    log.players.clear();
+    ui.OnPlayerDropped(999, false, 0);  // nobody: nothing
+    ui.OnPlayerSkipNIS(999, Key("x"));
+    ui.OnPlayerSkipNIS(kBase + 1, Key("x"));
+    ui.OnPlayerHostMigrated(999);
+    ui.OnPlayerConnectionChanged(kBase + 1, true);
+    ui.OnPlayerConnectionChanged(kBase + 1, false);
+    EXPECT_EQ(log.codes, (std::vector<int32_t>{103, 102, 100, 99}));
+    EXPECT_EQ(log.players, (std::vector<const Player*>{second, nullptr, second, second}));
+    ModUI::Destroy();  // before the event system goes
+    events.RemoveListener(&log);
+}
+
+// A library of the given name that sets a global when installed.
+class MarkerLibrary : public LuaLibrary
+{
+public:
+    explicit MarkerLibrary(const char* name) : m_name(name)
+    {
+        m_added = LuaLibMan::AddLibrary(name, this);
+    }
+    ~MarkerLibrary() override { LuaLibMan::RemLibrary(m_name, this); }
+    bool Register(Velloc& state) override
+    {
+        state.SetNumber((std::string("marker_") + m_name).c_str(), 1);
+        return true;
+    }
+    bool Added() const { return m_added; }
+
+private:
+    const char* m_name;
+    bool m_added = false;
+};
+
+TEST(ModUIDebugLibraries, TheDeveloperLibraryNeedsTheDevOption)
+{
+    std::vector<std::unique_ptr<MarkerLibrary>> libraries;
+    int expected = 0;
+    for (const char* name : {"pathfindingdebug", "simterrain", "modblueprint", "simworld"})
+    {
+        if (LuaLibMan::FindLibrary(name) == nullptr)
+        {
+            libraries.push_back(std::make_unique<MarkerLibrary>(name));
+        }
+        ++expected;
+    }
+    std::unique_ptr<MarkerLibrary> dev;
+    if (LuaLibMan::FindLibrary("SimDebugLib") == nullptr)
+    {
+        dev = std::make_unique<MarkerLibrary>("SimDebugLib");
+    }
+    for (const bool devOption : {false, true})
+    {
+        SetOptions(devOption ? std::initializer_list<const char*>{"-dev"}
+                             : std::initializer_list<const char*>{});
+        Velloc state{"debug libraries", false};
+        const int installed = ModUI::RegisterSimDebugLuaLibraries(state);
+        EXPECT_EQ(installed, expected + (devOption ? 1 : 0)) << devOption;
+        EXPECT_EQ(state.IsLibraryRegistered("SimDebugLib"), devOption);
+        EXPECT_TRUE(state.IsLibraryRegistered("simworld"));
+        SetOptions({});
+        EXPECT_EQ(ModUI::UnregisterSimDebugLuaLibraries(state), installed);
+        EXPECT_FALSE(state.IsLibraryRegistered("SimDebugLib"));
+    }
+}
+
+TEST_F(ModUITest, ObjectiveTextIsKept)
+{
+    ModUI& ui = Create();
+    EXPECT_TRUE(ui.GetObjectiveText().GetText().empty());
+    ui.SetObjectiveText(LocString(1234567, u"Hold the bridge"));
+    EXPECT_EQ(ui.GetObjectiveText().GetID(), 1234567u);
+}
+}  // namespace
