@@ -113,14 +113,14 @@ ReplayVision GetReplayVisionState(const UIEntity& entity, const ReplayVisionChoi
     bool visible = false;
     if (simEntity != nullptr)
     {
-        visible = IsEntityVisibleToPlayerUnlogged(dynamic_cast<const ModPlayer*>(localPlayer),
-                                                  simEntity);
+        visible =
+            IsEntityVisibleToPlayerUnlogged(dynamic_cast<const ModPlayer*>(localPlayer), simEntity);
         for (size_t index = 0; !visible && index < world->GetPlayerCount(); ++index)
         {
             const Player* player = world->GetPlayerAt(index);
-            visible = world->GetAlliance().GetGameTeamID(player->GetID()) == choice->selector &&
-                      IsEntityVisibleToPlayerUnlogged(dynamic_cast<const ModPlayer*>(player),
-                                                      simEntity);
+            visible =
+                world->GetAlliance().GetGameTeamID(player->GetID()) == choice->selector &&
+                IsEntityVisibleToPlayerUnlogged(dynamic_cast<const ModPlayer*>(player), simEntity);
         }
     }
     if (visible)
