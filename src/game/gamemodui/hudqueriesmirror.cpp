@@ -1,8 +1,9 @@
 #include "engine/corvane/entity/entity.h"
 #include "engine/corvane/player.h"
-#include "engine/corvane/scopedcontrollogdisabler.h"
 #include "game/gamemod/mod/modalliance.h"
+#include "game/gamemod/mod/modplayer.h"
 #include "game/gamemod/mod/modworld.h"
+#include "game/gamemod/mod/visibilityhelpers.h"
 #include "game/gamemodui/hudqueries.h"
 #include "game/gamemodui/uientity.h"
 #include "game/gamemodui/uiplayer.h"
@@ -107,17 +108,19 @@ ReplayVision GetReplayVisionState(const UIEntity& entity, const ReplayVisionChoi
         vision.shadowed = false;
         return vision;
     }
+    // The fog of war's answer, the control-flow log left alone.
     const Entity* simEntity = world->GetEntityFromID(entity.GetID());
     bool visible = false;
     if (simEntity != nullptr)
     {
-        ScopedControlLogDisabler quiet;
-        visible = localPlayer != nullptr && world->IsEntityVisible(*simEntity, *localPlayer);
+        visible =
+            IsEntityVisibleToPlayerUnlogged(dynamic_cast<const ModPlayer*>(localPlayer), simEntity);
         for (size_t index = 0; !visible && index < world->GetPlayerCount(); ++index)
         {
             const Player* player = world->GetPlayerAt(index);
-            visible = world->GetAlliance().GetGameTeamID(player->GetID()) == choice->selector &&
-                      world->IsEntityVisible(*simEntity, *player);
+            visible =
+                world->GetAlliance().GetGameTeamID(player->GetID()) == choice->selector &&
+                IsEntityVisibleToPlayerUnlogged(dynamic_cast<const ModPlayer*>(player), simEntity);
         }
     }
     if (visible)

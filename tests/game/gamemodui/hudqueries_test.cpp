@@ -538,6 +538,16 @@ TEST_F(HUDUnitsTest, ReplayVision)
             *unseen(c.owner), c.hasChoice ? &choice : nullptr, P(0));
         EXPECT_EQ(vision.shadowed, c.shadowed) << c.owner << " " << c.selector;
         EXPECT_EQ(vision.hostile, c.hostile) << c.owner << " " << c.selector;
-    }
+    }  // What the local player or the selected team sees is not shadowed: one's own entity.
+    const Entity* mine = Make("ebps\\rifleman", 0);
+    const UIEntity mirrored(mine->GetID(), nullptr, false, UIEntityState{}, players[0].get(), 0, 0);
+    const HUDQueries::ReplayVisionChoice team1{1, true};
+    EXPECT_FALSE(HUDQueries::GetReplayVisionState(mirrored, &team1, P(0)).shadowed);
+    const HUDQueries::ReplayVisionChoice team0{0, true};
+    EXPECT_FALSE(HUDQueries::GetReplayVisionState(mirrored, &team0, nullptr).shadowed);
+    // An enemy's entity that team 0's fog of war hides stays shadowed.
+    const Entity* theirs = Make("ebps\\rifleman", 2);
+    const UIEntity foe(theirs->GetID(), nullptr, false, UIEntityState{}, players[2].get(), 0, 0);
+    EXPECT_TRUE(HUDQueries::GetReplayVisionState(foe, &team0, P(0)).shadowed);
 }
 }  // namespace
