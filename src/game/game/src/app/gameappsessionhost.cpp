@@ -32,6 +32,10 @@
 #include "game/game/src/frontend/scaleformfrontend/gameloadpanel.h"
 #include "game/game/src/frontend/scaleformfrontend/scriptedfrontend2.h"
 #include "game/game/src/gameobj/gameobj.h"
+#include "game/game/src/gameobj/gameui.h"
+#include "game/gamemod/mod/modworld.h"
+#include "game/gamemodui/modui.h"
+#include "game/gamemodui/uiworld.h"
 #include "game/gameengine/engineworld.h"
 #include "game/gameengine/worldmanager.h"
 #include "game/gamemod/campaign/campaigndescription.h"
@@ -309,6 +313,56 @@ void GameAppSessionHost::RequestRestart()
 const InputCodeTable* GameAppSessionHost::GetInputCodeTable() const
 {
     return m_app.GetInputCodeTable();
+}
+
+namespace
+{
+// The session's view of the in-game UI root: one ModUI for the match, destroyed with the bridge.
+class ModUIBridge final : public InGameUI
+{
+public:
+    explicit ModUIBridge(ModUI& ui) : m_ui(ui) {}
+    ~ModUIBridge() override { ModUI::Destroy(); }
+    ModUIBridge(const ModUIBridge&) = delete;
+    ModUIBridge& operator=(const ModUIBridge&) = delete;
+
+    void Update(float elapsedSeconds, bool frozen) override { m_ui.Update(elapsedSeconds, frozen); }
+    Dictionary::Key GetCursorName() const override { return m_ui.GetCursorName(); }
+    void SetWorldInputBlocked(bool blocked, bool value) override
+    {
+        m_ui.SetWorldInputBlocked(blocked, value);
+    }
+    // The UI has no message display or status lines of its own yet: the session's texts stay
+    // in its trace.
+    void ShowMessage(const char* /*text*/) override {}
+    void ShowHudLine(const char* /*text*/) override {}
+    void HideHudLine(const char* /*text*/) override {}
+    void SelectPlayer(uint32_t playerId) override { m_ui.ResetForPlayer(FindPlayer(playerId)); }
+    void OnSimulationFrame() override { m_ui.Refresh(false); }
+    std::string Describe() const override { return m_ui.Describe(); }
+
+    static Player* FindPlayer(uint32_t playerId)
+    {
+        ModWorld* world = ModWorld::Instance();
+        return world != nullptr && playerId != 0 ? world->GetPlayerFromID(playerId) : nullptr;
+    }
+
+private:
+    ModUI& m_ui;
+};
+}  // namespace
+
+std::unique_ptr<InGameUI> GameAppSessionHost::CreateInGameUI(const UICreationContext& context,
+                                                             uint32_t localPlayer,
+                                                             UIWorldInterface* mirror)
+{
+    ModUI* ui = ModUI::Create(ModUIBridge::FindPlayer(localPlayer), dynamic_cast<UIWorld*>(mirror),
+                              context);
+    if (ui == nullptr)
+    {
+        return nullptr;
+    }
+    return std::make_unique<ModUIBridge>(*ui);
 }
 
 void GameAppSessionHost::RequestStopToHub()

@@ -50,6 +50,9 @@ public:
     void RequestRestart() override;
     void RequestStopToHub() override;
     const InputCodeTable* GetInputCodeTable() const override;
+    // The in-game UI root (ModUI) for the local player over the match's mirror.
+    std::unique_ptr<InGameUI> CreateInGameUI(const UICreationContext& context, uint32_t localPlayer,
+                                             UIWorldInterface* mirror) override;
     bool ReportMatchStatistics() override;
     bool ReportSimulationStatistics() override;
     void QuitProgram(int32_t exitCode) override;

@@ -1206,12 +1206,26 @@ uint32_t GameObj::GetLocalPlayerID() const
     return m_data->localPlayer;
 }
 
+void GameObj::KeepSpeechCounts(uint32_t queued, uint32_t played)
+{
+    m_data->speechQueued = queued;
+    m_data->speechPlayed = played;
+}
+
 void GameObj::UpdateSpeechForFrame(float dt)
 {
     Data& d = *m_data;
     auto* world = dynamic_cast<ModWorld*>(d.world);
     if (world == nullptr)
     {
+        return;
+    }
+    // While the in-game UI runs, the battle speech is its own.
+    if (const ModUI* ui = ModUI::Instance(); ui != nullptr && ui->GetSpeechManager() != nullptr)
+    {
+        KeepSpeechCounts(ui->GetSpeechManager()->GetCounts().queued,
+                         ui->GetSpeechManager()->GetCounts().played);
+        d.speech.reset();
         return;
     }
     if (d.speech == nullptr)
@@ -1260,9 +1274,10 @@ void GameObj::TakeMatchSummary()
     if (d.speech != nullptr)
     {
         const SpeechManager::Counts speech = d.speech->GetManager().GetCounts();
-        d.lastSummary.speechQueued = speech.queued;
-        d.lastSummary.speechPlayed = speech.played;
+        KeepSpeechCounts(speech.queued, speech.played);
     }
+    d.lastSummary.speechQueued = d.speechQueued;
+    d.lastSummary.speechPlayed = d.speechPlayed;
     if (d.world != nullptr)
     {
         d.lastSummary.players = static_cast<uint32_t>(d.world->GetPlayerCount());

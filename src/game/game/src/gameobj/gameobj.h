@@ -419,6 +419,8 @@ private:
     void TakeMatchSummary();
     // The battle speech at the frame boundary (made at the first frame of the match).
     void UpdateSpeechForFrame(float dt);
+    // The battle speech's counts for the summary (the session's speech, or the in-game UI's).
+    void KeepSpeechCounts(uint32_t queued, uint32_t played);
 
     // Network (gameobjnetwork.cpp)
     class SyncHost;

@@ -118,6 +118,8 @@ struct GameObj::Data
     size_t wargearModelsPrecached = 0;
     // The battle speech of the running match (presentation; made at its first frame).
     std::unique_ptr<SpeechSession> speech;
+    uint32_t speechQueued = 0;
+    uint32_t speechPlayed = 0;
     // The camera hit testing of the gameplay camera (presentation), lent to the in-game UI.
     std::unique_ptr<CameraHitTestingInterface> cameraHitTesting;
     // The in-game cinematics (presentation).
