@@ -20,4 +20,5 @@ function SCRIPT_Connect()
     end
     SetPlayerRace(0, "vendrake")
     SetPlayerRace(1, "ordovar")
+    SetPlayerReady(0)
 end

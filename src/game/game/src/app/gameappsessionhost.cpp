@@ -57,7 +57,11 @@
 #include "shared/network/internal/interfaces/networkmanager.h"
 #include "shared/network/session/networksession.h"
 
-GameAppSessionHost::GameAppSessionHost(GameApp& app) : m_app(app) {}
+GameAppSessionHost::GameAppSessionHost(GameApp& app) : m_app(app)
+{
+    // The matches of this program mirror their world for the in-game UI.
+    UIWorld::InstallCreator();
+}
 
 GameAppSessionHost::~GameAppSessionHost()
 {
