@@ -7,6 +7,7 @@
 
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "../gamemod/mod/blueprintfolder.h"
@@ -491,4 +492,23 @@ TEST_F(MirrorWorld, PublishingMakesTheStateReadableAfterTheNextPublish)
     mirror.PublishSimulationState();
     HandOver(mirror);
     EXPECT_EQ(mirrored->GetState().flags, member->GetEntityFlags());
+}
+
+TEST_F(MirrorWorld, TheSteppingSideCountsTheTimesItWaitedForTheInterface)
+{
+    UIWorld& mirror = Attach(PlayerAt(0));
+    mirror.PublishSimulationState();
+    EXPECT_EQ(mirror.GetStepLockWaits(), 0u) << "nobody held a lock";
+    std::thread step;
+    {
+        const UIWorldLookup::LockedEntities held = mirror.LockUIEntities();
+        step = std::thread([&mirror] { mirror.PublishSimulationState(); });
+        // The step finds the entity lock taken, counts that and waits for it.
+        while (mirror.GetStepLockWaits() == 0)
+        {
+            std::this_thread::yield();
+        }
+    }
+    step.join();
+    EXPECT_EQ(mirror.GetMirrorCounts().stepLockWaits, 1u);
 }
