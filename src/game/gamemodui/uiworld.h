@@ -283,7 +283,7 @@ public:
 
     SimAccess& GetSimAccess() { return m_simAccess; }
     // The match is a replay: no entity or squad is hidden from the local player.
-    void SetReplay(bool replay) { m_simAccess.SetReplay(replay); }
+    void SetReplay(bool replay) override { m_simAccess.SetReplay(replay); }
     UIWorldSync& GetSync() { return m_sync; }
     const UIFogGridCopy* GetFogGrid() const { return m_snapshot.fogGrid.get(); }
     Plat::RecursiveMutex& GetFogLock() { return m_snapshot.fogLock; }

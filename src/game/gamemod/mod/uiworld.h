@@ -50,6 +50,8 @@ public:
     virtual void PublishSimulationState() {}
     virtual void SwapSyncBuffers() {}
     virtual void SetLocalPlayer(Player* player) { m_localPlayer = player; }
+    // The match is a replay: nobody's fog hides anything from the mirror.
+    virtual void SetReplay(bool /*replay*/) {}
     Player* GetLocalPlayer() const { return m_localPlayer; }
     virtual MirrorCounts GetMirrorCounts() const { return {}; }
 

@@ -714,6 +714,7 @@ void GameObj::StartMirror()
         return;
     }
     d.mirror->SetLocalPlayer(d.localPlayer != 0 ? world->GetPlayerFromID(d.localPlayer) : nullptr);
+    d.mirror->SetReplay(Info().GetGameType() == GT_PLAYBACK);
     d.mirror->AttachToWorld(*world);
     if (d.executor == nullptr)
     {
