@@ -21,7 +21,11 @@
 # mission started through the campaign (scripts/campaign_mission.lua), played to its mission
 # script's win, settled in the campaign hub and saved, in a user folder of its own. Last, the
 # UI test card opened, clicked and sent a text twice by a UI script (scripts/ui_testcard.lua)
-# in a user folder of its own, its picture copied to <build>/screenshots/test_card.png.
+# in a user folder of its own, its picture copied to <build>/screenshots/test_card.png. Last, a
+# presented match whose slot 0 is the local human (scripts/match_ui.lua): the exec script
+# (scripts/ui_cheat.lua) calls the in-game UI's cheat_resources(99.9) at frame 30, whose player
+# command goes through the UI's command path into the recording; the replay plays it back with
+# every checksum compared.
 #   scripts/run-match.sh <afl2 program> [seconds of play, default 30]
 # The match legs step SIM_RATE times a second (default 50: five times real time; the switch
 # "simrate" of the exec scripts). A user folder without settings gets a settings file that asks
@@ -77,7 +81,11 @@ survivalresumeuser=$(mktemp -d)
 # The UI test card's run, in a user folder of its own (its picture goes to its Screenshots).
 uirun=$(mktemp)
 uiuser=$(mktemp -d)
-trap 'rm -f "$uirun"; rm -rf "$uiuser"; rm -f "$record" "$playback" "$resume" "$presented" "$presentedplay" "$barestream" "$presentedstream" \
+# The UI command path's recording and playback share a user folder of their own.
+uicmd=$(mktemp)
+uicmdplay=$(mktemp)
+uicmduser=$(mktemp -d)
+trap 'rm -f "$uirun" "$uicmd" "$uicmdplay"; rm -rf "$uiuser" "$uicmduser"; rm -f "$record" "$playback" "$resume" "$presented" "$presentedplay" "$barestream" "$presentedstream" \
   "$barereplay" "$console" "$skirmish" "$skirmishplay" "$skirmishagain" "$skirmishreplay" \
   "$skirmishcommands" "$skirmishagaincommands" "$campaign" "$survival" "$survivalplay" \
   "$survivalresume" "$survivalagain"; rm -rf "$skirmishuser" "$campaignuser" "$survivaluser" \
@@ -340,6 +348,18 @@ echo "afl2: run 14: the UI test card driven by a UI script (scripts/ui_testcard.
 XDG_DATA_HOME="$uiuser" "$program" -dev -frontendframes 40 -uiscript scripts/ui_testcard.lua \
   -render gl >"$uirun" 2>&1
 code14=$?
+echo "afl2: run 15: a match whose local human's interface sends a cheat at frame 30 (scripts/match_ui.lua, scripts/ui_cheat.lua)..."
+# The in-game UI exists in a presented match; with "dev" its cheat functions are in the global
+# Lua state, where the exec script calls cheat_resources(99.9). The settings give vertical sync.
+mkdir -p "$uicmduser/AFL2/Settings" && cp "$settings" "$uicmduser/AFL2/Settings/" 2>/dev/null
+XDG_DATA_HOME="$uicmduser" "$program" -dev -Init scripts/match_ui.lua -exec scripts/ui_cheat.lua \
+  -matchseconds 8 -simrate "$simrate" -presentation scripts/match_presentation.lua >"$uicmd" 2>&1
+code15=$?
+uicmdframes=$(sed -n 's/^afl2: match: \([0-9][0-9]*\) frames simulated.*/\1/p' "$uicmd" | head -n 1)
+echo "afl2: run 15b: playing the UI match's replay back (scripts/match_ui_playback.lua)..."
+XDG_DATA_HOME="$uicmduser" "$program" -Init scripts/match_ui_playback.lua -exec scripts/end_match.lua \
+  -quitframe "${uicmdframes:-1}" -matchseconds 60 -simrate "$simrate" >"$uicmdplay" 2>&1
+code15b=$?
 skirmishgoldencode=1
 skirmishgoldenline="no replay to compare"
 if [ "$skirmishcopied" = yes ]; then
@@ -507,6 +527,12 @@ else
 fi
 line "golden stream:" "${goldenline}: the recording against tests/golden/ash_fields_match.txt"
 line "presented (run 4):" "checksum stream ${streamline}, ${screenfiles} screenshot files"
+ingameui=$(sed -n 's/^afl2: in-game UI: //p' "$presented" | head -n 1)
+if [ "$streamcode" -eq 0 ]; then
+  line "in-game UI:" "${ingameui:-not made}, presented stream equal to the bare run's"
+else
+  line "in-game UI:" "${ingameui:-not made}, presented stream ${streamline}"
+fi
 line "presented playback (4b):" "${pverified:-none} frames' checksums verified with the visual side, ${perrors:-none} checksum errors; $(sed -n 's/^afl2: presentation: visuals: //p' "$presentedplay" | head -n 1)"
 line "console (run 5):" "${consolelines} standard-input lines run (print(6 * 7) printed 42: ${consoleanswer}), ${listed} key binding listed, ${refused} bad key name refused; front end started ${fethread}"
 printf '  %-18s %s\n' "front end:" "${feskip}, ${feloading}, ${femenu}, ${fechain} (${fetransitions} transitions), ${fequit}, ${fepicturetext}"
@@ -645,6 +671,46 @@ line "ui test card:" "test_card (${uiclips:-no} clips), ${uiclick}, ${uitexts}, 
 [ "$uipicture" = "picture test_card.png" ] && line "ui picture:" "$(realpath "$uishotcopy")"
 line "ui exit code:" "${code14}${uifailed:+ (${uifailed#*UI -- })}"
 
+echo
+echo "The in-game UI's command path (runs 15, 15b)"
+# The exec script's frame, the command the cheat function sent (its trace), the simulation's
+# execution of it in the recording and again in the playback, and the playback's checksums.
+uicmdtrace=$(sed -n 's/^afl2: trace log //p' "$uicmd" | head -n 1)
+uicmdplaytrace=$(sed -n 's/^afl2: trace log //p' "$uicmdplay" | head -n 1)
+uicheatframe=$(sed -n 's/^afl2: ui cheat: cheat_resources(99.9) at frame \([0-9][0-9]*\)$/\1/p' "$uicmd" | head -n 1)
+uicheatsent=""
+[ -n "$uicmdtrace" ] && uicheatsent=$(sed -n 's/.*UI -- cheat: \(PCMD_CheatResources [0-9][0-9]*\) sent through the command path$/\1/p' "$uicmdtrace" 2>/dev/null | head -n 1)
+uicheatran=no
+[ -n "$uicmdtrace" ] && grep -q "MOD -- (CHEAT) player [0-9]* added 99.00" "$uicmdtrace" 2>/dev/null && uicheatran=yes
+uicheatreplayed=no
+[ -n "$uicmdplaytrace" ] && grep -q "MOD -- (CHEAT) player [0-9]* added 99.00" "$uicmdplaytrace" 2>/dev/null && uicheatreplayed=yes
+uicmdplayed=$(field playback "$uicmdplay")
+uicmdverified=$(number "$uicmdplayed" "frames verified")
+uicmderrors=$(number "$uicmdplayed" "checksum errors")
+if [ -n "$uicheatsent" ] && [ -n "$uicheatframe" ]; then
+  uicmdline="cheat_resources(99.9) sent ${uicheatsent} at frame ${uicheatframe}"
+else
+  uicmdline="cheat_resources(99.9) not sent"
+fi
+[ "$uicheatran" = yes ] || uicmdline="${uicmdline}, not executed"
+if [ "$uicheatreplayed" = yes ]; then
+  uicmdline="${uicmdline}, replayed with ${uicmderrors:-no} checksum errors"
+else
+  uicmdline="${uicmdline}, not replayed"
+fi
+line "ui command path:" "$uicmdline (${uicmdverified:-no} frames verified)"
+line "ui command exits:" "record ${code15}, playback ${code15b}"
+
+# The cheat left through the in-game UI's command path, ran in the recording and again in its
+# playback, whose checksums all matched.
+if [ "$code15" -ne 0 ] || [ "$code15b" -ne 0 ] || [ -z "$uicheatsent" ] || [ -z "$uicheatframe" ] ||
+   [ "$uicheatran" != yes ] || [ "$uicheatreplayed" != yes ] ||
+   [ "${uicmdverified:-0}" -eq 0 ] || [ "${uicmderrors:-1}" -ne 0 ]; then
+  echo "afl2: the in-game UI's command path FAILED ($uicmdline); the runs printed:"
+  sed 's/^/  ui match | /' "$uicmd"
+  sed 's/^/  ui playback | /' "$uicmdplay"
+  exit 1
+fi
 # The campaign mission: won by its script, settled, saved and read back equal.
 case "$campaignsaid" in
   *" won ("*"read back equal)") campaignok=yes ;;
@@ -715,7 +781,7 @@ if [ "$code4b" -ne 0 ] || [ "${pverified:-0}" -eq 0 ] || [ "${perrors:-1}" -ne 0
   sed 's/^/  presented playback | /' "$presentedplay"
   exit 1
 fi
-if [ "$code4" -ne 0 ] || [ -z "$presentation" ] || [ "$streamcode" -ne 0 ]; then
+if [ "$code4" -ne 0 ] || [ -z "$presentation" ] || [ "$streamcode" -ne 0 ] || [ -z "$ingameui" ]; then
   echo "afl2: the presented match FAILED ($streamline); the run printed:"
   sed 's/^/  presented | /' "$presented"
   exit 1

@@ -7,6 +7,7 @@
 #include "engine/corvane/commandinterface.h"
 #include "engine/corvane/player.h"
 #include "engine/corvane/worldcommand.h"
+#include "engine/debug/trace.h"
 #include "engine/velloc/velloc.h"
 #include "game/gamemod/simulation/customdata/commanddata.h"
 #include "game/gamemod/simulation/modcommandids.h"
@@ -36,6 +37,26 @@ void CheatCommands::Unregister(Velloc& lua, CheatCommands& cheats)
     cheats.m_bindings.clear();
 }
 
+namespace
+{
+const char* CheatName(uint32_t code)
+{
+    switch (code)
+    {
+        case PCMD_CheatResources:
+            return "PCMD_CheatResources";
+        case PCMD_CheatRevealAll:
+            return "PCMD_CheatRevealAll";
+        case PCMD_CheatKillSelf:
+            return "PCMD_CheatKillSelf";
+        case PCMD_CheatBuildTime:
+            return "PCMD_CheatBuildTime";
+        default:
+            return "?";
+    }
+}
+}  // namespace
+
 bool CheatCommands::CanSend() const
 {
     return m_player != nullptr && !m_player->IsOutOfGame();
@@ -47,6 +68,12 @@ void CheatCommands::SendCheat(uint32_t code, const uint32_t* amount)
     if (command != nullptr && amount != nullptr && !SetCommandFlagData(*command, *amount))
     {
         return;  // a resource cheat without its amount is not sent
+    }
+    if (command != nullptr)
+    {
+        // The developer's trace of what left for the command stream.
+        dbTracef("UI -- cheat: %s %u sent through the command path", CheatName(code),
+                 amount != nullptr ? *amount : 0u);
     }
     m_sink.DoCommand(std::move(command));
 }
