@@ -10,7 +10,7 @@
 // AttachToWorld once after the world is loaded and its first pre-simulation pass ran (main,
 // no step running), PublishSimulationState after every step on the thread that ran the step,
 // SwapSyncBuffers at the frame hand-over while no step runs, SyncFromSimulation every frame
-// after the animator requests ran, DetachFromWorld at stop after the entities were destroyed.
+// after the animator requests ran, DetachFromWorld at stop, before the world goes.
 
 #include <cstdint>
 #include <memory>
