@@ -218,7 +218,7 @@ TEST_F(GameUITest, TheMatchStartsItsUIWithTheSessionsCameraAndCommandPath)
     EXPECT_FALSE(ui.IsUICreated());
     Start(GT_SINGLEPLAYER_SKIRMISH);
     ASSERT_TRUE(LoadUntilPlaying());
-    session.StartInGameUI(std::make_unique<GameObjCameraInterface>(nullptr, nullptr));
+    session.StartPresentation();
     ASSERT_TRUE(ui.IsUICreated());
     ASSERT_NE(session.GetCameraInterface(), nullptr);
     EXPECT_EQ(host.calls.context.camera, session.GetCameraInterface());
@@ -344,7 +344,7 @@ TEST(GameUISimulationTest, TheUIChangesNothingTheSimulationChecksums)
             ASSERT_EQ(session.GetLoadState(), GameObj::LOAD_None);
             if (withUI)
             {
-                session.StartInGameUI(nullptr);
+                session.StartPresentation();
                 ASSERT_TRUE(session.GetGameUI().IsUICreated());
             }
             std::vector<uint32_t> due{4, 9};
