@@ -24,10 +24,10 @@
 #include "game/gamemod/simulation/actions/core/actioninfo.h"
 #include "game/gamemod/simulation/animator/actoranimator.h"
 #include "game/gamemod/simulation/animator/animatordispatch.h"
+#include "game/gamemodui/testvisual.h"
 #include "game/gamemodui/uientity.h"
 #include "game/gamemodui/uisquad.h"
 #include "game/gamemodui/uiworld.h"
-#include "game/gamemodui/testvisual.h"
 #include "support/ashfieldsscript.h"
 #include "support/ashfieldsstart.h"
 #include "support/tempfolder.h"
@@ -39,10 +39,10 @@ constexpr int kSaveFrame = 50;
 
 enum class Mode
 {
-    Bare,          // no mirror, steps on the main thread
-    MainStep,      // the mirror, steps on the main thread
-    WorkerStep,    // the mirror, steps on a worker; the frame's sync overlaps the step
-    WorkerReads,   // the mirror, steps on a worker; the interface reads states during the step
+    Bare,         // no mirror, steps on the main thread
+    MainStep,     // the mirror, steps on the main thread
+    WorkerStep,   // the mirror, steps on a worker; the frame's sync overlaps the step
+    WorkerReads,  // the mirror, steps on a worker; the interface reads states during the step
 };
 
 struct MirrorRun
@@ -101,8 +101,8 @@ MirrorRun RunMatch(Mode mode, const std::string& folder, const std::string& save
             world->VisitEntitiesInIdOrder(
                 [&](Entity* entity)
                 {
-                    visuals.push_back(
-                        std::make_unique<uitest::TestVisual>(static_cast<int32_t>(entity->GetID())));
+                    visuals.push_back(std::make_unique<uitest::TestVisual>(
+                        static_cast<int32_t>(entity->GetID())));
                     mirror->RegisterEntityVisual(visuals.back().get(), entity->GetID());
                 });
             mirror->SetLocalPlayer(world->GetPlayerAt(0));

@@ -130,7 +130,7 @@ struct GameObj::Data
     std::unique_ptr<CameraInterface> cameraInterface;
     CameraGameplay* gameplayCamera = nullptr;
     std::unique_ptr<CameraKeyControls> cameraKeys;
-    bool cameraLibrary = false;   // the presentation start registered "luacameralib"
+    bool cameraLibrary = false;    // the presentation start registered "luacameralib"
     bool uiLuaRegistered = false;  // the in-game UI's functions are in the global Lua state
     // The in-game UI's mirror of the world (the game-mod holder's), attached from the mission's
     // begin to the match's end; its sync lists swap at most once a frame.

@@ -80,7 +80,8 @@ void GameObj::StartPresentation()
                                   : nullptr;
             return actor != nullptr ? actor->GetAnimator() : nullptr;
         };
-        SetCameraHitTesting(std::make_unique<CameraHitTestingImpl>(*visuals, std::move(findEntity)));
+        SetCameraHitTesting(
+            std::make_unique<CameraHitTestingImpl>(*visuals, std::move(findEntity)));
     }
 
     StartModMessages();
