@@ -244,6 +244,12 @@ TEST_F(GameUITest, TheMatchStartsItsUIWithTheSessionsCameraAndCommandPath)
     ASSERT_TRUE(ui.IsUICreated());
     ASSERT_NE(session.GetCameraInterface(), nullptr);
     EXPECT_EQ(host.calls.context.camera, session.GetCameraInterface());
+    // Run again, the UI is made again over the new camera interface, never left with the old.
+    host.calls.context = UICreationContext{};
+    session.StartPresentation();
+    ASSERT_TRUE(ui.IsUICreated());
+    ASSERT_NE(session.GetCameraInterface(), nullptr);
+    EXPECT_EQ(host.calls.context.camera, session.GetCameraInterface());
     EXPECT_EQ(host.calls.context.commandInterface, session.GetController());
     EXPECT_EQ(host.calls.context.gameUI, &ui);
     EXPECT_EQ(host.calls.localPlayer, session.GetLocalPlayerID());

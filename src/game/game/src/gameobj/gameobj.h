@@ -300,8 +300,8 @@ public:
     // input off until the UI turns it on) and the camera interface over them, the camera hit
     // testing (when a visual manager runs), the match's message controller, then the in-game
     // UI; with "dev" the UI's Lua functions and the camera library join the global Lua state,
-    // and the UI's camera pan bindings replace the default keys. A second call replaces the
-    // camera objects and keeps the UI. All of it goes at the match's end.
+    // and the UI's camera pan bindings replace the default keys. A second call makes all of it
+    // again (the UI too, over the new camera interface). All of it goes at the match's end.
     void StartPresentation();
     CameraInterface* GetCameraInterface() const;
     // The presentation start's gameplay camera (owned by the camera manager) and key controls;

@@ -37,6 +37,12 @@ void GameObj::StartPresentation()
         return;
     }
     World& world = *d.world;
+    // Run again, it starts afresh: the UI made by the first run holds its camera interface, so
+    // it goes with the camera objects it was made over and is made again over the new ones.
+    if (d.cameraInterface != nullptr || d.gameUI->IsUICreated())
+    {
+        StopPresentation();
+    }
     MemPoolCompactAll();
 
     // The gameplay camera over the world's camera height field (the ground it rests on).
