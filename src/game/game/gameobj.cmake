@@ -6,7 +6,7 @@ afl2_library(game_gameobj
   DEPS shared_assist engine_corvane engine_util engine_platform engine_debug engine_base game_gameinfo
        shared_network_session game_viz engine_memory shared_havok game_nis game_viz_render
        shared_renderanim game_gameengine_ui game_gamemodui game_simvis shared_userinterfaceproxies
-       engine_velloc engine_prismel)
+       engine_velloc engine_prismel game_gameengine)
 # The session loads its match through an initialisation list and steps the simulation as a job
 # of the scheduler.
 target_link_libraries(game_gameobj PUBLIC game_initlist engine_tessar)

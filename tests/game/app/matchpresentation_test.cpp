@@ -166,7 +166,11 @@ protected:
         std::unique_ptr<MatchPresentation> presentation;
         if (presented)
         {
+            // As the application starts it: the ground first, then the session's presentation
+            // start, then the presentation over the session's camera.
             presentation = std::make_unique<MatchPresentation>(session);
+            presentation->Prepare();
+            session.StartPresentation();
             presentation->Start("");
         }
         for (int i = 0; i < 10 * static_cast<int>(kFrames) && session.GetTick() < kFrames; ++i)

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
 #include <memory>
 #include <string>
 #include <thread>
@@ -15,12 +16,16 @@
 #include "engine/corvane/player.h"
 #include "engine/corvane/testworld.h"
 #include "engine/platform/input.h"
+#include "engine/platform/options.h"
 #include "engine/tessar/scheduler.h"
+#include "engine/velloc/globallua.h"
 #include "game/game/src/gameobj/gameobj.h"
 #include "game/game/src/gameobj/gameobjcamerainterface.h"
+#include "game/game/src/gameobj/network/modmessagecontroller.h"
 #include "game/game/src/gameobj/simulationcontroller.h"
 #include "game/game/src/gameobj/sync/echosynchronization.h"
 #include "game/gameengine/ui/camerainterface.h"
+#include "game/gameengine/ui/camerakeycontrols.h"
 #include "game/gameengine/ui/inputcodetable.h"
 #include "game/gamemodui/uicreationcontext.h"
 #include "game/gameobj/gameobjtestsupport.h"
@@ -37,6 +42,10 @@ struct UICalls
     int simulationFrames = 0;
     UICreationContext context;  // the creation record
     uint32_t localPlayer = 0;
+    // The UI's key-binding table, and its Lua functions in and out of a state.
+    std::map<std::string, Plat::InputKey> bindings;
+    int luaRegistered = 0;
+    int luaUnregistered = 0;
 };
 
 class RecordingUI : public InGameUI
@@ -61,6 +70,19 @@ public:
     void SelectPlayer(uint32_t playerId) override { m_calls.selected.push_back(playerId); }
     void OnSimulationFrame() override { ++m_calls.simulationFrames; }
     std::string Describe() const override { return "recording"; }
+    void RegisterLua(Velloc&) override { ++m_calls.luaRegistered; }
+    void UnregisterLua(Velloc&) override { ++m_calls.luaUnregistered; }
+    bool FindKeyBinding(const char* name, Plat::Input::ComboKey& out) const override
+    {
+        const auto found = m_calls.bindings.find(name);
+        if (found == m_calls.bindings.end())
+        {
+            return false;
+        }
+        out = Plat::Input::ComboKey{};
+        out.key = found->second;
+        return true;
+    }
 
 private:
     UICalls& m_calls;
@@ -218,7 +240,13 @@ TEST_F(GameUITest, TheMatchStartsItsUIWithTheSessionsCameraAndCommandPath)
     EXPECT_FALSE(ui.IsUICreated());
     Start(GT_SINGLEPLAYER_SKIRMISH);
     ASSERT_TRUE(LoadUntilPlaying());
-    session.StartInGameUI(std::make_unique<GameObjCameraInterface>(nullptr, nullptr));
+    session.StartPresentation();
+    ASSERT_TRUE(ui.IsUICreated());
+    ASSERT_NE(session.GetCameraInterface(), nullptr);
+    EXPECT_EQ(host.calls.context.camera, session.GetCameraInterface());
+    // Run again, the UI is made again over the new camera interface, never left with the old.
+    host.calls.context = UICreationContext{};
+    session.StartPresentation();
     ASSERT_TRUE(ui.IsUICreated());
     ASSERT_NE(session.GetCameraInterface(), nullptr);
     EXPECT_EQ(host.calls.context.camera, session.GetCameraInterface());
@@ -227,6 +255,61 @@ TEST_F(GameUITest, TheMatchStartsItsUIWithTheSessionsCameraAndCommandPath)
     EXPECT_EQ(host.calls.localPlayer, session.GetLocalPlayerID());
     session.ShutdownGameObj();
     EXPECT_EQ(session.GetCameraInterface(), nullptr);
+}
+
+// The presentation start's key controls begin off with the default pan keys, which the UI's
+// bindings replace only when all four exist; with "dev" the UI's Lua functions join the global
+// state for the match. A match without a network has the start's message controller.
+TEST_F(GameUITest, ThePresentationStartTakesTheUIsPanBindingsOnlyWhenAllFourExist)
+{
+    ASSERT_TRUE(GlobalLua::Initialize());
+    const char* const arguments[] = {"afl2", "-dev"};
+    Plat::Options::SetCommandLine(2, arguments);
+    const std::map<std::string, Plat::InputKey> all{{"camera_left", Plat::Key_A},
+                                                    {"camera_right", Plat::Key_D},
+                                                    {"camera_up", Plat::Key_W},
+                                                    {"camera_down", Plat::Key_S}};
+    std::map<std::string, Plat::InputKey> three = all;
+    three.erase("camera_down");
+    const struct
+    {
+        const std::map<std::string, Plat::InputKey>* bindings;
+        Plat::InputKey expected[4];
+    } cases[] = {
+        {&all, {Plat::Key_A, Plat::Key_D, Plat::Key_W, Plat::Key_S}},
+        {&three, {Plat::Key_Left, Plat::Key_Right, Plat::Key_Up, Plat::Key_Down}},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.bindings->size());
+        host.calls = UICalls{};
+        host.calls.bindings = *c.bindings;
+        Start(GT_SINGLEPLAYER_SKIRMISH);
+        ASSERT_TRUE(LoadUntilPlaying());
+        EXPECT_FALSE(ModMessageController::Exists());
+        session.StartPresentation();
+        ASSERT_TRUE(ui.IsUICreated());
+        CameraKeyControls* keys = session.GetCameraKeyControls();
+        ASSERT_NE(keys, nullptr);
+        EXPECT_TRUE(keys->IsDisabled());
+        for (int32_t index = 0; index < 4; ++index)
+        {
+            EXPECT_EQ(keys->GetScrollKey(index).key, c.expected[index]) << index;
+            EXPECT_EQ(keys->GetScrollKey(index).GetCode(1), Plat::Key_None) << index;
+        }
+        // The UI turns camera input on through the camera interface.
+        session.GetCameraInterface()->SetCameraInputEnabled(true);
+        EXPECT_FALSE(keys->IsDisabled());
+        EXPECT_TRUE(ModMessageController::Exists());
+        EXPECT_NE(host.calls.context.messageSource, nullptr);
+        EXPECT_EQ(host.calls.luaRegistered, 1);
+        session.ShutdownGameObj();
+        EXPECT_EQ(host.calls.luaUnregistered, 1);
+        EXPECT_EQ(session.GetCameraKeyControls(), nullptr);
+        EXPECT_FALSE(ModMessageController::Exists());
+    }
+    Plat::Options::SetCommandLine(1, arguments);
+    GlobalLua::Shutdown();
 }
 
 TEST_F(GameUITest, SlotOfPlayerByTheMatchDescription)
@@ -344,7 +427,7 @@ TEST(GameUISimulationTest, TheUIChangesNothingTheSimulationChecksums)
             ASSERT_EQ(session.GetLoadState(), GameObj::LOAD_None);
             if (withUI)
             {
-                session.StartInGameUI(nullptr);
+                session.StartPresentation();
                 ASSERT_TRUE(session.GetGameUI().IsUICreated());
             }
             std::vector<uint32_t> due{4, 9};

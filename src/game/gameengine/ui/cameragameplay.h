@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <utility>
 
 #include "engine/math/vector.h"
 #include "engine/util/systemconfig.h"
@@ -140,6 +141,10 @@ public:
 
     void SetTarget(bool follow, const CameraFocus& focus, bool immediate, float speed,
                    bool resetView);
+    // The ground and the focus source the camera reads from the next update on (a match's own
+    // presentation may bring a better ground than the one the camera was made with).
+    void SetTerrain(Terrain terrain) { m_terrain = std::move(terrain); }
+    void SetFocusSource(const FocusSource* focusSource) { m_focusSource = focusSource; }
     // Stores the value and applies the check of its id; ids out of range are ignored. The zoom
     // curve's exponent (above 1) and multiplier (above 0) keep their previous value when a new
     // one breaks that, traced.

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <utility>
 #include <vector>
 
 #include "engine/platform/input.h"
@@ -44,6 +45,7 @@ public:
     // else entity) at once; nothing without a selection.
     void FocusSelection(bool follow);
 
+    void SetSelectionSource(SelectionSource selection) { m_selection = std::move(selection); }
     void SetDisabled(bool disabled) { m_disabled = disabled; }
     bool IsDisabled() const { return m_disabled; }
     const Plat::Input::ComboKey& GetScrollKey(int32_t index) const { return m_scroll[index]; }

@@ -32,7 +32,6 @@
 #include "game/game/src/frontend/scaleformfrontend/scriptedfrontend2.h"
 #include "game/game/src/gameobj/ai/gameai.h"
 #include "game/game/src/gameobj/gamedatachecksum.h"
-#include "game/game/src/gameobj/gameobjcamerainterface.h"
 #include "game/game/src/gameobj/sync/syncerrorhandler.h"
 #include "game/gameengine/siminterfaceimp.h"
 #include "game/gameengine/ui/inputhandlerstack.h"
@@ -781,17 +780,19 @@ void GameApp::OnMatchEnded(const MatchSummary& summary)
 
 void GameApp::StartMatchPresentation(GameObj& session)
 {
+    // The "presentation" run prepares its ground first: the session's camera then rests on it.
     const char* script = AppSwitches::Get(MatchPresentation::kSwitch);
-    if (script == nullptr)
+    if (script != nullptr)
     {
-        return;
+        m_data->presentation = std::make_unique<MatchPresentation>(session);
+        m_data->visFrame.SetServices(*m_data->presentation);
+        m_data->presentation->Prepare();
     }
-    m_data->presentation = std::make_unique<MatchPresentation>(session);
-    m_data->visFrame.SetServices(*m_data->presentation);
-    m_data->presentation->Start(script);
-    // The in-game UI reaches the camera the presentation set up.
-    session.StartInGameUI(std::make_unique<GameObjCameraInterface>(
-        m_data->presentation->GetKeyControls(), session.GetWorld()));
+    session.StartPresentation();
+    if (m_data->presentation != nullptr)
+    {
+        m_data->presentation->Start(script);
+    }
 }
 
 const MatchSummary& GameApp::GetLastMatchSummary() const

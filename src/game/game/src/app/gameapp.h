@@ -161,8 +161,9 @@ public:
     // The last match: what it did, and the replay the front end saved of it ("" none).
     void OnMatchEnded(const MatchSummary& summary);
     const MatchSummary& GetLastMatchSummary() const;
-    // At mission start with the switch "presentation": the match's presentation on the
-    // headless devices (MatchPresentation), ended with the match.
+    // At mission start: the session's presentation start (camera, hit testing, in-game UI);
+    // with the switch "presentation" around it the match's presentation on the headless
+    // devices (MatchPresentation), ended with the match.
     void StartMatchPresentation(GameObj& session);
     bool HasPlayedMatch() const;
     void SetSavedReplay(const std::string& diskPath, uint64_t bytes);

@@ -29,7 +29,6 @@
 #include "game/game/src/app/lua/gamelib.h"
 #include "game/game/src/app/lua/gamenislib.h"
 #include "game/game/src/app/terrainsplatlayer.h"
-#include "game/game/src/frontend/scaleformfrontend/frontendsupport.h"
 #include "game/game/src/gameobj/gamenis.h"
 #include "game/game/src/gameobj/gameobj.h"
 #include "game/gameengine/atmosphereinterface.h"
@@ -38,6 +37,7 @@
 #include "game/gameengine/luasoundlib.h"
 #include "game/gameengine/ui/cameragameplay.h"
 #include "game/gameengine/ui/camerahittesting.h"
+#include "game/gameengine/ui/camerainterface.h"
 #include "game/gameengine/ui/camerakeycontrols.h"
 #include "game/gameengine/ui/camshakecommandfunction.h"
 #include "game/gameengine/ui/fxterrainsurface.h"
@@ -379,6 +379,12 @@ MatchPresentation::~MatchPresentation()
         Viz::Manager::Shutdown();
     }
     m_keyRegistration.Reset();
+    // The session's camera outlives the presentation only when the match did not end first:
+    // it forgets the followed squad kept here.
+    if (CameraGameplay* camera = m_session.GetGameplayCamera())
+    {
+        camera->SetFocusSource(nullptr);
+    }
     // The splat layer and the reveal go first: calls still queued for the layer do nothing.
     if (m_splatLayer != nullptr)
     {
@@ -410,13 +416,8 @@ MatchPresentation::~MatchPresentation()
     }
     pm::Device::SetReadBackHook({});
     LuaCameraLib::SetCameraMesh(nullptr, nullptr);
-    if (ra::CameraManager* manager = ra::CameraManager::Instance(); manager != nullptr)
-    {
-        manager->RemoveController(m_camera);
-    }
     if (m_libraries)
     {
-        MTGlobalLua::DeRegisterLibrary(LuaCameraLib::kName);
         MTGlobalLua::DeRegisterLibrary(LuaSoundLib::kName);
     }
     if (m_nisLibrary)
@@ -425,13 +426,11 @@ MatchPresentation::~MatchPresentation()
     }
 }
 
-void MatchPresentation::Start(const std::string& scriptPath)
+void MatchPresentation::Prepare()
 {
     World* world = m_session.GetWorld();
-    ra::CameraManager* manager = ra::CameraManager::Instance();
-    if (world == nullptr || manager == nullptr)
+    if (world == nullptr || ra::CameraManager::Instance() == nullptr)
     {
-        dbTracef("APP -- Presentation: no world or no camera manager, nothing to show");
         return;
     }
     for (const Squad* squad : world->GetSquadsInIdOrder())
@@ -446,52 +445,68 @@ void MatchPresentation::Start(const std::string& scriptPath)
     // The match's rigid-body world (made by its load step with the setting "Physics" on) takes
     // the ground from here.
     StartGround(*world);
+    StartVisualManager();
+}
 
-    // The camera over the world's camera height mesh, following the squad.
+void MatchPresentation::Start(const std::string& scriptPath)
+{
+    World* world = m_session.GetWorld();
+    CameraGameplay* camera = m_session.GetGameplayCamera();
+    if (world == nullptr || camera == nullptr)
+    {
+        dbTracef("APP -- Presentation: no world or no camera manager, nothing to show");
+        return;
+    }
+
+    // The session's camera over the mirrored ground and the world's camera height mesh,
+    // following the squad.
     CameraGameplay::Terrain terrain;
     terrain.height = [ground = m_ground](float x, float z)
     { return ground != nullptr ? ground->GetHeight(x, z) : 0.0f; };
     terrain.mesh = &world->GetCameraHeightMesh();
     terrain.mapWidth = world->GetPlayableWidth();
     terrain.mapLength = world->GetPlayableLength();
-    const EngineWorld* engineWorld = m_session.GetEngineWorld();
-    auto camera = std::make_unique<CameraGameplay>(
-        CameraGameplay::kTuningPath,
-        engineWorld != nullptr ? engineWorld->GetStartCamera() : nullptr, std::move(terrain),
-        m_focus.get());
-    m_camera = camera.get();
-    manager->AddController(std::move(camera), CameraGameplay::kPriority);
+    camera->SetTerrain(std::move(terrain));
+    camera->SetFocusSource(m_focus.get());
     if (m_focus->squad != kNoSquad)
     {
         CameraFocus focus;
         focus.kind = CameraFocus::Squad;
         focus.id = m_focus->squad;
         focus.position = m_focus->position;
-        m_camera->SetTarget(true, focus, true, 0.0f, true);
+        camera->SetTarget(true, focus, true, 0.0f, true);
         m_counts.followedSquad = m_focus->squad;
     }
     LuaCameraLib::SetCameraMesh(&world->GetCameraHeightMeshForRebuild(), world->GetTerrain());
-    StartHitTesting(*world);
 
-    // The key controls select the followed squad; their handler counts what it takes.
+    // The session's key controls select the followed squad and take input from now on, as the
+    // in-game UI would turn it on; the handler counts what they take.
     const uint32_t followed = m_focus->squad;
-    m_keys = std::make_unique<CameraKeyControls>(
-        [followed]
-        {
-            CameraKeyControls::Selection selection;
-            if (followed != kNoSquad)
+    if (CameraKeyControls* keys = m_session.GetCameraKeyControls())
+    {
+        keys->SetSelectionSource(
+            [followed]
             {
-                selection.squads.push_back(followed);
-            }
-            return selection;
-        });
+                CameraKeyControls::Selection selection;
+                if (followed != kNoSquad)
+                {
+                    selection.squads.push_back(followed);
+                }
+                return selection;
+            });
+    }
+    if (CameraInterface* cameraInterface = m_session.GetCameraInterface())
+    {
+        cameraInterface->SetCameraInputEnabled(true);
+    }
     if (InputHandlerStack* stack = InputHandlerStack::Instance())
     {
         m_keyRegistration =
             stack->Register(kKeyHandlerName,
                             [this](const Plat::InputEvent& event, bool /*textFocus*/)
                             {
-                                const bool taken = m_keys->HandleInput(event);
+                                CameraKeyControls* keys = m_session.GetCameraKeyControls();
+                                const bool taken = keys != nullptr && keys->HandleInput(event);
                                 m_counts.keyEventsTaken += taken ? 1 : 0;
                                 return taken;
                             });
@@ -514,8 +529,8 @@ void MatchPresentation::Start(const std::string& scriptPath)
     m_soundsAtStart = LuaSoundLib::GetPlayCount();
     LuaSoundLib::Instance();
     LuaCameraLib::Instance();
+    // The camera library is the session's, registered by its presentation start.
     m_libraries = MTGlobalLua::RegisterLibrary(LuaSoundLib::kName);
-    m_libraries = MTGlobalLua::RegisterLibrary(LuaCameraLib::kName) && m_libraries;
     // The script's cinematics; a developer session has their library in the state already.
     LuaGameNISLib::Instance();
     m_nisLibrary = !LuaGame::IsDeveloper() && MTGlobalLua::RegisterLibrary(LuaGameNISLib::kName);
@@ -587,7 +602,7 @@ void MatchPresentation::StartGround(World& world)
     }
 }
 
-void MatchPresentation::StartHitTesting(World& world)
+void MatchPresentation::StartVisualManager()
 {
     Viz::Manager* visuals = Viz::Manager::Instance();
     if (visuals == nullptr)
@@ -596,23 +611,8 @@ void MatchPresentation::StartHitTesting(World& world)
         visuals = Viz::Manager::Instance();
         m_ownsVisualManager = true;
     }
-    static_cast<void>(world);
     m_view = std::make_unique<CameraView>();
     visuals->AddView(m_view.get());
-    // A visual's entity, asked only between steps (the picks run then).
-    GameObj& session = m_session;
-    CameraHitTestingImpl::EntityFinder findEntity = [&session](uint32_t entityID) -> EntityAnimator*
-    {
-        const World* live = session.IsStepJobRunning() ? nullptr : session.GetWorld();
-        const Entity* entity = live != nullptr ? live->GetEntityFromID(entityID) : nullptr;
-        ModActor* actor = entity != nullptr && entity->HasEntityFlag(Entity::EF_Spawned)
-                              ? ModActor::Of(*entity)
-                              : nullptr;
-        return actor != nullptr ? actor->GetAnimator() : nullptr;
-    };
-    FEHelpers::LoadFogOfWarStep(
-        m_session, [visuals, &findEntity]()
-        { return std::make_unique<CameraHitTestingImpl>(*visuals, std::move(findEntity)); });
 }
 
 void MatchPresentation::CountVisuals()
@@ -1017,7 +1017,7 @@ void MatchPresentation::CameraUpdate(float dt, bool paused)
     }
     ra::CameraManager* manager = ra::CameraManager::Instance();
     // The camera reads the terrain and the snapshot: never while a step runs.
-    if (manager == nullptr || m_camera == nullptr || !SnapshotWorld())
+    if (manager == nullptr || m_session.GetGameplayCamera() == nullptr || !SnapshotWorld())
     {
         return;
     }
@@ -1026,7 +1026,7 @@ void MatchPresentation::CameraUpdate(float dt, bool paused)
     DrawFrame(dt, paused);
     ++m_counts.cameraUpdates;
     m_counts.eye = manager->GetCurrentCamera().GetPosition();
-    m_counts.following = m_camera->IsFollowing();
+    m_counts.following = m_session.GetGameplayCamera()->IsFollowing();
 }
 
 bool MatchPresentation::HasEffectsListener() const
@@ -1104,7 +1104,7 @@ void MatchPresentation::CountGroundMarks()
 
 void MatchPresentation::OnFrameEnd()
 {
-    if (m_camera == nullptr || m_session.IsStepJobRunning())
+    if (m_session.GetGameplayCamera() == nullptr || m_session.IsStepJobRunning())
     {
         return;
     }

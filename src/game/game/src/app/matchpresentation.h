@@ -54,7 +54,6 @@ struct PhysicsCounts;
 class CameraGameplay;
 class FXTerrainSurface;
 class TerrainSplatLayer;
-class CameraKeyControls;
 class GameObj;
 class World;
 
@@ -177,8 +176,12 @@ public:
     MatchPresentation(const MatchPresentation&) = delete;
     MatchPresentation& operator=(const MatchPresentation&) = delete;
 
-    // At mission start: the camera and its key controls, the team colours, the read-back
-    // hook, then the script (none for an empty path).
+    // At mission start, before the session's presentation start: the followed squad, the
+    // ground's mirror and the visual manager (made here when no visual layer runs).
+    void Prepare();
+    // After the session's presentation start: its gameplay camera over the mirrored ground
+    // following the squad, its key controls on and offered the key events, the team colours,
+    // the read-back hook, then the script (none for an empty path).
     void Start(const std::string& scriptPath);
     // After the frame: the next key event, the shake and the screenshot that are due.
     void OnFrameEnd();
@@ -194,8 +197,6 @@ public:
     void EffectsListenerCamera() override;
 
     const Counts& GetCounts() const { return m_counts; }
-    // The gameplay camera's key controls; null before Start made them.
-    CameraKeyControls* GetKeyControls() const { return m_keys.get(); }
     // Summary lines "topic: ..." joined by newlines: "camera: follows squad 3", "key events:
     // ...", and so on; nothing that follows the frame clock.
     std::string Describe() const;
@@ -226,16 +227,14 @@ private:
     void UpdateGround();
     // The counts of the splats, strips and grass cells of the drawn ground.
     void CountGroundMarks();
-    // The camera hit testing over the entities' visuals, handed to the session.
-    void StartHitTesting(World& world);
+    // The visual manager the session's hit testing watches, and the camera's view in it.
+    void StartVisualManager();
     void Pick();
     // The visual side's figures for the summary.
     void CountVisuals();
 
     GameObj& m_session;
     std::unique_ptr<Focus> m_focus;
-    CameraGameplay* m_camera = nullptr;  // owned by the camera manager
-    std::unique_ptr<CameraKeyControls> m_keys;
     // The visual manager's view through the gameplay camera: the visuals in it are updated.
     std::unique_ptr<CameraView> m_view;
     std::unique_ptr<Drawing> m_drawn;

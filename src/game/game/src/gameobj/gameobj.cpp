@@ -152,23 +152,6 @@ GameUI& GameObj::GetGameUI() const
     return *m_data->gameUI;
 }
 
-void GameObj::StartInGameUI(std::unique_ptr<CameraInterface> camera)
-{
-    Data& d = *m_data;
-    if (!d.running)
-    {
-        return;
-    }
-    d.cameraInterface = std::move(camera);
-    d.gameUI->SetMatchServices(d.modMessages.get(), d.cameraInterface.get(), d.mirror);
-    d.gameUI->CreateInGameUI();
-}
-
-CameraInterface* GameObj::GetCameraInterface() const
-{
-    return m_data->cameraInterface.get();
-}
-
 void GameObj::RestartGame(int32_t answer)
 {
     Data& d = *m_data;
@@ -887,9 +870,7 @@ void GameObj::ShutdownGameObj()
         d.host->OnMatchEnding();
     }
     TakeMatchSummary();
-    d.gameUI->DestroyInGameUI();
-    d.gameUI->SetMatchServices(nullptr, nullptr);
-    d.cameraInterface.reset();
+    StopPresentation();
     StopMirror();
     SetCameraHitTesting(nullptr);
     d.speech.reset();

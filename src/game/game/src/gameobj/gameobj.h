@@ -25,8 +25,10 @@ class GameAI;
 class GameNIS;
 class ActorAnimator;
 class AnimatorRecordingSink;
+class CameraGameplay;
 class CameraHitTestingInterface;
 class CameraInterface;
+class CameraKeyControls;
 class ConcessionArbitrator;
 class EngineWorld;
 class GameInfo;
@@ -293,11 +295,19 @@ public:
     // The match description of the running (or last) match, and the host of the match.
     const GameInfo& GetMatchInfo() const;
     GameObjHost* GetHost() const;
-    // The in-game UI of the match with a visual side, once its camera stands: the session keeps
-    // the camera interface for the match and creates the UI with it and the match's message
-    // controller (a second call replaces the camera interface and keeps the UI).
-    void StartInGameUI(std::unique_ptr<CameraInterface> camera);
+    // The presentation start of a running match with a visual side, once at its mission start:
+    // the gameplay camera (when a camera manager runs), its key controls (default pan keys,
+    // input off until the UI turns it on) and the camera interface over them, the camera hit
+    // testing (when a visual manager runs), the match's message controller, then the in-game
+    // UI; with "dev" the UI's Lua functions and the camera library join the global Lua state,
+    // and the UI's camera pan bindings replace the default keys. A second call makes all of it
+    // again (the UI too, over the new camera interface). All of it goes at the match's end.
+    void StartPresentation();
     CameraInterface* GetCameraInterface() const;
+    // The presentation start's gameplay camera (owned by the camera manager) and key controls;
+    // null before it and after the match.
+    CameraGameplay* GetGameplayCamera() const;
+    CameraKeyControls* GetCameraKeyControls() const;
     // The restart of the match: nothing unless `answer` is 1; the session quits and the
     // application restarts the match.
     void RestartGame(int32_t answer);
@@ -404,6 +414,10 @@ private:
     // attached, told of the visuals made so far and of every later one. Stopped at the end
     // while the world still stands.
     void StartMirror();
+    // The presentation start's message controller when the match has none yet.
+    void StartModMessages();
+    // What the presentation start made, gone (the UI's Lua functions before the UI).
+    void StopPresentation();
     void StopMirror();
     // The frame hand-over's swap of the mirror's sync lists, once a frame and only while no
     // step runs.

@@ -33,6 +33,7 @@
 #include "game/gameengine/engineworld.h"
 #include "game/gameengine/ui/camerahittesting.h"
 #include "game/gameengine/ui/camerainterface.h"
+#include "game/gameengine/ui/camerakeycontrols.h"
 #include "game/gamemod/mod/teamcolourrecordingsink.h"
 #include "game/gamemod/mod/uiworld.h"
 #include "game/gamemodui/speechsession.h"
@@ -126,8 +127,13 @@ struct GameObj::Data
     GameNIS nis;
     // The session's side of the in-game UI (made with the session).
     std::unique_ptr<GameUI> gameUI;
-    // The camera of the running match as the in-game UI reaches it.
+    // The camera of the running match as the in-game UI reaches it, over the gameplay camera
+    // (the camera manager's) and its key controls (presentation start).
     std::unique_ptr<CameraInterface> cameraInterface;
+    CameraGameplay* gameplayCamera = nullptr;
+    std::unique_ptr<CameraKeyControls> cameraKeys;
+    bool cameraLibrary = false;    // the presentation start registered "luacameralib"
+    bool uiLuaRegistered = false;  // the in-game UI's functions are in the global Lua state
     // The in-game UI's mirror of the world (the game-mod holder's), attached from the mission's
     // begin to the match's end; its sync lists swap at most once a frame.
     UIWorldInterface* mirror = nullptr;

@@ -11,6 +11,7 @@
 #include <memory>
 #include <string>
 
+#include "engine/platform/input.h"
 #include "engine/util/dictionary.h"
 #include "game/game/src/gameobj/gamesimvis.h"
 #include "game/gamemodui/uiinterface.h"
@@ -19,6 +20,7 @@ class CameraInterface;
 class GameObj;
 class ModMessageController;
 class UIWorldInterface;
+class Velloc;
 struct UICreationContext;
 
 // The in-game UI as the session drives it; the game mod's UI start-up (the session's host)
@@ -42,6 +44,15 @@ public:
     virtual void OnSimulationFrame() = 0;
     // What the UI's layers hold, for the match's summary line.
     virtual std::string Describe() const = 0;
+    // The UI's developer functions in a Lua state, and out again; a UI without any adds none.
+    virtual void RegisterLua(Velloc& /*state*/) {}
+    virtual void UnregisterLua(Velloc& /*state*/) {}
+    // A key binding of the UI's binding table by name ("camera_left"...); false when the UI
+    // has no table or the name is not bound there.
+    virtual bool FindKeyBinding(const char* /*name*/, Plat::Input::ComboKey& /*out*/) const
+    {
+        return false;
+    }
 };
 
 class GameUI final : public UIInterface

@@ -350,6 +350,21 @@ void GameObj::StartChat()
     AddNetworkListener(d.modDelegate);
 }
 
+void GameObj::StartModMessages()
+{
+    Data& d = *m_data;
+    // A network match made its controller with its chat: the arbitrators' messages ride the
+    // same channel, which must not close and open again under them, so that one stays.
+    if (d.modMessages != nullptr)
+    {
+        return;
+    }
+    d.modNetwork = std::make_unique<ModNetwork>(*this);
+    d.modMessages = std::make_unique<ModMessageController>(*d.modNetwork);
+    d.modDelegate = NetworkEventDelegate(d.modMessages.get(), &ModMessageController::OnEvent);
+    AddNetworkListener(d.modDelegate);
+}
+
 void GameObj::EndChat()
 {
     Data& d = *m_data;
