@@ -289,6 +289,9 @@ bool UIWorldLookup::RemoveSquad(uint32_t squadID)
 
 void UIWorldLookup::Commit()
 {
+    // The pending tables are the interface thread's own: a frame that made nothing takes no
+    // lock the stepping side may want.
+    if (!m_pendingEntities.empty())
     {
         std::lock_guard lock(m_entityLock);
         for (auto& [id, entity] : m_pendingEntities)
@@ -300,6 +303,10 @@ void UIWorldLookup::Commit()
             m_entities[id] = std::move(entity);
         }
         m_pendingEntities.clear();
+    }
+    if (m_pendingSquads.empty())
+    {
+        return;
     }
     std::lock_guard lock(m_squadLock);
     for (auto& [id, squad] : m_pendingSquads)
