@@ -677,7 +677,8 @@ echo "The in-game UI's command path (runs 15, 15b)"
 # execution of it in the recording and again in the playback, and the playback's checksums.
 uicmdtrace=$(sed -n 's/^afl2: trace log //p' "$uicmd" | head -n 1)
 uicmdplaytrace=$(sed -n 's/^afl2: trace log //p' "$uicmdplay" | head -n 1)
-uicheatframe=$(sed -n 's/^afl2: ui cheat: cheat_resources(99.9) at frame \([0-9][0-9]*\)$/\1/p' "$uicmd" | head -n 1)
+uicheatframe=""
+[ -n "$uicmdtrace" ] && uicheatframe=$(sed -n 's/.*LUA -- afl2: ui cheat: cheat_resources(99.9) at frame \([0-9][0-9]*\)$/\1/p' "$uicmdtrace" 2>/dev/null | head -n 1)
 uicheatsent=""
 [ -n "$uicmdtrace" ] && uicheatsent=$(sed -n 's/.*UI -- cheat: \(PCMD_CheatResources [0-9][0-9]*\) sent through the command path$/\1/p' "$uicmdtrace" 2>/dev/null | head -n 1)
 uicheatran=no
