@@ -139,8 +139,7 @@ TEST(UIKeysInterned, GroupsHoldTheKeysOfTheirNames)
     EXPECT_EQ(GetUIKeys().gridKeys, Dictionary::Instance().GetKey("GridKeys"));
     EXPECT_EQ(GetUIKeys().cursorJump, Dictionary::Instance().GetKey("jumbo"));
     EXPECT_EQ(GetUIKeys().rearHitKicker, Dictionary::Instance().GetKey("rear_hit_kicker"));
-    EXPECT_EQ(GetUIKeys().removeUnitOcclusion,
-              dca::GetKey("system/remove_unit_occlusion"));
+    EXPECT_EQ(GetUIKeys().removeUnitOcclusion, dca::GetKey("system/remove_unit_occlusion"));
     EXPECT_EQ(GetUIKeys().commandUnload, dca::GetKey("UI/Command/Unload"));
     EXPECT_NE(GetUIKeys().cursorDefault, GetUIKeys().cursorAttack);
     EXPECT_EQ(&GetUIKeys(), &GetUIKeys());
