@@ -355,6 +355,14 @@ mkdir -p "$uicmduser/AFL2/Settings" && cp "$settings" "$uicmduser/AFL2/Settings/
 XDG_DATA_HOME="$uicmduser" "$program" -dev -Init scripts/match_ui.lua -exec scripts/ui_cheat.lua \
   -matchseconds 8 -simrate "$simrate" -presentation scripts/match_presentation.lua >"$uicmd" 2>&1
 code15=$?
+# The recording's trace, read before the playback writes its own in the same user folder.
+uicmdtrace=$(sed -n 's/^afl2: trace log //p' "$uicmd" | head -n 1)
+uicheatframe=""
+[ -n "$uicmdtrace" ] && uicheatframe=$(sed -n 's/.*LUA -- afl2: ui cheat: cheat_resources(99.9) at frame \([0-9][0-9]*\)$/\1/p' "$uicmdtrace" 2>/dev/null | head -n 1)
+uicheatsent=""
+[ -n "$uicmdtrace" ] && uicheatsent=$(sed -n 's/.*UI -- cheat: \(PCMD_CheatResources [0-9][0-9]*\) sent through the command path$/\1/p' "$uicmdtrace" 2>/dev/null | head -n 1)
+uicheatran=no
+[ -n "$uicmdtrace" ] && grep -q "MOD -- (CHEAT) player [0-9]* added 99.00" "$uicmdtrace" 2>/dev/null && uicheatran=yes
 uicmdframes=$(sed -n 's/^afl2: match: \([0-9][0-9]*\) frames simulated.*/\1/p' "$uicmd" | head -n 1)
 echo "afl2: run 15b: playing the UI match's replay back (scripts/match_ui_playback.lua)..."
 XDG_DATA_HOME="$uicmduser" "$program" -Init scripts/match_ui_playback.lua -exec scripts/end_match.lua \
@@ -675,14 +683,7 @@ echo
 echo "The in-game UI's command path (runs 15, 15b)"
 # The exec script's frame, the command the cheat function sent (its trace), the simulation's
 # execution of it in the recording and again in the playback, and the playback's checksums.
-uicmdtrace=$(sed -n 's/^afl2: trace log //p' "$uicmd" | head -n 1)
 uicmdplaytrace=$(sed -n 's/^afl2: trace log //p' "$uicmdplay" | head -n 1)
-uicheatframe=""
-[ -n "$uicmdtrace" ] && uicheatframe=$(sed -n 's/.*LUA -- afl2: ui cheat: cheat_resources(99.9) at frame \([0-9][0-9]*\)$/\1/p' "$uicmdtrace" 2>/dev/null | head -n 1)
-uicheatsent=""
-[ -n "$uicmdtrace" ] && uicheatsent=$(sed -n 's/.*UI -- cheat: \(PCMD_CheatResources [0-9][0-9]*\) sent through the command path$/\1/p' "$uicmdtrace" 2>/dev/null | head -n 1)
-uicheatran=no
-[ -n "$uicmdtrace" ] && grep -q "MOD -- (CHEAT) player [0-9]* added 99.00" "$uicmdtrace" 2>/dev/null && uicheatran=yes
 uicheatreplayed=no
 [ -n "$uicmdplaytrace" ] && grep -q "MOD -- (CHEAT) player [0-9]* added 99.00" "$uicmdplaytrace" 2>/dev/null && uicheatreplayed=yes
 uicmdplayed=$(field playback "$uicmdplay")
