@@ -1,0 +1,2 @@
+bindings = "F1"
+grid_keys = { a = "B" }
