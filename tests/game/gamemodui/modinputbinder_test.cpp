@@ -7,6 +7,7 @@
 #include <string>
 
 #include "engine/filesystem/filepath.h"
+#include "engine/platform/clock.h"
 #include "engine/platform/keynames.h"
 #include "support/tempfolder.h"
 #include "support/tracecapture.h"
@@ -142,6 +143,35 @@ TEST_F(ModInputBinderTest, BackupNameTakesTheNextFreeNumber)
     testsupport::TraceCapture trace("No free backup name");
     EXPECT_EQ(ModInputBinder::MakeBackupName(ModInputBinder::kReferenceFile, when), "");
     EXPECT_EQ(trace.Count(), 1u);
+}
+
+TEST_F(ModInputBinderTest, UserFileKeptWhenNoBackupCanBeWritten)
+{
+    Plat::VirtualClock clock;
+    clock.SetCalendarSeconds(1'800'000'000);
+    Plat::Time::SetClock(&clock);
+    const std::string first =
+        ModInputBinder::MakeBackupName(ModInputBinder::kReferenceFile, Plat::Time::TimeNow());
+    ASSERT_FALSE(first.empty());
+    const std::string stem = first.substr(std::string("settings:").size(),
+                                          first.size() - std::string("settings:").size() - 4);
+    m_settings.Write(stem + ".lua", "taken");
+    for (int i = 1; i < ModInputBinder::kMaxBackupTries; ++i)
+    {
+        char number[8];
+        std::snprintf(number, sizeof(number), "-%02d", i);
+        m_settings.Write(stem + number + ".lua", "taken");
+    }
+    WriteDefaults(kDefaults, 10);
+    WriteUser(kUser, 90);
+    testsupport::TraceCapture trace("Key defaults have changed.");
+    ModInputBinder binder;
+    EXPECT_TRUE(binder.LoadKeyBindings());
+    Plat::Time::SetClock(nullptr);
+    EXPECT_EQ(trace.Count("FAILED!"), 1u);
+    EXPECT_EQ(trace.Count("No free backup name"), 1u);
+    EXPECT_EQ(testsupport::ReadFile(m_settings / "keydefaults.lua"), kUser);
+    EXPECT_EQ(Bound(binder, "retreat"), "Shift+T");
 }
 
 TEST_F(ModInputBinderTest, CopyReplacesTheTargetWhole)
