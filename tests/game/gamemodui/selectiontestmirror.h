@@ -21,6 +21,7 @@
 #include "game/gamemodui/uientity.h"
 #include "game/gamemodui/uiplayer.h"
 #include "game/gamemodui/uisquad.h"
+#include "game/gamemodui/uiworld.h"
 #include "testvisual.h"
 
 namespace selectiontest
@@ -46,6 +47,7 @@ public:
     ~Mirror()
     {
         // Squads before their members; the links forget their entities before those go.
+        world.GetLookup().Clear();
         m_squads.clear();
         for (const auto& entity : m_entities)
         {
@@ -91,22 +93,18 @@ public:
                      uint32_t flags = kShown, bool withVisual = true, bool alwaysVisible = false,
                      uint8_t controllable = 1)
     {
-        UIEntityState state;
-        state.flags = flags;
-        state.controllable = owner == own ? controllable : 0;
         m_entities.push_back(
-            std::make_unique<UIEntity>(id, blueprint, alwaysVisible, state, owner, 0u, 0));
-        UIEntity* entity = m_entities.back().get();
-        if (withVisual)
-        {
-            m_visuals.push_back(std::make_unique<uitest::TestVisual>(static_cast<int32_t>(id)));
-            Math::Matrix43f transform;
-            transform.SetIdentityWithTranslation({static_cast<float>(id), 0.0f, 0.0f});
-            m_visuals.back()->SetTransform(transform);
-            auto* link = new UIAnimator(m_visuals.back().get(), entity);
-            m_visuals.back()->SetUI(link);
-            entity->SetAnimator(link);
-        }
+            Make(id, blueprint, owner, flags, withVisual, alwaysVisible, controllable));
+        return m_entities.back().get();
+    }
+
+    // An entity the mirror's lookup holds (and may remove).
+    UIEntity* WorldEntity(uint32_t id, const PropertyBagGroup* blueprint, UIPlayer* owner)
+    {
+        std::unique_ptr<UIEntity> made = Make(id, blueprint, owner, kShown, true, false, 1);
+        UIEntity* entity = made.get();
+        world.GetLookup().AddPendingEntity(std::move(made));
+        world.GetLookup().Commit();
         return entity;
     }
 
@@ -134,7 +132,30 @@ public:
     UIPlayer* enemy = enemyRecord.get();
     SelectionWorldView view;
 
+    UIWorld world;
+
 private:
+    std::unique_ptr<UIEntity> Make(uint32_t id, const PropertyBagGroup* blueprint, UIPlayer* owner,
+                                   uint32_t flags, bool withVisual, bool alwaysVisible,
+                                   uint8_t controllable)
+    {
+        UIEntityState state;
+        state.flags = flags;
+        state.controllable = owner == own ? controllable : 0;
+        auto entity = std::make_unique<UIEntity>(id, blueprint, alwaysVisible, state, owner, 0u, 0);
+        if (withVisual)
+        {
+            m_visuals.push_back(std::make_unique<uitest::TestVisual>(static_cast<int32_t>(id)));
+            Math::Matrix43f transform;
+            transform.SetIdentityWithTranslation({static_cast<float>(id), 0.0f, 0.0f});
+            m_visuals.back()->SetTransform(transform);
+            auto* link = new UIAnimator(m_visuals.back().get(), entity.get());
+            m_visuals.back()->SetUI(link);
+            entity->SetAnimator(link);
+        }
+        return entity;
+    }
+
     std::vector<std::unique_ptr<PropertyBagGroup>> m_blueprints;
     std::vector<std::unique_ptr<uitest::TestVisual>> m_visuals;
     std::vector<std::unique_ptr<UIEntity>> m_entities;
