@@ -6,6 +6,8 @@
 #include "engine/corvane/scopedcontrollogdisabler.h"
 #include "engine/math/matrix.h"
 #include "game/gamemod/mod/modalliance.h"
+#include "game/gamemod/mod/modplayer.h"
+#include "game/gamemod/mod/modworld.h"
 #include "game/gamemod/mod/playerfow.h"
 #include "game/gamemod/simulation/propertybags/bagqueries.h"
 #include "game/gamemod/simulation/propertybags/squaduiextinfo.h"
@@ -47,6 +49,21 @@ uint32_t BlueprintID(const UIEntity& entity)
     return entity.GetBlueprint() != nullptr ? entity.GetBlueprint()->GetID() : 0u;
 }
 }  // namespace
+
+SelectionWorldView MakeSelectionWorldView(const ModWorld& world, bool observed)
+{
+    SelectionWorldView view;
+    view.observed = observed;
+    view.fogOfWarOn = world.IsFogOfWarShown();
+    view.relationship = [&world](uint32_t a, uint32_t b)
+    { return static_cast<int32_t>(world.GetAlliance().GetRelationshipByID(a, b)); };
+    view.findFog = [&world](uint32_t id) -> const PlayerFOW*
+    {
+        const auto* player = dynamic_cast<const ModPlayer*>(world.GetPlayerFromID(id));
+        return player != nullptr ? &player->GetFOW() : nullptr;
+    };
+    return view;
+}
 
 bool IsUIEntityVisibleToPlayer(const SelectionWorldView& world, const UIPlayer* player,
                                const UIEntity& entity, bool strict)

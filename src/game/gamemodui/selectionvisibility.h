@@ -11,6 +11,7 @@
 
 #include "engine/base/observablecontainer.h"
 
+class ModWorld;
 class PlayerFOW;
 class PropertyBagGroup;
 class UIAnimator;
@@ -37,6 +38,10 @@ struct SelectionWorldView
     // The fog of war of a player by id; null when it has none.
     std::function<const PlayerFOW*(uint32_t playerID)> findFog;
 };
+
+// The view of a running match: its alliance table, fog-of-war switch and the players' fogs of
+// war. Read between steps only (the main thread's refresh); `observed` for a watched match.
+SelectionWorldView MakeSelectionWorldView(const ModWorld& world, bool observed);
 
 // Visibility and ownership
 bool IsUIEntityVisibleToPlayer(const SelectionWorldView& world, const UIPlayer* player,

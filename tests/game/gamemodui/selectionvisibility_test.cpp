@@ -95,6 +95,19 @@ TEST(SelectionVisibility, AFootprintQueryLeavesTheControlLogUnchanged)
     world.DisableControlLogging();
 }
 
+TEST(SelectionVisibility, TheViewOfAMatchReadsItsSwitchAndPlayers)
+{
+    ModWorld world;
+    world.SetFogOfWarEnabled(false);
+    const SelectionWorldView view = MakeSelectionWorldView(world, true);
+    EXPECT_TRUE(view.observed);
+    EXPECT_FALSE(view.fogOfWarOn);
+    EXPECT_EQ(view.findFog(kOwn), nullptr);                         // no such player
+    EXPECT_EQ(view.relationship(kOwn, kOwn), ModAlliance::R_ALLY);  // its own ally
+    world.SetFogOfWarEnabled(true);
+    EXPECT_TRUE(MakeSelectionWorldView(world, false).fogOfWarOn);
+}
+
 TEST(SelectionVisibility, ShownAlliedAndOwnedGroups)
 {
     Mirror m;
