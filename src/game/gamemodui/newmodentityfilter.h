@@ -14,29 +14,13 @@
 #include "engine/math/vector.h"
 #include "engine/platform/recursivemutex.h"
 #include "game/gamemodui/selectionvisibility.h"
+#include "game/gamemodui/uientityfilter.h"
 
 class UIEntity;
 class UIPlayer;
 class UIWorldLookup;
 class Visual;
 class VisualGroupTemp;
-
-// What selection and hit testing ask of an entity filter.
-class UIEntityFilter
-{
-public:
-    virtual ~UIEntityFilter() = default;
-    virtual void SetMode(int32_t mode) = 0;
-    virtual void ResetMode() = 0;
-    virtual void SetLineOfSightTest(bool enabled) = 0;
-    virtual void SetViewPoint(const Math::Vector3f& position) = 0;
-    virtual bool AcceptVisual(const Visual* visual) const = 0;
-    virtual int32_t GetSelectionRank(const Visual* visual) const = 0;
-    virtual void FilterBoxResult(VisualGroupTemp& group) const = 0;
-    virtual void MergeSelection(VisualGroupTemp& current, const VisualGroupTemp& fresh) const = 0;
-    virtual void CompleteGroup(VisualGroupTemp& group) const = 0;
-    virtual void SetKeepAllRanks(bool keep) = 0;
-};
 
 class NewModEntityFilter : public UIEntityFilter
 {
