@@ -15,6 +15,9 @@
 #include "game/gamemodui/cheatcommands.h"
 #include "game/gamemodui/eventgeneratorcommandproxy.h"
 #include "game/gamemodui/infopointregistry.h"
+#include "game/gamemodui/modinputbinder.h"
+#include "game/gamemodui/newcamerahittesting.h"
+#include "game/gamemodui/newmodentityfilter.h"
 #include "game/gamemodui/panels/fullscreendisplaypanel.h"
 #include "game/gamemodui/panels/ingamemessageboxmanager.h"
 #include "game/gamemodui/panels/tooltippanel.h"
@@ -116,7 +119,13 @@ public:
     Player* localPlayer = nullptr;
     UIPlayer* localUIPlayer = nullptr;
     UIWorld* uiWorld = nullptr;
+    // Which unit visuals may be picked and selected (only while a game world runs).
+    std::unique_ptr<NewModEntityFilter> entityFilter;
+    // The key bindings of the HUD, from the user's and the shipped key files.
+    std::unique_ptr<ModInputBinder> inputBinder;
     std::unique_ptr<EventGeneratorCommandProxy> commandProxy;
+    // The picks over the unit visuals (null without a visual manager).
+    NewCameraHitTesting::Record* hitTesting = nullptr;
     // Sends through the command proxy.
     std::unique_ptr<CheatCommands> cheats;
     // The battle speech of the local player (or of the player it follows).
@@ -165,6 +174,10 @@ void ModUI::Data::ApplySettings()
     apply(keys.advancedSubSelection, settings.advancedSubSelection);
     apply(keys.squadEventCues, settings.squadEventCues);
     apply(keys.gridKeys, settings.gridKeys);
+    if (inputBinder != nullptr && settings.gridKeys != SystemConfig::kUnset)
+    {
+        inputBinder->SetGridKeys(settings.gridKeys > 0);
+    }
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -280,6 +293,8 @@ ModUI::~ModUI()
     m_blockerInput.Reset();
     m_simVisInput.Reset();
     ReleaseCommandPath();
+    NewCameraHitTesting::Destroy(m_data->hitTesting);
+    m_data->hitTesting = nullptr;
     m_data.reset();
 }
 
@@ -321,6 +336,19 @@ void ModUI::SetUpComponents(Player* player, UIWorld* uiWorld, const UICreationCo
             : nullptr;
     ReleaseRebuiltComponents();
     ReleaseCommandPath();
+    d.entityFilter.reset();
+    if (const ModWorld* world = ModWorld::Instance(); world != nullptr && uiWorld != nullptr)
+    {
+        d.entityFilter = std::make_unique<NewModEntityFilter>(
+            &uiWorld->GetLookup(), MakeSelectionWorldView(*world, d.localUIPlayer == nullptr));
+        d.entityFilter->SetLocalPlayer(d.localUIPlayer);
+    }
+    d.inputBinder = std::make_unique<ModInputBinder>();
+    d.inputBinder->LoadKeyBindings();
+    if (d.settings.gridKeys != SystemConfig::kUnset)
+    {
+        d.inputBinder->SetGridKeys(d.settings.gridKeys > 0);
+    }
     if (context.commandInterface != nullptr)
     {
         d.commandProxy =
@@ -346,6 +374,8 @@ void ModUI::SetUpComponents(Player* player, UIWorld* uiWorld, const UICreationCo
             d.speech = std::make_unique<SpeechSession>(world, speaker, GameType());
         }
     }
+    NewCameraHitTesting::Destroy(d.hitTesting);
+    d.hitTesting = uiWorld != nullptr ? NewCameraHitTesting::Create(uiWorld) : nullptr;
     d.inputSuspended = 0;
     d.skipNextRefresh = false;
 
@@ -703,6 +733,16 @@ EventGeneratorCommandProxy* ModUI::GetCommandProxy() const
 CheatCommands* ModUI::GetCheatCommands() const
 {
     return m_data->cheats.get();
+}
+
+NewModEntityFilter* ModUI::GetEntityFilter() const
+{
+    return m_data->entityFilter.get();
+}
+
+const ModInputBinder* ModUI::GetInputBinder() const
+{
+    return m_data->inputBinder.get();
 }
 
 SpeechManager* ModUI::GetSpeechManager() const

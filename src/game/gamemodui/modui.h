@@ -26,6 +26,8 @@
 class CameraHitTestingInterface;
 class CheatCommands;
 class EventGeneratorCommandProxy;
+class ModInputBinder;
+class NewModEntityFilter;
 class Player;
 class SimVisPanel;
 class SpeechManager;
@@ -103,6 +105,9 @@ public:
     EventGeneratorCommandProxy* GetCommandProxy() const;
     CheatCommands* GetCheatCommands() const;
     // Null when the speech has no player to follow.
+    // The entity filter (null without a game world) and the key bindings.
+    NewModEntityFilter* GetEntityFilter() const;
+    const ModInputBinder* GetInputBinder() const;
     SpeechManager* GetSpeechManager() const;
     const AppliedSettings& GetAppliedSettings() const;
     // The settings store's id of the interface's callback; -1 when not registered.

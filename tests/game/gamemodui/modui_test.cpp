@@ -4,6 +4,7 @@
 // the end of a match, its Lua function and the players' game events.
 
 #include "game/gamemodui/modui.h"
+#include "game/gamemodui/modinputbinder.h"
 
 #include <gtest/gtest.h>
 
@@ -285,6 +286,30 @@ TEST_F(ModUITest, TheLocalPlayersMirrorEntryFollowsTheLocalPlayer)
     EXPECT_EQ(ui->GetUIWorld(), &mirror);
     ModUI::Destroy();
     mirror.DetachFromWorld();
+}
+
+// The selection's helpers: the entity filter over the mirror (only with a game world) and the key
+// bindings, whose grid keys follow "GridKeys" also after a new local player.
+TEST_F(ModUITest, TheEntityFilterAndTheKeyBindingsComeWithTheInterface)
+{
+    SystemConfig::Instance().SetSetting(Key("GridKeys"), 1);
+    MakeWorld(0, 1);
+    UIWorld mirror;
+    mirror.AttachToWorld(*m_world);
+    ModUI* ui = ModUI::Create(m_world->GetPlayerAt(0), &mirror, m_context);
+    EXPECT_NE(ui->GetEntityFilter(), nullptr);
+    ASSERT_NE(ui->GetInputBinder(), nullptr);
+    EXPECT_TRUE(ui->GetInputBinder()->GetGridKeys());
+    ui->ResetForPlayer(m_world->GetPlayerAt(1));
+    EXPECT_NE(ui->GetEntityFilter(), nullptr);
+    EXPECT_TRUE(ui->GetInputBinder()->GetGridKeys());
+    SystemConfig::Instance().SetSetting(Key("GridKeys"), 0);
+    EXPECT_FALSE(ui->GetInputBinder()->GetGridKeys());
+    ModUI::Destroy();
+    mirror.DetachFromWorld();
+    SystemConfig::Instance().SetSetting(Key("GridKeys"), -1);
+    // Without a mirror there is nothing to filter.
+    EXPECT_EQ(Create().GetEntityFilter(), nullptr);
 }
 
 TEST_F(ModUITest, WithoutAPlayerOfTeamZeroNobodySpeaks)
