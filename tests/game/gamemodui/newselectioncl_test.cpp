@@ -284,3 +284,32 @@ TEST(NewSelectionCL, ToggleAndSingleChanges)
     EXPECT_FALSE(f.selection->IsSquadSelected(nullptr));
 }
 }  // namespace
+
+namespace
+{
+TEST(NewSelectionCL, AFollowedSquadIsSelectedOnceItExists)
+{
+    Fixture f;
+    f.selection->SelectSquadWhenReady(70);
+    f.selection->Update();
+    EXPECT_TRUE(f.selection->GetSelection().empty());
+    UIEntity* member = f.mirror.AddEntity(40, {});
+    UISquad* squad = f.mirror.AddSquad(70, {member});
+    f.selection->Update();
+    EXPECT_TRUE(f.selection->IsSquadSelected(squad));
+    // Once all of it was selected it is no longer followed.
+    f.selection->ClearSelection();
+    EXPECT_FALSE(f.selection->IsSquadSelected(squad));
+}
+
+TEST(NewSelectionCL, LocalSelectionObserversHearOfTheActivePart)
+{
+    Fixture f;
+    Counter counter;
+    f.selection->Attach(&counter, UIGroupTags::Make('S', 'P', 'C', 'M'));
+    f.selection->Select(f.VisualsOf({4}));
+    EXPECT_EQ(counter.changed, 1);
+    EXPECT_EQ(counter.replaced, 0);  // only the active part's changes go this way
+    f.selection->Detach(&counter);
+}
+}  // namespace
