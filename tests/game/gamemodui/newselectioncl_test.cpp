@@ -312,4 +312,19 @@ TEST(NewSelectionCL, LocalSelectionObserversHearOfTheActivePart)
     EXPECT_EQ(counter.replaced, 0);  // only the active part's changes go this way
     f.selection->Detach(&counter);
 }
+TEST(NewSelectionCL, ACommittedPreviewReplacesTheSelection)
+{
+    Fixture f;
+    f.selection->Select(f.VisualsOf({4}));
+    EXPECT_FALSE(f.selection->PreviewVisual(nullptr));
+    ASSERT_TRUE(f.selection->PreviewVisual(f.mirror.VisualOf(f.entities[5])));
+    f.selection->CommitPreview(true);
+    EXPECT_TRUE(f.selection->GetPreview().empty());
+    EXPECT_EQ(f.selection->GetSelectedEntityIDs(), std::vector<uint32_t>{6});
+    // Without a camera a box finds nothing.
+    EXPECT_FALSE(f.selection->PreviewBox({0.0f, 1.0f, 0.0f, 1.0f}));
+    Math::Vector3f ground{1.0f, 1.0f, 1.0f};
+    EXPECT_FALSE(f.selection->GroundPointUnderCursor(ground));
+    EXPECT_FLOAT_EQ(ground.x, 0.0f);
+}
 }  // namespace
