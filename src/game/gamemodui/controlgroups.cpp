@@ -29,6 +29,12 @@ size_t ControlGroups::GetGroupCount() const
     return m_groups.size();
 }
 
+std::vector<uint32_t> ControlGroups::GetGroup(size_t index) const
+{
+    const std::lock_guard lock(m_mutex);
+    return index < m_groups.size() ? m_groups[index] : std::vector<uint32_t>{};
+}
+
 void ControlGroups::GetMembers(const World& world, size_t index, std::vector<uint32_t>& out) const
 {
     const std::lock_guard lock(m_mutex);

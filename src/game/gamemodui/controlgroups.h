@@ -24,6 +24,8 @@ public:
     // Replaces the group of that index (the list grows to hold it).
     void SetGroup(size_t index, std::vector<uint32_t> ids);
     size_t GetGroupCount() const;
+    // The ids of the group as assigned, dead or not; empty outside the groups.
+    std::vector<uint32_t> GetGroup(size_t index) const;
     // Empties `out` and fills it with the group's members that are alive and spawned, each
     // once; an index outside the groups leaves `out` untouched.
     void GetMembers(const World& world, size_t index, std::vector<uint32_t>& out) const;

@@ -14,12 +14,19 @@ class Squad;
 
 // Told when the selection was replaced. It may be told on any thread that changes the
 // selection, so it does no more than note the change (the speech manager sets a flag).
+class Visual;
+
 class INewSelectionObserver
 {
 public:
-    virtual ~INewSelectionObserver() = default;
-    // `nonEmpty`: the new selection holds something.
+    // A visual entered (left) the selection or its active part; main thread only.
+    virtual void OnVisualSelected(const Visual* /*visual*/) {}
+    virtual void OnVisualDeselected(const Visual* /*visual*/) {}
+    // The whole selection was replaced; `nonEmpty`: it holds something.
+    virtual void OnSelectionReplaced(bool /*nonEmpty*/) {}
+    // The active part of the selection was replaced; `nonEmpty`: it holds something.
     virtual void OnSelectionChanged(bool nonEmpty) = 0;
+    virtual ~INewSelectionObserver() = default;
 };
 
 class LocalSelection
