@@ -28,7 +28,7 @@
 
 namespace
 {
-constexpr uint32_t kLocal = 1001;
+constexpr uint32_t kLocal = 1003;
 
 class NoSubmitter final : public CommandInterface
 {
