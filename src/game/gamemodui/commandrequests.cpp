@@ -1,8 +1,10 @@
 #include "game/gamemodui/commandrequests.h"
 
+#include <algorithm>
 #include <mutex>
 
 #include "engine/corvane/entity/entity.h"
+#include "engine/corvane/player.h"
 #include "engine/corvane/squad/squad.h"
 #include "engine/corvane/target/target.h"
 #include "engine/corvane/world.h"
@@ -10,6 +12,8 @@
 #include "game/gamemodui/commandproxy.h"
 #include "game/gamemodui/uientity.h"
 #include "game/gamemodui/uigroupconversions.h"
+#include "game/gamemodui/uigroups.h"
+#include "game/gamemodui/uiplayer.h"
 #include "game/gamemodui/uisquad.h"
 
 namespace
@@ -252,4 +256,54 @@ bool CommandRequestContext::PostShootCommand(std::span<const uint32_t> entityIDs
 {
     bool queued = false;
     return Prepare(entityIDs, queued) && m_queue.PostShoot(entityIDs, shot, queued);
+}
+
+std::vector<uint32_t> CommandRequestContext::CollectCommandEntities(
+    const Player* localPlayer, const ConstUIEntityGroupTemp& selected,
+    const ConstUISquadGroupTemp* subSelectedSquads, bool heroOnly, const UISquad* heroSquad)
+{
+    std::vector<uint32_t> ids;
+    if (localPlayer == nullptr || localPlayer->IsOutOfGame())
+    {
+        return ids;
+    }
+    const auto keep = [&](const UIEntity* entity)
+    {
+        if (entity != nullptr && entity->GetOwner() != nullptr &&
+            entity->GetOwner()->GetID() == localPlayer->GetID() &&
+            entity->GetState().controllable != 0 &&
+            std::find(ids.begin(), ids.end(), entity->GetID()) == ids.end())
+        {
+            ids.push_back(entity->GetID());
+        }
+    };
+    const auto keepMembers = [&](const UISquad* squad)
+    {
+        if (squad != nullptr)
+        {
+            for (const UIEntity* member : squad->GetMembers())
+            {
+                keep(member);
+            }
+        }
+    };
+    if (heroOnly)
+    {
+        keepMembers(heroSquad);
+    }
+    else if (subSelectedSquads != nullptr)
+    {
+        for (const UISquad* squad : *subSelectedSquads)
+        {
+            keepMembers(squad);
+        }
+    }
+    else
+    {
+        for (const UIEntity* entity : selected)
+        {
+            keep(entity);
+        }
+    }
+    return ids;
 }

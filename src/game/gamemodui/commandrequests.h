@@ -18,7 +18,10 @@
 #include "game/gamemodui/uitarget.h"
 
 class CommandIssueProxy;
+class ConstUIEntityGroupTemp;
+class ConstUISquadGroupTemp;
 class Player;
+class UISquad;
 class Target;
 class World;
 
@@ -111,6 +114,16 @@ public:
         : m_previewReady(previewReady)
     {
     }
+
+    // The ids of the entities the local player's orders go to: in a survival game with a
+    // local hero (`heroOnly`) the hero squad's entities whatever is selected (none without
+    // one); else, with
+    // the sub-selection setting on (`subSelectedSquads` given), the sub-selected squads'
+    // entities; else the selected entities. Of these only those the local player owns and may
+    // control are kept. None without a local player or once it is out of the game.
+    static std::vector<uint32_t> CollectCommandEntities(
+        const Player* localPlayer, const ConstUIEntityGroupTemp& selected,
+        const ConstUISquadGroupTemp* subSelectedSquads, bool heroOnly, const UISquad* heroSquad);
 
     bool PostTargetCommand(std::span<const uint32_t> entityIDs, const ConstUITarget& target);
     bool PostMoveCommand(std::span<const uint32_t> entityIDs, const Math::Vector3f& position,

@@ -24,6 +24,8 @@
 #include "game/gamemod/simulation/simworld.h"
 #include "game/gamemodui/automaticorders.h"
 #include "game/gamemodui/commandproxy.h"
+#include "game/gamemodui/uigroups.h"
+#include "game/gamemodui/uiplayer.h"
 #include "uitargetfixture.h"
 
 namespace
@@ -346,5 +348,70 @@ TEST_F(CommandRequestsTest, RepeatProductionTogglesAndFollowsItsBuilding)
     EXPECT_EQ(orders.GetRepeatProduction(barracks->GetID()), nullptr)
         << "a dead building is unmarked";
     EXPECT_EQ(orders.GetRepeatProduction(depot->GetID()), mortars);
+}
+TEST_F(CommandRequestsTest, OrdersGoToWhatThePlayerOwnsAndControls)
+{
+    UIPlayer local(kLocal, nullptr, false);
+    UIPlayer stranger(kLocal + 1, nullptr, false);
+    struct Made
+    {
+        UIPlayer* owner;
+        bool controllable;
+    };
+    // 1 and 2 ours in the first squad, 3 ours in the hero squad, 4 uncontrollable, 5 not ours.
+    const Made made[] = {
+        {&local, true}, {&local, true}, {&local, true}, {&local, false}, {&stranger, true}};
+    std::vector<UIEntity*> entities;
+    for (uint32_t i = 0; i < 5; ++i)
+    {
+        UIEntity* entity = mirror.AddEntity(i + 1, {});
+        UIEntityState state = entity->GetState();
+        state.controllable = made[i].controllable ? 1 : 0;
+        for (uint32_t slot = 0; slot < 3; ++slot)
+        {
+            entity->SetStateAt(slot, state);
+        }
+        entity->SetOwner(made[i].owner);
+        entities.push_back(entity);
+    }
+    UISquad* squad = mirror.AddSquad(20, {entities[0], entities[1]});
+    UISquad* hero = mirror.AddSquad(21, {entities[2]});
+    UIEntityGroupTemp selected;
+    for (UIEntity* entity : entities)
+    {
+        selected.Add(entity);
+    }
+    UISquadGroupTemp subSelected;
+    subSelected.Add(squad);
+
+    struct Case
+    {
+        const char* name;
+        const UISquadGroupTemp* sub;
+        bool heroOnly;
+        const UISquad* hero;
+        std::vector<uint32_t> ids;
+    };
+    const Case cases[] = {
+        {"the selection", nullptr, false, nullptr, {1, 2, 3}},
+        {"the sub-selected squads", &subSelected, false, nullptr, {1, 2}},
+        {"survival: the hero squad only", &subSelected, true, hero, {3}},
+        {"survival without a hero", nullptr, true, nullptr, {}},
+    };
+    for (const Case& test : cases)
+    {
+        SCOPED_TRACE(test.name);
+        EXPECT_EQ(CommandRequestContext::CollectCommandEntities(me, selected, test.sub,
+                                                                test.heroOnly, test.hero),
+                  test.ids);
+    }
+    EXPECT_TRUE(
+        CommandRequestContext::CollectCommandEntities(nullptr, selected, nullptr, false, nullptr)
+            .empty())
+        << "an observer orders nothing";
+    for (UIEntity* entity : entities)
+    {
+        entity->SetOwner(nullptr);
+    }
 }
 }  // namespace
