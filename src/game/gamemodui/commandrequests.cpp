@@ -9,6 +9,7 @@
 #include "engine/corvane/target/target.h"
 #include "engine/corvane/world.h"
 #include "engine/platform/input.h"
+#include "game/gamemod/simulation/propertybags/bagqueries.h"
 #include "game/gamemodui/commandproxy.h"
 #include "game/gamemodui/uientity.h"
 #include "game/gamemodui/uigroupconversions.h"
@@ -306,4 +307,57 @@ std::vector<uint32_t> CommandRequestContext::CollectCommandEntities(
         }
     }
     return ids;
+}
+
+bool CommandRequestContext::BuildCursorTarget(UIEntity* hovered, const World* world,
+                                              const Math::Vector3f* ground, UITarget& target)
+{
+    const auto targetGround = [&]
+    {
+        if (ground != nullptr)
+        {
+            target.SetPosition(*ground);
+        }
+        else
+        {
+            target.SetNone();
+        }
+    };
+    if (hovered == nullptr)
+    {
+        targetGround();
+    }
+    else if (UISquad* squad = hovered->GetSquad())
+    {
+        if (!squad->GetMembers().empty())
+        {
+            target.SetSquad(squad);
+        }
+    }
+    else
+    {
+        const Entity* entity = GetLiveEntityById(hovered->GetID(), world);
+        const PropertyBagGroup* blueprint = entity != nullptr ? entity->GetBlueprint() : nullptr;
+        const TypeExtInfo* type = blueprint != nullptr ? QueryTypeExtInfo(*blueprint) : nullptr;
+        constexpr uint32_t kShown = 0x18;
+        if (blueprint != nullptr && QueryWalkableSurfaceExtInfo(*blueprint) != nullptr &&
+            QueryHoldExtInfo(*blueprint) == nullptr && (type == nullptr || !type->IsHQ()))
+        {
+            targetGround();
+        }
+        else if ((hovered->GetState().flags & kShown) == kShown)
+        {
+            const PropertyBagGroup* shown = hovered->GetBlueprint();
+            const UIExtInfo* ui = shown != nullptr ? QueryUIExtInfo(*shown) : nullptr;
+            if (ui != nullptr && ui->selectionType != 0)
+            {
+                target.SetEntity(hovered);
+            }
+            else
+            {
+                target.SetPosition(hovered->GetPosition());
+            }
+        }
+    }
+    return CommandRequestTarget::From(target).IsValid();
 }

@@ -21,6 +21,7 @@ class CommandIssueProxy;
 class ConstUIEntityGroupTemp;
 class ConstUISquadGroupTemp;
 class Player;
+class UIEntity;
 class UISquad;
 class Target;
 class World;
@@ -124,6 +125,16 @@ public:
     static std::vector<uint32_t> CollectCommandEntities(
         const Player* localPlayer, const ConstUIEntityGroupTemp& selected,
         const ConstUISquadGroupTemp* subSelectedSquads, bool heroOnly, const UISquad* heroSquad);
+
+    // What a click under the cursor aims at. `hovered`: the UI entity under the cursor, or
+    // null; `ground`: the terrain point under the cursor, null when the pick missed or left the
+    // world. An entity of a squad gives the squad; a structure one walks on (and that is
+    // neither a hold nor a headquarters) gives the ground; an entity shown to the player gives
+    // itself when it can be selected or targeted, else its position; an entity not shown leaves
+    // the target as it was. Nothing hovered gives the ground, or no target without one. True
+    // when the target is a point, entity or squad.
+    static bool BuildCursorTarget(UIEntity* hovered, const World* world,
+                                  const Math::Vector3f* ground, UITarget& target);
 
     bool PostTargetCommand(std::span<const uint32_t> entityIDs, const ConstUITarget& target);
     bool PostMoveCommand(std::span<const uint32_t> entityIDs, const Math::Vector3f& position,

@@ -19,7 +19,10 @@
 #include "engine/platform/input.h"
 #include "game/gamemod/mod/modplayer.h"
 #include "game/gamemod/simulation/fakerecords.h"
+#include "game/gamemod/simulation/propertybags/holdextinfo.h"
 #include "game/gamemod/simulation/propertybags/squadreinforceextinfo.h"
+#include "game/gamemod/simulation/propertybags/uiextinfo.h"
+#include "game/gamemod/simulation/propertybags/walkablesurfaceextinfo.h"
 #include "game/gamemod/simulation/queries/movementqueries.h"
 #include "game/gamemod/simulation/simworld.h"
 #include "game/gamemodui/automaticorders.h"
@@ -412,6 +415,87 @@ TEST_F(CommandRequestsTest, OrdersGoToWhatThePlayerOwnsAndControls)
     for (UIEntity* entity : entities)
     {
         entity->SetOwner(nullptr);
+    }
+}
+TEST_F(CommandRequestsTest, TheCursorTargetsWhatLiesUnderIt)
+{
+    // A blueprint with the given bags, and a spawned entity of it with its mirror.
+    const auto make = [&](const char* name, bool walkable, bool hold, int32_t selectionType,
+                          float x, uint32_t shownFlags)
+    {
+        auto* blueprint = const_cast<PropertyBagGroup*>(sim.blueprints.Make(name, {}));
+        if (walkable)
+        {
+            blueprint->AddBag(WalkableSurfaceExtInfo::kKey,
+                              std::make_unique<WalkableSurfaceExtInfo>());
+        }
+        if (hold)
+        {
+            blueprint->AddBag(HoldExtInfo::kKey, std::make_unique<HoldExtInfo>());
+        }
+        if (selectionType >= 0)
+        {
+            auto ui = std::make_unique<UIExtInfo>();
+            ui->selectionType = selectionType;
+            blueprint->AddBag(UIExtInfo::kKey, std::move(ui));
+        }
+        Entity* entity = sim.Spawn(blueprint, kLocal, x, 0.0f);
+        UIEntityState state;
+        state.flags = shownFlags;
+        auto mirrored =
+            std::make_unique<UIEntity>(entity->GetID(), blueprint, false, state, nullptr, 0u, 0);
+        UIEntity* ui = mirrored.get();
+        mirror.world.GetLookup().AddPendingEntity(std::move(mirrored));
+        mirror.world.GetLookup().Commit();
+        return ui;
+    };
+    UIEntity* bridge = make("bridge", true, false, 5, 10.0f, 0x18);
+    UIEntity* bunker = make("bunker", true, true, 1, 20.0f, 0x18);
+    UIEntity* tank = make("tank", false, false, 5, 30.0f, 0x18);
+    UIEntity* rock = make("rock", false, false, 0, 40.0f, 0x18);
+    UIEntity* hidden = make("hidden", false, false, 5, 50.0f, 0x08);
+    Squad* squad = MakeSquad(60.0f);
+    UIEntity* member = mirror.AddEntity(squad->GetMemberIDs()[0], {60.0f, 0.0f, 0.0f});
+    UISquad* uiSquad = mirror.AddSquad(squad->GetID(), {member});
+    const Math::Vector3f ground{3.0f, 0.0f, 4.0f};
+
+    struct Case
+    {
+        const char* name;
+        UIEntity* hovered;
+        bool groundHit;
+        ConstUITarget::Kind kind;
+    };
+    const Case cases[] = {
+        {"nothing: the ground", nullptr, true, ConstUITarget::kPosition},
+        {"nothing and no ground", nullptr, false, ConstUITarget::kNone},
+        {"a bridge: the ground under it", bridge, true, ConstUITarget::kPosition},
+        {"a hold one walks on: itself", bunker, true, ConstUITarget::kEntity},
+        {"a targettable entity", tank, true, ConstUITarget::kEntity},
+        {"an unselectable entity: its position", rock, true, ConstUITarget::kPosition},
+        {"an entity not shown: unchanged", hidden, true, ConstUITarget::kNone},
+        {"a squad member: the squad", member, true, ConstUITarget::kSquad},
+    };
+    for (const Case& test : cases)
+    {
+        SCOPED_TRACE(test.name);
+        UITarget target;
+        const bool valid = CommandRequestContext::BuildCursorTarget(
+            test.hovered, &sim.world, test.groundHit ? &ground : nullptr, target);
+        EXPECT_EQ(target.GetKind(), test.kind);
+        EXPECT_EQ(valid, test.kind >= ConstUITarget::kPosition);
+        if (test.hovered == bridge)
+        {
+            EXPECT_EQ(target.GetPosition().x, ground.x);
+        }
+        if (test.kind == ConstUITarget::kEntity)
+        {
+            EXPECT_EQ(target.GetUIEntity(), test.hovered);
+        }
+        if (test.kind == ConstUITarget::kSquad)
+        {
+            EXPECT_EQ(target.GetUISquad(), uiSquad);
+        }
     }
 }
 }  // namespace
