@@ -9,7 +9,9 @@
 #include "engine/corvane/world.h"
 #include "game/gamemod/mod/modplayer.h"
 #include "game/gamemod/simulation/extensions/holdext.h"
+#include "game/gamemod/simulation/propertybags/bagqueries.h"
 #include "game/gamemod/simulation/queries/healthrecord.h"
+#include "game/gamemod/simulation/queries/modmatchrules.h"
 #include "game/gamemod/simulation/queries/queryhelpers.h"
 #include "game/gamemodui/uientity.h"
 #include "game/gamemodui/uigroupconversions.h"
@@ -135,7 +137,16 @@ void BindingUpdateContext::UpdateFlags()
         if (playerAlive && m_localPlayer->CanControlEntity(m_selectedEntity, false))
         {
             m_canCommand = m_canOrder = m_canUseAbilities = true;
+            return;
         }
+        // Another player's team builder takes construction orders from its team mates.
+        const PropertyBagGroup* blueprint = m_selectedEntity->GetBlueprint();
+        const EngineerExtInfo* engineer =
+            blueprint != nullptr ? QueryEngineerExtInfo(*blueprint) : nullptr;
+        const Player* owner =
+            m_world != nullptr ? m_world->GetPlayerFromID(m_selectedEntity->GetOwnerID()) : nullptr;
+        m_canOrder = engineer != nullptr && engineer->teamBuilder && owner != nullptr &&
+                     GetPlayerTeamID(owner) == GetPlayerTeamID(m_localPlayer);
     }
 }
 

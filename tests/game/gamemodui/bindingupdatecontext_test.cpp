@@ -12,6 +12,7 @@
 #include "engine/corvane/squad/squad.h"
 #include "game/gamemod/mod/modplayer.h"
 #include "game/gamemod/simulation/extensions/holdext.h"
+#include "game/gamemod/simulation/propertybags/engineerextinfo.h"
 #include "game/gamemod/simulation/propertybags/holdextinfo.h"
 #include "game/gamemod/simulation/propertybags/squadholdableextinfo.h"
 #include "game/gamemod/simulation/propertybags/structureextinfo.h"
@@ -86,6 +87,20 @@ TEST_F(BindingUpdateContextTest, TheFlagsFollowWhoMayOrderTheSelection)
     Squad* theirs = MakeSquad(kOther, 10.0f);
     Entity* gun = sim.Spawn(member, kLocal, 20.0f, 0.0f);
     mirror.AddEntity(gun->GetID(), {20.0f, 0.0f, 0.0f});
+    const auto builder = [&](const char* name, bool teamBuilder, uint32_t owner, float x)
+    {
+        auto* blueprint = const_cast<PropertyBagGroup*>(sim.blueprints.Make(name, {}));
+        auto engineer = std::make_unique<EngineerExtInfo>();
+        engineer->teamBuilder = teamBuilder;
+        blueprint->AddBag(EngineerExtInfo::kKey, std::move(engineer));
+        Entity* entity = sim.Spawn(blueprint, owner, x, 0.0f);
+        mirror.AddEntity(entity->GetID(), {x, 0.0f, 0.0f});
+        return entity->GetID();
+    };
+    sim.rules.teams[kLocal] = 1;
+    sim.rules.teams[kOther] = 1;
+    const uint32_t teamBuilder = builder("team_builder", true, kOther, 30.0f);
+    const uint32_t plainBuilder = builder("plain_builder", false, kOther, 40.0f);
     struct Case
     {
         const char* name;
@@ -93,12 +108,15 @@ TEST_F(BindingUpdateContextTest, TheFlagsFollowWhoMayOrderTheSelection)
         bool withPlayer;
         bool allowed;
         bool single;
+        bool orders = allowed;
     };
     const Case cases[] = {
         {"our squad", ours->GetMemberIDs()[0], true, true, true},
         {"their squad", theirs->GetMemberIDs()[0], true, false, true},
         {"our loose entity", gun->GetID(), true, true, true},
         {"an observer", ours->GetMemberIDs()[0], false, false, true},
+        {"a team mate's team builder: orders only", teamBuilder, true, false, true, true},
+        {"a team mate's other building", plainBuilder, true, false, true},
     };
     for (const Case& test : cases)
     {
@@ -108,7 +126,7 @@ TEST_F(BindingUpdateContextTest, TheFlagsFollowWhoMayOrderTheSelection)
         Select({test.selectedID});
         context.Update(selected, squads, subSelected);
         EXPECT_EQ(context.CanCommand(), test.allowed);
-        EXPECT_EQ(context.CanOrder(), test.allowed);
+        EXPECT_EQ(context.CanOrder(), test.orders);
         EXPECT_EQ(context.CanUseAbilities(), test.allowed);
         EXPECT_EQ(context.IsSingleSelection(), test.single);
         EXPECT_EQ(context.CanCommandChanged(), test.allowed);
