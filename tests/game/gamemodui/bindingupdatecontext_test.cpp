@@ -11,6 +11,7 @@
 #include "engine/corvane/entity/entity.h"
 #include "engine/corvane/squad/squad.h"
 #include "game/gamemod/mod/modplayer.h"
+#include "game/gamemod/simulation/extensions/healthext.h"
 #include "game/gamemod/simulation/extensions/holdext.h"
 #include "game/gamemod/simulation/propertybags/engineerextinfo.h"
 #include "game/gamemod/simulation/propertybags/holdextinfo.h"
@@ -176,6 +177,25 @@ TEST_F(BindingUpdateContextTest, TheSubSelectionChoosesTheActiveSquads)
                   test.active);
     }
     EXPECT_TRUE(context.AllSquadsShareBlueprint());
+}
+
+TEST_F(BindingUpdateContextTest, AnUnconsciousHeroGivesNoFlags)
+{
+    Entity* hero = sim.Spawn(sim.blueprints.Make("hero", {"health_ext"}), kLocal, 0.0f, 0.0f);
+    mirror.AddEntity(hero->GetID(), {});
+    BindingUpdateContext context(&sim.world, &mirror.world, me, nullptr);
+    Select({hero->GetID()});
+    context.Update(selected, squads, subSelected);
+    ASSERT_TRUE(context.CanOrder()) << "ours while conscious";
+    HealthExt* health = QueryEntityExt0(hero);
+    ASSERT_NE(health, nullptr);
+    health->SetUnconsciousEnabled(true);
+    health->Kill(0, nullptr, nullptr, true, false);
+    ASSERT_TRUE(health->IsUnconscious());
+    context.Update(selected, squads, subSelected);
+    EXPECT_FALSE(context.CanCommand());
+    EXPECT_FALSE(context.CanOrder());
+    EXPECT_FALSE(context.CanUseAbilities());
 }
 
 TEST_F(BindingUpdateContextTest, AGarrisonedBuildingSelectsOurSquadsInside)
