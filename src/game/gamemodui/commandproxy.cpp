@@ -625,30 +625,29 @@ int32_t CommandProxy::IssueChooseResource(const Entity& entity, uint32_t value)
 
 namespace
 {
-EntityGroupTemp EntityGroupOf(const std::vector<const Entity*>& entities)
+// The receivers of a command, the null ones left out.
+template <class Group, class Member>
+Group GroupOf(const std::vector<const Member*>& members)
 {
-    EntityGroupTemp group;
-    for (const Entity* entity : entities)
+    Group group;
+    for (const Member* member : members)
     {
-        if (entity != nullptr)
+        if (member != nullptr)
         {
-            group.push_back(const_cast<Entity*>(entity));
+            group.push_back(const_cast<Member*>(member));
         }
     }
     return group;
 }
 
+EntityGroupTemp EntityGroupOf(const std::vector<const Entity*>& entities)
+{
+    return GroupOf<EntityGroupTemp>(entities);
+}
+
 SquadGroupTemp SquadGroupOf(const std::vector<const Squad*>& squads)
 {
-    SquadGroupTemp group;
-    for (const Squad* squad : squads)
-    {
-        if (squad != nullptr)
-        {
-            group.push_back(const_cast<Squad*>(squad));
-        }
-    }
-    return group;
+    return GroupOf<SquadGroupTemp>(squads);
 }
 
 // The squads of the entities (each once, in first-member order) and the entities without one;

@@ -1,5 +1,7 @@
 #include "game/gamemodui/newcamerahittesting.h"
 
+#include "game/gameengine/ui/camerahittesting.h"
+
 #include <algorithm>
 #include <cmath>
 #include <functional>
@@ -29,13 +31,6 @@ bool SameVectors(const Math::Vector3f& a, const Math::Vector3f& b, const Math::V
                  const Math::Vector3f& d)
 {
     return a.x == c.x && a.y == c.y && a.z == c.z && b.x == d.x && b.y == d.y && b.z == d.z;
-}
-
-bool IsUsableRay(const Math::Rayf& ray)
-{
-    const float length = Math::Length(ray.direction);
-    return length > 0.0f && std::isfinite(length) && std::isfinite(ray.origin.x) &&
-           std::isfinite(ray.origin.y) && std::isfinite(ray.origin.z);
 }
 
 // A unit visual: an animator visual linked to a live UI entity.
@@ -162,18 +157,7 @@ public:
     // The world box of the visual as the visual manager keeps it.
     Math::OBBf WorldBox(const Viz::Object& visual) const
     {
-        Math::OBBf box;
-        const Viz::ObjectRecord* record = m_visuals.GetRecord(visual.GetId());
-        if (record == nullptr)
-        {
-            return box;
-        }
-        const Math::AABBf& bounds = record->bounds;
-        box.centre = (bounds.minimum + bounds.maximum) * 0.5f;
-        box.extents[0] = (bounds.maximum.x - bounds.minimum.x) * 0.5f;
-        box.extents[1] = (bounds.maximum.y - bounds.minimum.y) * 0.5f;
-        box.extents[2] = (bounds.maximum.z - bounds.minimum.z) * 0.5f;
-        return box;
+        return CameraHitTestingImpl::VisualWorldBox(m_visuals, visual);
     }
 
     void Terrain(const Dirt::HeightMirror* ground, const Math::Rayf& ray, bool& hit,
@@ -273,7 +257,7 @@ void PickTerrain(const Math::Camera& camera, const Math::Vector2f& screen, Recor
         return;
     }
     ray.origin = camera.GetPosition();
-    if (!IsUsableRay(ray))
+    if (!CameraHitTestingImpl::IsUsableRay(ray))
     {
         hit = false;
         return;
@@ -285,7 +269,7 @@ void PickVisuals(Record& record, const Math::Rayf& ray, const Math::Vector3f* gr
                  VisualGroupTemp& group, CameraHitTestingFilter* filter)
 {
     group.Clear();
-    if (!IsUsableRay(ray))
+    if (!CameraHitTestingImpl::IsUsableRay(ray))
     {
         return;
     }

@@ -101,8 +101,14 @@ CameraHitTestingImpl::~CameraHitTestingImpl()
 
 Math::OBBf CameraHitTestingImpl::WorldBox(const Viz::Object& visual) const
 {
+    return VisualWorldBox(m_visuals, visual);
+}
+
+Math::OBBf CameraHitTestingImpl::VisualWorldBox(const Viz::Manager& visuals,
+                                                const Viz::Object& visual)
+{
     Math::OBBf box;
-    const Viz::ObjectRecord* record = m_visuals.GetRecord(visual.GetId());
+    const Viz::ObjectRecord* record = visuals.GetRecord(visual.GetId());
     if (record == nullptr)
     {
         return box;

@@ -115,6 +115,11 @@ public:
     // The animator of the visual's entity: null for a visual of another kind, a handle id of
     // the presentation or 0, or an entity the finder does not know.
     static EntityAnimator* FindEntity(const EntityFinder& findEntity, const Viz::Object& visual);
+    // A ray with a length and a finite origin (others hit nothing).
+    static bool IsUsableRay(const Math::Rayf& ray);
+    // The visual's world bounds as the manager keeps them, as a box along the world axes (an
+    // empty box for a visual it does not know).
+    static Math::OBBf VisualWorldBox(const Viz::Manager& visuals, const Viz::Object& visual);
     ~CameraHitTestingImpl() override;
     CameraHitTestingImpl(const CameraHitTestingImpl&) = delete;
     CameraHitTestingImpl& operator=(const CameraHitTestingImpl&) = delete;
@@ -159,7 +164,6 @@ private:
     // The camera ray through the screen point; false when the viewport has no area.
     static bool CameraRay(const Math::Camera& camera, const Math::Vector2f& screen,
                           Math::Rayf& ray);
-    static bool IsUsableRay(const Math::Rayf& ray);
     // The visual's world bounds as the visual manager keeps them, as a box along the world axes.
     Math::OBBf WorldBox(const Viz::Object& visual) const;
     EntityAnimator* AnimatorOf(const Viz::Object& visual, bool filtered) const;
