@@ -5,6 +5,8 @@
 #include "engine/corvane/propertysystem/propertybaggroup.h"
 #include "engine/corvane/squad/squad.h"
 #include "engine/corvane/worldcommand.h"
+#include "engine/debug/trace.h"
+#include "game/gamemod/mod/modworld.h"
 #include "game/gamemod/simulation/customdata/commanddata.h"
 #include "game/gamemod/simulation/modcommandids.h"
 #include "game/gamemodui/speecheventintake.h"
@@ -161,6 +163,17 @@ EventGeneratorCommandProxy::~EventGeneratorCommandProxy() = default;
 
 void EventGeneratorCommandProxy::OnSend(const WorldCommand& command)
 {
+    const uint32_t code = command.GetCommandID();
+    const ModWorld* world = ModWorld::Instance();
+    const char* kind = code >= 1 && code <= 40    ? "entity"
+                       : code >= 42 && code <= 76 ? "squad"
+                       : code >= 78 && code <= 99 ? "player"
+                                                  : "world";
+    const char* name = ModWorld::GetWorldCommandName(code);
+    dbTracef("UI -- sent %s command %u (%s) for %d receivers at frame %u", kind, code,
+             name != nullptr ? name : "unnamed",
+             static_cast<int>(command.GetReceiverCount()),
+             world != nullptr ? static_cast<unsigned>(world->GetTick()) : 0u);
     SpeechManager* speech = GetSpeechManager();
     QueuedGameEvent event;
     if (speech != nullptr && GetPlayer() != nullptr &&

@@ -1,6 +1,7 @@
 #include "game/gamemodui/modui.h"
 
 #include <array>
+#include <cstdio>
 #include <utility>
 #include <vector>
 
@@ -10,9 +11,23 @@
 #include "engine/util/systemconfig.h"
 #include "engine/velloc/luabinding.h"
 #include "game/gamemod/mod/modlualibraries.h"
+#include "game/gamemod/mod/modplayer.h"
 #include "game/gamemod/mod/modsetup.h"
 #include "game/gamemod/mod/modworld.h"
+#include "engine/platform/input.h"
+#include "game/gamemodui/areaoutline.h"
+#include "game/gamemodui/automaticorders.h"
+#include "game/gamemodui/bindings/boxselectsm.h"
+#include "game/gamemodui/bindingupdatecontext.h"
 #include "game/gamemodui/cheatcommands.h"
+#include "game/gamemodui/commandrequests.h"
+#include "game/gamemodui/cursorclassifier.h"
+#include "game/gamemodui/gamecursorworld.h"
+#include "game/gamemodui/gamescreen.h"
+#include "game/gamemodui/newselectioncl.h"
+#include "game/gamemodui/uisquad.h"
+#include "game/gamemodui/worldviewsm.h"
+#include "game/simvis/terrainanimatorimp.h"
 #include "game/gamemodui/eventgeneratorcommandproxy.h"
 #include "game/gamemodui/infopointregistry.h"
 #include "game/gamemodui/modinputbinder.h"
@@ -23,6 +38,7 @@
 #include "game/gamemodui/panels/tooltippanel.h"
 #include "game/gamemodui/simvispanel.h"
 #include "game/gamemodui/speechsession.h"
+#include "game/gamemodui/uianimator.h"
 #include "game/gamemodui/uientity.h"
 #include "game/gamemodui/uiinterface.h"
 #include "game/gamemodui/uikeys.h"
@@ -115,6 +131,8 @@ public:
     void OnSettingChanged(Dictionary::Key key, int32_t oldValue, int32_t newValue) override;
     // Reads the four settings the interface follows and applies each that is set.
     void ApplySettings();
+    // The drag box's sticky selection and the selection's advanced sub-selection, as set.
+    void ApplySelectionSettings();
 
     Player* localPlayer = nullptr;
     UIPlayer* localUIPlayer = nullptr;
@@ -132,8 +150,22 @@ public:
     std::unique_ptr<SpeechSession> speech;
     UICreationContext context;
     std::vector<LuaBinding::Obj> luaBindings;
-    // The world view's movie, owned by the movie manager as its top movie.
+    // The selection and its control groups, the orders waiting for the next frame, the
+    // outlines on the ground, the world view's input and its movie (owned by the movie manager
+    // as its top movie), what the HUD knows of the selection, the orders given by themselves,
+    // and what a right click would do.
+    std::unique_ptr<NewSelectionCL> selection;
+    std::unique_ptr<CommandRequestContext> requests;
+    AreaOutlineList outlines;
+    std::unique_ptr<WorldViewSM> worldView;
+    std::unique_ptr<GameScreen> gameScreen;
     SimVisPanel* simVisPanel = nullptr;
+    std::unique_ptr<BindingUpdateContext> bindingContext;
+    AutomaticOrders automaticOrders;
+    CursorClassifier cursorClassifier;
+    std::unique_ptr<GameCursorWorld> cursorWorld;
+    // Modifier keys seen held by the hot keys (events of one frame come in one batch).
+    std::array<bool, 3> heldModifiers{};
     bool worldInputBlocked = false;
     Dictionary::Key cursorName;
     LocString objectiveText;
@@ -177,6 +209,19 @@ void ModUI::Data::ApplySettings()
     if (inputBinder != nullptr && settings.gridKeys != SystemConfig::kUnset)
     {
         inputBinder->SetGridKeys(settings.gridKeys > 0);
+    }
+    ApplySelectionSettings();
+}
+
+void ModUI::Data::ApplySelectionSettings()
+{
+    if (worldView != nullptr && settings.stickySelection != SystemConfig::kUnset)
+    {
+        worldView->GetBoxSelect().SetStickySelection(settings.stickySelection != 0);
+    }
+    if (selection != nullptr && settings.advancedSubSelection != SystemConfig::kUnset)
+    {
+        selection->SetAdvancedSubSelection(settings.advancedSubSelection != 0);
     }
 }
 
@@ -300,7 +345,16 @@ ModUI::~ModUI()
 
 void ModUI::ReleaseRebuiltComponents()
 {
-    m_data->speech.reset();
+    Data& d = *m_data;
+    d.speech.reset();
+    // The movie first, then the input it fed, then what that input worked on.
+    d.gameScreen.reset();
+    d.simVisPanel = nullptr;
+    d.worldView.reset();
+    DestroyAreaOutlineList(d.outlines);
+    d.bindingContext.reset();
+    d.requests.reset();
+    d.selection.reset();
 }
 
 void ModUI::ForgetDecorators()
@@ -379,18 +433,52 @@ void ModUI::SetUpComponents(Player* player, UIWorld* uiWorld, const UICreationCo
     d.inputSuspended = 0;
     d.skipNextRefresh = false;
 
-    // The world view's movie: the old one goes first, so that one is ever on top.
-    if (SFMovieManager* manager = SFMovieManager::Instance())
+    // The selection over the new hit testing and filter, the order requests, and the world
+    // view with its movie: the old movie goes first, so that one is ever on top.
+    d.selection = std::make_unique<NewSelectionCL>(d.hitTesting, context.camera,
+                                                   d.entityFilter.get(), uiWorld, m_controlGroups);
+    d.requests = std::make_unique<CommandRequestContext>();
+    d.bindingContext = std::make_unique<BindingUpdateContext>(
+        ModWorld::Instance(), uiWorld, dynamic_cast<const ModPlayer*>(player),
+        d.commandProxy.get());
+    d.cursorWorld.reset();
+    if (const ModWorld* world = ModWorld::Instance())
     {
-        if (d.simVisPanel != nullptr)
-        {
-            manager->DeleteTopMovie();
-            d.simVisPanel = nullptr;
-        }
-        d.simVisPanel = new SimVisPanel();
-        manager->SetTopMovie(d.simVisPanel);
-        manager->ProcessRequestQueue();
+        d.cursorWorld = std::make_unique<GameCursorWorld>(world, player);
     }
+    WorldViewContext services;
+    services.selection = d.selection.get();
+    services.requests = d.requests.get();
+    services.uiWorld = uiWorld;
+    services.world = ModWorld::Instance();
+    services.localPlayer = player;
+    services.gameType = GameType();
+    services.outlines = &d.outlines;
+    services.commandEntities = [this] { return CommandEntities(); };
+    d.worldView = std::make_unique<WorldViewSM>(services, context);
+    d.gameScreen = std::make_unique<GameScreen>(*d.worldView, d.selection.get(), context);
+    d.simVisPanel = d.gameScreen->GetPanel();
+    if (d.worldInputBlocked)
+    {
+        d.gameScreen->SetWorldInputBlocked(true);
+    }
+    d.ApplySelectionSettings();
+}
+
+std::vector<uint32_t> ModUI::CommandEntities() const
+{
+    const Data& d = *m_data;
+    if (d.selection == nullptr)
+    {
+        return {};
+    }
+    ConstUIEntityGroupTemp selected;
+    for (const UIEntity* entity : d.selection->GetSelectedUIEntities())
+    {
+        selected.Add(entity);
+    }
+    return CommandRequestContext::CollectCommandEntities(d.localPlayer, selected, nullptr, false,
+                                                         nullptr);
 }
 
 void ModUI::CreatePanels()
@@ -516,9 +604,40 @@ void ModUI::OnPlayerConnectionChanged(uint32_t playerId, bool connected)
 void ModUI::Update(float elapsedSeconds, bool frozen)
 {
     Data& d = *m_data;
-    if (d.skipNextRefresh)
+    const bool skipped = d.skipNextRefresh;
+    d.skipNextRefresh = false;
+    const ModWorld* world = ModWorld::Instance();
+    if (!skipped && !frozen && d.selection != nullptr && d.bindingContext != nullptr)
     {
-        d.skipNextRefresh = false;
+        UpdateSelectionContext();
+        if (d.commandProxy != nullptr)
+        {
+            d.automaticOrders.UpdateReinforcement(world, *d.commandProxy);
+            d.automaticOrders.UpdateRepeatProduction(world, *d.commandProxy);
+        }
+    }
+    for (const std::unique_ptr<AreaOutline>& outline : d.outlines)
+    {
+        outline->Update(elapsedSeconds);
+    }
+    SFMovieManager* manager = SFMovieManager::Instance();
+    if (manager != nullptr && manager->GetTopMovie() != nullptr && d.selection != nullptr)
+    {
+        if (!skipped && !frozen)
+        {
+            IssuePendingOrders();
+        }
+        float x = 0.0f;
+        float y = 0.0f;
+        Plat::Input::GetCursorPos(x, y);
+        d.selection->SetPointer({x, y});
+        const TerrainAnimatorImp* terrain = TerrainAnimator::Instance();
+        d.selection->SetGround(terrain != nullptr ? terrain->GetGround() : nullptr);
+        d.selection->Update();
+        if (d.worldView != nullptr)
+        {
+            d.worldView->UpdateFrame();
+        }
     }
     if (d.speech != nullptr && !frozen)
     {
@@ -527,13 +646,49 @@ void ModUI::Update(float elapsedSeconds, bool frozen)
     ChooseCursor();
 }
 
+void ModUI::UpdateSelectionContext()
+{
+    Data& d = *m_data;
+    ConstUIEntityGroupTemp selected;
+    for (const UIEntity* entity : d.selection->GetSelectedUIEntities())
+    {
+        selected.Add(entity);
+    }
+    ConstUISquadGroupTemp squads;
+    for (const UISquad* squad : d.selection->GetSelectedUISquads())
+    {
+        squads.Add(squad);
+    }
+    ConstUIEntityGroupTemp subSelected;
+    for (const Visual* visual : d.selection->GetSubSelection())
+    {
+        const UIAnimator* link = UIAnimator::Of(visual);
+        if (link != nullptr && link->GetEntity() != nullptr)
+        {
+            subSelected.Add(link->GetEntity());
+        }
+    }
+    d.bindingContext->Update(selected, squads, subSelected);
+}
+
+void ModUI::IssuePendingOrders()
+{
+    Data& d = *m_data;
+    if (d.requests != nullptr && d.commandProxy != nullptr)
+    {
+        d.requests->GetQueue().Flush(ModWorld::Instance(), d.localPlayer, *d.commandProxy);
+    }
+}
+
 void ModUI::ChooseCursor()
 {
     Data& d = *m_data;
     SFMovieManager* manager = SFMovieManager::Instance();
-    const bool attached =
-        manager != nullptr && d.simVisPanel != nullptr && manager->GetTopMovie() == d.simVisPanel;
-    if (IsInputSuspended() || !attached || d.worldInputBlocked)
+    const bool attached = d.worldView != nullptr && d.worldView->IsAttached() &&
+                          manager != nullptr && d.simVisPanel != nullptr &&
+                          manager->GetTopMovie() == d.simVisPanel;
+    if (IsInputSuspended() || !attached || d.worldInputBlocked ||
+        d.worldView->GetInputFlags() == 0)
     {
         d.cursorName = GetUIKeys().cursorDefault;
     }
@@ -543,8 +698,53 @@ void ModUI::ChooseCursor()
     }
     else
     {
-        d.cursorName = GetUIKeys().cursorDefault;
+        const int32_t cursorClass = d.cursorClassifier.Submit(
+            PointerTarget(), d.selection->GetSelectedEntityIDs(), SubSelectedSquadIDs(),
+            SubSelectedLooseIDs());
+        d.cursorName = CursorKeyForClass(cursorClass, d.cursorClassifier);
     }
+}
+
+CursorTarget ModUI::PointerTarget() const
+{
+    const Data& d = *m_data;
+    CursorTarget target;
+    target.hoveredEntity = d.selection->GetHoveredEntityID();
+    Math::Vector3f ground;
+    if (d.selection->GroundPointUnderCursor(ground))
+    {
+        target.hasGround = true;
+        target.ground = ground;
+    }
+    return target;
+}
+
+std::vector<uint32_t> ModUI::SubSelectedSquadIDs() const
+{
+    const Data& d = *m_data;
+    std::vector<uint32_t> ids;
+    for (const UISquad* squad : d.selection->GetSelectedUISquads())
+    {
+        if (d.selection->IsSquadSubSelected(squad))
+        {
+            ids.push_back(squad->GetID());
+        }
+    }
+    return ids;
+}
+
+std::vector<uint32_t> ModUI::SubSelectedLooseIDs() const
+{
+    const Data& d = *m_data;
+    std::vector<uint32_t> ids;
+    for (const UIEntity* entity : d.selection->GetSelectedLoners())
+    {
+        if (d.selection->IsEntitySubSelected(entity))
+        {
+            ids.push_back(entity->GetID());
+        }
+    }
+    return ids;
 }
 
 Dictionary::Key ModUI::GetCursorName() const
@@ -554,15 +754,37 @@ Dictionary::Key ModUI::GetCursorName() const
 
 void ModUI::Refresh(bool full)
 {
+    Data& d = *m_data;
+    // Between simulation steps: the orders go out, and what a right click would do is computed
+    // for the description the frame stored.
+    IssuePendingOrders();
     if (full)
     {
-        m_data->skipNextRefresh = true;
+        d.skipNextRefresh = true;
+        if (d.selection != nullptr && d.bindingContext != nullptr)
+        {
+            UpdateSelectionContext();
+        }
+    }
+    if (d.selection != nullptr)
+    {
+        d.cursorClassifier.RefreshQuery(PointerTarget(), d.selection->GetSelectedEntityIDs(),
+                                        SubSelectedSquadIDs(), SubSelectedLooseIDs());
+    }
+    if (d.cursorWorld != nullptr)
+    {
+        d.cursorClassifier.Compute(*d.cursorWorld);
     }
 }
 
 bool ModUI::SetWorldInputBlocked(bool blocked, bool /*closeModal*/)
 {
-    m_data->worldInputBlocked = blocked;
+    Data& d = *m_data;
+    d.worldInputBlocked = blocked;
+    if (d.gameScreen != nullptr)
+    {
+        d.gameScreen->SetWorldInputBlocked(blocked);
+    }
     return blocked;
 }
 
@@ -665,7 +887,125 @@ bool ModUI::HandleBlockerInput(const Plat::InputEvent& event, bool /*flag*/)
             return true;
         }
     }
-    return false;
+    return HandleControlGroupKeys(event);
+}
+
+namespace
+{
+constexpr std::array<Plat::InputKey, 3> kModifierKeys = {Plat::Key_Control, Plat::Key_Shift,
+                                                         Plat::Key_Alt};
+
+int32_t CountSquads(const NewSelectionCL& selection)
+{
+    return static_cast<int32_t>(selection.GetSelectedUISquads().Size());
+}
+}  // namespace
+
+bool ModUI::HandleControlGroupKeys(const Plat::InputEvent& event)
+{
+    Data& d = *m_data;
+    if (event.device != Plat::InputDevice_Keyboard)
+    {
+        return false;
+    }
+    // A frame's events come in one batch, so the held state after the poll may already have
+    // let go of a modifier pressed with the key: the events themselves say what is held.
+    for (size_t i = 0; i < kModifierKeys.size(); ++i)
+    {
+        if (event.key == kModifierKeys[i])
+        {
+            if (event.type == Plat::InputEvent_KeyPress)
+            {
+                d.heldModifiers[i] = true;
+            }
+            else if (event.type == Plat::InputEvent_KeyRelease)
+            {
+                d.heldModifiers[i] = false;
+            }
+            return false;
+        }
+    }
+    if (event.type != Plat::InputEvent_KeyPress || d.selection == nullptr ||
+        d.inputBinder == nullptr || d.localPlayer == nullptr)
+    {
+        return false;
+    }
+    auto held = [&](Plat::InputKey key)
+    {
+        for (size_t i = 0; i < kModifierKeys.size(); ++i)
+        {
+            if (kModifierKeys[i] == key)
+            {
+                return d.heldModifiers[i] || Plat::Input::IsKeyPressed(key);
+            }
+        }
+        return Plat::Input::IsKeyPressed(key);
+    };
+    // The binding whose key is the event's and whose modifiers are all held; the one with the
+    // most modifiers wins, so "Ctrl+1" goes before "1".
+    auto matches = [&](const char* name, int32_t& keyCount)
+    {
+        ModInputBinder::KeyBinding binding;
+        if (!d.inputBinder->FindKey(name, binding) || !binding.IsBound() ||
+            binding.combo.key != event.key)
+        {
+            return false;
+        }
+        for (int32_t i = 1; i < binding.combo.keyCount; ++i)
+        {
+            if (!held(binding.combo.GetCode(i)))
+            {
+                return false;
+            }
+        }
+        keyCount = binding.combo.keyCount;
+        return true;
+    };
+    int32_t bestCount = 0;
+    int32_t bestGroup = -1;
+    bool bestAssigns = false;
+    char name[32];
+    for (int32_t group = 0; group < static_cast<int32_t>(NewSelectionCL::kControlGroupCount);
+         ++group)
+    {
+        for (const bool assigns : {true, false})
+        {
+            std::snprintf(name, sizeof(name), assigns ? "hkgroup_set%d" : "hkgroup_select%d",
+                          group);
+            int32_t count = 0;
+            if (matches(name, count) && count > bestCount)
+            {
+                bestCount = count;
+                bestGroup = group;
+                bestAssigns = assigns;
+            }
+        }
+    }
+    if (bestGroup < 0)
+    {
+        return false;
+    }
+    const size_t index = static_cast<size_t>(bestGroup);
+    if (bestAssigns)
+    {
+        const ConstVisualGroupObs& selection = d.selection->GetSelection();
+        std::vector<Visual*> visuals;
+        for (const Visual* visual : selection)
+        {
+            visuals.push_back(const_cast<Visual*>(visual));
+        }
+        d.selection->AssignControlGroup(index, NewSelectionCL::Visuals(visuals));
+        dbTracef("UI -- control group %d assigned: %d squads", bestGroup,
+                 CountSquads(*d.selection));
+        return true;
+    }
+    if (d.context.gameUI != nullptr && d.context.gameUI->IsPlayback())
+    {
+        return false;
+    }
+    d.selection->RecallControlGroup(index);
+    dbTracef("UI -- control group %d recalled: %d squads", bestGroup, CountSquads(*d.selection));
+    return true;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -723,6 +1063,36 @@ const UICreationContext& ModUI::GetCreationContext() const
 SimVisPanel* ModUI::GetSimVisPanel() const
 {
     return m_data->simVisPanel;
+}
+
+NewSelectionCL* ModUI::GetSelection() const
+{
+    return m_data->selection.get();
+}
+
+WorldViewSM* ModUI::GetWorldView() const
+{
+    return m_data->worldView.get();
+}
+
+GameScreen* ModUI::GetGameScreen() const
+{
+    return m_data->gameScreen.get();
+}
+
+CommandRequestContext* ModUI::GetCommandRequests() const
+{
+    return m_data->requests.get();
+}
+
+AutomaticOrders& ModUI::GetAutomaticOrders()
+{
+    return m_data->automaticOrders;
+}
+
+CursorClassifier& ModUI::GetCursorClassifier()
+{
+    return m_data->cursorClassifier;
 }
 
 EventGeneratorCommandProxy* ModUI::GetCommandProxy() const

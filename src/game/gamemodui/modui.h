@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/localizer/locstring.h"
 #include "engine/util/dictionary.h"
@@ -24,7 +25,14 @@
 #include "game/gamemodui/uicreationcontext.h"
 
 class CameraHitTestingInterface;
+class AutomaticOrders;
 class CheatCommands;
+class CommandRequestContext;
+class CursorClassifier;
+class GameScreen;
+class NewSelectionCL;
+class WorldViewSM;
+struct CursorTarget;
 class EventGeneratorCommandProxy;
 class ModInputBinder;
 class NewModEntityFilter;
@@ -101,6 +109,13 @@ public:
     const UICreationContext& GetCreationContext() const;
     // The world view's movie (owned by the movie manager); null without a manager.
     SimVisPanel* GetSimVisPanel() const;
+    // The selection, the world view's input and the order requests; null before the set-up.
+    NewSelectionCL* GetSelection() const;
+    WorldViewSM* GetWorldView() const;
+    GameScreen* GetGameScreen() const;
+    CommandRequestContext* GetCommandRequests() const;
+    AutomaticOrders& GetAutomaticOrders();
+    CursorClassifier& GetCursorClassifier();
     // The interface's command path; null when the session gave no command interface.
     EventGeneratorCommandProxy* GetCommandProxy() const;
     CheatCommands* GetCheatCommands() const;
@@ -142,6 +157,19 @@ private:
     void CreatePanels();
     void Finish();
     void ChooseCursor();
+    // The orders the world view and the minimap posted go out through the command proxy.
+    void IssuePendingOrders();
+    // The binding update context from the selection.
+    void UpdateSelectionContext();
+    // What the pointer is over, and the sub-selection's squads and squadless entities by id.
+    CursorTarget PointerTarget() const;
+    std::vector<uint32_t> SubSelectedSquadIDs() const;
+    std::vector<uint32_t> SubSelectedLooseIDs() const;
+    // The ids the local player's orders go to.
+    std::vector<uint32_t> CommandEntities() const;
+    // The control groups' hot keys ("hkgroup_set<n>", "hkgroup_select<n>"): true when the
+    // key press assigned or recalled a group.
+    bool HandleControlGroupKeys(const Plat::InputEvent& event);
     void SendPlayerEvent(const GameEventSys::Event& event);
 
     std::unique_ptr<Data> m_data;

@@ -38,4 +38,6 @@ public:
     virtual void ReleaseCameraCursor() = 0;
     virtual void SetCameraInputEnabled(bool enabled) = 0;
     virtual void UpdateCameraInput(float seconds) = 0;
+    // The active camera stops the scrolling its movement keys started.
+    virtual void StopCameraMovement() = 0;
 };

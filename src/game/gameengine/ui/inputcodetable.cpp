@@ -16,6 +16,8 @@ constexpr FixedBinding kFixedBindings[] = {
     {3, Plat::Key_Apostrophe},
     {19, Plat::Key_MouseLeft},
     {20, Plat::Key_MouseRight},
+    // The world view's pause key set.
+    {1001, Plat::Key_Pause},
 };
 }  // namespace
 

@@ -114,3 +114,13 @@ void GameObjCameraInterface::UpdateCameraInput(float /*seconds*/)
     // The key controls act on their events alone: held keys set the pan states the gameplay
     // camera reads in its own update.
 }
+
+void GameObjCameraInterface::StopCameraMovement()
+{
+    ra::CameraManager* manager = ra::CameraManager::Instance();
+    if (ra::CameraManager::CameraController* camera =
+            manager != nullptr ? manager->GetActiveController() : nullptr)
+    {
+        camera->ClearPanFlags();
+    }
+}

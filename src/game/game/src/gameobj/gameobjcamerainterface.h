@@ -30,6 +30,7 @@ public:
     // Switching on clears the gameplay camera's four pan states.
     void SetCameraInputEnabled(bool enabled) override;
     void UpdateCameraInput(float seconds) override;
+    void StopCameraMovement() override;
 
 private:
     // The camera manager's controller in charge, when it is the gameplay camera.
