@@ -27,7 +27,7 @@ GameScreen::GameScreen(WorldViewSM& worldView, NewSelectionCL* selection,
     if (manager->GetTopMovie() == panel)
     {
         // The whole window is the drag box's view; the world can now be picked.
-        worldView.GetBoxSelect().SetViewRect(0.0f, 1.0f, 0.0f, 1.0f);
+        worldView.GetBoxSelect().SetViewRect({0.0f, 1.0f, 0.0f, 1.0f});
         worldView.SetAttached(true);
         if (selection != nullptr)
         {

@@ -351,7 +351,7 @@ void ModUI::ReleaseRebuiltComponents()
     d.gameScreen.reset();
     d.simVisPanel = nullptr;
     d.worldView.reset();
-    DestroyAreaOutlineList(d.outlines);
+    d.outlines.clear();
     d.bindingContext.reset();
     d.requests.reset();
     d.selection.reset();
