@@ -444,7 +444,7 @@ void ModUI::SetUpComponents(Player* player, UIWorld* uiWorld, const UICreationCo
     d.cursorWorld.reset();
     if (const ModWorld* world = ModWorld::Instance())
     {
-        d.cursorWorld = std::make_unique<GameCursorWorld>(world, player);
+        d.cursorWorld = std::make_unique<GameCursorWorld>(*world, player);
     }
     WorldViewContext services;
     services.selection = d.selection.get();
