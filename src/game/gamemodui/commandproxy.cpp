@@ -10,6 +10,7 @@
 #include "engine/corvane/entity/entity.h"
 #include "engine/corvane/entity/entitycontroller.h"
 #include "engine/corvane/player.h"
+#include "engine/corvane/scopedcontrollogdisabler.h"
 #include "engine/corvane/propertysystem/propertybaggroup.h"
 #include "engine/corvane/squad/squad.h"
 #include "engine/corvane/squad/squadcontroller.h"
@@ -36,6 +37,8 @@
 #include "game/gamemod/simulation/propertybags/populationextinfo.h"
 #include "game/gamemod/simulation/queries/playervisibility.h"
 #include "game/gamemod/simulation/queries/relationshipqueries.h"
+#include "game/gamemod/simulation/states/modcommandprioritizer.h"
+#include "game/gamemod/simulation/states/modsquadcommandprioritizer.h"
 #include "game/gamemodui/formationsplitter.h"
 #include "game/gamemodui/speecheventintake.h"
 #include "game/gamemodui/speechmanager.h"
@@ -907,6 +910,24 @@ int32_t CommandProxy::IssueMove(const std::vector<const Entity*>& entities,
     return 0;
 }
 
+uint32_t GetSquadDefaultCommand(const ControllerBase& controller, const Entity* target,
+                                const Math::Vector3f& position)
+{
+    const ScopedControlLogDisabler unlogged;
+    const uint32_t code =
+        ModSquadCommandPrioritizer::Instance().GetDefaultCommand(controller, target, position);
+    return code != 0 ? code : controller.DefaultCommand(target, position);
+}
+
+uint32_t GetEntityDefaultCommand(const ControllerBase& controller, const Entity* target,
+                                 const Math::Vector3f& position)
+{
+    const ScopedControlLogDisabler unlogged;
+    const uint32_t code =
+        ModCommandPrioritizer::Instance().GetDefaultCommand(controller, target, position);
+    return code != 0 ? code : controller.DefaultCommand(target, position);
+}
+
 int32_t CommandProxy::IssueDefaultAction(const std::vector<const Entity*>& entities,
                                          const Target& target, const Player* player, bool queue)
 {
@@ -928,7 +949,7 @@ int32_t CommandProxy::IssueDefaultAction(const std::vector<const Entity*>& entit
     {
         if (entity->GetController() != nullptr)
         {
-            code = entity->GetController()->DefaultCommand(targetEntity, position);
+            code = GetEntityDefaultCommand(*entity->GetController(), targetEntity, position);
             if (code != 0)
             {
                 break;
@@ -992,7 +1013,8 @@ void CommandProxy::IssueSquadDefaultAction(const std::vector<const Squad*>& squa
     for (const Squad* squad : squads)
     {
         codes.push_back(squad->GetController() != nullptr
-                            ? squad->GetController()->DefaultCommand(targetEntity, position)
+                            ? GetSquadDefaultCommand(*squad->GetController(), targetEntity,
+                                                     position)
                             : kGrouped);
     }
     const ModPlayer* modPlayer = AsModPlayer(player);

@@ -41,6 +41,15 @@ class Squad;
 class SpeechManager;
 class WorldCommand;
 class CommandProxyPending;
+class ControllerBase;
+
+// What a right click at the target means to a squad's or an entity's controller: the default
+// command of its states (the command prioritizer's table), else of its extensions; 0 none.
+// Asked with the control-flow log off: the interface's question is no part of the simulation.
+uint32_t GetSquadDefaultCommand(const ControllerBase& controller, const Entity* target,
+                                const Math::Vector3f& position);
+uint32_t GetEntityDefaultCommand(const ControllerBase& controller, const Entity* target,
+                                 const Math::Vector3f& position);
 
 // The operations that issue orders and answer the predicted state.
 class CommandIssueProxy

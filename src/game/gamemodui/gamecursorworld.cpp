@@ -30,6 +30,7 @@
 #include "game/gamemod/simulation/states/meleeopponents.h"
 #include "game/gamemod/simulation/states/modcommandprioritizer.h"
 #include "game/gamemod/simulation/states/modsquadcommandprioritizer.h"
+#include "game/gamemodui/commandproxy.h"
 
 namespace
 {
@@ -171,7 +172,7 @@ int32_t GameCursorWorld::SquadDefaultCommand(std::span<const uint32_t> squads, u
         if (squad != nullptr && squad->GetController() != nullptr)
         {
             candidates.push_back(
-                prioritizer.GetDefaultCommand(*squad->GetController(), target, position));
+                GetSquadDefaultCommand(*squad->GetController(), target, position));
         }
     }
     return static_cast<int32_t>(prioritizer.PickDefaultCommand(candidates));
@@ -194,7 +195,7 @@ int32_t GameCursorWorld::EntityDefaultCommand(std::span<const uint32_t> entities
         if (entity != nullptr && entity->GetController() != nullptr)
         {
             candidates.push_back(
-                prioritizer.GetDefaultCommand(*entity->GetController(), target, position));
+                GetEntityDefaultCommand(*entity->GetController(), target, position));
         }
     }
     return static_cast<int32_t>(prioritizer.PickDefaultCommand(candidates));

@@ -11,6 +11,7 @@
 #include "game/gamemod/simulation/modcommandids.h"
 #include "game/gamemod/simulation/propertybags/bagqueries.h"
 #include "game/gamemod/simulation/queries/queryhelpers.h"
+#include "game/gamemodui/commandproxy.h"
 #include "game/gamemodui/speechtokens.h"
 
 namespace
@@ -63,8 +64,8 @@ void SpeechGeneratorOC::OnSquadCommand(const QueuedGameEvent& event)
     if (command == SCMD_DefaultAction && squad != nullptr && squad->GetController() != nullptr)
     {
         // What the squad's controller makes of the default action at the target.
-        command = squad->GetController()->DefaultCommand(event.target.GetEntity(),
-                                                         event.target.GetPosition());
+        command = GetSquadDefaultCommand(*squad->GetController(), event.target.GetEntity(),
+                                         event.target.GetPosition());
     }
     if (squad == nullptr || IsBlocked(squad))
     {
