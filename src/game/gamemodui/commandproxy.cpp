@@ -1056,6 +1056,7 @@ void CommandProxy::IssueSquadDefaultAction(const std::vector<const Squad*>& squa
         {
             continue;
         }
+        OnDefaultAction(code, group.size());
         if (!SplitSquadCommand(*command, false, *this))
         {
             Send(std::move(command));

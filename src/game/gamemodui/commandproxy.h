@@ -361,6 +361,12 @@ public:
 protected:
     // Told of every command about to be stamped and submitted (the owner's thread).
     virtual void OnSend(const WorldCommand& command) { (void)command; }
+    // Told of each group of squads a default action goes to, with what the squads make of it.
+    virtual void OnDefaultAction(uint32_t code, size_t squadCount)
+    {
+        (void)code;
+        (void)squadCount;
+    }
 
 private:
     // The checks of ValidateAbility, with the targets (null: none).

@@ -183,6 +183,15 @@ void EventGeneratorCommandProxy::OnSend(const WorldCommand& command)
     }
 }
 
+void EventGeneratorCommandProxy::OnDefaultAction(uint32_t code, size_t squadCount)
+{
+    const ModWorld* world = ModWorld::Instance();
+    const char* name = ModWorld::GetWorldCommandName(code);
+    dbTracef("UI -- default action: command %u (%s) for %d squads at frame %u", code,
+             name != nullptr ? name : "unnamed", static_cast<int>(squadCount),
+             world != nullptr ? static_cast<unsigned>(world->GetTick()) : 0u);
+}
+
 void EventGeneratorCommandProxy::RaiseConstructionEvent(const PropertyBagGroup* blueprint,
                                                         const Math::Vector3f& position,
                                                         const Math::Vector3f& facing,

@@ -42,6 +42,7 @@ public:
 
 protected:
     void OnSend(const WorldCommand& command) override;
+    void OnDefaultAction(uint32_t code, size_t squadCount) override;
 
 private:
     void RaiseConstructionEvent(const PropertyBagGroup* blueprint, const Math::Vector3f& position,

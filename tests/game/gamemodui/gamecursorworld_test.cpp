@@ -15,6 +15,7 @@
 #include "game/gamemod/mod/modplayer.h"
 #include "game/gamemod/simulation/combatblueprints.h"
 #include "game/gamemod/simulation/simworld.h"
+#include "game/gamemodui/commandproxy.h"
 
 namespace
 {
@@ -143,6 +144,35 @@ TEST_F(GameCursorWorldTest, ControlAndDefaultCommandsFollowTheSimulation)
     EXPECT_TRUE(world.IsPointInsideWorld({127.0f, 0.0f, -128.0f}));
     EXPECT_FALSE(world.IsPointInsideWorld({128.0f, 0.0f, 0.0f}));
     EXPECT_FALSE(world.IsPointInsideWorld({0.0f, 0.0f, 300.0f}));
+}
+
+// What the cursor promises, a right click sends: the squads' default command comes from their
+// states, and the proxy groups the squads by it.
+TEST_F(GameCursorWorldTest, ARightClickSendsWhatTheCursorShows)
+{
+    class Submitted final : public CommandInterface
+    {
+    public:
+        void DoCommand(std::unique_ptr<WorldCommand> command) override
+        {
+            commands.push_back(std::move(command));
+        }
+        std::vector<std::unique_ptr<WorldCommand>> commands;
+    };
+    Submitted submitted;
+    CommandProxy proxy(local, submitted);
+    EXPECT_EQ(GetSquadDefaultCommand(*ours->GetController(), nullptr, {30.0f, 0.0f, 30.0f}),
+              uint32_t{kCursorCmdSquadMove});
+    EXPECT_EQ(GetSquadDefaultCommand(*fixed->GetController(), nullptr, {30.0f, 0.0f, 30.0f}), 0u);
+    const std::vector<const Entity*> selection = {
+        sim.world.GetEntityFromID(ours->GetMemberIDs()[0]),
+        sim.world.GetEntityFromID(fixed->GetMemberIDs()[0])};
+    Target ground;
+    ground.SetPosition({30.0f, 0.0f, 30.0f});
+    EXPECT_EQ(proxy.IssueDefaultAction(selection, ground, local, false), 0);
+    ASSERT_EQ(submitted.commands.size(), 1u) << "the squad that cannot move gets nothing";
+    ASSERT_EQ(submitted.commands[0]->GetReceiverCount(), 1u);
+    EXPECT_EQ(submitted.commands[0]->GetReceivers()[0].id, ours->GetID());
 }
 
 TEST_F(GameCursorWorldTest, TheClassifierAsksTheGameWorld)
