@@ -25,6 +25,26 @@ int32_t g_setCursorCalls = 0;
 float g_cursorX = 0.0f;
 float g_cursorY = 0.0f;
 
+// A held mouse key's press point and whether its drag has begun.
+struct MousePress
+{
+    bool held = false;
+    bool dragging = false;
+    float x = 0.0f;
+    float y = 0.0f;
+};
+std::array<MousePress, Key_MouseX2 - Key_MouseLeft + 1> g_mousePresses{};
+
+bool IsMouseKey(InputKey key)
+{
+    return key >= Key_MouseLeft && key <= Key_MouseX2;
+}
+
+MousePress& PressOf(InputKey key)
+{
+    return g_mousePresses[static_cast<size_t>(key - Key_MouseLeft)];
+}
+
 bool IsValidKey(InputKey key)
 {
     return key >= 0 && key < Key_Count;
@@ -54,6 +74,48 @@ void MoveCursor(float x, float y)
         g_cursorY = std::clamp(y, 0.0f, 1.0f);
     }
 }
+
+// Caller holds g_mutex; the event has moved the cursor already. A press (or double-click) of
+// a mouse key marks its press point, a release forgets it; once the cursor is far enough from
+// a held key's point, that press's one drag-begin event follows.
+void TrackMousePresses(const InputEvent& event)
+{
+    if (IsMouseKey(event.key))
+    {
+        MousePress& press = PressOf(event.key);
+        if (event.type == InputEvent_KeyPress || event.type == InputEvent_DoubleClick)
+        {
+            press = {true, false, g_cursorX, g_cursorY};
+        }
+        else if (event.type == InputEvent_KeyRelease)
+        {
+            press = {};
+        }
+        else if (event.type == InputEvent_DragBegin)
+        {
+            press.dragging = true;  // a device that reports its own drags
+        }
+    }
+    for (int32_t key = Key_MouseLeft; key <= Key_MouseX2; ++key)
+    {
+        MousePress& press = PressOf(static_cast<InputKey>(key));
+        const float dx = g_cursorX - press.x;
+        const float dy = g_cursorY - press.y;
+        if (!press.held || press.dragging ||
+            dx * dx + dy * dy <= kDragBeginDistance * kDragBeginDistance)
+        {
+            continue;
+        }
+        press.dragging = true;
+        InputEvent drag;
+        drag.type = InputEvent_DragBegin;
+        drag.device = InputDevice_Mouse;
+        drag.key = static_cast<InputKey>(key);
+        drag.x = g_cursorX;
+        drag.y = g_cursorY;
+        g_events.push_back(drag);
+    }
+}
 }  // namespace
 
 bool Setup(bool /*exclusiveKeyboard*/, bool /*exclusiveMouse*/)
@@ -76,6 +138,7 @@ void Shutdown()
     g_setCursorCalls = 0;
     g_cursorX = 0.0f;
     g_cursorY = 0.0f;
+    g_mousePresses.fill({});
 }
 
 void Poll()
@@ -89,6 +152,7 @@ void Poll()
             MoveCursor(event.x, event.y);
         }
         g_events.push_back(event);
+        TrackMousePresses(event);
     }
     g_delivered.clear();
     ++g_pollCount;
@@ -137,6 +201,18 @@ bool IsKeyPressed(const ComboKey& combo)
             return false;
         }
     }
+    return true;
+}
+
+bool GetDragStart(InputKey key, float& x, float& y)
+{
+    std::lock_guard<std::mutex> lock(g_mutex);
+    if (!IsMouseKey(key) || !PressOf(key).held)
+    {
+        return false;
+    }
+    x = PressOf(key).x;
+    y = PressOf(key).y;
     return true;
 }
 

@@ -189,7 +189,8 @@ bool Setup(bool exclusiveKeyboard, bool exclusiveMouse);
 // Drops queued events and key state, resets the poll count.
 void Shutdown();
 
-// Moves delivered events to the event queue in delivery order, updating the key state.
+// Moves delivered events to the event queue in delivery order, updating the key state and
+// making the drag-begin events (see GetDragStart).
 void Poll();
 int64_t GetPollCount();
 
@@ -203,6 +204,14 @@ bool IsKeyPressed(InputKey key);
 // The combo's key and each of its modifiers other than Key_None are held; false for a combo
 // without a key.
 bool IsKeyPressed(const ComboKey& combo);
+
+// While `key` (a mouse key) is held: where the cursor was at its last press, and true;
+// false, with x and y untouched, otherwise.
+bool GetDragStart(InputKey key, float& x, float& y);
+// How far (fractions of the window) the cursor moves from a held mouse key's press point
+// before Poll adds one InputEvent_DragBegin for that press (key = the held key, x and y the
+// cursor), right behind the event that carried it so far.
+inline constexpr float kDragBeginDistance = 0.004f;
 
 // The cursor position, as fractions of the window's width and height: where the last polled
 // mouse event put it, or where SetCursorPos moved it (clamped to 0..1; a value that is not

@@ -399,18 +399,24 @@ bool NewSelectionCL::PreviewVisual(Visual* visual)
 bool NewSelectionCL::PreviewBox(const Math::Rect2f& screenRect)
 {
     m_preview.Clear();
+    VisualGroupTemp box;
+    CollectBoxVisuals(screenRect, box);
+    for (Visual* visual : box)
+    {
+        m_preview.Add(visual);
+    }
+    return !m_preview.empty();
+}
+
+void NewSelectionCL::CollectBoxVisuals(const Math::Rect2f& screenRect, VisualGroupTemp& out)
+{
+    out.Clear();
     const Math::Camera* camera = m_camera != nullptr ? m_camera->GetCamera() : nullptr;
     if (camera != nullptr)
     {
         const FilterMode mode(m_filter, 1);
-        VisualGroupTemp box;
-        NewCameraHitTesting::SelectInRect(screenRect, *camera, m_filter, box);
-        for (Visual* visual : box)
-        {
-            m_preview.Add(visual);
-        }
+        NewCameraHitTesting::SelectInRect(screenRect, *camera, m_filter, out);
     }
-    return !m_preview.empty();
 }
 
 void NewSelectionCL::CommitPreview(bool replace)

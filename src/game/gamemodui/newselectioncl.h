@@ -121,7 +121,7 @@ public:
 
     // Picking. Virtual so that a view without a camera can answer for the pointer.
     virtual Visual* PickUnderCursor(int32_t mode);
-    bool GroundPointUnderCursor(Math::Vector3f& point);
+    virtual bool GroundPointUnderCursor(Math::Vector3f& point);
     const ConstVisualGroupObs& GetOnScreenVisuals();
 
     // Queries; gone objects answer false or nothing.
@@ -173,6 +173,11 @@ public:
     // ast::ContainerObserver: the selection's and the sub-selection's changes.
     void OnElementAdded(const Visual* visual) override;
     void OnElementRemoved(const Visual* visual) override;
+
+protected:
+    // The unit visuals inside a screen rectangle (0 to 1) through the camera, as the drag box
+    // sees them; nothing without a camera. Virtual for a view without one.
+    virtual void CollectBoxVisuals(const Math::Rect2f& screenRect, VisualGroupTemp& out);
 
 private:
     struct PreAssignment

@@ -13,6 +13,8 @@
 #include "game/gamemod/mod/playerfow.h"
 #include "game/gamemod/mod/worldfow.h"
 #include "game/gamemod/simulation/extensions/elementext.h"
+#include "game/gamemod/simulation/queries/movementqueries.h"
+#include "game/gamemod/simulation/queries/queryhelpers.h"
 #include "game/gamemodui/uianimator.h"
 
 namespace
@@ -666,6 +668,9 @@ void UIWorld::SimAccess::CaptureSquadState(const Squad& squad, UISquadState& out
 {
     ScopedControlLogDisabler quiet;
     out = UISquadState{};
+    // What the world view's order drag asks of a squad before it offers a facing.
+    out.mobile = IsSquadMobile(&squad, true) ? 1 : 0;
+    out.capability = SquadHasDefaultCapabilityOne(&squad) ? 1 : 0;
     const ModPlayer* local = GetLocalPlayer();
     if (local == nullptr)
     {

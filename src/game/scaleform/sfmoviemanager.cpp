@@ -681,6 +681,69 @@ void SFMovieManager::SuspendMouse(bool suspend)
     }
 }
 
+void SFMovieManager::SuspendInput(bool on)
+{
+    std::lock_guard<Plat::RecursiveMutex> lock(m_lock);
+    if (on)
+    {
+        if (m_leftButtonHeld)
+        {
+            SyntheticMouse(Plat::InputEvent_KeyRelease, Plat::Key_MouseLeft, kFarAway, kFarAway);
+        }
+        m_inputSuspended = true;
+        return;
+    }
+    m_inputSuspended = false;
+    float x = 0.0f;
+    float y = 0.0f;
+    Plat::Input::GetCursorPos(x, y);
+    SyntheticMouse(Plat::InputEvent_MouseMove, Plat::Key_None, x, y);
+}
+
+bool SFMovieManager::HitsAnyMovie(const Plat::InputEvent& event)
+{
+    if (!std::isfinite(event.x) || !std::isfinite(event.y))
+    {
+        return false;
+    }
+    std::lock_guard<Plat::RecursiveMutex> lock(m_lock);
+    const float x = static_cast<float>(Plat::Window::GetWidth()) * event.x;
+    const float y = static_cast<float>(Plat::Window::GetHeight()) * event.y;
+    bool hit = false;
+    BeginWalk();
+    const uint64_t generation = m_generation;
+    for (size_t l = m_layers.size(); l-- > 0 && !hit && generation == m_generation;)
+    {
+        if (l >= m_layers.size() || !m_layers[l]->visible || !m_layers[l]->inputEnabled)
+        {
+            continue;
+        }
+        Layer& layer = *m_layers[l];
+        for (size_t m = layer.movies.size(); m-- > 0 && !hit && generation == m_generation;)
+        {
+            SFMovie* movie = m < layer.movies.size() ? layer.movies[m].get() : nullptr;
+            if (movie == nullptr || !movie->IsVisible())
+            {
+                continue;
+            }
+            GFxPtr<GFxMovieView> view(movie->GetMovieView());
+            if (!view)
+            {
+                continue;
+            }
+            GFxViewport viewport;
+            view->GetViewport(&viewport);
+            const float localX = x - static_cast<float>(viewport.left);
+            const float localY = y - static_cast<float>(viewport.top);
+            hit = localX >= 0.0f && localX <= static_cast<float>(viewport.width - 1) &&
+                  localY >= 0.0f && localY <= static_cast<float>(viewport.height - 1) &&
+                  movie->HitTest(localX, localY);
+        }
+    }
+    EndWalk();
+    return hit;
+}
+
 void SFMovieManager::SyntheticMouse(Plat::InputEventType type, Plat::InputKey key, float x, float y)
 {
     Plat::InputEvent event;
@@ -698,10 +761,22 @@ bool SFMovieManager::HandleInput(const Plat::InputEvent& event, bool flag)
     {
         return false;
     }
+    if (m_inputSuspended)
+    {
+        if (event.device == Plat::InputDevice_Mouse)
+        {
+            m_lastInputHitMovie = HitsAnyMovie(event);
+        }
+        return false;
+    }
     switch (event.device)
     {
         case Plat::InputDevice_Mouse:
-            return DispatchMouse(event);
+        {
+            const bool consumed = DispatchMouse(event);
+            m_lastInputHitMovie = m_pointerOverUI;
+            return consumed;
+        }
         case Plat::InputDevice_Keyboard:
             return DispatchKeyboard(event, flag);
         default:
@@ -938,6 +1013,8 @@ void SFMovieManager::Clear()
     m_layers.clear();
     std::unique_ptr<SFMovie> top = std::move(m_topMovie);
     m_mouseSuspended = false;
+    m_inputSuspended = false;
+    m_lastInputHitMovie = false;
     m_leftButtonHeld = false;
     m_movieUnderPointer = -1;
     m_pointerOverUI = false;

@@ -88,6 +88,17 @@ public:
     // resuming sends a move at the cursor.
     void SuspendMouse(bool suspend);
     bool IsMouseSuspended() const { return m_mouseSuspended; }
+    // The world view's drags: suspending with the first mouse button marked down first hands
+    // the movies its release far outside the window (no click), then HandleInput ignores
+    // every event (it still notes whether a pointer event lies over a movie); resuming hands
+    // them a move at the cursor, bringing hover states up to date.
+    void SuspendInput(bool on);
+    bool IsInputSuspended() const { return m_inputSuspended; }
+    // Set by each press of the first mouse button that reaches the movies, cleared by its
+    // release.
+    bool IsMouseButtonDown() const { return m_leftButtonHeld; }
+    // The last pointer event handed to HandleInput lay over a HUD movie.
+    bool DidLastInputHitMovie() const { return m_lastInputHitMovie; }
 
     // Frame (main thread)
     // Applies the pending requests now (a screen set-up that needs its movies in place).
@@ -155,6 +166,9 @@ private:
     void RetireTopMovie();
 
     bool DispatchMouse(const Plat::InputEvent& event);
+    // Whether a visible movie of an input-enabled layer answers the hit test at the event's
+    // position; nothing is sent to the movies.
+    bool HitsAnyMovie(const Plat::InputEvent& event);
     bool DispatchKeyboard(const Plat::InputEvent& event, bool flag);
     // Key and character events for every movie's view (the former window hook).
     void SendKeyToViews(const Plat::InputEvent& event);
@@ -170,6 +184,8 @@ private:
     TooltipPanel* m_tooltipPanel = nullptr;
     std::unique_ptr<SFMovie> m_topMovie;
     bool m_mouseSuspended = false;
+    bool m_inputSuspended = false;
+    bool m_lastInputHitMovie = false;
     float m_leftPressX = 0.0f;  // fractions of the window
     float m_leftPressY = 0.0f;
     bool m_leftButtonHeld = false;

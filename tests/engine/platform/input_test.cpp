@@ -301,3 +301,59 @@ TEST_F(Input, CursorPositionFollowsMouseEventsAndSetCursorPos)
     EXPECT_EQ(x, 0.0f);
     EXPECT_EQ(y, 0.0f);
 }
+
+namespace
+{
+Plat::InputEvent MouseAt(Plat::InputEventType type, float x, float y,
+                         Plat::InputKey key = Plat::Key_None)
+{
+    Plat::InputEvent event;
+    event.type = type;
+    event.key = key;
+    event.x = x;
+    event.y = y;
+    return event;
+}
+
+// A held mouse key keeps its press point; once the cursor has gone more than 0.004 of the
+// window from it, Poll adds one drag-begin event for that press, right behind the move.
+TEST_F(Input, AHeldMouseKeyBeginsOneDragPerPress)
+{
+    float x = -1.0f;
+    float y = -1.0f;
+    EXPECT_FALSE(Plat::Input::GetDragStart(Plat::Key_MouseLeft, x, y));
+    Plat::Input::PushEvent(MouseAt(Plat::InputEvent_KeyPress, 0.5f, 0.5f, Plat::Key_MouseLeft));
+    Plat::Input::PushEvent(MouseAt(Plat::InputEvent_MouseMove, 0.503f, 0.5f));  // not yet
+    Plat::Input::PushEvent(MouseAt(Plat::InputEvent_MouseMove, 0.503f, 0.503f));
+    Plat::Input::PushEvent(MouseAt(Plat::InputEvent_MouseMove, 0.6f, 0.6f));
+    Plat::Input::Poll();
+    auto events = PopAll();
+    ASSERT_EQ(events.size(), 5u);
+    EXPECT_EQ(events[3].type, Plat::InputEvent_DragBegin);
+    EXPECT_EQ(events[3].key, Plat::Key_MouseLeft);
+    EXPECT_FLOAT_EQ(events[3].x, 0.503f);
+    EXPECT_FLOAT_EQ(events[3].y, 0.503f);
+    EXPECT_EQ(events[4].type, Plat::InputEvent_MouseMove);
+    ASSERT_TRUE(Plat::Input::GetDragStart(Plat::Key_MouseLeft, x, y));
+    EXPECT_FLOAT_EQ(x, 0.5f);
+    EXPECT_FLOAT_EQ(y, 0.5f);
+    EXPECT_FALSE(Plat::Input::GetDragStart(Plat::Key_MouseRight, x, y));
+    EXPECT_FALSE(Plat::Input::GetDragStart(Plat::Key_A, x, y));
+
+    // The release forgets the press; the next press drags again, from its own point.
+    Plat::Input::PushEvent(MouseAt(Plat::InputEvent_KeyRelease, 0.6f, 0.6f, Plat::Key_MouseLeft));
+    Plat::Input::PushEvent(MouseAt(Plat::InputEvent_MouseMove, 0.9f, 0.9f));
+    Plat::Input::Poll();
+    EXPECT_EQ(PopAll().size(), 2u);
+    EXPECT_FALSE(Plat::Input::GetDragStart(Plat::Key_MouseLeft, x, y));
+    Plat::Input::PushEvent(MouseAt(Plat::InputEvent_KeyPress, 0.9f, 0.9f, Plat::Key_MouseRight));
+    Plat::Input::PushEvent(MouseAt(Plat::InputEvent_MouseMove, 0.8f, 0.9f));
+    Plat::Input::Poll();
+    events = PopAll();
+    ASSERT_EQ(events.size(), 3u);
+    EXPECT_EQ(events[2].type, Plat::InputEvent_DragBegin);
+    EXPECT_EQ(events[2].key, Plat::Key_MouseRight);
+    ASSERT_TRUE(Plat::Input::GetDragStart(Plat::Key_MouseRight, x, y));
+    EXPECT_FLOAT_EQ(x, 0.9f);
+}
+}  // namespace

@@ -211,6 +211,9 @@ TEST(InputCodeTableTest, BindingsMatchEventsAndHeldKeys)
     EXPECT_FALSE(table.Matches(3, KeyEvent(Plat::Key_A)));
     EXPECT_FALSE(table.Matches(99, KeyEvent(Plat::Key_A)));  // no such binding
     EXPECT_TRUE(table.Matches(3, Plat::InputEvent_KeyPress, KeyEvent(Plat::Key_Apostrophe)));
+    // The world view's fixed actions.
+    EXPECT_TRUE(table.Matches(0, KeyEvent(Plat::Key_Escape)));
+    EXPECT_TRUE(table.Matches(18, KeyEvent(Plat::Key_Shift)));
     EXPECT_FALSE(table.Matches(3, Plat::InputEvent_KeyRelease, KeyEvent(Plat::Key_Apostrophe)));
 
     table.SetBinding(50, {{Plat::Key_Control, Plat::Key_S}, {}});

@@ -484,6 +484,65 @@ TEST_F(SFMovieManagerTest, SuspendingReleasesAHeldButtonFarAway)
     EXPECT_DOUBLE_EQ(events[2][2], 500.0);
 }
 
+// A drag in the world: the HUD button held at its start is released without a click, hover
+// does nothing until the drag ends, and the manager still tells whether the pointer is over a
+// movie.
+TEST_F(SFMovieManagerTest, SuspendedInputReleasesTheButtonAndIgnoresEverything)
+{
+    LoggingMovie* movie = Add("m", 0, true);
+    EXPECT_FALSE(manager->IsMouseButtonDown());
+    manager->HandleInput(MouseEvent(Plat::InputEvent_KeyPress, 0.1f, 0.1f, Plat::Key_MouseLeft),
+                         false);
+    EXPECT_TRUE(manager->IsMouseButtonDown());
+    EXPECT_TRUE(manager->DidLastInputHitMovie());
+    Plat::Input::SetCursorPos(0.75f, 0.5f);
+    manager->SuspendInput(true);
+    EXPECT_TRUE(manager->IsInputSuspended());
+    EXPECT_FALSE(manager->IsMouseButtonDown());
+    auto events = movie->KitEvents();
+    ASSERT_EQ(events.size(), 2u);
+    EXPECT_EQ(events[1][0], GFxEvent::MouseUp);
+    EXPECT_LT(events[1][1], -1.0e6);
+    EXPECT_LT(events[1][2], -1.0e6);
+
+    struct Case
+    {
+        Plat::InputEvent event;
+        bool movieHit;  // what the movie's hit test answers
+        bool overMovie;
+    };
+    const Case cases[] = {
+        {MouseEvent(Plat::InputEvent_MouseMove, 0.2f, 0.1f), false, false},
+        {MouseEvent(Plat::InputEvent_MouseMove, 0.25f, 0.1f), true, true},
+        {KeyboardEvent(Plat::InputEvent_KeyPress, Plat::Key_A), false, true},  // keeps the last
+        {MouseEvent(Plat::InputEvent_KeyPress, 0.25f, 0.1f, Plat::Key_MouseLeft), true, true},
+        {MouseEvent(Plat::InputEvent_MouseMove, 0.9f, 0.9f), true, false},  // off the movie
+    };
+    log.clear();
+    for (const Case& c : cases)
+    {
+        movie->View().SetAnswer("Receive_HitTest", GFxStoredValue::Bool(c.movieHit));
+        EXPECT_FALSE(manager->HandleInput(c.event, false));
+        EXPECT_EQ(manager->DidLastInputHitMovie(), c.overMovie) << c.event.x;
+    }
+    EXPECT_TRUE(log.empty());
+    EXPECT_EQ(movie->KitEvents().size(), 2u);
+    EXPECT_FALSE(manager->IsMouseButtonDown());  // the press did not reach the movies
+
+    manager->SuspendInput(false);
+    EXPECT_FALSE(manager->IsInputSuspended());
+    events = movie->KitEvents();
+    ASSERT_EQ(events.size(), 3u);
+    EXPECT_EQ(events[2][0], GFxEvent::MouseMove);
+    EXPECT_DOUBLE_EQ(events[2][1], 750.0);
+    EXPECT_DOUBLE_EQ(events[2][2], 500.0);
+
+    // Without a held button suspending sends nothing.
+    manager->SuspendInput(true);
+    EXPECT_EQ(movie->KitEvents().size(), 3u);
+    manager->SuspendInput(false);
+}
+
 TEST_F(SFMovieManagerTest, ShowingAMovieRelaysOutAtTheCursor)
 {
     LoggingMovie* movie = Add("m", 0);

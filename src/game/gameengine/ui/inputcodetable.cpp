@@ -13,7 +13,9 @@ struct FixedBinding
 
 // The fixed bindings: one single-key combination each.
 constexpr FixedBinding kFixedBindings[] = {
+    {0, Plat::Key_Escape},  // the world view: cancel a drag
     {3, Plat::Key_Apostrophe},
+    {18, Plat::Key_Shift},  // the world view: add to or toggle the selection
     {19, Plat::Key_MouseLeft},
     {20, Plat::Key_MouseRight},
     // The world view's pause key set.
