@@ -897,7 +897,7 @@ constexpr std::array<Plat::InputKey, 3> kModifierKeys = {Plat::Key_Control, Plat
 
 int32_t CountSquads(const NewSelectionCL& selection)
 {
-    return static_cast<int32_t>(selection.GetSelectedUISquads().Size());
+    return static_cast<int32_t>(selection.GetSelectedUISquads().size());
 }
 }  // namespace
 

@@ -12,6 +12,9 @@
 
 #include "engine/corvane/entity/entity.h"
 #include "engine/corvane/squad/squad.h"
+#include "engine/corvane/squad/squadcontroller.h"
+#include "engine/corvane/target/target.h"
+#include "engine/corvane/worldcommand.h"
 #include "game/gamemod/mod/modplayer.h"
 #include "game/gamemod/simulation/combatblueprints.h"
 #include "game/gamemod/simulation/simworld.h"
