@@ -396,7 +396,11 @@ XDG_DATA_HOME="$uiordersuser" "$program" -dev -Init scripts/match_ui.lua -uiscri
   -exec scripts/end_match.lua -quitframe "$uiordersquit" -matchseconds 60 -simrate "$uiordersrate" \
   -fixedframerate 60 -presentation scripts/match_presentation.lua >"$uiorders" 2>&1
 code16=$?
+# The recording's "UI -- " trace lines, read before the playback writes its own trace in the
+# same user folder.
 uiorderstrace=$(sed -n 's/^afl2: trace log //p' "$uiorders" | head -n 1)
+uiorderslines=""
+[ -n "$uiorderstrace" ] && uiorderslines=$(grep -F "UI -- " "$uiorderstrace" 2>/dev/null)
 uiordersframes=$(sed -n 's/^afl2: match: \([0-9][0-9]*\) frames simulated.*/\1/p' "$uiorders" | head -n 1)
 uiordersreplay=$(sed -n 's/^afl2: replay saved: //p' "$uiorders" | head -n 1 | sed 's/ ([0-9]* bytes)$//')
 echo "afl2: run 16b: the same UI-driven match recorded again in a second user folder..."
@@ -743,12 +747,10 @@ else
 fi
 line "ui command path:" "$uicmdline (${uicmdverified:-no} frames verified)"
 line "ui command exits:" "record ${code15}, playback ${code15b}"
-# The UI orders (runs 16 to 16c), from the first recording's trace: the squads the box
+# The UI orders (runs 16 to 16c), from the first recording's trace lines: the squads the box
 # selected, the move orders the right click sent (command 44) at the frame of the first one, the
 # control group assigned and recalled; the playback's checksums; the two recordings' command
 # streams over the frames both simulated.
-uiorderslines=""
-[ -n "$uiorderstrace" ] && uiorderslines=$(grep -F "UI -- " "$uiorderstrace" 2>/dev/null)
 uiboxed=$(printf '%s\n' "$uiorderslines" | sed -n 's/.*UI -- box selected \([0-9][0-9]*\) squads of player \([0-9][0-9]*\)$/\1 \2/p' | head -n 1)
 uimoveframe=$(printf '%s\n' "$uiorderslines" | sed -n 's/.*UI -- sent [a-z]* command 44 ([^)]*) for [0-9]* receivers at frame \([0-9][0-9]*\)$/\1/p' | head -n 1)
 uimoves=0

@@ -300,9 +300,8 @@ bool UIDriver::RunStep(const UIScriptStep& step)
             return Expect(step);
         case Kind::Popup:
             return Popup(step);
-        case Kind::WorldClick:
-            return WorldClick(step);
         case Kind::Wait:
+        case Kind::WorldClick:
         case Kind::WorldBox:
             return true;  // RunFrame holds the script at it
     }
@@ -408,13 +407,21 @@ bool UIDriver::Key(const UIScriptStep& step)
 
 bool UIDriver::IsPlayedOverFrames(const UIScriptStep& step)
 {
-    return step.kind == Kind::WorldBox ||
+    return step.kind == Kind::WorldClick || step.kind == Kind::WorldBox ||
            (step.kind == Kind::Key && step.modifiers[0] != Plat::Key_None);
 }
 
 bool UIDriver::RunPart(const UIScriptStep& step, int32_t part, bool& last)
 {
-    return step.kind == Kind::WorldBox ? WorldBoxPart(step, part, last) : KeyPart(step, part, last);
+    switch (step.kind)
+    {
+        case Kind::WorldClick:
+            return WorldClickPart(step, part, last);
+        case Kind::WorldBox:
+            return WorldBoxPart(step, part, last);
+        default:
+            return KeyPart(step, part, last);
+    }
 }
 
 // The modifiers go down, then the key is pressed and released; the modifiers are released a
@@ -460,8 +467,16 @@ bool UIDriver::ProjectWorldPoint(const UIScriptStep& step, float x, float z, flo
     return true;
 }
 
-bool UIDriver::WorldClick(const UIScriptStep& step)
+// The pointer moves to the point and the button goes down there; it comes up a frame later,
+// as a player's click is held for a moment: while its press is handled the button is held.
+bool UIDriver::WorldClickPart(const UIScriptStep& step, int32_t part, bool& last)
 {
+    if (part > 0)
+    {
+        PushPointer(Plat::InputEvent_KeyRelease, step.button, m_pointerPoint[0], m_pointerPoint[1]);
+        last = true;
+        return true;
+    }
     float x = 0.0f;
     float y = 0.0f;
     if (!ProjectWorldPoint(step, step.worldX[0], step.worldZ[0], x, y))
@@ -471,9 +486,10 @@ bool UIDriver::WorldClick(const UIScriptStep& step)
     dbTracef("UI -- world click (%g, %g) at window (%.3f, %.3f)",
              static_cast<double>(step.worldX[0]), static_cast<double>(step.worldZ[0]),
              static_cast<double>(x), static_cast<double>(y));
+    m_pointerPoint[0] = x;
+    m_pointerPoint[1] = y;
     PushPointer(Plat::InputEvent_MouseMove, Plat::Key_None, x, y);
     PushPointer(Plat::InputEvent_KeyPress, step.button, x, y);
-    PushPointer(Plat::InputEvent_KeyRelease, step.button, x, y);
     return true;
 }
 
@@ -493,8 +509,8 @@ bool UIDriver::WorldBoxPart(const UIScriptStep& step, int32_t part, bool& last)
         {
             return false;
         }
-        m_boxStart[0] = m_boxLast[0] = startX;
-        m_boxStart[1] = m_boxLast[1] = startY;
+        m_pressPoint[0] = m_pointerPoint[0] = startX;
+        m_pressPoint[1] = m_pointerPoint[1] = startY;
         dbTracef("UI -- world box (%g, %g) to (%g, %g) from window (%.3f, %.3f)",
                  static_cast<double>(step.worldX[0]), static_cast<double>(step.worldZ[0]),
                  static_cast<double>(step.worldX[1]), static_cast<double>(step.worldZ[1]),
@@ -506,20 +522,22 @@ bool UIDriver::WorldBoxPart(const UIScriptStep& step, int32_t part, bool& last)
     if (part > kBoxMoves)
     {
         dbTracef("UI -- world box released at window (%.3f, %.3f)",
-                 static_cast<double>(m_boxLast[0]), static_cast<double>(m_boxLast[1]));
-        PushPointer(Plat::InputEvent_KeyRelease, Plat::Key_MouseLeft, m_boxLast[0], m_boxLast[1]);
+                 static_cast<double>(m_pointerPoint[0]), static_cast<double>(m_pointerPoint[1]));
+        PushPointer(Plat::InputEvent_KeyRelease, Plat::Key_MouseLeft, m_pointerPoint[0],
+                    m_pointerPoint[1]);
         last = true;
         return true;
     }
     if (!ProjectWorldPoint(step, step.worldX[1], step.worldZ[1], x, y))
     {
-        PushPointer(Plat::InputEvent_KeyRelease, Plat::Key_MouseLeft, m_boxLast[0], m_boxLast[1]);
+        PushPointer(Plat::InputEvent_KeyRelease, Plat::Key_MouseLeft, m_pointerPoint[0],
+                    m_pointerPoint[1]);
         return false;
     }
     const float t = static_cast<float>(part) / static_cast<float>(kBoxMoves);
-    m_boxLast[0] = m_boxStart[0] + (x - m_boxStart[0]) * t;
-    m_boxLast[1] = m_boxStart[1] + (y - m_boxStart[1]) * t;
-    PushPointer(Plat::InputEvent_MouseMove, Plat::Key_None, m_boxLast[0], m_boxLast[1]);
+    m_pointerPoint[0] = m_pressPoint[0] + (x - m_pressPoint[0]) * t;
+    m_pointerPoint[1] = m_pressPoint[1] + (y - m_pressPoint[1]) * t;
+    PushPointer(Plat::InputEvent_MouseMove, Plat::Key_None, m_pointerPoint[0], m_pointerPoint[1]);
     return true;
 }
 

@@ -91,12 +91,12 @@ private:
     bool Shot(const UIScriptStep& step);
     bool Expect(const UIScriptStep& step);
     bool Popup(const UIScriptStep& step);
-    bool WorldClick(const UIScriptStep& step);
 
-    // Steps played over several UI frames (a world box, a key with modifiers): the part of UI
-    // frame `part` (0 on the step's first frame); `last` is set on its final part.
+    // Steps played over several UI frames (the world steps, a key with modifiers): the part of
+    // UI frame `part` (0 on the step's first frame); `last` is set on its final part.
     static bool IsPlayedOverFrames(const UIScriptStep& step);
     bool RunPart(const UIScriptStep& step, int32_t part, bool& last);
+    bool WorldClickPart(const UIScriptStep& step, int32_t part, bool& last);
     bool WorldBoxPart(const UIScriptStep& step, int32_t part, bool& last);
     bool KeyPart(const UIScriptStep& step, int32_t part, bool& last);
     // The window fractions of a world step's point; false (failed) without a projection or for
@@ -126,11 +126,11 @@ private:
     // A waiting expectation: the entries that met it so far, and the next sequence to read.
     size_t m_expectFound = 0;
     uint64_t m_expectFrom = 0;
-    // The UI frame the step at m_next began playing over frames, or -1; a world box's pointer
-    // where its button went down and where it moved last (window fractions).
+    // The UI frame the step at m_next began playing over frames, or -1; a world step's pointer
+    // where its button went down and where it is now (window fractions).
     int32_t m_partSince = -1;
-    float m_boxStart[2] = {0.0f, 0.0f};
-    float m_boxLast[2] = {0.0f, 0.0f};
+    float m_pressPoint[2] = {0.0f, 0.0f};
+    float m_pointerPoint[2] = {0.0f, 0.0f};
     std::string m_error;
     std::vector<OpenedMovie> m_movies;
     ShotFunction m_shot;

@@ -141,7 +141,8 @@ bool TestProjection(float x, float z, float& sx, float& sy)
     return x <= 45.0f;
 }
 
-// A world click is a move, a press and a release at the projected point; a world box presses
+// A world click is a move and a press at the projected point, and the release there a frame
+// later; a world box presses
 // the left button at its first corner and moves a frame at a time to the second, letting go a
 // frame after the last move; a key with modifiers holds them around the key and lets them go
 // a frame later. The steps after one played over frames wait for its end.
@@ -176,7 +177,7 @@ TEST_F(UIDriverTest, WorldStepsAndKeyCombinationsPushThePlayersEventsOverTheirFr
     const SeenEvent expected[] = {
         {1, InputEvent_MouseMove, Key_None, 0.6f, 0.3f, 0},
         {1, InputEvent_KeyPress, Key_MouseRight, 0.6f, 0.3f, 0},
-        {1, InputEvent_KeyRelease, Key_MouseRight, 0.6f, 0.3f, 0},
+        {2, InputEvent_KeyRelease, Key_MouseRight, 0.6f, 0.3f, 0},
         {2, InputEvent_MouseMove, Key_None, 0.4f, 0.4f, 0},
         {2, InputEvent_KeyPress, Key_MouseLeft, 0.4f, 0.4f, 0},
         {3, InputEvent_MouseMove, Key_None, 0.5f, 0.5f, 0},
