@@ -25,7 +25,11 @@
 # presented match whose slot 0 is the local human (scripts/match_ui.lua): the exec script
 # (scripts/ui_cheat.lua) calls the in-game UI's cheat_resources(99.9) at frame 30, whose player
 # command goes through the UI's command path into the recording; the replay plays it back with
-# every checksum compared.
+# every checksum compared. Last, the same match with its local human played by a UI script
+# (scripts/ui_orders.lua: a box around player 1000's two starting squads, a right-click move
+# order on the ground, control group 1 assigned with Ctrl+1 and recalled with 1), recorded
+# twice in two user folders, whose command streams must be equal, and played back with every
+# checksum compared (UI_ORDERS_RATE steps a second, default 20).
 #   scripts/run-match.sh <afl2 program> [seconds of play, default 30]
 # The match legs step SIM_RATE times a second (default 50: five times real time; the switch
 # "simrate" of the exec scripts). A user folder without settings gets a settings file that asks
@@ -85,7 +89,16 @@ uiuser=$(mktemp -d)
 uicmd=$(mktemp)
 uicmdplay=$(mktemp)
 uicmduser=$(mktemp -d)
-trap 'rm -f "$uirun" "$uicmd" "$uicmdplay"; rm -rf "$uiuser" "$uicmduser"; rm -f "$record" "$playback" "$resume" "$presented" "$presentedplay" "$barestream" "$presentedstream" \
+# The UI orders' two recordings each have a user folder of their own (each run writes its
+# trace.txt there); the playback plays the first one's replay in its folder.
+uiorders=$(mktemp)
+uiordersagain=$(mktemp)
+uiordersplay=$(mktemp)
+uiordersstream=$(mktemp)
+uiordersagainstream=$(mktemp)
+uiordersuser=$(mktemp -d)
+uiordersagainuser=$(mktemp -d)
+trap 'rm -f "$uiorders" "$uiordersagain" "$uiordersplay" "$uiordersstream" "$uiordersagainstream"; rm -rf "$uiordersuser" "$uiordersagainuser"; rm -f "$uirun" "$uicmd" "$uicmdplay"; rm -rf "$uiuser" "$uicmduser"; rm -f "$record" "$playback" "$resume" "$presented" "$presentedplay" "$barestream" "$presentedstream" \
   "$barereplay" "$console" "$skirmish" "$skirmishplay" "$skirmishagain" "$skirmishreplay" \
   "$skirmishcommands" "$skirmishagaincommands" "$campaign" "$survival" "$survivalplay" \
   "$survivalresume" "$survivalagain"; rm -rf "$skirmishuser" "$campaignuser" "$survivaluser" \
@@ -368,6 +381,38 @@ echo "afl2: run 15b: playing the UI match's replay back (scripts/match_ui_playba
 XDG_DATA_HOME="$uicmduser" "$program" -Init scripts/match_ui_playback.lua -exec scripts/end_match.lua \
   -quitframe "${uicmdframes:-1}" -matchseconds 60 -simrate "$simrate" >"$uicmdplay" 2>&1
 code15b=$?
+# The UI script's world steps aim through the match's camera, and the orders leave at the
+# simulation frame the script's step came at. Each frame counts a 60th of a second of game time
+# (the switch "fixedframerate" of end_match.lua): the steps fall on the same frames and the
+# camera moves alike in both recordings, so their clicks land on the same bits; at 20 steps a
+# second the script sees every simulation frame.
+uiordersrate=${UI_ORDERS_RATE:-20}
+uiordersquit=70
+echo "afl2: run 16: a match whose local human gives orders through the world view, played by a UI script (scripts/match_ui.lua, scripts/ui_orders.lua)..."
+mkdir -p "$uiordersuser/AFL2/Settings" "$uiordersagainuser/AFL2/Settings" &&
+  cp "$settings" "$uiordersuser/AFL2/Settings/" 2>/dev/null &&
+  cp "$settings" "$uiordersagainuser/AFL2/Settings/" 2>/dev/null
+XDG_DATA_HOME="$uiordersuser" "$program" -dev -Init scripts/match_ui.lua -uiscript scripts/ui_orders.lua \
+  -exec scripts/end_match.lua -quitframe "$uiordersquit" -matchseconds 60 -simrate "$uiordersrate" \
+  -fixedframerate 60 -presentation scripts/match_presentation.lua >"$uiorders" 2>&1
+code16=$?
+# The recording's "UI -- " trace lines, read before the playback writes its own trace in the
+# same user folder.
+uiorderstrace=$(sed -n 's/^afl2: trace log //p' "$uiorders" | head -n 1)
+uiorderslines=""
+[ -n "$uiorderstrace" ] && uiorderslines=$(grep -F "UI -- " "$uiorderstrace" 2>/dev/null)
+uiordersframes=$(sed -n 's/^afl2: match: \([0-9][0-9]*\) frames simulated.*/\1/p' "$uiorders" | head -n 1)
+uiordersreplay=$(sed -n 's/^afl2: replay saved: //p' "$uiorders" | head -n 1 | sed 's/ ([0-9]* bytes)$//')
+echo "afl2: run 16b: the same UI-driven match recorded again in a second user folder..."
+XDG_DATA_HOME="$uiordersagainuser" "$program" -dev -Init scripts/match_ui.lua -uiscript scripts/ui_orders.lua \
+  -exec scripts/end_match.lua -quitframe "$uiordersquit" -matchseconds 60 -simrate "$uiordersrate" \
+  -fixedframerate 60 -presentation scripts/match_presentation.lua >"$uiordersagain" 2>&1
+code16b=$?
+uiordersagainreplay=$(sed -n 's/^afl2: replay saved: //p' "$uiordersagain" | head -n 1 | sed 's/ ([0-9]* bytes)$//')
+echo "afl2: run 16c: playing the UI-driven match's replay back (scripts/match_ui_playback.lua)..."
+XDG_DATA_HOME="$uiordersuser" "$program" -Init scripts/match_ui_playback.lua -exec scripts/end_match.lua \
+  -quitframe "${uiordersframes:-1}" -matchseconds 60 -simrate "$uiordersrate" >"$uiordersplay" 2>&1
+code16c=$?
 skirmishgoldencode=1
 skirmishgoldenline="no replay to compare"
 if [ "$skirmishcopied" = yes ]; then
@@ -680,7 +725,7 @@ line "ui test card:" "test_card (${uiclips:-no} clips), ${uiclick}, ${uitexts}, 
 line "ui exit code:" "${code14}${uifailed:+ (${uifailed#*UI -- })}"
 
 echo
-echo "The in-game UI's command path (runs 15, 15b)"
+echo "The in-game UI's command path (runs 15 to 16c)"
 # The exec script's frame, the command the cheat function sent (its trace), the simulation's
 # execution of it in the recording and again in the playback, and the playback's checksums.
 uicmdplaytrace=$(sed -n 's/^afl2: trace log //p' "$uicmdplay" | head -n 1)
@@ -702,6 +747,65 @@ else
 fi
 line "ui command path:" "$uicmdline (${uicmdverified:-no} frames verified)"
 line "ui command exits:" "record ${code15}, playback ${code15b}"
+# The UI orders (runs 16 to 16c), from the first recording's trace lines: the squads the box
+# selected, the move orders the right click sent (command 44) at the frame of the first one, the
+# control group assigned and recalled; the playback's checksums; the two recordings' command
+# streams over the frames both simulated.
+uiboxed=$(printf '%s\n' "$uiorderslines" | sed -n 's/.*UI -- box selected \([0-9][0-9]*\) squads of player \([0-9][0-9]*\)$/\1 \2/p' | head -n 1)
+uimoveframe=$(printf '%s\n' "$uiorderslines" | sed -n 's/.*UI -- sent [a-z]* command 44 ([^)]*) for [0-9]* receivers at frame \([0-9][0-9]*\)$/\1/p' | head -n 1)
+uimoves=0
+[ -n "$uimoveframe" ] && uimoves=$(printf '%s\n' "$uiorderslines" | grep -c "UI -- sent [a-z]* command 44 ([^)]*) for [0-9]* receivers at frame ${uimoveframe}\$")
+uiassigned=$(printf '%s\n' "$uiorderslines" | sed -n 's/.*UI -- control group \([0-9][0-9]*\) assigned: \([0-9][0-9]*\) squads$/\1 \2/p' | head -n 1)
+uirecalled=$(printf '%s\n' "$uiorderslines" | sed -n 's/.*UI -- control group \([0-9][0-9]*\) recalled: \([0-9][0-9]*\) squads$/\1 \2/p' | head -n 1)
+uiordersplayed=$(field playback "$uiordersplay")
+uiordersverified=$(number "$uiordersplayed" "frames verified")
+uiorderserrors=$(number "$uiordersplayed" "checksum errors")
+uisamestream="no second recording"
+uisamestreamcode=1
+if [ -n "$uiordersreplay" ] && [ -n "$uiordersagainreplay" ] &&
+   "$checksums" --commands "$uiordersreplay" >"$uiordersstream" 2>/dev/null &&
+   "$checksums" --commands "$uiordersagainreplay" >"$uiordersagainstream" 2>/dev/null; then
+  # Each run stops on its own clock: the streams must agree over the frames both simulated,
+  # which reach past the move order.
+  uicommon=$(wc -l <"$uiordersstream" | tr -d ' ')
+  uiagainlines=$(wc -l <"$uiordersagainstream" | tr -d ' ')
+  [ "$uiagainlines" -lt "$uicommon" ] && uicommon=$uiagainlines
+  head -n "$uicommon" "$uiordersstream" >"$uiordersstream.common"
+  uidiffers=$(head -n "$uicommon" "$uiordersagainstream" | diff "$uiordersstream.common" - |
+    sed -n 's/^[<>] \([0-9]*\) .*/\1/p' | head -n 1)
+  uilastcommon=$(tail -n 1 "$uiordersstream.common" | cut -d ' ' -f 1)
+  rm -f "$uiordersstream.common"
+  if [ -n "$uidiffers" ]; then
+    uisamestream="command stream differs at frame ${uidiffers}"
+  elif [ "$uicommon" -eq 0 ] || [ "${uilastcommon:-0}" -le "${uimoveframe:-0}" ]; then
+    uisamestream="same command stream, but only to frame ${uilastcommon:-0}"
+  else
+    uisamestream="same command stream (${uicommon} frames)"
+    uisamestreamcode=0
+  fi
+fi
+if [ -n "$uiboxed" ]; then
+  uiordersline="box selected ${uiboxed% *} squads of player ${uiboxed#* }"
+else
+  uiordersline="no box selection"
+fi
+if [ -n "$uimoveframe" ]; then
+  uiordersline="${uiordersline}, right-click move (command 44 x${uimoves}) at frame ${uimoveframe}"
+else
+  uiordersline="${uiordersline}, no right-click move"
+fi
+if [ -n "$uirecalled" ]; then
+  uiordersline="${uiordersline}, control group ${uirecalled% *} recalled"
+else
+  uiordersline="${uiordersline}, no control group recalled"
+fi
+if [ -n "$uiordersverified" ] && [ "${uiordersverified:-0}" -gt 0 ]; then
+  uiordersline="${uiordersline}, replay ${uiorderserrors:-no} checksum errors"
+else
+  uiordersline="${uiordersline}, replay not verified"
+fi
+line "ui orders:" "$uiordersline"
+line "ui orders runs:" "record ${code16}, again ${code16b} (${uisamestream}), playback ${code16c} (${uiordersverified:-no} frames verified)"
 
 # The cheat left through the in-game UI's command path, ran in the recording and again in its
 # playback, whose checksums all matched.
@@ -711,6 +815,20 @@ if [ "$code15" -ne 0 ] || [ "$code15b" -ne 0 ] || [ -z "$uicheatsent" ] || [ -z 
   echo "afl2: the in-game UI's command path FAILED ($uicmdline); the runs printed:"
   sed 's/^/  ui match | /' "$uicmd"
   sed 's/^/  ui playback | /' "$uicmdplay"
+  exit 1
+fi
+# The UI script's orders went through the world view: the box selected squads, the right
+# click sent the move, the control group was assigned and recalled; both recordings carry the
+# same command stream and the replay played back without a checksum error.
+if [ "$code16" -ne 0 ] || [ "$code16b" -ne 0 ] || [ "$code16c" -ne 0 ] || [ -z "$uiboxed" ] ||
+   [ -z "$uimoveframe" ] || [ -z "$uiassigned" ] || [ -z "$uirecalled" ] ||
+   [ "$uisamestreamcode" -ne 0 ] || [ "${uiordersverified:-0}" -eq 0 ] ||
+   [ "${uiorderserrors:-1}" -ne 0 ]; then
+  echo "afl2: the UI orders FAILED ($uiordersline; $uisamestream); the runs printed:"
+  sed 's/^/  ui orders | /' "$uiorders"
+  [ -n "$uiorderslines" ] && printf '%s\n' "$uiorderslines" | sed 's/^/  ui orders trace | /'
+  sed 's/^/  ui orders again | /' "$uiordersagain"
+  sed 's/^/  ui orders playback | /' "$uiordersplay"
   exit 1
 fi
 # The campaign mission: won by its script, settled, saved and read back equal.
@@ -848,6 +966,8 @@ fi
 echo "afl2: the match with its presentation simulated the same checksums."
 echo "afl2: the skirmish between computer players played back alike and recorded alike again."
 echo "afl2: the UI test card was opened and clicked by its script, its text sent once."
+echo "afl2: the UI script's box, move order and control group went through the world view" \
+  "into two equal recordings, and the replay played back alike."
 echo "afl2: the front end was toured by its script, from the start-up movie to the quit question."
 echo "afl2: the campaign mission was won, settled in the hub and saved, and the save read back equal."
 echo "afl2: the survival match was won, played back alike in a fresh user folder and from its" \

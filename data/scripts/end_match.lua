@@ -3,12 +3,18 @@
 -- stands on it), or after a number of seconds of play (the switch "matchseconds", else 10),
 -- whichever comes first; the match ends on the way out and its replay is complete. With the
 -- switch "simrate" the match steps that many times a second (Game_SetSimRate) instead of in
--- real time.
+-- real time. With the switch "fixedframerate" each frame from now on counts 1/N seconds of game
+-- time whatever the wall clock says (app_fixedframerate): the steps fall on the same frames and
+-- the camera moves alike in every run, so a UI script's clicks on the ground repeat exactly.
 local seconds = tonumber(cmdline_string("matchseconds")) or 10
 local quitFrame = tonumber(cmdline_string("quitframe"))
 local simRate = tonumber(cmdline_string("simrate"))
 if simRate ~= nil and simRate > 0 then
     Game_SetSimRate(simRate)
+end
+local fixedFrameRate = tonumber(cmdline_string("fixedframerate"))
+if fixedFrameRate ~= nil and fixedFrameRate > 0 and app_fixedframerate ~= nil then
+    app_fixedframerate(fixedFrameRate)
 end
 EndMatch_GameOver = false
 local quitting = false

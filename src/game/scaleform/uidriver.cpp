@@ -22,6 +22,18 @@ namespace
 {
 using Kind = UIScriptStep::Kind;
 
+// A world box moves the pointer this many times, a UI frame apart, from its first corner to
+// the second, then lets the button go a frame later.
+constexpr int32_t kBoxMoves = 4;
+
+// A world coordinate as the messages write it.
+std::string WorldText(float value)
+{
+    char text[32];
+    std::snprintf(text, sizeof(text), "%g", static_cast<double>(value));
+    return text;
+}
+
 // A journal argument as the script writes it.
 std::string ArgumentText(const GFxStoredValue& value)
 {
@@ -181,6 +193,26 @@ bool UIDriver::RunFrame(int32_t simulationFrame)
                 return false;
             }
         }
+        else if (IsPlayedOverFrames(step))
+        {
+            // Its first part now, one part a frame after it; the later steps wait for its end.
+            if (m_partSince < 0)
+            {
+                m_partSince = m_uiFrame;
+            }
+            bool last = false;
+            if (!RunPart(step, m_uiFrame - m_partSince, last))
+            {
+                m_partSince = -1;
+                dbTracef("%s", m_error.c_str());
+                return false;
+            }
+            if (!last)
+            {
+                return true;
+            }
+            m_partSince = -1;
+        }
         else if (!RunStep(step))
         {
             dbTracef("%s", m_error.c_str());
@@ -269,6 +301,8 @@ bool UIDriver::RunStep(const UIScriptStep& step)
         case Kind::Popup:
             return Popup(step);
         case Kind::Wait:
+        case Kind::WorldClick:
+        case Kind::WorldBox:
             return true;  // RunFrame holds the script at it
     }
     return Fail(step, "unknown step");
@@ -368,6 +402,142 @@ bool UIDriver::Key(const UIScriptStep& step)
 {
     PushKeyboard(Plat::InputEvent_KeyPress, step.key, 0);
     PushKeyboard(Plat::InputEvent_KeyRelease, step.key, 0);
+    return true;
+}
+
+bool UIDriver::IsPlayedOverFrames(const UIScriptStep& step)
+{
+    return step.kind == Kind::WorldClick || step.kind == Kind::WorldBox ||
+           (step.kind == Kind::Key && step.modifiers[0] != Plat::Key_None);
+}
+
+bool UIDriver::RunPart(const UIScriptStep& step, int32_t part, bool& last)
+{
+    switch (step.kind)
+    {
+        case Kind::WorldClick:
+            return WorldClickPart(step, part, last);
+        case Kind::WorldBox:
+            return WorldBoxPart(step, part, last);
+        default:
+            return KeyPart(step, part, last);
+    }
+}
+
+// The modifiers go down, then the key is pressed and released; the modifiers are released a
+// frame later: the key state a poll leaves is that of its last event, so a modifier released
+// in the key's poll would not be held while the key's press is handled.
+bool UIDriver::KeyPart(const UIScriptStep& step, int32_t part, bool& last)
+{
+    if (part == 0)
+    {
+        for (const Plat::InputKey modifier : step.modifiers)
+        {
+            if (modifier != Plat::Key_None)
+            {
+                PushKeyboard(Plat::InputEvent_KeyPress, modifier, 0);
+            }
+        }
+        return Key(step);
+    }
+    for (int index = 2; index >= 0; --index)
+    {
+        if (step.modifiers[index] != Plat::Key_None)
+        {
+            PushKeyboard(Plat::InputEvent_KeyRelease, step.modifiers[index], 0);
+        }
+    }
+    last = true;
+    return true;
+}
+
+bool UIDriver::ProjectWorldPoint(const UIScriptStep& step, float x, float z, float& sx, float& sy)
+{
+    const std::string point = "(" + WorldText(x) + ", " + WorldText(z) + ")";
+    if (!m_projection)
+    {
+        return Fail(step,
+                    "no world projection for the world point " + point + " (no match is running)");
+    }
+    if (!m_projection(x, z, sx, sy) || !std::isfinite(sx) || !std::isfinite(sy) || sx < 0.0f ||
+        sx > 1.0f || sy < 0.0f || sy > 1.0f)
+    {
+        return Fail(step, "the world point " + point + " is behind the camera or off the window");
+    }
+    return true;
+}
+
+// The pointer moves to the point and the button goes down there; it comes up a frame later,
+// as a player's click is held for a moment: while its press is handled the button is held.
+bool UIDriver::WorldClickPart(const UIScriptStep& step, int32_t part, bool& last)
+{
+    if (part > 0)
+    {
+        PushPointer(Plat::InputEvent_KeyRelease, step.button, m_pointerPoint[0], m_pointerPoint[1]);
+        last = true;
+        return true;
+    }
+    float x = 0.0f;
+    float y = 0.0f;
+    if (!ProjectWorldPoint(step, step.worldX[0], step.worldZ[0], x, y))
+    {
+        return false;
+    }
+    dbTracef("UI -- world click (%g, %g) at window (%.3f, %.3f)",
+             static_cast<double>(step.worldX[0]), static_cast<double>(step.worldZ[0]),
+             static_cast<double>(x), static_cast<double>(y));
+    m_pointerPoint[0] = x;
+    m_pointerPoint[1] = y;
+    PushPointer(Plat::InputEvent_MouseMove, Plat::Key_None, x, y);
+    PushPointer(Plat::InputEvent_KeyPress, step.button, x, y);
+    return true;
+}
+
+// Part 0 moves to the first corner and presses the left button; parts 1 to kBoxMoves move on
+// towards the second corner, projected again each frame; the part after them lets go there.
+// A corner the camera no longer shows ends the drag: the button is let go where it was.
+bool UIDriver::WorldBoxPart(const UIScriptStep& step, int32_t part, bool& last)
+{
+    float x = 0.0f;
+    float y = 0.0f;
+    if (part == 0)
+    {
+        float startX = 0.0f;
+        float startY = 0.0f;
+        if (!ProjectWorldPoint(step, step.worldX[0], step.worldZ[0], startX, startY) ||
+            !ProjectWorldPoint(step, step.worldX[1], step.worldZ[1], x, y))
+        {
+            return false;
+        }
+        m_pressPoint[0] = m_pointerPoint[0] = startX;
+        m_pressPoint[1] = m_pointerPoint[1] = startY;
+        dbTracef("UI -- world box (%g, %g) to (%g, %g) from window (%.3f, %.3f)",
+                 static_cast<double>(step.worldX[0]), static_cast<double>(step.worldZ[0]),
+                 static_cast<double>(step.worldX[1]), static_cast<double>(step.worldZ[1]),
+                 static_cast<double>(startX), static_cast<double>(startY));
+        PushPointer(Plat::InputEvent_MouseMove, Plat::Key_None, startX, startY);
+        PushPointer(Plat::InputEvent_KeyPress, Plat::Key_MouseLeft, startX, startY);
+        return true;
+    }
+    if (part > kBoxMoves)
+    {
+        dbTracef("UI -- world box released at window (%.3f, %.3f)",
+                 static_cast<double>(m_pointerPoint[0]), static_cast<double>(m_pointerPoint[1]));
+        PushPointer(Plat::InputEvent_KeyRelease, Plat::Key_MouseLeft, m_pointerPoint[0],
+                    m_pointerPoint[1]);
+        last = true;
+        return true;
+    }
+    if (!ProjectWorldPoint(step, step.worldX[1], step.worldZ[1], x, y))
+    {
+        PushPointer(Plat::InputEvent_KeyRelease, Plat::Key_MouseLeft, m_pointerPoint[0],
+                    m_pointerPoint[1]);
+        return false;
+    }
+    const float t = static_cast<float>(part) / static_cast<float>(kBoxMoves);
+    m_pointerPoint[0] = m_pressPoint[0] + (x - m_pressPoint[0]) * t;
+    m_pointerPoint[1] = m_pressPoint[1] + (y - m_pressPoint[1]) * t;
+    PushPointer(Plat::InputEvent_MouseMove, Plat::Key_None, m_pointerPoint[0], m_pointerPoint[1]);
     return true;
 }
 

@@ -6,7 +6,9 @@
 // handler stack, the "Scaleform" handler, layer, movie, FSCommand, widget. Events pushed in a
 // frame are seen after the next poll. A step that names a movie the script did not open, or
 // a clip the movie does not have, fails with its line; so does an expectation the movie's
-// journal does not meet. After a failure no further step runs. Main thread.
+// journal does not meet. A world step (world_click, world_box) reaches the window through the
+// world projection the application sets while a match runs; without one, or for a point the
+// camera does not show, it fails. After a failure no further step runs. Main thread.
 
 #include <cstddef>
 #include <cstdint>
@@ -42,6 +44,12 @@ public:
     using PopupFunction =
         std::function<bool(const std::string& title, const std::vector<std::string>& items)>;
     void SetPopupFunction(PopupFunction popup) { m_popup = std::move(popup); }
+    // The window fractions (sx, sy) at which the match shows its ground point (x, z); false
+    // when the point is behind the camera or off the window.
+    using WorldProjection = std::function<bool(float x, float z, float& sx, float& sy)>;
+    // Set while a match runs; an empty one removes it.
+    void SetWorldProjection(WorldProjection projection) { m_projection = std::move(projection); }
+    bool HasWorldProjection() const { return static_cast<bool>(m_projection); }
 
     // One UI frame: runs, in order, every waiting step whose frame has come. The first call
     // is UI frame 1; `simulationFrame` is the match's frame, -1 outside a match. False once
@@ -83,6 +91,17 @@ private:
     bool Shot(const UIScriptStep& step);
     bool Expect(const UIScriptStep& step);
     bool Popup(const UIScriptStep& step);
+
+    // Steps played over several UI frames (the world steps, a key with modifiers): the part of
+    // UI frame `part` (0 on the step's first frame); `last` is set on its final part.
+    static bool IsPlayedOverFrames(const UIScriptStep& step);
+    bool RunPart(const UIScriptStep& step, int32_t part, bool& last);
+    bool WorldClickPart(const UIScriptStep& step, int32_t part, bool& last);
+    bool WorldBoxPart(const UIScriptStep& step, int32_t part, bool& last);
+    bool KeyPart(const UIScriptStep& step, int32_t part, bool& last);
+    // The window fractions of a world step's point; false (failed) without a projection or for
+    // a point it does not show.
+    bool ProjectWorldPoint(const UIScriptStep& step, float x, float z, float& sx, float& sy);
     // The kept journal entries of the step's movie, from the sequence number `from` on, that
     // match an expect step, and the sequence number the next entry will get; false when the
     // movie or its view is missing.
@@ -107,9 +126,15 @@ private:
     // A waiting expectation: the entries that met it so far, and the next sequence to read.
     size_t m_expectFound = 0;
     uint64_t m_expectFrom = 0;
+    // The UI frame the step at m_next began playing over frames, or -1; a world step's pointer
+    // where its button went down and where it is now (window fractions).
+    int32_t m_partSince = -1;
+    float m_pressPoint[2] = {0.0f, 0.0f};
+    float m_pointerPoint[2] = {0.0f, 0.0f};
     std::string m_error;
     std::vector<OpenedMovie> m_movies;
     ShotFunction m_shot;
     PopupFunction m_popup;
+    WorldProjection m_projection;
     bool m_finished = false;
 };

@@ -18,10 +18,20 @@ struct ActionName
     Kind kind;
 };
 constexpr ActionName kActions[] = {
-    {"open", Kind::Open},     {"press", Kind::Press},     {"release", Kind::Release},
-    {"click", Kind::Click},   {"move", Kind::Move},       {"key", Kind::Key},
-    {"text", Kind::Text},     {"settext", Kind::SetText}, {"shot", Kind::Shot},
-    {"expect", Kind::Expect}, {"wait", Kind::Wait},       {"popup", Kind::Popup},
+    {"open", Kind::Open},
+    {"press", Kind::Press},
+    {"release", Kind::Release},
+    {"click", Kind::Click},
+    {"move", Kind::Move},
+    {"key", Kind::Key},
+    {"text", Kind::Text},
+    {"settext", Kind::SetText},
+    {"shot", Kind::Shot},
+    {"expect", Kind::Expect},
+    {"wait", Kind::Wait},
+    {"popup", Kind::Popup},
+    {"world_click", Kind::WorldClick},
+    {"world_box", Kind::WorldBox},
 };
 
 // A movie name below the data folder: words of letters, digits, '_' and '-' joined by '/' or
@@ -60,7 +70,8 @@ bool FieldBelongs(std::string_view field, Kind kind)
     }
     if (field == "button")
     {
-        return kind == Kind::Press || kind == Kind::Release || kind == Kind::Click;
+        return kind == Kind::Press || kind == Kind::Release || kind == Kind::Click ||
+               kind == Kind::WorldClick;
     }
     if (field == "value")
     {
@@ -244,6 +255,10 @@ private:
         {
             return ReadTarget(step, what);
         }
+        if (step.kind == Kind::WorldClick || step.kind == Kind::WorldBox)
+        {
+            return ReadWorldPoints(step, what);
+        }
         std::string text;
         if (!ReadText(ActionKey(step.kind), false, text, what))
         {
@@ -261,13 +276,7 @@ private:
                 step.movie = std::move(text);
                 return true;
             case Kind::Key:
-                step.key = Plat::Input::GetKeyFromName(text);
-                if (step.key == Plat::Key_None)
-                {
-                    what = "unknown key '" + text + "'";
-                    return false;
-                }
-                return true;
+                return ReadKey(text, step, what);
             case Kind::SetText:
                 return SplitClipTarget(text, step, what);
             case Kind::Shot:
@@ -335,6 +344,66 @@ private:
         return true;
     }
 
+    // A key or a combination of modifiers and a key ("Ctrl+1"), as the platform names them.
+    static bool ReadKey(const std::string& text, UIScriptStep& step, std::string& what)
+    {
+        const Plat::Input::ComboKey combo = Plat::Input::GetComboKeyFromName(text);
+        if (combo.IsEmpty())
+        {
+            what = "unknown key '" + text + "'";
+            return false;
+        }
+        step.key = combo.key;
+        for (int32_t index = 1; index < combo.keyCount && index <= 3; ++index)
+        {
+            step.modifiers[index - 1] = combo.GetCode(index);
+        }
+        return true;
+    }
+
+    // { x, z } of a world click, { x1, z1, x2, z2 } of a world box: world coordinates.
+    bool ReadWorldPoints(UIScriptStep& step, std::string& what)
+    {
+        const bool box = step.kind == Kind::WorldBox;
+        const int count = box ? 4 : 2;
+        const char* const wrong = box ? "a world box is { x1, z1, x2, z2 }, numbers from -100000 "
+                                        "to 100000"
+                                      : "a world point is { x, z }, numbers from -100000 to "
+                                        "100000";
+        if (lua_type(m_lua, -1) != LUA_TTABLE ||
+            lua_objlen(m_lua, lua_gettop(m_lua)) != static_cast<size_t>(count))
+        {
+            what = wrong;
+            return false;
+        }
+        const int table = lua_gettop(m_lua);
+        float values[4] = {};
+        for (int i = 0; i < count; ++i)
+        {
+            lua_rawgeti(m_lua, table, i + 1);
+            const bool number = lua_type(m_lua, -1) == LUA_TNUMBER;
+            const double value = number ? lua_tonumber(m_lua, -1) : 0.0;
+            lua_pop(m_lua, 1);
+            if (!number || !std::isfinite(value) ||
+                std::fabs(value) > static_cast<double>(UIScript::kMaxWorldCoordinate))
+            {
+                what = wrong;
+                return false;
+            }
+            values[i] = static_cast<float>(value);
+        }
+        step.worldX[0] = values[0];
+        step.worldZ[0] = values[1];
+        step.worldX[1] = box ? values[2] : values[0];
+        step.worldZ[1] = box ? values[3] : values[1];
+        if (box && step.worldX[0] == step.worldX[1] && step.worldZ[0] == step.worldZ[1])
+        {
+            what = "a world box needs two different corners";
+            return false;
+        }
+        return true;
+    }
+
     static bool SplitClipTarget(const std::string& text, UIScriptStep& step, std::string& what)
     {
         const size_t colon = text.find(':');
@@ -364,9 +433,14 @@ private:
         {
             step.button = Plat::Key_MouseRight;
         }
-        else if (text == "middle")
+        else if (text == "middle" && step.kind != Kind::WorldClick)
         {
             step.button = Plat::Key_MouseMiddle;
+        }
+        else if (step.kind == Kind::WorldClick)
+        {
+            what = "a world click's button is 'left' or 'right'";
+            return false;
         }
         else
         {

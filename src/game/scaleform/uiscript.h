@@ -16,6 +16,9 @@
 //   step { frame = 21, wait = "ui/movies/front_end/main_menu", frames = 300 }
 //   step { frame = 22, popup = "Squad", items = { "Hold", "Retreat" } }
 //   step { after = 1, shot = "popup" }
+//   step { simframe = 30, world_box = { 46, -1.2, 45.7, -7.3 } }
+//   step { simframe = 40, world_click = { 51, -4 }, button = "right" }
+//   step { after = 4, key = "Ctrl+1" }
 //
 // A step waits for its UI frame ("frame", counted from the first frame the script runs), its
 // simulation frame ("simframe") or a count of UI frames after the step before it ran
@@ -25,7 +28,11 @@
 // until the journal entries recorded from the frame it became due meet it. Targets of the pointer
 // steps (press, release, click, move) are "movie:clip path" or a pair of window fractions; the
 // movie is the last part of a name given to "open". A "popup" step opens the program's popup
-// menu with its title and 1 to 4 items at the pointer. Any failure names the file and line.
+// menu with its title and 1 to 4 items at the pointer. The world steps aim at points of the
+// match's ground, given as world x and z: a "world_click" clicks there, a "world_box" drags the
+// left button from one corner to the other over a few frames (the steps after it wait). A "key"
+// names a key or a combination ("Ctrl+1": its modifiers are held around the key). Any failure
+// names the file and line.
 
 #include <cstdint>
 #include <string>
@@ -38,18 +45,20 @@ struct UIScriptStep
 {
     enum class Kind
     {
-        Open,     // load a movie into a layer
-        Press,    // pointer button down at the target
-        Release,  // pointer button up at the target
-        Click,    // move, press and release at the target
-        Move,     // pointer move to the target
-        Key,      // key press and release
-        Text,     // characters for the focused text field
-        SetText,  // a text widget's SetText (the same text twice is one call)
-        Shot,     // a PNG of the window into the user's Screenshots folder
-        Expect,   // a movie's journal holds entries of a call or command
-        Wait,     // hold until a movie of the name is visible
-        Popup,    // the program's popup menu at the pointer
+        Open,        // load a movie into a layer
+        Press,       // pointer button down at the target
+        Release,     // pointer button up at the target
+        Click,       // move, press and release at the target
+        Move,        // pointer move to the target
+        Key,         // key press and release
+        Text,        // characters for the focused text field
+        SetText,     // a text widget's SetText (the same text twice is one call)
+        Shot,        // a PNG of the window into the user's Screenshots folder
+        Expect,      // a movie's journal holds entries of a call or command
+        Wait,        // hold until a movie of the name is visible
+        Popup,       // the program's popup menu at the pointer
+        WorldClick,  // move, press and release at a ground point of the match
+        WorldBox,    // a left-button drag from one ground point to another
     };
 
     Kind kind = Kind::Open;
@@ -68,8 +77,13 @@ struct UIScriptStep
     float x = 0.0f;
     float y = 0.0f;
     Plat::InputKey button = Plat::Key_MouseLeft;
-    // Key
+    // World steps: the ground point (x, z) of a click, or the first and second corner of a box.
+    float worldX[2] = {0.0f, 0.0f};
+    float worldZ[2] = {0.0f, 0.0f};
+    // Key: the key and the modifiers held around it (Key_None in unused slots), as the
+    // platform's combination names give them.
     Plat::InputKey key = Plat::Key_None;
+    Plat::InputKey modifiers[3] = {Plat::Key_None, Plat::Key_None, Plat::Key_None};
     // Text and SetText: the text; Shot: the picture's name; Expect: the call or command;
     // Popup: the menu's title.
     std::string text;
@@ -91,6 +105,7 @@ struct UIScript
     static constexpr size_t kMaxArgs = 8;
     static constexpr size_t kMaxPopupItems = 4;
     static constexpr int32_t kMaxLayer = 64;
+    static constexpr float kMaxWorldCoordinate = 100000.0f;  // metres from the origin
 
     std::string file;  // the name the messages use
     std::vector<UIScriptStep> steps;

@@ -89,6 +89,11 @@ INSTANTIATE_TEST_SUITE_P(
                    "step { frame = 2, popup = 'Menu', items = { 'One', 'Two' } }\n"
                    "step { after = 0, wait = 'ui/movies/front_end/popup_menu', frames = 5 }\n",
                    0, "UI -- popup Menu: 2 items"},
+        // The front end runs no match: a world step has no projection to aim through.
+        ScriptCase{"WorldStepWithoutAMatch", true, "step { frame = 2, world_click = { 1, 2 } }\n",
+                   GameApp::kExitUIScriptFailed,
+                   "UI -- card.lua:1: no world projection for the world point (1, 2) (no match "
+                   "is running)"},
         ScriptCase{"NotFinished", true,
                    "step { frame = 1, open = 'ui/movies/test_card' }\n"
                    "step { frame = 50, shot = 'late' }\n",

@@ -120,6 +120,175 @@ TEST_F(UIDriverTest, StepsPushThePlayersEvents)
     }
 }
 
+// What the probe on top of the input stack saw, with the UI frame whose steps pushed it (the
+// frame before the poll that delivered it). Drag-begin events are the platform's own.
+struct SeenEvent
+{
+    int32_t frame;
+    Plat::InputEventType type;
+    Plat::InputKey key;
+    float x;
+    float y;
+    char16_t character;
+};
+
+// A projection of the test's ground: a window fraction per 100 m, x to the right and z up
+// from the centre; points beyond x = 45 are off the window.
+bool TestProjection(float x, float z, float& sx, float& sy)
+{
+    sx = 0.5f + x / 100.0f;
+    sy = 0.5f - z / 100.0f;
+    return x <= 45.0f;
+}
+
+// A world click is a move and a press at the projected point, and the release there a frame
+// later; a world box presses
+// the left button at its first corner and moves a frame at a time to the second, letting go a
+// frame after the last move; a key with modifiers holds them around the key and lets them go
+// a frame later. The steps after one played over frames wait for its end.
+TEST_F(UIDriverTest, WorldStepsAndKeyCombinationsPushThePlayersEventsOverTheirFrames)
+{
+    testsupport::TraceCapture traces("UI -- world");
+    std::vector<SeenEvent> seen;
+    int32_t frame = 0;
+    InputHandlerStack::Instance()->PushHandler(
+        "probe",
+        [&](const Plat::InputEvent& e, bool)
+        {
+            if (e.type != Plat::InputEvent_DragBegin)
+            {
+                seen.push_back({frame - 1, e.type, e.key, e.x, e.y, e.character});
+            }
+            return false;
+        });
+    UIDriver driver = Driver(
+        "step { frame = 1, world_click = { 10, 20 }, button = 'right' }\n"
+        "step { frame = 2, world_box = { -10, 10, 30, -30 } }\n"
+        "step { after = 0, key = 'Shift+Ctrl+1' }\n"
+        "step { after = 0, text = 'a' }\n");
+    driver.SetWorldProjection(TestProjection);
+    for (frame = 1; frame <= 9; ++frame)
+    {
+        RunFrames(driver, 1);
+    }
+    ASSERT_FALSE(driver.HasFailed()) << driver.GetError();
+    EXPECT_TRUE(driver.IsDone());
+    using namespace Plat;
+    const SeenEvent expected[] = {
+        {1, InputEvent_MouseMove, Key_None, 0.6f, 0.3f, 0},
+        {1, InputEvent_KeyPress, Key_MouseRight, 0.6f, 0.3f, 0},
+        {2, InputEvent_KeyRelease, Key_MouseRight, 0.6f, 0.3f, 0},
+        {2, InputEvent_MouseMove, Key_None, 0.4f, 0.4f, 0},
+        {2, InputEvent_KeyPress, Key_MouseLeft, 0.4f, 0.4f, 0},
+        {3, InputEvent_MouseMove, Key_None, 0.5f, 0.5f, 0},
+        {4, InputEvent_MouseMove, Key_None, 0.6f, 0.6f, 0},
+        {5, InputEvent_MouseMove, Key_None, 0.7f, 0.7f, 0},
+        {6, InputEvent_MouseMove, Key_None, 0.8f, 0.8f, 0},
+        {7, InputEvent_KeyRelease, Key_MouseLeft, 0.8f, 0.8f, 0},
+        {7, InputEvent_KeyPress, Key_Control, 0.0f, 0.0f, 0},
+        {7, InputEvent_KeyPress, Key_Shift, 0.0f, 0.0f, 0},
+        {7, InputEvent_KeyPress, Key_1, 0.0f, 0.0f, 0},
+        {7, InputEvent_KeyRelease, Key_1, 0.0f, 0.0f, 0},
+        {8, InputEvent_KeyRelease, Key_Shift, 0.0f, 0.0f, 0},
+        {8, InputEvent_KeyRelease, Key_Control, 0.0f, 0.0f, 0},
+        {8, InputEvent_Character, Key_None, 0.0f, 0.0f, u'a'},
+    };
+    ASSERT_EQ(seen.size(), std::size(expected));
+    for (size_t i = 0; i < seen.size(); ++i)
+    {
+        EXPECT_EQ(seen[i].frame, expected[i].frame) << i;
+        EXPECT_EQ(seen[i].type, expected[i].type) << i;
+        EXPECT_EQ(seen[i].key, expected[i].key) << i;
+        EXPECT_NEAR(seen[i].x, expected[i].x, 1e-6f) << i;
+        EXPECT_NEAR(seen[i].y, expected[i].y, 1e-6f) << i;
+        EXPECT_EQ(seen[i].character, expected[i].character) << i;
+    }
+    EXPECT_EQ(traces.Count("UI -- world click (10, 20) at window (0.600, 0.300)"), 1u);
+    EXPECT_EQ(traces.Count("UI -- world box (-10, 10) to (30, -30) from window (0.400, 0.400)"),
+              1u);
+}
+
+// A world step without a projection, or at a point the camera does not show, fails with its
+// line and runs no further; a box whose second corner leaves the window lets its button go.
+TEST_F(UIDriverTest, AWorldStepFailsWithoutAProjectionOrAPointOnTheWindow)
+{
+    struct Case
+    {
+        const char* step;
+        bool projection;
+        int32_t frames;
+        const char* error;
+        int32_t presses;
+        int32_t releases;
+    } cases[] = {
+        {"step { frame = 1, world_click = { 1, 2 } }", false, 2,
+         "UI -- t.lua:2: no world projection for the world point (1, 2) (no match is running)", 0,
+         0},
+        {"step { frame = 1, world_click = { 46, 2.5 } }", true, 2,
+         "UI -- t.lua:2: the world point (46, 2.5) is behind the camera or off the window", 0, 0},
+        // Projected, but beyond the window's bottom.
+        {"step { frame = 1, world_box = { 0, 0, 10, -60 } }", true, 2,
+         "UI -- t.lua:2: the world point (10, -60) is behind the camera or off the window", 0, 0},
+        {"step { frame = 1, world_box = { 0, 0, 10, -10 } }", false, 2,
+         "UI -- t.lua:2: no world projection for the world point (0, 0) (no match is running)", 0,
+         0},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.step);
+        int32_t presses = 0;
+        int32_t releases = 0;
+        InputHandlerStack::Instance()->PushHandler(
+            "probe",
+            [&](const Plat::InputEvent& e, bool)
+            {
+                presses += e.type == Plat::InputEvent_KeyPress ? 1 : 0;
+                releases += e.type == Plat::InputEvent_KeyRelease ? 1 : 0;
+                return false;
+            });
+        UIDriver driver = Driver(std::string("step { frame = 1, text = 'a' }\n") + c.step + "\n" +
+                                 "step { frame = 1, key = 'Enter' }\n");
+        if (c.projection)
+        {
+            driver.SetWorldProjection(TestProjection);
+        }
+        RunFrames(driver, c.frames);
+        EXPECT_EQ(driver.GetError(), c.error);
+        EXPECT_EQ(driver.GetStepsRun(), 1u);
+        EXPECT_EQ(presses, c.presses);
+        EXPECT_EQ(releases, c.releases);
+        InputHandlerStack::Instance()->RemoveHandler("probe");
+    }
+
+    // The camera turns away during the drag: the button goes up where the pointer was.
+    bool shown = true;
+    std::vector<SeenEvent> seen;
+    InputHandlerStack::Instance()->PushHandler(
+        "probe",
+        [&](const Plat::InputEvent& e, bool)
+        {
+            if (e.type == Plat::InputEvent_KeyPress || e.type == Plat::InputEvent_KeyRelease)
+            {
+                seen.push_back({0, e.type, e.key, e.x, e.y, 0});
+            }
+            return false;
+        });
+    UIDriver driver = Driver("step { frame = 1, world_box = { -10, 10, 30, -30 } }\n");
+    driver.SetWorldProjection([&](float x, float z, float& sx, float& sy)
+                              { return TestProjection(x, z, sx, sy) && shown; });
+    RunFrames(driver, 2);
+    shown = false;
+    RunFrames(driver, 2);
+    EXPECT_EQ(driver.GetError(),
+              "UI -- t.lua:1: the world point (30, -30) is behind the camera or off the window");
+    ASSERT_EQ(seen.size(), 2u);
+    EXPECT_EQ(seen[0].type, Plat::InputEvent_KeyPress);
+    EXPECT_EQ(seen[1].type, Plat::InputEvent_KeyRelease);
+    EXPECT_EQ(seen[1].key, Plat::Key_MouseLeft);
+    EXPECT_NEAR(seen[1].x, 0.5f, 1e-6f);
+    EXPECT_NEAR(seen[1].y, 0.5f, 1e-6f);
+}
+
 TEST_F(UIDriverTest, AMovieOpenedInAFrameTakesStepsOfThatFrame)
 {
     UIDriver driver = Driver(

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <iterator>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -62,6 +63,55 @@ TEST(UIScript, ReadsEveryKindOfStepWithItsLine)
     EXPECT_FALSE(s[9].simulationFrame);
     EXPECT_EQ(s[9].frame, 3);
     EXPECT_EQ(script.file, "t.lua");
+}
+
+// World steps give ground points (x, z); a key step names a key or a combination, whose
+// modifiers come in the platform's order whatever order the name gives them.
+TEST(UIScript, ReadsWorldStepsAndKeyCombinations)
+{
+    const char* text =
+        "step { simframe = 30, world_box = { 44, -5, 48.5, -0.25 } }\n"
+        "step { simframe = 40, world_click = { 50, -5 }, button = 'right' }\n"
+        "step { after = 4, world_click = { -1.5, 2 } }\n"
+        "step { after = 4, key = 'Ctrl+1' }\n"
+        "step { after = 2, key = 'shift+ctrl+F5' }\n"
+        "step { after = 2, key = '1' }\n";
+    UIScript script;
+    std::string error;
+    ASSERT_TRUE(ReadUIScriptText(text, "w.lua", script, error)) << error;
+    ASSERT_EQ(script.steps.size(), 6u);
+    const auto& s = script.steps;
+    EXPECT_EQ(s[0].kind, Kind::WorldBox);
+    EXPECT_TRUE(s[0].simulationFrame);
+    EXPECT_FLOAT_EQ(s[0].worldX[0], 44.0f);
+    EXPECT_FLOAT_EQ(s[0].worldZ[0], -5.0f);
+    EXPECT_FLOAT_EQ(s[0].worldX[1], 48.5f);
+    EXPECT_FLOAT_EQ(s[0].worldZ[1], -0.25f);
+    EXPECT_EQ(s[1].kind, Kind::WorldClick);
+    EXPECT_EQ(s[1].button, Plat::Key_MouseRight);
+    EXPECT_FLOAT_EQ(s[1].worldX[0], 50.0f);
+    EXPECT_FLOAT_EQ(s[1].worldZ[0], -5.0f);
+    EXPECT_EQ(s[2].button, Plat::Key_MouseLeft);
+    EXPECT_FLOAT_EQ(s[2].worldX[0], -1.5f);
+    struct Keys
+    {
+        Plat::InputKey key;
+        Plat::InputKey modifiers[3];
+    } keys[] = {
+        {Plat::Key_1, {Plat::Key_Control, Plat::Key_None, Plat::Key_None}},
+        {Plat::Key_F5, {Plat::Key_Control, Plat::Key_Shift, Plat::Key_None}},
+        {Plat::Key_1, {Plat::Key_None, Plat::Key_None, Plat::Key_None}},
+    };
+    for (size_t i = 0; i < std::size(keys); ++i)
+    {
+        const UIScriptStep& step = s[3 + i];
+        EXPECT_EQ(step.kind, Kind::Key) << i;
+        EXPECT_EQ(step.key, keys[i].key) << i;
+        for (int m = 0; m < 3; ++m)
+        {
+            EXPECT_EQ(step.modifiers[m], keys[i].modifiers[m]) << i << " " << m;
+        }
+    }
 }
 
 struct BadCase
@@ -144,6 +194,26 @@ INSTANTIATE_TEST_SUITE_P(
         BadCase{"step { frame = 1, click = 3 }", "a target is"},
         BadCase{"step { frame = 1, click = { 0, 0 }, button = 'fourth' }", "unknown button"},
         BadCase{"step { frame = 1, key = 'NoSuchKey' }", "unknown key 'NoSuchKey'"},
+        BadCase{"step { frame = 1, key = 'Ctrl+' }", "unknown key 'Ctrl+'"},
+        BadCase{"step { frame = 1, key = 'Hyper+1' }", "unknown key 'Hyper+1'"},
+        BadCase{"step { frame = 1, key = 'Ctrl+Ctrl+1' }", "unknown key 'Ctrl+Ctrl+1'"},
+        BadCase{"step { frame = 1, key = '1+Ctrl' }", "unknown key '1+Ctrl'"},
+        BadCase{"\nstep { frame = 1, world_click = { 1 } }",
+                "bad.lua:2: a world point is { x, z }"},
+        BadCase{"step { frame = 1, world_click = { 1, 2, 3 } }", "a world point is { x, z }"},
+        BadCase{"step { frame = 1, world_click = { 'a', 2 } }", "a world point is { x, z }"},
+        BadCase{"step { frame = 1, world_click = { 0/0, 2 } }", "a world point is { x, z }"},
+        BadCase{"step { frame = 1, world_click = { 1, 100001 } }", "a world point is { x, z }"},
+        BadCase{"step { frame = 1, world_click = 'test_card:/a' }", "a world point is { x, z }"},
+        BadCase{"step { frame = 1, world_click = { 1, 2 }, button = 'middle' }",
+                "a world click's button is 'left' or 'right'"},
+        BadCase{"step { frame = 1, world_box = { 1, 2, 3 } }", "a world box is { x1, z1, x2, z2 }"},
+        BadCase{"step { frame = 1, world_box = { 1, 2, 3, -1/0 } }",
+                "a world box is { x1, z1, x2, z2 }"},
+        BadCase{"step { frame = 1, world_box = { 1, 2, 1, 2 } }",
+                "a world box needs two different corners"},
+        BadCase{"step { frame = 1, world_box = { 1, 2, 3, 4 }, button = 'right' }",
+                "'button' does not belong"},
         BadCase{"step { frame = 1, text = '' }", "'text' is empty"},
         BadCase{"step { frame = 1, text = 'a\\0b' }", "holds a zero byte"},
         BadCase{kLongStep.c_str(), "longer than 1024 bytes"},
@@ -189,7 +259,7 @@ TEST(UIScript, MovieShortNames)
     EXPECT_EQ(UIScriptMovieShortName("card"), "card");
 }
 
-// The scripts make run plays read, and the front-end tour takes its five pictures.
+// The scripts make run plays read, and the front-end tour takes its pictures.
 TEST(UIScript, TheShippedScriptsRead)
 {
     const char* root = std::getenv("AFL2_SOURCE_DIR");
@@ -203,6 +273,7 @@ TEST(UIScript, TheShippedScriptsRead)
         {"tour_frontend.lua",
          {"loading_screen", "licence", "main_menu", "credits", "options", "options_preset",
           "popup_menu", "tooltip", "quit_box"}},
+        {"ui_orders.lua", {}},
     };
     for (const Case& c : cases)
     {

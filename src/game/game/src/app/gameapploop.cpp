@@ -18,6 +18,7 @@
 #include "game/game/src/app/console/console.h"
 #include "game/game/src/app/gameapp.h"
 #include "game/game/src/app/gameappdata.h"
+#include "game/game/src/app/uiworldprojection.h"
 #include "game/game/src/gameobj/gamenis.h"
 #include "game/game/src/gameobj/simulationcontroller.h"
 #include "game/gamemodui/modui.h"
@@ -257,7 +258,12 @@ bool GameApp::Loop()
     SubmitFrameStatistics(gameTime);
 
     // A UI script plays the player's part after the frame is drawn: its events are seen after
-    // the next poll, and its shots show the frame just drawn.
+    // the next poll, and its shots show the frame just drawn. Its world steps aim through the
+    // running match's camera.
+    if (d.uiDriver != nullptr)
+    {
+        UpdateUIWorldProjection(*d.uiDriver, d.gameObj, d.mode == MODE_Game);
+    }
     if (d.uiDriver != nullptr && !d.uiDriver->HasFailed() &&
         !d.uiDriver->RunFrame(d.gameObj != nullptr ? static_cast<int32_t>(d.gameObj->GetTick())
                                                    : -1))
