@@ -14,6 +14,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "dxtcompressor.h"
@@ -552,6 +553,10 @@ TEST(TexmakeData, TheBuildPaintsTheListedTextures)
         return Case{file, 32, 32,
                     6,    0,  {{0, 0, As565Decoded(colour)}, {16, 16, As565Decoded(colour)}}};
     };
+    const auto cursor = [](const char* file, std::vector<Probe> probes)
+    { return Case{file, 48, 48, 1, 0, std::move(probes)}; };
+    const uint32_t kRed = 0xFFD03030u;
+    const uint32_t kEdge = 0xFF101010u;
     const Case cases[] = {
         {"art/plug.tga",
          128,
@@ -624,6 +629,29 @@ TEST(TexmakeData, TheBuildPaintsTheListedTextures)
          1,
          0,
          {{30, 10, 0xFF30B040u}, {23, 30, 0xFFE8E8E8u}, {24, 40, 0xFF30B040u}, {10, 40, 0u}}},
+        cursor("UI/cursor/crsr.tga",
+               {{5, 5, 0xFFF0F0F0u}, {10, 20, 0xFFF0F0F0u}, {16, 37, 0xFFF0F0F0u}, {30, 30, 0u}}),
+        cursor("UI/cursor/crsr_atk.tga", {{23, 6, kRed}, {28, 24, kRed}, {24, 24, 0u}}),
+        cursor("UI/cursor/atk_melee.tga",
+               {{12, 12, 0xFFE07020u}, {36, 12, 0xFFE07020u}, {24, 24, 0xFFE07020u}, {24, 12, 0u}}),
+        cursor("UI/cursor/mv_dsbld.tga", {{24, 24, kRed}, {37, 24, kRed}, {30, 18, 0u}}),
+        cursor("UI/cursor/cptr_pnt.tga",
+               {{30, 10, 0xFF3070E0u}, {23, 30, 0xFFE8E8E8u}, {29, 40, 0xFF3070E0u}}),
+        cursor("UI/cursor/cptr_pnt_dsbld.tga", {{30, 10, kRed}, {29, 40, kRed}}),
+        cursor("UI/cursor/modal_build.tga",
+               {{24, 10, 0xFFB8B8C0u}, {23, 30, 0xFFA06830u}, {8, 30, 0u}}),
+        cursor("UI/cursor/crsr_lc.tga",
+               {{16, 10, 0xFFE0C040u}, {24, 38, 0xFFE0C040u}, {24, 20, 0u}}),
+        cursor("UI/cursor/crsr_hc.tga",
+               {{24, 20, 0xFF30B040u}, {24, 38, 0xFF30B040u}, {10, 10, 0u}}),
+        cursor("UI/cursor/grsn.tga",
+               {{14, 30, 0xFFE8E0C8u}, {24, 10, 0xFFE8E0C8u}, {24, 32, kEdge}}),
+        cursor("UI/cursor/grsn_dsbld.tga", {{14, 30, kRed}, {24, 32, kEdge}}),
+        cursor("UI/cursor/ablty.tga", {{33, 24, 0xFF9430D6u}, {24, 24, kWhite}, {28, 28, 0u}}),
+        cursor("UI/cursor/pickup.tga",
+               {{24, 12, 0xFF20C0D0u}, {24, 33, 0xFF20C0D0u}, {16, 39, 0xFF20C0D0u}, {24, 36, 0u}}),
+        cursor("UI/cursor/jumbo.tga",
+               {{24, 8, 0xFFA5E331u}, {24, 25, 0xFFA5E331u}, {31, 36, 0xFFA5E331u}, {24, 37, 0u}}),
     };
     const stdfs::path root = AFL2_GENERATED_DATA;
     for (const Case& c : cases)
@@ -656,7 +684,10 @@ TEST(TexmakeData, TheCommittedCursorsAreThePaintedOnes)
     const stdfs::path committed = stdfs::path(sourceDir) / "data/GameAssets/Data/UI/cursor";
     const stdfs::path painted = stdfs::path(AFL2_GENERATED_DATA) / "UI/cursor";
     for (const char* name :
-         {"ui-noninteractive.tga", "ui-interactive.tga", "ui-attack.tga", "ui-move.tga"})
+         {"ui-noninteractive.tga", "ui-interactive.tga", "ui-attack.tga", "ui-move.tga", "crsr.tga",
+          "crsr_atk.tga", "atk_melee.tga", "mv_dsbld.tga", "cptr_pnt.tga", "cptr_pnt_dsbld.tga",
+          "modal_build.tga", "crsr_lc.tga", "crsr_hc.tga", "grsn.tga", "grsn_dsbld.tga",
+          "ablty.tga", "pickup.tga", "jumbo.tga"})
     {
         SCOPED_TRACE(name);
         const std::vector<uint8_t> bytes = ReadBytes(committed / name);

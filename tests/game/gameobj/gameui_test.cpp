@@ -15,6 +15,7 @@
 
 #include "engine/corvane/player.h"
 #include "engine/corvane/testworld.h"
+#include "engine/filesystem/filepath.h"
 #include "engine/platform/input.h"
 #include "engine/platform/options.h"
 #include "engine/tessar/scheduler.h"
@@ -29,6 +30,8 @@
 #include "game/gameengine/ui/inputcodetable.h"
 #include "game/gamemodui/uicreationcontext.h"
 #include "game/gameobj/gameobjtestsupport.h"
+#include "shared/userinterfaceproxies/cursormanager.h"
+#include "support/contentcapture.h"
 
 namespace
 {
@@ -40,7 +43,8 @@ struct UICalls
     std::vector<std::string> messages;
     int frames = 0;
     int simulationFrames = 0;
-    UICreationContext context;  // the creation record
+    Dictionary::Key cursor = Dictionary::Key::INVALID;  // what GetCursorName answers
+    UICreationContext context;                          // the creation record
     uint32_t localPlayer = 0;
     // The UI's key-binding table, and its Lua functions in and out of a state.
     std::map<std::string, Plat::InputKey> bindings;
@@ -53,7 +57,7 @@ class RecordingUI : public InGameUI
 public:
     explicit RecordingUI(UICalls& calls) : m_calls(calls) {}
     void Update(float, bool) override { ++m_calls.frames; }
-    Dictionary::Key GetCursorName() const override { return Dictionary::Key::INVALID; }
+    Dictionary::Key GetCursorName() const override { return m_calls.cursor; }
     void SetWorldInputBlocked(bool blocked, bool value) override
     {
         m_calls.blocks.emplace_back(blocked, value);
@@ -369,6 +373,33 @@ TEST_F(GameUITest, SessionDrivesTheUIsFramesAndTheDeferredPlayer)
     // The summary's line: the UI's layers and the mirror (none over a plain test world).
     EXPECT_EQ(session.GetLastMatchSummary().inGameUI,
               "recording, mirror 0 entities 0 squads 0 players");
+}
+
+// A cursor name the cursor manager does not know is reported once, not on every frame.
+TEST_F(GameUITest, AnUnknownCursorIsReportedOncePerName)
+{
+    Plat::Input::Shutdown();
+    ASSERT_TRUE(fs::FilePath::AddAlias("DATA", "gameui-cursors", AFL2_SAMPLE_DATA, 100));
+    ASSERT_TRUE(CursorManager::Create());
+    Start(GT_SINGLEPLAYER_SKIRMISH);
+    ASSERT_TRUE(LoadUntilPlaying());
+    ui.CreateInGameUI();
+    ASSERT_TRUE(ui.IsUICreated());
+    Dictionary& names = Dictionary::Instance();
+    testsupport::ContentCapture content;
+    for (const char* name : {"gameui-test-absent", "gameui-test-absent", "gameui-test-other",
+                             "ui-noninteractive", "gameui-test-other", "gameui-test-absent"})
+    {
+        host.calls.cursor = names.GetKey(name);
+        ui.UpdateFrame(0.1f, false);
+    }
+    EXPECT_EQ(content.Count("Content Missing!"), 2u);
+    EXPECT_EQ(content.Count("gameui-test-absent: Content Missing!"), 1u);
+    EXPECT_EQ(content.Count("gameui-test-other: Content Missing!"), 1u);
+    EXPECT_EQ(CursorManager::Instance()->GetCurrentCursor(), CursorManager::GetDefaultCursorKey());
+    CursorManager::Destroy();
+    fs::FilePath::RemoveAlias("DATA", "gameui-cursors");
+    Plat::Input::Shutdown();
 }
 
 TEST_F(GameUITest, KickOnlyForStationsOfTheMatchAndRestartOnlyForAnAnswerOfOne)

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <utility>
@@ -349,6 +350,38 @@ TEST(CursorManagerSampleTest, SampleListLoadsEveryCursor)
     EXPECT_EQ(CursorManager::Instance()->GetCursorCount(), entries.size());
     CursorManager::Destroy();
     fs::FilePath::RemoveAlias("DATA", "cursor-generated");
+    fs::FilePath::RemoveAlias("DATA", "cursor-sample");
+    Plat::Input::Shutdown();
+}
+
+// Every cursor the in-game UI chooses over the world by name is in the sample list, and its
+// picture is committed with the sample data: a match that has only data/ finds each of them.
+TEST(CursorManagerSampleTest, EveryWorldCursorLoadsFromTheCommittedData)
+{
+    Plat::Input::Shutdown();
+    ASSERT_TRUE(fs::FilePath::AddAlias("DATA", "cursor-sample", AFL2_SAMPLE_DATA, 100));
+    ASSERT_TRUE(CursorManager::Create());
+    std::vector<CursorEntry> entries;
+    ASSERT_TRUE(ReadCursorList(entries, "DATA:UI/cursor/cursorlist.lua"));
+    for (const char* name :
+         {"crsr", "crsr_atk", "atk_melee", "mv_dsbld", "cptr_pnt", "cptr_pnt_dsbld", "modal_build",
+          "crsr_lc", "crsr_hc", "grsn", "grsn_dsbld", "ablty", "pickup", "jumbo"})
+    {
+        SCOPED_TRACE(name);
+        const auto entry =
+            std::find_if(entries.begin(), entries.end(),
+                         [name](const CursorEntry& e) { return e.name == KeyOf(name); });
+        ASSERT_NE(entry, entries.end());
+        EXPECT_TRUE(
+            CursorManager::Instance()->LoadCursor(*entry, entry->hotspotX, entry->hotspotY));
+        EXPECT_TRUE(CursorManager::Instance()->SetCursor(entry->name));
+        // The hot spot lies on the picture.
+        EXPECT_GE(entry->hotspotX, 0);
+        EXPECT_LT(entry->hotspotX, CursorManager::kCursorSize);
+        EXPECT_GE(entry->hotspotY, 0);
+        EXPECT_LT(entry->hotspotY, CursorManager::kCursorSize);
+    }
+    CursorManager::Destroy();
     fs::FilePath::RemoveAlias("DATA", "cursor-sample");
     Plat::Input::Shutdown();
 }

@@ -264,7 +264,7 @@ void GameUI::UpdateFrame(float seconds, bool frozen)
     {
         return;
     }
-    if (!cursors->SetCursor(cursor))
+    if (!cursors->SetCursor(cursor) && m_reportedCursors.insert(cursor).second)
     {
         dbContent::LogMessage(dbContent::MT_Note, kContentCursors,
                               Dictionary::Instance().GetString(cursor), "Content Missing!");

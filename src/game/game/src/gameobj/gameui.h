@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <set>
 #include <string>
 
 #include "engine/platform/input.h"
@@ -107,7 +108,7 @@ public:
     void ShowHudLine(const char* text);
     void HideHudLine(const char* text);
     // The UI's frame, then the cursor it asks for (a name the cursor manager does not know is
-    // a content message).
+    // a content message, once per name).
     void UpdateFrame(float seconds, bool frozen);
     // Nested: the first block and the last unblock reach the UI; unblocks beyond the blocks do
     // nothing.
@@ -135,4 +136,6 @@ private:
     UIWorldInterface* m_mirror = nullptr;
     int32_t m_inputBlockCount = 0;
     bool m_lastBlockValue = false;
+    // The cursor names UpdateFrame found unknown and reported.
+    std::set<Dictionary::Key> m_reportedCursors;
 };
