@@ -95,6 +95,9 @@ bool PassesSuspendedMouse(const Plat::InputEvent& event)
     }
 }
 
+// Game-type bits of the survival games.
+constexpr uint32_t kSurvivalGameTypes = 0x60;
+
 int32_t GameType()
 {
     const ModSetup* setup = ModSetup::Instance();
@@ -164,6 +167,8 @@ public:
     AutomaticOrders automaticOrders;
     CursorClassifier cursorClassifier;
     std::unique_ptr<GameCursorWorld> cursorWorld;
+    // The local hero's squad in a survival game, read between steps (0: none).
+    uint32_t heroSquad = 0;
     // Modifier keys seen held by the hot keys (events of one frame come in one batch).
     std::array<bool, 3> heldModifiers{};
     bool worldInputBlocked = false;
@@ -477,8 +482,26 @@ std::vector<uint32_t> ModUI::CommandEntities() const
     {
         selected.Add(entity);
     }
-    return CommandRequestContext::CollectCommandEntities(d.localPlayer, selected, nullptr, false,
-                                                         nullptr);
+    // With the advanced sub-selection the orders go to the active part only; in a survival
+    // game to the local hero's squad whatever is selected.
+    ConstUISquadGroupTemp subSelected;
+    const bool advanced = d.selection->IsAdvancedSubSelection();
+    if (advanced)
+    {
+        for (const UISquad* squad : d.selection->GetSelectedUISquads())
+        {
+            if (d.selection->IsSquadSubSelected(squad))
+            {
+                subSelected.Add(squad);
+            }
+        }
+    }
+    const bool survival = (static_cast<uint32_t>(GameType()) & kSurvivalGameTypes) != 0;
+    const UISquad* hero = survival && d.uiWorld != nullptr && d.heroSquad != 0
+                              ? d.uiWorld->FindUISquad(d.heroSquad)
+                              : nullptr;
+    return CommandRequestContext::CollectCommandEntities(
+        d.localPlayer, selected, advanced ? &subSelected : nullptr, survival, hero);
 }
 
 void ModUI::CreatePanels()
@@ -774,6 +797,9 @@ void ModUI::Refresh(bool full)
     if (d.cursorWorld != nullptr)
     {
         d.cursorClassifier.Compute(*d.cursorWorld);
+        d.heroSquad = (static_cast<uint32_t>(GameType()) & kSurvivalGameTypes) != 0
+                          ? d.cursorWorld->LocalHeroSquad()
+                          : 0;
     }
 }
 
