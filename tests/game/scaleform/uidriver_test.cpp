@@ -103,6 +103,8 @@ TEST_F(UIDriverTest, StepsPushThePlayersEvents)
         {InputEvent_MouseMove, InputDevice_Mouse, Key_None, 300.0f / 1024.0f, 0.25f, 0},
         {InputEvent_KeyPress, InputDevice_Mouse, Key_MouseRight, 0.25f, 0.5f, 0},
         {InputEvent_KeyRelease, InputDevice_Mouse, Key_MouseLeft, 1.0f, 0.0f, 0},
+        // The right button is still held far from its press: the platform begins its drag.
+        {InputEvent_DragBegin, InputDevice_Mouse, Key_MouseRight, 1.0f, 0.0f, 0},
         {InputEvent_KeyPress, InputDevice_Keyboard, Key_Enter, 0.0f, 0.0f, 0},
         {InputEvent_KeyRelease, InputDevice_Keyboard, Key_Enter, 0.0f, 0.0f, 0},
         {InputEvent_Character, InputDevice_Keyboard, Key_None, 0.0f, 0.0f, u'a'},

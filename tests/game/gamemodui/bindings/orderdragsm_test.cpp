@@ -8,7 +8,11 @@
 
 #include "../../gamemod/mod/blueprintfolder.h"
 #include "engine/corvane/propertysystem/propertybaggroupmanager.h"
+#include "engine/platform/window.h"
 #include "game/gamemod/simulation/propertybags/familymanager.h"
+#include "game/scaleform/sfmovie.h"
+#include "game/scaleform/sfmoviemanager.h"
+#include "kits/gfx/recordingmovieview.h"
 #include "worldviewfixture.h"
 
 namespace
@@ -136,6 +140,50 @@ TEST(OrderDragSM, WhoMayBeGivenAFacing)
         const OrderDragSM order(f.context);
         EXPECT_EQ(order.CanOrderWithFacing(group, c.targetInSelection), c.expected) << c.what;
     }
+}
+
+// A pointer that reaches a HUD movie before the drag threshold ends every mode of the world
+// view and gives the plain order at once.
+TEST(OrderDragSM, ThePointerOnTheHUDTurnsThePressIntoAPlainOrder)
+{
+    ASSERT_TRUE(Plat::Window::SetClientSize(1000, 1000));
+    SFMovieManager::Create();
+    SFMovieManager* movies = SFMovieManager::Instance();
+    {
+        // A HUD movie over the top left corner (its 400 x 300 stage).
+        GFxPtr<RecordingMovieDef> definition(
+            GFxNew<RecordingMovieDef>("movie.uid", 400.0f, 300.0f));
+        auto* view = static_cast<RecordingMovieView*>(definition->CreateInstance(true));
+        view->SetAnswer("Receive_HitTest", GFxStoredValue::Bool(true));
+        movies->AddMovie(new SFMovie(view, "hud"), 1);
+        view->Release();
+        movies->Update(0.0f);
+
+        OrderFixture f;
+        std::vector<int32_t> left;
+        f.context.leaveModes = [&left](int32_t modes) { left.push_back(modes); };
+        const auto send = [&f, movies](Plat::InputEventType type, float x, float y)
+        {
+            const Plat::InputKey key =
+                type == Plat::InputEvent_MouseMove ? Plat::Key_None : Plat::Key_MouseRight;
+            return f.Deliver(Fixture::Event(type, key, x, y),
+                             [&f, movies](const Plat::InputEvent& e)
+                             { return movies->HandleInput(e, false) || f.order.OnInput(e); });
+        };
+        ASSERT_TRUE(send(Plat::InputEvent_KeyPress, 0.4375f, 0.25f));
+        ASSERT_FALSE(movies->DidLastInputHitMovie());
+        f.order.Update();
+        EXPECT_EQ(f.order.GetState(), OrderDragSM::kPressedWithFacing);
+        EXPECT_TRUE(movies->IsInputSuspended());
+        send(Plat::InputEvent_MouseMove, 0.3984375f, 0.25f);  // 0.04 of the screen, onto the HUD
+        EXPECT_TRUE(movies->DidLastInputHitMovie());
+        f.order.Update();
+        EXPECT_EQ(left, std::vector<int32_t>{31});
+        EXPECT_FALSE(f.order.IsActive());
+        EXPECT_FALSE(movies->IsInputSuspended());
+        EXPECT_EQ(f.Flush(), Log{"target" + f.who + " @-6,-25"});
+    }
+    SFMovieManager::Destroy();
 }
 
 // The arrow exists while a facing is dragged: the tuning's move arrow without an arc for a
