@@ -383,16 +383,17 @@ XDG_DATA_HOME="$uicmduser" "$program" -Init scripts/match_ui_playback.lua -exec 
 code15b=$?
 # The UI script's world steps aim through the match's camera, and the orders leave at the
 # simulation frame the script's step came at. Each frame counts a 60th of a second of game time
-# (the switch "fixedframerate" of end_match.lua): the steps fall on the same frames and the
-# camera moves alike in both recordings, so their clicks land on the same bits; at 20 steps a
-# second the script sees every simulation frame.
+# (the switch "fixedframerate" of end_match.lua), and the steps run on the main thread (the
+# presentation skips its camera's work in a frame that ends while a step job runs): the steps
+# fall on the same frames and the camera moves alike in both recordings, so their clicks land
+# on the same bits; at 20 steps a second the script sees every simulation frame.
 uiordersrate=${UI_ORDERS_RATE:-20}
 uiordersquit=70
 echo "afl2: run 16: a match whose local human gives orders through the world view, played by a UI script (scripts/match_ui.lua, scripts/ui_orders.lua)..."
 mkdir -p "$uiordersuser/AFL2/Settings" "$uiordersagainuser/AFL2/Settings" &&
   cp "$settings" "$uiordersuser/AFL2/Settings/" 2>/dev/null &&
   cp "$settings" "$uiordersagainuser/AFL2/Settings/" 2>/dev/null
-XDG_DATA_HOME="$uiordersuser" "$program" -dev -Init scripts/match_ui.lua -uiscript scripts/ui_orders.lua \
+XDG_DATA_HOME="$uiordersuser" "$program" -dev -no_sim_multithreading -Init scripts/match_ui.lua -uiscript scripts/ui_orders.lua \
   -exec scripts/end_match.lua -quitframe "$uiordersquit" -matchseconds 60 -simrate "$uiordersrate" \
   -fixedframerate 60 -presentation scripts/match_presentation.lua >"$uiorders" 2>&1
 code16=$?
@@ -404,7 +405,7 @@ uiorderslines=""
 uiordersframes=$(sed -n 's/^afl2: match: \([0-9][0-9]*\) frames simulated.*/\1/p' "$uiorders" | head -n 1)
 uiordersreplay=$(sed -n 's/^afl2: replay saved: //p' "$uiorders" | head -n 1 | sed 's/ ([0-9]* bytes)$//')
 echo "afl2: run 16b: the same UI-driven match recorded again in a second user folder..."
-XDG_DATA_HOME="$uiordersagainuser" "$program" -dev -Init scripts/match_ui.lua -uiscript scripts/ui_orders.lua \
+XDG_DATA_HOME="$uiordersagainuser" "$program" -dev -no_sim_multithreading -Init scripts/match_ui.lua -uiscript scripts/ui_orders.lua \
   -exec scripts/end_match.lua -quitframe "$uiordersquit" -matchseconds 60 -simrate "$uiordersrate" \
   -fixedframerate 60 -presentation scripts/match_presentation.lua >"$uiordersagain" 2>&1
 code16b=$?

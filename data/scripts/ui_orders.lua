@@ -2,7 +2,7 @@
 -- through the world view as a player would. Run from data/:
 --   afl2 -dev -Init scripts/match_ui.lua -uiscript scripts/ui_orders.lua
 --     -presentation scripts/match_presentation.lua -exec scripts/end_match.lua -quitframe 70
---     -simrate 20 -fixedframerate 60
+--     -simrate 20 -fixedframerate 60 -no_sim_multithreading
 -- Points are ground points (x, z), projected through the match's camera, which looks north-east
 -- at the hero. The two starting squads, a line and an assault squad, stand east of the start
 -- position around (46, -2.5), their men between x 41.5 and 49.5 and z -3.5 and -1.5; the hero's
