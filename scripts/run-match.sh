@@ -749,13 +749,13 @@ fi
 line "ui command path:" "$uicmdline (${uicmdverified:-no} frames verified)"
 line "ui command exits:" "record ${code15}, playback ${code15b}"
 # The UI orders (runs 16 to 16c), from the first recording's trace lines: the squads the box
-# selected, the move orders the right click sent (command 44) at the frame of the first one, the
-# control group assigned and recalled; the playback's checksums; the two recordings' command
-# streams over the frames both simulated.
+# selected, the squads the right click's default action sent to move (command 44) at the frame
+# of the first one, the control group assigned and recalled; the playback's checksums; the two
+# recordings' command streams over the frames both simulated.
 uiboxed=$(printf '%s\n' "$uiorderslines" | sed -n 's/.*UI -- box selected \([0-9][0-9]*\) squads of player \([0-9][0-9]*\)$/\1 \2/p' | head -n 1)
-uimoveframe=$(printf '%s\n' "$uiorderslines" | sed -n 's/.*UI -- sent [a-z]* command 44 ([^)]*) for [0-9]* receivers at frame \([0-9][0-9]*\)$/\1/p' | head -n 1)
+uimoveframe=$(printf '%s\n' "$uiorderslines" | sed -n 's/.*UI -- default action: command 44 ([^)]*) for [0-9]* squads at frame \([0-9][0-9]*\)$/\1/p' | head -n 1)
 uimoves=0
-[ -n "$uimoveframe" ] && uimoves=$(printf '%s\n' "$uiorderslines" | grep -c "UI -- sent [a-z]* command 44 ([^)]*) for [0-9]* receivers at frame ${uimoveframe}\$")
+[ -n "$uimoveframe" ] && uimoves=$(printf '%s\n' "$uiorderslines" | sed -n "s/.*UI -- default action: command 44 ([^)]*) for \\([0-9][0-9]*\\) squads at frame ${uimoveframe}\$/\\1/p" | awk '{ n += $1 } END { print n + 0 }')
 uiassigned=$(printf '%s\n' "$uiorderslines" | sed -n 's/.*UI -- control group \([0-9][0-9]*\) assigned: \([0-9][0-9]*\) squads$/\1 \2/p' | head -n 1)
 uirecalled=$(printf '%s\n' "$uiorderslines" | sed -n 's/.*UI -- control group \([0-9][0-9]*\) recalled: \([0-9][0-9]*\) squads$/\1 \2/p' | head -n 1)
 uiordersplayed=$(field playback "$uiordersplay")
