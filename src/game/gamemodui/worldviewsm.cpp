@@ -64,6 +64,12 @@ void WorldViewSM::SetInputFlagsRaw(int32_t flags)
 
 bool WorldViewSM::HandleInput(const Plat::InputEvent& event)
 {
+    // Picks under the pointer answer for where this event happened, not where the last frame
+    // left the pointer.
+    if (event.device == Plat::InputDevice_Mouse && m_services.selection != nullptr)
+    {
+        m_services.selection->SetPointer({event.x, event.y});
+    }
     const bool global = IsBoundKey(kGlobalKeySet, event) ||
                         (static_cast<int32_t>(event.key) != kMenuKey &&
                          IsBoundKey(kPauseKeySet, event));

@@ -23,7 +23,12 @@
 #include "game/gamemod/mod/modplayer.h"
 #include "game/gamemod/mod/modsetup.h"
 #include "game/gamemod/mod/modworld.h"
+#include "game/gamemodui/bindings/boxselectsm.h"
+#include "game/gamemodui/commandrequests.h"
+#include "game/gamemodui/gamescreen.h"
 #include "game/gamemodui/infopointregistry.h"
+#include "game/gamemodui/newselectioncl.h"
+#include "game/gamemodui/worldviewsm.h"
 #include "game/gamemodui/simvispanel.h"
 #include "game/gamemodui/speechmanager.h"
 #include "game/gamemodui/uiinterface.h"
@@ -310,6 +315,41 @@ TEST_F(ModUITest, TheEntityFilterAndTheKeyBindingsComeWithTheInterface)
     SystemConfig::Instance().SetSetting(Key("GridKeys"), -1);
     // Without a mirror there is nothing to filter.
     EXPECT_EQ(Create().GetEntityFilter(), nullptr);
+}
+
+TEST_F(ModUITest, TheWorldViewComesWithItsScreenAndFollowsBlockingAndSettings)
+{
+    SystemConfig::Instance().SetSetting(Key("StickySelection"), 0);
+    MakeWorld(0, 1);
+    UIWorld mirror;
+    mirror.AttachToWorld(*m_world);
+    ModUI* ui = ModUI::Create(m_world->GetPlayerAt(0), &mirror, m_context);
+    ASSERT_NE(ui->GetWorldView(), nullptr);
+    ASSERT_NE(ui->GetGameScreen(), nullptr);
+    ASSERT_NE(ui->GetSelection(), nullptr);
+    ASSERT_NE(ui->GetCommandRequests(), nullptr);
+    EXPECT_EQ(ui->GetGameScreen()->GetPanel(), ui->GetSimVisPanel());
+    EXPECT_TRUE(ui->GetWorldView()->IsAttached());
+    EXPECT_FALSE(ui->GetWorldView()->GetBoxSelect().GetStickySelection());
+
+    // Blocking the world's input turns every world tool off, and the cursor is the plain one.
+    ui->SetWorldInputBlocked(true, false);
+    EXPECT_EQ(ui->GetWorldView()->GetInputFlags(), 0);
+    ui->Update(0.0f, false);
+    EXPECT_EQ(ui->GetCursorName(), Key("crsr"));
+    ui->SetWorldInputBlocked(false, false);
+    EXPECT_EQ(ui->GetWorldView()->GetInputFlags(), -1);
+
+    // A new player gets a new world view over the same control groups; a blocked world stays
+    // blocked.
+    ui->SetWorldInputBlocked(true, false);
+    ui->ResetForPlayer(m_world->GetPlayerAt(1));
+    ASSERT_NE(ui->GetWorldView(), nullptr);
+    EXPECT_EQ(ui->GetWorldView()->GetInputFlags(), 0);
+    EXPECT_EQ(Manager().GetTopMovie(), ui->GetSimVisPanel());
+    ModUI::Destroy();
+    mirror.DetachFromWorld();
+    SystemConfig::Instance().SetSetting(Key("StickySelection"), -1);
 }
 
 TEST_F(ModUITest, WithoutAPlayerOfTeamZeroNobodySpeaks)
