@@ -10,8 +10,8 @@
 #include "engine/corvane/entity/entity.h"
 #include "engine/corvane/entity/entitycontroller.h"
 #include "engine/corvane/player.h"
-#include "engine/corvane/scopedcontrollogdisabler.h"
 #include "engine/corvane/propertysystem/propertybaggroup.h"
+#include "engine/corvane/scopedcontrollogdisabler.h"
 #include "engine/corvane/squad/squad.h"
 #include "engine/corvane/squad/squadcontroller.h"
 #include "engine/corvane/world.h"
@@ -1012,10 +1012,10 @@ void CommandProxy::IssueSquadDefaultAction(const std::vector<const Squad*>& squa
     codes.reserve(16);
     for (const Squad* squad : squads)
     {
-        codes.push_back(squad->GetController() != nullptr
-                            ? GetSquadDefaultCommand(*squad->GetController(), targetEntity,
-                                                     position)
-                            : kGrouped);
+        codes.push_back(
+            squad->GetController() != nullptr
+                ? GetSquadDefaultCommand(*squad->GetController(), targetEntity, position)
+                : kGrouped);
     }
     const ModPlayer* modPlayer = AsModPlayer(player);
     while (true)

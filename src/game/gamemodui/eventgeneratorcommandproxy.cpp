@@ -171,8 +171,7 @@ void EventGeneratorCommandProxy::OnSend(const WorldCommand& command)
                                                   : "world";
     const char* name = ModWorld::GetWorldCommandName(code);
     dbTracef("UI -- sent %s command %u (%s) for %d receivers at frame %u", kind, code,
-             name != nullptr ? name : "unnamed",
-             static_cast<int>(command.GetReceiverCount()),
+             name != nullptr ? name : "unnamed", static_cast<int>(command.GetReceiverCount()),
              world != nullptr ? static_cast<unsigned>(world->GetTick()) : 0u);
     SpeechManager* speech = GetSpeechManager();
     QueuedGameEvent event;

@@ -171,8 +171,7 @@ int32_t GameCursorWorld::SquadDefaultCommand(std::span<const uint32_t> squads, u
         const Squad* squad = FindSquad(id);
         if (squad != nullptr && squad->GetController() != nullptr)
         {
-            candidates.push_back(
-                GetSquadDefaultCommand(*squad->GetController(), target, position));
+            candidates.push_back(GetSquadDefaultCommand(*squad->GetController(), target, position));
         }
     }
     return static_cast<int32_t>(prioritizer.PickDefaultCommand(candidates));

@@ -7,6 +7,7 @@
 
 #include "engine/corvane/player.h"
 #include "engine/debug/trace.h"
+#include "engine/platform/input.h"
 #include "engine/platform/options.h"
 #include "engine/util/systemconfig.h"
 #include "engine/velloc/luabinding.h"
@@ -14,7 +15,6 @@
 #include "game/gamemod/mod/modplayer.h"
 #include "game/gamemod/mod/modsetup.h"
 #include "game/gamemod/mod/modworld.h"
-#include "engine/platform/input.h"
 #include "game/gamemodui/areaoutline.h"
 #include "game/gamemodui/automaticorders.h"
 #include "game/gamemodui/bindings/boxselectsm.h"
@@ -22,17 +22,14 @@
 #include "game/gamemodui/cheatcommands.h"
 #include "game/gamemodui/commandrequests.h"
 #include "game/gamemodui/cursorclassifier.h"
+#include "game/gamemodui/eventgeneratorcommandproxy.h"
 #include "game/gamemodui/gamecursorworld.h"
 #include "game/gamemodui/gamescreen.h"
-#include "game/gamemodui/newselectioncl.h"
-#include "game/gamemodui/uisquad.h"
-#include "game/gamemodui/worldviewsm.h"
-#include "game/simvis/terrainanimatorimp.h"
-#include "game/gamemodui/eventgeneratorcommandproxy.h"
 #include "game/gamemodui/infopointregistry.h"
 #include "game/gamemodui/modinputbinder.h"
 #include "game/gamemodui/newcamerahittesting.h"
 #include "game/gamemodui/newmodentityfilter.h"
+#include "game/gamemodui/newselectioncl.h"
 #include "game/gamemodui/panels/fullscreendisplaypanel.h"
 #include "game/gamemodui/panels/ingamemessageboxmanager.h"
 #include "game/gamemodui/panels/tooltippanel.h"
@@ -42,8 +39,11 @@
 #include "game/gamemodui/uientity.h"
 #include "game/gamemodui/uiinterface.h"
 #include "game/gamemodui/uikeys.h"
+#include "game/gamemodui/uisquad.h"
 #include "game/gamemodui/uiworld.h"
+#include "game/gamemodui/worldviewsm.h"
 #include "game/scaleform/sfmoviemanager.h"
+#include "game/simvis/terrainanimatorimp.h"
 #include "shared/velloc/binding/luabind.h"
 
 namespace
@@ -710,8 +710,7 @@ void ModUI::ChooseCursor()
     const bool attached = d.worldView != nullptr && d.worldView->IsAttached() &&
                           manager != nullptr && d.simVisPanel != nullptr &&
                           manager->GetTopMovie() == d.simVisPanel;
-    if (IsInputSuspended() || !attached || d.worldInputBlocked ||
-        d.worldView->GetInputFlags() == 0)
+    if (IsInputSuspended() || !attached || d.worldInputBlocked || d.worldView->GetInputFlags() == 0)
     {
         d.cursorName = GetUIKeys().cursorDefault;
     }
@@ -721,9 +720,9 @@ void ModUI::ChooseCursor()
     }
     else
     {
-        const int32_t cursorClass = d.cursorClassifier.Submit(
-            PointerTarget(), d.selection->GetSelectedEntityIDs(), SubSelectedSquadIDs(),
-            SubSelectedLooseIDs());
+        const int32_t cursorClass =
+            d.cursorClassifier.Submit(PointerTarget(), d.selection->GetSelectedEntityIDs(),
+                                      SubSelectedSquadIDs(), SubSelectedLooseIDs());
         d.cursorName = CursorKeyForClass(cursorClass, d.cursorClassifier);
     }
 }

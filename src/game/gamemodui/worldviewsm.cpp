@@ -70,9 +70,9 @@ bool WorldViewSM::HandleInput(const Plat::InputEvent& event)
     {
         m_services.selection->SetPointer({event.x, event.y});
     }
-    const bool global = IsBoundKey(kGlobalKeySet, event) ||
-                        (static_cast<int32_t>(event.key) != kMenuKey &&
-                         IsBoundKey(kPauseKeySet, event));
+    const bool global =
+        IsBoundKey(kGlobalKeySet, event) ||
+        (static_cast<int32_t>(event.key) != kMenuKey && IsBoundKey(kPauseKeySet, event));
     const int32_t flags = GetInputFlags();
     const bool cameraEligible = (flags & kInputCamera) != 0 || global;
     const bool dragEligible = (flags & kInputDragSelect) != 0 || global;

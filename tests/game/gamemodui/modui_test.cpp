@@ -28,11 +28,11 @@
 #include "game/gamemodui/gamescreen.h"
 #include "game/gamemodui/infopointregistry.h"
 #include "game/gamemodui/newselectioncl.h"
-#include "game/gamemodui/worldviewsm.h"
 #include "game/gamemodui/simvispanel.h"
 #include "game/gamemodui/speechmanager.h"
 #include "game/gamemodui/uiinterface.h"
 #include "game/gamemodui/uiworld.h"
+#include "game/gamemodui/worldviewsm.h"
 #include "support/uiinputroad.h"
 
 namespace

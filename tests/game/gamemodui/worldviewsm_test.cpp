@@ -139,7 +139,6 @@ bool Feed(WorldViewSM& view, const Plat::InputEvent& event)
     return consumed;
 }
 
-
 class WorldViewSMTest : public ::testing::Test
 {
 protected:
@@ -164,10 +163,10 @@ TEST_F(WorldViewSMTest, PauseKeyWorksWithAllInputOffAndToolsGetNothing)
     ASSERT_EQ(view.GetInputFlags(), 0);
 
     // A click in the world reaches neither the camera nor a tool.
-    EXPECT_FALSE(Feed(view, MouseEvent(Plat::InputEvent_KeyPress, Plat::Key_MouseLeft, 0.5f,
-                                       0.5f)));
-    EXPECT_FALSE(Feed(view, MouseEvent(Plat::InputEvent_KeyRelease, Plat::Key_MouseLeft, 0.5f,
-                                       0.5f)));
+    EXPECT_FALSE(
+        Feed(view, MouseEvent(Plat::InputEvent_KeyPress, Plat::Key_MouseLeft, 0.5f, 0.5f)));
+    EXPECT_FALSE(
+        Feed(view, MouseEvent(Plat::InputEvent_KeyRelease, Plat::Key_MouseLeft, 0.5f, 0.5f)));
     EXPECT_EQ(camera.offered, 0);
     EXPECT_EQ(view.GetMode(), WorldViewSM::kModeIdle);
 
@@ -199,16 +198,15 @@ TEST_F(WorldViewSMTest, CameraSeesNoEventsDuringADrag)
 {
     WorldViewSM view(services, context);
     Feed(view, MouseEvent(Plat::InputEvent_MouseMove, Plat::Key_None, 0.2f, 0.2f));
-    EXPECT_TRUE(Feed(view, MouseEvent(Plat::InputEvent_KeyPress, Plat::Key_MouseLeft, 0.2f,
-                                      0.2f)));
-    EXPECT_TRUE(Feed(view, MouseEvent(Plat::InputEvent_DragBegin, Plat::Key_MouseLeft, 0.3f,
-                                      0.3f)));
+    EXPECT_TRUE(Feed(view, MouseEvent(Plat::InputEvent_KeyPress, Plat::Key_MouseLeft, 0.2f, 0.2f)));
+    EXPECT_TRUE(
+        Feed(view, MouseEvent(Plat::InputEvent_DragBegin, Plat::Key_MouseLeft, 0.3f, 0.3f)));
     ASSERT_EQ(view.GetMode(), WorldViewSM::kModeDragSelect);
     const int offeredBefore = camera.offered;
     camera.greedy = true;
     EXPECT_TRUE(Feed(view, MouseEvent(Plat::InputEvent_MouseMove, Plat::Key_None, 0.4f, 0.4f)));
-    EXPECT_TRUE(Feed(view, MouseEvent(Plat::InputEvent_KeyRelease, Plat::Key_MouseLeft, 0.4f,
-                                      0.4f)));
+    EXPECT_TRUE(
+        Feed(view, MouseEvent(Plat::InputEvent_KeyRelease, Plat::Key_MouseLeft, 0.4f, 0.4f)));
     EXPECT_EQ(camera.offered, offeredBefore);
     EXPECT_EQ(view.GetMode(), WorldViewSM::kModeIdle);
     // Idle again, the camera is offered events first.
@@ -262,8 +260,8 @@ TEST_F(WorldViewSMTest, ModalCommandTakesTheSelectClickAndEnds)
                         });
     EXPECT_EQ(view.GetMode(), WorldViewSM::kModeTargeting);
     // The order button cancels the pick.
-    EXPECT_TRUE(Feed(view, MouseEvent(Plat::InputEvent_KeyPress, Plat::Key_MouseRight, 0.5f,
-                                      0.5f)));
+    EXPECT_TRUE(
+        Feed(view, MouseEvent(Plat::InputEvent_KeyPress, Plat::Key_MouseRight, 0.5f, 0.5f)));
     EXPECT_EQ(cancels, 1);
     EXPECT_EQ(picks, 0);
     view.EndTargeting();
