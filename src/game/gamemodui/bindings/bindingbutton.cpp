@@ -1,0 +1,117 @@
+#include "game/gamemodui/bindings/bindingbutton.h"
+
+#include "engine/murmel/murmel.h"
+#include "engine/murmel/pooledcontainer.h"
+#include "engine/platform/input.h"
+#include "game/gamemodui/bindings/bindinghost.h"
+#include "game/scaleform/sfbutton.h"
+
+void PlayHUDSound(const char* name)
+{
+    if (name == nullptr || !murmel::initialized())
+    {
+        return;
+    }
+    murmel::PooledHandle handle;
+    murmel::play(name, handle, -1);
+}
+
+void PlayRollOverSound(SFWidget* /*widget*/)
+{
+    PlayHUDSound(HUDSounds::kRollOver);
+}
+
+// ---------------------------------------------------------------------------------------------
+// BindingButtonSimple
+
+BindingButtonSimple::BindingButtonSimple(const char* path, BindingHost* host)
+    : Binding(host), m_buttonPath(Dictionary::Instance().GetKey(path))
+{
+}
+
+bool BindingButtonSimple::Bind()
+{
+    if (!FindButton(m_buttonPath, m_button))
+    {
+        return false;
+    }
+    m_button->SetPressDelegate(
+        SFWidget::Press_Release,
+        fastdelegate::MakeDelegate(this, &BindingButtonSimple::OnButtonReleased));
+    m_button->SetHoverDelegate(SFWidget::Hover_RollOver,
+                               SFWidget::HoverDelegate(&PlayRollOverSound));
+    return true;
+}
+
+void BindingButtonSimple::Unbind()
+{
+    ReleaseWidget(m_button);
+    Binding::Unbind();
+}
+
+void BindingButtonSimple::OnButtonReleased(SFWidget* widget, const char* argument)
+{
+    if (!IsMovieEvent(widget, argument))
+    {
+        return;
+    }
+    BindingHost* host = GetHost();
+    if (host != nullptr)
+    {
+        host->CancelTargeting();
+    }
+    m_queueHeldAtPress = Plat::Input::IsKeyPressed(Plat::Key_Shift);
+    m_key132HeldAtPress = Plat::Input::IsKeyPressed(Plat::Key_Control);
+    PlayHUDSound(HUDSounds::kButtonClick);
+    if (host != nullptr)
+    {
+        host->QueueExecute(this);
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// BindingButton
+
+void BindingButton::OnRollOver(SFWidget* /*widget*/) {}
+
+void BindingButton::OnRollOut(SFWidget* /*widget*/) {}
+
+void BindingButton::Unbind()
+{
+    ReleaseWidget(m_button);
+    Binding::Unbind();
+}
+
+bool BindingButton::BindButton(Dictionary::Key path)
+{
+    if (!FindButton(path, m_button))
+    {
+        return false;
+    }
+    m_button->SetPressDelegate(SFWidget::Press_Press,
+                               fastdelegate::MakeDelegate(this, &BindingButton::OnButtonPressed));
+    m_button->SetHoverDelegate(SFWidget::Hover_RollOver,
+                               fastdelegate::MakeDelegate(this, &BindingButton::OnButtonRollOver));
+    m_button->SetHoverDelegate(SFWidget::Hover_RollOut,
+                               fastdelegate::MakeDelegate(this, &BindingButton::OnButtonRollOut));
+    return true;
+}
+
+void BindingButton::OnButtonPressed(SFWidget* widget, const char* argument)
+{
+    if (!IsMovieEvent(widget, argument))
+    {
+        return;
+    }
+    BindingHost* host = GetHost();
+    if (host != nullptr && host->GetTargetingBinding() != nullptr && !m_keepsTargetingOnPress)
+    {
+        host->SetTargetingBinding(nullptr);
+    }
+    m_queueHeldAtPress = Plat::Input::IsKeyPressed(Plat::Key_Shift);
+    m_key132HeldAtPress = Plat::Input::IsKeyPressed(Plat::Key_Control);
+    if (host != nullptr)
+    {
+        host->QueueExecute(this);
+    }
+}

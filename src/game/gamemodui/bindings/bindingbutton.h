@@ -1,0 +1,88 @@
+#pragma once
+
+// Two button bindings. `BindingButtonSimple` is the plain button of the in-game menu: its
+// release ends any targeting, notes the modifiers, clicks and queues the subclass's Execute.
+// `BindingButton` is the base of bindings around one main button (portraits, the retreat
+// toggle, the observer's player list), with roll-over and roll-out hooks for its subclasses.
+// Main thread.
+
+#include "engine/util/dictionary.h"
+#include "game/gamemodui/bindings/binding.h"
+
+class SFButton;
+class SFWidget;
+
+// Plays the HUD's roll-over sound (a hover delegate's target).
+void PlayRollOverSound(SFWidget* widget);
+// Plays a HUD sound event; nothing while the audio library does not run.
+void PlayHUDSound(const char* name);
+
+namespace HUDSounds
+{
+inline constexpr const char* kButtonClick = "ui/fe/x_x_ui_button_click";
+inline constexpr const char* kRollOver = "ui/fe/x_x_ui_mouse_rollover";
+}  // namespace HUDSounds
+
+class BindingButtonSimple : public Binding
+{
+public:
+    // The creator sets the panel slot afterwards.
+    BindingButtonSimple(const char* path, BindingHost* host);
+
+    // Binding
+    // Finds the button; false without it (the binding stays bound with no button).
+    bool Bind() override;
+    void Unbind() override;
+
+    // The button's release: nothing for a release that carries an argument; otherwise ends
+    // any targeting, notes the modifiers, clicks and queues Execute.
+    void OnButtonReleased(SFWidget* widget, const char* argument);
+
+    SFButton* GetButton() const { return m_button; }
+    Dictionary::Key GetButtonPath() const { return m_buttonPath; }
+    bool WasQueueHeldAtPress() const { return m_queueHeldAtPress; }
+    bool WasKey132HeldAtPress() const { return m_key132HeldAtPress; }
+
+private:
+    Dictionary::Key m_buttonPath;
+    SFButton* m_button = nullptr;  // valid while bound
+    bool m_queueHeldAtPress = false;
+    bool m_key132HeldAtPress = false;
+};
+
+class BindingButton : public Binding
+{
+public:
+    // Hover hooks of the main button; nothing here.
+    virtual void OnRollOver(SFWidget* widget);
+    virtual void OnRollOut(SFWidget* widget);
+
+    // Binding: releases the main button, then the base.
+    void Unbind() override;
+
+    SFButton* GetButton() const { return m_button; }
+    bool WasQueueHeldAtPress() const { return m_queueHeldAtPress; }
+    bool WasKey132HeldAtPress() const { return m_key132HeldAtPress; }
+
+protected:
+    using Binding::Binding;
+
+    // Finds the main button and routes its press to OnButtonPressed and its hover to the two
+    // hooks; false when it is not found.
+    bool BindButton(Dictionary::Key path);
+    // The press: nothing for a press that carries an argument; otherwise cancels another
+    // binding's targeting (unless this binding keeps it, as the portraits do), notes the
+    // modifiers and queues Execute.
+    void OnButtonPressed(SFWidget* widget, const char* argument);
+
+    // Set by subclasses whose press must not end a running targeting.
+    bool m_keepsTargetingOnPress = false;
+    SFButton* m_button = nullptr;
+
+private:
+    void OnButtonRollOver(SFWidget* widget) { OnRollOver(widget); }
+    void OnButtonRollOut(SFWidget* widget) { OnRollOut(widget); }
+
+    bool m_queueHeldAtPress = false;
+    bool m_key132HeldAtPress = false;
+};
