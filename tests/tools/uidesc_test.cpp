@@ -73,6 +73,49 @@ TEST(UIDesc, AManifestBecomesADescriptionTheReaderTakes)
     EXPECT_EQ(*data.FindName("ok"), "/ok");
 }
 
+// Widgets inside widgets and inside parents no widget stands for; a timeline that rests at
+// frame 1 and raises its end command on its last frame.
+TEST(UIDesc, NestedWidgetsAndTimelines)
+{
+    const char* text = R"(
+panel = {
+  name = "n",
+  widgets = {
+    { path = "/box", kind = "box", x = 10, y = 10, w = 100, h = 40, frames = 8,
+      labels = { slide = 2, back = 5 }, endCommand = "OnSlid" },
+    { path = "/box/shell/text", kind = "text", x = 4, y = 4, w = 80, h = 20 },
+    { path = "/box/icon", kind = "button", x = 60, y = 0, w = 20, h = 20 },
+    { path = "/free/deep/clip", kind = "clip", x = 1, y = 2, w = 3, h = 4 },
+  },
+})";
+    PanelManifest manifest;
+    std::string error;
+    ASSERT_TRUE(ReadPanelManifest(text, "n.lua", manifest, error)) << error;
+    GFxMovieData data;
+    ASSERT_TRUE(LoadUIDescription(WriteUIDescription(manifest, nullptr), "n.uid", data, error))
+        << error;
+    for (const char* path : {"/box/label", "/box/shell", "/box/shell/text", "/box/icon/up", "/free",
+                             "/free/deep", "/free/deep/clip"})
+    {
+        EXPECT_GE(data.FindClip(path), 0) << path;
+    }
+    const GFxClipNode& box = data.clips[static_cast<size_t>(data.FindClip("/box"))];
+    EXPECT_EQ(box.frameCount, 8u);
+    EXPECT_FALSE(box.playing);
+    EXPECT_EQ(box.FindLabel("slide"), 2u);
+    EXPECT_EQ(box.FindLabel("back"), 5u);
+    ASSERT_EQ(box.frameActions.size(), 1u);
+    EXPECT_EQ(box.frameActions[0].frame, 8u);
+    ASSERT_EQ(box.frameActions[0].actions.size(), 2u);
+    EXPECT_EQ(box.frameActions[0].actions[0].op, GFxActionOp::FSCommand);
+    EXPECT_EQ(box.frameActions[0].actions[0].operands[0].text, "OnSlid");
+    EXPECT_EQ(box.frameActions[0].actions[1].op, GFxActionOp::Stop);
+    const GFxClipNode& clip = data.clips[static_cast<size_t>(data.FindClip("/free/deep/clip"))];
+    EXPECT_EQ(clip.x, 1.0f);
+    ASSERT_NE(data.FindName("box/icon"), nullptr);
+    EXPECT_EQ(data.FindName("free"), nullptr);  // made for its child, no widget of its own
+}
+
 struct BadManifest
 {
     const char* text;
@@ -127,7 +170,16 @@ INSTANTIATE_TEST_SUITE_P(
         BadManifest{W("path = '/a', kind = 'dial', x = 0, y = 0, w = 1, h = 1"),
                     "/a: unknown kind 'dial'"},
         BadManifest{W("path = 'a', kind = 'box', x = 0, y = 0, w = 1, h = 1"), "is not '/'"},
-        BadManifest{W("path = '/a/b', kind = 'box', x = 0, y = 0, w = 1, h = 1"), "is not '/'"},
+        BadManifest{W("path = '/a//b', kind = 'box', x = 0, y = 0, w = 1, h = 1"), "is not '/'"},
+        BadManifest{W("path = '/a/', kind = 'box', x = 0, y = 0, w = 1, h = 1"), "is not '/'"},
+        BadManifest{W("path = '/a', kind = 'clip', x = 0, y = 0, w = 1, h = 1, frames = 4, "
+                      "labels = { go = 5 }"),
+                    "/a: label go is not a frame of 1..4"},
+        BadManifest{W("path = '/a', kind = 'clip', x = 0, y = 0, w = 1, h = 1, "
+                      "endCommand = 'OnEnd'"),
+                    "/a: labels and endCommand need frames"},
+        BadManifest{W("path = '/a', kind = 'clip', x = 0, y = 0, w = 1, h = 1, frames = 2.5"),
+                    "/a: frames is not a whole number"},
         BadManifest{W("path = '/a', kind = 'box', x = 0, y = 0, w = 0, h = 1"), "/a: w outside"},
         BadManifest{W("path = '/a', kind = 'box', x = 0, y = 1/0, w = 1, h = 1"), "y outside"},
         BadManifest{W("path = '/a', kind = 'box', y = 0, w = 1, h = 1"), "/a: x missing"},
@@ -185,6 +237,8 @@ TEST(UIDesc, TheTestCardIsMadeFromItsManifest)
         {"data/uidesc/main_menu.lua", "data/GameAssets/Data/UI/movies/front_end/main_menu.uid"},
         {"data/uidesc/options_form.lua",
          "data/GameAssets/Data/UI/movies/front_end/options_form.uid"},
+        {"data/uidesc/intel_events_panel.lua",
+         "data/GameAssets/Data/UI/movies/hud/intel_events_panel.uid"},
     };
     for (const Case& c : cases)
     {

@@ -1,5 +1,6 @@
 #include "panelmanifest.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -22,7 +23,7 @@ struct KindName
 };
 constexpr KindName kKinds[] = {
     {"box", Kind::Box}, {"text", Kind::Text},   {"button", Kind::Button},
-    {"bar", Kind::Bar}, {"image", Kind::Image},
+    {"bar", Kind::Bar}, {"image", Kind::Image}, {"clip", Kind::Clip},
 };
 
 // Reads fields of the table at the top of the stack; the first failure is kept.
@@ -157,21 +158,103 @@ private:
     std::string m_error;
 };
 
+bool IsNameCharacter(char c)
+{
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
+}
+
+// "/" and names of letters, digits and '_', separated by '/'.
 bool IsValidPath(const std::string& path)
 {
-    if (path.size() < 2 || path.size() > 64 || path[0] != '/')
+    if (path.size() < 2 || path.size() > PanelWidget::kMaxPath || path[0] != '/' ||
+        path.back() == '/')
     {
         return false;
     }
     for (size_t i = 1; i < path.size(); ++i)
     {
         const char c = path[i];
-        const bool word =
-            (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
-        if (!word)
+        if (!IsNameCharacter(c) && !(c == '/' && path[i - 1] != '/'))
         {
             return false;
         }
+    }
+    return true;
+}
+
+bool IsValidName(const std::string& name)
+{
+    if (name.empty() || name.size() > 64)
+    {
+        return false;
+    }
+    for (const char c : name)
+    {
+        if (!IsNameCharacter(c))
+        {
+            return false;
+        }
+    }
+    return true;
+}
+
+// The optional timeline of the widget table at the top of the stack.
+bool ReadTimeline(lua_State* lua, FieldReader& at, PanelWidget& widget, std::string& error)
+{
+    float frames = 0.0f;
+    if (!at.Number("frames", 1.0, 1000.0, false, frames) ||
+        !at.String("endCommand", false, widget.endCommand))
+    {
+        error = at.Error();
+        return false;
+    }
+    if (frames != std::floor(frames))
+    {
+        error = widget.path + ": frames is not a whole number";
+        return false;
+    }
+    widget.frames = static_cast<int32_t>(frames);
+    lua_pushstring(lua, "labels");
+    lua_rawget(lua, -2);
+    const int type = lua_type(lua, -1);
+    if (type != LUA_TNIL && type != LUA_TTABLE)
+    {
+        lua_pop(lua, 1);
+        error = widget.path + ": labels is not a table";
+        return false;
+    }
+    if (type == LUA_TTABLE)
+    {
+        const int table = lua_gettop(lua);
+        lua_pushnil(lua);
+        while (lua_next(lua, table) != 0)
+        {
+            const bool named = lua_type(lua, -2) == LUA_TSTRING;
+            const std::string name = named ? lua_tostring(lua, -2) : "";
+            const double frame = lua_type(lua, -1) == LUA_TNUMBER ? lua_tonumber(lua, -1) : 0.0;
+            lua_pop(lua, 1);
+            if (!named || !IsValidName(name))
+            {
+                lua_pop(lua, 2);
+                error = widget.path + ": a label is not a name of letters, digits and '_'";
+                return false;
+            }
+            if (!(frame >= 1.0 && frame <= widget.frames) || frame != std::floor(frame))
+            {
+                lua_pop(lua, 2);
+                error = widget.path + ": label " + name + " is not a frame of 1.." +
+                        std::to_string(widget.frames);
+                return false;
+            }
+            widget.labels.emplace_back(name, static_cast<int32_t>(frame));
+        }
+        std::sort(widget.labels.begin(), widget.labels.end());
+    }
+    lua_pop(lua, 1);
+    if (widget.frames == 0 && (!widget.labels.empty() || !widget.endCommand.empty()))
+    {
+        error = widget.path + ": labels and endCommand need frames";
+        return false;
     }
     return true;
 }
@@ -188,7 +271,8 @@ bool ReadWidget(lua_State* lua, size_t index, PanelWidget& widget, std::string& 
     if (!IsValidPath(widget.path))
     {
         error = "widget " + std::to_string(index) + ": path '" + widget.path +
-                "' is not '/' and a name of letters, digits and '_'";
+                "' is not '/' and names of letters, digits and '_' separated by '/' (at most " +
+                std::to_string(PanelWidget::kMaxPath) + " bytes)";
         return false;
     }
     FieldReader at(lua, widget.path);
@@ -217,6 +301,10 @@ bool ReadWidget(lua_State* lua, size_t index, PanelWidget& widget, std::string& 
     if (!ok)
     {
         error = at.Error();
+        return false;
+    }
+    if (!ReadTimeline(lua, at, widget, error))
+    {
         return false;
     }
     if ((!widget.command.empty() || !widget.args.empty()) && widget.kind != Kind::Button)
@@ -403,74 +491,223 @@ float TextSize(const PanelWidget& widget, float fallback)
     return widget.textSize > 0.0f ? widget.textSize : fallback;
 }
 
-void WriteWidget(Writer& out, const PanelWidget& widget)
+// One clip of the tree: a widget, or a parent that no widget stands for (widget null).
+struct ClipNode
 {
-    const std::string name = widget.path.substr(1);
+    std::string name;
+    const PanelWidget* widget = nullptr;
+    std::vector<size_t> children;  // indices into the tree, in order of listing
+};
+
+// The clip tree of the widgets below an implicit root at index 0: each widget under its
+// parent path, parents made when first named, siblings in order of first mention.
+std::vector<ClipNode> BuildClipTree(const std::vector<PanelWidget>& widgets)
+{
+    std::vector<ClipNode> tree(1);
+    for (const PanelWidget& widget : widgets)
+    {
+        size_t node = 0;
+        size_t begin = 1;
+        while (begin <= widget.path.size())
+        {
+            size_t slash = widget.path.find('/', begin);
+            if (slash == std::string::npos)
+            {
+                slash = widget.path.size();
+            }
+            const std::string name = widget.path.substr(begin, slash - begin);
+            size_t found = 0;
+            for (const size_t child : tree[node].children)
+            {
+                if (tree[child].name == name)
+                {
+                    found = child;
+                }
+            }
+            if (found == 0)
+            {
+                found = tree.size();
+                tree[node].children.push_back(found);
+                tree.push_back(ClipNode{name, nullptr, {}});
+            }
+            node = found;
+            begin = slash + 1;
+        }
+        tree[node].widget = &widget;
+    }
+    return tree;
+}
+
+bool HasTimeline(const PanelWidget& widget)
+{
+    return widget.frames > 0;
+}
+
+// The timeline's fields, each line ending with a comma.
+void WriteTimeline(Writer& out, int depth, const PanelWidget& widget)
+{
+    std::string labels;
+    for (const auto& [name, frame] : widget.labels)
+    {
+        labels += (labels.empty() ? "" : ", ") + std::string("[") + Quote(name) +
+                  "] = " + std::to_string(frame);
+    }
+    out.Line(depth, "frames = " + std::to_string(widget.frames) + ", playing = false," +
+                        (labels.empty() ? "" : " labels = { " + labels + " },"));
+    const std::string raise =
+        widget.endCommand.empty()
+            ? ""
+            : "{ op = \"fscommand\", command = " + Quote(widget.endCommand) + " }, ";
+    out.Line(depth, "actions = { [" + std::to_string(widget.frames) + "] = { " + raise +
+                        "{ op = \"stop\" } } },");
+}
+
+void WriteNode(Writer& out, int depth, const std::vector<ClipNode>& tree, size_t index);
+
+void WriteChildren(Writer& out, int depth, const std::vector<ClipNode>& tree, size_t index)
+{
+    for (const size_t child : tree[index].children)
+    {
+        WriteNode(out, depth, tree, child);
+    }
+}
+
+// A widget's clip; `index` is its node, whose children are written inside the widget's own.
+void WriteWidget(Writer& out, int d, const PanelWidget& widget, const std::vector<ClipNode>& tree,
+                 size_t index)
+{
+    const std::string name = tree[index].name;
     const float w = widget.width;
     const float h = widget.height;
     const std::string head = "{ name = " + Quote(name) + ", kind = \"";
     const std::string box =
         ", x = " + Num(widget.x) + ", y = " + Num(widget.y) + ", w = " + Num(w) + ", h = " + Num(h);
+    const bool nested = !tree[index].children.empty();
+    const bool extra = nested || HasTimeline(widget);
+    // Closes a clip whose own fields are written: the timeline, the nested widgets.
+    const auto close = [&]()
+    {
+        if (HasTimeline(widget))
+        {
+            WriteTimeline(out, d + 1, widget);
+        }
+        if (nested)
+        {
+            out.Line(d + 1, "children = {");
+            WriteChildren(out, d + 2, tree, index);
+            out.Line(d + 1, "},");
+        }
+        out.Line(d, "},");
+    };
     switch (widget.kind)
     {
+        case Kind::Clip:
+            out.Line(d, head + "clip\"" + box + (extra ? "," : " },"));
+            if (extra)
+            {
+                close();
+            }
+            return;
         case Kind::Text:
-            out.Line(1, head + "text\"" + box + ",");
-            out.Line(2, "text = { size = " + Num(TextSize(widget, 20.0f)) +
-                            ", color = " + Hex(widget.colour != 0 ? widget.colour : kLabelColour) +
-                            ", initial = " + Quote(widget.label) + " } },");
+            out.Line(d, head + "text\"" + box + ",");
+            out.Line(d + 1, "text = { size = " + Num(TextSize(widget, 20.0f)) + ", color = " +
+                                Hex(widget.colour != 0 ? widget.colour : kLabelColour) +
+                                ", initial = " + Quote(widget.label) + (extra ? " }," : " } },"));
+            if (extra)
+            {
+                close();
+            }
             return;
         case Kind::Image:
-            out.Line(1, head + "image\"" + box + ", image = " + Quote(widget.image) +
-                            (widget.colour != 0 ? ", fill = " + Hex(widget.colour) : "") + " },");
+            out.Line(d, head + "image\"" + box + ", image = " + Quote(widget.image) +
+                            (widget.colour != 0 ? ", fill = " + Hex(widget.colour) : "") +
+                            (extra ? "," : " },"));
+            if (extra)
+            {
+                close();
+            }
             return;
         case Kind::Box:
-            out.Line(1, head + "rect\"" + box + ", fill = " +
+            out.Line(d, head + "rect\"" + box + ", fill = " +
                             Hex(widget.colour != 0 ? widget.colour : kBoxColour) + ",");
-            out.Line(2, "children = {");
-            out.Label(3, "label", w, h, widget.label, TextSize(widget, 16.0f), kLabelColour,
+            if (HasTimeline(widget))
+            {
+                WriteTimeline(out, d + 1, widget);
+            }
+            out.Line(d + 1, "children = {");
+            out.Label(d + 2, "label", w, h, widget.label, TextSize(widget, 16.0f), kLabelColour,
                       "center");
-            out.Line(2, "} },");
+            WriteChildren(out, d + 2, tree, index);
+            out.Line(d + 1, "} },");
             return;
         case Kind::Button:
         {
-            out.Line(1, head + "button\"" + box + ", hit = true,");
+            out.Line(d, head + "button\"" + box + ", hit = true,");
             if (!widget.command.empty())
             {
-                out.Line(
-                    2, "onRelease = { { op = \"fscommand\", command = " + Quote(widget.command) +
-                           (widget.args.empty() ? "" : ", args = " + Quote(widget.args)) + " } },");
+                out.Line(d + 1,
+                         "onRelease = { { op = \"fscommand\", command = " + Quote(widget.command) +
+                             (widget.args.empty() ? "" : ", args = " + Quote(widget.args)) +
+                             " } },");
             }
-            out.Line(2, "children = {");
-            out.Rect(3, "up", 0, 0, w, h, widget.colour != 0 ? widget.colour : kButtonUp, true);
-            out.Rect(3, "toggled_on", 0, 0, w, h, kButtonToggled, false);
-            out.Rect(3, "over", 0, 0, w, h, kButtonOver, false);
-            out.Rect(3, "down", 0, 0, w, h, kButtonDown, false);
-            out.Line(3, "{ name = \"disabled\", kind = \"rect\", x = 0, y = 0, w = " + Num(w) +
-                            ", h = " + Num(h) + ", fill = " + Hex(kButtonDisabled) +
-                            ", visible = false,");
-            out.Line(4, "children = {");
+            if (HasTimeline(widget))
+            {
+                WriteTimeline(out, d + 1, widget);
+            }
+            out.Line(d + 1, "children = {");
+            out.Rect(d + 2, "up", 0, 0, w, h, widget.colour != 0 ? widget.colour : kButtonUp, true);
+            out.Rect(d + 2, "toggled_on", 0, 0, w, h, kButtonToggled, false);
+            out.Rect(d + 2, "over", 0, 0, w, h, kButtonOver, false);
+            out.Rect(d + 2, "down", 0, 0, w, h, kButtonDown, false);
+            out.Line(d + 2, "{ name = \"disabled\", kind = \"rect\", x = 0, y = 0, w = " + Num(w) +
+                                ", h = " + Num(h) + ", fill = " + Hex(kButtonDisabled) +
+                                ", visible = false,");
+            out.Line(d + 3, "children = {");
             // The cool-down: 101 frames for 0 to 100 per cent, a band that grows with the frame.
-            out.Line(5, "{ name = \"progress\", kind = \"rect\", x = 0, y = " + Num(h - 4.0f) +
-                            ", w = 0, h = 4, fill = " + Hex(kButtonToggled) +
-                            ", frames = 101, playing = false,");
-            out.Line(6, "keyframes = { { frame = 1, w = 0 }, { frame = 101, tween = true, w = " +
-                            Num(w) + " } } },");
-            out.Line(4, "} },");
-            out.Label(3, "label", w, h, widget.label, TextSize(widget, 18.0f), kLabelColour,
+            out.Line(d + 4, "{ name = \"progress\", kind = \"rect\", x = 0, y = " + Num(h - 4.0f) +
+                                ", w = 0, h = 4, fill = " + Hex(kButtonToggled) +
+                                ", frames = 101, playing = false,");
+            out.Line(d + 5,
+                     "keyframes = { { frame = 1, w = 0 }, { frame = 101, tween = true, w = " +
+                         Num(w) + " } } },");
+            out.Line(d + 3, "} },");
+            out.Label(d + 2, "label", w, h, widget.label, TextSize(widget, 18.0f), kLabelColour,
                       "center");
-            out.Line(2, "} },");
+            WriteChildren(out, d + 2, tree, index);
+            out.Line(d + 1, "} },");
             return;
         }
         case Kind::Bar:
-            out.Line(1, head + "clip\"" + box + ",");
-            out.Line(2, "children = {");
-            out.Rect(3, "back", 0, 0, w, h, kBarBack, true);
-            out.Rect(3, "mask", 0, 0, w, h, widget.colour != 0 ? widget.colour : kBarFill, true);
-            out.Rect(3, "image", 0, 0, w, 2, 0xFFFFFFFFu, true);
-            out.Rect(3, "endcap", w, 0, 2, h, kLabelColour, true);
-            out.Line(2, "} },");
+            out.Line(d, head + "clip\"" + box + ",");
+            if (HasTimeline(widget))
+            {
+                WriteTimeline(out, d + 1, widget);
+            }
+            out.Line(d + 1, "children = {");
+            out.Rect(d + 2, "back", 0, 0, w, h, kBarBack, true);
+            out.Rect(d + 2, "mask", 0, 0, w, h, widget.colour != 0 ? widget.colour : kBarFill,
+                     true);
+            out.Rect(d + 2, "image", 0, 0, w, 2, 0xFFFFFFFFu, true);
+            out.Rect(d + 2, "endcap", w, 0, 2, h, kLabelColour, true);
+            WriteChildren(out, d + 2, tree, index);
+            out.Line(d + 1, "} },");
             return;
     }
+}
+
+void WriteNode(Writer& out, int depth, const std::vector<ClipNode>& tree, size_t index)
+{
+    const ClipNode& node = tree[index];
+    if (node.widget != nullptr)
+    {
+        WriteWidget(out, depth, *node.widget, tree, index);
+        return;
+    }
+    // A parent no widget stands for: a plain clip at its parent's origin.
+    out.Line(depth, "{ name = " + Quote(node.name) + ",");
+    out.Line(depth + 1, "children = {");
+    WriteChildren(out, depth + 2, tree, index);
+    out.Line(depth + 1, "} },");
 }
 }  // namespace
 
@@ -503,10 +740,8 @@ std::string WriteUIDescription(const PanelManifest& manifest,
                     ", rate = " + Num(manifest.rate) +
                     ", background = " + Hex(manifest.background) + " }");
     out.Line(0, "clips = {");
-    for (const PanelWidget& widget : manifest.widgets)
-    {
-        WriteWidget(out, widget);
-    }
+    const std::vector<ClipNode> tree = BuildClipTree(manifest.widgets);
+    WriteChildren(out, 1, tree, 0);
     out.Line(0, "}");
     out.Line(0, "names = {");
     for (const PanelWidget& widget : manifest.widgets)

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 struct PanelWidget
@@ -19,9 +20,14 @@ struct PanelWidget
         Button,  // state clips "/up", "/toggled_on", "/over", "/down", "/disabled" and a label
         Bar,     // a progress bar: "/back", "/mask", "/image", "/endcap"
         Image,   // a picture
+        Clip,    // a plain clip that holds the widgets inside it
     };
 
-    std::string path;  // "/" and a name
+    static constexpr size_t kMaxPath = 128;
+
+    // "/" and a name, or a path of names below a parent ("/a/b/c"); a parent that is no
+    // widget of the manifest is made as a plain clip at its parent's origin.
+    std::string path;
     Kind kind = Kind::Box;
     float x = 0.0f;
     float y = 0.0f;
@@ -33,6 +39,11 @@ struct PanelWidget
     std::string image;      // Image: the picture name
     std::string command;    // Button: the FSCommand a click raises (empty: none)
     std::string args;       // its arguments
+    // A timeline (frames above 0): the clip rests at frame 1 until a label is played, runs to
+    // its last frame and stops there, raising `endCommand` when it is given.
+    int32_t frames = 0;
+    std::vector<std::pair<std::string, int32_t>> labels;  // by name
+    std::string endCommand;
 };
 
 struct PanelManifest
