@@ -1,18 +1,190 @@
 #include "game/gamemodui/areaoutline.h"
 
 #include <algorithm>
+#include <cmath>
 
+#include "engine/corvane/collision/collisionsystem.h"
 #include "engine/corvane/propertysystem/blueprintgrouptype.h"
 #include "engine/corvane/propertysystem/propertybaggroup.h"
+#include "engine/corvane/world.h"
+#include "game/gamemod/simulation/propertybags/areaoutlinecirclebag.h"
+#include "shared/userinterfaceproxies/renderproxy.h"
+
+namespace
+{
+constexpr float kTwoPi = 6.2831855f;
+// Growth speeds up by this share of itself per second.
+constexpr float kGrowthAcceleration = 10.0f;
+// Rings at most this large fade in over their whole opening, larger ones over this radius.
+constexpr float kSmallestFadingRadius = 5.0f;
+constexpr float kFullOpacityRadius = 40.0f;
+constexpr uint32_t kTerrainQueryFlags =
+    CollisionSystem::QT_All | CollisionSystem::QT_Water;  // 7: terrain, walkable tops, water
+
+// The ground under a corner: the world's terrain collision query; 0 without a world.
+float WorldTerrainHeight(float x, float z)
+{
+    return g_World != nullptr
+               ? g_World->GetCollisionSystem().QueryTerrainHeight(x, z, kTerrainQueryFlags)
+               : 0.0f;
+}
+
+// The angle of a chord of `width` on a circle of `radius`: not a number when the chord is
+// longer than the diameter.
+float ChordAngle(float width, float radius)
+{
+    return std::acos(1.0f - width * width / (2.0f * radius * radius));
+}
+
+// Brings an angle into [0, 2 pi]; what is not finite becomes 0.
+float WrapAngle(float angle)
+{
+    if (angle >= 0.0f && angle <= kTwoPi)
+    {
+        return angle;
+    }
+    if (!std::isfinite(angle))
+    {
+        return 0.0f;
+    }
+    angle = std::fmod(angle, kTwoPi);
+    return angle < 0.0f ? angle + kTwoPi : angle;
+}
+}  // namespace
+
+AreaOutlineCircle::AreaOutlineCircle(const PropertyBagGroup* group)
+    : AreaOutline(group),
+      m_bag(group != nullptr && group->GetType() == BGT_AreaOutlineCircle
+                ? Query<AreaOutlineCircleBag>(*group)
+                : nullptr)
+{
+    if (m_bag == nullptr)
+    {
+        return;
+    }
+    m_textures.reserve(m_bag->textureList.size());
+    for (const std::string& name : m_bag->textureList)
+    {
+        m_textures.push_back(MakeResourceRef(name.c_str()));
+    }
+    m_vertexLists.resize(m_textures.size());
+}
+
+void AreaOutlineCircle::Update(float elapsedSeconds)
+{
+    for (AreaOutlineVertexList& list : m_vertexLists)
+    {
+        list.count = 0;
+    }
+    if (m_bag == nullptr)
+    {
+        return;
+    }
+    m_rotation = WrapAngle(m_rotation + m_bag->rotationRate * elapsedSeconds);
+    if (m_currentRadius < m_targetRadius)
+    {
+        // The speed is never reset: the ring opens faster and faster, and grows on with the
+        // speed it has when the target radius is raised.
+        m_growthSpeed = m_growthSpeed * elapsedSeconds * kGrowthAcceleration + m_growthSpeed;
+        m_currentRadius = std::min(m_currentRadius + m_growthSpeed, m_targetRadius);
+    }
+    LayOutElements(GetFadeAlpha());
+}
+
+float AreaOutlineCircle::GetFadeAlpha() const
+{
+    if (m_targetRadius > kSmallestFadingRadius && m_currentRadius < m_targetRadius)
+    {
+        return std::min(1.0f, m_currentRadius / std::min(m_targetRadius, kFullOpacityRadius));
+    }
+    return 1.0f;
+}
+
+// The elements go round in list order, each "count" times in a row, the list again and again
+// until the next one would pass 2 pi. The spacing follows the target radius, the placement the
+// radius reached. A ring that could never close is not laid at all: an element wider than the
+// ring's diameter (its chord angle is not a number) or a list that adds no angle in a pass.
+void AreaOutlineCircle::LayOutElements(float alpha)
+{
+    float passAngle = 0.0f;
+    for (const AreaOutlineElement& element : m_bag->elementList)
+    {
+        if (element.count > 0)
+        {
+            passAngle +=
+                static_cast<float>(element.count) * ChordAngle(element.sizeWidth, m_targetRadius);
+        }
+    }
+    if (!(passAngle > 0.0f))
+    {
+        return;
+    }
+    const OutlineTerrainHeight height = &WorldTerrainHeight;
+    float covered = 0.0f;
+    while (covered < kTwoPi)
+    {
+        for (const AreaOutlineElement& element : m_bag->elementList)
+        {
+            const float step = ChordAngle(element.sizeWidth, m_targetRadius);
+            for (int32_t i = 0; i < element.count && covered < kTwoPi; ++i)
+            {
+                const float end = covered + step;
+                // An angle too small to move the covered angle on would never end the ring.
+                if (!(end < kTwoPi) || !(end > covered))
+                {
+                    covered = kTwoPi;
+                    break;
+                }
+                // A negative index keeps its place on the ring but draws nothing, as does one
+                // past the textures.
+                if (element.textureIndex >= 0 &&
+                    static_cast<size_t>(element.textureIndex) < m_vertexLists.size())
+                {
+                    AppendAreaOutlineSegment(
+                        m_vertexLists[static_cast<size_t>(element.textureIndex)],
+                        {element.sizeWidth, element.sizeHeight}, m_bag->elementAlignment,
+                        m_currentRadius, m_centre, covered + step / 2.0f + m_rotation, alpha,
+                        height);
+                }
+                covered = end;
+            }
+            if (!(covered < kTwoPi))
+            {
+                break;
+            }
+        }
+    }
+}
+
+void AreaOutlineCircle::Render()
+{
+    RenderProxy::Data* proxy = RenderProxy::Instance();
+    for (size_t i = 0; i < m_vertexLists.size(); ++i)
+    {
+        const AreaOutlineVertexList& list = m_vertexLists[i];
+        RenderProxy::DrawTriangles(&m_textures[i], proxy, list.vertices.data(),
+                                   static_cast<uint32_t>(list.count));
+    }
+}
 
 AreaOutline* CreateAreaOutline(const PropertyBagGroup* group, AreaOutlineList& list, int32_t flag,
                                float n1, float n2, float n3)
 {
-    if (group == nullptr || group->GetType() != BGT_AreaOutlineArrow)
+    if (group == nullptr)
     {
         return nullptr;
     }
-    list.push_back(std::make_unique<AreaOutlineArrow>(group, flag, n1, n2, n3));
+    switch (group->GetType())
+    {
+        case BGT_AreaOutlineCircle:
+            list.push_back(std::make_unique<AreaOutlineCircle>(group));
+            break;
+        case BGT_AreaOutlineArrow:
+            list.push_back(std::make_unique<AreaOutlineArrow>(group, flag, n1, n2, n3));
+            break;
+        default:
+            return nullptr;
+    }
     return list.back().get();
 }
 
@@ -25,4 +197,13 @@ void DestroyAreaOutline(AreaOutlineList& list, const AreaOutline* outline)
     {
         list.erase(found);
     }
+}
+
+void DestroyAreaOutlineList(AreaOutlineList& list)
+{
+    for (std::unique_ptr<AreaOutline>& outline : list)
+    {
+        outline.reset();
+    }
+    list.clear();
 }

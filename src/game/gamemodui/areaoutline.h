@@ -11,7 +11,10 @@
 #include <vector>
 
 #include "engine/math/vector.h"
+#include "engine/util/resource/refbase.h"
+#include "game/gameengine/ui/areaoutline.h"
 
+class AreaOutlineCircleBag;
 class PropertyBagGroup;
 
 class AreaOutline
@@ -71,14 +74,64 @@ private:
     Math::Vector3f m_direction;
 };
 
+// A ring of elements on the ground around a centre, from a group of type 22 (its
+// AreaOutlineCircleBag): it opens from almost nothing to the target radius, faster and faster,
+// fading in on the way when it is large, and turns at the bag's rotation rate. The owner sets
+// the centre and the target radius; raising the radius makes it grow on, lowering it only
+// changes the spacing of the elements, which stay at the radius reached.
+class AreaOutlineCircle final : public AreaOutline
+{
+public:
+    // Loads the bag's textures in list order, one vertex list for each; a group without the
+    // bag gives an outline with no textures, which draws nothing.
+    explicit AreaOutlineCircle(const PropertyBagGroup* group);
+
+    // Turns and grows the ring by the elapsed time and lays its elements afresh.
+    void Update(float elapsedSeconds) override;
+    // Draws each texture's vertex list through the UI render proxy.
+    void Render() override;
+
+    void SetCentre(const Math::Vector3f& centre) { m_centre = centre; }
+    void SetTargetRadius(float radius) { m_targetRadius = radius; }
+    const Math::Vector3f& GetCentre() const { return m_centre; }
+    float GetTargetRadius() const { return m_targetRadius; }
+
+    // Radians, within [0, 2 pi].
+    float GetRotation() const { return m_rotation; }
+    float GetCurrentRadius() const { return m_currentRadius; }
+    float GetGrowthSpeed() const { return m_growthSpeed; }
+    // The last update's geometry, one list per texture; the storage outlives the count.
+    const std::vector<AreaOutlineVertexList>& GetVertexLists() const { return m_vertexLists; }
+    const std::vector<Inv::RefBase>& GetTextures() const { return m_textures; }
+
+private:
+    // The opacity this frame: 1, or rising with the radius while a large ring opens.
+    float GetFadeAlpha() const;
+    // Walks the element list round the ring until it is full.
+    void LayOutElements(float alpha);
+
+    const AreaOutlineCircleBag* m_bag;  // null when the group holds none
+    Math::Vector3f m_centre;
+    float m_targetRadius = 10.0f;
+    std::vector<AreaOutlineVertexList> m_vertexLists;
+    std::vector<Inv::RefBase> m_textures;
+    float m_rotation = 0.0f;
+    float m_currentRadius = 0.000001f;
+    float m_growthSpeed = 1.0f;
+};
+
 // The live outlines, owned, in creation order.
 using AreaOutlineList = std::vector<std::unique_ptr<AreaOutline>>;
 
-// Builds the outline a tuning group describes and appends it to the list: type 23 an arrow
-// with the flag and the three numbers. Any other group (the circle of type 22 included, which
-// is not built yet) and a null group give null and add nothing.
+// Builds the outline a tuning group describes and appends it to the list: type 22 a circle
+// (the flag and the numbers play no part), type 23 an arrow with the flag and the three
+// numbers. Any other group and a null group give null and add nothing. The caller keeps the
+// pointer to remove the outline later.
 AreaOutline* CreateAreaOutline(const PropertyBagGroup* group, AreaOutlineList& list, int32_t flag,
                                float n1, float n2, float n3);
 // Deletes the outline when the list holds it, keeping the others' order; an outline not in the
 // list (null, or removed already) is left alone.
 void DestroyAreaOutline(AreaOutlineList& list, const AreaOutline* outline);
+// Deletes every outline still in the list, in creation order, and leaves the list empty; at the
+// in-game UI's teardown.
+void DestroyAreaOutlineList(AreaOutlineList& list);

@@ -9,16 +9,11 @@
 #include <vector>
 
 #include "engine/math/vector.h"
+#include "engine/prismel/devicetypes.h"
 
-struct AreaOutlineVertex
-{
-    float x = 0.0f;
-    float y = 0.0f;
-    float z = 0.0f;
-    uint32_t colour = 0;  // alpha in the top byte, then red, green, blue
-    float u = 0.0f;
-    float v = 0.0f;
-};
+// A vertex of the device's immediate draw: x, y, z, colour (alpha in the top byte, then red,
+// green, blue), u, v; 24 bytes, so a list is drawn as it stands.
+using AreaOutlineVertex = pm::ImmediateVertex;
 
 // The vertices and the count in use; the storage may hold more than the count.
 struct AreaOutlineVertexList

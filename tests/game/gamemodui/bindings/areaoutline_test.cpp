@@ -1,26 +1,65 @@
-// The outline list: what the factory builds and what removal leaves.
+// The outline list: what the factory builds and what removal leaves, and the circle's ring.
 #include "game/gamemodui/areaoutline.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <memory>
+#include <vector>
+
 #include "engine/corvane/propertysystem/blueprintgrouptype.h"
 #include "engine/corvane/propertysystem/propertybaggroup.h"
+#include "game/gamemod/simulation/propertybags/areaoutlinecirclebag.h"
+#include "shared/userinterfaceproxies/renderproxy.h"
 
 namespace
 {
-TEST(AreaOutline, TheFactoryBuildsArrowsAndRemovalKeepsTheOrder)
+constexpr float kTwoPi = 6.2831855f;
+
+// A loaded circle group of the elements, with `textures` texture names that load nothing.
+std::unique_ptr<PropertyBagGroup> CircleGroup(const std::vector<AreaOutlineElement>& elements,
+                                              size_t textures = 1, float rotationRate = 0.0f)
+{
+    auto group = std::make_unique<PropertyBagGroup>("circle", "", BGT_AreaOutlineCircle, 2);
+    auto bag = std::make_unique<AreaOutlineCircleBag>();
+    bag->elementList.assign(elements.begin(), elements.end());
+    for (size_t i = 0; i < textures; ++i)
+    {
+        bag->textureList.push_back("DATA:ui/textures/missing_ring_" + std::to_string(i));
+    }
+    bag->rotationRate = rotationRate;
+    group->AddBag(AreaOutlineCircleBag::kKey, std::move(bag));
+    group->SetLoadComplete();
+    return group;
+}
+
+AreaOutlineElement Element(float width, int32_t count = 1, int32_t textureIndex = 0)
+{
+    AreaOutlineElement element;
+    element.count = count;
+    element.sizeWidth = width;
+    element.sizeHeight = 0.5f;
+    element.textureIndex = textureIndex;
+    return element;
+}
+
+size_t QuadCount(const AreaOutlineCircle& circle, size_t list = 0)
+{
+    return circle.GetVertexLists()[list].count / 6;
+}
+
+TEST(AreaOutline, TheFactoryBuildsByGroupTypeAndRemovalKeepsTheOrder)
 {
     const PropertyBagGroup arrowGroup("arrow", "", BGT_AreaOutlineArrow, 1);
-    const PropertyBagGroup circleGroup("circle", "", BGT_AreaOutlineCircle, 2);
+    const auto circleGroup = CircleGroup({Element(2.0f)}, 2);
     const PropertyBagGroup squadGroup("squad", "", BGT_Squad, 3);
     AreaOutlineList list;
     EXPECT_EQ(CreateAreaOutline(&squadGroup, list, 0, 0.0f, 0.0f, 0.0f), nullptr);
-    EXPECT_EQ(CreateAreaOutline(&circleGroup, list, 0, 0.0f, 0.0f, 0.0f), nullptr);
     EXPECT_EQ(CreateAreaOutline(nullptr, list, 0, 0.0f, 0.0f, 0.0f), nullptr);
     EXPECT_TRUE(list.empty());
 
     AreaOutline* first = CreateAreaOutline(&arrowGroup, list, 1, 30.0f, 45.0f, 60.0f);
-    AreaOutline* second = CreateAreaOutline(&arrowGroup, list, 0, 0.0f, 0.0f, 0.0f);
+    AreaOutline* second = CreateAreaOutline(circleGroup.get(), list, 1, 5.0f, 5.0f, 5.0f);
     AreaOutline* third = CreateAreaOutline(&arrowGroup, list, 0, 0.0f, 0.0f, 0.0f);
     const auto* arrow = dynamic_cast<const AreaOutlineArrow*>(first);
     ASSERT_NE(arrow, nullptr);
@@ -29,15 +68,201 @@ TEST(AreaOutline, TheFactoryBuildsArrowsAndRemovalKeepsTheOrder)
     EXPECT_EQ(arrow->GetRange(), 30.0f);
     EXPECT_EQ(arrow->GetLeftAngle(), 45.0f);
     EXPECT_EQ(arrow->GetRightAngle(), 60.0f);
+    const auto* circle = dynamic_cast<const AreaOutlineCircle*>(second);
+    ASSERT_NE(circle, nullptr);
+    EXPECT_EQ(circle->GetGroup(), circleGroup.get());
+    EXPECT_EQ(circle->GetTargetRadius(), 10.0f);
+    EXPECT_EQ(circle->GetCurrentRadius(), 0.000001f);
+    EXPECT_EQ(circle->GetTextures().size(), 2u);
+    EXPECT_EQ(circle->GetVertexLists().size(), 2u);
     ASSERT_EQ(list.size(), 3u);
 
+    // Removing twice, a stranger or null changes nothing more.
     DestroyAreaOutline(list, second);
-    ASSERT_EQ(list.size(), 2u);
-    EXPECT_EQ(list[0].get(), first);
-    EXPECT_EQ(list[1].get(), third);
+    DestroyAreaOutline(list, second);
     const AreaOutlineArrow stranger(&arrowGroup, 0, 0.0f, 0.0f, 0.0f);
     DestroyAreaOutline(list, &stranger);
     DestroyAreaOutline(list, nullptr);
-    EXPECT_EQ(list.size(), 2u);
+    ASSERT_EQ(list.size(), 2u);
+    EXPECT_EQ(list[0].get(), first);
+    EXPECT_EQ(list[1].get(), third);
+
+    DestroyAreaOutlineList(list);
+    EXPECT_TRUE(list.empty());
+    DestroyAreaOutlineList(list);
+}
+
+// Target radius 10, opened in one update. A ring that could never close draws nothing.
+TEST(AreaOutlineCircle, ElementsGoRoundUntilTheRingIsFull)
+{
+    struct Case
+    {
+        const char* name;
+        std::vector<AreaOutlineElement> elements;
+        size_t quads;        // in the first texture's list
+        size_t secondQuads;  // in the second's
+    };
+    const Case cases[] = {
+        // arccos(0.98) = 0.2003 a step: the 32nd would pass 2 pi.
+        {"chord of 2", {Element(2.0f)}, 31, 0},
+        {"counted in a row", {Element(2.0f, 2, 0), Element(2.0f, 1, 1)}, 21, 10},
+        {"negative index keeps its place", {Element(2.0f, 1, -1), Element(2.0f, 1, 0)}, 15, 0},
+        {"index past the textures", {Element(2.0f, 1, 2), Element(2.0f, 1, 1)}, 0, 15},
+        {"wider than the diameter", {Element(20.5f)}, 0, 0},
+        {"one element too wide", {Element(2.0f), Element(25.0f)}, 0, 0},
+        {"no elements", {}, 0, 0},
+        {"counts of 0", {Element(2.0f, 0)}, 0, 0},
+        {"widths of 0", {Element(0.0f, 3)}, 0, 0},
+    };
+    for (const Case& c : cases)
+    {
+        const auto group = CircleGroup(c.elements, 2);
+        AreaOutlineCircle circle(group.get());
+        circle.Update(1.0f);
+        EXPECT_EQ(circle.GetCurrentRadius(), 10.0f) << c.name;
+        EXPECT_EQ(QuadCount(circle, 0), c.quads) << c.name;
+        EXPECT_EQ(QuadCount(circle, 1), c.secondQuads) << c.name;
+    }
+}
+
+// Each element is centred on its share of the ring, at the radius reached, flat just above the
+// ground, its inner edge on the ring ("outside"); the storage is kept from frame to frame.
+TEST(AreaOutlineCircle, ElementsSitOnTheRingAroundTheCentre)
+{
+    const auto group = CircleGroup({Element(2.0f)});
+    AreaOutlineCircle circle(group.get());
+    const Math::Vector3f centre{100.0f, 0.0f, 50.0f};
+    circle.SetCentre(centre);
+    circle.Update(1.0f);
+    circle.Update(1.0f);
+    const AreaOutlineVertexList& list = circle.GetVertexLists()[0];
+    ASSERT_EQ(list.count, 31u * 6u);
+    EXPECT_EQ(list.vertices.size(), 192u);
+    const float step = std::acos(0.98f);
+    for (size_t quad = 0; quad < 31; ++quad)
+    {
+        float x = 0.0f;
+        float z = 0.0f;
+        for (size_t corner = 0; corner < 4; ++corner)
+        {
+            const AreaOutlineVertex& vertex = list.vertices[quad * 6 + corner];
+            x += vertex.x / 4.0f;
+            z += vertex.z / 4.0f;
+            EXPECT_EQ(vertex.y, 0.25f);
+            EXPECT_EQ(vertex.colour, 0xFFFFFFFFu);
+        }
+        const float dx = x - centre.x;
+        const float dz = z - centre.z;
+        EXPECT_NEAR(std::sqrt(dx * dx + dz * dz), 10.25f, 1e-3f);
+        float angle = std::atan2(dx, dz);
+        angle += angle < 0.0f ? kTwoPi : 0.0f;
+        EXPECT_NEAR(angle, (static_cast<float>(quad) + 0.5f) * step, 1e-4f) << quad;
+    }
+}
+
+// The colour's alpha while the ring opens (0.01 s frames): a small ring is opaque at once, a
+// large one fades in with radius / 40, opaque from 40 on though still opening.
+TEST(AreaOutlineCircle, LargeRingsFadeInWhileTheyOpen)
+{
+    struct Case
+    {
+        float target;
+        bool fades;
+    };
+    for (const Case& c : {Case{4.0f, false}, Case{100.0f, true}})
+    {
+        const auto group = CircleGroup({Element(1.0f)});
+        AreaOutlineCircle circle(group.get());
+        circle.SetTargetRadius(c.target);
+        bool sawFaint = false;
+        bool sawOpaqueWhileOpening = false;
+        while (circle.GetCurrentRadius() < c.target)
+        {
+            circle.Update(0.01f);
+            const float radius = circle.GetCurrentRadius();
+            const uint32_t alpha = circle.GetVertexLists()[0].vertices[0].colour >> 24;
+            const float share = std::min(radius / 40.0f, 1.0f);
+            const uint32_t expected = !c.fades || radius >= c.target
+                                          ? 255u
+                                          : static_cast<uint32_t>(255.0f * share * share);
+            EXPECT_NEAR(static_cast<float>(alpha), static_cast<float>(expected), 1.0f)
+                << c.target << " at " << radius;
+            sawFaint |= alpha < 128;
+            sawOpaqueWhileOpening |= alpha == 255 && radius < c.target;
+        }
+        EXPECT_EQ(sawFaint, c.fades) << c.target;
+        EXPECT_TRUE(sawOpaqueWhileOpening) << c.target;
+    }
+}
+
+// The ring opens faster and faster; raised, it grows on with the speed it had; lowered, it
+// stays at the radius reached while the spacing follows the new target.
+TEST(AreaOutlineCircle, GrowthKeepsItsSpeedAndNeverShrinks)
+{
+    const auto group = CircleGroup({Element(2.0f)});
+    AreaOutlineCircle circle(group.get());
+    circle.SetTargetRadius(50.0f);
+    circle.Update(0.1f);
+    EXPECT_FLOAT_EQ(circle.GetGrowthSpeed(), 2.0f);
+    EXPECT_FLOAT_EQ(circle.GetCurrentRadius(), 2.000001f);
+    circle.Update(0.1f);
+    EXPECT_FLOAT_EQ(circle.GetGrowthSpeed(), 4.0f);
+    EXPECT_FLOAT_EQ(circle.GetCurrentRadius(), 6.000001f);
+    circle.SetTargetRadius(5.0f);
+    circle.Update(0.1f);
+    EXPECT_FLOAT_EQ(circle.GetCurrentRadius(), 6.000001f);
+    EXPECT_FLOAT_EQ(circle.GetGrowthSpeed(), 4.0f);
+    // Chords of 2 on a radius of 5: arccos(0.92) = 0.4027 a step, 15 of them.
+    EXPECT_EQ(QuadCount(circle), 15u);
+}
+
+// A rate of -90 degrees a second turns the ring back; the rotation stays within [0, 2 pi],
+// even after a long time.
+TEST(AreaOutlineCircle, RotationStaysWithinOneTurn)
+{
+    const float rate = -1.5707964f;
+    struct Case
+    {
+        float elapsed;
+        float rotation;
+    };
+    for (const Case& c :
+         {Case{1.0f, 4.712389f}, Case{4.0f, 0.0f}, Case{5.5f, 3.926991f}, Case{1.0e9f, -1.0f}})
+    {
+        const auto group = CircleGroup({Element(2.0f)}, 1, rate);
+        AreaOutlineCircle circle(group.get());
+        circle.Update(c.elapsed);
+        const float rotation = circle.GetRotation();
+        EXPECT_GE(rotation, 0.0f) << c.elapsed;
+        EXPECT_LE(rotation, kTwoPi) << c.elapsed;
+        if (c.rotation >= 0.0f)
+        {
+            EXPECT_NEAR(std::fmod(rotation, kTwoPi), c.rotation, 1e-4f) << c.elapsed;
+        }
+    }
+    // Turning moves the first element along the ring.
+    const auto group = CircleGroup({Element(2.0f)}, 1, rate);
+    AreaOutlineCircle circle(group.get());
+    circle.Update(1.0f);
+    const AreaOutlineVertexList& list = circle.GetVertexLists()[0];
+    const float x = (list.vertices[0].x + list.vertices[3].x) / 2.0f;
+    const float z = (list.vertices[0].z + list.vertices[3].z) / 2.0f;
+    EXPECT_NEAR(std::atan2(x, z) + kTwoPi, 4.712389f + std::acos(0.98f) / 2.0f, 1e-4f);
+}
+
+// Each texture's list goes to the proxy; unloaded textures draw untextured.
+TEST(AreaOutlineCircle, RenderHandsTheListsToTheProxy)
+{
+    const auto group = CircleGroup({Element(2.0f, 2, 0), Element(2.0f, 1, 1)}, 2);
+    AreaOutlineCircle circle(group.get());
+    circle.Update(1.0f);
+    RenderProxy::Init();
+    RenderProxy::Data* proxy = RenderProxy::Instance();
+    RenderProxy::Flush(proxy);
+    circle.Render();
+    EXPECT_EQ(proxy->vertices.size(), (21u + 10u) * 6u);
+    EXPECT_EQ(proxy->batchTexture, nullptr);
+    RenderProxy::Shutdown();
+    circle.Render();
 }
 }  // namespace
