@@ -17,6 +17,7 @@
 #include "game/gamemod/mod/modworld.h"
 #include "game/gamemodui/areaoutline.h"
 #include "game/gamemodui/automaticorders.h"
+#include "game/gamemodui/bindings/bindinghost.h"
 #include "game/gamemodui/bindings/boxselectsm.h"
 #include "game/gamemodui/bindingupdatecontext.h"
 #include "game/gamemodui/cheatcommands.h"
@@ -30,8 +31,10 @@
 #include "game/gamemodui/newcamerahittesting.h"
 #include "game/gamemodui/newmodentityfilter.h"
 #include "game/gamemodui/newselectioncl.h"
+#include "game/gamemodui/panels/eventcuepanel.h"
 #include "game/gamemodui/panels/fullscreendisplaypanel.h"
 #include "game/gamemodui/panels/ingamemessageboxmanager.h"
+#include "game/gamemodui/panels/inteleventspanel.h"
 #include "game/gamemodui/panels/tooltippanel.h"
 #include "game/gamemodui/simvispanel.h"
 #include "game/gamemodui/speechsession.h"
@@ -162,6 +165,8 @@ public:
     AreaOutlineList outlines;
     std::unique_ptr<WorldViewSM> worldView;
     std::unique_ptr<GameScreen> gameScreen;
+    // The HUD's bindings, over the key binder and the outline list.
+    std::unique_ptr<BindingHost> bindingHost;
     SimVisPanel* simVisPanel = nullptr;
     std::unique_ptr<BindingUpdateContext> bindingContext;
     AutomaticOrders automaticOrders;
@@ -213,7 +218,13 @@ void ModUI::Data::ApplySettings()
     apply(keys.gridKeys, settings.gridKeys);
     if (inputBinder != nullptr && settings.gridKeys != SystemConfig::kUnset)
     {
+        const bool changed = inputBinder->GetGridKeys() != (settings.gridKeys > 0);
         inputBinder->SetGridKeys(settings.gridKeys > 0);
+        // The bindings show the keys of the table now in force.
+        if (changed && bindingHost != nullptr)
+        {
+            bindingHost->RefreshHotkeys();
+        }
     }
     ApplySelectionSettings();
 }
@@ -352,7 +363,9 @@ void ModUI::ReleaseRebuiltComponents()
 {
     Data& d = *m_data;
     d.speech.reset();
-    // The movie first, then the input it fed, then what that input worked on.
+    // The bindings first (they target through the world view), then the movie, then the input
+    // it fed, then what that input worked on.
+    d.bindingHost.reset();
     d.gameScreen.reset();
     d.simVisPanel = nullptr;
     d.worldView.reset();
@@ -461,6 +474,9 @@ void ModUI::SetUpComponents(Player* player, UIWorld* uiWorld, const UICreationCo
     services.outlines = &d.outlines;
     services.commandEntities = [this] { return CommandEntities(); };
     d.worldView = std::make_unique<WorldViewSM>(services, context);
+    d.bindingHost = std::make_unique<BindingHost>(d.inputBinder.get(), &d.outlines);
+    d.bindingHost->SetWorldView(d.worldView.get());
+    d.bindingHost->PrecacheBindings();
     d.gameScreen = std::make_unique<GameScreen>(*d.worldView, d.selection.get(), context);
     d.simVisPanel = d.gameScreen->GetPanel();
     if (d.worldInputBlocked)
@@ -518,6 +534,9 @@ void ModUI::CreatePanels()
         manager->AddMovie(movie, layer);
     };
     const int32_t gameType = GameType();
+
+    add(new IntelEventsPanel(), IntelEventsPanel::kLayer);
+    add(new EventCuePanel(), EventCuePanel::kLayer);
 
     auto* fullScreen = new FullScreenDisplayPanel();
     HidePanel(*fullScreen);
@@ -632,12 +651,26 @@ void ModUI::Update(float elapsedSeconds, bool frozen)
     const ModWorld* world = ModWorld::Instance();
     if (!skipped && !frozen && d.selection != nullptr && d.bindingContext != nullptr)
     {
+        // The calls the bindings queued last frame run against last frame's context; then the
+        // context follows the selection and every binding is bound, updated or unbound.
+        if (d.bindingHost != nullptr)
+        {
+            d.bindingHost->ProcessPending(*d.bindingContext);
+        }
         UpdateSelectionContext();
+        if (d.bindingHost != nullptr)
+        {
+            d.bindingHost->Update(*d.bindingContext);
+        }
         if (d.commandProxy != nullptr)
         {
             d.automaticOrders.UpdateReinforcement(world, *d.commandProxy);
             d.automaticOrders.UpdateRepeatProduction(world, *d.commandProxy);
         }
+    }
+    if (d.bindingHost != nullptr)
+    {
+        d.bindingHost->Advance(elapsedSeconds);
     }
     for (const std::unique_ptr<AreaOutline>& outline : d.outlines)
     {
@@ -713,6 +746,12 @@ void ModUI::ChooseCursor()
     if (IsInputSuspended() || !attached || d.worldInputBlocked || d.worldView->GetInputFlags() == 0)
     {
         d.cursorName = GetUIKeys().cursorDefault;
+    }
+    else if (const Dictionary::Key bound = d.bindingHost != nullptr ? d.bindingHost->GetCursorKey()
+                                                                    : Dictionary::Key::INVALID;
+             bound != Dictionary::Key::INVALID)
+    {
+        d.cursorName = bound;
     }
     else if (manager->IsPointerOverUI())
     {
@@ -894,7 +933,7 @@ bool ModUI::IsInputSuspended() const
     return m_data->inputSuspended > 0;
 }
 
-bool ModUI::HandleBlockerInput(const Plat::InputEvent& event, bool /*flag*/)
+bool ModUI::HandleBlockerInput(const Plat::InputEvent& event, bool flag)
 {
     const bool press = event.type == Plat::InputEvent_KeyPress;
     if (event.device == Plat::InputDevice_Keyboard && press && event.key == Plat::Key_F10)
@@ -912,7 +951,12 @@ bool ModUI::HandleBlockerInput(const Plat::InputEvent& event, bool /*flag*/)
             return true;
         }
     }
-    return HandleControlGroupKeys(event);
+    if (HandleControlGroupKeys(event))
+    {
+        return true;
+    }
+    // Last: the HUD's bindings, unless the stack's auxiliary list has the input.
+    return !flag && m_data->bindingHost != nullptr && m_data->bindingHost->OnInput(&event);
 }
 
 namespace
@@ -1118,6 +1162,11 @@ AutomaticOrders& ModUI::GetAutomaticOrders()
 CursorClassifier& ModUI::GetCursorClassifier()
 {
     return m_data->cursorClassifier;
+}
+
+BindingHost* ModUI::GetBindingHost() const
+{
+    return m_data->bindingHost.get();
 }
 
 EventGeneratorCommandProxy* ModUI::GetCommandProxy() const

@@ -26,6 +26,7 @@
 
 class CameraHitTestingInterface;
 class AutomaticOrders;
+class BindingHost;
 class CheatCommands;
 class CommandRequestContext;
 class CursorClassifier;
@@ -116,6 +117,8 @@ public:
     CommandRequestContext* GetCommandRequests() const;
     AutomaticOrders& GetAutomaticOrders();
     CursorClassifier& GetCursorClassifier();
+    // The HUD's bindings; null before the set-up.
+    BindingHost* GetBindingHost() const;
     // The interface's command path; null when the session gave no command interface.
     EventGeneratorCommandProxy* GetCommandProxy() const;
     CheatCommands* GetCheatCommands() const;

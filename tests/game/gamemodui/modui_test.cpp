@@ -23,6 +23,8 @@
 #include "game/gamemod/mod/modplayer.h"
 #include "game/gamemod/mod/modsetup.h"
 #include "game/gamemod/mod/modworld.h"
+#include "game/gamemodui/bindings/binding.h"
+#include "game/gamemodui/bindings/bindinghost.h"
 #include "game/gamemodui/bindings/boxselectsm.h"
 #include "game/gamemodui/commandrequests.h"
 #include "game/gamemodui/gamescreen.h"
@@ -190,7 +192,7 @@ TEST_F(ModUITest, LifeInstallsTheHandlersAndMoviesAndDestroyLeavesNothingBehind)
     ASSERT_NE(ui.GetSimVisPanel(), nullptr);
     EXPECT_EQ(Manager().GetTopMovie(), ui.GetSimVisPanel());
     EXPECT_TRUE(ui.GetSimVisPanel()->HasMovieView());
-    EXPECT_EQ(ui.Describe(), "layers 5 6 7 and simvis");
+    EXPECT_EQ(ui.Describe(), "layers 1 5 6 7 and simvis");
     for (const int32_t layer : {1, 6, 7})
     {
         EXPECT_FALSE(Manager().IsLayerVisible(layer)) << layer;
@@ -255,7 +257,7 @@ TEST_F(ModUITest, ResetForPlayerReplacesTheWorldViewsMovieWithOne)
     SimVisPanel* panel = ui.GetSimVisPanel();
     ASSERT_NE(panel, nullptr);
     EXPECT_EQ(Manager().GetTopMovie(), panel);
-    EXPECT_EQ(ui.Describe(), "layers 5 6 7 and simvis");
+    EXPECT_EQ(ui.Describe(), "layers 1 5 6 7 and simvis");
     // The replacement gets the world's events.
     EXPECT_TRUE(Stack().HasHandler("SimVisInput"));
     Stack().DispatchEvent(Key(Plat::InputDevice_Keyboard, Plat::InputEvent_KeyPress, 'A'), false);
@@ -350,6 +352,58 @@ TEST_F(ModUITest, TheWorldViewComesWithItsScreenAndFollowsBlockingAndSettings)
     ModUI::Destroy();
     mirror.DetachFromWorld();
     SystemConfig::Instance().SetSetting(Key("StickySelection"), -1);
+}
+
+// A binding that takes the key K and, once it targets, asks for the attack cursor.
+class KeyAndCursorBinding final : public Binding
+{
+public:
+    explicit KeyAndCursorBinding(BindingHost* host) : Binding(host)
+    {
+        SetCursorKey(Key("crsr_atk"));
+    }
+    bool OnInput(const Plat::InputEvent* event) override
+    {
+        ++offered;
+        return event->key == Plat::Key_K;
+    }
+    int offered = 0;
+};
+
+TEST_F(ModUITest, TheHUDBindingsTakeTheLastInputAndGiveTheTargetingCursor)
+{
+    MakeWorld(0, 1);
+    UIWorld mirror;
+    mirror.AttachToWorld(*m_world);
+    ModUI* ui = ModUI::Create(m_world->GetPlayerAt(0), &mirror, m_context);
+    BindingHost* host = ui->GetBindingHost();
+    ASSERT_NE(host, nullptr);
+    EXPECT_EQ(host->GetWorldView(), ui->GetWorldView());
+    auto* binding = new KeyAndCursorBinding(host);
+    host->AddBinding(binding);
+    ui->Update(0.0f, false);  // the frame binds it
+
+    Plat::InputEvent key;
+    key.device = Plat::InputDevice_Keyboard;
+    key.type = Plat::InputEvent_KeyPress;
+    key.key = Plat::Key_K;
+    EXPECT_TRUE(ui->HandleBlockerInput(key, false));
+    EXPECT_FALSE(ui->HandleBlockerInput(key, true)) << "the auxiliary list has the input";
+    key.key = Plat::Key_J;
+    EXPECT_FALSE(ui->HandleBlockerInput(key, false));
+    EXPECT_EQ(binding->offered, 2);
+
+    // While the binding targets, its cursor is the interface's and the world view picks for it.
+    host->SetTargetingBinding(binding);
+    EXPECT_EQ(ui->GetWorldView()->GetMode(), WorldViewSM::kModeTargeting);
+    ui->Update(0.0f, false);
+    EXPECT_EQ(ui->GetCursorName(), Key("crsr_atk"));
+    host->SetTargetingBinding(nullptr);
+    EXPECT_EQ(ui->GetWorldView()->GetMode(), WorldViewSM::kModeIdle);
+    ui->Update(0.0f, false);
+    EXPECT_NE(ui->GetCursorName(), Key("crsr_atk"));
+    ModUI::Destroy();
+    mirror.DetachFromWorld();
 }
 
 TEST_F(ModUITest, WithoutAPlayerOfTeamZeroNobodySpeaks)
