@@ -8,6 +8,7 @@
 #include "engine/corvane/propertysystem/propertybaggroup.h"
 #include "engine/corvane/world.h"
 #include "game/gamemod/simulation/propertybags/areaoutlinecirclebag.h"
+#include "game/gamemod/simulation/propertybags/bagqueries.h"
 #include "shared/userinterfaceproxies/renderproxy.h"
 
 namespace
@@ -52,22 +53,27 @@ float WrapAngle(float angle)
 }
 }  // namespace
 
-AreaOutlineCircle::AreaOutlineCircle(const PropertyBagGroup* group)
-    : AreaOutline(group),
-      m_bag(group != nullptr && group->GetType() == BGT_AreaOutlineCircle
-                ? Query<AreaOutlineCircleBag>(*group)
-                : nullptr)
+AreaOutlineCircle::AreaOutlineCircle(const PropertyBagGroup* group) : AreaOutline(group)
 {
-    if (m_bag == nullptr)
+    const AreaOutlineCircleBag* bag = GetBag();
+    if (bag == nullptr)
     {
         return;
     }
-    m_textures.reserve(m_bag->textureList.size());
-    for (const std::string& name : m_bag->textureList)
+    m_textures.reserve(bag->textureList.size());
+    for (const std::string& name : bag->textureList)
     {
         m_textures.push_back(MakeResourceRef(name.c_str()));
     }
     m_vertexLists.resize(m_textures.size());
+}
+
+const AreaOutlineCircleBag* AreaOutlineCircle::GetBag() const
+{
+    const PropertyBagGroup* group = GetGroup();
+    return group != nullptr && group->GetType() == BGT_AreaOutlineCircle
+               ? QueryAreaOutlineCircleBag(*group)
+               : nullptr;
 }
 
 void AreaOutlineCircle::Update(float elapsedSeconds)
@@ -76,11 +82,12 @@ void AreaOutlineCircle::Update(float elapsedSeconds)
     {
         list.count = 0;
     }
-    if (m_bag == nullptr)
+    const AreaOutlineCircleBag* bag = GetBag();
+    if (bag == nullptr)
     {
         return;
     }
-    m_rotation = WrapAngle(m_rotation + m_bag->rotationRate * elapsedSeconds);
+    m_rotation = WrapAngle(m_rotation + bag->rotationRate * elapsedSeconds);
     if (m_currentRadius < m_targetRadius)
     {
         // The speed is never reset: the ring opens faster and faster, and grows on with the
@@ -88,7 +95,7 @@ void AreaOutlineCircle::Update(float elapsedSeconds)
         m_growthSpeed = m_growthSpeed * elapsedSeconds * kGrowthAcceleration + m_growthSpeed;
         m_currentRadius = std::min(m_currentRadius + m_growthSpeed, m_targetRadius);
     }
-    LayOutElements(GetFadeAlpha());
+    LayOutElements(*bag, GetFadeAlpha());
 }
 
 float AreaOutlineCircle::GetFadeAlpha() const
@@ -104,10 +111,10 @@ float AreaOutlineCircle::GetFadeAlpha() const
 // until the next one would pass 2 pi. The spacing follows the target radius, the placement the
 // radius reached. A ring that could never close is not laid at all: an element wider than the
 // ring's diameter (its chord angle is not a number) or a list that adds no angle in a pass.
-void AreaOutlineCircle::LayOutElements(float alpha)
+void AreaOutlineCircle::LayOutElements(const AreaOutlineCircleBag& bag, float alpha)
 {
     float passAngle = 0.0f;
-    for (const AreaOutlineElement& element : m_bag->elementList)
+    for (const AreaOutlineElement& element : bag.elementList)
     {
         if (element.count > 0)
         {
@@ -123,7 +130,7 @@ void AreaOutlineCircle::LayOutElements(float alpha)
     float covered = 0.0f;
     while (covered < kTwoPi)
     {
-        for (const AreaOutlineElement& element : m_bag->elementList)
+        for (const AreaOutlineElement& element : bag.elementList)
         {
             const float step = ChordAngle(element.sizeWidth, m_targetRadius);
             for (int32_t i = 0; i < element.count && covered < kTwoPi; ++i)
@@ -142,7 +149,7 @@ void AreaOutlineCircle::LayOutElements(float alpha)
                 {
                     AppendAreaOutlineSegment(
                         m_vertexLists[static_cast<size_t>(element.textureIndex)],
-                        {element.sizeWidth, element.sizeHeight}, m_bag->elementAlignment,
+                        {element.sizeWidth, element.sizeHeight}, bag.elementAlignment,
                         m_currentRadius, m_centre, covered + step / 2.0f + m_rotation, alpha,
                         height);
                 }

@@ -105,12 +105,14 @@ public:
     const std::vector<Inv::RefBase>& GetTextures() const { return m_textures; }
 
 private:
+    // The group's bag, asked for afresh each time so that a reloaded blueprint is never read
+    // through a stale pointer; null when the group holds none.
+    const AreaOutlineCircleBag* GetBag() const;
     // The opacity this frame: 1, or rising with the radius while a large ring opens.
     float GetFadeAlpha() const;
     // Walks the element list round the ring until it is full.
-    void LayOutElements(float alpha);
+    void LayOutElements(const AreaOutlineCircleBag& bag, float alpha);
 
-    const AreaOutlineCircleBag* m_bag;  // null when the group holds none
     Math::Vector3f m_centre;
     float m_targetRadius = 10.0f;
     std::vector<AreaOutlineVertexList> m_vertexLists;

@@ -90,6 +90,16 @@ TEST(AreaOutline, TheFactoryBuildsByGroupTypeAndRemovalKeepsTheOrder)
     DestroyAreaOutlineList(list);
     EXPECT_TRUE(list.empty());
     DestroyAreaOutlineList(list);
+
+    // A circle group without its bag gives a ring of nothing.
+    PropertyBagGroup bare("bare", "", BGT_AreaOutlineCircle, 4);
+    bare.SetLoadComplete();
+    auto* empty = dynamic_cast<AreaOutlineCircle*>(CreateAreaOutline(&bare, list, 0, 0, 0, 0));
+    ASSERT_NE(empty, nullptr);
+    empty->Update(1.0f);
+    empty->Render();
+    EXPECT_TRUE(empty->GetVertexLists().empty());
+    EXPECT_EQ(empty->GetCurrentRadius(), 0.000001f);
 }
 
 // Target radius 10, opened in one update. A ring that could never close draws nothing.
