@@ -369,7 +369,7 @@ void ModUI::ReleaseRebuiltComponents()
     d.gameScreen.reset();
     d.simVisPanel = nullptr;
     d.worldView.reset();
-    d.outlines.clear();
+    DestroyAreaOutlineList(d.outlines);
     d.bindingContext.reset();
     d.requests.reset();
     d.selection.reset();
