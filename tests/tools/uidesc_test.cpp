@@ -239,6 +239,8 @@ TEST(UIDesc, TheTestCardIsMadeFromItsManifest)
          "data/GameAssets/Data/UI/movies/front_end/options_form.uid"},
         {"data/uidesc/intel_events_panel.lua",
          "data/GameAssets/Data/UI/movies/hud/intel_events_panel.uid"},
+        {"data/uidesc/observer_player_list.lua",
+         "data/GameAssets/Data/UI/movies/hud/observer_player_list.uid"},
     };
     for (const Case& c : cases)
     {

@@ -101,6 +101,24 @@ private:
     Log& m_log;
 };
 
+// A main-button binding on the same button, as the portraits and the retreat toggle are.
+class MainButton : public BindingButton
+{
+public:
+    MainButton(BindingHost* host, Log& log, bool keepsTargeting) : BindingButton(host), m_log(log)
+    {
+        SetPanelSlot(MenuButton::kSlot);
+        m_keepsTargetingOnPress = keepsTargeting;
+    }
+    bool Bind() override { return BindButton(Dictionary::Instance().GetKey("/btn_resume")); }
+    void Execute(const BindingUpdateContext&) override { m_log.push_back("main execute"); }
+    void OnRollOver(SFWidget*) override { m_log.push_back("main over"); }
+    void OnRollOut(SFWidget*) override { m_log.push_back("main out"); }
+
+private:
+    Log& m_log;
+};
+
 class BindingHostTest : public ::testing::Test
 {
 protected:
@@ -407,5 +425,48 @@ TEST_F(SimpleButtonTest, AReleaseEndsAnotherBindingsTargetingThenRunsNextFrame)
     EXPECT_EQ(menu->GetButton(), nullptr);
     EXPECT_EQ(button->GetOwner(), nullptr);
     EXPECT_FALSE(button->IsEnabled());
+}
+
+TEST_F(SimpleButtonTest, AMainButtonsPressEndsTargetingUnlessItKeepsItAndReportsItsHover)
+{
+    struct Case
+    {
+        bool keepsTargeting;
+        Log pressed;
+    };
+    const Case cases[] = {
+        {false, {"a end"}},
+        {true, {}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << "keeps targeting " << c.keepsTargeting);
+        BindingHost buttons(&binder, nullptr);
+        buttons.SetWorldView(&view);
+        auto* a = new ProbeBinding(&buttons, log, "a");
+        auto* main = new MainButton(&buttons, log, c.keepsTargeting);
+        buttons.AddBinding(a);
+        buttons.AddBinding(main);
+        AddPanel(true);
+        buttons.Update(context);
+        buttons.SetTargetingBinding(a);
+        Take();
+        ASSERT_NE(main->GetButton(), nullptr);
+
+        main->GetButton()->OnPress("/btn_resume");
+        EXPECT_EQ(Take(), c.pressed);
+        EXPECT_EQ(buttons.GetTargetingBinding(), c.keepsTargeting ? a : nullptr);
+        buttons.ProcessPending(context);
+        EXPECT_EQ(Take(), (Log{"main execute"}));
+        main->GetButton()->OnPress("2");  // a press with an argument of its own
+        EXPECT_EQ(buttons.GetPendingCallCount(), 0u);
+
+        main->GetButton()->OnRollOver();
+        main->GetButton()->OnRollOut();
+        EXPECT_EQ(Take(), (Log{"main over", "main out"}));
+        buttons.SetTargetingBinding(nullptr);
+        Take();
+        SFMovieManager::Instance()->Clear();
+    }
 }
 }  // namespace
