@@ -35,6 +35,8 @@
 #include "game/gamemodui/panels/fullscreendisplaypanel.h"
 #include "game/gamemodui/panels/ingamemessageboxmanager.h"
 #include "game/gamemodui/panels/inteleventspanel.h"
+#include "game/gamemodui/panels/observerplayerlistpanel.h"
+#include "game/gamemodui/panels/selectionpanel.h"
 #include "game/gamemodui/panels/tooltippanel.h"
 #include "game/gamemodui/simvispanel.h"
 #include "game/gamemodui/speechsession.h"
@@ -535,6 +537,10 @@ void ModUI::CreatePanels()
     };
     const int32_t gameType = GameType();
 
+    // The selection panel and the observers' player list in layer 1, the intel events in 6,
+    // the event cues in 1.
+    add(new SelectionPanel(), 1);
+    add(new ObserverPlayerListPanel(), 1);
     add(new IntelEventsPanel(), IntelEventsPanel::kLayer);
     add(new EventCuePanel(), EventCuePanel::kLayer);
 
@@ -950,6 +956,16 @@ bool ModUI::HandleBlockerInput(const Plat::InputEvent& event, bool flag)
         {
             return true;
         }
+    }
+    // Escape and the order button end a binding's target pick.
+    BindingHost* host = m_data->bindingHost.get();
+    const bool cancels =
+        press && ((event.device == Plat::InputDevice_Keyboard && event.key == Plat::Key_Escape) ||
+                  (event.device == Plat::InputDevice_Mouse && event.key == Plat::Key_MouseRight));
+    if (cancels && host != nullptr && host->GetTargetingBinding() != nullptr)
+    {
+        host->SetTargetingBinding(nullptr);
+        return true;
     }
     if (HandleControlGroupKeys(event))
     {

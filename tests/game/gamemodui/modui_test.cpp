@@ -398,7 +398,10 @@ TEST_F(ModUITest, TheHUDBindingsTakeTheLastInputAndGiveTheTargetingCursor)
     EXPECT_EQ(ui->GetWorldView()->GetMode(), WorldViewSM::kModeTargeting);
     ui->Update(0.0f, false);
     EXPECT_EQ(ui->GetCursorName(), Key("crsr_atk"));
-    host->SetTargetingBinding(nullptr);
+    // Escape ends the pick.
+    key.key = Plat::Key_Escape;
+    EXPECT_TRUE(ui->HandleBlockerInput(key, false));
+    EXPECT_EQ(host->GetTargetingBinding(), nullptr);
     EXPECT_EQ(ui->GetWorldView()->GetMode(), WorldViewSM::kModeIdle);
     ui->Update(0.0f, false);
     EXPECT_NE(ui->GetCursorName(), Key("crsr_atk"));
