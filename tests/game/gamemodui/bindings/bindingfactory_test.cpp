@@ -141,7 +141,8 @@ TEST(BindingRowsTest, TheTableListsEveryBindingInCreationOrder)
     EXPECT_STREQ(FindBindingRow(21)->buttonPath, "/btn_resume");
     EXPECT_STREQ(FindBindingRow(4)->buttonPath, "/ability_btn%02i");
 
-    // Three extra command buttons, every host field exactly once.
+    // The menu movie's bindings, the three extra command buttons, every host field once.
+    std::vector<int32_t> menu;
     std::vector<int32_t> extras;
     std::vector<int> fieldUses(static_cast<size_t>(BindingHostField::Count), 0);
     for (const BindingRow& row : rows)
@@ -150,8 +151,13 @@ TEST(BindingRowsTest, TheTableListsEveryBindingInCreationOrder)
         {
             extras.push_back(row.number);
         }
+        if (row.panelSlot == 3)
+        {
+            menu.push_back(row.number);
+        }
         ++fieldUses[static_cast<size_t>(row.hostField)];
     }
+    EXPECT_EQ(menu, (std::vector<int32_t>{19, 20, 21, 22, 23, 24, 25, 26, 27, 31, 32}));
     EXPECT_EQ(extras, (std::vector<int32_t>{4, 5, 6}));
     for (size_t field = 1; field < fieldUses.size(); ++field)
     {
