@@ -35,6 +35,21 @@ void BindingHost::AddBinding(Binding* binding)
     }
 }
 
+Binding* BindingHost::GetFieldBinding(BindingHostField field) const
+{
+    const auto index = static_cast<size_t>(field);
+    return index < m_fieldBindings.size() ? m_fieldBindings[index] : nullptr;
+}
+
+void BindingHost::SetFieldBinding(BindingHostField field, Binding* binding)
+{
+    const auto index = static_cast<size_t>(field);
+    if (field != BindingHostField::None && index < m_fieldBindings.size())
+    {
+        m_fieldBindings[index] = binding;
+    }
+}
+
 void BindingHost::PrecacheBindings()
 {
     for (size_t i = 0; i < m_bindings.size(); ++i)

@@ -13,6 +13,7 @@
 // The host knows neither the in-game UI nor the panels: the key binder, the outline list and
 // the world view are handed to it and not owned; each may be null. Main thread only.
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -27,6 +28,55 @@ class BindingUpdateContext;
 class ModInputBinder;
 class UIEntity;
 class WorldViewSM;
+
+// The bindings that other code reaches through the host, one field each (set by
+// CreateBindings for the bindings it creates).
+enum class BindingHostField : uint8_t
+{
+    None,
+    AbilityButtonManager,
+    Resources,
+    AttackMelee,
+    AttackMove,
+    AttackGround,
+    BossHealth,
+    BuildTech,
+    CommanderWargear,
+    ConcedeMatch,
+    ConcedeMatchButton,
+    CoreActions,
+    EventCues,
+    Halt,
+    RetreatButton,
+    InGameChat,
+    InGameMessageBox,
+    InitiateKickVoteBox,
+    InitiateKickVoteConfirmBox,
+    KickVoteBox,
+    BastionDebrief,
+    BastionPanel,
+    BastionVictory,
+    MiniMap,
+    MPGameOver,
+    MultiSelectGroup,
+    ObjectivesDialog,
+    ObserverPanel,
+    PausedText,
+    PlaybackPanel,
+    Portrait,
+    PressDemoSplashScreen,
+    Reinforcement,
+    ResourceErrorPrompt,
+    SaveGameButtons,
+    ResourcesPromptDialog,
+    ScriptedPromptDialog,
+    VeskError,
+    SquadTabs,
+    StanceChange,
+    ThreatArrows,
+    GrakkaMeter,
+    Count
+};
 
 // One queued call: OnWidgetPressed with the argument, or Execute without one.
 struct PendingBindingCall
@@ -53,9 +103,15 @@ public:
     AreaOutlineList* GetAreaOutlines() const { return m_areaOutlines; }
 
     // Bindings
+    // Builds the match's whole binding set, once per host; later calls do nothing
+    // (bindingfactory.cpp).
+    void CreateBindings();
     // Takes ownership and appends; null is ignored.
     void AddBinding(Binding* binding);
     const std::vector<Binding*>& GetBindings() const { return m_bindings; }
+    // The binding of a host field; null when none was created. Not owned separately.
+    Binding* GetFieldBinding(BindingHostField field) const;
+    void SetFieldBinding(BindingHostField field, Binding* binding);
     // Precache, RefreshHotkeys and Advance on every binding in list order.
     void PrecacheBindings();
     void RefreshHotkeys();
@@ -112,4 +168,6 @@ private:
     AreaOutlineList* m_areaOutlines;
     WorldViewSM* m_worldView = nullptr;
     Dictionary::Key m_hoverCursorKey;
+    std::array<Binding*, static_cast<size_t>(BindingHostField::Count)> m_fieldBindings{};
+    bool m_bindingsCreated = false;
 };
