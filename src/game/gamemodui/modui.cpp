@@ -478,6 +478,7 @@ void ModUI::SetUpComponents(Player* player, UIWorld* uiWorld, const UICreationCo
     d.worldView = std::make_unique<WorldViewSM>(services, context);
     d.bindingHost = std::make_unique<BindingHost>(d.inputBinder.get(), &d.outlines);
     d.bindingHost->SetWorldView(d.worldView.get());
+    d.bindingHost->CreateBindings();
     d.bindingHost->PrecacheBindings();
     d.gameScreen = std::make_unique<GameScreen>(*d.worldView, d.selection.get(), context);
     d.simVisPanel = d.gameScreen->GetPanel();
