@@ -6,6 +6,8 @@
 #include "engine/debug/trace.h"
 #include "game/gamemod/simulation/propertybags/speechcodelist.h"
 #include "game/gamemodui/bindings/binding.h"
+#include "game/gamemodui/bindings/bindingmultiselectgroup.h"
+#include "game/gamemodui/bindings/bindingportrait.h"
 
 namespace
 {
@@ -382,7 +384,8 @@ void RegisterBindingCreators(BindingCreatorRegistry& registry)
     //       return std::make_unique<BindingControlGroup>(&host, row.controlGroup,
     //                                                    row.controlGroupKind);
     //   });
-    static_cast<void>(registry);
+    registry.Register<BindingPortrait>("BindingPortrait");
+    registry.Register<BindingMultiSelectGroup>("BindingMultiSelectGroup");
 }
 
 BindingCreationReport CreateBindingsFrom(BindingHost& host, const BindingCreatorRegistry& creators)
