@@ -13,7 +13,9 @@
 #include "game/gamemod/simulation/propertybags/healthextinfo.h"
 #include "game/gamemod/simulation/propertybags/squadenergyextinfo.h"
 #include "game/gamemod/simulation/propertybags/squaduiextinfo.h"
+#include "game/gamemod/simulation/propertybags/typeextinfo.h"
 #include "game/gamemod/simulation/propertybags/uiextinfo.h"
+#include "game/gamemod/simulation/scopedfamilies.h"
 #include "game/scaleform/sfbutton.h"
 #include "game/scaleform/sfprogressbar.h"
 #include "game/scaleform/sftext.h"
@@ -48,9 +50,10 @@ protected:
     }
 
     // An entity blueprint of 100 hit points, with a portrait when `icon` is given.
-    const PropertyBagGroup* Unit(const std::string& name, const char* icon = nullptr)
+    const PropertyBagGroup* Unit(const std::string& name, const char* icon = nullptr,
+                                 std::vector<std::string> bags = {"health_ext"})
     {
-        const PropertyBagGroup* blueprint = sim.blueprints.Make(name, {"health_ext"});
+        const PropertyBagGroup* blueprint = sim.blueprints.Make(name, bags);
         sim.blueprints.SetValue(blueprint, "health_ext", "hitpoints", 100.0f);
         auto health = std::make_unique<HealthExtInfo>();
         health->hitpoints = 100.0f;
@@ -261,6 +264,42 @@ TEST_F(BindingPortraitTest, APressWhileAnotherBindingTargetsPicksThePortrayedSqu
     EXPECT_EQ(probe->picks.size(), 1u);
     EXPECT_EQ(host.GetTargetingBinding(), probe);
     host.SetTargetingBinding(nullptr);
+}
+
+TEST_F(BindingPortraitTest, InTheSurvivalModeThePortraitShowsAndPicksTheLocalHero)
+{
+    const simtest::ScopedFamilies families("PortraitHeroTest",
+                                           "attrib 1\ntype_unit_class = { \"line\", \"hero\" }\n");
+    ASSERT_TRUE(families.IsLoaded());
+    sim.rules.gameType = 32;
+    auto* probe = new PickProbe(&host);
+    host.AddBinding(probe);
+    Squad* line = MakeSquad(Line("sbps\\ember_line", "vendrake_ember_line"), member, 2, 0.0f);
+    Select({line});
+    Frame();
+    EXPECT_EQ(LastPicture("/portrait/up"), "img://portraits/missing_portrait") << "no hero yet";
+    EXPECT_FALSE(Bar("/status_bars/health")->IsVisible());
+    EXPECT_FALSE(Bar("/status_bars/energy")->IsVisible());
+
+    const PropertyBagGroup* heroUnit = Unit("ebps\\warden", nullptr, {"health_ext", "type_ext"});
+    auto type = std::make_unique<TypeExtInfo>();
+    type->unitTypes.push_back(1);
+    const_cast<PropertyBagGroup*>(heroUnit)->AddBag(TypeExtInfo::kKey, std::move(type));
+    const PropertyBagGroup* wardens = Line("sbps\\ford_warden", "vendrake_ford_warden");
+    sim.blueprints.SetSquadLoadout(wardens, {{1, 1, heroUnit}});
+    Squad* hero = MakeSquad(wardens, heroUnit, 1, 20.0f);
+    Frame();
+    EXPECT_EQ(LastPicture("/portrait/up"),
+              std::string("img://") + kFolder + "portraits/vendrake_ford_warden");
+    EXPECT_EQ(LastText("/status_bars/health/amount_txt"), u"100/100");
+
+    // A pick while targeting goes to the hero, whatever is selected.
+    host.SetTargetingBinding(probe);
+    portrait->GetButton()->OnPress("");
+    Frame();
+    Frame();
+    ASSERT_EQ(probe->picks.size(), 1u);
+    EXPECT_EQ(probe->picks[0].first, hero->GetMemberIDs()[0]);
 }
 
 TEST_F(BindingPortraitTest, ThePortraitIsOffForObserversAndReplaysAndLetsGoOfItsWidgets)
