@@ -10,8 +10,11 @@
 
 #include "game/gamemod/simulation/extensions/healthext.h"
 #include "game/gamemod/simulation/extensions/squadenergyext.h"
+#include "game/gamemod/simulation/extensions/squadlevelingext.h"
 #include "game/gamemod/simulation/propertybags/healthextinfo.h"
+#include "game/gamemod/simulation/propertybags/levelxptable.h"
 #include "game/gamemod/simulation/propertybags/squadenergyextinfo.h"
+#include "game/gamemod/simulation/propertybags/squadlevelingextinfo.h"
 #include "game/gamemod/simulation/propertybags/squaduiextinfo.h"
 #include "game/gamemod/simulation/propertybags/typeextinfo.h"
 #include "game/gamemod/simulation/propertybags/uiextinfo.h"
@@ -70,11 +73,12 @@ protected:
     }
     // A squad blueprint of two members with 100 energy at most, and its portrait's icon
     // (none for an empty name).
-    const PropertyBagGroup* Line(const std::string& name, const std::string& icon)
+    const PropertyBagGroup* Line(const std::string& name, const std::string& icon,
+                                 std::vector<std::string> bags = {})
     {
-        const PropertyBagGroup* blueprint = sim.blueprints.Make(
-            name, {"squad_energy_ext", "squad_loadout_ext", "squad_ui_ext", "squad_formation_ext"},
-            BGT_Squad);
+        bags.insert(bags.end(), {"squad_energy_ext", "squad_loadout_ext", "squad_ui_ext",
+                                 "squad_formation_ext"});
+        const PropertyBagGroup* blueprint = sim.blueprints.Make(name, bags, BGT_Squad);
         auto& group = const_cast<PropertyBagGroup&>(*blueprint);
         auto ui = std::make_unique<SquadUIExtInfo>();
         ui->iconName = icon;
@@ -300,6 +304,51 @@ TEST_F(BindingPortraitTest, InTheSurvivalModeThePortraitShowsAndPicksTheLocalHer
     Frame();
     ASSERT_EQ(probe->picks.size(), 1u);
     EXPECT_EQ(probe->picks[0].first, hero->GetMemberIDs()[0]);
+}
+
+TEST_F(BindingPortraitTest, ExperienceJumpsForAnotherSquadAndFillsForTheSameOne)
+{
+    // Squads that level at 0 and 100 experience, up to level 1.
+    const auto veterans = [&](const std::string& name)
+    {
+        const PropertyBagGroup* blueprint =
+            Line(name, "vendrake_ember_line", {"squad_leveling_ext"});
+        auto bag = std::make_unique<SquadLevelingExtInfo>();
+        bag->overrideTables = std::make_unique<LevelXPTableSet>();
+        std::vector<LevelXPTable::Row>& rows = bag->overrideTables->rows.Rows();
+        rows.clear();
+        rows.push_back({0.0f, 0, 1.0f, 1.0f});
+        rows.push_back({100.0f, 1, 1.0f, 1.0f});
+        bag->maxLevel = 1;
+        const_cast<PropertyBagGroup*>(blueprint)->AddBag(SquadLevelingExtInfo::kKey,
+                                                         std::move(bag));
+        return blueprint;
+    };
+    Squad* first = MakeSquad(veterans("sbps\\veterans"), member, 2, 0.0f);
+    Squad* second = MakeSquad(veterans("sbps\\old_guard"), member, 2, 10.0f);
+    Squad* green = MakeSquad(Line("sbps\\ember_line", "vendrake_ember_line"), member, 2, 20.0f);
+    ASSERT_NE(FindSquadLevelingExt(first), nullptr);
+    FindSquadLevelingExt(first)->GrantExperience(50.0f);
+    FindSquadLevelingExt(second)->GrantExperience(20.0f);
+
+    Select({first});
+    Frame();
+    EXPECT_TRUE(Bar("/xp_bar")->IsVisible());
+    EXPECT_TRUE(Bar("/xp_bar2")->IsVisible());
+    EXPECT_FLOAT_EQ(panel->GetExperience().GetShown(), 0.5f) << "a new unit shows at once";
+    FindSquadLevelingExt(first)->GrantExperience(25.0f);
+    Frame();
+    EXPECT_FLOAT_EQ(panel->GetExperience().GetTarget(), 0.75f);
+    EXPECT_FLOAT_EQ(panel->GetExperience().GetShown(), 0.5f) << "the same unit fills up";
+
+    Select({second});
+    Frame();
+    EXPECT_FLOAT_EQ(panel->GetExperience().GetShown(), 0.2f);
+    Select({green});
+    Frame();
+    EXPECT_FALSE(Bar("/xp_bar")->IsVisible());
+    EXPECT_FALSE(Bar("/xp_bar2")->IsVisible());
+    EXPECT_EQ(portrait->GetLastLeveling(), nullptr);
 }
 
 TEST_F(BindingPortraitTest, ThePortraitIsOffForObserversAndReplaysAndLetsGoOfItsWidgets)
