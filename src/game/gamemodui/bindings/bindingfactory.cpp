@@ -6,6 +6,7 @@
 #include "engine/debug/trace.h"
 #include "game/gamemod/simulation/propertybags/speechcodelist.h"
 #include "game/gamemodui/bindings/binding.h"
+#include "game/gamemodui/bindings/bindingbuildtech.h"
 
 namespace
 {
@@ -382,6 +383,7 @@ void RegisterBindingCreators(BindingCreatorRegistry& registry)
     //       return std::make_unique<BindingControlGroup>(&host, row.controlGroup,
     //                                                    row.controlGroupKind);
     //   });
+    registry.Register<BindingBuildTech>("BindingBuildTech");
     static_cast<void>(registry);
 }
 
