@@ -586,6 +586,28 @@ TEST_F(BindingBuildTechTest, PressesOrderTheSquadOrBuyTheUpgradeThroughTheProxy)
         << "ordering the squad ends its hint";
 }
 
+TEST_F(BindingBuildTechTest, AKeyAndAnUpgradeButtonKeepWhatAnEarlierFillGaveThem)
+{
+    const PropertyBagGroup* rifles = SquadAt("rifles", 0);
+    const PropertyBagGroup* armour = Upgrade("armour", 8, 2);
+    Offer({{ProductionItem::PITEM_Spawn, rifles, PR_Allowed, "rifles"},
+           {ProductionItem::PITEM_Upgrade, armour}});
+    Select(barracks);
+    Frame();
+    ASSERT_EQ(binding->GetSlotHotkey(0, 0).displayText, u"R");
+    // Neither item is offered any more.
+    Offer({});
+    Frame();
+    EXPECT_FALSE(Slot(0, 0)->IsVisible());
+    EXPECT_TRUE(UpgradeButton(2, 2)->IsVisible()) << "shown until it is filled again";
+    EXPECT_EQ(UpgradeButton(2, 2)->GetUserPointer(), armour);
+    // The slot's key still queues a press; the proxy's check of no blueprint refuses it.
+    const Plat::InputEvent press = Key(Plat::Key_R, Plat::InputEvent_KeyPress);
+    EXPECT_TRUE(host.OnInput(&press));
+    Frame();
+    EXPECT_TRUE(submitted.commands.empty());
+}
+
 TEST_F(BindingBuildTechTest, SelectHQSelectsItFirstThenMovesTheCamera)
 {
     Frame();
