@@ -8,6 +8,7 @@
 #include "game/gamemodui/bindings/binding.h"
 #include "game/gamemodui/bindings/bindingmultiselectgroup.h"
 #include "game/gamemodui/bindings/bindingportrait.h"
+#include "game/gamemodui/bindings/bindingbuildtech.h"
 
 namespace
 {
@@ -386,6 +387,7 @@ void RegisterBindingCreators(BindingCreatorRegistry& registry)
     //   });
     registry.Register<BindingPortrait>("BindingPortrait");
     registry.Register<BindingMultiSelectGroup>("BindingMultiSelectGroup");
+    registry.Register<BindingBuildTech>("BindingBuildTech");
 }
 
 BindingCreationReport CreateBindingsFrom(BindingHost& host, const BindingCreatorRegistry& creators)

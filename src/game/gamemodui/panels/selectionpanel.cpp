@@ -328,6 +328,12 @@ void SelectionPanel::CreateWidgets()
             Make<SFWidget>(this, sub.Join(button, "/overwatch"));
             Make<SFWidget>(this, sub.Join(button, "/hint_mc"));
         }
+        for (int32_t upgrade = 0; upgrade < kTechUpgradesPerTier; ++upgrade)
+        {
+            Make<SFButton>(this, ("/tech_tree/tier" + std::to_string(tier) + "_upgrade" +
+                                  TwoDigits(upgrade) + "/button")
+                                     .c_str());
+        }
     }
 
     Make<SFWidget>(this, "/build_que_shell");

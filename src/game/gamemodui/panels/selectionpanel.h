@@ -78,6 +78,7 @@ public:
     static constexpr int32_t kWargearButtons = 12;
     static constexpr int32_t kTechTiers = 3;
     static constexpr int32_t kTechSlotsPerTier = 6;
+    static constexpr int32_t kTechUpgradesPerTier = 3;
     // How far the global abilities move left in the co-operative layout.
     static constexpr float kCoopOffset = 115.0f;
 

@@ -251,7 +251,8 @@ TEST_F(BindingFactoryTest, TheGamesCreatorsMakeWhatExistsAndNameTheRest)
     }
     RecordProperty("left_out", names);
 
-    // A second creation on the same host makes nothing more.
+    // A second creation on the same host makes nothing more (the table run above does not
+    // count as the host's own creation).
     host.CreateBindings();
     const size_t made = host.GetBindings().size();
     host.CreateBindings();

@@ -289,7 +289,7 @@ TEST_F(SelectionPanelTest, EachDescriptionHasEveryClipItsPanelsWidgetsNeed)
         bool stateImages;  // the hand-laid movie has a picture clip in every button state
     };
     const Case cases[] = {
-        {"selection_panel.uid", 384, 1120.0f, 300.0f, true},
+        {"selection_panel.uid", 393, 1120.0f, 300.0f, true},
         {"observer_player_list.uid", 362, 440.0f, 1000.0f, false},
     };
     for (const Case& c : cases)
