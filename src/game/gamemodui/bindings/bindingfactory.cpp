@@ -6,6 +6,12 @@
 #include "engine/debug/trace.h"
 #include "game/gamemod/simulation/propertybags/speechcodelist.h"
 #include "game/gamemodui/bindings/binding.h"
+#include "game/gamemodui/bindings/bindingattackground.h"
+#include "game/gamemodui/bindings/bindingattackmelee.h"
+#include "game/gamemodui/bindings/bindingattackmove.h"
+#include "game/gamemodui/bindings/bindingcoreactions.h"
+#include "game/gamemodui/bindings/bindinghalt.h"
+#include "game/gamemodui/bindings/bindingstancechange.h"
 
 namespace
 {
@@ -382,7 +388,12 @@ void RegisterBindingCreators(BindingCreatorRegistry& registry)
     //       return std::make_unique<BindingControlGroup>(&host, row.controlGroup,
     //                                                    row.controlGroupKind);
     //   });
-    static_cast<void>(registry);
+    registry.Register<BindingAttackGround>("BindingAttackGround");
+    registry.Register<BindingAttackMelee>("BindingAttackMelee");
+    registry.Register<BindingAttackMove>("BindingAttackMove");
+    registry.Register<BindingCoreActions>("BindingCoreActions");
+    registry.Register<BindingHalt>("BindingHalt");
+    registry.Register<BindingStanceChange>("BindingStanceChange");
 }
 
 BindingCreationReport CreateBindingsFrom(BindingHost& host, const BindingCreatorRegistry& creators)
