@@ -18,11 +18,16 @@
 #include "engine/corvane/command/singletargetdata.h"
 #include "engine/corvane/commandinterface.h"
 #include "engine/corvane/entity/entity.h"
+#include "engine/corvane/propertysystem/propertybaggroup.h"
 #include "engine/corvane/squad/squad.h"
 #include "engine/corvane/worldcommand.h"
 #include "engine/platform/input.h"
 #include "game/gamemod/mod/modplayer.h"
+#include "game/gamemod/simulation/extensions/combatext.h"
+#include "game/gamemod/simulation/propertybags/weaponbag.h"
 #include "game/gamemod/simulation/simworld.h"
+#include "game/gamemod/simulation/weapon/rangedweapon.h"
+#include "game/gamemod/simulation/weapon/weapon.h"
 #include "game/gamemodui/bindings/bindingattackground.h"
 #include "game/gamemodui/bindings/bindingattackmelee.h"
 #include "game/gamemodui/bindings/bindingattackmove.h"
@@ -716,6 +721,102 @@ TEST_F(CoreActionsTest, TheAdvancedSubSelectionNarrowsTheActingSquads)
             advanced ? std::vector<uint32_t>{second->GetID()}
                      : std::vector<uint32_t>{first->GetID(), second->GetID()};
         EXPECT_EQ(issued[0].squads, expected);
+    }
+}
+}  // namespace
+
+namespace
+{
+// The game's own answers about a squad, against a small simulation.
+class GameQueriesTest : public ::testing::Test
+{
+protected:
+    Squad* MakeSquad(const PropertyBagGroup* entity, float x)
+    {
+        return sim.SpawnSquad(squadBlueprint, entity, kLocal, 2, x, 0.0f);
+    }
+    // A weapon group of the given set-up time and minimum range.
+    const PropertyBagGroup* WeaponGroup(int32_t setupTime, float rangeMin)
+    {
+        const std::string name = "weapon\\gun" + std::to_string(groups.size());
+        groups.push_back(
+            std::make_unique<PropertyBagGroup>(name.c_str(), name.c_str(), 9, 900 + groups.size()));
+        auto bag = std::make_unique<WeaponBag>();
+        bag->setupTime = setupTime;
+        bag->rangeMin = rangeMin;
+        groups.back()->AddBag(WeaponBag::kKey, std::move(bag));
+        groups.back()->SetLoadComplete();
+        return groups.back().get();
+    }
+    // The member's only active weapon becomes one of the group.
+    void Arm(Entity& member, const PropertyBagGroup* group)
+    {
+        CombatExtInfo::WeaponEntry entry;
+        entry.weapon = group;
+        CombatExtInfo::HardpointInfo info;
+        info.index = 0;
+        weapons.push_back(std::make_unique<RangedWeapon>(*member.GetController(), entry, info));
+        weapons.back()->SetEnabled(true);
+        CombatExt::Of(member)->SetActiveWeapons({weapons.back().get()});
+    }
+
+    simtest::SimWorld sim;
+    const PropertyBagGroup* soldier = sim.blueprints.Make("soldier", {"combat_ext"});
+    const PropertyBagGroup* squadBlueprint = sim.blueprints.Make(
+        "squad\\line", {"squad_loadout_ext", "squad_ui_ext", "squad_formation_ext"}, 1);
+    std::vector<std::unique_ptr<PropertyBagGroup>> groups;
+    std::vector<std::unique_ptr<Weapon>> weapons;
+    const CoreActionQueries game;
+};
+
+TEST_F(GameQueriesTest, AnUnarmedOrDeadSquadMayOnlyDoWhatItsStateAllows)
+{
+    Squad* squad = MakeSquad(soldier, 0.0f);
+    Squad* enemy = MakeSquad(soldier, 20.0f);
+    EXPECT_TRUE(game.CanHalt(*squad));
+    EXPECT_FALSE(game.CanAttackGround(*squad)) << "no ground-attack weapon";
+    EXPECT_FALSE(game.CanMelee(*squad)) << "no melee extension";
+    EXPECT_FALSE(game.CanAttackMove(*squad)) << "no armed hardpoint";
+    EXPECT_FALSE(game.CanChangeStance(*squad)) << "neither a ranged nor a melee weapon";
+    EXPECT_FALSE(
+        game.MayAttackEntity(*squad, *sim.world.GetEntityFromID(enemy->GetMemberIDs()[0])));
+    for (const uint32_t id : squad->GetMemberIDs())
+    {
+        sim.world.GetEntityFromID(id)->ClearEntityFlag(Entity::EF_Alive);
+    }
+    EXPECT_FALSE(game.CanHalt(*squad)) << "no live member";
+
+    for (const uint32_t type : {0u, 4u, 32u, 64u})
+    {
+        sim.rules.gameType = type;
+        EXPECT_EQ(game.IsSurvivalGame(), type == 32u || type == 64u) << type;
+    }
+    EXPECT_EQ(game.FindLocalHeroSquad(nullptr), nullptr);
+}
+
+TEST_F(GameQueriesTest, ASetUpWeaponCannotAttackGroundInsideItsMinimumRange)
+{
+    Squad* squad = MakeSquad(soldier, 0.0f);
+    Entity& leader = *sim.world.GetEntityFromID(squad->GetMemberIDs()[0]);
+    struct Case
+    {
+        const char* name;
+        int32_t setupTime;
+        float rangeMin;
+        float x;
+        bool outside;
+    };
+    const Case cases[] = {
+        {"inside a set-up weapon's minimum range", 10, 20.0f, 5.0f, false},
+        {"beyond it", 10, 20.0f, 30.0f, true},
+        {"a weapon without set-up", 0, 20.0f, 5.0f, true},
+        {"no minimum range", 10, 0.0f, 0.5f, true},
+    };
+    for (const Case& test : cases)
+    {
+        SCOPED_TRACE(test.name);
+        Arm(leader, WeaponGroup(test.setupTime, test.rangeMin));
+        EXPECT_EQ(game.IsOutsideSetupWeaponMinRange(*squad, {test.x, 0.0f, 0.0f}), test.outside);
     }
 }
 }  // namespace
