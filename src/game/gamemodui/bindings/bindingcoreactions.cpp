@@ -139,9 +139,10 @@ bool CoreActionQueries::IsAdvancedSubSelection() const
            SystemConfig::Instance().GetSetting(GetUIKeys().advancedSubSelection) > 0;
 }
 
-const Squad* CoreActionQueries::FindLocalHeroSquad(const Player* localPlayer) const
+const Squad* CoreActionQueries::FindLocalHeroSquad(const World* world,
+                                                   const Player* localPlayer) const
 {
-    if (localPlayer == nullptr)
+    if (world == nullptr || localPlayer == nullptr)
     {
         return nullptr;
     }
@@ -149,11 +150,11 @@ const Squad* CoreActionQueries::FindLocalHeroSquad(const Player* localPlayer) co
     ModMatchRules::Instance().GetHeroIDs(heroes);
     for (const uint32_t id : heroes)
     {
-        const Entity* hero = GetLiveEntityById(id, g_World);
+        const Entity* hero = GetLiveEntityById(id, world);
         if (hero != nullptr && hero->GetOwnerID() == localPlayer->GetID() &&
             hero->GetSquadID() != Squad::InvalidID)
         {
-            return LiveSquad(GetSquadById(hero->GetSquadID(), g_World));
+            return LiveSquad(GetSquadById(hero->GetSquadID(), world));
         }
     }
     return nullptr;
@@ -312,7 +313,7 @@ ActingSquads CollectActingSquads(const BindingUpdateContext& context)
     acting.survival = queries.IsSurvivalGame();
     if (acting.survival)
     {
-        acting.hero = queries.FindLocalHeroSquad(GetLocalPlayer(context));
+        acting.hero = queries.FindLocalHeroSquad(context.GetWorld(), GetLocalPlayer(context));
         return acting;
     }
     acting.squads =

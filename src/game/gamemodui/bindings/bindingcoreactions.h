@@ -30,6 +30,7 @@ class SFButton;
 class SFText;
 class SFWidget;
 class Squad;
+class World;
 class WorldCommand;
 
 namespace CoreActions
@@ -71,8 +72,8 @@ public:
     virtual bool IsSurvivalGame() const;
     // The setting "AdvancedSubSelection" is on.
     virtual bool IsAdvancedSubSelection() const;
-    // The local player's hero squad in a survival game; null when it has none or it is gone.
-    virtual const Squad* FindLocalHeroSquad(const Player* localPlayer) const;
+    // The local player's hero squad in the world; null when it has none or it is gone.
+    virtual const Squad* FindLocalHeroSquad(const World* world, const Player* localPlayer) const;
 
     // The squad conditions of each action, the owner's command availability aside.
     // A live spawned member, not held, not worshipping.

@@ -3,6 +3,8 @@
 // presses and picks issue through the command proxy, and the stance button's label.
 #include "game/gamemodui/bindings/bindingcoreactions.h"
 
+#include <stdlib.h>
+
 #include <gtest/gtest.h>
 
 #include <map>
@@ -44,7 +46,9 @@
 #include "game/scaleform/sfbutton.h"
 #include "game/scaleform/sfmoviemanager.h"
 #include "game/scaleform/sftext.h"
+#include "game/scaleform/uicontract.h"
 #include "kits/gfx/recordingmovieview.h"
+#include "kits/gfx/uidesc/uidescription.h"
 
 namespace
 {
@@ -70,7 +74,7 @@ class TableQueries final : public CoreActionQueries
 public:
     bool IsSurvivalGame() const override { return survival; }
     bool IsAdvancedSubSelection() const override { return advanced; }
-    const Squad* FindLocalHeroSquad(const Player* player) const override
+    const Squad* FindLocalHeroSquad(const World*, const Player* player) const override
     {
         return player != nullptr ? hero : nullptr;
     }
@@ -791,7 +795,7 @@ TEST_F(GameQueriesTest, AnUnarmedOrDeadSquadMayOnlyDoWhatItsStateAllows)
         sim.rules.gameType = type;
         EXPECT_EQ(game.IsSurvivalGame(), type == 32u || type == 64u) << type;
     }
-    EXPECT_EQ(game.FindLocalHeroSquad(nullptr), nullptr);
+    EXPECT_EQ(game.FindLocalHeroSquad(&sim.world, nullptr), nullptr);
 }
 
 TEST_F(GameQueriesTest, ASetUpWeaponCannotAttackGroundInsideItsMinimumRange)
@@ -818,5 +822,35 @@ TEST_F(GameQueriesTest, ASetUpWeaponCannotAttackGroundInsideItsMinimumRange)
         Arm(leader, WeaponGroup(test.setupTime, test.rangeMin));
         EXPECT_EQ(game.IsOutsideSetupWeaponMinRange(*squad, {test.x, 0.0f, 0.0f}), test.outside);
     }
+}
+}  // namespace
+
+namespace
+{
+// Every clip the core action bindings find is in the selection panel's description.
+TEST(CoreActionsMovieTest, TheSelectionPanelHasEveryClipTheBindingsUse)
+{
+    GFxMovieData movie;
+    std::string error;
+    const char* root = getenv("AFL2_SOURCE_DIR");
+    ASSERT_NE(root, nullptr);
+    ASSERT_TRUE(LoadUIDescriptionFile(
+        std::string(root) + "/data/GameAssets/Data/UI/movies/hud/selection_panel.uid", movie,
+        error))
+        << error;
+    UIContract contract;
+    for (int32_t i = 0; i < CoreActions::Button_Count; ++i)
+    {
+        const std::string button = CoreActions::GetButtonPath(static_cast<Button>(i));
+        contract.widgetPaths.push_back(button);
+        for (const char* state : {"/up", "/toggled_on", "/over", "/down", "/disabled"})
+        {
+            contract.widgetPaths.push_back(button + state + "/image");
+        }
+        contract.widgetPaths.push_back(button + "/hotkey");
+        contract.widgetPaths.push_back(button + "/hotkey/hotkey_text");
+    }
+    contract.events = {"OnPress", "OnRollOver"};
+    EXPECT_EQ(CheckUIContract(movie, contract, nullptr), std::vector<std::string>{});
 }
 }  // namespace
