@@ -455,50 +455,50 @@ SFButton* BindingCoreAction::GetCoreButton() const
 bool BindingCoreAction::IsActiveFor(const BindingUpdateContext& context,
                                     bool (*predicate)(const BindingUpdateContext&, const Squad&))
 {
+    // The button's state is worked out first and set once, so that an unchanged button costs
+    // the movie no call.
     SFButton* button = GetCoreButton();
+    const bool survival = GetCoreActionQueries().IsSurvivalGame();
+    const bool shown = (survival || context.CanCommand()) && context.GetSelectedEntity() == nullptr;
     if (button != nullptr)
     {
-        button->SetVisible(false);
+        button->SetVisible(shown);
     }
-    const bool survival = GetCoreActionQueries().IsSurvivalGame();
-    if ((!survival && !context.CanCommand()) || context.GetSelectedEntity() != nullptr)
+    if (!shown)
     {
         return false;
     }
-    if (button != nullptr)
-    {
-        button->SetVisible(true);
-    }
+    // Enabled by the first squad that passes, disabled when all fail; without a squad (or a
+    // hero) the enabled state stays as it was.
+    bool able = false;
+    bool asked = false;
     const CoreActions::ActingSquads acting = CoreActions::CollectActingSquads(context);
     if (acting.survival)
     {
-        if (acting.hero == nullptr)
-        {
-            return false;
-        }
-        const bool able = predicate(context, *acting.hero);
-        if (button != nullptr)
-        {
-            button->SetEnabled(able);
-        }
-        return able;
+        asked = acting.hero != nullptr;
+        able = asked && predicate(context, *acting.hero);
     }
-    for (const Squad* squad : acting.squads)
+    else
     {
-        if (squad != nullptr && predicate(context, *squad))
+        for (const Squad* squad : acting.squads)
         {
-            if (button != nullptr)
+            if (squad == nullptr)
             {
-                button->SetEnabled(true);
+                continue;
             }
-            return true;
-        }
-        if (button != nullptr)
-        {
-            button->SetEnabled(false);
+            asked = true;
+            if (predicate(context, *squad))
+            {
+                able = true;
+                break;
+            }
         }
     }
-    return false;
+    if (button != nullptr && asked)
+    {
+        button->SetEnabled(able);
+    }
+    return able;
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -44,12 +44,15 @@ void BindingStanceChange::SetStanceButtonLabel(SFButton* button, const char* lab
 
 bool BindingStanceChange::IsActive(const BindingUpdateContext& context)
 {
-    if (SFButton* button = GetCoreButton())
+    const bool active = GetCoreActionQueries().IsSurvivalGame() ||
+                        (context.CanCommand() && !context.GetSelectedSquads().empty());
+    // An active binding shows the button in its update of the same frame.
+    SFButton* button = GetCoreButton();
+    if (button != nullptr && !active)
     {
         button->SetVisible(false);
     }
-    return GetCoreActionQueries().IsSurvivalGame() ||
-           (context.CanCommand() && !context.GetSelectedSquads().empty());
+    return active;
 }
 
 void BindingStanceChange::Update(const BindingUpdateContext& context)
@@ -91,7 +94,7 @@ void BindingStanceChange::Update(const BindingUpdateContext& context)
         enable(CoreActions::CanSquadChangeStance(context, squad));
         return;
     }
-    enable(true);
+    // Enabled unless a squad cannot change its stance.
     bool meleeSeen = false;
     bool rangedSeen = false;
     bool disabled = false;
@@ -105,16 +108,13 @@ void BindingStanceChange::Update(const BindingUpdateContext& context)
         {
             (stance == kMelee ? meleeSeen : rangedSeen) = true;
         }
-        if (!disabled && !CoreActions::CanSquadChangeStance(context, *squad))
-        {
-            enable(false);
-            disabled = true;
-        }
+        disabled = disabled || !CoreActions::CanSquadChangeStance(context, *squad);
         if (meleeSeen && rangedSeen && disabled)
         {
             break;
         }
     }
+    enable(!disabled);
     SetStanceButtonLabel(button, GetStanceLabel(meleeSeen, rangedSeen));
 }
 

@@ -404,6 +404,26 @@ TEST_F(CoreActionsTest, TheButtonsShowAndEnableForWhatTheSelectionMayDo)
     EXPECT_FALSE(issued[0].target.IsSet()) << "the stop's single target stays empty";
 }
 
+// Once the buttons stand, a frame with the same selection asks the movie only to park the
+// stance button on its label again.
+TEST_F(CoreActionsTest, ASteadySelectionCostsTheMovieOnlyTheStanceLabel)
+{
+    Squad* first = MakeSquad(kLocal, 0.0f);
+    Squad* second = MakeSquad(kLocal, 10.0f);
+    queries.noGroundWeapon.insert(first->GetID());
+    SelectSquads({first, second});
+    Frame();
+    Frame();
+    const GFxJournal& journal = static_cast<const RecordingMovieView&>(*view).GetJournal();
+    const size_t before = journal.Count(GFxJournalKind::Invoke);
+    const size_t labels =
+        FrameLabels(CoreActions::GetButtonPath(CoreActions::Button_Stance)).size();
+    Frame();
+    EXPECT_EQ(journal.Count(GFxJournalKind::Invoke), before + 1);
+    EXPECT_EQ(FrameLabels(CoreActions::GetButtonPath(CoreActions::Button_Stance)).size(),
+              labels + 1);
+}
+
 TEST_F(CoreActionsTest, ButtonsCarryTheirIconsTooltipsAndKeys)
 {
     SelectSquads({MakeSquad(kLocal, 0.0f)});
