@@ -9,6 +9,12 @@
 #include "game/gamemodui/bindings/bindingmultiselectgroup.h"
 #include "game/gamemodui/bindings/bindingportrait.h"
 #include "game/gamemodui/bindings/bindingbuildtech.h"
+#include "game/gamemodui/bindings/bindingattackground.h"
+#include "game/gamemodui/bindings/bindingattackmelee.h"
+#include "game/gamemodui/bindings/bindingattackmove.h"
+#include "game/gamemodui/bindings/bindingcoreactions.h"
+#include "game/gamemodui/bindings/bindinghalt.h"
+#include "game/gamemodui/bindings/bindingstancechange.h"
 
 namespace
 {
@@ -388,6 +394,12 @@ void RegisterBindingCreators(BindingCreatorRegistry& registry)
     registry.Register<BindingPortrait>("BindingPortrait");
     registry.Register<BindingMultiSelectGroup>("BindingMultiSelectGroup");
     registry.Register<BindingBuildTech>("BindingBuildTech");
+    registry.Register<BindingAttackGround>("BindingAttackGround");
+    registry.Register<BindingAttackMelee>("BindingAttackMelee");
+    registry.Register<BindingAttackMove>("BindingAttackMove");
+    registry.Register<BindingCoreActions>("BindingCoreActions");
+    registry.Register<BindingHalt>("BindingHalt");
+    registry.Register<BindingStanceChange>("BindingStanceChange");
 }
 
 BindingCreationReport CreateBindingsFrom(BindingHost& host, const BindingCreatorRegistry& creators)
