@@ -50,6 +50,8 @@ public:
     // At least two squads, all of one blueprint.
     bool AllSquadsShareBlueprint() const;
 
+    // Null for an observer.
+    const ModPlayer* GetLocalPlayer() const { return m_localPlayer; }
     const World* GetWorld() const { return m_world; }
     UIWorld* GetUIWorld() const { return m_uiWorld; }
     CommandIssueProxy* GetProxy() const { return m_proxy; }

@@ -6,6 +6,11 @@
 #include "engine/debug/trace.h"
 #include "game/gamemod/simulation/propertybags/speechcodelist.h"
 #include "game/gamemodui/bindings/binding.h"
+#include "game/gamemodui/bindings/bindingbastionselectiontext.h"
+#include "game/gamemodui/bindings/bindingoverwatch.h"
+#include "game/gamemodui/bindings/bindingreinforcement.h"
+#include "game/gamemodui/bindings/bindingresources.h"
+#include "game/gamemodui/bindings/bindingselectiontext.h"
 
 namespace
 {
@@ -382,7 +387,13 @@ void RegisterBindingCreators(BindingCreatorRegistry& registry)
     //       return std::make_unique<BindingControlGroup>(&host, row.controlGroup,
     //                                                    row.controlGroupKind);
     //   });
-    static_cast<void>(registry);
+    registry.Register<BindingResources>("BindingResources");
+    registry.Register(
+        "BindingSelectionText", [](BindingHost& host, const BindingRow& row)
+        { return std::make_unique<BindingSelectionText>(&host, row.refreshInterval); });
+    registry.Register<BindingBastionSelectionText>("BindingBastionSelectionText");
+    registry.Register<BindingReinforcement>("BindingReinforcement");
+    registry.Register<BindingOverwatch>("BindingOverwatch");
 }
 
 BindingCreationReport CreateBindingsFrom(BindingHost& host, const BindingCreatorRegistry& creators)
