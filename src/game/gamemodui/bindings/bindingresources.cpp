@@ -144,7 +144,8 @@ void BindingResources::Update(const BindingUpdateContext& context)
         SetNumber(m_requisitionText, Truncated(shown.requisition));
         SetNumber(m_powerText, Truncated(shown.power));
     }
-    const ResourceAmount income = player->GetIncome();
+    // The income of the last step: what is pending is paid out within the step itself.
+    const ResourceAmount income = player->GetLastIncome();
     SetFormatted(m_requisitionRateText, kRateTextId,
                  Truncated(income.requisition * kTicksPerMinute));
     SetFormatted(m_powerRateText, kRateTextId, Truncated(income.power * kTicksPerMinute));

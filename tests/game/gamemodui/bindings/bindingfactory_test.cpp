@@ -252,10 +252,11 @@ TEST_F(BindingFactoryTest, TheGamesCreatorsMakeWhatExistsAndNameTheRest)
     RecordProperty("left_out", names);
 
     // A second creation on the same host makes nothing more.
-    const size_t made = host.GetBindings().size();
-    host.CreateBindings();
-    host.CreateBindings();
-    EXPECT_EQ(host.GetBindings().size(), made);
+    BindingHost again(&binder, nullptr);
+    again.CreateBindings();
+    const size_t made = again.GetBindings().size();
+    again.CreateBindings();
+    EXPECT_EQ(again.GetBindings().size(), made);
 }
 
 // A key event goes from the portrait down to control group (9, 2); hot keys consume nothing, so
