@@ -3,6 +3,8 @@
 // flash after a level gained.
 #include "game/gamemodui/bindings/bindingresources.h"
 
+#include <stdlib.h>
+
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -22,6 +24,7 @@
 #include "game/gamemodui/bindings/bindingbastionselectiontext.h"
 #include "game/gamemodui/bindings/bindingselectiontext.h"
 #include "game/scaleform/uicontract.h"
+#include "kits/gfx/uidesc/uidescription.h"
 #include "selectionpanelbindingfixture.h"
 
 namespace
@@ -171,10 +174,18 @@ TEST_F(ResourcesTest, ACampaignRecordHidesTheIncomeOrTheWholeBar)
     EXPECT_TRUE(Visible("/resources/requisition_rate_text"));
 }
 
-TEST_F(ResourcesTest, EveryClipTheBindingsFindIsInTheMovieDescription)
+// Every clip the resource, selection-text and reinforcement bindings look up is in the
+// selection panel's movie description.
+TEST(SelectionPanelBindingClips, EveryClipTheBindingsFindIsInTheMovieDescription)
 {
-    // The paths of the resource bar and the selection texts, as the panel's description has
-    // them (the contract test of the panel checks each widget's own parts).
+    GFxMovieData movie;
+    std::string error;
+    const char* root = getenv("AFL2_SOURCE_DIR");
+    ASSERT_NE(root, nullptr);
+    ASSERT_TRUE(LoadUIDescriptionFile(
+        std::string(root) + "/data/GameAssets/Data/UI/movies/hud/selection_panel.uid", movie,
+        error))
+        << error;
     UIContract contract;
     contract.widgetPaths = {"/resources/requisition_text",
                             "/resources/requisition_rate_text",
@@ -196,11 +207,18 @@ TEST_F(ResourcesTest, EveryClipTheBindingsFindIsInTheMovieDescription)
                             "/main_panel/selection_text/bn_gamertag",
                             "/main_panel/selection_text/bn_level",
                             "/main_panel/kills_txt",
-                            "/main_panel/kills_count_txt"};
-    for (const std::string& path : contract.widgetPaths)
-    {
-        EXPECT_NE(Widget(path.c_str()), nullptr) << path;
-    }
+                            "/main_panel/kills_count_txt",
+                            "/main_panel/reinforce_btn",
+                            "/main_panel/reinforce_btn/hotkey/hotkey_text",
+                            "/main_panel/reinforce_overwatch",
+                            "/main_panel/reinforce_queue_btn",
+                            "/main_panel/reinforce_queue_btn/count_txt",
+                            "/main_panel/reinforce_queue_btn/progress_dial",
+                            "/main_panel/squad_full",
+                            "/main_panel/squad_full/text",
+                            "/main_panel/squad_partial",
+                            "/main_panel/squad_partial/text"};
+    EXPECT_EQ(CheckUIContract(movie, contract, nullptr), std::vector<std::string>{});
 }
 
 // ---------------------------------------------------------------------------------------------
