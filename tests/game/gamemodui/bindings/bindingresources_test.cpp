@@ -8,21 +8,28 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "engine/corvane/entity/entity.h"
 #include "game/gamemod/campaign/campaignmanager.h"
 #include "game/gamemod/campaign/campaignstate.h"
+#include "game/gamemod/simulation/extensions/holdext.h"
 #include "game/gamemod/simulation/extensions/squadlevelingext.h"
+#include "game/gamemod/simulation/propertybags/holdextinfo.h"
 #include "game/gamemod/simulation/propertybags/levelxptable.h"
 #include "game/gamemod/simulation/propertybags/raceresourcetable.h"
+#include "game/gamemod/simulation/propertybags/squadholdableextinfo.h"
 #include "game/gamemod/simulation/propertybags/squadlevelingextinfo.h"
 #include "game/gamemod/simulation/propertybags/squadloadoutextinfo.h"
 #include "game/gamemod/simulation/propertybags/squaduiextinfo.h"
+#include "game/gamemod/simulation/propertybags/structureextinfo.h"
 #include "game/gamemod/simulation/propertybags/uiextinfo.h"
+#include "game/gamemod/simulation/queries/playervisibility.h"
 #include "game/gamemodui/bindings/bindingbastionselectiontext.h"
 #include "game/gamemodui/bindings/bindingselectiontext.h"
+#include "game/gamemodui/hudqueries.h"
 #include "game/scaleform/uicontract.h"
 #include "kits/gfx/uidesc/uidescription.h"
 #include "selectionpanelbindingfixture.h"
@@ -402,5 +409,64 @@ TEST_F(SelectionTextTest, SurvivalGamesShowTheirOwnTextInstead)
     EXPECT_FALSE(text->IsBound());
     EXPECT_TRUE(survival->IsBound());
     EXPECT_TRUE(Visible("/main_panel/kills_txt"));
+}
+
+// Every entity visible but those the test hides.
+class HiddenEntities final : public PlayerVisibility
+{
+public:
+    bool IsEntityVisibleToPlayer(const Player*, const Entity& entity, bool, bool) const override
+    {
+        return hidden.count(entity.GetID()) == 0;
+    }
+    std::set<uint32_t> hidden;
+};
+
+// A garrison whose first occupant the local player cannot see names no owner, in the neutral
+// colour; once the occupant is seen the owner's name returns.
+TEST_F(SelectionTextTest, AGarrisonWhoseOccupantsWeCannotSeeShowsTheNeutralOwnerText)
+{
+    const PropertyBagGroup* bunker = sim.blueprints.Make("bunker", {"hold_ext", "structure_ext"});
+    auto hold = std::make_unique<HoldExtInfo>();
+    hold->acceptableTypes.push_back(0);
+    hold->revertOwnership = false;
+    hold->numSquadSlots = 4;
+    Mutable(bunker).AddBag(HoldExtInfo::kKey, std::move(hold));
+    Mutable(bunker).AddBag(StructureExtInfo::kKey, std::make_unique<StructureExtInfo>());
+    const PropertyBagGroup* garrison = sim.blueprints.Make(
+        "squad\\garrison",
+        {"squad_loadout_ext", "squad_ui_ext", "squad_formation_ext", "squad_holdable_ext"}, 1);
+    auto holdable = std::make_unique<SquadHoldableExtInfo>();
+    holdable->holdType = 0;
+    Mutable(garrison).AddBag(SquadHoldableExtInfo::kKey, std::move(holdable));
+    Mutable(garrison).AddBag(SquadUIExtInfo::kKey, std::make_unique<SquadUIExtInfo>());
+    Mutable(garrison).AddBag(SquadLoadoutExtInfo::kKey, std::make_unique<SquadLoadoutExtInfo>());
+    Entity* building = sim.Spawn(bunker, kOther, 0.0f, 0.0f);
+    mirror.AddEntity(building->GetID(), {0.0f, 0.0f, 0.0f});
+    Squad* inside = MakeSquad(garrison, member, kOther, 2, 5.0f);
+    HoldExt* ext = GetEntityHoldExt(building);
+    ASSERT_NE(ext, nullptr);
+    ASSERT_TRUE(ext->BeginLoading(*inside));
+    ext->LoadSquad(*inside, false, false);
+    ASSERT_FALSE(ext->GetHeldSquadIDs().empty());
+
+    HiddenEntities visibility;
+    PlayerVisibility::SetInstance(&visibility);
+    Add(new BindingSelectionText(&host));
+    Select({}, building);
+    const char* owner = "/main_panel/selection_text/unit_owner";
+    visibility.hidden = {inside->GetMemberIDs()[0]};
+    Frame();
+    EXPECT_EQ(TextOf(owner), u"Unknown");
+    EXPECT_EQ(Calls("Receive_SetTextColor", owner).back()[0].GetNumber(),
+              static_cast<double>(GetUIColourByCode(HUDQueries::Colour_Neutral) & 0xFFFFFFu));
+
+    visibility.hidden.clear();
+    Frame();
+    EXPECT_EQ(TextOf(owner), u"Them");
+    other->SetOutOfGame(true);
+    Frame();
+    EXPECT_EQ(TextOf(owner), u"Unknown") << "a player who lost owns nothing";
+    PlayerVisibility::SetInstance(nullptr);
 }
 }  // namespace
