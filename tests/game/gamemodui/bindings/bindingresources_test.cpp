@@ -15,6 +15,7 @@
 #include "engine/corvane/entity/entity.h"
 #include "game/gamemod/campaign/campaignmanager.h"
 #include "game/gamemod/campaign/campaignstate.h"
+#include "game/gamemod/contentmanagement/bastionmanager.h"
 #include "game/gamemod/simulation/extensions/holdext.h"
 #include "game/gamemod/simulation/extensions/squadlevelingext.h"
 #include "game/gamemod/simulation/propertybags/holdextinfo.h"
@@ -409,6 +410,14 @@ TEST_F(SelectionTextTest, SurvivalGamesShowTheirOwnTextInstead)
     EXPECT_FALSE(text->IsBound());
     EXPECT_TRUE(survival->IsBound());
     EXPECT_TRUE(Visible("/main_panel/kills_txt"));
+    EXPECT_TRUE(Visible("/main_panel/selection_text/unit_owner")) << "no survival match runs";
+
+    // While the survival match runs the owner line stays hidden.
+    BastionManager::Create();
+    BastionManager::Instance()->SetActive(true);
+    Frame();
+    EXPECT_FALSE(Visible("/main_panel/selection_text/unit_owner"));
+    BastionManager::Destroy();
 }
 
 // Every entity visible but those the test hides.
