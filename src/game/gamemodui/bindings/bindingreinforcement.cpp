@@ -191,10 +191,10 @@ bool ToggleAutomaticReinforcement(const AutoReinforceSource& source, const World
     return true;
 }
 
-bool IsBlockingReinforceReason(const int32_t* reasons, size_t count, size_t index)
+bool IsBlockingReinforceReason(std::span<const int32_t> reasons, size_t index)
 {
     const int32_t reason = reasons[index];
-    if (reason == PR_CannotAfford && index + 1 < count &&
+    if (reason == PR_CannotAfford && index + 1 < reasons.size() &&
         reasons[index + 1] >= PR_NeedRequisition && reasons[index + 1] < PR_PopulationCap)
     {
         return false;
@@ -336,10 +336,11 @@ void BindingReinforcement::UpdateReinforceButton(const BindingUpdateContext& con
     {
         proxy->CanProduce(owner, ProductionItem::PITEM_SquadReinforce, blueprint, reasons);
     }
+    const std::span<const int32_t> found(reasons.data(), reasons.size());
     bool blocked = false;
-    for (size_t i = 0; i < reasons.size(); ++i)
+    for (size_t i = 0; i < found.size(); ++i)
     {
-        blocked = blocked || IsBlockingReinforceReason(reasons.data(), reasons.size(), i);
+        blocked = blocked || IsBlockingReinforceReason(found, i);
     }
     m_canReinforce = !blocked && !IsSquadRetreating(&squad);
 
@@ -359,8 +360,7 @@ void BindingReinforcement::UpdateReinforceButton(const BindingUpdateContext& con
         tooltip.SetNumber(Truncated(item->GetEnergyCost(producer)));
         tooltip.SetTime(TicksToSeconds()(item->GetBuildTime(producer)));
         LocString requirements;
-        GetProductionBlockedText(requirements, *item,
-                                 std::span<const int32_t>(reasons.data(), reasons.size()), owner);
+        GetProductionBlockedText(requirements, *item, found, owner);
         tooltip.SetText4(requirements.c_str());
     }
     if (!m_tooltipSent)

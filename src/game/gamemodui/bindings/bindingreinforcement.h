@@ -11,6 +11,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <span>
 
 #include "game/gamemodui/bindings/binding.h"
 
@@ -50,7 +51,7 @@ bool ToggleAutomaticReinforcement(const AutoReinforceSource& source, const World
 // Whether a production refusal reason keeps the reinforce button disabled. A shortfall of a
 // resource kind (4 to 7, with the cannot-afford reason 3 that comes before it) does not: the
 // button stays enabled and the simulation refuses the order.
-bool IsBlockingReinforceReason(const int32_t* reasons, size_t count, size_t index);
+bool IsBlockingReinforceReason(std::span<const int32_t> reasons, size_t index);
 
 class BindingReinforcement : public Binding
 {
