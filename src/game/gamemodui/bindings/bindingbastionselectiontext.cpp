@@ -2,6 +2,7 @@
 
 #include <iterator>
 
+#include "engine/corvane/entity/entity.h"
 #include "engine/corvane/player.h"
 #include "engine/corvane/squad/squad.h"
 #include "engine/corvane/world.h"
@@ -14,9 +15,10 @@
 #include "game/gamemod/contentmanagement/statlogging.h"
 #include "game/gamemod/mod/modplayer.h"
 #include "game/gamemod/mod/modsetup.h"
+#include "game/gamemod/simulation/propertybags/bagqueries.h"
 #include "game/gamemod/simulation/propertybags/squaduiextinfo.h"
+#include "game/gamemod/simulation/propertybags/typeextinfo.h"
 #include "game/gamemodui/bindingupdatecontext.h"
-#include "game/gamemodui/hudqueries.h"
 #include "game/gamemodui/uigroupconversions.h"
 #include "game/scaleform/sftext.h"
 #include "game/scaleform/sfwidget.h"
@@ -24,18 +26,36 @@
 namespace
 {
 constexpr int32_t kSurvivalGameTypes = 32 | 64;
+
+bool HasHeroMember(const Squad& squad, const World& world)
+{
+    for (const uint32_t id : squad.GetMemberIDs())
+    {
+        const Entity* member = world.GetEntityFromID(id);
+        const TypeExtInfo* type =
+            member != nullptr ? GetTypeExtInfoOrNull(member->GetBlueprint()) : nullptr;
+        if (type != nullptr && type->HasUnitType("hero"))
+        {
+            return true;
+        }
+    }
+    return false;
+}
 }  // namespace
 
-const Squad* FindLocalHeroSquad(const ModPlayer* player, const World* world)
+const Squad* FindLocalHeroSquad(const ModPlayer* player, const World* world,
+                                const PropertyBagGroup* heroBlueprint)
 {
-    if (player == nullptr)
+    if (player == nullptr || world == nullptr)
     {
         return nullptr;
     }
     for (const uint32_t id : player->GetSquads())
     {
         const Squad* squad = GetSquadById(id, world);
-        if (squad != nullptr && HUDQueries::SquadHasHero(squad))
+        if (squad != nullptr &&
+            (heroBlueprint == nullptr || squad->GetBlueprint() == heroBlueprint) &&
+            HasHeroMember(*squad, *world))
         {
             return squad;
         }
@@ -87,7 +107,10 @@ void BindingBastionSelectionText::Update(const BindingUpdateContext& context)
         return;
     }
     const World* world = context.GetWorld();
-    const Squad* hero = FindLocalHeroSquad(context.GetLocalPlayer(), world);
+    const BastionState* state = bastion->GetState();
+    const BastionHeroRecord* record = state != nullptr ? state->GetSelectedHero() : nullptr;
+    const Squad* hero = FindLocalHeroSquad(context.GetLocalPlayer(), world,
+                                           record != nullptr ? record->GetBlueprint() : nullptr);
     const Player* player =
         hero != nullptr && world != nullptr ? world->GetPlayerFromID(hero->GetOwnerID()) : nullptr;
     if (player != nullptr)
@@ -101,8 +124,6 @@ void BindingBastionSelectionText::Update(const BindingUpdateContext& context)
         {
             m_gamerTag->SetText(ui != nullptr ? player->GetName().c_str() : u"");
         }
-        const BastionState* state = bastion->GetState();
-        const BastionHeroRecord* record = state != nullptr ? state->GetSelectedHero() : nullptr;
         if (m_level != nullptr && record != nullptr)
         {
             LocString text;

@@ -10,14 +10,17 @@
 #include "game/gamemodui/bindings/binding.h"
 
 class ModPlayer;
+class PropertyBagGroup;
 class SFText;
 class SFWidget;
 class Squad;
 class World;
 
-// The local player's hero squad in a survival game: its first squad that holds a hero unit;
-// null without a player or a hero.
-const Squad* FindLocalHeroSquad(const ModPlayer* player, const World* world);
+// The local player's hero squad in a survival game: its first squad that holds a unit of the
+// type "hero" and, when the match's hero is known, is of that hero's blueprint; null without a
+// player or such a squad.
+const Squad* FindLocalHeroSquad(const ModPlayer* player, const World* world,
+                                const PropertyBagGroup* heroBlueprint);
 
 class BindingBastionSelectionText : public Binding
 {

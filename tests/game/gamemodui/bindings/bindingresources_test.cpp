@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <set>
 #include <string>
@@ -26,6 +27,7 @@
 #include "game/gamemod/simulation/propertybags/squadloadoutextinfo.h"
 #include "game/gamemod/simulation/propertybags/squaduiextinfo.h"
 #include "game/gamemod/simulation/propertybags/structureextinfo.h"
+#include "game/gamemod/simulation/propertybags/typeextinfo.h"
 #include "game/gamemod/simulation/propertybags/uiextinfo.h"
 #include "game/gamemod/simulation/queries/playervisibility.h"
 #include "game/gamemodui/bindings/bindingbastionselectiontext.h"
@@ -477,5 +479,38 @@ TEST_F(SelectionTextTest, AGarrisonWhoseOccupantsWeCannotSeeShowsTheNeutralOwner
     Frame();
     EXPECT_EQ(TextOf(owner), u"Unknown") << "a player who lost owns nothing";
     PlayerVisibility::SetInstance(nullptr);
+}
+
+// In a survival match the text shows the local player's hero squad, whatever is selected.
+TEST_F(SelectionTextTest, TheSurvivalTextShowsTheLocalHeroWhateverIsSelected)
+{
+    const PropertyBagGroup* heroUnit = sim.blueprints.Make("hero", {"type_ext"});
+    auto type = std::make_unique<TypeExtInfo>();
+    TypeExtInfo::UnitTypeName name{};
+    std::copy_n("hero", 4, name.begin());
+    type->unitTypeNames.push_back(name);
+    Mutable(heroUnit).AddBag(TypeExtInfo::kKey, std::move(type));
+    const PropertyBagGroup* champion = sim.blueprints.Make(
+        "squad\\champion", {"squad_loadout_ext", "squad_ui_ext", "squad_formation_ext"}, 1);
+    auto ui = std::make_unique<SquadUIExtInfo>();
+    ui->ui.screenName = LocString(u"Champion");
+    Mutable(champion).AddBag(SquadUIExtInfo::kKey, std::move(ui));
+    Mutable(champion).AddBag(SquadLoadoutExtInfo::kKey, std::make_unique<SquadLoadoutExtInfo>());
+    MakeSquad(champion, heroUnit, kOther, 1, 30.0f);
+    Squad* line = MakeSquad(rifles, member, kLocal, 2, 0.0f);
+    Squad* ours = MakeSquad(champion, heroUnit, kLocal, 1, 10.0f);
+    ASSERT_EQ(FindLocalHeroSquad(me, &sim.world, nullptr), ours);
+    EXPECT_EQ(FindLocalHeroSquad(me, &sim.world, rifles), nullptr) << "not the match's hero";
+
+    SetGameType(32);
+    BastionManager::Create();
+    BastionManager::Instance()->SetActive(true);
+    Add(new BindingBastionSelectionText(&host));
+    Select({line});
+    Frame();
+    EXPECT_EQ(TextOf("/main_panel/selection_text/unit_name"), u"Champion");
+    EXPECT_EQ(TextOf("/main_panel/selection_text/bn_gamertag"), u"Me");
+    EXPECT_FALSE(Visible("/main_panel/selection_text/unit_owner"));
+    BastionManager::Destroy();
 }
 }  // namespace
