@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -21,7 +22,10 @@
 #include "game/gamemod/simulation/propertybags/squadreinforceextinfo.h"
 #include "game/gamemod/simulation/queries/movementqueries.h"
 #include "game/gamemodui/automaticorders.h"
+#include "game/gamemodui/bindings/bindingfactory.h"
 #include "game/gamemodui/bindings/bindingoverwatch.h"
+#include "game/gamemodui/bindings/bindingresources.h"
+#include "game/gamemodui/bindings/bindingselectiontext.h"
 #include "game/scaleform/sfbutton.h"
 #include "game/scaleform/sfprogressdial.h"
 #include "selectionpanelbindingfixture.h"
@@ -363,5 +367,39 @@ TEST_F(ReinforcementTest, TheRightButtonOverTheReinforceButtonAndTheOverwatchKey
     source.selectedSquad = 987654;
     EXPECT_FALSE(host.OnInput(&release));
     EXPECT_TRUE(orders.IsSquadMarked(squad->GetID()));
+}
+
+// The factory makes the five classes in their rows: the host reaches the reinforcement and
+// the resource bindings, and the selection text gets its row's refresh interval.
+TEST(SelectionPanelBindingRows, TheFactoryMakesTheClassesInTheirRows)
+{
+    ModInputBinder binder;
+    BindingHost host(&binder, nullptr);
+    const BindingCreationReport report =
+        CreateBindingsFrom(host, BindingCreatorRegistry::Default());
+    for (const int32_t row : {8, 9, 10, 77, 78})
+    {
+        EXPECT_NE(std::find(report.created.begin(), report.created.end(), row),
+                  report.created.end())
+            << row;
+    }
+    EXPECT_NE(
+        dynamic_cast<BindingReinforcement*>(host.GetFieldBinding(BindingHostField::Reinforcement)),
+        nullptr);
+    EXPECT_NE(dynamic_cast<BindingResources*>(host.GetFieldBinding(BindingHostField::Resources)),
+              nullptr);
+    const BindingSelectionText* text = nullptr;
+    const BindingOverwatch* overwatch = nullptr;
+    for (Binding* binding : host.GetBindings())
+    {
+        text = text != nullptr ? text : dynamic_cast<const BindingSelectionText*>(binding);
+        overwatch =
+            overwatch != nullptr ? overwatch : dynamic_cast<const BindingOverwatch*>(binding);
+    }
+    ASSERT_NE(text, nullptr);
+    EXPECT_EQ(text->GetRefreshInterval(), 1000);
+    EXPECT_EQ(text->GetPanelSlot(), 0);
+    ASSERT_NE(overwatch, nullptr);
+    EXPECT_EQ(overwatch->GetPanelSlot(), Binding::kNoPanel);
 }
 }  // namespace
