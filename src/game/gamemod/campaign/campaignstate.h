@@ -113,6 +113,15 @@ public:
     bool IsUIVisible(int32_t bits) const { return (m_UIVisibility & bits) == bits; }
     void SetUIVisible(int32_t bits, bool on);
     int32_t GetUIVisibility() const { return m_UIVisibility; }
+    // The campaign's current record as the in-game HUD reads it: whether the resource
+    // bar shows and whether it hides the income rates. Kept for the match, not saved.
+    struct CurrentRecord
+    {
+        bool resourcesShown = true;
+        bool incomeRatesHidden = false;
+    };
+    const CurrentRecord& GetCurrentRecord() const { return m_CurrentRecord; }
+    void SetCurrentRecord(const CurrentRecord& record) { m_CurrentRecord = record; }
 
     // ---- Inventory and equipment -----------------------------------------------------------
     // Stores the item in the first empty slot of its type's list; the slot, or -1 for an
@@ -514,6 +523,7 @@ private:
     int32_t m_RecordedTime = 0;
     int32_t m_TotalGameplayTimeInSeconds = 0;
     int32_t m_UIVisibility = 0;
+    CurrentRecord m_CurrentRecord;
     std::map<Dictionary::Key, int32_t, KeyTextLess> m_MaxOwnedStratagems;
     bool m_bNameVerified = true;
     std::map<ProfileKey, Text, ProfileKeyLess> m_Strings;

@@ -15,6 +15,11 @@
 #include "game/gamemodui/bindings/bindingcoreactions.h"
 #include "game/gamemodui/bindings/bindinghalt.h"
 #include "game/gamemodui/bindings/bindingstancechange.h"
+#include "game/gamemodui/bindings/bindingbastionselectiontext.h"
+#include "game/gamemodui/bindings/bindingoverwatch.h"
+#include "game/gamemodui/bindings/bindingreinforcement.h"
+#include "game/gamemodui/bindings/bindingresources.h"
+#include "game/gamemodui/bindings/bindingselectiontext.h"
 
 namespace
 {
@@ -400,6 +405,13 @@ void RegisterBindingCreators(BindingCreatorRegistry& registry)
     registry.Register<BindingCoreActions>("BindingCoreActions");
     registry.Register<BindingHalt>("BindingHalt");
     registry.Register<BindingStanceChange>("BindingStanceChange");
+    registry.Register<BindingResources>("BindingResources");
+    registry.Register(
+        "BindingSelectionText", [](BindingHost& host, const BindingRow& row)
+        { return std::make_unique<BindingSelectionText>(&host, row.refreshInterval); });
+    registry.Register<BindingBastionSelectionText>("BindingBastionSelectionText");
+    registry.Register<BindingReinforcement>("BindingReinforcement");
+    registry.Register<BindingOverwatch>("BindingOverwatch");
 }
 
 BindingCreationReport CreateBindingsFrom(BindingHost& host, const BindingCreatorRegistry& creators)
