@@ -6,6 +6,7 @@
 #include "engine/debug/trace.h"
 #include "game/gamemod/simulation/propertybags/speechcodelist.h"
 #include "game/gamemodui/bindings/binding.h"
+#include "game/gamemodui/bindings/bindingbuildqueue.h"
 
 namespace
 {
@@ -382,7 +383,7 @@ void RegisterBindingCreators(BindingCreatorRegistry& registry)
     //       return std::make_unique<BindingControlGroup>(&host, row.controlGroup,
     //                                                    row.controlGroupKind);
     //   });
-    static_cast<void>(registry);
+    registry.Register<BindingBuildQueue>("BindingBuildQueue");
 }
 
 BindingCreationReport CreateBindingsFrom(BindingHost& host, const BindingCreatorRegistry& creators)
