@@ -11,9 +11,12 @@
 #include <vector>
 
 #include "buildqueuescene.h"
+#include "game/gamemod/mod/blueprintfolder.h"
 #include "game/gamemod/mod/modsetup.h"
 #include "game/gamemod/simulation/customdata/commanddata.h"
 #include "game/gamemod/simulation/modcommandids.h"
+#include "game/gamemod/simulation/propertybags/familymanager.h"
+#include "game/gamemod/simulation/propertybags/registergamebagkinds.h"
 #include "game/gamemodui/bindings/bindingfactory.h"
 #include "game/scaleform/sfbutton.h"
 #include "game/scaleform/sfprogressdial.h"
@@ -293,6 +296,26 @@ TEST_F(BindingBuildQueueTest, TheShellsLookFollowsTheOwner)
         scene.Select({});
         scene.Frame();
     }
+}
+
+// A headquarters (of the "hq" unit type of the unit classes) has its own look while it stands.
+TEST_F(BindingBuildQueueTest, AHeadquartersHasItsOwnLook)
+{
+    testsupport::BlueprintFolder folder;
+    folder.Write("attributes.attr", "type_unit_class = { \"line\", \"hq\", \"hero\" }\n");
+    ASSERT_TRUE(FamilyManager::Create(GameBlueprints::kBasePath));
+    const int32_t hq = FindFamilyTypeIndex(FamilyManager::kTypeUnitClass, "hq");
+    ASSERT_GE(hq, 0);
+    const PropertyBagGroup* keep = scene.sim.blueprints.Make("ebps\\keep", {"type_ext"});
+    auto type = std::make_unique<TypeExtInfo>();
+    type->unitTypes.push_back(hq);
+    BuildQueueScene::Mutable(keep)->AddBag(TypeExtInfo::kKey, std::move(type));
+    Entity* building = scene.Building(keep, kLocal, 0.0f);
+    scene.GiveQueue(building);
+    scene.Select({building->GetID()});
+    scene.Frame();
+    EXPECT_EQ(ShellLabel(), "hq");
+    FamilyManager::Destroy();
 }
 
 // Five buttons show the first five items; the sixth (an order not yet run) comes in when one
