@@ -130,7 +130,9 @@ public:
 class BuildQueueScene
 {
 public:
-    BuildQueueScene()
+    // With `allBindings` the host holds every binding the game's creators make (the build
+    // queue among them); otherwise the build queue alone.
+    explicit BuildQueueScene(bool allBindings = false)
     {
         for (const uint32_t id : {kLocal, kMate, kFoe})
         {
@@ -176,8 +178,22 @@ public:
         panel = new SelectionPanel(view.Get());
         SFMovieManager::Instance()->AddMovie(panel, 1);
         SFMovieManager::Instance()->ProcessRequestQueue();
-        binding = new BindingBuildQueue(&host);
-        host.AddBinding(binding);
+        if (allBindings)
+        {
+            host.CreateBindings();
+            for (Binding* made : host.GetBindings())
+            {
+                if (auto* queue = dynamic_cast<BindingBuildQueue*>(made))
+                {
+                    binding = queue;
+                }
+            }
+        }
+        else
+        {
+            binding = new BindingBuildQueue(&host);
+            host.AddBinding(binding);
+        }
         context =
             std::make_unique<BindingUpdateContext>(&sim.world, &mirror.world, me, proxy.get());
     }
@@ -306,7 +322,7 @@ public:
     ModInputBinder binder;
     AreaOutlineList outlines;
     BindingHost host{&binder, &outlines};
-    BindingBuildQueue* binding = nullptr;  // the host's
+    BindingBuildQueue* binding = nullptr;  // the host's; null when the creators make none
 
     UIEntityGroupTemp selected;
     UIEntityGroupTemp subSelected;
