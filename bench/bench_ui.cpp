@@ -13,6 +13,13 @@
 // On the GL device (OpenGL through EGL on the software rasteriser), skipped naming EGL's error
 // without one; every frame ends with glFinish. Microseconds per frame and the ratio are
 // printed (goal: at most 1.5), never judged.
+//
+// Bindings: a busy match (a building with a full production queue selected among 400 mirrored
+// units of 100 squads) with the selection panel on a recording movie. "BM_BindingPass" is the
+// binding host's activity pass over every binding the game's creators make, beside
+// "BM_EmptyBindingPass", the same pass over as many bindings that do nothing; the ratio is
+// printed. "BM_UnchangedFrameCalls" runs whole frame steps in which nothing changes and counts
+// the movie calls they send after the first frame (goal: 0), printed, never judged.
 
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
@@ -38,6 +45,7 @@ extern "C"
 #include "engine/prismel/gl/glprogram.h"
 #include "engine/prismel/offscreenstart.h"
 #include "engine/prismel/shader.h"
+#include "game/gamemodui/bindings/buildqueuescene.h"
 #include "game/scaleform/sffontglue.h"
 #include "game/scaleform/sfrenderer.h"
 #include "kits/gfx/gfx.h"
@@ -608,6 +616,91 @@ void BM_RawGLFrame(benchmark::State& state)
 }
 BENCHMARK(BM_RawGLFrame)->Unit(benchmark::kMicrosecond);
 
+// ---------------------------------------------------------------------------------------------
+// Bindings
+
+// The busy match: a building with five orders queued and one more on its way, selected; 100
+// squads of four around it, mirrored.
+struct BindingBench
+{
+    BindingBench()
+    {
+        Entity* workshop = scene.Building(scene.workshop, buildqueuetest::kLocal, 0.0f);
+        scene.Enqueue(scene.GiveQueue(workshop), ProductionItem::PITEM_Spawn, 5);
+        scene.proxy->IssueBuildSquad(*workshop, ProductionItem::PITEM_Spawn, scene.squadBlueprint);
+        for (int i = 0; i < 100; ++i)
+        {
+            scene.MakeSquad(i % 2 == 0 ? buildqueuetest::kLocal : buildqueuetest::kFoe,
+                            {scene.trooper, scene.trooper, scene.trooper, scene.trooper},
+                            10.0f + 5.0f * static_cast<float>(i));
+        }
+        scene.Select({workshop->GetID()});
+        scene.Frame();
+    }
+    buildqueuetest::BuildQueueScene scene{true};
+};
+
+void BM_BindingPass(benchmark::State& state)
+{
+    BindingBench bench;
+    for (auto _ : state)
+    {
+        bench.scene.host.Update(*bench.scene.context);
+    }
+    state.counters["bindings"] = static_cast<double>(bench.scene.host.GetBindings().size());
+}
+BENCHMARK(BM_BindingPass)->Unit(benchmark::kMicrosecond);
+
+void BM_EmptyBindingPass(benchmark::State& state)
+{
+    BindingBench bench;
+    BindingHost empty(&bench.scene.binder, &bench.scene.outlines);
+    for (size_t i = 0; i < bench.scene.host.GetBindings().size(); ++i)
+    {
+        empty.AddBinding(new Binding(&empty));
+    }
+    for (auto _ : state)
+    {
+        empty.Update(*bench.scene.context);
+    }
+    state.counters["bindings"] = static_cast<double>(empty.GetBindings().size());
+}
+BENCHMARK(BM_EmptyBindingPass)->Unit(benchmark::kMicrosecond);
+
+// The movie calls of the frames after the first, per frame; -1 until measured.
+double g_unchangedFrameCalls = -1.0;
+
+void BM_UnchangedFrameCalls(benchmark::State& state)
+{
+    BindingBench bench;
+    const GFxJournal& journal = bench.scene.Recording().GetJournal();
+    const uint64_t before = journal.TotalRecorded();
+    uint64_t frames = 0;
+    for (auto _ : state)
+    {
+        bench.scene.Frame();
+        ++frames;
+    }
+    const double calls =
+        frames != 0 ? static_cast<double>(journal.TotalRecorded() - before) / frames : 0.0;
+    state.counters["calls_per_frame"] = calls;
+    g_unchangedFrameCalls = calls;
+}
+BENCHMARK(BM_UnchangedFrameCalls)->Unit(benchmark::kMicrosecond);
+
+void PrintBindingResults(const RatioReporter& reporter)
+{
+    reporter.PrintRatio("bindings", "the host's pass over every binding", "BM_BindingPass",
+                        "the same pass over as many empty bindings", "BM_EmptyBindingPass");
+    if (g_unchangedFrameCalls < 0.0)
+    {
+        std::printf("unchanged frames: not measured\n");
+        return;
+    }
+    std::printf("unchanged frames: %.2f movie calls a frame after the first (goal: 0)\n",
+                g_unchangedFrameCalls);
+}
+
 void PrintFrameRatios(const RatioReporter& reporter)
 {
     if (reporter.Time("BM_UIFrame") <= 0.0)
@@ -631,6 +724,7 @@ int main(int argc, char** argv)
     benchmark::RunSpecifiedBenchmarks(&reporter);
     PrintLoadRatios(reporter);
     PrintFrameRatios(reporter);
+    PrintBindingResults(reporter);
     StopFrameScene();
     benchmark::Shutdown();
     return 0;

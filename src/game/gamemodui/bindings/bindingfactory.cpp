@@ -20,6 +20,7 @@
 #include "game/gamemodui/bindings/bindingreinforcement.h"
 #include "game/gamemodui/bindings/bindingresources.h"
 #include "game/gamemodui/bindings/bindingselectiontext.h"
+#include "game/gamemodui/bindings/bindingbuildqueue.h"
 
 namespace
 {
@@ -412,6 +413,7 @@ void RegisterBindingCreators(BindingCreatorRegistry& registry)
     registry.Register<BindingBastionSelectionText>("BindingBastionSelectionText");
     registry.Register<BindingReinforcement>("BindingReinforcement");
     registry.Register<BindingOverwatch>("BindingOverwatch");
+    registry.Register<BindingBuildQueue>("BindingBuildQueue");
 }
 
 BindingCreationReport CreateBindingsFrom(BindingHost& host, const BindingCreatorRegistry& creators)
