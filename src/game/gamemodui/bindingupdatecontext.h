@@ -53,6 +53,8 @@ public:
     const World* GetWorld() const { return m_world; }
     UIWorld* GetUIWorld() const { return m_uiWorld; }
     CommandIssueProxy* GetProxy() const { return m_proxy; }
+    // Null for an observer.
+    const ModPlayer* GetLocalPlayer() const { return m_localPlayer; }
 
 private:
     void AddHeldSquads(const Entity& entity);

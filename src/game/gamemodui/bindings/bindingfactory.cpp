@@ -6,6 +6,11 @@
 #include "engine/debug/trace.h"
 #include "game/gamemod/simulation/propertybags/speechcodelist.h"
 #include "game/gamemodui/bindings/binding.h"
+#include "game/gamemodui/bindings/bindingabilitybuttonmanager.h"
+#include "game/gamemodui/bindings/bindingcancelbuildbutton.h"
+#include "game/gamemodui/bindings/bindingcontrolgroup.h"
+#include "game/gamemodui/bindings/bindinglisteningpostbutton.h"
+#include "game/gamemodui/bindings/bindingunloadbutton.h"
 
 namespace
 {
@@ -382,7 +387,19 @@ void RegisterBindingCreators(BindingCreatorRegistry& registry)
     //       return std::make_unique<BindingControlGroup>(&host, row.controlGroup,
     //                                                    row.controlGroupKind);
     //   });
-    static_cast<void>(registry);
+    registry.Register<BindingAbilityButtonManager>("BindingAbilityButtonManager");
+    registry.Register("BindingUnloadButton", [](BindingHost& host, const BindingRow& row) {
+        return std::make_unique<BindingUnloadButton>(row.buttonIndex, &host, row.buttonPath);
+    });
+    registry.Register("BindingListeningPostButton", [](BindingHost& host, const BindingRow& row) {
+        return std::make_unique<BindingListeningPostButton>(row.buttonIndex, &host, row.buttonPath);
+    });
+    registry.Register("BindingCancelBuildButton", [](BindingHost& host, const BindingRow& row) {
+        return std::make_unique<BindingCancelBuildButton>(row.buttonIndex, &host, row.buttonPath);
+    });
+    registry.Register("BindingControlGroup", [](BindingHost& host, const BindingRow& row) {
+        return std::make_unique<BindingControlGroup>(&host, row.controlGroup, row.controlGroupKind);
+    });
 }
 
 BindingCreationReport CreateBindingsFrom(BindingHost& host, const BindingCreatorRegistry& creators)

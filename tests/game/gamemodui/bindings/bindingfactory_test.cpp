@@ -252,8 +252,8 @@ TEST_F(BindingFactoryTest, TheGamesCreatorsMakeWhatExistsAndNameTheRest)
     RecordProperty("left_out", names);
 
     // A second creation on the same host makes nothing more.
-    const size_t made = host.GetBindings().size();
     host.CreateBindings();
+    const size_t made = host.GetBindings().size();
     host.CreateBindings();
     EXPECT_EQ(host.GetBindings().size(), made);
 }

@@ -1,0 +1,119 @@
+#include "game/gamemodui/bindings/bindinglisteningpostbutton.h"
+
+#include "engine/corvane/entity/entity.h"
+#include "engine/corvane/propertysystem/propertybaggroupmanager.h"
+#include "game/gamemod/mod/modalliance.h"
+#include "game/gamemod/mod/modplayer.h"
+#include "game/gamemod/mod/modsetup.h"
+#include "game/gamemod/mod/modworld.h"
+#include "game/gamemod/simulation/extensions/strategicpointext.h"
+#include "game/gamemod/simulation/propertybags/bagqueries.h"
+#include "game/gamemod/simulation/propertybags/costextinfo.h"
+#include "game/gamemod/simulation/propertybags/strategicpointextinfo.h"
+#include "game/gamemod/simulation/propertybags/uiextinfo.h"
+#include "game/gamemodui/bindings/bindingbuildbutton.h"
+#include "game/gamemodui/bindingupdatecontext.h"
+#include "game/gamemodui/commandproxy.h"
+#include "game/scaleform/sfbutton.h"
+#include "game/scaleform/sfwidget.h"
+
+const PropertyBagGroup* FindListeningPostStructure(const Entity* point, const ModPlayer* player)
+{
+    const StrategicPointExtInfo* info = GetStrategicPointExtInfo(point);
+    const RaceBlueprint* race = player != nullptr ? player->GetRaceBlueprint() : nullptr;
+    const PropertyBagGroupManager* database = PropertyBagGroupManager::Instance();
+    if (info == nullptr || race == nullptr || database == nullptr)
+    {
+        return nullptr;
+    }
+    const PropertyBagGroup* raceGroup = database->GetGroup("racebps\\" + race->name);
+    const RaceBag* raceBag = QueryOfGroupType<RaceBag>(raceGroup);
+    return raceBag != nullptr ? info->GetListeningPoint(raceBag) : nullptr;
+}
+
+BindingListeningPostButton::BindingListeningPostButton(int32_t slot, BindingHost* host,
+                                                       const char* format)
+    : BindingCommandButton(slot, host, format)
+{
+    SetHotkey("listening_post");
+}
+
+const char* BindingListeningPostButton::GetHotkeyName() const
+{
+    return GetStructureHotkeyName(m_structure);
+}
+
+bool BindingListeningPostButton::IsActive(const BindingUpdateContext& context)
+{
+    const ModPlayer* player = context.GetLocalPlayer();
+    const Entity* entity = context.GetSelectedEntity();
+    const auto* world = dynamic_cast<const ModWorld*>(context.GetWorld());
+    if (player == nullptr || entity == nullptr || world == nullptr)
+    {
+        return false;
+    }
+    const StrategicPointExt* point = GetEntityStrategicPointExt(entity);
+    if (point == nullptr || point->GetCaptureState() != kCapturedState ||
+        point->GetOwnerTeam() != world->GetAlliance().GetPlayerTeamID(player) ||
+        player->GetRaceBlueprint() == nullptr)
+    {
+        return false;
+    }
+    m_structure = FindListeningPostStructure(entity, player);
+    const UIExtInfo* ui = GetUIExtInfoOrNull(m_structure);
+    m_iconPath.clear();
+    if (ui != nullptr)
+    {
+        const std::string& name = !ui->ui.iconName.empty() ? ui->ui.iconName : ui->iconName;
+        m_iconPath = ui->textureFolder + "icon_abilities/build/" + name;
+    }
+    return m_structure != nullptr && point->GetSecureEntityIDs().empty() &&
+           point->GetConstructionIDs().empty();
+}
+
+bool BindingListeningPostButton::Bind()
+{
+    if (!SetupButton(m_iconPath.c_str()))
+    {
+        return false;
+    }
+    if (GetUIExtInfoOrNull(m_structure) != nullptr)
+    {
+        SendTooltip(2, kTooltipTitle, kTooltipText, kTooltipExtra);
+    }
+    return true;
+}
+
+void BindingListeningPostButton::Update(const BindingUpdateContext& context)
+{
+    SFButton* button = GetButton();
+    if (button == nullptr)
+    {
+        return;
+    }
+    const CostExtInfo* cost = m_structure != nullptr ? QueryCostExtInfo(*m_structure) : nullptr;
+    const ResourceAmount amount = cost != nullptr
+                                      ? cost->GetCostForPlayer(*m_structure,
+                                                               context.GetLocalPlayer())
+                                      : ResourceAmount{};
+    button->GetTooltip().SetCosts(amount.requisition, amount.power, amount.popcap,
+                                  amount.grakka);
+    ShowPart(GetCastingClip(), false);
+    ShowPart(GetProgressClip(), false);
+    ShowPart(GetRechargeClip(), false);
+}
+
+void BindingListeningPostButton::Execute(const BindingUpdateContext& context)
+{
+    const Entity* entity = context.GetSelectedEntity();
+    const PropertyBagGroup* structure =
+        FindListeningPostStructure(entity, context.GetLocalPlayer());
+    if (structure == nullptr || context.GetProxy() == nullptr)
+    {
+        return;
+    }
+    const Math::Vector3f position = entity->GetPosition();
+    const Math::Vector3f facing = position + Math::Vector3f{1.0f, 0.0f, 0.0f};
+    context.GetProxy()->IssueConstructStructure(structure, position, facing, nullptr,
+                                                entity->GetID(), false);
+}
