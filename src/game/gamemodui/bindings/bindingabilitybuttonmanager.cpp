@@ -12,8 +12,7 @@
 #include "engine/corvane/squad/squad.h"
 #include "engine/corvane/squad/squadcontroller.h"
 #include "game/gamemod/mod/modplayer.h"
-#include "game/gamemod/mod/modsetup.h"
-#include "game/gamemod/mod/modworld.h"
+#include "engine/corvane/world.h"
 #include "game/gamemod/simulation/abilities/abilitycasters.h"
 #include "game/gamemod/simulation/extensionids.h"
 #include "game/gamemod/simulation/extensions/abilityext.h"
@@ -38,13 +37,12 @@
 
 namespace
 {
-constexpr int32_t kBastionTypes = 0x60;
-constexpr int32_t kCampaignTypes = 0xA;
+constexpr uint32_t kBastionTypes = 0x60;
+constexpr uint32_t kCampaignTypes = 0xA;
 
-int32_t GameType()
+uint32_t GameType()
 {
-    const ModSetup* setup = ModSetup::Instance();
-    return setup != nullptr ? setup->GetRecord().gameType : 0;
+    return ModMatchRules::Instance().GetGameType();
 }
 
 // Whether the HUD offers the ability for the owner: only blueprints that carry ability data.
@@ -478,15 +476,14 @@ AbilityButtonEntries BindingAbilityButtonManager::CollectPlayerAbilities(
         return entries;
     }
     AddPlayerAbilities(entries, player);
-    const auto* world = dynamic_cast<const ModWorld*>(context.GetWorld());
+    const World* world = context.GetWorld();
     if (IsCampaignGameType() && world != nullptr)
     {
-        const ModAlliance& alliance = world->GetAlliance();
         for (size_t i = 0; i < world->GetPlayerCount(); ++i)
         {
             const Player* other = world->GetPlayerAt(i);
             if (other != nullptr && other != player &&
-                alliance.GetPlayerTeamID(other) == alliance.GetPlayerTeamID(player))
+                GetPlayerTeamID(other) == GetPlayerTeamID(player))
             {
                 AddPlayerAbilities(entries, other);
             }

@@ -2,15 +2,14 @@
 
 #include "engine/corvane/entity/entity.h"
 #include "engine/corvane/propertysystem/propertybaggroupmanager.h"
-#include "game/gamemod/mod/modalliance.h"
 #include "game/gamemod/mod/modplayer.h"
 #include "game/gamemod/mod/modsetup.h"
-#include "game/gamemod/mod/modworld.h"
 #include "game/gamemod/simulation/extensions/strategicpointext.h"
 #include "game/gamemod/simulation/propertybags/bagqueries.h"
 #include "game/gamemod/simulation/propertybags/costextinfo.h"
 #include "game/gamemod/simulation/propertybags/strategicpointextinfo.h"
 #include "game/gamemod/simulation/propertybags/uiextinfo.h"
+#include "game/gamemod/simulation/queries/modmatchrules.h"
 #include "game/gamemodui/bindings/bindingbuildbutton.h"
 #include "game/gamemodui/bindingupdatecontext.h"
 #include "game/gamemodui/commandproxy.h"
@@ -47,14 +46,13 @@ bool BindingListeningPostButton::IsActive(const BindingUpdateContext& context)
 {
     const ModPlayer* player = context.GetLocalPlayer();
     const Entity* entity = context.GetSelectedEntity();
-    const auto* world = dynamic_cast<const ModWorld*>(context.GetWorld());
-    if (player == nullptr || entity == nullptr || world == nullptr)
+    if (player == nullptr || entity == nullptr)
     {
         return false;
     }
     const StrategicPointExt* point = GetEntityStrategicPointExt(entity);
     if (point == nullptr || point->GetCaptureState() != kCapturedState ||
-        point->GetOwnerTeam() != world->GetAlliance().GetPlayerTeamID(player) ||
+        point->GetOwnerTeam() != GetPlayerTeamID(player) ||
         player->GetRaceBlueprint() == nullptr)
     {
         return false;

@@ -5,34 +5,18 @@
 #include "engine/corvane/entity/entity.h"
 #include "engine/corvane/player.h"
 #include "engine/corvane/squad/squad.h"
-#include "game/gamemod/mod/modalliance.h"
 #include "game/gamemod/mod/modplayer.h"
-#include "game/gamemod/mod/modworld.h"
 #include "game/gamemod/mod/visibilityhelpers.h"
 #include "game/gamemod/simulation/extensions/holdext.h"
 #include "game/gamemod/simulation/extensions/squadholdableext.h"
 #include "game/gamemod/simulation/queries/movementqueries.h"
+#include "game/gamemod/simulation/queries/relationshipqueries.h"
 #include "game/gamemodui/bindings/bindingabilitybuttonmanager.h"
 #include "game/gamemodui/bindingupdatecontext.h"
 #include "game/gamemodui/commandproxy.h"
 #include "game/gamemodui/modui.h"
 #include "game/gamemodui/newselectioncl.h"
 #include "game/gamemodui/uigroupconversions.h"
-
-namespace
-{
-// An entity of an enemy of the player; entities without an owner are nobody's enemy.
-bool IsHostileToPlayer(const Entity& entity, const ModPlayer* player, const World* world)
-{
-    const auto* modWorld = dynamic_cast<const ModWorld*>(world);
-    if (player == nullptr || modWorld == nullptr || entity.GetOwnerID() == Player::InvalidID)
-    {
-        return false;
-    }
-    return modWorld->GetAlliance().GetRelationshipByID(entity.GetOwnerID(), player->GetID()) ==
-           ModAlliance::R_ENEMY;
-}
-}  // namespace
 
 BindingUnloadButton::BindingUnloadButton(int32_t slot, BindingHost* host, const char* format)
     : BindingCommandButton(slot, host, format)
@@ -73,7 +57,7 @@ bool BindingUnloadButton::IsActive(const BindingUpdateContext& context)
             {
                 return false;
             }
-            if (!IsHostileToPlayer(*entity, player, world))
+            if (!IsEntityHostileToPlayer(entity, player))
             {
                 return true;
             }
@@ -85,7 +69,7 @@ bool BindingUnloadButton::IsActive(const BindingUpdateContext& context)
         {
             const Entity* member = GetLiveEntityById(memberID, world);
             if (member != nullptr && GetEntityHoldExt(member) != nullptr &&
-                !IsHostileToPlayer(*member, player, world))
+                !IsEntityHostileToPlayer(member, player))
             {
                 return true;
             }
