@@ -1,5 +1,6 @@
 #include "game/gamemodui/bindings/bindingunloadbutton.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "engine/corvane/entity/entity.h"
@@ -17,6 +18,37 @@
 #include "game/gamemodui/modui.h"
 #include "game/gamemodui/newselectioncl.h"
 #include "game/gamemodui/uigroupconversions.h"
+
+namespace
+{
+// The selected squads without those riding in the holds of other selected squads: the
+// selection's squads include the passengers of its transports, which the player did not pick.
+std::vector<const Squad*> WithoutPassengers(const std::vector<const Squad*>& squads,
+                                            const World* world)
+{
+    std::vector<uint32_t> passengers;
+    for (const Squad* squad : squads)
+    {
+        for (const uint32_t memberID : squad->GetMemberIDs())
+        {
+            if (const HoldExt* hold = GetEntityHoldExt(GetLiveEntityById(memberID, world)))
+            {
+                const std::vector<uint32_t> held = hold->GetHeldSquadIDs();
+                passengers.insert(passengers.end(), held.begin(), held.end());
+            }
+        }
+    }
+    std::vector<const Squad*> own;
+    for (const Squad* squad : squads)
+    {
+        if (std::find(passengers.begin(), passengers.end(), squad->GetID()) == passengers.end())
+        {
+            own.push_back(squad);
+        }
+    }
+    return own;
+}
+}  // namespace
 
 BindingUnloadButton::BindingUnloadButton(int32_t slot, BindingHost* host, const char* format)
     : BindingCommandButton(slot, host, format)
@@ -131,9 +163,10 @@ void BindingUnloadButton::Execute(const BindingUpdateContext& context)
     {
         const std::vector<const Squad*> squads(selected.begin(), selected.end());
         proxy->IssueUnloadSquads(squads, nullptr, nullptr);
-        if (selected.size() == 1)
+        const std::vector<const Squad*> own = WithoutPassengers(squads, context.GetWorld());
+        if (own.size() == 1)
         {
-            KeepSelected(selected[0]->GetID());
+            KeepSelected(own.front()->GetID());
         }
     }
 }
