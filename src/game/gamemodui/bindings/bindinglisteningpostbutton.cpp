@@ -1,9 +1,7 @@
 #include "game/gamemodui/bindings/bindinglisteningpostbutton.h"
 
 #include "engine/corvane/entity/entity.h"
-#include "engine/corvane/propertysystem/propertybaggroupmanager.h"
 #include "game/gamemod/mod/modplayer.h"
-#include "game/gamemod/mod/modsetup.h"
 #include "game/gamemod/simulation/extensions/strategicpointext.h"
 #include "game/gamemod/simulation/propertybags/bagqueries.h"
 #include "game/gamemod/simulation/propertybags/costextinfo.h"
@@ -19,14 +17,11 @@
 const PropertyBagGroup* FindListeningPostStructure(const Entity* point, const ModPlayer* player)
 {
     const StrategicPointExtInfo* info = GetStrategicPointExtInfo(point);
-    const RaceBlueprint* race = player != nullptr ? player->GetRaceBlueprint() : nullptr;
-    const PropertyBagGroupManager* database = PropertyBagGroupManager::Instance();
-    if (info == nullptr || race == nullptr || database == nullptr)
+    if (info == nullptr || player == nullptr)
     {
         return nullptr;
     }
-    const PropertyBagGroup* raceGroup = database->GetGroup("racebps\\" + race->name);
-    const RaceBag* raceBag = QueryOfGroupType<RaceBag>(raceGroup);
+    const RaceBag* raceBag = QueryOfGroupType<RaceBag>(player->GetRaceGroup());
     return raceBag != nullptr ? info->GetListeningPoint(raceBag) : nullptr;
 }
 
