@@ -17,22 +17,15 @@ namespace
 // The mean position of the selected units; false when none has a position.
 bool AverageSelectionPosition(const NewSelectionCL& selection, Math::Vector3f& out)
 {
-    Math::Vector3f sum{0.0f, 0.0f, 0.0f};
-    int32_t count = 0;
+    ConstUIEntityGroupTemp entities;
     for (const Visual* visual : selection.GetSelection())
     {
         if (const UIEntity* entity = GetUIEntityOfVisual(visual))
         {
-            sum = sum + entity->GetPosition();
-            ++count;
+            entities.Add(entity);
         }
     }
-    if (count == 0)
-    {
-        return false;
-    }
-    out = sum * (1.0f / static_cast<float>(count));
-    return true;
+    return GetMeanPosition(entities, out);
 }
 }  // namespace
 
