@@ -1,6 +1,7 @@
 #include "game/gamemodui/bindings/bindinglisteningpostbutton.h"
 
 #include "engine/corvane/entity/entity.h"
+#include "game/gamemod/mod/constructionchecks.h"
 #include "game/gamemod/mod/modplayer.h"
 #include "game/gamemod/simulation/extensions/strategicpointext.h"
 #include "game/gamemod/simulation/propertybags/bagqueries.h"
@@ -24,6 +25,27 @@ const PropertyBagGroup* FindListeningPostStructure(const Entity* point, const Mo
     const RaceBag* raceBag = QueryOfGroupType<RaceBag>(player->GetRaceGroup());
     return raceBag != nullptr ? info->GetListeningPoint(raceBag) : nullptr;
 }
+
+namespace
+{
+// Whether the local player may build the structure on the point now, judged with the
+// resources and population its orders in flight leave.
+bool MayConstructOn(const BindingUpdateContext& context, const Entity* point,
+                    const PropertyBagGroup* structure)
+{
+    const CommandIssueProxy* proxy = context.GetProxy();
+    if (structure == nullptr || point == nullptr || proxy == nullptr)
+    {
+        return false;
+    }
+    ConstructionSnapshot predicted;
+    predicted.resources = proxy->GetPredictedResources();
+    predicted.population = proxy->GetPredictedPopulation();
+    ConstructionReasons reasons;
+    return ValidateEntityConstruction(context.GetLocalPlayer(), point, structure, 1, &predicted,
+                                      reasons);
+}
+}  // namespace
 
 BindingListeningPostButton::BindingListeningPostButton(int32_t slot, BindingHost* host,
                                                        const char* format)
@@ -89,6 +111,7 @@ void BindingListeningPostButton::Update(const BindingUpdateContext& context)
                                       ? cost->GetCostForPlayer(*m_structure,
                                                                context.GetLocalPlayer())
                                       : ResourceAmount{};
+    button->SetEnabled(MayConstructOn(context, context.GetSelectedEntity(), m_structure));
     button->GetTooltip().SetCosts(amount.requisition, amount.power, amount.popcap,
                                   amount.grakka);
     ShowPart(GetCastingClip(), false);
@@ -101,7 +124,7 @@ void BindingListeningPostButton::Execute(const BindingUpdateContext& context)
     const Entity* entity = context.GetSelectedEntity();
     const PropertyBagGroup* structure =
         FindListeningPostStructure(entity, context.GetLocalPlayer());
-    if (structure == nullptr || context.GetProxy() == nullptr)
+    if (!MayConstructOn(context, entity, structure))
     {
         return;
     }

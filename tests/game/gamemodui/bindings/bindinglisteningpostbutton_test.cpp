@@ -10,6 +10,8 @@
 #include "commandcardfixture.h"
 #include "engine/corvane/propertysystem/propertybaggroupmanager.h"
 #include "game/gamemod/mod/modsetup.h"
+#include "game/gamemod/simulation/propertybags/familymanager.h"
+#include "game/gamemod/simulation/propertybags/registergamebagkinds.h"
 #include "game/gamemod/simulation/extensions/strategicpointext.h"
 #include "game/gamemod/simulation/fakerecords.h"
 #include "game/scaleform/sfbutton.h"
@@ -25,15 +27,21 @@ protected:
     void SetUp() override
     {
         CommandCardFixture::SetUp();
+        // The point's engineers build the listening post of the core menu.
+        folder.Write("attributes.attr", "type_construction_menu = { \"core\" }\n");
+        const std::string core = "construction_menus = { { construction_type = \"core\" } }";
         folder.Write("RaceBPs/vendrake.attr", "race_bag = { race_id = 0 }\n");
         folder.Write("EBPs/lp.attr",
                      "entity_blueprint_ext = { art_name = \"x\" }\n"
+                     "construction_ext = { " + core + " }\n"
                      "ui_ext = { icon_name = \"post\", hotkey_name = \"build_post\" }\n");
         folder.Write("EBPs/point.attr",
-                     "entity_blueprint_ext = { art_name = \"x\" }\n"
+                     "entity_blueprint_ext = { art_name = \"x\" }\nengineer_ext = { " + core +
+                         " }\n"
                      "strategic_point_ext = { listening_points = { { race = "
                      "\"racebps\\vendrake\", listening_point = \"ebps\\lp\" } } }\n");
-        ASSERT_TRUE(folder.Load());
+        ASSERT_TRUE(FamilyManager::Create(GameBlueprints::kBasePath));
+        folder.Load();  // the family file does not read as a blueprint
         setup.AddRace(RaceBlueprint{0, "vendrake", "", {}});
         ModSetup::SetInstance(&setup);
         me->SetRace(0, false);
@@ -43,6 +51,7 @@ protected:
     void TearDown() override
     {
         ModSetup::SetInstance(nullptr);
+        FamilyManager::Destroy();
         CommandCardFixture::TearDown();
     }
     // A captured point of the owner in the capture state.
@@ -95,6 +104,12 @@ TEST_F(ListeningPostButtonTest, ShownOnAHeldPointWithNothingBuilt)
     EXPECT_EQ(button.GetStructure(), post);
     EXPECT_EQ(button.GetIconPath(), "DATA:UI/textures/neutral/icon_abilities/build/post");
     EXPECT_STREQ(button.GetHotkeyName(), "build_post");
+    button.SetPanelSlot(SelectionPanel::kPanelSlot);
+    ASSERT_TRUE(button.Bind());
+    button.Update(*context);
+    ASSERT_NE(button.GetButton(), nullptr);
+    EXPECT_TRUE(button.GetButton()->IsEnabled());  // the point may build its post
+    button.Unbind();
     button.Execute(*context);
     EXPECT_EQ(recorded.Codes(), (std::vector<uint32_t>{78}));
 }
