@@ -19,7 +19,8 @@ uint32_t BindingAbilityButton::GetSortKey() const
 
 bool BindingAbilityButton::Bind()
 {
-    const AbilityBag* bag = m_ability != nullptr ? QueryOfGroupType<AbilityBag>(m_ability) : nullptr;
+    const AbilityBag* bag =
+        m_ability != nullptr ? QueryOfGroupType<AbilityBag>(m_ability) : nullptr;
     if (!SetupButton(bag != nullptr ? bag->iconFilePath.c_str() : ""))
     {
         return false;

@@ -11,17 +11,22 @@
 #include "engine/corvane/scopedcontrollogdisabler.h"
 #include "engine/corvane/squad/squad.h"
 #include "engine/corvane/squad/squadcontroller.h"
-#include "game/gamemod/mod/modplayer.h"
 #include "engine/corvane/world.h"
+#include "game/gamemod/mod/modplayer.h"
 #include "game/gamemod/simulation/abilities/abilitycasters.h"
 #include "game/gamemod/simulation/extensionids.h"
 #include "game/gamemod/simulation/extensions/abilityext.h"
+#include "game/gamemod/simulation/extensions/constructionext.h"
 #include "game/gamemod/simulation/extensions/holdext.h"
 #include "game/gamemod/simulation/extensions/squadabilityext.h"
+#include "game/gamemod/simulation/prerequisites/prerequisite.h"
 #include "game/gamemod/simulation/propertybags/abilitybag.h"
 #include "game/gamemod/simulation/propertybags/bagqueries.h"
 #include "game/gamemod/simulation/propertybags/constructionextinfo.h"
 #include "game/gamemod/simulation/propertybags/engineerextinfo.h"
+#include "game/gamemod/simulation/propertybags/racebag.h"
+#include "game/gamemod/simulation/propertybags/requirementchecks.h"
+#include "game/gamemod/simulation/propertybags/strategicpointextinfo.h"
 #include "game/gamemod/simulation/queries/modmatchrules.h"
 #include "game/gamemodui/bindings/bindingabilitybutton.h"
 #include "game/gamemodui/bindings/bindingbuildbutton.h"
@@ -196,14 +201,17 @@ struct BuildableStructures
     std::vector<const PropertyBagGroup*> selfConstructing;
     int32_t startIndex = 0;
 
-    void Add(const PropertyBagGroup* structure)
+    // Joins once, only with construction data and only when its requirements, shown to the
+    // owner, are met.
+    void Add(const PropertyBagGroup* structure, const ConstOwnerPointer& owner)
     {
         if (structure == nullptr || structure->GetType() != BGT_Entity)
         {
             return;
         }
         const ConstructionExtInfo* construction = QueryConstructionExtInfo(*structure);
-        if (construction == nullptr)
+        if (construction == nullptr ||
+            !CheckEntityBlueprintRequirements(*structure, owner, Prerequisite::kReasonDisplay))
         {
             return;
         }
@@ -213,8 +221,9 @@ struct BuildableStructures
             list.push_back(structure);
         }
     }
-    // The structures of an engineer; the start index is the largest seen.
-    void AddEngineer(const Entity& entity, bool first)
+    // The structures of an engineer and, when its construction stands on a strategic point,
+    // those the point offers the player's race; the start index is the largest seen.
+    void AddEngineer(const Entity& entity, bool first, const ModPlayer* player)
     {
         const PropertyBagGroup* blueprint = entity.GetBlueprint();
         const EngineerExtInfo* engineer =
@@ -225,9 +234,26 @@ struct BuildableStructures
         }
         startIndex = first ? engineer->buildMenuStartIndex
                            : std::max(startIndex, engineer->buildMenuStartIndex);
+        const ConstOwnerPointer owner(&entity);
         for (const PropertyBagGroup* structure : engineer->structures)
         {
-            Add(structure);
+            Add(structure, owner);
+        }
+        const ConstructionExt* construction = GetEntityConstructionExt(entity);
+        const StrategicPointExtInfo* point =
+            construction != nullptr ? GetStrategicPointExtInfo(construction->GetTiedEntity())
+                                    : nullptr;
+        const RaceBag* race =
+            player != nullptr ? QueryOfGroupType<RaceBag>(player->GetRaceGroup()) : nullptr;
+        if (point != nullptr && race != nullptr)
+        {
+            Add(point->GetListeningPoint(race), owner);
+            std::vector<const PropertyBagGroup*> addons;
+            point->GetAddons(race, addons);
+            for (const PropertyBagGroup* addon : addons)
+            {
+                Add(addon, owner);
+            }
         }
     }
 };
@@ -280,8 +306,8 @@ BindingAbilityButtonManager::BindingAbilityButtonManager(BindingHost* host) : Bi
 
 BindingAbilityButtonManager::~BindingAbilityButtonManager()
 {
-    for (AbilityList* list : {&m_ability, &m_global, &m_hero, &m_spareAbility, &m_spareGlobal,
-                              &m_spareHero})
+    for (AbilityList* list :
+         {&m_ability, &m_global, &m_hero, &m_spareAbility, &m_spareGlobal, &m_spareHero})
     {
         for (BindingAbilityButton* button : *list)
         {
@@ -331,9 +357,9 @@ bool BindingAbilityButtonManager::IsActive(const BindingUpdateContext& context)
 
 void BindingAbilityButtonManager::Unbind()
 {
-    for (auto [list, spare] : {std::pair{&m_ability, &m_spareAbility},
-                               std::pair{&m_hero, &m_spareHero},
-                               std::pair{&m_global, &m_spareGlobal}})
+    for (auto [list, spare] :
+         {std::pair{&m_ability, &m_spareAbility}, std::pair{&m_hero, &m_spareHero},
+          std::pair{&m_global, &m_spareGlobal}})
     {
         UnbindAll(*list);
         spare->insert(spare->end(), list->begin(), list->end());
@@ -504,8 +530,8 @@ AbilityButtonEntries BindingAbilityButtonManager::CollectHeroAbilities(
 }
 
 void BindingAbilityButtonManager::Synchronise(const AbilityButtonEntries& entries,
-                                              AbilityList& current, AbilityList& spare,
-                                              bool global, const BindingUpdateContext& context)
+                                              AbilityList& current, AbilityList& spare, bool global,
+                                              const BindingUpdateContext& context)
 {
     static_cast<void>(context);
     const char* format =
@@ -591,7 +617,7 @@ void BindingAbilityButtonManager::RefreshBuildButtons(const BindingUpdateContext
     {
         if (const Entity* entity = context.GetSelectedEntity())
         {
-            structures.AddEngineer(*entity, true);
+            structures.AddEngineer(*entity, true, context.GetLocalPlayer());
         }
         else if (context.GetActiveSquads().size() == 1)
         {
@@ -600,7 +626,7 @@ void BindingAbilityButtonManager::RefreshBuildButtons(const BindingUpdateContext
             {
                 if (const Entity* member = GetLiveEntityById(memberID, world))
                 {
-                    structures.AddEngineer(*member, first);
+                    structures.AddEngineer(*member, first, context.GetLocalPlayer());
                     first = false;
                 }
             }
@@ -644,9 +670,9 @@ void BindingAbilityButtonManager::RefreshBuildButtons(const BindingUpdateContext
     auto make = [&](const PropertyBagGroup* structure, const char* format, BuildList& into)
     {
         const ConstructionExtInfo* construction = QueryConstructionExtInfo(*structure);
-        const int32_t preferred =
-            construction != nullptr && construction->iconIndex >= 0 ? construction->iconIndex
-                                                                    : running++;
+        const int32_t preferred = construction != nullptr && construction->iconIndex >= 0
+                                      ? construction->iconIndex
+                                      : running++;
         auto* button = new BindingBuildButton(preferred, GetHost(), format, structure);
         button->SetPanelSlot(SelectionPanel::kPanelSlot);
         button->SetPreferredSlot(preferred);

@@ -130,19 +130,21 @@ bool BindingCommandButton::SetupButton(const char* iconPath)
     m_button->SetStateImage(SFButton::State_ToggledOn, toggledOn.c_str());
     m_button->SetStateImage(SFButton::State_Over, over.c_str());
     m_button->SetStateImage(SFButton::State_Down, down.c_str());
-    m_button->SetPressDelegate(SFWidget::Press_Press,
-                               fastdelegate::MakeDelegate(this, &BindingCommandButton::OnPressEvent));
-    m_button->SetHoverDelegate(SFWidget::Hover_RollOver,
-                               fastdelegate::MakeDelegate(this, &BindingCommandButton::OnRollOverEvent));
-    m_button->SetHoverDelegate(SFWidget::Hover_RollOut,
-                               fastdelegate::MakeDelegate(this, &BindingCommandButton::OnRollOutEvent));
+    m_button->SetPressDelegate(
+        SFWidget::Press_Press,
+        fastdelegate::MakeDelegate(this, &BindingCommandButton::OnPressEvent));
+    m_button->SetHoverDelegate(
+        SFWidget::Hover_RollOver,
+        fastdelegate::MakeDelegate(this, &BindingCommandButton::OnRollOverEvent));
+    m_button->SetHoverDelegate(
+        SFWidget::Hover_RollOut,
+        fastdelegate::MakeDelegate(this, &BindingCommandButton::OnRollOutEvent));
     // The slot decides the grid key, so the key is read again wherever the button lands.
     RefreshHotkeys();
     return true;
 }
 
-void BindingCommandButton::SendTooltip(int32_t kind, uint32_t title, uint32_t text,
-                                       uint32_t extra)
+void BindingCommandButton::SendTooltip(int32_t kind, uint32_t title, uint32_t text, uint32_t extra)
 {
     if (m_button == nullptr)
     {
@@ -155,8 +157,7 @@ void BindingCommandButton::SendTooltip(int32_t kind, uint32_t title, uint32_t te
     tooltip.SetText1(titleText.c_str());
     tooltip.SetText2(bodyText.c_str());
     tooltip.SetText3(extraText.c_str());
-    m_button->SetTooltipInfo(kind, titleText.c_str(), bodyText.c_str(), extraText.c_str(),
-                             nullptr);
+    m_button->SetTooltipInfo(kind, titleText.c_str(), bodyText.c_str(), extraText.c_str(), nullptr);
 }
 
 void BindingCommandButton::ShowPart(SFWidget* part, bool visible)

@@ -9,8 +9,8 @@
 #include "game/gamemodui/modui.h"
 #include "game/gamemodui/newselectioncl.h"
 #include "game/gamemodui/uientity.h"
-#include "game/gamemodui/uiinterface.h"
 #include "game/gamemodui/uigroupconversions.h"
+#include "game/gamemodui/uiinterface.h"
 
 namespace
 {

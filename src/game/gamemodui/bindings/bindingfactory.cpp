@@ -388,18 +388,24 @@ void RegisterBindingCreators(BindingCreatorRegistry& registry)
     //                                                    row.controlGroupKind);
     //   });
     registry.Register<BindingAbilityButtonManager>("BindingAbilityButtonManager");
-    registry.Register("BindingUnloadButton", [](BindingHost& host, const BindingRow& row) {
-        return std::make_unique<BindingUnloadButton>(row.buttonIndex, &host, row.buttonPath);
-    });
-    registry.Register("BindingListeningPostButton", [](BindingHost& host, const BindingRow& row) {
-        return std::make_unique<BindingListeningPostButton>(row.buttonIndex, &host, row.buttonPath);
-    });
-    registry.Register("BindingCancelBuildButton", [](BindingHost& host, const BindingRow& row) {
-        return std::make_unique<BindingCancelBuildButton>(row.buttonIndex, &host, row.buttonPath);
-    });
-    registry.Register("BindingControlGroup", [](BindingHost& host, const BindingRow& row) {
-        return std::make_unique<BindingControlGroup>(&host, row.controlGroup, row.controlGroupKind);
-    });
+    registry.Register(
+        "BindingUnloadButton", [](BindingHost& host, const BindingRow& row)
+        { return std::make_unique<BindingUnloadButton>(row.buttonIndex, &host, row.buttonPath); });
+    registry.Register("BindingListeningPostButton",
+                      [](BindingHost& host, const BindingRow& row) {
+                          return std::make_unique<BindingListeningPostButton>(
+                              row.buttonIndex, &host, row.buttonPath);
+                      });
+    registry.Register("BindingCancelBuildButton",
+                      [](BindingHost& host, const BindingRow& row) {
+                          return std::make_unique<BindingCancelBuildButton>(row.buttonIndex, &host,
+                                                                            row.buttonPath);
+                      });
+    registry.Register("BindingControlGroup",
+                      [](BindingHost& host, const BindingRow& row) {
+                          return std::make_unique<BindingControlGroup>(&host, row.controlGroup,
+                                                                       row.controlGroupKind);
+                      });
 }
 
 BindingCreationReport CreateBindingsFrom(BindingHost& host, const BindingCreatorRegistry& creators)

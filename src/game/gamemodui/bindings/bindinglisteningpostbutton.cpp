@@ -69,8 +69,7 @@ bool BindingListeningPostButton::IsActive(const BindingUpdateContext& context)
     }
     const StrategicPointExt* point = GetEntityStrategicPointExt(entity);
     if (point == nullptr || point->GetCaptureState() != kCapturedState ||
-        point->GetOwnerTeam() != GetPlayerTeamID(player) ||
-        player->GetRaceBlueprint() == nullptr)
+        point->GetOwnerTeam() != GetPlayerTeamID(player) || player->GetRaceBlueprint() == nullptr)
     {
         return false;
     }
@@ -107,13 +106,11 @@ void BindingListeningPostButton::Update(const BindingUpdateContext& context)
         return;
     }
     const CostExtInfo* cost = m_structure != nullptr ? QueryCostExtInfo(*m_structure) : nullptr;
-    const ResourceAmount amount = cost != nullptr
-                                      ? cost->GetCostForPlayer(*m_structure,
-                                                               context.GetLocalPlayer())
-                                      : ResourceAmount{};
+    const ResourceAmount amount =
+        cost != nullptr ? cost->GetCostForPlayer(*m_structure, context.GetLocalPlayer())
+                        : ResourceAmount{};
     button->SetEnabled(MayConstructOn(context, context.GetSelectedEntity(), m_structure));
-    button->GetTooltip().SetCosts(amount.requisition, amount.power, amount.popcap,
-                                  amount.grakka);
+    button->GetTooltip().SetCosts(amount.requisition, amount.power, amount.popcap, amount.grakka);
     ShowPart(GetCastingClip(), false);
     ShowPart(GetProgressClip(), false);
     ShowPart(GetRechargeClip(), false);

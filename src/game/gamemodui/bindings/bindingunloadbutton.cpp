@@ -81,10 +81,9 @@ bool BindingUnloadButton::IsActive(const BindingUpdateContext& context)
                 return false;
             }
             const Squad* first = GetSquadById(held.front(), world);
-            const Entity* leader =
-                first != nullptr && first->GetMemberCount() != 0
-                    ? GetLiveEntityById(first->GetMemberIDs().front(), world)
-                    : nullptr;
+            const Entity* leader = first != nullptr && first->GetMemberCount() != 0
+                                       ? GetLiveEntityById(first->GetMemberIDs().front(), world)
+                                       : nullptr;
             if (leader == nullptr || !IsEntityVisibleToPlayer(player, leader, true, false))
             {
                 return false;
@@ -144,13 +143,12 @@ void BindingUnloadButton::Execute(const BindingUpdateContext& context)
         if (const Squad* hero = FindLocalBastionHeroSquad(context))
         {
             const SquadHoldableExt* holdable = GetSquadHoldableExt(hero);
-            const Entity* hold = holdable != nullptr &&
-                                         holdable->GetHoldableState() !=
-                                             SquadHoldableExt::HS_Loading &&
-                                         holdable->GetHoldableState() !=
-                                             SquadHoldableExt::HS_Unloading
-                                     ? holdable->GetHoldEntity()
-                                     : nullptr;
+            const Entity* hold =
+                holdable != nullptr &&
+                        holdable->GetHoldableState() != SquadHoldableExt::HS_Loading &&
+                        holdable->GetHoldableState() != SquadHoldableExt::HS_Unloading
+                    ? holdable->GetHoldEntity()
+                    : nullptr;
             if (hold != nullptr)
             {
                 proxy->IssueEntityUnloadSquads(*hold, nullptr, nullptr);

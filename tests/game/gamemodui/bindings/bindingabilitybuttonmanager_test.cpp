@@ -14,7 +14,10 @@
 #include "engine/corvane/propertysystem/propertybaggroupmanager.h"
 #include "game/gamemod/mod/modblueprintcostmodifiers.h"
 #include "game/gamemod/simulation/propertybags/blueprintcostmodifiers.h"
+#include "game/gamemod/simulation/propertybags/constructionextinfo.h"
+#include "game/gamemod/simulation/propertybags/engineerextinfo.h"
 #include "game/gamemodui/bindings/bindingabilitybutton.h"
+#include "game/gamemodui/bindings/bindingbuildbutton.h"
 #include "game/gamemodui/bindings/bindingcommandbutton.h"
 #include "game/scaleform/sfbutton.h"
 #include "game/scaleform/sfwidget.h"
@@ -46,10 +49,7 @@ class AbilityButtonManagerTest : public CommandCardFixture
 {
 protected:
     // One frame of the manager as the host runs it.
-    void Frame()
-    {
-        BindingHost::UpdateActivity(manager, *context);
-    }
+    void Frame() { BindingHost::UpdateActivity(manager, *context); }
     ShownButton* AddExtra()
     {
         auto button = std::make_unique<ShownButton>(&host);
@@ -94,8 +94,11 @@ TEST_F(AbilityButtonManagerTest, ButtonsLandAtTheirPreferredSlotsAsRoomAllows)
     };
     const Case cases[] = {
         {"seven at icon index 0 fill the row", {0, 0, 0, 0, 0, 0, 0}, 0, {0, 1, 2, 3, 4, 5, 6}, {}},
-        {"an eighth runs past the last clip", {0, 0, 0, 0, 0, 0, 0, 0}, 0,
-         {0, 1, 2, 3, 4, 5, 6, 7}, {}},
+        {"an eighth runs past the last clip",
+         {0, 0, 0, 0, 0, 0, 0, 0},
+         0,
+         {0, 1, 2, 3, 4, 5, 6, 7},
+         {}},
         {"two at index 6: the first is pulled back", {6, 6}, 0, {5, 6}, {}},
         {"two extra buttons before an ability at index 5", {5}, 2, {5}, {0, 1}},
         {"extra buttons and abilities share the row", {0, 3}, 1, {1, 3}, {0}},
@@ -227,7 +230,8 @@ TEST_F(AbilityButtonManagerTest, SeveralSquadsShowTheirCommonAbilities)
 TEST_F(AbilityButtonManagerTest, ThePlayersAbilitiesFillTheGlobalRow)
 {
     testsupport::BlueprintFolder folder;
-    folder.Write("Ability/barrage.attr", "ability_bag = { user_interface = { icon_index = 1, is_global_mp = true } }\n");
+    folder.Write("Ability/barrage.attr",
+                 "ability_bag = { user_interface = { icon_index = 1, is_global_mp = true } }\n");
     folder.Write("Ability/rally.attr", "ability_bag = { user_interface = { icon_index = 0 } }\n");
     ASSERT_TRUE(folder.Load());
     const PropertyBagGroupManager& database = *PropertyBagGroupManager::Instance();
@@ -289,6 +293,56 @@ TEST_F(AbilityButtonManagerTest, ThePlayersAbilitiesFillTheGlobalRow)
     BindingHost::ForceUnbind(empty);
     BlueprintCostModifiers::Install(nullptr);
     sim.rules.gameType = 0;
+}
+
+// A selected engineer offers its structures: numbered from its build-menu start index unless a
+// structure names its own icon index; self-constructing ones go to the global row. An
+// unchanged selection keeps the buttons; another selection drops them.
+TEST_F(AbilityButtonManagerTest, AnEngineerOffersItsStructures)
+{
+    auto structure = [&](const char* name, int32_t iconIndex, bool self)
+    {
+        auto* blueprint = const_cast<PropertyBagGroup*>(sim.blueprints.Make(name, {}));
+        auto construction = std::make_unique<ConstructionExtInfo>();
+        construction->iconIndex = iconIndex;
+        construction->canSelfConstruct = self;
+        blueprint->AddBag(ConstructionExtInfo::kKey, std::move(construction));
+        return blueprint;
+    };
+    const PropertyBagGroup* barracks = structure("barracks", -1, false);
+    const PropertyBagGroup* tower = structure("tower", 5, false);
+    const PropertyBagGroup* generator = structure("generator", -1, true);
+    const PropertyBagGroup* rock = sim.blueprints.Make("rock", {});  // no construction data
+    auto* engineerBlueprint = const_cast<PropertyBagGroup*>(sim.blueprints.Make("sapper", {}));
+    auto engineer = std::make_unique<EngineerExtInfo>();
+    engineer->structures = {barracks, tower, generator, rock, barracks};
+    engineer->buildMenuStartIndex = 2;
+    engineerBlueprint->AddBag(EngineerExtInfo::kKey, std::move(engineer));
+    Entity* sapper = MakeEntity(engineerBlueprint, 0.0f);
+
+    Select({sapper->GetID()});
+    Frame();
+    auto slots = [](const auto& list)
+    {
+        std::vector<std::pair<const PropertyBagGroup*, int32_t>> out;
+        for (const BindingBuildButton* button : list)
+        {
+            out.emplace_back(button->GetStructure(), button->GetSlot());
+        }
+        return out;
+    };
+    using Placed = std::vector<std::pair<const PropertyBagGroup*, int32_t>>;
+    EXPECT_EQ(slots(manager.GetBuildButtons()), (Placed{{barracks, 2}, {tower, 5}}));
+    EXPECT_EQ(slots(manager.GetGlobalBuildButtons()), (Placed{{generator, 3}}));
+    const BindingBuildButton* kept = manager.GetBuildButtons()[0];
+    EXPECT_TRUE(kept->IsBound());
+    Frame();
+    EXPECT_EQ(manager.GetBuildButtons()[0], kept);
+
+    Select({});
+    Frame();
+    EXPECT_TRUE(manager.GetBuildButtons().empty());
+    EXPECT_TRUE(manager.GetGlobalBuildButtons().empty());
 }
 
 // Without a local player the manager is inactive; unbinding keeps the ability buttons as

@@ -25,8 +25,7 @@ protected:
     // A structure blueprint of 100 ticks costing 200 requisition, 80 power and 40 energy.
     PropertyBagGroup* Structure(const char* name, bool useRefund, float refundFraction)
     {
-        auto* blueprint =
-            const_cast<PropertyBagGroup*>(sim.blueprints.Make(name, {"cost_ext"}));
+        auto* blueprint = const_cast<PropertyBagGroup*>(sim.blueprints.Make(name, {"cost_ext"}));
         sim.blueprints.SetValue(blueprint, "cost_ext", "time", 100.0f);
         auto construction = std::make_unique<ConstructionExtInfo>();
         construction->useRefundPercentage = useRefund;

@@ -10,10 +10,10 @@
 #include "commandcardfixture.h"
 #include "engine/corvane/propertysystem/propertybaggroupmanager.h"
 #include "game/gamemod/mod/modsetup.h"
-#include "game/gamemod/simulation/propertybags/familymanager.h"
-#include "game/gamemod/simulation/propertybags/registergamebagkinds.h"
 #include "game/gamemod/simulation/extensions/strategicpointext.h"
 #include "game/gamemod/simulation/fakerecords.h"
+#include "game/gamemod/simulation/propertybags/familymanager.h"
+#include "game/gamemod/simulation/propertybags/registergamebagkinds.h"
 #include "game/scaleform/sfbutton.h"
 
 namespace
@@ -33,13 +33,15 @@ protected:
         folder.Write("RaceBPs/vendrake.attr", "race_bag = { race_id = 0 }\n");
         folder.Write("EBPs/lp.attr",
                      "entity_blueprint_ext = { art_name = \"x\" }\n"
-                     "construction_ext = { " + core + " }\n"
-                     "ui_ext = { icon_name = \"post\", hotkey_name = \"build_post\" }\n");
+                     "construction_ext = { " +
+                         core +
+                         " }\n"
+                         "ui_ext = { icon_name = \"post\", hotkey_name = \"build_post\" }\n");
         folder.Write("EBPs/point.attr",
                      "entity_blueprint_ext = { art_name = \"x\" }\nengineer_ext = { " + core +
                          " }\n"
-                     "strategic_point_ext = { listening_points = { { race = "
-                     "\"racebps\\vendrake\", listening_point = \"ebps\\lp\" } } }\n");
+                         "strategic_point_ext = { listening_points = { { race = "
+                         "\"racebps\\vendrake\", listening_point = \"ebps\\lp\" } } }\n");
         ASSERT_TRUE(FamilyManager::Create(GameBlueprints::kBasePath));
         folder.Load();  // the family file does not read as a blueprint
         setup.AddRace(RaceBlueprint{0, "vendrake", "", {}});

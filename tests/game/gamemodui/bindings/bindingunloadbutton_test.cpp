@@ -16,9 +16,9 @@
 #include "game/gamemod/simulation/fakerecords.h"
 #include "game/gamemod/simulation/propertybags/familymanager.h"
 #include "game/gamemod/simulation/propertybags/registergamebagkinds.h"
+#include "game/gamemodui/bindings/bindingabilitybuttonmanager.h"
 #include "game/gamemodui/controlgroups.h"
 #include "game/gamemodui/newselectioncl.h"
-#include "game/gamemodui/bindings/bindingabilitybuttonmanager.h"
 #include "game/scaleform/sfbutton.h"
 #include "game/scaleform/sfwidget.h"
 

@@ -79,8 +79,8 @@ protected:
         SFMovieManager::Instance()->AddMovie(panel, 1);
         SFMovieManager::Instance()->ProcessRequestQueue();
         proxy = std::make_unique<CommandProxy>(me, recorded);
-        context = std::make_unique<BindingUpdateContext>(&sim.world, &mirror.world, me,
-                                                         proxy.get());
+        context =
+            std::make_unique<BindingUpdateContext>(&sim.world, &mirror.world, me, proxy.get());
     }
     void TearDown() override
     {
@@ -92,9 +92,8 @@ protected:
     const PropertyBagGroup* Ability(const std::string& name, int32_t iconIndex,
                                     bool globalMP = false)
     {
-        auto group = std::make_unique<PropertyBagGroup>("ability\\" + name, name, BGT_Ability,
-                                                        900u + static_cast<uint32_t>(
-                                                                   abilities.size()));
+        auto group = std::make_unique<PropertyBagGroup>(
+            "ability\\" + name, name, BGT_Ability, 900u + static_cast<uint32_t>(abilities.size()));
         auto bag = std::make_unique<AbilityBag>();
         bag->iconIndex = iconIndex;
         bag->isGlobalMP = globalMP;
@@ -108,9 +107,9 @@ protected:
     Squad* MakeSquad(float x, int count = 1, uint32_t owner = kLocal,
                      const PropertyBagGroup* memberBlueprint = nullptr)
     {
-        Squad* squad = sim.SpawnSquad(squadBlueprint,
-                                      memberBlueprint != nullptr ? memberBlueprint : trooper,
-                                      owner, count, x, 0.0f);
+        Squad* squad =
+            sim.SpawnSquad(squadBlueprint, memberBlueprint != nullptr ? memberBlueprint : trooper,
+                           owner, count, x, 0.0f);
         std::vector<UIEntity*> members;
         for (const uint32_t id : squad->GetMemberIDs())
         {
@@ -127,7 +126,8 @@ protected:
         return entity;
     }
     // The squad's own ability list holds the abilities.
-    static void GiveSquadAbilities(Squad& squad, std::initializer_list<const PropertyBagGroup*> list)
+    static void GiveSquadAbilities(Squad& squad,
+                                   std::initializer_list<const PropertyBagGroup*> list)
     {
         SquadController& controller = *squad.GetController();
         controller.RemoveExtension(SEXTID_Ability);
