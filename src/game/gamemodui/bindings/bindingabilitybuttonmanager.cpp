@@ -388,13 +388,13 @@ void BindingAbilityButtonManager::Update(const BindingUpdateContext& context)
     const AbilityButtonEntries hero = CollectHeroAbilities(context);
     if (IsBastionGameType())
     {
-        Synchronise(hero, m_hero, m_spareHero, false, context);
+        Synchronise(hero, m_hero, m_spareHero, false);
     }
     else
     {
-        Synchronise(selection, m_ability, m_spareAbility, false, context);
+        Synchronise(selection, m_ability, m_spareAbility, false);
     }
-    Synchronise(player, m_global, m_spareGlobal, true, context);
+    Synchronise(player, m_global, m_spareGlobal, true);
 
     RebuildActiveExtraButtons(context);
 
@@ -530,10 +530,8 @@ AbilityButtonEntries BindingAbilityButtonManager::CollectHeroAbilities(
 }
 
 void BindingAbilityButtonManager::Synchronise(const AbilityButtonEntries& entries,
-                                              AbilityList& current, AbilityList& spare, bool global,
-                                              const BindingUpdateContext& context)
+                                              AbilityList& current, AbilityList& spare, bool global)
 {
-    static_cast<void>(context);
     const char* format =
         global ? BindingCommandButton::kGlobalRowFormat : BindingCommandButton::kAbilityRowFormat;
     const bool bastion = IsBastionGameType();

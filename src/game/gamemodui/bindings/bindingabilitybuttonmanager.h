@@ -86,8 +86,10 @@ private:
     using BuildList = std::vector<BindingBuildButton*>;
 
     void RefreshBuildButtons(const BindingUpdateContext& context);
+    // Reuses the list's buttons by ability, then spares, then makes new ones; the buttons left
+    // over are unbound into the spares.
     void Synchronise(const AbilityButtonEntries& entries, AbilityList& current, AbilityList& spare,
-                     bool global, const BindingUpdateContext& context);
+                     bool global);
     void RebuildActiveExtraButtons(const BindingUpdateContext& context);
     void ShowGlobalAnchor();
 
