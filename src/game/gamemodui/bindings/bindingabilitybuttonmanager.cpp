@@ -24,8 +24,8 @@
 #include "game/gamemod/simulation/propertybags/bagqueries.h"
 #include "game/gamemod/simulation/propertybags/constructionextinfo.h"
 #include "game/gamemod/simulation/propertybags/engineerextinfo.h"
+#include "game/gamemod/simulation/propertybags/prerequisiteextinfo.h"
 #include "game/gamemod/simulation/propertybags/racebag.h"
-#include "game/gamemod/simulation/propertybags/requirementchecks.h"
 #include "game/gamemod/simulation/propertybags/strategicpointextinfo.h"
 #include "game/gamemod/simulation/queries/modmatchrules.h"
 #include "game/gamemodui/bindings/bindingabilitybutton.h"
@@ -210,8 +210,12 @@ struct BuildableStructures
             return;
         }
         const ConstructionExtInfo* construction = QueryConstructionExtInfo(*structure);
+        const PrerequisiteExtInfo* requirements = Query<PrerequisiteExtInfo>(*structure);
         if (construction == nullptr ||
-            !CheckEntityBlueprintRequirements(*structure, owner, Prerequisite::kReasonDisplay))
+            (requirements != nullptr &&
+             !CheckPrerequisiteListForOwner(requirements->requirements, structure, owner,
+                                            Prerequisite::kReasonDisplay,
+                                            PrerequisiteCaller::kPresentation)))
         {
             return;
         }

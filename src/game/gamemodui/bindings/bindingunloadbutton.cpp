@@ -5,6 +5,7 @@
 
 #include "engine/corvane/entity/entity.h"
 #include "engine/corvane/player.h"
+#include "engine/corvane/scopedcontrollogdisabler.h"
 #include "engine/corvane/squad/squad.h"
 #include "game/gamemod/mod/modplayer.h"
 #include "game/gamemod/mod/visibilityhelpers.h"
@@ -84,6 +85,8 @@ bool BindingUnloadButton::IsActive(const BindingUpdateContext& context)
             const Entity* leader = first != nullptr && first->GetMemberCount() != 0
                                        ? GetLiveEntityById(first->GetMemberIDs().front(), world)
                                        : nullptr;
+            // The interface's question is no part of the simulation's control-flow log.
+            const ScopedControlLogDisabler unlogged;
             if (leader == nullptr || !IsEntityVisibleToPlayer(player, leader, true, false))
             {
                 return false;
