@@ -615,6 +615,7 @@ void BindingAbilityButtonManager::RefreshBuildButtons(const BindingUpdateContext
 {
     BuildableStructures structures;
     const World* world = context.GetWorld();
+    const ScopedControlLogDisabler unlogged;
     if (context.CanCommand())
     {
         if (const Entity* entity = context.GetSelectedEntity())

@@ -1,6 +1,7 @@
 #include "game/gamemodui/bindings/bindinglisteningpostbutton.h"
 
 #include "engine/corvane/entity/entity.h"
+#include "engine/corvane/scopedcontrollogdisabler.h"
 #include "game/gamemod/mod/constructionchecks.h"
 #include "game/gamemod/mod/modplayer.h"
 #include "game/gamemod/simulation/extensions/strategicpointext.h"
@@ -42,6 +43,7 @@ bool MayConstructOn(const BindingUpdateContext& context, const Entity* point,
     predicted.resources = proxy->GetPredictedResources();
     predicted.population = proxy->GetPredictedPopulation();
     ConstructionReasons reasons;
+    const ScopedControlLogDisabler unlogged;
     return ValidateEntityConstruction(context.GetLocalPlayer(), point, structure, 1, &predicted,
                                       reasons);
 }
