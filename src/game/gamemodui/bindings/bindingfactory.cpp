@@ -21,6 +21,11 @@
 #include "game/gamemodui/bindings/bindingresources.h"
 #include "game/gamemodui/bindings/bindingselectiontext.h"
 #include "game/gamemodui/bindings/bindingbuildqueue.h"
+#include "game/gamemodui/bindings/bindingabilitybuttonmanager.h"
+#include "game/gamemodui/bindings/bindingcancelbuildbutton.h"
+#include "game/gamemodui/bindings/bindingcontrolgroup.h"
+#include "game/gamemodui/bindings/bindinglisteningpostbutton.h"
+#include "game/gamemodui/bindings/bindingunloadbutton.h"
 
 namespace
 {
@@ -414,6 +419,25 @@ void RegisterBindingCreators(BindingCreatorRegistry& registry)
     registry.Register<BindingReinforcement>("BindingReinforcement");
     registry.Register<BindingOverwatch>("BindingOverwatch");
     registry.Register<BindingBuildQueue>("BindingBuildQueue");
+    registry.Register<BindingAbilityButtonManager>("BindingAbilityButtonManager");
+    registry.Register(
+        "BindingUnloadButton", [](BindingHost& host, const BindingRow& row)
+        { return std::make_unique<BindingUnloadButton>(row.buttonIndex, &host, row.buttonPath); });
+    registry.Register("BindingListeningPostButton",
+                      [](BindingHost& host, const BindingRow& row) {
+                          return std::make_unique<BindingListeningPostButton>(
+                              row.buttonIndex, &host, row.buttonPath);
+                      });
+    registry.Register("BindingCancelBuildButton",
+                      [](BindingHost& host, const BindingRow& row) {
+                          return std::make_unique<BindingCancelBuildButton>(row.buttonIndex, &host,
+                                                                            row.buttonPath);
+                      });
+    registry.Register("BindingControlGroup",
+                      [](BindingHost& host, const BindingRow& row) {
+                          return std::make_unique<BindingControlGroup>(&host, row.controlGroup,
+                                                                       row.controlGroupKind);
+                      });
 }
 
 BindingCreationReport CreateBindingsFrom(BindingHost& host, const BindingCreatorRegistry& creators)

@@ -1,0 +1,184 @@
+#include "game/gamemodui/bindings/bindingcommandbutton.h"
+
+#include <cstdio>
+
+#include "engine/localizer/localizer.h"
+#include "engine/platform/input.h"
+#include "game/gamemod/simulation/propertybags/abilitybag.h"
+#include "game/gamemodui/bindings/bindingbutton.h"
+#include "game/gamemodui/bindings/bindinghost.h"
+#include "game/gamemodui/modinputbinder.h"
+#include "game/scaleform/sfbutton.h"
+#include "game/scaleform/sftext.h"
+#include "game/scaleform/sfwidget.h"
+
+namespace
+{
+Dictionary::Key PartKey(const std::string& clip, const char* part)
+{
+    return Dictionary::Instance().GetKey((clip + part).c_str());
+}
+}  // namespace
+
+BindingCommandButton::BindingCommandButton(int32_t slot, BindingHost* host, const char* format)
+    : Binding(host), m_slot(slot), m_format(format != nullptr ? format : "")
+{
+}
+
+BindingCommandButton::~BindingCommandButton() = default;
+
+uint32_t BindingCommandButton::GetSortKey() const
+{
+    return (static_cast<uint32_t>(m_preferredSlot) << 16) |
+           (static_cast<uint32_t>(m_slot) & 0xFFFFu);
+}
+
+const char* BindingCommandButton::GetHotkeyName() const
+{
+    return nullptr;
+}
+
+void BindingCommandButton::OnRollOver(SFWidget* /*widget*/) {}
+
+void BindingCommandButton::OnRollOut(SFWidget* /*widget*/) {}
+
+void BindingCommandButton::OnPressed(SFWidget* widget, const char* argument)
+{
+    if (!IsMovieEvent(widget, argument))
+    {
+        return;
+    }
+    BindingHost* host = GetHost();
+    if (host != nullptr)
+    {
+        host->CancelTargeting();
+    }
+    m_queueHeldAtPress = Plat::Input::IsKeyPressed(Plat::Key_Shift);
+    m_key132HeldAtPress = Plat::Input::IsKeyPressed(Plat::Key_Control);
+    PlayHUDSound(HUDSounds::kButtonClick);
+    if (host != nullptr)
+    {
+        host->QueueExecute(this);
+    }
+}
+
+void BindingCommandButton::RefreshHotkeys()
+{
+    const ModInputBinder* binder = GetHost() != nullptr ? GetHost()->GetInputBinder() : nullptr;
+    const char* name = nullptr;
+    if (binder != nullptr && binder->GetGridKeys() && m_format == kAbilityRowFormat)
+    {
+        name = ModInputBinder::GetGridKeyName(m_slot, 0, m_slot);
+    }
+    else
+    {
+        name = GetHotkeyName();
+    }
+    SetHotkey(name);
+    if (m_hotkeyText != nullptr)
+    {
+        m_hotkeyText->SetText(GetPrimaryHotkey().displayText.c_str());
+    }
+    ShowPart(m_hotkey, GetPrimaryHotkey().IsSet());
+}
+
+void BindingCommandButton::Unbind()
+{
+    ReleaseParts();
+    Binding::Unbind();
+}
+
+std::string BindingCommandButton::GetClipPath() const
+{
+    // The formats hold one "%02i": the slot number, at least two digits.
+    std::string path = m_format;
+    const size_t at = path.find("%02i");
+    if (at != std::string::npos)
+    {
+        char digits[16];
+        std::snprintf(digits, sizeof(digits), "%02d", static_cast<int>(m_slot));
+        path.replace(at, 4, digits);
+    }
+    return path;
+}
+
+bool BindingCommandButton::SetupButton(const char* iconPath)
+{
+    ReleaseParts();
+    const std::string clip = GetClipPath();
+    if (!FindButton(Dictionary::Instance().GetKey(clip.c_str()), m_button))
+    {
+        return false;
+    }
+    FindWidget(PartKey(clip, "/hotkey"), m_hotkey);
+    FindText(PartKey(clip, "/hotkey/hotkey_text"), m_hotkeyText);
+    FindWidget(PartKey(clip, "/count"), m_count);
+    FindText(PartKey(clip, "/count/count_text"), m_countText);
+    FindWidget(PartKey(clip, "/casting"), m_casting);
+    FindWidget(PartKey(clip, "/purchased"), m_purchased);
+    FindWidget(PartKey(clip, "/recharge_complete"), m_rechargeComplete);
+    FindWidget(PartKey(clip, "/progress_bar"), m_progressBar);
+    FindWidget(PartKey(clip, "/queued"), m_queued);
+    FindWidget(PartKey(clip, "/hint_mc"), m_hint);
+
+    const char* icon = iconPath != nullptr ? iconPath : "";
+    m_button->SetStateImage(SFButton::State_Up, icon);
+    std::string toggledOn;
+    std::string over;
+    std::string down;
+    MakeIconStatePaths(icon, toggledOn, over, down);
+    m_button->SetStateImage(SFButton::State_ToggledOn, toggledOn.c_str());
+    m_button->SetStateImage(SFButton::State_Over, over.c_str());
+    m_button->SetStateImage(SFButton::State_Down, down.c_str());
+    m_button->SetPressDelegate(
+        SFWidget::Press_Press,
+        fastdelegate::MakeDelegate(this, &BindingCommandButton::OnPressEvent));
+    m_button->SetHoverDelegate(
+        SFWidget::Hover_RollOver,
+        fastdelegate::MakeDelegate(this, &BindingCommandButton::OnRollOverEvent));
+    m_button->SetHoverDelegate(
+        SFWidget::Hover_RollOut,
+        fastdelegate::MakeDelegate(this, &BindingCommandButton::OnRollOutEvent));
+    // The slot decides the grid key, so the key is read again wherever the button lands.
+    RefreshHotkeys();
+    return true;
+}
+
+void BindingCommandButton::SendTooltip(int32_t kind, uint32_t title, uint32_t text, uint32_t extra)
+{
+    if (m_button == nullptr)
+    {
+        return;
+    }
+    const LocString titleText = title != 0 ? Localizer::GetString(title) : LocString();
+    const LocString bodyText = text != 0 ? Localizer::GetString(text) : LocString();
+    const LocString extraText = extra != 0 ? Localizer::GetString(extra) : LocString();
+    SFTooltipInfo& tooltip = m_button->GetTooltip();
+    tooltip.SetText1(titleText.c_str());
+    tooltip.SetText2(bodyText.c_str());
+    tooltip.SetText3(extraText.c_str());
+    m_button->SetTooltipInfo(kind, titleText.c_str(), bodyText.c_str(), extraText.c_str(), nullptr);
+}
+
+void BindingCommandButton::ShowPart(SFWidget* part, bool visible)
+{
+    if (part != nullptr)
+    {
+        part->SetVisible(visible);
+    }
+}
+
+void BindingCommandButton::ReleaseParts()
+{
+    ReleaseWidget(m_button);
+    ReleaseWidget(m_hotkey);
+    ReleaseWidget(m_hotkeyText);
+    ReleaseWidget(m_count);
+    ReleaseWidget(m_countText);
+    ReleaseWidget(m_casting);
+    ReleaseWidget(m_purchased);
+    ReleaseWidget(m_rechargeComplete);
+    ReleaseWidget(m_progressBar);
+    ReleaseWidget(m_queued);
+    ReleaseWidget(m_hint);
+}

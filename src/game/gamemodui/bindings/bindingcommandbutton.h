@@ -1,0 +1,106 @@
+#pragma once
+
+// The base of every command-card button of the selection panel: one button in a row of
+// numbered clips ("/ability_btn%02i" in the ability row, "/global_abilities/global_btn%02i" in
+// the global row) with its parts (hot-key text, count, casting, purchased, recharge, progress,
+// queued and hint clips). The slot number picks the clip; it changes only while the button is
+// unbound. The ability-button manager orders buttons by their sort key and places them from
+// their preferred slot. A press ends any targeting, notes the modifiers and queues Execute.
+// Main thread.
+
+#include <cstdint>
+#include <string>
+
+#include "game/gamemodui/bindings/binding.h"
+
+class SFButton;
+class SFProgressBar;
+class SFText;
+class SFWidget;
+
+class BindingCommandButton : public Binding
+{
+public:
+    static constexpr const char* kAbilityRowFormat = "/ability_btn%02i";
+    static constexpr const char* kGlobalRowFormat = "/global_abilities/global_btn%02i";
+
+    BindingCommandButton(int32_t slot, BindingHost* host, const char* format);
+    ~BindingCommandButton() override;
+
+    // Command-button operations
+    // Preferred slot in the high 16 bits, slot number in the low 16 bits.
+    virtual uint32_t GetSortKey() const;
+    // The key-binding name of the button outside grid-key mode; null for none.
+    virtual const char* GetHotkeyName() const;
+    // Hover hooks of the button; nothing here.
+    virtual void OnRollOver(SFWidget* widget);
+    virtual void OnRollOut(SFWidget* widget);
+    // The button's press: nothing for a press that carries an argument; otherwise ends any
+    // targeting, notes the modifiers, clicks and queues Execute.
+    virtual void OnPressed(SFWidget* widget, const char* argument);
+
+    // Binding
+    // In grid-key mode of the ability row the grid key of the slot, else GetHotkeyName; the
+    // hot-key text shows its name.
+    void RefreshHotkeys() override;
+    // Releases the button and every part, then the base.
+    void Unbind() override;
+
+    // Placement
+    int32_t GetSlot() const { return m_slot; }
+    // Only while unbound: the clip path follows the slot.
+    void SetSlot(int32_t slot) { m_slot = slot; }
+    int32_t GetPreferredSlot() const { return m_preferredSlot; }
+    void SetPreferredSlot(int32_t slot) { m_preferredSlot = slot; }
+    const std::string& GetFormat() const { return m_format; }
+    bool IsGlobalRow() const { return m_format == kGlobalRowFormat; }
+    // The format filled with the slot number.
+    std::string GetClipPath() const;
+
+    // Widgets (null while unbound or missing)
+    SFButton* GetButton() const { return m_button; }
+    SFWidget* GetCastingClip() const { return m_casting; }
+    SFWidget* GetHintClip() const { return m_hint; }
+    SFWidget* GetRechargeClip() const { return m_rechargeComplete; }
+    SFWidget* GetProgressClip() const { return m_progressBar; }
+    SFText* GetHotkeyText() const { return m_hotkeyText; }
+
+    bool WasQueueHeldAtPress() const { return m_queueHeldAtPress; }
+    bool WasKey132HeldAtPress() const { return m_key132HeldAtPress; }
+
+protected:
+    // Finds the button of the slot's clip and its parts, loads the icon into state 0 and the
+    // icon folder's "/state_toggled_on", "/state_over" and "/state_down" into states 1 to 3,
+    // and routes the button's press and hover here. False without the button.
+    bool SetupButton(const char* iconPath);
+    // The tooltip texts of loc ids (0: none) and the movie's tooltip of that kind.
+    void SendTooltip(int32_t kind, uint32_t title, uint32_t text, uint32_t extra);
+    // Shows or hides a part; nothing for a missing one.
+    static void ShowPart(SFWidget* part, bool visible);
+
+private:
+    void ReleaseParts();
+    // The button's delegates, into the virtual operations.
+    void OnPressEvent(SFWidget* widget, const char* argument) { OnPressed(widget, argument); }
+    void OnRollOverEvent(SFWidget* widget) { OnRollOver(widget); }
+    void OnRollOutEvent(SFWidget* widget) { OnRollOut(widget); }
+
+    int32_t m_slot;
+    int32_t m_preferredSlot = 0;
+    std::string m_format;
+
+    SFButton* m_button = nullptr;
+    SFWidget* m_hotkey = nullptr;
+    SFText* m_hotkeyText = nullptr;
+    SFWidget* m_count = nullptr;
+    SFText* m_countText = nullptr;
+    SFWidget* m_casting = nullptr;
+    SFWidget* m_purchased = nullptr;
+    SFWidget* m_rechargeComplete = nullptr;
+    SFWidget* m_progressBar = nullptr;
+    SFWidget* m_queued = nullptr;
+    SFWidget* m_hint = nullptr;
+
+    bool m_queueHeldAtPress = false;
+    bool m_key132HeldAtPress = false;
+};
