@@ -176,8 +176,6 @@ public:
     std::unique_ptr<GameCursorWorld> cursorWorld;
     // The local hero's squad in a survival game, read between steps (0: none).
     uint32_t heroSquad = 0;
-    // Modifier keys seen held by the hot keys (events of one frame come in one batch).
-    std::array<bool, 3> heldModifiers{};
     bool worldInputBlocked = false;
     Dictionary::Key cursorName;
     LocString objectiveText;
@@ -968,130 +966,8 @@ bool ModUI::HandleBlockerInput(const Plat::InputEvent& event, bool flag)
         host->SetTargetingBinding(nullptr);
         return true;
     }
-    if (HandleControlGroupKeys(event))
-    {
-        return true;
-    }
     // Last: the HUD's bindings, unless the stack's auxiliary list has the input.
     return !flag && m_data->bindingHost != nullptr && m_data->bindingHost->OnInput(&event);
-}
-
-namespace
-{
-constexpr std::array<Plat::InputKey, 3> kModifierKeys = {Plat::Key_Control, Plat::Key_Shift,
-                                                         Plat::Key_Alt};
-
-int32_t CountSquads(const NewSelectionCL& selection)
-{
-    return static_cast<int32_t>(selection.GetSelectedUISquads().size());
-}
-}  // namespace
-
-bool ModUI::HandleControlGroupKeys(const Plat::InputEvent& event)
-{
-    Data& d = *m_data;
-    if (event.device != Plat::InputDevice_Keyboard)
-    {
-        return false;
-    }
-    // A frame's events come in one batch, so the held state after the poll may already have
-    // let go of a modifier pressed with the key: the events themselves say what is held.
-    for (size_t i = 0; i < kModifierKeys.size(); ++i)
-    {
-        if (event.key == kModifierKeys[i])
-        {
-            if (event.type == Plat::InputEvent_KeyPress)
-            {
-                d.heldModifiers[i] = true;
-            }
-            else if (event.type == Plat::InputEvent_KeyRelease)
-            {
-                d.heldModifiers[i] = false;
-            }
-            return false;
-        }
-    }
-    if (event.type != Plat::InputEvent_KeyPress || d.selection == nullptr ||
-        d.inputBinder == nullptr || d.localPlayer == nullptr)
-    {
-        return false;
-    }
-    auto held = [&](Plat::InputKey key)
-    {
-        for (size_t i = 0; i < kModifierKeys.size(); ++i)
-        {
-            if (kModifierKeys[i] == key)
-            {
-                return d.heldModifiers[i] || Plat::Input::IsKeyPressed(key);
-            }
-        }
-        return Plat::Input::IsKeyPressed(key);
-    };
-    // The binding whose key is the event's and whose modifiers are all held; the one with the
-    // most modifiers wins, so "Ctrl+1" goes before "1".
-    auto matches = [&](const char* name, int32_t& keyCount)
-    {
-        ModInputBinder::KeyBinding binding;
-        if (!d.inputBinder->FindKey(name, binding) || !binding.IsBound() ||
-            binding.combo.key != event.key)
-        {
-            return false;
-        }
-        for (int32_t i = 1; i < binding.combo.keyCount; ++i)
-        {
-            if (!held(binding.combo.GetCode(i)))
-            {
-                return false;
-            }
-        }
-        keyCount = binding.combo.keyCount;
-        return true;
-    };
-    int32_t bestCount = 0;
-    int32_t bestGroup = -1;
-    bool bestAssigns = false;
-    char name[32];
-    for (int32_t group = 0; group < static_cast<int32_t>(NewSelectionCL::kControlGroupCount);
-         ++group)
-    {
-        for (const bool assigns : {true, false})
-        {
-            std::snprintf(name, sizeof(name), assigns ? "hkgroup_set%d" : "hkgroup_select%d",
-                          group);
-            int32_t count = 0;
-            if (matches(name, count) && count > bestCount)
-            {
-                bestCount = count;
-                bestGroup = group;
-                bestAssigns = assigns;
-            }
-        }
-    }
-    if (bestGroup < 0)
-    {
-        return false;
-    }
-    const size_t index = static_cast<size_t>(bestGroup);
-    if (bestAssigns)
-    {
-        const ConstVisualGroupObs& selection = d.selection->GetSelection();
-        std::vector<Visual*> visuals;
-        for (const Visual* visual : selection)
-        {
-            visuals.push_back(const_cast<Visual*>(visual));
-        }
-        d.selection->AssignControlGroup(index, NewSelectionCL::Visuals(visuals));
-        dbTracef("UI -- control group %d assigned: %d squads", bestGroup,
-                 CountSquads(*d.selection));
-        return true;
-    }
-    if (d.context.gameUI != nullptr && d.context.gameUI->IsPlayback())
-    {
-        return false;
-    }
-    d.selection->RecallControlGroup(index);
-    dbTracef("UI -- control group %d recalled: %d squads", bestGroup, CountSquads(*d.selection));
-    return true;
 }
 
 // ---------------------------------------------------------------------------------------------

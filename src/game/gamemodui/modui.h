@@ -170,9 +170,6 @@ private:
     std::vector<uint32_t> SubSelectedLooseIDs() const;
     // The ids the local player's orders go to.
     std::vector<uint32_t> CommandEntities() const;
-    // The control groups' hot keys ("hkgroup_set<n>", "hkgroup_select<n>"): true when the
-    // key press assigned or recalled a group.
-    bool HandleControlGroupKeys(const Plat::InputEvent& event);
     void SendPlayerEvent(const GameEventSys::Event& event);
 
     std::unique_ptr<Data> m_data;

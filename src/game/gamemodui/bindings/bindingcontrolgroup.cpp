@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "engine/debug/trace.h"
 #include "engine/platform/options.h"
 #include "game/gameengine/ui/camerainterface.h"
 #include "game/gamemodui/bindingupdatecontext.h"
@@ -74,6 +75,8 @@ void BindingControlGroup::Execute(const BindingUpdateContext& /*context*/)
                 visuals.push_back(const_cast<Visual*>(visual));
             }
             selection->AssignControlGroup(index, NewSelectionCL::Visuals(visuals));
+            dbTracef("UI -- control group %d assigned: %d squads", static_cast<int>(m_group),
+                     static_cast<int>(selection->GetSelectedUISquads().size()));
             break;
         }
         case Mode_Select:
@@ -83,6 +86,8 @@ void BindingControlGroup::Execute(const BindingUpdateContext& /*context*/)
                 return;
             }
             selection->RecallControlGroup(index);
+            dbTracef("UI -- control group %d recalled: %d squads", static_cast<int>(m_group),
+                     static_cast<int>(selection->GetSelectedUISquads().size()));
             Math::Vector3f centre;
             if (TakeSecondsSinceLastSelect() < kCentreSeconds &&
                 AverageSelectionPosition(*selection, centre))
