@@ -1130,5 +1130,9 @@ std::string ModUI::Describe() const
     const bool top =
         m_data->simVisPanel != nullptr && manager->GetTopMovie() == m_data->simVisPanel;
     text += top ? " and simvis" : " without simvis";
+    if (m_data->bindingHost != nullptr)
+    {
+        text += ", " + std::to_string(m_data->bindingHost->GetBindings().size()) + " HUD bindings";
+    }
     return text;
 }

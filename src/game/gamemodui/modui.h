@@ -132,7 +132,8 @@ public:
     int GetSettingsHandle() const;
     bool IsWorldInputBlocked() const;
     // Which of layers 0-7 hold movies this interface made, and whether its world view is the
-    // manager's top movie, e.g. "layers 5 6 7 and simvis".
+    // manager's top movie, and how many HUD bindings run, e.g. "layers 5 6 7 and simvis, 49 HUD
+    // bindings".
     std::string Describe() const;
 
     uint32_t GetVisibleFlags() const { return m_visibleFlags; }

@@ -192,7 +192,10 @@ TEST_F(ModUITest, LifeInstallsTheHandlersAndMoviesAndDestroyLeavesNothingBehind)
     ASSERT_NE(ui.GetSimVisPanel(), nullptr);
     EXPECT_EQ(Manager().GetTopMovie(), ui.GetSimVisPanel());
     EXPECT_TRUE(ui.GetSimVisPanel()->HasMovieView());
-    EXPECT_EQ(ui.Describe(), "layers 1 5 6 7 and simvis");
+    ASSERT_NE(ui.GetBindingHost(), nullptr);
+    EXPECT_EQ(ui.Describe(), "layers 1 5 6 7 and simvis, " +
+                                 std::to_string(ui.GetBindingHost()->GetBindings().size()) +
+                                 " HUD bindings");
     for (const int32_t layer : {1, 6, 7})
     {
         EXPECT_FALSE(Manager().IsLayerVisible(layer)) << layer;
@@ -257,7 +260,10 @@ TEST_F(ModUITest, ResetForPlayerReplacesTheWorldViewsMovieWithOne)
     SimVisPanel* panel = ui.GetSimVisPanel();
     ASSERT_NE(panel, nullptr);
     EXPECT_EQ(Manager().GetTopMovie(), panel);
-    EXPECT_EQ(ui.Describe(), "layers 1 5 6 7 and simvis");
+    ASSERT_NE(ui.GetBindingHost(), nullptr);
+    EXPECT_EQ(ui.Describe(), "layers 1 5 6 7 and simvis, " +
+                                 std::to_string(ui.GetBindingHost()->GetBindings().size()) +
+                                 " HUD bindings");
     // The replacement gets the world's events.
     EXPECT_TRUE(Stack().HasHandler("SimVisInput"));
     Stack().DispatchEvent(Key(Plat::InputDevice_Keyboard, Plat::InputEvent_KeyPress, 'A'), false);
