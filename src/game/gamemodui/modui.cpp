@@ -11,6 +11,7 @@
 #include "engine/platform/options.h"
 #include "engine/util/systemconfig.h"
 #include "engine/velloc/luabinding.h"
+#include "game/gameengine/ui/camerainterface.h"
 #include "game/gamemod/mod/modlualibraries.h"
 #include "game/gamemod/mod/modplayer.h"
 #include "game/gamemod/mod/modsetup.h"
@@ -455,6 +456,8 @@ void ModUI::SetUpComponents(Player* player, UIWorld* uiWorld, const UICreationCo
     // view with its movie: the old movie goes first, so that one is ever on top.
     d.selection = std::make_unique<NewSelectionCL>(d.hitTesting, context.camera,
                                                    d.entityFilter.get(), uiWorld, m_controlGroups);
+    d.selection->SetCentreCamera([this](const Math::Vector3f& position)
+                                 { CentreCamera(position); });
     d.requests = std::make_unique<CommandRequestContext>();
     d.bindingContext = std::make_unique<BindingUpdateContext>(
         ModWorld::Instance(), uiWorld, dynamic_cast<const ModPlayer*>(player),
@@ -1060,6 +1063,29 @@ CursorClassifier& ModUI::GetCursorClassifier()
 BindingHost* ModUI::GetBindingHost() const
 {
     return m_data->bindingHost.get();
+}
+
+void ModUI::CentreCamera(const Math::Vector3f& position)
+{
+    if (CameraInterface* camera = m_data->context.camera)
+    {
+        camera->MoveGameplayCamera(position.x, position.z);
+    }
+}
+
+bool ModUI::CentreCameraOnSelection()
+{
+    if (m_data->selection == nullptr)
+    {
+        return false;
+    }
+    Math::Vector3f centre;
+    if (!m_data->selection->GetSelectionCentre(centre))
+    {
+        return false;
+    }
+    CentreCamera(centre);
+    return true;
 }
 
 EventGeneratorCommandProxy* ModUI::GetCommandProxy() const

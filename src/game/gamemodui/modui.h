@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "engine/localizer/locstring.h"
+#include "engine/math/vector.h"
 #include "engine/util/dictionary.h"
 #include "game/gameengine/ui/inputhandlerstack.h"
 #include "game/gamemodui/controlgroups.h"
@@ -119,6 +120,11 @@ public:
     CursorClassifier& GetCursorClassifier();
     // The HUD's bindings; null before the set-up.
     BindingHost* GetBindingHost() const;
+    // Moves the gameplay camera over a ground position; nothing without the session's camera.
+    void CentreCamera(const Math::Vector3f& position);
+    // The same over the mean position of the selected units; false (the camera stays) when no
+    // selected unit has a position.
+    bool CentreCameraOnSelection();
     // The interface's command path; null when the session gave no command interface.
     EventGeneratorCommandProxy* GetCommandProxy() const;
     CheatCommands* GetCheatCommands() const;

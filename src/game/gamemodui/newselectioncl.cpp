@@ -176,6 +176,19 @@ NewSelectionCL::~NewSelectionCL()
     m_subSelection.DetachObserver(this);
 }
 
+bool NewSelectionCL::GetSelectionCentre(Math::Vector3f& out) const
+{
+    ConstUIEntityGroupTemp entities;
+    for (const Visual* visual : GetSelection())
+    {
+        if (const UIEntity* entity = GetUIEntityOfVisual(visual))
+        {
+            entities.Add(entity);
+        }
+    }
+    return GetMeanPosition(entities, out);
+}
+
 void NewSelectionCL::OnElementAdded(const Visual* visual)
 {
     Notify([visual](INewSelectionObserver& o) { o.OnVisualSelected(visual); });

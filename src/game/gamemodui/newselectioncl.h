@@ -93,6 +93,8 @@ public:
         m_centreCamera = std::move(centre);
     }
     void SetPointer(const Math::Vector2f& screen) { m_pointer = screen; }
+    // The mean position of the selected units; false when none has a position.
+    bool GetSelectionCentre(Math::Vector3f& out) const;
     void SetGround(const Dirt::HeightMirror* ground) { m_ground = ground; }
     void SetPickingEnabled(bool enabled) { m_pickingEnabled = enabled; }
     void SetAdvancedSubSelection(bool on) { m_advancedSubSelection = on; }

@@ -13,23 +13,6 @@
 #include "game/gamemodui/uigroupconversions.h"
 #include "game/gamemodui/uiinterface.h"
 
-namespace
-{
-// The mean position of the selected units; false when none has a position.
-bool AverageSelectionPosition(const NewSelectionCL& selection, Math::Vector3f& out)
-{
-    ConstUIEntityGroupTemp entities;
-    for (const Visual* visual : selection.GetSelection())
-    {
-        if (const UIEntity* entity = GetUIEntityOfVisual(visual))
-        {
-            entities.Add(entity);
-        }
-    }
-    return GetMeanPosition(entities, out);
-}
-}  // namespace
-
 BindingControlGroup::BindingControlGroup(BindingHost* host, int32_t group, int32_t mode)
     : Binding(host), m_group(group), m_mode(mode)
 {
@@ -90,7 +73,7 @@ void BindingControlGroup::Execute(const BindingUpdateContext& /*context*/)
                      static_cast<int>(selection->GetSelectedUISquads().size()));
             Math::Vector3f centre;
             if (TakeSecondsSinceLastSelect() < kCentreSeconds &&
-                AverageSelectionPosition(*selection, centre))
+                selection->GetSelectionCentre(centre))
             {
                 MoveCamera(centre);
             }
@@ -151,11 +134,9 @@ bool BindingControlGroup::IsPlayingBack() const
 
 void BindingControlGroup::MoveCamera(const Math::Vector3f& position)
 {
-    ModUI* ui = ModUI::Instance();
-    CameraInterface* camera = ui != nullptr ? ui->GetCreationContext().camera : nullptr;
-    if (camera != nullptr)
+    if (ModUI* ui = ModUI::Instance())
     {
-        camera->MoveGameplayCamera(position.x, position.z);
+        ui->CentreCamera(position);
     }
 }
 

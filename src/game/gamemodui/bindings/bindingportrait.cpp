@@ -485,9 +485,9 @@ void BindingPortrait::Execute(const BindingUpdateContext& context)
             return;
         }
     }
+    ModUI* ui = ModUI::Instance();
     if (hero != nullptr && mirror != nullptr)
     {
-        ModUI* ui = ModUI::Instance();
         NewSelectionCL* selection = ui != nullptr ? ui->GetSelection() : nullptr;
         const UISquad* uiSquad = mirror->FindUISquad(hero->GetID());
         if (selection != nullptr && uiSquad != nullptr)
@@ -495,5 +495,9 @@ void BindingPortrait::Execute(const BindingUpdateContext& context)
             selection->ClearSelection();
             selection->AddSquad(uiSquad);
         }
+    }
+    if (ui != nullptr)
+    {
+        ui->CentreCameraOnSelection();
     }
 }
