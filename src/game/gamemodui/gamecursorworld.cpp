@@ -31,6 +31,7 @@
 #include "game/gamemod/simulation/states/modcommandprioritizer.h"
 #include "game/gamemod/simulation/states/modsquadcommandprioritizer.h"
 #include "game/gamemodui/commandproxy.h"
+#include "game/gamemodui/hudqueries.h"
 
 namespace
 {
@@ -91,23 +92,8 @@ bool GameCursorWorld::IsSurvivalGame() const
 
 uint32_t GameCursorWorld::LocalHeroSquad() const
 {
-    if (FindLocalPlayer() == nullptr)
-    {
-        return 0;
-    }
-    const ScopedControlLogDisabler unlogged;
-    std::vector<uint32_t> heroes;
-    ModMatchRules::Instance().GetHeroIDs(heroes);  // in id order
-    for (const uint32_t id : heroes)
-    {
-        const Entity* hero = FindEntity(id);
-        if (hero != nullptr && hero->GetOwnerID() == m_localPlayerID &&
-            hero->GetSquadID() != Squad::InvalidID && SquadExists(hero->GetSquadID()))
-        {
-            return hero->GetSquadID();
-        }
-    }
-    return 0;
+    const Squad* hero = HUDQueries::FindLocalHeroSquad(&m_world, FindLocalPlayer());
+    return hero != nullptr ? hero->GetID() : 0;
 }
 
 bool GameCursorWorld::CanLocalPlayerTakeDrop(uint32_t entity) const

@@ -32,8 +32,8 @@ public:
     bool SquadExists(uint32_t squad) const override;
     std::vector<uint32_t> SquadMembers(uint32_t squad) const override;
 
-    // Survival: the match rules' game type; the local player's first hero (ascending id) that
-    // belongs to a squad gives the hero squad; the survival manager's drop check.
+    // Survival: the match rules' game type; the local player's hero squad
+    // (HUDQueries::FindLocalHeroSquad); the survival manager's drop check.
     bool IsSurvivalGame() const override;
     uint32_t LocalHeroSquad() const override;
     bool CanLocalPlayerTakeDrop(uint32_t entity) const override;

@@ -3,10 +3,13 @@
 #include <array>
 #include <cstddef>
 #include <utility>
+#include <vector>
 
 #include "engine/corvane/entity/entity.h"
 #include "engine/corvane/player.h"
+#include "engine/corvane/scopedcontrollogdisabler.h"
 #include "engine/corvane/squad/squad.h"
+#include "engine/corvane/world.h"
 #include "engine/localizer/locstring.h"
 #include "game/gamemod/campaign/campaignmanager.h"
 #include "game/gamemod/campaign/campaignstate.h"
@@ -19,6 +22,7 @@
 #include "game/gamemod/simulation/propertybags/squaduiextinfo.h"
 #include "game/gamemod/simulation/propertybags/typeextinfo.h"
 #include "game/gamemod/simulation/propertybags/uiinfo.h"
+#include "game/gamemod/simulation/queries/modmatchrules.h"
 #include "kits/steam/steamfriends.h"
 #include "shared/network/internal/interfaces/accountinterface.h"
 #include "shared/network/internal/interfaces/networkmanager.h"
@@ -396,6 +400,32 @@ const Squad* FindHeroSquad(std::span<const Squad* const> group)
     for (const Squad* squad : group)
     {
         if (SquadHasHero(squad))
+        {
+            return squad;
+        }
+    }
+    return nullptr;
+}
+
+const Squad* FindLocalHeroSquad(const World* world, const Player* localPlayer)
+{
+    if (world == nullptr || localPlayer == nullptr)
+    {
+        return nullptr;
+    }
+    const ScopedControlLogDisabler unlogged;
+    std::vector<uint32_t> heroes;
+    ModMatchRules::Instance().GetHeroIDs(heroes);  // in id order
+    for (const uint32_t id : heroes)
+    {
+        const Entity* hero = id != Entity::InvalidID ? world->GetEntityFromID(id) : nullptr;
+        if (hero == nullptr || hero->GetOwnerID() != localPlayer->GetID() ||
+            hero->GetSquadID() == Squad::InvalidID)
+        {
+            continue;
+        }
+        const Squad* squad = world->GetSquadFromID(hero->GetSquadID());
+        if (squad != nullptr && squad->GetMemberCount() != 0)
         {
             return squad;
         }

@@ -22,6 +22,7 @@ class PropertyBagGroup;
 class Squad;
 class UIEntity;
 class UIPlayer;
+class World;
 
 namespace ModTuning
 {
@@ -119,6 +120,12 @@ uint32_t FindHQEntityId(const Player* player, bool teamWide);
 // Whether a member of the squad is of the unit type "hero".
 bool SquadHasHero(const Squad* squad);
 const Squad* FindHeroSquad(std::span<const Squad* const> group);
+// The local player's hero squad (the survival game's hero): the squad of the first hero of the
+// match's hero list (ascending id) that the world has, that the player owns and that belongs
+// to a squad the world still has with at least one member. The hero itself may be down or
+// inside a hold. Null without a world, a player or such a hero. The game type is the caller's
+// test. Reads the simulation between steps without logging the reads.
+const Squad* FindLocalHeroSquad(const World* world, const Player* localPlayer);
 // The name a squad blueprint is shown with: the running campaign's commander name for the
 // squad types "force_commander" and "fc_terminator" (when the campaign has one), else the
 // "squad_name" of its UI extension. False (the text left alone) without a blueprint or a UI

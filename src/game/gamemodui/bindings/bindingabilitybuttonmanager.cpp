@@ -33,6 +33,7 @@
 #include "game/gamemodui/bindings/bindingcommandbutton.h"
 #include "game/gamemodui/bindings/bindinghost.h"
 #include "game/gamemodui/bindingupdatecontext.h"
+#include "game/gamemodui/hudqueries.h"
 #include "game/gamemodui/panels/selectionpanel.h"
 #include "game/gamemodui/uigroupconversions.h"
 #include "game/scaleform/panelmovieids.h"
@@ -280,27 +281,9 @@ bool IsCampaignGameType()
 
 const Squad* FindLocalBastionHeroSquad(const BindingUpdateContext& context)
 {
-    const ModPlayer* player = context.GetLocalPlayer();
-    if (!IsBastionGameType() || player == nullptr)
-    {
-        return nullptr;
-    }
-    const ScopedControlLogDisabler unlogged;
-    std::vector<uint32_t> heroes;
-    ModMatchRules::Instance().GetHeroIDs(heroes);
-    for (const uint32_t id : heroes)
-    {
-        const Entity* hero = GetLiveEntityById(id, context.GetWorld());
-        if (hero != nullptr && hero->GetOwnerID() == player->GetID() &&
-            hero->GetSquadID() != Squad::InvalidID)
-        {
-            if (const Squad* squad = GetSquadById(hero->GetSquadID(), context.GetWorld()))
-            {
-                return squad;
-            }
-        }
-    }
-    return nullptr;
+    return IsBastionGameType()
+               ? HUDQueries::FindLocalHeroSquad(context.GetWorld(), context.GetLocalPlayer())
+               : nullptr;
 }
 
 BindingAbilityButtonManager::BindingAbilityButtonManager(BindingHost* host) : Binding(host)

@@ -109,6 +109,6 @@ private:
 // Game-type questions of the command card: a survival game, a campaign game.
 bool IsBastionGameType();
 bool IsCampaignGameType();
-// The local player's survival hero squad (a squad of a "hero" unit of the local player in a
-// survival game); null otherwise.
+// The local player's survival hero squad (HUDQueries::FindLocalHeroSquad) in a survival game;
+// null otherwise.
 const Squad* FindLocalBastionHeroSquad(const BindingUpdateContext& context);

@@ -185,23 +185,6 @@ const char16_t* TextOf(const LocString* text)
 // ---------------------------------------------------------------------------------------------
 // Shared helpers
 
-void QueueWidgetPressEndingTargeting(Binding& binding, const SFWidget* widget, const char* argument,
-                                     int32_t pressArgument)
-{
-    if (!Binding::IsMovieEvent(widget, argument))
-    {
-        return;
-    }
-    BindingHost* host = binding.GetHost();
-    if (host == nullptr)
-    {
-        return;
-    }
-    host->CancelTargeting();
-    PlayHUDSound(HUDSounds::kButtonClick);
-    host->QueueWidgetPress(&binding, pressArgument);
-}
-
 ConstOwnerPointer GetSelectionProductionOwner(const BindingUpdateContext& context)
 {
     if (const Entity* entity = context.GetSelectedEntity())

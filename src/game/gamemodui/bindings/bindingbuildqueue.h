@@ -14,6 +14,7 @@
 
 #include "engine/corvane/target/ownerpointer.h"
 #include "game/gamemodui/bindings/binding.h"
+#include "game/gamemodui/bindings/bindingbutton.h"  // QueueWidgetPressEndingTargeting
 
 class BindingUpdateContext;
 class ProductionQueueEntry;
@@ -22,13 +23,6 @@ class Squad;
 struct ProductionOwner;
 class SFProgressDial;
 class SFWidget;
-
-// The release handler that several HUD bindings share for their buttons: nothing for a
-// release that carries an argument of its own; otherwise any targeting ends, the click plays
-// and the binding's OnWidgetPressed is queued with `pressArgument` (the value that tells the
-// binding which of its widgets was released).
-void QueueWidgetPressEndingTargeting(Binding& binding, const SFWidget* widget, const char* argument,
-                                     int32_t pressArgument);
 
 // Whose queue the selection shows: the single selected entity, else the first sub-selected
 // squad; no owner when there is neither.

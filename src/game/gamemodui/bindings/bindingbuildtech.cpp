@@ -27,6 +27,7 @@
 #include "game/gamemod/simulation/propertybags/upgradebag.h"
 #include "game/gamemod/simulation/queries/modmatchrules.h"
 #include "game/gamemodui/automaticorders.h"
+#include "game/gamemodui/bindings/bindingbutton.h"
 #include "game/gamemodui/bindings/bindinghost.h"
 #include "game/gamemodui/bindingupdatecontext.h"
 #include "game/gamemodui/commandproxy.h"
@@ -486,14 +487,9 @@ void BindingBuildTech::OnTechTreeButtonReleased(SFWidget* widget, const char* ar
 void BindingBuildTech::OnTreeButtonReleased(SFWidget* widget, const char* argument)
 {
     const int32_t press = PressArgumentOf(widget);
-    if (press < 0 || !IsMovieEvent(widget, argument))
+    if (press >= 0)
     {
-        return;
-    }
-    if (BindingHost* host = GetHost())
-    {
-        host->CancelTargeting();
-        host->QueueWidgetPress(this, press);
+        QueueWidgetPressEndingTargeting(*this, widget, argument, press);
     }
 }
 

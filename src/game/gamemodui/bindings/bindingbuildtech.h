@@ -97,7 +97,8 @@ public:
     // The headquarters the in-game interface starts a campaign with; an invalid id does nothing.
     void SetHQ(uint32_t entityID);
     // Release delegates: the tech-tree button queues Execute; a slot or upgrade button queues
-    // its press. Both end a running targeting first and ignore a release with an argument.
+    // its press through QueueWidgetPressEndingTargeting (with the click). Both end a running
+    // targeting first and ignore a release with an argument.
     void OnTechTreeButtonReleased(SFWidget* widget, const char* argument);
     void OnTreeButtonReleased(SFWidget* widget, const char* argument);
 

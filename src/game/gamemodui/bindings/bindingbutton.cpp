@@ -21,6 +21,44 @@ void PlayRollOverSound(SFWidget* /*widget*/)
     PlayHUDSound(HUDSounds::kRollOver);
 }
 
+void QueueExecuteEndingTargeting(Binding& binding, const SFWidget* widget, const char* argument,
+                                 bool& queueHeld, bool& key132Held)
+{
+    if (!Binding::IsMovieEvent(widget, argument))
+    {
+        return;
+    }
+    BindingHost* host = binding.GetHost();
+    if (host != nullptr)
+    {
+        host->CancelTargeting();
+    }
+    queueHeld = Plat::Input::IsKeyPressed(Plat::Key_Shift);
+    key132Held = Plat::Input::IsKeyPressed(Plat::Key_Control);
+    PlayHUDSound(HUDSounds::kButtonClick);
+    if (host != nullptr)
+    {
+        host->QueueExecute(&binding);
+    }
+}
+
+void QueueWidgetPressEndingTargeting(Binding& binding, const SFWidget* widget, const char* argument,
+                                     int32_t pressArgument)
+{
+    if (!Binding::IsMovieEvent(widget, argument))
+    {
+        return;
+    }
+    BindingHost* host = binding.GetHost();
+    if (host == nullptr)
+    {
+        return;
+    }
+    host->CancelTargeting();
+    PlayHUDSound(HUDSounds::kButtonClick);
+    host->QueueWidgetPress(&binding, pressArgument);
+}
+
 // ---------------------------------------------------------------------------------------------
 // BindingButtonSimple
 
@@ -51,22 +89,7 @@ void BindingButtonSimple::Unbind()
 
 void BindingButtonSimple::OnButtonReleased(SFWidget* widget, const char* argument)
 {
-    if (!IsMovieEvent(widget, argument))
-    {
-        return;
-    }
-    BindingHost* host = GetHost();
-    if (host != nullptr)
-    {
-        host->CancelTargeting();
-    }
-    m_queueHeldAtPress = Plat::Input::IsKeyPressed(Plat::Key_Shift);
-    m_key132HeldAtPress = Plat::Input::IsKeyPressed(Plat::Key_Control);
-    PlayHUDSound(HUDSounds::kButtonClick);
-    if (host != nullptr)
-    {
-        host->QueueExecute(this);
-    }
+    QueueExecuteEndingTargeting(*this, widget, argument, m_queueHeldAtPress, m_key132HeldAtPress);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -6,6 +6,8 @@
 // toggle, the observer's player list), with roll-over and roll-out hooks for its subclasses.
 // Main thread.
 
+#include <cstdint>
+
 #include "engine/util/dictionary.h"
 #include "game/gamemodui/bindings/binding.h"
 
@@ -16,6 +18,19 @@ class SFWidget;
 void PlayRollOverSound(SFWidget* widget);
 // Plays a HUD sound event; nothing while the audio library does not run.
 void PlayHUDSound(const char* name);
+
+// The press (or release) of a button that runs its binding's Execute: nothing for an event
+// that carries an argument of its own; otherwise any targeting ends, the modifiers held now
+// are noted (Shift in `queueHeld`, Control in `key132Held`), the click plays and Execute is
+// queued.
+void QueueExecuteEndingTargeting(Binding& binding, const SFWidget* widget, const char* argument,
+                                 bool& queueHeld, bool& key132Held);
+// The release handler that several HUD bindings share for their buttons: nothing for a
+// release that carries an argument of its own or without a host; otherwise any targeting
+// ends, the click plays and the binding's OnWidgetPressed is queued with `pressArgument` (the
+// value that tells the binding which of its widgets was released).
+void QueueWidgetPressEndingTargeting(Binding& binding, const SFWidget* widget, const char* argument,
+                                     int32_t pressArgument);
 
 namespace HUDSounds
 {

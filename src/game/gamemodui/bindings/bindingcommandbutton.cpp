@@ -3,7 +3,6 @@
 #include <cstdio>
 
 #include "engine/localizer/localizer.h"
-#include "engine/platform/input.h"
 #include "game/gamemod/simulation/propertybags/abilitybag.h"
 #include "game/gamemodui/bindings/bindingbutton.h"
 #include "game/gamemodui/bindings/bindinghost.h"
@@ -44,22 +43,7 @@ void BindingCommandButton::OnRollOut(SFWidget* /*widget*/) {}
 
 void BindingCommandButton::OnPressed(SFWidget* widget, const char* argument)
 {
-    if (!IsMovieEvent(widget, argument))
-    {
-        return;
-    }
-    BindingHost* host = GetHost();
-    if (host != nullptr)
-    {
-        host->CancelTargeting();
-    }
-    m_queueHeldAtPress = Plat::Input::IsKeyPressed(Plat::Key_Shift);
-    m_key132HeldAtPress = Plat::Input::IsKeyPressed(Plat::Key_Control);
-    PlayHUDSound(HUDSounds::kButtonClick);
-    if (host != nullptr)
-    {
-        host->QueueExecute(this);
-    }
+    QueueExecuteEndingTargeting(*this, widget, argument, m_queueHeldAtPress, m_key132HeldAtPress);
 }
 
 void BindingCommandButton::RefreshHotkeys()

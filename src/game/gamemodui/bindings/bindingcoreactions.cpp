@@ -32,6 +32,7 @@
 #include "game/gamemodui/bindings/bindinghost.h"
 #include "game/gamemodui/bindingupdatecontext.h"
 #include "game/gamemodui/commandproxy.h"
+#include "game/gamemodui/hudqueries.h"
 #include "game/gamemodui/uigroupconversions.h"
 #include "game/gamemodui/uikeys.h"
 #include "game/scaleform/sfbutton.h"
@@ -117,12 +118,6 @@ BindingCoreActions* FindCoreActions(BindingHost* host)
                                  host->GetFieldBinding(BindingHostField::CoreActions))
                            : nullptr;
 }
-
-// A squad the world still has.
-const Squad* LiveSquad(const Squad* squad)
-{
-    return squad != nullptr && squad->GetMemberCount() != 0 ? squad : nullptr;
-}
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -142,22 +137,7 @@ bool CoreActionQueries::IsAdvancedSubSelection() const
 const Squad* CoreActionQueries::FindLocalHeroSquad(const World* world,
                                                    const Player* localPlayer) const
 {
-    if (world == nullptr || localPlayer == nullptr)
-    {
-        return nullptr;
-    }
-    std::vector<uint32_t> heroes;
-    ModMatchRules::Instance().GetHeroIDs(heroes);
-    for (const uint32_t id : heroes)
-    {
-        const Entity* hero = GetLiveEntityById(id, world);
-        if (hero != nullptr && hero->GetOwnerID() == localPlayer->GetID() &&
-            hero->GetSquadID() != Squad::InvalidID)
-        {
-            return LiveSquad(GetSquadById(hero->GetSquadID(), world));
-        }
-    }
-    return nullptr;
+    return HUDQueries::FindLocalHeroSquad(world, localPlayer);
 }
 
 bool CoreActionQueries::CanHalt(const Squad& squad) const

@@ -29,6 +29,7 @@
 #include "game/gamemod/simulation/queries/queryhelpers.h"
 #include "game/gamemodui/bindings/bindinghost.h"
 #include "game/gamemodui/bindingupdatecontext.h"
+#include "game/gamemodui/hudqueries.h"
 #include "game/gamemodui/modui.h"
 #include "game/gamemodui/newselectioncl.h"
 #include "game/gamemodui/panels/selectionpanel.h"
@@ -158,27 +159,9 @@ void SetBarTooltip(SFWidget* bar, uint32_t textID)
 // or while the player has no hero.
 const Squad* LocalSurvivalHeroSquad(const BindingUpdateContext& context)
 {
-    const ModPlayer* player = context.GetLocalPlayer();
-    const World* world = context.GetWorld();
-    if (!IsSurvivalGame() || player == nullptr || world == nullptr)
-    {
-        return nullptr;
-    }
-    std::vector<uint32_t> heroes;
-    ModMatchRules::Instance().GetHeroIDs(heroes);
-    for (const uint32_t id : heroes)
-    {
-        const Entity* hero = GetLiveEntityById(id, world);
-        if (hero != nullptr && hero->GetOwnerID() == player->GetID() &&
-            hero->GetSquadID() != Squad::InvalidID)
-        {
-            if (const Squad* squad = GetSquadById(hero->GetSquadID(), world))
-            {
-                return squad;
-            }
-        }
-    }
-    return nullptr;
+    return IsSurvivalGame()
+               ? HUDQueries::FindLocalHeroSquad(context.GetWorld(), context.GetLocalPlayer())
+               : nullptr;
 }
 
 // More than one active squad, all of one blueprint.

@@ -42,6 +42,7 @@
 #include "game/scaleform/sfbutton.h"
 #include "game/scaleform/sfmoviemanager.h"
 #include "game/scaleform/sftext.h"
+#include "hudbindingtestkit.h"
 #include "kits/gfx/recordingmovieview.h"
 
 namespace
@@ -50,15 +51,7 @@ constexpr uint32_t kLocal = 1003;
 constexpr uint32_t kMate = 1004;
 constexpr uint32_t kStranger = 1005;
 
-class Submitted final : public CommandInterface
-{
-public:
-    void DoCommand(std::unique_ptr<WorldCommand> command) override
-    {
-        commands.push_back(std::move(command));
-    }
-    std::vector<std::unique_ptr<WorldCommand>> commands;
-};
+using Submitted = hudbindingtest::RecordedCommands;
 
 // One item of the building: its blueprint, the production result its own check gives and
 // its interface texts.
@@ -170,11 +163,7 @@ public:
 struct MovieManagerScope
 {
     MovieManagerScope() { SFMovieManager::Create(); }
-    ~MovieManagerScope()
-    {
-        SFMovieManager::Destroy();
-        ClearPanelMovieID(SelectionPanel::kPanelSlot);
-    }
+    ~MovieManagerScope() { hudbindingtest::CloseSelectionPanel(); }
 };
 
 class BindingBuildTechTest : public ::testing::Test
@@ -209,9 +198,7 @@ protected:
             grid_keys = { UC_Row1_Col1 = "Q", UC_Row1_Col2 = "W", UC_Row2_Col5 = "K" },
         })",
                                        "keys"));
-        panel = new SelectionPanel(view.Get());
-        SFMovieManager::Instance()->AddMovie(panel, 1);
-        SFMovieManager::Instance()->ProcessRequestQueue();
+        panel = hudbindingtest::AddSelectionPanel(view.Get());
         binding = new BindingBuildTech(&host, std::move(environment));
         host.AddBinding(binding);
         hq = Place(hqBlueprint, kLocal, 40.0f);

@@ -176,6 +176,8 @@ TEST_F(UnloadButtonTest, TheSurvivalHeroLeavesItsHold)
     Select({First(other)});
     EXPECT_FALSE(button.IsActive(*context));
     held->SetHold(house, SquadHoldableExt::HS_Held);
+    // Inside the hold the hero is despawned; it is still the local hero.
+    ASSERT_TRUE(sim.world.DespawnEntity(*sim.world.GetEntityFromID(First(hero))));
     ASSERT_EQ(FindLocalBastionHeroSquad(*context), hero);
     EXPECT_TRUE(button.IsActive(*context));
 

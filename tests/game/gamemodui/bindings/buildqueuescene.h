@@ -37,6 +37,7 @@
 #include "game/gamemodui/uitargetfixture.h"
 #include "game/scaleform/panelmovieids.h"
 #include "game/scaleform/sfmoviemanager.h"
+#include "hudbindingtestkit.h"
 #include "kits/gfx/recordingmovieview.h"
 
 namespace buildqueuetest
@@ -117,15 +118,7 @@ public:
     std::vector<std::unique_ptr<ProductionQueue>> queues;
 };
 
-class Submitted final : public CommandInterface
-{
-public:
-    void DoCommand(std::unique_ptr<WorldCommand> command) override
-    {
-        commands.push_back(std::move(command));
-    }
-    std::vector<std::unique_ptr<WorldCommand>> commands;
-};
+using Submitted = hudbindingtest::RecordedCommands;
 
 class BuildQueueScene
 {
@@ -174,10 +167,7 @@ public:
         items.upgrade = upgradeBlueprint;
         proxy = std::make_unique<CommandProxy>(me, submitted);
 
-        SFMovieManager::Create();
-        panel = new SelectionPanel(view.Get());
-        SFMovieManager::Instance()->AddMovie(panel, 1);
-        SFMovieManager::Instance()->ProcessRequestQueue();
+        panel = hudbindingtest::OpenSelectionPanel(view.Get());
         if (allBindings)
         {
             host.CreateBindings();
@@ -197,11 +187,7 @@ public:
         context =
             std::make_unique<BindingUpdateContext>(&sim.world, &mirror.world, me, proxy.get());
     }
-    ~BuildQueueScene()
-    {
-        SFMovieManager::Destroy();
-        ClearPanelMovieID(SelectionPanel::kPanelSlot);
-    }
+    ~BuildQueueScene() { hudbindingtest::CloseSelectionPanel(); }
     BuildQueueScene(const BuildQueueScene&) = delete;
     BuildQueueScene& operator=(const BuildQueueScene&) = delete;
 

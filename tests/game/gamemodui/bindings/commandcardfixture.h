@@ -32,6 +32,7 @@
 #include "game/gamemodui/uigroups.h"
 #include "game/scaleform/panelmovieids.h"
 #include "game/scaleform/sfmoviemanager.h"
+#include "hudbindingtestkit.h"
 #include "kits/gfx/recordingmovieview.h"
 
 namespace commandcardtest
@@ -39,24 +40,7 @@ namespace commandcardtest
 constexpr uint32_t kLocal = 1003;
 constexpr uint32_t kEnemy = 1004;
 
-class RecordedCommands final : public CommandInterface
-{
-public:
-    void DoCommand(std::unique_ptr<WorldCommand> command) override
-    {
-        commands.push_back(std::move(command));
-    }
-    std::vector<uint32_t> Codes() const
-    {
-        std::vector<uint32_t> codes;
-        for (const auto& command : commands)
-        {
-            codes.push_back(command->GetCommandID());
-        }
-        return codes;
-    }
-    std::vector<std::unique_ptr<WorldCommand>> commands;
-};
+using RecordedCommands = hudbindingtest::RecordedCommands;
 
 class CommandCardFixture : public ::testing::Test
 {
@@ -74,19 +58,12 @@ protected:
     }
     void SetUp() override
     {
-        SFMovieManager::Create();
-        panel = new SelectionPanel(view.Get());
-        SFMovieManager::Instance()->AddMovie(panel, 1);
-        SFMovieManager::Instance()->ProcessRequestQueue();
+        panel = hudbindingtest::OpenSelectionPanel(view.Get());
         proxy = std::make_unique<CommandProxy>(me, recorded);
         context =
             std::make_unique<BindingUpdateContext>(&sim.world, &mirror.world, me, proxy.get());
     }
-    void TearDown() override
-    {
-        SFMovieManager::Destroy();
-        ClearPanelMovieID(SelectionPanel::kPanelSlot);
-    }
+    void TearDown() override { hudbindingtest::CloseSelectionPanel(); }
 
     // An ability blueprint of the icon index.
     const PropertyBagGroup* Ability(const std::string& name, int32_t iconIndex,
@@ -107,23 +84,14 @@ protected:
     Squad* MakeSquad(float x, int count = 1, uint32_t owner = kLocal,
                      const PropertyBagGroup* memberBlueprint = nullptr)
     {
-        Squad* squad =
-            sim.SpawnSquad(squadBlueprint, memberBlueprint != nullptr ? memberBlueprint : trooper,
-                           owner, count, x, 0.0f);
-        std::vector<UIEntity*> members;
-        for (const uint32_t id : squad->GetMemberIDs())
-        {
-            members.push_back(mirror.AddEntity(id, {x, 0.0f, 0.0f}));
-        }
-        mirror.AddSquad(squad->GetID(), members);
-        return squad;
+        return hudbindingtest::SpawnMirroredSquad(
+            sim, mirror, squadBlueprint, memberBlueprint != nullptr ? memberBlueprint : trooper,
+            owner, count, x);
     }
     // A mirrored loose entity.
     Entity* MakeEntity(const PropertyBagGroup* blueprint, float x, uint32_t owner = kLocal)
     {
-        Entity* entity = sim.Spawn(blueprint, owner, x, 0.0f);
-        mirror.AddEntity(entity->GetID(), {x, 0.0f, 0.0f});
-        return entity;
+        return hudbindingtest::SpawnMirroredEntity(sim, mirror, blueprint, owner, x);
     }
     // The squad's own ability list holds the abilities.
     static void GiveSquadAbilities(Squad& squad,

@@ -47,6 +47,7 @@
 #include "game/scaleform/sfmoviemanager.h"
 #include "game/scaleform/sftext.h"
 #include "game/scaleform/uicontract.h"
+#include "hudbindingtestkit.h"
 #include "kits/gfx/recordingmovieview.h"
 #include "kits/gfx/uidesc/uidescription.h"
 
@@ -57,15 +58,7 @@ using CoreActions::Button;
 constexpr uint32_t kLocal = 1003;
 constexpr uint32_t kOther = 1004;
 
-class Submitted final : public CommandInterface
-{
-public:
-    void DoCommand(std::unique_ptr<WorldCommand> command) override
-    {
-        commands.push_back(std::move(command));
-    }
-    std::vector<std::unique_ptr<WorldCommand>> commands;
-};
+using Submitted = hudbindingtest::RecordedCommands;
 
 // The game's answers by squad id, as each test sets them; every squad may do everything
 // unless a test takes it away.
@@ -149,10 +142,7 @@ protected:
     CoreActionsTest()
     {
         SetCoreActionQueries(&queries);
-        SFMovieManager::Create();
-        panel = new SelectionPanel(view.Get());
-        SFMovieManager::Instance()->AddMovie(panel, 1);
-        SFMovieManager::Instance()->ProcessRequestQueue();
+        panel = hudbindingtest::OpenSelectionPanel(view.Get());
         EXPECT_TRUE(binder.LoadKeyText(R"(bindings = { halt = "H", attackmelee = "M",
             attackground = "G", attack = "A", stance = "S" })",
                                        "keys"));
@@ -169,27 +159,18 @@ protected:
     ~CoreActionsTest() override
     {
         SetCoreActionQueries(nullptr);
-        SFMovieManager::Destroy();
-        ClearPanelMovieID(SelectionPanel::kPanelSlot);
+        hudbindingtest::CloseSelectionPanel();
     }
 
     // A squad of two and its mirror.
     Squad* MakeSquad(uint32_t owner, float x)
     {
-        Squad* squad = sim.SpawnSquad(squadBlueprint, member, owner, 2, x, 0.0f);
-        std::vector<UIEntity*> members;
-        for (const uint32_t id : squad->GetMemberIDs())
-        {
-            members.push_back(mirror.AddEntity(id, {x, 0.0f, 0.0f}));
-        }
-        mirror.AddSquad(squad->GetID(), members);
-        return squad;
+        return hudbindingtest::SpawnMirroredSquad(sim, mirror, squadBlueprint, member, owner, 2, x);
     }
     Entity* MakeBuilding(uint32_t owner, float x)
     {
-        Entity* entity = sim.Spawn(sim.blueprints.Make("bunker", {}), owner, x, 0.0f);
-        mirror.AddEntity(entity->GetID(), {x, 0.0f, 0.0f});
-        return entity;
+        return hudbindingtest::SpawnMirroredEntity(sim, mirror, sim.blueprints.Make("bunker", {}),
+                                                   owner, x);
     }
     void SelectSquads(std::initializer_list<const Squad*> chosen,
                       std::initializer_list<const Squad*> sub = {})

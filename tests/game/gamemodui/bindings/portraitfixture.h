@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/corvane/controller/simevent.h"
@@ -27,6 +28,7 @@
 #include "game/gamemodui/uitargetfixture.h"
 #include "game/scaleform/panelmovieids.h"
 #include "game/scaleform/sfmoviemanager.h"
+#include "hudbindingtestkit.h"
 #include "kits/gfx/recordingmovieview.h"
 
 namespace portraittest
@@ -38,23 +40,15 @@ class PortraitFixture : public ::testing::Test
 protected:
     void SetUp() override
     {
-        std::vector<uint8_t> bytes;
-        std::string error;
-        ASSERT_TRUE(loc::StringTableSource::Compile(
-            "9044698\t%1%/%2%\n9106072\tHealth\n9106073\tEnergy\n9106083\tExperience\n", bytes,
-            &error))
-            << error;
-        ASSERT_TRUE(Localizer::ResLoadFromMemory(bytes, "portraittest", &error)) << error;
-        SFMovieManager::Create();
-        panel = new SelectionPanel(view.Get());
-        SFMovieManager::Instance()->AddMovie(panel, 1);
-        SFMovieManager::Instance()->ProcessRequestQueue();
+        ASSERT_TRUE(hudbindingtest::LoadStringTable(
+            "9044698\t%1%/%2%\n9106072\tHealth\n9106073\tEnergy\n9106083\tExperience\n",
+            "portraittest"));
+        panel = hudbindingtest::OpenSelectionPanel(view.Get());
         ASSERT_EQ(GetPanelMovieID(SelectionPanel::kPanelSlot), panel->GetMovieId());
     }
     void TearDown() override
     {
-        SFMovieManager::Destroy();
-        ClearPanelMovieID(SelectionPanel::kPanelSlot);
+        hudbindingtest::CloseSelectionPanel();
         Localizer::ResUnload("portraittest");
     }
 
@@ -86,25 +80,18 @@ protected:
     Squad* MakeSquad(const PropertyBagGroup* squadBlueprint, const PropertyBagGroup* member,
                      int count, float x)
     {
-        Squad* squad = sim.SpawnSquad(squadBlueprint, member, kLocal, count, x, 0.0f);
+        Squad* squad = hudbindingtest::SpawnMirroredSquad(sim, mirror, squadBlueprint, member,
+                                                          kLocal, count, x);
         // The loadout counts its spawned members, as after a spawn in the game.
         if (SquadController* controller = squad->GetController())
         {
             controller->SendEvent(SimEvent(SimEvent::SE_LoadoutRecount));
         }
-        std::vector<UIEntity*> members;
-        for (const uint32_t id : squad->GetMemberIDs())
-        {
-            members.push_back(mirror.AddEntity(id, {x, 0.0f, 0.0f}));
-        }
-        mirror.AddSquad(squad->GetID(), members);
         return squad;
     }
     Entity* MakeEntity(const PropertyBagGroup* blueprint, float x)
     {
-        Entity* entity = sim.Spawn(blueprint, kLocal, x, 0.0f);
-        mirror.AddEntity(entity->GetID(), {x, 0.0f, 0.0f});
-        return entity;
+        return hudbindingtest::SpawnMirroredEntity(sim, mirror, blueprint, kLocal, x);
     }
 
     ModPlayer* AddLocalPlayer()
@@ -120,17 +107,9 @@ protected:
     // there was none.
     std::vector<GFxStoredValue> LastCall(const char* function, const std::string& clip) const
     {
-        std::vector<GFxStoredValue> found;
-        Recording().GetJournal().ForEach(
-            [&](const GFxJournalEntry& entry)
-            {
-                if (entry.kind == GFxJournalKind::Invoke && entry.name == function &&
-                    !entry.args.empty() && entry.args[0].GetString() == clip)
-                {
-                    found.assign(entry.args.begin() + 1, entry.args.end());
-                }
-            });
-        return found;
+        std::vector<std::vector<GFxStoredValue>> calls =
+            hudbindingtest::RecordedCalls(*view, function, clip);
+        return calls.empty() ? std::vector<GFxStoredValue>{} : std::move(calls.back());
     }
     // The picture last loaded into a clip ("img://" and the name), "-" when none was.
     std::string LastPicture(const std::string& clip) const

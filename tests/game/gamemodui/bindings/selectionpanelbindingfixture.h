@@ -31,6 +31,7 @@
 #include "game/scaleform/panelmovieids.h"
 #include "game/scaleform/sfmoviemanager.h"
 #include "game/scaleform/sftext.h"
+#include "hudbindingtestkit.h"
 #include "kits/gfx/recordingmovieview.h"
 
 namespace panelbindingtest
@@ -39,15 +40,7 @@ constexpr uint32_t kLocal = 1003;
 constexpr uint32_t kOther = 1004;
 
 // Keeps what the proxy sends.
-class Submitted final : public CommandInterface
-{
-public:
-    void DoCommand(std::unique_ptr<WorldCommand> command) override
-    {
-        commands.push_back(std::move(command));
-    }
-    std::vector<std::unique_ptr<WorldCommand>> commands;
-};
+using Submitted = hudbindingtest::RecordedCommands;
 
 // The interface's command proxy, with the refusal reasons and the production lists a test
 // chooses (the real answers while none are chosen).
@@ -89,10 +82,8 @@ class SelectionPanelBindingTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        std::vector<uint8_t> bytes;
-        std::string error;
         ASSERT_TRUE(
-            loc::StringTableSource::Compile("38100\tUnknown\n"
+            hudbindingtest::LoadStringTable("38100\tUnknown\n"
                                             "38254\t%1%/%2%\n"
                                             "38257\t+%1%/min\n"
                                             "43400\t+%1%\n"
@@ -101,9 +92,7 @@ protected:
                                             "9100272\tReinforce\n"
                                             "9108357\tBuy back\n"
                                             "9100273\tLost members\n",
-                                            bytes, &error))
-            << error;
-        ASSERT_TRUE(Localizer::ResLoadFromMemory(bytes, "panelbindings", &error)) << error;
+                                            "panelbindings"));
         ModSetup::SetInstance(&setup);
         SetGameType(4);
         SFMovieManager::Create();
@@ -111,8 +100,7 @@ protected:
     }
     void TearDown() override
     {
-        SFMovieManager::Destroy();
-        ClearPanelMovieID(SelectionPanel::kPanelSlot);
+        hudbindingtest::CloseSelectionPanel();
         ModSetup::SetInstance(nullptr);
         Localizer::ResUnload("panelbindings");
     }
@@ -120,9 +108,7 @@ protected:
     // The selection panel, registered in its slot; the manager owns it.
     SelectionPanel* AddPanel()
     {
-        panel = new SelectionPanel(view.Get());
-        SFMovieManager::Instance()->AddMovie(panel, 1);
-        SFMovieManager::Instance()->ProcessRequestQueue();
+        panel = hudbindingtest::AddSelectionPanel(view.Get());
         return panel;
     }
     void SetGameType(int32_t type) { setup.SetGameType(type); }
@@ -131,14 +117,8 @@ protected:
     Squad* MakeSquad(const PropertyBagGroup* blueprint, const PropertyBagGroup* member,
                      uint32_t owner, size_t count, float x)
     {
-        Squad* squad = sim.SpawnSquad(blueprint, member, owner, count, x, 0.0f);
-        std::vector<UIEntity*> members;
-        for (const uint32_t id : squad->GetMemberIDs())
-        {
-            members.push_back(mirror.AddEntity(id, {x, 0.0f, 0.0f}));
-        }
-        mirror.AddSquad(squad->GetID(), members);
-        return squad;
+        return hudbindingtest::SpawnMirroredSquad(sim, mirror, blueprint, member, owner,
+                                                  static_cast<int>(count), x);
     }
     UIEntity* Mirrored(uint32_t id) const { return mirror.world.GetLookup().FindUIEntity(id); }
     // Selects the squads (through their mirrors) or a single entity and refreshes the context.
@@ -190,17 +170,7 @@ protected:
     // The arguments after the clip path of each call of `method` on the clip, oldest first.
     std::vector<std::vector<GFxStoredValue>> Calls(const char* method, const char* path) const
     {
-        std::vector<std::vector<GFxStoredValue>> calls;
-        Recording().GetJournal().ForEach(
-            [&](const GFxJournalEntry& entry)
-            {
-                if (entry.kind == GFxJournalKind::Invoke && entry.name == method &&
-                    !entry.args.empty() && entry.args[0].GetString() == path)
-                {
-                    calls.emplace_back(entry.args.begin() + 1, entry.args.end());
-                }
-            });
-        return calls;
+        return hudbindingtest::RecordedCalls(*view, method, path);
     }
 
     ModPlayer* AddPlayer(uint32_t id, const char16_t* name)
