@@ -12,7 +12,9 @@
 #include <string>
 #include <vector>
 
+#include "game/gamemodui/panels/eventcuepanel.h"
 #include "game/gamemodui/panels/hudscale.h"
+#include "game/gamemodui/panels/inteleventspanel.h"
 #include "game/gamemodui/panels/observerplayerlistpanel.h"
 #include "game/scaleform/panelmovieids.h"
 #include "game/scaleform/sfbutton.h"
@@ -281,38 +283,66 @@ TEST_F(SelectionPanelTest, BothPanelsSitBottomRightAtFullSizeDownToHalf)
 
 TEST_F(SelectionPanelTest, EachDescriptionHasEveryClipItsPanelsWidgetsNeed)
 {
+    using Make = std::unique_ptr<SFMovie> (*)(GFxMovieView*);
     struct Case
     {
         const char* file;
+        Make make;
         size_t widgets;
         float width, height;
         bool stateImages;  // the hand-laid movie has a picture clip in every button state
+        // Panels with widgets that do not hide their clip when made (the talking head's video
+        // and its frame) list their paths themselves.
+        std::vector<std::string> (*listedPaths)() = nullptr;
     };
     const Case cases[] = {
-        {"selection_panel.uid", 393, 1120.0f, 300.0f, true},
-        {"observer_player_list.uid", 362, 440.0f, 1000.0f, false},
+        {"selection_panel.uid",
+         [](GFxMovieView* view) -> std::unique_ptr<SFMovie>
+         { return std::make_unique<SelectionPanel>(view); },
+         393, 1120.0f, 300.0f, true},
+        {"observer_player_list.uid",
+         [](GFxMovieView* view) -> std::unique_ptr<SFMovie>
+         { return std::make_unique<ObserverPlayerListPanel>(view); },
+         362, 440.0f, 1000.0f, false},
+        // One movie, two panels: the event cues and the talking heads.
+        {"intel_events_panel.uid",
+         [](GFxMovieView* view) -> std::unique_ptr<SFMovie>
+         { return std::make_unique<EventCuePanel>(view); },
+         EventCuePanel::kWidgetCount, 1600.0f, 1200.0f, false},
+        {"intel_events_panel.uid",
+         [](GFxMovieView* view) -> std::unique_ptr<SFMovie>
+         { return std::make_unique<IntelEventsPanel>(view); },
+         IntelEventsPanel::kWidgetCount, 1600.0f, 1200.0f, false,
+         []
+         {
+             const auto& paths = IntelEventsPanel::GetWidgetPaths();
+             return std::vector<std::string>(paths.begin(), paths.end());
+         }},
     };
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.file);
         RecordedView recorded;
-        std::unique_ptr<SFMovie> panel;
-        if (std::string(c.file) == "selection_panel.uid")
-        {
-            panel = std::make_unique<SelectionPanel>(recorded.view.Get());
-        }
-        else
-        {
-            panel = std::make_unique<ObserverPlayerListPanel>(recorded.view.Get());
-        }
+        const std::unique_ptr<SFMovie> panel = c.make(recorded.view.Get());
         // Every widget stands for a clip of its own.
         EXPECT_EQ(panel->GetWidgetCount(), c.widgets);
-        EXPECT_EQ(recorded.WidgetPaths(*panel).size(), c.widgets);
+        if (c.listedPaths == nullptr)
+        {
+            EXPECT_EQ(recorded.WidgetPaths(*panel).size(), c.widgets);
+        }
         const GFxMovieData movie = LoadMovie(c.file);
         EXPECT_EQ(movie.width, c.width);
         EXPECT_EQ(movie.height, c.height);
-        EXPECT_EQ(CheckUIContract(movie, ContractOf(*panel, recorded, c.stateImages), nullptr),
-                  std::vector<std::string>{});
+        UIContract contract = ContractOf(*panel, recorded, c.stateImages);
+        if (c.listedPaths != nullptr)
+        {
+            for (const std::string& path : c.listedPaths())
+            {
+                EXPECT_NE(panel->FindWidget(path.c_str()), nullptr) << path;
+                contract.widgetPaths.push_back(path);
+            }
+        }
+        EXPECT_EQ(CheckUIContract(movie, contract, nullptr), std::vector<std::string>{});
     }
 }
 }  // namespace
