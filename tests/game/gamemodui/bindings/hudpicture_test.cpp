@@ -1,12 +1,13 @@
-// The selection panel's picture on the GL device (llvmpipe), 1600 x 1200: the panel's own movie
+// The selection panel's picture on the GL device (llvmpipe), 1280 x 720: the panel's own movie
 // with every HUD binding the in-game UI makes (BindingHost::CreateBindings), one squad of
-// player 1000 selected in a small match, drawn over a cleared frame and read back. The
-// portrait shows the squad's picture, the health bar its health, the core actions the buttons
-// the squad may use, and a pressed button its pressed look. The frame is also written to
-// "hud_picture.png" in the test's temporary folder. Skipped with the reason when there is no
-// EGL device.
+// player 1000 selected in a small match, drawn over the ground of ash_fields (as terrainshot
+// draws it) and read back. The portrait shows the squad's picture, the health bar its health,
+// the core actions the buttons the squad may use, and a pressed button its pressed look. The
+// frames are also written to "hud_picture.png" and "hud_picture_pressed.png" in the test's
+// temporary folder. Skipped with the reason when there is no EGL device.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -26,6 +27,8 @@
 #include "engine/corvane/worldcommand.h"
 #include "engine/filesystem/filepath.h"
 #include "engine/prismel/pngfile.h"
+#include "engine/prismel/shaderglobals.h"
+#include "game/dirt/terrain.h"
 #include "game/gamemod/mod/modplayer.h"
 #include "game/gamemod/simulation/extensions/healthext.h"
 #include "game/gamemod/simulation/propertybags/healthextinfo.h"
@@ -45,6 +48,7 @@
 #include "game/scaleform/sfmoviemanager.h"
 #include "support/tempfolder.h"
 #include "support/uipicture.h"
+#include "terrainshot/groundscene.h"
 
 namespace
 {
@@ -56,6 +60,7 @@ constexpr uint32_t kClear = 0xFF101010u;
 constexpr const char* kTextureFolder = "DATA:UI/textures/vendrake/";
 constexpr const char* kIcon = "vendrake_ember_line";
 constexpr const char* kIconSource = "hudpicture-icons";
+constexpr const char* kGeneratedSource = "hudpicture-generated";
 // The colours of the panel's movie description.
 constexpr uint32_t kButtonUp = 0xFF2F6FB0u;
 constexpr uint32_t kButtonDown = 0xFF1B3F66u;
@@ -92,8 +97,8 @@ class HudPictureTest : public testsupport::UIPictureTest
 protected:
     HudPictureTest() : UIPictureTest({"hudpicture-data", "2", kClear})
     {
-        width = 1600;
-        height = 1200;
+        width = terrainshot::kWidth;
+        height = terrainshot::kHeight;
     }
     void SetUp() override
     {
@@ -116,6 +121,15 @@ protected:
         {
             return;
         }
+        ASSERT_TRUE(fs::FilePath::AddAlias("DATA", kGeneratedSource, AFL2_GENERATED_DATA, 2));
+        std::string error;
+        std::unique_ptr<Dirt::Terrain> terrain = terrainshot::LoadScenarioTerrain(
+            std::string(std::getenv("AFL2_SOURCE_DIR")) +
+                "/data/GameAssets/Data/Maps/FreeForAll/ash_fields.scenario",
+            error);
+        ASSERT_NE(terrain, nullptr) << error;
+        ground =
+            std::make_unique<terrainshot::GroundScene>(std::move(terrain), *pm::Device::Instance());
         SetCoreActionQueries(&queries);
         panel = new SelectionPanel();
         ASSERT_TRUE(panel->HasMovieView());
@@ -133,8 +147,11 @@ protected:
             SFMovieManager::Destroy();
             ClearPanelMovieID(SelectionPanel::kPanelSlot);
         }
+        ground.reset();
         UIPictureTest::TearDown();
+        pm::ShaderGlobals::Reset();
         fs::FilePath::RemoveAlias("DATA", kIconSource);
+        fs::FilePath::RemoveAlias("DATA", kGeneratedSource);
     }
 
     // A trooper blueprint of 100 hit points.
@@ -196,13 +213,56 @@ protected:
         squads.Add(mirror.world.FindUISquad(squad->GetID()));
         context.Update(entities, squads, sub);
     }
+    // The movies advance; the ground, then every layer of movies over it, read back.
+    void DrawOverGround()
+    {
+        SFMovieManager::Instance()->Update(1.0f / 30.0f);
+        terrainshot::Frame drawn;
+        ASSERT_TRUE(ground->Draw(
+            camera, drawn,
+            terrainshot::GroundScene::kWorldPass | terrainshot::GroundScene::kWaterPass,
+            [] { SFMovieManager::Instance()->RenderLayers(); }));
+        ASSERT_EQ(drawn.width, width);
+        ASSERT_EQ(drawn.height, height);
+        // As the device reads back: the bottom row first.
+        frame = std::make_unique<pm::Device::FrameGrab>();
+        frame->width = width;
+        frame->height = height;
+        frame->pixels.resize(drawn.pixels.size());
+        for (int32_t y = 0; y < height; ++y)
+        {
+            std::copy_n(
+                drawn.pixels.begin() + static_cast<std::ptrdiff_t>(y) * width, width,
+                frame->pixels.begin() + static_cast<std::ptrdiff_t>(height - 1 - y) * width);
+        }
+    }
     // One UI frame of the bindings, then the picture.
     void Frame()
     {
         host.ProcessPending(context);
         host.Update(context);
         host.Advance(1.0f / 30.0f);
-        DrawFrame();
+        DrawOverGround();
+    }
+    // The box of a colour's pixels in the bottom-right quarter, where the panel sits.
+    testsupport::Extent PanelExtentOf(uint32_t colour) const
+    {
+        testsupport::Extent extent;
+        for (int32_t y = height / 2; y < height; ++y)
+        {
+            for (int32_t x = width / 4; x < width; ++x)
+            {
+                if (Near(At(x, y), colour, 6))
+                {
+                    extent.left = std::min(extent.left, x);
+                    extent.top = std::min(extent.top, y);
+                    extent.right = std::max(extent.right, x);
+                    extent.bottom = std::max(extent.bottom, y);
+                    ++extent.count;
+                }
+            }
+        }
+        return extent;
     }
     SFButton* CoreButton(Button button) const
     {
@@ -266,6 +326,9 @@ protected:
     }
 
     testsupport::TempFolder iconFolder;
+    std::unique_ptr<terrainshot::GroundScene> ground;
+    const Math::Camera camera =
+        terrainshot::MakeCamera(terrainshot::kDefaultEye, terrainshot::kDefaultTarget);
     SquadQueries queries;
     simtest::SimWorld sim;
     ModPlayer local{kLocal};  // the HUD's side of the world's player 1000
@@ -296,7 +359,7 @@ TEST_F(HudPictureTest, TheSelectedSquadShowsItsPortraitHealthAndCoreActions)
         PictureColour(std::string(root) + "/data/GameAssets/Data/UI/textures/vendrake/portraits/" +
                       kIcon + ".png");
     ASSERT_NE(portraitColour, 0u) << "the portrait picture reads";
-    const testsupport::Extent portrait = ExtentOf(portraitColour, 6);
+    const testsupport::Extent portrait = PanelExtentOf(portraitColour);
     ASSERT_GT(portrait.count, 0) << "the portrait shows " << std::hex << portraitColour;
     const int32_t portraitWidth = portrait.right - portrait.left + 1;
     const int32_t portraitHeight = portrait.bottom - portrait.top + 1;
@@ -383,7 +446,7 @@ TEST_F(HudPictureTest, TheSelectedSquadShowsItsPortraitHealthAndCoreActions)
     // Pressed, the attack move shows its down look; released, its up look again.
     SFButton* attackMove = CoreButton(CoreActions::Button_AttackMove);
     attackMove->OnPress("");
-    DrawFrame();
+    DrawOverGround();
     WritePicture("hud_picture_pressed.png");
     {
         const auto [count, area] =
