@@ -20,6 +20,12 @@
 // "BM_EmptyBindingPass", the same pass over as many bindings that do nothing; the ratio is
 // printed. "BM_UnchangedFrameCalls" runs whole frame steps in which nothing changes and counts
 // the movie calls they send after the first frame (goal: 0), printed, never judged.
+//
+// HUD frames: the selection panel's own movie with every binding the game's creators make, one
+// squad of player 1000 selected among 100 squads of four. "BM_HudFrame" is the bindings' frame
+// step, the movies' advance and the panel's display list built and drawn on the GL device;
+// "BM_HudRawGLFrame" a raw GL loop drawing the vertex arrays of that list, one draw per
+// texture. The ratio is printed (goal: at most 1.5), never judged.
 
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
@@ -39,14 +45,35 @@ extern "C"
 }
 
 #include "benchscene.h"
+#include "engine/corvane/controller/simevent.h"
+#include "engine/corvane/player.h"
+#include "engine/corvane/squad/squad.h"
+#include "engine/corvane/squad/squadcontroller.h"
 #include "engine/filesystem/filepath.h"
+#include "engine/platform/window.h"
 #include "engine/prismel/device.h"
 #include "engine/prismel/gl/glheaders.h"
 #include "engine/prismel/gl/glprogram.h"
 #include "engine/prismel/offscreenstart.h"
 #include "engine/prismel/shader.h"
+#include "game/gamemod/mod/modplayer.h"
+#include "game/gamemod/simulation/extensions/healthext.h"
+#include "game/gamemod/simulation/propertybags/healthextinfo.h"
+#include "game/gamemod/simulation/propertybags/squadloadoutextinfo.h"
+#include "game/gamemod/simulation/propertybags/squaduiextinfo.h"
+#include "game/gamemod/simulation/simworld.h"
+#include "game/gamemodui/bindings/bindinghost.h"
 #include "game/gamemodui/bindings/buildqueuescene.h"
+#include "game/gamemodui/bindingupdatecontext.h"
+#include "game/gamemodui/commandproxy.h"
+#include "game/gamemodui/modinputbinder.h"
+#include "game/gamemodui/panels/selectionpanel.h"
+#include "game/gamemodui/uigroups.h"
+#include "game/gamemodui/uitargetfixture.h"
+#include "game/scaleform/panelmovieids.h"
 #include "game/scaleform/sffontglue.h"
+#include "game/scaleform/sfmovieloader.h"
+#include "game/scaleform/sfmoviemanager.h"
 #include "game/scaleform/sfrenderer.h"
 #include "kits/gfx/gfx.h"
 #include "kits/gfx/gfxmoviedata.h"
@@ -572,6 +599,35 @@ void BM_UIFrame(benchmark::State& state)
 }
 BENCHMARK(BM_UIFrame)->Unit(benchmark::kMicrosecond);
 
+// One frame of the raw loop: the scene's vertex arrays with the "ui" program, one draw per
+// texture; false when the program does not bind.
+bool DrawRawFrame(FrameScene& scene, pm::SimpleShader& ui)
+{
+    BeginFrame();
+    if (!pm::gl::BindTechnique(*ui.GetShader(), ra::keys::kDefault, nullptr, &ui.GetDataBuffer()))
+    {
+        EndFrame();
+        return false;
+    }
+    glBindBufferBase(GL_UNIFORM_BUFFER, pm::gl::kTransformBinding, scene.transform);
+    glBindVertexArray(scene.array);
+    GLintptr offset = 0;
+    GLint first = 0;
+    for (auto& [texture, vertices] : scene.arrays)
+    {
+        const auto bytes = static_cast<GLsizeiptr>(vertices.size() * sizeof(Vertex));
+        glNamedBufferSubData(scene.buffer, offset, bytes, vertices.data());
+        // The GL name is made at first use, hence not a const query.
+        glBindTextureUnit(0, const_cast<pm::Texture*>(texture)->GetGLName());
+        glDrawArrays(GL_TRIANGLES, first, static_cast<GLsizei>(vertices.size()));
+        offset += bytes;
+        first += static_cast<GLint>(vertices.size());
+    }
+    glBindVertexArray(0);
+    EndFrame();
+    return true;
+}
+
 // The raw loop: the same vertex arrays with the "ui" program, one draw per texture.
 void BM_RawGLFrame(benchmark::State& state)
 {
@@ -588,29 +644,11 @@ void BM_RawGLFrame(benchmark::State& state)
     }
     for (auto _ : state)
     {
-        BeginFrame();
-        if (!pm::gl::BindTechnique(*ui.GetShader(), ra::keys::kDefault, nullptr,
-                                   &ui.GetDataBuffer()))
+        if (!DrawRawFrame(*scene, ui))
         {
             state.SkipWithError("the \"ui\" program did not bind");
             break;
         }
-        glBindBufferBase(GL_UNIFORM_BUFFER, pm::gl::kTransformBinding, scene->transform);
-        glBindVertexArray(scene->array);
-        GLintptr offset = 0;
-        GLint first = 0;
-        for (auto& [texture, vertices] : scene->arrays)
-        {
-            const auto bytes = static_cast<GLsizeiptr>(vertices.size() * sizeof(Vertex));
-            glNamedBufferSubData(scene->buffer, offset, bytes, vertices.data());
-            // The GL name is made at first use, hence not a const query.
-            glBindTextureUnit(0, const_cast<pm::Texture*>(texture)->GetGLName());
-            glDrawArrays(GL_TRIANGLES, first, static_cast<GLsizei>(vertices.size()));
-            offset += bytes;
-            first += static_cast<GLint>(vertices.size());
-        }
-        glBindVertexArray(0);
-        EndFrame();
     }
     state.counters["draws"] = static_cast<double>(scene->arrays.size());
 }
@@ -688,6 +726,278 @@ void BM_UnchangedFrameCalls(benchmark::State& state)
 }
 BENCHMARK(BM_UnchangedFrameCalls)->Unit(benchmark::kMicrosecond);
 
+// ---------------------------------------------------------------------------------------------
+// HUD frames
+
+// The HUD's busy match: 100 squads of four of players 1000 and 1002 around one of player
+// 1000's, which is selected (two members of 100 hit points, one of them at 40).
+struct HudMatch
+{
+    HudMatch()
+    {
+        trooper = sim.blueprints.Make("ebps\\ember_rifleman", {"health_ext", "moving_ext"});
+        sim.blueprints.SetValue(trooper, "health_ext", "hitpoints", 100.0f);
+        auto health = std::make_unique<HealthExtInfo>();
+        health->hitpoints = 100.0f;
+        Mutable(trooper)->AddBag(HealthExtInfo::kKey, std::move(health));
+        line = sim.blueprints.Make("sbps\\ember_line",
+                                   {"squad_loadout_ext", "squad_ui_ext", "squad_formation_ext"},
+                                   BGT_Squad);
+        auto ui = std::make_unique<SquadUIExtInfo>();
+        ui->iconName = "vendrake_ember_line";
+        ui->textureFolder = "DATA:UI/textures/vendrake/";
+        Mutable(line)->AddBag(SquadUIExtInfo::kKey, std::move(ui));
+        auto loadout = std::make_unique<SquadLoadoutExtInfo>();
+        SquadLoadoutExtInfo::UnitEntry entry;
+        entry.max = 4;
+        entry.num = 4;
+        entry.entityBlueprint = trooper;
+        entry.valid = true;
+        loadout->unitList.push_back(entry);
+        Mutable(line)->AddBag(SquadLoadoutExtInfo::kKey, std::move(loadout));
+        sim.blueprints.SetSquadLoadout(line, {{4, 4, trooper}});
+    }
+    static PropertyBagGroup* Mutable(const PropertyBagGroup* group)
+    {
+        return const_cast<PropertyBagGroup*>(group);
+    }
+    Squad* MakeSquad(uint32_t owner, int count, float x)
+    {
+        Squad* squad = sim.SpawnSquad(line, trooper, owner, count, x, 0.0f);
+        if (SquadController* controller = squad->GetController())
+        {
+            controller->SendEvent(SimEvent(SimEvent::SE_LoadoutRecount));
+        }
+        std::vector<UIEntity*> members;
+        for (const uint32_t id : squad->GetMemberIDs())
+        {
+            members.push_back(mirror.AddEntity(id, {x, 0.0f, 0.0f}));
+        }
+        mirror.AddSquad(squad->GetID(), members);
+        return squad;
+    }
+    // One UI frame of the bindings.
+    void Frame()
+    {
+        host.ProcessPending(context);
+        host.Update(context);
+        host.Advance(1.0f / 30.0f);
+    }
+
+    simtest::SimWorld sim;
+    const PropertyBagGroup* trooper = nullptr;
+    const PropertyBagGroup* line = nullptr;
+    ModPlayer local{Player::Base_PlayerID};  // the HUD's side of the world's player 1000
+    uitargettest::Mirror mirror;
+    buildqueuetest::Submitted submitted;
+    CommandProxy proxy{&local, submitted};
+    BindingUpdateContext context{&sim.world, &mirror.world, &local, &proxy};
+    ModInputBinder binder;
+    AreaOutlineList outlines;
+    BindingHost host{&binder, &outlines};
+};
+
+// The selection panel's own movie, read through the movie loader and drawn by the frame
+// scene's UI renderer, with every binding the game's creators make over the busy match; and
+// the raw loop's arrays of its display list.
+struct HudScene
+{
+    bool ready = false;
+    std::string reason;
+    GFxPtr<HudRenderer> renderer;
+    std::unique_ptr<HudMatch> match;
+    FrameScene raw;
+    size_t quads = 0;
+    size_t glyphRuns = 0;
+};
+
+HudScene& TheHudScene()
+{
+    static HudScene scene;
+    return scene;
+}
+
+bool StartHudScene(HudScene& scene)
+{
+    FrameScene& frame = TheFrameScene();
+    if (!frame.ready)
+    {
+        scene.reason = "the frame scene did not start";
+        return false;
+    }
+    if (!Plat::Window::SetClientSize(kWidth, kHeight))
+    {
+        scene.reason = "the window size was not taken";
+        return false;
+    }
+    scene.renderer = GFxPtr<HudRenderer>(GFxNew<HudRenderer>(frame.renderer.Get()));
+    if (!SFMovieLoader::Create(
+            "english", MakeUIDescriptionParser(
+                           [](const std::shared_ptr<const GFxMovieData>& data, const char* url)
+                           { return GFxNew<GFxMovieDefImpl>(*data, url != nullptr ? url : ""); })))
+    {
+        scene.reason = "the movie loader was not made";
+        return false;
+    }
+    SFMovieLoader::GetLoader()->SetRenderConfig(
+        GFxPtr<GFxRenderConfig>(GFxNew<GFxRenderConfig>(scene.renderer.Get(), frame.glyphs.Get()))
+            .Get());
+    SFMovieManager::Create();
+    auto* panel = new SelectionPanel();
+    if (!panel->HasMovieView())
+    {
+        delete panel;
+        scene.reason = "the selection panel's movie did not load";
+        return false;
+    }
+    SFMovieManager::Instance()->AddMovie(panel, 1);
+    SFMovieManager::Instance()->ProcessRequestQueue();
+
+    scene.match = std::make_unique<HudMatch>();
+    HudMatch& match = *scene.match;
+    match.host.CreateBindings();
+    match.host.PrecacheBindings();
+    Squad* selected = match.MakeSquad(Player::Base_PlayerID, 2, 0.0f);
+    if (HealthExt* wounded =
+            QueryEntityExt0(match.sim.world.GetEntityFromID(selected->GetMemberIDs()[1])))
+    {
+        wounded->SetHealth(40.0f);
+    }
+    for (int i = 0; i < 100; ++i)
+    {
+        match.MakeSquad(i % 2 == 0 ? Player::Base_PlayerID : Player::Base_PlayerID + 2, 4,
+                        10.0f + 5.0f * static_cast<float>(i));
+    }
+    UIEntityGroupTemp entities;
+    UISquadGroupTemp squads;
+    UIEntityGroupTemp sub;
+    squads.Add(match.mirror.world.FindUISquad(selected->GetID()));
+    match.context.Update(entities, squads, sub);
+    // Two frames first, so that the pictures load and the clips settle; the last one's list
+    // gives the raw loop its arrays.
+    for (int i = 0; i < 2; ++i)
+    {
+        match.Frame();
+        SFMovieManager::Instance()->Update(1.0f / 30.0f);
+        BeginFrame();
+        scene.renderer->capture = i == 1;
+        SFMovieManager::Instance()->RenderLayers();
+        EndFrame();
+    }
+    const GFxDisplayList& list = scene.renderer->captured;
+    scene.quads = list.quads.size();
+    scene.glyphRuns = list.glyphRuns.size();
+    if (scene.quads == 0)
+    {
+        scene.reason = "the selection panel drew nothing";
+        return false;
+    }
+    scene.raw.glyphs = frame.glyphs;
+    MakeRawArrays(scene.raw, list);
+    return true;
+}
+
+void StopHudScene()
+{
+    HudScene& scene = TheHudScene();
+    if (scene.ready)
+    {
+        glDeleteBuffers(1, &scene.raw.buffer);
+        glDeleteBuffers(1, &scene.raw.transform);
+        glDeleteVertexArrays(1, &scene.raw.array);
+    }
+    scene.raw.rawTextures.clear();
+    scene.raw.arrays.clear();
+    scene.raw.glyphs.Reset();
+    if (SFMovieManager::Instance() != nullptr)
+    {
+        SFMovieManager::Destroy();
+        ClearPanelMovieID(SelectionPanel::kPanelSlot);
+    }
+    scene.match.reset();
+    if (SFMovieLoader::GetLoader() != nullptr)
+    {
+        SFMovieLoader::Destroy();
+    }
+    scene.renderer.Reset();
+}
+
+HudScene* GLHudScene(benchmark::State& state)
+{
+    if (GLFrameScene(state) == nullptr)
+    {
+        return nullptr;
+    }
+    return StartedScene(state, TheHudScene(), StartHudScene);
+}
+
+// A HUD frame: the bindings' frame step over the busy match, the movies advanced, the
+// selection panel's display list built and drawn.
+void BM_HudFrame(benchmark::State& state)
+{
+    HudScene* scene = GLHudScene(state);
+    if (scene == nullptr)
+    {
+        return;
+    }
+    for (auto _ : state)
+    {
+        scene->match->Frame();
+        SFMovieManager::Instance()->Update(1.0f / 30.0f);
+        BeginFrame();
+        SFMovieManager::Instance()->RenderLayers();
+        EndFrame();
+    }
+    const SFRenderer::DrawStats& stats = TheFrameScene().renderer->GetLastStats();
+    state.counters["quads"] = stats.quads;
+    state.counters["glyphs"] = stats.glyphs;
+    state.counters["culled"] = stats.culled;
+    state.counters["draws"] = stats.batches + stats.offsetDraws;
+    state.counters["bindings"] = static_cast<double>(scene->match->host.GetBindings().size());
+}
+BENCHMARK(BM_HudFrame)->Unit(benchmark::kMicrosecond);
+
+// The raw loop over the selection panel's quads and glyphs.
+void BM_HudRawGLFrame(benchmark::State& state)
+{
+    HudScene* scene = GLHudScene(state);
+    if (scene == nullptr)
+    {
+        return;
+    }
+    static pm::SimpleShader ui("ui");
+    if (ui.GetShader() == nullptr)
+    {
+        state.SkipWithError("the \"ui\" program is missing");
+        return;
+    }
+    for (auto _ : state)
+    {
+        if (!DrawRawFrame(scene->raw, ui))
+        {
+            state.SkipWithError("the \"ui\" program did not bind");
+            break;
+        }
+    }
+    state.counters["draws"] = static_cast<double>(scene->raw.arrays.size());
+}
+BENCHMARK(BM_HudRawGLFrame)->Unit(benchmark::kMicrosecond);
+
+void PrintHudRatios(const RatioReporter& reporter)
+{
+    if (reporter.Time("BM_HudFrame") <= 0.0)
+    {
+        std::printf("hud frame: not measured\n");
+        return;
+    }
+    std::printf("hud frame: %.1f us with its bindings built and drawn, %.1f us raw GL; ",
+                reporter.Time("BM_HudFrame"), reporter.Time("BM_HudRawGLFrame"));
+    reporter.PrintRatio("ratio",
+                        "the selection panel with its bindings over a busy match, built and drawn",
+                        "BM_HudFrame", "a raw GL loop of its vertex arrays, one draw per texture",
+                        "BM_HudRawGLFrame", 1.5);
+}
+
 void PrintBindingResults(const RatioReporter& reporter)
 {
     reporter.PrintRatio("bindings", "the host's pass over every binding", "BM_BindingPass",
@@ -725,6 +1035,8 @@ int main(int argc, char** argv)
     PrintLoadRatios(reporter);
     PrintFrameRatios(reporter);
     PrintBindingResults(reporter);
+    PrintHudRatios(reporter);
+    StopHudScene();
     StopFrameScene();
     benchmark::Shutdown();
     return 0;

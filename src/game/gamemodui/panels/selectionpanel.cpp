@@ -88,10 +88,16 @@ void ExperienceBarAnimation::SetProgress(float fraction, bool sameUnit)
         m_xpFlashTime = 1000.0f;
         m_levelUpTime = 1000.0f;
     }
+    // A fraction to show shows the first bar (outside a blink, which decides for itself).
+    if (m_xpBar != nullptr && m_levelUpTime >= kBlinkSeconds)
+    {
+        m_xpBar->SetVisible(true);
+    }
 }
 
 void ExperienceBarAnimation::Update(float dt)
 {
+    const bool blinking = m_levelUpTime < kBlinkSeconds;
     m_levelUpTime += dt;
     if (m_levelUpTime < kBlinkSeconds)
     {
@@ -109,8 +115,9 @@ void ExperienceBarAnimation::Update(float dt)
         }
         return;
     }
-    // After the blink the first bar is shown again, whichever blink frame came last.
-    if (m_xpBar != nullptr)
+    // When the blink ends the first bar is shown again, whichever blink frame came last; only
+    // then, so that a bar the portrait hid (no experience) stays hidden.
+    if (blinking && m_xpBar != nullptr)
     {
         m_xpBar->SetVisible(true);
     }

@@ -198,6 +198,27 @@ TEST_F(SelectionPanelTest, TheExperienceBarsBlinkDrainAndFillAfterALevelUp)
     }
 }
 
+// A bar hidden from outside (the portrait, for a selection without experience) stays hidden
+// while the animation runs; a fraction to show shows it again.
+TEST_F(SelectionPanelTest, TheAnimationKeepsAHiddenExperienceBarHidden)
+{
+    RecordedView recorded;
+    SelectionPanel panel(recorded.view.Get());
+    SFProgressBar* bar = Bar(panel, "/xp_bar");
+    ASSERT_NE(bar, nullptr);
+    panel.SetXpProgress(0.4f, false);
+    panel.OnUpdate(0.1f);
+    ASSERT_TRUE(bar->IsVisible());
+    bar->SetVisible(false);
+    for (int frame = 0; frame < 3; ++frame)
+    {
+        panel.OnUpdate(0.1f);
+        EXPECT_FALSE(bar->IsVisible());
+    }
+    panel.SetXpProgress(0.5f, false);
+    EXPECT_TRUE(bar->IsVisible());
+}
+
 TEST_F(SelectionPanelTest, AChangedFractionFlashesTheSecondBarFromGreyToWhite)
 {
     RecordedView recorded;
