@@ -32,7 +32,10 @@ test: configure-test
 	  ctest --output-on-failure -j $(JOBS) || { $(CURDIR)/scripts/show-failed-tests.sh . ; exit 8; }
 
 # The program's main job on the sample data in data/: a recorded headless match, then its
-# playback with every checksum verified (MATCH_SECONDS of play); last, a picture of the UI
+# playback with every checksum verified (MATCH_SECONDS of play), and the other runs of
+# scripts/run-match.sh, whose pictures go to $(REL_DIR)/screenshots (the front end's
+# frontend_*.png, the UI test card's test_card.png, the match's HUD with a squad selected
+# hud.png); last, a picture of the UI
 # drawn off-screen through OpenGL (RENDER_OUT, a PNG file to open), one of the texts, debug
 # drawing, statistics graph and a movie frame (TEXT_OUT), and one of the sample models (the
 # building block, the crate and the default model) lit by a sun and two point lights, with rays

@@ -29,7 +29,11 @@
 # (scripts/ui_orders.lua: a box around player 1000's two starting squads, a right-click move
 # order on the ground, control group 1 assigned with Ctrl+1 and recalled with 1), recorded
 # twice in two user folders, whose command streams must be equal, and played back with every
-# checksum compared (UI_ORDERS_RATE steps a second, default 20).
+# checksum compared (UI_ORDERS_RATE steps a second, default 20). Last, the same match drawn with
+# its HUD shown and played through the HUD by a UI script (scripts/ui_hud.lua: a squad boxed,
+# the picture of the HUD copied to <build>/screenshots/hud.png, the command card's attack-move
+# button and a click on the ground, the tech tree's button and its first slot), in a user folder
+# of its own, and its replay played back with every checksum compared.
 #   scripts/run-match.sh <afl2 program> [seconds of play, default 30]
 # The match legs step SIM_RATE times a second (default 50: five times real time; the switch
 # "simrate" of the exec scripts). A user folder without settings gets a settings file that asks
@@ -98,7 +102,12 @@ uiordersstream=$(mktemp)
 uiordersagainstream=$(mktemp)
 uiordersuser=$(mktemp -d)
 uiordersagainuser=$(mktemp -d)
-trap 'rm -f "$uiorders" "$uiordersagain" "$uiordersplay" "$uiordersstream" "$uiordersagainstream"; rm -rf "$uiordersuser" "$uiordersagainuser"; rm -f "$uirun" "$uicmd" "$uicmdplay"; rm -rf "$uiuser" "$uicmduser"; rm -f "$record" "$playback" "$resume" "$presented" "$presentedplay" "$barestream" "$presentedstream" \
+# The HUD run's recording and playback share a user folder of their own (its picture goes to its
+# Screenshots).
+hudrun=$(mktemp)
+hudplay=$(mktemp)
+huduser=$(mktemp -d)
+trap 'rm -f "$hudrun" "$hudplay"; rm -rf "$huduser"; rm -f "$uiorders" "$uiordersagain" "$uiordersplay" "$uiordersstream" "$uiordersagainstream"; rm -rf "$uiordersuser" "$uiordersagainuser"; rm -f "$uirun" "$uicmd" "$uicmdplay"; rm -rf "$uiuser" "$uicmduser"; rm -f "$record" "$playback" "$resume" "$presented" "$presentedplay" "$barestream" "$presentedstream" \
   "$barereplay" "$console" "$skirmish" "$skirmishplay" "$skirmishagain" "$skirmishreplay" \
   "$skirmishcommands" "$skirmishagaincommands" "$campaign" "$survival" "$survivalplay" \
   "$survivalresume" "$survivalagain"; rm -rf "$skirmishuser" "$campaignuser" "$survivaluser" \
@@ -414,6 +423,26 @@ echo "afl2: run 16c: playing the UI-driven match's replay back (scripts/match_ui
 XDG_DATA_HOME="$uiordersuser" "$program" -Init scripts/match_ui_playback.lua -exec scripts/end_match.lua \
   -quitframe "${uiordersframes:-1}" -matchseconds 60 -simrate "$uiordersrate" >"$uiordersplay" 2>&1
 code16c=$?
+# The HUD run: the UI-driven match again, drawn ("-render gl": the GL adapter when an EGL device
+# can be made, else the null device draws nothing and the script's shot says so), with the HUD
+# layers shown once the intro cinematic has ended (the switch "showuiframe" of end_match.lua).
+hudquit=70
+echo "afl2: run 17: the UI-driven match played through the HUD's command card (scripts/match_ui.lua, scripts/ui_hud.lua)..."
+mkdir -p "$huduser/AFL2/Settings" && cp "$settings" "$huduser/AFL2/Settings/" 2>/dev/null
+XDG_DATA_HOME="$huduser" "$program" -dev -no_sim_multithreading -Init scripts/match_ui.lua -uiscript scripts/ui_hud.lua \
+  -exec scripts/end_match.lua -quitframe "$hudquit" -showuiframe 42 -matchseconds 60 -simrate "$uiordersrate" \
+  -fixedframerate 60 -presentation scripts/match_presentation.lua -render gl >"$hudrun" 2>&1
+code17=$?
+# The recording's "UI -- " trace lines, read before the playback writes its own trace in the
+# same user folder.
+hudtrace=$(sed -n 's/^afl2: trace log //p' "$hudrun" | head -n 1)
+hudlines=""
+[ -n "$hudtrace" ] && hudlines=$(grep -F "UI -- " "$hudtrace" 2>/dev/null)
+hudframes=$(sed -n 's/^afl2: match: \([0-9][0-9]*\) frames simulated.*/\1/p' "$hudrun" | head -n 1)
+echo "afl2: run 17b: playing the HUD run's replay back (scripts/match_ui_playback.lua)..."
+XDG_DATA_HOME="$huduser" "$program" -Init scripts/match_ui_playback.lua -exec scripts/end_match.lua \
+  -quitframe "${hudframes:-1}" -matchseconds 60 -simrate "$uiordersrate" >"$hudplay" 2>&1
+code17b=$?
 skirmishgoldencode=1
 skirmishgoldenline="no replay to compare"
 if [ "$skirmishcopied" = yes ]; then
@@ -726,7 +755,7 @@ line "ui test card:" "test_card (${uiclips:-no} clips), ${uiclick}, ${uitexts}, 
 line "ui exit code:" "${code14}${uifailed:+ (${uifailed#*UI -- })}"
 
 echo
-echo "The in-game UI's command path (runs 15 to 16c)"
+echo "The in-game UI's command path (runs 15 to 17b)"
 # The exec script's frame, the command the cheat function sent (its trace), the simulation's
 # execution of it in the recording and again in the playback, and the playback's checksums.
 uicmdplaytrace=$(sed -n 's/^afl2: trace log //p' "$uicmdplay" | head -n 1)
@@ -807,6 +836,50 @@ else
 fi
 line "ui orders:" "$uiordersline"
 line "ui orders runs:" "record ${code16}, again ${code16b} (${uisamestream}), playback ${code16c} (${uiordersverified:-no} frames verified)"
+# The HUD run (17 and 17b), from the recording's trace lines: the squad the selection panel
+# showed, the command card's attack-move (command 52) and its frame, the squad ordered at the
+# headquarters (the build-squad command 3), the picture; the playback's checksums.
+hudsquad=$(printf '%s\n' "$hudlines" | sed -n 's/.*UI -- selection panel: squad \([0-9][0-9]*\) of player 1000$/\1/p' | head -n 1)
+hudmoveframe=$(printf '%s\n' "$hudlines" | sed -n 's/.*UI -- command card: command 52 ([^)]*) for [0-9]* squads at frame \([0-9][0-9]*\)$/\1/p' | head -n 1)
+hudbuilt=no
+printf '%s\n' "$hudlines" | grep -q "UI -- sent entity command 3 (" && hudbuilt=yes
+hudpicture="picture missing"
+hudshotfile="$huduser/AFL2/Screenshots/hud.png"
+hudshotcopy="$(dirname "$program")/../screenshots/hud.png"
+if printf '%s\n' "$hudlines" | grep -qF "UI -- shot hud: no picture (no GL device)"; then
+  hudpicture="picture none (no GL device)"
+elif printf '%s\n' "$hudlines" | grep -qF "UI -- shot hud: SCREEN:hud.png" && [ -s "$hudshotfile" ] &&
+  mkdir -p "$(dirname "$hudshotcopy")" && cp "$hudshotfile" "$hudshotcopy"; then
+  hudpicture="picture hud.png"
+fi
+hudplayed=$(field playback "$hudplay")
+hudverified=$(number "$hudplayed" "frames verified")
+hudcheckerrors=$(number "$hudplayed" "checksum errors")
+hudfailed=$(printf '%s\n' "$hudlines" | grep -F "UI -- scripts/ui_hud.lua" | head -n 1)
+if [ -n "$hudsquad" ]; then
+  hudline="selection panel for squad ${hudsquad}"
+else
+  hudline="no squad in the selection panel"
+fi
+if [ -n "$hudmoveframe" ]; then
+  hudline="${hudline}, attack-move by the command card (command 52 at frame ${hudmoveframe})"
+else
+  hudline="${hudline}, no attack-move by the command card"
+fi
+if [ "$hudbuilt" = yes ]; then
+  hudline="${hudline}, squad ordered at the HQ (command 3)"
+else
+  hudline="${hudline}, no squad ordered at the HQ"
+fi
+hudline="${hudline}, ${hudpicture}"
+if [ -n "$hudverified" ] && [ "${hudverified:-0}" -gt 0 ]; then
+  hudline="${hudline}, replay ${hudcheckerrors:-no} checksum errors"
+else
+  hudline="${hudline}, replay not verified"
+fi
+printf '  %-18s %s\n' "hud:" "$hudline"
+[ "$hudpicture" = "picture hud.png" ] && line "hud picture:" "$(realpath "$hudshotcopy")"
+line "hud runs:" "record ${code17}${hudfailed:+ (${hudfailed#*UI -- })}, playback ${code17b} (${hudverified:-no} frames verified)"
 
 # The cheat left through the in-game UI's command path, ran in the recording and again in its
 # playback, whose checksums all matched.
@@ -830,6 +903,21 @@ if [ "$code16" -ne 0 ] || [ "$code16b" -ne 0 ] || [ "$code16c" -ne 0 ] || [ -z "
   [ -n "$uiorderslines" ] && printf '%s\n' "$uiorderslines" | sed 's/^/  ui orders trace | /'
   sed 's/^/  ui orders again | /' "$uiordersagain"
   sed 's/^/  ui orders playback | /' "$uiordersplay"
+  exit 1
+fi
+# The HUD run: the selection panel showed the boxed squad, the command card's attack-move went
+# out, the picture was taken (or there was no device to draw it), and the replay played back
+# without a checksum error.
+case "$hudpicture" in
+  "picture hud.png" | "picture none (no GL device)") hudpictureok=yes ;;
+  *) hudpictureok=no ;;
+esac
+if [ "$code17" -ne 0 ] || [ "$code17b" -ne 0 ] || [ -z "$hudsquad" ] || [ -z "$hudmoveframe" ] ||
+   [ "$hudpictureok" != yes ] || [ "${hudverified:-0}" -eq 0 ] || [ "${hudcheckerrors:-1}" -ne 0 ]; then
+  echo "afl2: the HUD run FAILED ($hudline); the runs printed:"
+  sed 's/^/  hud | /' "$hudrun"
+  [ -n "$hudlines" ] && printf '%s\n' "$hudlines" | sed 's/^/  hud trace | /'
+  sed 's/^/  hud playback | /' "$hudplay"
   exit 1
 fi
 # The campaign mission: won by its script, settled, saved and read back equal.
@@ -969,6 +1057,8 @@ echo "afl2: the skirmish between computer players played back alike and recorded
 echo "afl2: the UI test card was opened and clicked by its script, its text sent once."
 echo "afl2: the UI script's box, move order and control group went through the world view" \
   "into two equal recordings, and the replay played back alike."
+echo "afl2: the HUD showed the boxed squad, its command card gave the attack-move, and the" \
+  "replay played back alike."
 echo "afl2: the front end was toured by its script, from the start-up movie to the quit question."
 echo "afl2: the campaign mission was won, settled in the hub and saved, and the save read back equal."
 echo "afl2: the survival match was won, played back alike in a fresh user folder and from its" \

@@ -6,6 +6,8 @@
 -- real time. With the switch "fixedframerate" each frame from now on counts 1/N seconds of game
 -- time whatever the wall clock says (app_fixedframerate): the steps fall on the same frames and
 -- the camera moves alike in every run, so a UI script's clicks on the ground repeat exactly.
+-- With the switch "showuiframe" the in-game interface's HUD layers are shown (game_showui) once
+-- that frame was simulated; the interface starts with them hidden.
 local seconds = tonumber(cmdline_string("matchseconds")) or 10
 local quitFrame = tonumber(cmdline_string("quitframe"))
 local simRate = tonumber(cmdline_string("simrate"))
@@ -16,8 +18,10 @@ local fixedFrameRate = tonumber(cmdline_string("fixedframerate"))
 if fixedFrameRate ~= nil and fixedFrameRate > 0 and app_fixedframerate ~= nil then
     app_fixedframerate(fixedFrameRate)
 end
+local showUIFrame = tonumber(cmdline_string("showuiframe"))
 EndMatch_GameOver = false
 local quitting = false
+local uiShown = false
 
 -- A rule of the global state: it only notes the game over (it runs inside the step).
 function EndMatch_OnGameOver()
@@ -25,6 +29,15 @@ function EndMatch_OnGameOver()
 end
 
 function EndMatch_Check()
+    if showUIFrame ~= nil and not uiShown and getsimframe() >= showUIFrame then
+        uiShown = true
+        if game_showui == nil then
+            print("afl2: end match: no game_showui (start with -dev and a presentation)")
+        else
+            game_showui(true)
+            print("afl2: end match: HUD shown at frame " .. getsimframe())
+        end
+    end
     local reached = quitFrame ~= nil and getsimframe() >= quitFrame
     if (EndMatch_GameOver or reached) and not quitting then
         quitting = true

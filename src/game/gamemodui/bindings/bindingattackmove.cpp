@@ -2,6 +2,9 @@
 
 #include "engine/corvane/entity/entity.h"
 #include "engine/corvane/squad/squad.h"
+#include "engine/corvane/world.h"
+#include "engine/debug/trace.h"
+#include "game/gamemod/mod/modworld.h"
 #include "game/gamemodui/bindings/bindinghost.h"
 #include "game/gamemodui/bindingupdatecontext.h"
 #include "game/gamemodui/uigroupconversions.h"
@@ -72,5 +75,10 @@ bool BindingAttackMove::OnTargetPicked(const BindingUpdateContext& context, cons
         return false;
     }
     CoreActions::SubmitSingleTargetCommand(context, code, queueHeld != 0, squads, target);
+    const char* name = ModWorld::GetWorldCommandName(code);
+    dbTracef(
+        "UI -- command card: command %u (%s) for %d squads at frame %u", code,
+        name != nullptr ? name : "unnamed", static_cast<int>(squads.size()),
+        context.GetWorld() != nullptr ? static_cast<unsigned>(context.GetWorld()->GetTick()) : 0u);
     return true;
 }

@@ -13,6 +13,7 @@
 #include "engine/corvane/propertysystem/propertybaggroup.h"
 #include "engine/corvane/squad/squad.h"
 #include "engine/corvane/world.h"
+#include "engine/debug/trace.h"
 #include "engine/localizer/localizer.h"
 #include "game/gamemod/mod/modifiervalues.h"
 #include "game/gamemod/mod/modplayer.h"
@@ -413,6 +414,12 @@ void BindingPortrait::Update(const BindingUpdateContext& context)
         const Squad* squad =
             survival ? LocalSurvivalHeroSquad(context) : context.GetActiveSquads()[0];
         path = SquadPortraitPath(squad, context.GetWorld());
+        if (squad != nullptr && squad->GetID() != m_tracedSquad)
+        {
+            m_tracedSquad = squad->GetID();
+            dbTracef("UI -- selection panel: squad %u of player %u", m_tracedSquad,
+                     squad->GetOwnerID());
+        }
         if (m_healthBar != nullptr)
         {
             float current = 0.0f;

@@ -81,5 +81,7 @@ private:
     SFProgressBar* m_xpBar2 = nullptr;
     // The component shown in the previous frame; only compared, never read.
     const Leveling::LevelingBase* m_lastLevelingExt = nullptr;
+    // The squad last portrayed, for the trace of a change.
+    uint32_t m_tracedSquad = 0;
     bool m_hovered = false;
 };
