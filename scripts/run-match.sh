@@ -913,6 +913,7 @@ case "$hudpicture" in
   *) hudpictureok=no ;;
 esac
 if [ "$code17" -ne 0 ] || [ "$code17b" -ne 0 ] || [ -z "$hudsquad" ] || [ -z "$hudmoveframe" ] ||
+   [ "$hudbuilt" != yes ] ||
    [ "$hudpictureok" != yes ] || [ "${hudverified:-0}" -eq 0 ] || [ "${hudcheckerrors:-1}" -ne 0 ]; then
   echo "afl2: the HUD run FAILED ($hudline); the runs printed:"
   sed 's/^/  hud | /' "$hudrun"

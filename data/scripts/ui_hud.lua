@@ -8,7 +8,7 @@
 step { after = 0, wait = "ui/movies/hud/selection_panel", frames = 600 }
 -- A box around one of player 1000's starting squads east of its start position: the selection
 -- panel shows that squad.
-step { simframe = 30, world_box = { 40, -0.5, 51, -5 } }
+step { simframe = 30, world_box = { 48, -3, 51, -5 } }
 -- The picture, a few frames after the HUD has come up, the squad still selected.
 step { simframe = 45, shot = "hud" }
 -- The command card's attack-move button (core_btn04), then a click on open ground east of the

@@ -6,9 +6,9 @@
 -- Points are ground points (x, z), projected through the match's camera, which looks north-east
 -- at the hero. Player 1000's squads gather east of the start position, the hero's men north of
 -- them.
--- A box dragged from the west corner (40, -0.5) to the east one (51, -5), which catches two of
+-- A box dragged from the west corner (47, -1) to the east one (51, -5), which catches two of
 -- player 1000's squads.
-step { simframe = 30, world_box = { 40, -0.5, 51, -5 } }
+step { simframe = 30, world_box = { 47, -1, 51, -5 } }
 -- A move order: a right click on open ground east of them, short of the field barracks.
 step { simframe = 40, world_click = { 51, -4 }, button = "right" }
 -- The selected squads become control group 1; pressing 1 recalls it, twice a couple of frames

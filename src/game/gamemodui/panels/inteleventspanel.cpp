@@ -14,9 +14,13 @@ constexpr const char* kSubtitle = "/container_mc/intel_event/text/subtitle";
 constexpr const char* kSubtitleBackground = "/container_mc/intel_event/subtitle_background_mc";
 constexpr const char* kActorName = "/container_mc/intel_event/text/actor_name";
 constexpr const char* kInterceptedVox = "/container_mc/intel_event/intercepted_vox_mc";
+// The parts of the shared movie that the event-cue panel's instance shows: hidden in this one.
+constexpr const char* kCueColumn = "/container_mc/newnew";
+constexpr const char* kTutorialPopup = "/container_mc/tutorial_popup";
 
 constexpr std::array<const char*, IntelEventsPanel::kWidgetCount> kWidgetPaths = {
-    kIntelEvent, kPortrait, kSubtitle, kSubtitleBackground, kActorName, kInterceptedVox,
+    kIntelEvent, kPortrait,       kSubtitle,  kSubtitleBackground,
+    kActorName,  kInterceptedVox, kCueColumn, kTutorialPopup,
 };
 }  // namespace
 
@@ -58,6 +62,8 @@ void IntelEventsPanel::CreateWidgets()
     AddWidget(new SFWidget(this, kSubtitleBackground));
     AddWidget(new SFText(this, kActorName));
     AddWidget(new SFWidget(this, kInterceptedVox));
+    AddWidget(new SFWidget(this, kCueColumn));
+    AddWidget(new SFWidget(this, kTutorialPopup));
     SetPanelMovieID(kPanelSlot, GetMovieId());
 }
 

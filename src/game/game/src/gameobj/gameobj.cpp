@@ -698,20 +698,23 @@ void GameObj::StartMirror()
     }
     d.mirror->SetLocalPlayer(d.localPlayer != 0 ? world->GetPlayerFromID(d.localPlayer) : nullptr);
     d.mirror->SetReplay(Info().GetGameType() == GT_PLAYBACK);
+    UIWorldInterface* mirror = d.mirror;
+    if (d.executor != nullptr)
+    {
+        world->VisitEntitiesInIdOrder(
+            [&](Entity* entity)
+            {
+                if (Visual* visual = d.executor->FindVisual(entity->GetID()))
+                {
+                    mirror->RegisterEntityVisual(visual, entity->GetID());
+                }
+            });
+    }
     d.mirror->AttachToWorld(*world);
     if (d.executor == nullptr)
     {
         return;
     }
-    UIWorldInterface* mirror = d.mirror;
-    world->VisitEntitiesInIdOrder(
-        [&](Entity* entity)
-        {
-            if (Visual* visual = d.executor->FindVisual(entity->GetID()))
-            {
-                mirror->RegisterEntityVisual(visual, entity->GetID());
-            }
-        });
     d.executor->SetVisualMade([mirror](Visual* visual, uint32_t id)
                               { mirror->RegisterEntityVisual(visual, id); });
 }
