@@ -376,6 +376,30 @@ uint32_t FindHQEntityId(const Player* player, bool teamWide)
     return Entity::InvalidID;
 }
 
+int32_t GetSetupGameType()
+{
+    const ModSetup* setup = ModSetup::Instance();
+    return setup != nullptr ? setup->GetRecord().gameType : 0;
+}
+
+bool IsSetupCampaignGame()
+{
+    return (static_cast<uint32_t>(GetSetupGameType()) & ModSetup::kCampaignTypes) != 0;
+}
+
+bool IsSetupSurvivalGame()
+{
+    return (static_cast<uint32_t>(GetSetupGameType()) & ModSetup::kSurvivalTypes) != 0;
+}
+
+bool IsWatchingReplay()
+{
+    constexpr int32_t kPlaybackGameType = 2048;
+    const ModSetup* setup = ModSetup::Instance();
+    return setup != nullptr && (setup->GetRecord().isPlayback ||
+                                (setup->GetRecord().gameType & kPlaybackGameType) != 0);
+}
+
 bool SquadHasHero(const Squad* squad)
 {
     if (squad == nullptr)

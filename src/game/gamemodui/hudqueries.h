@@ -117,6 +117,14 @@ const Entity* FindHQEntity(std::span<const Entity* const> group);
 // The id of the player's headquarters; with `teamWide` the first headquarters among the
 // players of its game team still in the game (in player order). Entity::InvalidID when none.
 uint32_t FindHQEntityId(const Player* player, bool teamWide);
+// The match set-up's game type bits (0 without a set-up), and whether they name a campaign
+// (2, 8) or a survival game (32, 64).
+int32_t GetSetupGameType();
+bool IsSetupCampaignGame();
+bool IsSetupSurvivalGame();
+// A replay plays (the set-up's playback flag or game type 2048): the HUD watches rather than
+// plays.
+bool IsWatchingReplay();
 // Whether a member of the squad is of the unit type "hero".
 bool SquadHasHero(const Squad* squad);
 const Squad* FindHeroSquad(std::span<const Squad* const> group);

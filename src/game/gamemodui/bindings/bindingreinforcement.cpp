@@ -18,7 +18,6 @@
 #include "engine/localizer/localizer.h"
 #include "engine/localizer/locstring.h"
 #include "game/gamemod/mod/modplayer.h"
-#include "game/gamemod/mod/modsetup.h"
 #include "game/gamemod/simulation/extensionids.h"
 #include "game/gamemod/simulation/extensions/squadloadoutext.h"
 #include "game/gamemod/simulation/extensions/squadproductionqueueext.h"
@@ -32,6 +31,7 @@
 #include "game/gamemodui/bindings/bindinghost.h"
 #include "game/gamemodui/bindingupdatecontext.h"
 #include "game/gamemodui/commandproxy.h"
+#include "game/gamemodui/hudqueries.h"
 #include "game/gamemodui/modui.h"
 #include "game/gamemodui/newselectioncl.h"
 #include "game/gamemodui/productionblockedtext.h"
@@ -44,23 +44,6 @@
 
 namespace
 {
-constexpr int32_t kCampaignGameTypes = 2 | 8;
-constexpr int32_t kSurvivalGameTypes = 32 | 64;
-constexpr int32_t kPlaybackGameType = 2048;
-
-int32_t GameTypeBits()
-{
-    const ModSetup* setup = ModSetup::Instance();
-    return setup != nullptr ? setup->GetRecord().gameType : 0;
-}
-
-bool IsWatchingReplay()
-{
-    const ModSetup* setup = ModSetup::Instance();
-    return setup != nullptr && (setup->GetRecord().isPlayback ||
-                                (setup->GetRecord().gameType & kPlaybackGameType) != 0);
-}
-
 // The first reinforcement the squad's own production queue offers; null when none.
 const ProductionItem* FirstReinforceOption(const Squad& squad)
 {
@@ -149,7 +132,7 @@ AutoReinforceSource& AutoReinforceSource::Default()
 bool IsReinforcementBindingActive(const BindingUpdateContext& context)
 {
     const ModPlayer* player = context.GetLocalPlayer();
-    if ((GameTypeBits() & kSurvivalGameTypes) != 0 || player == nullptr || IsWatchingReplay() ||
+    if (HUDQueries::IsSetupSurvivalGame() || player == nullptr || HUDQueries::IsWatchingReplay() ||
         context.GetSelectedEntity() != nullptr)
     {
         return false;
@@ -171,8 +154,7 @@ bool IsReinforcementBindingActive(const BindingUpdateContext& context)
     const PropertyBagGroup* blueprint = squad.GetBlueprint();
     const SquadReinforceExtInfo* reinforce =
         blueprint != nullptr ? QuerySquadReinforceExtInfo(*blueprint) : nullptr;
-    if (reinforce == nullptr ||
-        ((GameTypeBits() & kCampaignGameTypes) != 0 && reinforce->autoReinforce))
+    if (reinforce == nullptr || (HUDQueries::IsSetupCampaignGame() && reinforce->autoReinforce))
     {
         return false;
     }
@@ -479,7 +461,8 @@ void BindingReinforcement::OnWidgetPressed(const BindingUpdateContext& context, 
 {
     const SquadGroupTemp& squads = context.GetActiveSquads();
     CommandIssueProxy* proxy = context.GetProxy();
-    if (IsWatchingReplay() || !context.CanCommand() || squads.empty() || proxy == nullptr)
+    if (HUDQueries::IsWatchingReplay() || !context.CanCommand() || squads.empty() ||
+        proxy == nullptr)
     {
         return;
     }

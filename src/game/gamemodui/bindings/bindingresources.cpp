@@ -8,23 +8,14 @@
 #include "game/gamemod/campaign/campaignmanager.h"
 #include "game/gamemod/campaign/campaignstate.h"
 #include "game/gamemod/mod/modplayer.h"
-#include "game/gamemod/mod/modsetup.h"
 #include "game/gamemodui/bindingupdatecontext.h"
 #include "game/gamemodui/commandproxy.h"
+#include "game/gamemodui/hudqueries.h"
 #include "game/scaleform/sftext.h"
 #include "game/scaleform/sfwidget.h"
 
 namespace
 {
-constexpr int32_t kSurvivalGameTypes = 32 | 64;
-constexpr int32_t kCampaignGameTypes = 2 | 8;
-
-int32_t GameTypeBits()
-{
-    const ModSetup* setup = ModSetup::Instance();
-    return setup != nullptr ? setup->GetRecord().gameType : 0;
-}
-
 // The campaign's current record; null outside a campaign.
 const CampaignState::CurrentRecord* CurrentCampaignRecord()
 {
@@ -81,7 +72,7 @@ BindingResources::BindingResources(BindingHost* host) : Binding(host)
 
 bool BindingResources::IsActive(const BindingUpdateContext& context)
 {
-    if (context.GetLocalPlayer() == nullptr || (GameTypeBits() & kSurvivalGameTypes) != 0)
+    if (context.GetLocalPlayer() == nullptr || HUDQueries::IsSetupSurvivalGame())
     {
         return false;
     }
@@ -100,7 +91,7 @@ bool BindingResources::Bind()
     FindText(keys.GetKey("/resources/power_text"), m_powerText);
     FindText(keys.GetKey("/resources/pop_cap_text"), m_populationText);
     const CampaignState::CurrentRecord* record = CurrentCampaignRecord();
-    const bool campaign = (GameTypeBits() & kCampaignGameTypes) != 0;
+    const bool campaign = HUDQueries::IsSetupCampaignGame();
     if (!campaign || record == nullptr || !record->incomeRatesHidden)
     {
         FindText(keys.GetKey("/resources/requisition_rate_text"), m_requisitionRateText);

@@ -10,7 +10,6 @@
 #include "engine/localizer/localizer.h"
 #include "engine/localizer/locstring.h"
 #include "game/gamemod/mod/modplayer.h"
-#include "game/gamemod/mod/modsetup.h"
 #include "game/gamemod/simulation/extensions/holdext.h"
 #include "game/gamemod/simulation/extensions/levelingext.h"
 #include "game/gamemod/simulation/extensions/squadlevelingext.h"
@@ -27,23 +26,6 @@
 
 namespace
 {
-constexpr int32_t kSurvivalGameTypes = 32 | 64;
-constexpr int32_t kPlaybackGameType = 2048;
-
-int32_t GameTypeBits()
-{
-    const ModSetup* setup = ModSetup::Instance();
-    return setup != nullptr ? setup->GetRecord().gameType : 0;
-}
-
-// A replay plays: the HUD watches rather than plays.
-bool IsWatchingReplay()
-{
-    const ModSetup* setup = ModSetup::Instance();
-    return setup != nullptr && (setup->GetRecord().isPlayback ||
-                                (setup->GetRecord().gameType & kPlaybackGameType) != 0);
-}
-
 bool SameBlueprint(const Squad* a, const Squad* b)
 {
     const PropertyBagGroup* first = a->GetBlueprint();
@@ -110,7 +92,7 @@ BindingSelectionText::BindingSelectionText(BindingHost* host, int32_t refreshInt
 
 bool BindingSelectionText::IsActive(const BindingUpdateContext& context)
 {
-    if (context.GetLocalPlayer() == nullptr || IsWatchingReplay())
+    if (context.GetLocalPlayer() == nullptr || HUDQueries::IsWatchingReplay())
     {
         return false;
     }
@@ -124,7 +106,7 @@ bool BindingSelectionText::IsActive(const BindingUpdateContext& context)
     {
         return false;
     }
-    return (GameTypeBits() & kSurvivalGameTypes) == 0;
+    return !HUDQueries::IsSetupSurvivalGame();
 }
 
 bool BindingSelectionText::Bind()
