@@ -11,32 +11,15 @@
 #include <string>
 #include <vector>
 
-#include "engine/corvane/commandinterface.h"
 #include "engine/corvane/worldcommand.h"
 #include "engine/velloc/velloc.h"
 #include "game/gamemod/simulation/holdworld.h"
 #include "game/gamemodui/commandproxy.h"
+#include "support/recordingcommands.h"
 
 namespace aitest
 {
-class RecordingCommands final : public CommandInterface
-{
-public:
-    void DoCommand(std::unique_ptr<WorldCommand> command) override
-    {
-        commands.push_back(std::move(command));
-    }
-    std::vector<uint32_t> Codes() const
-    {
-        std::vector<uint32_t> codes;
-        for (const auto& command : commands)
-        {
-            codes.push_back(command->GetCommandID());
-        }
-        return codes;
-    }
-    std::vector<std::unique_ptr<WorldCommand>> commands;
-};
+using RecordingCommands = ::RecordingCommands;
 
 struct CommandWorld : holdtest::HoldWorld
 {

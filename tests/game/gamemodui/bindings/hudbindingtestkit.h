@@ -15,7 +15,6 @@
 #include <vector>
 
 #include "../uitargetfixture.h"
-#include "engine/corvane/commandinterface.h"
 #include "engine/corvane/entity/entity.h"
 #include "engine/corvane/squad/squad.h"
 #include "engine/corvane/worldcommand.h"
@@ -26,28 +25,11 @@
 #include "game/scaleform/panelmovieids.h"
 #include "game/scaleform/sfmoviemanager.h"
 #include "kits/gfx/recordingmovieview.h"
+#include "support/recordingcommands.h"
 
 namespace hudbindingtest
 {
-// Keeps every command the proxy sends, oldest first.
-class RecordedCommands final : public CommandInterface
-{
-public:
-    void DoCommand(std::unique_ptr<WorldCommand> command) override
-    {
-        commands.push_back(std::move(command));
-    }
-    std::vector<uint32_t> Codes() const
-    {
-        std::vector<uint32_t> codes;
-        for (const auto& command : commands)
-        {
-            codes.push_back(command->GetCommandID());
-        }
-        return codes;
-    }
-    std::vector<std::unique_ptr<WorldCommand>> commands;
-};
+using RecordedCommands = ::RecordingCommands;
 
 // Adds the selection panel over the view to the running movie manager, which owns it, and
 // lets it register in its slot.
