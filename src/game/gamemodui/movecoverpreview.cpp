@@ -5,9 +5,22 @@
 #include <mutex>
 
 #include "engine/base/crc.h"
+#include "engine/corvane/collision/collisionsystem.h"
+#include "engine/corvane/entity/entity.h"
+#include "engine/corvane/scopedcontrollogdisabler.h"
+#include "engine/corvane/squad/squad.h"
+#include "engine/corvane/world.h"
+#include "engine/math/matrix.h"
 #include "engine/math/vector2helpers.h"
+#include "game/gamemod/simulation/cover/coverext.h"
+#include "game/gamemod/simulation/cover/coverqueries.h"
+#include "game/gamemod/simulation/cover/objcoverext.h"
+#include "game/gamemod/simulation/extensions/squadformationext.h"
+#include "game/gamemod/simulation/formation/formationplacement.h"
 #include "game/gamemod/simulation/propertybags/bagqueries.h"
+#include "game/gamemod/simulation/propertybags/coverextinfo.h"
 #include "game/gamemod/simulation/propertybags/coverinfo.h"
+#include "game/gamemod/simulation/queries/squadleaderqueries.h"
 
 namespace
 {
@@ -440,4 +453,191 @@ Inv::RefBase GetCoverPreviewIcon(int32_t coverType, bool objectCover)
     }
     const std::string& name = tuning->GetPreviewIcon(static_cast<uint32_t>(coverType), objectCover);
     return MakeResourceRef(name.c_str());
+}
+
+// The game world's answers
+
+namespace
+{
+constexpr int32_t kThreatWindowTicks = 40;
+
+Math::Vector3f OnGround(const World& world, const Math::Vector2f& position)
+{
+    return {position.x,
+            world.GetCollisionSystem().QueryTerrainHeight(position.x, position.y,
+                                                          CollisionSystem::QT_All),
+            position.y};
+}
+}  // namespace
+
+GameCoverPreviewWorld::GameCoverPreviewWorld(const World& world, const Player* localPlayer)
+    : m_world(world), m_rules(world, localPlayer)
+{
+}
+
+const Squad* GameCoverPreviewWorld::FindSquad(uint32_t id) const
+{
+    return id != Squad::InvalidID ? m_world.GetSquadFromID(id) : nullptr;
+}
+
+bool GameCoverPreviewWorld::EntityExists(uint32_t entity) const
+{
+    return m_rules.EntityExists(entity);
+}
+
+bool GameCoverPreviewWorld::LocalPlayerControlsAllEntities(std::span<const uint32_t> entities) const
+{
+    return m_rules.LocalPlayerControlsAllEntities(entities);
+}
+
+bool GameCoverPreviewWorld::HasPosture(uint32_t entity) const
+{
+    const Entity* found = entity != Entity::InvalidID ? m_world.GetEntityFromID(entity) : nullptr;
+    return found != nullptr && found->GetBlueprint() != nullptr &&
+           QueryPostureExtInfo(*found->GetBlueprint()) != nullptr;
+}
+
+uint32_t GameCoverPreviewWorld::SquadOf(uint32_t entity) const
+{
+    const Entity* found = entity != Entity::InvalidID ? m_world.GetEntityFromID(entity) : nullptr;
+    return found != nullptr && FindSquad(found->GetSquadID()) != nullptr ? found->GetSquadID() : 0;
+}
+
+bool GameCoverPreviewWorld::IsAliveAndSpawned(uint32_t entity) const
+{
+    const Entity* found = entity != Entity::InvalidID ? m_world.GetEntityFromID(entity) : nullptr;
+    return found != nullptr && found->IsAliveAndSpawned();
+}
+
+bool GameCoverPreviewWorld::IsPointInsideWorld(const Math::Vector3f& point) const
+{
+    return m_rules.IsPointInsideWorld(point);
+}
+
+int32_t GameCoverPreviewWorld::SquadDefaultCommand(uint32_t squad, uint32_t hovered,
+                                                   const Math::Vector3f* point) const
+{
+    const uint32_t squads[] = {squad};
+    return m_rules.SquadDefaultCommand(squads, hovered, point);
+}
+
+bool GameCoverPreviewWorld::ThreatDirection(uint32_t squad, const Math::Vector2f& target,
+                                            Math::Vector2f& direction) const
+{
+    const Squad* found = FindSquad(squad);
+    const ScopedControlLogDisabler unlogged;
+    return found != nullptr && GetDirectionToEnemies(kThreatWindowTicks, *found, direction, target);
+}
+
+Math::Vector2f GameCoverPreviewWorld::SquadPosition(uint32_t squad) const
+{
+    const Squad* found = FindSquad(squad);
+    if (found == nullptr)
+    {
+        return {};
+    }
+    const Math::Vector3f at = GetSquadPosition(*found);
+    return {at.x, at.z};
+}
+
+bool GameCoverPreviewWorld::LayoutSquad(uint32_t squad, const Math::Vector2f& target,
+                                        const Math::Vector2f& facing,
+                                        std::vector<std::pair<uint32_t, Math::Vector2f>>& out) const
+{
+    out.clear();
+    const Squad* found = FindSquad(squad);
+    if (found == nullptr || found->GetBlueprint() == nullptr ||
+        QueryOfGroupType<SquadFormationExtInfo>(found->GetBlueprint()) == nullptr)
+    {
+        return false;
+    }
+    const SquadFormationExt* extension = SquadFormationExt::OfSquad(found);
+    if (extension == nullptr)
+    {
+        return false;
+    }
+    const ScopedControlLogDisabler unlogged;
+    const CoverAtPosition atTarget = GetCoverForPosition(OnGround(m_world, target));
+    const int32_t coverType =
+        atTarget.IsEmpty() ? CoverQueries::kNoCover : static_cast<int32_t>(atTarget.coverType);
+    const FormationBag* formation = extension->GetFormationForCoverType(coverType);
+    if (formation == nullptr)
+    {
+        return false;
+    }
+    std::vector<const Entity*> members;
+    for (const uint32_t id : found->GetMemberIDs())
+    {
+        const Entity* member = m_world.GetEntityFromID(id);
+        if (member != nullptr && member->IsAliveAndSpawned())
+        {
+            members.push_back(member);
+        }
+    }
+    FormationPlacement placement;
+    PlaceNewGroupByElements(members, *formation, target, facing, placement);
+    out.assign(placement.begin(), placement.end());
+    return true;
+}
+
+std::vector<uint32_t> GameCoverPreviewWorld::SquadMembers(uint32_t squad) const
+{
+    return m_rules.SquadMembers(squad);
+}
+
+CoverPreviewCover GameCoverPreviewWorld::CoverAt(const Math::Vector2f& position) const
+{
+    CoverPreviewCover cover;
+    const ScopedControlLogDisabler unlogged;
+    const CoverAtPosition found = GetCoverForPosition(OnGround(m_world, position));
+    if (found.IsEmpty())
+    {
+        return cover;
+    }
+    cover.type = static_cast<int32_t>(found.coverType);
+    if (found.object != nullptr)
+    {
+        cover.object = true;
+        cover.objectId = found.object->GetID();
+        const Math::Matrix43f transform = found.object->GetTransform();
+        for (int i = 0; i < 3; ++i)
+        {
+            cover.objectTransform.rows[static_cast<size_t>(i)] = transform.Row(i);
+        }
+        cover.objectTransform.position = transform.Row(3);
+        const Math::OBB2f rectangle =
+            ComputeCoverRectangle(GetObjectCoverData(*found.object), *found.object);
+        cover.halfWidth = rectangle.extents[0];
+        cover.halfDepth = rectangle.extents[1];
+    }
+    return cover;
+}
+
+bool GameCoverPreviewWorld::LeaderSafeInCover(uint32_t squad, int32_t coverType) const
+{
+    const Squad* found = FindSquad(squad);
+    const Entity* leader = found != nullptr ? FindLeaderEntityInGroup(*found) : nullptr;
+    if (leader == nullptr || leader->GetBlueprint() == nullptr || coverType < 0)
+    {
+        return false;
+    }
+    const CoverExtInfo* info = QueryCoverExtInfo(*leader->GetBlueprint());
+    if (info == nullptr || CoverExt::Of(*leader) == nullptr ||
+        static_cast<size_t>(coverType) >= info->entries.size())
+    {
+        return false;
+    }
+    return info->entries[static_cast<size_t>(coverType)].safetyValue > 0.0f;
+}
+
+CoverPreviewTypeFlags GameCoverPreviewWorld::TypeFlags(int32_t coverType) const
+{
+    const ModTuning::CoverInfo* tuning = GetCoverTuningBag();
+    if (tuning == nullptr || coverType < 0 ||
+        static_cast<size_t>(coverType) >= tuning->coverTypes.size())
+    {
+        return {};
+    }
+    const CoverTypeInfo& info = tuning->coverTypes[static_cast<size_t>(coverType)];
+    return {info.showPreviewIcon, info.showPreviewIconOnConfirm};
 }

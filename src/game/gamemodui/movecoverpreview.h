@@ -22,7 +22,12 @@
 #include "engine/math/vector.h"
 #include "engine/platform/recursivemutex.h"
 #include "engine/util/resource/refbase.h"
+#include "game/gamemodui/gamecursorworld.h"
 #include "shared/userinterfaceproxies/renderproxy.h"
+
+class Player;
+class Squad;
+class World;
 
 // The squad command code of a plain move: the only default command that lays a preview out.
 constexpr int32_t kCoverPreviewMoveCommand = 44;
@@ -216,6 +221,44 @@ private:
     std::vector<CoverPreviewPlacement> m_placements;
     bool m_blinking = false;
     uint32_t m_previewedSquad = 0;
+};
+
+// The preview's questions answered by the game world for the local player: control and default
+// commands as the cursor classification asks them, the squad's formation extension and the
+// formation that the cover type at the target selects, the simulation's cover at a position
+// and the squad leader's cover table. The layout marks a fresh occupancy grid and neither
+// jitters nor searches cover, so it draws no simulation random numbers and changes nothing.
+// Main thread, between simulation steps, as Compute runs.
+class GameCoverPreviewWorld final : public CoverPreviewWorld
+{
+public:
+    // `localPlayer` is null for an observer, who controls nothing.
+    GameCoverPreviewWorld(const World& world, const Player* localPlayer);
+
+    bool EntityExists(uint32_t entity) const override;
+    bool LocalPlayerControlsAllEntities(std::span<const uint32_t> entities) const override;
+    bool HasPosture(uint32_t entity) const override;
+    uint32_t SquadOf(uint32_t entity) const override;
+    bool IsAliveAndSpawned(uint32_t entity) const override;
+    bool IsPointInsideWorld(const Math::Vector3f& point) const override;
+    int32_t SquadDefaultCommand(uint32_t squad, uint32_t hovered,
+                                const Math::Vector3f* point) const override;
+    // The squad's remembered attackers of the last 40 ticks, else its close enemies.
+    bool ThreatDirection(uint32_t squad, const Math::Vector2f& target,
+                         Math::Vector2f& direction) const override;
+    Math::Vector2f SquadPosition(uint32_t squad) const override;
+    bool LayoutSquad(uint32_t squad, const Math::Vector2f& target, const Math::Vector2f& facing,
+                     std::vector<std::pair<uint32_t, Math::Vector2f>>& out) const override;
+    std::vector<uint32_t> SquadMembers(uint32_t squad) const override;
+    CoverPreviewCover CoverAt(const Math::Vector2f& position) const override;
+    bool LeaderSafeInCover(uint32_t squad, int32_t coverType) const override;
+    CoverPreviewTypeFlags TypeFlags(int32_t coverType) const override;
+
+private:
+    const Squad* FindSquad(uint32_t id) const;
+
+    const World& m_world;
+    GameCursorWorld m_rules;
 };
 
 // The preview icon of a cover type from the tuning blueprint's cover bag: the object cover's
