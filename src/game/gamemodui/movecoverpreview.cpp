@@ -15,12 +15,18 @@
 #include "game/gamemod/simulation/cover/coverext.h"
 #include "game/gamemod/simulation/cover/coverqueries.h"
 #include "game/gamemod/simulation/cover/objcoverext.h"
+#include "game/gamemod/simulation/dynamics/worldbounds.h"
 #include "game/gamemod/simulation/extensions/squadformationext.h"
 #include "game/gamemod/simulation/formation/formationplacement.h"
 #include "game/gamemod/simulation/propertybags/bagqueries.h"
 #include "game/gamemod/simulation/propertybags/coverextinfo.h"
 #include "game/gamemod/simulation/propertybags/coverinfo.h"
 #include "game/gamemod/simulation/queries/squadleaderqueries.h"
+#include "game/gamemodui/uianimator.h"
+#include "game/gamemodui/uientity.h"
+#include "game/gamemodui/uiworld.h"
+#include "game/scaleform/sfmoviemanager.h"
+#include "game/simvis/animatorvisual.h"
 
 namespace
 {
@@ -640,4 +646,75 @@ CoverPreviewTypeFlags GameCoverPreviewWorld::TypeFlags(int32_t coverType) const
     }
     const CoverTypeInfo& info = tuning->coverTypes[static_cast<size_t>(coverType)];
     return {info.showPreviewIcon, info.showPreviewIconOnConfirm};
+}
+
+// The interface's side
+
+GameCoverPreviewScene::GameCoverPreviewScene(const UIWorld& uiWorld, const World* world)
+    : m_uiWorld(uiWorld), m_world(world)
+{
+}
+
+bool GameCoverPreviewScene::IsPointerOverUI() const
+{
+    const SFMovieManager* manager = SFMovieManager::Instance();
+    return manager != nullptr && manager->IsPointerOverUI();
+}
+
+Math::Vector3f GameCoverPreviewScene::ClampPositionToWorld(const Math::Vector3f& point) const
+{
+    Math::Vector3f clamped = point;
+    ::ClampPositionToWorld(clamped);
+    return clamped;
+}
+
+float GameCoverPreviewScene::TerrainHeight(float x, float z) const
+{
+    return m_world != nullptr ? m_world->GetCollisionSystem().QueryTerrainHeight(
+                                    x, z, CollisionSystem::QT_All | CollisionSystem::QT_Water)
+                              : 0.0f;
+}
+
+std::string GameCoverPreviewScene::PreviewIconName(int32_t coverType, bool object) const
+{
+    const ModTuning::CoverInfo* tuning = GetCoverTuningBag();
+    return tuning != nullptr && coverType >= 0
+               ? tuning->GetPreviewIcon(static_cast<uint32_t>(coverType), object)
+               : std::string();
+}
+
+Inv::RefBase GameCoverPreviewScene::PreviewIconTexture(int32_t coverType, bool object) const
+{
+    return GetCoverPreviewIcon(coverType, object);
+}
+
+bool GameCoverPreviewScene::HasObjectCover(uint32_t entity) const
+{
+    const UIEntity* found = m_uiWorld.FindUIEntity(entity);
+    return found != nullptr && found->GetBlueprint() != nullptr &&
+           QueryObjCoverExtInfo(*found->GetBlueprint()) != nullptr;
+}
+
+void GameCoverPreviewScene::FlashCoverObject(uint32_t entity, int32_t coverType)
+{
+    const ModTuning::CoverInfo* tuning = GetCoverTuningBag();
+    const UIEntity* found = m_uiWorld.FindUIEntity(entity);
+    if (tuning == nullptr || found == nullptr || found->GetAnimator() == nullptr || coverType < 0 ||
+        static_cast<size_t>(coverType) >= tuning->coverTypes.size())
+    {
+        return;
+    }
+    const dca::Key action =
+        tuning->coverTypes[static_cast<size_t>(coverType)].coverObjectFlashAction;
+    auto* visual = dynamic_cast<AnimatorVisual*>(found->GetAnimator()->GetVisual());
+    if (visual != nullptr && action != dca::Key::INVALID)
+    {
+        visual->StartAction(action, 0.0f, false, 0, Dictionary::Key(), nullptr);
+    }
+}
+
+void GameCoverPreviewScene::DrawTriangles(const Inv::RefBase& texture,
+                                          const RenderProxy::Vertex* vertices, uint32_t count)
+{
+    RenderProxy::DrawTriangles(&texture, RenderProxy::Instance(), vertices, count);
 }

@@ -27,6 +27,7 @@
 
 class Player;
 class Squad;
+class UIWorld;
 class World;
 
 // The squad command code of a plain move: the only default command that lays a preview out.
@@ -259,6 +260,32 @@ private:
 
     const World& m_world;
     GameCursorWorld m_rules;
+};
+
+// The frame side over the interface: the movie manager's pointer flag, the world's bounds and
+// terrain, the cover tuning's icons and flash actions, the UI mirror's entities and their
+// animator visuals, and the UI render proxy. Main thread.
+class GameCoverPreviewScene final : public CoverPreviewScene
+{
+public:
+    // `world` gives the terrain (null: flat ground at height 0).
+    GameCoverPreviewScene(const UIWorld& uiWorld, const World* world);
+
+    bool IsPointerOverUI() const override;
+    Math::Vector3f ClampPositionToWorld(const Math::Vector3f& point) const override;
+    // The terrain and walkable surfaces, and water standing above the ground.
+    float TerrainHeight(float x, float z) const override;
+    std::string PreviewIconName(int32_t coverType, bool object) const override;
+    Inv::RefBase PreviewIconTexture(int32_t coverType, bool object) const override;
+    bool HasObjectCover(uint32_t entity) const override;
+    // The cover type's "cover_object_flash_action"; nothing for the invalid name.
+    void FlashCoverObject(uint32_t entity, int32_t coverType) override;
+    void DrawTriangles(const Inv::RefBase& texture, const RenderProxy::Vertex* vertices,
+                       uint32_t count) override;
+
+private:
+    const UIWorld& m_uiWorld;
+    const World* m_world;
 };
 
 // The preview icon of a cover type from the tuning blueprint's cover bag: the object cover's
