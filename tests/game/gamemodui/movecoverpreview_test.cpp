@@ -16,6 +16,7 @@
 #include "game/gamemod/simulation/propertybags/bagqueries.h"
 #include "game/gamemod/simulation/propertybags/coverinfo.h"
 #include "game/gamemod/simulation/propertybags/familymanager.h"
+#include "game/gamemodui/uiworld.h"
 
 namespace
 {
@@ -465,4 +466,29 @@ TEST_F(CoverPreviewIconTest, OutsideTheTableOrWithoutTuningNoIcon)
     const Inv::RefBase icon = GetCoverPreviewIcon(1, false);
     EXPECT_NE(icon.GetResource(), nullptr);
     EXPECT_TRUE(icon == MakeResourceRef("art/ui/light_ground"));
+}
+
+TEST_F(CoverPreviewIconTest, TheInterfaceSceneReadsTheTuningAndTheMirror)
+{
+    UIWorld mirror;
+    GameCoverPreviewScene scene(mirror, nullptr);
+    EXPECT_TRUE(scene.PreviewIconName(0, false).empty()) << "no tuning yet";
+
+    folder.Write("attributes.attr", "type_cover = { \"tp_open\", \"tp_light\" }\n");
+    folder.Write("Tuning/tuning.attr",
+                 "cover = { cover_information = {\n"
+                 "  tp_light = { object_cover_preview_icon = \"art/ui/light_object\" } } }\n");
+    ASSERT_TRUE(FamilyManager::Create(GameBlueprints::kBasePath));
+    folder.Load();
+    EXPECT_EQ(scene.PreviewIconName(1, true), "art/ui/light_object");
+    EXPECT_TRUE(scene.PreviewIconName(1, false).empty());
+    EXPECT_TRUE(scene.PreviewIconName(2, true).empty());
+    EXPECT_TRUE(scene.PreviewIconName(-1, true).empty());
+    EXPECT_FALSE(scene.PreviewIconTexture(7, true).IsValid());
+    // without a world the ground is flat; entities the mirror does not know give no cover
+    EXPECT_EQ(scene.TerrainHeight(3.0f, 4.0f), 0.0f);
+    EXPECT_FALSE(scene.HasObjectCover(12));
+    scene.FlashCoverObject(12, 1);  // nothing to flash, nothing happens
+    scene.FlashCoverObject(12, 99);
+    EXPECT_FALSE(scene.IsPointerOverUI());
 }
