@@ -7,12 +7,16 @@
 
 #include "engine/corvane/entity/entity.h"
 #include "engine/corvane/squad/squad.h"
+#include "engine/math/matrix.h"
+#include "engine/util/dcakey.h"
 #include "engine/velloc/luabinding.h"
 #include "game/game/src/app/gameinfo/gameinfo.h"
 #include "game/gamemod/mod/egroupmanager.h"
+#include "game/gamemod/mod/modgameinterface.h"
 #include "game/gamemod/mod/modworld.h"
 #include "game/gamemod/mod/objectivemanager.h"
 #include "game/gamemod/mod/sgroupmanager.h"
+#include "game/gamemod/mod/terrainactorqueue.h"
 #include "game/gamemod/mod/vesk.h"
 #include "game/gamemod/simulation/queries/queryhelpers.h"
 #include "game/gamemod/simulation/queries/squadleaderqueries.h"
@@ -208,10 +212,26 @@ bool HintPoint::Show(ModWorld& world)
             break;
         }
         case HintPointType::Position:
-            m_markerHandle = TakeMarkerHandle();
+        {
             m_markerPosition = m_position + m_offset;
+            // The ground marker is a terrain action, seen through any fog of war; without a
+            // running match it is kept as a record only.
+            ModGameInterface* game = ModGameInterface::Instance();
+            if (game != nullptr)
+            {
+                Math::Matrix43f transform = Math::Matrix43f::Identity();
+                transform.SetRow(3, m_markerPosition);
+                m_markerHandle = game->GetTerrainActorQueue().PostStartAction(
+                    dca::GetKey(m_markerKey), transform, 0, false, nullptr, 0.0f);
+                m_markerOnTerrain = true;
+            }
+            else
+            {
+                m_markerHandle = TakeMarkerHandle();
+            }
             OpenText(TextPlace::AtPosition, 0, m_markerPosition);
             break;
+        }
     }
     if (marked != nullptr && m_observedEntityId != marked->GetID())
     {
@@ -228,9 +248,17 @@ void HintPoint::Hide(ModWorld& /*world*/)
     }
     if (m_markerHandle != 0)
     {
+        if (m_markerOnTerrain)
+        {
+            if (ModGameInterface* game = ModGameInterface::Instance())
+            {
+                game->GetTerrainActorQueue().PostStopAction(m_markerHandle);
+            }
+        }
         m_objectiveText.open = false;
     }
     m_markerHandle = 0;
+    m_markerOnTerrain = false;
     m_markedEntityId = 0;
     m_markedSquadId = 0;
 }

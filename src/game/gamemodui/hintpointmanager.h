@@ -11,9 +11,10 @@
 // and a script's wish is only recorded in the hint point's state; the markers are started and
 // stopped by Update on the UI thread, once after each simulation step.
 //
-// A shown marker is kept as a record on its hint point (the marker effect's key, the marked
-// entity or squad, the place, the objective text and whether it is open), which the world
-// decorators draw; nothing else reads it back.
+// A marker on the ground is started and stopped as a terrain action of the running match. The
+// rest of a shown marker is kept as a record on its hint point (the marker effect's key, the
+// marked entity or squad, the place, the objective text and whether it is open), which the
+// world decorators draw; nothing else reads it back.
 
 #include <array>
 #include <atomic>
@@ -141,6 +142,7 @@ private:
     uint32_t m_markedSquadId = 0;
     std::atomic<int32_t> m_state{kNothingPending};
     std::string m_markerKey;
+    bool m_markerOnTerrain = false;  // the handle is a terrain action of the running match
     Math::Vector3f m_markerPosition;
     uint32_t m_observedEntityId = 0;
     ObjectiveText m_objectiveText;

@@ -19,10 +19,13 @@
 #include "engine/corvane/squad/squad.h"
 #include "engine/velloc/luabinding.h"
 #include "game/game/src/app/gameinfo/gameinfo.h"
+#include "game/gamemod/mod/modgameinterface.h"
 #include "game/gamemod/mod/modplayer.h"
 #include "game/gamemod/mod/modsetup.h"
 #include "game/gamemod/mod/modworld.h"
 #include "game/gamemod/mod/objectivemanager.h"
+#include "game/gamemod/mod/terrainactorqueue.h"
+#include "game/gamemod/mod/terrainanimatorinterface.h"
 #include "game/gamemod/mod/vesk.h"
 #include "game/gamemod/simulation/propertybags/familymanager.h"
 
@@ -320,6 +323,52 @@ TEST_F(HintPointTest, PositionMarkerWithTextAndRemoval)
     Step();
     EXPECT_EQ(Hints().GetHintPointCount(), 0u);
     EXPECT_GT(Add(HintPointType::Position, 0), forObjective);
+}
+
+// The terrain's animator as the ground markers reach it.
+class RecordingTerrainAnimator : public TerrainAnimatorInterface
+{
+public:
+    void StartAction(uint32_t id, dca::Key action, const Math::Matrix43f& transform,
+                     uint8_t /*flag*/, float /*delaySeconds*/) override
+    {
+        started.push_back({id, action, transform.Row(3)});
+    }
+    void StopAction(uint32_t id) override { stopped.push_back(id); }
+
+    struct Start
+    {
+        uint32_t id;
+        dca::Key action;
+        Math::Vector3f at;
+    };
+    std::vector<Start> started;
+    std::vector<uint32_t> stopped;
+};
+
+// In a running match the ground marker is a terrain action at position + offset, stopped when
+// the hint point goes.
+TEST_F(HintPointTest, GroundMarkerIsATerrainActionOfTheMatch)
+{
+    RecordingTerrainAnimator animator;
+    ModGameInterface& game = CreateModGameInterface();
+    TerrainActorQueue& queue = game.GetTerrainActorQueue();
+    queue.SetAnimator(&animator);
+    const uint32_t id = Add(HintPointType::Position, 0, LocString(), 0,
+                            Math::Vector3f{3.0f, 0.0f, 7.0f}, Math::Vector3f{0.0f, 1.5f, 0.0f});
+    Step();
+    queue.ExecutePending();
+    ASSERT_EQ(animator.started.size(), 1u);
+    EXPECT_EQ(animator.started[0].action, dca::GetKey(HintPointManager::kHintTerrainMarker));
+    EXPECT_EQ(animator.started[0].at, (Math::Vector3f{3.0f, 1.5f, 7.0f}));
+    EXPECT_EQ(Hints().FindHintPoint(id)->GetMarkerHandle(), animator.started[0].id);
+
+    Hints().RemoveHintPoint(id);
+    Step();
+    queue.ExecutePending();
+    EXPECT_EQ(animator.stopped, std::vector<uint32_t>{animator.started[0].id});
+    queue.SetAnimator(nullptr);
+    DestroyModGameInterface();
 }
 
 // Invisible while the marker plays hides it at the next update; visible again shows it.
