@@ -233,9 +233,9 @@ bool HintPoint::Show(ModWorld& world)
             break;
         }
     }
-    if (marked != nullptr && m_observedEntityId != marked->GetID())
+    if (marked != nullptr && m_observedEntityId.load() != marked->GetID())
     {
-        m_observedEntityId = marked->GetID();
+        m_observedEntityId.store(marked->GetID());
     }
     return marked != nullptr || m_type == HintPointType::Position;
 }
@@ -244,7 +244,7 @@ void HintPoint::Hide(ModWorld& /*world*/)
 {
     if (MarksEntities(m_type))
     {
-        m_observedEntityId = 0;
+        m_observedEntityId.store(0);
     }
     if (m_markerHandle != 0)
     {
@@ -287,19 +287,18 @@ bool HintPoint::IsTargetValid(ModWorld& world) const
 
 void HintPoint::EntityDestroy(Entity& entity)
 {
-    if (m_observedEntityId == entity.GetID())
-    {
-        m_observedEntityId = 0;
-    }
+    uint32_t observed = entity.GetID();
+    m_observedEntityId.compare_exchange_strong(observed, 0);
 }
 
 void HintPoint::EntityFlagChange(Entity& entity, uint32_t /*changedFlags*/)
 {
-    if (m_observedEntityId != entity.GetID() || entity.HasEntityFlag(kMarkableFlags))
+    uint32_t observed = entity.GetID();
+    if (entity.HasEntityFlag(kMarkableFlags) ||
+        !m_observedEntityId.compare_exchange_strong(observed, 0))
     {
         return;
     }
-    m_observedEntityId = 0;
     SetState(kRefresh);
 }
 

@@ -117,7 +117,7 @@ public:
     uint32_t GetMarkedSquadId() const { return m_markedSquadId; }
     const Math::Vector3f& GetMarkerPosition() const { return m_markerPosition; }
     // The entity the hint point follows for its notices (0 none).
-    uint32_t GetObservedEntityId() const { return m_observedEntityId; }
+    uint32_t GetObservedEntityId() const { return m_observedEntityId.load(); }
     // The last objective text (kept after it closed, with open false).
     const ObjectiveText& GetObjectiveText() const { return m_objectiveText; }
 
@@ -144,7 +144,8 @@ private:
     std::string m_markerKey;
     bool m_markerOnTerrain = false;  // the handle is a terrain action of the running match
     Math::Vector3f m_markerPosition;
-    uint32_t m_observedEntityId = 0;
+    // Written by the notices of the simulation's side as well as by the update.
+    std::atomic<uint32_t> m_observedEntityId{0};
     ObjectiveText m_objectiveText;
 };
 
