@@ -58,6 +58,7 @@ void GameInfo::Reset()
     m_simStatsReported = false;
     m_spareFlag = false;
     m_playerStatsRead = false;
+    m_hudNoticeSwitch = false;
     m_midMissionSaveCount = 0;
     m_startingWave = 1;
     m_recordGame = true;

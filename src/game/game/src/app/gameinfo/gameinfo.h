@@ -270,6 +270,12 @@ public:
     bool GetPlayerStatsRead() const { return m_playerStatsRead; }
     void SetPlayerStatsRead(bool on) { m_playerStatsRead = on; }
 
+    // The HUD-notice switch: while it is set no event cue is queued, the in-game player list
+    // does not start visible and the hint points keep their pending requests. Held in memory
+    // only, never written with the description; clear unless set.
+    bool GetHUDNoticeSwitch() const { return m_hudNoticeSwitch; }
+    void SetHUDNoticeSwitch(bool on) { m_hudNoticeSwitch = on; }
+
 private:
     void ReadChunks(fs::Chunky& chunky);
     void ReadPlayer(fs::Chunky& chunky, PlayerInfo& player);
@@ -300,6 +306,7 @@ private:
     bool m_simStatsReported = false;
     bool m_spareFlag = false;
     bool m_playerStatsRead = false;
+    bool m_hudNoticeSwitch = false;
     int32_t m_midMissionSaveCount = 0;
     int32_t m_startingWave = 1;
     bool m_recordGame = true;
