@@ -1,0 +1,422 @@
+#include "game/gamemodui/reticules.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "engine/corvane/collision/collisionsystem.h"
+#include "engine/corvane/world.h"
+#include "engine/util/attrib/attributesinterface.h"
+#include "engine/util/attrib/propreaders.h"
+
+namespace
+{
+constexpr float kTwoPi = 6.2831855f;
+constexpr float kDegreesToRadians = 0.017453292f;
+// Quads float this far above the ground so that they do not fight with it.
+constexpr float kGroundLift = 0.25f;
+constexpr uint32_t kTerrainQueryFlags =
+    CollisionSystem::QT_All | CollisionSystem::QT_Water;  // 7: terrain, walkable tops, water
+constexpr uint32_t kWhite = 0xFFFFFFFFu;
+constexpr int32_t kVerticesPerQuad = 6;
+// Names of engine strings (facing-marker textures) are bounded only by this.
+constexpr size_t kEngineStringLength = 1023;
+
+float GroundHeight(float x, float z)
+{
+    return g_World != nullptr
+               ? g_World->GetCollisionSystem().QueryTerrainHeight(x, z, kTerrainQueryFlags)
+               : 0.0f;
+}
+
+// A texture name: replaced only when the table gives a non-empty value.
+void ReadTextureName(const AttributesInterface& attributes, std::string_view key, std::string& name)
+{
+    std::string value;
+    prop::GetStringWithDefault(attributes, key, "", ReticuleInfo::kTextureNameLength, value);
+    if (!value.empty())
+    {
+        name = std::move(value);
+    }
+}
+
+// Writes one quad of half-size w x h, rotated by `angle` about the up axis, at (x, z) on the
+// ground into six vertices starting at `out`. The rotation turns the quad's x axis towards
+// (cos a, -sin a), the direction in which the ring places its elements.
+void WriteQuad(RenderProxy::Vertex* out, float x, float z, float w, float h, float angle)
+{
+    static constexpr float kCorners[kVerticesPerQuad][4] = {
+        {-1.0f, -1.0f, 0.0f, 0.0f}, {-1.0f, 1.0f, 0.0f, 1.0f}, {1.0f, -1.0f, 1.0f, 0.0f},
+        {1.0f, -1.0f, 1.0f, 0.0f},  {-1.0f, 1.0f, 0.0f, 1.0f}, {1.0f, 1.0f, 1.0f, 1.0f},
+    };
+    const float c = std::cos(angle);
+    const float s = std::sin(angle);
+    const float y = GroundHeight(x, z) + kGroundLift;
+    for (int32_t i = 0; i < kVerticesPerQuad; ++i)
+    {
+        const float dx = kCorners[i][0] * w;
+        const float dz = kCorners[i][1] * h;
+        RenderProxy::Vertex& v = out[i];
+        v.x = x + dx * c + dz * s;
+        v.z = z - dx * s + dz * c;
+        v.y = y;
+        v.colour = kWhite;
+        v.u = kCorners[i][2];
+        v.v = kCorners[i][3];
+    }
+}
+
+void Shift(std::vector<RenderProxy::Vertex>& vertices, const Math::Vector3f& delta)
+{
+    for (RenderProxy::Vertex& v : vertices)
+    {
+        v.x += delta.x;
+        v.y += delta.y;
+        v.z += delta.z;
+    }
+}
+
+// The closing phases of a reticule in the marker list's terms: strobe repeats, then the tick
+// time (phase 3), then the delay time (phase 2).
+GroundMarkerDesc ClosingOf(const ReticuleInfo& info)
+{
+    GroundMarkerDesc desc;
+    desc.firstTime = info.remainStrobeTimeOn;
+    desc.secondTime = info.remainStrobeTimeOff;
+    desc.repeatCount = info.remainStrobeCount;
+    desc.thirdTime = info.remainTickTime;
+    desc.fourthTime = info.remainDelayTime;
+    return desc;
+}
+
+void DrawRibbonList(RenderProxy::Data* proxy, const std::vector<RenderProxy::Vertex>& points,
+                    float width, const Inv::RefBase& texture)
+{
+    if (points.size() < 2 || points.size() > std::numeric_limits<uint32_t>::max())
+    {
+        return;
+    }
+    RenderProxy::DrawRibbon(proxy, points.data(), static_cast<uint32_t>(points.size()), width,
+                            texture);
+}
+}  // namespace
+
+void ReadReticuleInfo(ReticuleInfo& info, const AttributesInterface& attributes)
+{
+    ReadTextureName(attributes, "texture1", info.texture1);
+    ReadTextureName(attributes, "texture2", info.texture2);
+    ReadTextureName(attributes, "texture1_min_range", info.texture1MinRange);
+    ReadTextureName(attributes, "texture2_min_range", info.texture2MinRange);
+    ReadTextureName(attributes, "texture1_max_range", info.texture1MaxRange);
+    ReadTextureName(attributes, "texture2_max_range", info.texture2MaxRange);
+    ReadTextureName(attributes, "directional_texture", info.directionalTexture);
+    prop::GetFloatWithDefault(attributes, "radius", 1.0f, info.radius);
+    prop::GetFloatWithDefault(attributes, "radius_max", 1.0f, info.radiusMax);
+    prop::GetFloatWithDefault(attributes, "width", 0.5f, info.width);
+    prop::GetFloatWithDefault(attributes, "height", 0.5f, info.height);
+    prop::GetIntWithDefault(attributes, "pattern_repeat", 1, info.patternRepeat);
+    prop::GetIntWithDefault(attributes, "element_count1", 0, ReticuleInfo::kMaxElementCount, 0,
+                            info.elementCount1);
+    prop::GetIntWithDefault(attributes, "element_count2", 0, ReticuleInfo::kMaxElementCount, 0,
+                            info.elementCount2);
+    prop::GetFloatWithDefault(attributes, "rotation_rate", 0.0f, info.rotationRate);
+    prop::GetFloatWithDefault(attributes, "remain_strobe_time_on", 0.0f, info.remainStrobeTimeOn);
+    prop::GetFloatWithDefault(attributes, "remain_strobe_time_off", 0.0f, info.remainStrobeTimeOff);
+    prop::GetIntWithDefault(attributes, "remain_strobe_count", 0, info.remainStrobeCount);
+    prop::GetFloatWithDefault(attributes, "remain_strobe_alpha_on", 1.0f, info.remainStrobeAlphaOn);
+    prop::GetFloatWithDefault(attributes, "remain_strobe_alpha_off", 0.0f,
+                              info.remainStrobeAlphaOff);
+    prop::GetFloatWithDefault(attributes, "remain_delay_time", 0.0f, info.remainDelayTime);
+    prop::GetFloatWithDefault(attributes, "remain_tick_time", 0.0f, info.remainTickTime);
+    prop::GetBoolWithDefault(attributes, "directional", false, info.directional);
+    prop::GetFloatWithDefault(attributes, "directional_width", 0.5f, info.directionalWidth);
+    prop::GetFloatWithDefault(attributes, "directional_height", 0.5f, info.directionalHeight);
+    prop::GetFloatWithDefault(attributes, "directional_offset_left", 0.5f,
+                              info.directionalOffsetLeft);
+    prop::GetFloatWithDefault(attributes, "directional_offset_left_max", 0.5f,
+                              info.directionalOffsetLeftMax);
+    prop::GetFloatWithDefault(attributes, "directional_offset_right", 0.5f,
+                              info.directionalOffsetRight);
+    prop::GetFloatWithDefault(attributes, "directional_offset_right_max", 0.5f,
+                              info.directionalOffsetRightMax);
+    prop::GetFloatWithDefault(attributes, "directional_offset_forward", 0.5f,
+                              info.directionalOffsetForward);
+    prop::GetFloatWithDefault(attributes, "directional_offset_forward_max", 0.5f,
+                              info.directionalOffsetForwardMax);
+}
+
+Reticule::Reticule(const ReticuleInfo& info)
+    : GroundMarker(ClosingOf(info)),
+      m_info(info),
+      m_texture1(MakeResourceRef(info.texture1.c_str())),
+      m_texture2(MakeResourceRef(info.texture2.c_str())),
+      m_texture1MinRange(MakeResourceRef(info.texture1MinRange.c_str())),
+      m_texture2MinRange(MakeResourceRef(info.texture2MinRange.c_str())),
+      m_texture1MaxRange(MakeResourceRef(info.texture1MaxRange.c_str())),
+      m_texture2MaxRange(MakeResourceRef(info.texture2MaxRange.c_str())),
+      m_directionalTexture(MakeResourceRef(info.directionalTexture.c_str())),
+      m_currentRadius(info.radius),
+      m_offsetLeft(info.directionalOffsetLeft),
+      m_offsetRight(info.directionalOffsetRight),
+      m_offsetForward(info.directionalOffsetForward)
+{
+    BuildGeometry();
+}
+
+void Reticule::BuildGeometry()
+{
+    m_first.clear();
+    m_second.clear();
+    m_directional.clear();
+    const int32_t repeat = m_info.patternRepeat;
+    // Counts outside 0 .. 100 (a caller's own info) build nothing rather than huge rings.
+    const auto usable = [](int32_t count)
+    { return count > 0 && count <= ReticuleInfo::kMaxElementCount; };
+    if (repeat <= 0 || repeat > ReticuleInfo::kMaxElementCount || !usable(m_info.elementCount1))
+    {
+        return;
+    }
+    if (!m_texture1.IsValid())
+    {
+        return;
+    }
+    const float cx = m_info.centre.x;
+    const float cz = m_info.centre.z;
+    const float r = m_currentRadius;
+    const float w = m_info.width;
+    const float h = m_info.height;
+    const int32_t count1 = m_info.elementCount1;
+    const int32_t count2 = m_info.elementCount2;
+
+    if (!(m_texture2.IsValid() && usable(count2)))
+    {
+        const int32_t n = repeat * count1;
+        m_first.resize(static_cast<size_t>(n) * kVerticesPerQuad);
+        for (int32_t k = 0; k < n; ++k)
+        {
+            const float a = static_cast<float>(k) * kTwoPi / static_cast<float>(n);
+            WriteQuad(&m_first[static_cast<size_t>(k) * kVerticesPerQuad], cx + r * std::cos(a),
+                      cz - r * std::sin(a), w, h, a);
+        }
+        return;
+    }
+
+    // Each repetition: count2 elements of the second texture, then count1 of the first.
+    const int32_t group = count1 + count2;
+    const int32_t n = repeat * group;
+    m_first.resize(static_cast<size_t>(repeat * count1) * kVerticesPerQuad);
+    m_second.resize(static_cast<size_t>(repeat * count2) * kVerticesPerQuad);
+    for (int32_t i = 0; i < n; ++i)
+    {
+        const float a = kTwoPi - static_cast<float>(i) * kTwoPi / static_cast<float>(n);
+        const int32_t within = i % group;
+        const int32_t round = i / group;
+        RenderProxy::Vertex* out =
+            within < count2
+                ? &m_second[static_cast<size_t>(within + round * count2) * kVerticesPerQuad]
+                : &m_first[static_cast<size_t>(round * count1 + within - count2) *
+                           kVerticesPerQuad];
+        WriteQuad(out, cx + r * std::cos(a), cz - r * std::sin(a), w, h, a);
+    }
+}
+
+void Reticule::MoveTo(const Math::Vector3f& position)
+{
+    const Math::Vector3f delta = position - m_info.centre;
+    Shift(m_first, delta);
+    Shift(m_second, delta);
+    Shift(m_directional, delta);
+    m_info.centre = position;
+}
+
+void Reticule::SetRangeValue(float value)
+{
+    if (value < m_info.radius)
+    {
+        value = m_info.radius;
+    }
+    else if (value > m_info.radiusMax)
+    {
+        value = m_info.radiusMax;
+    }
+    m_currentRadius = value;
+    if (!m_info.directional)
+    {
+        return;
+    }
+    const float span = m_info.radiusMax - m_info.radius;
+    const float t = std::fabs(span) > 0.0001f ? (m_currentRadius - m_info.radius) / span : 1.0f;
+    m_offsetLeft = m_info.directionalOffsetLeft +
+                   (m_info.directionalOffsetLeftMax - m_info.directionalOffsetLeft) * t;
+    m_offsetRight = m_info.directionalOffsetRight +
+                    (m_info.directionalOffsetRightMax - m_info.directionalOffsetRight) * t;
+    m_offsetForward = m_info.directionalOffsetForward +
+                      (m_info.directionalOffsetForwardMax - m_info.directionalOffsetForward) * t;
+}
+
+bool Reticule::StartRemainPhase()
+{
+    Expire();
+    return IsFinished();
+}
+
+void Reticule::Render() const
+{
+    Draw(RenderProxy::Instance());
+}
+
+void Reticule::Draw(RenderProxy::Data* proxy) const
+{
+    if (proxy == nullptr)
+    {
+        return;
+    }
+    const Inv::RefBase* first = &m_texture1;
+    const Inv::RefBase* second = &m_texture2;
+    if (m_rangeMode == kRangeMinimum)
+    {
+        first = &m_texture1MinRange;
+        second = &m_texture2MinRange;
+    }
+    else if (m_rangeMode == kRangeMaximum)
+    {
+        first = &m_texture1MaxRange;
+        second = &m_texture2MaxRange;
+    }
+    DrawMarkerTriangles(*first, proxy, m_first);
+    DrawMarkerTriangles(*second, proxy, m_second);
+    DrawMarkerTriangles(m_directionalTexture, proxy, m_directional);
+}
+
+void ReadFacingMarkerInfo(FacingMarkerInfo& info, std::string_view tableName,
+                          AttributesInterface& attributes)
+{
+    attributes.EnterTable(tableName);  // an absent table reads as empty: every default
+    prop::GetStringWithDefault(attributes, "line_texture", "", kEngineStringLength,
+                               info.lineTexture);
+    prop::GetFloatWithDefault(attributes, "line_thickness", 0.5f, info.lineThickness);
+    prop::GetFloatWithDefault(attributes, "line_uvscale", 0.05f, info.lineUVScale);
+    prop::GetFloatWithDefault(attributes, "line_offset", 0.0f, info.lineOffset);
+    prop::GetStringWithDefault(attributes, "arrow_texture", "", kEngineStringLength,
+                               info.arrowTexture);
+    prop::GetFloatWithDefault(attributes, "arrow_width", 1.0f, info.arrowWidth);
+    prop::GetFloatWithDefault(attributes, "arrow_height", 1.0f, info.arrowHeight);
+    prop::GetStringWithDefault(attributes, "dot_texture", "", kEngineStringLength, info.dotTexture);
+    prop::GetFloatWithDefault(attributes, "dot_width", 1.0f, info.dotWidth);
+    prop::GetFloatWithDefault(attributes, "dot_height", 1.0f, info.dotHeight);
+    float degrees = 10.0f;
+    prop::GetFloatWithDefault(attributes, "dot_angle", 10.0f, degrees);
+    info.dotAngle = degrees * kDegreesToRadians;
+    prop::GetFloatWithDefault(attributes, "dot_spacing", 0.1f, info.dotSpacing);
+    prop::GetStringWithDefault(attributes, "centre_texture", "", kEngineStringLength,
+                               info.centreTexture);
+    prop::GetFloatWithDefault(attributes, "centre_width", 0.0f, info.centreWidth);
+    prop::GetFloatWithDefault(attributes, "centre_height", 0.0f, info.centreHeight);
+    attributes.LeaveTable();
+}
+
+FacingMarker::FacingMarker(int32_t id, const FacingMarkerInfo& info)
+    : m_id(id),
+      m_info(info),
+      m_lineTexture(MakeResourceRef(info.lineTexture.c_str())),
+      m_arrowTexture(MakeResourceRef(info.arrowTexture.c_str())),
+      m_dotTexture(MakeResourceRef(info.dotTexture.c_str())),
+      m_centreTexture(MakeResourceRef(info.centreTexture.c_str()))
+{
+}
+
+void FacingMarker::SetEndPoints(const Math::Vector3f& end, const Math::Vector3f& start)
+{
+    if (end == m_end && start == m_start)
+    {
+        return;
+    }
+    m_end = end;
+    m_start = start;
+    m_dirty = true;
+}
+
+void FacingMarker::SetAngles(float first, float second)
+{
+    if (first == m_firstAngle && second == m_secondAngle)
+    {
+        return;
+    }
+    m_firstAngle = first;
+    m_secondAngle = second;
+    m_dirty = true;
+}
+
+void FacingMarker::Render(RenderProxy::Data* proxy) const
+{
+    if (proxy == nullptr)
+    {
+        return;
+    }
+    DrawRibbonList(proxy, m_firstLine, m_info.lineThickness, m_lineTexture);
+    if (m_firstAngle != m_secondAngle)
+    {
+        // An arc: its second edge and the dots along it.
+        DrawRibbonList(proxy, m_secondLine, m_info.lineThickness, m_lineTexture);
+        DrawMarkerTriangles(m_dotTexture, proxy, m_dots);
+    }
+    DrawMarkerTriangles(m_arrowTexture, proxy, m_arrow);
+    DrawMarkerTriangles(m_centreTexture, proxy, m_centre);
+}
+
+void GroundRibbonMark::Render(RenderProxy::Data* proxy) const
+{
+    if (proxy == nullptr || !visible)
+    {
+        return;
+    }
+    DrawRibbonList(proxy, ribbon, width, ribbonTexture);
+    DrawMarkerTriangles(triangleTexture, proxy, triangles);
+}
+
+FacingMarker* FacingMarkerList::Add(const FacingMarkerInfo& info)
+{
+    m_markers.push_back(std::make_unique<FacingMarker>(m_created++, info));
+    return m_markers.back().get();
+}
+
+void FacingMarkerList::Remove(FacingMarker* marker)
+{
+    const auto it = std::find_if(m_markers.begin(), m_markers.end(),
+                                 [marker](const auto& owned) { return owned.get() == marker; });
+    if (marker != nullptr && it != m_markers.end())
+    {
+        m_markers.erase(it);
+    }
+}
+
+GroundRibbonMark* FacingMarkerList::AddMark(std::unique_ptr<GroundRibbonMark> mark)
+{
+    if (mark == nullptr)
+    {
+        return nullptr;
+    }
+    m_marks.push_back(std::move(mark));
+    return m_marks.back().get();
+}
+
+void RenderGroundMarkers(const FacingMarkerList& list)
+{
+    RenderGroundMarkers(list, RenderProxy::Instance());
+}
+
+void RenderGroundMarkers(const FacingMarkerList& list, RenderProxy::Data* proxy)
+{
+    if (proxy == nullptr)
+    {
+        return;
+    }
+    for (const auto& marker : list.GetMarkers())
+    {
+        marker->Render(proxy);
+    }
+    for (const auto& mark : list.GetMarks())
+    {
+        mark->Render(proxy);
+    }
+}
