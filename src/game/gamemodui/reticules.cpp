@@ -19,6 +19,8 @@ constexpr uint32_t kTerrainQueryFlags =
     CollisionSystem::QT_All | CollisionSystem::QT_Water;  // 7: terrain, walkable tops, water
 constexpr uint32_t kWhite = 0xFFFFFFFFu;
 constexpr int32_t kVerticesPerQuad = 6;
+// Keeps repeat x (count1 + count2) x 6 within an int32 for counts of at most 100.
+constexpr int32_t kMaxPatternRepeat = 1000000;
 // Names of engine strings (facing-marker textures) are bounded only by this.
 constexpr size_t kEngineStringLength = 1023;
 
@@ -172,7 +174,9 @@ void Reticule::BuildGeometry()
     // Counts outside 0 .. 100 (a caller's own info) build nothing rather than huge rings.
     const auto usable = [](int32_t count)
     { return count > 0 && count <= ReticuleInfo::kMaxElementCount; };
-    if (repeat <= 0 || repeat > ReticuleInfo::kMaxElementCount || !usable(m_info.elementCount1))
+    // The reader leaves pattern_repeat unbounded: a repeat whose ring could not be counted in
+    // an int builds nothing.
+    if (repeat <= 0 || repeat > kMaxPatternRepeat || !usable(m_info.elementCount1))
     {
         return;
     }

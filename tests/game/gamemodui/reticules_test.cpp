@@ -194,6 +194,8 @@ TEST_F(ReticuleTest, PartsWithoutTextureOrCountAreNotBuilt)
          }(),
          18, 0},
         {"count over 100 from a caller", Ring(1, 101, 0), 0, 0},
+        {"an uncountable repeat", Ring(2000000000, 100, 100), 0, 0},
+        {"a large repeat", Ring(150, 1, 0), 150 * 6, 0},
     };
     for (const auto& c : cases)
     {
