@@ -5,9 +5,11 @@
 #include <limits>
 
 #include "engine/corvane/collision/collisionsystem.h"
+#include "engine/corvane/target/target.h"
 #include "engine/corvane/world.h"
 #include "engine/util/attrib/attributesinterface.h"
 #include "engine/util/attrib/propreaders.h"
+#include "game/gamemod/mod/terrainactorqueue.h"
 
 namespace
 {
@@ -423,4 +425,132 @@ void RenderGroundMarkers(const FacingMarkerList& list, RenderProxy::Data* proxy)
     {
         mark->Render(proxy);
     }
+}
+
+RallyTarget RallyTarget::From(const Target& target)
+{
+    RallyTarget out;
+    out.kind = static_cast<int32_t>(target.GetKind());
+    out.id = target.GetObjectID();
+    out.position = target.GetKeptPosition();
+    return out;
+}
+
+bool operator==(const RallyTarget& a, const RallyTarget& b)
+{
+    if (a.kind != b.kind)
+    {
+        return false;
+    }
+    const bool object =
+        a.kind == Target::TK_Entity || a.kind == Target::TK_Squad || a.kind == Target::TK_Player;
+    return object ? a.id == b.id : a.position == b.position;
+}
+
+RallyPointMarker::RallyPointMarker(RallyPointSource* source, TerrainActorQueue* terrainActions,
+                                   dca::Key positionEffect, dca::Key unitEffect)
+    : m_source(source),
+      m_terrainActions(terrainActions),
+      m_positionKey(positionEffect),
+      m_unitKey(unitEffect)
+{
+}
+
+RallyPointMarker::~RallyPointMarker()
+{
+    Stop();
+}
+
+void RallyPointMarker::Update()
+{
+    uint32_t producer = 0;
+    RallyTarget candidate;
+    bool found = m_source != nullptr && m_source->FindRallyCandidate(producer, candidate);
+    // No target, or a producer rallying onto itself, shows nothing.
+    if (found &&
+        (!candidate.IsSet() || (candidate.kind == Target::TK_Entity && candidate.id == producer)))
+    {
+        found = false;
+    }
+    if (found && candidate == m_target)
+    {
+        // The same target: start again only when the effect could not be started before (a
+        // squad without members, for one).
+        if (m_producer != 0 && m_source->EntityExists(m_producer) && m_target.IsSet() &&
+            !m_effectTarget.IsSet())
+        {
+            const uint32_t shownProducer = m_producer;
+            const RallyTarget shownTarget = m_target;
+            Stop();
+            Start(shownProducer, shownTarget);
+        }
+        return;
+    }
+    if (m_target.IsSet())
+    {
+        Stop();
+    }
+    if (found)
+    {
+        Start(producer, candidate);
+    }
+}
+
+void RallyPointMarker::Start(uint32_t producer, const RallyTarget& target)
+{
+    m_producer = producer;
+    m_target = target;
+    uint32_t entity = 0;
+    switch (target.kind)
+    {
+        case Target::TK_Position:
+        {
+            if (!m_positionKey.IsValid())
+            {
+                return;
+            }
+            m_effectTarget = target;
+            if (m_terrainActions != nullptr)
+            {
+                Math::Matrix43f transform;
+                transform.SetIdentityWithTranslation(target.position);
+                m_positionEffect = m_terrainActions->PostStartAction(m_positionKey, transform, 0,
+                                                                     false, nullptr, 0.0f);
+            }
+            return;
+        }
+        case Target::TK_Entity:
+            entity = target.id;
+            break;
+        case Target::TK_Squad:
+            entity = m_source != nullptr ? m_source->FirstSquadMember(target.id) : 0;
+            break;
+        default:
+            return;
+    }
+    if (entity == 0 || !m_unitKey.IsValid() || m_source == nullptr)
+    {
+        return;
+    }
+    m_effectTarget = {Target::TK_Entity, entity, {}};
+    m_effectEntity = entity;
+    m_entityEffect = m_source->StartEntityEffect(entity, m_unitKey);
+}
+
+void RallyPointMarker::Stop()
+{
+    if (m_positionEffect != 0 && m_terrainActions != nullptr)
+    {
+        m_terrainActions->PostStopAction(m_positionEffect);
+    }
+    m_positionEffect = 0;
+    if (m_entityEffect != 0 && m_source != nullptr)
+    {
+        m_source->StopEntityEffect(m_effectEntity, m_entityEffect);
+    }
+    m_entityEffect = 0;
+    m_effectEntity = 0;
+    m_producer = 0;
+    m_target = {};
+    m_effectTarget = {};
 }

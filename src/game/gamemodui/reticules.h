@@ -12,11 +12,14 @@
 #include <vector>
 
 #include "engine/math/vector.h"
+#include "engine/util/dcakey.h"
 #include "engine/util/resource/refbase.h"
 #include "game/gamemodui/markerlist.h"
 #include "shared/userinterfaceproxies/renderproxy.h"
 
 class AttributesInterface;
+class Target;
+class TerrainActorQueue;
 
 // The look of a reticule. Texture names hold at most kTextureNameLength characters.
 struct ReticuleInfo
@@ -235,3 +238,72 @@ private:
 // Every facing marker, then every other mark, through the process-wide proxy.
 void RenderGroundMarkers(const FacingMarkerList& list);
 void RenderGroundMarkers(const FacingMarkerList& list, RenderProxy::Data* proxy);
+
+// The rally target as the rally-point marker compares it: the kind of the world's target (0
+// none, 1 gone, 2 position, 3 entity, 4 squad), the object's id and the position.
+struct RallyTarget
+{
+    int32_t kind = 0;
+    uint32_t id = 0;
+    Math::Vector3f position;
+
+    bool IsSet() const { return kind != 0 && kind != 1; }
+    static RallyTarget From(const Target& target);
+    // Same kind and, for entities and squads, the same object; else the same position.
+    friend bool operator==(const RallyTarget& a, const RallyTarget& b);
+};
+
+// What the rally-point marker reads of the match and how it starts effects on units.
+class RallyPointSource
+{
+public:
+    virtual ~RallyPointSource() = default;
+    // The one selected unit when it is spawned and alive, the local player controls it and it
+    // has a production queue with a non-empty rally list: its id and rally target.
+    virtual bool FindRallyCandidate(uint32_t& producer, RallyTarget& target) const = 0;
+    virtual bool EntityExists(uint32_t entity) const = 0;
+    // The squad's first member, 0 when it has none (or is gone).
+    virtual uint32_t FirstSquadMember(uint32_t squad) const = 0;
+    // Starts the effect on the entity's actor: its handle, 0 when nothing started.
+    virtual uint32_t StartEntityEffect(uint32_t entity, dca::Key effect) = 0;
+    virtual void StopEntityEffect(uint32_t entity, uint32_t handle) = 0;
+};
+
+// The looping effect at the rally target of the one selected production building: a terrain
+// effect at a position target, an effect on the unit for an entity or squad target.
+class RallyPointMarker
+{
+public:
+    // `positionEffect` and `unitEffect` are the UI tuning's rally loops; neither pointer is
+    // owned and both may be null (then nothing is read, or no terrain effect starts).
+    RallyPointMarker(RallyPointSource* source, TerrainActorQueue* terrainActions,
+                     dca::Key positionEffect, dca::Key unitEffect);
+    ~RallyPointMarker();
+    RallyPointMarker(const RallyPointMarker&) = delete;
+    RallyPointMarker& operator=(const RallyPointMarker&) = delete;
+
+    // Once per frame: follows the selection's rally target.
+    void Update();
+
+    uint32_t GetProducer() const { return m_producer; }
+    const RallyTarget& GetTarget() const { return m_target; }
+    uint32_t GetPositionEffectId() const { return m_positionEffect; }
+    uint32_t GetEntityEffectHandle() const { return m_entityEffect; }
+    uint32_t GetEffectEntity() const { return m_effectEntity; }
+    bool HasEffectTarget() const { return m_effectTarget.IsSet(); }
+
+private:
+    void Start(uint32_t producer, const RallyTarget& target);
+    void Stop();
+
+    RallyPointSource* m_source = nullptr;
+    TerrainActorQueue* m_terrainActions = nullptr;
+    dca::Key m_positionKey;
+    dca::Key m_unitKey;
+    uint32_t m_positionEffect = 0;
+    uint32_t m_entityEffect = 0;
+    uint32_t m_effectEntity = 0;
+    uint32_t m_producer = 0;
+    RallyTarget m_target;
+    RallyTarget m_effectTarget;
+};

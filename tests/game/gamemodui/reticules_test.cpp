@@ -8,10 +8,14 @@
 #include <string>
 #include <vector>
 
+#include "engine/corvane/target/target.h"
+#include "engine/debug/format.h"
 #include "engine/prismel/device.h"
 #include "engine/util/attrib/attributesinterface.h"
 #include "engine/util/attrib/attrtext.h"
 #include "engine/util/resource/warehouse.h"
+#include "game/gamemod/mod/recordinganimator.h"
+#include "game/gamemod/mod/terrainactorqueue.h"
 #include "shared/userinterfaceproxies/rptexture.h"
 #include "shared/userinterfaceproxies/textureinvtypeinfo.h"
 #include "support/renderdevice.h"
@@ -561,5 +565,172 @@ TEST_F(ReticuleTest, GroundMarkersDrawArcsLinesAndOtherMarksInOrder)
     RenderProxy::Shutdown();
     FacingMarkerList empty;
     RenderGroundMarkers(empty);  // no proxy: nothing, no crash
+}
+}  // namespace
+
+namespace
+{
+// The match as the rally-point marker sees it, with a log of the unit effects.
+struct FakeRallySource : RallyPointSource
+{
+    bool FindRallyCandidate(uint32_t& outProducer, RallyTarget& outTarget) const override
+    {
+        if (producer == 0)
+        {
+            return false;
+        }
+        outProducer = producer;
+        outTarget = target;
+        return true;
+    }
+    bool EntityExists(uint32_t entity) const override { return entity == producer && alive; }
+    uint32_t FirstSquadMember(uint32_t) const override { return squadMember; }
+    uint32_t StartEntityEffect(uint32_t entity, dca::Key effect) override
+    {
+        log.push_back(db::Format("unit start %u %s", entity, dca::GetString(effect)));
+        return ++handles;
+    }
+    void StopEntityEffect(uint32_t entity, uint32_t handle) override
+    {
+        log.push_back(db::Format("unit stop %u %u", entity, handle));
+    }
+
+    uint32_t producer = 0;  // 0: no candidate
+    bool alive = true;
+    RallyTarget target;
+    uint32_t squadMember = 0;
+    uint32_t handles = 0;
+    std::vector<std::string> log;
+};
+
+RallyTarget At(float x, float z)
+{
+    return {Target::TK_Position, 0, {x, 0.0f, z}};
+}
+RallyTarget Object(int32_t kind, uint32_t id)
+{
+    return {kind, id, {}};
+}
+
+class RallyPointMarkerTest : public ::testing::Test
+{
+protected:
+    void SetUp() override { m_queue.SetAnimator(&m_animator); }
+    // The frame's update, then what reached the terrain and the units since the last call.
+    std::vector<std::string> Frame(RallyPointMarker& marker)
+    {
+        marker.Update();
+        return Posted();
+    }
+    std::vector<std::string> Posted()
+    {
+        m_queue.ExecutePending();
+        std::vector<std::string> lines = m_animator.lines;
+        lines.insert(lines.end(), m_source.log.begin(), m_source.log.end());
+        m_animator.lines.clear();
+        m_source.log.clear();
+        return lines;
+    }
+
+    RecordingAnimator m_animator;
+    TerrainActorQueue m_queue;
+    FakeRallySource m_source;
+    const dca::Key m_loop = dca::GetKey("fx_rally_point_loop");
+    const dca::Key m_unitLoop = dca::GetKey("fx_rally_point_unit_loop");
+};
+
+using Lines = std::vector<std::string>;
+
+TEST_F(RallyPointMarkerTest, FollowsThePositionTargetOfTheSelectedProducer)
+{
+    RallyPointMarker marker(&m_source, &m_queue, m_loop, m_unitLoop);
+    EXPECT_EQ(Frame(marker), Lines{});  // nothing selected
+
+    m_source.producer = 7;
+    m_source.target = At(3.0f, 4.0f);
+    EXPECT_EQ(Frame(marker), (Lines{"start 1 fx_rally_point_loop 0 0"}));
+    ASSERT_EQ(m_animator.transforms.size(), 1u);
+    EXPECT_EQ(m_animator.transforms[0].Row(3), (Math::Vector3f{3.0f, 0.0f, 4.0f}));
+    EXPECT_EQ(marker.GetProducer(), 7u);
+    EXPECT_EQ(marker.GetPositionEffectId(), 1u);
+    EXPECT_EQ(Frame(marker), Lines{});  // unchanged: nothing
+
+    m_source.target = At(5.0f, 4.0f);
+    EXPECT_EQ(Frame(marker), (Lines{"stop 1", "start 2 fx_rally_point_loop 0 0"}));
+
+    m_source.producer = 0;  // deselected
+    EXPECT_EQ(Frame(marker), (Lines{"stop 2"}));
+    EXPECT_EQ(marker.GetProducer(), 0u);
+    EXPECT_FALSE(marker.GetTarget().IsSet());
+    EXPECT_EQ(marker.GetPositionEffectId(), 0u);
+
+    {
+        RallyPointMarker shortLived(&m_source, &m_queue, m_loop, m_unitLoop);
+        m_source.producer = 7;
+        shortLived.Update();
+    }
+    EXPECT_EQ(Posted(), (Lines{"start 3 fx_rally_point_loop 0 0", "stop 3"}));  // destroyed
+}
+
+TEST_F(RallyPointMarkerTest, TargetsThatShowNothing)
+{
+    const struct
+    {
+        const char* name;
+        RallyTarget target;
+        bool validKeys;
+    } cases[] = {
+        {"no target", Object(Target::TK_None, 0), true},
+        {"a target that is gone", Object(Target::TK_Invalid, 9), true},
+        {"the producer itself", Object(Target::TK_Entity, 7), true},
+        {"a squad without members", Object(Target::TK_Squad, 40), true},
+        {"no position effect key", At(1.0f, 1.0f), false},
+        {"no unit effect key", Object(Target::TK_Entity, 8), false},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        m_source.producer = 7;
+        m_source.target = c.target;
+        RallyPointMarker marker(&m_source, &m_queue, c.validKeys ? m_loop : dca::Key::INVALID,
+                                c.validKeys ? m_unitLoop : dca::Key::INVALID);
+        EXPECT_EQ(Frame(marker), Lines{});
+        EXPECT_FALSE(marker.HasEffectTarget());
+    }
+    RallyPointMarker unread(nullptr, nullptr, m_loop, m_unitLoop);
+    unread.Update();  // nothing to read: nothing shown, no crash
+    EXPECT_FALSE(unread.GetTarget().IsSet());
+}
+
+TEST_F(RallyPointMarkerTest, UnitTargetsCarryTheEffectAndASquadGainsItLater)
+{
+    RallyPointMarker marker(&m_source, &m_queue, m_loop, m_unitLoop);
+    m_source.producer = 7;
+    m_source.target = Object(Target::TK_Entity, 8);
+    EXPECT_EQ(Frame(marker), (Lines{"unit start 8 fx_rally_point_unit_loop"}));
+    EXPECT_EQ(marker.GetEntityEffectHandle(), 1u);
+
+    // A squad with no members yet: nothing, until a member appears.
+    m_source.target = Object(Target::TK_Squad, 40);
+    EXPECT_EQ(Frame(marker), (Lines{"unit stop 8 1"}));
+    EXPECT_FALSE(marker.HasEffectTarget());
+    EXPECT_EQ(Frame(marker), Lines{});
+    m_source.squadMember = 41;
+    EXPECT_EQ(Frame(marker), (Lines{"unit start 41 fx_rally_point_unit_loop"}));
+    EXPECT_EQ(marker.GetEffectEntity(), 41u);
+    EXPECT_EQ(Frame(marker), Lines{});
+
+    // A position next: the unit effect stops and the terrain effect starts.
+    m_source.target = At(2.0f, 2.0f);
+    EXPECT_EQ(Frame(marker), (Lines{"start 1 fx_rally_point_loop 0 0",
+                                    "unit stop 41 2"}));  // terrain lines, then unit
+
+    // The same squad target while the producer is gone: no fresh start.
+    m_source.target = Object(Target::TK_Squad, 50);
+    m_source.squadMember = 0;
+    EXPECT_EQ(Frame(marker), (Lines{"stop 1"}));
+    m_source.alive = false;
+    m_source.squadMember = 51;
+    EXPECT_EQ(Frame(marker), Lines{});
 }
 }  // namespace
