@@ -5,11 +5,21 @@
 #include <limits>
 
 #include "engine/corvane/collision/collisionsystem.h"
+#include "engine/corvane/entity/entity.h"
+#include "engine/corvane/entity/entitycontroller.h"
+#include "engine/corvane/squad/squad.h"
 #include "engine/corvane/target/target.h"
 #include "engine/corvane/world.h"
 #include "engine/util/attrib/attributesinterface.h"
 #include "engine/util/attrib/propreaders.h"
+#include "game/gamemod/mod/modplayer.h"
 #include "game/gamemod/mod/terrainactorqueue.h"
+#include "game/gamemod/simulation/animator/modactor.h"
+#include "game/gamemod/simulation/extensionids.h"
+#include "game/gamemod/simulation/extensions/productionqueueext.h"
+#include "game/gamemodui/bindingupdatecontext.h"
+#include "game/gamemodui/uigroupconversions.h"
+#include "game/gamemodui/uigroups.h"
 
 namespace
 {
@@ -553,4 +563,65 @@ void RallyPointMarker::Stop()
     m_producer = 0;
     m_target = {};
     m_effectTarget = {};
+}
+
+bool MatchRallyPointSource::FindRallyCandidate(uint32_t& producer, RallyTarget& target) const
+{
+    // Exactly one unit selected: the context's selected entity is then that unit (when it is
+    // alive and in no squad).
+    if (m_context == nullptr || m_selection == nullptr || m_selection->size() != 1)
+    {
+        return false;
+    }
+    const Entity* entity = m_context->GetSelectedEntity();
+    const ModPlayer* player = m_context->GetLocalPlayer();
+    if (entity == nullptr || !entity->IsAliveAndSpawned() || player == nullptr ||
+        !player->CanControlEntity(entity, false))
+    {
+        return false;
+    }
+    const EntityController* controller = entity->GetController();
+    const auto* queue =
+        controller != nullptr
+            ? ExtensionCast<const ProductionQueueExt*>(controller->QI(EXTID_ProductionQueue))
+            : nullptr;
+    if (queue == nullptr)
+    {
+        return false;
+    }
+    producer = entity->GetID();
+    target = RallyTarget::From(queue->GetRallyTarget());
+    return true;
+}
+
+bool MatchRallyPointSource::EntityExists(uint32_t entity) const
+{
+    return m_context != nullptr && GetLiveEntityById(entity, m_context->GetWorld()) != nullptr;
+}
+
+uint32_t MatchRallyPointSource::FirstSquadMember(uint32_t squad) const
+{
+    const Squad* found =
+        m_context != nullptr ? GetSquadById(squad, m_context->GetWorld()) : nullptr;
+    return found != nullptr && found->GetMemberCount() > 0 ? found->GetMemberIDs().front()
+                                                           : Entity::InvalidID;
+}
+
+uint32_t MatchRallyPointSource::StartEntityEffect(uint32_t entity, dca::Key effect)
+{
+    const Entity* found =
+        m_context != nullptr ? GetLiveEntityById(entity, m_context->GetWorld()) : nullptr;
+    ModActor* actor = found != nullptr ? ModActor::Of(*found) : nullptr;
+    return actor != nullptr ? actor->StartAction(effect, 1, 0.0f) : 0;
+}
+
+void MatchRallyPointSource::StopEntityEffect(uint32_t entity, uint32_t handle)
+{
+    // The entity may have died since: its actor went with it and the effect with the actor.
+    const Entity* found =
+        m_context != nullptr ? GetLiveEntityById(entity, m_context->GetWorld()) : nullptr;
+    if (ModActor* actor = found != nullptr ? ModActor::Of(*found) : nullptr)
+    {
+        actor->StopAction(handle);
+    }
 }

@@ -307,3 +307,30 @@ private:
     RallyTarget m_target;
     RallyTarget m_effectTarget;
 };
+
+class BindingUpdateContext;
+class ConstUIEntityGroupTemp;
+
+// The rally-point source of a running match: the frame's selection as the binding context
+// gathered it, the local player's control, the producer's queue, and the units' actors.
+class MatchRallyPointSource : public RallyPointSource
+{
+public:
+    // Neither is owned; the context is the one updated from `selection` this frame. A null
+    // pointer reads no selection.
+    MatchRallyPointSource(const BindingUpdateContext* context,
+                          const ConstUIEntityGroupTemp* selection)
+        : m_context(context), m_selection(selection)
+    {
+    }
+
+    bool FindRallyCandidate(uint32_t& producer, RallyTarget& target) const override;
+    bool EntityExists(uint32_t entity) const override;
+    uint32_t FirstSquadMember(uint32_t squad) const override;
+    uint32_t StartEntityEffect(uint32_t entity, dca::Key effect) override;
+    void StopEntityEffect(uint32_t entity, uint32_t handle) override;
+
+private:
+    const BindingUpdateContext* m_context = nullptr;
+    const ConstUIEntityGroupTemp* m_selection = nullptr;
+};

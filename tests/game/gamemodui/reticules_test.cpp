@@ -8,17 +8,28 @@
 #include <string>
 #include <vector>
 
+#include "engine/corvane/entity/entity.h"
+#include "engine/corvane/entity/entitycontroller.h"
+#include "engine/corvane/squad/squad.h"
 #include "engine/corvane/target/target.h"
 #include "engine/debug/format.h"
 #include "engine/prismel/device.h"
 #include "engine/util/attrib/attributesinterface.h"
 #include "engine/util/attrib/attrtext.h"
 #include "engine/util/resource/warehouse.h"
+#include "game/gamemod/mod/modplayer.h"
 #include "game/gamemod/mod/recordinganimator.h"
 #include "game/gamemod/mod/terrainactorqueue.h"
+#include "game/gamemod/simulation/extensionids.h"
+#include "game/gamemod/simulation/extensions/productionqueueext.h"
+#include "game/gamemod/simulation/propertybags/spawnerextinfo.h"
+#include "game/gamemod/simulation/simworld.h"
+#include "game/gamemodui/bindingupdatecontext.h"
+#include "game/gamemodui/uigroups.h"
 #include "shared/userinterfaceproxies/rptexture.h"
 #include "shared/userinterfaceproxies/textureinvtypeinfo.h"
 #include "support/renderdevice.h"
+#include "uitargetfixture.h"
 
 namespace
 {
@@ -732,5 +743,115 @@ TEST_F(RallyPointMarkerTest, UnitTargetsCarryTheEffectAndASquadGainsItLater)
     m_source.alive = false;
     m_source.squadMember = 51;
     EXPECT_EQ(Frame(marker), Lines{});
+}
+}  // namespace
+
+namespace
+{
+constexpr uint32_t kLocal = 1003;
+constexpr uint32_t kOther = 1004;
+
+// The match-side source over a small simulation world and its mirror.
+class MatchRallyPointSourceTest : public ::testing::Test
+{
+protected:
+    MatchRallyPointSourceTest()
+    {
+        for (const uint32_t id : {kLocal, kOther})
+        {
+            auto player = std::make_unique<ModPlayer>(id);
+            (id == kLocal ? me : other) = player.get();
+            sim.world.AddPlayer(std::move(player));
+        }
+        auto spawner = std::make_unique<SpawnerExtInfo>();
+        spawner->squadTable = {squadBlueprint};
+        const_cast<PropertyBagGroup*>(barracks)->AddBag(SpawnerExtInfo::kKey, std::move(spawner));
+    }
+    Entity* Spawn(const PropertyBagGroup* blueprint, uint32_t owner, float x)
+    {
+        Entity* entity = sim.Spawn(blueprint, owner, x, 0.0f);
+        mirror.AddEntity(entity->GetID(), {x, 0.0f, 0.0f});
+        return entity;
+    }
+    // Selects the entities and gathers the frame's context.
+    void Select(std::initializer_list<uint32_t> ids)
+    {
+        selected.Clear();
+        for (const uint32_t id : ids)
+        {
+            selected.Add(mirror.world.GetLookup().FindUIEntity(id));
+        }
+        context.Update(selected, squads, subSelected);
+    }
+    static ProductionQueueExt& QueueOf(Entity* entity)
+    {
+        return *dynamic_cast<ProductionQueueExt*>(
+            entity->GetController()->QI(EXTID_ProductionQueue));
+    }
+
+    simtest::SimWorld sim;
+    ModPlayer* me = nullptr;
+    ModPlayer* other = nullptr;
+    const PropertyBagGroup* member = sim.blueprints.Make("trooper", {"moving_ext"});
+    const PropertyBagGroup* squadBlueprint = sim.blueprints.Make(
+        "squad\\line", {"squad_loadout_ext", "squad_ui_ext", "squad_formation_ext"}, 1);
+    const PropertyBagGroup* barracks = sim.blueprints.Make("barracks", {"spawner_ext"});
+    uitargettest::Mirror mirror;
+    UIEntityGroupTemp selected;
+    UIEntityGroupTemp subSelected;
+    UISquadGroupTemp squads;
+    BindingUpdateContext context{&sim.world, &mirror.world, nullptr, nullptr};
+};
+
+TEST_F(MatchRallyPointSourceTest, TheOneControlledProducerGivesItsRallyTarget)
+{
+    Entity* ours = Spawn(barracks, kLocal, 0.0f);
+    Entity* theirs = Spawn(barracks, kOther, 20.0f);
+    Entity* trooper = Spawn(member, kLocal, 40.0f);
+    Target rally;
+    rally.SetPosition({5.0f, 0.0f, 6.0f});
+    QueueOf(ours).SetRallyTarget(rally);
+    QueueOf(theirs).SetRallyTarget(rally);
+
+    BindingUpdateContext withPlayer(&sim.world, &mirror.world, me, nullptr);
+    const MatchRallyPointSource source(&withPlayer, &selected);
+    const auto candidate =
+        [&](std::initializer_list<uint32_t> ids, uint32_t& producer, RallyTarget& target)
+    {
+        selected.Clear();
+        for (const uint32_t id : ids)
+        {
+            selected.Add(mirror.world.GetLookup().FindUIEntity(id));
+        }
+        withPlayer.Update(selected, squads, subSelected);
+        return source.FindRallyCandidate(producer, target);
+    };
+    uint32_t producer = 0;
+    RallyTarget target;
+    ASSERT_TRUE(candidate({ours->GetID()}, producer, target));
+    EXPECT_EQ(producer, ours->GetID());
+    EXPECT_EQ(target, At(5.0f, 6.0f));
+    EXPECT_TRUE(source.EntityExists(ours->GetID()));
+    EXPECT_FALSE(source.EntityExists(Entity::InvalidID));
+
+    EXPECT_FALSE(candidate({theirs->GetID()}, producer, target)) << "not ours";
+    EXPECT_FALSE(candidate({ours->GetID(), theirs->GetID()}, producer, target)) << "two";
+    EXPECT_FALSE(candidate({trooper->GetID()}, producer, target)) << "no production queue";
+    EXPECT_FALSE(candidate({}, producer, target)) << "nothing selected";
+
+    // An observer reads nothing; nor does a source without context.
+    Select({ours->GetID()});
+    EXPECT_FALSE(MatchRallyPointSource(&context, &selected).FindRallyCandidate(producer, target));
+    MatchRallyPointSource none(nullptr, nullptr);
+    EXPECT_FALSE(MatchRallyPointSource(&withPlayer, nullptr).FindRallyCandidate(producer, target));
+    EXPECT_FALSE(none.FindRallyCandidate(producer, target));
+    EXPECT_EQ(none.FirstSquadMember(1), Entity::InvalidID);
+    EXPECT_EQ(none.StartEntityEffect(ours->GetID(), dca::GetKey("fx")), 0u);
+    none.StopEntityEffect(ours->GetID(), 1);
+
+    // A squad's first member.
+    Squad* squad = sim.SpawnSquad(squadBlueprint, member, kLocal, 2, 60.0f, 0.0f);
+    EXPECT_EQ(source.FirstSquadMember(squad->GetID()), squad->GetMemberIDs().front());
+    EXPECT_EQ(source.FirstSquadMember(Squad::InvalidID), Entity::InvalidID);
 }
 }  // namespace
