@@ -363,6 +363,82 @@ void FacingMarker::SetAngles(float first, float second)
     m_dirty = true;
 }
 
+void FacingMarker::BuildGeometry()
+{
+    if (!m_dirty)
+    {
+        return;
+    }
+    m_dirty = false;
+    m_firstLine.clear();
+    m_secondLine.clear();
+    m_dots.clear();
+    m_arrow.clear();
+    m_centre.clear();
+    const float dx = m_end.x - m_start.x;
+    const float dz = m_end.z - m_start.z;
+    const float length = std::sqrt(dx * dx + dz * dz);
+    if (!(length > 0.0001f) || !std::isfinite(length))
+    {
+        return;
+    }
+    // The heading of the start-to-end direction in the quads' angle convention.
+    const float heading = std::atan2(-dz, dx);
+    const auto lineTo = [this](Vertices& line, float angle, float stop)
+    {
+        const float from = std::min(m_info.lineOffset, stop);
+        for (const float distance : {from, stop})
+        {
+            RenderProxy::Vertex point;
+            point.x = m_start.x + distance * std::cos(angle);
+            point.z = m_start.z - distance * std::sin(angle);
+            point.y = GroundHeight(point.x, point.z) + kGroundLift;
+            point.colour = kWhite;
+            point.u = distance * m_info.lineUVScale;
+            line.push_back(point);
+        }
+    };
+    const bool arc = m_firstAngle != m_secondAngle;
+    if (!arc)
+    {
+        // The line ends at the foot of the arrow.
+        lineTo(m_firstLine, heading, std::max(0.0f, length - m_info.arrowHeight));
+    }
+    else
+    {
+        lineTo(m_firstLine, heading + m_firstAngle, length);
+        lineTo(m_secondLine, heading + m_secondAngle, length);
+        const float step = std::fabs(m_info.dotAngle);
+        const float sweep = m_secondAngle - m_firstAngle;
+        // At most one dot per degree of a full turn keeps a tiny dot angle bounded.
+        const int32_t dots =
+            step > 0.0001f ? std::min(360, static_cast<int32_t>(std::fabs(sweep) / step)) : 0;
+        m_dots.resize(static_cast<size_t>(dots + 1) * kVerticesPerQuad);
+        for (int32_t i = 0; i <= dots; ++i)
+        {
+            const float angle = heading + m_firstAngle + std::copysign(step * i, sweep);
+            WriteQuad(&m_dots[static_cast<size_t>(i) * kVerticesPerQuad],
+                      m_start.x + length * std::cos(angle), m_start.z - length * std::sin(angle),
+                      0.5f * m_info.dotWidth, 0.5f * m_info.dotHeight, angle);
+        }
+    }
+    if (m_info.arrowWidth > 0.0f && m_info.arrowHeight > 0.0f)
+    {
+        // The arrow's head touches the end point.
+        const float middle = length - 0.5f * m_info.arrowHeight;
+        m_arrow.resize(kVerticesPerQuad);
+        WriteQuad(m_arrow.data(), m_start.x + middle * std::cos(heading),
+                  m_start.z - middle * std::sin(heading), 0.5f * m_info.arrowHeight,
+                  0.5f * m_info.arrowWidth, heading);
+    }
+    if (m_info.centreWidth > 0.0f && m_info.centreHeight > 0.0f)
+    {
+        m_centre.resize(kVerticesPerQuad);
+        WriteQuad(m_centre.data(), m_start.x, m_start.z, 0.5f * m_info.centreWidth,
+                  0.5f * m_info.centreHeight, heading);
+    }
+}
+
 void FacingMarker::Render(RenderProxy::Data* proxy) const
 {
     if (proxy == nullptr)
@@ -416,12 +492,12 @@ GroundRibbonMark* FacingMarkerList::AddMark(std::unique_ptr<GroundRibbonMark> ma
     return m_marks.back().get();
 }
 
-void RenderGroundMarkers(const FacingMarkerList& list)
+void RenderGroundMarkers(FacingMarkerList& list)
 {
     RenderGroundMarkers(list, RenderProxy::Instance());
 }
 
-void RenderGroundMarkers(const FacingMarkerList& list, RenderProxy::Data* proxy)
+void RenderGroundMarkers(FacingMarkerList& list, RenderProxy::Data* proxy)
 {
     if (proxy == nullptr)
     {
@@ -429,6 +505,7 @@ void RenderGroundMarkers(const FacingMarkerList& list, RenderProxy::Data* proxy)
     }
     for (const auto& marker : list.GetMarkers())
     {
+        marker->BuildGeometry();
         marker->Render(proxy);
     }
     for (const auto& mark : list.GetMarks())

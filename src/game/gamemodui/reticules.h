@@ -160,6 +160,14 @@ public:
     void SetEndPoints(const Math::Vector3f& end, const Math::Vector3f& start);
     // Stores the arc's two angles (radians), marking dirty when either changed.
     void SetAngles(float first, float second);
+    // While dirty: rebuilds the lists from the points, the angles and the info, and clears the
+    // flag. A straight marker is one line from the start (moved on by lineOffset) to the foot of
+    // the arrow at the end; when the two angles differ the marker is an arc: two edges from the
+    // start, turned from the start-to-end direction by each angle, and dots along the arc
+    // between them every dotAngle. The arrow quad ends on the end point, pointing away from the
+    // start; the centre quad sits on the start. Points closer than
+    // 0.0001 in the ground plane build nothing.
+    void BuildGeometry();
     // Ribbons, dots, arrow and centre through the proxy; nothing without one.
     void Render(RenderProxy::Data* proxy) const;
 
@@ -235,9 +243,10 @@ private:
     int32_t m_created = 0;
 };
 
-// Every facing marker, then every other mark, through the process-wide proxy.
-void RenderGroundMarkers(const FacingMarkerList& list);
-void RenderGroundMarkers(const FacingMarkerList& list, RenderProxy::Data* proxy);
+// Every facing marker (rebuilt first when dirty), then every other mark, through the
+// process-wide proxy.
+void RenderGroundMarkers(FacingMarkerList& list);
+void RenderGroundMarkers(FacingMarkerList& list, RenderProxy::Data* proxy);
 
 // The rally target as the rally-point marker compares it: the kind of the world's target (0
 // none, 1 gone, 2 position, 3 entity, 4 squad), the object's id and the position.

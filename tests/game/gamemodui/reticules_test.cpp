@@ -479,6 +479,64 @@ TEST(FacingMarkerTest, EndPointsAndAnglesSetDirtyOnlyOnChange)
     EXPECT_FLOAT_EQ(marker->GetSecondAngle(), -0.5f);
 }
 
+TEST(FacingMarkerTest, GeometryOfLinesAndArcs)
+{
+    FacingMarkerInfo info;
+    info.lineOffset = 1.0f;
+    info.lineUVScale = 0.1f;
+    info.arrowWidth = 1.0f;
+    info.arrowHeight = 2.0f;
+    info.dotAngle = 0.25f;
+    info.centreWidth = 2.0f;
+    info.centreHeight = 2.0f;
+    FacingMarkerList list;
+    FacingMarker* marker = list.Add(info);
+    marker->SetEndPoints({10.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 0.0f});
+    marker->BuildGeometry();
+    EXPECT_FALSE(marker->IsDirty());
+
+    // A straight marker: offset start, stopping at the arrow's foot; the arrow ends on the end.
+    ASSERT_EQ(marker->FirstLine().size(), 2u);
+    EXPECT_FLOAT_EQ(marker->FirstLine()[0].x, 1.0f);
+    EXPECT_FLOAT_EQ(marker->FirstLine()[1].x, 8.0f);
+    EXPECT_FLOAT_EQ(marker->FirstLine()[0].u, 0.1f);
+    EXPECT_FLOAT_EQ(marker->FirstLine()[1].u, 0.8f);
+    EXPECT_FLOAT_EQ(marker->FirstLine()[1].y, 0.25f);
+    EXPECT_TRUE(marker->SecondLine().empty());
+    EXPECT_TRUE(marker->Dots().empty());
+    ASSERT_EQ(marker->Arrow().size(), 6u);
+    EXPECT_FLOAT_EQ(marker->Arrow()[0].x, 8.0f);   // back corner
+    EXPECT_FLOAT_EQ(marker->Arrow()[5].x, 10.0f);  // head corner
+    EXPECT_FLOAT_EQ(marker->Arrow()[5].z, 0.5f);
+    ASSERT_EQ(marker->Centre().size(), 6u);
+    EXPECT_FLOAT_EQ(marker->Centre()[0].x, -1.0f);
+
+    // Not dirty: nothing is rebuilt.
+    marker->Dots().resize(3);
+    marker->BuildGeometry();
+    EXPECT_EQ(marker->Dots().size(), 3u);
+
+    // An arc of one radian: two edges turned by each angle, dots every 0.25 from the first.
+    marker->SetAngles(0.5f, -0.5f);
+    marker->BuildGeometry();
+    ASSERT_EQ(marker->FirstLine().size(), 2u);
+    ASSERT_EQ(marker->SecondLine().size(), 2u);
+    EXPECT_NEAR(marker->FirstLine()[1].x, 10.0f * std::cos(0.5f), 1e-4f);
+    EXPECT_NEAR(marker->FirstLine()[1].z, -10.0f * std::sin(0.5f), 1e-4f);
+    EXPECT_NEAR(marker->SecondLine()[1].z, 10.0f * std::sin(0.5f), 1e-4f);
+    EXPECT_EQ(ElementAngles(marker->Dots(), {}),
+              (std::vector<float>{28.65f, 14.32f, 360.0f, 345.68f, 331.35f}));
+
+    // Points on top of each other build nothing.
+    marker->SetEndPoints({2.0f, 0.0f, 2.0f}, {2.0f, 0.0f, 2.0f});
+    marker->BuildGeometry();
+    EXPECT_FALSE(marker->IsDirty());
+    EXPECT_TRUE(marker->FirstLine().empty());
+    EXPECT_TRUE(marker->Dots().empty());
+    EXPECT_TRUE(marker->Arrow().empty());
+    EXPECT_TRUE(marker->Centre().empty());
+}
+
 TEST(FacingMarkerListTest, IdsCountCreationsAndRemoveLeavesStrangersAlone)
 {
     FacingMarkerList list;
@@ -559,6 +617,7 @@ TEST_F(ReticuleTest, GroundMarkersDrawArcsLinesAndOtherMarksInOrder)
         marker->Dots() = tagged(3.0f);
         marker->Arrow() = tagged(4.0f);
         marker->Centre() = tagged(5.0f);
+        marker->ClearDirty();  // the lists above stand as built
         auto mark = std::make_unique<GroundRibbonMark>();
         mark->visible = c.markVisible;
         mark->width = 1.0f;
