@@ -3,7 +3,8 @@
 // Marks the in-game interface draws on the ground: reticules (rings of textured quads around a
 // point, kept in the UI root's marker list) and facing markers (a line or the two edges of an
 // arc from a start point towards an end point). Their looks are read from blueprint tables;
-// everything draws through the UI render proxy.
+// everything draws through the UI render proxy. The rally-point marker, a looping effect at
+// the rally target of the selected production building, lives here as well.
 
 #include <cstdint>
 #include <memory>
