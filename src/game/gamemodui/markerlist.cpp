@@ -1,12 +1,12 @@
 #include "game/gamemodui/markerlist.h"
 
+#include "game/gamemodui/reticules.h"
+
 #include <algorithm>
 #include <limits>
 
-namespace
-{
-void DrawList(const Inv::RefBase& texture, RenderProxy::Data* proxy,
-              const std::vector<RenderProxy::Vertex>& vertices)
+void DrawMarkerTriangles(const Inv::RefBase& texture, RenderProxy::Data* proxy,
+                         const std::vector<RenderProxy::Vertex>& vertices)
 {
     if (vertices.empty() || vertices.size() > std::numeric_limits<uint32_t>::max())
     {
@@ -15,7 +15,6 @@ void DrawList(const Inv::RefBase& texture, RenderProxy::Data* proxy,
     RenderProxy::DrawTriangles(&texture, proxy, vertices.data(),
                                static_cast<uint32_t>(vertices.size()));
 }
-}  // namespace
 
 void GroundMarker::Expire()
 {
@@ -48,7 +47,7 @@ void GroundMarker::Draw(RenderProxy::Data* proxy) const
     {
         return;
     }
-    DrawList(m_desc.texture, proxy, m_desc.vertices);
+    DrawMarkerTriangles(m_desc.texture, proxy, m_desc.vertices);
 }
 
 void RangeMarker::Draw(RenderProxy::Data* proxy) const
@@ -60,15 +59,23 @@ void RangeMarker::Draw(RenderProxy::Data* proxy) const
     const bool minimum = rangeMode == kMinimumRangeMode;
     const Inv::RefBase first = minimum ? minRangeTexture : texture;
     const Inv::RefBase second = minimum ? minRangeSecondTexture : secondTexture;
-    DrawList(first, proxy, inner);
-    DrawList(first, proxy, outer);
-    DrawList(second, proxy, edge);
+    DrawMarkerTriangles(first, proxy, inner);
+    DrawMarkerTriangles(first, proxy, outer);
+    DrawMarkerTriangles(second, proxy, edge);
 }
 
 GroundMarker* MarkerList::AddMarker(const GroundMarkerDesc& desc)
 {
     m_markers.push_back(std::make_unique<GroundMarker>(desc));
     return m_markers.back().get();
+}
+
+Reticule* MarkerList::AddReticule(const ReticuleInfo& info)
+{
+    auto reticule = std::make_unique<Reticule>(info);
+    Reticule* added = reticule.get();
+    m_markers.push_back(std::move(reticule));
+    return added;
 }
 
 RangeMarker* MarkerList::AddRangeMarker(std::unique_ptr<RangeMarker> marker)

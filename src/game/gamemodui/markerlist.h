@@ -12,6 +12,10 @@
 #include "engine/util/resource/refbase.h"
 #include "shared/userinterfaceproxies/renderproxy.h"
 
+// Appends one triangle list with `texture` to the proxy; an empty list is skipped.
+void DrawMarkerTriangles(const Inv::RefBase& texture, RenderProxy::Data* proxy,
+                         const std::vector<RenderProxy::Vertex>& vertices);
+
 // What a first-kind marker is built from. Times are in seconds.
 struct GroundMarkerDesc
 {
@@ -37,6 +41,9 @@ public:
     };
 
     explicit GroundMarker(const GroundMarkerDesc& desc) : m_desc(desc) {}
+    GroundMarker(const GroundMarker&) = delete;
+    GroundMarker& operator=(const GroundMarker&) = delete;
+    virtual ~GroundMarker() = default;
 
     // Ends the current display: repeats left run (first + second time) x count in phase 1;
     // otherwise a positive third time gives phase 3, else a positive fourth time phase 2, each
@@ -48,7 +55,7 @@ public:
     bool IsFinished() const { return m_phase == kFinished; }
 
     // Hands the triangles to the proxy while the marker is not finished.
-    void Draw(RenderProxy::Data* proxy) const;
+    virtual void Draw(RenderProxy::Data* proxy) const;
 
 private:
     GroundMarkerDesc m_desc;
@@ -75,6 +82,9 @@ struct RangeMarker
     void Draw(RenderProxy::Data* proxy) const;
 };
 
+class Reticule;
+struct ReticuleInfo;
+
 class MarkerList
 {
 public:
@@ -85,6 +95,8 @@ public:
 
     // Builds a first-kind marker and appends it; the list keeps ownership.
     GroundMarker* AddMarker(const GroundMarkerDesc& desc);
+    // Builds a reticule (a first-kind marker with its own geometry) and appends it.
+    Reticule* AddReticule(const ReticuleInfo& info);
     // Appends a range marker (null is ignored and gives null).
     RangeMarker* AddRangeMarker(std::unique_ptr<RangeMarker> marker);
 
