@@ -290,6 +290,7 @@ void SelectionRingSet::RemoveRing(const Visual* visual)
 
 void SelectionRingSet::FilterRings()
 {
+    bool dropped = false;
     for (size_t i = 0; i < m_rings.size();)
     {
         const Visual* visual = m_rings[i]->visual.Get();
@@ -304,6 +305,24 @@ void SelectionRingSet::FilterRings()
         }
         delete m_rings[i];
         m_rings.erase(m_rings.begin() + i);
+        dropped = true;
+    }
+    if (!dropped)
+    {
+        return;
+    }
+    // The group holds only the visuals of the remaining rings: a visual that went away must not
+    // stay behind in it as a stale pointer. Members are compared, never read.
+    for (size_t i = m_visuals.size(); i-- > 0;)
+    {
+        const Visual* member = m_visuals[i];
+        const bool held =
+            std::any_of(m_rings.begin(), m_rings.end(),
+                        [&](const SelectionRing* ring) { return ring->visual.Get() == member; });
+        if (!held)
+        {
+            m_visuals.Remove(member);
+        }
     }
 }
 

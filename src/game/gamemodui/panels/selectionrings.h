@@ -102,7 +102,7 @@ public:
 private:
     void CopyFrom(const SelectionRingSet& other);
     void DeleteRings();
-    // Drops rings without a live, linked, visible visual.
+    // Drops rings without a live, linked, visible visual, and their visuals from the group.
     void FilterRings();
 
     ast::smallvector<SelectionRing*, 4> m_rings;  // owned

@@ -365,6 +365,8 @@ TEST(SelectionRingSet, DropsRingsOfGoneOrInvisibleVisuals)
     set.Update(0.0f);
     ASSERT_EQ(set.GetRingCount(), 1u);
     EXPECT_EQ(set.GetRing(0).visual.Get(), kept);
+    ASSERT_EQ(set.GetVisuals().size(), 1u) << "no stale member for the visual that went";
+    EXPECT_EQ(set.GetVisuals()[0], kept);
     set.RemoveRing(kept);
     EXPECT_EQ(set.GetRingCount(), 0u);
     EXPECT_FALSE(set.GetVisuals().Contains(kept));
