@@ -360,6 +360,13 @@ void SelectionRingSet::Update(float elapsedSeconds)
         entries[i].ring->textureOffset.x += rate.x * elapsedSeconds;
         entries[i].ring->textureOffset.y += rate.y * elapsedSeconds;
     }
+    float largestRadius = 0.0f;
+    bool sweep = true;  // a negative radius would make the bound below too small
+    for (const Entry& entry : entries)
+    {
+        largestRadius = std::max(largestRadius, entry.ring->radius);
+        sweep = sweep && entry.ring->radius >= 0.0f;
+    }
     for (size_t i = 0; i < entries.size(); ++i)
     {
         Entry& a = entries[i];
@@ -368,9 +375,16 @@ void SelectionRingSet::Update(float elapsedSeconds)
             a.ring->shown = false;
             continue;
         }
+        // The rings go by x, so once a later ring stands farther along x than this radius plus
+        // the largest radius, no later one can overlap: the remaining distance tests all fail.
+        const float reach = a.ring->radius + largestRadius;
         for (size_t j = i + 1; j < entries.size(); ++j)
         {
             const Entry& b = entries[j];
+            if (sweep && b.centre.x - a.centre.x >= reach)
+            {
+                break;
+            }
             if (!b.shown)
             {
                 continue;

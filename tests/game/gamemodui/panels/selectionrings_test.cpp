@@ -200,6 +200,57 @@ TEST(SelectionRingSet, CutsPairsOfRings)
     }
 }
 
+// A crowd of rings of mixed radii cuts exactly as every pair of it tested in turn.
+TEST(SelectionRingSet, ACrowdCutsAsEveryPairInTurn)
+{
+    Scene scene;
+    const SelectionVisual style = Style();
+    SelectionRingSet set;
+    uint32_t seed = 12345u;
+    const auto next = [&seed](float range)
+    {
+        seed = seed * 1664525u + 1013904223u;
+        return static_cast<float>(seed >> 8) / 16777216.0f * range;
+    };
+    for (int32_t i = 0; i < 40; ++i)
+    {
+        const float x = next(30.0f);
+        const float z = next(10.0f);
+        set.SetRing(&style, scene.Add(x, z), i % 7 == 0 ? 8.0f : 0.5f + next(2.0f));
+    }
+    set.Update(0.0f);
+    ASSERT_EQ(set.GetRingCount(), 40u);
+    std::vector<std::unique_ptr<SelectionRing>> rings;
+    std::vector<Math::Vector2f> centres;
+    for (uint32_t i = 0; i < set.GetRingCount(); ++i)
+    {
+        rings.push_back(std::make_unique<SelectionRing>());
+        rings.back()->radius = set.GetRing(i).radius;
+        rings.back()->arcs.push_back({0.0f, kTwoPi, true});
+        const Math::Vector3f t = set.GetRing(i).visual.Get()->GetTransform().Row(3);
+        centres.push_back({t.x, t.z});
+    }
+    for (size_t i = 0; i < rings.size(); ++i)
+    {
+        for (size_t j = i + 1; j < rings.size(); ++j)
+        {
+            const float s = rings[i]->radius + rings[j]->radius;
+            const float dx = centres[i].x - centres[j].x;
+            const float dz = centres[i].y - centres[j].y;
+            if (dx * dx + dz * dz < s * s)
+            {
+                SelectionRingSet::CutRings(*rings[i], centres[i], *rings[j], centres[j]);
+            }
+        }
+    }
+    for (uint32_t i = 0; i < set.GetRingCount(); ++i)
+    {
+        const Arcs expected = DrawnArcs(*rings[i]);
+        const Arcs actual = DrawnArcs(set.GetRing(i));
+        EXPECT_EQ(actual, expected) << "ring " << i;
+    }
+}
+
 // The two outlines of overlapping rings meet where the circles cross.
 TEST(SelectionRingSet, CutOutlinesMeetAtTheCrossings)
 {
