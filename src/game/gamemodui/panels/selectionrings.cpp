@@ -288,29 +288,45 @@ void SelectionRingSet::RemoveRing(const Visual* visual)
     m_visuals.Remove(visual);
 }
 
+const UIAnimator* SelectionRingSet::KeptLink(const SelectionRing& ring)
+{
+    const Visual* visual = ring.visual.Get();
+    const UIAnimator* link = UIAnimator::Of(visual);
+    if (link == nullptr)
+    {
+        return nullptr;
+    }
+    const auto* behaviour = dynamic_cast<const VisBehaviour*>(visual->GetBehaviour());
+    return behaviour != nullptr && behaviour->IsVisible() ? link : nullptr;
+}
+
+void SelectionRingSet::DropRing(size_t index)
+{
+    delete m_rings[index];
+    m_rings.erase(m_rings.begin() + index);
+}
+
 void SelectionRingSet::FilterRings()
 {
     bool dropped = false;
     for (size_t i = 0; i < m_rings.size();)
     {
-        const Visual* visual = m_rings[i]->visual.Get();
-        const auto* behaviour =
-            visual != nullptr ? dynamic_cast<const VisBehaviour*>(visual->GetBehaviour()) : nullptr;
-        const bool keep =
-            UIAnimator::Of(visual) != nullptr && behaviour != nullptr && behaviour->IsVisible();
-        if (keep)
+        if (KeptLink(*m_rings[i]) != nullptr)
         {
             ++i;
             continue;
         }
-        delete m_rings[i];
-        m_rings.erase(m_rings.begin() + i);
+        DropRing(i);
         dropped = true;
     }
-    if (!dropped)
+    if (dropped)
     {
-        return;
+        PruneVisuals();
     }
+}
+
+void SelectionRingSet::PruneVisuals()
+{
     // The group holds only the visuals of the remaining rings: a visual that went away must not
     // stay behind in it as a stale pointer. Members are compared, never read.
     for (size_t i = m_visuals.size(); i-- > 0;)
@@ -328,31 +344,53 @@ void SelectionRingSet::FilterRings()
 
 void SelectionRingSet::Update(float elapsedSeconds)
 {
-    FilterRings();
-    for (SelectionRing* ring : m_rings)
-    {
-        ring->arcs.clear();
-        ring->arcs.push_back({0.0f, kTwoPi, true});
-        ring->shown = true;
-    }
-    // Each ring's ground centre, read once; the filter left only linked visuals.
+    // The ring filter and each kept ring's ground centre, in one pass over the rings.
     struct Entry
     {
         SelectionRing* ring;
         Math::Vector2f centre;
         bool shown;
     };
-    ast::smallvector<Entry, 4> entries;
-    entries.reserve(static_cast<uint32_t>(m_rings.size()));
-    for (SelectionRing* ring : m_rings)
+    // A company's worth of rings stays on the stack.
+    ast::smallvector<Entry, 64> entries;
+    entries.resize(static_cast<uint32_t>(m_rings.size()), Entry{nullptr, {}, false});
+    uint32_t kept = 0;
+    bool dropped = false;
+    for (size_t i = 0; i < m_rings.size();)
     {
-        Math::Matrix43f transform;
+        SelectionRing* ring = m_rings[i];
+        const UIAnimator* link = KeptLink(*ring);
+        if (link == nullptr)
+        {
+            DropRing(i);
+            dropped = true;
+            continue;
+        }
+        // The whole circle again; a ring that was cut into many arcs keeps their room.
+        ring->arcs.resize(1);
+        ring->arcs[0] = {0.0f, kTwoPi, true};
+        ring->shown = true;
         bool shown = false;
-        GetUIVisualTransform(ring->visual.Get(), transform, shown);
-        entries.push_back({ring, GroundCentre(transform), shown});
+        const Math::Matrix43f transform = link->GetTransform(shown);
+        entries[kept++] = {ring, GroundCentre(transform), shown};
+        ++i;
     }
-    std::stable_sort(entries.begin(), entries.end(),
-                     [](const Entry& a, const Entry& b) { return a.centre.x < b.centre.x; });
+    entries.resize(kept);
+    if (dropped)
+    {
+        PruneVisuals();
+    }
+    // Stable insertion sort: the rings keep last frame's order, so they are nearly sorted.
+    for (size_t i = 1; i < entries.size(); ++i)
+    {
+        const Entry moving = entries[i];
+        size_t j = i;
+        for (; j > 0 && moving.centre.x < entries[j - 1].centre.x; --j)
+        {
+            entries[j] = entries[j - 1];
+        }
+        entries[j] = moving;
+    }
     for (size_t i = 0; i < entries.size(); ++i)
     {
         m_rings[i] = entries[i].ring;

@@ -10,6 +10,7 @@
 // The selection decides which marker a visual gets, updates the active ring sets once per UI
 // frame and draws them in the world drawing pass. Main thread.
 
+#include <cstddef>
 #include <cstdint>
 
 #include "engine/base/smallvector.h"
@@ -20,6 +21,7 @@
 #include "shared/userinterfaceproxies/renderproxy.h"
 
 struct SelectionVisual;
+class UIAnimator;
 class Visual;
 
 // What the markers ask of the match while drawing: the ground height, the terrain's extent and
@@ -104,6 +106,12 @@ private:
     void DeleteRings();
     // Drops rings without a live, linked, visible visual, and their visuals from the group.
     void FilterRings();
+    // The ring's visual link when the ring stays: a live visual with a link and a visible
+    // behaviour; null otherwise.
+    static const UIAnimator* KeptLink(const SelectionRing& ring);
+    void DropRing(size_t index);
+    // Removes from the group the visuals no ring holds.
+    void PruneVisuals();
 
     ast::smallvector<SelectionRing*, 4> m_rings;  // owned
     VisualGroupTemp m_visuals;
