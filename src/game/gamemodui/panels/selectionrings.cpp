@@ -399,11 +399,13 @@ void SelectionRingSet::Update(float elapsedSeconds)
         entries[i].ring->textureOffset.y += rate.y * elapsedSeconds;
     }
     float largestRadius = 0.0f;
-    bool sweep = true;  // a negative radius would make the bound below too small
+    // The early stop below needs radii of no sign (else the bound is too small) and positions
+    // that sort (a position that is not a number leaves the order broken around it).
+    bool sweep = true;
     for (const Entry& entry : entries)
     {
         largestRadius = std::max(largestRadius, entry.ring->radius);
-        sweep = sweep && entry.ring->radius >= 0.0f;
+        sweep = sweep && entry.ring->radius >= 0.0f && !std::isnan(entry.centre.x);
     }
     for (size_t i = 0; i < entries.size(); ++i)
     {

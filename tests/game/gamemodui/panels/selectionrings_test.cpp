@@ -9,9 +9,9 @@
 #include <utility>
 #include <vector>
 
-#include "../testvisual.h"
 #include "engine/math/matrix.h"
 #include "game/gamemod/simulation/propertybags/uiselectionbag.h"
+#include "game/gamemodui/testvisual.h"
 #include "game/gamemodui/uianimator.h"
 #include "game/gamemodui/uientity.h"
 #include "game/simvis/animatorvisual.h"
