@@ -518,7 +518,7 @@ void SelectionRingSet::CutRings(SelectionRing& a, const Math::Vector2f& centreA,
 
 void SelectionRingSet::SubtractCut(SelectionRing& ring, float start, float end)
 {
-    // A cut through angle 0 is its piece up to `end` and its piece from `start` to the full
+    // A cut through angle 0 is its part up to `end` and its part from `start` to the full
     // turn; the wrapped angles keep `start` within one turn, so one split suffices.
     if (start > end)
     {

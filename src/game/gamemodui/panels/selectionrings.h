@@ -48,7 +48,7 @@ const SelectionMarkerServices& GetSelectionMarkerServices();
 void SetSelectionAlphaScale(float scale);
 float GetSelectionAlphaScale();
 
-// One piece of a ring's outline, angles in radians in the ground plane from +x towards +z.
+// One stretch of a ring's outline, angles in radians in the ground plane from +x towards +z.
 struct SelectionArc
 {
     float start = 0.0f;

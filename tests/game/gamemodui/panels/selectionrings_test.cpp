@@ -112,7 +112,7 @@ private:
 
 using Arcs = std::vector<std::pair<float, float>>;
 
-// The pieces a draw would consider: enabled and not empty, in angle order.
+// The arcs a draw would consider: enabled and not empty, in angle order.
 Arcs DrawnArcs(const SelectionRing& ring)
 {
     Arcs out;
@@ -132,8 +132,8 @@ void ExpectArcs(const Arcs& actual, const Arcs& expected, const char* what)
     ASSERT_EQ(actual.size(), expected.size()) << what;
     for (size_t i = 0; i < actual.size(); ++i)
     {
-        EXPECT_NEAR(actual[i].first, expected[i].first, 1e-4f) << what << " piece " << i;
-        EXPECT_NEAR(actual[i].second, expected[i].second, 1e-4f) << what << " piece " << i;
+        EXPECT_NEAR(actual[i].first, expected[i].first, 1e-4f) << what << " arc " << i;
+        EXPECT_NEAR(actual[i].second, expected[i].second, 1e-4f) << what << " arc " << i;
     }
 }
 
@@ -345,9 +345,9 @@ TEST(SelectionRingSet, DrawsAFullRingOverTheGround)
     EXPECT_EQ(ribbon.points.front().y, h0 + 1.0f) << "the far side is clamped";
 }
 
-// A piece shorter than one step draws nothing: a small ring almost inside a large one keeps
+// An arc shorter than one step draws nothing: a small ring almost inside a large one keeps
 // only a sliver outside it.
-TEST(SelectionRingSet, DropsPiecesShorterThanAStep)
+TEST(SelectionRingSet, DropsArcsShorterThanAStep)
 {
     Scene scene;
     FakeServices services;
