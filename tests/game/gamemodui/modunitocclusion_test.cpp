@@ -24,6 +24,7 @@
 #include "game/gamemod/mod/modworld.h"
 #include "game/gamemod/simulation/animator/modactor.h"
 #include "game/gamemod/simulation/controllers/entityfactoryimp.h"
+#include "game/gamemod/simulation/controllers/squadfactoryimp.h"
 #include "game/gamemod/simulation/extensions/extensionregistry.h"
 #include "game/gamemod/simulation/extensions/holdext.h"
 #include "game/gamemod/simulation/extensions/squadholdableext.h"
@@ -79,6 +80,7 @@ protected:
         m_world = std::make_unique<ModWorld>();
         m_world->GetCollisionSystem().SetPlayArea(64.0f, 64.0f);
         m_world->SetEntityFactory(&m_entityFactory);
+        m_world->SetSquadFactory(&m_squadFactory);
         const ModAlliance::TeamID teams[] = {0, 0, 1, 2};
         for (uint32_t i = 0; i < std::size(teams); ++i)
         {
@@ -168,6 +170,7 @@ protected:
     BlueprintAccessImpl m_access;
     ModSetup m_setup;
     EntityFactoryImp m_entityFactory;
+    SquadFactoryImp m_squadFactory;
     std::map<uint32_t, std::unique_ptr<AnimatorVisual>> m_visuals;
     std::unique_ptr<ModWorld> m_world;
     std::unique_ptr<UIWorld> m_mirror;
