@@ -31,6 +31,7 @@
 #include "game/gamemod/simulation/hold/hold.h"
 #include "game/gamemod/simulation/propertybags/blueprintaccessimpl.h"
 #include "game/gamemod/simulation/propertybags/familymanager.h"
+#include "game/gamemodui/uianimator.h"
 #include "game/gamemodui/uiworld.h"
 #include "game/simvis/animatorattachment.h"
 #include "game/simvis/animatortestmodels.h"
@@ -64,7 +65,8 @@ protected:
                                "ui_ext = { occlusion_state = \"occlude_others\" }\n"
                                "structure_ext = {}\n"
                                "hold_ext = { acceptable_types = { \"hold_infantry\" } }\n");
-        m_blueprints.Write("EBPs/rock.attr", art + "ui_ext = { occlusion_state = \"occlude_others\" }\n");
+        m_blueprints.Write("EBPs/rock.attr",
+                           art + "ui_ext = { occlusion_state = \"occlude_others\" }\n");
         m_blueprints.Write("EBPs/crate.attr",
                            art + "ui_ext = { occlusion_state = \"no_occlusion\" }\n");
         m_blueprints.Write("EBPs/tree.attr", art);
@@ -224,7 +226,8 @@ TEST_F(ModUnitOcclusionTest, RolesByBlueprintAndRelationship)
     // Without a local player (an observer) units get no role; buildings still do.
     m_mirror->SetLocalPlayer(nullptr);
     EXPECT_FALSE(ModUnitOcclusion::ChooseMode(*m_world, *made[0], nullptr).IsValid());
-    EXPECT_EQ(ModUnitOcclusion::ChooseMode(*m_world, *made[5], nullptr), dca::GetKey("environment"));
+    EXPECT_EQ(ModUnitOcclusion::ChooseMode(*m_world, *made[5], nullptr),
+              dca::GetKey("environment"));
 }
 
 // A unit that enters a hold loses its role; when it leaves, it gets it back.
@@ -391,5 +394,24 @@ TEST_F(ModUnitOcclusionTest, TheSimulationActorIsUntouched)
     EXPECT_EQ(ModActor::Of(*soldier)->FindKeyVariable("mode"), nullptr);
     EXPECT_EQ(SaveActor(*soldier), soldierBefore);
     EXPECT_EQ(SaveActor(*barracks), barracksBefore);
+}
+
+// Once the mirror's entity has taken its visual, the role reaches it through the entity's link.
+TEST_F(ModUnitOcclusionTest, TheVisualOfTheMirroredEntity)
+{
+    Entity* soldier = Make("soldier", kAlly);
+    ASSERT_TRUE(m_mirror->GetSync().Write<Sync_EntityCreate>(soldier->GetID(), kAlly, nullptr,
+                                                             false, UIEntityState{}, 0u, 0));
+    m_mirror->SwapSyncBuffers();
+    m_mirror->SyncFromSimulation();
+    const UIEntity* mirrored = m_mirror->FindUIEntity(soldier->GetID());
+    ASSERT_NE(mirrored, nullptr);
+    ASSERT_NE(mirrored->GetAnimator(), nullptr);
+    ASSERT_EQ(m_mirror->GetLookup().FindRegisteredVisual(soldier->GetID()), nullptr)
+        << "claimed by the entity";
+    ModUnitOcclusion& occlusion = Start();
+    occlusion.Update();
+    EXPECT_EQ(Of(*soldier).mode, "ally");
+    EXPECT_EQ(Of(*soldier).roles, 1u);
 }
 }  // namespace
