@@ -1,6 +1,6 @@
 #pragma once
 
-// Tells every entity's visual which part it plays in the see-through drawing of units behind
+// Tells every entity's visual which role it plays in the see-through drawing of units behind
 // buildings: an occluder ("environment"), a unit that may be hidden ("self", "ally", "enemy"),
 // or none. The role comes from the blueprint's "occlusion_state" and, for units, from the
 // owner's relationship to the local player, and is decided when an entity appears, changes
