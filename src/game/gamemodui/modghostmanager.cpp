@@ -3,6 +3,18 @@
 #include <cmath>
 #include <utility>
 
+#include "engine/corvane/entity/entity.h"
+#include "engine/corvane/player.h"
+#include "engine/corvane/propertysystem/propertybaggroup.h"
+#include "engine/corvane/propertysystem/propertybaggroupmanager.h"
+#include "engine/corvane/scopedcontrollogdisabler.h"
+#include "engine/corvane/world.h"
+#include "game/gamemod/mod/modplayer.h"
+#include "game/gamemod/simulation/extensions/camouflageext.h"
+#include "game/gamemod/simulation/extensions/strategicpointext.h"
+#include "game/gamemod/simulation/propertybags/bagqueries.h"
+#include "game/gamemod/simulation/propertybags/uiextinfo.h"
+
 namespace
 {
 float SquaredDistance(const Math::Vector3f& a, const Math::Vector3f& b)
@@ -382,4 +394,139 @@ void NewModGhostManager::Update()
         item = next;
     }
     ModGhostManager::Update();
+}
+
+namespace
+{
+// The property-bag group type of entity blueprints.
+constexpr int32_t kEntityBlueprintGroupType = 0;
+}  // namespace
+
+GameGhostWorld::GameGhostWorld(const World& world, const ModPlayer* localPlayer)
+    : m_world(world), m_localPlayer(localPlayer)
+{
+}
+
+const Entity* GameGhostWorld::FindEntity(uint32_t id) const
+{
+    return id != Entity::InvalidID ? m_world.GetEntityFromID(id) : nullptr;
+}
+
+const PropertyBagGroup* GameGhostWorld::FindBlueprint(uint32_t id) const
+{
+    if (const auto it = m_blueprints.find(id); it != m_blueprints.end())
+    {
+        return it->second;
+    }
+    const PropertyBagGroupManager* groups = PropertyBagGroupManager::Instance();
+    return groups != nullptr ? groups->GetGroup(kEntityBlueprintGroupType, id) : nullptr;
+}
+
+uint32_t GameGhostWorld::CurrentTick() const
+{
+    return m_world.GetTick();
+}
+
+std::vector<uint32_t> GameGhostWorld::Entities() const
+{
+    std::vector<uint32_t> ids;
+    for (const Entity* entity : m_world.GetEntitiesInIdOrder())
+    {
+        ids.push_back(entity->GetID());
+    }
+    return ids;
+}
+
+bool GameGhostWorld::IsEntityAlive(uint32_t entity) const
+{
+    const Entity* found = FindEntity(entity);
+    return found != nullptr && found->IsAliveAndSpawned();
+}
+
+uint32_t GameGhostWorld::EntityOwner(uint32_t entity) const
+{
+    const Entity* found = FindEntity(entity);
+    return found != nullptr ? found->GetOwnerID() : Player::InvalidID;
+}
+
+uint32_t GameGhostWorld::EntityBlueprint(uint32_t entity) const
+{
+    const Entity* found = FindEntity(entity);
+    const PropertyBagGroup* blueprint = found != nullptr ? found->GetBlueprint() : nullptr;
+    if (blueprint == nullptr)
+    {
+        return 0;
+    }
+    m_blueprints[blueprint->GetID()] = blueprint;
+    return blueprint->GetID();
+}
+
+bool GameGhostWorld::IsGhostable(uint32_t blueprint) const
+{
+    const UIExtInfo* info = GetUIExtInfoOrNull(FindBlueprint(blueprint));
+    return info != nullptr && info->ghostEnable;
+}
+
+bool GameGhostWorld::StrategicPointInfo(uint32_t entity, int32_t& captureInfo) const
+{
+    const StrategicPointExt* point = GetEntityStrategicPointExt(FindEntity(entity));
+    if (point == nullptr)
+    {
+        return false;
+    }
+    captureInfo = point->GetCaptureState();
+    return true;
+}
+
+bool GameGhostWorld::IsCamouflaged(uint32_t entity) const
+{
+    const Entity* found = FindEntity(entity);
+    const CamouflageExt* camouflage = found != nullptr ? CamouflageExt::Of(*found) : nullptr;
+    if (camouflage == nullptr)
+    {
+        return false;
+    }
+    const int32_t state = camouflage->GetCamouflageState();
+    return state != 0 && state != 1;
+}
+
+bool GameGhostWorld::IsVisibleToLocalPlayer(uint32_t entity) const
+{
+    const Entity* found = FindEntity(entity);
+    if (m_localPlayer == nullptr || found == nullptr)
+    {
+        return false;
+    }
+    const ScopedControlLogDisabler quiet;
+    return m_localPlayer->GetFOW().IsVisible(found, false);
+}
+
+GhostTransform GameGhostWorld::EntityTransform(uint32_t entity) const
+{
+    GhostTransform result;
+    const Entity* found = FindEntity(entity);
+    if (found == nullptr)
+    {
+        return result;
+    }
+    const Math::Matrix43f transform = found->GetTransform();
+    for (int i = 0; i < 3; ++i)
+    {
+        result.rows[static_cast<size_t>(i)] = transform.Row(i);
+    }
+    result.position = transform.Row(3);
+    return result;
+}
+
+bool GameGhostWorld::IsFootprintVisibleToLocalPlayer(uint32_t blueprint,
+                                                     const GhostTransform& transform) const
+{
+    if (m_localPlayer == nullptr)
+    {
+        return false;
+    }
+    const ScopedControlLogDisabler quiet;
+    // The third row is the forward direction.
+    return m_localPlayer->GetFOW().IsFootprintVisible(FindBlueprint(blueprint), transform.position,
+                                                      transform.rows[2]);
 }

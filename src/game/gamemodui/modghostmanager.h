@@ -211,3 +211,40 @@ private:
     Plat::InterlockedList m_cancelQueue;  // pushed from any thread, flushed by Update
     std::atomic<int32_t> m_queuedCount{0};
 };
+
+class Entity;
+class ModPlayer;
+class PropertyBagGroup;
+class World;
+
+// The ghosts' questions answered by the game world for the local player: entities are looked up
+// by id afresh; fog-of-war queries leave no entries in the control-flow log. Main thread,
+// between simulation steps.
+class GameGhostWorld final : public GhostWorld
+{
+public:
+    // `localPlayer` is null for an observer: nothing is visible to no one.
+    GameGhostWorld(const World& world, const ModPlayer* localPlayer);
+
+    uint32_t CurrentTick() const override;
+    std::vector<uint32_t> Entities() const override;
+    bool IsEntityAlive(uint32_t entity) const override;
+    uint32_t EntityOwner(uint32_t entity) const override;
+    uint32_t EntityBlueprint(uint32_t entity) const override;
+    bool IsGhostable(uint32_t blueprint) const override;
+    bool StrategicPointInfo(uint32_t entity, int32_t& captureInfo) const override;
+    bool IsCamouflaged(uint32_t entity) const override;
+    bool IsVisibleToLocalPlayer(uint32_t entity) const override;
+    GhostTransform EntityTransform(uint32_t entity) const override;
+    bool IsFootprintVisibleToLocalPlayer(uint32_t blueprint,
+                                         const GhostTransform& transform) const override;
+
+private:
+    const Entity* FindEntity(uint32_t id) const;
+    // Blueprints met through EntityBlueprint, else the entity blueprints of the group manager.
+    const PropertyBagGroup* FindBlueprint(uint32_t id) const;
+
+    const World& m_world;
+    const ModPlayer* m_localPlayer;
+    mutable std::unordered_map<uint32_t, const PropertyBagGroup*> m_blueprints;
+};

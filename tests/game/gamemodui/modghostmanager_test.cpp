@@ -13,6 +13,10 @@
 #include <thread>
 #include <vector>
 
+#include "engine/corvane/entity/entity.h"
+#include "game/gamemod/mod/modplayer.h"
+#include "game/gamemod/simulation/simworld.h"
+
 namespace
 {
 constexpr uint32_t kLocal = 1000;
@@ -481,3 +485,50 @@ TEST(NewModGhostManagerTest, QueuedCancelsRunOnTheNextUpdate)
     manager.QueuePlannedStructureCancel(kLocal, kBunker, {0.0f, 0.0f, 0.0f});
 }
 }  // namespace
+
+// The world's answers over a small game world: ids looked up afresh, owners, blueprints, the
+// entity's transform, and a fog of war without grid that shows no enemy.
+class GameGhostWorldTest : public ::testing::Test
+{
+protected:
+    GameGhostWorldTest()
+    {
+        sim.world.GetCollisionSystem().SetPlayArea(256.0f, 256.0f);
+        auto player = std::make_unique<ModPlayer>(kLocalPlayer);
+        local = player.get();
+        sim.world.AddPlayer(std::move(player));
+        bunker = sim.blueprints.Make("bunker", {"health_ext", "ui_ext"});
+        const PropertyBagGroup* crate = sim.blueprints.Make("crate", {"health_ext"});
+        theirs = sim.Spawn(bunker, simtest::kEnemy, 12.0f, 30.0f)->GetID();
+        ours = sim.Spawn(bunker, kLocalPlayer, 0.0f, 0.0f)->GetID();
+        plain = sim.Spawn(crate, simtest::kEnemy, 5.0f, 5.0f)->GetID();
+    }
+
+    static constexpr uint32_t kLocalPlayer = simtest::kPlayerA;
+    simtest::SimWorld sim;
+    ModPlayer* local = nullptr;
+    const PropertyBagGroup* bunker = nullptr;
+    uint32_t theirs = 0;
+    uint32_t ours = 0;
+    uint32_t plain = 0;
+};
+
+TEST_F(GameGhostWorldTest, AnswersFromTheWorld)
+{
+    const GameGhostWorld world(sim.world, local);
+    EXPECT_EQ(world.Entities(), (std::vector<uint32_t>{theirs, ours, plain}));
+    EXPECT_EQ(world.EntityOwner(theirs), simtest::kEnemy);
+    EXPECT_EQ(world.EntityBlueprint(theirs), bunker->GetID());
+    EXPECT_FALSE(world.IsGhostable(world.EntityBlueprint(plain)));  // no UI extension
+    EXPECT_TRUE(world.IsEntityAlive(theirs));
+    EXPECT_FALSE(world.IsCamouflaged(theirs));
+    int32_t info = 0;
+    EXPECT_FALSE(world.StrategicPointInfo(theirs, info));
+    EXPECT_EQ(world.EntityTransform(theirs).position, (Math::Vector3f{12.0f, 0.0f, 30.0f}));
+    EXPECT_FALSE(world.IsVisibleToLocalPlayer(theirs));  // no fog grid: nothing seen
+    EXPECT_FALSE(world.IsFootprintVisibleToLocalPlayer(bunker->GetID(), At(12.0f, 0.0f, 30.0f)));
+
+    ASSERT_TRUE(sim.world.DeleteEntity(theirs));
+    EXPECT_FALSE(world.IsEntityAlive(theirs));
+    EXPECT_EQ(world.EntityOwner(theirs), kGhostNoPlayer);
+}
