@@ -9,6 +9,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "engine/base/observable.h"
@@ -97,6 +98,16 @@ protected:
             objectives.push_back(kicker);
             return kicker;
         };
+        factory.createLevelUp = [this](const KickerRequest& request)
+        {
+            levels.push_back(request.level);
+            return new FakeDecorator(6);
+        };
+        factory.createWargearDrop = [this](const KickerRequest& request)
+        {
+            icons.emplace_back(request.iconName);
+            return new FakeDecorator(12);
+        };
         manager = std::make_unique<DecoratorManager>(std::move(factory));
         Apply();
         frame.lookup = &lookup;
@@ -161,6 +172,8 @@ protected:
     std::vector<FakeDecorator*> pool;
     std::vector<FakeDecorator*> objectives;
     std::vector<std::string> started;
+    std::vector<int32_t> levels;
+    std::vector<std::string> icons;
     std::unique_ptr<DecoratorManager> manager;
     DecoratorFrame frame;
 };
@@ -242,6 +255,37 @@ TEST_F(DecoratorManagerTest, TwentyTextsShowInOneFrameAndTheTwentyFirstIsDropped
     ASSERT_EQ(started.size(), 21u);
     EXPECT_EQ(started.back(), "again");
     EXPECT_FALSE(pool[3]->IsFinished());
+}
+
+TEST_F(DecoratorManagerTest, RequestsFromOtherThreadsArriveInTheirOrder)
+{
+    auto produce = [this](char name)
+    {
+        for (int i = 0; i < 10; ++i)
+        {
+            const std::string text = std::string(1, name) + std::to_string(i);
+            manager->QueuePositionText({}, Text(text.c_str()), -1, Dictionary::Key::INVALID);
+        }
+    };
+    std::thread a(produce, 'a');
+    std::thread b(produce, 'b');
+    a.join();
+    b.join();
+    Step();
+    ASSERT_EQ(started.size(), 20u);
+    for (char name : {'a', 'b'})
+    {
+        int next = 0;
+        for (const std::string& text : started)
+        {
+            if (text[0] == name)
+            {
+                EXPECT_EQ(text, std::string(1, name) + std::to_string(next));
+                ++next;
+            }
+        }
+        EXPECT_EQ(next, 10);
+    }
 }
 
 TEST_F(DecoratorManagerTest, ADeDuplicationIdShowsOncePerTargetAndMinusOneAlways)
@@ -346,6 +390,92 @@ TEST_F(DecoratorManagerTest, ObjectiveTextsTargetSquadThenEntityThenPointAndNotI
     manager->QueueObjectiveTextAtPosition({}, Text("survival"));
     Step();
     EXPECT_EQ(objectives.size(), 3u);
+}
+
+TEST_F(DecoratorManagerTest, LevelUpsNeedASquadWithMembersAndIconNamesAreCut)
+{
+    UISquad* squad = AddSquad(100);
+    AddEntity(1, -1, kShown, squad);
+    AddSquad(101);
+    manager->QueueLevelUp(100, 3, -1);
+    manager->QueueLevelUp(101, 4, -1);
+    manager->QueueLevelUp(555, 5, -1);
+    const std::string longName(300, 'x');
+    manager->QueueWargearDrop({1.0f, 0.0f, 2.0f}, Text("sword"), -1, longName.c_str());
+    Step();
+    EXPECT_EQ(levels, std::vector<int32_t>{3});
+    ASSERT_EQ(icons.size(), 1u);
+    EXPECT_EQ(icons[0], std::string(255, 'x'));
+    ASSERT_EQ(manager->GetActiveKickerCount(), 2u);
+    EXPECT_EQ(manager->GetActiveKicker(0)->GetTarget().GetUISquad(), squad);
+    EXPECT_EQ(manager->GetActiveKicker(1)->GetTarget().GetKind(), ConstUITarget::kPosition);
+}
+
+TEST_F(DecoratorManagerTest, HighlightsFollowTheFramesEntities)
+{
+    UIEntity* first = AddEntity(1, kPlateKind);
+    UIEntity* second = AddEntity(2, kPlateKind);
+    frame.highlighted = {first, first, nullptr};
+    Step();
+    auto* a = dynamic_cast<Decorator*>(first->GetDecoratorHandle());
+    auto* b = dynamic_cast<Decorator*>(second->GetDecoratorHandle());
+    ASSERT_NE(a, nullptr);
+    ASSERT_NE(b, nullptr);
+    EXPECT_TRUE(a->IsHighlighted());
+    EXPECT_FALSE(b->IsHighlighted());
+    frame.highlighted = {second};
+    Step();
+    EXPECT_FALSE(a->IsHighlighted());
+    EXPECT_TRUE(b->IsHighlighted());
+}
+
+// Exposes the placement rules.
+class PlacedDecorator : public FakeDecorator
+{
+public:
+    PlacedDecorator(int32_t columns, int32_t rows) : FakeDecorator(kPlateKind)
+    {
+        SetHorizontalMonitorCount(columns);
+        SetVerticalMonitorCount(rows);
+    }
+    using Decorator::BottomTop;
+    using Decorator::CentredLeft;
+    using Decorator::CentredTop;
+};
+
+TEST(DecoratorPlacementTest, CentredAndBottomPlacementAcrossCells)
+{
+    struct Case
+    {
+        int32_t columns, rows, cellWidth, cellHeight;
+        float sx, sy;
+        int32_t width, height;
+        int32_t left, centredTop, bottomTop;
+    };
+    const Case cases[] = {
+        {1, 1, 800, 600, 0.5f, 0.25f, 200, 51, 300, 125, 99},
+        {3, 2, 800, 600, 0.5f, 0.5f, 201, 50, 300, -25, -50},
+        {1, 1, 800, 600, 0.0f, 0.0f, 101, 11, -50, -5, -11},
+        {2, 1, 640, 480, 1.0f, 1.0f, 64, 32, 928, 464, 448},
+    };
+    for (const Case& c : cases)
+    {
+        PlacedDecorator decorator(c.columns, c.rows);
+        EXPECT_EQ(decorator.CentredLeft(c.sx, c.cellWidth, c.width), c.left) << c.columns;
+        EXPECT_EQ(decorator.CentredTop(c.sy, c.cellHeight, c.height), c.centredTop) << c.rows;
+        EXPECT_EQ(decorator.BottomTop(c.sy, c.cellHeight, c.height), c.bottomTop) << c.rows;
+    }
+    // Without a camera the viewport is left as it was.
+    PlacedDecorator decorator(1, 1);
+    int32_t left = 7;
+    int32_t top = 9;
+    int32_t width = 200;
+    int32_t height = 100;
+    decorator.AdjustViewport(800, 600, 1.0f, left, top, width, height);
+    EXPECT_EQ(left, 7);
+    EXPECT_EQ(top, 9);
+    EXPECT_EQ(width, 200);
+    EXPECT_EQ(height, 100);
 }
 
 TEST_F(DecoratorManagerTest, AnOffScreenDecoratorDoesNotAdvance)
