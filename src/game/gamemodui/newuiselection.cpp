@@ -154,6 +154,12 @@ struct NewUISelection::Data : public INewSelectionObserver, public IUIWorldObser
     void Draw(ChannelLooks& channel, const Visual* visual, const Look& look);
     void Undraw(ChannelLooks& channel, const Visual* visual);
     bool IsSubSelected(const Visual* visual) const;
+    int32_t GetStateOf(int32_t channel, const Visual* visual) const
+    {
+        const auto& records = channels[static_cast<size_t>(channel)].records;
+        auto found = records.find(visual);
+        return found != records.end() ? found->second.state : kStateNone;
+    }
 
     // Update steps
     void DrainRequests();
@@ -612,8 +618,17 @@ void NewUISelection::Data::DrainRequests()
                 }
                 if (request.kind == Request::kDropOwner)
                 {
-                    Clear(kSelectionChannel, visual);
+                    // The unit stops showing its owner's look while not selected.
+                    unselectedLook.Remove(visual);
+                    if (GetStateOf(kSelectionChannel, visual) == kUnselected)
+                    {
+                        Clear(kSelectionChannel, visual);
+                    }
                     break;
+                }
+                if (CellOf(*entity, kUnselected) != nullptr)
+                {
+                    unselectedLook.Add(const_cast<Visual*>(visual));
                 }
                 // The owner changed: every channel's look is chosen again.
                 for (int32_t channel = 0; channel < kChannelCount; ++channel)
@@ -892,9 +907,7 @@ int32_t NewUISelection::GetState(const Visual* visual, int32_t channel) const
     {
         return kStateNone;
     }
-    const auto& records = m_data->channels[static_cast<size_t>(channel)].records;
-    auto found = records.find(visual);
-    return found != records.end() ? found->second.state : kStateNone;
+    return m_data->GetStateOf(channel, visual);
 }
 
 const SelectionVisual* NewUISelection::GetLook(const Visual* visual, int32_t channel) const

@@ -283,3 +283,26 @@ TEST(NewUISelection, DisabledDrawsNothingAndAnEntityRemovedDropsItsLooks)
     EXPECT_EQ(f.looks->GetRingSet(Sel::kSelectionChannel).GetRingCount(), 0u);
 }
 }  // namespace
+
+namespace
+{
+TEST(NewUISelection, AnOwnerChangeChoosesTheLayerAgain)
+{
+    Fixture f;
+    std::vector<Visual*> chosen{f.V(4)};
+    f.selection->Select(chosen);
+    f.looks->Update(0.1f);
+    const SelectionVisual* own = f.looks->GetLayer(Sel::kSoldier, Sel::kSelected, 0);
+    EXPECT_EQ(f.looks->GetLook(f.V(4), Sel::kSelectionChannel), own);
+    f.entities[4]->SetOwner(f.mirror.enemy);
+    f.looks->RefreshOwnerLook(f.entities[4]);
+    f.looks->Update(0.1f);
+    const SelectionVisual* now = f.looks->GetLook(f.V(4), Sel::kSelectionChannel);
+    ASSERT_NE(now, nullptr);
+    EXPECT_NE(now, own);
+    // Dropping the owner look of a selected unit keeps its selection look.
+    f.looks->DropOwnerLook(f.entities[4]);
+    f.looks->Update(0.1f);
+    EXPECT_EQ(f.looks->GetLook(f.V(4), Sel::kSelectionChannel), now);
+}
+}  // namespace
