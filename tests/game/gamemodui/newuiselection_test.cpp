@@ -306,3 +306,73 @@ TEST(NewUISelection, AnOwnerChangeChoosesTheLayerAgain)
     EXPECT_EQ(f.looks->GetLook(f.V(4), Sel::kSelectionChannel), now);
 }
 }  // namespace
+
+namespace
+{
+TEST(NewUISelection, TheLayerFollowsTheOwnerAndTheUnitsState)
+{
+    struct Case
+    {
+        const char* what;
+        bool ownerless;
+        uint8_t squadCombat;
+        uint8_t strategicPoint;
+        uint32_t flags;
+        uint8_t hidden;
+        int32_t layer;  // -1: no look
+    };
+    const Case cases[] = {
+        {"own", false, 0, 0, 0x18, 0, 0},
+        {"own in squad combat", false, 1, 0, 0x18, 0, 1},
+        {"own strategic point in squad combat", false, 1, 1, 0x18, 0, 0},
+        {"no owner", true, 0, 0, 0x18, 0, 3},
+        {"not shown", false, 0, 0, 0x08, 0, -1},
+        {"hidden from the local player", false, 0, 0, 0x18, 1, -1},
+    };
+    for (const Case& c : cases)
+    {
+        Fixture f;
+        UIEntity* entity = f.entities[4];
+        UIEntityState state = entity->GetState();
+        state.squadCombatFlag = c.squadCombat;
+        state.strategicPoint = c.strategicPoint;
+        state.flags = c.flags;
+        state.hidden = c.hidden;
+        for (uint32_t slot = 0; slot < UISnapshotSlots::kSlotCount; ++slot)
+        {
+            entity->SetStateAt(slot, state);
+        }
+        if (c.ownerless)
+        {
+            entity->SetOwner(nullptr);
+        }
+        std::vector<Visual*> chosen{f.V(4)};
+        f.selection->Select(chosen);
+        f.looks->Update(0.1f);
+        const SelectionVisual* expected =
+            c.layer < 0 ? nullptr : f.looks->GetLayer(Sel::kSoldier, Sel::kSelected, c.layer);
+        EXPECT_EQ(f.looks->GetLook(f.V(4), Sel::kSelectionChannel), expected) << c.what;
+    }
+}
+
+TEST(NewUISelection, BoundaryColoursChangeOnlyTheProductionLooks)
+{
+    Fixture f;
+    f.AddBag("soldier_production", 1.0f);
+    std::vector<const PropertyBagGroup*> list;
+    for (const auto& bag : f.bags)
+    {
+        list.push_back(bag.get());
+    }
+    NewUISelection looks(nullptr, nullptr, nullptr, list);
+    const uint32_t before = looks.GetLayer(Sel::kSoldier, Sel::kSelected, 2)->colour.Packed();
+    looks.SetBoundaryColour(2, 0x00123456u);
+    looks.SetBoundaryColour(7, 0x00FFFFFFu);  // outside the records: nothing
+    const Math::Colour& changed = looks.GetLayer(Sel::kSoldier, Sel::kProduction, 2)->colour;
+    EXPECT_EQ(changed.red, 0x12);
+    EXPECT_EQ(changed.green, 0x34);
+    EXPECT_EQ(changed.blue, 0x56);
+    EXPECT_EQ(changed.alpha, 200);
+    EXPECT_EQ(looks.GetLayer(Sel::kSoldier, Sel::kSelected, 2)->colour.Packed(), before);
+}
+}  // namespace
