@@ -29,6 +29,7 @@
 #include "game/gamemodui/uiplayer.h"
 #include "game/gamemodui/uisquad.h"
 #include "game/gamemodui/uiworld.h"
+#include "game/scaleform/sfmoviemanager.h"
 
 namespace
 {
@@ -865,8 +866,16 @@ void NewUISelection::UpdateVisuals()
     {
         return;
     }
-    for (ChannelLooks& channel : m_data->channels)
+    // Over a movie the pointer hovers and targets nothing in the world.
+    const SFMovieManager* movies = SFMovieManager::Instance();
+    const bool overUI = movies != nullptr && movies->IsPointerOverUI();
+    for (int32_t index = 0; index < kChannelCount; ++index)
     {
+        if (overUI && index != kSelectionChannel)
+        {
+            continue;
+        }
+        ChannelLooks& channel = m_data->channels[static_cast<size_t>(index)];
         channel.rings.Draw();
         for (auto& [serial, outline] : channel.rectangles)
         {

@@ -103,7 +103,8 @@ public:
 
     // Main thread, once per UI frame.
     void Update(float elapsedSeconds);
-    // Render side: draws the rings and rectangles of the channels while enabled.
+    // Render side: draws the rings and rectangles of the channels while enabled; while the
+    // pointer is over a movie only the selection channel.
     void UpdateVisuals();
 
     void SetEnabled(bool enabled);

@@ -376,3 +376,41 @@ TEST(NewUISelection, BoundaryColoursChangeOnlyTheProductionLooks)
     EXPECT_EQ(looks.GetLayer(Sel::kSoldier, Sel::kSelected, 2)->colour.Packed(), before);
 }
 }  // namespace
+
+namespace
+{
+// Counts the ribbons the markers draw.
+class RibbonCounter final : public SelectionMarkerServices
+{
+public:
+    RibbonCounter() { SetSelectionMarkerServices(this); }
+    ~RibbonCounter() override { SetSelectionMarkerServices(nullptr); }
+    float TerrainHeight(float /*x*/, float /*z*/) const override { return 0.0f; }
+    bool TerrainExtent(Math::AABBf& /*box*/) const override { return false; }
+    void DrawRibbon(const RenderProxy::Vertex* /*points*/, uint32_t /*count*/, float width,
+                    const Inv::RefBase& /*texture*/) const override
+    {
+        widths.push_back(width);
+    }
+    mutable std::vector<float> widths;
+};
+
+TEST(NewUISelection, TheRenderPassDrawsTheChannelsWhileEnabled)
+{
+    RibbonCounter ribbons;
+    Fixture f;
+    std::vector<Visual*> chosen{f.V(4)};
+    f.selection->Select(chosen);
+    f.selection->PreviewVisual(f.V(4));
+    f.looks->Update(0.1f);
+    f.looks->UpdateVisuals();
+    EXPECT_FALSE(ribbons.widths.empty());
+    const size_t drawn = ribbons.widths.size();
+    f.looks->SetEnabled(false);
+    f.looks->UpdateVisuals();
+    EXPECT_EQ(ribbons.widths.size(), drawn);
+    f.looks->SetEnabled(true);
+    f.looks->UpdateVisuals();
+    EXPECT_EQ(ribbons.widths.size(), 2 * drawn);
+}
+}  // namespace
