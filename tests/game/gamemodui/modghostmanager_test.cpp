@@ -494,9 +494,10 @@ protected:
     GameGhostWorldTest()
     {
         sim.world.GetCollisionSystem().SetPlayArea(256.0f, 256.0f);
+        // The test world's first three ids are plain players: the local one comes after them.
         auto player = std::make_unique<ModPlayer>(kLocalPlayer);
-        local = player.get();
-        sim.world.AddPlayer(std::move(player));
+        ModPlayer* made = player.get();
+        local = sim.world.AddPlayer(std::move(player)) ? made : nullptr;
         bunker = sim.blueprints.Make("bunker", {"health_ext", "ui_ext"});
         const PropertyBagGroup* crate = sim.blueprints.Make("crate", {"health_ext"});
         theirs = sim.Spawn(bunker, simtest::kEnemy, 12.0f, 30.0f)->GetID();
@@ -504,7 +505,7 @@ protected:
         plain = sim.Spawn(crate, simtest::kEnemy, 5.0f, 5.0f)->GetID();
     }
 
-    static constexpr uint32_t kLocalPlayer = simtest::kPlayerA;
+    static constexpr uint32_t kLocalPlayer = 1003;
     simtest::SimWorld sim;
     ModPlayer* local = nullptr;
     const PropertyBagGroup* bunker = nullptr;
@@ -515,6 +516,7 @@ protected:
 
 TEST_F(GameGhostWorldTest, AnswersFromTheWorld)
 {
+    ASSERT_NE(local, nullptr);
     const GameGhostWorld world(sim.world, local);
     EXPECT_EQ(world.Entities(), (std::vector<uint32_t>{theirs, ours, plain}));
     EXPECT_EQ(world.EntityOwner(theirs), simtest::kEnemy);
