@@ -141,49 +141,52 @@ bool GameCursorWorld::LocalPlayerControlsAllEntities(std::span<const uint32_t> e
                        });
 }
 
+namespace
+{
+// The prioritiser's pick among the default commands of the objects of `ids` that `find` finds
+// with a controller, against the hovered entity and the ground point (the hovered entity's
+// position without one).
+template <class Prioritizer, class Find, class Ask>
+int32_t PickDefaultCommand(const Prioritizer& prioritizer, std::span<const uint32_t> ids,
+                           const Entity* target, const Math::Vector3f* ground, Find find, Ask ask)
+{
+    const Math::Vector3f position =
+        ground != nullptr ? *ground
+                          : (target != nullptr ? target->GetPosition() : Math::Vector3f{});
+    std::vector<uint32_t> candidates;
+    candidates.reserve(ids.size());
+    for (const uint32_t id : ids)
+    {
+        const auto* object = find(id);
+        if (object != nullptr && object->GetController() != nullptr)
+        {
+            candidates.push_back(ask(*object->GetController(), target, position));
+        }
+    }
+    return static_cast<int32_t>(prioritizer.PickDefaultCommand(candidates));
+}
+}  // namespace
+
 int32_t GameCursorWorld::SquadDefaultCommand(std::span<const uint32_t> squads, uint32_t hovered,
                                              const Math::Vector3f* ground) const
 {
     const ScopedControlLogDisabler unlogged;
-    const Entity* target = FindEntity(hovered);
-    const Math::Vector3f position =
-        ground != nullptr ? *ground
-                          : (target != nullptr ? target->GetPosition() : Math::Vector3f{});
-    const ModSquadCommandPrioritizer& prioritizer = ModSquadCommandPrioritizer::Instance();
-    std::vector<uint32_t> candidates;
-    candidates.reserve(squads.size());
-    for (const uint32_t id : squads)
-    {
-        const Squad* squad = FindSquad(id);
-        if (squad != nullptr && squad->GetController() != nullptr)
-        {
-            candidates.push_back(GetSquadDefaultCommand(*squad->GetController(), target, position));
-        }
-    }
-    return static_cast<int32_t>(prioritizer.PickDefaultCommand(candidates));
+    return PickDefaultCommand(
+        ModSquadCommandPrioritizer::Instance(), squads, FindEntity(hovered), ground,
+        [this](uint32_t id) { return FindSquad(id); },
+        [](const auto& controller, const Entity* target, const Math::Vector3f& position)
+        { return GetSquadDefaultCommand(controller, target, position); });
 }
 
 int32_t GameCursorWorld::EntityDefaultCommand(std::span<const uint32_t> entities, uint32_t hovered,
                                               const Math::Vector3f* ground) const
 {
     const ScopedControlLogDisabler unlogged;
-    const Entity* target = FindEntity(hovered);
-    const Math::Vector3f position =
-        ground != nullptr ? *ground
-                          : (target != nullptr ? target->GetPosition() : Math::Vector3f{});
-    const ModCommandPrioritizer& prioritizer = ModCommandPrioritizer::Instance();
-    std::vector<uint32_t> candidates;
-    candidates.reserve(entities.size());
-    for (const uint32_t id : entities)
-    {
-        const Entity* entity = FindEntity(id);
-        if (entity != nullptr && entity->GetController() != nullptr)
-        {
-            candidates.push_back(
-                GetEntityDefaultCommand(*entity->GetController(), target, position));
-        }
-    }
-    return static_cast<int32_t>(prioritizer.PickDefaultCommand(candidates));
+    return PickDefaultCommand(
+        ModCommandPrioritizer::Instance(), entities, FindEntity(hovered), ground,
+        [this](uint32_t id) { return FindEntity(id); },
+        [](const auto& controller, const Entity* target, const Math::Vector3f& position)
+        { return GetEntityDefaultCommand(controller, target, position); });
 }
 
 bool GameCursorWorld::IsPointInsideWorld(const Math::Vector3f& point) const

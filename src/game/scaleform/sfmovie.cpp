@@ -423,28 +423,33 @@ void SFMovie::Render()
     {
         return;
     }
+    if (GetViewportPlace() != ViewportPlace::OnScreen)
+    {
+        return;
+    }
+    GFxPtr<GFxMovieView> view(GetMovieView());
+    view->Display();
+}
+
+SFMovie::ViewportPlace SFMovie::GetViewportPlace() const
+{
     GFxPtr<GFxMovieView> view(GetMovieView());
     if (!view)
     {
-        return;
+        return ViewportPlace::None;
     }
     GFxViewport viewport;
     view->GetViewport(&viewport);
     if (viewport.width < 1 || viewport.height < 1 || viewport.bufferWidth < 2 ||
         viewport.bufferHeight < 2)
     {
-        return;
+        return ViewportPlace::None;
     }
-    // The movie's rectangle must meet the window inside its one-pixel border, edges included.
     const int64_t right = int64_t{viewport.left} + viewport.width;
     const int64_t bottom = int64_t{viewport.top} + viewport.height;
     const bool overlaps = right >= 1 && viewport.left <= viewport.bufferWidth - 1 && bottom >= 1 &&
                           viewport.top <= viewport.bufferHeight - 1;
-    if (!overlaps)
-    {
-        return;
-    }
-    view->Display();
+    return overlaps ? ViewportPlace::OnScreen : ViewportPlace::OffScreen;
 }
 
 float SFMovie::GetViewScale() const

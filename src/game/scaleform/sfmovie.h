@@ -113,6 +113,16 @@ public:
     // Placement
     void UpdateViewport();
     void Render();
+    // Where the movie's viewport lies: no view or an empty viewport (or a frame buffer under 2
+    // pixels), outside the window, or meeting the window inside its one-pixel border, edges
+    // included.
+    enum class ViewportPlace
+    {
+        None,
+        OffScreen,
+        OnScreen,
+    };
+    ViewportPlace GetViewportPlace() const;
     // Viewport height over the movie's native height (1 without a view or a native height).
     float GetViewScale() const;
     int32_t CentreOffsetX(int32_t width) const;

@@ -44,30 +44,17 @@ void Decorator::OnTimelineCompleteCommand(const char* /*args*/)
 
 void Decorator::Update(float dt)
 {
-    GFxPtr<GFxMovieView> view(GetMovieView());
-    if (!view)
+    switch (GetViewportPlace())
     {
-        return;
-    }
-    GFxViewport viewport;
-    view->GetViewport(&viewport);
-    if (viewport.width < 1 || viewport.height < 1 || viewport.bufferWidth < 2 ||
-        viewport.bufferHeight < 2)
-    {
-        return;
-    }
-    const int64_t right = int64_t{viewport.left} + viewport.width;
-    const int64_t bottom = int64_t{viewport.top} + viewport.height;
-    const bool overlaps = right >= 1 && viewport.left <= viewport.bufferWidth - 1 && bottom >= 1 &&
-                          viewport.top <= viewport.bufferHeight - 1;
-    if (overlaps)
-    {
-        SFMovie::Update(dt);
-    }
-    else
-    {
-        // Off screen: follow the target, but the timeline stands still.
-        UpdateViewport();
+        case ViewportPlace::OnScreen:
+            SFMovie::Update(dt);
+            break;
+        case ViewportPlace::OffScreen:
+            // Off screen: follow the target, but the timeline stands still.
+            UpdateViewport();
+            break;
+        case ViewportPlace::None:
+            break;
     }
 }
 
