@@ -20,6 +20,7 @@
 #include "game/gamemod/simulation/propertybags/familymanager.h"
 #include "game/gamemod/simulation/propertybags/wargear.h"
 #include "game/simvis/animatorblueprint.h"
+#include "shared/userinterfaceproxies/textureinvtypeinfo.h"
 
 namespace
 {
@@ -299,4 +300,27 @@ TEST_F(PrecacheCollectionTest, CollectedWargearLoadsItsModelsForItsLevelAndChapt
             << name;
     }
     Inv::Warehouse::Instance().Flush();
+}
+
+// The game's loader fetches the wargear's decorator textures as UI textures of the warehouse
+// and keeps no reference; textures the data does not have load nothing and count nothing.
+TEST_F(PrecacheCollectionTest, GameLoaderFetchesTheDecoratorTexturesFromTheWarehouse)
+{
+    Wargear bag;
+    bag.replacementDecorator = "cloak";
+    bag.decoratorName = "ember_plate";
+    PrecacheCollection::WargearLoader game;
+    EXPECT_EQ(bag.Precache(0, u"", game), 0u);
+    EXPECT_EQ(game.GetTextureCount(), 0u);
+    const std::string folder = "DATA:UI/textures/neutral/decorators/";
+    for (const std::string& name :
+         {folder + "cloak_self", folder + "cloak_enemy", folder + "cloak_ally",
+          folder + "upgrades/ember_plate_self", folder + "upgrades/ember_plate_enemy",
+          folder + "upgrades/ember_plate_ally"})
+    {
+        Inv::Resource* loaded = nullptr;
+        EXPECT_TRUE(Inv::Warehouse::Instance().FindNamedResource(loaded, name.c_str(),
+                                                                 RenderProxy::GetTextureTypeInfo()))
+            << name;
+    }
 }

@@ -21,6 +21,8 @@
 #include "game/gamemod/simulation/propertybags/bagqueries.h"
 #include "game/gamemod/simulation/propertybags/racebag.h"
 #include "game/simvis/animatorblueprint.h"
+#include "shared/userinterfaceproxies/rptexture.h"
+#include "shared/userinterfaceproxies/textureinvtypeinfo.h"
 
 namespace
 {
@@ -337,6 +339,19 @@ size_t PrecacheCollection::PrecacheWargear(const PrecacheItemList& list,
         }
     }
     return loaded;
+}
+
+void PrecacheCollection::WargearLoader::LoadTexture(const std::string& path)
+{
+    // Fetched through the warehouse as a UI texture and released at once; a texture the data
+    // does not have loads as a resource without a device texture.
+    const Inv::RefBase reference(Inv::Warehouse::Instance().GetResource(
+        path.c_str(), RenderProxy::GetTextureTypeInfo(), Inv::Warehouse::kGetImmediate));
+    const auto* texture = dynamic_cast<const RenderProxy::RPTexture*>(reference.GetResourceData());
+    if (texture != nullptr && texture->GetTexture() != nullptr)
+    {
+        ++m_textures;
+    }
 }
 
 void PrecacheCollection::WargearLoader::LoadAnimatorBlueprint(const std::string& name)

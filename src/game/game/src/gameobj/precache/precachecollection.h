@@ -60,16 +60,20 @@ public:
     // (Wargear::Precache), in collection order; the number of render models loaded.
     static size_t PrecacheWargear(const PrecacheItemList& list, Wargear::PrecacheLoader& loader);
     // The game's loads: animator blueprints by name through the warehouse, found when the
-    // blueprint is not the default and its primary model is not the default model. No texture
-    // kind is registered with the warehouse, so the decorator textures load nothing.
+    // blueprint is not the default and its primary model is not the default model; the
+    // decorator textures as UI textures of the warehouse, counted when one loaded. Nothing is
+    // held once a load is done: the warehouse keeps what it loaded.
     class WargearLoader final : public Wargear::PrecacheLoader
     {
     public:
         void LoadAnimatorBlueprint(const std::string& name) override;
+        void LoadTexture(const std::string& path) override;
         size_t GetFoundCount() const { return m_found; }
+        size_t GetTextureCount() const { return m_textures; }
 
     private:
         size_t m_found = 0;
+        size_t m_textures = 0;
     };
 
     static bool StartsWithNoCase(const std::string& text, const std::string& prefix);
