@@ -3,6 +3,7 @@
 #include <cmath>
 #include <functional>
 #include <memory>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -28,6 +29,8 @@
 #include "game/gamemod/scripting/scriptargs.h"
 #include "game/gamemod/scripting/scriptworld.h"
 #include "game/gamemod/scripting/simulationguard.h"
+#include "game/gamemod/simulation/animator/animatordispatch.h"
+#include "game/gamemod/simulation/animator/modactor.h"
 #include "game/gamemod/simulation/customdata/commanddata.h"
 #include "game/gamemod/simulation/customdata/commandrecords.h"
 #include "game/gamemod/simulation/dynamics/worldwaypoints.h"
@@ -50,6 +53,37 @@ LuaCommand::Observer& TheObserver()
 {
     static LuaCommand::Observer observer;
     return observer;
+}
+
+LuaCommand::PlannedStructureSink& TheGhostSink()
+{
+    static LuaCommand::PlannedStructureSink sink;
+    return sink;
+}
+
+// The ghosts of a planned structure, as copies, for the main thread: a blueprint that names no
+// art gets none.
+void OfferPlannedGhosts(const Player* player, const PropertyBagGroup& blueprint,
+                        const std::vector<Math::Matrix43f>& transforms)
+{
+    std::string art;
+    if (player == nullptr || transforms.empty() || !ModActor::GetAnimatorName(&blueprint, art))
+    {
+        return;
+    }
+    const uint32_t playerID = player->GetID();
+    const uint32_t blueprintID = blueprint.GetID();
+    for (const Math::Matrix43f& transform : transforms)
+    {
+        AnimatorDispatch::Instance().IssueCall(
+            [playerID, blueprintID, art, transform]
+            {
+                if (const LuaCommand::PlannedStructureSink& sink = TheGhostSink())
+                {
+                    sink(playerID, blueprintID, art, transform);
+                }
+            });
+    }
 }
 
 // The issuing or receiving player: the converter resolved it in the world, so it is one of the
@@ -820,6 +854,9 @@ void CommandPlayerSquadConstructBuilding(Player* player, SGroupRef group, int bl
             "location");
         return;
     }
+    Math::Matrix43f ghost;
+    ghost.SetIdentityWithTranslation(position);
+    OfferPlannedGhosts(player, blueprint, {ghost});
     IssueConstruction(function, player, *builder, kConstructStructure,
                       CustomDataKind::StructurePlacementData, blueprint.GetID(), position, facing,
                       flag);
@@ -848,6 +885,15 @@ void CommandPlayerSquadConstructLayout(const char* function, const char* multipl
                               "area");
         return;
     }
+    std::vector<Math::Matrix43f> ghosts;
+    for (const PlacementRecord& record : layout)
+    {
+        if (record.ok)
+        {
+            ghosts.push_back(record.transform);
+        }
+    }
+    OfferPlannedGhosts(player, blueprint, ghosts);
     IssueConstruction(
         function, player, *builder, fence ? kConstructFence : kConstructField,
         fence ? CustomDataKind::FencePlacementData : CustomDataKind::FieldPlacementData,
@@ -872,6 +918,11 @@ void CommandPlayerSquadConstructField(Player* player, SGroupRef group, int bluep
 void LuaCommand::SetObserver(Observer observer)
 {
     TheObserver() = std::move(observer);
+}
+
+void LuaCommand::SetPlannedStructureSink(PlannedStructureSink sink)
+{
+    TheGhostSink() = std::move(sink);
 }
 
 void LuaCommand::IssueScriptCommand(std::unique_ptr<WorldCommand> command,

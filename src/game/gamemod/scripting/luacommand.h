@@ -34,7 +34,9 @@
 
 #include <functional>
 #include <memory>
+#include <string>
 
+#include "engine/math/matrix.h"
 #include "engine/velloc/lualibrary.h"
 
 class WorldCommand;
@@ -49,6 +51,16 @@ public:
     // match summary counts them; tests read them). Null removes it.
     using Observer = std::function<void(const WorldCommand&)>;
     static void SetObserver(Observer observer);
+
+    // Where the structures the construction functions plan go as ghosts: the planning
+    // player's id, the structure blueprint's id, its art name and the ghost's transform. The
+    // functions run inside the step; each ghost reaches the sink later, on the main thread,
+    // as a call of the animator dispatch, so nothing of the presentation is made in the step.
+    // The in-game interface keeps those of its local player. Null removes it (main thread).
+    using PlannedStructureSink =
+        std::function<void(uint32_t player, uint32_t blueprint, const std::string& art,
+                           const Math::Matrix43f& transform)>;
+    static void SetPlannedStructureSink(PlannedStructureSink sink);
 
     // Hands a command another library made to the world as this library's own functions do
     // (noted as a script command, observed, executed). A null command or a record that does

@@ -21,6 +21,8 @@
 #include "game/gamemod/mod/vesk.h"
 #include "game/gamemod/scripting/luacommand.h"
 #include "game/gamemod/scripting/scriptinglibraries.h"
+#include "game/gamemod/simulation/animator/animatordispatch.h"
+#include "game/gamemod/simulation/animator/animatorrecordingsink.h"
 #include "game/gamemod/simulation/controllers/entityfactoryimp.h"
 #include "game/gamemod/simulation/controllers/squadfactoryimp.h"
 #include "game/gamemod/simulation/cover/coverspotmanager.h"
@@ -808,5 +810,69 @@ TEST_F(SquadOrdersTest, ScriptedConstructionStandsOnTheTerrainAndChecksThePlacem
                                        std::string::npos;
                             }),
               3);
+}
+
+// The planned structures reach the interface's ghost sink only on the main thread, as calls the
+// animator dispatch runs: one ghost for a building (at the building's position, upright), one
+// per buildable copy of a fence; a refused placement offers none.
+TEST_F(SquadOrdersTest, ScriptedConstructionOffersItsGhostsThroughTheDispatch)
+{
+    UseTerrain(corvanetest::MakeTerrain(129, 129, [](uint32_t, uint32_t) { return 2.0f; }));
+    m_world->Initialise();
+    for (size_t i = 0; i < m_world->GetPlayerCount(); ++i)
+    {
+        static_cast<ModPlayer*>(m_world->GetPlayerAt(i))->GetFOW().DetachGrid();
+    }
+    struct Ghost
+    {
+        uint32_t player;
+        uint32_t blueprint;
+        std::string art;
+        Math::Vector3f position;
+    };
+    std::vector<Ghost> ghosts;
+    LuaCommand::SetPlannedStructureSink(
+        [&ghosts](uint32_t player, uint32_t blueprint, const std::string& art,
+                  const Math::Matrix43f& transform) {
+            ghosts.push_back({player, blueprint, art, transform.Row(3)});
+        });
+    uint32_t fenceCopies = 0;
+    LuaCommand::SetObserver([&fenceCopies](const WorldCommand& command)
+                            { fenceCopies += command.GetCommandID() == 89u ? 1u : 0u; });
+    AnimatorDispatch::Instance().Clear();
+    const std::string ran = Run(R"(
+        s = Squad_CreateAndSpawn(sbp, p, 0, World_Pos(-40, 0, -40))
+        one = SGroup_Create('one') SGroup_Add(one, s)
+        yard = World_GetPropertyBagGroupID('ebps\\vendrake\\drill_yard')
+        Command_PlayerSquadConstructBuilding(p, one, yard, World_Pos(20, 100, 20),
+                                             World_Pos(30, 100, 20), false)
+        Command_PlayerSquadConstructBuilding(p, one, yard, World_PosUnsafe(2000, 0, 0),
+                                             World_PosUnsafe(2010, 0, 0), false)
+        Command_PlayerSquadConstructFence(p, one, yard, World_Pos(0, 0, 30), World_Pos(20, 0, 30),
+                                          false)
+    )");
+    LuaCommand::SetObserver(nullptr);
+    ASSERT_EQ(ran, "");
+    ASSERT_EQ(fenceCopies, 1u);
+    EXPECT_TRUE(ghosts.empty()) << "nothing reaches the interface inside the step";
+    AnimatorRecordingSink sink;
+    AnimatorDispatch::Instance().Flush(sink);
+    LuaCommand::SetPlannedStructureSink(nullptr);
+    ASSERT_GE(ghosts.size(), 2u) << "the building and at least one fence copy";
+    const uint32_t yard =
+        PropertyBagGroupManager::Instance()->GetGroup("ebps\\vendrake\\drill_yard")->GetID();
+    for (const Ghost& ghost : ghosts)
+    {
+        EXPECT_EQ(ghost.player, m_world->GetSquadsInIdOrder().front()->GetOwnerID());
+        EXPECT_EQ(ghost.blueprint, yard);
+        EXPECT_EQ(ghost.art, "art\\races\\vendrake\\structures\\drill_yard");
+        EXPECT_FLOAT_EQ(ghost.position.y, 2.0f);
+    }
+    EXPECT_FLOAT_EQ(ghosts[0].position.x, 20.0f);
+    EXPECT_FLOAT_EQ(ghosts[0].position.z, 20.0f);
+    for (size_t i = 1; i < ghosts.size(); ++i)
+    {
+        EXPECT_NEAR(ghosts[i].position.z, 30.0f, 1.0f) << "a fence copy, on the placement grid";
+    }
 }
 }  // namespace
