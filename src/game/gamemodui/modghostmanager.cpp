@@ -10,6 +10,8 @@
 #include "engine/corvane/scopedcontrollogdisabler.h"
 #include "engine/corvane/world.h"
 #include "game/gamemod/mod/modplayer.h"
+#include "game/gamemod/simulation/animator/animatordispatch.h"
+#include "game/gamemod/simulation/animator/modactor.h"
 #include "game/gamemod/simulation/extensions/camouflageext.h"
 #include "game/gamemod/simulation/extensions/strategicpointext.h"
 #include "game/gamemod/simulation/propertybags/bagqueries.h"
@@ -509,13 +511,7 @@ GhostTransform GameGhostWorld::EntityTransform(uint32_t entity) const
     {
         return result;
     }
-    const Math::Matrix43f transform = found->GetTransform();
-    for (int i = 0; i < 3; ++i)
-    {
-        result.rows[static_cast<size_t>(i)] = transform.Row(i);
-    }
-    result.position = transform.Row(3);
-    return result;
+    return GhostTransformFromMatrix(found->GetTransform());
 }
 
 bool GameGhostWorld::IsFootprintVisibleToLocalPlayer(uint32_t blueprint,
@@ -529,4 +525,56 @@ bool GameGhostWorld::IsFootprintVisibleToLocalPlayer(uint32_t blueprint,
     // The third row is the forward direction.
     return m_localPlayer->GetFOW().IsFootprintVisible(FindBlueprint(blueprint), transform.position,
                                                       transform.rows[2]);
+}
+
+Math::Matrix43f GhostTransformToMatrix(const GhostTransform& transform)
+{
+    Math::Matrix43f matrix;
+    for (int i = 0; i < 3; ++i)
+    {
+        matrix.SetRow(i, transform.rows[static_cast<size_t>(i)]);
+    }
+    matrix.SetRow(3, transform.position);
+    return matrix;
+}
+
+GhostTransform GhostTransformFromMatrix(const Math::Matrix43f& transform)
+{
+    GhostTransform result;
+    for (int i = 0; i < 3; ++i)
+    {
+        result.rows[static_cast<size_t>(i)] = transform.Row(i);
+    }
+    result.position = transform.Row(3);
+    return result;
+}
+
+GameGhostVisuals::GameGhostVisuals(const World& world) : m_world(world) {}
+
+uint64_t GameGhostVisuals::CreateEntityGhostVisual(uint32_t entity, const GhostTransform& transform)
+{
+    const Entity* found = entity != Entity::InvalidID ? m_world.GetEntityFromID(entity) : nullptr;
+    std::string art;
+    if (found == nullptr || !ModActor::GetAnimatorName(found->GetBlueprint(), art))
+    {
+        return 0;
+    }
+    return CreatePlannedVisual(art, transform);
+}
+
+uint64_t GameGhostVisuals::CreatePlannedVisual(const std::string& art,
+                                               const GhostTransform& transform)
+{
+    AnimatorDispatch& dispatch = AnimatorDispatch::Instance();
+    const uint32_t visual = dispatch.TakePresentationID();
+    dispatch.VisualCreate(visual, art, GhostTransformToMatrix(transform), false, {});
+    return visual;
+}
+
+void GameGhostVisuals::ReleaseGhostVisual(uint64_t visual)
+{
+    if (visual != 0 && visual <= UINT32_MAX)
+    {
+        AnimatorDispatch::Instance().VisualDestroy(static_cast<uint32_t>(visual));
+    }
 }

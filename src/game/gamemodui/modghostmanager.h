@@ -23,9 +23,11 @@
 #include <cstdint>
 #include <memory>
 #include <span>
+#include <string>
 #include <unordered_map>
 #include <vector>
 
+#include "engine/math/matrix.h"
 #include "engine/math/vector.h"
 #include "engine/platform/interlockedlist.h"
 
@@ -248,3 +250,25 @@ private:
     const ModPlayer* m_localPlayer;
     mutable std::unordered_map<uint32_t, const PropertyBagGroup*> m_blueprints;
 };
+
+// The ghosts' visuals in the presentation: each one a visual of its own (an id of no entity)
+// showing the structure's art, made and destroyed through the animator dispatch, so that the
+// visuals appear with the next frame's presentation records. Main thread.
+class GameGhostVisuals final : public GhostVisualSource
+{
+public:
+    explicit GameGhostVisuals(const World& world);
+
+    // A visual of the entity's art at the transform; 0 when the entity or its art is unknown.
+    uint64_t CreateEntityGhostVisual(uint32_t entity, const GhostTransform& transform) override;
+    void ReleaseGhostVisual(uint64_t visual) override;
+    // A visual of the art at the transform (a planned structure's); never 0.
+    static uint64_t CreatePlannedVisual(const std::string& art, const GhostTransform& transform);
+
+private:
+    const World& m_world;
+};
+
+// The transform as a 4x3 matrix.
+Math::Matrix43f GhostTransformToMatrix(const GhostTransform& transform);
+GhostTransform GhostTransformFromMatrix(const Math::Matrix43f& transform);

@@ -16,22 +16,30 @@
 #include "game/gamemod/mod/modplayer.h"
 #include "game/gamemod/mod/modsetup.h"
 #include "game/gamemod/mod/modworld.h"
+#include "game/gamemod/scripting/luacommand.h"
 #include "game/gamemodui/areaoutline.h"
 #include "game/gamemodui/automaticorders.h"
 #include "game/gamemodui/bindings/bindinghost.h"
 #include "game/gamemodui/bindings/boxselectsm.h"
+#include "game/gamemodui/bindings/orderdragsm.h"
 #include "game/gamemodui/bindingupdatecontext.h"
 #include "game/gamemodui/cheatcommands.h"
 #include "game/gamemodui/commandrequests.h"
 #include "game/gamemodui/cursorclassifier.h"
+#include "game/gamemodui/decorators/decoratormanager.h"
+#include "game/gamemodui/decorators/worlddecoratorfactory.h"
 #include "game/gamemodui/eventgeneratorcommandproxy.h"
 #include "game/gamemodui/gamecursorworld.h"
 #include "game/gamemodui/gamescreen.h"
 #include "game/gamemodui/infopointregistry.h"
+#include "game/gamemodui/modghostmanager.h"
 #include "game/gamemodui/modinputbinder.h"
+#include "game/gamemodui/modunitocclusion.h"
+#include "game/gamemodui/movecoverpreview.h"
 #include "game/gamemodui/newcamerahittesting.h"
 #include "game/gamemodui/newmodentityfilter.h"
 #include "game/gamemodui/newselectioncl.h"
+#include "game/gamemodui/newuiselection.h"
 #include "game/gamemodui/panels/eventcuepanel.h"
 #include "game/gamemodui/panels/fullscreendisplaypanel.h"
 #include "game/gamemodui/panels/ingamemessageboxmanager.h"
@@ -50,6 +58,7 @@
 #include "game/gamemodui/worldviewsm.h"
 #include "game/scaleform/sfmoviemanager.h"
 #include "game/simvis/terrainanimatorimp.h"
+#include "shared/userinterfaceproxies/renderproxy.h"
 #include "shared/velloc/binding/luabind.h"
 
 namespace
@@ -175,6 +184,17 @@ public:
     AutomaticOrders automaticOrders;
     CursorClassifier cursorClassifier;
     std::unique_ptr<GameCursorWorld> cursorWorld;
+    // The world-side interface: the highlights under units, the floating plates and texts,
+    // the ghosts of structures, the occlusion looks and the cover preview of a move.
+    std::unique_ptr<NewUISelection> uiSelection;
+    std::unique_ptr<DecoratorManager> decorators;
+    std::unique_ptr<GameGhostWorld> ghostWorld;
+    std::unique_ptr<GameGhostVisuals> ghostVisuals;
+    std::unique_ptr<NewModGhostManager> ghosts;
+    std::unique_ptr<ModUnitOcclusion> occlusion;
+    std::unique_ptr<GameCoverPreviewScene> coverScene;
+    std::unique_ptr<GameCoverPreviewWorld> coverWorld;
+    std::unique_ptr<MoveCoverPreview> coverPreview;
     // The local hero's squad in a survival game, read between steps (0: none).
     uint32_t heroSquad = 0;
     bool worldInputBlocked = false;
@@ -363,6 +383,17 @@ ModUI::~ModUI()
 void ModUI::ReleaseRebuiltComponents()
 {
     Data& d = *m_data;
+    LuaCommand::SetPlannedStructureSink(nullptr);
+    d.coverPreview.reset();
+    d.coverWorld.reset();
+    d.coverScene.reset();
+    d.occlusion.reset();
+    d.ghosts.reset();
+    d.ghostVisuals.reset();
+    d.ghostWorld.reset();
+    ForgetDecorators();
+    d.decorators.reset();
+    d.uiSelection.reset();
     d.speech.reset();
     // The bindings first (they target through the world view), then the movie, then the input
     // it fed, then what that input worked on.
@@ -488,6 +519,46 @@ void ModUI::SetUpComponents(Player* player, UIWorld* uiWorld, const UICreationCo
         d.gameScreen->SetWorldInputBlocked(true);
     }
     d.ApplySelectionSettings();
+    SetUpWorldUI(player, uiWorld);
+}
+
+void ModUI::SetUpWorldUI(Player* player, UIWorld* uiWorld)
+{
+    Data& d = *m_data;
+    if (uiWorld == nullptr)
+    {
+        return;
+    }
+    ModWorld* world = ModWorld::Instance();
+    d.uiSelection = std::make_unique<NewUISelection>(uiWorld, d.selection.get(), d.localUIPlayer);
+    d.decorators = std::make_unique<DecoratorManager>(MakeWorldDecoratorFactory());
+    const auto* modPlayer = dynamic_cast<const ModPlayer*>(player);
+    const uint32_t local = player != nullptr ? player->GetID() : kGhostNoPlayer;
+    if (world != nullptr)
+    {
+        d.ghostWorld = std::make_unique<GameGhostWorld>(*world, modPlayer);
+        d.ghostVisuals = std::make_unique<GameGhostVisuals>(*world);
+        d.ghosts = std::make_unique<NewModGhostManager>(*d.ghostWorld, local, d.ghostVisuals.get());
+        d.occlusion = std::make_unique<ModUnitOcclusion>(*world, *uiWorld);
+        d.coverWorld = std::make_unique<GameCoverPreviewWorld>(*world, player);
+    }
+    d.coverScene = std::make_unique<GameCoverPreviewScene>(*uiWorld, world);
+    d.coverPreview = std::make_unique<MoveCoverPreview>(*d.coverScene);
+    // The scripts' planned structures of the local player become planned ghosts, shown by a
+    // visual of the structure's art made for the ghost.
+    LuaCommand::SetPlannedStructureSink(
+        [this](uint32_t owner, uint32_t blueprint, const std::string& art,
+               const Math::Matrix43f& transform)
+        {
+            NewModGhostManager* ghosts = m_data->ghosts.get();
+            if (ghosts == nullptr || owner != ghosts->GetLocalPlayer())
+            {
+                return;
+            }
+            const GhostTransform at = GhostTransformFromMatrix(transform);
+            ghosts->AddPlannedStructure(owner, blueprint,
+                                        GameGhostVisuals::CreatePlannedVisual(art, at), at);
+        });
 }
 
 std::vector<uint32_t> ModUI::CommandEntities() const
@@ -676,6 +747,9 @@ void ModUI::Update(float elapsedSeconds, bool frozen)
             d.automaticOrders.UpdateRepeatProduction(world, *d.commandProxy);
         }
     }
+    // The decorators: their pass over the entities reads the simulation, so it waits while a
+    // step runs; the kickers and highlights follow every frame.
+    UpdateDecorators(skipped || frozen);
     if (d.bindingHost != nullptr)
     {
         d.bindingHost->Advance(elapsedSeconds);
@@ -702,6 +776,22 @@ void ModUI::Update(float elapsedSeconds, bool frozen)
         {
             d.worldView->UpdateFrame();
         }
+        if (d.ghosts != nullptr && !frozen)
+        {
+            d.ghosts->Update();
+        }
+        if (d.uiSelection != nullptr)
+        {
+            d.uiSelection->Update(elapsedSeconds);
+        }
+        if (d.coverPreview != nullptr)
+        {
+            d.coverPreview->Update(elapsedSeconds, CoverFrame());
+        }
+    }
+    if (d.occlusion != nullptr)
+    {
+        d.occlusion->Update();
     }
     if (d.speech != nullptr && !frozen)
     {
@@ -816,6 +906,101 @@ std::vector<uint32_t> ModUI::SubSelectedLooseIDs() const
     return ids;
 }
 
+CoverPreviewFrame ModUI::CoverFrame() const
+{
+    const Data& d = *m_data;
+    CoverPreviewFrame frame;
+    if (d.worldView == nullptr || d.selection == nullptr ||
+        !d.worldView->GetOrderDrag().GetMovePreviewTarget(frame.target, frame.facing))
+    {
+        return frame;
+    }
+    frame.hasTarget = true;
+    frame.hovered = d.selection->GetHoveredEntityID();
+    for (const Visual* visual : d.selection->GetSubSelection())
+    {
+        const UIAnimator* link = UIAnimator::Of(visual);
+        if (link != nullptr && link->GetEntity() != nullptr)
+        {
+            frame.subSelection.push_back(link->GetEntity()->GetID());
+        }
+    }
+    for (const UIEntity* entity : d.selection->GetSelectedUIEntities())
+    {
+        frame.selected.push_back(entity->GetID());
+    }
+    return frame;
+}
+
+void ModUI::UpdateDecorators(bool skipEntityPass)
+{
+    Data& d = *m_data;
+    if (d.decorators == nullptr || d.uiWorld == nullptr)
+    {
+        return;
+    }
+    const ModWorld* world = ModWorld::Instance();
+    DecoratorFrame frame;
+    frame.lookup = &d.uiWorld->GetLookup();
+    frame.findEntity = [world](uint32_t id) -> const Entity*
+    { return world != nullptr && id != 0 ? world->GetEntityFromID(id) : nullptr; };
+    frame.localPlayer = d.localPlayer;
+    frame.proxy = d.commandProxy.get();
+    if (d.selection != nullptr)
+    {
+        // The selected units' plates highlight (the lookup gives the entities to change).
+        for (const UIEntity* entity : d.selection->GetSelectedUIEntities())
+        {
+            frame.highlighted.push_back(frame.lookup->FindUIEntity(entity->GetID()));
+        }
+    }
+    d.decorators->Step(frame, skipEntityPass || world == nullptr);
+}
+
+void ModUI::UpdateVisuals()
+{
+    Data& d = *m_data;
+    RenderProxy::Data* proxy = RenderProxy::Instance();
+    if (d.uiSelection != nullptr)
+    {
+        d.uiSelection->UpdateVisuals();
+    }
+    if (d.coverPreview != nullptr)
+    {
+        d.coverPreview->Render();
+    }
+    for (const std::unique_ptr<AreaOutline>& outline : d.outlines)
+    {
+        outline->Render();
+    }
+    RenderProxy::Flush(proxy);
+}
+
+DecoratorManager* ModUI::GetDecoratorManager() const
+{
+    return m_data->decorators.get();
+}
+
+NewUISelection* ModUI::GetUISelection() const
+{
+    return m_data->uiSelection.get();
+}
+
+NewModGhostManager* ModUI::GetGhostManager() const
+{
+    return m_data->ghosts.get();
+}
+
+MoveCoverPreview* ModUI::GetMoveCoverPreview() const
+{
+    return m_data->coverPreview.get();
+}
+
+ModUnitOcclusion* ModUI::GetUnitOcclusion() const
+{
+    return m_data->occlusion.get();
+}
+
 Dictionary::Key ModUI::GetCursorName() const
 {
     return m_data->cursorName;
@@ -839,6 +1024,14 @@ void ModUI::Refresh(bool full)
     {
         d.cursorClassifier.RefreshQuery(PointerTarget(), d.selection->GetSelectedEntityIDs(),
                                         SubSelectedSquadIDs(), SubSelectedLooseIDs());
+    }
+    if (d.coverPreview != nullptr && d.coverWorld != nullptr)
+    {
+        d.coverPreview->Compute(*d.coverWorld);
+    }
+    if (d.ghosts != nullptr)
+    {
+        d.ghosts->Update();
     }
     if (d.cursorWorld != nullptr)
     {

@@ -26,6 +26,12 @@
 #include "game/gamemodui/uicreationcontext.h"
 
 class CameraHitTestingInterface;
+class DecoratorManager;
+class ModUnitOcclusion;
+class MoveCoverPreview;
+class NewModGhostManager;
+class NewUISelection;
+struct CoverPreviewFrame;
 class AutomaticOrders;
 class BindingHost;
 class CheatCommands;
@@ -94,6 +100,9 @@ public:
     void UnregisterLua(Velloc& state) override;
     void SetInputSuspended(bool on) override;
     bool IsInputSuspended() const override;
+    // ModGuiSimVis: the world drawing's interface pass (the selection's rings and footprints,
+    // the cover preview's icons, the outlines on the ground), then the drawing is flushed.
+    void UpdateVisuals() override;
 
     // The "ModInputBlocker" handler: true when the event is consumed. `flag` is the input
     // stack's text-focus flag.
@@ -120,6 +129,13 @@ public:
     CursorClassifier& GetCursorClassifier();
     // The HUD's bindings; null before the set-up.
     BindingHost* GetBindingHost() const;
+    // The world-side interface; null before the set-up or without a mirror (the ghosts and the
+    // occlusion also without a game world).
+    DecoratorManager* GetDecoratorManager() const;
+    NewUISelection* GetUISelection() const;
+    NewModGhostManager* GetGhostManager() const;
+    MoveCoverPreview* GetMoveCoverPreview() const;
+    ModUnitOcclusion* GetUnitOcclusion() const;
     // Moves the gameplay camera over a ground position; nothing without the session's camera.
     void CentreCamera(const Math::Vector3f& position);
     // The same over the mean position of the selected units; false (the camera stays) when no
@@ -160,6 +176,11 @@ private:
     ModUI(Player* player, UIWorld* uiWorld, const UICreationContext& context);
 
     void SetUpComponents(Player* player, UIWorld* uiWorld, const UICreationContext& context);
+    // The selection highlights, decorators, ghosts, occlusion and cover preview.
+    void SetUpWorldUI(Player* player, UIWorld* uiWorld);
+    void UpdateDecorators(bool skipEntityPass);
+    // The aimed move of this frame for the cover preview.
+    CoverPreviewFrame CoverFrame() const;
     void ReleaseRebuiltComponents();
     void ReleaseCommandPath();
     // The decorator movies go with the movie manager's contents: no entity may point at one.

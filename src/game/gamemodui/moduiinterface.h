@@ -48,6 +48,9 @@ class ModGuiSimVis
 {
 public:
     virtual ~ModGuiSimVis() = default;
+    // The render side's pass of the interface in the world drawing (main thread, while the
+    // world view draws, after the ground).
+    virtual void UpdateVisuals() {}
 };
 
 class ModUIInterface : public ModUIEvent, public ModGuiSimVis

@@ -152,6 +152,7 @@ struct WorldView::Data
     StatGraph::Handle objectStat{};  // "wv_obj": the objects of each frame's lists
     bool statisticsOpen = false;
     std::vector<std::pair<PreRenderCallback, void*>> preRenderCallbacks;
+    std::vector<std::pair<PreRenderCallback, void*>> groundOverlayCallbacks;
     Viz::RenderTarget* renderTarget = nullptr;
     Viz::DepthStencil* depthTarget = nullptr;
     // The soft particles' depth texture (drawn in pre-pass mode 0 as its colour).
@@ -251,6 +252,11 @@ void WorldView::UseFixedFrustum(bool use)
 void WorldView::AddPreRenderCallback(PreRenderCallback callback, void* userData)
 {
     m_data->preRenderCallbacks.emplace_back(callback, userData);
+}
+
+void WorldView::AddGroundOverlayCallback(PreRenderCallback callback, void* userData)
+{
+    m_data->groundOverlayCallbacks.emplace_back(callback, userData);
 }
 
 void WorldView::SetPostProcess(bool on)
@@ -471,6 +477,10 @@ void WorldView::Render(Viz::ViewRenderLists& lists)
     if (ground != nullptr)
     {
         TerrainVisual::SetRainSplashPlacement(nullptr);
+    }
+    for (const auto& [callback, userData] : data.groundOverlayCallbacks)
+    {
+        callback(camera, userData);
     }
     // The units' and props' models, lit, in their team paint; the units that show behind
     // others mark their hidden parts for the stencil colour passes.

@@ -118,6 +118,9 @@ public:
     void SetFixedFrustum(const Math::Frustum& frustum);
     void UseFixedFrustum(bool use);
     void AddPreRenderCallback(PreRenderCallback callback, void* userData);
+    // Called once the ground is drawn and before the units' models, with the world's view
+    // set: the interface's marks on the ground (selection rings, footprints, previews).
+    void AddGroundOverlayCallback(PreRenderCallback callback, void* userData);
     void SetPostProcess(bool on);
     bool IsPostProcess() const;
     // Renders to a texture only with post-processing (not until that scene exists).

@@ -47,6 +47,31 @@ const AreaOutline* OrderDragSM::GetFacingArrow() const
     return m_facingArrow;
 }
 
+bool OrderDragSM::GetMovePreviewTarget(Math::Vector3f& point, Math::Vector3f& facing) const
+{
+    facing = {};
+    if (m_state == kDraggingFacing)
+    {
+        Math::Vector3f ground;
+        if (!WorldView::PickWorldPoint(m_context.selection, ground))
+        {
+            return false;
+        }
+        point = m_pressWorld;
+        facing = ground - m_pressWorld;
+        return true;
+    }
+    UITarget target;
+    if (!BuildCursorTarget(target) ||
+        (target.GetKind() != UITarget::kPosition && target.GetKind() != UITarget::kEntity &&
+         target.GetKind() != UITarget::kSquad))
+    {
+        return false;
+    }
+    point = target.GetPosition();
+    return IsInsideWorld(point);
+}
+
 bool OrderDragSM::BuildCursorTarget(UITarget& target) const
 {
     UIEntity* hovered = WorldView::GetHoveredUIEntity(m_context.selection);

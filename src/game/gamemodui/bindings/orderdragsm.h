@@ -49,6 +49,10 @@ public:
     bool IsActive() const { return m_state != kIdle; }
     int32_t GetState() const { return m_state; }
     const AreaOutline* GetFacingArrow() const;
+    // The move the cover preview shows: outside a facing drag the position of what an order
+    // would target now (only inside the world) and no facing; while a facing is dragged, the
+    // press point and the vector from it to the ground under the pointer. False without one.
+    bool GetMovePreviewTarget(Math::Vector3f& point, Math::Vector3f& facing) const;
 
     // The order of a release without a facing: the press's target (or, when that is gone,
     // whatever is under the pointer now), posted only inside the world; then End.

@@ -78,6 +78,7 @@
 #include "game/game/src/app/gamevis.h"
 #include "game/game/src/gameobj/gamenispictures.h"
 #include "game/gamemod/simulation/propertybags/bagqueries.h"
+#include "game/gamemodui/modui.h"
 #include "game/viz/atmosphereblender.h"
 #include "game/viz/fxvizobject.h"
 #include "game/viz/gameview.h"
@@ -287,6 +288,15 @@ Math::Camera WeatherShotCamera(WeatherShotKind kind, const Dirt::HeightMirror& g
     camera.SetTransform(Math::Matrix4LookAt(target, eye, {0.0f, 1.0f, 0.0f}));
     return camera;
 }
+
+// The in-game interface's marks on the ground, in the world drawing.
+void DrawInterfaceOnGround(const Math::Camera& /*camera*/, void* /*userData*/)
+{
+    if (ModUI* ui = ModUI::Instance())
+    {
+        ui->UpdateVisuals();
+    }
+}
 }  // namespace
 
 // The game view of the match and what it draws from: the world render context (the world's
@@ -313,6 +323,9 @@ public:
     bool shotsTaken = false;
     size_t weatherShot = 0;            // the next of kWeatherShots
     uint32_t shotHeldFrom = kNotHeld;  // the frame its camera was first held
+    // The world view the interface's ground pass was given to (views are rebuilt when the
+    // shadow or post-processing settings change).
+    WorldView* overlayView = nullptr;
     GameNISPictures cinematicPictures{
         {std::begin(kCinematicPictureTimes), std::end(kCinematicPictureTimes)}};
 };
@@ -917,6 +930,15 @@ void MatchPresentation::DrawFrame(float dt, bool paused)
         });
 
     d.gameVis->Frame(dt, paused);
+    if (const GameView* view = d.gameVis->GetGameView();
+        view != nullptr && view->GetWorldView() != d.overlayView)
+    {
+        d.overlayView = view->GetWorldView();
+        if (d.overlayView != nullptr)
+        {
+            d.overlayView->AddGroundOverlayCallback(&DrawInterfaceOnGround, nullptr);
+        }
+    }
     const pm::DeviceCallCounts before = device->GetCallCounts();
     if (!device->BeginScene())
     {

@@ -1,0 +1,7 @@
+#include "game/gamemodui/decorators/worlddecoratorfactory.h"
+
+DecoratorFactory MakeWorldDecoratorFactory()
+{
+    DecoratorFactory factory;
+    return factory;
+}
