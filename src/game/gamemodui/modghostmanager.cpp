@@ -578,3 +578,22 @@ void GameGhostVisuals::ReleaseGhostVisual(uint64_t visual)
         AnimatorDispatch::Instance().VisualDestroy(static_cast<uint32_t>(visual));
     }
 }
+
+bool AddScriptedPlannedStructure(ModGhostManager& ghosts, uint32_t owner, uint32_t blueprint,
+                                 const std::string& art, const Math::Matrix43f& transform)
+{
+    if (owner == kGhostNoPlayer || owner != ghosts.GetLocalPlayer() || art.empty())
+    {
+        return false;
+    }
+    const GhostTransform at = GhostTransformFromMatrix(transform);
+    const uint64_t visual = GameGhostVisuals::CreatePlannedVisual(art, at);
+    const size_t before = ghosts.GetGhosts().size();
+    ghosts.AddPlannedStructure(owner, blueprint, visual, at);
+    if (ghosts.GetGhosts().size() == before)
+    {
+        AnimatorDispatch::Instance().VisualDestroy(static_cast<uint32_t>(visual));
+        return false;
+    }
+    return true;
+}

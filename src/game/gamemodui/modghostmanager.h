@@ -269,6 +269,11 @@ private:
     const World& m_world;
 };
 
+// A structure the scripts planned: kept as a planned ghost, with a visual of its art, only
+// when `owner` is the manager's local player; true when it was kept.
+bool AddScriptedPlannedStructure(ModGhostManager& ghosts, uint32_t owner, uint32_t blueprint,
+                                 const std::string& art, const Math::Matrix43f& transform);
+
 // The transform as a 4x3 matrix.
 Math::Matrix43f GhostTransformToMatrix(const GhostTransform& transform);
 GhostTransform GhostTransformFromMatrix(const Math::Matrix43f& transform);

@@ -550,14 +550,10 @@ void ModUI::SetUpWorldUI(Player* player, UIWorld* uiWorld)
         [this](uint32_t owner, uint32_t blueprint, const std::string& art,
                const Math::Matrix43f& transform)
         {
-            NewModGhostManager* ghosts = m_data->ghosts.get();
-            if (ghosts == nullptr || owner != ghosts->GetLocalPlayer())
+            if (NewModGhostManager* ghosts = m_data->ghosts.get())
             {
-                return;
+                AddScriptedPlannedStructure(*ghosts, owner, blueprint, art, transform);
             }
-            const GhostTransform at = GhostTransformFromMatrix(transform);
-            ghosts->AddPlannedStructure(owner, blueprint,
-                                        GameGhostVisuals::CreatePlannedVisual(art, at), at);
         });
 }
 

@@ -15,6 +15,8 @@
 
 #include "engine/corvane/entity/entity.h"
 #include "game/gamemod/mod/modplayer.h"
+#include "game/gamemod/simulation/animator/animatordispatch.h"
+#include "game/gamemod/simulation/animator/animatorrecordingsink.h"
 #include "game/gamemod/simulation/simworld.h"
 
 namespace
@@ -533,4 +535,35 @@ TEST_F(GameGhostWorldTest, AnswersFromTheWorld)
     ASSERT_TRUE(sim.world.DeleteEntity(theirs));
     EXPECT_FALSE(world.IsEntityAlive(theirs));
     EXPECT_EQ(world.EntityOwner(theirs), kGhostNoPlayer);
+}
+
+// The scripts' planned structures: the local player's becomes a planned ghost whose visual the
+// dispatch makes with the next frame's records and destroys with the ghost; another player's
+// makes nothing. An entity ghost of a blueprint without art gets no visual.
+TEST_F(GameGhostWorldTest, ScriptedPlansAndGhostVisualsGoThroughTheDispatch)
+{
+    ASSERT_NE(local, nullptr);
+    const GameGhostWorld world(sim.world, local);
+    GameGhostVisuals visuals(sim.world);
+    AnimatorDispatch::Instance().Clear();
+    EXPECT_EQ(visuals.CreateEntityGhostVisual(ours, world.EntityTransform(ours)), 0u);
+    Math::Matrix43f at;
+    at.SetIdentityWithTranslation({4.0f, 0.0f, 6.0f});
+    {
+        ModGhostManager ghosts(world, kLocalPlayer, &visuals);
+        EXPECT_FALSE(AddScriptedPlannedStructure(ghosts, simtest::kEnemy, bunker->GetID(),
+                                                 "art\\bunker", at));
+        EXPECT_FALSE(AddScriptedPlannedStructure(ghosts, kLocalPlayer, bunker->GetID(), "", at));
+        ASSERT_TRUE(
+            AddScriptedPlannedStructure(ghosts, kLocalPlayer, bunker->GetID(), "art\\bunker", at));
+        ASSERT_EQ(ghosts.GetGhosts().size(), 1u);
+        EXPECT_EQ(ghosts.GetGhosts()[0]->kind, GK_PlannedStructure);
+        EXPECT_EQ(ghosts.GetGhosts()[0]->transform.position, (Math::Vector3f{4.0f, 0.0f, 6.0f}));
+    }
+    AnimatorRecordingSink sink;
+    AnimatorDispatch::Instance().Flush(sink);
+    const std::vector<std::string> records = sink.Describe();
+    ASSERT_EQ(records.size(), 2u) << "one visual made, then destroyed with its ghost";
+    EXPECT_NE(records[0].find("art\\bunker"), std::string::npos) << records[0];
+    EXPECT_NE(records[1].find("destroy"), std::string::npos) << records[1];
 }

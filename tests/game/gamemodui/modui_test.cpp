@@ -4,6 +4,7 @@
 // the end of a match, its Lua function and the players' game events.
 
 #include "game/gamemodui/modui.h"
+#include "game/gamemodui/modghostmanager.h"
 #include "game/gamemodui/modinputbinder.h"
 
 #include <gtest/gtest.h>
@@ -323,6 +324,34 @@ TEST_F(ModUITest, TheEntityFilterAndTheKeyBindingsComeWithTheInterface)
     SystemConfig::Instance().SetSetting(Key("GridKeys"), -1);
     // Without a mirror there is nothing to filter.
     EXPECT_EQ(Create().GetEntityFilter(), nullptr);
+}
+
+// The world side comes with the mirror: highlights, decorators, the ghosts of the local
+// player (another after a reset), occlusion and the cover preview; without a mirror, none.
+TEST_F(ModUITest, TheWorldSideComesWithTheMirrorAndFollowsTheLocalPlayer)
+{
+    MakeWorld(0, 1);
+    UIWorld mirror;
+    mirror.AttachToWorld(*m_world);
+    ModUI* ui = ModUI::Create(m_world->GetPlayerAt(0), &mirror, m_context);
+    EXPECT_NE(ui->GetUISelection(), nullptr);
+    EXPECT_NE(ui->GetDecoratorManager(), nullptr);
+    EXPECT_NE(ui->GetUnitOcclusion(), nullptr);
+    EXPECT_NE(ui->GetMoveCoverPreview(), nullptr);
+    ASSERT_NE(ui->GetGhostManager(), nullptr);
+    EXPECT_EQ(ui->GetGhostManager()->GetLocalPlayer(), m_world->GetPlayerAt(0)->GetID());
+    ui->ResetForPlayer(m_world->GetPlayerAt(1));
+    ASSERT_NE(ui->GetGhostManager(), nullptr);
+    EXPECT_EQ(ui->GetGhostManager()->GetLocalPlayer(), m_world->GetPlayerAt(1)->GetID());
+    ui->Update(0.1f, false);
+    ui->Refresh(true);
+    ui->UpdateVisuals();
+    ModUI::Destroy();
+    mirror.DetachFromWorld();
+    ModUI& bare = Create();
+    EXPECT_EQ(bare.GetUISelection(), nullptr);
+    EXPECT_EQ(bare.GetDecoratorManager(), nullptr);
+    EXPECT_EQ(bare.GetGhostManager(), nullptr);
 }
 
 TEST_F(ModUITest, TheWorldViewComesWithItsScreenAndFollowsBlockingAndSettings)
