@@ -379,7 +379,8 @@ void SFMovie::SetVisible(bool visible)
 
 void SFMovie::UpdateViewport()
 {
-    GFxPtr<GFxMovieView> view(GetMovieView());
+    // The movie's own reference keeps the view while it is placed (no callback runs here).
+    GFxMovieView* const view = m_view;
     if (!view)
     {
         return;
@@ -433,7 +434,7 @@ void SFMovie::Render()
 
 SFMovie::ViewportPlace SFMovie::GetViewportPlace() const
 {
-    GFxPtr<GFxMovieView> view(GetMovieView());
+    const GFxMovieView* const view = m_view;
     if (!view)
     {
         return ViewportPlace::None;
@@ -454,7 +455,7 @@ SFMovie::ViewportPlace SFMovie::GetViewportPlace() const
 
 float SFMovie::GetViewScale() const
 {
-    GFxPtr<GFxMovieView> view(GetMovieView());
+    const GFxMovieView* const view = m_view;
     if (!view)
     {
         return 1.0f;
