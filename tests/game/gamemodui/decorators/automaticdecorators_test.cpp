@@ -23,6 +23,8 @@
 #include "engine/corvane/squad/squad.h"
 #include "engine/corvane/worldcommand.h"
 #include "engine/localizer/localizer.h"
+#include "engine/math/camera.h"
+#include "engine/math/matrix.h"
 #include "engine/platform/clock.h"
 #include "engine/platform/time.h"
 #include "game/gamemod/mod/blueprintfolder.h"
@@ -45,11 +47,13 @@
 #include "game/gamemodui/decorators/constructiondecorator.h"
 #include "game/gamemodui/decorators/projectiledecorator.h"
 #include "game/gamemodui/decorators/strategicpointreinforcementdecorator.h"
+#include "game/gamemodui/uientity.h"
 #include "game/scaleform/sfprogressbar.h"
 #include "game/scaleform/sftext.h"
 #include "game/scaleform/uicontract.h"
 #include "kits/gfx/recordingmovieview.h"
 #include "kits/gfx/uidesc/uidescription.h"
+#include "shared/renderanim/cameramanager.h"
 
 namespace
 {
@@ -570,6 +574,77 @@ TEST_F(AutomaticDecoratorsTest, ReinforcementsUnderWayOpenAndCloseThePanelOnce)
     decorator.Refresh(depot, m_local, &proxy);
     EXPECT_EQ(decorator.GetCount(), 0);
     EXPECT_FALSE(decorator.IsActive());
+}
+
+// Each stands on its entity (bottom edge on the projected point, centred across): construction
+// and projectile raised by the entity's height at native size, the capture point and the
+// reinforcement panel raised by half of it and sized by the point's scale.
+TEST_F(AutomaticDecoratorsTest, DecoratorsStandOnTheirEntityRaisedAndScaled)
+{
+    ra::CameraManager::Create();
+    Math::Camera& camera = ra::CameraManager::Instance()->GetDefaultCamera();
+    Math::Matrix4f transform = Math::Matrix4f::Identity();
+    transform.SetRow3(3, {0.0f, 2.0f, -20.0f});
+    camera.SetTransform(transform);
+    UIEntityState state;
+    state.boundsMin = {-1.0f, -1.0f, -1.0f};
+    state.boundsMax = {1.0f, 5.0f, 1.0f};  // 6 high
+    UIEntity target(1, nullptr, false, state, nullptr, 0, -1);
+    Entity* bastion = Make("bastion", kLocal);
+    Entity* depot = Make("depot", kLocal);
+
+    using MakeDecorator = std::unique_ptr<Decorator> (*)(GFxMovieView*);
+    struct Case
+    {
+        const char* what;
+        MakeDecorator make;
+        const Entity* refreshWith;  // reads the scale; null for none
+        float raise;
+        float scale;
+    };
+    const Case cases[] = {
+        {"construction",
+         [](GFxMovieView* view) -> std::unique_ptr<Decorator>
+         { return std::make_unique<ConstructionDecorator>(view); },
+         nullptr, 6.0f, 1.0f},
+        {"projectile",
+         [](GFxMovieView* view) -> std::unique_ptr<Decorator>
+         { return std::make_unique<ProjectileDecorator>(view); },
+         nullptr, 6.0f, 1.0f},
+        {"capture point",
+         [](GFxMovieView* view) -> std::unique_ptr<Decorator>
+         { return std::make_unique<BastionCapturePointDecorator>(view); },
+         bastion, 3.0f, 2.0f},
+        {"reinforcements",
+         [](GFxMovieView* view) -> std::unique_ptr<Decorator>
+         { return std::make_unique<StrategicPointReinforcementDecorator>(view); },
+         depot, 3.0f, 0.5f},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        RecordedView recorded;
+        std::unique_ptr<Decorator> decorator = c.make(recorded.view.Get());
+        decorator->SetTargetEntity(&target);
+        if (c.refreshWith != nullptr)
+        {
+            decorator->Refresh(c.refreshWith, m_local, nullptr);
+        }
+        int32_t left = -1;
+        int32_t top = -1;
+        int32_t width = 121;
+        int32_t height = 61;
+        decorator->AdjustViewport(800, 600, 1.0f, left, top, width, height);
+        const int32_t expectedWidth = static_cast<int32_t>(121.0f * c.scale);
+        const int32_t expectedHeight = static_cast<int32_t>(61.0f * c.scale);
+        EXPECT_EQ(width, expectedWidth);
+        EXPECT_EQ(height, expectedHeight);
+        const Math::Vector2f screen = camera.WorldToScreen({0.0f, c.raise, 0.0f});
+        EXPECT_EQ(left,
+                  static_cast<int32_t>(800.0f * screen.x - static_cast<float>(expectedWidth / 2)));
+        EXPECT_EQ(top, static_cast<int32_t>(600.0f * screen.y) - expectedHeight);
+    }
+    ra::CameraManager::Destroy();
 }
 
 TEST_F(AutomaticDecoratorsTest, TheFactoryMakesTheFourKindsOnly)
