@@ -36,6 +36,12 @@ void StartTextKicker(Decorator& decorator, const KickerRequest& request)
     kicker->Start();
 }
 
+bool IsTextKickerFree(const Decorator& decorator)
+{
+    const auto* kicker = dynamic_cast<const TextKickerDecorator*>(&decorator);
+    return kicker != nullptr ? kicker->IsFree() : decorator.IsFinished();
+}
+
 Decorator* CreateObjectiveTextKicker(const KickerRequest& request)
 {
     auto* kicker = new ObjectiveTextKickerDecorator();

@@ -14,6 +14,9 @@ Decorator* CreateTextKicker();
 // flags and key, the text, the colour, then the "start" part. Nothing for a decorator of
 // another class.
 void StartTextKicker(Decorator& kicker, const KickerRequest& request);
+// Whether a pooled kicker's timeline has ended since it was started: a text kicker's own free
+// flag (it never reports finished); for another decorator, its finished flag.
+bool IsTextKickerFree(const Decorator& kicker);
 // An objective text with the request's text and colour.
 Decorator* CreateObjectiveTextKicker(const KickerRequest& request);
 // A level-up notice (its movie shows it all).

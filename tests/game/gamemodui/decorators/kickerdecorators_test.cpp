@@ -518,6 +518,7 @@ TEST_F(KickerHooksTest, AQueuedEntityTextShowsOnAPooledKickerAndTheKickerComesBa
     EXPECT_EQ(kicker.GetDedupId(), 7);
     EXPECT_EQ(kicker.GetTarget().GetUIEntity(), lookup.FindUIEntity(1));
     EXPECT_TRUE(pool[1]->IsFree());
+    EXPECT_FALSE(IsTextKickerFree(kicker));
 
     // The movie shows the style with its text and shadow, and plays "start".
     const GFxClipInstance& style = Clip(kicker, "/default_kicker");
@@ -539,6 +540,7 @@ TEST_F(KickerHooksTest, AQueuedEntityTextShowsOnAPooledKickerAndTheKickerComesBa
     EXPECT_FALSE(Clip(kicker, "/default_kicker").visible);
     EXPECT_FALSE(Clip(kicker, "/default_kicker").playing);
     EXPECT_EQ(Clip(kicker, "/default_kicker").frame, 1u);
+    EXPECT_TRUE(IsTextKickerFree(kicker));
 }
 
 TEST_F(KickerHooksTest, TheRequestMadeKickersPlayOurMoviesToTheirEnd)

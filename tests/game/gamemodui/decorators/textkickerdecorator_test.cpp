@@ -5,13 +5,18 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
 #include <string>
 #include <vector>
 
+#include "game/gamemod/mod/blueprintfolder.h"
+#include "game/gamemod/simulation/propertybags/bagqueries.h"
 #include "game/gamemodui/uientity.h"
 #include "game/scaleform/sftext.h"
 #include "kits/gfx/recordingmovieview.h"
+#include "shared/renderanim/cameramanager.h"
+#include "support/contentcapture.h"
 
 namespace
 {
@@ -259,5 +264,47 @@ TEST(TextKickerDecoratorTest, ASecondStyleReplacesTheFirstsWidgets)
     EXPECT_EQ(recorded.kicker->FindWidget("/default_kicker"), nullptr);
     EXPECT_NE(recorded.kicker->FindWidget("/grakka_kicker/kicker/kicker_text"), nullptr);
     EXPECT_FALSE(recorded.LastVisible("/default_kicker"));
+}
+
+// Exposes the projection of the decorator base.
+class Projection : public Decorator
+{
+public:
+    using Decorator::ProjectToScreen;
+};
+
+// The kicker offset is read from the UI tuning when the kicker is made.
+TEST(TextKickerDecoratorTest, TheKickerOffsetComesFromTheUITuning)
+{
+    testsupport::ContentCapture capture;
+    testsupport::BlueprintFolder folder;
+    folder.Write("Tuning/tuning.attr", "ui = { text_kicker_height_offset = 2.5 }\n");
+    folder.Load();
+    ASSERT_NE(GetUITuningBag(), nullptr);
+    RecordedKicker recorded;
+    const Math::Vector3f offset = recorded.kicker->GetKickerOffset();
+    EXPECT_FLOAT_EQ(offset.x, 0.0f);
+    EXPECT_FLOAT_EQ(offset.y, 2.5f);
+    EXPECT_FLOAT_EQ(offset.z, 0.0f);
+
+    // The movie is centred on the target raised by the offset.
+    ra::CameraManager::Create();
+    const Math::Vector3f at{1.0f, 0.5f, 20.0f};
+    recorded.kicker->SetTargetPosition(at);
+    int32_t left = 0;
+    int32_t top = 0;
+    int32_t width = 200;
+    int32_t height = 60;
+    recorded.kicker->AdjustViewport(800, 600, 1.0f, left, top, width, height);
+    float sx = 0.0f;
+    float sy = 0.0f;
+    ASSERT_TRUE(Projection::ProjectToScreen({at.x, at.y + 2.5f, at.z}, sx, sy));
+    EXPECT_EQ(left, static_cast<int32_t>(std::trunc(800.0f * sx - 100.0f)));
+    EXPECT_EQ(top, static_cast<int32_t>(std::trunc(600.0f * sy - 30.0f)));
+    float plainX = 0.0f;
+    float plainY = 0.0f;
+    ASSERT_TRUE(Projection::ProjectToScreen(at, plainX, plainY));
+    EXPECT_NE(top, static_cast<int32_t>(std::trunc(600.0f * plainY - 30.0f)));
+    ra::CameraManager::Destroy();
 }
 }  // namespace
