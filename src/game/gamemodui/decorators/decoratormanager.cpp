@@ -247,7 +247,15 @@ void DecoratorManager::CloseObjectiveTexts(Match match)
 {
     for (Decorator* kicker : m_active)
     {
-        if (kicker->GetKind() == kObjectiveTextKickerKind && match(kicker->GetTarget()))
+        if (kicker->GetKind() != kObjectiveTextKickerKind || !match(kicker->GetTarget()))
+        {
+            continue;
+        }
+        if (m_factory.closeObjectiveText)
+        {
+            m_factory.closeObjectiveText(*kicker);
+        }
+        else
         {
             kicker->GotoAndPlay("closing");
         }
@@ -409,7 +417,10 @@ void DecoratorManager::PurgeFinishedKickers()
     // A pooled kicker whose timeline ended is free again.
     for (PooledKicker& pooled : m_pool)
     {
-        if (!pooled.free && pooled.kicker->IsFinished())
+        const bool ended = m_factory.isPooledKickerFree
+                               ? m_factory.isPooledKickerFree(*pooled.kicker)
+                               : pooled.kicker->IsFinished();
+        if (!pooled.free && ended)
         {
             pooled.kicker->ClearFinished();
             pooled.kicker->SetVisible(false);

@@ -77,6 +77,10 @@ struct DecoratorFactory
     std::function<Decorator*(const KickerRequest& request)> createObjectiveText;
     std::function<Decorator*(const KickerRequest& request)> createLevelUp;
     std::function<Decorator*(const KickerRequest& request)> createWargearDrop;
+    // Whether a busy pooled kicker has ended its timeline; unset: its finished flag.
+    std::function<bool(const Decorator& kicker)> isPooledKickerFree;
+    // Plays an objective text's closing part; unset: the movie's "closing" label.
+    std::function<void(Decorator& kicker)> closeObjectiveText;
 };
 
 // What one frame step reads of the in-game UI.

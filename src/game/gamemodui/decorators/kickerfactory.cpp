@@ -69,4 +69,16 @@ void SetKickerHooks(DecoratorFactory& factory)
     factory.createObjectiveText = CreateObjectiveTextKicker;
     factory.createLevelUp = CreateLevelUpKicker;
     factory.createWargearDrop = CreateWargearDropKicker;
+    factory.isPooledKickerFree = IsTextKickerFree;
+    factory.closeObjectiveText = [](Decorator& decorator)
+    {
+        if (auto* kicker = dynamic_cast<ObjectiveTextKickerDecorator*>(&decorator))
+        {
+            kicker->PlayClosing();
+        }
+        else
+        {
+            decorator.GotoAndPlay("closing");
+        }
+    };
 }

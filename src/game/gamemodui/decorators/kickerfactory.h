@@ -2,7 +2,7 @@
 
 // How the decorator manager makes the four kickers: the pooled floating text and the three
 // kickers made from requests (objective text, level-up, wargear drop). Each function fits one
-// hook of DecoratorFactory; SetKickerHooks fills all five.
+// hook of DecoratorFactory; SetKickerHooks fills the kickers' hooks.
 
 #include "game/gamemodui/decorators/decoratormanager.h"
 
@@ -24,5 +24,6 @@ Decorator* CreateLevelUpKicker(const KickerRequest& request);
 // A wargear-drop notice with the request's item name, colour and icon.
 Decorator* CreateWargearDropKicker(const KickerRequest& request);
 
-// createTextKicker, startTextKicker, createObjectiveText, createLevelUp and createWargearDrop.
+// createTextKicker, startTextKicker, createObjectiveText, createLevelUp, createWargearDrop, the
+// pooled kickers' free test and the objective texts' closing.
 void SetKickerHooks(DecoratorFactory& factory);

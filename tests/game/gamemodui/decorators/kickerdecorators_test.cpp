@@ -541,6 +541,9 @@ TEST_F(KickerHooksTest, AQueuedEntityTextShowsOnAPooledKickerAndTheKickerComesBa
     EXPECT_FALSE(Clip(kicker, "/default_kicker").playing);
     EXPECT_EQ(Clip(kicker, "/default_kicker").frame, 1u);
     EXPECT_TRUE(IsTextKickerFree(kicker));
+    // The manager takes it back into its pool at its next step.
+    Step();
+    EXPECT_EQ(manager->GetBusyTextKickerCount(), 0u);
 }
 
 TEST_F(KickerHooksTest, TheRequestMadeKickersPlayOurMoviesToTheirEnd)
@@ -574,10 +577,11 @@ TEST_F(KickerHooksTest, TheRequestMadeKickersPlayOurMoviesToTheirEnd)
     EXPECT_EQ(Clip(*drop, "/kicker/item_name_txt").textColor & 0xFFFFFFu, 0xFFC040u);
     EXPECT_EQ(Clip(*drop, "/kicker/icon/image").image, "wargear/iron_halo");
 
-    // One objective text is closed early: it plays its closing part and ends first.
+    // One objective text is closed early by the manager: it plays its closing part and ends
+    // first.
     Play(*early, 20);
     Play(*late, 20);
-    early->PlayClosing();
+    manager->CloseObjectiveTextAtPosition(at);
     EXPECT_EQ(Clip(*early, "/kicker/kicker_text").frame,
               Clip(*early, "/kicker/kicker_text").node->FindLabel("closing"));
     Play(*early, 25);
