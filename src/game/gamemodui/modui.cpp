@@ -26,6 +26,7 @@
 #include "game/gamemodui/cheatcommands.h"
 #include "game/gamemodui/commandrequests.h"
 #include "game/gamemodui/cursorclassifier.h"
+#include "game/gamemodui/decoratorkinds.h"
 #include "game/gamemodui/decorators/decoratormanager.h"
 #include "game/gamemodui/decorators/worlddecoratorfactory.h"
 #include "game/gamemodui/eventgeneratorcommandproxy.h"
@@ -941,7 +942,12 @@ void ModUI::UpdateDecorators(bool skipEntityPass)
     frame.findEntity = [world](uint32_t id) -> const Entity*
     { return world != nullptr && id != 0 ? world->GetEntityFromID(id) : nullptr; };
     frame.localPlayer = d.localPlayer;
+    frame.showAll = world != nullptr && !world->IsFogOfWarShown();
     frame.proxy = d.commandProxy.get();
+    const auto* viewer = dynamic_cast<const ModPlayer*>(d.localPlayer);
+    const bool showAll = frame.showAll;
+    frame.wantedKind = [viewer, showAll](const UIEntity& uiEntity, const Entity& entity)
+    { return WantedDecoratorKind(entity, uiEntity.GetDecoratorKind(), viewer, showAll); };
     if (d.selection != nullptr)
     {
         // The selected units' plates highlight (the lookup gives the entities to change).

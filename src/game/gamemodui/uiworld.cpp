@@ -15,6 +15,7 @@
 #include "game/gamemod/simulation/extensions/elementext.h"
 #include "game/gamemod/simulation/queries/movementqueries.h"
 #include "game/gamemod/simulation/queries/queryhelpers.h"
+#include "game/gamemodui/decoratorkinds.h"
 #include "game/gamemodui/uianimator.h"
 
 namespace
@@ -524,9 +525,10 @@ void UIWorld::SimAccess::WriteEntityCreate(Entity& entity)
     CaptureEntityState(entity, state);
     // The creation flag: true without a controller.
     const bool creationFlag = entity.GetController() == nullptr;
-    // No decorator layer decorates entities yet: kind 0, value 0.
+    // The decorator rows the entity qualifies for; the wanted kind follows between steps.
     Write<Sync_EntityCreate>(entity.GetID(), RecordPlayerID(entity.GetOwnerID()),
-                             entity.GetBlueprint(), creationFlag, state, 0u, 0);
+                             entity.GetBlueprint(), creationFlag, state,
+                             ComputeDecoratorMask(&entity), kNoDecoratorKind);
 }
 
 void UIWorld::SimAccess::AddSquad(Squad& squad)

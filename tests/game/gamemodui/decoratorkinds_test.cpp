@@ -1,5 +1,5 @@
-// The entity tests of the projectile and construction decorators, on a match of four players
-// (the first two one game team) with blueprints written for the test.
+// The decorator kind table: the entity tests of its rows and the choice of the kind, on a match
+// of four players (the first two one game team) with blueprints written for the test.
 #include "game/gamemodui/decoratorkinds.h"
 
 #include <gtest/gtest.h>
@@ -16,9 +16,11 @@
 #include "game/gamemod/mod/modplayer.h"
 #include "game/gamemod/mod/modsetup.h"
 #include "game/gamemod/mod/modworld.h"
+#include "game/gamemod/mod/visibilityhelpers.h"
 #include "game/gamemod/simulation/controllers/entityfactoryimp.h"
 #include "game/gamemod/simulation/extensions/constructionext.h"
 #include "game/gamemod/simulation/extensions/extensionregistry.h"
+#include "game/gamemod/simulation/extensions/strategicpointext.h"
 #include "game/gamemod/simulation/propertybags/blueprintaccessimpl.h"
 #include "game/gamemod/simulation/propertybags/familymanager.h"
 
@@ -49,6 +51,12 @@ protected:
         m_blueprints.Write("EBPs/dry_site.attr",
                            art + "construction_ext = {}\nresource_ext = {}\n");
         m_blueprints.Write("EBPs/mine.attr", art + oneTeamOnly);
+        m_blueprints.Write("EBPs/point.attr",
+                           art + "strategic_point_ext = { decorator_behavior = \"always_on\" }\n");
+        m_blueprints.Write("EBPs/dark_point.attr",
+                           art + "strategic_point_ext = { decorator_behavior = \"always_off\" }\n");
+        m_blueprints.Write("EBPs/trooper.attr", art + "combat_ext = {}\n");
+        m_blueprints.Write("EBPs/crate.attr", art);
         ASSERT_TRUE(FamilyManager::Create(GameBlueprints::kBasePath));
         m_blueprints.Load();
         RegisterExtensionCreators();
@@ -139,5 +147,71 @@ TEST_F(DecoratorKindsTest, ASiteShowsItsDecoratorWhileWorkIsLeft)
     EXPECT_FALSE(ConstructionDecoratorIsActive(site));
     EXPECT_FALSE(ConstructionDecoratorIsActive(Make("shell")));
     EXPECT_FALSE(ConstructionDecoratorIsActive(nullptr));
+}
+// The table's rows by precedence: a strategic point qualifies for the capture point (unless
+// "always_off") and the resource plate and shows the capture point only while captured in a
+// survival game; a fighting unit takes the squad leader plate while its want test passes; an
+// income site the resource plate, not the construction one; a plain prop nothing.
+TEST_F(DecoratorKindsTest, TheFirstQualifiedAndWantedRowGivesTheKind)
+{
+    SetSquadLeaderWantTest([](const Entity&) { return true; });
+    struct Case
+    {
+        const char* blueprint;
+        uint32_t mask;
+        int32_t kind;
+    };
+    const Case cases[] = {
+        {"point", (1u << 0) | (1u << 2), kResourcePointDecoratorKind},
+        {"dark_point", 1u << 2, kResourcePointDecoratorKind},
+        {"trooper", 1u << 5, kSquadLeaderDecoratorKind},
+        {"shell", 1u << 6, kProjectileDecoratorKind},
+        {"site", 1u << 7, kNoDecoratorKind},  // no work left
+        {"mine", 1u << 2, kResourcePointDecoratorKind},
+        {"crate", 0u, kNoDecoratorKind},
+    };
+    for (const Case& c : cases)
+    {
+        Entity* entity = Make(c.blueprint, kBase + 2);
+        const uint32_t mask = ComputeDecoratorMask(entity);
+        EXPECT_EQ(mask, c.mask) << c.blueprint;
+        EXPECT_EQ(SelectDecoratorKind(*entity, mask), c.kind) << c.blueprint;
+    }
+    EXPECT_EQ(ComputeDecoratorMask(nullptr), 0u);
+
+    // Survival: a captured point shows the capture point first.
+    Entity* point = Make("point");
+    StrategicPointExt* capture = GetEntityStrategicPointExt(point);
+    ASSERT_NE(capture, nullptr);
+    capture->SetCaptureState(StrategicPointExt::CS_Captured);
+    const uint32_t mask = ComputeDecoratorMask(point);
+    EXPECT_EQ(SelectDecoratorKind(*point, mask), kResourcePointDecoratorKind);
+    m_setup.SetGameType(32);
+    EXPECT_EQ(SelectDecoratorKind(*point, mask), kBastionCapturePointDecoratorKind);
+    m_setup.SetGameType(0);
+
+    // Without its want test the plate is never wanted.
+    SetSquadLeaderWantTest(nullptr);
+    Entity* trooper = Make("trooper");
+    EXPECT_EQ(SelectDecoratorKind(*trooper, ComputeDecoratorMask(trooper)), kNoDecoratorKind);
+    EXPECT_EQ(GetDecoratorRowKind(5), kSquadLeaderDecoratorKind);
+    EXPECT_EQ(GetDecoratorRowKind(8), kNoDecoratorKind);
+}
+
+// Another player's unit that the local player does not see wants nothing; with the world
+// showing everything, or without a local player, it wants its kind.
+TEST_F(DecoratorKindsTest, AnUnseenEntityWantsNothingUnlessAllIsShown)
+{
+    const Entity* shell = Make("shell", kBase + 2);
+    const uint32_t mask = ComputeDecoratorMask(shell);
+    const auto* viewer = static_cast<const ModPlayer*>(m_world->GetPlayerAt(0));
+    EXPECT_EQ(WantedDecoratorKind(*shell, mask, nullptr, false), kProjectileDecoratorKind);
+    EXPECT_EQ(WantedDecoratorKind(*shell, mask, viewer, true), kProjectileDecoratorKind);
+    EXPECT_EQ(WantedDecoratorKind(*shell, 0, nullptr, true), kNoDecoratorKind);
+    const bool seen = IsEntityVisibleToPlayerUnlogged(viewer, shell);
+    EXPECT_EQ(WantedDecoratorKind(*shell, mask, viewer, false),
+              seen ? kProjectileDecoratorKind : kNoDecoratorKind);
+    const Entity* own = Make("shell", kBase);
+    EXPECT_EQ(WantedDecoratorKind(*own, mask, viewer, false), kProjectileDecoratorKind);
 }
 }  // namespace

@@ -315,6 +315,10 @@ void DecoratorManager::Step(const DecoratorFrame& frame, bool skipEntityPass)
             const Entity* entity = frame.findEntity ? frame.findEntity(id) : nullptr;
             if (entity != nullptr && (uiEntity->GetState().flags & kShownFlags) == kShownFlags)
             {
+                if (frame.wantedKind)
+                {
+                    uiEntity->SetDecoratorValue(frame.wantedKind(*uiEntity, *entity));
+                }
                 UpdateEntityDecorator(*uiEntity, *entity, frame);
             }
             else

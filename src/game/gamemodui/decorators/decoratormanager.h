@@ -96,6 +96,9 @@ struct DecoratorFrame
     std::function<bool(const Entity& entity)> observerFilter;
     // The selected squads' leading entities and the hovered ones, whose decorators highlight.
     std::vector<UIEntity*> highlighted;
+    // When set, the entity pass first gives each shown entity this wanted kind (-1: none);
+    // unset, the wanted kinds stay as they are.
+    std::function<int32_t(const UIEntity& uiEntity, const Entity& entity)> wantedKind;
 };
 
 class DecoratorManager
