@@ -67,19 +67,16 @@ constexpr const char* kFFARequisitionIcons[] = {"data:UI/textures/neutral/decora
                                                 "data:UI/textures/neutral/decorators/ffa_req_3",
                                                 "data:UI/textures/neutral/decorators/ffa_req_4",
                                                 "data:UI/textures/neutral/decorators/ffa_req_5"};
-constexpr const char* kFFAVictoryIcons[] = {"data:UI/textures/neutral/decorators/ffa_vp_0",
-                                            "data:UI/textures/neutral/decorators/ffa_vp_1",
-                                            "data:UI/textures/neutral/decorators/ffa_vp_2",
-                                            "data:UI/textures/neutral/decorators/ffa_vp_3",
-                                            "data:UI/textures/neutral/decorators/ffa_vp_4",
-                                            "data:UI/textures/neutral/decorators/ffa_vp_5"};
+constexpr const char* kFFAVictoryIcons[] = {
+    "data:UI/textures/neutral/decorators/ffa_vp_0", "data:UI/textures/neutral/decorators/ffa_vp_1",
+    "data:UI/textures/neutral/decorators/ffa_vp_2", "data:UI/textures/neutral/decorators/ffa_vp_3",
+    "data:UI/textures/neutral/decorators/ffa_vp_4", "data:UI/textures/neutral/decorators/ffa_vp_5"};
 
 // The capture dial runs while the point changes hands or cools down.
 bool IsCaptureMoving(int32_t state)
 {
     return state == StrategicPointExt::CS_BeingCaptured ||
-           state == StrategicPointExt::CS_CoolingDown ||
-           state == StrategicPointExt::CS_Reverting ||
+           state == StrategicPointExt::CS_CoolingDown || state == StrategicPointExt::CS_Reverting ||
            state == StrategicPointExt::CS_RevertingCooldown;
 }
 
@@ -301,8 +298,8 @@ void ResourcePointDecorator::Refresh(const Entity* entity, const Player* localPl
                     const Entity* structure = FirstEntity(point->GetSecureEntityIDs());
                     if (const ResourceExtInfo* built = ResourceOf(structure))
                     {
-                        d.income += IncomePerMinute(
-                            RateOf(*structure, *built, ResourceAmount::RK_Power));
+                        d.income +=
+                            IncomePerMinute(RateOf(*structure, *built, ResourceAmount::RK_Power));
                     }
                     float fraction = 0.0f;
                     if (HealthFraction(structure, fraction))
@@ -442,8 +439,7 @@ void ResourcePointDecorator::OnUpdate(float /*dt*/)
         }
 
         // Friendly when the viewer owns the point, or takes an unowned one.
-        const bool allyDial =
-            d.viewerOwned || (d.ownerTeam == Data::kNoTeam && d.capturedByViewer);
+        const bool allyDial = d.viewerOwned || (d.ownerTeam == Data::kNoTeam && d.capturedByViewer);
         const bool dialShown = IsCaptureMoving(d.pointState);
         SFProgressDial* dial = allyDial ? m_allyDial : m_enemyDial;
         float& lastSent = allyDial ? m_allyDialProgress : m_enemyDialProgress;
@@ -547,9 +543,9 @@ void ResourcePointDecorator::OnUpdate(float /*dt*/)
     UpdateViewport();
 }
 
-void ResourcePointDecorator::AdjustViewport(int32_t cellWidth, int32_t cellHeight,
-                                            float /*scale*/, int32_t& left, int32_t& top,
-                                            int32_t& movieWidth, int32_t& movieHeight)
+void ResourcePointDecorator::AdjustViewport(int32_t cellWidth, int32_t cellHeight, float /*scale*/,
+                                            int32_t& left, int32_t& top, int32_t& movieWidth,
+                                            int32_t& movieHeight)
 {
     Math::Vector3f anchor = GetAnchor();
     if (GetTarget().GetKind() == ConstUITarget::kEntity)
