@@ -137,10 +137,23 @@ bool HealthFraction(const Entity* entity, float& out)
     return true;
 }
 
+// The first of the ids that is still in the world (the point's lists keep the ids of
+// structures that are gone, which no longer count).
 const Entity* FirstEntity(const std::vector<uint32_t>& ids)
 {
     const ModWorld* world = ModWorld::Instance();
-    return world != nullptr && !ids.empty() ? world->GetEntityFromID(ids.front()) : nullptr;
+    if (world == nullptr)
+    {
+        return nullptr;
+    }
+    for (const uint32_t id : ids)
+    {
+        if (const Entity* entity = world->GetEntityFromID(id))
+        {
+            return entity;
+        }
+    }
+    return nullptr;
 }
 
 const Player* PlayerOf(uint32_t id)
@@ -314,12 +327,11 @@ void ResourcePointDecorator::Refresh(const Entity* entity, const Player* localPl
                 {
                     d.structureShown = false;
                 }
-                const std::vector<uint32_t>& addons = point->GetAddonIDs();
-                const Entity* addon = FirstEntity(addons);
+                const Entity* addon = FirstEntity(point->GetAddonIDs());
                 if (const ResourceExtInfo* extra = ResourceOf(addon))
                 {
                     d.income += IncomePerMinute(RateOf(*addon, *extra, ResourceAmount::RK_Power)) *
-                                static_cast<int32_t>(addons.size());
+                                static_cast<int32_t>(point->CountAddons());
                 }
             }
         }

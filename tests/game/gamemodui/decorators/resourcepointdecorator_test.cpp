@@ -14,6 +14,7 @@
 
 #include "../../gamemod/mod/blueprintfolder.h"
 #include "../bindings/worldviewfixture.h"
+#include "engine/corvane/controller/simevent.h"
 #include "engine/corvane/entity/entity.h"
 #include "engine/corvane/player.h"
 #include "engine/corvane/propertysystem/propertybaggroupmanager.h"
@@ -24,6 +25,7 @@
 #include "game/gamemod/mod/modsetup.h"
 #include "game/gamemod/mod/modworld.h"
 #include "game/gamemod/simulation/controllers/entityfactoryimp.h"
+#include "game/gamemod/simulation/extensions/constructionext.h"
 #include "game/gamemod/simulation/extensions/extensionregistry.h"
 #include "game/gamemod/simulation/extensions/healthext.h"
 #include "game/gamemod/simulation/extensions/strategicpointext.h"
@@ -125,6 +127,10 @@ protected:
         m_blueprints.Write("EBPs/power_point.attr",
                            art + "strategic_point_ext = {}\n" + resource("power = 0.1"));
         m_blueprints.Write("EBPs/generator.attr", art + resource("power = 0.05"));
+        m_blueprints.Write("EBPs/pylon.attr", art +
+                                                  "construction_ext = {}\n"
+                                                  "health_ext = { hitpoints = 100 }\n" +
+                                                  resource("power = 0.05"));
         m_blueprints.Write("EBPs/vp_point.attr",
                            art + "strategic_point_ext = { is_victory_point = true }\n");
         m_blueprints.Write("EBPs/shrine.attr",
@@ -258,6 +264,51 @@ TEST_F(ResourcePointDecoratorTest, APowerPointAddsItsAddonsIncome)
     Show(plate, point, PlayerOf(kMe));
     EXPECT_EQ(plate.decorator.GetData().income, 6 + 2 * 3);
     EXPECT_EQ(plate.Income(), "+12");
+}
+
+// A structure built on a power point: while it is built the node bar shows its health; once
+// it secures the point the structure bar does, its income joins the point's (and once more
+// as the point's add-on), and a drop in its health flashes.
+TEST_F(ResourcePointDecoratorTest, APowerPointShowsTheStructureBuiltOnIt)
+{
+    Entity* entity = Point("power_point", kMe);
+    StrategicPointExt* point = GetEntityStrategicPointExt(entity);
+    Entity* pylon = Make("pylon", kMe);
+    GetEntityConstructionExt(*pylon)->SetConstructionLeft(5.0f);
+    QueryEntityExt0(pylon)->SetHealth(50.0f);
+    point->AddStructure(*pylon);
+    Plate plate;
+    Show(plate, entity, PlayerOf(kMe));
+    Data data = plate.decorator.GetData();
+    EXPECT_TRUE(data.constructionHealthValid);
+    EXPECT_FLOAT_EQ(data.constructionHealth, 0.5f);
+    EXPECT_EQ(data.income, 6 + 3);
+    EXPECT_TRUE(plate.Shown(ResourcePointDecorator::kNodeHealthPath));
+    EXPECT_FALSE(plate.Shown(ResourcePointDecorator::kStructureHealthPath));
+    EXPECT_FLOAT_EQ(
+        plate.Find<SFProgressBar>(ResourcePointDecorator::kNodeHealthPath)->GetProgress(), 0.5f);
+
+    GetEntityConstructionExt(*pylon)->SetConstructionLeft(0.0f);
+    point->OnEvent(SimEvent(SimEvent::SE_Execute));
+    ASSERT_EQ(point->GetSecureEntityIDs(), (std::vector<uint32_t>{pylon->GetID()}));
+    Show(plate, entity, PlayerOf(kMe));
+    data = plate.decorator.GetData();
+    EXPECT_TRUE(data.structureShown);
+    EXPECT_FALSE(data.constructionHealthValid);
+    EXPECT_EQ(data.income, 6 + 3 + 3);
+    EXPECT_EQ(plate.Income(), "+12");
+    EXPECT_FALSE(plate.Shown(ResourcePointDecorator::kNodeHealthPath));
+    EXPECT_TRUE(plate.Shown(ResourcePointDecorator::kStructureHealthPath));
+    EXPECT_FLOAT_EQ(
+        plate.Find<SFProgressBar>(ResourcePointDecorator::kStructureHealthPath)->GetProgress(),
+        0.5f);
+    EXPECT_EQ(plate.Frames(ResourcePointDecorator::kStructureDamagePath),
+              (std::vector<std::string>{"damage"}));
+    // Another team sees the structure without the income.
+    Plate theirs;
+    Show(theirs, entity, PlayerOf(kEnemy));
+    EXPECT_EQ(theirs.Income(), "");
+    EXPECT_TRUE(theirs.Shown(ResourcePointDecorator::kStructureHealthPath));
 }
 
 // A point cooling down after its holder lost it: the dial of the viewer's side runs when the
