@@ -34,6 +34,7 @@
 #include "game/gamemodui/bindings/boxselectsm.h"
 #include "game/gamemodui/bindings/targetpicksm.h"
 #include "game/gamemodui/bindings/worldviewcontext.h"
+#include "game/gamemodui/uientity.h"
 #include "game/scaleform/sfbutton.h"
 #include "game/scaleform/sfimage.h"
 #include "game/scaleform/sfprogressbar.h"
@@ -41,6 +42,7 @@
 #include "game/scaleform/uicontract.h"
 #include "kits/gfx/recordingmovieview.h"
 #include "kits/gfx/uidesc/uidescription.h"
+#include "shared/renderanim/cameramanager.h"
 
 namespace
 {
@@ -450,6 +452,53 @@ TEST_F(ResourcePointDecoratorTest, HiddenUntilRefreshedAndScaledByThePoint)
     Show(other, Point("req_point", kMe), PlayerOf(kMe));
     EXPECT_FLOAT_EQ(other.decorator.GetData().scale, 1.0f);
     EXPECT_EQ(ResourcePointDecorator(nullptr, nullptr).GetKind(), 15);
+}
+
+// Exposes the placement rules of the decorator base.
+class PlacedPlate : public ResourcePointDecorator
+{
+public:
+    using Decorator::BottomTop;
+    using Decorator::CentredLeft;
+    using Decorator::ProjectToScreen;
+    using ResourcePointDecorator::ResourcePointDecorator;
+};
+
+// The plate stands on its entity raised by half the entity's height, at the point's scale.
+TEST_F(ResourcePointDecoratorTest, ThePlateStandsOnHalfTheEntitysHeightAtThePointsScale)
+{
+    ra::CameraManager::Create();
+    Math::Matrix4f eye = Math::Matrix4f::Identity();
+    eye.SetRow3(3, {0.0f, 0.0f, -20.0f});
+    ra::CameraManager::Instance()->GetDefaultCamera().SetTransform(eye);
+    UIEntityState state;
+    state.boundsMin = {-1.0f, 0.0f, -1.0f};
+    state.boundsMax = {1.0f, 4.0f, 1.0f};
+    UIEntity target(77, nullptr, false, state, nullptr, 0, -1);
+
+    GFxPtr<RecordingMovieDef> definition{GFxNew<RecordingMovieDef>("r.uid", 64.0f, 64.0f)};
+    GFxPtr<GFxMovieView> view{definition->CreateInstance(true)};
+    PlacedPlate plate(view.Get(), [] { return ResourcePointUI{}; });
+    plate.SetTargetEntity(&target);
+    plate.Refresh(Point("scaled_point", kMe), PlayerOf(kMe), nullptr);
+
+    float sx = 0.0f;
+    float sy = 0.0f;
+    float groundY = 0.0f;
+    ASSERT_TRUE(PlacedPlate::ProjectToScreen({0.0f, 2.0f, 0.0f}, sx, sy));
+    ASSERT_TRUE(PlacedPlate::ProjectToScreen({0.0f, 0.0f, 0.0f}, sx, groundY));
+    EXPECT_NE(sy, groundY);
+    int32_t left = 0;
+    int32_t top = 0;
+    int32_t width = 64;
+    int32_t height = 64;
+    plate.AdjustViewport(800, 600, 1.0f, left, top, width, height);
+    EXPECT_EQ(width, 32);
+    EXPECT_EQ(height, 32);
+    EXPECT_EQ(left, plate.CentredLeft(sx, 800, 32));
+    EXPECT_EQ(top, plate.BottomTop(sy, 600, 32));
+    plate.SetTargetEntity(nullptr);
+    ra::CameraManager::Destroy();
 }
 
 // The release of the first button over the plate selects its entity alone and leaves every
