@@ -33,6 +33,7 @@
 #include "game/scaleform/sfbutton.h"
 #include "game/scaleform/sfcalls.h"
 #include "game/scaleform/sfimage.h"
+#include "game/scaleform/sfmoviemanager.h"
 #include "game/scaleform/sfprogressbar.h"
 #include "game/scaleform/sfprogressdial.h"
 #include "game/scaleform/sftext.h"
@@ -597,14 +598,22 @@ bool ResourcePointDecorator::IsWorldViewBusy() const
 
 bool ResourcePointDecorator::HitTest(float x, float y)
 {
+    // The hit test does not see its event. The movie manager marks the first button down at
+    // its press, before the hit tests of that press run, and clears the mark at the release:
+    // so a press (and the moves while the button is held) pass on to the world, where a drag
+    // may begin, and the release is answered.
+    const SFMovieManager* movies = SFMovieManager::Instance();
+    if (movies != nullptr && movies->IsMouseButtonDown())
+    {
+        return false;
+    }
     return !IsWorldViewBusy() && SFMovie::HitTest(x, y);
 }
 
 bool ResourcePointDecorator::OnInputEvent(const Plat::InputEvent& event, bool hitThisMovie,
                                           bool /*flag*/)
 {
-    // The movie manager's hit test does not see the event: the release of the first button
-    // is picked out here.
+    // Only the release of the first button over the plate is a click.
     if (!hitThisMovie || event.device != Plat::InputDevice_Mouse ||
         event.type != Plat::InputEvent_KeyRelease || event.key != Plat::Key_MouseLeft ||
         IsWorldViewBusy())

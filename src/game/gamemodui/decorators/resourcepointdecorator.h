@@ -121,7 +121,8 @@ public:
     // Stands on the target raised by half its height, scaled by the point's decorator scale.
     void AdjustViewport(int32_t cellWidth, int32_t cellHeight, float scale, int32_t& left,
                         int32_t& top, int32_t& movieWidth, int32_t& movieHeight) override;
-    // No hit while the world view draws a drag box or picks a target.
+    // No hit while the first mouse button is down (its press and a drag go on to the world),
+    // nor while the world view draws a drag box or picks a target.
     bool HitTest(float x, float y) override;
     // The release of the first mouse button over the plate selects the stored entity alone
     // and leaves every world-view mode; true when it did.

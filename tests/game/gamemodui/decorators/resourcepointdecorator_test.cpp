@@ -37,6 +37,7 @@
 #include "game/gamemodui/uientity.h"
 #include "game/scaleform/sfbutton.h"
 #include "game/scaleform/sfimage.h"
+#include "game/scaleform/sfmoviemanager.h"
 #include "game/scaleform/sfprogressbar.h"
 #include "game/scaleform/sftext.h"
 #include "game/scaleform/uicontract.h"
@@ -530,37 +531,55 @@ TEST(ResourcePointDecoratorClickTest, AClickSelectsAndADragDoesNot)
     plate.decorator.Refresh(simPoint, nullptr, nullptr);
 
     using worldviewtest::Fixture;
-    const auto toBox = [&](const Plat::InputEvent& event) { return box.OnInput(event); };
-    const auto toPlate = [&](const Plat::InputEvent& event)
-    { return plate.decorator.OnInputEvent(event, plate.decorator.HitTest(10.0f, 10.0f), false); };
+    // Input as the movie manager and the world view share it: the manager sees every event
+    // first (marking the first button's press), the plate is hit-tested and offered it, and
+    // the world gets what the plate did not take, but no press or release over the plate.
+    struct MovieManagerScope
+    {
+        MovieManagerScope() { SFMovieManager::Create(); }
+        ~MovieManagerScope() { SFMovieManager::Destroy(); }
+    } movies;
+    const auto route = [&](const Plat::InputEvent& event)
+    {
+        SFMovieManager::Instance()->HandleInput(event, false);
+        const bool hit = plate.decorator.HitTest(10.0f, 10.0f);
+        const bool consumed = plate.decorator.OnInputEvent(event, hit, false);
+        const bool move =
+            event.type == Plat::InputEvent_MouseMove || event.type == Plat::InputEvent_DragBegin;
+        if (!consumed && (!hit || move))
+        {
+            box.OnInput(event);
+        }
+        return consumed;
+    };
 
-    // A press and a move over the plate are not its business.
+    // The press over the plate goes on to the world; the release selects the point alone and
+    // leaves the world view's modes (the world never sees that release).
     EXPECT_FALSE(
-        world.Deliver(Fixture::Event(Plat::InputEvent_KeyPress, Plat::Key_MouseLeft), toPlate));
-    EXPECT_FALSE(
-        world.Deliver(Fixture::Event(Plat::InputEvent_MouseMove, Plat::Key_None), toPlate));
-    Plat::Input::Shutdown();
-
-    // The press reaches the world; the release over the plate selects the point.
-    world.Deliver(Fixture::Event(Plat::InputEvent_KeyPress, Plat::Key_MouseLeft), toBox);
+        world.Deliver(Fixture::Event(Plat::InputEvent_KeyPress, Plat::Key_MouseLeft), route));
     ASSERT_EQ(box.GetState(), BoxSelectSM::kPressed);
+    EXPECT_TRUE(SFMovieManager::Instance()->IsMouseButtonDown());
+    EXPECT_FALSE(plate.decorator.HitTest(10.0f, 10.0f));
     EXPECT_TRUE(
-        world.Deliver(Fixture::Event(Plat::InputEvent_KeyRelease, Plat::Key_MouseLeft), toPlate));
+        world.Deliver(Fixture::Event(Plat::InputEvent_KeyRelease, Plat::Key_MouseLeft), route));
     EXPECT_EQ(world.Selected(), (std::vector<uint32_t>{pointID}));
     EXPECT_EQ(left, (std::vector<int32_t>{-1}));
+    EXPECT_EQ(box.GetState(), BoxSelectSM::kPressed);
 
-    // A press that turns into a drag box: its release over the plate selects nothing.
+    // A press that turns into a drag box: its release over the plate selects nothing and
+    // ends the box in the world.
     world.selection.ClearSelection();
     world.selection.AddEntity(other->GetMembers()[0]);
     box.EndDrag();
     Plat::Input::Shutdown();
     world.Deliver(Fixture::Event(Plat::InputEvent_KeyPress, Plat::Key_MouseLeft, 0.2f, 0.2f),
-                  toBox);
-    world.Deliver(Fixture::Event(Plat::InputEvent_MouseMove, Plat::Key_None, 0.6f, 0.6f), toBox);
+                  route);
+    world.Deliver(Fixture::Event(Plat::InputEvent_MouseMove, Plat::Key_None, 0.6f, 0.6f), route);
     ASSERT_EQ(box.GetState(), BoxSelectSM::kDragging);
     EXPECT_FALSE(plate.decorator.HitTest(10.0f, 10.0f));
     EXPECT_FALSE(world.Deliver(
-        Fixture::Event(Plat::InputEvent_KeyRelease, Plat::Key_MouseLeft, 0.6f, 0.6f), toPlate));
+        Fixture::Event(Plat::InputEvent_KeyRelease, Plat::Key_MouseLeft, 0.6f, 0.6f), route));
+    EXPECT_EQ(box.GetState(), BoxSelectSM::kIdle);
     EXPECT_EQ(world.Selected(), (std::vector<uint32_t>{otherID}));
     EXPECT_EQ(left.size(), 1u);
 
