@@ -438,7 +438,8 @@ TEST_F(ResourcePointDecoratorTest, APlainEntityShowsItsHealthAndFlashesOnDamage)
     EXPECT_EQ(plate.Frames(ResourcePointDecorator::kNodeDamagePath).size(), 2u);
 }
 
-// The plate is hidden until its first refresh; the point's scale is read once.
+// The plate is hidden until its first refresh; the point's scale is read once; a plate
+// without its movie still runs.
 TEST_F(ResourcePointDecoratorTest, HiddenUntilRefreshedAndScaledByThePoint)
 {
     Plate plate;
@@ -452,7 +453,14 @@ TEST_F(ResourcePointDecoratorTest, HiddenUntilRefreshedAndScaledByThePoint)
     Plate other;
     Show(other, Point("req_point", kMe), PlayerOf(kMe));
     EXPECT_FLOAT_EQ(other.decorator.GetData().scale, 1.0f);
-    EXPECT_EQ(ResourcePointDecorator(nullptr, nullptr).GetKind(), 15);
+    // A plate whose movie is missing has no widgets and sends nothing.
+    ResourcePointDecorator bare(nullptr, [] { return ResourcePointUI{}; });
+    EXPECT_EQ(bare.GetKind(), 15);
+    bare.Refresh(Point("power_point", kMe), PlayerOf(kMe), nullptr);
+    bare.OnUpdate(0.0f);
+    EXPECT_EQ(bare.GetWidgetCount(), 0u);
+    EXPECT_TRUE(bare.GetData().valid);
+    EXPECT_FALSE(bare.HitTest(1.0f, 1.0f));
 }
 
 // Exposes the placement rules of the decorator base.
