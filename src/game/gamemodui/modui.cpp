@@ -630,6 +630,8 @@ void ModUI::CreatePanels()
     TooltipPanel* tooltip = TooltipPanel::AddToLayer(*manager, TooltipPanel::kInGameLayer);
     d.layerMovies[TooltipPanel::kInGameLayer].push_back(tooltip->GetMovieId());
 
+    // Every decorator's movie is loaded once before the match needs it.
+    WarmUpWorldDecorators(*manager);
     for (const int32_t layer : {1, 6, 7})
     {
         manager->SetLayerVisible(layer, false);

@@ -2,14 +2,53 @@
 
 #include <cstdint>
 
+#include "game/gamemodui/decoratorkinds.h"
 #include "game/gamemodui/decorators/automaticdecorators.h"
+#include "game/gamemodui/decorators/decorator.h"
 #include "game/gamemodui/decorators/kickerfactory.h"
+#include "game/gamemodui/decorators/resourcepointdecorator.h"
+#include "game/scaleform/sfmoviemanager.h"
 
 DecoratorFactory MakeWorldDecoratorFactory()
 {
     DecoratorFactory factory;
     factory.createDecorator = [](int32_t kind) -> Decorator*
-    { return CreateAutomaticDecorator(kind); };
+    {
+        if (kind == kResourcePointDecoratorKind)
+        {
+            return CreateResourcePointDecorator();
+        }
+        return CreateAutomaticDecorator(kind);
+    };
     SetKickerHooks(factory);
     return factory;
+}
+
+int WarmUpWorldDecorators(SFMovieManager& manager)
+{
+    const DecoratorFactory factory = MakeWorldDecoratorFactory();
+    const KickerRequest request;
+    Decorator* made[] = {
+        factory.createDecorator(kConstructionDecoratorKind),
+        factory.createDecorator(kBastionCapturePointDecoratorKind),
+        factory.createLevelUp(request),
+        factory.createObjectiveText(request),
+        factory.createDecorator(kProjectileDecoratorKind),
+        factory.createDecorator(kResourcePointDecoratorKind),
+        factory.createDecorator(kSquadLeaderDecoratorKind),
+        factory.createDecorator(kStrategicPointReinforcementDecoratorKind),
+        factory.createTextKicker(),
+        factory.createWargearDrop(request),
+    };
+    int queued = 0;
+    for (Decorator* decorator : made)
+    {
+        if (decorator != nullptr)
+        {
+            manager.AddMovie(decorator, Decorator::kLayer);
+            manager.RemoveMovie(decorator);
+            ++queued;
+        }
+    }
+    return queued;
 }
