@@ -684,7 +684,7 @@ void SquadLeaderDecorator::OnUpdate(float /*dt*/)
         if (HUDQueries::IsSetupSurvivalGame())
         {
             Show(m_retreat, true);
-            UpdateReinforceAndRetreat();
+            UpdateRetreat();
         }
         UpdateViewport();
         return;
@@ -887,6 +887,12 @@ void SquadLeaderDecorator::UpdateReinforceAndRetreat()
         data.reinforceOpened = false;
         data.reinforceClosed = true;
     }
+    UpdateRetreat();
+}
+
+void SquadLeaderDecorator::UpdateRetreat()
+{
+    const SquadLeaderDecoratorData& data = m_data;
     if (m_retreat == nullptr)
     {
         return;

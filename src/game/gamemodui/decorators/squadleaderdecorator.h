@@ -143,6 +143,7 @@ private:
     void UpdateSetupDial();
     void UpdateIcons();
     void UpdateReinforceAndRetreat();
+    void UpdateRetreat();
     void UpdateCaptureDial();
     void UpdateTeamSwatch();
     void ReadIcons(const Entity& entity, const char* suffix);

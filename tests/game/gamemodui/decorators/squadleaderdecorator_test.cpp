@@ -19,13 +19,16 @@
 #include "engine/platform/input.h"
 #include "game/gamemod/mod/modalliance.h"
 #include "game/gamemod/mod/modplayer.h"
+#include "game/gamemod/mod/modsetup.h"
 #include "game/gamemod/mod/modworld.h"
 #include "game/gamemod/simulation/extensions/healthext.h"
 #include "game/gamemod/simulation/holdworld.h"
+#include "game/gamemod/simulation/propertybags/squaduiextinfo.h"
 #include "game/gamemodui/hudqueries.h"
 #include "game/gamemodui/uientity.h"
 #include "game/gamemodui/uisquad.h"
 #include "game/scaleform/sfbutton.h"
+#include "game/scaleform/sfimage.h"
 #include "game/scaleform/sfprogressbar.h"
 #include "game/scaleform/uicontract.h"
 #include "kits/gfx/recordingmovieview.h"
@@ -182,6 +185,10 @@ TEST(SquadLeaderDecoratorMovie, EveryClipThePlateUsesIsInItsMovie)
                 contract.widgetPaths.push_back(button->GetStatePath(state));
             }
             contract.widgetPaths.push_back(std::string(path) + "/disabled/progress");
+        }
+        else if (dynamic_cast<SFImage*>(widget) != nullptr)
+        {
+            contract.widgetPaths.push_back(std::string(path) + "/image");
         }
         else if (dynamic_cast<SFProgressBar*>(widget) != nullptr)
         {
@@ -382,6 +389,40 @@ TEST_F(SquadLeaderPlateTest, AnInvalidPlateHidesItsMovie)
     EXPECT_TRUE(plate.IsVisible());
 }
 
+TEST_F(SquadLeaderPlateTest, TheTeamSwatchShowsInFreeForAllGamesOnly)
+{
+    ModSetup setup;
+    ModSetup::SetInstance(&setup);
+    struct Case
+    {
+        int32_t gameType;
+        int32_t team;
+        const char* visible;
+        const char* image;  // the last picture loaded, "" for none
+    };
+    const Case cases[] = {
+        {16, 2, "false", ""},
+        {1024, 2, "true", "img://data:UI/textures/generic/decorators/team_swatch_02"},
+        {128, 5, "true", "img://data:UI/textures/generic/decorators/team_swatch_05"},
+        {128, 6, "false", ""},
+        {128, SquadLeaderDecoratorData::kNoOwnerTeam, "false", ""},
+    };
+    for (const Case& c : cases)
+    {
+        setup.SetGameType(c.gameType);
+        recorded.Clear();
+        Frame([&](SquadLeaderDecoratorData& d) { d.ownerTeam = c.team; });
+        EXPECT_EQ(recorded.Visible("/team_colour"), c.visible == std::string("true") ? "true" : "")
+            << c.gameType << " " << c.team;
+        const std::vector<std::string> loaded =
+            recorded.Sent("Receive_LoadMovie", "/team_colour/image");
+        EXPECT_EQ(loaded.empty() ? std::string() : loaded.back(), c.image);
+        // Hide it again for the next case.
+        Frame([](SquadLeaderDecoratorData& d) { d.ownerTeam = -1; });
+    }
+    ModSetup::SetInstance(nullptr);
+}
+
 // A small match: a bunker of the local player with soldiers' squads, the alliance of a mod
 // world (1000 and 1001 allied against 1002) and the plates' mirror.
 class SquadLeaderMatchTest : public ::testing::Test
@@ -430,6 +471,9 @@ protected:
 
 TEST_F(SquadLeaderMatchTest, RefreshReadsHealthAndRelationOfTheSquad)
 {
+    SquadUIExtInfo& ui = holdtest::AddBag<SquadUIExtInfo>(match->squadBlueprint);
+    ui.iconName = "vendrake_ember_line";
+    ui.textureFolder = "DATA:UI/textures/vendrake/";
     Squad* squad = MakeSquad(simtest::kPlayerA);
     Entity* leader = match->Member(squad, 0);
     QueryEntityExt0(match->Member(squad, 1))->SetHealth(40.0f);
@@ -454,6 +498,10 @@ TEST_F(SquadLeaderMatchTest, RefreshReadsHealthAndRelationOfTheSquad)
             std::string(SquadLeaderDecorator::RelationSuffix(P(simtest::kPlayerA), P(c.viewer))),
             c.suffix);
         EXPECT_FALSE(data.anyMemberUnconscious);
+        EXPECT_EQ(
+            data.iconPath,
+            std::string("DATA:UI/textures/vendrake/decorators/vendrake_ember_line") + c.suffix);
+        EXPECT_EQ(data.upgradePath, "");
     }
 }
 
