@@ -807,10 +807,6 @@ void SquadLeaderDecorator::UpdateSuppression()
     {
         Show(m_suppressed, false);
     }
-    else if (data.suppressedShown)
-    {
-        Show(m_suppressed, true);
-    }
 }
 
 void SquadLeaderDecorator::UpdateSetupDial()

@@ -22,7 +22,10 @@
 #include "game/gamemod/mod/modsetup.h"
 #include "game/gamemod/mod/modworld.h"
 #include "game/gamemod/simulation/extensions/healthext.h"
+#include "game/gamemod/simulation/extensions/squadholdableext.h"
+#include "game/gamemod/simulation/extensions/squaduiext.h"
 #include "game/gamemod/simulation/holdworld.h"
+#include "game/gamemod/simulation/propertybags/leaderextinfo.h"
 #include "game/gamemod/simulation/propertybags/squaduiextinfo.h"
 #include "game/gamemodui/hudqueries.h"
 #include "game/gamemodui/uientity.h"
@@ -562,6 +565,74 @@ TEST_F(SquadLeaderMatchTest, ThreeGarrisonedPlatesStandSideBySideOverTheHold)
     EXPECT_EQ(place(2, 0), centred - spacing / 2);
     EXPECT_EQ(place(2, 1), centred + spacing / 2);
     ra::CameraManager::Destroy();
+}
+
+TEST_F(SquadLeaderMatchTest, GarrisonedSquadsCountTheirPlaceInTheHold)
+{
+    Entity* bunker = match->FourSlotBunker();
+    UIEntity* uiBunker = mirror->AddEntity(bunker->GetID(), {0.0f, 0.0f, 0.0f});
+    log.holder = uiBunker;
+    std::vector<Squad*> squads;
+    for (int i = 0; i < 3; ++i)
+    {
+        squads.push_back(MakeSquad(simtest::kPlayerA));
+        holdtest::HoldWorld::HoldOf(bunker).AddHeldSquad(*squads.back(), 0);
+        GetSquadHoldableExtMutable(squads.back())->SetHold(bunker->GetID(), 2);
+    }
+    log.selected = {uiBunker};
+    for (int i = 0; i < 3; ++i)
+    {
+        Entity* leader = match->Member(squads[static_cast<size_t>(i)], 0);
+        EXPECT_TRUE(SquadLeaderDecorator::IsWanted(leader, P(simtest::kPlayerA))) << i;
+        SquadLeaderDecorator plate(recorded.view.Get(), log.Make());
+        plate.SetTargetEntity(mirror->world.GetLookup().FindUIEntity(leader->GetID()));
+        plate.Refresh(leader, P(simtest::kPlayerA), nullptr);
+        const SquadLeaderDecoratorData& data = plate.GetData();
+        EXPECT_TRUE(data.held);
+        EXPECT_EQ(data.countInHolder, 3);
+        EXPECT_EQ(data.indexInHolder, i);
+        EXPECT_EQ(data.holderTarget.GetUIEntity(), uiBunker);
+        EXPECT_TRUE(data.selected) << "the hold is selected";
+    }
+    // Inside a transport (a hold that moves) no plate shows.
+    Entity* carrier = match->Bunker({holdtest::Marker(0, 0.0f, -3.0f, true)}, "carrier", nullptr,
+                                    20.0f, 0.0f, {"moving_ext"});
+    Squad* carried = MakeSquad(simtest::kPlayerA);
+    holdtest::HoldWorld::HoldOf(carrier).AddHeldSquad(*carried, 0);
+    GetSquadHoldableExtMutable(carried)->SetHold(carrier->GetID(), 2);
+    EXPECT_FALSE(SquadLeaderDecorator::IsWanted(match->Member(carried, 0), P(simtest::kPlayerA)));
+}
+
+TEST_F(SquadLeaderMatchTest, TheFirstMemberOrTheLeaderCarriesThePlate)
+{
+    Squad* squad = MakeSquad(simtest::kPlayerA);
+    Entity* first = match->Member(squad, 0);
+    Entity* second = match->Member(squad, 1);
+    const Player* local = P(simtest::kPlayerA);
+    EXPECT_TRUE(SquadLeaderDecorator::IsWanted(first, local));
+    EXPECT_FALSE(SquadLeaderDecorator::IsWanted(second, local));
+    EXPECT_FALSE(SquadLeaderDecorator::IsWanted(nullptr, local));
+    // Not shown: no plate.
+    first->ClearEntityFlag(Entity::EF_Spawned);
+    EXPECT_FALSE(SquadLeaderDecorator::IsWanted(first, local));
+    first->SetEntityFlag(Entity::EF_Spawned);
+    // A script hides the squad's plate.
+    SquadUIExt* ui = SquadUIExt::OfSquad(squad);
+    ASSERT_NE(ui, nullptr);
+    ASSERT_TRUE(ui->SetDecoratorOverride(SquadUIExt::kDecoratorHidden));
+    EXPECT_FALSE(SquadLeaderDecorator::IsWanted(first, local));
+    ASSERT_TRUE(ui->SetDecoratorOverride(SquadUIExt::kDecoratorByBlueprint));
+    // A squad whose second member is a leader: that member carries it.
+    const PropertyBagGroup* sergeant =
+        match->sim.blueprints.Make("sergeant", {"health_ext", "moving_ext", "leader_ext"});
+    holdtest::AddBag<LeaderExtInfo>(sergeant);
+    Squad* led = match->sim.world.CreateSquad(match->squadBlueprint, simtest::kPlayerA);
+    Entity* trooper = match->sim.Spawn(match->soldier, simtest::kPlayerA, 30.0f, 0.0f);
+    Entity* leader = match->sim.Spawn(sergeant, simtest::kPlayerA, 31.0f, 0.0f);
+    led->AddEntity(*trooper);
+    led->AddEntity(*leader);
+    EXPECT_FALSE(SquadLeaderDecorator::IsWanted(trooper, local));
+    EXPECT_TRUE(SquadLeaderDecorator::IsWanted(leader, local));
 }
 
 Plat::InputEvent MouseRelease()
