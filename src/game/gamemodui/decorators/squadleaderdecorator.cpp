@@ -392,6 +392,12 @@ bool SquadLeaderDecorator::IsWanted(const Entity* entity, const Player* localPla
     return !members.empty() && members.front() == entity->GetID();
 }
 
+bool SquadLeaderDecorator::IsWanted(const Entity* entity)
+{
+    const ModUI* ui = ModUI::Instance();
+    return IsWanted(entity, ui != nullptr ? ui->GetLocalPlayer() : nullptr);
+}
+
 const char* SquadLeaderDecorator::RelationSuffix(const Player* owner, const Player* localPlayer)
 {
     int32_t relation = ModAlliance::R_UNDEFINED;
@@ -975,6 +981,10 @@ bool SquadLeaderDecorator::IsPlateClick(const Plat::InputEvent& event) const
 
 bool SquadLeaderDecorator::HitTest(float x, float y)
 {
+    if (m_host.isWorldViewBusy && m_host.isWorldViewBusy())
+    {
+        return false;  // a drag box or a target pick passes over the plate
+    }
     if (m_hitbox == nullptr)
     {
         return SFMovie::HitTest(x, y);

@@ -109,14 +109,17 @@ public:
     // with a combat extension; not inside a transport; not an enemy lying unconscious; the
     // member with leader data, else the first member, of a squad whose plate is shown.
     static bool IsWanted(const Entity* entity, const Player* localPlayer);
+    // The same for the running in-game UI's local player (none without one): the want test of
+    // the decorator kind table.
+    static bool IsWanted(const Entity* entity);
 
     int32_t GetKind() const override { return kSquadLeaderDecoratorKind; }
     void Refresh(const Entity* entity, const Player* localPlayer, CommandProxy* proxy) override;
     void OnUpdate(float dt) override;
     void AdjustViewport(int32_t cellWidth, int32_t cellHeight, float scale, int32_t& left,
                         int32_t& top, int32_t& movieWidth, int32_t& movieHeight) override;
-    // Only a release of the first mouse button while the world view neither drags a box nor
-    // targets: whether the pointer is over "/hitbox" (the movie's own test without one).
+    // While the world view neither drags a box nor targets: whether the pointer is over
+    // "/hitbox" (the movie's own test without one). Which events count is OnInputEvent's.
     bool HitTest(float x, float y) override;
     // A release of the first mouse button on the plate selects: the entity alone without a
     // squad; the target entity; with the queue modifier held the squad is added; with the

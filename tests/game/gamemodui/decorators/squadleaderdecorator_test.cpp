@@ -383,6 +383,39 @@ TEST_F(SquadLeaderPlateTest, SetupDoneIsSentOnceAndNotForATeamAlreadySetUp)
     EXPECT_TRUE(plate.GetData().setupDonePlayed);
 }
 
+TEST_F(SquadLeaderPlateTest, RetreatShowsItsSignOnceAndHidesTheRest)
+{
+    Frame(
+        [](SquadLeaderDecoratorData& d)
+        {
+            d.iconPath = "DATA:UI/textures/vendrake/decorators/vendrake_ember_line_self";
+            d.reinforcing = true;
+        });
+    EXPECT_EQ(recorded.Visible("/squad_icon"), "true");
+    EXPECT_EQ(recorded.Visible("/decorator_button"), "true");
+    EXPECT_EQ(recorded.Labels("/reinforce"), std::vector<std::string>{"opening"});
+    recorded.Clear();
+    for (int frame = 0; frame < 3; ++frame)
+    {
+        Frame([](SquadLeaderDecoratorData& d) { d.retreating = true; });
+    }
+    EXPECT_EQ(recorded.Labels("/retreat"), std::vector<std::string>{"retreat"});
+    for (const char* path : {"/squad_icon", "/decorator_button", "/reinforce"})
+    {
+        EXPECT_EQ(recorded.Visible(path), "false") << path;
+    }
+    recorded.Clear();
+    Frame(
+        [](SquadLeaderDecoratorData& d)
+        {
+            d.retreating = false;
+            d.reinforcing = false;
+        });
+    EXPECT_EQ(recorded.Visible("/retreat"), "false");
+    EXPECT_EQ(recorded.Visible("/squad_icon"), "true");
+    EXPECT_EQ(recorded.Labels("/reinforce"), std::vector<std::string>{"closing"});
+}
+
 TEST_F(SquadLeaderPlateTest, AnInvalidPlateHidesItsMovie)
 {
     ASSERT_TRUE(plate.IsVisible());
@@ -674,7 +707,11 @@ TEST_F(SquadLeaderMatchTest, AClickSelectsTheSquadAndWithTheQueueKeyAddsIt)
     press.type = Plat::InputEvent_KeyPress;
     EXPECT_FALSE(plate.OnInputEvent(press, true, false));
     EXPECT_FALSE(plate.OnInputEvent(MouseRelease(), false, false));
+    recorded.Recording().SetAnswer("Receive_GetMouseOver", GFxStoredValue::String("/hitbox"),
+                                   GFxStoredValue::Bool(true));
+    EXPECT_TRUE(plate.HitTest(10.0f, 10.0f));
     log.busy = true;
+    EXPECT_FALSE(plate.HitTest(10.0f, 10.0f));
     EXPECT_FALSE(plate.OnInputEvent(MouseRelease(), true, false));
     log.busy = false;
     EXPECT_TRUE(log.calls.empty());
