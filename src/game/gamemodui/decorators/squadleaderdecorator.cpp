@@ -37,6 +37,8 @@
 #include "game/gamemod/simulation/production/productionqueueentry.h"
 #include "game/gamemod/simulation/propertybags/bagqueries.h"
 #include "game/gamemod/simulation/propertybags/familymanager.h"
+#include "game/gamemod/simulation/propertybags/resourceamount.h"
+#include "game/gamemod/simulation/propertybags/resourceextinfo.h"
 #include "game/gamemod/simulation/propertybags/squadenergyextinfo.h"
 #include "game/gamemod/simulation/propertybags/squaduiextinfo.h"
 #include "game/gamemod/simulation/propertybags/uiextinfo.h"
@@ -211,7 +213,37 @@ float BoundsHeight(const UIEntity* entity)
     const UIEntityState& state = entity->GetState();
     return state.boundsMax.y - state.boundsMin.y;
 }
+
+// Whether the entity produces requisition or power: a rate above 0 for its owner's team size.
+bool ProducesIncome(const Entity& entity)
+{
+    const PropertyBagGroup* blueprint = entity.GetBlueprint();
+    const ResourceExtInfo* resource =
+        blueprint != nullptr ? QueryResourceExtInfo(*blueprint) : nullptr;
+    const ModWorld* world = ModWorld::Instance();
+    if (resource == nullptr)
+    {
+        return false;
+    }
+    const uint32_t teamPlayers =
+        world != nullptr ? static_cast<uint32_t>(world->GetAlliance().CountPlayersInTeam(
+                               world->GetAlliance().GetGameTeamID(entity.GetOwnerID())))
+                         : 0u;
+    return resource->GetResourceRate(entity, ResourceAmount::RK_Requisition, teamPlayers) > 0.0f ||
+           resource->GetResourceRate(entity, ResourceAmount::RK_Power, teamPlayers) > 0.0f;
+}
 }  // namespace
+
+bool SquadLeaderDecoratorApplies(const Entity* entity)
+{
+    if (entity == nullptr || ProducesIncome(*entity))
+    {
+        return false;
+    }
+    const PropertyBagGroup* blueprint = entity->GetBlueprint();
+    return entity->GetSquadID() != Squad::InvalidID ||
+           (blueprint != nullptr && QueryCombatExtInfo(*blueprint) != nullptr);
+}
 
 const char* const SquadLeaderDecorator::kWidgetPaths[kWidgetCount] = {
     "/hitbox",

@@ -182,5 +182,8 @@ private:
     bool m_healthTintSent = false;
 };
 
+// The qualify test of the plate's row in the decorator kind table: the entity produces no
+// requisition or power, and belongs to a squad or its blueprint has combat data.
+bool SquadLeaderDecoratorApplies(const Entity* entity);
 // The plate for the decorator manager's factory (kind 2).
 Decorator* CreateSquadLeaderDecorator();

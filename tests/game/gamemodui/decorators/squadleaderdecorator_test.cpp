@@ -25,6 +25,7 @@
 #include "game/gamemod/simulation/extensions/squadholdableext.h"
 #include "game/gamemod/simulation/extensions/squaduiext.h"
 #include "game/gamemod/simulation/holdworld.h"
+#include "game/gamemod/simulation/propertybags/combatextinfo.h"
 #include "game/gamemod/simulation/propertybags/leaderextinfo.h"
 #include "game/gamemod/simulation/propertybags/squaduiextinfo.h"
 #include "game/gamemodui/hudqueries.h"
@@ -645,6 +646,16 @@ TEST_F(SquadLeaderMatchTest, TheFirstMemberOrTheLeaderCarriesThePlate)
     EXPECT_TRUE(SquadLeaderDecorator::IsWanted(first, local));
     EXPECT_FALSE(SquadLeaderDecorator::IsWanted(second, local));
     EXPECT_FALSE(SquadLeaderDecorator::IsWanted(nullptr, local));
+    // The kind table's qualify test: a squad member, or a unit with combat data.
+    EXPECT_TRUE(SquadLeaderDecoratorApplies(first));
+    EXPECT_FALSE(SquadLeaderDecoratorApplies(nullptr));
+    Entity* hut = match->sim.Spawn(match->sim.blueprints.Make("hut", {"health_ext"}),
+                                   simtest::kPlayerA, 40.0f, 0.0f);
+    EXPECT_FALSE(SquadLeaderDecoratorApplies(hut));
+    const PropertyBagGroup* gun = match->sim.blueprints.Make("gun", {"health_ext", "combat_ext"});
+    holdtest::AddBag<CombatExtInfo>(gun);
+    Entity* turret = match->sim.Spawn(gun, simtest::kPlayerA, 45.0f, 0.0f);
+    EXPECT_TRUE(SquadLeaderDecoratorApplies(turret));
     // Not shown: no plate.
     first->ClearEntityFlag(Entity::EF_Spawned);
     EXPECT_FALSE(SquadLeaderDecorator::IsWanted(first, local));
