@@ -508,7 +508,9 @@ void SquadLeaderDecorator::Refresh(const Entity* entity, const Player* localPlay
             data.anyMemberUnconscious = IsAnySquadMemberUnconscious(squad);
             const SquadEnergyExt* energy = GetSquadEnergyExt(squad);
             const SquadEnergyExtInfo* energyInfo =
-                energy != nullptr ? QuerySquadEnergyExtInfo(*squad->GetBlueprint()) : nullptr;
+                energy != nullptr && squad->GetBlueprint() != nullptr
+                    ? QuerySquadEnergyExtInfo(*squad->GetBlueprint())
+                    : nullptr;
             if (energy != nullptr)
             {
                 data.armourMode = energyInfo != nullptr && energyInfo->isArmour;
