@@ -457,9 +457,9 @@ std::string SquadLeaderDecorator::MakeIconPath(std::string_view folder, std::str
                                                std::string_view name, std::string_view suffix)
 {
     std::string path;
-    for (std::string_view piece : {folder, kind, name, suffix})
+    for (std::string_view part : {folder, kind, name, suffix})
     {
-        path.append(piece.substr(0, SquadLeaderDecoratorData::kMaxIconPath - path.size()));
+        path.append(part.substr(0, SquadLeaderDecoratorData::kMaxIconPath - path.size()));
     }
     return path;
 }

@@ -212,7 +212,7 @@ TEST(SquadLeaderDecoratorMovie, EveryClipThePlateUsesIsInItsMovie)
     EXPECT_EQ(recorded.Visible("/team_colour"), "false");
 }
 
-TEST(SquadLeaderDecoratorIcons, PathsJoinTheirPiecesAndAreCutAt255Characters)
+TEST(SquadLeaderDecoratorIcons, PathsJoinTheirPartsAndAreCutAt255Characters)
 {
     const std::string longName(300, 'n');
     const std::string folder = "DATA:UI/textures/vendrake/";
