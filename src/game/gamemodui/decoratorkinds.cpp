@@ -1,7 +1,5 @@
 #include "game/gamemodui/decoratorkinds.h"
 
-#include <utility>
-
 #include "engine/corvane/entity/entity.h"
 #include "engine/corvane/squad/squad.h"
 #include "game/gamemod/mod/modalliance.h"
@@ -18,6 +16,7 @@
 #include "game/gamemod/simulation/propertybags/resourceamount.h"
 #include "game/gamemod/simulation/propertybags/resourceextinfo.h"
 #include "game/gamemod/simulation/propertybags/strategicpointextinfo.h"
+#include "game/gamemodui/decorators/squadleaderdecorator.h"
 
 namespace
 {
@@ -52,12 +51,6 @@ bool PointIsCaptured(const Entity& entity)
 {
     const StrategicPointExt* point = GetEntityStrategicPointExt(&entity);
     return point != nullptr && point->GetCaptureState() == StrategicPointExt::CS_Captured;
-}
-
-std::function<bool(const Entity&)>& SquadLeaderWantTest()
-{
-    static std::function<bool(const Entity&)> test;
-    return test;
 }
 
 struct DecoratorKindRow
@@ -109,16 +102,9 @@ const DecoratorKindRow kRows[kDecoratorKindRows] = {
      [](const Entity&) { return false; }},
     // The plate over a squad's leader, a lone unit or a structure that fights.
     {kSquadLeaderDecoratorKind,
-     [](const Entity& entity, const PropertyBagGroup& blueprint)
-     {
-         return !ProducesIncome(entity) && (entity.GetSquadID() != Squad::InvalidID ||
-                                            QueryCombatExtInfo(blueprint) != nullptr);
-     },
-     [](const Entity& entity)
-     {
-         const std::function<bool(const Entity&)>& test = SquadLeaderWantTest();
-         return test && test(entity);
-     }},
+     [](const Entity& entity, const PropertyBagGroup&)
+     { return SquadLeaderDecoratorApplies(&entity); },
+     [](const Entity& entity) { return SquadLeaderDecorator::IsWanted(&entity); }},
     {kProjectileDecoratorKind,
      [](const Entity& entity, const PropertyBagGroup&)
      { return ProjectileDecoratorApplies(&entity); },
@@ -185,11 +171,6 @@ int32_t WantedDecoratorKind(const Entity& entity, uint32_t mask, const ModPlayer
         return kNoDecoratorKind;
     }
     return SelectDecoratorKind(entity, mask);
-}
-
-void SetSquadLeaderWantTest(std::function<bool(const Entity& entity)> test)
-{
-    SquadLeaderWantTest() = std::move(test);
 }
 
 bool ProjectileDecoratorApplies(const Entity* entity)

@@ -9,8 +9,6 @@
 
 #include <cstdint>
 
-#include <functional>
-
 class Entity;
 class ModPlayer;
 
@@ -53,9 +51,6 @@ int32_t GetDecoratorRowKind(int32_t row);
 // player, when the world shows everything, or when the player sees the entity; otherwise -1.
 int32_t WantedDecoratorKind(const Entity& entity, uint32_t mask, const ModPlayer* localPlayer,
                             bool showAll);
-
-// The squad leader plate's want test, given by its decorator class (unset: never wanted).
-void SetSquadLeaderWantTest(std::function<bool(const Entity& entity)> test);
 
 // An entity produces income: its resource data's rate of requisition or power is above 0.
 bool ProducesIncome(const Entity& entity);

@@ -150,11 +150,10 @@ TEST_F(DecoratorKindsTest, ASiteShowsItsDecoratorWhileWorkIsLeft)
 }
 // The table's rows by precedence: a strategic point qualifies for the capture point (unless
 // "always_off") and the resource plate and shows the capture point only while captured in a
-// survival game; a fighting unit takes the squad leader plate while its want test passes; an
+// survival game; a fighting unit takes the squad leader plate (a lone one while it fights); an
 // income site the resource plate, not the construction one; a plain prop nothing.
 TEST_F(DecoratorKindsTest, TheFirstQualifiedAndWantedRowGivesTheKind)
 {
-    SetSquadLeaderWantTest([](const Entity&) { return true; });
     struct Case
     {
         const char* blueprint;
@@ -190,10 +189,6 @@ TEST_F(DecoratorKindsTest, TheFirstQualifiedAndWantedRowGivesTheKind)
     EXPECT_EQ(SelectDecoratorKind(*point, mask), kBastionCapturePointDecoratorKind);
     m_setup.SetGameType(0);
 
-    // Without its want test the plate is never wanted.
-    SetSquadLeaderWantTest(nullptr);
-    Entity* trooper = Make("trooper");
-    EXPECT_EQ(SelectDecoratorKind(*trooper, ComputeDecoratorMask(trooper)), kNoDecoratorKind);
     EXPECT_EQ(GetDecoratorRowKind(5), kSquadLeaderDecoratorKind);
     EXPECT_EQ(GetDecoratorRowKind(8), kNoDecoratorKind);
 }

@@ -214,24 +214,6 @@ float BoundsHeight(const UIEntity* entity)
     return state.boundsMax.y - state.boundsMin.y;
 }
 
-// Whether the entity produces requisition or power: a rate above 0 for its owner's team size.
-bool ProducesIncome(const Entity& entity)
-{
-    const PropertyBagGroup* blueprint = entity.GetBlueprint();
-    const ResourceExtInfo* resource =
-        blueprint != nullptr ? QueryResourceExtInfo(*blueprint) : nullptr;
-    const ModWorld* world = ModWorld::Instance();
-    if (resource == nullptr)
-    {
-        return false;
-    }
-    const uint32_t teamPlayers =
-        world != nullptr ? static_cast<uint32_t>(world->GetAlliance().CountPlayersInTeam(
-                               world->GetAlliance().GetGameTeamID(entity.GetOwnerID())))
-                         : 0u;
-    return resource->GetResourceRate(entity, ResourceAmount::RK_Requisition, teamPlayers) > 0.0f ||
-           resource->GetResourceRate(entity, ResourceAmount::RK_Power, teamPlayers) > 0.0f;
-}
 }  // namespace
 
 bool SquadLeaderDecoratorApplies(const Entity* entity)

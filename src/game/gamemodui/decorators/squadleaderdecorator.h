@@ -17,6 +17,7 @@
 #include <string>
 #include <string_view>
 
+#include "game/gamemodui/decoratorkinds.h"
 #include "game/gamemodui/decorators/decorator.h"
 #include "game/gamemodui/uitarget.h"
 
@@ -29,9 +30,6 @@ class SFProgressDial;
 class SFWidget;
 class UIEntity;
 class UISquad;
-
-// The status plate's kind in the decorator kind table.
-constexpr int32_t kSquadLeaderDecoratorKind = 2;
 
 struct SquadLeaderDecoratorData
 {

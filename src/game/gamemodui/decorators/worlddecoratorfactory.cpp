@@ -7,6 +7,7 @@
 #include "game/gamemodui/decorators/decorator.h"
 #include "game/gamemodui/decorators/kickerfactory.h"
 #include "game/gamemodui/decorators/resourcepointdecorator.h"
+#include "game/gamemodui/decorators/squadleaderdecorator.h"
 #include "game/scaleform/sfmoviemanager.h"
 
 DecoratorFactory MakeWorldDecoratorFactory()
@@ -17,6 +18,10 @@ DecoratorFactory MakeWorldDecoratorFactory()
         if (kind == kResourcePointDecoratorKind)
         {
             return CreateResourcePointDecorator();
+        }
+        if (kind == kSquadLeaderDecoratorKind)
+        {
+            return CreateSquadLeaderDecorator();
         }
         return CreateAutomaticDecorator(kind);
     };
