@@ -11,6 +11,7 @@
 #include "engine/corvane/propertysystem/propertybaggroup.h"
 #include "engine/corvane/propertysystem/propertybaggroupmanager.h"
 #include "engine/corvane/squad/squad.h"
+#include "engine/corvane/squad/squadcontroller.h"
 #include "engine/corvane/worldcommand.h"
 #include "engine/debug/content.h"
 #include "engine/filesystem/filepath.h"
@@ -33,7 +34,10 @@
 #include "game/gamemod/simulation/propertybags/uiinfo.h"
 #include "game/gamemod/simulation/queries/queryhelpers.h"
 #include "game/gamemod/simulation/queries/squadleaderqueries.h"
+#include "game/gamemodui/commandproxy.h"
 #include "game/gamemodui/eventcues/uieventcuemanager.h"
+#include "game/gamemodui/eventgeneratorcommandproxy.h"
+#include "game/gamemodui/speecheventintake.h"
 #include "game/gamemodui/modghostmanager.h"
 #include "game/gamemodui/modunitocclusion.h"
 #include "game/gamemodui/newuiselection.h"
@@ -764,7 +768,16 @@ void UIGameEventHandler::SquadCommandGiven(const SquadCommandGameEvent& event) c
     const bool toSquad = kind == Target::TK_Squad;
     const bool toEntity = kind == Target::TK_Entity;
     const bool toPosition = kind == Target::TK_Position;
-    switch (event.code)
+    int32_t code = event.code;
+    if (code == kSquadDefault && squad->GetController() != nullptr)
+    {
+        // What the squad does with that target.
+        const Entity* targetEntity = world->GetEntityFromID(event.targetEntityID);
+        code = static_cast<int32_t>(
+            GetSquadDefaultCommand(*squad->GetController(), targetEntity,
+                                   toPosition ? target.GetPosition() : Math::Vector3f{}));
+    }
+    switch (code)
     {
         case kSquadMove:
             if (toSquad || toEntity)
@@ -849,7 +862,6 @@ void UIGameEventHandler::SquadCommandGiven(const SquadCommandGameEvent& event) c
             break;
         }
     }
-    (void)kSquadDefault;
 }
 
 void UIGameEventHandler::EntityCommandGiven(const EntityCommandGameEvent& event) const
@@ -880,6 +892,26 @@ void UIGameEventHandler::EntityCommandGiven(const EntityCommandGameEvent& event)
     else if (event.code == kEntityUnloadA || event.code == kEntityUnloadB)
     {
         PostEffect(keys.commandUnload, event.target.GetPosition());
+    }
+}
+
+void UIGameEventHandler::OnCommandSent(const WorldCommand& command, const Player* player)
+{
+    QueuedGameEvent copy;
+    if (player == nullptr || !MakeCommandGameEvent(command, player->GetID(), copy))
+    {
+        return;
+    }
+    if (copy.code == kGameEventSquadOrder)
+    {
+        const uint32_t targetEntity =
+            copy.target.GetKind() == Target::TK_Entity ? copy.target.GetObjectID() : 0;
+        OnGameEvent(SquadCommandGameEvent(player, copy.squadID, copy.kind, targetEntity,
+                                          copy.target, &command));
+    }
+    else if (copy.code == kGameEventEntityOrder)
+    {
+        OnGameEvent(EntityCommandGameEvent(player, copy.entityID, copy.kind, copy.target));
     }
 }
 

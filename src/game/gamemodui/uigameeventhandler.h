@@ -125,6 +125,10 @@ public:
 
     // The sending thread (see above).
     void OnGameEvent(const GameEventSys::Event& event) override;
+    // The command proxy's hand-over of a command it sends for the player (main thread, while
+    // no step runs): a squad command becomes event 113, an entity command 114, handled at once
+    // as OnGameEvent; other commands are passed by.
+    void OnCommandSent(const WorldCommand& command, const Player* player);
 
     // Main thread, each frame: the clock advances by the elapsed seconds, the queued work runs
     // in arrival order, the throttle records of squads gone or empty go (PruneCommandFeedback).

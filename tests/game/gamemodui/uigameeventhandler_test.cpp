@@ -24,6 +24,8 @@
 #include "engine/corvane/entity/entitycontroller.h"
 #include "engine/corvane/propertysystem/propertybaggroupmanager.h"
 #include "engine/corvane/squad/squad.h"
+#include "engine/corvane/worldcommand.h"
+#include "game/gamemod/simulation/customdata/commanddata.h"
 #include "engine/filesystem/chunky.h"
 #include "engine/filesystem/ramstream.h"
 #include "engine/localizer/localizer.h"
@@ -133,11 +135,14 @@ struct RecordingKickers : KickerQueue
 
 struct RecordingTerrain : TerrainAnimatorInterface
 {
-    void StartAction(uint32_t, dca::Key action, const Math::Matrix43f&, uint8_t, float) override
+    void StartAction(uint32_t, dca::Key action, const Math::Matrix43f& transform, uint8_t,
+                     float) override
     {
         started.emplace_back(dca::GetString(action));
+        transforms.push_back(transform);
     }
     std::vector<std::string> started;
+    std::vector<Math::Matrix43f> transforms;
 };
 
 // Takes the tasks and notes their channels; runs them on request (thread-safe).
@@ -455,6 +460,46 @@ TEST_F(UIGameEventHandlerTest, CommandEffectsByCodeAndTarget)
     Send(SquadCommandGameEvent(nullptr, 999999, 44, 0, At(1, 1), nullptr));
     handler.Update(0.0f);
     EXPECT_TRUE(Effects().empty());
+}
+
+// The command proxy's hand-over: a squad's move with a facing becomes the directional effect,
+// placed at the target plus the facing offset; an entity order its own event; others nothing.
+TEST_F(UIGameEventHandlerTest, CommandsSentByTheProxy)
+{
+    const Squad* squad = MakeSquad(kLocal);
+    UIGameEventHandler& handler = Start();
+    const Player* player = m_world->GetPlayerFromID(kLocal);
+
+    WorldCommand move(44, WorldCommand::PT_Immediate, kLocal);
+    move.AddReceiver(WorldCommandReceiver::RT_Squad, squad->GetID());
+    Target facing;
+    facing.SetPosition({0.0f, 0.0f, -4.0f});
+    ASSERT_TRUE(PackCommandDualTarget(move, At(10, 10), facing));
+    handler.OnCommandSent(move, player);
+
+    WorldCommand attack(9, WorldCommand::PT_Immediate, kLocal);
+    attack.AddReceiver(WorldCommandReceiver::RT_Entity, squad->GetMemberIDs()[0]);
+    ASSERT_TRUE(SetCommandSingleTargetData(attack, At(3, 3)));
+    handler.OnCommandSent(attack, player);
+
+    WorldCommand other(94, WorldCommand::PT_Immediate, kLocal);
+    handler.OnCommandSent(other, player);
+    handler.OnCommandSent(move, nullptr);
+    handler.Update(0.0f);
+
+    m_terrain.ExecutePending();
+    EXPECT_EQ(m_terrainLog.started, (std::vector<std::string>{"UI/Command/directional_move",
+                                                              "UI/Command/attack_ground"}));
+    ASSERT_EQ(m_terrainLog.transforms.size(), 2u);
+    const Math::Matrix43f& placed = m_terrainLog.transforms[0];
+    EXPECT_FLOAT_EQ(placed.m[3][0], 10.0f);
+    EXPECT_FLOAT_EQ(placed.m[3][2], 6.0f);
+    // Looking from there to the target is +z (x axis +x); the quarter turn about +y makes the
+    // x axis -z and the z axis +x.
+    EXPECT_NEAR(placed.m[0][2], -1.0f, 1e-6f);
+    EXPECT_NEAR(placed.m[2][0], 1.0f, 1e-6f);
+    EXPECT_NEAR(placed.m[1][1], 1.0f, 1e-6f);
+    EXPECT_EQ(Signals(squad->GetMemberIDs()[0]), (std::vector<std::string>{"Signal_Move"}));
 }
 
 TEST_F(UIGameEventHandlerTest, DamageKickers)
