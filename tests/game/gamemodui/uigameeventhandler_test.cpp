@@ -47,6 +47,7 @@
 #include "game/gamemod/simulation/fakerecords.h"
 #include "game/gamemod/simulation/propertybags/blueprintaccessimpl.h"
 #include "game/gamemod/simulation/propertybags/familymanager.h"
+#include "game/gamemod/simulation/propertybags/resourceamount.h"
 #include "game/gamemod/simulation/queries/elementrecord.h"
 #include "game/gamemodui/eventcues/uieventcuemanager.h"
 #include "game/gamemodui/modunitocclusion.h"
@@ -191,6 +192,7 @@ protected:
         m_blueprints.Write("EBPs/soldier.attr",
                            art +
                                "ui_ext = { occlusion_state = \"can_be_occluded\", "
+                               "ap_killed_kicker = true, "
                                "speech = { speech_directory = \"sound:test/\" } }\n");
         m_blueprints.Write("SBPs/line.attr", "squad_loadout_ext = {}\nsquad_formation_ext = {}\n");
         ASSERT_TRUE(FamilyManager::Create(GameBlueprints::kBasePath));
@@ -627,6 +629,49 @@ TEST_F(UIGameEventHandlerTest, TaskQueues)
     }
 }
 
+// Resources an action gave, shown at its position and on the resource display: only the local
+// player's, only for a kind the entity's blueprint asks for; an observer never sees them.
+TEST_F(UIGameEventHandlerTest, ResourceAwardsForTheLocalPlayerOnly)
+{
+    const Squad* squad = MakeSquad(kLocal, 1);
+    const uint32_t id = squad->GetMemberIDs()[0];
+    ResourceAmount amounts;
+    amounts.requisition = 25.0f;
+    amounts.power = 10.0f;
+    struct Case
+    {
+        const char* what;
+        uint32_t local;
+        uint32_t player;
+        int32_t kind;
+        size_t shown;
+    };
+    const Case cases[] = {
+        {"killed, local", kLocal, kLocal, 0, 2},
+        {"loss without its flag", kLocal, kLocal, 1, 0},
+        {"another player's", kLocal, kEnemy, 0, 0},
+        {"observer", Player::InvalidID, kLocal, 0, 0},
+    };
+    for (const Case& c : cases)
+    {
+        m_kickers.texts.clear();
+        m_kickers.colours.clear();
+        m_tasks.channels.clear();
+        Start(c.local);
+        Send(ResourceNoticeEvent(m_world->GetPlayerFromID(c.player), amounts, c.kind, id,
+                                 {1, 0, 1}));
+        EXPECT_EQ(m_kickers.texts.size(), c.shown) << c.what;
+        EXPECT_EQ(m_tasks.channels.size(), c.shown) << c.what;
+        if (c.shown == 2)
+        {
+            EXPECT_EQ(m_kickers.colours, (std::vector<uint32_t>{0xFFFFA339u, 0xFF53A9FFu}));
+            EXPECT_EQ(m_tasks.channels, (std::vector<int>{0, 0}));
+        }
+        m_handler.reset();
+        m_occlusion.reset();
+    }
+}
+
 TEST_F(UIGameEventHandlerTest, KickerActionTargets)
 {
     const Squad* squad = MakeSquad(kLocal, 1);
@@ -661,6 +706,8 @@ TEST_F(UIGameEventHandlerTest, SpeechLogicCallsRunOnTheMainThread)
                  "' ' .. v .. ' ' .. d end\n"
                  "function EntityCommandGiven(c, d) calls[#calls + 1] = 'command ' .. c .. ' ' "
                  ".. d end\n"
+                 "function UpgradeComplete(u, d) calls[#calls + 1] = 'upgrade ' .. u .. ' ' .. d "
+                 "end\n"
                  "attackCode = CMD_Attack + SCMD_AttackMove\n");
     const Squad* ours = MakeSquad(kLocal, 1);
     const Squad* theirs = MakeSquad(kEnemy, 1);
@@ -691,13 +738,19 @@ TEST_F(UIGameEventHandlerTest, SpeechLogicCallsRunOnTheMainThread)
     Send(EntityAttackedGameEvent(GameEventSys::GE_EntityAttacked, nullptr,
                                  theirs->GetMemberIDs()[0], ours->GetMemberIDs()[0], 3.0f));
     Send(EntityCommandGameEvent(nullptr, ours->GetMemberIDs()[0], 9, At(2, 2)));
+    const Entity* member = m_world->GetEntityFromID(ours->GetMemberIDs()[0]);
+    Send(UpgradeGameEvent(GameEventSys::GE_UpgradeComplete, nullptr, ConstOwnerPointer(member),
+                          Group("sbps\\line")));
+    Send(UpgradeGameEvent(GameEventSys::GE_UpgradeComplete, nullptr, ConstOwnerPointer(member),
+                          nullptr));
     EXPECT_TRUE(calls().empty()) << "nothing runs inside the step";
     handler.Update(0.0f);
     EXPECT_EQ(calls(), (std::vector<std::string>{"attacked ebps\\soldier ebps\\soldier sound:test/",
-                                                 "command 9 sound:test/"}));
+                                                 "command 9 sound:test/",
+                                                 "upgrade sbps\\line sound:test/"}));
     EXPECT_EQ(Effects(), (std::vector<std::string>{"UI/Command/attack_ground"}));
     // A missing function calls nothing and says nothing.
-    EXPECT_FALSE(handler.CallSpeechLogic("UpgradeComplete", {"a", "b"}));
+    EXPECT_FALSE(handler.CallSpeechLogic("NotDefined", {"a", "b"}));
 }
 
 // Signals and level-up actions reach the presentation side only: the simulation's saved actor
