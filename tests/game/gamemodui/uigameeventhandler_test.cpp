@@ -194,6 +194,8 @@ protected:
                                "ui_ext = { occlusion_state = \"can_be_occluded\", "
                                "ap_killed_kicker = true, "
                                "speech = { speech_directory = \"sound:test/\" } }\n");
+        m_blueprints.Write("EBPs/beast.attr",
+                           art + "health_ext = { grant_resource_on_death = { grakka = 6.5 } }\n");
         m_blueprints.Write("SBPs/line.attr", "squad_loadout_ext = {}\nsquad_formation_ext = {}\n");
         ASSERT_TRUE(FamilyManager::Create(GameBlueprints::kBasePath));
         m_blueprints.Load();
@@ -269,9 +271,9 @@ protected:
     {
         return PropertyBagGroupManager::Instance()->GetGroup(name);
     }
-    Entity* Make(uint32_t owner, int32_t element)
+    Entity* Make(uint32_t owner, int32_t element, const char* blueprint = "ebps\\soldier")
     {
-        Entity* entity = m_world->CreateEntity(Group("ebps\\soldier"), owner, {0, 0, 0});
+        Entity* entity = m_world->CreateEntity(Group(blueprint), owner, {0, 0, 0});
         entity->SetEntityFlag(Entity::EF_Alive);
         m_world->SpawnEntity(*entity, {0.0f, 0.0f, 0.0f});
         simtest::Install<ElementStandIn>(*entity->GetController()).element = element;
@@ -613,6 +615,46 @@ TEST_F(UIGameEventHandlerTest, KillsInAndOutsideSkirmish)
     }
     m_tasks.RunAll();
     EXPECT_EQ(m_buildTechRefreshes, 2);
+}
+
+// The kill reward in the faction-3 currency over the victim, for the local player's kills (or,
+// for an observer, any kill with a killer), in skirmish game types only.
+TEST_F(UIGameEventHandlerTest, KillRewardKickers)
+{
+    const Squad* ours = MakeSquad(kLocal, 1);
+    Entity* beast = Make(kEnemy, 0, "ebps\\beast");
+    const uint32_t killer = ours->GetMemberIDs()[0];
+    struct Case
+    {
+        const char* what;
+        uint32_t local;
+        int32_t gameType;
+        bool withKiller;
+        size_t shown;
+    };
+    const Case cases[] = {
+        {"our kill in skirmish", kLocal, 4, true, 1},
+        {"our kill outside skirmish", kLocal, 1, true, 0},
+        {"a kill without killer", kLocal, 4, false, 0},
+        {"observer", Player::InvalidID, 16, true, 1},
+    };
+    for (const Case& c : cases)
+    {
+        m_kickers.texts.clear();
+        m_kickers.colours.clear();
+        m_setup.SetGameType(c.gameType);
+        Start(c.local);
+        Send(EntityKilledGameEvent(m_world->GetPlayerFromID(kEnemy), beast->GetID(),
+                                   c.withKiller ? killer : 0, kLocal, 0.0f));
+        ASSERT_EQ(m_kickers.texts.size(), c.shown) << c.what;
+        if (c.shown == 1)
+        {
+            EXPECT_EQ(m_kickers.texts[0], "entity " + std::to_string(beast->GetID()) + " +7");
+            EXPECT_EQ(m_kickers.colours[0], 0xFFFF0000u);
+        }
+        m_handler.reset();
+        m_occlusion.reset();
+    }
 }
 
 TEST_F(UIGameEventHandlerTest, TaskQueues)
