@@ -14,6 +14,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <span>
 #include <thread>
 #include <vector>
 
@@ -51,6 +52,7 @@
 #include "game/gamemod/simulation/queries/elementrecord.h"
 #include "game/gamemodui/eventcues/uieventcuemanager.h"
 #include "game/gamemodui/modunitocclusion.h"
+#include "game/gamemodui/newuiselection.h"
 #include "game/gamemodui/uiworld.h"
 #include "game/simvis/animatorattachment.h"
 #include "game/simvis/animatortestmodels.h"
@@ -219,6 +221,7 @@ protected:
     void TearDown() override
     {
         m_handler.reset();
+        m_looks.reset();
         m_occlusion.reset();
         m_terrain.SetAnimator(nullptr);
         for (auto& [id, visual] : m_visuals)
@@ -317,8 +320,11 @@ protected:
         services.world = m_world.get();
         services.events = &m_events;
         services.refreshBuildTech = [this] { ++m_buildTechRefreshes; };
-        m_handler = std::make_unique<UIGameEventHandler>(
-            nullptr, 0, nullptr, dynamic_cast<const ModPlayer*>(player), *m_mirror, services);
+        m_looks = std::make_unique<NewUISelection>(
+            m_mirror.get(), nullptr, nullptr, std::span<const PropertyBagGroup* const>{});
+        m_handler = std::make_unique<UIGameEventHandler>(m_looks.get(), 0, nullptr,
+                                                         dynamic_cast<const ModPlayer*>(player),
+                                                         *m_mirror, services);
         return *m_handler;
     }
     void Send(const GameEventSys::Event& event)
@@ -383,6 +389,7 @@ protected:
     TerrainActorQueue m_terrain;
     RecordingTasks m_tasks;
     int m_buildTechRefreshes = 0;
+    std::unique_ptr<NewUISelection> m_looks;
     std::unique_ptr<UIGameEventHandler> m_handler;
 };
 
@@ -504,6 +511,29 @@ TEST_F(UIGameEventHandlerTest, CommandsSentByTheProxy)
     EXPECT_NEAR(placed.m[2][0], 1.0f, 1e-6f);
     EXPECT_NEAR(placed.m[1][1], 1.0f, 1e-6f);
     EXPECT_EQ(Signals(squad->GetMemberIDs()[0]), (std::vector<std::string>{"Signal_Move"}));
+}
+
+// Orders on units flash them instead of placing an effect; the flash is asked for on the main
+// thread, through the mirror.
+TEST_F(UIGameEventHandlerTest, OrdersOnUnitsFlashThem)
+{
+    const Squad* squad = MakeSquad(kLocal);
+    const Squad* enemy = MakeSquad(kEnemy, 2);
+    const Squad* other = MakeSquad(kEnemy, 1);
+    UIGameEventHandler& handler = Start();
+    Target onSquad;
+    onSquad.SetSquad(*enemy);
+    Target onEntity;
+    onEntity.SetEntity(*m_world->GetEntityFromID(other->GetMemberIDs()[0]));
+    Command(*squad, 48, onSquad);
+    Command(*squad, 44, onEntity);
+    Command(*squad, 56, onEntity);
+    m_looks->Update(0.0f);
+    EXPECT_EQ(m_looks->GetFlashCount(), 0u) << "nothing asked inside the step";
+    handler.Update(0.0f);
+    m_looks->Update(0.0f);
+    EXPECT_EQ(m_looks->GetFlashCount(), 2u) << "the squad, and the other squad's member";
+    EXPECT_TRUE(Effects().empty());
 }
 
 TEST_F(UIGameEventHandlerTest, DamageKickers)
