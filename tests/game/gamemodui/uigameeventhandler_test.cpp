@@ -198,6 +198,7 @@ protected:
                                "speech = { speech_directory = \"sound:test/\" } }\n");
         m_blueprints.Write("EBPs/beast.attr",
                            art + "health_ext = { grant_resource_on_death = { grakka = 6.5 } }\n");
+        m_blueprints.Write("Tuning/tuning.attr", "ui = { rear_hit_kicker_text = \"Rear hit!\" }\n");
         m_blueprints.Write("SBPs/line.attr", "squad_loadout_ext = {}\nsquad_formation_ext = {}\n");
         ASSERT_TRUE(FamilyManager::Create(GameBlueprints::kBasePath));
         m_blueprints.Load();
@@ -575,6 +576,19 @@ TEST_F(UIGameEventHandlerTest, DamageKickers)
         EXPECT_EQ(m_kickers.texts[0], "entity " + std::to_string(id) + " " + c.text);
         EXPECT_EQ(m_kickers.colours[0], c.colour);
     }
+}
+
+TEST_F(UIGameEventHandlerTest, RearHitKickers)
+{
+    const Squad* squad = MakeSquad(kLocal, 1);
+    const uint32_t id = squad->GetMemberIDs()[0];
+    Start();
+    Send(EntityAttackedGameEvent(GameEventSys::GE_RearHit, nullptr, 0, id, 0.0f));
+    EXPECT_TRUE(m_kickers.texts.empty()) << "no damage";
+    Send(EntityAttackedGameEvent(GameEventSys::GE_RearHit, nullptr, 0, id, 12.0f));
+    EXPECT_EQ(m_kickers.texts, (std::vector<std::string>{"entity " + std::to_string(id) +
+                                                         " Rear hit!"}));
+    EXPECT_EQ(m_kickers.colours, (std::vector<uint32_t>{0xFFFF0000u}));
 }
 
 // Level-ups: with a local player only its own squads; an observer sees every squad's. Each
