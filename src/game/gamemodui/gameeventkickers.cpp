@@ -38,22 +38,21 @@ const SignalKeys& GetSignalKeys()
 
 // ---- the decorator manager as a kicker queue ----
 
-void DecoratorKickerQueue::QueueEntityText(uint32_t entityID, const LocString& text,
-                                           int32_t colour, Dictionary::Key styleKey,
-                                           uint32_t styleFlags, int32_t dedupId)
+void DecoratorKickerQueue::QueueEntityText(uint32_t entityID, const LocString& text, int32_t colour,
+                                           Dictionary::Key styleKey, uint32_t styleFlags,
+                                           int32_t dedupId)
 {
     m_manager.QueueEntityText(entityID, text, colour, styleKey, styleFlags, dedupId);
 }
 
-void DecoratorKickerQueue::QueueSquadText(uint32_t squadID, const LocString& text,
-                                          int32_t colour, Dictionary::Key styleKey)
+void DecoratorKickerQueue::QueueSquadText(uint32_t squadID, const LocString& text, int32_t colour,
+                                          Dictionary::Key styleKey)
 {
     m_manager.QueueSquadText(squadID, text, colour, styleKey);
 }
 
-void DecoratorKickerQueue::QueuePositionText(const Math::Vector3f& position,
-                                             const LocString& text, int32_t colour,
-                                             Dictionary::Key styleKey)
+void DecoratorKickerQueue::QueuePositionText(const Math::Vector3f& position, const LocString& text,
+                                             int32_t colour, Dictionary::Key styleKey)
 {
     m_manager.QueuePositionText(position, text, colour, styleKey);
 }

@@ -37,10 +37,10 @@
 #include "game/gamemodui/commandproxy.h"
 #include "game/gamemodui/eventcues/uieventcuemanager.h"
 #include "game/gamemodui/eventgeneratorcommandproxy.h"
-#include "game/gamemodui/speecheventintake.h"
 #include "game/gamemodui/modghostmanager.h"
 #include "game/gamemodui/modunitocclusion.h"
 #include "game/gamemodui/newuiselection.h"
+#include "game/gamemodui/speecheventintake.h"
 #include "game/gamemodui/uikeys.h"
 #include "game/gamemodui/uisquad.h"
 #include "game/gamemodui/uiworld.h"
@@ -87,28 +87,50 @@ struct SpeechConstant
     int32_t value;
 };
 constexpr SpeechConstant kSpeechConstants[] = {
-    {"CMD_DefaultAction", 0},         {"CMD_Stop", 1},
-    {"CMD_Destroy", 2},               {"CMD_BuildSquad", 3},
-    {"CMD_CancelProduction", 5},      {"CMD_BuildStructure", 6},
-    {"CMD_Move", 7},                  {"CMD_Face", 8},
-    {"CMD_Attack", 9},                {"CMD_AttackMove", 10},
-    {"CMD_RallyPoint", 11},           {"CMD_Capture", 12},
-    {"CMD_Ability", 13},              {"CMD_Upgrade", 15},
-    {"SCMD_DefaultAction", 0},        {"SCMD_Stop", 43},
-    {"SCMD_Move", 44},                {"SCMD_Destroy", 45},
-    {"SCMD_BuildStructure", 46},      {"SCMD_Capture", 47},
-    {"SCMD_Attack", 48},              {"SCMD_ReinforceUnit", 49},
-    {"SCMD_Upgrade", 50},             {"SCMD_CancelProduction", 51},
-    {"SCMD_AttackMove", 52},          {"SCMD_Ability", 53},
-    {"SCMD_Attach", 54},              {"SCMD_Detach", 55},
-    {"SCMD_SlotItemRemove", 60},      {"SCMD_Retreat", 61},
-    {"PCMD_ConstructStructure", 78},  {"PCMD_ChangeAlliance", 79},
-    {"PCMD_RequisitionDonation", 80}, {"PCMD_MunitionDonation", 81},
-    {"PCMD_CheatResources", 82},      {"PCMD_CheatRevealAll", 83},
-    {"PCMD_CheatKillSelf", 84},       {"PCMD_CheatBuildTime", 86},
-    {"PCMD_ConstructFence", 89},      {"PCMD_ConstructField", 90},
-    {"PCMD_SlotItemRemove", 92},      {"PCMD_CancelProduction", 93},
-    {"PCMD_Ping", 94},                {"PCMD_ResurrectHero", 96},
+    {"CMD_DefaultAction", 0},
+    {"CMD_Stop", 1},
+    {"CMD_Destroy", 2},
+    {"CMD_BuildSquad", 3},
+    {"CMD_CancelProduction", 5},
+    {"CMD_BuildStructure", 6},
+    {"CMD_Move", 7},
+    {"CMD_Face", 8},
+    {"CMD_Attack", 9},
+    {"CMD_AttackMove", 10},
+    {"CMD_RallyPoint", 11},
+    {"CMD_Capture", 12},
+    {"CMD_Ability", 13},
+    {"CMD_Upgrade", 15},
+    {"SCMD_DefaultAction", 0},
+    {"SCMD_Stop", 43},
+    {"SCMD_Move", 44},
+    {"SCMD_Destroy", 45},
+    {"SCMD_BuildStructure", 46},
+    {"SCMD_Capture", 47},
+    {"SCMD_Attack", 48},
+    {"SCMD_ReinforceUnit", 49},
+    {"SCMD_Upgrade", 50},
+    {"SCMD_CancelProduction", 51},
+    {"SCMD_AttackMove", 52},
+    {"SCMD_Ability", 53},
+    {"SCMD_Attach", 54},
+    {"SCMD_Detach", 55},
+    {"SCMD_SlotItemRemove", 60},
+    {"SCMD_Retreat", 61},
+    {"PCMD_ConstructStructure", 78},
+    {"PCMD_ChangeAlliance", 79},
+    {"PCMD_RequisitionDonation", 80},
+    {"PCMD_MunitionDonation", 81},
+    {"PCMD_CheatResources", 82},
+    {"PCMD_CheatRevealAll", 83},
+    {"PCMD_CheatKillSelf", 84},
+    {"PCMD_CheatBuildTime", 86},
+    {"PCMD_ConstructFence", 89},
+    {"PCMD_ConstructField", 90},
+    {"PCMD_SlotItemRemove", 92},
+    {"PCMD_CancelProduction", 93},
+    {"PCMD_Ping", 94},
+    {"PCMD_ResurrectHero", 96},
 };
 
 // Kill rewards are shown in the skirmish game types only.
@@ -139,17 +161,14 @@ const UIExtInfo* UIExtOf(const Entity* entity)
 
 std::string BlueprintName(const Entity& entity)
 {
-    return entity.GetBlueprint() != nullptr ? entity.GetBlueprint()->GetFilename()
-                                            : std::string();
+    return entity.GetBlueprint() != nullptr ? entity.GetBlueprint()->GetFilename() : std::string();
 }
 
 // A task that runs one main-thread operation on its queue.
 class HudTask : public TaskInterface::Task
 {
 public:
-    HudTask(int channel, std::function<void()> run) : m_channel(channel), m_run(std::move(run))
-    {
-    }
+    HudTask(int channel, std::function<void()> run) : m_channel(channel), m_run(std::move(run)) {}
     int GetChannel() const override { return m_channel; }
     void Execute() override
     {
@@ -200,8 +219,7 @@ public:
 class PlayerResourcesAwardedTask final : public HudTask
 {
 public:
-    PlayerResourcesAwardedTask(std::function<void(int32_t, float)> show, int32_t kind,
-                               float amount)
+    PlayerResourcesAwardedTask(std::function<void(int32_t, float)> show, int32_t kind, float amount)
         : HudTask(TaskInterface::TC_Presentation,
                   [show = std::move(show), kind, amount]
                   {
@@ -389,7 +407,8 @@ void UIGameEventHandler::OnGameEvent(const GameEventSys::Event& event)
                 const UIExtInfo* info = UIExtOf(entity);
                 if (IsEntityAliveAndSpawned(entity) && info != nullptr && e->upgrade != nullptr)
                 {
-                    QueueLua("UpgradeComplete", {e->upgrade->GetFilename(), SpeechDirectoryOf(*info)});
+                    QueueLua("UpgradeComplete",
+                             {e->upgrade->GetFilename(), SpeechDirectoryOf(*info)});
                 }
             }
             break;
@@ -460,8 +479,8 @@ void UIGameEventHandler::OnGameEvent(const GameEventSys::Event& event)
                 if (m_services.newGhosts != nullptr &&
                     (!begun || m_services.newGhosts->GetLocalPlayer() == eventPlayer))
                 {
-                    m_services.newGhosts->QueuePlannedStructureCancel(eventPlayer,
-                                                                      blueprint->GetID(), e->position);
+                    m_services.newGhosts->QueuePlannedStructureCancel(
+                        eventPlayer, blueprint->GetID(), e->position);
                 }
             }
             break;
@@ -797,8 +816,8 @@ void UIGameEventHandler::SquadCommandGiven(const SquadCommandGameEvent& event) c
                     const Math::Vector3f from{first.x + offset.x, first.y + offset.y,
                                               first.z + offset.z};
                     m_services.terrain->PostStartAction(keys.commandDirectionalMove,
-                                                        DirectionalTransform(from, first), 0,
-                                                        false, nullptr, 0.0f);
+                                                        DirectionalTransform(from, first), 0, false,
+                                                        nullptr, 0.0f);
                     break;
                 }
             }

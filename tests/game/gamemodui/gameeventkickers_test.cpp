@@ -27,8 +27,8 @@ struct RecordingKickers : KickerQueue
     void QueueEntityText(uint32_t entityID, const LocString& text, int32_t colour,
                          Dictionary::Key styleKey, uint32_t styleFlags, int32_t dedupId) override
     {
-        entries.push_back({"entity", entityID, Localizer::LocString2String(text), colour,
-                           styleKey, styleFlags, dedupId});
+        entries.push_back({"entity", entityID, Localizer::LocString2String(text), colour, styleKey,
+                           styleFlags, dedupId});
     }
     void QueueSquadText(uint32_t squadID, const LocString& text, int32_t colour,
                         Dictionary::Key styleKey) override
@@ -58,7 +58,7 @@ TEST(GameEventKickers, ValueKickersRoundHalfAwayFromZero)
         uint32_t colour;
     };
     const Case cases[] = {
-        {2.4f, "-2", 0xFFFF0000u}, {-3.5f, "+4", 0xFF00FF00u}, {0.5f, "-1", 0xFFFF0000u},
+        {2.4f, "-2", 0xFFFF0000u},  {-3.5f, "+4", 0xFF00FF00u}, {0.5f, "-1", 0xFFFF0000u},
         {-0.4f, "+0", 0xFF00FF00u}, {0.0f, "-0", 0xFFFF0000u},  {1234.5f, "-1,235", 0xFFFF0000u},
     };
     for (const Case& c : cases)

@@ -13,8 +13,8 @@
 #include <map>
 #include <memory>
 #include <mutex>
-#include <string>
 #include <span>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -26,7 +26,6 @@
 #include "engine/corvane/propertysystem/propertybaggroupmanager.h"
 #include "engine/corvane/squad/squad.h"
 #include "engine/corvane/worldcommand.h"
-#include "game/gamemod/simulation/customdata/commanddata.h"
 #include "engine/filesystem/chunky.h"
 #include "engine/filesystem/ramstream.h"
 #include "engine/localizer/localizer.h"
@@ -42,6 +41,7 @@
 #include "game/gamemod/simulation/animator/modactor.h"
 #include "game/gamemod/simulation/controllers/entityfactoryimp.h"
 #include "game/gamemod/simulation/controllers/squadfactoryimp.h"
+#include "game/gamemod/simulation/customdata/commanddata.h"
 #include "game/gamemod/simulation/events/modgameevents.h"
 #include "game/gamemod/simulation/extensionids.h"
 #include "game/gamemod/simulation/extensions/extensionregistry.h"
@@ -51,6 +51,7 @@
 #include "game/gamemod/simulation/propertybags/resourceamount.h"
 #include "game/gamemod/simulation/queries/elementrecord.h"
 #include "game/gamemodui/eventcues/uieventcuemanager.h"
+#include "game/gamemodui/modghostmanager.h"
 #include "game/gamemodui/modunitocclusion.h"
 #include "game/gamemodui/newuiselection.h"
 #include "game/gamemodui/uiworld.h"
@@ -101,8 +102,8 @@ public:
 
 struct RecordingKickers : KickerQueue
 {
-    void QueueEntityText(uint32_t entityID, const LocString& text, int32_t colour,
-                         Dictionary::Key, uint32_t, int32_t) override
+    void QueueEntityText(uint32_t entityID, const LocString& text, int32_t colour, Dictionary::Key,
+                         uint32_t, int32_t) override
     {
         Add("entity " + std::to_string(entityID) + " " + Localizer::LocString2String(text), colour);
     }
@@ -181,6 +182,25 @@ struct RecordingTasks : TaskInterface
     std::vector<std::unique_ptr<Task>> tasks;
 };
 
+// A world without entities for the ghost managers.
+struct EmptyGhostWorld final : GhostWorld
+{
+    uint32_t CurrentTick() const override { return 0; }
+    std::vector<uint32_t> Entities() const override { return {}; }
+    bool IsEntityAlive(uint32_t) const override { return false; }
+    uint32_t EntityOwner(uint32_t) const override { return kGhostNoPlayer; }
+    uint32_t EntityBlueprint(uint32_t) const override { return 0; }
+    bool IsGhostable(uint32_t) const override { return false; }
+    bool StrategicPointInfo(uint32_t, int32_t&) const override { return false; }
+    bool IsCamouflaged(uint32_t) const override { return false; }
+    bool IsVisibleToLocalPlayer(uint32_t) const override { return true; }
+    GhostTransform EntityTransform(uint32_t) const override { return {}; }
+    bool IsFootprintVisibleToLocalPlayer(uint32_t, const GhostTransform&) const override
+    {
+        return true;
+    }
+};
+
 class UIGameEventHandlerTest : public animtest::Fixture
 {
 protected:
@@ -245,9 +265,9 @@ protected:
     // The unit model with the signal events and the actions the handler and occlusion start.
     void AddUnitModel()
     {
-        animtest::ModelDesc desc{"DATA:art\\units\\unit",
-                                 {"UI\\kicker_levelup", "system/set_unit_occlusion",
-                                  "system/remove_unit_occlusion"}};
+        animtest::ModelDesc desc{
+            "DATA:art\\units\\unit",
+            {"UI\\kicker_levelup", "system/set_unit_occlusion", "system/remove_unit_occlusion"}};
         auto model = std::make_unique<ra::RenderModel>();
         model->SetName(desc.name.c_str());
         auto skeleton = std::make_unique<ra::Skeleton>();
@@ -321,11 +341,12 @@ protected:
         services.world = m_world.get();
         services.events = &m_events;
         services.refreshBuildTech = [this] { ++m_buildTechRefreshes; };
-        m_looks = std::make_unique<NewUISelection>(
-            m_mirror.get(), nullptr, nullptr, std::span<const PropertyBagGroup* const>{});
-        m_handler = std::make_unique<UIGameEventHandler>(m_looks.get(), 0, nullptr,
-                                                         dynamic_cast<const ModPlayer*>(player),
-                                                         *m_mirror, services);
+        services.ghosts = m_ghosts;
+        services.newGhosts = m_newGhosts;
+        m_looks = std::make_unique<NewUISelection>(m_mirror.get(), nullptr, nullptr,
+                                                   std::span<const PropertyBagGroup* const>{});
+        m_handler = std::make_unique<UIGameEventHandler>(
+            m_looks.get(), 0, nullptr, dynamic_cast<const ModPlayer*>(player), *m_mirror, services);
         return *m_handler;
     }
     void Send(const GameEventSys::Event& event)
@@ -354,7 +375,11 @@ protected:
     // The actions running on the entity's visual (the test starts one kind at a time).
     size_t Running(uint32_t entityID)
     {
-        return m_visuals.at(entityID)->GetAttachment(0).GetModelInstance().GetRunningActions().size();
+        return m_visuals.at(entityID)
+            ->GetAttachment(0)
+            .GetModelInstance()
+            .GetRunningActions()
+            .size();
     }
     static std::vector<uint8_t> SaveActor(const Entity& entity)
     {
@@ -390,6 +415,8 @@ protected:
     TerrainActorQueue m_terrain;
     RecordingTasks m_tasks;
     int m_buildTechRefreshes = 0;
+    ModGhostManager* m_ghosts = nullptr;
+    NewModGhostManager* m_newGhosts = nullptr;
     std::unique_ptr<NewUISelection> m_looks;
     std::unique_ptr<UIGameEventHandler> m_handler;
 };
@@ -465,8 +492,8 @@ TEST_F(UIGameEventHandlerTest, CommandEffectsByCodeAndTarget)
         const std::vector<std::string> effects = Effects();
         const std::vector<std::string> expected =
             *c.effect != '\0' ? std::vector<std::string>{c.effect} : std::vector<std::string>{};
-        EXPECT_EQ(effects, expected) << "code " << c.code << " target "
-                                     << static_cast<int>(c.target.GetKind());
+        EXPECT_EQ(effects, expected)
+            << "code " << c.code << " target " << static_cast<int>(c.target.GetKind());
     }
     // An empty or unknown squad gives nothing.
     Send(SquadCommandGameEvent(nullptr, 999999, 44, 0, At(1, 1), nullptr));
@@ -578,6 +605,40 @@ TEST_F(UIGameEventHandlerTest, DamageKickers)
     }
 }
 
+// A planned structure begun or given up removes its ghost from both managers: the any-thread
+// manager's queue at once, the other on the main thread; a structure begun by another player
+// leaves the local player's ghosts alone.
+TEST_F(UIGameEventHandlerTest, PlannedStructureGhosts)
+{
+    EmptyGhostWorld ghostWorld;
+    ModGhostManager ghosts(ghostWorld, kLocal, nullptr);
+    NewModGhostManager newGhosts(ghostWorld, kLocal, nullptr);
+    const uint32_t blueprint = Group("ebps\\soldier")->GetID();
+    GhostTransform at;
+    at.position = {4, 0, 4};
+    for (int i = 0; i < 2; ++i)
+    {
+        ghosts.AddPlannedStructure(kLocal, blueprint, 10u + static_cast<uint64_t>(i), at);
+    }
+    m_ghosts = &ghosts;
+    m_newGhosts = &newGhosts;
+    UIGameEventHandler& handler = Start();
+    const Player* local = m_world->GetPlayerFromID(kLocal);
+    Send(StructurePlacementEvent(GameEventSys::GE_StructurePlaced, m_world->GetPlayerFromID(kEnemy),
+                                 blueprint, {4, 0, 4}));
+    handler.Update(0.0f);
+    EXPECT_EQ(ghosts.GetGhosts().size(), 2u);
+    EXPECT_EQ(newGhosts.GetQueuedCancelCount(), 0);
+
+    Send(StructurePlacementEvent(GameEventSys::GE_StructurePlaced, local, blueprint, {4, 0, 4}));
+    Send(StructurePlacementEvent(GameEventSys::GE_StructureRefunded, local, blueprint, {4, 0, 4}));
+    EXPECT_EQ(newGhosts.GetQueuedCancelCount(), 2);
+    EXPECT_EQ(ghosts.GetGhosts().size(), 2u) << "the main thread's manager waits for the update";
+    handler.Update(0.0f);
+    EXPECT_EQ(ghosts.GetGhosts().size(), 0u);
+    m_handler.reset();
+}
+
 TEST_F(UIGameEventHandlerTest, RearHitKickers)
 {
     const Squad* squad = MakeSquad(kLocal, 1);
@@ -586,8 +647,8 @@ TEST_F(UIGameEventHandlerTest, RearHitKickers)
     Send(EntityAttackedGameEvent(GameEventSys::GE_RearHit, nullptr, 0, id, 0.0f));
     EXPECT_TRUE(m_kickers.texts.empty()) << "no damage";
     Send(EntityAttackedGameEvent(GameEventSys::GE_RearHit, nullptr, 0, id, 12.0f));
-    EXPECT_EQ(m_kickers.texts, (std::vector<std::string>{"entity " + std::to_string(id) +
-                                                         " Rear hit!"}));
+    EXPECT_EQ(m_kickers.texts,
+              (std::vector<std::string>{"entity " + std::to_string(id) + " Rear hit!"}));
     EXPECT_EQ(m_kickers.colours, (std::vector<uint32_t>{0xFFFF0000u}));
 }
 
@@ -651,8 +712,7 @@ TEST_F(UIGameEventHandlerTest, KillsInAndOutsideSkirmish)
                                    0.0f));
         EXPECT_EQ(m_tasks.channels.size(), c.tasks) << "game type " << c.gameType;
         m_occlusion->Update();
-        EXPECT_EQ(Running(victim), removalsBefore + 1)
-            << "game type " << c.gameType;
+        EXPECT_EQ(Running(victim), removalsBefore + 1) << "game type " << c.gameType;
         (void)handler;
         m_handler.reset();
         m_occlusion.reset();
@@ -777,10 +837,10 @@ TEST_F(UIGameEventHandlerTest, KickerActionTargets)
               2u);
     Send(KickerGameEvent(nullptr, entity, message));
     Send(KickerGameEvent(nullptr, At(3, 3), message));
-    EXPECT_EQ(m_kickers.texts, (std::vector<std::string>{
-                                   "entity " + std::to_string(squad->GetMemberIDs()[0]) +
-                                       " Ambush!",
-                                   "position Ambush!"}));
+    EXPECT_EQ(
+        m_kickers.texts,
+        (std::vector<std::string>{"entity " + std::to_string(squad->GetMemberIDs()[0]) + " Ambush!",
+                                  "position Ambush!"}));
 }
 
 // The speech-logic scripts: constants set, functions called on the main thread only.
@@ -854,8 +914,8 @@ TEST_F(UIGameEventHandlerTest, TheSimulationActorIsUntouched)
     Command(*squad, 44, At(5, 5));
     Command(*squad, 43, At(5, 5));
     Send(LevelingGameEvent(GameEventSys::GE_SquadLevelUp, nullptr, squad->GetID(), 0.0f, 2));
-    Send(LevelingGameEvent(GameEventSys::GE_EntityLevelUp, nullptr, squad->GetMemberIDs()[1],
-                           0.0f, 2));
+    Send(LevelingGameEvent(GameEventSys::GE_EntityLevelUp, nullptr, squad->GetMemberIDs()[1], 0.0f,
+                           2));
     handler.Update(0.0f);
     ASSERT_EQ(Signals(squad->GetMemberIDs()[0]).size(), 2u);
     ASSERT_EQ(Running(squad->GetMemberIDs()[1]), running + 2) << "two level-up actions";
@@ -882,9 +942,8 @@ TEST_F(UIGameEventHandlerTest, EventsFromTheSteppingThreadWhileTheMainThreadDrai
             GameEventSys::SimulationScope scope;
             for (int i = 0; i < kRounds; ++i)
             {
-                m_events.SendEvent(SquadCommandGameEvent(nullptr, squad->GetID(),
-                                                         i % 2 == 0 ? 44 : 43, 0, At(1, 1),
-                                                         nullptr));
+                m_events.SendEvent(SquadCommandGameEvent(
+                    nullptr, squad->GetID(), i % 2 == 0 ? 44 : 43, 0, At(1, 1), nullptr));
                 m_events.SendEvent(DamageKickerEvent(nullptr, squad->GetMemberIDs()[0], 1.0f));
                 m_events.SendEvent(LevelingGameEvent(GameEventSys::GE_SquadLevelUp, nullptr,
                                                      squad->GetID(), 0.0f, 2));
