@@ -968,6 +968,7 @@ void UIGameEventHandler::Run(const Work& work)
                                           ModUnitOcclusion::FindAnimatorVisual(m_mirror, leaderID))
                                   {
                                       visual->TriggerEvent(signal);
+                                      visual->RefreshPendingWork();
                                   }
                               });
             break;

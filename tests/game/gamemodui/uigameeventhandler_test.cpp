@@ -926,15 +926,18 @@ TEST_F(UIGameEventHandlerTest, TheSimulationActorIsUntouched)
 }
 
 // Events sent on a worker thread (as the stepping thread sends them) while the main thread
-// updates: every event is seen once, every queued piece of work runs on the main thread.
+// updates: every event is seen once, every queued job runs on the main thread.
 TEST_F(UIGameEventHandlerTest, EventsFromTheSteppingThreadWhileTheMainThreadDrains)
 {
     const char* argv[] = {"test", "-show_damage_kickers"};
     Plat::Options::SetCommandLine(2, argv);
+    m_data.Write("soundscripts/speechlogic/count.lua",
+                 "attacks = 0\nfunction PlayerBeingAttacked() attacks = attacks + 1 end\n");
     const Squad* squad = MakeSquad(kLocal);
+    const Squad* enemy = MakeSquad(kEnemy, 1);
     UIGameEventHandler& handler = Start();
     const size_t running = Running(squad->GetMemberIDs()[1]);
-    constexpr int kRounds = 300;
+    constexpr int kRounds = 2000;
     std::atomic<bool> done{false};
     std::thread stepper(
         [&]
@@ -947,6 +950,9 @@ TEST_F(UIGameEventHandlerTest, EventsFromTheSteppingThreadWhileTheMainThreadDrai
                 m_events.SendEvent(DamageKickerEvent(nullptr, squad->GetMemberIDs()[0], 1.0f));
                 m_events.SendEvent(LevelingGameEvent(GameEventSys::GE_SquadLevelUp, nullptr,
                                                      squad->GetID(), 0.0f, 2));
+                m_events.SendEvent(EntityAttackedGameEvent(GameEventSys::GE_EntityAttacked, nullptr,
+                                                           enemy->GetMemberIDs()[0],
+                                                           squad->GetMemberIDs()[1], 1.0f));
             }
             done.store(true);
         });
@@ -965,6 +971,10 @@ TEST_F(UIGameEventHandlerTest, EventsFromTheSteppingThreadWhileTheMainThreadDrai
     EXPECT_EQ(Signals(squad->GetMemberIDs()[0]).size(), static_cast<size_t>(kRounds));
     EXPECT_EQ(Running(squad->GetMemberIDs()[1]), running + kRounds);
     EXPECT_EQ(Effects().size(), static_cast<size_t>(kRounds)) << "moves and stops";
+    lua_State* lua = handler.GetSpeechLogic().GetState();
+    lua_getglobal(lua, "attacks");
+    EXPECT_EQ(lua_tonumber(lua, -1), static_cast<double>(kRounds));
+    lua_pop(lua, 1);
 }
 
 TEST(UIEventCueManager, TypesCountsAndSwitches)
