@@ -192,10 +192,10 @@ const ModPlayer* ModUnitOcclusion::GetLocalPlayer() const
 
 // ---- the visuals (main thread) ----
 
-AnimatorVisual* ModUnitOcclusion::FindVisual(uint32_t entityID) const
+AnimatorVisual* ModUnitOcclusion::FindAnimatorVisual(UIWorld& mirror, uint32_t entityID)
 {
     Visual* visual = nullptr;
-    if (const UIEntity* entity = m_mirror.FindUIEntity(entityID))
+    if (const UIEntity* entity = mirror.FindUIEntity(entityID))
     {
         if (const UIAnimator* animator = entity->GetAnimator())
         {
@@ -205,7 +205,7 @@ AnimatorVisual* ModUnitOcclusion::FindVisual(uint32_t entityID) const
     if (visual == nullptr)
     {
         // Registered, not yet taken by its entity's record.
-        visual = m_mirror.GetLookup().FindRegisteredVisual(entityID);
+        visual = mirror.GetLookup().FindRegisteredVisual(entityID);
     }
     return visual != nullptr && visual->IsAnimatorVisual() ? static_cast<AnimatorVisual*>(visual)
                                                            : nullptr;
@@ -213,7 +213,7 @@ AnimatorVisual* ModUnitOcclusion::FindVisual(uint32_t entityID) const
 
 bool ModUnitOcclusion::Deliver(uint32_t entityID, const Change& change) const
 {
-    AnimatorVisual* visual = FindVisual(entityID);
+    AnimatorVisual* visual = FindAnimatorVisual(m_mirror, entityID);
     if (visual == nullptr)
     {
         return false;

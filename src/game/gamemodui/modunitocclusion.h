@@ -76,6 +76,11 @@ public:
                                const ModPlayer* localPlayer);
     // The entity's squad sits in the hold its squad names.
     static bool IsGarrisoned(const Entity& entity);
+    // The presentation side's animator visual of the entity: that of its mirrored entity, else
+    // the one registered for its id; null when it has none (main thread). Other presentation
+    // code that tells a unit's visual something (the game-event handler's signals) finds it
+    // the same way.
+    static AnimatorVisual* FindAnimatorVisual(UIWorld& mirror, uint32_t entityID);
 
 private:
     // A change for one entity: set with a mode, or remove (the invalid key).
@@ -87,7 +92,6 @@ private:
     void Queue(uint32_t entityID, dca::Key mode);
     // False when the entity has no animator visual yet.
     bool Deliver(uint32_t entityID, const Change& change) const;
-    AnimatorVisual* FindVisual(uint32_t entityID) const;
     const ModPlayer* GetLocalPlayer() const;
     void Resume();
     void Suspend();
