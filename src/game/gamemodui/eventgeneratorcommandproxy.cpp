@@ -180,6 +180,10 @@ void EventGeneratorCommandProxy::OnSend(const WorldCommand& command)
     {
         speech->OnUIGameEvent(event);
     }
+    if (m_listener)
+    {
+        m_listener(command, GetPlayer());
+    }
 }
 
 void EventGeneratorCommandProxy::OnDefaultAction(uint32_t code, size_t squadCount)

@@ -8,6 +8,9 @@
 
 #include <cstdint>
 
+#include <functional>
+#include <utility>
+
 #include "game/gamemodui/commandproxy.h"
 
 struct QueuedGameEvent;
@@ -40,6 +43,11 @@ public:
                                 const Math::Vector3f& facing, const Squad* builder,
                                 uint32_t alternative, bool queue) override;
 
+    // Who else hears of each command sent (the in-game UI's game-event handler); main thread,
+    // while no step runs. Null: nobody.
+    using CommandListener = std::function<void(const WorldCommand& command, const Player* player)>;
+    void SetCommandListener(CommandListener listener) { m_listener = std::move(listener); }
+
 protected:
     void OnSend(const WorldCommand& command) override;
     void OnDefaultAction(uint32_t code, size_t squadCount) override;
@@ -47,4 +55,6 @@ protected:
 private:
     void RaiseConstructionEvent(const PropertyBagGroup* blueprint, const Math::Vector3f& position,
                                 const Math::Vector3f& facing, const Squad* builder);
+
+    CommandListener m_listener;
 };

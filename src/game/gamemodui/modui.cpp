@@ -12,6 +12,7 @@
 #include "engine/util/systemconfig.h"
 #include "engine/velloc/luabinding.h"
 #include "game/gameengine/ui/camerainterface.h"
+#include "game/gamemod/mod/modgameinterface.h"
 #include "game/gamemod/mod/modlualibraries.h"
 #include "game/gamemod/mod/modplayer.h"
 #include "game/gamemod/mod/modsetup.h"
@@ -19,7 +20,9 @@
 #include "game/gamemod/scripting/luacommand.h"
 #include "game/gamemodui/areaoutline.h"
 #include "game/gamemodui/automaticorders.h"
+#include "game/gamemodui/bindings/bindingbuildtech.h"
 #include "game/gamemodui/bindings/bindinghost.h"
+#include "game/gamemodui/bindings/bindingresources.h"
 #include "game/gamemodui/bindings/boxselectsm.h"
 #include "game/gamemodui/bindings/orderdragsm.h"
 #include "game/gamemodui/bindingupdatecontext.h"
@@ -31,6 +34,7 @@
 #include "game/gamemodui/decorators/worlddecoratorfactory.h"
 #include "game/gamemodui/eventgeneratorcommandproxy.h"
 #include "game/gamemodui/gamecursorworld.h"
+#include "game/gamemodui/gameeventkickers.h"
 #include "game/gamemodui/gamescreen.h"
 #include "game/gamemodui/infopointregistry.h"
 #include "game/gamemodui/modghostmanager.h"
@@ -52,6 +56,7 @@
 #include "game/gamemodui/speechsession.h"
 #include "game/gamemodui/uianimator.h"
 #include "game/gamemodui/uientity.h"
+#include "game/gamemodui/uigameeventhandler.h"
 #include "game/gamemodui/uiinterface.h"
 #include "game/gamemodui/uikeys.h"
 #include "game/gamemodui/uisquad.h"
@@ -196,6 +201,9 @@ public:
     std::unique_ptr<GameCoverPreviewScene> coverScene;
     std::unique_ptr<GameCoverPreviewWorld> coverWorld;
     std::unique_ptr<MoveCoverPreview> coverPreview;
+    // The simulation's game events as kickers, feedback and signals (after what it feeds).
+    std::unique_ptr<DecoratorKickerQueue> kickerQueue;
+    std::unique_ptr<UIGameEventHandler> eventHandler;
     // The local hero's squad in a survival game, read between steps (0: none).
     uint32_t heroSquad = 0;
     bool worldInputBlocked = false;
@@ -385,6 +393,12 @@ void ModUI::ReleaseRebuiltComponents()
 {
     Data& d = *m_data;
     LuaCommand::SetPlannedStructureSink(nullptr);
+    if (d.commandProxy != nullptr)
+    {
+        d.commandProxy->SetCommandListener(nullptr);
+    }
+    d.eventHandler.reset();
+    d.kickerQueue.reset();
     d.coverPreview.reset();
     d.coverWorld.reset();
     d.coverScene.reset();
@@ -545,6 +559,53 @@ void ModUI::SetUpWorldUI(Player* player, UIWorld* uiWorld)
     }
     d.coverScene = std::make_unique<GameCoverPreviewScene>(*uiWorld, world);
     d.coverPreview = std::make_unique<MoveCoverPreview>(*d.coverScene);
+
+    d.kickerQueue = std::make_unique<DecoratorKickerQueue>(*d.decorators);
+    UIGameEventHandlerServices services;
+    services.kickers = d.kickerQueue.get();
+    services.occlusion = d.occlusion.get();
+    // One ghost manager: its queued cancellations serve every thread.
+    services.newGhosts = d.ghosts.get();
+    if (ModGameInterface* game = ModGameInterface::Instance())
+    {
+        services.terrain = &game->GetTerrainActorQueue();
+        services.tasks = game->GetTaskInterface();
+    }
+    // The HUD tasks find their bindings through the interface when they run.
+    services.refreshBuildTech = []
+    {
+        ModUI* ui = ModUI::Instance();
+        BindingHost* host = ui != nullptr ? ui->GetBindingHost() : nullptr;
+        if (auto* buildTech = host != nullptr
+                                  ? dynamic_cast<BindingBuildTech*>(
+                                        host->GetFieldBinding(BindingHostField::BuildTech))
+                                  : nullptr)
+        {
+            buildTech->SetNeedsRefresh();
+        }
+    };
+    services.refreshSquadBindings = services.refreshBuildTech;
+    services.showResourceKicker = [](int32_t kind, float amount)
+    {
+        ModUI* ui = ModUI::Instance();
+        BindingHost* host = ui != nullptr ? ui->GetBindingHost() : nullptr;
+        if (auto* resources = host != nullptr
+                                  ? dynamic_cast<BindingResources*>(
+                                        host->GetFieldBinding(BindingHostField::Resources))
+                                  : nullptr)
+        {
+            resources->ShowKicker(kind, amount);
+        }
+    };
+    d.eventHandler =
+        std::make_unique<UIGameEventHandler>(d.uiSelection.get(), GameType(), d.selection.get(),
+                                             modPlayer, *uiWorld, std::move(services));
+    if (d.commandProxy != nullptr)
+    {
+        UIGameEventHandler* handler = d.eventHandler.get();
+        d.commandProxy->SetCommandListener([handler](const WorldCommand& command, const Player* by)
+                                           { handler->OnCommandSent(command, by); });
+    }
     // The scripts' planned structures of the local player become planned ghosts, shown by a
     // visual of the structure's art made for the ghost.
     LuaCommand::SetPlannedStructureSink(
@@ -746,8 +807,13 @@ void ModUI::Update(float elapsedSeconds, bool frozen)
             d.automaticOrders.UpdateRepeatProduction(world, *d.commandProxy);
         }
     }
-    // The decorators: their pass over the entities reads the simulation, so it waits while a
-    // step runs; the kickers and highlights follow every frame.
+    // The game events' work first (its requests take effect this frame), then the
+    // decorators: their pass over the entities reads the simulation, so it waits while a step
+    // runs; the kickers and highlights follow every frame.
+    if (d.eventHandler != nullptr)
+    {
+        d.eventHandler->Update(elapsedSeconds);
+    }
     UpdateDecorators(skipped || frozen);
     if (d.bindingHost != nullptr)
     {
@@ -1003,6 +1069,11 @@ MoveCoverPreview* ModUI::GetMoveCoverPreview() const
 ModUnitOcclusion* ModUI::GetUnitOcclusion() const
 {
     return m_data->occlusion.get();
+}
+
+UIGameEventHandler* ModUI::GetEventHandler() const
+{
+    return m_data->eventHandler.get();
 }
 
 Dictionary::Key ModUI::GetCursorName() const

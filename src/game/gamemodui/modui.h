@@ -31,6 +31,7 @@ class ModUnitOcclusion;
 class MoveCoverPreview;
 class NewModGhostManager;
 class NewUISelection;
+class UIGameEventHandler;
 struct CoverPreviewFrame;
 class AutomaticOrders;
 class BindingHost;
@@ -136,6 +137,7 @@ public:
     NewModGhostManager* GetGhostManager() const;
     MoveCoverPreview* GetMoveCoverPreview() const;
     ModUnitOcclusion* GetUnitOcclusion() const;
+    UIGameEventHandler* GetEventHandler() const;
     // Moves the gameplay camera over a ground position; nothing without the session's camera.
     void CentreCamera(const Math::Vector3f& position);
     // The same over the mean position of the selected units; false (the camera stays) when no

@@ -327,7 +327,8 @@ TEST_F(ModUITest, TheEntityFilterAndTheKeyBindingsComeWithTheInterface)
 }
 
 // The world side comes with the mirror: highlights, decorators, the ghosts of the local
-// player (another after a reset), occlusion and the cover preview; without a mirror, none.
+// player (another after a reset), occlusion, the cover preview and the game-event handler;
+// without a mirror, none.
 TEST_F(ModUITest, TheWorldSideComesWithTheMirrorAndFollowsTheLocalPlayer)
 {
     MakeWorld(0, 1);
@@ -338,6 +339,7 @@ TEST_F(ModUITest, TheWorldSideComesWithTheMirrorAndFollowsTheLocalPlayer)
     EXPECT_NE(ui->GetDecoratorManager(), nullptr);
     EXPECT_NE(ui->GetUnitOcclusion(), nullptr);
     EXPECT_NE(ui->GetMoveCoverPreview(), nullptr);
+    EXPECT_NE(ui->GetEventHandler(), nullptr);
     ASSERT_NE(ui->GetGhostManager(), nullptr);
     EXPECT_EQ(ui->GetGhostManager()->GetLocalPlayer(), m_world->GetPlayerAt(0)->GetID());
     ui->ResetForPlayer(m_world->GetPlayerAt(1));

@@ -323,6 +323,14 @@ protected:
     // id, or Player::InvalidID for an observer.
     UIGameEventHandler& Start(uint32_t local = kLocal)
     {
+        // A second start replaces everything over the old mirror before the mirror.
+        m_handler.reset();
+        m_looks.reset();
+        m_occlusion.reset();
+        if (m_mirror != nullptr)
+        {
+            m_mirror->DetachFromWorld();
+        }
         m_mirror = std::make_unique<UIWorld>();
         for (const auto& [id, visual] : m_pendingVisuals)
         {

@@ -27,6 +27,7 @@
 #include "engine/filesystem/filepath.h"
 #include "engine/localizer/localizer.h"
 #include "engine/math/camera.h"
+#include "engine/platform/options.h"
 #include "engine/platform/window.h"
 #include "engine/prismel/device.h"
 #include "engine/prismel/pngfile.h"
@@ -41,6 +42,8 @@
 #include "game/gamemod/simulation/actions/core/actioninfo.h"
 #include "game/gamemod/simulation/animator/actoranimator.h"
 #include "game/gamemod/simulation/animator/animatordispatch.h"
+#include "game/gamemod/simulation/events/gameeventsys.h"
+#include "game/gamemod/simulation/events/modgameevents.h"
 #include "game/gamemod/simulation/extensions/squadholdableext.h"
 #include "game/gamemod/simulation/propertybags/bagqueries.h"
 #include "game/gamemodui/decoratorkinds.h"
@@ -244,6 +247,12 @@ std::vector<uint32_t> RunMatch(Pictures* pictures)
         std::set<uint32_t> registered;
         SessionUI session;
         Math::Camera camera;
+        // The session's game events, which the interface listens to.
+        GameEventSys events;
+        if (draw)
+        {
+            GameEventSys::SetInstance(&events);
+        }
         if (world == nullptr || world->GetVesk() == nullptr ||
             !testsupport::LoadAshFieldsScript(*world->GetVesk()))
         {
@@ -253,7 +262,10 @@ std::vector<uint32_t> RunMatch(Pictures* pictures)
         {
             pictures->loaded = true;
         }
-        world->SimulatePre(true);
+        {
+            GameEventSys::SimulationScope scope;
+            world->SimulatePre(true);
+        }
         dispatch.HandOver();
         dispatch.Execute(sink);
         auto* terrain = dynamic_cast<Dirt::Terrain*>(world->GetTerrain());
@@ -299,7 +311,11 @@ std::vector<uint32_t> RunMatch(Pictures* pictures)
             {
                 mirror->SwapSyncBuffers();
             }
-            world->Simulate();
+            {
+                // The step raises its game events, as the session's step does.
+                GameEventSys::SimulationScope scope;
+                world->Simulate();
+            }
             checksums.push_back(testsupport::WorldChecksum(*world));
             if (mirror != nullptr)
             {
@@ -320,6 +336,9 @@ std::vector<uint32_t> RunMatch(Pictures* pictures)
                 mirror->AttachToWorld(*world);
                 UICreationContext creation;
                 creation.gameUI = &session;
+                // The damage texts are shown by the command-line switch.
+                const char* argv[] = {"test", "-show_damage_kickers"};
+                Plat::Options::SetCommandLine(2, argv);
                 ModUI::Create(local, mirror.get(), creation);
             }
             registerVisuals();
@@ -357,9 +376,8 @@ std::vector<uint32_t> RunMatch(Pictures* pictures)
             if (frame == kHitFrame && first != nullptr && first->GetMemberIDs().size() > 1)
             {
                 hitEntity = first->GetMemberIDs()[1];
-                ui->GetDecoratorManager()->QueueEntityText(
-                    hitEntity, Localizer::String2LocString("-12"), static_cast<int32_t>(kKickerRed),
-                    Dictionary::Instance().GetKey("default_kicker"), 0, -1);
+                GameEventSys::SimulationScope scope;
+                GameEventSys::Instance()->SendEvent(DamageKickerEvent(nullptr, hitEntity, kDamage));
             }
             ui->Refresh(false);
             ui->Update(kFrameTime, false);
@@ -485,6 +503,9 @@ std::vector<uint32_t> RunMatch(Pictures* pictures)
         if (draw)
         {
             ModUI::Destroy();
+            GameEventSys::SetInstance(nullptr);
+            const char* argv[] = {"test"};
+            Plat::Options::SetCommandLine(1, argv);
             if (mirror != nullptr)
             {
                 mirror->DetachFromWorld();
@@ -690,7 +711,8 @@ TEST(WorldUIPixels, TheSelectedSquadsRingsLieAtTheirRadius)
                 open);
 }
 
-// The unit hit half a second before the picture has its damage text over it, in red.
+// The unit hit half a second before the picture (the simulation's damage event, shown with
+// "show_damage_kickers") has its damage text over it, in red.
 TEST(WorldUIPixels, ADamageKickerRisesOverTheUnitHit)
 {
     AFL2_REQUIRE_PICTURES(p);
