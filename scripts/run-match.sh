@@ -32,8 +32,9 @@
 # checksum compared (UI_ORDERS_RATE steps a second, default 20). Last, the same match drawn with
 # its HUD shown and played through the HUD by a UI script (scripts/ui_hud.lua: a squad boxed,
 # the picture of the HUD copied to <build>/screenshots/hud.png, the command card's attack-move
-# button and a click on the ground, the tech tree's button and its first slot), in a user folder
-# of its own, and its replay played back with every checksum compared.
+# button and a click on the ground, the tech tree's button and its first slot, then the world
+# side's plates and marks copied to <build>/screenshots/world_ui.png), in a user folder of its
+# own, and its replay played back with every checksum compared.
 #   scripts/run-match.sh <afl2 program> [seconds of play, default 30]
 # The match legs step SIM_RATE times a second (default 50: five times real time; the switch
 # "simrate" of the exec scripts). A user folder without settings gets a settings file that asks
@@ -431,7 +432,8 @@ echo "afl2: run 17: the UI-driven match played through the HUD's command card (s
 mkdir -p "$huduser/AFL2/Settings" && cp "$settings" "$huduser/AFL2/Settings/" 2>/dev/null
 XDG_DATA_HOME="$huduser" "$program" -dev -no_sim_multithreading -Init scripts/match_ui.lua -uiscript scripts/ui_hud.lua \
   -exec scripts/end_match.lua -quitframe "$hudquit" -showuiframe 42 -matchseconds 60 -simrate "$uiordersrate" \
-  -fixedframerate 60 -presentation scripts/match_presentation.lua -render gl >"$hudrun" 2>&1
+  -fixedframerate 60 -presentation scripts/match_presentation.lua -render gl -show_damage_kickers \
+  >"$hudrun" 2>&1
 code17=$?
 # The recording's "UI -- " trace lines, read before the playback writes its own trace in the
 # same user folder.
@@ -878,7 +880,35 @@ else
   hudline="${hudline}, replay not verified"
 fi
 printf '  %-18s %s\n' "hud:" "$hudline"
+# The world side of the same run: the most squad and resource point plates shown at once and
+# the damage texts (the interface's summary as it closed), the picture, and the playback's
+# check that the presented run's stream is the bare one's.
+worldui=$(printf '%s\n' "$hudlines" | sed -n 's/.*UI -- world ui: \([0-9]*\) squad plates, \([0-9]*\) resource point plates, \([0-9]*\) damage kickers$/\1 \2 \3/p' | tail -n 1)
+worlduipicture="picture missing"
+worlduishotfile="$huduser/AFL2/Screenshots/world_ui.png"
+worlduishotcopy="$(dirname "$program")/../screenshots/world_ui.png"
+if printf '%s\n' "$hudlines" | grep -qF "UI -- shot world_ui: no picture (no GL device)"; then
+  worlduipicture="picture none (no GL device)"
+elif printf '%s\n' "$hudlines" | grep -qF "UI -- shot world_ui: SCREEN:world_ui.png" &&
+  [ -s "$worlduishotfile" ] && cp "$worlduishotfile" "$worlduishotcopy"; then
+  worlduipicture="picture world_ui.png"
+fi
+if [ -n "$worldui" ]; then
+  set -- $worldui
+  worlduiline="$1 squad plates, $2 resource point plate"
+  [ "$2" = 1 ] || worlduiline="${worlduiline}s"
+  worlduiline="${worlduiline}, $3 damage kickers, ${worlduipicture}"
+else
+  worlduiline="no world-side interface, ${worlduipicture}"
+fi
+if [ -n "$hudverified" ] && [ "${hudverified:-0}" -gt 0 ] && [ "${hudcheckerrors:-1}" = 0 ]; then
+  worlduiline="${worlduiline}, presented stream equal to the bare run's"
+else
+  worlduiline="${worlduiline}, presented stream not verified"
+fi
+printf '  %-18s %s\n' "world ui:" "$worlduiline"
 [ "$hudpicture" = "picture hud.png" ] && line "hud picture:" "$(realpath "$hudshotcopy")"
+[ "$worlduipicture" = "picture world_ui.png" ] && line "world ui picture:" "$(realpath "$worlduishotcopy")"
 line "hud runs:" "record ${code17}${hudfailed:+ (${hudfailed#*UI -- })}, playback ${code17b} (${hudverified:-no} frames verified)"
 
 # The cheat left through the in-game UI's command path, ran in the recording and again in its
@@ -912,10 +942,17 @@ case "$hudpicture" in
   "picture hud.png" | "picture none (no GL device)") hudpictureok=yes ;;
   *) hudpictureok=no ;;
 esac
+case "$worlduipicture" in
+  "picture world_ui.png" | "picture none (no GL device)") worlduipictureok=yes ;;
+  *) worlduipictureok=no ;;
+esac
+# The world side: plates over the squads and the point, and its picture.
+worlduiok=no
+[ -n "$worldui" ] && [ "${worldui%% *}" -gt 0 ] && worlduiok=yes
 if [ "$code17" -ne 0 ] || [ "$code17b" -ne 0 ] || [ -z "$hudsquad" ] || [ -z "$hudmoveframe" ] ||
-   [ "$hudbuilt" != yes ] ||
+   [ "$hudbuilt" != yes ] || [ "$worlduiok" != yes ] || [ "$worlduipictureok" != yes ] ||
    [ "$hudpictureok" != yes ] || [ "${hudverified:-0}" -eq 0 ] || [ "${hudcheckerrors:-1}" -ne 0 ]; then
-  echo "afl2: the HUD run FAILED ($hudline); the runs printed:"
+  echo "afl2: the HUD run FAILED ($hudline; world ui: $worlduiline); the runs printed:"
   sed 's/^/  hud | /' "$hudrun"
   [ -n "$hudlines" ] && printf '%s\n' "$hudlines" | sed 's/^/  hud trace | /'
   sed 's/^/  hud playback | /' "$hudplay"

@@ -10,6 +10,9 @@ step { after = 0, wait = "ui/movies/hud/selection_panel", frames = 600 }
 -- panel shows that squad.
 step { simframe = 30, world_box = { 48, -3, 51, -5 } }
 -- The picture, a few frames after the HUD has come up, the squad still selected.
+-- The world side of the interface a frame before: the status plates over the squads and the
+-- resource point's plate, the selected squad's rings on the ground.
+step { simframe = 44, shot = "world_ui" }
 step { simframe = 45, shot = "hud" }
 -- The command card's attack-move button (core_btn04), then a click on open ground east of the
 -- squad: the attack-move order.
