@@ -18,6 +18,10 @@ protected:
     void SetUp() override { ra::CameraManager::Create(); }
     void TearDown() override { ra::CameraManager::Destroy(); }
     ra::CameraManager& Manager() { return *ra::CameraManager::Instance(); }
+
+    // What the controllers note; it outlives the manager, whose end deletes the controllers
+    // that are left (they note that too).
+    std::vector<std::string> log;
 };
 
 TEST_F(CameraManagerTest, CurrentCameraIsTheTopOfTheStackOrTheDefault)
@@ -86,7 +90,6 @@ private:
 // and its camera becomes the output camera.
 TEST_F(CameraManagerTest, ControllersByPriorityFirstActiveInCharge)
 {
-    std::vector<std::string> log;
     auto low = std::make_unique<FixedController>("Low", true, Math::Vector3f{1.0f, 0.0f, 0.0f},
                                                  false, &log);
     const ra::CameraManager::CameraController* lowPtr = low.get();
