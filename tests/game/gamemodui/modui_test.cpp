@@ -36,6 +36,7 @@
 #include "game/gamemodui/uiinterface.h"
 #include "game/gamemodui/uiworld.h"
 #include "game/gamemodui/worldviewsm.h"
+#include "support/quietgameui.h"
 #include "support/uiinputroad.h"
 
 namespace
@@ -56,39 +57,11 @@ Dictionary::Key Key(const char* text)
 }
 
 // The session as the interface sees it: a match context and the calls that end a match.
-class TestGameUI : public UIInterface
+class TestGameUI : public testsupport::QuietGameUI
 {
 public:
-    SimVisInterface* GetSimVis() override { return nullptr; }
-    AppChatInterface* GetChat() override { return nullptr; }
     void GetMatchContext(MatchContext& context) override { context = match; }
-    void AddNetworkListener(const NetworkEventDelegate&) override {}
-    void RemoveNetworkListener(const NetworkEventDelegate&) override {}
-    void RequestPause(bool, int32_t) override {}
-    void RequestUnpause(bool) override {}
-    bool IsPaused() const override { return false; }
-    bool IsLoading() const override { return false; }
-    bool IsPresentationActive() const override { return true; }
-    void SetSimulationRate(float) override {}
-    float GetSimulationRate() const override { return 1.0f; }
-    void SelectPlayerDeferred(uint32_t) override {}
     void LeaveMatch(bool confirm) override { leaves.push_back(confirm); }
-    void QuitToCampaign(bool) override {}
-    void QuitGame(bool) override {}
-    void RestartGame() override {}
-    void KickPlayer(uint64_t) override {}
-    void ReportStats() override {}
-    int32_t GetSlotOfPlayer(uint32_t) const override { return -1; }
-    const char* GetBuildText() const override { return ""; }
-    bool KeyEventMatchesBinding(int32_t, const Plat::InputEvent&) const override { return false; }
-    bool KeyEventOfKindMatchesBinding(int32_t, int32_t, const Plat::InputEvent&) const override
-    {
-        return false;
-    }
-    bool IsBindingHeld(int32_t) const override { return false; }
-    void CreateInGameUI() override {}
-    void DestroyInGameUI() override {}
-    bool IsPlayback() const override { return false; }
 
     MatchContext match;
     std::vector<bool> leaves;

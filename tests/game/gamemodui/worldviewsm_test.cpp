@@ -10,20 +10,16 @@
 #include "game/gamemodui/bindings/boxselectsm.h"
 #include "game/gamemodui/gamescreen.h"
 #include "game/gamemodui/uiinterface.h"
+#include "support/quietgameui.h"
 #include "support/tracecapture.h"
 
 namespace
 {
 // The session's side: the pause state, loading, and a key table in which the pause key is
 // bound in the pause set and the left and right buttons in the select and order actions.
-class PauseGameUI : public UIInterface
+class PauseGameUI : public testsupport::QuietGameUI
 {
 public:
-    SimVisInterface* GetSimVis() override { return nullptr; }
-    AppChatInterface* GetChat() override { return nullptr; }
-    void GetMatchContext(MatchContext&) override {}
-    void AddNetworkListener(const NetworkEventDelegate&) override {}
-    void RemoveNetworkListener(const NetworkEventDelegate&) override {}
     void RequestPause(bool, int32_t) override
     {
         paused = true;
@@ -36,18 +32,6 @@ public:
     }
     bool IsPaused() const override { return paused; }
     bool IsLoading() const override { return loading; }
-    bool IsPresentationActive() const override { return true; }
-    void SetSimulationRate(float) override {}
-    float GetSimulationRate() const override { return 1.0f; }
-    void SelectPlayerDeferred(uint32_t) override {}
-    void LeaveMatch(bool) override {}
-    void QuitToCampaign(bool) override {}
-    void QuitGame(bool) override {}
-    void RestartGame() override {}
-    void KickPlayer(uint64_t) override {}
-    void ReportStats() override {}
-    int32_t GetSlotOfPlayer(uint32_t) const override { return -1; }
-    const char* GetBuildText() const override { return ""; }
     bool KeyEventMatchesBinding(int32_t bindingId, const Plat::InputEvent& event) const override
     {
         switch (bindingId)
@@ -62,17 +46,10 @@ public:
                 return false;
         }
     }
-    bool KeyEventOfKindMatchesBinding(int32_t, int32_t, const Plat::InputEvent&) const override
-    {
-        return false;
-    }
     bool IsBindingHeld(int32_t bindingId) const override
     {
         return bindingId == 19 && Plat::Input::IsKeyPressed(Plat::Key_MouseLeft);
     }
-    void CreateInGameUI() override {}
-    void DestroyInGameUI() override {}
-    bool IsPlayback() const override { return false; }
 
     bool paused = false;
     bool loading = false;

@@ -56,7 +56,6 @@
 #include "game/gamemodui/panels/selectionrings.h"
 #include "game/gamemodui/uianimator.h"
 #include "game/gamemodui/uientity.h"
-#include "game/gamemodui/uiinterface.h"
 #include "game/gamemodui/uisquad.h"
 #include "game/gamemodui/uiworld.h"
 #include "game/scaleform/sfmovieloader.h"
@@ -80,6 +79,7 @@
 #include "shared/userinterfaceproxies/renderproxy.h"
 #include "support/ashfieldsscript.h"
 #include "support/ashfieldsstart.h"
+#include "support/quietgameui.h"
 #include "support/renderdevice.h"
 #include "support/uipicture.h"
 
@@ -98,42 +98,6 @@ constexpr uint32_t kKickerRed = 0xFFFF0000u;
 using Grab = pm::Device::FrameGrab;
 using testsupport::Near;
 using testsupport::PixelAt;
-
-// The session as the interface sees it, for a match that runs without one.
-class SessionUI final : public UIInterface
-{
-public:
-    SimVisInterface* GetSimVis() override { return nullptr; }
-    AppChatInterface* GetChat() override { return nullptr; }
-    void GetMatchContext(MatchContext& context) override { context = MatchContext{}; }
-    void AddNetworkListener(const NetworkEventDelegate&) override {}
-    void RemoveNetworkListener(const NetworkEventDelegate&) override {}
-    void RequestPause(bool, int32_t) override {}
-    void RequestUnpause(bool) override {}
-    bool IsPaused() const override { return false; }
-    bool IsLoading() const override { return false; }
-    bool IsPresentationActive() const override { return true; }
-    void SetSimulationRate(float) override {}
-    float GetSimulationRate() const override { return 1.0f; }
-    void SelectPlayerDeferred(uint32_t) override {}
-    void LeaveMatch(bool) override {}
-    void QuitToCampaign(bool) override {}
-    void QuitGame(bool) override {}
-    void RestartGame() override {}
-    void KickPlayer(uint64_t) override {}
-    void ReportStats() override {}
-    int32_t GetSlotOfPlayer(uint32_t) const override { return -1; }
-    const char* GetBuildText() const override { return ""; }
-    bool KeyEventMatchesBinding(int32_t, const Plat::InputEvent&) const override { return false; }
-    bool KeyEventOfKindMatchesBinding(int32_t, int32_t, const Plat::InputEvent&) const override
-    {
-        return false;
-    }
-    bool IsBindingHeld(int32_t) const override { return false; }
-    void CreateInGameUI() override {}
-    void DestroyInGameUI() override {}
-    bool IsPlayback() const override { return false; }
-};
 
 // A plate as the picture shows it: the bar's colour, and the point the plate stands on.
 struct Plate
@@ -245,7 +209,7 @@ std::vector<uint32_t> RunMatch(Pictures* pictures)
         std::unique_ptr<Dirt::HeightMirror> heights;
         std::unique_ptr<UIWorld> mirror;
         std::set<uint32_t> registered;
-        SessionUI session;
+        testsupport::QuietGameUI session;
         Math::Camera camera;
         // The session's game events, which the interface listens to.
         GameEventSys events;
