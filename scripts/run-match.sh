@@ -879,7 +879,7 @@ if [ -n "$hudverified" ] && [ "${hudverified:-0}" -gt 0 ]; then
 else
   hudline="${hudline}, replay not verified"
 fi
-printf '  %-18s %s\n' "hud:" "$hudline"
+line "hud:" "$hudline"
 # The world side of the same run: the most squad and resource point plates shown at once and
 # the damage texts (the interface's summary as it closed), the picture, and the playback's
 # check that the presented run's stream is the bare one's.
@@ -906,7 +906,7 @@ if [ -n "$hudverified" ] && [ "${hudverified:-0}" -gt 0 ] && [ "${hudcheckerrors
 else
   worlduiline="${worlduiline}, presented stream not verified"
 fi
-printf '  %-18s %s\n' "world ui:" "$worlduiline"
+line "world ui:" "$worlduiline"
 [ "$hudpicture" = "picture hud.png" ] && line "hud picture:" "$(realpath "$hudshotcopy")"
 [ "$worlduipicture" = "picture world_ui.png" ] && line "world ui picture:" "$(realpath "$worlduishotcopy")"
 line "hud runs:" "record ${code17}${hudfailed:+ (${hudfailed#*UI -- })}, playback ${code17b} (${hudverified:-no} frames verified)"
