@@ -16,6 +16,9 @@
 #include "game/gamemod/simulation/extensions/strategicpointext.h"
 #include "game/gamemod/simulation/propertybags/bagqueries.h"
 #include "game/gamemod/simulation/propertybags/uiextinfo.h"
+#include "game/gamemodui/uientity.h"
+#include "game/gamemodui/uiplayer.h"
+#include "game/gamemodui/uiworld.h"
 
 namespace
 {
@@ -596,4 +599,51 @@ bool AddScriptedPlannedStructure(ModGhostManager& ghosts, uint32_t owner, uint32
         return false;
     }
     return true;
+}
+
+GhostMirrorFeed::GhostMirrorFeed(ModGhostManager& ghosts, UIWorld& mirror)
+    : m_ghosts(ghosts), m_mirror(mirror)
+{
+    m_mirror.AttachObserver(this);
+}
+
+GhostMirrorFeed::~GhostMirrorFeed()
+{
+    m_mirror.DetachObserver(this);
+}
+
+void GhostMirrorFeed::OnUIEntityAdded(UIEntity* entity)
+{
+    if (entity != nullptr)
+    {
+        const UIPlayer* owner = entity->GetOwner();
+        m_pending.push_back(
+            {true, owner != nullptr ? owner->GetID() : kGhostNoPlayer, entity->GetID()});
+    }
+}
+
+void GhostMirrorFeed::OnUIEntityRemoved(UIEntity* entity)
+{
+    if (entity != nullptr)
+    {
+        m_pending.push_back({false, kGhostNoPlayer, entity->GetID()});
+    }
+}
+
+size_t GhostMirrorFeed::Flush()
+{
+    const std::vector<Report> reports = std::move(m_pending);
+    m_pending.clear();
+    for (const Report& report : reports)
+    {
+        if (report.added)
+        {
+            m_ghosts.OnEntityAdded(report.player, report.entity);
+        }
+        else
+        {
+            m_ghosts.OnEntityDestroyed(report.entity);
+        }
+    }
+    return reports.size();
 }

@@ -30,6 +30,7 @@
 #include "engine/math/matrix.h"
 #include "engine/math/vector.h"
 #include "engine/platform/interlockedlist.h"
+#include "game/gamemodui/uiobservers.h"
 
 // No player: the owner of an unowned entity, or a manager without local player.
 constexpr uint32_t kGhostNoPlayer = 0xFFFFFFFF;
@@ -217,6 +218,7 @@ private:
 class Entity;
 class ModPlayer;
 class PropertyBagGroup;
+class UIWorld;
 class World;
 
 // The ghosts' questions answered by the game world for the local player: entities are looked up
@@ -267,6 +269,38 @@ public:
 
 private:
     const World& m_world;
+};
+
+// What the interface's mirror learns of entities after the ghost manager's start: each entity
+// that joins the mirror is offered to the manager as an entity of its owner, each that leaves
+// it as destroyed. The mirror reports while it synchronises, which may overlap a step, so the
+// reports wait for Flush, which the interface calls between steps before the manager's update.
+// Main thread.
+class GhostMirrorFeed final : public IUIWorldObserver
+{
+public:
+    GhostMirrorFeed(ModGhostManager& ghosts, UIWorld& mirror);
+    ~GhostMirrorFeed() override;
+    GhostMirrorFeed(const GhostMirrorFeed&) = delete;
+    GhostMirrorFeed& operator=(const GhostMirrorFeed&) = delete;
+
+    void OnUIEntityAdded(UIEntity* entity) override;
+    void OnUIEntityRemoved(UIEntity* entity) override;
+    // Hands the reports to the manager in their order; the number handed.
+    size_t Flush();
+    size_t GetPendingCount() const { return m_pending.size(); }
+
+private:
+    struct Report
+    {
+        bool added = false;
+        uint32_t player = kGhostNoPlayer;
+        uint32_t entity = 0;
+    };
+
+    ModGhostManager& m_ghosts;
+    UIWorld& m_mirror;
+    std::vector<Report> m_pending;
 };
 
 // A structure the scripts planned: kept as a planned ghost, with a visual of its art, only

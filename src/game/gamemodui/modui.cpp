@@ -1,5 +1,6 @@
 #include "game/gamemodui/modui.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <utility>
@@ -30,6 +31,7 @@
 #include "game/gamemodui/commandrequests.h"
 #include "game/gamemodui/cursorclassifier.h"
 #include "game/gamemodui/decoratorkinds.h"
+#include "game/gamemodui/decorators/decorator.h"
 #include "game/gamemodui/decorators/decoratormanager.h"
 #include "game/gamemodui/decorators/worlddecoratorfactory.h"
 #include "game/gamemodui/eventgeneratorcommandproxy.h"
@@ -197,6 +199,7 @@ public:
     std::unique_ptr<GameGhostWorld> ghostWorld;
     std::unique_ptr<GameGhostVisuals> ghostVisuals;
     std::unique_ptr<NewModGhostManager> ghosts;
+    std::unique_ptr<GhostMirrorFeed> ghostFeed;
     std::unique_ptr<ModUnitOcclusion> occlusion;
     std::unique_ptr<GameCoverPreviewScene> coverScene;
     std::unique_ptr<GameCoverPreviewWorld> coverWorld;
@@ -204,6 +207,9 @@ public:
     // The simulation's game events as kickers, feedback and signals (after what it feeds).
     std::unique_ptr<DecoratorKickerQueue> kickerQueue;
     std::unique_ptr<UIGameEventHandler> eventHandler;
+    // The most squad and resource point plates shown at once (the match's summary).
+    uint32_t mostSquadPlates = 0;
+    uint32_t mostPointPlates = 0;
     // The local hero's squad in a survival game, read between steps (0: none).
     uint32_t heroSquad = 0;
     bool worldInputBlocked = false;
@@ -369,6 +375,13 @@ ModUI::ModUI(Player* player, UIWorld* uiWorld, const UICreationContext& context)
 
 ModUI::~ModUI()
 {
+    if (m_data->uiWorld != nullptr)
+    {
+        const UIGameEventHandler* handler = m_data->eventHandler.get();
+        dbTracef("UI -- world ui: %u squad plates, %u resource point plates, %u damage kickers",
+                 m_data->mostSquadPlates, m_data->mostPointPlates,
+                 handler != nullptr ? handler->GetDamageKickerCount() : 0u);
+    }
     InfoPointRegistry::Instance().Clear();
     ReleaseRebuiltComponents();
     ForgetDecorators();
@@ -403,6 +416,7 @@ void ModUI::ReleaseRebuiltComponents()
     d.coverWorld.reset();
     d.coverScene.reset();
     d.occlusion.reset();
+    d.ghostFeed.reset();
     d.ghosts.reset();
     d.ghostVisuals.reset();
     d.ghostWorld.reset();
@@ -554,6 +568,7 @@ void ModUI::SetUpWorldUI(Player* player, UIWorld* uiWorld)
         d.ghostWorld = std::make_unique<GameGhostWorld>(*world, modPlayer);
         d.ghostVisuals = std::make_unique<GameGhostVisuals>(*world);
         d.ghosts = std::make_unique<NewModGhostManager>(*d.ghostWorld, local, d.ghostVisuals.get());
+        d.ghostFeed = std::make_unique<GhostMirrorFeed>(*d.ghosts, *uiWorld);
         d.occlusion = std::make_unique<ModUnitOcclusion>(*world, *uiWorld);
         d.coverWorld = std::make_unique<GameCoverPreviewWorld>(*world, player);
     }
@@ -843,6 +858,7 @@ void ModUI::Update(float elapsedSeconds, bool frozen)
         }
         if (d.ghosts != nullptr && !frozen)
         {
+            d.ghostFeed->Flush();
             d.ghosts->Update();
         }
         if (d.uiSelection != nullptr)
@@ -1025,6 +1041,24 @@ void ModUI::UpdateDecorators(bool skipEntityPass)
         }
     }
     d.decorators->Step(frame, skipEntityPass || world == nullptr);
+    if (skipEntityPass)
+    {
+        return;
+    }
+    uint32_t squadPlates = 0;
+    uint32_t pointPlates = 0;
+    const UIWorldLookup::LockedDecoratedEntities decorated =
+        d.uiWorld->GetLookup().LockDecoratedUIEntities();
+    for (const auto& [id, entity] : decorated.Get())
+    {
+        if (const auto* decorator = dynamic_cast<const Decorator*>(entity->GetDecoratorHandle()))
+        {
+            squadPlates += decorator->GetKind() == kSquadLeaderDecoratorKind ? 1 : 0;
+            pointPlates += decorator->GetKind() == kResourcePointDecoratorKind ? 1 : 0;
+        }
+    }
+    d.mostSquadPlates = std::max(d.mostSquadPlates, squadPlates);
+    d.mostPointPlates = std::max(d.mostPointPlates, pointPlates);
 }
 
 void ModUI::UpdateVisuals()
@@ -1106,6 +1140,7 @@ void ModUI::Refresh(bool full)
     }
     if (d.ghosts != nullptr)
     {
+        d.ghostFeed->Flush();
         d.ghosts->Update();
     }
     if (d.cursorWorld != nullptr)

@@ -522,6 +522,7 @@ void UIGameEventHandler::OnGameEvent(const GameEventSys::Event& event)
                 if (m_showDamageKickers && e->damage != 0.0f && kickers != nullptr)
                 {
                     ShowValueKicker(*kickers, e->entityID, e->damage);
+                    m_damageKickers.fetch_add(1);
                 }
             }
             break;

@@ -140,6 +140,8 @@ public:
     bool IsShowingLevelUpKickers() const { return m_showLevelUpKickers.load(); }
     bool IsShowingDamageKickers() const { return m_showDamageKickers; }
     bool IsShowingWeaponFire() const { return m_showWeaponFire; }
+    // The damage texts asked for so far (any thread).
+    uint32_t GetDamageKickerCount() const { return m_damageKickers.load(); }
 
     // Main thread.
     float GetClock() const { return m_clock; }
@@ -188,6 +190,7 @@ private:
     const bool m_showDamageKickers;
     const bool m_showWeaponFire;
     std::atomic<bool> m_showLevelUpKickers{true};
+    std::atomic<uint32_t> m_damageKickers{0};
     UIGameEventHandlerServices m_services;
     GameEventSys* m_events = nullptr;
     mutable Plat::InterlockedList m_work;  // the event side pushes, Update drains

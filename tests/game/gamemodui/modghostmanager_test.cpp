@@ -18,6 +18,9 @@
 #include "game/gamemod/simulation/animator/animatordispatch.h"
 #include "game/gamemod/simulation/animator/animatorrecordingsink.h"
 #include "game/gamemod/simulation/simworld.h"
+#include "game/gamemodui/uientity.h"
+#include "game/gamemodui/uiplayer.h"
+#include "game/gamemodui/uiworld.h"
 
 namespace
 {
@@ -263,6 +266,31 @@ TEST(ModGhostManagerTest, CatchesUpWithTheWorldForOtherPlayersGhostableEntities)
     manager.Update();
     EXPECT_NE(point->visual, 0u);
     EXPECT_EQ(point->pointInfo, 6);
+}
+
+// The mirror's later entities reach the manager only when the feed is flushed (between
+// steps): a new enemy bunker gets its ghost then, one that left the mirror loses its entity.
+TEST(ModGhostManagerTest, TheMirrorsReportsWaitForTheFlush)
+{
+    FakeGhostWorld world;
+    ModGhostManager manager(world, kLocal, nullptr);
+    UIWorld mirror;
+    GhostMirrorFeed feed(manager, mirror);
+    world.entities[1] = FakeEntity{};
+    UIPlayer enemy(kEnemy, nullptr, false);
+    UIEntity bunker(1, nullptr, false, UIEntityState{}, &enemy, 0u, 0);
+    feed.OnUIEntityAdded(&bunker);
+    EXPECT_EQ(manager.FindGhostByEntity(1), nullptr) << "nothing before the flush";
+    EXPECT_EQ(feed.Flush(), 1u);
+    ASSERT_NE(manager.FindGhostByEntity(1), nullptr);
+    EXPECT_EQ(manager.FindGhostByEntity(1)->player, kEnemy);
+    feed.OnUIEntityRemoved(&bunker);
+    EXPECT_EQ(feed.GetPendingCount(), 1u);
+    EXPECT_EQ(feed.Flush(), 1u);
+    EXPECT_EQ(manager.FindGhostByEntity(1), nullptr);
+    ASSERT_EQ(manager.GetGhosts().size(), 1u) << "the ghost stays without its entity";
+    EXPECT_EQ(manager.GetGhosts()[0]->entity, 0u);
+    EXPECT_EQ(feed.Flush(), 0u);
 }
 
 TEST(ModGhostManagerTest, WithoutLocalPlayerDoesNothing)
