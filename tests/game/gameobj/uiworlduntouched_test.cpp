@@ -1,10 +1,12 @@
-// The in-game UI's mirror of the world changes nothing the simulation checksums or saves: the
-// scripted sample match on ash_fields, with the mirror attached and driven every frame as the
-// session drives it (its sync lists swapped between steps, its state published after each step
-// on the thread that stepped, synchronised every frame), gives the checksum stream of the bare
-// match, with the steps on the main thread and on a worker thread, and its frame-50 save is the
-// bare match's byte for byte. While the steps run on the worker, the interface reads the
-// mirrored states every moment of the step: the stepping side never waits for a lock.
+// The in-game UI's mirror of the world, and the in-game UI over it, change nothing the
+// simulation checksums or saves: the scripted sample match on ash_fields, with the mirror
+// attached and driven every frame as the session drives it (its sync lists swapped between
+// steps, its state published after each step on the thread that stepped, synchronised every
+// frame), gives the checksum stream of the bare match, with the steps on the main thread and on
+// a worker thread, and with the in-game interface listening to the game events and running its
+// frames, and its frame-50 save is the bare match's byte for byte. While the steps run on the
+// worker, the interface reads the mirrored states every moment of the step: the stepping side
+// never waits for a lock.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -24,12 +26,15 @@
 #include "game/gamemod/simulation/actions/core/actioninfo.h"
 #include "game/gamemod/simulation/animator/actoranimator.h"
 #include "game/gamemod/simulation/animator/animatordispatch.h"
+#include "game/gamemod/simulation/events/gameeventsys.h"
+#include "game/gamemodui/modui.h"
 #include "game/gamemodui/testvisual.h"
 #include "game/gamemodui/uientity.h"
 #include "game/gamemodui/uisquad.h"
 #include "game/gamemodui/uiworld.h"
 #include "support/ashfieldsscript.h"
 #include "support/ashfieldsstart.h"
+#include "support/quietgameui.h"
 #include "support/tempfolder.h"
 
 namespace
@@ -43,6 +48,7 @@ enum class Mode
     MainStep,     // the mirror, steps on the main thread
     WorkerStep,   // the mirror, steps on a worker; the frame's sync overlaps the step
     WorkerReads,  // the mirror, steps on a worker; the interface reads states during the step
+    Interface,    // the mirror and the in-game interface over it, listening to the game events
 };
 
 struct MirrorRun
@@ -93,6 +99,8 @@ MirrorRun RunMatch(Mode mode, const std::string& folder, const std::string& save
         dispatch.Execute(discard);
 
         // The mirror as the session makes it at the mission's begin: one visual per entity.
+        GameEventSys events;
+        testsupport::QuietGameUI session;
         std::unique_ptr<UIWorld> mirror;
         std::vector<std::unique_ptr<uitest::TestVisual>> visuals;
         if (mode != Mode::Bare)
@@ -107,6 +115,16 @@ MirrorRun RunMatch(Mode mode, const std::string& folder, const std::string& save
                 });
             mirror->SetLocalPlayer(world->GetPlayerAt(0));
             mirror->AttachToWorld(*world);
+        }
+        // The interface runs its frame and its refresh between steps, and hears the step's
+        // game events (kickers, feedback, signals, ghosts and occlusion).
+        ModUI* ui = nullptr;
+        if (mode == Mode::Interface)
+        {
+            GameEventSys::SetInstance(&events);
+            UICreationContext creation;
+            creation.gameUI = &session;
+            ui = ModUI::Create(world->GetPlayerAt(0), mirror.get(), creation);
         }
         const bool worker = mode == Mode::WorkerStep || mode == Mode::WorkerReads;
         for (int frame = 1; frame <= kFrames && !world->IsGameOver(); ++frame)
@@ -129,6 +147,7 @@ MirrorRun RunMatch(Mode mode, const std::string& folder, const std::string& save
             std::atomic<bool> stepping{true};
             const auto step = [&]
             {
+                const GameEventSys::SimulationScope scope;
                 world->Simulate();
                 if (mirror != nullptr)
                 {
@@ -163,6 +182,11 @@ MirrorRun RunMatch(Mode mode, const std::string& folder, const std::string& save
             {
                 mirror->SyncFromSimulation();
             }
+            if (ui != nullptr)
+            {
+                ui->Refresh(false);
+                ui->Update(0.1f, false);
+            }
             if (frame == kSaveFrame && !saveName.empty())
             {
                 ScenarioInfo record;
@@ -173,6 +197,11 @@ MirrorRun RunMatch(Mode mode, const std::string& folder, const std::string& save
                     [](fs::Chunky&) {}));
                 run.save = testsupport::ReadFile(folder + "/" + saveName);
             }
+        }
+        if (ui != nullptr)
+        {
+            ModUI::Destroy();
+            GameEventSys::SetInstance(nullptr);
         }
         if (mirror != nullptr)
         {
@@ -209,9 +238,11 @@ TEST_F(UIWorldUntouchedSimulation, TheMirroredMatchChecksumsAndSavesAsTheBareOne
     ASSERT_TRUE(bare.loaded);
     ASSERT_EQ(bare.checksums.size(), static_cast<size_t>(kFrames));
     ASSERT_FALSE(bare.save.empty());
-    for (const Mode mode : {Mode::MainStep, Mode::WorkerStep})
+    for (const Mode mode : {Mode::MainStep, Mode::WorkerStep, Mode::Interface})
     {
-        SCOPED_TRACE(mode == Mode::MainStep ? "main-thread step" : "worker-thread step");
+        SCOPED_TRACE(mode == Mode::MainStep     ? "main-thread step"
+                     : mode == Mode::WorkerStep ? "worker-thread step"
+                                                : "with the in-game interface");
         const MirrorRun mirrored = RunMatch(mode, m_folder.Path(), "mirrored.sv");
         ASSERT_TRUE(mirrored.loaded);
         EXPECT_EQ(mirrored.checksums, bare.checksums);
