@@ -881,9 +881,9 @@ else
 fi
 line "hud:" "$hudline"
 # The world side of the same run: the most squad and resource point plates shown at once and
-# the damage texts (the interface's summary as it closed), the picture, and the playback's
+# the damage texts (the match summary's "world ui:"), the picture, and the playback's
 # check that the presented run's stream is the bare one's.
-worldui=$(printf '%s\n' "$hudlines" | sed -n 's/.*UI -- world ui: \([0-9]*\) squad plates, \([0-9]*\) resource point plates, \([0-9]*\) damage kickers$/\1 \2 \3/p' | tail -n 1)
+worldui=$(sed -n 's/^afl2: world ui: \([0-9]*\) squad plates, \([0-9]*\) resource point plates, \([0-9]*\) damage kickers$/\1 \2 \3/p' "$hudrun" | tail -n 1)
 worlduipicture="picture missing"
 worlduishotfile="$huduser/AFL2/Screenshots/world_ui.png"
 worlduishotcopy="$(dirname "$program")/../screenshots/world_ui.png"

@@ -375,13 +375,6 @@ ModUI::ModUI(Player* player, UIWorld* uiWorld, const UICreationContext& context)
 
 ModUI::~ModUI()
 {
-    if (m_data->uiWorld != nullptr)
-    {
-        const UIGameEventHandler* handler = m_data->eventHandler.get();
-        dbTracef("UI -- world ui: %u squad plates, %u resource point plates, %u damage kickers",
-                 m_data->mostSquadPlates, m_data->mostPointPlates,
-                 handler != nullptr ? handler->GetDamageKickerCount() : 0u);
-    }
     InfoPointRegistry::Instance().Clear();
     ReleaseRebuiltComponents();
     ForgetDecorators();
@@ -1078,6 +1071,22 @@ void ModUI::UpdateVisuals()
         outline->Render();
     }
     RenderProxy::Flush(proxy);
+}
+
+std::string ModUI::DescribeWorldSide() const
+{
+    const Data& d = *m_data;
+    if (d.uiWorld == nullptr)
+    {
+        return {};
+    }
+    const UIGameEventHandler* handler = d.eventHandler.get();
+    char text[160];
+    std::snprintf(text, sizeof text, "%u squad plates, %u resource point plates, %u damage kickers",
+                  static_cast<unsigned>(d.mostSquadPlates),
+                  static_cast<unsigned>(d.mostPointPlates),
+                  handler != nullptr ? static_cast<unsigned>(handler->GetDamageKickerCount()) : 0u);
+    return text;
 }
 
 DecoratorManager* ModUI::GetDecoratorManager() const

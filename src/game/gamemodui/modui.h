@@ -159,6 +159,10 @@ public:
     // manager's top movie, and how many HUD bindings run, e.g. "layers 5 6 7 and simvis, 49 HUD
     // bindings".
     std::string Describe() const;
+    // The world side so far: the most squad and resource point plates shown at once and the
+    // damage texts asked for, e.g. "15 squad plates, 1 resource point plates, 0 damage
+    // kickers"; empty without a mirror.
+    std::string DescribeWorldSide() const;
 
     uint32_t GetVisibleFlags() const { return m_visibleFlags; }
     void SetVisibleFlags(uint32_t flags) { m_visibleFlags = flags; }

@@ -91,8 +91,9 @@ struct TestUnit
         entity->SetAnimator(link);
     }
 
-    uitest::TestVisual visual;
+    // The entity outlives the visual, whose link reads it as it goes.
     std::unique_ptr<UIEntity> entity;
+    uitest::TestVisual visual;
 };
 
 TEST(ObjectiveTextKickerTest, ItsTextAndColourAndItsClosingPart)

@@ -252,6 +252,10 @@ int main(int argc, char** argv)
         {
             std::printf("afl2: in-game UI: %s\n", match.inGameUI.c_str());
         }
+        if (!match.worldUI.empty())
+        {
+            std::printf("afl2: world ui: %s\n", match.worldUI.c_str());
+        }
         if (const std::string& screen = s_gameApp.GetLoadScreenSummary(); !screen.empty())
         {
             std::printf("afl2: game load screen: %s\n", screen.c_str());

@@ -1255,6 +1255,10 @@ void GameObj::TakeMatchSummary()
                        static_cast<unsigned long long>(mirror.squads),
                        static_cast<unsigned long long>(mirror.players));
     }
+    if (const ModUI* modUI = ModUI::Instance())
+    {
+        d.lastSummary.worldUI = modUI->DescribeWorldSide();
+    }
     d.lastSummary.aiFailures = d.aiFailures;
     if (d.speech != nullptr)
     {

@@ -61,6 +61,8 @@ struct MatchSummary
     std::string presentation;  // what the presentation showed ("presentation"), else empty
     // The in-game UI of the match: its layers and what its mirror held; empty without one.
     std::string inGameUI;
+    // What the in-game UI's world side showed (ModUI::DescribeWorldSide); empty without one.
+    std::string worldUI;
     // The match statistics where the match stopped (the application's): what each player did,
     // and the whole statistics in one line; empty without statistics.
     std::string statisticsPlayers;
