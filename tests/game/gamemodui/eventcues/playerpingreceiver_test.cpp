@@ -303,6 +303,17 @@ TEST_F(PlayerPingReceiverTest, PingsThatCannotBeRightAreDroppedAndCounted)
     EXPECT_EQ(m_blips.GetBlipCount(), 2u);
 }
 
+TEST_F(PlayerPingReceiverTest, WithoutAWorldTestTheCurrentWorldsBoundsApply)
+{
+    // No world is loaded in this process: it has no inside, so every ping is dropped.
+    PlayerPingReceiver receiver(m_source.Source(), m_blips,
+                                PlayerPingReceiver::LocalPlayer{kLocal, m_race.get()}, {});
+    m_source.queue.emplace_back(PlayerPingReceiver::WritePingMessage(0, {0, 0, 0}), kAlly);
+    receiver.Update();
+    EXPECT_EQ(m_blips.GetBlipCount(), 0u);
+    EXPECT_EQ(receiver.GetDroppedInvalidCount(), 1u);
+}
+
 TEST_F(PlayerPingReceiverTest, ASendersPingsBeyondTenASecondAreDropped)
 {
     std::unique_ptr<PlayerPingReceiver> receiver = MakeReceiver();
