@@ -6,11 +6,11 @@
 #include "engine/corvane/entity/entity.h"
 #include "engine/corvane/squad/squad.h"
 #include "engine/corvane/world.h"
+#include "game/gamemod/mod/modplayer.h"
 #include "game/gamemodui/areaoutline.h"
 #include "game/gamemodui/bindings/bindingcoreactions.h"
 #include "game/gamemodui/bindings/bindinghost.h"
 #include "game/gamemodui/bindings/selectionkeyqueries.h"
-#include "game/gamemod/mod/modplayer.h"
 #include "game/gamemodui/bindingupdatecontext.h"
 
 namespace
@@ -81,9 +81,10 @@ void BindingFacingUpdate::Update(const BindingUpdateContext& context)
     const bool survival = GetCoreActionQueries().IsSurvivalGame();
     if (survival || !context.GetActiveSquads().empty())
     {
-        const Squad* squad = survival ? GetCoreActionQueries().FindLocalHeroSquad(
-                                            context.GetWorld(), CoreActions::GetLocalPlayer(context))
-                                      : context.GetActiveSquads().front();
+        const Squad* squad = survival
+                                 ? GetCoreActionQueries().FindLocalHeroSquad(
+                                       context.GetWorld(), CoreActions::GetLocalPlayer(context))
+                                 : context.GetActiveSquads().front();
         const World* world = context.GetWorld();
         if (squad != nullptr && world != nullptr && !IsEnemyOfLocal(context, squad->GetOwnerID()))
         {
@@ -126,9 +127,9 @@ void BindingFacingUpdate::ShowArcFor(const Entity& entity)
         return;
     }
     // The outline keeps its angles from its creation: changed angles make a new one.
-    if (outline != nullptr && (outline->GetRange() != arc.range ||
-                               outline->GetLeftAngle() != arc.left ||
-                               outline->GetRightAngle() != arc.right))
+    if (outline != nullptr &&
+        (outline->GetRange() != arc.range || outline->GetLeftAngle() != arc.left ||
+         outline->GetRightAngle() != arc.right))
     {
         RemoveArc();
         outline = nullptr;

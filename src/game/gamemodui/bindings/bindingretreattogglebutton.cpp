@@ -66,8 +66,7 @@ bool BindingRetreatToggleButton::Bind()
         const LocString title = Localizer::GetString(kTooltipTitle);
         const LocString text = Localizer::GetString(kTooltipText);
         const LocString extra = Localizer::GetString(kTooltipExtra);
-        m_button->SetTooltipInfo(kTooltipKind, title.c_str(), text.c_str(), extra.c_str(),
-                                 nullptr);
+        m_button->SetTooltipInfo(kTooltipKind, title.c_str(), text.c_str(), extra.c_str(), nullptr);
         if (m_hotkeyClip != nullptr)
         {
             m_hotkeyClip->SetVisible(true);
@@ -103,10 +102,9 @@ void BindingRetreatToggleButton::Execute(const BindingUpdateContext& context)
         return;
     }
     // On the current retreat point the press gives the point back to the headquarters.
-    const Entity* target =
-        m_preferredTargetSet
-            ? GetSelectionKeyQueries().FindHQ(context.GetWorld(), player)
-            : SelectionKeys::GetContextFirstEntity(context);
+    const Entity* target = m_preferredTargetSet
+                               ? GetSelectionKeyQueries().FindHQ(context.GetWorld(), player)
+                               : SelectionKeys::GetContextFirstEntity(context);
     std::unique_ptr<WorldCommand> command =
         WorldDoCommandPlayer(SelectionKeys::kSetPreferredRetreatTarget, false, player, *player);
     if (command == nullptr ||
