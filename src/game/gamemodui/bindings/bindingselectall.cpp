@@ -29,8 +29,8 @@ void BindingSelectAll::Execute(const BindingUpdateContext& context)
         return;
     }
     // Copied first: changing the selection may refresh the on-screen list.
-    const std::vector<const Visual*> onScreen(selection->GetOnScreenVisuals().begin(),
-                                              selection->GetOnScreenVisuals().end());
+    const std::vector<const Visual*> onScreen =
+        GetSelectionKeyQueries().GetOnScreenVisuals(*selection);
     selection->ClearSelection();
     for (const Visual* visual : onScreen)
     {

@@ -23,6 +23,7 @@
 #include "game/gamemodui/bindingupdatecontext.h"
 #include "game/gamemodui/hudqueries.h"
 #include "game/gamemodui/modui.h"
+#include "game/gamemodui/newselectioncl.h"
 
 namespace
 {
@@ -169,6 +170,12 @@ NewSelectionCL* SelectionKeyQueries::GetSelection() const
 {
     ModUI* ui = ModUI::Instance();
     return ui != nullptr ? ui->GetSelection() : nullptr;
+}
+
+std::vector<const Visual*> SelectionKeyQueries::GetOnScreenVisuals(NewSelectionCL& selection) const
+{
+    const ConstVisualGroupObs& onScreen = selection.GetOnScreenVisuals();
+    return std::vector<const Visual*>(onScreen.begin(), onScreen.end());
 }
 
 void SelectionKeyQueries::MoveCamera(const Math::Vector3f& position) const

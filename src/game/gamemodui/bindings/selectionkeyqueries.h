@@ -8,6 +8,7 @@
 // sub-selection come from the core actions' queries (GetCoreActionQueries).
 
 #include <cstdint>
+#include <vector>
 
 #include "engine/corvane/target/grouptemp.h"
 #include "engine/math/vector.h"
@@ -18,6 +19,7 @@ class NewSelectionCL;
 class Player;
 class PropertyBagGroup;
 class Squad;
+class Visual;
 class World;
 
 // The reach of a weapon whose firing angles are limited, in degrees from the heading.
@@ -61,6 +63,8 @@ public:
     virtual const PropertyBagGroup* GetFacingArcBlueprint() const;
     // The in-game interface's selection control; null without one.
     virtual NewSelectionCL* GetSelection() const;
+    // The units the camera sees, as the selection control finds them.
+    virtual std::vector<const Visual*> GetOnScreenVisuals(NewSelectionCL& selection) const;
     // Moves the camera onto the point.
     virtual void MoveCamera(const Math::Vector3f& position) const;
 };

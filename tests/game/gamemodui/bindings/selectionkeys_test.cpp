@@ -2,12 +2,15 @@
 // whether the order queues, the hero retreat's choice, the retreat-point button, select all,
 // select hero with its double tap, stepping the sub-selection, the defend ping's hand-over to
 // the minimap, and the facing arc on the ground.
+#include <stdlib.h>
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <map>
 #include <memory>
 #include <set>
+#include <string>
 #include <vector>
 
 #include "commandcardfixture.h"
@@ -32,7 +35,10 @@
 #include "game/gamemodui/newselectioncl.h"
 #include "game/gamemodui/uigroupconversions.h"
 #include "game/gamemodui/uikeys.h"
+#include "game/gamemodui/uiplayer.h"
 #include "game/scaleform/sfbutton.h"
+#include "game/scaleform/uicontract.h"
+#include "kits/gfx/uidesc/uidescription.h"
 
 namespace
 {
@@ -97,6 +103,10 @@ public:
     }
     const PropertyBagGroup* GetFacingArcBlueprint() const override { return &arrow; }
     NewSelectionCL* GetSelection() const override { return selection; }
+    std::vector<const Visual*> GetOnScreenVisuals(NewSelectionCL&) const override
+    {
+        return onScreen;
+    }
     void MoveCamera(const Math::Vector3f& position) const override
     {
         cameraMoves.push_back(position);
@@ -109,6 +119,7 @@ public:
     const Entity* hq = nullptr;
     NewSelectionCL* selection = nullptr;
     mutable std::vector<Math::Vector3f> cameraMoves;
+    std::vector<const Visual*> onScreen;
     PropertyBagGroup arrow{"arrow", "", BGT_AreaOutlineArrow, 1};
 };
 
@@ -539,6 +550,56 @@ TEST_F(SelectionKeysTest, TheRetreatPointButtonOnTheCurrentPointResetsToTheHQ)
     }
 }
 
+// Select all takes the player's units the camera sees, a squad whole when one of its units is
+// seen, loose units alone, nobody else's; with the advanced sub-selection on all of it is
+// sub-selected.
+TEST_F(SelectionKeysTest, SelectAllTakesOurUnitsOnScreen)
+{
+    Squad* seen = MakeSquad(0.0f, 2);
+    Squad* elsewhere = MakeSquad(100.0f, 2);
+    Squad* theirs = MakeSquad(10.0f, 1, kEnemy);
+    Entity* loose = MakeEntity(trooper, 20.0f);
+    UIPlayer ourRecord(kLocal, nullptr, false);
+    UIPlayer theirRecord(kEnemy, nullptr, false);
+    for (const Squad* squad : {seen, elsewhere, theirs})
+    {
+        for (const uint32_t id : squad->GetMemberIDs())
+        {
+            mirror.world.GetLookup().FindUIEntity(id)->SetOwner(squad == theirs ? &theirRecord
+                                                                                : &ourRecord);
+        }
+    }
+    UIEntity* looseUI = mirror.world.GetLookup().FindUIEntity(loose->GetID());
+    looseUI->SetOwner(&ourRecord);
+    keys.onScreen = {mirror.VisualOf(mirror.world.GetLookup().FindUIEntity(First(seen))),
+                     mirror.VisualOf(mirror.world.GetLookup().FindUIEntity(First(theirs))),
+                     mirror.VisualOf(looseUI)};
+    selection.AddSquad(UI(elsewhere));
+    BindingSelectAll all(&host);
+    ASSERT_TRUE(all.GetHotkeys().front().IsSet());
+
+    std::vector<uint32_t> expected = Members({seen});
+    expected.push_back(loose->GetID());
+    std::sort(expected.begin(), expected.end());
+    for (const bool advanced : {false, true})
+    {
+        SCOPED_TRACE(advanced);
+        selection.SetAdvancedSubSelection(advanced);
+        selection.SubSelect(NewSelectionCL::Visuals());
+        all.Execute(*context);
+        EXPECT_EQ(Selected(), expected);
+        if (advanced)
+        {
+            EXPECT_EQ(SubSelected(), expected);
+        }
+    }
+    BindingUpdateContext observer(&sim.world, &mirror.world, nullptr, proxy.get());
+    selection.ClearSelection();
+    selection.AddSquad(UI(elsewhere));
+    all.Execute(observer);
+    EXPECT_EQ(Selected(), Members({elsewhere})) << "an observer's key changes nothing";
+}
+
 // The sub-selection keys step through the squads and round again, with the whole selection as
 // one more step when advanced.
 TEST_F(SelectionKeysTest, SubselectionKeysStepThroughTheGroups)
@@ -692,5 +753,27 @@ TEST_F(SelectionKeysTest, TheDefendKeyHandsTheMinimapItsDefendPing)
     EXPECT_EQ(minimap->pingMode, BindingPingModeTarget::kPingDefend);
     EXPECT_EQ(host.GetTargetingBinding(), minimap);
     EXPECT_EQ(minimap->GetCursorKey(), GetUIKeys().cursorAbility);
+}
+}  // namespace
+
+namespace
+{
+// Every clip the retreat button and the retreat-point button find is in the selection panel's
+// description.
+TEST(SelectionKeysMovieTest, TheSelectionPanelHasTheRetreatClips)
+{
+    GFxMovieData movie;
+    std::string error;
+    const char* root = getenv("AFL2_SOURCE_DIR");
+    ASSERT_NE(root, nullptr);
+    ASSERT_TRUE(LoadUIDescriptionFile(
+        std::string(root) + "/data/GameAssets/Data/UI/movies/hud/selection_panel.uid", movie,
+        error))
+        << error;
+    UIContract contract;
+    contract.widgetPaths = {"/core_actions/core_btn03/hotkey",
+                            "/core_actions/core_btn03/hotkey/hotkey_text", "/ability_btn06",
+                            "/ability_btn06/hotkey", "/ability_btn06/hotkey/hotkey_text"};
+    EXPECT_EQ(CheckUIContract(movie, contract, nullptr), std::vector<std::string>{});
 }
 }  // namespace
