@@ -44,7 +44,7 @@ bool BindingRetreatToggleButton::IsActive(const BindingUpdateContext& context)
 {
     const ModPlayer* player = context.GetLocalPlayer();
     const SelectionKeyQueries& queries = GetSelectionKeyQueries();
-    if (player == nullptr || queries.IsCampaignGame())
+    if (player == nullptr || queries.IsWatchingReplay() || queries.IsCampaignGame())
     {
         return false;
     }

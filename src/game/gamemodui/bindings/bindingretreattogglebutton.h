@@ -21,8 +21,8 @@ public:
 
     // Binding
     void RefreshHotkeys() override;
-    // A local player outside a campaign game, and a first entity that is a finished retreat
-    // target of the player or an ally.
+    // A local player outside replays and campaign games, and a first entity that is a finished
+    // retreat target of the player or an ally.
     bool IsActive(const BindingUpdateContext& context) override;
     // The button with its icon, tooltip and hot key.
     bool Bind() override;

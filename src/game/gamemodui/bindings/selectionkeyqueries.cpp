@@ -93,6 +93,11 @@ bool SelectionKeyQueries::IsUnderConstruction(const Entity& entity) const
     return IsEntityUnderConstruction(entity);
 }
 
+bool SelectionKeyQueries::IsWatchingReplay() const
+{
+    return HUDQueries::IsWatchingReplay();
+}
+
 bool SelectionKeyQueries::IsCampaignGame() const
 {
     return HUDQueries::IsSetupCampaignGame();

@@ -45,6 +45,8 @@ public:
     // The entity's type list holds "retreat_target".
     virtual bool IsRetreatTarget(const Entity& entity) const;
     virtual bool IsUnderConstruction(const Entity& entity) const;
+    // A replay plays (the world's observer marker is set).
+    virtual bool IsWatchingReplay() const;
     // The match set-up names a campaign game (types 2 or 8).
     virtual bool IsCampaignGame() const;
     // The player's first spawned headquarters; null when it has none.

@@ -17,6 +17,10 @@
 #include "engine/corvane/command/customdatarecord.h"
 #include "engine/platform/input.h"
 #include "game/gamemod/simulation/customdata/commandrecords.h"
+#include "game/gamemod/simulation/extensions/combatext.h"
+#include "game/gamemod/simulation/propertybags/weaponbag.h"
+#include "game/gamemod/simulation/weapon/rangedweapon.h"
+#include "game/gamemod/simulation/weapon/weapon.h"
 #include "game/gamemodui/areaoutline.h"
 #include "game/gamemodui/bindings/bindingcoreactions.h"
 #include "game/gamemodui/bindings/bindingdefendpingbutton.h"
@@ -80,6 +84,7 @@ public:
     {
         return building.count(entity.GetID()) != 0;
     }
+    bool IsWatchingReplay() const override { return replay; }
     bool IsCampaignGame() const override { return campaign; }
     const Entity* FindHQ(const World*, const Player*) const override { return hq; }
     int32_t GetRelationship(const World*, uint32_t owner, const Player*) const override
@@ -116,6 +121,7 @@ public:
         hunkering;
     std::map<uint32_t, FacingArc> arcs;
     bool campaign = false;
+    bool replay = false;
     const Entity* hq = nullptr;
     NewSelectionCL* selection = nullptr;
     mutable std::vector<Math::Vector3f> cameraMoves;
@@ -490,14 +496,16 @@ TEST_F(SelectionKeysTest, TheRetreatPointButtonOnTheCurrentPointResetsToTheHQ)
         const Entity* selected;
         bool underConstruction;
         bool campaign;
+        bool replay;
         bool active;
     };
     const Activity activity[] = {
-        {"our retreat target", beacon, false, false, true},
-        {"an enemy's", theirs, false, false, false},
-        {"not a retreat target", hq, false, false, false},
-        {"under construction", beacon, true, false, false},
-        {"a campaign game", beacon, false, true, false},
+        {"our retreat target", beacon, false, false, false, true},
+        {"an enemy's", theirs, false, false, false, false},
+        {"not a retreat target", hq, false, false, false, false},
+        {"under construction", beacon, true, false, false, false},
+        {"a campaign game", beacon, false, true, false, false},
+        {"a replay", beacon, false, false, true, false},
     };
     for (const Activity& test : activity)
     {
@@ -508,12 +516,14 @@ TEST_F(SelectionKeysTest, TheRetreatPointButtonOnTheCurrentPointResetsToTheHQ)
             keys.building.insert(beacon->GetID());
         }
         keys.campaign = test.campaign;
+        keys.replay = test.replay;
         Select({test.selected->GetID()});
         EXPECT_EQ(toggle->IsActive(*context), test.active);
     }
 
     keys.building.clear();
     keys.campaign = false;
+    keys.replay = false;
     Select({beacon->GetID()});
     Frame();
     ASSERT_TRUE(toggle->IsBound());
@@ -775,5 +785,89 @@ TEST(SelectionKeysMovieTest, TheSelectionPanelHasTheRetreatClips)
                             "/core_actions/core_btn03/hotkey/hotkey_text", "/ability_btn06",
                             "/ability_btn06/hotkey", "/ability_btn06/hotkey/hotkey_text"};
     EXPECT_EQ(CheckUIContract(movie, contract, nullptr), std::vector<std::string>{});
+}
+}  // namespace
+
+namespace
+{
+// A ranged weapon whose state the test sets.
+class StatedWeapon final : public RangedWeapon
+{
+public:
+    using RangedWeapon::RangedWeapon;
+    using Weapon::SetWeaponState;
+};
+
+// The game's own facing arc, against a small simulation: a deployed set-up weapon with
+// limited tracking gives its range and its limits widened by half the fire cone; a weapon
+// that turns all round, one that is torn down and an unarmed unit give none.
+TEST(SelectionKeyGameQueries, TheFacingArcOfADeployedSetUpWeapon)
+{
+    simtest::SimWorld sim;
+    const PropertyBagGroup* gunner = sim.blueprints.Make("gunner", {"combat_ext"});
+    std::vector<std::unique_ptr<PropertyBagGroup>> groups;
+    std::vector<std::unique_ptr<StatedWeapon>> weapons;
+    const auto arm = [&](Entity& member, float left, float right, int32_t state)
+    {
+        const std::string name = "weapon\\hmg" + std::to_string(groups.size());
+        groups.push_back(
+            std::make_unique<PropertyBagGroup>(name.c_str(), name.c_str(), 9, 900 + groups.size()));
+        auto bag = std::make_unique<WeaponBag>();
+        bag->setupTime = 8;
+        bag->rangeMax = 35.0f;
+        bag->tracking.maxLeft = left;
+        bag->tracking.maxRight = right;
+        bag->fireConeHalfAngle = 2.0f;
+        groups.back()->AddBag(WeaponBag::kKey, std::move(bag));
+        groups.back()->SetLoadComplete();
+        CombatExtInfo::WeaponEntry entry;
+        entry.weapon = groups.back().get();
+        CombatExtInfo::HardpointInfo info;
+        info.index = 0;
+        weapons.push_back(std::make_unique<StatedWeapon>(*member.GetController(), entry, info));
+        weapons.back()->SetEnabled(true);
+        weapons.back()->SetWeaponState(state);
+        CombatExt::Of(member)->SetActiveWeapons({weapons.back().get()});
+    };
+    const SelectionKeyQueries game;
+    struct Case
+    {
+        const char* name;
+        bool armed;
+        float left;
+        float right;
+        int32_t state;
+        bool shown;
+    };
+    const Case cases[] = {
+        {"deployed, limited", true, -40.0f, 40.0f, WeaponRecord::WS_Idle, true},
+        {"deployed, all round", true, -180.0f, 180.0f, WeaponRecord::WS_Idle, false},
+        {"torn down", true, -40.0f, 40.0f, WeaponRecord::WS_TornDown, false},
+        {"unarmed", false, 0.0f, 0.0f, 0, false},
+    };
+    float x = 0.0f;
+    for (const Case& test : cases)
+    {
+        SCOPED_TRACE(test.name);
+        Entity* entity = sim.Spawn(gunner, kLocal, x += 10.0f, 0.0f);
+        if (test.armed)
+        {
+            arm(*entity, test.left, test.right, test.state);
+        }
+        FacingArc arc;
+        ASSERT_EQ(game.GetFacingArc(*entity, arc), test.shown);
+        if (test.shown)
+        {
+            EXPECT_FLOAT_EQ(arc.range, weapons.back()->GetMaxRange());
+            EXPECT_FLOAT_EQ(arc.left, -42.0f);
+            EXPECT_FLOAT_EQ(arc.right, 42.0f);
+        }
+    }
+    const FacingArc wide = BindingFacingUpdate::ClampArc({10.0f, -90.0f, 90.0f});
+    EXPECT_FLOAT_EQ(wide.left, -89.0f);
+    EXPECT_FLOAT_EQ(wide.right, 89.0f);
+    const FacingArc narrow = BindingFacingUpdate::ClampArc({10.0f, -89.5f, 60.0f});
+    EXPECT_FLOAT_EQ(narrow.left, -89.5f);
+    EXPECT_FLOAT_EQ(narrow.right, 60.0f);
 }
 }  // namespace
