@@ -53,22 +53,8 @@ const Weapon* FacingWeaponOf(const Entity& entity)
 
 bool SelectionKeyQueries::CanRetreat(const Squad& squad) const
 {
-    if (!IsAnySquadMemberAliveAndSpawned(&squad))
-    {
-        return false;
-    }
-    const ModWorld* world = ModWorld::Instance();
-    const auto* owner =
-        world != nullptr
-            ? dynamic_cast<const ModPlayer*>(world->GetPlayerFromID(squad.GetOwnerID()))
-            : nullptr;
-    const PropertyBagGroup* blueprint = squad.GetBlueprint();
-    if (owner != nullptr && blueprint != nullptr && !owner->IsRetreatAllowed(blueprint->GetID()))
-    {
-        return false;
-    }
-    return !IsSquadInHold(&squad) && !IsSquadInWorshipState(&squad) &&
-           !IsAnySquadMemberUnconscious(&squad);
+    return IsAnySquadMemberAliveAndSpawned(&squad) && !IsSquadInHold(&squad) &&
+           !IsSquadInWorshipState(&squad) && !IsAnySquadMemberUnconscious(&squad);
 }
 
 bool SelectionKeyQueries::IsRetreating(const Squad& squad) const
@@ -124,6 +110,7 @@ int32_t SelectionKeyQueries::GetRelationship(const World* world, uint32_t ownerI
                                              const Player* player) const
 {
     const auto* modWorld = dynamic_cast<const ModWorld*>(world);
+    modWorld = modWorld != nullptr ? modWorld : ModWorld::Instance();
     if (modWorld == nullptr || player == nullptr)
     {
         return ModAlliance::R_UNDEFINED;
@@ -204,11 +191,23 @@ void SetSelectionKeyQueries(const SelectionKeyQueries* queries)
 
 namespace SelectionKeys
 {
+bool IsSquadRetreatAllowed(const BindingUpdateContext& context, const Squad& squad)
+{
+    const World* world = context.GetWorld();
+    const auto* owner =
+        world != nullptr
+            ? dynamic_cast<const ModPlayer*>(world->GetPlayerFromID(squad.GetOwnerID()))
+            : nullptr;
+    const PropertyBagGroup* blueprint = squad.GetBlueprint();
+    return owner == nullptr || blueprint == nullptr || owner->IsRetreatAllowed(blueprint->GetID());
+}
+
 bool CanSquadRetreat(const BindingUpdateContext& context, const Squad& squad)
 {
     const SelectionKeyQueries& queries = GetSelectionKeyQueries();
     return CoreActions::IsCommandAvailable(context, squad, kRetreat) &&
-           !queries.IsRetreating(squad) && queries.CanRetreat(squad);
+           !queries.IsRetreating(squad) && IsSquadRetreatAllowed(context, squad) &&
+           queries.CanRetreat(squad);
 }
 
 SquadGroupTemp CollectActingSquads(const BindingUpdateContext& context)

@@ -35,8 +35,8 @@ class SelectionKeyQueries
 public:
     virtual ~SelectionKeyQueries() = default;
 
-    // The squad's own retreat conditions, tested in this order: a live spawned member, its
-    // retreat allowed by its owner, not in a hold, not worshipping, no member unconscious.
+    // The squad's own retreat conditions: a live spawned member, not in a hold, not
+    // worshipping, no member unconscious.
     virtual bool CanRetreat(const Squad& squad) const;
     // The squad's current state is the Retreat state.
     virtual bool IsRetreating(const Squad& squad) const;
@@ -83,8 +83,12 @@ inline constexpr uint32_t kSetPreferredRetreatTarget = 98;  // PCMD_SetPreferred
 inline constexpr int32_t kRelationshipEnemy = 1;
 inline constexpr int32_t kRelationshipAlly = 2;
 
-// False when the owner keeps the retreat from its squads or the squad retreats already;
-// otherwise the squad's own conditions (SelectionKeyQueries::CanRetreat).
+// The squad's owner lets squads of its blueprint retreat (an owner that is no game player
+// keeps no such list).
+bool IsSquadRetreatAllowed(const BindingUpdateContext& context, const Squad& squad);
+// False when the owner keeps the retreat command from its squads, the squad retreats already
+// or its owner forbids its blueprint to retreat; otherwise the squad's own conditions
+// (SelectionKeyQueries::CanRetreat).
 bool CanSquadRetreat(const BindingUpdateContext& context, const Squad& squad);
 // The sub-selected squads with the advanced sub-selection on, else the selected squads.
 SquadGroupTemp CollectActingSquads(const BindingUpdateContext& context);

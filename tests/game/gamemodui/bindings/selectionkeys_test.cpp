@@ -294,6 +294,7 @@ TEST_F(SelectionKeysTest, RetreatGoesToTheActingSquadsThatMayRetreat)
         {"a retreating squad stays out", false, false, true, 0, {b}, true},
         {"all left out: nothing", true, false, true, 0, {}, false},
         {"retreat locked by the script", false, false, false, 2, {}, false},
+        {"the blueprint kept from retreating", false, false, false, -1, {}, false},
     };
     BindingRetreatButton* retreat = Add<BindingRetreatButton>(0);
     for (const Case& test : cases)
@@ -310,7 +311,13 @@ TEST_F(SelectionKeysTest, RetreatGoesToTheActingSquadsThatMayRetreat)
         {
             keys.retreating.insert(a->GetID());
         }
-        me->SetCommandAvailability(static_cast<int32_t>(SelectionKeys::kRetreat), test.available);
+        // -1: the owner forbids the squads' blueprint to retreat.
+        if (test.available < 0)
+        {
+            me->DisableRetreat(squadBlueprint->GetID());
+        }
+        me->SetCommandAvailability(static_cast<int32_t>(SelectionKeys::kRetreat),
+                                   test.available < 0 ? 0 : test.available);
         SelectSquads({a, b}, {a});
         EXPECT_EQ(retreat->IsActive(*context), test.enabled);
         retreat->Execute(*context);
@@ -798,9 +805,9 @@ public:
     using Weapon::SetWeaponState;
 };
 
-// The game's own facing arc, against a small simulation: a deployed set-up weapon with
-// limited tracking gives its range and its limits widened by half the fire cone; a weapon
-// that turns all round, one that is torn down and an unarmed unit give none.
+// The game's own facing arc and retreat test, against a small simulation: a deployed set-up weapon
+// with limited tracking gives its range and its limits widened by half the fire cone; a weapon that
+// turns all round, one that is torn down and an unarmed unit give none.
 TEST(SelectionKeyGameQueries, TheFacingArcOfADeployedSetUpWeapon)
 {
     simtest::SimWorld sim;
@@ -863,6 +870,18 @@ TEST(SelectionKeyGameQueries, TheFacingArcOfADeployedSetUpWeapon)
             EXPECT_FLOAT_EQ(arc.right, 42.0f);
         }
     }
+
+    // A squad with a live spawned member may retreat; one whose members are all dead may not.
+    Squad* squad =
+        sim.SpawnSquad(sim.SquadBlueprint("squad\\line"), gunner, kLocal, 2, 90.0f, 0.0f);
+    EXPECT_TRUE(game.CanRetreat(*squad));
+    EXPECT_FALSE(game.IsRetreating(*squad));
+    for (const uint32_t id : squad->GetMemberIDs())
+    {
+        sim.world.GetEntityFromID(id)->ClearEntityFlag(Entity::EF_Alive);
+    }
+    EXPECT_FALSE(game.CanRetreat(*squad));
+
     const FacingArc wide = BindingFacingUpdate::ClampArc({10.0f, -90.0f, 90.0f});
     EXPECT_FLOAT_EQ(wide.left, -89.0f);
     EXPECT_FLOAT_EQ(wide.right, 89.0f);
