@@ -16,13 +16,23 @@
 #include "game/gamemodui/bindings/bindingcancelbuildbutton.h"
 #include "game/gamemodui/bindings/bindingcontrolgroup.h"
 #include "game/gamemodui/bindings/bindingcoreactions.h"
+#include "game/gamemodui/bindings/bindingdefendpingbutton.h"
+#include "game/gamemodui/bindings/bindingfacingupdate.h"
 #include "game/gamemodui/bindings/bindinghalt.h"
 #include "game/gamemodui/bindings/bindinglisteningpostbutton.h"
 #include "game/gamemodui/bindings/bindingmultiselectgroup.h"
+#include "game/gamemodui/bindings/bindingnextsubselection.h"
 #include "game/gamemodui/bindings/bindingoverwatch.h"
 #include "game/gamemodui/bindings/bindingportrait.h"
+#include "game/gamemodui/bindings/bindingprevioussubselection.h"
 #include "game/gamemodui/bindings/bindingreinforcement.h"
 #include "game/gamemodui/bindings/bindingresources.h"
+#include "game/gamemodui/bindings/bindingretreatall.h"
+#include "game/gamemodui/bindings/bindingretreatbutton.h"
+#include "game/gamemodui/bindings/bindingretreathero.h"
+#include "game/gamemodui/bindings/bindingretreattogglebutton.h"
+#include "game/gamemodui/bindings/bindingselectall.h"
+#include "game/gamemodui/bindings/bindingselecthero.h"
 #include "game/gamemodui/bindings/bindingselectiontext.h"
 #include "game/gamemodui/bindings/bindingstancechange.h"
 #include "game/gamemodui/bindings/bindingunloadbutton.h"
@@ -411,6 +421,16 @@ void RegisterBindingCreators(BindingCreatorRegistry& registry)
     registry.Register<BindingCoreActions>("BindingCoreActions");
     registry.Register<BindingHalt>("BindingHalt");
     registry.Register<BindingStanceChange>("BindingStanceChange");
+    registry.Register<BindingRetreatAll>("BindingRetreatAll");
+    registry.Register<BindingRetreatHero>("BindingRetreatHero");
+    registry.Register<BindingRetreatToggleButton>("BindingRetreatToggleButton");
+    registry.Register<BindingSelectAll>("BindingSelectAll");
+    registry.Register<BindingSelectHero>("BindingSelectHero");
+    registry.Register<BindingNextSubselection>("BindingNextSubselection");
+    registry.Register<BindingPreviousSubselection>("BindingPreviousSubselection");
+    registry.Register<BindingFacingUpdate>("BindingFacingUpdate");
+    registry.Register<BindingDefendPingButton>("BindingDefendPingButton");
+    registry.Register<BindingRetreatButton>("BindingRetreatButton");
     registry.Register<BindingResources>("BindingResources");
     registry.Register(
         "BindingSelectionText", [](BindingHost& host, const BindingRow& row)
