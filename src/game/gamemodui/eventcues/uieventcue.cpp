@@ -205,8 +205,8 @@ Math::Vector3f UICueSquad::GetPosition() const
 
 UICueStrategicPointCaptured::UICueStrategicPointCaptured(uint32_t pointID,
                                                          const Math::Vector3f& position,
-                                                         CueContext& context,
-                                                         const ModWorld* world, bool campaign)
+                                                         CueContext& context, const ModWorld* world,
+                                                         bool campaign)
     : UICueEntity(kCueType, pointID, position, context, world)
 {
     const ModTuning::UIInfo::EventCueInfo& record = GetRecord();

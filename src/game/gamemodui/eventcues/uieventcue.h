@@ -107,8 +107,8 @@ private:
 class UICueSquad : public UIEventCue
 {
 public:
-    UICueSquad(int32_t cueType, uint32_t squadID, uint32_t entityID,
-               const Math::Vector3f& position, CueContext& context, const ModWorld* world);
+    UICueSquad(int32_t cueType, uint32_t squadID, uint32_t entityID, const Math::Vector3f& position,
+               CueContext& context, const ModWorld* world);
 
     void Focus() override;
     // Main thread.

@@ -421,8 +421,8 @@ void UIEventCueManager::Update()
     for (size_t i = 0; i < m_recent.size();)
     {
         UIEventCue* cue = m_recent[static_cast<uint32_t>(i)];
-        if (now > cue->GetRepeatTime() + cue->GetLifetime() +
-                      static_cast<float>(cue->GetCreationTick()))
+        if (now >
+            cue->GetRepeatTime() + cue->GetLifetime() + static_cast<float>(cue->GetCreationTick()))
         {
             m_recent.erase(m_recent.begin() + i);
             // A negative repeat time ends the window before the lifetime: the cue must not
