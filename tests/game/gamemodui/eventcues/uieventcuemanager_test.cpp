@@ -23,10 +23,12 @@
 #include "game/gamemod/simulation/controllers/squadfactoryimp.h"
 #include "game/gamemod/simulation/events/modgameevents.h"
 #include "game/gamemod/simulation/extensions/extensionregistry.h"
+#include "game/gamemod/simulation/propertybags/bagqueries.h"
 #include "game/gamemod/simulation/propertybags/blueprintaccessimpl.h"
 #include "game/gamemod/simulation/propertybags/familymanager.h"
 #include "game/gamemodui/eventcues/uieventcue.h"
 #include "shared/assist/taskinterface.h"
+#include "support/tempfolder.h"
 
 namespace
 {
@@ -391,5 +393,29 @@ TEST_F(UIEventCueManagerTest, ClearRemovesEveryCueAndLaterCuesBehave)
     EXPECT_EQ(Frame(), 1u);
     At(21);
     EXPECT_EQ(Frame(), 0u);
+}
+// The sample mod's cue records read as the manager uses them.
+TEST(SampleEventCues, CapturedPointRecord)
+{
+    testsupport::BlueprintFolder blueprints;
+    const std::string sample = std::string(AFL2_SAMPLE_DATA) + "/Simulation/Attrib/";
+    for (const char* file : {"attributes.attr", "Tuning/tuning.attr"})
+    {
+        const std::string text = testsupport::ReadFile(sample + file);
+        ASSERT_FALSE(text.empty()) << file;
+        blueprints.Write(file, text.substr(text.find('\n') + 1));  // after the format line
+    }
+    blueprints.Load();
+    const ModTuning::UIInfo* ui = GetUITuningBag();
+    ASSERT_NE(ui, nullptr);
+    const ModTuning::UIInfo::EventCueInfo& captured = ui->GetEventCue(27);
+    EXPECT_EQ(captured.pingType, 10);  // capture_here_ping
+    EXPECT_TRUE(captured.pingMinimap);
+    EXPECT_EQ(captured.repeatCount, 1);
+    EXPECT_EQ(captured.repeatTime, 50.0f);
+    EXPECT_EQ(captured.repeatRadius, 20.0f);
+    EXPECT_EQ(captured.sound, "point_captured");
+    EXPECT_EQ(ui->GetEventCue(8).lifetime, 150.0f);  // player conceded
+    EXPECT_EQ(ui->GetEventCue(0).lifetime, 100.0f);  // no record: the default one
 }
 }  // namespace
