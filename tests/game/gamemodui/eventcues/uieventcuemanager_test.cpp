@@ -6,10 +6,12 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <iterator>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "../../gamemod/mod/blueprintfolder.h"
@@ -394,6 +396,70 @@ TEST_F(UIEventCueManagerTest, ClearRemovesEveryCueAndLaterCuesBehave)
     At(21);
     EXPECT_EQ(Frame(), 0u);
 }
+// A cue that takes over every later event of its kind and notes the tick it was offered.
+class AbsorbingCue final : public UIEventCue
+{
+public:
+    AbsorbingCue(CueContext& context, const ModWorld* world, std::vector<uint32_t>& offers)
+        : UIEventCue(1, {}, context, world), m_offers(offers)
+    {
+    }
+    bool AbsorbEvent(const GameEventSys::Event& event, uint32_t tick) override
+    {
+        m_offers.push_back(tick);
+        return event.code == GameEventSys::GE_ConstructionComplete;
+    }
+
+private:
+    std::vector<uint32_t>& m_offers;
+};
+
+TEST_F(UIEventCueManagerTest, ALiveCueMayTakeOverTheEvent)
+{
+    std::vector<uint32_t> offers;
+    int made = 0;
+    m_manager->SetFactory(0,
+                          [&](CueContext& context, const ModWorld* world, const ModPlayer*,
+                              const GameEventSys::Event&) -> std::unique_ptr<UIEventCue>
+                          {
+                              ++made;
+                              return std::make_unique<AbsorbingCue>(context, world, offers);
+                          });
+    At(7);
+    Send(GameEventSys::GE_ConstructionComplete, kLocal);
+    EXPECT_EQ(Frame(), 1u);
+    Send(GameEventSys::GE_ConstructionComplete, kLocal);
+    Send(GameEventSys::GE_BuildSquadComplete, kLocal);  // offered, not taken: its own cue
+    EXPECT_EQ(Frame(), 2u);
+    EXPECT_EQ(made, 1);
+    EXPECT_EQ(offers, (std::vector<uint32_t>{7, 7}));
+}
+
+TEST_F(UIEventCueManagerTest, CuesMadeOnAnotherThreadAreShownOnThisOne)
+{
+    constexpr int kEvents = 200;
+    m_setup.SetGameType(2);
+    const Entity* point = MakePoint();
+    std::atomic<bool> done{false};
+    std::thread events(
+        [&]
+        {
+            for (int i = 0; i < kEvents; ++i)
+            {
+                Captured(*point, i % 2 == 0 ? kLocal : kEnemy);
+            }
+            done.store(true);
+        });
+    while (!done.load())
+    {
+        Frame();
+    }
+    events.join();
+    Frame();
+    EXPECT_EQ(m_blips.size(), static_cast<size_t>(kEvents));  // each activated once, here
+    EXPECT_EQ(m_manager->GetActiveCount(), static_cast<size_t>(kEvents));
+}
+
 // The sample mod's cue records read as the manager uses them.
 TEST(SampleEventCues, CapturedPointRecord)
 {
