@@ -11,9 +11,11 @@
 #include "engine/corvane/command/worlddocommand.h"
 #include "engine/corvane/controller/controllerbase.h"
 #include "engine/corvane/entity/entity.h"
+#include "engine/corvane/entity/entitycontroller.h"
 #include "engine/corvane/player.h"
 #include "engine/corvane/squad/squad.h"
 #include "engine/corvane/squad/squadcontroller.h"
+#include "engine/corvane/target/target.h"
 #include "engine/corvane/world.h"
 #include "engine/corvane/worldcommand.h"
 #include "engine/localizer/localizer.h"
@@ -31,6 +33,7 @@
 #include "game/gamemod/mod/modworld.h"
 #include "game/gamemod/simulation/extensionids.h"
 #include "game/gamemod/simulation/extensions/healthext.h"
+#include "game/gamemod/simulation/extensions/productionqueueext.h"
 #include "game/gamemod/simulation/extensions/squadenergyext.h"
 #include "game/gamemod/simulation/extensions/squadholdableext.h"
 #include "game/gamemod/simulation/extensions/squadloadoutext.h"
@@ -248,7 +251,14 @@ BindingSquadTabs::BindingSquadTabs(BindingHost* host,
     SetPanelSlot(kPanelSlot);
 }
 
-BindingSquadTabs::~BindingSquadTabs() = default;
+BindingSquadTabs::~BindingSquadTabs()
+{
+    // The movie may outlive the binding: its voice callback must not call a deleted binding.
+    if (SFMovie* movie = FindSquadTabsMovie())
+    {
+        movie->RemoveCallback(Dictionary::Instance().GetKey("OnVoiceAnimLooping"));
+    }
+}
 
 int32_t BindingSquadTabs::GetTabCount() const
 {
@@ -1141,6 +1151,25 @@ void BindingSquadTabs::OnConsumableArrived(uint32_t squadId, const char* imageNa
     }
 }
 
+void BindingSquadTabs::RunLevelUpTask(const BindingHost& host, uint32_t squadId, int32_t level)
+{
+    auto* tabs = dynamic_cast<BindingSquadTabs*>(host.GetFieldBinding(BindingHostField::SquadTabs));
+    if (tabs != nullptr && FindSquadTabsMovie() != nullptr)
+    {
+        tabs->OnSquadLevelledUp(squadId, level);
+    }
+}
+
+void BindingSquadTabs::RunItemArrivalTask(const BindingHost& host, uint32_t squadId,
+                                          const char* imageName)
+{
+    auto* tabs = dynamic_cast<BindingSquadTabs*>(host.GetFieldBinding(BindingHostField::SquadTabs));
+    if (tabs != nullptr && FindSquadTabsMovie() != nullptr)
+    {
+        tabs->OnConsumableArrived(squadId, imageName);
+    }
+}
+
 // ---------------------------------------------------------------------------------------------
 // Input
 
@@ -1340,6 +1369,7 @@ const Squad* BindingSquadTabs::GetHoveredSquad() const
 namespace
 {
 constexpr uint32_t kEnergyModifier = 11;
+constexpr uint32_t kSpawnedBits = 0x18;
 
 Extension* SquadExtOf(const Squad* squad, int32_t id)
 {
@@ -1569,6 +1599,35 @@ public:
     }
 
 private:
+    // The tracked headquarters, alive with both spawned bits, rallies its production to the
+    // squad (a squad target, or an entity target of one of its members).
+    static bool IsRallyTargetOfHQ(const Squad& squad)
+    {
+        const BindingBuildTech* buildTech = BuildTech();
+        const World* world = ModWorld::Instance();
+        const Entity* hq = buildTech != nullptr && world != nullptr &&
+                                   buildTech->GetHQEntity() != Entity::InvalidID
+                               ? world->GetEntityFromID(buildTech->GetHQEntity())
+                               : nullptr;
+        if (hq == nullptr || (hq->GetEntityFlags() & kSpawnedBits) != kSpawnedBits ||
+            hq->GetController() == nullptr)
+        {
+            return false;
+        }
+        const auto* queue =
+            dynamic_cast<const ProductionQueueExt*>(hq->GetController()->QI(EXTID_ProductionQueue));
+        if (queue == nullptr)
+        {
+            return false;
+        }
+        const Target& target = queue->GetRallyTarget();
+        if (target.GetKind() == Target::TK_Squad)
+        {
+            return target.GetSquad() == &squad;
+        }
+        const Entity* entity = target.GetKind() == Target::TK_Entity ? target.GetEntity() : nullptr;
+        return entity != nullptr && entity->GetSquadID() == squad.GetID();
+    }
     static const Squad* FindSquad(uint32_t squadId)
     {
         const World* world = ModWorld::Instance();
@@ -1700,6 +1759,7 @@ bool ModUISquadTabsEnvironment::DescribeSquad(uint32_t squadId, SquadTabMode mod
             out.name = owner->GetName().GetText();
         }
     }
+    out.rallyPointHere = IsRallyTargetOfHQ(*squad);
     if (NewSelectionCL* selection = Selection())
     {
         const std::vector<int32_t> groups =

@@ -277,6 +277,13 @@ public:
     // the next free car of a train that still accepts items.
     void OnConsumableArrived(uint32_t squadId, const char* imageName);
 
+    // The game-event handler's tasks, run on the main thread: the squad-tabs binding of the
+    // host's squad-tabs field shows the level or the item, only while the squad-tabs movie
+    // exists; nothing otherwise.
+    static void RunLevelUpTask(const BindingHost& host, uint32_t squadId, int32_t level);
+    static void RunItemArrivalTask(const BindingHost& host, uint32_t squadId,
+                                   const char* imageName);
+
     // Widget delegates
     void OnTabPressed(SFWidget* widget, const char* argument);
     void OnTabRollOver(SFWidget* widget);
