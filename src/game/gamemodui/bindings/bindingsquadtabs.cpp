@@ -710,7 +710,6 @@ void BindingSquadTabs::Update(const BindingUpdateContext& /*context*/)
     {
         LayoutCampaignTabs();
     }
-    m_voiceUpdated = false;
     for (int32_t i = 0; i < GetTabCount(); ++i)
     {
         RefreshTab(i, now);
@@ -1023,11 +1022,6 @@ void BindingSquadTabs::UpdateEnergyBar(SquadTab& tab, const SquadTabSquadInfo& i
 
 void BindingSquadTabs::UpdateVoiceStates()
 {
-    if (m_voiceUpdated)
-    {
-        return;
-    }
-    m_voiceUpdated = true;
     const uint32_t local = m_environment->GetLocalPlayerId();
     for (const SquadTabVoicePlayer& player : m_environment->GetVoicePlayers())
     {

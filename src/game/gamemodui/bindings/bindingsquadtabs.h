@@ -329,6 +329,7 @@ private:
     void UpdateHealthFlash(SquadTab& tab, const SquadTabSquadInfo& info);
     void UpdateDecorator(SquadTab& tab, const SquadTabSquadInfo& info);
     void UpdateEnergyBar(SquadTab& tab, const SquadTabSquadInfo& info);
+    // Every player's voice state on its tab (run for each shown Bastion tab with a squad).
     void UpdateVoiceStates();
     void SetVoiceState(int32_t index, int32_t state, int32_t option, bool isLocal);
     void UpdateTrains(SquadTab& tab, uint32_t now);
@@ -346,5 +347,4 @@ private:
     int32_t m_ownSquadCount = 0;
     int32_t m_allySquadCount = 0;
     int32_t m_hoveredTab = -1;
-    bool m_voiceUpdated = false;  // this frame's voice states were sent
 };

@@ -683,9 +683,16 @@ TEST_F(BindingSquadTabsTest, PushToTalkShowsNoVoiceState)
         m_env->pushToTalk = pushToTalk;
         Recording().Journal().Clear();
         Frame();
-        EXPECT_EQ(Recording().InvokeCount("Receive_UpdateVoice"), pushToTalk ? 0u : 2u);
+        // Both players, once for each of the two tabs with a squad.
+        EXPECT_EQ(Recording().InvokeCount("Receive_UpdateVoice"), pushToTalk ? 0u : 4u);
         EXPECT_EQ(m_binding->GetTab(1).voiceState, pushToTalk ? 0 : 2);
     }
+    // The ally talks on its squad's tab.
+    const std::vector<GFxStoredValue>* last = Recording().LastInvokeArgs("Receive_UpdateVoice");
+    ASSERT_NE(last, nullptr);
+    ASSERT_EQ(last->size(), 2u);
+    EXPECT_DOUBLE_EQ((*last)[0].GetNumber(), 1.0);
+    EXPECT_DOUBLE_EQ((*last)[1].GetNumber(), 2.0);
     // Talking lasts until the movie's animation comes round.
     m_env->voicePlayers[1].voiceState = 1;
     Frame();
