@@ -1408,7 +1408,16 @@ public:
     uint32_t GetTimeMilliseconds() const override { return Plat::Time::GetTimeMilliseconds(); }
     bool IsKeyDown(int32_t keyCode) const override
     {
-        return Plat::Input::IsKeyPressed(static_cast<Plat::InputKey>(keyCode));
+        // The queue modifier is the shift key, the second modifier the control key.
+        if (keyCode == BindingSquadTabs::kQueueKey)
+        {
+            return Plat::Input::IsKeyPressed(Plat::Key_Shift);
+        }
+        if (keyCode == BindingSquadTabs::kSecondKey)
+        {
+            return Plat::Input::IsKeyPressed(Plat::Key_Control);
+        }
+        return false;
     }
     bool IsPushToTalk() const override
     {
