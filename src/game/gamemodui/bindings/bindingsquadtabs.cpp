@@ -37,9 +37,12 @@
 #include "game/gamemod/simulation/extensions/squadenergyext.h"
 #include "game/gamemod/simulation/extensions/squadholdableext.h"
 #include "game/gamemod/simulation/extensions/squadloadoutext.h"
+#include "game/gamemod/simulation/extensions/squadwargearext.h"
 #include "game/gamemod/simulation/hold/holdqueries.h"
 #include "game/gamemod/simulation/modcommandids.h"
+#include "game/gamemod/simulation/propertybags/bagqueries.h"
 #include "game/gamemod/simulation/propertybags/squaduiextinfo.h"
+#include "game/gamemod/simulation/propertybags/uiextinfo.h"
 #include "game/gamemod/simulation/queries/modmatchrules.h"
 #include "game/gamemod/simulation/queries/movementqueries.h"
 #include "game/gamemod/simulation/queries/queryhelpers.h"
@@ -1741,9 +1744,35 @@ bool ModUISquadTabsEnvironment::DescribeSquad(uint32_t squadId, SquadTabMode mod
     }
     else
     {
-        if (!ui->decoratorName.empty())
+        // Each later rule that applies replaces the name: the squad's decorator, the first
+        // equipped wargear's replacement, then the last member's sergeant decorator.
+        std::string decorator = ui->decoratorName;
+        bool combine = false;
+        if (const auto* wargear =
+                dynamic_cast<const SquadWargearExt*>(SquadExtOf(squad, SEXTID_Wargear)))
         {
-            out.decoratorPath = TabTexturePath(*ui, {"decorators/", ui->decoratorName, "_self"});
+            combine = wargear->GetCombinationDecorator();
+            const std::string replacement = wargear->GetReplacementDecorator();
+            decorator = replacement.empty() ? decorator : replacement;
+        }
+        for (const uint32_t id : members)
+        {
+            const Entity* member = world != nullptr ? world->GetEntityFromID(id) : nullptr;
+            const UIExtInfo* memberUI =
+                member != nullptr ? GetUIExtInfoOrNull(member->GetBlueprint()) : nullptr;
+            if (memberUI == nullptr)
+            {
+                continue;
+            }
+            const std::string& sergeant = combine ? memberUI->sergeantCombinationDecorator
+                                                  : memberUI->sergeantReplacementDecorator;
+            decorator = sergeant.empty() ? decorator : sergeant;
+        }
+        // "_self" ends the path the rules built; without one the image is unloaded (a bare
+        // "_self" names no picture).
+        if (!decorator.empty())
+        {
+            out.decoratorPath = TabTexturePath(*ui, {"decorators/", decorator, "_self"});
         }
         out.decoratorShown = !ui->simpleDecorator;
     }
