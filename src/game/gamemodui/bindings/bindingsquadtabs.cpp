@@ -1356,8 +1356,7 @@ const Squad* BindingSquadTabs::GetHoveredSquad() const
     {
         return nullptr;
     }
-    const World* world = ModWorld::Instance();
-    return world != nullptr ? world->GetSquadFromID(m_tabs[m_hoveredTab].squadId) : nullptr;
+    return g_World != nullptr ? g_World->GetSquadFromID(m_tabs[m_hoveredTab].squadId) : nullptr;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -1610,7 +1609,7 @@ private:
     static bool IsRallyTargetOfHQ(const Squad& squad)
     {
         const BindingBuildTech* buildTech = BuildTech();
-        const World* world = ModWorld::Instance();
+        const World* world = g_World;
         const Entity* hq = buildTech != nullptr && world != nullptr &&
                                    buildTech->GetHQEntity() != Entity::InvalidID
                                ? world->GetEntityFromID(buildTech->GetHQEntity())
@@ -1636,7 +1635,7 @@ private:
     }
     static const Squad* FindSquad(uint32_t squadId)
     {
-        const World* world = ModWorld::Instance();
+        const World* world = g_World;
         return world != nullptr && squadId != Squad::InvalidID ? world->GetSquadFromID(squadId)
                                                                : nullptr;
     }
@@ -1661,15 +1660,15 @@ private:
     }
 };
 
-// The squad's UI texture folder ("/"-ended), its pieces appended within the path buffer.
+// The squad's UI texture folder ("/"-ended) and the parts, kept within the path buffer.
 std::string TabTexturePath(const SquadUIExtInfo& ui, std::initializer_list<std::string_view> parts)
 {
     std::string path;
     const size_t limit = SquadTabsPanel::kPathBuffer - 1;
-    auto append = [&](std::string_view piece)
+    auto append = [&](std::string_view part)
     {
         const size_t room = limit > path.size() ? limit - path.size() : 0;
-        path.append(piece.substr(0, room));
+        path.append(part.substr(0, room));
     };
     append(ui.textureFolder);
     if (!path.empty() && path.back() != '/')
@@ -1702,7 +1701,7 @@ bool ModUISquadTabsEnvironment::DescribeSquad(uint32_t squadId, SquadTabMode mod
     out.suppressed = out.hasCombatExt && IsSquadSuppressed(squad);
     out.unconscious = SquadHasHunkeringUnconsciousMember(squad);
     out.healthKnown = GetSquadHealthTotals(squad, out.healthCurrent, out.healthMax);
-    const World* world = ModWorld::Instance();
+    const World* world = g_World;
     const std::vector<uint32_t>& members = squad->GetMemberIDs();
     out.memberCount = static_cast<int32_t>(members.size());
     if (mode == SquadTabMode::Campaign)

@@ -11,6 +11,10 @@
 #include <string>
 #include <vector>
 
+#include "game/gamemod/simulation/propertybags/healthextinfo.h"
+#include "game/gamemod/simulation/propertybags/squadloadoutextinfo.h"
+#include "game/gamemod/simulation/propertybags/squaduiextinfo.h"
+#include "game/gamemod/simulation/simworld.h"
 #include "game/gamemodui/bindings/bindinghost.h"
 #include "game/gamemodui/bindingupdatecontext.h"
 #include "game/gamemodui/panels/squadtabspanel.h"
@@ -703,5 +707,93 @@ TEST_F(BindingSquadTabsTest, PushToTalkShowsNoVoiceState)
     m_binding->OnVoiceButtonReleased(m_binding->GetTab(1).voiceButton, "");
     m_binding->OnVoiceButtonReleased(m_binding->GetTab(0).voiceButton, "");
     EXPECT_EQ(m_env->calls, (std::vector<std::string>{"voice 2"}));
+}
+}  // namespace
+
+namespace
+{
+// The running interface's environment over the simulation test world: the tab picture and the
+// decorator come from the squad's UI data, the health from its loadout.
+class SquadTabsDefaultEnvironmentTest : public ::testing::Test
+{
+protected:
+    const PropertyBagGroup* Line(const std::string& name, const std::string& folder,
+                                 const std::string& icon, const std::string& decorator, bool simple)
+    {
+        const PropertyBagGroup* blueprint = sim.blueprints.Make(
+            name, {"squad_loadout_ext", "squad_ui_ext", "squad_formation_ext"}, BGT_Squad);
+        auto ui = std::make_unique<SquadUIExtInfo>();
+        ui->iconName = icon;
+        ui->textureFolder = folder;
+        ui->decoratorName = decorator;
+        ui->simpleDecorator = simple;
+        auto& group = const_cast<PropertyBagGroup&>(*blueprint);
+        group.AddBag(SquadUIExtInfo::kKey, std::move(ui));
+        group.AddBag(SquadLoadoutExtInfo::kKey, std::make_unique<SquadLoadoutExtInfo>());
+        sim.blueprints.SetSquadLoadout(blueprint, {{2, 2, member}});
+        return blueprint;
+    }
+
+    simtest::SimWorld sim;
+    const PropertyBagGroup* member = [this]
+    {
+        const PropertyBagGroup* blueprint = sim.blueprints.Make("guard", {"health_ext"});
+        sim.blueprints.SetValue(blueprint, "health_ext", "hitpoints", 100.0f);
+        auto health = std::make_unique<HealthExtInfo>();
+        health->hitpoints = 100.0f;
+        const_cast<PropertyBagGroup&>(*blueprint).AddBag(HealthExtInfo::kKey, std::move(health));
+        return blueprint;
+    }();
+    std::unique_ptr<SquadTabsEnvironment> env = SquadTabsEnvironment::MakeDefault();
+};
+
+TEST_F(SquadTabsDefaultEnvironmentTest, TheSquadsUIDataNamesItsPictures)
+{
+    const std::string longFolder = "DATA:UI/" + std::string(300, 'x');
+    struct Case
+    {
+        std::string folder, icon, decorator;
+        bool simple;
+        SquadTabMode mode;
+        std::string portrait, decoratorPath;
+        bool shown, keepsVisibility;
+    };
+    const Case cases[] = {
+        {"DATA:UI/textures/vendrake", "warden", "shield", false, SquadTabMode::Multiplayer,
+         "DATA:UI/textures/vendrake/squad_tabs/warden",
+         "DATA:UI/textures/vendrake/decorators/shield_self", true, false},
+        {"DATA:UI/textures/vendrake/", "warden", "", true, SquadTabMode::Bastion,
+         "DATA:UI/textures/vendrake/squad_tabs/warden", "", false, false},
+        // Campaign: the icon's decorator for an ally (the test has no local player).
+        {"DATA:UI/textures/vendrake/", "warden", "shield", false, SquadTabMode::Campaign,
+         "DATA:UI/textures/vendrake/squad_tabs/warden",
+         "DATA:UI/textures/vendrake/decorators/warden_ally", true, true},
+        // No icon: no tab picture.
+        {"DATA:UI/textures/vendrake/", "", "", false, SquadTabMode::Multiplayer, "", "", true,
+         false},
+        // A path longer than the buffer is cut at 255 characters.
+        {longFolder, "warden", "", false, SquadTabMode::Multiplayer,
+         (longFolder + "/").substr(0, 255), "", true, false},
+    };
+    int n = 0;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(n);
+        const Squad* squad = sim.SpawnSquad(
+            Line("line" + std::to_string(n++), c.folder, c.icon, c.decorator, c.simple), member,
+            kLocal, 2, 0.0f, 0.0f);
+        SquadTabSquadInfo info;
+        ASSERT_TRUE(env->DescribeSquad(squad->GetID(), c.mode, info));
+        EXPECT_EQ(info.portraitPath, c.portrait);
+        EXPECT_EQ(info.decoratorPath, c.decoratorPath);
+        EXPECT_EQ(info.decoratorShown, c.shown);
+        EXPECT_EQ(info.decoratorKeepsVisibility, c.keepsVisibility);
+        EXPECT_EQ(info.ownerId, kLocal);
+        EXPECT_EQ(info.memberCount, 2);
+        EXPECT_TRUE(env->SquadExists(squad->GetID()));
+    }
+    SquadTabSquadInfo info;
+    EXPECT_FALSE(env->DescribeSquad(9999, SquadTabMode::Multiplayer, info));
+    EXPECT_FALSE(env->SquadExists(9999));
 }
 }  // namespace
