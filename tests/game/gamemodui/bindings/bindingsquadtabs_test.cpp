@@ -568,6 +568,85 @@ TEST_F(BindingSquadTabsTest, NoMaximumHealthHidesTheBar)
     EXPECT_FALSE(m_binding->GetTab(0).root->IsVisible());
 }
 
+// With allies in a network campaign the party headers frame the two groups of tabs; alone, the
+// headers hide and the tabs stand 125 apart from the top.
+TEST_F(BindingSquadTabsTest, TheCampaignLayoutPlacesHeadersAndTabs)
+{
+    m_env->gameType = 2;
+    m_env->networkCampaign = true;
+    for (const char* header : {"/self_header_mc", "/ally_header_mc"})
+    {
+        Recording().SetAnswer("Receive_GetMovieClipHeight", GFxStoredValue::String(header),
+                              GFxStoredValue::Number(24));
+    }
+    m_env->AddSquad(10);
+    m_env->AddSquad(11);
+    m_env->AddSquad(20, kAllyPlayer);
+    for (const uint32_t id : {10u, 11u, 20u})
+    {
+        m_binding->AddSquadTab(id, 0);
+    }
+    auto lastY = [this](const char* clip)
+    {
+        const auto calls = ClipCalls("Receive_SetMovieClipY", clip);
+        return calls.empty() ? -1.0 : calls.back()[0].GetNumber();
+    };
+    Frame();
+    EXPECT_TRUE(m_panel->FindWidget("/self_header_mc")->IsVisible());
+    EXPECT_TRUE(m_panel->FindWidget("/ally_header_mc")->IsVisible());
+    EXPECT_DOUBLE_EQ(lastY("/self_header_mc"), 65.0);
+    EXPECT_DOUBLE_EQ(lastY("/tab00"), 89.0);
+    EXPECT_DOUBLE_EQ(lastY("/tab01"), 214.0);
+    EXPECT_DOUBLE_EQ(lastY("/ally_header_mc"), 375.0);
+    EXPECT_DOUBLE_EQ(lastY("/tab02"), 399.0);
+
+    m_binding->RemoveSquadTab(20);
+    Frame();
+    EXPECT_FALSE(m_panel->FindWidget("/self_header_mc")->IsVisible());
+    EXPECT_FALSE(m_panel->FindWidget("/ally_header_mc")->IsVisible());
+    EXPECT_DOUBLE_EQ(lastY("/tab00"), 65.0);
+    EXPECT_DOUBLE_EQ(lastY("/tab01"), 190.0);
+}
+
+// An unconscious squad opens its revive panel with the price and the revival's progress; the
+// panel closes when the squad comes round.
+TEST_F(BindingSquadTabsTest, TheRevivePanelOpensWhileTheSquadIsUnconscious)
+{
+    FakeSquad& squad = m_env->AddSquad(10);
+    squad.info.firstMemberHasHealth = true;
+    squad.info.revivable = true;
+    squad.info.resurrectDepreciation = 0.25f;
+    squad.info.reviveCost.requisition = 150.0f;
+    m_binding->AddSquadTab(10, 0);
+    Frame();
+    const SquadTab& tab = m_binding->GetTab(0);
+    ASSERT_NE(tab.reviveSlider, nullptr);
+    EXPECT_FALSE(tab.reviveSlider->IsVisible());
+    EXPECT_FALSE(tab.reviveOpen);
+
+    squad.info.unconscious = true;
+    Frame();
+    EXPECT_TRUE(tab.reviveOpen);
+    EXPECT_TRUE(tab.reviveSlider->IsVisible());
+    EXPECT_EQ(Labels("/mp_tab00/res_panel_slider"),
+              (std::vector<std::string>{"closed", "opening"}));
+    const auto frames =
+        ClipCalls("Receive_SetFrame", "/mp_tab00/res_panel_slider/res_panel/progress");
+    ASSERT_GE(frames.size(), 2u);
+    EXPECT_DOUBLE_EQ(frames.front()[0].GetNumber(), 100.0);  // opened full
+    EXPECT_DOUBLE_EQ(frames.back()[0].GetNumber(), 75.0);
+    EXPECT_EQ(tab.revivePriceText->GetText().GetText(), u"150");
+    // The unconscious state went to the movie once.
+    EXPECT_EQ(Recording().InvokeCount("Unconscious"), 1u);
+
+    squad.info.unconscious = false;
+    Frame();
+    EXPECT_FALSE(tab.reviveOpen);
+    EXPECT_FALSE(tab.reviveSlider->IsVisible());
+    EXPECT_EQ(Labels("/mp_tab00/res_panel_slider").back(), "closed");
+    EXPECT_EQ(Recording().InvokeCount("Unconscious"), 2u);
+}
+
 // Items 1 s apart fill cars 0 and 1 of train 0; 3 s after the second both depart; an item in
 // the next 0.5 s goes to train 1; then train 0 accepts again.
 TEST_F(BindingSquadTabsTest, ConsumablesTrainsCollectDepartAndAcceptAgain)
