@@ -34,6 +34,7 @@
 #include "game/gamemodui/bindings/bindingselectall.h"
 #include "game/gamemodui/bindings/bindingselecthero.h"
 #include "game/gamemodui/bindings/bindingselectiontext.h"
+#include "game/gamemodui/bindings/bindingsquadtabs.h"
 #include "game/gamemodui/bindings/bindingstancechange.h"
 #include "game/gamemodui/bindings/bindingunloadbutton.h"
 
@@ -415,6 +416,7 @@ void RegisterBindingCreators(BindingCreatorRegistry& registry)
     registry.Register<BindingPortrait>("BindingPortrait");
     registry.Register<BindingMultiSelectGroup>("BindingMultiSelectGroup");
     registry.Register<BindingBuildTech>("BindingBuildTech");
+    registry.Register<BindingSquadTabs>("BindingSquadTabs");
     registry.Register<BindingAttackGround>("BindingAttackGround");
     registry.Register<BindingAttackMelee>("BindingAttackMelee");
     registry.Register<BindingAttackMove>("BindingAttackMove");
