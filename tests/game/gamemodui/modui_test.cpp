@@ -696,6 +696,8 @@ TEST_F(ModUITest, PlayersOfTheSessionBecomeGameEvents)
     EXPECT_EQ(log.players, (std::vector<const Player*>{second, nullptr, second, second}));
     ModUI::Destroy();  // before the event system goes
     events.RemoveListener(&log);
+    // The world outlives this event system: it must not find it when it shuts down.
+    GameEventSys::SetInstance(nullptr);
 }
 
 // A library of the given name that sets a global when installed.
