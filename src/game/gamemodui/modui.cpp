@@ -34,6 +34,8 @@
 #include "game/gamemodui/decorators/decorator.h"
 #include "game/gamemodui/decorators/decoratormanager.h"
 #include "game/gamemodui/decorators/worlddecoratorfactory.h"
+#include "game/gamemodui/eventcues/uiblipmanager.h"
+#include "game/gamemodui/eventcues/uieventcuemanager.h"
 #include "game/gamemodui/eventgeneratorcommandproxy.h"
 #include "game/gamemodui/gamecursorworld.h"
 #include "game/gamemodui/gameeventkickers.h"
@@ -53,6 +55,7 @@
 #include "game/gamemodui/panels/inteleventspanel.h"
 #include "game/gamemodui/panels/observerplayerlistpanel.h"
 #include "game/gamemodui/panels/selectionpanel.h"
+#include "game/gamemodui/panels/squadtabspanel.h"
 #include "game/gamemodui/panels/tooltippanel.h"
 #include "game/gamemodui/simvispanel.h"
 #include "game/gamemodui/speechsession.h"
@@ -125,6 +128,24 @@ int32_t GameType()
 {
     const ModSetup* setup = ModSetup::Instance();
     return setup != nullptr ? setup->GetRecord().gameType : 0;
+}
+
+// The HUD's build-and-tech binding, found through the running interface; null without.
+BindingBuildTech* FindBuildTechBinding()
+{
+    ModUI* ui = ModUI::Instance();
+    BindingHost* host = ui != nullptr ? ui->GetBindingHost() : nullptr;
+    return host != nullptr
+               ? dynamic_cast<BindingBuildTech*>(host->GetFieldBinding(BindingHostField::BuildTech))
+               : nullptr;
+}
+
+void RefreshBuildTechBinding()
+{
+    if (BindingBuildTech* buildTech = FindBuildTechBinding())
+    {
+        buildTech->SetNeedsRefresh();
+    }
 }
 
 bool IsCampaignType(int32_t type)
@@ -207,6 +228,8 @@ public:
     // The simulation's game events as kickers, feedback and signals (after what it feeds).
     std::unique_ptr<DecoratorKickerQueue> kickerQueue;
     std::unique_ptr<UIGameEventHandler> eventHandler;
+    // The blips of the cues and pings, over the minimap and the world.
+    std::unique_ptr<UIBlipManager> blips;
     // The most squad and resource point plates shown at once (the match's summary).
     uint32_t mostSquadPlates = 0;
     uint32_t mostPointPlates = 0;
@@ -274,6 +297,11 @@ void ModUI::Data::ApplySelectionSettings()
     if (selection != nullptr && settings.advancedSubSelection != SystemConfig::kUnset)
     {
         selection->SetAdvancedSubSelection(settings.advancedSubSelection != 0);
+    }
+    // "SquadEventCues" switches the squads' cues (the players' and the game's always show).
+    if (eventHandler != nullptr && settings.squadEventCues != SystemConfig::kUnset)
+    {
+        eventHandler->GetEventCueManager().SetCuesEnabled(settings.squadEventCues != 0);
     }
 }
 
@@ -404,6 +432,7 @@ void ModUI::ReleaseRebuiltComponents()
         d.commandProxy->SetCommandListener(nullptr);
     }
     d.eventHandler.reset();
+    d.blips.reset();
     d.kickerQueue.reset();
     d.coverPreview.reset();
     d.coverWorld.reset();
@@ -540,8 +569,8 @@ void ModUI::SetUpComponents(Player* player, UIWorld* uiWorld, const UICreationCo
     {
         d.gameScreen->SetWorldInputBlocked(true);
     }
-    d.ApplySelectionSettings();
     SetUpWorldUI(player, uiWorld);
+    d.ApplySelectionSettings();
 }
 
 void ModUI::SetUpWorldUI(Player* player, UIWorld* uiWorld)
@@ -580,18 +609,7 @@ void ModUI::SetUpWorldUI(Player* player, UIWorld* uiWorld)
         services.tasks = game->GetTaskInterface();
     }
     // The HUD tasks find their bindings through the interface when they run.
-    services.refreshBuildTech = []
-    {
-        ModUI* ui = ModUI::Instance();
-        BindingHost* host = ui != nullptr ? ui->GetBindingHost() : nullptr;
-        if (auto* buildTech = host != nullptr
-                                  ? dynamic_cast<BindingBuildTech*>(
-                                        host->GetFieldBinding(BindingHostField::BuildTech))
-                                  : nullptr)
-        {
-            buildTech->SetNeedsRefresh();
-        }
-    };
+    services.refreshBuildTech = RefreshBuildTechBinding;
     services.refreshSquadBindings = services.refreshBuildTech;
     services.showResourceKicker = [](int32_t kind, float amount)
     {
@@ -608,6 +626,25 @@ void ModUI::SetUpWorldUI(Player* player, UIWorld* uiWorld)
     d.eventHandler =
         std::make_unique<UIGameEventHandler>(d.uiSelection.get(), GameType(), d.selection.get(),
                                              modPlayer, *uiWorld, std::move(services));
+    d.blips = std::make_unique<UIBlipManager>();
+    UIEventCueServices cues;
+    cues.world = world;
+    cues.hooks.moveCamera = [this](const Math::Vector3f& position) { CentreCamera(position); };
+    UIBlipManager* blips = d.blips.get();
+    cues.hooks.addBlip = [blips](int32_t pingType, const Math::Vector3f& position)
+    {
+        const int32_t id = blips->AddBlip(pingType);
+        blips->SetBlipPosition(id, position);
+    };
+    cues.hooks.refreshBuildTech = RefreshBuildTechBinding;
+    cues.hooks.refreshHQList = []
+    {
+        if (BindingBuildTech* buildTech = FindBuildTechBinding())
+        {
+            buildTech->SetRefreshHQList();
+        }
+    };
+    d.eventHandler->GetEventCueManager().SetServices(std::move(cues));
     if (d.commandProxy != nullptr)
     {
         UIGameEventHandler* handler = d.eventHandler.get();
@@ -682,6 +719,7 @@ void ModUI::CreatePanels()
     add(new ObserverPlayerListPanel(), 1);
     add(new IntelEventsPanel(), IntelEventsPanel::kLayer);
     add(new EventCuePanel(), EventCuePanel::kLayer);
+    add(new SquadTabsPanel(), SquadTabsPanel::kLayer);
 
     auto* fullScreen = new FullScreenDisplayPanel();
     HidePanel(*fullScreen);
@@ -821,6 +859,12 @@ void ModUI::Update(float elapsedSeconds, bool frozen)
     if (d.eventHandler != nullptr)
     {
         d.eventHandler->Update(elapsedSeconds);
+        d.eventHandler->GetEventCueManager().Update();
+        d.eventHandler->GetEventCueManager().UpdateActiveCues();
+    }
+    if (d.blips != nullptr && d.uiWorld != nullptr)
+    {
+        d.blips->Update(*d.uiWorld, elapsedSeconds);
     }
     UpdateDecorators(skipped || frozen);
     if (d.bindingHost != nullptr)
