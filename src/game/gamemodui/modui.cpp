@@ -24,6 +24,7 @@
 #include "game/gamemodui/bindings/bindingbuildtech.h"
 #include "game/gamemodui/bindings/bindinghost.h"
 #include "game/gamemodui/bindings/bindingresources.h"
+#include "game/gamemodui/bindings/bindingsquadtabs.h"
 #include "game/gamemodui/bindings/boxselectsm.h"
 #include "game/gamemodui/bindings/orderdragsm.h"
 #include "game/gamemodui/bindingupdatecontext.h"
@@ -611,6 +612,14 @@ void ModUI::SetUpWorldUI(Player* player, UIWorld* uiWorld)
     // The HUD tasks find their bindings through the interface when they run.
     services.refreshBuildTech = RefreshBuildTechBinding;
     services.refreshSquadBindings = services.refreshBuildTech;
+    services.showSquadLevel = [](uint32_t squad, int32_t level)
+    {
+        ModUI* ui = ModUI::Instance();
+        if (const BindingHost* host = ui != nullptr ? ui->GetBindingHost() : nullptr)
+        {
+            BindingSquadTabs::RunLevelUpTask(*host, squad, level);
+        }
+    };
     services.showResourceKicker = [](int32_t kind, float amount)
     {
         ModUI* ui = ModUI::Instance();

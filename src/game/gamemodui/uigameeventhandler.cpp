@@ -232,6 +232,24 @@ public:
     }
 };
 
+// A squad's new level for its HUD tab.
+class SquadLevelChangedTask final : public HudTask
+{
+public:
+    SquadLevelChangedTask(std::function<void(uint32_t, int32_t)> show, uint32_t squad,
+                          int32_t level)
+        : HudTask(TaskInterface::TC_Presentation,
+                  [show = std::move(show), squad, level]
+                  {
+                      if (show)
+                      {
+                          show(squad, level);
+                      }
+                  })
+    {
+    }
+};
+
 // Looking from `from` towards `to` with up (0, 1, 0), then a quarter turn about the up axis.
 Math::Matrix43f DirectionalTransform(const Math::Vector3f& from, const Math::Vector3f& to)
 {
@@ -649,6 +667,11 @@ void UIGameEventHandler::SquadLevelChanged(uint32_t squadID, int32_t level) cons
     for (uint32_t member : squad->GetMemberIDs())
     {
         QueueVisualAction(member, LevelUpAction());
+    }
+    if (m_services.tasks != nullptr && m_services.showSquadLevel)
+    {
+        m_services.tasks->AddTask(
+            std::make_unique<SquadLevelChangedTask>(m_services.showSquadLevel, squadID, level));
     }
 }
 

@@ -102,6 +102,8 @@ struct UIGameEventHandlerServices
     std::function<void()> refreshBuildTech;
     std::function<void()> refreshSquadBindings;
     std::function<void(int32_t kind, float amount)> showResourceKicker;
+    // Shows a squad's new level on its HUD tab.
+    std::function<void(uint32_t squad, int32_t level)> showSquadLevel;
     // The speech-logic scripts.
     std::string speechLogicPattern = "DATA:soundscripts\\speechlogic\\*.lua";
 };

@@ -349,6 +349,8 @@ protected:
         services.world = m_world.get();
         services.events = &m_events;
         services.refreshBuildTech = [this] { ++m_buildTechRefreshes; };
+        services.showSquadLevel = [this](uint32_t squad, int32_t level)
+        { m_squadLevels.emplace_back(squad, level); };
         services.ghosts = m_ghosts;
         services.newGhosts = m_newGhosts;
         m_looks = std::make_unique<NewUISelection>(m_mirror.get(), nullptr, nullptr,
@@ -423,6 +425,7 @@ protected:
     TerrainActorQueue m_terrain;
     RecordingTasks m_tasks;
     int m_buildTechRefreshes = 0;
+    std::vector<std::pair<uint32_t, int32_t>> m_squadLevels;
     ModGhostManager* m_ghosts = nullptr;
     NewModGhostManager* m_newGhosts = nullptr;
     std::unique_ptr<NewUISelection> m_looks;
@@ -661,7 +664,8 @@ TEST_F(UIGameEventHandlerTest, RearHitKickers)
 }
 
 // Level-ups: with a local player only its own squads; an observer sees every squad's. Each
-// member's visual starts the level-up action on the main thread.
+// member's visual starts the level-up action on the main thread, and the squad's tab shows the
+// level through a task.
 TEST_F(UIGameEventHandlerTest, LevelUpKickersForOwnSquadsOrForObservers)
 {
     const Squad* ours = MakeSquad(kLocal);
@@ -689,6 +693,11 @@ TEST_F(UIGameEventHandlerTest, LevelUpKickersForOwnSquadsOrForObservers)
         EXPECT_EQ(Running(theirs->GetMemberIDs()[1]),
                   before + (c.local == Player::InvalidID ? 1u : 0u))
             << c.what;
+        // The squad tab's level comes through a task of the presentation's queue.
+        m_squadLevels.clear();
+        m_tasks.RunAll();
+        ASSERT_EQ(m_squadLevels.size(), c.kickers) << c.what;
+        EXPECT_EQ(m_squadLevels[0], std::make_pair(ours->GetID(), 2)) << c.what;
         handler.SetShowLevelUpKickers(false);
         Send(LevelingGameEvent(GameEventSys::GE_SquadLevelUp, nullptr, ours->GetID(), 0.0f, 4));
         EXPECT_EQ(m_kickers.texts.size(), c.kickers) << c.what << ": switched off";
