@@ -3,10 +3,12 @@
 #include <algorithm>
 #include <array>
 #include <cstdio>
+#include <optional>
 #include <utility>
 #include <vector>
 
 #include "engine/corvane/player.h"
+#include "engine/corvane/propertysystem/propertybaggroup.h"
 #include "engine/debug/trace.h"
 #include "engine/platform/input.h"
 #include "engine/platform/options.h"
@@ -19,6 +21,8 @@
 #include "game/gamemod/mod/modsetup.h"
 #include "game/gamemod/mod/modworld.h"
 #include "game/gamemod/scripting/luacommand.h"
+#include "game/gamemod/simulation/propertybags/bagqueries.h"
+#include "game/gamemod/simulation/propertybags/racebag.h"
 #include "game/gamemodui/areaoutline.h"
 #include "game/gamemodui/automaticorders.h"
 #include "game/gamemodui/bindings/bindingbuildtech.h"
@@ -35,6 +39,7 @@
 #include "game/gamemodui/decorators/decorator.h"
 #include "game/gamemodui/decorators/decoratormanager.h"
 #include "game/gamemodui/decorators/worlddecoratorfactory.h"
+#include "game/gamemodui/eventcues/playerpingreceiver.h"
 #include "game/gamemodui/eventcues/uiblipmanager.h"
 #include "game/gamemodui/eventcues/uieventcuemanager.h"
 #include "game/gamemodui/eventgeneratorcommandproxy.h"
@@ -231,6 +236,8 @@ public:
     std::unique_ptr<UIGameEventHandler> eventHandler;
     // The blips of the cues and pings, over the minimap and the world.
     std::unique_ptr<UIBlipManager> blips;
+    // The other players' team pings, read from the session's messages.
+    std::unique_ptr<PlayerPingReceiver> pings;
     // The most squad and resource point plates shown at once (the match's summary).
     uint32_t mostSquadPlates = 0;
     uint32_t mostPointPlates = 0;
@@ -433,6 +440,7 @@ void ModUI::ReleaseRebuiltComponents()
         d.commandProxy->SetCommandListener(nullptr);
     }
     d.eventHandler.reset();
+    d.pings.reset();
     d.blips.reset();
     d.kickerQueue.reset();
     d.coverPreview.reset();
@@ -636,6 +644,25 @@ void ModUI::SetUpWorldUI(Player* player, UIWorld* uiWorld)
         std::make_unique<UIGameEventHandler>(d.uiSelection.get(), GameType(), d.selection.get(),
                                              modPlayer, *uiWorld, std::move(services));
     d.blips = std::make_unique<UIBlipManager>();
+    if (d.context.receiveMessage)
+    {
+        std::optional<PlayerPingReceiver::LocalPlayer> viewer;
+        if (modPlayer != nullptr)
+        {
+            const PropertyBagGroup* race = modPlayer->GetRaceGroup();
+            viewer = PlayerPingReceiver::LocalPlayer{
+                modPlayer->GetID(),
+                race != nullptr && race->IsLoadComplete() ? Query<RaceBag>(*race) : nullptr};
+        }
+        PlayerPingReceiver::Services pingServices;
+        pingServices.alliance = world != nullptr ? &world->GetAlliance() : nullptr;
+        if (ModGameInterface* game = ModGameInterface::Instance())
+        {
+            pingServices.actions = &game->GetTerrainActorQueue();
+        }
+        d.pings = std::make_unique<PlayerPingReceiver>(d.context.receiveMessage, *d.blips, viewer,
+                                                       std::move(pingServices));
+    }
     UIEventCueServices cues;
     cues.world = world;
     cues.hooks.moveCamera = [this](const Math::Vector3f& position) { CentreCamera(position); };
@@ -870,6 +897,10 @@ void ModUI::Update(float elapsedSeconds, bool frozen)
         d.eventHandler->Update(elapsedSeconds);
         d.eventHandler->GetEventCueManager().Update();
         d.eventHandler->GetEventCueManager().UpdateActiveCues();
+    }
+    if (d.pings != nullptr)
+    {
+        d.pings->Update();
     }
     if (d.blips != nullptr && d.uiWorld != nullptr)
     {
@@ -1170,6 +1201,16 @@ ModUnitOcclusion* ModUI::GetUnitOcclusion() const
 UIGameEventHandler* ModUI::GetEventHandler() const
 {
     return m_data->eventHandler.get();
+}
+
+UIBlipManager* ModUI::GetBlipManager() const
+{
+    return m_data->blips.get();
+}
+
+PlayerPingReceiver* ModUI::GetPingReceiver() const
+{
+    return m_data->pings.get();
 }
 
 Dictionary::Key ModUI::GetCursorName() const

@@ -31,6 +31,8 @@ class ModUnitOcclusion;
 class MoveCoverPreview;
 class NewModGhostManager;
 class NewUISelection;
+class PlayerPingReceiver;
+class UIBlipManager;
 class UIGameEventHandler;
 struct CoverPreviewFrame;
 class AutomaticOrders;
@@ -138,6 +140,10 @@ public:
     MoveCoverPreview* GetMoveCoverPreview() const;
     ModUnitOcclusion* GetUnitOcclusion() const;
     UIGameEventHandler* GetEventHandler() const;
+    // The cues' and team pings' blips; null without a mirror.
+    UIBlipManager* GetBlipManager() const;
+    // The other players' team pings; null without the session's messages or a mirror.
+    PlayerPingReceiver* GetPingReceiver() const;
     // Moves the gameplay camera over a ground position; nothing without the session's camera.
     void CentreCamera(const Math::Vector3f& position);
     // The same over the mean position of the selected units; false (the camera stays) when no

@@ -2,9 +2,12 @@
 
 // The seven words the game session hands the in-game interface when it creates it: where
 // commands go, the session's interface, the source of the local player's UI messages, the
-// camera, and three values the interface only keeps or passes on.
+// camera, and three values the interface only keeps or passes on; and the reader of those
+// messages.
 
 #include <cstdint>
+#include <functional>
+#include <vector>
 
 class CameraInterface;
 class CommandInterface;
@@ -25,4 +28,8 @@ struct UICreationContext
     void* ghostFactory = nullptr;
     // Stored into the game-mod UI hook before anything else (the animator interface).
     void* hookValue = nullptr;
+    // The session's messages for the local player, oldest first: the message and its sending
+    // player into the out-parameters, false when none is left (empty: no messages).
+    std::function<bool(uint32_t player, std::vector<uint8_t>& message, uint32_t& sender)>
+        receiveMessage;
 };

@@ -4,6 +4,8 @@
 // the end of a match, its Lua function and the players' game events.
 
 #include "game/gamemodui/modui.h"
+#include "game/gamemodui/eventcues/playerpingreceiver.h"
+#include "game/gamemodui/eventcues/uiblipmanager.h"
 #include "game/gamemodui/modghostmanager.h"
 #include "game/gamemodui/modinputbinder.h"
 
@@ -327,6 +329,54 @@ TEST_F(ModUITest, TheWorldSideComesWithTheMirrorAndFollowsTheLocalPlayer)
     EXPECT_EQ(bare.GetUISelection(), nullptr);
     EXPECT_EQ(bare.GetDecoratorManager(), nullptr);
     EXPECT_EQ(bare.GetGhostManager(), nullptr);
+}
+
+// The team pings of the other players come from the session's messages: a ping of the
+// second player (an ally) is read in the next frame; a message for another player stays, one
+// of another kind is read and passed by.
+TEST_F(ModUITest, TeamPingsFromTheSessionsMessagesBecomeBlips)
+{
+    MakeWorld(0, 0);
+    m_world->GetCollisionSystem().SetPlayArea(200.0f, 200.0f);
+    struct Message
+    {
+        uint32_t to;
+        uint32_t from;
+        std::vector<uint8_t> bytes;
+    };
+    std::vector<Message> inbox = {
+        {kBase, kBase + 1, PlayerPingReceiver::WritePingMessage(0, {10.0f, 0.0f, 20.0f})},
+        {kBase + 1, kBase, PlayerPingReceiver::WritePingMessage(0, {5.0f, 0.0f, 5.0f})},
+        {kBase, kBase + 1, {7, 1, 2, 3}},
+    };
+    m_context.receiveMessage =
+        [&inbox](uint32_t player, std::vector<uint8_t>& message, uint32_t& sender)
+    {
+        for (auto it = inbox.begin(); it != inbox.end(); ++it)
+        {
+            if (it->to == player)
+            {
+                message = it->bytes;
+                sender = it->from;
+                inbox.erase(it);
+                return true;
+            }
+        }
+        return false;
+    };
+    UIWorld mirror;
+    mirror.AttachToWorld(*m_world);
+    ModUI* ui = ModUI::Create(m_world->GetPlayerAt(0), &mirror, m_context);
+    ASSERT_NE(ui->GetBlipManager(), nullptr);
+    ASSERT_NE(ui->GetPingReceiver(), nullptr);
+    ui->Update(0.1f, false);
+    // The ping was read and placed (without tuning a blip lives no time at all).
+    EXPECT_EQ(ui->GetPingReceiver()->GetPingCount(), 1u);
+    EXPECT_EQ(ui->GetPingReceiver()->GetDroppedInvalidCount(), 0u);
+    EXPECT_EQ(inbox.size(), 1u) << "the other player's message stays";
+    ModUI::Destroy();
+    mirror.DetachFromWorld();
+    m_context.receiveMessage = nullptr;
 }
 
 TEST_F(ModUITest, TheWorldViewComesWithItsScreenAndFollowsBlockingAndSettings)

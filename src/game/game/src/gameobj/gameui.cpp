@@ -6,6 +6,7 @@
 #include "game/game/src/gameobj/gameobj.h"
 #include "game/game/src/gameobj/gameobjhost.h"
 #include "game/game/src/gameobj/network/gameobjchat.h"
+#include "game/game/src/gameobj/network/modmessagecontroller.h"
 #include "game/game/src/gameobj/simulationcontroller.h"
 #include "game/gameengine/ui/inputcodetable.h"
 #include "game/gamemod/campaign/campaignmanager.h"
@@ -211,6 +212,9 @@ void GameUI::CreateInGameUI()
     context.commandInterface = m_session.GetController();
     context.gameUI = this;
     context.messageSource = m_messages;
+    context.receiveMessage =
+        [messages = m_messages](uint32_t player, std::vector<uint8_t>& message, uint32_t& sender)
+    { return messages != nullptr && messages->Receive(player, message, sender); };
     context.camera = m_camera;
     m_ui = host->CreateInGameUI(context, m_session.GetLocalPlayerID(), m_mirror);
     m_inputBlockCount = 0;
