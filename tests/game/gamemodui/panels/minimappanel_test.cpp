@@ -7,10 +7,12 @@
 
 #include <stdlib.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <numbers>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "engine/filesystem/filepath.h"
@@ -27,8 +29,10 @@
 #include "game/scaleform/panelmovieids.h"
 #include "game/scaleform/sfimageresource.h"
 #include "game/scaleform/sfmovieloader.h"
+#include "game/scaleform/sfmoviemanager.h"
 #include "game/scaleform/uicontract.h"
 #include "game/viz/minimapblipset.h"
+#include "kits/gfx/recordingmovieview.h"
 #include "kits/gfx/runtime/gfxmoviedefimpl.h"
 #include "kits/gfx/runtime/gfxmovieviewimpl.h"
 #include "kits/gfx/uidesc/uidescription.h"
@@ -473,6 +477,65 @@ TEST_F(MiniMapPanelTest, PingsWaitForAViewAndMayComeFromAnyThread)
     panel.AddPing({0.0f, 0.0f, 0.0f}, 1);
     panel.OnUpdate(1.0f);
     EXPECT_EQ(panel.GetQueuedPingCount(), 1u);  // no view: nothing is sent, nothing lost
+
+    // Two threads adding pings at once get distinct ids, and every ping is queued.
+    constexpr int32_t kEach = 200;
+    std::vector<int32_t> ids[2];
+    std::thread first(
+        [&]
+        {
+            for (int32_t i = 0; i < kEach; ++i)
+            {
+                ids[0].push_back(panel.AddPing({1.0f, 0.0f, 1.0f}, i % 2 == 0 ? 0 : 4));
+            }
+        });
+    std::thread second(
+        [&]
+        {
+            for (int32_t i = 0; i < kEach; ++i)
+            {
+                ids[1].push_back(panel.AddPing({2.0f, 0.0f, 2.0f}, 3));
+            }
+        });
+    first.join();
+    second.join();
+    std::vector<int32_t> all = ids[0];
+    all.insert(all.end(), ids[1].begin(), ids[1].end());
+    std::sort(all.begin(), all.end());
+    ASSERT_EQ(all.size(), static_cast<size_t>(2 * kEach));
+    for (size_t i = 0; i < all.size(); ++i)
+    {
+        EXPECT_EQ(all[i], static_cast<int32_t>(i) + 2);  // id 1 went to the first ping
+    }
+    EXPECT_EQ(panel.GetQueuedPingCount(), static_cast<size_t>(2 * kEach + 1));
+}
+
+TEST_F(MiniMapPanelTest, InCampaignsTheObjectivesButtonTogglesTheObjectivesPanel)
+{
+    m_setup.SetGameType(2);  // a campaign
+    SFMovieManager::Create();
+    GFxPtr<RecordingMovieDef> definition{
+        GFxNew<RecordingMovieDef>("objectives.uid", 400.0f, 300.0f)};
+    GFxPtr<GFxMovieView> view{definition->CreateInstance(true)};
+    auto* objectives = new SFMovie(view.Get(), "objectives");
+    SFMovieManager::Instance()->AddMovie(objectives, MiniMapPanel::kLayer);
+    SetPanelMovieID(MiniMapPanel::kObjectivesPanelSlot, objectives->GetMovieId());
+    SFMovieManager::Instance()->Update(0.0f);
+    {
+        MiniMapPanel panel(m_view.Get(), &m_camera,
+                           MiniMapPanel::MapInfo{"data:maps\\test\\plain.scenario", 512, 512});
+        EXPECT_TRUE(Clip("/objectives_btn").visible);
+        GFxFSCommandHandler* handler = m_view->GetFSCommandHandler();
+        ASSERT_NE(handler, nullptr);
+        handler->Callback(m_view.Get(), "OnPress", "/objectives_btn");
+        EXPECT_FALSE(objectives->IsVisible());  // the first press hides the objectives
+        handler->Callback(m_view.Get(), "OnPress", "/objectives_btn");
+        EXPECT_TRUE(objectives->IsVisible());
+        handler->Callback(m_view.Get(), "OnPress", "/ping_btn");  // not the panel's
+        EXPECT_TRUE(objectives->IsVisible());
+    }
+    ClearPanelMovieID(MiniMapPanel::kObjectivesPanelSlot);
+    SFMovieManager::Destroy();
 }
 
 TEST_F(MiniMapPanelTest, HoldingTheLeftButtonOnTheMapMovesTheCamera)
