@@ -623,8 +623,21 @@ void MiniMapPanel::ResetRenderTarget(pm::RenderTexture* texture)
     {
         return;
     }
+    const std::string& clip = m_renderTarget->GetClipPath();
+    if (texture == nullptr)
+    {
+        m_renderTarget->SetRenderTexture(kRenderTextureName, nullptr);
+        SFCallLoadMovie(nullptr, clip, m_renderTarget);
+        return;
+    }
     // The registry only keeps the texture to draw it; it never changes it.
-    pm::Texture* shown =
-        texture != nullptr ? const_cast<pm::Texture*>(texture->GetTexture()) : nullptr;
-    m_renderTarget->SetRenderTexture(kRenderTextureName, shown);
+    auto* shown = const_cast<pm::Texture*>(texture->GetTexture());
+    if (shown == nullptr || !m_renderTarget->SetRenderTexture(kRenderTextureName, shown))
+    {
+        return;
+    }
+    // The scene hands the texture over while it draws the frame's minimap into it, before the
+    // interface is drawn: it is filled from this frame on.
+    SFRenderTextureRegistry::Instance().MarkFilled(shown);
+    SFCallLoadMovie(kRenderTextureName, clip, m_renderTarget);
 }

@@ -611,7 +611,13 @@ TEST_F(MiniMapPanelTest, TheRenderTargetFollowsTheBlipSetsTextureAndLetsGoAtTheE
         MiniMapBlipSet* blips = GetMiniMapBlipSet();
         ASSERT_NE(blips, nullptr);
         EXPECT_TRUE(blips->HasReleaseNotification());
-        blips->Notify(nullptr);  // a release: the target lets go (nothing to attach)
+        blips->Notify(nullptr);  // a release: the target lets go and its picture unloads
+        const GFxJournalEntry* load =
+            m_view->GetJournal().Last(GFxJournalKind::Invoke, "Receive_LoadMovie");
+        ASSERT_NE(load, nullptr);
+        ASSERT_EQ(load->args.size(), 2u);
+        EXPECT_EQ(load->args[0], GFxStoredValue::String("/map_rotator/rendertarget_image/image"));
+        EXPECT_EQ(load->args[1], GFxStoredValue::String(""));
         m_panel.reset();
         EXPECT_FALSE(blips->HasReleaseNotification());
         EXPECT_FALSE(blips->IsEnabled());
