@@ -16,16 +16,20 @@
 #include "game/gamemodui/bindings/bindingcancelbuildbutton.h"
 #include "game/gamemodui/bindings/bindingcontrolgroup.h"
 #include "game/gamemodui/bindings/bindingcoreactions.h"
+#include "game/gamemodui/bindings/bindinggrakkameter.h"
 #include "game/gamemodui/bindings/bindinghalt.h"
 #include "game/gamemodui/bindings/bindinglisteningpostbutton.h"
 #include "game/gamemodui/bindings/bindingmultiselectgroup.h"
+#include "game/gamemodui/bindings/bindingoverheatmeter.h"
 #include "game/gamemodui/bindings/bindingoverwatch.h"
 #include "game/gamemodui/bindings/bindingportrait.h"
 #include "game/gamemodui/bindings/bindingreinforcement.h"
+#include "game/gamemodui/bindings/bindingremotedetonate.h"
 #include "game/gamemodui/bindings/bindingresources.h"
 #include "game/gamemodui/bindings/bindingselectiontext.h"
 #include "game/gamemodui/bindings/bindingstancechange.h"
 #include "game/gamemodui/bindings/bindingunloadbutton.h"
+#include "game/gamemodui/bindings/bindingwargeardrop.h"
 
 namespace
 {
@@ -404,6 +408,10 @@ void RegisterBindingCreators(BindingCreatorRegistry& registry)
     //   });
     registry.Register<BindingPortrait>("BindingPortrait");
     registry.Register<BindingMultiSelectGroup>("BindingMultiSelectGroup");
+    registry.Register<BindingGrakkaMeter>("BindingGrakkaMeter");
+    registry.Register<BindingWargearDrop>("BindingWargearDrop");
+    registry.Register<BindingRemoteDetonate>("BindingRemoteDetonate");
+    registry.Register<BindingOverheatMeter>("BindingOverheatMeter");
     registry.Register<BindingBuildTech>("BindingBuildTech");
     registry.Register<BindingAttackGround>("BindingAttackGround");
     registry.Register<BindingAttackMelee>("BindingAttackMelee");
