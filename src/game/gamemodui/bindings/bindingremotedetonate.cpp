@@ -74,6 +74,12 @@ bool BindingRemoteDetonate::OnInput(const Plat::InputEvent* event)
     return true;
 }
 
+void BindingRemoteDetonate::Unbind()
+{
+    m_clicked = false;
+    Binding::Unbind();
+}
+
 void BindingRemoteDetonate::Update(const BindingUpdateContext& context)
 {
     const bool clicked = m_clicked;

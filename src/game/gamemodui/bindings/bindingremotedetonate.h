@@ -20,6 +20,8 @@ public:
 
     // Binding
     bool IsActive(const BindingUpdateContext& context) override;
+    // Also drops a click not yet ordered: it was meant for an entity the pointer has left.
+    void Unbind() override;
     void Update(const BindingUpdateContext& context) override;
     bool OnInput(const Plat::InputEvent* event) override;
 

@@ -84,6 +84,12 @@ bool BindingWargearDrop::OnInput(const Plat::InputEvent* event)
     return mode != WorldViewSM::kModeDragSelect;
 }
 
+void BindingWargearDrop::Unbind()
+{
+    m_clicked = false;
+    Binding::Unbind();
+}
+
 void BindingWargearDrop::Update(const BindingUpdateContext& context)
 {
     const bool clicked = m_clicked;
