@@ -14,6 +14,7 @@
 #include "game/gamemodui/bindings/bindingbuildqueue.h"
 #include "game/gamemodui/bindings/bindingbuildtech.h"
 #include "game/gamemodui/bindings/bindingcancelbuildbutton.h"
+#include "game/gamemodui/bindings/bindingcommanderwargear.h"
 #include "game/gamemodui/bindings/bindingcontrolgroup.h"
 #include "game/gamemodui/bindings/bindingcoreactions.h"
 #include "game/gamemodui/bindings/bindinggrakkameter.h"
@@ -408,6 +409,7 @@ void RegisterBindingCreators(BindingCreatorRegistry& registry)
     //   });
     registry.Register<BindingPortrait>("BindingPortrait");
     registry.Register<BindingMultiSelectGroup>("BindingMultiSelectGroup");
+    registry.Register<BindingCommanderWargear>("BindingCommanderWargear");
     registry.Register<BindingGrakkaMeter>("BindingGrakkaMeter");
     registry.Register<BindingWargearDrop>("BindingWargearDrop");
     registry.Register<BindingRemoteDetonate>("BindingRemoteDetonate");
