@@ -113,8 +113,15 @@ BindingCommanderWargear::BindingCommanderWargear(BindingHost* host,
 
 BindingCommanderWargear::~BindingCommanderWargear()
 {
-    DeleteButtons(m_upgradeButtons);
-    DeleteButtons(m_wargearButtons);
+    // As the host deletes its bindings: without unbinding, the panels may be gone already.
+    for (ButtonList* list : {&m_upgradeButtons, &m_wargearButtons})
+    {
+        for (BindingUpgradeButton* button : *list)
+        {
+            delete button;
+        }
+        list->clear();
+    }
 }
 
 void BindingCommanderWargear::DeleteButtons(ButtonList& buttons)
@@ -168,11 +175,14 @@ bool BindingCommanderWargear::IsActive(const BindingUpdateContext& context)
         }
         selected = squads[0]->GetID();
     }
-    if (selected != m_lastSelected)
+    // Entity and squad ids are counted apart: a squad and an entity may share one.
+    const bool isEntity = context.GetSelectedEntity() != nullptr;
+    if (selected != m_lastSelected || isEntity != m_lastSelectedIsEntity)
     {
         m_needsRefresh = true;
     }
     m_lastSelected = selected;
+    m_lastSelectedIsEntity = isEntity;
     return true;
 }
 
@@ -299,7 +309,7 @@ void BindingCommanderWargear::Update(const BindingUpdateContext& context)
     }
     else
     {
-        hero = m_lastSelected == m_shownHero;
+        hero = !m_lastSelectedIsEntity && m_lastSelected == m_shownHero;
     }
 
     const Entity* selectedEntity = context.GetSelectedEntity();

@@ -101,6 +101,7 @@ private:
     std::vector<uint32_t> m_heroSquads;
     uint32_t m_shownHero;
     uint32_t m_lastSelected;
+    bool m_lastSelectedIsEntity = false;
     bool m_needsRefresh = true;
     bool m_needsChildUpdate = true;
 };
