@@ -313,8 +313,7 @@ void BindingCommanderWargear::Update(const BindingUpdateContext& context)
     }
 
     const Entity* selectedEntity = context.GetSelectedEntity();
-    const Squad* ownerSquad =
-        selectedEntity == nullptr && active.size() != 0 ? active[0] : nullptr;
+    const Squad* ownerSquad = selectedEntity == nullptr && active.size() != 0 ? active[0] : nullptr;
     const ConstOwnerPointer owner = selectedEntity != nullptr ? ConstOwnerPointer(selectedEntity)
                                     : ownerSquad != nullptr   ? ConstOwnerPointer(ownerSquad)
                                                               : ConstOwnerPointer();
@@ -428,11 +427,12 @@ uint32_t BindingCommanderWargear::GetHQTier(const Entity* entity,
 }
 
 BindingUpgradeButton* BindingCommanderWargear::TakeOrMake(ButtonList& old,
-                                                          const ProductionItem& item,
-                                                          int32_t slot, int32_t mode)
+                                                          const ProductionItem& item, int32_t slot,
+                                                          int32_t mode)
 {
-    const auto found = std::find_if(old.begin(), old.end(), [&item](const BindingUpgradeButton* b)
-                                    { return b->IsMadeFor(item); });
+    const auto found =
+        std::find_if(old.begin(), old.end(),
+                     [&item](const BindingUpgradeButton* b) { return b->IsMadeFor(item); });
     if (found != old.end())
     {
         BindingUpgradeButton* button = *found;
@@ -453,8 +453,9 @@ void BindingCommanderWargear::RefreshUpgrades(const BindingUpdateContext& contex
     const bool campaign = (HUDQueries::GetSetupGameType() & kCampaignTypes) != 0;
     if (!campaign || (m_campaignUpgrades && m_campaignUpgrades()))
     {
-        const ProductionQueue* queue =
-            owner.GetKind() != ConstOwnerPointer::OP_None ? GetOwnerProductionQueue(owner) : nullptr;
+        const ProductionQueue* queue = owner.GetKind() != ConstOwnerPointer::OP_None
+                                           ? GetOwnerProductionQueue(owner)
+                                           : nullptr;
         ItemList items;
         if (queue != nullptr)
         {
@@ -479,8 +480,7 @@ void BindingCommanderWargear::RefreshUpgrades(const BindingUpdateContext& contex
 void BindingCommanderWargear::ShowEquipped(const BindingUpdateContext& context,
                                            const ProductionItem& item, int32_t slotType)
 {
-    SFButton* button =
-        context.CanCommand() ? m_ownEquipped[slotType] : m_enemyEquipped[slotType];
+    SFButton* button = context.CanCommand() ? m_ownEquipped[slotType] : m_enemyEquipped[slotType];
     const UpgradeBag* data = UpgradeDataOf(item.GetBlueprint());
     if (button == nullptr || data == nullptr)
     {

@@ -1,9 +1,9 @@
 #include "game/gamemodui/bindings/bindinggrakkameter.h"
 
+#include <strings.h>
 #include <cmath>
 #include <iterator>
 #include <string>
-#include <strings.h>
 
 #include "engine/corvane/propertysystem/propertybaggroup.h"
 #include "engine/localizer/localizer.h"
@@ -203,9 +203,8 @@ void BindingGrakkaMeter::SetGrakkaAndGlobalAbilitiesVisible(bool visible)
         m_globalAbilities->SetVisible(visible);
     }
     BindingHost* host = GetHost();
-    Binding* field = host != nullptr
-                         ? host->GetFieldBinding(BindingHostField::AbilityButtonManager)
-                         : nullptr;
+    Binding* field =
+        host != nullptr ? host->GetFieldBinding(BindingHostField::AbilityButtonManager) : nullptr;
     if (auto* manager = dynamic_cast<BindingAbilityButtonManager*>(field))
     {
         manager->SetGlobalAbilitiesVisible(visible);

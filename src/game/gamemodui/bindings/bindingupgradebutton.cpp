@@ -59,7 +59,8 @@ bool BindingUpgradeButton::IsMadeFor(const ProductionItem& item) const
 
 bool BindingUpgradeButton::IsActive(const BindingUpdateContext& context)
 {
-    return m_blueprint != nullptr && SelectionOwner(context).GetKind() != ConstOwnerPointer::OP_None;
+    return m_blueprint != nullptr &&
+           SelectionOwner(context).GetKind() != ConstOwnerPointer::OP_None;
 }
 
 bool BindingUpgradeButton::Bind()

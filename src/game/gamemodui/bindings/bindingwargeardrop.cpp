@@ -47,8 +47,7 @@ bool BindingWargearDrop::IsActive(const BindingUpdateContext& context)
         return false;
     }
     const uint32_t hovered = m_hovered();
-    const Entity* entity =
-        hovered != Entity::InvalidID ? world->GetEntityFromID(hovered) : nullptr;
+    const Entity* entity = hovered != Entity::InvalidID ? world->GetEntityFromID(hovered) : nullptr;
     if (entity == nullptr || WargearDropExt::Of(*entity) == nullptr)
     {
         return false;

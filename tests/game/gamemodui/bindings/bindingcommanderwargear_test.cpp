@@ -206,12 +206,12 @@ TEST_F(CommanderWargearTest, AHerosEquippedItemsShowOnItsSideAndItsBuyableWargea
         Squad* hero = MakeSquad(heroSquad, heroMember, test.owner, 1, x += 20.0f);
         auto& upgrades = simtest::Install<SquadUpgradeExt>(*hero->GetController());
         upgrades.GetUpgrades().ApplyUpgrade(sword);
-        shop.Offer(ConstOwnerPointer(hero), {{ProductionItem::PITEM_SquadUpgrade, sword},
-                                             {ProductionItem::PITEM_SquadUpgrade, mail},
-                                             {ProductionItem::PITEM_SquadUpgrade, charm},
-                                             {ProductionItem::PITEM_SquadUpgrade, locked,
-                                              PR_DisplayRequirements},
-                                             {ProductionItem::PITEM_SquadUpgrade, theirs}});
+        shop.Offer(ConstOwnerPointer(hero),
+                   {{ProductionItem::PITEM_SquadUpgrade, sword},
+                    {ProductionItem::PITEM_SquadUpgrade, mail},
+                    {ProductionItem::PITEM_SquadUpgrade, charm},
+                    {ProductionItem::PITEM_SquadUpgrade, locked, PR_DisplayRequirements},
+                    {ProductionItem::PITEM_SquadUpgrade, theirs}});
         Select({hero});
         Frame();
         ASSERT_TRUE(wargear->IsBound());
@@ -253,6 +253,17 @@ TEST_F(CommanderWargearTest, AHerosEquippedItemsShowOnItsSideAndItsBuyableWargea
     host.QueueExecute(wargear->GetWargearButtons()[0]);
     Frame();
     EXPECT_EQ(submitted.Codes(), (std::vector<uint32_t>{SCMD_Upgrade}));
+
+    // Deselected, the panel lets its children go; selected again, it makes them anew.
+    Select({});
+    Frame();
+    EXPECT_FALSE(wargear->IsBound());
+    EXPECT_TRUE(wargear->GetWargearButtons().empty());
+    EXPECT_FALSE(Visible(ButtonPath(1).c_str()));
+    Select({hero});
+    Frame();
+    ASSERT_EQ(Slots(wargear->GetWargearButtons()), (std::vector<int32_t>{1}));
+    EXPECT_TRUE(Visible(ButtonPath(1).c_str()));
 }
 
 TEST_F(CommanderWargearTest, OtherOwnersOfferTheirUpgradesByButtonIndex)
@@ -314,9 +325,6 @@ TEST_F(CommanderWargearTest, OtherOwnersOfferTheirUpgradesByButtonIndex)
         Frame();
         EXPECT_EQ(submitted.Codes(), (std::vector<uint32_t>{test.order}));
     }
-    (void)beyond;
-    (void)forge;
-    (void)flags;
 
     // The same selection refreshed again keeps its children; in a campaign whose data offers
     // no upgrades the panel has none.
@@ -341,8 +349,8 @@ TEST_F(CommanderWargearTest, TheHeadquartersTierIsTheHighestResearchedOne)
                 {ProductionItem::PITEM_Upgrade, third, PR_LimitReached},
                 {ProductionItem::PITEM_Upgrade, fourth, PR_UsageRequirements}});
     Entity* fresh = hudbindingtest::SpawnMirroredEntity(sim, mirror, keep, kLocal, 20.0f);
-    shop.Offer(ConstOwnerPointer(fresh), {{ProductionItem::PITEM_Upgrade, second},
-                                          {ProductionItem::PITEM_Upgrade, third}});
+    shop.Offer(ConstOwnerPointer(fresh),
+               {{ProductionItem::PITEM_Upgrade, second}, {ProductionItem::PITEM_Upgrade, third}});
     Entity* bare = hudbindingtest::SpawnMirroredEntity(sim, mirror, keep, kLocal, 30.0f);
     EXPECT_EQ(BindingCommanderWargear::GetHQTier(researched, context), 2u);
     EXPECT_EQ(BindingCommanderWargear::GetHQTier(fresh, context), 0u);

@@ -139,8 +139,7 @@ TEST_F(GrakkaMeterTest, BindShowsTheRacesOwnMeterAndReadsItsAmounts)
         for (const char* race : {"odv", "imk", "qsh", "vyr", "nxm"})
         {
             const std::string path = std::string(kMeter) + "/" + race;
-            EXPECT_EQ(Visible(path.c_str()), test.shown != nullptr && path == test.shown)
-                << path;
+            EXPECT_EQ(Visible(path.c_str()), test.shown != nullptr && path == test.shown) << path;
         }
         own.Update(BindingUpdateContext(&sim.world, &mirror.world, nullptr, &proxy));
         EXPECT_FALSE(meter->IsBound());

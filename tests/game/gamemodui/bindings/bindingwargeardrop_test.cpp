@@ -14,6 +14,9 @@
 #include "game/gamemod/simulation/modcommandids.h"
 #include "game/gamemod/simulation/propertybags/healthextinfo.h"
 #include "game/gamemodui/bindings/bindingremotedetonate.h"
+#include "game/gamemodui/bindings/worldviewcontext.h"
+#include "game/gamemodui/uicreationcontext.h"
+#include "game/gamemodui/worldviewsm.h"
 #include "selectionpanelbindingfixture.h"
 
 namespace
@@ -67,8 +70,7 @@ protected:
     const PropertyBagGroup* crate = Unit("crate", false);
     const PropertyBagGroup* mine = Unit("mine", true);
     const PropertyBagGroup* rifle = Unit("rifle", false);
-    BindingWargearDrop* drop =
-        Add(new BindingWargearDrop(&host, [this] { return hovered; }));
+    BindingWargearDrop* drop = Add(new BindingWargearDrop(&host, [this] { return hovered; }));
     BindingRemoteDetonate* detonate =
         Add(new BindingRemoteDetonate(&host, [this] { return hovered; }));
 };
@@ -128,6 +130,42 @@ TEST_F(ClickBindingsTest, NoPickUpWhileTargetingOrAfterThePointerLeft)
     Frame();
     Frame();
     EXPECT_TRUE(submitted.commands.empty()) << "the click is dropped, not kept";
+}
+
+// The release ends the world view's drag and its order mode; it reaches the world view only
+// while a drag selection runs.
+TEST_F(ClickBindingsTest, TheClickOnADropLeavesTheWorldViewsModes)
+{
+    WorldViewContext services;
+    UICreationContext creation;
+    WorldViewSM view{services, creation};
+    host.SetWorldView(&view);
+    const Entity* item = Drop(10.0f);
+    hovered = item->GetID();
+    Frame();
+    ASSERT_TRUE(drop->IsBound());
+    const struct
+    {
+        int32_t mode;
+        bool consumed;
+        int32_t after;
+    } cases[] = {
+        {WorldViewSM::kModeOrder, true, WorldViewSM::kModeIdle},
+        {WorldViewSM::kModeIdle, true, WorldViewSM::kModeIdle},
+        {WorldViewSM::kModeDragSelect, false, WorldViewSM::kModeDragSelect},
+    };
+    for (const auto& test : cases)
+    {
+        SCOPED_TRACE(test.mode);
+        view.SetMode(test.mode);
+        const Plat::InputEvent release = Click(Plat::InputEvent_KeyRelease, Plat::Key_MouseLeft);
+        EXPECT_EQ(host.OnInput(&release), test.consumed);
+        EXPECT_EQ(view.GetMode(), test.after);
+        EXPECT_TRUE(drop->IsClicked());
+        Frame();
+    }
+    EXPECT_EQ(submitted.Codes(), (std::vector<uint32_t>(3, CMD_GrantWargear)));
+    host.SetWorldView(nullptr);
 }
 
 TEST_F(ClickBindingsTest, ALeftPressDetonatesOnlyOnesOwnRemoteEntities)
