@@ -29,7 +29,7 @@ namespace
 using panelbindingtest::kLocal;
 using panelbindingtest::kOther;
 
-struct GearSpec
+struct GearOffer
 {
     ProductionItem::Kind kind;
     const PropertyBagGroup* blueprint;
@@ -39,27 +39,27 @@ struct GearSpec
 class GearItem final : public ProductionItem
 {
 public:
-    explicit GearItem(const GearSpec& spec) : m_spec(spec)
+    explicit GearItem(const GearOffer& offer) : m_offer(offer)
     {
         m_ui.screenName = LocString(u"Gear");
         m_ui.helpText = LocString(u"Worn well");
     }
-    Kind GetKind() const override { return m_spec.kind; }
-    const PropertyBagGroup* GetBlueprint() const override { return m_spec.blueprint; }
+    Kind GetKind() const override { return m_offer.kind; }
+    const PropertyBagGroup* GetBlueprint() const override { return m_offer.blueprint; }
     int32_t GetBuildTime(const ProductionOwner&) const override { return 10; }
     int32_t GetPostProductionCount(const ProductionOwner&) const override { return 0; }
     ResourceAmount GetCost(const ProductionOwner&) const override { return {}; }
     float GetEnergyCost(const ProductionOwner&) const override { return 0.0f; }
     PopulationPair GetPopulationCost(const ProductionOwner&) const override { return {0, 0}; }
     const UIInfoData* GetUIInfo() const override { return &m_ui; }
-    int32_t CanProduce(const ProductionOwner&, bool) const override { return m_spec.result; }
+    int32_t CanProduce(const ProductionOwner&, bool) const override { return m_offer.result; }
 
 private:
-    GearSpec m_spec;
+    GearOffer m_offer;
     UIInfoData m_ui;
 };
 
-// The producible lists of each owner, made from the specs the test gives it.
+// The producible lists of each owner, made from the offers the test gives it.
 class GearShop final : public ProducibleListBuilder, public ProductionQueueLookup
 {
 public:
@@ -75,11 +75,11 @@ public:
     }
     void Build(ProductionItem::Kind kind, const ConstOwnerPointer&, ItemList& out) override
     {
-        for (const GearSpec& spec : m_building)
+        for (const GearOffer& offer : m_building)
         {
-            if (spec.kind == kind)
+            if (offer.kind == kind)
             {
-                out.push_back(std::make_unique<GearItem>(spec));
+                out.push_back(std::make_unique<GearItem>(offer));
             }
         }
     }
@@ -94,14 +94,14 @@ public:
         }
         return nullptr;
     }
-    void Offer(const ConstOwnerPointer& owner, std::vector<GearSpec> specs)
+    void Offer(const ConstOwnerPointer& owner, std::vector<GearOffer> offers)
     {
-        m_building = std::move(specs);
+        m_building = std::move(offers);
         m_queues.push_back(std::make_unique<ProductionQueue>(owner));
     }
 
 private:
-    std::vector<GearSpec> m_building;
+    std::vector<GearOffer> m_building;
     std::vector<std::unique_ptr<ProductionQueue>> m_queues;
 };
 
