@@ -358,3 +358,39 @@ TEST_F(CommanderWargearTest, TheHeadquartersTierIsTheHighestResearchedOne)
     EXPECT_EQ(BindingCommanderWargear::GetHQTier(nullptr, context), 0u);
 }
 }  // namespace
+
+namespace
+{
+TEST_F(CommanderWargearTest, ThePanelNeedsOneSelectedOwnerOutsideBastionGames)
+{
+    Squad* first = MakeSquad(troopers, trooper, kLocal, 1, 10.0f);
+    Squad* second = MakeSquad(troopers, trooper, kLocal, 1, 20.0f);
+    Entity* building = hudbindingtest::SpawnMirroredEntity(sim, mirror, keep, kLocal, 30.0f);
+    BindingUpdateContext observer(&sim.world, &mirror.world, nullptr, &proxy);
+    struct Case
+    {
+        const char* what;
+        std::vector<const Squad*> squads;
+        const Entity* entity;
+        int32_t gameType;
+        bool observer;
+        bool active;
+    };
+    const Case cases[] = {
+        {"one squad", {first}, nullptr, 4, false, true},
+        {"a building", {}, building, 4, false, true},
+        {"two squads", {first, second}, nullptr, 4, false, false},
+        {"nothing", {}, nullptr, 4, false, false},
+        {"a Bastion game", {first}, nullptr, 32, false, false},
+        {"an observer", {first}, nullptr, 4, true, false},
+    };
+    for (const Case& test : cases)
+    {
+        SCOPED_TRACE(test.what);
+        SetGameType(test.gameType);
+        SelectList(test.squads, test.entity);
+        BindingCommanderWargear panel(&host);
+        EXPECT_EQ(panel.IsActive(test.observer ? observer : context), test.active);
+    }
+}
+}  // namespace
