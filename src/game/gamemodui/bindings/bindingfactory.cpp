@@ -14,18 +14,22 @@
 #include "game/gamemodui/bindings/bindingbuildqueue.h"
 #include "game/gamemodui/bindings/bindingbuildtech.h"
 #include "game/gamemodui/bindings/bindingcancelbuildbutton.h"
+#include "game/gamemodui/bindings/bindingcommanderwargear.h"
 #include "game/gamemodui/bindings/bindingcontrolgroup.h"
 #include "game/gamemodui/bindings/bindingcoreactions.h"
 #include "game/gamemodui/bindings/bindingdefendpingbutton.h"
 #include "game/gamemodui/bindings/bindingfacingupdate.h"
+#include "game/gamemodui/bindings/bindinggrakkameter.h"
 #include "game/gamemodui/bindings/bindinghalt.h"
 #include "game/gamemodui/bindings/bindinglisteningpostbutton.h"
 #include "game/gamemodui/bindings/bindingmultiselectgroup.h"
 #include "game/gamemodui/bindings/bindingnextsubselection.h"
+#include "game/gamemodui/bindings/bindingoverheatmeter.h"
 #include "game/gamemodui/bindings/bindingoverwatch.h"
 #include "game/gamemodui/bindings/bindingportrait.h"
 #include "game/gamemodui/bindings/bindingprevioussubselection.h"
 #include "game/gamemodui/bindings/bindingreinforcement.h"
+#include "game/gamemodui/bindings/bindingremotedetonate.h"
 #include "game/gamemodui/bindings/bindingresources.h"
 #include "game/gamemodui/bindings/bindingretreatall.h"
 #include "game/gamemodui/bindings/bindingretreatbutton.h"
@@ -37,6 +41,7 @@
 #include "game/gamemodui/bindings/bindingsquadtabs.h"
 #include "game/gamemodui/bindings/bindingstancechange.h"
 #include "game/gamemodui/bindings/bindingunloadbutton.h"
+#include "game/gamemodui/bindings/bindingwargeardrop.h"
 
 namespace
 {
@@ -415,6 +420,11 @@ void RegisterBindingCreators(BindingCreatorRegistry& registry)
     //   });
     registry.Register<BindingPortrait>("BindingPortrait");
     registry.Register<BindingMultiSelectGroup>("BindingMultiSelectGroup");
+    registry.Register<BindingCommanderWargear>("BindingCommanderWargear");
+    registry.Register<BindingGrakkaMeter>("BindingGrakkaMeter");
+    registry.Register<BindingWargearDrop>("BindingWargearDrop");
+    registry.Register<BindingRemoteDetonate>("BindingRemoteDetonate");
+    registry.Register<BindingOverheatMeter>("BindingOverheatMeter");
     registry.Register<BindingBuildTech>("BindingBuildTech");
     registry.Register<BindingSquadTabs>("BindingSquadTabs");
     registry.Register<BindingAttackGround>("BindingAttackGround");
