@@ -17,6 +17,7 @@
 #include "game/gamemodui/bindings/bindingcontrolgroup.h"
 #include "game/gamemodui/bindings/bindingcoreactions.h"
 #include "game/gamemodui/bindings/bindingdefendpingbutton.h"
+#include "game/gamemodui/bindings/bindingeventcues.h"
 #include "game/gamemodui/bindings/bindingfacingupdate.h"
 #include "game/gamemodui/bindings/bindinghalt.h"
 #include "game/gamemodui/bindings/bindinglisteningpostbutton.h"
@@ -460,6 +461,7 @@ void RegisterBindingCreators(BindingCreatorRegistry& registry)
                           return std::make_unique<BindingControlGroup>(&host, row.controlGroup,
                                                                        row.controlGroupKind);
                       });
+    registry.Register<BindingEventCues>("BindingEventCues");
 }
 
 BindingCreationReport CreateBindingsFrom(BindingHost& host, const BindingCreatorRegistry& creators)
