@@ -169,7 +169,8 @@ CueEntry BindingEventCues::MakeEntry(const EventCueRequest& request)
             CopyName(entry.pictureNames[i], sizeof(entry.pictureNames[i]), request.pictures[i]);
         }
         CopyName(entry.speechName, sizeof(entry.speechName), request.speech);
-        m_env->PlaySound(kTutorialSound);
+        // The audio library runs on the main thread only: the next Update plays the sound.
+        ++m_tutorialSoundsDue;
     }
     return entry;
 }
@@ -443,6 +444,15 @@ void BindingEventCues::Update(const BindingUpdateContext& context)
     {
         std::lock_guard<std::recursive_mutex> lock(m_mutex);
         m_noViewer = context.GetLocalPlayer() == nullptr;
+    }
+    int32_t tutorialSounds = 0;
+    {
+        std::lock_guard<std::recursive_mutex> lock(m_mutex);
+        tutorialSounds = std::exchange(m_tutorialSoundsDue, 0);
+    }
+    for (int32_t i = 0; i < tutorialSounds; ++i)
+    {
+        m_env->PlaySound(kTutorialSound);
     }
     AgeShownCues();
 

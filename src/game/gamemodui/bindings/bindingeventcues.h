@@ -213,6 +213,7 @@ private:
     mutable std::recursive_mutex m_mutex;
     std::list<CueEntry> m_pending;                              // arrival order
     std::vector<std::pair<uint32_t, int32_t>> m_recentTargets;  // sorted by target id
+    int32_t m_tutorialSoundsDue = 0;  // tutorial cues queued since the last Update
 
     bool m_hold = false;
     uint32_t m_holdStart = 0;
