@@ -16,8 +16,10 @@
 #include "game/gamemodui/bindings/bindinghost.h"
 #include "game/gamemodui/bindingupdatecontext.h"
 #include "game/gamemodui/modui.h"
+#include "game/gamemodui/newselectioncl.h"
 #include "game/gamemodui/panels/eventcuepanel.h"
 #include "game/gamemodui/uientity.h"
+#include "game/gamemodui/uigroupconversions.h"
 #include "game/gamemodui/uisquad.h"
 #include "game/gamemodui/uiworld.h"
 #include "game/scaleform/sfbutton.h"
@@ -88,7 +90,30 @@ public:
         const ModTuning::UIInfo* tuning = GetUITuningBag();
         return tuning != nullptr ? tuning->underAttackEventDelay : 100;
     }
-    bool IsTargetOnScreen(uint32_t /*targetId*/) const override { return false; }
+    // The selection's on-screen query: the visuals in the camera's whole view.
+    bool IsTargetOnScreen(uint32_t targetId) const override
+    {
+        ModUI* ui = ModUI::Instance();
+        NewSelectionCL* selection = ui != nullptr ? ui->GetSelection() : nullptr;
+        if (selection == nullptr)
+        {
+            return false;
+        }
+        for (const Visual* visual : selection->GetOnScreenVisuals())
+        {
+            const UIEntity* entity = GetUIEntityOfVisual(visual);
+            if (entity == nullptr)
+            {
+                continue;
+            }
+            const UISquad* squad = entity->GetSquad();
+            if (squad != nullptr ? squad->GetID() == targetId : entity->GetID() == targetId)
+            {
+                return true;
+            }
+        }
+        return false;
+    }
     void MoveCamera(const Math::Vector3f& position) override
     {
         if (ModUI* ui = ModUI::Instance())
@@ -464,16 +489,17 @@ void BindingEventCues::Update(const BindingUpdateContext& context)
     }
     if (m_speechPending && !(m_speech && m_speech->active()))
     {
-        if (!m_speechTimerRunning)
+        // The first frame after the speech ended starts the count to the pop-up's hiding.
+        if (m_speechWasActive)
         {
-            m_speechTimerRunning = true;
+            m_speechWasActive = false;
             m_speechTimerStart = now;
         }
         else if (now - m_speechTimerStart >= kSpeechHideMilliseconds)
         {
             HidePopup();
             m_speechPending = false;
-            m_speechTimerRunning = false;
+            m_speech.reset();
         }
     }
 
@@ -613,7 +639,6 @@ void BindingEventCues::OpenTutorial(CueEntry& entry, int32_t slot)
         {
             m_speechPending = true;
             m_speechWasActive = true;
-            m_speechTimerRunning = false;
         }
     }
     Show(m_popup, true);
@@ -682,7 +707,7 @@ void BindingEventCues::StopTutorialSpeech()
         m_speech.reset();
     }
     m_speechPending = false;
-    m_speechTimerRunning = false;
+    m_speechWasActive = false;
 }
 
 int32_t BindingEventCues::FindNextPositionalCue(int32_t index) const

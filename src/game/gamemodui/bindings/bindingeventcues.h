@@ -66,7 +66,9 @@ struct CueEntry
 };
 
 // What the binding reads of and does to the rest of the game; the default one
-// (MakeDefaultEventCuesEnvironment) reads the running game, tests give their own.
+// (MakeDefaultEventCuesEnvironment) reads the running game, tests give their own. The add
+// operations call IsHUDNoticeSwitchSet, GetGameType and GetTickCount from their caller's
+// thread; everything else is called on the main thread.
 class EventCuesEnvironment
 {
 public:
@@ -116,7 +118,8 @@ public:
     BindingEventCues(BindingHost* host, std::unique_ptr<EventCuesEnvironment> environment);
     ~BindingEventCues() override;
 
-    // Any thread.
+    // Any thread. A tutorial cue's sound plays at the next Update (the audio library runs on
+    // the main thread).
     void AddCue(const EventCueRequest& request);
     void AddPositionalCue(const EventCueRequest& request, const Math::Vector3f& position,
                           uint32_t targetId, bool tieToTarget);
@@ -203,7 +206,6 @@ private:
 
     murmel::PooledHandle m_speech;
     uint32_t m_speechTimerStart = 0;
-    bool m_speechTimerRunning = false;
     bool m_speechPending = false;
     bool m_speechWasActive = false;
 

@@ -459,7 +459,8 @@ TEST_F(BindingEventCuesTest, ATutorialCueOpensItsPopupAndIsDarkenedAfterwards)
     ASSERT_NE(popup, nullptr);
     EXPECT_TRUE(popup->IsVisible());
     EXPECT_FALSE(m_binding->GetShownCues()[0].unread);
-    auto* left = dynamic_cast<SFImage*>(Widget("/container_mc/tutorial_popup/mid_low_mc/image_left"));
+    auto* left =
+        dynamic_cast<SFImage*>(Widget("/container_mc/tutorial_popup/mid_low_mc/image_left"));
     auto* right =
         dynamic_cast<SFImage*>(Widget("/container_mc/tutorial_popup/mid_low_mc/image_right"));
     ASSERT_NE(left, nullptr);
@@ -472,9 +473,9 @@ TEST_F(BindingEventCuesTest, ATutorialCueOpensItsPopupAndIsDarkenedAfterwards)
     ASSERT_NE(tip, nullptr);
     EXPECT_EQ(tip->GetText().GetText(), u"tip");
     EXPECT_EQ(m_env->speeches, std::vector<std::string>{"speech/tip01"});
-    EXPECT_EQ(Recording().Journal().Count(GFxJournalKind::Invoke,
-                                          EventCuePanel::kResizeTutorialPopup),
-              1u);
+    EXPECT_EQ(
+        Recording().Journal().Count(GFxJournalKind::Invoke, EventCuePanel::kResizeTutorialPopup),
+        1u);
 
     // Pushed down by a newer cue, the opened tutorial's icon is darkened at lay-out.
     m_binding->AddCue(Request(kBuildingDone, u"newer"));
