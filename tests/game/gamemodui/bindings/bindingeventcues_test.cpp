@@ -419,6 +419,9 @@ TEST_F(BindingEventCuesTest, TheJumpKeyGoesToTheOnePositionalCueEveryTime)
     PressSlot(0);
     EXPECT_EQ(m_binding->GetRememberedTarget(), 42u);
     EXPECT_EQ(m_host.GetPendingCallCount(), 1u);
+    // The queued Execute finds neither squad nor entity (no mirror here): nothing moves.
+    Frame();
+    EXPECT_EQ(m_host.GetPendingCallCount(), 0u);
     EXPECT_EQ(m_env->cameraMoves.size(), 5u);
 }
 
