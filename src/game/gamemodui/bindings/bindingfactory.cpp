@@ -18,6 +18,7 @@
 #include "game/gamemodui/bindings/bindingcontrolgroup.h"
 #include "game/gamemodui/bindings/bindingcoreactions.h"
 #include "game/gamemodui/bindings/bindingdefendpingbutton.h"
+#include "game/gamemodui/bindings/bindingeventcues.h"
 #include "game/gamemodui/bindings/bindingfacingupdate.h"
 #include "game/gamemodui/bindings/bindinggrakkameter.h"
 #include "game/gamemodui/bindings/bindinghalt.h"
@@ -470,6 +471,7 @@ void RegisterBindingCreators(BindingCreatorRegistry& registry)
                           return std::make_unique<BindingControlGroup>(&host, row.controlGroup,
                                                                        row.controlGroupKind);
                       });
+    registry.Register<BindingEventCues>("BindingEventCues");
 }
 
 BindingCreationReport CreateBindingsFrom(BindingHost& host, const BindingCreatorRegistry& creators)
