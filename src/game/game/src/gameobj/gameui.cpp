@@ -10,6 +10,9 @@
 #include "game/game/src/gameobj/simulationcontroller.h"
 #include "game/gameengine/ui/inputcodetable.h"
 #include "game/gamemod/campaign/campaignmanager.h"
+#include "game/gamemodui/bindings/bindingeventcues.h"
+#include "game/gamemodui/bindings/bindinghost.h"
+#include "game/gamemodui/modui.h"
 #include "game/gamemodui/uicreationcontext.h"
 #include "shared/network/session/networksession.h"
 #include "shared/userinterfaceproxies/cursormanager.h"
@@ -218,6 +221,16 @@ void GameUI::CreateInGameUI()
     context.camera = m_camera;
     m_ui = host->CreateInGameUI(context, m_session.GetLocalPlayerID(), m_mirror);
     m_inputBlockCount = 0;
+    // The event cues read the match description's HUD-notice switch.
+    const ModUI* ui = ModUI::Instance();
+    const BindingHost* bindings = ui != nullptr ? ui->GetBindingHost() : nullptr;
+    if (auto* cues = bindings != nullptr
+                         ? dynamic_cast<BindingEventCues*>(
+                               bindings->GetFieldBinding(BindingHostField::EventCues))
+                         : nullptr)
+    {
+        cues->SetMatchDescription(&m_session.GetMatchInfo());
+    }
 }
 
 void GameUI::DestroyInGameUI()
