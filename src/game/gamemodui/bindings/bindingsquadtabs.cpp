@@ -128,44 +128,9 @@ float Clamp01(float value)
     return value > 1.0f ? 1.0f : (value > 0.0f ? value : 0.0f);
 }
 
-// A tab path followed by a suffix.
-struct PathBuffer
+// A tab's clip path (the panel's), and its dictionary key.
+struct PathBuffer : SquadTabsPanel::TabPath
 {
-    char text[SquadTabsPanel::kPathBuffer];
-
-    const char* Join(const char* tab, const char* suffix)
-    {
-        std::snprintf(text, sizeof(text), "%s%s", tab, suffix);
-        return text;
-    }
-    // "<prefix><index, two digits>" and, with a minion index, "/minion_tab<minion>".
-    const char* Tab(const char* prefix, int32_t index, int32_t minion = -1)
-    {
-        if (minion < 0)
-        {
-            std::snprintf(text, sizeof(text), "%s%02d", prefix, static_cast<int>(index));
-        }
-        else
-        {
-            std::snprintf(text, sizeof(text), "%s%02d/minion_tab%02d", prefix,
-                          static_cast<int>(index), static_cast<int>(minion));
-        }
-        return text;
-    }
-    // A train's car ("/consumables_train<t>/car<c>") and, with `icon`, its icon.
-    const char* Car(const char* tab, int32_t train, int32_t car, bool icon)
-    {
-        std::snprintf(text, sizeof(text), "%s/consumables_train%02d/car%02d%s", tab,
-                      static_cast<int>(train), static_cast<int>(car), icon ? "/car/icon" : "");
-        return text;
-    }
-    // A man pip ("/health_mc/man<m>") and, with `alive`, its alive clip.
-    const char* Man(const char* tab, int32_t man, bool alive)
-    {
-        std::snprintf(text, sizeof(text), "%s/health_mc/man%d%s", tab, static_cast<int>(man),
-                      alive ? "/alive_mc" : "");
-        return text;
-    }
     Dictionary::Key Key() const { return Dictionary::Instance().GetKey(text); }
 };
 }  // namespace

@@ -24,45 +24,6 @@ Widget* Make(SFMovie* movie, const char* path)
     return widget;
 }
 
-// A tab path followed by a suffix, in a buffer of the panel's path size.
-struct TabPath
-{
-    char text[SquadTabsPanel::kPathBuffer];
-
-    const char* Join(const char* tab, const char* suffix)
-    {
-        std::snprintf(text, sizeof(text), "%s%s", tab, suffix);
-        return text;
-    }
-    // "<prefix><index, two digits>" and, with a minion index, "/minion_tab<minion>".
-    const char* Tab(const char* prefix, int32_t index, int32_t minion = -1)
-    {
-        if (minion < 0)
-        {
-            std::snprintf(text, sizeof(text), "%s%02d", prefix, static_cast<int>(index));
-        }
-        else
-        {
-            std::snprintf(text, sizeof(text), "%s%02d/minion_tab%02d", prefix,
-                          static_cast<int>(index), static_cast<int>(minion));
-        }
-        return text;
-    }
-    // A train's car ("/consumables_train<t>/car<c>") and, with `icon`, its icon.
-    const char* Car(const char* tab, int32_t train, int32_t car, bool icon)
-    {
-        std::snprintf(text, sizeof(text), "%s/consumables_train%02d/car%02d%s", tab,
-                      static_cast<int>(train), static_cast<int>(car), icon ? "/car/icon" : "");
-        return text;
-    }
-    // A man pip ("/health_mc/man<m>") and, with `alive`, its alive clip.
-    const char* Man(const char* tab, int32_t man, bool alive)
-    {
-        std::snprintf(text, sizeof(text), "%s/health_mc/man%d%s", tab, static_cast<int>(man),
-                      alive ? "/alive_mc" : "");
-        return text;
-    }
-};
 }  // namespace
 
 SquadTabsPanel::SquadTabsPanel() : SFMovie(kMoviePath)
@@ -120,8 +81,8 @@ int32_t SquadTabsPanel::GetTabCount(int32_t kind)
 void SquadTabsPanel::CreateWidgets()
 {
     SetPanelMovieID(kPanelSlot, GetMovieId());
-    TabPath tab;
-    TabPath minion;
+    SquadTabsPanel::TabPath tab;
+    SquadTabsPanel::TabPath minion;
     for (const int32_t kind : {kKindCampaign, kKindMultiplayer, kKindBastion, kKindArmyBuilder})
     {
         std::vector<SFWidget*>& hitAreas = kind == kKindCampaign  ? m_tabHitAreas
@@ -158,7 +119,7 @@ void SquadTabsPanel::CreateTabWidgets(const char* path, int32_t kind,
 {
     const bool wide = kind == kKindMultiplayer || kind == kKindArmyBuilder;
     const bool bastion = kind == kKindBastion;
-    TabPath p;
+    SquadTabsPanel::TabPath p;
     Make<SFWidget>(this, path);
     AddHitArea(p.Join(path, "/hit_area_mc"), hitAreas);
     for (const char* suffix : {"/spawn_mc", "/suppressed", "/unconscious", "/level_up"})
@@ -211,7 +172,7 @@ void SquadTabsPanel::CreateTabWidgets(const char* path, int32_t kind,
 
 void SquadTabsPanel::CreateHeader(const char* path)
 {
-    TabPath p;
+    SquadTabsPanel::TabPath p;
     Make<SFWidget>(this, path);
     Make<SFText>(this, p.Join(path, "/header_txt"));
     AddHitArea(p.Join(path, "/hit_area_mc"), m_tabHitAreas);
@@ -241,4 +202,38 @@ void SquadTabsPanel::AdjustViewport(int32_t width, int32_t height, float scale, 
     movieHeight = static_cast<int32_t>(static_cast<float>(movieHeight) * factor);
     left = width - movieWidth;
     top = 0;
+}
+
+const char* SquadTabsPanel::TabPath::Join(const char* tab, const char* suffix)
+{
+    std::snprintf(text, sizeof(text), "%s%s", tab, suffix);
+    return text;
+}
+
+const char* SquadTabsPanel::TabPath::Tab(const char* prefix, int32_t index, int32_t minion)
+{
+    if (minion < 0)
+    {
+        std::snprintf(text, sizeof(text), "%s%02d", prefix, static_cast<int>(index));
+    }
+    else
+    {
+        std::snprintf(text, sizeof(text), "%s%02d/minion_tab%02d", prefix, static_cast<int>(index),
+                      static_cast<int>(minion));
+    }
+    return text;
+}
+
+const char* SquadTabsPanel::TabPath::Car(const char* tab, int32_t train, int32_t car, bool icon)
+{
+    std::snprintf(text, sizeof(text), "%s/consumables_train%02d/car%02d%s", tab,
+                  static_cast<int>(train), static_cast<int>(car), icon ? "/car/icon" : "");
+    return text;
+}
+
+const char* SquadTabsPanel::TabPath::Man(const char* tab, int32_t man, bool alive)
+{
+    std::snprintf(text, sizeof(text), "%s/health_mc/man%d%s", tab, static_cast<int>(man),
+                  alive ? "/alive_mc" : "");
+    return text;
 }

@@ -37,6 +37,22 @@ public:
     static constexpr int32_t kMen = 9;
     static constexpr size_t kPathBuffer = 256;
 
+    // The clip paths of the tabs' parts, formatted into a buffer of kPathBuffer characters
+    // (the panel makes its widgets with them, the binding finds them with them).
+    struct TabPath
+    {
+        char text[kPathBuffer];
+
+        // The tab path followed by a suffix.
+        const char* Join(const char* tab, const char* suffix);
+        // "<prefix><index, two digits>" and, with a minion index, "/minion_tab<minion>".
+        const char* Tab(const char* prefix, int32_t index, int32_t minion = -1);
+        // A train's car ("/consumables_train<t>/car<c>") and, with `icon`, its icon.
+        const char* Car(const char* tab, int32_t train, int32_t car, bool icon);
+        // A man pip ("/health_mc/man<m>") and, with `alive`, its alive clip.
+        const char* Man(const char* tab, int32_t man, bool alive);
+    };
+
     SquadTabsPanel();
     // Around a view made elsewhere (a test's recording view); a null view is no view.
     explicit SquadTabsPanel(GFxMovieView* view);
