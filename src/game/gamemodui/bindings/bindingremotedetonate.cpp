@@ -15,12 +15,6 @@
 
 namespace
 {
-uint32_t InterfaceHoveredEntity()
-{
-    const ModUI* ui = ModUI::Instance();
-    const NewSelectionCL* selection = ui != nullptr ? ui->GetSelection() : nullptr;
-    return selection != nullptr ? selection->GetHoveredEntityID() : Entity::InvalidID;
-}
 
 // Whether the blueprint's health data makes the entity remotely detonated.
 bool IsRemotelyDetonated(const Entity& entity)
@@ -37,18 +31,16 @@ bool IsRemotelyDetonated(const Entity& entity)
 }  // namespace
 
 BindingRemoteDetonate::BindingRemoteDetonate(BindingHost* host, HoveredEntitySource hovered)
-    : Binding(host),
-      m_hovered(hovered ? std::move(hovered) : HoveredEntitySource(InterfaceHoveredEntity)),
-      m_entityId(Entity::InvalidID)
+    : BindingHoveredEntityClick(host, std::move(hovered))
 {
 }
 
 bool BindingRemoteDetonate::IsActive(const BindingUpdateContext& context)
 {
-    m_entityId = Entity::InvalidID;
+    SetEntityId(Entity::InvalidID);
     const World* world = context.GetWorld();
     const ModPlayer* player = context.GetLocalPlayer();
-    const uint32_t hovered = m_hovered();
+    const uint32_t hovered = HoveredEntity();
     if (world == nullptr || player == nullptr || hovered == Entity::InvalidID)
     {
         return false;
@@ -59,7 +51,7 @@ bool BindingRemoteDetonate::IsActive(const BindingUpdateContext& context)
     {
         return false;
     }
-    m_entityId = hovered;
+    SetEntityId(hovered);
     return true;
 }
 
@@ -70,28 +62,19 @@ bool BindingRemoteDetonate::OnInput(const Plat::InputEvent* event)
     {
         return false;
     }
-    m_clicked = true;
+    Click();
     return true;
-}
-
-void BindingRemoteDetonate::Unbind()
-{
-    m_clicked = false;
-    Binding::Unbind();
 }
 
 void BindingRemoteDetonate::Update(const BindingUpdateContext& context)
 {
-    const bool clicked = m_clicked;
-    m_clicked = false;
     const World* world = context.GetWorld();
     CommandIssueProxy* proxy = context.GetProxy();
-    if (!clicked || m_entityId == Entity::InvalidID || m_hovered() != m_entityId ||
-        world == nullptr || proxy == nullptr)
+    if (!TakeClick() || world == nullptr || proxy == nullptr)
     {
         return;
     }
-    const Entity* entity = world->GetEntityFromID(m_entityId);
+    const Entity* entity = world->GetEntityFromID(GetEntityId());
     if (entity != nullptr)
     {
         proxy->IssueDestroyEntities({entity});

@@ -23,30 +23,22 @@ namespace
 {
 constexpr int32_t kBastionTypes = 0x20 | 0x40;
 
-uint32_t InterfaceHoveredEntity()
-{
-    const ModUI* ui = ModUI::Instance();
-    const NewSelectionCL* selection = ui != nullptr ? ui->GetSelection() : nullptr;
-    return selection != nullptr ? selection->GetHoveredEntityID() : Entity::InvalidID;
-}
 }  // namespace
 
 BindingWargearDrop::BindingWargearDrop(BindingHost* host, HoveredEntitySource hovered)
-    : Binding(host),
-      m_hovered(hovered ? std::move(hovered) : HoveredEntitySource(InterfaceHoveredEntity)),
-      m_entityId(Entity::InvalidID)
+    : BindingHoveredEntityClick(host, std::move(hovered))
 {
 }
 
 bool BindingWargearDrop::IsActive(const BindingUpdateContext& context)
 {
-    m_entityId = Entity::InvalidID;
+    SetEntityId(Entity::InvalidID);
     const World* world = context.GetWorld();
     if (context.GetLocalPlayer() == nullptr || HUDQueries::IsWatchingReplay() || world == nullptr)
     {
         return false;
     }
-    const uint32_t hovered = m_hovered();
+    const uint32_t hovered = HoveredEntity();
     const Entity* entity = hovered != Entity::InvalidID ? world->GetEntityFromID(hovered) : nullptr;
     if (entity == nullptr || WargearDropExt::Of(*entity) == nullptr)
     {
@@ -57,7 +49,7 @@ bool BindingWargearDrop::IsActive(const BindingUpdateContext& context)
     {
         return false;
     }
-    m_entityId = hovered;
+    SetEntityId(hovered);
     return true;
 }
 
@@ -68,7 +60,7 @@ bool BindingWargearDrop::OnInput(const Plat::InputEvent* event)
     {
         return false;
     }
-    m_clicked = true;
+    Click();
     WorldViewSM* view = GetHost() != nullptr ? GetHost()->GetWorldView() : nullptr;
     if (view == nullptr)
     {
@@ -83,25 +75,16 @@ bool BindingWargearDrop::OnInput(const Plat::InputEvent* event)
     return mode != WorldViewSM::kModeDragSelect;
 }
 
-void BindingWargearDrop::Unbind()
-{
-    m_clicked = false;
-    Binding::Unbind();
-}
-
 void BindingWargearDrop::Update(const BindingUpdateContext& context)
 {
-    const bool clicked = m_clicked;
-    m_clicked = false;
     const World* world = context.GetWorld();
     const ModPlayer* player = context.GetLocalPlayer();
     CommandIssueProxy* proxy = context.GetProxy();
-    if (!clicked || m_entityId == Entity::InvalidID || m_hovered() != m_entityId ||
-        world == nullptr || player == nullptr || proxy == nullptr)
+    if (!TakeClick() || world == nullptr || player == nullptr || proxy == nullptr)
     {
         return;
     }
-    const Entity* entity = world->GetEntityFromID(m_entityId);
+    const Entity* entity = world->GetEntityFromID(GetEntityId());
     if (entity == nullptr)
     {
         return;
@@ -109,7 +92,7 @@ void BindingWargearDrop::Update(const BindingUpdateContext& context)
     if ((HUDQueries::GetSetupGameType() & kBastionTypes) != 0)
     {
         const BastionManager* bastion = BastionManager::Instance();
-        if (bastion != nullptr && !bastion->IsWargearDropAvailable(m_entityId, *player))
+        if (bastion != nullptr && !bastion->IsWargearDropAvailable(GetEntityId(), *player))
         {
             return;
         }
