@@ -628,14 +628,9 @@ bool DrawRawFrame(FrameScene& scene, pm::SimpleShader& ui)
     return true;
 }
 
-// The raw loop: the same vertex arrays with the "ui" program, one draw per texture.
-void BM_RawGLFrame(benchmark::State& state)
+// The raw loop over a scene's vertex arrays with the "ui" program, one draw per texture.
+void RunRawGLFrames(benchmark::State& state, FrameScene& scene)
 {
-    FrameScene* scene = GLFrameScene(state);
-    if (scene == nullptr)
-    {
-        return;
-    }
     static pm::SimpleShader ui("ui");
     if (ui.GetShader() == nullptr)
     {
@@ -644,13 +639,22 @@ void BM_RawGLFrame(benchmark::State& state)
     }
     for (auto _ : state)
     {
-        if (!DrawRawFrame(*scene, ui))
+        if (!DrawRawFrame(scene, ui))
         {
             state.SkipWithError("the \"ui\" program did not bind");
             break;
         }
     }
-    state.counters["draws"] = static_cast<double>(scene->arrays.size());
+    state.counters["draws"] = static_cast<double>(scene.arrays.size());
+}
+
+// The raw loop: the same vertex arrays with the "ui" program, one draw per texture.
+void BM_RawGLFrame(benchmark::State& state)
+{
+    if (FrameScene* scene = GLFrameScene(state))
+    {
+        RunRawGLFrames(state, *scene);
+    }
 }
 BENCHMARK(BM_RawGLFrame)->Unit(benchmark::kMicrosecond);
 
@@ -960,26 +964,10 @@ BENCHMARK(BM_HudFrame)->Unit(benchmark::kMicrosecond);
 // The raw loop over the selection panel's quads and glyphs.
 void BM_HudRawGLFrame(benchmark::State& state)
 {
-    HudScene* scene = GLHudScene(state);
-    if (scene == nullptr)
+    if (HudScene* scene = GLHudScene(state))
     {
-        return;
+        RunRawGLFrames(state, scene->raw);
     }
-    static pm::SimpleShader ui("ui");
-    if (ui.GetShader() == nullptr)
-    {
-        state.SkipWithError("the \"ui\" program is missing");
-        return;
-    }
-    for (auto _ : state)
-    {
-        if (!DrawRawFrame(scene->raw, ui))
-        {
-            state.SkipWithError("the \"ui\" program did not bind");
-            break;
-        }
-    }
-    state.counters["draws"] = static_cast<double>(scene->raw.arrays.size());
 }
 BENCHMARK(BM_HudRawGLFrame)->Unit(benchmark::kMicrosecond);
 
