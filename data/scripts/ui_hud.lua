@@ -18,7 +18,12 @@ step { simframe = 45, shot = "hud" }
 -- squad: the attack-move order.
 step { after = 1, click = "selection_panel:/core_actions/core_btn04" }
 step { after = 2, world_click = { 51, -4 } }
+-- A right click on the minimap where it shows the strategic point north of the squad: the
+-- squad's default order there, a move, and the point is taken.
+step { after = 4, minimap_click = { 50, 8 }, button = "right" }
 -- The tech-tree button selects the headquarters; its first tier's first slot orders a squad
 -- there.
 step { after = 4, click = "selection_panel:/tech_tree_btn" }
 step { after = 4, click = "selection_panel:/tech_tree/tier1_slot00" }
+-- The minimap with the squads' blips and the cue of the point taken.
+step { simframe = 200, shot = "minimap" }

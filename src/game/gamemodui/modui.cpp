@@ -20,12 +20,15 @@
 #include "game/gamemod/mod/modplayer.h"
 #include "game/gamemod/mod/modsetup.h"
 #include "game/gamemod/mod/modworld.h"
+#include "game/gamemod/mod/playercommandservices.h"
 #include "game/gamemod/scripting/luacommand.h"
 #include "game/gamemod/simulation/propertybags/bagqueries.h"
 #include "game/gamemod/simulation/propertybags/racebag.h"
 #include "game/gamemodui/areaoutline.h"
 #include "game/gamemodui/automaticorders.h"
 #include "game/gamemodui/bindings/bindingbuildtech.h"
+#include "game/gamemodui/bindings/bindingbutton.h"
+#include "game/gamemodui/bindings/bindingeventcues.h"
 #include "game/gamemodui/bindings/bindinghost.h"
 #include "game/gamemodui/bindings/bindingresources.h"
 #include "game/gamemodui/bindings/bindingsquadtabs.h"
@@ -59,6 +62,7 @@
 #include "game/gamemodui/panels/fullscreendisplaypanel.h"
 #include "game/gamemodui/panels/ingamemessageboxmanager.h"
 #include "game/gamemodui/panels/inteleventspanel.h"
+#include "game/gamemodui/panels/minimappanel.h"
 #include "game/gamemodui/panels/observerplayerlistpanel.h"
 #include "game/gamemodui/panels/selectionpanel.h"
 #include "game/gamemodui/panels/squadtabspanel.h"
@@ -154,6 +158,15 @@ void RefreshBuildTechBinding()
     }
 }
 
+BindingEventCues* FindEventCuesBinding()
+{
+    ModUI* ui = ModUI::Instance();
+    BindingHost* host = ui != nullptr ? ui->GetBindingHost() : nullptr;
+    return host != nullptr
+               ? dynamic_cast<BindingEventCues*>(host->GetFieldBinding(BindingHostField::EventCues))
+               : nullptr;
+}
+
 bool IsCampaignType(int32_t type)
 {
     return (static_cast<uint32_t>(type) & ModSetup::kCampaignTypes) != 0;
@@ -176,6 +189,30 @@ void ShowPanel(SFMovie& movie)
     }
     movie.OnVisibilityChanged();
 }
+
+// A team ping's presentation on the local machine: the ping sound and a ping on the HUD's
+// minimap; the simulation's side of player commands stays the default's.
+class MiniMapPingServices : public PlayerCommandServices
+{
+public:
+    bool HasMinimap() const override { return Panel() != nullptr; }
+    void PlaySound(const char* name) override { PlayHUDSound(name); }
+    void ShowMinimapPing(const Math::Vector3f& position, int32_t kind) override
+    {
+        if (MiniMapPanel* panel = Panel())
+        {
+            panel->AddPing(position, kind);
+        }
+    }
+
+private:
+    static MiniMapPanel* Panel()
+    {
+        const ModUI* ui = ModUI::Instance();
+        return ui != nullptr ? ui->GetMiniMapPanel() : nullptr;
+    }
+};
+MiniMapPingServices g_pingServices;
 }  // namespace
 
 class ModUI::Data : public SystemConfig::Callback
@@ -238,6 +275,8 @@ public:
     std::unique_ptr<UIBlipManager> blips;
     // The other players' team pings, read from the session's messages.
     std::unique_ptr<PlayerPingReceiver> pings;
+    // The HUD's minimap (owned by the movie manager).
+    MiniMapPanel* miniMap = nullptr;
     // The most squad and resource point plates shown at once (the match's summary).
     uint32_t mostSquadPlates = 0;
     uint32_t mostPointPlates = 0;
@@ -421,6 +460,8 @@ ModUI::~ModUI()
         manager->Clear();
     }
     m_data->simVisPanel = nullptr;
+    m_data->miniMap = nullptr;
+    PlayerCommandServices::SetInstance(nullptr);
     m_data->fullScreenDisplay = nullptr;
     m_data->oneButtonBox = nullptr;
     m_blockerInput.Reset();
@@ -457,6 +498,10 @@ void ModUI::ReleaseRebuiltComponents()
     d.speech.reset();
     // The bindings first (they target through the world view), then the movie, then the input
     // it fed, then what that input worked on.
+    if (d.miniMap != nullptr)
+    {
+        d.miniMap->SetBindingHost(nullptr);
+    }
     d.bindingHost.reset();
     d.gameScreen.reset();
     d.simVisPanel = nullptr;
@@ -673,6 +718,27 @@ void ModUI::SetUpWorldUI(Player* player, UIWorld* uiWorld)
         blips->SetBlipPosition(id, position);
     };
     cues.hooks.refreshBuildTech = RefreshBuildTechBinding;
+    // The cue list's entries: its binding takes them from any thread.
+    cues.hooks.addPositionalCue = [](const ModTuning::UIInfo::EventCueInfo& record,
+                                     const Math::Vector3f& position, uint32_t targetId,
+                                     bool tieToTarget)
+    {
+        if (BindingEventCues* list = FindEventCuesBinding())
+        {
+            EventCueRequest request;
+            request.info = record;
+            list->AddPositionalCue(request, position, targetId, tieToTarget);
+        }
+    };
+    cues.hooks.addCue = [](const ModTuning::UIInfo::EventCueInfo& record)
+    {
+        if (BindingEventCues* list = FindEventCuesBinding())
+        {
+            EventCueRequest request;
+            request.info = record;
+            list->AddCue(request);
+        }
+    };
     cues.hooks.refreshHQList = []
     {
         if (BindingBuildTech* buildTech = FindBuildTechBinding())
@@ -756,6 +822,21 @@ void ModUI::CreatePanels()
     add(new IntelEventsPanel(), IntelEventsPanel::kLayer);
     add(new EventCuePanel(), EventCuePanel::kLayer);
     add(new SquadTabsPanel(), SquadTabsPanel::kLayer);
+    MiniMapPanel::MapInfo map;
+    map.scenarioFileName = d.context.scenarioPath;
+    map.width = d.context.mapWidth;
+    map.height = d.context.mapHeight;
+    if (const World* world = ModWorld::Instance();
+        world != nullptr && (map.width == 0 || map.height == 0))
+    {
+        map.width = static_cast<uint32_t>(world->GetPlayableWidth());
+        map.height = static_cast<uint32_t>(world->GetPlayableLength());
+    }
+    auto* miniMap = new MiniMapPanel(d.context.camera, map);
+    miniMap->SetBindingHost(d.bindingHost.get());
+    add(miniMap, MiniMapPanel::kLayer);
+    d.miniMap = miniMap;
+    PlayerCommandServices::SetInstance(&g_pingServices);
 
     auto* fullScreen = new FullScreenDisplayPanel();
     HidePanel(*fullScreen);
@@ -798,6 +879,10 @@ void ModUI::ResetForPlayer(Player* player)
 {
     Data& d = *m_data;
     SetUpComponents(player, d.uiWorld, d.context);
+    if (d.miniMap != nullptr)
+    {
+        d.miniMap->SetBindingHost(d.bindingHost.get());
+    }
     Finish();
 }
 
@@ -1211,6 +1296,11 @@ UIBlipManager* ModUI::GetBlipManager() const
 PlayerPingReceiver* ModUI::GetPingReceiver() const
 {
     return m_data->pings.get();
+}
+
+MiniMapPanel* ModUI::GetMiniMapPanel() const
+{
+    return m_data->miniMap;
 }
 
 Dictionary::Key ModUI::GetCursorName() const

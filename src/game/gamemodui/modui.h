@@ -45,6 +45,7 @@ class NewSelectionCL;
 class WorldViewSM;
 struct CursorTarget;
 class EventGeneratorCommandProxy;
+class MiniMapPanel;
 class ModInputBinder;
 class NewModEntityFilter;
 class Player;
@@ -144,6 +145,8 @@ public:
     UIBlipManager* GetBlipManager() const;
     // The other players' team pings; null without the session's messages or a mirror.
     PlayerPingReceiver* GetPingReceiver() const;
+    // The HUD's minimap; null before the panels are made or without a movie manager.
+    MiniMapPanel* GetMiniMapPanel() const;
     // Moves the gameplay camera over a ground position; nothing without the session's camera.
     void CentreCamera(const Math::Vector3f& position);
     // The same over the mean position of the selected units; false (the camera stays) when no

@@ -2,11 +2,12 @@
 
 // The seven words the game session hands the in-game interface when it creates it: where
 // commands go, the session's interface, the source of the local player's UI messages, the
-// camera, and three values the interface only keeps or passes on; and the reader of those
-// messages.
+// camera, and three values the interface only keeps or passes on; the reader of those
+// messages, and the scenario's path and map size for the minimap.
 
 #include <cstdint>
 #include <functional>
+#include <string>
 #include <vector>
 
 class CameraInterface;
@@ -32,4 +33,9 @@ struct UICreationContext
     // player into the out-parameters, false when none is left (empty: no messages).
     std::function<bool(uint32_t player, std::vector<uint8_t>& message, uint32_t& sender)>
         receiveMessage;
+    // The scenario's path, folder and name without extension ("data:maps\\ffa\\ridge"), and the
+    // map's size in metres, for the minimap (empty and 0: the minimap has no picture).
+    std::string scenarioPath;
+    uint32_t mapWidth = 0;
+    uint32_t mapHeight = 0;
 };

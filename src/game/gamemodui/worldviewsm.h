@@ -106,6 +106,8 @@ public:
     TargetPickSM& GetTargetPick() { return *m_targetPick; }
     DirectControlSM& GetDirectControl() { return *m_directControl; }
     const WorldViewActionMap& GetActions() const { return *m_actions; }
+    // What the sub-machines reach (the minimap's orders use the same).
+    const WorldViewContext& GetServices() const { return m_services; }
     // How often the pause key toggled the pause (the pause handling's trace count).
     int32_t GetPauseToggleCount() const { return m_pauseToggles; }
 

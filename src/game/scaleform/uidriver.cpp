@@ -303,6 +303,7 @@ bool UIDriver::RunStep(const UIScriptStep& step)
         case Kind::Wait:
         case Kind::WorldClick:
         case Kind::WorldBox:
+        case Kind::MiniMapClick:
             return true;  // RunFrame holds the script at it
     }
     return Fail(step, "unknown step");
@@ -408,6 +409,7 @@ bool UIDriver::Key(const UIScriptStep& step)
 bool UIDriver::IsPlayedOverFrames(const UIScriptStep& step)
 {
     return step.kind == Kind::WorldClick || step.kind == Kind::WorldBox ||
+           step.kind == Kind::MiniMapClick ||
            (step.kind == Kind::Key && step.modifiers[0] != Plat::Key_None);
 }
 
@@ -416,6 +418,7 @@ bool UIDriver::RunPart(const UIScriptStep& step, int32_t part, bool& last)
     switch (step.kind)
     {
         case Kind::WorldClick:
+        case Kind::MiniMapClick:
             return WorldClickPart(step, part, last);
         case Kind::WorldBox:
             return WorldBoxPart(step, part, last);
@@ -454,15 +457,19 @@ bool UIDriver::KeyPart(const UIScriptStep& step, int32_t part, bool& last)
 bool UIDriver::ProjectWorldPoint(const UIScriptStep& step, float x, float z, float& sx, float& sy)
 {
     const std::string point = "(" + WorldText(x) + ", " + WorldText(z) + ")";
-    if (!m_projection)
+    const bool miniMap = step.kind == Kind::MiniMapClick;
+    const WorldProjection& projection = miniMap ? m_miniMapProjection : m_projection;
+    if (!projection)
     {
-        return Fail(step,
-                    "no world projection for the world point " + point + " (no match is running)");
+        return Fail(step, std::string(miniMap ? "no minimap" : "no world projection") +
+                              " for the world point " + point + " (no match is running)");
     }
-    if (!m_projection(x, z, sx, sy) || !std::isfinite(sx) || !std::isfinite(sy) || sx < 0.0f ||
+    if (!projection(x, z, sx, sy) || !std::isfinite(sx) || !std::isfinite(sy) || sx < 0.0f ||
         sx > 1.0f || sy < 0.0f || sy > 1.0f)
     {
-        return Fail(step, "the world point " + point + " is behind the camera or off the window");
+        return Fail(step, "the world point " + point +
+                              (miniMap ? " is off the minimap"
+                                       : " is behind the camera or off the window"));
     }
     return true;
 }
@@ -483,7 +490,8 @@ bool UIDriver::WorldClickPart(const UIScriptStep& step, int32_t part, bool& last
     {
         return false;
     }
-    dbTracef("UI -- world click (%g, %g) at window (%.3f, %.3f)",
+    dbTracef("UI -- %s click (%g, %g) at window (%.3f, %.3f)",
+             step.kind == Kind::MiniMapClick ? "minimap" : "world",
              static_cast<double>(step.worldX[0]), static_cast<double>(step.worldZ[0]),
              static_cast<double>(x), static_cast<double>(y));
     m_pointerPoint[0] = x;

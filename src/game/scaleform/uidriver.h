@@ -50,6 +50,12 @@ public:
     // Set while a match runs; an empty one removes it.
     void SetWorldProjection(WorldProjection projection) { m_projection = std::move(projection); }
     bool HasWorldProjection() const { return static_cast<bool>(m_projection); }
+    // Where the HUD's minimap shows a ground point (minimap_click), set like the world's.
+    void SetMiniMapProjection(WorldProjection projection)
+    {
+        m_miniMapProjection = std::move(projection);
+    }
+    bool HasMiniMapProjection() const { return static_cast<bool>(m_miniMapProjection); }
 
     // One UI frame: runs, in order, every waiting step whose frame has come. The first call
     // is UI frame 1; `simulationFrame` is the match's frame, -1 outside a match. False once
@@ -136,5 +142,6 @@ private:
     ShotFunction m_shot;
     PopupFunction m_popup;
     WorldProjection m_projection;
+    WorldProjection m_miniMapProjection;
     bool m_finished = false;
 };

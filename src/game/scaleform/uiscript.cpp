@@ -32,6 +32,7 @@ constexpr ActionName kActions[] = {
     {"popup", Kind::Popup},
     {"world_click", Kind::WorldClick},
     {"world_box", Kind::WorldBox},
+    {"minimap_click", Kind::MiniMapClick},
 };
 
 // A movie name below the data folder: words of letters, digits, '_' and '-' joined by '/' or
@@ -71,7 +72,7 @@ bool FieldBelongs(std::string_view field, Kind kind)
     if (field == "button")
     {
         return kind == Kind::Press || kind == Kind::Release || kind == Kind::Click ||
-               kind == Kind::WorldClick;
+               kind == Kind::WorldClick || kind == Kind::MiniMapClick;
     }
     if (field == "value")
     {
@@ -255,7 +256,8 @@ private:
         {
             return ReadTarget(step, what);
         }
-        if (step.kind == Kind::WorldClick || step.kind == Kind::WorldBox)
+        if (step.kind == Kind::WorldClick || step.kind == Kind::WorldBox ||
+            step.kind == Kind::MiniMapClick)
         {
             return ReadWorldPoints(step, what);
         }
@@ -433,11 +435,12 @@ private:
         {
             step.button = Plat::Key_MouseRight;
         }
-        else if (text == "middle" && step.kind != Kind::WorldClick)
+        else if (text == "middle" && step.kind != Kind::WorldClick &&
+                 step.kind != Kind::MiniMapClick)
         {
             step.button = Plat::Key_MouseMiddle;
         }
-        else if (step.kind == Kind::WorldClick)
+        else if (step.kind == Kind::WorldClick || step.kind == Kind::MiniMapClick)
         {
             what = "a world click's button is 'left' or 'right'";
             return false;

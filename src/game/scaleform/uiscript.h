@@ -19,6 +19,7 @@
 //   step { simframe = 30, world_box = { 46, -1.2, 45.7, -7.3 } }
 //   step { simframe = 40, world_click = { 51, -4 }, button = "right" }
 //   step { after = 4, key = "Ctrl+1" }
+//   step { after = 2, minimap_click = { 50, 8 }, button = "right" }
 //
 // A step waits for its UI frame ("frame", counted from the first frame the script runs), its
 // simulation frame ("simframe") or a count of UI frames after the step before it ran
@@ -30,7 +31,8 @@
 // movie is the last part of a name given to "open". A "popup" step opens the program's popup
 // menu with its title and 1 to 4 items at the pointer. The world steps aim at points of the
 // match's ground, given as world x and z: a "world_click" clicks there, a "world_box" drags the
-// left button from one corner to the other over a few frames (the steps after it wait). A "key"
+// left button from one corner to the other over a few frames (the steps after it wait); a
+// "minimap_click" clicks where the HUD's minimap shows the ground point. A "key"
 // names a key or a combination ("Ctrl+1": its modifiers are held around the key). Any failure
 // names the file and line.
 
@@ -45,20 +47,21 @@ struct UIScriptStep
 {
     enum class Kind
     {
-        Open,        // load a movie into a layer
-        Press,       // pointer button down at the target
-        Release,     // pointer button up at the target
-        Click,       // move, press and release at the target
-        Move,        // pointer move to the target
-        Key,         // key press and release
-        Text,        // characters for the focused text field
-        SetText,     // a text widget's SetText (the same text twice is one call)
-        Shot,        // a PNG of the window into the user's Screenshots folder
-        Expect,      // a movie's journal holds entries of a call or command
-        Wait,        // hold until a movie of the name is visible
-        Popup,       // the program's popup menu at the pointer
-        WorldClick,  // move, press and release at a ground point of the match
-        WorldBox,    // a left-button drag from one ground point to another
+        Open,          // load a movie into a layer
+        Press,         // pointer button down at the target
+        Release,       // pointer button up at the target
+        Click,         // move, press and release at the target
+        Move,          // pointer move to the target
+        Key,           // key press and release
+        Text,          // characters for the focused text field
+        SetText,       // a text widget's SetText (the same text twice is one call)
+        Shot,          // a PNG of the window into the user's Screenshots folder
+        Expect,        // a movie's journal holds entries of a call or command
+        Wait,          // hold until a movie of the name is visible
+        Popup,         // the program's popup menu at the pointer
+        WorldClick,    // move, press and release at a ground point of the match
+        WorldBox,      // a left-button drag from one ground point to another
+        MiniMapClick,  // move, press and release where the HUD's minimap shows a ground point
     };
 
     Kind kind = Kind::Open;

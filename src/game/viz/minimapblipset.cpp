@@ -269,19 +269,26 @@ void MiniMapBlipSet::AddBlip(int32_t kind, const Math::Vector3f& position, uint3
         return;
     }
     const MiniMapBlipKind& blip = m_kinds[static_cast<size_t>(kind)];
+    m_blipRecords.push_back({kind, position, colour});
     for (size_t c = 0; c < 6; ++c)
     {
         const Math::Vector3f& corner = blip.rotated[c];
-        m_blips.push_back(pm::ImmediateVertex{corner.x + position.x, corner.y + position.y,
+        m_blips.push_back(pm::ImmediateVertex{corner.x + position.x, corner.y + kBlipPlane,
                                               corner.z + position.z, colour, blip.uvs[c * 2],
                                               blip.uvs[c * 2 + 1]});
     }
 }
 
+void MiniMapBlipSet::ClearBlips()
+{
+    m_blips.clear();
+    m_blipRecords.clear();
+}
+
 void MiniMapBlipSet::ClearVertices()
 {
     Notify(nullptr);
-    m_blips.clear();
+    ClearBlips();
     m_background.clear();
 }
 

@@ -51,6 +51,7 @@ public:
     static constexpr int32_t kPageSide = 128;  // the page's width
     static constexpr int32_t kPageHeight = 160;
     static constexpr int32_t kReservedBlips = 1024;
+    static constexpr float kBlipPlane = 0.02f;  // nearer than the background, past the near plane
     static constexpr const char* kTextureRoot = "data:UI/textures";
     // The kinds' texture names under kTextureRoot, by index.
     static const std::array<const char*, kKindCount>& KindTextures();
@@ -70,8 +71,12 @@ public:
     // Corners rotated by angle + pi about the vertical axis.
     void SetMapRotation(float angle);
     void BuildBackground();
-    // A kind outside 0..kinds-1 adds nothing. Position in world units (x, y, z).
+    // A kind outside 0..kinds-1 adds nothing. Position in world units; the map is seen from
+    // above, so every blip lies in the plane y = kBlipPlane, in front of the scene's camera
+    // whatever the ground's height.
     void AddBlip(int32_t kind, const Math::Vector3f& position, uint32_t colour);
+    // Empties the blip list (each frame before it is filled again); the background stays.
+    void ClearBlips();
     // Tells the notification null, then empties both lists.
     void ClearVertices();
     void Draw();
@@ -92,6 +97,14 @@ public:
     // The page the blips are drawn from (null before BuildBlipPack or without a device).
     const pm::Texture* GetPageTexture() const { return m_pageTexture; }
     const std::vector<MiniMapVertex>& GetBlipVertices() const { return m_blips; }
+    // The blips added since the list was last emptied, as they were given.
+    struct Blip
+    {
+        int32_t kind = 0;
+        Math::Vector3f position;
+        uint32_t colour = 0;
+    };
+    const std::vector<Blip>& GetBlips() const { return m_blipRecords; }
     const std::vector<MiniMapVertex>& GetBackgroundVertices() const { return m_background; }
 
 private:
@@ -101,6 +114,7 @@ private:
     const pm::Texture* m_pageTexture = nullptr;
     std::unique_ptr<pm::Texture> m_backgroundImage;
     std::vector<MiniMapVertex> m_blips;
+    std::vector<Blip> m_blipRecords;
     std::vector<MiniMapVertex> m_background;
     float m_worldWidth = 0.0f;
     float m_worldLength = 0.0f;

@@ -23,6 +23,7 @@
 #include "game/gamemodui/bindings/bindinggrakkameter.h"
 #include "game/gamemodui/bindings/bindinghalt.h"
 #include "game/gamemodui/bindings/bindinglisteningpostbutton.h"
+#include "game/gamemodui/bindings/bindingminimap.h"
 #include "game/gamemodui/bindings/bindingmultiselectgroup.h"
 #include "game/gamemodui/bindings/bindingnextsubselection.h"
 #include "game/gamemodui/bindings/bindingoverheatmeter.h"
@@ -472,6 +473,7 @@ void RegisterBindingCreators(BindingCreatorRegistry& registry)
                                                                        row.controlGroupKind);
                       });
     registry.Register<BindingEventCues>("BindingEventCues");
+    registry.Register<BindingMiniMap>("BindingMiniMap");
 }
 
 BindingCreationReport CreateBindingsFrom(BindingHost& host, const BindingCreatorRegistry& creators)

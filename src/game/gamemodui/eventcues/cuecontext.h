@@ -10,13 +10,9 @@
 
 #include "engine/math/vector.h"
 #include "engine/murmel/pooledcontainer.h"
+#include "game/gamemod/simulation/propertybags/uiinfo.h"
 
 class UIWorld;
-
-namespace ModTuning
-{
-class UIInfo;
-}
 
 struct CueHooks
 {
@@ -29,6 +25,12 @@ struct CueHooks
     std::function<void()> refreshBuildTech;
     std::function<void()> refreshHQList;
     std::function<void()> refreshCommanderWargear;
+    // The event-cue display: a cue entry made from the record, at a position with the squad
+    // or entity it is about (tied to it or not), or without one.
+    std::function<void(const ModTuning::UIInfo::EventCueInfo& record,
+                       const Math::Vector3f& position, uint32_t targetId, bool tieToTarget)>
+        addPositionalCue;
+    std::function<void(const ModTuning::UIInfo::EventCueInfo& record)> addCue;
 };
 
 struct CueContext

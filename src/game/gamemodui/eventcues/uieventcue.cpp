@@ -225,4 +225,9 @@ UICueStrategicPointCaptured::UICueStrategicPointCaptured(uint32_t pointID,
     {
         hooks.refreshCommanderWargear();
     }
+    // The point taken shows in the cue list, a click away from the camera moving there.
+    if (hooks.addPositionalCue)
+    {
+        hooks.addPositionalCue(record, position, pointID, false);
+    }
 }

@@ -125,7 +125,8 @@ private:
 
 // A strategic point was captured (cue type 27): the point's entity, the record's texts and
 // sound. Made, it asks for a rebuild of the build-and-tech binding (with its headquarters list
-// in a campaign game) and of the commander-wargear binding.
+// in a campaign game) and of the commander-wargear binding, and puts an entry at the point
+// into the cue list.
 class UICueStrategicPointCaptured : public UICueEntity
 {
 public:

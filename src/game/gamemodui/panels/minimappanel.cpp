@@ -271,14 +271,26 @@ void MiniMapPanel::OnBackgroundLoaded(SFWidget* /*widget*/)
         SFCallSetMovieClipPosition(clip, m_renderTarget, -width * 0.5f, -height * 0.5f);
     }
 
+    m_blipSetAttached = nullptr;
+    AttachBlipSet();
+}
+
+void MiniMapPanel::AttachBlipSet()
+{
     MiniMapBlipSet* blips = GetMiniMapBlipSet();
-    if (blips == nullptr)
+    if (blips == nullptr || blips == m_blipSetAttached || m_imageWidth <= 0.0f ||
+        m_imageHeight <= 0.0f)
     {
         return;
     }
+    // The set may be made after the panel (by the match's drawing): it is given the panel's
+    // map whenever a new one appears.
+    m_blipSetAttached = blips;
+    blips->SetReleaseNotification([this](pm::RenderTexture* texture)
+                                  { ResetRenderTarget(texture); });
     blips->SetEnabled(true);
     blips->SetWorldSize(m_mapWidth, m_mapHeight);
-    blips->SetPixelSize(std::trunc(width + 0.5f), std::trunc(height + 0.5f));
+    blips->SetPixelSize(std::trunc(m_imageWidth + 0.5f), std::trunc(m_imageHeight + 0.5f));
     // A picture that cannot be read leaves the one before.
     if (std::unique_ptr<pm::Texture> texture = LoadBackgroundTexture(m_backgroundImage))
     {
@@ -289,6 +301,10 @@ void MiniMapPanel::OnBackgroundLoaded(SFWidget* /*widget*/)
         dbTracef("Warning: Background mini map image couldn't be set");
     }
     blips->BuildBackground();
+    if (SFMovieManager* movies = SFMovieManager::Instance())
+    {
+        movies->RequestRelayout();  // the blip scale and the render target's size
+    }
 }
 
 void MiniMapPanel::OnObjectivesPressed(SFWidget* button, const char* /*args*/)
@@ -333,6 +349,7 @@ float MiniMapPanel::ComputeHeading(const Math::Vector3f& forward, const Math::Ve
 
 void MiniMapPanel::OnUpdate(float dt)
 {
+    AttachBlipSet();
     if (m_camera == nullptr || m_mapImage == nullptr)
     {
         return;
@@ -393,6 +410,26 @@ Math::Vector3f MiniMapPanel::WorldToPanel(const Math::Vector3f& world) const
         y = height * 0.5f + dy * c + dx * s;
     }
     return {m_mapRect.left + x, m_mapRect.top + y, 0.0f};
+}
+
+bool MiniMapPanel::WorldToScreen(const Math::Vector3f& world, float& cursorX, float& cursorY) const
+{
+    GFxPtr<GFxMovieView> view(GetMovieView());
+    const int32_t windowWidth = Plat::Window::GetWidth();
+    const int32_t windowHeight = Plat::Window::GetHeight();
+    if (!view || m_mapWidth <= 0.0f || m_mapHeight <= 0.0f || !(m_mapRect.right > m_mapRect.left) ||
+        windowWidth <= 0 || windowHeight <= 0)
+    {
+        return false;
+    }
+    GFxViewport viewport;
+    view->GetViewport(&viewport);
+    const Math::Vector3f panel = WorldToPanel(world);
+    cursorX =
+        (static_cast<float>(viewport.left) + panel.x * m_scale) / static_cast<float>(windowWidth);
+    cursorY =
+        (static_cast<float>(viewport.top) + panel.y * m_scale) / static_cast<float>(windowHeight);
+    return true;
 }
 
 bool MiniMapPanel::ScreenToWorld(float cursorX, float cursorY, Math::Vector3f& world) const

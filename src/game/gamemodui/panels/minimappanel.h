@@ -30,6 +30,7 @@
 #include "game/scaleform/sfmovie.h"
 
 class BindingHost;
+class MiniMapBlipSet;
 class CameraInterface;
 class GFxMovieView;
 class SFButton;
@@ -135,6 +136,10 @@ public:
     // the point has y 0. WorldToPanel: the point of the map picture in panel coordinates.
     bool ScreenToWorld(float cursorX, float cursorY, Math::Vector3f& world) const;
     Math::Vector3f WorldToPanel(const Math::Vector3f& world) const;
+    // The window fractions at which the map shows a world point: WorldToPanel through the
+    // movie's viewport and scale, the inverse of ScreenToWorld; false before the map is known
+    // or without a view.
+    bool WorldToScreen(const Math::Vector3f& world, float& cursorX, float& cursorY) const;
 
     // The heading of a camera: the angle of the horizontal part of its forward axis from +z
     // towards +x, in [0, 2 pi); the up axis stands in when the forward axis is vertical.
@@ -168,6 +173,9 @@ private:
     void CreateWidgets(const MapInfo& map);
     void SetBackgroundImage(const MapInfo& map);
     void OnBackgroundLoaded(SFWidget* widget);
+    // Hands the map to the global blip set once the picture's size is known, again for each
+    // new set (nothing while the set is the one already given it).
+    void AttachBlipSet();
     void OnObjectivesPressed(SFWidget* button, const char* args);
     void SendPingCommands();
     void QueueCommand(const PingCommand& command);
@@ -207,4 +215,5 @@ private:
     int32_t m_nextPingId = 1;
 
     bool m_dragging = false;
+    const MiniMapBlipSet* m_blipSetAttached = nullptr;
 };

@@ -79,6 +79,8 @@
 #include "game/game/src/gameobj/gamenispictures.h"
 #include "game/gamemod/simulation/propertybags/bagqueries.h"
 #include "game/gamemodui/modui.h"
+#include "game/gamemodui/panels/minimappanel.h"
+#include "game/scaleform/panelmovieids.h"
 #include "game/viz/atmosphereblender.h"
 #include "game/viz/fxvizobject.h"
 #include "game/viz/gameview.h"
@@ -837,12 +839,16 @@ void MatchPresentation::StartDrawing(World& world)
     }
     CreateTerrainVisuals(*visuals, m_terrain, m_ground.get());
 
-    // The minimap: the terrain's world size, 256 x 256 pixels, filled each frame.
+    // The minimap: without the HUD's minimap (which gives the set its map and picture) the
+    // terrain's world size, 256 x 256 pixels, filled each frame.
     drawing->ownsBlipSet = CreateMiniMapBlipSet();
     MiniMapBlipSet* blips = GetMiniMapBlipSet();
-    blips->SetWorldSize(world.GetPlayableWidth(), world.GetPlayableLength());
-    blips->SetPixelSize(static_cast<float>(kMiniMapSide), static_cast<float>(kMiniMapSide));
-    blips->SetEnabled(true);
+    if (GetPanelMovieID(MiniMapPanel::kPanelSlot) == 0)
+    {
+        blips->SetWorldSize(world.GetPlayableWidth(), world.GetPlayableLength());
+        blips->SetPixelSize(static_cast<float>(kMiniMapSide), static_cast<float>(kMiniMapSide));
+        blips->SetEnabled(true);
+    }
     blips->BuildBlipPack();
 
     drawing->gameVis = std::make_unique<GameVis>(context);
@@ -909,25 +915,29 @@ void MatchPresentation::DrawFrame(float dt, bool paused)
         d.camera.SetAspect(static_cast<float>(kDrawnHeight) / static_cast<float>(kDrawnWidth));
     }
 
-    // One blip per spawned entity in its owner's first paint.
-    blips->ClearVertices();
-    world->VisitEntitiesInIdOrder(
-        [&](Entity* entity)
-        {
-            if (!entity->HasEntityFlag(Entity::EF_Spawned))
+    // Without the HUD's minimap (whose binding fills the blips), one blip per spawned entity in
+    // its owner's first paint.
+    if (GetPanelMovieID(MiniMapPanel::kPanelSlot) == 0)
+    {
+        blips->ClearBlips();
+        world->VisitEntitiesInIdOrder(
+            [&](Entity* entity)
             {
-                return;
-            }
-            const auto colour = m_playerColours.find(entity->GetOwnerID());
-            const PropertyBagGroup* blueprint = entity->GetBlueprint();
-            const bool building =
-                blueprint != nullptr && QueryStructureExtInfo(*blueprint) != nullptr;
-            Math::Vector3f at = entity->GetPosition();
-            at.y = kBlipHeight;
-            blips->AddBlip(
-                building ? kBlipBuilding : kBlipUnit, at,
-                0xFF000000u | (colour != m_playerColours.end() ? colour->second : 0xC0C0C0u));
-        });
+                if (!entity->HasEntityFlag(Entity::EF_Spawned))
+                {
+                    return;
+                }
+                const auto colour = m_playerColours.find(entity->GetOwnerID());
+                const PropertyBagGroup* blueprint = entity->GetBlueprint();
+                const bool building =
+                    blueprint != nullptr && QueryStructureExtInfo(*blueprint) != nullptr;
+                Math::Vector3f at = entity->GetPosition();
+                at.y = kBlipHeight;
+                blips->AddBlip(
+                    building ? kBlipBuilding : kBlipUnit, at,
+                    0xFF000000u | (colour != m_playerColours.end() ? colour->second : 0xC0C0C0u));
+            });
+    }
 
     d.gameVis->Frame(dt, paused);
     if (const GameView* view = d.gameVis->GetGameView();

@@ -7,6 +7,8 @@
 #include "game/dirt/heightmirror.h"
 #include "game/game/src/gameobj/gameobj.h"
 #include "game/gameengine/ui/camerainterface.h"
+#include "game/gamemodui/modui.h"
+#include "game/gamemodui/panels/minimappanel.h"
 #include "game/scaleform/uidriver.h"
 #include "game/simvis/terrainanimatorimp.h"
 
@@ -71,8 +73,17 @@ void UpdateUIWorldProjection(UIDriver& driver, const std::unique_ptr<GameObj>& s
     if (!wanted)
     {
         driver.SetWorldProjection({});
+        driver.SetMiniMapProjection({});
         return;
     }
+    // The HUD's minimap of the interface that runs at the call.
+    driver.SetMiniMapProjection(
+        [](float x, float z, float& sx, float& sy)
+        {
+            const ModUI* ui = ModUI::Instance();
+            const MiniMapPanel* panel = ui != nullptr ? ui->GetMiniMapPanel() : nullptr;
+            return panel != nullptr && panel->WorldToScreen({x, 0.0f, z}, sx, sy);
+        });
     // The session is read at each call: a later match's session is the one asked.
     driver.SetWorldProjection(
         [&session](float x, float z, float& sx, float& sy)

@@ -28,6 +28,7 @@ bool ProjectWorldPointToWindow(const Math::Camera& camera, const Math::Vector3f&
 bool ProjectMatchGroundPoint(const GameObj& session, float x, float z, float& sx, float& sy);
 
 // Gives the driver the projection over `session` while a match with a camera runs (`inGame`,
-// the session's presentation started), and takes it away otherwise.
+// the session's presentation started), and the in-game interface's minimap with it; takes
+// both away otherwise.
 void UpdateUIWorldProjection(UIDriver& driver, const std::unique_ptr<GameObj>& session,
                              bool inGame);

@@ -219,6 +219,10 @@ void GameUI::CreateInGameUI()
         [messages = m_messages](uint32_t player, std::vector<uint8_t>& message, uint32_t& sender)
     { return messages != nullptr && messages->Receive(player, message, sender); };
     context.camera = m_camera;
+    const ScenarioInfo& scenario = m_session.GetMatchInfo().GetScenarioInfo();
+    context.scenarioPath = scenario.GetPath();
+    context.mapWidth = scenario.GetMapWidth();
+    context.mapHeight = scenario.GetMapHeight();
     m_ui = host->CreateInGameUI(context, m_session.GetLocalPlayerID(), m_mirror);
     m_inputBlockCount = 0;
     // The event cues read the match description's HUD-notice switch.
