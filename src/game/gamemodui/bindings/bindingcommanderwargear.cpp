@@ -39,16 +39,6 @@ const char* const kEnemyEquippedPaths[BindingCommanderWargear::kEquippedSlots] =
     "/wargear/enemy_panel/equipped_weapon", "/wargear/enemy_panel/equipped_armor",
     "/wargear/enemy_panel/equipped_accessory"};
 
-const UpgradeBag* UpgradeDataOf(const PropertyBagGroup* blueprint)
-{
-    if (blueprint == nullptr || blueprint->GetType() != UpgradeBag::kGroupType)
-    {
-        return nullptr;
-    }
-    return static_cast<const UpgradeBag*>(
-        blueprint->FindBag(UpgradeBag::kKey, UpgradeBag::kGroupType, false));
-}
-
 bool HasReason(const ProductionReasonList& reasons, int32_t reason)
 {
     return std::find(reasons.begin(), reasons.end(), reason) != reasons.end();
@@ -411,7 +401,7 @@ uint32_t BindingCommanderWargear::GetHQTier(const Entity* entity,
     uint32_t tier = 0;
     for (const auto& item : queue->GetProducible(ProductionItem::PITEM_Upgrade))
     {
-        const UpgradeBag* data = item != nullptr ? UpgradeDataOf(item->GetBlueprint()) : nullptr;
+        const UpgradeBag* data = item != nullptr ? FindUpgradeData(item->GetBlueprint()) : nullptr;
         if (data == nullptr || data->techTier < 0)
         {
             continue;
@@ -465,7 +455,7 @@ void BindingCommanderWargear::RefreshUpgrades(const BindingUpdateContext& contex
         }
         for (const ProductionItem* item : items)
         {
-            const UpgradeBag* data = UpgradeDataOf(item->GetBlueprint());
+            const UpgradeBag* data = FindUpgradeData(item->GetBlueprint());
             if (data == nullptr || data->buttonIndex < 0 || data->buttonIndex >= kButtons)
             {
                 continue;
@@ -481,7 +471,7 @@ void BindingCommanderWargear::ShowEquipped(const BindingUpdateContext& context,
                                            const ProductionItem& item, int32_t slotType)
 {
     SFButton* button = context.CanCommand() ? m_ownEquipped[slotType] : m_enemyEquipped[slotType];
-    const UpgradeBag* data = UpgradeDataOf(item.GetBlueprint());
+    const UpgradeBag* data = FindUpgradeData(item.GetBlueprint());
     if (button == nullptr || data == nullptr)
     {
         return;
@@ -515,7 +505,7 @@ void BindingCommanderWargear::RefreshHeroWargear(const BindingUpdateContext& con
     const CommandIssueProxy* proxy = context.GetProxy();
     for (const ProductionItem* item : items)
     {
-        const UpgradeBag* data = UpgradeDataOf(item->GetBlueprint());
+        const UpgradeBag* data = FindUpgradeData(item->GetBlueprint());
         if (data == nullptr ||
             (data->multiplayerUsage != UpgradeBag::MU_Wargear &&
              data->multiplayerUsage != UpgradeBag::MU_Squad) ||

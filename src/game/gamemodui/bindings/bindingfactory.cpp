@@ -15,6 +15,7 @@
 #include "game/gamemodui/bindings/bindingbuildtech.h"
 #include "game/gamemodui/bindings/bindingcancelbuildbutton.h"
 #include "game/gamemodui/bindings/bindingcommanderwargear.h"
+#include "game/gamemodui/bindings/bindingcompletedupgrades.h"
 #include "game/gamemodui/bindings/bindingcontrolgroup.h"
 #include "game/gamemodui/bindings/bindingcoreactions.h"
 #include "game/gamemodui/bindings/bindingdefendpingbutton.h"
@@ -444,6 +445,7 @@ void RegisterBindingCreators(BindingCreatorRegistry& registry)
     registry.Register<BindingPreviousSubselection>("BindingPreviousSubselection");
     registry.Register<BindingFacingUpdate>("BindingFacingUpdate");
     registry.Register<BindingDefendPingButton>("BindingDefendPingButton");
+    registry.Register<BindingCompletedUpgrades>("BindingCompletedUpgrades");
     registry.Register<BindingRetreatButton>("BindingRetreatButton");
     registry.Register<BindingResources>("BindingResources");
     registry.Register(

@@ -9,9 +9,7 @@
 #include "game/gamemodui/commandproxy.h"
 #include "game/scaleform/sfbutton.h"
 
-namespace
-{
-const UpgradeBag* UpgradeDataOf(const PropertyBagGroup* blueprint)
+const UpgradeBag* FindUpgradeData(const PropertyBagGroup* blueprint)
 {
     if (blueprint == nullptr || blueprint->GetType() != UpgradeBag::kGroupType)
     {
@@ -20,7 +18,6 @@ const UpgradeBag* UpgradeDataOf(const PropertyBagGroup* blueprint)
     return static_cast<const UpgradeBag*>(
         blueprint->FindBag(UpgradeBag::kKey, UpgradeBag::kGroupType, false));
 }
-}  // namespace
 
 BindingUpgradeButton::BindingUpgradeButton(int32_t slot, BindingHost* host, const char* format,
                                            const ProductionItem& item, int32_t mode)
@@ -65,7 +62,7 @@ bool BindingUpgradeButton::IsActive(const BindingUpdateContext& context)
 
 bool BindingUpgradeButton::Bind()
 {
-    const UpgradeBag* data = UpgradeDataOf(m_blueprint);
+    const UpgradeBag* data = FindUpgradeData(m_blueprint);
     SetupButton(data != nullptr ? data->iconFilePath.c_str() : "");
     RefreshHotkeys();
     return true;

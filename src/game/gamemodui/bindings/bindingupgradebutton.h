@@ -13,6 +13,11 @@
 
 class ProductionItem;
 class PropertyBagGroup;
+class UpgradeBag;
+
+// The upgrade data of an upgrade blueprint; null for a null blueprint or a group of another
+// type.
+const UpgradeBag* FindUpgradeData(const PropertyBagGroup* blueprint);
 
 class BindingUpgradeButton : public BindingCommandButton
 {

@@ -249,4 +249,16 @@ bool SquadHoldsHero(const World* world, const Squad& squad)
     }
     return false;
 }
+
+const Squad* FindHeroSquadInSelection(const BindingUpdateContext& context)
+{
+    for (const Squad* squad : context.GetSelectedSquads())
+    {
+        if (squad != nullptr && SquadHoldsHero(context.GetWorld(), *squad))
+        {
+            return squad;
+        }
+    }
+    return nullptr;
+}
 }  // namespace SelectionKeys

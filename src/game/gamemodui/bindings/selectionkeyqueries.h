@@ -97,4 +97,6 @@ SquadGroupTemp CollectActingSquads(const BindingUpdateContext& context);
 const Entity* GetContextFirstEntity(const BindingUpdateContext& context);
 // A member of the squad is a hero.
 bool SquadHoldsHero(const World* world, const Squad& squad);
+// The first selected squad with a hero among its members; null when none has one.
+const Squad* FindHeroSquadInSelection(const BindingUpdateContext& context);
 }  // namespace SelectionKeys
