@@ -31,6 +31,7 @@
 #include "game/gamemod/simulation/propertybags/typeextinfo.h"
 #include "game/gamemod/simulation/propertybags/uiextinfo.h"
 #include "game/gamemod/simulation/propertybags/uiinfo.h"
+#include "game/gamemod/simulation/queries/modmatchrules.h"
 #include "game/gamemod/simulation/queries/queryhelpers.h"
 #include "game/gamemodui/bindings/bindingbutton.h"
 #include "game/gamemodui/bindings/bindinghost.h"
@@ -578,17 +579,15 @@ void BindingMiniMap::SendTeamPings(const BindingUpdateContext& context)
     const World* world = context.GetWorld();
     const ModPlayer* local = context.GetLocalPlayer();
     CommandIssueProxy* proxy = context.GetProxy();
-    const auto* modWorld = dynamic_cast<const ModWorld*>(world);
     if (world == nullptr || local == nullptr || proxy == nullptr)
     {
         return;
     }
-    const ModAlliance* alliance = modWorld != nullptr ? &modWorld->GetAlliance() : nullptr;
-    const auto teamOf = [alliance](const Player& player)
+    const ModMatchRules& rules = ModMatchRules::Instance();
+    const auto teamOf = [&rules](const Player& player)
     {
-        const ModAlliance::TeamID team =
-            alliance != nullptr ? alliance->GetGameTeamID(player.GetID()) : -1;
-        return team >= 0 ? static_cast<int32_t>(team) : kNoTeam;
+        const int32_t team = rules.GetGameTeamID(player.GetID());
+        return team >= 0 && team != ModAlliance::kNoTeam ? team : kNoTeam;
     };
     const int32_t localTeam = teamOf(*local);
     for (size_t i = 0; i < world->GetPlayerCount(); ++i)
