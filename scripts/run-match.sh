@@ -427,7 +427,7 @@ code16c=$?
 # The HUD run: the UI-driven match again, drawn ("-render gl": the GL adapter when an EGL device
 # can be made, else the null device draws nothing and the script's shot says so), with the HUD
 # layers shown once the intro cinematic has ended (the switch "showuiframe" of end_match.lua).
-hudquit=70
+hudquit=205
 echo "afl2: run 17: the UI-driven match played through the HUD's command card (scripts/match_ui.lua, scripts/ui_hud.lua)..."
 mkdir -p "$huduser/AFL2/Settings" && cp "$settings" "$huduser/AFL2/Settings/" 2>/dev/null
 XDG_DATA_HOME="$huduser" "$program" -dev -no_sim_multithreading -Init scripts/match_ui.lua -uiscript scripts/ui_hud.lua \
@@ -907,8 +907,50 @@ else
   worlduiline="${worlduiline}, presented stream not verified"
 fi
 line "world ui:" "$worlduiline"
+# The minimap of the same run: the most blips at once and the map picture (the match
+# summary's "minimap:"), the move a right click on the minimap gave (the first default order
+# after the run's minimap click), the cue of the point the local player took, the picture.
+minimapsummary=$(sed -n 's/^afl2: minimap: //p' "$hudrun" | tail -n 1)
+minimapblips=$(printf '%s\n' "$minimapsummary" | sed -n 's/^\([0-9][0-9]*\) blips on \([^,]*\),.*/\1 \2/p')
+minimapcues=$(printf '%s\n' "$minimapsummary" | sed -n 's/.*, cues \(.*\)$/\1/p')
+minimapmove=$(printf '%s\n' "$hudlines" | awk '/UI -- minimap click/ { after = 1; next }
+  after && /UI -- default action: command [0-9]+ / {
+    sub(/.*default action: command /, ""); code = $1; sub(/.* at frame /, ""); print code, $1; exit }')
+minimappicture="picture missing"
+minimapshotfile="$huduser/AFL2/Screenshots/minimap.png"
+minimapshotcopy="$(dirname "$program")/../screenshots/minimap.png"
+if printf '%s\n' "$hudlines" | grep -qF "UI -- shot minimap: no picture (no GL device)"; then
+  minimappicture="picture none (no GL device)"
+elif printf '%s\n' "$hudlines" | grep -qF "UI -- shot minimap: SCREEN:minimap.png" &&
+  [ -s "$minimapshotfile" ] && cp "$minimapshotfile" "$minimapshotcopy"; then
+  minimappicture="picture minimap.png"
+fi
+if [ -n "$minimapblips" ]; then
+  set -- $minimapblips
+  minimapline="$1 blips on $2"
+else
+  minimapline="no minimap"
+fi
+if [ -n "$minimapmove" ]; then
+  set -- $minimapmove
+  minimapline="${minimapline}, minimap move (command $1) at frame $2"
+else
+  minimapline="${minimapline}, no order from the minimap"
+fi
+case ", ${minimapcues}," in
+  *", strategic_point_captured,"*) minimapline="${minimapline}, cue \"strategic_point_captured\"" ;;
+  *) minimapline="${minimapline}, no point-captured cue (cues ${minimapcues:-none})" ;;
+esac
+minimapline="${minimapline}, ${minimappicture}"
+if [ -n "$hudverified" ] && [ "${hudverified:-0}" -gt 0 ]; then
+  minimapline="${minimapline}, replay ${hudcheckerrors:-no} checksum errors"
+else
+  minimapline="${minimapline}, replay not verified"
+fi
+line "minimap and cues:" "$minimapline"
 [ "$hudpicture" = "picture hud.png" ] && line "hud picture:" "$(realpath "$hudshotcopy")"
 [ "$worlduipicture" = "picture world_ui.png" ] && line "world ui picture:" "$(realpath "$worlduishotcopy")"
+[ "$minimappicture" = "picture minimap.png" ] && line "minimap picture:" "$(realpath "$minimapshotcopy")"
 line "hud runs:" "record ${code17}${hudfailed:+ (${hudfailed#*UI -- })}, playback ${code17b} (${hudverified:-no} frames verified)"
 
 # The cheat left through the in-game UI's command path, ran in the recording and again in its
@@ -946,13 +988,25 @@ case "$worlduipicture" in
   "picture world_ui.png" | "picture none (no GL device)") worlduipictureok=yes ;;
   *) worlduipictureok=no ;;
 esac
+case "$minimappicture" in
+  "picture minimap.png" | "picture none (no GL device)") minimappictureok=yes ;;
+  *) minimappictureok=no ;;
+esac
+# The minimap: blips, the order given on it, the captured point's cue.
+minimapok=no
+if [ -n "$minimapblips" ] && [ "${minimapblips%% *}" -gt 0 ] && [ -n "$minimapmove" ]; then
+  case ", ${minimapcues}," in
+    *", strategic_point_captured,"*) minimapok=yes ;;
+  esac
+fi
 # The world side: plates over the squads and the point, and its picture.
 worlduiok=no
 [ -n "$worldui" ] && [ "${worldui%% *}" -gt 0 ] && worlduiok=yes
 if [ "$code17" -ne 0 ] || [ "$code17b" -ne 0 ] || [ -z "$hudsquad" ] || [ -z "$hudmoveframe" ] ||
    [ "$hudbuilt" != yes ] || [ "$worlduiok" != yes ] || [ "$worlduipictureok" != yes ] ||
+   [ "$minimapok" != yes ] || [ "$minimappictureok" != yes ] ||
    [ "$hudpictureok" != yes ] || [ "${hudverified:-0}" -eq 0 ] || [ "${hudcheckerrors:-1}" -ne 0 ]; then
-  echo "afl2: the HUD run FAILED ($hudline; world ui: $worlduiline); the runs printed:"
+  echo "afl2: the HUD run FAILED ($hudline; world ui: $worlduiline; minimap: $minimapline); the runs printed:"
   sed 's/^/  hud | /' "$hudrun"
   [ -n "$hudlines" ] && printf '%s\n' "$hudlines" | sed 's/^/  hud trace | /'
   sed 's/^/  hud playback | /' "$hudplay"

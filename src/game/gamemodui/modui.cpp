@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cstdio>
 #include <optional>
 #include <utility>
@@ -9,6 +10,7 @@
 
 #include "engine/corvane/player.h"
 #include "engine/corvane/propertysystem/propertybaggroup.h"
+#include "engine/debug/format.h"
 #include "engine/debug/trace.h"
 #include "engine/platform/input.h"
 #include "engine/platform/options.h"
@@ -79,6 +81,7 @@
 #include "game/gamemodui/worldviewsm.h"
 #include "game/scaleform/sfmoviemanager.h"
 #include "game/simvis/terrainanimatorimp.h"
+#include "game/viz/minimapblipset.h"
 #include "shared/userinterfaceproxies/renderproxy.h"
 #include "shared/velloc/binding/luabind.h"
 
@@ -279,6 +282,10 @@ public:
     MiniMapPanel* miniMap = nullptr;
     // The most squad and resource point plates shown at once (the match's summary).
     uint32_t mostSquadPlates = 0;
+    // The most minimap blips at once, and the cue types that reached the cue list (bit per
+    // type; the cues are made on the simulation's thread).
+    size_t mostBlips = 0;
+    std::atomic<uint64_t> listedCues{0};
     uint32_t mostPointPlates = 0;
     // The local hero's squad in a survival game, read between steps (0: none).
     uint32_t heroSquad = 0;
@@ -719,21 +726,31 @@ void ModUI::SetUpWorldUI(Player* player, UIWorld* uiWorld)
     };
     cues.hooks.refreshBuildTech = RefreshBuildTechBinding;
     // The cue list's entries: its binding takes them from any thread.
-    cues.hooks.addPositionalCue = [](const ModTuning::UIInfo::EventCueInfo& record,
-                                     const Math::Vector3f& position, uint32_t targetId,
-                                     bool tieToTarget)
+    std::atomic<uint64_t>* listed = &d.listedCues;
+    const auto noteListed = [listed](int32_t type)
+    {
+        if (type >= 0 && type < 64)
+        {
+            listed->fetch_or(uint64_t{1} << type);
+        }
+    };
+    cues.hooks.addPositionalCue = [noteListed](const ModTuning::UIInfo::EventCueInfo& record,
+                                               const Math::Vector3f& position, uint32_t targetId,
+                                               bool tieToTarget)
     {
         if (BindingEventCues* list = FindEventCuesBinding())
         {
+            noteListed(record.id);
             EventCueRequest request;
             request.info = record;
             list->AddPositionalCue(request, position, targetId, tieToTarget);
         }
     };
-    cues.hooks.addCue = [](const ModTuning::UIInfo::EventCueInfo& record)
+    cues.hooks.addCue = [noteListed](const ModTuning::UIInfo::EventCueInfo& record)
     {
         if (BindingEventCues* list = FindEventCuesBinding())
         {
+            noteListed(record.id);
             EventCueRequest request;
             request.info = record;
             list->AddCue(request);
@@ -967,6 +984,11 @@ void ModUI::Update(float elapsedSeconds, bool frozen)
         if (d.bindingHost != nullptr)
         {
             d.bindingHost->Update(*d.bindingContext);
+        }
+        if (const MiniMapBlipSet* blips = GetMiniMapBlipSet();
+            blips != nullptr && d.miniMap != nullptr)
+        {
+            d.mostBlips = std::max(d.mostBlips, blips->GetBlips().size());
         }
         if (d.commandProxy != nullptr)
         {
@@ -1256,6 +1278,31 @@ std::string ModUI::DescribeWorldSide() const
                   static_cast<unsigned>(d.mostPointPlates),
                   handler != nullptr ? static_cast<unsigned>(handler->GetDamageKickerCount()) : 0u);
     return text;
+}
+
+std::string ModUI::DescribeMiniMap() const
+{
+    const Data& d = *m_data;
+    if (d.miniMap == nullptr)
+    {
+        return {};
+    }
+    std::string picture = d.miniMap->GetBackgroundImageName();
+    picture.erase(0, picture.find_last_of("\\/:") + 1);
+    std::string cues;
+    const uint64_t listed = d.listedCues.load();
+    for (int32_t type = 0; type < 64; ++type)
+    {
+        if ((listed & (uint64_t{1} << type)) != 0)
+        {
+            const std::string_view name = ModTuning::UIInfo::GetEventCueName(type);
+            cues += (cues.empty() ? "" : ", ") +
+                    (name.empty() ? std::to_string(type) : std::string(name));
+        }
+    }
+    return db::Format("%zu blips on %s, cues %s", d.mostBlips,
+                      picture.empty() ? "no picture" : picture.c_str(),
+                      cues.empty() ? "none" : cues.c_str());
 }
 
 DecoratorManager* ModUI::GetDecoratorManager() const

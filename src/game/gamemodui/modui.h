@@ -172,6 +172,9 @@ public:
     // damage texts asked for, e.g. "15 squad plates, 1 resource point plates, 0 damage
     // kickers"; empty without a mirror.
     std::string DescribeWorldSide() const;
+    // The minimap and the cue list for the match's summary: the most blips shown at once, the
+    // map picture's name, and the cue types that reached the list ("none" when none did).
+    std::string DescribeMiniMap() const;
 
     uint32_t GetVisibleFlags() const { return m_visibleFlags; }
     void SetVisibleFlags(uint32_t flags) { m_visibleFlags = flags; }

@@ -210,6 +210,44 @@ TEST_F(UIDriverTest, WorldStepsAndKeyCombinationsPushThePlayersEventsOverTheirFr
               1u);
 }
 
+// A minimap click aims through the minimap's projection, pressing and releasing like a world
+// click; a point off the minimap fails.
+TEST_F(UIDriverTest, AMinimapClickPressesWhereTheMinimapShowsThePoint)
+{
+    testsupport::TraceCapture traces("UI -- minimap");
+    std::vector<SeenEvent> seen;
+    int32_t frame = 0;
+    InputHandlerStack::Instance()->PushHandler(
+        "probe",
+        [&](const Plat::InputEvent& e, bool)
+        {
+            if (e.type != Plat::InputEvent_DragBegin)
+            {
+                seen.push_back({frame - 1, e.type, e.key, e.x, e.y, e.character});
+            }
+            return false;
+        });
+    UIDriver driver = Driver(
+        "step { frame = 1, minimap_click = { 10, 20 }, button = 'right' }\n"
+        "step { after = 1, minimap_click = { 50, 0 } }\n");
+    driver.SetMiniMapProjection(TestProjection);
+    for (frame = 1; frame <= 4; ++frame)
+    {
+        RunFrames(driver, 1);
+    }
+    using namespace Plat;
+    ASSERT_EQ(seen.size(), 3u);
+    EXPECT_EQ(seen[0].type, InputEvent_MouseMove);
+    EXPECT_EQ(seen[1].type, InputEvent_KeyPress);
+    EXPECT_EQ(seen[1].key, Key_MouseRight);
+    EXPECT_NEAR(seen[1].x, 0.6f, 1e-6f);
+    EXPECT_NEAR(seen[1].y, 0.3f, 1e-6f);
+    EXPECT_EQ(seen[2].type, InputEvent_KeyRelease);
+    EXPECT_EQ(seen[2].frame, seen[1].frame + 1);
+    EXPECT_EQ(traces.Count("UI -- minimap click (10, 20) at window (0.600, 0.300)"), 1u);
+    EXPECT_EQ(driver.GetError(), "UI -- t.lua:2: the world point (50, 0) is off the minimap");
+}
+
 // A world step without a projection, or at a point the camera does not show, fails with its
 // line and runs no further; a box whose second corner leaves the window lets its button go.
 TEST_F(UIDriverTest, AWorldStepFailsWithoutAProjectionOrAPointOnTheWindow)
@@ -234,6 +272,9 @@ TEST_F(UIDriverTest, AWorldStepFailsWithoutAProjectionOrAPointOnTheWindow)
         {"step { frame = 1, world_box = { 0, 0, 10, -10 } }", false, 2,
          "UI -- t.lua:2: no world projection for the world point (0, 0) (no match is running)", 0,
          0},
+        // The minimap's projection is its own: the world's does not serve it.
+        {"step { frame = 1, minimap_click = { 1, 2 } }", true, 2,
+         "UI -- t.lua:2: no minimap for the world point (1, 2) (no match is running)", 0, 0},
     };
     for (const Case& c : cases)
     {

@@ -256,6 +256,10 @@ int main(int argc, char** argv)
         {
             std::printf("afl2: world ui: %s\n", match.worldUI.c_str());
         }
+        if (!match.miniMap.empty())
+        {
+            std::printf("afl2: minimap: %s\n", match.miniMap.c_str());
+        }
         if (const std::string& screen = s_gameApp.GetLoadScreenSummary(); !screen.empty())
         {
             std::printf("afl2: game load screen: %s\n", screen.c_str());

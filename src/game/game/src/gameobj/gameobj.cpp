@@ -1258,6 +1258,7 @@ void GameObj::TakeMatchSummary()
     if (const ModUI* modUI = ModUI::Instance())
     {
         d.lastSummary.worldUI = modUI->DescribeWorldSide();
+        d.lastSummary.miniMap = modUI->DescribeMiniMap();
     }
     d.lastSummary.aiFailures = d.aiFailures;
     if (d.speech != nullptr)

@@ -63,6 +63,8 @@ struct MatchSummary
     std::string inGameUI;
     // What the in-game UI's world side showed (ModUI::DescribeWorldSide); empty without one.
     std::string worldUI;
+    // The in-game UI's minimap and cue list (ModUI::DescribeMiniMap); empty without one.
+    std::string miniMap;
     // The match statistics where the match stopped (the application's): what each player did,
     // and the whole statistics in one line; empty without statistics.
     std::string statisticsPlayers;

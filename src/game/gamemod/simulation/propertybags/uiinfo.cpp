@@ -266,6 +266,18 @@ void ReadArmyPainterLists(AttributesInterface& attributes,
 }
 }  // namespace
 
+std::string_view UIInfo::GetEventCueName(int32_t id)
+{
+    for (const CueName& cue : kEventCues)
+    {
+        if (cue.id == id)
+        {
+            return cue.name;
+        }
+    }
+    return {};
+}
+
 std::string_view UIInfo::GetPingTypeName(int32_t pingType)
 {
     static constexpr const char* kFixed[] = {"general_ping",

@@ -117,6 +117,8 @@ public:
     const PingInfo& GetPingInfo(int32_t pingType) const;
     // The ping type names; "" outside 0..45. ParsePingType ignores case, 46 for none.
     static std::string_view GetPingTypeName(int32_t pingType);
+    // The record name of an event cue type ("strategic_point_captured" for 27); "" for none.
+    static std::string_view GetEventCueName(int32_t id);
     static int32_t ParsePingType(std::string_view name);
 
     dca::Key attackIndividualsAction;
