@@ -845,15 +845,23 @@ hudsquad=$(printf '%s\n' "$hudlines" | sed -n 's/.*UI -- selection panel: squad 
 hudmoveframe=$(printf '%s\n' "$hudlines" | sed -n 's/.*UI -- command card: command 52 ([^)]*) for [0-9]* squads at frame \([0-9][0-9]*\)$/\1/p' | head -n 1)
 hudbuilt=no
 printf '%s\n' "$hudlines" | grep -q "UI -- sent entity command 3 (" && hudbuilt=yes
-hudpicture="picture missing"
-hudshotfile="$huduser/AFL2/Screenshots/hud.png"
-hudshotcopy="$(dirname "$program")/../screenshots/hud.png"
-if printf '%s\n' "$hudlines" | grep -qF "UI -- shot hud: no picture (no GL device)"; then
-  hudpicture="picture none (no GL device)"
-elif printf '%s\n' "$hudlines" | grep -qF "UI -- shot hud: SCREEN:hud.png" && [ -s "$hudshotfile" ] &&
-  mkdir -p "$(dirname "$hudshotcopy")" && cp "$hudshotfile" "$hudshotcopy"; then
-  hudpicture="picture hud.png"
-fi
+# A picture the HUD run's script took: "picture <name>.png" when its trace says it was written
+# and the file is there (copied to <build>/screenshots), "picture none (no GL device)" when
+# there was no device to draw it, else "picture missing".
+shotcopy() { echo "$(dirname "$program")/../screenshots/$1.png"; }
+shotpicture() {
+  shotfile="$huduser/AFL2/Screenshots/$1.png"
+  if printf '%s\n' "$hudlines" | grep -qF "UI -- shot $1: no picture (no GL device)"; then
+    echo "picture none (no GL device)"
+  elif printf '%s\n' "$hudlines" | grep -qF "UI -- shot $1: SCREEN:$1.png" && [ -s "$shotfile" ] &&
+    mkdir -p "$(dirname "$(shotcopy "$1")")" && cp "$shotfile" "$(shotcopy "$1")"; then
+    echo "picture $1.png"
+  else
+    echo "picture missing"
+  fi
+}
+hudpicture=$(shotpicture hud)
+hudshotcopy=$(shotcopy hud)
 hudplayed=$(field playback "$hudplay")
 hudverified=$(number "$hudplayed" "frames verified")
 hudcheckerrors=$(number "$hudplayed" "checksum errors")
@@ -884,15 +892,8 @@ line "hud:" "$hudline"
 # the damage texts (the match summary's "world ui:"), the picture, and the playback's
 # check that the presented run's stream is the bare one's.
 worldui=$(sed -n 's/^afl2: world ui: \([0-9]*\) squad plates, \([0-9]*\) resource point plates, \([0-9]*\) damage kickers$/\1 \2 \3/p' "$hudrun" | tail -n 1)
-worlduipicture="picture missing"
-worlduishotfile="$huduser/AFL2/Screenshots/world_ui.png"
-worlduishotcopy="$(dirname "$program")/../screenshots/world_ui.png"
-if printf '%s\n' "$hudlines" | grep -qF "UI -- shot world_ui: no picture (no GL device)"; then
-  worlduipicture="picture none (no GL device)"
-elif printf '%s\n' "$hudlines" | grep -qF "UI -- shot world_ui: SCREEN:world_ui.png" &&
-  [ -s "$worlduishotfile" ] && cp "$worlduishotfile" "$worlduishotcopy"; then
-  worlduipicture="picture world_ui.png"
-fi
+worlduipicture=$(shotpicture world_ui)
+worlduishotcopy=$(shotcopy world_ui)
 if [ -n "$worldui" ]; then
   set -- $worldui
   worlduiline="$1 squad plates, $2 resource point plate"
@@ -916,15 +917,8 @@ minimapcues=$(printf '%s\n' "$minimapsummary" | sed -n 's/.*, cues \(.*\)$/\1/p'
 minimapmove=$(printf '%s\n' "$hudlines" | awk '/UI -- minimap click/ { after = 1; next }
   after && /UI -- default action: command [0-9]+ / {
     sub(/.*default action: command /, ""); code = $1; sub(/.* at frame /, ""); print code, $1; exit }')
-minimappicture="picture missing"
-minimapshotfile="$huduser/AFL2/Screenshots/minimap.png"
-minimapshotcopy="$(dirname "$program")/../screenshots/minimap.png"
-if printf '%s\n' "$hudlines" | grep -qF "UI -- shot minimap: no picture (no GL device)"; then
-  minimappicture="picture none (no GL device)"
-elif printf '%s\n' "$hudlines" | grep -qF "UI -- shot minimap: SCREEN:minimap.png" &&
-  [ -s "$minimapshotfile" ] && cp "$minimapshotfile" "$minimapshotcopy"; then
-  minimappicture="picture minimap.png"
-fi
+minimappicture=$(shotpicture minimap)
+minimapshotcopy=$(shotcopy minimap)
 if [ -n "$minimapblips" ]; then
   set -- $minimapblips
   minimapline="$1 blips on $2"

@@ -143,14 +143,19 @@ int32_t GameType()
     return setup != nullptr ? setup->GetRecord().gameType : 0;
 }
 
-// The HUD's build-and-tech binding, found through the running interface; null without.
-BindingBuildTech* FindBuildTechBinding()
+// The running interface's binding of a host field, as its class; null when there is none.
+template <class Kind>
+Kind* FindFieldBinding(BindingHostField field)
 {
     ModUI* ui = ModUI::Instance();
     BindingHost* host = ui != nullptr ? ui->GetBindingHost() : nullptr;
-    return host != nullptr
-               ? dynamic_cast<BindingBuildTech*>(host->GetFieldBinding(BindingHostField::BuildTech))
-               : nullptr;
+    return host != nullptr ? dynamic_cast<Kind*>(host->GetFieldBinding(field)) : nullptr;
+}
+
+// The HUD's build-and-tech binding and its cue list.
+BindingBuildTech* FindBuildTechBinding()
+{
+    return FindFieldBinding<BindingBuildTech>(BindingHostField::BuildTech);
 }
 
 void RefreshBuildTechBinding()
@@ -163,11 +168,7 @@ void RefreshBuildTechBinding()
 
 BindingEventCues* FindEventCuesBinding()
 {
-    ModUI* ui = ModUI::Instance();
-    BindingHost* host = ui != nullptr ? ui->GetBindingHost() : nullptr;
-    return host != nullptr
-               ? dynamic_cast<BindingEventCues*>(host->GetFieldBinding(BindingHostField::EventCues))
-               : nullptr;
+    return FindFieldBinding<BindingEventCues>(BindingHostField::EventCues);
 }
 
 bool IsCampaignType(int32_t type)
@@ -682,12 +683,7 @@ void ModUI::SetUpWorldUI(Player* player, UIWorld* uiWorld)
     };
     services.showResourceKicker = [](int32_t kind, float amount)
     {
-        ModUI* ui = ModUI::Instance();
-        BindingHost* host = ui != nullptr ? ui->GetBindingHost() : nullptr;
-        if (auto* resources = host != nullptr
-                                  ? dynamic_cast<BindingResources*>(
-                                        host->GetFieldBinding(BindingHostField::Resources))
-                                  : nullptr)
+        if (auto* resources = FindFieldBinding<BindingResources>(BindingHostField::Resources))
         {
             resources->ShowKicker(kind, amount);
         }

@@ -134,6 +134,22 @@ struct SeenEvent
     char16_t character;
 };
 
+// Keeps every event but the platform's drag-begin in `seen`, with the UI frame that pushed it
+// (the frame counter's value less one: events are seen in the poll of the next frame).
+void ProbeEvents(std::vector<SeenEvent>& seen, const int32_t& frame)
+{
+    InputHandlerStack::Instance()->PushHandler(
+        "probe",
+        [&seen, &frame](const Plat::InputEvent& e, bool)
+        {
+            if (e.type != Plat::InputEvent_DragBegin)
+            {
+                seen.push_back({frame - 1, e.type, e.key, e.x, e.y, e.character});
+            }
+            return false;
+        });
+}
+
 // A projection of the test's ground: a window fraction per 100 m, x to the right and z up
 // from the centre; points beyond x = 45 are off the window.
 bool TestProjection(float x, float z, float& sx, float& sy)
@@ -153,16 +169,7 @@ TEST_F(UIDriverTest, WorldStepsAndKeyCombinationsPushThePlayersEventsOverTheirFr
     testsupport::TraceCapture traces("UI -- world");
     std::vector<SeenEvent> seen;
     int32_t frame = 0;
-    InputHandlerStack::Instance()->PushHandler(
-        "probe",
-        [&](const Plat::InputEvent& e, bool)
-        {
-            if (e.type != Plat::InputEvent_DragBegin)
-            {
-                seen.push_back({frame - 1, e.type, e.key, e.x, e.y, e.character});
-            }
-            return false;
-        });
+    ProbeEvents(seen, frame);
     UIDriver driver = Driver(
         "step { frame = 1, world_click = { 10, 20 }, button = 'right' }\n"
         "step { frame = 2, world_box = { -10, 10, 30, -30 } }\n"
@@ -217,16 +224,7 @@ TEST_F(UIDriverTest, AMinimapClickPressesWhereTheMinimapShowsThePoint)
     testsupport::TraceCapture traces("UI -- minimap");
     std::vector<SeenEvent> seen;
     int32_t frame = 0;
-    InputHandlerStack::Instance()->PushHandler(
-        "probe",
-        [&](const Plat::InputEvent& e, bool)
-        {
-            if (e.type != Plat::InputEvent_DragBegin)
-            {
-                seen.push_back({frame - 1, e.type, e.key, e.x, e.y, e.character});
-            }
-            return false;
-        });
+    ProbeEvents(seen, frame);
     UIDriver driver = Driver(
         "step { frame = 1, minimap_click = { 10, 20 }, button = 'right' }\n"
         "step { after = 1, minimap_click = { 50, 0 } }\n");
