@@ -162,8 +162,8 @@ struct Pictures
     std::vector<MapBlip> blips;
     bool selectedKnown = false;
     Math::Vector3f selectedPosition;
-    // The map picture's texels at the window points the panel gives their world points; the
-    // camera marker's point (the map's centre while no camera is given).
+    // The map picture's texels at the window points the panel gives their world points, clear
+    // of the blips and of the camera marker (at the map's centre while no camera is given).
     struct MapPoint
     {
         int32_t x = 0, y = 0;
