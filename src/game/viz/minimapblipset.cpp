@@ -254,11 +254,15 @@ void MiniMapBlipSet::BuildBackground()
 {
     m_blips.reserve(static_cast<size_t>(kReservedBlips) * 6);
     m_background.clear();
+    // The corner table's texture coordinates are laid for the blips, whose corners are turned
+    // half a turn at rest (the rotation's + pi); the background is not turned, so it takes the
+    // coordinates half a turn round: the picture's top-left texel at the map's -x, +z corner,
+    // where the panel's own map picture has it.
     for (const Corner& corner : kCorners)
     {
-        m_background.push_back(
-            pm::ImmediateVertex{corner.x * m_worldWidth * 0.5f, corner.y + kBackgroundLift,
-                                corner.z * m_worldLength * 0.5f, 0xFFFFFFFFu, corner.u, corner.v});
+        m_background.push_back(pm::ImmediateVertex{
+            corner.x * m_worldWidth * 0.5f, corner.y + kBackgroundLift,
+            corner.z * m_worldLength * 0.5f, 0xFFFFFFFFu, 1.0f - corner.u, 1.0f - corner.v});
     }
 }
 

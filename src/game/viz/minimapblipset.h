@@ -70,6 +70,8 @@ public:
     void SetBlipScale(float scale);
     // Corners rotated by angle + pi about the vertical axis.
     void SetMapRotation(float angle);
+    // The background quad over the world size, its picture upright with +z at the top and -x
+    // at the left, as the minimap panel lays its own map picture.
     void BuildBackground();
     // A kind outside 0..kinds-1 adds nothing. Position in world units; the map is seen from
     // above, so every blip lies in the plane y = kBlipPlane, in front of the scene's camera

@@ -227,6 +227,14 @@ TEST_F(BlipSetTest, BlipsOfKnownKindsOnlyAndTheReleaseNotification)
     EXPECT_FLOAT_EQ(background[5].x, 100.0f);
     EXPECT_FLOAT_EQ(background[2].y, 0.03f);
     EXPECT_EQ(background[4].colour, 0xFFFFFFFFu);
+    // The picture upright as the panel lays its own: its top-left texel at -x, +z, its
+    // bottom-right at +x, -z.
+    EXPECT_FLOAT_EQ(background[0].u, 0.0f);
+    EXPECT_FLOAT_EQ(background[0].v, 0.0f);
+    EXPECT_FLOAT_EQ(background[2].x, 100.0f);
+    EXPECT_FLOAT_EQ(background[2].z, -50.0f);
+    EXPECT_FLOAT_EQ(background[2].u, 1.0f);
+    EXPECT_FLOAT_EQ(background[2].v, 1.0f);
 
     // The notification hears null while the lists still hold their vertices.
     std::vector<size_t> heard;

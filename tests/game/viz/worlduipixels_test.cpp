@@ -6,8 +6,11 @@
 // The first squad is selected. Pixels are checked at points projected from the world: each
 // plate's health bar above its unit, the resource point's plate over the point, the selection
 // rings on the ground at their radius, and a damage kicker over a unit the test hits. The frame
-// is written to "world_ui.png" in the test's temporary folder. The match's checksum stream is
-// the one of the same match without the interface.
+// is written to "world_ui.png" in the test's temporary folder. The HUD's minimap shows the map
+// picture of ash_fields with each visible squad's blip at the point the panel gives for it (the
+// frame with the HUD, "minimap.png"), and the capture of the strategic point, raised a few
+// frames before the picture, is in the event cues' list. The match's checksum stream is the one
+// of the same match without the interface.
 #include <stdlib.h>
 
 #include <gtest/gtest.h>
@@ -16,7 +19,10 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <fstream>
+#include <iterator>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -45,7 +51,10 @@
 #include "game/gamemod/simulation/events/gameeventsys.h"
 #include "game/gamemod/simulation/events/modgameevents.h"
 #include "game/gamemod/simulation/extensions/squadholdableext.h"
+#include "game/gamemod/simulation/extensions/strategicpointext.h"
 #include "game/gamemod/simulation/propertybags/bagqueries.h"
+#include "game/gamemodui/bindings/bindingeventcues.h"
+#include "game/gamemodui/bindings/bindinghost.h"
 #include "game/gamemodui/decoratorkinds.h"
 #include "game/gamemodui/decorators/decorator.h"
 #include "game/gamemodui/decorators/decoratormanager.h"
@@ -53,6 +62,7 @@
 #include "game/gamemodui/modui.h"
 #include "game/gamemodui/newselectioncl.h"
 #include "game/gamemodui/newuiselection.h"
+#include "game/gamemodui/panels/minimappanel.h"
 #include "game/gamemodui/panels/selectionrings.h"
 #include "game/gamemodui/uianimator.h"
 #include "game/gamemodui/uientity.h"
@@ -65,6 +75,7 @@
 #include "game/simvis/animatorvisual.h"
 #include "game/simvis/animatorvisualfactory.h"
 #include "game/viz/gameview.h"
+#include "game/viz/minimapblipset.h"
 #include "game/viz/scene.h"
 #include "game/viz/terrainvisual.h"
 #include "game/viz/vizmanager.h"
@@ -90,6 +101,13 @@ constexpr int32_t kHeight = 720;
 constexpr int kShotFrame = 60;
 constexpr int kSelectFrame = 40;
 constexpr int kHitFrame = kShotFrame - 5;  // half a second before the picture
+constexpr int kCaptureFrame = kShotFrame - 3;
+// The sample map as the scenario gives it to the in-game interface.
+constexpr const char* kScenarioPath = "data:maps\\freeforall\\ash_fields";
+constexpr uint32_t kMapSide = 256;
+constexpr const char* kMapPicture = "/Maps/FreeForAll/ash_fields_mm.png";
+constexpr int32_t kSquadBlipKind = 3;
+constexpr uint32_t kSelectedBlipColour = 0xFFFFFFFFu;
 constexpr float kFrameTime = 0.1f;
 constexpr float kDamage = 12.0f;
 // The damage kicker's red.
@@ -115,6 +133,15 @@ struct RingPoint
     uint32_t colour = 0;
 };
 
+// A squad's blip on the minimap: its colour and the window point the panel gives its position.
+struct MapBlip
+{
+    uint32_t colour = 0;
+    Math::Vector3f position;
+    bool onScreen = false;
+    int32_t x = 0, y = 0;
+};
+
 struct Pictures
 {
     std::string skip;
@@ -130,6 +157,25 @@ struct Pictures
     size_t rings = 0;
     bool hitInView = false;
     int32_t hitX = 0, hitY = 0;
+    // The frame with the HUD, the squads' blips and where the selected squad's blip stands.
+    Grab hud;
+    std::vector<MapBlip> blips;
+    bool selectedKnown = false;
+    Math::Vector3f selectedPosition;
+    // The map picture's texels at the window points the panel gives their world points, clear
+    // of the blips and of the camera marker (at the map's centre while no camera is given).
+    struct MapPoint
+    {
+        int32_t x = 0, y = 0;
+        uint32_t texel = 0;
+        bool feature = false;  // a texel unlike the picture's ground colour
+    };
+    std::vector<MapPoint> mapPoints;
+    bool mapShown = false;
+    // The strategic point captured and the cues shown at the picture.
+    uint32_t strategicPoint = 0;
+    Math::Vector3f strategicPointPosition;
+    std::vector<CueEntry> cues;
     std::vector<uint32_t> checksums;
     std::vector<uint32_t> bareChecksums;
 };
@@ -180,6 +226,122 @@ bool ViewportOf(const Decorator& decorator, int32_t& left, int32_t& top, int32_t
     return viewport.width > 0 && viewport.height > 0;
 }
 
+// The map picture as the sample data holds it, top row first; empty when it cannot be read.
+pm::PNGImage ReadMapPicture()
+{
+    std::ifstream file(std::string(AFL2_SAMPLE_DATA) + kMapPicture, std::ios::binary);
+    const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(file)),
+                                     std::istreambuf_iterator<char>());
+    std::optional<pm::PNGImage> image = pm::ReadPNG(bytes.data(), bytes.size());
+    return image ? *image : pm::PNGImage{};
+}
+
+// The minimap at the picture: the squads' blips and the selected squad's place, and texels of
+// the map picture where no blip and no camera marker lies over them, each at the window point
+// the panel gives its world point.
+void RecordMiniMap(Pictures& p, const ModWorld& world, uint32_t selectedSquad)
+{
+    const MiniMapPanel* panel = ModUI::Instance()->GetMiniMapPanel();
+    const MiniMapBlipSet* set = GetMiniMapBlipSet();
+    if (panel == nullptr || set == nullptr)
+    {
+        return;
+    }
+    p.mapShown = !panel->GetBackgroundImageName().empty() && set->IsEnabled();
+    const auto toWindow = [&](const Math::Vector3f& at, int32_t& x, int32_t& y)
+    {
+        float fx = 0.0f;
+        float fy = 0.0f;
+        if (!panel->WorldToScreen(at, fx, fy))
+        {
+            return false;
+        }
+        x = static_cast<int32_t>(std::floor(fx * static_cast<float>(kWidth)));
+        y = static_cast<int32_t>(std::floor(fy * static_cast<float>(kHeight)));
+        return x >= 0 && x < kWidth && y >= 0 && y < kHeight;
+    };
+    for (const MiniMapBlipSet::Blip& blip : set->GetBlips())
+    {
+        if (blip.kind != kSquadBlipKind)
+        {
+            continue;
+        }
+        MapBlip made;
+        made.colour = blip.colour;
+        made.position = blip.position;
+        made.onScreen = toWindow(blip.position, made.x, made.y);
+        p.blips.push_back(made);
+    }
+    if (const Squad* squad = selectedSquad != 0 ? world.GetSquadFromID(selectedSquad) : nullptr;
+        squad != nullptr && !squad->GetMemberIDs().empty())
+    {
+        if (const Entity* lead = world.GetEntityFromID(squad->GetMemberIDs().front()))
+        {
+            p.selectedKnown = true;
+            p.selectedPosition = lead->GetPosition();
+        }
+    }
+
+    const pm::PNGImage picture = ReadMapPicture();
+    if (picture.width <= 0 || picture.height <= 0)
+    {
+        return;
+    }
+    const auto texel = [&](int32_t x, int32_t y)
+    { return picture.pixels[static_cast<size_t>(y) * picture.width + x]; };
+    const uint32_t groundColour = texel(picture.width / 8, picture.height / 8);
+    const float worldPerTexel = static_cast<float>(kMapSide) / static_cast<float>(picture.width);
+    // Clear of the blips (a 32-pixel blip at scale 1/2 spans 16 units each way) and of the
+    // camera marker at the map's centre.
+    const auto covered = [&](const Math::Vector3f& at)
+    {
+        if (at.x * at.x + at.z * at.z < 24.0f * 24.0f)
+        {
+            return true;
+        }
+        return std::any_of(set->GetBlips().begin(), set->GetBlips().end(),
+                           [&](const MiniMapBlipSet::Blip& blip) {
+                               return std::abs(blip.position.x - at.x) < 24.0f &&
+                                      std::abs(blip.position.z - at.z) < 24.0f;
+                           });
+    };
+    for (int32_t ty = 2; ty < picture.height - 2; ty += 2)
+    {
+        for (int32_t tx = 2; tx < picture.width - 2; tx += 2)
+        {
+            // Only texels inside a patch of one colour, which filtering leaves as they are.
+            const uint32_t colour = texel(tx, ty);
+            bool uniform = true;
+            for (int32_t dy = -2; dy <= 2 && uniform; ++dy)
+            {
+                for (int32_t dx = -2; dx <= 2 && uniform; ++dx)
+                {
+                    uniform = Near(texel(tx + dx, ty + dy), colour, 8);
+                }
+            }
+            const bool feature = !Near(colour, groundColour, 30);
+            if (!uniform || (!feature && (tx % 16 != 0 || ty % 16 != 0)))
+            {
+                continue;
+            }
+            // Texel (tx, ty) holds the world point left to right in x and top to bottom
+            // against z.
+            const Math::Vector3f at{(static_cast<float>(tx) + 0.5f) * worldPerTexel -
+                                        static_cast<float>(kMapSide) * 0.5f,
+                                    0.0f,
+                                    static_cast<float>(kMapSide) * 0.5f -
+                                        (static_cast<float>(ty) + 0.5f) * worldPerTexel};
+            Pictures::MapPoint point;
+            point.texel = colour;
+            point.feature = feature;
+            if (!covered(at) && toWindow(at, point.x, point.y))
+            {
+                p.mapPoints.push_back(point);
+            }
+        }
+    }
+}
+
 // The scripted match to kShotFrame; with `pictures` the game view and the interface run over
 // the GL device and the pictures are taken.
 std::vector<uint32_t> RunMatch(Pictures* pictures)
@@ -197,6 +359,9 @@ std::vector<uint32_t> RunMatch(Pictures* pictures)
                                                   AnimatorVisualFactory::kPrefix);
         CreateSceneRegistry();
         ShadowMapManager::Create();
+        // The minimap's blips, which the panel and the minimap binding fill.
+        CreateMiniMapBlipSet();
+        GetMiniMapBlipSet()->BuildBlipPack();
     }
     {
         AnimatorDispatchExecutor executor;
@@ -300,10 +465,16 @@ std::vector<uint32_t> RunMatch(Pictures* pictures)
                 mirror->AttachToWorld(*world);
                 UICreationContext creation;
                 creation.gameUI = &session;
+                creation.scenarioPath = kScenarioPath;
+                creation.mapWidth = kMapSide;
+                creation.mapHeight = kMapSide;
                 // The damage texts are shown by the command-line switch.
                 const char* argv[] = {"test", "-show_damage_kickers"};
                 Plat::Options::SetCommandLine(2, argv);
                 ModUI::Create(local, mirror.get(), creation);
+                // The HUD's layer with the minimap, hidden at creation.
+                SFMovieManager::Instance()->SetLayerVisible(MiniMapPanel::kLayer, true);
+                SFMovieManager::Instance()->ProcessRequestQueue();
             }
             registerVisuals();
             mirror->SyncFromSimulation();
@@ -343,6 +514,35 @@ std::vector<uint32_t> RunMatch(Pictures* pictures)
                 GameEventSys::SimulationScope scope;
                 GameEventSys::Instance()->SendEvent(DamageKickerEvent(nullptr, hitEntity, kDamage));
             }
+            // The local player takes the strategic point nearest to its first squad: the
+            // capture event the simulation raises.
+            if (frame == kCaptureFrame && lead != nullptr)
+            {
+                float nearest = 0.0f;
+                world->VisitEntitiesInIdOrder(
+                    [&](Entity* entity)
+                    {
+                        if (GetEntityStrategicPointExt(entity) == nullptr)
+                        {
+                            return;
+                        }
+                        const Math::Vector3f d = entity->GetPosition() - lead->GetPosition();
+                        const float distance = d.x * d.x + d.z * d.z;
+                        if (pictures->strategicPoint == 0 || distance < nearest)
+                        {
+                            nearest = distance;
+                            pictures->strategicPoint = entity->GetID();
+                            pictures->strategicPointPosition = entity->GetPosition();
+                        }
+                    });
+                if (pictures->strategicPoint != 0)
+                {
+                    GameEventSys::SimulationScope scope;
+                    GameEventSys::Instance()->SendEvent(StrategicPointGameEvent(
+                        GameEventSys::GE_StrategicPointChanged, local, 0 /*captured*/,
+                        pictures->strategicPoint, first->GetID(), 1.0f));
+                }
+            }
             ui->Refresh(false);
             ui->Update(kFrameTime, false);
             SFMovieManager::Instance()->Update(kFrameTime);
@@ -357,7 +557,17 @@ std::vector<uint32_t> RunMatch(Pictures* pictures)
                 continue;
             }
             Pictures& p = *pictures;
-            p.frame = grab;
+            p.hud = grab;
+            RecordMiniMap(p, *world, selectedSquad);
+            if (auto* cues = dynamic_cast<BindingEventCues*>(
+                    ui->GetBindingHost()->GetFieldBinding(BindingHostField::EventCues)))
+            {
+                p.cues = cues->GetShownCues();
+            }
+            // The world's interface without the HUD over it.
+            SFMovieManager::Instance()->SetLayerVisible(MiniMapPanel::kLayer, false);
+            SFMovieManager::Instance()->ProcessRequestQueue();
+            p.frame = DrawFrame();
             // The same frame without the decorator layer, for the marks on the ground.
             SFMovieManager::Instance()->SetLayerVisible(Decorator::kLayer, false);
             SFMovieManager::Instance()->ProcessRequestQueue();
@@ -487,6 +697,7 @@ std::vector<uint32_t> RunMatch(Pictures* pictures)
     }
     if (draw)
     {
+        DestroyMiniMapBlipSet();
         ShadowMapManager::Destroy();
         DestroySceneRegistry();
         Viz::Manager::Shutdown();
@@ -529,6 +740,14 @@ const Pictures& GetPictures()
             SystemConfig::Initialize();
         }
         ScriptingLibraries::Register();
+        // The sample's texts, for the tuning's cue texts.
+        std::string localeError;
+        const bool locale =
+            Localizer::ResLoad(std::string(AFL2_SAMPLE_DATA) + "/../Locale/english", &localeError);
+        if (!locale)
+        {
+            std::printf("the sample's texts could not be read: %s\n", localeError.c_str());
+        }
         const bool module = ra::Startup("Data:");
         const bool ownsCameras = ra::CameraManager::Instance() == nullptr;
         if (ownsCameras)
@@ -562,6 +781,10 @@ const Pictures& GetPictures()
             ra::Shutdown();
         }
         made->bareChecksums = RunMatch(nullptr);
+        if (locale)
+        {
+            Localizer::ResUnload();
+        }
         ScriptingLibraries::Unregister();
         if (ownsConfig)
         {
@@ -683,6 +906,101 @@ TEST(WorldUIPixels, ADamageKickerRisesOverTheUnitHit)
     ASSERT_TRUE(p.hitInView);
     EXPECT_GT(CountIn(p.frame, kKickerRed, 40, p.hitX - 60, p.hitY - 120, p.hitX + 60, p.hitY + 20),
               10);
+}
+
+// Each visible squad's blip shows on the minimap in its colour (white for the selected squad,
+// else its owner's map colour) within 3 pixels of the window point the panel gives the squad's
+// position. Three in four must show: the blips are textured and may lie over one another.
+TEST(WorldUIPixels, EachSquadsBlipLiesAtItsPointOnTheMiniMap)
+{
+    AFL2_REQUIRE_PICTURES(p);
+    WritePicture(p.hud, "minimap.png");
+    ASSERT_TRUE(p.mapShown);
+    ASSERT_TRUE(p.selectedKnown);
+    size_t shown = 0;
+    size_t found = 0;
+    bool selectedFound = false;
+    bool selectedCheck = false;
+    for (size_t i = 0; i < p.blips.size(); ++i)
+    {
+        const MapBlip& blip = p.blips[i];
+        const bool selected = std::abs(blip.position.x - p.selectedPosition.x) < 0.01f &&
+                              std::abs(blip.position.z - p.selectedPosition.z) < 0.01f;
+        if (selected)
+        {
+            EXPECT_EQ(blip.colour, kSelectedBlipColour);
+        }
+        if (!blip.onScreen)
+        {
+            continue;
+        }
+        ++shown;
+        const bool there =
+            CountIn(p.hud, blip.colour, 40, blip.x - 3, blip.y - 3, blip.x + 4, blip.y + 4) > 0;
+        found += there ? 1 : 0;
+        // The selected squad's white is looked for unless a blip drawn after it lies over it.
+        const bool overlaid =
+            std::any_of(p.blips.begin() + static_cast<std::ptrdiff_t>(i) + 1, p.blips.end(),
+                        [&](const MapBlip& later)
+                        {
+                            return std::abs(later.position.x - blip.position.x) < 20.0f &&
+                                   std::abs(later.position.z - blip.position.z) < 20.0f;
+                        });
+        selectedCheck = selectedCheck || (selected && !overlaid);
+        selectedFound = selectedFound || (selected && there);
+        if (!there)
+        {
+            std::printf("blip %08x at (%.1f, %.1f) not at (%d, %d): pixel %08x\n", blip.colour,
+                        static_cast<double>(blip.position.x), static_cast<double>(blip.position.z),
+                        blip.x, blip.y, PixelAt(p.hud, blip.x, blip.y));
+        }
+    }
+    ASSERT_GE(shown, 4u) << p.blips.size() << " squad blips";
+    EXPECT_GE(found * 4, shown * 3) << found << " of " << shown << " squad blips";
+    EXPECT_TRUE(selectedFound || !selectedCheck) << "the selected squad's white blip";
+    std::printf("%zu of %zu squad blips at their points\n", found, shown);
+}
+
+// The minimap shows the scenario's map picture where the panel puts the map: texels of the
+// picture (inside patches of one colour, clear of the blips and the camera marker) are seen at
+// the window points the panel gives their world points, the picture's marks as well as its
+// ground, and not the panel's plain background.
+TEST(WorldUIPixels, TheMiniMapShowsTheMapPictureWhereThePanelPutsIt)
+{
+    AFL2_REQUIRE_PICTURES(p);
+    ASSERT_TRUE(p.mapShown);
+    size_t ground = 0, groundFound = 0, marks = 0, marksFound = 0;
+    for (const Pictures::MapPoint& point : p.mapPoints)
+    {
+        const bool there = Near(PixelAt(p.hud, point.x, point.y), point.texel, 24);
+        (point.feature ? marks : ground) += 1;
+        (point.feature ? marksFound : groundFound) += there ? 1 : 0;
+    }
+    ASSERT_GE(ground, 20u);
+    ASSERT_GE(marks, 8u);
+    EXPECT_GE(groundFound * 10, ground * 9) << groundFound << " of " << ground << " ground texels";
+    EXPECT_GE(marksFound * 4, marks * 3) << marksFound << " of " << marks << " marks' texels";
+    std::printf("%zu of %zu ground and %zu of %zu marks' texels of the map picture\n", groundFound,
+                ground, marksFound, marks);
+}
+
+// The capture of the strategic point, raised for the local player a few frames before the
+// picture, is in the event cues' list with the point's position and the tuning's alert text.
+TEST(WorldUIPixels, TheCapturedPointsCueIsInTheCueList)
+{
+    AFL2_REQUIRE_PICTURES(p);
+    ASSERT_NE(p.strategicPoint, 0u);
+    const auto cue =
+        std::find_if(p.cues.begin(), p.cues.end(),
+                     [&](const CueEntry& entry)
+                     {
+                         return entry.hasPosition &&
+                                std::abs(entry.position.x - p.strategicPointPosition.x) < 0.01f &&
+                                std::abs(entry.position.z - p.strategicPointPosition.z) < 0.01f;
+                     });
+    ASSERT_NE(cue, p.cues.end()) << p.cues.size() << " cues shown";
+    EXPECT_EQ(cue->text.GetText(), u"Strategic point captured");
+    EXPECT_EQ(cue->targetId, p.strategicPoint);
 }
 
 // The interface changes nothing the simulation checksums.
