@@ -32,9 +32,11 @@
 # checksum compared (UI_ORDERS_RATE steps a second, default 20). Last, the same match drawn with
 # its HUD shown and played through the HUD by a UI script (scripts/ui_hud.lua: a squad boxed,
 # the picture of the HUD copied to <build>/screenshots/hud.png, the command card's attack-move
-# button and a click on the ground, the tech tree's button and its first slot, then the world
-# side's plates and marks copied to <build>/screenshots/world_ui.png), in a user folder of its
-# own, and its replay played back with every checksum compared.
+# button and a click on the ground, a right click on the minimap, the tech tree's button and its
+# first slot, then the world side's plates and marks copied to <build>/screenshots/world_ui.png
+# and, once the squad took the strategic point, the minimap with its blips and the point's cue
+# copied to <build>/screenshots/minimap.png), in a user folder of its own, and its replay played
+# back with every checksum compared.
 #   scripts/run-match.sh <afl2 program> [seconds of play, default 30]
 # The match legs step SIM_RATE times a second (default 50: five times real time; the switch
 # "simrate" of the exec scripts). A user folder without settings gets a settings file that asks
