@@ -429,11 +429,13 @@ code16c=$?
 # The HUD run: the UI-driven match again, drawn ("-render gl": the GL adapter when an EGL device
 # can be made, else the null device draws nothing and the script's shot says so), with the HUD
 # layers shown once the intro cinematic has ended (the switch "showuiframe" of end_match.lua).
+# It plays to frame 205 (the scenario ends the match at 211), however long the drawing takes:
+# its seconds of play only guard against a run that hangs.
 hudquit=205
 echo "afl2: run 17: the UI-driven match played through the HUD's command card (scripts/match_ui.lua, scripts/ui_hud.lua)..."
 mkdir -p "$huduser/AFL2/Settings" && cp "$settings" "$huduser/AFL2/Settings/" 2>/dev/null
 XDG_DATA_HOME="$huduser" "$program" -dev -no_sim_multithreading -Init scripts/match_ui.lua -uiscript scripts/ui_hud.lua \
-  -exec scripts/end_match.lua -quitframe "$hudquit" -showuiframe 42 -matchseconds 60 -simrate "$uiordersrate" \
+  -exec scripts/end_match.lua -quitframe "$hudquit" -showuiframe 42 -matchseconds 300 -simrate "$uiordersrate" \
   -fixedframerate 60 -presentation scripts/match_presentation.lua -render gl -show_damage_kickers \
   >"$hudrun" 2>&1
 code17=$?
