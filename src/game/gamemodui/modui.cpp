@@ -77,6 +77,7 @@
 #include "game/gamemodui/uiinterface.h"
 #include "game/gamemodui/uikeys.h"
 #include "game/gamemodui/uisquad.h"
+#include "game/gamemodui/uiwarnings.h"
 #include "game/gamemodui/uiworld.h"
 #include "game/gamemodui/worldviewsm.h"
 #include "game/scaleform/sfmoviemanager.h"
@@ -281,6 +282,8 @@ public:
     std::unique_ptr<PlayerPingReceiver> pings;
     // The HUD's minimap (owned by the movie manager).
     MiniMapPanel* miniMap = nullptr;
+    // The scripts' win warnings, aged every frame; they live as long as the interface.
+    UIWarnings warnings;
     // The most squad and resource point plates shown at once (the match's summary).
     uint32_t mostSquadPlates = 0;
     // The most minimap blips at once, and the cue types that reached the cue list (bit per
@@ -1014,6 +1017,7 @@ void ModUI::Update(float elapsedSeconds, bool frozen)
     {
         d.bindingHost->Advance(elapsedSeconds);
     }
+    d.warnings.Update(elapsedSeconds);
     for (const std::unique_ptr<AreaOutline>& outline : d.outlines)
     {
         outline->Update(elapsedSeconds);
@@ -1344,6 +1348,11 @@ PlayerPingReceiver* ModUI::GetPingReceiver() const
 MiniMapPanel* ModUI::GetMiniMapPanel() const
 {
     return m_data->miniMap;
+}
+
+UIWarnings& ModUI::GetWarnings() const
+{
+    return m_data->warnings;
 }
 
 Dictionary::Key ModUI::GetCursorName() const

@@ -46,6 +46,7 @@ class WorldViewSM;
 struct CursorTarget;
 class EventGeneratorCommandProxy;
 class MiniMapPanel;
+class UIWarnings;
 class ModInputBinder;
 class NewModEntityFilter;
 class Player;
@@ -147,6 +148,8 @@ public:
     PlayerPingReceiver* GetPingReceiver() const;
     // The HUD's minimap; null before the panels are made or without a movie manager.
     MiniMapPanel* GetMiniMapPanel() const;
+    // The scripts' win warnings (any thread; the HUD observes them on the main thread).
+    UIWarnings& GetWarnings() const;
     // Moves the gameplay camera over a ground position; nothing without the session's camera.
     void CentreCamera(const Math::Vector3f& position);
     // The same over the mean position of the selected units; false (the camera stays) when no
