@@ -3,7 +3,10 @@
 #include "engine/platform/input.h"
 #include "game/gamemodui/bindings/boxselectsm.h"
 #include "game/gamemodui/newselectioncl.h"
+#include "game/gamemodui/panels/simvisrenderview.h"
+#include "game/gamemodui/simvisinterface.h"
 #include "game/gamemodui/simvispanel.h"
+#include "game/gamemodui/uiinterface.h"
 #include "game/gamemodui/worldviewsm.h"
 #include "game/scaleform/sfmoviemanager.h"
 
@@ -18,17 +21,22 @@ GameScreen::GameScreen(WorldViewSM& worldView, NewSelectionCL* selection,
     {
         return;
     }
+    if (context.gameUI != nullptr)
+    {
+        if (SimVisInterface* simVis = context.gameUI->GetSimVis())
+        {
+            m_data->renderView = std::make_unique<SimVisRenderView>(*simVis);
+        }
+    }
     auto* panel = new SimVisPanel();
-    panel->Bind([&worldView](const Plat::InputEvent& event)
-                { return worldView.HandleInput(event); });
     m_data->panel = panel;
     manager->SetTopMovie(panel);
     manager->ProcessRequestQueue();
     if (manager->GetTopMovie() == panel)
     {
-        // The whole window is the drag box's view; the world can now be picked.
-        worldView.GetBoxSelect().SetViewRect({0.0f, 1.0f, 0.0f, 1.0f});
-        worldView.SetAttached(true);
+        // The whole window is the world's view and the drag box's area; the world can now be
+        // picked.
+        panel->Bind(&worldView, m_data->renderView.get());
         if (selection != nullptr)
         {
             selection->SetPickingEnabled(true);

@@ -1,11 +1,13 @@
 #pragma once
 
 // The world view's full-window movie and the switch of world input: the screen puts the
-// SimVisPanel on top of the movie manager, binds its input to the world-view state machine and
-// takes the panel away again when it goes. Main thread.
+// SimVisPanel on top of the movie manager, binds it to the world-view state machine and to the
+// render view over the session's visual side, and takes the panel away again when it goes.
+// Main thread.
 
 #include <memory>
 
+#include "game/gamemodui/panels/worldrenderview.h"
 #include "game/gamemodui/uicreationcontext.h"
 
 class NewSelectionCL;
@@ -23,6 +25,8 @@ public:
         // Owned by the movie manager; null without a manager.
         SimVisPanel* panel = nullptr;
         WorldViewSM* worldView = nullptr;
+        // Over the session's visual side; null when the session has none.
+        std::unique_ptr<WorldRenderView> renderView;
         bool worldInputBlocked = false;
         UICreationContext context;
     };

@@ -3,6 +3,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <initializer_list>
+#include <iterator>
+#include <mutex>
 
 namespace
 {
@@ -23,55 +25,106 @@ void FillCodes(std::array<SpeechCodeList, N>& lists, std::initializer_list<std::
     }
 }
 
-UIKeys Build()
+// The key table: every dictionary key and data-condition-action key of UIKeys with its text.
+struct DictionaryKeyText
+{
+    Dictionary::Key UIKeys::*member;
+    const char* text;
+};
+
+struct DcaKeyText
+{
+    dca::Key UIKeys::*member;
+    const char* text;
+};
+
+constexpr DictionaryKeyText kDictionaryKeys[] = {
+    {&UIKeys::squadControl, "SquadControl"},
+    {&UIKeys::stickySelection, "StickySelection"},
+    {&UIKeys::advancedSubSelection, "AdvancedSubSelection"},
+    {&UIKeys::squadEventCues, "SquadEventCues"},
+    {&UIKeys::gridKeys, "GridKeys"},
+    {&UIKeys::showQuicktips, "ShowQuicktips"},
+    {&UIKeys::cursorMoveDisabled, "mv_dsbld"},
+    {&UIKeys::cursorAttack, "crsr_atk"},
+    {&UIKeys::cursorCapture, "cptr_pnt"},
+    {&UIKeys::cursorCaptureDisabled, "cptr_pnt_dsbld"},
+    {&UIKeys::cursorPickup, "pickup"},
+    {&UIKeys::cursorModalBuild, "modal_build"},
+    {&UIKeys::cursorLightCover, "crsr_lc"},
+    {&UIKeys::cursorHeavyCover, "crsr_hc"},
+    {&UIKeys::cursorGarrison, "grsn"},
+    {&UIKeys::cursorGarrisonDisabled, "grsn_dsbld"},
+    {&UIKeys::cursorAbility, "ablty"},
+    {&UIKeys::cursorDefault, "crsr"},
+    {&UIKeys::cursorMeleeAttack, "atk_melee"},
+    {&UIKeys::cursorJump, "jumbo"},
+    {&UIKeys::cursorAbilityDirection, "ablty_dir"},
+    {&UIKeys::cursorAbilityInvalid, "atk_mv_dsbld"},
+    {&UIKeys::cursorModalUnload, "modal_unload"},
+    {&UIKeys::multiSelectClip, "/main_panel/multi_select"},
+    {&UIKeys::onTimelineComplete, "OnTimelineComplete"},
+    {&UIKeys::onDetonate, "OnDetonate"},
+    {&UIKeys::onTransitionComplete, "OnTransitionComplete"},
+    {&UIKeys::insertNewEvent, "InsertNewEvent"},
+    {&UIKeys::onSlideInComplete, "OnSlideInComplete"},
+    {&UIKeys::defaultKicker, "default_kicker"},
+    {&UIKeys::rearHitKicker, "rear_hit_kicker"},
+    {&UIKeys::grakkaKicker, "grakka_kicker"},
+    {&UIKeys::defaultOutline, "default"},
+};
+
+// In the order of UIKeys::targetCursors.
+constexpr std::array<const char*, UIKeys::kTargetCursorCount> kTargetCursorTexts = {
+    "ablty_tgt_proxycast", "ablty_tgt_1",     "ablty_tgt_2",     "ablty_tgt_3",
+    "ablty_tgt_4",         "ablty_tgt_5",     "ablty_tgt_dir_1", "ablty_tgt_dir_2",
+    "ablty_tgt_dir_3",     "ablty_tgt_dir_4", "ablty_tgt_dir_5"};
+
+constexpr DcaKeyText kDcaKeys[] = {
+    {&UIKeys::occlusionMode, "mode"},
+    {&UIKeys::setUnitOcclusion, "system/set_unit_occlusion"},
+    {&UIKeys::removeUnitOcclusion, "system/remove_unit_occlusion"},
+    {&UIKeys::occlusionOff, "off"},
+    {&UIKeys::occlusionEnvironment, "environment"},
+    {&UIKeys::occlusionSelf, "self"},
+    {&UIKeys::occlusionAlly, "ally"},
+    {&UIKeys::occlusionEnemy, "enemy"},
+    {&UIKeys::commandMove, "UI/Command/move"},
+    {&UIKeys::commandDirectionalMove, "UI/Command/directional_move"},
+    {&UIKeys::commandMoveAttack, "UI/Command/move_attack"},
+    {&UIKeys::commandAttackGround, "UI/Command/attack_ground"},
+    {&UIKeys::commandAttack, "UI/Command/attack"},
+    {&UIKeys::commandUnload, "UI/Command/Unload"},
+    {&UIKeys::commandGeneric, "UI/Command/generic"},
+    {&UIKeys::signalMove, "Signal_Move"},
+    {&UIKeys::signalAttack, "Signal_Attack"},
+    {&UIKeys::signalStop, "Signal_Stop"},
+    {&UIKeys::flashGeneric, "UI\\Flashes\\generic"},
+    {&UIKeys::objectiveArrow, "UI/objective_arrow_00"},
+    {&UIKeys::objectiveArrowTerrain, "UI/objective_arrow_terrain_00"},
+    {&UIKeys::hintPoint, "UI/hint_point_00"},
+    {&UIKeys::hintPointTerrain, "UI/hint_point_terrain_00"},
+};
+
+void Build(UIKeys& k)
 {
     Dictionary& dictionary = Dictionary::Instance();
-    const auto key = [&dictionary](const char* text) { return dictionary.GetKey(text); };
-
-    UIKeys k;
-    k.squadControl = key("SquadControl");
-    k.stickySelection = key("StickySelection");
-    k.advancedSubSelection = key("AdvancedSubSelection");
-    k.squadEventCues = key("SquadEventCues");
-    k.gridKeys = key("GridKeys");
-    k.showQuicktips = key("ShowQuicktips");
-
-    k.cursorMoveDisabled = key("mv_dsbld");
-    k.cursorAttack = key("crsr_atk");
-    k.cursorCapture = key("cptr_pnt");
-    k.cursorCaptureDisabled = key("cptr_pnt_dsbld");
-    k.cursorPickup = key("pickup");
-    k.cursorModalBuild = key("modal_build");
-    k.cursorLightCover = key("crsr_lc");
-    k.cursorHeavyCover = key("crsr_hc");
-    k.cursorGarrison = key("grsn");
-    k.cursorGarrisonDisabled = key("grsn_dsbld");
-    k.cursorAbility = key("ablty");
-    k.cursorDefault = key("crsr");
-    k.cursorMeleeAttack = key("atk_melee");
-    k.cursorJump = key("jumbo");
-
-    k.onSlideInComplete = key("OnSlideInComplete");
-    k.defaultKicker = key("default_kicker");
-    k.rearHitKicker = key("rear_hit_kicker");
-    k.defaultOutline = key("default");
-
-    k.occlusionMode = dca::GetKey("mode");
-    k.setUnitOcclusion = dca::GetKey("system/set_unit_occlusion");
-    k.removeUnitOcclusion = dca::GetKey("system/remove_unit_occlusion");
-    k.occlusionOff = dca::GetKey("off");
-    k.occlusionEnvironment = dca::GetKey("environment");
-    k.occlusionSelf = dca::GetKey("self");
-    k.occlusionAlly = dca::GetKey("ally");
-    k.occlusionEnemy = dca::GetKey("enemy");
-
-    k.commandMove = dca::GetKey("UI/Command/move");
-    k.commandDirectionalMove = dca::GetKey("UI/Command/directional_move");
-    k.commandMoveAttack = dca::GetKey("UI/Command/move_attack");
-    k.commandAttackGround = dca::GetKey("UI/Command/attack_ground");
-    k.commandAttack = dca::GetKey("UI/Command/attack");
-    k.commandUnload = dca::GetKey("UI/Command/Unload");
-    k.commandGeneric = dca::GetKey("UI/Command/generic");
+    for (const DictionaryKeyText& entry : kDictionaryKeys)
+    {
+        k.*entry.member = dictionary.GetKey(entry.text);
+    }
+    for (size_t i = 0; i < kTargetCursorTexts.size(); ++i)
+    {
+        k.targetCursors[i] = dictionary.GetKey(kTargetCursorTexts[i]);
+    }
+    for (size_t i = 0; i < UIKeys::kPlayerOptionNames.size(); ++i)
+    {
+        k.playerOptions[i] = dictionary.GetKey(UIKeys::kPlayerOptionNames[i]);
+    }
+    for (const DcaKeyText& entry : kDcaKeys)
+    {
+        k.*entry.member = dca::GetKey(entry.text);
+    }
 
     k.directionFront = OneCode("fnt");
     k.directionLeft = OneCode("lef");
@@ -85,14 +138,68 @@ UIKeys Build()
     k.targetFar = MakeSpeechCodeList("asf", OneCode("ass"));
     FillCodes(k.levelComparison, {"ema", "llo", "mlo", "lhi", "mhi"});
     FillCodes(k.campaignProgress, {"075", "050", "025", "000"});
-    return k;
 }
+
+// The keys' storage, made on first use (not a static initialiser of this file).
+UIKeys& Storage()
+{
+    static UIKeys keys;
+    return keys;
+}
+
+std::once_flag g_built;
 }  // namespace
+
+void BuildUIKeys()
+{
+    std::call_once(g_built, [] { Build(Storage()); });
+}
 
 const UIKeys& GetUIKeys()
 {
-    static const UIKeys keys = Build();
-    return keys;
+    BuildUIKeys();
+    return Storage();
+}
+
+std::vector<UIKeyRecord> ListUIKeys()
+{
+    const UIKeys& keys = GetUIKeys();
+    std::vector<UIKeyRecord> records;
+    records.reserve(std::size(kDictionaryKeys) + kTargetCursorTexts.size() +
+                    UIKeys::kPlayerOptionNames.size() + std::size(kDcaKeys));
+    for (const DictionaryKeyText& entry : kDictionaryKeys)
+    {
+        records.push_back({entry.text, false, (keys.*entry.member).GetValue()});
+    }
+    for (size_t i = 0; i < kTargetCursorTexts.size(); ++i)
+    {
+        records.push_back({kTargetCursorTexts[i], false, keys.targetCursors[i].GetValue()});
+    }
+    for (size_t i = 0; i < UIKeys::kPlayerOptionNames.size(); ++i)
+    {
+        records.push_back({UIKeys::kPlayerOptionNames[i], false, keys.playerOptions[i].GetValue()});
+    }
+    for (const DcaKeyText& entry : kDcaKeys)
+    {
+        records.push_back({entry.text, true, (keys.*entry.member).GetValue()});
+    }
+    return records;
+}
+
+Dictionary::Key GetTargetCursorKey(int32_t remaining, bool directional)
+{
+    if (remaining < 1 || remaining > static_cast<int32_t>(UIKeys::kMaxCursorTargets))
+    {
+        return Dictionary::Key::INVALID;
+    }
+    const size_t index =
+        static_cast<size_t>(remaining) + (directional ? UIKeys::kMaxCursorTargets : size_t{0});
+    return GetUIKeys().targetCursors[index];
+}
+
+Dictionary::Key GetProxyCastCursorKey()
+{
+    return GetUIKeys().targetCursors[0];
 }
 
 SpeechCodeList MakeSpeechCodeList(std::string_view first, const SpeechCodeList& rest)
