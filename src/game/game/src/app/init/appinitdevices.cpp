@@ -19,6 +19,7 @@
 #include "game/game/src/app/console/console.h"
 #include "game/game/src/app/init/appinit.h"
 #include "game/gameengine/ui/inputhandlerstack.h"
+#include "game/gamemodui/uikeys.h"
 #include "game/scaleform/sfmovieloader.h"
 #include "game/scaleform/sfmoviemanager.h"
 #include "game/scaleform/uirenderresources.h"
@@ -204,6 +205,8 @@ public:
 
     InitList::LoadResult Load() override
     {
+        // The HUD's keys, once the dictionary is there and before any panel asks for them.
+        BuildUIKeys();
         UIRenderResources::Startup();
         RenderProxy::Init();
         InputHandlerStack* stack = InputHandlerStack::Instance();
