@@ -15,7 +15,10 @@
 #include "game/gamemod/simulation/propertybags/combatextinfo.h"
 #include "game/gamemod/simulation/propertybags/constructionextinfo.h"
 #include "game/gamemod/simulation/propertybags/costextinfo.h"
+#include "game/gamemod/simulation/prerequisites/requirementtexts.h"
 #include "game/gamemod/simulation/propertybags/engineerextinfo.h"
+#include "game/gamemod/simulation/propertybags/populationextinfo.h"
+#include "game/gamemod/simulation/propertybags/prerequisiteextinfo.h"
 #include "game/gamemod/simulation/propertybags/requirementchecks.h"
 #include "game/gamemod/simulation/propertybags/uiextinfo.h"
 #include "game/gamemod/simulation/propertybags/weaponbag.h"
@@ -25,6 +28,8 @@
 #include "game/gamemodui/bindings/bindinghost.h"
 #include "game/gamemodui/bindingupdatecontext.h"
 #include "game/gamemodui/commandproxy.h"
+#include "game/gamemodui/hintpointmanager.h"
+#include "game/gamemodui/hudqueries.h"
 #include "game/scaleform/sfbutton.h"
 #include "game/scaleform/sfwidget.h"
 
@@ -32,6 +37,9 @@ namespace
 {
 constexpr int32_t kBuilderCategory = 1;
 constexpr int32_t kApplyCategory = 2;
+constexpr int32_t kCampaignGameTypes = 0xa;
+// The hint registry's list of structures to build.
+constexpr int32_t kStructureHintType = 0;
 // Construction codes that leave the button usable: costs, availability, resources, energy.
 constexpr int32_t kNonBlockingCodes[] = {2, 6, 8, 9, 10, 11, 12};
 
@@ -174,9 +182,9 @@ const Entity* BindingBuildButton::FindBuilder(const BindingUpdateContext& contex
     {
         return nullptr;
     }
-    if (const Entity* selected = context.GetSelectedEntity())
+    if (const Entity* selected = context.GetSelectedEntity(); HasEngineer(selected))
     {
-        return HasEngineer(selected) ? selected : nullptr;
+        return selected;
     }
     const Squad* squad = FirstSubSelected(context);
     const World* world = context.GetWorld();
@@ -343,22 +351,77 @@ bool BindingBuildButton::Bind()
         return false;
     }
     const UIExtInfo* ui = GetUIExtInfoOrNull(m_structure);
-    SFTooltipInfo& tooltip = GetButton()->GetTooltip();
+    SFButton* button = GetButton();
     if (ui != nullptr)
     {
+        // Campaign games show the short tooltip.
+        const int32_t mode = (HUDQueries::GetSetupGameType() & kCampaignGameTypes) != 0 ? 2 : 4;
+        SFTooltipInfo& tooltip = button->GetTooltip();
         tooltip.SetText1(ui->ui.screenName.c_str());
-        tooltip.SetText2(ui->ui.helpText.c_str());
-        tooltip.SetText3(ui->ui.extraText.c_str());
+        tooltip.SetText2(ui->ui.briefText.c_str());
+        tooltip.SetText3(ui->ui.helpText.c_str());
+        button->SetTooltipInfo(mode, ui->ui.screenName.c_str(), ui->ui.briefText.c_str(),
+                               ui->ui.helpText.c_str(), nullptr);
     }
-    const CostExtInfo* cost = m_structure != nullptr ? QueryCostExtInfo(*m_structure) : nullptr;
-    const ResourceAmount amount =
-        cost != nullptr ? cost->GetCostForPlayer(*m_structure, m_player) : ResourceAmount{};
-    tooltip.SetCosts(amount.requisition, amount.power, amount.popcap, amount.grakka);
-    if (cost != nullptr)
-    {
-        tooltip.SetNumber(static_cast<int32_t>(cost->energy));
-    }
+    m_shownRequirements.clear();
+    UpdateTooltipCost();
     return true;
+}
+
+void BindingBuildButton::UpdateTooltipCost()
+{
+    SFButton* button = GetButton();
+    const CostExtInfo* cost = m_structure != nullptr ? QueryCostExtInfo(*m_structure) : nullptr;
+    if (button == nullptr || cost == nullptr)
+    {
+        return;
+    }
+    const ResourceAmount amount = cost->GetCostForPlayer(*m_structure, m_player);
+    const PopulationExtInfo* population = QueryPopulationExtInfo(*m_structure);
+    const float personnel = population != nullptr ? static_cast<float>(population->personnelPop)
+                                                  : 0.0f;
+    SFTooltipInfo& tooltip = button->GetTooltip();
+    tooltip.SetCosts(amount.requisition, amount.power, personnel, amount.grakka);
+    tooltip.SetNumber(static_cast<int32_t>(cost->energy));
+}
+
+void BindingBuildButton::UpdateRequirements(const BindingUpdateContext& context)
+{
+    SFButton* button = GetButton();
+    const PrerequisiteExtInfo* requirements =
+        m_structure != nullptr ? Query<PrerequisiteExtInfo>(*m_structure) : nullptr;
+    ConstOwnerPointer owner;
+    if (const Entity* builder = FindBuilder(context, kBuilderCategory))
+    {
+        owner = ConstOwnerPointer(builder);
+    }
+    else if (const Entity* selected = context.GetSelectedEntity())
+    {
+        owner = ConstOwnerPointer(selected);
+    }
+    else if (const Squad* squad = FirstSubSelected(context))
+    {
+        owner = ConstOwnerPointer(squad);
+    }
+    if (button == nullptr || owner.GetKind() == OwnerPointer::OP_None)
+    {
+        return;
+    }
+    RequirementVector unmet;
+    if (requirements != nullptr)
+    {
+        CollectUnmetRequirements(requirements->requirements, m_structure, owner, unmet, -1);
+    }
+    if (unmet.size() != m_shownRequirements.size())
+    {
+        LocString text;
+        if (!unmet.empty())
+        {
+            BuildRequirementsText(unmet, text, owner);
+        }
+        button->GetTooltip().SetText4(text.c_str());
+    }
+    m_shownRequirements = std::move(unmet);
 }
 
 void BindingBuildButton::Update(const BindingUpdateContext& context)
@@ -373,6 +436,7 @@ void BindingBuildButton::Update(const BindingUpdateContext& context)
                                       kInProgressFeedback) != check.feedback.end();
     ShowPart(button, true);
     button->SetEnabled(check.ok || !check.blocking);
+    UpdateTooltipCost();
 
     ShowPart(GetCastingClip(), false);
     ShowPart(GetProgressClip(), false);
@@ -400,6 +464,9 @@ void BindingBuildButton::Update(const BindingUpdateContext& context)
         button->SetDisabledProgress(0.0f);
         ShowPart(GetRechargeClip(), true);
     }
+    UpdateRequirements(context);
+    ShowPart(GetHintClip(), HintPointManager::Instance().HasBlueprintHint(kStructureHintType,
+                                                                           m_structure));
 }
 
 void BindingBuildButton::Execute(const BindingUpdateContext& context)
@@ -417,8 +484,10 @@ void BindingBuildButton::Execute(const BindingUpdateContext& context)
     const BuildCheck check = CanBuild(context);
     if (!check.ok)
     {
+        ReportRefusal(context, check);
         return;
     }
+    HintPointManager::Instance().RemoveBlueprintHint(kStructureHintType, m_structure);
     const ConstructionExtInfo* construction = Construction(m_structure);
     if (construction != nullptr && construction->automaticPlacement)
     {
@@ -454,6 +523,35 @@ void BindingBuildButton::Execute(const BindingUpdateContext& context)
     {
         GetHost()->SetTargetingBinding(this);
     }
+}
+
+void BindingBuildButton::ReportRefusal(const BindingUpdateContext& context,
+                                       const BuildCheck& check) const
+{
+    auto* proxy = dynamic_cast<CommandProxy*>(context.GetProxy());
+    if (proxy == nullptr)
+    {
+        return;
+    }
+    ConstOwnerPointer owner;
+    if (check.ownerSquad != nullptr)
+    {
+        owner = ConstOwnerPointer(check.ownerSquad);
+    }
+    else if (check.ownerEntity != nullptr)
+    {
+        owner = ConstOwnerPointer(check.ownerEntity);
+    }
+    else if (check.ownerIsPlayer && context.GetLocalPlayer() != nullptr)
+    {
+        owner = ConstOwnerPointer(static_cast<const Player*>(context.GetLocalPlayer()));
+    }
+    ProductionReasonList reasons;
+    for (const int32_t code : check.feedback)
+    {
+        reasons.push_back(code);
+    }
+    proxy->ReportProductionFailure(owner, reasons);
 }
 
 // ---------------------------------------------------------------------------------------------

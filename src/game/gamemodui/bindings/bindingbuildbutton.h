@@ -25,6 +25,7 @@
 class AreaOutline;
 class Entity;
 class Player;
+class Prerequisite;
 class PropertyBagGroup;
 class Squad;
 
@@ -117,6 +118,7 @@ public:
     const AreaOutline* GetRangeIndicator() const { return m_rangeIndicator; }
     const AreaOutline* GetFiringArcIndicator() const { return m_arcIndicator; }
     const std::string& GetIcon() const { return m_icon; }
+    size_t GetShownRequirementCount() const { return m_shownRequirements.size(); }
     // Placements in which the ghost manager dropped a plan it was handed (traced once each).
     uint32_t GetDroppedPlanCount() const { return m_droppedPlans; }
 
@@ -144,6 +146,12 @@ private:
     void ReleaseRangeIndicator();
     void ReleaseArcIndicator();
     void UpdateFenceGhosts(const BindingUpdateContext& context, const Math::Vector3f& cursor);
+    // The tooltip's cost for the local player, with the structure's personnel population.
+    void UpdateTooltipCost();
+    // The unmet requirements of the builder (else the selection) in the tooltip.
+    void UpdateRequirements(const BindingUpdateContext& context);
+    // A refused press: the proxy's failure feedback of the codes for the owner.
+    void ReportRefusal(const BindingUpdateContext& context, const BuildCheck& check) const;
 
     const PropertyBagGroup* m_structure;
     const Player* m_player = nullptr;
@@ -160,6 +168,7 @@ private:
     float m_arcRight = 0.0f;
     AreaOutline* m_rangeIndicator = nullptr;
     AreaOutline* m_arcIndicator = nullptr;
+    std::vector<const Prerequisite*> m_shownRequirements;
     bool m_progressReset = false;
     uint32_t m_droppedPlans = 0;
 };
