@@ -14,6 +14,8 @@
 #include "game/gamemod/simulation/propertybags/constructionextinfo.h"
 #include "game/gamemod/simulation/propertybags/engineerextinfo.h"
 #include "game/gamemodui/bindings/bindingeventcues.h"
+#include "game/gamemodui/hintpointmanager.h"
+#include "game/scaleform/sfbutton.h"
 
 namespace
 {
@@ -598,6 +600,44 @@ TEST_F(BuildButtonTest, DroppedPlanIsTracedOncePerPlacement)
     EXPECT_EQ(recording->orders.size(), 2u);
     dbTrace::RemoveHandler(handler);
     EXPECT_EQ(lines.size(), 2u);
+}
+
+// The card's button: enabled when the check says yes or nothing blocks; the hint marker shows
+// while the structure is in the hint list of structures, and a press takes it out of it.
+TEST_F(BuildButtonTest, UpdateEnablesByTheBuildCheckAndShowsTheHint)
+{
+    const PropertyBagGroup* depot = Structure("depot", [](ConstructionExtInfo&) {});
+    SelectEngineer(0.0f);
+    auto button = Button(depot);
+    button->SetPanelSlot(SelectionPanel::kPanelSlot);
+    ASSERT_TRUE(button->Bind());
+    SFButton* widget = button->GetButton();
+    ASSERT_NE(widget, nullptr);
+    struct Case
+    {
+        std::vector<int32_t> codes;
+        bool enabled;
+    };
+    for (const Case& c : {Case{{}, true}, Case{{2, 9}, true}, Case{{1}, false},
+                          Case{{7}, false}, Case{{}, true}})
+    {
+        log.constructionCodes = c.codes;
+        button->Update(*context);
+        EXPECT_TRUE(widget->IsVisible());
+        EXPECT_EQ(widget->IsEnabled(), c.enabled) << c.codes.size();
+    }
+
+    ASSERT_NE(button->GetHintClip(), nullptr);
+    EXPECT_FALSE(button->GetHintClip()->IsVisible());
+    HintPointManager::Instance().SetBlueprintHint(0, depot, 0.0f);
+    button->Update(*context);
+    EXPECT_TRUE(button->GetHintClip()->IsVisible());
+    button->Execute(*context);
+    EXPECT_FALSE(HintPointManager::Instance().HasBlueprintHint(0, depot));
+    button->Update(*context);
+    EXPECT_FALSE(button->GetHintClip()->IsVisible());
+    host.CancelTargeting();
+    button->Unbind();
 }
 
 // Cancelling the placement (another button, the builder retreating) releases every ghost;
