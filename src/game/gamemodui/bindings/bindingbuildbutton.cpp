@@ -11,11 +11,12 @@
 #include "engine/debug/trace.h"
 #include "engine/math/basis.h"
 #include "game/gamemod/mod/modplayer.h"
+#include "game/gamemod/simulation/extensions/constructionext.h"
+#include "game/gamemod/simulation/prerequisites/requirementtexts.h"
 #include "game/gamemod/simulation/propertybags/bagqueries.h"
 #include "game/gamemod/simulation/propertybags/combatextinfo.h"
 #include "game/gamemod/simulation/propertybags/constructionextinfo.h"
 #include "game/gamemod/simulation/propertybags/costextinfo.h"
-#include "game/gamemod/simulation/prerequisites/requirementtexts.h"
 #include "game/gamemod/simulation/propertybags/engineerextinfo.h"
 #include "game/gamemod/simulation/propertybags/populationextinfo.h"
 #include "game/gamemod/simulation/propertybags/prerequisiteextinfo.h"
@@ -274,9 +275,11 @@ BindingBuildButton::BuildCheck BindingBuildButton::CanBuild(
 
 const Entity* BindingBuildButton::PlacementBuilder(const Entity* builder) const
 {
-    // A builder whose construction extension names a stand-in entity measures the range from
-    // the builder itself: the mirror keeps no such link, so the builder answers.
-    return builder;
+    // A builder tied to another entity by its construction extension measures from that one.
+    const ConstructionExt* construction =
+        builder != nullptr ? GetEntityConstructionExt(*builder) : nullptr;
+    const Entity* tied = construction != nullptr ? construction->GetTiedEntity() : nullptr;
+    return tied != nullptr ? tied : builder;
 }
 
 bool BindingBuildButton::PlacementTransform(const BindingUpdateContext& /*context*/,
@@ -378,8 +381,8 @@ void BindingBuildButton::UpdateTooltipCost()
     }
     const ResourceAmount amount = cost->GetCostForPlayer(*m_structure, m_player);
     const PopulationExtInfo* population = QueryPopulationExtInfo(*m_structure);
-    const float personnel = population != nullptr ? static_cast<float>(population->personnelPop)
-                                                  : 0.0f;
+    const float personnel =
+        population != nullptr ? static_cast<float>(population->personnelPop) : 0.0f;
     SFTooltipInfo& tooltip = button->GetTooltip();
     tooltip.SetCosts(amount.requisition, amount.power, personnel, amount.grakka);
     tooltip.SetNumber(static_cast<int32_t>(cost->energy));
@@ -465,8 +468,8 @@ void BindingBuildButton::Update(const BindingUpdateContext& context)
         ShowPart(GetRechargeClip(), true);
     }
     UpdateRequirements(context);
-    ShowPart(GetHintClip(), HintPointManager::Instance().HasBlueprintHint(kStructureHintType,
-                                                                           m_structure));
+    ShowPart(GetHintClip(),
+             HintPointManager::Instance().HasBlueprintHint(kStructureHintType, m_structure));
 }
 
 void BindingBuildButton::Execute(const BindingUpdateContext& context)
@@ -813,7 +816,6 @@ bool BindingBuildButton::OnTargetPicked(const BindingUpdateContext& context,
         return false;
     }
     const ConstructionExtInfo* construction = Construction(m_structure);
-    const ModPlayer* player = context.GetLocalPlayer();
     bool droppedNoted = false;
     if (m_mode == PM_Placing)
     {
@@ -903,7 +905,6 @@ bool BindingBuildButton::OnTargetPicked(const BindingUpdateContext& context,
         }
         m_ghosts.clear();
         m_mode = PM_None;
-        (void)player;
         return true;
     }
     if (m_mode == PM_Facing)

@@ -11,8 +11,11 @@
 #include "commandcardfixture.h"
 #include "engine/debug/tracehandlers.h"
 #include "game/gamemod/simulation/propertybags/bagqueries.h"
+#include "game/gamemod/simulation/propertybags/combatextinfo.h"
 #include "game/gamemod/simulation/propertybags/constructionextinfo.h"
 #include "game/gamemod/simulation/propertybags/engineerextinfo.h"
+#include "game/gamemod/simulation/propertybags/weaponbag.h"
+#include "game/gamemodui/areaoutline.h"
 #include "game/gamemodui/bindings/bindingeventcues.h"
 #include "game/gamemodui/hintpointmanager.h"
 #include "game/scaleform/sfbutton.h"
@@ -206,6 +209,7 @@ protected:
 
     PlacementLog log;
     ConstructRecordingProxy* recording = nullptr;
+    std::vector<std::unique_ptr<PropertyBagGroup>> groups;
 };
 
 // Construction codes become feedback codes; only codes outside the cost and availability set
@@ -451,6 +455,92 @@ TEST_F(BuildButtonTest, FacingWithoutRangedWeaponsStillAsksForFacing)
     }
 }
 
+// The facing click of a structure with weapons shows the firing arc: the longest range, the
+// leftmost and the rightmost tracking over every weapon, at the anchor, turning with the
+// ghost. The builder's range circle follows the builder. Both go when the placement ends.
+TEST_F(BuildButtonTest, IndicatorsFollowThePlacement)
+{
+    auto weapon = [&](uint32_t id, float range, float left, float right)
+    {
+        auto group =
+            std::make_unique<PropertyBagGroup>("weapon" + std::to_string(id), "", BGT_Weapon, id);
+        auto bag = std::make_unique<WeaponBag>();
+        bag->rangeMax = range;
+        bag->tracking.maxLeft = left;
+        bag->tracking.maxRight = right;
+        group->AddBag(WeaponBag::kKey, std::move(bag));
+        group->SetLoadComplete();
+        groups.push_back(std::move(group));
+        return groups.back().get();
+    };
+    const PropertyBagGroup* cannon = weapon(7001, 30.0f, -45.0f, 60.0f);
+    const PropertyBagGroup* flak = weapon(7002, 20.0f, -90.0f, 10.0f);
+    PropertyBagGroup arrow("arc", "", BGT_AreaOutlineArrow, 7003);
+    arrow.SetLoadComplete();
+    PropertyBagGroup circle("range", "", BGT_AreaOutlineCircle, 7004);
+    circle.SetLoadComplete();
+
+    auto* turret = const_cast<PropertyBagGroup*>(Structure("gun_turret",
+                                                           [&](ConstructionExtInfo& c)
+                                                           {
+                                                               c.canSetFacing = true;
+                                                               c.buildingFacingArrow = &arrow;
+                                                           }));
+    auto combat = std::make_unique<CombatExtInfo>();
+    CombatExtInfo::HardpointInfo first;
+    first.weapons.resize(1);
+    first.weapons[0].weapon = cannon;
+    CombatExtInfo::HardpointInfo second;
+    second.index = 1;
+    second.weapons.resize(1);
+    second.weapons[0].weapon = flak;
+    combat->hardpoints.push_back(first);
+    combat->hardpoints.push_back(second);
+    turret->AddBag(CombatExtInfo::kKey, std::move(combat));
+
+    auto* builderBlueprint =
+        const_cast<PropertyBagGroup*>(sim.blueprints.Make("long_arm_sapper", {}));
+    auto engineer = std::make_unique<EngineerExtInfo>();
+    engineer->maxRangeIndicator = &circle;
+    engineer->maxBuildRadius = 25.0f;
+    builderBlueprint->AddBag(EngineerExtInfo::kKey, std::move(engineer));
+    Entity* builder = MakeEntity(builderBlueprint, 2.0f);
+    Select({builder->GetID()});
+
+    auto button = Button(turret);
+    button->Execute(*context);
+    log.cursor = {4.0f, 0.0f, 4.0f};
+    host.Update(*context);
+    auto* range = dynamic_cast<const AreaOutlineCircle*>(button->GetRangeIndicator());
+    ASSERT_NE(range, nullptr);
+    EXPECT_EQ(range->GetTargetRadius(), 25.0f);
+    EXPECT_EQ(range->GetCentre(), builder->GetPosition());
+
+    EXPECT_FALSE(Click(*button, 4.0f, false, 4.0f));
+    EXPECT_EQ(button->GetFiringArcRange(), 30.0f);
+    EXPECT_EQ(button->GetFiringArcLeft(), -90.0f);
+    EXPECT_EQ(button->GetFiringArcRight(), 60.0f);
+    auto* arc = dynamic_cast<const AreaOutlineArrow*>(button->GetFiringArcIndicator());
+    ASSERT_NE(arc, nullptr);
+    EXPECT_EQ(arc->GetArcFlag(), 1);
+    EXPECT_EQ(arc->GetRange(), 30.0f);
+    EXPECT_EQ(arc->GetLeftAngle(), -90.0f);
+    EXPECT_EQ(arc->GetRightAngle(), 60.0f);
+    EXPECT_EQ(arc->GetOrigin(), (Math::Vector3f{4.0f, 0.0f, 4.0f}));
+    EXPECT_EQ(arc->GetDirection(), (Math::Vector3f{0.0f, 0.0f, 1.0f}));
+    EXPECT_EQ(outlines.size(), 2u);
+
+    log.cursor = {14.0f, 0.0f, 4.0f};
+    host.Update(*context);
+    EXPECT_NEAR(arc->GetDirection().x, 1.0f, 1e-5f);
+    EXPECT_NEAR(arc->GetDirection().z, 0.0f, 1e-5f);
+
+    host.CancelTargeting();
+    EXPECT_EQ(button->GetRangeIndicator(), nullptr);
+    EXPECT_EQ(button->GetFiringArcIndicator(), nullptr);
+    EXPECT_TRUE(outlines.empty());
+}
+
 // Automatic placement never makes a ghost: it builds at the builder's position at once, or
 // raises event cue 40 when the spot is refused.
 TEST_F(BuildButtonTest, AutomaticPlacementNeverShowsAGhost)
@@ -618,8 +708,8 @@ TEST_F(BuildButtonTest, UpdateEnablesByTheBuildCheckAndShowsTheHint)
         std::vector<int32_t> codes;
         bool enabled;
     };
-    for (const Case& c : {Case{{}, true}, Case{{2, 9}, true}, Case{{1}, false},
-                          Case{{7}, false}, Case{{}, true}})
+    for (const Case& c :
+         {Case{{}, true}, Case{{2, 9}, true}, Case{{1}, false}, Case{{7}, false}, Case{{}, true}})
     {
         log.constructionCodes = c.codes;
         button->Update(*context);
