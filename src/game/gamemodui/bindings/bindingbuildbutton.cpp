@@ -286,7 +286,15 @@ bool BindingBuildButton::PlacementTransform(const BindingUpdateContext& /*contex
                                             Math::Matrix43f& out) const
 {
     Math::Vector3f cursor;
-    if (m_mode < PM_Placing || m_mode > PM_Facing || !m_environment->GetCursorPosition(cursor))
+    if (m_mode < PM_Placing || m_mode > PM_Facing)
+    {
+        return false;
+    }
+    if (m_clickPosition != nullptr)
+    {
+        cursor = *m_clickPosition;
+    }
+    else if (!m_environment->GetCursorPosition(cursor))
     {
         return false;
     }
@@ -807,7 +815,11 @@ bool BindingBuildButton::OnTargetPicked(const BindingUpdateContext& context,
     }
     const Math::Vector3f click = pick->position;
     const bool queue = queueHeld != 0;
-    if (m_mode != PM_Fence && !IsPlacementValid(context))
+    // The click is where the cursor stands: the check answers for the clicked point.
+    m_clickPosition = &click;
+    const bool valid = IsPlacementValid(context);
+    m_clickPosition = nullptr;
+    if (m_mode != PM_Fence && !valid)
     {
         return false;
     }

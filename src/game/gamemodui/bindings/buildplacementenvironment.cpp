@@ -20,6 +20,7 @@
 #include "game/gamemodui/commandproxy.h"
 #include "game/gamemodui/modghostmanager.h"
 #include "game/gamemodui/modui.h"
+#include "game/gamemodui/newselectioncl.h"
 
 namespace
 {
@@ -39,7 +40,13 @@ public:
 
     bool GetCursorPosition(Math::Vector3f& out) const override
     {
-        return m_cursor != nullptr && m_cursor(out);
+        if (m_cursor != nullptr)
+        {
+            return m_cursor(out);
+        }
+        ModUI* ui = ModUI::Instance();
+        NewSelectionCL* selection = ui != nullptr ? ui->GetSelection() : nullptr;
+        return selection != nullptr && selection->GroundPointUnderCursor(out);
     }
 
     int32_t CheckPlacement(const PropertyBagGroup& structure, const ModPlayer* player,

@@ -80,6 +80,7 @@ public:
 
 // The running game's environment: the simulation's checks for the local player, ghost visuals
 // through the animator dispatch, the in-game UI's ghost manager and the host's event-cue
-// binding. The cursor comes from `cursor` (null: never over ground).
+// binding. The cursor comes from `cursor`; without one, from the in-game UI's selection (the
+// ground under the pointer).
 std::unique_ptr<BuildPlacementEnvironment> MakeDefaultBuildPlacementEnvironment(
     BindingHost* host, std::function<bool(Math::Vector3f&)> cursor);

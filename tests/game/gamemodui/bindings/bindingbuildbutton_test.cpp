@@ -277,13 +277,14 @@ TEST_F(BuildButtonTest, GhostColourFollowsValidity)
     }
     EXPECT_EQ(log.placementBuilders.back(), engineer);
 
-    log.placement = [](const Math::Matrix43f&) { return 5; };
-    EXPECT_FALSE(Click(*button, 4.0f, false));
+    // The click's own point is checked, wherever the cursor was last seen.
+    log.placement = [](const Math::Matrix43f& at) { return at.Row(3).x == 3.0f ? 5 : 0; };
+    log.cursor = {4.0f, 0.0f, 0.0f};
+    EXPECT_FALSE(Click(*button, 3.0f, false));
     EXPECT_TRUE(recording->orders.empty());
     EXPECT_EQ(button->GetPlacementMode(), BindingBuildButton::PM_Placing);
 
-    log.placement = [](const Math::Matrix43f&) { return 0; };
-    log.cursor = {4.0f, 0.0f, 0.0f};
+    log.cursor = {3.0f, 0.0f, 0.0f};
     EXPECT_TRUE(Click(*button, 4.0f, true));
     ASSERT_EQ(recording->orders.size(), 1u);
     const ConstructOrder& order = recording->orders[0];
