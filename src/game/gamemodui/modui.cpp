@@ -52,6 +52,7 @@
 #include "game/gamemodui/gameeventkickers.h"
 #include "game/gamemodui/gamescreen.h"
 #include "game/gamemodui/infopointregistry.h"
+#include "game/gamemodui/luaui.h"
 #include "game/gamemodui/modghostmanager.h"
 #include "game/gamemodui/modinputbinder.h"
 #include "game/gamemodui/modunitocclusion.h"
@@ -282,8 +283,10 @@ public:
     std::unique_ptr<PlayerPingReceiver> pings;
     // The HUD's minimap (owned by the movie manager).
     MiniMapPanel* miniMap = nullptr;
-    // The scripts' win warnings, aged every frame; they live as long as the interface.
+    // The scripts' win warnings: the scenario's set while its state has the library (read
+    // again each frame), else one of the interface's own; aged every frame.
     UIWarnings warnings;
+    std::shared_ptr<UIWarnings> scriptWarnings;
     // The most squad and resource point plates shown at once (the match's summary).
     uint32_t mostSquadPlates = 0;
     // The most minimap blips at once, and the cue types that reached the cue list (bit per
@@ -1017,7 +1020,8 @@ void ModUI::Update(float elapsedSeconds, bool frozen)
     {
         d.bindingHost->Advance(elapsedSeconds);
     }
-    d.warnings.Update(elapsedSeconds);
+    d.scriptWarnings = LuaUI::GetWarnings();
+    GetWarnings().Update(elapsedSeconds);
     for (const std::unique_ptr<AreaOutline>& outline : d.outlines)
     {
         outline->Update(elapsedSeconds);
@@ -1352,7 +1356,7 @@ MiniMapPanel* ModUI::GetMiniMapPanel() const
 
 UIWarnings& ModUI::GetWarnings() const
 {
-    return m_data->warnings;
+    return m_data->scriptWarnings != nullptr ? *m_data->scriptWarnings : m_data->warnings;
 }
 
 Dictionary::Key ModUI::GetCursorName() const

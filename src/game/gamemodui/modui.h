@@ -148,7 +148,8 @@ public:
     PlayerPingReceiver* GetPingReceiver() const;
     // The HUD's minimap; null before the panels are made or without a movie manager.
     MiniMapPanel* GetMiniMapPanel() const;
-    // The scripts' win warnings (any thread; the HUD observes them on the main thread).
+    // The scripts' win warnings: the scenario's set ("modui", LuaUI::GetWarnings) as the last
+    // frame found it, else the interface's own. Main thread; the HUD observes them.
     UIWarnings& GetWarnings() const;
     // Moves the gameplay camera over a ground position; nothing without the session's camera.
     void CentreCamera(const Math::Vector3f& position);

@@ -20,6 +20,7 @@
 #include "game/game/src/gameobj/network/gameobjchat.h"
 #include "game/gameengine/luagameengine.h"
 #include "game/gamemod/simulation/animator/animatordispatch.h"
+#include "game/gamemodui/luaui.h"
 #include "game/gamemodui/panels/chatfloodguard.h"
 #include "shared/renderanim/atmospherefile.h"
 #include "shared/velloc/binding/locstringparmtraits.h"
@@ -364,6 +365,8 @@ void InstallMatchLuaLibraries(GameLuaSession* session)
     LuaGameNISLib::Instance();
     LuaGameDev::Instance();
     LuaDebugSimLib::Instance();
+    // The scenario's state installs "modui" by name with the mod's libraries.
+    LuaUI::Instance();
     LuaGame::SetSession(session);
     // The engine library binds the terrain's debug commands only in a developer session.
     LuaGameEngine::SetDeveloper(LuaGame::IsDeveloper());

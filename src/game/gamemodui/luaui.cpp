@@ -1,0 +1,297 @@
+#include "game/gamemodui/luaui.h"
+
+#include <array>
+#include <cstddef>
+#include <string_view>
+#include <utility>
+
+#include "engine/base/utf.h"
+#include "engine/localizer/locstring.h"
+#include "engine/velloc/lualibman.h"
+#include "engine/velloc/velloc.h"
+#include "game/gamemod/scripting/modparmtraits.h"
+#include "game/gamemodui/uiwarnings.h"
+#include "shared/velloc/binding/locstringparmtraits.h"
+#include "shared/velloc/binding/luabind.h"
+
+namespace
+{
+struct Constant
+{
+    const char* name;
+    int value;
+};
+
+// In the order the library sets them (the hint point types come last).
+constexpr Constant kConstants[] = {
+    {"DEBUG_SELECTOR", 0},
+    {"DEBUG_COMBATZONES", 1},
+    {"CHECK_OFFCAMERA", 0},
+    {"CHECK_IN_FOW", 1},
+    {"CHECK_BOTH", 2},
+    {"PITEM_Upgrade", 0},
+    {"PITEM_PlayerUpgrade", 4},
+    {"PITEM_Spawn", 1},
+    {"PITEM_SquadUpgrade", 2},
+    {"PITEM_SquadReinforce", 3},
+    {"GE_ConstructionComplete", 4},
+    {"GE_BuildSquadComplete", 22},
+    {"GE_UpgradeComplete", 1},
+    {"GE_InfoPointActivated", 109},
+    {"GE_StrategicPointChanged", 26},
+    {"GE_PlayerSitRep", 80},
+    {"GE_NonGlobalCamoDetected", 30},
+    {"GE_PlayerDonation", 75},
+    {"GE_PlayerDropped", 101},
+    {"GE_PlayerKilled", 70},
+    {"GE_PlayerCheat", 72},
+    {"GE_PlayerHostMigrated", 102},
+    {"GE_PlayerSkipNIS", 103},
+    {"GE_TeammateAnswerToConcede", 104},
+    {"GE_AITakeOver", 105},
+    {"GE_CustomUIEvent", 108},
+    {"OT_Primary", 0},
+    {"OT_Secondary", 1},
+    {"OS_Off", 0},
+    {"OS_Incomplete", 1},
+    {"OS_Complete", 2},
+    {"OS_Failed", 3},
+    {"FN_OnShow", 0},
+    {"FN_OnSelect", 1},
+    {"FN_OnActivate", 2},
+    {"FN_OnCounterDisplay", 3},
+    {"CP_Selected", 0},
+    {"CP_StartedPlacing", 1},
+    {"CP_FinishedPlacing", 2},
+    {"PT_Attack", 0},
+    {"PT_Defend", 0},
+    {"PT_PointOfInterest", 0},
+    {"PT_Generic", 0},
+    {"PT_PrimaryObjective", 1},
+    {"PT_SecondaryObjective", 6},
+};
+
+// The blip types 0 to 45; the highlights' names after the first twelve, weak then strong.
+constexpr std::array<const char*, 12> kBlipTypes = {
+    "BT_GeneralPing",      "BT_CombatPing",     "BT_PowerPing",        "BT_SelectionPing",
+    "BT_BuildingBoomPing", "BT_AbilityPing",    "BT_ObjectivePrimary", "BT_ObjectiveSecondary",
+    "BT_AttackHerePing",   "BT_DefendHerePing", "BT_CaptureHerePing",  "BT_UI_Minimap",
+};
+constexpr std::array<const char*, 17> kHighlights = {
+    "CommandBtn",      "SquadIcon",     "SquadControl",  "UpgradeBtn",  "Objective",
+    "EventCue",        "TacmapBtn",     "AbilityBtn",    "ProdQueue",   "SelectAllShield",
+    "ResourceReadout", "PopCapReadout", "SelectionArea", "CommandArea", "UnitPortraitArea",
+    "TacMapExitBtn",   "ContinueBtn",
+};
+
+constexpr Constant kRelations[] = {
+    {"TC_Self", 0},
+    {"TC_Ally", 1},
+    {"TC_Enemy", 2},
+    {"TC_Neutral", 3},
+};
+constexpr Constant kHintPointTypes[] = {
+    {"UIHPT_Ability", 0},
+    {"UIHPT_Upgrade", 1},
+    {"UIHPT_Build", 2},
+    {"UIAHPT_Unload", 0},
+};
+
+std::string_view NameOf(const char* name)
+{
+    return name != nullptr ? std::string_view(name) : std::string_view();
+}
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------
+// Wide strings
+
+bool LuaBinding::ParmTraits<ScriptWideString>::Pop(ScriptWideString& out, lua_State* state,
+                                                   int index)
+{
+    if (lua_type(state, index) == LUA_TSTRING)
+    {
+        size_t length = 0;
+        const char* text = lua_tolstring(state, index, &length);
+        out.text = base::Utf8ToUtf16(std::string_view(text, length));
+        return true;
+    }
+    if (lua_type(state, index) != LUA_TTABLE || lua_getmetatable(state, index) == 0)
+    {
+        return false;
+    }
+    lua_getfield(state, -1, "metatype");
+    size_t typeLength = 0;
+    const char* type =
+        lua_type(state, -1) == LUA_TSTRING ? lua_tolstring(state, -1, &typeLength) : nullptr;
+    const bool wide = type != nullptr && std::string_view(type, typeLength) == "wstring";
+    lua_pop(state, 2);
+    if (!wide)
+    {
+        return false;
+    }
+    lua_rawgeti(state, index, 1);
+    out.text.clear();
+    if (lua_type(state, -1) == LUA_TSTRING)
+    {
+        size_t length = 0;
+        const char* text = lua_tolstring(state, -1, &length);
+        out.text = base::Utf8ToUtf16(std::string_view(text, length));
+    }
+    lua_pop(state, 1);
+    return true;
+}
+
+void LuaBinding::ParmTraits<ScriptWideString>::Push(const ScriptWideString& value, lua_State* state)
+{
+    const std::string text = base::Utf16ToUtf8(value.text);
+    lua_pushlstring(state, text.data(), text.size());
+}
+
+// ---------------------------------------------------------------------------------------------
+// The library
+
+LuaUI::LuaUI()
+{
+    LuaLibMan::AddLibrary(kName, this);
+}
+
+LuaUI::~LuaUI()
+{
+    LuaLibMan::RemLibrary(kName, this);
+}
+
+LuaUI& LuaUI::Instance()
+{
+    static LuaUI library;
+    return library;
+}
+
+std::shared_ptr<UIWarnings> LuaUI::GetWarnings()
+{
+    LuaUI& library = Instance();
+    std::lock_guard lock(library.m_mutex);
+    return library.m_warnings;
+}
+
+void LuaUI::SetConstants(Velloc& state)
+{
+    for (const Constant& constant : kConstants)
+    {
+        state.SetNumber(constant.name, constant.value);
+    }
+    int type = 0;
+    for (const char* name : kBlipTypes)
+    {
+        state.SetNumber(name, type++);
+    }
+    for (const char* strength : {"BT_UI_Weak_", "BT_UI_Strong_"})
+    {
+        for (const char* highlight : kHighlights)
+        {
+            state.SetNumber((std::string(strength) + highlight).c_str(), type++);
+        }
+    }
+    for (const Constant& constant : kRelations)
+    {
+        state.SetNumber(constant.name, constant.value);
+    }
+}
+
+bool LuaUI::Register(Velloc& state)
+{
+    {
+        std::lock_guard lock(m_mutex);
+        if (m_installed++ == 0 || m_warnings == nullptr)
+        {
+            m_warnings = std::make_shared<UIWarnings>();
+        }
+    }
+    SetConstants(state);
+    using LuaBinding::Bind;
+    StoreLuaBindingObj(state, Bind(state, "WinWarning_Add", this, &LuaUI::WinWarningAdd));
+    StoreLuaBindingObj(state, Bind(state, "WinWarning_Remove", this, &LuaUI::WinWarningRemove));
+    StoreLuaBindingObj(state, Bind(state, "WinWarning_Exists", this, &LuaUI::WinWarningExists));
+    StoreLuaBindingObj(state, Bind(state, "WinWarning_SetText", this, &LuaUI::WinWarningSetText));
+    StoreLuaBindingObj(state, Bind(state, "WinWarning_SetTextAndNumber", this,
+                                   &LuaUI::WinWarningSetTextAndNumber));
+    StoreLuaBindingObj(state, Bind(state, "UIWarning_Show", this, &LuaUI::UIWarningShow));
+    // The hint point types are set after the functions.
+    for (const Constant& constant : kHintPointTypes)
+    {
+        state.SetNumber(constant.name, constant.value);
+    }
+    return true;
+}
+
+bool LuaUI::Unregister(Velloc& state)
+{
+    {
+        std::lock_guard lock(m_mutex);
+        if (m_installed > 0 && --m_installed == 0)
+        {
+            m_warnings.reset();
+        }
+    }
+    return LuaLibrary::Unregister(state);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Win warnings
+
+void LuaUI::WinWarningAdd(const char* name, ModPlayer* /*player*/, const char* /*second*/,
+                          ScriptWideString /*wide*/, LocString text)
+{
+    const std::shared_ptr<UIWarnings> warnings = GetWarnings();
+    if (warnings == nullptr)
+    {
+        return;
+    }
+    if (warnings->Exists(NameOf(name)))
+    {
+        ThrowLuaBindingException("Win warning with name %s already exists. Names must be unique.",
+                                 name);
+    }
+    UIWarnings::Warning warning;
+    warning.name = std::string(NameOf(name));
+    warning.text = std::move(text);
+    warnings->Add(warning);
+}
+
+void LuaUI::WinWarningRemove(const char* name)
+{
+    if (const std::shared_ptr<UIWarnings> warnings = GetWarnings())
+    {
+        warnings->Remove(NameOf(name));
+    }
+}
+
+bool LuaUI::WinWarningExists(const char* name)
+{
+    const std::shared_ptr<UIWarnings> warnings = GetWarnings();
+    return warnings != nullptr && warnings->Exists(NameOf(name));
+}
+
+void LuaUI::WinWarningSetText(const char* name, LocString text)
+{
+    if (const std::shared_ptr<UIWarnings> warnings = GetWarnings())
+    {
+        warnings->SetText(NameOf(name), text);
+    }
+}
+
+void LuaUI::WinWarningSetTextAndNumber(const char* name, LocString text, int number)
+{
+    if (const std::shared_ptr<UIWarnings> warnings = GetWarnings())
+    {
+        warnings->SetTextAndNumber(NameOf(name), text, number);
+    }
+}
+
+void LuaUI::UIWarningShow(LocString text)
+{
+    if (const std::shared_ptr<UIWarnings> warnings = GetWarnings())
+    {
+        warnings->ShowGeneral(text);
+    }
+}

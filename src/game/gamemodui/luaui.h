@@ -1,0 +1,80 @@
+#pragma once
+
+// The Lua library "modui": what scenario scripts call to drive the in-game interface. It sets
+// the library's numeric constants (debug selectors, hidden-position checks, production item
+// kinds, game event types, objective types, states and callbacks, construction-menu phases,
+// ping and blip types, team relations, hint point types) and binds its functions; the win
+// warnings' functions act at once on the set of warnings:
+//
+//   WinWarning_Add(name, player, text2, wide, text)   a duplicate name is a script error
+//   WinWarning_Remove(name), WinWarning_Exists(name) -> bool
+//   WinWarning_SetText(name, text), WinWarning_SetTextAndNumber(name, text, number)
+//   UIWarning_Show(text)                                a general warning of 3 seconds
+//
+// The warnings a script writes and reads back belong to the scenario's state, not to the
+// interface: they exist from the moment the library is installed, on every machine and in a
+// headless playback alike, so a script's branch on them never depends on whether this machine
+// draws a HUD. The in-game interface shows and ages that set (ModUI::GetWarnings).
+//
+// One library object for the process, made by Instance and added to the library registry.
+
+#include <memory>
+#include <mutex>
+#include <string>
+
+#include "engine/velloc/luabinding.h"
+#include "engine/velloc/lualibrary.h"
+
+class LocString;
+class ModPlayer;
+class UIWarnings;
+
+// A wide-string argument: a Lua string (UTF-8), or a table whose metatable's "metatype" is
+// "wstring", read through its element 1 (not a string: the empty text).
+struct ScriptWideString
+{
+    std::u16string text;
+};
+
+template <>
+struct LuaBinding::ParmTraits<ScriptWideString>
+{
+    static bool Pop(ScriptWideString& out, lua_State* state, int index);
+    static void Push(const ScriptWideString& value, lua_State* state);
+    static const char* GetTypeName() { return "std::wstring"; }
+};
+
+class LuaUI : public LuaLibrary
+{
+public:
+    static constexpr const char* kName = "modui";
+
+    static LuaUI& Instance();
+    ~LuaUI() override;
+
+    bool Register(Velloc& state) override;
+    bool Unregister(Velloc& state) override;
+
+    // The set of the scenario's warnings while a state has the library installed; null
+    // otherwise. Any thread.
+    static std::shared_ptr<UIWarnings> GetWarnings();
+
+private:
+    LuaUI();
+
+    static void SetConstants(Velloc& state);
+
+    // The win warnings' functions.
+    void WinWarningAdd(const char* name, ModPlayer* player, const char* second,
+                       ScriptWideString wide, LocString text);
+    void WinWarningRemove(const char* name);
+    bool WinWarningExists(const char* name);
+    void WinWarningSetText(const char* name, LocString text);
+    void WinWarningSetTextAndNumber(const char* name, LocString text, int number);
+    void UIWarningShow(LocString text);
+
+    // Both under the mutex: installed from the scenario's thread, read by the interface.
+    mutable std::mutex m_mutex;
+    std::shared_ptr<UIWarnings> m_warnings;
+    int m_installed = 0;  // the states that have the library
+};

@@ -1,0 +1,150 @@
+// The "modui" library: its constants, and the win warnings' functions on the scenario's set of
+// warnings, which exists while the library is installed whether or not an interface runs: the
+// duplicate name refused, the wide-string argument (a string or a "wstring" table), names
+// without case, and the argument count checked before anything is read.
+#include "game/gamemodui/luaui.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/velloc/velloc.h"
+#include "game/gamemod/mod/modplayer.h"
+#include "game/gamemod/scripting/modparmtraits.h"
+#include "game/gamemod/simulation/simworld.h"
+#include "game/gamemodui/uiwarnings.h"
+#include "shared/velloc/binding/luabind.h"
+
+namespace
+{
+ModPlayer* g_me = nullptr;
+ModPlayer* GetMe()
+{
+    return g_me;
+}
+
+class LuaUITest : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        auto player = std::make_unique<ModPlayer>(1003);
+        g_me = player.get();
+        sim.world.AddPlayer(std::move(player));
+        ASSERT_TRUE(LuaUI::Instance().Register(state));
+        bindings.push_back(LuaBinding::Bind(state, "GetMe", &GetMe));
+    }
+    void TearDown() override
+    {
+        bindings.clear();
+        LuaUI::Instance().Unregister(state);
+        g_me = nullptr;
+    }
+    std::string Error(const char* text)
+    {
+        return state.RunString(text, false) ? std::string() : state.GetLastError();
+    }
+    bool Contains(const std::string& text, const char* part)
+    {
+        return text.find(part) != std::string::npos;
+    }
+
+    simtest::SimWorld sim;
+    Velloc state{"modui test", true};
+    std::vector<LuaBinding::Obj> bindings;
+};
+
+TEST_F(LuaUITest, TheConstantsHaveTheirValues)
+{
+    struct Case
+    {
+        const char* name;
+        int value;
+    } cases[] = {
+        {"DEBUG_COMBATZONES", 1},
+        {"CHECK_BOTH", 2},
+        {"PITEM_PlayerUpgrade", 4},
+        {"GE_CustomUIEvent", 108},
+        {"GE_StrategicPointChanged", 26},
+        {"OS_Failed", 3},
+        {"FN_OnCounterDisplay", 3},
+        {"CP_FinishedPlacing", 2},
+        {"PT_Defend", 0},
+        {"PT_SecondaryObjective", 6},
+        {"BT_GeneralPing", 0},
+        {"BT_UI_Minimap", 11},
+        {"BT_UI_Weak_CommandBtn", 12},
+        {"BT_UI_Weak_ContinueBtn", 28},
+        {"BT_UI_Strong_CommandBtn", 29},
+        {"BT_UI_Strong_ContinueBtn", 45},
+        {"TC_Neutral", 3},
+        {"UIHPT_Build", 2},
+        {"UIAHPT_Unload", 0},
+    };
+    for (const auto& c : cases)
+    {
+        const std::string check =
+            std::string("assert(") + c.name + " == " + std::to_string(c.value) + ")";
+        EXPECT_EQ(Error(check.c_str()), "") << c.name;
+    }
+}
+
+TEST_F(LuaUITest, WinWarningsLiveInTheScenariosSetWithoutAnInterface)
+{
+    const std::shared_ptr<UIWarnings> warnings = LuaUI::GetWarnings();
+    ASSERT_NE(warnings, nullptr);
+    ASSERT_EQ(Error("WinWarning_Add('vp_team1', GetMe(), '', 'wide', '500')"), "");
+    EXPECT_EQ(Error("assert(WinWarning_Exists('VP_TEAM1'))"), "");
+    // A second warning of the name is refused and the first one kept.
+    EXPECT_TRUE(Contains(Error("WinWarning_Add('Vp_Team1', GetMe(), '', 'w', 'again')"),
+                         "Win warning with name Vp_Team1 already exists. Names must be unique."));
+    ASSERT_EQ(warnings->GetWarnings().size(), 1u);
+    EXPECT_EQ(warnings->GetWarnings()[0].text.GetText(), u"500");
+
+    ASSERT_EQ(Error("WinWarning_SetTextAndNumber('vp_team1', '450', 450)"), "");
+    EXPECT_EQ(warnings->GetWarnings()[0].number, 450);
+    ASSERT_EQ(Error("WinWarning_SetText('vp_team1', '400')"), "");
+    EXPECT_EQ(warnings->GetWarnings()[0].text.GetText(), u"400");
+    ASSERT_EQ(Error("UIWarning_Show('hello')"), "");
+    EXPECT_EQ(warnings->GetWarnings().size(), 2u);
+    ASSERT_EQ(Error("WinWarning_Remove('vp_team1')"), "");
+    EXPECT_EQ(Error("assert(not WinWarning_Exists('vp_team1'))"), "");
+    EXPECT_EQ(warnings->GetPendingChangeCount(), 5u);
+}
+
+TEST_F(LuaUITest, TheWideStringIsAStringOrAWstringTable)
+{
+    EXPECT_EQ(Error("WinWarning_Add('a', GetMe(), '', setmetatable({'x'}, {metatype = 'wstring'}),"
+                    " 't')"),
+              "");
+    EXPECT_EQ(Error("WinWarning_Add('b', GetMe(), '', setmetatable({}, {metatype = 'wstring'}),"
+                    " 't')"),
+              "");
+    const std::string plain = Error("WinWarning_Add('c', GetMe(), '', {'x'}, 't')");
+    EXPECT_TRUE(Contains(plain, "Invalid parameter 4 (type expected=std::wstring, received=table)"))
+        << plain;
+    EXPECT_EQ(Error("assert(not WinWarning_Exists('c'))"), "");
+    // The count is checked before any argument is read.
+    const std::string count = Error("WinWarning_Add('d', 5)");
+    EXPECT_FALSE(count.empty());
+    EXPECT_FALSE(Contains(count, "ModPlayer*")) << count;
+    EXPECT_EQ(Error("assert(not WinWarning_Exists('d'))"), "");
+}
+
+TEST(LuaUILibrary, TheSetGoesWithTheLastStateThatHadTheLibrary)
+{
+    EXPECT_EQ(LuaUI::GetWarnings(), nullptr);
+    Velloc first{"first", true};
+    Velloc second{"second", true};
+    ASSERT_TRUE(LuaUI::Instance().Register(first));
+    const std::shared_ptr<UIWarnings> set = LuaUI::GetWarnings();
+    ASSERT_TRUE(LuaUI::Instance().Register(second));
+    EXPECT_EQ(LuaUI::GetWarnings(), set);
+    LuaUI::Instance().Unregister(first);
+    EXPECT_EQ(LuaUI::GetWarnings(), set);
+    LuaUI::Instance().Unregister(second);
+    EXPECT_EQ(LuaUI::GetWarnings(), nullptr);
+}
+}  // namespace
