@@ -135,8 +135,7 @@ bool BindingMultiSelectPortrait::IsActive(const BindingUpdateContext& context)
     for (const uint32_t memberID : squad->GetMemberIDs())
     {
         const Entity* member = GetLiveEntityById(memberID, context.GetWorld());
-        if (member == nullptr ||
-            (player != nullptr && member->GetOwnerID() == player->GetID()))
+        if (member == nullptr || (player != nullptr && member->GetOwnerID() == player->GetID()))
         {
             continue;
         }
@@ -186,10 +185,9 @@ void BindingMultiSelectPortrait::Update(const BindingUpdateContext& context)
                              : nullptr;
     m_squadID = squad != nullptr ? squad->GetID() : Squad::InvalidID;
     const SquadHoldableExt* holdable = squad != nullptr ? GetSquadHoldableExt(squad) : nullptr;
-    m_cursorQualified = holdable != nullptr &&
-                        holdable->GetHoldableState() != SquadHoldableExt::HS_Loading &&
-                        holdable->GetHoldableState() != SquadHoldableExt::HS_Unloading &&
-                        holdable->HasHoldEntity();
+    m_cursorQualified =
+        holdable != nullptr && holdable->GetHoldableState() != SquadHoldableExt::HS_Loading &&
+        holdable->GetHoldableState() != SquadHoldableExt::HS_Unloading && holdable->HasHoldEntity();
     if (squad == nullptr)
     {
         return;
@@ -239,8 +237,7 @@ void BindingMultiSelectPortrait::Update(const BindingUpdateContext& context)
                 world != nullptr ? world->GetPlayerFromID(squad->GetOwnerID()) : nullptr;
             m_healthBar->SetVisible(true);
             m_healthBar->SetProgress(Fraction(current, maximum));
-            m_healthBar->SetColour(
-                HUDQueries::GetHealthbarColour(owner, context.GetLocalPlayer()));
+            m_healthBar->SetColour(HUDQueries::GetHealthbarColour(owner, context.GetLocalPlayer()));
         }
         else
         {
@@ -393,8 +390,7 @@ bool BindingMultiSelectPortrait::OnInput(const Plat::InputEvent* event)
     {
         return false;
     }
-    const Squad* squad =
-        m_squadID != Squad::InvalidID ? GetSquadById(m_squadID, g_World) : nullptr;
+    const Squad* squad = m_squadID != Squad::InvalidID ? GetSquadById(m_squadID, g_World) : nullptr;
     const Entity* hold = HoldOf(squad);
     if (hold != nullptr && SquadOf(hold, g_World) != nullptr)
     {

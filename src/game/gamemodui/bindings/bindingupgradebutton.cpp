@@ -153,9 +153,10 @@ bool BindingUpgradeButton::IsQueued(const BindingUpdateContext& context,
     }
     CommandIssueProxy::PredictedQueue entries;
     proxy->GetPredictedProductionQueue(owner, entries);
-    return std::any_of(entries.begin(), entries.end(), [this](const ProductionQueueEntry& entry) {
-        return entry.item != nullptr && entry.item->GetBlueprint() == m_blueprint;
-    });
+    return std::any_of(
+        entries.begin(), entries.end(),
+        [this](const ProductionQueueEntry& entry)
+        { return entry.item != nullptr && entry.item->GetBlueprint() == m_blueprint; });
 }
 
 bool BindingUpgradeButton::IsActive(const BindingUpdateContext& context)
