@@ -13,11 +13,14 @@
 #include "game/gamemod/simulation/extensions/holdext.h"
 #include "game/gamemod/simulation/extensions/squadholdableext.h"
 #include "game/gamemod/simulation/fakerecords.h"
+#include "game/gamemod/simulation/queries/queryhelpers.h"
 #include "game/gamemodui/bindings/bindingbutton.h"
 #include "game/gamemodui/controlgroups.h"
 #include "game/gamemodui/newselectioncl.h"
 #include "game/gamemodui/uisquad.h"
 #include "game/scaleform/sfbutton.h"
+#include "game/scaleform/sfimage.h"
+#include "game/scaleform/sfprogressbar.h"
 
 namespace
 {
@@ -280,6 +283,43 @@ TEST_F(MultiSelectPortraitTest, AGarrisonedSquadShowsTheUnloadCursorAndAClickUnl
     garrisoned->SetSquadID(987654);
     garrisoned->Execute(*context);
     EXPECT_EQ(recorded.Codes().size(), 1u);
+}
+
+TEST_F(MultiSelectPortraitTest, AClickDuringTargetingPicksTheSquadAndKeepsTheTargeting)
+{
+    Squad* a = MakeSquad(0.0f);
+    Squad* b = MakeSquad(10.0f);
+    TestPortrait* second = Portrait(1);
+    auto* targeting = new Binding(&host);
+    host.AddBinding(targeting);
+    SelectInGame({a, b});
+    SelectSquads({a, b});
+    Frame();
+    host.SetTargetingBinding(targeting);
+    Press(*second, Plat::Key_None);
+    EXPECT_EQ(host.GetTargetingBinding(), targeting) << "the portrait keeps the targeting";
+    EXPECT_EQ(host.GetPick().entityId, First(b));
+    EXPECT_EQ(host.GetPick().consumed, 0);
+    EXPECT_EQ(SelectedSquads().size(), 2u) << "the selection stays";
+    host.SetTargetingBinding(nullptr);
+}
+
+TEST_F(MultiSelectPortraitTest, TheHighlightMarksTheSubSelectedSquadsAndTheBarTheirHealth)
+{
+    Squad* a = MakeSquad(0.0f);
+    Squad* b = MakeSquad(10.0f);
+    TestPortrait* first = Portrait(0);
+    TestPortrait* second = Portrait(1);
+    SelectSquads({a, b}, {b});
+    Frame();
+    ASSERT_NE(first->GetHighlight(), nullptr);
+    ASSERT_NE(second->GetHighlight(), nullptr);
+    EXPECT_FALSE(first->GetHighlight()->IsVisible());
+    EXPECT_TRUE(second->GetHighlight()->IsVisible());
+    ASSERT_NE(first->GetHealthBar(), nullptr);
+    float current = 0.0f;
+    float maximum = 0.0f;
+    EXPECT_EQ(first->GetHealthBar()->IsVisible(), GetSquadHealthTotals(a, current, maximum));
 }
 
 TEST(MovieIndexTest, IndicesFromMovieEventsAreWholeNumbersInRange)

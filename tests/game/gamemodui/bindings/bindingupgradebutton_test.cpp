@@ -9,13 +9,17 @@
 #include <string>
 #include <vector>
 
+#include "../../gamemod/simulation/fakerecords.h"
 #include "engine/corvane/propertysystem/blueprintgrouptype.h"
+#include "engine/corvane/squad/squadcontroller.h"
+#include "game/gamemod/simulation/extensions/squadupgradeext.h"
 #include "game/gamemod/simulation/modcommandids.h"
 #include "game/gamemod/simulation/production/productionitem.h"
 #include "game/gamemod/simulation/production/productionqueueentry.h"
 #include "game/gamemod/simulation/propertybags/uiinfodata.h"
 #include "game/gamemod/simulation/propertybags/upgradebag.h"
 #include "game/gamemodui/bindings/bindingcommanderwargear.h"
+#include "game/gamemodui/hintpointmanager.h"
 #include "game/scaleform/sfbutton.h"
 #include "selectionpanelbindingfixture.h"
 
@@ -194,6 +198,37 @@ TEST_F(UpgradeButtonTest, GridKeysGoByRowForUpgradesAndByCellForHeroWargear)
         EXPECT_STREQ(button->GetHotkeyName(), "upgrade_plates");
     }
     EXPECT_STRNE(ModInputBinder::GetGridKeyName(0, 1, 1), ModInputBinder::GetGridKeyName(1, 1, 1));
+}
+
+TEST_F(UpgradeButtonTest, HeroWargearTheSquadOwnsShowsPurchasedAndAHintMarksTheButton)
+{
+    const PropertyBagGroup* sword = Upgrade("sword", UpgradeBag::MU_Wargear);
+    BindingUpgradeButton* gear = Button(1, sword, BindingUpgradeButton::kHeroWargearMode);
+    BindingUpgradeButton* tech = Button(2, plates, BindingUpgradeButton::kHeroWargearMode);
+    auto& upgrades = simtest::Install<SquadUpgradeExt>(*squad->GetController());
+    upgrades.GetUpgrades().ApplyUpgrade(sword);
+    upgrades.GetUpgrades().ApplyUpgrade(plates);
+    proxy.reasons = std::vector<int32_t>{};
+    HintPointManager::Instance().SetBlueprintHint(BindingUpgradeButton::kUpgradeHintType, plates,
+                                                  0.0f);
+    Select({squad});
+    Frame();
+    ASSERT_TRUE(gear->IsBound());
+    ASSERT_TRUE(tech->IsBound());
+    EXPECT_TRUE(gear->IsPurchased());
+    EXPECT_FALSE(tech->IsPurchased()) << "only wargear counts as purchased";
+    ASSERT_NE(gear->GetPurchasedClip(), nullptr);
+    EXPECT_TRUE(gear->GetPurchasedClip()->IsVisible());
+    ASSERT_NE(tech->GetHintClip(), nullptr);
+    EXPECT_TRUE(tech->GetHintClip()->IsVisible());
+    EXPECT_FALSE(gear->GetHintClip()->IsVisible());
+
+    // The press takes the hint away.
+    host.QueueExecute(tech);
+    Frame();
+    EXPECT_FALSE(HintPointManager::Instance().HasBlueprintHint(
+        BindingUpgradeButton::kUpgradeHintType, plates));
+    EXPECT_FALSE(tech->GetHintClip()->IsVisible());
 }
 
 TEST_F(UpgradeButtonTest, APressOrdersTheUpgradeOnlyWhenTheCheckAllowsIt)
