@@ -279,10 +279,30 @@ TEST_F(MultiSelectPortraitTest, AGarrisonedSquadShowsTheUnloadCursorAndAClickUnl
     Press(*garrisoned, Plat::Key_None);
     EXPECT_EQ(recorded.Codes(), (std::vector<uint32_t>{23}));
 
+    // A right-button press counts only over the portrait; it unloads and then selects the
+    // squad alone.
+    SelectInGame({outside, inside});
+    Plat::InputEvent press;
+    press.type = Plat::InputEvent_KeyPress;
+    press.device = Plat::InputDevice_Mouse;
+    press.key = Plat::Key_MouseRight;
+    auto& recording = static_cast<RecordingMovieView&>(*view);
+    recording.SetAnswer("Receive_GetMouseOver", GFxStoredValue::Bool(false));
+    EXPECT_FALSE(garrisoned->HandleInput(&press));
+    recording.SetAnswer("Receive_GetMouseOver", GFxStoredValue::Bool(true));
+    Plat::InputEvent left = press;
+    left.key = Plat::Key_MouseLeft;
+    EXPECT_FALSE(garrisoned->HandleInput(&left));
+    EXPECT_TRUE(garrisoned->HandleInput(&press));
+    Frame();
+    EXPECT_EQ(recorded.Codes(), (std::vector<uint32_t>{23, 23}));
+    EXPECT_EQ(SelectedSquads(), (std::vector<uint32_t>{inside->GetID()}));
+
     // A squad gone between the frame and the click is skipped.
     garrisoned->SetSquadID(987654);
     garrisoned->Execute(*context);
-    EXPECT_EQ(recorded.Codes().size(), 1u);
+    garrisoned->OnWidgetPressed(*context, 0);
+    EXPECT_EQ(recorded.Codes().size(), 2u);
 }
 
 TEST_F(MultiSelectPortraitTest, AClickDuringTargetingPicksTheSquadAndKeepsTheTargeting)
