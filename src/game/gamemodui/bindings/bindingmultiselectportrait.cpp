@@ -223,6 +223,9 @@ void BindingMultiSelectPortrait::Update(const BindingUpdateContext& context)
                 levelText = LocString(text);
             }
         }
+        SFTooltipInfo& tooltip = m_button->GetTooltip();
+        tooltip.SetText1(title.c_str());
+        tooltip.SetText2(levelText.c_str());
         m_button->SetTooltipInfo(kTooltipMode, title.c_str(), levelText.c_str(), nullptr, nullptr);
     }
 

@@ -9,10 +9,15 @@
 #include <vector>
 
 #include "commandcardfixture.h"
+#include "engine/corvane/propertysystem/blueprintgrouptype.h"
+#include "engine/localizer/localizer.h"
 #include "engine/platform/input.h"
 #include "game/gamemod/simulation/extensions/holdext.h"
 #include "game/gamemod/simulation/extensions/squadholdableext.h"
+#include "game/gamemod/simulation/extensions/squadlevelingext.h"
 #include "game/gamemod/simulation/fakerecords.h"
+#include "game/gamemod/simulation/propertybags/levelingbase.h"
+#include "game/gamemod/simulation/propertybags/squaduiextinfo.h"
 #include "game/gamemod/simulation/queries/queryhelpers.h"
 #include "game/gamemodui/bindings/bindingbutton.h"
 #include "game/gamemodui/controlgroups.h"
@@ -340,6 +345,41 @@ TEST_F(MultiSelectPortraitTest, TheHighlightMarksTheSubSelectedSquadsAndTheBarTh
     float current = 0.0f;
     float maximum = 0.0f;
     EXPECT_EQ(first->GetHealthBar()->IsVisible(), GetSquadHealthTotals(a, current, maximum));
+}
+
+TEST_F(MultiSelectPortraitTest, ThePortraitShowsTheSquadsIconNameAndLevel)
+{
+    ASSERT_TRUE(hudbindingtest::LoadStringTable("9086247\tLevel %1%\n", "miniportraits"));
+    const PropertyBagGroup* blueprint = sim.blueprints.Make(
+        "sbps\\vanguard", {"squad_loadout_ext", "squad_ui_ext", "squad_formation_ext"}, BGT_Squad);
+    auto ui = std::make_unique<SquadUIExtInfo>();
+    ui->iconName = "vanguard";
+    ui->textureFolder = "ui/icons/";
+    ui->squadName = LocString(u"Vanguard");
+    const_cast<PropertyBagGroup&>(*blueprint).AddBag(SquadUIExtInfo::kKey, std::move(ui));
+    Squad* plain = MakeSquad(0.0f);
+    Squad* vanguard = hudbindingtest::SpawnMirroredSquad(sim, mirror, blueprint, trooper,
+                                                         commandcardtest::kLocal, 1, 10.0f);
+    auto& leveling = simtest::Install<SquadLevelingExt>(*vanguard->GetController());
+    SetLevelingLevel(3, leveling);  // capped by the level table, a single digit
+
+    TestPortrait* first = Portrait(0);
+    TestPortrait* second = Portrait(1);
+    SelectSquads({plain, vanguard});
+    Frame();
+    ASSERT_NE(second->GetButton(), nullptr);
+    const std::vector<std::vector<GFxStoredValue>> loads = hudbindingtest::RecordedCalls(
+        *view, "Receive_LoadMovie", "/main_panel/multi_select/mini_portrait01/up/image");
+    ASSERT_FALSE(loads.empty());
+    ASSERT_FALSE(loads.back().empty());
+    EXPECT_EQ(loads.back()[0].GetString(), "img://ui/icons/icon_squads/vanguard");
+    EXPECT_EQ(second->GetButton()->GetTooltip().GetText1(), LocString(u"Vanguard"));
+    const std::u16string level =
+        u"Level " + std::u16string(1, static_cast<char16_t>(u'0' + leveling.GetLevel()));
+    EXPECT_EQ(second->GetButton()->GetTooltip().GetText2(), LocString(level.c_str()));
+    ASSERT_NE(first->GetButton(), nullptr);
+    EXPECT_FALSE(first->GetButton()->GetTooltip().HasContent()) << "no squad data, no tooltip";
+    Localizer::ResUnload("miniportraits");
 }
 
 TEST(MovieIndexTest, IndicesFromMovieEventsAreWholeNumbersInRange)
