@@ -15,7 +15,9 @@
 #include "game/gamemod/simulation/extensions/squadupgradeext.h"
 #include "game/gamemod/simulation/modcommandids.h"
 #include "game/gamemod/simulation/production/productionitem.h"
+#include "game/gamemod/simulation/production/productionqueue.h"
 #include "game/gamemod/simulation/production/productionqueueentry.h"
+#include "game/gamemod/simulation/production/productionqueuelookup.h"
 #include "game/gamemod/simulation/propertybags/uiinfodata.h"
 #include "game/gamemod/simulation/propertybags/upgradebag.h"
 #include "game/gamemodui/bindings/bindingcommanderwargear.h"
@@ -40,11 +42,47 @@ public:
     int32_t GetBuildTime(const ProductionOwner&) const override { return 50; }
     int32_t GetPostProductionCount(const ProductionOwner&) const override { return 0; }
     const UIInfoData* GetUIInfo() const override { return &m_ui; }
+    ResourceAmount GetCost(const ProductionOwner&) const override
+    {
+        ResourceAmount cost;
+        cost.requisition = 120.0f;
+        cost.power = 30.0f;
+        return cost;
+    }
 
 private:
     Kind m_kind;
     const PropertyBagGroup* m_blueprint;
     UIInfoData m_ui;
+};
+
+// The owner's production queue offers the items the test gives it.
+class UpgradeShop final : public ProducibleListBuilder, public ProductionQueueLookup
+{
+public:
+    UpgradeShop()
+    {
+        ProducibleListBuilder::SetInstance(this);
+        ProductionQueueLookup::SetInstance(this);
+    }
+    ~UpgradeShop() override
+    {
+        ProducibleListBuilder::SetInstance(nullptr);
+        ProductionQueueLookup::SetInstance(nullptr);
+    }
+    void Build(ProductionItem::Kind kind, const ConstOwnerPointer&, ItemList& out) override
+    {
+        for (const PropertyBagGroup* blueprint : offered)
+        {
+            out.push_back(std::make_unique<UpgradeItem>(kind, blueprint));
+        }
+    }
+    const ProductionQueue* GetOwnerProductionQueue(const ConstOwnerPointer& owner) const override
+    {
+        return queue != nullptr && queue->GetOwner() == owner ? queue.get() : nullptr;
+    }
+    std::vector<const PropertyBagGroup*> offered;
+    std::unique_ptr<ProductionQueue> queue;
 };
 
 class UpgradeButtonTest : public panelbindingtest::SelectionPanelBindingTest
@@ -168,6 +206,23 @@ TEST_F(UpgradeButtonTest, ReasonsDisableTheButtonAndAFirstCodeThirteenHidesIt)
     EXPECT_EQ(button->GetButton()->GetTooltip().GetText1(), LocString(u"Iron plates"));
     EXPECT_FLOAT_EQ(button->GetButton()->GetTooltip().GetTime(), 0.0f)
         << "no queue offers the item, so no time";
+}
+
+TEST_F(UpgradeButtonTest, TheTooltipShowsTheQueuesItemCostsAndTime)
+{
+    UpgradeShop shop;
+    shop.offered = {plates};
+    shop.queue = std::make_unique<ProductionQueue>(ConstOwnerPointer(squad));
+    BindingUpgradeButton* button = Button(0, plates);
+    proxy.reasons = std::vector<int32_t>{};
+    Select({squad});
+    Frame();
+    ASSERT_NE(button->GetButton(), nullptr);
+    const SFTooltipInfo& tooltip = button->GetButton()->GetTooltip();
+    EXPECT_EQ(tooltip.GetText1(), LocString(u"Iron plates"));
+    EXPECT_FLOAT_EQ(tooltip.GetCost(0), 120.0f);
+    EXPECT_FLOAT_EQ(tooltip.GetCost(1), 30.0f);
+    EXPECT_FLOAT_EQ(tooltip.GetTime(), 5.0f) << "50 ticks";
 }
 
 TEST_F(UpgradeButtonTest, GridKeysGoByRowForUpgradesAndByCellForHeroWargear)
