@@ -31,7 +31,8 @@ public:
     static constexpr int32_t kUpgradeMode = 0;
     static constexpr int32_t kHeroWargearMode = 1;
 
-    // The item is read here, not kept: the button keeps its kind, blueprint and hot-key name.
+    // The item is read here, not kept: the button keeps its kind, blueprint, hot-key name and
+    // tooltip texts, and finds the item again in the owner's queue for costs and time.
     BindingUpgradeButton(int32_t slot, BindingHost* host, const char* format,
                          const ProductionItem& item, int32_t mode);
 
@@ -44,16 +45,16 @@ public:
     const char* GetHotkeyName() const override;
 
     // Binding
-    // False unless the selection has a single owner; true while the owner's
-    // production queue holds the item; false for a blueprint without multiplayer usage;
-    // otherwise false when the production check names reason 2 or 11.
+    // False unless the selection has a single owner; true while the owner's production queue
+    // holds the item; false for a blueprint without multiplayer usage; otherwise false when
+    // the production check names reason 2 or 11.
     bool IsActive(const BindingUpdateContext& context) override;
     // The button with the upgrade's icon (none without upgrade data) and its purchased mark.
     bool Bind() override;
     void Unbind() override;
     // Enabled while the selection takes orders unless a reason is 0, 1, 2, 8, 9, 11, 13 or
-    // 14; the tooltip; the purchased mark
-    // (hero wargear the squad owns); hidden while the first reason is 13; the hint mark.
+    // 14; the tooltip; the purchased mark (hero wargear the squad owns); hidden while the
+    // first reason is 13; the hint mark.
     void Update(const BindingUpdateContext& context) override;
     // While the selection takes orders: orders the upgrade for the owner when the check allows
     // it, else reports the reasons.
