@@ -1,5 +1,8 @@
 #include "game/gamemodui/bindings/bindingbutton.h"
 
+#include <charconv>
+#include <cstring>
+
 #include "engine/murmel/murmel.h"
 #include "engine/murmel/pooledcontainer.h"
 #include "engine/platform/input.h"
@@ -14,6 +17,24 @@ void PlayHUDSound(const char* name)
     }
     murmel::PooledHandle handle;
     murmel::play(name, handle, -1);
+}
+
+bool ParseMovieIndex(const char* argument, int32_t count, int32_t& out)
+{
+    if (argument == nullptr)
+    {
+        return false;
+    }
+    const char* end = argument + std::strlen(argument);
+    int32_t value = 0;
+    const std::from_chars_result parsed = std::from_chars(argument, end, value);
+    if (argument == end || parsed.ec != std::errc() || parsed.ptr != end || value < 0 ||
+        value >= count)
+    {
+        return false;
+    }
+    out = value;
+    return true;
 }
 
 void PlayRollOverSound(SFWidget* /*widget*/)
@@ -122,7 +143,9 @@ bool BindingButton::BindButton(Dictionary::Key path)
 
 void BindingButton::OnButtonPressed(SFWidget* widget, const char* argument)
 {
-    if (!IsMovieEvent(widget, argument))
+    int32_t value = 0;
+    const bool zero = ParseMovieIndex(argument, 1, value);
+    if (!zero && !IsMovieEvent(widget, argument))
     {
         return;
     }

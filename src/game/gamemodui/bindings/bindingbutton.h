@@ -32,6 +32,10 @@ void QueueExecuteEndingTargeting(Binding& binding, const SFWidget* widget, const
 void QueueWidgetPressEndingTargeting(Binding& binding, const SFWidget* widget, const char* argument,
                                      int32_t pressArgument);
 
+// A movie event's numeric argument: true, with `out`, when the whole text is a decimal integer
+// in [0, count); false (out untouched) for a null, empty, partly numeric or out-of-range text.
+bool ParseMovieIndex(const char* argument, int32_t count, int32_t& out);
+
 namespace HUDSounds
 {
 inline constexpr const char* kButtonClick = "ui/fe/x_x_ui_button_click";
@@ -85,9 +89,9 @@ protected:
     // Finds the main button and routes its press to OnButtonPressed and its hover to the two
     // hooks; false when it is not found.
     bool BindButton(Dictionary::Key path);
-    // The press: nothing for a press that carries an argument; otherwise cancels another
-    // binding's targeting (unless this binding keeps it, as the portraits do), notes the
-    // modifiers and queues Execute.
+    // The press: nothing for a press that carries an argument of its own (a numeric argument
+    // counts as none only when it is 0); otherwise cancels another binding's targeting (unless
+    // this binding keeps it, as the portraits do), notes the modifiers and queues Execute.
     void OnButtonPressed(SFWidget* widget, const char* argument);
 
     // Set by subclasses whose press must not end a running targeting.

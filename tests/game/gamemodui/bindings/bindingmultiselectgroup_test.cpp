@@ -154,8 +154,12 @@ TEST_F(BindingMultiSelectGroupTest, TheRowIsActiveForSeveralSquadsOrOneEntityThe
         Frame();
         EXPECT_EQ(group->IsBound(), c.active);
         EXPECT_EQ(group->GetGroupWidget() != nullptr, c.active);
-        EXPECT_EQ(Mini(7)->IsBound(), c.active);
-        EXPECT_EQ(Mini(7)->GetButton() != nullptr, c.active);
+        // The row's portraits stand for its squads: the first runs while there is one, the
+        // last of eight never for fewer squads.
+        const bool firstRuns = c.active && !c.squads.empty();
+        EXPECT_EQ(Mini(0)->IsBound(), firstRuns);
+        EXPECT_EQ(Mini(0)->GetButton() != nullptr, firstRuns);
+        EXPECT_FALSE(Mini(7)->IsBound());
     }
     BindingUpdateContext observer(&sim.world, &mirror.world, nullptr, nullptr);
     UISquadGroupTemp both;
@@ -171,17 +175,19 @@ TEST_F(BindingMultiSelectGroupTest, TheHoveredSquadIsThatOfTheMiniPortraitUnderT
     Squad* second = Line(10.0f);
     Select({first, second});
     Frame();
-    ASSERT_NE(Mini(2)->GetButton(), nullptr);
+    ASSERT_NE(Mini(1)->GetButton(), nullptr);
+    EXPECT_EQ(Mini(1)->GetSquadID(), second->GetID());
     EXPECT_EQ(group->GetHoveredSquad(), nullptr) << "the pointer is over no mini portrait";
 
-    SFButton* button = Mini(2)->GetButton();
+    SFButton* button = Mini(1)->GetButton();
+    Mini(1)->SetSquadID(Squad::InvalidID);
     button->OnRollOver();
-    EXPECT_EQ(group->GetHoveredIndex(), 2);
+    EXPECT_EQ(group->GetHoveredIndex(), 1);
     EXPECT_EQ(group->GetHoveredSquad(), nullptr) << "the portrait stands for no squad";
-    Mini(2)->SetSquadID(second->GetID());
+    Mini(1)->SetSquadID(second->GetID());
     EXPECT_EQ(group->GetHoveredSquad(), second);
     EXPECT_EQ(host.GetHoverCursorKey(), Dictionary::Key::INVALID) << "no qualified cursor";
-    Mini(2)->SetSquadID(987654);
+    Mini(1)->SetSquadID(987654);
     EXPECT_EQ(group->GetHoveredSquad(), nullptr) << "a squad that is gone";
     button->OnRollOut();
     EXPECT_EQ(group->GetHoveredIndex(), -1);
