@@ -6,10 +6,14 @@
 #include <utility>
 
 #include "engine/base/utf.h"
+#include "engine/corvane/target/target.h"
 #include "engine/localizer/locstring.h"
 #include "engine/velloc/lualibman.h"
 #include "engine/velloc/velloc.h"
+#include "game/gamemod/mod/modplayer.h"
 #include "game/gamemod/scripting/modparmtraits.h"
+#include "game/gamemod/simulation/events/gameeventsys.h"
+#include "game/gamemod/simulation/events/modgameevents.h"
 #include "game/gamemodui/uiwarnings.h"
 #include "shared/velloc/binding/locstringparmtraits.h"
 #include "shared/velloc/binding/luabind.h"
@@ -215,6 +219,16 @@ bool LuaUI::Register(Velloc& state)
     StoreLuaBindingObj(state, Bind(state, "WinWarning_SetText", this, &LuaUI::WinWarningSetText));
     StoreLuaBindingObj(state, Bind(state, "WinWarning_SetTextAndNumber", this,
                                    &LuaUI::WinWarningSetTextAndNumber));
+    StoreLuaBindingObj(state, Bind(state, "WinWarning_PublishLoseReminder", this,
+                                   &LuaUI::WinWarningPublishLoseReminder));
+    StoreLuaBindingObj(state, Bind(state, "WinWarning_SetTickerUpdated", this,
+                                   &LuaUI::WinWarningSetTickerUpdated));
+    StoreLuaBindingObj(state, Bind(state, "WinWarning_UpdateTickerWinningAndLosing", this,
+                                   &LuaUI::WinWarningUpdateTickerWinningAndLosing));
+    StoreLuaBindingObj(state, Bind(state, "WinWarning_UpdateTeamTicker", this,
+                                   &LuaUI::WinWarningUpdateTeamTicker));
+    StoreLuaBindingObj(state, Bind(state, "WinWarning_FastFinishUpdate", this,
+                                   &LuaUI::WinWarningFastFinishUpdate));
     StoreLuaBindingObj(state, Bind(state, "UIWarning_Show", this, &LuaUI::UIWarningShow));
     // The hint point types are set after the functions.
     for (const Constant& constant : kHintPointTypes)
@@ -294,4 +308,53 @@ void LuaUI::UIWarningShow(LocString text)
     {
         warnings->ShowGeneral(text);
     }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Tickers
+
+namespace
+{
+void Post(const GameEventSys::Event& event)
+{
+    if (GameEventSys* events = GameEventSys::Instance())
+    {
+        events->SendEvent(event);
+    }
+}
+}  // namespace
+
+void LuaUI::WinWarningPublishLoseReminder(ModPlayer* player, long value)
+{
+    Target target;
+    if (player != nullptr)
+    {
+        target.SetPlayer(*player);
+    }
+    Post(CustomUIGameEvent(player, kLoseReminderKind, static_cast<int32_t>(value), target, target,
+                           0.0f));
+}
+
+void LuaUI::WinWarningSetTickerUpdated(unsigned team, long value, long previous)
+{
+    Post(TickerGameEvent(GameEventSys::GE_TickerUpdated, team, static_cast<int32_t>(value), 0,
+                         static_cast<int32_t>(previous), 0.0f));
+}
+
+void LuaUI::WinWarningUpdateTickerWinningAndLosing(unsigned winner, long winning, unsigned loser,
+                                                   long losing)
+{
+    Post(TickerGameEvent(GameEventSys::GE_TickerStanding, winner, static_cast<int32_t>(winning),
+                         loser, static_cast<int32_t>(losing), 0.0f));
+}
+
+void LuaUI::WinWarningUpdateTeamTicker(unsigned team, long value)
+{
+    Post(TickerGameEvent(GameEventSys::GE_TeamTicker, team, static_cast<int32_t>(value), 0, 0,
+                         0.0f));
+}
+
+void LuaUI::WinWarningFastFinishUpdate(float seconds)
+{
+    Post(TickerGameEvent(GameEventSys::GE_TickerFastFinish, 0, 0, 0, 0, seconds));
 }

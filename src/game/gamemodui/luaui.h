@@ -11,6 +11,14 @@
 //   WinWarning_SetText(name, text), WinWarning_SetTextAndNumber(name, text, number)
 //   UIWarning_Show(text)                                a general warning of 3 seconds
 //
+// and the victory-point tickers' functions post game events for the HUD and the announcer:
+//
+//   WinWarning_PublishLoseReminder(player, value)       event 108, custom kind 4
+//   WinWarning_SetTickerUpdated(team, value, previous)  event 95
+//   WinWarning_UpdateTickerWinningAndLosing(winner, value, loser, value)  event 97
+//   WinWarning_UpdateTeamTicker(team, value)            event 98
+//   WinWarning_FastFinishUpdate(seconds)                event 96
+//
 // The warnings a script writes and reads back belong to the scenario's state, not to the
 // interface: they exist from the moment the library is installed, on every machine and in a
 // headless playback alike, so a script's branch on them never depends on whether this machine
@@ -18,6 +26,7 @@
 //
 // One library object for the process, made by Instance and added to the library registry.
 
+#include <cstdint>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -48,6 +57,8 @@ class LuaUI : public LuaLibrary
 {
 public:
     static constexpr const char* kName = "modui";
+    // The custom UI event kind of a lose reminder.
+    static constexpr int32_t kLoseReminderKind = 4;
 
     static LuaUI& Instance();
     ~LuaUI() override;
@@ -72,6 +83,13 @@ private:
     void WinWarningSetText(const char* name, LocString text);
     void WinWarningSetTextAndNumber(const char* name, LocString text, int number);
     void UIWarningShow(LocString text);
+    // The tickers' game events (posted from the scenario's step).
+    void WinWarningPublishLoseReminder(ModPlayer* player, long value);
+    void WinWarningSetTickerUpdated(unsigned team, long value, long previous);
+    void WinWarningUpdateTickerWinningAndLosing(unsigned winner, long winning, unsigned loser,
+                                                long losing);
+    void WinWarningUpdateTeamTicker(unsigned team, long value);
+    void WinWarningFastFinishUpdate(float seconds);
 
     // Both under the mutex: installed from the scenario's thread, read by the interface.
     mutable std::mutex m_mutex;

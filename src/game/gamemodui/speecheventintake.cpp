@@ -58,6 +58,13 @@ bool CopyGameEvent(const GameEventSys::Event& event, QueuedGameEvent& out)
         out.entityID = e->entityID;
         return true;
     }
+    if (const auto* e = dynamic_cast<const TickerGameEvent*>(&event))
+    {
+        out.kind = static_cast<int32_t>(e->team);
+        out.value = e->value;
+        out.value2 = e->value2;
+        return true;
+    }
     if (const auto* e = dynamic_cast<const StrategicPointGameEvent*>(&event))
     {
         out.kind = e->kind;

@@ -89,6 +89,10 @@ public:
         GE_DamageKicker = 92,         // a damage amount to show over the entity
         GE_SlotItemReplenished = 93,  // SlotItemReplenishedEvent
         GE_RearHit = 94,              // EntityAttackedGameEvent without player and attacker
+        GE_TickerUpdated = 95,        // TickerGameEvent: a team's ticker and its former value
+        GE_TickerFastFinish = 96,     // TickerGameEvent: the fast finish's time
+        GE_TickerStanding = 97,       // TickerGameEvent: the winning and the losing team
+        GE_TeamTicker = 98,           // TickerGameEvent: a team's ticker value
         GE_PlayerDropped = 101,
         GE_PlayerHostMigrated = 102,
         GE_PlayerSkipNIS = 103,

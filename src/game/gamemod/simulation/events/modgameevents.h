@@ -355,6 +355,30 @@ struct ProjectileGameEvent : GameEventSys::Event
     float areaRadius;
 };
 
+// GE_TickerUpdated, GE_TickerFastFinish, GE_TickerStanding and GE_TeamTicker: what the
+// scenario's win-warning functions post for the victory-point tickers, in the order the
+// script gave them: a team and its value, a second value (updated: the second value given;
+// standing: the losing team's, whose team is `team2`), and the fast finish's time. The event
+// has no player.
+struct TickerGameEvent : GameEventSys::Event
+{
+    TickerGameEvent(int32_t code, uint32_t firstTeam, int32_t firstValue, uint32_t secondTeam,
+                    int32_t secondValue, float seconds)
+        : Event(code, nullptr),
+          team(firstTeam),
+          value(firstValue),
+          team2(secondTeam),
+          value2(secondValue),
+          time(seconds)
+    {
+    }
+    uint32_t team;
+    int32_t value;
+    uint32_t team2;
+    int32_t value2;
+    float time;
+};
+
 // GE_CustomUIEvent: what a running ability or upgrade tells the UI at its start or end: the
 // event type ("fireup" 0, "leadership" 1, "sniped" 2, "heroic_charge" 3, "artillery_set" 5,
 // other 6), the begin or end parameter, the owner as a target, the action's target and the
