@@ -113,7 +113,8 @@ bool IsPlainStructure(const Entity& entity)
     const PropertyBagGroup* blueprint = entity.GetBlueprint();
     const ConstructionExtInfo* construction =
         blueprint != nullptr ? QueryConstructionExtInfo(*blueprint) : nullptr;
-    return construction == nullptr || construction->placementType == ConstructionExtInfo::PT_Structure;
+    return construction == nullptr ||
+           construction->placementType == ConstructionExtInfo::PT_Structure;
 }
 
 const Entity* ConstructedEntity(const ModWorld* world, const Event& event)
@@ -199,8 +200,8 @@ CuePtr MakeUpgradeComplete(CueContext& context, const ModWorld* world, const Mod
             {
                 return nullptr;
             }
-            return std::make_unique<UICueUpgradeComplete>(entity->GetID(), 0,
-                                                          entity->GetPosition(), context, world);
+            return std::make_unique<UICueUpgradeComplete>(entity->GetID(), 0, entity->GetPosition(),
+                                                          context, world);
         }
         case OwnerPointer::OP_Squad:
         {
@@ -221,8 +222,7 @@ CuePtr MakeUpgradeComplete(CueContext& context, const ModWorld* world, const Mod
     }
 }
 
-CuePtr MakeUpgradeCancel(CueContext& context, const ModWorld* world, const ModPlayer*,
-                         const Event&)
+CuePtr MakeUpgradeCancel(CueContext& context, const ModWorld* world, const ModPlayer*, const Event&)
 {
     return std::make_unique<UICueUpgradeCancel>(context, world);
 }
@@ -251,7 +251,8 @@ int32_t AttackedCueType(const ModWorld* world, const Entity& entity, const Squad
     for (uint32_t memberID : squad->GetMemberIDs())
     {
         const Entity* member = FindEntity(world, memberID);
-        const PropertyBagGroup* memberBlueprint = member != nullptr ? member->GetBlueprint() : nullptr;
+        const PropertyBagGroup* memberBlueprint =
+            member != nullptr ? member->GetBlueprint() : nullptr;
         if (memberBlueprint == nullptr)
         {
             continue;
@@ -265,8 +266,8 @@ int32_t AttackedCueType(const ModWorld* world, const Entity& entity, const Squad
     return UICuePlayerAttacked::kInfantryCueType;
 }
 
-CuePtr MakePlayerAttacked(CueContext& context, const ModWorld* world,
-                          const ModPlayer* localPlayer, const Event& event)
+CuePtr MakePlayerAttacked(CueContext& context, const ModWorld* world, const ModPlayer* localPlayer,
+                          const Event& event)
 {
     const auto* attacked = dynamic_cast<const EntityAttackedGameEvent*>(&event);
     const Entity* target = attacked != nullptr ? FindEntity(world, attacked->targetID) : nullptr;
@@ -323,23 +324,21 @@ CuePtr MakeStrategicPointCue(CueContext& context, const ModWorld* world,
             {
                 return nullptr;
             }
-            return std::make_unique<UICueStrategicPointReverting>(point->pointID,
-                                                                  entity->GetPosition(), context,
-                                                                  world);
+            return std::make_unique<UICueStrategicPointReverting>(
+                point->pointID, entity->GetPosition(), context, world);
         case 2:
-            return std::make_unique<UICueStrategicPointSecured>(point->pointID,
-                                                                entity->GetPosition(), context,
-                                                                world);
+            return std::make_unique<UICueStrategicPointSecured>(
+                point->pointID, entity->GetPosition(), context, world);
         default:
             return nullptr;
     }
 }
 
-CuePtr MakeSitRep(CueContext& context, const ModWorld* world, const ModPlayer*,
-                  const Event& event)
+CuePtr MakeSitRep(CueContext& context, const ModWorld* world, const ModPlayer*, const Event& event)
 {
     const auto* report = dynamic_cast<const SitRepGameEvent*>(&event);
-    if (report == nullptr || world == nullptr || !world->GetObjectives().Exists(report->objectiveID))
+    if (report == nullptr || world == nullptr ||
+        !world->GetObjectives().Exists(report->objectiveID))
     {
         return nullptr;
     }
@@ -356,8 +355,7 @@ CuePtr MakeMineDetected(CueContext& context, const ModWorld* world, const ModPla
     {
         return nullptr;
     }
-    return std::make_unique<UICueMineDetected>(mine->GetID(), mine->GetPosition(), context,
-                                               world);
+    return std::make_unique<UICueMineDetected>(mine->GetID(), mine->GetPosition(), context, world);
 }
 
 const Squad* EventSquad(const ModWorld* world, const Event& event, Math::Vector3f& position)
@@ -426,8 +424,8 @@ CuePtr MakeSquadReinforced(CueContext& context, const ModWorld* world, const Mod
 }
 
 // The wargear item picked up and the drop it came from.
-CuePtr MakeWargearAcquired(CueContext& context, const ModWorld* world,
-                           const ModPlayer* localPlayer, const Event& event)
+CuePtr MakeWargearAcquired(CueContext& context, const ModWorld* world, const ModPlayer* localPlayer,
+                           const Event& event)
 {
     const auto* objects = dynamic_cast<const ObjectsGameEvent*>(&event);
     const PropertyBagGroupManager* groups = PropertyBagGroupManager::Instance();
@@ -444,8 +442,8 @@ CuePtr MakeWargearAcquired(CueContext& context, const ModWorld* world,
     }
     const Entity* drop = FindEntity(world, objects->secondID);
     return std::make_unique<UICueWargearAcquired>(
-        wargear->name, wargear->iconName,
-        drop != nullptr ? drop->GetPosition() : Math::Vector3f{}, context, world);
+        wargear->name, wargear->iconName, drop != nullptr ? drop->GetPosition() : Math::Vector3f{},
+        context, world);
 }
 
 CuePtr MakeReceivedDonation(CueContext& context, const ModWorld* world,
@@ -483,8 +481,8 @@ CuePtr MakePlayerDropped(CueContext& context, const ModWorld* world, const ModPl
                          const Event& event)
 {
     const auto* dropped = dynamic_cast<const PlayerDroppedGameEvent*>(&event);
-    return std::make_unique<UICuePlayerDropped>(event.player, dropped != nullptr ? dropped->reason : 0,
-                                                context, world);
+    return std::make_unique<UICuePlayerDropped>(
+        event.player, dropped != nullptr ? dropped->reason : 0, context, world);
 }
 
 CuePtr MakeTeammateAnswer(CueContext& context, const ModWorld* world, const ModPlayer*,

@@ -50,8 +50,7 @@ UICueSitRep::UICueSitRep(int32_t objectiveID, CueContext& context, const ModWorl
 float UICueSitRep::GetLifetime() const
 {
     bool flag = true;
-    if (m_world != nullptr && m_world->GetObjectives().GetSitRepFlag(m_objectiveID, flag) &&
-        !flag)
+    if (m_world != nullptr && m_world->GetObjectives().GetSitRepFlag(m_objectiveID, flag) && !flag)
     {
         return kLifetime;
     }

@@ -46,9 +46,10 @@ bool UICuePlayerDropped::AbsorbEvent(const GameEventSys::Event& event, uint32_t 
     {
         return true;
     }
-    dbTracef("UICuePlayerDropped::OnEvent() didn't reject GE_PlayerKilled event because delta "
-             "gameticks was : %d",
-             static_cast<int>(currentTick - created));
+    dbTracef(
+        "UICuePlayerDropped::OnEvent() didn't reject GE_PlayerKilled event because delta "
+        "gameticks was : %d",
+        static_cast<int>(currentTick - created));
     return false;
 }
 
@@ -61,8 +62,7 @@ UICuePlayerNamed::UICuePlayerNamed(int32_t cueType, const Player* player, CueCon
     ShowMessage(FormatRecord(GetRecord(), CuePlayerName(player)));
 }
 
-UICuePlayerPingOfShameLocal::UICuePlayerPingOfShameLocal(CueContext& context,
-                                                         const ModWorld* world)
+UICuePlayerPingOfShameLocal::UICuePlayerPingOfShameLocal(CueContext& context, const ModWorld* world)
     : UIEventCue(kCueType, {}, context, world)
 {
     ShowMessage(GetRecord());
@@ -92,8 +92,7 @@ bool UICuePlayerCheated::AbsorbEvent(const GameEventSys::Event& event, uint32_t 
 
 // ---- UICueHostMigrated ----
 
-UICueHostMigrated::UICueHostMigrated(const Player* host, CueContext& context,
-                                     const ModWorld* world)
+UICueHostMigrated::UICueHostMigrated(const Player* host, CueContext& context, const ModWorld* world)
     : UIEventCue(kCueType, {}, context, world)
 {
     TakeRecordTexts(GetRecord(), CuePlayerName(host));
@@ -122,8 +121,7 @@ UICueReceivedDonation::UICueReceivedDonation(const Player* donor, const Player* 
       m_amount(amount),
       m_received(received)
 {
-    SetTexts(Localizer::GetString(received ? kReceivedText : kGivenText), LocString(),
-             LocString());
+    SetTexts(Localizer::GetString(received ? kReceivedText : kGivenText), LocString(), LocString());
     SetSoundName("Donation_received");
 }
 

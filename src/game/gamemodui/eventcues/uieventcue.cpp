@@ -166,17 +166,17 @@ void UIEventCue::MarkBuildAndWargearDirty() const
 
 void UIEventCue::ShowMessage(const ModTuning::UIInfo::EventCueInfo& record) const
 {
-    if (m_context.hooks.addCue)
+    // A disabled kind's cue is deleted as soon as it is made: it shows nothing either.
+    if (m_context.hooks.addCue && !record.disabled && !GetRecord().disabled)
     {
         m_context.hooks.addCue(record);
     }
 }
 
 void UIEventCue::AddEntry(const ModTuning::UIInfo::EventCueInfo& record,
-                          const Math::Vector3f& position, uint32_t targetId,
-                          bool tieToTarget) const
+                          const Math::Vector3f& position, uint32_t targetId, bool tieToTarget) const
 {
-    if (m_context.hooks.addPositionalCue)
+    if (m_context.hooks.addPositionalCue && !record.disabled && !GetRecord().disabled)
     {
         m_context.hooks.addPositionalCue(record, position, targetId, tieToTarget);
     }

@@ -75,8 +75,7 @@ protected:
     // The prefix and the name; nothing for an empty name.
     void SetSoundName(const std::string& name);
     // The record's sound, and its three texts formatted with the argument.
-    void TakeRecordTexts(const ModTuning::UIInfo::EventCueInfo& record,
-                         const LocString& argument);
+    void TakeRecordTexts(const ModTuning::UIInfo::EventCueInfo& record, const LocString& argument);
     // The record's sound and its three texts as they are.
     void TakeRecordTexts(const ModTuning::UIInfo::EventCueInfo& record);
     // The HUD through the context's hooks (a missing hook is skipped): the build-and-tech and

@@ -290,6 +290,7 @@ bool UIEventCueManager::IsRepeated(const UIEventCue& cue) const
 
 void UIEventCueManager::PostNewCue(std::unique_ptr<UIEventCue> cue)
 {
+    m_pending.push_back(cue.get());
     m_addQueue.push(new QueuedCue(std::move(cue)));
 }
 
@@ -312,13 +313,18 @@ void UIEventCueManager::QueueEvent(const GameEventSys::Event& event)
             return;
         }
     }
+    // Newest first: the cues made since the last frame (events of one simulation step arrive
+    // together, before the frame shows their cues), then the shown ones.
     const uint32_t now = CurrentTick();
-    for (auto* at = m_active.end(); at != m_active.begin();)
+    for (const CueList* list : {&m_pending, &m_active})
     {
-        --at;
-        if ((*at)->AbsorbEvent(event, now))
+        for (auto* at = list->end(); at != list->begin();)
         {
-            return;
+            --at;
+            if ((*at)->AbsorbEvent(event, now))
+            {
+                return;
+            }
         }
     }
     const int32_t row = FindTableRow(event);
@@ -358,6 +364,7 @@ void UIEventCueManager::Update()
         m_recent.push_back(cue);
         cue->Activate();
     }
+    m_pending.clear();
 
     const float now = static_cast<float>(CurrentTick());
     for (size_t i = m_active.size(); i-- > 0;)
@@ -409,6 +416,7 @@ void UIEventCueManager::Clear()
     m_active.clear();
     DeleteAll(m_recent);
     // Cues made but not yet shown go as well, so that nothing made before the clear appears.
+    m_pending.clear();
     while (Plat::InterlockedList::Item* item = m_addQueue.pop())
     {
         delete static_cast<QueuedCue*>(item);

@@ -144,6 +144,7 @@ private:
     Plat::InterlockedList m_addQueue;  // of QueuedCue, owned
 
     mutable std::recursive_mutex m_mutex;  // guards everything below
+    CueList m_pending;                     // in the add queue (owned there), oldest first
     CueList m_active;                      // shown now; each also recent
     CueList m_recent;                      // repeat window open; owned
     CueList m_expired;                     // waiting for deletion; owned
