@@ -12,6 +12,7 @@
 
 #include "../../gamemod/mod/blueprintfolder.h"
 #include "engine/corvane/entity/entity.h"
+#include "engine/corvane/squad/squad.h"
 #include "engine/debug/tracehandlers.h"
 #include "engine/localizer/localizer.h"
 #include "game/gamemod/mod/modalliance.h"
@@ -125,6 +126,13 @@ protected:
         FillTuning(m_tuning);
         m_blueprints.Write("attributes.attr", "type_unit_class = { \"line\" }\n");
         m_blueprints.Write("EBPs/point.attr", "entity_blueprint_ext = {}\n");
+        m_blueprints.Write("EBPs/soldier.attr", "posture_ext = {}\n");
+        m_blueprints.Write("EBPs/tank.attr", "entity_blueprint_ext = {}\n");
+        m_blueprints.Write("EBPs/hq.attr", "construction_ext = {}\n");
+        m_blueprints.Write("EBPs/fence.attr",
+                           "construction_ext = { placement_type = \"tp_fence\" }\n");
+        m_blueprints.Write("EBPs/mine.attr", "mine_ext = {}\n");
+        m_blueprints.Write("SBPs/line.attr", "squad_loadout_ext = {}\nsquad_formation_ext = {}\n");
         m_blueprints.Write("Tuning/tuning.attr", "ui = { event_cues = { } }\n");
         ASSERT_TRUE(FamilyManager::Create(GameBlueprints::kBasePath));
         m_blueprints.Load();
@@ -164,13 +172,21 @@ protected:
     }
 
     const ::Player* Player(uint32_t id) const { return m_world->GetPlayerFromID(id); }
-    Entity* MakeEntity(const Math::Vector3f& at, uint32_t owner = kLocal)
+    Entity* MakeEntity(const Math::Vector3f& at, uint32_t owner = kLocal,
+                       const char* blueprint = "ebps\\point")
     {
         Entity* entity = m_world->CreateEntity(
-            PropertyBagGroupManager::Instance()->GetGroup("ebps\\point"), owner, at);
+            PropertyBagGroupManager::Instance()->GetGroup(blueprint), owner, at);
         entity->SetEntityFlag(Entity::EF_Alive);
         m_world->SpawnEntity(*entity, at);
         return entity;
+    }
+    Squad* MakeSquad(Entity& member)
+    {
+        Squad* squad = m_world->CreateSquad(
+            PropertyBagGroupManager::Instance()->GetGroup("sbps\\line"), member.GetOwnerID());
+        squad->AddEntity(member);
+        return squad;
     }
     size_t Frame()
     {
@@ -235,6 +251,13 @@ TEST_F(CueMatch, ADropTakesTheKillWithinThirtyTicks)
         EXPECT_EQ(Narrow(m_hud.messages[0].alertText), "Voss alert");
         EXPECT_EQ(Narrow(m_hud.messages[0].helpTextTitle), "title Voss");
     }
+
+    // The kill in the same simulation step as the drop, before a frame showed the drop's cue.
+    m_manager->Clear();
+    At(200);
+    m_manager->QueueEvent(PlayerDroppedGameEvent(Player(kEnemy), 0));
+    m_manager->QueueEvent(GameEventSys::Event(GameEventSys::GE_PlayerKilled, Player(kEnemy)));
+    EXPECT_EQ(Frame(), 1u);
 
     // A kick shows the kicked record.
     m_manager->Clear();
@@ -452,6 +475,129 @@ TEST_F(CueMatch, CheatsOfOnePlayerWithinTwoTicksShowOnce)
     EXPECT_TRUE(m_hud.messages.empty()) << "the cheat cue keeps its texts";
 }
 
+TEST_F(CueMatch, UnitCuesReadTheSimulation)
+{
+    Entity* soldier = MakeEntity({3.0f, 0.0f, 4.0f}, kLocal, "ebps\\soldier");
+    Entity* tank = MakeEntity({40.0f, 0.0f, 4.0f}, kLocal, "ebps\\tank");
+    Entity* hq = MakeEntity({60.0f, 0.0f, 60.0f}, kLocal, "ebps\\hq");
+    Entity* fence = MakeEntity({80.0f, 0.0f, 60.0f}, kLocal, "ebps\\fence");
+    Entity* mine = MakeEntity({90.0f, 0.0f, 10.0f}, kLocal, "ebps\\mine");
+    const Squad* infantry = MakeSquad(*soldier);
+    const Squad* armour = MakeSquad(*tank);
+    const int32_t objective = m_world->GetObjectives().Create(0);
+    const ::Player* local = Player(kLocal);
+    struct Case
+    {
+        const char* name;
+        std::function<void()> send;
+        int32_t cueType;  // 0: none
+        int entries;
+        uint32_t target;
+        bool tied;
+        float x;  // the cue's place
+    };
+    const Case cases[] = {
+        {"infantry attacked",
+         [&]
+         {
+             m_manager->QueueEvent(EntityAttackedGameEvent(GameEventSys::GE_EntityAttacked, local,
+                                                           0, soldier->GetID(), 1.0f));
+         },
+         15, 1, infantry->GetID(), true, 3.0f},
+        {"vehicle attacked",
+         [&]
+         {
+             m_manager->QueueEvent(EntityAttackedGameEvent(GameEventSys::GE_EntityAttacked, local,
+                                                           0, tank->GetID(), 1.0f));
+         },
+         16, 1, armour->GetID(), true, 40.0f},
+        {"structure attacked",
+         [&]
+         {
+             m_manager->QueueEvent(EntityAttackedGameEvent(GameEventSys::GE_EntityAttacked, local,
+                                                           0, hq->GetID(), 1.0f));
+         },
+         17, 1, hq->GetID(), true, 60.0f},
+        {"structure completed",
+         [&]
+         {
+             m_manager->QueueEvent(ConstructionGameEvent(GameEventSys::GE_ConstructionComplete,
+                                                         local, hq->GetID(), 0, 1.0f));
+         },
+         1, 1, hq->GetID(), false, 60.0f},
+        {"fence completed: no cue",
+         [&]
+         {
+             m_manager->QueueEvent(ConstructionGameEvent(GameEventSys::GE_ConstructionComplete,
+                                                         local, fence->GetID(), 0, 1.0f));
+         },
+         0, 0, 0, false, 0.0f},
+        {"squad built",
+         [&]
+         {
+             m_manager->QueueEvent(ObjectsGameEvent(GameEventSys::GE_BuildSquadComplete, local,
+                                                    hq->GetID(), infantry->GetID()));
+         },
+         3, 1, infantry->GetID(), false, 3.0f},
+        {"mine detected",
+         [&]
+         {
+             m_manager->QueueEvent(
+                 EntityGameEvent(GameEventSys::GE_NonGlobalCamoDetected, local, mine->GetID(), 0));
+         },
+         31, 0, 0, false, 90.0f},
+        {"a soldier is no mine",
+         [&]
+         {
+             m_manager->QueueEvent(EntityGameEvent(GameEventSys::GE_NonGlobalCamoDetected, local,
+                                                   soldier->GetID(), 0));
+         },
+         0, 0, 0, false, 0.0f},
+        {"squad pinned",
+         [&] { m_manager->QueueEvent(SquadGameEvent(47, local, infantry->GetID(), 0)); }, 33, 0, 0,
+         false, 3.0f},
+        {"casualty squad",
+         [&] { m_manager->QueueEvent(SquadGameEvent(55, local, armour->GetID(), 0)); }, 34, 0, 0,
+         false, 40.0f},
+        {"reinforced",
+         [&]
+         {
+             m_manager->QueueEvent(SquadProductionEvent(
+                 local, infantry->GetID(), SquadProductionEvent::SP_ReinforceCompleted));
+         },
+         38, 1, infantry->GetID(), false, 3.0f},
+        {"reinforcement queued: no cue",
+         [&]
+         {
+             m_manager->QueueEvent(SquadProductionEvent(local, infantry->GetID(),
+                                                        SquadProductionEvent::SP_ReinforceQueued));
+         },
+         0, 0, 0, false, 0.0f},
+        {"situation report", [&] { m_manager->QueueEvent(SitRepGameEvent(local, objective)); }, 29,
+         0, 0, false, 0.0f},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        m_manager->Clear();
+        m_hud = HudLog();
+        c.send();
+        ASSERT_EQ(Frame(), c.cueType != 0 ? 1u : 0u);
+        ASSERT_EQ(static_cast<int>(m_hud.entries.size()), c.entries);
+        if (c.entries == 1)
+        {
+            EXPECT_EQ(m_hud.entries[0].target, c.target);
+            EXPECT_EQ(m_hud.entries[0].tied, c.tied);
+        }
+        if (c.cueType != 0)
+        {
+            EXPECT_EQ(Cue(0)->GetCueType(), c.cueType);
+            EXPECT_EQ(Cue(0)->GetPosition().x, c.x);
+        }
+    }
+    EXPECT_EQ(Cue(0)->GetLifetime(), UICueSitRep::kLifetime) << "the objective is known";
+}
+
 // ---- each cue on its own ----
 
 class EachCue : public ::testing::Test
@@ -660,6 +806,19 @@ TEST_F(EachCue, TextsFollowTheirRecordsRules)
     // A player without a name leaves the placeholder's place empty.
     const UICuePlayerKilled nobody(nullptr, m_context, nullptr);
     EXPECT_EQ(Narrow(m_hud.messages.back().alertText), "default");
+}
+
+TEST_F(EachCue, ADisabledKindShowsNothing)
+{
+    for (Record& record : m_tuning.eventCues)
+    {
+        record.disabled = record.id == 1 || record.id == 4;
+    }
+    const UICueConstructionCompleted built(10, {}, m_context, nullptr);
+    const UICuePlayerDropped dropped(&m_player, 0, m_context, nullptr);
+    EXPECT_TRUE(m_hud.entries.empty());
+    EXPECT_TRUE(m_hud.messages.empty());
+    EXPECT_EQ(m_hud.buildTech, 1) << "the rebuild is still asked for";
 }
 
 TEST_F(EachCue, FocusAndActivation)
