@@ -513,7 +513,7 @@ CuePtr MakeAbilityExecuted(CueContext& context, const ModWorld* world, const Mod
     const auto* executed = dynamic_cast<const AbilityExecutedEvent*>(&event);
     const PropertyBagGroup* blueprint = executed != nullptr ? AbilityBlueprint(*executed) : nullptr;
     const AbilityBag* ability = blueprint != nullptr ? Query<AbilityBag>(*blueprint) : nullptr;
-    if (ability == nullptr || ability->superType < 0)
+    if (ability == nullptr || !ability->hasSuperType)
     {
         return nullptr;
     }

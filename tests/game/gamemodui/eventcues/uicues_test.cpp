@@ -124,7 +124,18 @@ protected:
     void SetUp() override
     {
         FillTuning(m_tuning);
-        m_blueprints.Write("attributes.attr", "type_unit_class = { \"line\" }\n");
+        m_blueprints.Write("attributes.attr",
+                           "type_unit_class = { \"line\" }\n"
+                           "type_ability_super = { \"tp_unknown\", \"tp_rally\" }\n");
+        m_blueprints.Write("Upgrade/plates.attr", "upgrade_bag = {}\n");
+        m_blueprints.Write("Upgrade/quiet.attr", "upgrade_bag = { ui_event_cue = false }\n");
+        m_blueprints.Write("Ability/barrage.attr",
+                           "ability_bag = { ability_type = { super_type = <tp_rally> {} },\n"
+                           "  ui = { ui_info = { icon_name = \"barrage\" } } }\n");
+        m_blueprints.Write("Ability/plain.attr", "ability_bag = {}\n");
+        m_blueprints.Write("wargear/wargear/blade.attr",
+                           "wargear = { type = \"weapon\", ui = { icon_name = \"blade\" } }\n");
+        m_blueprints.Write("wargear/wargear/salve.attr", "wargear = { type = \"consumable\" }\n");
         m_blueprints.Write("EBPs/point.attr", "entity_blueprint_ext = {}\n");
         m_blueprints.Write("EBPs/soldier.attr", "posture_ext = {}\n");
         m_blueprints.Write("EBPs/tank.attr", "entity_blueprint_ext = {}\n");
@@ -596,6 +607,119 @@ TEST_F(CueMatch, UnitCuesReadTheSimulation)
         }
     }
     EXPECT_EQ(Cue(0)->GetLifetime(), UICueSitRep::kLifetime) << "the objective is known";
+}
+
+TEST_F(CueMatch, UpgradeAbilityWargearAndNoticeCreators)
+{
+    const PropertyBagGroupManager& groups = *PropertyBagGroupManager::Instance();
+    Entity* soldier = MakeEntity({3.0f, 0.0f, 4.0f}, kLocal, "ebps\\soldier");
+    const Squad* squad = MakeSquad(*soldier);
+    const Entity* drop = MakeEntity({12.0f, 0.0f, 2.0f});
+    const ::Player* local = Player(kLocal);
+    const auto upgrade = [&](const OwnerPointer& owner, const char* name, bool flag)
+    {
+        m_manager->QueueEvent(UpgradeGameEvent(GameEventSys::GE_UpgradeComplete, local, owner,
+                                               groups.GetGroup(name), flag));
+    };
+    const auto ability = [&](const char* name, int32_t kind, uint32_t target)
+    {
+        AbilityExecutedEvent event(local, 0, kind);
+        event.blueprint = groups.GetGroup(name);
+        event.position[0] = 7.0f;
+        event.targetID = target;
+        m_manager->QueueEvent(event);
+    };
+    const auto wargear = [&](const char* name)
+    {
+        m_manager->QueueEvent(ObjectsGameEvent(GameEventSys::GE_WargearAcquired, local,
+                                               groups.GetGroup(name)->GetID(), drop->GetID()));
+    };
+    struct Case
+    {
+        const char* name;
+        std::function<void()> send;
+        int32_t cueType;  // 0: none
+        int entries;
+        uint32_t target;
+        float x;
+        const char* alert;  // the entry's, else the cue's ("": not checked)
+    };
+    const Case cases[] = {
+        {"an entity's upgrade", [&] { upgrade(OwnerPointer(soldier), "upgrade\\plates", false); },
+         21, 1, soldier->GetID(), 3.0f, ""},
+        {"a squad's upgrade", [&] { upgrade(OwnerPointer(squad), "upgrade\\plates", false); }, 21,
+         1, squad->GetID(), 3.0f, ""},
+        {"a player's upgrade", [&] { upgrade(OwnerPointer(local), "upgrade\\plates", false); }, 21,
+         1, 0, 0.0f, ""},
+        {"flagged upgrade", [&] { upgrade(OwnerPointer(soldier), "upgrade\\plates", true); }, 0, 0,
+         0, 0.0f, ""},
+        {"upgrade without a cue", [&] { upgrade(OwnerPointer(soldier), "upgrade\\quiet", false); },
+         0, 0, 0, 0.0f, ""},
+        {"super ability at a place", [&] { ability("ability\\barrage", Target::TK_Position, 0); },
+         25, 0, 0, 7.0f, "barrage alert"},
+        {"super ability at an entity",
+         [&] { ability("ability\\barrage", Target::TK_Entity, soldier->GetID()); }, 25, 0, 0, 3.0f,
+         "barrage alert"},
+        {"super ability at an entity gone",
+         [&] { ability("ability\\barrage", Target::TK_Entity, 4242); }, 0, 0, 0, 0.0f, ""},
+        {"ordinary ability", [&] { ability("ability\\plain", Target::TK_Position, 0); }, 0, 0, 0,
+         0.0f, ""},
+        {"wargear picked up", [&] { wargear("wargear\\wargear\\blade"); }, 39, 1, 0, 12.0f,
+         " alert"},  // an item without a name
+        {"consumable picked up", [&] { wargear("wargear\\wargear\\salve"); }, 0, 0, 0, 0.0f, ""},
+        {"info point",
+         [&]
+         {
+             m_manager->QueueEvent(PositionGameEvent(GameEventSys::GE_InfoPointActivated, local, 0,
+                                                     {9.0f, 0.0f, 9.0f}));
+         },
+         24, 0, 0, 9.0f, "%1% alert"},
+        {"host migrated",
+         [&]
+         {
+             m_manager->QueueEvent(
+                 GameEventSys::Event(GameEventSys::GE_PlayerHostMigrated, Player(kEnemy)));
+         },
+         19, 0, 0, 0.0f, "Voss alert"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        m_manager->Clear();
+        m_hud = HudLog();
+        c.send();
+        ASSERT_EQ(Frame(), c.cueType != 0 ? 1u : 0u);
+        ASSERT_EQ(static_cast<int>(m_hud.entries.size()), c.entries);
+        if (c.cueType == 0)
+        {
+            continue;
+        }
+        EXPECT_EQ(Cue(0)->GetCueType(), c.cueType);
+        EXPECT_EQ(Cue(0)->GetPosition().x, c.x);
+        if (c.entries == 1)
+        {
+            EXPECT_EQ(m_hud.entries[0].target, c.target);
+        }
+        if (*c.alert != '\0')
+        {
+            EXPECT_EQ(c.entries == 1 ? m_hud.entries[0].alert : Narrow(Cue(0)->GetAlertText()),
+                      c.alert);
+        }
+    }
+    // The wargear entry wears the item's icon.
+    m_manager->Clear();
+    m_hud = HudLog();
+    wargear("wargear\\wargear\\blade");
+    ASSERT_EQ(m_hud.entries.size(), 1u);
+    EXPECT_EQ(m_hud.entries[0].icon, "blade");
+
+    // A teammate's answer to a concede vote shows the answer's record.
+    m_manager->Clear();
+    m_manager->QueueEvent(TeammateAnswerGameEvent(Player(kAlly), false));
+    ASSERT_EQ(Frame(), 1u);
+    ASSERT_EQ(m_hud.messages.size(), 1u);
+    EXPECT_EQ(m_hud.messages[0].id, 45);
+    EXPECT_EQ(Narrow(m_hud.messages[0].alertText), "Brann alert");
 }
 
 // ---- each cue on its own ----
