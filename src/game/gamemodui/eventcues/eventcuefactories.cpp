@@ -529,6 +529,14 @@ CuePtr MakeAbilityExecuted(CueContext& context, const ModWorld* world, const Mod
         targetEntity = entity->GetID();
         position = entity->GetPosition();
     }
+    else if (executed->targetKind == Target::TK_Squad)
+    {
+        const Squad* squad = FindSquad(world, executed->targetID);
+        if (squad == nullptr || !SquadPlace(*squad, position))
+        {
+            return nullptr;  // the target is gone
+        }
+    }
     return std::make_unique<UICueAbilityExecuted>(Localizer::String2LocString(ability->ui.iconName),
                                                   targetEntity, position, context, world);
 }
