@@ -30,6 +30,7 @@
 #include "game/gamemodui/automaticorders.h"
 #include "game/gamemodui/bindings/bindingbuildtech.h"
 #include "game/gamemodui/bindings/bindingbutton.h"
+#include "game/gamemodui/bindings/bindingcommanderwargear.h"
 #include "game/gamemodui/bindings/bindingeventcues.h"
 #include "game/gamemodui/bindings/bindinghost.h"
 #include "game/gamemodui/bindings/bindingresources.h"
@@ -727,6 +728,14 @@ void ModUI::SetUpWorldUI(Player* player, UIWorld* uiWorld)
         blips->SetBlipPosition(id, position);
     };
     cues.hooks.refreshBuildTech = RefreshBuildTechBinding;
+    cues.hooks.refreshCommanderWargear = []
+    {
+        if (auto* wargear =
+                FindFieldBinding<BindingCommanderWargear>(BindingHostField::CommanderWargear))
+        {
+            wargear->SetNeedsRefresh();
+        }
+    };
     // The cue list's entries: its binding takes them from any thread.
     std::atomic<uint64_t>* listed = &d.listedCues;
     const auto noteListed = [listed](int32_t type)

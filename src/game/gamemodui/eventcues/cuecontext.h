@@ -25,6 +25,8 @@ struct CueHooks
     std::function<void()> refreshBuildTech;
     std::function<void()> refreshHQList;
     std::function<void()> refreshCommanderWargear;
+    // The local player's units are under attack: the commander-wargear binding shows it.
+    std::function<void()> commanderAttacked;
     // The event-cue display: a cue entry made from the record, at a position with the squad
     // or entity it is about (tied to it or not), or without one.
     std::function<void(const ModTuning::UIInfo::EventCueInfo& record,

@@ -2,6 +2,8 @@
 
 #include <atomic>
 
+#include "engine/corvane/entity/entity.h"
+#include "engine/localizer/localizer.h"
 #include "engine/murmel/murmel.h"
 #include "game/gamemod/mod/modworld.h"
 #include "game/gamemod/simulation/propertybags/bagqueries.h"
@@ -108,6 +110,78 @@ void UIEventCue::SetSoundName(const std::string& name)
     }
 }
 
+LocString UIEventCue::FormatWith(const LocString& text, const LocString& argument)
+{
+    if (text.IsEmpty() || Localizer::GetArgsUsed(std::u16string_view(text.GetText())) < 1)
+    {
+        return text;
+    }
+    LocString formatted;
+    if (!Localizer::FormatText(formatted, std::u16string_view(text.GetText()), argument))
+    {
+        return text;
+    }
+    return formatted;
+}
+
+ModTuning::UIInfo::EventCueInfo UIEventCue::FormatRecord(
+    const ModTuning::UIInfo::EventCueInfo& record, const LocString& argument, bool alertOnly)
+{
+    ModTuning::UIInfo::EventCueInfo copy = record;
+    copy.alertText = FormatWith(record.alertText, argument);
+    if (!alertOnly)
+    {
+        copy.helpTextTitle = FormatWith(record.helpTextTitle, argument);
+        copy.helpTextDescription = FormatWith(record.helpTextDescription, argument);
+    }
+    return copy;
+}
+
+void UIEventCue::TakeRecordTexts(const ModTuning::UIInfo::EventCueInfo& record,
+                                 const LocString& argument)
+{
+    SetSoundName(record.sound);
+    SetTexts(FormatWith(record.alertText, argument), FormatWith(record.helpTextTitle, argument),
+             FormatWith(record.helpTextDescription, argument));
+}
+
+void UIEventCue::TakeRecordTexts(const ModTuning::UIInfo::EventCueInfo& record)
+{
+    SetSoundName(record.sound);
+    SetTexts(record.alertText, record.helpTextTitle, record.helpTextDescription);
+}
+
+void UIEventCue::MarkBuildAndWargearDirty() const
+{
+    const CueHooks& hooks = m_context.hooks;
+    if (hooks.refreshBuildTech)
+    {
+        hooks.refreshBuildTech();
+    }
+    if (hooks.refreshCommanderWargear)
+    {
+        hooks.refreshCommanderWargear();
+    }
+}
+
+void UIEventCue::ShowMessage(const ModTuning::UIInfo::EventCueInfo& record) const
+{
+    // A disabled kind's cue is deleted as soon as it is made: it shows nothing either.
+    if (m_context.hooks.addCue && !record.disabled && !GetRecord().disabled)
+    {
+        m_context.hooks.addCue(record);
+    }
+}
+
+void UIEventCue::AddEntry(const ModTuning::UIInfo::EventCueInfo& record,
+                          const Math::Vector3f& position, uint32_t targetId, bool tieToTarget) const
+{
+    if (m_context.hooks.addPositionalCue && !record.disabled && !GetRecord().disabled)
+    {
+        m_context.hooks.addPositionalCue(record, position, targetId, tieToTarget);
+    }
+}
+
 void UIEventCue::SetTexts(const LocString& alert, const LocString& title,
                           const LocString& description)
 {
@@ -210,24 +284,21 @@ UICueStrategicPointCaptured::UICueStrategicPointCaptured(uint32_t pointID,
     : UICueEntity(kCueType, pointID, position, context, world)
 {
     const ModTuning::UIInfo::EventCueInfo& record = GetRecord();
-    SetSoundName(record.sound);
-    SetTexts(record.alertText, record.helpTextTitle, record.helpTextDescription);
+    TakeRecordTexts(record, PointScreenName(world, pointID));
     const CueHooks& hooks = context.hooks;
-    if (hooks.refreshBuildTech)
-    {
-        hooks.refreshBuildTech();
-    }
+    MarkBuildAndWargearDirty();
     if (campaign && hooks.refreshHQList)
     {
         hooks.refreshHQList();
     }
-    if (hooks.refreshCommanderWargear)
-    {
-        hooks.refreshCommanderWargear();
-    }
     // The point taken shows in the cue list, a click away from the camera moving there.
-    if (hooks.addPositionalCue)
-    {
-        hooks.addPositionalCue(record, position, pointID, false);
-    }
+    AddEntry(record, position, pointID, false);
+}
+
+LocString UIEventCue::PointScreenName(const ModWorld* world, uint32_t pointID)
+{
+    const Entity* point = world != nullptr ? world->GetEntityFromID(pointID) : nullptr;
+    const PropertyBagGroup* blueprint = point != nullptr ? point->GetBlueprint() : nullptr;
+    const UIExtInfo* ui = blueprint != nullptr ? Query<UIExtInfo>(*blueprint) : nullptr;
+    return ui != nullptr ? ui->ui.screenName : LocString();
 }

@@ -61,9 +61,30 @@ public:
     const LocString& GetHelpDescription() const { return m_helpDescription; }
     CueContext& GetContext() const { return m_context; }
 
+    // The text with its "%1" replaced by the argument; the text as it is when it has no
+    // placeholder or does not format.
+    static LocString FormatWith(const LocString& text, const LocString& argument);
+    // A copy of the record with its three texts (or only its alert text) formatted.
+    static ModTuning::UIInfo::EventCueInfo FormatRecord(
+        const ModTuning::UIInfo::EventCueInfo& record, const LocString& argument,
+        bool alertOnly = false);
+    // The screen name of a strategic point's blueprint (its UI info); empty when unknown.
+    static LocString PointScreenName(const ModWorld* world, uint32_t pointID);
+
 protected:
     // The prefix and the name; nothing for an empty name.
     void SetSoundName(const std::string& name);
+    // The record's sound, and its three texts formatted with the argument.
+    void TakeRecordTexts(const ModTuning::UIInfo::EventCueInfo& record, const LocString& argument);
+    // The record's sound and its three texts as they are.
+    void TakeRecordTexts(const ModTuning::UIInfo::EventCueInfo& record);
+    // The HUD through the context's hooks (a missing hook is skipped): the build-and-tech and
+    // commander-wargear bindings marked for a rebuild, a message of the event-cue display, an
+    // entry of its cue list.
+    void MarkBuildAndWargearDirty() const;
+    void ShowMessage(const ModTuning::UIInfo::EventCueInfo& record) const;
+    void AddEntry(const ModTuning::UIInfo::EventCueInfo& record, const Math::Vector3f& position,
+                  uint32_t targetId, bool tieToTarget) const;
     void SetPosition(const Math::Vector3f& position) { m_position = position; }
     void SetTexts(const LocString& alert, const LocString& title, const LocString& description);
 

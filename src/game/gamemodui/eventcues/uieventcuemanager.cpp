@@ -10,6 +10,7 @@
 #include "game/gamemod/mod/modplayer.h"
 #include "game/gamemod/mod/modworld.h"
 #include "game/gamemod/simulation/events/modgameevents.h"
+#include "game/gamemodui/eventcues/eventcuefactories.h"
 #include "game/gamemodui/eventcues/uieventcue.h"
 #include "game/gamemodui/hudqueries.h"
 #include "shared/assist/taskinterface.h"
@@ -62,11 +63,6 @@ constexpr std::array<UIEventCueManager::TableRow, UIEventCueManager::kTableRows>
     {GameEventSys::GE_CustomUIEvent, Filter::Any, 0},
 }};
 
-constexpr size_t kFirstStrategicPointRow = 8;
-constexpr size_t kLastStrategicPointRow = 10;
-constexpr size_t kFirstRefreshOnlyRow = 14;
-constexpr size_t kLastRefreshOnlyRow = 16;
-
 // With cues off these events still refresh the HUD's build and wargear buttons (with cues on
 // their cues do it).
 bool RefreshesWithoutCues(int32_t type)
@@ -99,45 +95,6 @@ bool BypassesCueSwitch(int32_t type)
 bool IsPlayer(const Player* player, const ModPlayer* localPlayer)
 {
     return player != nullptr && localPlayer != nullptr && player->GetID() == localPlayer->GetID();
-}
-
-// Rows 8 to 10. Outside campaigns only the local player's own points make cues.
-std::unique_ptr<UIEventCue> MakeStrategicPointCue(CueContext& context, const ModWorld* world,
-                                                  const ModPlayer* localPlayer,
-                                                  const GameEventSys::Event& event)
-{
-    const auto* point = dynamic_cast<const StrategicPointGameEvent*>(&event);
-    if (point == nullptr)
-    {
-        return nullptr;
-    }
-    const bool campaign = HUDQueries::IsSetupCampaignGame();
-    if (!campaign && !IsPlayer(event.player, localPlayer))
-    {
-        return nullptr;
-    }
-    if (point->kind == 0)
-    {
-        const Entity* entity = world != nullptr ? world->GetEntityFromID(point->pointID) : nullptr;
-        if (entity != nullptr && entity->IsAliveAndSpawned())
-        {
-            return std::make_unique<UICueStrategicPointCaptured>(
-                point->pointID, entity->GetPosition(), context, world, campaign);
-        }
-    }
-    // The reverting (kind 1) and secured (kind 2) cues are not made yet.
-    return nullptr;
-}
-
-// Rows 14 to 16: a hero down or killed changes the commander's wargear buttons.
-std::unique_ptr<UIEventCue> RefreshWargearOnly(CueContext& context, const ModWorld*,
-                                               const ModPlayer*, const GameEventSys::Event&)
-{
-    if (context.hooks.refreshCommanderWargear)
-    {
-        context.hooks.refreshCommanderWargear();
-    }
-    return nullptr;
 }
 
 // Runs on the main thread: the build-and-tech and commander-wargear bindings rebuild their
@@ -210,14 +167,7 @@ UIEventCueManager::UIEventCueManager(NewSelectionCL* selection, int32_t uiSetup,
     m_context.world = mirror;
     m_categoryEnabled.fill(true);
     m_enabled.fill(true);
-    for (size_t row = kFirstStrategicPointRow; row <= kLastStrategicPointRow; ++row)
-    {
-        m_factories[row] = MakeStrategicPointCue;
-    }
-    for (size_t row = kFirstRefreshOnlyRow; row <= kLastRefreshOnlyRow; ++row)
-    {
-        m_factories[row] = RefreshWargearOnly;
-    }
+    InstallEventCueFactories(*this);
 }
 
 UIEventCueManager::~UIEventCueManager()
@@ -340,6 +290,7 @@ bool UIEventCueManager::IsRepeated(const UIEventCue& cue) const
 
 void UIEventCueManager::PostNewCue(std::unique_ptr<UIEventCue> cue)
 {
+    m_pending.push_back(cue.get());
     m_addQueue.push(new QueuedCue(std::move(cue)));
 }
 
@@ -362,13 +313,18 @@ void UIEventCueManager::QueueEvent(const GameEventSys::Event& event)
             return;
         }
     }
+    // Newest first: the cues made since the last frame (events of one simulation step arrive
+    // together, before the frame shows their cues), then the shown ones.
     const uint32_t now = CurrentTick();
-    for (auto* at = m_active.end(); at != m_active.begin();)
+    for (const CueList* list : {&m_pending, &m_active})
     {
-        --at;
-        if ((*at)->AbsorbEvent(event, now))
+        for (auto* at = list->end(); at != list->begin();)
         {
-            return;
+            --at;
+            if ((*at)->AbsorbEvent(event, now))
+            {
+                return;
+            }
         }
     }
     const int32_t row = FindTableRow(event);
@@ -408,6 +364,7 @@ void UIEventCueManager::Update()
         m_recent.push_back(cue);
         cue->Activate();
     }
+    m_pending.clear();
 
     const float now = static_cast<float>(CurrentTick());
     for (size_t i = m_active.size(); i-- > 0;)
@@ -459,6 +416,7 @@ void UIEventCueManager::Clear()
     m_active.clear();
     DeleteAll(m_recent);
     // Cues made but not yet shown go as well, so that nothing made before the clear appears.
+    m_pending.clear();
     while (Plat::InterlockedList::Item* item = m_addQueue.pop())
     {
         delete static_cast<QueuedCue*>(item);

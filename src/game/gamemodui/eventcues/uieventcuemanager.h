@@ -81,8 +81,8 @@ public:
 
     // Main thread, before events arrive.
     void SetServices(UIEventCueServices services);
-    // Replaces the factory of a table row (rows whose cue classes come later have none yet);
-    // false for a row outside the table.
+    // Replaces the factory of a table row (the constructor gives every row its cue's
+    // creator); false for a row outside the table.
     bool SetFactory(size_t row, EventCueFactory factory);
 
     // The event thread: may make a cue and queue it for the main thread.
@@ -144,6 +144,7 @@ private:
     Plat::InterlockedList m_addQueue;  // of QueuedCue, owned
 
     mutable std::recursive_mutex m_mutex;  // guards everything below
+    CueList m_pending;                     // in the add queue (owned there), oldest first
     CueList m_active;                      // shown now; each also recent
     CueList m_recent;                      // repeat window open; owned
     CueList m_expired;                     // waiting for deletion; owned

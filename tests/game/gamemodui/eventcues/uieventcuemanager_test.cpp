@@ -346,14 +346,16 @@ TEST_F(UIEventCueManagerTest, StrategicPointRowsInAndOutOfCampaigns)
         }
     }
 
-    // Other states, and a point no longer alive, make no captured cue.
+    // Other states, and a point no longer alive, make no captured cue: reverting without a
+    // capturing squad makes none, secured its own cue.
     m_manager->Clear();
     Captured(*point, kLocal, 1);
     Captured(*point, kLocal, 2);
     Entity* gone = MakePoint();
     gone->ClearEntityFlag(Entity::EF_Alive);
     Captured(*gone, kLocal);
-    EXPECT_EQ(Frame(), 0u);
+    ASSERT_EQ(Frame(), 1u);
+    EXPECT_EQ(m_manager->GetActiveCue(0)->GetCueType(), 28);
 }
 
 TEST_F(UIEventCueManagerTest, OneCueSoundAtATime)
