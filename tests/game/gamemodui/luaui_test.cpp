@@ -13,7 +13,9 @@
 #include "engine/velloc/velloc.h"
 #include "game/gamemod/mod/modplayer.h"
 #include "game/gamemod/scripting/modparmtraits.h"
+#include "game/gamemod/simulation/events/gameeventsys.h"
 #include "game/gamemod/simulation/simworld.h"
+#include "game/gamemodui/speecheventintake.h"
 #include "game/gamemodui/uiwarnings.h"
 #include "shared/velloc/binding/luabind.h"
 
@@ -131,6 +133,51 @@ TEST_F(LuaUITest, TheWideStringIsAStringOrAWstringTable)
     EXPECT_FALSE(count.empty());
     EXPECT_FALSE(Contains(count, "ModPlayer*")) << count;
     EXPECT_EQ(Error("assert(not WinWarning_Exists('d'))"), "");
+}
+
+// Keeps each game event as the announcer's intake copies it.
+class Copies : public GameEventSys::Listener
+{
+public:
+    void OnGameEvent(const GameEventSys::Event& event) override
+    {
+        QueuedGameEvent copy;
+        if (CopyGameEvent(event, copy))
+        {
+            seen.push_back(copy);
+        }
+    }
+    std::vector<QueuedGameEvent> seen;
+};
+
+// The tickers' functions post their events from the step, with the teams and values in the
+// order the script gave them.
+TEST_F(LuaUITest, TheTickersFunctionsPostTheirEvents)
+{
+    Copies copies;
+    sim.eventSys.AddListener(&copies);
+    {
+        GameEventSys::SimulationScope step;
+        ASSERT_EQ(Error("WinWarning_SetTickerUpdated(2, 400, 450)"), "");
+        ASSERT_EQ(Error("WinWarning_FastFinishUpdate(12.5)"), "");
+        ASSERT_EQ(Error("WinWarning_UpdateTickerWinningAndLosing(1, 300, 2, 120)"), "");
+        ASSERT_EQ(Error("WinWarning_UpdateTeamTicker(3, 77)"), "");
+        ASSERT_EQ(Error("WinWarning_PublishLoseReminder(GetMe(), 5)"), "");
+    }
+    sim.eventSys.RemoveListener(&copies);
+    ASSERT_EQ(copies.seen.size(), 5u);
+    const int32_t codes[] = {95, 96, 97, 98, 108};
+    for (size_t i = 0; i < copies.seen.size(); ++i)
+    {
+        EXPECT_EQ(copies.seen[i].code, codes[i]) << i;
+    }
+    EXPECT_EQ(copies.seen[0].kind, 2);
+    EXPECT_EQ(copies.seen[0].value, 400);
+    EXPECT_EQ(copies.seen[0].value2, 450);
+    EXPECT_EQ(copies.seen[2].kind, 1);
+    EXPECT_EQ(copies.seen[2].value, 300);
+    EXPECT_EQ(copies.seen[2].value2, 120);
+    EXPECT_EQ(copies.seen[4].playerID, 1003u);
 }
 
 TEST(LuaUILibrary, TheSetGoesWithTheLastStateThatHadTheLibrary)
