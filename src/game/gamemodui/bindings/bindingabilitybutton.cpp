@@ -185,15 +185,12 @@ bool BindingAbilityButton::IsActive(const BindingUpdateContext& context)
             return false;
         }
     }
-    CommandIssueProxy* proxy = context.GetProxy();
-    if (proxy == nullptr)
-    {
-        return false;
-    }
+    // Shown at all: the scenario has not taken the ability away from the local player.
+    const ModPlayer* player = context.GetLocalPlayer();
     for (const ConstOwnerPointer& owner : m_owners)
     {
         if (owner.GetKind() == ConstOwnerPointer::OP_Squad &&
-            !IsAnySquadMemberAlive(owner.GetSquad()))
+            (owner.GetSquad() == nullptr || !IsAnySquadMemberAlive(owner.GetSquad())))
         {
             continue;
         }
@@ -205,7 +202,8 @@ bool BindingAbilityButton::IsActive(const BindingUpdateContext& context)
                 continue;
             }
         }
-        if (proxy->IsAbilityUsable(owner, m_ability))
+        if (owner.GetKind() != ConstOwnerPointer::OP_None &&
+            player->GetBlueprintAvailability(m_ability) != 0)
         {
             return true;
         }
