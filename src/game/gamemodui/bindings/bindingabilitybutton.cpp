@@ -27,6 +27,7 @@
 #include "game/gamemodui/commandproxy.h"
 #include "game/gamemodui/uigroupconversions.h"
 #include "game/scaleform/sfbutton.h"
+#include "game/scaleform/sfcalls.h"
 #include "game/scaleform/sfprogressbar.h"
 #include "game/scaleform/sfwidget.h"
 
@@ -40,9 +41,8 @@ constexpr const char* kDirectionCursor = "ablty_dir";
 constexpr const char* kProxyCastCursor = "ablty_tgt_proxycast";
 constexpr const char* kTargetCursors[] = {"ablty_tgt_1", "ablty_tgt_2", "ablty_tgt_3",
                                           "ablty_tgt_4", "ablty_tgt_5"};
-constexpr const char* kDirectionCursors[] = {"ablty_tgt_dir_1", "ablty_tgt_dir_2",
-                                             "ablty_tgt_dir_3", "ablty_tgt_dir_4",
-                                             "ablty_tgt_dir_5"};
+constexpr const char* kDirectionCursors[] = {
+    "ablty_tgt_dir_1", "ablty_tgt_dir_2", "ablty_tgt_dir_3", "ablty_tgt_dir_4", "ablty_tgt_dir_5"};
 
 // Tooltip modes: campaign games show mode 2, the others 4.
 constexpr int32_t kCampaignTooltipMode = 2;
@@ -213,6 +213,7 @@ bool BindingAbilityButton::IsActive(const BindingUpdateContext& context)
 
 bool BindingAbilityButton::Bind()
 {
+    m_toggledClipHeld = false;  // binding resets the button's clips
     const AbilityBag* bag = GetBag();
     if (!SetupButton(bag != nullptr ? bag->iconFilePath.c_str() : ""))
     {
@@ -234,8 +235,7 @@ bool BindingAbilityButton::Bind()
     return true;
 }
 
-void BindingAbilityButton::ChooseCaster(const BindingUpdateContext& context,
-                                        UseReasonList& reasons)
+void BindingAbilityButton::ChooseCaster(const BindingUpdateContext& context, UseReasonList& reasons)
 {
     m_chosenCaster = ConstOwnerPointer();
     reasons.clear();
@@ -397,6 +397,12 @@ void BindingAbilityButton::UpdateCosts(const BindingUpdateContext& context)
     tooltip.SetCosts(cost.requisition, cost.power, cost.popcap, cost.grakka);
 }
 
+bool BindingAbilityButton::IsToggledClipShown() const
+{
+    const SFButton* button = GetButton();
+    return button != nullptr && (button->IsToggledOn() || m_toggledClipHeld);
+}
+
 void BindingAbilityButton::UpdateToggled(bool enabled)
 {
     const AbilityBag* bag = GetBag();
@@ -412,10 +418,22 @@ void BindingAbilityButton::UpdateToggled(bool enabled)
         const Ability* ability = container->FindAbility(m_ability);
         on = ability != nullptr && ability->GetAbilityState() == Ability::kRunning;
     }
-    // A disabled button refuses to turn its toggled clip on, and one that is on stays so.
     if (enabled || !on)
     {
         button->SetToggledOn(on);
+        if (m_toggledClipHeld && !on)
+        {
+            SFCallSetVisible(button->GetStatePath(SFButton::State_ToggledOn), button, false);
+        }
+        m_toggledClipHeld = false;
+        return;
+    }
+    // Disabled while on: the button refuses its own toggled state then (and dropped it when it
+    // was disabled), but the toggled clip goes on showing that the ability runs.
+    if (!button->IsToggledOn() && !m_toggledClipHeld)
+    {
+        SFCallSetVisible(button->GetStatePath(SFButton::State_ToggledOn), button, true);
+        m_toggledClipHeld = true;
     }
 }
 
@@ -444,6 +462,8 @@ void BindingAbilityButton::Update(const BindingUpdateContext& context)
     if (!reasons.empty())
     {
         enabled = std::all_of(reasons.begin(), reasons.end(), IsCostReason);
+        // First: a change of the enabled state resets the button's cooldown display.
+        button->SetEnabled(enabled);
         ShowPart(GetProgressClip(), false);
         button->SetDisabledProgress(0.0f);
         CommandProxy* proxy = dynamic_cast<CommandProxy*>(context.GetProxy());
@@ -479,7 +499,6 @@ void BindingAbilityButton::Update(const BindingUpdateContext& context)
                 button->SetDisabledProgress(0.0f);
             }
         }
-        button->SetEnabled(enabled);
         if (!enabled)
         {
             ReleaseIndicators();
@@ -630,7 +649,8 @@ Target BindingAbilityButton::BuildTarget(const BindingUpdateContext& context,
         return target;
     }
     // Held by id: an entity that went away since the pick simply counts as none.
-    const Entity* entity = entityId != 0 ? GetLiveEntityById(entityId, context.GetWorld()) : nullptr;
+    const Entity* entity =
+        entityId != 0 ? GetLiveEntityById(entityId, context.GetWorld()) : nullptr;
     MakeAbilityTarget(entity, *bag, target, &position);
     return target;
 }
@@ -661,6 +681,18 @@ void BindingAbilityButton::SetCursorName(const char* name)
 {
     SetCursorKey(name != nullptr && name[0] != '\0' ? Dictionary::Instance().GetKey(name)
                                                     : Dictionary::Key());
+}
+
+void BindingAbilityButton::PlaySound(const char* name) const
+{
+    if (m_soundPlayer)
+    {
+        m_soundPlayer(name);
+    }
+    else
+    {
+        PlayHUDSound(name);
+    }
 }
 
 void BindingAbilityButton::UpdateTargetCursor(const BindingUpdateContext& context)
@@ -706,12 +738,10 @@ void BindingAbilityButton::UpdateTargetCursor(const BindingUpdateContext& contex
         }
         else
         {
-            SetCursorName(m_phase == Phase_ChooseDirection ? kDirectionCursor
-                                                           : kDefaultGoodCursor);
+            SetCursorName(m_phase == Phase_ChooseDirection ? kDirectionCursor : kDefaultGoodCursor);
         }
     }
-    else if (m_chosenCount == 0 && bag->proxyCasterRange > 0.0f &&
-             m_phase == Phase_ChooseTarget)
+    else if (m_chosenCount == 0 && bag->proxyCasterRange > 0.0f && m_phase == Phase_ChooseTarget)
     {
         SetCursorName(kProxyCastCursor);
     }
@@ -776,8 +806,7 @@ void BindingAbilityButton::UpdateIndicators(const Math::Vector3f& position)
             const Math::Vector3f origin = m_targets[Clamp(m_chosenCount)].GetPosition();
             Math::Vector3f direction{position.x - origin.x, position.y - origin.y,
                                      position.z - origin.z};
-            const float length = std::sqrt(direction.x * direction.x +
-                                           direction.y * direction.y +
+            const float length = std::sqrt(direction.x * direction.x + direction.y * direction.y +
                                            direction.z * direction.z);
             if (bag->directionIndicatorLength > 0.0f && length > kSmallest)
             {
@@ -822,7 +851,8 @@ bool BindingAbilityButton::ChooseTarget(const BindingUpdateContext& context,
         return true;
     }
     // Only a live, spawned entity counts; one gone since the click is none.
-    const Entity* entity = entityId != 0 ? GetLiveEntityById(entityId, context.GetWorld()) : nullptr;
+    const Entity* entity =
+        entityId != 0 ? GetLiveEntityById(entityId, context.GetWorld()) : nullptr;
     Target target = BuildTarget(context, position, entity != nullptr ? entityId : 0);
     if (IsCasterValid())
     {
@@ -831,14 +861,14 @@ bool BindingAbilityButton::ChooseTarget(const BindingUpdateContext& context,
             const bool positionsAllowed = (bag->targetKinds & AbilityBag::kTargetPosition) != 0;
             if (!positionsAllowed || target.GetKind() == Target::TK_Position)
             {
-                PlayHUDSound(kRefusedSound);
+                PlaySound(kRefusedSound);
                 return false;
             }
             target = Target();
             target.SetPosition(position);
             if (!AcceptsTarget(context, target))
             {
-                PlayHUDSound(kRefusedSound);
+                PlaySound(kRefusedSound);
                 return false;
             }
         }

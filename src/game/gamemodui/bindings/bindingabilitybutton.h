@@ -86,8 +86,15 @@ public:
     using HoverSource = std::function<bool(Math::Vector3f& position, uint32_t& entityId)>;
     void SetHoverSource(HoverSource source) { m_hoverSource = std::move(source); }
 
+    // How the button plays its UI sounds; default PlayHUDSound.
+    using SoundPlayer = std::function<void(const char* name)>;
+    void SetSoundPlayer(SoundPlayer player) { m_soundPlayer = std::move(player); }
+
     // State (read by tests)
     bool IsPlayerOwned() const { return m_playerOwned; }
+    // The toggled clip shows: by the button's toggled state, or held by this button while
+    // the button is disabled.
+    bool IsToggledClipShown() const;
     const ConstOwnerPointer& GetChosenCaster() const { return m_chosenCaster; }
     const std::vector<ConstOwnerPointer>& GetUsableCasters() const { return m_usableCasters; }
     int32_t GetPhase() const { return m_phase; }
@@ -106,7 +113,8 @@ public:
 private:
     static size_t Clamp(int32_t index)
     {
-        return static_cast<size_t>(index < 0 ? 0 : (index >= kMaxTargets ? kMaxTargets - 1 : index));
+        return static_cast<size_t>(index < 0 ? 0
+                                             : (index >= kMaxTargets ? kMaxTargets - 1 : index));
     }
     const AbilityBag* GetBag() const;
     // The owner to show and cast with, and its reasons; the chosen caster stays empty when
@@ -130,6 +138,7 @@ private:
     // Whether the proxy accepts the chosen targets followed by `candidate` for the caster.
     bool AcceptsTarget(const BindingUpdateContext& context, const Target& candidate) const;
     void SetCursorName(const char* name);
+    void PlaySound(const char* name) const;
     void ResetTargets();
     bool IsProxyCast() const;
     bool IsDirectional() const;
@@ -150,5 +159,8 @@ private:
     int32_t m_chosenCount = 0;
     int32_t m_remaining = 0;
     bool m_queueAtPress = false;
+    // The toggled clip is shown by this button while the button is disabled.
+    bool m_toggledClipHeld = false;
     HoverSource m_hoverSource;
+    SoundPlayer m_soundPlayer;
 };
