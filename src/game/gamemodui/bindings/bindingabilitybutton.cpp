@@ -10,6 +10,7 @@
 #include "engine/corvane/squad/squad.h"
 #include "engine/util/dictionary.h"
 #include "game/gamemod/mod/modplayer.h"
+#include "game/gamemod/mod/terrainactorqueue.h"
 #include "game/gamemod/simulation/abilities/ability.h"
 #include "game/gamemod/simulation/abilities/abilitycontainer.h"
 #include "game/gamemod/simulation/abilities/abilityowners.h"
@@ -76,6 +77,15 @@ bool GetOwnerPosition(const ConstOwnerPointer& owner, Math::Vector3f& out)
     return false;
 }
 
+TerrainActorQueue* g_reticuleQueue = nullptr;
+
+// A reticule's placement: at the point, turned about the vertical axis to the heading.
+Math::Matrix43f ReticuleTransform(const Math::Vector3f& position,
+                                  const Math::Vector3f& heading = {0.0f, 0.0f, 1.0f})
+{
+    return Entity::MakeTransform(position, heading, {0.0f, 1.0f, 0.0f});
+}
+
 bool SamePoint(const Math::Vector3f& a, const Math::Vector3f& b)
 {
     return a.x == b.x && a.y == b.y && a.z == b.z;
@@ -87,7 +97,117 @@ BindingAbilityButton::BindingAbilityButton(int32_t slot, BindingHost* host, cons
 {
 }
 
-BindingAbilityButton::~BindingAbilityButton() = default;
+BindingAbilityButton::~BindingAbilityButton()
+{
+    StopReticules();
+}
+
+void BindingAbilityButton::SetReticuleQueue(TerrainActorQueue* queue)
+{
+    g_reticuleQueue = queue;
+}
+
+TerrainActorQueue* BindingAbilityButton::GetReticuleQueue()
+{
+    return g_reticuleQueue;
+}
+
+void BindingAbilityButton::StopReticules()
+{
+    TerrainActorQueue* queue = g_reticuleQueue;
+    if (m_cursorReticule != 0 && queue != nullptr)
+    {
+        queue->PostStopAction(m_cursorReticule);
+    }
+    m_cursorReticule = 0;
+    m_cursorReticuleKey = dca::Key::INVALID;
+    for (uint32_t& id : m_targetReticules)
+    {
+        if (id != 0 && queue != nullptr)
+        {
+            queue->PostStopAction(id);
+        }
+        id = 0;
+    }
+}
+
+void BindingAbilityButton::StartTargetReticule(int32_t index, const Target& target)
+{
+    const AbilityBag* bag = GetBag();
+    TerrainActorQueue* queue = g_reticuleQueue;
+    uint32_t& slot = m_targetReticules[Clamp(index)];
+    if (slot != 0 && queue != nullptr)
+    {
+        queue->PostStopAction(slot);
+    }
+    slot = 0;
+    const Target::Kind kind = target.GetKind();
+    const bool placed =
+        kind == Target::TK_Position || kind == Target::TK_Entity || kind == Target::TK_Squad;
+    const dca::Key key = bag == nullptr
+                             ? dca::Key::INVALID
+                             : (index == 0 ? bag->multiTargetAction0 : bag->multiTargetActions);
+    if (queue != nullptr && placed && key.IsValid())
+    {
+        slot = queue->PostStartAction(key, ReticuleTransform(target.GetPosition()), 0, false,
+                                      nullptr, 0.0f);
+    }
+}
+
+void BindingAbilityButton::UpdateReticules(bool valid)
+{
+    const AbilityBag* bag = GetBag();
+    TerrainActorQueue* queue = g_reticuleQueue;
+    if (bag == nullptr)
+    {
+        return;
+    }
+    const dca::Key key = valid ? bag->modalAction : bag->modalAltAction;
+    if (key != m_cursorReticuleKey)
+    {
+        if (m_cursorReticule != 0 && queue != nullptr)
+        {
+            queue->PostStopAction(m_cursorReticule);
+        }
+        m_cursorReticule = 0;
+        m_cursorReticuleKey = key;
+        if (key.IsValid() && queue != nullptr)
+        {
+            m_cursorReticule = queue->PostStartAction(key, ReticuleTransform(m_cursorPosition), 0,
+                                                      false, nullptr, 0.0f);
+        }
+    }
+    if (m_cursorReticule != 0 && queue != nullptr)
+    {
+        queue->PostSetActionTransform(m_cursorReticule, ReticuleTransform(m_cursorPosition));
+        queue->PostSetActionVisible(m_cursorReticule);
+    }
+    if (queue == nullptr)
+    {
+        return;
+    }
+    const int32_t shown =
+        std::min(kMaxTargets, m_phase == Phase_ChooseDirection ? m_chosenCount + 1 : m_chosenCount);
+    for (int32_t i = 0; i < shown; ++i)
+    {
+        const uint32_t id = m_targetReticules[static_cast<size_t>(i)];
+        if (id == 0)
+        {
+            continue;
+        }
+        const Math::Vector3f at = m_targets[static_cast<size_t>(i)].GetPosition();
+        Math::Vector3f heading{0.0f, 0.0f, 1.0f};
+        if (IsDirectional() && !(IsProxyCast() && i == 0))
+        {
+            const Target& direction = m_directions[static_cast<size_t>(i)];
+            const Math::Vector3f next =
+                direction.GetKind() != Target::TK_None ? direction.GetPosition() : m_cursorPosition;
+            const float angle = std::atan2(next.x - at.x, next.z - at.z);
+            heading = {std::sin(angle), 0.0f, std::cos(angle)};
+        }
+        queue->PostSetActionTransform(id, ReticuleTransform(at, heading));
+    }
+}
 
 const AbilityBag* BindingAbilityButton::GetBag() const
 {
@@ -584,6 +704,7 @@ void BindingAbilityButton::Execute(const BindingUpdateContext& context)
             }
             return;
         }
+        StopReticules();
         ReleaseIndicator(1);
         ReleaseIndicator(0);
         if (GetHost() != nullptr)
@@ -636,6 +757,7 @@ void BindingAbilityButton::EndTargeting()
         ReleaseIndicator(2);
     }
     m_phase = Phase_Idle;
+    StopReticules();
     SetCursorKey(Dictionary::Key());
 }
 
@@ -751,6 +873,8 @@ void BindingAbilityButton::UpdateTargetCursor(const BindingUpdateContext& contex
         SetCursorName(m_phase == Phase_ChooseDirection ? kDirectionCursors[index]
                                                        : kTargetCursors[index]);
     }
+    CollectCasters(context);
+    UpdateReticules(valid);
     UpdateIndicators(m_cursorPosition);
 }
 
@@ -876,6 +1000,7 @@ bool BindingAbilityButton::ChooseTarget(const BindingUpdateContext& context,
     ReleaseIndicator(1);
     ReleaseIndicator(0);
     m_targets[Clamp(m_chosenCount)] = target;
+    StartTargetReticule(m_chosenCount, target);
 
     const bool firstOfProxyCast = IsProxyCast() && m_chosenCount == 0;
     if (IsDirectional())

@@ -20,11 +20,13 @@
 #include "engine/corvane/target/ownerpointer.h"
 #include "engine/corvane/target/target.h"
 #include "engine/math/vector.h"
+#include "engine/util/dcakey.h"
 #include "game/gamemod/simulation/abilities/abilityusechecks.h"
 #include "game/gamemodui/bindings/bindingcommandbutton.h"
 
 class AbilityBag;
 class PropertyBagGroup;
+class TerrainActorQueue;
 
 class BindingAbilityButton : public BindingCommandButton
 {
@@ -86,6 +88,14 @@ public:
     using HoverSource = std::function<bool(Math::Vector3f& position, uint32_t& entityId)>;
     void SetHoverSource(HoverSource source) { m_hoverSource = std::move(source); }
 
+    // The terrain actions that carry the targeting reticules (the game session's queue; set by
+    // the in-game UI while a match runs, null for none: no reticules are shown).
+    static void SetReticuleQueue(TerrainActorQueue* queue);
+    static TerrainActorQueue* GetReticuleQueue();
+    // The reticule actions running now (0 none): at the cursor, and at each chosen target.
+    uint32_t GetCursorReticule() const { return m_cursorReticule; }
+    uint32_t GetTargetReticule(int32_t index) const { return m_targetReticules[Clamp(index)]; }
+
     // How the button plays its UI sounds; default PlayHUDSound.
     using SoundPlayer = std::function<void(const char* name)>;
     void SetSoundPlayer(SoundPlayer player) { m_soundPlayer = std::move(player); }
@@ -138,6 +148,10 @@ private:
     // Whether the proxy accepts the chosen targets followed by `candidate` for the caster.
     bool AcceptsTarget(const BindingUpdateContext& context, const Target& candidate) const;
     void SetCursorName(const char* name);
+    // The cursor reticule (started anew when its key changes) and the targets' reticules.
+    void UpdateReticules(bool valid);
+    void StartTargetReticule(int32_t index, const Target& target);
+    void StopReticules();
     void PlaySound(const char* name) const;
     void ResetTargets();
     bool IsProxyCast() const;
@@ -159,6 +173,9 @@ private:
     int32_t m_chosenCount = 0;
     int32_t m_remaining = 0;
     bool m_queueAtPress = false;
+    uint32_t m_cursorReticule = 0;
+    dca::Key m_cursorReticuleKey;
+    std::array<uint32_t, kMaxTargets> m_targetReticules{};
     // The toggled clip is shown by this button while the button is disabled.
     bool m_toggledClipHeld = false;
     HoverSource m_hoverSource;

@@ -16,6 +16,7 @@
 #include "engine/corvane/propertysystem/blueprintgrouptype.h"
 #include "engine/corvane/propertysystem/propertybaggroup.h"
 #include "engine/util/dictionary.h"
+#include "game/gamemod/mod/terrainactorqueue.h"
 #include "game/gamemod/simulation/abilities/ability.h"
 #include "game/gamemod/simulation/abilities/abilityowners.h"
 #include "game/gamemod/simulation/abilities/ownerwithplayer.h"
@@ -394,6 +395,47 @@ TEST_F(AbilityButtonTest, ARefusedTargetPlaysTheRefusalAndKeepsTargeting)
     EXPECT_EQ(sounds.size(), 1u);
     EXPECT_EQ(host.GetTargetingBinding(), nullptr);
     EXPECT_EQ(recorded.commands.size(), 1u);
+}
+
+TEST_F(AbilityButtonTest, ReticulesFollowTheCursorAndMarkEachChosenTarget)
+{
+    TerrainActorQueue queue;
+    BindingAbilityButton::SetReticuleQueue(&queue);
+    Squad* squad = MakeSquad(0.0f);
+    const PropertyBagGroup* ability = Targeted("mines", 2);
+    AbilityBag& bag = BagOf(ability);
+    bag.modalAction = dca::GetKey("reticule_good");
+    bag.modalAltAction = dca::GetKey("reticule_bad");
+    bag.multiTargetAction0 = dca::GetKey("reticule_first");
+    bag.multiTargetActions = dca::GetKey("reticule_next");
+    auto button = Button(ability, {squad});
+    SelectSquads({squad});
+    Frame(*button);
+    button->Execute(*context);
+    scripted->refuse = [](const Target& target) { return target.GetPosition().x > 50.0f; };
+
+    const uint32_t before = queue.PeekNextActionID();
+    CursorAt(*button, {10.0f, 0.0f, 0.0f});
+    const uint32_t good = button->GetCursorReticule();
+    EXPECT_NE(good, 0u);
+    // The same key keeps its action; a change of validity starts the other one.
+    CursorAt(*button, {11.0f, 0.0f, 0.0f});
+    EXPECT_EQ(button->GetCursorReticule(), good);
+    CursorAt(*button, {60.0f, 0.0f, 0.0f});
+    EXPECT_NE(button->GetCursorReticule(), good);
+    EXPECT_NE(button->GetCursorReticule(), 0u);
+    EXPECT_EQ(queue.PeekNextActionID() - before, 2u);
+
+    Pick({10.0f, 0.0f, 0.0f});
+    EXPECT_NE(button->GetTargetReticule(0), 0u);
+    EXPECT_EQ(button->GetTargetReticule(1), 0u);
+    EXPECT_EQ(queue.PeekNextActionID() - before, 3u);
+
+    // Ending the targeting stops them all.
+    host.CancelTargeting();
+    EXPECT_EQ(button->GetCursorReticule(), 0u);
+    EXPECT_EQ(button->GetTargetReticule(0), 0u);
+    BindingAbilityButton::SetReticuleQueue(nullptr);
 }
 
 TEST_F(AbilityButtonTest, OneCommandGoesToEachUsableCaster)
