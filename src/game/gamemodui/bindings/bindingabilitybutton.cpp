@@ -24,6 +24,9 @@
 #include "game/gamemodui/bindings/bindingbutton.h"
 #include "game/gamemodui/bindings/bindingcoreactions.h"
 #include "game/gamemodui/bindings/bindinghost.h"
+#include "game/gamemodui/bindings/bindingmultiselectgroup.h"
+#include "game/gamemodui/bindings/bindingportrait.h"
+#include "game/gamemodui/bindings/bindingsquadtabs.h"
 #include "game/gamemodui/bindingupdatecontext.h"
 #include "game/gamemodui/commandproxy.h"
 #include "game/gamemodui/uigroupconversions.h"
@@ -799,6 +802,50 @@ bool BindingAbilityButton::AcceptsTarget(const BindingUpdateContext& context,
     return proxy->ValidateAbilityTargets(m_chosenCaster, m_ability, list, reasons);
 }
 
+const Squad* BindingAbilityButton::FindHoveredSquad(const BindingUpdateContext& context) const
+{
+    BindingHost* host = GetHost();
+    if (host == nullptr)
+    {
+        return nullptr;
+    }
+    const auto withMembers = [](const Squad* squad)
+    { return squad != nullptr && squad->GetMemberCount() != 0 ? squad : nullptr; };
+    const Squad* hovered = nullptr;
+    if (const auto* tabs = dynamic_cast<const BindingSquadTabs*>(
+            host->GetFieldBinding(BindingHostField::SquadTabs)))
+    {
+        if (const Squad* squad = withMembers(tabs->GetHoveredSquad()))
+        {
+            hovered = squad;
+        }
+    }
+    if (const auto* group = dynamic_cast<const BindingMultiSelectGroup*>(
+            host->GetFieldBinding(BindingHostField::MultiSelectGroup)))
+    {
+        if (const Squad* squad = withMembers(group->GetHoveredSquad()))
+        {
+            hovered = squad;
+        }
+    }
+    if (const auto* portrait =
+            dynamic_cast<const BindingPortrait*>(host->GetFieldBinding(BindingHostField::Portrait)))
+    {
+        if (portrait->IsHovered())
+        {
+            const SquadGroupTemp& active = context.GetActiveSquads();
+            const Squad* squad = IsBastionGameType()  ? FindLocalBastionHeroSquad(context)
+                                 : active.size() == 1 ? active[0]
+                                                      : nullptr;
+            if ((squad = withMembers(squad)) != nullptr)
+            {
+                hovered = squad;
+            }
+        }
+    }
+    return hovered;
+}
+
 void BindingAbilityButton::SetCursorName(const char* name)
 {
     SetCursorKey(name != nullptr && name[0] != '\0' ? Dictionary::Instance().GetKey(name)
@@ -839,7 +886,17 @@ void BindingAbilityButton::UpdateTargetCursor(const BindingUpdateContext& contex
     {
         m_cursorPosition = position;
     }
-    const Target candidate = BuildTarget(context, m_cursorPosition, entityId);
+    Target candidate = BuildTarget(context, m_cursorPosition, entityId);
+    if (const Squad* hovered = FindHoveredSquad(context))
+    {
+        // A squad under the pointer on the HUD stands for the target, through its leader.
+        const Entity* leader =
+            GetLiveEntityById(hovered->GetMemberIDs().front(), context.GetWorld());
+        if (leader != nullptr)
+        {
+            MakeAbilityTarget(leader, *bag, candidate, nullptr);
+        }
+    }
     const Target::Kind kind = candidate.GetKind();
     const bool valid = kind != Target::TK_None && kind != Target::TK_Invalid &&
                        kind != Target::TK_Direction && IsCasterValid() &&

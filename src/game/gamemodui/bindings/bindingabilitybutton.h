@@ -26,6 +26,7 @@
 
 class AbilityBag;
 class PropertyBagGroup;
+class Squad;
 class TerrainActorQueue;
 
 class BindingAbilityButton : public BindingCommandButton
@@ -148,6 +149,9 @@ private:
     // Whether the proxy accepts the chosen targets followed by `candidate` for the caster.
     bool AcceptsTarget(const BindingUpdateContext& context, const Target& candidate) const;
     void SetCursorName(const char* name);
+    // The squad under the pointer on the HUD (squad tabs, then mini portraits, then the unit
+    // portrait, a later one winning), only with members; null for none.
+    const Squad* FindHoveredSquad(const BindingUpdateContext& context) const;
     // The cursor reticule (started anew when its key changes) and the targets' reticules.
     void UpdateReticules(bool valid);
     void StartTargetReticule(int32_t index, const Target& target);

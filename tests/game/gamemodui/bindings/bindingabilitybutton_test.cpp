@@ -438,6 +438,44 @@ TEST_F(AbilityButtonTest, ReticulesFollowTheCursorAndMarkEachChosenTarget)
     BindingAbilityButton::SetReticuleQueue(nullptr);
 }
 
+TEST_F(AbilityButtonTest, HoverShowsTheRangeOfAnUntargetedAbilityWithARange)
+{
+    Squad* squad = MakeSquad(4.0f);
+    struct Case
+    {
+        int32_t activation;
+        float range;
+        bool circle;
+    };
+    const Case cases[] = {
+        {AbilityBag::AA_Timed, 20.0f, true},
+        {AbilityBag::AA_Targeted, 20.0f, false},
+        {AbilityBag::AA_Timed, 0.0f, false},
+    };
+    int n = 0;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(n);
+        const PropertyBagGroup* ability = Ability("aura" + std::to_string(n++), 0);
+        BagOf(ability).activation = c.activation;
+        BagOf(ability).range = c.range;
+        BagOf(ability).maxRangeIndicator = &ring;
+        auto button = Button(ability, {squad});
+        SelectSquads({squad});
+        Frame(*button);
+        button->OnRollOver(button->GetButton());
+        auto* circle = dynamic_cast<AreaOutlineCircle*>(button->GetIndicator(1));
+        EXPECT_EQ(circle != nullptr, c.circle);
+        if (circle != nullptr)
+        {
+            EXPECT_FLOAT_EQ(circle->GetTargetRadius(), c.range);
+            EXPECT_FLOAT_EQ(circle->GetCentre().x, 4.0f);
+        }
+        button->OnRollOut(button->GetButton());
+        EXPECT_TRUE(outlines.empty());
+    }
+}
+
 TEST_F(AbilityButtonTest, OneCommandGoesToEachUsableCaster)
 {
     Squad* first = MakeSquad(0.0f);
