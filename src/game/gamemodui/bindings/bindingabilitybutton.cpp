@@ -15,6 +15,7 @@
 #include "game/gamemod/simulation/abilities/abilitycontainer.h"
 #include "game/gamemod/simulation/abilities/abilityowners.h"
 #include "game/gamemod/simulation/abilities/abilityqueries.h"
+#include "game/gamemod/simulation/prerequisites/requirementtexts.h"
 #include "game/gamemod/simulation/propertybags/abilitybag.h"
 #include "game/gamemod/simulation/propertybags/bagqueries.h"
 #include "game/gamemod/simulation/queries/movementqueries.h"
@@ -660,7 +661,32 @@ void BindingAbilityButton::Update(const BindingUpdateContext& context)
     }
     UpdateToggled(enabled);
     ShowPart(GetCastingClip(), IsTargeting());
+    UpdateRequirementText();
     UpdateIndicators(IsTargeting() ? m_cursorPosition : Math::Vector3f{});
+}
+
+void BindingAbilityButton::UpdateRequirementText()
+{
+    const AbilityBag* bag = GetBag();
+    SFButton* button = GetButton();
+    if (bag == nullptr || button == nullptr)
+    {
+        return;
+    }
+    std::vector<const Prerequisite*> unmet;
+    CollectUnmetRequirements(bag->requirements, m_ability, m_chosenCaster, unmet, -1);
+    SFTooltipInfo& tooltip = button->GetTooltip();
+    if (unmet.size() != m_shownRequirements.size() ||
+        (!unmet.empty() && tooltip.GetText4().IsEmpty()))
+    {
+        LocString text;
+        if (!unmet.empty())
+        {
+            BuildRequirementsText(unmet, text, m_chosenCaster);
+        }
+        tooltip.SetText4(text.c_str());
+    }
+    m_shownRequirements = std::move(unmet);
 }
 
 void BindingAbilityButton::Execute(const BindingUpdateContext& context)

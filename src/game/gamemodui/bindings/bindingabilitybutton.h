@@ -25,6 +25,7 @@
 #include "game/gamemodui/bindings/bindingcommandbutton.h"
 
 class AbilityBag;
+class Prerequisite;
 class PropertyBagGroup;
 class Squad;
 class TerrainActorQueue;
@@ -139,6 +140,9 @@ private:
     bool IsCasterValid() const;
     void UpdateCosts(const BindingUpdateContext& context);
     void UpdateToggled(bool enabled);
+    // The tooltip's requirement text from the requirements the chosen caster does not meet,
+    // written when their number changed.
+    void UpdateRequirementText();
     // The range circles around the caster (or the first target of a proxy cast) and, while
     // choosing a direction, the arrow from the current target to `position`.
     void UpdateIndicators(const Math::Vector3f& position);
@@ -177,6 +181,7 @@ private:
     int32_t m_chosenCount = 0;
     int32_t m_remaining = 0;
     bool m_queueAtPress = false;
+    std::vector<const Prerequisite*> m_shownRequirements;
     uint32_t m_cursorReticule = 0;
     dca::Key m_cursorReticuleKey;
     std::array<uint32_t, kMaxTargets> m_targetReticules{};
