@@ -7,6 +7,7 @@
 #include "engine/corvane/entity/entity.h"
 #include "engine/corvane/player.h"
 #include "engine/corvane/propertysystem/propertybaggroup.h"
+#include "engine/corvane/scopedcontrollogdisabler.h"
 #include "engine/corvane/squad/squad.h"
 #include "engine/util/dictionary.h"
 #include "game/gamemod/mod/modplayer.h"
@@ -15,6 +16,7 @@
 #include "game/gamemod/simulation/abilities/abilitycontainer.h"
 #include "game/gamemod/simulation/abilities/abilityowners.h"
 #include "game/gamemod/simulation/abilities/abilityqueries.h"
+#include "game/gamemod/simulation/actions/core/actioninfo.h"
 #include "game/gamemod/simulation/prerequisites/requirementtexts.h"
 #include "game/gamemod/simulation/propertybags/abilitybag.h"
 #include "game/gamemod/simulation/propertybags/bagqueries.h"
@@ -492,6 +494,14 @@ void BindingAbilityButton::UpdateCosts(const BindingUpdateContext& context)
         return;
     }
     ResourceAmount cost = bag->GetCostForOwner(m_ability->GetID(), m_chosenCaster);
+    {
+        // The population the start-target actions would take is the third cost shown.
+        const ScopedControlLogDisabler unlogged;
+        PopulationPair population;
+        GatherAllFromActionList(bag->startTargetActions, m_chosenCaster, AQ_Population,
+                                &population);
+        cost.popcap = static_cast<float>(population.personnel);
+    }
     const SquadGroupTemp& active = context.GetActiveSquads();
     const Squad* squad = nullptr;
     if (!active.empty())
