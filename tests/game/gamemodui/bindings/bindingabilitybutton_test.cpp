@@ -476,6 +476,39 @@ TEST_F(AbilityButtonTest, HoverShowsTheRangeOfAnUntargetedAbilityWithARange)
     }
 }
 
+TEST_F(AbilityButtonTest, APerEntityCostIsPaidByEveryCastingMember)
+{
+    Squad* squad = MakeSquad(0.0f, 3);
+    struct Case
+    {
+        bool perEntity;
+        int32_t caster;
+        float shown;
+    };
+    const Case cases[] = {
+        {false, AbilityBag::SC_Squad, 10.0f},
+        {true, AbilityBag::SC_Squad, 30.0f},
+        {true, AbilityBag::SC_AllEntities, 30.0f},
+        {true, AbilityBag::SC_OneEntity, 10.0f},
+    };
+    int n = 0;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(n);
+        const PropertyBagGroup* ability = Ability("grenade" + std::to_string(n++), 0);
+        AbilityBag& bag = BagOf(ability);
+        bag.activation = AbilityBag::AA_Timed;
+        bag.cost.requisition = 10.0f;
+        bag.isPerEntityCost = c.perEntity;
+        bag.squadCaster = c.caster;
+        auto button = Button(ability, {squad});
+        SelectSquads({squad});
+        Frame(*button);
+        ASSERT_NE(button->GetButton(), nullptr);
+        EXPECT_FLOAT_EQ(button->GetButton()->GetTooltip().GetCost(0), c.shown);
+    }
+}
+
 TEST_F(AbilityButtonTest, OneCommandGoesToEachUsableCaster)
 {
     Squad* first = MakeSquad(0.0f);
