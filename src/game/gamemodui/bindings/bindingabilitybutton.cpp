@@ -32,6 +32,7 @@
 #include "game/gamemodui/bindings/bindingsquadtabs.h"
 #include "game/gamemodui/bindingupdatecontext.h"
 #include "game/gamemodui/commandproxy.h"
+#include "game/gamemodui/hintpointmanager.h"
 #include "game/gamemodui/uigroupconversions.h"
 #include "game/scaleform/sfbutton.h"
 #include "game/scaleform/sfcalls.h"
@@ -41,6 +42,8 @@
 namespace
 {
 constexpr float kSmallest = 1e-6f;
+// The hint list of abilities.
+constexpr int32_t kAbilityHintType = 0;
 constexpr const char* kRefusedSound = "ui/fe/x_x_ui_no";
 constexpr const char* kDefaultGoodCursor = "ablty";
 constexpr const char* kDefaultBadCursor = "atk_mv_dsbld";
@@ -672,6 +675,8 @@ void BindingAbilityButton::Update(const BindingUpdateContext& context)
     UpdateToggled(enabled);
     ShowPart(GetCastingClip(), IsTargeting());
     UpdateRequirementText();
+    ShowPart(GetHintClip(),
+             HintPointManager::Instance().HasBlueprintHint(kAbilityHintType, m_ability));
     UpdateIndicators(IsTargeting() ? m_cursorPosition : Math::Vector3f{});
 }
 
@@ -730,6 +735,7 @@ void BindingAbilityButton::Execute(const BindingUpdateContext& context)
         }
         return;
     }
+    HintPointManager::Instance().RemoveBlueprintHint(kAbilityHintType, m_ability);
     m_queueAtPress = WasQueueHeldAtPress();
     CollectCasters(context);
     const std::vector<ConstOwnerPointer> casters = m_usableCasters;

@@ -23,6 +23,7 @@
 #include "game/gamemod/simulation/propertybags/bagqueries.h"
 #include "game/gamemodui/areaoutline.h"
 #include "game/gamemodui/bindings/bindinghost.h"
+#include "game/gamemodui/hintpointmanager.h"
 #include "game/scaleform/sfbutton.h"
 #include "game/scaleform/sfwidget.h"
 
@@ -507,6 +508,23 @@ TEST_F(AbilityButtonTest, APerEntityCostIsPaidByEveryCastingMember)
         ASSERT_NE(button->GetButton(), nullptr);
         EXPECT_FLOAT_EQ(button->GetButton()->GetTooltip().GetCost(0), c.shown);
     }
+}
+
+TEST_F(AbilityButtonTest, AHintedAbilityShowsItsMarkerUntilUsed)
+{
+    Squad* squad = MakeSquad(0.0f);
+    const PropertyBagGroup* ability = Ability("flare", 0);
+    BagOf(ability).activation = AbilityBag::AA_Timed;
+    auto button = Button(ability, {squad});
+    SelectSquads({squad});
+    HintPointManager::Instance().SetBlueprintHint(0, ability, 0.0f);
+    Frame(*button);
+    ASSERT_NE(button->GetHintClip(), nullptr);
+    EXPECT_TRUE(button->GetHintClip()->IsVisible());
+    button->Execute(*context);
+    EXPECT_FALSE(HintPointManager::Instance().HasBlueprintHint(0, ability));
+    Frame(*button);
+    EXPECT_FALSE(button->GetHintClip()->IsVisible());
 }
 
 TEST_F(AbilityButtonTest, OneCommandGoesToEachUsableCaster)
