@@ -741,6 +741,10 @@ void BindingAbilityButton::Execute(const BindingUpdateContext& context)
     const std::vector<ConstOwnerPointer> casters = m_usableCasters;
     for (const ConstOwnerPointer& caster : casters)
     {
+        if (!bag->speech.btnClickSpeech.empty())
+        {
+            PlaySound(bag->speech.btnClickSpeech.c_str());
+        }
         if (bag->activation == AbilityBag::AA_Targeted)
         {
             if (GetHost() != nullptr)

@@ -534,6 +534,7 @@ TEST_F(AbilityButtonTest, OneCommandGoesToEachUsableCaster)
     Squad* unable = MakeSquad(10.0f);
     const PropertyBagGroup* ability = Ability("rally", 0);
     BagOf(ability).activation = AbilityBag::AA_Timed;
+    BagOf(ability).speech.btnClickSpeech = "rally_click";
     auto button = Button(ability, {first, second, unable});
     SelectSquads({first, second, unable});
     Refuse("unable", {AR_CasterBusy}, unable);
@@ -547,6 +548,8 @@ TEST_F(AbilityButtonTest, OneCommandGoesToEachUsableCaster)
         receivers.push_back(command->GetReceivers()[0].id);
     }
     EXPECT_EQ(receivers, (std::vector<uint32_t>{first->GetID(), second->GetID()}));
+    // The click speech of each caster's order.
+    EXPECT_EQ(sounds, (std::vector<std::string>{"rally_click", "rally_click"}));
 
     // The chosen caster refuses: the reasons are reported and nothing is sent.
     recorded.commands.clear();
