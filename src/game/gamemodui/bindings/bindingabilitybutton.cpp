@@ -589,6 +589,16 @@ void BindingAbilityButton::Update(const BindingUpdateContext& context)
     }
     UseReasonList reasons;
     ChooseCaster(context, reasons);
+    if (IsCampaignGameType() && IsCasterValid())
+    {
+        // Campaign abilities may have a number of uses; a negative count is unlimited.
+        const int32_t uses = GetAbilityAvailableUses(m_chosenCaster, *m_ability);
+        ShowPart(GetCountClip(), uses >= 0);
+        if (uses >= 0)
+        {
+            SetCount(uses);
+        }
+    }
     UpdateCosts(context);
     if (!button->IsVisible())
     {
