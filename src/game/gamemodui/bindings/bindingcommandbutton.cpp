@@ -1,13 +1,16 @@
 #include "game/gamemodui/bindings/bindingcommandbutton.h"
 
 #include <cstdio>
+#include <iterator>
 
 #include "engine/localizer/localizer.h"
 #include "game/gamemod/simulation/propertybags/abilitybag.h"
+#include "game/gamemodui/areaoutline.h"
 #include "game/gamemodui/bindings/bindingbutton.h"
 #include "game/gamemodui/bindings/bindinghost.h"
 #include "game/gamemodui/modinputbinder.h"
 #include "game/scaleform/sfbutton.h"
+#include "game/scaleform/sfprogressbar.h"
 #include "game/scaleform/sftext.h"
 #include "game/scaleform/sfwidget.h"
 
@@ -24,7 +27,10 @@ BindingCommandButton::BindingCommandButton(int32_t slot, BindingHost* host, cons
 {
 }
 
-BindingCommandButton::~BindingCommandButton() = default;
+BindingCommandButton::~BindingCommandButton()
+{
+    ReleaseIndicators();
+}
 
 uint32_t BindingCommandButton::GetSortKey() const
 {
@@ -58,18 +64,109 @@ void BindingCommandButton::RefreshHotkeys()
     {
         name = GetHotkeyName();
     }
-    SetHotkey(name);
-    if (m_hotkeyText != nullptr)
+    if (name == nullptr || name[0] == '\0')
     {
-        m_hotkeyText->SetText(GetPrimaryHotkey().displayText.c_str());
+        // No key: a key of an earlier name must not stay live on this button.
+        SetHotkey(nullptr);
+        ShowPart(m_hotkey, false);
+        return;
     }
-    ShowPart(m_hotkey, GetPrimaryHotkey().IsSet());
+    SetHotkey(name);
+    if (m_hotkeyText == nullptr)
+    {
+        return;
+    }
+    const std::u16string& text = GetPrimaryHotkey().displayText;
+    if (text.empty())
+    {
+        ShowPart(m_hotkey, false);
+        return;
+    }
+    ShowPart(m_hotkey, true);
+    m_hotkeyText->SetText(text.c_str());
 }
 
 void BindingCommandButton::Unbind()
 {
     ReleaseParts();
+    ReleaseIndicators();
     Binding::Unbind();
+}
+
+void BindingCommandButton::EndTargeting()
+{
+    ReleaseIndicators();
+}
+
+void BindingCommandButton::SetCount(int32_t count)
+{
+    if (count == m_shownCount || m_countText == nullptr)
+    {
+        return;
+    }
+    char16_t buffer[33] = {};
+    if (!Localizer::ConvertNumber2Localized(count, buffer, std::size(buffer)))
+    {
+        return;
+    }
+    m_countText->SetText(buffer);
+    m_shownCount = count;
+}
+
+void BindingCommandButton::CreateIndicator(int32_t slot, const PropertyBagGroup* blueprint)
+{
+    if (blueprint == nullptr || slot < 0 || slot > 1)
+    {
+        return;
+    }
+    ReleaseIndicator(slot);
+    AreaOutlineList* list = GetHost() != nullptr ? GetHost()->GetAreaOutlines() : nullptr;
+    if (list != nullptr)
+    {
+        m_indicators[slot] = CreateAreaOutline(blueprint, *list, 0, 0.0f, 0.0f, 0.0f);
+    }
+}
+
+void BindingCommandButton::CreateIndicator2(const PropertyBagGroup* blueprint, int32_t mode,
+                                            float length, float angle1, float angle2)
+{
+    if (blueprint == nullptr)
+    {
+        return;
+    }
+    ReleaseIndicator(2);
+    AreaOutlineList* list = GetHost() != nullptr ? GetHost()->GetAreaOutlines() : nullptr;
+    if (list != nullptr)
+    {
+        m_indicators[2] = CreateAreaOutline(blueprint, *list, mode, length, angle1, angle2);
+    }
+}
+
+void BindingCommandButton::ReleaseIndicator(int32_t slot)
+{
+    if (slot < 0 || slot >= kIndicatorCount || m_indicators[slot] == nullptr)
+    {
+        return;
+    }
+    AreaOutlineList* list = GetHost() != nullptr ? GetHost()->GetAreaOutlines() : nullptr;
+    if (list != nullptr)
+    {
+        DestroyAreaOutline(*list, m_indicators[slot]);
+    }
+    m_indicators[slot] = nullptr;
+}
+
+void BindingCommandButton::ReleaseIndicators()
+{
+    for (int32_t slot = 0; slot < kIndicatorCount; ++slot)
+    {
+        ReleaseIndicator(slot);
+    }
+}
+
+AreaOutline* BindingCommandButton::GetIndicator(int32_t slot) const
+{
+    return slot >= 0 && slot < kIndicatorCount ? m_indicators[slot] : nullptr;
 }
 
 std::string BindingCommandButton::GetClipPath() const
@@ -102,9 +199,14 @@ bool BindingCommandButton::SetupButton(const char* iconPath)
     FindWidget(PartKey(clip, "/purchased"), m_purchased);
     FindWidget(PartKey(clip, "/recharge_complete"), m_rechargeComplete);
     FindWidget(PartKey(clip, "/progress_bar"), m_progressBar);
+    m_progressFill = dynamic_cast<SFProgressBar*>(m_progressBar);
     FindWidget(PartKey(clip, "/queued"), m_queued);
     FindWidget(PartKey(clip, "/hint_mc"), m_hint);
 
+    if (!m_button->IsVisible())
+    {
+        m_button->SetVisible(true);
+    }
     const char* icon = iconPath != nullptr ? iconPath : "";
     m_button->SetStateImage(SFButton::State_Up, icon);
     std::string toggledOn;
@@ -125,6 +227,16 @@ bool BindingCommandButton::SetupButton(const char* iconPath)
         fastdelegate::MakeDelegate(this, &BindingCommandButton::OnRollOutEvent));
     // The slot decides the grid key, so the key is read again wherever the button lands.
     RefreshHotkeys();
+    ShowPart(m_queued, false);
+    ShowPart(m_hint, false);
+    ShowPart(m_count, false);
+    // Forces the first write, so the badge never shows a number of the clip's last owner.
+    m_shownCount = 1;
+    SetCount(0);
+    if (m_progressBar != nullptr && m_progressBar->IsVisible())
+    {
+        m_progressBar->SetVisible(false);
+    }
     return true;
 }
 
@@ -159,10 +271,11 @@ void BindingCommandButton::ReleaseParts()
     ReleaseWidget(m_hotkeyText);
     ReleaseWidget(m_count);
     ReleaseWidget(m_countText);
+    ReleaseWidget(m_queued);
+    ReleaseWidget(m_hint);
     ReleaseWidget(m_casting);
     ReleaseWidget(m_purchased);
     ReleaseWidget(m_rechargeComplete);
     ReleaseWidget(m_progressBar);
-    ReleaseWidget(m_queued);
-    ReleaseWidget(m_hint);
+    m_progressFill = nullptr;
 }
