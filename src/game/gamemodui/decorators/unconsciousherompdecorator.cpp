@@ -102,6 +102,13 @@ UnconsciousHeroMPDecorator::~UnconsciousHeroMPDecorator() = default;
 void UnconsciousHeroMPDecorator::CreateWidgets()
 {
     m_squadId = Squad::InvalidID;
+    // Hidden until a refresh finds the hero to show it for.
+    SetVisibleQuiet(false);
+    // Without a movie there are no clips to stand for: every widget stays null.
+    if (!HasMovieView())
+    {
+        return;
+    }
     m_button = Make<SFButton>(this, kButtonPath, this);
     m_button->SetPressDelegate(
         SFWidget::Press_Press,
@@ -109,8 +116,6 @@ void UnconsciousHeroMPDecorator::CreateWidgets()
     m_priceText = Make<SFText>(this, kPricePath, this);
     m_progress = Make<SFProgressBar>(this, kProgressPath, this);
     m_icon = Make<SFImage>(this, kIconPath, this);
-    // Hidden until a refresh finds the hero to show it for.
-    SetVisibleQuiet(false);
 }
 
 void UnconsciousHeroMPDecorator::SetResourceErrorHook(ResourceErrorHook hook)
@@ -135,6 +140,12 @@ void UnconsciousHeroMPDecorator::Refresh(const Entity* entity, const Player* loc
     }
     m_show = GetTarget().GetKind() == ConstUITarget::kEntity &&
              IsUnconsciousHeroDecoratorShown(*entity, localPlayer);
+    if (m_show && !IsVisible())
+    {
+        // The movie manager steps visible movies only: a hidden panel would never reach the
+        // frame that shows it, so it comes back here.
+        SetVisible(true);
+    }
     m_price = GetEntityReviveCost(entity)[ResourceAmount::RK_Requisition];
     const HealthExt* health = QueryEntityExt0(entity);
     m_fraction = health != nullptr ? health->GetDepreciationProgress() : 0.0f;

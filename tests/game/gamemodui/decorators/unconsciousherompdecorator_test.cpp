@@ -212,6 +212,8 @@ TEST_F(UnconsciousHeroTest, TheOwnerSeesThePriceProgressAndIcon)
 
     decorator.Refresh(entity, player, nullptr);
     EXPECT_TRUE(decorator.IsShown());
+    // The manager steps visible movies only: the refresh brings the hidden panel back.
+    EXPECT_TRUE(decorator.IsVisible());
     EXPECT_FLOAT_EQ(decorator.GetPrice(), 100.0f);
     EXPECT_EQ(std::string(decorator.GetIconName()),
               "DATA:UI/textures/vendrake/decorators/vendrake_warden_self");
