@@ -27,8 +27,8 @@ public:
     AreaOutline(const AreaOutline&) = delete;
     AreaOutline& operator=(const AreaOutline&) = delete;
 
-    // Rebuilds the outline's geometry for this frame.
-    virtual void Update(float elapsedSeconds) = 0;
+    // Rebuilds the outline's geometry for this frame; the base has none to rebuild.
+    virtual void Update(float /*elapsedSeconds*/) {}
     virtual void Render() = 0;
 
     // The tuning group it was built from.
