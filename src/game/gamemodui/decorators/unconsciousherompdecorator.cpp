@@ -28,6 +28,8 @@
 #include "game/gamemod/simulation/queries/healthrecord.h"
 #include "game/gamemod/simulation/queries/queryhelpers.h"
 #include "game/gamemodui/commandproxy.h"
+#include "game/gamemodui/selectionvisibility.h"
+#include "game/gamemodui/uientity.h"
 #include "game/scaleform/sfbutton.h"
 #include "game/scaleform/sfimage.h"
 #include "game/scaleform/sfprogressbar.h"
@@ -138,7 +140,9 @@ void UnconsciousHeroMPDecorator::Refresh(const Entity* entity, const Player* loc
         m_reviveRequested = false;
         return;
     }
+    // The hero must be mirrored and shown to the selection as well.
     m_show = GetTarget().GetKind() == ConstUITarget::kEntity &&
+             IsUIEntityShown(GetTarget().GetUIEntity()) &&
              IsUnconsciousHeroDecoratorShown(*entity, localPlayer);
     if (m_show && !IsVisible())
     {
@@ -213,8 +217,12 @@ void UnconsciousHeroMPDecorator::OnUpdate(float /*dt*/)
         if (m_progress != nullptr)
         {
             const float frame = std::clamp((1.0f - m_fraction) * 100.0f, 0.0f, 100.0f);
-            m_progress->SetFrame(std::isfinite(frame) ? static_cast<int32_t>(frame) : kLastFrame,
-                                 false);
+            const int32_t shown = std::isfinite(frame) ? static_cast<int32_t>(frame) : kLastFrame;
+            if (shown != m_progressFrame)
+            {
+                m_progress->SetFrame(shown, false);
+                m_progressFrame = shown;
+            }
         }
         if (m_priceText != nullptr)
         {

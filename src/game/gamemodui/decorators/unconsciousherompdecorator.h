@@ -85,6 +85,7 @@ private:
     float m_fraction = 0.0f;
     bool m_reviveRequested = false;
     uint32_t m_squadId = 0;
+    int32_t m_progressFrame = -1;  // the frame last sent; -1 before the first
 };
 
 // The panel shows while the entity is alive, spawned and unconscious, belongs to the local

@@ -232,6 +232,13 @@ TEST_F(UnconsciousHeroTest, TheOwnerSeesThePriceProgressAndIcon)
     const float share = std::clamp((1.0f - decorator.GetFraction()) * 100.0f, 0.0f, 100.0f);
     EXPECT_EQ((*frame)[1].GetNumber(), static_cast<double>(static_cast<int32_t>(share)));
 
+    // A hero the mirror does not show to the selection gets no panel.
+    uitargettest::Mirror hiddenMirror;
+    UnconsciousHeroMPDecorator unseen(recorded.view.Get());
+    unseen.SetTargetEntity(hiddenMirror.AddEntity(entity->GetID(), {}, true, 0x08));
+    unseen.Refresh(entity, player, nullptr);
+    EXPECT_FALSE(unseen.IsShown());
+
     // Another player's view hides it again.
     decorator.Refresh(entity, sim.world.GetPlayerFromID(simtest::kAllyOfA), nullptr);
     EXPECT_FALSE(decorator.IsShown());
