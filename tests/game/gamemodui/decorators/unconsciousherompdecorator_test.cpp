@@ -232,6 +232,13 @@ TEST_F(UnconsciousHeroTest, TheOwnerSeesThePriceProgressAndIcon)
     const float share = std::clamp((1.0f - decorator.GetFraction()) * 100.0f, 0.0f, 100.0f);
     EXPECT_EQ((*frame)[1].GetNumber(), static_cast<double>(static_cast<int32_t>(share)));
 
+    // The panel takes the mouse over its revive button only.
+    EXPECT_FALSE(decorator.HitTest(10.0f, 10.0f));
+    recorded.Recording().SetAnswer("Receive_GetMouseOver",
+                                   GFxStoredValue::String(UnconsciousHeroMPDecorator::kButtonPath),
+                                   GFxStoredValue::Bool(true));
+    EXPECT_TRUE(decorator.HitTest(10.0f, 10.0f));
+
     // A hero the mirror does not show to the selection gets no panel.
     uitargettest::Mirror hiddenMirror;
     UnconsciousHeroMPDecorator unseen(recorded.view.Get());
@@ -244,6 +251,7 @@ TEST_F(UnconsciousHeroTest, TheOwnerSeesThePriceProgressAndIcon)
     EXPECT_FALSE(decorator.IsShown());
     decorator.OnUpdate(0.0f);
     EXPECT_FALSE(decorator.IsVisible());
+    EXPECT_FALSE(decorator.HitTest(10.0f, 10.0f));
 }
 
 // The kind table and the world's factory: an unconscious-capable blueprint qualifies, the
