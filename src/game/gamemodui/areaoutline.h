@@ -43,8 +43,9 @@ private:
 // a plain arrow is "unit_facing_length" long, laid from the head back to the base. With the arc
 // flag set and a blueprint that has shaft-head, secondary-head and shaft-tail elements it shows
 // a weapon's firing arc instead: a centre line of the range's length, an edge at the left and at
-// the right angle (degrees, the left one turned counter-clockwise seen from above) and nine
-// short rays between each edge and the centre line. A direction of no length draws nothing.
+// the right angle (degrees about the vertical axis: the left angle turns the heading the way
+// from +z towards +x, the right one the other way) and nine short rays between each edge and
+// the centre line. A direction of no length draws nothing.
 class AreaOutlineArrow final : public AreaOutline
 {
 public:
