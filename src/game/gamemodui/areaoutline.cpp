@@ -7,6 +7,7 @@
 #include "engine/corvane/propertysystem/blueprintgrouptype.h"
 #include "engine/corvane/propertysystem/propertybaggroup.h"
 #include "engine/corvane/world.h"
+#include "game/gamemod/simulation/propertybags/areaoutlinearrowbag.h"
 #include "game/gamemod/simulation/propertybags/areaoutlinecirclebag.h"
 #include "game/gamemod/simulation/propertybags/bagqueries.h"
 #include "shared/userinterfaceproxies/renderproxy.h"
@@ -50,6 +51,20 @@ float WrapAngle(float angle)
     }
     angle = std::fmod(angle, kTwoPi);
     return angle < 0.0f ? angle + kTwoPi : angle;
+}
+
+constexpr float kRadiansPerDegree = 0.017453292f;
+// Shorter ground directions count as none.
+constexpr float kSmallestDirection = 1e-6f;
+// The centre line of a firing arc keeps this much beyond its tail and base.
+constexpr float kArcShaftMargin = 0.5f;
+// The rays between an edge and the centre line: every tenth of the edge's angle, from nine
+// tenths inwards.
+constexpr int32_t kArcRays = 9;
+
+float FirstWidth(const AreaOutlineElementList& list)
+{
+    return list.empty() ? 0.0f : list.front().sizeWidth;
 }
 }  // namespace
 
@@ -164,6 +179,158 @@ void AreaOutlineCircle::LayOutElements(const AreaOutlineCircleBag& bag, float al
 }
 
 void AreaOutlineCircle::Render()
+{
+    RenderProxy::Data* proxy = RenderProxy::Instance();
+    for (size_t i = 0; i < m_vertexLists.size(); ++i)
+    {
+        const AreaOutlineVertexList& list = m_vertexLists[i];
+        RenderProxy::DrawTriangles(&m_textures[i], proxy, list.vertices.data(),
+                                   static_cast<uint32_t>(list.count));
+    }
+}
+
+AreaOutlineArrow::AreaOutlineArrow(const PropertyBagGroup* group, int32_t arcFlag, float range,
+                                   float leftAngle, float rightAngle)
+    : AreaOutline(group),
+      m_arcFlag(arcFlag),
+      m_range(range),
+      m_leftAngle(leftAngle),
+      m_rightAngle(rightAngle)
+{
+    const AreaOutlineArrowBag* bag = GetBag();
+    if (bag == nullptr)
+    {
+        return;
+    }
+    m_textures.reserve(bag->textureList.size());
+    for (const std::string& name : bag->textureList)
+    {
+        m_textures.push_back(MakeResourceRef(name.c_str()));
+    }
+    m_vertexLists.resize(m_textures.size());
+}
+
+const AreaOutlineArrowBag* AreaOutlineArrow::GetBag() const
+{
+    const PropertyBagGroup* group = GetGroup();
+    // A group still loading has no bags to ask for yet: it draws nothing.
+    return group != nullptr && group->GetType() == BGT_AreaOutlineArrow && group->IsLoadComplete()
+               ? QueryAreaOutlineArrowBag(*group)
+               : nullptr;
+}
+
+void AreaOutlineArrow::Update(float /*elapsedSeconds*/)
+{
+    for (AreaOutlineVertexList& list : m_vertexLists)
+    {
+        list.count = 0;
+    }
+    const AreaOutlineArrowBag* bag = GetBag();
+    const float length = std::sqrt(m_direction.x * m_direction.x + m_direction.z * m_direction.z);
+    if (bag == nullptr || !(length >= kSmallestDirection))
+    {
+        return;
+    }
+    // The segment layer turns its quads by the angle from +z towards +x.
+    const float heading = std::atan2(m_direction.x / length, m_direction.z / length);
+    if (m_arcFlag != 0 && !bag->shaftHeadElementList.empty() &&
+        !bag->headSecondaryElementList.empty() && !bag->shaftTailElementList.empty())
+    {
+        LayOutArc(*bag, heading);
+    }
+    else
+    {
+        LayOutPlain(*bag, heading);
+    }
+}
+
+// The elements go from the far end towards the origin, each "count" times in a row; the first
+// that no longer fits ends the list. A negative texture index (or one past the textures) keeps
+// its length but draws nothing.
+void AreaOutlineArrow::LayOut(const AreaOutlineElementList& elements, float heading, float& length)
+{
+    const OutlineTerrainHeight height = &WorldTerrainHeight;
+    for (const AreaOutlineElement& element : elements)
+    {
+        for (int32_t i = 0; i < element.count; ++i)
+        {
+            if (!(length - element.sizeWidth > 0.0f))
+            {
+                length = 0.0f;
+                return;
+            }
+            if (element.textureIndex >= 0 &&
+                static_cast<size_t>(element.textureIndex) < m_vertexLists.size())
+            {
+                AppendAreaOutlineSegment(m_vertexLists[static_cast<size_t>(element.textureIndex)],
+                                         {element.sizeHeight, element.sizeWidth},
+                                         AreaOutlineAnchor_Start, length - element.sizeWidth,
+                                         m_origin, heading, 1.0f, height);
+            }
+            length -= element.sizeWidth;
+        }
+    }
+}
+
+void AreaOutlineArrow::LayOutShaft(const AreaOutlineElementList& shaft, float heading,
+                                   float& length, float reserve)
+{
+    while (length > reserve)
+    {
+        const float before = length;
+        LayOut(shaft, heading, length);
+        // A pass that uses up nothing (no elements, counts or widths) would never end.
+        if (!(length < before))
+        {
+            return;
+        }
+    }
+}
+
+void AreaOutlineArrow::LayOutArc(const AreaOutlineArrowBag& bag, float heading)
+{
+    const float tail = FirstWidth(bag.shaftTailElementList);
+    const float shaft = FirstWidth(bag.shaftElementList);
+    const float base = FirstWidth(bag.baseElementList);
+
+    float length = m_range;
+    LayOut(bag.headElementList, heading, length);
+    LayOut(bag.shaftHeadElementList, heading, length);
+    LayOutShaft(bag.shaftElementList, heading, length, tail + shaft + base + kArcShaftMargin);
+    LayOut(bag.shaftTailElementList, heading, length);
+    LayOut(bag.baseElementList, heading, length);
+
+    for (const float angle : {m_leftAngle, -m_rightAngle})
+    {
+        const float edge = angle * kRadiansPerDegree;
+        length = m_range;
+        LayOut(bag.shaftHeadElementList, heading + edge, length);
+        LayOutShaft(bag.shaftElementList, heading + edge, length, tail + base);
+        LayOut(bag.shaftTailElementList, heading + edge, length);
+        for (int32_t ray = kArcRays; ray >= 1; --ray)
+        {
+            length = m_range;
+            LayOut(bag.headSecondaryElementList,
+                   heading + edge * static_cast<float>(ray) / (kArcRays + 1.0f), length);
+        }
+    }
+}
+
+void AreaOutlineArrow::LayOutPlain(const AreaOutlineArrowBag& bag, float heading)
+{
+    float length = bag.unitFacingLength;
+    if (!bag.baseElementList.empty() && !bag.headElementList.empty())
+    {
+        LayOut(bag.headElementList, heading, length);
+        LayOutShaft(bag.shaftElementList, heading, length,
+                    2.0f * FirstWidth(bag.shaftElementList) + FirstWidth(bag.baseElementList));
+        LayOut(bag.baseElementList, heading, length);
+        return;
+    }
+    LayOutShaft(bag.shaftElementList, heading, length, 0.0f);
+}
+
+void AreaOutlineArrow::Render()
 {
     RenderProxy::Data* proxy = RenderProxy::Instance();
     for (size_t i = 0; i < m_vertexLists.size(); ++i)

@@ -13,7 +13,9 @@
 #include "engine/math/vector.h"
 #include "engine/util/resource/refbase.h"
 #include "game/gameengine/ui/areaoutline.h"
+#include "game/gamemod/simulation/propertybags/areaoutlineelements.h"
 
+class AreaOutlineArrowBag;
 class AreaOutlineCircleBag;
 class PropertyBagGroup;
 
@@ -25,8 +27,8 @@ public:
     AreaOutline(const AreaOutline&) = delete;
     AreaOutline& operator=(const AreaOutline&) = delete;
 
-    // Rebuilds the outline's geometry for this frame.
-    virtual void Update(float elapsedSeconds) = 0;
+    // Rebuilds the outline's geometry for this frame; the base has none to rebuild.
+    virtual void Update(float /*elapsedSeconds*/) {}
     virtual void Render() = 0;
 
     // The tuning group it was built from.
@@ -36,24 +38,26 @@ private:
     const PropertyBagGroup* m_group;
 };
 
-// An arrow on the ground from an origin along a direction (not normalised: its length is the
-// arrow's); with the arc flag set it also shows a weapon's reach (range, left and right angle).
+// An arrow on the ground from an origin along a direction, from a group of type 23 (its
+// AreaOutlineArrowBag). The direction is taken in the ground plane and only its heading counts:
+// a plain arrow is "unit_facing_length" long, laid from the head back to the base. With the arc
+// flag set and a blueprint that has shaft-head, secondary-head and shaft-tail elements it shows
+// a weapon's firing arc instead: a centre line of the range's length, an edge at the left and at
+// the right angle (degrees about the vertical axis: the left angle turns the heading the way
+// from +z towards +x, the right one the other way) and nine short rays between each edge and
+// the centre line. A direction of no length draws nothing.
 class AreaOutlineArrow final : public AreaOutline
 {
 public:
+    // Loads the bag's textures in list order, one vertex list for each; a group without the
+    // bag gives an outline with no textures, which draws nothing.
     AreaOutlineArrow(const PropertyBagGroup* group, int32_t arcFlag, float range, float leftAngle,
-                     float rightAngle)
-        : AreaOutline(group),
-          m_arcFlag(arcFlag),
-          m_range(range),
-          m_leftAngle(leftAngle),
-          m_rightAngle(rightAngle)
-    {
-    }
+                     float rightAngle);
 
-    // The arrow's geometry is laid by the render side; nothing to rebuild here yet.
-    void Update(float /*elapsedSeconds*/) override {}
-    void Render() override {}
+    // Lays the arrow's elements afresh at the origin along the direction.
+    void Update(float elapsedSeconds) override;
+    // Draws each texture's vertex list through the UI render proxy.
+    void Render() override;
 
     int32_t GetArcFlag() const { return m_arcFlag; }
     float GetRange() const { return m_range; }
@@ -65,13 +69,30 @@ public:
     const Math::Vector3f& GetOrigin() const { return m_origin; }
     const Math::Vector3f& GetDirection() const { return m_direction; }
 
+    // The last update's geometry, one list per texture; the storage outlives the count.
+    const std::vector<AreaOutlineVertexList>& GetVertexLists() const { return m_vertexLists; }
+    const std::vector<Inv::RefBase>& GetTextures() const { return m_textures; }
+
 private:
+    // The group's bag, asked for afresh each time; null when the group holds none.
+    const AreaOutlineArrowBag* GetBag() const;
+    // Lays the elements from `length` along the heading back towards the origin; the length
+    // left is written back (0 once an element no longer fits).
+    void LayOut(const AreaOutlineElementList& elements, float heading, float& length);
+    // The shaft elements, pass after pass, while the length left exceeds `reserve`.
+    void LayOutShaft(const AreaOutlineElementList& shaft, float heading, float& length,
+                     float reserve);
+    void LayOutArc(const AreaOutlineArrowBag& bag, float heading);
+    void LayOutPlain(const AreaOutlineArrowBag& bag, float heading);
+
     int32_t m_arcFlag;
     float m_range;
     float m_leftAngle;
     float m_rightAngle;
     Math::Vector3f m_origin;
     Math::Vector3f m_direction;
+    std::vector<AreaOutlineVertexList> m_vertexLists;
+    std::vector<Inv::RefBase> m_textures;
 };
 
 // A ring of elements on the ground around a centre, from a group of type 22 (its

@@ -16,7 +16,10 @@
 #include "game/gamemod/simulation/propertybags/resourceamount.h"
 #include "game/gamemod/simulation/propertybags/resourceextinfo.h"
 #include "game/gamemod/simulation/propertybags/strategicpointextinfo.h"
+#include "game/gamemodui/decorators/minedecorator.h"
 #include "game/gamemodui/decorators/squadleaderdecorator.h"
+#include "game/gamemodui/decorators/unconsciousherompdecorator.h"
+#include "game/gamemodui/modui.h"
 
 namespace
 {
@@ -45,6 +48,13 @@ int32_t GameType()
 {
     const ModSetup* setup = ModSetup::Instance();
     return setup != nullptr ? setup->GetRecord().gameType : 0;
+}
+
+// The in-game UI's local player; null without the UI or for a viewer without a player.
+const Player* LocalPlayer()
+{
+    const ModUI* ui = ModUI::Instance();
+    return ui != nullptr ? ui->GetLocalPlayer() : nullptr;
 }
 
 bool PointIsCaptured(const Entity& entity)
@@ -84,22 +94,22 @@ const DecoratorKindRow kRows[kDecoratorKindRows] = {
      [](const Entity& entity, const PropertyBagGroup& blueprint)
      { return QueryStrategicPointExtInfo(blueprint) != nullptr || ProducesIncome(entity); },
      [](const Entity&) { return true; }},
-    // An unconscious hero of the local player (its plate comes with the hero's revival).
+    // An unconscious hero of the local player that can be revived.
     {kUnconsciousHeroDecoratorKind,
      [](const Entity&, const PropertyBagGroup& blueprint)
      {
          const HealthExtInfo* health = QueryHealthExtInfo(blueprint);
          return health != nullptr && health->unconsciousEnabled;
      },
-     [](const Entity&) { return false; }},
-    // A remotely detonated mine (its plate comes with the detonation button).
+     [](const Entity& entity) { return IsUnconsciousHeroDecoratorShown(entity, LocalPlayer()); }},
+    // A remotely detonated mine.
     {kMineDecoratorKind,
      [](const Entity&, const PropertyBagGroup& blueprint)
      {
          const HealthExtInfo* health = QueryHealthExtInfo(blueprint);
          return health != nullptr && health->remotelyDetonated;
      },
-     [](const Entity&) { return false; }},
+     [](const Entity& entity) { return IsMineDecoratorShown(entity, LocalPlayer()); }},
     // The plate over a squad's leader, a lone unit or a structure that fights.
     {kSquadLeaderDecoratorKind,
      [](const Entity& entity, const PropertyBagGroup&)

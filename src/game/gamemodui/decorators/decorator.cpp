@@ -58,6 +58,16 @@ void Decorator::Update(float dt)
     }
 }
 
+bool Decorator::HitTest(float /*x*/, float /*y*/)
+{
+    return false;
+}
+
+void Decorator::OnUpdate(float /*dt*/)
+{
+    UpdateViewport();
+}
+
 void Decorator::AdjustViewport(int32_t cellWidth, int32_t cellHeight, float /*scale*/,
                                int32_t& left, int32_t& top, int32_t& movieWidth,
                                int32_t& movieHeight)

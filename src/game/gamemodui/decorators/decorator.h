@@ -34,6 +34,10 @@ public:
     // Nothing while the viewport is empty or the frame buffer is under 2 pixels; the full movie
     // update while the viewport meets the frame buffer; otherwise only a new viewport.
     void Update(float dt) override;
+    // Decorators let the mouse through; a class with controls of its own says otherwise.
+    bool HitTest(float x, float y) override;
+    // Lays the viewport out again every frame, so that the movie follows its target.
+    void OnUpdate(float dt) override;
     // Centres the movie on the target's projected position.
     void AdjustViewport(int32_t cellWidth, int32_t cellHeight, float scale, int32_t& left,
                         int32_t& top, int32_t& movieWidth, int32_t& movieHeight) override;

@@ -6,8 +6,10 @@
 #include "game/gamemodui/decorators/automaticdecorators.h"
 #include "game/gamemodui/decorators/decorator.h"
 #include "game/gamemodui/decorators/kickerfactory.h"
+#include "game/gamemodui/decorators/minedecorator.h"
 #include "game/gamemodui/decorators/resourcepointdecorator.h"
 #include "game/gamemodui/decorators/squadleaderdecorator.h"
+#include "game/gamemodui/decorators/unconsciousherompdecorator.h"
 #include "game/scaleform/sfmoviemanager.h"
 
 DecoratorFactory MakeWorldDecoratorFactory()
@@ -22,6 +24,14 @@ DecoratorFactory MakeWorldDecoratorFactory()
         if (kind == kSquadLeaderDecoratorKind)
         {
             return CreateSquadLeaderDecorator();
+        }
+        if (kind == kUnconsciousHeroDecoratorKind)
+        {
+            return new UnconsciousHeroMPDecorator();
+        }
+        if (kind == kMineDecoratorKind)
+        {
+            return new MineDecorator();
         }
         return CreateAutomaticDecorator(kind);
     };
@@ -44,6 +54,8 @@ int WarmUpWorldDecorators(SFMovieManager& manager)
         factory.createDecorator(kStrategicPointReinforcementDecoratorKind),
         factory.createTextKicker(),
         factory.createWargearDrop(request),
+        factory.createDecorator(kUnconsciousHeroDecoratorKind),
+        factory.createDecorator(kMineDecoratorKind),
     };
     int queued = 0;
     for (Decorator* decorator : made)

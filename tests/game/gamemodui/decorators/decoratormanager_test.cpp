@@ -515,6 +515,47 @@ TEST_F(DecoratorManagerTest, AnOffScreenDecoratorDoesNotAdvance)
     }
 }
 
+// Counts its placements.
+class PlacingDecorator : public FakeDecorator
+{
+public:
+    PlacingDecorator() : FakeDecorator(kPlateKind) {}
+    void AdjustViewport(int32_t, int32_t, float, int32_t&, int32_t&, int32_t&, int32_t&) override
+    {
+        ++placements;
+    }
+    int placements = 0;
+};
+
+// Off screen the movie is placed again but stands still; on screen it is placed each frame and
+// advances. Either way the mouse passes through, without asking the movie.
+TEST_F(DecoratorManagerTest, AnOffScreenDecoratorIsStillPlacedAndLetsTheMouseThrough)
+{
+    struct Case
+    {
+        const char* name;
+        int32_t left;
+        float advanced;
+    };
+    for (const Case& c : {Case{"off screen", 900, 0.0f}, Case{"on screen", 100, 0.5f}})
+    {
+        PlacingDecorator decorator;
+        GFxViewport viewport;
+        viewport.bufferWidth = 800;
+        viewport.bufferHeight = 600;
+        viewport.left = c.left;
+        viewport.top = 100;
+        viewport.width = 100;
+        viewport.height = 50;
+        decorator.Recording().SetViewport(viewport);
+        decorator.Update(0.5f);
+        EXPECT_EQ(decorator.placements, 1) << c.name;
+        EXPECT_FLOAT_EQ(decorator.Recording().GetTimeAdvanced(), c.advanced) << c.name;
+        EXPECT_FALSE(decorator.HitTest(10.0f, 10.0f)) << c.name;
+        EXPECT_EQ(decorator.Recording().InvokeCount("Receive_HitTest"), 0u) << c.name;
+    }
+}
+
 TEST_F(DecoratorManagerTest, DecoratorsDrawFarthestFirstAndEqualDepthsKeepTheirOrder)
 {
     std::vector<int> drawn;
