@@ -28,6 +28,7 @@
 #include "game/gamemod/simulation/propertybags/racebag.h"
 #include "game/gamemodui/areaoutline.h"
 #include "game/gamemodui/automaticorders.h"
+#include "game/gamemodui/bindings/bindingabilitybutton.h"
 #include "game/gamemodui/bindings/bindingbuildtech.h"
 #include "game/gamemodui/bindings/bindingbutton.h"
 #include "game/gamemodui/bindings/bindingcommanderwargear.h"
@@ -490,6 +491,7 @@ ModUI::~ModUI()
 void ModUI::ReleaseRebuiltComponents()
 {
     Data& d = *m_data;
+    BindingAbilityButton::SetReticuleQueue(nullptr);
     LuaCommand::SetPlannedStructureSink(nullptr);
     if (d.commandProxy != nullptr)
     {
@@ -717,6 +719,11 @@ void ModUI::SetUpWorldUI(Player* player, UIWorld* uiWorld)
         }
         d.pings = std::make_unique<PlayerPingReceiver>(d.context.receiveMessage, *d.blips, viewer,
                                                        std::move(pingServices));
+    }
+    // The ability buttons' reticules go through the match's terrain actions.
+    if (ModGameInterface* game = ModGameInterface::Instance())
+    {
+        BindingAbilityButton::SetReticuleQueue(&game->GetTerrainActorQueue());
     }
     UIEventCueServices cues;
     cues.world = world;
