@@ -66,6 +66,18 @@ float FirstWidth(const AreaOutlineElementList& list)
 {
     return list.empty() ? 0.0f : list.front().sizeWidth;
 }
+
+// A texture of each name of an outline's list, and an empty vertex list for each.
+void LoadOutlineTextures(const AreaOutlineTextureList& names, std::vector<Inv::RefBase>& textures,
+                         std::vector<AreaOutlineVertexList>& vertexLists)
+{
+    textures.reserve(names.size());
+    for (const std::string& name : names)
+    {
+        textures.push_back(MakeResourceRef(name.c_str()));
+    }
+    vertexLists.resize(textures.size());
+}
 }  // namespace
 
 AreaOutlineCircle::AreaOutlineCircle(const PropertyBagGroup* group) : AreaOutline(group)
@@ -75,12 +87,7 @@ AreaOutlineCircle::AreaOutlineCircle(const PropertyBagGroup* group) : AreaOutlin
     {
         return;
     }
-    m_textures.reserve(bag->textureList.size());
-    for (const std::string& name : bag->textureList)
-    {
-        m_textures.push_back(MakeResourceRef(name.c_str()));
-    }
-    m_vertexLists.resize(m_textures.size());
+    LoadOutlineTextures(bag->textureList, m_textures, m_vertexLists);
 }
 
 const AreaOutlineCircleBag* AreaOutlineCircle::GetBag() const
@@ -202,12 +209,7 @@ AreaOutlineArrow::AreaOutlineArrow(const PropertyBagGroup* group, int32_t arcFla
     {
         return;
     }
-    m_textures.reserve(bag->textureList.size());
-    for (const std::string& name : bag->textureList)
-    {
-        m_textures.push_back(MakeResourceRef(name.c_str()));
-    }
-    m_vertexLists.resize(m_textures.size());
+    LoadOutlineTextures(bag->textureList, m_textures, m_vertexLists);
 }
 
 const AreaOutlineArrowBag* AreaOutlineArrow::GetBag() const
