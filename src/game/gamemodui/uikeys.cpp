@@ -6,6 +6,8 @@
 #include <iterator>
 #include <mutex>
 
+#include "game/gamemod/simulation/propertybags/speechcodenodepool.h"
+
 namespace
 {
 SpeechCodeList OneCode(std::string_view code)
@@ -140,9 +142,12 @@ void Build(UIKeys& k)
     FillCodes(k.campaignProgress, {"075", "050", "025", "000"});
 }
 
-// The keys' storage, made on first use (not a static initialiser of this file).
+// The keys' storage, made on first use (not a static initialiser of this file). Its speech-code
+// lists give their nodes back to the process's node pool when they go at exit: the pool is made
+// first, so that it is destroyed after them.
 UIKeys& Storage()
 {
+    GetSpeechCodeNodePool();
     static UIKeys keys;
     return keys;
 }

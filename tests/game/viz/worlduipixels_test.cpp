@@ -101,7 +101,8 @@ constexpr int32_t kHeight = 720;
 constexpr int kShotFrame = 60;
 constexpr int kSelectFrame = 40;
 constexpr int kHitFrame = kShotFrame - 5;  // half a second before the picture
-constexpr int kCaptureFrame = kShotFrame - 3;
+// Two seconds before the picture: the cue list lets each new cue slide in after the one before.
+constexpr int kCaptureFrame = kShotFrame - 20;
 // The sample map as the scenario gives it to the in-game interface.
 constexpr const char* kScenarioPath = "data:maps\\freeforall\\ash_fields";
 constexpr uint32_t kMapSide = 256;

@@ -432,6 +432,7 @@ TEST_F(BindingMiniMapInput, ARightClickGivesTheDefaultOrderUnlessABindingTargets
     EXPECT_EQ(host.GetPick().consumed, 0u);
     EXPECT_NEAR(host.GetPick().position.x, 10.0f, 0.5f);
     EXPECT_NEAR(host.GetPick().position.z, 10.0f, 0.5f);
+    host.SetTargetingBinding(nullptr);  // before the ability goes
 }
 
 TEST_F(BindingMiniMapInput, TheRallyPickNeedsAHitAndSetsTheHeadquartersRallyPoint)
