@@ -10,11 +10,15 @@
 #include "engine/localizer/locstring.h"
 #include "engine/velloc/lualibman.h"
 #include "engine/velloc/velloc.h"
+#include "game/gamemod/mod/modgameinterface.h"
 #include "game/gamemod/mod/modplayer.h"
 #include "game/gamemod/scripting/modparmtraits.h"
 #include "game/gamemod/simulation/events/gameeventsys.h"
 #include "game/gamemod/simulation/events/modgameevents.h"
 #include "game/gamemodui/uiwarnings.h"
+#include "game/scaleform/panelmovieids.h"
+#include "game/scaleform/sfmovie.h"
+#include "game/scaleform/sfmoviemanager.h"
 #include "shared/velloc/binding/locstringparmtraits.h"
 #include "shared/velloc/binding/luabind.h"
 
@@ -230,6 +234,27 @@ bool LuaUI::Register(Velloc& state)
     StoreLuaBindingObj(state, Bind(state, "WinWarning_FastFinishUpdate", this,
                                    &LuaUI::WinWarningFastFinishUpdate));
     StoreLuaBindingObj(state, Bind(state, "UIWarning_Show", this, &LuaUI::UIWarningShow));
+    const struct
+    {
+        const char* name;
+        void (LuaUI::*show)(bool);
+    } panels[] = {
+        {"UI_ShowSelectionPanel", &LuaUI::ShowSelectionPanel},
+        {"UI_ShowIntelEventsPanel", &LuaUI::ShowIntelEventsPanel},
+        {"UI_ShowMenuButtonPanel", &LuaUI::ShowMenuButtonPanel},
+        {"UI_ShowVeskPanel", &LuaUI::ShowVeskPanel},
+        {"UI_ShowMiniMapPanel", &LuaUI::ShowMiniMapPanel},
+        {"UI_ShowObjectivesPanel", &LuaUI::ShowObjectivesPanel},
+        {"UI_ShowSquadTabs", &LuaUI::ShowSquadTabs},
+        {"UI_ShowDecorators", &LuaUI::ShowDecorators},
+        {"UI_ShowInGameChatPanel", &LuaUI::ShowInGameChatPanel},
+        {"UI_ShowInGameChatPanelMP", &LuaUI::ShowInGameChatPanel},
+        {"UI_ShowPauseMenu", &LuaUI::ShowPauseMenu},
+    };
+    for (const auto& panel : panels)
+    {
+        StoreLuaBindingObj(state, Bind(state, panel.name, this, panel.show));
+    }
     // The hint point types are set after the functions.
     for (const Constant& constant : kHintPointTypes)
     {
@@ -357,4 +382,124 @@ void LuaUI::WinWarningUpdateTeamTicker(unsigned team, long value)
 void LuaUI::WinWarningFastFinishUpdate(float seconds)
 {
     Post(TickerGameEvent(GameEventSys::GE_TickerFastFinish, 0, 0, 0, 0, seconds));
+}
+
+// ---------------------------------------------------------------------------------------------
+// Panels
+
+bool LuaUI::AddTask(std::unique_ptr<TaskInterface::Task> task)
+{
+    ModGameInterface* game = ModGameInterface::Instance();
+    TaskInterface* tasks = game != nullptr ? game->GetTaskInterface() : nullptr;
+    return tasks != nullptr && tasks->AddTask(std::move(task)) > 0;
+}
+
+namespace
+{
+// The panel slots and the layers their movies are queued in.
+constexpr int32_t kSelectionSlot = 0;
+constexpr int32_t kIntelEventsSlot = 1;
+constexpr int32_t kMenuButtonSlot = 2;
+constexpr int32_t kPauseMenuSlot = 3;
+constexpr int32_t kVeskSlot = 4;
+constexpr int32_t kMiniMapSlot = 5;
+constexpr int32_t kObjectivesSlot = 21;
+constexpr int32_t kSquadTabsSlot = 27;
+constexpr int32_t kChatSlot = 31;
+constexpr int32_t kHUDLayer = 1;
+constexpr int32_t kDialogLayer = 6;
+constexpr int32_t kDecoratorLayer = 0;
+
+// Shows or hides the panel of a slot, found in its layer when the task runs; nothing when the
+// panel is not there. The decorators' whole layer when `slot` is kWholeLayer.
+class ShowPanelTask : public TaskInterface::Task
+{
+public:
+    static constexpr int32_t kWholeLayer = -1;
+
+    ShowPanelTask(int32_t slot, int32_t layer, bool show)
+        : m_slot(slot), m_layer(layer), m_show(show)
+    {
+    }
+    int GetChannel() const override { return TaskInterface::TC_Presentation; }
+    void Execute() override
+    {
+        SFMovieManager* movies = SFMovieManager::Instance();
+        if (movies == nullptr)
+        {
+            return;
+        }
+        if (m_slot == kWholeLayer)
+        {
+            movies->SetLayerVisible(m_layer, m_show);
+            return;
+        }
+        const int32_t id = GetPanelMovieID(m_slot);
+        if (SFMovie* movie = id != 0 ? movies->FindMovieInLayer(id, m_layer) : nullptr)
+        {
+            movie->SetVisible(m_show);
+        }
+    }
+
+private:
+    int32_t m_slot;
+    int32_t m_layer;
+    bool m_show;
+};
+
+void QueueShowPanel(int32_t slot, int32_t layer, bool show)
+{
+    LuaUI::AddTask(std::make_unique<ShowPanelTask>(slot, layer, show));
+}
+}  // namespace
+
+void LuaUI::ShowSelectionPanel(bool show)
+{
+    QueueShowPanel(kSelectionSlot, kHUDLayer, show);
+}
+
+void LuaUI::ShowIntelEventsPanel(bool show)
+{
+    QueueShowPanel(kIntelEventsSlot, kDialogLayer, show);
+}
+
+void LuaUI::ShowMenuButtonPanel(bool show)
+{
+    QueueShowPanel(kMenuButtonSlot, kHUDLayer, show);
+}
+
+void LuaUI::ShowVeskPanel(bool show)
+{
+    QueueShowPanel(kVeskSlot, kHUDLayer, show);
+}
+
+void LuaUI::ShowMiniMapPanel(bool show)
+{
+    QueueShowPanel(kMiniMapSlot, kHUDLayer, show);
+}
+
+void LuaUI::ShowObjectivesPanel(bool show)
+{
+    QueueShowPanel(kObjectivesSlot, kHUDLayer, show);
+}
+
+void LuaUI::ShowSquadTabs(bool show)
+{
+    QueueShowPanel(kSquadTabsSlot, kHUDLayer, show);
+}
+
+void LuaUI::ShowDecorators(bool show)
+{
+    QueueShowPanel(ShowPanelTask::kWholeLayer, kDecoratorLayer, show);
+}
+
+void LuaUI::ShowInGameChatPanel(bool show)
+{
+    QueueShowPanel(kChatSlot, kHUDLayer, show);
+}
+
+void LuaUI::ShowPauseMenu(bool show)
+{
+    // The movies belong to the main thread: the pause menu too goes by task.
+    QueueShowPanel(kPauseMenuSlot, kDialogLayer, show);
 }

@@ -19,6 +19,14 @@
 //   WinWarning_UpdateTeamTicker(team, value)            event 98
 //   WinWarning_FastFinishUpdate(seconds)                event 96
 //
+// The HUD's panels are shown and hidden by tasks that the presentation runs after the frame's
+// step, in the order the script called them (a panel absent then is left alone):
+//
+//   UI_ShowSelectionPanel(show), UI_ShowIntelEventsPanel(show), UI_ShowMenuButtonPanel(show),
+//   UI_ShowVeskPanel(show), UI_ShowMiniMapPanel(show), UI_ShowObjectivesPanel(show),
+//   UI_ShowSquadTabs(show), UI_ShowDecorators(show), UI_ShowInGameChatPanel(show),
+//   UI_ShowInGameChatPanelMP(show), UI_ShowPauseMenu(show)
+//
 // The warnings a script writes and reads back belong to the scenario's state, not to the
 // interface: they exist from the moment the library is installed, on every machine and in a
 // headless playback alike, so a script's branch on them never depends on whether this machine
@@ -33,6 +41,7 @@
 
 #include "engine/velloc/luabinding.h"
 #include "engine/velloc/lualibrary.h"
+#include "shared/assist/taskinterface.h"
 
 class LocString;
 class ModPlayer;
@@ -69,6 +78,8 @@ public:
     // The set of the scenario's warnings while a state has the library installed; null
     // otherwise. Any thread.
     static std::shared_ptr<UIWarnings> GetWarnings();
+    // Hands a task to the match's task queue; false (the task dropped) outside a match.
+    static bool AddTask(std::unique_ptr<TaskInterface::Task> task);
 
 private:
     LuaUI();
@@ -90,6 +101,17 @@ private:
                                                 long losing);
     void WinWarningUpdateTeamTicker(unsigned team, long value);
     void WinWarningFastFinishUpdate(float seconds);
+    // The panels' functions.
+    void ShowSelectionPanel(bool show);
+    void ShowIntelEventsPanel(bool show);
+    void ShowMenuButtonPanel(bool show);
+    void ShowVeskPanel(bool show);
+    void ShowMiniMapPanel(bool show);
+    void ShowObjectivesPanel(bool show);
+    void ShowSquadTabs(bool show);
+    void ShowDecorators(bool show);
+    void ShowInGameChatPanel(bool show);
+    void ShowPauseMenu(bool show);
 
     // Both under the mutex: installed from the scenario's thread, read by the interface.
     mutable std::mutex m_mutex;

@@ -11,13 +11,18 @@
 #include <vector>
 
 #include "engine/velloc/velloc.h"
+#include "game/gamemod/mod/modgameinterface.h"
 #include "game/gamemod/mod/modplayer.h"
 #include "game/gamemod/scripting/modparmtraits.h"
 #include "game/gamemod/simulation/events/gameeventsys.h"
 #include "game/gamemod/simulation/simworld.h"
+#include "game/gamemodui/panels/minimappanel.h"
 #include "game/gamemodui/speecheventintake.h"
 #include "game/gamemodui/uiwarnings.h"
+#include "game/scaleform/panelmovieids.h"
+#include "game/scaleform/sfmoviemanager.h"
 #include "shared/velloc/binding/luabind.h"
+#include "support/queuedtasks.h"
 
 namespace
 {
@@ -178,6 +183,42 @@ TEST_F(LuaUITest, TheTickersFunctionsPostTheirEvents)
     EXPECT_EQ(copies.seen[2].value, 300);
     EXPECT_EQ(copies.seen[2].value2, 120);
     EXPECT_EQ(copies.seen[4].playerID, 1003u);
+}
+
+// A script's panel calls are tasks for the presentation, run in the order they were made: the
+// minimap hidden then shown in one step ends shown; a panel that is not there is left alone.
+TEST_F(LuaUITest, PanelsAreShownByTasksInTheOrderTheScriptCalled)
+{
+    testsupport::QueuedTasks tasks;
+    CreateModGameInterface().SetTaskInterface(&tasks);
+    SFMovieManager::Create();
+    auto* minimap = new MiniMapPanel(nullptr, nullptr, {});
+    SFMovieManager::Instance()->AddMovie(minimap, MiniMapPanel::kLayer);
+    SFMovieManager::Instance()->ProcessRequestQueue();
+    ASSERT_TRUE(minimap->IsVisible());
+
+    ASSERT_EQ(Error("UI_ShowMiniMapPanel(false) UI_ShowMiniMapPanel(true) UI_ShowVeskPanel(false)"
+                    " UI_ShowDecorators(false)"),
+              "");
+    EXPECT_TRUE(minimap->IsVisible());  // nothing runs inside the script's step
+    EXPECT_EQ(tasks.channels,
+              (std::vector<int>{TaskInterface::TC_Presentation, TaskInterface::TC_Presentation,
+                                TaskInterface::TC_Presentation, TaskInterface::TC_Presentation}));
+    tasks.RunAll();
+    SFMovieManager::Instance()->ProcessRequestQueue();
+    EXPECT_TRUE(minimap->IsVisible());
+    EXPECT_FALSE(SFMovieManager::Instance()->IsLayerVisible(0));
+
+    ASSERT_EQ(Error("UI_ShowMiniMapPanel(false)"), "");
+    tasks.RunAll();
+    EXPECT_FALSE(minimap->IsVisible());
+    EXPECT_FALSE(Error("UI_ShowMiniMapPanel(1, 2)").empty());
+    EXPECT_EQ(tasks.Pending(), 0u);
+    SFMovieManager::Destroy();
+    ClearPanelMovieID(MiniMapPanel::kPanelSlot);
+    // The holder came with an event system of its own; the world's is the test's again.
+    DestroyModGameInterface();
+    GameEventSys::SetInstance(&sim.eventSys);
 }
 
 TEST(LuaUILibrary, TheSetGoesWithTheLastStateThatHadTheLibrary)
