@@ -6,15 +6,23 @@
 #include <utility>
 
 #include "engine/base/utf.h"
+#include "engine/corvane/entity/entity.h"
 #include "engine/corvane/target/target.h"
 #include "engine/localizer/locstring.h"
 #include "engine/velloc/lualibman.h"
 #include "engine/velloc/velloc.h"
+#include "game/gamemod/mod/modalliance.h"
 #include "game/gamemod/mod/modgameinterface.h"
 #include "game/gamemod/mod/modplayer.h"
+#include "game/gamemod/mod/modworld.h"
 #include "game/gamemod/scripting/modparmtraits.h"
 #include "game/gamemod/simulation/events/gameeventsys.h"
 #include "game/gamemod/simulation/events/modgameevents.h"
+#include "game/gamemodui/bindings/bindingeventcues.h"
+#include "game/gamemodui/bindings/bindinghost.h"
+#include "game/gamemodui/eventcues/uieventcuemanager.h"
+#include "game/gamemodui/modui.h"
+#include "game/gamemodui/uigameeventhandler.h"
 #include "game/gamemodui/uiwarnings.h"
 #include "game/scaleform/panelmovieids.h"
 #include "game/scaleform/sfmovie.h"
@@ -234,6 +242,17 @@ bool LuaUI::Register(Velloc& state)
     StoreLuaBindingObj(state, Bind(state, "WinWarning_FastFinishUpdate", this,
                                    &LuaUI::WinWarningFastFinishUpdate));
     StoreLuaBindingObj(state, Bind(state, "UIWarning_Show", this, &LuaUI::UIWarningShow));
+    StoreLuaBindingObj(state, Bind(state, "UI_CreateEventCueTutorialWithImages", this,
+                                   &LuaUI::CreateEventCueTutorialWithImages));
+    StoreLuaBindingObj(
+        state, Bind(state, "UI_CreateEventCueTutorial", this, &LuaUI::CreateEventCueTutorial));
+    StoreLuaBindingObj(state, Bind(state, "UI_CreateEventCueWithPosition", this,
+                                   &LuaUI::CreateEventCueWithPosition));
+    StoreLuaBindingObj(state, Bind(state, "UI_CreateEventCueNonClickable", this,
+                                   &LuaUI::CreateEventCueNonClickable));
+    StoreLuaBindingObj(state, Bind(state, "UI_ClearEventCues", this, &LuaUI::ClearEventCues));
+    StoreLuaBindingObj(state,
+                       Bind(state, "UI_EnableEventCueType", this, &LuaUI::EnableEventCueType));
     const struct
     {
         const char* name;
@@ -502,4 +521,178 @@ void LuaUI::ShowPauseMenu(bool show)
 {
     // The movies belong to the main thread: the pause menu too goes by task.
     QueueShowPanel(kPauseMenuSlot, kDialogLayer, show);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Event cues
+
+namespace
+{
+constexpr size_t kMaxCueName = 127;    // icons and pictures
+constexpr size_t kMaxCueSpeech = 255;  // the speech's name
+
+std::string Cut(const char* text, size_t most)
+{
+    std::string cut(NameOf(text));
+    if (cut.size() > most)
+    {
+        cut.resize(most);
+    }
+    return cut;
+}
+
+BindingEventCues* FindCueList()
+{
+    ModUI* ui = ModUI::Instance();
+    BindingHost* host = ui != nullptr ? ui->GetBindingHost() : nullptr;
+    return host != nullptr
+               ? dynamic_cast<BindingEventCues*>(host->GetFieldBinding(BindingHostField::EventCues))
+               : nullptr;
+}
+
+UIEventCueManager* FindCueManager()
+{
+    ModUI* ui = ModUI::Instance();
+    UIGameEventHandler* handler = ui != nullptr ? ui->GetEventHandler() : nullptr;
+    return handler != nullptr ? &handler->GetEventCueManager() : nullptr;
+}
+
+// A cue for the list, with or without a place; the allies-only check is made when it runs,
+// between steps.
+class AddCueTask : public TaskInterface::Task
+{
+public:
+    AddCueTask(EventCueRequest request, bool positional, const Math::Vector3f& position,
+               uint32_t entity, bool alliesOnly)
+        : m_request(std::move(request)),
+          m_positional(positional),
+          m_position(position),
+          m_entity(entity),
+          m_alliesOnly(alliesOnly)
+    {
+    }
+    int GetChannel() const override { return TaskInterface::TC_SimulationFrame; }
+    void Execute() override
+    {
+        BindingEventCues* list = FindCueList();
+        if (list == nullptr)
+        {
+            return;
+        }
+        if (!m_positional)
+        {
+            list->AddCue(m_request);
+            return;
+        }
+        if (m_alliesOnly && !IsAllyEntity())
+        {
+            return;
+        }
+        list->AddPositionalCue(m_request, m_position, m_entity, false);
+    }
+
+private:
+    bool IsAllyEntity() const
+    {
+        const ModWorld* world = ModWorld::Instance();
+        const ModGameInterface* game = ModGameInterface::Instance();
+        const Player* local = game != nullptr ? game->GetLocalPlayer() : nullptr;
+        const Entity* entity = world != nullptr ? world->GetEntityFromID(m_entity) : nullptr;
+        return entity != nullptr && local != nullptr &&
+               world->GetAlliance().GetRelationshipByID(local->GetID(), entity->GetOwnerID()) ==
+                   ModAlliance::R_ALLY;
+    }
+
+    EventCueRequest m_request;
+    bool m_positional;
+    Math::Vector3f m_position;
+    uint32_t m_entity;
+    bool m_alliesOnly;
+};
+
+// The event-cue manager's clear, or its switch of one game event type.
+class CueManagerTask : public TaskInterface::Task
+{
+public:
+    explicit CueManagerTask(int type = -1, bool enabled = false) : m_type(type), m_enabled(enabled)
+    {
+    }
+    int GetChannel() const override { return TaskInterface::TC_SimulationFrame; }
+    void Execute() override
+    {
+        UIEventCueManager* cues = FindCueManager();
+        if (cues == nullptr)
+        {
+            return;
+        }
+        if (m_type < 0)
+        {
+            cues->Clear();
+            return;
+        }
+        cues->SetEventTypeEnabled(m_type, m_enabled);
+    }
+
+private:
+    int m_type;
+    bool m_enabled;
+};
+
+EventCueRequest MakeRequest(const char* icon, const LocString& text)
+{
+    EventCueRequest request;
+    request.info.icon = Cut(icon, kMaxCueName);
+    request.info.alertText = text;
+    return request;
+}
+}  // namespace
+
+void LuaUI::CreateEventCueTutorialWithImages(const char* icon, LocString text,
+                                             LocString description, const char* left,
+                                             const char* centre, const char* right,
+                                             const char* speech)
+{
+    EventCueRequest request = MakeRequest(icon, text);
+    request.info.helpTextDescription = std::move(description);
+    request.tutorial = true;
+    request.pictures[0] = Cut(left, kMaxCueName);
+    request.pictures[1] = Cut(centre, kMaxCueName);
+    request.pictures[2] = Cut(right, kMaxCueName);
+    request.speech = Cut(speech, kMaxCueSpeech);
+    AddTask(std::make_unique<AddCueTask>(std::move(request), false, Math::Vector3f{}, 0, false));
+}
+
+void LuaUI::CreateEventCueTutorial(const char* icon, LocString text, LocString description)
+{
+    EventCueRequest request = MakeRequest(icon, text);
+    request.info.helpTextDescription = std::move(description);
+    request.tutorial = true;
+    AddTask(std::make_unique<AddCueTask>(std::move(request), false, Math::Vector3f{}, 0, false));
+}
+
+void LuaUI::CreateEventCueWithPosition(const char* icon, LocString text, Math::Vector3f position,
+                                       unsigned entity, bool alliesOnly)
+{
+    AddTask(
+        std::make_unique<AddCueTask>(MakeRequest(icon, text), true, position, entity, alliesOnly));
+}
+
+void LuaUI::CreateEventCueNonClickable(const char* icon, LocString text)
+{
+    AddTask(
+        std::make_unique<AddCueTask>(MakeRequest(icon, text), false, Math::Vector3f{}, 0, false));
+}
+
+void LuaUI::ClearEventCues()
+{
+    AddTask(std::make_unique<CueManagerTask>());
+}
+
+void LuaUI::EnableEventCueType(int type, bool enabled)
+{
+    if (type < 0 || type > kMaxEventCueType)
+    {
+        ThrowLuaBindingException("UI_EnableEventCueType: Invalid game event type.");
+    }
+    AddTask(std::make_unique<CueManagerTask>(type, enabled));
 }

@@ -19,6 +19,15 @@
 //   WinWarning_UpdateTeamTicker(team, value)            event 98
 //   WinWarning_FastFinishUpdate(seconds)                event 96
 //
+// The event cues' functions are tasks run before the next step (with the game events the
+// simulation queues):
+//
+//   UI_CreateEventCueTutorialWithImages(icon, text, description, left, centre, right, speech)
+//   UI_CreateEventCueTutorial(icon, text, description)
+//   UI_CreateEventCueWithPosition(icon, text, position, entity, alliesOnly)
+//   UI_CreateEventCueNonClickable(icon, text)
+//   UI_ClearEventCues(), UI_EnableEventCueType(type 0..122, enabled)
+//
 // The HUD's panels are shown and hidden by tasks that the presentation runs after the frame's
 // step, in the order the script called them (a panel absent then is left alone):
 //
@@ -39,6 +48,7 @@
 #include <mutex>
 #include <string>
 
+#include "engine/math/vector.h"
 #include "engine/velloc/luabinding.h"
 #include "engine/velloc/lualibrary.h"
 #include "shared/assist/taskinterface.h"
@@ -66,6 +76,8 @@ class LuaUI : public LuaLibrary
 {
 public:
     static constexpr const char* kName = "modui";
+    // The highest game event type a cue can be switched for.
+    static constexpr int kMaxEventCueType = 122;
     // The custom UI event kind of a lose reminder.
     static constexpr int32_t kLoseReminderKind = 4;
 
@@ -101,6 +113,16 @@ private:
                                                 long losing);
     void WinWarningUpdateTeamTicker(unsigned team, long value);
     void WinWarningFastFinishUpdate(float seconds);
+    // The event cues' functions.
+    void CreateEventCueTutorialWithImages(const char* icon, LocString text, LocString description,
+                                          const char* left, const char* centre, const char* right,
+                                          const char* speech);
+    void CreateEventCueTutorial(const char* icon, LocString text, LocString description);
+    void CreateEventCueWithPosition(const char* icon, LocString text, Math::Vector3f position,
+                                    unsigned entity, bool alliesOnly);
+    void CreateEventCueNonClickable(const char* icon, LocString text);
+    void ClearEventCues();
+    void EnableEventCueType(int type, bool enabled);
     // The panels' functions.
     void ShowSelectionPanel(bool show);
     void ShowIntelEventsPanel(bool show);

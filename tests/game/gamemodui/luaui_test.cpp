@@ -221,6 +221,33 @@ TEST_F(LuaUITest, PanelsAreShownByTasksInTheOrderTheScriptCalled)
     GameEventSys::SetInstance(&sim.eventSys);
 }
 
+// The event cues' functions queue their tasks for the frame boundary before the next step; an
+// event type outside 0 to 122 is refused before anything is queued; without an interface the
+// tasks do nothing.
+TEST_F(LuaUITest, EventCueCallsAreTasksBeforeTheNextStep)
+{
+    testsupport::QueuedTasks tasks;
+    CreateModGameInterface().SetTaskInterface(&tasks);
+    ASSERT_EQ(Error("UI_CreateEventCueNonClickable('flag', 'hello')"
+                    " UI_CreateEventCueTutorial('flag', 'a', 'b')"
+                    " UI_CreateEventCueTutorialWithImages('flag', 'a', 'b', 'l', 'c', 'r', 'line')"
+                    " UI_CreateEventCueWithPosition('flag', 'here', {x = 1, y = 0, z = 2}, 7, true)"
+                    " UI_ClearEventCues() UI_EnableEventCueType(122, false)"),
+              "");
+    EXPECT_EQ(tasks.channels, std::vector<int>(6, TaskInterface::TC_SimulationFrame));
+    for (const char* type : {"123", "-1"})
+    {
+        EXPECT_TRUE(
+            Contains(Error((std::string("UI_EnableEventCueType(") + type + ", true)").c_str()),
+                     "UI_EnableEventCueType: Invalid game event type."))
+            << type;
+    }
+    EXPECT_EQ(tasks.Pending(), 6u);
+    tasks.RunAll();
+    DestroyModGameInterface();
+    GameEventSys::SetInstance(&sim.eventSys);
+}
+
 TEST(LuaUILibrary, TheSetGoesWithTheLastStateThatHadTheLibrary)
 {
     EXPECT_EQ(LuaUI::GetWarnings(), nullptr);
