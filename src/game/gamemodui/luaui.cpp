@@ -7,7 +7,11 @@
 
 #include "engine/base/utf.h"
 #include "engine/corvane/entity/entity.h"
+#include "engine/corvane/propertysystem/blueprintgrouptype.h"
+#include "engine/corvane/propertysystem/propertybaggroup.h"
+#include "engine/corvane/squad/squad.h"
 #include "engine/corvane/target/target.h"
+#include "engine/corvane/vesk/corvaneparmtraits.h"
 #include "engine/localizer/locstring.h"
 #include "engine/velloc/lualibman.h"
 #include "engine/velloc/velloc.h"
@@ -18,10 +22,13 @@
 #include "game/gamemod/scripting/modparmtraits.h"
 #include "game/gamemod/simulation/events/gameeventsys.h"
 #include "game/gamemod/simulation/events/modgameevents.h"
+#include "game/gamemod/simulation/propertybags/squaduiextinfo.h"
 #include "game/gamemodui/bindings/bindingeventcues.h"
 #include "game/gamemodui/bindings/bindinghost.h"
+#include "game/gamemodui/bindings/bindingsquadtabs.h"
 #include "game/gamemodui/eventcues/uieventcuemanager.h"
 #include "game/gamemodui/modui.h"
+#include "game/gamemodui/panels/squadtabspanel.h"
 #include "game/gamemodui/uigameeventhandler.h"
 #include "game/gamemodui/uiwarnings.h"
 #include "game/scaleform/panelmovieids.h"
@@ -253,6 +260,9 @@ bool LuaUI::Register(Velloc& state)
     StoreLuaBindingObj(state, Bind(state, "UI_ClearEventCues", this, &LuaUI::ClearEventCues));
     StoreLuaBindingObj(state,
                        Bind(state, "UI_EnableEventCueType", this, &LuaUI::EnableEventCueType));
+    StoreLuaBindingObj(state, Bind(state, "UI_AddSquadTab", this, &LuaUI::AddSquadTab));
+    StoreLuaBindingObj(state, Bind(state, "UI_RemoveSquadTab", this, &LuaUI::RemoveSquadTab));
+    StoreLuaBindingObj(state, Bind(state, "UI_AddMinionTab", this, &LuaUI::AddMinionTab));
     const struct
     {
         const char* name;
@@ -695,4 +705,87 @@ void LuaUI::EnableEventCueType(int type, bool enabled)
         ThrowLuaBindingException("UI_EnableEventCueType: Invalid game event type.");
     }
     AddTask(std::make_unique<CueManagerTask>(type, enabled));
+}
+
+// ---------------------------------------------------------------------------------------------
+// Squad tabs
+
+namespace
+{
+// A change of the squad tabs' lists, by squad ids; nothing without the tabs' panel.
+class SquadTabTask : public TaskInterface::Task
+{
+public:
+    enum class Kind
+    {
+        Add,
+        Remove,
+        AddMinion,
+    };
+    SquadTabTask(Kind kind, uint32_t squad, uint32_t owner, int32_t value)
+        : m_kind(kind), m_squad(squad), m_owner(owner), m_value(value)
+    {
+    }
+    int GetChannel() const override { return TaskInterface::TC_Presentation; }
+    void Execute() override
+    {
+        ModUI* ui = ModUI::Instance();
+        BindingHost* host = ui != nullptr ? ui->GetBindingHost() : nullptr;
+        auto* tabs = host != nullptr ? dynamic_cast<BindingSquadTabs*>(
+                                           host->GetFieldBinding(BindingHostField::SquadTabs))
+                                     : nullptr;
+        if (tabs == nullptr || GetPanelMovieID(SquadTabsPanel::kPanelSlot) == 0)
+        {
+            return;
+        }
+        switch (m_kind)
+        {
+            case Kind::Add:
+                tabs->AddSquadTab(m_squad, m_value);
+                break;
+            case Kind::Remove:
+                tabs->RemoveSquadTab(m_squad);
+                break;
+            case Kind::AddMinion:
+                tabs->AddMinionTab(m_owner, m_squad, m_value);
+                break;
+        }
+    }
+
+private:
+    Kind m_kind;
+    uint32_t m_squad;
+    uint32_t m_owner;
+    int32_t m_value;
+};
+}  // namespace
+
+void LuaUI::AddSquadTab(Squad* squad, int value)
+{
+    const PropertyBagGroup* blueprint = squad != nullptr ? squad->GetBlueprint() : nullptr;
+    const SquadUIExtInfo* info = blueprint != nullptr && blueprint->GetType() == BGT_Squad
+                                     ? GetSquadUIExtInfo(squad)
+                                     : nullptr;
+    if (squad == nullptr || (info != nullptr && !info->allowSquadTab))
+    {
+        return;
+    }
+    AddTask(std::make_unique<SquadTabTask>(SquadTabTask::Kind::Add, squad->GetID(), 0, value));
+}
+
+void LuaUI::RemoveSquadTab(Squad* squad)
+{
+    if (squad != nullptr)
+    {
+        AddTask(std::make_unique<SquadTabTask>(SquadTabTask::Kind::Remove, squad->GetID(), 0, 0));
+    }
+}
+
+void LuaUI::AddMinionTab(Squad* minion, Squad* owner, int value)
+{
+    if (minion != nullptr && owner != nullptr)
+    {
+        AddTask(std::make_unique<SquadTabTask>(SquadTabTask::Kind::AddMinion, minion->GetID(),
+                                               owner->GetID(), value));
+    }
 }

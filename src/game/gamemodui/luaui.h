@@ -28,6 +28,10 @@
 //   UI_CreateEventCueNonClickable(icon, text)
 //   UI_ClearEventCues(), UI_EnableEventCueType(type 0..122, enabled)
 //
+// The squad tabs' lists change by tasks as well:
+//
+//   UI_AddSquadTab(squad, value), UI_RemoveSquadTab(squad), UI_AddMinionTab(minion, owner, value)
+//
 // The HUD's panels are shown and hidden by tasks that the presentation runs after the frame's
 // step, in the order the script called them (a panel absent then is left alone):
 //
@@ -55,6 +59,7 @@
 
 class LocString;
 class ModPlayer;
+class Squad;
 class UIWarnings;
 
 // A wide-string argument: a Lua string (UTF-8), or a table whose metatable's "metatype" is
@@ -123,6 +128,10 @@ private:
     void CreateEventCueNonClickable(const char* icon, LocString text);
     void ClearEventCues();
     void EnableEventCueType(int type, bool enabled);
+    // The squad tabs' functions.
+    void AddSquadTab(Squad* squad, int value);
+    void RemoveSquadTab(Squad* squad);
+    void AddMinionTab(Squad* minion, Squad* owner, int value);
     // The panels' functions.
     void ShowSelectionPanel(bool show);
     void ShowIntelEventsPanel(bool show);

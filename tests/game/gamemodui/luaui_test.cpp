@@ -31,6 +31,11 @@ ModPlayer* GetMe()
 {
     return g_me;
 }
+Squad* g_squad = nullptr;
+Squad* GetSquad()
+{
+    return g_squad;
+}
 
 class LuaUITest : public testing::Test
 {
@@ -42,6 +47,7 @@ protected:
         sim.world.AddPlayer(std::move(player));
         ASSERT_TRUE(LuaUI::Instance().Register(state));
         bindings.push_back(LuaBinding::Bind(state, "GetMe", &GetMe));
+        bindings.push_back(LuaBinding::Bind(state, "GetSquad", &GetSquad));
     }
     void TearDown() override
     {
@@ -244,6 +250,24 @@ TEST_F(LuaUITest, EventCueCallsAreTasksBeforeTheNextStep)
     }
     EXPECT_EQ(tasks.Pending(), 6u);
     tasks.RunAll();
+    DestroyModGameInterface();
+    GameEventSys::SetInstance(&sim.eventSys);
+}
+
+// The squad tabs' calls hand the squads' ids to tasks for the presentation.
+TEST_F(LuaUITest, SquadTabCallsAreTasksWithTheSquadsIds)
+{
+    testsupport::QueuedTasks tasks;
+    CreateModGameInterface().SetTaskInterface(&tasks);
+    const PropertyBagGroup* member = sim.blueprints.Make("trooper", {});
+    g_squad = sim.SpawnSquad(sim.SquadBlueprint("squad\\line"), member, 1003, 2, 5.0f, 5.0f);
+    ASSERT_EQ(Error("UI_AddSquadTab(GetSquad(), 3) UI_AddMinionTab(GetSquad(), GetSquad(), 1)"
+                    " UI_RemoveSquadTab(GetSquad())"),
+              "");
+    EXPECT_EQ(tasks.channels, std::vector<int>(3, TaskInterface::TC_Presentation));
+    EXPECT_FALSE(Error("UI_AddSquadTab(nil, 3)").empty());
+    tasks.RunAll();  // without an interface nothing changes
+    g_squad = nullptr;
     DestroyModGameInterface();
     GameEventSys::SetInstance(&sim.eventSys);
 }
