@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstddef>
+#include <map>
 #include <string_view>
 #include <utility>
 
@@ -28,6 +29,7 @@
 #include "game/gamemodui/bindings/bindingsquadtabs.h"
 #include "game/gamemodui/eventcues/uieventcuemanager.h"
 #include "game/gamemodui/modui.h"
+#include "game/gamemodui/panels/minimappanel.h"
 #include "game/gamemodui/panels/squadtabspanel.h"
 #include "game/gamemodui/uigameeventhandler.h"
 #include "game/gamemodui/uiwarnings.h"
@@ -228,6 +230,8 @@ bool LuaUI::Register(Velloc& state)
         if (m_installed++ == 0 || m_warnings == nullptr)
         {
             m_warnings = std::make_shared<UIWarnings>();
+            m_lastPingId = 0;
+            ++m_generation;
         }
     }
     SetConstants(state);
@@ -260,6 +264,9 @@ bool LuaUI::Register(Velloc& state)
     StoreLuaBindingObj(state, Bind(state, "UI_ClearEventCues", this, &LuaUI::ClearEventCues));
     StoreLuaBindingObj(state,
                        Bind(state, "UI_EnableEventCueType", this, &LuaUI::EnableEventCueType));
+    StoreLuaBindingObj(state, Bind(state, "UI_CreatePing", this, &LuaUI::CreatePing));
+    StoreLuaBindingObj(state, Bind(state, "UI_RemovePing", this, &LuaUI::RemovePing));
+    StoreLuaBindingObj(state, Bind(state, "UI_SetPingPosition", this, &LuaUI::SetPingPosition));
     StoreLuaBindingObj(state, Bind(state, "UI_AddSquadTab", this, &LuaUI::AddSquadTab));
     StoreLuaBindingObj(state, Bind(state, "UI_RemoveSquadTab", this, &LuaUI::RemoveSquadTab));
     StoreLuaBindingObj(state, Bind(state, "UI_AddMinionTab", this, &LuaUI::AddMinionTab));
@@ -788,4 +795,116 @@ void LuaUI::AddMinionTab(Squad* minion, Squad* owner, int value)
         AddTask(std::make_unique<SquadTabTask>(SquadTabTask::Kind::AddMinion, minion->GetID(),
                                                owner->GetID(), value));
     }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Pings
+
+namespace
+{
+// The minimap's ping of each script ping id (main thread, the tasks only), for the scenario
+// state of one installation: a task of a newer one starts the map afresh.
+struct PanelPingMap
+{
+    int generation = 0;
+    std::map<int, int32_t> pings;
+};
+std::map<int, int32_t>& PanelPings(int generation)
+{
+    static PanelPingMap map;
+    if (map.generation != generation)
+    {
+        map.generation = generation;
+        map.pings.clear();
+    }
+    return map.pings;
+}
+
+class PingTask : public TaskInterface::Task
+{
+public:
+    enum class Kind
+    {
+        Create,
+        Remove,
+        Move,
+    };
+    PingTask(Kind kind, int generation, int id, int type, const Math::Vector3f& position)
+        : m_kind(kind), m_generation(generation), m_id(id), m_type(type), m_position(position)
+    {
+    }
+    int GetChannel() const override { return TaskInterface::TC_Presentation; }
+    void Execute() override
+    {
+        ModUI* ui = ModUI::Instance();
+        MiniMapPanel* panel = ui != nullptr ? ui->GetMiniMapPanel() : nullptr;
+        std::map<int, int32_t>& pings = PanelPings(m_generation);
+        if (m_kind == Kind::Create)
+        {
+            if (panel != nullptr)
+            {
+                pings[m_id] = panel->AddPing(m_position, m_type);
+            }
+            return;
+        }
+        const auto found = pings.find(m_id);
+        if (found == pings.end())
+        {
+            return;
+        }
+        if (panel != nullptr && m_kind == Kind::Move)
+        {
+            panel->SetPingPosition(found->second, m_position);
+            return;
+        }
+        if (panel != nullptr)
+        {
+            panel->RemovePing(found->second);
+        }
+        pings.erase(found);
+    }
+
+private:
+    Kind m_kind;
+    int m_generation;
+    int m_id;
+    int m_type;
+    Math::Vector3f m_position;
+};
+}  // namespace
+
+int LuaUI::CreatePing(int type, float x, float z)
+{
+    if (type < 0)
+    {
+        return -1;
+    }
+    int id = 0;
+    int generation = 0;
+    {
+        std::lock_guard lock(m_mutex);
+        id = ++m_lastPingId;
+        generation = m_generation;
+    }
+    AddTask(std::make_unique<PingTask>(PingTask::Kind::Create, generation, id, type,
+                                       Math::Vector3f{x, 0.0f, z}));
+    return id;
+}
+
+void LuaUI::RemovePing(int id)
+{
+    AddTask(
+        std::make_unique<PingTask>(PingTask::Kind::Remove, Generation(), id, 0, Math::Vector3f{}));
+}
+
+void LuaUI::SetPingPosition(int id, float x, float z)
+{
+    AddTask(std::make_unique<PingTask>(PingTask::Kind::Move, Generation(), id, 0,
+                                       Math::Vector3f{x, 0.0f, z}));
+}
+
+int LuaUI::Generation() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_generation;
 }

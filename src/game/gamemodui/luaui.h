@@ -28,6 +28,12 @@
 //   UI_CreateEventCueNonClickable(icon, text)
 //   UI_ClearEventCues(), UI_EnableEventCueType(type 0..122, enabled)
 //
+// Minimap pings, by tasks for the HUD's minimap; the id a script gets is the library's own count
+// (from 1 in each scenario state), the same on every machine and in a headless playback:
+//
+//   UI_CreatePing(type, x, z) -> id (-1 for a negative type), UI_RemovePing(id),
+//   UI_SetPingPosition(id, x, z)
+//
 // The squad tabs' lists change by tasks as well:
 //
 //   UI_AddSquadTab(squad, value), UI_RemoveSquadTab(squad), UI_AddMinionTab(minion, owner, value)
@@ -128,6 +134,11 @@ private:
     void CreateEventCueNonClickable(const char* icon, LocString text);
     void ClearEventCues();
     void EnableEventCueType(int type, bool enabled);
+    // The pings' functions.
+    int CreatePing(int type, float x, float z);
+    void RemovePing(int id);
+    void SetPingPosition(int id, float x, float z);
+    int Generation() const;
     // The squad tabs' functions.
     void AddSquadTab(Squad* squad, int value);
     void RemoveSquadTab(Squad* squad);
@@ -147,5 +158,7 @@ private:
     // Both under the mutex: installed from the scenario's thread, read by the interface.
     mutable std::mutex m_mutex;
     std::shared_ptr<UIWarnings> m_warnings;
-    int m_installed = 0;  // the states that have the library
+    int m_lastPingId = 0;  // the scripts' ping ids
+    int m_generation = 0;  // counts the installations that made a fresh set
+    int m_installed = 0;   // the states that have the library
 };

@@ -272,6 +272,22 @@ TEST_F(LuaUITest, SquadTabCallsAreTasksWithTheSquadsIds)
     GameEventSys::SetInstance(&sim.eventSys);
 }
 
+// A script's ping ids are the library's own count, whether or not a minimap shows them; a
+// negative type gives -1 and queues nothing.
+TEST_F(LuaUITest, PingIdsAreCountedByTheLibrary)
+{
+    testsupport::QueuedTasks tasks;
+    CreateModGameInterface().SetTaskInterface(&tasks);
+    EXPECT_EQ(Error("assert(UI_CreatePing(0, 10, 20) == 1) assert(UI_CreatePing(3, 0, 0) == 2)"
+                    " assert(UI_CreatePing(-1, 0, 0) == -1) UI_SetPingPosition(1, 5, 5)"
+                    " UI_RemovePing(2)"),
+              "");
+    EXPECT_EQ(tasks.channels, std::vector<int>(4, TaskInterface::TC_Presentation));
+    tasks.RunAll();  // no minimap here: nothing to show them on
+    DestroyModGameInterface();
+    GameEventSys::SetInstance(&sim.eventSys);
+}
+
 TEST(LuaUILibrary, TheSetGoesWithTheLastStateThatHadTheLibrary)
 {
     EXPECT_EQ(LuaUI::GetWarnings(), nullptr);
