@@ -560,11 +560,7 @@ std::string Cut(const char* text, size_t most)
 
 BindingEventCues* FindCueList()
 {
-    ModUI* ui = ModUI::Instance();
-    BindingHost* host = ui != nullptr ? ui->GetBindingHost() : nullptr;
-    return host != nullptr
-               ? dynamic_cast<BindingEventCues*>(host->GetFieldBinding(BindingHostField::EventCues))
-               : nullptr;
+    return FindHUDBinding<BindingEventCues>(BindingHostField::EventCues);
 }
 
 UIEventCueManager* FindCueManager()
@@ -736,11 +732,7 @@ public:
     int GetChannel() const override { return TaskInterface::TC_Presentation; }
     void Execute() override
     {
-        ModUI* ui = ModUI::Instance();
-        BindingHost* host = ui != nullptr ? ui->GetBindingHost() : nullptr;
-        auto* tabs = host != nullptr ? dynamic_cast<BindingSquadTabs*>(
-                                           host->GetFieldBinding(BindingHostField::SquadTabs))
-                                     : nullptr;
+        auto* tabs = FindHUDBinding<BindingSquadTabs>(BindingHostField::SquadTabs);
         if (tabs == nullptr || GetPanelMovieID(SquadTabsPanel::kPanelSlot) == 0)
         {
             return;

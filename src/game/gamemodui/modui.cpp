@@ -147,19 +147,10 @@ int32_t GameType()
     return setup != nullptr ? setup->GetRecord().gameType : 0;
 }
 
-// The running interface's binding of a host field, as its class; null when there is none.
-template <class Kind>
-Kind* FindFieldBinding(BindingHostField field)
-{
-    ModUI* ui = ModUI::Instance();
-    BindingHost* host = ui != nullptr ? ui->GetBindingHost() : nullptr;
-    return host != nullptr ? dynamic_cast<Kind*>(host->GetFieldBinding(field)) : nullptr;
-}
-
 // The HUD's build-and-tech binding and its cue list.
 BindingBuildTech* FindBuildTechBinding()
 {
-    return FindFieldBinding<BindingBuildTech>(BindingHostField::BuildTech);
+    return FindHUDBinding<BindingBuildTech>(BindingHostField::BuildTech);
 }
 
 void RefreshBuildTechBinding()
@@ -172,7 +163,7 @@ void RefreshBuildTechBinding()
 
 BindingEventCues* FindEventCuesBinding()
 {
-    return FindFieldBinding<BindingEventCues>(BindingHostField::EventCues);
+    return FindHUDBinding<BindingEventCues>(BindingHostField::EventCues);
 }
 
 bool IsCampaignType(int32_t type)
@@ -692,7 +683,7 @@ void ModUI::SetUpWorldUI(Player* player, UIWorld* uiWorld)
     };
     services.showResourceKicker = [](int32_t kind, float amount)
     {
-        if (auto* resources = FindFieldBinding<BindingResources>(BindingHostField::Resources))
+        if (auto* resources = FindHUDBinding<BindingResources>(BindingHostField::Resources))
         {
             resources->ShowKicker(kind, amount);
         }
@@ -738,7 +729,7 @@ void ModUI::SetUpWorldUI(Player* player, UIWorld* uiWorld)
     cues.hooks.refreshCommanderWargear = []
     {
         if (auto* wargear =
-                FindFieldBinding<BindingCommanderWargear>(BindingHostField::CommanderWargear))
+                FindHUDBinding<BindingCommanderWargear>(BindingHostField::CommanderWargear))
         {
             wargear->SetNeedsRefresh();
         }

@@ -21,6 +21,7 @@
 #include "engine/math/vector.h"
 #include "engine/util/dictionary.h"
 #include "game/gameengine/ui/inputhandlerstack.h"
+#include "game/gamemodui/bindings/bindinghost.h"
 #include "game/gamemodui/controlgroups.h"
 #include "game/gamemodui/moduiinterface.h"
 #include "game/gamemodui/uicreationcontext.h"
@@ -232,3 +233,13 @@ private:
     ControlGroups m_controlGroups;
     CameraHitTestingInterface* m_hitTesting = nullptr;
 };
+
+// The running interface's HUD binding of a host field, as its class; null without an
+// interface or that binding.
+template <class Kind>
+Kind* FindHUDBinding(BindingHostField field)
+{
+    ModUI* ui = ModUI::Instance();
+    BindingHost* host = ui != nullptr ? ui->GetBindingHost() : nullptr;
+    return host != nullptr ? dynamic_cast<Kind*>(host->GetFieldBinding(field)) : nullptr;
+}
