@@ -1,5 +1,6 @@
 #include "game/gamemodui/luaui.h"
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <map>
@@ -28,10 +29,12 @@
 #include "game/gamemodui/bindings/bindinghost.h"
 #include "game/gamemodui/bindings/bindingsquadtabs.h"
 #include "game/gamemodui/eventcues/uieventcuemanager.h"
+#include "game/gamemodui/gameeventkickers.h"
 #include "game/gamemodui/modui.h"
 #include "game/gamemodui/panels/minimappanel.h"
 #include "game/gamemodui/panels/squadtabspanel.h"
 #include "game/gamemodui/uigameeventhandler.h"
+#include "game/gamemodui/uikeys.h"
 #include "game/gamemodui/uiwarnings.h"
 #include "game/scaleform/panelmovieids.h"
 #include "game/scaleform/sfmovie.h"
@@ -267,6 +270,16 @@ bool LuaUI::Register(Velloc& state)
     StoreLuaBindingObj(state, Bind(state, "UI_CreatePing", this, &LuaUI::CreatePing));
     StoreLuaBindingObj(state, Bind(state, "UI_RemovePing", this, &LuaUI::RemovePing));
     StoreLuaBindingObj(state, Bind(state, "UI_SetPingPosition", this, &LuaUI::SetPingPosition));
+    StoreLuaBindingObj(
+        state, Bind(state, "UI_CreateSquadKickerMessage", this, &LuaUI::CreateSquadKickerMessage));
+    StoreLuaBindingObj(state, Bind(state, "UI_CreateEntityKickerMessage", this,
+                                   &LuaUI::CreateEntityKickerMessage));
+    StoreLuaBindingObj(state, Bind(state, "UI_CreateSquadKickerMessageEx", this,
+                                   &LuaUI::CreateSquadKickerMessageEx));
+    StoreLuaBindingObj(state, Bind(state, "UI_CreateEntityKickerMessageEx", this,
+                                   &LuaUI::CreateEntityKickerMessageEx));
+    StoreLuaBindingObj(state,
+                       Bind(state, "UI_ShowLevelUpKickers", this, &LuaUI::ShowLevelUpKickers));
     StoreLuaBindingObj(state, Bind(state, "UI_AddSquadTab", this, &LuaUI::AddSquadTab));
     StoreLuaBindingObj(state, Bind(state, "UI_RemoveSquadTab", this, &LuaUI::RemoveSquadTab));
     StoreLuaBindingObj(state, Bind(state, "UI_AddMinionTab", this, &LuaUI::AddMinionTab));
@@ -899,4 +912,95 @@ int LuaUI::Generation() const
 {
     std::lock_guard lock(m_mutex);
     return m_generation;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Kickers
+
+namespace
+{
+KickerQueue* FindKickers()
+{
+    ModUI* ui = ModUI::Instance();
+    return ui != nullptr ? ui->GetKickerQueue() : nullptr;
+}
+
+uint8_t ColourByte(float value)
+{
+    return static_cast<uint8_t>(std::clamp(value, 0.0f, 255.0f));
+}
+
+void SquadKicker(const Squad* squad, const LocString& text, uint32_t colour)
+{
+    KickerQueue* kickers = FindKickers();
+    if (kickers != nullptr && squad != nullptr && squad->GetMemberCount() > 0)
+    {
+        kickers->QueueSquadText(squad->GetID(), text, static_cast<int32_t>(colour),
+                                GetUIKeys().defaultKicker);
+    }
+}
+
+void EntityKicker(const Entity* entity, const LocString& text, uint32_t colour)
+{
+    KickerQueue* kickers = FindKickers();
+    if (kickers != nullptr && entity != nullptr && entity->IsAliveAndSpawned())
+    {
+        kickers->QueueEntityText(entity->GetID(), text, static_cast<int32_t>(colour),
+                                 GetUIKeys().defaultKicker, 0, -1);
+    }
+}
+
+// The game-event handler's level-up kicker switch.
+class LevelUpKickersTask : public TaskInterface::Task
+{
+public:
+    explicit LevelUpKickersTask(bool show) : m_show(show) {}
+    int GetChannel() const override { return TaskInterface::TC_Presentation; }
+    void Execute() override
+    {
+        ModUI* ui = ModUI::Instance();
+        if (UIGameEventHandler* handler = ui != nullptr ? ui->GetEventHandler() : nullptr)
+        {
+            handler->SetShowLevelUpKickers(m_show);
+        }
+    }
+
+private:
+    bool m_show;
+};
+}  // namespace
+
+uint32_t LuaUI::MakeKickerColour(float red, float green, float blue, float alpha)
+{
+    return (uint32_t{ColourByte(alpha)} << 24) | (uint32_t{ColourByte(red)} << 16) |
+           (uint32_t{ColourByte(green)} << 8) | uint32_t{ColourByte(blue)};
+}
+
+void LuaUI::CreateSquadKickerMessage(ModPlayer* /*player*/, Squad* squad, LocString text)
+{
+    SquadKicker(squad, text, kDefaultKickerColour);
+}
+
+void LuaUI::CreateEntityKickerMessage(ModPlayer* /*player*/, Entity* entity, LocString text)
+{
+    EntityKicker(entity, text, kDefaultKickerColour);
+}
+
+void LuaUI::CreateSquadKickerMessageEx(ModPlayer* /*player*/, Squad* squad, LocString text,
+                                       float red, float green, float blue, float alpha,
+                                       float /*unused*/)
+{
+    SquadKicker(squad, text, MakeKickerColour(red, green, blue, alpha));
+}
+
+void LuaUI::CreateEntityKickerMessageEx(ModPlayer* /*player*/, Entity* entity, LocString text,
+                                        float red, float green, float blue, float alpha,
+                                        float /*unused*/)
+{
+    EntityKicker(entity, text, MakeKickerColour(red, green, blue, alpha));
+}
+
+void LuaUI::ShowLevelUpKickers(bool show)
+{
+    AddTask(std::make_unique<LevelUpKickersTask>(show));
 }

@@ -34,6 +34,12 @@
 //   UI_CreatePing(type, x, z) -> id (-1 for a negative type), UI_RemovePing(id),
 //   UI_SetPingPosition(id, x, z)
 //
+// Floating texts over units go straight to the interface's kicker requests (any thread):
+//
+//   UI_CreateSquadKickerMessage(player, squad, text), UI_CreateEntityKickerMessage(player,
+//   entity, text), and their ...Ex forms with red, green, blue and alpha (0 to 255) and one
+//   number more; UI_ShowLevelUpKickers(show) is a task
+//
 // The squad tabs' lists change by tasks as well:
 //
 //   UI_AddSquadTab(squad, value), UI_RemoveSquadTab(squad), UI_AddMinionTab(minion, owner, value)
@@ -64,6 +70,7 @@
 #include "shared/assist/taskinterface.h"
 
 class LocString;
+class Entity;
 class ModPlayer;
 class Squad;
 class UIWarnings;
@@ -89,6 +96,10 @@ public:
     static constexpr const char* kName = "modui";
     // The highest game event type a cue can be switched for.
     static constexpr int kMaxEventCueType = 122;
+    // The scripts' kicker colour when they give none: opaque yellow.
+    static constexpr uint32_t kDefaultKickerColour = 0xFFFFFF00u;
+    // The colour word of four numbers, each clamped to 0 to 255 and cut to a byte.
+    static uint32_t MakeKickerColour(float red, float green, float blue, float alpha);
     // The custom UI event kind of a lose reminder.
     static constexpr int32_t kLoseReminderKind = 4;
 
@@ -139,6 +150,14 @@ private:
     void RemovePing(int id);
     void SetPingPosition(int id, float x, float z);
     int Generation() const;
+    // The kickers' functions.
+    void CreateSquadKickerMessage(ModPlayer* player, Squad* squad, LocString text);
+    void CreateEntityKickerMessage(ModPlayer* player, Entity* entity, LocString text);
+    void CreateSquadKickerMessageEx(ModPlayer* player, Squad* squad, LocString text, float red,
+                                    float green, float blue, float alpha, float unused);
+    void CreateEntityKickerMessageEx(ModPlayer* player, Entity* entity, LocString text, float red,
+                                     float green, float blue, float alpha, float unused);
+    void ShowLevelUpKickers(bool show);
     // The squad tabs' functions.
     void AddSquadTab(Squad* squad, int value);
     void RemoveSquadTab(Squad* squad);

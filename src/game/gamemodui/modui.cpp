@@ -1361,6 +1361,11 @@ MiniMapPanel* ModUI::GetMiniMapPanel() const
     return m_data->miniMap;
 }
 
+KickerQueue* ModUI::GetKickerQueue() const
+{
+    return m_data->kickerQueue.get();
+}
+
 UIWarnings& ModUI::GetWarnings() const
 {
     return m_data->scriptWarnings != nullptr ? *m_data->scriptWarnings : m_data->warnings;

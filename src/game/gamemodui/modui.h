@@ -46,6 +46,7 @@ class NewSelectionCL;
 class WorldViewSM;
 struct CursorTarget;
 class EventGeneratorCommandProxy;
+class KickerQueue;
 class MiniMapPanel;
 class UIWarnings;
 class ModInputBinder;
@@ -149,6 +150,8 @@ public:
     PlayerPingReceiver* GetPingReceiver() const;
     // The HUD's minimap; null before the panels are made or without a movie manager.
     MiniMapPanel* GetMiniMapPanel() const;
+    // Where floating texts over units are asked for (any thread); null without a mirror.
+    KickerQueue* GetKickerQueue() const;
     // The scripts' win warnings: the scenario's set ("modui", LuaUI::GetWarnings) as the last
     // frame found it, else the interface's own. Main thread; the HUD observes them.
     UIWarnings& GetWarnings() const;

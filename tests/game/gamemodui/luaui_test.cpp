@@ -288,6 +288,43 @@ TEST_F(LuaUITest, PingIdsAreCountedByTheLibrary)
     GameEventSys::SetInstance(&sim.eventSys);
 }
 
+TEST(LuaUILibrary, KickerColoursAreClampedBytes)
+{
+    struct Case
+    {
+        float red, green, blue, alpha;
+        uint32_t colour;
+    } cases[] = {
+        {255.9f, 0.0f, 0.0f, 255.0f, 0xFFFF0000u},
+        {-5.0f, 128.9f, 300.0f, 0.0f, 0x000080FFu},
+        {1.0f, 2.0f, 3.0f, 4.9f, 0x04010203u},
+    };
+    for (const Case& c : cases)
+    {
+        EXPECT_EQ(LuaUI::MakeKickerColour(c.red, c.green, c.blue, c.alpha), c.colour)
+            << c.red << " " << c.green << " " << c.blue << " " << c.alpha;
+    }
+}
+
+// The kickers go straight to the interface (here none: nothing happens and nothing fails); the
+// level-up switch is a task.
+TEST_F(LuaUITest, KickerCallsNeedNoInterfaceAndTheLevelUpSwitchIsATask)
+{
+    testsupport::QueuedTasks tasks;
+    CreateModGameInterface().SetTaskInterface(&tasks);
+    const PropertyBagGroup* member = sim.blueprints.Make("trooper", {});
+    g_squad = sim.SpawnSquad(sim.SquadBlueprint("squad\\line"), member, 1003, 1, 5.0f, 5.0f);
+    EXPECT_EQ(Error("UI_CreateSquadKickerMessage(GetMe(), GetSquad(), 'hi')"
+                    " UI_CreateSquadKickerMessageEx(GetMe(), GetSquad(), 'hi', 1, 2, 3, 4, 5)"
+                    " UI_ShowLevelUpKickers(false)"),
+              "");
+    EXPECT_EQ(tasks.channels, std::vector<int>(1, TaskInterface::TC_Presentation));
+    tasks.RunAll();
+    g_squad = nullptr;
+    DestroyModGameInterface();
+    GameEventSys::SetInstance(&sim.eventSys);
+}
+
 TEST(LuaUILibrary, TheSetGoesWithTheLastStateThatHadTheLibrary)
 {
     EXPECT_EQ(LuaUI::GetWarnings(), nullptr);
