@@ -15,6 +15,7 @@
 #include "engine/corvane/target/target.h"
 #include "engine/corvane/vesk/corvaneparmtraits.h"
 #include "engine/localizer/locstring.h"
+#include "engine/platform/input.h"
 #include "engine/velloc/lualibman.h"
 #include "engine/velloc/velloc.h"
 #include "game/gamemod/mod/modalliance.h"
@@ -270,6 +271,9 @@ bool LuaUI::Register(Velloc& state)
     StoreLuaBindingObj(state, Bind(state, "UI_CreatePing", this, &LuaUI::CreatePing));
     StoreLuaBindingObj(state, Bind(state, "UI_RemovePing", this, &LuaUI::RemovePing));
     StoreLuaBindingObj(state, Bind(state, "UI_SetPingPosition", this, &LuaUI::SetPingPosition));
+    StoreLuaBindingObj(state, Bind(state, "Game_HasLocalPlayer", this, &LuaUI::GameHasLocalPlayer));
+    StoreLuaBindingObj(state, Bind(state, "Game_GetLocalPlayer", this, &LuaUI::GameGetLocalPlayer));
+    StoreLuaBindingObj(state, Bind(state, "UI_IsKeyDown", this, &LuaUI::IsKeyDown));
     StoreLuaBindingObj(
         state, Bind(state, "UI_CreateSquadKickerMessage", this, &LuaUI::CreateSquadKickerMessage));
     StoreLuaBindingObj(state, Bind(state, "UI_CreateEntityKickerMessage", this,
@@ -1003,4 +1007,24 @@ void LuaUI::CreateEntityKickerMessageEx(ModPlayer* /*player*/, Entity* entity, L
 void LuaUI::ShowLevelUpKickers(bool show)
 {
     AddTask(std::make_unique<LevelUpKickersTask>(show));
+}
+
+// ---------------------------------------------------------------------------------------------
+// Local answers
+
+bool LuaUI::GameHasLocalPlayer()
+{
+    return GameGetLocalPlayer() != nullptr;
+}
+
+Player* LuaUI::GameGetLocalPlayer()
+{
+    ModUI* ui = ModUI::Instance();
+    return ui != nullptr ? ui->GetLocalPlayer() : nullptr;
+}
+
+bool LuaUI::IsKeyDown(const char* key)
+{
+    const auto code = static_cast<unsigned char>(key != nullptr ? key[0] : '\0');
+    return Plat::Input::IsKeyPressed(static_cast<Plat::InputKey>(code));
 }

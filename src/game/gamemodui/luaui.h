@@ -40,6 +40,11 @@
 //   entity, text), and their ...Ex forms with red, green, blue and alpha (0 to 255) and one
 //   number more; UI_ShowLevelUpKickers(show) is a task
 //
+// Local answers (they differ between machines; a script must not let them change the match):
+//
+//   Game_HasLocalPlayer() -> bool, Game_GetLocalPlayer() -> player or nil,
+//   UI_IsKeyDown(key) -> bool (the key whose code is the string's first character)
+//
 // The squad tabs' lists change by tasks as well:
 //
 //   UI_AddSquadTab(squad, value), UI_RemoveSquadTab(squad), UI_AddMinionTab(minion, owner, value)
@@ -72,6 +77,7 @@
 class LocString;
 class Entity;
 class ModPlayer;
+class Player;
 class Squad;
 class UIWarnings;
 
@@ -150,6 +156,10 @@ private:
     void RemovePing(int id);
     void SetPingPosition(int id, float x, float z);
     int Generation() const;
+    // The local answers.
+    bool GameHasLocalPlayer();
+    Player* GameGetLocalPlayer();
+    bool IsKeyDown(const char* key);
     // The kickers' functions.
     void CreateSquadKickerMessage(ModPlayer* player, Squad* squad, LocString text);
     void CreateEntityKickerMessage(ModPlayer* player, Entity* entity, LocString text);

@@ -288,6 +288,14 @@ TEST_F(LuaUITest, PingIdsAreCountedByTheLibrary)
     GameEventSys::SetInstance(&sim.eventSys);
 }
 
+// The local answers without an interface: no local player, no key held ("" tests key code 0).
+TEST_F(LuaUITest, LocalAnswersWithoutAnInterface)
+{
+    EXPECT_EQ(Error("assert(Game_HasLocalPlayer() == false) assert(Game_GetLocalPlayer() == nil)"
+                    " assert(UI_IsKeyDown('') == false) assert(UI_IsKeyDown('A') == false)"),
+              "");
+}
+
 TEST(LuaUILibrary, KickerColoursAreClampedBytes)
 {
     struct Case
