@@ -978,18 +978,16 @@ fi
 # The HUD run: the selection panel showed the boxed squad, the command card's attack-move went
 # out, the picture was taken (or there was no device to draw it), and the replay played back
 # without a checksum error.
-case "$hudpicture" in
-  "picture hud.png" | "picture none (no GL device)") hudpictureok=yes ;;
-  *) hudpictureok=no ;;
-esac
-case "$worlduipicture" in
-  "picture world_ui.png" | "picture none (no GL device)") worlduipictureok=yes ;;
-  *) worlduipictureok=no ;;
-esac
-case "$minimappicture" in
-  "picture minimap.png" | "picture none (no GL device)") minimappictureok=yes ;;
-  *) minimappictureok=no ;;
-esac
+# "yes" when the shot of that name was written, or there was no device to draw it.
+shotok() {
+  case "$2" in
+    "picture $1.png" | "picture none (no GL device)") echo yes ;;
+    *) echo no ;;
+  esac
+}
+hudpictureok=$(shotok hud "$hudpicture")
+worlduipictureok=$(shotok world_ui "$worlduipicture")
+minimappictureok=$(shotok minimap "$minimappicture")
 # The minimap: blips, the order given on it, the captured point's cue.
 minimapok=no
 if [ -n "$minimapblips" ] && [ "${minimapblips%% *}" -gt 0 ] && [ -n "$minimapmove" ]; then

@@ -575,11 +575,6 @@ std::string Cut(const char* text, size_t most)
     return cut;
 }
 
-BindingEventCues* FindCueList()
-{
-    return FindHUDBinding<BindingEventCues>(BindingHostField::EventCues);
-}
-
 UIEventCueManager* FindCueManager()
 {
     ModUI* ui = ModUI::Instance();
@@ -604,7 +599,7 @@ public:
     int GetChannel() const override { return TaskInterface::TC_SimulationFrame; }
     void Execute() override
     {
-        BindingEventCues* list = FindCueList();
+        auto* list = FindHUDBinding<BindingEventCues>(BindingHostField::EventCues);
         if (list == nullptr)
         {
             return;
