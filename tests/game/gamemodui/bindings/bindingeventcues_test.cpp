@@ -548,15 +548,24 @@ TEST_F(BindingEventCuesTest, CuesQueuedFromAnotherThreadWhileUpdateRuns)
             }
             done = true;
         });
+    // Frames run while the cues are still coming in; how many depends on the threads' pace.
     int frames = 0;
-    while (!done || m_binding->GetPendingCount() > 0)
+    while (!done)
     {
         ShowNext();
         ++frames;
-        ASSERT_LT(frames, 10 * kCues);
+        std::this_thread::yield();
     }
     simulation.join();
-    EXPECT_EQ(frames >= kCues, true);
+    // Then what is left is shown one cue a frame.
+    int drain = 0;
+    while (m_binding->GetPendingCount() > 0 && drain < 10 * kCues)
+    {
+        ShowNext();
+        ++drain;
+    }
+    EXPECT_EQ(m_binding->GetPendingCount(), 0u);
+    EXPECT_EQ(frames + drain >= kCues, true);
     EXPECT_EQ(m_binding->GetShownCues().size(), 5u);
 }
 
