@@ -308,6 +308,8 @@ bool LuaUI::Register(Velloc& state)
     {
         StoreLuaBindingObj(state, Bind(state, panel.name, this, panel.show));
     }
+    // The function families kept in files of their own, one line each.
+    // (none yet)
     // The hint point types are set after the functions.
     for (const Constant& constant : kHintPointTypes)
     {
@@ -487,11 +489,7 @@ public:
             movies->SetLayerVisible(m_layer, m_show);
             return;
         }
-        const int32_t id = GetPanelMovieID(m_slot);
-        if (SFMovie* movie = id != 0 ? movies->FindMovieInLayer(id, m_layer) : nullptr)
-        {
-            movie->SetVisible(m_show);
-        }
+        LuaUI::SetPanelVisible(m_slot, m_layer, m_show);
     }
 
 private:
@@ -505,6 +503,19 @@ void QueueShowPanel(int32_t slot, int32_t layer, bool show)
     LuaUI::AddTask(std::make_unique<ShowPanelTask>(slot, layer, show));
 }
 }  // namespace
+
+bool LuaUI::SetPanelVisible(int32_t slot, int32_t layer, bool show)
+{
+    SFMovieManager* movies = SFMovieManager::Instance();
+    const int32_t id = GetPanelMovieID(slot);
+    SFMovie* movie = movies != nullptr && id != 0 ? movies->FindMovieInLayer(id, layer) : nullptr;
+    if (movie == nullptr)
+    {
+        return false;
+    }
+    movie->SetVisible(show);
+    return true;
+}
 
 void LuaUI::ShowSelectionPanel(bool show)
 {

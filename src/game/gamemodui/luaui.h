@@ -120,6 +120,9 @@ public:
     static std::shared_ptr<UIWarnings> GetWarnings();
     // Hands a task to the match's task queue; false (the task dropped) outside a match.
     static bool AddTask(std::unique_ptr<TaskInterface::Task> task);
+    // Shows or hides the panel registered in a panel slot, looked up in the layer it was queued
+    // in; false when it is not there. Main thread (from a task).
+    static bool SetPanelVisible(int32_t slot, int32_t layer, bool show);
 
 private:
     LuaUI();
