@@ -29,6 +29,8 @@
 #include "game/gamemodui/areaoutline.h"
 #include "game/gamemodui/automaticorders.h"
 #include "game/gamemodui/bindings/bindingabilitybutton.h"
+#include "game/gamemodui/bindings/bindingabilitybuttonmanager.h"
+#include "game/gamemodui/bindings/bindingbuildbutton.h"
 #include "game/gamemodui/bindings/bindingbuildtech.h"
 #include "game/gamemodui/bindings/bindingbutton.h"
 #include "game/gamemodui/bindings/bindingcommanderwargear.h"
@@ -83,6 +85,7 @@
 #include "game/gamemodui/uiwarnings.h"
 #include "game/gamemodui/uiworld.h"
 #include "game/gamemodui/worldviewsm.h"
+#include "game/scaleform/sfbutton.h"
 #include "game/scaleform/sfmoviemanager.h"
 #include "game/simvis/terrainanimatorimp.h"
 #include "game/viz/minimapblipset.h"
@@ -285,6 +288,8 @@ public:
     // The most minimap blips at once, and the cue types that reached the cue list (bit per
     // type; the cues are made on the simulation's thread).
     size_t mostBlips = 0;
+    // The most command-card buttons shown at once (the match's summary).
+    size_t mostCardButtons = 0;
     std::atomic<uint64_t> listedCues{0};
     uint32_t mostPointPlates = 0;
     // The local hero's squad in a survival game, read between steps (0: none).
@@ -999,6 +1004,11 @@ void ModUI::Update(float elapsedSeconds, bool frozen)
         {
             d.mostBlips = std::max(d.mostBlips, blips->GetBlips().size());
         }
+        if (d.bindingHost != nullptr)
+        {
+            d.mostCardButtons =
+                std::max(d.mostCardButtons, CountCommandCardButtons(*d.bindingHost));
+        }
         if (d.commandProxy != nullptr)
         {
             d.automaticOrders.UpdateReinforcement(world, *d.commandProxy);
@@ -1314,6 +1324,35 @@ std::string ModUI::DescribeMiniMap() const
     return db::Format("%zu blips on %s, cues %s", d.mostBlips,
                       picture.empty() ? "no picture" : picture.c_str(),
                       cues.empty() ? "none" : cues.c_str());
+}
+
+std::string ModUI::DescribeCommandCard() const
+{
+    return db::Format("command card %zu buttons", m_data->mostCardButtons);
+}
+
+size_t ModUI::CountCommandCardButtons(const BindingHost& host)
+{
+    const auto* manager = dynamic_cast<const BindingAbilityButtonManager*>(
+        host.GetFieldBinding(BindingHostField::AbilityButtonManager));
+    if (manager == nullptr)
+    {
+        return 0;
+    }
+    size_t shown = 0;
+    const auto count = [&shown](const auto& buttons)
+    {
+        for (const BindingCommandButton* button : buttons)
+        {
+            const SFButton* widget = button != nullptr ? button->GetButton() : nullptr;
+            shown += widget != nullptr && widget->IsVisible() ? 1 : 0;
+        }
+    };
+    count(manager->GetAbilityButtons());
+    count(manager->GetHeroAbilityButtons());
+    count(manager->GetActiveExtraButtons());
+    count(manager->GetBuildButtons());
+    return shown;
 }
 
 DecoratorManager* ModUI::GetDecoratorManager() const

@@ -12,6 +12,7 @@
 // screenshot without the UI), the music-graphs flag of the developer display and the control
 // groups (the start-up takes those a loaded game left pending). Main thread.
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -183,6 +184,13 @@ public:
     // The minimap and the cue list for the match's summary: the most blips shown at once, the
     // map picture's name, and the cue types that reached the list ("none" when none did).
     std::string DescribeMiniMap() const;
+    // The command card for the match's summary: the most buttons of the selection's ability
+    // row (abilities, the extra buttons and structures) shown at once, e.g. "command card 6
+    // buttons".
+    std::string DescribeCommandCard() const;
+    // The ability row's buttons the host's command card shows now: bound to their cells and
+    // visible; 0 without the ability-button manager.
+    static size_t CountCommandCardButtons(const BindingHost& host);
 
     uint32_t GetVisibleFlags() const { return m_visibleFlags; }
     void SetVisibleFlags(uint32_t flags) { m_visibleFlags = flags; }

@@ -810,4 +810,23 @@ TEST_F(ModUITest, ObjectiveTextIsKept)
     ui.SetObjectiveText(LocString(1234567, u"Hold the bridge"));
     EXPECT_EQ(ui.GetObjectiveText().GetID(), 1234567u);
 }
+
+// The summary's line of the command card: no button while nothing is selected, and a host
+// without the ability-button manager counts none.
+TEST_F(ModUITest, TheCommandCardsSummaryCountsItsShownButtons)
+{
+    MakeWorld(0, 1);
+    UIWorld mirror;
+    mirror.AttachToWorld(*m_world);
+    ModUI* ui = ModUI::Create(m_world->GetPlayerAt(0), &mirror, m_context);
+    ASSERT_NE(ui->GetBindingHost(), nullptr);
+    ui->Update(0.1f, false);
+    ui->Update(0.1f, false);
+    EXPECT_EQ(ModUI::CountCommandCardButtons(*ui->GetBindingHost()), 0u);
+    EXPECT_EQ(ui->DescribeCommandCard(), "command card 0 buttons");
+    ModUI::Destroy();
+    mirror.DetachFromWorld();
+    BindingHost bare(nullptr, nullptr);
+    EXPECT_EQ(ModUI::CountCommandCardButtons(bare), 0u);
+}
 }  // namespace

@@ -59,6 +59,7 @@
 #include "game/gamemodui/decorators/decorator.h"
 #include "game/gamemodui/decorators/unconsciousherompdecorator.h"
 #include "game/gamemodui/modinputbinder.h"
+#include "game/gamemodui/modui.h"
 #include "game/gamemodui/panels/selectionpanel.h"
 #include "game/gamemodui/uianimator.h"
 #include "game/gamemodui/uientity.h"
@@ -377,6 +378,8 @@ TEST_F(CommandCardPixelsTest, TheSelectedSquadsCardShowsEachButtonAtItsCell)
     const BindingAbilityButtonManager* manager = Manager();
     ASSERT_NE(manager, nullptr);
     ASSERT_EQ(manager->GetAbilityButtons().size(), std::size(kAbilities));
+    // The summary's count of the card: every ability's button, bound and shown.
+    EXPECT_EQ(ModUI::CountCommandCardButtons(host), std::size(kAbilities));
 
     // Where the panel's stage lies in the frame.
     GFxPtr<GFxMovieView> view(panel->GetMovieView());
