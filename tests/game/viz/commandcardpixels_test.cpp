@@ -100,18 +100,20 @@ constexpr uint32_t kMaskFill = 0xB0000000u;
 constexpr float kHotkeyWidth = 18.0f;
 constexpr float kHotkeyHeight = 14.0f;
 
-// The four abilities: each icon's colour, its hot key (the grid key of its slot), and the one
-// whose recharge is under way.
+// The four abilities: each icon's colour and its icon index, the slot it asks for (the row
+// has room for each, so each lands there, and the cells between stay free), and the one whose
+// recharge is under way. Each shows the grid key of its slot.
 struct CardAbility
 {
     const char* name;
     uint32_t colour;
+    int32_t slot;
 };
 constexpr CardAbility kAbilities[] = {
-    {"smoke", 0xFFC03030u},
-    {"flare", 0xFF30A040u},
-    {"watch", 0xFF3040C0u},
-    {"vigil", 0xFFB0A020u},
+    {"smoke", 0xFFC03030u, 0},
+    {"flare", 0xFF30A040u, 1},
+    {"watch", 0xFF3040C0u, 3},
+    {"vigil", 0xFFB0A020u, 5},
 };
 constexpr size_t kRecharging = 2;        // "watch"
 constexpr float kRechargeShare = 0.37f;  // the part of its cool-down the button is given
@@ -265,6 +267,7 @@ protected:
             900u + static_cast<uint32_t>(abilities.size()));
         auto bag = std::make_unique<AbilityBag>();
         bag->iconFilePath = std::string(kIconRoot) + made.name + "/icon";
+        bag->iconIndex = made.slot;
         group->AddBag(AbilityBag::kKey, std::move(bag));
         group->SetLoadComplete();
         abilities.push_back(std::move(group));
@@ -406,6 +409,7 @@ TEST_F(CommandCardPixelsTest, TheSelectedSquadsCardShowsEachButtonAtItsCell)
         ASSERT_NE(button->GetButton(), nullptr);
         EXPECT_TRUE(button->GetButton()->IsVisible());
         const int32_t slot = button->GetSlot();
+        EXPECT_EQ(slot, made.slot);
         slots.push_back(slot);
 
         // The cell, and its centre.
