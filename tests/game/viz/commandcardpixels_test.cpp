@@ -8,7 +8,9 @@
 // row at the place its slot gives it, the icon's colour at the cell's centre and the hot-key
 // text's light pixels in the cell's top-right corner. One ability is recharging: its greyed
 // cell is covered by the cool-down mask over the share of its width the button was given,
-// within 2 %. The frame is written to "command_card.png" in the test's temporary folder.
+// within 2 %. When the recharge ends the cell flashes once and fades to its icon. The frames
+// are written to "command_card.png" and "command_card_recharged.png" in the test's temporary
+// folder.
 //
 // The revive panel: the unconscious-hero decorator over a struck-down hero of the local player,
 // seen by a camera from above and behind; its panel stands centred over the point the camera
@@ -488,6 +490,48 @@ TEST_F(CommandCardPixelsTest, TheSelectedSquadsCardShowsEachButtonAtItsCell)
         const int32_t y = static_cast<int32_t>(toY(kRowTop + kCellSide * 0.5f));
         EXPECT_TRUE(Near(At(x, y), kClear, 4)) << "slot " << slot << " " << std::hex << At(x, y);
     }
+}
+
+// The end of the recharge: the mask goes and the button flashes once in its recharge-complete
+// veil (lighter than its icon), which fades out and leaves the icon's own colour.
+TEST_F(CommandCardPixelsTest, TheEndOfARechargeFlashesOnceAndFades)
+{
+    SelectSquadWithAbilities();
+    for (int i = 0; i < 15; ++i)
+    {
+        Frame();
+    }
+    GFxPtr<GFxMovieView> view(panel->GetMovieView());
+    ASSERT_TRUE(view);
+    GFxViewport viewport;
+    view->GetViewport(&viewport);
+    const float scale = static_cast<float>(viewport.width) / kPanelStageWidth;
+    const CardAbility& made = kAbilities[kRecharging];
+    const int32_t x = static_cast<int32_t>(
+        static_cast<float>(viewport.left) +
+        (kRowLeft + kCellStep * static_cast<float>(made.slot) + kCellSide * 0.5f) * scale);
+    const int32_t y =
+        static_cast<int32_t>(static_cast<float>(viewport.top) + (kRowTop + 25.0f) * scale);
+    ASSERT_TRUE(Near(At(x, y), kDisabledFill, 8) ||
+                Near(At(x, y), Over(kMaskFill, kDisabledFill), 8))
+        << "greyed while it recharges: " << std::hex << At(x, y);
+
+    proxy.recharging = nullptr;
+    Frame();
+    const uint32_t flashed = At(x, y);
+    WriteFrame(*frame, "command_card_recharged.png");
+    const auto lightness = [](uint32_t colour)
+    {
+        return testsupport::Channel(colour, 16) + testsupport::Channel(colour, 8) +
+               testsupport::Channel(colour, 0);
+    };
+    EXPECT_GT(lightness(flashed), lightness(made.colour) + 60)
+        << "the veil over the icon: " << std::hex << flashed;
+    for (int i = 0; i < 15; ++i)
+    {
+        Frame();
+    }
+    EXPECT_TRUE(Near(At(x, y), made.colour, 6)) << "faded out: " << std::hex << At(x, y);
 }
 
 // The revive panel over a hero of the local player struck down and lying unconscious.
