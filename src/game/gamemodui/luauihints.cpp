@@ -143,8 +143,8 @@ std::string CallbackName(const Velloc::RefFunction& callback)
 // ---------------------------------------------------------------------------------------------
 // Info points
 
-unsigned AddInfoPoint(ModPlayer* player, uint32_t targetId, int32_t kind, float range,
-                      bool visible, Velloc::RefFunction callback)
+unsigned AddInfoPoint(ModPlayer* player, uint32_t targetId, int32_t kind, float range, bool visible,
+                      Velloc::RefFunction callback)
 {
     CallbackName(callback);
     return static_cast<unsigned>(InfoPointRegistry::Instance().Add(player, targetId, kind, range,
@@ -165,8 +165,8 @@ unsigned InfoPointAddToEGroup(ModPlayer* player, EGroupRef group, float range, b
                         InfoPointRecord::Kind_EntityGroup, range, visible, std::move(callback));
 }
 
-unsigned InfoPointAddToMarker(ModPlayer* player, const MarkerObj* marker, float range,
-                              bool visible, Velloc::RefFunction callback)
+unsigned InfoPointAddToMarker(ModPlayer* player, const MarkerObj* marker, float range, bool visible,
+                              Velloc::RefFunction callback)
 {
     return AddInfoPoint(player, marker != nullptr ? marker->id : 0, InfoPointRecord::Kind_Marker,
                         range, visible, std::move(callback));
@@ -225,8 +225,8 @@ unsigned HintPointAddToPosition(Math::Vector3f position, bool show, Velloc::RefF
                         position, offset);
 }
 
-unsigned HintPointAddToSquad(Squad* squad, bool show, Velloc::RefFunction callback,
-                             LocString text, Math::Vector3f offset, int objectiveId)
+unsigned HintPointAddToSquad(Squad* squad, bool show, Velloc::RefFunction callback, LocString text,
+                             Math::Vector3f offset, int objectiveId)
 {
     std::string name = CallbackName(callback);
     if (squad == nullptr)
@@ -452,8 +452,8 @@ void ShowEntityThreatArrow(Entity* entity, bool inward, bool blue)
     {
         return;
     }
-    LuaUI::AddTask(std::make_unique<ThreatArrowTask>(ThreatArrowTask::Kind::Entity,
-                                                     entity->GetID(), true, inward, blue));
+    LuaUI::AddTask(std::make_unique<ThreatArrowTask>(ThreatArrowTask::Kind::Entity, entity->GetID(),
+                                                     true, inward, blue));
 }
 
 void HideEntityThreatArrow()
