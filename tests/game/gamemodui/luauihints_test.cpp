@@ -21,6 +21,7 @@
 #include "engine/corvane/propertysystem/propertybaggroupmanager.h"
 #include "engine/corvane/squad/squad.h"
 #include "engine/corvane/vesk/corvaneparmtraits.h"
+#include "engine/util/systemconfig.h"
 #include "engine/velloc/velloc.h"
 #include "game/game/src/app/gameinfo/gameinfo.h"
 #include "game/gamemod/mod/egroupmanager.h"
@@ -35,11 +36,19 @@
 #include "game/gamemod/scripting/modparmtraits.h"
 #include "game/gamemod/simulation/events/gameeventsys.h"
 #include "game/gamemod/simulation/propertybags/familymanager.h"
+#include "game/gamemodui/bindings/bindingeventcues.h"
+#include "game/gamemodui/bindings/bindinghost.h"
+#include "game/gamemodui/bindings/bindingthreatarrows.h"
+#include "game/gamemodui/bindingupdatecontext.h"
 #include "game/gamemodui/hintpointmanager.h"
 #include "game/gamemodui/infopointregistry.h"
 #include "game/gamemodui/luaui.h"
+#include "game/gamemodui/modui.h"
+#include "game/gamemodui/uicreationcontext.h"
 #include "shared/velloc/binding/luabind.h"
 #include "support/queuedtasks.h"
+#include "support/quietgameui.h"
+#include "support/uiinputroad.h"
 
 namespace
 {
@@ -376,6 +385,154 @@ TEST_F(LuaUIHintsTest, ResourceKickersAreSwitchedByType)
     EXPECT_TRUE(switches.IsEnabled(2));
     EXPECT_FALSE(switches.IsEnabled(3));
     EXPECT_TRUE(tasks.channels.empty());
+}
+
+// With the HUD running: the threat arrow's tasks reach its binding, and a cue tied to a unit
+// with the allies-only flag is added only for an ally's unit that still exists.
+class LuaUIHintsHUDTest : public testing::Test
+{
+protected:
+    static constexpr const char* kSource = "luauihints_test";
+    static constexpr uint32_t kMe = Player::Base_PlayerID;
+    static constexpr uint32_t kFriend = kMe + 1;
+    static constexpr uint32_t kFoe = kMe + 2;
+
+    struct Panel : ThreatArrowPanelTarget
+    {
+        void SetArrowTarget(const Math::Vector3f& position) override { target = position; }
+        void SetObjectiveWanted(bool wanted) override { objective = wanted; }
+        void SetInward(bool value) override { inward = value; }
+        void SetThreatWanted(bool wanted) override { threat = wanted; }
+        Math::Vector3f target{0.0f, 0.0f, 0.0f};
+        bool objective = false;
+        bool inward = false;
+        bool threat = false;
+    };
+
+    void SetUp() override
+    {
+        ASSERT_NO_FATAL_FAILURE(testsupport::OpenUIInputRoad(kSource));
+        SystemConfig::Initialize();
+        m_blueprints.Write("attributes.attr", "type_unit_class = { \"line\" }\n");
+        m_blueprints.Write("EBPs/rifleman.attr", "entity_blueprint_ext = { art_name = \"x\" }\n");
+        m_blueprints.Write("SBPs/rifles.attr",
+                           "squad_loadout_ext = {}\nsquad_formation_ext = {}\n");
+        ASSERT_TRUE(FamilyManager::Create(GameBlueprints::kBasePath));
+        m_blueprints.Load();
+        m_setup.Reset();
+        m_setup.SetSlotCount(3);
+        m_setup.SetPlayerMap({{0, kMe, 0}, {1, kFriend, 0}, {2, kFoe, 1}});
+        ModSetup::SetInstance(&m_setup);
+        m_world = std::make_unique<ModWorld>();
+        for (const uint32_t id : {kMe, kFriend, kFoe})
+        {
+            m_world->AddPlayer(m_world->CreateModPlayer(id));
+        }
+        m_world->GetAlliance().UpdateGameTeams(m_setup, false);
+        const PropertyBagGroupManager& database = *PropertyBagGroupManager::Instance();
+        for (const uint32_t owner : {kFriend, kFoe})
+        {
+            Entity* unit = m_world->CreateEntity(database.GetGroup("ebps\\rifleman"), owner,
+                                                 {5.0f, 0.0f, 5.0f});
+            unit->SetEntityFlag(Entity::EF_Alive | Entity::EF_Spawned);
+            m_units.push_back(unit);
+        }
+        g_handles.squad = m_world->CreateSquad(database.GetGroup("sbps\\rifles"), kFoe);
+        g_handles.squad->AddEntity(*m_units[1]);
+
+        Player* me = m_world->GetPlayerFromID(kMe);
+        ModGameInterface& game = CreateModGameInterface();
+        game.SetTaskInterface(&tasks);
+        game.AttachLocalPlayer(me);
+        m_context.gameUI = &m_gameUI;
+        ASSERT_NE(ModUI::Create(me, nullptr, m_context), nullptr);
+        BindingThreatArrows::SetPanelFinder([this] { return &panel; });
+        ASSERT_TRUE(LuaUI::Instance().Register(state));
+        bindings.push_back(LuaBinding::Bind(state, "GetSquad", &GetSquad));
+    }
+    void TearDown() override
+    {
+        bindings.clear();
+        LuaUI::Instance().Unregister(state);
+        BindingThreatArrows::SetPanelFinder({});
+        ModUI::Destroy();
+        DestroyModGameInterface();
+        g_handles = Handles();
+        m_units.clear();
+        m_world.reset();
+        GameEventSys::SetInstance(nullptr);
+        ModSetup::SetInstance(nullptr);
+        FamilyManager::Destroy();
+        SystemConfig::Shutdown();
+        testsupport::CloseUIInputRoad(kSource);
+    }
+    std::string Error(const std::string& text)
+    {
+        return state.RunString(text.c_str(), false) ? std::string() : state.GetLastError();
+    }
+
+    testsupport::BlueprintFolder m_blueprints;
+    ModSetup m_setup;
+    std::unique_ptr<ModWorld> m_world;
+    std::vector<Entity*> m_units;  // the friend's, then the foe's
+    testsupport::QueuedTasks tasks;
+    testsupport::QuietGameUI m_gameUI;
+    UICreationContext m_context;
+    Panel panel;
+    Velloc state{"hints hud test", true};
+    std::vector<LuaBinding::Obj> bindings;
+};
+
+TEST_F(LuaUIHintsHUDTest, TheBlueArrowReachesTheBindingAsTheObjectiveClip)
+{
+    auto* arrows = FindHUDBinding<BindingThreatArrows>(BindingHostField::ThreatArrows);
+    ASSERT_NE(arrows, nullptr);
+    ASSERT_EQ(Error("UI_ShowBlueThreatArrow(true, GetSquad())"), "");
+    EXPECT_FALSE(arrows->IsArrowActive()) << "the binding changes on the main thread";
+    tasks.RunAll();
+    EXPECT_TRUE(arrows->IsArrowActive());
+    EXPECT_TRUE(arrows->IsBlue());
+    EXPECT_EQ(arrows->GetTargetKind(), BindingThreatArrows::kSquadTarget);
+    EXPECT_EQ(arrows->GetTargetId(), g_handles.squad->GetID());
+    const BindingUpdateContext context(m_world.get(), nullptr, nullptr, nullptr);
+    arrows->Update(context);
+    EXPECT_TRUE(panel.objective);
+    EXPECT_FALSE(panel.threat);
+    EXPECT_EQ(panel.target, (Math::Vector3f{5.0f, 0.0f, 5.0f}));
+
+    ASSERT_EQ(Error("UI_HideEntityThreatArrow()"), "");
+    tasks.RunAll();
+    EXPECT_FALSE(arrows->IsArrowActive());
+}
+
+TEST_F(LuaUIHintsHUDTest, TheAlliesOnlyFlagKeepsCuesOfAlliesUnitsOnly)
+{
+    auto* cues = FindHUDBinding<BindingEventCues>(BindingHostField::EventCues);
+    ASSERT_NE(cues, nullptr);
+    const size_t before = cues->GetPendingCount();
+    struct Case
+    {
+        const char* name;
+        uint32_t entity;
+        bool alliesOnly;
+        size_t added;
+    } cases[] = {
+        {"an ally's unit", m_units[0]->GetID(), true, 1},
+        {"an enemy's unit", m_units[1]->GetID(), true, 0},
+        {"an id that names nothing", 987654, true, 0},
+        {"an enemy's unit without the flag", m_units[1]->GetID(), false, 1},
+    };
+    size_t expected = before;
+    for (const Case& c : cases)
+    {
+        ASSERT_EQ(Error("UI_CreateEventCueWithPosition('flag', 'seen', {x = 5, y = 0, z = 5}, " +
+                        std::to_string(c.entity) + ", " + (c.alliesOnly ? "true" : "false") + ")"),
+                  "")
+            << c.name;
+        tasks.RunAll();
+        expected += c.added;
+        EXPECT_EQ(cues->GetPendingCount(), expected) << c.name;
+    }
 }
 
 // The colour of the scripts' kickers: red 300, green -5, blue 128.9 and alpha 255.
