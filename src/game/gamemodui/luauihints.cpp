@@ -68,6 +68,10 @@ void HintPointCallbacks::SetClickHook(ClickHook hook)
 
 bool HintPointCallbacks::OnHintPointClicked(uint32_t hintId) const
 {
+    if (HintPointManager::Instance().FindHintPoint(hintId) == nullptr)
+    {
+        return false;  // removed, or gone with the interface
+    }
     std::string name;
     ClickHook hook;
     {

@@ -61,7 +61,8 @@ public:
     // Where a click goes; an empty hook drops clicks.
     void SetClickHook(ClickHook hook);
     // A click of the local player on a hint point: its callback's name and the id go to the
-    // hook. False (nothing sent) when the hint point has no callback or no hook is set.
+    // hook. False (nothing sent) when the hint point is not among the manager's, has no
+    // callback, or no hook is set.
     bool OnHintPointClicked(uint32_t hintId) const;
 
 private:
