@@ -37,6 +37,18 @@ bool InfoPointRegistry::Remove(int32_t id)
     return true;
 }
 
+bool InfoPointRegistry::SetVisible(int32_t id, bool visible)
+{
+    const auto at = std::find_if(m_records.begin(), m_records.end(),
+                                 [id](const auto& record) { return record->id == id; });
+    if (at == m_records.end())
+    {
+        return false;
+    }
+    (*at)->visible = visible;
+    return true;
+}
+
 void InfoPointRegistry::Clear()
 {
     m_records.clear();

@@ -47,6 +47,8 @@ public:
     // Deletes the first record of the id (its callback reference released); false when none
     // has it.
     bool Remove(int32_t id);
+    // Sets the visible flag of the record of the id; false when none has it.
+    bool SetVisible(int32_t id, bool visible);
     // Deletes every record; the numbering goes on.
     void Clear();
 

@@ -7,6 +7,7 @@
 #include "game/gamemod/simulation/propertybags/speechcodelist.h"
 #include "game/gamemodui/bindings/binding.h"
 #include "game/gamemodui/bindings/bindingabilitybuttonmanager.h"
+#include "game/gamemodui/bindings/bindingallyheroarrows.h"
 #include "game/gamemodui/bindings/bindingattackground.h"
 #include "game/gamemodui/bindings/bindingattackmelee.h"
 #include "game/gamemodui/bindings/bindingattackmove.h"
@@ -43,6 +44,7 @@
 #include "game/gamemodui/bindings/bindingselectiontext.h"
 #include "game/gamemodui/bindings/bindingsquadtabs.h"
 #include "game/gamemodui/bindings/bindingstancechange.h"
+#include "game/gamemodui/bindings/bindingthreatarrows.h"
 #include "game/gamemodui/bindings/bindingunloadbutton.h"
 #include "game/gamemodui/bindings/bindingwargeardrop.h"
 
@@ -476,6 +478,8 @@ void RegisterBindingCreators(BindingCreatorRegistry& registry)
                       });
     registry.Register<BindingEventCues>("BindingEventCues");
     registry.Register<BindingMiniMap>("BindingMiniMap");
+    registry.Register<BindingThreatArrows>("BindingThreatArrows");
+    registry.Register<BindingAllyHeroArrows>("BindingAllyHeroArrows");
 }
 
 BindingCreationReport CreateBindingsFrom(BindingHost& host, const BindingCreatorRegistry& creators)
