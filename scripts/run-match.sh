@@ -30,13 +30,16 @@
 # order on the ground, control group 1 assigned with Ctrl+1 and recalled with 1), recorded
 # twice in two user folders, whose command streams must be equal, and played back with every
 # checksum compared (UI_ORDERS_RATE steps a second, default 20). Last, the same match drawn with
-# its HUD shown and played through the HUD by a UI script (scripts/ui_hud.lua: a squad boxed,
-# the picture of the HUD copied to <build>/screenshots/hud.png, the command card's attack-move
-# button and a click on the ground, a right click on the minimap, the tech tree's button and its
-# first slot, then the world side's plates and marks copied to <build>/screenshots/world_ui.png
-# and, once the squad took the strategic point, the minimap with its blips and the point's cue
-# copied to <build>/screenshots/minimap.png), in a user folder of its own, and its replay played
-# back with every checksum compared.
+# its HUD shown and played through the HUD by a UI script (scripts/tour_hud.lua: the pickets
+# boxed and their smoke barrage cast on the ground through the command card, a squad boxed, the
+# world side's plates and marks copied to <build>/screenshots/world_ui.png and the picture of
+# the HUD to <build>/screenshots/hud.png, the command card's attack-move button and a click on
+# the ground, a right click on the minimap, the tech tree's button and its first slot, then the
+# pickets again laying out a drill yard through the card with its facing click, the card's
+# picture copied to <build>/screenshots/command_card.png and, once the squad took the strategic
+# point, the minimap with its blips and the point's cue copied to
+# <build>/screenshots/minimap.png), in a user folder of its own, and its replay played back with
+# every checksum compared.
 #   scripts/run-match.sh <afl2 program> [seconds of play, default 30]
 # The match legs step SIM_RATE times a second (default 50: five times real time; the switch
 # "simrate" of the exec scripts). A user folder without settings gets a settings file that asks
@@ -428,14 +431,16 @@ XDG_DATA_HOME="$uiordersuser" "$program" -Init scripts/match_ui_playback.lua -ex
 code16c=$?
 # The HUD run: the UI-driven match again, drawn ("-render gl": the GL adapter when an EGL device
 # can be made, else the null device draws nothing and the script's shot says so), with the HUD
-# layers shown once the intro cinematic has ended (the switch "showuiframe" of end_match.lua).
-# It plays to frame 205 (the scenario ends the match at 211), however long the drawing takes:
-# its seconds of play only guard against a run that hangs.
+# layers shown once the intro cinematic has ended (the switch "showuiframe" of end_match.lua),
+# and 300 of every resource for the local player at frame 140 (the switches "cheatframe" and
+# "cheatresources": the match allows cheats) to pay for the drill yard laid out through the
+# card. It plays to frame 205 (the scenario ends the match at 211), however long the drawing
+# takes: its seconds of play only guard against a run that hangs.
 hudquit=205
-echo "afl2: run 17: the UI-driven match played through the HUD's command card (scripts/match_ui.lua, scripts/ui_hud.lua)..."
+echo "afl2: run 17: the UI-driven match played through the HUD's command card (scripts/match_ui.lua, scripts/tour_hud.lua)..."
 mkdir -p "$huduser/AFL2/Settings" && cp "$settings" "$huduser/AFL2/Settings/" 2>/dev/null
-XDG_DATA_HOME="$huduser" "$program" -dev -no_sim_multithreading -Init scripts/match_ui.lua -uiscript scripts/ui_hud.lua \
-  -exec scripts/end_match.lua -quitframe "$hudquit" -showuiframe 42 -matchseconds 300 -simrate "$uiordersrate" \
+XDG_DATA_HOME="$huduser" "$program" -dev -no_sim_multithreading -Init scripts/match_ui.lua -uiscript scripts/tour_hud.lua \
+  -exec scripts/end_match.lua -quitframe "$hudquit" -showuiframe 42 -cheatframe 140 -cheatresources 300 -matchseconds 300 -simrate "$uiordersrate" \
   -fixedframerate 60 -presentation scripts/match_presentation.lua -render gl -show_damage_kickers \
   >"$hudrun" 2>&1
 code17=$?
@@ -842,9 +847,14 @@ else
 fi
 line "ui orders:" "$uiordersline"
 line "ui orders runs:" "record ${code16}, again ${code16b} (${uisamestream}), playback ${code16c} (${uiordersverified:-no} frames verified)"
-# The HUD run (17 and 17b), from the recording's trace lines: the squad the selection panel
-# showed, the command card's attack-move (command 52) and its frame, the squad ordered at the
-# headquarters (the build-squad command 3), the picture; the playback's checksums.
+# The HUD run (17 and 17b), from the recording's trace lines: the most buttons the command
+# card showed at once (the match summary's "hud:"), the abilities cast and the structures laid
+# out through the card, the squad the selection panel showed, the command card's attack-move
+# (command 52) and its frame, the squad ordered at the headquarters (the build-squad command
+# 3), the pictures; the playback's checksums.
+hudcard=$(sed -n 's/^afl2: hud: command card \([0-9][0-9]*\) buttons$/\1/p' "$hudrun" | tail -n 1)
+hudcasts=$(printf '%s\n' "$hudlines" | grep -c "UI -- command card: ability .* at frame [0-9]*$")
+hudplaced=$(printf '%s\n' "$hudlines" | grep -c "UI -- command card: structure .* at frame [0-9]*$")
 hudsquad=$(printf '%s\n' "$hudlines" | sed -n 's/.*UI -- selection panel: squad \([0-9][0-9]*\) of player 1000$/\1/p' | head -n 1)
 hudmoveframe=$(printf '%s\n' "$hudlines" | sed -n 's/.*UI -- command card: command 52 ([^)]*) for [0-9]* squads at frame \([0-9][0-9]*\)$/\1/p' | head -n 1)
 hudbuilt=no
@@ -866,14 +876,21 @@ shotpicture() {
 }
 hudpicture=$(shotpicture hud)
 hudshotcopy=$(shotcopy hud)
+hudcardpicture=$(shotpicture command_card)
+hudcardshotcopy=$(shotcopy command_card)
 hudplayed=$(field playback "$hudplay")
 hudverified=$(number "$hudplayed" "frames verified")
 hudcheckerrors=$(number "$hudplayed" "checksum errors")
-hudfailed=$(printf '%s\n' "$hudlines" | grep -F "UI -- scripts/ui_hud.lua" | head -n 1)
+hudfailed=$(printf '%s\n' "$hudlines" | grep -F "UI -- scripts/tour_hud.lua" | head -n 1)
+hudline="command card ${hudcard:-no} buttons, ${hudcasts} ability cast"
+[ "$hudcasts" = 1 ] || hudline="${hudline}s"
+hudline="${hudline} and ${hudplaced} structure"
+[ "$hudplaced" = 1 ] || hudline="${hudline}s"
+hudline="${hudline} placed through the card"
 if [ -n "$hudsquad" ]; then
-  hudline="selection panel for squad ${hudsquad}"
+  hudline="${hudline}, selection panel for squad ${hudsquad}"
 else
-  hudline="no squad in the selection panel"
+  hudline="${hudline}, no squad in the selection panel"
 fi
 if [ -n "$hudmoveframe" ]; then
   hudline="${hudline}, attack-move by the command card (command 52 at frame ${hudmoveframe})"
@@ -885,12 +902,12 @@ if [ "$hudbuilt" = yes ]; then
 else
   hudline="${hudline}, no squad ordered at the HQ"
 fi
-hudline="${hudline}, ${hudpicture}"
 if [ -n "$hudverified" ] && [ "${hudverified:-0}" -gt 0 ]; then
-  hudline="${hudline}, replay ${hudcheckerrors:-no} checksum errors"
+  hudline="${hudline}, replay verified (${hudcheckerrors:-no} checksum errors)"
 else
   hudline="${hudline}, replay not verified"
 fi
+hudline="${hudline}, ${hudpicture}, command card ${hudcardpicture}"
 line "hud:" "$hudline"
 # The world side of the same run: the most squad and resource point plates shown at once and
 # the damage texts (the match summary's "world ui:"), the picture, and the playback's
@@ -947,6 +964,7 @@ else
 fi
 line "minimap and cues:" "$minimapline"
 [ "$hudpicture" = "picture hud.png" ] && line "hud picture:" "$(realpath "$hudshotcopy")"
+[ "$hudcardpicture" = "picture command_card.png" ] && line "command card picture:" "$(realpath "$hudcardshotcopy")"
 [ "$worlduipicture" = "picture world_ui.png" ] && line "world ui picture:" "$(realpath "$worlduishotcopy")"
 [ "$minimappicture" = "picture minimap.png" ] && line "minimap picture:" "$(realpath "$minimapshotcopy")"
 line "hud runs:" "record ${code17}${hudfailed:+ (${hudfailed#*UI -- })}, playback ${code17b} (${hudverified:-no} frames verified)"
@@ -975,9 +993,9 @@ if [ "$code16" -ne 0 ] || [ "$code16b" -ne 0 ] || [ "$code16c" -ne 0 ] || [ -z "
   sed 's/^/  ui orders playback | /' "$uiordersplay"
   exit 1
 fi
-# The HUD run: the selection panel showed the boxed squad, the command card's attack-move went
-# out, the picture was taken (or there was no device to draw it), and the replay played back
-# without a checksum error.
+# The HUD run: the command card cast an ability and laid out a structure, the selection panel
+# showed the boxed squad, the command card's attack-move went out, the pictures were taken (or
+# there was no device to draw them), and the replay played back without a checksum error.
 # "yes" when the shot of that name was written, or there was no device to draw it.
 shotok() {
   case "$2" in
@@ -986,6 +1004,7 @@ shotok() {
   esac
 }
 hudpictureok=$(shotok hud "$hudpicture")
+hudcardpictureok=$(shotok command_card "$hudcardpicture")
 worlduipictureok=$(shotok world_ui "$worlduipicture")
 minimappictureok=$(shotok minimap "$minimappicture")
 # The minimap: blips, the order given on it, the captured point's cue.
@@ -999,7 +1018,8 @@ fi
 worlduiok=no
 [ -n "$worldui" ] && [ "${worldui%% *}" -gt 0 ] && worlduiok=yes
 if [ "$code17" -ne 0 ] || [ "$code17b" -ne 0 ] || [ -z "$hudsquad" ] || [ -z "$hudmoveframe" ] ||
-   [ "$hudbuilt" != yes ] || [ "$worlduiok" != yes ] || [ "$worlduipictureok" != yes ] ||
+   [ "$hudbuilt" != yes ] || [ -z "$hudcard" ] || [ "$hudcasts" -lt 1 ] || [ "$hudplaced" -lt 1 ] ||
+   [ "$hudcardpictureok" != yes ] || [ "$worlduiok" != yes ] || [ "$worlduipictureok" != yes ] ||
    [ "$minimapok" != yes ] || [ "$minimappictureok" != yes ] ||
    [ "$hudpictureok" != yes ] || [ "${hudverified:-0}" -eq 0 ] || [ "${hudcheckerrors:-1}" -ne 0 ]; then
   echo "afl2: the HUD run FAILED ($hudline; world ui: $worlduiline; minimap: $minimapline); the runs printed:"

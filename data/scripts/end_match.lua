@@ -7,7 +7,10 @@
 -- time whatever the wall clock says (app_fixedframerate): the steps fall on the same frames and
 -- the camera moves alike in every run, so a UI script's clicks on the ground repeat exactly.
 -- With the switch "showuiframe" the in-game interface's HUD layers are shown (game_showui) once
--- that frame was simulated; the interface starts with them hidden.
+-- that frame was simulated; the interface starts with them hidden. With the switches
+-- "cheatframe" and "cheatresources" the local player is given that much of every resource once
+-- that frame was simulated (cheat_resources: a player command, recorded like any order; the
+-- match must allow cheats).
 local seconds = tonumber(cmdline_string("matchseconds")) or 10
 local quitFrame = tonumber(cmdline_string("quitframe"))
 local simRate = tonumber(cmdline_string("simrate"))
@@ -19,6 +22,9 @@ if fixedFrameRate ~= nil and fixedFrameRate > 0 and app_fixedframerate ~= nil th
     app_fixedframerate(fixedFrameRate)
 end
 local showUIFrame = tonumber(cmdline_string("showuiframe"))
+local cheatFrame = tonumber(cmdline_string("cheatframe"))
+local cheatAmount = tonumber(cmdline_string("cheatresources"))
+local cheated = false
 EndMatch_GameOver = false
 local quitting = false
 local uiShown = false
@@ -36,6 +42,15 @@ function EndMatch_Check()
         else
             game_showui(true)
             print("afl2: end match: HUD shown at frame " .. getsimframe())
+        end
+    end
+    if cheatFrame ~= nil and cheatAmount ~= nil and not cheated and getsimframe() >= cheatFrame then
+        cheated = true
+        if cheat_resources == nil then
+            print("afl2: end match: no cheat functions (start with -dev and a presentation)")
+        else
+            cheat_resources(cheatAmount)
+            print("afl2: end match: " .. cheatAmount .. " of every resource at frame " .. getsimframe())
         end
     end
     local reached = quitFrame ~= nil and getsimframe() >= quitFrame

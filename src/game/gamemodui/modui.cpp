@@ -74,6 +74,7 @@
 #include "game/gamemodui/panels/selectionpanel.h"
 #include "game/gamemodui/panels/squadtabspanel.h"
 #include "game/gamemodui/panels/tooltippanel.h"
+#include "game/gamemodui/scriptorders.h"
 #include "game/gamemodui/simvispanel.h"
 #include "game/gamemodui/speechsession.h"
 #include "game/gamemodui/uianimator.h"
@@ -238,6 +239,7 @@ public:
     NewCameraHitTesting::Record* hitTesting = nullptr;
     // Sends through the command proxy.
     std::unique_ptr<CheatCommands> cheats;
+    std::unique_ptr<ScriptOrders> orders;
     // The battle speech of the local player (or of the player it follows).
     std::unique_ptr<SpeechSession> speech;
     UICreationContext context;
@@ -543,6 +545,7 @@ void ModUI::ReleaseCommandPath()
 {
     // The cheats send through the proxy: they go first.
     m_data->cheats.reset();
+    m_data->orders.reset();
     m_data->commandProxy.reset();
 }
 
@@ -576,6 +579,7 @@ void ModUI::SetUpComponents(Player* player, UIWorld* uiWorld, const UICreationCo
         d.commandProxy =
             std::make_unique<EventGeneratorCommandProxy>(player, *context.commandInterface);
         d.cheats = std::make_unique<CheatCommands>(player, *d.commandProxy);
+        d.orders = std::make_unique<ScriptOrders>(player, *d.commandProxy);
     }
 
     // The speech follows the local player; without one the first player of game team 0.
@@ -1585,6 +1589,10 @@ void ModUI::RegisterLua(Velloc& state)
     {
         CheatCommands::Register(state, *m_data->cheats);
     }
+    if (m_data->orders != nullptr)
+    {
+        ScriptOrders::Register(state, *m_data->orders);
+    }
     m_data->luaBindings.push_back(LuaBinding::Bind(
         state, "game_showui", static_cast<ModUIInterface*>(this), &ModUIInterface::ShowHUD));
 }
@@ -1594,6 +1602,10 @@ void ModUI::UnregisterLua(Velloc& state)
     if (m_data->cheats != nullptr)
     {
         CheatCommands::Unregister(state, *m_data->cheats);
+    }
+    if (m_data->orders != nullptr)
+    {
+        ScriptOrders::Unregister(state, *m_data->orders);
     }
     m_data->luaBindings.clear();
 }

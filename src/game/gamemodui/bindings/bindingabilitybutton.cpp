@@ -3,12 +3,15 @@
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
+#include <cstdio>
 
 #include "engine/corvane/entity/entity.h"
 #include "engine/corvane/player.h"
 #include "engine/corvane/propertysystem/propertybaggroup.h"
 #include "engine/corvane/scopedcontrollogdisabler.h"
 #include "engine/corvane/squad/squad.h"
+#include "engine/corvane/world.h"
+#include "engine/debug/trace.h"
 #include "engine/util/dictionary.h"
 #include "game/gamemod/mod/modplayer.h"
 #include "game/gamemod/mod/terrainactorqueue.h"
@@ -1170,6 +1173,36 @@ bool BindingAbilityButton::ChooseDirection(const Math::Vector3f& position)
     return false;
 }
 
+namespace
+{
+// The developer's trace of a cast ordered through the card: who casts what on which first
+// target, at which frame; the points with every digit a float holds, so that a script can give
+// the same order.
+void TraceCardCast(const BindingUpdateContext& context, const ConstOwnerPointer& caster,
+                   const PropertyBagGroup* ability, const Target& first, bool queue)
+{
+    static const char* const kOwnerKinds[] = {"none", "entity", "squad", "player"};
+    const char* owner = kOwnerKinds[std::min<size_t>(caster.GetKind(), 3)];
+    char target[96];
+    if (first.GetKind() == Target::TK_Position)
+    {
+        const Math::Vector3f p = first.GetPosition();
+        std::snprintf(target, sizeof(target), "<%.9g %.9g %.9g>", static_cast<double>(p.x),
+                      static_cast<double>(p.y), static_cast<double>(p.z));
+    }
+    else
+    {
+        std::snprintf(target, sizeof(target), "target kind %d id %u",
+                      static_cast<int>(first.GetKind()), first.GetObjectID());
+    }
+    dbTracef(
+        "UI -- command card: ability %s by %s %u on %s%s at frame %u",
+        ability != nullptr ? ability->GetFilename().c_str() : "?", owner, caster.GetID(), target,
+        queue ? " queued" : "",
+        context.GetWorld() != nullptr ? static_cast<unsigned>(context.GetWorld()->GetTick()) : 0u);
+}
+}  // namespace
+
 bool BindingAbilityButton::IssueCommands(const BindingUpdateContext& context)
 {
     const AbilityBag* bag = GetBag();
@@ -1196,6 +1229,7 @@ bool BindingAbilityButton::IssueCommands(const BindingUpdateContext& context)
             continue;  // this caster cannot take the targets (or went away)
         }
         const Target& first = targets[0];
+        TraceCardCast(context, caster, m_ability, first, m_queueAtPress);
         switch (bag->directionalType)
         {
             case 0:

@@ -659,6 +659,17 @@ void BindingBuildButton::IssueConstruct(const BindingUpdateContext& context,
     const Squad* squad = nullptr;
     uint32_t alternative = 0;
     BuilderOrder(context, squad, alternative);
+    // The developer's trace of a placement through the card, its points with every digit a
+    // float holds, so that a script can give the same order.
+    dbTracef(
+        "UI -- command card: %s %s by squad %u (alternative %u) at <%.9g %.9g %.9g> facing "
+        "<%.9g %.9g %.9g>%s at frame %u",
+        fence ? "fence" : "structure", m_structure->GetFilename().c_str(),
+        squad != nullptr ? squad->GetID() : 0u, alternative, static_cast<double>(position.x),
+        static_cast<double>(position.y), static_cast<double>(position.z),
+        static_cast<double>(facing.x), static_cast<double>(facing.y), static_cast<double>(facing.z),
+        queue ? " queued" : "",
+        context.GetWorld() != nullptr ? static_cast<unsigned>(context.GetWorld()->GetTick()) : 0u);
     if (fence)
     {
         proxy->IssueConstructFence(m_structure, position, facing, squad, alternative, queue);

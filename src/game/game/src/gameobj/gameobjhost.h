@@ -65,6 +65,9 @@ struct MatchSummary
     std::string worldUI;
     // The in-game UI's minimap and cue list (ModUI::DescribeMiniMap); empty without one.
     std::string miniMap;
+    // The most buttons the HUD's command card showed at once (ModUI::DescribeCommandCard);
+    // empty without an in-game UI.
+    std::string commandCard;
     // The match statistics where the match stopped (the application's): what each player did,
     // and the whole statistics in one line; empty without statistics.
     std::string statisticsPlayers;
