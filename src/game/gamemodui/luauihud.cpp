@@ -251,8 +251,8 @@ void DisplayPromptDialog(LocString text)
     Queue(
         [text = std::move(text)]
         {
-            auto* prompt = FindHUDBinding<BindingScriptedPromptDialog>(
-                BindingHostField::ScriptedPromptDialog);
+            auto* prompt =
+                FindHUDBinding<BindingScriptedPromptDialog>(BindingHostField::ScriptedPromptDialog);
             if (prompt != nullptr && BindingScriptedPromptDialog::FindPanel() != nullptr)
             {
                 prompt->ShowPrompt(text);
@@ -284,9 +284,8 @@ void DisplayRequisitionNotification(int amount)
 
 void DisplayPowerNotification(int amount)
 {
-    WithResourcesPrompt(
-        [amount](BindingResourcesPromptDialog& prompt)
-        { prompt.ShowNotification(amount, BindingResourcesPromptDialog::kPower); });
+    WithResourcesPrompt([amount](BindingResourcesPromptDialog& prompt)
+                        { prompt.ShowNotification(amount, BindingResourcesPromptDialog::kPower); });
 }
 
 void DisplayReqAndPowerNotification(int requisition, int power)

@@ -13,15 +13,15 @@
 #include "engine/util/dictionary.h"
 #include "game/gamemod/mod/groupmanagerbase.h"
 #include "game/gamemod/mod/modworld.h"
-#include "game/gamemod/simulation/cover/coverext.h"
 #include "game/gamemod/mod/vesk.h"
+#include "game/gamemod/simulation/cover/coverext.h"
+#include "game/gamemod/simulation/events/gameeventsys.h"
 #include "game/gamemod/simulation/extensions/healthext.h"
 #include "game/gamemod/simulation/extensions/squadcombatbehaviourext.h"
 #include "game/gamemod/simulation/propertybags/bagqueries.h"
 #include "game/gamemod/simulation/propertybags/coverinfo.h"
 #include "game/gamemod/simulation/propertybags/squaduiextinfo.h"
 #include "game/gamemod/simulation/propertybags/uiextinfo.h"
-#include "game/gamemod/simulation/events/gameeventsys.h"
 #include "game/gamemod/simulation/queries/queryhelpers.h"
 #include "game/gamemodui/decorators/decoratormanager.h"
 #include "game/scaleform/panelmovieids.h"
@@ -504,6 +504,7 @@ void BindingBossHealth::ShowTarget(bool show, uint32_t id, BossHealthMode mode, 
     m_targetId = id;
     m_mode = mode;
     m_maxHealth = 0.0f;
+    m_customHealth = 0.0f;
     m_heroMode = hero;
     m_world->SendShownEvent();
 }

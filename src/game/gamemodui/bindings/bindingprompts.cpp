@@ -70,8 +70,7 @@ bool BindingResourcesPromptDialog::Bind()
     FindWidget(keys.GetKey("/resource_req_power"), m_bothBox);
     FindText(keys.GetKey("/resource_req_power/prompt_req/res_content/message"),
              m_bothRequisitionText);
-    FindText(keys.GetKey("/resource_req_power/prompt_power/res_content/message"),
-             m_bothPowerText);
+    FindText(keys.GetKey("/resource_req_power/prompt_power/res_content/message"), m_bothPowerText);
     return true;
 }
 

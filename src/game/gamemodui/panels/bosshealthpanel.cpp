@@ -36,7 +36,7 @@ BossHealthPanel::~BossHealthPanel()
 }
 
 void BossHealthPanel::AdjustViewport(int32_t width, int32_t height, float scale, int32_t& left,
-                          int32_t& top, int32_t& movieWidth, int32_t& movieHeight)
+                                     int32_t& top, int32_t& movieWidth, int32_t& movieHeight)
 {
     const float factor = GetHUDScale(height, scale);
     movieWidth = static_cast<int32_t>(static_cast<float>(movieWidth) * factor);

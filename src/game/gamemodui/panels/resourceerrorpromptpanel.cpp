@@ -40,8 +40,9 @@ bool ResourceErrorPromptPanel::HitTest(float /*x*/, float /*y*/)
     return false;
 }
 
-void ResourceErrorPromptPanel::AdjustViewport(int32_t width, int32_t height, float scale, int32_t& left,
-                          int32_t& top, int32_t& movieWidth, int32_t& movieHeight)
+void ResourceErrorPromptPanel::AdjustViewport(int32_t width, int32_t height, float scale,
+                                              int32_t& left, int32_t& top, int32_t& movieWidth,
+                                              int32_t& movieHeight)
 {
     // The cell's width decides, not the HUD scale.
     float factor = static_cast<float>(width) / kReferenceWidth * scale;

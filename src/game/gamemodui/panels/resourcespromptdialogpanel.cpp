@@ -21,7 +21,8 @@ ResourcesPromptDialogPanel::ResourcesPromptDialogPanel() : SFMovie(kMoviePath)
     CreateWidgets();
 }
 
-ResourcesPromptDialogPanel::ResourcesPromptDialogPanel(GFxMovieView* view) : SFMovie(view, kMoviePath)
+ResourcesPromptDialogPanel::ResourcesPromptDialogPanel(GFxMovieView* view)
+    : SFMovie(view, kMoviePath)
 {
     CreateWidgets();
 }
@@ -39,8 +40,9 @@ bool ResourcesPromptDialogPanel::HitTest(float /*x*/, float /*y*/)
     return false;
 }
 
-void ResourcesPromptDialogPanel::AdjustViewport(int32_t width, int32_t height, float scale, int32_t& left,
-                          int32_t& top, int32_t& movieWidth, int32_t& movieHeight)
+void ResourcesPromptDialogPanel::AdjustViewport(int32_t width, int32_t height, float scale,
+                                                int32_t& left, int32_t& top, int32_t& movieWidth,
+                                                int32_t& movieHeight)
 {
     const float factor = GetHUDScale(height, scale);
     movieWidth = static_cast<int32_t>(static_cast<float>(movieWidth) * factor);

@@ -38,7 +38,7 @@ VeskPanel::~VeskPanel()
 }
 
 void VeskPanel::AdjustViewport(int32_t width, int32_t /*height*/, float scale, int32_t& left,
-                          int32_t& top, int32_t& movieWidth, int32_t& movieHeight)
+                               int32_t& top, int32_t& movieWidth, int32_t& movieHeight)
 {
     // The movie scale alone; a cell narrower than the panel gives a negative left edge.
     movieWidth = static_cast<int32_t>(static_cast<float>(movieWidth) * scale);

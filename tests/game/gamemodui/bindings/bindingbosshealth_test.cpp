@@ -200,8 +200,9 @@ TEST_F(BindingBossHealthTest, TheCustomValueIsClampedAndOnlyInCustomMode)
 
     m_world->squads[4] = FakeWorld::Alive(1.0f, 2.0f);
     m_binding->ShowTarget(true, 4, BossHealthMode::Squad, false);
+    EXPECT_FLOAT_EQ(m_binding->GetCustomHealth(), 0.0f);  // a target resets the custom value
     m_binding->SetCustomHealth(5.0f);
-    EXPECT_FLOAT_EQ(m_binding->GetCustomHealth(), 20.0f);
+    EXPECT_FLOAT_EQ(m_binding->GetCustomHealth(), 0.0f);
 }
 
 TEST_F(BindingBossHealthTest, CoverLightInAfterHeavyThenLightOut)

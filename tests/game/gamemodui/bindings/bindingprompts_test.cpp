@@ -61,9 +61,9 @@ protected:
     void TearDown() override
     {
         SFMovieManager::Destroy();
-        for (const int32_t slot : {ResourcesPromptDialogPanel::kPanelSlot,
-                                   ScriptedPromptDialogPanel::kPanelSlot,
-                                   ResourceErrorPromptPanel::kPanelSlot})
+        for (const int32_t slot :
+             {ResourcesPromptDialogPanel::kPanelSlot, ScriptedPromptDialogPanel::kPanelSlot,
+              ResourceErrorPromptPanel::kPanelSlot})
         {
             ClearPanelMovieID(slot);
         }
@@ -108,8 +108,7 @@ protected:
     }
 
     GameTypeRules m_rules;
-    GFxPtr<RecordingMovieDef> m_definition{
-        GFxNew<RecordingMovieDef>("prompt.uid", 600.0f, 200.0f)};
+    GFxPtr<RecordingMovieDef> m_definition{GFxNew<RecordingMovieDef>("prompt.uid", 600.0f, 200.0f)};
     GFxPtr<GFxMovieView> m_resourcesView{m_definition->CreateInstance(true)};
     GFxPtr<GFxMovieView> m_scriptedView{m_definition->CreateInstance(true)};
     GFxPtr<GFxMovieView> m_requirementView{m_definition->CreateInstance(true)};

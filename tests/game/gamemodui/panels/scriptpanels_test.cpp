@@ -76,25 +76,29 @@ std::vector<PanelCase> Panels()
     return {
         {"vesk_panel.uid", VeskPanel::kPanelSlot, [](GFxMovieView* v) { return new VeskPanel(v); },
          VeskPaths(), false},
-        {"resource_notifications.uid", ResourcesPromptDialogPanel::kPanelSlot,
+        {"resource_notifications.uid",
+         ResourcesPromptDialogPanel::kPanelSlot,
          [](GFxMovieView* v) { return new ResourcesPromptDialogPanel(v); },
          {"/resource_req", "/resource_req/prompt_req/res_content/message", "/resource_power",
           "/resource_power/prompt_power/res_content/message", "/resource_req_power",
           "/resource_req_power/prompt_req/res_content/message",
           "/resource_req_power/prompt_power/res_content/message"},
          true},
-        {"scripted_prompt.uid", ScriptedPromptDialogPanel::kPanelSlot,
+        {"scripted_prompt.uid",
+         ScriptedPromptDialogPanel::kPanelSlot,
          [](GFxMovieView* v) { return new ScriptedPromptDialogPanel(v); },
          {"/container", "/container/prompt/message_txt"},
          true},
-        {"boss_health_panel.uid", BossHealthPanel::kPanelSlot,
+        {"boss_health_panel.uid",
+         BossHealthPanel::kPanelSlot,
          [](GFxMovieView* v) { return new BossHealthPanel(v); },
          {"/boss_name", "/health", "/suppression", "/cover", "/background", "/name_hero",
           "/health_hero", "/background_hero", "/morcant_health_armour",
           "/morcant_health_armour/segment_00", "/morcant_health_armour/segment_01",
           "/morcant_health_armour/segment_02"},
          false},
-        {"requirement_prompts.uid", ResourceErrorPromptPanel::kPanelSlot,
+        {"requirement_prompts.uid",
+         ResourceErrorPromptPanel::kPanelSlot,
          [](GFxMovieView* v) { return new ResourceErrorPromptPanel(v); },
          {"/completed", "/completed/objectivebg/text"},
          true},
@@ -107,8 +111,7 @@ protected:
     void SetUp() override { ResetHUDScaleForTest(); }
     void TearDown() override { ResetHUDScaleForTest(); }
 
-    GFxPtr<RecordingMovieDef> m_definition{
-        GFxNew<RecordingMovieDef>("panel.uid", 800.0f, 120.0f)};
+    GFxPtr<RecordingMovieDef> m_definition{GFxNew<RecordingMovieDef>("panel.uid", 800.0f, 120.0f)};
 };
 
 TEST_F(ScriptPanelsTest, EachPanelHoldsItsSlotWhileItLivesAndMakesItsWidgets)
