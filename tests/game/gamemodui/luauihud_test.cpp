@@ -38,6 +38,26 @@ namespace
 {
 constexpr const char* kSource = "luauihud_test";
 
+// A letterbox panel that counts its openings.
+class FakeLetterbox : public SFMovie, public ScriptLetterbox
+{
+public:
+    FakeLetterbox() : SFMovie(nullptr, "letterbox")
+    {
+        SetPanelMovieID(ScriptLetterbox::kPanelSlot, GetMovieId());
+    }
+    ~FakeLetterbox() override { ClearPanelMovieID(ScriptLetterbox::kPanelSlot); }
+    void PlayLetterbox(bool open) override
+    {
+        plays.push_back(open);
+        open ? ++opened : --opened;
+    }
+    bool IsLetterboxOpen() const override { return opened > 0; }
+
+    std::vector<bool> plays;
+    int opened = 0;
+};
+
 class CampaignRules : public ModMatchRules
 {
 public:
@@ -124,6 +144,20 @@ TEST_F(LuaUIHudTest, TheBossBarsCallsAreTasksForTheBinding)
     ASSERT_NE(Boss(), nullptr);
     ASSERT_NE(BossPanel(), nullptr);
     EXPECT_FALSE(BossPanel()->IsVisible());  // hidden after the set-up
+    // The other panels scripts drive are in their layers, shown.
+    const struct
+    {
+        int32_t slot;
+        int32_t layer;
+    } panels[] = {{4, 1}, {24, 6}, {25, 6}, {26, 1}};
+    for (const auto& panel : panels)
+    {
+        const SFMovie* movie =
+            SFMovieManager::Instance()->FindMovieInLayer(GetPanelMovieID(panel.slot), panel.layer);
+        ASSERT_NE(movie, nullptr) << panel.slot;
+        EXPECT_TRUE(movie->IsVisible()) << panel.slot;
+        EXPECT_TRUE(movie->HasMovieView()) << panel.slot;  // the description was read
+    }
 
     // A nil target is the argument error and queues nothing.
     for (const char* call : {"UI_ShowBossHealth(true, nil)", "UI_ShowHeroHealthEntity(true, nil)"})
@@ -196,5 +230,17 @@ TEST_F(LuaUIHudTest, SelectionAlphaAndTheLetterboxWithoutItsPanel)
     EXPECT_EQ(Error("assert(Game_IsLetterboxed() == false) Game_Letterbox(false)"), "");
     m_tasks.RunAll();
     SetSelectionAlphaScale(1.0f);
+
+    // With a letterbox panel in its layer the task plays it and the query reads it.
+    auto* letterbox = new FakeLetterbox();
+    SFMovieManager::Instance()->AddMovie(letterbox, ScriptLetterbox::kLayer);
+    SFMovieManager::Instance()->ProcessRequestQueue();
+    ASSERT_EQ(Error("Game_Letterbox(true)"), "");
+    EXPECT_EQ(Error("assert(Game_IsLetterboxed() == false)"), "");  // not before the task ran
+    m_tasks.RunAll();
+    EXPECT_EQ(Error("assert(Game_IsLetterboxed() == true) Game_Letterbox(false)"), "");
+    m_tasks.RunAll();
+    EXPECT_EQ(letterbox->plays, (std::vector<bool>{true, false}));
+    EXPECT_EQ(Error("assert(Game_IsLetterboxed() == false)"), "");
 }
 }  // namespace
