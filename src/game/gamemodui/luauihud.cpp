@@ -36,6 +36,7 @@
 namespace
 {
 std::atomic<int32_t> g_saveDisables{0};
+constexpr int32_t kSelectionPanelLayer = 1;
 
 SFMovie* FindPanel(int32_t slot, int32_t layer)
 {
@@ -89,7 +90,7 @@ void EnableGlobalAbilityCoopOffset(bool enabled)
         [enabled]
         {
             auto* panel = dynamic_cast<SelectionPanel*>(
-                FindPanel(SelectionPanel::kPanelSlot, BindingBossHealth::kLayer));
+                FindPanel(SelectionPanel::kPanelSlot, kSelectionPanelLayer));
             if (panel != nullptr)
             {
                 panel->ShiftGlobalAbilities(enabled);

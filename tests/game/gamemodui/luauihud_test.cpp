@@ -18,6 +18,7 @@
 #include "game/gamemod/mod/modsetup.h"
 #include "game/gamemod/simulation/events/gameeventsys.h"
 #include "game/gamemod/simulation/queries/modmatchrules.h"
+#include "game/gamemodui/bindings/bindingabilitybuttonmanager.h"
 #include "game/gamemodui/bindings/bindingbosshealth.h"
 #include "game/gamemodui/bindings/bindinghost.h"
 #include "game/gamemodui/bindings/bindingresourcespromptdialog.h"
@@ -222,6 +223,16 @@ TEST_F(LuaUIHudTest, PromptsAndNoticesReachTheirBindingsInACampaign)
 TEST_F(LuaUIHudTest, SelectionAlphaAndTheLetterboxWithoutItsPanel)
 {
     ASSERT_NO_FATAL_FAILURE(OpenInterface());
+    // The global abilities' switch reaches the ability buttons through the Grakka meter.
+    auto* buttons =
+        FindHUDBinding<BindingAbilityButtonManager>(BindingHostField::AbilityButtonManager);
+    ASSERT_NE(buttons, nullptr);
+    ASSERT_EQ(Error("UI_SetGrakkaAndGlobalAbilitiesVisible(false)"
+                    " UI_EnableGlobalAbilityCoopOffset(true)"),
+              "");
+    EXPECT_TRUE(buttons->AreGlobalAbilitiesVisible());
+    m_tasks.RunAll();
+    EXPECT_FALSE(buttons->AreGlobalAbilitiesVisible());
     ASSERT_EQ(Error("Game_SetSelectionAlphaScale(0.25) Game_Letterbox(true)"), "");
     EXPECT_FLOAT_EQ(GetSelectionAlphaScale(), 1.0f);
     m_tasks.RunAll();
