@@ -315,7 +315,8 @@ void BindingBossHealth::Update(const BindingUpdateContext& /*context*/)
                 HideForLostTarget(panel);
                 return;
             }
-            const float fraction = reading.maximum != 0.0f ? reading.current / reading.maximum : 0;
+            const float fraction =
+                reading.maximum != 0.0f ? reading.current / reading.maximum : 0.0f;
             ApplyReading(panel, reading, fraction);
             break;
         }
@@ -328,7 +329,8 @@ void BindingBossHealth::Update(const BindingUpdateContext& /*context*/)
                 HideForLostTarget(panel);
                 return;
             }
-            const float fraction = reading.maximum != 0.0f ? reading.current / reading.maximum : 0;
+            const float fraction =
+                reading.maximum != 0.0f ? reading.current / reading.maximum : 0.0f;
             ApplyReading(panel, reading, fraction);
             break;
         }

@@ -1,14 +1,9 @@
-// The three prompt bindings: the resources prompt, the scripted prompt and the requirement
-// prompt.
-#include <string>
+#include "game/gamemodui/bindings/bindingresourcespromptdialog.h"
 
 #include "engine/localizer/localizer.h"
 #include "engine/localizer/locstring.h"
 #include "engine/util/dictionary.h"
 #include "game/gamemodui/bindings/bindingabilitybuttonmanager.h"
-#include "game/gamemodui/bindings/bindingresourceerrorprompt.h"
-#include "game/gamemodui/bindings/bindingresourcespromptdialog.h"
-#include "game/gamemodui/bindings/bindingscriptedpromptdialog.h"
 #include "game/scaleform/panelmovieids.h"
 #include "game/scaleform/sfcalls.h"
 #include "game/scaleform/sfmovie.h"
@@ -46,9 +41,6 @@ void PlayStart(SFWidget* widget)
     }
 }
 }  // namespace
-
-// ---------------------------------------------------------------------------------------------
-// The resources prompt
 
 BindingResourcesPromptDialog::BindingResourcesPromptDialog(BindingHost* host) : Binding(host)
 {
@@ -120,85 +112,4 @@ void BindingResourcesPromptDialog::ShowRequisitionAndPower(int32_t requisition, 
     SetFormatted(m_bothPowerText, kPowerText, power);
     CentreText();
     PlayStart(m_bothBox);
-}
-
-// ---------------------------------------------------------------------------------------------
-// The scripted prompt
-
-BindingScriptedPromptDialog::BindingScriptedPromptDialog(BindingHost* host) : Binding(host)
-{
-    SetPanelSlot(kPanelSlot);
-}
-
-bool BindingScriptedPromptDialog::IsActive(const BindingUpdateContext& /*context*/)
-{
-    return IsCampaignGameType();
-}
-
-bool BindingScriptedPromptDialog::Bind()
-{
-    Dictionary& keys = Dictionary::Instance();
-    FindWidget(keys.GetKey("/container"), m_promptContainer);
-    FindText(keys.GetKey("/container/prompt/message_txt"), m_promptText);
-    return true;
-}
-
-void BindingScriptedPromptDialog::Unbind()
-{
-    ReleaseWidget(m_promptText);
-    ReleaseWidget(m_promptContainer);
-    Binding::Unbind();
-}
-
-SFMovie* BindingScriptedPromptDialog::FindPanel()
-{
-    return FindPanelIn(kPanelSlot, kLayer);
-}
-
-void BindingScriptedPromptDialog::ShowPrompt(const LocString& text)
-{
-    if (m_promptText != nullptr)
-    {
-        m_promptText->SetText(text.c_str());
-    }
-    PlayStart(m_promptContainer);
-}
-
-// ---------------------------------------------------------------------------------------------
-// The requirement prompt
-
-BindingResourceErrorPrompt::BindingResourceErrorPrompt(BindingHost* host) : Binding(host)
-{
-    SetPanelSlot(kPanelSlot);
-}
-
-bool BindingResourceErrorPrompt::Bind()
-{
-    Dictionary& keys = Dictionary::Instance();
-    FindWidget(keys.GetKey("/completed"), m_requirementBox);
-    FindText(keys.GetKey("/completed/objectivebg/text"), m_requirementText);
-    if (m_requirementBox != nullptr)
-    {
-        m_requirementBox->SetVisible(false);
-    }
-    return true;
-}
-
-void BindingResourceErrorPrompt::Unbind()
-{
-    ReleaseWidget(m_requirementBox);
-    ReleaseWidget(m_requirementText);
-    Binding::Unbind();
-}
-
-void BindingResourceErrorPrompt::ShowRequirement(const LocString& text)
-{
-    if (m_requirementText == nullptr || m_requirementBox == nullptr)
-    {
-        return;
-    }
-    m_requirementBox->SetVisible(true);
-    m_requirementText->SetVisible(true);
-    m_requirementText->SetText(text.c_str());
-    m_requirementBox->SetFrameLabel("requirement", true);
 }
