@@ -12,6 +12,7 @@
 #include "engine/corvane/propertysystem/propertybaggroup.h"
 #include "engine/debug/format.h"
 #include "engine/debug/trace.h"
+#include "engine/localizer/localizer.h"
 #include "engine/platform/input.h"
 #include "engine/platform/options.h"
 #include "engine/util/systemconfig.h"
@@ -36,6 +37,7 @@
 #include "game/gamemodui/bindings/bindingcommanderwargear.h"
 #include "game/gamemodui/bindings/bindingeventcues.h"
 #include "game/gamemodui/bindings/bindinghost.h"
+#include "game/gamemodui/bindings/bindingresourceerrorprompt.h"
 #include "game/gamemodui/bindings/bindingresources.h"
 #include "game/gamemodui/bindings/bindingsquadtabs.h"
 #include "game/gamemodui/bindings/boxselectsm.h"
@@ -47,6 +49,7 @@
 #include "game/gamemodui/decoratorkinds.h"
 #include "game/gamemodui/decorators/decorator.h"
 #include "game/gamemodui/decorators/decoratormanager.h"
+#include "game/gamemodui/decorators/unconsciousherompdecorator.h"
 #include "game/gamemodui/decorators/worlddecoratorfactory.h"
 #include "game/gamemodui/eventcues/playerpingreceiver.h"
 #include "game/gamemodui/eventcues/uiblipmanager.h"
@@ -65,16 +68,21 @@
 #include "game/gamemodui/newmodentityfilter.h"
 #include "game/gamemodui/newselectioncl.h"
 #include "game/gamemodui/newuiselection.h"
+#include "game/gamemodui/panels/bosshealthpanel.h"
 #include "game/gamemodui/panels/eventcuepanel.h"
 #include "game/gamemodui/panels/fullscreendisplaypanel.h"
 #include "game/gamemodui/panels/ingamemessageboxmanager.h"
 #include "game/gamemodui/panels/inteleventspanel.h"
 #include "game/gamemodui/panels/minimappanel.h"
 #include "game/gamemodui/panels/observerplayerlistpanel.h"
+#include "game/gamemodui/panels/resourceerrorpromptpanel.h"
+#include "game/gamemodui/panels/resourcespromptdialogpanel.h"
+#include "game/gamemodui/panels/scriptedpromptdialogpanel.h"
 #include "game/gamemodui/panels/selectionpanel.h"
 #include "game/gamemodui/panels/squadtabspanel.h"
 #include "game/gamemodui/panels/tooltippanel.h"
 #include "game/gamemodui/scriptorders.h"
+#include "game/gamemodui/panels/veskpanel.h"
 #include "game/gamemodui/simvispanel.h"
 #include "game/gamemodui/speechsession.h"
 #include "game/gamemodui/uianimator.h"
@@ -857,6 +865,23 @@ void ModUI::CreatePanels()
     add(new IntelEventsPanel(), IntelEventsPanel::kLayer);
     add(new EventCuePanel(), EventCuePanel::kLayer);
     add(new SquadTabsPanel(), SquadTabsPanel::kLayer);
+    // The panels scripts drive; the boss bar waits hidden for a script to show it.
+    add(new VeskPanel(), VeskPanel::kLayer);
+    add(new ResourcesPromptDialogPanel(), ResourcesPromptDialogPanel::kLayer);
+    add(new ScriptedPromptDialogPanel(), ScriptedPromptDialogPanel::kLayer);
+    auto* bossHealth = new BossHealthPanel();
+    HidePanel(*bossHealth);
+    add(bossHealth, BossHealthPanel::kLayer);
+    add(new ResourceErrorPromptPanel(), ResourceErrorPromptPanel::kLayer);
+    UnconsciousHeroMPDecorator::SetResourceErrorHook(
+        [](uint32_t id)
+        {
+            if (auto* prompt = FindHUDBinding<BindingResourceErrorPrompt>(
+                    BindingHostField::ResourceErrorPrompt))
+            {
+                prompt->ShowRequirement(Localizer::GetString(id));
+            }
+        });
     MiniMapPanel::MapInfo map;
     map.scenarioFileName = d.context.scenarioPath;
     map.width = d.context.mapWidth;

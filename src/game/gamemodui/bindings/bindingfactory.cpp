@@ -12,6 +12,7 @@
 #include "game/gamemodui/bindings/bindingattackmelee.h"
 #include "game/gamemodui/bindings/bindingattackmove.h"
 #include "game/gamemodui/bindings/bindingbastionselectiontext.h"
+#include "game/gamemodui/bindings/bindingbosshealth.h"
 #include "game/gamemodui/bindings/bindingbuildqueue.h"
 #include "game/gamemodui/bindings/bindingbuildtech.h"
 #include "game/gamemodui/bindings/bindingcancelbuildbutton.h"
@@ -34,11 +35,14 @@
 #include "game/gamemodui/bindings/bindingprevioussubselection.h"
 #include "game/gamemodui/bindings/bindingreinforcement.h"
 #include "game/gamemodui/bindings/bindingremotedetonate.h"
+#include "game/gamemodui/bindings/bindingresourceerrorprompt.h"
 #include "game/gamemodui/bindings/bindingresources.h"
+#include "game/gamemodui/bindings/bindingresourcespromptdialog.h"
 #include "game/gamemodui/bindings/bindingretreatall.h"
 #include "game/gamemodui/bindings/bindingretreatbutton.h"
 #include "game/gamemodui/bindings/bindingretreathero.h"
 #include "game/gamemodui/bindings/bindingretreattogglebutton.h"
+#include "game/gamemodui/bindings/bindingscriptedpromptdialog.h"
 #include "game/gamemodui/bindings/bindingselectall.h"
 #include "game/gamemodui/bindings/bindingselecthero.h"
 #include "game/gamemodui/bindings/bindingselectiontext.h"
@@ -480,6 +484,10 @@ void RegisterBindingCreators(BindingCreatorRegistry& registry)
     registry.Register<BindingMiniMap>("BindingMiniMap");
     registry.Register<BindingThreatArrows>("BindingThreatArrows");
     registry.Register<BindingAllyHeroArrows>("BindingAllyHeroArrows");
+    registry.Register<BindingBossHealth>("BindingBossHealth");
+    registry.Register<BindingResourcesPromptDialog>("BindingResourcesPromptDialog");
+    registry.Register<BindingScriptedPromptDialog>("BindingScriptedPromptDialog");
+    registry.Register<BindingResourceErrorPrompt>("BindingResourceErrorPrompt");
 }
 
 BindingCreationReport CreateBindingsFrom(BindingHost& host, const BindingCreatorRegistry& creators)
