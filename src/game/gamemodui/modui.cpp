@@ -68,6 +68,9 @@
 #include "game/gamemodui/panels/ingamemessageboxmanager.h"
 #include "game/gamemodui/panels/inteleventspanel.h"
 #include "game/gamemodui/panels/minimappanel.h"
+#include "game/gamemodui/panels/objectivearrowpanel.h"
+#include "game/gamemodui/panels/objectivedialogpanel.h"
+#include "game/gamemodui/panels/objectivepanel.h"
 #include "game/gamemodui/panels/observerplayerlistpanel.h"
 #include "game/gamemodui/panels/selectionpanel.h"
 #include "game/gamemodui/panels/squadtabspanel.h"
@@ -848,6 +851,10 @@ void ModUI::CreatePanels()
     add(new IntelEventsPanel(), IntelEventsPanel::kLayer);
     add(new EventCuePanel(), EventCuePanel::kLayer);
     add(new SquadTabsPanel(), SquadTabsPanel::kLayer);
+    // The objective list, its pop-ups and the objective arrow in layer 1.
+    add(new ObjectivePanel(), ObjectivePanel::kLayer);
+    add(new ObjectiveDialogPanel(), ObjectiveDialogPanel::kLayer);
+    add(new ObjectiveArrowPanel(), ObjectiveArrowPanel::kLayer);
     MiniMapPanel::MapInfo map;
     map.scenarioFileName = d.context.scenarioPath;
     map.width = d.context.mapWidth;

@@ -92,6 +92,7 @@
 #include "game/gamemod/simulation/weapon/hitresolution.h"
 #include "game/gamemod/simulation/weapon/projectileweapon.h"
 #include "game/nis/simtriggerschedule.h"
+#include "shared/velloc/binding/locstringparmtraits.h"
 
 namespace
 {
@@ -593,6 +594,27 @@ void ModWorld::Simulate()
     SimWorld::Simulate();
 }
 
+void ModWorld::RefreshObjectiveCounters()
+{
+    Vesk* vesk = m_vesk.get();
+    m_objectives.RefreshCounterTexts(
+        [vesk](const Velloc::RefFunction& function, int32_t id, LocString& out)
+        {
+            lua_State* state = vesk->GetState().GetState();
+            const int top = lua_gettop(state);
+            function.Push(state);
+            bool ok = false;
+            if (lua_isfunction(state, -1))
+            {
+                lua_pushnumber(state, static_cast<lua_Number>(id));
+                ok = vesk->CallProtected(1, 1, "objective counter", "FN_OnCounterDisplay") &&
+                     LuaBinding::ParmTraits<LocString>::Pop(out, state, -1);
+            }
+            lua_settop(state, top);
+            return ok;
+        });
+}
+
 void ModWorld::OnSimulate()
 {
     // The parts of the step in their order; each part's owner fills it in.
@@ -623,6 +645,7 @@ void ModWorld::OnSimulate()
             {
                 const StepPhaseTimers::Scope timed(StepPhaseTimers::kScenarioRules);
                 m_vesk->Update();
+                RefreshObjectiveCounters();
             }
             // The cinematics' triggers due now, after the rules that may have started them.
             m_nisSchedule->Update(tick, *m_nisTriggers);

@@ -27,6 +27,8 @@
 #include "game/gamemodui/bindings/bindingminimap.h"
 #include "game/gamemodui/bindings/bindingmultiselectgroup.h"
 #include "game/gamemodui/bindings/bindingnextsubselection.h"
+#include "game/gamemodui/bindings/bindingobjectives.h"
+#include "game/gamemodui/bindings/bindingobjectivesdialog.h"
 #include "game/gamemodui/bindings/bindingoverheatmeter.h"
 #include "game/gamemodui/bindings/bindingoverwatch.h"
 #include "game/gamemodui/bindings/bindingportrait.h"
@@ -476,6 +478,8 @@ void RegisterBindingCreators(BindingCreatorRegistry& registry)
                       });
     registry.Register<BindingEventCues>("BindingEventCues");
     registry.Register<BindingMiniMap>("BindingMiniMap");
+    registry.Register<BindingObjectives>("BindingObjectives");
+    registry.Register<BindingObjectivesDialog>("BindingObjectivesDialog");
 }
 
 BindingCreationReport CreateBindingsFrom(BindingHost& host, const BindingCreatorRegistry& creators)
