@@ -92,7 +92,6 @@
 #include "game/gamemod/simulation/weapon/hitresolution.h"
 #include "game/gamemod/simulation/weapon/projectileweapon.h"
 #include "game/nis/simtriggerschedule.h"
-#include "shared/velloc/binding/locstringparmtraits.h"
 
 namespace
 {
@@ -596,23 +595,7 @@ void ModWorld::Simulate()
 
 void ModWorld::RefreshObjectiveCounters()
 {
-    Vesk* vesk = m_vesk.get();
-    m_objectives.RefreshCounterTexts(
-        [vesk](const Velloc::RefFunction& function, int32_t id, LocString& out)
-        {
-            lua_State* state = vesk->GetState().GetState();
-            const int top = lua_gettop(state);
-            function.Push(state);
-            bool ok = false;
-            if (lua_isfunction(state, -1))
-            {
-                lua_pushnumber(state, static_cast<lua_Number>(id));
-                ok = vesk->CallProtected(1, 1, "objective counter", "FN_OnCounterDisplay") &&
-                     LuaBinding::ParmTraits<LocString>::Pop(out, state, -1);
-            }
-            lua_settop(state, top);
-            return ok;
-        });
+    m_objectives.RefreshCounterTexts(MakeObjectiveCounterCall(*m_vesk));
 }
 
 void ModWorld::OnSimulate()
