@@ -15,24 +15,25 @@ int32_t g_liveMovieId = -1;
 
 constexpr const char* kCompassLabels[9] = {"nw", "w", "sw", "n", "", "s", "ne", "e", "se"};
 
+// Crossings are worked out in double precision.
 struct Point
 {
-    float x;
-    float y;
+    double x;
+    double y;
 };
 
 // The ray from `c` along `d` against the segment from `p` along `e`: true with the ray's
 // parameter `t` when both parameters lie in 0..1 (a parallel segment never meets).
-bool Crosses(Point c, Point d, Point p, Point e, float& t)
+bool Crosses(Point c, Point d, Point p, Point e, double& t)
 {
-    const float q = d.x * e.y - d.y * e.x;
-    if (q == 0.0f)
+    const double q = d.x * e.y - d.y * e.x;
+    if (q == 0.0)
     {
         return false;
     }
-    const float along = ((c.y - p.y) * e.x - (c.x - p.x) * e.y) / q;
-    const float edge = ((c.y - p.y) * d.x - (c.x - p.x) * d.y) / q;
-    if (along < 0.0f || along > 1.0f || edge < 0.0f || edge > 1.0f)
+    const double along = ((c.y - p.y) * e.x - (c.x - p.x) * e.y) / q;
+    const double edge = ((c.y - p.y) * d.x - (c.x - p.x) * d.y) / q;
+    if (along < 0.0 || along > 1.0 || edge < 0.0 || edge > 1.0)
     {
         return false;
     }
@@ -165,42 +166,43 @@ void ObjectiveArrowPanel::AdjustViewport(int32_t width, int32_t height, float sc
         }
         return;
     }
-    const float w = static_cast<float>(width);
-    const float h = static_cast<float>(height);
-    const float l = s * kLeftMargin / w;
-    const float r = 1.0f - s * kRightMargin / w;
-    const float t = s * kTopMargin / h;
-    const float b = 1.0f - s * kBottomMargin / h;
-    const Point c{0.5f, 0.5f};
-    const Point d{sx - 0.5f, sy - 0.5f};
+    const double w = static_cast<double>(width);
+    const double h = static_cast<double>(height);
+    const double ds = static_cast<double>(s);
+    const double dl = ds * static_cast<double>(kLeftMargin) / w;
+    const double dr = 1.0 - ds * static_cast<double>(kRightMargin) / w;
+    const double dt = ds * static_cast<double>(kTopMargin) / h;
+    const double db = 1.0 - ds * static_cast<double>(kBottomMargin) / h;
+    const Point c{0.5, 0.5};
+    const Point d{static_cast<double>(sx) - 0.5, static_cast<double>(sy) - 0.5};
     // Top, right, bottom, left.
     const Point square[4][2] = {
-        {{0.0f, 0.0f}, {1.0f, 0.0f}},
-        {{1.0f, 0.0f}, {0.0f, 1.0f}},
-        {{1.0f, 1.0f}, {-1.0f, 0.0f}},
-        {{0.0f, 1.0f}, {0.0f, -1.0f}},
+        {{0.0, 0.0}, {1.0, 0.0}},
+        {{1.0, 0.0}, {0.0, 1.0}},
+        {{1.0, 1.0}, {-1.0, 0.0}},
+        {{0.0, 1.0}, {0.0, -1.0}},
     };
     const Point inset[4][2] = {
-        {{l, t}, {r - l, 0.0f}},
-        {{r, t}, {0.0f, b - t}},
-        {{r, b}, {l - r, 0.0f}},
-        {{l, b}, {0.0f, t - b}},
+        {{dl, dt}, {dr - dl, 0.0}},
+        {{dr, dt}, {0.0, db - dt}},
+        {{dr, db}, {dl - dr, 0.0}},
+        {{dl, db}, {0.0, dt - db}},
     };
     for (const auto& edge : square)
     {
-        float along = 0.0f;
+        double along = 0.0;
         if (!Crosses(c, d, edge[0], edge[1], along))
         {
             continue;
         }
-        const float ix = c.x + along * d.x;
-        const float iy = c.y + along * d.y;
-        int32_t index = ix <= 0.25f ? 1 : ix >= 0.75f ? 7 : 4;
-        if (iy <= 0.25f)
+        const double ix = c.x + along * d.x;
+        const double iy = c.y + along * d.y;
+        int32_t index = ix <= 0.25 ? 1 : ix >= 0.75 ? 7 : 4;
+        if (iy <= 0.25)
         {
             index -= 1;
         }
-        else if (iy >= 0.75f)
+        else if (iy >= 0.75)
         {
             index += 1;
         }
@@ -215,11 +217,14 @@ void ObjectiveArrowPanel::AdjustViewport(int32_t width, int32_t height, float sc
         }
         for (const auto& side : inset)
         {
-            float at = 0.0f;
+            double at = 0.0;
             if (Crosses(c, d, side[0], side[1], at))
             {
-                left = static_cast<int32_t>(w * (0.5f + at * d.x));
-                top = static_cast<int32_t>(h * (0.5f + at * d.y));
+                // The point lies on the edge: its fixed coordinate is the edge's own.
+                const double px = side[1].x == 0.0 ? side[0].x : c.x + at * d.x;
+                const double py = side[1].y == 0.0 ? side[0].y : c.y + at * d.y;
+                left = static_cast<int32_t>(w * px);
+                top = static_cast<int32_t>(h * py);
                 break;
             }
         }
