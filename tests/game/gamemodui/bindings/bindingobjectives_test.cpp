@@ -27,6 +27,7 @@
 #include "game/scaleform/sfmoviemanager.h"
 #include "game/scaleform/sftext.h"
 #include "kits/gfx/recordingmovieview.h"
+#include "support/tracecapture.h"
 
 namespace
 {
@@ -359,9 +360,11 @@ TEST_F(BindingObjectivesTest, APopupForAnotherBoxIsRefused)
     size_t queued = 0;
     for (const auto& c : cases)
     {
+        testsupport::TraceCapture trace("objective pop-up");
         EXPECT_EQ(m_dialog->QueuePopup(LocString(), LocString(), c.box, 3), c.accepted) << c.box;
         queued += c.accepted ? 1 : 0;
         EXPECT_EQ(m_dialog->GetPopups().size(), queued) << c.box;
+        EXPECT_EQ(trace.Count("refused"), c.accepted ? 0u : 1u) << c.box;
     }
     m_dialog->QueueCompletedPopup(3);
     EXPECT_EQ(m_dialog->GetPopups().back().box, -1);
