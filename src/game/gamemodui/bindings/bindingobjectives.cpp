@@ -2,13 +2,16 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <utility>
 
 #include "engine/util/dictionary.h"
+#include "game/gamemod/mod/modgameinterface.h"
 #include "game/gamemod/mod/modsetup.h"
 #include "game/gamemod/mod/modworld.h"
 #include "game/gamemod/mod/objectivemanager.h"
+#include "game/gamemod/simulation/events/gameeventsys.h"
 #include "game/gamemodui/bindings/bindinghost.h"
 #include "game/gamemodui/bindings/bindingobjectivesdialog.h"
 #include "game/gamemodui/panels/objectivearrowpanel.h"
@@ -17,6 +20,7 @@
 #include "game/scaleform/sfmovie.h"
 #include "game/scaleform/sftext.h"
 #include "game/scaleform/sfwidget.h"
+#include "shared/assist/taskinterface.h"
 
 ObjectiveManager* GetMatchObjectives(const ObjectiveTableSource& source)
 {
@@ -34,6 +38,41 @@ bool IsObjectivesCampaignGame()
     const uint32_t gameType =
         setup != nullptr ? static_cast<uint32_t>(setup->GetRecord().gameType) : 0u;
     return (gameType & ModSetup::kCampaignTypes) != 0;
+}
+
+namespace
+{
+// One visibility change of the objective table, made before the next step as simulation code.
+class ObjectiveVisibleTask : public TaskInterface::Task
+{
+public:
+    ObjectiveVisibleTask(ObjectiveTableSource source, int32_t id, bool visible)
+        : m_source(std::move(source)), m_id(id), m_visible(visible)
+    {
+    }
+    int GetChannel() const override { return TaskInterface::TC_SimulationFrame; }
+    void Execute() override
+    {
+        if (ObjectiveManager* objectives = GetMatchObjectives(m_source))
+        {
+            const GameEventSys::SimulationScope simulation;
+            objectives->SetVisible(m_id, m_visible);
+        }
+    }
+
+private:
+    ObjectiveTableSource m_source;
+    int32_t m_id;
+    bool m_visible;
+};
+}  // namespace
+
+bool RequestObjectiveVisible(const ObjectiveTableSource& source, int32_t id, bool visible)
+{
+    ModGameInterface* game = ModGameInterface::Instance();
+    TaskInterface* tasks = game != nullptr ? game->GetTaskInterface() : nullptr;
+    return tasks != nullptr &&
+           tasks->AddTask(std::make_unique<ObjectiveVisibleTask>(source, id, visible)) > 0;
 }
 
 namespace
@@ -355,8 +394,5 @@ void BindingObjectives::OnCompleteAnimEnd(const char* /*args*/)
     }
     const int32_t id = m_completedIds.front();
     m_completedIds.erase(m_completedIds.begin());
-    if (ObjectiveManager* objectives = Objectives())
-    {
-        objectives->SetVisible(id, false);
-    }
+    RequestObjectiveVisible(m_source, id, false);
 }

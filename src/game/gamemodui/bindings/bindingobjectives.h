@@ -8,6 +8,8 @@
 // objective's counter text in parentheses; that text is made by the objective table inside
 // the simulation step, so the HUD never runs script code. The target buttons pick a row, and
 // the objective arrow points at the first target of the picked row's objective. Main thread.
+// The hiding at the end of the completion animation reaches the objective table before the
+// next step (RequestObjectiveVisible).
 
 #include <array>
 #include <cstdint>
@@ -29,6 +31,11 @@ ObjectiveManager* GetMatchObjectives(const ObjectiveTableSource& source);
 
 // True when the match's game type is a campaign type.
 bool IsObjectivesCampaignGame();
+
+// The objective table belongs to the simulation, whose events only simulation code may send:
+// the HUD's end-of-animation visibility changes are handed to a task that runs before the next
+// step, as simulation code. False (nothing changes) outside a match.
+bool RequestObjectiveVisible(const ObjectiveTableSource& source, int32_t id, bool visible);
 
 struct ObjectiveRowEntry
 {

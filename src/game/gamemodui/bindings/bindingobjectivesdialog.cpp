@@ -191,10 +191,7 @@ void BindingObjectivesDialog::OnOutAnimEnd(const char* /*args*/)
 {
     m_showing = false;
     m_outPlayed = false;
-    if (ObjectiveManager* objectives = Objectives())
-    {
-        objectives->SetVisible(m_shownObjectiveId, true);
-    }
+    RequestObjectiveVisible(m_source, m_shownObjectiveId, true);
     m_busy = false;
 }
 

@@ -4,9 +4,10 @@
 // another from a queue. A new-objective pop-up, which scripts request through a task, fills
 // the primary or the secondary box, plays "in" at once and "out" after five seconds; when the
 // movie reports "OnOutAnimEnd" the objective it announced becomes visible in the objective
-// list. A completed pop-up, which the objective list requests, shows the objective's
-// completion text in the completed box until the movie reports "OnCompleteAnimEnd". The queue
-// lives as long as the binding, bound or not. Main thread.
+// list (the change reaches the objective table before the next step, RequestObjectiveVisible). A
+// completed pop-up, which the objective list requests, shows the objective's completion text in the
+// completed box until the movie reports "OnCompleteAnimEnd". The queue lives as long as the
+// binding, bound or not. Main thread.
 
 #include <array>
 #include <cstdint>

@@ -14,8 +14,10 @@
 #include "engine/platform/clock.h"
 #include "engine/platform/time.h"
 #include "engine/velloc/velloc.h"
+#include "game/gamemod/mod/modgameinterface.h"
 #include "game/gamemod/mod/modsetup.h"
 #include "game/gamemod/mod/objectivemanager.h"
+#include "game/gamemod/simulation/events/gameeventsys.h"
 #include "game/gamemodui/bindings/bindinghost.h"
 #include "game/gamemodui/bindings/bindingobjectivesdialog.h"
 #include "game/gamemodui/bindingupdatecontext.h"
@@ -27,6 +29,7 @@
 #include "game/scaleform/sfmoviemanager.h"
 #include "game/scaleform/sftext.h"
 #include "kits/gfx/recordingmovieview.h"
+#include "support/queuedtasks.h"
 #include "support/tracecapture.h"
 
 namespace
@@ -49,6 +52,9 @@ protected:
         m_setup.SetGameType(2);
         ModSetup::SetInstance(&m_setup);
         Plat::Time::SetClock(&m_clock);
+        // A match's holder with its event system: the HUD must not send game events itself.
+        CreateModGameInterface().SetTaskInterface(&m_tasks);
+        ASSERT_NE(GameEventSys::Instance(), nullptr);
         SFMovieManager::Create();
         m_list = new ObjectivePanel(m_listView.Get());
         m_prompts = new ObjectiveDialogPanel(m_promptsView.Get());
@@ -76,17 +82,36 @@ protected:
         ClearPanelMovieID(ObjectivePanel::kPanelSlot);
         ClearPanelMovieID(ObjectiveDialogPanel::kPanelSlot);
         Plat::Time::SetClock(nullptr);
+        DestroyModGameInterface();
         ModSetup::SetInstance(m_previousSetup);
     }
 
     void Frame() { m_host.Update(m_context); }
+    // The table changes a script makes, in the simulation.
+    int32_t Create(int32_t type)
+    {
+        const GameEventSys::SimulationScope simulation;
+        return m_objectives.Create(type);
+    }
+    void SetState(int32_t id, int32_t state)
+    {
+        const GameEventSys::SimulationScope simulation;
+        m_objectives.SetState(id, state);
+    }
+    void SetVisible(int32_t id, bool visible)
+    {
+        const GameEventSys::SimulationScope simulation;
+        m_objectives.SetVisible(id, visible);
+    }
+    // The tasks due before the next step.
+    void BeforeStep() { m_tasks.RunAll(); }
     // A shown objective of the type in the state.
     int32_t Add(int32_t type, const char* title, int32_t state = ObjectiveData::OS_Incomplete)
     {
-        const int32_t id = m_objectives.Create(type);
+        const int32_t id = Create(type);
         m_objectives.SetTitle(id, LocString(std::u16string_view(base::Utf8ToUtf16(title))));
-        m_objectives.SetState(id, state);
-        m_objectives.SetVisible(id, true);
+        SetState(id, state);
+        SetVisible(id, true);
         return id;
     }
     static std::string Path(int32_t row, int32_t kind)
@@ -140,6 +165,7 @@ protected:
     ObjectivePanel* m_list = nullptr;
     ObjectiveDialogPanel* m_prompts = nullptr;
     ObjectiveArrowPanel* m_arrow = nullptr;
+    testsupport::QueuedTasks m_tasks;
     ObjectiveManager m_objectives;
     BindingHost m_host{nullptr, nullptr};
     BindingUpdateContext m_context{nullptr, nullptr, nullptr, nullptr};
@@ -153,7 +179,7 @@ TEST_F(BindingObjectivesTest, PrimariesComeFirstInAtMostThreeRows)
     const int32_t s1 = Add(ObjectiveData::OT_Secondary, "s1");
     const int32_t p1 = Add(ObjectiveData::OT_Primary, "p1");
     const int32_t hidden = Add(ObjectiveData::OT_Primary, "hidden");
-    m_objectives.SetVisible(hidden, false);
+    SetVisible(hidden, false);
     const int32_t s2 = Add(ObjectiveData::OT_Secondary, "s2");
     const int32_t p2 = Add(ObjectiveData::OT_Primary, "p2");
     Frame();
@@ -175,13 +201,13 @@ TEST_F(BindingObjectivesTest, PrimariesComeFirstInAtMostThreeRows)
     }
 
     // The rows beyond the last objective are hidden; a later objective there plays "in" again.
-    m_objectives.SetState(p2, ObjectiveData::OS_Failed);
-    m_objectives.SetState(s1, ObjectiveData::OS_Off);
+    SetState(p2, ObjectiveData::OS_Failed);
+    SetState(s1, ObjectiveData::OS_Off);
     Frame();
     EXPECT_FALSE(Shown(2, 0));
     EXPECT_FALSE(Shown(2, 1));
     EXPECT_EQ(m_binding->GetRow(1).objectiveId, s2);  // moved up
-    m_objectives.SetState(s1, ObjectiveData::OS_Incomplete);
+    SetState(s1, ObjectiveData::OS_Incomplete);
     Frame();
     EXPECT_EQ(m_binding->GetRow(1).objectiveId, s1);
     EXPECT_EQ(m_binding->GetRow(2).objectiveId, s2);
@@ -223,8 +249,8 @@ TEST_F(BindingObjectivesTest, ACompletedObjectiveQueuesOnePopupAndLeavesAtTheAni
     m_objectives.SetCompletionText(shown, LocString(std::u16string_view(u"Done")));
     m_objectives.SetShowCompletedAnim(quiet, false);
     Frame();
-    m_objectives.SetState(shown, ObjectiveData::OS_Complete);
-    m_objectives.SetState(quiet, ObjectiveData::OS_Complete);
+    SetState(shown, ObjectiveData::OS_Complete);
+    SetState(quiet, ObjectiveData::OS_Complete);
     Frame();
     Frame();
     Frame();
@@ -241,6 +267,9 @@ TEST_F(BindingObjectivesTest, ACompletedObjectiveQueuesOnePopupAndLeavesAtTheAni
     // The list's animation end hides the oldest completed objective.
     static_cast<RecordingMovieView&>(*m_listView).RaiseFSCommand("OnCompleteAnimEnd", "");
     bool visible = true;
+    ASSERT_TRUE(m_objectives.GetVisible(shown, visible));
+    EXPECT_TRUE(visible);  // the table changes before the next step, not from the HUD
+    BeforeStep();
     ASSERT_TRUE(m_objectives.GetVisible(shown, visible));
     EXPECT_FALSE(visible);
     Frame();
@@ -309,8 +338,8 @@ TEST_F(BindingObjectivesTest, TheArrowFollowsThePickedRowsFirstTarget)
 
 TEST_F(BindingObjectivesTest, PopupsShowOneAfterAnotherAndRevealTheirObjective)
 {
-    const int32_t id = m_objectives.Create(ObjectiveData::OT_Primary);
-    m_objectives.SetState(id, ObjectiveData::OS_Incomplete);
+    const int32_t id = Create(ObjectiveData::OT_Primary);
+    SetState(id, ObjectiveData::OS_Incomplete);
     ASSERT_TRUE(m_dialog->QueuePopup(LocString(std::u16string_view(u"New")),
                                      LocString(std::u16string_view(u"Go east")), 0, id));
     ASSERT_TRUE(m_dialog->QueuePopup(LocString(std::u16string_view(u"Side")),
@@ -338,6 +367,8 @@ TEST_F(BindingObjectivesTest, PopupsShowOneAfterAnotherAndRevealTheirObjective)
     m_objectives.GetVisible(id, visible);
     EXPECT_FALSE(visible);
     static_cast<RecordingMovieView&>(*m_promptsView).RaiseFSCommand("OnOutAnimEnd", "");
+    EXPECT_EQ(m_tasks.channels.back(), TaskInterface::TC_SimulationFrame);
+    BeforeStep();
     m_objectives.GetVisible(id, visible);
     EXPECT_TRUE(visible);
     Frame();
