@@ -161,6 +161,8 @@ void SetGameOverMessage(LocString text)
 
 void RegisterLuaUIObjectives(LuaUI& library, Velloc& state)
 {
+    // A new scenario state starts without a forced arrow objective.
+    g_forcedArrowObjective.store(0);
     library.StoreLuaBindingObj(state, LuaBinding::Bind(state, "Obj_AlertSitRep", &AlertSitRep));
     library.StoreLuaBindingObj(state,
                                LuaBinding::Bind(state, "Obj_HighlightEntity", &HighlightEntity));

@@ -27,7 +27,8 @@ class Velloc;
 
 void RegisterLuaUIObjectives(LuaUI& library, Velloc& state);
 
-// The objective UI_ForceHudArrowOnObjective last stored (0: none yet). Any thread.
+// The objective UI_ForceHudArrowOnObjective last stored (0: none since the library was last
+// installed). Any thread.
 int32_t GetForcedHudArrowObjective();
 
 // Tests: the objective table and the objectives dialog the functions use in place of the
