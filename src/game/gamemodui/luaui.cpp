@@ -33,6 +33,7 @@
 #include "game/gamemodui/gameeventkickers.h"
 #include "game/gamemodui/luauihints.h"
 #include "game/gamemodui/luauihud.h"
+#include "game/gamemodui/luauiobjectives.h"
 #include "game/gamemodui/modui.h"
 #include "game/gamemodui/panels/minimappanel.h"
 #include "game/gamemodui/panels/squadtabspanel.h"
@@ -313,6 +314,7 @@ bool LuaUI::Register(Velloc& state)
     // The function families kept in files of their own, one line each.
     RegisterLuaUIHints(*this, state);
     RegisterLuaUIHud(*this, state);
+    RegisterLuaUIObjectives(*this, state);
     // The hint point types are set after the functions.
     for (const Constant& constant : kHintPointTypes)
     {

@@ -74,6 +74,9 @@
 #include "game/gamemodui/panels/ingamemessageboxmanager.h"
 #include "game/gamemodui/panels/inteleventspanel.h"
 #include "game/gamemodui/panels/minimappanel.h"
+#include "game/gamemodui/panels/objectivearrowpanel.h"
+#include "game/gamemodui/panels/objectivedialogpanel.h"
+#include "game/gamemodui/panels/objectivepanel.h"
 #include "game/gamemodui/panels/observerplayerlistpanel.h"
 #include "game/gamemodui/panels/resourceerrorpromptpanel.h"
 #include "game/gamemodui/panels/resourcespromptdialogpanel.h"
@@ -882,6 +885,10 @@ void ModUI::CreatePanels()
                 prompt->ShowRequirement(Localizer::GetString(id));
             }
         });
+    // The objective list, its pop-ups and the objective arrow in layer 1.
+    add(new ObjectivePanel(), ObjectivePanel::kLayer);
+    add(new ObjectiveDialogPanel(), ObjectiveDialogPanel::kLayer);
+    add(new ObjectiveArrowPanel(), ObjectiveArrowPanel::kLayer);
     MiniMapPanel::MapInfo map;
     map.scenarioFileName = d.context.scenarioPath;
     map.width = d.context.mapWidth;

@@ -33,11 +33,15 @@
 #include "game/gamemodui/gamescreen.h"
 #include "game/gamemodui/infopointregistry.h"
 #include "game/gamemodui/newselectioncl.h"
+#include "game/gamemodui/panels/objectivearrowpanel.h"
+#include "game/gamemodui/panels/objectivedialogpanel.h"
+#include "game/gamemodui/panels/objectivepanel.h"
 #include "game/gamemodui/simvispanel.h"
 #include "game/gamemodui/speechmanager.h"
 #include "game/gamemodui/uiinterface.h"
 #include "game/gamemodui/uiworld.h"
 #include "game/gamemodui/worldviewsm.h"
+#include "game/scaleform/panelmovieids.h"
 #include "support/quietgameui.h"
 #include "support/uiinputroad.h"
 
@@ -191,6 +195,21 @@ TEST_F(ModUITest, LifeInstallsTheHandlersAndMoviesAndDestroyLeavesNothingBehind)
     // A change after the interface went reaches nothing.
     SystemConfig::Instance().SetSetting(Key("GridKeys"), 1);
     ModUI::Destroy();  // twice is harmless
+}
+
+// The objective list, its prompts and the objective arrow come with the HUD and go with it.
+TEST_F(ModUITest, TheObjectivePanelsComeWithTheHUD)
+{
+    Create();
+    Manager().ProcessRequestQueue();
+    EXPECT_NE(GetPanelMovieID(ObjectivePanel::kPanelSlot), -1);
+    EXPECT_NE(GetPanelMovieID(ObjectiveDialogPanel::kPanelSlot), -1);
+    ASSERT_NE(ObjectiveArrowPanel::Find(), nullptr);
+    ModUI::Destroy();
+    Manager().ProcessRequestQueue();
+    EXPECT_EQ(GetPanelMovieID(ObjectivePanel::kPanelSlot), -1);
+    EXPECT_EQ(GetPanelMovieID(ObjectiveDialogPanel::kPanelSlot), -1);
+    EXPECT_EQ(ObjectiveArrowPanel::GetLiveMovieId(), -1);
 }
 
 TEST_F(ModUITest, TheWorldViewsMovieCoversTheWindowAndIsHitEverywhere)

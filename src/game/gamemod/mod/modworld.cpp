@@ -593,6 +593,11 @@ void ModWorld::Simulate()
     SimWorld::Simulate();
 }
 
+void ModWorld::RefreshObjectiveCounters()
+{
+    m_objectives.RefreshCounterTexts(MakeObjectiveCounterCall(*m_vesk));
+}
+
 void ModWorld::OnSimulate()
 {
     // The parts of the step in their order; each part's owner fills it in.
@@ -623,6 +628,7 @@ void ModWorld::OnSimulate()
             {
                 const StepPhaseTimers::Scope timed(StepPhaseTimers::kScenarioRules);
                 m_vesk->Update();
+                RefreshObjectiveCounters();
             }
             // The cinematics' triggers due now, after the rules that may have started them.
             m_nisSchedule->Update(tick, *m_nisTriggers);

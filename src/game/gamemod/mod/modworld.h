@@ -308,6 +308,8 @@ public:
     bool IsMapRevealed() const { return m_mapRevealed; }
 
 private:
+    // The objectives' counter texts, asked of the scenario's functions after its rules ran.
+    void RefreshObjectiveCounters();
     static int32_t GetGameType();
     static std::vector<uint8_t> BuildPassabilityMasks();
     // Loads the chosen win conditions found by the local scan; those not installed are traced.

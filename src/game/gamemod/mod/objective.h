@@ -39,6 +39,9 @@ struct ObjectiveData
     int32_t type = OT_Primary;
     int32_t state = OS_Incomplete;
     bool showCompletedAnim = true;
+    // What the objective's counter-display function last returned inside the step (empty
+    // without one); derived each step, so it is not saved.
+    LocString counterText;
 };
 
 class Objective

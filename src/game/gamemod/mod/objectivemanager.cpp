@@ -2,6 +2,7 @@
 
 #include <mutex>
 #include <optional>
+#include <utility>
 
 #include "engine/base/bytereader.h"
 #include "engine/base/bytewriter.h"
@@ -300,6 +301,36 @@ bool ObjectiveManager::GetCounterDisplayFunction(int32_t id, Velloc::RefFunction
 {
     return WithObjective(id, [&](const Objective& objective)
                          { out = objective.functions[Objective::FN_OnCounterDisplay]; });
+}
+
+void ObjectiveManager::RefreshCounterTexts(const CounterCall& call)
+{
+    std::vector<std::pair<int32_t, Velloc::RefFunction>> functions;
+    {
+        Lock lock(m_mutex);
+        for (const auto& objective : m_objectives)
+        {
+            const Velloc::RefFunction& function =
+                objective->functions[Objective::FN_OnCounterDisplay];
+            if (function.IsNil())
+            {
+                objective->data.counterText = LocString();
+            }
+            else
+            {
+                functions.emplace_back(objective->data.id, function);
+            }
+        }
+    }
+    for (const auto& [id, function] : functions)
+    {
+        LocString text;
+        if (!call || !call(function, id, text))
+        {
+            text = LocString();
+        }
+        WithObjective(id, [&](Objective& objective) { objective.data.counterText = text; });
+    }
 }
 
 bool ObjectiveManager::GetTargetPositions(int32_t id, std::vector<Math::Vector3f>& out) const

@@ -16,6 +16,7 @@
 // no callback, traced.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <set>
 #include <string>
@@ -87,6 +88,14 @@ public:
     // Slot 0 to 4 (false for another); the function's global name becomes a registered
     // callback name.
     bool SetObjectiveFunction(int32_t id, int32_t index, const Velloc::RefFunction& function);
+    // Asks every objective's counter-display function for its text, by `call` (the function,
+    // the objective's id, the text out; false: no text), and stores the answers (empty for
+    // none). Runs in the simulation step, after the scenario's rules, so that readers outside
+    // it take the stored text and never call into the scripts. The mutex is not held while
+    // `call` runs.
+    using CounterCall =
+        std::function<bool(const Velloc::RefFunction& function, int32_t id, LocString& out)>;
+    void RefreshCounterTexts(const CounterCall& call);
     bool AddTarget(int32_t id, const Target& target);
     bool RemoveTarget(int32_t id, const Target& target);
     // Deletes every objective; the id counter is kept.

@@ -2,6 +2,8 @@
 
 #include "engine/base/utf.h"
 #include "game/gamemod/mod/objectivemanager.h"
+#include "game/gamemod/mod/vesk.h"
+#include "shared/velloc/binding/locstringparmtraits.h"
 #include "shared/velloc/binding/luabind.h"
 
 namespace
@@ -132,4 +134,23 @@ bool ObjectiveScriptLibrary::SetObjectiveFunction(int id, int slot,
         ThrowLuaBindingException("Illegal objective state passed to Obj_CreateObjective.");
     }
     return m_objectives.SetObjectiveFunction(id, slot, function);
+}
+
+ObjectiveManager::CounterCall MakeObjectiveCounterCall(Vesk& vesk)
+{
+    return [&vesk](const Velloc::RefFunction& function, int32_t id, LocString& out)
+    {
+        lua_State* state = vesk.GetState().GetState();
+        const int top = lua_gettop(state);
+        function.Push(state);
+        bool ok = false;
+        if (lua_isfunction(state, -1))
+        {
+            lua_pushinteger(state, static_cast<lua_Integer>(id));
+            ok = vesk.CallProtected(1, 1, "objective counter", "FN_OnCounterDisplay") &&
+                 LuaBinding::ParmTraits<LocString>::Pop(out, state, -1);
+        }
+        lua_settop(state, top);
+        return ok;
+    };
 }

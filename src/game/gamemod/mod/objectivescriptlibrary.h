@@ -19,8 +19,14 @@
 
 #include "engine/velloc/luabinding.h"
 #include "engine/velloc/velloc.h"
+#include "game/gamemod/mod/objectivemanager.h"
 
-class ObjectiveManager;
+class Vesk;
+
+// The counter-display call of ObjectiveManager::RefreshCounterTexts in the scenario's state:
+// the function is called with the objective's id under the scenario's instruction budget, and
+// its one result is the text when it is one (a failed call is logged and gives none).
+ObjectiveManager::CounterCall MakeObjectiveCounterCall(Vesk& vesk);
 
 class ObjectiveScriptLibrary
 {

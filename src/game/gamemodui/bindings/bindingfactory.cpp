@@ -29,6 +29,8 @@
 #include "game/gamemodui/bindings/bindingminimap.h"
 #include "game/gamemodui/bindings/bindingmultiselectgroup.h"
 #include "game/gamemodui/bindings/bindingnextsubselection.h"
+#include "game/gamemodui/bindings/bindingobjectives.h"
+#include "game/gamemodui/bindings/bindingobjectivesdialog.h"
 #include "game/gamemodui/bindings/bindingoverheatmeter.h"
 #include "game/gamemodui/bindings/bindingoverwatch.h"
 #include "game/gamemodui/bindings/bindingportrait.h"
@@ -488,6 +490,8 @@ void RegisterBindingCreators(BindingCreatorRegistry& registry)
     registry.Register<BindingResourcesPromptDialog>("BindingResourcesPromptDialog");
     registry.Register<BindingScriptedPromptDialog>("BindingScriptedPromptDialog");
     registry.Register<BindingResourceErrorPrompt>("BindingResourceErrorPrompt");
+    registry.Register<BindingObjectives>("BindingObjectives");
+    registry.Register<BindingObjectivesDialog>("BindingObjectivesDialog");
 }
 
 BindingCreationReport CreateBindingsFrom(BindingHost& host, const BindingCreatorRegistry& creators)

@@ -25,6 +25,7 @@
 #include "game/gamemod/mod/modplayer.h"
 #include "game/gamemod/mod/modsetup.h"
 #include "game/gamemod/mod/modworld.h"
+#include "game/gamemod/mod/objectivemanager.h"
 #include "game/gamemod/mod/vesk.h"
 #include "game/gamemod/simulation/actions/core/actionupdater.h"
 #include "game/gamemod/simulation/actions/triggerdcaaction.h"
@@ -389,6 +390,26 @@ TEST_F(ModWorldTest, ScenarioRulesRunBeforeTheFrameIsRecorded)
     EXPECT_EQ(world.GetVesk(), nullptr);
     world.Simulate();
     EXPECT_EQ(steps.Count(), expected.size() + 6);
+}
+
+// The objectives' counter texts are asked in the step, after the rules that change them.
+TEST_F(ModWorldTest, TheStepStoresTheObjectivesCounterTextsAfterTheRules)
+{
+    ModWorld world;
+    ASSERT_NE(world.GetVesk(), nullptr);
+    ASSERT_TRUE(world.GetVesk()->GetState().RunString(
+        "kills = 0\n"
+        "function KillCount(id) return kills .. '/3' end\n"
+        "Rule_Add(function() kills = kills + 1 end)\n"
+        "id = Obj_Create(OT_Primary, 'Hunt', '', '', '')\n"
+        "Obj_SetObjectiveFunction(id, FN_OnCounterDisplay, KillCount)\n"));
+    ObjectiveData data;
+    for (const char16_t* expected : {u"1/3", u"2/3"})
+    {
+        world.Simulate();
+        ASSERT_TRUE(world.GetObjectives().GetData(1, data));
+        EXPECT_EQ(data.counterText.GetText(), expected);
+    }
 }
 
 // Receives the game-over event.

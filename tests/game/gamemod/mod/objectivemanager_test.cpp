@@ -444,3 +444,36 @@ TEST_F(ObjectiveScriptTest, TheScenarioStateTurnsNoTextIntoCode)
     EXPECT_EQ(seen, "nilnilnilnil");
 }
 }  // namespace
+
+// The counter texts are asked of the scenario's functions by the step and stored: a text, an
+// empty text, a function that fails or answers no text, and an objective without one.
+TEST_F(ObjectiveScriptTest, CounterTextsAreAskedInTheStepAndStored)
+{
+    ASSERT_TRUE(
+        Run("function Count(id) return 'kills ' .. id end\n"
+            "function Empty() return '' end\n"
+            "function Broken() error('no') end\n"
+            "function Table() return {} end\n"
+            "function Other() end\n"
+            "for i = 1, 5 do Obj_Create(OT_Primary, 't', '', '', '') end\n"
+            "Obj_SetObjectiveFunction(1, FN_OnCounterDisplay, Count)\n"
+            "Obj_SetObjectiveFunction(2, FN_OnCounterDisplay, Empty)\n"
+            "Obj_SetObjectiveFunction(3, FN_OnCounterDisplay, Broken)\n"
+            "Obj_SetObjectiveFunction(4, FN_OnCounterDisplay, Table)\n"
+            "Obj_SetObjectiveFunction(5, 4, Other)\n"));
+    ObjectiveData data;
+    ASSERT_TRUE(m_objectives.GetData(1, data));
+    EXPECT_TRUE(data.counterText.IsEmpty());  // nothing is asked before a step
+    m_objectives.RefreshCounterTexts(MakeObjectiveCounterCall(m_vesk));
+    const char16_t* expected[] = {u"kills 1", u"", u"", u"", u""};
+    for (int32_t id = 1; id <= 5; ++id)
+    {
+        ASSERT_TRUE(m_objectives.GetData(id, data));
+        EXPECT_EQ(data.counterText.GetText(), expected[id - 1]) << id;
+    }
+    // A function removed later leaves no stale text.
+    ASSERT_TRUE(Run("Obj_SetObjectiveFunction(1, FN_OnCounterDisplay, Empty)"));
+    m_objectives.RefreshCounterTexts(MakeObjectiveCounterCall(m_vesk));
+    ASSERT_TRUE(m_objectives.GetData(1, data));
+    EXPECT_TRUE(data.counterText.IsEmpty());
+}
