@@ -40,6 +40,7 @@
 #include "game/gamemodui/bindings/bindingresourceerrorprompt.h"
 #include "game/gamemodui/bindings/bindingresources.h"
 #include "game/gamemodui/bindings/bindingsquadtabs.h"
+#include "game/gamemodui/bindings/bindingthreatarrows.h"
 #include "game/gamemodui/bindings/boxselectsm.h"
 #include "game/gamemodui/bindings/orderdragsm.h"
 #include "game/gamemodui/bindingupdatecontext.h"
@@ -84,8 +85,8 @@
 #include "game/gamemodui/panels/selectionpanel.h"
 #include "game/gamemodui/panels/squadtabspanel.h"
 #include "game/gamemodui/panels/tooltippanel.h"
-#include "game/gamemodui/scriptorders.h"
 #include "game/gamemodui/panels/veskpanel.h"
+#include "game/gamemodui/scriptorders.h"
 #include "game/gamemodui/simvispanel.h"
 #include "game/gamemodui/speechsession.h"
 #include "game/gamemodui/uianimator.h"
@@ -227,6 +228,25 @@ private:
     }
 };
 MiniMapPingServices g_pingServices;
+
+// The threat arrows' way to the objective arrow's panel of the running HUD.
+class ObjectiveArrowThreatTarget final : public ThreatArrowPanelTarget
+{
+public:
+    static ThreatArrowPanelTarget* Find()
+    {
+        static ObjectiveArrowThreatTarget target;
+        target.m_panel = ObjectiveArrowPanel::Find();
+        return target.m_panel != nullptr ? &target : nullptr;
+    }
+    void SetArrowTarget(const Math::Vector3f& position) override { m_panel->SetTarget(position); }
+    void SetObjectiveWanted(bool wanted) override { m_panel->SetObjectiveWanted(wanted); }
+    void SetInward(bool inward) override { m_panel->SetInward(inward); }
+    void SetThreatWanted(bool wanted) override { m_panel->SetThreatWanted(wanted); }
+
+private:
+    ObjectiveArrowPanel* m_panel = nullptr;
+};
 }  // namespace
 
 class ModUI::Data : public SystemConfig::Callback
@@ -889,6 +909,7 @@ void ModUI::CreatePanels()
     add(new ObjectivePanel(), ObjectivePanel::kLayer);
     add(new ObjectiveDialogPanel(), ObjectiveDialogPanel::kLayer);
     add(new ObjectiveArrowPanel(), ObjectiveArrowPanel::kLayer);
+    BindingThreatArrows::SetPanelFinder(&ObjectiveArrowThreatTarget::Find);
     MiniMapPanel::MapInfo map;
     map.scenarioFileName = d.context.scenarioPath;
     map.width = d.context.mapWidth;

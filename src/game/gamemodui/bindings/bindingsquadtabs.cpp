@@ -49,6 +49,7 @@
 #include "game/gamemod/simulation/queries/squadleaderqueries.h"
 #include "game/gamemodui/bindings/bindingbuildtech.h"
 #include "game/gamemodui/bindings/bindinghost.h"
+#include "game/gamemodui/bindings/bindingresourceerrorprompt.h"
 #include "game/gamemodui/bindingupdatecontext.h"
 #include "game/gamemodui/commandproxy.h"
 #include "game/gamemodui/hudqueries.h"
@@ -1548,9 +1549,13 @@ public:
             proxy->SendPrepared(std::move(command));
         }
     }
-    void ShowResourceError(uint32_t /*stringId*/) override
+    void ShowResourceError(uint32_t stringId) override
     {
-        // The HUD's resource-error prompt is not part of this interface yet.
+        if (auto* prompt =
+                FindHUDBinding<BindingResourceErrorPrompt>(BindingHostField::ResourceErrorPrompt))
+        {
+            prompt->ShowRequirement(Localizer::GetString(stringId));
+        }
     }
 
     std::vector<SquadTabVoicePlayer> GetVoicePlayers() const override
