@@ -31,6 +31,7 @@
 #include "game/gamemodui/bindings/bindingsquadtabs.h"
 #include "game/gamemodui/eventcues/uieventcuemanager.h"
 #include "game/gamemodui/gameeventkickers.h"
+#include "game/gamemodui/luauicallbacks.h"
 #include "game/gamemodui/modui.h"
 #include "game/gamemodui/panels/minimappanel.h"
 #include "game/gamemodui/panels/squadtabspanel.h"
@@ -309,7 +310,7 @@ bool LuaUI::Register(Velloc& state)
         StoreLuaBindingObj(state, Bind(state, panel.name, this, panel.show));
     }
     // The function families kept in files of their own, one line each.
-    // (none yet)
+    RegisterLuaUICallbacks(*this, state);
     // The hint point types are set after the functions.
     for (const Constant& constant : kHintPointTypes)
     {

@@ -49,6 +49,7 @@ class EventGeneratorCommandProxy;
 class KickerQueue;
 class MiniMapPanel;
 class UIWarnings;
+class UIScriptState;
 class ModInputBinder;
 class NewModEntityFilter;
 class Player;
@@ -169,6 +170,10 @@ public:
     const ModInputBinder* GetInputBinder() const;
     SpeechManager* GetSpeechManager() const;
     const AppliedSettings& GetAppliedSettings() const;
+    // Applies the four followed settings again (a script's override changed).
+    void ReapplySettings();
+    // What the scenario's scripts leave for this interface; made with the interface.
+    UIScriptState* GetScriptState() const;
     // The settings store's id of the interface's callback; -1 when not registered.
     int GetSettingsHandle() const;
     bool IsWorldInputBlocked() const;

@@ -36,6 +36,7 @@
 #include "game/gamemodui/simvispanel.h"
 #include "game/gamemodui/speechmanager.h"
 #include "game/gamemodui/uiinterface.h"
+#include "game/gamemodui/uiscriptstate.h"
 #include "game/gamemodui/uiworld.h"
 #include "game/gamemodui/worldviewsm.h"
 #include "support/quietgameui.h"
@@ -811,3 +812,31 @@ TEST_F(ModUITest, ObjectiveTextIsKept)
     EXPECT_EQ(ui.GetObjectiveText().GetID(), 1234567u);
 }
 }  // namespace
+
+// A script's override stands in for the saved setting until it is cleared; the interface's
+// record of the scripts comes and goes with the interface.
+TEST_F(ModUITest, OptionOverridesReplaceTheSavedSettingUntilCleared)
+{
+    SystemConfig& config = SystemConfig::Instance();
+    config.SetSetting(Key("StickySelection"), 1);
+    ModUI& ui = Create();
+    ASSERT_NE(ui.GetScriptState(), nullptr);
+    EXPECT_EQ(UIScriptState::GetShared().get(), ui.GetScriptState());
+    ui.GetScriptState()->SetOptionOverride(Key("StickySelection"), 0);
+    ui.GetScriptState()->SetOptionOverride(Key("GridKeys"), 1);
+    ui.ReapplySettings();
+    EXPECT_EQ(ui.GetAppliedSettings().stickySelection, 0);
+    EXPECT_EQ(ui.GetAppliedSettings().gridKeys, 1);
+    // A saved setting changed meanwhile does not beat the override.
+    config.SetSetting(Key("StickySelection"), 1);
+    EXPECT_EQ(ui.GetAppliedSettings().stickySelection, 0);
+    ASSERT_TRUE(ui.GetScriptState()->ClearOptionOverride(Key("StickySelection")));
+    ui.ReapplySettings();
+    EXPECT_EQ(ui.GetAppliedSettings().stickySelection, 1);
+    // An override of -1 leaves the option as it was.
+    ui.GetScriptState()->SetOptionOverride(Key("GridKeys"), -1);
+    ui.ReapplySettings();
+    EXPECT_EQ(ui.GetAppliedSettings().gridKeys, 1);
+    ModUI::Destroy();
+    EXPECT_EQ(UIScriptState::GetShared(), nullptr);
+}
