@@ -28,13 +28,13 @@
 #include "game/gamemod/simulation/combat/lineoffire.h"
 #include "game/gamemod/simulation/extensions/squaduiext.h"
 #include "game/gamemodui/luaui.h"
-#include "game/gamemodui/uianimator.h"
 #include "game/gamemodui/modghostmanager.h"
 #include "game/gamemodui/modui.h"
 #include "game/gamemodui/movecoverpreview.h"
 #include "game/gamemodui/newmodentityfilter.h"
 #include "game/gamemodui/newselectioncl.h"
 #include "game/gamemodui/newuiselection.h"
+#include "game/gamemodui/uianimator.h"
 #include "game/gamemodui/uientity.h"
 #include "game/gamemodui/uikeys.h"
 #include "game/gamemodui/uiscriptstate.h"
@@ -54,7 +54,7 @@ NewSelectionCL* Selection()
 
 World* GameWorld()
 {
-    return ModWorld::Instance();
+    return g_World;
 }
 
 // A task of the presentation run with the running interface (none: nothing happens).
@@ -510,7 +510,11 @@ bool AnyOnScreen(const std::vector<const Entity*>& entities, float fraction)
     }
     fraction = std::clamp(fraction, 0.0f, 1.0f);
     Math::Camera camera = *source;
-    camera.SetFOV(camera.GetFOV() * fraction);
+    // A cone narrowed to nothing sees nothing (the camera refuses a field of view of 0).
+    if (fraction <= 0.0f || !camera.SetFOV(camera.GetFOV() * fraction))
+    {
+        return false;
+    }
     const ModPlayer* local = dynamic_cast<const ModPlayer*>(ui->GetLocalPlayer());
     for (const Entity* entity : entities)
     {
