@@ -14,6 +14,7 @@
 #include "engine/corvane/squad/squad.h"
 #include "engine/corvane/vesk/corvaneparmtraits.h"
 #include "engine/math/camera.h"
+#include "engine/platform/input.h"
 #include "engine/velloc/velloc.h"
 #include "game/gameengine/ui/camerainterface.h"
 #include "game/gamemod/mod/modgameinterface.h"
@@ -261,5 +262,39 @@ TEST_F(LuaUISelectionTest, TheScriptsRecordAndTheSquadsOverrides)
     EXPECT_EQ(Number("Misc_GetEmptyControlGroup()"), -1.0);
     EXPECT_TRUE(Answer("Misc_SetSquadControlGroup(GetSquad(1), 3)"));
     tasks.RunAll();
+}
+}  // namespace
+
+namespace
+{
+// "UI_IsKeyDown" tests the key whose code is the text's first character; the empty text tests
+// code 0.
+TEST_F(LuaUISelectionTest, IsKeyDownTestsTheFirstCharactersCode)
+{
+    auto press = [](int32_t code, bool down)
+    {
+        Plat::InputEvent event;
+        event.device = Plat::InputDevice_Keyboard;
+        event.type = down ? Plat::InputEvent_KeyPress : Plat::InputEvent_KeyRelease;
+        event.key = static_cast<Plat::InputKey>(code);
+        Plat::Input::PushEvent(event);
+        Plat::Input::Poll();
+    };
+    press('A', true);
+    press(0, true);
+    struct Case
+    {
+        const char* key;
+        bool down;
+    } cases[] = {{"A", true}, {"AZ", true}, {"Z", false}, {"", true}};
+    for (const Case& c : cases)
+    {
+        EXPECT_EQ(Answer(std::string("UI_IsKeyDown('") + c.key + "')"), c.down) << c.key;
+    }
+    press(0, false);
+    EXPECT_FALSE(Answer("UI_IsKeyDown('')"));
+    press('A', false);
+    EXPECT_FALSE(Answer("UI_IsKeyDown('A')"));
+    Plat::Input::Shutdown();
 }
 }  // namespace
