@@ -32,6 +32,7 @@
 #include "game/gamemodui/eventcues/uieventcuemanager.h"
 #include "game/gamemodui/gameeventkickers.h"
 #include "game/gamemodui/luauicallbacks.h"
+#include "game/gamemodui/luauihiddenpositions.h"
 #include "game/gamemodui/luauiselection.h"
 #include "game/gamemodui/modui.h"
 #include "game/gamemodui/panels/minimappanel.h"
@@ -313,6 +314,7 @@ bool LuaUI::Register(Velloc& state)
     // The function families kept in files of their own, one line each.
     RegisterLuaUICallbacks(*this, state);
     RegisterLuaUISelection(*this, state);
+    RegisterLuaUIHiddenPositions(*this, state);
     // The hint point types are set after the functions.
     for (const Constant& constant : kHintPointTypes)
     {
