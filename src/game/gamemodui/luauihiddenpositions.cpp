@@ -147,9 +147,10 @@ Math::Vector3f GetHiddenPositionOnPath(int check, Math::Vector3f start, Math::Ve
 {
     if (check < HiddenPosition::kOffCamera || check > HiddenPosition::kBoth)
     {
-        throw LuaBinding::Exception("Invalid check type. The valid types are "
-                                    "CheckHiddenFromCamera, CheckHiddenInFOW and "
-                                    "CheckHiddenBothCameraFOW");
+        throw LuaBinding::Exception(
+            "Invalid check type. The valid types are "
+            "CheckHiddenFromCamera, CheckHiddenInFOW and "
+            "CheckHiddenBothCameraFOW");
     }
     if (check != HiddenPosition::kOffCamera && player.player == nullptr)
     {
@@ -193,8 +194,9 @@ Math::Vector3f GetHiddenPositionOnPath(int check, Math::Vector3f start, Math::Ve
         {
             if (HiddenPosition::IsCameraCheckAllowed() == false && !g_traced.exchange(true))
             {
-                dbTracef("UI -- Misc_GetHiddenPositionOnPath: the camera is this machine's; in "
-                         "this match every point counts as off camera");
+                dbTracef(
+                    "UI -- Misc_GetHiddenPositionOnPath: the camera is this machine's; in "
+                    "this match every point counts as off camera");
             }
             useCamera = false;
         }
@@ -215,12 +217,11 @@ Math::Vector3f GetHiddenPositionOnPath(int check, Math::Vector3f start, Math::Ve
     const World* world = g_World;
     walk.step = step;
     walk.height = [world](float x, float z)
-    {
-        return world != nullptr ? world->GetCollisionSystem().QueryTerrainHeight(x, z, 3) : 0.0f;
-    };
+    { return world != nullptr ? world->GetCollisionSystem().QueryTerrainHeight(x, z, 3) : 0.0f; };
     walk.hidden = [&](const Math::Vector3f& sample)
     {
-        const bool offCamera = !useCamera || !Math::FrustumContainsPoint(camera.GetFrustum(), sample);
+        const bool offCamera =
+            !useCamera || !Math::FrustumContainsPoint(camera.GetFrustum(), sample);
         switch (check)
         {
             case HiddenPosition::kOffCamera:
@@ -292,7 +293,8 @@ bool IsCameraCheckAllowed()
         return false;
     }
     const ModSetup* setup = ModSetup::Instance();
-    return setup == nullptr || (!setup->GetRecord().isMultiplayer && !setup->GetRecord().isPlayback);
+    return setup == nullptr ||
+           (!setup->GetRecord().isMultiplayer && !setup->GetRecord().isPlayback);
 }
 
 void SetMatchRecorded(bool recorded)
