@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <string_view>
 #include <vector>
 
 #include "engine/corvane/entity/entity.h"
@@ -21,6 +22,7 @@
 #include "game/gamemod/mod/markermanager.h"
 #include "game/gamemod/mod/modplayer.h"
 #include "game/gamemod/mod/modworld.h"
+#include "game/gamemod/mod/teamcolourmanager.h"
 #include "game/gamemod/mod/vesk.h"
 #include "game/gamemod/mod/visibilityhelpers.h"
 #include "game/gamemod/scripting/gameparmtraits.h"
@@ -582,6 +584,29 @@ void GhostDisableSpotting()
         TaskInterface::TC_SimulationFrame);
 }
 
+// ---------------------------------------------------------------------------------------------
+// Team colours
+
+void SetTeamColour(int playerIndex, const char* /*name*/, int colour1, int colour2, int colour3,
+                   int colour4, int badge, int colour5)
+{
+    if (TeamColourManager* colours = TeamColourManager::Instance())
+    {
+        colours->SetPlayerColoursByIndex(static_cast<uint32_t>(playerIndex) + Player::Base_PlayerID,
+                                         colour1, colour2, colour3, colour4, colour5, badge);
+    }
+}
+
+void SetTeamColourByChapter(int playerIndex, const char* chapter)
+{
+    if (TeamColourManager* colours = TeamColourManager::Instance())
+    {
+        const std::string_view name = chapter != nullptr ? chapter : "";
+        colours->SetPlayerChapter(static_cast<uint32_t>(playerIndex) + Player::Base_PlayerID,
+                                  colours->FindChapter(name.substr(0, 255)));
+    }
+}
+
 uint32_t ColourByte(float value)
 {
     return static_cast<uint32_t>(std::clamp(value, 0.0f, 255.0f));
@@ -620,6 +645,8 @@ void RegisterLuaUISelection(LuaUI& library, Velloc& state)
     bind("Misc_GetMouseOnTerrain", &GetMouseOnTerrain);
     bind("Misc_IsMouseOverEntity", &IsMouseOverEntity);
     bind("Misc_SetCursorPosition", &SetCursorPosition);
+    bind("Misc_SetTeamColour", &SetTeamColour);
+    bind("Misc_SetTeamColourByChapter", &SetTeamColourByChapter);
     bind("Misc_IsSquadOnScreen", &IsSquadOnScreen);
     bind("Misc_IsEntityOnScreen", &IsEntityOnScreen);
     bind("Misc_QuickTipsEnabled", &QuickTipsEnabled);

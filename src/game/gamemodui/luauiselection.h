@@ -22,6 +22,8 @@
 //   UI_ResetSquadDecorator(squad), UI_EnableSquadDecorator(squad, on),
 //   UI_EnableSquadMinimapIndicator(squad, on)
 //   Ghost_EnableSpotting(), Ghost_DisableSpotting()                     tasks before a step
+//   Misc_SetTeamColour(player index, name, colour 1..4, badge, colour 5),
+//   Misc_SetTeamColourByChapter(player index, chapter)
 //
 // The selection, the control groups, the pointer, the on-screen tests and the quick-tips
 // setting answer from this machine (docs/design/scripting.md's local answers): a script must

@@ -19,6 +19,7 @@
 #include "game/gameengine/ui/camerainterface.h"
 #include "game/gamemod/mod/modgameinterface.h"
 #include "game/gamemod/mod/modplayer.h"
+#include "game/gamemod/mod/teamcolourmanager.h"
 #include "game/gamemod/scripting/modparmtraits.h"
 #include "game/gamemod/simulation/events/gameeventsys.h"
 #include "game/gamemod/simulation/extensions/squaduiext.h"
@@ -296,5 +297,24 @@ TEST_F(LuaUISelectionTest, IsKeyDownTestsTheFirstCharactersCode)
     press('A', false);
     EXPECT_FALSE(Answer("UI_IsKeyDown('A')"));
     Plat::Input::Shutdown();
+}
+}  // namespace
+
+namespace
+{
+// The player index counts from the first player id; without a manager nothing happens.
+TEST_F(LuaUISelectionTest, TeamColoursGoToThePlayerOfTheIndex)
+{
+    EXPECT_EQ(Error("Misc_SetTeamColour(0, 'unused', 1, 2, 3, 4, 0, 5)"), "");
+    TeamColourManager::Create();
+    TeamColourManager& colours = *TeamColourManager::Instance();
+    ASSERT_EQ(Error("Misc_SetTeamColour(1, 'unused', 1, 2, 3, 4, 0, 5)"
+                    " Misc_SetTeamColourByChapter(2, 'NO_SUCH_CHAPTER')"),
+              "");
+    EXPECT_FALSE(colours.HasPlayerChapter(Player::Base_PlayerID));
+    EXPECT_TRUE(colours.HasPlayerChapter(Player::Base_PlayerID + 1));
+    EXPECT_TRUE(colours.HasPlayerChapter(Player::Base_PlayerID + 2));
+    EXPECT_FALSE(Error("Misc_SetTeamColour(1, 'unused', 1, 2, 3, 4, 0)").empty());
+    TeamColourManager::Destroy();
 }
 }  // namespace
