@@ -7,6 +7,9 @@
 #include <vector>
 
 #include "engine/corvane/entity/entity.h"
+#include "engine/corvane/propertysystem/blueprintgrouptype.h"
+#include "engine/corvane/propertysystem/propertybaggroup.h"
+#include "engine/corvane/propertysystem/propertybaggroupmanager.h"
 #include "engine/corvane/squad/squad.h"
 #include "engine/corvane/vesk/corvaneparmtraits.h"
 #include "engine/corvane/world.h"
@@ -21,14 +24,19 @@
 #include "game/gamemod/mod/groupmanagerbase.h"
 #include "game/gamemod/mod/markermanager.h"
 #include "game/gamemod/mod/modplayer.h"
+#include "game/gamemod/mod/modweaponeffects.h"
 #include "game/gamemod/mod/modworld.h"
 #include "game/gamemod/mod/teamcolourmanager.h"
 #include "game/gamemod/mod/vesk.h"
 #include "game/gamemod/mod/visibilityhelpers.h"
+#include "game/gamemod/mod/weaponhit.h"
 #include "game/gamemod/scripting/gameparmtraits.h"
 #include "game/gamemod/scripting/modparmtraits.h"
 #include "game/gamemod/simulation/combat/lineoffire.h"
+#include "game/gamemod/simulation/dynamics/grounddynamicsutils.h"
 #include "game/gamemod/simulation/extensions/squaduiext.h"
+#include "game/gamemod/simulation/propertybags/bagqueries.h"
+#include "game/gamemod/simulation/propertybags/weaponbag.h"
 #include "game/gamemodui/luaui.h"
 #include "game/gamemodui/modghostmanager.h"
 #include "game/gamemodui/modui.h"
@@ -585,6 +593,56 @@ void GhostDisableSpotting()
 }
 
 // ---------------------------------------------------------------------------------------------
+// Weapon hit effects (presentation only)
+
+const WeaponBag* WeaponOf(int weaponID)
+{
+    const PropertyBagGroupManager* groups = PropertyBagGroupManager::Instance();
+    const PropertyBagGroup* weapon =
+        groups != nullptr && weaponID >= 0
+            ? groups->GetGroup(BGT_Weapon, static_cast<uint32_t>(weaponID))
+            : nullptr;
+    return weapon != nullptr ? RequireWeaponBag(*weapon) : nullptr;
+}
+
+void DoWeaponHitEffectOnEntity(Entity* entity, Math::Vector3f point, int weaponID)
+{
+    const WeaponBag* weapon = WeaponOf(weaponID);
+    ModUI* ui = ModUI::Instance();
+    CameraInterface* cameras = ui != nullptr ? ui->GetCreationContext().camera : nullptr;
+    const Math::Camera* camera = cameras != nullptr ? cameras->GetCamera() : nullptr;
+    if (weapon == nullptr || entity == nullptr || camera == nullptr)
+    {
+        return;
+    }
+    const Math::Vector3f origin = camera->GetPosition();
+    const Math::Vector3f offset = point - origin;
+    if (!(Math::Length(offset) > 0.0f))
+    {
+        return;
+    }
+    Math::Rayf ray;
+    ray.origin = origin;
+    ray.direction = Math::Normalized(offset);
+    Math::Vector3f hit;
+    if (GetEntityBox(*entity).IntersectRay(ray, hit))
+    {
+        WeaponHit::DoHitEffect(nullptr, entity, &origin, hit, weapon->projectile,
+                               ModWeaponEffects::FxRecordOf(weapon->fx), false, false);
+    }
+}
+
+void DoWeaponHitEffectOnPosition(Math::Vector3f point, int weaponID)
+{
+    const WeaponBag* weapon = WeaponOf(weaponID);
+    if (weapon != nullptr && GroundDynamicsUtils::IsPointInsideWorld2D({point.x, point.z}))
+    {
+        WeaponHit::DoHitEffect(nullptr, nullptr, nullptr, point, weapon->projectile,
+                               ModWeaponEffects::FxRecordOf(weapon->fx), false, false);
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
 // Team colours
 
 void SetTeamColour(int playerIndex, const char* /*name*/, int colour1, int colour2, int colour3,
@@ -647,6 +705,8 @@ void RegisterLuaUISelection(LuaUI& library, Velloc& state)
     bind("Misc_SetCursorPosition", &SetCursorPosition);
     bind("Misc_SetTeamColour", &SetTeamColour);
     bind("Misc_SetTeamColourByChapter", &SetTeamColourByChapter);
+    bind("Misc_DoWeaponHitEffectOnEntity", &DoWeaponHitEffectOnEntity);
+    bind("Misc_DoWeaponHitEffectOnPosition", &DoWeaponHitEffectOnPosition);
     bind("Misc_IsSquadOnScreen", &IsSquadOnScreen);
     bind("Misc_IsEntityOnScreen", &IsEntityOnScreen);
     bind("Misc_QuickTipsEnabled", &QuickTipsEnabled);

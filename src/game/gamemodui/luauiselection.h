@@ -22,6 +22,9 @@
 //   UI_ResetSquadDecorator(squad), UI_EnableSquadDecorator(squad, on),
 //   UI_EnableSquadMinimapIndicator(squad, on)
 //   Ghost_EnableSpotting(), Ghost_DisableSpotting()                     tasks before a step
+//   Misc_DoWeaponHitEffectOnEntity(entity, point, weapon id): the hit where the ray from the
+//   camera towards the point meets the entity's box; Misc_DoWeaponHitEffectOnPosition(point,
+//   weapon id) inside the world (effects only)
 //   Misc_SetTeamColour(player index, name, colour 1..4, badge, colour 5),
 //   Misc_SetTeamColourByChapter(player index, chapter)
 //

@@ -257,6 +257,11 @@ TEST_F(LuaUISelectionTest, TheScriptsRecordAndTheSquadsOverrides)
     EXPECT_FALSE(Answer("Misc_IsMouseOverEntity()"));
     EXPECT_EQ(Error("assert(Misc_GetMouseOverEntity() == nil)"), "");
     EXPECT_FALSE(Answer("Misc_QuickTipsEnabled()"));
+    // A weapon id that names no weapon plays nothing.
+    g_entity = sim.Spawn(sim.blueprints.Make("target", {}), kMe, 0.0f, 0.0f);
+    EXPECT_EQ(Error("Misc_DoWeaponHitEffectOnPosition({x = 0, y = 0, z = 0}, 987654)"
+                    " Misc_DoWeaponHitEffectOnEntity(GetEntity(), {x = 0, y = 0, z = 0}, 987654)"),
+              "");
     // Without an interface the functions do nothing and answer nothing.
     ModUI::Destroy();
     EXPECT_EQ(Error("UI_SetAlliedBandBoxSelection(false)"), "");
