@@ -457,6 +457,11 @@ void SetColourForSelectionBoundary(unsigned index, float red, float green, float
         });
 }
 
+void ShowCoverOnNonSelectedUnits(bool show)
+{
+    Queue([show](ModUI& ui) { ui.SetShowCoverOnUnselectedUnits(show); });
+}
+
 void CoverPreviewShow()
 {
     Queue(
@@ -714,6 +719,7 @@ void RegisterLuaUISelection(LuaUI& library, Velloc& state)
     bind("UI_RestrictBuildingPlacement", &RestrictBuildingPlacement);
     bind("UI_UnrestrictBuildingPlacement", &UnrestrictBuildingPlacement);
     bind("UI_HideSquadControlGroupBindings", &HideSquadControlGroupBindings);
+    bind("UI_ShowCoverOnNonSelectedUnits", &ShowCoverOnNonSelectedUnits);
     bind("Ghost_EnableSpotting", &GhostEnableSpotting);
     bind("Ghost_DisableSpotting", &GhostDisableSpotting);
     bind("UI_SetColourForSelectionBoundary", &SetColourForSelectionBoundary);

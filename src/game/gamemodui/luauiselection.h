@@ -18,7 +18,7 @@
 //   UI_SetAlliedBandBoxSelection(on), UI_HideSquadControlGroupBindings(hidden)
 //   UI_RestrictBuildingPlacement(marker), UI_UnrestrictBuildingPlacement()
 //   UI_SetSelectionUIVisible(on), UI_SetColourForSelectionBoundary(index, r, g, b),
-//   UI_CoverPreviewShow(), UI_CoverPreviewHide()                        tasks
+//   UI_CoverPreviewShow(), UI_CoverPreviewHide(), UI_ShowCoverOnNonSelectedUnits(show)  tasks
 //   UI_ResetSquadDecorator(squad), UI_EnableSquadDecorator(squad, on),
 //   UI_EnableSquadMinimapIndicator(squad, on)
 //   Ghost_EnableSpotting(), Ghost_DisableSpotting()                     tasks before a step

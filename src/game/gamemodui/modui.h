@@ -192,6 +192,9 @@ public:
     uint32_t GetVisibleFlags() const { return m_visibleFlags; }
     void SetVisibleFlags(uint32_t flags) { m_visibleFlags = flags; }
     void SetMusicGraphs(bool on) { m_musicGraphs = on; }
+    // Whether units outside the selection show their cover too (a script's switch; on at first).
+    void SetShowCoverOnUnselectedUnits(bool on) { m_showCoverOnUnselected = on; }
+    bool GetShowCoverOnUnselectedUnits() const { return m_showCoverOnUnselected; }
     bool GetMusicGraphs() const { return m_musicGraphs; }
     // The loading screen went away (value 1).
     void NotifyDisplay(int32_t value) { m_lastDisplay = value; }
@@ -237,6 +240,7 @@ private:
 
     uint32_t m_visibleFlags = kAllVisible;
     bool m_musicGraphs = false;
+    bool m_showCoverOnUnselected = true;
     int32_t m_lastDisplay = 0;
     ControlGroups m_controlGroups;
     CameraHitTestingInterface* m_hitTesting = nullptr;

@@ -221,9 +221,11 @@ TEST_F(LuaUISelectionTest, InputSwitchesAreTasksOfThePresentation)
     const int32_t off =
         WorldViewSM::kInputCamera | WorldViewSM::kInputDragSelect | WorldViewSM::kInputOrder;
     EXPECT_EQ(view->GetInputFlags() & off, 0);
-    ASSERT_EQ(Error("Camera_SetInputEnabled(true)"), "");
+    ASSERT_EQ(Error("Camera_SetInputEnabled(true) UI_ShowCoverOnNonSelectedUnits(false)"), "");
+    EXPECT_TRUE(ModUI::Instance()->GetShowCoverOnUnselectedUnits());
     tasks.RunAll();
     EXPECT_EQ(view->GetInputFlags() & off, WorldViewSM::kInputCamera);
+    EXPECT_FALSE(ModUI::Instance()->GetShowCoverOnUnselectedUnits());
     // The spotting switches run before the next step.
     tasks.channels.clear();
     ASSERT_EQ(Error("Ghost_EnableSpotting() Ghost_DisableSpotting()"), "");
