@@ -233,6 +233,11 @@ TEST(ScriptCallbackCommand, TwoStationsRunTheCallbackInTheSameStep)
     }
     EXPECT_EQ(first.Calls(), "5:2:hq");
     EXPECT_EQ(second.Calls(), first.Calls());
+    // What the order cannot carry is not sent; without an interface (an observer, a replay)
+    // nothing is sent at all.
+    EXPECT_FALSE(SendScriptCallback(proxy, local, ""));
+    EXPECT_TRUE(outbox.sent.empty());
+    EXPECT_FALSE(SendScriptCallback("OnPlaced", {ScriptCallbackArg::Number(1)}));
 }
 
 // The order as the step executes it: the receiving player calls the scenario's function; a
