@@ -116,6 +116,7 @@ std::string RequireCallbackName(const Velloc::RefFunction& function)
     {
         throw LuaBinding::Exception("Can't use an unnamed function as a callback.");
     }
+    AllowScriptCallback(owner->GetState(), name.data());
     return std::string(name.data());
 }
 

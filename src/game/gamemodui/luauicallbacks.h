@@ -32,7 +32,8 @@ class LuaUI;
 class Player;
 
 // The global name of the referenced function; raises the unnamed-callback script error when it
-// has none (or is no function).
+// has none (or is no function). The name becomes one the callback order may call in that state
+// (AllowScriptCallback): a callback setter runs in the step, so every machine allows it alike.
 std::string RequireCallbackName(const Velloc::RefFunction& function);
 
 // Sends the order naming the callback from `local` through the proxy; false (nothing sent)

@@ -165,11 +165,13 @@ struct Station
 {
     Station()
     {
+        EXPECT_TRUE(LuaUI::Instance().Register(vesk.GetState()));
         EXPECT_TRUE(vesk.GetState().RunString(
             "calls = {} function OnPlaced(phase, name) calls[#calls + 1] = STEP .. ':' .. phase .."
-            " ':' .. name end",
+            " ':' .. name end UI_SetBuildingPlacementCallback(OnPlaced)",
             false));
     }
+    ~Station() { LuaUI::Instance().Unregister(vesk.GetState()); }
     void Step(int step, const std::vector<const WorldCommand*>& orders)
     {
         vesk.GetState().SetNumber("STEP", step);
@@ -255,9 +257,12 @@ TEST(ScriptCallbackCommand, ThePlayerOrderCallsTheScenariosFunction)
         Player* player = world.GetPlayerAt(0);
         ASSERT_NE(world.GetVesk(), nullptr);
         Velloc& state = world.GetVesk()->GetState();
+        ASSERT_TRUE(LuaUI::Instance().Register(state));
         ASSERT_TRUE(
             state.RunString("got = '' function OnMenu(a, b) got = tostring(a) .. ' ' .."
-                            " tostring(b) end",
+                            " tostring(b) end function Never() got = 'never' end"
+                            " UI_SetSubmenuNavigationCallback(OnMenu)"
+                            " UI_ClearSubmenuNavigationCallback()",
                             false));
         auto run = [&](const ScriptCallbackCall& call)
         {
@@ -271,9 +276,21 @@ TEST(ScriptCallbackCommand, ThePlayerOrderCallsTheScenariosFunction)
         std::string got;
         state.GetString("got", got);
         EXPECT_EQ(got, "1 false");
-        run({"NoSuchFunction", {}});
-        ASSERT_FALSE(world.GetVesk()->GetLog().empty());
-        EXPECT_NE(world.GetVesk()->GetLog().back().find("NoSuchFunction"), std::string::npos);
+        // Only what the script handed over may be called: neither another function of the
+        // script nor a bound function of the engine.
+        for (const char* name : {"Never", "World_SetGameOver", "UI_SetSubmenuNavigationCallback"})
+        {
+            run({name, {}});
+            ASSERT_FALSE(world.GetVesk()->GetLog().empty());
+            EXPECT_NE(world.GetVesk()->GetLog().back().find(name), std::string::npos);
+        }
+        state.GetString("got", got);
+        EXPECT_EQ(got, "1 false");
+        // A handed-over name whose function went away is logged.
+        ASSERT_TRUE(state.RunString("UI_SetBuildingPlacementCallback(Never) Never = nil", false));
+        run({"Never", {}});
+        EXPECT_NE(world.GetVesk()->GetLog().back().find("names no function"), std::string::npos);
+        LuaUI::Instance().Unregister(state);
     }
     ModSetup::SetInstance(nullptr);
     GameEventSys::SetInstance(nullptr);

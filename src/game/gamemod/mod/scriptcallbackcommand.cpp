@@ -12,6 +12,8 @@
 namespace
 {
 constexpr uint8_t kKind = CustomDataKindByte(CustomDataKind::ScriptCallbackData);
+// The registry field of the allowed names (a table of name = true).
+constexpr const char* kAllowedField = "afl2.scriptcallbacks";
 
 void PutText(std::vector<uint8_t>& out, const std::string& text)
 {
@@ -214,9 +216,52 @@ bool UnpackScriptCallback(const WorldCommand& command, ScriptCallbackCall& out)
     return true;
 }
 
+void AllowScriptCallback(lua_State* state, const std::string& name)
+{
+    if (state == nullptr || name.empty())
+    {
+        return;
+    }
+    lua_getfield(state, LUA_REGISTRYINDEX, kAllowedField);
+    if (!lua_istable(state, -1))
+    {
+        lua_pop(state, 1);
+        lua_newtable(state);
+        lua_pushvalue(state, -1);
+        lua_setfield(state, LUA_REGISTRYINDEX, kAllowedField);
+    }
+    lua_pushboolean(state, 1);
+    lua_setfield(state, -2, name.c_str());
+    lua_pop(state, 1);
+}
+
+bool IsScriptCallbackAllowed(lua_State* state, const std::string& name)
+{
+    if (state == nullptr || name.empty())
+    {
+        return false;
+    }
+    lua_getfield(state, LUA_REGISTRYINDEX, kAllowedField);
+    bool allowed = false;
+    if (lua_istable(state, -1))
+    {
+        lua_getfield(state, -1, name.c_str());
+        allowed = lua_toboolean(state, -1) != 0;
+        lua_pop(state, 1);
+    }
+    lua_pop(state, 1);
+    return allowed;
+}
+
 bool RunScriptCallback(Vesk& vesk, const ScriptCallbackCall& call)
 {
     lua_State* state = vesk.GetState().GetState();
+    if (!IsScriptCallbackAllowed(state, call.name))
+    {
+        vesk.LogMessage(Vesk::kLogWarning, "Script callback '%s' was never given as a callback",
+                        call.name.c_str());
+        return false;
+    }
     lua_getglobal(state, call.name.c_str());
     if (!lua_isfunction(state, -1))
     {

@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+struct lua_State;
 class Vesk;
 class WorldCommand;
 
@@ -54,7 +55,14 @@ bool PackScriptCallback(WorldCommand& command, const ScriptCallbackCall& call);
 // False when the command carries no such call or it does not read whole (trailing bytes too).
 bool UnpackScriptCallback(const WorldCommand& command, ScriptCallbackCall& out);
 
+// The names an order may call: only functions the script itself handed over as callbacks (in
+// the step, so every machine keeps the same list), never any other global of the state, such as
+// a bound engine function. Kept in the state's registry; a name stays allowed once given.
+void AllowScriptCallback(lua_State* state, const std::string& name);
+bool IsScriptCallbackAllowed(lua_State* state, const std::string& name);
+
 // The order's execution inside the step: the global function of that name is called with the
-// arguments within the script's instruction budget. A name that finds no function is logged as
-// a warning of the scripting log; a failing function is logged by the state. False then.
+// arguments within the script's instruction budget. A name the script never handed over, or
+// that finds no function, is logged as a warning of the scripting log; a failing function is
+// logged by the state. False then.
 bool RunScriptCallback(Vesk& vesk, const ScriptCallbackCall& call);
