@@ -7,7 +7,6 @@
 #include "engine/corvane/propertysystem/blueprintgrouptype.h"
 #include "engine/corvane/propertysystem/propertybaggroup.h"
 #include "engine/corvane/propertysystem/propertybaggroupmanager.h"
-#include "engine/corvane/target/target.h"
 #include "engine/corvane/world.h"
 #include "engine/debug/trace.h"
 #include "engine/math/camera.h"
@@ -15,6 +14,7 @@
 #include "engine/util/debugrender.h"
 #include "engine/velloc/luabinding.h"
 #include "game/gameengine/ui/camerainterface.h"
+#include "game/gamemod/mod/impassmap.h"
 #include "game/gamemod/mod/modplayer.h"
 #include "game/gamemod/mod/modsetup.h"
 #include "game/gamemod/mod/modworld.h"
@@ -22,10 +22,6 @@
 #include "game/gamemod/scripting/modparmtraits.h"
 #include "game/gamemod/simulation/dynamics/grounddynamicsutils.h"
 #include "game/gamemod/simulation/propertybags/bagqueries.h"
-#include "game/gamemod/simulation/simbase/pathfinding/pathcost.h"
-#include "game/gamemod/simulation/simbase/pathfinding/pathprecise.h"
-#include "game/gamemod/simulation/simbase/pathfinding/pathqueries.h"
-#include "game/gamemod/simulation/simbase/pathfinding/simpath.h"
 #include "game/gamemodui/luaui.h"
 #include "game/gamemodui/modui.h"
 #include "shared/velloc/binding/luaargs.h"
@@ -99,46 +95,16 @@ void DrawFrustum(const Math::Frustum& frustum)
     }
 }
 
-// The blueprint's path from start to destination as ground points; false without a complete
-// path.
+// The blueprint's path over the match's pathfinder; false without one or without a path.
 bool PlanPath(const PropertyBagGroup& blueprint, const Math::Vector3f& start,
               const Math::Vector3f& destination, std::vector<Math::Vector2f>& points)
 {
     ModWorld* world = ModWorld::Instance();
-    Pathfinder* pathfinder = world != nullptr ? world->GetPathfinder() : nullptr;
-    PathPrecise* precise = pathfinder != nullptr ? pathfinder->GetPathPrecise() : nullptr;
-    if (precise == nullptr || !std::isfinite(start.x) || !std::isfinite(start.z) ||
-        !std::isfinite(destination.x) || !std::isfinite(destination.z))
-    {
-        return false;
-    }
-    PathRequest request;
-    request.params.size = GroundDynamicsUtils::GetBlueprintPathSize(&blueprint);
-    request.params.clearedSize = request.params.size;
-    request.params.layer = GroundDynamicsUtils::GetBlueprintPathingLayer(&blueprint);
-    request.params.movementClass = GroundDynamicsUtils::GetBlueprintMovementClass(&blueprint);
-    request.cost = &BasicPathCost::Get();
-    request.footprint.centre = {start.x, start.z};
-    request.footprint.extents[0] = 0.5f * static_cast<float>(request.params.size);
-    request.footprint.extents[1] = request.footprint.extents[0];
-    Target target;
-    target.SetPosition(destination);
-    SimPath path;
-    PathSearchResult result;
-    const bool found = precise->FindPathToTarget(
-        request, path, result, GroundDynamicsUtils::WorldToCell(start.x, start.z),
-        GroundDynamicsUtils::WorldToCell(destination.x, destination.z), target, 0.0f, false,
-        PathQueries::kPrecisePathBudget, 0, {start.x, start.z}, {0.0f, 0.0f});
-    if (!found || result.pathType != PathSearchResult::kComplete)
-    {
-        return false;
-    }
-    points.clear();
-    for (size_t i = 0; i < path.GetSize(); ++i)
-    {
-        points.push_back(path[i].position);
-    }
-    return true;
+    const Pathfinder* pathfinder = world != nullptr ? world->GetPathfinder() : nullptr;
+    return pathfinder != nullptr &&
+           HiddenPosition::PlanPath(*pathfinder, world->GetImpassMap(),
+                                    GroundDynamicsUtils::GetBlueprintPathSize(&blueprint), start,
+                                    destination, points);
 }
 
 Math::Vector3f GetHiddenPositionOnPath(int check, Math::Vector3f start, Math::Vector3f destination,
@@ -284,6 +250,32 @@ Math::Vector3f FindFirstHidden(const Walk& walk)
         }
     }
     return none;
+}
+
+bool PlanPath(const Pathfinder& pathfinder, const ImpassMap& map, int32_t size,
+              const Math::Vector3f& start, const Math::Vector3f& destination,
+              std::vector<Math::Vector2f>& points)
+{
+    points.clear();
+    if (!std::isfinite(start.x) || !std::isfinite(start.z) || !std::isfinite(destination.x) ||
+        !std::isfinite(destination.z))
+    {
+        return false;
+    }
+    std::vector<ImpassMap::Cell> cells;
+    if (pathfinder.FindPath({start.x, start.z}, {destination.x, destination.z}, size,
+                            ImpassMap::kLand, cells) != Pathfinder::kPathFound)
+    {
+        return false;
+    }
+    const float halfWidth = 0.5f * static_cast<float>(map.GetWidth());
+    const float halfHeight = 0.5f * static_cast<float>(map.GetHeight());
+    for (const ImpassMap::Cell& cell : cells)
+    {
+        points.push_back({static_cast<float>(cell.x) - halfWidth + 0.5f,
+                          static_cast<float>(cell.y) - halfHeight + 0.5f});
+    }
+    return true;
 }
 
 bool IsCameraCheckAllowed()

@@ -15,12 +15,15 @@
 // sample counts as off camera (traced once), so every machine and the replay find the same
 // point. The fog of war is the simulation's and counts everywhere.
 
+#include <cstdint>
 #include <functional>
 #include <vector>
 
 #include "engine/math/vector.h"
 
+class ImpassMap;
 class LuaUI;
+class Pathfinder;
 class Velloc;
 
 namespace HiddenPosition
@@ -44,6 +47,13 @@ struct Walk
 };
 // The first hidden sample; (0, 0, 0) with fewer than two points or when none is hidden.
 Math::Vector3f FindFirstHidden(const Walk& walk);
+
+// The path of a footprint of `size` cells from start to destination over the pathfinder, as
+// the centres of its cells (column - width / 2 + 0.5, row - height / 2 + 0.5); false (no
+// points) without a path.
+bool PlanPath(const Pathfinder& pathfinder, const ImpassMap& map, int32_t size,
+              const Math::Vector3f& start, const Math::Vector3f& destination,
+              std::vector<Math::Vector2f>& points);
 
 // Whether this match's camera may count: false in a network match, a playback, or while the
 // session records the match (SetMatchRecorded).

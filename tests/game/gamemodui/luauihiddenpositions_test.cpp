@@ -11,7 +11,9 @@
 #include "engine/math/camera.h"
 #include "engine/math/frustumtests.h"
 #include "engine/velloc/velloc.h"
+#include "game/gamemod/mod/impassmap.h"
 #include "game/gamemod/mod/modsetup.h"
+#include "game/gamemod/mod/pathfinder.h"
 #include "game/gamemodui/luaui.h"
 
 namespace
@@ -98,6 +100,31 @@ TEST(HiddenPositionWalk, APathOnScreenGivesNothing)
     const Math::Vector3f found = FindFirstHidden(walk);
     EXPECT_GT(found.x, 5.0f);
     EXPECT_FALSE(Math::FrustumContainsPoint(camera.GetFrustum(), found));
+}
+
+// Over the match's pathfinder: the cells' centres, and the end of the path never tested.
+TEST(HiddenPositionWalk, ThePlannedPathsLastCellIsNeverTested)
+{
+    ImpassMap map;
+    map.Regenerate(32.0f, 32.0f);
+    const Pathfinder pathfinder(map);
+    std::vector<Math::Vector2f> points;
+    ASSERT_TRUE(HiddenPosition::PlanPath(pathfinder, map, 1, {-10.2f, 0.0f, 0.7f},
+                                         {9.6f, 0.0f, 0.4f}, points));
+    ASSERT_EQ(points.size(), 21u);
+    EXPECT_EQ(points.front(), Math::Vector2f(-10.5f, 0.5f));
+    EXPECT_EQ(points.back(), Math::Vector2f(9.5f, 0.5f));
+    Walk walk;
+    walk.points = points;
+    walk.height = [](float, float) { return 2.0f; };
+    walk.hidden = [](const Math::Vector3f& sample) { return sample.x > 9.0f; };
+    EXPECT_EQ(FindFirstHidden(walk), Math::Vector3f(0.0f, 0.0f, 0.0f));
+    walk.hidden = [](const Math::Vector3f& sample) { return sample.x > 8.0f; };
+    EXPECT_EQ(FindFirstHidden(walk), Math::Vector3f(8.5f, 2.0f, 0.5f));
+    // No path: nothing to walk.
+    EXPECT_FALSE(HiddenPosition::PlanPath(pathfinder, map, 1, {0.5f, 0.0f, 0.5f},
+                                          {40.0f, 0.0f, 0.5f}, points));
+    EXPECT_TRUE(points.empty());
 }
 
 TEST(HiddenPositionCamera, OnlyAMatchOfThisMachineAloneUsesTheCamera)
