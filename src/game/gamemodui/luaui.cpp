@@ -31,9 +31,12 @@
 #include "game/gamemodui/bindings/bindingsquadtabs.h"
 #include "game/gamemodui/eventcues/uieventcuemanager.h"
 #include "game/gamemodui/gameeventkickers.h"
+#include "game/gamemodui/luauicallbacks.h"
+#include "game/gamemodui/luauihiddenpositions.h"
 #include "game/gamemodui/luauihints.h"
 #include "game/gamemodui/luauihud.h"
 #include "game/gamemodui/luauiobjectives.h"
+#include "game/gamemodui/luauiselection.h"
 #include "game/gamemodui/modui.h"
 #include "game/gamemodui/panels/minimappanel.h"
 #include "game/gamemodui/panels/squadtabspanel.h"
@@ -315,6 +318,9 @@ bool LuaUI::Register(Velloc& state)
     RegisterLuaUIHints(*this, state);
     RegisterLuaUIHud(*this, state);
     RegisterLuaUIObjectives(*this, state);
+    RegisterLuaUICallbacks(*this, state);
+    RegisterLuaUISelection(*this, state);
+    RegisterLuaUIHiddenPositions(*this, state);
     // The hint point types are set after the functions.
     for (const Constant& constant : kHintPointTypes)
     {

@@ -94,6 +94,7 @@
 #include "game/gamemodui/uigameeventhandler.h"
 #include "game/gamemodui/uiinterface.h"
 #include "game/gamemodui/uikeys.h"
+#include "game/gamemodui/uiscriptstate.h"
 #include "game/gamemodui/uisquad.h"
 #include "game/gamemodui/uiwarnings.h"
 #include "game/gamemodui/uiworld.h"
@@ -333,6 +334,8 @@ public:
     int32_t inputSuspended = 0;
     int settingsHandle = -1;
     AppliedSettings settings;
+    // What the scenario's scripts leave for this interface (shared with "modui").
+    std::shared_ptr<UIScriptState> scriptState;
     bool skipNextRefresh = false;
     // Movie ids of the panels queued to each layer.
     std::array<std::vector<int32_t>, ModUI::kLayerCount> layerMovies;
@@ -349,14 +352,20 @@ void ModUI::Data::OnSettingChanged(Dictionary::Key /*key*/, int32_t /*oldValue*/
 
 void ModUI::Data::ApplySettings()
 {
-    if (!SystemConfig::IsInitialized())
+    const SystemConfig* config =
+        SystemConfig::IsInitialized() ? &SystemConfig::Instance() : nullptr;
+    if (config == nullptr && scriptState == nullptr)
     {
         return;
     }
-    const SystemConfig& config = SystemConfig::Instance();
+    // A script's override of the match stands in for the saved setting.
     auto apply = [&](Dictionary::Key key, int32_t& target)
     {
-        const int32_t value = config.GetSetting(key);
+        int32_t value = SystemConfig::kUnset;
+        if (scriptState == nullptr || !scriptState->FindOptionOverride(key, value))
+        {
+            value = config != nullptr ? config->GetSetting(key) : SystemConfig::kUnset;
+        }
         if (value != SystemConfig::kUnset)
         {
             target = value;
@@ -409,6 +418,7 @@ ModUI* ModUI::Create(Player* player, UIWorld* uiWorld, const UICreationContext& 
     }
     g_ui.reset(new ModUI(player, uiWorld, context));
     ModUI& ui = *g_ui;
+    ui.m_data->scriptState = UIScriptState::Create();
     ui.m_controlGroups.ApplyPending();
     ui.CreatePanels();
     Data& d = *ui.m_data;
@@ -436,6 +446,17 @@ void ModUI::Destroy()
     }
     d.settingsHandle = -1;
     g_ui.reset();
+    UIScriptState::Release();
+}
+
+void ModUI::ReapplySettings()
+{
+    m_data->OnSettingChanged(Dictionary::Key(), SystemConfig::kUnset, SystemConfig::kUnset);
+}
+
+UIScriptState* ModUI::GetScriptState() const
+{
+    return m_data->scriptState.get();
 }
 
 ModUI* ModUI::Instance()

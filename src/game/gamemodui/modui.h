@@ -50,6 +50,7 @@ class EventGeneratorCommandProxy;
 class KickerQueue;
 class MiniMapPanel;
 class UIWarnings;
+class UIScriptState;
 class ModInputBinder;
 class NewModEntityFilter;
 class Player;
@@ -170,6 +171,10 @@ public:
     const ModInputBinder* GetInputBinder() const;
     SpeechManager* GetSpeechManager() const;
     const AppliedSettings& GetAppliedSettings() const;
+    // Applies the four followed settings again (a script's override changed).
+    void ReapplySettings();
+    // What the scenario's scripts leave for this interface; made with the interface.
+    UIScriptState* GetScriptState() const;
     // The settings store's id of the interface's callback; -1 when not registered.
     int GetSettingsHandle() const;
     bool IsWorldInputBlocked() const;
@@ -195,6 +200,9 @@ public:
     uint32_t GetVisibleFlags() const { return m_visibleFlags; }
     void SetVisibleFlags(uint32_t flags) { m_visibleFlags = flags; }
     void SetMusicGraphs(bool on) { m_musicGraphs = on; }
+    // Whether units outside the selection show their cover too (a script's switch; on at first).
+    void SetShowCoverOnUnselectedUnits(bool on) { m_showCoverOnUnselected = on; }
+    bool GetShowCoverOnUnselectedUnits() const { return m_showCoverOnUnselected; }
     bool GetMusicGraphs() const { return m_musicGraphs; }
     // The loading screen went away (value 1).
     void NotifyDisplay(int32_t value) { m_lastDisplay = value; }
@@ -240,6 +248,7 @@ private:
 
     uint32_t m_visibleFlags = kAllVisible;
     bool m_musicGraphs = false;
+    bool m_showCoverOnUnselected = true;
     int32_t m_lastDisplay = 0;
     ControlGroups m_controlGroups;
     CameraHitTestingInterface* m_hitTesting = nullptr;

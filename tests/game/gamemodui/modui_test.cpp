@@ -23,6 +23,7 @@
 #include "engine/velloc/lualibman.h"
 #include "engine/velloc/lualibrary.h"
 #include "engine/velloc/velloc.h"
+#include "game/gamemod/mod/modgameinterface.h"
 #include "game/gamemod/mod/modplayer.h"
 #include "game/gamemod/mod/modsetup.h"
 #include "game/gamemod/mod/modworld.h"
@@ -32,6 +33,8 @@
 #include "game/gamemodui/commandrequests.h"
 #include "game/gamemodui/gamescreen.h"
 #include "game/gamemodui/infopointregistry.h"
+#include "game/gamemodui/luaui.h"
+#include "game/gamemodui/movecoverpreview.h"
 #include "game/gamemodui/newselectioncl.h"
 #include "game/gamemodui/panels/objectivearrowpanel.h"
 #include "game/gamemodui/panels/objectivedialogpanel.h"
@@ -39,9 +42,11 @@
 #include "game/gamemodui/simvispanel.h"
 #include "game/gamemodui/speechmanager.h"
 #include "game/gamemodui/uiinterface.h"
+#include "game/gamemodui/uiscriptstate.h"
 #include "game/gamemodui/uiworld.h"
 #include "game/gamemodui/worldviewsm.h"
 #include "game/scaleform/panelmovieids.h"
+#include "support/queuedtasks.h"
 #include "support/quietgameui.h"
 #include "support/uiinputroad.h"
 
@@ -849,3 +854,63 @@ TEST_F(ModUITest, TheCommandCardsSummaryCountsItsShownButtons)
     EXPECT_EQ(ModUI::CountCommandCardButtons(bare), 0u);
 }
 }  // namespace
+
+// A script's override stands in for the saved setting until it is cleared; the interface's
+// record of the scripts comes and goes with the interface.
+TEST_F(ModUITest, OptionOverridesReplaceTheSavedSettingUntilCleared)
+{
+    SystemConfig& config = SystemConfig::Instance();
+    config.SetSetting(Key("StickySelection"), 1);
+    ModUI& ui = Create();
+    ASSERT_NE(ui.GetScriptState(), nullptr);
+    EXPECT_EQ(UIScriptState::GetShared().get(), ui.GetScriptState());
+    ui.GetScriptState()->SetOptionOverride(Key("StickySelection"), 0);
+    ui.GetScriptState()->SetOptionOverride(Key("GridKeys"), 1);
+    ui.ReapplySettings();
+    EXPECT_EQ(ui.GetAppliedSettings().stickySelection, 0);
+    EXPECT_EQ(ui.GetAppliedSettings().gridKeys, 1);
+    // A saved setting changed meanwhile does not beat the override.
+    config.SetSetting(Key("StickySelection"), 1);
+    EXPECT_EQ(ui.GetAppliedSettings().stickySelection, 0);
+    ASSERT_TRUE(ui.GetScriptState()->ClearOptionOverride(Key("StickySelection")));
+    ui.ReapplySettings();
+    EXPECT_EQ(ui.GetAppliedSettings().stickySelection, 1);
+    // An override of -1 leaves the option as it was.
+    ui.GetScriptState()->SetOptionOverride(Key("GridKeys"), -1);
+    ui.ReapplySettings();
+    EXPECT_EQ(ui.GetAppliedSettings().gridKeys, 1);
+    ModUI::Destroy();
+    EXPECT_EQ(UIScriptState::GetShared(), nullptr);
+}
+
+// The scripts' cover preview switches move the preview's counter in their tasks: after two
+// hides it takes two shows before the preview runs again.
+TEST_F(ModUITest, TheCoverPreviewHiddenTwiceNeedsTwoShows)
+{
+    MakeWorld(0, 1);
+    UIWorld mirror;
+    mirror.AttachToWorld(*m_world);
+    testsupport::QueuedTasks tasks;
+    CreateModGameInterface().SetTaskInterface(&tasks);
+    ModUI* ui = ModUI::Create(m_world->GetPlayerAt(0), &mirror, m_context);
+    MoveCoverPreview* preview = ui->GetMoveCoverPreview();
+    ASSERT_NE(preview, nullptr);
+    Velloc state("cover preview", true);
+    ASSERT_TRUE(LuaUI::Instance().Register(state));
+    const int32_t start = preview->GetEnableCount();
+    ASSERT_TRUE(state.RunString("UI_CoverPreviewHide() UI_CoverPreviewHide()", false));
+    EXPECT_EQ(preview->GetEnableCount(), start);
+    tasks.RunAll();
+    EXPECT_EQ(preview->GetEnableCount(), start - 2);
+    ASSERT_TRUE(state.RunString("UI_CoverPreviewShow()", false));
+    tasks.RunAll();
+    EXPECT_LT(preview->GetEnableCount(), 1);
+    ASSERT_TRUE(state.RunString("UI_CoverPreviewShow()", false));
+    tasks.RunAll();
+    EXPECT_EQ(preview->GetEnableCount(), start);
+    EXPECT_GE(preview->GetEnableCount(), 1);
+    LuaUI::Instance().Unregister(state);
+    ModUI::Destroy();
+    mirror.DetachFromWorld();
+    DestroyModGameInterface();
+}

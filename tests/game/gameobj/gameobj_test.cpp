@@ -30,7 +30,8 @@ TEST(GameObjTest, WorldCommandNamesFollowTheOneCodeSpace)
                  {99, "PCMD_CheatBastionSelfInvulnerability"},
                  {100, "PCMD_CheatAllWeaponsAttackGround"},
                  {101, "PCMD_MECommands"},
-                 {102, ""},
+                 {102, "PCMD_ScriptCallback"},
+                 {103, ""},
                  {0xFFFFFFFFu, ""}};
     for (const auto& c : cases)
     {

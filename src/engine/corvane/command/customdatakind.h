@@ -48,7 +48,8 @@ enum class CustomDataKind : uint8_t
     BoolData = 43,
     WorshipSlotData = 45,  // SlotData
     RetreatTargetData = 46,
-    MECommandData = 47,  // a mission-editor command list (the game mod's)
+    MECommandData = 47,       // a mission-editor command list (the game mod's)
+    ScriptCallbackData = 48,  // a named script callback and its arguments (the game mod's)
     NoCustomData = 0xFF,
 };
 

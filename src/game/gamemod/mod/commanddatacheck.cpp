@@ -9,6 +9,7 @@
 #include "engine/corvane/command/targetdatarecords.h"
 #include "engine/corvane/worldcommand.h"
 #include "game/gamemod/mod/mecommandplayercommand.h"
+#include "game/gamemod/mod/scriptcallbackcommand.h"
 #include "game/gamemod/simulation/customdata/commandrecords.h"
 #include "game/gamemod/simulation/modcommandids.h"
 
@@ -18,6 +19,7 @@ constexpr CustomDataKind kPlacement[] = {CustomDataKind::StructurePlacementData}
 constexpr CustomDataKind kFence[] = {CustomDataKind::FencePlacementData};
 constexpr CustomDataKind kField[] = {CustomDataKind::FieldPlacementData};
 constexpr CustomDataKind kMECommands[] = {CustomDataKind::MECommandData};
+constexpr CustomDataKind kScriptCallback[] = {CustomDataKind::ScriptCallbackData};
 constexpr CustomDataKind kAbility[] = {
     CustomDataKind::AbilityIdData, CustomDataKind::AbilityCommandData,
     CustomDataKind::AbilityCommandDirectionData, CustomDataKind::AbilityTargetListData,
@@ -74,6 +76,8 @@ CommandDataCheck::Expected CommandDataCheck::GetExpected(uint32_t commandID)
             return kinds(RetreatTargetData::kDataTypes);
         case PCMD_MECommands:
             return kinds(kMECommands);
+        case PCMD_ScriptCallback:
+            return kinds(kScriptCallback);
         default:
             return {EX_Any, {}};
     }
@@ -223,6 +227,12 @@ CommandDataCheck::Result CommandDataCheck::CheckLayout(const WorldCommand& comma
         {
             MECommand::PlayerCommandList list;
             read = MECommand::UnpackPlayerCommandList(command, list);
+            break;
+        }
+        case CustomDataKind::ScriptCallbackData:
+        {
+            ScriptCallbackCall call;
+            read = UnpackScriptCallback(command, call);
             break;
         }
         default:

@@ -18,6 +18,8 @@
 #include "game/gamemod/mod/modsetup.h"
 #include "game/gamemod/mod/modworld.h"
 #include "game/gamemod/mod/playercommandservices.h"
+#include "game/gamemod/mod/scriptcallbackcommand.h"
+#include "game/gamemod/mod/vesk.h"
 #include "game/gamemod/simulation/customdata/commanddata.h"
 #include "game/gamemod/simulation/customdata/commandrecords.h"
 #include "game/gamemod/simulation/events/gameeventsys.h"
@@ -134,7 +136,8 @@ bool ModPlayer::AcceptCommand(const WorldCommand& command)
         return true;
     }
     const uint32_t code = command.GetCommandID();
-    if (IsKilled() || code < PCMD_First || code > PCMD_MECommands || code == PCMD_ChangeAlliance)
+    if (IsKilled() || code < PCMD_First || code > PCMD_ScriptCallback ||
+        code == PCMD_ChangeAlliance)
     {
         return true;
     }
@@ -228,6 +231,17 @@ bool ModPlayer::AcceptCommand(const WorldCommand& command)
             else
             {
                 world->GetMECommands().ExecutePointCommands(list.transform, list.commands);
+            }
+            break;
+        }
+        case PCMD_ScriptCallback:
+        {
+            ScriptCallbackCall call;
+            ModWorld* world = ModWorld::Instance();
+            Vesk* vesk = world != nullptr ? world->GetVesk() : nullptr;
+            if (vesk != nullptr && UnpackScriptCallback(command, call))
+            {
+                RunScriptCallback(*vesk, call);
             }
             break;
         }

@@ -119,4 +119,7 @@ enum ModCommandID : uint32_t
     PCMD_CheatAllWeaponsAttackGround = 100,
     // A mission-editor command list (MECommandData) for an entity or a point; a cheat.
     PCMD_MECommands = 101,
+    // A global function of the scenario's script to call, with its arguments
+    // (ScriptCallbackData): what the HUD triggers on local input runs on every machine.
+    PCMD_ScriptCallback = 102,
 };

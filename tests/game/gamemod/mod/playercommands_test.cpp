@@ -256,6 +256,10 @@ TEST(CommandDataCheck, KindsAndLayoutsBeforeAnyReceiver)
         {PCMD_ConcessionSuccessful, 41, U32(2), CommandDataCheck::CR_Ok},
         {PCMD_Ping, 39, std::vector<uint8_t>(16, 0), CommandDataCheck::CR_Ok},
         {PCMD_Ping, 39, std::vector<uint8_t>(15, 0), CommandDataCheck::CR_BadLayout},
+        // A script callback: a one-letter name and no argument; a cut name; another kind.
+        {PCMD_ScriptCallback, 48, {1, 'f', 0}, CommandDataCheck::CR_Ok},
+        {PCMD_ScriptCallback, 48, {2, 'f', 0}, CommandDataCheck::CR_BadLayout},
+        {PCMD_ScriptCallback, 5, U32(1), CommandDataCheck::CR_WrongKind},
         // Kind 31 on any code: n = 0 is 8 bytes; n is bounded by (length - 8) / 28.
         {60, 31, Concat(U32(0), U32(0)), CommandDataCheck::CR_Ok},
         {60, 31, Concat(Concat(U32(0), U32(1)), point), CommandDataCheck::CR_Ok},
