@@ -22,6 +22,7 @@
 #include "game/gamemodui/hintpointmanager.h"
 #include "game/gamemodui/infopointregistry.h"
 #include "game/gamemodui/luaui.h"
+#include "game/gamemodui/luauicallbacks.h"
 #include "game/gamemodui/modui.h"
 #include "shared/velloc/binding/locstringparmtraits.h"
 #include "shared/velloc/binding/luabind.h"
@@ -132,16 +133,11 @@ namespace
 // ---------------------------------------------------------------------------------------------
 // Callbacks
 
-// The global name of the script's function; an anonymous one is a script error.
+// The global name of the script's function, allowed for the callback order; an anonymous one is
+// a script error.
 std::string CallbackName(const Velloc::RefFunction& callback)
 {
-    std::string name;
-    lua_State* state = callback.GetState();
-    if (state == nullptr || !luax_getrefname(state, callback, name) || name.empty())
-    {
-        ThrowLuaBindingException("Can't use an unnamed function as a callback.");
-    }
-    return name;
+    return RequireCallbackName(callback);
 }
 
 // ---------------------------------------------------------------------------------------------

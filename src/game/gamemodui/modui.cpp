@@ -61,6 +61,8 @@
 #include "game/gamemodui/gamescreen.h"
 #include "game/gamemodui/infopointregistry.h"
 #include "game/gamemodui/luaui.h"
+#include "game/gamemodui/luauicallbacks.h"
+#include "game/gamemodui/luauihints.h"
 #include "game/gamemodui/modghostmanager.h"
 #include "game/gamemodui/modinputbinder.h"
 #include "game/gamemodui/modunitocclusion.h"
@@ -931,6 +933,10 @@ void ModUI::CreatePanels()
     add(new ObjectiveDialogPanel(), ObjectiveDialogPanel::kLayer);
     add(new ObjectiveArrowPanel(), ObjectiveArrowPanel::kLayer);
     BindingThreatArrows::SetPanelFinder(&ObjectiveArrowThreatTarget::Find);
+    // A click on a hint point calls its script callback on every machine, by a player order.
+    HintPointCallbacks::Instance().SetClickHook(
+        [](const std::string& callback, int hintId)
+        { SendScriptCallback(callback, {ScriptCallbackArg::Number(hintId)}); });
     MiniMapPanel::MapInfo map;
     map.scenarioFileName = d.context.scenarioPath;
     map.width = d.context.mapWidth;

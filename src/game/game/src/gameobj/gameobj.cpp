@@ -30,6 +30,7 @@
 #include "game/gamemod/mod/vesk.h"
 #include "game/gamemod/simulation/animator/animatordispatch.h"
 #include "game/gamemod/simulation/events/gameeventsys.h"
+#include "game/gamemodui/luauihiddenpositions.h"
 #include "game/gamemodui/modui.h"
 #include "game/simvis/animatorvisual.h"
 #include "game/simvis/terrainanimatorimp.h"
@@ -257,6 +258,9 @@ bool GameObj::StartGameObj(std::unique_ptr<SynchronizationInterface> strategy,
     {
         recorder->StartRecording(info, 0);
     }
+    // A recorded match's hidden spawn points do not depend on this machine's camera, so that
+    // its playback finds the same ones.
+    HiddenPosition::SetMatchRecorded(recording);
     if (d.host != nullptr)
     {
         d.host->OnMatchStarted(*this);
@@ -908,6 +912,7 @@ void GameObj::ShutdownGameObj()
     {
         recorder->StopRecording(info.GetGameType());
     }
+    HiddenPosition::SetMatchRecorded(false);
     if (d.controller != nullptr)
     {
         d.controller->GetStrategy().Stop();
