@@ -58,6 +58,7 @@ CommandDataCheck::Expected CommandDataCheck::GetExpected(uint32_t commandID)
         case PCMD_UpgradeRemove:
         case PCMD_SlotItemRemove:
         case PCMD_CancelProduction:
+        case PCMD_ObjectiveVisible:
             return kinds(FlagData::kDataTypes);
         case PCMD_CheatRevealAll:
         case PCMD_CheatBuildTime:

@@ -136,7 +136,7 @@ bool ModPlayer::AcceptCommand(const WorldCommand& command)
         return true;
     }
     const uint32_t code = command.GetCommandID();
-    if (IsKilled() || code < PCMD_First || code > PCMD_ScriptCallback ||
+    if (IsKilled() || code < PCMD_First || code > PCMD_ObjectiveVisible ||
         code == PCMD_ChangeAlliance)
     {
         return true;
@@ -231,6 +231,17 @@ bool ModPlayer::AcceptCommand(const WorldCommand& command)
             else
             {
                 world->GetMECommands().ExecutePointCommands(list.transform, list.commands);
+            }
+            break;
+        }
+        case PCMD_ObjectiveVisible:
+        {
+            uint32_t value = 0;
+            ModWorld* world = ModWorld::Instance();
+            if (world != nullptr && GetCommandFlagData(command, value))
+            {
+                world->GetObjectives().SetVisible(static_cast<int32_t>(value >> 1),
+                                                  (value & 1u) != 0);
             }
             break;
         }

@@ -1029,14 +1029,15 @@ const char* ModWorld::GetWorldCommandName(uint32_t id)
                                           "PCMD_CheatBastionSelfInvulnerability",
                                           "PCMD_CheatAllWeaponsAttackGround",
                                           "PCMD_MECommands",
-                                          "PCMD_ScriptCallback"};
+                                          "PCMD_ScriptCallback",
+                                          "PCMD_ObjectiveVisible"};
     // The squad default action travels as code 0; its own code is the one before the
     // squad flush.
     constexpr uint32_t kSquadFirst = SCMD_FlushQueue - 1;
     static_assert(std::size(kEntity) == CMD_Falling + 1);
     static_assert(kSquadFirst == CMD_Falling + 1);
     static_assert(std::size(kSquad) == SCMD_Worship - kSquadFirst + 1);
-    static_assert(std::size(kPlayer) == PCMD_ScriptCallback - PCMD_First + 1);
+    static_assert(std::size(kPlayer) == PCMD_ObjectiveVisible - PCMD_First + 1);
     if (id < std::size(kEntity))
     {
         return kEntity[id];

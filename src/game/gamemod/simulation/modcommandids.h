@@ -122,4 +122,8 @@ enum ModCommandID : uint32_t
     // A global function of the scenario's script to call, with its arguments
     // (ScriptCallbackData): what the HUD triggers on local input runs on every machine.
     PCMD_ScriptCallback = 102,
+    // An objective shown or hidden in the objective table (flags: the objective's id times two,
+    // plus 1 to show it): the HUD's objective list and pop-ups hand their visibility changes to
+    // every machine, and the replay carries them.
+    PCMD_ObjectiveVisible = 103,
 };

@@ -6,14 +6,21 @@
 #include <string>
 #include <utility>
 
+#include "engine/corvane/command/worlddocommand.h"
+#include "engine/corvane/player.h"
+#include "engine/corvane/worldcommand.h"
 #include "engine/util/dictionary.h"
 #include "game/gamemod/mod/modgameinterface.h"
 #include "game/gamemod/mod/modsetup.h"
 #include "game/gamemod/mod/modworld.h"
 #include "game/gamemod/mod/objectivemanager.h"
+#include "game/gamemod/simulation/customdata/commanddata.h"
 #include "game/gamemod/simulation/events/gameeventsys.h"
+#include "game/gamemod/simulation/modcommandids.h"
 #include "game/gamemodui/bindings/bindinghost.h"
 #include "game/gamemodui/bindings/bindingobjectivesdialog.h"
+#include "game/gamemodui/eventgeneratorcommandproxy.h"
+#include "game/gamemodui/modui.h"
 #include "game/gamemodui/panels/objectivearrowpanel.h"
 #include "game/gamemodui/panels/objectivepanel.h"
 #include "game/scaleform/sfbutton.h"
@@ -42,37 +49,50 @@ bool IsObjectivesCampaignGame()
 
 namespace
 {
-// One visibility change of the objective table, made before the next step as simulation code.
-class ObjectiveVisibleTask : public TaskInterface::Task
+ObjectiveVisibleSender& VisibleSender()
 {
-public:
-    ObjectiveVisibleTask(ObjectiveTableSource source, int32_t id, bool visible)
-        : m_source(std::move(source)), m_id(id), m_visible(visible)
-    {
-    }
-    int GetChannel() const override { return TaskInterface::TC_SimulationFrame; }
-    void Execute() override
-    {
-        if (ObjectiveManager* objectives = GetMatchObjectives(m_source))
-        {
-            const GameEventSys::SimulationScope simulation;
-            objectives->SetVisible(m_id, m_visible);
-        }
-    }
-
-private:
-    ObjectiveTableSource m_source;
-    int32_t m_id;
-    bool m_visible;
-};
+    static ObjectiveVisibleSender sender;
+    return sender;
+}
 }  // namespace
 
-bool RequestObjectiveVisible(const ObjectiveTableSource& source, int32_t id, bool visible)
+bool MakeObjectiveVisibleFlags(int32_t id, bool visible, uint32_t& flags)
 {
-    ModGameInterface* game = ModGameInterface::Instance();
-    TaskInterface* tasks = game != nullptr ? game->GetTaskInterface() : nullptr;
-    return tasks != nullptr &&
-           tasks->AddTask(std::make_unique<ObjectiveVisibleTask>(source, id, visible)) > 0;
+    if (id < 0 || static_cast<uint32_t>(id) > (UINT32_MAX >> 1))
+    {
+        return false;
+    }
+    flags = (static_cast<uint32_t>(id) << 1) | (visible ? 1u : 0u);
+    return true;
+}
+
+void SetObjectiveVisibleSender(ObjectiveVisibleSender sender)
+{
+    VisibleSender() = std::move(sender);
+}
+
+bool RequestObjectiveVisible(const ObjectiveTableSource& /*source*/, int32_t id, bool visible)
+{
+    if (const ObjectiveVisibleSender& sender = VisibleSender())
+    {
+        return sender(id, visible);
+    }
+    uint32_t flags = 0;
+    ModUI* ui = ModUI::Instance();
+    const Player* local = ui != nullptr ? ui->GetLocalPlayer() : nullptr;
+    EventGeneratorCommandProxy* proxy = ui != nullptr ? ui->GetCommandProxy() : nullptr;
+    if (local == nullptr || proxy == nullptr || !MakeObjectiveVisibleFlags(id, visible, flags))
+    {
+        return false;
+    }
+    std::unique_ptr<WorldCommand> command =
+        WorldDoCommandPlayer(PCMD_ObjectiveVisible, false, local, *local);
+    if (command == nullptr || !SetCommandFlagData(*command, flags))
+    {
+        return false;
+    }
+    proxy->SendPrepared(std::move(command));
+    return true;
 }
 
 namespace

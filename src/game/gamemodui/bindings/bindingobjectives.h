@@ -8,8 +8,8 @@
 // objective's counter text in parentheses; that text is made by the objective table inside
 // the simulation step, so the HUD never runs script code. The target buttons pick a row, and
 // the objective arrow points at the first target of the picked row's objective. Main thread.
-// The hiding at the end of the completion animation reaches the objective table before the
-// next step (RequestObjectiveVisible).
+// The hiding at the end of the completion animation reaches the objective table by a player
+// order (RequestObjectiveVisible).
 
 #include <array>
 #include <cstdint>
@@ -32,10 +32,19 @@ ObjectiveManager* GetMatchObjectives(const ObjectiveTableSource& source);
 // True when the match's game type is a campaign type.
 bool IsObjectivesCampaignGame();
 
-// The objective table belongs to the simulation, whose events only simulation code may send:
-// the HUD's end-of-animation visibility changes are handed to a task that runs before the next
-// step, as simulation code. False (nothing changes) outside a match.
+// The objective table belongs to the simulation, which every machine runs alike: the HUD's
+// end-of-animation visibility changes leave as the local player's order PCMD_ObjectiveVisible
+// through the interface's command path, carried out in the step on every machine and carried
+// by the replay. False (nothing sent) without an interface with a local player, or for an id
+// the order cannot carry. The source is the table the bindings read; the order changes the
+// match's table.
 bool RequestObjectiveVisible(const ObjectiveTableSource& source, int32_t id, bool visible);
+// The order's flags: the id times two, plus 1 to show the objective; false for a negative id or
+// one too large.
+bool MakeObjectiveVisibleFlags(int32_t id, bool visible, uint32_t& flags);
+// How the changes leave instead of the order (tests); an empty function restores the order.
+using ObjectiveVisibleSender = std::function<bool(int32_t id, bool visible)>;
+void SetObjectiveVisibleSender(ObjectiveVisibleSender sender);
 
 struct ObjectiveRowEntry
 {

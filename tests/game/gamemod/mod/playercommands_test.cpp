@@ -28,6 +28,7 @@
 #include "game/gamemod/mod/modplayer.h"
 #include "game/gamemod/mod/modsetup.h"
 #include "game/gamemod/mod/modworld.h"
+#include "game/gamemod/mod/objectivemanager.h"
 #include "game/gamemod/mod/playercommandservices.h"
 #include "game/gamemod/mod/waitobjectsync.h"
 #include "game/gamemod/simulation/animator/animatordispatch.h"
@@ -475,6 +476,29 @@ TEST_F(PlayerCommandsTest, TheAttackGroundCheatSetsTheMatchsSwitchToItsValue)
     EXPECT_FALSE(m_world->DoAllWeaponsAttackGround());
     EXPECT_EQ(trace.Lines().back(),
               "(CHEAT) player 1000: only weapons made for it attack the ground");
+}
+
+TEST_F(PlayerCommandsTest, AnObjectiveVisibilityOrderChangesTheMatchsTable)
+{
+    ObjectiveManager& objectives = m_world->GetObjectives();
+    int32_t id = 0;
+    {
+        GameEventSys::SimulationScope scope;
+        id = objectives.Create(ObjectiveData::OT_Primary);
+        objectives.SetVisible(id, false);
+    }
+    const uint32_t flags = static_cast<uint32_t>(id) * 2u;
+    bool visible = false;
+    RunFlag(PCMD_ObjectiveVisible, 0, 0, flags + 1u);
+    ASSERT_TRUE(objectives.GetVisible(id, visible));
+    EXPECT_TRUE(visible);
+    RunFlag(PCMD_ObjectiveVisible, 1, 1, flags);  // any player's HUD may send it
+    ASSERT_TRUE(objectives.GetVisible(id, visible));
+    EXPECT_FALSE(visible);
+    RunFlag(PCMD_ObjectiveVisible, 0, 0, flags + 201u);  // no such objective: nothing changes
+    Run(PCMD_ObjectiveVisible, 0, 0);                    // no flags: nothing changes
+    ASSERT_TRUE(objectives.GetVisible(id, visible));
+    EXPECT_FALSE(visible);
 }
 
 TEST_F(PlayerCommandsTest, SenderRules)

@@ -56,6 +56,13 @@ protected:
         CreateModGameInterface().SetTaskInterface(&m_tasks);
         ASSERT_NE(GameEventSys::Instance(), nullptr);
         SFMovieManager::Create();
+        // The visibility orders wait for the next step, where the simulation carries them out.
+        SetObjectiveVisibleSender(
+            [this](int32_t id, bool visible)
+            {
+                m_orders.emplace_back(id, visible);
+                return true;
+            });
         m_list = new ObjectivePanel(m_listView.Get());
         m_prompts = new ObjectiveDialogPanel(m_promptsView.Get());
         m_arrow = new ObjectiveArrowPanel(m_arrowView.Get());
@@ -78,6 +85,7 @@ protected:
     }
     void TearDown() override
     {
+        SetObjectiveVisibleSender({});
         SFMovieManager::Destroy();
         ClearPanelMovieID(ObjectivePanel::kPanelSlot);
         ClearPanelMovieID(ObjectiveDialogPanel::kPanelSlot);
@@ -103,8 +111,16 @@ protected:
         const GameEventSys::SimulationScope simulation;
         m_objectives.SetVisible(id, visible);
     }
-    // The tasks due before the next step.
-    void BeforeStep() { m_tasks.RunAll(); }
+    // The tasks due before the next step, then the step's orders.
+    void BeforeStep()
+    {
+        m_tasks.RunAll();
+        for (const auto& [id, visible] : m_orders)
+        {
+            SetVisible(id, visible);
+        }
+        m_orders.clear();
+    }
     // A shown objective of the type in the state.
     int32_t Add(int32_t type, const char* title, int32_t state = ObjectiveData::OS_Incomplete)
     {
@@ -166,6 +182,7 @@ protected:
     ObjectiveDialogPanel* m_prompts = nullptr;
     ObjectiveArrowPanel* m_arrow = nullptr;
     testsupport::QueuedTasks m_tasks;
+    std::vector<std::pair<int32_t, bool>> m_orders;  // the visibility orders sent
     ObjectiveManager m_objectives;
     BindingHost m_host{nullptr, nullptr};
     BindingUpdateContext m_context{nullptr, nullptr, nullptr, nullptr};
@@ -268,7 +285,7 @@ TEST_F(BindingObjectivesTest, ACompletedObjectiveQueuesOnePopupAndLeavesAtTheAni
     static_cast<RecordingMovieView&>(*m_listView).RaiseFSCommand("OnCompleteAnimEnd", "");
     bool visible = true;
     ASSERT_TRUE(m_objectives.GetVisible(shown, visible));
-    EXPECT_TRUE(visible);  // the table changes before the next step, not from the HUD
+    EXPECT_TRUE(visible);  // the table changes by the order in the next step, not from the HUD
     BeforeStep();
     ASSERT_TRUE(m_objectives.GetVisible(shown, visible));
     EXPECT_FALSE(visible);
@@ -367,7 +384,7 @@ TEST_F(BindingObjectivesTest, PopupsShowOneAfterAnotherAndRevealTheirObjective)
     m_objectives.GetVisible(id, visible);
     EXPECT_FALSE(visible);
     static_cast<RecordingMovieView&>(*m_promptsView).RaiseFSCommand("OnOutAnimEnd", "");
-    EXPECT_EQ(m_tasks.channels.back(), TaskInterface::TC_SimulationFrame);
+    EXPECT_EQ(m_orders, (std::vector<std::pair<int32_t, bool>>{{id, true}}));
     BeforeStep();
     m_objectives.GetVisible(id, visible);
     EXPECT_TRUE(visible);
@@ -415,5 +432,19 @@ TEST_F(BindingObjectivesTest, SkirmishGamesShowNoObjectives)
     Frame();
     EXPECT_TRUE(m_binding->IsBound());
     EXPECT_TRUE(m_dialog->IsShowing());
+}
+// The order's flags carry the id and the wish; ids the flags cannot carry send nothing.
+TEST(ObjectiveVisibleFlags, CarryTheIdAndTheWish)
+{
+    uint32_t flags = 0;
+    ASSERT_TRUE(MakeObjectiveVisibleFlags(7, true, flags));
+    EXPECT_EQ(flags, 15u);
+    ASSERT_TRUE(MakeObjectiveVisibleFlags(7, false, flags));
+    EXPECT_EQ(flags, 14u);
+    ASSERT_TRUE(MakeObjectiveVisibleFlags(0, true, flags));
+    EXPECT_EQ(flags, 1u);
+    EXPECT_FALSE(MakeObjectiveVisibleFlags(-1, true, flags));
+    // Without an interface nothing leaves.
+    EXPECT_FALSE(RequestObjectiveVisible({}, 7, true));
 }
 }  // namespace
