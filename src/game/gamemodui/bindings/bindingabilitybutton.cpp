@@ -735,11 +735,7 @@ void BindingAbilityButton::Update(const BindingUpdateContext& context)
         if (!IsProgressReset())
         {
             SetProgressReset(true);
-            if (SFWidget* clip = GetRechargeClip())
-            {
-                clip->SetVisible(true);
-                clip->SetFrame(1, true);
-            }
+            PlayRechargeClip();
         }
     }
     UpdateToggled(enabled);

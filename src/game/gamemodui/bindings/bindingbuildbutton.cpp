@@ -449,6 +449,8 @@ void BindingBuildButton::Update(const BindingUpdateContext& context)
     button->SetEnabled(check.ok || !check.blocking);
     UpdateTooltipCost();
 
+    ShowPart(GetCountClip(), false);
+    ShowToggledClip(false);
     ShowPart(GetCastingClip(), false);
     ShowPart(GetProgressClip(), false);
     ShowPart(GetRechargeClip(), false);
@@ -473,7 +475,7 @@ void BindingBuildButton::Update(const BindingUpdateContext& context)
     {
         m_progressReset = true;
         button->SetDisabledProgress(0.0f);
-        ShowPart(GetRechargeClip(), true);
+        PlayRechargeClip();
     }
     UpdateRequirements(context);
     ShowPart(GetHintClip(),
