@@ -468,12 +468,12 @@ void BindingBuildButton::Update(const BindingUpdateContext& context)
                              : 0.0f;
         progress = std::clamp(progress, 0.0f, 1.0f);
         button->SetDisabledProgress(progress);
-        m_progressReset = false;
+        SetProgressReset(false);
         ShowPart(GetRechargeClip(), false);
     }
-    else if (!m_progressReset)
+    else if (!IsProgressReset())
     {
-        m_progressReset = true;
+        SetProgressReset(true);
         button->SetDisabledProgress(0.0f);
         PlayRechargeClip();
     }
