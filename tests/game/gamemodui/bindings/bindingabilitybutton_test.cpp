@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <limits>
 #include <map>
 #include <memory>
 #include <string>
@@ -23,6 +24,7 @@
 #include "game/gamemod/mod/terrainanimatorinterface.h"
 #include "game/gamemod/simulation/abilities/ability.h"
 #include "game/gamemod/simulation/abilities/abilityowners.h"
+#include "game/gamemod/simulation/abilities/abilityqueries.h"
 #include "game/gamemod/simulation/abilities/ownerwithplayer.h"
 #include "game/gamemod/simulation/actions/core/actioninfo.h"
 #include "game/gamemod/simulation/propertybags/bagqueries.h"
@@ -709,6 +711,27 @@ TEST_F(AbilityButtonTest, ASquadCasterTargetsOnlyWithinItsReach)
         bag.startTargetActions.clear();
         delete reach;
     }
+}
+
+// The reach check itself: nothing without a squad or with a point that is not finite, and a
+// limited reach needs a live, spawned first member.
+TEST_F(AbilityButtonTest, TheReachCheckNeedsASquadAFinitePointAndALiveFirstMember)
+{
+    Squad* squad = MakeSquad(0.0f, 2);
+    const PropertyBagGroup* ability = Targeted("leap", 1);
+    AbilityBag& bag = BagOf(ability);
+    ReachAction reach(10.0f);
+    bag.startTargetActions.push_back(&reach);
+    Entity* first = sim.world.GetEntityFromID(First(squad));
+    ASSERT_NE(first, nullptr);
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    EXPECT_TRUE(IsPositionInAbilityRange(squad, bag, {5.0f, 0.0f, 0.0f}));
+    EXPECT_FALSE(IsPositionInAbilityRange(nullptr, bag, {5.0f, 0.0f, 0.0f}));
+    EXPECT_FALSE(IsPositionInAbilityRange(squad, bag, {nan, 0.0f, 0.0f}));
+    first->ClearEntityFlag(Entity::EF_Alive);
+    EXPECT_FALSE(IsPositionInAbilityRange(squad, bag, {5.0f, 0.0f, 0.0f}));
+    first->SetEntityFlag(Entity::EF_Alive);
+    bag.startTargetActions.clear();
 }
 
 // The terrain actions a test reads: the last placement of each action.
