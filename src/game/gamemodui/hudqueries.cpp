@@ -1,10 +1,14 @@
 #include "game/gamemodui/hudqueries.h"
 
+#include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstddef>
 #include <utility>
 #include <vector>
 
+#include "engine/corvane/collision/collisionsystem.h"
+#include "engine/corvane/collision/simterrain.h"
 #include "engine/corvane/entity/entity.h"
 #include "engine/corvane/player.h"
 #include "engine/corvane/scopedcontrollogdisabler.h"
@@ -525,4 +529,74 @@ void OpenPlayerSteamProfile(const Player* player, bool offerFriendship)
                                         relationship == 0);
     }
 }
+float GetHighestGroundWithin(const World* world, float x, float z, float radius)
+{
+    if (world == nullptr)
+    {
+        return 0.0f;
+    }
+    constexpr uint32_t kGroundFlags = CollisionSystem::QT_All | CollisionSystem::QT_Water;
+    const CollisionSystem& collision = world->GetCollisionSystem();
+    float highest = collision.QueryTerrainHeight(x, z, kGroundFlags);
+    const SimTerrain* terrain = collision.GetTerrain();
+    if (terrain == nullptr || !(radius > 0.0f) || !std::isfinite(radius) || !std::isfinite(x) ||
+        !std::isfinite(z))
+    {
+        return highest;
+    }
+    const float spacing = terrain->GetSampleSpacing();
+    const float width = terrain->GetWorldWidth();
+    const float length = terrain->GetWorldLength();
+    if (!(spacing > 0.0f) || !(width >= 0.0f) || !(length >= 0.0f))
+    {
+        return highest;
+    }
+    // The grid's samples lie at spacing steps from its corner (-width / 2, -length / 2).
+    const float originX = -0.5f * width;
+    const float originZ = -0.5f * length;
+    const int32_t lastX = static_cast<int32_t>(std::lround(width / spacing));
+    const int32_t lastZ = static_cast<int32_t>(std::lround(length / spacing));
+    constexpr int32_t kHalfWindow = kMaxGroundSamplesPerAxis / 2;
+    const auto window = [&](float centre, float origin, int32_t last, int32_t& lo, int32_t& hi)
+    {
+        const float middle = std::round((centre - origin) / spacing);
+        const float first = std::max({std::ceil((centre - radius - origin) / spacing), 0.0f,
+                                      middle - static_cast<float>(kHalfWindow)});
+        const float end =
+            std::min({std::floor((centre + radius - origin) / spacing), static_cast<float>(last),
+                      middle + static_cast<float>(kHalfWindow)});
+        if (!(first <= end))
+        {
+            return false;
+        }
+        lo = static_cast<int32_t>(first);
+        hi = static_cast<int32_t>(end);
+        return true;
+    };
+    int32_t loX = 0;
+    int32_t hiX = -1;
+    int32_t loZ = 0;
+    int32_t hiZ = -1;
+    if (!window(x, originX, lastX, loX, hiX) || !window(z, originZ, lastZ, loZ, hiZ))
+    {
+        return highest;
+    }
+    const float radiusSquared = radius * radius;
+    for (int32_t iz = loZ; iz <= hiZ; ++iz)
+    {
+        const float sz = originZ + static_cast<float>(iz) * spacing;
+        for (int32_t ix = loX; ix <= hiX; ++ix)
+        {
+            const float sx = originX + static_cast<float>(ix) * spacing;
+            const float dx = sx - x;
+            const float dz = sz - z;
+            if (dx * dx + dz * dz <= radiusSquared)
+            {
+                highest = std::max(highest, collision.QueryTerrainHeight(sx, sz, kGroundFlags));
+            }
+        }
+    }
+    return highest;
+}
+
 }  // namespace HUDQueries

@@ -140,6 +140,15 @@ const Squad* FindLocalHeroSquad(const World* world, const Player* localPlayer);
 // extension.
 bool GetForceCommanderName(const PropertyBagGroup* squadBlueprint, LocString& out);
 
+// Ground
+// The highest ground within `radius` of (x, z), read as the HUD's ground marks read it (the
+// terrain with its water and the tops of walkable surfaces): the centre and every height sample
+// of the terrain's grid inside the circle, at most kMaxGroundSamplesPerAxis along each axis
+// nearest the centre. A radius of 0 or less, or a world without a terrain, gives the centre's
+// height; no world gives 0.
+constexpr int32_t kMaxGroundSamplesPerAxis = 129;
+float GetHighestGroundWithin(const World* world, float x, float z, float radius);
+
 // Steam
 // The overlay's page of the player's user when the local user is its friend; otherwise, with
 // `offerFriendship`, the relationship service's friendship notification to that user. Nothing

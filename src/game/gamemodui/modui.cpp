@@ -378,6 +378,7 @@ void ModUI::Data::ApplySettings()
     apply(keys.advancedSubSelection, settings.advancedSubSelection);
     apply(keys.squadEventCues, settings.squadEventCues);
     apply(keys.gridKeys, settings.gridKeys);
+    apply(keys.hideGhosts, settings.hideGhosts);
     if (inputBinder != nullptr && settings.gridKeys != SystemConfig::kUnset)
     {
         const bool changed = inputBinder->GetGridKeys() != (settings.gridKeys > 0);
@@ -428,7 +429,8 @@ ModUI* ModUI::Create(Player* player, UIWorld* uiWorld, const UICreationContext& 
     {
         const UIKeys& keys = GetUIKeys();
         d.settingsHandle = SystemConfig::Instance().RegisterCallback(
-            &d, {keys.stickySelection, keys.squadEventCues, keys.squadControl, keys.gridKeys});
+            &d, {keys.stickySelection, keys.squadEventCues, keys.squadControl, keys.gridKeys,
+                 keys.hideGhosts});
     }
     d.OnSettingChanged(Dictionary::Key(), SystemConfig::kUnset, SystemConfig::kUnset);
     ui.Finish();
@@ -795,6 +797,14 @@ void ModUI::SetUpWorldUI(Player* player, UIWorld* uiWorld)
                 FindHUDBinding<BindingCommanderWargear>(BindingHostField::CommanderWargear))
         {
             wargear->SetNeedsRefresh();
+        }
+    };
+    cues.hooks.commanderAttacked = []
+    {
+        if (auto* wargear =
+                FindHUDBinding<BindingCommanderWargear>(BindingHostField::CommanderWargear))
+        {
+            wargear->SetAttacked(true);
         }
     };
     // The cue list's entries: its binding takes them from any thread.
@@ -1806,6 +1816,11 @@ const ModInputBinder* ModUI::GetInputBinder() const
 SpeechManager* ModUI::GetSpeechManager() const
 {
     return m_data->speech != nullptr ? &m_data->speech->GetManager() : nullptr;
+}
+
+bool ModUI::AreGhostsHidden() const
+{
+    return m_data->settings.hideGhosts > 0;
 }
 
 const ModUI::AppliedSettings& ModUI::GetAppliedSettings() const

@@ -6,7 +6,7 @@
 // the movie manager's layers and the world view's movie on top, installs the input handlers
 // "ModInputBlocker" (keys the world must not see while the HUD needs them) and "SimVisInput"
 // (the top movie's input), follows the user settings "StickySelection", "SquadEventCues",
-// "SquadControl" and "GridKeys", and runs the interface's frame update.
+// "SquadControl", "GridKeys" and "HideGhosts", and runs the interface's frame update.
 //
 // The application also reaches it for its visible flags (cleared and restored around a
 // screenshot without the UI), the music-graphs flag of the developer display and the control
@@ -75,6 +75,7 @@ public:
         int32_t advancedSubSelection = -1;
         int32_t squadEventCues = -1;
         int32_t gridKeys = -1;
+        int32_t hideGhosts = -1;
     };
 
     // `player` null for an observer or a replay; `uiWorld` is not owned.
@@ -175,6 +176,9 @@ public:
     void ReapplySettings();
     // What the scenario's scripts leave for this interface; made with the interface.
     UIScriptState* GetScriptState() const;
+    // The user setting "HideGhosts": the ghosts of placed structures are hidden once handed to
+    // the ghost manager; false while it was never set.
+    bool AreGhostsHidden() const;
     // The settings store's id of the interface's callback; -1 when not registered.
     int GetSettingsHandle() const;
     bool IsWorldInputBlocked() const;

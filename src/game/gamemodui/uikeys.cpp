@@ -46,6 +46,7 @@ constexpr DictionaryKeyText kDictionaryKeys[] = {
     {&UIKeys::advancedSubSelection, "AdvancedSubSelection"},
     {&UIKeys::squadEventCues, "SquadEventCues"},
     {&UIKeys::gridKeys, "GridKeys"},
+    {&UIKeys::hideGhosts, "HideGhosts"},
     {&UIKeys::showQuicktips, "ShowQuicktips"},
     {&UIKeys::cursorMoveDisabled, "mv_dsbld"},
     {&UIKeys::cursorAttack, "crsr_atk"},

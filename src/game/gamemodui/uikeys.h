@@ -27,6 +27,7 @@ struct UIKeys
     Dictionary::Key advancedSubSelection;  // "AdvancedSubSelection"
     Dictionary::Key squadEventCues;        // "SquadEventCues"
     Dictionary::Key gridKeys;              // "GridKeys"
+    Dictionary::Key hideGhosts;            // "HideGhosts"
     Dictionary::Key showQuicktips;         // "ShowQuicktips"
 
     // Cursors of the frame update's cursor choice.

@@ -13,6 +13,8 @@
 #include "engine/corvane/player.h"
 #include "engine/corvane/propertysystem/propertybaggroupmanager.h"
 #include "engine/corvane/squad/squad.h"
+#include "engine/corvane/terrainfixture.h"
+#include "engine/corvane/world.h"
 #include "engine/localizer/locstring.h"
 #include "game/gamemod/mod/modalliance.h"
 #include "game/gamemod/mod/modplayer.h"
@@ -549,5 +551,43 @@ TEST_F(HUDUnitsTest, ReplayVision)
     const Entity* theirs = Make("ebps\\rifleman", 2);
     const UIEntity foe(theirs->GetID(), nullptr, false, UIEntityState{}, players[2].get(), 0, 0);
     EXPECT_TRUE(HUDQueries::GetReplayVisionState(foe, &team0, P(0)).shadowed);
+}
+// The highest ground within a radius: the centre (between samples too) and every grid sample
+// inside the circle, the rim included; a radius of 0 or less, a point off the terrain or a
+// world without terrain answer the centre's ground; no world answers 0.
+TEST(HUDQueries, TheHighestGroundWithinARadiusSamplesTheGridAndTheCentre)
+{
+    // One sample per metre centred on the origin; the sample at (4, 0) stands 5 m high.
+    const std::unique_ptr<Dirt::Terrain> terrain = corvanetest::MakeTerrain(
+        33, 33,
+        [](uint32_t column, uint32_t row) { return column == 20 && row == 16 ? 5.0f : 0.0f; });
+    ASSERT_NE(terrain, nullptr);
+    World world;
+    world.SetTerrain(terrain.get());
+    struct Case
+    {
+        float x;
+        float z;
+        float radius;
+        float highest;
+    };
+    const Case cases[] = {
+        {0.0f, 0.0f, 3.0f, 0.0f},    // the raised sample lies outside
+        {0.0f, 0.0f, 4.0f, 5.0f},    // on the rim
+        {0.5f, 0.5f, 3.6f, 5.0f},    // off the grid's samples
+        {3.5f, 0.0f, 0.4f, 2.5f},    // no sample inside: the centre, between samples
+        {3.0f, 0.0f, 0.0f, 0.0f},    // no radius
+        {3.0f, 0.0f, -2.0f, 0.0f},   // a negative radius
+        {4.0f, 0.0f, 0.0f, 5.0f},    // no radius, on the raised sample
+        {100.0f, 0.0f, 5.0f, 0.0f},  // far off the terrain
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.x << ", " << c.z << " r " << c.radius);
+        EXPECT_FLOAT_EQ(HUDQueries::GetHighestGroundWithin(&world, c.x, c.z, c.radius), c.highest);
+    }
+    world.SetTerrain(nullptr);
+    EXPECT_FLOAT_EQ(HUDQueries::GetHighestGroundWithin(&world, 4.0f, 0.0f, 3.0f), 0.0f);
+    EXPECT_FLOAT_EQ(HUDQueries::GetHighestGroundWithin(nullptr, 4.0f, 0.0f, 3.0f), 0.0f);
 }
 }  // namespace

@@ -591,6 +591,26 @@ TEST_F(ModUITest, SettingsApplyAtCreationAndOnChangeAndUnsetLeavesThemAlone)
     EXPECT_EQ(ui.GetAppliedSettings().stickySelection, 1);
 }
 
+// "HideGhosts" hides the handed-over ghosts of placed structures: off while never set, then
+// as set, and a value of -1 leaves it as it was.
+TEST_F(ModUITest, TheHideGhostsSettingFollowsTheSettingsStore)
+{
+    SystemConfig& config = SystemConfig::Instance();
+    ModUI& ui = Create();
+    EXPECT_FALSE(ui.AreGhostsHidden());
+    const struct
+    {
+        int32_t value;
+        bool hidden;
+    } steps[] = {{1, true}, {-1, true}, {0, false}, {-1, false}, {1, true}};
+    for (const auto& step : steps)
+    {
+        config.SetSetting(Key("HideGhosts"), step.value);
+        EXPECT_EQ(ui.AreGhostsHidden(), step.hidden) << step.value;
+    }
+    config.SetSetting(Key("HideGhosts"), -1);
+}
+
 TEST_F(ModUITest, TheCursorIsThePlainOneUnlessThePointerIsOverAMovie)
 {
     ModUI& ui = Create();

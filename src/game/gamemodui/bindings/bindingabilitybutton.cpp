@@ -36,6 +36,9 @@
 #include "game/gamemodui/bindingupdatecontext.h"
 #include "game/gamemodui/commandproxy.h"
 #include "game/gamemodui/hintpointmanager.h"
+#include "game/gamemodui/hudqueries.h"
+#include "game/gamemodui/modui.h"
+#include "game/gamemodui/newselectioncl.h"
 #include "game/gamemodui/uigroupconversions.h"
 #include "game/scaleform/sfbutton.h"
 #include "game/scaleform/sfcalls.h"
@@ -166,7 +169,58 @@ void BindingAbilityButton::StartTargetReticule(int32_t index, const Target& targ
     }
 }
 
-void BindingAbilityButton::UpdateReticules(bool valid)
+Math::Vector3f BindingAbilityButton::RaisedToGround(const BindingUpdateContext& context,
+                                                    const Math::Vector3f& point) const
+{
+    const AbilityBag* bag = GetBag();
+    if (bag == nullptr || !(bag->reticuleMaxHeightRadius > 0.0f))
+    {
+        return point;
+    }
+    Math::Vector3f raised = point;
+    const float highest = HUDQueries::GetHighestGroundWithin(context.GetWorld(), point.x, point.z,
+                                                             bag->reticuleMaxHeightRadius);
+    if (highest > raised.y)
+    {
+        raised.y = highest;
+    }
+    return raised;
+}
+
+bool BindingAbilityButton::CastersFromWholeSelection() const
+{
+    bool subSelectionMode = false;
+    if (m_subSelectionModeSource)
+    {
+        if (!m_subSelectionModeSource(subSelectionMode))
+        {
+            return false;
+        }
+    }
+    else
+    {
+        const ModUI* ui = ModUI::Instance();
+        const NewSelectionCL* selection = ui != nullptr ? ui->GetSelection() : nullptr;
+        if (selection == nullptr)
+        {
+            return false;
+        }
+        subSelectionMode = selection->IsAdvancedSubSelection();
+    }
+    return !subSelectionMode;
+}
+
+bool BindingAbilityButton::CasterReaches(const Math::Vector3f& point) const
+{
+    const AbilityBag* bag = GetBag();
+    if (m_chosenCaster.GetKind() != ConstOwnerPointer::OP_Squad)
+    {
+        return true;
+    }
+    return bag != nullptr && IsPositionInAbilityRange(m_chosenCaster.GetSquad(), *bag, point);
+}
+
+void BindingAbilityButton::UpdateReticules(const BindingUpdateContext& context, bool valid)
 {
     const AbilityBag* bag = GetBag();
     TerrainActorQueue* queue = g_reticuleQueue;
@@ -191,7 +245,8 @@ void BindingAbilityButton::UpdateReticules(bool valid)
     }
     if (m_cursorReticule != 0 && queue != nullptr)
     {
-        queue->PostSetActionTransform(m_cursorReticule, ReticuleTransform(m_cursorPosition));
+        queue->PostSetActionTransform(m_cursorReticule,
+                                      ReticuleTransform(RaisedToGround(context, m_cursorPosition)));
         queue->PostSetActionVisible(m_cursorReticule);
     }
     if (queue == nullptr)
@@ -207,7 +262,8 @@ void BindingAbilityButton::UpdateReticules(bool valid)
         {
             continue;
         }
-        const Math::Vector3f at = m_targets[static_cast<size_t>(i)].GetPosition();
+        const Math::Vector3f at =
+            RaisedToGround(context, m_targets[static_cast<size_t>(i)].GetPosition());
         Math::Vector3f heading{0.0f, 0.0f, 1.0f};
         if (IsDirectional() && !(IsProxyCast() && i == 0))
         {
@@ -453,7 +509,8 @@ void BindingAbilityButton::CollectCasters(const BindingUpdateContext& context)
             return;
         }
     }
-    const SquadGroupTemp& active = context.GetActiveSquads();
+    const SquadGroupTemp& active =
+        CastersFromWholeSelection() ? context.GetSelectedSquads() : context.GetActiveSquads();
     for (const Squad* squad : active)
     {
         if (squad == nullptr)
@@ -678,11 +735,7 @@ void BindingAbilityButton::Update(const BindingUpdateContext& context)
         if (!IsProgressReset())
         {
             SetProgressReset(true);
-            if (SFWidget* clip = GetRechargeClip())
-            {
-                clip->SetVisible(true);
-                clip->SetFrame(1, true);
-            }
+            PlayRechargeClip();
         }
     }
     UpdateToggled(enabled);
@@ -960,7 +1013,8 @@ void BindingAbilityButton::UpdateTargetCursor(const BindingUpdateContext& contex
     const bool valid = kind != Target::TK_None && kind != Target::TK_Invalid &&
                        kind != Target::TK_Direction && IsCasterValid() &&
                        AcceptsTarget(context, candidate) &&
-                       (m_chosenCaster.GetKind() != ConstOwnerPointer::OP_Squad || known);
+                       (m_chosenCaster.GetKind() != ConstOwnerPointer::OP_Squad ||
+                        (known && CasterReaches(m_cursorPosition)));
 
     if (!valid)
     {
@@ -990,7 +1044,7 @@ void BindingAbilityButton::UpdateTargetCursor(const BindingUpdateContext& contex
                                                        : kTargetCursors[index]);
     }
     CollectCasters(context);
-    UpdateReticules(valid);
+    UpdateReticules(context, valid);
     UpdateIndicators(m_cursorPosition);
 }
 
@@ -1083,13 +1137,18 @@ bool BindingAbilityButton::OnTargetPicked(const BindingUpdateContext& context,
 }
 
 bool BindingAbilityButton::ChooseTarget(const BindingUpdateContext& context,
-                                        const Math::Vector3f& position, uint32_t entityId)
+                                        const Math::Vector3f& clicked, uint32_t entityId)
 {
     const AbilityBag* bag = GetBag();
     if (bag == nullptr || m_chosenCount >= kMaxTargets)
     {
         return true;
     }
+    if (m_chosenCaster.GetKind() == ConstOwnerPointer::OP_Squad && !CasterReaches(clicked))
+    {
+        return false;  // out of the squad's reach: targeting goes on
+    }
+    const Math::Vector3f position = RaisedToGround(context, clicked);
     // Only a live, spawned entity counts; one gone since the click is none.
     const Entity* entity =
         entityId != 0 ? GetLiveEntityById(entityId, context.GetWorld()) : nullptr;

@@ -90,6 +90,15 @@ public:
     using HoverSource = std::function<bool(Math::Vector3f& position, uint32_t& entityId)>;
     void SetHoverSource(HoverSource source) { m_hoverSource = std::move(source); }
 
+    // The UI selection's sub-selection mode: set, the sub-selected squads cast; clear, every
+    // selected squad. The source answers false when there is no UI selection (then the
+    // sub-selected squads cast). Default: the match interface's selection.
+    using SubSelectionModeSource = std::function<bool(bool& subSelectionMode)>;
+    void SetSubSelectionModeSource(SubSelectionModeSource source)
+    {
+        m_subSelectionModeSource = std::move(source);
+    }
+
     // The terrain actions that carry the targeting reticules (the game session's queue; set by
     // the in-game UI while a match runs, null for none: no reticules are shown).
     static void SetReticuleQueue(TerrainActorQueue* queue);
@@ -157,7 +166,15 @@ private:
     // portrait, a later one winning), only with members; null for none.
     const Squad* FindHoveredSquad(const BindingUpdateContext& context) const;
     // The cursor reticule (started anew when its key changes) and the targets' reticules.
-    void UpdateReticules(bool valid);
+    void UpdateReticules(const BindingUpdateContext& context, bool valid);
+    // The point raised to the highest ground within the ability's reticule height radius,
+    // when that ground is higher.
+    Math::Vector3f RaisedToGround(const BindingUpdateContext& context,
+                                  const Math::Vector3f& point) const;
+    // Whether the casters are every selected squad rather than the sub-selected ones.
+    bool CastersFromWholeSelection() const;
+    // A squad caster reaches the point (always true for other casters).
+    bool CasterReaches(const Math::Vector3f& point) const;
     void StartTargetReticule(int32_t index, const Target& target);
     void StopReticules();
     void PlaySound(const char* name) const;
@@ -188,5 +205,6 @@ private:
     // The toggled clip is shown by this button while the button is disabled.
     bool m_toggledClipHeld = false;
     HoverSource m_hoverSource;
+    SubSelectionModeSource m_subSelectionModeSource;
     SoundPlayer m_soundPlayer;
 };

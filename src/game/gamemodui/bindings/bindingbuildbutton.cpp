@@ -449,6 +449,8 @@ void BindingBuildButton::Update(const BindingUpdateContext& context)
     button->SetEnabled(check.ok || !check.blocking);
     UpdateTooltipCost();
 
+    ShowPart(GetCountClip(), false);
+    ShowToggledClip(false);
     ShowPart(GetCastingClip(), false);
     ShowPart(GetProgressClip(), false);
     ShowPart(GetRechargeClip(), false);
@@ -466,14 +468,14 @@ void BindingBuildButton::Update(const BindingUpdateContext& context)
                              : 0.0f;
         progress = std::clamp(progress, 0.0f, 1.0f);
         button->SetDisabledProgress(progress);
-        m_progressReset = false;
+        SetProgressReset(false);
         ShowPart(GetRechargeClip(), false);
     }
-    else if (!m_progressReset)
+    else if (!IsProgressReset())
     {
-        m_progressReset = true;
+        SetProgressReset(true);
         button->SetDisabledProgress(0.0f);
-        ShowPart(GetRechargeClip(), true);
+        PlayRechargeClip();
     }
     UpdateRequirements(context);
     ShowPart(GetHintClip(),

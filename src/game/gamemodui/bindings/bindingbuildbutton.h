@@ -170,6 +170,5 @@ private:
     AreaOutline* m_arcIndicator = nullptr;
     std::vector<const Prerequisite*> m_shownRequirements;
     const Math::Vector3f* m_clickPosition = nullptr;  // while a click is checked
-    bool m_progressReset = false;
     uint32_t m_droppedPlans = 0;
 };

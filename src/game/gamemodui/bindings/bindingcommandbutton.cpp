@@ -264,6 +264,23 @@ void BindingCommandButton::ShowPart(SFWidget* part, bool visible)
     }
 }
 
+void BindingCommandButton::PlayRechargeClip()
+{
+    if (m_rechargeComplete != nullptr)
+    {
+        m_rechargeComplete->SetVisible(true);
+        m_rechargeComplete->SetFrame(1, true);
+    }
+}
+
+void BindingCommandButton::ShowToggledClip(bool on)
+{
+    if (m_button != nullptr)
+    {
+        m_button->SetToggledOn(on);
+    }
+}
+
 void BindingCommandButton::ReleaseParts()
 {
     ReleaseWidget(m_button);

@@ -116,6 +116,11 @@ protected:
     void SendTooltip(int32_t kind, uint32_t title, uint32_t text, uint32_t extra);
     // Shows or hides a part; nothing for a missing one.
     static void ShowPart(SFWidget* part, bool visible);
+    // Shows the recharge-complete clip and plays it from its first frame; nothing without it.
+    void PlayRechargeClip();
+    // Shows or hides the button's toggled-on clip by its toggled state (turning on is refused
+    // while the button is disabled); nothing without the button.
+    void ShowToggledClip(bool on);
 
 private:
     void ReleaseParts();

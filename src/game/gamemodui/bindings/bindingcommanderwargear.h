@@ -10,6 +10,7 @@
 // child update was asked for. Main thread.
 
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <vector>
@@ -56,6 +57,10 @@ public:
     void SetNeedsRefresh() { m_needsRefresh = true; }
     void SetNeedsChildUpdate() { m_needsChildUpdate = true; }
     bool NeedsRefresh() const { return m_needsRefresh; }
+    // Set by the event cues (on the event thread) when the local player's units are under
+    // attack; cleared by whoever has shown it.
+    void SetAttacked(bool attacked) { m_attacked.store(attacked, std::memory_order_relaxed); }
+    bool IsAttacked() const { return m_attacked.load(std::memory_order_relaxed); }
 
     const std::vector<BindingUpgradeButton*>& GetUpgradeButtons() const { return m_upgradeButtons; }
     const std::vector<BindingUpgradeButton*>& GetWargearButtons() const { return m_wargearButtons; }
@@ -104,4 +109,5 @@ private:
     bool m_lastSelectedIsEntity = false;
     bool m_needsRefresh = true;
     bool m_needsChildUpdate = true;
+    std::atomic<bool> m_attacked{false};
 };

@@ -12,6 +12,9 @@
 #include "engine/corvane/world.h"
 #include "engine/localizer/localizer.h"
 #include "engine/platform/input.h"
+#include "game/gamemod/contentmanagement/bastionherorecord.h"
+#include "game/gamemod/contentmanagement/bastionmanager.h"
+#include "game/gamemod/contentmanagement/bastionstate.h"
 #include "game/gamemod/mod/modplayer.h"
 #include "game/gamemod/simulation/extensions/holdext.h"
 #include "game/gamemod/simulation/extensions/squadholdableext.h"
@@ -89,6 +92,37 @@ float Fraction(float current, float maximum)
 {
     const float fraction = maximum > 0.0f ? current / maximum : 0.0f;
     return std::clamp(fraction, 0.0f, 1.0f);
+}
+
+// The level a portrait shows: while the survival mode is active, that of the running match's
+// hero record of the squad's blueprint (none when no record has it); otherwise that of the
+// squad's levelling. False when there is none.
+bool FindShownLevel(const Squad& squad, int32_t& level)
+{
+    const BastionManager* bastion = BastionManager::Instance();
+    if (bastion != nullptr && bastion->IsActive())
+    {
+        const BastionState* state = BastionState::GetActive();
+        if (state == nullptr || squad.GetBlueprint() == nullptr)
+        {
+            return false;
+        }
+        for (const BastionHeroRecord& record : state->GetPlayerHeroes())
+        {
+            if (record.GetBlueprint() == squad.GetBlueprint())
+            {
+                level = record.GetLevel();
+                return true;
+            }
+        }
+        return false;
+    }
+    if (const SquadLevelingExt* leveling = FindSquadLevelingExt(&squad))
+    {
+        level = static_cast<int32_t>(leveling->GetLevel());
+        return true;
+    }
+    return false;
 }
 }  // namespace
 
@@ -211,11 +245,11 @@ void BindingMultiSelectPortrait::Update(const BindingUpdateContext& context)
             HUDQueries::GetForceCommanderName(squad->GetBlueprint(), title);
         }
         LocString levelText;
-        if (const SquadLevelingExt* leveling = FindSquadLevelingExt(squad))
+        int32_t level = 0;
+        if (FindShownLevel(*squad, level))
         {
             char16_t number[kNumberCapacity] = {};
-            Localizer::ConvertNumber2Localized(static_cast<int32_t>(leveling->GetLevel()), number,
-                                               kNumberCapacity);
+            Localizer::ConvertNumber2Localized(level, number, kNumberCapacity);
             char16_t text[kLevelTextCapacity] = {};
             if (Localizer::FormatText(text, kLevelTextCapacity, kLevelTextID,
                                       static_cast<const char16_t*>(number)))

@@ -202,7 +202,11 @@ public:
         return false;
     }
 
-    bool AreGhostsHidden() const override { return false; }
+    bool AreGhostsHidden() const override
+    {
+        const ModUI* ui = ModUI::Instance();
+        return ui != nullptr && ui->AreGhostsHidden();
+    }
 
     void RaiseEventCue(int32_t cueType) override
     {

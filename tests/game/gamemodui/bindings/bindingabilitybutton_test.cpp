@@ -5,21 +5,28 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
+#include <limits>
 #include <map>
 #include <memory>
 #include <string>
 #include <utility>
+#include <variant>
 #include <vector>
 
 #include "commandcardfixture.h"
 #include "engine/corvane/propertysystem/blueprintgrouptype.h"
 #include "engine/corvane/propertysystem/propertybaggroup.h"
+#include "engine/corvane/terrainfixture.h"
 #include "engine/util/dictionary.h"
 #include "game/gamemod/mod/terrainactorqueue.h"
+#include "game/gamemod/mod/terrainanimatorinterface.h"
 #include "game/gamemod/simulation/abilities/ability.h"
 #include "game/gamemod/simulation/abilities/abilityowners.h"
+#include "game/gamemod/simulation/abilities/abilityqueries.h"
 #include "game/gamemod/simulation/abilities/ownerwithplayer.h"
+#include "game/gamemod/simulation/actions/core/actioninfo.h"
 #include "game/gamemod/simulation/propertybags/bagqueries.h"
 #include "game/gamemodui/areaoutline.h"
 #include "game/gamemodui/bindings/bindinghost.h"
@@ -581,5 +588,223 @@ TEST_F(AbilityButtonTest, AnOwnerThatVanishedIsSkipped)
     ASSERT_TRUE(sim.world.DeleteSquad(keptID));
     SelectSquads({});
     EXPECT_FALSE(lone->IsActive(*context));
+}
+// A start-target action that limits the ability's reach, as a jump does.
+class ReachAction final : public ActionInfo
+{
+public:
+    explicit ReachAction(float reach) : m_reach(reach) {}
+    bool Load(AttributesInterface& /*attributes*/) override { return true; }
+    bool Gather(const ConstOwnerPointer& /*owner*/, int32_t queryKind,
+                const ActionQueryOutput& output, int32_t /*mode*/) const override
+    {
+        if (queryKind != AQ_Range || !std::holds_alternative<ActionRangeQuery*>(output))
+        {
+            return false;
+        }
+        ActionRangeQuery* query = std::get<ActionRangeQuery*>(output);
+        query->result = std::min(query->result, m_reach);
+        return true;
+    }
+
+private:
+    float m_reach;
+};
+
+// The casters are the sub-selected squads in sub-selection mode and without a UI selection,
+// every selected squad while the selection's mode is off.
+TEST_F(AbilityButtonTest, TheSubSelectionModeChoosesWhichSquadsCast)
+{
+    Squad* first = MakeSquad(0.0f);
+    Squad* second = MakeSquad(5.0f);
+    const PropertyBagGroup* ability = Ability("rally", 0);
+    BagOf(ability).activation = AbilityBag::AA_Timed;
+    struct Case
+    {
+        const char* name;
+        bool selectionExists;
+        bool subSelectionMode;
+        std::vector<uint32_t> receivers;
+    };
+    const Case cases[] = {
+        {"sub-selection mode", true, true, {first->GetID()}},
+        {"whole selection", true, false, {first->GetID(), second->GetID()}},
+        {"no UI selection", false, false, {first->GetID()}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        recorded.commands.clear();
+        auto button = Button(ability, {first, second});
+        button->SetSubSelectionModeSource(
+            [&c](bool& mode)
+            {
+                mode = c.subSelectionMode;
+                return c.selectionExists;
+            });
+        UIEntityGroupTemp none;
+        UIEntityGroupTemp sub;
+        sub.Add(mirror.world.GetLookup().FindUIEntity(First(first)));
+        UISquadGroupTemp selected;
+        selected.Add(mirror.world.GetLookup().FindUISquad(first->GetID()));
+        selected.Add(mirror.world.GetLookup().FindUISquad(second->GetID()));
+        context->Update(none, selected, sub);
+        Frame(*button);
+        button->Execute(*context);
+        std::vector<uint32_t> receivers;
+        for (const auto& command : recorded.commands)
+        {
+            receivers.push_back(command->GetReceivers()[0].id);
+        }
+        EXPECT_EQ(receivers, c.receivers);
+    }
+}
+
+// A squad caster of an ability whose start-target action limits its reach: points beyond it
+// show the bad cursor and a click there picks nothing (silently); without such an action any
+// distance is in reach.
+TEST_F(AbilityButtonTest, ASquadCasterTargetsOnlyWithinItsReach)
+{
+    Squad* squad = MakeSquad(0.0f);
+    struct Case
+    {
+        const char* name;
+        float reach;  // 0: no reach-limiting action
+        float x;
+        bool inReach;
+    };
+    const Case cases[] = {
+        {"inside the reach", 10.0f, 8.0f, true},
+        {"beyond the reach", 10.0f, 12.0f, false},
+        {"beyond the ability's own range", 50.0f, 40.0f, false},
+        {"no reach limit", 0.0f, 200.0f, true},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const PropertyBagGroup* ability = Targeted(std::string("leap_") + c.name, 1);
+        AbilityBag& bag = BagOf(ability);
+        bag.cursorGood = dca::GetKey("ablty");
+        bag.cursorBad = dca::GetKey("atk_mv_dsbld");
+        ReachAction* reach = c.reach > 0.0f ? new ReachAction(c.reach) : nullptr;
+        if (reach != nullptr)
+        {
+            bag.startTargetActions.push_back(reach);
+        }
+        auto button = Button(ability, {squad});
+        SelectSquads({squad});
+        Frame(*button);
+        button->Execute(*context);
+        ASSERT_EQ(host.GetTargetingBinding(), button.get());
+        EXPECT_EQ(CursorAt(*button, {c.x, 0.0f, 0.0f}), c.inReach ? "ablty" : "atk_mv_dsbld");
+        sounds.clear();
+        recorded.commands.clear();
+        Pick({c.x, 0.0f, 0.0f});
+        EXPECT_EQ(recorded.commands.size(), c.inReach ? 1u : 0u);
+        EXPECT_TRUE(sounds.empty());
+        if (!c.inReach)
+        {
+            EXPECT_EQ(button->GetPhase(), BindingAbilityButton::Phase_ChooseTarget);
+            EXPECT_EQ(button->GetChosenCount(), 0);
+        }
+        host.CancelTargeting();
+        bag.startTargetActions.clear();
+        delete reach;
+    }
+}
+
+// The reach check itself: nothing without a squad or with a point that is not finite, and a
+// limited reach needs a live, spawned first member.
+TEST_F(AbilityButtonTest, TheReachCheckNeedsASquadAFinitePointAndALiveFirstMember)
+{
+    Squad* squad = MakeSquad(0.0f, 2);
+    const PropertyBagGroup* ability = Targeted("leap", 1);
+    AbilityBag& bag = BagOf(ability);
+    ReachAction reach(10.0f);
+    bag.startTargetActions.push_back(&reach);
+    Entity* first = sim.world.GetEntityFromID(First(squad));
+    ASSERT_NE(first, nullptr);
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    EXPECT_TRUE(IsPositionInAbilityRange(squad, bag, {5.0f, 0.0f, 0.0f}));
+    EXPECT_FALSE(IsPositionInAbilityRange(nullptr, bag, {5.0f, 0.0f, 0.0f}));
+    EXPECT_FALSE(IsPositionInAbilityRange(squad, bag, {nan, 0.0f, 0.0f}));
+    first->ClearEntityFlag(Entity::EF_Alive);
+    EXPECT_FALSE(IsPositionInAbilityRange(squad, bag, {5.0f, 0.0f, 0.0f}));
+    first->SetEntityFlag(Entity::EF_Alive);
+    bag.startTargetActions.clear();
+}
+
+// The terrain actions a test reads: the last placement of each action.
+class PlacementRecorder final : public TerrainAnimatorInterface
+{
+public:
+    void StartAction(uint32_t id, dca::Key /*action*/, const Math::Matrix43f& transform,
+                     uint8_t /*flag*/, float /*delaySeconds*/) override
+    {
+        placed[id] = transform.Row(3);
+    }
+    void SetActionTransform(uint32_t id, const Math::Matrix43f& transform) override
+    {
+        placed[id] = transform.Row(3);
+    }
+    std::map<uint32_t, Math::Vector3f> placed;
+};
+
+// The reticules stand on the highest ground within the ability's reticule height radius when
+// it is above the point: a 6 m bump 3 m from the cursor lifts the cursor's reticule with a
+// radius of 4, not with 2 or without one; the chosen target's reticule is lifted the same way.
+TEST_F(AbilityButtonTest, ReticulesRiseToTheHighestGroundWithinTheirRadius)
+{
+    // One sample per metre centred on the origin; the sample at (13, 0) is raised.
+    const std::unique_ptr<Dirt::Terrain> terrain = corvanetest::MakeTerrain(
+        65, 65,
+        [](uint32_t column, uint32_t row) { return column == 45 && row == 32 ? 6.0f : 0.0f; });
+    ASSERT_NE(terrain, nullptr);
+    sim.world.SetTerrain(terrain.get());
+    TerrainActorQueue queue;
+    PlacementRecorder recorder;
+    queue.SetAnimator(&recorder);
+    BindingAbilityButton::SetReticuleQueue(&queue);
+    Squad* squad = MakeSquad(0.0f);
+    struct Case
+    {
+        float radius;
+        float height;
+    };
+    const Case cases[] = {{0.0f, 0.0f}, {2.0f, 0.0f}, {4.0f, 6.0f}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.radius);
+        const PropertyBagGroup* ability = Targeted("mortar_" + std::to_string(c.radius), 2);
+        AbilityBag& bag = BagOf(ability);
+        bag.reticuleMaxHeightRadius = c.radius;
+        bag.modalAction = dca::GetKey("reticule_good");
+        bag.modalAltAction = dca::GetKey("reticule_bad");
+        bag.multiTargetAction0 = dca::GetKey("reticule_first");
+        auto button = Button(ability, {squad});
+        SelectSquads({squad});
+        Frame(*button);
+        button->Execute(*context);
+        CursorAt(*button, {10.0f, 0.0f, 0.0f});
+        queue.ExecutePending();
+        const uint32_t cursorAction = button->GetCursorReticule();
+        ASSERT_NE(cursorAction, 0u);
+        EXPECT_FLOAT_EQ(recorder.placed[cursorAction].y, c.height);
+        EXPECT_FLOAT_EQ(recorder.placed[cursorAction].x, 10.0f);
+
+        Pick({10.0f, 0.0f, 0.0f});
+        CursorAt(*button, {20.0f, 0.0f, 0.0f});
+        queue.ExecutePending();
+        const uint32_t targetAction = button->GetTargetReticule(0);
+        ASSERT_NE(targetAction, 0u);
+        EXPECT_FLOAT_EQ(recorder.placed[targetAction].y, c.height);
+        // The chosen point itself is the clicked point, raised.
+        EXPECT_FLOAT_EQ(button->GetChosenTarget(0).GetPosition().y, c.height);
+        host.CancelTargeting();
+        queue.ExecutePending();
+    }
+    BindingAbilityButton::SetReticuleQueue(nullptr);
+    queue.SetAnimator(nullptr);
+    sim.world.SetTerrain(nullptr);
 }
 }  // namespace

@@ -755,4 +755,50 @@ TEST_F(BuildButtonTest, CancelReleasesTheGhosts)
     }
     EXPECT_EQ(log.released, log.created);
 }
+// A build button shows no count badge and no toggled state; a production that ends plays the
+// recharge-complete clip from its first frame, once, and a button that never showed one
+// plays nothing.
+TEST_F(BuildButtonTest, AnEndedProductionPlaysTheRechargeClipOnce)
+{
+    auto* sapper = const_cast<PropertyBagGroup*>(sim.blueprints.Make("squad_sapper", {}));
+    sapper->AddBag(EngineerExtInfo::kKey, std::make_unique<EngineerExtInfo>());
+    Squad* squad = MakeSquad(0.0f, 1, commandcardtest::kLocal, sapper);
+    UIEntityGroupTemp none;
+    UISquadGroupTemp squads;
+    squads.Add(mirror.world.GetLookup().FindUISquad(squad->GetID()));
+    context->Update(none, squads, none);
+    const PropertyBagGroup* depot = Structure("depot", [](ConstructionExtInfo&) {});
+    auto button = Button(depot);
+    button->SetPanelSlot(SelectionPanel::kPanelSlot);
+    ASSERT_TRUE(button->Bind());
+    SFButton* widget = button->GetButton();
+    ASSERT_NE(widget, nullptr);
+    ASSERT_NE(button->GetCountClip(), nullptr);
+    button->GetCountClip()->SetVisible(true);
+    widget->SetToggledOn(true);
+    const std::string clip = button->GetClipPath() + "/recharge_complete";
+    const auto plays = [&]
+    { return hudbindingtest::RecordedCalls(*view, "Receive_SetFrame", clip); };
+
+    struct Step
+    {
+        std::vector<int32_t> codes;  // 7: in production
+        size_t plays;
+    };
+    const Step steps[] = {{{}, 0u}, {{7}, 0u}, {{}, 1u}, {{}, 1u}, {{7}, 1u}, {{}, 2u}};
+    for (const Step& step : steps)
+    {
+        log.constructionCodes = step.codes;
+        button->Update(*context);
+        EXPECT_FALSE(button->GetCountClip()->IsVisible());
+        EXPECT_FALSE(widget->IsToggledOn());
+        const auto calls = plays();
+        ASSERT_EQ(calls.size(), step.plays);
+        if (!calls.empty())
+        {
+            EXPECT_EQ(calls.back()[0].GetNumber(), 1.0);
+        }
+    }
+    button->Unbind();
+}
 }  // namespace

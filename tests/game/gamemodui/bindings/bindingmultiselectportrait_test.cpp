@@ -12,6 +12,10 @@
 #include "engine/corvane/propertysystem/blueprintgrouptype.h"
 #include "engine/localizer/localizer.h"
 #include "engine/platform/input.h"
+#include "game/gamemod/contentmanagement/bastionherorecord.h"
+#include "game/gamemod/contentmanagement/bastionmanager.h"
+#include "game/gamemod/contentmanagement/bastionstate.h"
+#include "game/gamemod/contentmanagement/bastiontuning.h"
 #include "game/gamemod/simulation/extensions/holdext.h"
 #include "game/gamemod/simulation/extensions/squadholdableext.h"
 #include "game/gamemod/simulation/extensions/squadlevelingext.h"
@@ -379,6 +383,65 @@ TEST_F(MultiSelectPortraitTest, ThePortraitShowsTheSquadsIconNameAndLevel)
     EXPECT_EQ(second->GetButton()->GetTooltip().GetText2(), LocString(level.c_str()));
     ASSERT_NE(first->GetButton(), nullptr);
     EXPECT_FALSE(first->GetButton()->GetTooltip().HasContent()) << "no squad data, no tooltip";
+    Localizer::ResUnload("miniportraits");
+}
+
+// In the survival mode a hero squad's level comes from the running match's hero record of its
+// squad blueprint; a squad no record names shows no level then, its own levelling
+// notwithstanding; outside the survival mode the levelling counts again.
+TEST_F(MultiSelectPortraitTest, ASurvivalHeroShowsTheLevelOfItsHeroRecord)
+{
+    ASSERT_TRUE(hudbindingtest::LoadStringTable("9086247\tLevel %1%\n", "miniportraits"));
+    const PropertyBagGroup* blueprint = sim.blueprints.Make(
+        "sbps\\hero", {"squad_loadout_ext", "squad_ui_ext", "squad_formation_ext"}, BGT_Squad);
+    auto ui = std::make_unique<SquadUIExtInfo>();
+    ui->iconName = "hero";
+    ui->squadName = LocString(u"Hero");
+    const_cast<PropertyBagGroup&>(*blueprint).AddBag(SquadUIExtInfo::kKey, std::move(ui));
+    Squad* hero = hudbindingtest::SpawnMirroredSquad(sim, mirror, blueprint, trooper,
+                                                     commandcardtest::kLocal, 1, 10.0f);
+    auto& leveling = simtest::Install<SquadLevelingExt>(*hero->GetController());
+    SetLevelingLevel(1, leveling);
+
+    BastionState state{BastionTuning()};
+    state.GetPlayerHeroRecord(2)->SetExperience(650.0f);
+    const auto text = [](int32_t level)
+    { return u"Level " + std::u16string(1, static_cast<char16_t>(u'0' + level)); };
+    // The record's level by the loaded levelling table; while the survival mode is on, only a
+    // record of the squad's blueprint gives a level at all.
+    const int32_t recordLevel = state.GetPlayerHeroRecord(2)->GetLevel();
+    BastionManager::Create();
+    TestPortrait* portrait = Portrait(0);
+    SelectSquads({hero});
+    const auto shown = [&]
+    {
+        Frame();
+        return portrait->GetButton() != nullptr ? portrait->GetButton()->GetTooltip().GetText2()
+                                                : LocString(u"?");
+    };
+    struct Case
+    {
+        const char* name;
+        bool survival;
+        const PropertyBagGroup* recordBlueprint;
+        std::u16string level;
+    };
+    const Case cases[] = {
+        {"the hero's record", true, blueprint, text(recordLevel)},
+        {"no record of the squad", true, trooper, u""},
+        {"outside the survival mode", false, blueprint,
+         text(static_cast<int32_t>(leveling.GetLevel()))},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        state.GetPlayerHeroRecord(2)->SetBlueprint(c.recordBlueprint);
+        BastionManager::Instance()->SetActive(c.survival);
+        BastionState::SetActive(c.survival ? &state : nullptr);
+        EXPECT_EQ(shown(), LocString(c.level.c_str()));
+    }
+    BastionState::SetActive(nullptr);
+    BastionManager::Destroy();
     Localizer::ResUnload("miniportraits");
 }
 

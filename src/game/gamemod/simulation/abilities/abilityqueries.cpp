@@ -209,6 +209,38 @@ bool IsAbilityTargetInRange(const Squad& squad, const PropertyBagGroup& blueprin
     return IsAbilityTargetInRange(GetSquadMembers(&squad, false), blueprint, target);
 }
 
+bool IsPositionInAbilityRange(const Squad* squad, const AbilityBag& bag,
+                              const Math::Vector3f& position)
+{
+    if (squad == nullptr || !std::isfinite(position.x) || !std::isfinite(position.y) ||
+        !std::isfinite(position.z))
+    {
+        return false;
+    }
+    const ConstOwnerPointer owner(squad);
+    ActionRangeQuery query;
+    query.targetedRange = bag.range;
+    query.upperBound = FLT_MAX;
+    query.result = bag.range;
+    if (!GatherAllFromActionList(bag.startTargetActions, owner, AQ_Range, &query))
+    {
+        return true;  // nothing limits how far the ability reaches
+    }
+    const float range = std::min(query.result, query.upperBound);
+    const std::vector<Entity*> members = GetSquadMembers(squad, false);
+    const Entity* first = members.empty() ? nullptr : members.front();
+    if (first == nullptr || !first->IsAliveAndSpawned())
+    {
+        return false;
+    }
+    Target at;
+    at.SetSquad(*squad);
+    const Math::Vector3f from = at.GetPosition();
+    const float dx = position.x - from.x;
+    const float dz = position.z - from.z;
+    return dx * dx + dz * dz <= range * range;
+}
+
 bool IsTargetOutsideFacing(const Entity& entity, const AbilityBag& bag, const Target& target)
 {
     const Target::Kind kind = target.GetKind();

@@ -41,6 +41,13 @@ bool IsAbilityTargetInRange(const std::vector<Entity*>& entities, const Property
 bool IsAbilityTargetInRange(const Squad& squad, const PropertyBagGroup& blueprint,
                             const Target& target);
 
+// Reach of a squad caster: false for a null squad or a position that is not finite. True when
+// no start-target action of the ability limits its reach (none answers the range query);
+// otherwise the ground distance from the squad's position must be within the ability's range
+// lowered to that answer, and the squad's first member must be alive and spawned to take it.
+bool IsPositionInAbilityRange(const Squad* squad, const AbilityBag& bag,
+                              const Math::Vector3f& position);
+
 // Facing: false with "facing_ignore", for a held squad's entity, without AbilityExt, for an
 // empty target or one within 0.001 of the entity; else whether the ground angle between the
 // entity's heading and the target exceeds "facing_angle".
