@@ -19,8 +19,8 @@
 
 namespace
 {
-constexpr uint32_t kMe = 1000;
-constexpr uint32_t kAlly = 1001;
+constexpr uint32_t kMe = 1003;  // the simulation world has players 1000 to 1002
+constexpr uint32_t kAlly = 1004;
 
 struct FakeEnvironment : AllyHeroArrowEnvironment
 {
