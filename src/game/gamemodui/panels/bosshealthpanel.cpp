@@ -1,21 +1,11 @@
 #include "game/gamemodui/panels/bosshealthpanel.h"
 
 #include "game/gamemodui/panels/hudscale.h"
+#include "game/gamemodui/panels/panelwidgets.h"
 #include "game/scaleform/panelmovieids.h"
 #include "game/scaleform/sfprogressbar.h"
 #include "game/scaleform/sftext.h"
 #include "game/scaleform/sfwidget.h"
-
-namespace
-{
-template <class Widget>
-Widget* Make(SFMovie* movie, const char* path)
-{
-    auto* widget = new Widget(movie, path);
-    movie->AddWidget(widget);
-    return widget;
-}
-}  // namespace
 
 BossHealthPanel::BossHealthPanel() : SFMovie(kMoviePath)
 {
@@ -38,27 +28,23 @@ BossHealthPanel::~BossHealthPanel()
 void BossHealthPanel::AdjustViewport(int32_t width, int32_t height, float scale, int32_t& left,
                                      int32_t& top, int32_t& movieWidth, int32_t& movieHeight)
 {
-    const float factor = GetHUDScale(height, scale);
-    movieWidth = static_cast<int32_t>(static_cast<float>(movieWidth) * factor);
-    movieHeight = static_cast<int32_t>(static_cast<float>(movieHeight) * factor);
-    left = static_cast<int32_t>(static_cast<float>(width) * 0.5f -
-                                static_cast<float>(movieWidth) * 0.5f);
-    top = 0;
+    PlaceScaledViewport(GetHUDScale(height, scale), HUDPlacement::TopCentre, width, height, left,
+                        top, movieWidth, movieHeight);
 }
 
 void BossHealthPanel::CreateWidgets()
 {
     SetPanelMovieID(kPanelSlot, GetMovieId());
-    Make<SFText>(this, "/boss_name");
-    Make<SFProgressBar>(this, "/health");
-    Make<SFWidget>(this, "/suppression");
-    Make<SFWidget>(this, "/cover");
-    Make<SFWidget>(this, "/background");
-    Make<SFText>(this, "/name_hero");
-    Make<SFProgressBar>(this, "/health_hero");
-    Make<SFWidget>(this, "/background_hero");
-    Make<SFWidget>(this, "/morcant_health_armour");
-    Make<SFWidget>(this, "/morcant_health_armour/segment_00");
-    Make<SFWidget>(this, "/morcant_health_armour/segment_01");
-    Make<SFWidget>(this, "/morcant_health_armour/segment_02");
+    MakePanelWidget<SFText>(this, "/boss_name");
+    MakePanelWidget<SFProgressBar>(this, "/health");
+    MakePanelWidget<SFWidget>(this, "/suppression");
+    MakePanelWidget<SFWidget>(this, "/cover");
+    MakePanelWidget<SFWidget>(this, "/background");
+    MakePanelWidget<SFText>(this, "/name_hero");
+    MakePanelWidget<SFProgressBar>(this, "/health_hero");
+    MakePanelWidget<SFWidget>(this, "/background_hero");
+    MakePanelWidget<SFWidget>(this, "/morcant_health_armour");
+    MakePanelWidget<SFWidget>(this, "/morcant_health_armour/segment_00");
+    MakePanelWidget<SFWidget>(this, "/morcant_health_armour/segment_01");
+    MakePanelWidget<SFWidget>(this, "/morcant_health_armour/segment_02");
 }

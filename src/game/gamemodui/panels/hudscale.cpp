@@ -61,6 +61,20 @@ void ScaleViewportByHUDScale(int32_t /*viewportWidth*/, int32_t viewportHeight, 
     top = 0;
 }
 
+void PlaceScaledViewport(float factor, HUDPlacement placement, int32_t viewportWidth,
+                         int32_t viewportHeight, int32_t& left, int32_t& top, int32_t& movieWidth,
+                         int32_t& movieHeight)
+{
+    movieWidth = static_cast<int32_t>(static_cast<float>(movieWidth) * factor);
+    movieHeight = static_cast<int32_t>(static_cast<float>(movieHeight) * factor);
+    left = static_cast<int32_t>(static_cast<float>(viewportWidth) * 0.5f -
+                                static_cast<float>(movieWidth) * 0.5f);
+    top = placement == HUDPlacement::TopCentre
+              ? 0
+              : static_cast<int32_t>(static_cast<float>(viewportHeight) * 0.5f -
+                                     static_cast<float>(movieHeight) * 0.5f);
+}
+
 void ResetHUDScaleForTest()
 {
     g_settingFactor = -1.0f;

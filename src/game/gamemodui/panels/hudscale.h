@@ -19,5 +19,18 @@ void ScaleViewportByHUDScale(int32_t viewportWidth, int32_t viewportHeight, floa
                              int32_t& left, int32_t& top, int32_t& movieWidth,
                              int32_t& movieHeight);
 
+// Where a scaled panel stands in its viewport cell.
+enum class HUDPlacement : int32_t
+{
+    Centre,     // centred both ways
+    TopCentre,  // centred along the top edge
+};
+// Width and height multiplied by `factor` and truncated; the offsets of the placement,
+// trunc(viewport x 0.5 - movie x 0.5) in single precision (negative for a movie larger than the
+// cell).
+void PlaceScaledViewport(float factor, HUDPlacement placement, int32_t viewportWidth,
+                         int32_t viewportHeight, int32_t& left, int32_t& top, int32_t& movieWidth,
+                         int32_t& movieHeight);
+
 // Forgets the kept "UIScale" factor, so that the next GetHUDScale reads the setting again.
 void ResetHUDScaleForTest();

@@ -44,11 +44,6 @@ bool ObjectiveDialogPanel::HitTest(float /*x*/, float /*y*/)
 void ObjectiveDialogPanel::AdjustViewport(int32_t width, int32_t height, float scale, int32_t& left,
                                           int32_t& top, int32_t& movieWidth, int32_t& movieHeight)
 {
-    const float k = GetHUDScale(height, scale);
-    movieWidth = static_cast<int32_t>(static_cast<float>(movieWidth) * k);
-    movieHeight = static_cast<int32_t>(static_cast<float>(movieHeight) * k);
-    left = static_cast<int32_t>(static_cast<float>(width) * 0.5f -
-                                static_cast<float>(movieWidth) * 0.5f);
-    top = static_cast<int32_t>(static_cast<float>(height) * 0.5f -
-                               static_cast<float>(movieHeight) * 0.5f);
+    PlaceScaledViewport(GetHUDScale(height, scale), HUDPlacement::Centre, width, height, left, top,
+                        movieWidth, movieHeight);
 }

@@ -2,20 +2,11 @@
 
 #include <algorithm>
 
+#include "game/gamemodui/panels/hudscale.h"
+#include "game/gamemodui/panels/panelwidgets.h"
 #include "game/scaleform/panelmovieids.h"
 #include "game/scaleform/sftext.h"
 #include "game/scaleform/sfwidget.h"
-
-namespace
-{
-template <class Widget>
-Widget* Make(SFMovie* movie, const char* path)
-{
-    auto* widget = new Widget(movie, path);
-    movie->AddWidget(widget);
-    return widget;
-}
-}  // namespace
 
 ResourceErrorPromptPanel::ResourceErrorPromptPanel() : SFMovie(kMoviePath)
 {
@@ -47,17 +38,13 @@ void ResourceErrorPromptPanel::AdjustViewport(int32_t width, int32_t height, flo
     // The cell's width decides, not the HUD scale.
     float factor = static_cast<float>(width) / kReferenceWidth * scale;
     factor = std::min(std::max(factor, 0.5f), 1.0f);
-    movieWidth = static_cast<int32_t>(static_cast<float>(movieWidth) * factor);
-    movieHeight = static_cast<int32_t>(static_cast<float>(movieHeight) * factor);
-    left = static_cast<int32_t>(static_cast<float>(width) * 0.5f -
-                                static_cast<float>(movieWidth) * 0.5f);
-    top = static_cast<int32_t>(static_cast<float>(height) * 0.5f -
-                               static_cast<float>(movieHeight) * 0.5f);
+    PlaceScaledViewport(factor, HUDPlacement::Centre, width, height, left, top, movieWidth,
+                        movieHeight);
 }
 
 void ResourceErrorPromptPanel::CreateWidgets()
 {
     SetPanelMovieID(kPanelSlot, GetMovieId());
-    Make<SFWidget>(this, "/completed");
-    Make<SFText>(this, "/completed/objectivebg/text");
+    MakePanelWidget<SFWidget>(this, "/completed");
+    MakePanelWidget<SFText>(this, "/completed/objectivebg/text");
 }

@@ -6,6 +6,7 @@
 
 #include "game/gamemodui/panels/hudscale.h"
 #include "game/gamemodui/panels/observerplayerlistpanel.h"
+#include "game/gamemodui/panels/panelwidgets.h"
 #include "game/scaleform/panelmovieids.h"
 #include "game/scaleform/sfbutton.h"
 #include "game/scaleform/sfcalls.h"
@@ -31,14 +32,6 @@ uint32_t BlendColour(uint32_t from, uint32_t to, float t)
         out |= (channel > 255u ? 255u : channel) << shift;
     }
     return out;
-}
-
-template <class Widget>
-Widget* Make(SFMovie* movie, const char* path)
-{
-    auto* widget = new Widget(movie, path);
-    movie->AddWidget(widget);
-    return widget;
 }
 
 // A prefix with a two-digit index, or a prefix and a suffix.
@@ -207,15 +200,15 @@ SelectionPanel::~SelectionPanel()
 void SelectionPanel::AddAbilityParts(const char* button)
 {
     PathBuffer path;
-    Make<SFWidget>(this, path.Join(button, "/casting"));
-    Make<SFWidget>(this, path.Join(button, "/recharge_complete"));
-    Make<SFProgressBar>(this, path.Join(button, "/progress_bar"));
-    Make<SFText>(this, path.Join(button, "/queued"));
-    Make<SFWidget>(this, path.Join(button, "/hotkey"));
-    Make<SFText>(this, path.Join(button, "/hotkey/hotkey_text"));
-    Make<SFWidget>(this, path.Join(button, "/count"));
-    Make<SFText>(this, path.Join(button, "/count/count_text"));
-    Make<SFWidget>(this, path.Join(button, "/hint_mc"));
+    MakePanelWidget<SFWidget>(this, path.Join(button, "/casting"));
+    MakePanelWidget<SFWidget>(this, path.Join(button, "/recharge_complete"));
+    MakePanelWidget<SFProgressBar>(this, path.Join(button, "/progress_bar"));
+    MakePanelWidget<SFText>(this, path.Join(button, "/queued"));
+    MakePanelWidget<SFWidget>(this, path.Join(button, "/hotkey"));
+    MakePanelWidget<SFText>(this, path.Join(button, "/hotkey/hotkey_text"));
+    MakePanelWidget<SFWidget>(this, path.Join(button, "/count"));
+    MakePanelWidget<SFText>(this, path.Join(button, "/count/count_text"));
+    MakePanelWidget<SFWidget>(this, path.Join(button, "/hint_mc"));
 }
 
 void SelectionPanel::CreateWidgets()
@@ -224,104 +217,104 @@ void SelectionPanel::CreateWidgets()
     PathBuffer path;
     PathBuffer sub;
 
-    Make<SFButton>(this, "/portrait");
-    Make<SFWidget>(this, "/portrait/unconscious_mc");
-    Make<SFButton>(this, "/tech_tree_btn");
-    Make<SFText>(this, "/tech_tree_btn/hotkey/hotkey_text");
-    Make<SFProgressBar>(this, "/status_bars/health");
-    Make<SFText>(this, "/status_bars/health/amount_txt");
-    Make<SFProgressBar>(this, "/status_bars/energy");
-    Make<SFText>(this, "/status_bars/energy/amount_txt");
-    SFProgressBar* xpBar = Make<SFProgressBar>(this, "/xp_bar");
-    SFProgressBar* xpBar2 = Make<SFProgressBar>(this, "/xp_bar2");
+    MakePanelWidget<SFButton>(this, "/portrait");
+    MakePanelWidget<SFWidget>(this, "/portrait/unconscious_mc");
+    MakePanelWidget<SFButton>(this, "/tech_tree_btn");
+    MakePanelWidget<SFText>(this, "/tech_tree_btn/hotkey/hotkey_text");
+    MakePanelWidget<SFProgressBar>(this, "/status_bars/health");
+    MakePanelWidget<SFText>(this, "/status_bars/health/amount_txt");
+    MakePanelWidget<SFProgressBar>(this, "/status_bars/energy");
+    MakePanelWidget<SFText>(this, "/status_bars/energy/amount_txt");
+    SFProgressBar* xpBar = MakePanelWidget<SFProgressBar>(this, "/xp_bar");
+    SFProgressBar* xpBar2 = MakePanelWidget<SFProgressBar>(this, "/xp_bar2");
     m_xp.SetBars(xpBar, xpBar2);
-    Make<SFText>(this, "/xp_text");
+    MakePanelWidget<SFText>(this, "/xp_text");
 
     for (int32_t i = 0; i < kAbilityButtons; ++i)
     {
         const char* button = path.Index("/ability_btn", i);
-        SFButton* made = Make<SFButton>(this, button);
+        SFButton* made = MakePanelWidget<SFButton>(this, button);
         m_firstAbilityButton = i == 0 ? made : m_firstAbilityButton;
-        Make<SFWidget>(this, sub.Join(button, "/autocast"));
+        MakePanelWidget<SFWidget>(this, sub.Join(button, "/autocast"));
         AddAbilityParts(button);
     }
 
-    m_globalAbilities = Make<SFWidget>(this, kGlobalAbilitiesPath);
+    m_globalAbilities = MakePanelWidget<SFWidget>(this, kGlobalAbilitiesPath);
     m_globalAbilities->SetVisible(true);
-    m_globalAbilitiesAnchor = Make<SFWidget>(this, "/global_abilities/anchor");
+    m_globalAbilitiesAnchor = MakePanelWidget<SFWidget>(this, "/global_abilities/anchor");
     m_globalAbilitiesAnchor->SetVisible(true);
     SFCallGetMovieClipPosition(kGlobalAbilitiesPath, m_globalAbilities, m_globalAbilitiesX,
                                m_globalAbilitiesY);
     for (int32_t i = 0; i < kGlobalAbilityButtons; ++i)
     {
         const char* button = path.Index("/global_abilities/global_btn", i);
-        Make<SFButton>(this, button);
+        MakePanelWidget<SFButton>(this, button);
         AddAbilityParts(button);
     }
 
     for (int32_t i = 0; i < kCoreActionButtons; ++i)
     {
         const char* button = path.Index("/core_actions/core_btn", i);
-        Make<SFButton>(this, button);
-        Make<SFWidget>(this, sub.Join(button, "/hotkey"));
-        Make<SFText>(this, sub.Join(button, "/hotkey/hotkey_text"));
+        MakePanelWidget<SFButton>(this, button);
+        MakePanelWidget<SFWidget>(this, sub.Join(button, "/hotkey"));
+        MakePanelWidget<SFText>(this, sub.Join(button, "/hotkey/hotkey_text"));
     }
 
-    Make<SFButton>(this, "/main_panel/reinforce_btn");
-    Make<SFText>(this, "/main_panel/reinforce_btn/hotkey/hotkey_text");
-    Make<SFWidget>(this, "/main_panel/reinforce_overwatch");
-    Make<SFProgressDial>(this, "/main_panel/reinforce_queue_btn/progress_dial");
-    Make<SFText>(this, "/main_panel/reinforce_queue_btn/count_txt");
-    Make<SFButton>(this, "/main_panel/reinforce_queue_btn");
-    Make<SFText>(this, "/main_panel/squad_full/text");
-    Make<SFWidget>(this, "/main_panel/squad_full");
-    Make<SFText>(this, "/main_panel/squad_partial/text");
-    Make<SFWidget>(this, "/main_panel/squad_partial");
-    Make<SFWidget>(this, "/main_panel/selection_text");
+    MakePanelWidget<SFButton>(this, "/main_panel/reinforce_btn");
+    MakePanelWidget<SFText>(this, "/main_panel/reinforce_btn/hotkey/hotkey_text");
+    MakePanelWidget<SFWidget>(this, "/main_panel/reinforce_overwatch");
+    MakePanelWidget<SFProgressDial>(this, "/main_panel/reinforce_queue_btn/progress_dial");
+    MakePanelWidget<SFText>(this, "/main_panel/reinforce_queue_btn/count_txt");
+    MakePanelWidget<SFButton>(this, "/main_panel/reinforce_queue_btn");
+    MakePanelWidget<SFText>(this, "/main_panel/squad_full/text");
+    MakePanelWidget<SFWidget>(this, "/main_panel/squad_full");
+    MakePanelWidget<SFText>(this, "/main_panel/squad_partial/text");
+    MakePanelWidget<SFWidget>(this, "/main_panel/squad_partial");
+    MakePanelWidget<SFWidget>(this, "/main_panel/selection_text");
     for (const char* text :
          {"unit_name", "unit_type", "unit_owner", "unit_level", "bn_gamertag", "bn_level"})
     {
-        Make<SFText>(this, path.Join("/main_panel/selection_text/", text));
+        MakePanelWidget<SFText>(this, path.Join("/main_panel/selection_text/", text));
     }
-    Make<SFWidget>(this, "/main_panel/multi_select");
+    MakePanelWidget<SFWidget>(this, "/main_panel/multi_select");
     for (int32_t i = 0; i < kMiniPortraits; ++i)
     {
         const char* portrait = path.Index("/main_panel/multi_select/mini_portrait", i);
-        Make<SFButton>(this, portrait);
-        Make<SFProgressBar>(this, sub.Join(portrait, "/health"));
-        Make<SFImage>(this, sub.Join(portrait, "/selection_highlight"));
+        MakePanelWidget<SFButton>(this, portrait);
+        MakePanelWidget<SFProgressBar>(this, sub.Join(portrait, "/health"));
+        MakePanelWidget<SFImage>(this, sub.Join(portrait, "/selection_highlight"));
     }
-    Make<SFWidget>(this, "/main_panel/kills_txt");
-    Make<SFText>(this, "/main_panel/kills_count_txt");
+    MakePanelWidget<SFWidget>(this, "/main_panel/kills_txt");
+    MakePanelWidget<SFText>(this, "/main_panel/kills_count_txt");
 
-    Make<SFProgressDial>(this, "/build_que_shell/build_queue/queue_btn00/producing");
+    MakePanelWidget<SFProgressDial>(this, "/build_que_shell/build_queue/queue_btn00/producing");
     for (int32_t i = 0; i < kQueueButtons; ++i)
     {
-        Make<SFButton>(this, path.Index("/build_que_shell/build_queue/queue_btn", i));
+        MakePanelWidget<SFButton>(this, path.Index("/build_que_shell/build_queue/queue_btn", i));
     }
 
     for (const char* panel : {"/wargear/panel/", "/wargear/enemy_panel/"})
     {
         for (const char* slot : {"equipped_weapon", "equipped_armor", "equipped_accessory"})
         {
-            Make<SFButton>(this, path.Join(panel, slot));
+            MakePanelWidget<SFButton>(this, path.Join(panel, slot));
         }
     }
     for (const char* frame :
          {"/wargear/frame", "/wargear/frame2", "/wargear/enemy_frame", "/wargear/enemy_frame2"})
     {
-        Make<SFImage>(this, frame);
+        MakePanelWidget<SFImage>(this, frame);
     }
     for (int32_t i = 0; i < kWargearButtons; ++i)
     {
         const char* button = path.Index("/wargear/panel/button_wargear", i);
-        Make<SFButton>(this, button);
-        Make<SFWidget>(this, sub.Join(button, "/purchased"));
-        Make<SFText>(this, sub.Join(button, "/hotkey/hotkey_text"));
-        Make<SFWidget>(this, sub.Join(button, "/hint_mc"));
+        MakePanelWidget<SFButton>(this, button);
+        MakePanelWidget<SFWidget>(this, sub.Join(button, "/purchased"));
+        MakePanelWidget<SFText>(this, sub.Join(button, "/hotkey/hotkey_text"));
+        MakePanelWidget<SFWidget>(this, sub.Join(button, "/hint_mc"));
     }
 
-    Make<SFWidget>(this, "/tech_tree");
+    MakePanelWidget<SFWidget>(this, "/tech_tree");
     for (int32_t tier = 1; tier <= kTechTiers; ++tier)
     {
         for (int32_t slot = 0; slot < kTechSlotsPerTier; ++slot)
@@ -329,45 +322,45 @@ void SelectionPanel::CreateWidgets()
             const std::string name =
                 "/tech_tree/tier" + std::to_string(tier) + "_slot" + TwoDigits(slot);
             const char* button = name.c_str();
-            Make<SFButton>(this, button);
-            Make<SFImage>(this, sub.Join(button, "/locked"));
-            Make<SFText>(this, sub.Join(button, "/hotkey/hotkey_text"));
-            Make<SFWidget>(this, sub.Join(button, "/overwatch"));
-            Make<SFWidget>(this, sub.Join(button, "/hint_mc"));
+            MakePanelWidget<SFButton>(this, button);
+            MakePanelWidget<SFImage>(this, sub.Join(button, "/locked"));
+            MakePanelWidget<SFText>(this, sub.Join(button, "/hotkey/hotkey_text"));
+            MakePanelWidget<SFWidget>(this, sub.Join(button, "/overwatch"));
+            MakePanelWidget<SFWidget>(this, sub.Join(button, "/hint_mc"));
         }
         for (int32_t upgrade = 0; upgrade < kTechUpgradesPerTier; ++upgrade)
         {
-            Make<SFButton>(this, ("/tech_tree/tier" + std::to_string(tier) + "_upgrade" +
-                                  TwoDigits(upgrade) + "/button")
-                                     .c_str());
+            MakePanelWidget<SFButton>(this, ("/tech_tree/tier" + std::to_string(tier) + "_upgrade" +
+                                             TwoDigits(upgrade) + "/button")
+                                                .c_str());
         }
     }
 
-    Make<SFWidget>(this, "/build_que_shell");
-    Make<SFWidget>(this, "/wargear");
-    Make<SFWidget>(this, "/grakka_meter_shell");
-    Make<SFWidget>(this, "/grakka_meter_shell/grakka_mc");
-    Make<SFText>(this, "/grakka_meter_shell/grakka_mc/grakka_text");
-    Make<SFWidget>(this, "/grakka_meter_shell/meter_mc");
+    MakePanelWidget<SFWidget>(this, "/build_que_shell");
+    MakePanelWidget<SFWidget>(this, "/wargear");
+    MakePanelWidget<SFWidget>(this, "/grakka_meter_shell");
+    MakePanelWidget<SFWidget>(this, "/grakka_meter_shell/grakka_mc");
+    MakePanelWidget<SFText>(this, "/grakka_meter_shell/grakka_mc/grakka_text");
+    MakePanelWidget<SFWidget>(this, "/grakka_meter_shell/meter_mc");
     for (const char* faction : {"odv", "qsh", "vyr", "nxm", "imk"})
     {
-        Make<SFWidget>(this, path.Join("/grakka_meter_shell/meter_mc/", faction));
+        MakePanelWidget<SFWidget>(this, path.Join("/grakka_meter_shell/meter_mc/", faction));
     }
-    Make<SFText>(this, "/grakka_meter_shell/meter_mc/grakka_text");
+    MakePanelWidget<SFText>(this, "/grakka_meter_shell/meter_mc/grakka_text");
 
     for (const char* text : {"requisition_text", "requisition_rate_text", "power_text",
                              "power_rate_text", "pop_cap_text"})
     {
-        Make<SFText>(this, path.Join("/resources/", text));
+        MakePanelWidget<SFText>(this, path.Join("/resources/", text));
     }
     for (const char* image : {"requisition_image", "power_image", "popcap_image"})
     {
-        Make<SFWidget>(this, path.Join("/resources/", image));
+        MakePanelWidget<SFWidget>(this, path.Join("/resources/", image));
     }
-    Make<SFWidget>(this, "/req_kicker");
-    Make<SFText>(this, "/req_kicker/kicker/kicker_text");
-    Make<SFWidget>(this, "/power_kicker");
-    Make<SFText>(this, "/power_kicker/kicker/kicker_text");
+    MakePanelWidget<SFWidget>(this, "/req_kicker");
+    MakePanelWidget<SFText>(this, "/req_kicker/kicker/kicker_text");
+    MakePanelWidget<SFWidget>(this, "/power_kicker");
+    MakePanelWidget<SFText>(this, "/power_kicker/kicker/kicker_text");
 }
 
 void SelectionPanel::OnUpdate(float dt)

@@ -4,6 +4,7 @@
 
 #include "game/gamemod/simulation/queries/modmatchrules.h"
 #include "game/gamemodui/panels/hudscale.h"
+#include "game/gamemodui/panels/panelwidgets.h"
 #include "game/scaleform/panelmovieids.h"
 #include "game/scaleform/sfbutton.h"
 #include "game/scaleform/sfcalls.h"
@@ -15,14 +16,6 @@
 namespace
 {
 constexpr uint32_t kBastionTypes = 0x60;
-
-template <class Widget>
-Widget* Make(SFMovie* movie, const char* path)
-{
-    auto* widget = new Widget(movie, path);
-    movie->AddWidget(widget);
-    return widget;
-}
 
 }  // namespace
 
@@ -108,7 +101,7 @@ void SquadTabsPanel::CreateWidgets()
 
 SFWidget* SquadTabsPanel::AddHitArea(const char* path, std::vector<SFWidget*>& hitAreas)
 {
-    SFWidget* widget = Make<SFWidget>(this, path);
+    SFWidget* widget = MakePanelWidget<SFWidget>(this, path);
     widget->Bind(this);
     hitAreas.push_back(widget);
     return widget;
@@ -120,61 +113,62 @@ void SquadTabsPanel::CreateTabWidgets(const char* path, int32_t kind,
     const bool wide = kind == kKindMultiplayer || kind == kKindArmyBuilder;
     const bool bastion = kind == kKindBastion;
     SquadTabsPanel::TabPath p;
-    Make<SFWidget>(this, path);
+    MakePanelWidget<SFWidget>(this, path);
     AddHitArea(p.Join(path, "/hit_area_mc"), hitAreas);
     for (const char* suffix : {"/spawn_mc", "/suppressed", "/unconscious", "/level_up"})
     {
-        Make<SFWidget>(this, p.Join(path, suffix));
+        MakePanelWidget<SFWidget>(this, p.Join(path, suffix));
     }
-    Make<SFText>(this, p.Join(path, "/level_up/level_text/level_number"));
-    Make<SFWidget>(this, p.Join(path, "/speech"));
-    Make<SFButton>(this, p.Join(path, "/tab_mc"));
+    MakePanelWidget<SFText>(this, p.Join(path, "/level_up/level_text/level_number"));
+    MakePanelWidget<SFWidget>(this, p.Join(path, "/speech"));
+    MakePanelWidget<SFButton>(this, p.Join(path, "/tab_mc"));
     if (wide)
     {
         AddHitArea(p.Join(path, "/res_panel_slider/res_panel/hit_area_mc"), hitAreas);
-        Make<SFWidget>(this, p.Join(path, "/res_panel_slider"));
-        Make<SFProgressBar>(this, p.Join(path, "/res_panel_slider/res_panel/progress"));
-        Make<SFButton>(this, p.Join(path, "/res_panel_slider/res_panel/res_btn"));
-        Make<SFText>(this, p.Join(path, "/res_panel_slider/res_panel/res_btn/price_txt"));
-        Make<SFWidget>(this, p.Join(path, "/rally_point"));
+        MakePanelWidget<SFWidget>(this, p.Join(path, "/res_panel_slider"));
+        MakePanelWidget<SFProgressBar>(this, p.Join(path, "/res_panel_slider/res_panel/progress"));
+        MakePanelWidget<SFButton>(this, p.Join(path, "/res_panel_slider/res_panel/res_btn"));
+        MakePanelWidget<SFText>(this,
+                                p.Join(path, "/res_panel_slider/res_panel/res_btn/price_txt"));
+        MakePanelWidget<SFWidget>(this, p.Join(path, "/rally_point"));
     }
-    Make<SFWidget>(this, p.Join(path, "/tab_mc/ally_mc"));
-    Make<SFWidget>(this, p.Join(path, "/tab_mc/self_mc"));
-    Make<SFText>(this, p.Join(path, "/hotkey_txt"));
+    MakePanelWidget<SFWidget>(this, p.Join(path, "/tab_mc/ally_mc"));
+    MakePanelWidget<SFWidget>(this, p.Join(path, "/tab_mc/self_mc"));
+    MakePanelWidget<SFText>(this, p.Join(path, "/hotkey_txt"));
     for (int32_t t = 0; t < kTrains; ++t)
     {
         for (int32_t c = 0; c < kCarsPerTrain; ++c)
         {
-            Make<SFImage>(this, p.Car(path, t, c, true));
-            Make<SFWidget>(this, p.Car(path, t, c, false));
+            MakePanelWidget<SFImage>(this, p.Car(path, t, c, true));
+            MakePanelWidget<SFWidget>(this, p.Car(path, t, c, false));
         }
     }
-    Make<SFWidget>(this, p.Join(path, "/nameplate"));
-    Make<SFText>(this, p.Join(path, "/nameplate/name_txt"));
-    Make<SFImage>(this, p.Join(path, "/decorator_mc"));
-    Make<SFWidget>(this, p.Join(path, "/health_mc"));
-    Make<SFProgressBar>(this, p.Join(path, "/health_mc/healthbar_mc"));
-    Make<SFText>(this, p.Join(path, "/health_mc/numbers_txt"));
-    Make<SFWidget>(this, p.Join(path, "/health_mc/healed_mc"));
-    Make<SFWidget>(this, p.Join(path, "/health_mc/damaged_mc"));
+    MakePanelWidget<SFWidget>(this, p.Join(path, "/nameplate"));
+    MakePanelWidget<SFText>(this, p.Join(path, "/nameplate/name_txt"));
+    MakePanelWidget<SFImage>(this, p.Join(path, "/decorator_mc"));
+    MakePanelWidget<SFWidget>(this, p.Join(path, "/health_mc"));
+    MakePanelWidget<SFProgressBar>(this, p.Join(path, "/health_mc/healthbar_mc"));
+    MakePanelWidget<SFText>(this, p.Join(path, "/health_mc/numbers_txt"));
+    MakePanelWidget<SFWidget>(this, p.Join(path, "/health_mc/healed_mc"));
+    MakePanelWidget<SFWidget>(this, p.Join(path, "/health_mc/damaged_mc"));
     if (bastion)
     {
-        Make<SFProgressBar>(this, p.Join(path, "/health_mc/energybar_mc"));
-        Make<SFText>(this, p.Join(path, "/health_mc/energynumbers_txt"));
-        Make<SFButton>(this, p.Join(path, "/voice_btn"));
+        MakePanelWidget<SFProgressBar>(this, p.Join(path, "/health_mc/energybar_mc"));
+        MakePanelWidget<SFText>(this, p.Join(path, "/health_mc/energynumbers_txt"));
+        MakePanelWidget<SFButton>(this, p.Join(path, "/voice_btn"));
     }
     for (int32_t m = 0; m < kMen; ++m)
     {
-        Make<SFWidget>(this, p.Man(path, m, false));
-        Make<SFWidget>(this, p.Man(path, m, true));
+        MakePanelWidget<SFWidget>(this, p.Man(path, m, false));
+        MakePanelWidget<SFWidget>(this, p.Man(path, m, true));
     }
 }
 
 void SquadTabsPanel::CreateHeader(const char* path)
 {
     SquadTabsPanel::TabPath p;
-    Make<SFWidget>(this, path);
-    Make<SFText>(this, p.Join(path, "/header_txt"));
+    MakePanelWidget<SFWidget>(this, path);
+    MakePanelWidget<SFText>(this, p.Join(path, "/header_txt"));
     AddHitArea(p.Join(path, "/hit_area_mc"), m_tabHitAreas);
 }
 

@@ -3,21 +3,11 @@
 #include <cstdio>
 #include <string>
 
+#include "game/gamemodui/panels/panelwidgets.h"
 #include "game/scaleform/panelmovieids.h"
 #include "game/scaleform/sfbutton.h"
 #include "game/scaleform/sfimage.h"
 #include "game/scaleform/sfwidget.h"
-
-namespace
-{
-template <class Widget>
-Widget* Make(SFMovie* movie, const char* path)
-{
-    auto* widget = new Widget(movie, path);
-    movie->AddWidget(widget);
-    return widget;
-}
-}  // namespace
 
 VeskPanel::VeskPanel() : SFMovie(kMoviePath)
 {
@@ -55,9 +45,9 @@ void VeskPanel::CreateWidgets()
     {
         std::snprintf(button, sizeof(button), "/ability_btn%02i", static_cast<int>(i));
         const std::string path(button);
-        Make<SFButton>(this, path.c_str());
-        Make<SFImage>(this, (path + "/autocast").c_str());
-        Make<SFImage>(this, (path + "/casting").c_str());
-        Make<SFWidget>(this, (path + "/recharge_complete").c_str());
+        MakePanelWidget<SFButton>(this, path.c_str());
+        MakePanelWidget<SFImage>(this, (path + "/autocast").c_str());
+        MakePanelWidget<SFImage>(this, (path + "/casting").c_str());
+        MakePanelWidget<SFWidget>(this, (path + "/recharge_complete").c_str());
     }
 }
