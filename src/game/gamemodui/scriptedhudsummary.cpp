@@ -59,9 +59,8 @@ std::string ForcedArrowLabel()
     }
     float sx = 0.0f;
     float sy = 0.0f;
-    return ProjectWithCamera(positions.front(), sx, sy)
-               ? ScriptedHudSummary::CompassToward(sx, sy)
-               : std::string();
+    return ProjectWithCamera(positions.front(), sx, sy) ? ScriptedHudSummary::CompassToward(sx, sy)
+                                                        : std::string();
 }
 
 std::optional<float> BossShare(const BindingHost& host)
@@ -155,8 +154,8 @@ std::string ScriptedHudSummary::Describe() const
     {
         return {};
     }
-    const std::string arrow =
-        m_arrow.empty() ? std::string("no HUD arrow") : db::Format("HUD arrow \"%s\"", m_arrow.c_str());
+    const std::string arrow = m_arrow.empty() ? std::string("no HUD arrow")
+                                              : db::Format("HUD arrow \"%s\"", m_arrow.c_str());
     const std::string boss =
         m_bossShare.has_value()
             ? db::Format("boss bar at %d %%", static_cast<int>(std::lround(*m_bossShare * 100.0f)))

@@ -1,8 +1,8 @@
 #include "game/gamemodui/bindings/bindingbosshealth.h"
 
 #include <algorithm>
-#include <memory>
 #include <cstddef>
+#include <memory>
 #include <utility>
 #include <vector>
 
