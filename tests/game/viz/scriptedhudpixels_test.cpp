@@ -8,7 +8,8 @@
 // the primary objective's target, projected east of the screen, puts the arrow at the right
 // edge of the inset rectangle, turned east; the boss bar's red fill covers the share of the
 // bar that the boss's health is of its maximum, within 2 %; the prompt's box stands at the
-// screen's centre. The frame is written to "scripted_hud.png" in the test's temporary folder.
+// screen's centre; the match summary reads the bar's share as drawn. The frame is written to
+// "scripted_hud.png" in the test's temporary folder.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -39,6 +40,7 @@
 #include "game/gamemodui/panels/objectivearrowpanel.h"
 #include "game/gamemodui/panels/objectivepanel.h"
 #include "game/gamemodui/panels/scriptedpromptdialogpanel.h"
+#include "game/gamemodui/scriptedhudsummary.h"
 #include "game/scaleform/panelmovieids.h"
 #include "game/scaleform/sfmoviemanager.h"
 #include "game/scaleform/sfprogressbar.h"
@@ -171,6 +173,7 @@ protected:
         host.AddBinding(objectivesBinding);
         host.AddBinding(bossBinding);
         host.AddBinding(promptBinding);
+        host.SetFieldBinding(BindingHostField::BossHealth, bossBinding);
         Frame();  // bound
     }
     void TearDown() override
@@ -366,6 +369,10 @@ TEST_F(ScriptedHudPixelsTest, TheScriptsPiecesShowWhereTheyBelong)
         const double share = static_cast<double>(filled) / barPixels;
         EXPECT_NEAR(share, static_cast<double>(kBossHealth / kBossMaximum), 0.02)
             << filled << " filled pixels of " << barPixels;
+        // The match summary's reading of the bar is the share drawn.
+        const ScriptedHudFrame reading = ScriptedHudSummary::Read(host);
+        ASSERT_TRUE(reading.bossShare.has_value());
+        EXPECT_NEAR(static_cast<double>(*reading.bossShare), share, 0.02);
     }
 
     // The prompt's box at the centre of the screen.
