@@ -293,7 +293,7 @@ protected:
     BindingScriptedPromptDialog* promptBinding = nullptr;
 };
 
-TEST_F(ScriptedHudPixelsTest, TheScriptsPiecesShowWhereTheyBelong)
+TEST_F(ScriptedHudPixelsTest, WhatTheScriptShowsLandsWhereItBelongs)
 {
     ScriptCalls();
     // Half a second: the rows and the prompt have faded in.
