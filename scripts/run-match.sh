@@ -39,7 +39,12 @@
 # picture copied to <build>/screenshots/command_card.png and, once the squad took the strategic
 # point, the minimap with its blips and the point's cue copied to
 # <build>/screenshots/minimap.png), in a user folder of its own, and its replay played back with
-# every checksum compared.
+# every checksum compared. Last, the same match with the map's second scenario script, which
+# drives the HUD (scripts/match_ui_script.lua, Maps/FreeForAll/ash_fields_ui.vesk: two
+# objectives, the HUD's arrow toward the east gate, a boss bar, a prompt, squad tabs, a win
+# warning, an event cue and a hint point), drawn and pictured after each of its steps by a UI
+# script (scripts/ui_script_tour.lua; the pictures copied to <build>/screenshots/scripted_*.png),
+# and its replay played back with every checksum compared.
 #   scripts/run-match.sh <afl2 program> [seconds of play, default 30]
 # The match legs step SIM_RATE times a second (default 50: five times real time; the switch
 # "simrate" of the exec scripts). A user folder without settings gets a settings file that asks
@@ -113,7 +118,11 @@ uiordersagainuser=$(mktemp -d)
 hudrun=$(mktemp)
 hudplay=$(mktemp)
 huduser=$(mktemp -d)
-trap 'rm -f "$hudrun" "$hudplay"; rm -rf "$huduser"; rm -f "$uiorders" "$uiordersagain" "$uiordersplay" "$uiordersstream" "$uiordersagainstream"; rm -rf "$uiordersuser" "$uiordersagainuser"; rm -f "$uirun" "$uicmd" "$uicmdplay"; rm -rf "$uiuser" "$uicmduser"; rm -f "$record" "$playback" "$resume" "$presented" "$presentedplay" "$barestream" "$presentedstream" \
+# The scripted HUD run's recording and playback, in a user folder of their own.
+scriptedrun=$(mktemp)
+scriptedplay=$(mktemp)
+scripteduser=$(mktemp -d)
+trap 'rm -f "$scriptedrun" "$scriptedplay"; rm -rf "$scripteduser"; rm -f "$hudrun" "$hudplay"; rm -rf "$huduser"; rm -f "$uiorders" "$uiordersagain" "$uiordersplay" "$uiordersstream" "$uiordersagainstream"; rm -rf "$uiordersuser" "$uiordersagainuser"; rm -f "$uirun" "$uicmd" "$uicmdplay"; rm -rf "$uiuser" "$uicmduser"; rm -f "$record" "$playback" "$resume" "$presented" "$presentedplay" "$barestream" "$presentedstream" \
   "$barereplay" "$console" "$skirmish" "$skirmishplay" "$skirmishagain" "$skirmishreplay" \
   "$skirmishcommands" "$skirmishagaincommands" "$campaign" "$survival" "$survivalplay" \
   "$survivalresume" "$survivalagain"; rm -rf "$skirmishuser" "$campaignuser" "$survivaluser" \
@@ -454,6 +463,25 @@ echo "afl2: run 17b: playing the HUD run's replay back (scripts/match_ui_playbac
 XDG_DATA_HOME="$huduser" "$program" -Init scripts/match_ui_playback.lua -exec scripts/end_match.lua \
   -quitframe "${hudframes:-1}" -matchseconds 60 -simrate "$uiordersrate" >"$hudplay" 2>&1
 code17b=$?
+# The scripted HUD run: the same set-up with the map's second scenario script, drawn with its
+# HUD shown from frame 42 and pictured by its UI script after each of the scenario's steps (the
+# last at frame 124, before the rain's picture from frame 130), to frame 140.
+scriptedquit=140
+echo "afl2: run 18: the scenario script that drives the HUD (scripts/match_ui_script.lua, scripts/ui_script_tour.lua)..."
+mkdir -p "$scripteduser/AFL2/Settings" && cp "$settings" "$scripteduser/AFL2/Settings/" 2>/dev/null
+XDG_DATA_HOME="$scripteduser" "$program" -dev -no_sim_multithreading -Init scripts/match_ui_script.lua \
+  -uiscript scripts/ui_script_tour.lua -exec scripts/end_match.lua -quitframe "$scriptedquit" -showuiframe 42 \
+  -matchseconds 300 -simrate "$uiordersrate" -fixedframerate 60 -presentation scripts/match_presentation.lua \
+  -render gl >"$scriptedrun" 2>&1
+code18=$?
+scriptedtrace=$(sed -n 's/^afl2: trace log //p' "$scriptedrun" | head -n 1)
+scriptedlines=""
+[ -n "$scriptedtrace" ] && scriptedlines=$(grep -F -e "UI -- " -e "ASH UI -- " "$scriptedtrace" 2>/dev/null)
+scriptedframes=$(sed -n 's/^afl2: match: \([0-9][0-9]*\) frames simulated.*/\1/p' "$scriptedrun" | head -n 1)
+echo "afl2: run 18b: playing the scripted HUD run's replay back (scripts/match_ui_script_playback.lua)..."
+XDG_DATA_HOME="$scripteduser" "$program" -Init scripts/match_ui_script_playback.lua -exec scripts/end_match.lua \
+  -quitframe "${scriptedframes:-1}" -matchseconds 60 -simrate "$uiordersrate" >"$scriptedplay" 2>&1
+code18b=$?
 skirmishgoldencode=1
 skirmishgoldenline="no replay to compare"
 if [ "$skirmishcopied" = yes ]; then
@@ -968,6 +996,78 @@ line "minimap and cues:" "$minimapline"
 [ "$worlduipicture" = "picture world_ui.png" ] && line "world ui picture:" "$(realpath "$worlduishotcopy")"
 [ "$minimappicture" = "picture minimap.png" ] && line "minimap picture:" "$(realpath "$minimapshotcopy")"
 line "hud runs:" "record ${code17}${hudfailed:+ (${hudfailed#*UI -- })}, playback ${code17b} (${hudverified:-no} frames verified)"
+# The scripted HUD run (18 and 18b): what the HUD showed of the scenario's calls (the match
+# summary's "scripted hud:": the objectives visible at once, the side of the screen the HUD's
+# arrow points to toward the east gate, the boss bar's filled share, the scripted squad tabs
+# and the win warnings), the prompt the scenario put up (its trace line), the pictures the UI
+# script took and the playback's checksums.
+scriptedsummary=$(sed -n 's/^afl2: scripted hud: //p' "$scriptedrun" | tail -n 1)
+scriptedobjectives=$(printf '%s\n' "$scriptedsummary" | sed -n 's/^\([0-9][0-9]*\) objectives, .*/\1/p')
+scriptedarrow=$(printf '%s\n' "$scriptedsummary" | sed -n 's/.*, HUD arrow "\([a-z]*\)", .*/\1/p')
+scriptedboss=$(printf '%s\n' "$scriptedsummary" | sed -n 's/.*, boss bar at \([0-9][0-9]*\) %, .*/\1/p')
+scriptedtabs=$(printf '%s\n' "$scriptedsummary" | sed -n 's/.*, \([0-9][0-9]*\) squad tabs, .*/\1/p')
+scriptedwarnings=$(printf '%s\n' "$scriptedsummary" | sed -n 's/.*, \([0-9][0-9]*\) win warnings$/\1/p')
+scriptedprompt=no
+printf '%s\n' "$scriptedlines" | grep -qF "ASH UI -- prompt shown" && scriptedprompt=yes
+# A picture of the scripted run: written (and copied to <build>/screenshots) or no device.
+scriptedshot() {
+  shotfile="$scripteduser/AFL2/Screenshots/$1.png"
+  if printf '%s\n' "$scriptedlines" | grep -qF "UI -- shot $1: no picture (no GL device)"; then
+    echo none
+  elif printf '%s\n' "$scriptedlines" | grep -qF "UI -- shot $1: SCREEN:$1.png" && [ -s "$shotfile" ] &&
+    mkdir -p "$(dirname "$(shotcopy "$1")")" && cp "$shotfile" "$(shotcopy "$1")"; then
+    echo written
+  else
+    echo missing
+  fi
+}
+scriptedpictures=0
+scriptedmissing=""
+for shot in scripted_objectives scripted_arrow scripted_boss scripted_prompt; do
+  case "$(scriptedshot "$shot")" in
+    written) scriptedpictures=$((scriptedpictures + 1)) ;;
+    none) ;;
+    *) scriptedmissing="${scriptedmissing} ${shot}" ;;
+  esac
+done
+scriptedplayed=$(field playback "$scriptedplay")
+scriptedverified=$(number "$scriptedplayed" "frames verified")
+scriptederrors=$(number "$scriptedplayed" "checksum errors")
+scriptedfailed=$(printf '%s\n' "$scriptedlines" | grep -F "UI -- scripts/ui_script_tour.lua" | head -n 1)
+scriptedline="${scriptedobjectives:-no} objectives"
+if [ -n "$scriptedarrow" ]; then
+  scriptedline="${scriptedline}, HUD arrow \"${scriptedarrow}\""
+else
+  scriptedline="${scriptedline}, no HUD arrow"
+fi
+if [ -n "$scriptedboss" ]; then
+  scriptedline="${scriptedline}, boss bar at ${scriptedboss} %"
+else
+  scriptedline="${scriptedline}, no boss bar"
+fi
+[ "$scriptedprompt" = yes ] && scriptedline="${scriptedline}, prompt" || scriptedline="${scriptedline}, no prompt"
+scriptedline="${scriptedline}, ${scriptedtabs:-no} squad tabs"
+if [ "${scriptedwarnings:-0}" -gt 0 ]; then
+  scriptedline="${scriptedline}, win warning"
+else
+  scriptedline="${scriptedline}, no win warning"
+fi
+if printf '%s\n' "$scriptedlines" | grep -qF "no picture (no GL device)"; then
+  scriptedline="${scriptedline}, no pictures (no GL device)"
+else
+  scriptedline="${scriptedline}, ${scriptedpictures} pictures"
+fi
+if [ -n "$scriptedverified" ] && [ "${scriptedverified:-0}" -gt 0 ]; then
+  scriptedline="${scriptedline}, replay ${scriptederrors:-no} checksum errors"
+else
+  scriptedline="${scriptedline}, replay not verified"
+fi
+line "scripted hud:" "$scriptedline"
+for shot in scripted_objectives scripted_arrow scripted_boss scripted_prompt; do
+  [ -s "$(shotcopy "$shot")" ] && [ "$(scriptedshot "$shot")" = written ] &&
+    line "${shot#scripted_} picture:" "$(realpath "$(shotcopy "$shot")")"
+done
+line "scripted hud runs:" "record ${code18}${scriptedfailed:+ (${scriptedfailed#*UI -- })}, playback ${code18b} (${scriptedverified:-no} frames verified)"
 
 # The cheat left through the in-game UI's command path, ran in the recording and again in its
 # playback, whose checksums all matched.
@@ -1026,6 +1126,19 @@ if [ "$code17" -ne 0 ] || [ "$code17b" -ne 0 ] || [ -z "$hudsquad" ] || [ -z "$h
   sed 's/^/  hud | /' "$hudrun"
   [ -n "$hudlines" ] && printf '%s\n' "$hudlines" | sed 's/^/  hud trace | /'
   sed 's/^/  hud playback | /' "$hudplay"
+  exit 1
+fi
+# The scripted HUD run: the HUD showed the two objectives, the arrow's side, the boss bar, the
+# two squad tabs and the win warning, the prompt went up, every picture was taken (or there
+# was no device to draw them), and the replay played back without a checksum error.
+if [ "$code18" -ne 0 ] || [ "$code18b" -ne 0 ] || [ "${scriptedobjectives:-0}" != 2 ] ||
+   [ -z "$scriptedarrow" ] || [ -z "$scriptedboss" ] || [ "$scriptedprompt" != yes ] ||
+   [ "${scriptedtabs:-0}" != 2 ] || [ "${scriptedwarnings:-0}" -lt 1 ] || [ -n "$scriptedmissing" ] ||
+   [ "${scriptedverified:-0}" -eq 0 ] || [ "${scriptederrors:-1}" -ne 0 ]; then
+  echo "afl2: the scripted HUD run FAILED ($scriptedline${scriptedmissing:+; pictures missing:$scriptedmissing}); the runs printed:"
+  sed 's/^/  scripted hud | /' "$scriptedrun"
+  [ -n "$scriptedlines" ] && printf '%s\n' "$scriptedlines" | sed 's/^/  scripted hud trace | /'
+  sed 's/^/  scripted hud playback | /' "$scriptedplay"
   exit 1
 fi
 # The campaign mission: won by its script, settled, saved and read back equal.

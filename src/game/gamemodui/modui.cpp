@@ -88,6 +88,7 @@
 #include "game/gamemodui/panels/squadtabspanel.h"
 #include "game/gamemodui/panels/tooltippanel.h"
 #include "game/gamemodui/panels/veskpanel.h"
+#include "game/gamemodui/scriptedhudsummary.h"
 #include "game/gamemodui/scriptorders.h"
 #include "game/gamemodui/simvispanel.h"
 #include "game/gamemodui/speechsession.h"
@@ -326,6 +327,7 @@ public:
     size_t mostBlips = 0;
     // The most command-card buttons shown at once (the match's summary).
     size_t mostCardButtons = 0;
+    ScriptedHudSummary scriptedHud;
     std::atomic<uint64_t> listedCues{0};
     uint32_t mostPointPlates = 0;
     // The local hero's squad in a survival game, read between steps (0: none).
@@ -1102,6 +1104,7 @@ void ModUI::Update(float elapsedSeconds, bool frozen)
         {
             d.mostCardButtons =
                 std::max(d.mostCardButtons, CountCommandCardButtons(*d.bindingHost));
+            d.scriptedHud.Sample(*d.bindingHost);
         }
         if (d.commandProxy != nullptr)
         {
@@ -1423,6 +1426,11 @@ std::string ModUI::DescribeMiniMap() const
 std::string ModUI::DescribeCommandCard() const
 {
     return db::Format("command card %zu buttons", m_data->mostCardButtons);
+}
+
+std::string ModUI::DescribeScriptedHud() const
+{
+    return m_data->scriptedHud.Describe();
 }
 
 size_t ModUI::CountCommandCardButtons(const BindingHost& host)

@@ -197,6 +197,9 @@ public:
     // row (abilities, the extra buttons and structures) shown at once, e.g. "command card 6
     // buttons".
     std::string DescribeCommandCard() const;
+    // What the scenario's scripts put on the HUD (ScriptedHudSummary), e.g. "2 objectives, HUD
+    // arrow "e", boss bar at 60 %, 2 squad tabs, 1 win warnings"; empty when they put nothing.
+    std::string DescribeScriptedHud() const;
     // The ability row's buttons the host's command card shows now: bound to their cells and
     // visible; 0 without the ability-button manager.
     static size_t CountCommandCardButtons(const BindingHost& host);

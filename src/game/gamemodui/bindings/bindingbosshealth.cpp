@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -12,6 +13,7 @@
 #include "engine/murmel/pooledcontainer.h"
 #include "engine/util/dictionary.h"
 #include "game/gamemod/mod/groupmanagerbase.h"
+#include "game/gamemod/mod/modgameinterface.h"
 #include "game/gamemod/mod/modworld.h"
 #include "game/gamemod/mod/vesk.h"
 #include "game/gamemod/simulation/cover/coverext.h"
@@ -30,9 +32,25 @@
 #include "game/scaleform/sfprogressbar.h"
 #include "game/scaleform/sftext.h"
 #include "game/scaleform/sfwidget.h"
+#include "shared/assist/taskinterface.h"
 
 namespace
 {
+// The boss bar's shown event, sent inside a simulation scope before the next step.
+class ShownEventTask : public TaskInterface::Task
+{
+public:
+    int GetChannel() const override { return TaskInterface::TC_SimulationFrame; }
+    void Execute() override
+    {
+        if (GameEventSys* events = GameEventSys::Instance())
+        {
+            const GameEventSys::SimulationScope simulation;
+            events->SendEvent(GameEventSys::Event(BindingBossHealth::kShownEvent, nullptr));
+        }
+    }
+};
+
 constexpr const char* kSegmentPaths[BindingBossHealth::kArmourSegments] = {
     "/morcant_health_armour/segment_00",
     "/morcant_health_armour/segment_01",
@@ -174,11 +192,15 @@ public:
         return reading;
     }
 
+    // The bar is shown on the main thread, where no game event may be sent: the event goes
+    // out before the next step, as simulation code (dropped outside a match).
     void SendShownEvent() override
     {
-        if (GameEventSys* events = GameEventSys::Instance())
+        ModGameInterface* game = ModGameInterface::Instance();
+        TaskInterface* tasks = game != nullptr ? game->GetTaskInterface() : nullptr;
+        if (tasks != nullptr)
         {
-            events->SendEvent(GameEventSys::Event(BindingBossHealth::kShownEvent, nullptr));
+            tasks->AddTask(std::make_unique<ShownEventTask>());
         }
     }
 

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "game/gamemod/mod/modgameinterface.h"
+#include "game/gamemod/simulation/events/gameeventsys.h"
 #include "game/gamemodui/bindings/bindinghost.h"
 #include "game/gamemodui/bindingupdatecontext.h"
 #include "game/gamemodui/panels/bosshealthpanel.h"
@@ -17,6 +19,7 @@
 #include "game/scaleform/sfmoviemanager.h"
 #include "game/scaleform/sfprogressbar.h"
 #include "kits/gfx/recordingmovieview.h"
+#include "support/queuedtasks.h"
 
 namespace
 {
@@ -277,5 +280,40 @@ TEST_F(BindingBossHealthTest, ThePopupSoundPlaysOncePerShowingAndTheColourIsNotR
     Frame();
     EXPECT_FALSE(m_binding->GetBossBar()->IsVisible());
     EXPECT_TRUE(m_panel->IsVisible());
+}
+
+// The match's world: the bar shows on the main thread, where no game event may be sent; the
+// shown event goes out before the next step, inside the simulation, once per showing.
+TEST(BindingBossHealthMatchTest, TheShownEventWaitsForTheNextStep)
+{
+    struct Counter : GameEventSys::Listener
+    {
+        void OnGameEvent(const GameEventSys::Event& event) override
+        {
+            shown += event.code == BindingBossHealth::kShownEvent ? 1 : 0;
+        }
+        int shown = 0;
+    };
+    testsupport::QueuedTasks tasks;
+    CreateModGameInterface().SetTaskInterface(&tasks);
+    ASSERT_NE(GameEventSys::Instance(), nullptr);
+    Counter counter;
+    GameEventSys::Instance()->AddListener(&counter);
+    {
+        SFMovieManager::Create();
+        BindingHost host{nullptr, nullptr};
+        auto* binding = new BindingBossHealth(&host);
+        host.AddBinding(binding);
+        binding->ShowTarget(true, 7, BossHealthMode::Squad, false);
+        binding->ShowTarget(true, 8, BossHealthMode::Squad, false);
+        EXPECT_EQ(counter.shown, 0);
+        EXPECT_EQ(tasks.channels, (std::vector<int>{TaskInterface::TC_SimulationFrame,
+                                                    TaskInterface::TC_SimulationFrame}));
+        tasks.RunAll();
+        EXPECT_EQ(counter.shown, 2);
+        SFMovieManager::Destroy();
+    }
+    GameEventSys::Instance()->RemoveListener(&counter);
+    DestroyModGameInterface();
 }
 }  // namespace

@@ -68,6 +68,9 @@ struct MatchSummary
     // The most buttons the HUD's command card showed at once (ModUI::DescribeCommandCard);
     // empty without an in-game UI.
     std::string commandCard;
+    // What the scenario's scripts put on the HUD (ModUI::DescribeScriptedHud); empty when
+    // they put nothing there or without an in-game UI.
+    std::string scriptedHud;
     // The match statistics where the match stopped (the application's): what each player did,
     // and the whole statistics in one line; empty without statistics.
     std::string statisticsPlayers;
