@@ -31,7 +31,8 @@ TEST(GameObjTest, WorldCommandNamesFollowTheOneCodeSpace)
                  {100, "PCMD_CheatAllWeaponsAttackGround"},
                  {101, "PCMD_MECommands"},
                  {102, "PCMD_ScriptCallback"},
-                 {103, ""},
+                 {103, "PCMD_ObjectiveVisible"},
+                 {104, ""},
                  {0xFFFFFFFFu, ""}};
     for (const auto& c : cases)
     {
