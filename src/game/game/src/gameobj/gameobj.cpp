@@ -1265,6 +1265,7 @@ void GameObj::TakeMatchSummary()
         d.lastSummary.worldUI = modUI->DescribeWorldSide();
         d.lastSummary.miniMap = modUI->DescribeMiniMap();
         d.lastSummary.commandCard = modUI->DescribeCommandCard();
+        d.lastSummary.music = modUI->DescribeMusic();
     }
     d.lastSummary.aiFailures = d.aiFailures;
     if (d.speech != nullptr)

@@ -68,6 +68,9 @@ struct MatchSummary
     // The most buttons the HUD's command card showed at once (ModUI::DescribeCommandCard);
     // empty without an in-game UI.
     std::string commandCard;
+    // How often the music's combat control was set (ModUI::DescribeMusic); empty without an
+    // in-game UI.
+    std::string music;
     // The match statistics where the match stopped (the application's): what each player did,
     // and the whole statistics in one line; empty without statistics.
     std::string statisticsPlayers;
