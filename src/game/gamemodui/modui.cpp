@@ -67,6 +67,7 @@
 #include "game/gamemodui/modinputbinder.h"
 #include "game/gamemodui/modunitocclusion.h"
 #include "game/gamemodui/movecoverpreview.h"
+#include "game/gamemodui/musicintensity.h"
 #include "game/gamemodui/newcamerahittesting.h"
 #include "game/gamemodui/newmodentityfilter.h"
 #include "game/gamemodui/newselectioncl.h"
@@ -277,6 +278,8 @@ public:
     std::unique_ptr<ScriptOrders> orders;
     // The battle speech of the local player (or of the player it follows).
     std::unique_ptr<SpeechSession> speech;
+    // The combat intensity of the music, kept for the whole match.
+    std::unique_ptr<MusicIntensity> music;
     UICreationContext context;
     std::vector<LuaBinding::Obj> luaBindings;
     // The selection and its control groups, the orders waiting for the next frame, the
@@ -499,6 +502,8 @@ ModUI::ModUI(Player* player, UIWorld* uiWorld, const UICreationContext& context)
 {
     m_data->settingsHandle = -1;
     SetUpComponents(player, uiWorld, context);
+    m_data->music = std::make_unique<MusicIntensity>(context.camera);
+    m_data->music->LoadTuning();
     // Both go below the handlers already there ("Scaleform", the HUD's movies), the world
     // view's lowest: an event reaches the world only when no movie took it and the blocker
     // let it pass.
@@ -1180,6 +1185,9 @@ void ModUI::Update(float elapsedSeconds, bool frozen)
     {
         d.speech->Frame(elapsedSeconds);
     }
+    d.music->Update(elapsedSeconds, d.speech != nullptr
+                                        ? d.speech->GetManager().GetCombatZones().CopyZones()
+                                        : std::vector<SpeechCombatZones::ZoneCopy>{});
     ChooseCursor();
 }
 
@@ -1819,6 +1827,22 @@ NewModEntityFilter* ModUI::GetEntityFilter() const
 const ModInputBinder* ModUI::GetInputBinder() const
 {
     return m_data->inputBinder.get();
+}
+
+MusicIntensity& ModUI::GetMusicIntensity() const
+{
+    return *m_data->music;
+}
+
+void ModUI::SetMusicGraphs(bool on)
+{
+    m_musicGraphs = on;
+    m_data->music->SetDebug(on);
+}
+
+std::string ModUI::DescribeMusic() const
+{
+    return m_data->music->Describe();
 }
 
 SpeechManager* ModUI::GetSpeechManager() const

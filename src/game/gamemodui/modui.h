@@ -31,6 +31,7 @@ class CameraHitTestingInterface;
 class DecoratorManager;
 class ModUnitOcclusion;
 class MoveCoverPreview;
+class MusicIntensity;
 class NewModGhostManager;
 class NewUISelection;
 class PlayerPingReceiver;
@@ -171,6 +172,10 @@ public:
     NewModEntityFilter* GetEntityFilter() const;
     const ModInputBinder* GetInputBinder() const;
     SpeechManager* GetSpeechManager() const;
+    // The combat intensity of the music (the scripts' settings reach it here).
+    MusicIntensity& GetMusicIntensity() const;
+    // The music for the match's summary, e.g. "\"Combat\" set 120 times".
+    std::string DescribeMusic() const;
     const AppliedSettings& GetAppliedSettings() const;
     // Applies the four followed settings again (a script's override changed).
     void ReapplySettings();
@@ -206,7 +211,8 @@ public:
 
     uint32_t GetVisibleFlags() const { return m_visibleFlags; }
     void SetVisibleFlags(uint32_t flags) { m_visibleFlags = flags; }
-    void SetMusicGraphs(bool on) { m_musicGraphs = on; }
+    // The application's sound statistics: the music's debug display follows them.
+    void SetMusicGraphs(bool on);
     // Whether units outside the selection show their cover too (a script's switch; on at first).
     void SetShowCoverOnUnselectedUnits(bool on) { m_showCoverOnUnselected = on; }
     bool GetShowCoverOnUnselectedUnits() const { return m_showCoverOnUnselected; }

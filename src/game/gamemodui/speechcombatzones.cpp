@@ -1,8 +1,12 @@
 #include "game/gamemodui/speechcombatzones.h"
 
 #include <algorithm>
+#include <cstdio>
 
 #include "engine/corvane/entity/entity.h"
+#include "engine/math/colour.h"
+#include "engine/util/debugrender.h"
+#include "game/gamemod/simulation/dynamics/terraindebugshapes.h"
 
 namespace
 {
@@ -59,20 +63,27 @@ void SpeechCombatZones::AddAttack(const Math::Vector3f& position)
 
 uint32_t SpeechCombatZones::TakeSlot()
 {
+    // A free slot (no lifetime left) is taken at once; otherwise the zone closest to its end,
+    // the last of equal ones in slot order.
     uint32_t least = 0;
     for (uint32_t slot = 0; slot < kSlotCount; ++slot)
     {
-        if (std::find(m_active.begin(), m_active.end(), slot) == m_active.end())
+        if (m_slots[slot].lifetime <= 0.0f)
         {
-            return slot;
+            least = slot;
+            break;
         }
-        if (m_slots[slot].lifetime < m_slots[least].lifetime)
+        if (m_slots[slot].lifetime <= m_slots[least].lifetime)
         {
             least = slot;
         }
     }
     // A zone taken over starts again as a new one, at the end of the active order.
-    m_active.erase(std::find(m_active.begin(), m_active.end(), least));
+    if (const auto found = std::find(m_active.begin(), m_active.end(), least);
+        found != m_active.end())
+    {
+        m_active.erase(found);
+    }
     return least;
 }
 
@@ -107,6 +118,73 @@ void SpeechCombatZones::Update(float seconds)
                       }
                       return false;
                   });
+    if (m_debugDisplay)
+    {
+        DrawDebugDisplay();
+    }
+}
+
+std::vector<SpeechCombatZones::ZoneCopy> SpeechCombatZones::CopyZones() const
+{
+    std::lock_guard lock(m_mutex);
+    std::vector<ZoneCopy> zones;
+    zones.reserve(m_active.size());
+    for (uint32_t slot : m_active)
+    {
+        const Zone& zone = m_slots[slot];
+        zones.push_back({zone.x, zone.z, zone.radius});
+    }
+    return zones;
+}
+
+void SpeechCombatZones::SetDebugDisplay(bool on)
+{
+    std::lock_guard lock(m_mutex);
+    if (on && !m_debugDisplay)
+    {
+        DebugRender::SetAutoClear(kDebugFrame, false);
+        DebugRender::SetDisplay(kDebugFrame, true);
+    }
+    else if (!on && m_debugDisplay)
+    {
+        DebugRender::Clear(kDebugFrame);
+        DebugRender::SetDisplay(kDebugFrame, false);
+    }
+    m_debugDisplay = on;
+}
+
+bool SpeechCombatZones::IsDebugDisplay() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_debugDisplay;
+}
+
+void SpeechCombatZones::DrawDebugDisplay() const
+{
+    constexpr uint32_t kRadiusColour = 0xFF00FF00u;
+    constexpr uint32_t kThresholdColour = 0xFF0000FFu;
+    constexpr int32_t kSegments = 16;
+    const auto colour = [](uint32_t packed)
+    {
+        return Math::Colour{static_cast<uint8_t>(packed), static_cast<uint8_t>(packed >> 8),
+                            static_cast<uint8_t>(packed >> 16), static_cast<uint8_t>(packed >> 24)};
+    };
+    DebugRender::Clear(kDebugFrame);
+    for (uint32_t slot : m_active)
+    {
+        const Zone& zone = m_slots[slot];
+        const Math::Vector3f centre = TerrainDebugDraw::TerrainPoint(zone.x, zone.z, 0.0f);
+        TerrainDebugDraw::DebugDrawTerrainCircle(kSegments, centre, zone.radius,
+                                                 colour(kRadiusColour), kDebugFrame);
+        TerrainDebugDraw::DebugDrawTerrainCircle(kSegments, centre,
+                                                 zone.radius * m_settings.newZoneThreshold,
+                                                 colour(kThresholdColour), kDebugFrame);
+        char text[96];
+        std::snprintf(text, sizeof text, "lifetime:%1.1f\natk count:%d\nradius:%1.1f",
+                      static_cast<double>(zone.lifetime), static_cast<int>(zone.attacks),
+                      static_cast<double>(zone.radius));
+        DebugRender::Draw(DebugRender::Text3D{centre, text, kThresholdColour}, kDebugFrame);
+    }
 }
 
 std::vector<uint32_t> SpeechCombatZones::GetActiveSlots() const

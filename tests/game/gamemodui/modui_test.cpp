@@ -18,6 +18,9 @@
 #include "engine/corvane/commandinterface.h"
 #include "engine/corvane/player.h"
 #include "engine/corvane/worldcommand.h"
+#include "engine/murmel/audiodriver.h"
+#include "engine/murmel/controlsource.h"
+#include "engine/murmel/murmel.h"
 #include "engine/platform/options.h"
 #include "engine/util/systemconfig.h"
 #include "engine/velloc/lualibman.h"
@@ -35,6 +38,7 @@
 #include "game/gamemodui/infopointregistry.h"
 #include "game/gamemodui/luaui.h"
 #include "game/gamemodui/movecoverpreview.h"
+#include "game/gamemodui/musicintensity.h"
 #include "game/gamemodui/newselectioncl.h"
 #include "game/gamemodui/panels/objectivearrowpanel.h"
 #include "game/gamemodui/panels/objectivedialogpanel.h"
@@ -497,6 +501,38 @@ TEST_F(ModUITest, WithoutAPlayerOfTeamZeroNobodySpeaks)
 {
     MakeWorld(1, 1);
     EXPECT_EQ(Create(nullptr).GetSpeechManager(), nullptr);
+}
+
+TEST_F(ModUITest, EachFrameTheSpeechsCombatZonesDriveTheCombatMusic)
+{
+    murmel::AudioDriver* driver = murmel::AudioDriver::Create();
+    if (!driver->isInitialized())
+    {
+        driver->init(false, 44100, 80, 16, 2, 0, 0);
+    }
+    murmel::Setup setup;
+    setup.globalControls = {"Combat"};
+    ASSERT_TRUE(murmel::startup(setup));
+    MakeWorld(0, 1);
+    ModUI& ui = Create(m_world->GetPlayerAt(0));
+    ASSERT_NE(ui.GetSpeechManager(), nullptr);
+    const uint32_t before = ui.GetMusicIntensity().GetControlSetCount();  // the set-up's frame
+    // Fighting where the camera is (no camera: the origin) weighs 1.
+    ui.GetSpeechManager()->GetCombatZones().AddAttack(Math::Vector3f{10.0f, 0.0f, 0.0f});
+    ui.Update(1.0f, false);
+    float combat = -1.0f;
+    EXPECT_TRUE(murmel::ControlSource::getGlobal("Combat", combat));
+    EXPECT_FLOAT_EQ(ui.GetMusicIntensity().GetImmediate(), 1.0f);
+    EXPECT_FLOAT_EQ(combat, 0.1f);
+    ui.Update(0.5f, true);  // a frame while a step runs still sets the music
+    EXPECT_EQ(ui.GetMusicIntensity().GetControlSetCount(), before + 2);
+    EXPECT_EQ(ui.DescribeMusic(), "\"Combat\" set " + std::to_string(before + 2) + " times");
+    ui.SetMusicGraphs(true);
+    EXPECT_TRUE(ui.GetMusicIntensity().IsDebug());
+    ui.SetMusicGraphs(false);
+    EXPECT_FALSE(ui.GetMusicIntensity().IsDebug());
+    ModUI::Destroy();
+    murmel::shutdown();
 }
 
 TEST_F(ModUITest, SuspendedInputLetsOnlyTheListedEventsReachTheWorld)

@@ -268,6 +268,10 @@ int main(int argc, char** argv)
         {
             std::printf("afl2: scripted hud: %s\n", match.scriptedHud.c_str());
         }
+        if (!match.music.empty())
+        {
+            std::printf("afl2: music: %s\n", match.music.c_str());
+        }
         if (const std::string& screen = s_gameApp.GetLoadScreenSummary(); !screen.empty())
         {
             std::printf("afl2: game load screen: %s\n", screen.c_str());

@@ -1266,6 +1266,7 @@ void GameObj::TakeMatchSummary()
         d.lastSummary.miniMap = modUI->DescribeMiniMap();
         d.lastSummary.commandCard = modUI->DescribeCommandCard();
         d.lastSummary.scriptedHud = modUI->DescribeScriptedHud();
+        d.lastSummary.music = modUI->DescribeMusic();
     }
     d.lastSummary.aiFailures = d.aiFailures;
     if (d.speech != nullptr)

@@ -71,6 +71,9 @@ struct MatchSummary
     // What the scenario's scripts put on the HUD (ModUI::DescribeScriptedHud); empty when
     // they put nothing there or without an in-game UI.
     std::string scriptedHud;
+    // How often the music's combat control was set (ModUI::DescribeMusic); empty without an
+    // in-game UI.
+    std::string music;
     // The match statistics where the match stopped (the application's): what each player did,
     // and the whole statistics in one line; empty without statistics.
     std::string statisticsPlayers;
