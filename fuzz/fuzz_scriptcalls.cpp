@@ -1,10 +1,11 @@
 // Fuzz target: every function bound into a scenario state (with the application's "game_misc",
-// "GameNIS" and "game_dev", and the interface's "modui"), called with arguments of random types and counts. The input
-// picks, call by call, a function and up to ten arguments (nil, booleans, numbers, strings,
-// plain tables, handles of live and of deleted objects, forged handles, functions, wide strings). A call may
-// fail only with a script error; it never crashes, and the state's stack is as it was after
-// each call. A call may also name its function (0xFF, the name, a zero byte), which the seeds
-// do so that they keep calling the same functions as the libraries grow.
+// "GameNIS" and "game_dev", and the interface's "modui"), called with arguments of random types and
+// counts. The input picks, call by call, a function and up to ten arguments (nil, booleans,
+// numbers, strings, plain tables, handles of live and of deleted objects, forged handles,
+// functions, wide strings). A call may fail only with a script error; it never crashes, and the
+// state's stack is as it was after each call. A call may also name its function (0xFF, the name, a
+// zero byte), which the seeds do so that they keep calling the same functions as the libraries
+// grow.
 
 #include <algorithm>
 #include <cstddef>
