@@ -85,6 +85,10 @@ constexpr const char* kArguments[] = {
     "-0.5",
     "255.9",
     "{1, 2, 3}",
+    "string.rep('x', 300)",
+    "'\\255\\254\\192'",
+    "setmetatable({}, {metatype = 'wstring'})",
+    "setmetatable({'\\237\\160\\128'}, {metatype = 'wstring'})",
 };
 
 std::vector<std::string> BoundNames(Velloc& state)
