@@ -1,10 +1,11 @@
 // Fuzz target: every function bound into a scenario state (with the application's "game_misc",
-// "GameNIS" and "game_dev"), called with arguments of random types and counts. The input
-// picks, call by call, a function and up to ten arguments (nil, booleans, numbers, strings,
-// plain tables, handles of live and of deleted objects, forged handles, functions). A call may
-// fail only with a script error; it never crashes, and the state's stack is as it was after
-// each call. A call may also name its function (0xFF, the name, a zero byte), which the seeds
-// do so that they keep calling the same functions as the libraries grow.
+// "GameNIS" and "game_dev", and the interface's "modui"), called with arguments of random types and
+// counts. The input picks, call by call, a function and up to ten arguments (nil, booleans,
+// numbers, strings, plain tables, handles of live and of deleted objects, forged handles,
+// functions, wide strings). A call may fail only with a script error; it never crashes, and the
+// state's stack is as it was after each call. A call may also name its function (0xFF, the name, a
+// zero byte), which the seeds do so that they keep calling the same functions as the libraries
+// grow.
 
 #include <algorithm>
 #include <cstddef>
@@ -28,6 +29,7 @@
 #include "game/gamemod/mod/vesk.h"
 #include "game/gamemod/scripting/scriptinglibraries.h"
 #include "game/gamemod/simulation/events/gameeventsys.h"
+#include "game/gamemodui/luaui.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size);
 
@@ -78,6 +80,15 @@ constexpr const char* kArguments[] = {
     "{x = 1e30, y = -1e30, z = 1e30}",
     "-2147483648",
     "2147483647",
+    "W",
+    "'\\0'",
+    "-0.5",
+    "255.9",
+    "{1, 2, 3}",
+    "string.rep('x', 300)",
+    "'\\255\\254\\192'",
+    "setmetatable({}, {metatype = 'wstring'})",
+    "setmetatable({'\\237\\160\\128'}, {metatype = 'wstring'})",
 };
 
 std::vector<std::string> BoundNames(Velloc& state)
@@ -156,6 +167,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         {
             state.RegisterLibrary(library);
         }
+        // The interface's library "modui", outside a match: its tasks are dropped.
+        LuaUI::Instance();
+        Check(state.RegisterLibrary(LuaUI::kName));
         // The application's libraries of the scenario state, developer functions included.
         LuaGameMisc::Instance().RegisterWith(state, true);
         LuaGameDev::Instance().RegisterWith(state, true);
@@ -165,7 +179,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                                     "Forged = World_GetEntity(0) Forged.id = 123456 "
                                     "GE = EGroup_Create('e') EGroup_Add(GE, World_GetEntity(0)) "
                                     "GS = SGroup_Create('s') M = Marker_FromName('circle', '') "
-                                    "R = Marker_FromName('rect', '')";
+                                    "R = Marker_FromName('rect', '') "
+                                    "W = setmetatable({'wide'}, {metatype = 'wstring'})";
         Check(state.RunString(prelude.c_str(), false));
         world->DeleteEntity(gone->GetID());
         const std::vector<std::string> names = BoundNames(state);

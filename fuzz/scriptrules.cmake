@@ -1,2 +1,2 @@
 afl2_fuzz(fuzz_gersreader SOURCES fuzz_gersreader.cpp DEPS game_gamemod_mod)
-afl2_fuzz(fuzz_scriptcalls SOURCES fuzz_scriptcalls.cpp DEPS game_gamemod_scripting game_app)
+afl2_fuzz(fuzz_scriptcalls SOURCES fuzz_scriptcalls.cpp DEPS game_gamemod_scripting game_gamemodui game_app)

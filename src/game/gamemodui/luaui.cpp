@@ -946,9 +946,10 @@ KickerQueue* FindKickers()
     return ui != nullptr ? ui->GetKickerQueue() : nullptr;
 }
 
+// A value that is no number gives 0 (a cast of it would be undefined).
 uint8_t ColourByte(float value)
 {
-    return static_cast<uint8_t>(std::clamp(value, 0.0f, 255.0f));
+    return value > 0.0f ? static_cast<uint8_t>(std::min(value, 255.0f)) : uint8_t{0};
 }
 
 void SquadKicker(const Squad* squad, const LocString& text, uint32_t colour)

@@ -215,7 +215,8 @@ Math::Vector3f FindFirstHidden(const Walk& walk)
     {
         return none;
     }
-    const float step = std::max(walk.step, 1.0f);
+    // A step that is no number counts as 1 as well: it would never reach a leg's end.
+    const float step = walk.step >= 1.0f ? walk.step : 1.0f;
     const float stepSquared = step * step;
     for (size_t i = 0; i + 1 < walk.points.size(); ++i)
     {

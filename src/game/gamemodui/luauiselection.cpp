@@ -670,9 +670,10 @@ void SetTeamColourByChapter(int playerIndex, const char* chapter)
     }
 }
 
+// A value that is no number gives 0 (a cast of it would be undefined).
 uint32_t ColourByte(float value)
 {
-    return static_cast<uint32_t>(std::clamp(value, 0.0f, 255.0f));
+    return value > 0.0f ? static_cast<uint32_t>(std::min(value, 255.0f)) : 0u;
 }
 }  // namespace
 

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -298,6 +299,8 @@ TEST_F(LuaUITest, LocalAnswersWithoutAnInterface)
 
 TEST(LuaUILibrary, KickerColoursAreClampedBytes)
 {
+    // A part that is no number gives 0.
+    constexpr float kNoNumber = std::numeric_limits<float>::quiet_NaN();
     struct Case
     {
         float red, green, blue, alpha;
@@ -306,6 +309,7 @@ TEST(LuaUILibrary, KickerColoursAreClampedBytes)
         {255.9f, 0.0f, 0.0f, 255.0f, 0xFFFF0000u},
         {-5.0f, 128.9f, 300.0f, 0.0f, 0x000080FFu},
         {1.0f, 2.0f, 3.0f, 4.9f, 0x04010203u},
+        {kNoNumber, 10.0f, 20.0f, kNoNumber, 0x00000A14u},
     };
     for (const Case& c : cases)
     {

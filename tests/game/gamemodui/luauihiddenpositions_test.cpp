@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -63,6 +64,12 @@ TEST(HiddenPositionWalk, SamplesEachLegFromItsFirstPointAndNeverTheLast)
         {"only the end hidden", {{0, 0}, {3, 0}}, 1.0f, {3.0f}, {0, 1, 2}, {0, 0, 0}},
         {"nothing hidden", {{0, 0}, {3, 0}}, 1.0f, {}, {0, 1, 2}, {0, 0, 0}},
         {"a step of 0.25 as 1", {{0, 0}, {3, 0}}, 0.25f, {}, {0, 1, 2}, {0, 0, 0}},
+        {"a step of no number as 1",
+         {{0, 0}, {3, 0}},
+         std::numeric_limits<float>::quiet_NaN(),
+         {},
+         {0, 1, 2},
+         {0, 0, 0}},
         {"an inner point starts its leg",
          {{0, 0}, {2.5f, 0}, {5, 0}},
          1.0f,

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -198,6 +199,7 @@ TEST(LuaUISelectionColour, BoundaryColoursAreClampedBytes)
         {255.9f, 0.0f, 0.0f, 0x00FF0000u},
         {-5.0f, 128.9f, 300.0f, 0x000080FFu},
         {1.0f, 2.0f, 3.0f, 0x00010203u},
+        {std::numeric_limits<float>::quiet_NaN(), 10.0f, 20.0f, 0x00000A14u},
     };
     for (const Case& c : cases)
     {
