@@ -25,6 +25,7 @@
 #include "game/gamemod/simulation/extensions/abilityext.h"
 #include "game/gamemod/simulation/extensions/healthext.h"
 #include "game/gamemod/simulation/extensions/holdext.h"
+#include "game/gamemod/simulation/extensions/squadcombatstanceext.h"
 #include "game/gamemod/simulation/extensions/squadholdableext.h"
 #include "game/gamemod/simulation/extensions/wargearext.h"
 #include "game/gamemod/simulation/fakerecords.h"
@@ -262,6 +263,20 @@ TEST_F(SpeechCodesTest, WeaponInUseComesFirst)
     EXPECT_TRUE(Texts(GetSquadWeaponSpeechCode(nullptr)).empty());
 }
 
+// In the melee stance the melee weapons count: the default blade, whatever ranged weapon is
+// worn.
+TEST_F(SpeechCodesTest, MeleeStanceSpeaksTheMeleeWeapon)
+{
+    Squad* squad = MakeSquad(1);
+    simtest::Install<SquadCombatStanceExt>(*squad->GetController())
+        .SetRangeStance(SquadCombatStanceExt::RS_Melee);
+    EXPECT_EQ(Texts(GetEntityWeaponSpeechCode(Member(squad))), (Names{"bla"}));
+    WargearExt& worn = simtest::Install<WargearExt>(*Member(squad)->GetController());
+    worn.EquipWargear(Group("wargear\\wargear\\carbine"));
+    EXPECT_EQ(Texts(GetSquadWeaponSpeechCode(squad)), (Names{"bla"}));
+    EXPECT_EQ(Texts(GetSquadSpeechCodes(squad)), (Names{"bla", "rfl"}));
+}
+
 // A toggled ability speaks its two-letter code and the switch the order makes: "1" without a
 // record and while not active, "0" while active. Without an ability container, and for an
 // ability that is not toggled, the ability's own code; a toggled one without a two-letter
@@ -369,6 +384,20 @@ TEST_F(SpeechCodesTest, LoadCommandTargets)
     EXPECT_EQ(FindSquadMemberWithHold(riders), nullptr);
     EXPECT_EQ(GetFirstSquadMember(carrier), Member(carrier));
     EXPECT_EQ(GetFirstSquadMember(nullptr), nullptr);
+
+    // An ability order: its target and ability; nothing for no squad, another order or an
+    // ability not resolved.
+    QueuedGameEvent ability = order(SCMD_Ability, toBunker);
+    ability.blueprint = Group("ability\\guard");
+    Target aimed;
+    const PropertyBagGroup* used = nullptr;
+    EXPECT_TRUE(GetAbilityCommandTarget(ability, riders, aimed, used));
+    EXPECT_EQ(used, Group("ability\\guard"));
+    EXPECT_EQ(aimed.GetEntity(), bunker);
+    EXPECT_FALSE(GetAbilityCommandTarget(ability, nullptr, aimed, used));
+    EXPECT_FALSE(GetAbilityCommandTarget(order(SCMD_Stop, toBunker), riders, aimed, used));
+    ability.blueprint = nullptr;
+    EXPECT_FALSE(GetAbilityCommandTarget(ability, riders, aimed, used));
 
     Math::Vector2f at{5.0f, 5.0f};
     EXPECT_FALSE(GetTargetGroundPosition(Target(), at));
