@@ -698,7 +698,7 @@ SpeechCodeList GetTargetRaceSpeechCode(const Target& target)
         case Target::TK_Entity:
             return GetEntityRaceSpeechCode(target.GetEntity());
         case Target::TK_Squad:
-            return GetRaceSpeechCode(GetSquadRaceGroup(target.GetSquad()));
+            return GetSquadRaceSpeechCode(target.GetSquad());
         case Target::TK_Player:
             return GetRaceSpeechCode(GetPlayerRaceGroup(target.GetPlayer()));
         default:

@@ -92,12 +92,16 @@ protected:
                            "} }\n");
         m_blueprints.Write("EBPs/rifleman.attr",
                            "entity_blueprint_ext = { art_name = \"x\" }\n"
+                           "type_ext = { race = \"racebps\\vendrake\" }\n"
                            "wargear_ext = { default_wargear = { \"wargear\\wargear\\rifle\", "
                            "\"wargear\\wargear\\blade\" } }\n"
                            "ui_ext = { speech = { speech_code_3 = { codes = { \"hvy\" } } } }\n");
         m_blueprints.Write("EBPs/bunker.attr",
                            "entity_blueprint_ext = { art_name = \"x\" }\nhold_ext = {}\n"
                            "ui_ext = { speech = { speech_code_3 = { codes = { \"bnk\" } } } }\n");
+        m_blueprints.Write("RaceBPs/vendrake.attr",
+                           "race_bag = { race_id = 0, race_path = { speech_code = { "
+                           "codes = { \"v\" } } } }\n");
         m_blueprints.Write("weapons/Weapon/gun.attr", "weapon_bag = { is_melee = false }\n");
         m_blueprints.Write("weapons/Weapon/edge.attr", "weapon_bag = { is_melee = true }\n");
         const char* items[][2] = {
@@ -236,6 +240,12 @@ TEST_F(SpeechCodesTest, GarrisonedCodesAndTargetSquads)
     EXPECT_EQ(Texts(GetTargetSpeechCodes(member)), (Names{"rif", "hvy"}));
     EXPECT_EQ(Texts(GetEntityOrSquadSpeechCode(Member(squad))), (Names{"rif", "rfl"}));
     EXPECT_EQ(Texts(GetEntityOrSquadSpeechCode(rifleman)), (Names{"rif", "hvy"}));
+
+    // The race of the first member's type.
+    EXPECT_EQ(Texts(GetSquadRaceSpeechCode(squad)), (Names{"v"}));
+    EXPECT_EQ(Texts(GetTargetRaceSpeechCode(whole)), (Names{"v"}));
+    EXPECT_TRUE(Texts(GetSquadRaceSpeechCode(MakeSquad(0))).empty());  // an owner without race
+    EXPECT_TRUE(Texts(GetSquadRaceSpeechCode(nullptr)).empty());
 }
 
 // The ranged default weapon speaks first; an equipped weapon of the same kind replaces it;
