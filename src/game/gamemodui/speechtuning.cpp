@@ -610,12 +610,10 @@ const BattleChatterRecord& SpeechTuning::GetBattleChatter(int32_t type) const
 
 int32_t SpeechTuning::GetCharacterIndex(int32_t code) const
 {
-    for (int32_t c = 0; c < kSpeechCharacterCount; ++c)
+    const uint32_t index = FindSpeechCharacterIndex(SpeechCodeText(code));
+    if (index < static_cast<uint32_t>(kSpeechCharacterCount))
     {
-        if (m_characterCodes[static_cast<size_t>(c)] == code)
-        {
-            return c;
-        }
+        return static_cast<int32_t>(index);
     }
     dbContent::LogMessage(dbContent::MT_Error, dbContent::CT_Audio, kSource,
                           "Missing character for code %s in SpeechCharacters enum",
