@@ -409,6 +409,20 @@ TEST_F(SpeechCodesTest, LoadCommandTargets)
     ability.blueprint = nullptr;
     EXPECT_FALSE(GetAbilityCommandTarget(ability, riders, aimed, used));
 
+    // A unit of a squad of the player near a position, entity or squad target.
+    Squad* near = m_world->CreateSquad(Group("sbps\\rifles"), kOwner);
+    Entity* sentry = m_world->CreateEntity(Group("ebps\\rifleman"), kOwner, {40.0f, 0.0f, 40.0f});
+    sentry->SetEntityFlag(Entity::EF_Alive);
+    m_world->SpawnEntity(*sentry, {40.0f, 0.0f, 40.0f});
+    near->AddEntity(*sentry);
+    Target close;
+    close.SetPosition({41.0f, 0.0f, 40.0f});
+    Target heading;
+    heading.SetDirection({41.0f, 0.0f, 40.0f});
+    EXPECT_EQ(FindPlayerEntityNearTarget(close, 3.0f, kOwner), sentry);
+    EXPECT_EQ(FindPlayerEntityNearTarget(close, 3.0f, kOwner + 1), nullptr);
+    EXPECT_EQ(FindPlayerEntityNearTarget(heading, 3.0f, kOwner), nullptr);
+
     Math::Vector2f at{5.0f, 5.0f};
     EXPECT_FALSE(GetTargetGroundPosition(Target(), at));
     EXPECT_EQ(at, (Math::Vector2f{0.0f, 0.0f}));
