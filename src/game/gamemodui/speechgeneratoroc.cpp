@@ -12,6 +12,7 @@
 #include "game/gamemod/simulation/propertybags/bagqueries.h"
 #include "game/gamemod/simulation/queries/queryhelpers.h"
 #include "game/gamemodui/commandproxy.h"
+#include "game/gamemodui/speechcodes.h"
 #include "game/gamemodui/speechtokens.h"
 
 namespace
@@ -115,23 +116,14 @@ void SpeechGeneratorOC::OnSquadCommand(const QueuedGameEvent& event)
             break;
         }
         case SCMD_Load:
-            // The squad boards the transport the order names.
-            OnLoadCommand(event.target.GetEntity(), squad, true);
-            break;
         case SCMD_UnloadSquads:
         {
-            // The squad's own hold lets out the squad the order names, else its first one.
+            // Boarding the transport the order names; or the squad's own hold letting out the
+            // squad the order names, else its first one.
             const Entity* transport = nullptr;
-            for (uint32_t id : squad->GetMemberIDs())
-            {
-                const Entity* member = world->GetEntityFromID(id);
-                if (GetEntityHoldExt(member) != nullptr)
-                {
-                    transport = member;
-                    break;
-                }
-            }
-            OnLoadCommand(transport, NamedOrHeldSquad(event.target, transport), false);
+            const Squad* loaded = nullptr;
+            GetLoadCommandTargets(event, squad, transport, loaded);
+            OnLoadCommand(transport, loaded, command == SCMD_Load);
             break;
         }
         case SCMD_Retreat:

@@ -1,5 +1,7 @@
 #include "game/gamemodui/speechtokens.h"
 
+#include "game/gamemodui/speechcodes.h"
+
 #include <algorithm>
 #include <cmath>
 #include <numbers>
@@ -119,7 +121,8 @@ SpeechCodeList GetSpeechWinLossToken(int32_t mine, int32_t other)
         {
             return Codes("atw");
         }
-        return Codes(static_cast<double>(other) / static_cast<double>(mine) <= 1.3 ? "wsl" : "win");
+        // The whole quotient: only a lead of less than twice counts as slim.
+        return Codes(static_cast<double>(other / mine) <= 1.3 ? "wsl" : "win");
     }
     if (mine > other)
     {
@@ -127,7 +130,7 @@ SpeechCodeList GetSpeechWinLossToken(int32_t mine, int32_t other)
         {
             return Codes("atl");
         }
-        return Codes(static_cast<double>(mine) / static_cast<double>(other) <= 1.3 ? "lsl" : "los");
+        return Codes(static_cast<double>(mine / other) <= 1.3 ? "lsl" : "los");
     }
     return SpeechCodeList();
 }
@@ -160,6 +163,20 @@ SpeechCodeList FirstOf(const SpeechCodeList& list)
     SpeechCodeList copy;
     copy.CopyFrom(list);
     return copy;
+}
+
+// A copy of `first` followed by the codes of `rest`.
+SpeechCodeList AppendCodes(const SpeechCodeList& first, const SpeechCodeList& rest)
+{
+    SpeechCodeList list = FirstOf(first);
+    for (size_t i = 0; i < rest.GetCount(); ++i)
+    {
+        if (rest.GetCode(i) != -1)
+        {
+            list.Append(rest.GetCode(i));
+        }
+    }
+    return list;
 }
 }  // namespace
 
@@ -203,13 +220,26 @@ SpeechCodeList GetSquadSpeechCodes(const Squad* squad)
     {
         return SpeechCodeList();
     }
+    // The weapon's code first, then the squad's own.
+    const SpeechCodeList weapon = GetSquadWeaponSpeechCode(squad);
     const SquadUIExtInfo* ui = Query<SquadUIExtInfo>(*squad->GetBlueprint());
-    return ui != nullptr ? FirstOf(ui->speech.speechCode3) : SpeechCodeList();
+    if (ui == nullptr)
+    {
+        return weapon;
+    }
+    return weapon.GetFirst() == -1 ? FirstOf(ui->speech.speechCode3)
+                                   : AppendCodes(weapon, ui->speech.speechCode3);
 }
 
 SpeechCodeList GetEntitySpeechCodes(const Entity* entity)
 {
-    return entity != nullptr ? GetBlueprintSpeechCode(entity->GetBlueprint()) : SpeechCodeList();
+    if (entity == nullptr)
+    {
+        return SpeechCodeList();
+    }
+    const SpeechCodeList weapon = GetEntityWeaponSpeechCode(entity);
+    const SpeechCodeList own = GetBlueprintSpeechCode(entity->GetBlueprint());
+    return weapon.GetFirst() == -1 ? own : AppendCodes(weapon, own);
 }
 
 SpeechCodeList GetEntitySquadSpeechCodes(const Entity* entity)
@@ -308,41 +338,6 @@ SpeechCodeList GetAbilitySpeechCode(const PropertyBagGroup* ability)
     }
     const AbilityBag* bag = Query<AbilityBag>(*ability);
     return bag != nullptr ? FirstOf(bag->speech.speechCode3) : SpeechCodeList();
-}
-
-SpeechCodeList GetSquadAbilitySpeechCode(const Squad* squad, const PropertyBagGroup* ability)
-{
-    if (squad == nullptr || ability == nullptr || !ability->IsLoadComplete())
-    {
-        return SpeechCodeList();
-    }
-    const AbilityBag* bag = Query<AbilityBag>(*ability);
-    if (bag == nullptr || bag->activation != AbilityBag::AA_Toggled ||
-        bag->speech.speechCode2.GetFirst() == -1)
-    {
-        return GetAbilitySpeechCode(ability);
-    }
-    const AbilityContainer* container = nullptr;
-    if (bag->squadCaster == AbilityBag::SC_Squad)
-    {
-        const SquadAbilityExt* ext = FindSquadAbilityExt(squad);
-        container = ext != nullptr ? &ext->GetAbilities() : nullptr;
-    }
-    else
-    {
-        const std::vector<Entity*> members = GetSquadMembers(squad, false);
-        const AbilityExt* ext = members.empty() ? nullptr : FindAbilityExt(members.front());
-        container = ext != nullptr ? &ext->GetAbilities() : nullptr;
-    }
-    if (container == nullptr)
-    {
-        return GetAbilitySpeechCode(ability);
-    }
-    const Ability* running = container->FindAbility(ability);
-    const bool on = running != nullptr && running->GetStatus() == AbilityContainer::kActive;
-    const std::string text =
-        SpeechCodeText(bag->speech.speechCode2.GetFirst()).substr(0, 2) + (on ? "1" : "0");
-    return Codes(text.c_str());
 }
 
 SpeechCodeList GetSpeechGroupToken(const Squad* squad, int32_t count)
@@ -703,7 +698,7 @@ SpeechCodeList GetTargetRaceSpeechCode(const Target& target)
         case Target::TK_Entity:
             return GetEntityRaceSpeechCode(target.GetEntity());
         case Target::TK_Squad:
-            return GetRaceSpeechCode(GetSquadRaceGroup(target.GetSquad()));
+            return GetSquadRaceSpeechCode(target.GetSquad());
         case Target::TK_Player:
             return GetRaceSpeechCode(GetPlayerRaceGroup(target.GetPlayer()));
         default:

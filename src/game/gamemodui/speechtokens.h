@@ -31,8 +31,9 @@ SpeechCodeList GetSpeechDirectionToken(const Math::Vector3f& attacker,
                                        const Math::Vector3f& heading,
                                        const Math::Vector3f& squadPosition);
 // How the ticker stands for a team with `mine` against the other team's `other`: behind, "atw"
-// when `mine` is below 25, "wsl" when other / mine is at most 1.3, else "win"; ahead, "atl"
-// when `other` is below 25, "lsl" when mine / other is at most 1.3, else "los"; equal, no code.
+// when `mine` is below 25, "wsl" when the whole quotient other / mine is at most 1.3 (that is,
+// 1), else "win"; ahead, "atl" when `other` is below 25, "lsl" when the whole quotient
+// mine / other is at most 1.3, else "los"; equal, no code.
 SpeechCodeList GetSpeechWinLossToken(int32_t mine, int32_t other);
 // "own" for the same player; else enemies "nno", allies "yes", anything else (a missing player
 // included) "neu".
@@ -47,8 +48,9 @@ std::string SpeechCodeText(int32_t code);
 bool IsEntityMine(const Entity* entity);
 bool IsSpeechStructure(const Entity* entity);
 
-// Unit codes: a squad's or an entity's blueprint speech code ("squad_ui_ext" / "ui_ext"); empty
-// for null. A speaker's codes are its squad's when it has one, else its own.
+// Unit codes: the code of the weapon in use (speechcodes.h) followed by the squad's or the
+// entity's blueprint speech code ("squad_ui_ext" / "ui_ext"); empty for null. A speaker's codes are
+// its squad's when it has one, else its own.
 SpeechCodeList GetSquadSpeechCodes(const Squad* squad);
 SpeechCodeList GetEntitySpeechCodes(const Entity* entity);
 SpeechCodeList GetEntitySquadSpeechCodes(const Entity* entity);
@@ -64,10 +66,11 @@ int32_t GetSquadSecondarySpeechCode(const Squad* squad);
 SpeechCodeList GetBlueprintSpeechCode(const PropertyBagGroup* blueprint);
 SpeechCodeList GetUpgradeSpeechCode(const PropertyBagGroup* upgrade);
 SpeechCodeList GetAbilitySpeechCode(const PropertyBagGroup* ability);
-// The ability's code as the squad speaks it: for a toggled ability with a two-character code,
-// that code followed by "1" while the ability is on and "0" while it is off (the squad's own
-// container decides, or the first member's for an ability of the members); otherwise the
-// ability's code. Empty for a null squad or ability.
+// The ability's code as the squad speaks it: an ability of the members as the first member
+// speaks it (GetEntityAbilitySpeechCode); for a toggled ability of the squad with a
+// two-character code and a squad ability container, that code followed by "0" while the
+// ability is active (the order switches it off) and "1" otherwise, no record of it included;
+// otherwise the ability's code. Empty for a null squad or ability.
 SpeechCodeList GetSquadAbilitySpeechCode(const Squad* squad, const PropertyBagGroup* ability);
 // "snn" when the squad has more than one member or the count is above 1, else "inn"; in a
 // hold "sgn"/"ign" followed by "ggn" and then "snn"/"inn"; "snn" for null.

@@ -10,6 +10,7 @@
 #include "engine/debug/trace.h"
 #include "engine/velloc/velloc.h"
 #include "engine/velloc/vellocsave.h"
+#include "game/gamemodui/speechlookups.h"
 #include "game/gamemodui/speechtokens.h"
 
 namespace
@@ -337,10 +338,6 @@ void SpeechTuning::ReadDefaultRecords(Velloc& state)
         std::string category;
         if (ReadText(state, "category", kMaxCodeText, category))
         {
-            const int32_t first = base::EqualsNoCase(category, "EV")   ? 15
-                                  : base::EqualsNoCase(category, "BC") ? 37
-                                  : base::EqualsNoCase(category, "IE") ? 48
-                                                                       : 0;
             for (auto sub = state.IterateBegin(); sub != state.IterateEnd(); ++sub)
             {
                 if (!state.PushTable(sub))
@@ -357,16 +354,8 @@ void SpeechTuning::ReadDefaultRecords(Velloc& state)
                     state.PopTable();
                     continue;
                 }
-                const int32_t code = ParseSpeechCode(evt);
-                int32_t found = -1;
-                for (int32_t e = first; e < kSpeechEventCount && found < 0; ++e)
-                {
-                    if (m_defaults[static_cast<size_t>(e)].eventCode.GetFirst() == code)
-                    {
-                        found = e;
-                    }
-                }
-                if (found < 0)
+                std::vector<uint32_t> found;
+                if (!FindSpeechEventIndices(category, evt, found))
                 {
                     dbContent::LogMessage(dbContent::MT_Error, dbContent::CT_Audio, kSource,
                                           "Error finding default event code for %s, Check that "
@@ -375,7 +364,7 @@ void SpeechTuning::ReadDefaultRecords(Velloc& state)
                 }
                 else
                 {
-                    ReadRecord(state, m_defaults[static_cast<size_t>(found)]);
+                    ReadRecord(state, m_defaults[found.front()]);
                 }
                 state.PopTable();
             }
@@ -400,18 +389,10 @@ void SpeechTuning::ReadCharacterRecords(Velloc& state)
                 continue;
             }
             std::string character;
-            int32_t index = kSpeechCharacterCount;
+            uint32_t index = kSpeechCharacterCount;
             if (ReadText(state, "character", kMaxCodeText, character))
             {
-                const int32_t code = ParseSpeechCode(character);
-                for (int32_t c = 0; c < kSpeechCharacterCount && index == kSpeechCharacterCount;
-                     ++c)
-                {
-                    if (m_characterCodes[static_cast<size_t>(c)] == code)
-                    {
-                        index = c;
-                    }
-                }
+                index = FindSpeechCharacterIndex(character);
             }
             if (index < kSpeechCharacterCount)
             {
@@ -424,17 +405,11 @@ void SpeechTuning::ReadCharacterRecords(Velloc& state)
                     std::string evt;
                     if (ReadText(state, "evt", kMaxCodeText, evt))
                     {
-                        const int32_t code = ParseSpeechCode(evt);
-                        bool found = false;
-                        for (int32_t e = 0; e < kSpeechEventCount; ++e)
+                        std::vector<uint32_t> events;
+                        const bool found = FindSpeechEventIndices({}, evt, events);
+                        for (uint32_t e : events)
                         {
-                            if (m_defaults[static_cast<size_t>(e)].eventCode.GetFirst() == code)
-                            {
-                                ReadRecord(
-                                    state,
-                                    m_records[static_cast<size_t>(index * kSpeechEventCount + e)]);
-                                found = true;
-                            }
+                            ReadRecord(state, m_records[index * kSpeechEventCount + e]);
                         }
                         if (!found)
                         {
@@ -635,12 +610,10 @@ const BattleChatterRecord& SpeechTuning::GetBattleChatter(int32_t type) const
 
 int32_t SpeechTuning::GetCharacterIndex(int32_t code) const
 {
-    for (int32_t c = 0; c < kSpeechCharacterCount; ++c)
+    const uint32_t index = FindSpeechCharacterIndex(SpeechCodeText(code));
+    if (index < static_cast<uint32_t>(kSpeechCharacterCount))
     {
-        if (m_characterCodes[static_cast<size_t>(c)] == code)
-        {
-            return c;
-        }
+        return static_cast<int32_t>(index);
     }
     dbContent::LogMessage(dbContent::MT_Error, dbContent::CT_Audio, kSource,
                           "Missing character for code %s in SpeechCharacters enum",

@@ -1366,9 +1366,10 @@ private:
     int32_t m_status;
 };
 
-// A toggled ability with a two-character code speaks that code and whether it is on: the
-// squad's own container decides, or its first member's for an ability of the members. The
-// order acknowledgement carries the code.
+// A toggled ability with a two-character code speaks that code and the switch the order makes:
+// "0" while the ability is active (switched off), "1" otherwise (switched on). The squad's own
+// container decides, or its first member's for an ability of the members. The order
+// acknowledgement carries the code.
 TEST_F(SpeechManagerTest, ToggledAbilitiesSpeakWhetherTheyAreOn)
 {
     const std::string codes =
@@ -1414,22 +1415,22 @@ TEST_F(SpeechManagerTest, ToggledAbilitiesSpeakWhetherTheyAreOn)
     EXPECT_EQ(code(bare, guard), "grd");  // no ability extension
     EXPECT_EQ(code(squad, database.GetGroup("ability\\timed")), "grd");
     EXPECT_EQ(code(squad, database.GetGroup("ability\\plain")), "pln");  // no two-letter code
-    EXPECT_EQ(code(squad, guard), "gd0");                                // not running
+    EXPECT_EQ(code(squad, guard), "gd1");  // no record: the order switches it on
     own.AddAbility(std::make_unique<StatusAbility>(*guard, AbilityContainer::kRecharging));
-    EXPECT_EQ(code(squad, guard), "gd0");
+    EXPECT_EQ(code(squad, guard), "gd1");
     own.Clear(false);
     own.AddAbility(std::make_unique<StatusAbility>(*guard, AbilityContainer::kActive));
-    EXPECT_EQ(code(squad, guard), "gd1");
-    EXPECT_EQ(code(squad, brace), "gd0");  // the members' ability: the first member's state
+    EXPECT_EQ(code(squad, guard), "gd0");  // active: the order switches it off
+    EXPECT_EQ(code(squad, brace), "gd1");  // the members' ability: the first member's state
     firsts.AddAbility(std::make_unique<StatusAbility>(*brace, AbilityContainer::kActive));
-    EXPECT_EQ(code(squad, brace), "gd1");
+    EXPECT_EQ(code(squad, brace), "gd0");
 
     QueuedGameEvent order = Event(kGameEventSquadCommand, kBase);
     order.squadID = squad->GetID();
     order.kind = static_cast<int32_t>(SCMD_Ability);
     order.blueprint = guard;
     Manager().OnUIGameEvent(order);
-    EXPECT_EQ(LastQueued(Manager().GetMainQueue(), 0).t2, "gd1");
+    EXPECT_EQ(LastQueued(Manager().GetMainQueue(), 0).t2, "gd0");
     own.Clear(false);
     firsts.Clear(false);
 }

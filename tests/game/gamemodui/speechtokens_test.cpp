@@ -100,11 +100,12 @@ TEST(SpeechTokensTest, WinLossTokenByTickerValues)
         std::vector<int32_t> codes;
     };
     const Case cases[] = {
-        {30, 36, Codes({"wsl"})}, {30, 39, Codes({"wsl"})},
-        {30, 45, Codes({"win"})}, {20, 45, Codes({"atw"})},
-        {0, 45, Codes({"atw"})},  {45, 30, Codes({"los"})},
-        {36, 30, Codes({"lsl"})}, {45, 20, Codes({"atl"})},
-        {45, 0, Codes({"atl"})},  {30, 30, {}},
+        {30, 36, Codes({"wsl"})},  {30, 39, Codes({"wsl"})}, {30, 45, Codes({"wsl"})},
+        {20, 45, Codes({"atw"})},  // whole quotient 1: slim
+        {0, 45, Codes({"atw"})},   {45, 30, Codes({"lsl"})}, {36, 30, Codes({"lsl"})},
+        {45, 20, Codes({"atl"})},  {45, 0, Codes({"atl"})},  {30, 30, {}},
+        {30, 59, Codes({"wsl"})},  {30, 60, Codes({"win"})}, {24, 100, Codes({"atw"})},
+        {100, 10, Codes({"atl"})}, {59, 30, Codes({"lsl"})}, {60, 30, Codes({"los"})},
     };
     for (const Case& c : cases)
     {

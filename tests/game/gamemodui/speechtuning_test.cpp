@@ -87,6 +87,23 @@ TEST(SpeechTuningTest, DefaultRecordsSearchFromTheirCategory)
     EXPECT_EQ(tuning.GetRecord(3, 48).characterCode.GetFirst(), Code("scv"));
 }
 
+TEST(SpeechTuningTest, BattleChatterDefaultsBeginAtTheLastUnitEvent)
+{
+    SpeechTuning tuning(kRaces);
+    speechtest::TraceLines content("SPEECHTUNING");
+    ASSERT_TRUE(
+        tuning.LoadText("event_tuning_default = {\n"
+                        "  { category = 'BC', { evt = 'aba', min_freq = 4 } },\n"
+                        "  { category = 'bc', { evt = 'cat', min_freq = 6 } },\n"
+                        "  { category = 'IE', { evt = 'aba', min_freq = 8 } },\n"
+                        "}\n",
+                        "tuning"));
+    EXPECT_FLOAT_EQ(tuning.GetDefaultRecord(36).minFreq, 4.0f);
+    EXPECT_FLOAT_EQ(tuning.GetDefaultRecord(37).minFreq, 6.0f);
+    EXPECT_EQ(content.Count("Error finding default event code for aba"), 1u);  // not after 48
+    EXPECT_EQ(content.Count(), 1u);
+}
+
 TEST(SpeechTuningTest, CharacterRecordsCoverEveryEventOfTheirCode)
 {
     SpeechTuning tuning(kRaces);
