@@ -1,0 +1,399 @@
+// The "modui" functions of scripted speech, event skipping, animatics and the combat music, over
+// fakes of the talking head, the music intensity and the scenario's event queue: a skip during a
+// line a wait object blocks, a line that does not queue behind, a squad without members, the
+// debug toggles and displays, the pre-cache's folder names, and animatics that never hold the
+// match's steps.
+#include "game/gamemodui/luauispeech.h"
+
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/corvane/squad/squad.h"
+#include "engine/corvane/vesk/corvaneparmtraits.h"
+#include "engine/velloc/velloc.h"
+#include "game/gamemod/mod/modgameinterface.h"
+#include "game/gamemodui/luaui.h"
+#include "game/gamemodui/panels/fullscreendisplaypanel.h"
+#include "game/gamemodui/subtitlewaitobj.h"
+#include "game/scaleform/sfmoviemanager.h"
+#include "shared/velloc/binding/luabind.h"
+#include "support/queuedtasks.h"
+
+namespace
+{
+// A talking head that logs what it is told and keeps its queue of lines.
+class FakeSpeech : public ScriptSpeechSink
+{
+public:
+    void PlayLine(const ScriptSpeechLine& line) override
+    {
+        log.push_back("play " + std::to_string(line.locID));
+        lines.push_back(line);
+    }
+    void StopAll() override
+    {
+        log.push_back("stop all");
+        lines.clear();
+    }
+    void StopCurrent() override
+    {
+        log.push_back("stop current");
+        if (!lines.empty())
+        {
+            lines.pop_front();
+        }
+    }
+    void UnstickCurrent() override
+    {
+        log.push_back("unstick");
+        if (!lines.empty())
+        {
+            lines.front().sticky = false;
+        }
+    }
+    bool IsQueued(uint32_t locID) const
+    {
+        for (const ScriptSpeechLine& line : lines)
+        {
+            if (line.locID == locID)
+            {
+                return true;
+            }
+        }
+        return false;
+    }
+
+    std::vector<std::string> log;
+    std::deque<ScriptSpeechLine> lines;
+};
+
+class FakeMusic : public ScriptMusicSink
+{
+public:
+    bool IsDebug() const override { return debug; }
+    void SetDebug(bool on) override { debug = on; }
+    void SetCombatFactor(float value) override { combat = value; }
+    void SetFilterFactor(float value) override { filter = value; }
+    void SetMinDistance(float value) override { minimum = value; }
+    void SetMaxDistance(float value) override { maximum = value; }
+    void SetAndLock(float value) override
+    {
+        immediate = value;
+        unlocked = false;
+    }
+    void Unlock() override { unlocked = true; }
+    bool IsCombatZonesDebug() const override { return zones; }
+    void SetCombatZonesDebug(bool on) override { zones = on; }
+
+    bool debug = false;
+    bool zones = false;
+    bool unlocked = true;
+    float combat = 0.5f, filter = 0.1f, minimum = 60.0f, maximum = 200.0f, immediate = 0.0f;
+};
+
+class FakeEvents : public ScriptEventQueue
+{
+public:
+    void SkipEvent() override { log.push_back("skip"); }
+    void SkipAllEvents() override { log.push_back("skip all"); }
+    void DeleteQueuedEvents() override { log.push_back("delete queued"); }
+    void AddWaitObject(std::unique_ptr<SubtitleWaitObj> wait) override
+    {
+        waits.push_back(std::move(wait));
+    }
+
+    std::vector<std::string> log;
+    std::vector<std::unique_ptr<SubtitleWaitObj>> waits;
+};
+
+Squad* g_squad = nullptr;
+Squad* GetTestSquad()
+{
+    return g_squad;
+}
+
+class LuaUISpeechTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(LuaUI::Instance().Register(m_state));
+        CreateModGameInterface().SetTaskInterface(&m_tasks);
+        SetScriptSpeechSink(&m_speech);
+        SetScriptMusicSink(&m_music);
+        SetScriptEventQueue(&m_events);
+        ScriptAnimaticHooks hooks;
+        hooks.setStepAllowed = [this](bool allowed) { m_steps.push_back(allowed); };
+        hooks.markVideoSeen = [this](const char* name) { m_seen.push_back(name); };
+        SetScriptAnimaticHooks(std::move(hooks));
+        SubtitleWaitObj::SetQueuedLineQuery([this](uint32_t locID)
+                                            { return m_speech.IsQueued(locID); });
+        m_bindings.push_back(LuaBinding::Bind(m_state, "GetTestSquad", &GetTestSquad));
+    }
+    void TearDown() override
+    {
+        m_bindings.clear();
+        SubtitleWaitObj::SetQueuedLineQuery({});
+        SetScriptAnimaticHooks({});
+        SetScriptEventQueue(nullptr);
+        SetScriptMusicSink(nullptr);
+        SetScriptSpeechSink(nullptr);
+        LuaUI::Instance().Unregister(m_state);
+        DestroyModGameInterface();
+        g_squad = nullptr;
+    }
+    std::string Error(const std::string& text)
+    {
+        return m_state.RunString(text.c_str(), false) ? std::string() : m_state.GetLastError();
+    }
+    bool Answer(const std::string& expression)
+    {
+        EXPECT_EQ(Error("answer = " + expression), "");
+        return m_state.GetBoolean("answer");
+    }
+    static std::string Line(int locID, bool queue)
+    {
+        return "Subtitle_PlaySpeech('sarge', " + std::to_string(locID) +
+               ", false, false, false, false, '', 0, " + (queue ? "true" : "false") + ")";
+    }
+
+    Velloc m_state{"modui speech test", true};
+    testsupport::QueuedTasks m_tasks;
+    FakeSpeech m_speech;
+    FakeMusic m_music;
+    FakeEvents m_events;
+    std::vector<bool> m_steps;
+    std::vector<std::string> m_seen;
+    std::vector<LuaBinding::Obj> m_bindings;
+};
+
+TEST_F(LuaUISpeechTest, SkippingAnEventActsAtOnceAndTheLineStopsAtTheNextTask)
+{
+    ASSERT_EQ(Error(Line(101, true)), "");
+    ASSERT_EQ(m_events.waits.size(), 1u);
+    const SubtitleWaitObj& wait = *m_events.waits[0];
+    EXPECT_EQ(wait.GetLocID(), 101u);
+    EXPECT_TRUE(wait.IsPauseAware());
+    EXPECT_FALSE(wait.IsDone());  // its task has not run yet
+    m_tasks.RunAll();
+    EXPECT_EQ(m_speech.log, (std::vector<std::string>{"play 101"}));
+    EXPECT_FALSE(wait.IsDone());  // the line is spoken
+
+    ASSERT_EQ(Error("Game_SkipEvent()"), "");
+    EXPECT_EQ(m_events.log, (std::vector<std::string>{"skip"}));  // at once
+    EXPECT_EQ(m_speech.log.size(), 1u);                           // the line goes on
+    EXPECT_FALSE(wait.IsDone());
+    m_tasks.RunAll();
+    EXPECT_EQ(m_speech.log.back(), "stop all");
+    EXPECT_TRUE(wait.IsDone());
+
+    // Skipping all events, with and without deleting the queued ones.
+    m_events.log.clear();
+    ASSERT_EQ(Error("Game_SkipAllEvents(true) Game_SkipAllEvents(false)"), "");
+    EXPECT_EQ(m_events.log, (std::vector<std::string>{"delete queued", "skip all", "skip all"}));
+    m_tasks.RunAll();
+    EXPECT_EQ(m_speech.log.back(), "stop all");
+}
+
+TEST_F(LuaUISpeechTest, ALineThatDoesNotQueueBehindStopsTheLineAndTheQueue)
+{
+    ASSERT_EQ(Error(Line(1, true) + " " + Line(2, true)), "");
+    m_tasks.RunAll();
+    ASSERT_EQ(Error(Line(3, false)), "");
+    m_tasks.RunAll();
+    EXPECT_EQ(m_speech.log, (std::vector<std::string>{"play 1", "play 2", "stop all", "play 3"}));
+    ASSERT_EQ(m_speech.lines.size(), 1u);
+    EXPECT_EQ(m_speech.lines[0].locID, 3u);
+    // The earlier lines' waits are over, the new one's is not.
+    ASSERT_EQ(m_events.waits.size(), 3u);
+    EXPECT_TRUE(m_events.waits[0]->IsDone());
+    EXPECT_TRUE(m_events.waits[1]->IsDone());
+    EXPECT_FALSE(m_events.waits[2]->IsDone());
+}
+
+TEST_F(LuaUISpeechTest, TheSpeechFunctionsFillTheirLines)
+{
+    Squad empty(7, nullptr);
+    g_squad = &empty;
+    const std::string longText(300, 'x');
+    ASSERT_EQ(Error("NIS_PlaySpeech(11, 2.5)"
+                    " Subtitle_PlaySpeech('sarge', 12, true, true, true, true, '" +
+                    longText +
+                    "', 99, true)"
+                    " Subtitle_PlaySquadSpeech(GetTestSquad(), 'grunt', 13, false, false, false,"
+                    " false, 'b', 5)"
+                    " Subtitle_PlaySquadSpeechRadiolized(GetTestSquad(), 'grunt', 14, false,"
+                    " false, false, false, '', 0)"
+                    " Subtitle_PlaySpeechAt(15, 0.25, 0.75, true, 'at')"),
+              "");
+    m_tasks.RunAll();
+    ASSERT_EQ(m_speech.lines.size(), 5u);
+    const ScriptSpeechLine& nis = m_speech.lines[0];
+    EXPECT_FLOAT_EQ(nis.duration, 2.5f);
+    EXPECT_TRUE(nis.showText);
+    EXPECT_EQ(nis.placement, 0u);
+
+    const ScriptSpeechLine& subtitle = m_speech.lines[1];
+    EXPECT_STREQ(subtitle.actor.data(), "sarge");
+    EXPECT_FALSE(subtitle.showText);  // voice only
+    EXPECT_TRUE(subtitle.hold && subtitle.holdCopy && subtitle.blockInput && subtitle.sticky);
+    EXPECT_TRUE(subtitle.fromSubtitle);
+    EXPECT_EQ(std::string(subtitle.secondText.data()), std::string(255, 'x'));
+    EXPECT_EQ(subtitle.actorNameID, 99u);
+    EXPECT_EQ(subtitle.speaker, ScriptSpeechLine::kNoSpeaker);
+
+    // An empty squad speaks without a speaker; the radio line is not placed in the world.
+    const ScriptSpeechLine& squad = m_speech.lines[2];
+    EXPECT_EQ(squad.speaker, ScriptSpeechLine::kNoSpeaker);
+    EXPECT_TRUE(squad.positional);
+    EXPECT_FALSE(squad.fromSubtitle);
+    EXPECT_STREQ(squad.secondText.data(), "b");
+    EXPECT_FALSE(m_speech.lines[3].positional);
+
+    const ScriptSpeechLine& at = m_speech.lines[4];
+    EXPECT_EQ(at.placement, 1u);
+    EXPECT_FLOAT_EQ(at.x, 0.25f);
+    EXPECT_FLOAT_EQ(at.y, 0.75f);
+    EXPECT_TRUE(at.sticky);
+    // Each line has its own serial number, in the order made.
+    for (size_t i = 1; i < m_speech.lines.size(); ++i)
+    {
+        EXPECT_GT(m_speech.lines[i].serial, m_speech.lines[i - 1].serial);
+    }
+    EXPECT_EQ(m_events.waits.size(), 5u);
+
+    ASSERT_EQ(Error("Subtitle_UnstickCurrentSpeech() Subtitle_EndCurrentSpeech()"), "");
+    m_tasks.RunAll();
+    EXPECT_EQ(m_speech.lines.size(), 4u);
+    EXPECT_FALSE(m_speech.lines[0].sticky && m_speech.lines[0].locID == 11u);
+}
+
+TEST_F(LuaUISpeechTest, TheMusicCallsAreTasksAndTheDebugToggles)
+{
+    const struct
+    {
+        int calls;
+        bool debug;
+    } cases[] = {{0, false}, {1, true}, {2, false}, {3, true}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.calls);
+        m_music.debug = false;
+        for (int i = 0; i < c.calls; ++i)
+        {
+            ASSERT_EQ(Error("Sound_SetMusicCombatDebug()"), "");
+        }
+        EXPECT_FALSE(m_music.debug);  // nothing before the tasks run
+        m_tasks.RunAll();
+        EXPECT_EQ(m_music.debug, c.debug);
+    }
+    ASSERT_EQ(Error("Sound_SetMusicCombatFactor(0.7) Sound_SetMusicFilterFactor(0.2)"
+                    " Sound_SetMusicCombatMinDistance(30) Sound_SetMusicCombatMaxDistance(90)"
+                    " Sound_SetAndLockMusicCombatValue(0.9)"),
+              "");
+    m_tasks.RunAll();
+    EXPECT_FLOAT_EQ(m_music.combat, 0.7f);
+    EXPECT_FLOAT_EQ(m_music.filter, 0.2f);
+    EXPECT_FLOAT_EQ(m_music.minimum, 30.0f);
+    EXPECT_FLOAT_EQ(m_music.maximum, 90.0f);
+    EXPECT_FLOAT_EQ(m_music.immediate, 0.9f);
+    EXPECT_FALSE(m_music.unlocked);
+    ASSERT_EQ(Error("Sound_UnlockMusicCombatValue()"), "");
+    m_tasks.RunAll();
+    EXPECT_TRUE(m_music.unlocked);
+}
+
+TEST_F(LuaUISpeechTest, OnlyTheTwoDebugDisplaysAnswer)
+{
+    ASSERT_EQ(Error("Misc_SetSpeechDebugEnabled(2, true)"), "");
+    EXPECT_FALSE(m_music.zones);
+    EXPECT_FALSE(Answer("Misc_GetSpeechDebugEnabled(2)"));
+    EXPECT_FALSE(Answer("Misc_GetSpeechDebugEnabled(DEBUG_COMBATZONES)"));
+    ASSERT_EQ(Error("Misc_SetSpeechDebugEnabled(DEBUG_COMBATZONES, true)"), "");
+    EXPECT_TRUE(m_music.zones);  // at once
+    EXPECT_TRUE(Answer("Misc_GetSpeechDebugEnabled(1)"));
+    EXPECT_FALSE(Answer("Misc_GetSpeechDebugEnabled(2)"));
+    // Without an interface there is no file selector to switch.
+    ASSERT_EQ(Error("Misc_SetSpeechDebugEnabled(DEBUG_SELECTOR, true)"), "");
+    EXPECT_FALSE(Answer("Misc_GetSpeechDebugEnabled(0)"));
+    EXPECT_EQ(m_tasks.Pending(), 0u);
+}
+
+TEST_F(LuaUISpeechTest, ThePreCacheRefusesFolderNamesThatLeaveTheSpeechFolder)
+{
+    const struct
+    {
+        const char* folder;
+        bool refused;
+    } cases[] = {
+        {"mission01", false}, {"..", true},          {"a..b", true},    {"up/../x", true},
+        {"a/b", true},        {"a\\b", true},        {"sound:x", true}, {"DATA:maps", true},
+        {"/abs", true},       {"mission_02", false},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.folder);
+        const std::string error =
+            Error(std::string("Sound_PreCacheSinglePlayerSpeech([[") + c.folder + "]])");
+        if (c.refused)
+        {
+            EXPECT_NE(error.find("Invalid parameter 1 (type expected=const char*, received=string)"
+                                 " in function Sound_PreCacheSinglePlayerSpeech"),
+                      std::string::npos)
+                << error;
+            EXPECT_EQ(m_tasks.Pending(), 0u);
+        }
+        else
+        {
+            EXPECT_EQ(error, "");
+            EXPECT_EQ(m_tasks.Pending(), 1u);
+        }
+        m_tasks.RunAll();  // no speech tuning: nothing listed
+    }
+    // An empty name does nothing.
+    EXPECT_EQ(Error("Sound_PreCacheSinglePlayerSpeech('')"), "");
+    EXPECT_EQ(m_tasks.Pending(), 0u);
+}
+
+TEST_F(LuaUISpeechTest, AnAnimaticThatDoesNotPlayNeverHoldsTheSteps)
+{
+    // An empty name queues nothing.
+    ASSERT_EQ(Error("UI_PlayAnimatic('')"), "");
+    EXPECT_EQ(m_tasks.Pending(), 0u);
+
+    // Without a full-screen display, and with one whose clip does not open.
+    ASSERT_EQ(Error("UI_PlayAnimatic('movies:animatics/none.lua')"), "");
+    m_tasks.RunAll();
+    SFMovieManager::Create();
+    SFMovieManager::Instance()->AddMovie(new FullScreenDisplayPanel(nullptr), 5);
+    SFMovieManager::Instance()->ProcessRequestQueue();
+    ASSERT_NE(
+        SFMovieManager::Instance()->FindMovie(GetPanelMovieID(FullScreenDisplayPanel::kPanelSlot)),
+        nullptr);
+    ASSERT_EQ(Error("UI_PlayAnimatic('movies:animatics/missing.lua')"), "");
+    m_tasks.RunAll();
+    SFMovieManager::Destroy();
+
+    EXPECT_TRUE(m_steps.empty());  // the steps go on
+    EXPECT_FALSE(IsScriptAnimaticHolding());
+    EXPECT_TRUE(m_seen.empty());
+    ReleaseScriptAnimaticHold();  // nothing to give back
+    EXPECT_TRUE(m_steps.empty());
+}
+
+TEST_F(LuaUISpeechTest, EventSkipIsATaskAndStartsOffWithEachInstallation)
+{
+    EXPECT_FALSE(IsScriptEventSkipEnabled());
+    ASSERT_EQ(Error("UI_EnableEventSkip(true)"), "");
+    EXPECT_FALSE(IsScriptEventSkipEnabled());
+    m_tasks.RunAll();
+    EXPECT_TRUE(IsScriptEventSkipEnabled());
+    LuaUI::Instance().Unregister(m_state);
+    ASSERT_TRUE(LuaUI::Instance().Register(m_state));
+    EXPECT_FALSE(IsScriptEventSkipEnabled());
+}
+}  // namespace
