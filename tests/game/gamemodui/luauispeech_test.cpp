@@ -16,6 +16,8 @@
 #include "engine/corvane/vesk/corvaneparmtraits.h"
 #include "engine/velloc/velloc.h"
 #include "game/gamemod/mod/modgameinterface.h"
+#include "game/gamemod/mod/modplayer.h"
+#include "game/gamemod/simulation/simworld.h"
 #include "game/gamemodui/luaui.h"
 #include "game/gamemodui/panels/fullscreendisplaypanel.h"
 #include "game/gamemodui/subtitlewaitobj.h"
@@ -110,10 +112,11 @@ public:
     std::vector<std::unique_ptr<SubtitleWaitObj>> waits;
 };
 
-Squad* g_squad = nullptr;
-Squad* GetTestSquad()
+constexpr uint32_t kOwner = 1003;
+std::vector<Squad*> g_squads;
+Squad* GetTestSquad(int index)
 {
-    return g_squad;
+    return index >= 0 && index < static_cast<int>(g_squads.size()) ? g_squads[index] : nullptr;
 }
 
 class LuaUISpeechTest : public ::testing::Test
@@ -133,6 +136,11 @@ protected:
         SubtitleWaitObj::SetQueuedLineQuery([this](uint32_t locID)
                                             { return m_speech.IsQueued(locID); });
         m_bindings.push_back(LuaBinding::Bind(m_state, "GetTestSquad", &GetTestSquad));
+        m_sim.world.AddPlayer(std::make_unique<ModPlayer>(kOwner));
+        const PropertyBagGroup* member = m_sim.blueprints.Make("trooper", {});
+        const PropertyBagGroup* squad = m_sim.SquadBlueprint("squad\\line");
+        g_squads.push_back(m_sim.SpawnSquad(squad, member, kOwner, 0, 0.0f, 0.0f));  // empty
+        g_squads.push_back(m_sim.SpawnSquad(squad, member, kOwner, 2, 5.0f, 0.0f));
     }
     void TearDown() override
     {
@@ -144,7 +152,7 @@ protected:
         SetScriptSpeechSink(nullptr);
         LuaUI::Instance().Unregister(m_state);
         DestroyModGameInterface();
-        g_squad = nullptr;
+        g_squads.clear();
     }
     std::string Error(const std::string& text)
     {
@@ -153,7 +161,9 @@ protected:
     bool Answer(const std::string& expression)
     {
         EXPECT_EQ(Error("answer = " + expression), "");
-        return m_state.GetBoolean("answer");
+        bool answer = false;
+        EXPECT_TRUE(m_state.GetBoolean("answer", answer));
+        return answer;
     }
     static std::string Line(int locID, bool queue)
     {
@@ -161,6 +171,7 @@ protected:
                ", false, false, false, false, '', 0, " + (queue ? "true" : "false") + ")";
     }
 
+    simtest::SimWorld m_sim;
     Velloc m_state{"modui speech test", true};
     testsupport::QueuedTasks m_tasks;
     FakeSpeech m_speech;
@@ -217,16 +228,14 @@ TEST_F(LuaUISpeechTest, ALineThatDoesNotQueueBehindStopsTheLineAndTheQueue)
 
 TEST_F(LuaUISpeechTest, TheSpeechFunctionsFillTheirLines)
 {
-    Squad empty(7, nullptr);
-    g_squad = &empty;
     const std::string longText(300, 'x');
     ASSERT_EQ(Error("NIS_PlaySpeech(11, 2.5)"
                     " Subtitle_PlaySpeech('sarge', 12, true, true, true, true, '" +
                     longText +
                     "', 99, true)"
-                    " Subtitle_PlaySquadSpeech(GetTestSquad(), 'grunt', 13, false, false, false,"
+                    " Subtitle_PlaySquadSpeech(GetTestSquad(0), 'grunt', 13, false, false, false,"
                     " false, 'b', 5)"
-                    " Subtitle_PlaySquadSpeechRadiolized(GetTestSquad(), 'grunt', 14, false,"
+                    " Subtitle_PlaySquadSpeechRadiolized(GetTestSquad(1), 'grunt', 14, false,"
                     " false, false, false, '', 0)"
                     " Subtitle_PlaySpeechAt(15, 0.25, 0.75, true, 'at')"),
               "");
@@ -252,6 +261,8 @@ TEST_F(LuaUISpeechTest, TheSpeechFunctionsFillTheirLines)
     EXPECT_TRUE(squad.positional);
     EXPECT_FALSE(squad.fromSubtitle);
     EXPECT_STREQ(squad.secondText.data(), "b");
+    // A squad with members speaks with its first entity's voice.
+    EXPECT_EQ(m_speech.lines[3].speaker, g_squads[1]->GetMemberIDs().front());
     EXPECT_FALSE(m_speech.lines[3].positional);
 
     const ScriptSpeechLine& at = m_speech.lines[4];
@@ -266,10 +277,12 @@ TEST_F(LuaUISpeechTest, TheSpeechFunctionsFillTheirLines)
     }
     EXPECT_EQ(m_events.waits.size(), 5u);
 
-    ASSERT_EQ(Error("Subtitle_UnstickCurrentSpeech() Subtitle_EndCurrentSpeech()"), "");
+    // The current line ends; the next, sticky, is unstuck.
+    ASSERT_EQ(Error("Subtitle_EndCurrentSpeech() Subtitle_UnstickCurrentSpeech()"), "");
     m_tasks.RunAll();
-    EXPECT_EQ(m_speech.lines.size(), 4u);
-    EXPECT_FALSE(m_speech.lines[0].sticky && m_speech.lines[0].locID == 11u);
+    ASSERT_EQ(m_speech.lines.size(), 4u);
+    EXPECT_EQ(m_speech.lines[0].locID, 12u);
+    EXPECT_FALSE(m_speech.lines[0].sticky);
 }
 
 TEST_F(LuaUISpeechTest, TheMusicCallsAreTasksAndTheDebugToggles)
