@@ -18,6 +18,7 @@
 #include "game/gamemodui/luaui.h"
 #include "game/gamemodui/modui.h"
 #include "game/gamemodui/panels/fullscreendisplaypanel.h"
+#include "game/gamemodui/speechfileselector.h"
 #include "game/gamemodui/speechmanager.h"
 #include "game/gamemodui/speechtuning.h"
 #include "game/gamemodui/subtitlewaitobj.h"
@@ -44,6 +45,9 @@ ScriptAnimaticHooks g_animatic;
 
 std::atomic<uint32_t> g_serial{0};
 std::atomic<bool> g_eventSkip{false};
+// The file selector's display as the scripts last asked for it; the selector itself is switched
+// by a presentation task, as the speech manager uses it on the main thread.
+std::atomic<bool> g_selectorDebug{false};
 // Main thread: whether an animatic holds the steps.
 bool g_holding = false;
 
@@ -486,18 +490,21 @@ void MiscSetSpeechDebugEnabled(int display, bool enabled)
 {
     if (display == kDebugSelector)
     {
-        if (SpeechManager* speech = FindSpeechManager())
-        {
-            SpeechFileSelector& selector = speech->GetFileSelector();
-            if (!enabled)
+        g_selectorDebug.store(enabled);
+        Queue(
+            [enabled]
             {
-                selector.SetDebugInfo(nullptr);
-            }
-            else if (selector.GetDebugInfo() == nullptr)
-            {
-                selector.SetDebugInfo(std::make_unique<SpeechSelectorDebugInfo>());
-            }
-        }
+                SpeechManager* speech = FindSpeechManager();
+                if (speech == nullptr)
+                {
+                    return;
+                }
+                SpeechFileSelector& selector = speech->GetFileSelector();
+                if (enabled != (selector.GetDebugInfo() != nullptr))
+                {
+                    SetSpeechSelectorDisplay(selector, enabled);
+                }
+            });
     }
     else if (display == kDebugCombatZones)
     {
@@ -512,8 +519,7 @@ bool MiscGetSpeechDebugEnabled(int display)
 {
     if (display == kDebugSelector)
     {
-        SpeechManager* speech = FindSpeechManager();
-        return speech != nullptr && speech->GetFileSelector().GetDebugInfo() != nullptr;
+        return g_selectorDebug.load();
     }
     if (display == kDebugCombatZones)
     {
@@ -603,6 +609,7 @@ bool IsScriptEventSkipEnabled()
 void RegisterLuaUISpeech(LuaUI& library, Velloc& state)
 {
     g_eventSkip.store(false);
+    g_selectorDebug.store(false);
     using LuaBinding::Bind;
     const auto add = [&](LuaBinding::Obj binding)
     { library.StoreLuaBindingObj(state, std::move(binding)); };

@@ -28,7 +28,9 @@
 //   Sound_DisableSpeechEvent(event), Sound_PreCacheSinglePlayerSpeech(folder)
 //   Misc_SetSpeechDebugEnabled(display, on), Misc_GetSpeechDebugEnabled(display) -> bool
 //                                                        display 0: the file selector's debug
-//                                                        record, 1: the combat zones' display
+//                                                        display (switched by a task, answered
+//                                                        at once as last asked), 1: the combat
+//                                                        zones' display (at once)
 //
 // The talking head, the music intensity and the scenario's event queue belong to others; the
 // functions reach them through the interfaces below, which their owners install (none

@@ -330,10 +330,14 @@ TEST_F(LuaUISpeechTest, OnlyTheTwoDebugDisplaysAnswer)
     EXPECT_TRUE(m_music.zones);  // at once
     EXPECT_TRUE(Answer("Misc_GetSpeechDebugEnabled(1)"));
     EXPECT_FALSE(Answer("Misc_GetSpeechDebugEnabled(2)"));
-    // Without an interface there is no file selector to switch.
-    ASSERT_EQ(Error("Misc_SetSpeechDebugEnabled(DEBUG_SELECTOR, true)"), "");
-    EXPECT_FALSE(Answer("Misc_GetSpeechDebugEnabled(0)"));
     EXPECT_EQ(m_tasks.Pending(), 0u);
+    // The selector's display answers as last asked; its switch waits for the presentation.
+    ASSERT_EQ(Error("Misc_SetSpeechDebugEnabled(DEBUG_SELECTOR, true)"), "");
+    EXPECT_TRUE(Answer("Misc_GetSpeechDebugEnabled(0)"));
+    EXPECT_EQ(m_tasks.Pending(), 1u);
+    m_tasks.RunAll();  // no interface: no selector to switch
+    ASSERT_EQ(Error("Misc_SetSpeechDebugEnabled(DEBUG_SELECTOR, false)"), "");
+    EXPECT_FALSE(Answer("Misc_GetSpeechDebugEnabled(0)"));
 }
 
 TEST_F(LuaUISpeechTest, ThePreCacheRefusesFolderNamesThatLeaveTheSpeechFolder)

@@ -894,6 +894,43 @@ TEST_F(GameSessionTest, SimulationChannelTasksRunWhileTheSimulationIsHeld)
     session.EndGameObj();
 }
 
+// The run flag holds the steps of a playing match without pausing it; the simulation channel's
+// tasks run at each frame boundary meanwhile, and the steps go on once it is set again.
+TEST_F(GameSessionTest, TheRunFlagHoldsTheStepsUntilItIsSetAgain)
+{
+    struct CountingTask : TaskInterface::Task
+    {
+        explicit CountingTask(int& runs) : m_runs(runs) {}
+        int GetChannel() const override { return 1; }
+        void Execute() override { ++m_runs; }
+        int& m_runs;
+    };
+    gameobjtest::TestHost host;
+    GameObj session(&host);
+    Start(session);
+    ASSERT_TRUE(LoadUntilPlaying(session));
+    EXPECT_TRUE(session.IsStepAllowed());
+    session.SetStepAllowed(false);
+    const uint32_t tick = session.GetTick();
+    int runs = 0;
+    for (int i = 0; i < 10; ++i)
+    {
+        session.GetSyncTasks().AddTask(std::make_unique<CountingTask>(runs));
+        session.Update(true, false, 0.1f);
+    }
+    EXPECT_EQ(session.GetTick(), tick);
+    EXPECT_EQ(runs, 10);
+    EXPECT_FALSE(session.IsPaused());
+    session.SetStepAllowed(true);
+    for (int i = 0; i < 10; ++i)
+    {
+        session.Update(true, false, 0.1f);
+    }
+    EXPECT_GE(session.GetTick(), tick + 5);
+    session.EndGameObj();
+    EXPECT_TRUE(session.IsStepAllowed());
+}
+
 // Account and lobby events end a single-player match through the session's per-frame update:
 // a lost account shows its box and the match goes on; a final sign-out quits the program at
 // once; another end reason (following an invitation) ends the match once.
