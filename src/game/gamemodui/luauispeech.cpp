@@ -1,6 +1,8 @@
 #include "game/gamemodui/luauispeech.h"
 
+#include <algorithm>
 #include <atomic>
+#include <cctype>
 #include <cstring>
 #include <mutex>
 #include <string_view>
@@ -421,6 +423,17 @@ void SoundDisableSpeechEvent(int event)
         });
 }
 
+bool EqualsNoCase(std::string_view a, std::string_view b)
+{
+    return a.size() == b.size() &&
+           std::equal(a.begin(), a.end(), b.begin(),
+                      [](char x, char y)
+                      {
+                          return std::tolower(static_cast<unsigned char>(x)) ==
+                                 std::tolower(static_cast<unsigned char>(y));
+                      });
+}
+
 // One folder name below the speech folder: not empty, no "..", no separator, no alias.
 bool IsPlainFolderName(std::string_view name)
 {
@@ -435,6 +448,32 @@ bool IsRelativeFolder(std::string_view path)
            path.find(':') == std::string_view::npos && path.front() != '/' && path.front() != '\\';
 }
 
+}  // namespace
+
+std::string SpeechSoundName(std::string_view path)
+{
+    constexpr std::string_view kAlias = "sound:";
+    if (path.size() <= kAlias.size() || !EqualsNoCase(path.substr(0, kAlias.size()), kAlias))
+    {
+        return {};
+    }
+    std::string name(path.substr(kAlias.size()));
+    std::replace(name.begin(), name.end(), '\\', '/');
+    const size_t split = name.rfind('/');
+    if (split == std::string::npos || split == 0 || split + 1 >= name.size())
+    {
+        return {};  // no folder or no file name
+    }
+    const size_t dot = name.rfind('.');
+    if (dot != std::string::npos && dot > split + 1)
+    {
+        name.resize(dot);
+    }
+    return name;
+}
+
+namespace
+{
 std::string SpeechFolder()
 {
     if (SpeechManager* speech = FindSpeechManager())
@@ -462,12 +501,11 @@ void PreCacheSpeech(const std::string& folder)
     const fs::FilePath::FileSet files = fs::FilePath::FindFiles(pattern, false);
     for (const std::string& path : files.GetFullPaths())
     {
-        const size_t split = path.find_last_of("/\\");
-        if (split == std::string::npos || split == 0 || split + 1 >= path.size())
+        const std::string name = SpeechSoundName(path);
+        if (!name.empty())
         {
-            continue;
+            murmel::precache(name.c_str());
         }
-        murmel::precache(path.c_str());
     }
 }
 

@@ -43,6 +43,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 
 class LuaUI;
 class SubtitleWaitObj;
@@ -147,5 +148,10 @@ void ReleaseScriptAnimaticHold();
 bool IsScriptAnimaticHolding();
 // UI_EnableEventSkip's flag: Escape skips scripted events (false at start).
 bool IsScriptEventSkipEnabled();
+
+// The audio library's name of a speech file the pre-cache found: the path below "sound:" with
+// '/' separators and without its extension; empty for a path outside "sound:" or without a
+// folder and a file name.
+std::string SpeechSoundName(std::string_view path);
 
 void RegisterLuaUISpeech(LuaUI& library, Velloc& state);

@@ -8,22 +8,28 @@
 #include <gtest/gtest.h>
 
 #include <deque>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "engine/corvane/squad/squad.h"
 #include "engine/corvane/vesk/corvaneparmtraits.h"
+#include "engine/filesystem/filepath.h"
+#include "engine/murmel/murmel.h"
 #include "engine/velloc/velloc.h"
 #include "game/gamemod/mod/modgameinterface.h"
 #include "game/gamemod/mod/modplayer.h"
 #include "game/gamemod/simulation/simworld.h"
 #include "game/gamemodui/luaui.h"
 #include "game/gamemodui/panels/fullscreendisplaypanel.h"
+#include "game/gamemodui/speechtuning.h"
 #include "game/gamemodui/subtitlewaitobj.h"
 #include "game/scaleform/sfmoviemanager.h"
 #include "shared/velloc/binding/luabind.h"
+#include "speechtesting.h"
 #include "support/queuedtasks.h"
+#include "support/tempfolder.h"
 
 namespace
 {
@@ -412,5 +418,56 @@ TEST_F(LuaUISpeechTest, EventSkipIsATaskAndStartsOffWithEachInstallation)
     LuaUI::Instance().Unregister(m_state);
     ASSERT_TRUE(LuaUI::Instance().Register(m_state));
     EXPECT_FALSE(IsScriptEventSkipEnabled());
+}
+TEST(SpeechSoundNameTest, FoundPathsBecomeTheAudioLibrarysNames)
+{
+    const struct
+    {
+        const char* path;
+        const char* name;
+    } cases[] = {
+        {"sound:speech/sp/m01/line_a.bsc", "speech/sp/m01/line_a"},
+        {"SOUND:speech\\sp\\m01\\line_b.bsc", "speech/sp/m01/line_b"},
+        {"sound:speech/sp/m01/noext", "speech/sp/m01/noext"},
+        {"sound:speech.v2/line", "speech.v2/line"},  // a dot in a folder is no extension
+        {"sound:line.bsc", ""},                      // no folder
+        {"sound:speech/", ""},                       // no file name
+        {"data:speech/sp/m01/line.bsc", ""},         // outside "sound:"
+        {"sound:", ""},
+    };
+    for (const auto& c : cases)
+    {
+        EXPECT_EQ(SpeechSoundName(c.path), c.name) << c.path;
+    }
+}
+
+// The pre-cache lists the speech files of one folder below the tuning's speech folder and hands
+// each to the running audio library; other folders and other files are left alone.
+TEST_F(LuaUISpeechTest, ThePreCacheListsTheFolderThroughTheFileSystem)
+{
+    testsupport::TempFolder folder;
+    std::filesystem::create_directories(folder / "speech/sp/m01");
+    std::filesystem::create_directories(folder / "speech/sp/m02");
+    folder.Write("speech/sp/m01/line_a.bsc", "x");
+    folder.Write("speech/sp/m01/line_b.bsc", "x");
+    folder.Write("speech/sp/m01/notes.txt", "x");
+    folder.Write("speech/sp/m02/line_c.bsc", "x");
+    ASSERT_TRUE(fs::FilePath::AddAlias("sound", "luauispeech_test", folder.Path(), 0));
+    SpeechTuning tuning({"race_a"});
+    ASSERT_TRUE(tuning.LoadText("speech_path = 'speech/sp'\n", "tuning"));
+    SpeechTuning::SetInstance(&tuning);
+    const speechtest::AudioRunning audio;
+    ASSERT_TRUE(murmel::initialized());
+
+    ASSERT_EQ(Error("Sound_PreCacheSinglePlayerSpeech('m01')"), "");
+    EXPECT_FALSE(murmel::isPrecached("speech/sp/m01/line_a"));  // a task
+    m_tasks.RunAll();
+    EXPECT_TRUE(murmel::isPrecached("speech/sp/m01/line_a"));
+    EXPECT_TRUE(murmel::isPrecached("speech/sp/m01/line_b"));
+    EXPECT_FALSE(murmel::isPrecached("speech/sp/m01/notes"));
+    EXPECT_FALSE(murmel::isPrecached("speech/sp/m02/line_c"));
+
+    SpeechTuning::SetInstance(nullptr);
+    fs::FilePath::RemoveAlias("sound", "luauispeech_test");
 }
 }  // namespace

@@ -13,6 +13,7 @@
 #include "engine/corvane/player.h"
 #include "engine/debug/fatalhandler.h"
 #include "engine/debug/tracehandlers.h"
+#include "engine/murmel/pooledcontainer.h"
 #include "engine/tessar/scheduler.h"
 #include "engine/util/systemconfig.h"
 #include "game/game/src/app/initlist/initlistmanager.h"
@@ -921,14 +922,19 @@ TEST_F(GameSessionTest, TheRunFlagHoldsTheStepsUntilItIsSetAgain)
     EXPECT_EQ(session.GetTick(), tick);
     EXPECT_EQ(runs, 10);
     EXPECT_FALSE(session.IsPaused());
+    EXPECT_TRUE(murmel::soundsPaused());
     session.SetStepAllowed(true);
+    EXPECT_FALSE(murmel::soundsPaused());
     for (int i = 0; i < 10; ++i)
     {
         session.Update(true, false, 0.1f);
     }
     EXPECT_GE(session.GetTick(), tick + 5);
+    // A match that ends while held lets the sounds start again.
+    session.SetStepAllowed(false);
     session.EndGameObj();
     EXPECT_TRUE(session.IsStepAllowed());
+    EXPECT_FALSE(murmel::soundsPaused());
 }
 
 // Account and lobby events end a single-player match through the session's per-frame update:

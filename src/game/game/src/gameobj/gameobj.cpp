@@ -10,6 +10,7 @@
 #include "engine/debug/format.h"
 #include "engine/debug/trace.h"
 #include "engine/memory/mempool.h"
+#include "engine/murmel/pooledcontainer.h"
 #include "engine/platform/fpu.h"
 #include "engine/platform/options.h"
 #include "engine/platform/time.h"
@@ -648,7 +649,10 @@ void GameObj::EndGameObj()
 {
     dbTracef("GameObj::EndGameObj");
     m_data->presentationActive = true;
-    m_data->stepAllowed = true;
+    if (!m_data->stepAllowed)
+    {
+        SetStepAllowed(true);
+    }
     ShutdownGameObj();
 }
 
@@ -1017,6 +1021,8 @@ void GameObj::SetPaused(bool paused)
 void GameObj::SetStepAllowed(bool allowed)
 {
     m_data->stepAllowed = allowed;
+    // The world's sounds start no more while the steps are held.
+    murmel::pauseSounds(!allowed);
 }
 
 bool GameObj::IsStepAllowed() const

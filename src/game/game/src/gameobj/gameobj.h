@@ -147,8 +147,9 @@ public:
     // The player whose control the UI takes at the next step.
     void SetPendingLocalPlayer(int32_t playerId);
     void SetPaused(bool paused);
-    // The run flag: while false the frame update steps no simulation (a scripted animatic
-    // plays); the simulation channel's tasks still run at each frame boundary.
+    // The run flag: while false the frame update steps no simulation and the world's sounds
+    // start no more (a scripted animatic plays); the simulation channel's tasks still run at
+    // each frame boundary. The end of the match sets it again.
     void SetStepAllowed(bool allowed);
     bool IsStepAllowed() const;
 
