@@ -332,8 +332,11 @@ void RunAnimatic(const std::string& name)
     if (display == nullptr || !display->LoadMovie(name.c_str()))
     {
         dbTracef("UI_PlayAnimatic: the clip \"%s\" did not open", name.c_str());
-        // Nothing plays: the animatic's sound comes back at once.
+        // Nothing plays: the animatic's sound comes back at once. The display closed the
+        // clip it played before trying this one, so an animatic still holding the steps
+        // has ended too.
         SetAnimaticVolume(1.0f, 0.0f);
+        ReleaseScriptAnimaticHold();
         return;
     }
     const ScriptAnimaticHooks hooks = AnimaticHooks();
@@ -629,6 +632,7 @@ void ReleaseScriptAnimaticHold()
     if (FullScreenDisplayPanel* display = FindFullScreenDisplay())
     {
         display->Stop();
+        display->SetVisible(false);
     }
     SetAnimaticVolume(1.0f, 0.0f);
     SetStepAllowed(true);

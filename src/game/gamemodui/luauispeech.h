@@ -36,7 +36,8 @@
 // functions reach them through the interfaces below, which their owners install (none
 // installed: the call's work is dropped). The hold on the match's steps goes through the step
 // hook; it is given back on every way an animatic ends: its end, a skip, the interface's
-// destruction (ReleaseScriptAnimaticHold); a clip that fails to open never takes it.
+// destruction (ReleaseScriptAnimaticHold), and a later clip that fails to open (the display
+// has closed the one before); a clip that fails to open never takes it.
 
 #include <array>
 #include <cstdint>
@@ -143,7 +144,8 @@ void SetScriptAnimaticHooks(ScriptAnimaticHooks hooks);
 // The animatic's end (its end of movie or a skip): the display hidden, the "ANIMATIC" volume
 // back to 1 over 1 s and the steps allowed again. Main thread.
 void OnScriptAnimaticFinished(int32_t reason);
-// Gives the steps back when an animatic still holds them (the interface goes). Main thread.
+// Ends an animatic that still holds the steps (the show stopped and hidden, the steps given
+// back); nothing otherwise. Main thread.
 void ReleaseScriptAnimaticHold();
 bool IsScriptAnimaticHolding();
 // UI_EnableEventSkip's flag: Escape skips scripted events (false at start).

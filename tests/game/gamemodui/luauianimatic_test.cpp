@@ -1,7 +1,7 @@
 // "UI_PlayAnimatic" in the in-game interface of a campaign match, playing the sample start-up
 // clip on the null device in the interface's own full-screen display: the match's steps are held
-// from the show's start and given back once on each way out (the clip's end, Escape, the
-// interface's destruction).
+// from the show's start and given back once on each way out (the clip's end, Escape, a later
+// clip that does not open, the interface's destruction).
 #include <gtest/gtest.h>
 
 #include <string>
@@ -19,6 +19,7 @@
 #include "game/gamemodui/luauispeech.h"
 #include "game/gamemodui/modui.h"
 #include "game/gamemodui/panels/fullscreendisplaypanel.h"
+#include "game/gamemodui/worldviewsm.h"
 #include "game/scaleform/panelmovieids.h"
 #include "game/scaleform/sfmoviemanager.h"
 #include "shared/renderanim/moviemanager.h"
@@ -112,9 +113,10 @@ TEST_F(LuaUIAnimaticTest, TheStepsAreHeldWhileTheClipPlaysAndGivenBackOnEveryWay
     {
         kEnded,
         kSkipped,
+        kMissingClipAfter,  // a second animatic whose clip does not open
         kInterfaceGone
     };
-    const End ends[] = {kEnded, kSkipped, kInterfaceGone};
+    const End ends[] = {kEnded, kSkipped, kMissingClipAfter, kInterfaceGone};
     for (const End end : ends)
     {
         SCOPED_TRACE(end);
@@ -140,6 +142,11 @@ TEST_F(LuaUIAnimaticTest, TheStepsAreHeldWhileTheClipPlaysAndGivenBackOnEveryWay
             escape.key = Plat::Key_Escape;
             EXPECT_TRUE(display->OnInputEvent(escape, false, true));
         }
+        else if (end == kMissingClipAfter)
+        {
+            ASSERT_EQ(Error("UI_PlayAnimatic('Data:movies/no_such_animatic.lua')"), "");
+            m_tasks.RunAll();
+        }
         else if (end == kInterfaceGone)
         {
             ModUI::Destroy();
@@ -147,7 +154,7 @@ TEST_F(LuaUIAnimaticTest, TheStepsAreHeldWhileTheClipPlaysAndGivenBackOnEveryWay
             EXPECT_FALSE(IsScriptAnimaticHolding());
             break;
         }
-        EXPECT_EQ(steps.size(), end == kSkipped ? 2u : 1u);
+        EXPECT_EQ(steps.size(), end == kEnded ? 1u : 2u);
         for (int frame = 0; frame < 30; ++frame)  // 3 s: past the 2 s clip
         {
             display->Update(0.1f);
@@ -156,6 +163,25 @@ TEST_F(LuaUIAnimaticTest, TheStepsAreHeldWhileTheClipPlaysAndGivenBackOnEveryWay
         EXPECT_FALSE(IsScriptAnimaticHolding());
         EXPECT_FALSE(display->IsVisible());
         EXPECT_FALSE(display->IsPlaying());
+    }
+}
+
+// A line that blocks input leaves the world view's modes once it is queued; one that does not
+// leaves them as they are.
+TEST_F(LuaUIAnimaticTest, ABlockingLineLeavesTheWorldViewsModes)
+{
+    WorldViewSM* view = ModUI::Instance()->GetWorldView();
+    ASSERT_NE(view, nullptr);
+    for (const bool block : {false, true})
+    {
+        SCOPED_TRACE(block);
+        view->SetMode(1);
+        ASSERT_EQ(Error(std::string("Subtitle_PlaySpeech('sarge', 7, false, false, ") +
+                        (block ? "true" : "false") + ", false, '', 0, true)"),
+                  "");
+        EXPECT_EQ(view->GetMode(), 1);  // nothing inside the script's step
+        m_tasks.RunAll();
+        EXPECT_EQ(view->GetMode(), block ? 0 : 1);
     }
 }
 }  // namespace
