@@ -46,7 +46,7 @@ ScriptEventQueue* g_events = nullptr;
 ScriptAnimaticHooks g_animatic;
 
 std::atomic<uint32_t> g_serial{0};
-std::atomic<bool> g_eventSkip{false};
+std::atomic<bool> g_eventSkip{true};
 // The file selector's display as the scripts last asked for it; the selector itself is switched
 // by a presentation task, as the speech manager uses it on the main thread.
 std::atomic<bool> g_selectorDebug{false};
@@ -650,7 +650,7 @@ bool IsScriptEventSkipEnabled()
 
 void RegisterLuaUISpeech(LuaUI& library, Velloc& state)
 {
-    g_eventSkip.store(false);
+    g_eventSkip.store(true);
     g_selectorDebug.store(false);
     using LuaBinding::Bind;
     const auto add = [&](LuaBinding::Obj binding)

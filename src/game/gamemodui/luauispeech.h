@@ -148,7 +148,8 @@ void OnScriptAnimaticFinished(int32_t reason);
 // back); nothing otherwise. Main thread.
 void ReleaseScriptAnimaticHold();
 bool IsScriptAnimaticHolding();
-// UI_EnableEventSkip's flag: Escape skips scripted events (false at start).
+// UI_EnableEventSkip's flag: Escape may skip scripted events (true at start and whenever a
+// state installs the library).
 bool IsScriptEventSkipEnabled();
 
 // The audio library's name of a speech file the pre-cache found: the path below "sound:" with

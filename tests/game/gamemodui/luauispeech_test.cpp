@@ -408,16 +408,16 @@ TEST_F(LuaUISpeechTest, AnAnimaticThatDoesNotPlayNeverHoldsTheSteps)
     EXPECT_TRUE(m_steps.empty());
 }
 
-TEST_F(LuaUISpeechTest, EventSkipIsATaskAndStartsOffWithEachInstallation)
+TEST_F(LuaUISpeechTest, EventSkipIsATaskAndStartsOnWithEachInstallation)
 {
-    EXPECT_FALSE(IsScriptEventSkipEnabled());
-    ASSERT_EQ(Error("UI_EnableEventSkip(true)"), "");
-    EXPECT_FALSE(IsScriptEventSkipEnabled());
-    m_tasks.RunAll();
     EXPECT_TRUE(IsScriptEventSkipEnabled());
+    ASSERT_EQ(Error("UI_EnableEventSkip(false)"), "");
+    EXPECT_TRUE(IsScriptEventSkipEnabled());
+    m_tasks.RunAll();
+    EXPECT_FALSE(IsScriptEventSkipEnabled());
     LuaUI::Instance().Unregister(m_state);
     ASSERT_TRUE(LuaUI::Instance().Register(m_state));
-    EXPECT_FALSE(IsScriptEventSkipEnabled());
+    EXPECT_TRUE(IsScriptEventSkipEnabled());
 }
 TEST(SpeechSoundNameTest, FoundPathsBecomeTheAudioLibrarysNames)
 {
