@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/murmel/singleton.h"
+#include "engine/murmel/volumemanager.h"
 #include "engine/platform/input.h"
 #include "engine/platform/window.h"
 #include "engine/util/systemconfig.h"
@@ -24,6 +26,7 @@
 #include "game/scaleform/sfmoviemanager.h"
 #include "shared/renderanim/moviemanager.h"
 #include "shared/renderanim/renderanim.h"
+#include "speechtesting.h"
 #include "support/queuedtasks.h"
 #include "support/quietgameui.h"
 #include "support/renderdevice.h"
@@ -164,6 +167,30 @@ TEST_F(LuaUIAnimaticTest, TheStepsAreHeldWhileTheClipPlaysAndGivenBackOnEveryWay
         EXPECT_FALSE(display->IsVisible());
         EXPECT_FALSE(display->IsPlaying());
     }
+}
+
+// The animatic's own volume group fades out as the show starts and back in at its end.
+TEST_F(LuaUIAnimaticTest, TheAnimaticVolumeFadesOutForTheShowAndBackAfterIt)
+{
+    const speechtest::AudioRunning audio;
+    ASSERT_TRUE(murmel::Singleton<murmel::VolumeManager>::valid());
+    murmel::VolumeManager& volumes = murmel::Singleton<murmel::VolumeManager>::instance();
+    volumes.clearChanges();
+    ASSERT_EQ(Error(std::string("UI_PlayAnimatic('") + kClip + "')"), "");
+    m_tasks.RunAll();
+    for (int frame = 0; frame < 30; ++frame)
+    {
+        Display()->Update(0.1f);
+    }
+    const std::vector<murmel::VolumeManager::Change> changes = volumes.changes();
+    ASSERT_EQ(changes.size(), 2u);
+    EXPECT_EQ(changes[0].group, "ANIMATIC");
+    EXPECT_FLOAT_EQ(changes[0].level, 0.0f);
+    EXPECT_FLOAT_EQ(changes[0].fade, 0.5f);
+    EXPECT_EQ(changes[1].group, "ANIMATIC");
+    EXPECT_FLOAT_EQ(changes[1].level, 1.0f);
+    EXPECT_FLOAT_EQ(changes[1].fade, 1.0f);
+    EXPECT_EQ(steps, (std::vector<bool>{false, true}));
 }
 
 // A line that blocks input leaves the world view's modes once it is queued; one that does not
