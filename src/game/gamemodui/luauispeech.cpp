@@ -77,7 +77,7 @@ ScriptAnimaticHooks AnimaticHooks()
     return g_animatic;
 }
 
-// A piece of presentation work (queue 0); the function holds only copies.
+// Presentation work (queue 0); the function holds only copies.
 class SpeechTask : public TaskInterface::Task
 {
 public:
