@@ -37,6 +37,7 @@
 #include "game/gamemodui/luauihud.h"
 #include "game/gamemodui/luauiobjectives.h"
 #include "game/gamemodui/luauiselection.h"
+#include "game/gamemodui/luauispeech.h"
 #include "game/gamemodui/modui.h"
 #include "game/gamemodui/panels/minimappanel.h"
 #include "game/gamemodui/panels/squadtabspanel.h"
@@ -321,6 +322,7 @@ bool LuaUI::Register(Velloc& state)
     RegisterLuaUICallbacks(*this, state);
     RegisterLuaUISelection(*this, state);
     RegisterLuaUIHiddenPositions(*this, state);
+    RegisterLuaUISpeech(*this, state);
     // The hint point types are set after the functions.
     for (const Constant& constant : kHintPointTypes)
     {

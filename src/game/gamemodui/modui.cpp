@@ -63,6 +63,7 @@
 #include "game/gamemodui/luaui.h"
 #include "game/gamemodui/luauicallbacks.h"
 #include "game/gamemodui/luauihints.h"
+#include "game/gamemodui/luauispeech.h"
 #include "game/gamemodui/modghostmanager.h"
 #include "game/gamemodui/modinputbinder.h"
 #include "game/gamemodui/modunitocclusion.h"
@@ -527,6 +528,8 @@ ModUI::ModUI(Player* player, UIWorld* uiWorld, const UICreationContext& context)
 
 ModUI::~ModUI()
 {
+    // An animatic still playing gives the match's steps back.
+    ReleaseScriptAnimaticHold();
     InfoPointRegistry::Instance().Clear();
     ReleaseRebuiltComponents();
     ForgetDecorators();
@@ -1623,6 +1626,11 @@ void ModUI::OnClosingCinematicFinished(int32_t /*reason*/)
     {
         gameUI->LeaveMatch(false);
     }
+}
+
+void ModUI::OnAnimaticFinished(int32_t reason)
+{
+    OnScriptAnimaticFinished(reason);
 }
 
 void ModUI::HideFullScreenDisplay()

@@ -121,6 +121,8 @@ public:
 
     // The end of a closing cinematic or of a scripted animatic.
     void OnClosingCinematicFinished(int32_t reason);
+    // The end of a scripted animatic: the display hidden and the steps allowed again.
+    void OnAnimaticFinished(int32_t reason);
     void HideFullScreenDisplay();
 
     // Accessors

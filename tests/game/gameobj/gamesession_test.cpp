@@ -13,6 +13,7 @@
 #include "engine/corvane/player.h"
 #include "engine/debug/fatalhandler.h"
 #include "engine/debug/tracehandlers.h"
+#include "engine/murmel/pooledcontainer.h"
 #include "engine/tessar/scheduler.h"
 #include "engine/util/systemconfig.h"
 #include "game/game/src/app/initlist/initlistmanager.h"
@@ -892,6 +893,48 @@ TEST_F(GameSessionTest, SimulationChannelTasksRunWhileTheSimulationIsHeld)
     session.Update(true, false, 0.0f);
     EXPECT_EQ(runs, 1);
     session.EndGameObj();
+}
+
+// The run flag holds the steps of a playing match without pausing it; the simulation channel's
+// tasks run at each frame boundary meanwhile, and the steps go on once it is set again.
+TEST_F(GameSessionTest, TheRunFlagHoldsTheStepsUntilItIsSetAgain)
+{
+    struct CountingTask : TaskInterface::Task
+    {
+        explicit CountingTask(int& runs) : m_runs(runs) {}
+        int GetChannel() const override { return 1; }
+        void Execute() override { ++m_runs; }
+        int& m_runs;
+    };
+    gameobjtest::TestHost host;
+    GameObj session(&host);
+    Start(session);
+    ASSERT_TRUE(LoadUntilPlaying(session));
+    EXPECT_TRUE(session.IsStepAllowed());
+    session.SetStepAllowed(false);
+    const uint32_t tick = session.GetTick();
+    int runs = 0;
+    for (int i = 0; i < 10; ++i)
+    {
+        session.GetSyncTasks().AddTask(std::make_unique<CountingTask>(runs));
+        session.Update(true, false, 0.1f);
+    }
+    EXPECT_EQ(session.GetTick(), tick);
+    EXPECT_EQ(runs, 10);
+    EXPECT_FALSE(session.IsPaused());
+    EXPECT_TRUE(murmel::soundsPaused());
+    session.SetStepAllowed(true);
+    EXPECT_FALSE(murmel::soundsPaused());
+    for (int i = 0; i < 10; ++i)
+    {
+        session.Update(true, false, 0.1f);
+    }
+    EXPECT_GE(session.GetTick(), tick + 5);
+    // A match that ends while held lets the sounds start again.
+    session.SetStepAllowed(false);
+    session.EndGameObj();
+    EXPECT_TRUE(session.IsStepAllowed());
+    EXPECT_FALSE(murmel::soundsPaused());
 }
 
 // Account and lobby events end a single-player match through the session's per-frame update:

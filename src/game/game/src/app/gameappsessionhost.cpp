@@ -29,6 +29,7 @@
 #include "game/game/src/app/stats/matchstatsgather.h"
 #include "game/game/src/app/stats/matchstatsreport.h"
 #include "game/game/src/app/stats/simstatsreport.h"
+#include "game/game/src/frontend/scaleformfrontend/fehelper.h"
 #include "game/game/src/frontend/scaleformfrontend/gameloadpanel.h"
 #include "game/game/src/frontend/scaleformfrontend/scriptedfrontend2.h"
 #include "game/game/src/gameobj/gameobj.h"
@@ -38,6 +39,7 @@
 #include "game/gamemod/campaign/campaigndescription.h"
 #include "game/gamemod/campaign/campaignmanager.h"
 #include "game/gamemod/campaign/campaignmission.h"
+#include "game/gamemod/campaign/campaignnetwork.h"
 #include "game/gamemod/campaign/campaignstate.h"
 #include "game/gamemod/contentmanagement/bastionmanager.h"
 #include "game/gamemod/contentmanagement/modachievement.h"
@@ -48,6 +50,7 @@
 #include "game/gamemod/mod/teamcolourmanager.h"
 #include "game/gamemod/mod/vesk.h"
 #include "game/gamemod/mod/weaponhit.h"
+#include "game/gamemodui/luauispeech.h"
 #include "game/gamemodui/modui.h"
 #include "game/gamemodui/uiworld.h"
 #include "shared/network/core/networkmanagerimp.h"
@@ -325,7 +328,12 @@ class ModUIBridge final : public InGameUI
 {
 public:
     explicit ModUIBridge(ModUI& ui) : m_ui(ui) {}
-    ~ModUIBridge() override { ModUI::Destroy(); }
+    ~ModUIBridge() override
+    {
+        // The interface gives back an animatic's hold on the steps as it goes.
+        ModUI::Destroy();
+        SetScriptAnimaticHooks({});
+    }
     ModUIBridge(const ModUIBridge&) = delete;
     ModUIBridge& operator=(const ModUIBridge&) = delete;
 
@@ -368,6 +376,22 @@ std::unique_ptr<InGameUI> GameAppSessionHost::CreateInGameUI(const UICreationCon
     {
         return nullptr;
     }
+    // A script's animatic holds this session's steps while it plays.
+    ScriptAnimaticHooks animatic;
+    animatic.setStepAllowed = [this](bool allowed)
+    {
+        if (GameObj* session = m_app.GetGameObj())
+        {
+            session->SetStepAllowed(allowed);
+        }
+    };
+    animatic.markVideoSeen = [](const char* name) { FEHelper::MarkVideoSeen(name); };
+    animatic.isCoopNetwork = []
+    {
+        const CampaignManager* campaign = CampaignManager::Instance();
+        return campaign != nullptr && CampaignNetworkHasValidID(campaign->GetNetwork());
+    };
+    SetScriptAnimaticHooks(std::move(animatic));
     return std::make_unique<ModUIBridge>(*ui);
 }
 

@@ -10,6 +10,7 @@
 #include "engine/debug/format.h"
 #include "engine/debug/trace.h"
 #include "engine/memory/mempool.h"
+#include "engine/murmel/pooledcontainer.h"
 #include "engine/platform/fpu.h"
 #include "engine/platform/options.h"
 #include "engine/platform/time.h"
@@ -373,7 +374,7 @@ int32_t GameObj::Update(bool active, bool overlayShown, float dt)
     }
     // 10. The simulation
     int32_t simulated = 0;
-    if (!d.quitting && d.presentationActive && d.gameOverPending.load() == 0)
+    if (!d.quitting && d.presentationActive && d.stepAllowed && d.gameOverPending.load() == 0)
     {
         if (!active && !IsNetworkGame())
         {
@@ -399,10 +400,10 @@ int32_t GameObj::Update(bool active, bool overlayShown, float dt)
         }
     }
     // Channel 1 runs before the next simulated frame. While the simulation is held (paused, an
-    // ended replay, game over, quitting, in the background) no frame comes, so its tasks (the
-    // quit, safe calls) run at this frame boundary instead of waiting for good.
-    const bool held = d.quitting || !d.presentationActive || d.gameOverPending.load() != 0 ||
-                      (!active && !IsNetworkGame()) ||
+    // ended replay, game over, quitting, in the background, an animatic) no frame comes, so its
+    // tasks (the quit, safe calls) run at this frame boundary instead of waiting for good.
+    const bool held = d.quitting || !d.presentationActive || !d.stepAllowed ||
+                      d.gameOverPending.load() != 0 || (!active && !IsNetworkGame()) ||
                       (d.controller != nullptr && d.controller->IsPaused()) ||
                       (d.world != nullptr && d.world->IsGameOver());
     if (held && !IsStepJobRunning())
@@ -648,6 +649,10 @@ void GameObj::EndGameObj()
 {
     dbTracef("GameObj::EndGameObj");
     m_data->presentationActive = true;
+    if (!m_data->stepAllowed)
+    {
+        SetStepAllowed(true);
+    }
     ShutdownGameObj();
 }
 
@@ -1011,6 +1016,18 @@ void GameObj::SetPaused(bool paused)
 {
     m_data->pausePending = m_data->controller != nullptr;
     m_data->pauseWanted = paused;
+}
+
+void GameObj::SetStepAllowed(bool allowed)
+{
+    m_data->stepAllowed = allowed;
+    // The world's sounds start no more while the steps are held.
+    murmel::pauseSounds(!allowed);
+}
+
+bool GameObj::IsStepAllowed() const
+{
+    return m_data->stepAllowed;
 }
 
 // Queries

@@ -147,6 +147,11 @@ public:
     // The player whose control the UI takes at the next step.
     void SetPendingLocalPlayer(int32_t playerId);
     void SetPaused(bool paused);
+    // The run flag: while false the frame update steps no simulation and the world's sounds
+    // start no more (a scripted animatic plays); the simulation channel's tasks still run at
+    // each frame boundary. The end of the match sets it again.
+    void SetStepAllowed(bool allowed);
+    bool IsStepAllowed() const;
 
     // Players leaving the match (gameobjdrops.cpp)
     // The leave reason a station announced: 1 leaves the match, 2 was voted out.

@@ -66,6 +66,7 @@ struct GameObj::Data
     bool quitting = false;
     bool leaving = false;
     bool presentationActive = true;
+    bool stepAllowed = true;  // false while a scripted animatic holds the steps
     bool gameVisStarted = false;
     int32_t endReason = 1;
     int32_t lobbyEndReason = kEndReasonNone;
