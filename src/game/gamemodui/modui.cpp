@@ -235,6 +235,36 @@ private:
 };
 MiniMapPingServices g_pingServices;
 
+// The scripts' music functions reach the interface's music and the speech's combat zones.
+class ScriptMusicOfInterface final : public ScriptMusicSink
+{
+public:
+    explicit ScriptMusicOfInterface(ModUI& ui) : m_ui(ui) {}
+    bool IsDebug() const override { return m_ui.GetMusicIntensity().IsDebug(); }
+    void SetDebug(bool on) override { m_ui.GetMusicIntensity().SetDebug(on); }
+    void SetCombatFactor(float value) override { m_ui.GetMusicIntensity().SetCombatFactor(value); }
+    void SetFilterFactor(float value) override { m_ui.GetMusicIntensity().SetFilterFactor(value); }
+    void SetMinDistance(float value) override { m_ui.GetMusicIntensity().SetMinDistance(value); }
+    void SetMaxDistance(float value) override { m_ui.GetMusicIntensity().SetMaxDistance(value); }
+    void SetAndLock(float value) override { m_ui.GetMusicIntensity().SetLocked(value); }
+    void Unlock() override { m_ui.GetMusicIntensity().Unlock(); }
+    bool IsCombatZonesDebug() const override
+    {
+        SpeechManager* speech = m_ui.GetSpeechManager();
+        return speech != nullptr && speech->GetCombatZones().IsDebugDisplay();
+    }
+    void SetCombatZonesDebug(bool on) override
+    {
+        if (SpeechManager* speech = m_ui.GetSpeechManager())
+        {
+            speech->GetCombatZones().SetDebugDisplay(on);
+        }
+    }
+
+private:
+    ModUI& m_ui;
+};
+
 // The threat arrows' way to the objective arrow's panel of the running HUD.
 class ObjectiveArrowThreatTarget final : public ThreatArrowPanelTarget
 {
@@ -276,6 +306,7 @@ public:
     NewCameraHitTesting::Record* hitTesting = nullptr;
     // Sends through the command proxy.
     std::unique_ptr<CheatCommands> cheats;
+    std::unique_ptr<ScriptMusicSink> scriptMusic;  // the scripts' way to the music below
     std::unique_ptr<ScriptOrders> orders;
     // The battle speech of the local player (or of the player it follows).
     std::unique_ptr<SpeechSession> speech;
@@ -505,6 +536,8 @@ ModUI::ModUI(Player* player, UIWorld* uiWorld, const UICreationContext& context)
     SetUpComponents(player, uiWorld, context);
     m_data->music = std::make_unique<MusicIntensity>(context.camera);
     m_data->music->LoadTuning();
+    m_data->scriptMusic = std::make_unique<ScriptMusicOfInterface>(*this);
+    SetScriptMusicSink(m_data->scriptMusic.get());
     // Both go below the handlers already there ("Scaleform", the HUD's movies), the world
     // view's lowest: an event reaches the world only when no movie took it and the blocker
     // let it pass.
@@ -530,6 +563,7 @@ ModUI::~ModUI()
 {
     // An animatic still playing gives the match's steps back.
     ReleaseScriptAnimaticHold();
+    SetScriptMusicSink(nullptr);
     InfoPointRegistry::Instance().Clear();
     ReleaseRebuiltComponents();
     ForgetDecorators();
