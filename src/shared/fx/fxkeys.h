@@ -16,7 +16,7 @@
 namespace fx
 {
 // The effect manager's dca key: the empty one.
-inline constexpr dca::Key kManagerDcaKey = dca::Key::INVALID;
+inline constexpr dca::Key kManagerDcaKey{};
 
 // The values of "Billboard": how a drawn strip faces the camera.
 enum class BillboardMode : int32_t
