@@ -87,6 +87,7 @@
 #include "game/gamemodui/panels/selectionpanel.h"
 #include "game/gamemodui/panels/squadtabspanel.h"
 #include "game/gamemodui/panels/tooltippanel.h"
+#include "game/gamemodui/panels/uifaderpanel.h"
 #include "game/gamemodui/panels/veskpanel.h"
 #include "game/gamemodui/scriptorders.h"
 #include "game/gamemodui/simvispanel.h"
@@ -928,6 +929,9 @@ void ModUI::CreatePanels()
     auto* bossHealth = new BossHealthPanel();
     HidePanel(*bossHealth);
     add(bossHealth, BossHealthPanel::kLayer);
+    auto* fader = new UIFaderPanel();
+    HidePanel(*fader);
+    add(fader, UIFaderPanel::kLayer);
     add(new ResourceErrorPromptPanel(), ResourceErrorPromptPanel::kLayer);
     UnconsciousHeroMPDecorator::SetResourceErrorHook(
         [](uint32_t id)
