@@ -92,6 +92,7 @@
 #include "game/gamemodui/scriptorders.h"
 #include "game/gamemodui/simvispanel.h"
 #include "game/gamemodui/speechsession.h"
+#include "game/gamemodui/talkingheadplayer.h"
 #include "game/gamemodui/uianimator.h"
 #include "game/gamemodui/uientity.h"
 #include "game/gamemodui/uigameeventhandler.h"
@@ -277,6 +278,8 @@ public:
     std::unique_ptr<ScriptOrders> orders;
     // The battle speech of the local player (or of the player it follows).
     std::unique_ptr<SpeechSession> speech;
+    // The scripted lines in the intel-events panel.
+    std::unique_ptr<TalkingHeadPlayer> talkingHead;
     UICreationContext context;
     std::vector<LuaBinding::Obj> luaBindings;
     // The selection and its control groups, the orders waiting for the next frame, the
@@ -522,6 +525,7 @@ ModUI::ModUI(Player* player, UIWorld* uiWorld, const UICreationContext& context)
 ModUI::~ModUI()
 {
     InfoPointRegistry::Instance().Clear();
+    m_data->talkingHead.reset();  // before the speech and the panel it plays through
     ReleaseRebuiltComponents();
     ForgetDecorators();
     if (SFMovieManager* manager = SFMovieManager::Instance())
@@ -920,6 +924,7 @@ void ModUI::CreatePanels()
     add(new SelectionPanel(), 1);
     add(new ObserverPlayerListPanel(), 1);
     add(new IntelEventsPanel(), IntelEventsPanel::kLayer);
+    d.talkingHead = std::make_unique<TalkingHeadPlayer>(this, IntelEventsPanel::kPanelSlot);
     add(new EventCuePanel(), EventCuePanel::kLayer);
     add(new SquadTabsPanel(), SquadTabsPanel::kLayer);
     // The panels scripts drive; the boss bar waits hidden for a script to show it.
@@ -1180,6 +1185,10 @@ void ModUI::Update(float elapsedSeconds, bool frozen)
     if (d.speech != nullptr && !frozen)
     {
         d.speech->Frame(elapsedSeconds);
+    }
+    if (d.talkingHead != nullptr)
+    {
+        d.talkingHead->Update(elapsedSeconds);
     }
     ChooseCursor();
 }
