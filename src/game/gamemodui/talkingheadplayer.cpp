@@ -40,9 +40,7 @@ constexpr const char* kContainerClip = "/container_mc";
 constexpr const char* kInterceptedVoxClip = "/container_mc/intel_event/intercepted_vox_mc";
 
 // The cache's layout (docs/formats/speechcache.md).
-constexpr char kCacheMagic[4] = {'S', 'P', 'C', 'H'};
-constexpr uint32_t kCacheVersion = 1;
-constexpr size_t kCacheHeader = 12;    // magic, version, count
+constexpr size_t kMaxCacheEntries = 65536;
 constexpr size_t kMaxCachePath = 259;  // bytes of one path
 constexpr size_t kMaxCacheBytes = 16u << 20;
 
@@ -223,68 +221,43 @@ bool TalkingHeadPlayer::ParseSpeechCache(std::span<const uint8_t> bytes,
                                          std::vector<std::string>& paths, std::string& error)
 {
     paths.clear();
-    if (bytes.size() < kCacheHeader)
-    {
-        error = "header of " + std::to_string(bytes.size()) + " bytes, 12 needed";
-        return false;
-    }
-    if (!std::equal(bytes.begin(), bytes.begin() + 4, kCacheMagic))
-    {
-        error = "not a speech cache (no \"SPCH\")";
-        return false;
-    }
-    const uint32_t version = ReadU32(bytes.data() + 4);
-    if (version != kCacheVersion)
-    {
-        error = "version " + std::to_string(version) + ", 1 expected";
-        return false;
-    }
-    const uint32_t count = ReadU32(bytes.data() + 8);
-    size_t at = kCacheHeader;
-    // Every entry takes at least 3 bytes (a length and one character).
-    if (count > (bytes.size() - at) / 3)
-    {
-        error = "count " + std::to_string(count) + " beyond what " +
-                std::to_string(bytes.size() - at) + " bytes hold";
-        return false;
-    }
     std::vector<std::string> read;
-    read.reserve(count);
-    for (uint32_t i = 0; i < count; ++i)
+    size_t at = 0;
+    while (at < bytes.size())
     {
-        if (bytes.size() - at < 2)
+        const size_t entry = read.size();
+        if (entry >= kMaxCacheEntries)
         {
-            error = "entry " + std::to_string(i) + ": length cut off";
+            error = "more than " + std::to_string(kMaxCacheEntries) + " paths";
             return false;
         }
-        const size_t length =
-            static_cast<size_t>(bytes[at]) | (static_cast<size_t>(bytes[at + 1]) << 8);
-        at += 2;
-        if (length == 0 || length > kMaxCachePath)
+        if (bytes.size() - at < 4)
         {
-            error = "entry " + std::to_string(i) + ": length " + std::to_string(length) +
-                    " outside 1..259";
+            error = "path " + std::to_string(entry) + ": byte count cut off";
             return false;
         }
+        const uint32_t length = ReadU32(bytes.data() + at);
+        at += 4;
         if (length > bytes.size() - at)
         {
-            error = "entry " + std::to_string(i) + ": length " + std::to_string(length) +
-                    " beyond the " + std::to_string(bytes.size() - at) + " bytes left";
+            error = "path " + std::to_string(entry) + ": " + std::to_string(length) +
+                    " bytes beyond the " + std::to_string(bytes.size() - at) + " left";
+            return false;
+        }
+        if (length == 0 || length > kMaxCachePath)
+        {
+            error = "path " + std::to_string(entry) + ": " + std::to_string(length) +
+                    " bytes outside 1..259";
             return false;
         }
         std::string path(reinterpret_cast<const char*>(bytes.data() + at), length);
         if (path.find('\0') != std::string::npos)
         {
-            error = "entry " + std::to_string(i) + ": zero byte in the path";
+            error = "path " + std::to_string(entry) + ": a zero byte";
             return false;
         }
         read.push_back(std::move(path));
         at += length;
-    }
-    if (at != bytes.size())
-    {
-        error = std::to_string(bytes.size() - at) + " bytes after the last entry";
-        return false;
     }
     paths = std::move(read);
     return true;

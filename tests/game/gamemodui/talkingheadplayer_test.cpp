@@ -45,16 +45,14 @@ std::string Words(int count)
 // The cache's bytes for these paths (docs/formats/speechcache.md).
 std::vector<uint8_t> CacheBytes(const std::vector<std::string>& paths)
 {
-    std::vector<uint8_t> bytes = {'S', 'P', 'C', 'H', 1, 0, 0, 0};
-    const uint32_t count = static_cast<uint32_t>(paths.size());
-    for (int shift = 0; shift < 32; shift += 8)
-    {
-        bytes.push_back(static_cast<uint8_t>(count >> shift));
-    }
+    std::vector<uint8_t> bytes;
     for (const std::string& path : paths)
     {
-        bytes.push_back(static_cast<uint8_t>(path.size()));
-        bytes.push_back(static_cast<uint8_t>(path.size() >> 8));
+        const uint32_t length = static_cast<uint32_t>(path.size());
+        for (int shift = 0; shift < 32; shift += 8)
+        {
+            bytes.push_back(static_cast<uint8_t>(length >> shift));
+        }
         bytes.insert(bytes.end(), path.begin(), path.end());
     }
     return bytes;
@@ -186,6 +184,8 @@ TEST_F(TalkingHeadPlayerTest, TheCacheMapsNumbersToPathsTheLaterWinning)
     EXPECT_STREQ(player->FindSpeechSoundPath(17), "sp\\other\\second_17.bsc");
     EXPECT_STREQ(player->FindSpeechSoundPath(42), "sp/m_kell_42");
     EXPECT_EQ(player->FindSpeechSoundPath(0), nullptr);
+    EXPECT_TRUE(player->LoadSpeechCacheBytes({}, "empty"));
+    EXPECT_EQ(player->GetSoundPathCount(), 0u);
 
     const struct
     {
@@ -210,45 +210,39 @@ TEST_F(TalkingHeadPlayerTest, TheCacheMapsNumbersToPathsTheLaterWinning)
 
 TEST_F(TalkingHeadPlayerTest, ADamagedCacheIsIgnoredWithAMessageAndLinesPlayByTheirEstimate)
 {
-    const std::vector<uint8_t> good = CacheBytes({"sp/a_" + std::to_string(kShort) + ".bsc"});
-    std::vector<uint8_t> countTooLarge = good;
-    countTooLarge[8] = 0xFF;
+    const std::vector<uint8_t> good =
+        CacheBytes({"sp/a_" + std::to_string(kShort) + ".bsc", "sp/b_17.bsc"});
     std::vector<uint8_t> lengthBeyond = good;
-    lengthBeyond[12] = 0xF0;
-    std::vector<uint8_t> lengthZero = good;
-    lengthZero[12] = 0;
-    lengthZero[13] = 0;
+    lengthBeyond[20] = 0xF0;  // the second path's count
+    std::vector<uint8_t> hugeCount = good;
+    hugeCount[3] = 0xFF;
+    std::vector<uint8_t> lengthZero = CacheBytes({"sp/a_1.bsc", ""});
     std::vector<uint8_t> trailing = good;
-    trailing.push_back('x');
-    std::vector<uint8_t> version = good;
-    version[4] = 2;
-    std::vector<uint8_t> magic = good;
-    magic[0] = 'X';
+    trailing.insert(trailing.end(), {1, 0, 0});
     std::vector<uint8_t> zeroByte = good;
-    zeroByte[15] = 0;
+    zeroByte[6] = 0;
     const struct
     {
         const char* what;
         std::vector<uint8_t> bytes;
         const char* reason;
     } cases[] = {
-        {"empty", {}, "header of 0 bytes"},
-        {"header cut", std::vector<uint8_t>(good.begin(), good.begin() + 10), "header of 10"},
-        {"magic", magic, "not a speech cache"},
-        {"version", version, "version 2"},
-        {"count", countTooLarge, "count 255 beyond"},
-        {"length", lengthBeyond, "beyond the"},
-        {"length 0", lengthZero, "outside 1..259"},
-        {"entry cut", std::vector<uint8_t>(good.begin(), good.end() - 3), "beyond the"},
-        {"trailing", trailing, "1 bytes after the last entry"},
-        {"zero byte", zeroByte, "zero byte"},
+        {"count cut", std::vector<uint8_t>(good.begin(), good.begin() + 2),
+         "path 0: byte count cut off"},
+        {"length beyond", lengthBeyond, "path 1: 240 bytes beyond the 11 left"},
+        {"huge count", hugeCount, "path 0: 4278190096 bytes beyond"},
+        {"path cut", std::vector<uint8_t>(good.begin(), good.end() - 1), "path 1: 11 bytes beyond"},
+        {"length 0", lengthZero, "path 1: 0 bytes outside 1..259"},
+        {"too long", CacheBytes({std::string(260, 'a')}), "path 0: 260 bytes outside 1..259"},
+        {"trailing", trailing, "path 2: byte count cut off"},
+        {"zero byte", zeroByte, "path 0: a zero byte"},
     };
     auto player = MakePlayer();
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.what);
         ASSERT_TRUE(player->LoadSpeechCacheBytes(good, "good"));
-        ASSERT_EQ(player->GetSoundPathCount(), 1u);
+        ASSERT_EQ(player->GetSoundPathCount(), 2u);
         speechtest::TraceLines trace("CONTENT --");
         EXPECT_FALSE(player->LoadSpeechCacheBytes(c.bytes, "bad.cache"));
         EXPECT_EQ(player->GetSoundPathCount(), 0u);
