@@ -64,6 +64,8 @@ void UIFaderPanel::CreateWidgets()
     m_fade->Bind(this);
     m_card = new SFImage(this, kCardClip);
     AddWidget(m_card);
+    // Shown too: a widget nobody shows is hidden when the movie's widgets are refreshed.
+    m_card->Bind(this);
     m_card->SetColour(kInitialColour, false);
 }
 
