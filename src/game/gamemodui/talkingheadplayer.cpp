@@ -674,6 +674,18 @@ void TalkingHeadPlayer::ClearTexts()
 void TalkingHeadPlayer::Update(float seconds)
 {
     const bool paused = m_inGame && m_services.isPaused && m_services.isPaused();
+    if (m_portrait != nullptr && paused != m_portraitPaused)
+    {
+        if (paused)
+        {
+            m_portrait->Pause();
+        }
+        else
+        {
+            m_portrait->Resume();
+        }
+        m_portraitPaused = paused;
+    }
     if (!paused)
     {
         if (IsPlaying())

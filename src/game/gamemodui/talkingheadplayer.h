@@ -233,6 +233,7 @@ private:
     SFWidget* m_container = nullptr;
     SFWidget* m_interceptedVox = nullptr;
     std::string m_portraitFile;  // what the portrait clip shows
+    bool m_portraitPaused = false;
 
     std::map<std::string, float> m_portraitPositions;
     std::map<int32_t, std::string> m_soundPaths;

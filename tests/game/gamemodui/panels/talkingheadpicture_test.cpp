@@ -2,8 +2,8 @@
 // panel loaded through the movie loader speaks Sergeant Vell's sample line, with her looping
 // portrait clip (movies:portraits/vell.lua) playing in the portrait's rectangle, the subtitle's
 // letters over their background and her name from the portrait file; the fader panel, at the
-// end of a fade out, covers every pixel with the fade colour. Skipped with the reason when
-// there is no EGL device.
+// end of a fade out, covers every pixel with the fade colour. The match's pause holds the
+// portrait. Skipped with the reason when there is no EGL device.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -121,7 +121,10 @@ TEST_F(TalkingHeadPictureTest, TheIntelEventsPanelSpeaksWithAMovingPortrait)
     auto* panel = new IntelEventsPanel();
     ASSERT_TRUE(panel->HasMovieView());
     manager.AddMovie(panel, IntelEventsPanel::kLayer);
-    TalkingHeadPlayer player(true, TalkingHeadPlayer::kInGameSlot, {}, panel);
+    bool paused = false;
+    TalkingHeadPlayer::Services services;
+    services.isPaused = [&paused]() { return paused; };
+    TalkingHeadPlayer player(true, TalkingHeadPlayer::kInGameSlot, services, panel);
     TalkingHeadPlayer::Line line = TalkingHeadPlayer::MakeLine(7410001);
     line.actor = "vell";
     line.duration = 5.0f;
@@ -157,6 +160,19 @@ TEST_F(TalkingHeadPictureTest, TheIntelEventsPanelSpeaksWithAMovingPortrait)
         moved += testsupport::Near(first[i], second[i], 8) ? 0 : 1;
     }
     EXPECT_GT(moved, 20) << "the portrait moves from one frame to the next";
+
+    // The match's pause holds the portrait where it is.
+    paused = true;
+    player.Update(0.25f);
+    DrawFrame(0.25f);
+    const std::vector<uint32_t> held = Pixels(portrait);
+    player.Update(0.25f);
+    DrawFrame(0.25f);
+    EXPECT_EQ(Pixels(portrait), held);
+    paused = false;
+    player.Update(0.25f);
+    DrawFrame(0.25f);
+    EXPECT_NE(Pixels(portrait), held);
 }
 
 TEST_F(TalkingHeadPictureTest, AtTheEndOfAFadeOutEveryPixelIsTheFadeColour)
