@@ -477,4 +477,44 @@ TEST_F(TalkingHeadPlayerTest, TheSubtitleAndTheNameReachThePanel)
     player->Update(0.25f);
     EXPECT_FALSE(Clip("/container_mc/intel_event")->IsVisible());
 }
+TEST_F(TalkingHeadPlayerTest, TheWarRoomPanelSlidesInBeforeTheLineAndClosesAfterIt)
+{
+    auto& recording = static_cast<RecordingMovieView&>(*view);
+    panel.AddWidget(new SFWidget(&panel, "/container_mc"));
+    TalkingHeadPlayer::Services services;
+    services.playVoice = [this](const char* path, bool, murmel::PooledHandle& h)
+    {
+        voices.push_back(path);
+        return murmel::playStreamed(path, h, -1);
+    };
+    TalkingHeadPlayer player(false, TalkingHeadPlayer::kWarRoomSlot, services, &panel);
+    auto lastLabel = [&recording]()
+    {
+        const auto* args = recording.LastInvokeArgs("Receive_SetFrame");
+        return args != nullptr && args->size() == 3 && (*args)[0].GetString() == "/container_mc"
+                   ? (*args)[1].GetString()
+                   : std::string();
+    };
+    player.PlaySpeech(Line(kShort, 1.0f), false);
+    player.Update(0.1f);
+    EXPECT_EQ(player.GetPanelState(), 1);
+    EXPECT_EQ(lastLabel(), "opening");
+    EXPECT_FALSE(player.IsPlaying()) << "the line waits for the slide-in";
+    EXPECT_TRUE(Clip("/container_mc/intel_event")->IsVisible());
+    player.Update(0.1f);
+    EXPECT_EQ(recording.InvokeCount("Receive_SetFrame"), 1u) << "opened once";
+
+    recording.RaiseFSCommand("OnSlideInComplete", "");
+    EXPECT_EQ(player.GetPanelState(), 2);
+    player.Update(0.1f);
+    EXPECT_TRUE(player.IsPlaying());
+    EXPECT_EQ(voices.size(), 0u) << "no cache entry was loaded for this player";
+    player.Update(1.1f);
+    EXPECT_FALSE(player.HasQueuedSpeech());
+    player.Update(0.3f);
+    EXPECT_EQ(lastLabel(), "closing");
+    EXPECT_EQ(player.GetPanelState(), 0);
+    EXPECT_TRUE(
+        static_cast<SFText*>(Clip("/container_mc/intel_event/text/subtitle"))->GetText().IsEmpty());
+}
 }  // namespace
