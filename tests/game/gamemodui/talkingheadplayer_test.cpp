@@ -9,14 +9,17 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "engine/base/utf.h"
+#include "engine/filesystem/filepath.h"
 #include "engine/localizer/localizer.h"
 #include "engine/localizer/stringtablesource.h"
 #include "engine/murmel/pooledcontainer.h"
+#include "engine/platform/options.h"
 #include "game/gamemodui/panels/inteleventspanel.h"
 #include "game/scaleform/sfdivxmovie.h"
 #include "game/scaleform/sftext.h"
@@ -516,5 +519,46 @@ TEST_F(TalkingHeadPlayerTest, TheWarRoomPanelSlidesInBeforeTheLineAndClosesAfter
     EXPECT_EQ(player.GetPanelState(), 0);
     EXPECT_TRUE(
         static_cast<SFText*>(Clip("/container_mc/intel_event/text/subtitle"))->GetText().IsEmpty());
+}
+// The sample files through the file system: the timing, the cache of Sergeant Vell's two lines
+// and the option that skips the cache.
+TEST_F(TalkingHeadPlayerTest, TheSampleTimingAndCacheLoadAndTheOptionSkipsTheCache)
+{
+    const char* root = std::getenv("AFL2_SOURCE_DIR");
+    ASSERT_NE(root, nullptr);
+    const std::string data = std::string(root) + "/data/GameAssets/Data";
+    ASSERT_TRUE(fs::FilePath::AddAlias("DATA", "talkinghead-data", data, 0));
+    ASSERT_TRUE(fs::FilePath::AddAlias("sound", "talkinghead-sound", data, 0));
+    TalkingHeadPlayer::SetTiming({1.0f, 2.0f, 3.0f});
+    EXPECT_TRUE(TalkingHeadPlayer::LoadSpeechTiming());
+    EXPECT_FLOAT_EQ(TalkingHeadPlayer::GetTiming().minSpeechTime, 2.5f);
+    EXPECT_FLOAT_EQ(TalkingHeadPlayer::GetTiming().maxSpeechTime, 14.0f);
+    EXPECT_FLOAT_EQ(TalkingHeadPlayer::GetTiming().secsPerWord, 0.25f);
+
+    const struct
+    {
+        const char* option;
+        size_t paths;
+    } cases[] = {{nullptr, 2}, {"-nospeechcache", 0}};
+    for (const auto& c : cases)
+    {
+        std::vector<const char*> argv = {"afl2"};
+        if (c.option != nullptr)
+        {
+            argv.push_back(c.option);
+        }
+        Plat::Options::SetCommandLine(static_cast<int>(argv.size()), argv.data());
+        TalkingHeadPlayer player(true, TalkingHeadPlayer::kInGameSlot, {}, nullptr);
+        EXPECT_EQ(player.GetSoundPathCount(), c.paths) << (c.option ? c.option : "no option");
+        if (c.paths != 0)
+        {
+            EXPECT_STREQ(player.FindSpeechSoundPath(7410001), "streamed_speech/sp/vell_7410001");
+            EXPECT_STREQ(player.FindSpeechSoundPath(7410002), "streamed_speech/sp/vell_7410002");
+        }
+    }
+    const char* none[] = {"afl2"};
+    Plat::Options::SetCommandLine(1, none);
+    fs::FilePath::RemoveAlias("sound", "talkinghead-sound");
+    fs::FilePath::RemoveAlias("DATA", "talkinghead-data");
 }
 }  // namespace
