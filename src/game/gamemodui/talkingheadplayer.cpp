@@ -787,7 +787,8 @@ void TalkingHeadPlayer::StopCurrent(bool removeHead)
         }
         m_remaining = 0.0f;
         m_heldFor = 0.0f;
-        if (m_queue.front().blockInput && m_services.releaseInput)
+        // One level per line: a held line played again keeps the input it blocks.
+        if (removeHead && m_queue.front().blockInput && m_services.releaseInput)
         {
             m_services.releaseInput();
         }

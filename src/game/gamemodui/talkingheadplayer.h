@@ -88,7 +88,7 @@ public:
         bool showText = true;      // false: the voice only
         bool sticky = false;       // keep the subtitle after the line ends
         bool hold = false;         // the same, for the player
-        bool blockInput = false;   // stopping the line releases one level of input suspension
+        bool blockInput = false;   // removing the line releases one level of input suspension
         bool positional = false;   // in-game: the voice as a positioned stream
         int32_t actorNameId = -1;  // the speaker's name; negative: the portrait file's
         int32_t serial = 0;        // unique (MakeLine)

@@ -435,6 +435,14 @@ TEST_F(TalkingHeadPlayerTest, ThePauseHoldsTheLineAndStoppingReleasesTheInputBlo
     player->Update(0.5f);
     EXPECT_FLOAT_EQ(player->GetRemaining(), 0.5f);
     EXPECT_EQ(inputReleases, 0);
+    // Held and played again after 10 s, the line still blocks the input.
+    const int32_t plays = murmel::getPlayCount("streamed_speech/sp/vell_7400001.bsc");
+    for (int i = 0; i < 24; ++i)
+    {
+        player->Update(0.5f);
+    }
+    EXPECT_EQ(murmel::getPlayCount("streamed_speech/sp/vell_7400001.bsc"), plays + 1);
+    EXPECT_EQ(inputReleases, 0);
     player->StopAll();
     EXPECT_EQ(inputReleases, 1);
     player->StopAll();
