@@ -545,6 +545,7 @@ void TalkingHeadPlayer::StartSpeech()
     }
     m_idle = false;
     m_holdStarted = false;
+    ++m_stats.linesStarted;
     const char* path = FindSpeechSoundPath(line.locId);
     if (path == nullptr)
     {
@@ -564,6 +565,7 @@ void TalkingHeadPlayer::StartSpeech()
     if (path != nullptr && m_services.playVoice)
     {
         played = m_services.playVoice(path, line.positional && m_inGame, m_sound);
+        m_stats.voicesPlayed += played ? 1 : 0;
     }
     if (!played || m_sound == nullptr || m_sound->isEmpty() || m_sound->dataSeconds() <= 0.0f)
     {
@@ -601,6 +603,7 @@ void TalkingHeadPlayer::ShowSpeech(const Line& line)
         {
             m_portrait->SeekTo(GetSavedPortraitPosition(m_portraitFile));
             m_portrait->SetVisible(true);
+            ++m_stats.portraitsShown;
         }
         else
         {
@@ -621,6 +624,7 @@ void TalkingHeadPlayer::ShowSpeech(const Line& line)
     {
         m_subtitle->SetText(subtitle.GetText().c_str());
         m_subtitle->SetVisible(true);
+        ++m_stats.linesShown;
     }
     if (m_subtitleBackground != nullptr)
     {

@@ -190,6 +190,17 @@ public:
     float GetSavedPortraitPosition(const std::string& file) const;
     // The portrait file the portrait clip shows; empty when none.
     const std::string& GetPortraitFile() const { return m_portraitFile; }
+    // What the player did so far, for the match's summary: lines started (replays of held
+    // lines included), lines shown with their subtitle, of those with a portrait clip playing,
+    // and voices played.
+    struct Stats
+    {
+        uint32_t linesStarted = 0;
+        uint32_t linesShown = 0;
+        uint32_t portraitsShown = 0;
+        uint32_t voicesPlayed = 0;
+    };
+    const Stats& GetStats() const { return m_stats; }
     // The in-game owner adds what it learns later (the cinematic skip).
     Services& GetServices() { return m_services; }
 
@@ -234,6 +245,7 @@ private:
     SFWidget* m_interceptedVox = nullptr;
     std::string m_portraitFile;  // what the portrait clip shows
     bool m_portraitPaused = false;
+    Stats m_stats;
 
     std::map<std::string, float> m_portraitPositions;
     std::map<int32_t, std::string> m_soundPaths;

@@ -308,6 +308,10 @@ TEST_F(TalkingHeadPlayerTest, TwoStickyLinesTheFirstReplayedEveryTenSeconds)
         EXPECT_EQ(player->GetQueue().front().serial, first.serial);
         EXPECT_TRUE(Clip("/container_mc/intel_event")->IsVisible());
     }
+    EXPECT_EQ(player->GetStats().linesStarted, 3u);
+    EXPECT_EQ(player->GetStats().linesShown, 3u);
+    EXPECT_EQ(player->GetStats().voicesPlayed, 3u);
+    EXPECT_EQ(player->GetStats().portraitsShown, 0u) << "no video without the movie manager";
     // The script ends the first; the second starts with the next frame and holds in its turn.
     player->SkipCurrent();
     player->Update(0.5f);
@@ -342,6 +346,9 @@ TEST_F(TalkingHeadPlayerTest, AVoiceOnlyLineArmsTheClosingCountdownAndShowsNothi
     player->Update(0.1f);
     EXPECT_FALSE(player->IsClosing());
     EXPECT_TRUE(player->IsPlaying()) << "the voice goes on after the panel closed";
+    EXPECT_EQ(player->GetStats().linesStarted, 1u);
+    EXPECT_EQ(player->GetStats().linesShown, 0u);
+    EXPECT_EQ(player->GetStats().voicesPlayed, 1u);
     player->Update(0.8f);
     EXPECT_FALSE(player->HasQueuedSpeech());
 

@@ -133,6 +133,7 @@ TEST_F(TalkingHeadPictureTest, TheIntelEventsPanelSpeaksWithAMovingPortrait)
     ASSERT_TRUE(player.IsPlaying());
     ASSERT_EQ(player.GetPortraitFile(), "movies:portraits/vell.lua");
     ASSERT_TRUE(panel->GetPortrait()->IsOpen());
+    EXPECT_EQ(player.GetStats().portraitsShown, 1u);
 
     // The intel event's clip lies at (16, 800) of the stage; the portrait 160 x 160 at (0, 32)
     // in it, the name at (176, 32) and the subtitle at (176, 72).
