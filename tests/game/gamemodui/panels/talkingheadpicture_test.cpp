@@ -3,7 +3,8 @@
 // portrait clip (movies:portraits/vell.lua) playing in the portrait's rectangle, the subtitle's
 // letters over their background and her name from the portrait file; the fader panel, at the
 // end of a fade out, covers every pixel with the fade colour. The match's pause holds the
-// portrait. Skipped with the reason when there is no EGL device.
+// portrait. The speaking frame is written to "talking_head.png" in the test's temporary folder.
+// Skipped with the reason when there is no EGL device.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -14,6 +15,7 @@
 #include "engine/filesystem/filepath.h"
 #include "engine/localizer/localizer.h"
 #include "engine/localizer/stringtablesource.h"
+#include "engine/prismel/pngfile.h"
 #include "game/gamemodui/panels/inteleventspanel.h"
 #include "game/gamemodui/panels/uifaderpanel.h"
 #include "game/gamemodui/talkingheadplayer.h"
@@ -112,6 +114,21 @@ protected:
         return count;
     }
 
+    // The frame, top row first, in the test's temporary folder.
+    void WritePicture(const std::string& name) const
+    {
+        const std::string path = ::testing::TempDir() + name;
+        std::vector<uint32_t> rows(static_cast<size_t>(width) * height);
+        for (int32_t y = 0; y < height; ++y)
+        {
+            for (int32_t x = 0; x < width; ++x)
+            {
+                rows[static_cast<size_t>(y) * width + x] = At(x, y) | 0xFF000000u;
+            }
+        }
+        EXPECT_TRUE(pm::WritePNG(path, rows.data(), width, height)) << path;
+    }
+
     bool moviesReady = false;
 };
 
@@ -141,6 +158,7 @@ TEST_F(TalkingHeadPictureTest, TheIntelEventsPanelSpeaksWithAMovingPortrait)
     const Rect portrait = OnScreen(*panel, 16.0f, 832.0f, 160.0f, 160.0f);
     const Rect name = OnScreen(*panel, 192.0f, 832.0f, 456.0f, 28.0f);
     const Rect subtitle = OnScreen(*panel, 192.0f, 872.0f, 456.0f, 104.0f);
+    WritePicture("talking_head.png");
     const std::vector<uint32_t> first = Pixels(portrait);
     int drawn = 0;
     for (uint32_t pixel : first)
