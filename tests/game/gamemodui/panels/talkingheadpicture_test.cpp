@@ -192,6 +192,20 @@ TEST_F(TalkingHeadPictureTest, TheIntelEventsPanelSpeaksWithAMovingPortrait)
     player.Update(0.25f);
     DrawFrame(0.25f);
     EXPECT_NE(Pixels(portrait), held);
+
+    // The portrait resumes where it stopped the last time it showed.
+    player.StopAll();
+    const float stopped = player.GetSavedPortraitPosition("movies:portraits/vell.lua");
+    EXPECT_GT(stopped, 0.5f);
+    for (int i = 0; i < 3; ++i)
+    {
+        player.Update(0.25f);  // the panel closes and the video stops
+        DrawFrame(0.25f);
+    }
+    EXPECT_FALSE(player.IsClosing());
+    ASSERT_TRUE(player.PlaySpeech(line, false));
+    player.Update(0.0f);
+    EXPECT_NEAR(panel->GetPortrait()->GetTime(), stopped, 0.2f);
 }
 
 TEST_F(TalkingHeadPictureTest, AtTheEndOfAFadeOutEveryPixelIsTheFadeColour)
