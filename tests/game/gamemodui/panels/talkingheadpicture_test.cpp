@@ -3,8 +3,9 @@
 // portrait clip (movies:portraits/vell.lua) playing in the portrait's rectangle, the subtitle's
 // letters over their background and her name from the portrait file; the fader panel, at the
 // end of a fade out, covers every pixel with the fade colour. The match's pause holds the
-// portrait. The speaking frame is written to "talking_head.png" in the test's temporary folder.
-// Skipped with the reason when there is no EGL device.
+// portrait, and a portrait shown again resumes where it stopped. The speaking frame is written to
+// "talking_head.png" in the test's temporary folder. Skipped with the reason when there is no EGL
+// device.
 #include <gtest/gtest.h>
 
 #include <cstdint>
