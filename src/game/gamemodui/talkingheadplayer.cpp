@@ -519,9 +519,11 @@ void TalkingHeadPlayer::ArmClosing()
 void TalkingHeadPlayer::StartSpeech()
 {
     const Line& line = m_queue.front();
-    if (m_panelSlot == kWarRoomSlot && m_panelState != 2)
+    // The War Room's panel slides in first; without its movie there is nothing to wait for,
+    // and the line runs on its time and voice alone.
+    if (m_panelSlot == kWarRoomSlot && m_movie != nullptr && m_panelState != 2)
     {
-        if (m_movie != nullptr && m_panelState == 0)
+        if (m_panelState == 0)
         {
             if (m_container != nullptr)
             {

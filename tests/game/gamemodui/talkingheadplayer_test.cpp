@@ -534,6 +534,15 @@ TEST_F(TalkingHeadPlayerTest, TheWarRoomPanelSlidesInBeforeTheLineAndClosesAfter
     EXPECT_EQ(player.GetPanelState(), 0);
     EXPECT_TRUE(
         static_cast<SFText*>(Clip("/container_mc/intel_event/text/subtitle"))->GetText().IsEmpty());
+
+    // Without its movie the War Room's lines still run on their time.
+    TalkingHeadPlayer bare(false, TalkingHeadPlayer::kWarRoomSlot, services, nullptr);
+    bare.PlaySpeech(Line(kShort, 1.0f), false);
+    bare.Update(0.1f);
+    EXPECT_TRUE(bare.IsPlaying());
+    EXPECT_EQ(bare.GetPanelState(), 0);
+    bare.Update(1.1f);
+    EXPECT_FALSE(bare.HasQueuedSpeech());
 }
 // The sample files through the file system: the timing, the cache of Sergeant Vell's two lines
 // and the option that skips the cache.
