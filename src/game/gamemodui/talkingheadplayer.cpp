@@ -355,7 +355,10 @@ const char* TalkingHeadPlayer::FindSpeechSoundPath(int32_t locId) const
 // Life
 
 TalkingHeadPlayer::TalkingHeadPlayer(ModUIInterface* context, int32_t panelSlot)
-    : m_inGame(context != nullptr), m_services(ServicesOf(context)), m_panelSlot(panelSlot)
+    : m_inGame(context != nullptr),
+      m_services(ServicesOf(context)),
+      m_panelSlot(panelSlot),
+      m_findsMovie(true)
 {
     Construct();
     BindMovie();
@@ -679,6 +682,11 @@ void TalkingHeadPlayer::ClearTexts()
 
 void TalkingHeadPlayer::Update(float seconds)
 {
+    // The movie manager takes a new panel at its next update: until then it has no movie.
+    if (m_movie == nullptr && m_findsMovie)
+    {
+        BindMovie();
+    }
     const bool paused = m_inGame && m_services.isPaused && m_services.isPaused();
     if (m_portrait != nullptr && paused != m_portraitPaused)
     {

@@ -139,7 +139,8 @@ public:
 
     // The in-game player (context given: the in-game UI root; its speech manager, pause, input
     // suspension and the scenario's scripting log) or the front end's (null context, voices
-    // off the map). Loads the timing and the cache, then binds the slot's movie.
+    // off the map). Loads the timing and the cache, then binds the slot's movie, looked for
+    // again at each update until the movie manager has it.
     TalkingHeadPlayer(ModUIInterface* context, int32_t panelSlot);
     // With the services given and `movie` bound (null: no movie); in-game when `inGame`.
     TalkingHeadPlayer(bool inGame, int32_t panelSlot, Services services, SFMovie* movie);
@@ -234,6 +235,7 @@ private:
     bool m_closingActive = false;
     float m_closingTime = kNeverArmed;
 
+    bool m_findsMovie = false;   // looks for the slot's movie until it finds it
     SFMovie* m_movie = nullptr;  // the movie manager's or the owner's
     int32_t m_movieId = 0;
     SFWidget* m_intelEvent = nullptr;

@@ -223,6 +223,7 @@ TEST_F(ModUITest, TheTalkingHeadSpeaksForTheScriptsAndTheFaderWaitsHidden)
     EXPECT_FALSE(wait.IsDone());
     ui.Update(0.0f, false);
     EXPECT_TRUE(talkingHead->IsPlaying());
+    EXPECT_EQ(talkingHead->GetStats().linesShown, 1u) << "in the intel-events panel";
     ui.Update(0.6f, false);
     ui.Update(0.6f, false);
     EXPECT_FALSE(talkingHead->HasQueuedSpeech());
