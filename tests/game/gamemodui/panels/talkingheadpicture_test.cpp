@@ -3,7 +3,8 @@
 // portrait clip (movies:portraits/vell.lua) playing in the portrait's rectangle, the subtitle's
 // letters over their background and her name from the portrait file; the fader panel, at the
 // end of a fade out, covers every pixel with the fade colour. The match's pause holds the
-// portrait, and a portrait shown again resumes where it stopped. The speaking frame is written to
+// portrait, a portrait shown again resumes where it stopped, and a line without a speaker shows
+// the intercepted transmission's overlay. The speaking frame is written to
 // "talking_head.png" in the test's temporary folder. Skipped with the reason when there is no EGL
 // device.
 #include <gtest/gtest.h>
@@ -63,7 +64,7 @@ protected:
         std::string error;
         ASSERT_TRUE(loc::StringTableSource::Compile(
             "7410001\tHold the ridge. Their armour comes over the ash at first light.\n"
-            "7410010\tSergeant Vell\n",
+            "7410010\tSergeant Vell\n7410011\tIntercepted transmission\n",
             bytes, &error));
         ASSERT_TRUE(Localizer::ResLoadFromMemory(bytes, "talkingheadpicture", &error)) << error;
         moviesReady = true;
@@ -169,6 +170,8 @@ TEST_F(TalkingHeadPictureTest, TheIntelEventsPanelSpeaksWithAMovingPortrait)
     EXPECT_GT(drawn, static_cast<int>(first.size()) * 9 / 10) << "the video fills the portrait";
     EXPECT_GT(Count(subtitle, kSubtitleColour, 40), 30) << "the subtitle's letters";
     EXPECT_GT(Count(name, kNameColour, 40), 15) << "the speaker's name";
+    const Rect overlay = OnScreen(*panel, 16.0f, 800.0f, 160.0f, 24.0f);
+    EXPECT_EQ(Count(overlay, 0xFF802020u, 12), 0) << "no intercepted transmission";
 
     player.Update(0.25f);
     DrawFrame(0.25f);
@@ -207,6 +210,17 @@ TEST_F(TalkingHeadPictureTest, TheIntelEventsPanelSpeaksWithAMovingPortrait)
     ASSERT_TRUE(player.PlaySpeech(line, false));
     player.Update(0.0f);
     EXPECT_NEAR(panel->GetPortrait()->GetTime(), stopped, 0.2f);
+
+    // A line without a speaker shows the missing-speaker portrait with its intercepted
+    // transmission's overlay (0xFF802020, 160 x 24 at the intel event's top left).
+    TalkingHeadPlayer::Line nobody = TalkingHeadPlayer::MakeLine(7410001);
+    nobody.duration = 5.0f;
+    ASSERT_TRUE(player.PlaySpeech(nobody, false));
+    player.Update(0.0f);
+    EXPECT_EQ(player.GetPortraitFile(), "movies:portraits/speech_missing.lua");
+    DrawFrame(0.25f);
+    EXPECT_GT(Count(overlay, 0xFF802020u, 12), overlay.width * overlay.height / 3);
+    EXPECT_GT(Count(name, kNameColour, 40), 15) << "the overlay's speaker name";
 }
 
 TEST_F(TalkingHeadPictureTest, AtTheEndOfAFadeOutEveryPixelIsTheFadeColour)
