@@ -45,14 +45,15 @@ panel = {
     { path = "/container_mc/newnew/slot04/icon", kind = "button", x = 0, y = 0, w = 48, h = 48 },
     { path = "/container_mc/newnew/slot04/text_shell/text", kind = "text", x = 56, y = 12,
       w = 340, h = 24, size = 16 },
-    -- The talking head: portrait video, speaker and subtitle over their backgrounds.
+    -- The talking head: portrait video, speaker and subtitle over their backgrounds. The
+    -- portrait shows the video the talking-head player registers as its image.
     { path = "/container_mc/intel_event", kind = "clip", x = 16, y = 800, w = 640, h = 200 },
     { path = "/container_mc/intel_event/subtitle_background_mc", kind = "box", x = 168, y = 64,
       w = 472, h = 120, colour = 0xC0101820, label = "" },
     { path = "/container_mc/intel_event/intercepted_vox_mc", kind = "box", x = 0, y = 0,
       w = 160, h = 24, colour = 0xFF802020, size = 12, label = "Intercepted" },
     { path = "/container_mc/intel_event/portrait", kind = "image", x = 0, y = 32, w = 160,
-      h = 160, image = "data:ui/textures/generic/placeholder" },
+      h = 160, image = "data:ui/textures/generic/talking_head" },
     { path = "/container_mc/intel_event/text/actor_name", kind = "text", x = 176, y = 32,
       w = 456, h = 28, size = 20, colour = 0xFFF2D890 },
     { path = "/container_mc/intel_event/text/subtitle", kind = "text", x = 176, y = 72,

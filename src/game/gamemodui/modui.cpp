@@ -89,11 +89,13 @@
 #include "game/gamemodui/panels/selectionpanel.h"
 #include "game/gamemodui/panels/squadtabspanel.h"
 #include "game/gamemodui/panels/tooltippanel.h"
+#include "game/gamemodui/panels/uifaderpanel.h"
 #include "game/gamemodui/panels/veskpanel.h"
 #include "game/gamemodui/scriptedhudsummary.h"
 #include "game/gamemodui/scriptorders.h"
 #include "game/gamemodui/simvispanel.h"
 #include "game/gamemodui/speechsession.h"
+#include "game/gamemodui/talkingheadplayer.h"
 #include "game/gamemodui/uianimator.h"
 #include "game/gamemodui/uientity.h"
 #include "game/gamemodui/uigameeventhandler.h"
@@ -312,6 +314,8 @@ public:
     std::unique_ptr<SpeechSession> speech;
     // The combat intensity of the music, kept for the whole match.
     std::unique_ptr<MusicIntensity> music;
+    // The scripted lines in the intel-events panel.
+    std::unique_ptr<TalkingHeadPlayer> talkingHead;
     UICreationContext context;
     std::vector<LuaBinding::Obj> luaBindings;
     // The selection and its control groups, the orders waiting for the next frame, the
@@ -565,6 +569,7 @@ ModUI::~ModUI()
     ReleaseScriptAnimaticHold();
     SetScriptMusicSink(nullptr);
     InfoPointRegistry::Instance().Clear();
+    m_data->talkingHead.reset();  // before the speech and the panel it plays through
     ReleaseRebuiltComponents();
     ForgetDecorators();
     if (SFMovieManager* manager = SFMovieManager::Instance())
@@ -963,6 +968,7 @@ void ModUI::CreatePanels()
     add(new SelectionPanel(), 1);
     add(new ObserverPlayerListPanel(), 1);
     add(new IntelEventsPanel(), IntelEventsPanel::kLayer);
+    d.talkingHead = std::make_unique<TalkingHeadPlayer>(this, IntelEventsPanel::kPanelSlot);
     add(new EventCuePanel(), EventCuePanel::kLayer);
     add(new SquadTabsPanel(), SquadTabsPanel::kLayer);
     // The panels scripts drive; the boss bar waits hidden for a script to show it.
@@ -972,6 +978,9 @@ void ModUI::CreatePanels()
     auto* bossHealth = new BossHealthPanel();
     HidePanel(*bossHealth);
     add(bossHealth, BossHealthPanel::kLayer);
+    auto* fader = new UIFaderPanel();
+    HidePanel(*fader);
+    add(fader, UIFaderPanel::kLayer);
     add(new ResourceErrorPromptPanel(), ResourceErrorPromptPanel::kLayer);
     UnconsciousHeroMPDecorator::SetResourceErrorHook(
         [](uint32_t id)
@@ -1225,6 +1234,10 @@ void ModUI::Update(float elapsedSeconds, bool frozen)
     d.music->Update(elapsedSeconds, d.speech != nullptr
                                         ? d.speech->GetManager().GetCombatZones().CopyZones()
                                         : std::vector<SpeechCombatZones::ZoneCopy>{});
+    if (d.talkingHead != nullptr)
+    {
+        d.talkingHead->Update(elapsedSeconds);
+    }
     ChooseCursor();
 }
 

@@ -108,6 +108,22 @@ void SFDivXMovie::Stop()
     }
 }
 
+void SFDivXMovie::Pause()
+{
+    if (m_video != nullptr)
+    {
+        m_video->Pause();
+    }
+}
+
+void SFDivXMovie::Resume()
+{
+    if (m_video != nullptr)
+    {
+        m_video->Resume();
+    }
+}
+
 void SFDivXMovie::SeekTo(float seconds)
 {
     if (m_video != nullptr)

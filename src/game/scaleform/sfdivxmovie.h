@@ -40,6 +40,9 @@ public:
     void Restart();
     // Stops the video and clears the end delegate.
     void Stop();
+    // Holds the open video where it is, and lets it go on from there.
+    void Pause();
+    void Resume();
     void SeekTo(float seconds);
     float GetTime() const;  // 0 without a video
     void SetLoop(bool loop) { m_loop = loop; }

@@ -43,8 +43,11 @@
 #include "game/gamemodui/panels/objectivearrowpanel.h"
 #include "game/gamemodui/panels/objectivedialogpanel.h"
 #include "game/gamemodui/panels/objectivepanel.h"
+#include "game/gamemodui/panels/uifaderpanel.h"
 #include "game/gamemodui/simvispanel.h"
 #include "game/gamemodui/speechmanager.h"
+#include "game/gamemodui/subtitlewaitobj.h"
+#include "game/gamemodui/talkingheadplayer.h"
 #include "game/gamemodui/uiinterface.h"
 #include "game/gamemodui/uiscriptstate.h"
 #include "game/gamemodui/uiworld.h"
@@ -182,7 +185,7 @@ TEST_F(ModUITest, LifeInstallsTheHandlersAndMoviesAndDestroyLeavesNothingBehind)
     EXPECT_EQ(Manager().GetTopMovie(), ui.GetSimVisPanel());
     EXPECT_TRUE(ui.GetSimVisPanel()->HasMovieView());
     ASSERT_NE(ui.GetBindingHost(), nullptr);
-    EXPECT_EQ(ui.Describe(), "layers 1 5 6 7 and simvis, " +
+    EXPECT_EQ(ui.Describe(), "layers 1 4 5 6 7 and simvis, " +
                                  std::to_string(ui.GetBindingHost()->GetBindings().size()) +
                                  " HUD bindings");
     for (const int32_t layer : {1, 6, 7})
@@ -204,6 +207,37 @@ TEST_F(ModUITest, LifeInstallsTheHandlersAndMoviesAndDestroyLeavesNothingBehind)
     // A change after the interface went reaches nothing.
     SystemConfig::Instance().SetSetting(Key("GridKeys"), 1);
     ModUI::Destroy();  // twice is harmless
+}
+
+TEST_F(ModUITest, TheTalkingHeadSpeaksForTheScriptsAndTheFaderWaitsHidden)
+{
+    ModUI& ui = Create();
+    TalkingHeadPlayer* talkingHead = TalkingHeadPlayer::GetInGame();
+    ASSERT_NE(talkingHead, nullptr);
+    UIFaderPanel* fader = UIFaderPanel::Find();
+    ASSERT_NE(fader, nullptr);
+    EXPECT_FALSE(fader->IsVisible());
+
+    // The script's wait object sees the line while the talking head has it queued.
+    SubtitleWaitObj wait(7410001, false, TaskInterface::TC_Presentation, 1);
+    EXPECT_TRUE(wait.IsDone());
+    TalkingHeadPlayer::Line line = TalkingHeadPlayer::MakeLine(7410001);
+    line.duration = 1.0f;
+    talkingHead->PlaySpeech(line, false);
+    EXPECT_FALSE(wait.IsDone());
+    ui.Update(0.0f, false);
+    EXPECT_TRUE(talkingHead->IsPlaying());
+    EXPECT_EQ(talkingHead->GetStats().linesShown, 1u) << "in the intel-events panel";
+    ui.Update(0.6f, false);
+    ui.Update(0.6f, false);
+    EXPECT_FALSE(talkingHead->HasQueuedSpeech());
+    EXPECT_TRUE(wait.IsDone());
+
+    talkingHead->PlaySpeech(line, false);
+    ModUI::Destroy();
+    EXPECT_EQ(TalkingHeadPlayer::GetInGame(), nullptr);
+    EXPECT_EQ(UIFaderPanel::Find(), nullptr);
+    EXPECT_TRUE(wait.IsDone()) << "no talking head, no queued line";
 }
 
 // The objective list, its prompts and the objective arrow come with the HUD and go with it.
@@ -265,7 +299,7 @@ TEST_F(ModUITest, ResetForPlayerReplacesTheWorldViewsMovieWithOne)
     ASSERT_NE(panel, nullptr);
     EXPECT_EQ(Manager().GetTopMovie(), panel);
     ASSERT_NE(ui.GetBindingHost(), nullptr);
-    EXPECT_EQ(ui.Describe(), "layers 1 5 6 7 and simvis, " +
+    EXPECT_EQ(ui.Describe(), "layers 1 4 5 6 7 and simvis, " +
                                  std::to_string(ui.GetBindingHost()->GetBindings().size()) +
                                  " HUD bindings");
     // The replacement gets the world's events.

@@ -10,6 +10,7 @@
 #include "game/game/src/gameobj/gameobj.h"
 #include "game/game/src/gameobj/simulationcontroller.h"
 #include "game/game/src/gameobj/sync/gamesynctask.h"
+#include "game/gamemodui/panels/uifaderpanel.h"
 
 TaskInterface& MatchLuaSession::GetTaskQueue()
 {
@@ -30,6 +31,11 @@ void MatchLuaSession::ShowSystemMessage(int32_t kind, const LocString& text)
 void MatchLuaSession::SetFadeOverlay(uint32_t colour, bool hidden)
 {
     dbTracef("GAME -- Fade overlay %08X%s", colour, hidden ? " (hidden)" : "");
+    // A fade to a clear colour brings the picture back; any other covers it with the card.
+    if (UIFaderPanel* fader = UIFaderPanel::Find())
+    {
+        fader->Fade(hidden ? UIFaderPanel::kFadingIn : UIFaderPanel::kFadingOut, colour);
+    }
 }
 
 void MatchLuaSession::FadeTo(uint32_t colour, float seconds)

@@ -2,8 +2,9 @@
 
 // What the match Lua libraries ("game", "gameobj_game") reach of the running match, over the
 // game session. Presentation requests (input block, system messages, fades, tutorial mode)
-// are traced: the headless program has no in-game UI. The atmosphere requests reach the
-// world scene through the match's visual side.
+// are traced: the headless program has no in-game UI. A fade also reaches the in-game UI's
+// fader panel when one lives. The atmosphere requests reach the world scene through the
+// match's visual side.
 
 #include "game/game/src/app/lua/gamelib.h"
 #include "game/game/src/app/lua/matchvisualside.h"
