@@ -453,6 +453,16 @@ bool IsRelativeFolder(std::string_view path)
 
 }  // namespace
 
+ScriptSpeechSink* GetScriptSpeechSink()
+{
+    return Speech();
+}
+
+ScriptMusicSink* GetScriptMusicSink()
+{
+    return Music();
+}
+
 std::string SpeechSoundName(std::string_view path)
 {
     constexpr std::string_view kAlias = "sound:";

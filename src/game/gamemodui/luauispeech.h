@@ -140,6 +140,9 @@ void SetScriptSpeechSink(ScriptSpeechSink* sink);
 void SetScriptMusicSink(ScriptMusicSink* sink);
 void SetScriptEventQueue(ScriptEventQueue* queue);
 void SetScriptAnimaticHooks(ScriptAnimaticHooks hooks);
+// The installed interfaces; null without one.
+ScriptSpeechSink* GetScriptSpeechSink();
+ScriptMusicSink* GetScriptMusicSink();
 
 // The animatic's end (its end of movie or a skip): the display hidden, the "ANIMATIC" volume
 // back to 1 over 1 s and the steps allowed again. Main thread.

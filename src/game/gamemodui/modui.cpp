@@ -267,6 +267,62 @@ private:
     ModUI& m_ui;
 };
 
+// The scripts' spoken lines go to the interface's talking head; a line that blocks input
+// suspends it until the talking head lets the line go.
+class ScriptSpeechOfInterface final : public ScriptSpeechSink
+{
+public:
+    explicit ScriptSpeechOfInterface(ModUI& ui) : m_ui(ui) {}
+    void PlayLine(const ScriptSpeechLine& script) override
+    {
+        TalkingHeadPlayer* player = TalkingHeadPlayer::GetInGame();
+        if (player == nullptr)
+        {
+            return;
+        }
+        TalkingHeadPlayer::Line line =
+            TalkingHeadPlayer::MakeLine(static_cast<int32_t>(script.locID));
+        line.speaker = static_cast<int32_t>(script.speaker);
+        line.actor = script.actor.data();
+        line.duration = script.duration;
+        line.showText = script.showText;
+        line.sticky = script.sticky;
+        line.hold = script.hold;
+        line.blockInput = script.blockInput;
+        line.positional = script.positional;
+        line.actorNameId = script.actorNameID != 0 ? static_cast<int32_t>(script.actorNameID) : -1;
+        if (line.blockInput)
+        {
+            m_ui.SetInputSuspended(true);
+        }
+        player->PlaySpeech(line, true);
+    }
+    void StopAll() override
+    {
+        if (TalkingHeadPlayer* player = TalkingHeadPlayer::GetInGame())
+        {
+            player->StopAll();
+        }
+    }
+    void StopCurrent() override
+    {
+        if (TalkingHeadPlayer* player = TalkingHeadPlayer::GetInGame())
+        {
+            player->StopCurrent(true);
+        }
+    }
+    void UnstickCurrent() override
+    {
+        if (TalkingHeadPlayer* player = TalkingHeadPlayer::GetInGame())
+        {
+            player->UnstickCurrent();
+        }
+    }
+
+private:
+    ModUI& m_ui;
+};
+
 // The threat arrows' way to the objective arrow's panel of the running HUD.
 class ObjectiveArrowThreatTarget final : public ThreatArrowPanelTarget
 {
@@ -308,7 +364,8 @@ public:
     NewCameraHitTesting::Record* hitTesting = nullptr;
     // Sends through the command proxy.
     std::unique_ptr<CheatCommands> cheats;
-    std::unique_ptr<ScriptMusicSink> scriptMusic;  // the scripts' way to the music below
+    std::unique_ptr<ScriptMusicSink> scriptMusic;    // the scripts' way to the music below
+    std::unique_ptr<ScriptSpeechSink> scriptSpeech;  // and to the talking head
     std::unique_ptr<ScriptOrders> orders;
     // The battle speech of the local player (or of the player it follows).
     std::unique_ptr<SpeechSession> speech;
@@ -542,6 +599,8 @@ ModUI::ModUI(Player* player, UIWorld* uiWorld, const UICreationContext& context)
     m_data->music->LoadTuning();
     m_data->scriptMusic = std::make_unique<ScriptMusicOfInterface>(*this);
     SetScriptMusicSink(m_data->scriptMusic.get());
+    m_data->scriptSpeech = std::make_unique<ScriptSpeechOfInterface>(*this);
+    SetScriptSpeechSink(m_data->scriptSpeech.get());
     // Both go below the handlers already there ("Scaleform", the HUD's movies), the world
     // view's lowest: an event reaches the world only when no movie took it and the blocker
     // let it pass.
@@ -568,6 +627,7 @@ ModUI::~ModUI()
     // An animatic still playing gives the match's steps back.
     ReleaseScriptAnimaticHold();
     SetScriptMusicSink(nullptr);
+    SetScriptSpeechSink(nullptr);
     InfoPointRegistry::Instance().Clear();
     m_data->talkingHead.reset();  // before the speech and the panel it plays through
     ReleaseRebuiltComponents();

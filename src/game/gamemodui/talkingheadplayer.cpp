@@ -820,6 +820,15 @@ void TalkingHeadPlayer::StopCurrent(bool removeHead)
     RefreshQueuedLocIds();
 }
 
+void TalkingHeadPlayer::UnstickCurrent()
+{
+    if (!m_queue.empty())
+    {
+        m_queue.front().sticky = false;
+        m_queue.front().hold = false;
+    }
+}
+
 void TalkingHeadPlayer::StopAll()
 {
     if (!m_queue.empty())

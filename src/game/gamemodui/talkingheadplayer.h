@@ -161,6 +161,9 @@ public:
     void StopCurrent(bool removeHead);
     // Skips the line being spoken; the next one starts at the next update.
     void SkipCurrent() { StopCurrent(true); }
+    // The line at the head of the queue is no longer sticky or held: it is not replayed and
+    // leaves the queue at its end (nothing with an empty queue).
+    void UnstickCurrent();
 
     bool IsPlaying() const { return !m_idle && !m_queue.empty(); }
     bool HasQueuedSpeech() const { return !m_queue.empty(); }

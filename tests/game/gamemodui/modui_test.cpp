@@ -37,6 +37,7 @@
 #include "game/gamemodui/gamescreen.h"
 #include "game/gamemodui/infopointregistry.h"
 #include "game/gamemodui/luaui.h"
+#include "game/gamemodui/luauispeech.h"
 #include "game/gamemodui/movecoverpreview.h"
 #include "game/gamemodui/musicintensity.h"
 #include "game/gamemodui/newselectioncl.h"
@@ -238,6 +239,38 @@ TEST_F(ModUITest, TheTalkingHeadSpeaksForTheScriptsAndTheFaderWaitsHidden)
     EXPECT_EQ(TalkingHeadPlayer::GetInGame(), nullptr);
     EXPECT_EQ(UIFaderPanel::Find(), nullptr);
     EXPECT_TRUE(wait.IsDone()) << "no talking head, no queued line";
+}
+
+// The scripts' spoken lines and music settings reach the interface's talking head and music
+// while the interface lives.
+TEST_F(ModUITest, TheScriptsSpeechAndMusicReachTheInterface)
+{
+    ModUI& ui = Create();
+    ScriptSpeechSink* speech = GetScriptSpeechSink();
+    ScriptMusicSink* music = GetScriptMusicSink();
+    ASSERT_NE(speech, nullptr);
+    ASSERT_NE(music, nullptr);
+    ScriptSpeechLine line = ScriptSpeechLine::Make();
+    line.locID = 7410001;
+    line.duration = 1.0f;
+    line.sticky = true;
+    speech->PlayLine(line);
+    TalkingHeadPlayer* talkingHead = TalkingHeadPlayer::GetInGame();
+    ASSERT_NE(talkingHead, nullptr);
+    ASSERT_EQ(talkingHead->GetQueue().size(), 1u);
+    EXPECT_EQ(talkingHead->GetQueue().front().locId, 7410001);
+    EXPECT_TRUE(talkingHead->GetQueue().front().sticky);
+    speech->UnstickCurrent();
+    EXPECT_FALSE(talkingHead->GetQueue().front().sticky);
+    speech->StopAll();
+    EXPECT_FALSE(talkingHead->HasQueuedSpeech());
+    music->SetAndLock(0.75f);
+    EXPECT_TRUE(ui.GetMusicIntensity().IsLocked());
+    music->Unlock();
+    EXPECT_FALSE(ui.GetMusicIntensity().IsLocked());
+    ModUI::Destroy();
+    EXPECT_EQ(GetScriptSpeechSink(), nullptr);
+    EXPECT_EQ(GetScriptMusicSink(), nullptr);
 }
 
 // The objective list, its prompts and the objective arrow come with the HUD and go with it.
