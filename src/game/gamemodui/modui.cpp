@@ -1960,6 +1960,20 @@ std::string ModUI::DescribeMusic() const
     return m_data->music->Describe();
 }
 
+std::string ModUI::DescribeTalkingHead() const
+{
+    const TalkingHeadPlayer* player = m_data->talkingHead.get();
+    if (player == nullptr || player->GetStats().linesShown == 0)
+    {
+        return {};
+    }
+    const TalkingHeadPlayer::Stats& stats = player->GetStats();
+    return std::to_string(stats.linesShown) + (stats.linesShown == 1 ? " line" : " lines") +
+           " with talking head and subtitle, " + std::to_string(stats.portraitsShown) +
+           " with a portrait, " + std::to_string(stats.voicesPlayed) +
+           (stats.voicesPlayed == 1 ? " voice" : " voices");
+}
+
 SpeechManager* ModUI::GetSpeechManager() const
 {
     return m_data->speech != nullptr ? &m_data->speech->GetManager() : nullptr;

@@ -178,6 +178,9 @@ public:
     MusicIntensity& GetMusicIntensity() const;
     // The music for the match's summary, e.g. "\"Combat\" set 120 times".
     std::string DescribeMusic() const;
+    // What the talking head showed: "N lines with talking head and subtitle, P with a
+    // portrait, V voices"; empty when it showed none.
+    std::string DescribeTalkingHead() const;
     const AppliedSettings& GetAppliedSettings() const;
     // Applies the four followed settings again (a script's override changed).
     void ReapplySettings();

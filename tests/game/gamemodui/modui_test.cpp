@@ -215,6 +215,7 @@ TEST_F(ModUITest, TheTalkingHeadSpeaksForTheScriptsAndTheFaderWaitsHidden)
     ModUI& ui = Create();
     TalkingHeadPlayer* talkingHead = TalkingHeadPlayer::GetInGame();
     ASSERT_NE(talkingHead, nullptr);
+    EXPECT_EQ(ui.DescribeTalkingHead(), "") << "nothing shown yet";
     UIFaderPanel* fader = UIFaderPanel::Find();
     ASSERT_NE(fader, nullptr);
     EXPECT_FALSE(fader->IsVisible());
@@ -229,6 +230,8 @@ TEST_F(ModUITest, TheTalkingHeadSpeaksForTheScriptsAndTheFaderWaitsHidden)
     ui.Update(0.0f, false);
     EXPECT_TRUE(talkingHead->IsPlaying());
     EXPECT_EQ(talkingHead->GetStats().linesShown, 1u) << "in the intel-events panel";
+    EXPECT_EQ(ui.DescribeTalkingHead().rfind("1 line with talking head and subtitle, ", 0), 0u)
+        << ui.DescribeTalkingHead();
     ui.Update(0.6f, false);
     ui.Update(0.6f, false);
     EXPECT_FALSE(talkingHead->HasQueuedSpeech());

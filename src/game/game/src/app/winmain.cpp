@@ -272,6 +272,10 @@ int main(int argc, char** argv)
         {
             std::printf("afl2: music: %s\n", match.music.c_str());
         }
+        if (!match.talkingHead.empty())
+        {
+            std::printf("afl2: talking head: %s\n", match.talkingHead.c_str());
+        }
         if (const std::string& screen = s_gameApp.GetLoadScreenSummary(); !screen.empty())
         {
             std::printf("afl2: game load screen: %s\n", screen.c_str());

@@ -1284,6 +1284,7 @@ void GameObj::TakeMatchSummary()
         d.lastSummary.commandCard = modUI->DescribeCommandCard();
         d.lastSummary.scriptedHud = modUI->DescribeScriptedHud();
         d.lastSummary.music = modUI->DescribeMusic();
+        d.lastSummary.talkingHead = modUI->DescribeTalkingHead();
     }
     d.lastSummary.aiFailures = d.aiFailures;
     if (d.speech != nullptr)

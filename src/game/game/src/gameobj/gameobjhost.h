@@ -74,6 +74,8 @@ struct MatchSummary
     // How often the music's combat control was set (ModUI::DescribeMusic); empty without an
     // in-game UI.
     std::string music;
+    // What the talking head showed (ModUI::DescribeTalkingHead); empty when it showed nothing.
+    std::string talkingHead;
     // The match statistics where the match stopped (the application's): what each player did,
     // and the whole statistics in one line; empty without statistics.
     std::string statisticsPlayers;
