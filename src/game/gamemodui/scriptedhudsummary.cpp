@@ -12,39 +12,22 @@
 #include "game/gamemodui/bindings/bindinghost.h"
 #include "game/gamemodui/bindings/bindingobjectives.h"
 #include "game/gamemodui/bindings/bindingsquadtabs.h"
+#include "game/gamemodui/decorators/decorator.h"
 #include "game/gamemodui/luaui.h"
 #include "game/gamemodui/luauiobjectives.h"
+#include "game/gamemodui/panels/objectivearrowpanel.h"
 #include "game/gamemodui/uiwarnings.h"
 #include "game/scaleform/panelmovieids.h"
 #include "game/scaleform/sfmovie.h"
 #include "game/scaleform/sfmoviemanager.h"
 #include "game/scaleform/sfprogressbar.h"
-#include "shared/renderanim/cameramanager.h"
 
 namespace
 {
-constexpr const char* kCompassLabels[9] = {"nw", "w", "sw", "n", "", "s", "ne", "e", "se"};
-
 // A world point to view fractions through the in-game camera; false without one.
 bool ProjectWithCamera(const Math::Vector3f& world, float& sx, float& sy)
 {
-    const ra::CameraManager* cameras = ra::CameraManager::Instance();
-    if (cameras == nullptr)
-    {
-        return false;
-    }
-    const Math::Camera& camera = cameras->GetCurrentCamera();
-    const Math::Rect2f& rect = camera.GetViewportRect();
-    const float width = rect.x1 - rect.x0;
-    const float height = rect.y1 - rect.y0;
-    if (!(width != 0.0f) || !(height != 0.0f))
-    {
-        return false;
-    }
-    const Math::Vector2f screen = camera.WorldToScreen(world);
-    sx = (screen.x - rect.x0) / width;
-    sy = (screen.y - rect.y0) / height;
-    return std::isfinite(sx) && std::isfinite(sy);
+    return Decorator::ProjectToScreen(world, sx, sy) && std::isfinite(sx) && std::isfinite(sy);
 }
 
 std::string ForcedArrowLabel()
@@ -92,7 +75,7 @@ const char* ScriptedHudSummary::CompassToward(float sx, float sy)
     const double reach = std::max(std::fabs(dx), std::fabs(dy));
     if (!(reach > 0.0))
     {
-        return kCompassLabels[4];
+        return ObjectiveArrowPanel::GetCompassLabel(4);
     }
     // Where the line leaves the unit square.
     const double ix = 0.5 + dx * 0.5 / reach;
@@ -106,7 +89,7 @@ const char* ScriptedHudSummary::CompassToward(float sx, float sy)
     {
         index += 1;
     }
-    return kCompassLabels[index];
+    return ObjectiveArrowPanel::GetCompassLabel(index);
 }
 
 ScriptedHudFrame ScriptedHudSummary::Read(const BindingHost& host)

@@ -329,22 +329,11 @@ void BindingBossHealth::Update(const BindingUpdateContext& /*context*/)
     switch (m_mode)
     {
         case BossHealthMode::Squad:
-        {
-            const BossHealthReading reading = m_world->ReadSquad(m_targetId);
-            if (!reading.found)
-            {
-                m_targetId = kInvalidId;
-                HideForLostTarget(panel);
-                return;
-            }
-            const float fraction =
-                reading.maximum != 0.0f ? reading.current / reading.maximum : 0.0f;
-            ApplyReading(panel, reading, fraction);
-            break;
-        }
         case BossHealthMode::Entity:
         {
-            const BossHealthReading reading = m_world->ReadEntity(m_targetId);
+            const BossHealthReading reading = m_mode == BossHealthMode::Squad
+                                                  ? m_world->ReadSquad(m_targetId)
+                                                  : m_world->ReadEntity(m_targetId);
             if (!reading.found)
             {
                 m_targetId = kInvalidId;

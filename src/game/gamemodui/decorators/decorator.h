@@ -66,12 +66,14 @@ public:
     // A pooled decorator that is handed out again starts unfinished.
     void ClearFinished() { m_finished = false; }
 
+    // The point in normalised screen coordinates of the current camera (0 left and top, 1 right
+    // and bottom); false without a camera manager or with an empty camera viewport. Also the
+    // projection of the HUD's other camera-following marks (the objective arrow).
+    static bool ProjectToScreen(const Math::Vector3f& world, float& sx, float& sy);
+
 protected:
     // The anchor for placement: the target's position, the origin for no target or a lost one.
     Math::Vector3f GetAnchor() const;
-    // The point in normalised screen coordinates of the current camera (0 left and top, 1 right
-    // and bottom); false without a camera manager or with an empty camera viewport.
-    static bool ProjectToScreen(const Math::Vector3f& world, float& sx, float& sy);
     // Placement rules shared by the decorator classes: left for a movie centred on sx, top for
     // one centred on sy, and top for one standing on sy.
     int32_t CentredLeft(float sx, int32_t cellWidth, int32_t width) const;

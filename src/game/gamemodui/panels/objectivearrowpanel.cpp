@@ -4,10 +4,10 @@
 #include <utility>
 
 #include "engine/math/camera.h"
+#include "game/gamemodui/decorators/decorator.h"
 #include "game/gamemodui/panels/hudscale.h"
 #include "game/scaleform/sfmoviemanager.h"
 #include "game/scaleform/sfwidget.h"
-#include "shared/renderanim/cameramanager.h"
 
 namespace
 {
@@ -41,26 +41,6 @@ bool Crosses(Point c, Point d, Point p, Point e, double& t)
     return true;
 }
 
-bool ProjectWithCamera(const Math::Vector3f& world, float& sx, float& sy)
-{
-    const ra::CameraManager* cameras = ra::CameraManager::Instance();
-    if (cameras == nullptr)
-    {
-        return false;
-    }
-    const Math::Camera& camera = cameras->GetCurrentCamera();
-    const Math::Rect2f& rect = camera.GetViewportRect();
-    const float width = rect.x1 - rect.x0;
-    const float height = rect.y1 - rect.y0;
-    if (!(width != 0.0f) || !(height != 0.0f))
-    {
-        return false;
-    }
-    const Math::Vector2f screen = camera.WorldToScreen(world);
-    sx = (screen.x - rect.x0) / width;
-    sy = (screen.y - rect.y0) / height;
-    return true;
-}
 }  // namespace
 
 ObjectiveArrowPanel::ObjectiveArrowPanel() : SFMovie(kMoviePath)
@@ -119,7 +99,8 @@ void ObjectiveArrowPanel::SetProjector(Projector projector)
 
 bool ObjectiveArrowPanel::Project(float& sx, float& sy) const
 {
-    return m_projector ? m_projector(m_target, sx, sy) : ProjectWithCamera(m_target, sx, sy);
+    return m_projector ? m_projector(m_target, sx, sy)
+                       : Decorator::ProjectToScreen(m_target, sx, sy);
 }
 
 void ObjectiveArrowPanel::OnUpdate(float /*dt*/)
