@@ -93,15 +93,17 @@ TalkingHeadPlayer::Services ServicesOf(ModUIInterface* context)
                                                                path, handle, positional);
     };
     services.releaseInput = [context]() { context->SetInputSuspended(false); };
+    // The talking head's lines go to the scenario's log as notices: a warning there is a
+    // script error, which stops a developer's match with its message box.
     services.scriptLog = [](const char* text)
     {
         ModWorld* world = ModWorld::Instance();
         if (Vesk* vesk = world != nullptr ? world->GetVesk() : nullptr)
         {
-            vesk->LogMessage(Vesk::kLogWarning, "%s", text);
+            vesk->LogMessage(Vesk::kLogNotice, "%s", text);
             return;
         }
-        dbTracef("VESK -- warning: %s", text);
+        dbTracef("VESK -- %s", text);
     };
     return services;
 }
