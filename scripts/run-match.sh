@@ -42,9 +42,10 @@
 # every checksum compared. Last, the same match with the map's second scenario script, which
 # drives the HUD (scripts/match_ui_script.lua, Maps/FreeForAll/ash_fields_ui.vesk: two
 # objectives, the HUD's arrow toward the east gate, a boss bar, a prompt, squad tabs, a win
-# warning, an event cue and a hint point), drawn and pictured after each of its steps by a UI
-# script (scripts/ui_script_tour.lua; the pictures copied to <build>/screenshots/scripted_*.png),
-# and its replay played back with every checksum compared.
+# warning, an event cue, a hint point, Sergeant Vell's line in the talking head, a fade out and
+# in and an animatic that holds the steps), drawn and pictured after each of its steps by a UI
+# script (scripts/ui_script_tour.lua; the pictures copied to <build>/screenshots/scripted_*.png
+# and talking_head.png), and its replay played back with every checksum compared.
 #   scripts/run-match.sh <afl2 program> [seconds of play, default 30]
 # The match legs step SIM_RATE times a second (default 50: five times real time; the switch
 # "simrate" of the exec scripts). A user folder without settings gets a settings file that asks
@@ -465,8 +466,9 @@ XDG_DATA_HOME="$huduser" "$program" -Init scripts/match_ui_playback.lua -exec sc
 code17b=$?
 # The scripted HUD run: the same set-up with the map's second scenario script, drawn with its
 # HUD shown from frame 42 and pictured by its UI script after each of the scenario's steps (the
-# last at frame 124, before the rain's picture from frame 130), to frame 140.
-scriptedquit=140
+# HUD's at frames 56 to 124, before the rain's picture from frame 130; the talking head at 128,
+# the fade at 157), to frame 190: the animatic at frame 170 holds the steps while it plays.
+scriptedquit=190
 echo "afl2: run 18: the scenario script that drives the HUD (scripts/match_ui_script.lua, scripts/ui_script_tour.lua)..."
 mkdir -p "$scripteduser/AFL2/Settings" && cp "$settings" "$scripteduser/AFL2/Settings/" 2>/dev/null
 XDG_DATA_HOME="$scripteduser" "$program" -dev -no_sim_multithreading -Init scripts/match_ui_script.lua \
@@ -1067,6 +1069,47 @@ for shot in scripted_objectives scripted_arrow scripted_boss scripted_prompt; do
   [ -s "$(shotcopy "$shot")" ] && [ "$(scriptedshot "$shot")" = written ] &&
     line "${shot#scripted_} picture:" "$(realpath "$(shotcopy "$shot")")"
 done
+# The same run speaking (the match summary's "talking head:", "scripted scene:" and "music:"):
+# Sergeant Vell's line in the talking head with its subtitle, the animatic with the frames it
+# held the steps, the combat music's control, the fade out and back in, and the pictures of
+# the talking head and of the faded screen.
+scriptedhead=$(sed -n 's/^afl2: talking head: //p' "$scriptedrun" | tail -n 1)
+scriptedscene=$(sed -n 's/^afl2: scripted scene: //p' "$scriptedrun" | tail -n 1)
+scriptedmusic=$(sed -n 's/^afl2: music: "Combat" set \([0-9][0-9]*\) times.*/\1/p' "$scriptedrun" | tail -n 1)
+scriptedspoken=$(printf '%s\n' "$scriptedhead" | sed -n 's/^\([0-9][0-9]*\) lines* with talking head and subtitle.*/\1/p')
+scriptedheld=$(printf '%s\n' "$scriptedscene" | sed -n 's/.*animatics* played (steps held \([0-9][0-9]*\) frames).*/\1/p')
+scriptedfades=no
+printf '%s\n' "$scriptedscene" | grep -qE "fades [1-9][0-9]* out and [1-9][0-9]* in" && scriptedfades=yes
+if [ "${scriptedspoken:-0}" -gt 0 ]; then
+  [ "$scriptedspoken" = 1 ] && speechline="1 line" || speechline="${scriptedspoken} lines"
+  speechline="${speechline} with talking head and subtitle"
+else
+  speechline="no line spoken"
+fi
+if [ -n "$scriptedheld" ]; then
+  speechline="${speechline}, animatic played (steps held ${scriptedheld} frames)"
+else
+  speechline="${speechline}, no animatic"
+fi
+speechline="${speechline}, music \"Combat\" set ${scriptedmusic:-no} times"
+[ "$scriptedfades" = yes ] && speechline="${speechline}, fade out and in" || speechline="${speechline}, no fade"
+speechpictures=""
+for shot in talking_head scripted_fade; do
+  case "$(scriptedshot "$shot")" in
+    written) speechpictures="${speechpictures} ${shot}" ;;
+    none) ;;
+    *) scriptedmissing="${scriptedmissing} ${shot}" ;;
+  esac
+done
+case "$speechpictures" in
+  *" talking_head"*) speechline="${speechline}, picture talking_head.png" ;;
+  *) printf '%s\n' "$scriptedlines" | grep -qF "UI -- shot talking_head: no picture (no GL device)" &&
+       speechline="${speechline}, no picture (no GL device)" || speechline="${speechline}, picture missing" ;;
+esac
+line "scripted speech:" "$speechline"
+for shot in $speechpictures; do
+  line "${shot#scripted_} picture:" "$(realpath "$(shotcopy "$shot")")"
+done
 line "scripted hud runs:" "record ${code18}${scriptedfailed:+ (${scriptedfailed#*UI -- })}, playback ${code18b} (${scriptedverified:-no} frames verified)"
 
 # The cheat left through the in-game UI's command path, ran in the recording and again in its
@@ -1134,8 +1177,10 @@ fi
 if [ "$code18" -ne 0 ] || [ "$code18b" -ne 0 ] || [ "${scriptedobjectives:-0}" != 2 ] ||
    [ -z "$scriptedarrow" ] || [ -z "$scriptedboss" ] || [ "$scriptedprompt" != yes ] ||
    [ "${scriptedtabs:-0}" != 2 ] || [ "${scriptedwarnings:-0}" -lt 1 ] || [ -n "$scriptedmissing" ] ||
-   [ "${scriptedverified:-0}" -eq 0 ] || [ "${scriptederrors:-1}" -ne 0 ]; then
-  echo "afl2: the scripted HUD run FAILED ($scriptedline${scriptedmissing:+; pictures missing:$scriptedmissing}); the runs printed:"
+   [ "${scriptedverified:-0}" -eq 0 ] || [ "${scriptederrors:-1}" -ne 0 ] ||
+   [ "${scriptedspoken:-0}" -lt 1 ] || [ -z "$scriptedheld" ] || [ "${scriptedmusic:-0}" -lt 1 ] ||
+   [ "$scriptedfades" != yes ]; then
+  echo "afl2: the scripted HUD run FAILED ($scriptedline; speech: $speechline${scriptedmissing:+; pictures missing:$scriptedmissing}); the runs printed:"
   sed 's/^/  scripted hud | /' "$scriptedrun"
   [ -n "$scriptedlines" ] && printf '%s\n' "$scriptedlines" | sed 's/^/  scripted hud trace | /'
   sed 's/^/  scripted hud playback | /' "$scriptedplay"

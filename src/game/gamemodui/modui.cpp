@@ -373,6 +373,10 @@ public:
     std::unique_ptr<MusicIntensity> music;
     // The scripted lines in the intel-events panel.
     std::unique_ptr<TalkingHeadPlayer> talkingHead;
+    // The scripts' animatics: how many took the steps, and the frames they held them.
+    bool animaticHolding = false;
+    int32_t animaticsPlayed = 0;
+    int32_t animaticFramesHeld = 0;
     UICreationContext context;
     std::vector<LuaBinding::Obj> luaBindings;
     // The selection and its control groups, the orders waiting for the next frame, the
@@ -1294,6 +1298,12 @@ void ModUI::Update(float elapsedSeconds, bool frozen)
     d.music->Update(elapsedSeconds, d.speech != nullptr
                                         ? d.speech->GetManager().GetCombatZones().CopyZones()
                                         : std::vector<SpeechCombatZones::ZoneCopy>{});
+    if (const bool holding = IsScriptAnimaticHolding(); holding || d.animaticHolding)
+    {
+        d.animaticsPlayed += holding && !d.animaticHolding ? 1 : 0;
+        d.animaticFramesHeld += holding ? 1 : 0;
+        d.animaticHolding = holding;
+    }
     if (d.talkingHead != nullptr)
     {
         d.talkingHead->Update(elapsedSeconds);
@@ -1972,6 +1982,27 @@ std::string ModUI::DescribeTalkingHead() const
            " with talking head and subtitle, " + std::to_string(stats.portraitsShown) +
            " with a portrait, " + std::to_string(stats.voicesPlayed) +
            (stats.voicesPlayed == 1 ? " voice" : " voices");
+}
+
+std::string ModUI::DescribeScriptedScene() const
+{
+    const Data& d = *m_data;
+    const UIFaderPanel* fader = UIFaderPanel::Find();
+    const UIFaderPanel::Counts fades = fader != nullptr ? fader->GetCounts() : UIFaderPanel::Counts{};
+    std::string text;
+    if (d.animaticsPlayed > 0)
+    {
+        text = std::to_string(d.animaticsPlayed) +
+               (d.animaticsPlayed == 1 ? " animatic played" : " animatics played") +
+               " (steps held " + std::to_string(d.animaticFramesHeld) + " frames)";
+    }
+    if (fades.fadesOut > 0 || fades.fadesIn > 0)
+    {
+        text += (text.empty() ? "" : ", ") + std::string("fades ") +
+                std::to_string(fades.fadesOut) + " out and " + std::to_string(fades.fadesIn) +
+                " in";
+    }
+    return text;
 }
 
 SpeechManager* ModUI::GetSpeechManager() const

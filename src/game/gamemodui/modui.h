@@ -181,6 +181,10 @@ public:
     // What the talking head showed: "N lines with talking head and subtitle, P with a
     // portrait, V voices"; empty when it showed none.
     std::string DescribeTalkingHead() const;
+    // The scripts' full-screen scenes: the animatics played with the frames the match's steps
+    // were held, and the fades the fader completed, e.g. "1 animatic played (steps held 122
+    // frames), fades 1 out and 1 in"; empty when there was neither.
+    std::string DescribeScriptedScene() const;
     const AppliedSettings& GetAppliedSettings() const;
     // Applies the four followed settings again (a script's override changed).
     void ReapplySettings();

@@ -1,11 +1,13 @@
 #!/bin/sh
 # A scenario script that drives the HUD keeps the match deterministic: the UI-driven match with
 # the map's second scenario script (scripts/match_ui_script.lua, Maps/FreeForAll/ash_fields_ui.vesk:
-# objectives, the HUD's arrow, a boss bar, a prompt, squad tabs, a win warning, an event cue and
-# a hint point) recorded twice in two user folders gives the same command and checksum streams,
-# and its replay plays back with every checksum verified. With the environment's
-# SCRIPTED_HUD_UISCRIPT naming a UI script (e.g. data/scripts/ui_script_tour.lua) the second
-# recording runs it as well.
+# objectives, the HUD's arrow, a boss bar, a prompt, squad tabs, a win warning, an event cue, a
+# hint point, a spoken line in the talking head, a fade out and in, and an animatic that holds
+# the steps while it plays) recorded twice in two user folders gives the same command and
+# checksum streams, and its replay plays back with every checksum verified. A third recording
+# without speech ("nospeech") gives the checksum stream of the first, frame for frame: what is
+# spoken never reaches the simulation. With the environment's SCRIPTED_HUD_UISCRIPT naming a UI
+# script (e.g. data/scripts/ui_script_tour.lua) the second recording runs it as well.
 #   scripted_hud.sh <afl2 program> <replaychecksums program>
 set -u
 program=$(realpath "$1")
@@ -19,7 +21,7 @@ match() {
   shift
   mkdir -p "$work/$user/AFL2/Settings"
   (cd "$data" && XDG_DATA_HOME="$work/$user" "$program" -dev -no_sim_multithreading \
-    -Init scripts/match_ui_script.lua -exec scripts/end_match.lua -quitframe 170 \
+    -Init scripts/match_ui_script.lua -exec scripts/end_match.lua -quitframe 190 \
     -showuiframe 42 -matchseconds 120 -simrate 20 -fixedframerate 60 \
     -presentation scripts/match_presentation.lua "$@" >"$work/$user.txt" 2>&1)
 }
@@ -35,13 +37,15 @@ if [ -n "${SCRIPTED_HUD_UISCRIPT:-}" ]; then
 else
   match second || fail "the second recording failed" second
 fi
+match silent -nospeech || fail "the recording without speech failed" silent
 
 # Every step of the scenario script ran: its lines in the trace, in order.
 trace=$(sed -n 's/^afl2: trace log //p' "$work/first.txt" | head -n 1)
 steps=$(grep -F "ASH UI -- " "$trace" | sed 's/.*ASH UI -- //')
 for want in "objectives 1 and 2 shown (2 visible)" "HUD arrow on objective 1 toward east_gate" \
   "boss bar on squad " "prompt shown" "2 squad tabs" "win warning ash_ui_gate (true)" \
-  "event cue at the east gate" "hint point 1 over the east gate"; do
+  "event cue at the east gate" "hint point 1 over the east gate" "Sergeant Vell speaks" \
+  "the screen fades out" "the screen fades in" "the animatic plays"; do
   printf '%s\n' "$steps" | grep -qF "$want" || fail "the scenario script did not report \"$want\"" first
 done
 summary=$(sed -n 's/^afl2: scripted hud: //p' "$work/first.txt" | head -n 1)
@@ -50,8 +54,23 @@ case "$summary" in
   *) fail "the HUD did not show what the scenario script asked for (${summary:-no summary})" first ;;
 esac
 echo "scripted hud: $summary"
+# The line reached the talking head with its subtitle and portrait; the animatic held the steps
+# for some frames and the fader went out and back in; the combat music was set.
+head=$(sed -n 's/^afl2: talking head: //p' "$work/first.txt" | head -n 1)
+case "$head" in
+  "1 line with talking head and subtitle, 1 with a portrait, "*) ;;
+  *) fail "the talking head did not speak the scenario's line (${head:-no summary})" first ;;
+esac
+scene=$(sed -n 's/^afl2: scripted scene: //p' "$work/first.txt" | head -n 1)
+case "$scene" in
+  "1 animatic played (steps held "[1-9]*" frames), fades 1 out and 1 in") ;;
+  *) fail "the animatic or the fades did not play (${scene:-no summary})" first ;;
+esac
+grep -qE '^afl2: music: "Combat" set [1-9][0-9]* times' "$work/first.txt" ||
+  fail "the combat music was never set" first
+echo "talking head: $head; scripted scene: $scene"
 
-for user in first second; do
+for user in first second silent; do
   "$checksums" "$work/$user/AFL2/Playback/match_ui_script.rec" >"$work/$user.stream" ||
     fail "the $user replay's checksums could not be read" "$user"
   "$checksums" --commands "$work/$user/AFL2/Playback/match_ui_script.rec" >"$work/$user.commands" ||
@@ -77,6 +96,17 @@ cmp -s "$work/first.commoncmds" "$work/second.commoncmds" || {
   exit 1
 }
 echo "two recordings: the same command stream and the same checksum stream over ${lines} frames"
+# With and without speech: the same checksums, frame for frame, over the frames both recorded.
+quiet=$(wc -l <"$work/silent.stream" | tr -d ' ')
+[ "$quiet" -lt "$lines" ] && lines=$quiet
+head -n "$lines" "$work/first.stream" >"$work/first.spoken"
+head -n "$lines" "$work/silent.stream" >"$work/silent.common"
+if [ "$lines" -lt 160 ] || ! cmp -s "$work/first.spoken" "$work/silent.common"; then
+  first=$(diff "$work/first.spoken" "$work/silent.common" | sed -n 's/^[<>] \([0-9]*\) .*/\1/p' | head -n 1)
+  echo "the recording without speech left the checksum stream at frame ${first:-?} (${lines} frames compared)"
+  exit 1
+fi
+echo "with and without speech: the same checksum stream over ${lines} frames"
 
 # The first recording plays back with every checksum verified.
 frames=$(sed -n 's/^afl2: match: \([0-9][0-9]*\) frames simulated.*/\1/p' "$work/first.txt" | head -n 1)

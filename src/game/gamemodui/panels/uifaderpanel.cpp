@@ -87,6 +87,14 @@ void UIFaderPanel::OnTransitionComplete(const char* /*args*/)
 {
     // After a fade in the picture shows again and the panel goes; after a fade out the card
     // keeps covering it.
+    if (m_state == kFadingIn || m_state == kFadedIn)
+    {
+        ++m_counts.fadesIn;
+    }
+    else if (m_state != kNoFade && GetStateLabel(m_state) != nullptr)
+    {
+        ++m_counts.fadesOut;
+    }
     if ((m_state == kFadingIn || m_state == kFadedIn) && IsVisible())
     {
         SetVisibleQuiet(false);

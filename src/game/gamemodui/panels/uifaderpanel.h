@@ -53,6 +53,15 @@ public:
     // The movie's end of a transition (the FSCommand "OnTransitionComplete").
     void OnTransitionComplete(const char* args);
 
+    // The transitions the movie completed: the fades out (the card came over the picture) and
+    // the fades in (the picture came back).
+    struct Counts
+    {
+        int32_t fadesOut = 0;
+        int32_t fadesIn = 0;
+    };
+    const Counts& GetCounts() const { return m_counts; }
+
     int32_t GetState() const { return m_state; }
     SFImage* GetCard() const { return m_card; }
     SFWidget* GetFadeWidget() const { return m_fade; }
@@ -68,4 +77,5 @@ private:
     SFWidget* m_fade = nullptr;  // owned by the movie
     SFImage* m_card = nullptr;   // owned by the movie
     int32_t m_state = kNoFade;
+    Counts m_counts;
 };

@@ -67,6 +67,11 @@ TEST_F(UIFaderPanelTest, FadeOutCoversUntilAFadeInCompletes)
     Recording().RaiseFSCommand("OnTransitionComplete", "");
     Recording().RaiseFSCommand("OnTransitionComplete", "");
     EXPECT_TRUE(fader.IsVisible());
+    // The completed transitions are counted once each; a state without a label counts none.
+    fader.Fade(7, 0xFF000000u);
+    Recording().RaiseFSCommand("OnTransitionComplete", "");
+    EXPECT_EQ(fader.GetCounts().fadesOut, 2);
+    EXPECT_EQ(fader.GetCounts().fadesIn, 1);
 }
 
 TEST_F(UIFaderPanelTest, EachStatePlaysItsLabelAndFiveOrMoreShowsWithoutOne)

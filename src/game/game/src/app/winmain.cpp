@@ -276,6 +276,10 @@ int main(int argc, char** argv)
         {
             std::printf("afl2: talking head: %s\n", match.talkingHead.c_str());
         }
+        if (!match.scriptedScene.empty())
+        {
+            std::printf("afl2: scripted scene: %s\n", match.scriptedScene.c_str());
+        }
         if (const std::string& screen = s_gameApp.GetLoadScreenSummary(); !screen.empty())
         {
             std::printf("afl2: game load screen: %s\n", screen.c_str());

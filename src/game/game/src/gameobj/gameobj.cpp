@@ -1285,6 +1285,7 @@ void GameObj::TakeMatchSummary()
         d.lastSummary.scriptedHud = modUI->DescribeScriptedHud();
         d.lastSummary.music = modUI->DescribeMusic();
         d.lastSummary.talkingHead = modUI->DescribeTalkingHead();
+        d.lastSummary.scriptedScene = modUI->DescribeScriptedScene();
     }
     d.lastSummary.aiFailures = d.aiFailures;
     if (d.speech != nullptr)

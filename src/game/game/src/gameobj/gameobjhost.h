@@ -76,6 +76,8 @@ struct MatchSummary
     std::string music;
     // What the talking head showed (ModUI::DescribeTalkingHead); empty when it showed nothing.
     std::string talkingHead;
+    // The scripts' animatics and fades (ModUI::DescribeScriptedScene); empty without either.
+    std::string scriptedScene;
     // The match statistics where the match stopped (the application's): what each player did,
     // and the whole statistics in one line; empty without statistics.
     std::string statisticsPlayers;
