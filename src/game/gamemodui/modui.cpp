@@ -1988,7 +1988,8 @@ std::string ModUI::DescribeScriptedScene() const
 {
     const Data& d = *m_data;
     const UIFaderPanel* fader = UIFaderPanel::Find();
-    const UIFaderPanel::Counts fades = fader != nullptr ? fader->GetCounts() : UIFaderPanel::Counts{};
+    const UIFaderPanel::Counts fades =
+        fader != nullptr ? fader->GetCounts() : UIFaderPanel::Counts{};
     std::string text;
     if (d.animaticsPlayed > 0)
     {
