@@ -57,7 +57,7 @@ panel = {
     { path = "/container_mc/intel_event/text/actor_name", kind = "text", x = 176, y = 32,
       w = 456, h = 28, size = 20, colour = 0xFFF2D890 },
     { path = "/container_mc/intel_event/text/subtitle", kind = "text", x = 176, y = 72,
-      w = 456, h = 104, size = 16 },
+      w = 456, h = 104, size = 16, wrap = true },
     -- The tutorial pop-up: its icon, close button, tip and text, and up to three pictures.
     { path = "/container_mc/tutorial_popup", kind = "box", x = 560, y = 240, w = 480, h = 440,
       colour = 0xF0283442, label = "" },

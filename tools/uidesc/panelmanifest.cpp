@@ -49,6 +49,17 @@ public:
         return true;
     }
 
+    bool Boolean(const char* field, bool& out)
+    {
+        if (!Get(field, LUA_TBOOLEAN, false, "a boolean"))
+        {
+            return m_error.empty();
+        }
+        out = lua_toboolean(m_lua, -1) != 0;
+        lua_pop(m_lua, 1);
+        return true;
+    }
+
     bool Colour(const char* field, uint32_t& out)
     {
         if (!Get(field, LUA_TNUMBER, false, "a colour"))
@@ -295,6 +306,7 @@ bool ReadWidget(lua_State* lua, size_t index, PanelWidget& widget, std::string& 
                     at.Number("h", 1.0, kMaxCoordinate, true, widget.height) &&
                     at.String("label", false, widget.label) && at.Colour("colour", widget.colour) &&
                     at.Number("size", 1.0, 256.0, false, widget.textSize) &&
+                    at.Boolean("wrap", widget.wrap) &&
                     at.String("image", widget.kind == Kind::Image, widget.image) &&
                     at.String("command", false, widget.command) &&
                     at.String("args", false, widget.args);
@@ -612,6 +624,7 @@ void WriteWidget(Writer& out, int d, const PanelWidget& widget, const std::vecto
             out.Line(d, head + "text\"" + box + ",");
             out.Line(d + 1, "text = { size = " + Num(TextSize(widget, 20.0f)) + ", color = " +
                                 Hex(widget.colour != 0 ? widget.colour : kLabelColour) +
+                                (widget.wrap ? ", wrap = true" : "") +
                                 ", initial = " + Quote(widget.label) + (extra ? " }," : " } },"));
             if (extra)
             {

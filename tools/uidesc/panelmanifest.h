@@ -36,6 +36,7 @@ struct PanelWidget
     std::string label;      // boxes, buttons; the first text of a text field
     uint32_t colour = 0;    // the main colour; 0 for the kind's own
     float textSize = 0.0f;  // 0 for the kind's own
+    bool wrap = false;      // Text: the lines break at the field's width
     std::string image;      // Image: the picture name
     std::string command;    // Button: the FSCommand a click raises (empty: none)
     std::string args;       // its arguments

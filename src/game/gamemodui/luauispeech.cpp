@@ -16,6 +16,8 @@
 #include "engine/murmel/singleton.h"
 #include "engine/murmel/volumemanager.h"
 #include "engine/velloc/velloc.h"
+#include "game/gamemod/mod/modworld.h"
+#include "game/gamemod/mod/veskeventsystem.h"
 #include "game/gamemod/scripting/gameparmtraits.h"
 #include "game/gamemodui/luaui.h"
 #include "game/gamemodui/modui.h"
@@ -65,10 +67,53 @@ ScriptMusicSink* Music()
     return g_music;
 }
 
+// Without an installed queue the scenario's own event system takes the waits and the skips.
+class WorldEventQueue final : public ScriptEventQueue
+{
+public:
+    void SkipEvent() override
+    {
+        if (VeskEventSystem* events = WorldEvents())
+        {
+            events->SkipEvent();
+        }
+    }
+    void SkipAllEvents() override
+    {
+        if (VeskEventSystem* events = WorldEvents())
+        {
+            events->SkipAllEvents();
+        }
+    }
+    void DeleteQueuedEvents() override
+    {
+        if (VeskEventSystem* events = WorldEvents())
+        {
+            events->DeleteQueuedEvents();
+        }
+    }
+    void AddWaitObject(std::unique_ptr<SubtitleWaitObj> wait) override
+    {
+        if (VeskEventSystem* events = WorldEvents())
+        {
+            events->AddWaitObject(std::move(wait));
+        }
+    }
+
+private:
+    static VeskEventSystem* WorldEvents()
+    {
+        ModWorld* world = ModWorld::Instance();
+        return world != nullptr ? &world->GetEventSystem() : nullptr;
+    }
+};
+
+WorldEventQueue g_worldEvents;
+
 ScriptEventQueue* Events()
 {
     std::lock_guard lock(g_mutex);
-    return g_events;
+    return g_events != nullptr ? g_events : &g_worldEvents;
 }
 
 ScriptAnimaticHooks AnimaticHooks()

@@ -34,7 +34,8 @@
 //
 // The talking head, the music intensity and the scenario's event queue belong to others; the
 // functions reach them through the interfaces below, which their owners install (none
-// installed: the call's work is dropped). The hold on the match's steps goes through the step
+// installed: the call's work is dropped; the event queue is then the scenario's own event
+// system, VeskEventSystem, when a world lives). The hold on the match's steps goes through the step
 // hook; it is given back on every way an animatic ends: its end, a skip, the interface's
 // destruction (ReleaseScriptAnimaticHold), and a later clip that fails to open (the display
 // has closed the one before); a clip that fails to open never takes it.

@@ -17,15 +17,16 @@
 #include <functional>
 #include <memory>
 
+#include "game/gamemod/mod/veskeventsystem.h"
 #include "shared/assist/taskinterface.h"
 
-class SubtitleWaitObj
+class SubtitleWaitObj : public VeskEventSystem::WaitObject
 {
 public:
     using QueuedLineQuery = std::function<bool(uint32_t locID)>;
 
     SubtitleWaitObj(uint32_t locID, bool pauseAware, int queue, int32_t taskID);
-    virtual ~SubtitleWaitObj() = default;
+    ~SubtitleWaitObj() override = default;
     SubtitleWaitObj(const SubtitleWaitObj&) = delete;
     SubtitleWaitObj& operator=(const SubtitleWaitObj&) = delete;
 
@@ -36,8 +37,8 @@ public:
                                                       std::unique_ptr<TaskInterface::Task> task);
 
     // Takes the task out of the queue when it has not run yet.
-    virtual void Cancel();
-    virtual bool IsDone() const;
+    void Cancel() override;
+    bool IsDone() const override;
 
     uint32_t GetLocID() const { return m_locID; }
     bool IsPauseAware() const { return m_pauseAware; }

@@ -84,6 +84,12 @@ TalkingHeadPlayer::Services ServicesOf(ModUIInterface* context)
         const UIInterface* session = ui != nullptr ? ui->GetCreationContext().gameUI : nullptr;
         return session != nullptr && session->IsPaused();
     };
+    // A scripted event being skipped says nothing more.
+    services.isSkipping = []()
+    {
+        ModWorld* world = ModWorld::Instance();
+        return world != nullptr && world->GetEventSystem().IsSkipping();
+    };
     services.playVoice = [context](const char* path, bool positional, murmel::PooledHandle& handle)
     {
         auto* ui = dynamic_cast<ModUI*>(context);

@@ -627,6 +627,7 @@ void ModWorld::OnSimulate()
             if (m_vesk != nullptr)
             {
                 const StepPhaseTimers::Scope timed(StepPhaseTimers::kScenarioRules);
+                m_eventSystem.UpdateWaitObjects();
                 m_vesk->Update();
                 RefreshObjectiveCounters();
             }
