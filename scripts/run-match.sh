@@ -1108,7 +1108,11 @@ case "$speechpictures" in
 esac
 line "scripted speech:" "$speechline"
 for shot in $speechpictures; do
-  line "${shot#scripted_} picture:" "$(realpath "$(shotcopy "$shot")")"
+  case "$shot" in
+    talking_head) label="speech picture:" ;;
+    *) label="${shot#scripted_} picture:" ;;
+  esac
+  line "$label" "$(realpath "$(shotcopy "$shot")")"
 done
 line "scripted hud runs:" "record ${code18}${scriptedfailed:+ (${scriptedfailed#*UI -- })}, playback ${code18b} (${scriptedverified:-no} frames verified)"
 
