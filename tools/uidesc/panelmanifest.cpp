@@ -300,16 +300,15 @@ bool ReadWidget(lua_State* lua, size_t index, PanelWidget& widget, std::string& 
     {
         at.Fail("unknown kind '" + kind + "'");
     }
-    const bool ok = known && at.Number("x", 0.0, kMaxCoordinate, true, widget.x) &&
-                    at.Number("y", 0.0, kMaxCoordinate, true, widget.y) &&
-                    at.Number("w", 1.0, kMaxCoordinate, true, widget.width) &&
-                    at.Number("h", 1.0, kMaxCoordinate, true, widget.height) &&
-                    at.String("label", false, widget.label) && at.Colour("colour", widget.colour) &&
-                    at.Number("size", 1.0, 256.0, false, widget.textSize) &&
-                    at.Boolean("wrap", widget.wrap) &&
-                    at.String("image", widget.kind == Kind::Image, widget.image) &&
-                    at.String("command", false, widget.command) &&
-                    at.String("args", false, widget.args);
+    const bool ok =
+        known && at.Number("x", 0.0, kMaxCoordinate, true, widget.x) &&
+        at.Number("y", 0.0, kMaxCoordinate, true, widget.y) &&
+        at.Number("w", 1.0, kMaxCoordinate, true, widget.width) &&
+        at.Number("h", 1.0, kMaxCoordinate, true, widget.height) &&
+        at.String("label", false, widget.label) && at.Colour("colour", widget.colour) &&
+        at.Number("size", 1.0, 256.0, false, widget.textSize) && at.Boolean("wrap", widget.wrap) &&
+        at.String("image", widget.kind == Kind::Image, widget.image) &&
+        at.String("command", false, widget.command) && at.String("args", false, widget.args);
     if (!ok)
     {
         error = at.Error();
