@@ -45,8 +45,8 @@ void VeskEventSystem::UpdateWaitObjects()
 {
     {
         std::lock_guard lock(m_waitMutex);
-        std::erase_if(m_waitObjects, [](const std::unique_ptr<WaitObject>& wait)
-                      { return wait->IsDone(); });
+        std::erase_if(m_waitObjects,
+                      [](const std::unique_ptr<WaitObject>& wait) { return wait->IsDone(); });
     }
     if (!m_skipping->load() || m_skipEndQueued.exchange(true))
     {
