@@ -228,7 +228,21 @@ std::string Report(const Instance& instance)
             from = 0;
         }
     }
-    return testsupport::ReadFile(instance.output.string()) + "\n... trace:\n" + trace.substr(from);
+    // A crashed instance's reports say where it stopped.
+    std::string crashes;
+    std::error_code error;
+    const stdfs::path logs = instance.user / "AFL2" / "Logfiles";
+    for (auto it = stdfs::directory_iterator(logs, error); it != stdfs::directory_iterator();
+         it.increment(error))
+    {
+        if (it->path().filename().string().rfind("crash-", 0) == 0)
+        {
+            crashes += "\n... " + it->path().filename().string() + ":\n" +
+                       testsupport::ReadFile(it->path().string());
+        }
+    }
+    return testsupport::ReadFile(instance.output.string()) + "\n... trace:\n" + trace.substr(from) +
+           crashes;
 }
 
 // The replay an instance saved as "mp", found below its user folder.
