@@ -1,7 +1,8 @@
 // The "modui" functions of the HUD's bars, prompts, letterbox and saving, over the in-game
 // interface of a campaign match: the save switch's counter and its error, the boss bar's tasks
 // (the custom clamp, nothing for a nil target, segment 3), the prompts and notices reaching their
-// bindings, the selection alpha, and the letterbox with no letterbox panel.
+// bindings, the selection alpha, the interface's letterbox (its counted levels end a targeting)
+// and a letterbox panel of the test's, and the paused caption the session asks for.
 #include "game/gamemodui/luauihud.h"
 
 #include <gtest/gtest.h>
@@ -18,6 +19,7 @@
 #include "game/gamemod/mod/modsetup.h"
 #include "game/gamemod/simulation/events/gameeventsys.h"
 #include "game/gamemod/simulation/queries/modmatchrules.h"
+#include "game/gamemodui/bindings/binding.h"
 #include "game/gamemodui/bindings/bindingabilitybuttonmanager.h"
 #include "game/gamemodui/bindings/bindingbosshealth.h"
 #include "game/gamemodui/bindings/bindinghost.h"
@@ -26,6 +28,8 @@
 #include "game/gamemodui/luaui.h"
 #include "game/gamemodui/modui.h"
 #include "game/gamemodui/panels/bosshealthpanel.h"
+#include "game/gamemodui/panels/letterboxpanel.h"
+#include "game/gamemodui/panels/pausedtextpanel.h"
 #include "game/gamemodui/panels/selectionrings.h"
 #include "game/scaleform/panelmovieids.h"
 #include "game/scaleform/sfmovie.h"
@@ -220,7 +224,7 @@ TEST_F(LuaUIHudTest, PromptsAndNoticesReachTheirBindingsInACampaign)
     EXPECT_EQ(resources->GetRequisitionText()->GetText().GetText(), u"+150 requisition");
 }
 
-TEST_F(LuaUIHudTest, SelectionAlphaAndTheLetterboxWithoutItsPanel)
+TEST_F(LuaUIHudTest, SelectionAlphaAndTheLetterbox)
 {
     ASSERT_NO_FATAL_FAILURE(OpenInterface());
     // The global abilities' switch reaches the ability buttons through the Grakka meter.
@@ -237,9 +241,14 @@ TEST_F(LuaUIHudTest, SelectionAlphaAndTheLetterboxWithoutItsPanel)
     EXPECT_FLOAT_EQ(GetSelectionAlphaScale(), 1.0f);
     m_tasks.RunAll();
     EXPECT_FLOAT_EQ(GetSelectionAlphaScale(), 0.25f);
-    // No letterbox panel in this interface: never letterboxed.
-    EXPECT_EQ(Error("assert(Game_IsLetterboxed() == false) Game_Letterbox(false)"), "");
+    // The interface's own letterbox shows its bars and hides the HUD until the leave.
+    SFMovieManager::Instance()->ProcessRequestQueue();
+    EXPECT_FALSE(SFMovieManager::Instance()->IsLayerVisible(0));
+    EXPECT_EQ(Error("assert(Game_IsLetterboxed() == true) Game_Letterbox(false)"), "");
     m_tasks.RunAll();
+    SFMovieManager::Instance()->ProcessRequestQueue();
+    EXPECT_EQ(Error("assert(Game_IsLetterboxed() == false)"), "");
+    EXPECT_TRUE(SFMovieManager::Instance()->IsLayerVisible(0));
     SetSelectionAlphaScale(1.0f);
 
     // With a letterbox panel in its layer the task plays it and the query reads it.
@@ -253,5 +262,56 @@ TEST_F(LuaUIHudTest, SelectionAlphaAndTheLetterboxWithoutItsPanel)
     m_tasks.RunAll();
     EXPECT_EQ(letterbox->plays, (std::vector<bool>{true, false}));
     EXPECT_EQ(Error("assert(Game_IsLetterboxed() == false)"), "");
+}
+// A binding that only notes the end of its targeting.
+class TargetingBinding : public Binding
+{
+public:
+    using Binding::Binding;
+    void EndTargeting() override { ++ends; }
+    int ends = 0;
+};
+
+TEST_F(LuaUIHudTest, TheInterfacesLetterboxEndsTargetingAndThePausedCaptionShows)
+{
+    ASSERT_NO_FATAL_FAILURE(OpenInterface());
+    ModUI* ui = ModUI::Instance();
+    BindingHost* host = ui->GetBindingHost();
+    ASSERT_NE(host, nullptr);
+    LetterboxPanel* letterbox = LetterboxPanel::Find();
+    ASSERT_NE(letterbox, nullptr);
+    EXPECT_TRUE(letterbox->HasMovieView());  // the description was read
+
+    // Two enters and one leave keep the letterbox; only the first enter ends the targeting.
+    TargetingBinding targeting(host);
+    host->SetTargetingBinding(&targeting);
+    letterbox->SetLetterbox(true);
+    EXPECT_EQ(host->GetTargetingBinding(), nullptr);
+    EXPECT_EQ(targeting.ends, 1);
+    host->SetTargetingBinding(&targeting);
+    letterbox->SetLetterbox(true);
+    letterbox->SetLetterbox(false);
+    EXPECT_EQ(host->GetTargetingBinding(), &targeting) << "not a new level";
+    EXPECT_TRUE(letterbox->IsLetterboxed());
+    EXPECT_EQ(ui->GetLetterboxLevel(), 1);
+    letterbox->SetLetterbox(false);
+    EXPECT_EQ(ui->GetLetterboxLevel(), 0);
+    host->SetTargetingBinding(nullptr);
+
+    // The session's "paused" line: shown by the next update, hidden again on request.
+    PausedTextPanel* paused = PausedTextPanel::Find();
+    ASSERT_NE(paused, nullptr);
+    paused->SetVisible(false);
+    ui->ShowPausedText(u"Paused");
+    EXPECT_FALSE(paused->IsVisible());
+    ui->Update(0.0f, false);
+    EXPECT_TRUE(paused->IsVisible());
+    ui->HidePausedText();
+    EXPECT_FALSE(paused->IsVisible());
+    // A hide before the update drops the request.
+    ui->ShowPausedText(u"Paused");
+    ui->HidePausedText();
+    ui->Update(0.0f, false);
+    EXPECT_FALSE(paused->IsVisible());
 }
 }  // namespace
