@@ -1098,13 +1098,15 @@ void ModUI::CreatePanels()
     HidePanel(*messageBoxes);
     add(messageBoxes, 6);
 
-    // The options dialog waits hidden for the menu; the concede notice, the paused caption and
-    // the letterbox wait in their layers.
+    // The options dialog waits hidden for the menu and the paused caption for a pause; the
+    // concede notice and the letterbox rest unseen in their layers.
     auto* options = new OptionsPanel();
     HidePanel(*options);
     add(options, OptionsPanel::kLayer);
     add(new ConcedeMatchPanel(), ConcedeMatchPanel::kLayer);
-    add(new PausedTextPanel(), PausedTextPanel::kLayer);
+    auto* paused = new PausedTextPanel();
+    HidePanel(*paused);
+    add(paused, PausedTextPanel::kLayer);
     auto* letterbox = new LetterboxPanel();
     letterbox->SetModeHook([this](bool on) { SetLetterboxMode(on); });
     add(letterbox, LetterboxPanel::kLayer);

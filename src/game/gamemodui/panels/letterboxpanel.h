@@ -14,6 +14,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <utility>
 
 #include "engine/platform/recursivemutex.h"
 #include "game/gamemodui/luauihud.h"
