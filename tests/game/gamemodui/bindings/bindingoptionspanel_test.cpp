@@ -35,7 +35,7 @@ void Store(const char* name, int32_t value)
 
 class BindingOptionsPanelTest : public ::testing::Test
 {
-protected:
+public:  // the table's closing ways reach the helpers
     void SetUp() override
     {
         SystemConfig::Initialize();
@@ -99,7 +99,7 @@ protected:
     GFxPtr<GFxMovieView> m_menuView{m_definition->CreateInstance(true)};
     OptionsPanel* m_panel = nullptr;  // owned by the movie manager
     SFMovie* m_menu = nullptr;        // owned by the movie manager
-    BindingHost m_host;
+    BindingHost m_host{nullptr, nullptr};
     BindingOptionsPanel* m_binding = nullptr;  // owned by the host
     BindingUpdateContext m_context{nullptr, nullptr, nullptr, nullptr};
 };
@@ -164,7 +164,7 @@ TEST_F(BindingOptionsPanelTest, CancelAndSaveGiveTheMenuItsInputBack)
             [&](const GFxJournalEntry& entry)
             {
                 ups += entry.kind == GFxJournalKind::Event && !entry.args.empty() &&
-                               entry.args[0].GetNumber() == GFxEvent::MouseUp
+                               entry.args[0].GetNumber() == static_cast<double>(GFxEvent::MouseUp)
                            ? 1
                            : 0;
             });

@@ -62,7 +62,7 @@ protected:
 
     GFxPtr<RecordingMovieDef> m_definition{
         GFxNew<RecordingMovieDef>("paused_text.uid", 600.0f, 80.0f)};
-    BindingHost m_host;
+    BindingHost m_host{nullptr, nullptr};
     BindingPausedText* m_binding = nullptr;  // owned by the host
     BindingUpdateContext m_context{nullptr, nullptr, nullptr, nullptr};
 };
