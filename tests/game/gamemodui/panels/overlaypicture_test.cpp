@@ -1,13 +1,16 @@
 // The options dialog and the letterbox on the GL device (llvmpipe), 1024 x 768, from our movie
-// descriptions through the movie loader: the dialog centred at the HUD scale with its back and
-// its save button's colours, and the letterbox's black bands at the top and the bottom with
-// the picture between them, gone again after the leave. Skipped with the reason when there is
-// no EGL device.
+// descriptions through the movie loader: the dialog with its binding, centred at the HUD scale,
+// with its back's and its buttons' colours; the letterbox's black bands at the top and the
+// bottom with the picture between them, gone again after the leave. Skipped with the reason
+// when there is no EGL device.
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <utility>
 
+#include "game/gamemodui/bindings/bindinghost.h"
+#include "game/gamemodui/bindings/bindingoptionspanel.h"
+#include "game/gamemodui/bindingupdatecontext.h"
 #include "game/gamemodui/panels/letterboxpanel.h"
 #include "game/gamemodui/panels/optionspanel.h"
 #include "game/scaleform/panelmovieids.h"
@@ -36,6 +39,12 @@ TEST_F(OverlayPictureTest, TheOptionsDialogIsCentredAtTheHUDScale)
     ASSERT_TRUE(panel->HasMovieView());
     SFMovieManager::Instance()->AddMovie(panel, OptionsPanel::kLayer);
     SFMovieManager::Instance()->ProcessRequestQueue();
+    // Its binding shows the buttons and sets the controls.
+    BindingHost host{nullptr, nullptr};
+    auto* binding = new BindingOptionsPanel(&host);
+    host.AddBinding(binding);
+    host.Update(BindingUpdateContext{nullptr, nullptr, nullptr, nullptr});
+    ASSERT_TRUE(binding->IsBound());
     ASSERT_NO_FATAL_FAILURE(DrawFrame());
     // 768 / 1200 = 0.64: the 800 x 600 dialog is 512 x 384 at (256, 192).
     const auto place = [](float x, float y)
