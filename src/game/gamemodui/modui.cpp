@@ -3,11 +3,14 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <charconv>
 #include <cstdio>
 #include <optional>
+#include <string_view>
 #include <utility>
 #include <vector>
 
+#include "engine/base/utf.h"
 #include "engine/corvane/player.h"
 #include "engine/corvane/propertysystem/propertybaggroup.h"
 #include "engine/debug/format.h"
@@ -1148,6 +1151,19 @@ void ModUI::ShowPausedText(const std::u16string& text)
     {
         paused->ShowText(text);
     }
+}
+
+void ModUI::ShowHudLine(const char* text)
+{
+    const std::string_view line = text != nullptr ? text : "";
+    uint32_t id = 0;
+    const auto parsed = std::from_chars(line.data(), line.data() + line.size(), id);
+    if (!line.empty() && parsed.ec == std::errc() && parsed.ptr == line.data() + line.size())
+    {
+        ShowPausedText(std::u16string(Localizer::GetString(id).c_str()));
+        return;
+    }
+    ShowPausedText(base::Utf8ToUtf16(line));
 }
 
 void ModUI::HidePausedText()

@@ -133,6 +133,9 @@ public:
     // shown.
     void ShowPausedText(const std::u16string& text);
     void HidePausedText();
+    // The game session's HUD status line, which is the paused caption: a line given by its
+    // string id ("1750") shows the localised text, any other line as written (UTF-8).
+    void ShowHudLine(const char* text);
 
     // Accessors
     Player* GetLocalPlayer() const;

@@ -298,18 +298,35 @@ TEST_F(LuaUIHudTest, TheInterfacesLetterboxEndsTargetingAndThePausedCaptionShows
     EXPECT_EQ(ui->GetLetterboxLevel(), 0);
     host->SetTargetingBinding(nullptr);
 
-    // The session's "paused" line: shown by the next update, hidden again on request.
+    // The session's "paused" line by its string id, or as written: shown by the next update,
+    // hidden again on request.
+    std::vector<uint8_t> bytes;
+    std::string error;
+    ASSERT_TRUE(loc::StringTableSource::Compile("1750\tPaused\n", bytes, &error)) << error;
+    ASSERT_TRUE(Localizer::ResLoadFromMemory(bytes, "paused", &error)) << error;
     PausedTextPanel* paused = PausedTextPanel::Find();
     ASSERT_NE(paused, nullptr);
-    paused->SetVisible(false);
-    ui->ShowPausedText(u"Paused");
-    EXPECT_FALSE(paused->IsVisible());
-    ui->Update(0.0f, false);
-    EXPECT_TRUE(paused->IsVisible());
-    ui->HidePausedText();
-    EXPECT_FALSE(paused->IsVisible());
+    EXPECT_FALSE(paused->IsVisible()) << "hidden after the set-up";
+    const auto* text = dynamic_cast<const SFText*>(paused->FindWidget(PausedTextPanel::kTextPath));
+    ASSERT_NE(text, nullptr);
+    const struct
+    {
+        const char* line;
+        std::u16string shown;
+    } lines[] = {{"1750", u"Paused"}, {"Waiting for players", u"Waiting for players"}};
+    for (const auto& l : lines)
+    {
+        SCOPED_TRACE(l.line);
+        ui->ShowHudLine(l.line);
+        EXPECT_FALSE(paused->IsVisible());
+        ui->Update(0.0f, false);
+        EXPECT_TRUE(paused->IsVisible());
+        EXPECT_EQ(std::u16string(text->GetText().c_str()), l.shown);
+        ui->HidePausedText();
+        EXPECT_FALSE(paused->IsVisible());
+    }
     // A hide before the update drops the request.
-    ui->ShowPausedText(u"Paused");
+    ui->ShowHudLine("1750");
     ui->HidePausedText();
     ui->Update(0.0f, false);
     EXPECT_FALSE(paused->IsVisible());

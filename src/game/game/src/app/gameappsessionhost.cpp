@@ -2,12 +2,10 @@
 
 #include "engine/prismel/device.h"
 
-#include <charconv>
 #include <climits>
 #include <cstring>
 #include <memory>
 #include <string>
-#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -16,8 +14,6 @@
 #include "engine/corvane/world.h"
 #include "engine/debug/fatal.h"
 #include "engine/debug/trace.h"
-#include "engine/localizer/localizer.h"
-#include "engine/localizer/locstring.h"
 #include "game/game/src/app/appconfig.h"
 #include "game/game/src/app/appdata.h"
 #include "game/game/src/app/appsettings.h"
@@ -350,7 +346,7 @@ public:
     // The UI has no message display of its own yet: the session's messages stay in its trace.
     void ShowMessage(const char* /*text*/) override {}
     // The HUD's status line is the paused caption.
-    void ShowHudLine(const char* text) override { m_ui.ShowPausedText(HudLineText(text)); }
+    void ShowHudLine(const char* text) override { m_ui.ShowHudLine(text); }
     void HideHudLine(const char* /*text*/) override { m_ui.HidePausedText(); }
     void SelectPlayer(uint32_t playerId) override { m_ui.ResetForPlayer(FindPlayer(playerId)); }
     void OnSimulationFrame() override { m_ui.Refresh(false); }
@@ -358,20 +354,6 @@ public:
     // The cheat functions and "game_showui".
     void RegisterLua(Velloc& state) override { m_ui.RegisterLua(state); }
     void UnregisterLua(Velloc& state) override { m_ui.UnregisterLua(state); }
-
-    // A line given by its string id ("1750") is the localised text; any other line shows as
-    // written.
-    static std::u16string HudLineText(const char* text)
-    {
-        const std::string_view line = text != nullptr ? text : "";
-        uint32_t id = 0;
-        const auto parsed = std::from_chars(line.data(), line.data() + line.size(), id);
-        if (!line.empty() && parsed.ec == std::errc() && parsed.ptr == line.data() + line.size())
-        {
-            return std::u16string(Localizer::GetString(id).c_str());
-        }
-        return base::Utf8ToUtf16(line);
-    }
 
     static Player* FindPlayer(uint32_t playerId)
     {
