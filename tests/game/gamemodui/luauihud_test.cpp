@@ -23,12 +23,15 @@
 #include "game/gamemodui/bindings/bindingabilitybuttonmanager.h"
 #include "game/gamemodui/bindings/bindingbosshealth.h"
 #include "game/gamemodui/bindings/bindinghost.h"
+#include "game/gamemodui/bindings/bindingoptionspanel.h"
 #include "game/gamemodui/bindings/bindingresourcespromptdialog.h"
 #include "game/gamemodui/bindings/bindingscriptedpromptdialog.h"
 #include "game/gamemodui/luaui.h"
 #include "game/gamemodui/modui.h"
 #include "game/gamemodui/panels/bosshealthpanel.h"
+#include "game/gamemodui/panels/concedematchpanel.h"
 #include "game/gamemodui/panels/letterboxpanel.h"
+#include "game/gamemodui/panels/optionspanel.h"
 #include "game/gamemodui/panels/pausedtextpanel.h"
 #include "game/gamemodui/panels/selectionrings.h"
 #include "game/scaleform/panelmovieids.h"
@@ -281,6 +284,20 @@ TEST_F(LuaUIHudTest, TheInterfacesLetterboxEndsTargetingAndThePausedCaptionShows
     LetterboxPanel* letterbox = LetterboxPanel::Find();
     ASSERT_NE(letterbox, nullptr);
     EXPECT_TRUE(letterbox->HasMovieView());  // the description was read
+    // The options dialog waits hidden for the menu, with its binding; the concede notice is
+    // there for its binding.
+    const OptionsPanel* options = OptionsPanel::Find();
+    ASSERT_NE(options, nullptr);
+    EXPECT_TRUE(options->HasMovieView());
+    EXPECT_FALSE(options->IsVisible());
+    size_t optionsBindings = 0;
+    for (Binding* binding : host->GetBindings())
+    {
+        optionsBindings += dynamic_cast<BindingOptionsPanel*>(binding) != nullptr ? 1 : 0;
+    }
+    EXPECT_EQ(optionsBindings, 1u);
+    ASSERT_NE(ConcedeMatchPanel::Find(), nullptr);
+    EXPECT_TRUE(ConcedeMatchPanel::Find()->HasMovieView());
 
     // Two enters and one leave keep the letterbox; only the first enter ends the targeting.
     TargetingBinding targeting(host);
