@@ -3,11 +3,14 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <charconv>
 #include <cstdio>
 #include <optional>
+#include <string_view>
 #include <utility>
 #include <vector>
 
+#include "engine/base/utf.h"
 #include "engine/corvane/player.h"
 #include "engine/corvane/propertysystem/propertybaggroup.h"
 #include "engine/debug/format.h"
@@ -37,6 +40,7 @@
 #include "game/gamemodui/bindings/bindingcommanderwargear.h"
 #include "game/gamemodui/bindings/bindingeventcues.h"
 #include "game/gamemodui/bindings/bindinghost.h"
+#include "game/gamemodui/bindings/bindingpausedtext.h"
 #include "game/gamemodui/bindings/bindingresourceerrorprompt.h"
 #include "game/gamemodui/bindings/bindingresources.h"
 #include "game/gamemodui/bindings/bindingsquadtabs.h"
@@ -74,15 +78,19 @@
 #include "game/gamemodui/newselectioncl.h"
 #include "game/gamemodui/newuiselection.h"
 #include "game/gamemodui/panels/bosshealthpanel.h"
+#include "game/gamemodui/panels/concedematchpanel.h"
 #include "game/gamemodui/panels/eventcuepanel.h"
 #include "game/gamemodui/panels/fullscreendisplaypanel.h"
 #include "game/gamemodui/panels/ingamemessageboxmanager.h"
 #include "game/gamemodui/panels/inteleventspanel.h"
+#include "game/gamemodui/panels/letterboxpanel.h"
 #include "game/gamemodui/panels/minimappanel.h"
 #include "game/gamemodui/panels/objectivearrowpanel.h"
 #include "game/gamemodui/panels/objectivedialogpanel.h"
 #include "game/gamemodui/panels/objectivepanel.h"
 #include "game/gamemodui/panels/observerplayerlistpanel.h"
+#include "game/gamemodui/panels/optionspanel.h"
+#include "game/gamemodui/panels/pausedtextpanel.h"
 #include "game/gamemodui/panels/resourceerrorpromptpanel.h"
 #include "game/gamemodui/panels/resourcespromptdialogpanel.h"
 #include "game/gamemodui/panels/scriptedpromptdialogpanel.h"
@@ -1093,6 +1101,19 @@ void ModUI::CreatePanels()
     HidePanel(*messageBoxes);
     add(messageBoxes, 6);
 
+    // The options dialog waits hidden for the menu and the paused caption for a pause; the
+    // concede notice and the letterbox rest unseen in their layers.
+    auto* options = new OptionsPanel();
+    HidePanel(*options);
+    add(options, OptionsPanel::kLayer);
+    add(new ConcedeMatchPanel(), ConcedeMatchPanel::kLayer);
+    auto* paused = new PausedTextPanel();
+    HidePanel(*paused);
+    add(paused, PausedTextPanel::kLayer);
+    auto* letterbox = new LetterboxPanel();
+    letterbox->SetModeHook([this](bool on) { SetLetterboxMode(on); });
+    add(letterbox, LetterboxPanel::kLayer);
+
     TooltipPanel* tooltip = TooltipPanel::AddToLayer(*manager, TooltipPanel::kInGameLayer);
     d.layerMovies[TooltipPanel::kInGameLayer].push_back(tooltip->GetMovieId());
 
@@ -1106,6 +1127,55 @@ void ModUI::CreatePanels()
     manager->ProcessRequestQueue();
     dbTracef("UI -- in-game interface for game type %d: %s", static_cast<int>(gameType),
              Describe().c_str());
+}
+
+void ModUI::SetLetterboxMode(bool on)
+{
+    if (!on)
+    {
+        m_letterboxLevel = m_letterboxLevel > 0 ? m_letterboxLevel - 1 : 0;
+        return;
+    }
+    if (m_letterboxLevel++ == 0)
+    {
+        if (BindingHost* host = GetBindingHost())
+        {
+            host->CancelTargeting();
+        }
+    }
+}
+
+void ModUI::ShowPausedText(const std::u16string& text)
+{
+    if (auto* paused = FindHUDBinding<BindingPausedText>(BindingHostField::PausedText))
+    {
+        paused->ShowText(text);
+    }
+}
+
+void ModUI::ShowHudLine(const char* text)
+{
+    const std::string_view line = text != nullptr ? text : "";
+    uint32_t id = 0;
+    const auto parsed = std::from_chars(line.data(), line.data() + line.size(), id);
+    if (!line.empty() && parsed.ec == std::errc() && parsed.ptr == line.data() + line.size())
+    {
+        ShowPausedText(std::u16string(Localizer::GetString(id).c_str()));
+        return;
+    }
+    ShowPausedText(base::Utf8ToUtf16(line));
+}
+
+void ModUI::HidePausedText()
+{
+    if (auto* paused = FindHUDBinding<BindingPausedText>(BindingHostField::PausedText))
+    {
+        paused->CancelShow();
+    }
+    if (PausedTextPanel* panel = PausedTextPanel::Find(); panel != nullptr && panel->IsVisible())
+    {
+        panel->SetVisible(false);
+    }
 }
 
 void ModUI::Finish()

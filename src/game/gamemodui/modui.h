@@ -124,6 +124,18 @@ public:
     // The end of a scripted animatic: the display hidden and the steps allowed again.
     void OnAnimaticFinished(int32_t reason);
     void HideFullScreenDisplay();
+    // The letterbox's levels (its panel tells the outermost enter and leave): entering the
+    // first level ends any targeting.
+    void SetLetterboxMode(bool on);
+    int32_t GetLetterboxLevel() const { return m_letterboxLevel; }
+    // The paused caption: the text goes to the paused-text binding, which shows its panel at the
+    // next update (or once the panel exists); hiding hides the panel and drops a request not yet
+    // shown.
+    void ShowPausedText(const std::u16string& text);
+    void HidePausedText();
+    // The game session's HUD status line, which is the paused caption: a line given by its
+    // string id ("1750") shows the localised text, any other line as written (UTF-8).
+    void ShowHudLine(const char* text);
 
     // Accessors
     Player* GetLocalPlayer() const;
@@ -274,6 +286,7 @@ private:
     int32_t m_lastDisplay = 0;
     ControlGroups m_controlGroups;
     CameraHitTestingInterface* m_hitTesting = nullptr;
+    int32_t m_letterboxLevel = 0;
 };
 
 // The running interface's HUD binding of a host field, as its class; null without an

@@ -1,7 +1,8 @@
 // The "modui" functions of the HUD's bars, prompts, letterbox and saving, over the in-game
 // interface of a campaign match: the save switch's counter and its error, the boss bar's tasks
 // (the custom clamp, nothing for a nil target, segment 3), the prompts and notices reaching their
-// bindings, the selection alpha, and the letterbox with no letterbox panel.
+// bindings, the selection alpha, the interface's letterbox (its counted levels end a targeting)
+// and a letterbox panel of the test's, and the paused caption the session asks for.
 #include "game/gamemodui/luauihud.h"
 
 #include <gtest/gtest.h>
@@ -18,14 +19,20 @@
 #include "game/gamemod/mod/modsetup.h"
 #include "game/gamemod/simulation/events/gameeventsys.h"
 #include "game/gamemod/simulation/queries/modmatchrules.h"
+#include "game/gamemodui/bindings/binding.h"
 #include "game/gamemodui/bindings/bindingabilitybuttonmanager.h"
 #include "game/gamemodui/bindings/bindingbosshealth.h"
 #include "game/gamemodui/bindings/bindinghost.h"
+#include "game/gamemodui/bindings/bindingoptionspanel.h"
 #include "game/gamemodui/bindings/bindingresourcespromptdialog.h"
 #include "game/gamemodui/bindings/bindingscriptedpromptdialog.h"
 #include "game/gamemodui/luaui.h"
 #include "game/gamemodui/modui.h"
 #include "game/gamemodui/panels/bosshealthpanel.h"
+#include "game/gamemodui/panels/concedematchpanel.h"
+#include "game/gamemodui/panels/letterboxpanel.h"
+#include "game/gamemodui/panels/optionspanel.h"
+#include "game/gamemodui/panels/pausedtextpanel.h"
 #include "game/gamemodui/panels/selectionrings.h"
 #include "game/scaleform/panelmovieids.h"
 #include "game/scaleform/sfmovie.h"
@@ -220,7 +227,7 @@ TEST_F(LuaUIHudTest, PromptsAndNoticesReachTheirBindingsInACampaign)
     EXPECT_EQ(resources->GetRequisitionText()->GetText().GetText(), u"+150 requisition");
 }
 
-TEST_F(LuaUIHudTest, SelectionAlphaAndTheLetterboxWithoutItsPanel)
+TEST_F(LuaUIHudTest, SelectionAlphaAndTheLetterbox)
 {
     ASSERT_NO_FATAL_FAILURE(OpenInterface());
     // The global abilities' switch reaches the ability buttons through the Grakka meter.
@@ -237,9 +244,14 @@ TEST_F(LuaUIHudTest, SelectionAlphaAndTheLetterboxWithoutItsPanel)
     EXPECT_FLOAT_EQ(GetSelectionAlphaScale(), 1.0f);
     m_tasks.RunAll();
     EXPECT_FLOAT_EQ(GetSelectionAlphaScale(), 0.25f);
-    // No letterbox panel in this interface: never letterboxed.
-    EXPECT_EQ(Error("assert(Game_IsLetterboxed() == false) Game_Letterbox(false)"), "");
+    // The interface's own letterbox shows its bars and hides the HUD until the leave.
+    SFMovieManager::Instance()->ProcessRequestQueue();
+    EXPECT_FALSE(SFMovieManager::Instance()->IsLayerVisible(0));
+    EXPECT_EQ(Error("assert(Game_IsLetterboxed() == true) Game_Letterbox(false)"), "");
     m_tasks.RunAll();
+    SFMovieManager::Instance()->ProcessRequestQueue();
+    EXPECT_EQ(Error("assert(Game_IsLetterboxed() == false)"), "");
+    EXPECT_TRUE(SFMovieManager::Instance()->IsLayerVisible(0));
     SetSelectionAlphaScale(1.0f);
 
     // With a letterbox panel in its layer the task plays it and the query reads it.
@@ -253,5 +265,87 @@ TEST_F(LuaUIHudTest, SelectionAlphaAndTheLetterboxWithoutItsPanel)
     m_tasks.RunAll();
     EXPECT_EQ(letterbox->plays, (std::vector<bool>{true, false}));
     EXPECT_EQ(Error("assert(Game_IsLetterboxed() == false)"), "");
+}
+// A binding that only notes the end of its targeting.
+class TargetingBinding : public Binding
+{
+public:
+    using Binding::Binding;
+    void EndTargeting() override { ++ends; }
+    int ends = 0;
+};
+
+TEST_F(LuaUIHudTest, TheInterfacesLetterboxEndsTargetingAndThePausedCaptionShows)
+{
+    ASSERT_NO_FATAL_FAILURE(OpenInterface());
+    ModUI* ui = ModUI::Instance();
+    BindingHost* host = ui->GetBindingHost();
+    ASSERT_NE(host, nullptr);
+    LetterboxPanel* letterbox = LetterboxPanel::Find();
+    ASSERT_NE(letterbox, nullptr);
+    EXPECT_TRUE(letterbox->HasMovieView());  // the description was read
+    // The options dialog waits hidden for the menu, with its binding; the concede notice is
+    // there for its binding.
+    const OptionsPanel* options = OptionsPanel::Find();
+    ASSERT_NE(options, nullptr);
+    EXPECT_TRUE(options->HasMovieView());
+    EXPECT_FALSE(options->IsVisible());
+    size_t optionsBindings = 0;
+    for (Binding* binding : host->GetBindings())
+    {
+        optionsBindings += dynamic_cast<BindingOptionsPanel*>(binding) != nullptr ? 1 : 0;
+    }
+    EXPECT_EQ(optionsBindings, 1u);
+    ASSERT_NE(ConcedeMatchPanel::Find(), nullptr);
+    EXPECT_TRUE(ConcedeMatchPanel::Find()->HasMovieView());
+
+    // Two enters and one leave keep the letterbox; only the first enter ends the targeting.
+    TargetingBinding targeting(host);
+    host->SetTargetingBinding(&targeting);
+    letterbox->SetLetterbox(true);
+    EXPECT_EQ(host->GetTargetingBinding(), nullptr);
+    EXPECT_EQ(targeting.ends, 1);
+    host->SetTargetingBinding(&targeting);
+    letterbox->SetLetterbox(true);
+    letterbox->SetLetterbox(false);
+    EXPECT_EQ(host->GetTargetingBinding(), &targeting) << "not a new level";
+    EXPECT_TRUE(letterbox->IsLetterboxed());
+    EXPECT_EQ(ui->GetLetterboxLevel(), 1);
+    letterbox->SetLetterbox(false);
+    EXPECT_EQ(ui->GetLetterboxLevel(), 0);
+    host->SetTargetingBinding(nullptr);
+
+    // The session's "paused" line by its string id, or as written: shown by the next update,
+    // hidden again on request.
+    std::vector<uint8_t> bytes;
+    std::string error;
+    ASSERT_TRUE(loc::StringTableSource::Compile("1750\tPaused\n", bytes, &error)) << error;
+    ASSERT_TRUE(Localizer::ResLoadFromMemory(bytes, "paused", &error)) << error;
+    PausedTextPanel* paused = PausedTextPanel::Find();
+    ASSERT_NE(paused, nullptr);
+    EXPECT_FALSE(paused->IsVisible()) << "hidden after the set-up";
+    const auto* text = dynamic_cast<const SFText*>(paused->FindWidget(PausedTextPanel::kTextPath));
+    ASSERT_NE(text, nullptr);
+    const struct
+    {
+        const char* line;
+        std::u16string shown;
+    } lines[] = {{"1750", u"Paused"}, {"Waiting for players", u"Waiting for players"}};
+    for (const auto& l : lines)
+    {
+        SCOPED_TRACE(l.line);
+        ui->ShowHudLine(l.line);
+        EXPECT_FALSE(paused->IsVisible());
+        ui->Update(0.0f, false);
+        EXPECT_TRUE(paused->IsVisible());
+        EXPECT_EQ(std::u16string(text->GetText().c_str()), l.shown);
+        ui->HidePausedText();
+        EXPECT_FALSE(paused->IsVisible());
+    }
+    // A hide before the update drops the request.
+    ui->ShowHudLine("1750");
+    ui->HidePausedText();
+    ui->Update(0.0f, false);
+    EXPECT_FALSE(paused->IsVisible());
 }
 }  // namespace

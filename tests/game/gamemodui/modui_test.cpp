@@ -186,7 +186,7 @@ TEST_F(ModUITest, LifeInstallsTheHandlersAndMoviesAndDestroyLeavesNothingBehind)
     EXPECT_EQ(Manager().GetTopMovie(), ui.GetSimVisPanel());
     EXPECT_TRUE(ui.GetSimVisPanel()->HasMovieView());
     ASSERT_NE(ui.GetBindingHost(), nullptr);
-    EXPECT_EQ(ui.Describe(), "layers 1 4 5 6 7 and simvis, " +
+    EXPECT_EQ(ui.Describe(), "layers 1 2 4 5 6 7 and simvis, " +
                                  std::to_string(ui.GetBindingHost()->GetBindings().size()) +
                                  " HUD bindings");
     for (const int32_t layer : {1, 6, 7})
@@ -335,7 +335,7 @@ TEST_F(ModUITest, ResetForPlayerReplacesTheWorldViewsMovieWithOne)
     ASSERT_NE(panel, nullptr);
     EXPECT_EQ(Manager().GetTopMovie(), panel);
     ASSERT_NE(ui.GetBindingHost(), nullptr);
-    EXPECT_EQ(ui.Describe(), "layers 1 4 5 6 7 and simvis, " +
+    EXPECT_EQ(ui.Describe(), "layers 1 2 4 5 6 7 and simvis, " +
                                  std::to_string(ui.GetBindingHost()->GetBindings().size()) +
                                  " HUD bindings");
     // The replacement gets the world's events.

@@ -31,8 +31,10 @@
 #include "game/gamemodui/bindings/bindingnextsubselection.h"
 #include "game/gamemodui/bindings/bindingobjectives.h"
 #include "game/gamemodui/bindings/bindingobjectivesdialog.h"
+#include "game/gamemodui/bindings/bindingoptionspanel.h"
 #include "game/gamemodui/bindings/bindingoverheatmeter.h"
 #include "game/gamemodui/bindings/bindingoverwatch.h"
+#include "game/gamemodui/bindings/bindingpausedtext.h"
 #include "game/gamemodui/bindings/bindingportrait.h"
 #include "game/gamemodui/bindings/bindingprevioussubselection.h"
 #include "game/gamemodui/bindings/bindingreinforcement.h"
@@ -452,6 +454,7 @@ void RegisterBindingCreators(BindingCreatorRegistry& registry)
     registry.Register<BindingNextSubselection>("BindingNextSubselection");
     registry.Register<BindingPreviousSubselection>("BindingPreviousSubselection");
     registry.Register<BindingFacingUpdate>("BindingFacingUpdate");
+    registry.Register<BindingOptionsPanel>("BindingOptionsPanel");
     registry.Register<BindingDefendPingButton>("BindingDefendPingButton");
     registry.Register<BindingCompletedUpgrades>("BindingCompletedUpgrades");
     registry.Register<BindingRetreatButton>("BindingRetreatButton");
@@ -490,6 +493,7 @@ void RegisterBindingCreators(BindingCreatorRegistry& registry)
     registry.Register<BindingResourcesPromptDialog>("BindingResourcesPromptDialog");
     registry.Register<BindingScriptedPromptDialog>("BindingScriptedPromptDialog");
     registry.Register<BindingResourceErrorPrompt>("BindingResourceErrorPrompt");
+    registry.Register<BindingPausedText>("BindingPausedText");
     registry.Register<BindingObjectives>("BindingObjectives");
     registry.Register<BindingObjectivesDialog>("BindingObjectivesDialog");
 }

@@ -343,11 +343,11 @@ public:
     {
         m_ui.SetWorldInputBlocked(blocked, value);
     }
-    // The UI has no message display or status lines of its own yet: the session's texts stay
-    // in its trace.
+    // The UI has no message display of its own yet: the session's messages stay in its trace.
     void ShowMessage(const char* /*text*/) override {}
-    void ShowHudLine(const char* /*text*/) override {}
-    void HideHudLine(const char* /*text*/) override {}
+    // The HUD's status line is the paused caption.
+    void ShowHudLine(const char* text) override { m_ui.ShowHudLine(text); }
+    void HideHudLine(const char* /*text*/) override { m_ui.HidePausedText(); }
     void SelectPlayer(uint32_t playerId) override { m_ui.ResetForPlayer(FindPlayer(playerId)); }
     void OnSimulationFrame() override { m_ui.Refresh(false); }
     std::string Describe() const override { return m_ui.Describe(); }
