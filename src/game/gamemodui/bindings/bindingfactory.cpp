@@ -11,6 +11,8 @@
 #include "game/gamemodui/bindings/bindingattackground.h"
 #include "game/gamemodui/bindings/bindingattackmelee.h"
 #include "game/gamemodui/bindings/bindingattackmove.h"
+#include "game/gamemodui/bindings/bindingbastiondebrief.h"
+#include "game/gamemodui/bindings/bindingbastionpanel.h"
 #include "game/gamemodui/bindings/bindingbastionselectiontext.h"
 #include "game/gamemodui/bindings/bindingbosshealth.h"
 #include "game/gamemodui/bindings/bindingbuildqueue.h"
@@ -492,6 +494,8 @@ void RegisterBindingCreators(BindingCreatorRegistry& registry)
     registry.Register<BindingResourceErrorPrompt>("BindingResourceErrorPrompt");
     registry.Register<BindingObjectives>("BindingObjectives");
     registry.Register<BindingObjectivesDialog>("BindingObjectivesDialog");
+    registry.Register<BindingBastionDebrief>("BindingBastionDebrief");
+    registry.Register<BindingBastionPanel>("BindingBastionPanel");
 }
 
 BindingCreationReport CreateBindingsFrom(BindingHost& host, const BindingCreatorRegistry& creators)
