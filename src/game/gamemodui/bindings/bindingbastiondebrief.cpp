@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "engine/corvane/playermanager.h"
+#include "engine/corvane/propertysystem/propertybaggroup.h"
 #include "engine/corvane/world.h"
 #include "engine/debug/content.h"
 #include "engine/localizer/localizer.h"
@@ -184,7 +185,7 @@ public:
         }
         return true;
     }
-    int32_t GetLocalMatchSlot() override { return GetLocalMatchSlotIndex(); }
+    int32_t GetLocalMatchSlot() override { return HUDQueries::GetLocalMatchSlotIndex(); }
     uint32_t GetSlotPlayerId(int32_t slot) override
     {
         const ModSetup* setup = ModSetup::Instance();
@@ -297,7 +298,7 @@ public:
     }
     double GetSeconds() override
     {
-        return static_cast<double>(Plat::Time::GetTimeMilliseconds()) / 1000.0;
+        return static_cast<double>(Plat::Time::GetTimeMilliseconds64()) / 1000.0;
     }
 
 private:
@@ -558,7 +559,9 @@ void BindingBastionDebrief::ReleaseWidgets()
 
 void BindingBastionDebrief::RegisterEvents(bool add)
 {
-    SFMovie* movie = ResolveMovie();
+    // Only the callbacks this binding installed are taken out again.
+    SFMovie* movie = add || m_eventsAdded ? ResolveMovie() : nullptr;
+    m_eventsAdded = add && movie != nullptr;
     if (movie == nullptr)
     {
         return;

@@ -244,4 +244,5 @@ private:
     double m_countdownStart = 0.0;
     double m_lastTick = 0.0;
     const PropertyBagGroup* m_rewardWargear = nullptr;  // the hit area's tooltip wargear
+    bool m_eventsAdded = false;  // the movie holds this binding's event callbacks
 };

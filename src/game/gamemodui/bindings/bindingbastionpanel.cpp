@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <iterator>
+#include <string>
 
 #include "engine/localizer/localizer.h"
 #include "engine/murmel/murmel.h"
@@ -24,11 +24,10 @@ Dictionary::Key Key(const char* path)
     return Dictionary::Instance().GetKey(path);
 }
 
-Dictionary::Key Key(const char* format, int32_t index)
+// The path with the one-digit index between its two parts.
+Dictionary::Key Key(const char* head, int32_t index, const char* tail)
 {
-    char path[64];
-    std::snprintf(path, sizeof(path), format, index);
-    return Key(path);
+    return Key((head + std::to_string(index) + tail).c_str());
 }
 
 void SendLabel(SFWidget* clip, const char* label, bool play)
@@ -143,7 +142,7 @@ void BindingBastionPanel::FindWidgets()
     FindWidget(Key("/x_total_mc"), m_totalClip);
     for (int32_t i = 0; i < kTotalDigits; ++i)
     {
-        FindText(Key("/x_total_mc/x_total_num%01d/txt", i), m_totalDigits[static_cast<size_t>(i)]);
+        FindText(Key("/x_total_mc/x_total_num", i, "/txt"), m_totalDigits[static_cast<size_t>(i)]);
     }
     FindWidget(Key("/x_timer_countdown_mc"), m_timerCountdown);
     FindWidget(Key("/x_timer_mc"), m_timerClip.clip);
@@ -158,8 +157,8 @@ void BindingBastionPanel::FindWidgets()
     for (int32_t i = 0; i < kOffsetTexts; ++i)
     {
         const size_t at = static_cast<size_t>(i);
-        FindText(Key("/x_survival_mc/old_offset_%01d/txt", i + 1), m_survivalClip.offsets[at]);
-        FindText(Key("/x_cpoint_mc/old_offset_%01d/txt", i + 1), m_capturePointClip.offsets[at]);
+        FindText(Key("/x_survival_mc/old_offset_", i + 1, "/txt"), m_survivalClip.offsets[at]);
+        FindText(Key("/x_cpoint_mc/old_offset_", i + 1, "/txt"), m_capturePointClip.offsets[at]);
     }
     FindWidget(Key("/wave_num_top_mc"), m_waveNumberTop);
     FindText(Key("/wave_num_top_mc/num_txt/txt"), m_waveNumberTopText);
@@ -180,14 +179,16 @@ void BindingBastionPanel::FindWidgets()
     for (int32_t i = 0; i < kKillKickers; ++i)
     {
         KillKicker& kicker = m_killKickers[static_cast<size_t>(i)];
-        FindWidget(Key("/kicker%01d_mc", i + 1), kicker.clip);
-        FindText(Key("/kicker%01d_mc/text_mc/txt", i + 1), kicker.text);
+        FindWidget(Key("/kicker", i + 1, "_mc"), kicker.clip);
+        FindText(Key("/kicker", i + 1, "_mc/text_mc/txt"), kicker.text);
     }
 }
 
 void BindingBastionPanel::RegisterEvents(bool add)
 {
-    SFMovie* movie = ResolveMovie();
+    // Only the callbacks this binding installed are taken out again.
+    SFMovie* movie = add || m_eventsAdded ? ResolveMovie() : nullptr;
+    m_eventsAdded = add && movie != nullptr;
     if (movie == nullptr)
     {
         return;

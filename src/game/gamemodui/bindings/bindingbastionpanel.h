@@ -188,5 +188,6 @@ private:
     bool m_progressMoving = true;
     bool m_ready = false;
     bool m_survivalChanged = false;
+    bool m_eventsAdded = false;  // the movie holds this binding's event callbacks
     SoundPlayer m_playSound;
 };

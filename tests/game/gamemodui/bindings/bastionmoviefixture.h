@@ -8,7 +8,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <cstdio>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -79,11 +78,12 @@ private:
     int32_t m_slot;
 };
 
-inline std::string Indexed(const char* format, int32_t index)
+// The head, the index (two digits when `width` is 2) and the tail.
+inline std::string Indexed(const char* head, int32_t index, const char* tail = "", int width = 1)
 {
-    char path[160];
-    std::snprintf(path, sizeof(path), format, index);
-    return path;
+    const std::string digits = std::to_string(index);
+    return head + std::string(digits.size() < static_cast<size_t>(width) ? 1 : 0, '0') + digits +
+           tail;
 }
 
 // The clips of the survival score HUD.
@@ -122,17 +122,17 @@ inline std::vector<Element> PanelElements()
     };
     for (int32_t i = 0; i < 5; ++i)
     {
-        list.push_back({Kind::Text, Indexed("/x_total_mc/x_total_num%01d/txt", i)});
+        list.push_back({Kind::Text, Indexed("/x_total_mc/x_total_num", i, "/txt")});
     }
     for (int32_t i = 1; i <= 4; ++i)
     {
-        list.push_back({Kind::Text, Indexed("/x_survival_mc/old_offset_%01d/txt", i)});
-        list.push_back({Kind::Text, Indexed("/x_cpoint_mc/old_offset_%01d/txt", i)});
+        list.push_back({Kind::Text, Indexed("/x_survival_mc/old_offset_", i, "/txt")});
+        list.push_back({Kind::Text, Indexed("/x_cpoint_mc/old_offset_", i, "/txt")});
     }
     for (int32_t k = 1; k <= 6; ++k)
     {
-        list.push_back({Kind::Clip, Indexed("/kicker%01d_mc", k)});
-        list.push_back({Kind::Text, Indexed("/kicker%01d_mc/text_mc/txt", k)});
+        list.push_back({Kind::Clip, Indexed("/kicker", k, "_mc")});
+        list.push_back({Kind::Text, Indexed("/kicker", k, "_mc/text_mc/txt")});
     }
     return list;
 }
@@ -177,7 +177,7 @@ inline std::vector<Element> DebriefElements()
     };
     for (int32_t i = 0; i < 3; ++i)
     {
-        const std::string squad = Indexed("/debriefing/body/squad_summary/squad_%02d", i);
+        const std::string squad = Indexed("/debriefing/body/squad_summary/squad_", i, "", 2);
         list.push_back({Kind::Clip, squad});
         list.push_back({Kind::Button, squad + "/gamertag_mc"});
         list.push_back({Kind::Text, squad + "/gamertag_mc/gamertag_txt"});

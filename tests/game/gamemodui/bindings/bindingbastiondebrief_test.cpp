@@ -19,6 +19,7 @@
 #include "game/gamemod/contentmanagement/bastiontuning.h"
 #include "game/gamemod/contentmanagement/statlogging.h"
 #include "game/gamemod/mod/modsetup.h"
+#include "game/gamemod/mod/modworldrules.h"
 #include "game/gamemodui/bindings/bindinghost.h"
 #include "game/gamemodui/bindingupdatecontext.h"
 #include "hudbindingtestkit.h"
@@ -27,8 +28,6 @@ namespace
 {
 using bastionmovietest::Frames;
 using Strings = std::vector<std::string>;
-
-constexpr const char* kSummary = "/debriefing/body/squad_summary/squad_%02d";
 
 class FakeWorld : public BastionDebriefWorld
 {
@@ -121,6 +120,7 @@ protected:
                                             "9123732\tReturning in %1%\n",
                                             "bastiondebrief"));
         ModSetup::SetInstance(&m_setup);
+        ModMatchRules::SetInstance(&m_rules);
         m_setup.SetGameType(64);
         BastionState::SetActive(&m_state);
         SFMovieManager::Create();
@@ -139,6 +139,7 @@ protected:
     {
         SFMovieManager::Destroy();
         BastionState::SetActive(nullptr);
+        ModMatchRules::SetInstance(nullptr);
         ModSetup::SetInstance(nullptr);
         Localizer::ResUnload("bastiondebrief");
     }
@@ -184,7 +185,7 @@ protected:
     }
     static std::string Summary(int32_t index, const char* rest = "")
     {
-        return bastionmovietest::Indexed(kSummary, index) + rest;
+        return bastionmovietest::Indexed("/debriefing/body/squad_summary/squad_", index, rest, 2);
     }
 
     PropertyBagGroup m_warden{"sbps\\test\\warden", "", BGT_Squad, 501};
@@ -194,6 +195,7 @@ protected:
         GFxNew<RecordingMovieDef>("bastion_debriefing.uid", 1024.0f, 768.0f)};
     GFxPtr<GFxMovieView> m_view{m_definition->CreateInstance(true)};
     ModSetup m_setup;
+    ModWorldRules m_rules;
     SFMovie* m_movie = nullptr;
     BindingHost m_host{nullptr, nullptr};
     BindingUpdateContext m_context{nullptr, nullptr, nullptr, nullptr};
@@ -206,7 +208,7 @@ TEST_F(BindingBastionDebriefTest, ItOpensOnALossOrOnceTheVictoryTimelineEnded)
     const struct
     {
         const char* name;
-        uint32_t gameType;
+        int32_t gameType;
         bool active;
         bool known;
         bool won;

@@ -12,6 +12,7 @@
 #include "bastionmoviefixture.h"
 #include "engine/localizer/localizer.h"
 #include "game/gamemod/mod/modsetup.h"
+#include "game/gamemod/mod/modworldrules.h"
 #include "game/gamemodui/bindings/bindinghost.h"
 #include "game/gamemodui/bindingupdatecontext.h"
 #include "hudbindingtestkit.h"
@@ -35,6 +36,7 @@ protected:
                                             "9120188\tCapture lost\n",
                                             "bastionpanel"));
         ModSetup::SetInstance(&m_setup);
+        ModMatchRules::SetInstance(&m_rules);
         m_setup.SetGameType(32);
         SFMovieManager::Create();
         Recording().SetAnswer("Receive_GetMovieClipWidth", GFxStoredValue::Number(300));
@@ -50,6 +52,7 @@ protected:
     void TearDown() override
     {
         SFMovieManager::Destroy();
+        ModMatchRules::SetInstance(nullptr);
         ModSetup::SetInstance(nullptr);
         Localizer::ResUnload("bastionpanel");
     }
@@ -67,6 +70,7 @@ protected:
         GFxNew<RecordingMovieDef>("bastion_panel.uid", 1024.0f, 768.0f)};
     GFxPtr<GFxMovieView> m_view{m_definition->CreateInstance(true)};
     ModSetup m_setup;
+    ModWorldRules m_rules;
     SFMovie* m_movie = nullptr;
     BindingHost m_host{nullptr, nullptr};
     BindingUpdateContext m_context{nullptr, nullptr, nullptr, nullptr};
