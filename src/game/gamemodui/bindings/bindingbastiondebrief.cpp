@@ -33,6 +33,7 @@
 #include "game/gamemodui/bindingupdatecontext.h"
 #include "game/gamemodui/hudqueries.h"
 #include "game/gamemodui/modui.h"
+#include "game/gamemodui/panels/timelinepanel.h"
 #include "game/gamemodui/panels/tooltippanel.h"
 #include "game/gamemodui/uicreationcontext.h"
 #include "game/gamemodui/uiinterface.h"
@@ -47,7 +48,6 @@
 #include "shared/network/internal/interfaces/matchinfo.h"
 #include "shared/network/internal/interfaces/matchservice.h"
 #include "shared/network/internal/interfaces/networkmanager.h"
-#include "shared/network/session/networksession.h"
 
 namespace
 {
@@ -128,7 +128,7 @@ bool ParseInteger(const char* text, int32_t& out)
 
 std::string PortraitOf(const PropertyBagGroup* hero)
 {
-    const SquadUIExtInfo* ui = GetSquadUIExtInfoOrNull(hero);
+    const SquadUIExtInfo* ui = QueryOfGroupType<SquadUIExtInfo>(hero);
     if (ui == nullptr)
     {
         return {};
@@ -143,6 +143,17 @@ std::string PortraitOf(const PropertyBagGroup* hero)
 class MatchBastionDebriefWorld final : public BastionDebriefWorld
 {
 public:
+    MatchBastionDebriefWorld() = default;
+    ~MatchBastionDebriefWorld() override
+    {
+        if (m_barSound && murmel::initialized())
+        {
+            murmel::free(m_barSound, 1);
+        }
+    }
+    MatchBastionDebriefWorld(const MatchBastionDebriefWorld&) = delete;
+    MatchBastionDebriefWorld& operator=(const MatchBastionDebriefWorld&) = delete;
+
     BastionDebriefResult ReadResult(const BindingUpdateContext& context) override
     {
         m_world = context.GetWorld();
@@ -249,7 +260,10 @@ public:
         {
             return;
         }
-        m_barSound.stop(1);
+        if (m_barSound)
+        {
+            murmel::free(m_barSound, 1);
+        }
         murmel::play(name, m_barSound, -1);
     }
     void ReportAndLeaveSession() override
@@ -258,12 +272,8 @@ public:
         {
             game->ReportStats();
         }
-        // The session's own leave (QuitToMenu) takes the machine out of the online match;
-        // here the network only delivers what is waiting.
-        if (Net::NetworkSession* session = Net::NetworkSession::Instance())
-        {
-            session->Pump();
-        }
+        // The session's own leave (QuitToMenu) takes the machine out of the online match, and
+        // the session pumps the network every frame.
     }
     void QuitToMenu() override
     {
@@ -587,6 +597,7 @@ bool BindingBastionDebrief::Bind()
     {
         movie->SetVisible(true);
     }
+    SetTimelinesPlaying(true);
     FindWidgets();
     RegisterEvents(true);
     m_world->PlayResultMusic(m_won);
@@ -721,8 +732,17 @@ void BindingBastionDebrief::ShowResults()
     SendLabel(m_body, "summary_fade_in", true);
 }
 
+void BindingBastionDebrief::SetTimelinesPlaying(bool playing)
+{
+    if (auto* panel = dynamic_cast<TimelinePanel*>(ResolveMovie()))
+    {
+        panel->SetPlaying(playing);
+    }
+}
+
 void BindingBastionDebrief::Unbind()
 {
+    SetTimelinesPlaying(false);
     RegisterEvents(false);
     ReleaseWidgets();
     Binding::Unbind();

@@ -191,6 +191,8 @@ private:
     void FindWidgets();
     void ReleaseWidgets();
     void RegisterEvents(bool add);
+    // The debriefing movie's timelines run only while the binding is bound.
+    void SetTimelinesPlaying(bool playing);
     void ShowHeaderClips();
     void FillSummaries();
     void FillSummary(Summary& summary, int32_t slot, BastionHeroRecord& hero, BastionState& state);

@@ -22,6 +22,9 @@
 #include "game/gamemod/mod/modworldrules.h"
 #include "game/gamemodui/bindings/bindinghost.h"
 #include "game/gamemodui/bindingupdatecontext.h"
+#include "game/gamemodui/panels/bastiondebriefpanel.h"
+#include "game/scaleform/sftext.h"
+#include "game/scaleform/sfwidget.h"
 #include "hudbindingtestkit.h"
 
 namespace
@@ -95,6 +98,15 @@ public:
     double now = 100.0;
 };
 
+// A hero blueprint without bags, loaded.
+struct HeroBlueprint : PropertyBagGroup
+{
+    HeroBlueprint(const char* name, uint32_t id) : PropertyBagGroup(name, "", BGT_Squad, id)
+    {
+        SetLoadComplete();
+    }
+};
+
 // Levels start at 0, 100, 300 and 600 experience; the last level is 3.
 BastionTuning MakeTuning(const PropertyBagGroup* first, const PropertyBagGroup* second)
 {
@@ -124,9 +136,9 @@ protected:
         m_setup.SetGameType(64);
         BastionState::SetActive(&m_state);
         SFMovieManager::Create();
-        m_movie = bastionmovietest::AddMovie(m_view.Get(), BindingBastionDebrief::kPanelSlot,
-                                             bastionmovietest::DebriefElements(), 6);
+        m_movie = bastionmovietest::AddPanel<BastionDebriefPanel>(m_view.Get());
         m_movie->SetVisible(false);
+        ASSERT_FALSE(m_movie->IsPlaying());
         auto world = std::make_unique<FakeWorld>();
         m_world = world.get();
         m_world->state = &m_state;
@@ -188,15 +200,15 @@ protected:
         return bastionmovietest::Indexed("/debriefing/body/squad_summary/squad_", index, rest, 2);
     }
 
-    PropertyBagGroup m_warden{"sbps\\test\\warden", "", BGT_Squad, 501};
-    PropertyBagGroup m_captain{"sbps\\test\\captain", "", BGT_Squad, 502};
+    HeroBlueprint m_warden{"sbps\\test\\warden", 501};
+    HeroBlueprint m_captain{"sbps\\test\\captain", 502};
     BastionState m_state{MakeTuning(&m_warden, &m_captain)};
     GFxPtr<RecordingMovieDef> m_definition{
         GFxNew<RecordingMovieDef>("bastion_debriefing.uid", 1024.0f, 768.0f)};
     GFxPtr<GFxMovieView> m_view{m_definition->CreateInstance(true)};
     ModSetup m_setup;
     ModWorldRules m_rules;
-    SFMovie* m_movie = nullptr;
+    BastionDebriefPanel* m_movie = nullptr;
     BindingHost m_host{nullptr, nullptr};
     BindingUpdateContext m_context{nullptr, nullptr, nullptr, nullptr};
     FakeWorld* m_world = nullptr;
@@ -233,6 +245,7 @@ TEST_F(BindingBastionDebriefTest, ItOpensOnALossOrOnceTheVictoryTimelineEnded)
         m_binding->SetVictoryTimelineEnded(c.timelineEnded);
         Frame();
         EXPECT_EQ(m_binding->IsBound(), c.bound);
+        EXPECT_EQ(m_movie->IsPlaying(), c.bound) << "the timelines run while bound";
         if (c.bound)
         {
             EXPECT_EQ(m_binding->IsWon(), c.won);
@@ -477,8 +490,8 @@ TEST_F(BindingBastionDebriefTest, TheCloseAnimationLeavesTheMatch)
 
 TEST(BastionDebriefLevels, LevelsGainedCountDownFromTheRecordsLevel)
 {
-    PropertyBagGroup hero{"sbps\\test\\hero", "", BGT_Squad, 601};
-    PropertyBagGroup other{"sbps\\test\\other", "", BGT_Squad, 602};
+    HeroBlueprint hero{"sbps\\test\\hero", 601};
+    HeroBlueprint other{"sbps\\test\\other", 602};
     BastionState state(MakeTuning(&hero, &other));
     const struct
     {

@@ -15,6 +15,9 @@
 #include "game/gamemod/mod/modworldrules.h"
 #include "game/gamemodui/bindings/bindinghost.h"
 #include "game/gamemodui/bindingupdatecontext.h"
+#include "game/gamemodui/panels/bastionpanel.h"
+#include "game/scaleform/sfimage.h"
+#include "game/scaleform/sftext.h"
 #include "hudbindingtestkit.h"
 
 namespace
@@ -40,8 +43,7 @@ protected:
         m_setup.SetGameType(32);
         SFMovieManager::Create();
         Recording().SetAnswer("Receive_GetMovieClipWidth", GFxStoredValue::Number(300));
-        m_movie = bastionmovietest::AddMovie(m_view.Get(), BindingBastionPanel::kPanelSlot,
-                                             bastionmovietest::PanelElements(), 1);
+        m_movie = bastionmovietest::AddPanel<BastionPanel>(m_view.Get());
         m_binding = new BindingBastionPanel(&m_host);
         m_binding->SetPanelSlot(BindingBastionPanel::kPanelSlot);
         m_binding->SetSoundPlayer([this](const char* name) { m_sounds.push_back(name); });
@@ -71,7 +73,7 @@ protected:
     GFxPtr<GFxMovieView> m_view{m_definition->CreateInstance(true)};
     ModSetup m_setup;
     ModWorldRules m_rules;
-    SFMovie* m_movie = nullptr;
+    BastionPanel* m_movie = nullptr;
     BindingHost m_host{nullptr, nullptr};
     BindingUpdateContext m_context{nullptr, nullptr, nullptr, nullptr};
     BindingBastionPanel* m_binding = nullptr;
