@@ -13,6 +13,8 @@
 #include "engine/localizer/localizer.h"
 #include "game/gamemod/mod/modsetup.h"
 #include "game/gamemod/mod/modworldrules.h"
+#include "game/gamemod/scripting/bastionvesktasks.h"
+#include "game/gamemodui/bindings/bindingbastiondebrief.h"
 #include "game/gamemodui/bindings/bindinghost.h"
 #include "game/gamemodui/bindingupdatecontext.h"
 #include "game/gamemodui/panels/bastionpanel.h"
@@ -97,6 +99,33 @@ TEST_F(BindingBastionPanelTest, TheTasksReachThePanelAsTheOpenSurvivalHud)
     EXPECT_FALSE(m_binding->IsBound());
     m_binding->SetScoreText(u"9");
     EXPECT_EQ(Text("/score_mc/score_num/txt"), u"1,234");
+}
+
+// The wave scripts' tasks, as the UI queue runs them, reach the match's two survival bindings.
+TEST_F(BindingBastionPanelTest, TheScriptsTasksReachBothSurvivalBindings)
+{
+    BindingBastionDebrief debrief(&m_host);
+    ASSERT_EQ(BastionHudDebrief::GetOpen(), &debrief);
+    BastionSetScoreTask(1234567).Execute();
+    BastionGrantExperienceTask(12.9f).Execute();
+    BastionGrantExperienceTask(30.0f).Execute();
+    BastionSetMultiplierTask(1, LocString(), 3.0f).Execute();
+    BastionSetMultiplierTask(7, LocString(), 9.0f).Execute();  // no such display
+    BastionAddKillKickerTask(LocString(std::u16string_view(u"Double kill"))).Execute();
+    BastionAnnounceWaveTask(1, LocString(std::u16string_view(u"Ash")), "portraits/ash").Execute();
+    BastionUpdateWaveTimerTask(0.5f).Execute();
+    BastionSetWaveProgressValueTask(0.25f).Execute();
+
+    EXPECT_EQ(Text("/score_mc/score_num/txt"), u"1,234,567");
+    EXPECT_EQ(debrief.GetScore(), 1234567);
+    EXPECT_EQ(debrief.GetExperienceEarned(), 42);
+    EXPECT_EQ(m_binding->GetSurvivalMultiplier(), 3.0f);
+    EXPECT_EQ(m_binding->GetTimerMultiplier(), 1.0f);
+    EXPECT_EQ(m_binding->GetAppliedCapturePoint(), 1.0f);
+    EXPECT_EQ(Text("/kicker1_mc/text_mc/txt"), u"Double kill");
+    EXPECT_EQ(Text("/next_wave_mc/wave_name/next_wave_name_txt"), u"Ash");
+    m_binding->Advance(1.0f);
+    EXPECT_EQ(m_binding->GetDisplayedTimer(), 0.5f);
 }
 
 TEST_F(BindingBastionPanelTest, TheSeventhKillKickerIsDroppedUntilTheOldestEnds)
