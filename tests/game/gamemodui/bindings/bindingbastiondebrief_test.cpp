@@ -488,6 +488,38 @@ TEST_F(BindingBastionDebriefTest, TheCloseAnimationLeavesTheMatch)
     EXPECT_EQ(m_world->profiles, std::vector<uint32_t>{1000});
 }
 
+// Once the summaries have faded in, the movie gets each shown summary's progress and levels
+// gained; the reward panel opens again for each further level gained.
+TEST_F(BindingBastionDebriefTest, TheSummaryBarsAndRewardsFollowTheMoviesEvents)
+{
+    m_world->localSlot = 1;
+    SetUpHeroes({50.0f, 50.0f}, 50.0f, 300);  // 350 after the match: level 2, two gained
+    Open();
+    ASSERT_EQ(m_binding->GetLocalLevelsGained(), 2);
+    auto& recording = static_cast<RecordingMovieView&>(*m_view);
+    recording.RaiseFSCommand("OnSquadSummaryFadeIn", "");
+    const GFxJournalEntry* call =
+        recording.Journal().Last(GFxJournalKind::Invoke, "StartSquadXPAnimation");
+    ASSERT_NE(call, nullptr);
+    ASSERT_EQ(call->args.size(), 4u);
+    EXPECT_FLOAT_EQ(static_cast<float>(call->args[0].GetNumber()),
+                    50.0f / 300.0f);  // 350: 300 to 600
+    EXPECT_EQ(call->args[1].GetNumber(), 2.0);
+    EXPECT_EQ(call->args[3].GetNumber(), 2.0);
+
+    Continue();
+    ASSERT_EQ(m_binding->GetPhase(), BindingBastionDebrief::kPhaseLevelUp);
+    recording.RaiseFSCommand("OnBadgePanelShown", "");
+    recording.RaiseFSCommand("OnRewardPanelAnimEnded", "");
+    recording.RaiseFSCommand("OnRewardPanelAnimEnded", "");
+    EXPECT_EQ(m_binding->GetRewardStep(), 2);
+    EXPECT_EQ(Frames(*m_view, "/debriefing/body_level_up/reward_panel_mc"),
+              (Strings{"opening!", "opening2!"}));
+    // Off the summary page the bars are not started again.
+    recording.RaiseFSCommand("OnSquadSummaryFadeIn", "");
+    EXPECT_EQ(recording.Journal().Count(GFxJournalKind::Invoke, "StartSquadXPAnimation"), 1u);
+}
+
 TEST(BastionDebriefLevels, LevelsGainedCountDownFromTheRecordsLevel)
 {
     HeroBlueprint hero{"sbps\\test\\hero", 601};
