@@ -2,6 +2,8 @@
 // window, none in campaign or survival games), the result music, view battlefield and continue,
 // the concede window's slide in and out with the answer to the vote, and the survival victory
 // handing over to the debriefing.
+#include <stdlib.h>
+
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -24,7 +26,11 @@
 #include "game/scaleform/sfmovie.h"
 #include "game/scaleform/sfmoviemanager.h"
 #include "game/scaleform/sfwidget.h"
+#include "kits/gfx/gfxmoviedata.h"
 #include "kits/gfx/recordingmovieview.h"
+#include "kits/gfx/runtime/gfxmoviedefimpl.h"
+#include "kits/gfx/runtime/gfxmovieviewimpl.h"
+#include "kits/gfx/uidesc/uidescription.h"
 
 namespace
 {
@@ -270,6 +276,51 @@ TEST_F(GameOverTest, MissingMusicIsReportedAndMissingWindowsStartNothing)
     EXPECT_EQ(m_session->played, std::vector<std::string>{"music/defeat"});
     EXPECT_EQ(m_binding->GetResultWindow(), BindingMPGameOver::Window_None);
     EXPECT_FALSE(m_binding->IsPending());
+}
+
+// Our movie: the victory plate fades in its colour from "start" while the others stay out.
+TEST_F(GameOverTest, OurWindowFadesInTheVictoryColour)
+{
+    const char* root = getenv("AFL2_SOURCE_DIR");
+    ASSERT_NE(root, nullptr);
+    GFxMovieData data;
+    std::string error;
+    ASSERT_TRUE(LoadUIDescriptionFile(std::string(root) +
+                                          "/data/GameAssets/Data/UI/movies/message_boxes/"
+                                          "victory_defeat_panel.uid",
+                                      data, error))
+        << error;
+    Close();
+    SFMovieManager::Create();
+    GFxPtr<GFxMovieDef> definition(GFxNew<GFxMovieDefImpl>(std::move(data)));
+    GFxPtr<GFxMovieView> view(definition->CreateInstance(true));
+    const auto* runtime = static_cast<const GFxMovieViewImpl*>(view.Get());
+    auto* panel = new MPGameOverPanel(view.Get());
+    panel->SetVisibleQuiet(false);
+    SFMovieManager::Instance()->AddMovie(panel, MPGameOverPanel::kLayer);
+    SFMovieManager::Instance()->ProcessRequestQueue();
+    m_host = std::make_unique<BindingHost>(nullptr, nullptr);
+    m_binding = new BindingMPGameOver(m_host.get(), std::make_unique<FakeSession>());
+    m_host->AddBinding(m_binding);
+
+    ModPlayer player(kLocal);
+    player.RestoreOutcome(false, 0, true, false);
+    Frame(&player);
+    ASSERT_NE(runtime->FindClip("/victory"), nullptr);
+    EXPECT_EQ(runtime->FindClip("/victory")->alpha, 0.0f);  // resting, out of sight
+    m_binding->Show();
+    Frame(&player);
+    for (int i = 0; i < 20; ++i)
+    {
+        panel->Update(1.0f / 30.0f);
+    }
+    const GFxClipInstance* victory = runtime->FindClip("/victory");
+    EXPECT_TRUE(victory->visible);
+    EXPECT_FLOAT_EQ(victory->alpha, 1.0f);
+    EXPECT_EQ(victory->fillColor, 0xFF2E8B3Au);
+    EXPECT_FALSE(runtime->FindClip("/defeat")->visible);
+    EXPECT_FALSE(runtime->FindClip("/game_over")->visible);
+    EXPECT_TRUE(runtime->FindClip("/victory/window/buttons/continue_btn")->visible);
 }
 
 // The concede panel as its binding sees it.
