@@ -12,7 +12,7 @@
 // Through the whole match it is the open survival debrief (bastionhudbindings.h): the wave
 // scripts' tasks add the experience earned and set the score. It becomes active in a survival
 // game once the local player has lost, or has won and the victory binding reported the end of
-// its timeline (SetVictoryTimelineEnded). The leaderboard failure text of the level-up page
+// its timeline (OnVictoryTimelineEnded). The leaderboard failure text of the level-up page
 // stays hidden: nothing in the debriefing has a leaderboard result to tell. Main thread.
 
 #include <array>
@@ -24,6 +24,7 @@
 #include "engine/localizer/locstring.h"
 #include "game/gamemod/scripting/bastionhudbindings.h"
 #include "game/gamemodui/bindings/binding.h"
+#include "game/gamemodui/bindings/bindingbastionvictory.h"
 
 class BastionHeroRecord;
 class BastionState;
@@ -94,7 +95,9 @@ public:
     virtual double GetSeconds() = 0;
 };
 
-class BindingBastionDebrief : public Binding, public BastionHudDebrief
+class BindingBastionDebrief : public Binding,
+                              public BastionHudDebrief,
+                              public VictoryTimelineListener
 {
 public:
     static constexpr int32_t kPanelSlot = 9;
@@ -134,7 +137,8 @@ public:
     void AddTotalExperience(int32_t amount) override;
     void SetScore(int64_t score) override;
 
-    // The victory binding's report that its timeline ended.
+    // The victory binding's report that its timeline ended (VictoryTimelineListener).
+    void OnVictoryTimelineEnded() override { m_victoryTimelineEnded = true; }
     void SetVictoryTimelineEnded(bool ended) { m_victoryTimelineEnded = ended; }
     // The return text with the seconds left, shown (also the session's party countdown).
     void SetReturnCountdown(int32_t seconds);

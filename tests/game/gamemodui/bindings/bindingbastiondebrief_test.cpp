@@ -255,6 +255,25 @@ TEST_F(BindingBastionDebriefTest, ItOpensOnALossOrOnceTheVictoryTimelineEnded)
     }
 }
 
+// The victory binding finds the debriefing in the host's field and tells it its timeline ended.
+TEST_F(BindingBastionDebriefTest, TheVictoryBindingsReportOpensItAfterAWin)
+{
+    m_host.SetFieldBinding(BindingHostField::BastionDebrief, m_binding);
+    m_world->result = {true, 1000, true, false};
+    Frame();
+    EXPECT_FALSE(m_binding->IsBound());
+    auto* listener = dynamic_cast<VictoryTimelineListener*>(
+        m_host.GetFieldBinding(BindingHostField::BastionDebrief));
+    ASSERT_NE(listener, nullptr);
+    listener->OnVictoryTimelineEnded();
+    Frame();
+    EXPECT_TRUE(m_binding->IsBound());
+    EXPECT_TRUE(m_binding->IsWon());
+    EXPECT_TRUE(Visible("/debriefing/standard_victory"));
+    EXPECT_FALSE(Visible("/debriefing/light_defeat"));
+    EXPECT_EQ(m_world->music, std::vector<bool>{true});
+}
+
 TEST_F(BindingBastionDebriefTest, TheScriptsScoreAndExperienceShowWithTheResult)
 {
     ASSERT_EQ(BastionHudDebrief::GetOpen(), m_binding);
