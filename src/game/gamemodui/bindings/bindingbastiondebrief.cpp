@@ -643,6 +643,12 @@ void BindingBastionDebrief::FillSummaries()
     std::vector<uint64_t> users;
     const bool hasMatch = m_world->GetMatchUsers(users);
     const int32_t localSlot = m_world->GetLocalMatchSlot();
+    // A summary shows only once a slot fills it: none is left over from an earlier match or
+    // stands empty when the local player holds none of the three slots.
+    for (Summary& summary : m_summaries)
+    {
+        Show(summary.clip, false);
+    }
     int32_t nextIndex = 1;
     for (int32_t slot = 0; slot < kSummaries; ++slot)
     {

@@ -340,6 +340,33 @@ TEST_F(BindingBastionDebriefTest, TwoPlayersHideTheThirdSummary)
         EXPECT_FALSE(m_binding->IsBound());
     }
 
+    // A local player in none of the three slots: the others follow in slot order, the third
+    // slot finds no summary left and the local summary stays hidden.
+    m_world->localSlot = 3;
+    m_state.GetPlayerHeroRecord(2)->SetBlueprint(&m_warden);
+    m_world->result.lost = true;
+    Frame();
+    EXPECT_EQ(m_binding->GetSummariesShown(), 2);
+    EXPECT_FALSE(Visible(Summary(0)));
+    EXPECT_EQ(Text(Summary(1, "/gamertag_mc/gamertag_txt")), u"Player 1000");
+    EXPECT_EQ(Text(Summary(2, "/gamertag_mc/gamertag_txt")), u"Player 1001");
+    m_world->result.lost = false;
+    Frame();
+    m_state.GetPlayerHeroRecord(2)->SetBlueprint(nullptr);
+
+    // The first slot without a hero hides its own summary, never the local one it later fills.
+    m_state.GetPlayerHeroRecord(0)->SetBlueprint(nullptr);
+    m_world->localSlot = 1;
+    m_world->result.lost = true;
+    Frame();
+    EXPECT_EQ(m_binding->GetSummariesShown(), 1);
+    EXPECT_TRUE(Visible(Summary(0)));
+    EXPECT_EQ(Text(Summary(0, "/gamertag_mc/gamertag_txt")), u"Player 1001");
+    EXPECT_FALSE(Visible(Summary(1)));
+    m_world->result.lost = false;
+    Frame();
+    m_state.GetPlayerHeroRecord(0)->SetBlueprint(&m_warden);
+
     // With a match description a slot without a user is hidden too.
     m_world->hasMatch = true;
     m_world->users = {77, 0, 0};
