@@ -41,6 +41,7 @@
 #include "game/gamemodui/bindings/bindingeventcues.h"
 #include "game/gamemodui/bindings/bindinghost.h"
 #include "game/gamemodui/bindings/bindingpausedtext.h"
+#include "game/gamemodui/bindings/bindingmpgameover.h"
 #include "game/gamemodui/bindings/bindingresourceerrorprompt.h"
 #include "game/gamemodui/bindings/bindingresources.h"
 #include "game/gamemodui/bindings/bindingsquadtabs.h"
@@ -77,14 +78,19 @@
 #include "game/gamemodui/newmodentityfilter.h"
 #include "game/gamemodui/newselectioncl.h"
 #include "game/gamemodui/newuiselection.h"
+#include "game/gamemodui/panels/bastiondebriefpanel.h"
+#include "game/gamemodui/panels/bastionpanel.h"
+#include "game/gamemodui/panels/bastionvictorypanel.h"
 #include "game/gamemodui/panels/bosshealthpanel.h"
 #include "game/gamemodui/panels/concedematchpanel.h"
+#include "game/gamemodui/panels/debriefpanel.h"
 #include "game/gamemodui/panels/eventcuepanel.h"
 #include "game/gamemodui/panels/fullscreendisplaypanel.h"
 #include "game/gamemodui/panels/ingamemessageboxmanager.h"
 #include "game/gamemodui/panels/inteleventspanel.h"
 #include "game/gamemodui/panels/letterboxpanel.h"
 #include "game/gamemodui/panels/minimappanel.h"
+#include "game/gamemodui/panels/mpgameoverpanel.h"
 #include "game/gamemodui/panels/objectivearrowpanel.h"
 #include "game/gamemodui/panels/objectivedialogpanel.h"
 #include "game/gamemodui/panels/objectivepanel.h"
@@ -99,6 +105,7 @@
 #include "game/gamemodui/panels/tooltippanel.h"
 #include "game/gamemodui/panels/uifaderpanel.h"
 #include "game/gamemodui/panels/veskpanel.h"
+#include "game/gamemodui/panels/victorypointpanel.h"
 #include "game/gamemodui/scriptedhudsummary.h"
 #include "game/gamemodui/scriptorders.h"
 #include "game/gamemodui/simvispanel.h"
@@ -1113,6 +1120,28 @@ void ModUI::CreatePanels()
     auto* letterbox = new LetterboxPanel();
     letterbox->SetModeHook([this](bool on) { SetLetterboxMode(on); });
     add(letterbox, LetterboxPanel::kLayer);
+    // The end of the match: the game-over window, the debriefings and the survival victory wait
+    // hidden; the survival score HUD shows in survival games only; the victory-point counters
+    // stay as made (their binding hides them where it has nothing to count).
+    auto* gameOver = new MPGameOverPanel();
+    HidePanel(*gameOver);
+    add(gameOver, MPGameOverPanel::kLayer);
+    auto* debrief = new DebriefPanel();
+    HidePanel(*debrief);
+    add(debrief, DebriefPanel::kLayer);
+    auto* bastionVictory = new BastionVictoryPanel();
+    HidePanel(*bastionVictory);
+    add(bastionVictory, BastionVictoryPanel::kLayer);
+    auto* bastionDebrief = new BastionDebriefPanel();
+    HidePanel(*bastionDebrief);
+    add(bastionDebrief, BastionDebriefPanel::kLayer);
+    auto* bastion = new BastionPanel();
+    if ((static_cast<uint32_t>(gameType) & kSurvivalGameTypes) == 0)
+    {
+        HidePanel(*bastion);
+    }
+    add(bastion, BastionPanel::kLayer);
+    add(new VictoryPointPanel(), VictoryPointPanel::kLayer);
 
     TooltipPanel* tooltip = TooltipPanel::AddToLayer(*manager, TooltipPanel::kInGameLayer);
     d.layerMovies[TooltipPanel::kInGameLayer].push_back(tooltip->GetMovieId());
@@ -1787,8 +1816,22 @@ void ModUI::OnGameFinished()
     }
     if (!IsCampaignType(gameType) || match.campaignNetwork == nullptr)
     {
-        // The survival debrief and the game-over sequence belong to panels and bindings of
-        // their own; without them the match's end changes nothing here.
+        if ((static_cast<uint32_t>(gameType) & kSurvivalGameTypes) != 0 || IsCampaignType(gameType))
+        {
+            // The survival debriefing follows its own bindings; a campaign match without its
+            // network has no game-over window.
+            return;
+        }
+        // Skirmish and multiplayer: the game-over window over the battlefield, with the
+        // message boxes and tooltips out of the way.
+        if (auto* gameOver = FindHUDBinding<BindingMPGameOver>(BindingHostField::MPGameOver))
+        {
+            if (SFMovieManager* manager = SFMovieManager::Instance())
+            {
+                manager->SetLayerVisible(BindingMPGameOver::kHiddenLayer, false);
+            }
+            gameOver->Show();
+        }
         return;
     }
     if (Plat::Options::Exist("nodebrief"))

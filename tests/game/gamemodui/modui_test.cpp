@@ -32,6 +32,7 @@
 #include "game/gamemod/mod/modworld.h"
 #include "game/gamemodui/bindings/binding.h"
 #include "game/gamemodui/bindings/bindinghost.h"
+#include "game/gamemodui/bindings/bindingmpgameover.h"
 #include "game/gamemodui/bindings/boxselectsm.h"
 #include "game/gamemodui/commandrequests.h"
 #include "game/gamemodui/gamescreen.h"
@@ -41,6 +42,7 @@
 #include "game/gamemodui/movecoverpreview.h"
 #include "game/gamemodui/musicintensity.h"
 #include "game/gamemodui/newselectioncl.h"
+#include "game/gamemodui/panels/mpgameoverpanel.h"
 #include "game/gamemodui/panels/objectivearrowpanel.h"
 #include "game/gamemodui/panels/objectivedialogpanel.h"
 #include "game/gamemodui/panels/objectivepanel.h"
@@ -820,9 +822,11 @@ TEST_F(ModUITest, TheEndOfAMatchByGameType)
         bool noDebrief;
         bool boxShown;
         size_t leaves;
+        bool gameOverShown = false;
     };
     const Case cases[] = {
-        {4, false, false, false, 0},  // a skirmish without a game-over sequence: nothing
+        {4, false, false, false, 0, true},   // a skirmish: the game-over window
+        {16, false, false, false, 0, true},  // a multiplayer match: the same
         {0x20, false, false, false, 0},
         {2, false, false, false, 0},  // a campaign without its network
         {2, true, true, true, 0},     // "nodebrief": only the one-button box
@@ -852,6 +856,14 @@ TEST_F(ModUITest, TheEndOfAMatchByGameType)
         EXPECT_EQ(box->IsVisible(), c.boxShown) << c.gameType;
         EXPECT_EQ(m_gameUI.leaves, std::vector<bool>(c.leaves, false)) << c.gameType;
         EXPECT_EQ(ui.Describe(), layersBefore);
+        SFMovie* gameOver = Manager().FindMovieByName(MPGameOverPanel::kMoviePath);
+        ASSERT_NE(gameOver, nullptr);
+        EXPECT_EQ(gameOver->IsVisible(), c.gameOverShown) << c.gameType;
+        if (c.gameOverShown)
+        {
+            // The message boxes and tooltips give way to the window.
+            EXPECT_FALSE(Manager().IsLayerVisible(BindingMPGameOver::kHiddenLayer));
+        }
         ModUI::Destroy();
     }
 }

@@ -3,26 +3,26 @@
 namespace
 {
 // Both are installed and used on the UI side only.
-BindingBastionPanel* g_openPanel = nullptr;
-BindingBastionDebrief* g_openDebrief = nullptr;
+BastionHudPanel* g_openPanel = nullptr;
+BastionHudDebrief* g_openDebrief = nullptr;
 }  // namespace
 
-BindingBastionPanel* BindingBastionPanel::GetOpen()
+BastionHudPanel* BastionHudPanel::GetOpen()
 {
     return g_openPanel;
 }
 
-void BindingBastionPanel::SetOpen(BindingBastionPanel* panel)
+void BastionHudPanel::SetOpen(BastionHudPanel* panel)
 {
     g_openPanel = panel;
 }
 
-BindingBastionDebrief* BindingBastionDebrief::GetOpen()
+BastionHudDebrief* BastionHudDebrief::GetOpen()
 {
     return g_openDebrief;
 }
 
-void BindingBastionDebrief::SetOpen(BindingBastionDebrief* debrief)
+void BastionHudDebrief::SetOpen(BastionHudDebrief* debrief)
 {
     g_openDebrief = debrief;
 }

@@ -15,7 +15,7 @@ BastionAddWargearDropTask::Recorder g_wargearDropRecorder = nullptr;
 
 void BastionGrantExperienceTask::Execute()
 {
-    if (BindingBastionDebrief* debrief = BindingBastionDebrief::GetOpen())
+    if (BastionHudDebrief* debrief = BastionHudDebrief::GetOpen())
     {
         debrief->AddTotalExperience(base::SaturateToInt32(static_cast<double>(m_amount)));
     }
@@ -27,15 +27,15 @@ void BastionGrantExperienceTask::Execute()
 
 void BastionSetScoreTask::Execute()
 {
-    if (BindingBastionPanel* panel = BindingBastionPanel::GetOpen())
+    if (BastionHudPanel* panel = BastionHudPanel::GetOpen())
     {
-        std::array<char16_t, BindingBastionPanel::kMaxScoreTextLength + 1> text{};
+        std::array<char16_t, BastionHudPanel::kMaxScoreTextLength + 1> text{};
         if (Localizer::ConvertNumber2Localized(m_score, text.data(), text.size()))
         {
             panel->SetScoreText(text.data());
         }
     }
-    if (BindingBastionDebrief* debrief = BindingBastionDebrief::GetOpen())
+    if (BastionHudDebrief* debrief = BastionHudDebrief::GetOpen())
     {
         debrief->SetScore(m_score);
     }
@@ -43,17 +43,17 @@ void BastionSetScoreTask::Execute()
 
 void BastionSetMultiplierTask::Execute()
 {
-    BindingBastionPanel* panel = BindingBastionPanel::GetOpen();
-    if (panel == nullptr || m_kind < 0 || m_kind >= BindingBastionPanel::kDisplayCount)
+    BastionHudPanel* panel = BastionHudPanel::GetOpen();
+    if (panel == nullptr || m_kind < 0 || m_kind >= BastionHudPanel::kDisplayCount)
     {
         return;
     }
-    panel->SetDisplayValue(static_cast<BindingBastionPanel::Display>(m_kind), m_value);
+    panel->SetDisplayValue(static_cast<BastionHudPanel::Display>(m_kind), m_value);
 }
 
 void BastionAnnounceWaveTask::Execute()
 {
-    if (BindingBastionPanel* panel = BindingBastionPanel::GetOpen())
+    if (BastionHudPanel* panel = BastionHudPanel::GetOpen())
     {
         panel->AnnounceWave(m_wave, m_text, m_sound);
     }
@@ -61,7 +61,7 @@ void BastionAnnounceWaveTask::Execute()
 
 void BastionSetWaveProgressValueTask::Execute()
 {
-    if (BindingBastionPanel* panel = BindingBastionPanel::GetOpen())
+    if (BastionHudPanel* panel = BastionHudPanel::GetOpen())
     {
         panel->SetWaveProgressValue(m_value);
     }
@@ -69,7 +69,7 @@ void BastionSetWaveProgressValueTask::Execute()
 
 void BastionUpdateWaveTimerTask::Execute()
 {
-    if (BindingBastionPanel* panel = BindingBastionPanel::GetOpen())
+    if (BastionHudPanel* panel = BastionHudPanel::GetOpen())
     {
         panel->SetWaveTimerValue(m_value);
     }
@@ -77,7 +77,7 @@ void BastionUpdateWaveTimerTask::Execute()
 
 void BastionAddKillKickerTask::Execute()
 {
-    if (BindingBastionPanel* panel = BindingBastionPanel::GetOpen())
+    if (BastionHudPanel* panel = BastionHudPanel::GetOpen())
     {
         panel->AddKillKicker(m_text);
     }

@@ -11,13 +11,17 @@
 #include "game/gamemodui/bindings/bindingattackground.h"
 #include "game/gamemodui/bindings/bindingattackmelee.h"
 #include "game/gamemodui/bindings/bindingattackmove.h"
+#include "game/gamemodui/bindings/bindingbastiondebrief.h"
+#include "game/gamemodui/bindings/bindingbastionpanel.h"
 #include "game/gamemodui/bindings/bindingbastionselectiontext.h"
+#include "game/gamemodui/bindings/bindingbastionvictory.h"
 #include "game/gamemodui/bindings/bindingbosshealth.h"
 #include "game/gamemodui/bindings/bindingbuildqueue.h"
 #include "game/gamemodui/bindings/bindingbuildtech.h"
 #include "game/gamemodui/bindings/bindingcancelbuildbutton.h"
 #include "game/gamemodui/bindings/bindingcommanderwargear.h"
 #include "game/gamemodui/bindings/bindingcompletedupgrades.h"
+#include "game/gamemodui/bindings/bindingconcedematch.h"
 #include "game/gamemodui/bindings/bindingcontrolgroup.h"
 #include "game/gamemodui/bindings/bindingcoreactions.h"
 #include "game/gamemodui/bindings/bindingdefendpingbutton.h"
@@ -27,6 +31,7 @@
 #include "game/gamemodui/bindings/bindinghalt.h"
 #include "game/gamemodui/bindings/bindinglisteningpostbutton.h"
 #include "game/gamemodui/bindings/bindingminimap.h"
+#include "game/gamemodui/bindings/bindingmpgameover.h"
 #include "game/gamemodui/bindings/bindingmultiselectgroup.h"
 #include "game/gamemodui/bindings/bindingnextsubselection.h"
 #include "game/gamemodui/bindings/bindingobjectives.h"
@@ -54,6 +59,7 @@
 #include "game/gamemodui/bindings/bindingstancechange.h"
 #include "game/gamemodui/bindings/bindingthreatarrows.h"
 #include "game/gamemodui/bindings/bindingunloadbutton.h"
+#include "game/gamemodui/bindings/bindingvictorypoints.h"
 #include "game/gamemodui/bindings/bindingwargeardrop.h"
 
 namespace
@@ -496,6 +502,12 @@ void RegisterBindingCreators(BindingCreatorRegistry& registry)
     registry.Register<BindingPausedText>("BindingPausedText");
     registry.Register<BindingObjectives>("BindingObjectives");
     registry.Register<BindingObjectivesDialog>("BindingObjectivesDialog");
+    registry.Register<BindingBastionDebrief>("BindingBastionDebrief");
+    registry.Register<BindingBastionPanel>("BindingBastionPanel");
+    registry.Register<BindingConcedeMatch>("BindingConcedeMatch");
+    registry.Register<BindingMPGameOver>("BindingMPGameOver");
+    registry.Register<BindingVictoryPoints>("BindingVictoryPoints");
+    registry.Register<BindingBastionVictory>("BindingBastionVictory");
 }
 
 BindingCreationReport CreateBindingsFrom(BindingHost& host, const BindingCreatorRegistry& creators)

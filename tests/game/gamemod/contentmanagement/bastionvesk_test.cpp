@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "../campaign/campaigntestsupport.h"
@@ -61,6 +62,53 @@ public:
     std::vector<SentEvent> events;
 };
 
+// What the HUD's survival bindings would be told, in order per kind.
+class RecordingBastionPanel final : public BastionHudPanel
+{
+public:
+    struct DisplayValue
+    {
+        Display display;
+        float value;
+    };
+    struct WaveAnnouncement
+    {
+        int32_t wave;
+        LocString text;
+        std::string sound;
+    };
+
+    void SetScoreText(const std::u16string& text) override { scoreTexts.push_back(text); }
+    void SetDisplayValue(Display display, float value) override
+    {
+        displayValues.push_back({display, value});
+    }
+    void AnnounceWave(int32_t wave, const LocString& text, const std::string& sound) override
+    {
+        waves.push_back({wave, text, sound});
+    }
+    void SetWaveProgressValue(float value) override { waveProgress.push_back(value); }
+    void SetWaveTimerValue(float value) override { waveTimer.push_back(value); }
+    void AddKillKicker(const LocString& text) override { killKickers.push_back(text); }
+
+    std::vector<std::u16string> scoreTexts;
+    std::vector<DisplayValue> displayValues;
+    std::vector<WaveAnnouncement> waves;
+    std::vector<float> waveProgress;
+    std::vector<float> waveTimer;
+    std::vector<LocString> killKickers;
+};
+
+class RecordingBastionDebrief final : public BastionHudDebrief
+{
+public:
+    void AddTotalExperience(int32_t amount) override { totalExperience += amount; }
+    void SetScore(int64_t value) override { score = value; }
+
+    int32_t totalExperience = 0;
+    int64_t score = 0;
+};
+
 std::vector<std::pair<uint32_t, uint32_t>> g_drops;
 
 class BastionVeskTest : public ScriptWorldTest
@@ -73,8 +121,8 @@ protected:
         ASSERT_TRUE(m_world->AddPlayer(m_world->CreateModPlayer(kFirst + 1)));
         ModGameInterface::Instance()->SetTaskInterface(&m_tasks);
         GameEventSys::Instance()->AddListener(&m_events);
-        BindingBastionPanel::SetOpen(&m_panel);
-        BindingBastionDebrief::SetOpen(&m_debrief);
+        BastionHudPanel::SetOpen(&m_panel);
+        BastionHudDebrief::SetOpen(&m_debrief);
         g_drops.clear();
         BastionAddWargearDropTask::SetRecorder([](uint32_t entity, uint32_t index)
                                                { g_drops.emplace_back(entity, index); });
@@ -84,8 +132,8 @@ protected:
     void TearDown() override
     {
         BastionAddWargearDropTask::SetRecorder(nullptr);
-        BindingBastionDebrief::SetOpen(nullptr);
-        BindingBastionPanel::SetOpen(nullptr);
+        BastionHudDebrief::SetOpen(nullptr);
+        BastionHudPanel::SetOpen(nullptr);
         GameEventSys::Instance()->RemoveListener(&m_events);
         ScriptWorldTest::TearDown();
     }
@@ -244,10 +292,10 @@ TEST_F(BastionVeskTest, MultiplierKindsOutsideTheThreeDisplaysChangeNothing)
               "");
     m_tasks.RunAll();
     ASSERT_EQ(m_panel.displayValues.size(), 3u);
-    EXPECT_EQ(m_panel.displayValues[0].display, BindingBastionPanel::kScoreMultiplier);
+    EXPECT_EQ(m_panel.displayValues[0].display, BastionHudPanel::kScoreMultiplier);
     EXPECT_EQ(m_panel.displayValues[0].value, 2.5f);
-    EXPECT_EQ(m_panel.displayValues[1].display, BindingBastionPanel::kSecondCounter);
-    EXPECT_EQ(m_panel.displayValues[2].display, BindingBastionPanel::kCountUpTimer);
+    EXPECT_EQ(m_panel.displayValues[1].display, BastionHudPanel::kSecondCounter);
+    EXPECT_EQ(m_panel.displayValues[2].display, BastionHudPanel::kCountUpTimer);
     EXPECT_EQ(m_panel.displayValues[2].value, 90.0f);
 }
 
