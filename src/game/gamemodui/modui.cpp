@@ -83,6 +83,7 @@
 #include "game/gamemodui/panels/objectivedialogpanel.h"
 #include "game/gamemodui/panels/objectivepanel.h"
 #include "game/gamemodui/panels/observerplayerlistpanel.h"
+#include "game/gamemodui/panels/pressdemosplashpanel.h"
 #include "game/gamemodui/panels/resourceerrorpromptpanel.h"
 #include "game/gamemodui/panels/resourcespromptdialogpanel.h"
 #include "game/gamemodui/panels/scriptedpromptdialogpanel.h"
@@ -1045,6 +1046,9 @@ void ModUI::CreatePanels()
     auto* fader = new UIFaderPanel();
     HidePanel(*fader);
     add(fader, UIFaderPanel::kLayer);
+    auto* pressDemoSplash = new PressDemoSplashPanel();
+    HidePanel(*pressDemoSplash);
+    add(pressDemoSplash, PressDemoSplashPanel::kLayer);
     add(new ResourceErrorPromptPanel(), ResourceErrorPromptPanel::kLayer);
     UnconsciousHeroMPDecorator::SetResourceErrorHook(
         [](uint32_t id)

@@ -20,6 +20,7 @@
 #include "game/gamemodui/bindings/bindingcompletedupgrades.h"
 #include "game/gamemodui/bindings/bindingcontrolgroup.h"
 #include "game/gamemodui/bindings/bindingcoreactions.h"
+#include "game/gamemodui/bindings/bindingdebrief.h"
 #include "game/gamemodui/bindings/bindingdefendpingbutton.h"
 #include "game/gamemodui/bindings/bindingeventcues.h"
 #include "game/gamemodui/bindings/bindingfacingupdate.h"
@@ -34,6 +35,7 @@
 #include "game/gamemodui/bindings/bindingoverheatmeter.h"
 #include "game/gamemodui/bindings/bindingoverwatch.h"
 #include "game/gamemodui/bindings/bindingportrait.h"
+#include "game/gamemodui/bindings/bindingpressdemosplashscreen.h"
 #include "game/gamemodui/bindings/bindingprevioussubselection.h"
 #include "game/gamemodui/bindings/bindingreinforcement.h"
 #include "game/gamemodui/bindings/bindingremotedetonate.h"
@@ -492,6 +494,8 @@ void RegisterBindingCreators(BindingCreatorRegistry& registry)
     registry.Register<BindingResourceErrorPrompt>("BindingResourceErrorPrompt");
     registry.Register<BindingObjectives>("BindingObjectives");
     registry.Register<BindingObjectivesDialog>("BindingObjectivesDialog");
+    registry.Register<BindingDebrief>("BindingDebrief");
+    registry.Register<BindingPressDemoSplashScreen>("BindingPressDemoSplashScreen");
 }
 
 BindingCreationReport CreateBindingsFrom(BindingHost& host, const BindingCreatorRegistry& creators)
