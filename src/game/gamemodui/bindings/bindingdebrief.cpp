@@ -95,9 +95,6 @@ void HoldBlueprint(SFWidget* widget, const PropertyBagGroup* blueprint)
 DebriefAppHooks g_appHooks;
 }  // namespace
 
-// The live campaign adapter (bindingdebriefcampaign.cpp).
-std::unique_ptr<DebriefCampaign> MakeRunningDebriefCampaign(const DebriefAppHooks& hooks);
-
 BindingDebrief::BindingDebrief(BindingHost* host)
     : BindingDebrief(host, MakeRunningDebriefCampaign(g_appHooks))
 {

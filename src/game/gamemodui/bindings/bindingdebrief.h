@@ -144,6 +144,9 @@ struct DebriefAppHooks
     void (*markVideoSeen)(const char* movie) = nullptr;
 };
 
+// The running campaign manager's campaign, with the application's hooks.
+std::unique_ptr<DebriefCampaign> MakeRunningDebriefCampaign(const DebriefAppHooks& hooks);
+
 class BindingDebrief : public Binding
 {
 public:

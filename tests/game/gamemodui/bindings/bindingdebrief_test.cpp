@@ -6,7 +6,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
@@ -33,11 +32,23 @@ constexpr const char* kQuickLoad = "/debriefing/body/quick_load_btn";
 constexpr const char* kArrowRight = "/debriefing/body/squad_summary/wargear/arrow_btn_r";
 constexpr const char* kArrowLeft = "/debriefing/body/squad_summary/wargear/arrow_btn_l";
 
+// The text with its "%02d" (or else "%d") replaced by the value.
 std::string Format(const char* format, int value)
 {
-    char buffer[160];
-    std::snprintf(buffer, sizeof(buffer), format, value);
-    return buffer;
+    std::string text(format);
+    std::string number = std::to_string(value);
+    size_t at = text.find("%02d");
+    size_t length = 4;
+    if (at == std::string::npos)
+    {
+        at = text.find("%d");
+        length = 2;
+    }
+    else if (number.size() < 2)
+    {
+        number.insert(0, 2 - number.size(), '0');
+    }
+    return at == std::string::npos ? text : text.replace(at, length, number);
 }
 
 // The debriefing movie's clips, each of the class the binding looks it up as.
@@ -253,18 +264,21 @@ protected:
 
     void SetUp() override
     {
+        Recording().Journal().Clear();  // the view outlives a Reset
         SFMovieManager::Create();
         m_movie = new TestDebriefMovie(m_view.Get());
         SFMovieManager::Instance()->AddMovie(m_movie, 6);
         SFMovieManager::Instance()->ProcessRequestQueue();
+        m_host = std::make_unique<BindingHost>(nullptr, nullptr);
         auto campaign = std::make_unique<FakeCampaign>();
         m_campaign = campaign.get();
-        m_binding = new BindingDebrief(&m_host, std::move(campaign));
+        m_binding = new BindingDebrief(m_host.get(), std::move(campaign));
         m_binding->SetPanelSlot(kSlot);
-        m_host.AddBinding(m_binding);
+        m_host->AddBinding(m_binding);
     }
     void TearDown() override
     {
+        m_host.reset();
         SFMovieManager::Destroy();
         ClearPanelMovieID(kSlot);
     }
@@ -274,7 +288,7 @@ protected:
         SetUp();
     }
 
-    void Frame() { m_host.Update(m_context); }
+    void Frame() { m_host->Update(m_context); }
     RecordingMovieView& Recording() { return static_cast<RecordingMovieView&>(*m_view); }
     void Release(const char* path) { Recording().RaiseFSCommand("OnRelease", path); }
     SFWidget* Widget(const std::string& path) const { return m_movie->FindWidget(path.c_str()); }
@@ -320,7 +334,7 @@ protected:
         GFxNew<RecordingMovieDef>("debriefing.uid", 1024.0f, 768.0f)};
     GFxPtr<GFxMovieView> m_view{m_definition->CreateInstance(true)};
     TestDebriefMovie* m_movie = nullptr;
-    BindingHost m_host{nullptr, nullptr};
+    std::unique_ptr<BindingHost> m_host;
     BindingUpdateContext m_context{nullptr, nullptr, nullptr, nullptr};
     FakeCampaign* m_campaign = nullptr;
     BindingDebrief* m_binding = nullptr;

@@ -74,19 +74,21 @@ protected:
         SFMovieManager::Instance()->AddMovie(m_panel, PressDemoSplashPanel::kLayer);
         SFMovieManager::Instance()->ProcessRequestQueue();
         m_panel->SetVisible(false);
+        m_host = std::make_unique<BindingHost>(nullptr, nullptr);
         auto session = std::make_unique<FakeSession>();
         m_session = session.get();
-        m_binding = new BindingPressDemoSplashScreen(&m_host, std::move(session));
+        m_binding = new BindingPressDemoSplashScreen(m_host.get(), std::move(session));
         m_binding->SetPanelSlot(PressDemoSplashPanel::kPanelSlot);
-        m_host.AddBinding(m_binding);
+        m_host->AddBinding(m_binding);
     }
     void TearDown() override
     {
+        m_host.reset();
         SFMovieManager::Destroy();
         ClearPanelMovieID(PressDemoSplashPanel::kPanelSlot);
     }
 
-    void Frame() { m_host.Update(m_context); }
+    void Frame() { m_host->Update(m_context); }
     SFWidget* Background() const { return m_panel->FindWidget(PressDemoSplashPanel::kBackground); }
     void PressContinue(const char* argument = PressDemoSplashPanel::kContinueButton)
     {
@@ -97,7 +99,7 @@ protected:
         GFxNew<RecordingMovieDef>("press_demo_splash_panel.uid", 1600.0f, 1200.0f)};
     GFxPtr<GFxMovieView> m_view{m_definition->CreateInstance(true)};
     PressDemoSplashPanel* m_panel = nullptr;
-    BindingHost m_host{nullptr, nullptr};
+    std::unique_ptr<BindingHost> m_host;
     BindingUpdateContext m_context{nullptr, nullptr, nullptr, nullptr};
     FakeSession* m_session = nullptr;
     BindingPressDemoSplashScreen* m_binding = nullptr;
