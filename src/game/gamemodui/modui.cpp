@@ -73,12 +73,17 @@
 #include "game/gamemodui/newmodentityfilter.h"
 #include "game/gamemodui/newselectioncl.h"
 #include "game/gamemodui/newuiselection.h"
+#include "game/gamemodui/panels/bastiondebriefpanel.h"
+#include "game/gamemodui/panels/bastionpanel.h"
+#include "game/gamemodui/panels/bastionvictorypanel.h"
 #include "game/gamemodui/panels/bosshealthpanel.h"
+#include "game/gamemodui/panels/debriefpanel.h"
 #include "game/gamemodui/panels/eventcuepanel.h"
 #include "game/gamemodui/panels/fullscreendisplaypanel.h"
 #include "game/gamemodui/panels/ingamemessageboxmanager.h"
 #include "game/gamemodui/panels/inteleventspanel.h"
 #include "game/gamemodui/panels/minimappanel.h"
+#include "game/gamemodui/panels/mpgameoverpanel.h"
 #include "game/gamemodui/panels/objectivearrowpanel.h"
 #include "game/gamemodui/panels/objectivedialogpanel.h"
 #include "game/gamemodui/panels/objectivepanel.h"
@@ -92,6 +97,7 @@
 #include "game/gamemodui/panels/tooltippanel.h"
 #include "game/gamemodui/panels/uifaderpanel.h"
 #include "game/gamemodui/panels/veskpanel.h"
+#include "game/gamemodui/panels/victorypointpanel.h"
 #include "game/gamemodui/scriptedhudsummary.h"
 #include "game/gamemodui/scriptorders.h"
 #include "game/gamemodui/simvispanel.h"
@@ -1096,6 +1102,29 @@ void ModUI::CreatePanels()
     auto* messageBoxes = new InGameMessageBoxManager();
     HidePanel(*messageBoxes);
     add(messageBoxes, 6);
+
+    // The end of the match: the game-over window, the debriefings and the survival victory wait
+    // hidden; the survival score HUD shows in survival games only; the victory-point counters
+    // stay as made (their binding hides them where it has nothing to count).
+    auto* gameOver = new MPGameOverPanel();
+    HidePanel(*gameOver);
+    add(gameOver, MPGameOverPanel::kLayer);
+    auto* debrief = new DebriefPanel();
+    HidePanel(*debrief);
+    add(debrief, DebriefPanel::kLayer);
+    auto* bastionVictory = new BastionVictoryPanel();
+    HidePanel(*bastionVictory);
+    add(bastionVictory, BastionVictoryPanel::kLayer);
+    auto* bastionDebrief = new BastionDebriefPanel();
+    HidePanel(*bastionDebrief);
+    add(bastionDebrief, BastionDebriefPanel::kLayer);
+    auto* bastion = new BastionPanel();
+    if ((static_cast<uint32_t>(gameType) & kSurvivalGameTypes) == 0)
+    {
+        HidePanel(*bastion);
+    }
+    add(bastion, BastionPanel::kLayer);
+    add(new VictoryPointPanel(), VictoryPointPanel::kLayer);
 
     TooltipPanel* tooltip = TooltipPanel::AddToLayer(*manager, TooltipPanel::kInGameLayer);
     d.layerMovies[TooltipPanel::kInGameLayer].push_back(tooltip->GetMovieId());
