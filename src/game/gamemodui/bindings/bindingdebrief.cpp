@@ -8,6 +8,7 @@
 #include "engine/util/dictionary.h"
 #include "game/gamemodui/bindings/bindingbutton.h"
 #include "game/gamemodui/bindings/fullscreendisplaycontrol.h"
+#include "game/gamemodui/panels/timelinepanel.h"
 #include "game/gamemodui/panels/tooltippanel.h"
 #include "game/scaleform/sfbutton.h"
 #include "game/scaleform/sfcalls.h"
@@ -172,12 +173,14 @@ bool BindingDebrief::Bind()
     }
 
     m_phase = kPhaseResults;
+    SetTimelinesPlaying(true);
     ShowResults();
     return true;
 }
 
 void BindingDebrief::Unbind()
 {
+    SetTimelinesPlaying(false);
     UnregisterEvents();
     ReleaseWidgets();
     Binding::Unbind();
@@ -415,6 +418,14 @@ void BindingDebrief::UnregisterEvents()
         movie->RemoveCallback(Key(kOnSquadSummaryFadeIn));
     }
     m_eventsMovieId = 0;
+}
+
+void BindingDebrief::SetTimelinesPlaying(bool playing)
+{
+    if (auto* panel = dynamic_cast<TimelinePanel*>(ResolveMovie()))
+    {
+        panel->SetPlaying(playing);
+    }
 }
 
 void BindingDebrief::SetLabel(SFWidget* widget, const char* label, bool play)

@@ -247,6 +247,8 @@ private:
     void UpdateArrows();
     void LeaveGame();
     void SetLabel(SFWidget* widget, const char* label, bool play);
+    // The panel's timelines stand still until the results page opens.
+    void SetTimelinesPlaying(bool playing);
 
     // Widget handlers
     void OnContinue(SFWidget* widget, const char* argument);

@@ -1,4 +1,4 @@
-// The campaign debriefing over a recording movie with the debriefing's clips: when it becomes
+// The campaign debriefing over its panel on a recording movie: when it becomes
 // active, the "bonus" mission that closes on the first continue, the restart and quick-load
 // buttons, the squad summary (skipped squads, empty clips, gains of 0 or below hidden), the
 // pages of picked-up wargear, the co-operative guest reward and the ways out at the end.
@@ -15,6 +15,7 @@
 #include "game/gamemodui/bindings/bindinghost.h"
 #include "game/gamemodui/bindings/fullscreendisplaycontrol.h"
 #include "game/gamemodui/bindingupdatecontext.h"
+#include "game/gamemodui/panels/debriefpanel.h"
 #include "game/scaleform/panelmovieids.h"
 #include "game/scaleform/sfbutton.h"
 #include "game/scaleform/sfimage.h"
@@ -50,84 +51,6 @@ std::string Format(const char* format, int value)
     }
     return at == std::string::npos ? text : text.replace(at, length, number);
 }
-
-// The debriefing movie's clips, each of the class the binding looks it up as.
-class TestDebriefMovie : public SFMovie
-{
-public:
-    explicit TestDebriefMovie(GFxMovieView* view) : SFMovie(view, "UI\\movies\\debriefing")
-    {
-        SetPanelMovieID(kSlot, GetMovieId());
-        Add<SFWidget>("/debriefing");
-        Add<SFWidget>("/fade_to_black");
-        for (const char* image : {"/debriefing/standard_victory", "/debriefing/standard_defeat",
-                                  "/debriefing/light_victory", "/debriefing/light_defeat",
-                                  "/debriefing/header_victory", "/debriefing/header_defeat"})
-        {
-            Add<SFImage>(image);
-        }
-        Add<SFWidget>("/debriefing/body");
-        Add<SFButton>(kContinue);
-        Add<SFButton>(kRestart);
-        Add<SFButton>(kQuickLoad);
-        for (const std::string group :
-             {"/debriefing/body/mission_complete", "/debriefing/body/emergency_extraction"})
-        {
-            Add<SFWidget>(group);
-            Add<SFText>(group + "/mission_title_txt");
-            Add<SFText>(group + "/boss_name_txt");
-            Add<SFText>(group + "/boss_title_txt");
-            Add<SFImage>(group + "/boss_image");
-        }
-        const std::string reward = "/debriefing/body/mission_complete/reward_mc";
-        Add<SFWidget>(reward);
-        Add<SFWidget>(reward + "/reward_hit_area");
-        Add<SFImage>(reward + "/reward_panel/item_icon");
-        Add<SFText>(reward + "/reward_panel/item_name_txt");
-        Add<SFWidget>("/debriefing/header_squad_summary");
-        for (int i = 0; i < 4; ++i)
-        {
-            const std::string squad = Format("/debriefing/body/squad_summary/squad_%02d", i);
-            Add<SFWidget>(squad);
-            Add<SFText>(squad + "/name");
-            Add<SFImage>(squad + "/portrait");
-            Add<SFWidget>(squad + "/xp");
-            Add<SFText>(squad + "/xp/xp_text");
-            Add<SFText>(squad + "/xp/level_text");
-            Add<SFWidget>(squad + "/lvl_up_back");
-            Add<SFWidget>(squad + "/lvl_up_arrows");
-            Add<SFWidget>(squad + "/new_attr");
-            for (int a = 0; a < 4; ++a)
-            {
-                Add<SFText>(squad + Format("/attr_%d", a));
-                Add<SFText>(squad + Format("/new_attr/attr_%d/attr/attr_txt", a));
-                Add<SFText>(squad + Format("/new_attr/attr_%d/attr_shadow/attr_txt", a));
-            }
-        }
-        for (int j = 0; j < 6; ++j)
-        {
-            const std::string items = "/debriefing/body/squad_summary/wargear/wargear_items";
-            Add<SFImage>(items + Format("/incoming_set/wargear_%02d", j));
-            Add<SFImage>(items + Format("/outgoing_set/wargear_%02d", j));
-        }
-        Add<SFWidget>("/debriefing/body/squad_summary/wargear/wargear_items");
-        Add<SFButton>(kArrowLeft);
-        Add<SFButton>(kArrowRight);
-        Add<SFWidget>("/coop_wargear");
-        Add<SFButton>("/coop_wargear/continue_button");
-        Add<SFImage>("/coop_wargear/item_icon");
-        Add<SFText>("/coop_wargear/item_name_txt");
-        Add<SFText>("/coop_wargear/first_paragraph");
-    }
-    ~TestDebriefMovie() override { ClearPanelMovieID(kSlot); }
-
-private:
-    template <class Widget>
-    void Add(const std::string& path)
-    {
-        AddWidget(new Widget(this, path.c_str()));
-    }
-};
 
 class FakeDisplay : public FullScreenDisplayControl
 {
@@ -266,8 +189,8 @@ protected:
     {
         Recording().Journal().Clear();  // the view outlives a Reset
         SFMovieManager::Create();
-        m_movie = new TestDebriefMovie(m_view.Get());
-        SFMovieManager::Instance()->AddMovie(m_movie, 6);
+        m_movie = new DebriefPanel(m_view.Get());
+        SFMovieManager::Instance()->AddMovie(m_movie, DebriefPanel::kLayer);
         SFMovieManager::Instance()->ProcessRequestQueue();
         m_host = std::make_unique<BindingHost>(nullptr, nullptr);
         auto campaign = std::make_unique<FakeCampaign>();
@@ -333,7 +256,7 @@ protected:
     GFxPtr<RecordingMovieDef> m_definition{
         GFxNew<RecordingMovieDef>("debriefing.uid", 1024.0f, 768.0f)};
     GFxPtr<GFxMovieView> m_view{m_definition->CreateInstance(true)};
-    TestDebriefMovie* m_movie = nullptr;
+    DebriefPanel* m_movie = nullptr;
     std::unique_ptr<BindingHost> m_host;
     BindingUpdateContext m_context{nullptr, nullptr, nullptr, nullptr};
     FakeCampaign* m_campaign = nullptr;
@@ -387,20 +310,24 @@ TEST_F(BindingDebriefTest, ActiveOnceTheLocalPlayerWonOrLostAnUnfinishedCampaign
             EXPECT_EQ(Labels("/debriefing/body"), std::vector<std::string>{"results"});
         }
     }
-    // Marking the campaign complete unbinds it.
+    // Marking the campaign complete unbinds it, and the timelines stand still again.
     Reset();
     Frame();
     ASSERT_TRUE(m_binding->IsBound());
+    EXPECT_TRUE(m_movie->IsPlaying());
     m_campaign->complete = true;
     Frame();
     EXPECT_FALSE(m_binding->IsBound());
+    EXPECT_FALSE(m_movie->IsPlaying());
 }
 
 TEST_F(BindingDebriefTest, WithoutACurrentMissionNothingIsShown)
 {
     m_campaign->hasMission = false;
+    EXPECT_FALSE(m_movie->IsPlaying());  // the panel waits for its binding
     Frame();
     EXPECT_TRUE(m_binding->IsBound());
+    EXPECT_FALSE(m_movie->IsPlaying());
     EXPECT_EQ(m_binding->GetPhase(), BindingDebrief::kPhaseNone);
     EXPECT_TRUE(m_campaign->music.empty());
     EXPECT_TRUE(Labels("/debriefing").empty());
