@@ -18,6 +18,7 @@
 #include "engine/util/systemconfig.h"
 #include "engine/velloc/luabinding.h"
 #include "game/gameengine/ui/camerainterface.h"
+#include "game/gamemod/campaign/campaignmanager.h"
 #include "game/gamemod/mod/modgameinterface.h"
 #include "game/gamemod/mod/modlualibraries.h"
 #include "game/gamemod/mod/modplayer.h"
@@ -1765,7 +1766,26 @@ void ModUI::OnGameFinished()
             return;
         }
     }
-    // Neither a closing cinematic nor a debrief can be shown: the match closes.
+    // The debriefing shows over the match, which takes no more input; its binding fills it
+    // once the local player has won or lost. Without a campaign or the panel the match closes.
+    const CampaignManager* campaigns = CampaignManager::Instance();
+    SFMovieManager* manager = SFMovieManager::Instance();
+    SFMovie* debrief = manager != nullptr
+                           ? manager->FindMovieInLayer(GetPanelMovieID(DebriefPanel::kPanelSlot),
+                                                       DebriefPanel::kLayer)
+                           : nullptr;
+    if (campaigns != nullptr && campaigns->GetCurrentState() != nullptr && debrief != nullptr)
+    {
+        if (!debrief->IsVisible())
+        {
+            ShowPanel(*debrief);
+        }
+        for (int32_t layer = 0; layer <= 5; ++layer)
+        {
+            manager->SetLayerInputEnabled(layer, false);
+        }
+        return;
+    }
     OnClosingCinematicFinished(0);
 }
 

@@ -26,6 +26,8 @@
 #include "engine/velloc/lualibman.h"
 #include "engine/velloc/lualibrary.h"
 #include "engine/velloc/velloc.h"
+#include "game/gamemod/campaign/campaignmanager.h"
+#include "game/gamemod/campaign/campaignstate.h"
 #include "game/gamemod/mod/modgameinterface.h"
 #include "game/gamemod/mod/modplayer.h"
 #include "game/gamemod/mod/modsetup.h"
@@ -827,6 +829,7 @@ TEST_F(ModUITest, TheEndOfAMatchByGameType)
         {2, false, false, false, 0},  // a campaign without its network
         {2, true, true, true, 0},     // "nodebrief": only the one-button box
         {8, true, false, false, 1},   // no debrief to show: the match closes at once
+        {2, true, false, false, 0},   // with the campaign's state: the debriefing shows
     };
     const int campaignNetwork = 0;
     for (const Case& c : cases)
@@ -842,6 +845,13 @@ TEST_F(ModUITest, TheEndOfAMatchByGameType)
         {
             SetOptions({});
         }
+        const bool withState = &c == &cases[5];
+        if (withState)
+        {
+            CampaignManager::Create();
+            CampaignManager::Instance()->SetCurrentState(std::make_unique<CampaignState>(
+                nullptr, CampaignManager::Instance()->GetRandom(), true));
+        }
         ModUI& ui = Create();
         const std::string layersBefore = ui.Describe();
         ui.OnGameFinished();
@@ -852,7 +862,14 @@ TEST_F(ModUITest, TheEndOfAMatchByGameType)
         EXPECT_EQ(box->IsVisible(), c.boxShown) << c.gameType;
         EXPECT_EQ(m_gameUI.leaves, std::vector<bool>(c.leaves, false)) << c.gameType;
         EXPECT_EQ(ui.Describe(), layersBefore);
+        SFMovie* debrief = Manager().FindMovieByName("UI\\movies\\debriefing");
+        ASSERT_NE(debrief, nullptr);
+        EXPECT_EQ(debrief->IsVisible(), withState) << c.gameType;
         ModUI::Destroy();
+        if (withState)
+        {
+            CampaignManager::Destroy();
+        }
     }
 }
 
