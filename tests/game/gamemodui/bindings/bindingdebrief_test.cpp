@@ -12,6 +12,8 @@
 
 #include "engine/localizer/localizer.h"
 #include "engine/localizer/stringtablesource.h"
+#include "game/gamemod/campaign/campaignmanager.h"
+#include "game/gamemod/campaign/campaignstate.h"
 #include "game/gamemodui/bindings/bindinghost.h"
 #include "game/gamemodui/bindings/fullscreendisplaycontrol.h"
 #include "game/gamemodui/bindingupdatecontext.h"
@@ -683,5 +685,49 @@ TEST_F(BindingDebriefTest, TheRewardPanelFlagFollowsTheMovieAndUnbindingForgetsT
     m_campaign->mission.questType = BindingDebrief::kQuestBonus;
     Recording().RaiseFSCommand("OnDebriefingCloseAnimEnd", "");
     EXPECT_EQ(m_campaign->quits, 0);
+}
+}  // namespace
+
+namespace
+{
+bool g_saveAsked = false;
+bool AnySave(const char*)
+{
+    g_saveAsked = true;
+    return true;
+}
+
+// The running campaign as the debriefing reads it: the manager's state, no deployed mission
+// (nothing to debrief), and a quick save only for a campaign written under a name.
+TEST(RunningDebriefCampaignTest, ReadsTheManagersStateAndNeedsADeployedMission)
+{
+    DebriefAppHooks hooks;
+    hooks.quickSaveExists = &AnySave;
+    std::unique_ptr<DebriefCampaign> campaign = MakeRunningDebriefCampaign(hooks);
+    EXPECT_FALSE(campaign->HasCampaign());
+    EXPECT_FALSE(campaign->IsCampaignComplete());
+    BindingUpdateContext observer{nullptr, nullptr, nullptr, nullptr};
+    bool won = true;
+    bool lost = true;
+    EXPECT_FALSE(campaign->ReadPlayerResult(observer, won, lost));
+
+    CampaignManager::Create();
+    CampaignManager::Instance()->SetCurrentState(
+        std::make_unique<CampaignState>(nullptr, CampaignManager::Instance()->GetRandom(), true));
+    EXPECT_TRUE(campaign->HasCampaign());
+    DebriefMission mission;
+    EXPECT_FALSE(campaign->ReadMission(mission));
+    DebriefReward reward;
+    EXPECT_FALSE(campaign->ReadReward(reward));
+    EXPECT_EQ(campaign->GetEndingMovie(), "");
+    EXPECT_TRUE(campaign->ReadSquads(true).empty());
+    EXPECT_TRUE(campaign->ReadPickedUpWargear().empty());
+    EXPECT_TRUE(campaign->ReadGuestRewards().empty());
+    EXPECT_FALSE(campaign->IsCoopGuest());
+    EXPECT_FALSE(campaign->QuickSaveExists());  // never written: no name to look for
+    EXPECT_FALSE(g_saveAsked);
+    CampaignManager::Instance()->GetCurrentState()->SetComplete();
+    EXPECT_TRUE(campaign->IsCampaignComplete());
+    CampaignManager::Destroy();
 }
 }  // namespace
