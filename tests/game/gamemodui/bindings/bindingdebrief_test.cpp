@@ -18,6 +18,7 @@
 #include "game/gamemodui/bindings/fullscreendisplaycontrol.h"
 #include "game/gamemodui/bindingupdatecontext.h"
 #include "game/gamemodui/panels/debriefpanel.h"
+#include "game/gamemodui/panels/tooltippanel.h"
 #include "game/scaleform/panelmovieids.h"
 #include "game/scaleform/sfbutton.h"
 #include "game/scaleform/sfimage.h"
@@ -668,6 +669,31 @@ TEST_F(BindingDebriefTest, TheCloseLeavesForTheCampaignOrPlaysTheEndingMovieFirs
         EXPECT_EQ(m_campaign->quits, 1);
         EXPECT_EQ(m_binding->GetPhase(), BindingDebrief::kPhaseNone);
     }
+}
+
+TEST_F(BindingDebriefTest, TheItemsTooltipsGoThroughTheTooltipPanel)
+{
+    GFxPtr<RecordingMovieDef> tooltipMovie{
+        GFxNew<RecordingMovieDef>("tooltip.uid", 400.0f, 300.0f)};
+    GFxPtr<GFxMovieView> tooltipView{tooltipMovie->CreateInstance(true)};
+    TooltipPanel::AddToLayer(*SFMovieManager::Instance(), TooltipPanel::kInGameLayer,
+                             tooltipView.Get());
+    SFMovieManager::Instance()->ProcessRequestQueue();
+    auto& tooltips = static_cast<RecordingMovieView&>(*tooltipView);
+    m_campaign->pickedUp = {{nullptr, "data:ui/icon_wargear/unknown", LocString()}};
+    Frame();
+    // The summary hides a wargear tooltip left from the results page; leaving an item hides it.
+    Release(kContinue);
+    EXPECT_EQ(tooltips.InvokeCount("Hide"), 1u);
+    Recording().RaiseFSCommand("OnRollOut", Outgoing(0).c_str());
+    ASSERT_EQ(tooltips.InvokeCount("Hide"), 2u);
+    ASSERT_NE(tooltips.LastInvokeArgs("Hide"), nullptr);
+    EXPECT_DOUBLE_EQ(tooltips.LastInvokeArgs("Hide")->at(0).GetNumber(),
+                     BindingDebrief::kWargearTooltipKind);
+    // An item without a blueprint shows nothing and stays silent.
+    Recording().RaiseFSCommand("OnRollOver", Outgoing(0).c_str());
+    EXPECT_EQ(tooltips.InvokeCount("ShowWargear"), 0u);
+    EXPECT_EQ(m_campaign->sounds, std::vector<std::string>{BindingDebrief::kClickSound});
 }
 
 TEST_F(BindingDebriefTest, TheRewardPanelFlagFollowsTheMovieAndUnbindingForgetsTheEvents)
