@@ -38,6 +38,7 @@
 #include "game/gamemodui/bindings/bindingcommanderwargear.h"
 #include "game/gamemodui/bindings/bindingeventcues.h"
 #include "game/gamemodui/bindings/bindinghost.h"
+#include "game/gamemodui/bindings/bindingmpgameover.h"
 #include "game/gamemodui/bindings/bindingresourceerrorprompt.h"
 #include "game/gamemodui/bindings/bindingresources.h"
 #include "game/gamemodui/bindings/bindingsquadtabs.h"
@@ -1751,8 +1752,22 @@ void ModUI::OnGameFinished()
     }
     if (!IsCampaignType(gameType) || match.campaignNetwork == nullptr)
     {
-        // The survival debrief and the game-over sequence belong to panels and bindings of
-        // their own; without them the match's end changes nothing here.
+        if ((static_cast<uint32_t>(gameType) & kSurvivalGameTypes) != 0 || IsCampaignType(gameType))
+        {
+            // The survival debriefing follows its own bindings; a campaign match without its
+            // network has no game-over window.
+            return;
+        }
+        // Skirmish and multiplayer: the game-over window over the battlefield, with the
+        // message boxes and tooltips out of the way.
+        if (auto* gameOver = FindHUDBinding<BindingMPGameOver>(BindingHostField::MPGameOver))
+        {
+            if (SFMovieManager* manager = SFMovieManager::Instance())
+            {
+                manager->SetLayerVisible(BindingMPGameOver::kHiddenLayer, false);
+            }
+            gameOver->Show();
+        }
         return;
     }
     if (Plat::Options::Exist("nodebrief"))

@@ -34,6 +34,7 @@
 #include "game/gamemod/mod/modworld.h"
 #include "game/gamemodui/bindings/binding.h"
 #include "game/gamemodui/bindings/bindinghost.h"
+#include "game/gamemodui/bindings/bindingmpgameover.h"
 #include "game/gamemodui/bindings/boxselectsm.h"
 #include "game/gamemodui/commandrequests.h"
 #include "game/gamemodui/gamescreen.h"
@@ -43,6 +44,7 @@
 #include "game/gamemodui/movecoverpreview.h"
 #include "game/gamemodui/musicintensity.h"
 #include "game/gamemodui/newselectioncl.h"
+#include "game/gamemodui/panels/mpgameoverpanel.h"
 #include "game/gamemodui/panels/objectivearrowpanel.h"
 #include "game/gamemodui/panels/objectivedialogpanel.h"
 #include "game/gamemodui/panels/objectivepanel.h"
@@ -822,14 +824,17 @@ TEST_F(ModUITest, TheEndOfAMatchByGameType)
         bool noDebrief;
         bool boxShown;
         size_t leaves;
+        bool gameOverShown = false;
+        bool withState = false;  // a campaign state exists: the debriefing shows
     };
     const Case cases[] = {
-        {4, false, false, false, 0},  // a skirmish without a game-over sequence: nothing
+        {4, false, false, false, 0, true},   // a skirmish: the game-over window
+        {16, false, false, false, 0, true},  // a multiplayer match: the same
         {0x20, false, false, false, 0},
-        {2, false, false, false, 0},  // a campaign without its network
-        {2, true, true, true, 0},     // "nodebrief": only the one-button box
-        {8, true, false, false, 1},   // no debrief to show: the match closes at once
-        {2, true, false, false, 0},   // with the campaign's state: the debriefing shows
+        {2, false, false, false, 0},              // a campaign without its network
+        {2, true, true, true, 0},                 // "nodebrief": only the one-button box
+        {8, true, false, false, 1},               // no debrief to show: the match closes at once
+        {2, true, false, false, 0, false, true},  // with the campaign's state: the debriefing
     };
     const int campaignNetwork = 0;
     for (const Case& c : cases)
@@ -845,7 +850,7 @@ TEST_F(ModUITest, TheEndOfAMatchByGameType)
         {
             SetOptions({});
         }
-        const bool withState = &c == &cases[5];
+        const bool withState = c.withState;
         if (withState)
         {
             CampaignManager::Create();
@@ -865,6 +870,14 @@ TEST_F(ModUITest, TheEndOfAMatchByGameType)
         SFMovie* debrief = Manager().FindMovieByName("UI\\movies\\debriefing");
         ASSERT_NE(debrief, nullptr);
         EXPECT_EQ(debrief->IsVisible(), withState) << c.gameType;
+        SFMovie* gameOver = Manager().FindMovieByName(MPGameOverPanel::kMoviePath);
+        ASSERT_NE(gameOver, nullptr);
+        EXPECT_EQ(gameOver->IsVisible(), c.gameOverShown) << c.gameType;
+        if (c.gameOverShown)
+        {
+            // The message boxes and tooltips give way to the window.
+            EXPECT_FALSE(Manager().IsLayerVisible(BindingMPGameOver::kHiddenLayer));
+        }
         ModUI::Destroy();
         if (withState)
         {

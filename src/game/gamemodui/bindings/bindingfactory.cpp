@@ -12,12 +12,14 @@
 #include "game/gamemodui/bindings/bindingattackmelee.h"
 #include "game/gamemodui/bindings/bindingattackmove.h"
 #include "game/gamemodui/bindings/bindingbastionselectiontext.h"
+#include "game/gamemodui/bindings/bindingbastionvictory.h"
 #include "game/gamemodui/bindings/bindingbosshealth.h"
 #include "game/gamemodui/bindings/bindingbuildqueue.h"
 #include "game/gamemodui/bindings/bindingbuildtech.h"
 #include "game/gamemodui/bindings/bindingcancelbuildbutton.h"
 #include "game/gamemodui/bindings/bindingcommanderwargear.h"
 #include "game/gamemodui/bindings/bindingcompletedupgrades.h"
+#include "game/gamemodui/bindings/bindingconcedematch.h"
 #include "game/gamemodui/bindings/bindingcontrolgroup.h"
 #include "game/gamemodui/bindings/bindingcoreactions.h"
 #include "game/gamemodui/bindings/bindingdebrief.h"
@@ -28,6 +30,7 @@
 #include "game/gamemodui/bindings/bindinghalt.h"
 #include "game/gamemodui/bindings/bindinglisteningpostbutton.h"
 #include "game/gamemodui/bindings/bindingminimap.h"
+#include "game/gamemodui/bindings/bindingmpgameover.h"
 #include "game/gamemodui/bindings/bindingmultiselectgroup.h"
 #include "game/gamemodui/bindings/bindingnextsubselection.h"
 #include "game/gamemodui/bindings/bindingobjectives.h"
@@ -54,6 +57,7 @@
 #include "game/gamemodui/bindings/bindingstancechange.h"
 #include "game/gamemodui/bindings/bindingthreatarrows.h"
 #include "game/gamemodui/bindings/bindingunloadbutton.h"
+#include "game/gamemodui/bindings/bindingvictorypoints.h"
 #include "game/gamemodui/bindings/bindingwargeardrop.h"
 
 namespace
@@ -496,6 +500,10 @@ void RegisterBindingCreators(BindingCreatorRegistry& registry)
     registry.Register<BindingObjectivesDialog>("BindingObjectivesDialog");
     registry.Register<BindingDebrief>("BindingDebrief");
     registry.Register<BindingPressDemoSplashScreen>("BindingPressDemoSplashScreen");
+    registry.Register<BindingConcedeMatch>("BindingConcedeMatch");
+    registry.Register<BindingMPGameOver>("BindingMPGameOver");
+    registry.Register<BindingVictoryPoints>("BindingVictoryPoints");
+    registry.Register<BindingBastionVictory>("BindingBastionVictory");
 }
 
 BindingCreationReport CreateBindingsFrom(BindingHost& host, const BindingCreatorRegistry& creators)

@@ -351,6 +351,7 @@ public:
     void SelectPlayer(uint32_t playerId) override { m_ui.ResetForPlayer(FindPlayer(playerId)); }
     void OnSimulationFrame() override { m_ui.Refresh(false); }
     std::string Describe() const override { return m_ui.Describe(); }
+    void OnGameFinished() override { m_ui.OnGameFinished(); }
     // The cheat functions and "game_showui".
     void RegisterLua(Velloc& state) override { m_ui.RegisterLua(state); }
     void UnregisterLua(Velloc& state) override { m_ui.UnregisterLua(state); }

@@ -5,6 +5,7 @@
 #include "engine/debug/trace.h"
 #include "game/game/src/gameobj/gameobj.h"
 #include "game/game/src/gameobj/gameobjdata.h"
+#include "game/game/src/gameobj/gameui.h"
 #include "game/game/src/gameobj/messages/modmessage.h"
 #include "game/gamemod/campaign/campaignmanager.h"
 #include "shared/network/session/networksession.h"
@@ -306,7 +307,11 @@ void GameObj::OnGameOver()
     {
         d.host->SetExitWon(won);
     }
-    // The end screen reports the statistics.
+    // The end screen: the in-game UI's end-of-match view, then the statistics.
+    if (InGameUI* ui = d.gameUI != nullptr ? d.gameUI->GetInGameUI() : nullptr)
+    {
+        ui->OnGameFinished();
+    }
     ReportStats();
     EndCampaignMission(Info().GetGameType(), d.host);
 }

@@ -3,6 +3,7 @@
 #include "engine/debug/content.h"
 #include "engine/debug/trace.h"
 #include "game/game/src/app/gameinfo/gameinfo.h"
+#include "game/game/src/gameobj/arbitrators/concessionarbitrator.h"
 #include "game/game/src/gameobj/gameobj.h"
 #include "game/game/src/gameobj/gameobjhost.h"
 #include "game/game/src/gameobj/network/gameobjchat.h"
@@ -10,6 +11,7 @@
 #include "game/game/src/gameobj/simulationcontroller.h"
 #include "game/gameengine/ui/inputcodetable.h"
 #include "game/gamemod/campaign/campaignmanager.h"
+#include "game/gamemodui/bindings/bindingconcedematch.h"
 #include "game/gamemodui/bindings/bindingeventcues.h"
 #include "game/gamemodui/bindings/bindinghost.h"
 #include "game/gamemodui/modui.h"
@@ -235,10 +237,20 @@ void GameUI::CreateInGameUI()
     {
         cues->SetMatchDescription(&m_session.GetMatchInfo());
     }
+    // The concede window's answers join the session's concession vote.
+    BindingConcedeMatch::SetVoteHook(
+        [this](uint32_t playerId, bool surrender)
+        {
+            if (ConcessionArbitrator* vote = m_session.GetConcessionArbitrator())
+            {
+                vote->Concede(playerId, surrender);
+            }
+        });
 }
 
 void GameUI::DestroyInGameUI()
 {
+    BindingConcedeMatch::SetVoteHook({});
     m_ui.reset();
     m_inputBlockCount = 0;
 }

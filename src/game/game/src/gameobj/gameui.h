@@ -45,6 +45,8 @@ public:
     virtual void OnSimulationFrame() = 0;
     // What the UI's layers hold, for the match's summary line.
     virtual std::string Describe() const = 0;
+    // The match is over: the UI shows its end-of-match screens.
+    virtual void OnGameFinished() {}
     // The UI's developer functions in a Lua state, and out again; a UI without any adds none.
     virtual void RegisterLua(Velloc& /*state*/) {}
     virtual void UnregisterLua(Velloc& /*state*/) {}
