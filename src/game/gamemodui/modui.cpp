@@ -65,6 +65,7 @@
 #include "game/gamemodui/luaui.h"
 #include "game/gamemodui/luauicallbacks.h"
 #include "game/gamemodui/luauihints.h"
+#include "game/gamemodui/luauihud.h"
 #include "game/gamemodui/luauispeech.h"
 #include "game/gamemodui/modghostmanager.h"
 #include "game/gamemodui/modinputbinder.h"
@@ -1794,6 +1795,14 @@ void ModUI::OnGameFinished()
         if (!debrief->IsVisible())
         {
             ShowPanel(*debrief);
+        }
+        // A letterbox still open (a closing scene) closes step by step, at most eleven.
+        auto* letterbox = dynamic_cast<ScriptLetterbox*>(manager->FindMovieInLayer(
+            GetPanelMovieID(ScriptLetterbox::kPanelSlot), ScriptLetterbox::kLayer));
+        for (int32_t step = 0; letterbox != nullptr && letterbox->IsLetterboxOpen() && step < 11;
+             ++step)
+        {
+            letterbox->PlayLetterbox(false);
         }
         for (int32_t layer = 0; layer <= 5; ++layer)
         {

@@ -6,6 +6,7 @@
 #include "game/gamemodui/modui.h"
 #include "game/gamemodui/eventcues/playerpingreceiver.h"
 #include "game/gamemodui/eventcues/uiblipmanager.h"
+#include "game/gamemodui/luauihud.h"
 #include "game/gamemodui/modghostmanager.h"
 #include "game/gamemodui/modinputbinder.h"
 
@@ -130,6 +131,21 @@ Plat::InputEvent Key(Plat::InputDevice device, Plat::InputEventType type, int32_
     event.y = 0.5f;
     return event;
 }
+
+// A letterbox that counts its openings (the campaign's closing scene may leave it open).
+class CountingLetterbox : public SFMovie, public ScriptLetterbox
+{
+public:
+    CountingLetterbox() : SFMovie(nullptr, "letterbox")
+    {
+        SetPanelMovieID(ScriptLetterbox::kPanelSlot, GetMovieId());
+    }
+    ~CountingLetterbox() override { ClearPanelMovieID(ScriptLetterbox::kPanelSlot); }
+    void PlayLetterbox(bool open) override { open ? ++opened : --opened; }
+    bool IsLetterboxOpen() const override { return opened > 0; }
+
+    int opened = 0;
+};
 
 class ModUITest : public ::testing::Test
 {
@@ -859,8 +875,23 @@ TEST_F(ModUITest, TheEndOfAMatchByGameType)
         }
         ModUI& ui = Create();
         const std::string layersBefore = ui.Describe();
+        CountingLetterbox* letterbox = nullptr;
+        if (withState)
+        {
+            letterbox = new CountingLetterbox();
+            letterbox->opened = 2;
+            Manager().AddMovie(letterbox, ScriptLetterbox::kLayer);
+            Manager().ProcessRequestQueue();
+        }
         ui.OnGameFinished();
         Manager().ProcessRequestQueue();
+        if (letterbox != nullptr)
+        {
+            EXPECT_EQ(letterbox->opened, 0);  // closed, one step at a time
+            EXPECT_FALSE(Manager().IsLayerInputEnabled(5));
+            EXPECT_FALSE(Manager().IsLayerInputEnabled(0));
+            EXPECT_TRUE(Manager().IsLayerInputEnabled(6));  // the debriefing takes the input
+        }
         SFMovie* box =
             Manager().FindMovieByName("ui\\movies\\message_boxes\\message_box_small_1btn");
         ASSERT_NE(box, nullptr);
