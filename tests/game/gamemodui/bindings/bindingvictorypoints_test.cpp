@@ -11,7 +11,15 @@
 #include <utility>
 #include <vector>
 
+#include "engine/corvane/entity/entity.h"
+#include "engine/corvane/player.h"
+#include "engine/corvane/propertysystem/propertybaggroupmanager.h"
+#include "game/gamemod/mod/blueprintfolder.h"
+#include "game/gamemod/mod/modalliance.h"
 #include "game/gamemod/mod/modplayer.h"
+#include "game/gamemod/mod/modsetup.h"
+#include "game/gamemod/mod/modworld.h"
+#include "game/gamemod/simulation/propertybags/familymanager.h"
 #include "game/gamemodui/bindings/bindinghost.h"
 #include "game/gamemodui/bindingupdatecontext.h"
 #include "game/gamemodui/panels/victorypointpanel.h"
@@ -305,5 +313,74 @@ TEST_F(VictoryPointsTest, NothingToCountHidesThePanelAndStopsListening)
     const size_t scores = Calls("SetTeamScore").size();
     Warn("vp_team1", 50);
     EXPECT_EQ(Calls("SetTeamScore").size(), scores);
+}
+
+// The match's own reads: the world's victory-point entities in id order and their holders'
+// game teams.
+TEST(VictoryPointsMatch, TheWorldsPointsCountForTheirHoldersTeams)
+{
+    testsupport::BlueprintFolder folder;
+    folder.Write("attributes.attr", "type_unit_class = { \"line\" }\n");
+    folder.Write("EBPs/flag.attr", "strategic_point_ext = { is_victory_point = true }\n");
+    folder.Write("EBPs/post.attr", "strategic_point_ext = {}\n");
+    ASSERT_TRUE(FamilyManager::Create(GameBlueprints::kBasePath));
+    folder.Load();
+    ASSERT_NE(PropertyBagGroupManager::Instance()->GetGroup("ebps\\flag"), nullptr);
+    {
+        ModSetup setup;
+        setup.Reset();
+        setup.SetGameType(16);
+        ModSetup::SetInstance(&setup);
+        ModWorld world;
+        ASSERT_TRUE(world.AddPlayer(std::make_unique<ModPlayer>(kLocal)));
+        ASSERT_TRUE(world.AddPlayer(std::make_unique<ModPlayer>(kLocal + 1)));
+        world.GetAlliance().SetPlayerTeam(world.GetPlayerFromID(kLocal), 0);
+        world.GetAlliance().SetPlayerTeam(world.GetPlayerFromID(kLocal + 1), 1);
+        int placed = 0;
+        const auto place = [&](const char* blueprint, uint32_t owner)
+        {
+            const Math::Vector3f at{static_cast<float>(++placed), 0.0f, 4.0f};
+            Entity* entity = world.CreateEntity(
+                PropertyBagGroupManager::Instance()->GetGroup(blueprint), owner, at);
+            EXPECT_NE(entity, nullptr) << blueprint;
+            entity->SetEntityFlag(Entity::EF_Alive);
+            world.SpawnEntity(*entity, at);
+        };
+        place("ebps\\flag", kLocal);
+        place("ebps\\flag", kLocal + 1);
+        place("ebps\\flag", kLocal + 1);
+        place("ebps\\flag", Player::InvalidID);
+        place("ebps\\post", kLocal);
+
+        SFMovieManager::Create();
+        GFxPtr<RecordingMovieDef> definition{GFxNew<RecordingMovieDef>("vp.uid", 480, 64)};
+        GFxPtr<GFxMovieView> view{definition->CreateInstance(true)};
+        SFMovieManager::Instance()->AddMovie(new VictoryPointPanel(view.Get()),
+                                             VictoryPointPanel::kLayer);
+        SFMovieManager::Instance()->ProcessRequestQueue();
+        {
+            BindingHost host(nullptr, nullptr);
+            auto* binding = new BindingVictoryPoints(&host);
+            host.AddBinding(binding);
+            const ModPlayer* local = dynamic_cast<const ModPlayer*>(world.GetPlayerFromID(kLocal));
+            host.Update(BindingUpdateContext(&world, nullptr, local, nullptr));
+            ASSERT_TRUE(binding->IsBound());
+            EXPECT_EQ(binding->GetVictoryPoints().size(), 4u);
+            std::vector<std::pair<double, double>> counts;
+            view->GetJournal().ForEach(
+                [&](const GFxJournalEntry& entry)
+                {
+                    if (entry.kind == GFxJournalKind::Invoke && entry.name == "SetTeamVPCount")
+                    {
+                        counts.emplace_back(entry.args[0].GetNumber(), entry.args[1].GetNumber());
+                    }
+                });
+            EXPECT_EQ(counts, (std::vector<std::pair<double, double>>{{0, 1}, {1, 2}}));
+        }
+        SFMovieManager::Destroy();
+        ClearPanelMovieID(VictoryPointPanel::kPanelSlot);
+        ModSetup::SetInstance(nullptr);
+    }
+    FamilyManager::Destroy();
 }
 }  // namespace
