@@ -42,7 +42,7 @@ public:
     std::vector<uint32_t> points{500};
     std::map<uint32_t, int32_t> holders;  // entity id -> holder team; absent: entity gone
     std::vector<std::pair<uint32_t, std::u16string>> players;
-    UIWarnings warnings;
+    std::shared_ptr<UIWarnings> warnings = std::make_shared<UIWarnings>();
 
     int32_t GetGameType() override { return gameType; }
     int32_t GetTeam(uint32_t id) override
@@ -65,7 +65,7 @@ public:
     }
     std::vector<std::pair<uint32_t, std::u16string>> GetPlayers() override { return players; }
     int32_t GetMaxTickets() override { return 750; }
-    UIWarnings* GetWarnings() override { return &warnings; }
+    std::shared_ptr<UIWarnings> GetWarnings() override { return warnings; }
 };
 
 class VictoryPointsTest : public ::testing::Test
@@ -100,8 +100,8 @@ protected:
         warning.name = name;
         warning.number = number;
         warning.text = LocString(std::u16string_view(u"score"));
-        m_source->warnings.Add(warning);
-        m_source->warnings.Update(0.0f);
+        m_source->warnings->Add(warning);
+        m_source->warnings->Update(0.0f);
     }
     // The arguments of each call of a root function, oldest first.
     std::vector<std::vector<GFxStoredValue>> Calls(const std::string& function)
@@ -313,6 +313,20 @@ TEST_F(VictoryPointsTest, NothingToCountHidesThePanelAndStopsListening)
     const size_t scores = Calls("SetTeamScore").size();
     Warn("vp_team1", 50);
     EXPECT_EQ(Calls("SetTeamScore").size(), scores);
+}
+
+TEST_F(VictoryPointsTest, TheWarningsSetIsKeptWhileRegisteredWithIt)
+{
+    ModPlayer player(kLocal);
+    Frame(&player);
+    ASSERT_TRUE(m_binding->IsBound());
+    const std::weak_ptr<UIWarnings> first = m_source->warnings;
+    m_source->warnings = std::make_shared<UIWarnings>();  // the scripts' new set
+    EXPECT_FALSE(first.expired());
+    m_source->points.clear();
+    Frame(&player);  // unbound: the binding leaves the set it joined
+    EXPECT_FALSE(m_binding->IsBound());
+    EXPECT_TRUE(first.expired());
 }
 
 // The match's own reads: the world's victory-point entities in id order and their holders'
