@@ -17,6 +17,7 @@
 #include "game/gamemodui/bindings/bindingbosshealth.h"
 #include "game/gamemodui/bindings/bindinggrakkameter.h"
 #include "game/gamemodui/bindings/bindinghost.h"
+#include "game/gamemodui/bindings/bindingpressdemosplashscreen.h"
 #include "game/gamemodui/bindings/bindingresourcespromptdialog.h"
 #include "game/gamemodui/bindings/bindingscriptedpromptdialog.h"
 #include "game/gamemodui/luaui.h"
@@ -296,6 +297,22 @@ void DisplayReqAndPowerNotification(int requisition, int power)
 }
 
 // ---------------------------------------------------------------------------------------------
+// The demonstration build's closing screen
+
+void ShowPressDemoSplashScreen()
+{
+    Queue(
+        []
+        {
+            if (auto* splash = FindHUDBinding<BindingPressDemoSplashScreen>(
+                    BindingHostField::PressDemoSplashScreen))
+            {
+                splash->Request();
+            }
+        });
+}
+
+// ---------------------------------------------------------------------------------------------
 // Saving
 
 void EnableSave(bool enabled)
@@ -353,4 +370,5 @@ void RegisterLuaUIHud(LuaUI& library, Velloc& state)
     add(Bind(state, "UI_DisplayPowerNotification", &DisplayPowerNotification));
     add(Bind(state, "UI_DisplayReqAndPowerNotification", &DisplayReqAndPowerNotification));
     add(Bind(state, "UI_SetGrakkaAndGlobalAbilitiesVisible", &SetGrakkaAndGlobalAbilitiesVisible));
+    add(Bind(state, "UI_ShowPressDemoSplashScreen", &ShowPressDemoSplashScreen));
 }

@@ -21,6 +21,7 @@
 #include "engine/util/systemconfig.h"
 #include "engine/velloc/luabinding.h"
 #include "game/gameengine/ui/camerainterface.h"
+#include "game/gamemod/campaign/campaignmanager.h"
 #include "game/gamemod/mod/modgameinterface.h"
 #include "game/gamemod/mod/modlualibraries.h"
 #include "game/gamemod/mod/modplayer.h"
@@ -68,6 +69,7 @@
 #include "game/gamemodui/luaui.h"
 #include "game/gamemodui/luauicallbacks.h"
 #include "game/gamemodui/luauihints.h"
+#include "game/gamemodui/luauihud.h"
 #include "game/gamemodui/luauispeech.h"
 #include "game/gamemodui/modghostmanager.h"
 #include "game/gamemodui/modinputbinder.h"
@@ -97,6 +99,7 @@
 #include "game/gamemodui/panels/observerplayerlistpanel.h"
 #include "game/gamemodui/panels/optionspanel.h"
 #include "game/gamemodui/panels/pausedtextpanel.h"
+#include "game/gamemodui/panels/pressdemosplashpanel.h"
 #include "game/gamemodui/panels/resourceerrorpromptpanel.h"
 #include "game/gamemodui/panels/resourcespromptdialogpanel.h"
 #include "game/gamemodui/panels/scriptedpromptdialogpanel.h"
@@ -1060,6 +1063,9 @@ void ModUI::CreatePanels()
     auto* fader = new UIFaderPanel();
     HidePanel(*fader);
     add(fader, UIFaderPanel::kLayer);
+    auto* pressDemoSplash = new PressDemoSplashPanel();
+    HidePanel(*pressDemoSplash);
+    add(pressDemoSplash, PressDemoSplashPanel::kLayer);
     add(new ResourceErrorPromptPanel(), ResourceErrorPromptPanel::kLayer);
     UnconsciousHeroMPDecorator::SetResourceErrorHook(
         [](uint32_t id)
@@ -1845,7 +1851,34 @@ void ModUI::OnGameFinished()
             return;
         }
     }
-    // Neither a closing cinematic nor a debrief can be shown: the match closes.
+    // The debriefing shows over the match, which takes no more input; its binding fills it
+    // once the local player has won or lost. Without a campaign or the panel the match closes.
+    const CampaignManager* campaigns = CampaignManager::Instance();
+    SFMovieManager* manager = SFMovieManager::Instance();
+    SFMovie* debrief = manager != nullptr
+                           ? manager->FindMovieInLayer(GetPanelMovieID(DebriefPanel::kPanelSlot),
+                                                       DebriefPanel::kLayer)
+                           : nullptr;
+    if (campaigns != nullptr && campaigns->GetCurrentState() != nullptr && debrief != nullptr)
+    {
+        if (!debrief->IsVisible())
+        {
+            ShowPanel(*debrief);
+        }
+        // A letterbox still open (a closing scene) closes step by step, at most eleven.
+        auto* letterbox = dynamic_cast<ScriptLetterbox*>(manager->FindMovieInLayer(
+            GetPanelMovieID(ScriptLetterbox::kPanelSlot), ScriptLetterbox::kLayer));
+        for (int32_t step = 0; letterbox != nullptr && letterbox->IsLetterboxOpen() && step < 11;
+             ++step)
+        {
+            letterbox->PlayLetterbox(false);
+        }
+        for (int32_t layer = 0; layer <= 5; ++layer)
+        {
+            manager->SetLayerInputEnabled(layer, false);
+        }
+        return;
+    }
     OnClosingCinematicFinished(0);
 }
 

@@ -24,6 +24,7 @@
 #include "game/gamemodui/bindings/bindingbosshealth.h"
 #include "game/gamemodui/bindings/bindinghost.h"
 #include "game/gamemodui/bindings/bindingoptionspanel.h"
+#include "game/gamemodui/bindings/bindingpressdemosplashscreen.h"
 #include "game/gamemodui/bindings/bindingresourcespromptdialog.h"
 #include "game/gamemodui/bindings/bindingscriptedpromptdialog.h"
 #include "game/gamemodui/luaui.h"
@@ -33,6 +34,7 @@
 #include "game/gamemodui/panels/letterboxpanel.h"
 #include "game/gamemodui/panels/optionspanel.h"
 #include "game/gamemodui/panels/pausedtextpanel.h"
+#include "game/gamemodui/panels/pressdemosplashpanel.h"
 #include "game/gamemodui/panels/selectionrings.h"
 #include "game/scaleform/panelmovieids.h"
 #include "game/scaleform/sfmovie.h"
@@ -347,5 +349,28 @@ TEST_F(LuaUIHudTest, TheInterfacesLetterboxEndsTargetingAndThePausedCaptionShows
     ui->HidePausedText();
     ui->Update(0.0f, false);
     EXPECT_FALSE(paused->IsVisible());
+}
+
+TEST_F(LuaUIHudTest, TheClosingScreensRequestReachesItsBindingAsATask)
+{
+    ASSERT_NO_FATAL_FAILURE(OpenInterface());
+    auto* splash =
+        FindHUDBinding<BindingPressDemoSplashScreen>(BindingHostField::PressDemoSplashScreen);
+    ASSERT_NE(splash, nullptr);
+    const SFMovie* panel = SFMovieManager::Instance()->FindMovieInLayer(
+        GetPanelMovieID(PressDemoSplashPanel::kPanelSlot), PressDemoSplashPanel::kLayer);
+    ASSERT_NE(panel, nullptr);
+    EXPECT_TRUE(panel->HasMovieView());  // the description was read
+    ModUI::Instance()->Update(0.0f, false);
+    EXPECT_FALSE(panel->IsVisible());  // hidden after the set-up, nothing asked yet
+    EXPECT_FALSE(splash->IsBound());
+
+    ASSERT_EQ(Error("UI_ShowPressDemoSplashScreen()"), "");
+    EXPECT_FALSE(splash->IsRequested());  // nothing inside the script's step
+    m_tasks.RunAll();
+    EXPECT_TRUE(splash->IsRequested());
+    ModUI::Instance()->Update(0.0f, false);
+    EXPECT_TRUE(splash->IsBound());
+    EXPECT_TRUE(panel->IsVisible());
 }
 }  // namespace

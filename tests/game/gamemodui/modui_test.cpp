@@ -6,6 +6,7 @@
 #include "game/gamemodui/modui.h"
 #include "game/gamemodui/eventcues/playerpingreceiver.h"
 #include "game/gamemodui/eventcues/uiblipmanager.h"
+#include "game/gamemodui/luauihud.h"
 #include "game/gamemodui/modghostmanager.h"
 #include "game/gamemodui/modinputbinder.h"
 
@@ -26,6 +27,8 @@
 #include "engine/velloc/lualibman.h"
 #include "engine/velloc/lualibrary.h"
 #include "engine/velloc/velloc.h"
+#include "game/gamemod/campaign/campaignmanager.h"
+#include "game/gamemod/campaign/campaignstate.h"
 #include "game/gamemod/mod/modgameinterface.h"
 #include "game/gamemod/mod/modplayer.h"
 #include "game/gamemod/mod/modsetup.h"
@@ -128,6 +131,21 @@ Plat::InputEvent Key(Plat::InputDevice device, Plat::InputEventType type, int32_
     event.y = 0.5f;
     return event;
 }
+
+// A letterbox that counts its openings (the campaign's closing scene may leave it open).
+class CountingLetterbox : public SFMovie, public ScriptLetterbox
+{
+public:
+    CountingLetterbox() : SFMovie(nullptr, "letterbox")
+    {
+        SetPanelMovieID(ScriptLetterbox::kPanelSlot, GetMovieId());
+    }
+    ~CountingLetterbox() override { ClearPanelMovieID(ScriptLetterbox::kPanelSlot); }
+    void PlayLetterbox(bool open) override { open ? ++opened : --opened; }
+    bool IsLetterboxOpen() const override { return opened > 0; }
+
+    int opened = 0;
+};
 
 class ModUITest : public ::testing::Test
 {
@@ -823,14 +841,16 @@ TEST_F(ModUITest, TheEndOfAMatchByGameType)
         bool boxShown;
         size_t leaves;
         bool gameOverShown = false;
+        bool withState = false;  // a campaign state exists: the debriefing shows
     };
     const Case cases[] = {
         {4, false, false, false, 0, true},   // a skirmish: the game-over window
         {16, false, false, false, 0, true},  // a multiplayer match: the same
         {0x20, false, false, false, 0},
-        {2, false, false, false, 0},  // a campaign without its network
-        {2, true, true, true, 0},     // "nodebrief": only the one-button box
-        {8, true, false, false, 1},   // no debrief to show: the match closes at once
+        {2, false, false, false, 0},              // a campaign without its network
+        {2, true, true, true, 0},                 // "nodebrief": only the one-button box
+        {8, true, false, false, 1},               // no debrief to show: the match closes at once
+        {2, true, false, false, 0, false, true},  // with the campaign's state: the debriefing
     };
     const int campaignNetwork = 0;
     for (const Case& c : cases)
@@ -846,16 +866,41 @@ TEST_F(ModUITest, TheEndOfAMatchByGameType)
         {
             SetOptions({});
         }
+        const bool withState = c.withState;
+        if (withState)
+        {
+            CampaignManager::Create();
+            CampaignManager::Instance()->SetCurrentState(std::make_unique<CampaignState>(
+                nullptr, CampaignManager::Instance()->GetRandom(), true));
+        }
         ModUI& ui = Create();
         const std::string layersBefore = ui.Describe();
+        CountingLetterbox* letterbox = nullptr;
+        if (withState)
+        {
+            letterbox = new CountingLetterbox();
+            letterbox->opened = 2;
+            Manager().AddMovie(letterbox, ScriptLetterbox::kLayer);
+            Manager().ProcessRequestQueue();
+        }
         ui.OnGameFinished();
         Manager().ProcessRequestQueue();
+        if (letterbox != nullptr)
+        {
+            EXPECT_EQ(letterbox->opened, 0);  // closed, one step at a time
+            EXPECT_FALSE(Manager().IsLayerInputEnabled(5));
+            EXPECT_FALSE(Manager().IsLayerInputEnabled(0));
+            EXPECT_TRUE(Manager().IsLayerInputEnabled(6));  // the debriefing takes the input
+        }
         SFMovie* box =
             Manager().FindMovieByName("ui\\movies\\message_boxes\\message_box_small_1btn");
         ASSERT_NE(box, nullptr);
         EXPECT_EQ(box->IsVisible(), c.boxShown) << c.gameType;
         EXPECT_EQ(m_gameUI.leaves, std::vector<bool>(c.leaves, false)) << c.gameType;
         EXPECT_EQ(ui.Describe(), layersBefore);
+        SFMovie* debrief = Manager().FindMovieByName("UI\\movies\\debriefing");
+        ASSERT_NE(debrief, nullptr);
+        EXPECT_EQ(debrief->IsVisible(), withState) << c.gameType;
         SFMovie* gameOver = Manager().FindMovieByName(MPGameOverPanel::kMoviePath);
         ASSERT_NE(gameOver, nullptr);
         EXPECT_EQ(gameOver->IsVisible(), c.gameOverShown) << c.gameType;
@@ -865,6 +910,10 @@ TEST_F(ModUITest, TheEndOfAMatchByGameType)
             EXPECT_FALSE(Manager().IsLayerVisible(BindingMPGameOver::kHiddenLayer));
         }
         ModUI::Destroy();
+        if (withState)
+        {
+            CampaignManager::Destroy();
+        }
     }
 }
 

@@ -24,6 +24,7 @@
 #include "game/gamemodui/bindings/bindingconcedematch.h"
 #include "game/gamemodui/bindings/bindingcontrolgroup.h"
 #include "game/gamemodui/bindings/bindingcoreactions.h"
+#include "game/gamemodui/bindings/bindingdebrief.h"
 #include "game/gamemodui/bindings/bindingdefendpingbutton.h"
 #include "game/gamemodui/bindings/bindingeventcues.h"
 #include "game/gamemodui/bindings/bindingfacingupdate.h"
@@ -41,6 +42,7 @@
 #include "game/gamemodui/bindings/bindingoverwatch.h"
 #include "game/gamemodui/bindings/bindingpausedtext.h"
 #include "game/gamemodui/bindings/bindingportrait.h"
+#include "game/gamemodui/bindings/bindingpressdemosplashscreen.h"
 #include "game/gamemodui/bindings/bindingprevioussubselection.h"
 #include "game/gamemodui/bindings/bindingreinforcement.h"
 #include "game/gamemodui/bindings/bindingremotedetonate.h"
@@ -504,6 +506,8 @@ void RegisterBindingCreators(BindingCreatorRegistry& registry)
     registry.Register<BindingObjectivesDialog>("BindingObjectivesDialog");
     registry.Register<BindingBastionDebrief>("BindingBastionDebrief");
     registry.Register<BindingBastionPanel>("BindingBastionPanel");
+    registry.Register<BindingDebrief>("BindingDebrief");
+    registry.Register<BindingPressDemoSplashScreen>("BindingPressDemoSplashScreen");
     registry.Register<BindingConcedeMatch>("BindingConcedeMatch");
     registry.Register<BindingMPGameOver>("BindingMPGameOver");
     registry.Register<BindingVictoryPoints>("BindingVictoryPoints");

@@ -1,6 +1,7 @@
 #include "game/gamemodui/bindings/bindingvictorypoints.h"
 
 #include <cctype>
+#include <memory>
 #include <string_view>
 
 #include "engine/corvane/entity/entity.h"
@@ -17,6 +18,7 @@
 #include "game/gamemodui/bindings/bindinghost.h"
 #include "game/gamemodui/bindingupdatecontext.h"
 #include "game/gamemodui/hudqueries.h"
+#include "game/gamemodui/luaui.h"
 #include "game/gamemodui/modui.h"
 #include "game/scaleform/panelmovieids.h"
 #include "game/scaleform/sfcalls.h"
@@ -128,10 +130,16 @@ public:
                                         : ModTuning::VictoryPoint::kDefaultTickerValue);
     }
 
-    UIWarnings* GetWarnings() override
+    // The scripts' set, else the interface's own (which outlives the HUD's bindings).
+    std::shared_ptr<UIWarnings> GetWarnings() override
     {
+        if (std::shared_ptr<UIWarnings> scripts = LuaUI::GetWarnings())
+        {
+            return scripts;
+        }
         ModUI* ui = ModUI::Instance();
-        return ui != nullptr ? &ui->GetWarnings() : nullptr;
+        return ui != nullptr ? std::shared_ptr<UIWarnings>(&ui->GetWarnings(), [](UIWarnings*) {})
+                             : nullptr;
     }
 };
 
@@ -241,10 +249,10 @@ bool BindingVictoryPoints::Bind()
         }
     }
     StopObserving();
-    if (UIWarnings* warnings = m_source->GetWarnings())
+    if (std::shared_ptr<UIWarnings> warnings = m_source->GetWarnings())
     {
         warnings->AddObserver(this);
-        m_observed = warnings;
+        m_observed = std::move(warnings);
     }
     if (FindWidget(Dictionary::Instance().GetKey("/vp_panel_mc/bar"), m_bar) && m_bar != nullptr)
     {
@@ -270,7 +278,7 @@ void BindingVictoryPoints::StopObserving()
     if (m_observed != nullptr)
     {
         m_observed->RemoveObserver(this);
-        m_observed = nullptr;
+        m_observed.reset();
     }
 }
 

@@ -42,8 +42,10 @@ public:
     virtual std::vector<std::pair<uint32_t, std::u16string>> GetPlayers() = 0;
     // The ticket count the match's ticker option picks from the victory-point tuning.
     virtual int32_t GetMaxTickets() = 0;
-    // The win warnings to observe; null without any.
-    virtual UIWarnings* GetWarnings() = 0;
+    // The win warnings to observe; null without any. The binding keeps the set while it is
+    // registered with it, so that it can always leave it, even after the scenario's scripts
+    // have replaced their set.
+    virtual std::shared_ptr<UIWarnings> GetWarnings() = 0;
 };
 
 class BindingVictoryPoints : public Binding, public UIWarnings::Observer
@@ -105,5 +107,5 @@ private:
     SFWidget* m_bar = nullptr;
     float m_ownScore = 0.0f;
     float m_enemyScore = 1.0f;
-    UIWarnings* m_observed = nullptr;  // the warnings this binding is registered with
+    std::shared_ptr<UIWarnings> m_observed;  // the warnings this binding is registered with
 };

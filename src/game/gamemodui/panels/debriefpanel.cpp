@@ -97,19 +97,21 @@ void DebriefPanel::CreateWidgets()
         MakePanelWidget<SFWidget>(this, (squad + "/new_attr").c_str());
         for (int32_t a = 0; a < kAttributes; ++a)
         {
-            const std::string attr = "attr_" + std::to_string(a);
-            MakePanelWidget<SFText>(this, (squad + "/" + attr).c_str());
-            MakePanelWidget<SFText>(this, (squad + "/new_attr/" + attr + "/attr/attr_txt").c_str());
-            MakePanelWidget<SFText>(
-                this, (squad + "/new_attr/" + attr + "/attr_shadow/attr_txt").c_str());
+            const std::string attr = squad + "/attr_" + std::to_string(a);
+            const std::string gained = squad + "/new_attr/attr_" + std::to_string(a);
+            MakePanelWidget<SFText>(this, attr.c_str());
+            MakePanelWidget<SFText>(this, (gained + "/attr/attr_txt").c_str());
+            MakePanelWidget<SFText>(this, (gained + "/attr_shadow/attr_txt").c_str());
         }
     }
     const std::string wargear = "/debriefing/body/squad_summary/wargear";
     for (int32_t j = 0; j < kWargearSlots; ++j)
     {
         const std::string slot = "/wargear_" + TwoDigits(j);
-        MakePanelWidget<SFImage>(this, (wargear + "/wargear_items/incoming_set" + slot).c_str());
-        MakePanelWidget<SFImage>(this, (wargear + "/wargear_items/outgoing_set" + slot).c_str());
+        const std::string incoming = wargear + "/wargear_items/incoming_set";
+        const std::string outgoing = wargear + "/wargear_items/outgoing_set";
+        MakePanelWidget<SFImage>(this, (incoming + slot).c_str());
+        MakePanelWidget<SFImage>(this, (outgoing + slot).c_str());
     }
     MakePanelWidget<SFWidget>(this, (wargear + "/wargear_items").c_str());
     MakePanelWidget<SFButton>(this, (wargear + "/arrow_btn_l").c_str());

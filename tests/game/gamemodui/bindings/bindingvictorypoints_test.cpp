@@ -11,7 +11,15 @@
 #include <utility>
 #include <vector>
 
+#include "engine/corvane/entity/entity.h"
+#include "engine/corvane/player.h"
+#include "engine/corvane/propertysystem/propertybaggroupmanager.h"
+#include "game/gamemod/mod/blueprintfolder.h"
+#include "game/gamemod/mod/modalliance.h"
 #include "game/gamemod/mod/modplayer.h"
+#include "game/gamemod/mod/modsetup.h"
+#include "game/gamemod/mod/modworld.h"
+#include "game/gamemod/simulation/propertybags/familymanager.h"
 #include "game/gamemodui/bindings/bindinghost.h"
 #include "game/gamemodui/bindingupdatecontext.h"
 #include "game/gamemodui/panels/victorypointpanel.h"
@@ -34,7 +42,7 @@ public:
     std::vector<uint32_t> points{500};
     std::map<uint32_t, int32_t> holders;  // entity id -> holder team; absent: entity gone
     std::vector<std::pair<uint32_t, std::u16string>> players;
-    UIWarnings warnings;
+    std::shared_ptr<UIWarnings> warnings = std::make_shared<UIWarnings>();
 
     int32_t GetGameType() override { return gameType; }
     int32_t GetTeam(uint32_t id) override
@@ -57,7 +65,7 @@ public:
     }
     std::vector<std::pair<uint32_t, std::u16string>> GetPlayers() override { return players; }
     int32_t GetMaxTickets() override { return 750; }
-    UIWarnings* GetWarnings() override { return &warnings; }
+    std::shared_ptr<UIWarnings> GetWarnings() override { return warnings; }
 };
 
 class VictoryPointsTest : public ::testing::Test
@@ -92,8 +100,8 @@ protected:
         warning.name = name;
         warning.number = number;
         warning.text = LocString(std::u16string_view(u"score"));
-        m_source->warnings.Add(warning);
-        m_source->warnings.Update(0.0f);
+        m_source->warnings->Add(warning);
+        m_source->warnings->Update(0.0f);
     }
     // The arguments of each call of a root function, oldest first.
     std::vector<std::vector<GFxStoredValue>> Calls(const std::string& function)
@@ -305,5 +313,88 @@ TEST_F(VictoryPointsTest, NothingToCountHidesThePanelAndStopsListening)
     const size_t scores = Calls("SetTeamScore").size();
     Warn("vp_team1", 50);
     EXPECT_EQ(Calls("SetTeamScore").size(), scores);
+}
+
+TEST_F(VictoryPointsTest, TheWarningsSetIsKeptWhileRegisteredWithIt)
+{
+    ModPlayer player(kLocal);
+    Frame(&player);
+    ASSERT_TRUE(m_binding->IsBound());
+    const std::weak_ptr<UIWarnings> first = m_source->warnings;
+    m_source->warnings = std::make_shared<UIWarnings>();  // the scripts' new set
+    EXPECT_FALSE(first.expired());
+    m_source->points.clear();
+    Frame(&player);  // unbound: the binding leaves the set it joined
+    EXPECT_FALSE(m_binding->IsBound());
+    EXPECT_TRUE(first.expired());
+}
+
+// The match's own reads: the world's victory-point entities in id order and their holders'
+// game teams.
+TEST(VictoryPointsMatch, TheWorldsPointsCountForTheirHoldersTeams)
+{
+    testsupport::BlueprintFolder folder;
+    folder.Write("attributes.attr", "type_unit_class = { \"line\" }\n");
+    folder.Write("EBPs/flag.attr", "strategic_point_ext = { is_victory_point = true }\n");
+    folder.Write("EBPs/post.attr", "strategic_point_ext = {}\n");
+    ASSERT_TRUE(FamilyManager::Create(GameBlueprints::kBasePath));
+    folder.Load();
+    ASSERT_NE(PropertyBagGroupManager::Instance()->GetGroup("ebps\\flag"), nullptr);
+    {
+        ModSetup setup;
+        setup.Reset();
+        setup.SetGameType(16);
+        ModSetup::SetInstance(&setup);
+        ModWorld world;
+        ASSERT_TRUE(world.AddPlayer(std::make_unique<ModPlayer>(kLocal)));
+        ASSERT_TRUE(world.AddPlayer(std::make_unique<ModPlayer>(kLocal + 1)));
+        world.GetAlliance().SetPlayerTeam(world.GetPlayerFromID(kLocal), 0);
+        world.GetAlliance().SetPlayerTeam(world.GetPlayerFromID(kLocal + 1), 1);
+        int placed = 0;
+        const auto place = [&](const char* blueprint, uint32_t owner)
+        {
+            const Math::Vector3f at{static_cast<float>(++placed), 0.0f, 4.0f};
+            Entity* entity = world.CreateEntity(
+                PropertyBagGroupManager::Instance()->GetGroup(blueprint), owner, at);
+            EXPECT_NE(entity, nullptr) << blueprint;
+            entity->SetEntityFlag(Entity::EF_Alive);
+            world.SpawnEntity(*entity, at);
+        };
+        place("ebps\\flag", kLocal);
+        place("ebps\\flag", kLocal + 1);
+        place("ebps\\flag", kLocal + 1);
+        place("ebps\\flag", Player::InvalidID);
+        place("ebps\\post", kLocal);
+
+        SFMovieManager::Create();
+        GFxPtr<RecordingMovieDef> definition{GFxNew<RecordingMovieDef>("vp.uid", 480, 64)};
+        GFxPtr<GFxMovieView> view{definition->CreateInstance(true)};
+        SFMovieManager::Instance()->AddMovie(new VictoryPointPanel(view.Get()),
+                                             VictoryPointPanel::kLayer);
+        SFMovieManager::Instance()->ProcessRequestQueue();
+        {
+            BindingHost host(nullptr, nullptr);
+            auto* binding = new BindingVictoryPoints(&host);
+            host.AddBinding(binding);
+            const ModPlayer* local = dynamic_cast<const ModPlayer*>(world.GetPlayerFromID(kLocal));
+            host.Update(BindingUpdateContext(&world, nullptr, local, nullptr));
+            ASSERT_TRUE(binding->IsBound());
+            EXPECT_EQ(binding->GetVictoryPoints().size(), 4u);
+            std::vector<std::pair<double, double>> counts;
+            view->GetJournal().ForEach(
+                [&](const GFxJournalEntry& entry)
+                {
+                    if (entry.kind == GFxJournalKind::Invoke && entry.name == "SetTeamVPCount")
+                    {
+                        counts.emplace_back(entry.args[0].GetNumber(), entry.args[1].GetNumber());
+                    }
+                });
+            EXPECT_EQ(counts, (std::vector<std::pair<double, double>>{{0, 1}, {1, 2}}));
+        }
+        SFMovieManager::Destroy();
+        ClearPanelMovieID(VictoryPointPanel::kPanelSlot);
+        ModSetup::SetInstance(nullptr);
+    }
+    FamilyManager::Destroy();
 }
 }  // namespace
