@@ -241,6 +241,13 @@ TEST(UIDesc, TheTestCardIsMadeFromItsManifest)
          "data/GameAssets/Data/UI/movies/hud/intel_events_panel.uid"},
         {"data/uidesc/observer_player_list.lua",
          "data/GameAssets/Data/UI/movies/hud/observer_player_list.uid"},
+        {"data/uidesc/debriefing.lua", "data/GameAssets/Data/UI/movies/debriefing.uid"},
+        {"data/uidesc/bastion_debriefing.lua",
+         "data/GameAssets/Data/UI/movies/bastion_debriefing.uid"},
+        {"data/uidesc/bastion_gamewin.lua", "data/GameAssets/Data/UI/movies/bastion_gamewin.uid"},
+        {"data/uidesc/bastion_panel.lua", "data/GameAssets/Data/UI/movies/hud/bastion_panel.uid"},
+        {"data/uidesc/victory_point_panel.lua",
+         "data/GameAssets/Data/UI/movies/hud/victory_point_panel.uid"},
     };
     for (const Case& c : cases)
     {

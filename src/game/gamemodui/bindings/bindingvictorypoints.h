@@ -105,7 +105,9 @@ private:
     int32_t m_localTeam = kNeutralTeam;
     std::array<int32_t, kTeams> m_ffaScores{};
     SFWidget* m_bar = nullptr;
+    // Both 0 until their teams' warnings come, so that the bar stays balanced until both
+    // sides have a score, whichever reports first.
     float m_ownScore = 0.0f;
-    float m_enemyScore = 1.0f;
+    float m_enemyScore = 0.0f;
     std::shared_ptr<UIWarnings> m_observed;  // the warnings this binding is registered with
 };

@@ -74,17 +74,20 @@ protected:
     void SetUp() override
     {
         SFMovieManager::Create();
+        m_view = GFxPtr<GFxMovieView>{m_definition->CreateInstance(true)};
+        m_host = std::make_unique<BindingHost>(nullptr, nullptr);
         m_panel = new VictoryPointPanel(m_view.Get());
         SFMovieManager::Instance()->AddMovie(m_panel, VictoryPointPanel::kLayer);
         SFMovieManager::Instance()->ProcessRequestQueue();
         auto source = std::make_unique<FakeSource>();
         m_source = source.get();
         m_source->teams[kLocal] = 0;
-        m_binding = new BindingVictoryPoints(&m_host, std::move(source));
-        m_host.AddBinding(m_binding);
+        m_binding = new BindingVictoryPoints(m_host.get(), std::move(source));
+        m_host->AddBinding(m_binding);
     }
     void TearDown() override
     {
+        m_host.reset();
         SFMovieManager::Destroy();
         ClearPanelMovieID(VictoryPointPanel::kPanelSlot);
     }
@@ -92,7 +95,7 @@ protected:
     RecordingMovieView& Recording() { return static_cast<RecordingMovieView&>(*m_view); }
     void Frame(const ModPlayer* player)
     {
-        m_host.Update(BindingUpdateContext(nullptr, nullptr, player, nullptr));
+        m_host->Update(BindingUpdateContext(nullptr, nullptr, player, nullptr));
     }
     void Warn(const char* name, int32_t number)
     {
@@ -133,51 +136,63 @@ protected:
     }
 
     GFxPtr<RecordingMovieDef> m_definition{GFxNew<RecordingMovieDef>("vp.uid", 480, 64)};
-    GFxPtr<GFxMovieView> m_view{m_definition->CreateInstance(true)};
+    GFxPtr<GFxMovieView> m_view;
     VictoryPointPanel* m_panel = nullptr;
-    BindingHost m_host{nullptr, nullptr};
+    std::unique_ptr<BindingHost> m_host;
     BindingVictoryPoints* m_binding = nullptr;
     FakeSource* m_source = nullptr;
 };
 
 TEST_F(VictoryPointsTest, TheBalanceBarMovesOnceBothScoresAreAboveZero)
 {
-    ModPlayer player(kLocal);
-    Frame(&player);
-    ASSERT_TRUE(m_binding->IsBound());
-    EXPECT_EQ(BarFrame(), 100);
-    const struct
+    struct Step
     {
         const char* name;
         int32_t value;
         int32_t side;  // SetTeamScore's first argument, -1: no call
         int32_t bar;
-    } steps[] = {
-        {"vp_team2", 125, 1, 100},                             // the local score is still 0
-        {"vp_team1", 0, 0, 100},    {"vp_team1", 250, 0, 50},  // own 50, enemy 25
-        {"VP_TEAM2", 250, 1, 100},                             // equal; capitals count as team 1
-        {"vp_team2", 500, 1, 150},                             // own 50, enemy 100
-        {"vp_team7", 900, -1, 150},                            // not a team's warning
-        {"vp_team", 900, -1, 150},
     };
-    for (const auto& s : steps)
+    const std::vector<std::vector<Step>> orders = {
+        // The local score first: the bar waits for the enemy's.
+        {{"vp_team1", 250, 0, 100}, {"vp_team2", 125, 1, 50}},
+        // The enemy's first.
+        {
+            {"vp_team2", 125, 1, 100},
+            {"vp_team1", 0, 0, 100},
+            {"vp_team1", 250, 0, 50},    // own 50, enemy 25
+            {"VP_TEAM2", 250, 1, 100},   // equal; capitals count as team 1
+            {"vp_team2", 500, 1, 150},   // own 50, enemy 100
+            {"vp_team7", 900, -1, 150},  // not a team's warning
+            {"vp_team", 900, -1, 150},
+        },
+    };
+    for (const std::vector<Step>& steps : orders)
     {
-        SCOPED_TRACE(s.name);
-        const size_t before = Calls("SetTeamScore").size();
-        Warn(s.name, s.value);
-        const auto calls = Calls("SetTeamScore");
-        if (s.side < 0)
+        TearDown();
+        SetUp();
+        ModPlayer player(kLocal);
+        Frame(&player);
+        ASSERT_TRUE(m_binding->IsBound());
+        EXPECT_EQ(BarFrame(), 100);
+        for (const Step& s : steps)
         {
-            EXPECT_EQ(calls.size(), before);
+            SCOPED_TRACE(s.name);
+            const size_t before = Calls("SetTeamScore").size();
+            Warn(s.name, s.value);
+            const auto calls = Calls("SetTeamScore");
+            if (s.side < 0)
+            {
+                EXPECT_EQ(calls.size(), before);
+            }
+            else
+            {
+                ASSERT_EQ(calls.size(), before + 1);
+                EXPECT_EQ(calls.back()[0].GetNumber(), s.side);
+                EXPECT_EQ(calls.back()[1].GetNumber(), s.value);
+                EXPECT_EQ(calls.back()[2].GetStringW(), u"score");
+            }
+            EXPECT_EQ(BarFrame(), s.bar);
         }
-        else
-        {
-            ASSERT_EQ(calls.size(), before + 1);
-            EXPECT_EQ(calls.back()[0].GetNumber(), s.side);
-            EXPECT_EQ(calls.back()[1].GetNumber(), s.value);
-            EXPECT_EQ(calls.back()[2].GetStringW(), u"score");
-        }
-        EXPECT_EQ(BarFrame(), s.bar);
     }
 }
 
