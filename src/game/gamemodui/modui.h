@@ -49,6 +49,7 @@ class WorldViewSM;
 struct CursorTarget;
 class EventGeneratorCommandProxy;
 class KickerQueue;
+class MessageBoxManager;
 class MiniMapPanel;
 class UIWarnings;
 class UIScriptState;
@@ -142,6 +143,12 @@ public:
     CursorClassifier& GetCursorClassifier();
     // The HUD's bindings; null before the set-up.
     BindingHost* GetBindingHost() const;
+    // The HUD's message boxes (the host's message-box binding); null before the set-up.
+    MessageBoxManager* GetMessageBoxManager() const;
+    // The session's special mode: while set, the update skips the selection's refresh of the
+    // bindings' context.
+    void SetUpdateSuspended(bool on);
+    bool IsUpdateSuspended() const;
     // The world-side interface; null before the set-up or without a mirror (the ghosts and the
     // occlusion also without a game world).
     DecoratorManager* GetDecoratorManager() const;
@@ -275,6 +282,9 @@ private:
     ControlGroups m_controlGroups;
     CameraHitTestingInterface* m_hitTesting = nullptr;
 };
+
+// The running interface's SetUpdateSuspended; nothing without an interface.
+void SetUIUpdateSuspended(bool on);
 
 // The running interface's HUD binding of a host field, as its class; null without an
 // interface or that binding.

@@ -25,6 +25,8 @@
 #include "game/gamemodui/bindings/bindingfacingupdate.h"
 #include "game/gamemodui/bindings/bindinggrakkameter.h"
 #include "game/gamemodui/bindings/bindinghalt.h"
+#include "game/gamemodui/bindings/bindingingamemenu.h"
+#include "game/gamemodui/bindings/bindingingamemessageboxmanager.h"
 #include "game/gamemodui/bindings/bindinglisteningpostbutton.h"
 #include "game/gamemodui/bindings/bindingminimap.h"
 #include "game/gamemodui/bindings/bindingmultiselectgroup.h"
@@ -52,6 +54,7 @@
 #include "game/gamemodui/bindings/bindingstancechange.h"
 #include "game/gamemodui/bindings/bindingthreatarrows.h"
 #include "game/gamemodui/bindings/bindingunloadbutton.h"
+#include "game/gamemodui/bindings/bindingveskerror.h"
 #include "game/gamemodui/bindings/bindingwargeardrop.h"
 
 namespace
@@ -492,6 +495,20 @@ void RegisterBindingCreators(BindingCreatorRegistry& registry)
     registry.Register<BindingResourceErrorPrompt>("BindingResourceErrorPrompt");
     registry.Register<BindingObjectives>("BindingObjectives");
     registry.Register<BindingObjectivesDialog>("BindingObjectivesDialog");
+    registry.Register<BindingTitleText>("BindingTitleText");
+    registry.Register<BindingBackgroundImage>("BindingBackgroundImage");
+    registry.Register<BindingResumeButton>("BindingResumeButton");
+    registry.Register<BindingGameOptionsButton>("BindingGameOptionsButton");
+    registry.Register<BindingCloseButton>("BindingCloseButton");
+    registry.Register<BindingConcedeMatchButton>("BindingConcedeMatchButton");
+    registry.Register<BindingExitToMenuButton>("BindingExitToMenuButton");
+    registry.Register<BindingSaveGameButtons>("BindingSaveGameButtons");
+    registry.Register<BindingExitToWindowsButton>("BindingExitToWindowsButton");
+    registry.Register<BindingMenuButton>("BindingMenuButton");
+    registry.Register<BindingRestartButton>("BindingRestartButton");
+    registry.Register<BindingQuickLoadButton>("BindingQuickLoadButton");
+    registry.Register<BindingVeskError>("BindingVeskError");
+    registry.Register<BindingInGameMessageBoxManager>("BindingInGameMessageBoxManager");
 }
 
 BindingCreationReport CreateBindingsFrom(BindingHost& host, const BindingCreatorRegistry& creators)
