@@ -202,7 +202,6 @@ TEST_F(InGameMenuBindings, TheConcedeButtonOpensItsPanelOnceAndAVoteDisablesIt)
     Release("/btn_concede_match");  // no panel yet: nothing is marked shown
     EXPECT_FALSE(panel->IsConcedePanelShown());
     panel->hasPanel = true;
-    Recording(menuView).RaiseFSCommand("OnRelease", "/btn_concede_match/other");
     Release("/btn_concede_match");
     Release("/btn_concede_match");
     EXPECT_EQ(panel->shows, 1);

@@ -58,6 +58,8 @@ public:
     void QuitProgram(int32_t exitCode) override;
     void AddFileLogComment(const char* text) override;
     void ShowMessage(const char* text) override;
+    // The HUD's error box, when the match's interface has one.
+    void ShowBasicMessageBox(uint32_t titleId, const std::string& text) override;
     bool IsMultithreadLoading() const override;
     float GetFrameRate() const override;
     // The match Lua libraries, the exec scripts and the console's timers.

@@ -143,6 +143,16 @@ public:
     virtual void ShowMessage(const char* text) { static_cast<void>(text); }
     // Takes a line shown with ShowMessage away again (the HUD's line of a lifted pause).
     virtual void HideMessage(const char* text) { static_cast<void>(text); }
+    // A basic message with a localised title (1754 a script's error, 1757 another error) and
+    // a plain text, which may be empty; by default the title's id and the text as messages.
+    virtual void ShowBasicMessageBox(uint32_t titleId, const std::string& text)
+    {
+        ShowMessage(std::to_string(titleId).c_str());
+        if (!text.empty())
+        {
+            ShowMessage(text.c_str());
+        }
+    }
     // A message box with two buttons (localised ids); the answer is the button pressed. The
     // program's host answers the first button.
     virtual int32_t AskMessageBox(uint32_t title, uint32_t text, int32_t first, int32_t second)

@@ -23,6 +23,8 @@ constexpr int32_t kPauseOverlay = 6;
 constexpr const char* kLinePaused = "1750";
 constexpr const char* kLineScriptError = "1754";
 constexpr const char* kLineAIError = "1757";
+constexpr uint32_t kTitleScriptError = 1754;
+constexpr uint32_t kTitleAIError = 1757;
 
 int64_t NowSeconds()
 {
@@ -243,13 +245,12 @@ void GameObj::ShowPendingErrors()
                      d.veskErrorText.c_str());
         }
         d.veskErrorPending = false;
-        d.host->ShowMessage(kLineScriptError);
-        d.host->ShowMessage(d.veskErrorText.c_str());
+        d.host->ShowBasicMessageBox(kTitleScriptError, d.veskErrorText);
     }
     if (d.aiErrorPending)
     {
         d.aiErrorPending = false;
-        d.host->ShowMessage(kLineAIError);
+        d.host->ShowBasicMessageBox(kTitleAIError, std::string());
     }
 }
 
