@@ -10,11 +10,11 @@
 #include <vector>
 
 #include "engine/base/utf.h"
-#include "engine/localizer/localizer.h"
 #include "engine/corvane/player.h"
 #include "engine/corvane/world.h"
 #include "engine/debug/fatal.h"
 #include "engine/debug/trace.h"
+#include "engine/localizer/localizer.h"
 #include "game/game/src/app/appconfig.h"
 #include "game/game/src/app/appdata.h"
 #include "game/game/src/app/appsettings.h"
