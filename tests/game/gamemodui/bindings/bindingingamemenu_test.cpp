@@ -83,6 +83,7 @@ TEST_F(InGameMenuBindings, SavingTakesTwoFramesAndOnlySaveAndExitQuits)
         EXPECT_EQ(save->GetSavingBoxId(), -1);
         step();
         EXPECT_EQ(ui.calls, c.afterSecondFrame);  // nothing more
+        BindingHost::ForceUnbind(*save);          // the buttons go back before the binding does
     }
 }
 
@@ -297,6 +298,7 @@ TEST_F(InGameMenuBindings, TheExitButtonNamesAndTakesItsWay)
         EXPECT_EQ(exit->GetButton()->IsEnabled(), c.enabled);
         exit->Execute(context);
         EXPECT_EQ(ui.calls, Calls{c.call});
+        BindingHost::ForceUnbind(*exit);
     }
 }
 
@@ -351,6 +353,10 @@ TEST_F(InGameMenuBindings, TitleAndBackgroundFollowTheGameType)
         ASSERT_GE(frame->size(), 2u);
         EXPECT_EQ((*frame)[0].GetString(), "/background");
         EXPECT_EQ((*frame)[1].GetString(), c.background);
+        for (Binding* binding : caseHost.GetBindings())
+        {
+            BindingHost::ForceUnbind(*binding);
+        }
     }
 }
 }  // namespace

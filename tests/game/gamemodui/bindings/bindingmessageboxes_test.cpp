@@ -147,8 +147,7 @@ TEST_F(MessageBoxBindings, AMonitorsAnswerResolvesAtTheNextUpdate)
 
 TEST_F(MessageBoxBindings, WithoutItsMovieABoxIsKeptAndNothingBreaks)
 {
-    SFMovieManager::Instance()->RemoveMovie(boxes);
-    SFMovieManager::Instance()->ProcessRequestQueue();
+    ClearPanelMovieID(BindingInGameMessageBoxManager::kPanelSlot);  // the movie is gone
     const int32_t box = Open();
     ASSERT_NE(manager->FindBox(box), nullptr);
     EXPECT_EQ(manager->FindBox(box)->name, "");
@@ -172,8 +171,7 @@ protected:
 
 TEST_F(VeskErrorBinding, AnErrorBeforeTheBoxExistsShowsAtTheFirstUpdateAfter)
 {
-    SFMovieManager::Instance()->RemoveMovie(oneButton);
-    SFMovieManager::Instance()->ProcessRequestQueue();
+    ClearPanelMovieID(BindingVeskError::kPanelSlot);  // no box yet
     auto* error = Add<BindingVeskError>(BindingHostField::VeskError);
     Frame();
     error->ShowError(Text(u"Script error"), Text(u"line 3"));
