@@ -56,6 +56,7 @@
 #include "game/gamemodui/bindings/menusessionservices.h"
 #include "game/gamemodui/luauispeech.h"
 #include "game/gamemodui/modui.h"
+#include "game/gamemodui/panels/messageboxmanager.h"
 #include "game/gamemodui/uiworld.h"
 #include "shared/network/core/networkmanagerimp.h"
 #include "shared/network/internal/interfaces/accountinterface.h"
@@ -427,6 +428,8 @@ std::unique_ptr<InGameUI> GameAppSessionHost::CreateInGameUI(const UICreationCon
                                                              uint32_t localPlayer,
                                                              UIWorldInterface* mirror)
 {
+    // The questions of an earlier interface went with its boxes.
+    m_questions.clear();
     ModUI* ui = ModUI::Create(ModUIBridge::FindPlayer(localPlayer), dynamic_cast<UIWorld*>(mirror),
                               context);
     if (ui == nullptr)
@@ -610,6 +613,34 @@ void GameAppSessionHost::AddFileLogComment(const char* text)
 void GameAppSessionHost::ShowMessage(const char* text)
 {
     dbTracef("APP -- Message box: %s", text);
+}
+
+void GameAppSessionHost::AskMessageBoxLater(uint32_t title, uint32_t text, int32_t first,
+                                            int32_t second, AnswerCallback answer)
+{
+    const ModUI* ui = ModUI::Instance();
+    MessageBoxManager* boxes = ui != nullptr ? ui->GetMessageBoxManager() : nullptr;
+    if (boxes == nullptr || IsHeadless())
+    {
+        answer(AskMessageBox(title, text, first, second));
+        return;
+    }
+    const int32_t box = boxes->CreateMessageBox(
+        Localizer::GetString(title), Localizer::GetString(text), first, second,
+        fastdelegate::MakeDelegate(this, &GameAppSessionHost::OnQuestionAnswered), nullptr);
+    m_questions[box] = std::move(answer);
+}
+
+void GameAppSessionHost::OnQuestionAnswered(int32_t boxId, int32_t buttonKind)
+{
+    const auto found = m_questions.find(boxId);
+    if (found == m_questions.end())
+    {
+        return;
+    }
+    const AnswerCallback answer = std::move(found->second);
+    m_questions.erase(found);
+    answer(buttonKind);
 }
 
 void GameAppSessionHost::ShowBasicMessageBox(uint32_t titleId, const std::string& text)

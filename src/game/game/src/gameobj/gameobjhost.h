@@ -8,6 +8,7 @@
 // LoadStep/UnloadStep, which run on the loader thread while it loads.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <utility>
@@ -161,6 +162,15 @@ public:
         static_cast<void>(text);
         static_cast<void>(second);
         return first;
+    }
+    // The same question answered when the player answers it: `answer` runs once with the
+    // button pressed (a box closed without an answer never calls it). By default at once with
+    // AskMessageBox's answer.
+    using AnswerCallback = std::function<void(int32_t answer)>;
+    virtual void AskMessageBoxLater(uint32_t title, uint32_t text, int32_t first, int32_t second,
+                                    AnswerCallback answer)
+    {
+        answer(AskMessageBox(title, text, first, second));
     }
     // A chat line the local player may see (the in-game chat display; main thread).
     virtual void ShowChatLine(const ChatLine& line) { static_cast<void>(line); }
