@@ -52,6 +52,7 @@
 #include "game/gamemod/mod/teamcolourmanager.h"
 #include "game/gamemod/mod/vesk.h"
 #include "game/gamemod/mod/weaponhit.h"
+#include "game/gamemodui/bindings/bindingingamemenu.h"
 #include "game/gamemodui/bindings/bindingveskerror.h"
 #include "game/gamemodui/bindings/menusessionservices.h"
 #include "game/gamemodui/luauispeech.h"
@@ -641,6 +642,19 @@ void GameAppSessionHost::OnQuestionAnswered(int32_t boxId, int32_t buttonKind)
     const AnswerCallback answer = std::move(found->second);
     m_questions.erase(found);
     answer(buttonKind);
+}
+
+void GameAppSessionHost::ShowHudNotice(const HudNotice& notice)
+{
+    GameObjHost::ShowHudNotice(notice);
+    if (notice.kind == HudNotice::kConcedePending)
+    {
+        if (auto* concede =
+                FindHUDBinding<BindingConcedeMatchButton>(BindingHostField::ConcedeMatchButton))
+        {
+            concede->Disable();
+        }
+    }
 }
 
 void GameAppSessionHost::ShowBasicMessageBox(uint32_t titleId, const std::string& text)

@@ -64,6 +64,8 @@ public:
     // screen); otherwise answered at once as AskMessageBox answers.
     void AskMessageBoxLater(uint32_t title, uint32_t text, int32_t first, int32_t second,
                             AnswerCallback answer) override;
+    // A pending concession disables the menu's concede button; every notice is traced.
+    void ShowHudNotice(const HudNotice& notice) override;
     bool IsMultithreadLoading() const override;
     float GetFrameRate() const override;
     // The match Lua libraries, the exec scripts and the console's timers.
