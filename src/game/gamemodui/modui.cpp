@@ -43,6 +43,7 @@
 #include "game/gamemodui/bindings/bindinghost.h"
 #include "game/gamemodui/bindings/bindingpausedtext.h"
 #include "game/gamemodui/bindings/bindingmpgameover.h"
+#include "game/gamemodui/bindings/bindingingamemessageboxmanager.h"
 #include "game/gamemodui/bindings/bindingresourceerrorprompt.h"
 #include "game/gamemodui/bindings/bindingresources.h"
 #include "game/gamemodui/bindings/bindingsquadtabs.h"
@@ -91,6 +92,8 @@
 #include "game/gamemodui/panels/ingamemessageboxmanager.h"
 #include "game/gamemodui/panels/inteleventspanel.h"
 #include "game/gamemodui/panels/letterboxpanel.h"
+#include "game/gamemodui/panels/menubuttonpanel.h"
+#include "game/gamemodui/panels/menupanel.h"
 #include "game/gamemodui/panels/minimappanel.h"
 #include "game/gamemodui/panels/mpgameoverpanel.h"
 #include "game/gamemodui/panels/objectivearrowpanel.h"
@@ -454,6 +457,8 @@ public:
     Dictionary::Key cursorName;
     LocString objectiveText;
     int32_t inputSuspended = 0;
+    // The session's special mode: the update leaves the selection's context as it stands.
+    bool updateSuspended = false;
     int settingsHandle = -1;
     AppliedSettings settings;
     // What the scenario's scripts leave for this interface (shared with "modui").
@@ -703,6 +708,11 @@ void ModUI::ReleaseRebuiltComponents()
     if (d.miniMap != nullptr)
     {
         d.miniMap->SetBindingHost(nullptr);
+    }
+    // The open message boxes go before the host deletes their manager.
+    if (MessageBoxManager* boxes = GetMessageBoxManager())
+    {
+        boxes->DeleteAllMessageBoxes();
     }
     d.bindingHost.reset();
     d.gameScreen.reset();
@@ -1110,6 +1120,12 @@ void ModUI::CreatePanels()
     add(oneButton, 7);
     d.oneButtonBox = oneButton;
 
+    // The pause menu waits hidden in the dialogs' layer, below the message boxes that lie over
+    // it; its button sits with the HUD.
+    auto* menu = new MenuPanel();
+    HidePanel(*menu);
+    add(menu, MenuPanel::kLayer);
+    add(new MenuButtonPanel(), MenuButtonPanel::kLayer);
     auto* messageBoxes = new InGameMessageBoxManager();
     HidePanel(*messageBoxes);
     add(messageBoxes, 6);
@@ -1310,7 +1326,10 @@ void ModUI::Update(float elapsedSeconds, bool frozen)
         {
             d.bindingHost->ProcessPending(*d.bindingContext);
         }
-        UpdateSelectionContext();
+        if (!d.updateSuspended)
+        {
+            UpdateSelectionContext();
+        }
         if (d.bindingHost != nullptr)
         {
             d.bindingHost->Update(*d.bindingContext);
@@ -1907,6 +1926,32 @@ void ModUI::HideFullScreenDisplay()
 
 // ---------------------------------------------------------------------------------------------
 // Input
+
+MessageBoxManager* ModUI::GetMessageBoxManager() const
+{
+    BindingHost* host = m_data->bindingHost.get();
+    return host != nullptr ? dynamic_cast<BindingInGameMessageBoxManager*>(
+                                 host->GetFieldBinding(BindingHostField::InGameMessageBox))
+                           : nullptr;
+}
+
+void ModUI::SetUpdateSuspended(bool on)
+{
+    m_data->updateSuspended = on;
+}
+
+bool ModUI::IsUpdateSuspended() const
+{
+    return m_data->updateSuspended;
+}
+
+void SetUIUpdateSuspended(bool on)
+{
+    if (ModUI* ui = ModUI::Instance())
+    {
+        ui->SetUpdateSuspended(on);
+    }
+}
 
 void ModUI::SetInputSuspended(bool on)
 {

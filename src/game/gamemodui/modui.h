@@ -49,6 +49,7 @@ class WorldViewSM;
 struct CursorTarget;
 class EventGeneratorCommandProxy;
 class KickerQueue;
+class MessageBoxManager;
 class MiniMapPanel;
 class UIWarnings;
 class UIScriptState;
@@ -154,6 +155,12 @@ public:
     CursorClassifier& GetCursorClassifier();
     // The HUD's bindings; null before the set-up.
     BindingHost* GetBindingHost() const;
+    // The HUD's message boxes (the host's message-box binding); null before the set-up.
+    MessageBoxManager* GetMessageBoxManager() const;
+    // The session's special mode: while set, the update skips the selection's refresh of the
+    // bindings' context.
+    void SetUpdateSuspended(bool on);
+    bool IsUpdateSuspended() const;
     // The world-side interface; null before the set-up or without a mirror (the ghosts and the
     // occlusion also without a game world).
     DecoratorManager* GetDecoratorManager() const;
@@ -288,6 +295,9 @@ private:
     CameraHitTestingInterface* m_hitTesting = nullptr;
     int32_t m_letterboxLevel = 0;
 };
+
+// The running interface's SetUpdateSuspended; nothing without an interface.
+void SetUIUpdateSuspended(bool on);
 
 // The running interface's HUD binding of a host field, as its class; null without an
 // interface or that binding.

@@ -46,6 +46,9 @@
 #include "game/gamemodui/musicintensity.h"
 #include "game/gamemodui/newselectioncl.h"
 #include "game/gamemodui/panels/mpgameoverpanel.h"
+#include "game/gamemodui/panels/menubuttonpanel.h"
+#include "game/gamemodui/panels/menupanel.h"
+#include "game/gamemodui/panels/messageboxmanager.h"
 #include "game/gamemodui/panels/objectivearrowpanel.h"
 #include "game/gamemodui/panels/objectivedialogpanel.h"
 #include "game/gamemodui/panels/objectivepanel.h"
@@ -309,6 +312,27 @@ TEST_F(ModUITest, TheObjectivePanelsComeWithTheHUD)
     EXPECT_EQ(GetPanelMovieID(ObjectivePanel::kPanelSlot), -1);
     EXPECT_EQ(GetPanelMovieID(ObjectiveDialogPanel::kPanelSlot), -1);
     EXPECT_EQ(ObjectiveArrowPanel::GetLiveMovieId(), -1);
+}
+
+TEST_F(ModUITest, ThePauseMenuWaitsHiddenAndTheMessageBoxesComeWithTheHost)
+{
+    ModUI& ui = Create();
+    Manager().ProcessRequestQueue();
+    MenuPanel* menu = MenuPanel::Find();
+    ASSERT_NE(menu, nullptr);
+    EXPECT_FALSE(menu->IsVisible());
+    EXPECT_NE(MenuButtonPanel::Find(), nullptr);
+    MessageBoxManager* boxes = ui.GetMessageBoxManager();
+    ASSERT_NE(boxes, nullptr);
+    EXPECT_EQ(MessageBoxManager::GetInGame(), boxes);
+    boxes->CreateSimpleMessageBox(LocString(), LocString(), 3, 0);
+    EXPECT_FALSE(menu->IsPointerInputEnabled());
+    // The open box goes with the interface, and the menu with it.
+    ModUI::Destroy();
+    Manager().ProcessRequestQueue();
+    EXPECT_EQ(MessageBoxManager::GetInGame(), nullptr);
+    EXPECT_EQ(GetPanelMovieID(MenuPanel::kPanelSlot), -1);
+    EXPECT_EQ(GetPanelMovieID(MenuButtonPanel::kPanelSlot), -1);
 }
 
 TEST_F(ModUITest, TheWorldViewsMovieCoversTheWindowAndIsHitEverywhere)

@@ -97,6 +97,18 @@ public:
         askedTexts.push_back(text);
         return messageAnswer;
     }
+    // With `deferAnswers` a question waits in `pendingAnswers` until the test answers it.
+    void AskMessageBoxLater(uint32_t title, uint32_t text, int32_t first, int32_t second,
+                            AnswerCallback answer) override
+    {
+        if (!deferAnswers)
+        {
+            GameObjHost::AskMessageBoxLater(title, text, first, second, std::move(answer));
+            return;
+        }
+        askedTexts.push_back(text);
+        pendingAnswers.push_back(std::move(answer));
+    }
     void QuitProgram(int32_t exitCode) override { quitCodes.push_back(exitCode); }
     void ShowMessage(const char* text) override
     {
@@ -108,6 +120,8 @@ public:
     bool IsHeadless() const override { return headless; }
     bool AreScriptedEventsRunning() const override { return scriptedEventsRunning; }
     void ShowHudNotice(const HudNotice& notice) override { hudNotices.push_back(notice); }
+    bool deferAnswers = false;
+    std::vector<AnswerCallback> pendingAnswers;
     float GetFrameRate() const override { return frameRate; }
     bool IsMultithreadLoading() const override { return loaderThread; }
     bool HasStatReader() const override { return true; }

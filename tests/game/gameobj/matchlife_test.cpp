@@ -630,6 +630,53 @@ TEST_F(MatchLifeTest, LeavingToTheCampaignHubAsksFirstAndLeavesOnce)
     EXPECT_EQ(host.askedTexts, std::vector<uint32_t>{550027});
 }
 
+// A question shown in a box waits for its answer: nothing leaves before it, a refusal keeps
+// the match, the first button leaves as an answer at once would.
+TEST_F(MatchLifeTest, AQuestionAnsweredLaterActsOnlyOnItsAnswer)
+{
+    const struct
+    {
+        const char* what;
+        uint32_t type;
+        int32_t answer;
+        int stops, hubStops;
+    } cases[] = {
+        {"leave, confirmed", GT_MULTIPLAYER_SKIRMISH, 1, 1, 0},
+        {"leave, declined", GT_MULTIPLAYER_SKIRMISH, 2, 0, 0},
+        {"to the hub, confirmed", GT_MULTIPLAYER_CAMPAIGN, 1, 0, 1},
+        {"to the hub, declined", GT_MULTIPLAYER_CAMPAIGN, 2, 0, 0},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        Start(c.type, kSkirmish);
+        host.deferAnswers = true;
+        host.pendingAnswers.clear();
+        host.stopRequests = 0;
+        host.hubStops = 0;
+        if (c.type == GT_MULTIPLAYER_CAMPAIGN)
+        {
+            session.LeaveToHub(true);
+        }
+        else
+        {
+            session.LeaveMatch(true);
+        }
+        Frame();
+        ASSERT_EQ(host.pendingAnswers.size(), 1u);
+        EXPECT_EQ(host.stopRequests + host.hubStops, 0);
+        EXPECT_FALSE(session.IsQuitting());
+        host.pendingAnswers[0](c.answer);
+        Frame();
+        EXPECT_EQ(host.stopRequests, c.stops);
+        EXPECT_EQ(host.hubStops, c.hubStops);
+        EXPECT_EQ(session.IsQuitting(), c.answer == 1);
+        host.deferAnswers = false;
+        Stop();
+        host.matchReports = 0;
+    }
+}
+
 // A campaign mission's game over ends the mission in the campaign (its state no longer follows
 // the match's events) and stops to the campaign hub; another match's game over stops nothing.
 TEST_F(MatchLifeTest, ACampaignMissionsGameOverStopsToTheHub)

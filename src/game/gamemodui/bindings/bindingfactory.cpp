@@ -30,6 +30,8 @@
 #include "game/gamemodui/bindings/bindingfacingupdate.h"
 #include "game/gamemodui/bindings/bindinggrakkameter.h"
 #include "game/gamemodui/bindings/bindinghalt.h"
+#include "game/gamemodui/bindings/bindingingamemenu.h"
+#include "game/gamemodui/bindings/bindingingamemessageboxmanager.h"
 #include "game/gamemodui/bindings/bindinglisteningpostbutton.h"
 #include "game/gamemodui/bindings/bindingminimap.h"
 #include "game/gamemodui/bindings/bindingmpgameover.h"
@@ -62,6 +64,7 @@
 #include "game/gamemodui/bindings/bindingthreatarrows.h"
 #include "game/gamemodui/bindings/bindingunloadbutton.h"
 #include "game/gamemodui/bindings/bindingvictorypoints.h"
+#include "game/gamemodui/bindings/bindingveskerror.h"
 #include "game/gamemodui/bindings/bindingwargeardrop.h"
 
 namespace
@@ -512,6 +515,20 @@ void RegisterBindingCreators(BindingCreatorRegistry& registry)
     registry.Register<BindingMPGameOver>("BindingMPGameOver");
     registry.Register<BindingVictoryPoints>("BindingVictoryPoints");
     registry.Register<BindingBastionVictory>("BindingBastionVictory");
+    registry.Register<BindingTitleText>("BindingTitleText");
+    registry.Register<BindingBackgroundImage>("BindingBackgroundImage");
+    registry.Register<BindingResumeButton>("BindingResumeButton");
+    registry.Register<BindingGameOptionsButton>("BindingGameOptionsButton");
+    registry.Register<BindingCloseButton>("BindingCloseButton");
+    registry.Register<BindingConcedeMatchButton>("BindingConcedeMatchButton");
+    registry.Register<BindingExitToMenuButton>("BindingExitToMenuButton");
+    registry.Register<BindingSaveGameButtons>("BindingSaveGameButtons");
+    registry.Register<BindingExitToWindowsButton>("BindingExitToWindowsButton");
+    registry.Register<BindingMenuButton>("BindingMenuButton");
+    registry.Register<BindingRestartButton>("BindingRestartButton");
+    registry.Register<BindingQuickLoadButton>("BindingQuickLoadButton");
+    registry.Register<BindingVeskError>("BindingVeskError");
+    registry.Register<BindingInGameMessageBoxManager>("BindingInGameMessageBoxManager");
 }
 
 BindingCreationReport CreateBindingsFrom(BindingHost& host, const BindingCreatorRegistry& creators)

@@ -14,6 +14,7 @@
 #include "engine/corvane/world.h"
 #include "engine/debug/fatal.h"
 #include "engine/debug/trace.h"
+#include "engine/localizer/localizer.h"
 #include "game/game/src/app/appconfig.h"
 #include "game/game/src/app/appdata.h"
 #include "game/game/src/app/appsettings.h"
@@ -35,6 +36,7 @@
 #include "game/game/src/gameobj/gameobj.h"
 #include "game/game/src/gameobj/gameui.h"
 #include "game/gameengine/engineworld.h"
+#include "game/gameengine/savedgames.h"
 #include "game/gameengine/worldmanager.h"
 #include "game/gamemod/campaign/campaigndescription.h"
 #include "game/gamemod/campaign/campaignmanager.h"
@@ -50,8 +52,12 @@
 #include "game/gamemod/mod/teamcolourmanager.h"
 #include "game/gamemod/mod/vesk.h"
 #include "game/gamemod/mod/weaponhit.h"
+#include "game/gamemodui/bindings/bindingingamemenu.h"
+#include "game/gamemodui/bindings/bindingveskerror.h"
+#include "game/gamemodui/bindings/menusessionservices.h"
 #include "game/gamemodui/luauispeech.h"
 #include "game/gamemodui/modui.h"
+#include "game/gamemodui/panels/messageboxmanager.h"
 #include "game/gamemodui/uiworld.h"
 #include "shared/network/core/networkmanagerimp.h"
 #include "shared/network/internal/interfaces/accountinterface.h"
@@ -323,16 +329,68 @@ const InputCodeTable* GameAppSessionHost::GetInputCodeTable() const
 
 namespace
 {
+// What the in-game menu asks of the application and its session: the mid-mission save path,
+// the network match and the scenario's scripted events.
+class MenuSessionBridge final : public MenuSessionServices
+{
+public:
+    explicit MenuSessionBridge(GameApp& app) : m_app(app) {}
+
+    bool QuickSave() override { return m_app.SaveMidMission(); }
+    void QuickLoad() override
+    {
+        if (!m_app.LoadMidMission())
+        {
+            dbTracef("APP -- The quick save is not loaded");
+        }
+    }
+    bool QuickSaveExists() const override
+    {
+        const std::string& name = SavedGames::GetCurrentSaveName();
+        return !name.empty() && GameApp::SavedGameExists(name);
+    }
+    bool IsMatchConnected() const override
+    {
+        Net::NetworkSession* network = Net::NetworkSession::Instance();
+        return network != nullptr && network->GetMatch().IsConnected();
+    }
+    bool IsMatchHost() const override
+    {
+        Net::NetworkSession* network = Net::NetworkSession::Instance();
+        return network != nullptr && network->GetMatch().IsHost();
+    }
+    void DisconnectMatch() override
+    {
+        if (Net::NetworkSession* network = Net::NetworkSession::Instance())
+        {
+            network->GetMatch().SetConnected(false);
+        }
+    }
+    bool IsScriptedEventRunning() const override
+    {
+        const GameObj* session = m_app.GetGameObj();
+        auto* world = session != nullptr ? dynamic_cast<ModWorld*>(session->GetWorld()) : nullptr;
+        return world != nullptr && world->GetEventSystem().GetWaitCount() > 0;
+    }
+
+private:
+    GameApp& m_app;
+};
+
 // The session's view of the in-game UI root: one ModUI for the match, destroyed with the bridge.
 class ModUIBridge final : public InGameUI
 {
 public:
-    explicit ModUIBridge(ModUI& ui) : m_ui(ui) {}
+    ModUIBridge(ModUI& ui, GameApp& app) : m_ui(ui), m_menuSession(app)
+    {
+        MenuSessionServices::SetInstance(&m_menuSession);
+    }
     ~ModUIBridge() override
     {
         // The interface gives back an animatic's hold on the steps as it goes.
         ModUI::Destroy();
         SetScriptAnimaticHooks({});
+        MenuSessionServices::SetInstance(nullptr);
     }
     ModUIBridge(const ModUIBridge&) = delete;
     ModUIBridge& operator=(const ModUIBridge&) = delete;
@@ -364,6 +422,7 @@ public:
 
 private:
     ModUI& m_ui;
+    MenuSessionBridge m_menuSession;
 };
 }  // namespace
 
@@ -371,6 +430,8 @@ std::unique_ptr<InGameUI> GameAppSessionHost::CreateInGameUI(const UICreationCon
                                                              uint32_t localPlayer,
                                                              UIWorldInterface* mirror)
 {
+    // The questions of an earlier interface went with its boxes.
+    m_questions.clear();
     ModUI* ui = ModUI::Create(ModUIBridge::FindPlayer(localPlayer), dynamic_cast<UIWorld*>(mirror),
                               context);
     if (ui == nullptr)
@@ -393,7 +454,7 @@ std::unique_ptr<InGameUI> GameAppSessionHost::CreateInGameUI(const UICreationCon
         return campaign != nullptr && CampaignNetworkHasValidID(campaign->GetNetwork());
     };
     SetScriptAnimaticHooks(std::move(animatic));
-    return std::make_unique<ModUIBridge>(*ui);
+    return std::make_unique<ModUIBridge>(*ui, m_app);
 }
 
 void GameAppSessionHost::RequestStopToHub()
@@ -554,6 +615,56 @@ void GameAppSessionHost::AddFileLogComment(const char* text)
 void GameAppSessionHost::ShowMessage(const char* text)
 {
     dbTracef("APP -- Message box: %s", text);
+}
+
+void GameAppSessionHost::AskMessageBoxLater(uint32_t title, uint32_t text, int32_t first,
+                                            int32_t second, AnswerCallback answer)
+{
+    const ModUI* ui = ModUI::Instance();
+    MessageBoxManager* boxes = ui != nullptr ? ui->GetMessageBoxManager() : nullptr;
+    if (boxes == nullptr || IsHeadless())
+    {
+        answer(AskMessageBox(title, text, first, second));
+        return;
+    }
+    const int32_t box = boxes->CreateMessageBox(
+        Localizer::GetString(title), Localizer::GetString(text), first, second,
+        fastdelegate::MakeDelegate(this, &GameAppSessionHost::OnQuestionAnswered), nullptr);
+    m_questions[box] = std::move(answer);
+}
+
+void GameAppSessionHost::OnQuestionAnswered(int32_t boxId, int32_t buttonKind)
+{
+    const auto found = m_questions.find(boxId);
+    if (found == m_questions.end())
+    {
+        return;
+    }
+    const AnswerCallback answer = std::move(found->second);
+    m_questions.erase(found);
+    answer(buttonKind);
+}
+
+void GameAppSessionHost::ShowHudNotice(const HudNotice& notice)
+{
+    GameObjHost::ShowHudNotice(notice);
+    if (notice.kind == HudNotice::kConcedePending)
+    {
+        if (auto* concede =
+                FindHUDBinding<BindingConcedeMatchButton>(BindingHostField::ConcedeMatchButton))
+        {
+            concede->Disable();
+        }
+    }
+}
+
+void GameAppSessionHost::ShowBasicMessageBox(uint32_t titleId, const std::string& text)
+{
+    dbTracef("APP -- Message box %u: %s", titleId, text.c_str());
+    if (auto* box = FindHUDBinding<BindingVeskError>(BindingHostField::VeskError))
+    {
+        box->ShowError(Localizer::GetString(titleId), LocString(base::Utf8ToUtf16(text)));
+    }
 }
 
 bool GameAppSessionHost::IsHeadless() const

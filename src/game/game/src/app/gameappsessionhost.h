@@ -58,6 +58,14 @@ public:
     void QuitProgram(int32_t exitCode) override;
     void AddFileLogComment(const char* text) override;
     void ShowMessage(const char* text) override;
+    // The HUD's error box, when the match's interface has one.
+    void ShowBasicMessageBox(uint32_t titleId, const std::string& text) override;
+    // In the HUD's message box while the match's interface has one (and somebody is at the
+    // screen); otherwise answered at once as AskMessageBox answers.
+    void AskMessageBoxLater(uint32_t title, uint32_t text, int32_t first, int32_t second,
+                            AnswerCallback answer) override;
+    // A pending concession disables the menu's concede button; every notice is traced.
+    void ShowHudNotice(const HudNotice& notice) override;
     bool IsMultithreadLoading() const override;
     float GetFrameRate() const override;
     // The match Lua libraries, the exec scripts and the console's timers.
@@ -74,6 +82,9 @@ public:
     void OnMatchEnded(const MatchSummary& summary) override;
 
 private:
+    // A question's box was answered: its callback runs once.
+    void OnQuestionAnswered(int32_t boxId, int32_t buttonKind);
+
     GameApp& m_app;
     static constexpr const char* kLuaStep = "LUA";
     static constexpr const char* kSessionStep = "Session";
@@ -85,6 +96,9 @@ private:
     static void RunConsoleCommands(void* self);
 
     GameObj* m_session = nullptr;  // the match's, from its start to its end
+    // The questions open in the HUD's message boxes, by box id (the interface's boxes go with
+    // it; a new interface starts afresh).
+    std::map<int32_t, AnswerCallback> m_questions;
     DirectMatchStatistics m_statistics;
     // The match service's side of the result report (in memory), and the players' standings
     // the result report changed, by user id.

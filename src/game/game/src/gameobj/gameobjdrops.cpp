@@ -734,16 +734,23 @@ bool GameObj::ConfirmKick(uint64_t userId)
         return false;
     }
     d.kickCandidate = static_cast<int64_t>(member.stationID);
-    d.kickAnswer = d.host != nullptr
-                       ? d.host->AskMessageBox(kTextKickTitle, kTextKick, kKickYes, kKickNo)
-                       : kKickNo;
-    SimSafeCall(
-        [](void* self)
-        {
-            GameObj& session = *static_cast<GameObj*>(self);
-            session.SimSafeOnKickOut(session.m_data->kickAnswer);
-        },
-        this);
+    auto proceed = [this](int32_t answer)
+    {
+        m_data->kickAnswer = answer;
+        SimSafeCall(
+            [](void* self)
+            {
+                GameObj& session = *static_cast<GameObj*>(self);
+                session.SimSafeOnKickOut(session.m_data->kickAnswer);
+            },
+            this);
+    };
+    if (d.host == nullptr)
+    {
+        proceed(kKickNo);
+        return true;
+    }
+    d.host->AskMessageBoxLater(kTextKickTitle, kTextKick, kKickYes, kKickNo, proceed);
     return true;
 }
 

@@ -188,20 +188,24 @@ void GameObj::LeaveMatch(bool confirm)
     }
     dbTracef("GameObj::LeaveMatch");
     d.leaving = true;
-    d.leaveAnswer = kButtonYes;
+    auto proceed = [this](int32_t answer)
+    {
+        m_data->leaveAnswer = answer;
+        SimSafeCall(
+            [](void* self) {
+                static_cast<GameObj*>(self)->OnLeaveMatch(
+                    static_cast<GameObj*>(self)->m_data->leaveAnswer);
+            },
+            this);
+    };
     if (confirm && d.host != nullptr)
     {
         const bool warn = (Info().GetGameType() & kLeaveWarningTypes) != 0 &&
                           (d.world == nullptr || !d.world->IsGameOver());
-        d.leaveAnswer =
-            d.host->AskMessageBox(550028, warn ? 9100300 : 550027, kButtonYes, kButtonNo);
+        d.host->AskMessageBoxLater(550028, warn ? 9100300 : 550027, kButtonYes, kButtonNo, proceed);
+        return;
     }
-    SimSafeCall(
-        [](void* self) {
-            static_cast<GameObj*>(self)->OnLeaveMatch(
-                static_cast<GameObj*>(self)->m_data->leaveAnswer);
-        },
-        this);
+    proceed(kButtonYes);
 }
 
 void GameObj::OnLeaveMatch(int32_t answer)
@@ -241,17 +245,22 @@ void GameObj::QuitGame(bool confirm)
         return;
     }
     dbTracef("GameObj::QuitGame");
-    d.quitAnswer = kButtonYes;
+    auto proceed = [this](int32_t answer)
+    {
+        m_data->quitAnswer = answer;
+        SimSafeCall(
+            [](void* self) {
+                static_cast<GameObj*>(self)->OnQuitFinal(
+                    static_cast<GameObj*>(self)->m_data->quitAnswer);
+            },
+            this);
+    };
     if (confirm && d.host != nullptr)
     {
-        d.quitAnswer = d.host->AskMessageBox(550028, 550027, kButtonYes, kButtonNo);
+        d.host->AskMessageBoxLater(550028, 550027, kButtonYes, kButtonNo, proceed);
+        return;
     }
-    SimSafeCall(
-        [](void* self) {
-            static_cast<GameObj*>(self)->OnQuitFinal(
-                static_cast<GameObj*>(self)->m_data->quitAnswer);
-        },
-        this);
+    proceed(kButtonYes);
 }
 
 void GameObj::OnQuitFinal(int32_t answer)

@@ -8,6 +8,7 @@
 // LoadStep/UnloadStep, which run on the loader thread while it loads.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <utility>
@@ -143,6 +144,16 @@ public:
     virtual void ShowMessage(const char* text) { static_cast<void>(text); }
     // Takes a line shown with ShowMessage away again (the HUD's line of a lifted pause).
     virtual void HideMessage(const char* text) { static_cast<void>(text); }
+    // A basic message with a localised title (1754 a script's error, 1757 another error) and
+    // a plain text, which may be empty; by default the title's id and the text as messages.
+    virtual void ShowBasicMessageBox(uint32_t titleId, const std::string& text)
+    {
+        ShowMessage(std::to_string(titleId).c_str());
+        if (!text.empty())
+        {
+            ShowMessage(text.c_str());
+        }
+    }
     // A message box with two buttons (localised ids); the answer is the button pressed. The
     // program's host answers the first button.
     virtual int32_t AskMessageBox(uint32_t title, uint32_t text, int32_t first, int32_t second)
@@ -151,6 +162,15 @@ public:
         static_cast<void>(text);
         static_cast<void>(second);
         return first;
+    }
+    // The same question answered when the player answers it: `answer` runs once with the
+    // button pressed (a box closed without an answer never calls it). By default at once with
+    // AskMessageBox's answer.
+    using AnswerCallback = std::function<void(int32_t answer)>;
+    virtual void AskMessageBoxLater(uint32_t title, uint32_t text, int32_t first, int32_t second,
+                                    AnswerCallback answer)
+    {
+        answer(AskMessageBox(title, text, first, second));
     }
     // A chat line the local player may see (the in-game chat display; main thread).
     virtual void ShowChatLine(const ChatLine& line) { static_cast<void>(line); }

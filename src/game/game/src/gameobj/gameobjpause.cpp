@@ -23,6 +23,8 @@ constexpr int32_t kPauseOverlay = 6;
 constexpr const char* kLinePaused = "1750";
 constexpr const char* kLineScriptError = "1754";
 constexpr const char* kLineAIError = "1757";
+constexpr uint32_t kTitleScriptError = 1754;
+constexpr uint32_t kTitleAIError = 1757;
 
 int64_t NowSeconds()
 {
@@ -243,13 +245,12 @@ void GameObj::ShowPendingErrors()
                      d.veskErrorText.c_str());
         }
         d.veskErrorPending = false;
-        d.host->ShowMessage(kLineScriptError);
-        d.host->ShowMessage(d.veskErrorText.c_str());
+        d.host->ShowBasicMessageBox(kTitleScriptError, d.veskErrorText);
     }
     if (d.aiErrorPending)
     {
         d.aiErrorPending = false;
-        d.host->ShowMessage(kLineAIError);
+        d.host->ShowBasicMessageBox(kTitleAIError, std::string());
     }
 }
 
@@ -381,10 +382,15 @@ void GameObj::ShowCoopJoinRequest(const std::u16string& name)
         Plat::Input::ShowCursor(true);
     }
     Pause(kPauseJoinRequest, true, 0);
-    d.coopJoinAnswer = d.host != nullptr
-                           ? d.host->AskMessageBox(kTextJoinTitle, kTextJoinRequest,
-                                                   kButtonLeaveToHub, kButtonKeepPlaying)
-                           : kButtonKeepPlaying;
+    if (d.host == nullptr)
+    {
+        d.coopJoinAnswer = kButtonKeepPlaying;
+        return;
+    }
+    // The answer is applied by the session's frame once it is given.
+    d.host->AskMessageBoxLater(kTextJoinTitle, kTextJoinRequest, kButtonLeaveToHub,
+                               kButtonKeepPlaying,
+                               [this](int32_t answer) { m_data->coopJoinAnswer = answer; });
 }
 
 void GameObj::ApplyCoopJoinAnswer()
@@ -431,23 +437,28 @@ void GameObj::LeaveToHub(bool confirm)
         return;
     }
     dbTracef("GameObj::LeaveToHub");
-    d.leaveAnswer = 1;
+    auto proceed = [this](int32_t answer)
+    {
+        m_data->leaveAnswer = answer;
+        SimSafeCall(
+            [](void* self)
+            {
+                GameObj& session = *static_cast<GameObj*>(self);
+                session.OnLeaveToHub(session.m_data->leaveAnswer);
+            },
+            this);
+    };
     if (confirm && d.host != nullptr)
     {
         // The usual question while the match holds (or there is none); the warning once the
         // match broke.
         Net::NetworkSession* network = Net::NetworkSession::Instance();
         const bool holding = network == nullptr || network->GetMatch().IsConnected();
-        d.leaveAnswer = d.host->AskMessageBox(kTextLeaveTitle,
-                                              holding ? kTextLeaveToHub : kTextLeaveMatch, 1, 2);
+        d.host->AskMessageBoxLater(kTextLeaveTitle, holding ? kTextLeaveToHub : kTextLeaveMatch, 1,
+                                   2, proceed);
+        return;
     }
-    SimSafeCall(
-        [](void* self)
-        {
-            GameObj& session = *static_cast<GameObj*>(self);
-            session.OnLeaveToHub(session.m_data->leaveAnswer);
-        },
-        this);
+    proceed(1);
 }
 
 void GameObj::OnLeaveToHub(int32_t answer)

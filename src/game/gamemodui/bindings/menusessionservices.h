@@ -1,0 +1,63 @@
+#pragma once
+
+// What the in-game menu and the HUD's message boxes ask of the running game session beyond
+// its UI interface: the session's own busy check, the quick save and quick load of the
+// session's saved-game path, the network match, the campaign's save rules and the world's
+// pause and scripted-event state. The application installs its implementation for the life
+// of a match; without one the null services answer (no session: nothing busy, no save, no
+// network, the campaign manager's own network flag). Tests install their own. Main thread.
+
+#include <cstdint>
+
+class UIInterface;
+class World;
+
+class MenuSessionServices
+{
+public:
+    virtual ~MenuSessionServices() = default;
+
+    // The installed services, else the null services.
+    static MenuSessionServices& Instance();
+    // Null restores the null services; not owned.
+    static void SetInstance(MenuSessionServices* services);
+
+    // The session's UI interface: the running in-game UI's, null without one.
+    virtual UIInterface* GetGameUI() const;
+    // The session's current operation reports busy (a save or a load runs).
+    virtual bool IsBusy() const { return false; }
+
+    // The session's saved-game path: writes the quick save (false when it fails), loads it,
+    // and whether one exists.
+    virtual bool QuickSave() { return false; }
+    virtual void QuickLoad() {}
+    virtual bool QuickSaveExists() const { return false; }
+
+    // The network match: whether it is connected, whether this machine hosts it, and leaving
+    // it.
+    virtual bool IsMatchConnected() const { return false; }
+    virtual bool IsMatchHost() const { return false; }
+    virtual void DisconnectMatch() {}
+
+    // The campaign: whether a campaign manager runs, played over the network
+    // (CampaignManager::IsNetworkCampaign by default), whether its current record allows saving (a
+    // current campaign state whose slot saves by default), and whether the mission played is the
+    // one the campaign leaves only to its end (then the menu offers no way back to the campaign
+    // screens).
+    virtual bool HasCampaignManager() const;
+    virtual bool IsNetworkCampaign() const;
+    virtual bool IsSaveAllowed() const;
+    virtual bool IsFinalMission() const { return false; }
+
+    // The world: its pause-blocking flag (the pause key is ignored too), and whether a scripted
+    // sequence of the scenario's event system runs.
+    virtual bool IsPauseBlocked() const { return false; }
+    virtual bool IsScriptedEventRunning() const { return false; }
+
+    // The players of the world still in the match (not out of the game); 0 without a world.
+    virtual int32_t CountPlayersInMatch(const World* world) const;
+
+    // The letterbox bars of a scripted sequence are up (the menu then leaves the cursor as the
+    // sequence had it).
+    virtual bool IsLetterboxed() const { return false; }
+};
