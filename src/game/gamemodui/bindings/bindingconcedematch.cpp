@@ -113,6 +113,16 @@ void BindingConcedeMatch::Show(bool show)
     m_clip->SetFrameLabel(show ? "in" : "out", true);
 }
 
+bool BindingConcedeMatch::ShowConcedePanel()
+{
+    if (m_clip == nullptr)
+    {
+        return false;
+    }
+    Show(true);
+    return true;
+}
+
 void BindingConcedeMatch::OnContinue(SFWidget* widget, const char* argument)
 {
     Answer(widget, argument, false);

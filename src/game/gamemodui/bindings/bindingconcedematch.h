@@ -9,11 +9,12 @@
 #include <functional>
 
 #include "game/gamemodui/bindings/binding.h"
+#include "game/gamemodui/bindings/bindingingamemenu.h"
 
 class SFButton;
 class SFWidget;
 
-class BindingConcedeMatch : public Binding
+class BindingConcedeMatch : public Binding, public ConcedeMatchPanelOpener
 {
 public:
     static constexpr int32_t kPanelSlot = 64;
@@ -44,6 +45,10 @@ public:
     // The buttons' releases.
     void OnContinue(SFWidget* widget, const char* argument);
     void OnSurrender(SFWidget* widget, const char* argument);
+
+protected:
+    // The menu's concede button: the window slides in; false without its clip.
+    bool ShowConcedePanel() override;
 
 private:
     void Answer(const SFWidget* widget, const char* argument, bool surrender);

@@ -4,6 +4,7 @@
 #include "engine/corvane/world.h"
 #include "game/gamemod/campaign/campaignmanager.h"
 #include "game/gamemodui/modui.h"
+#include "game/gamemodui/panels/letterboxpanel.h"
 
 namespace
 {
@@ -60,4 +61,10 @@ int32_t MenuSessionServices::CountPlayersInMatch(const World* world) const
         }
     }
     return count;
+}
+
+bool MenuSessionServices::IsLetterboxed() const
+{
+    const LetterboxPanel* letterbox = LetterboxPanel::Find();
+    return letterbox != nullptr && letterbox->IsLetterboxed();
 }

@@ -58,6 +58,6 @@ public:
     virtual int32_t CountPlayersInMatch(const World* world) const;
 
     // The letterbox bars of a scripted sequence are up (the menu then leaves the cursor as the
-    // sequence had it).
-    virtual bool IsLetterboxed() const { return false; }
+    // sequence had it): the interface's letterbox panel.
+    virtual bool IsLetterboxed() const;
 };

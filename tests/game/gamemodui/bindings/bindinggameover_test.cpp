@@ -412,6 +412,23 @@ TEST_F(ConcedeTest, ShowSlidesInOnceAndAnAnswerGoesToTheVote)
     EXPECT_EQ(votes.size(), 2u);
 }
 
+TEST_F(ConcedeTest, TheMenusConcedeButtonSlidesTheWindowInOnce)
+{
+    ModPlayer player(kLocal);
+    ConcedeMatchPanelOpener& opener = *m_binding;
+    opener.OpenConcedePanel();  // not bound yet: no window to show
+    EXPECT_FALSE(opener.IsConcedePanelShown());
+    Frame(&player);
+    ASSERT_TRUE(m_binding->IsBound());
+    const size_t before = Labels(Recording(), "/concede").size();
+    opener.OpenConcedePanel();
+    opener.OpenConcedePanel();
+    EXPECT_TRUE(opener.IsConcedePanelShown());
+    EXPECT_TRUE(m_binding->IsShown());
+    EXPECT_EQ(Labels(Recording(), "/concede").size(), before + 1);
+    EXPECT_EQ(Labels(Recording(), "/concede").back(), "in");
+}
+
 TEST_F(ConcedeTest, OnlySkirmishesWithALocalPlayerConcede)
 {
     ModPlayer player(kLocal);

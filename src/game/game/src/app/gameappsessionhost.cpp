@@ -52,6 +52,7 @@
 #include "game/gamemod/mod/teamcolourmanager.h"
 #include "game/gamemod/mod/vesk.h"
 #include "game/gamemod/mod/weaponhit.h"
+#include "game/gamemodui/bindings/bindingconcedematch.h"
 #include "game/gamemodui/bindings/bindingingamemenu.h"
 #include "game/gamemodui/bindings/bindingveskerror.h"
 #include "game/gamemodui/bindings/menusessionservices.h"
@@ -654,6 +655,14 @@ void GameAppSessionHost::ShowHudNotice(const HudNotice& notice)
                 FindHUDBinding<BindingConcedeMatchButton>(BindingHostField::ConcedeMatchButton))
         {
             concede->Disable();
+        }
+    }
+    // The session's concede question slides the concede window in, or out once it closed.
+    if (notice.kind == HudNotice::kConcedeQuestion)
+    {
+        if (auto* window = FindHUDBinding<BindingConcedeMatch>(BindingHostField::ConcedeMatch))
+        {
+            window->Show(notice.flag);
         }
     }
 }
