@@ -63,8 +63,8 @@
 #include "game/gamemodui/bindings/bindingstancechange.h"
 #include "game/gamemodui/bindings/bindingthreatarrows.h"
 #include "game/gamemodui/bindings/bindingunloadbutton.h"
-#include "game/gamemodui/bindings/bindingvictorypoints.h"
 #include "game/gamemodui/bindings/bindingveskerror.h"
+#include "game/gamemodui/bindings/bindingvictorypoints.h"
 #include "game/gamemodui/bindings/bindingwargeardrop.h"
 
 namespace
