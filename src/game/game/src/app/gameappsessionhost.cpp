@@ -53,6 +53,7 @@
 #include "game/gamemod/mod/vesk.h"
 #include "game/gamemod/mod/weaponhit.h"
 #include "game/gamemodui/bindings/bindingconcedematch.h"
+#include "game/gamemodui/bindings/bindingdebrief.h"
 #include "game/gamemodui/bindings/bindingingamemenu.h"
 #include "game/gamemodui/bindings/bindingveskerror.h"
 #include "game/gamemodui/bindings/menusessionservices.h"
@@ -455,6 +456,18 @@ std::unique_ptr<InGameUI> GameAppSessionHost::CreateInGameUI(const UICreationCon
         return campaign != nullptr && CampaignNetworkHasValidID(campaign->GetNetwork());
     };
     SetScriptAnimaticHooks(std::move(animatic));
+    // The campaign debriefing's quick load and the movies it marks as seen.
+    DebriefAppHooks debrief;
+    debrief.quickSaveExists = [](const char* name) { return GameApp::SavedGameExists(name); };
+    debrief.quickLoad = []
+    {
+        if (GameApp* app = GameApp::Instance(); app == nullptr || !app->LoadMidMission())
+        {
+            dbTracef("APP -- The quick save is not loaded");
+        }
+    };
+    debrief.markVideoSeen = [](const char* name) { FEHelper::MarkVideoSeen(name); };
+    BindingDebrief::SetAppHooks(debrief);
     return std::make_unique<ModUIBridge>(*ui, m_app);
 }
 
