@@ -30,6 +30,7 @@
 #include "game/gamemod/simulation/propertybags/squaduiextinfo.h"
 #include "game/gamemod/simulation/propertybags/wargear.h"
 #include "game/gamemodui/bindings/bindingabilitybuttonmanager.h"
+#include "game/gamemodui/bindings/movieevents.h"
 #include "game/gamemodui/bindingupdatecontext.h"
 #include "game/gamemodui/hudqueries.h"
 #include "game/gamemodui/modui.h"
@@ -323,13 +324,7 @@ private:
     murmel::PooledHandle m_barSound;
 };
 
-struct EventEntry
-{
-    const char* name;
-    void (BindingBastionDebrief::*handler)(const char*);
-};
-
-constexpr EventEntry kEvents[] = {
+constexpr MovieEvent<BindingBastionDebrief> kEvents[] = {
     {"OnSquadSummaryFadeIn", &BindingBastionDebrief::OnSquadSummaryFadeIn},
     {"OnDebriefingCloseAnimEnd", &BindingBastionDebrief::OnDebriefingCloseAnimEnd},
     {"OnBadgePanelShown", &BindingBastionDebrief::OnBadgePanelShown},
@@ -569,24 +564,8 @@ void BindingBastionDebrief::ReleaseWidgets()
 
 void BindingBastionDebrief::RegisterEvents(bool add)
 {
-    // Only the callbacks this binding installed are taken out again.
-    SFMovie* movie = add || m_eventsAdded ? ResolveMovie() : nullptr;
-    m_eventsAdded = add && movie != nullptr;
-    if (movie == nullptr)
-    {
-        return;
-    }
-    for (const EventEntry& entry : kEvents)
-    {
-        if (add)
-        {
-            movie->AddCallback(Key(entry.name), SFMovie::CommandDelegate(this, entry.handler));
-        }
-        else
-        {
-            movie->RemoveCallback(Key(entry.name));
-        }
-    }
+    RegisterMovieEvents(add || m_eventsAdded ? ResolveMovie() : nullptr, this, kEvents, add,
+                        m_eventsAdded);
 }
 
 // ---- Bind ----------------------------------------------------------------------------------

@@ -11,6 +11,7 @@
 #include "engine/util/dictionary.h"
 #include "game/gamemod/contentmanagement/modachievement.h"
 #include "game/gamemodui/bindings/bindingabilitybuttonmanager.h"
+#include "game/gamemodui/bindings/movieevents.h"
 #include "game/scaleform/sfcalls.h"
 #include "game/scaleform/sfimage.h"
 #include "game/scaleform/sfmovie.h"
@@ -99,13 +100,7 @@ ModAchievement* Achievements()
     return ModAchievement::Instance();
 }
 
-struct EventEntry
-{
-    const char* name;
-    void (BindingBastionPanel::*handler)(const char*);
-};
-
-constexpr EventEntry kEvents[] = {
+constexpr MovieEvent<BindingBastionPanel> kEvents[] = {
     {"OnKickerAnimComplete", &BindingBastionPanel::OnKickerAnimComplete},
     {"OnWaveCompleteAnimEnded", &BindingBastionPanel::OnWaveCompleteAnimEnded},
     {"OnWaveCompleteAnimRetracted", &BindingBastionPanel::OnWaveCompleteAnimRetracted},
@@ -186,24 +181,8 @@ void BindingBastionPanel::FindWidgets()
 
 void BindingBastionPanel::RegisterEvents(bool add)
 {
-    // Only the callbacks this binding installed are taken out again.
-    SFMovie* movie = add || m_eventsAdded ? ResolveMovie() : nullptr;
-    m_eventsAdded = add && movie != nullptr;
-    if (movie == nullptr)
-    {
-        return;
-    }
-    for (const EventEntry& entry : kEvents)
-    {
-        if (add)
-        {
-            movie->AddCallback(Key(entry.name), SFMovie::CommandDelegate(this, entry.handler));
-        }
-        else
-        {
-            movie->RemoveCallback(Key(entry.name));
-        }
-    }
+    RegisterMovieEvents(add || m_eventsAdded ? ResolveMovie() : nullptr, this, kEvents, add,
+                        m_eventsAdded);
 }
 
 bool BindingBastionPanel::Bind()
