@@ -41,6 +41,7 @@
 #include "game/gamemodui/bindings/bindingcommanderwargear.h"
 #include "game/gamemodui/bindings/bindingeventcues.h"
 #include "game/gamemodui/bindings/bindinghost.h"
+#include "game/gamemodui/bindings/bindingingamemenu.h"
 #include "game/gamemodui/bindings/bindingingamemessageboxmanager.h"
 #include "game/gamemodui/bindings/bindingmpgameover.h"
 #include "game/gamemodui/bindings/bindingpausedtext.h"
@@ -398,6 +399,7 @@ public:
     bool animaticHolding = false;
     int32_t animaticsPlayed = 0;
     int32_t animaticFramesHeld = 0;
+    int32_t pauseMenuShows = 0;
     UICreationContext context;
     std::vector<LuaBinding::Obj> luaBindings;
     // The selection and its control groups, the orders waiting for the next frame, the
@@ -1975,7 +1977,21 @@ bool ModUI::HandleBlockerInput(const Plat::InputEvent& event, bool flag)
     const bool press = event.type == Plat::InputEvent_KeyPress;
     if (event.device == Plat::InputDevice_Keyboard && press && event.key == Plat::Key_F10)
     {
-        // The menu key never reaches the world.
+        // The menu key never reaches the world: once the match runs it resumes a paused game
+        // (or one whose menu shows) and otherwise pauses it with the menu.
+        UIInterface* session = m_data->context.gameUI;
+        if (session != nullptr && !session->IsLoading())
+        {
+            const MenuPanel* menu = MenuPanel::Find();
+            if ((session->IsPaused() && menu != nullptr) || (menu != nullptr && menu->IsVisible()))
+            {
+                session->RequestUnpause(false);
+            }
+            else
+            {
+                session->RequestPause(false, BindingMenuButton::kMenuPauseMode);
+            }
+        }
         return true;
     }
     if (IsInputSuspended())
@@ -2173,6 +2189,42 @@ std::string ModUI::DescribeTalkingHead() const
            " with talking head and subtitle, " + std::to_string(stats.portraitsShown) +
            " with a portrait, " + std::to_string(stats.voicesPlayed) +
            (stats.voicesPlayed == 1 ? " voice" : " voices");
+}
+
+void ModUI::SetPauseMenuVisible(bool visible, bool resumeEnabled)
+{
+    MenuPanel* menu = MenuPanel::Find();
+    if (menu == nullptr)
+    {
+        return;
+    }
+    if (visible)
+    {
+        menu->SetResumeEnabled(resumeEnabled);
+        if (!menu->IsVisible())
+        {
+            ++m_data->pauseMenuShows;
+            menu->SetVisible(true);
+        }
+        return;
+    }
+    if (OptionsPanel* options = OptionsPanel::Find(); options != nullptr && options->IsVisible())
+    {
+        options->SetVisible(false);
+    }
+    if (menu->IsVisible())
+    {
+        menu->SetVisible(false);
+    }
+    if (MenuButtonPanel* button = MenuButtonPanel::Find())
+    {
+        button->SetButtonEnabled(true);
+    }
+}
+
+int32_t ModUI::GetPauseMenuShows() const
+{
+    return m_data->pauseMenuShows;
 }
 
 std::string ModUI::DescribeScriptedScene() const

@@ -204,6 +204,11 @@ public:
     // were held, and the fades the fader completed, e.g. "1 animatic played (steps held 122
     // frames), fades 1 out and 1 in"; empty when there was neither.
     std::string DescribeScriptedScene() const;
+    // The session's pause shows the pause menu, its resume button available or not, or hides
+    // it with its options dialog and gives the HUD's menu button back; nothing without the menu.
+    void SetPauseMenuVisible(bool visible, bool resumeEnabled);
+    // How often the pause menu was shown (the match summary's "match end ui:").
+    int32_t GetPauseMenuShows() const;
     const AppliedSettings& GetAppliedSettings() const;
     // Applies the four followed settings again (a script's override changed).
     void ReapplySettings();

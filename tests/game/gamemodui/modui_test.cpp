@@ -52,6 +52,7 @@
 #include "game/gamemodui/panels/objectivearrowpanel.h"
 #include "game/gamemodui/panels/objectivedialogpanel.h"
 #include "game/gamemodui/panels/objectivepanel.h"
+#include "game/gamemodui/panels/optionspanel.h"
 #include "game/gamemodui/panels/uifaderpanel.h"
 #include "game/gamemodui/simvispanel.h"
 #include "game/gamemodui/speechmanager.h"
@@ -89,9 +90,19 @@ class TestGameUI : public testsupport::QuietGameUI
 public:
     void GetMatchContext(MatchContext& context) override { context = match; }
     void LeaveMatch(bool confirm) override { leaves.push_back(confirm); }
+    void RequestPause(bool flag, int32_t mode) override
+    {
+        pauses.push_back("pause " + std::to_string(flag ? 1 : 0) + " " + std::to_string(mode));
+    }
+    void RequestUnpause(bool) override { pauses.push_back("unpause"); }
+    bool IsPaused() const override { return paused; }
+    bool IsLoading() const override { return loading; }
 
     MatchContext match;
     std::vector<bool> leaves;
+    std::vector<std::string> pauses;
+    bool paused = false;
+    bool loading = false;
 };
 
 class Submitted final : public CommandInterface
@@ -718,6 +729,41 @@ TEST_F(ModUITest, EscapeWithNothingOpenGoesOnToTheWorld)
         Key(Plat::InputDevice_Keyboard, Plat::InputEvent_KeyPress, Plat::Key_Escape), false));
     EXPECT_TRUE(ui.HandleBlockerInput(
         Key(Plat::InputDevice_Keyboard, Plat::InputEvent_KeyPress, Plat::Key_F10), false));
+}
+
+TEST_F(ModUITest, TheMenuKeyPausesWithTheMenuAndTheSessionShowsAndHidesIt)
+{
+    ModUI& ui = Create();
+    Manager().ProcessRequestQueue();
+    MenuPanel* menu = MenuPanel::Find();
+    ASSERT_NE(menu, nullptr);
+    const Plat::InputEvent f10 =
+        Key(Plat::InputDevice_Keyboard, Plat::InputEvent_KeyPress, Plat::Key_F10);
+    // While loading the key is only taken; then it pauses with the menu, or resumes a pause.
+    m_gameUI.loading = true;
+    EXPECT_TRUE(ui.HandleBlockerInput(f10, false));
+    m_gameUI.loading = false;
+    EXPECT_TRUE(ui.HandleBlockerInput(f10, false));
+    m_gameUI.paused = true;
+    EXPECT_TRUE(ui.HandleBlockerInput(f10, false));
+    EXPECT_EQ(m_gameUI.pauses, (std::vector<std::string>{"pause 0 0", "unpause"}));
+
+    // The session's pause shows the menu once, its resume button as the session says; the end
+    // of the pause hides it and its options dialog.
+    ui.SetPauseMenuVisible(true, false);
+    ui.SetPauseMenuVisible(true, false);
+    EXPECT_TRUE(menu->IsVisible());
+    EXPECT_EQ(ui.GetPauseMenuShows(), 1);
+    m_gameUI.paused = false;
+    m_gameUI.pauses.clear();
+    EXPECT_TRUE(ui.HandleBlockerInput(f10, false));  // the menu shows: the key resumes
+    EXPECT_EQ(m_gameUI.pauses, std::vector<std::string>{"unpause"});
+    OptionsPanel* options = OptionsPanel::Find();
+    ASSERT_NE(options, nullptr);
+    options->SetVisible(true);
+    ui.SetPauseMenuVisible(false, true);
+    EXPECT_FALSE(menu->IsVisible());
+    EXPECT_FALSE(options->IsVisible());
 }
 
 TEST_F(ModUITest, SettingsApplyAtCreationAndOnChangeAndUnsetLeavesThemAlone)

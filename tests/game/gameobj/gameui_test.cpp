@@ -41,6 +41,7 @@ struct UICalls
     std::vector<std::pair<bool, bool>> blocks;  // (blocked, value)
     std::vector<uint32_t> selected;
     std::vector<std::string> messages;
+    std::vector<std::string> menus;  // the pause menu shown ("show", "show no resume") or hidden
     int frames = 0;
     int simulationFrames = 0;
     Dictionary::Key cursor = Dictionary::Key::INVALID;  // what GetCursorName answers
@@ -70,6 +71,10 @@ public:
     void HideHudLine(const char* text) override
     {
         m_calls.messages.push_back(std::string("-") + text);
+    }
+    void SetPauseMenuVisible(bool visible, bool resumeEnabled) override
+    {
+        m_calls.menus.emplace_back(!visible ? "hide" : resumeEnabled ? "show" : "show no resume");
     }
     void SelectPlayer(uint32_t playerId) override { m_calls.selected.push_back(playerId); }
     void OnSimulationFrame() override { ++m_calls.simulationFrames; }
@@ -368,6 +373,14 @@ TEST_F(GameUITest, SessionDrivesTheUIsFramesAndTheDeferredPlayer)
     session.Update(true, false, 0.1f);
     session.UnPause(1, 0);
     EXPECT_EQ(host.calls.messages, (std::vector<std::string>{"+1750", "-1750"}));
+    // The pause with the menu shows the menu until the session resumes.
+    host.calls.menus.clear();
+    session.Pause(0, true, 0);
+    EXPECT_EQ(host.calls.menus, std::vector<std::string>{"show"});
+    session.Update(true, false, 0.1f);
+    session.UnPause(0, 0);
+    EXPECT_EQ(host.calls.menus, (std::vector<std::string>{"show", "hide"}));
+    EXPECT_EQ(host.calls.messages.size(), 2u);  // no paused line for the menu's pause
     session.ShutdownGameObj();
     EXPECT_FALSE(ui.IsUICreated());  // the UI goes with the match
     // The summary's line: the UI's layers and the mirror (none over a plain test world).

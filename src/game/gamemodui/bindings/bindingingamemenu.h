@@ -233,7 +233,8 @@ private:
 class BindingMenuButton : public Binding
 {
 public:
-    static constexpr int32_t kMenuPauseMode = 1;
+    // The session's pause mode that shows the pause menu (mode 1 shows only the paused line).
+    static constexpr int32_t kMenuPauseMode = 0;
 
     explicit BindingMenuButton(BindingHost* host);
     bool Bind() override;

@@ -222,8 +222,8 @@ TEST_F(InGameMenuBindings, TheMenuButtonPausesWithTheMenuAndLiftsAPauseFirst)
         bool paused;
         Calls calls;
     } cases[] = {
-        {false, {"pause 0 1"}},
-        {true, {"unpause", "pause 0 1"}},
+        {false, {"pause 0 0"}},
+        {true, {"unpause", "pause 0 0"}},
     };
     auto* button = Add<BindingMenuButton>();
     Frame();

@@ -412,6 +412,10 @@ public:
     void OnSimulationFrame() override { m_ui.Refresh(false); }
     std::string Describe() const override { return m_ui.Describe(); }
     void OnGameFinished() override { m_ui.OnGameFinished(); }
+    void SetPauseMenuVisible(bool visible, bool resumeEnabled) override
+    {
+        m_ui.SetPauseMenuVisible(visible, resumeEnabled);
+    }
     // The cheat functions and "game_showui".
     void RegisterLua(Velloc& state) override { m_ui.RegisterLua(state); }
     void UnregisterLua(Velloc& state) override { m_ui.UnregisterLua(state); }

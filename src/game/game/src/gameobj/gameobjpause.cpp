@@ -84,12 +84,14 @@ void GameObj::Pause(int32_t mode, bool pauseMusic, uint64_t station)
             {
                 d.pauseMode = mode;
                 d.pauseMenuShown = true;
+                d.gameUI->SetPauseMenuVisible(true, !IsSyncErrorSeen());
                 return;
             }
         }
         if ((type & kNeverStopTypes) != 0)
         {
             d.pauseMenuShown = !d.pauseMenuShown;
+            d.gameUI->SetPauseMenuVisible(d.pauseMenuShown, !IsSyncErrorSeen());
             return;
         }
     }
@@ -111,6 +113,7 @@ void GameObj::Pause(int32_t mode, bool pauseMusic, uint64_t station)
     if (mode == 0 || mode == 4)
     {
         d.pauseMenuShown = true;
+        d.gameUI->SetPauseMenuVisible(true, !IsSyncErrorSeen());
     }
 }
 
@@ -188,6 +191,7 @@ void GameObj::UnPause(int32_t mode, uint64_t station)
         }
     }
     d.pauseMenuShown = false;
+    d.gameUI->SetPauseMenuVisible(false, true);
 }
 
 void GameObj::OnVeskFatal(const std::string& text)

@@ -284,6 +284,14 @@ void GameUI::HideHudLine(const char* text)
     }
 }
 
+void GameUI::SetPauseMenuVisible(bool visible, bool resumeEnabled)
+{
+    if (m_ui != nullptr)
+    {
+        m_ui->SetPauseMenuVisible(visible, resumeEnabled);
+    }
+}
+
 void GameUI::UpdateFrame(float seconds, bool frozen)
 {
     if (m_ui == nullptr)

@@ -47,6 +47,9 @@ public:
     virtual std::string Describe() const = 0;
     // The match is over: the UI shows its end-of-match screens.
     virtual void OnGameFinished() {}
+    // The pause menu shown (with its resume button available or not) or hidden; hiding it also
+    // hides its options dialog and makes the HUD's menu button available again.
+    virtual void SetPauseMenuVisible(bool /*visible*/, bool /*resumeEnabled*/) {}
     // The UI's developer functions in a Lua state, and out again; a UI without any adds none.
     virtual void RegisterLua(Velloc& /*state*/) {}
     virtual void UnregisterLua(Velloc& /*state*/) {}
@@ -109,6 +112,7 @@ public:
     void ShowMessage(const char* text);
     void ShowHudLine(const char* text);
     void HideHudLine(const char* text);
+    void SetPauseMenuVisible(bool visible, bool resumeEnabled);
     // The UI's frame, then the cursor it asks for (a name the cursor manager does not know is
     // a content message, once per name).
     void UpdateFrame(float seconds, bool frozen);
