@@ -1983,7 +1983,7 @@ bool ModUI::HandleBlockerInput(const Plat::InputEvent& event, bool flag)
         if (session != nullptr && !session->IsLoading())
         {
             const MenuPanel* menu = MenuPanel::Find();
-            if ((session->IsPaused() && menu != nullptr) || (menu != nullptr && menu->IsVisible()))
+            if (menu != nullptr && (session->IsPaused() || menu->IsVisible()))
             {
                 session->RequestUnpause(false);
             }

@@ -76,9 +76,7 @@ void BastionDebriefPanel::CreateWidgets()
     MakePanelWidget<SFText>(this, (summary + "/xp_mc/xp_container/xp_earned_txt").c_str());
     for (int32_t i = 0; i < kPlayers; ++i)
     {
-        char number[16];
-        std::snprintf(number, sizeof(number), "%02d", static_cast<int>(i));
-        const std::string squad = summary + "/squad_" + number;
+        const std::string squad = summary + "/squad_" + TwoDigits(i);
         MakePanelWidget<SFWidget>(this, squad.c_str());
         MakePanelWidget<SFButton>(this, (squad + "/gamertag_mc").c_str());
         MakePanelWidget<SFText>(this, (squad + "/gamertag_mc/gamertag_txt").c_str());

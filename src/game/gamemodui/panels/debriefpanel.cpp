@@ -16,14 +16,6 @@ constexpr const char* kResultImages[] = {
     "/debriefing/standard_victory", "/debriefing/standard_defeat", "/debriefing/light_victory",
     "/debriefing/light_defeat",     "/debriefing/header_victory",  "/debriefing/header_defeat",
 };
-
-// "%02d" of a number 0..99.
-std::string TwoDigits(int32_t n)
-{
-    char text[16];
-    std::snprintf(text, sizeof(text), "%02d", static_cast<int>(n));
-    return text;
-}
 }  // namespace
 
 DebriefPanel::DebriefPanel() : TimelinePanel(kMoviePath)

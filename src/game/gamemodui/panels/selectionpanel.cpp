@@ -159,13 +159,6 @@ void ExperienceBarAnimation::SetBar2Colour(uint32_t colour)
     }
 }
 
-std::string TwoDigits(int32_t index)
-{
-    char text[16];
-    std::snprintf(text, sizeof(text), "%02d", static_cast<int>(index));
-    return text;
-}
-
 void PlaceAtBottomRightByHUDScale(int32_t width, int32_t height, float scale, int32_t& left,
                                   int32_t& top, int32_t& movieWidth, int32_t& movieHeight)
 {

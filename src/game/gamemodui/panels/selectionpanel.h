@@ -57,9 +57,6 @@ private:
     uint32_t m_bar2Colour = kWhite;
 };
 
-// "00".."99" for the indices of the panels' clip paths (an index above 99 is written whole).
-std::string TwoDigits(int32_t index);
-
 // The placement of both panels: the native size scaled by GetHUDScale, at the bottom-right
 // corner of the viewport.
 void PlaceAtBottomRightByHUDScale(int32_t width, int32_t height, float scale, int32_t& left,
