@@ -12,8 +12,11 @@ all: run
 deps:
 	@./scripts/deps.sh
 
+# The test build keeps line tables only (-g1): the sanitizers' reports still name file and line,
+# and the build folder is a fraction of its size with full debug information (some 70 GB).
 configure-test: deps
 	@cmake -S . -B $(TEST_DIR) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Debug \
+	  -DCMAKE_C_FLAGS_DEBUG=-g1 -DCMAKE_CXX_FLAGS_DEBUG=-g1 \
 	  -DAFL2_SANITIZE=ON -DAFL2_WERROR=ON -DAFL2_BUILD_TESTS=ON > /dev/null
 
 configure-release: deps
