@@ -278,7 +278,10 @@ TEST(UIDescription, BrokenDescriptionsFailWithTheirMessage)
         {"name a number", std::string(kStage) + "clips = { { name = 5 } }",
          "UI -- t.uid: /#1: name must be a string (got number)"},
         {"name with a slash", std::string(kStage) + "clips = { { name = 'a/b' } }",
-         "UI -- t.uid: /#1: name 'a/b' has a character other than letters, digits, '_' and '-'"},
+         "UI -- t.uid: /#1: name 'a/b' has a character other than letters, digits, '_', '-' and "
+         "'.'"},
+        {"name of dots alone", std::string(kStage) + "clips = { { name = '..' } }",
+         "UI -- t.uid: /#1: name '..' is made of dots alone"},
         {"duplicate names", std::string(kStage) + "clips = { { name = 'a' }, { name = 'a' } }",
          "UI -- t.uid: /a: duplicate clip name 'a'"},
         {"duplicate child names",

@@ -641,12 +641,18 @@ bool Converter::ReadClip(int index, int32_t parent, uint32_t depth, GFxMovieData
                                    [](char c)
                                    {
                                        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ||
-                                              (c >= '0' && c <= '9') || c == '_' || c == '-';
+                                              (c >= '0' && c <= '9') || c == '_' || c == '-' ||
+                                              c == '.';
                                    });
     if (!plain)
     {
         return Fail(listed, "name '" + name.substr(0, 64) +
-                                "' has a character other than letters, digits, '_' and '-'");
+                                "' has a character other than letters, digits, '_', '-' and '.'");
+    }
+    // "." and ".." would read as the clip itself and its parent in a path.
+    if (name.find_first_not_of('.') == std::string::npos)
+    {
+        return Fail(listed, "name '" + name.substr(0, 64) + "' is made of dots alone");
     }
     const std::string path = (parentPath == "/" ? std::string() : parentPath) + "/" + name;
     if (path.size() > GFxMovieData::kMaxStringBytes)
