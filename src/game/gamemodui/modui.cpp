@@ -45,6 +45,7 @@
 #include "game/gamemodui/bindings/bindingingamemessageboxmanager.h"
 #include "game/gamemodui/bindings/bindingmpgameover.h"
 #include "game/gamemodui/bindings/bindingpausedtext.h"
+#include "game/gamemodui/bindings/bindingplaybackpanel.h"
 #include "game/gamemodui/bindings/bindingresourceerrorprompt.h"
 #include "game/gamemodui/bindings/bindingresources.h"
 #include "game/gamemodui/bindings/bindingsquadtabs.h"
@@ -67,6 +68,7 @@
 #include "game/gamemodui/gamecursorworld.h"
 #include "game/gamemodui/gameeventkickers.h"
 #include "game/gamemodui/gamescreen.h"
+#include "game/gamemodui/hudqueries.h"
 #include "game/gamemodui/infopointregistry.h"
 #include "game/gamemodui/luaui.h"
 #include "game/gamemodui/luauicallbacks.h"
@@ -103,6 +105,7 @@
 #include "game/gamemodui/panels/observerplayerlistpanel.h"
 #include "game/gamemodui/panels/optionspanel.h"
 #include "game/gamemodui/panels/pausedtextpanel.h"
+#include "game/gamemodui/panels/playbackpanel.h"
 #include "game/gamemodui/panels/pressdemosplashpanel.h"
 #include "game/gamemodui/panels/resourceerrorpromptpanel.h"
 #include "game/gamemodui/panels/resourcespromptdialogpanel.h"
@@ -128,6 +131,7 @@
 #include "game/gamemodui/uiwarnings.h"
 #include "game/gamemodui/uiworld.h"
 #include "game/gamemodui/worldviewsm.h"
+#include "game/scaleform/panelmovieids.h"
 #include "game/scaleform/sfbutton.h"
 #include "game/scaleform/sfmoviemanager.h"
 #include "game/simvis/terrainanimatorimp.h"
@@ -1131,6 +1135,14 @@ void ModUI::CreatePanels()
     auto* messageBoxes = new InGameMessageBoxManager();
     HidePanel(*messageBoxes);
     add(messageBoxes, 6);
+    // The replay and observer controls show for a replay or a viewer without a player; in a
+    // match that is played they wait hidden.
+    auto* playback = new PlaybackPanel();
+    if (!HUDQueries::IsWatchingReplay() && d.localPlayer != nullptr)
+    {
+        HidePanel(*playback);
+    }
+    add(playback, PlaybackPanel::kLayer);
 
     // The options dialog waits hidden for the menu and the paused caption for a pause; the
     // concede notice and the letterbox rest unseen in their layers.
@@ -1680,6 +1692,28 @@ std::string ModUI::DescribeMiniMap() const
 std::string ModUI::DescribeCommandCard() const
 {
     return db::Format("command card %zu buttons", m_data->mostCardButtons);
+}
+
+std::string ModUI::DescribePlayback() const
+{
+    SFMovieManager* manager = SFMovieManager::Instance();
+    const int32_t panelId = GetPanelMovieID(PlaybackPanel::kPanelSlot);
+    const auto* binding = dynamic_cast<const BindingPlaybackPanel*>(
+        m_data->bindingHost != nullptr
+            ? m_data->bindingHost->GetFieldBinding(BindingHostField::PlaybackPanel)
+            : nullptr);
+    if (manager == nullptr || panelId <= 0 || manager->FindMovie(panelId) == nullptr ||
+        binding == nullptr || !binding->IsBound())
+    {
+        return {};
+    }
+    const int32_t listId = GetPanelMovieID(ObserverPlayerListPanel::kPanelSlot);
+    const auto* list =
+        listId > 0 ? dynamic_cast<const ObserverPlayerListPanel*>(manager->FindMovie(listId))
+                   : nullptr;
+    return db::Format("playback panel at %s, observer list %d players",
+                      binding->DescribeShownSpeed(),
+                      list != nullptr ? static_cast<int>(list->CountFilledPlayerRows()) : 0);
 }
 
 std::string ModUI::DescribeScriptedHud() const

@@ -238,6 +238,10 @@ public:
     // What the scenario's scripts put on the HUD (ScriptedHudSummary), e.g. "2 objectives, HUD
     // arrow "e", boss bar at 60 %, 2 squad tabs, 1 win warnings"; empty when they put nothing.
     std::string DescribeScriptedHud() const;
+    // The replay controls for the match's summary: the speed their indicator shows and the
+    // player rows the observer's list fills, e.g. "playback panel at 2x, observer list 2
+    // players"; empty while the playback binding is not bound to its panel.
+    std::string DescribePlayback() const;
     // The ability row's buttons the host's command card shows now: bound to their cells and
     // visible; 0 without the ability-button manager.
     static size_t CountCommandCardButtons(const BindingHost& host);

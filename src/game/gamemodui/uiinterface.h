@@ -70,4 +70,6 @@ public:
     virtual void DestroyInGameUI() = 0;
     // The match is a replay (game type exactly 2048).
     virtual bool IsPlayback() const = 0;
+    // The replay's recorded length in simulation ticks; 0 outside a replay.
+    virtual uint32_t GetReplayLength() const { return 0; }
 };

@@ -43,6 +43,7 @@
 #include "game/gamemodui/bindings/bindingoverheatmeter.h"
 #include "game/gamemodui/bindings/bindingoverwatch.h"
 #include "game/gamemodui/bindings/bindingpausedtext.h"
+#include "game/gamemodui/bindings/bindingplaybackpanel.h"
 #include "game/gamemodui/bindings/bindingportrait.h"
 #include "game/gamemodui/bindings/bindingpressdemosplashscreen.h"
 #include "game/gamemodui/bindings/bindingprevioussubselection.h"
@@ -450,6 +451,7 @@ void RegisterBindingCreators(BindingCreatorRegistry& registry)
     registry.Register<BindingRemoteDetonate>("BindingRemoteDetonate");
     registry.Register<BindingOverheatMeter>("BindingOverheatMeter");
     registry.Register<BindingBuildTech>("BindingBuildTech");
+    registry.Register<BindingPlaybackPanel>("BindingPlaybackPanel");
     registry.Register<BindingSquadTabs>("BindingSquadTabs");
     registry.Register<BindingAttackGround>("BindingAttackGround");
     registry.Register<BindingAttackMelee>("BindingAttackMelee");

@@ -131,3 +131,18 @@ void ObserverPlayerListPanel::AdjustViewport(int32_t width, int32_t height, floa
 {
     PlaceAtBottomRightByHUDScale(width, height, scale, left, top, movieWidth, movieHeight);
 }
+
+int32_t ObserverPlayerListPanel::CountFilledPlayerRows() const
+{
+    int32_t filled = 0;
+    for (int32_t slot = 0; slot < kSlots; ++slot)
+    {
+        const std::string path = "/player_list_mc/slot" + TwoDigits(slot) + "/unit_name";
+        const auto* name = dynamic_cast<const SFText*>(FindWidget(path.c_str()));
+        if (name != nullptr && !name->GetText().GetText().empty())
+        {
+            ++filled;
+        }
+    }
+    return filled;
+}

@@ -36,6 +36,9 @@ public:
     void SetXpProgress(float fraction, bool sameUnit) { m_xp.SetProgress(fraction, sameUnit); }
     const ExperienceBarAnimation& GetExperience() const { return m_xp; }
 
+    // The player slots that show a player: those whose name text is not empty.
+    int32_t CountFilledPlayerRows() const;
+
 private:
     void CreateWidgets();
 

@@ -65,6 +65,7 @@ bindings =
     jumbo_cursor = "Ctrl+J",
     observer_panel_visibility = "Ctrl+O",
     fow_options = "Ctrl+F",
+    playback_speed_toggle = "Ctrl+X",
 
     -- the command card laid out as a grid, used while "GridKeys" is on
     grid_keys =

@@ -264,6 +264,10 @@ int main(int argc, char** argv)
         {
             std::printf("afl2: hud: %s\n", match.commandCard.c_str());
         }
+        if (!match.playbackUI.empty())
+        {
+            std::printf("afl2: playback ui: %s\n", match.playbackUI.c_str());
+        }
         if (!match.scriptedHud.empty())
         {
             std::printf("afl2: scripted hud: %s\n", match.scriptedHud.c_str());

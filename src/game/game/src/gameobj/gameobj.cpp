@@ -1283,6 +1283,7 @@ void GameObj::TakeMatchSummary()
         d.lastSummary.miniMap = modUI->DescribeMiniMap();
         d.lastSummary.commandCard = modUI->DescribeCommandCard();
         d.lastSummary.scriptedHud = modUI->DescribeScriptedHud();
+        d.lastSummary.playbackUI = modUI->DescribePlayback();
         d.lastSummary.music = modUI->DescribeMusic();
         d.lastSummary.talkingHead = modUI->DescribeTalkingHead();
         d.lastSummary.scriptedScene = modUI->DescribeScriptedScene();

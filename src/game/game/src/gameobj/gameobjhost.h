@@ -72,6 +72,9 @@ struct MatchSummary
     // What the scenario's scripts put on the HUD (ModUI::DescribeScriptedHud); empty when
     // they put nothing there or without an in-game UI.
     std::string scriptedHud;
+    // The replay controls where the match stopped (ModUI::DescribePlayback); empty without
+    // them.
+    std::string playbackUI;
     // How often the music's combat control was set (ModUI::DescribeMusic); empty without an
     // in-game UI.
     std::string music;

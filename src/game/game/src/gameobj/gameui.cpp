@@ -260,6 +260,11 @@ bool GameUI::IsPlayback() const
     return m_session.GetMatchInfo().GetGameType() == GT_PLAYBACK;
 }
 
+uint32_t GameUI::GetReplayLength() const
+{
+    return IsPlayback() ? m_session.GetMatchInfo().GetReplayHeaderValue() : 0;
+}
+
 void GameUI::ShowMessage(const char* text)
 {
     if (m_ui != nullptr)

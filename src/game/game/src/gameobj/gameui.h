@@ -106,6 +106,7 @@ public:
     void CreateInGameUI() override;
     void DestroyInGameUI() override;
     bool IsPlayback() const override;
+    uint32_t GetReplayLength() const override;
 
     // The session's own operations
     bool IsUICreated() const { return m_ui != nullptr; }
