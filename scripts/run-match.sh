@@ -39,7 +39,10 @@
 # picture copied to <build>/screenshots/command_card.png and, once the squad took the strategic
 # point, the minimap with its blips and the point's cue copied to
 # <build>/screenshots/minimap.png), in a user folder of its own, and its replay played back with
-# every checksum compared. Last, the same match with the map's second scenario script, which
+# every checksum compared, and played back once more, drawn with its replay controls on
+# screen (scripts/tour_playback.lua: the fast-forward button pressed once from normal speed to
+# twice that, the picture copied to <build>/screenshots/playback.png). Last, the same match
+# with the map's second scenario script, which
 # drives the HUD (scripts/match_ui_script.lua, Maps/FreeForAll/ash_fields_ui.vesk: two
 # objectives, the HUD's arrow toward the east gate, a boss bar, a prompt, squad tabs, a win
 # warning, an event cue, a hint point, Sergeant Vell's line in the talking head, a fade out and
@@ -118,12 +121,14 @@ uiordersagainuser=$(mktemp -d)
 # Screenshots).
 hudrun=$(mktemp)
 hudplay=$(mktemp)
+# Its replay watched with the replay controls, in the same user folder.
+pbplay=$(mktemp)
 huduser=$(mktemp -d)
 # The scripted HUD run's recording and playback, in a user folder of their own.
 scriptedrun=$(mktemp)
 scriptedplay=$(mktemp)
 scripteduser=$(mktemp -d)
-trap 'rm -f "$scriptedrun" "$scriptedplay"; rm -rf "$scripteduser"; rm -f "$hudrun" "$hudplay"; rm -rf "$huduser"; rm -f "$uiorders" "$uiordersagain" "$uiordersplay" "$uiordersstream" "$uiordersagainstream"; rm -rf "$uiordersuser" "$uiordersagainuser"; rm -f "$uirun" "$uicmd" "$uicmdplay"; rm -rf "$uiuser" "$uicmduser"; rm -f "$record" "$playback" "$resume" "$presented" "$presentedplay" "$barestream" "$presentedstream" \
+trap 'rm -f "$scriptedrun" "$scriptedplay"; rm -rf "$scripteduser"; rm -f "$hudrun" "$hudplay" "$pbplay"; rm -rf "$huduser"; rm -f "$uiorders" "$uiordersagain" "$uiordersplay" "$uiordersstream" "$uiordersagainstream"; rm -rf "$uiordersuser" "$uiordersagainuser"; rm -f "$uirun" "$uicmd" "$uicmdplay"; rm -rf "$uiuser" "$uicmduser"; rm -f "$record" "$playback" "$resume" "$presented" "$presentedplay" "$barestream" "$presentedstream" \
   "$barereplay" "$console" "$skirmish" "$skirmishplay" "$skirmishagain" "$skirmishreplay" \
   "$skirmishcommands" "$skirmishagaincommands" "$campaign" "$survival" "$survivalplay" \
   "$survivalresume" "$survivalagain"; rm -rf "$skirmishuser" "$campaignuser" "$survivaluser" \
@@ -464,6 +469,14 @@ echo "afl2: run 17b: playing the HUD run's replay back (scripts/match_ui_playbac
 XDG_DATA_HOME="$huduser" "$program" -Init scripts/match_ui_playback.lua -exec scripts/end_match.lua \
   -quitframe "${hudframes:-1}" -matchseconds 60 -simrate "$uiordersrate" >"$hudplay" 2>&1
 code17b=$?
+# The same replay drawn with its replay controls on screen, from normal speed (10 steps a
+# second) stepped to twice that by the UI script's press of the fast-forward button.
+echo "afl2: run 17c: the HUD run's replay with its replay controls (scripts/match_ui_playback.lua, scripts/tour_playback.lua)..."
+XDG_DATA_HOME="$huduser" "$program" -dev -no_sim_multithreading -Init scripts/match_ui_playback.lua \
+  -uiscript scripts/tour_playback.lua -exec scripts/end_match.lua -quitframe "${hudframes:-1}" \
+  -showuiframe 1 -matchseconds 60 -simrate 10 -presentation scripts/match_presentation.lua \
+  -render gl >"$pbplay" 2>&1
+code17c=$?
 # The scripted HUD run: the same set-up with the map's second scenario script, drawn with its
 # HUD shown from frame 42 and pictured by its UI script after each of the scenario's steps (the
 # HUD's at frames 56 to 124, before the rain's picture from frame 130; the talking head at 128,
@@ -998,6 +1011,29 @@ line "minimap and cues:" "$minimapline"
 [ "$worlduipicture" = "picture world_ui.png" ] && line "world ui picture:" "$(realpath "$worlduishotcopy")"
 [ "$minimappicture" = "picture minimap.png" ] && line "minimap picture:" "$(realpath "$minimapshotcopy")"
 line "hud runs:" "record ${code17}${hudfailed:+ (${hudfailed#*UI -- })}, playback ${code17b} (${hudverified:-no} frames verified)"
+# The replay controls (run 17c): the speed their indicator showed and the player rows of the
+# observer's list where the replay stopped (the match summary's "playback ui:"), the picture
+# and the playback's checksums.
+pbtrace=$(sed -n 's/^afl2: trace log //p' "$pbplay" | head -n 1)
+pblines=""
+[ -n "$pbtrace" ] && pblines=$(grep -F "UI -- " "$pbtrace" 2>/dev/null)
+pbsummary=$(sed -n 's/^afl2: playback ui: //p' "$pbplay" | tail -n 1)
+pbshot="$huduser/AFL2/Screenshots/playback.png"
+pbshotcopy=$(shotcopy playback)
+if printf '%s\n' "$pblines" | grep -qF "UI -- shot playback: no picture (no GL device)"; then
+  pbpicture="picture none (no GL device)"
+elif printf '%s\n' "$pblines" | grep -qF "UI -- shot playback: SCREEN:playback.png" && [ -s "$pbshot" ] &&
+  mkdir -p "$(dirname "$pbshotcopy")" && cp "$pbshot" "$pbshotcopy"; then
+  pbpicture="picture playback.png"
+else
+  pbpicture="picture missing"
+fi
+pbplayed=$(field playback "$pbplay")
+pberrors=$(number "$pbplayed" "checksum errors")
+pbfailed=$(printf '%s\n' "$pblines" | grep -F "UI -- scripts/tour_playback.lua" | head -n 1)
+printf '  %-18s %s\n' "playback ui:" "${pbsummary:-no replay controls}, ${pbpicture}, ${pberrors:-no} checksum errors"
+[ "$pbpicture" = "picture playback.png" ] && line "playback picture:" "$(realpath "$pbshotcopy")"
+[ "$code17c" = 0 ] || line "playback ui run:" "exit ${code17c}${pbfailed:+ (${pbfailed#*UI -- })}"
 # The scripted HUD run (18 and 18b): what the HUD showed of the scenario's calls (the match
 # summary's "scripted hud:": the objectives visible at once, the side of the screen the HUD's
 # arrow points to toward the east gate, the boss bar's filled share, the scripted squad tabs
@@ -1173,6 +1209,19 @@ if [ "$code17" -ne 0 ] || [ "$code17b" -ne 0 ] || [ -z "$hudsquad" ] || [ -z "$h
   sed 's/^/  hud | /' "$hudrun"
   [ -n "$hudlines" ] && printf '%s\n' "$hudlines" | sed 's/^/  hud trace | /'
   sed 's/^/  hud playback | /' "$hudplay"
+  exit 1
+fi
+# The replay controls: the replay played back to its end at twice the speed without a checksum
+# error, and their picture was taken (or there was no device to draw it).
+case "$pbsummary" in
+  "playback panel at 2x, "*) pbok=yes ;;
+  *) pbok=no ;;
+esac
+if [ "$code17c" -ne 0 ] || [ "$pbok" != yes ] || [ "$pbpicture" = "picture missing" ] ||
+   [ "${pberrors:-1}" != 0 ]; then
+  echo "afl2: the replay controls' run FAILED (${pbsummary:-no replay controls}, ${pbpicture}, ${pberrors:-no} checksum errors); the run printed:"
+  sed 's/^/  playback ui | /' "$pbplay"
+  [ -n "$pblines" ] && printf '%s\n' "$pblines" | sed 's/^/  playback ui trace | /'
   exit 1
 fi
 # The scripted HUD run: the HUD showed the two objectives, the arrow's side, the boss bar, the
