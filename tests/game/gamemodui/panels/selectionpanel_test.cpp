@@ -20,6 +20,7 @@
 #include "game/scaleform/sfbutton.h"
 #include "game/scaleform/sfimage.h"
 #include "game/scaleform/sfprogressbar.h"
+#include "game/scaleform/sftext.h"
 #include "game/scaleform/uicontract.h"
 #include "kits/gfx/recordingmovieview.h"
 #include "kits/gfx/uidesc/uidescription.h"
@@ -135,6 +136,32 @@ TEST_F(SelectionPanelTest, EachPanelHoldsItsOwnSlotWhileItLives)
     }
     EXPECT_EQ(GetPanelMovieID(SelectionPanel::kPanelSlot), PanelMovieIDs::kNoMovie);
     EXPECT_EQ(GetPanelMovieID(ObserverPlayerListPanel::kPanelSlot), PanelMovieIDs::kNoMovie);
+}
+
+// The observer's list counts the slots whose name text shows a player, wherever they lie.
+TEST_F(SelectionPanelTest, TheObserverListCountsTheSlotsThatNameAPlayer)
+{
+    RecordedView recorded;
+    ObserverPlayerListPanel observer(recorded.view.Get());
+    EXPECT_EQ(observer.CountFilledPlayerRows(), 0);
+    const struct
+    {
+        const char* slot;
+        const char16_t* name;
+        int32_t filled;
+    } steps[] = {
+        {"/player_list_mc/slot00/unit_name", u"Ash", 1},
+        {"/player_list_mc/slot05/unit_name", u"Vell", 2},
+        {"/player_list_mc/slot00/unit_name", u"", 1},  // the slot emptied again
+    };
+    for (const auto& step : steps)
+    {
+        SCOPED_TRACE(step.slot);
+        auto* name = dynamic_cast<SFText*>(observer.FindWidget(step.slot));
+        ASSERT_NE(name, nullptr);
+        name->SetText(step.name);
+        EXPECT_EQ(observer.CountFilledPlayerRows(), step.filled);
+    }
 }
 
 // A new unit shows its experience at once; a lower fraction (a level gained) blinks the first
