@@ -25,7 +25,7 @@ public:
     static constexpr int32_t kPanelSlot = 54;
     static constexpr int32_t kLayer = 6;
 
-    // Clip paths
+    // The clip paths of its widgets, which the bindings find by path (the movie owns them)
     static constexpr const char* kPanel = "/playback_panel_mc";
     static constexpr const char* kPauseButton = "/playback_panel_mc/pause_btn";
     static constexpr const char* kPlayButton = "/playback_panel_mc/play_btn";
