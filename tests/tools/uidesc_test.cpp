@@ -248,6 +248,12 @@ TEST(UIDesc, TheTestCardIsMadeFromItsManifest)
         {"data/uidesc/bastion_panel.lua", "data/GameAssets/Data/UI/movies/hud/bastion_panel.uid"},
         {"data/uidesc/victory_point_panel.lua",
          "data/GameAssets/Data/UI/movies/hud/victory_point_panel.uid"},
+        {"data/uidesc/initiate_kick_vote_box.lua",
+         "data/GameAssets/Data/UI/movies/message_boxes/initiate_kick_vote_box.uid"},
+        {"data/uidesc/initiate_kick_vote_confirm_box.lua",
+         "data/GameAssets/Data/UI/movies/message_boxes/initiate_kick_vote_confirm_box.uid"},
+        {"data/uidesc/kick_vote_box.lua",
+         "data/GameAssets/Data/UI/movies/message_boxes/kick_vote_box.uid"},
     };
     for (const Case& c : cases)
     {

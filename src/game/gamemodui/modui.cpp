@@ -94,6 +94,7 @@
 #include "game/gamemodui/panels/fullscreendisplaypanel.h"
 #include "game/gamemodui/panels/ingamemessageboxmanager.h"
 #include "game/gamemodui/panels/inteleventspanel.h"
+#include "game/gamemodui/panels/kickvotebox.h"
 #include "game/gamemodui/panels/letterboxpanel.h"
 #include "game/gamemodui/panels/menubuttonpanel.h"
 #include "game/gamemodui/panels/menupanel.h"
@@ -1143,6 +1144,17 @@ void ModUI::CreatePanels()
         HidePanel(*playback);
     }
     add(playback, PlaybackPanel::kLayer);
+    // The lag kick vote's boxes wait hidden for the session's notices: the prompt with the HUD,
+    // the vote and the confirmation in the dialogs' layer.
+    auto* initiateKickVote = new InitiateKickVoteBox();
+    HidePanel(*initiateKickVote);
+    add(initiateKickVote, InitiateKickVoteBox::kLayer);
+    auto* confirmKickVote = new InitiateKickVoteConfirmBox();
+    HidePanel(*confirmKickVote);
+    add(confirmKickVote, InitiateKickVoteConfirmBox::kLayer);
+    auto* kickVote = new KickVoteBox();
+    HidePanel(*kickVote);
+    add(kickVote, KickVoteBox::kLayer);
 
     // The options dialog waits hidden for the menu and the paused caption for a pause; the
     // concede notice and the letterbox rest unseen in their layers.

@@ -45,6 +45,7 @@
 #include "game/gamemodui/movecoverpreview.h"
 #include "game/gamemodui/musicintensity.h"
 #include "game/gamemodui/newselectioncl.h"
+#include "game/gamemodui/panels/kickvotebox.h"
 #include "game/gamemodui/panels/menubuttonpanel.h"
 #include "game/gamemodui/panels/menupanel.h"
 #include "game/gamemodui/panels/messageboxmanager.h"
@@ -323,6 +324,36 @@ TEST_F(ModUITest, TheObjectivePanelsComeWithTheHUD)
     EXPECT_EQ(GetPanelMovieID(ObjectivePanel::kPanelSlot), -1);
     EXPECT_EQ(GetPanelMovieID(ObjectiveDialogPanel::kPanelSlot), -1);
     EXPECT_EQ(ObjectiveArrowPanel::GetLiveMovieId(), -1);
+}
+
+TEST_F(ModUITest, TheKickVoteBoxesWaitHiddenInTheirLayersWithTheirBindings)
+{
+    ModUI& ui = Create();
+    Manager().ProcessRequestQueue();
+    const struct
+    {
+        int32_t slot;
+        int32_t layer;
+        BindingHostField field;
+    } boxes[] = {
+        {InitiateKickVoteBox::kPanelSlot, 1, BindingHostField::InitiateKickVoteBox},
+        {InitiateKickVoteConfirmBox::kPanelSlot, 6, BindingHostField::InitiateKickVoteConfirmBox},
+        {KickVoteBox::kPanelSlot, 6, BindingHostField::KickVoteBox},
+    };
+    for (const auto& box : boxes)
+    {
+        SCOPED_TRACE(box.slot);
+        const SFMovie* movie = Manager().FindMovieInLayer(GetPanelMovieID(box.slot), box.layer);
+        ASSERT_NE(movie, nullptr);
+        EXPECT_FALSE(movie->IsVisible());
+        EXPECT_NE(ui.GetBindingHost()->GetFieldBinding(box.field), nullptr);
+    }
+    ModUI::Destroy();
+    Manager().ProcessRequestQueue();
+    for (const auto& box : boxes)
+    {
+        EXPECT_EQ(GetPanelMovieID(box.slot), -1) << box.slot;
+    }
 }
 
 TEST_F(ModUITest, ThePauseMenuWaitsHiddenAndTheMessageBoxesComeWithTheHost)

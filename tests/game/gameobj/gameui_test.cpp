@@ -28,8 +28,11 @@
 #include "game/gameengine/ui/camerainterface.h"
 #include "game/gameengine/ui/camerakeycontrols.h"
 #include "game/gameengine/ui/inputcodetable.h"
+#include "game/gamemodui/bindings/kickvotesession.h"
 #include "game/gamemodui/uicreationcontext.h"
 #include "game/gameobj/gameobjtestsupport.h"
+#include "shared/network/session/networksession.h"
+#include "shared/network/transport/loopbackhub.h"
 #include "shared/userinterfaceproxies/cursormanager.h"
 #include "support/contentcapture.h"
 
@@ -512,3 +515,30 @@ TEST(GameUISimulationTest, TheUIChangesNothingTheSimulationChecksums)
     }
 }
 }  // namespace
+
+// The kick-vote boxes see the match through the session's interface: its stations are the match
+// session's members, their names the match description's slots, and without a lag arbitrator
+// nothing is counted and ballots go nowhere.
+TEST_F(GameUITest, TheKickVoteBoxesSeeTheMatchThroughTheSession)
+{
+    KickVoteSession* votes = KickVoteSession::Instance();
+    ASSERT_NE(votes, nullptr);
+    host.info.SetPlayerCount(2);
+    host.info.GetPlayer(1).kind = GameInfo::RemoteHuman;
+    host.info.GetPlayer(1).stationAddress = 7;
+    host.info.GetPlayer(1).name = u"Slot seven";
+    KickVoteStationInfo info;
+    EXPECT_FALSE(votes->GetStationInfo(7, info));  // no network match
+    Net::LoopbackHub hub;
+    Net::NetworkSession network(hub.AddStation(5), {{105, 5, u"local"}, {107, 7, u"member"}});
+    Net::NetworkSession::SetInstance(&network);
+    EXPECT_TRUE(votes->GetStationInfo(7, info));
+    EXPECT_EQ(info.name, u"member");
+    EXPECT_FALSE(votes->GetStationInfo(8, info));
+    EXPECT_EQ(votes->GetStationPlayerName(7), u"Slot seven");  // no world player holds the slot
+    EXPECT_EQ(votes->GetStationPlayerName(8), u"");
+    EXPECT_EQ(votes->GetStationLagTime(7), 0);
+    EXPECT_EQ(votes->GetStationComplaints(7), 0);
+    votes->VoteToKickPlayer(7, true, true);
+    Net::NetworkSession::SetInstance(nullptr);
+}

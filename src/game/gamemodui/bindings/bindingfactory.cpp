@@ -32,6 +32,7 @@
 #include "game/gamemodui/bindings/bindinghalt.h"
 #include "game/gamemodui/bindings/bindingingamemenu.h"
 #include "game/gamemodui/bindings/bindingingamemessageboxmanager.h"
+#include "game/gamemodui/bindings/bindingkickvotebox.h"
 #include "game/gamemodui/bindings/bindinglisteningpostbutton.h"
 #include "game/gamemodui/bindings/bindingminimap.h"
 #include "game/gamemodui/bindings/bindingmpgameover.h"
@@ -531,6 +532,9 @@ void RegisterBindingCreators(BindingCreatorRegistry& registry)
     registry.Register<BindingQuickLoadButton>("BindingQuickLoadButton");
     registry.Register<BindingVeskError>("BindingVeskError");
     registry.Register<BindingInGameMessageBoxManager>("BindingInGameMessageBoxManager");
+    registry.Register<BindingInitiateKickVoteBox>("BindingInitiateKickVoteBox");
+    registry.Register<BindingInitiateKickVoteConfirmBox>("BindingInitiateKickVoteConfirmBox");
+    registry.Register<BindingKickVoteBox>("BindingKickVoteBox");
 }
 
 BindingCreationReport CreateBindingsFrom(BindingHost& host, const BindingCreatorRegistry& creators)

@@ -149,6 +149,15 @@ void BindingHost::ForceUnbind(Binding& binding)
     }
 }
 
+void BindingHost::ForceBind(Binding& binding)
+{
+    if (!binding.m_bound)
+    {
+        binding.m_bound = true;
+        binding.Bind();
+    }
+}
+
 void BindingHost::Update(const BindingUpdateContext& context)
 {
     for (size_t i = 0; i < m_bindings.size(); ++i)

@@ -131,6 +131,9 @@ public:
     static void UpdateActivity(Binding& binding, const BindingUpdateContext& context);
     // Unbinds a bound binding at once (a group that goes inactive unbinds its children).
     static void ForceUnbind(Binding& binding);
+    // Binds an unbound binding at once (a binding that shows its own panel needs its widgets
+    // before the next pass).
+    static void ForceBind(Binding& binding);
 
     // Input: offered to the bound bindings in list order; true when one consumed it.
     bool OnInput(const Plat::InputEvent* event);

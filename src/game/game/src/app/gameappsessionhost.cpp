@@ -55,6 +55,7 @@
 #include "game/gamemodui/bindings/bindingconcedematch.h"
 #include "game/gamemodui/bindings/bindingdebrief.h"
 #include "game/gamemodui/bindings/bindingingamemenu.h"
+#include "game/gamemodui/bindings/bindingkickvotebox.h"
 #include "game/gamemodui/bindings/bindingveskerror.h"
 #include "game/gamemodui/bindings/menusessionservices.h"
 #include "game/gamemodui/luauispeech.h"
@@ -681,6 +682,18 @@ void GameAppSessionHost::ShowHudNotice(const HudNotice& notice)
         {
             window->Show(notice.flag);
         }
+    }
+    // A lagging station's prompt or another player's kick vote, and the end of a departed
+    // station's votes.
+    const ModUI* ui = ModUI::Instance();
+    BindingHost* bindings = ui != nullptr ? ui->GetBindingHost() : nullptr;
+    if (notice.kind == HudNotice::kKickVote)
+    {
+        KickVoteNotices::OnKickVote(bindings, notice.station, notice.asker);
+    }
+    if (notice.kind == HudNotice::kPlayerDropped)
+    {
+        KickVoteNotices::OnStationLeft(bindings, notice.station);
     }
 }
 

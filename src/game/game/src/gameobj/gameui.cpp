@@ -6,6 +6,7 @@
 #include "game/game/src/gameobj/arbitrators/concessionarbitrator.h"
 #include "game/game/src/gameobj/gameobj.h"
 #include "game/game/src/gameobj/gameobjhost.h"
+#include "game/game/src/gameobj/kickvotesessionimpl.h"
 #include "game/game/src/gameobj/network/gameobjchat.h"
 #include "game/game/src/gameobj/network/modmessagecontroller.h"
 #include "game/game/src/gameobj/simulationcontroller.h"
@@ -26,11 +27,19 @@ constexpr int kContentCursors = 13;
 constexpr int32_t kUserPauseMode = 0;
 }  // namespace
 
-GameUI::GameUI(GameObj& session) : m_session(session) {}
+GameUI::GameUI(GameObj& session)
+    : m_session(session), m_kickVotes(std::make_unique<KickVoteSessionImpl>(session))
+{
+    KickVoteSession::SetInstance(m_kickVotes.get());
+}
 
 GameUI::~GameUI()
 {
     DestroyInGameUI();
+    if (KickVoteSession::Instance() == m_kickVotes.get())
+    {
+        KickVoteSession::SetInstance(nullptr);
+    }
 }
 
 bool GameUI::IsCoop() const

@@ -19,6 +19,7 @@
 
 class CameraInterface;
 class GameObj;
+class KickVoteSessionImpl;
 class ModMessageController;
 class UIWorldInterface;
 class Velloc;
@@ -137,6 +138,8 @@ private:
 
     GameObj& m_session;
     GameSimVis m_simVis;
+    // The kick-vote bindings' view of the match, installed while the interface lives.
+    std::unique_ptr<KickVoteSessionImpl> m_kickVotes;
     std::unique_ptr<InGameUI> m_ui;
     ModMessageController* m_messages = nullptr;
     CameraInterface* m_camera = nullptr;
