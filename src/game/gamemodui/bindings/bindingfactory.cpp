@@ -32,6 +32,7 @@
 #include "game/gamemodui/bindings/bindinghalt.h"
 #include "game/gamemodui/bindings/bindingingamemenu.h"
 #include "game/gamemodui/bindings/bindingingamemessageboxmanager.h"
+#include "game/gamemodui/bindings/bindingingameplayerlistpanel.h"
 #include "game/gamemodui/bindings/bindinglisteningpostbutton.h"
 #include "game/gamemodui/bindings/bindingminimap.h"
 #include "game/gamemodui/bindings/bindingmpgameover.h"
@@ -451,6 +452,7 @@ void RegisterBindingCreators(BindingCreatorRegistry& registry)
     registry.Register<BindingOverheatMeter>("BindingOverheatMeter");
     registry.Register<BindingBuildTech>("BindingBuildTech");
     registry.Register<BindingSquadTabs>("BindingSquadTabs");
+    registry.Register<BindingInGamePlayerListPanel>("BindingInGamePlayerListPanel");
     registry.Register<BindingAttackGround>("BindingAttackGround");
     registry.Register<BindingAttackMelee>("BindingAttackMelee");
     registry.Register<BindingAttackMove>("BindingAttackMove");

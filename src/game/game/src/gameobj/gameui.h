@@ -15,6 +15,7 @@
 #include "engine/platform/input.h"
 #include "engine/util/dictionary.h"
 #include "game/game/src/gameobj/gamesimvis.h"
+#include "game/game/src/gameobj/network/gameobjhudsession.h"
 #include "game/gamemodui/uiinterface.h"
 
 class CameraInterface;
@@ -136,6 +137,7 @@ private:
 
     GameObj& m_session;
     GameSimVis m_simVis;
+    GameObjHUDSession m_hudSession{m_session};
     std::unique_ptr<InGameUI> m_ui;
     ModMessageController* m_messages = nullptr;
     CameraInterface* m_camera = nullptr;
