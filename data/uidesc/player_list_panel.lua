@@ -63,5 +63,4 @@ panel = {
     "Receive_UpdateVoice", "Receive_GetMovieClipPosition", "Receive_GetMovieClipHeight",
     "Receive_GetMovieClipBounds", "Receive_SetMovieClipY",
   },
-  events = { "OnVoiceAnimLooping", "OnFadeInDone", "OnFadeOutDone" },
 }

@@ -28,7 +28,7 @@ using Panel = InGamePlayerListPanel;
 using List = BindingInGamePlayerListPanel;
 
 constexpr uint32_t kLocal = 1000;
-constexpr float kRowHeight = 28.0f;
+constexpr double kRowHeight = 28.0;
 
 class FakeSource : public PlayerListSource
 {
