@@ -248,6 +248,8 @@ TEST(UIDesc, TheTestCardIsMadeFromItsManifest)
         {"data/uidesc/bastion_panel.lua", "data/GameAssets/Data/UI/movies/hud/bastion_panel.uid"},
         {"data/uidesc/victory_point_panel.lua",
          "data/GameAssets/Data/UI/movies/hud/victory_point_panel.uid"},
+        {"data/uidesc/player_list_panel.lua",
+         "data/GameAssets/Data/UI/movies/hud/player_list_panel.uid"},
     };
     for (const Case& c : cases)
     {
