@@ -11,15 +11,22 @@
 #include <utility>
 #include <vector>
 
+#include "engine/localizer/localizer.h"
 #include "game/gamemod/mod/modplayer.h"
+#include "game/gamemod/mod/voicechatmanager.h"
 #include "game/gamemodui/bindings/bindinghost.h"
+#include "game/gamemodui/bindings/voicebuttons.h"
 #include "game/gamemodui/bindingupdatecontext.h"
 #include "game/gamemodui/hudmatchsession.h"
 #include "game/gamemodui/panels/ingameplayerlistpanel.h"
 #include "game/scaleform/panelmovieids.h"
+#include "game/scaleform/sfbutton.h"
 #include "game/scaleform/sfmoviemanager.h"
 #include "game/scaleform/sftext.h"
+#include "hudbindingtestkit.h"
 #include "kits/gfx/recordingmovieview.h"
+#include "kits/steam/steamclient.h"
+#include "kits/steam/steamfriends.h"
 #include "support/tracecapture.h"
 
 namespace
@@ -471,4 +478,50 @@ TEST_F(PlayerListTest, TheListBindsWithALocalPlayerWhileItsPanelShows)
     EXPECT_TRUE(m_binding->IsBound());
     EXPECT_EQ(m_binding->GetRowHeight(), 28);
 }
+TEST(VoiceButtons, TheTooltipFollowsTheOptionAndAClickTogglesItOrOpensTheProfile)
+{
+    ASSERT_TRUE(hudbindingtest::LoadStringTable(
+        "9098315\tTalks\n9150132\tMute\n9098317\tUnmute\n9098318\tMuted by you\n", "voicebuttons"));
+    SFButton button(nullptr, "/voice_btn");
+    const struct
+    {
+        int32_t option;
+        bool local;
+        const char16_t* text;
+    } tooltips[] = {
+        {0, false, u"Talks"},   {1, false, u"Mute"},   {3, true, u"Muted by you"},
+        {2, false, u"Unmute"},  {4, false, u"Unmute"},  // no such option: unchanged
+        {-1, false, u"Unmute"}, {0, true, u""},         // the local user's none: cleared
+    };
+    for (const auto& t : tooltips)
+    {
+        SetVoiceButtonTooltip(&button, t.option, true, t.local);
+        EXPECT_EQ(button.GetTooltip().GetText1().GetText(), t.text) << t.option;
+    }
+    SetVoiceButtonTooltip(nullptr, 1, true, false);
+    Localizer::ResUnload("voicebuttons");
+
+    ASSERT_TRUE(SteamAPI_Init());
+    ASSERT_TRUE(CreateVoiceChatManager());
+    VoiceChatManager& voice = *VoiceChatManager::Instance();
+    const int before = SteamKit::GetOfflineOverlayRequestCount();
+    RunVoiceButtonAction(42, false);  // option 0, no toggle
+    EXPECT_EQ(voice.GetVoiceOption(42), 0);
+    RunVoiceButtonAction(42, true);
+    EXPECT_EQ(voice.GetVoiceOption(42), 1);
+    RunVoiceButtonAction(42, true);  // option 1 opens the profile
+    EXPECT_EQ(voice.GetVoiceOption(42), 1);
+    EXPECT_EQ(SteamKit::GetOfflineOverlayRequestCount(), before + 1);
+    EXPECT_EQ(SteamKit::GetLastOfflineOverlayRequest().steamID, 42u);
+    voice.SetVoiceOption(42, 3);
+    RunVoiceButtonAction(42, true);
+    EXPECT_EQ(voice.GetVoiceOption(42), 0);
+    voice.SetVoiceOption(42, 9);  // out of range: kept as it was
+    EXPECT_EQ(voice.GetVoiceOption(42), 0);
+    RunVoiceButtonAction(0, true);
+    EXPECT_EQ(voice.GetVoiceOption(0), 0);
+    DestroyVoiceChatManager();
+    SteamAPI_Shutdown();
+}
+
 }  // namespace
