@@ -1137,6 +1137,7 @@ TEST_F(ModUITest, ThePlayerListShowsInMultiplayerMatchesAndItsBindingFollows)
         ModUI& ui = Create(m_world->GetPlayerAt(0));
         SFMovie* list = Manager().FindMovieByName(InGamePlayerListPanel::kMoviePath);
         ASSERT_NE(list, nullptr);
+        EXPECT_TRUE(list->HasMovieView());
         EXPECT_EQ(list->IsVisible(), c.shown);
         ui.Update(0.0f, false);
         BindingInGamePlayerListPanel* binding = nullptr;

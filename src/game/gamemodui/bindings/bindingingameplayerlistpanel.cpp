@@ -242,6 +242,12 @@ bool BindingInGamePlayerListPanel::Bind()
     for (int32_t i = 0; i < kRows; ++i)
     {
         PlayerListRow& row = m_rows[static_cast<size_t>(i)];
+        // Every row starts hidden and unshown, so that its first voice update sends.
+        row.voiceState = kNoVoice;
+        row.voiceOption = 4;
+        row.animating = false;
+        row.slideY = 0;
+        row.slidIn = false;
         FindWidget(RowKey(i, Panel::RowClip), row.clip);
         FindButton(RowKey(i, Panel::RowNameButton), row.nameButton);
         FindText(RowKey(i, Panel::RowLocalName), row.localName);
