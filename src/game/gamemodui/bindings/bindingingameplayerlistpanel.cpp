@@ -410,6 +410,8 @@ void BindingInGamePlayerListPanel::Refresh(bool force)
 
 void BindingInGamePlayerListPanel::RefreshObservers(const std::vector<HUDMatchObserver>& observers)
 {
+    const std::array<bool, kRows> before = m_observerRows;
+    m_observerRows.fill(false);
     for (const HUDMatchObserver& observer : observers)
     {
         const auto free = std::find(m_taken.begin(), m_taken.end(), false);
@@ -432,6 +434,18 @@ void BindingInGamePlayerListPanel::RefreshObservers(const std::vector<HUDMatchOb
         }
         SetPlayerName(observer.name, index, false);
         UpdatePing(index, observer.pingMs);
+    }
+    // The row of an observer who left empties, unless a player took it.
+    for (int32_t i = 0; i < kRows; ++i)
+    {
+        PlayerListRow& row = m_rows[static_cast<size_t>(i)];
+        if (before[static_cast<size_t>(i)] && !m_taken[static_cast<size_t>(i)])
+        {
+            row.playerId = Player::InvalidID;
+            row.userId = 0;
+            row.connected = false;
+            Show(row.clip, false);
+        }
     }
 }
 

@@ -284,6 +284,14 @@ TEST_F(PlayerListTest, TwoAgainstTwoFillRowsOneTwoAndFiveSixWithTheObserverInRow
     {
         EXPECT_FALSE(Shown(row, Panel::RowClip)) << row;
     }
+    // Maximised the observer shows with the players, until it leaves.
+    Maximise();
+    EXPECT_TRUE(Shown(2, Panel::RowClip));
+    m_source->observers.clear();
+    Frame();
+    EXPECT_FALSE(m_binding->IsObserverRow(2));
+    EXPECT_FALSE(Shown(2, Panel::RowClip));
+    EXPECT_TRUE(Shown(4, Panel::RowClip));
 }
 
 TEST_F(PlayerListTest, APlayerWithoutAFreeRowGetsNoneAndIsTracedOnce)
