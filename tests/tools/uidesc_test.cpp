@@ -254,6 +254,8 @@ TEST(UIDesc, TheTestCardIsMadeFromItsManifest)
          "data/GameAssets/Data/UI/movies/message_boxes/initiate_kick_vote_confirm_box.uid"},
         {"data/uidesc/kick_vote_box.lua",
          "data/GameAssets/Data/UI/movies/message_boxes/kick_vote_box.uid"},
+        {"data/uidesc/player_list_panel.lua",
+         "data/GameAssets/Data/UI/movies/hud/player_list_panel.uid"},
     };
     for (const Case& c : cases)
     {

@@ -93,6 +93,7 @@
 #include "game/gamemodui/panels/eventcuepanel.h"
 #include "game/gamemodui/panels/fullscreendisplaypanel.h"
 #include "game/gamemodui/panels/ingamemessageboxmanager.h"
+#include "game/gamemodui/panels/ingameplayerlistpanel.h"
 #include "game/gamemodui/panels/inteleventspanel.h"
 #include "game/gamemodui/panels/kickvotebox.h"
 #include "game/gamemodui/panels/letterboxpanel.h"
@@ -1070,6 +1071,15 @@ void ModUI::CreatePanels()
     d.talkingHead = std::make_unique<TalkingHeadPlayer>(this, IntelEventsPanel::kPanelSlot);
     add(new EventCuePanel(), EventCuePanel::kLayer);
     add(new SquadTabsPanel(), SquadTabsPanel::kLayer);
+    // The multiplayer player list, shown from the start in multiplayer skirmish and
+    // free-for-all matches unless the match description switches HUD notices off.
+    auto* playerList = new InGamePlayerListPanel();
+    if (!InGamePlayerListPanel::StartsVisible(static_cast<uint32_t>(gameType),
+                                              d.context.hudNoticeSwitch))
+    {
+        HidePanel(*playerList);
+    }
+    add(playerList, InGamePlayerListPanel::kLayer);
     // The panels scripts drive; the boss bar waits hidden for a script to show it.
     add(new VeskPanel(), VeskPanel::kLayer);
     add(new ResourcesPromptDialogPanel(), ResourcesPromptDialogPanel::kLayer);

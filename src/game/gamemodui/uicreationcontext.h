@@ -38,4 +38,6 @@ struct UICreationContext
     std::string scenarioPath;
     uint32_t mapWidth = 0;
     uint32_t mapHeight = 0;
+    // The match description's HUD-notice switch: while set the player list starts hidden.
+    bool hudNoticeSwitch = false;
 };

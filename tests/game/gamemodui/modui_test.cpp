@@ -35,6 +35,7 @@
 #include "game/gamemod/mod/modworld.h"
 #include "game/gamemodui/bindings/binding.h"
 #include "game/gamemodui/bindings/bindinghost.h"
+#include "game/gamemodui/bindings/bindingingameplayerlistpanel.h"
 #include "game/gamemodui/bindings/bindingmpgameover.h"
 #include "game/gamemodui/bindings/boxselectsm.h"
 #include "game/gamemodui/commandrequests.h"
@@ -45,6 +46,7 @@
 #include "game/gamemodui/movecoverpreview.h"
 #include "game/gamemodui/musicintensity.h"
 #include "game/gamemodui/newselectioncl.h"
+#include "game/gamemodui/panels/ingameplayerlistpanel.h"
 #include "game/gamemodui/panels/kickvotebox.h"
 #include "game/gamemodui/panels/menubuttonpanel.h"
 #include "game/gamemodui/panels/menupanel.h"
@@ -1141,6 +1143,48 @@ TEST_F(ModUITest, TheCommandCardsSummaryCountsItsShownButtons)
     BindingHost bare(nullptr, nullptr);
     EXPECT_EQ(ModUI::CountCommandCardButtons(bare), 0u);
 }
+TEST_F(ModUITest, ThePlayerListShowsInMultiplayerMatchesAndItsBindingFollows)
+{
+    const struct
+    {
+        const char* what;
+        int32_t gameType;
+        bool hudNoticeSwitch;
+        bool shown;
+    } cases[] = {
+        {"a 1v1 multiplayer skirmish", 16, false, true},
+        {"a multiplayer free-for-all", 1024, false, true},
+        {"HUD notices off", 16, true, false},
+        {"a single-player skirmish", 4, false, false},
+        {"a campaign mission", 2, false, false},
+        {"a survival game", 32, false, false},
+    };
+    MakeWorld(0, 1);
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        m_setup.SetGameType(c.gameType);
+        m_context.hudNoticeSwitch = c.hudNoticeSwitch;
+        ModUI& ui = Create(m_world->GetPlayerAt(0));
+        SFMovie* list = Manager().FindMovieByName(InGamePlayerListPanel::kMoviePath);
+        ASSERT_NE(list, nullptr);
+        EXPECT_TRUE(list->HasMovieView());
+        EXPECT_EQ(list->IsVisible(), c.shown);
+        ui.Update(0.0f, false);
+        BindingInGamePlayerListPanel* binding = nullptr;
+        for (Binding* candidate : ui.GetBindingHost()->GetBindings())
+        {
+            if (auto* found = dynamic_cast<BindingInGamePlayerListPanel*>(candidate))
+            {
+                binding = found;
+            }
+        }
+        ASSERT_NE(binding, nullptr);
+        EXPECT_EQ(binding->IsBound(), c.shown);
+        ModUI::Destroy();
+    }
+}
+
 }  // namespace
 
 // A script's override stands in for the saved setting until it is cleared; the interface's

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "game/game/src/gameobj/gameobj.h"
+#include "game/game/src/gameobj/network/gameobjhudsession.h"
 #include "game/game/src/gameobj/network/gameobjlobbylistener.h"
 #include "game/game/src/gameobj/network/loadarbitrator.h"
 #include "game/game/src/gameobj/sync/echosynchronization.h"
@@ -14,6 +15,8 @@
 #include "game/game/src/gameobj/sync/synchronizationstrategymessage.h"
 #include "game/gameobj/gameobjtestsupport.h"
 #include "shared/network/session/networkevents.h"
+#include "shared/network/session/networksession.h"
+#include "shared/network/transport/loopbackhub.h"
 
 namespace
 {
@@ -269,4 +272,55 @@ TEST_F(GameObjNetworkTest, AMatchWithoutDivergenceDoesNotQuitTheProgram)
     EXPECT_TRUE(host.quitCodes.empty());
     EXPECT_EQ(host.endCode, 1);
 }
+// What the HUD's player list reads of the session: its members, the observers of the match
+// description who are members, and the pings its transport measures (the in-memory hub none).
+TEST(GameObjHUDSessionTest, MembersObserversAndPingsComeFromTheSession)
+{
+    TestHost host;
+    host.info.SetGameType(GT_MULTIPLAYER_SKIRMISH);
+    host.info.SetPlayerCount(4);
+    const struct
+    {
+        GameInfo::PlayerKind kind;
+        uint64_t userId;
+        const char16_t* name;
+    } slots[] = {
+        {GameInfo::LocalHuman, 501, u"Ana"},
+        {GameInfo::RemoteHuman, 502, u"Bo"},
+        {GameInfo::RemoteObserver, 503, u"Watcher"},
+        {GameInfo::RemoteObserver, 504, u"Gone"},
+    };
+    for (size_t i = 0; i < std::size(slots); ++i)
+    {
+        host.info.GetPlayer(i).kind = slots[i].kind;
+        host.info.GetPlayer(i).userId = slots[i].userId;
+        host.info.GetPlayer(i).name = slots[i].name;
+    }
+    GameObj session{&host};
+    const GameObjHUDSession members(session);
+    EXPECT_FALSE(members.IsMember(502));  // no network match
+    EXPECT_TRUE(members.GetObservers().empty());
+
+    Net::LoopbackHub hub;
+    auto own = hub.AddStation(1);
+    auto peer = hub.AddStation(2);
+    auto watcher = hub.AddStation(3);
+    Net::NetworkSession network(std::move(own),
+                                {{501, 1, u"Ana"}, {502, 2, u"Bo"}, {503, 3, u"Watcher"}});
+    Net::NetworkSession::SetInstance(&network);
+    for (const uint64_t user : {501u, 502u, 503u})
+    {
+        EXPECT_TRUE(members.IsMember(user)) << user;
+        EXPECT_EQ(members.GetPingMs(user), 0u) << user;
+    }
+    EXPECT_FALSE(members.IsMember(504));
+    EXPECT_FALSE(members.IsMember(0));
+    const std::vector<HUDMatchObserver> observers = members.GetObservers();
+    ASSERT_EQ(observers.size(), 1u);
+    EXPECT_EQ(observers[0].userId, 503u);
+    EXPECT_EQ(observers[0].name, u"Watcher");
+    EXPECT_FALSE(members.IsPushToTalkHeld());
+    Net::NetworkSession::SetInstance(nullptr);
+}
+
 }  // namespace

@@ -32,6 +32,7 @@
 #include "game/gamemodui/bindings/bindinghalt.h"
 #include "game/gamemodui/bindings/bindingingamemenu.h"
 #include "game/gamemodui/bindings/bindingingamemessageboxmanager.h"
+#include "game/gamemodui/bindings/bindingingameplayerlistpanel.h"
 #include "game/gamemodui/bindings/bindingkickvotebox.h"
 #include "game/gamemodui/bindings/bindinglisteningpostbutton.h"
 #include "game/gamemodui/bindings/bindingminimap.h"
@@ -454,6 +455,7 @@ void RegisterBindingCreators(BindingCreatorRegistry& registry)
     registry.Register<BindingBuildTech>("BindingBuildTech");
     registry.Register<BindingPlaybackPanel>("BindingPlaybackPanel");
     registry.Register<BindingSquadTabs>("BindingSquadTabs");
+    registry.Register<BindingInGamePlayerListPanel>("BindingInGamePlayerListPanel");
     registry.Register<BindingAttackGround>("BindingAttackGround");
     registry.Register<BindingAttackMelee>("BindingAttackMelee");
     registry.Register<BindingAttackMove>("BindingAttackMove");

@@ -246,6 +246,13 @@ void ENetTransport::Poll(std::vector<TransportEvent>& out)
     m_events.clear();
 }
 
+uint32_t ENetTransport::GetRoundTripMs(uint64_t station) const
+{
+    const auto found = m_byStation.find(station);
+    return found != m_byStation.end() && found->second != nullptr ? found->second->roundTripTime
+                                                                  : 0;
+}
+
 void ENetTransport::Disconnect()
 {
     for (auto& [peer, station] : m_byPeer)

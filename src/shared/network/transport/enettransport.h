@@ -53,6 +53,8 @@ public:
     void Poll(std::vector<TransportEvent>& out) override;
     // Flushes what was sent, tells every peer and waits (a bounded time) for them to let go.
     void Disconnect() override;
+    // ENet's smoothed round trip of the link.
+    uint32_t GetRoundTripMs(uint64_t station) const override;
 
     // The ENet channel that carries a message channel (1 and up for the program's channels).
     static uint8_t GetENetChannel(uint32_t channel);

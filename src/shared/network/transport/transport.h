@@ -37,5 +37,12 @@ public:
     virtual void Poll(std::vector<TransportEvent>& out) = 0;
     // Leaves cleanly: what was sent before still arrives, then each peer sees kPeerLost.
     virtual void Disconnect() = 0;
+    // The measured round trip to the station in milliseconds; 0 where the link measures none
+    // or there is no link to that station.
+    virtual uint32_t GetRoundTripMs(uint64_t station) const
+    {
+        static_cast<void>(station);
+        return 0;
+    }
 };
 }  // namespace Net

@@ -711,6 +711,11 @@ bool GameAppSessionHost::IsHeadless() const
     return dynamic_cast<const ScriptedFrontEnd2*>(m_app.GetFrontEnd()) != nullptr;
 }
 
+bool GameAppSessionHost::IsPushToTalkHeld() const
+{
+    return m_app.IsPushToTalkDown();
+}
+
 float GameAppSessionHost::GetFrameRate() const
 {
     return m_app.GetPerformanceRecorder().GetWindowFrameRate();

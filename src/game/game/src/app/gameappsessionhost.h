@@ -68,6 +68,7 @@ public:
     void ShowHudNotice(const HudNotice& notice) override;
     bool IsMultithreadLoading() const override;
     float GetFrameRate() const override;
+    bool IsPushToTalkHeld() const override;
     // The match Lua libraries, the exec scripts and the console's timers.
     void OnMatchStarted(GameObj& session) override;
     // The "LUA" step of the match load installs the match libraries; its unload removes them.

@@ -211,6 +211,8 @@ public:
     // Frames per second over the performance recorder's last measuring window; 0 before one
     // ended.
     virtual float GetFrameRate() const { return 0.0f; }
+    // Whether the player holds the push-to-talk key now.
+    virtual bool IsPushToTalkHeld() const { return false; }
 
     // The match's script side: the session the match Lua libraries reach (they join the
     // global Lua state in the "LUA" load step), the exec scripts at mission begin and at

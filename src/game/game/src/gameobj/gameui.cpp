@@ -15,6 +15,7 @@
 #include "game/gamemodui/bindings/bindingconcedematch.h"
 #include "game/gamemodui/bindings/bindingeventcues.h"
 #include "game/gamemodui/bindings/bindinghost.h"
+#include "game/gamemodui/hudmatchsession.h"
 #include "game/gamemodui/modui.h"
 #include "game/gamemodui/uicreationcontext.h"
 #include "shared/network/session/networksession.h"
@@ -234,6 +235,9 @@ void GameUI::CreateInGameUI()
     context.scenarioPath = scenario.GetPath();
     context.mapWidth = scenario.GetMapWidth();
     context.mapHeight = scenario.GetMapHeight();
+    context.hudNoticeSwitch = m_session.GetMatchInfo().GetHUDNoticeSwitch();
+    // The player list reads the session's members and pings.
+    HUDMatchSession::SetInstance(&m_hudSession);
     m_ui = host->CreateInGameUI(context, m_session.GetLocalPlayerID(), m_mirror);
     m_inputBlockCount = 0;
     // The event cues read the match description's HUD-notice switch.
@@ -261,6 +265,10 @@ void GameUI::DestroyInGameUI()
 {
     BindingConcedeMatch::SetVoteHook({});
     m_ui.reset();
+    if (HUDMatchSession::Instance() == &m_hudSession)
+    {
+        HUDMatchSession::SetInstance(nullptr);
+    }
     m_inputBlockCount = 0;
 }
 

@@ -15,6 +15,7 @@
 #include "engine/platform/input.h"
 #include "engine/util/dictionary.h"
 #include "game/game/src/gameobj/gamesimvis.h"
+#include "game/game/src/gameobj/network/gameobjhudsession.h"
 #include "game/gamemodui/uiinterface.h"
 
 class CameraInterface;
@@ -140,6 +141,7 @@ private:
     GameSimVis m_simVis;
     // The kick-vote bindings' view of the match, installed while the interface lives.
     std::unique_ptr<KickVoteSessionImpl> m_kickVotes;
+    GameObjHUDSession m_hudSession{m_session};
     std::unique_ptr<InGameUI> m_ui;
     ModMessageController* m_messages = nullptr;
     CameraInterface* m_camera = nullptr;

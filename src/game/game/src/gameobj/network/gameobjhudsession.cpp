@@ -1,0 +1,58 @@
+#include "game/game/src/gameobj/network/gameobjhudsession.h"
+
+#include "game/game/src/app/gameinfo/gameinfo.h"
+#include "game/game/src/gameobj/gameobj.h"
+#include "game/game/src/gameobj/gameobjhost.h"
+#include "shared/network/session/networksession.h"
+
+namespace
+{
+bool FindMember(uint64_t userId, Net::PeerInfo& peer)
+{
+    Net::NetworkSession* network = Net::NetworkSession::Instance();
+    return userId != 0 && network != nullptr && network->GetMatch().GetPeerInfo(userId, peer);
+}
+}  // namespace
+
+bool GameObjHUDSession::IsMember(uint64_t userId) const
+{
+    Net::PeerInfo peer;
+    return FindMember(userId, peer);
+}
+
+uint32_t GameObjHUDSession::GetPingMs(uint64_t userId) const
+{
+    Net::PeerInfo peer;
+    if (!FindMember(userId, peer) || peer.isLocal)
+    {
+        return 0;
+    }
+    return Net::NetworkSession::Instance()->GetTransport().GetRoundTripMs(peer.stationID);
+}
+
+std::vector<HUDMatchObserver> GameObjHUDSession::GetObservers() const
+{
+    std::vector<HUDMatchObserver> observers;
+    const GameInfo& info = m_session.GetMatchInfo();
+    for (size_t i = 0; i < info.GetPlayerCount(); ++i)
+    {
+        const GameInfo::PlayerInfo& slot = info.GetPlayer(i);
+        if ((slot.kind != GameInfo::LocalObserver && slot.kind != GameInfo::RemoteObserver) ||
+            !IsMember(slot.userId))
+        {
+            continue;
+        }
+        HUDMatchObserver observer;
+        observer.userId = slot.userId;
+        observer.name = slot.name;
+        observer.pingMs = GetPingMs(slot.userId);
+        observers.push_back(std::move(observer));
+    }
+    return observers;
+}
+
+bool GameObjHUDSession::IsPushToTalkHeld() const
+{
+    const GameObjHost* host = m_session.GetHost();
+    return host != nullptr && host->IsPushToTalkHeld();
+}
