@@ -368,11 +368,30 @@ public:
             network->GetMatch().SetConnected(false);
         }
     }
+    int32_t GetPeerCount() const override
+    {
+        Net::NetworkSession* network = Net::NetworkSession::Instance();
+        std::vector<Net::MatchPlayerInfo> members;
+        return network != nullptr && network->GetMatch().GetMembers(members)
+                   ? static_cast<int32_t>(members.size())
+                   : 0;
+    }
     bool IsScriptedEventRunning() const override
     {
         const GameObj* session = m_app.GetGameObj();
         auto* world = session != nullptr ? dynamic_cast<ModWorld*>(session->GetWorld()) : nullptr;
         return world != nullptr && world->GetEventSystem().GetWaitCount() > 0;
+    }
+    bool SkipScriptedEvent() override
+    {
+        const GameObj* session = m_app.GetGameObj();
+        auto* world = session != nullptr ? dynamic_cast<ModWorld*>(session->GetWorld()) : nullptr;
+        if (world == nullptr || world->GetEventSystem().GetWaitCount() == 0)
+        {
+            return false;
+        }
+        world->GetEventSystem().SkipEvent();
+        return true;
     }
 
 private:
