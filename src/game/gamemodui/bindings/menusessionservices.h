@@ -39,7 +39,7 @@ public:
     virtual bool IsMatchConnected() const { return false; }
     virtual bool IsMatchHost() const { return false; }
     virtual void DisconnectMatch() {}
-    // The members of the network match (0 outside one).
+    // The peers the session steps with (0 without a session).
     virtual int32_t GetPeerCount() const { return 0; }
     // The session's own use of Escape (true when it took the key); a session that uses it for
     // nothing answers false.

@@ -35,6 +35,7 @@
 #include "game/game/src/frontend/scaleformfrontend/scriptedfrontend2.h"
 #include "game/game/src/gameobj/gameobj.h"
 #include "game/game/src/gameobj/gameui.h"
+#include "game/game/src/gameobj/sync/synchronizationinterface.h"
 #include "game/gameengine/engineworld.h"
 #include "game/gameengine/savedgames.h"
 #include "game/gameengine/worldmanager.h"
@@ -368,13 +369,13 @@ public:
             network->GetMatch().SetConnected(false);
         }
     }
+    // The peers the session's synchronisation steps with (the local machine counts).
     int32_t GetPeerCount() const override
     {
-        Net::NetworkSession* network = Net::NetworkSession::Instance();
-        std::vector<Net::MatchPlayerInfo> members;
-        return network != nullptr && network->GetMatch().GetMembers(members)
-                   ? static_cast<int32_t>(members.size())
-                   : 0;
+        const GameObj* session = m_app.GetGameObj();
+        const SynchronizationInterface* strategy =
+            session != nullptr ? session->GetStrategy() : nullptr;
+        return strategy != nullptr ? static_cast<int32_t>(strategy->GetPeerCount()) : 0;
     }
     bool IsScriptedEventRunning() const override
     {
