@@ -38,11 +38,15 @@
 # pickets again laying out a drill yard through the card with its facing click, the card's
 # picture copied to <build>/screenshots/command_card.png and, once the squad took the strategic
 # point, the minimap with its blips and the point's cue copied to
-# <build>/screenshots/minimap.png), in a user folder of its own, and its replay played back with
-# every checksum compared, and played back once more, drawn with its replay controls on
-# screen (scripts/tour_playback.lua: the fast-forward button pressed once from normal speed to
-# twice that, the picture copied to <build>/screenshots/playback.png). Last, the same match
-# with the map's second scenario script, which
+# <build>/screenshots/minimap.png; then Escape twice, the selection emptied and the pause menu
+# opened, copied to <build>/screenshots/pause_menu.png, the options dialog's master volume
+# slider clicked in its middle and the dialog cancelled, the menu's resume, and the scenario's
+# end with the victory window over the last frame, copied to <build>/screenshots/victory.png),
+# in a user folder of its own, and its replay played back with every checksum compared, and
+# played back once more, drawn with its replay controls on screen (scripts/tour_playback.lua:
+# the fast-forward button pressed once from normal speed to twice that, the picture copied to
+# <build>/screenshots/playback.png). Last, the same match with the map's second scenario
+# script, which
 # drives the HUD (scripts/match_ui_script.lua, Maps/FreeForAll/ash_fields_ui.vesk: two
 # objectives, the HUD's arrow toward the east gate, a boss bar, a prompt, squad tabs, a win
 # warning, an event cue, a hint point, Sergeant Vell's line in the talking head, a fade out and
@@ -449,13 +453,15 @@ code16c=$?
 # layers shown once the intro cinematic has ended (the switch "showuiframe" of end_match.lua),
 # and 300 of every resource for the local player at frame 140 (the switches "cheatframe" and
 # "cheatresources": the match allows cheats) to pay for the drill yard laid out through the
-# card. It plays to frame 205 (the scenario ends the match at 211), however long the drawing
-# takes: its seconds of play only guard against a run that hangs.
-hudquit=205
+# card. It plays to the scenario's end of the match at frame 211 (the pause menu it opens near
+# the end holds the steps a while), and the victory window stays in view 60 frames after it
+# (the switch "gameoverframes"), however long the drawing takes: its quit frame and seconds of
+# play only guard against a run that hangs.
+hudquit=260
 echo "afl2: run 17: the UI-driven match played through the HUD's command card (scripts/match_ui.lua, scripts/tour_hud.lua)..."
 mkdir -p "$huduser/AFL2/Settings" && cp "$settings" "$huduser/AFL2/Settings/" 2>/dev/null
 XDG_DATA_HOME="$huduser" "$program" -dev -no_sim_multithreading -Init scripts/match_ui.lua -uiscript scripts/tour_hud.lua \
-  -exec scripts/end_match.lua -quitframe "$hudquit" -showuiframe 42 -cheatframe 140 -cheatresources 300 -matchseconds 300 -simrate "$uiordersrate" \
+  -exec scripts/end_match.lua -quitframe "$hudquit" -gameoverframes 60 -showuiframe 42 -cheatframe 140 -cheatresources 300 -matchseconds 300 -simrate "$uiordersrate" \
   -fixedframerate 60 -presentation scripts/match_presentation.lua -render gl -show_damage_kickers \
   >"$hudrun" 2>&1
 code17=$?
@@ -464,6 +470,9 @@ code17=$?
 hudtrace=$(sed -n 's/^afl2: trace log //p' "$hudrun" | head -n 1)
 hudlines=""
 [ -n "$hudtrace" ] && hudlines=$(grep -F "UI -- " "$hudtrace" 2>/dev/null)
+# The audio library's "Menu" master levels the run set, in order.
+hudvolumes=""
+[ -n "$hudtrace" ] && hudvolumes=$(sed -n 's/.*SOUND -- Menu Master level \([0-9.]*\)$/\1/p' "$hudtrace" 2>/dev/null | tr '\n' ' ')
 hudframes=$(sed -n 's/^afl2: match: \([0-9][0-9]*\) frames simulated.*/\1/p' "$hudrun" | head -n 1)
 echo "afl2: run 17b: playing the HUD run's replay back (scripts/match_ui_playback.lua)..."
 XDG_DATA_HOME="$huduser" "$program" -Init scripts/match_ui_playback.lua -exec scripts/end_match.lua \
@@ -1006,10 +1015,46 @@ else
   minimapline="${minimapline}, replay not verified"
 fi
 line "minimap and cues:" "$minimapline"
+# The end of the same run (the match summary's "match end ui:"): the pause menu Escape opened
+# and the resume hid, the master volume the options dialog's slider set and its cancel put back
+# (the "Menu" levels), the victory window the game-over binding started and its frame, and the
+# pictures of the menu and of the window over the last frame.
+hudmenushown=$(printf '%s\n' "$hudlines" | grep -c "UI -- pause menu shown at frame [0-9]*$")
+hudmenuhidden=$(printf '%s\n' "$hudlines" | grep -c "UI -- pause menu hidden at frame [0-9]*$")
+hudvictory=$(printf '%s\n' "$hudlines" | sed -n 's/.*UI -- game over: victory window for player \([0-9][0-9]*\) at frame \([0-9][0-9]*\)$/\1 \2/p' | head -n 1)
+pausemenupicture=$(shotpicture pause_menu)
+pausemenushotcopy=$(shotcopy pause_menu)
+victorypicture=$(shotpicture victory)
+victoryshotcopy=$(shotcopy victory)
+if [ "$hudmenushown" -gt 0 ] && [ "$hudmenuhidden" -gt 0 ]; then
+  matchendline="pause menu opened and resumed"
+elif [ "$hudmenushown" -gt 0 ]; then
+  matchendline="pause menu opened, not resumed"
+else
+  matchendline="no pause menu"
+fi
+case "$hudvolumes" in
+  "0.50 1.00 "*) matchendline="${matchendline}, volume 0.5 then restored" ;;
+  *) matchendline="${matchendline}, volume levels ${hudvolumes:-none}" ;;
+esac
+if [ -n "$hudvictory" ]; then
+  set -- $hudvictory
+  matchendline="${matchendline}, victory window for player $1 at frame $2"
+else
+  matchendline="${matchendline}, no victory window"
+fi
+if [ "$pausemenupicture" = "picture pause_menu.png" ] && [ "$victorypicture" = "picture victory.png" ]; then
+  matchendline="${matchendline}, pictures pause_menu.png and victory.png"
+else
+  matchendline="${matchendline}, pause menu ${pausemenupicture}, victory ${victorypicture}"
+fi
+printf '  %-18s %s\n' "match end ui:" "$matchendline"
 [ "$hudpicture" = "picture hud.png" ] && line "hud picture:" "$(realpath "$hudshotcopy")"
 [ "$hudcardpicture" = "picture command_card.png" ] && line "command card picture:" "$(realpath "$hudcardshotcopy")"
 [ "$worlduipicture" = "picture world_ui.png" ] && line "world ui picture:" "$(realpath "$worlduishotcopy")"
 [ "$minimappicture" = "picture minimap.png" ] && line "minimap picture:" "$(realpath "$minimapshotcopy")"
+[ "$pausemenupicture" = "picture pause_menu.png" ] && line "pause menu picture:" "$(realpath "$pausemenushotcopy")"
+[ "$victorypicture" = "picture victory.png" ] && line "victory picture:" "$(realpath "$victoryshotcopy")"
 line "hud runs:" "record ${code17}${hudfailed:+ (${hudfailed#*UI -- })}, playback ${code17b} (${hudverified:-no} frames verified)"
 # The replay controls (run 17c): the speed their indicator showed and the player rows of the
 # observer's list where the replay stopped (the match summary's "playback ui:"), the picture
@@ -1190,6 +1235,14 @@ hudpictureok=$(shotok hud "$hudpicture")
 hudcardpictureok=$(shotok command_card "$hudcardpicture")
 worlduipictureok=$(shotok world_ui "$worlduipicture")
 minimappictureok=$(shotok minimap "$minimappicture")
+pausemenupictureok=$(shotok pause_menu "$pausemenupicture")
+victorypictureok=$(shotok victory "$victorypicture")
+# The end of the match: the menu opened and resumed, the volume at half and back, the victory.
+matchendok=no
+case "$hudvolumes" in
+  "0.50 1.00 "*)
+    [ "$hudmenushown" -gt 0 ] && [ "$hudmenuhidden" -gt 0 ] && [ -n "$hudvictory" ] && matchendok=yes ;;
+esac
 # The minimap: blips, the order given on it, the captured point's cue.
 minimapok=no
 if [ -n "$minimapblips" ] && [ "${minimapblips%% *}" -gt 0 ] && [ -n "$minimapmove" ]; then
@@ -1203,9 +1256,10 @@ worlduiok=no
 if [ "$code17" -ne 0 ] || [ "$code17b" -ne 0 ] || [ -z "$hudsquad" ] || [ -z "$hudmoveframe" ] ||
    [ "$hudbuilt" != yes ] || [ -z "$hudcard" ] || [ "$hudcasts" -lt 1 ] || [ "$hudplaced" -lt 1 ] ||
    [ "$hudcardpictureok" != yes ] || [ "$worlduiok" != yes ] || [ "$worlduipictureok" != yes ] ||
-   [ "$minimapok" != yes ] || [ "$minimappictureok" != yes ] ||
+   [ "$minimapok" != yes ] || [ "$minimappictureok" != yes ] || [ "$matchendok" != yes ] ||
+   [ "$pausemenupictureok" != yes ] || [ "$victorypictureok" != yes ] ||
    [ "$hudpictureok" != yes ] || [ "${hudverified:-0}" -eq 0 ] || [ "${hudcheckerrors:-1}" -ne 0 ]; then
-  echo "afl2: the HUD run FAILED ($hudline; world ui: $worlduiline; minimap: $minimapline); the runs printed:"
+  echo "afl2: the HUD run FAILED ($hudline; world ui: $worlduiline; minimap: $minimapline; match end ui: $matchendline); the runs printed:"
   sed 's/^/  hud | /' "$hudrun"
   [ -n "$hudlines" ] && printf '%s\n' "$hudlines" | sed 's/^/  hud trace | /'
   sed 's/^/  hud playback | /' "$hudplay"

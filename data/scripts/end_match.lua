@@ -10,7 +10,8 @@
 -- that frame was simulated; the interface starts with them hidden. With the switches
 -- "cheatframe" and "cheatresources" the local player is given that much of every resource once
 -- that frame was simulated (cheat_resources: a player command, recorded like any order; the
--- match must allow cheats).
+-- match must allow cheats). With the switch "gameoverframes" the program quits that many frames
+-- after the game is over instead of a second after it (the end-of-match window stays in view).
 local seconds = tonumber(cmdline_string("matchseconds")) or 10
 local quitFrame = tonumber(cmdline_string("quitframe"))
 local simRate = tonumber(cmdline_string("simrate"))
@@ -25,6 +26,8 @@ local showUIFrame = tonumber(cmdline_string("showuiframe"))
 local cheatFrame = tonumber(cmdline_string("cheatframe"))
 local cheatAmount = tonumber(cmdline_string("cheatresources"))
 local cheated = false
+local gameOverFrames = tonumber(cmdline_string("gameoverframes"))
+local framesSinceGameOver = 0
 EndMatch_GameOver = false
 local quitting = false
 local uiShown = false
@@ -52,6 +55,14 @@ function EndMatch_Check()
             cheat_resources(cheatAmount)
             print("afl2: end match: " .. cheatAmount .. " of every resource at frame " .. getsimframe())
         end
+    end
+    if EndMatch_GameOver and gameOverFrames ~= nil then
+        framesSinceGameOver = framesSinceGameOver + 1
+        if framesSinceGameOver >= gameOverFrames and not quitting then
+            quitting = true
+            Game_QuitApp()
+        end
+        return
     end
     local reached = quitFrame ~= nil and getsimframe() >= quitFrame
     if (EndMatch_GameOver or reached) and not quitting then

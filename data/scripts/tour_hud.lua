@@ -1,8 +1,8 @@
 -- The local human of match_ui.lua (slot 0, player 1000, Vendrake on ash_fields) plays through
 -- the HUD's command card. Run from data/:
 --   afl2 -dev -Init scripts/match_ui.lua -uiscript scripts/tour_hud.lua
---     -presentation scripts/match_presentation.lua -exec scripts/end_match.lua -quitframe 205
---     -showuiframe 42 -cheatframe 140 -cheatresources 300 -simrate 20 -fixedframerate 60
+--     -presentation scripts/match_presentation.lua -exec scripts/end_match.lua -quitframe 260
+--     -gameoverframes 60 -showuiframe 42 -cheatframe 140 -cheatresources 300 -simrate 20 -fixedframerate 60
 --     -no_sim_multithreading -render gl
 -- The interface keeps its HUD layers hidden until the exec script shows them (the switch
 -- "showuiframe", once the intro cinematic has ended at frame 41). The presentation's weather
@@ -49,3 +49,19 @@ step { after = 2, shot = "command_card" }
 step { after = 1, click = { 0.85, 0.3 } }
 -- The minimap with the squads' blips and the cue of the point taken.
 step { simframe = 200, shot = "minimap" }
+-- Escape empties the selection (the pickets), the next opens the pause menu. Its picture, then
+-- its options dialog: a click in the middle of the master volume slider (the volume at half at
+-- once), the dialog's cancel (the volume back), and the menu's resume.
+step { after = 2, key = "Escape" }
+step { after = 2, key = "Escape" }
+step { after = 0, wait = "ui/movies/hud/menu_panel", frames = 60 }
+step { after = 3, shot = "pause_menu" }
+step { after = 1, click = "menu_panel:/btn_game_options" }
+step { after = 0, wait = "UI/movies/hud/ingame_game_options", frames = 60 }
+step { after = 2, click = "ingame_game_options:/sliderMasterVolume_mc" }
+step { after = 2, click = "ingame_game_options:/btn_cancel" }
+step { after = 2, click = "menu_panel:/btn_resume" }
+-- The scenario's end: the victory window over the battlefield once it has faded in (the exec
+-- script's "gameoverframes" keeps it in view).
+step { after = 0, wait = "UI/movies/message_boxes/victory_defeat_panel", frames = 1200 }
+step { after = 30, shot = "victory" }

@@ -51,6 +51,7 @@
 #include "game/gamemodui/bindings/bindingsquadtabs.h"
 #include "game/gamemodui/bindings/bindingthreatarrows.h"
 #include "game/gamemodui/bindings/boxselectsm.h"
+#include "game/gamemodui/bindings/menusessionservices.h"
 #include "game/gamemodui/bindings/orderdragsm.h"
 #include "game/gamemodui/bindingupdatecontext.h"
 #include "game/gamemodui/cheatcommands.h"
@@ -150,6 +151,13 @@ Dictionary::Key OverUICursor()
 {
     static const Dictionary::Key key = Dictionary::Instance().GetKey("ui-noninteractive");
     return key;
+}
+
+// The match's frame for the trace; 0 without a world.
+unsigned CurrentTick()
+{
+    const ModWorld* world = ModWorld::Instance();
+    return world != nullptr ? static_cast<unsigned>(world->GetTick()) : 0u;
 }
 
 // Keys that reach the world while input is suspended: Backspace, Escape, the grave key, the
@@ -2028,27 +2036,106 @@ bool ModUI::IsInputSuspended() const
     return m_data->inputSuspended > 0;
 }
 
+void ModUI::ApplyMenuKey()
+{
+    // Once the match runs and the world allows it, the key resumes a paused game (or one whose
+    // menu shows) and otherwise pauses it with the menu.
+    UIInterface* session = m_data->context.gameUI;
+    if (session == nullptr || session->IsLoading() ||
+        MenuSessionServices::Instance().IsPauseBlocked())
+    {
+        return;
+    }
+    const MenuPanel* menu = MenuPanel::Find();
+    if (menu != nullptr && (session->IsPaused() || menu->IsVisible()))
+    {
+        session->RequestUnpause(false);
+    }
+    else
+    {
+        session->RequestPause(false, BindingMenuButton::kMenuPauseMode);
+    }
+}
+
+// The in-game chat closes on Escape once it has a binding: the one place that asks it.
+bool ModUI::CloseOpenChat()
+{
+    return false;
+}
+
+// The observers' camera view closes on Escape once it has a binding: the one place that asks
+// it.
+bool ModUI::CloseObserverCameraView()
+{
+    return false;
+}
+
+bool ModUI::HandleEscape()
+{
+    Data& d = *m_data;
+    MenuSessionServices& session = MenuSessionServices::Instance();
+    // Alone in the match, while the scripts allow it, Escape first skips what plays: the
+    // session's own use of the key, the talking head's lines and the running scripted event.
+    if (IsScriptEventSkipEnabled() && session.GetPeerCount() < 2)
+    {
+        const bool handled = session.HandleSessionEscape();
+        bool stopped = false;
+        if (TalkingHeadPlayer* head = TalkingHeadPlayer::GetInGame();
+            head != nullptr && head->IsPlaying())
+        {
+            head->StopAll();
+            stopped = true;
+        }
+        const bool skipped = session.SkipScriptedEvent();
+        if (handled || stopped || skipped)
+        {
+            return true;
+        }
+    }
+    // Then the first of these that is open closes: the chat, a binding's target pick, the
+    // selection, the observers' camera view; a drag box in progress leaves the key to the world
+    // view, which ends the drag; with nothing open the key is the menu key.
+    if (CloseOpenChat())
+    {
+        return true;
+    }
+    BindingHost* host = d.bindingHost.get();
+    if (host != nullptr && host->GetTargetingBinding() != nullptr)
+    {
+        host->SetTargetingBinding(nullptr);
+        return true;
+    }
+    if (d.worldView != nullptr && d.worldView->GetBoxSelect().GetState() == BoxSelectSM::kDragging)
+    {
+        return false;
+    }
+    if (d.selection != nullptr && (!d.selection->GetSelectedUIEntities().empty() ||
+                                   !d.selection->GetSelectedUISquads().empty()))
+    {
+        d.selection->ClearSelection();
+        return true;
+    }
+    if (CloseObserverCameraView())
+    {
+        return true;
+    }
+    ApplyMenuKey();
+    return true;
+}
+
 bool ModUI::HandleBlockerInput(const Plat::InputEvent& event, bool flag)
 {
     const bool press = event.type == Plat::InputEvent_KeyPress;
-    if (event.device == Plat::InputDevice_Keyboard && press && event.key == Plat::Key_F10)
+    const bool keyboard = event.device == Plat::InputDevice_Keyboard;
+    if (keyboard && press && event.key == Plat::Key_F10)
     {
-        // The menu key never reaches the world: once the match runs it resumes a paused game
-        // (or one whose menu shows) and otherwise pauses it with the menu.
-        UIInterface* session = m_data->context.gameUI;
-        if (session != nullptr && !session->IsLoading())
-        {
-            const MenuPanel* menu = MenuPanel::Find();
-            if (menu != nullptr && (session->IsPaused() || menu->IsVisible()))
-            {
-                session->RequestUnpause(false);
-            }
-            else
-            {
-                session->RequestPause(false, BindingMenuButton::kMenuPauseMode);
-            }
-        }
+        // The menu key never reaches the world.
+        ApplyMenuKey();
         return true;
+    }
+    if (keyboard && press && event.key == Plat::Key_Escape)
+    {
+        return HandleEscape();
     }
     if (IsInputSuspended())
     {
@@ -2060,11 +2147,10 @@ bool ModUI::HandleBlockerInput(const Plat::InputEvent& event, bool flag)
             return true;
         }
     }
-    // Escape and the order button end a binding's target pick.
+    // The order button ends a binding's target pick.
     BindingHost* host = m_data->bindingHost.get();
     const bool cancels =
-        press && ((event.device == Plat::InputDevice_Keyboard && event.key == Plat::Key_Escape) ||
-                  (event.device == Plat::InputDevice_Mouse && event.key == Plat::Key_MouseRight));
+        press && event.device == Plat::InputDevice_Mouse && event.key == Plat::Key_MouseRight;
     if (cancels && host != nullptr && host->GetTargetingBinding() != nullptr)
     {
         host->SetTargetingBinding(nullptr);
@@ -2261,6 +2347,7 @@ void ModUI::SetPauseMenuVisible(bool visible, bool resumeEnabled)
         {
             ++m_data->pauseMenuShows;
             menu->SetVisible(true);
+            dbTracef("UI -- pause menu shown at frame %u", CurrentTick());
         }
         return;
     }
@@ -2271,6 +2358,7 @@ void ModUI::SetPauseMenuVisible(bool visible, bool resumeEnabled)
     if (menu->IsVisible())
     {
         menu->SetVisible(false);
+        dbTracef("UI -- pause menu hidden at frame %u", CurrentTick());
     }
     if (MenuButtonPanel* button = MenuButtonPanel::Find())
     {

@@ -119,6 +119,9 @@ public:
     // The "ModInputBlocker" handler: true when the event is consumed. `flag` is the input
     // stack's text-focus flag.
     bool HandleBlockerInput(const Plat::InputEvent& event, bool flag);
+    // The menu key (F10, and Escape with nothing else to close): pauses with the menu or
+    // resumes; nothing while the match loads or the world blocks its pause.
+    void ApplyMenuKey();
 
     // The end of a closing cinematic or of a scripted animatic.
     void OnClosingCinematicFinished(int32_t reason);
@@ -280,6 +283,12 @@ private:
     void CreatePanels();
     void Finish();
     void ChooseCursor();
+    // Escape: true when it is consumed.
+    bool HandleEscape();
+    // What Escape closes first when a chat or the observers' camera view is open; false while
+    // neither is open.
+    bool CloseOpenChat();
+    bool CloseObserverCameraView();
     // The orders the world view and the minimap posted go out through the command proxy.
     void IssuePendingOrders();
     // The binding update context from the selection.

@@ -38,6 +38,7 @@
 #include "game/gamemodui/bindings/bindingingameplayerlistpanel.h"
 #include "game/gamemodui/bindings/bindingmpgameover.h"
 #include "game/gamemodui/bindings/boxselectsm.h"
+#include "game/gamemodui/bindings/menusessionservices.h"
 #include "game/gamemodui/commandrequests.h"
 #include "game/gamemodui/gamescreen.h"
 #include "game/gamemodui/infopointregistry.h"
@@ -61,11 +62,13 @@
 #include "game/gamemodui/speechmanager.h"
 #include "game/gamemodui/subtitlewaitobj.h"
 #include "game/gamemodui/talkingheadplayer.h"
+#include "game/gamemodui/uientity.h"
 #include "game/gamemodui/uiinterface.h"
 #include "game/gamemodui/uiscriptstate.h"
 #include "game/gamemodui/uiworld.h"
 #include "game/gamemodui/worldviewsm.h"
 #include "game/scaleform/panelmovieids.h"
+#include "selectiontestmirror.h"
 #include "support/queuedtasks.h"
 #include "support/quietgameui.h"
 #include "support/uiinputroad.h"
@@ -717,7 +720,7 @@ TEST_F(ModUITest, SuspendedInputLetsOnlyTheListedEventsReachTheWorld)
         {InputDevice_Keyboard, Plat::InputEvent_KeyPress, 13, false},
         {InputDevice_Keyboard, Plat::InputEvent_KeyRelease, 'A', false},
         {InputDevice_Keyboard, Plat::InputEvent_KeyPress, 8, true},
-        {InputDevice_Keyboard, Plat::InputEvent_KeyPress, 27, true},
+        {InputDevice_Keyboard, Plat::InputEvent_KeyPress, 27, false},  // the menu key then
         {InputDevice_Keyboard, Plat::InputEvent_KeyPress, 96, true},
         {InputDevice_Keyboard, Plat::InputEvent_KeyPress, 128, true},
         {InputDevice_Keyboard, Plat::InputEvent_KeyRelease, 131, true},
@@ -755,13 +758,169 @@ TEST_F(ModUITest, SuspendedInputLetsOnlyTheListedEventsReachTheWorld)
     EXPECT_TRUE(ui.IsInputSuspended());
 }
 
-TEST_F(ModUITest, EscapeWithNothingOpenGoesOnToTheWorld)
+// What Escape asks of the session: its peers, its own use of the key and a scripted event.
+class EscapeSession final : public MenuSessionServices
 {
-    ModUI& ui = Create();
-    EXPECT_FALSE(ui.HandleBlockerInput(
-        Key(Plat::InputDevice_Keyboard, Plat::InputEvent_KeyPress, Plat::Key_Escape), false));
-    EXPECT_TRUE(ui.HandleBlockerInput(
-        Key(Plat::InputDevice_Keyboard, Plat::InputEvent_KeyPress, Plat::Key_F10), false));
+public:
+    int32_t GetPeerCount() const override { return peers; }
+    bool HandleSessionEscape() override
+    {
+        ++sessionEscapes;
+        return sessionTakes;
+    }
+    bool SkipScriptedEvent() override
+    {
+        const bool skipped = eventRunning;
+        eventRunning = false;
+        return skipped;
+    }
+    bool IsPauseBlocked() const override { return pauseBlocked; }
+
+    int32_t peers = 0;
+    bool sessionTakes = false;
+    bool eventRunning = false;
+    bool pauseBlocked = false;
+    int sessionEscapes = 0;
+};
+
+// Alone in the match Escape first skips what plays; then it closes the first thing open, a
+// drag box leaves it to the world view, and with nothing open it is the menu key (as F10).
+TEST_F(ModUITest, EscapeClosesTheFirstThingOpenElseItIsTheMenuKey)
+{
+    MakeWorld(0, 1);
+    UIWorld mirror;
+    mirror.AttachToWorld(*m_world);
+    selectiontest::Mirror selectable;
+    UIEntity* soldier = selectable.Entity(5, selectable.Blueprint(1), selectable.own);
+    EscapeSession session;
+    MenuSessionServices::SetInstance(&session);
+
+    enum Open : unsigned
+    {
+        kSessionTakes = 1,
+        kSpeaking = 2,
+        kEvent = 4,
+        kPick = 8,
+        kDrag = 16,
+        kSelected = 32,
+        kPaused = 64,
+        kLoading = 128,
+        kPauseBlocked = 256,
+    };
+    struct Case
+    {
+        const char* name;
+        int32_t key;
+        int32_t peers;
+        unsigned open;
+        bool consumed;
+        const char* outcome;  // what closed, then the session's pause requests
+    };
+    const Case cases[] = {
+        {"the session takes it", Plat::Key_Escape, 1, kSessionTakes | kPick, true, "session"},
+        {"the talking head stops", Plat::Key_Escape, 0, kSpeaking | kPick, true, "line stopped"},
+        {"the scripted event is skipped", Plat::Key_Escape, 0, kEvent | kSelected, true,
+         "event skipped"},
+        {"all three at once", Plat::Key_Escape, 0, kSessionTakes | kSpeaking | kEvent, true,
+         "session line stopped event skipped"},
+        {"two peers: nothing is skipped", Plat::Key_Escape, 2, kSessionTakes | kSpeaking | kPick,
+         true, "pick ended"},
+        {"the pick before the selection", Plat::Key_Escape, 0, kPick | kSelected, true,
+         "pick ended"},
+        {"a drag box is the world's", Plat::Key_Escape, 0, kDrag | kSelected, false, ""},
+        {"the selection is cleared", Plat::Key_Escape, 0, kSelected, true, "selection cleared"},
+        {"nothing open: paused with the menu", Plat::Key_Escape, 0, 0, true, "pause 0 0"},
+        {"nothing open while paused: resumed", Plat::Key_Escape, 0, kPaused, true, "unpause"},
+        {"nothing open while loading", Plat::Key_Escape, 0, kLoading, true, ""},
+        {"nothing open, the pause blocked", Plat::Key_Escape, 0, kPauseBlocked, true, ""},
+        {"the menu key leaves the selection", Plat::Key_F10, 0, kSelected | kPick, true,
+         "pause 0 0"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ModUI::Destroy();
+        ModUI* ui = ModUI::Create(m_world->GetPlayerAt(0), &mirror, m_context);
+        ASSERT_NE(ui, nullptr);
+        Manager().ProcessRequestQueue();
+        BindingHost* host = ui->GetBindingHost();
+        auto* binding = new KeyAndCursorBinding(host);
+        host->AddBinding(binding);
+        TalkingHeadPlayer* talkingHead = TalkingHeadPlayer::GetInGame();
+        ASSERT_NE(talkingHead, nullptr);
+        if ((c.open & kSpeaking) != 0)
+        {
+            TalkingHeadPlayer::Line line = TalkingHeadPlayer::MakeLine(7410001);
+            line.duration = 5.0f;
+            talkingHead->PlaySpeech(line, false);
+        }
+        ui->Update(0.0f, false);
+        ASSERT_EQ(talkingHead->IsPlaying(), (c.open & kSpeaking) != 0);
+        if ((c.open & kPick) != 0)
+        {
+            host->SetTargetingBinding(binding);
+        }
+        BoxSelectSM& box = ui->GetWorldView()->GetBoxSelect();
+        if ((c.open & kDrag) != 0)
+        {
+            box.BeginDrag({0.2f, 0.2f});
+        }
+        NewSelectionCL& selection = *ui->GetSelection();
+        if ((c.open & kSelected) != 0)
+        {
+            selection.AddEntity(soldier);
+            ASSERT_FALSE(selection.GetSelectedUIEntities().empty());
+        }
+        session.peers = c.peers;
+        session.sessionTakes = (c.open & kSessionTakes) != 0;
+        session.eventRunning = (c.open & kEvent) != 0;
+        session.pauseBlocked = (c.open & kPauseBlocked) != 0;
+        session.sessionEscapes = 0;
+        m_gameUI.paused = (c.open & kPaused) != 0;
+        m_gameUI.loading = (c.open & kLoading) != 0;
+        m_gameUI.pauses.clear();
+
+        EXPECT_EQ(ui->HandleBlockerInput(
+                      Key(Plat::InputDevice_Keyboard, Plat::InputEvent_KeyPress, c.key), false),
+                  c.consumed);
+        std::vector<std::string> outcome;
+        if (session.sessionEscapes > 0 && session.sessionTakes)
+        {
+            outcome.emplace_back("session");
+        }
+        if ((c.open & kSpeaking) != 0 && !talkingHead->IsPlaying())
+        {
+            outcome.emplace_back("line stopped");
+        }
+        if ((c.open & kEvent) != 0 && !session.eventRunning)
+        {
+            outcome.emplace_back("event skipped");
+        }
+        if ((c.open & kPick) != 0 && host->GetTargetingBinding() == nullptr)
+        {
+            outcome.emplace_back("pick ended");
+        }
+        if ((c.open & kSelected) != 0 && selection.GetSelectedUIEntities().empty())
+        {
+            outcome.emplace_back("selection cleared");
+        }
+        outcome.insert(outcome.end(), m_gameUI.pauses.begin(), m_gameUI.pauses.end());
+        std::string joined;
+        for (const std::string& part : outcome)
+        {
+            joined += (joined.empty() ? "" : " ") + part;
+        }
+        EXPECT_EQ(joined, c.outcome);
+        EXPECT_EQ(session.sessionEscapes, c.key == Plat::Key_Escape && c.peers < 2 ? 1 : 0);
+        if (box.GetState() == BoxSelectSM::kDragging)
+        {
+            box.EndDrag();
+        }
+        selection.ClearSelection();
+    }
+    ModUI::Destroy();
+    MenuSessionServices::SetInstance(nullptr);
+    mirror.DetachFromWorld();
 }
 
 TEST_F(ModUITest, TheMenuKeyPausesWithTheMenuAndTheSessionShowsAndHidesIt)

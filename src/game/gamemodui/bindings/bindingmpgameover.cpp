@@ -4,7 +4,9 @@
 #include <utility>
 
 #include "engine/corvane/propertysystem/propertybaggroup.h"
+#include "engine/corvane/world.h"
 #include "engine/debug/content.h"
+#include "engine/debug/trace.h"
 #include "engine/memory/mempool.h"
 #include "engine/murmel/murmel.h"
 #include "engine/util/dictionary.h"
@@ -74,6 +76,13 @@ public:
 bool HasLost(const ModPlayer& player)
 {
     return player.IsKilled();
+}
+
+// The frame the window starts at, for the trace.
+unsigned TickOf(const BindingUpdateContext& context)
+{
+    return context.GetWorld() != nullptr ? static_cast<unsigned>(context.GetWorld()->GetTick())
+                                         : 0u;
 }
 }  // namespace
 
@@ -181,10 +190,14 @@ void BindingMPGameOver::Update(const BindingUpdateContext& context)
                 m_session->PlayMusic(music);
             }
             StartWindow(won ? Window_Victory : Window_Defeat);
+            dbTracef("UI -- game over: %s window for player %u at frame %u",
+                     won ? "victory" : "defeat", static_cast<unsigned>(player->GetID()),
+                     TickOf(context));
         }
         return;
     }
     StartWindow(Window_GameOver);
+    dbTracef("UI -- game over: game-over window for the observer at frame %u", TickOf(context));
 }
 
 void BindingMPGameOver::StartWindow(int32_t window)

@@ -1,11 +1,12 @@
 #pragma once
 
-// What the in-game menu and the HUD's message boxes ask of the running game session beyond
-// its UI interface: the session's own busy check, the quick save and quick load of the
-// session's saved-game path, the network match, the campaign's save rules and the world's
-// pause and scripted-event state. The application installs its implementation for the life
-// of a match; without one the null services answer (no session: nothing busy, no save, no
-// network, the campaign manager's own network flag). Tests install their own. Main thread.
+// What the in-game menu, the HUD's message boxes and the interface's Escape key ask of the
+// running game session beyond its UI interface: the session's own busy check and its use of
+// Escape, the quick save and quick load of the session's saved-game path, the network match,
+// the campaign's save rules and the world's pause and scripted-event state. The application
+// installs its implementation for the life of a match; without one the null services answer (no
+// session: nothing busy, no save, no network, the campaign manager's own network flag). Tests
+// install their own. Main thread.
 
 #include <cstdint>
 
@@ -38,6 +39,11 @@ public:
     virtual bool IsMatchConnected() const { return false; }
     virtual bool IsMatchHost() const { return false; }
     virtual void DisconnectMatch() {}
+    // The peers the session steps with (0 without a session).
+    virtual int32_t GetPeerCount() const { return 0; }
+    // The session's own use of Escape (true when it took the key); a session that uses it for
+    // nothing answers false.
+    virtual bool HandleSessionEscape() { return false; }
 
     // The campaign: whether a campaign manager runs, played over the network
     // (CampaignManager::IsNetworkCampaign by default), whether its current record allows saving (a
@@ -53,6 +59,9 @@ public:
     // sequence of the scenario's event system runs.
     virtual bool IsPauseBlocked() const { return false; }
     virtual bool IsScriptedEventRunning() const { return false; }
+    // Skips the running scripted sequence (its waits end as a skip ends them); false when none
+    // runs.
+    virtual bool SkipScriptedEvent() { return false; }
 
     // The players of the world still in the match (not out of the game); 0 without a world.
     virtual int32_t CountPlayersInMatch(const World* world) const;

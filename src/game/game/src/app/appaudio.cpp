@@ -58,9 +58,13 @@ public:
                           {murmel::VolumeManager::kSpeech, keys.speechVolume}};
             for (const auto& layer : layers)
             {
-                volumes.set("Menu", layer.group,
-                            VolumeFromSetting(AppSettings::GetSetting(layer.key)), kVolumeFade,
-                            false);
+                const float level = VolumeFromSetting(AppSettings::GetSetting(layer.key));
+                if (volumes.get("Menu", layer.group) != level)
+                {
+                    dbTracef("SOUND -- Menu %s level %.2f", layer.group,
+                             static_cast<double>(level));
+                }
+                volumes.set("Menu", layer.group, level, kVolumeFade, false);
             }
         }
         if (Net::NetworkManagerImp* network = Net::NetworkManagerImp::Get())

@@ -35,6 +35,7 @@
 #include "game/game/src/frontend/scaleformfrontend/scriptedfrontend2.h"
 #include "game/game/src/gameobj/gameobj.h"
 #include "game/game/src/gameobj/gameui.h"
+#include "game/game/src/gameobj/sync/synchronizationinterface.h"
 #include "game/gameengine/engineworld.h"
 #include "game/gameengine/savedgames.h"
 #include "game/gameengine/worldmanager.h"
@@ -369,11 +370,30 @@ public:
             network->GetMatch().SetConnected(false);
         }
     }
+    // The peers the session's synchronisation steps with (the local machine counts).
+    int32_t GetPeerCount() const override
+    {
+        const GameObj* session = m_app.GetGameObj();
+        const SynchronizationInterface* strategy =
+            session != nullptr ? session->GetStrategy() : nullptr;
+        return strategy != nullptr ? static_cast<int32_t>(strategy->GetPeerCount()) : 0;
+    }
     bool IsScriptedEventRunning() const override
     {
         const GameObj* session = m_app.GetGameObj();
         auto* world = session != nullptr ? dynamic_cast<ModWorld*>(session->GetWorld()) : nullptr;
         return world != nullptr && world->GetEventSystem().GetWaitCount() > 0;
+    }
+    bool SkipScriptedEvent() override
+    {
+        const GameObj* session = m_app.GetGameObj();
+        auto* world = session != nullptr ? dynamic_cast<ModWorld*>(session->GetWorld()) : nullptr;
+        if (world == nullptr || world->GetEventSystem().GetWaitCount() == 0)
+        {
+            return false;
+        }
+        world->GetEventSystem().SkipEvent();
+        return true;
     }
 
 private:
