@@ -313,6 +313,61 @@ TEST_F(SimDebugLibMatchTest, ThePreciseMapPictureShowsBlockedAndPassableCells)
     EXPECT_EQ(palette[17].alpha, 0);
 }
 
+// The impassability of the debug pass type: impassable cells a red checkerboard, passable ones
+// clear and grey (solid: red and black); the dumped picture marks the impassable cells.
+TEST_F(SimDebugLibMatchTest, ImpassDrawingsAndPicture)
+{
+    const PathfinderSetup& setup = world->GetPathfinder()->GetSetup();
+    const pathmap::IsPassable& passable = *setup.passable[0];
+    const int32_t width = TerrainDebugDraw::GetDebugOverlayWidth();
+    ASSERT_EQ(Run("Path_SetDebugPassType(0)"), "");
+    struct Case
+    {
+        const char* call;
+        bool solid;
+    };
+    for (const Case& c :
+         {Case{"Path_DrawImpass(false)", false}, Case{"Path_DrawImpassSolid(false)", true}})
+    {
+        ASSERT_EQ(Run(c.call), "");
+        ASSERT_EQ(width % setup.width, 0);
+        const int32_t block = width / setup.width;
+        const auto& cells = TerrainDebugDraw::GetDebugOverlay();
+        size_t wrong = 0;
+        for (int32_t y = 0; y < setup.height; ++y)
+        {
+            for (int32_t x = 0; x < setup.width; ++x)
+            {
+                const bool open = passable.Passable(x, y);
+                const uint32_t expected =
+                    c.solid ? (open ? 1u : 0u) : (((x + y) & 1) != 0 ? 1u : 0u) + (open ? 2u : 0u);
+                wrong += cells[static_cast<size_t>(y * block) * width + x * block] != expected;
+            }
+        }
+        EXPECT_EQ(wrong, 0u) << c.call;
+    }
+    const auto& palette = TerrainDebugDraw::GetDebugOverlayPalette();
+    EXPECT_EQ(palette[0].Packed(), 0xFFFF0000u);  // the solid drawing's impassable red
+    EXPECT_EQ(palette[3].Packed(), 0x80808080u);  // passable grey of the checkerboard
+
+    ASSERT_EQ(Run("Path_DumpImpassImage('impass', false)"), "");
+    const std::string bytes = ReadFile(m_root / "impass.png");
+    const std::optional<pm::PNGImage> image =
+        pm::ReadPNG(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
+    ASSERT_TRUE(image.has_value());
+    ASSERT_EQ(image->width, setup.width);
+    size_t wrong = 0;
+    for (int32_t y = 0; y < setup.height; ++y)
+    {
+        for (int32_t x = 0; x < setup.width; ++x)
+        {
+            const uint32_t expected = passable.Passable(x, y) ? 0u : 0x80FF0000u;
+            wrong += image->pixels[static_cast<size_t>(y) * setup.width + x] != expected;
+        }
+    }
+    EXPECT_EQ(wrong, 0u);
+}
+
 TEST_F(SimDebugLibMatchTest, StatisticsAndTheEntityLog)
 {
     ASSERT_EQ(Run("Path_CalcSectorStats() Sim_LogEntities()"), "");
