@@ -181,8 +181,8 @@ TEST_F(SimDebugLibTest, WorldChangingFunctionsAreRefusedInSynchronisedMatches)
         info.GetPlayer(1).kind = c.secondKind;
         LLGameObj_Game::SetGameInfo(&info);
         session.channels.clear();
-        for (const char* name :
-             {"Path_Armageddon", "Sim_DoTestPlanOnTarget", "Sim_TestCanShootMap"})
+        for (const char* name : {"Path_Armageddon", "Sim_DoTestPlanOnTarget", "Sim_TestCanShootMap",
+                                 "Sim_KnockBackMouseOverEntity"})
         {
             const std::string error = Run(std::string(name) + "()");
             if (c.runs)
@@ -195,7 +195,8 @@ TEST_F(SimDebugLibTest, WorldChangingFunctionsAreRefusedInSynchronisedMatches)
                 EXPECT_THAT(error, HasSubstr("refused")) << c.match;
             }
         }
-        // What runs waits for the simulation channel, between two steps.
+        // What runs waits for the simulation channel, between two steps (the knock-back has no
+        // entity under a cursor here).
         EXPECT_EQ(session.channels.size(), c.runs ? 3u : 0u) << c.match;
         session.tasks.clear();
     }

@@ -10,6 +10,7 @@
 #include "engine/corvane/command/worlddocommand.h"
 #include "engine/corvane/commandinterface.h"
 #include "engine/corvane/controller/controllerbase.h"
+#include "engine/corvane/controller/extensioncast.h"
 #include "engine/corvane/entity/entity.h"
 #include "engine/corvane/entity/entitycontroller.h"
 #include "engine/corvane/player.h"
@@ -18,6 +19,8 @@
 #include "engine/corvane/propertysystem/propertybaggroupmanager.h"
 #include "engine/corvane/simdebug.h"
 #include "engine/corvane/squad/squad.h"
+#include "engine/corvane/state/basestate.h"
+#include "engine/corvane/state/stateprocessor.h"
 #include "engine/corvane/target/target.h"
 #include "engine/corvane/world.h"
 #include "engine/corvane/worldcommand.h"
@@ -26,6 +29,7 @@
 #include "engine/math/colour.h"
 #include "engine/prismel/pngfile.h"
 #include "engine/util/debugrender.h"
+#include "engine/util/fourletterid.h"
 #include "engine/util/logfile.h"
 #include "engine/util/wholefile.h"
 #include "engine/velloc/lualibman.h"
@@ -42,6 +46,8 @@
 #include "game/gamemod/simulation/customdata/commandrecords.h"
 #include "game/gamemod/simulation/modcommandids.h"
 #include "game/gamemod/simulation/queries/healthrecord.h"
+#include "game/gamemod/simulation/states/stateids.h"
+#include "game/gamemod/simulation/states/stateknockback.h"
 #include "game/gamemodui/commandproxy.h"
 #include "game/gamemodui/eventgeneratorcommandproxy.h"
 #include "game/gamemodui/modui.h"
@@ -314,6 +320,35 @@ const pathmap::IsPassable* PassTest(uint32_t type, bool second)
     const auto& tests = second ? setup.passableIgnoringBuildings : setup.passable;
     return type < tests.size() ? tests[type] : nullptr;
 }
+
+// Throws the entity backwards, 5 to 10 metres against its heading (the distance from the
+// simulation's random stream), unless it is gone, dead, unconscious or already thrown. Runs
+// between two steps.
+void KnockBackEntity(uint32_t entityId)
+{
+    constexpr uint32_t kKnockBackStream = 0x454B4E42;
+    ModWorld* world = TheWorld();
+    Entity* entity = world != nullptr ? world->GetEntityFromID(entityId) : nullptr;
+    EntityController* controller = entity != nullptr ? entity->GetController() : nullptr;
+    if (controller == nullptr || !entity->HasEntityFlag(Entity::EF_Spawned) ||
+        !entity->HasEntityFlag(Entity::EF_Alive) || IsEntityUnconscious(entity))
+    {
+        return;
+    }
+    const BaseState* current = controller->GetStateProcessor().GetCurrentState();
+    auto* knockback = ExtensionCast<StateKnockback*>(controller->QIState(ESID_Knockback));
+    if (knockback == nullptr || (current != nullptr && current->GetStateID() == ESID_Knockback))
+    {
+        return;
+    }
+    const Math::Vector3f direction = Math::Normalized(entity->GetHeading()) * -1.0f;
+    const float distance = world->GetRandRange(5.0f, 10.0f, FourLetterID(kKnockBackStream));
+    StateKnockback::Flags flags;
+    flags.findPassableLanding = true;
+    flags.overridingPassType = -1;
+    StateKnockback::StartKnockbackToPosition(entity->GetPosition() + direction * distance,
+                                             knockback, 0, 0.0f, 1.0f, 0, 0.0f, flags);
+}
 }  // namespace
 
 LuaDebugSimLib::LuaDebugSimLib()
@@ -415,6 +450,7 @@ bool LuaDebugSimLib::RegisterWith(Velloc& state, bool developer)
     bind("Sim_TestCanShootMap", &LuaDebugSimLib::TestCanShootMap);
     bind("Sim_LogEntities", &LuaDebugSimLib::LogEntities);
     bind("Sim_KillAllEntitiesOnScreen", &LuaDebugSimLib::KillAllEntitiesOnScreen);
+    bind("Sim_KnockBackMouseOverEntity", &LuaDebugSimLib::KnockBackMouseOverEntity);
     bind("Dbg_DoBreak", &LuaDebugSimLib::DoNothing);
     bind("Dbg_DoAlert", &LuaDebugSimLib::DoNothing);
     return true;
@@ -832,6 +868,18 @@ void LuaDebugSimLib::TestCanShootMap()
                             world->DeleteEntity(entity->GetID());
                         }
                     });
+}
+
+void LuaDebugSimLib::KnockBackMouseOverEntity()
+{
+    RequireUnsynchronisedMatch("Sim_KnockBackMouseOverEntity");
+    const ModUI* ui = ModUI::Instance();
+    const NewSelectionCL* selection = ui != nullptr ? ui->GetSelection() : nullptr;
+    const uint32_t id = selection != nullptr ? selection->GetHoveredEntityID() : 0;
+    if (id != 0)
+    {
+        RunBetweenSteps("Sim_KnockBackMouseOverEntity", [id] { KnockBackEntity(id); });
+    }
 }
 
 int32_t LuaDebugSimLib::KillEntities(const std::vector<const Entity*>& entities,

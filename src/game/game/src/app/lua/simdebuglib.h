@@ -15,9 +15,10 @@
 //   folder;
 // - functions that change the match. Killing what is on screen goes through the in-game UI's
 //   command proxy, one order per entity, so every machine and the replay apply it. The stress
-//   orders, the plan test and the can-shoot test (which deletes every entity) act on the world
-//   directly, between two steps: they run only in a single-player match that is
-//   neither recorded nor a replay, and anywhere else raise a Lua error naming the function.
+//   orders, the plan test, the can-shoot test (which deletes every entity) and the knock-back of
+//   the entity under the cursor act on the world directly, between two steps: they run only in a
+//   single-player match that is neither recorded nor a replay, and anywhere else raise a Lua error
+//   naming the function.
 
 #include <cstdint>
 #include <string>
@@ -124,6 +125,7 @@ private:
     void Armageddon();
     void TestPlanOnTarget();
     void TestCanShootMap();
+    void KnockBackMouseOverEntity();
     void KillAllEntitiesOnScreen();
     void LogEntities();
     void DoNothing() {}
