@@ -369,6 +369,22 @@ TEST_F(SimDebugLibMatchTest, ImpassDrawingsAndPicture)
     EXPECT_EQ(wrong, 0u);
 }
 
+// The path timing runs between two steps and traces its three times.
+TEST_F(SimDebugLibMatchTest, PathTimingRunsBetweenSteps)
+{
+    FakeSession session;
+    LuaGame::SetSession(&session);
+    ASSERT_EQ(Run("Sim_TestPathfinding(20, 20)"), "");
+    EXPECT_FALSE(Traced("Test precise path time: "));
+    ASSERT_EQ(session.tasks.size(), 1u);
+    session.RunAll();
+    for (const char* line :
+         {"Test precise path time: ", "Test high path time: ", "Calc Major Sector time: "})
+    {
+        EXPECT_TRUE(Traced(line)) << line;
+    }
+}
+
 TEST_F(SimDebugLibMatchTest, StatisticsAndTheEntityLog)
 {
     ASSERT_EQ(Run("Path_CalcSectorStats() Sim_LogEntities()"), "");

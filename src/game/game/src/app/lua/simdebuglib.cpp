@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdlib>
 #include <functional>
 #include <memory>
 #include <string>
@@ -31,6 +32,7 @@
 #include "engine/util/debugrender.h"
 #include "engine/util/fourletterid.h"
 #include "engine/util/logfile.h"
+#include "engine/util/perfblock.h"
 #include "engine/util/wholefile.h"
 #include "engine/velloc/lualibman.h"
 #include "engine/velloc/velloc.h"
@@ -46,6 +48,10 @@
 #include "game/gamemod/simulation/customdata/commandrecords.h"
 #include "game/gamemod/simulation/modcommandids.h"
 #include "game/gamemod/simulation/queries/healthrecord.h"
+#include "game/gamemod/simulation/simbase/pathfinding/pathhigh.h"
+#include "game/gamemod/simulation/simbase/pathfinding/pathprecise.h"
+#include "game/gamemod/simulation/simbase/pathfinding/pathsectormapholder.h"
+#include "game/gamemod/simulation/simbase/pathfinding/simpath.h"
 #include "game/gamemod/simulation/states/stateids.h"
 #include "game/gamemod/simulation/states/stateknockback.h"
 #include "game/gamemodui/commandproxy.h"
@@ -349,6 +355,103 @@ void KnockBackEntity(uint32_t entityId)
     StateKnockback::StartKnockbackToPosition(entity->GetPosition() + direction * distance,
                                              knockback, 0, 0.0f, 1.0f, 0, 0.0f, flags);
 }
+
+// The passable cell nearest to `cell` (by rings of growing distance, at most `limit` cells
+// looked at) on the precise map's layer; false for none.
+bool NearestPassableCell(const PreciseMap& map, size_t layer, PathCell& cell, int32_t limit)
+{
+    int32_t looked = 0;
+    for (int32_t ring = 0; looked < limit && ring <= std::max(map.GetWidth(), map.GetHeight());
+         ++ring)
+    {
+        for (int32_t dy = -ring; dy <= ring && looked < limit; ++dy)
+        {
+            for (int32_t dx = -ring; dx <= ring && looked < limit; ++dx)
+            {
+                if (std::max(std::abs(dx), std::abs(dy)) != ring)
+                {
+                    continue;
+                }
+                ++looked;
+                if (map.GetCell(layer, cell.x + dx, cell.y + dy) != 0)
+                {
+                    cell = {cell.x + dx, cell.y + dy};
+                    return true;
+                }
+            }
+        }
+    }
+    return false;
+}
+
+// Times a precise and a high-level search across the precise map, from near its first corner
+// to near the opposite one, and the major sector around cell (x, y). Runs between two steps:
+// the searches use the pathfinder's work areas.
+void TimePathSearches(int32_t x, int32_t y)
+{
+    constexpr int32_t kNearestLimit = 8192;
+    ModWorld* world = TheWorld();
+    Pathfinder* pathfinder = world != nullptr ? world->GetPathfinder() : nullptr;
+    PathPrecise* precise = pathfinder != nullptr ? pathfinder->GetPathPrecise() : nullptr;
+    if (precise == nullptr)
+    {
+        return;
+    }
+    const PreciseMap& map = pathfinder->GetPreciseMap();
+    PathCell start{1, 1};
+    PathCell goal{map.GetWidth() - 2, map.GetHeight() - 2};
+    if (!NearestPassableCell(map, 0, start, kNearestLimit) ||
+        !NearestPassableCell(map, 0, goal, kNearestLimit))
+    {
+        return;
+    }
+    const auto centre = [&](const PathCell& cell)
+    {
+        return Math::Vector2f{static_cast<float>(cell.x) + 0.5f - map.GetHalfWidth(),
+                              static_cast<float>(cell.y) + 0.5f - map.GetHalfHeight()};
+    };
+    const Math::Vector2f from = centre(start);
+    const Math::Vector2f to = centre(goal);
+    PathRequest request;
+    request.footprint.centre = from;
+    request.footprint.extents[0] = 0.5f;
+    request.footprint.extents[1] = 0.5f;
+    request.params.layer = 0;
+    Target target;
+    target.SetPosition(Math::Vector3f{to.x, 0.0f, to.y});
+    SimPath path;
+    PathSearchResult result;
+    PerfBlock preciseTime("");
+    preciseTime.Start();
+    precise->FindPathToTarget(request, path, result, start, goal, target, 0.0f, false, 4096, 0,
+                              from, Math::Vector2f{1.0f, 0.0f});
+    preciseTime.Stop();
+    dbTracef("Test precise path time: %f seconds.", preciseTime.GetSeconds());
+    if (PathHigh* high = pathfinder->GetPathHigh())
+    {
+        PathHigh::Request highRequest;
+        highRequest.start = start;
+        highRequest.goal = goal;
+        highRequest.budget = 8192;
+        std::vector<uint16_t> route;
+        PathHigh::Result highResult;
+        PerfBlock highTime("");
+        highTime.Start();
+        high->FindPath(highRequest, route, highResult, nullptr);
+        highTime.Stop();
+        dbTracef("Test high path time: %f seconds.", highTime.GetSeconds());
+    }
+    if (pathfinder->HasSectorMap())
+    {
+        std::vector<uint16_t> parents;
+        PerfBlock majorTime("");
+        majorTime.Start();
+        CalcMajorSector(pathfinder->GetSectors(), 0, 1, pathfinder->GetSectorMap().GetCell(x, y),
+                        parents);
+        majorTime.Stop();
+        dbTracef("Calc Major Sector time: %f milliseconds.", majorTime.GetSeconds() * 1000.0);
+    }
+}
 }  // namespace
 
 LuaDebugSimLib::LuaDebugSimLib()
@@ -449,6 +552,7 @@ bool LuaDebugSimLib::RegisterWith(Velloc& state, bool developer)
     bind("Sim_DoTestPlanOnTarget", &LuaDebugSimLib::TestPlanOnTarget);
     bind("Sim_TestCanShootMap", &LuaDebugSimLib::TestCanShootMap);
     bind("Sim_LogEntities", &LuaDebugSimLib::LogEntities);
+    bind("Sim_TestPathfinding", &LuaDebugSimLib::TestPathfinding);
     bind("Sim_KillAllEntitiesOnScreen", &LuaDebugSimLib::KillAllEntitiesOnScreen);
     bind("Sim_KnockBackMouseOverEntity", &LuaDebugSimLib::KnockBackMouseOverEntity);
     bind("Dbg_DoBreak", &LuaDebugSimLib::DoNothing);
@@ -880,6 +984,11 @@ void LuaDebugSimLib::KnockBackMouseOverEntity()
     {
         RunBetweenSteps("Sim_KnockBackMouseOverEntity", [id] { KnockBackEntity(id); });
     }
+}
+
+void LuaDebugSimLib::TestPathfinding(int x, int y)
+{
+    RunBetweenSteps("Sim_TestPathfinding", [x, y] { TimePathSearches(x, y); });
 }
 
 int32_t LuaDebugSimLib::KillEntities(const std::vector<const Entity*>& entities,

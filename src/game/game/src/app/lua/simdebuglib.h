@@ -126,6 +126,7 @@ private:
     void TestPlanOnTarget();
     void TestCanShootMap();
     void KnockBackMouseOverEntity();
+    void TestPathfinding(int x, int y);
     void KillAllEntitiesOnScreen();
     void LogEntities();
     void DoNothing() {}
