@@ -385,6 +385,30 @@ TEST_F(SimDebugLibMatchTest, PathTimingRunsBetweenSteps)
     }
 }
 
+// In an unrecorded single-player match the stress orders and the can-shoot test run on the
+// world between two steps: every squad is sent to the centre, then every entity is deleted.
+TEST_F(SimDebugLibMatchTest, WorldChangingFunctionsRunBetweenStepsWhereAllowed)
+{
+    GameInfo info;
+    ASSERT_TRUE(info.SetPlayerCount(2));
+    info.SetGameType(GT_SINGLEPLAYER_SKIRMISH);
+    info.SetRecordGame(false);
+    info.GetPlayer(0).kind = GameInfo::LocalHuman;
+    info.GetPlayer(1).kind = GameInfo::LocalComputer;
+    LLGameObj_Game::SetGameInfo(&info);
+    FakeSession session;
+    LuaGame::SetSession(&session);
+    ASSERT_FALSE(world->GetEntitiesInIdOrder().empty());
+    ASSERT_TRUE(world->GetCanShootMap().IsBuilt());
+    ASSERT_EQ(Run("Path_Armageddon()"), "");
+    session.RunAll();
+    world->Simulate();
+    ASSERT_EQ(Run("Sim_TestCanShootMap()"), "");
+    EXPECT_FALSE(world->GetEntitiesInIdOrder().empty()) << "not before the task runs";
+    session.RunAll();
+    EXPECT_TRUE(world->GetEntitiesInIdOrder().empty());
+}
+
 TEST_F(SimDebugLibMatchTest, StatisticsAndTheEntityLog)
 {
     ASSERT_EQ(Run("Path_CalcSectorStats() Sim_LogEntities()"), "");

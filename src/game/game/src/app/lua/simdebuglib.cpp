@@ -967,9 +967,15 @@ void LuaDebugSimLib::TestCanShootMap()
                         {
                             return;
                         }
+                        // By id: deleting one entity may take others with it.
+                        std::vector<uint32_t> ids;
                         for (const Entity* entity : world->GetEntitiesInIdOrder())
                         {
-                            world->DeleteEntity(entity->GetID());
+                            ids.push_back(entity->GetID());
+                        }
+                        for (const uint32_t id : ids)
+                        {
+                            world->DeleteEntity(id);
                         }
                     });
 }
