@@ -55,6 +55,7 @@ protected:
     {
         AppTestFolder::SetUp();
         SetSwitches({"-dev"});
+        LuaGame::SetSession(&m_session);
         LogFile::SetLogFolder(m_root.string());
         ASSERT_TRUE(m_state.RegisterLibrary(LuaDebugSimLib::kName));
     }
@@ -66,13 +67,17 @@ protected:
         LogFile::SetLogFolder("");
         AppTestFolder::TearDown();
     }
+    // Runs the text, then what it queued for between two steps.
     std::string Run(const std::string& text)
     {
-        return m_state.RunString(text.c_str(), false) ? std::string() : m_state.GetLastError();
+        const bool ran = m_state.RunString(text.c_str(), false);
+        m_session.RunAll();
+        return ran ? std::string() : m_state.GetLastError();
     }
     std::string LogText(const char* file) const { return ReadFile(m_root / file); }
 
     LuaDebugSimLib& m_library = LuaDebugSimLib::Instance();
+    FakeSession m_session;
     Velloc m_state{"simdebug test", false};
 };
 

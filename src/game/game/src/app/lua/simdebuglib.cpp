@@ -592,36 +592,48 @@ void LuaDebugSimLib::CoverSpotRender()
 
 void LuaDebugSimLib::DrawPreciseMap(bool on)
 {
-    const Pathfinder* pathfinder = ThePathfinder();
-    if (!on || pathfinder == nullptr)
-    {
-        return;
-    }
-    DebugGridPainters::PreciseMapOptions options;
-    options.passType = m_debugPassType;
-    if (IsSwitchOn("Path_SparseOnly"))
-    {
-        options.coarse = pathfinder->GetSparseGrid();
-    }
-    DebugGridPainters::PaintPreciseMap(pathfinder->GetPreciseMap(), options);
+    RunBetweenSteps("Path_DrawPreciseMap",
+                    [this, on]
+                    {
+                        const Pathfinder* pathfinder = ThePathfinder();
+                        if (!on || pathfinder == nullptr)
+                        {
+                            return;
+                        }
+                        DebugGridPainters::PreciseMapOptions options;
+                        options.passType = m_debugPassType;
+                        if (IsSwitchOn("Path_SparseOnly"))
+                        {
+                            options.coarse = pathfinder->GetSparseGrid();
+                        }
+                        DebugGridPainters::PaintPreciseMap(pathfinder->GetPreciseMap(), options);
+                    });
 }
 
 void LuaDebugSimLib::DrawSectorConnectivity(bool on)
 {
-    const Pathfinder* pathfinder = ThePathfinder();
-    if (on && pathfinder != nullptr && pathfinder->HasSectorMap())
-    {
-        DebugGridPainters::PaintSectorConnectivity(pathfinder->GetSectorMap(), m_debugPassType,
-                                                   m_shownSectors);
-    }
+    RunBetweenSteps("Path_DrawSectorConnectivity",
+                    [this, on]
+                    {
+                        const Pathfinder* pathfinder = ThePathfinder();
+                        if (on && pathfinder != nullptr && pathfinder->HasSectorMap())
+                        {
+                            DebugGridPainters::PaintSectorConnectivity(
+                                pathfinder->GetSectorMap(), m_debugPassType, m_shownSectors);
+                        }
+                    });
 }
 
 void LuaDebugSimLib::DrawCoverMap(bool on)
 {
-    if (const ModWorld* world = TheWorld(); on && world != nullptr)
-    {
-        DebugGridPainters::PaintCoverMap(world->GetTerrainCoverMap());
-    }
+    RunBetweenSteps("Terrain_DrawCoverMap",
+                    [on]
+                    {
+                        if (const ModWorld* world = TheWorld(); on && world != nullptr)
+                        {
+                            DebugGridPainters::PaintCoverMap(world->GetTerrainCoverMap());
+                        }
+                    });
 }
 
 void LuaDebugSimLib::DrawGrid(int size)
@@ -636,54 +648,81 @@ void LuaDebugSimLib::DrawGridLines(int size)
 
 void LuaDebugSimLib::DrawFogOfWar()
 {
-    if (const ModWorld* world = TheWorld(); world != nullptr && world->GetFogGrid() != nullptr)
-    {
-        DebugGridPainters::PaintFogOfWar(*world->GetFogGrid(), 0);
-    }
+    RunBetweenSteps("FOW_DrawAccurate",
+                    []
+                    {
+                        if (const ModWorld* world = TheWorld();
+                            world != nullptr && world->GetFogGrid() != nullptr)
+                        {
+                            DebugGridPainters::PaintFogOfWar(*world->GetFogGrid(), 0);
+                        }
+                    });
 }
 
 void LuaDebugSimLib::DrawImpass(bool second)
 {
-    const pathmap::IsPassable* test = PassTest(m_debugPassType, second);
-    const Pathfinder* pathfinder = ThePathfinder();
-    if (test != nullptr)
-    {
-        PaintPassability(pathfinder->GetSetup().width, pathfinder->GetSetup().height, false,
-                         [&](int32_t x, int32_t y) { return test->Passable(x, y); });
-    }
+    RunBetweenSteps("Path_DrawImpass",
+                    [this, second]
+                    {
+                        const pathmap::IsPassable* test = PassTest(m_debugPassType, second);
+                        const Pathfinder* pathfinder = ThePathfinder();
+                        if (test != nullptr)
+                        {
+                            PaintPassability(
+                                pathfinder->GetSetup().width, pathfinder->GetSetup().height, false,
+                                [&](int32_t x, int32_t y) { return test->Passable(x, y); });
+                        }
+                    });
 }
 
 void LuaDebugSimLib::DrawImpassSolid(bool second)
 {
-    const pathmap::IsPassable* test = PassTest(m_debugPassType, second);
-    const Pathfinder* pathfinder = ThePathfinder();
-    if (test != nullptr)
-    {
-        PaintPassability(pathfinder->GetSetup().width, pathfinder->GetSetup().height, true,
-                         [&](int32_t x, int32_t y) { return test->Passable(x, y); });
-    }
+    RunBetweenSteps("Path_DrawImpassSolid",
+                    [this, second]
+                    {
+                        const pathmap::IsPassable* test = PassTest(m_debugPassType, second);
+                        const Pathfinder* pathfinder = ThePathfinder();
+                        if (test != nullptr)
+                        {
+                            PaintPassability(
+                                pathfinder->GetSetup().width, pathfinder->GetSetup().height, true,
+                                [&](int32_t x, int32_t y) { return test->Passable(x, y); });
+                        }
+                    });
 }
 
 void LuaDebugSimLib::DrawCanBuild()
 {
-    if (const ModWorld* world = TheWorld(); world != nullptr && world->GetCanBuildMap().IsBuilt())
-    {
-        const CanBuildMap& map = world->GetCanBuildMap();
-        PaintPassability(static_cast<int32_t>(map.GetGrid().GetWidth()),
-                         static_cast<int32_t>(map.GetGrid().GetHeight()), false,
-                         [&](int32_t x, int32_t y) { return map.IsBuildable(x, y); });
-    }
+    RunBetweenSteps("Path_DrawCanBuild",
+                    []
+                    {
+                        if (const ModWorld* world = TheWorld();
+                            world != nullptr && world->GetCanBuildMap().IsBuilt())
+                        {
+                            const CanBuildMap& map = world->GetCanBuildMap();
+                            PaintPassability(static_cast<int32_t>(map.GetGrid().GetWidth()),
+                                             static_cast<int32_t>(map.GetGrid().GetHeight()), false,
+                                             [&](int32_t x, int32_t y)
+                                             { return map.IsBuildable(x, y); });
+                        }
+                    });
 }
 
 void LuaDebugSimLib::DrawCanShoot()
 {
-    if (const ModWorld* world = TheWorld(); world != nullptr && world->GetCanShootMap().IsBuilt())
-    {
-        const CanShootMap& map = world->GetCanShootMap();
-        PaintPassability(static_cast<int32_t>(map.GetGrid().GetWidth()),
-                         static_cast<int32_t>(map.GetGrid().GetHeight()), false,
-                         [&](int32_t x, int32_t y) { return map.CanShoot(x, y); });
-    }
+    RunBetweenSteps("Path_DrawCanShoot",
+                    []
+                    {
+                        if (const ModWorld* world = TheWorld();
+                            world != nullptr && world->GetCanShootMap().IsBuilt())
+                        {
+                            const CanShootMap& map = world->GetCanShootMap();
+                            PaintPassability(static_cast<int32_t>(map.GetGrid().GetWidth()),
+                                             static_cast<int32_t>(map.GetGrid().GetHeight()), false,
+                                             [&](int32_t x, int32_t y)
+                                             { return map.CanShoot(x, y); });
+                        }
+                    });
 }
 
 void LuaDebugSimLib::DumpImpassImage(const char* file, bool second)
@@ -699,25 +738,31 @@ void LuaDebugSimLib::DumpImpassImage(const char* file, bool second)
             "Path_DumpImpassImage: '%s' is not a file name (the picture goes to the log folder)",
             file);
     }
-    const pathmap::IsPassable* test = PassTest(m_debugPassType, second);
-    if (test == nullptr)
-    {
-        return;
-    }
-    const PathfinderSetup& setup = ThePathfinder()->GetSetup();
-    std::vector<uint32_t> pixels(static_cast<size_t>(setup.width) * setup.height, 0u);
-    for (int32_t y = 0; y < setup.height; ++y)
-    {
-        for (int32_t x = 0; x < setup.width; ++x)
-        {
-            pixels[static_cast<size_t>(y) * setup.width + x] =
-                test->Passable(x, y) ? 0u : 0x80FF0000u;
-        }
-    }
-    if (!pm::WritePNG(path, pixels.data(), setup.width, setup.height))
-    {
-        dbTracef("LUA -- Path_DumpImpassImage: %s not written", path.c_str());
-    }
+    const uint32_t passType = m_debugPassType;
+    RunBetweenSteps("Path_DumpImpassImage",
+                    [path, passType, second]
+                    {
+                        const pathmap::IsPassable* test = PassTest(passType, second);
+                        if (test == nullptr)
+                        {
+                            return;
+                        }
+                        const PathfinderSetup& setup = ThePathfinder()->GetSetup();
+                        std::vector<uint32_t> pixels(
+                            static_cast<size_t>(setup.width) * setup.height, 0u);
+                        for (int32_t y = 0; y < setup.height; ++y)
+                        {
+                            for (int32_t x = 0; x < setup.width; ++x)
+                            {
+                                pixels[static_cast<size_t>(y) * setup.width + x] =
+                                    test->Passable(x, y) ? 0u : 0x80FF0000u;
+                            }
+                        }
+                        if (!pm::WritePNG(path, pixels.data(), setup.width, setup.height))
+                        {
+                            dbTracef("LUA -- Path_DumpImpassImage: %s not written", path.c_str());
+                        }
+                    });
 }
 
 bool LuaDebugSimLib::WriteDebugGridPNG(const std::string& diskPath)
@@ -752,65 +797,72 @@ void LuaDebugSimLib::IncDebugPassType()
 
 void LuaDebugSimLib::CalcSectorStats()
 {
-    const Pathfinder* pathfinder = ThePathfinder();
-    if (pathfinder == nullptr || !pathfinder->HasSectorMap())
-    {
-        return;
-    }
-    constexpr size_t kBuckets = 16;  // 0 to 14 neighbours, then 15 or more
-    const PathSectorMap& map = pathfinder->GetSectorMap();
-    const size_t passTypes = PassTypeCount();
-    std::vector<std::array<int32_t, kBuckets>> histograms(passTypes);
-    std::vector<int64_t> sums(passTypes, 0);
-    int32_t active = 0;
-    const auto& records = map.GetRecords();
-    for (size_t id = PathSectorMap::kFirstId; id < records.size(); ++id)
-    {
-        const PathSector* sector = records[id].get();
-        if (sector == nullptr || !sector->active)
+    RunBetweenSteps(
+        "Path_CalcSectorStats",
+        []
         {
-            continue;
-        }
-        ++active;
-        for (size_t type = 0; type < passTypes && type < sector->lists.size(); ++type)
-        {
-            const size_t links = sector->lists[type].GetLinks().size();
-            ++histograms[type][std::min(links, kBuckets - 1)];
-            sums[type] += static_cast<int64_t>(links);
-        }
-    }
-    const auto share = [](double sum, double count) { return count > 0.0 ? sum / count : 0.0; };
-    int64_t total = 0;
-    for (const int64_t sum : sums)
-    {
-        total += sum;
-    }
-    std::string text;
-    AppendLine(text, "SectorStats");
-    AppendLine(text, "");
-    AppendLine(text, "Active Sector Count: %d", active);
-    AppendLine(text, "Total Sector Count: %d", static_cast<int>(records.size()));
-    AppendLine(text, "Sector Avg Size: %5.5f",
-               share(static_cast<double>(total), static_cast<double>(passTypes) * active));
-    for (size_t type = 0; type < passTypes; ++type)
-    {
-        AppendLine(text, "");
-        AppendLine(text, "PassType: %s\n{", PassTypeName(static_cast<uint32_t>(type)).c_str());
-        AppendLine(text, "");
-        AppendLine(text, "Avg Sector Size: %5.5f",
-                   share(static_cast<double>(sums[type]), static_cast<double>(active)));
-        AppendLine(text, "");
-        for (int bucket = 0; bucket + 1 < static_cast<int>(kBuckets); ++bucket)
-        {
-            AppendLine(text, "Sectors with %2d adj: %5d", bucket, histograms[type][bucket]);
-        }
-        AppendLine(text, "Sectors with more than %2d adj: %5d", static_cast<int>(kBuckets - 1),
-                   histograms[type][kBuckets - 1]);
-        AppendLine(text, "}");
-    }
-    AppendLine(text, "");
-    AppendLine(text, "MCP: END OF LINE");
-    WriteLogFolderFile(kSectorStatsLog, "txt", text);
+            const Pathfinder* pathfinder = ThePathfinder();
+            if (pathfinder == nullptr || !pathfinder->HasSectorMap())
+            {
+                return;
+            }
+            constexpr size_t kBuckets = 16;  // 0 to 14 neighbours, then 15 or more
+            const PathSectorMap& map = pathfinder->GetSectorMap();
+            const size_t passTypes = PassTypeCount();
+            std::vector<std::array<int32_t, kBuckets>> histograms(passTypes);
+            std::vector<int64_t> sums(passTypes, 0);
+            int32_t active = 0;
+            const auto& records = map.GetRecords();
+            for (size_t id = PathSectorMap::kFirstId; id < records.size(); ++id)
+            {
+                const PathSector* sector = records[id].get();
+                if (sector == nullptr || !sector->active)
+                {
+                    continue;
+                }
+                ++active;
+                for (size_t type = 0; type < passTypes && type < sector->lists.size(); ++type)
+                {
+                    const size_t links = sector->lists[type].GetLinks().size();
+                    ++histograms[type][std::min(links, kBuckets - 1)];
+                    sums[type] += static_cast<int64_t>(links);
+                }
+            }
+            const auto share = [](double sum, double count)
+            { return count > 0.0 ? sum / count : 0.0; };
+            int64_t total = 0;
+            for (const int64_t sum : sums)
+            {
+                total += sum;
+            }
+            std::string text;
+            AppendLine(text, "SectorStats");
+            AppendLine(text, "");
+            AppendLine(text, "Active Sector Count: %d", active);
+            AppendLine(text, "Total Sector Count: %d", static_cast<int>(records.size()));
+            AppendLine(text, "Sector Avg Size: %5.5f",
+                       share(static_cast<double>(total), static_cast<double>(passTypes) * active));
+            for (size_t type = 0; type < passTypes; ++type)
+            {
+                AppendLine(text, "");
+                AppendLine(text, "PassType: %s\n{",
+                           PassTypeName(static_cast<uint32_t>(type)).c_str());
+                AppendLine(text, "");
+                AppendLine(text, "Avg Sector Size: %5.5f",
+                           share(static_cast<double>(sums[type]), static_cast<double>(active)));
+                AppendLine(text, "");
+                for (int bucket = 0; bucket + 1 < static_cast<int>(kBuckets); ++bucket)
+                {
+                    AppendLine(text, "Sectors with %2d adj: %5d", bucket, histograms[type][bucket]);
+                }
+                AppendLine(text, "Sectors with more than %2d adj: %5d",
+                           static_cast<int>(kBuckets - 1), histograms[type][kBuckets - 1]);
+                AppendLine(text, "}");
+            }
+            AppendLine(text, "");
+            AppendLine(text, "MCP: END OF LINE");
+            WriteLogFolderFile(kSectorStatsLog, "txt", text);
+        });
 }
 
 void LuaDebugSimLib::ShowCell(int x, int y)
@@ -1040,29 +1092,34 @@ void LuaDebugSimLib::KillAllEntitiesOnScreen()
 
 void LuaDebugSimLib::LogEntities()
 {
-    const ModWorld* world = TheWorld();
-    if (world == nullptr)
-    {
-        return;
-    }
-    std::string text;
-    for (const Entity* entity : world->GetEntitiesInIdOrder())
-    {
-        const PropertyBagGroup* blueprint = entity->GetBlueprint();
-        text += db::Format("%u,%s,%08x", entity->GetID(),
-                           blueprint != nullptr ? blueprint->GetFilename().c_str() : "",
-                           entity->GetEntityFlags());
-        if (const ControllerBase* controller = entity->GetController())
-        {
-            for (int32_t index = 0; index < kLoggedExtensions; ++index)
-            {
-                if (controller->IsExtensionExecuteEnabled(index))
-                {
-                    text += "," + std::to_string(index);
-                }
-            }
-        }
-        text += '\n';
-    }
-    WriteLogFolderFile(kEntitiesLog, "csv", text);
+    RunBetweenSteps("Sim_LogEntities",
+                    []
+                    {
+                        const ModWorld* world = TheWorld();
+                        if (world == nullptr)
+                        {
+                            return;
+                        }
+                        std::string text;
+                        for (const Entity* entity : world->GetEntitiesInIdOrder())
+                        {
+                            const PropertyBagGroup* blueprint = entity->GetBlueprint();
+                            text += db::Format(
+                                "%u,%s,%08x", entity->GetID(),
+                                blueprint != nullptr ? blueprint->GetFilename().c_str() : "",
+                                entity->GetEntityFlags());
+                            if (const ControllerBase* controller = entity->GetController())
+                            {
+                                for (int32_t index = 0; index < kLoggedExtensions; ++index)
+                                {
+                                    if (controller->IsExtensionExecuteEnabled(index))
+                                    {
+                                        text += "," + std::to_string(index);
+                                    }
+                                }
+                            }
+                            text += '\n';
+                        }
+                        WriteLogFolderFile(kEntitiesLog, "csv", text);
+                    });
 }

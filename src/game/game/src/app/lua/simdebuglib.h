@@ -9,6 +9,8 @@
 //   target (PCMD_CheatAllWeaponsAttackGround with the new value);
 // - overlays painted over the terrain (precise map, sector connectivity, cover map, grid, grid
 //   lines, fog of war, impassability of the debug pass type, can-build and can-shoot maps);
+//   those that read the simulation's maps, and the files below, are made between two steps
+//   (the session's simulation channel), never while a step runs;
 // - stored values (the debug pass type, listed cells and sectors, flags, radius, ids);
 // - files in the log folder: "SectorStats.txt", "EntitiesInWorld.csv" and impass pictures, each
 //   written whole to a temporary file renamed over the old one; a script names a file, never a
