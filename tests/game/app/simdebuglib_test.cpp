@@ -32,6 +32,7 @@
 #include "game/gamemod/simulation/events/gameeventsys.h"
 #include "game/gamemod/simulation/modcommandids.h"
 #include "game/gamemodui/commandproxy.h"
+#include "game/scaleform/sfmoviemanager.h"
 #include "support/ashfieldsstart.h"
 
 using ::testing::HasSubstr;
@@ -138,6 +139,20 @@ TEST_F(SimDebugLibTest, SwitchesValuesAndCells)
     EXPECT_TRUE(m_library.GetShownSectors().empty());
     // A wrong argument type is the binding's error.
     EXPECT_THAT(Run("Path_ShowCell('a', 1)"), HasSubstr("Invalid parameter 1"));
+}
+
+// The UI scale is the movie manager's; a scale that is not above 0 is refused.
+TEST_F(SimDebugLibTest, TheUIScaleIsTheMovieManagers)
+{
+    ASSERT_EQ(Run("assert(UI_GetScale() == 1) UI_SetScale(2)"), "");  // no manager: nothing
+    SFMovieManager::Create();
+    ASSERT_EQ(Run("UI_SetScale(1.5) assert(UI_GetScale() == 1.5)"), "");
+    for (const char* bad : {"UI_SetScale(0)", "UI_SetScale(-1)", "UI_SetScale(0/0)"})
+    {
+        EXPECT_THAT(Run(bad), HasSubstr("UI_SetScale: the scale must be a number above 0")) << bad;
+    }
+    EXPECT_FLOAT_EQ(SFMovieManager::Instance()->GetUIScale(), 1.5f);
+    SFMovieManager::Destroy();
 }
 
 // On a world without entities the entity log is an empty file; nothing is written without a

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdlib>
 #include <functional>
 #include <memory>
@@ -546,6 +547,7 @@ bool LuaDebugSimLib::RegisterWith(Velloc& state, bool developer)
     bind("Sim_EntityFind", &LuaDebugSimLib::SetDebugEntity);
     bind("UI_TestPings", &LuaDebugSimLib::TestPings);
     bind("UI_GetScale", &LuaDebugSimLib::GetUIScale);
+    bind("UI_SetScale", &LuaDebugSimLib::SetUIScale);
     bind("UI_GetMiniMapRotates", &LuaDebugSimLib::GetMiniMapRotates);
     bind("UI_SetMiniMapRotates", &LuaDebugSimLib::SetMiniMapRotates);
     bind("UI_DebugCoverPreview", &LuaDebugSimLib::DebugCoverPreview);
@@ -881,6 +883,19 @@ float LuaDebugSimLib::GetUIScale()
 {
     const SFMovieManager* movies = SFMovieManager::Instance();
     return movies != nullptr ? movies->GetUIScale() : 1.0f;
+}
+
+void LuaDebugSimLib::SetUIScale(float scale)
+{
+    if (!(scale > 0.0f) || !std::isfinite(scale))
+    {
+        ThrowLuaBindingException("UI_SetScale: the scale must be a number above 0");
+    }
+    if (SFMovieManager* movies = SFMovieManager::Instance())
+    {
+        movies->SetUIScale(scale);
+        movies->RelayoutAll();
+    }
 }
 
 namespace

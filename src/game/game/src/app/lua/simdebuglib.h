@@ -120,6 +120,7 @@ private:
     void TestPings(int first, int second) { m_pingTest = {first, second}; }
     // In-game UI
     float GetUIScale();
+    void SetUIScale(float scale);
     bool GetMiniMapRotates();
     void SetMiniMapRotates(bool rotates);
     void DebugCoverPreview(bool on);
