@@ -332,6 +332,13 @@ TEST_F(SimDebugLibMatchTest, ThePreciseMapPictureShowsBlockedAndPassableCells)
     // Passable cells show in opaque-enough colours of their own, alternate cells transparently.
     EXPECT_NE(palette[7].Packed(), blocked);
     EXPECT_EQ(palette[17].alpha, 0);
+
+    // A grid of size 0 (or below) draws nothing: the overlay stays as it was.
+    const std::vector<uint8_t> before = TerrainDebugDraw::GetDebugOverlay();
+    ASSERT_EQ(Run("Terrain_DrawGrid(0) Terrain_DrawGrid(-4) Terrain_DrawGridLines(0)"), "");
+    EXPECT_TRUE(TerrainDebugDraw::GetDebugOverlay() == before);
+    ASSERT_EQ(Run("Terrain_DrawGrid(8)"), "");
+    EXPECT_FALSE(TerrainDebugDraw::GetDebugOverlay() == before);
 }
 
 // The impassability of the debug pass type: impassable cells a red checkerboard, passable ones
