@@ -73,6 +73,8 @@ public:
     int32_t GetHorizontalMonitorCount() const { return m_horizontalMonitors; }
     int32_t GetVerticalMonitorCount() const { return m_verticalMonitors; }
     float GetUIScale() const { return m_uiScale; }
+    // The scale the movies' viewports are laid out with (RelayoutAll applies a new one).
+    void SetUIScale(float scale) { m_uiScale = scale; }
 
     // Flags
     void SetActive(bool active) { m_active = active; }

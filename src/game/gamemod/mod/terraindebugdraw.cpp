@@ -204,13 +204,11 @@ void SetDebugOverlayColour(uint32_t index, Math::Colour colour)
     }
 }
 
-void FillDebugOverlayBlock(uint32_t value, int32_t column, int32_t row, int32_t columns,
-                           int32_t rows)
+void FillDebugGridCell(uint32_t value, int32_t column, int32_t row, int32_t columns, int32_t rows)
 {
     EnsureDebugOverlaySize();
     Overlay& overlay = TheOverlay();
-    if (value >= 256 || column < 0 || row < 0 || column >= overlay.width || row >= overlay.height ||
-        columns <= 0 || rows <= 0)
+    if (value >= 256 || column < 0 || row < 0 || column >= columns || row >= rows)
     {
         return;
     }
@@ -245,5 +243,14 @@ const std::vector<uint8_t>& GetDebugOverlay()
 const std::vector<Math::Colour>& GetDebugOverlayPalette()
 {
     return TheOverlay().palette;
+}
+
+void ShowDebugOverlay()
+{
+    const Overlay& overlay = TheOverlay();
+    if (!overlay.cells.empty() && !overlay.palette.empty())
+    {
+        Renderer().ShowGrid(overlay.cells, overlay.width, overlay.height, overlay.palette);
+    }
 }
 }  // namespace TerrainDebugDraw

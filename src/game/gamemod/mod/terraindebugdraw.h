@@ -41,6 +41,11 @@ public:
     virtual ~OverlayRenderer() = default;
     virtual float GetHorizontalDensity() const { return 1.0f; }
     virtual float GetVerticalDensity() const { return 1.0f; }
+    // Draws a painted overlay: width x height palette indices, row-major, and the palette.
+    virtual void ShowGrid(const std::vector<uint8_t>& /*cells*/, int32_t /*width*/,
+                          int32_t /*height*/, const std::vector<Math::Colour>& /*palette*/) const
+    {
+    }
 };
 // The renderer (not owned); null: one cell per world unit.
 void SetOverlayRenderer(const OverlayRenderer* renderer);
@@ -51,11 +56,14 @@ void ResetDebugOverlay();
 void SetDebugOverlayColour(uint32_t index, Math::Colour colour);
 void EnsureDebugOverlaySize();
 void ClearDebugOverlayRect(float x0, float x1, float z0, float z1);
-// Nothing for a value of 256 or more or a block outside the raster.
-void FillDebugOverlayBlock(uint32_t value, int32_t column, int32_t row, int32_t columns,
-                           int32_t rows);
+// Writes the value into the block of (width / columns) x (height / rows) raster cells that
+// covers cell (column, row) of a columns x rows source grid. Nothing for a value of 256 or more
+// or a cell outside the source grid.
+void FillDebugGridCell(uint32_t value, int32_t column, int32_t row, int32_t columns, int32_t rows);
 int32_t GetDebugOverlayWidth();
 int32_t GetDebugOverlayHeight();
 const std::vector<uint8_t>& GetDebugOverlay();
 const std::vector<Math::Colour>& GetDebugOverlayPalette();
+// Hands the raster and its palette to the renderer; nothing while either is empty.
+void ShowDebugOverlay();
 }  // namespace TerrainDebugDraw

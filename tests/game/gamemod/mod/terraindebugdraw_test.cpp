@@ -110,9 +110,10 @@ TEST_F(TerrainDebugDrawTest, OverlayRasterAndPalette)
     ASSERT_EQ(GetDebugOverlayWidth(), 80);  // 40 metres at 2 cells
     ASSERT_EQ(GetDebugOverlayHeight(), 20);
     // Four blocks across, two down: block (1, 1) is columns 20 .. 39 of rows 10 .. 19.
-    FillDebugOverlayBlock(7, 1, 1, 4, 2);
-    FillDebugOverlayBlock(256, 0, 0, 4, 2);  // ignored
-    FillDebugOverlayBlock(9, 80, 0, 4, 2);   // outside: ignored
+    FillDebugGridCell(7, 1, 1, 4, 2);
+    FillDebugGridCell(256, 0, 0, 4, 2);  // ignored
+    FillDebugGridCell(9, 4, 0, 4, 2);    // outside the 4 x 2 grid: ignored
+    FillDebugGridCell(9, 0, -1, 4, 2);   // ignored
     const auto& cells = GetDebugOverlay();
     EXPECT_EQ(std::count(cells.begin(), cells.end(), 7), 20 * 10);
     EXPECT_EQ(cells[10 * 80 + 20], 7);

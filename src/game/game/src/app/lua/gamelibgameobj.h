@@ -30,6 +30,8 @@ public:
     // The description the queries read: the application's, or the one installed (tests;
     // null returns to the application's).
     static void SetGameInfo(const GameInfo* gameInfo);
+    // The description the queries read (null without one).
+    static const GameInfo* GetInfo();
 
     // The slot kind as "listplayers" writes it.
     static const char* KindText(int32_t kind);
@@ -70,8 +72,6 @@ private:
     void SelectSquads(int slot, int frame);
     void OrderSquads(int slot, int code, float x, float z, int frame);
     void PumpSquadOrders();
-
-    static const GameInfo* GetInfo();
 
     std::string m_mapName;
 };
