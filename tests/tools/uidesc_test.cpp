@@ -248,6 +248,7 @@ TEST(UIDesc, TheTestCardIsMadeFromItsManifest)
         {"data/uidesc/bastion_panel.lua", "data/GameAssets/Data/UI/movies/hud/bastion_panel.uid"},
         {"data/uidesc/victory_point_panel.lua",
          "data/GameAssets/Data/UI/movies/hud/victory_point_panel.uid"},
+        {"data/uidesc/chat_panel_mp.lua", "data/GameAssets/Data/UI/movies/hud/chat_panel_mp.uid"},
     };
     for (const Case& c : cases)
     {

@@ -22,6 +22,7 @@
 #include "engine/velloc/luabinding.h"
 #include "game/gameengine/ui/camerainterface.h"
 #include "game/gamemod/campaign/campaignmanager.h"
+#include "game/gamemod/campaign/campaignnetwork.h"
 #include "game/gamemod/mod/modgameinterface.h"
 #include "game/gamemod/mod/modlualibraries.h"
 #include "game/gamemod/mod/modplayer.h"
@@ -41,6 +42,7 @@
 #include "game/gamemodui/bindings/bindingcommanderwargear.h"
 #include "game/gamemodui/bindings/bindingeventcues.h"
 #include "game/gamemodui/bindings/bindinghost.h"
+#include "game/gamemodui/bindings/bindingingamechatpanelmp.h"
 #include "game/gamemodui/bindings/bindingingamemenu.h"
 #include "game/gamemodui/bindings/bindingingamemessageboxmanager.h"
 #include "game/gamemodui/bindings/bindingmpgameover.h"
@@ -90,6 +92,7 @@
 #include "game/gamemodui/panels/debriefpanel.h"
 #include "game/gamemodui/panels/eventcuepanel.h"
 #include "game/gamemodui/panels/fullscreendisplaypanel.h"
+#include "game/gamemodui/panels/ingamechatpanelmp.h"
 #include "game/gamemodui/panels/ingamemessageboxmanager.h"
 #include "game/gamemodui/panels/inteleventspanel.h"
 #include "game/gamemodui/panels/letterboxpanel.h"
@@ -1166,6 +1169,16 @@ void ModUI::CreatePanels()
     }
     add(bastion, BastionPanel::kLayer);
     add(new VictoryPointPanel(), VictoryPointPanel::kLayer);
+    // The match chat shows from the start in the games that have it.
+    const CampaignManager* campaign = CampaignManager::Instance();
+    const bool coop = (static_cast<uint32_t>(gameType) & ModSetup::kCampaignTypes) != 0 &&
+                      campaign != nullptr && CampaignNetworkHasValidID(campaign->GetNetwork());
+    auto* chat = new InGameChatPanelMP(coop);
+    if (!InGameChatPanelMP::IsChatGame(static_cast<uint32_t>(gameType), coop))
+    {
+        HidePanel(*chat);
+    }
+    add(chat, InGameChatPanelMP::kLayer);
 
     TooltipPanel* tooltip = TooltipPanel::AddToLayer(*manager, TooltipPanel::kInGameLayer);
     d.layerMovies[TooltipPanel::kInGameLayer].push_back(tooltip->GetMovieId());
@@ -1972,6 +1985,40 @@ bool ModUI::IsInputSuspended() const
     return m_data->inputSuspended > 0;
 }
 
+bool ModUI::HandleChatKeys(const Plat::InputEvent& event)
+{
+    BindingHost* host = m_data->bindingHost.get();
+    if (host == nullptr || event.device != Plat::InputDevice_Keyboard ||
+        event.type != Plat::InputEvent_KeyPress || !host->IsChatInputOpen())
+    {
+        return false;
+    }
+    switch (event.key)
+    {
+        case Plat::Key_Backspace:
+        case Plat::Key_Apostrophe:
+            return true;  // the chat's input takes them
+        case Plat::Key_Enter:
+            if (auto* chat = FindHUDBinding<BindingInGameChatPanelMP>(BindingHostField::InGameChat))
+            {
+                OnlineChatHandler::SendChatMessageInternal(*chat);
+            }
+            return true;
+        case Plat::Key_Escape:
+            return host->CloseChatInput();  // an open chat closes before anything else
+        default:
+            return false;
+    }
+}
+
+void ModUI::ShowChatMessage(const InGameChatMessage& message)
+{
+    if (auto* chat = FindHUDBinding<BindingInGameChatPanelMP>(BindingHostField::InGameChat))
+    {
+        chat->OnChatMessage(message);
+    }
+}
+
 bool ModUI::HandleBlockerInput(const Plat::InputEvent& event, bool flag)
 {
     const bool press = event.type == Plat::InputEvent_KeyPress;
@@ -1992,6 +2039,10 @@ bool ModUI::HandleBlockerInput(const Plat::InputEvent& event, bool flag)
                 session->RequestPause(false, BindingMenuButton::kMenuPauseMode);
             }
         }
+        return true;
+    }
+    if (HandleChatKeys(event))
+    {
         return true;
     }
     if (IsInputSuspended())

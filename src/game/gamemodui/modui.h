@@ -50,6 +50,7 @@ struct CursorTarget;
 class EventGeneratorCommandProxy;
 class KickerQueue;
 class MessageBoxManager;
+struct InGameChatMessage;
 class MiniMapPanel;
 class UIWarnings;
 class UIScriptState;
@@ -119,6 +120,8 @@ public:
     // The "ModInputBlocker" handler: true when the event is consumed. `flag` is the input
     // stack's text-focus flag.
     bool HandleBlockerInput(const Plat::InputEvent& event, bool flag);
+    // A line of the match chat for the HUD's chat (main thread).
+    void ShowChatMessage(const InGameChatMessage& message);
 
     // The end of a closing cinematic or of a scripted animatic.
     void OnClosingCinematicFinished(int32_t reason);
@@ -261,6 +264,8 @@ public:
     class Data;
 
 private:
+    // The chat input's keys while it is open: true when consumed.
+    bool HandleChatKeys(const Plat::InputEvent& event);
     ModUI(Player* player, UIWorld* uiWorld, const UICreationContext& context);
 
     void SetUpComponents(Player* player, UIWorld* uiWorld, const UICreationContext& context);
