@@ -227,6 +227,15 @@ bool BindingInGameChatPanelMP::OnInput(const Plat::InputEvent* event)
     {
         return false;
     }
+    return OpenInputByKey(IsQueueModifierHeld());
+}
+
+bool BindingInGameChatPanelMP::OpenInputByKey(bool queueModifierHeld)
+{
+    if (!IsBound() || m_session == nullptr)
+    {
+        return false;
+    }
     for (const SFWidget* box : {m_allBox, m_teamBox, m_observersBox})
     {
         if (box != nullptr && box->IsVisible())
@@ -240,7 +249,7 @@ bool BindingInGameChatPanelMP::OnInput(const Plat::InputEvent* event)
     const bool teamPossible =
         ((gameType & ModSetup::kFreeForAllSoloTypes) == 0 && m_chatPartners > 1) || m_observer ||
         m_mark;
-    if (teamPossible && (!IsQueueModifierHeld() || !allAllowed))
+    if (teamPossible && (!queueModifierHeld || !allAllowed))
     {
         OpenInput(false);
         return true;
@@ -455,6 +464,11 @@ void OnlineChatHandler::SendChatMessageInternal(BindingInGameChatPanelMP& bindin
 {
     const std::u16string typed = binding.GetInputText();
     binding.SetInputText(u"");
+    SendChatLine(binding, typed);
+}
+
+void OnlineChatHandler::SendChatLine(BindingInGameChatPanelMP& binding, const std::u16string& typed)
+{
     const std::u16string text = Trim(typed);
     if (text.empty())
     {

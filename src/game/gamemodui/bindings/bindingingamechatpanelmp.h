@@ -95,6 +95,9 @@ public:
     void Update(const BindingUpdateContext& context) override;
     bool OnInput(const Plat::InputEvent* event) override;
 
+    // Enter's rule: opens the input to the team (or the observers), or with the queue
+    // modifier held to everybody where the match allows it; false when none opens.
+    bool OpenInputByKey(bool queueModifierHeld);
     // A chat line of the match (from the in-game UI).
     void OnChatMessage(const InGameChatMessage& message);
     // Writes the line into the chat list as `kind`; nothing without the chat movie.
@@ -157,4 +160,6 @@ namespace OnlineChatHandler
 // closes) or the flood guard refuses it (the local player reads the refusal); the input is
 // closed either way.
 void SendChatMessageInternal(BindingInGameChatPanelMP& binding);
+// The same for a line typed elsewhere (a UI script's chat step), sent from the open input.
+void SendChatLine(BindingInGameChatPanelMP& binding, const std::u16string& typed);
 }  // namespace OnlineChatHandler
