@@ -256,6 +256,7 @@ TEST(UIDesc, TheTestCardIsMadeFromItsManifest)
          "data/GameAssets/Data/UI/movies/message_boxes/kick_vote_box.uid"},
         {"data/uidesc/player_list_panel.lua",
          "data/GameAssets/Data/UI/movies/hud/player_list_panel.uid"},
+        {"data/uidesc/chat_panel_mp.lua", "data/GameAssets/Data/UI/movies/hud/chat_panel_mp.uid"},
     };
     for (const Case& c : cases)
     {

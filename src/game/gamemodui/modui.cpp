@@ -22,6 +22,7 @@
 #include "engine/velloc/luabinding.h"
 #include "game/gameengine/ui/camerainterface.h"
 #include "game/gamemod/campaign/campaignmanager.h"
+#include "game/gamemod/campaign/campaignnetwork.h"
 #include "game/gamemod/mod/modgameinterface.h"
 #include "game/gamemod/mod/modlualibraries.h"
 #include "game/gamemod/mod/modplayer.h"
@@ -41,6 +42,7 @@
 #include "game/gamemodui/bindings/bindingcommanderwargear.h"
 #include "game/gamemodui/bindings/bindingeventcues.h"
 #include "game/gamemodui/bindings/bindinghost.h"
+#include "game/gamemodui/bindings/bindingingamechatpanelmp.h"
 #include "game/gamemodui/bindings/bindingingamemenu.h"
 #include "game/gamemodui/bindings/bindingingamemessageboxmanager.h"
 #include "game/gamemodui/bindings/bindingmpgameover.h"
@@ -93,6 +95,7 @@
 #include "game/gamemodui/panels/debriefpanel.h"
 #include "game/gamemodui/panels/eventcuepanel.h"
 #include "game/gamemodui/panels/fullscreendisplaypanel.h"
+#include "game/gamemodui/panels/ingamechatpanelmp.h"
 #include "game/gamemodui/panels/ingamemessageboxmanager.h"
 #include "game/gamemodui/panels/ingameplayerlistpanel.h"
 #include "game/gamemodui/panels/inteleventspanel.h"
@@ -1208,6 +1211,16 @@ void ModUI::CreatePanels()
     }
     add(bastion, BastionPanel::kLayer);
     add(new VictoryPointPanel(), VictoryPointPanel::kLayer);
+    // The match chat shows from the start in the games that have it.
+    const CampaignManager* campaign = CampaignManager::Instance();
+    const bool coop = (static_cast<uint32_t>(gameType) & ModSetup::kCampaignTypes) != 0 &&
+                      campaign != nullptr && CampaignNetworkHasValidID(campaign->GetNetwork());
+    auto* chat = new InGameChatPanelMP(coop);
+    if (!InGameChatPanelMP::IsChatGame(static_cast<uint32_t>(gameType), coop))
+    {
+        HidePanel(*chat);
+    }
+    add(chat, InGameChatPanelMP::kLayer);
 
     TooltipPanel* tooltip = TooltipPanel::AddToLayer(*manager, TooltipPanel::kInGameLayer);
     d.layerMovies[TooltipPanel::kInGameLayer].push_back(tooltip->GetMovieId());
@@ -2057,10 +2070,11 @@ void ModUI::ApplyMenuKey()
     }
 }
 
-// The in-game chat closes on Escape once it has a binding: the one place that asks it.
+// An open input of the match chat closes on Escape (the chat's binding, through the host).
 bool ModUI::CloseOpenChat()
 {
-    return false;
+    BindingHost* host = m_data->bindingHost.get();
+    return host != nullptr && host->CloseChatInput();
 }
 
 // The observers' camera view closes on Escape once it has a binding: the one place that asks
@@ -2123,6 +2137,38 @@ bool ModUI::HandleEscape()
     return true;
 }
 
+bool ModUI::HandleChatKeys(const Plat::InputEvent& event)
+{
+    BindingHost* host = m_data->bindingHost.get();
+    if (host == nullptr || event.device != Plat::InputDevice_Keyboard ||
+        event.type != Plat::InputEvent_KeyPress || !host->IsChatInputOpen())
+    {
+        return false;
+    }
+    switch (event.key)
+    {
+        case Plat::Key_Backspace:
+        case Plat::Key_Apostrophe:
+            return true;  // the chat's input takes them
+        case Plat::Key_Enter:
+            if (auto* chat = FindHUDBinding<BindingInGameChatPanelMP>(BindingHostField::InGameChat))
+            {
+                OnlineChatHandler::SendChatMessageInternal(*chat);
+            }
+            return true;
+        default:
+            return false;
+    }
+}
+
+void ModUI::ShowChatMessage(const InGameChatMessage& message)
+{
+    if (auto* chat = FindHUDBinding<BindingInGameChatPanelMP>(BindingHostField::InGameChat))
+    {
+        chat->OnChatMessage(message);
+    }
+}
+
 bool ModUI::HandleBlockerInput(const Plat::InputEvent& event, bool flag)
 {
     const bool press = event.type == Plat::InputEvent_KeyPress;
@@ -2131,6 +2177,10 @@ bool ModUI::HandleBlockerInput(const Plat::InputEvent& event, bool flag)
     {
         // The menu key never reaches the world.
         ApplyMenuKey();
+        return true;
+    }
+    if (HandleChatKeys(event))
+    {
         return true;
     }
     if (keyboard && press && event.key == Plat::Key_Escape)

@@ -50,6 +50,7 @@ struct CursorTarget;
 class EventGeneratorCommandProxy;
 class KickerQueue;
 class MessageBoxManager;
+struct InGameChatMessage;
 class MiniMapPanel;
 class UIWarnings;
 class UIScriptState;
@@ -122,6 +123,8 @@ public:
     // The menu key (F10, and Escape with nothing else to close): pauses with the menu or
     // resumes; nothing while the match loads or the world blocks its pause.
     void ApplyMenuKey();
+    // A line of the match chat for the HUD's chat (main thread).
+    void ShowChatMessage(const InGameChatMessage& message);
 
     // The end of a closing cinematic or of a scripted animatic.
     void OnClosingCinematicFinished(int32_t reason);
@@ -268,6 +271,8 @@ public:
     class Data;
 
 private:
+    // The chat input's keys while it is open: true when consumed.
+    bool HandleChatKeys(const Plat::InputEvent& event);
     ModUI(Player* player, UIWorld* uiWorld, const UICreationContext& context);
 
     void SetUpComponents(Player* player, UIWorld* uiWorld, const UICreationContext& context);

@@ -300,6 +300,8 @@ bool UIDriver::RunStep(const UIScriptStep& step)
             return Expect(step);
         case Kind::Popup:
             return Popup(step);
+        case Kind::Chat:
+            return Chat(step);
         case Kind::Wait:
         case Kind::WorldClick:
         case Kind::WorldBox:
@@ -666,6 +668,16 @@ bool UIDriver::ReportExpect(const UIScriptStep& step, size_t found)
                               std::to_string(found) + after);
     }
     dbTracef("UI -- expect %s: %zu, as expected", what.c_str(), found);
+    return true;
+}
+
+bool UIDriver::Chat(const UIScriptStep& step)
+{
+    if (!m_chat || !m_chat(step.text, step.toAll))
+    {
+        return Fail(step, "no match chat to send '" + step.text + "' in");
+    }
+    dbTracef("UI -- chat to %s: %s", step.toAll ? "all" : "team", step.text.c_str());
     return true;
 }
 

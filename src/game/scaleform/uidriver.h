@@ -44,6 +44,10 @@ public:
     using PopupFunction =
         std::function<bool(const std::string& title, const std::vector<std::string>& items)>;
     void SetPopupFunction(PopupFunction popup) { m_popup = std::move(popup); }
+    // Types the line into the match chat (to everybody with `toAll`) and sends it as Enter
+    // would; false when the match has no chat input to open. Without one, a chat step fails.
+    using ChatFunction = std::function<bool(const std::string& text, bool toAll)>;
+    void SetChatFunction(ChatFunction chat) { m_chat = std::move(chat); }
     // The window fractions (sx, sy) at which the match shows its ground point (x, z); false
     // when the point is behind the camera or off the window.
     using WorldProjection = std::function<bool(float x, float z, float& sx, float& sy)>;
@@ -97,6 +101,7 @@ private:
     bool Shot(const UIScriptStep& step);
     bool Expect(const UIScriptStep& step);
     bool Popup(const UIScriptStep& step);
+    bool Chat(const UIScriptStep& step);
 
     // Steps played over several UI frames (the world steps, a key with modifiers): the part of
     // UI frame `part` (0 on the step's first frame); `last` is set on its final part.
@@ -141,6 +146,7 @@ private:
     std::vector<OpenedMovie> m_movies;
     ShotFunction m_shot;
     PopupFunction m_popup;
+    ChatFunction m_chat;
     WorldProjection m_projection;
     WorldProjection m_miniMapProjection;
     bool m_finished = false;

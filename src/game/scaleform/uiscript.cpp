@@ -33,6 +33,7 @@ constexpr ActionName kActions[] = {
     {"world_click", Kind::WorldClick},
     {"world_box", Kind::WorldBox},
     {"minimap_click", Kind::MiniMapClick},
+    {"chat", Kind::Chat},
 };
 
 // A movie name below the data folder: words of letters, digits, '_' and '-' joined by '/' or
@@ -89,6 +90,10 @@ bool FieldBelongs(std::string_view field, Kind kind)
     if (field == "items")
     {
         return kind == Kind::Popup;
+    }
+    if (field == "to")
+    {
+        return kind == Kind::Chat;
     }
     return false;
 }
@@ -247,6 +252,21 @@ private:
         {
             return ReadItems(step, what);
         }
+        if (key == "to")
+        {
+            std::string to;
+            if (!ReadText(key, false, to, what))
+            {
+                return false;
+            }
+            if (to != "all" && to != "team")
+            {
+                what = "'to' is \"all\" or \"team\"";
+                return false;
+            }
+            step.toAll = to == "all";
+            return true;
+        }
         return ReadArgs(step, what);
     }
 
@@ -289,7 +309,7 @@ private:
                 }
                 step.text = std::move(text);
                 return true;
-            default:  // Text, Expect, Popup
+            default:  // Text, Expect, Popup, Chat
                 step.text = std::move(text);
                 return true;
         }

@@ -62,6 +62,7 @@ struct UIScriptStep
         WorldClick,    // move, press and release at a ground point of the match
         WorldBox,      // a left-button drag from one ground point to another
         MiniMapClick,  // move, press and release where the HUD's minimap shows a ground point
+        Chat,          // a line typed into the match chat and sent
     };
 
     Kind kind = Kind::Open;
@@ -88,8 +89,10 @@ struct UIScriptStep
     Plat::InputKey key = Plat::Key_None;
     Plat::InputKey modifiers[3] = {Plat::Key_None, Plat::Key_None, Plat::Key_None};
     // Text and SetText: the text; Shot: the picture's name; Expect: the call or command;
-    // Popup: the menu's title.
+    // Popup: the menu's title; Chat: the line.
     std::string text;
+    // Chat: the line goes to everybody (else to the team, or to the observers).
+    bool toAll = false;
     // Expect: the leading arguments an entry must have (as text), and how many entries must
     // match (-1: at least one). Popup: the menu's items.
     std::vector<std::string> args;

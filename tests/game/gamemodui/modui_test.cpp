@@ -35,10 +35,12 @@
 #include "game/gamemod/mod/modworld.h"
 #include "game/gamemodui/bindings/binding.h"
 #include "game/gamemodui/bindings/bindinghost.h"
+#include "game/gamemodui/bindings/bindingingamechatpanelmp.h"
 #include "game/gamemodui/bindings/bindingingameplayerlistpanel.h"
 #include "game/gamemodui/bindings/bindingmpgameover.h"
 #include "game/gamemodui/bindings/boxselectsm.h"
 #include "game/gamemodui/bindings/menusessionservices.h"
+#include "game/gamemodui/bindingupdatecontext.h"
 #include "game/gamemodui/commandrequests.h"
 #include "game/gamemodui/gamescreen.h"
 #include "game/gamemodui/infopointregistry.h"
@@ -921,6 +923,56 @@ TEST_F(ModUITest, EscapeClosesTheFirstThingOpenElseItIsTheMenuKey)
     ModUI::Destroy();
     MenuSessionServices::SetInstance(nullptr);
     mirror.DetachFromWorld();
+}
+
+// A skirmish between machines whose local player has one ally.
+class TwoAlliesChat final : public InGameChatSession
+{
+public:
+    uint32_t GetGameType() const override { return 16; }
+    bool IsNetworkCampaign() const override { return false; }
+    std::vector<Member> GetMembers() const override
+    {
+        return {{0, false, false, true}, {0, false, false, false}};
+    }
+    bool IsPushToTalkHeld() const override { return false; }
+    bool IsHiddenSender(uint32_t, bool) const override { return false; }
+    void Send(bool, const std::u16string&) override {}
+};
+
+// While the chat's input is open and shown, it takes Backspace and the apostrophe, Enter sends
+// and closes it, and Escape closes it before anything else may have the key.
+TEST_F(ModUITest, AnOpenChatTakesItsKeysAndEscapeClosesItFirst)
+{
+    m_setup.SetGameType(16);
+    ModUI& ui = Create();
+    auto* chat = dynamic_cast<BindingInGameChatPanelMP*>(
+        ui.GetBindingHost()->GetFieldBinding(BindingHostField::InGameChat));
+    ASSERT_NE(chat, nullptr);
+    chat->SetSession(std::make_unique<TwoAlliesChat>());
+    ui.GetBindingHost()->Update(BindingUpdateContext(nullptr, nullptr, nullptr, nullptr));
+    const auto press = [&](int32_t key)
+    {
+        return ui.HandleBlockerInput(
+            Key(Plat::InputDevice_Keyboard, Plat::InputEvent_KeyPress, key), false);
+    };
+    for (const int32_t key : {Plat::Key_Backspace, Plat::Key_Apostrophe})
+    {
+        EXPECT_FALSE(press(key)) << key;  // no chat open: the keys go on
+    }
+    ASSERT_TRUE(press(Plat::Key_Enter));
+    ASSERT_TRUE(chat->IsInputOpen());
+    EXPECT_FALSE(chat->IsToAll());
+    for (const int32_t key : {Plat::Key_Backspace, Plat::Key_Apostrophe})
+    {
+        EXPECT_TRUE(press(key)) << key;
+    }
+    EXPECT_TRUE(press(Plat::Key_Enter));  // sends (an empty input sends nothing) and closes
+    EXPECT_FALSE(chat->IsInputOpen());
+    ASSERT_TRUE(press(Plat::Key_Enter));
+    EXPECT_TRUE(press(Plat::Key_Escape));
+    EXPECT_FALSE(chat->IsInputOpen());
+    EXPECT_FALSE(press(Plat::Key_Escape));  // nothing open: Escape goes on to the world
 }
 
 TEST_F(ModUITest, TheMenuKeyPausesWithTheMenuAndTheSessionShowsAndHidesIt)

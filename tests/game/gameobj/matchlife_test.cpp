@@ -521,6 +521,53 @@ TEST_F(MatchLifeTest, LeaveReasonsAndChatSendersAreTheTransportsSender)
     EXPECT_EQ(Received(*low, kChatChannel).size(), 1u);
 }
 
+TEST_F(MatchLifeTest, TheAllyReadsTheTeamLineAndEveryoneTheAllLine)
+{
+    Start(GT_MULTIPLAYER_SKIRMISH, {{GameInfo::LocalHuman, kLocal, 0},
+                                    {GameInfo::RemoteHuman, kLow, 0},
+                                    {GameInfo::RemoteHuman, kOther, 1}});
+    GameObjChat* chat = session.GetChat();
+    ASSERT_NE(chat, nullptr);
+    // The chat began before the load gave the slots their players; it speaks as the local one.
+    ASSERT_NE(SlotAt(0).playerId, 0);
+    EXPECT_EQ(chat->GetLocalPlayerId(), static_cast<uint32_t>(SlotAt(0).playerId));
+    Received(*low, kChatChannel);
+    Received(*other, kChatChannel);
+
+    chat->SendInGameChat(true, u"hold the ford");
+    hub->Advance(1000);
+    const auto allyLines = Received(*low, kChatChannel);
+    ASSERT_EQ(allyLines.size(), 1u);
+    GameMsgChat::Line line;
+    ASSERT_TRUE(GameMsgChat(allyLines[0]).ReadLine(line));
+    EXPECT_TRUE(line.teamOnly);
+    EXPECT_EQ(line.text, u"hold the ford");
+    EXPECT_EQ(line.senderId, static_cast<uint32_t>(SlotAt(0).playerId));
+    EXPECT_TRUE(Received(*other, kChatChannel).empty());
+    ASSERT_FALSE(host.chatLines.empty());
+    EXPECT_EQ(host.chatLines.back().kind, ChatLine::kPlayer);
+
+    chat->SendInGameChat(false, u"gl hf");
+    hub->Advance(1000);
+    EXPECT_EQ(Received(*low, kChatChannel).size(), 1u);
+    EXPECT_EQ(Received(*other, kChatChannel).size(), 1u);
+
+    // The ally's team line is read here, named by its slot; a station outside the match is
+    // not heard.
+    const size_t shown = host.chatLines.size();
+    GameMsgChat reply;
+    ASSERT_TRUE(reply.WriteLine({0, true, u"on my way", u"forged", {}}));
+    Send(*low, kChatChannel, reply.GetBody());
+    ASSERT_EQ(host.chatLines.size(), shown + 1);
+    EXPECT_EQ(host.chatLines.back().senderName, u"P1");
+    EXPECT_EQ(host.chatLines.back().channel, 1);
+    auto stranger = hub->AddStation(9);
+    Pump();
+    stranger->Send(kLocal, kChatChannel, reply.GetBody());
+    Pump();
+    EXPECT_EQ(host.chatLines.size(), shown + 1);
+}
+
 TEST_F(MatchLifeTest, TheEndCodeIsSetOnceAndStatisticsReportedOnce)
 {
     Start(GT_MULTIPLAYER_SKIRMISH, kSkirmish);

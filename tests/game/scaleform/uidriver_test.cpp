@@ -5,6 +5,7 @@
 #include <iterator>
 #include <ostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/filesystem/filepath.h"
@@ -600,5 +601,35 @@ TEST_F(UIDriverTest, APopupStepOpensTheProgramsPopupMenu)
         EXPECT_EQ(driver.GetError(), c.error);
         EXPECT_EQ(driver.GetStepsRun(), 0u);
     }
+}
+
+// A chat step hands its line and address to the program's match chat; "to" is "team" by
+// default and else "all"; without a chat that takes it the step fails.
+TEST_F(UIDriverTest, AChatStepSendsItsLineThroughTheMatchChat)
+{
+    const char* text =
+        "step { frame = 1, chat = 'hold the ford' }\n"
+        "step { frame = 2, chat = 'gl hf', to = 'all' }\n";
+    std::vector<std::pair<std::string, bool>> sent;
+    UIDriver driver = Driver(text);
+    driver.SetChatFunction(
+        [&](const std::string& line, bool toAll)
+        {
+            sent.emplace_back(line, toAll);
+            return true;
+        });
+    RunFrames(driver, 2);
+    EXPECT_TRUE(driver.IsDone());
+    EXPECT_EQ(sent, (std::vector<std::pair<std::string, bool>>{{"hold the ford", false},
+                                                               {"gl hf", true}}));
+    UIDriver refused = Driver(text);
+    refused.SetChatFunction([](const std::string&, bool) { return false; });
+    RunFrames(refused, 2);
+    EXPECT_EQ(refused.GetError(), "UI -- t.lua:1: no match chat to send 'hold the ford' in");
+    UIScript script;
+    std::string error;
+    EXPECT_FALSE(
+        ReadUIScriptText("step { frame = 1, chat = 'x', to = 'foes' }\n", "t.lua", script, error));
+    EXPECT_NE(error.find("'to' is \"all\" or \"team\""), std::string::npos) << error;
 }
 }  // namespace

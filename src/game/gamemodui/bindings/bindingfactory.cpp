@@ -30,6 +30,7 @@
 #include "game/gamemodui/bindings/bindingfacingupdate.h"
 #include "game/gamemodui/bindings/bindinggrakkameter.h"
 #include "game/gamemodui/bindings/bindinghalt.h"
+#include "game/gamemodui/bindings/bindingingamechatpanelmp.h"
 #include "game/gamemodui/bindings/bindingingamemenu.h"
 #include "game/gamemodui/bindings/bindingingamemessageboxmanager.h"
 #include "game/gamemodui/bindings/bindingingameplayerlistpanel.h"
@@ -462,6 +463,7 @@ void RegisterBindingCreators(BindingCreatorRegistry& registry)
     registry.Register<BindingCoreActions>("BindingCoreActions");
     registry.Register<BindingHalt>("BindingHalt");
     registry.Register<BindingStanceChange>("BindingStanceChange");
+    registry.Register<BindingInGameChatPanelMP>("BindingInGameChatPanelMP");
     registry.Register<BindingRetreatAll>("BindingRetreatAll");
     registry.Register<BindingRetreatHero>("BindingRetreatHero");
     registry.Register<BindingRetreatToggleButton>("BindingRetreatToggleButton");

@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "game/gamemodui/bindings/bindingingamechatpanelmp.h"
 #include "game/gamemodui/bindingupdatecontext.h"
 #include "game/gamemodui/uientity.h"
 #include "game/gamemodui/worldviewsm.h"
@@ -185,6 +186,25 @@ bool BindingHost::OnInput(const Plat::InputEvent* event)
         }
     }
     return false;
+}
+
+bool BindingHost::IsChatInputOpen() const
+{
+    const auto* chat = dynamic_cast<const BindingInGameChatPanelMP*>(
+        GetFieldBinding(BindingHostField::InGameChat));
+    return chat != nullptr && chat->IsInputOpen() && chat->IsChatVisible();
+}
+
+bool BindingHost::CloseChatInput()
+{
+    auto* chat =
+        dynamic_cast<BindingInGameChatPanelMP*>(GetFieldBinding(BindingHostField::InGameChat));
+    if (chat == nullptr || !chat->IsInputOpen())
+    {
+        return false;
+    }
+    chat->CloseInput();
+    return true;
 }
 
 void BindingHost::QueueExecute(Binding* binding)

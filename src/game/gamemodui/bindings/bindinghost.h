@@ -138,6 +138,10 @@ public:
     // Input: offered to the bound bindings in list order; true when one consumed it.
     bool OnInput(const Plat::InputEvent* event);
     void QueueExecute(Binding* binding);
+    // The match chat's input: whether it is open with the chat on screen, and closing it
+    // (true when an open input was closed).
+    bool IsChatInputOpen() const;
+    bool CloseChatInput();
     void QueueWidgetPress(Binding* binding, int32_t argument);
     size_t GetPendingCallCount() const { return m_pendingCalls.size(); }
 

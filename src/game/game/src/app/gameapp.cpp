@@ -41,6 +41,9 @@
 #include "game/gamemod/contentmanagement/bastionmanager.h"
 #include "game/gamemod/contentmanagement/statlogging.h"
 #include "game/gamemod/mod/gamemod.h"
+#include "game/gamemodui/bindings/bindinghost.h"
+#include "game/gamemodui/bindings/bindingingamechatpanelmp.h"
+#include "game/gamemodui/modui.h"
 #include "game/scaleform/panelmovieids.h"
 #include "game/scaleform/sfmoviemanager.h"
 #include "game/scaleform/uidriver.h"
@@ -131,6 +134,26 @@ UIDriver::ShotResult TakeUIShot(const std::string& name)
 
 // A popup step of a UI script: the front end's popup menu, opened at the pointer; false when
 // there is none or it is not shown.
+// A UI script's chat step: the line goes out of the HUD's chat as if typed and sent.
+bool SendUIChatLine(const std::string& text, bool toAll)
+{
+    ModUI* ui = ModUI::Instance();
+    BindingHost* bindings = ui != nullptr ? ui->GetBindingHost() : nullptr;
+    auto* chat = bindings != nullptr ? dynamic_cast<BindingInGameChatPanelMP*>(
+                                           bindings->GetFieldBinding(BindingHostField::InGameChat))
+                                     : nullptr;
+    if (chat == nullptr || !chat->OpenInputByKey(toAll) || chat->IsToAll() != toAll)
+    {
+        if (chat != nullptr)
+        {
+            chat->CloseInput();
+        }
+        return false;
+    }
+    OnlineChatHandler::SendChatLine(*chat, base::Utf8ToUtf16(text));
+    return true;
+}
+
 bool ShowUIPopup(const std::string& title, const std::vector<std::string>& items)
 {
     SFMovieManager* manager = SFMovieManager::Instance();
@@ -176,6 +199,7 @@ bool MakeUIDriver(bool developerMode, std::unique_ptr<UIDriver>& out)
     out = std::make_unique<UIDriver>(std::move(script));
     out->SetShotFunction(TakeUIShot);
     out->SetPopupFunction(ShowUIPopup);
+    out->SetChatFunction(SendUIChatLine);
     return true;
 }
 }  // namespace

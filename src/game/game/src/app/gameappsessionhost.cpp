@@ -23,6 +23,7 @@
 #include "game/game/src/app/console/scriptconsole.h"
 #include "game/game/src/app/gameapp.h"
 #include "game/game/src/app/gameinfo/gameinfo.h"
+#include "game/game/src/app/hudchatsession.h"
 #include "game/game/src/app/lua/execscripts.h"
 #include "game/game/src/app/lua/gamelib.h"
 #include "game/game/src/app/lua/matchluasession.h"
@@ -55,6 +56,7 @@
 #include "game/gamemod/mod/weaponhit.h"
 #include "game/gamemodui/bindings/bindingconcedematch.h"
 #include "game/gamemodui/bindings/bindingdebrief.h"
+#include "game/gamemodui/bindings/bindinghost.h"
 #include "game/gamemodui/bindings/bindingingamemenu.h"
 #include "game/gamemodui/bindings/bindingkickvotebox.h"
 #include "game/gamemodui/bindings/bindingveskerror.h"
@@ -493,7 +495,24 @@ std::unique_ptr<InGameUI> GameAppSessionHost::CreateInGameUI(const UICreationCon
     };
     debrief.markVideoSeen = [](const char* name) { FEHelper::MarkVideoSeen(name); };
     BindingDebrief::SetAppHooks(debrief);
+    // The HUD's chat speaks through this session's chat.
+    if (BindingHost* bindings = ui->GetBindingHost())
+    {
+        if (auto* chat = dynamic_cast<BindingInGameChatPanelMP*>(
+                bindings->GetFieldBinding(BindingHostField::InGameChat)))
+        {
+            chat->SetSession(MakeHudChatSession(m_app));
+        }
+    }
     return std::make_unique<ModUIBridge>(*ui, m_app);
+}
+
+void GameAppSessionHost::ShowChatLine(const ChatLine& line)
+{
+    if (ModUI* ui = ModUI::Instance())
+    {
+        ui->ShowChatMessage(ToHudChatMessage(line));
+    }
 }
 
 void GameAppSessionHost::RequestStopToHub()

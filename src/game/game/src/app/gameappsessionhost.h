@@ -66,6 +66,7 @@ public:
                             AnswerCallback answer) override;
     // A pending concession disables the menu's concede button; every notice is traced.
     void ShowHudNotice(const HudNotice& notice) override;
+    void ShowChatLine(const ChatLine& line) override;
     bool IsMultithreadLoading() const override;
     float GetFrameRate() const override;
     bool IsPushToTalkHeld() const override;

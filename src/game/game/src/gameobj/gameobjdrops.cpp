@@ -501,6 +501,10 @@ void GameObj::ApplyLocalPlayerSwitch(void* self)
     info.GetPlayer(static_cast<size_t>(newIndex)).kind = GameInfo::LocalHuman;
     d.localPlayer = static_cast<uint32_t>(newId);
     d.localPlayerPlaying = true;  // a defeated player is handled as a defeat at the next frame
+    if (d.chat != nullptr)
+    {
+        d.chat->SetLocalPlayerId(d.localPlayer);
+    }
     dbTracef("GAME -- The local player is now player %d; player %u goes to a computer player",
              static_cast<int>(newId), oldId);
     if (ai == nullptr)

@@ -526,6 +526,11 @@ bool GameObj::LoadPlayerSetup()
     const Player* player = id >= 0 ? d.world->GetPlayerFromID(static_cast<uint32_t>(id)) : nullptr;
     d.localPlayer = player != nullptr ? player->GetID() : 0;
     d.localPlayerPlaying = player != nullptr && !player->IsKilled();
+    // The chat began before the slots had their players: its lines go out as this player's.
+    if (d.chat != nullptr)
+    {
+        d.chat->SetLocalPlayerId(d.localPlayer);
+    }
     return true;
 }
 

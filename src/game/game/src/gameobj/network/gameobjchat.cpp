@@ -118,6 +118,12 @@ bool GameObjChat::SendFromHud(bool teamOnly, const std::u16string& text)
         AddSystemLine(Localizer::GetString(kChatFloodRefusedTextID).GetText());
         return false;
     }
+    SendInGameChat(teamOnly, text);
+    return true;
+}
+
+void GameObjChat::SendInGameChat(bool teamOnly, const std::u16string& text)
+{
     std::vector<uint32_t> excluded;
     for (const Match::Viewer& viewer : m_match.GetRemoteViewers())
     {
@@ -128,7 +134,6 @@ bool GameObjChat::SendFromHud(bool teamOnly, const std::u16string& text)
         }
     }
     Send(teamOnly, text, excluded);
-    return true;
 }
 
 void GameObjChat::AddSystemLine(const std::u16string& text)

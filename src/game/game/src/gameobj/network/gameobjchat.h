@@ -75,6 +75,12 @@ public:
     // flood guard refuses is not sent; the local player sees string 556005 instead. False
     // for a refused line.
     bool SendFromHud(bool teamOnly, const std::u16string& text);
+    // The HUD's line once the flood guard let it pass: sent as Send does, the players the
+    // local user muted excluded.
+    void SendInGameChat(bool teamOnly, const std::u16string& text);
+    // The local player's id, known once the load gave the slots their players (0: none).
+    void SetLocalPlayerId(uint32_t playerId) { m_localPlayerId = playerId; }
+    uint32_t GetLocalPlayerId() const { return m_localPlayerId; }
     void AddSystemLine(const std::u16string& text);
     // A join (true) or leave notice of the chat service.
     void AddJoinLeaveLine(const std::u16string& userName, const std::u16string& text, bool joined);
