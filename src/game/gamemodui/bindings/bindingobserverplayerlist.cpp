@@ -26,8 +26,15 @@
 #include "game/gamemodui/decorators/decoratormanager.h"
 #include "game/gamemodui/hudqueries.h"
 #include "game/gamemodui/modinputbinder.h"
+#include "game/gamemodui/modui.h"
+#include "game/gamemodui/newselectioncl.h"
 #include "game/gamemodui/panels/observerplayerlistpanel.h"
+#include "game/gamemodui/panels/selectionpanel.h"
+#include "game/gamemodui/uisquad.h"
+#include "game/gamemodui/uiworld.h"
+#include "game/scaleform/panelmovieids.h"
 #include "game/scaleform/sfbutton.h"
+#include "game/scaleform/sfmoviemanager.h"
 #include "game/scaleform/sfprogressbar.h"
 #include "game/scaleform/sftext.h"
 #include "game/scaleform/sfwidget.h"
@@ -284,23 +291,82 @@ std::u16string ObserverPlayerListServices::GetText(uint32_t id) const
     return Localizer::GetString(id).GetText();
 }
 
-void ObserverPlayerListServices::CentreCameraOnSelection(int32_t /*argument*/) {}
-
-bool ObserverPlayerListServices::IsEntitySelected(uint32_t /*entityId*/) const
+void ObserverPlayerListServices::CentreCameraOnSelection()
 {
-    return false;
+    if (ModUI* ui = ModUI::Instance())
+    {
+        ui->CentreCameraOnSelection();
+    }
 }
 
-void ObserverPlayerListServices::SelectEntity(uint32_t /*entityId*/) {}
-
-bool ObserverPlayerListServices::IsSquadSelected(uint32_t /*squadId*/) const
+namespace
 {
-    return false;
+NewSelectionCL* Selection()
+{
+    ModUI* ui = ModUI::Instance();
+    return ui != nullptr ? ui->GetSelection() : nullptr;
+}
+}  // namespace
+
+bool ObserverPlayerListServices::IsEntitySelected(const BindingUpdateContext& /*context*/,
+                                                  uint32_t entityId) const
+{
+    const NewSelectionCL* selection = Selection();
+    return selection != nullptr && selection->IsIDSelected(entityId);
 }
 
-bool ObserverPlayerListServices::SelectSquad(uint32_t /*squadId*/)
+bool ObserverPlayerListServices::SelectEntity(const BindingUpdateContext& context,
+                                              uint32_t entityId)
 {
-    return false;
+    NewSelectionCL* selection = Selection();
+    const UIWorld* mirror = context.GetUIWorld();
+    const UIEntity* entity = mirror != nullptr ? mirror->FindUIEntity(entityId) : nullptr;
+    if (selection == nullptr || entity == nullptr)
+    {
+        return false;
+    }
+    ConstUIEntityGroupTemp group;
+    group.Add(entity);
+    selection->SelectEntities(group);
+    return true;
+}
+
+bool ObserverPlayerListServices::IsSquadSelected(const BindingUpdateContext& context,
+                                                 uint32_t squadId) const
+{
+    const NewSelectionCL* selection = Selection();
+    const UIWorld* mirror = context.GetUIWorld();
+    const UISquad* squad = mirror != nullptr ? mirror->FindUISquad(squadId) : nullptr;
+    return selection != nullptr && squad != nullptr && selection->IsSquadSelected(squad);
+}
+
+bool ObserverPlayerListServices::SelectSquad(const BindingUpdateContext& context, uint32_t squadId)
+{
+    NewSelectionCL* selection = Selection();
+    const UIWorld* mirror = context.GetUIWorld();
+    const UISquad* squad = mirror != nullptr ? mirror->FindUISquad(squadId) : nullptr;
+    if (selection == nullptr || squad == nullptr || squad->GetMembers().empty())
+    {
+        return false;
+    }
+    ConstUIEntityGroupTemp members;
+    for (const UIEntity* member : squad->GetMembers())
+    {
+        members.Add(member);
+    }
+    selection->SelectEntities(members);
+    return true;
+}
+
+void ObserverPlayerListServices::HideSelectionPanel()
+{
+    SFMovieManager* movies = SFMovieManager::Instance();
+    const int32_t id = GetPanelMovieID(SelectionPanel::kPanelSlot);
+    SFMovie* panel = movies != nullptr && id > 0 ? movies->FindMovie(id) : nullptr;
+    if (panel != nullptr && panel->IsVisible())
+    {
+        panel->SetVisible(false);
+    }
 }
 
 // BindingObserverPlayerList
@@ -351,6 +417,7 @@ bool BindingObserverPlayerList::IsActive(const BindingUpdateContext& context)
 
 bool BindingObserverPlayerList::Bind()
 {
+    m_services->HideSelectionPanel();
     const auto release = fastdelegate::MakeDelegate(this, &OL::OnListButtonReleased);
     if (FindWidget(KeyOf(kListPath), m_listClip))
     {
@@ -1020,7 +1087,7 @@ void BindingObserverPlayerList::UpdateSquadCount(const ObserverUnitFacts& unit)
 
 void BindingObserverPlayerList::Execute(const BindingUpdateContext& /*context*/)
 {
-    m_services->CentreCameraOnSelection(1);
+    m_services->CentreCameraOnSelection();
 }
 
 int32_t BindingObserverPlayerList::PressArgumentOf(const SFWidget* widget) const
@@ -1065,7 +1132,7 @@ void BindingObserverPlayerList::OnListButtonReleased(SFWidget* widget, const cha
     }
 }
 
-void BindingObserverPlayerList::OnWidgetPressed(const BindingUpdateContext& /*context*/,
+void BindingObserverPlayerList::OnWidgetPressed(const BindingUpdateContext& context,
                                                 int32_t argument)
 {
     if (argument == kInfoTogglePress)
@@ -1103,13 +1170,13 @@ void BindingObserverPlayerList::OnWidgetPressed(const BindingUpdateContext& /*co
         {
             return;
         }
-        if (m_services->IsEntitySelected(hq))
+        if (m_services->IsEntitySelected(context, hq))
         {
-            m_services->CentreCameraOnSelection(0);
+            m_services->CentreCameraOnSelection();
         }
         else
         {
-            m_services->SelectEntity(hq);
+            m_services->SelectEntity(context, hq);
         }
         return;
     }
@@ -1122,13 +1189,13 @@ void BindingObserverPlayerList::OnWidgetPressed(const BindingUpdateContext& /*co
         return;
     }
     const uint32_t squad = SquadOfPortrait(*portrait);
-    if (m_services->IsSquadSelected(squad))
+    if (m_services->IsSquadSelected(context, squad))
     {
-        m_services->CentreCameraOnSelection(0);
+        m_services->CentreCameraOnSelection();
     }
     else
     {
-        m_services->SelectSquad(squad);
+        m_services->SelectSquad(context, squad);
     }
 }
 

@@ -107,14 +107,16 @@ public:
     virtual ObserverUnitFacts GetUnitInfo(const BindingUpdateContext& context) const;
     // The localised text of a string id, and of a format with its arguments.
     virtual std::u16string GetText(uint32_t id) const;
-    // The camera onto the current selection (argument 1 centres on it at once, 0 moves there).
-    virtual void CentreCameraOnSelection(int32_t argument);
-    // Whether the entity (or squad) is in the viewer's selection; makes it the whole selection.
-    virtual bool IsEntitySelected(uint32_t entityId) const;
-    virtual void SelectEntity(uint32_t entityId);
-    virtual bool IsSquadSelected(uint32_t squadId) const;
-    // False when the squad is gone or has no members.
-    virtual bool SelectSquad(uint32_t squadId);
+    // The camera over the current selection.
+    virtual void CentreCameraOnSelection();
+    // Whether the entity (or squad) is in the viewer's selection; the selection made of it
+    // alone. False when it is not mirrored (or the squad has no members).
+    virtual bool IsEntitySelected(const BindingUpdateContext& context, uint32_t entityId) const;
+    virtual bool SelectEntity(const BindingUpdateContext& context, uint32_t entityId);
+    virtual bool IsSquadSelected(const BindingUpdateContext& context, uint32_t squadId) const;
+    virtual bool SelectSquad(const BindingUpdateContext& context, uint32_t squadId);
+    // The selection panel (slot 0) hidden while the list shows.
+    virtual void HideSelectionPanel();
 };
 
 class BindingObserverPlayerList : public BindingButton

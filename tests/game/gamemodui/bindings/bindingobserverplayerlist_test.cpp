@@ -50,7 +50,8 @@ struct FakeServices : ObserverPlayerListServices
     }
     ObserverUnitFacts GetUnitInfo(const BindingUpdateContext&) const override { return unit; }
     std::u16string GetText(uint32_t) const override { return u"?"; }
-    bool SelectSquad(uint32_t id) override
+    void HideSelectionPanel() override {}
+    bool SelectSquad(const BindingUpdateContext&, uint32_t id) override
     {
         selectedSquads.push_back(id);
         return true;
