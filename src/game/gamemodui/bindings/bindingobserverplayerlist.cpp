@@ -7,22 +7,30 @@
 
 #include "engine/corvane/entity/entity.h"
 #include "engine/corvane/player.h"
+#include "engine/corvane/simmanager.h"
 #include "engine/corvane/squad/squad.h"
 #include "engine/corvane/world.h"
 #include "engine/localizer/localizer.h"
 #include "engine/platform/keynames.h"
 #include "game/gamemod/campaign/campaignmanager.h"
 #include "game/gamemod/mod/modalliance.h"
+#include "game/gamemod/mod/modifiervalues.h"
 #include "game/gamemod/mod/modplayer.h"
 #include "game/gamemod/mod/modworld.h"
 #include "game/gamemod/simulation/extensions/healthext.h"
+#include "game/gamemod/simulation/extensions/squadenergyext.h"
 #include "game/gamemod/simulation/extensions/squadlevelingext.h"
+#include "game/gamemod/simulation/production/productionitem.h"
+#include "game/gamemod/simulation/production/productionqueueentry.h"
 #include "game/gamemod/simulation/propertybags/squaduiextinfo.h"
 #include "game/gamemod/simulation/propertybags/uiextinfo.h"
 #include "game/gamemod/simulation/queries/queryhelpers.h"
+#include "game/gamemodui/bindings/bindingbuildqueue.h"
 #include "game/gamemodui/bindings/bindingcommanderwargear.h"
 #include "game/gamemodui/bindings/bindinghost.h"
+#include "game/gamemodui/bindings/bindingreinforcement.h"
 #include "game/gamemodui/bindingupdatecontext.h"
+#include "game/gamemodui/commandproxy.h"
 #include "game/gamemodui/decorators/decoratormanager.h"
 #include "game/gamemodui/hudqueries.h"
 #include "game/gamemodui/modinputbinder.h"
@@ -36,6 +44,7 @@
 #include "game/scaleform/sfbutton.h"
 #include "game/scaleform/sfmoviemanager.h"
 #include "game/scaleform/sfprogressbar.h"
+#include "game/scaleform/sfprogressdial.h"
 #include "game/scaleform/sftext.h"
 #include "game/scaleform/sfwidget.h"
 
@@ -57,6 +66,7 @@ constexpr uint32_t kUnknownOwner = 38100;
 constexpr uint32_t kCountOfLimit = 38254;
 constexpr uint32_t kRateFormat = 38257;
 constexpr float kTicksPerMinute = 600.0f;
+constexpr uint32_t kEnergyModifier = 11;  // the squad's energy as modified
 
 constexpr uint32_t kRequisitionColour = 0xFFFEA03Eu;
 constexpr uint32_t kPowerColour = 0xFF5CA6FFu;
@@ -101,6 +111,39 @@ std::u16string WholeNumber(float value)
     char text[32];
     std::snprintf(text, sizeof(text), "%d", static_cast<int>(value));
     return std::u16string(text, text + std::char_traits<char>::length(text));
+}
+// The first entry of the owner's predicted queue that has an item.
+ObserverQueueHead QueueHeadOf(const BindingUpdateContext& context, const ConstOwnerPointer& owner,
+                              const Squad* ownerSquad)
+{
+    ObserverQueueHead head;
+    CommandIssueProxy* proxy = context.GetProxy();
+    if (proxy == nullptr)
+    {
+        return head;
+    }
+    CommandIssueProxy::PredictedQueue items;
+    proxy->GetPredictedProductionQueue(owner, items);
+    for (const ProductionQueueEntry& entry : items)
+    {
+        if (entry.item == nullptr)
+        {
+            continue;
+        }
+        const ProductionOwner producer = ProductionOwner::Of(owner);
+        const ProductionItemLook look = GetProductionItemLook(*entry.item, ownerSquad);
+        head.shown = true;
+        head.icon = look.icon;
+        head.title = look.title != nullptr ? look.title->GetText() : std::u16string();
+        head.text = look.text != nullptr ? look.text->GetText() : std::u16string();
+        const ResourceAmount cost = entry.item->GetCost(producer);
+        head.costs = {cost.requisition, cost.power, cost.popcap, cost.grakka};
+        head.seconds =
+            static_cast<float>(entry.item->GetBuildTime(producer)) / SimManager::kTickRate;
+        head.progress = entry.GetProgress();
+        break;
+    }
+    return head;
 }
 }  // namespace
 
@@ -207,6 +250,10 @@ std::vector<ObserverPlayerFacts> ObserverPlayerListServices::GetPlayers(
         facts.hqTier = hq != nullptr
                            ? static_cast<int32_t>(BindingCommanderWargear::GetHQTier(hq, context))
                            : 0;
+        if (hq != nullptr && hq->IsAliveAndSpawned())
+        {
+            facts.hqQueue = QueueHeadOf(context, ConstOwnerPointer(hq), nullptr);
+        }
         players.push_back(std::move(facts));
     }
     return players;
@@ -272,6 +319,12 @@ ObserverUnitFacts ObserverPlayerListServices::GetUnitInfo(const BindingUpdateCon
         unit.name = name.GetText();
     }
     unit.hasHealth = GetSquadHealthTotals(squad, unit.health, unit.maxHealth);
+    if (const SquadEnergyExt* energy = GetSquadEnergyExt(squad))
+    {
+        unit.hasEnergy = true;
+        unit.maxEnergy = energy->GetMaxEnergy();
+        unit.energy = ModifySquadValue(energy->GetEnergy(), squad, kEnergyModifier);
+    }
     if (const SquadLevelingExt* leveling = FindSquadLevelingExt(squad))
     {
         unit.hasLeveling = true;
@@ -280,8 +333,8 @@ ObserverUnitFacts ObserverPlayerListServices::GetUnitInfo(const BindingUpdateCon
         unit.level = static_cast<int32_t>(leveling->GetLevel());
         unit.levelCount = static_cast<int32_t>(leveling->GetMaxLevel()) + 1;
     }
-    unit.members = static_cast<int32_t>(squad->GetMemberCount());
-    unit.memberLimit = unit.members;
+    unit.queue = QueueHeadOf(context, ConstOwnerPointer(squad), squad);
+    CountSquadFill(world, *squad, unit.members, unit.memberLimit);
     ownerFacts(squad->GetOwnerID());
     return unit;
 }
@@ -449,6 +502,8 @@ bool BindingObserverPlayerList::Bind()
     FindWidget(KeyOf(info + "/squad_partial"), m_squadPartialClip);
     FindText(KeyOf(info + "/squad_partial/text"), m_squadPartialText);
     FindWidget(KeyOf(info + "/tier_indicator"), m_tierIndicator);
+    FindButton(KeyOf(info + "/unit_upgrade_queue"), m_queueButton);
+    FindWidgetAs(KeyOf(info + "/unit_upgrade_queue/producing"), m_queueDial);
     const std::pair<SFWidget*, uint32_t> tooltips[] = {{m_healthBar, kHealthTooltip},
                                                        {m_energyBar, kEnergyTooltip},
                                                        {m_xpBar, kXpTooltip},
@@ -478,7 +533,7 @@ bool BindingObserverPlayerList::Bind()
             slot.queueButton->SetVisible(false);
             slot.queueButton->SetPressDelegate(SFWidget::Press_Release, release);
         }
-        FindWidget(KeyOf(prefix + "/queue_btn00/producing"), slot.queueDial);
+        FindWidgetAs(KeyOf(prefix + "/queue_btn00/producing"), slot.queueDial);
         FindText(KeyOf(prefix + "/unit_name"), slot.name);
         FindWidgetAs(KeyOf(prefix + "/resource_requisition"), slot.requisitionBar);
         FindWidgetAs(KeyOf(prefix + "/resource_power"), slot.powerBar);
@@ -556,6 +611,8 @@ void BindingObserverPlayerList::Unbind()
         ReleaseWidget(*widget);
     }
     ReleaseWidget(m_minimizeButton);
+    ReleaseWidget(m_queueButton);
+    ReleaseWidget(m_queueDial);
     ReleaseWidget(m_infoToggleButton);
     ReleaseWidget(m_healthBar);
     ReleaseWidget(m_energyBar);
@@ -569,13 +626,14 @@ void BindingObserverPlayerList::Unbind()
     for (Slot& slot : m_slots)
     {
         for (SFWidget** widget : std::initializer_list<SFWidget**>{
-                 &slot.clip, &slot.queueDial, &slot.allyBackground, &slot.enemyBackground,
-                 &slot.tierIndicator, &slot.resourcesClip, &slot.resourcesAllyBackground,
-                 &slot.resourcesEnemyBackground, &slot.resourcesTierIndicator})
+                 &slot.clip, &slot.allyBackground, &slot.enemyBackground, &slot.tierIndicator,
+                 &slot.resourcesClip, &slot.resourcesAllyBackground, &slot.resourcesEnemyBackground,
+                 &slot.resourcesTierIndicator})
         {
             ReleaseWidget(*widget);
         }
         ReleaseWidget(slot.queueButton);
+        ReleaseWidget(slot.queueDial);
         for (SFText** text :
              {&slot.name, &slot.requisitionText, &slot.requisitionRateText, &slot.powerText,
               &slot.powerRateText, &slot.popCapText, &slot.grakkaText})
@@ -609,7 +667,7 @@ void BindingObserverPlayerList::Update(const BindingUpdateContext& context)
     MarkSidesOnce();
     const ObserverUnitFacts unit = m_services->GetUnitInfo(context);
     UpdateUnitInfo(context, unit);
-    UpdateSelectionTier(unit);
+    UpdateSelectionQueue(unit);
     UpdatePlayerSlots(players);
     UpdateSquadCount(unit);
 }
@@ -854,9 +912,37 @@ void BindingObserverPlayerList::ShowHealthValues(float current, float maximum)
     }
 }
 
-void BindingObserverPlayerList::UpdateSelectionTier(const ObserverUnitFacts& unit)
+void BindingObserverPlayerList::ShowQueueHead(SFButton* button, SFProgressDial* dial,
+                                              const ObserverQueueHead& head)
 {
+    if (button == nullptr || !head.shown)
+    {
+        return;
+    }
+    button->SetVisible(true);
+    button->SetEnabled(true);
+    button->SetStateImage(0, head.icon.c_str());
+    SFTooltipInfo& tooltip = button->GetTooltip();
+    tooltip.SetCosts(head.costs[0], head.costs[1], head.costs[2], head.costs[3]);
+    tooltip.SetTime(head.seconds);
+    button->SetTooltipInfo(2, head.title.c_str(), head.text.c_str(), nullptr, nullptr);
+    if (dial != nullptr)
+    {
+        dial->SetVisible(true);
+        dial->SetEnabled(true);
+        dial->SetProgress(Clamp01(head.progress));
+    }
+}
+
+void BindingObserverPlayerList::UpdateSelectionQueue(const ObserverUnitFacts& unit)
+{
+    Show(m_queueButton, false);
     Show(m_tierIndicator, false);
+    if (unit.kind == ObserverUnitFacts::Kind::Squad)
+    {
+        ShowQueueHead(m_queueButton, m_queueDial, unit.queue);
+        return;
+    }
     if (unit.kind == ObserverUnitFacts::Kind::Entity && unit.hqTier >= 1 &&
         m_tierIndicator != nullptr)
     {
@@ -1050,7 +1136,13 @@ void BindingObserverPlayerList::UpdateSlotHQ(Slot& slot, const ObserverPlayerFac
     {
         m_slotHQ[k] = player.hqEntity;
     }
-    if (m_slotHQ[k] == 0 || player.hqTier < 1)
+    Show(slot.queueButton, false);
+    if (m_slotHQ[k] == 0)
+    {
+        return;
+    }
+    ShowQueueHead(slot.queueButton, slot.queueDial, player.hqQueue);
+    if (player.hqTier < 1)
     {
         return;
     }

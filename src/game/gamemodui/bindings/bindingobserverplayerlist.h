@@ -19,8 +19,21 @@
 #include "game/gamemodui/bindings/bindingbutton.h"
 
 class SFProgressBar;
+class SFProgressDial;
 class SFText;
 class SFWidget;
+
+// The head of a production queue as a queue button shows it.
+struct ObserverQueueHead
+{
+    bool shown = false;  // false: nothing queued
+    std::string icon;
+    std::u16string title;
+    std::u16string text;
+    std::array<float, 4> costs{};
+    float seconds = 0.0f;   // the build time
+    float progress = 0.0f;  // 1 - time left / total time
+};
 
 // What the list shows of one squad of a player.
 struct ObserverSquadFacts
@@ -52,6 +65,7 @@ struct ObserverPlayerFacts
     std::vector<ObserverSquadFacts> squads;
     uint32_t hqEntity = 0;  // the first spawned "build_menu" entity; 0 without one
     int32_t hqTier = 0;
+    ObserverQueueHead hqQueue;
 };
 
 // What the unit-info area shows of the viewer's selection.
@@ -84,8 +98,9 @@ struct ObserverUnitFacts
     bool hasOwner = false;     // an owner still in the game
     std::u16string ownerName;
     uint32_t ownerColour = 0xFFFFFFFFu;
-    int32_t hqTier = 0;   // of the owner's HQ when the entity is one
-    int32_t members = 0;  // of a squad: its members and its limit
+    int32_t hqTier = 0;       // of the owner's HQ when the entity is one
+    ObserverQueueHead queue;  // of the first subselected squad
+    int32_t members = 0;      // of a squad: its members and its limit
     int32_t memberLimit = 0;
 };
 
@@ -182,7 +197,7 @@ private:
     {
         SFWidget* clip = nullptr;
         SFButton* queueButton = nullptr;
-        SFWidget* queueDial = nullptr;
+        SFProgressDial* queueDial = nullptr;
         SFText* name = nullptr;
         SFProgressBar* requisitionBar = nullptr;
         SFProgressBar* powerBar = nullptr;
@@ -211,7 +226,9 @@ private:
     void MarkSidesOnce();
     void UpdateUnitInfo(const BindingUpdateContext& context, const ObserverUnitFacts& unit);
     void ShowHealthValues(float current, float maximum);
-    void UpdateSelectionTier(const ObserverUnitFacts& unit);
+    void UpdateSelectionQueue(const ObserverUnitFacts& unit);
+    static void ShowQueueHead(SFButton* button, SFProgressDial* dial,
+                              const ObserverQueueHead& head);
     void UpdatePlayerSlots(const std::vector<ObserverPlayerFacts>& players);
     int32_t AssignPlayerSlot(int32_t team);
     void ShowTeamBackgrounds(Slot& slot, int32_t team, bool onlyWhenHidden);
@@ -247,6 +264,8 @@ private:
     SFWidget* m_squadPartialClip = nullptr;
     SFText* m_squadPartialText = nullptr;
     SFWidget* m_tierIndicator = nullptr;
+    SFButton* m_queueButton = nullptr;
+    SFProgressDial* m_queueDial = nullptr;
     std::array<Slot, kSlots> m_slots{};
 
     // Kept for the match.

@@ -50,6 +50,12 @@ struct FakeServices : ObserverPlayerListServices
     }
     ObserverUnitFacts GetUnitInfo(const BindingUpdateContext&) const override { return unit; }
     std::u16string GetText(uint32_t) const override { return u"?"; }
+    std::vector<uint32_t> selectedEntities;
+    bool SelectEntity(const BindingUpdateContext&, uint32_t id) override
+    {
+        selectedEntities.push_back(id);
+        return true;
+    }
     void HideSelectionPanel() override {}
     bool SelectSquad(const BindingUpdateContext&, uint32_t id) override
     {
@@ -334,6 +340,32 @@ TEST_F(BindingObserverPlayerListTest, SevenPortraitsAtMostAndTheKeysStepThroughT
         EXPECT_EQ(services->selectedSquads.back(), s.squad);
     }
     EXPECT_FALSE(Press(Plat::Key_Q));
+}
+
+TEST_F(BindingObserverPlayerListTest, ARowShowsItsHQsTierAndQueueHeadAndSelectsTheHQ)
+{
+    services->players = PlayersOfTeams({0, 1});
+    services->players[0].hqEntity = 9;
+    services->players[0].hqTier = 2;
+    services->players[0].hqQueue.shown = true;
+    services->players[0].hqQueue.progress = 0.25f;
+    Frame();
+    EXPECT_TRUE(Visible(SlotPath(0) + "/queue_btn00"));
+    EXPECT_TRUE(Visible(SlotPath(0) + "/tier_indicator"));
+    EXPECT_TRUE(Visible(SlotPath(0) + "/resources/tier_indicator"));
+    EXPECT_FALSE(Visible(SlotPath(1) + "/queue_btn00")) << "no HQ, no queue";
+    EXPECT_FALSE(Visible(SlotPath(1) + "/tier_indicator"));
+    const auto labels =
+        hudbindingtest::RecordedCalls(*view, "Receive_SetFrame", SlotPath(0) + "/tier_indicator");
+    ASSERT_FALSE(labels.empty());
+    EXPECT_EQ(labels.back()[0].GetString(), "tier_3");
+    Recording().RaiseFSCommand("OnRelease", (SlotPath(0) + "/queue_btn00").c_str());
+    Frame();
+    EXPECT_EQ(services->selectedEntities, std::vector<uint32_t>{9});
+
+    services->players[0].hqQueue.shown = false;
+    Frame();
+    EXPECT_FALSE(Visible(SlotPath(0) + "/queue_btn00")) << "the queue emptied";
 }
 
 TEST_F(BindingObserverPlayerListTest, MinimiseAndTheResourceRows)
