@@ -20,7 +20,7 @@
 #include "game/gamemodui/hintpointmanager.h"
 #include "game/gamemodui/hudqueries.h"
 #include "game/gamemodui/modinputbinder.h"
-#include "game/gamemodui/panels/observerfoglistowner.h"
+#include "game/gamemodui/panels/playbackpanel.h"
 #include "game/scaleform/extendedwidgets.h"
 #include "game/scaleform/panelmovieids.h"
 #include "game/scaleform/sfbutton.h"
@@ -106,8 +106,8 @@ SFMovie* ObserverPanelServices::FindPlaybackPanel() const
 
 ExtendedWidgets::DropDownBox* ObserverPanelServices::FindFogList() const
 {
-    auto* owner = dynamic_cast<ObserverFogListOwner*>(FindPlaybackPanel());
-    return owner != nullptr ? owner->GetFogOptionList() : nullptr;
+    const auto* panel = dynamic_cast<const PlaybackPanel*>(FindPlaybackPanel());
+    return panel != nullptr ? panel->GetFogDropDown() : nullptr;
 }
 
 void ObserverPanelServices::SetViewerFogDisplay(const ViewerFogDisplay* display)

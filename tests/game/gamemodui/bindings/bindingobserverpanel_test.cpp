@@ -16,7 +16,7 @@
 #include "game/gamemodui/bindings/bindinghost.h"
 #include "game/gamemodui/bindingupdatecontext.h"
 #include "game/gamemodui/modinputbinder.h"
-#include "game/gamemodui/panels/observerfoglistowner.h"
+#include "game/gamemodui/panels/playbackpanel.h"
 #include "game/scaleform/extendedwidgets.h"
 #include "game/scaleform/panelmovieids.h"
 #include "game/scaleform/sfbutton.h"
@@ -26,37 +26,7 @@
 
 namespace
 {
-constexpr const char* kFogList = "/observer_panel_mc/fow_dropdown";
-
-// The playback panel's movie as far as the observer controls use it.
-class PlaybackMovie : public SFMovie, public ObserverFogListOwner
-{
-public:
-    explicit PlaybackMovie(GFxMovieView* view) : SFMovie(view, "playback")
-    {
-        SetPanelMovieID(BindingObserverPanel::kPanelSlot, GetMovieId());
-        for (const char* path : {"/observer_panel_mc", "/playback_panel_mc"})
-        {
-            AddWidget(new SFWidget(this, path));
-        }
-        for (const char* path :
-             {"/observer_panel_mc/infantry_fow_btn", "/observer_panel_mc/arrow_btn",
-              "/observer_panel_mc/cursor_btn", "/minimize_btn", "/hide_ui_btn"})
-        {
-            AddWidget(new SFButton(this, path));
-        }
-        m_list = std::make_unique<ExtendedWidgets::DropDownBox>(this, kFogList, 0, false);
-    }
-    ~PlaybackMovie() override
-    {
-        m_list.reset();
-        ClearPanelMovieID(BindingObserverPanel::kPanelSlot);
-    }
-    ExtendedWidgets::DropDownBox* GetFogOptionList() override { return m_list.get(); }
-
-private:
-    std::unique_ptr<ExtendedWidgets::DropDownBox> m_list;
-};
+constexpr const char* kFogList = PlaybackPanel::kFogDropDown;
 
 struct FakeServices : ObserverPanelServices
 {
@@ -113,7 +83,7 @@ protected:
         })",
                                        "keys"));
         SFMovieManager::Create();
-        movie = new PlaybackMovie(view.Get());
+        movie = new PlaybackPanel(view.Get());
         SFMovieManager::Instance()->AddMovie(movie, BindingObserverPanel::kPlaybackLayer);
         SFMovieManager::Instance()->ProcessRequestQueue();
         auto made = std::make_unique<FakeServices>();
@@ -172,7 +142,7 @@ protected:
     BindingHost host{&binder, nullptr};
     GFxPtr<RecordingMovieDef> definition{GFxNew<RecordingMovieDef>("playback.uid", 800, 200)};
     GFxPtr<GFxMovieView> view{definition->CreateInstance(true)};
-    PlaybackMovie* movie = nullptr;  // the movie manager's
+    PlaybackPanel* movie = nullptr;  // the movie manager's
     FakeServices* services = nullptr;
     BindingObserverPanel* binding = nullptr;
     BindingUpdateContext context{nullptr, nullptr, nullptr, nullptr};
