@@ -20,15 +20,19 @@
 #include "game/gamemod/simulation/extensions/healthext.h"
 #include "game/gamemod/simulation/extensions/squadenergyext.h"
 #include "game/gamemod/simulation/extensions/squadlevelingext.h"
+#include "game/gamemod/simulation/extensions/squadupgradeext.h"
 #include "game/gamemod/simulation/production/productionitem.h"
 #include "game/gamemod/simulation/production/productionqueueentry.h"
 #include "game/gamemod/simulation/propertybags/squaduiextinfo.h"
 #include "game/gamemod/simulation/propertybags/uiextinfo.h"
+#include "game/gamemod/simulation/propertybags/upgradebag.h"
 #include "game/gamemod/simulation/queries/queryhelpers.h"
+#include "game/gamemod/simulation/upgrades/upgradecontainer.h"
 #include "game/gamemodui/bindings/bindingbuildqueue.h"
 #include "game/gamemodui/bindings/bindingcommanderwargear.h"
 #include "game/gamemodui/bindings/bindinghost.h"
 #include "game/gamemodui/bindings/bindingreinforcement.h"
+#include "game/gamemodui/bindings/bindingupgradebutton.h"
 #include "game/gamemodui/bindingupdatecontext.h"
 #include "game/gamemodui/commandproxy.h"
 #include "game/gamemodui/decorators/decoratormanager.h"
@@ -144,6 +148,45 @@ ObserverQueueHead QueueHeadOf(const BindingUpdateContext& context, const ConstOw
         break;
     }
     return head;
+}
+// The completed upgrades of the squad as the wargear buttons show them: a hero's wargear
+// (bound to its blueprint) by its slot, else each upgrade with an icon on the weapon button.
+void FillWargear(const Squad& squad, bool hero, std::array<ObserverWargear, 3>& out)
+{
+    const SquadUpgradeExt* upgrades = FindSquadUpgradeExt(&squad);
+    if (upgrades == nullptr)
+    {
+        return;
+    }
+    for (const PropertyBagGroup* upgrade : upgrades->GetUpgrades().GetCompleted())
+    {
+        const UpgradeBag* data = FindUpgradeData(upgrade);
+        if (data == nullptr)
+        {
+            continue;
+        }
+        size_t slot = 0;
+        if (hero)
+        {
+            if ((data->multiplayerUsage != UpgradeBag::MU_Wargear &&
+                 data->multiplayerUsage != UpgradeBag::MU_Squad) ||
+                data->heroBlueprint != squad.GetBlueprint() || data->wargearKind < 0 ||
+                data->wargearKind > 3)
+            {
+                continue;
+            }
+            slot = static_cast<size_t>(std::min(data->wargearKind, 2));
+        }
+        else if (data->iconFilePath.empty())
+        {
+            continue;
+        }
+        ObserverWargear& item = out[slot];
+        item.shown = true;
+        item.icon = data->iconFilePath;
+        item.title = data->ui.screenName.GetText();
+        item.text = data->ui.helpText.GetText();
+    }
 }
 }  // namespace
 
@@ -334,6 +377,16 @@ ObserverUnitFacts ObserverPlayerListServices::GetUnitInfo(const BindingUpdateCon
         unit.levelCount = static_cast<int32_t>(leveling->GetMaxLevel()) + 1;
     }
     unit.queue = QueueHeadOf(context, ConstOwnerPointer(squad), squad);
+    const SquadGroupTemp& selected = context.GetSelectedSquads();
+    const Squad* hero = nullptr;
+    for (const Squad* candidate : selected)
+    {
+        if (HUDQueries::SquadHasHero(candidate))
+        {
+            hero = candidate;
+        }
+    }
+    FillWargear(*squad, hero == squad, unit.wargear);
     CountSquadFill(world, *squad, unit.members, unit.memberLimit);
     ownerFacts(squad->GetOwnerID());
     return unit;
@@ -503,6 +556,12 @@ bool BindingObserverPlayerList::Bind()
     FindText(KeyOf(info + "/squad_partial/text"), m_squadPartialText);
     FindWidget(KeyOf(info + "/tier_indicator"), m_tierIndicator);
     FindButton(KeyOf(info + "/unit_upgrade_queue"), m_queueButton);
+    const char* wargear[] = {"/enemy_panel/equipped_weapon", "/enemy_panel/equipped_armor",
+                             "/enemy_panel/equipped_accessory"};
+    for (size_t i = 0; i < m_wargearButtons.size(); ++i)
+    {
+        FindButton(KeyOf(info + wargear[i]), m_wargearButtons[i]);
+    }
     FindWidgetAs(KeyOf(info + "/unit_upgrade_queue/producing"), m_queueDial);
     const std::pair<SFWidget*, uint32_t> tooltips[] = {{m_healthBar, kHealthTooltip},
                                                        {m_energyBar, kEnergyTooltip},
@@ -612,6 +671,10 @@ void BindingObserverPlayerList::Unbind()
     }
     ReleaseWidget(m_minimizeButton);
     ReleaseWidget(m_queueButton);
+    for (SFButton*& button : m_wargearButtons)
+    {
+        ReleaseWidget(button);
+    }
     ReleaseWidget(m_queueDial);
     ReleaseWidget(m_infoToggleButton);
     ReleaseWidget(m_healthBar);
@@ -668,6 +731,7 @@ void BindingObserverPlayerList::Update(const BindingUpdateContext& context)
     const ObserverUnitFacts unit = m_services->GetUnitInfo(context);
     UpdateUnitInfo(context, unit);
     UpdateSelectionQueue(unit);
+    UpdateHeroWargear(unit);
     UpdatePlayerSlots(players);
     UpdateSquadCount(unit);
 }
@@ -1175,6 +1239,26 @@ void BindingObserverPlayerList::UpdateSquadCount(const ObserverUnitFacts& unit)
     Show(m_squadFullText, !partial);
     SetText(partial ? m_squadPartialText : m_squadFullText,
             Format(kCountOfLimit, unit.members, partial ? unit.memberLimit : unit.members));
+}
+
+void BindingObserverPlayerList::UpdateHeroWargear(const ObserverUnitFacts& unit)
+{
+    for (size_t i = 0; i < m_wargearButtons.size(); ++i)
+    {
+        SFButton* button = m_wargearButtons[i];
+        if (button == nullptr)
+        {
+            continue;
+        }
+        const ObserverWargear& item = unit.wargear[i];
+        button->SetUserPointer(nullptr);
+        button->SetVisible(item.shown);
+        if (item.shown)
+        {
+            button->SetStateImage(0, item.icon.c_str());
+            button->SetTooltipInfo(2, item.title.c_str(), item.text.c_str(), nullptr, nullptr);
+        }
+    }
 }
 
 void BindingObserverPlayerList::Execute(const BindingUpdateContext& /*context*/)

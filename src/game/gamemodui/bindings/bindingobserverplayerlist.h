@@ -35,6 +35,15 @@ struct ObserverQueueHead
     float progress = 0.0f;  // 1 - time left / total time
 };
 
+// An equipped item on one of the three wargear buttons.
+struct ObserverWargear
+{
+    bool shown = false;
+    std::string icon;
+    std::u16string title;
+    std::u16string text;
+};
+
 // What the list shows of one squad of a player.
 struct ObserverSquadFacts
 {
@@ -100,7 +109,10 @@ struct ObserverUnitFacts
     uint32_t ownerColour = 0xFFFFFFFFu;
     int32_t hqTier = 0;       // of the owner's HQ when the entity is one
     ObserverQueueHead queue;  // of the first subselected squad
-    int32_t members = 0;      // of a squad: its members and its limit
+    // Weapon, armour and accessory: a hero's equipped wargear by its slot, or the last
+    // upgrade with an icon of another squad on the weapon button.
+    std::array<ObserverWargear, 3> wargear{};
+    int32_t members = 0;  // of a squad: its members and its limit
     int32_t memberLimit = 0;
 };
 
@@ -236,6 +248,7 @@ private:
     void UpdateSlotResources(Slot& slot, const ObserverPlayerFacts& player);
     void UpdateSlotHQ(Slot& slot, const ObserverPlayerFacts& player);
     void UpdateSquadCount(const ObserverUnitFacts& unit);
+    void UpdateHeroWargear(const ObserverUnitFacts& unit);
     void OnListButtonReleased(SFWidget* widget, const char* argument);
     void OnPortraitRollOver(SFWidget* widget) { OnRollOver(widget); }
     void OnPortraitRollOut(SFWidget* widget) { OnRollOut(widget); }
@@ -265,6 +278,7 @@ private:
     SFText* m_squadPartialText = nullptr;
     SFWidget* m_tierIndicator = nullptr;
     SFButton* m_queueButton = nullptr;
+    std::array<SFButton*, 3> m_wargearButtons{};  // weapon, armour, accessory
     SFProgressDial* m_queueDial = nullptr;
     std::array<Slot, kSlots> m_slots{};
 
