@@ -18,6 +18,7 @@
 #include "game/gamemod/mod/modplayer.h"
 #include "game/gamemod/mod/modworld.h"
 #include "game/gamemod/simulation/extensions/healthext.h"
+#include "game/gamemod/simulation/extensions/levelingext.h"
 #include "game/gamemod/simulation/extensions/squadenergyext.h"
 #include "game/gamemod/simulation/extensions/squadlevelingext.h"
 #include "game/gamemod/simulation/extensions/squadupgradeext.h"
@@ -336,6 +337,18 @@ ObserverUnitFacts ObserverPlayerListServices::GetUnitInfo(const BindingUpdateCon
             unit.hasHealth = true;
             unit.health = health->GetHealth();
             unit.maxHealth = health->GetMaxHealth();
+        }
+        if (const LevelingExt* leveling = FindLevelingExt(entity))
+        {
+            unit.hasLeveling = true;
+            unit.levelProgress = leveling->GetLevelProgress();
+            unit.levelingSource = leveling;
+            unit.level = static_cast<int32_t>(leveling->GetLevel());
+            // A member of a levelling squad shows the squad's level, not its own.
+            const Squad* squad = world != nullptr && entity->GetSquadID() != Squad::InvalidID
+                                     ? world->GetSquadFromID(entity->GetSquadID())
+                                     : nullptr;
+            unit.entityLevelShown = unit.level > 0 && FindSquadLevelingExt(squad) == nullptr;
         }
         ownerFacts(entity->GetOwnerID());
         return unit;
