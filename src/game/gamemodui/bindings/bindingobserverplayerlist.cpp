@@ -238,6 +238,7 @@ std::vector<ObserverPlayerFacts> ObserverPlayerListServices::GetPlayers(
             players.push_back(facts);
             continue;
         }
+        facts.present = true;
         facts.id = player->GetID();
         facts.team = world->GetAlliance().GetGameTeamID(player->GetID());
         facts.name = player->GetName().GetText();
@@ -758,7 +759,7 @@ void BindingObserverPlayerList::ChooseLayoutOnce(const std::vector<ObserverPlaye
     std::map<int32_t, int32_t> perTeam;
     for (const ObserverPlayerFacts& player : players)
     {
-        if (player.id != 0)
+        if (player.present)
         {
             ++perTeam[player.team];
         }
@@ -1104,9 +1105,9 @@ void BindingObserverPlayerList::UpdatePlayerSlots(const std::vector<ObserverPlay
     for (size_t p = 0; p < players.size(); ++p)
     {
         const ObserverPlayerFacts& player = players[p];
-        const int32_t team = player.id != 0 ? player.team : kNoTeam;
+        const int32_t team = player.present ? player.team : kNoTeam;
         const int32_t k = AssignPlayerSlot(team);
-        if (k < 0 || player.id == 0)
+        if (k < 0 || !player.present)
         {
             continue;
         }

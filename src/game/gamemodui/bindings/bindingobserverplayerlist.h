@@ -63,6 +63,7 @@ struct ObserverSquadFacts
 // One player of the match, in the player manager's order.
 struct ObserverPlayerFacts
 {
+    bool present = false;  // false: the player manager has no player at this index
     uint32_t id = 0;
     int32_t team = 10000;  // the game team; 10000 without one
     std::u16string name;

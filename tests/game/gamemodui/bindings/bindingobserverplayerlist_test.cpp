@@ -71,6 +71,7 @@ std::vector<ObserverPlayerFacts> PlayersOfTeams(const std::vector<int32_t>& team
     for (const int32_t team : teams)
     {
         ObserverPlayerFacts player;
+        player.present = true;
         player.id = 1000 + static_cast<uint32_t>(players.size());
         player.team = team;
         player.name = u"p";

@@ -39,6 +39,7 @@ public:
         std::vector<ObserverPlayerFacts> players(2);
         for (size_t p = 0; p < players.size(); ++p)
         {
+            players[p].present = true;
             players[p].id = 1000 + static_cast<uint32_t>(p);
             players[p].team = static_cast<int32_t>(p);
             players[p].name = p == 0 ? u"Vendrake" : u"Ashen";
