@@ -293,16 +293,25 @@ bool BindingObserverPanel::Bind()
 void BindingObserverPanel::Unbind()
 {
     Binding::Unbind();
-    ReleaseWidget(m_panel);
-    for (SFButton*& button : m_buttons)
+    // A panel destroyed while bound took its widgets with it: they are forgotten, not touched.
+    SFMovieManager* movies = SFMovieManager::Instance();
+    const bool live = movies != nullptr && GetMovieId() > 0 && movies->FindMovie(GetMovieId());
+    if (live)
     {
-        ReleaseWidget(button);
+        ReleaseWidget(m_panel);
+        for (SFButton*& button : m_buttons)
+        {
+            ReleaseWidget(button);
+        }
     }
-    if (m_fogList != nullptr)
+    m_panel = nullptr;
+    m_buttons.fill(nullptr);
+    // The list goes with its panel: only a list that is still there loses the handler.
+    if (m_fogList != nullptr && m_fogList == m_services->FindFogList())
     {
         m_fogList->SetSelectHandler({});
-        m_fogList = nullptr;
     }
+    m_fogList = nullptr;
 }
 
 void BindingObserverPanel::Update(const BindingUpdateContext& context)

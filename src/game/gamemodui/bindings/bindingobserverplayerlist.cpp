@@ -677,28 +677,39 @@ bool BindingObserverPlayerList::Bind()
 
 void BindingObserverPlayerList::Unbind()
 {
+    // A panel destroyed while bound took its widgets with it: they are forgotten, not touched.
+    SFMovieManager* movies = SFMovieManager::Instance();
+    const bool live = movies != nullptr && GetMovieId() > 0 && movies->FindMovie(GetMovieId());
+    const auto release = [this, live](auto*& widget)
+    {
+        if (live)
+        {
+            ReleaseWidget(widget);
+        }
+        widget = nullptr;
+    };
     for (SFWidget** widget :
          std::initializer_list<SFWidget**>{&m_listClip, &m_selectionTextClip, &m_squadFullClip,
                                            &m_squadPartialClip, &m_tierIndicator})
     {
-        ReleaseWidget(*widget);
+        release(*widget);
     }
-    ReleaseWidget(m_minimizeButton);
-    ReleaseWidget(m_queueButton);
+    release(m_minimizeButton);
+    release(m_queueButton);
     for (SFButton*& button : m_wargearButtons)
     {
-        ReleaseWidget(button);
+        release(button);
     }
-    ReleaseWidget(m_queueDial);
-    ReleaseWidget(m_infoToggleButton);
-    ReleaseWidget(m_healthBar);
-    ReleaseWidget(m_energyBar);
-    ReleaseWidget(m_xpBar);
-    ReleaseWidget(m_xpBar2);
+    release(m_queueDial);
+    release(m_infoToggleButton);
+    release(m_healthBar);
+    release(m_energyBar);
+    release(m_xpBar);
+    release(m_xpBar2);
     for (SFText** text : {&m_healthText, &m_energyText, &m_unitName, &m_unitType, &m_unitOwner,
                           &m_unitLevel, &m_squadFullText, &m_squadPartialText})
     {
-        ReleaseWidget(*text);
+        release(*text);
     }
     for (Slot& slot : m_slots)
     {
@@ -707,33 +718,37 @@ void BindingObserverPlayerList::Unbind()
                  &slot.resourcesClip, &slot.resourcesAllyBackground, &slot.resourcesEnemyBackground,
                  &slot.resourcesTierIndicator})
         {
-            ReleaseWidget(*widget);
+            release(*widget);
         }
-        ReleaseWidget(slot.queueButton);
-        ReleaseWidget(slot.queueDial);
+        release(slot.queueButton);
+        release(slot.queueDial);
         for (SFText** text :
              {&slot.name, &slot.requisitionText, &slot.requisitionRateText, &slot.powerText,
               &slot.powerRateText, &slot.popCapText, &slot.grakkaText})
         {
-            ReleaseWidget(*text);
+            release(*text);
         }
         for (SFProgressBar** bar : {&slot.requisitionBar, &slot.powerBar, &slot.zealBar})
         {
-            ReleaseWidget(*bar);
+            release(*bar);
         }
         for (size_t t = 0; t < slot.teamBackgrounds.size(); ++t)
         {
-            ReleaseWidget(slot.teamBackgrounds[t]);
-            ReleaseWidget(slot.resourcesTeamBackgrounds[t]);
+            release(slot.teamBackgrounds[t]);
+            release(slot.resourcesTeamBackgrounds[t]);
         }
         for (size_t i = 0; i < slot.portraits.size(); ++i)
         {
-            ReleaseWidget(slot.portraits[i]);
-            ReleaseWidget(slot.portraitHealth[i]);
-            ReleaseWidget(slot.portraitHighlight[i]);
+            release(slot.portraits[i]);
+            release(slot.portraitHealth[i]);
+            release(slot.portraitHighlight[i]);
         }
     }
     m_ownerColourKnown = false;
+    if (!live)
+    {
+        m_button = nullptr;
+    }
     BindingButton::Unbind();
 }
 

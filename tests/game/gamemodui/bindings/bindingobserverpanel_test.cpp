@@ -321,4 +321,14 @@ TEST_F(BindingObserverPanelTest, PicksPutTheArrowOnALiveUnitItsSquadsMemberOrThe
     EXPECT_FALSE(binding->HasArrow()) << "Escape removes it at the next update";
     EXPECT_EQ(services->arrows, std::vector<std::string>{"stop entity " + id(second) + " 5"});
 }
+TEST_F(BindingObserverPanelTest, APanelDestroyedWhileBoundLeavesNothingToUnhook)
+{
+    Frame();
+    ASSERT_TRUE(binding->IsBound());
+    SFMovieManager::Instance()->Clear();
+    movie = nullptr;
+    ModPlayer player(1000);
+    Frame(BindingUpdateContext(nullptr, nullptr, &player, nullptr));
+    EXPECT_FALSE(binding->IsBound());
+}
 }  // namespace

@@ -388,4 +388,16 @@ TEST_F(BindingObserverPlayerListTest, MinimiseAndTheResourceRows)
     EXPECT_EQ(LastLabel(), "2v2");
     EXPECT_TRUE(Visible("/player_list_mc/info_toggle_btn"));
 }
+TEST_F(BindingObserverPlayerListTest, APanelDestroyedWhileBoundIsLeftAlone)
+{
+    services->players = PlayersOfTeams({0, 1});
+    Frame();
+    ASSERT_TRUE(binding->IsBound());
+    SFMovieManager::Instance()->Clear();
+    services->replay = false;
+    ModPlayer player(1000);
+    context = BindingUpdateContext(nullptr, nullptr, &player, nullptr);
+    Frame();
+    EXPECT_FALSE(binding->IsBound()) << "a player who plays has no observer list";
+}
 }  // namespace
