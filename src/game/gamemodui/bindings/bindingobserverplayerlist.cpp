@@ -17,11 +17,14 @@
 #include "game/gamemod/mod/modifiervalues.h"
 #include "game/gamemod/mod/modplayer.h"
 #include "game/gamemod/mod/modworld.h"
+#include "game/gamemod/mod/visibilityhelpers.h"
 #include "game/gamemod/simulation/extensions/healthext.h"
+#include "game/gamemod/simulation/extensions/holdext.h"
 #include "game/gamemod/simulation/extensions/levelingext.h"
 #include "game/gamemod/simulation/extensions/squadenergyext.h"
 #include "game/gamemod/simulation/extensions/squadlevelingext.h"
 #include "game/gamemod/simulation/extensions/squadupgradeext.h"
+#include "game/gamemod/simulation/hold/hold.h"
 #include "game/gamemod/simulation/production/productionitem.h"
 #include "game/gamemod/simulation/production/productionqueueentry.h"
 #include "game/gamemod/simulation/propertybags/squaduiextinfo.h"
@@ -352,6 +355,18 @@ ObserverUnitFacts ObserverPlayerListServices::GetUnitInfo(const BindingUpdateCon
             unit.entityLevelShown = unit.level > 0 && FindSquadLevelingExt(squad) == nullptr;
         }
         ownerFacts(entity->GetOwnerID());
+        // A hold whose first held squad the viewer does not see keeps its owner to itself.
+        const HoldExt* hold = GetEntityHoldExt(entity);
+        const std::vector<uint32_t>* held =
+            hold != nullptr ? &hold->GetHold().GetSquadsHeld() : nullptr;
+        const Squad* inside = held != nullptr && !held->empty() && world != nullptr
+                                  ? world->GetSquadFromID(held->front())
+                                  : nullptr;
+        const Entity* first = inside != nullptr && inside->GetMemberCount() > 0
+                                  ? world->GetEntityFromID(inside->GetMemberIDs().front())
+                                  : nullptr;
+        unit.ownerHidden =
+            first != nullptr && !IsEntityVisibleToPlayerUnlogged(context.GetLocalPlayer(), first);
         return unit;
     }
     const auto& squads = context.GetActiveSquads();
