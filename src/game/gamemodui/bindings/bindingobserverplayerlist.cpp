@@ -365,8 +365,9 @@ ObserverUnitFacts ObserverPlayerListServices::GetUnitInfo(const BindingUpdateCon
         const Entity* first = inside != nullptr && inside->GetMemberCount() > 0
                                   ? world->GetEntityFromID(inside->GetMemberIDs().front())
                                   : nullptr;
-        unit.ownerHidden =
-            first != nullptr && !IsEntityVisibleToPlayerUnlogged(context.GetLocalPlayer(), first);
+        // An observer without a player of its own sees every side.
+        unit.ownerHidden = first != nullptr && context.GetLocalPlayer() != nullptr &&
+                           !IsEntityVisibleToPlayerUnlogged(context.GetLocalPlayer(), first);
         return unit;
     }
     const auto& squads = context.GetActiveSquads();
