@@ -70,6 +70,7 @@ constexpr uint32_t kEnergyTooltip = 9106073;
 constexpr uint32_t kXpTooltip = 9106083;
 constexpr uint32_t kValueOfMaximum = 9044698;
 constexpr uint32_t kLevelFormat = 9036325;
+constexpr uint32_t kPortraitLevelFormat = 9086247;
 constexpr uint32_t kUnknownOwner = 38100;
 constexpr uint32_t kCountOfLimit = 38254;
 constexpr uint32_t kRateFormat = 38257;
@@ -1172,7 +1173,7 @@ void BindingObserverPlayerList::UpdateSlotSquads(Slot& slot, int32_t slotIndex,
             std::u16string level;
             if (squad.level >= 0)
             {
-                level = Format(kLevelFormat, squad.level, 0);
+                level = Format(kPortraitLevelFormat, squad.level, 0);
             }
             portrait->SetTooltipInfo(2, squad.title.c_str(), level.c_str(), nullptr, nullptr);
         }
