@@ -10,6 +10,7 @@
 #include "game/gamemod/mod/modplayer.h"
 #include "game/gamemod/mod/modworld.h"
 #include "game/gamemod/mod/worldfow.h"
+#include "game/gamemodui/bindings/bindingobserverpanel.h"
 
 namespace
 {
@@ -31,6 +32,23 @@ void ForwardFogDisplay(bool shown)
         texture->RequestSwitch(shown ? FOWTexture::kSwitchOn : FOWTexture::kSwitchOff);
     }
 }
+
+// The observer panel's fog choices: the display switch (never the world's own) and the
+// vision shown without a local player.
+bool IsFogDisplayShown()
+{
+    const FOWTexture* texture = GetFOWTextureInstance();
+    if (texture == nullptr)
+    {
+        return false;
+    }
+    const int32_t pending = texture->GetPendingSwitch();
+    return pending == FOWTexture::kSwitchNone ? texture->IsEnabled()
+                                              : pending == FOWTexture::kSwitchOn;
+}
+
+const ViewerFogDisplay kViewerFogDisplay = {&IsFogDisplayShown, &ForwardFogDisplay,
+                                            &SetObserverFogChoice};
 }  // namespace
 
 void FOWGridSnapshot::Take(const WorldFOW& grid)
@@ -203,12 +221,14 @@ bool CreateFOWTextureInstance()
     }
     g_fowTexture = std::make_unique<FOWTexture>();
     ModWorld::SetFogDisplaySink(&ForwardFogDisplay);
+    ObserverPanelServices::SetViewerFogDisplay(&kViewerFogDisplay);
     return true;
 }
 
 void DestroyFOWTextureInstance()
 {
     ModWorld::SetFogDisplaySink(nullptr);
+    ObserverPanelServices::SetViewerFogDisplay(nullptr);
     g_fowTexture.reset();
 }
 

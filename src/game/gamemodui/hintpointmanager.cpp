@@ -48,31 +48,6 @@ BindingBuildTech* FindBuildTechBinding()
                : nullptr;
 }
 
-// The first entity of the ids that can carry a marker: the group's leader first, then every
-// member in order; null when none can.
-Entity* FindFirstSpawnedEntity(const ModWorld& world, const std::vector<uint32_t>& ids)
-{
-    std::vector<Entity*> members;
-    members.reserve(ids.size());
-    for (uint32_t id : ids)
-    {
-        members.push_back(id != Entity::InvalidID ? world.GetEntityFromID(id) : nullptr);
-    }
-    Entity* leader = FindLeaderEntity(std::span<Entity* const>(members));
-    if (leader != nullptr && leader->HasEntityFlag(kMarkableFlags))
-    {
-        return leader;
-    }
-    for (Entity* member : members)
-    {
-        if (member != nullptr && member->HasEntityFlag(kMarkableFlags))
-        {
-            return member;
-        }
-    }
-    return nullptr;
-}
-
 const GMGroupBase* FindScriptGroup(const ModWorld& world, HintPointType type, uint32_t id)
 {
     Vesk* vesk = world.GetVesk();
@@ -103,6 +78,29 @@ std::pair<const Squad*, Entity*> FindFirstMarkableSquad(const ModWorld& world,
     return {nullptr, nullptr};
 }
 }  // namespace
+
+Entity* FindFirstSpawnedEntity(const World& world, const std::vector<uint32_t>& ids)
+{
+    std::vector<Entity*> members;
+    members.reserve(ids.size());
+    for (uint32_t id : ids)
+    {
+        members.push_back(id != Entity::InvalidID ? world.GetEntityFromID(id) : nullptr);
+    }
+    Entity* leader = FindLeaderEntity(std::span<Entity* const>(members));
+    if (leader != nullptr && leader->HasEntityFlag(kMarkableFlags))
+    {
+        return leader;
+    }
+    for (Entity* member : members)
+    {
+        if (member != nullptr && member->HasEntityFlag(kMarkableFlags))
+        {
+            return member;
+        }
+    }
+    return nullptr;
+}
 
 // HintPoint
 

@@ -34,6 +34,11 @@ class Entity;
 class GameInfo;
 class ModWorld;
 class PropertyBagGroup;
+class World;
+
+// The first of the entities (by id) that can carry a marker (spawned and alive): the group's
+// leader first, then every member in order; null when none can.
+Entity* FindFirstSpawnedEntity(const World& world, const std::vector<uint32_t>& ids);
 
 // What a hint point marks; 3 and 4 are accepted and mark nothing.
 enum class HintPointType : int32_t

@@ -46,6 +46,7 @@
 #include "game/gamemodui/bindings/bindingingamemenu.h"
 #include "game/gamemodui/bindings/bindingingamemessageboxmanager.h"
 #include "game/gamemodui/bindings/bindingmpgameover.h"
+#include "game/gamemodui/bindings/bindingobserverpanel.h"
 #include "game/gamemodui/bindings/bindingpausedtext.h"
 #include "game/gamemodui/bindings/bindingplaybackpanel.h"
 #include "game/gamemodui/bindings/bindingresourceerrorprompt.h"
@@ -1554,6 +1555,15 @@ void ModUI::ChooseCursor()
                                       SubSelectedSquadIDs(), SubSelectedLooseIDs());
         d.cursorName = CursorKeyForClass(cursorClass, d.cursorClassifier);
     }
+    // A viewer who chose the large cursor sees it in place of the plain one.
+    const auto* observer = dynamic_cast<const BindingObserverPanel*>(
+        d.bindingHost != nullptr ? d.bindingHost->GetFieldBinding(BindingHostField::ObserverPanel)
+                                 : nullptr);
+    if (observer != nullptr && observer->IsBound() && observer->IsJumboCursorOn() &&
+        d.cursorName == GetUIKeys().cursorDefault)
+    {
+        d.cursorName = GetUIKeys().cursorJump;
+    }
 }
 
 CursorTarget ModUI::PointerTarget() const
@@ -2204,6 +2214,15 @@ bool ModUI::HandleBlockerInput(const Plat::InputEvent& event, bool flag)
     if (cancels && host != nullptr && host->GetTargetingBinding() != nullptr)
     {
         host->SetTargetingBinding(nullptr);
+        return true;
+    }
+    // Escape takes the viewers' arrow away (at the observer panel's next update).
+    auto* observer = dynamic_cast<BindingObserverPanel*>(
+        host != nullptr ? host->GetFieldBinding(BindingHostField::ObserverPanel) : nullptr);
+    if (cancels && event.device == Plat::InputDevice_Keyboard && observer != nullptr &&
+        observer->HasArrow())
+    {
+        observer->RequestRemoveArrow();
         return true;
     }
     // Last: the HUD's bindings, unless the stack's auxiliary list has the input.

@@ -15,6 +15,7 @@
 #include "game/dirt/terrain.h"
 #include "game/gamemod/mod/modworld.h"
 #include "game/gamemod/mod/worldfow.h"
+#include "game/gamemodui/bindings/bindingobserverpanel.h"
 
 namespace
 {
@@ -219,5 +220,29 @@ TEST_F(FOWTextureTest, WithoutALocalPlayerTheObserversChoiceIsShown)
     EXPECT_EQ(texture.GetAlpha(1, 1), 255) << "the second player's sight only";
     EXPECT_EQ(texture.GetAlpha(2, 2), 191);
     SetObserverFogChoice(1, 2);
+}
+// The observer panel's fog choices reach the texture while it exists, and never the world's own
+// switch, which the simulation's visibility queries read.
+TEST_F(FOWTextureTest, TheObserverPanelSwitchesTheDisplayOnlyWhileTheTextureExists)
+{
+    ModWorld world;
+    ObserverPanelServices services;
+    services.ShowFog(false);
+    EXPECT_FALSE(services.IsFogShown()) << "no texture, nothing shown";
+    ASSERT_TRUE(CreateFOWTextureInstance());
+    FOWTexture& texture = *GetFOWTextureInstance();
+    EXPECT_TRUE(services.IsFogShown());
+    services.ShowFog(false);
+    EXPECT_EQ(texture.GetPendingSwitch(), FOWTexture::kSwitchOff);
+    EXPECT_FALSE(services.IsFogShown());
+    EXPECT_TRUE(world.IsFogOfWarShown()) << "the world's switch stays";
+    texture.Size(2, 2);
+    texture.Update(Snapshot(2, 2, {0, 0, 0, 0}), kVisible);
+    EXPECT_FALSE(texture.IsEnabled());
+    services.ShowFog(true);
+    EXPECT_TRUE(services.IsFogShown());
+    DestroyFOWTextureInstance();
+    services.ShowFog(false);  // nowhere to go
+    EXPECT_FALSE(services.IsFogShown());
 }
 }  // namespace

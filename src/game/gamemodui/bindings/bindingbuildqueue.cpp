@@ -122,14 +122,7 @@ const PropertyBagGroup* OfType(const PropertyBagGroup* blueprint, int32_t groupT
     return blueprint != nullptr && blueprint->GetType() == groupType ? blueprint : nullptr;
 }
 
-// What a queue button shows of its item.
-struct ItemLook
-{
-    bool set = false;  // false: the button keeps the icon and texts it had
-    std::string icon;
-    const LocString* title = nullptr;
-    const LocString* text = nullptr;
-};
+using ItemLook = ProductionItemLook;
 
 void LookOfSquadUI(const SquadUIExtInfo* ui, ItemLook& look)
 {
@@ -146,7 +139,7 @@ void LookOfSquadUI(const SquadUIExtInfo* ui, ItemLook& look)
     look.text = &ui->ui.briefText;
 }
 
-ItemLook LookOf(const ProductionItem& item, const Squad* ownerSquad)
+ItemLook LookOfItem(const ProductionItem& item, const Squad* ownerSquad)
 {
     ItemLook look;
     switch (item.GetKind())
@@ -181,6 +174,11 @@ const char16_t* TextOf(const LocString* text)
     return text != nullptr ? text->c_str() : u"";
 }
 }  // namespace
+
+ProductionItemLook GetProductionItemLook(const ProductionItem& item, const Squad* ownerSquad)
+{
+    return LookOfItem(item, ownerSquad);
+}
 
 // ---------------------------------------------------------------------------------------------
 // Shared helpers
@@ -324,7 +322,7 @@ void BindingBuildQueue::FillButton(size_t index, SFButton& button,
                                    bool enabled)
 {
     const ProductionItem& item = *entry.item;
-    const ItemLook look = LookOf(item, ownerSquad);
+    const ItemLook look = GetProductionItemLook(item, ownerSquad);
     ResourceAmount costs = item.GetCost(producer);
     costs.popcap = static_cast<float>(item.GetPopulationCost(producer).personnel);
 

@@ -17,6 +17,8 @@
 #include "game/gamemodui/bindings/bindingbutton.h"  // QueueWidgetPressEndingTargeting
 
 class BindingUpdateContext;
+class LocString;
+class ProductionItem;
 class ProductionQueueEntry;
 class SFButton;
 class Squad;
@@ -27,6 +29,18 @@ class SFWidget;
 // Whose queue the selection shows: the single selected entity, else the first sub-selected
 // squad; no owner when there is neither.
 ConstOwnerPointer GetSelectionProductionOwner(const BindingUpdateContext& context);
+
+// What a queue button shows of a production item: its icon, title and text (null: none);
+// `set` false when the item offers nothing to show (the button keeps its look).
+struct ProductionItemLook
+{
+    bool set = false;
+    std::string icon;
+    const LocString* title = nullptr;
+    const LocString* text = nullptr;
+};
+// `ownerSquad` is the producing squad (a reinforcement shows that squad).
+ProductionItemLook GetProductionItemLook(const ProductionItem& item, const Squad* ownerSquad);
 
 class BindingBuildQueue : public Binding
 {

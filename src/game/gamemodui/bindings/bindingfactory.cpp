@@ -42,6 +42,8 @@
 #include "game/gamemodui/bindings/bindingnextsubselection.h"
 #include "game/gamemodui/bindings/bindingobjectives.h"
 #include "game/gamemodui/bindings/bindingobjectivesdialog.h"
+#include "game/gamemodui/bindings/bindingobserverpanel.h"
+#include "game/gamemodui/bindings/bindingobserverplayerlist.h"
 #include "game/gamemodui/bindings/bindingoptionspanel.h"
 #include "game/gamemodui/bindings/bindingoverheatmeter.h"
 #include "game/gamemodui/bindings/bindingoverwatch.h"
@@ -449,11 +451,13 @@ void RegisterBindingCreators(BindingCreatorRegistry& registry)
     registry.Register<BindingPortrait>("BindingPortrait");
     registry.Register<BindingMultiSelectGroup>("BindingMultiSelectGroup");
     registry.Register<BindingCommanderWargear>("BindingCommanderWargear");
+    registry.Register<BindingObserverPlayerList>("BindingObserverPlayerList");
     registry.Register<BindingGrakkaMeter>("BindingGrakkaMeter");
     registry.Register<BindingWargearDrop>("BindingWargearDrop");
     registry.Register<BindingRemoteDetonate>("BindingRemoteDetonate");
     registry.Register<BindingOverheatMeter>("BindingOverheatMeter");
     registry.Register<BindingBuildTech>("BindingBuildTech");
+    registry.Register<BindingObserverPanel>("BindingObserverPanel");
     registry.Register<BindingPlaybackPanel>("BindingPlaybackPanel");
     registry.Register<BindingSquadTabs>("BindingSquadTabs");
     registry.Register<BindingInGamePlayerListPanel>("BindingInGamePlayerListPanel");

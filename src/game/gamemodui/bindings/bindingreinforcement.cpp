@@ -352,9 +352,8 @@ void BindingReinforcement::UpdateReinforceButton(const BindingUpdateContext& con
     }
 }
 
-void BindingReinforcement::UpdateSquadSize(const BindingUpdateContext& context, const Squad& squad)
+void CountSquadFill(const World* world, const Squad& squad, int32_t& present, int32_t& maximum)
 {
-    const World* world = context.GetWorld();
     const SquadLoadout loadout = BlueprintAccess::Instance().GetSquadLoadout(squad.GetBlueprint());
     const SquadController* controller = squad.GetController();
     const SquadLoadoutExt* loadoutExt =
@@ -368,8 +367,8 @@ void BindingReinforcement::UpdateSquadSize(const BindingUpdateContext& context, 
         const Entity* member = world != nullptr ? world->GetEntityFromID(id) : nullptr;
         memberBlueprints.push_back(member != nullptr ? member->GetBlueprint() : nullptr);
     }
-    int32_t present = 0;
-    int32_t maximum = 0;
+    present = 0;
+    maximum = 0;
     for (size_t i = 0; i < loadout.size(); ++i)
     {
         const int32_t have = static_cast<int32_t>(std::count(
@@ -389,6 +388,13 @@ void BindingReinforcement::UpdateSquadSize(const BindingUpdateContext& context, 
             ++maximum;
         }
     }
+}
+
+void BindingReinforcement::UpdateSquadSize(const BindingUpdateContext& context, const Squad& squad)
+{
+    int32_t present = 0;
+    int32_t maximum = 0;
+    CountSquadFill(context.GetWorld(), squad, present, maximum);
 
     const bool partial = present < maximum;
     LocString text;

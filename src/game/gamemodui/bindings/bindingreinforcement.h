@@ -43,6 +43,9 @@ public:
 // has members, reinforcement data (outside campaigns, or not reinforcing by itself there) and a
 // production queue offering at least one reinforcement.
 bool IsReinforcementBindingActive(const BindingUpdateContext& context);
+// The squad's fill count: its members, and its limit (per loadout entry the larger of the
+// entry's limit and its members; a member of no entry adds one to both).
+void CountSquadFill(const World* world, const Squad& squad, int32_t& present, int32_t& maximum);
 
 // Marks the selection's first squad for automatic reinforcement, or unmarks it when marked;
 // false (nothing changed) when the squad is gone or there are no automatic orders.
