@@ -347,7 +347,6 @@ TEST_F(SimDebugLibMatchTest, ImpassDrawingsAndPicture)
 {
     const PathfinderSetup& setup = world->GetPathfinder()->GetSetup();
     const pathmap::IsPassable& passable = *setup.passable[0];
-    const int32_t width = TerrainDebugDraw::GetDebugOverlayWidth();
     ASSERT_EQ(Run("Path_SetDebugPassType(0)"), "");
     struct Case
     {
@@ -358,6 +357,9 @@ TEST_F(SimDebugLibMatchTest, ImpassDrawingsAndPicture)
          {Case{"Path_DrawImpass(false)", false}, Case{"Path_DrawImpassSolid(false)", true}})
     {
         ASSERT_EQ(Run(c.call), "");
+        // The first drawing sizes the overlay.
+        const int32_t width = TerrainDebugDraw::GetDebugOverlayWidth();
+        ASSERT_GT(width, 0);
         ASSERT_EQ(width % setup.width, 0);
         const int32_t block = width / setup.width;
         const auto& cells = TerrainDebugDraw::GetDebugOverlay();
