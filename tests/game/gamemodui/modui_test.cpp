@@ -972,7 +972,10 @@ TEST_F(ModUITest, AnOpenChatTakesItsKeysAndEscapeClosesItFirst)
     ASSERT_TRUE(press(Plat::Key_Enter));
     EXPECT_TRUE(press(Plat::Key_Escape));
     EXPECT_FALSE(chat->IsInputOpen());
-    EXPECT_FALSE(press(Plat::Key_Escape));  // nothing open: Escape goes on to the world
+    // Nothing open any more: Escape is the menu key.
+    m_gameUI.pauses.clear();
+    EXPECT_TRUE(press(Plat::Key_Escape));
+    EXPECT_EQ(m_gameUI.pauses, std::vector<std::string>{"pause 0 0"});
 }
 
 TEST_F(ModUITest, TheMenuKeyPausesWithTheMenuAndTheSessionShowsAndHidesIt)
