@@ -25,7 +25,8 @@
 # presented match whose slot 0 is the local human (scripts/match_ui.lua): the exec script
 # (scripts/ui_cheat.lua) calls the in-game UI's cheat_resources(99.9) at frame 30, whose player
 # command goes through the UI's command path into the recording; the replay plays it back with
-# every checksum compared. Last, the same match with its local human played by a UI script
+# every checksum compared. In the same frame it asks the debug library for the picture of the
+# map's impassability (Path_DumpImpassImage), copied to <build>/screenshots/debug_grid.png. Last, the same match with its local human played by a UI script
 # (scripts/ui_orders.lua: a box around player 1000's two starting squads, a right-click move
 # order on the ground, control group 1 assigned with Ctrl+1 and recalled with 1), recorded
 # twice in two user folders, whose command streams must be equal, and played back with every
@@ -411,6 +412,19 @@ uicheatsent=""
 uicheatran=no
 [ -n "$uicmdtrace" ] && grep -q "MOD -- (CHEAT) player [0-9]* added 99.00" "$uicmdtrace" 2>/dev/null && uicheatran=yes
 uicmdframes=$(sed -n 's/^afl2: match: \([0-9][0-9]*\) frames simulated.*/\1/p' "$uicmd" | head -n 1)
+# The debug library's picture of the map's impassability, which the exec script asked for in
+# its cheat frame: written to the log folder beside the trace, copied to <build>/screenshots;
+# its size from the PNG header.
+dbggridcopy="$(dirname "$program")/../screenshots/debug_grid.png"
+dbggridfile=""
+[ -n "$uicmdtrace" ] && dbggridfile="$(dirname "$uicmdtrace")/debug_grid.png"
+dbggridline="ash_fields impass map, no picture"
+if [ -n "$dbggridfile" ] && [ -s "$dbggridfile" ] && mkdir -p "$(dirname "$dbggridcopy")" &&
+   cp "$dbggridfile" "$dbggridcopy"; then
+  dbggridsize=$(od -An -tu1 -j16 -N8 "$dbggridfile" |
+    awk '{ printf "%d x %d", (($1 * 256 + $2) * 256 + $3) * 256 + $4, (($5 * 256 + $6) * 256 + $7) * 256 + $8 }')
+  dbggridline="ash_fields impass map, picture debug_grid.png (${dbggridsize})"
+fi
 echo "afl2: run 15b: playing the UI match's replay back (scripts/match_ui_playback.lua)..."
 XDG_DATA_HOME="$uicmduser" "$program" -Init scripts/match_ui_playback.lua -exec scripts/end_match.lua \
   -quitframe "${uicmdframes:-1}" -matchseconds 60 -simrate "$simrate" >"$uicmdplay" 2>&1
@@ -839,6 +853,7 @@ else
   uicmdline="${uicmdline}, not replayed"
 fi
 line "ui command path:" "$uicmdline (${uicmdverified:-no} frames verified)"
+line "debug grid:" "$dbggridline"
 line "ui command exits:" "record ${code15}, playback ${code15b}"
 # The UI orders (runs 16 to 16c), from the first recording's trace lines: the squads the box
 # selected, the squads the right click's default action sent to move (command 44) at the frame
@@ -1207,6 +1222,15 @@ if [ "$code15" -ne 0 ] || [ "$code15b" -ne 0 ] || [ -z "$uicheatsent" ] || [ -z 
   sed 's/^/  ui playback | /' "$uicmdplay"
   exit 1
 fi
+# The debug library wrote the grid picture of the UI match.
+case "$dbggridline" in
+  *"picture debug_grid.png"*) ;;
+  *)
+    echo "afl2: the debug grid picture FAILED ($dbggridline); the UI match printed:"
+    sed 's/^/  ui match | /' "$uicmd"
+    exit 1
+    ;;
+esac
 # The UI script's orders went through the world view: the box selected squads, the right
 # click sent the move, the control group was assigned and recalled; both recordings carry the
 # same command stream and the replay played back without a checksum error.

@@ -24,15 +24,21 @@
 #include "game/game/src/app/gameinfo/gameinfo.h"
 #include "game/game/src/app/lua/gamelibgameobj.h"
 #include "game/game/src/app/lua/simdebuglib.h"
+#include "game/gamemod/ai/aipathplanner.h"
+#include "game/gamemod/ai/aiplayer.h"
+#include "game/gamemod/ai/aisectorpath.h"
 #include "game/gamemod/mod/debuggridpainters.h"
 #include "game/gamemod/mod/modgameinterface.h"
+#include "game/gamemod/mod/modplayer.h"
 #include "game/gamemod/mod/modworld.h"
 #include "game/gamemod/mod/pathfinder.h"
 #include "game/gamemod/mod/terraindebugdraw.h"
+#include "game/gamemod/scripting/modparmtraits.h"
 #include "game/gamemod/simulation/events/gameeventsys.h"
 #include "game/gamemod/simulation/modcommandids.h"
 #include "game/gamemodui/commandproxy.h"
 #include "game/scaleform/sfmoviemanager.h"
+#include "support/aiskirmish.h"
 #include "support/ashfieldsstart.h"
 
 using ::testing::HasSubstr;
@@ -483,5 +489,117 @@ TEST_F(SimDebugLibMatchTest, KillsGoThroughTheCommandProxyOnePerEntity)
         ASSERT_EQ(command.GetReceivers().size(), 1u);
         EXPECT_EQ(command.GetReceivers()[0].id, entities[i == 0 ? 0 : 2]->GetID());
     }
+}
+
+// A skirmish of the sample match whose first player is a computer player on this station and
+// whose second is not: the computer player under study is chosen, and its searches timed,
+// between two steps.
+class SimDebugLibAITest : public SimDebugLibTest
+{
+protected:
+    void SetUp() override
+    {
+        SimDebugLibTest::SetUp();
+        ASSERT_NE(skirmish.GetWorld(), nullptr);
+        ASSERT_EQ(skirmish.GetHosts().size(), 1u);
+        for (int frame = 0; frame < 8; ++frame)
+        {
+            skirmish.Step();
+        }
+        host = skirmish.GetHosts()[0].get();
+        // The players as a script holds them: "computer" has a host here, "remote" has not.
+        const char* names[] = {"computer", "remote"};
+        for (size_t p = 0; p < 2; ++p)
+        {
+            auto* player = dynamic_cast<ModPlayer*>(skirmish.GetWorld()->GetPlayerAt(p));
+            ASSERT_NE(player, nullptr);
+            LuaBinding::ParmTraits<ModPlayer*>::Push(player, m_state.GetState());
+            lua_setglobal(m_state.GetState(), names[p]);
+        }
+    }
+    static testsupport::AISkirmish::Options OneHost()
+    {
+        testsupport::AISkirmish::Options options;
+        options.hostCount = 1;
+        return options;
+    }
+
+    GameEventSys::SimulationScope simulation;
+    struct GameInterfaceScope
+    {
+        GameInterfaceScope() { CreateModGameInterface(); }
+        ~GameInterfaceScope() { DestroyModGameInterface(); }
+    } gameInterface;
+    testsupport::AISkirmish skirmish{AFL2_SAMPLE_DATA, OneHost()};
+    AIPlayer* host = nullptr;
+};
+
+TEST_F(SimDebugLibAITest, TheComputerPlayerUnderStudyIsTimedBetweenSteps)
+{
+    const std::vector<std::string> traced = {
+        "Test AI Path time: ", "Test AI Major Sector Recalc time: ",
+        "Test AI IsPathPossible result: "};
+    struct Case
+    {
+        const char* what;
+        const char* script;
+        bool studied;  // the first player becomes the one under study
+        bool timed;
+    };
+    const Case cases[] = {
+        {"none chosen yet", "AI_TestPathfinding()", false, false},
+        {"a player without a computer player here",
+         "AI_SetDebugPlayer(remote) AI_TestPathfinding()", false, false},
+        {"the computer player", "AI_SetDebugPlayer(computer) AI_TestPathfinding()", true, true},
+        {"then one without", "AI_SetDebugPlayer(remote) AI_TestPathfinding()", false, false},
+    };
+    for (const Case& c : cases)
+    {
+        std::vector<int> before;
+        for (const std::string& line : traced)
+        {
+            before.push_back(CountTraced(line));
+        }
+        FakeSession session;
+        LuaGame::SetSession(&session);
+        ASSERT_EQ(Run(c.script), "") << c.what;
+        EXPECT_EQ(CountTraced(traced[0]), before[0]) << c.what << ": not before the steps' gap";
+        EXPECT_FALSE(session.tasks.empty()) << c.what;
+        session.RunAll();
+        EXPECT_EQ(m_library.GetDebugAIPlayerId(),
+                  c.studied ? host->GetPlayerID() : LuaDebugSimLib::kNoDebugAIPlayer)
+            << c.what;
+        for (size_t i = 0; i < traced.size(); ++i)
+        {
+            EXPECT_EQ(CountTraced(traced[i]), before[i] + (c.timed ? 1 : 0))
+                << c.what << ": " << traced[i];
+        }
+    }
+    // The timed recalculation found the base of the computer player.
+    EXPECT_NE(host->GetPathPlanner()->GetSectorPath()->GetBaseSector(), 0);
+    EXPECT_THAT(Run("AI_SetDebugPlayer(nil)"), HasSubstr("Invalid parameter 1"));
+}
+
+// A new match starts with none under study, and a computer player that ended since it was
+// chosen is not reached.
+TEST_F(SimDebugLibAITest, NoneIsStudiedInANewMatchOrAfterItsHostEnded)
+{
+    FakeSession session;
+    LuaGame::SetSession(&session);
+    ASSERT_EQ(Run("AI_SetDebugPlayer(computer)"), "");
+    session.RunAll();
+    ASSERT_EQ(m_library.GetDebugAIPlayerId(), host->GetPlayerID());
+    m_state.DeRegisterLibrary(LuaDebugSimLib::kName);
+    ASSERT_TRUE(m_state.RegisterLibrary(LuaDebugSimLib::kName));
+    EXPECT_EQ(m_library.GetDebugAIPlayerId(), LuaDebugSimLib::kNoDebugAIPlayer);
+
+    ASSERT_EQ(Run("AI_SetDebugPlayer(computer)"), "");
+    session.RunAll();
+    host->Shutdown();
+    const int timed = CountTraced("Test AI Path time: ");
+    ASSERT_EQ(Run("AI_TestPathfinding()"), "");
+    session.RunAll();
+    EXPECT_EQ(CountTraced("Test AI Path time: "), timed);
+    EXPECT_TRUE(Traced("has no computer player"));
 }
 }  // namespace

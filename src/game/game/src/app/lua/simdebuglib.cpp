@@ -40,11 +40,15 @@
 #include "game/game/src/app/gameinfo/gameinfo.h"
 #include "game/game/src/app/lua/gamelib.h"
 #include "game/game/src/app/lua/gamelibgameobj.h"
+#include "game/gamemod/ai/aipathplanner.h"
+#include "game/gamemod/ai/aiplayer.h"
+#include "game/gamemod/ai/aisectorpath.h"
 #include "game/gamemod/mod/debuggridpainters.h"
 #include "game/gamemod/mod/modplayer.h"
 #include "game/gamemod/mod/modworld.h"
 #include "game/gamemod/mod/pathfinder.h"
 #include "game/gamemod/mod/terraindebugdraw.h"
+#include "game/gamemod/scripting/modparmtraits.h"
 #include "game/gamemod/simulation/customdata/commanddata.h"
 #include "game/gamemod/simulation/customdata/commandrecords.h"
 #include "game/gamemod/simulation/modcommandids.h"
@@ -453,6 +457,50 @@ void TimePathSearches(int32_t x, int32_t y)
         dbTracef("Calc Major Sector time: %f milliseconds.", majorTime.GetSeconds() * 1000.0);
     }
 }
+
+// Times the computer player's searches: its debug route between two corners of the world, the
+// recalculation of the sectors its base reaches, and whether a path is possible at the point 5
+// units inside the world's lower corner; then one more query over three fixed waypoints,
+// untraced. Runs between two steps, while no host thinks.
+void TimeAIPathSearches(int32_t playerId)
+{
+    AIPlayer* host = AIPlayer::FindAIPlayer(playerId);
+    AIPathPlanner* planner = host != nullptr ? host->GetPathPlanner() : nullptr;
+    const ModWorld* world = TheWorld();
+    if (planner == nullptr || world == nullptr)
+    {
+        dbTracef("LUA -- AI_TestPathfinding: player %d has no computer player", playerId);
+        return;
+    }
+    AIPathResult result = AIPR_Failed;
+    AIWaypointPath waypoints;
+    PerfBlock pathTime("");
+    pathTime.Start();
+    planner->TestCornerToCornerPath(result, waypoints);
+    pathTime.Stop();
+    dbTracef("Test AI Path time: %f seconds.", pathTime.GetSeconds());
+    if (AISectorPath* search = planner->GetSectorPath())
+    {
+        PerfBlock recalcTime("");
+        recalcTime.Start();
+        search->RecalculateBase();
+        recalcTime.Stop();
+        dbTracef("Test AI Major Sector Recalc time: %f seconds.", recalcTime.GetSeconds());
+        const Math::Vector3f corner{5.0f - world->GetPlayableWidth() * 0.5f, 0.0f,
+                                    5.0f - world->GetPlayableLength() * 0.5f};
+        PerfBlock possibleTime("");
+        possibleTime.Start();
+        const AISectorPath::Connection possible = search->GetConnection(corner, corner);
+        possibleTime.Stop();
+        dbTracef("Test AI IsPathPossible result: %d  Time: %f seconds.", static_cast<int>(possible),
+                 possibleTime.GetSeconds());
+    }
+    AIWaypointPath route{{50.0f, 50.0f}, {100.0f, 100.0f}, {75.0f, 75.0f}};
+    PerfBlock queryTime("");
+    queryTime.Start();
+    AIPathPlanner::GetWaypointPathLength(0, std::move(route));
+    queryTime.Stop();
+}
 }  // namespace
 
 LuaDebugSimLib::LuaDebugSimLib()
@@ -501,7 +549,8 @@ void LuaDebugSimLib::BindSwitches(Velloc& state)
 
 bool LuaDebugSimLib::RegisterWith(Velloc& state, bool developer)
 {
-    m_allWeaponAttackGround = false;  // as the match's own switch starts
+    m_allWeaponAttackGround = false;       // as the match's own switch starts
+    m_debugAIPlayerId = kNoDebugAIPlayer;  // a new match has no computer player under study
     if (!developer)
     {
         return true;
@@ -551,6 +600,8 @@ bool LuaDebugSimLib::RegisterWith(Velloc& state, bool developer)
     bind("UI_GetMiniMapRotates", &LuaDebugSimLib::GetMiniMapRotates);
     bind("UI_SetMiniMapRotates", &LuaDebugSimLib::SetMiniMapRotates);
     bind("UI_DebugCoverPreview", &LuaDebugSimLib::DebugCoverPreview);
+    bind("AI_SetDebugPlayer", &LuaDebugSimLib::SetDebugAIPlayer);
+    bind("AI_TestPathfinding", &LuaDebugSimLib::TestAIPathfinding);
     bind("Sim_DoTestPlanOnTarget", &LuaDebugSimLib::TestPlanOnTarget);
     bind("Sim_TestCanShootMap", &LuaDebugSimLib::TestCanShootMap);
     bind("Sim_LogEntities", &LuaDebugSimLib::LogEntities);
@@ -745,11 +796,12 @@ void LuaDebugSimLib::DumpImpassImage(const char* file, bool second)
                     [path, passType, second]
                     {
                         const pathmap::IsPassable* test = PassTest(passType, second);
-                        if (test == nullptr)
+                        const Pathfinder* pathfinder = ThePathfinder();
+                        if (test == nullptr || pathfinder == nullptr)
                         {
                             return;
                         }
-                        const PathfinderSetup& setup = ThePathfinder()->GetSetup();
+                        const PathfinderSetup& setup = pathfinder->GetSetup();
                         std::vector<uint32_t> pixels(
                             static_cast<size_t>(setup.width) * setup.height, 0u);
                         for (int32_t y = 0; y < setup.height; ++y)
@@ -931,6 +983,37 @@ void LuaDebugSimLib::DebugCoverPreview(bool on)
     {
         preview->SetDebug(on);
     }
+}
+
+// The computer player
+
+// The host registry is the simulation's: it is read between two steps only.
+void LuaDebugSimLib::SetDebugAIPlayer(ModPlayer* player)
+{
+    if (player == nullptr)
+    {
+        return;
+    }
+    const auto playerId = static_cast<int32_t>(player->GetID());
+    RunBetweenSteps("AI_SetDebugPlayer",
+                    [this, playerId] {
+                        m_debugAIPlayerId = AIPlayer::FindAIPlayer(playerId) != nullptr
+                                                ? playerId
+                                                : kNoDebugAIPlayer;
+                    });
+}
+
+void LuaDebugSimLib::TestAIPathfinding()
+{
+    RunBetweenSteps("AI_TestPathfinding",
+                    [this]
+                    {
+                        if (const int32_t playerId = m_debugAIPlayerId;
+                            playerId != kNoDebugAIPlayer)
+                        {
+                            TimeAIPathSearches(playerId);
+                        }
+                    });
 }
 
 // The match

@@ -12,6 +12,9 @@
 //   those that read the simulation's maps, and the files below, are made between two steps
 //   (the session's simulation channel), never while a step runs;
 // - stored values (the debug pass type, listed cells and sectors, flags, radius, ids);
+// - the computer player under study: "AI_SetDebugPlayer" names it by its player, and
+//   "AI_TestPathfinding" times its path planner's searches between two steps (they touch only
+//   that host's own search state, whose orders travel the command path as ever);
 // - files in the log folder: "SectorStats.txt", "EntitiesInWorld.csv" and impass pictures, each
 //   written whole to a temporary file renamed over the old one; a script names a file, never a
 //   folder;
@@ -22,6 +25,7 @@
 //   single-player match that is neither recorded nor a replay, and anywhere else raise a Lua error
 //   naming the function.
 
+#include <atomic>
 #include <cstdint>
 #include <string>
 #include <utility>
@@ -31,6 +35,7 @@
 
 class CommandIssueProxy;
 class Entity;
+class ModPlayer;
 
 class LuaDebugSimLib : public LuaLibrary
 {
@@ -55,6 +60,11 @@ public:
     uint32_t GetDebugPassType() const { return m_debugPassType; }
     const std::vector<std::pair<int32_t, int32_t>>& GetShownCells() const { return m_shownCells; }
     const std::vector<int32_t>& GetShownSectors() const { return m_shownSectors; }
+    // The player id of the computer player under study (set between two steps); kNoDebugAIPlayer
+    // for none. The host itself is looked up again whenever it is used, so one that ended
+    // meanwhile is never reached.
+    static constexpr int32_t kNoDebugAIPlayer = -1;
+    int32_t GetDebugAIPlayerId() const { return m_debugAIPlayerId; }
 
     // Whether the running match may be changed outside its command stream: a single-player
     // match that is neither recorded nor a replay.
@@ -124,6 +134,9 @@ private:
     bool GetMiniMapRotates();
     void SetMiniMapRotates(bool rotates);
     void DebugCoverPreview(bool on);
+    // The computer player
+    void SetDebugAIPlayer(ModPlayer* player);
+    void TestAIPathfinding();
     // The match
     void Armageddon();
     void TestPlanOnTarget();
@@ -151,4 +164,5 @@ private:
     float m_coverSpotRadius = kDefaultCoverSpotRadius;
     uint32_t m_debugEntityId = 0;
     std::pair<int32_t, int32_t> m_pingTest{0, 0};
+    std::atomic<int32_t> m_debugAIPlayerId{kNoDebugAIPlayer};
 };
