@@ -1,7 +1,8 @@
 -- The match chat: the message area and the three text inputs (to all, to the team, to the
 -- observers), with the two hidden markers where the chat stands in a multiplayer and in a co-op
 -- game. The chat's clip rests hidden at its first frame; "visible" shows it, and played from
--- there it runs out and reports "OnFadingOutDone". The stage is drawn for a screen 1200 pixels
+-- there it runs out and reports "OnFadingOutDone". "Receive_AddMessage"(name, text, kind)
+-- writes a line into the chat list. The stage is drawn for a screen 1200 pixels
 -- high and sits at the bottom-left corner. `uidesc data/uidesc/chat_panel_mp.lua
 -- data/GameAssets/Data/UI/movies/hud/chat_panel_mp.uid` makes the description.
 local widgets = {}
@@ -16,6 +17,29 @@ add({ path = "/root/chat_panel_mc", kind = "clip", x = 0, y = 0, w = 560, h = 26
       labels = { hidden = 1, visible = 2 }, endCommand = "OnFadingOutDone" })
 add({ path = "/root/chat_panel_mc/messages", kind = "box", x = 0, y = 0, w = 560, h = 220,
       colour = 0x80101820, label = "" })
+-- The chat list: eight lines, each a name and a text, the newest at the bottom. A received
+-- line moves every line up by one (the top one goes) and fills the bottom line; the fields
+-- are plain text, so a received line shows as written.
+local messages = "/root/chat_panel_mc/messages"
+local lineCount = 8
+local function line(i)
+  return messages .. "/line" .. i
+end
+for i = 1, lineCount do
+  add({ path = line(i), kind = "clip", x = 8, y = 8 + 26 * (i - 1), w = 544, h = 24 })
+  add({ path = line(i) .. "/name", kind = "text", x = 0, y = 2, w = 150, h = 22, size = 14,
+        colour = 0xFFE8C060 })
+  add({ path = line(i) .. "/text", kind = "text", x = 154, y = 2, w = 390, h = 22, size = 14 })
+end
+local addMessage = {}
+for i = 1, lineCount - 1 do
+  for _, part in ipairs({ "/name", "/text" }) do
+    addMessage[#addMessage + 1] = { op = "copyText", target = line(i) .. part,
+                                    from = line(i + 1) .. part }
+  end
+end
+addMessage[#addMessage + 1] = { op = "setText", target = line(lineCount) .. "/name", text = "$1" }
+addMessage[#addMessage + 1] = { op = "setText", target = line(lineCount) .. "/text", text = "$2" }
 local inputs = {
   { "to_all_input", "All:" }, { "to_team_input", "Team:" }, { "to_observers_input", "Observers:" },
 }
@@ -43,4 +67,5 @@ panel = {
     "Receive_AddMessage",
   },
   events = { "OnFadingOutDone" },
+  functions = { Receive_AddMessage = addMessage },
 }

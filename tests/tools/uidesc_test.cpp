@@ -24,8 +24,13 @@ panel = {
     { path = "/icon", kind = "image", x = 10, y = 100, w = 32, h = 32, image = "DATA:i.png" },
     { path = "/box", kind = "box", x = 50, y = 100, w = 60, h = 30, label = "Box" },
   },
-  calls = { "Receive_SetText", "Receive_Custom" },
+  calls = { "Receive_SetText", "Receive_Custom", "Receive_Shift" },
   events = { "OnPress" },
+  functions = {
+    Receive_Shift = { { op = "copyText", target = "/name", from = "/box/label" },
+                      { op = "setText", target = "/box/label", text = "$1" },
+                      { op = "returnArray", values = { 2.5, true, "a\"b" } } },
+  },
 })";
 
 TEST(UIDesc, AManifestBecomesADescriptionTheReaderTakes)
@@ -33,7 +38,7 @@ TEST(UIDesc, AManifestBecomesADescriptionTheReaderTakes)
     PanelManifest manifest;
     std::string error;
     ASSERT_TRUE(ReadPanelManifest(kPanel, "p.lua", manifest, error)) << error;
-    EXPECT_EQ(manifest.calls.size(), 2u);
+    EXPECT_EQ(manifest.calls.size(), 3u);
     const auto isNative = [](std::string_view name) { return name == "Receive_SetText"; };
     GFxMovieData data;
     ASSERT_TRUE(LoadUIDescription(WriteUIDescription(manifest, isNative), "p.uid", data, error))
@@ -66,8 +71,23 @@ TEST(UIDesc, AManifestBecomesADescriptionTheReaderTakes)
     EXPECT_EQ(mask.fillColor, 0xFF00FF00u);
     EXPECT_EQ(data.clips[static_cast<size_t>(data.FindClip("/ok/disabled/progress"))].frameCount,
               101u);
-    // The call the runtime does not answer is declared; the native one is not.
-    EXPECT_NE(data.FindFunction("Receive_Custom"), nullptr);
+    // The call the runtime does not answer is declared; the native one is not. A call the
+    // manifest gives actions to has them, in their order and with their values.
+    ASSERT_NE(data.FindFunction("Receive_Custom"), nullptr);
+    EXPECT_TRUE(data.FindFunction("Receive_Custom")->actions.empty());
+    const GFxFunction* shift = data.FindFunction("Receive_Shift");
+    ASSERT_NE(shift, nullptr);
+    ASSERT_EQ(shift->actions.size(), 3u);
+    EXPECT_EQ(shift->actions[0].op, GFxActionOp::CopyText);
+    EXPECT_EQ(shift->actions[0].target.text, "/name");
+    EXPECT_EQ(shift->actions[0].operands[0].text, "/box/label");
+    EXPECT_EQ(shift->actions[1].op, GFxActionOp::SetText);
+    EXPECT_EQ(shift->actions[1].operands[0].param, 1u);
+    const std::vector<GFxOperand>& values = shift->actions[2].operands;
+    ASSERT_EQ(values.size(), 3u);
+    EXPECT_EQ(values[0].number, 2.5);
+    EXPECT_TRUE(values[1].boolean);
+    EXPECT_EQ(values[2].text, "a\"b");
     EXPECT_EQ(data.FindFunction("Receive_SetText"), nullptr);
     ASSERT_NE(data.FindName("ok"), nullptr);
     EXPECT_EQ(*data.FindName("ok"), "/ok");
@@ -197,7 +217,20 @@ INSTANTIATE_TEST_SUITE_P(
                     "/a: args without a command"},
         BadManifest{W("path = '/a', kind = 'button', x = 0, y = 0, w = 1, h = 1, command = 5"),
                     "/a: command is not a text"},
-        BadManifest{"panel = { name = 'p', calls = { 3 }, widgets = {} }", "calls 1: not a text"}));
+        BadManifest{"panel = { name = 'p', calls = { 3 }, widgets = {} }", "calls 1: not a text"},
+        BadManifest{"panel = { name = 'p', functions = { Receive_X = { { op = 'stop' } } }, "
+                    "widgets = {} }",
+                    "functions.Receive_X: not one of the calls"},
+        BadManifest{"panel = { name = 'p', calls = { 'F' }, functions = { F = {} }, widgets = {} }",
+                    "functions.F: not a list of 1 to 64 actions"},
+        BadManifest{"panel = { name = 'p', calls = { 'F' }, functions = { F = { 'stop' } }, "
+                    "widgets = {} }",
+                    "functions.F[1]: not a table"},
+        BadManifest{"panel = { name = 'p', calls = { 'F' }, functions = { F = { { op = 'return', "
+                    "value = { {} } } } }, widgets = {} }",
+                    "functions.F[1]: value is not a text, a number, a boolean or a list"},
+        BadManifest{"panel = { name = 'p', calls = { 'F' }, functions = 3, widgets = {} }",
+                    "panel: functions is not a table"}));
 #undef W
 
 TEST(UIDesc, IconsAreAColouredSquareWithAWhiteLetter)

@@ -331,6 +331,164 @@ bool ReadWidget(lua_State* lua, size_t index, PanelWidget& widget, std::string& 
     return true;
 }
 
+std::string Quote(const std::string& text);
+
+// A scalar of an action as Lua text: a text, a finite number or a boolean; false otherwise.
+bool ActionScalar(lua_State* lua, int index, std::string& out)
+{
+    switch (lua_type(lua, index))
+    {
+        case LUA_TSTRING:
+        {
+            size_t length = 0;
+            const char* text = lua_tolstring(lua, index, &length);
+            if (length > kMaxText || std::memchr(text, 0, length) != nullptr)
+            {
+                return false;
+            }
+            out = Quote(std::string(text, length));
+            return true;
+        }
+        case LUA_TNUMBER:
+        {
+            const double value = lua_tonumber(lua, index);
+            if (!std::isfinite(value))
+            {
+                return false;
+            }
+            char text[32];
+            std::snprintf(text, sizeof(text), "%.17g", value);
+            out = text;
+            return true;
+        }
+        case LUA_TBOOLEAN:
+            out = lua_toboolean(lua, index) != 0 ? "true" : "false";
+            return true;
+        default:
+            return false;
+    }
+}
+
+// The action table at the top of the stack as Lua text, its fields in name order; a field's
+// value is a scalar or a list of scalars. What the fields mean is the description reader's to
+// check when the description is read back.
+bool ReadAction(lua_State* lua, const std::string& where, std::string& out, std::string& error)
+{
+    const int table = lua_gettop(lua);
+    std::vector<std::pair<std::string, std::string>> fields;
+    lua_pushnil(lua);
+    while (lua_next(lua, table) != 0)
+    {
+        const std::string key = lua_type(lua, -2) == LUA_TSTRING ? lua_tostring(lua, -2) : "";
+        if (!IsValidName(key))
+        {
+            lua_pop(lua, 2);
+            error = where + ": a field is not a name of letters, digits and '_'";
+            return false;
+        }
+        std::string value;
+        bool ok = ActionScalar(lua, -1, value);
+        if (!ok && lua_type(lua, -1) == LUA_TTABLE)
+        {
+            const int list = lua_gettop(lua);
+            const size_t count = lua_objlen(lua, list);
+            ok = count <= 64;
+            value = "{";
+            for (size_t i = 1; ok && i <= count; ++i)
+            {
+                lua_rawgeti(lua, list, static_cast<int>(i));
+                std::string item;
+                ok = ActionScalar(lua, -1, item);
+                value += (i > 1 ? ", " : " ") + item;
+                lua_pop(lua, 1);
+            }
+            value += " }";
+        }
+        lua_pop(lua, 1);
+        if (!ok)
+        {
+            lua_pop(lua, 1);
+            error = where + ": " + key +
+                    " is not a text, a number, a boolean or a list of at most 64 of them";
+            return false;
+        }
+        fields.emplace_back(key, std::move(value));
+    }
+    std::sort(fields.begin(), fields.end());
+    out = "{";
+    for (size_t i = 0; i < fields.size(); ++i)
+    {
+        out += (i > 0 ? ", " : " ") + fields[i].first + " = " + fields[i].second;
+    }
+    out += " }";
+    return true;
+}
+
+// The optional `functions` of the panel table at the top of the stack: call name -> list of
+// actions, each call one of `calls`.
+bool ReadFunctions(lua_State* lua, PanelManifest& panel, std::string& error)
+{
+    lua_pushstring(lua, "functions");
+    lua_rawget(lua, -2);
+    const int type = lua_type(lua, -1);
+    if (type == LUA_TNIL)
+    {
+        lua_pop(lua, 1);
+        return true;
+    }
+    if (type != LUA_TTABLE)
+    {
+        lua_pop(lua, 1);
+        error = "panel: functions is not a table";
+        return false;
+    }
+    const int table = lua_gettop(lua);
+    lua_pushnil(lua);
+    while (lua_next(lua, table) != 0)
+    {
+        const std::string name = lua_type(lua, -2) == LUA_TSTRING ? lua_tostring(lua, -2) : "";
+        const std::string where = "functions." + name.substr(0, 64);
+        if (std::find(panel.calls.begin(), panel.calls.end(), name) == panel.calls.end())
+        {
+            lua_pop(lua, 3);
+            error = where + ": not one of the calls";
+            return false;
+        }
+        const size_t count = lua_type(lua, -1) == LUA_TTABLE ? lua_objlen(lua, -1) : 0;
+        if (count == 0 || count > 64)
+        {
+            lua_pop(lua, 3);
+            error = where + ": not a list of 1 to 64 actions";
+            return false;
+        }
+        const int list = lua_gettop(lua);
+        std::string body = "{\n";
+        for (size_t i = 1; i <= count; ++i)
+        {
+            lua_rawgeti(lua, list, static_cast<int>(i));
+            std::string action;
+            if (lua_type(lua, -1) != LUA_TTABLE ||
+                !ReadAction(lua, where + "[" + std::to_string(i) + "]", action, error))
+            {
+                if (error.empty())
+                {
+                    error = where + "[" + std::to_string(i) + "]: not a table";
+                }
+                lua_pop(lua, 4);
+                return false;
+            }
+            body += "    " + action + ",\n";
+            lua_pop(lua, 1);
+        }
+        body += "  }";
+        panel.functions.emplace_back(name, std::move(body));
+        lua_pop(lua, 1);
+    }
+    lua_pop(lua, 1);
+    std::sort(panel.functions.begin(), panel.functions.end());
+    return true;
+}
+
 bool ReadPanel(lua_State* lua, PanelManifest& panel, std::string& error)
 {
     lua_getglobal(lua, "panel");
@@ -349,6 +507,10 @@ bool ReadPanel(lua_State* lua, PanelManifest& panel, std::string& error)
         !read.StringList("events", PanelManifest::kMaxNames, panel.events))
     {
         error = read.Error();
+        return false;
+    }
+    if (!ReadFunctions(lua, panel, error))
+    {
         return false;
     }
     lua_getfield(lua, -1, "widgets");
@@ -764,10 +926,15 @@ std::string WriteUIDescription(const PanelManifest& manifest,
     out.Line(0, "functions = {");
     for (const std::string& call : manifest.calls)
     {
-        if (isNativeCall == nullptr || !isNativeCall(call))
+        if (isNativeCall != nullptr && isNativeCall(call))
         {
-            out.Line(1, "[" + Quote(call) + "] = {},");
+            continue;
         }
+        const auto body = std::find_if(manifest.functions.begin(), manifest.functions.end(),
+                                       [&](const auto& entry) { return entry.first == call; });
+        out.Line(1, "[" + Quote(call) + "] = " +
+                        (body != manifest.functions.end() ? body->second : std::string("{}")) +
+                        ",");
     }
     out.Line(0, "}");
     return out.Take();

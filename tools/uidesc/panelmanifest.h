@@ -60,6 +60,9 @@ struct PanelManifest
     std::vector<PanelWidget> widgets;
     std::vector<std::string> calls;   // root functions the panel's code invokes
     std::vector<std::string> events;  // FSCommands the panel's code registers
+    // The actions of calls that do something in the stand-in, by call name: each the
+    // description's action list as Lua text ("{ { op = ... }, }"). Other calls get none.
+    std::vector<std::pair<std::string, std::string>> functions;
 };
 
 // Reads a manifest (Lua, Data mode: a global table `panel`); `file` names it in messages.
@@ -69,7 +72,7 @@ bool ReadPanelManifest(std::string_view text, const char* file, PanelManifest& o
 bool ReadPanelManifestFile(const char* path, PanelManifest& out, std::string& error);
 
 // The UI description of the manifest as Lua text: the stage, one clip tree per widget and a
-// declared function without actions for every call that `isNativeCall` (null: none) does not
-// name, so that the stand-in answers every call of its panel.
+// declared function for every call that `isNativeCall` (null: none) does not name, with the
+// manifest's actions for it or none, so that the stand-in answers every call of its panel.
 std::string WriteUIDescription(const PanelManifest& manifest,
                                bool (*isNativeCall)(std::string_view name));

@@ -78,6 +78,7 @@ struct GFxOperand
 //   SetFrame, GotoAndPlay: target, operands[0] frame number or label
 //   Play, Stop:            target
 //   SetText:               target, operands[0] text
+//   CopyText:              target, operands[0] path of the clip whose text is copied
 //   SetVisible:            target, operands[0] boolean
 //   Set:                   target, property, operands[0] value
 //   FSCommand:             operands[0] command, operands[1] arguments (optional)
@@ -101,6 +102,7 @@ enum class GFxActionOp : uint8_t
     Return,
     ReturnArray,
     SetVariable,
+    CopyText,
 };
 
 struct GFxAction

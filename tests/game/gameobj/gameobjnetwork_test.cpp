@@ -3,10 +3,12 @@
 // a match, and a divergence ending the match with its end code and the program with it.
 #include <gtest/gtest.h>
 
+#include <map>
 #include <memory>
 #include <vector>
 
 #include "game/game/src/gameobj/gameobj.h"
+#include "game/game/src/gameobj/kickvotesessionimpl.h"
 #include "game/game/src/gameobj/network/gameobjhudsession.h"
 #include "game/game/src/gameobj/network/gameobjlobbylistener.h"
 #include "game/game/src/gameobj/network/loadarbitrator.h"
@@ -320,6 +322,75 @@ TEST(GameObjHUDSessionTest, MembersObserversAndPingsComeFromTheSession)
     EXPECT_EQ(observers[0].userId, 503u);
     EXPECT_EQ(observers[0].name, u"Watcher");
     EXPECT_FALSE(members.IsPushToTalkHeld());
+    Net::NetworkSession::SetInstance(nullptr);
+}
+
+// A hub endpoint whose links report the round trips of a table, as a measuring link does.
+class MeasuredTransport : public Net::Transport
+{
+public:
+    MeasuredTransport(std::unique_ptr<Net::Transport> link, std::map<uint64_t, uint32_t> trips)
+        : m_link(std::move(link)), m_trips(std::move(trips))
+    {
+    }
+    uint64_t GetLocalStation() const override { return m_link->GetLocalStation(); }
+    bool Send(uint64_t station, uint32_t channel, const std::vector<uint8_t>& body) override
+    {
+        return m_link->Send(station, channel, body);
+    }
+    void Poll(std::vector<Net::TransportEvent>& out) override { m_link->Poll(out); }
+    void Disconnect() override { m_link->Disconnect(); }
+    uint32_t GetRoundTripMs(uint64_t station) const override
+    {
+        const auto found = m_trips.find(station);
+        return found != m_trips.end() ? found->second : 0;
+    }
+
+private:
+    std::unique_ptr<Net::Transport> m_link;
+    std::map<uint64_t, uint32_t> m_trips;
+};
+
+// The player list and the kick-vote boxes show the same measured round trip of a member; this
+// machine and those that are no members show none, whatever the link reports of them.
+TEST(GameObjHUDSessionTest, ThePlayerListAndTheKickVotesShowTheMeasuredRoundTrips)
+{
+    TestHost host;
+    GameObj session{&host};
+    const GameObjHUDSession members(session);
+    const KickVoteSessionImpl votes(session);
+
+    Net::LoopbackHub hub;
+    auto measured = std::make_unique<MeasuredTransport>(
+        hub.AddStation(1),
+        std::map<uint64_t, uint32_t>{{1, 5}, {2, 87}, {3, 70000}, {4, 40}, {9, 33}});
+    const auto peer = hub.AddStation(2);
+    Net::NetworkSession network(
+        std::move(measured),
+        {{501, 1, u"Ana"}, {502, 2, u"Bo"}, {503, 3, u"Far"}, {504, 4, u"Quiet"}});
+    Net::NetworkSession::SetInstance(&network);
+    const struct
+    {
+        uint64_t userId;
+        uint64_t station;
+        bool member;
+        uint32_t listPing;
+        uint16_t votePing;
+    } cases[] = {
+        {501, 1, true, 0, 0},          // this machine
+        {502, 2, true, 87, 87},        // a measured peer
+        {503, 3, true, 70000, 65535},  // beyond what the vote box holds
+        {504, 4, true, 40, 40},        // a member whose link is not up yet still has its trip
+        {509, 9, false, 0, 0},         // linked, but no member
+    };
+    for (const auto& c : cases)
+    {
+        EXPECT_EQ(members.GetPingMs(c.userId), c.listPing) << c.userId;
+        KickVoteStationInfo info;
+        EXPECT_EQ(votes.GetStationInfo(c.station, info), c.member) << c.station;
+        EXPECT_EQ(info.pingMilliseconds, c.votePing) << c.station;
+        EXPECT_EQ(network.GetRoundTripMs(c.station), c.listPing) << c.station;
+    }
     Net::NetworkSession::SetInstance(nullptr);
 }
 

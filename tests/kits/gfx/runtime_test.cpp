@@ -273,6 +273,41 @@ clips = { { name = "c", actions = { [1] = { { op = "fscommand", command = "Ready
 
 // ---- Calls
 
+// A list that scrolls by copying texts up: each line takes the text of the one below it, the
+// bottom one the call's argument. A copy from a clip that is not there changes nothing.
+TEST(GFxRuntime, CopyTextScrollsALineListUp)
+{
+    Movie movie(std::string(kStage) + R"(
+clips = {
+  { name = "l1", kind = "text", w = 100, h = 20, text = { initial = "old" } },
+  { name = "l2", kind = "text", w = 100, h = 20 },
+}
+functions = {
+  Receive_Add = { { op = "copyText", target = "/l1", from = "/l2" },
+                  { op = "setText", target = "/l2", text = "$1" } },
+  Receive_CopyMissing = { { op = "copyText", target = "/l1", from = "/gone" } },
+}
+)");
+    const struct
+    {
+        const char16_t* added;
+        const char* top;
+        const char* bottom;
+    } steps[] = {
+        {u"first", "", "first"},
+        {u"<b>second</b>", "first", "<b>second</b>"},
+        {u"third", "<b>second</b>", "third"},
+    };
+    for (const auto& step : steps)
+    {
+        EXPECT_TRUE(movie.Call("Receive_Add", {W(step.added)}));
+        EXPECT_EQ(movie.Text("/l1"), step.top);
+        EXPECT_EQ(movie.Text("/l2"), step.bottom);
+    }
+    EXPECT_TRUE(movie.Call("Receive_CopyMissing", {}));
+    EXPECT_EQ(movie.Text("/l1"), "<b>second</b>");
+}
+
 TEST(GFxRuntime, DeclaredFunctionsBindArgumentsAndAnswer)
 {
     Movie movie(std::string(kStage) + R"(

@@ -124,6 +124,7 @@ functions = {
   Receive_SetTitle = { { op = "setText", target = "/title", text = "$1" } },
   Receive_Answer = { { op = "returnArray", values = { true, 2.5, "$$x", "$2" } } },
   Receive_Move = { { op = "set", target = "$1", property = "x", value = "$2" } },
+  Receive_Shift = { { op = "copyText", target = "/title", from = "$1" } },
 }
 )";
     const Outcome outcome = Load(text, "card.uid");
@@ -209,7 +210,7 @@ functions = {
     EXPECT_EQ("/ok_btn/up", *data.FindName("ok.up"));
     EXPECT_EQ(nullptr, data.FindName("nothing"));
 
-    ASSERT_EQ(3u, data.functions.size());
+    ASSERT_EQ(4u, data.functions.size());
     EXPECT_EQ("Receive_Answer", data.functions[0].name);
     const GFxFunction* setTitle = data.FindFunction("Receive_SetTitle");
     ASSERT_NE(nullptr, setTitle);
@@ -226,6 +227,10 @@ functions = {
     EXPECT_EQ(GFxActionOp::Set, move.op);
     EXPECT_EQ(GFxClipProperty::X, move.property);
     EXPECT_EQ(GFxOperand::Kind::Param, move.target.kind);
+    const GFxAction& shift = data.FindFunction("Receive_Shift")->actions[0];
+    EXPECT_EQ(GFxActionOp::CopyText, shift.op);
+    EXPECT_EQ("/title", shift.target.text);
+    EXPECT_EQ(1u, shift.operands[0].param);
     EXPECT_EQ(nullptr, data.FindFunction("Receive_Unknown"));
 
     // The same text always gives the same definition.
@@ -346,6 +351,11 @@ TEST(UIDescription, BrokenDescriptionsFailWithTheirMessage)
          "UI -- t.uid: /c: actions[1][1]: visible must be a boolean or a $n (got number)"},
         {"relative target", ClipWith("actions = { [1] = { { op = 'stop', target = 'up' } } }"),
          "UI -- t.uid: /c: actions[1][1]: target 'up' is not a clip path (it starts with '/')"},
+        {"copyText without from", ClipWith("actions = { [1] = { { op = 'copyText' } } }"),
+         "UI -- t.uid: /c: actions[1][1]: from missing"},
+        {"copyText from a relative path",
+         ClipWith("actions = { [1] = { { op = 'copyText', from = 'up' } } }"),
+         "UI -- t.uid: /c: actions[1][1]: from 'up' is not a clip path (it starts with '/')"},
         {"set an unknown property",
          ClipWith("actions = { [1] = { { op = 'set', property = 'z', value = 1 } } }"),
          "UI -- t.uid: /c: actions[1][1]: property 'z' unknown"},

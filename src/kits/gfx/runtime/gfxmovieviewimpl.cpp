@@ -715,6 +715,16 @@ void GFxMovieViewImpl::RunActions(const std::vector<GFxAction>& actions, int32_t
                                                              : base::Utf8ToUtf16(ValueText(first));
                 }
                 break;
+            case GFxActionOp::CopyText:
+            {
+                const int32_t from = ResolveTarget(ValueText(first), owner);
+                if (hasTarget && from >= 0 && m_clips[static_cast<size_t>(from)].alive)
+                {
+                    m_clips[static_cast<size_t>(target)].text =
+                        m_clips[static_cast<size_t>(from)].text;
+                }
+                break;
+            }
             case GFxActionOp::SetVisible:
             {
                 double number = 0.0;

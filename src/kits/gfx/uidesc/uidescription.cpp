@@ -149,6 +149,7 @@ constexpr ActionForm kActions[] = {
      true,
      {{{"frame", kNumber | kString | kParam, true}}}},
     {"setText", GFxActionOp::SetText, true, {{{"text", kString | kParam, true}}}},
+    {"copyText", GFxActionOp::CopyText, true, {{{"from", kString | kParam, true}}}},
     {"setVisible", GFxActionOp::SetVisible, true, {{{"visible", kBoolean | kParam, true}}}},
     {"set", GFxActionOp::Set, true, {{{"value", kNumber | kBoolean | kParam, true}}}},
     {"fscommand",
@@ -1280,6 +1281,12 @@ bool Converter::ReadAction(int index, std::string_view where, GFxAction& action)
              operand.number > GFxMovieData::kMaxFrames))
         {
             return Fail(where, "frame " + NumberText(operand.number) + " outside 1..1000");
+        }
+        if (std::string_view(field.name) == "from" && operand.kind == GFxOperand::Kind::String &&
+            operand.text.rfind('/', 0) != 0)
+        {
+            return Fail(where, "from '" + operand.text.substr(0, 64) +
+                                   "' is not a clip path (it starts with '/')");
         }
         action.operands.push_back(std::move(operand));
     }

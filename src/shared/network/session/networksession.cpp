@@ -231,6 +231,15 @@ void NetworkSession::LoseSession(bool kicked)
     Deliver(event);
 }
 
+uint32_t NetworkSession::GetRoundTripMs(uint64_t station) const
+{
+    if (station == m_match.GetLocalStationID() || !m_match.HasStation(station))
+    {
+        return 0;
+    }
+    return m_transport->GetRoundTripMs(station);
+}
+
 bool NetworkSession::RemoveMember(uint64_t station, bool kicked, std::string_view reason)
 {
     const uint64_t local = m_match.GetLocalStationID();

@@ -82,6 +82,10 @@ public:
     // Dropped messages of one sender told apart (0 for others).
     uint64_t GetDroppedMessageCount(uint64_t station) const;
 
+    // The round trip the transport measures to a member's station in milliseconds; 0 for
+    // this machine's own station, a station that runs no member, or a link that measures none.
+    uint32_t GetRoundTripMs(uint64_t station) const;
+
     Transport& GetTransport() { return *m_transport; }
     MatchSession& GetMatch() { return m_match; }
     MessageInternal& GetMessages() { return m_messages; }

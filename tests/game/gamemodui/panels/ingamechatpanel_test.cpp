@@ -1,6 +1,6 @@
 // The match chat's panel: its slot, the games that have it, where it stands (the corner and the
 // layout marker of the game), hidden markers, clicks that pass through, and its description's
-// clips, calls and event.
+// clips, calls and event, and the chat list of its description showing the received lines.
 #include "game/gamemodui/panels/ingamechatpanelmp.h"
 
 #include <stdlib.h>
@@ -16,6 +16,8 @@
 #include "game/scaleform/uicontract.h"
 #include "kits/gfx/gfxmoviedata.h"
 #include "kits/gfx/recordingmovieview.h"
+#include "kits/gfx/runtime/gfxmoviedefimpl.h"
+#include "kits/gfx/runtime/gfxmovieviewimpl.h"
 #include "kits/gfx/uidesc/uidescription.h"
 
 namespace
@@ -149,5 +151,59 @@ TEST_F(InGameChatPanelTest, TheDescriptionHasTheChatsClipsCallsAndEvent)
                       "Receive_AddMessage"};
     contract.events = {"OnFadingOutDone"};
     EXPECT_EQ(CheckUIContract(movie, contract, nullptr), std::vector<std::string>{});
+}
+
+// "Receive_AddMessage"(name, text, kind) puts the line at the bottom of the chat list and moves
+// the others up, the oldest of eight going; a peer's markup is shown as the characters it is.
+TEST_F(InGameChatPanelTest, TheChatListShowsTheNewestLinesAtTheBottom)
+{
+    const char* root = getenv("AFL2_SOURCE_DIR");
+    ASSERT_NE(root, nullptr);
+    GFxMovieData movie;
+    std::string error;
+    ASSERT_TRUE(LoadUIDescriptionFile(
+        std::string(root) + "/data/GameAssets/Data/UI/movies/hud/chat_panel_mp.uid", movie, error))
+        << error;
+    GFxPtr<GFxMovieDef> definition(GFxNew<GFxMovieDefImpl>(std::move(movie)));
+    GFxPtr<GFxMovieViewImpl> view(static_cast<GFxMovieViewImpl*>(definition->CreateInstance(true)));
+    const auto shown = [&](int line, const char* part)
+    {
+        const std::string path =
+            "/root/chat_panel_mc/messages/line" + std::to_string(line) + "/" + part;
+        const GFxClipInstance* clip = view->FindClip(path);
+        EXPECT_NE(clip, nullptr) << path;
+        return clip != nullptr ? clip->text : std::u16string(u"(none)");
+    };
+    const auto add = [&](const char16_t* name, const char16_t* text, double kind)
+    {
+        const GFxValue args[3] = {GFxValue::MakeStringW(name), GFxValue::MakeStringW(text),
+                                  GFxValue::MakeNumber(kind)};
+        view->Invoke("Receive_AddMessage", nullptr, args, 3);
+    };
+
+    add(u"Ana:", u"<font color='#FF0000'>hi</font> & <b>", 0);
+    EXPECT_EQ(shown(8, "name"), u"Ana:");
+    EXPECT_EQ(shown(8, "text"), u"<font color='#FF0000'>hi</font> & <b>");
+    EXPECT_FALSE(view->FindClip("/root/chat_panel_mc/messages/line8/text")->html);
+    EXPECT_EQ(shown(7, "text"), u"");
+
+    add(u"", u"* refused", 4);  // a system line has no name
+    EXPECT_EQ(shown(8, "name"), u"");
+    EXPECT_EQ(shown(8, "text"), u"* refused");
+    EXPECT_EQ(shown(7, "name"), u"Ana:");
+
+    const std::u16string numbered[] = {u"3", u"4", u"5", u"6", u"7", u"8", u"9"};
+    for (const std::u16string& text : numbered)
+    {
+        add(u"Bo (team):", text.c_str(), 3);
+    }
+    // Nine lines: the first is gone, the second stands at the top, the ninth at the bottom.
+    EXPECT_EQ(shown(1, "text"), u"* refused");
+    EXPECT_EQ(shown(1, "name"), u"");
+    for (int line = 2; line <= 8; ++line)
+    {
+        EXPECT_EQ(shown(line, "text"), numbered[line - 2]) << line;
+        EXPECT_EQ(shown(line, "name"), u"Bo (team):") << line;
+    }
 }
 }  // namespace

@@ -1,5 +1,8 @@
 #include "game/game/src/gameobj/kickvotesessionimpl.h"
 
+#include <algorithm>
+#include <cstdint>
+
 #include "engine/corvane/player.h"
 #include "engine/corvane/world.h"
 #include "game/game/src/app/gameinfo/gameinfo.h"
@@ -16,7 +19,8 @@ bool KickVoteSessionImpl::GetStationInfo(uint64_t station, KickVoteStationInfo& 
         return false;
     }
     out.name = member.name;
-    out.pingMilliseconds = 0;
+    out.pingMilliseconds =
+        static_cast<uint16_t>(std::min<uint32_t>(network->GetRoundTripMs(station), UINT16_MAX));
     return true;
 }
 

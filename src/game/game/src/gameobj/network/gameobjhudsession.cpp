@@ -23,11 +23,11 @@ bool GameObjHUDSession::IsMember(uint64_t userId) const
 uint32_t GameObjHUDSession::GetPingMs(uint64_t userId) const
 {
     Net::PeerInfo peer;
-    if (!FindMember(userId, peer) || peer.isLocal)
+    if (!FindMember(userId, peer))
     {
         return 0;
     }
-    return Net::NetworkSession::Instance()->GetTransport().GetRoundTripMs(peer.stationID);
+    return Net::NetworkSession::Instance()->GetRoundTripMs(peer.stationID);
 }
 
 std::vector<HUDMatchObserver> GameObjHUDSession::GetObservers() const
