@@ -177,8 +177,8 @@ void Datastore::Write(const DatastoreStore& store)
         dbTracef("Datastore::Write - error, could not open '%s'.", temporary.c_str());
         return;
     }
-    // Mode 1 starts at the start: a file left by an interrupted write is written over, and
-    // should it be longer, what follows the records is never read.
+    // Opened at its start: a file left by an interrupted write is written over, and should it
+    // be longer, what follows the records is never read.
     dbTracef("About to write %u bytes to network datastore %s", static_cast<unsigned>(bytes.size()),
              store.name.c_str());
     if (!m_files->Write(bytes.data(), bytes.size()))

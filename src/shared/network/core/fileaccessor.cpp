@@ -143,8 +143,10 @@ bool StandardFileAccessor::GetPath(std::string& out)
 
 bool StandardFileAccessor::Rename(const char* path)
 {
+    // What is still buffered must reach the file before it may replace another.
+    const bool flushed = m_file == nullptr || std::fflush(m_file) == 0;
     Close();
-    if (path == nullptr || m_path.empty())
+    if (path == nullptr || m_path.empty() || !flushed)
     {
         return false;
     }

@@ -47,6 +47,7 @@ public:
     virtual bool GetPath(std::string& out) = 0;
     // Closes the file of the last successful Open and gives it the name `path`, replacing the
     // file of that name in one step, so that a reader finds either the old file or the new one.
+    // False, the file left under its own name, when its bytes could not all be written out.
     virtual bool Rename(const char* path) = 0;
 };
 
