@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <memory>
+#include <thread>
 #include <vector>
 
 #include "engine/memory/mempool.h"
@@ -83,6 +84,33 @@ TEST(NetworkMemoryPoolTest, ObjectsOfBothMixinsLiveInTheNamedPool)
 
     Net::NetworkMemoryPool::Free(nullptr);
     EXPECT_EQ(InUse(), before);
+}
+
+TEST(NetworkMemoryPoolTest, TheMainAndTheNetworkThreadAllocateAtOnce)
+{
+    const size_t before = InUse();
+    const uint64_t allocations =
+        MemPoolStatistics(Net::NetworkMemoryPool::GetPool()).totalAllocations;
+    constexpr int kRounds = 2000;
+    auto churn = []
+    {
+        for (int i = 0; i < kRounds; ++i)
+        {
+            auto* session = new SessionObject;
+            auto* service = new ServiceObject;
+            ASSERT_NE(session, nullptr);
+            ASSERT_NE(service, nullptr);
+            session->payload[0] = 1;
+            delete service;
+            delete session;
+        }
+    };
+    std::thread network(churn);
+    churn();
+    network.join();
+    EXPECT_EQ(InUse(), before);
+    EXPECT_EQ(MemPoolStatistics(Net::NetworkMemoryPool::GetPool()).totalAllocations,
+              allocations + uint64_t{4} * kRounds);
 }
 
 TEST(NetworkMemoryPoolTest, AFullPoolGivesNullObjectsThatEveryCallerCopesWith)
