@@ -1,5 +1,6 @@
 // Fuzz target: the readers of the records a party's messages carry (the party description, its
-// advertisement, stations, members and slots, the departures and the build identity). Every
+// advertisement, stations, members and slots, the departures, the build identity, slot and swap
+// requests, swap replies and join data) and of the statistics records. Every
 // reader takes the whole input; a record that reads writes back to exactly as many bytes as it
 // read, and those bytes read to a record that writes the same bytes again.
 
@@ -12,10 +13,15 @@
 #include "shared/network/internal/interfaces/memberremovedinfo.h"
 #include "shared/network/internal/interfaces/party/partyadvertisement.h"
 #include "shared/network/internal/interfaces/party/partyinfo.h"
+#include "shared/network/internal/interfaces/party/partyjoindata.h"
 #include "shared/network/internal/interfaces/party/partymemberinfo.h"
 #include "shared/network/internal/interfaces/party/partyslotinfo.h"
+#include "shared/network/internal/interfaces/party/partyslotrequestinfo.h"
 #include "shared/network/internal/interfaces/party/partystationinfo.h"
+#include "shared/network/internal/interfaces/party/partyswapreply.h"
+#include "shared/network/internal/interfaces/partystatsrecord.h"
 #include "shared/network/internal/interfaces/stringtriple.h"
+#include "shared/network/internal/interfaces/userstatsrecord.h"
 
 namespace
 {
@@ -56,5 +62,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     CheckRecord<Net::PartySlotInfo>(body);
     CheckRecord<Net::MemberRemovedInfo>(body);
     CheckRecord<Net::StringTriple>(body);
+    CheckRecord<Net::PartySlotRequestInfo>(body);
+    CheckRecord<Net::PartySwapReply>(body);
+    CheckRecord<Net::PartyJoinData>(body);
+    CheckRecord<Net::UserStatsRecord>(body);
+    CheckRecord<Net::PartyStatsRecord>(body);
     return 0;
 }

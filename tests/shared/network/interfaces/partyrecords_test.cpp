@@ -9,10 +9,17 @@
 #include "shared/network/internal/interfaces/memberremovedinfo.h"
 #include "shared/network/internal/interfaces/party/partyadvertisement.h"
 #include "shared/network/internal/interfaces/party/partyinfo.h"
+#include "shared/network/internal/interfaces/party/partyjoindata.h"
 #include "shared/network/internal/interfaces/party/partymemberinfo.h"
 #include "shared/network/internal/interfaces/party/partyslotinfo.h"
+#include "shared/network/internal/interfaces/party/partyslotrequestinfo.h"
 #include "shared/network/internal/interfaces/party/partystationinfo.h"
+#include "shared/network/internal/interfaces/party/partyswapreply.h"
+#include "shared/network/internal/interfaces/party/partyswaprequest.h"
+#include "shared/network/internal/interfaces/partystatsrecord.h"
+#include "shared/network/internal/interfaces/statsentry.h"
 #include "shared/network/internal/interfaces/stringtriple.h"
+#include "shared/network/internal/interfaces/userstatsrecord.h"
 
 namespace
 {
@@ -85,6 +92,53 @@ Net::PartyInfo MakeParty()
     return party;
 }
 
+Net::StatsEntry MakeEntry(uint8_t race)
+{
+    Net::StatsEntry entry;
+    entry.leadValue = 0x01020304;
+    entry.raceID = race;
+    for (size_t i = 0; i < entry.values.size(); ++i)
+    {
+        entry.values[i] = static_cast<uint32_t>(i * 1000 + race);
+    }
+    return entry;
+}
+
+Net::UserStatsRecord MakeUserStats()
+{
+    Net::UserStatsRecord stats;
+    stats.userID = 0x0000000A0000000Bull;
+    stats.name = u"Ann";
+    stats.state = 1;
+    stats.raceRecords = {MakeEntry(0), MakeEntry(3)};
+    return stats;
+}
+
+Net::PartyStatsRecord MakePartyStats()
+{
+    Net::PartyStatsRecord stats;
+    stats.partyID = 0x0000000300000004ull;
+    stats.members = {{1, u"Ann"}, {2, u"Bo"}};
+    stats.raceRecords = {MakeEntry(1)};
+    stats.kind = 4;
+    return stats;
+}
+
+Net::PartySwapRequest MakeSwapRequest()
+{
+    return {7, 1, 10, u"Ann", 3, 11, u"Bo", 0};
+}
+
+Net::PartySwapReply MakeSwapReply()
+{
+    return {7, Net::PartySwapReply::kReplyAccepted, MakeSwapRequest()};
+}
+
+Net::PartyJoinData MakeJoinData()
+{
+    return {MakeStation(5), {10, 11, ~uint64_t{0}}, {"m", "v", "d", 4, 5, 6, false}, true};
+}
+
 // Saves `record`, loads the bytes into a fresh record and saves that again.
 struct RoundTripCase
 {
@@ -150,17 +204,20 @@ TEST_P(PartyRecordTest, ResetRecordTakesTheSmallestSize)
     EXPECT_EQ(GetParam().saveReset().size(), GetParam().minWireBytes);
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, PartyRecordTest,
-                         testing::Values(Case("StringTriple",
-                                              MakeParty().advertisement.compatibility),
-                                         Case("MemberRemovedInfo", MakeDeparture()),
-                                         Case("PartySlotInfo", MakeSlot(5, 1)),
-                                         Case("PartyMemberInfo", MakeStation(1).members[0]),
-                                         Case("PartyStationInfo", MakeStation(1)),
-                                         Case("PartyAdvertisement", MakeParty().advertisement),
-                                         Case("PartyInfo", MakeParty())),
-                         [](const testing::TestParamInfo<RoundTripCase>& info)
-                         { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(
+    Table, PartyRecordTest,
+    testing::Values(
+        Case("StringTriple", MakeParty().advertisement.compatibility),
+        Case("MemberRemovedInfo", MakeDeparture()), Case("PartySlotInfo", MakeSlot(5, 1)),
+        Case("PartyMemberInfo", MakeStation(1).members[0]),
+        Case("PartyStationInfo", MakeStation(1)),
+        Case("PartyAdvertisement", MakeParty().advertisement), Case("PartyInfo", MakeParty()),
+        Case("PartySlotRequestInfo",
+             Net::PartySlotRequestInfo{12, u"Ann", 3, 2, std::string("m\0", 2)}),
+        Case("PartySwapRequest", MakeSwapRequest()), Case("PartySwapReply", MakeSwapReply()),
+        Case("PartyJoinData", MakeJoinData()), Case("StatsEntry", MakeEntry(2)),
+        Case("UserStatsRecord", MakeUserStats()), Case("PartyStatsRecord", MakePartyStats())),
+    [](const testing::TestParamInfo<RoundTripCase>& info) { return info.param.name; });
 
 Bytes Le32(uint32_t value)
 {
@@ -297,5 +354,31 @@ TEST(PartyRecordBytesTest, FailingDepartureListFailsTheParty)
         EXPECT_FALSE(read.Read(in));
         EXPECT_EQ(read.changeNumber, 12u);  // the fields before the list were read
     }
+}
+TEST(StatsRecordTest, ExtraByteStaysBehindAndListsKeepTheirLimit)
+{
+    Net::StatsEntry entry = MakeEntry(6);
+    entry.extraByte = 9;
+    const Bytes bytes = Save(entry);
+    MessageBuffer in(bytes);
+    Net::StatsEntry back;
+    back.extraByte = 1;
+    ASSERT_TRUE(back.Read(in));
+    EXPECT_EQ(back.extraByte, 1);  // untouched by the reader; a reset entry holds 255
+    EXPECT_EQ(Net::StatsEntry().extraByte, 255);
+
+    // 65,536 per-race records are refused, leaving a zero count.
+    Net::UserStatsRecord tooMany;
+    tooMany.raceRecords.resize(65536);
+    MessageBuffer out;
+    EXPECT_FALSE(tooMany.Write(out));
+    EXPECT_EQ(out.GetBytes(), Concat({Bytes(8, 0), Le32(0), {2}, Le32(0)}));
+}
+
+TEST(StatsRecordTest, Describe)
+{
+    EXPECT_EQ(MakeUserStats().Describe(), "[0000000a:0000000b Ann]");
+    EXPECT_EQ(MakePartyStats().Describe(), "[3:4 Ann, Bo]");
+    EXPECT_EQ(Net::PartyStatsRecord().Describe(), "[0:0 ]");
 }
 }  // namespace
