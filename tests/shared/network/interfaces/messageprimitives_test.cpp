@@ -339,8 +339,8 @@ TEST(MessagePrimitivesTest, CountedReadsAgainstTheirLimits)
         Bytes bytes;
         bool accepted;
     } arrays[] = {
-        {"u64 65535", Concat({Le32(65535), Bytes(65535 * 8, 1)}), true},
-        {"u64 65536", Concat({Le32(65536), Bytes(65536 * 8, 1)}), false},
+        {"u64 65535", Concat({Le32(65535), Bytes(size_t{65535} * 8, 1)}), true},
+        {"u64 65536", Concat({Le32(65536), Bytes(size_t{65536} * 8, 1)}), false},
         {"u64 bare claim", Le32(65535), false},
         {"u64 one byte short", Concat({Le32(2), Bytes(15, 1)}), false},
     };
