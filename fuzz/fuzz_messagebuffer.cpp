@@ -1,10 +1,12 @@
-// Fuzz target: the message buffer reader over arbitrary bytes. The leading bytes choose which
+// Fuzz target: the message buffer reader over arbitrary bytes (scalars, floats, 128-bit values,
+// byte arrays, blobs, wide strings and 64-bit arrays). The leading bytes choose which
 // field to read next from the rest. A failed read must leave the position where it was, and
 // every field read must be written to a second buffer that reads back to the same values.
 
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -15,7 +17,7 @@ namespace
 {
 using fuzzsupport::Check;
 
-constexpr int kFieldKinds = 7;
+constexpr int kFieldKinds = 11;
 
 // Reads one field of the kind `op` from `in`, writes it to `out` and appends its value to
 // `values`; false when the read fails.
@@ -89,7 +91,7 @@ bool CopyField(uint8_t op, MessageBuffer& in, MessageBuffer& out, std::u16string
             values.append(value.begin(), value.end());
             return out.WriteByteArray(value);
         }
-        default:
+        case 6:
         {
             std::u16string value;
             if (!in.ReadPrefixedWideString(value))
@@ -101,6 +103,57 @@ bool CopyField(uint8_t op, MessageBuffer& in, MessageBuffer& out, std::u16string
             values += value;
             // Longer strings are never written; the copy simply ends before them.
             return out.WritePrefixedWideString(value);
+        }
+        case 7:
+        {
+            float value = 0;
+            if (!in.ReadFloat(value))
+            {
+                return false;
+            }
+            uint32_t bits = 0;
+            std::memcpy(&bits, &value, sizeof bits);
+            values += static_cast<char16_t>(bits);
+            values += static_cast<char16_t>(bits >> 16);
+            return out.WriteFloat(value);
+        }
+        case 8:
+        {
+            MessageBuffer::Value128 value{};
+            if (!in.Read128(value))
+            {
+                return false;
+            }
+            values.append(value.begin(), value.end());
+            return out.Write128(value);
+        }
+        case 9:
+        {
+            std::string value;
+            if (!in.ReadPrefixedBlob(value))
+            {
+                return false;
+            }
+            values += static_cast<char16_t>(value.size());
+            values.append(value.begin(), value.end());
+            // Longer blobs are never written; the copy simply ends before them.
+            return out.WritePrefixedBlob(value);
+        }
+        default:
+        {
+            std::vector<uint64_t> value;
+            if (!in.ReadPrefixedUInt64Array(value))
+            {
+                return false;
+            }
+            Check(value.size() <= MessageBuffer::kMaxUInt64ArrayCount);
+            values += static_cast<char16_t>(value.size());
+            for (const uint64_t item : value)
+            {
+                values += static_cast<char16_t>(item);
+                values += static_cast<char16_t>(item >> 48);
+            }
+            return out.WritePrefixedUInt64Array(value);
         }
     }
 }

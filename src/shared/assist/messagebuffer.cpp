@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <limits>
 #include <span>
+#include <utility>
 
 #include "engine/base/bytereader.h"
 #include "engine/base/bytewriter.h"
@@ -69,6 +70,21 @@ bool MessageBuffer::WriteUInt64(uint64_t value)
     return Append([value](base::ByteWriter& out) { out.WriteU64(value); });
 }
 
+bool MessageBuffer::WriteUInt8AsInt(int32_t value)
+{
+    return WriteUInt8(static_cast<uint8_t>(value));
+}
+
+bool MessageBuffer::WriteFloat(float value)
+{
+    return Append([value](base::ByteWriter& out) { out.WriteF32(value); });
+}
+
+bool MessageBuffer::Write128(const Value128& value)
+{
+    return Append([&value](base::ByteWriter& out) { out.WriteBytes(value); });
+}
+
 bool MessageBuffer::WriteByteArray(std::string_view bytes)
 {
     if (bytes.size() > kMaxByteArrayLength)
@@ -77,6 +93,34 @@ bool MessageBuffer::WriteByteArray(std::string_view bytes)
         return false;
     }
     return Append([bytes](base::ByteWriter& out) { out.WriteByteArray(bytes); });
+}
+
+bool MessageBuffer::WritePrefixedBlob(std::string_view bytes)
+{
+    if (bytes.size() > kMaxBlobLength)
+    {
+        WriteUInt32(0);
+        return false;
+    }
+    return Append([bytes](base::ByteWriter& out) { out.WriteByteArray(bytes); });
+}
+
+bool MessageBuffer::WritePrefixedUInt64Array(std::span<const uint64_t> values)
+{
+    if (values.size() > kMaxUInt64ArrayCount)
+    {
+        WriteUInt32(0);
+        return false;
+    }
+    return Append(
+        [values](base::ByteWriter& out)
+        {
+            out.WriteU32(static_cast<uint32_t>(values.size()));
+            for (const uint64_t value : values)
+            {
+                out.WriteU64(value);
+            }
+        });
 }
 
 bool MessageBuffer::WritePrefixedWideString(std::u16string_view text)
@@ -114,10 +158,74 @@ bool MessageBuffer::ReadUInt64(uint64_t& value)
     return ReadAtPosition([&value](base::ByteReader& in) { return in.ReadU64(value); });
 }
 
+bool MessageBuffer::ReadUInt8AsInt(int32_t& value)
+{
+    uint8_t byte = 0;
+    if (!ReadUInt8(byte))
+    {
+        return false;
+    }
+    value = byte;
+    return true;
+}
+
+bool MessageBuffer::ReadFloat(float& value)
+{
+    return ReadAtPosition([&value](base::ByteReader& in) { return in.ReadF32(value); });
+}
+
+bool MessageBuffer::Read128(Value128& value)
+{
+    return ReadAtPosition(
+        [&value](base::ByteReader& in)
+        {
+            std::span<const uint8_t> bytes;
+            if (!in.Take(value.size(), bytes))
+            {
+                return false;
+            }
+            std::copy(bytes.begin(), bytes.end(), value.begin());
+            return true;
+        });
+}
+
 bool MessageBuffer::ReadByteArray(std::string& bytes)
 {
     return ReadAtPosition([&bytes](base::ByteReader& in)
                           { return in.ReadByteArray(bytes, kMaxByteArrayLength); });
+}
+
+bool MessageBuffer::ReadPrefixedBlob(std::string& bytes)
+{
+    return ReadAtPosition(
+        [&bytes](base::ByteReader& in)
+        { return in.ReadByteArray(bytes, std::numeric_limits<uint32_t>::max()); });
+}
+
+bool MessageBuffer::ReadPrefixedUInt64Array(std::vector<uint64_t>& values)
+{
+    return ReadAtPosition(
+        [&values](base::ByteReader& in)
+        {
+            uint32_t count = 0;
+            if (!in.ReadCount(count, kMaxUInt64ArrayCount, 8))
+            {
+                return false;
+            }
+            std::vector<uint64_t> read(count);
+            for (uint64_t& value : read)
+            {
+                in.ReadU64(value);  // the count was checked against the bytes left
+            }
+            values = std::move(read);
+            return true;
+        });
+}
+
+bool MessageBuffer::ReadCheckedCount(uint32_t& count, size_t limit, size_t minItemBytes)
+{
+    return ReadAtPosition([&count, limit, minItemBytes](base::ByteReader& in)
+                          { return in.ReadCount(count, limit, minItemBytes); });
 }
 
 bool MessageBuffer::ReadPrefixedWideString(std::u16string& text)

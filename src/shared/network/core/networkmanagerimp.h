@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "shared/network/core/leaderboardinterface.h"
+#include "shared/network/internal/interfaces/messagechannelcodes.h"
 #include "shared/network/internal/interfaces/networkmanager.h"
 
 namespace Net
@@ -29,16 +30,6 @@ struct VersionRecord
     uint32_t engineChecksum = 0;
     bool developer = false;
 };
-
-// Four-character codes of message channels ('PRTY').
-constexpr uint32_t MakeChannelCode(const char (&text)[5])
-{
-    return (static_cast<uint32_t>(static_cast<uint8_t>(text[0])) << 24) |
-           (static_cast<uint32_t>(static_cast<uint8_t>(text[1])) << 16) |
-           (static_cast<uint32_t>(static_cast<uint8_t>(text[2])) << 8) |
-           static_cast<uint32_t>(static_cast<uint8_t>(text[3]));
-}
-inline constexpr uint32_t kPartyChannel = MakeChannelCode("PRTY");
 
 // Reads and writes files of the network services (the download cache): one open file at a
 // time. Lengths come as two 32-bit halves; every operation on a closed accessor answers

@@ -28,6 +28,7 @@
 #include <vector>
 
 #include "shared/network/internal/interfaces/matchinfo.h"
+#include "shared/network/internal/interfaces/messagechannelcodes.h"
 #include "shared/network/transport/transport.h"
 
 namespace Net
@@ -67,7 +68,7 @@ struct JoinedPlayer
 class DirectMatch
 {
 public:
-    static constexpr uint32_t kChannel = 0x534D5347;  // "SMSG"
+    static constexpr uint32_t kChannel = kSetupChannel;
     static constexpr uint32_t kTypePlayer = 16;
     static constexpr uint32_t kTypeMatch = 17;
     static constexpr uint32_t kTypeLinked = 18;

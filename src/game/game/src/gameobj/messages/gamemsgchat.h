@@ -7,9 +7,10 @@
 #include <string>
 #include <vector>
 
+#include "shared/network/internal/interfaces/messagechannelcodes.h"
 #include "shared/network/session/networkmessage.h"
 
-inline constexpr uint32_t kChatChannel = 0x474D4343;  // "GMCC"
+using Net::kChatChannel;
 
 class GameMsgChat : public Net::NetworkMessage
 {

@@ -6,9 +6,10 @@
 #include <cstdint>
 #include <vector>
 
+#include "shared/network/internal/interfaces/messagechannelcodes.h"
 #include "shared/network/session/networkmessage.h"
 
-inline constexpr uint32_t kMatchMakingChannel = 0x4D4D4667;  // 'M', 'M', 'F', 'g'
+using Net::kMatchMakingChannel;
 
 class MatchMakingMessage : public Net::NetworkMessage
 {

@@ -9,9 +9,10 @@
 #include <cstdint>
 #include <vector>
 
+#include "shared/network/internal/interfaces/messagechannelcodes.h"
 #include "shared/network/session/networkmessage.h"
 
-inline constexpr uint32_t kModChannel = 0x4D4F444D;  // "MODM"
+using Net::kModChannel;
 
 class ModMessage : public Net::NetworkMessage
 {

@@ -9,9 +9,10 @@
 #include <cstdint>
 #include <vector>
 
+#include "shared/network/internal/interfaces/messagechannelcodes.h"
 #include "shared/network/session/networkmessage.h"
 
-inline constexpr uint32_t kSetupChannel = 0x534D5347;  // "SMSG"
+using Net::kSetupChannel;
 
 class SetupMessage : public Net::NetworkMessage
 {

@@ -18,6 +18,8 @@
 #include <string>
 #include <vector>
 
+#include "shared/network/internal/interfaces/messagechannelcodes.h"
+
 namespace Net
 {
 struct Event;
@@ -26,7 +28,7 @@ struct Event;
 class LoadArbitrator
 {
 public:
-    static constexpr uint32_t kChannel = 0x474F424A;  // "GOBJ"
+    static constexpr uint32_t kChannel = Net::kLoadChannel;
     static constexpr uint32_t kKindProgress = 0;
     static constexpr size_t kMessageSize = 20;
     static constexpr uint32_t kProgressIntervalMs = 250;

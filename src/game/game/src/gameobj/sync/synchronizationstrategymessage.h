@@ -10,9 +10,10 @@
 #include <vector>
 
 #include "game/game/src/gameobj/sync/synchronizationinterface.h"
+#include "shared/network/internal/interfaces/messagechannelcodes.h"
 #include "shared/network/session/networkmessage.h"
 
-inline constexpr uint32_t kSyncChannel = 0x53594E43;  // "SYNC"
+using Net::kSyncChannel;
 
 class SynchronizationStrategyMessage : public Net::NetworkMessage
 {

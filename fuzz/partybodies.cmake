@@ -1,0 +1,1 @@
+afl2_fuzz(fuzz_partybodies SOURCES fuzz_partybodies.cpp DEPS shared_network_interfaces shared_assist)
