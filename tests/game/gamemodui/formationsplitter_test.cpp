@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 #include "engine/corvane/command/targetdatarecords.h"
 #include "engine/corvane/commandinterface.h"
 #include "engine/corvane/entity/entity.h"
@@ -54,7 +56,9 @@ protected:
     // Three spots: the destination and five units either side of it.
     static void LoadThreeSpots()
     {
-        const std::string path = testing::TempDir() + "formationsplitter_test.lua";
+        // The tests of this file run side by side in their own processes: a file each.
+        const std::string path =
+            testing::TempDir() + "formationsplitter_test_" + std::to_string(getpid()) + ".lua";
         std::ofstream(path) << "formation = { scale = 5, x = 0, y = 0, Children = { "
                                "{ x = -1, y = 0 }, { x = 1, y = 0 } } }";
         ASSERT_TRUE(DestinationFormationManager::Load(path.c_str()));
