@@ -39,7 +39,7 @@ public:
     int terminated = 0;
 };
 
-struct CallSpec
+struct CallSetup
 {
     const char* name;
     uint32_t start;
@@ -52,7 +52,7 @@ TEST(CallManagerTest, TheLongestCallIsTheOldestInProgress)
     {
         const char* label;
         uint32_t now;
-        std::vector<CallSpec> calls;
+        std::vector<CallSetup> calls;
         std::string name;
         uint32_t milliseconds;
     };
@@ -74,9 +74,9 @@ TEST(CallManagerTest, TheLongestCallIsTheOldestInProgress)
         FixedClock clock(c.now);
         std::vector<std::unique_ptr<TestCall>> calls;
         Net::CallManager manager;
-        for (const CallSpec& spec : c.calls)
+        for (const CallSetup& setup : c.calls)
         {
-            calls.push_back(std::make_unique<TestCall>(spec.name, spec.start, spec.inProgress));
+            calls.push_back(std::make_unique<TestCall>(setup.name, setup.start, setup.inProgress));
             manager.AddCall(calls.back().get());
         }
         std::string name = "stale";
