@@ -19,6 +19,11 @@ PlatformNetworkClock s_platformClock;
 std::atomic<NetworkClock*> s_installed{nullptr};
 }  // namespace
 
+int64_t NetworkClock::GetCalendarSeconds()
+{
+    return Plat::Time::GetClock().CalendarSeconds();
+}
+
 NetworkClock& NetworkClock::Instance()
 {
     NetworkClock* clock = s_installed.load(std::memory_order_acquire);

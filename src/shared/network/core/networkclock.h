@@ -1,7 +1,8 @@
 #pragma once
 
-// The one clock the network core reads its time from: the platform's milliseconds unless a
-// test installs its own, so that clamps, lifetimes and retries run on virtual time.
+// The one clock the network core reads its time from: the platform's milliseconds and calendar
+// seconds unless a test installs its own, so that clamps, lifetimes and retries run on virtual
+// time.
 
 #include <cstdint>
 
@@ -14,6 +15,8 @@ public:
 
     // Milliseconds from an arbitrary origin, wrapping at 2^32.
     virtual uint32_t GetTimeMilliseconds() = 0;
+    // Calendar time, seconds since 1970-01-01 UTC; by default the platform clock's.
+    virtual int64_t GetCalendarSeconds();
 
     // The installed clock; by default one that reads Plat::Time::GetTimeMilliseconds.
     static NetworkClock& Instance();
@@ -21,5 +24,7 @@ public:
     static void Install(NetworkClock* clock);
     // Instance().GetTimeMilliseconds().
     static uint32_t Now() { return Instance().GetTimeMilliseconds(); }
+    // Instance().GetCalendarSeconds().
+    static int64_t CalendarNow() { return Instance().GetCalendarSeconds(); }
 };
 }  // namespace Net

@@ -34,3 +34,29 @@ TEST(NetworkClockTest, FollowsThePlatformClockUntilAnotherIsInstalled)
     Plat::Time::SetClock(nullptr);
 }
 }  // namespace
+
+namespace
+{
+class CalendarClock : public Net::NetworkClock
+{
+public:
+    uint32_t GetTimeMilliseconds() override { return 0; }
+    int64_t GetCalendarSeconds() override { return 99; }
+};
+
+TEST(NetworkClockTest, CalendarSecondsFollowThePlatformUntilAnotherClockIsInstalled)
+{
+    Plat::VirtualClock platform(0);
+    platform.SetCalendarSeconds(1'700'000'000);
+    Plat::Time::SetClock(&platform);
+    platform.Advance(3'000'000);
+    EXPECT_EQ(Net::NetworkClock::CalendarNow(), 1'700'000'003);
+
+    CalendarClock installed;
+    Net::NetworkClock::Install(&installed);
+    EXPECT_EQ(Net::NetworkClock::CalendarNow(), 99);
+    Net::NetworkClock::Install(nullptr);
+    EXPECT_EQ(Net::NetworkClock::CalendarNow(), 1'700'000'003);
+    Plat::Time::SetClock(nullptr);
+}
+}  // namespace
