@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/debug/tracehandlers.h"
 #include "shared/assist/messagebuffer.h"
 #include "shared/network/internal/interfaces/pingreport.h"
 #include "shared/network/internal/interfaces/quickmatchbodies.h"
@@ -205,6 +206,30 @@ TEST(QuickMatchBodiesTest, ParsersAcceptTruncatedBodiesAndRefuseShortMessages)
             EXPECT_EQ(c.parse(Prefix(c.message, size), complete), size >= Bodies::kHeaderBytes);
             EXPECT_FALSE(complete);
         }
+    }
+}
+
+// A join attempt's result too short for its type is traced as corrupt; a type with no body is
+// not (it reads as a reset result).
+TEST(QuickMatchBodiesTest, ShortJoinAttemptResultIsTracedAsCorrupt)
+{
+    const Bytes message = Bodies::BuildJoinAttemptResult({42, true});
+    for (size_t size = 0; size <= Bodies::kHeaderBytes; ++size)
+    {
+        std::vector<std::string> lines;
+        const int id =
+            dbTrace::AddHandler([&lines](const char* line) { lines.emplace_back(line); });
+        Net::QuickMatchJoinAttemptResult result;
+        const bool accepted = Bodies::ParseJoinAttemptResult(Prefix(message, size), result);
+        dbTrace::RemoveHandler(id);
+        EXPECT_EQ(accepted, size == Bodies::kHeaderBytes) << size;
+        const bool traced =
+            lines.size() == 1 &&
+            lines[0].find(
+                "QuickMatchInternal::OnQMMT_JoinAttemptResult_To_Host - Corrupted join "
+                "attempt result.") != std::string::npos;
+        EXPECT_EQ(traced, !accepted) << size;
+        EXPECT_EQ(result, Net::QuickMatchJoinAttemptResult());
     }
 }
 
