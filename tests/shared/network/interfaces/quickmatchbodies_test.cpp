@@ -11,6 +11,7 @@
 #include "shared/network/internal/interfaces/pingreport.h"
 #include "shared/network/internal/interfaces/quickmatchbodies.h"
 #include "shared/network/internal/interfaces/quickmatchpollstate.h"
+#include "shared/network/internal/interfaces/stringtriple.h"
 
 namespace
 {
@@ -231,6 +232,45 @@ TEST(QuickMatchBodiesTest, ShortJoinAttemptResultIsTracedAsCorrupt)
         EXPECT_EQ(traced, !accepted) << size;
         EXPECT_EQ(result, Net::QuickMatchJoinAttemptResult());
     }
+}
+
+// The join attempt's advertisement stands here as any record: the body frames it and the match
+// type behind it.
+TEST(QuickMatchBodiesTest, AttemptJoinTakesTheMatchTypeOnlyAfterTheWholeAdvertisement)
+{
+    Net::StringTriple advertisement;
+    advertisement.modName = "mod";
+    advertisement.dataCRC = 0x0A0B0C0D;
+    advertisement.isDevMode = true;  // the last field
+    const Bytes adBytes = Save(advertisement);
+    Bytes expected = {2, 0, 0, 0};
+    expected.insert(expected.end(), adBytes.begin(), adBytes.end());
+    expected.insert(expected.end(), {0x78, 0x56, 0x34, 0x12});
+    const Bytes message = Bodies::BuildAttemptJoinAdvertisement(advertisement, 0x12345678u);
+    ASSERT_EQ(message, expected);
+
+    for (size_t size = 0; size <= message.size(); ++size)
+    {
+        SCOPED_TRACE(size);
+        std::vector<std::string> lines;
+        const int id =
+            dbTrace::AddHandler([&lines](const char* line) { lines.emplace_back(line); });
+        Net::StringTriple loaded;
+        uint32_t matchType = 9;
+        const bool accepted =
+            Bodies::ParseAttemptJoinAdvertisement(Prefix(message, size), loaded, matchType);
+        dbTrace::RemoveHandler(id);
+        EXPECT_EQ(accepted, size >= Bodies::kHeaderBytes);
+        EXPECT_EQ(lines.size(), accepted ? 0u : 1u);
+        EXPECT_EQ(matchType, size == message.size() ? 0x12345678u : 9u);
+        EXPECT_EQ(loaded.isDevMode, size >= Bodies::kHeaderBytes + adBytes.size());
+    }
+
+    // An advertisement that fails to write leaves the match type out.
+    Net::StringTriple tooLong;
+    tooLong.modName.assign(MessageBuffer::kMaxBlobLength + 1, 'x');
+    const Bytes cut = Bodies::BuildAttemptJoinAdvertisement(tooLong, 0x12345678u);
+    EXPECT_EQ(cut, (Bytes{2, 0, 0, 0, 0, 0, 0, 0}));
 }
 
 TEST(QuickMatchBodiesTest, TypeIsByteZero)

@@ -5,21 +5,23 @@
 
 namespace Net::QuickMatchBodies
 {
-namespace
-{
-// Starts a message of `type`; the body follows.
 void WriteHeader(MessageBuffer& out, QuickMatchMessageType type)
 {
     out.WriteUInt32(static_cast<uint32_t>(type));
 }
 
-// Moves past the type; false for a message too short to hold one.
-bool SkipHeader(const std::vector<uint8_t>& message, MessageBuffer& in)
+bool OpenBody(const std::vector<uint8_t>& message, MessageBuffer& in)
 {
     uint32_t type = 0;
     return message.size() >= kHeaderBytes && in.ReadUInt32(type);
 }
-}  // namespace
+
+void TraceCorruptAttemptJoin()
+{
+    dbTracef(
+        "QuickMatchInternal::OnQMMT_AttemptJoinAdvertisement_To_Everyone - Corrupted attempt "
+        "join request.");
+}
 
 bool GetType(const std::vector<uint8_t>& message, uint32_t& type)
 {
@@ -69,7 +71,7 @@ std::vector<uint8_t> BuildJoinAttemptResult(const QuickMatchJoinAttemptResult& r
 bool ParseStartGame(const std::vector<uint8_t>& message, uint64_t& changeNumber)
 {
     MessageBuffer in(message);
-    if (!SkipHeader(message, in))
+    if (!OpenBody(message, in))
     {
         return false;
     }
@@ -80,7 +82,7 @@ bool ParseStartGame(const std::vector<uint8_t>& message, uint64_t& changeNumber)
 bool ParsePollState(const std::vector<uint8_t>& message, QuickMatchPollState& state)
 {
     MessageBuffer in(message);
-    if (!SkipHeader(message, in))
+    if (!OpenBody(message, in))
     {
         return false;
     }
@@ -91,7 +93,7 @@ bool ParsePollState(const std::vector<uint8_t>& message, QuickMatchPollState& st
 bool ParseAbortJoinAttempt(const std::vector<uint8_t>& message, uint64_t& advertisementID)
 {
     MessageBuffer in(message);
-    if (!SkipHeader(message, in))
+    if (!OpenBody(message, in))
     {
         return false;
     }
@@ -103,7 +105,7 @@ bool ParseJoinAttemptResult(const std::vector<uint8_t>& message,
                             QuickMatchJoinAttemptResult& result)
 {
     MessageBuffer in(message);
-    if (!SkipHeader(message, in))
+    if (!OpenBody(message, in))
     {
         dbTracef(
             "QuickMatchInternal::OnQMMT_JoinAttemptResult_To_Host - Corrupted join attempt "
