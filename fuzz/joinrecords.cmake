@@ -1,0 +1,1 @@
+afl2_fuzz(fuzz_joinrecords SOURCES fuzz_joinrecords.cpp DEPS shared_network_interfaces shared_assist)

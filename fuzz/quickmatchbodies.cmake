@@ -1,0 +1,1 @@
+afl2_fuzz(fuzz_quickmatchbodies SOURCES fuzz_quickmatchbodies.cpp DEPS shared_network_interfaces shared_assist)
