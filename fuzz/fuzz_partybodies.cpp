@@ -8,8 +8,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "fuzzcheck.h"
-#include "shared/assist/messagebuffer.h"
+#include "messagerecordroundtrip.h"
 #include "shared/network/internal/interfaces/memberremovedinfo.h"
 #include "shared/network/internal/interfaces/party/partyadvertisement.h"
 #include "shared/network/internal/interfaces/party/partyinfo.h"
@@ -23,49 +22,24 @@
 #include "shared/network/internal/interfaces/stringtriple.h"
 #include "shared/network/internal/interfaces/userstatsrecord.h"
 
-namespace
-{
-using fuzzsupport::Check;
-
-template <typename Record>
-void CheckRecord(const std::vector<uint8_t>& body)
-{
-    MessageBuffer in(body);
-    Record record;
-    if (!record.Read(in))
-    {
-        return;
-    }
-    MessageBuffer out;
-    Check(record.Write(out));
-    Check(out.GetBytes().size() == in.GetPosition());
-
-    MessageBuffer again(out.GetBytes());
-    Record reread;
-    Check(reread.Read(again));
-    Check(again.GetRemaining() == 0);
-    MessageBuffer outAgain;
-    Check(reread.Write(outAgain));
-    Check(outAgain.GetBytes() == out.GetBytes());
-}
-}  // namespace
+using fuzzsupport::CheckMessageRecord;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size);
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     const std::vector<uint8_t> body(data, data + size);
-    CheckRecord<Net::PartyInfo>(body);
-    CheckRecord<Net::PartyAdvertisement>(body);
-    CheckRecord<Net::PartyStationInfo>(body);
-    CheckRecord<Net::PartyMemberInfo>(body);
-    CheckRecord<Net::PartySlotInfo>(body);
-    CheckRecord<Net::MemberRemovedInfo>(body);
-    CheckRecord<Net::StringTriple>(body);
-    CheckRecord<Net::PartySlotRequestInfo>(body);
-    CheckRecord<Net::PartySwapReply>(body);
-    CheckRecord<Net::PartyJoinData>(body);
-    CheckRecord<Net::UserStatsRecord>(body);
-    CheckRecord<Net::PartyStatsRecord>(body);
+    CheckMessageRecord<Net::PartyInfo>(body);
+    CheckMessageRecord<Net::PartyAdvertisement>(body);
+    CheckMessageRecord<Net::PartyStationInfo>(body);
+    CheckMessageRecord<Net::PartyMemberInfo>(body);
+    CheckMessageRecord<Net::PartySlotInfo>(body);
+    CheckMessageRecord<Net::MemberRemovedInfo>(body);
+    CheckMessageRecord<Net::StringTriple>(body);
+    CheckMessageRecord<Net::PartySlotRequestInfo>(body);
+    CheckMessageRecord<Net::PartySwapReply>(body);
+    CheckMessageRecord<Net::PartyJoinData>(body);
+    CheckMessageRecord<Net::UserStatsRecord>(body);
+    CheckMessageRecord<Net::PartyStatsRecord>(body);
     return 0;
 }
