@@ -85,7 +85,7 @@ public:
     {
         const UIInterface* gameUI = SessionUI();
         return gameUI != nullptr ? gameUI->GetSimulationRate()
-                                 : kPlaybackSpeedRates[kNormalPlaybackSpeed];
+                                 : PlaybackSpeedRates[kNormalPlaybackSpeed];
     }
     void SetSimulationRate(float rate) override
     {
@@ -104,12 +104,12 @@ Dictionary::Key Key(const char* path)
 
 int32_t GetPlaybackSpeedIndex(float rate)
 {
-    const float lowest = kPlaybackSpeedRates.front();
-    const float highest = kPlaybackSpeedRates.back();
+    const float lowest = PlaybackSpeedRates.front();
+    const float highest = PlaybackSpeedRates.back();
     rate = rate < lowest ? lowest : (rate > highest ? highest : rate);
-    for (size_t i = 0; i < kPlaybackSpeedRates.size(); ++i)
+    for (size_t i = 0; i < PlaybackSpeedRates.size(); ++i)
     {
-        if (kPlaybackSpeedRates[i] == rate)
+        if (PlaybackSpeedRates[i] == rate)
         {
             return static_cast<int32_t>(i);
         }
@@ -308,7 +308,7 @@ void BindingPlaybackPanel::StepSpeed()
         }
     }
     const int32_t speedIndex = kIndicators[next].speedIndex;
-    m_session->SetSimulationRate(kPlaybackSpeedRates[static_cast<size_t>(speedIndex)]);
+    m_session->SetSimulationRate(PlaybackSpeedRates[static_cast<size_t>(speedIndex)]);
     ShowSpeedIndicator(speedIndex);
 }
 

@@ -21,7 +21,7 @@ class World;
 
 // The rates of the game-speed control by speed index; index 2 is normal speed. Index 1 is not
 // reached by the fast-forward button.
-inline constexpr std::array<float, 5> kPlaybackSpeedRates = {5.0f, 7.5f, 10.0f, 20.0f, 40.0f};
+inline constexpr std::array<float, 5> PlaybackSpeedRates = {5.0f, 7.5f, 10.0f, 20.0f, 40.0f};
 inline constexpr int32_t kNormalPlaybackSpeed = 2;
 
 // The speed index of a rate: the index of the entry that equals it once clamped to the table's
