@@ -13,6 +13,7 @@
 #include "game/gamemodui/panels/messageboxmanager.h"
 #include "kits/gfx/gfxvalue.h"
 #include "kits/gfx/recordingmovieview.h"
+#include "shared/network/core/networkmanagerimp.h"
 #include "shared/network/session/directmatch.h"
 #include "support/programinstance.h"
 #include "support/tempfolder.h"
@@ -362,3 +363,25 @@ TEST(FEHelperHardwareWarning, TheClosedBoxLeavesTheList)
     EXPECT_EQ(open, (std::vector<int32_t>{4, 9}));
 }
 }  // namespace
+
+// The chat filter hides exactly the users the network layer holds muted, and nobody without a
+// network manager.
+TEST(FEHelperChatFilter, HidesMutedUsersOnly)
+{
+    EXPECT_FALSE(FEHelper::ShouldHideChatFrom(42, true));
+    ASSERT_TRUE(Net::NetworkManagerImp::Create(Net::NetworkManagerImp::Setup{}));
+    Net::NetworkManagerImp* network = Net::NetworkManagerImp::Get();
+    network->SetMuteState(42, 0, true);
+    network->SetMuteState(43, 0, false);
+    struct Case
+    {
+        uint64_t userId;
+        bool hidden;
+    };
+    for (const Case& c : {Case{42, true}, Case{43, false}, Case{44, false}})
+    {
+        EXPECT_EQ(FEHelper::ShouldHideChatFrom(c.userId, true), c.hidden) << c.userId;
+        EXPECT_EQ(FEHelper::ShouldHideChatFrom(c.userId, false), c.hidden) << c.userId;
+    }
+    Net::NetworkManagerImp::Destroy();
+}

@@ -1,10 +1,12 @@
 #include "game/game/src/app/hudchatsession.h"
 
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "game/game/src/app/gameapp.h"
 #include "game/game/src/app/gameinfo/gameinfo.h"
+#include "game/game/src/frontend/scaleformfrontend/fehelper.h"
 #include "game/game/src/gameobj/gameobj.h"
 #include "game/game/src/gameobj/network/gameobjchat.h"
 #include "game/gamemod/campaign/campaignmanager.h"
@@ -52,8 +54,16 @@ public:
         return members;
     }
     bool IsPushToTalkHeld() const override { return m_app.IsPushToTalkDown(); }
-    // Nobody is muted while the match has no voice service.
-    bool IsHiddenSender(uint32_t /*senderId*/, bool /*localPlays*/) const override { return false; }
+    // The chat filter decides by the sender's online user id in the match description.
+    bool IsHiddenSender(uint32_t senderId, bool localPlays) const override
+    {
+        const GameObj* session = m_app.GetGameObj();
+        const std::optional<uint64_t> userId =
+            session != nullptr
+                ? session->GetMatchInfo().GetPlayerSteamID(static_cast<int32_t>(senderId))
+                : std::nullopt;
+        return userId.has_value() && FEHelper::ShouldHideChatFrom(*userId, localPlays);
+    }
     void Send(bool teamOnly, const std::u16string& text) override
     {
         GameObj* session = m_app.GetGameObj();

@@ -26,6 +26,7 @@
 #include "game/gamemodui/panels/messageboxmanager.h"
 #include "game/scaleform/panelmovieids.h"
 #include "game/scaleform/sfmoviemanager.h"
+#include "shared/network/core/networkmanagerimp.h"
 #include "shared/network/internal/interfaces/accountinterface.h"
 #include "shared/network/session/directmatch.h"
 
@@ -382,5 +383,10 @@ bool MarkVideoSeen(const char* movieName)
     }
     profile->Save();
     return true;
+}
+bool ShouldHideChatFrom(uint64_t userId, bool /*localPlays*/)
+{
+    const Net::NetworkManagerImp* network = Net::NetworkManagerImp::Get();
+    return network != nullptr && network->GetMuteState(userId) == 1;
 }
 }  // namespace FEHelper

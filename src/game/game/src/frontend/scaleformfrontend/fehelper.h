@@ -136,4 +136,9 @@ int32_t ProcessorClass();
 bool MarkVideoSeen(PlayerProfile* profile, const char* movieName);
 // The same for the current profile, which is saved when it changed.
 bool MarkVideoSeen(const char* movieName);
+
+// The chat filter: true when chat from that online user is hidden from the local user, that is
+// when the network layer holds the user muted. `localPlays` says the local user is no observer;
+// the network layer keeps no rule on observers' chat yet, so it decides nothing today.
+bool ShouldHideChatFrom(uint64_t userId, bool localPlays);
 }  // namespace FEHelper
