@@ -72,7 +72,7 @@ struct Link
         sync->PushChecksum(1);
     }
     uint32_t frame = 1;
-    std::vector<Net::TransportEvent> events;
+    std::vector<Net::StationLinkEvent> events;
     for (;;)
     {
         if (sync != nullptr)
@@ -102,13 +102,13 @@ struct Link
         transport.Service(1);
         events.clear();
         transport.Poll(events);
-        for (const Net::TransportEvent& event : events)
+        for (const Net::StationLinkEvent& event : events)
         {
-            if (event.kind == Net::TransportEvent::kMessage)
+            if (event.kind == Net::StationLinkEvent::kMessage)
             {
                 transport.Send(kParent, event.channel, event.body);
             }
-            else if (event.kind == Net::TransportEvent::kPeerLost)
+            else if (event.kind == Net::StationLinkEvent::kPeerLost)
             {
                 _exit(0);
             }
@@ -162,7 +162,7 @@ void BM_RawENetRoundTrip(benchmark::State& state)
         EndLink(link);
         return;
     }
-    std::vector<Net::TransportEvent> events;
+    std::vector<Net::StationLinkEvent> events;
     const std::vector<uint8_t> body(24, 7);
     for (auto _ : state)
     {
@@ -173,9 +173,9 @@ void BM_RawENetRoundTrip(benchmark::State& state)
             link.transport->Service(1);
             events.clear();
             link.transport->Poll(events);
-            for (const Net::TransportEvent& event : events)
+            for (const Net::StationLinkEvent& event : events)
             {
-                back = back || event.kind == Net::TransportEvent::kMessage;
+                back = back || event.kind == Net::StationLinkEvent::kMessage;
             }
         }
     }

@@ -14,10 +14,10 @@
 #include "shared/network/internal/interfaces/party/partyinfo.h"
 #include "shared/network/internal/interfaces/party/partyjoindata.h"
 #include "shared/network/internal/interfaces/party/partymemberinfo.h"
-#include "shared/network/internal/interfaces/party/partyslotinfo.h"
 #include "shared/network/internal/interfaces/party/partyslotrequestinfo.h"
 #include "shared/network/internal/interfaces/party/partystationinfo.h"
 #include "shared/network/internal/interfaces/party/partyswapreply.h"
+#include "shared/network/internal/interfaces/party/slotinfo.h"
 #include "shared/network/internal/interfaces/partystatsrecord.h"
 #include "shared/network/internal/interfaces/stringtriple.h"
 #include "shared/network/internal/interfaces/userstatsrecord.h"
@@ -33,7 +33,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     CheckMessageRecord<Net::PartyAdvertisement>(body);
     CheckMessageRecord<Net::PartyStationInfo>(body);
     CheckMessageRecord<Net::PartyMemberInfo>(body);
-    CheckMessageRecord<Net::PartySlotInfo>(body);
+    CheckMessageRecord<Net::SlotInfo>(body);
     CheckMessageRecord<Net::MemberRemovedInfo>(body);
     CheckMessageRecord<Net::StringTriple>(body);
     CheckMessageRecord<Net::PartySlotRequestInfo>(body);

@@ -14,7 +14,7 @@ int32_t GetMatchScenarioMaxPlayers(const WorldManager& worlds,
 {
     std::string name;
     Net::NetworkManager* network = Net::NetworkManager::Instance();
-    const Net::MatchService* match = network != nullptr ? network->GetMatchService() : nullptr;
+    const Net::MatchInterface* match = network != nullptr ? network->GetMatchInterface() : nullptr;
     Net::MatchInfo info;
     if (match != nullptr && match->GetMatchInfo(info))
     {

@@ -141,7 +141,7 @@ int32_t GetLocalMatchSlotIndex()
         return 0;
     }
     Net::NetworkManager* network = Net::NetworkManager::Instance();
-    const Net::MatchService* match = network != nullptr ? network->GetMatchService() : nullptr;
+    const Net::MatchInterface* match = network != nullptr ? network->GetMatchInterface() : nullptr;
     Net::MatchInfo info;
     if (match == nullptr || !match->GetMatchInfo(info))
     {

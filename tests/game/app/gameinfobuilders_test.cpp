@@ -168,7 +168,7 @@ TEST_F(BuildFromMatchTest, SkirmishWithOneHumanBecomesSinglePlayer)
     m_match.AddSlot(Net::kSlotPlayer, 11, 0, kVesk, 0, u"Iri");
     for (uint8_t difficulty = 0; difficulty < 3; ++difficulty)
     {
-        Net::SlotInfo& computer =
+        Net::MatchSlotInfo& computer =
             m_match.AddSlot(Net::kSlotComputer, 0, 1, kThallic, 0, u"ignored");
         computer.difficulty = difficulty;
     }
@@ -208,12 +208,12 @@ TEST_F(BuildFromMatchTest, HostileRecordsAreRefusedBeforeAnyWrite)
     struct Case
     {
         const char* name;
-        void (*build)(FakeMatchService&);
+        void (*build)(FakeMatchInterface&);
         bool bastion;
     };
     const std::vector<Case> cases = {
         {"fifth member of team 0",
-         [](FakeMatchService& m)
+         [](FakeMatchInterface& m)
          {
              for (int i = 0; i < 5; ++i)
              {
@@ -222,7 +222,7 @@ TEST_F(BuildFromMatchTest, HostileRecordsAreRefusedBeforeAnyWrite)
          },
          false},
         {"fifth member of team 1 beyond the slots",
-         [](FakeMatchService& m)
+         [](FakeMatchInterface& m)
          {
              for (int i = 0; i < 5; ++i)
              {
@@ -231,22 +231,24 @@ TEST_F(BuildFromMatchTest, HostileRecordsAreRefusedBeforeAnyWrite)
          },
          false},
         {"team without a counter",
-         [](FakeMatchService& m) { m.AddSlot(Net::kSlotPlayer, 11, 2, kVesk, 0, u"P"); }, false},
+         [](FakeMatchInterface& m) { m.AddSlot(Net::kSlotPlayer, 11, 2, kVesk, 0, u"P"); }, false},
         {"unset team",
-         [](FakeMatchService& m) { m.AddSlot(Net::kSlotComputer, 0, 255, kVesk, 0, u""); }, false},
-        {"unknown status", [](FakeMatchService& m) { m.AddSlot(7, 11, 0, kVesk, 0, u"P"); }, false},
-        {"negative status", [](FakeMatchService& m) { m.AddSlot(-1, 11, 0, kVesk, 0, u"P"); },
+         [](FakeMatchInterface& m) { m.AddSlot(Net::kSlotComputer, 0, 255, kVesk, 0, u""); },
+         false},
+        {"unknown status", [](FakeMatchInterface& m) { m.AddSlot(7, 11, 0, kVesk, 0, u"P"); },
+         false},
+        {"negative status", [](FakeMatchInterface& m) { m.AddSlot(-1, 11, 0, kVesk, 0, u"P"); },
          false},
         {"name too long",
-         [](FakeMatchService& m)
+         [](FakeMatchInterface& m)
          { m.AddSlot(Net::kSlotPlayer, 11, 0, kVesk, 0, std::u16string(64, u'n')); },
          false},
         {"computer difficulty 4",
-         [](FakeMatchService& m)
+         [](FakeMatchInterface& m)
          { m.AddSlot(Net::kSlotComputer, 0, 0, kVesk, 0, u"").difficulty = 4; },
          false},
         {"ninth survival slot",
-         [](FakeMatchService& m)
+         [](FakeMatchInterface& m)
          {
              for (int i = 0; i < 9; ++i)
              {
@@ -255,7 +257,7 @@ TEST_F(BuildFromMatchTest, HostileRecordsAreRefusedBeforeAnyWrite)
          },
          true},
         {"full team then one more",
-         [](FakeMatchService& m)
+         [](FakeMatchInterface& m)
          {
              for (uint64_t user = 11; user <= 14; ++user)
              {
@@ -343,7 +345,8 @@ TEST_F(BuildFromMatchTest, RaceAndHeroMustBeOnesTheModOffers)
     m_match.AddSlot(Net::kSlotPlayer, 11, 0, kVesk, 0, u"Iri");
     m_match.AddSlot(Net::kSlotComputer, 0, 1, kVesk, 2, u"");  // vesk has two heroes
     // An observer fields no army and has no race.
-    Net::SlotInfo& observer = m_match.AddSlot(Net::kSlotObserver, 12, 1, Net::kNoRace, 255, u"Ref");
+    Net::MatchSlotInfo& observer =
+        m_match.AddSlot(Net::kSlotObserver, 12, 1, Net::kNoRace, 255, u"Ref");
     observer.isReferee = true;
     observer.onlineLevel = 30;
     TraceCapture trace;
@@ -602,7 +605,7 @@ TEST_F(BuildBastionTest, HostileTransfersAreRefusedWithoutWriting)
          {
              while (m.slots.size() < 9)
              {
-                 Net::SlotInfo closed;
+                 Net::MatchSlotInfo closed;
                  closed.status = Net::kSlotClosed;
                  closed.teamID = 0;
                  m.slots.push_back(closed);

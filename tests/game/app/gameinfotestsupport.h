@@ -71,7 +71,7 @@ private:
 };
 
 // The online match of the tests; writes are recorded, not applied.
-class FakeMatchService : public Net::MatchService, public Net::UserService
+class FakeMatchInterface : public Net::MatchInterface, public Net::UserService
 {
 public:
     struct Peer
@@ -129,10 +129,10 @@ public:
         peers.push_back(Peer{userID, Net::PeerInfo{station, local}});
     }
     // Appends a slot record numbered in list order.
-    Net::SlotInfo& AddSlot(int32_t status, uint64_t userID, uint8_t team, uint8_t race,
-                           uint8_t hero, std::u16string name)
+    Net::MatchSlotInfo& AddSlot(int32_t status, uint64_t userID, uint8_t team, uint8_t race,
+                                uint8_t hero, std::u16string name)
     {
-        Net::SlotInfo slot;
+        Net::MatchSlotInfo slot;
         slot.slotIndex = static_cast<int32_t>(match.slots.size());
         slot.status = status;
         slot.userID = userID;
@@ -165,12 +165,12 @@ public:
 class FakeNetworkManager : public Net::NetworkManager
 {
 public:
-    explicit FakeNetworkManager(FakeMatchService& service) : m_service(&service) {}
-    Net::MatchService* GetMatchService() override { return m_service; }
+    explicit FakeNetworkManager(FakeMatchInterface& service) : m_service(&service) {}
+    Net::MatchInterface* GetMatchInterface() override { return m_service; }
     Net::UserService* GetUserService() override { return m_service; }
 
 private:
-    FakeMatchService* m_service;
+    FakeMatchInterface* m_service;
 };
 
 // Installs the game mod, the world, the team colours and the online match for one test.
@@ -214,7 +214,7 @@ protected:
     }
 
     ModSetup m_mod;
-    FakeMatchService m_match;
+    FakeMatchInterface m_match;
     FakeNetworkManager m_network{m_match};
 };
 

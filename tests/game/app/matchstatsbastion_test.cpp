@@ -543,7 +543,7 @@ TEST(BastionOfflineReportTest, ASinglePlayerMatchPostsTheBoardsOfItsOwnMap)
     // A direct match that has lost its connection reports no match either.
     testsupport::MatchOnMap lost;
     lost.map.reset();
-    network.SetMatchService(&lost);
+    network.SetMatchInterface(&lost);
     Net::ProfileInfo profile;
     ASSERT_TRUE(Net::GetAccountInterface().GetLocalUser(0, profile));
     auto& store = dynamic_cast<Net::OfflineLeaderboard&>(*network.GetLeaderboardInterface());
@@ -587,8 +587,8 @@ TEST(BastionOfflineReportTest, ASinglePlayerMatchPostsTheBoardsOfItsOwnMap)
         store.FindEntry(profile.userID, "Bastion_00_Highest_Score");
     ASSERT_NE(score, nullptr);
     EXPECT_EQ(score->score, 18250);
-    EXPECT_EQ(network.GetMatchService(), &lost);
-    network.SetMatchService(nullptr);
+    EXPECT_EQ(network.GetMatchInterface(), &lost);
+    network.SetMatchInterface(nullptr);
     Net::NetworkManagerImp::Destroy();
 }
 }  // namespace

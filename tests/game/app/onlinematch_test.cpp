@@ -21,7 +21,7 @@ class SessionNetworkManager : public Net::NetworkManager
 {
 public:
     explicit SessionNetworkManager(Net::MatchSession& session) : m_session(&session) {}
-    Net::MatchService* GetMatchService() override { return m_session; }
+    Net::MatchInterface* GetMatchInterface() override { return m_session; }
     Net::UserService* GetUserService() override { return nullptr; }
 
 private:

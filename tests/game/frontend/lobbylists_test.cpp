@@ -285,13 +285,13 @@ TEST_F(LobbyListsTest, EntriesTellSidesHostAndRank)
         ASSERT_TRUE(WriteSlotArmyColours(buffer, data));
         lobbyData = buffer.GetBytes();
     }
-    Net::SlotInfo& local = match.AddSlot(Net::kSlotPlayer, kLocalUser, 1, u"Iri");
+    Net::MatchSlotInfo& local = match.AddSlot(Net::kSlotPlayer, kLocalUser, 1, u"Iri");
     local.raceID = 0;
     local.heroIndex = 1;
     local.metaData = lobbyData;
     local.lobbyValue = 1234;
     local.isReady = true;
-    Net::SlotInfo& other = match.AddSlot(Net::kSlotPlayer, kOtherUser, 0, u"Kael");
+    Net::MatchSlotInfo& other = match.AddSlot(Net::kSlotPlayer, kOtherUser, 0, u"Kael");
     other.raceID = Net::kRandomRace;
     other.metaData = lobbyData;
     match.AddSlot(Net::kSlotComputer, 0, 0).raceID = 1;

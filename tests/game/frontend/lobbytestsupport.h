@@ -19,7 +19,7 @@
 namespace lobbytest
 {
 // The match of a test: what it holds is what the match service answers.
-class FakeMatch : public Net::MatchService, public Net::UserService
+class FakeMatch : public Net::MatchInterface, public Net::UserService
 {
 public:
     bool GetMatchInfo(Net::MatchInfo& out) const override
@@ -45,9 +45,10 @@ public:
     uint64_t GetLocalUserID() const override { return localUser; }
 
     // Appends a slot numbered in list order.
-    Net::SlotInfo& AddSlot(int32_t status, uint64_t user, uint8_t team, std::u16string name = {})
+    Net::MatchSlotInfo& AddSlot(int32_t status, uint64_t user, uint8_t team,
+                                std::u16string name = {})
     {
-        Net::SlotInfo slot;
+        Net::MatchSlotInfo slot;
         slot.slotIndex = static_cast<int32_t>(match.slots.size());
         slot.status = status;
         slot.userID = user;
@@ -78,7 +79,7 @@ class FakeNetwork : public Net::NetworkManager
 {
 public:
     explicit FakeNetwork(FakeMatch& match) : m_match(&match) {}
-    Net::MatchService* GetMatchService() override { return m_match; }
+    Net::MatchInterface* GetMatchInterface() override { return m_match; }
     Net::UserService* GetUserService() override { return m_match; }
 
 private:

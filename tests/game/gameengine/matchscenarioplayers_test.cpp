@@ -11,7 +11,7 @@
 
 namespace
 {
-class FakeMatch final : public Net::MatchService
+class FakeMatch final : public Net::MatchInterface
 {
 public:
     bool GetMatchInfo(Net::MatchInfo& out) const override
@@ -34,7 +34,7 @@ public:
 class FakeNetwork final : public Net::NetworkManager
 {
 public:
-    Net::MatchService* GetMatchService() override { return &match; }
+    Net::MatchInterface* GetMatchInterface() override { return &match; }
     Net::UserService* GetUserService() override { return nullptr; }
     FakeMatch match;
 };

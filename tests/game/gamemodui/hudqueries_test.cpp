@@ -91,7 +91,7 @@ constexpr int32_t GT_MULTIPLAYER_SKIRMISH = 16;
 constexpr int32_t GT_MULTIPLAYER_FFA_SOLO = 256;
 constexpr int32_t GT_MULTIPLAYER_FFA_TEAM = 1024;
 
-class FakeMatch final : public Net::MatchService
+class FakeMatch final : public Net::MatchInterface
 {
 public:
     bool GetMatchInfo(Net::MatchInfo& out) const override
@@ -139,7 +139,7 @@ public:
 class FakeNetwork final : public Net::NetworkManager
 {
 public:
-    Net::MatchService* GetMatchService() override { return &match; }
+    Net::MatchInterface* GetMatchInterface() override { return &match; }
     Net::UserService* GetUserService() override { return nullptr; }
     Net::RelationshipInterface* GetRelationshipInterface() override { return &relationships; }
 
@@ -182,7 +182,7 @@ protected:
         m_network.match.info.slots.clear();
         for (size_t index = 0; index < 8; ++index)
         {
-            Net::SlotInfo info;
+            Net::MatchSlotInfo info;
             info.userID = index == slot ? 0u : 100u + index;
             m_network.match.info.slots.push_back(info);
         }

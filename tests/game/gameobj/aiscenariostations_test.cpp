@@ -100,7 +100,7 @@ struct StationRun
 
 // One station's match. With a host, its orders of each frame go out through `out` (and into
 // `recording`); without, the orders of each frame come from `in`, else from `recording`.
-StationRun Play(bool host, Net::Transport* out, Net::Transport* in,
+StationRun Play(bool host, Net::StationLink* out, Net::StationLink* in,
                 std::vector<std::vector<uint8_t>>& recording)
 {
     StationRun run;
@@ -133,11 +133,11 @@ StationRun Play(bool host, Net::Transport* out, Net::Transport* in,
             std::vector<uint8_t> item;
             if (in != nullptr)
             {
-                std::vector<Net::TransportEvent> events;
+                std::vector<Net::StationLinkEvent> events;
                 in->Poll(events);
-                for (Net::TransportEvent& event : events)
+                for (Net::StationLinkEvent& event : events)
                 {
-                    if (event.kind == Net::TransportEvent::kMessage && event.channel == kChannel)
+                    if (event.kind == Net::StationLinkEvent::kMessage && event.channel == kChannel)
                     {
                         received[FrameOf(event.body)] = std::move(event.body);
                     }
@@ -178,8 +178,8 @@ TEST(AIScenarioStations, TheHostsStationAnotherAndThePlaybackKeepOneChecksumStre
     const bool installed = LuaLibMan::FindLibrary(LuaAI::kName) != nullptr;
     AILibraries::Register();
     Net::LoopbackHub hub;
-    std::unique_ptr<Net::Transport> a = hub.AddStation(kStationA);
-    std::unique_ptr<Net::Transport> b = hub.AddStation(kStationB);
+    std::unique_ptr<Net::StationLink> a = hub.AddStation(kStationA);
+    std::unique_ptr<Net::StationLink> b = hub.AddStation(kStationB);
     std::vector<std::vector<uint8_t>> recording;
 
     const StationRun onA = Play(true, a.get(), nullptr, recording);

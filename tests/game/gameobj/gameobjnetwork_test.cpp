@@ -326,10 +326,10 @@ TEST(GameObjHUDSessionTest, MembersObserversAndPingsComeFromTheSession)
 }
 
 // A hub endpoint whose links report the round trips of a table, as a measuring link does.
-class MeasuredTransport : public Net::Transport
+class MeasuredTransport : public Net::StationLink
 {
 public:
-    MeasuredTransport(std::unique_ptr<Net::Transport> link, std::map<uint64_t, uint32_t> trips)
+    MeasuredTransport(std::unique_ptr<Net::StationLink> link, std::map<uint64_t, uint32_t> trips)
         : m_link(std::move(link)), m_trips(std::move(trips))
     {
     }
@@ -338,7 +338,7 @@ public:
     {
         return m_link->Send(station, channel, body);
     }
-    void Poll(std::vector<Net::TransportEvent>& out) override { m_link->Poll(out); }
+    void Poll(std::vector<Net::StationLinkEvent>& out) override { m_link->Poll(out); }
     void Disconnect() override { m_link->Disconnect(); }
     uint32_t GetRoundTripMs(uint64_t station) const override
     {
@@ -347,7 +347,7 @@ public:
     }
 
 private:
-    std::unique_ptr<Net::Transport> m_link;
+    std::unique_ptr<Net::StationLink> m_link;
     std::map<uint64_t, uint32_t> m_trips;
 };
 

@@ -150,7 +150,7 @@ protected:
             static_cast<uint32_t>(host.info.GetPlayer(slot).playerId));
     }
     const GameInfo::PlayerInfo& SlotAt(size_t slot) const { return host.info.GetPlayer(slot); }
-    void Send(Net::Transport& from, uint32_t channel, const std::vector<uint8_t>& body)
+    void Send(Net::StationLink& from, uint32_t channel, const std::vector<uint8_t>& body)
     {
         from.Send(kLocal, channel, body);
         Pump();
@@ -159,8 +159,8 @@ protected:
     TestHost host;
     GameObj session{&host};
     std::unique_ptr<Net::LoopbackHub> hub;
-    std::unique_ptr<Net::Transport> low;
-    std::unique_ptr<Net::Transport> other;
+    std::unique_ptr<Net::StationLink> low;
+    std::unique_ptr<Net::StationLink> other;
     std::unique_ptr<Net::NetworkSession> network;
     std::shared_ptr<GameObjController> controller;
     std::vector<RemovedPeer> removed;
@@ -256,14 +256,14 @@ std::vector<uint8_t> Leaving(uint64_t station, uint8_t reason)
 }
 
 // What a transport received on a channel.
-std::vector<std::vector<uint8_t>> Received(Net::Transport& transport, uint32_t channel)
+std::vector<std::vector<uint8_t>> Received(Net::StationLink& transport, uint32_t channel)
 {
-    std::vector<Net::TransportEvent> events;
+    std::vector<Net::StationLinkEvent> events;
     transport.Poll(events);
     std::vector<std::vector<uint8_t>> bodies;
-    for (const Net::TransportEvent& event : events)
+    for (const Net::StationLinkEvent& event : events)
     {
-        if (event.kind == Net::TransportEvent::kMessage && event.channel == channel)
+        if (event.kind == Net::StationLinkEvent::kMessage && event.channel == channel)
         {
             bodies.push_back(event.body);
         }

@@ -8,22 +8,22 @@
 namespace
 {
 using Net::LoopbackHub;
-using Net::Transport;
-using Net::TransportEvent;
+using Net::StationLink;
+using Net::StationLinkEvent;
 
-std::vector<TransportEvent> Take(Transport& endpoint)
+std::vector<StationLinkEvent> Take(StationLink& endpoint)
 {
-    std::vector<TransportEvent> events;
+    std::vector<StationLinkEvent> events;
     endpoint.Poll(events);
     return events;
 }
 
-std::vector<uint8_t> Bodies(const std::vector<TransportEvent>& events, uint64_t from)
+std::vector<uint8_t> Bodies(const std::vector<StationLinkEvent>& events, uint64_t from)
 {
     std::vector<uint8_t> bodies;
-    for (const TransportEvent& event : events)
+    for (const StationLinkEvent& event : events)
     {
-        if (event.kind == TransportEvent::kMessage && event.station == from)
+        if (event.kind == StationLinkEvent::kMessage && event.station == from)
         {
             bodies.push_back(event.body.at(0));
         }
@@ -39,9 +39,9 @@ TEST(LoopbackHubTest, EachSendersMessagesArriveInOrderUnderJitter)
     auto c = hub.AddStation(3);
     EXPECT_EQ(hub.AddStation(2), nullptr);
     hub.Advance(100000);
-    std::vector<TransportEvent> atC = Take(*c);
+    std::vector<StationLinkEvent> atC = Take(*c);
     ASSERT_EQ(atC.size(), 2u);
-    EXPECT_EQ(atC[0].kind, TransportEvent::kPeerConnected);
+    EXPECT_EQ(atC[0].kind, StationLinkEvent::kPeerConnected);
     for (uint8_t i = 0; i < 100; ++i)
     {
         ASSERT_TRUE(a->Send(3, 7, {i}));
@@ -103,10 +103,10 @@ TEST(LoopbackHubTest, FaultsPartitionStallDuplicateStopDropQuitInject)
     c->Send(2, 0, {5});
     c->Disconnect();
     hub.Advance(100);
-    std::vector<TransportEvent> atB = Take(*b);
+    std::vector<StationLinkEvent> atB = Take(*b);
     ASSERT_EQ(atB.size(), 2u);
     EXPECT_EQ(atB[0].body, std::vector<uint8_t>{5});
-    EXPECT_EQ(atB[1].kind, TransportEvent::kPeerLost);
+    EXPECT_EQ(atB[1].kind, StationLinkEvent::kPeerLost);
     EXPECT_EQ(atB[1].station, 3u);
 
     // A stopped station goes silent without a word; a timeout then drops it.
@@ -117,7 +117,7 @@ TEST(LoopbackHubTest, FaultsPartitionStallDuplicateStopDropQuitInject)
     hub.DropStation(1);
     atB = Take(*b);
     ASSERT_EQ(atB.size(), 1u);
-    EXPECT_EQ(atB[0].kind, TransportEvent::kPeerLost);
+    EXPECT_EQ(atB[0].kind, StationLinkEvent::kPeerLost);
     EXPECT_FALSE(b->Send(1, 0, {7}));
 }
 }  // namespace

@@ -28,7 +28,7 @@
 #include "game/gamemod/campaign/wargearitementry.h"
 #include "game/gamemod/simulation/actions/levelinglookups.h"
 #include "shared/network/internal/interfaces/accountinterface.h"
-#include "shared/network/internal/interfaces/matchservice.h"
+#include "shared/network/internal/interfaces/matchinterface.h"
 #include "shared/network/internal/interfaces/networkmanager.h"
 
 namespace
@@ -838,7 +838,7 @@ void CampaignManager::SendNetworkNotice()
 LocString CampaignManager::GetDefaultCommanderName()
 {
     Net::NetworkManager* network = Net::NetworkManager::Instance();
-    const Net::MatchService* match = network != nullptr ? network->GetMatchService() : nullptr;
+    const Net::MatchInterface* match = network != nullptr ? network->GetMatchInterface() : nullptr;
     std::vector<Net::MatchPlayerInfo> members;
     Net::MatchInfo info;
     if (match != nullptr && match->GetMembers(members) && match->GetMatchInfo(info))

@@ -33,15 +33,15 @@ constexpr const char* kPlanetRaceImageFolder = "data:ui/textures/generic/bridge/
 
 // The running match as the match service describes it; null without a network manager, match
 // service or match.
-const Net::MatchService* RunningMatch(Net::MatchInfo& info)
+const Net::MatchInterface* RunningMatch(Net::MatchInfo& info)
 {
     Net::NetworkManager* network = Net::NetworkManager::Instance();
-    Net::MatchService* match = network != nullptr ? network->GetMatchService() : nullptr;
+    Net::MatchInterface* match = network != nullptr ? network->GetMatchInterface() : nullptr;
     return match != nullptr && match->GetMatchInfo(info) ? match : nullptr;
 }
 
 // Which match player (0 the host's, 1 the client's) a role is on this machine.
-size_t MatchPlayerOfRole(const Net::MatchService& match, int32_t role)
+size_t MatchPlayerOfRole(const Net::MatchInterface& match, int32_t role)
 {
     const bool thisMachine = role == 0;
     return match.IsHost() == thisMachine ? 0 : 1;
@@ -58,7 +58,7 @@ void GetCoopPlayerName(LocString& out, int32_t role)
 {
     out.Clear();
     Net::MatchInfo info;
-    if (const Net::MatchService* match = RunningMatch(info))
+    if (const Net::MatchInterface* match = RunningMatch(info))
     {
         std::vector<Net::MatchPlayerInfo> members;
         const size_t index = MatchPlayerOfRole(*match, role);
@@ -74,7 +74,7 @@ void GetCoopPlayerName(LocString& out, int32_t role)
 uint64_t GetCoopPlayerId(int32_t role)
 {
     Net::MatchInfo info;
-    if (const Net::MatchService* match = RunningMatch(info))
+    if (const Net::MatchInterface* match = RunningMatch(info))
     {
         const size_t index = MatchPlayerOfRole(*match, role);
         return index < info.slots.size() ? info.slots[index].userID : 0;
@@ -92,7 +92,7 @@ int32_t GetCoopOwnerValue(int32_t role, const CampaignNetwork* network)
         return role == 0 ? kOwnerHost : kOwnerClient;
     }
     Net::MatchInfo info;
-    const Net::MatchService* match = RunningMatch(info);
+    const Net::MatchInterface* match = RunningMatch(info);
     const bool host = match == nullptr || match->IsHost();
     switch (role)
     {

@@ -283,7 +283,7 @@ bool RoleAllows(int32_t role)
         return true;
     }
     Net::NetworkManager* network = Net::NetworkManager::Instance();
-    Net::MatchService* match = network != nullptr ? network->GetMatchService() : nullptr;
+    Net::MatchInterface* match = network != nullptr ? network->GetMatchInterface() : nullptr;
     Net::MatchInfo info;
     if (match == nullptr || !match->GetMatchInfo(info))
     {

@@ -17,7 +17,7 @@
 #include "game/gamemod/contentmanagement/statlogging.h"
 #include "game/gamemod/simulation/propertybags/bagqueries.h"
 #include "game/gamemod/simulation/propertybags/levelingdata.h"
-#include "shared/network/internal/interfaces/matchservice.h"
+#include "shared/network/internal/interfaces/matchinterface.h"
 #include "shared/network/internal/interfaces/networkmanager.h"
 
 namespace
@@ -109,7 +109,7 @@ private:
 bool GetMatchMap(const char* step, std::u16string& out)
 {
     Net::NetworkManager* manager = Net::NetworkManager::Instance();
-    Net::MatchService* match = manager != nullptr ? manager->GetMatchService() : nullptr;
+    Net::MatchInterface* match = manager != nullptr ? manager->GetMatchInterface() : nullptr;
     Net::MatchInfo info;
     if (match == nullptr || !match->GetMatchInfo(info))
     {

@@ -43,7 +43,7 @@
 #include "game/gamemod/simulation/propertybags/racebag.h"
 #include "game/gamemod/simulation/upgrades/upgradecontainer.h"
 #include "shared/network/internal/interfaces/matchinfo.h"
-#include "shared/network/internal/interfaces/matchservice.h"
+#include "shared/network/internal/interfaces/matchinterface.h"
 #include "shared/network/internal/interfaces/networkmanager.h"
 #include "shared/velloc/binding/locstringparmtraits.h"
 #include "shared/velloc/binding/luabind.h"
@@ -346,7 +346,7 @@ void GetHumanPlayerNames(LocString (&names)[2])
         names[i] = Localizer::GetString(CampaignVesk::kDefaultPlayerNameIds[i]);
     }
     Net::NetworkManager* network = Net::NetworkManager::Instance();
-    Net::MatchService* match = network != nullptr ? network->GetMatchService() : nullptr;
+    Net::MatchInterface* match = network != nullptr ? network->GetMatchInterface() : nullptr;
     Net::MatchInfo info;
     std::vector<Net::MatchPlayerInfo> members;
     if (match != nullptr && match->GetMatchInfo(info))

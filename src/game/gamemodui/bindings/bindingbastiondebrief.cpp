@@ -47,7 +47,7 @@
 #include "kits/steam/steamfriends.h"
 #include "shared/network/internal/interfaces/accountinterface.h"
 #include "shared/network/internal/interfaces/matchinfo.h"
-#include "shared/network/internal/interfaces/matchservice.h"
+#include "shared/network/internal/interfaces/matchinterface.h"
 #include "shared/network/internal/interfaces/networkmanager.h"
 
 namespace
@@ -184,14 +184,15 @@ public:
     bool GetMatchUsers(std::vector<uint64_t>& users) override
     {
         Net::NetworkManager* network = Net::NetworkManager::Instance();
-        const Net::MatchService* match = network != nullptr ? network->GetMatchService() : nullptr;
+        const Net::MatchInterface* match =
+            network != nullptr ? network->GetMatchInterface() : nullptr;
         Net::MatchInfo info;
         if (match == nullptr || !match->GetMatchInfo(info))
         {
             return false;
         }
         users.clear();
-        for (const Net::SlotInfo& slot : info.slots)
+        for (const Net::MatchSlotInfo& slot : info.slots)
         {
             users.push_back(slot.userID);
         }

@@ -35,7 +35,7 @@
 #include "game/gamemodui/hudqueries.h"
 #include "game/gamemodui/modui.h"
 #include "game/gamemodui/uiinterface.h"
-#include "shared/network/internal/interfaces/matchservice.h"
+#include "shared/network/internal/interfaces/matchinterface.h"
 #include "shared/network/internal/interfaces/networkmanager.h"
 
 namespace
@@ -268,7 +268,8 @@ public:
             return false;
         }
         Net::NetworkManager* network = Net::NetworkManager::Instance();
-        const Net::MatchService* match = network != nullptr ? network->GetMatchService() : nullptr;
+        const Net::MatchInterface* match =
+            network != nullptr ? network->GetMatchInterface() : nullptr;
         return match != nullptr && !match->IsHost();
     }
     int32_t GetCoopGuestMissionCount() override

@@ -10,7 +10,7 @@
 #include "game/scaleform/sfbutton.h"
 #include "game/scaleform/sfmovie.h"
 #include "game/scaleform/sfwidget.h"
-#include "shared/network/internal/interfaces/matchservice.h"
+#include "shared/network/internal/interfaces/matchinterface.h"
 #include "shared/network/internal/interfaces/networkmanager.h"
 
 namespace
@@ -33,7 +33,8 @@ public:
     bool IsNetworkClient() override
     {
         Net::NetworkManager* network = Net::NetworkManager::Instance();
-        const Net::MatchService* match = network != nullptr ? network->GetMatchService() : nullptr;
+        const Net::MatchInterface* match =
+            network != nullptr ? network->GetMatchInterface() : nullptr;
         Net::MatchInfo info;
         return match != nullptr && match->GetMatchInfo(info) && !match->IsHost();
     }

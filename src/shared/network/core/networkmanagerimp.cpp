@@ -12,7 +12,7 @@ namespace
 std::unique_ptr<NetworkManagerImp> g_manager;
 
 // No match exists offline.
-class OfflineMatchService : public MatchService
+class OfflineMatchInterface : public MatchInterface
 {
 public:
     bool GetMatchInfo(MatchInfo&) const override { return false; }
@@ -80,7 +80,7 @@ void NetworkManagerImp::Destroy()
 
 NetworkManagerImp::NetworkManagerImp(const Setup& setup)
     : m_setup(setup),
-      m_match(std::make_unique<OfflineMatchService>()),
+      m_match(std::make_unique<OfflineMatchInterface>()),
       m_user(std::make_unique<OfflineUserService>())
 {
     // The arguments are kept as copies: the caller's vector need not outlive the manager.
@@ -97,7 +97,7 @@ NetworkManagerImp::NetworkManagerImp(const Setup& setup)
 
 NetworkManagerImp::~NetworkManagerImp() = default;
 
-MatchService* NetworkManagerImp::GetMatchService()
+MatchInterface* NetworkManagerImp::GetMatchInterface()
 {
     return m_matchOverride != nullptr ? m_matchOverride : m_match.get();
 }

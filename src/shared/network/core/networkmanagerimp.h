@@ -92,14 +92,14 @@ public:
     const Setup& GetSetup() const { return m_setup; }
 
     // NetworkManager
-    MatchService* GetMatchService() override;
+    MatchInterface* GetMatchInterface() override;
     UserService* GetUserService() override;
     // The offline statistics store (kept in the folder of SetOfflineStatsFolder).
     LeaderboardInterface* GetLeaderboardInterface() override { return &m_leaderboard; }
 
     // A running match's own service in place of the offline one (null: offline again); not
     // owned.
-    void SetMatchService(MatchService* service) { m_matchOverride = service; }
+    void SetMatchInterface(MatchInterface* service) { m_matchOverride = service; }
     // Runs on every Pump, for the direct match's transport and session (empty: none).
     void SetPumpHook(std::function<void()> hook) { m_pumpHook = std::move(hook); }
     // The port a hosted direct match listens on (the switch "-netport"); 0 none given.
@@ -149,8 +149,8 @@ private:
     Setup m_setup;
     std::vector<std::string> m_argv;
     std::vector<const char*> m_argvPointers;
-    std::unique_ptr<MatchService> m_match;
-    MatchService* m_matchOverride = nullptr;
+    std::unique_ptr<MatchInterface> m_match;
+    MatchInterface* m_matchOverride = nullptr;
     std::function<void()> m_pumpHook;
     uint16_t m_directPort = 0;
     std::unique_ptr<UserService> m_user;

@@ -46,7 +46,7 @@ void WriteMatchFields(const OnlineMatchRecord& record, base::ByteWriter& writer)
         writer.WriteUtf16(member.name);
     }
     writer.WriteU32(static_cast<uint32_t>(record.info.slots.size()));
-    for (const SlotInfo& slot : record.info.slots)
+    for (const MatchSlotInfo& slot : record.info.slots)
     {
         writer.WriteI32(slot.slotIndex);
         writer.WriteI32(slot.status);
@@ -192,9 +192,9 @@ DirectMatch::~DirectMatch()
     if (m_session != nullptr)
     {
         NetworkManagerImp* manager = NetworkManagerImp::Get();
-        if (manager != nullptr && manager->GetMatchService() == &m_session->GetMatch())
+        if (manager != nullptr && manager->GetMatchInterface() == &m_session->GetMatch())
         {
-            manager->SetMatchService(nullptr);
+            manager->SetMatchInterface(nullptr);
         }
         if (NetworkSession::Instance() == m_session.get())
         {
@@ -248,9 +248,9 @@ void DirectMatch::Update()
         m_session->Pump();
         return;
     }
-    std::vector<TransportEvent> events;
+    std::vector<StationLinkEvent> events;
     m_enet->Poll(events);
-    for (const TransportEvent& event : events)
+    for (const StationLinkEvent& event : events)
     {
         OnTransportEvent(event);
     }
@@ -265,11 +265,11 @@ void DirectMatch::Update()
     }
 }
 
-void DirectMatch::OnTransportEvent(const TransportEvent& event)
+void DirectMatch::OnTransportEvent(const StationLinkEvent& event)
 {
     switch (event.kind)
     {
-        case TransportEvent::kPeerConnected:
+        case StationLinkEvent::kPeerConnected:
             m_linked.push_back(event.station);
             if (!m_hosting && m_hostStation == 0 && m_enet->IsOutgoingLink(event.station))
             {
@@ -279,7 +279,7 @@ void DirectMatch::OnTransportEvent(const TransportEvent& event)
                 SendPlayer();
             }
             break;
-        case TransportEvent::kPeerLost:
+        case StationLinkEvent::kPeerLost:
             std::erase(m_linked, event.station);
             dbTracef("NET -- DirectMatch: the link to station %I64x was lost", event.station);
             if (m_hosting && !m_record)
@@ -295,7 +295,7 @@ void DirectMatch::OnTransportEvent(const TransportEvent& event)
                 SetFailure("a member of the match left before it started");
             }
             break;
-        case TransportEvent::kMessage:
+        case StationLinkEvent::kMessage:
             if (event.channel != kChannel)
             {
                 // A member that started already; the session delivers it once it exists.
@@ -454,7 +454,7 @@ bool DirectMatch::Start(const OnlineMatchRecord& record)
     {
         started.members.push_back({player.stationID, player.stationID, player.port, player.name});
     }
-    for (const SlotInfo& slot : started.info.slots)
+    for (const MatchSlotInfo& slot : started.info.slots)
     {
         if (slot.userID != 0 && std::none_of(started.members.begin(), started.members.end(),
                                              [&slot](const OnlineMember& member)
@@ -490,7 +490,7 @@ NetworkSession* DirectMatch::MakeSession()
     NetworkSession::SetInstance(m_session.get());
     if (NetworkManagerImp* manager = NetworkManagerImp::Get())
     {
-        manager->SetMatchService(&m_session->GetMatch());
+        manager->SetMatchInterface(&m_session->GetMatch());
     }
     dbTracef("NET -- DirectMatch: the match session of %zu members is up",
              m_record->members.size());
@@ -590,7 +590,7 @@ bool DirectMatch::DecodeMatch(const std::vector<uint8_t>& body, OnlineMatchRecor
     reader.ReadCount(slotCount, kMaxSlots, kMinSlotBytes);
     for (uint32_t i = 0; i < slotCount && !reader.HasFailed(); ++i)
     {
-        SlotInfo slot;
+        MatchSlotInfo slot;
         reader.ReadI32(slot.slotIndex);
         reader.ReadI32(slot.status);
         reader.ReadU64(slot.userID);

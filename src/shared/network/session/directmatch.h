@@ -29,7 +29,7 @@
 
 #include "shared/network/internal/interfaces/matchinfo.h"
 #include "shared/network/internal/interfaces/messagechannelcodes.h"
-#include "shared/network/transport/transport.h"
+#include "shared/network/transport/stationlink.h"
 
 namespace Net
 {
@@ -139,7 +139,7 @@ public:
 
 private:
     DirectMatch(std::unique_ptr<ENetTransport> transport, bool hosting);
-    void OnTransportEvent(const TransportEvent& event);
+    void OnTransportEvent(const StationLinkEvent& event);
     void SetFailure(std::string failure);
     void OnHostMessage(uint64_t sender, const std::vector<uint8_t>& body);
     void OnJoinerMessage(uint64_t sender, const std::vector<uint8_t>& body);
@@ -161,6 +161,6 @@ private:
     std::string m_failure;
     std::unique_ptr<NetworkSession> m_session;
     // Messages of the match's own channels that came before the session; it takes them.
-    std::vector<TransportEvent> m_early;
+    std::vector<StationLinkEvent> m_early;
 };
 }  // namespace Net

@@ -9,11 +9,11 @@
 #include <string_view>
 #include <vector>
 
-#include "shared/network/internal/interfaces/matchservice.h"
+#include "shared/network/internal/interfaces/matchinterface.h"
 
 namespace Net
 {
-class MatchSession : public MatchService
+class MatchSession : public MatchInterface
 {
 public:
     // `members` includes the local member, whose station is `localStation`; the host is the
@@ -21,7 +21,7 @@ public:
     MatchSession(uint64_t localStation, std::vector<MatchPlayerInfo> members);
     ~MatchSession() override;
 
-    // MatchService
+    // MatchInterface
     bool GetMatchInfo(MatchInfo& out) const override;
     bool IsHost() const override;
     bool GetLocalPeer(PeerInfo& out) const override;

@@ -6,11 +6,11 @@
 #include "engine/debug/trace.h"
 #include "shared/network/session/matchsession.h"
 #include "shared/network/session/networkmessage.h"
-#include "shared/network/transport/transport.h"
+#include "shared/network/transport/stationlink.h"
 
 namespace Net
 {
-MessageInternal::MessageInternal(Transport& transport, MatchSession& match)
+MessageInternal::MessageInternal(StationLink& transport, MatchSession& match)
     : m_transport(transport), m_match(match)
 {
 }

@@ -14,12 +14,12 @@ namespace Net
 {
 class MatchSession;
 class NetworkMessage;
-class Transport;
+class StationLink;
 
 class MessageInternal
 {
 public:
-    MessageInternal(Transport& transport, MatchSession& match);
+    MessageInternal(StationLink& transport, MatchSession& match);
     ~MessageInternal();
     MessageInternal(const MessageInternal&) = delete;
     MessageInternal& operator=(const MessageInternal&) = delete;
@@ -39,7 +39,7 @@ public:
     static void FormatChannel(uint32_t channel, char (&text)[5]);
 
 private:
-    Transport& m_transport;
+    StationLink& m_transport;
     MatchSession& m_match;
     std::vector<uint32_t> m_channels;
     mutable Plat::RecursiveMutex m_mutex;  // guards m_channels and every send

@@ -14,7 +14,7 @@ namespace
 NetworkSession* g_session = nullptr;
 }  // namespace
 
-NetworkSession::NetworkSession(std::unique_ptr<Transport> transport,
+NetworkSession::NetworkSession(std::unique_ptr<StationLink> transport,
                                std::vector<MatchPlayerInfo> members, Sink sink)
     : m_transport(std::move(transport)),
       m_match(m_transport->GetLocalStation(), std::move(members)),
@@ -92,14 +92,14 @@ size_t NetworkSession::Pump()
     m_received.clear();
     m_transport->Poll(m_received);
     size_t delivered = DeliverHeld();
-    for (TransportEvent& received : m_received)
+    for (StationLinkEvent& received : m_received)
     {
         MatchPlayerInfo member;
         const bool isMember = received.station != m_match.GetLocalStationID() &&
                               m_match.GetPeerInfoByStation(received.station, member);
         if (!isMember || !m_match.IsConnected())
         {
-            if (received.kind == TransportEvent::kMessage)
+            if (received.kind == StationLinkEvent::kMessage)
             {
                 CountDroppedMessage(received.station);
             }
@@ -107,7 +107,7 @@ size_t NetworkSession::Pump()
         }
         switch (received.kind)
         {
-            case TransportEvent::kMessage:
+            case StationLinkEvent::kMessage:
             {
                 if (received.channel == kSessionChannel)
                 {
@@ -116,7 +116,7 @@ size_t NetworkSession::Pump()
                 }
                 // Behind a held message of its channel or for a channel not registered yet.
                 const bool behind = std::any_of(m_held.begin(), m_held.end(),
-                                                [&received](const TransportEvent& held)
+                                                [&received](const StationLinkEvent& held)
                                                 { return held.channel == received.channel; });
                 if (behind || !m_messages.HasChannel(received.channel))
                 {
@@ -126,7 +126,7 @@ size_t NetworkSession::Pump()
                 DeliverMessage(received);
                 break;
             }
-            case TransportEvent::kPeerConnected:
+            case StationLinkEvent::kPeerConnected:
             {
                 MatchEvent event(MatchEvent::MET_AddPlayer);
                 event.station = received.station;
@@ -134,7 +134,7 @@ size_t NetworkSession::Pump()
                 Deliver(event);
                 break;
             }
-            case TransportEvent::kPeerLost:
+            case StationLinkEvent::kPeerLost:
             {
                 m_match.RemoveStation(received.station);
                 MatchEvent event(MatchEvent::MET_DestroyedPeer);
@@ -149,7 +149,7 @@ size_t NetworkSession::Pump()
     return delivered;
 }
 
-void NetworkSession::DeliverMessage(TransportEvent& received)
+void NetworkSession::DeliverMessage(StationLinkEvent& received)
 {
     MessageEvent event;
     event.channel = received.channel;
@@ -158,7 +158,7 @@ void NetworkSession::DeliverMessage(TransportEvent& received)
     Deliver(event);
 }
 
-bool NetworkSession::Hold(TransportEvent& received)
+bool NetworkSession::Hold(StationLinkEvent& received)
 {
     if (m_held.size() >= kMaxHeldMessages || received.body.size() > kMaxHeldBytes - m_heldBytes)
     {
@@ -175,15 +175,15 @@ bool NetworkSession::Hold(TransportEvent& received)
 size_t NetworkSession::DeliverHeld()
 {
     size_t delivered = 0;
-    std::deque<TransportEvent> waiting;
+    std::deque<StationLinkEvent> waiting;
     while (!m_held.empty())
     {
-        TransportEvent held = std::move(m_held.front());
+        StationLinkEvent held = std::move(m_held.front());
         m_held.pop_front();
         m_heldBytes -= held.body.size();
         // A message stays behind an earlier one of its channel that still waits.
         const bool behind = std::any_of(waiting.begin(), waiting.end(),
-                                        [&held](const TransportEvent& other)
+                                        [&held](const StationLinkEvent& other)
                                         { return other.channel == held.channel; });
         MatchPlayerInfo member;
         if (!m_match.GetPeerInfoByStation(held.station, member))
@@ -203,12 +203,12 @@ size_t NetworkSession::DeliverHeld()
     return delivered;
 }
 
-void NetworkSession::AddEarlyMessages(std::vector<TransportEvent> messages)
+void NetworkSession::AddEarlyMessages(std::vector<StationLinkEvent> messages)
 {
-    for (TransportEvent& received : messages)
+    for (StationLinkEvent& received : messages)
     {
         MatchPlayerInfo member;
-        if (received.kind == TransportEvent::kMessage &&
+        if (received.kind == StationLinkEvent::kMessage &&
             received.station != m_match.GetLocalStationID() &&
             m_match.GetPeerInfoByStation(received.station, member))
         {
@@ -255,7 +255,7 @@ bool NetworkSession::RemoveMember(uint64_t station, bool kicked, std::string_vie
     return m_transport->Send(station, kSessionChannel, body);
 }
 
-void NetworkSession::OnSessionMessage(const TransportEvent& received)
+void NetworkSession::OnSessionMessage(const StationLinkEvent& received)
 {
     bool kicked = false;
     std::string reason;

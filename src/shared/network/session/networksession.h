@@ -25,7 +25,7 @@
 #include "shared/network/internal/interfaces/matchinfo.h"
 #include "shared/network/session/matchsession.h"
 #include "shared/network/session/messageinternal.h"
-#include "shared/network/transport/transport.h"
+#include "shared/network/transport/stationlink.h"
 
 namespace Net
 {
@@ -36,7 +36,7 @@ public:
 
     // `members` includes the local member (the transport's station). Without a sink, events
     // go to ListenerRegistry::Deliver.
-    NetworkSession(std::unique_ptr<Transport> transport, std::vector<MatchPlayerInfo> members,
+    NetworkSession(std::unique_ptr<StationLink> transport, std::vector<MatchPlayerInfo> members,
                    Sink sink = {});
     ~NetworkSession();
     NetworkSession(const NetworkSession&) = delete;
@@ -68,7 +68,7 @@ public:
                                     std::string& reason);
     // Messages the transport received before the session existed, taken as if they had
     // arrived first (held until their channels exist).
-    void AddEarlyMessages(std::vector<TransportEvent> messages);
+    void AddEarlyMessages(std::vector<StationLinkEvent> messages);
     size_t GetHeldCount() const { return m_held.size(); }
 
     static constexpr size_t kMaxHeldMessages = 4096;
@@ -86,26 +86,26 @@ public:
     // this machine's own station, a station that runs no member, or a link that measures none.
     uint32_t GetRoundTripMs(uint64_t station) const;
 
-    Transport& GetTransport() { return *m_transport; }
+    StationLink& GetTransport() { return *m_transport; }
     MatchSession& GetMatch() { return m_match; }
     MessageInternal& GetMessages() { return m_messages; }
     uint64_t GetLocalStation() const { return m_match.GetLocalStationID(); }
 
 private:
     void Deliver(const Event& event);
-    void DeliverMessage(TransportEvent& received);
+    void DeliverMessage(StationLinkEvent& received);
     // Holds a member's message for a channel not registered yet; false when over the bound.
-    bool Hold(TransportEvent& received);
+    bool Hold(StationLinkEvent& received);
     size_t DeliverHeld();
     void CountDroppedMessage(uint64_t station);
-    void OnSessionMessage(const TransportEvent& received);
+    void OnSessionMessage(const StationLinkEvent& received);
 
-    std::unique_ptr<Transport> m_transport;
+    std::unique_ptr<StationLink> m_transport;
     MatchSession m_match;
     MessageInternal m_messages;
     Sink m_sink;
-    std::vector<TransportEvent> m_received;
-    std::deque<TransportEvent> m_held;
+    std::vector<StationLinkEvent> m_received;
+    std::deque<StationLinkEvent> m_held;
     size_t m_heldBytes = 0;
     std::map<uint64_t, uint64_t> m_droppedBySender;  // at most kMaxDropSenders entries
     uint64_t m_droppedMessages = 0;

@@ -189,12 +189,12 @@ void ENetTransport::OnReceive(ENetPeer* peer, const uint8_t* data, size_t size)
         }
         found->second = station;
         m_byStation[station] = peer;
-        m_events.push_back({TransportEvent::kPeerConnected, station, 0, {}});
+        m_events.push_back({StationLinkEvent::kPeerConnected, station, 0, {}});
         return;
     }
     std::span<const uint8_t> body;
     reader.Take(reader.GetRemaining(), body);
-    TransportEvent event{TransportEvent::kMessage, found->second, code, {}};
+    StationLinkEvent event{StationLinkEvent::kMessage, found->second, code, {}};
     event.body.assign(body.begin(), body.end());
     m_events.push_back(std::move(event));
 }
@@ -209,7 +209,7 @@ void ENetTransport::OnLost(ENetPeer* peer)
     if (found->second != 0)
     {
         m_byStation.erase(found->second);
-        m_events.push_back({TransportEvent::kPeerLost, found->second, 0, {}});
+        m_events.push_back({StationLinkEvent::kPeerLost, found->second, 0, {}});
     }
     m_byPeer.erase(found);
     m_outgoing.erase(peer);
@@ -236,10 +236,10 @@ bool ENetTransport::Send(uint64_t station, uint32_t channel, const std::vector<u
     return true;
 }
 
-void ENetTransport::Poll(std::vector<TransportEvent>& out)
+void ENetTransport::Poll(std::vector<StationLinkEvent>& out)
 {
     Service(0);
-    for (TransportEvent& event : m_events)
+    for (StationLinkEvent& event : m_events)
     {
         out.push_back(std::move(event));
     }

@@ -12,14 +12,14 @@
 #include <set>
 #include <vector>
 
-#include "shared/network/transport/transport.h"
+#include "shared/network/transport/stationlink.h"
 
 typedef struct _ENetHost ENetHost;
 typedef struct _ENetPeer ENetPeer;
 
 namespace Net
 {
-class ENetTransport : public Transport
+class ENetTransport : public StationLink
 {
 public:
     struct Settings
@@ -47,10 +47,10 @@ public:
     // peer started to it).
     bool IsOutgoingLink(uint64_t station) const;
 
-    // Transport
+    // StationLink
     uint64_t GetLocalStation() const override { return m_settings.localStation; }
     bool Send(uint64_t station, uint32_t channel, const std::vector<uint8_t>& body) override;
-    void Poll(std::vector<TransportEvent>& out) override;
+    void Poll(std::vector<StationLinkEvent>& out) override;
     // Flushes what was sent, tells every peer and waits (a bounded time) for them to let go.
     void Disconnect() override;
     // ENet's smoothed round trip of the link.
@@ -71,6 +71,6 @@ private:
     std::map<ENetPeer*, uint64_t> m_byPeer;  // 0 until the peer greeted
     std::map<uint64_t, ENetPeer*> m_byStation;
     std::set<ENetPeer*> m_outgoing;  // the peers Connect made
-    std::vector<TransportEvent> m_events;
+    std::vector<StationLinkEvent> m_events;
 };
 }  // namespace Net

@@ -4,7 +4,7 @@
 
 namespace Net
 {
-class LoopbackHub::Endpoint : public Transport
+class LoopbackHub::Endpoint : public StationLink
 {
 public:
     Endpoint(LoopbackHub& hub, uint64_t station) : m_hub(hub), m_station(station) {}
@@ -20,7 +20,7 @@ public:
         std::lock_guard lock(m_hub.m_mutex);
         return m_hub.SendLocked(m_station, station, channel, body);
     }
-    void Poll(std::vector<TransportEvent>& out) override
+    void Poll(std::vector<StationLinkEvent>& out) override
     {
         std::lock_guard lock(m_hub.m_mutex);
         m_hub.PollLocked(m_station, out);
@@ -53,7 +53,7 @@ LoopbackHub::LoopbackHub(const Settings& settings)
 
 LoopbackHub::~LoopbackHub() = default;
 
-std::unique_ptr<Transport> LoopbackHub::AddStation(uint64_t station)
+std::unique_ptr<StationLink> LoopbackHub::AddStation(uint64_t station)
 {
     std::lock_guard lock(m_mutex);
     if (m_stations.count(station) != 0)
@@ -66,8 +66,8 @@ std::unique_ptr<Transport> LoopbackHub::AddStation(uint64_t station)
         {
             continue;
         }
-        QueueLocked(station, other, {TransportEvent::kPeerConnected, station, 0, {}});
-        QueueLocked(other, station, {TransportEvent::kPeerConnected, other, 0, {}});
+        QueueLocked(station, other, {StationLinkEvent::kPeerConnected, station, 0, {}});
+        QueueLocked(other, station, {StationLinkEvent::kPeerConnected, other, 0, {}});
     }
     m_stations[station];
     return std::make_unique<Endpoint>(*this, station);
@@ -126,7 +126,7 @@ void LoopbackHub::DropStation(uint64_t station)
     {
         if (other != station && state.present && !state.stopped)
         {
-            state.inbox.push_back({TransportEvent::kPeerLost, station, 0, {}});
+            state.inbox.push_back({StationLinkEvent::kPeerLost, station, 0, {}});
         }
     }
 }
@@ -174,7 +174,7 @@ void LoopbackHub::Inject(uint64_t asSender, uint64_t to, uint32_t channel,
     {
         return;
     }
-    QueueLocked(asSender, to, {TransportEvent::kMessage, asSender, channel, std::move(body)});
+    QueueLocked(asSender, to, {StationLinkEvent::kMessage, asSender, channel, std::move(body)});
     DeliverDueLocked();
 }
 
@@ -209,17 +209,17 @@ bool LoopbackHub::SendLocked(uint64_t from, uint64_t to, uint32_t channel,
     {
         return true;  // a silent station's traffic vanishes without an error
     }
-    QueueLocked(from, to, {TransportEvent::kMessage, from, channel, body});
+    QueueLocked(from, to, {StationLinkEvent::kMessage, from, channel, body});
     if (sender.duplicates > 0)
     {
         --sender.duplicates;
-        QueueLocked(from, to, {TransportEvent::kMessage, from, channel, body});
+        QueueLocked(from, to, {StationLinkEvent::kMessage, from, channel, body});
     }
     DeliverDueLocked();
     return true;
 }
 
-void LoopbackHub::QueueLocked(uint64_t from, uint64_t to, TransportEvent event)
+void LoopbackHub::QueueLocked(uint64_t from, uint64_t to, StationLinkEvent event)
 {
     const Pair pair{from, to};
     uint64_t at = m_now + m_settings.latencyMicros;
@@ -245,7 +245,7 @@ void LoopbackHub::QuitLocked(uint64_t station)
     {
         if (other != station && state.present)
         {
-            QueueLocked(station, other, {TransportEvent::kPeerLost, station, 0, {}});
+            QueueLocked(station, other, {StationLinkEvent::kPeerLost, station, 0, {}});
         }
     }
     found->second.present = false;
@@ -260,7 +260,7 @@ void LoopbackHub::QuitLocked(uint64_t station)
     DeliverDueLocked();
 }
 
-void LoopbackHub::PollLocked(uint64_t station, std::vector<TransportEvent>& out)
+void LoopbackHub::PollLocked(uint64_t station, std::vector<StationLinkEvent>& out)
 {
     DeliverDueLocked();
     const auto found = m_stations.find(station);
@@ -268,7 +268,7 @@ void LoopbackHub::PollLocked(uint64_t station, std::vector<TransportEvent>& out)
     {
         return;
     }
-    for (TransportEvent& event : found->second.inbox)
+    for (StationLinkEvent& event : found->second.inbox)
     {
         out.push_back(std::move(event));
     }

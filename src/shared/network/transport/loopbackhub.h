@@ -20,7 +20,7 @@
 #include <vector>
 
 #include "engine/util/random.h"
-#include "shared/network/transport/transport.h"
+#include "shared/network/transport/stationlink.h"
 
 namespace Net
 {
@@ -43,7 +43,7 @@ public:
     // A new station linked to every station already on the hub; both sides see
     // kPeerConnected. Null when the station exists already. The endpoint must not outlive
     // the hub.
-    std::unique_ptr<Transport> AddStation(uint64_t station);
+    std::unique_ptr<StationLink> AddStation(uint64_t station);
 
     // Virtual clock
     void Advance(uint64_t micros);
@@ -74,7 +74,7 @@ private:
     struct InFlight
     {
         uint64_t deliverAt = 0;
-        TransportEvent event;
+        StationLinkEvent event;
     };
     struct StationState
     {
@@ -82,14 +82,14 @@ private:
         bool stopped = false;
         uint64_t stalledUntil = 0;
         int32_t duplicates = 0;
-        std::vector<TransportEvent> inbox;
+        std::vector<StationLinkEvent> inbox;
     };
     using Pair = std::pair<uint64_t, uint64_t>;  // (from, to)
 
     bool SendLocked(uint64_t from, uint64_t to, uint32_t channel, const std::vector<uint8_t>& body);
-    void QueueLocked(uint64_t from, uint64_t to, TransportEvent event);
+    void QueueLocked(uint64_t from, uint64_t to, StationLinkEvent event);
     void QuitLocked(uint64_t station);
-    void PollLocked(uint64_t station, std::vector<TransportEvent>& out);
+    void PollLocked(uint64_t station, std::vector<StationLinkEvent>& out);
     void DeliverDueLocked();
     bool IsLinkedLocked(uint64_t a, uint64_t b) const;
 

@@ -479,7 +479,7 @@ TEST(CampaignUtil, NameChecksums)
 }
 
 // A network manager with a match service the test describes.
-class FakeMatch : public Net::MatchService, public Net::UserService, public Net::NetworkManager
+class FakeMatch : public Net::MatchInterface, public Net::UserService, public Net::NetworkManager
 {
 public:
     bool GetMatchInfo(Net::MatchInfo& out) const override
@@ -499,7 +499,7 @@ public:
     void SetSlotRandomRaceAndHero(int32_t, uint8_t, uint8_t) override {}
     void ResetSlot(int32_t) override {}
     uint64_t GetLocalUserID() const override { return localUser; }
-    Net::MatchService* GetMatchService() override { return this; }
+    Net::MatchInterface* GetMatchInterface() override { return this; }
     Net::UserService* GetUserService() override { return this; }
 
     bool inMatch = false;

@@ -71,7 +71,7 @@ public:
         : m_account(account), m_leaderboard(leaderboard)
     {
     }
-    Net::MatchService* GetMatchService() override { return nullptr; }
+    Net::MatchInterface* GetMatchInterface() override { return nullptr; }
     Net::UserService* GetUserService() override { return nullptr; }
     Net::AccountInterface* GetAccountInterface() override { return &m_account; }
     Net::LeaderboardInterface* GetLeaderboardInterface() override

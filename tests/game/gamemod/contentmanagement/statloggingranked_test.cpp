@@ -201,7 +201,7 @@ public:
     std::vector<std::string> uploads;
 };
 
-class RatedMatch final : public Net::MatchService
+class RatedMatch final : public Net::MatchInterface
 {
 public:
     bool GetMatchInfo(Net::MatchInfo&) const override { return false; }
@@ -227,7 +227,7 @@ class Network final : public Net::NetworkManager
 {
 public:
     explicit Network(const std::filesystem::path& folder) : store(folder) {}
-    Net::MatchService* GetMatchService() override { return &match; }
+    Net::MatchInterface* GetMatchInterface() override { return &match; }
     Net::UserService* GetUserService() override { return nullptr; }
     Net::AccountInterface* GetAccountInterface() override { return &account; }
     Net::LeaderboardInterface* GetLeaderboardInterface() override { return &store; }

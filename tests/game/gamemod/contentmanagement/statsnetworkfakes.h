@@ -15,7 +15,7 @@
 
 #include "shared/network/core/leaderboardinterface.h"
 #include "shared/network/internal/interfaces/accountinterface.h"
-#include "shared/network/internal/interfaces/matchservice.h"
+#include "shared/network/internal/interfaces/matchinterface.h"
 #include "shared/network/internal/interfaces/networkmanager.h"
 
 namespace testsupport
@@ -80,7 +80,7 @@ public:
     std::vector<Upload> uploads;
 };
 
-class MatchOnMap final : public Net::MatchService
+class MatchOnMap final : public Net::MatchInterface
 {
 public:
     bool GetMatchInfo(Net::MatchInfo& out) const override
@@ -110,7 +110,7 @@ public:
         : account(userId, std::move(name)), store(folder)
     {
     }
-    Net::MatchService* GetMatchService() override { return &match; }
+    Net::MatchInterface* GetMatchInterface() override { return &match; }
     Net::UserService* GetUserService() override { return nullptr; }
     Net::AccountInterface* GetAccountInterface() override { return &account; }
     Net::LeaderboardInterface* GetLeaderboardInterface() override { return &store; }

@@ -11,11 +11,11 @@
 #include "shared/network/internal/interfaces/party/partyinfo.h"
 #include "shared/network/internal/interfaces/party/partyjoindata.h"
 #include "shared/network/internal/interfaces/party/partymemberinfo.h"
-#include "shared/network/internal/interfaces/party/partyslotinfo.h"
 #include "shared/network/internal/interfaces/party/partyslotrequestinfo.h"
 #include "shared/network/internal/interfaces/party/partystationinfo.h"
 #include "shared/network/internal/interfaces/party/partyswapreply.h"
 #include "shared/network/internal/interfaces/party/partyswaprequest.h"
+#include "shared/network/internal/interfaces/party/slotinfo.h"
 #include "shared/network/internal/interfaces/partystatsrecord.h"
 #include "shared/network/internal/interfaces/statsentry.h"
 #include "shared/network/internal/interfaces/stringtriple.h"
@@ -33,9 +33,9 @@ Bytes Save(const Record& record)
     return out.GetBytes();
 }
 
-Net::PartySlotInfo MakeSlot(uint64_t user, uint8_t team)
+Net::SlotInfo MakeSlot(uint64_t user, uint8_t team)
 {
-    Net::PartySlotInfo slot;
+    Net::SlotInfo slot;
     slot.slotIndex = 40;  // never travels
     slot.status = 2;
     slot.userID = user;
@@ -206,17 +206,18 @@ TEST_P(PartyRecordTest, ResetRecordTakesTheSmallestSize)
 
 INSTANTIATE_TEST_SUITE_P(
     Table, PartyRecordTest,
-    testing::Values(
-        Case("StringTriple", MakeParty().advertisement.compatibility),
-        Case("MemberRemovedInfo", MakeDeparture()), Case("PartySlotInfo", MakeSlot(5, 1)),
-        Case("PartyMemberInfo", MakeStation(1).members[0]),
-        Case("PartyStationInfo", MakeStation(1)),
-        Case("PartyAdvertisement", MakeParty().advertisement), Case("PartyInfo", MakeParty()),
-        Case("PartySlotRequestInfo",
-             Net::PartySlotRequestInfo{12, u"Ann", 3, 2, std::string("m\0", 2)}),
-        Case("PartySwapRequest", MakeSwapRequest()), Case("PartySwapReply", MakeSwapReply()),
-        Case("PartyJoinData", MakeJoinData()), Case("StatsEntry", MakeEntry(2)),
-        Case("UserStatsRecord", MakeUserStats()), Case("PartyStatsRecord", MakePartyStats())),
+    testing::Values(Case("StringTriple", MakeParty().advertisement.compatibility),
+                    Case("MemberRemovedInfo", MakeDeparture()), Case("SlotInfo", MakeSlot(5, 1)),
+                    Case("PartyMemberInfo", MakeStation(1).members[0]),
+                    Case("PartyStationInfo", MakeStation(1)),
+                    Case("PartyAdvertisement", MakeParty().advertisement),
+                    Case("PartyInfo", MakeParty()),
+                    Case("PartySlotRequestInfo",
+                         Net::PartySlotRequestInfo{12, u"Ann", 3, 2, std::string("m\0", 2)}),
+                    Case("PartySwapRequest", MakeSwapRequest()),
+                    Case("PartySwapReply", MakeSwapReply()), Case("PartyJoinData", MakeJoinData()),
+                    Case("StatsEntry", MakeEntry(2)), Case("UserStatsRecord", MakeUserStats()),
+                    Case("PartyStatsRecord", MakePartyStats())),
     [](const testing::TestParamInfo<RoundTripCase>& info) { return info.param.name; });
 
 Bytes Le32(uint32_t value)
@@ -251,7 +252,7 @@ TEST(PartyRecordBytesTest, ResetForms)
 
 TEST(PartyRecordBytesTest, SlotWritesFrameTimeBeforePing)
 {
-    Net::PartySlotInfo slot;
+    Net::SlotInfo slot;
     slot.status = 256;  // only the low byte travels
     slot.userID = 0x0000000100000002ull;
     slot.name = u"a";
@@ -269,7 +270,7 @@ TEST(PartyRecordBytesTest, SlotWritesFrameTimeBeforePing)
                                   {1, 0, 0, 0, 'z'}}));
     const Bytes bytes = Save(slot);
     MessageBuffer in(bytes);
-    Net::PartySlotInfo back;
+    Net::SlotInfo back;
     back.status = 7;
     ASSERT_TRUE(back.Read(in));
     EXPECT_EQ(back.status, 0);
@@ -297,7 +298,7 @@ TEST(PartyRecordBytesTest, SlotTablesFollowTheCountAndAreRenumbered)
         }
         Net::PartyAdvertisement held;
         held.slots.assign(c.held, MakeSlot(1, 9));
-        for (Net::PartySlotInfo& slot : held.slots)
+        for (Net::SlotInfo& slot : held.slots)
         {
             slot.isLocal = true;
         }

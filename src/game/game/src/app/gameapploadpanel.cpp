@@ -112,12 +112,12 @@ GameLoadMember FindMember(GameObj* session, int32_t position)
     GameLoadMember member;
     Net::NetworkManagerImp* network = Net::NetworkManagerImp::Get();
     Net::MatchInfo match;
-    if (network == nullptr || network->GetMatchService() == nullptr ||
-        !network->GetMatchService()->GetMatchInfo(match))
+    if (network == nullptr || network->GetMatchInterface() == nullptr ||
+        !network->GetMatchInterface()->GetMatchInfo(match))
     {
         return member;
     }
-    for (const Net::SlotInfo& slot : match.slots)
+    for (const Net::MatchSlotInfo& slot : match.slots)
     {
         if (slot.slotIndex != position)
         {

@@ -67,7 +67,7 @@
 #include "game/gamemodui/uiworld.h"
 #include "shared/network/core/networkmanagerimp.h"
 #include "shared/network/internal/interfaces/accountinterface.h"
-#include "shared/network/internal/interfaces/matchservice.h"
+#include "shared/network/internal/interfaces/matchinterface.h"
 #include "shared/network/internal/interfaces/networkmanager.h"
 #include "shared/network/session/networksession.h"
 
@@ -883,7 +883,8 @@ std::vector<std::string> CampaignChapters(const GameInfo& info)
     if ((info.GetGameType() & GT_MULTIPLAYER_CAMPAIGN) != 0)
     {
         Net::NetworkManager* network = Net::NetworkManager::Instance();
-        const Net::MatchService* match = network != nullptr ? network->GetMatchService() : nullptr;
+        const Net::MatchInterface* match =
+            network != nullptr ? network->GetMatchInterface() : nullptr;
         joined = match != nullptr && !match->IsHost();
     }
     // The chapter key of each computer player of the deployed mission, in order.

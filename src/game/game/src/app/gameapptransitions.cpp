@@ -43,21 +43,21 @@ void UpdateTeamMuteStatus(bool muteOpponents)
 {
     Net::NetworkManagerImp* network = Net::NetworkManagerImp::Get();
     Net::MatchInfo info;
-    if (network == nullptr || !network->GetMatchService()->GetMatchInfo(info))
+    if (network == nullptr || !network->GetMatchInterface()->GetMatchInfo(info))
     {
         dbTracef("Unable to mute opposing team, could not get the MatchInfo");
         return;
     }
     const uint64_t localUser = network->GetUserService()->GetLocalUserID();
-    const Net::SlotInfo* local = nullptr;
-    for (const Net::SlotInfo& slot : info.slots)
+    const Net::MatchSlotInfo* local = nullptr;
+    for (const Net::MatchSlotInfo& slot : info.slots)
     {
         if (slot.userID == localUser)
         {
             local = &slot;
         }
     }
-    for (const Net::SlotInfo& slot : info.slots)
+    for (const Net::MatchSlotInfo& slot : info.slots)
     {
         if (slot.userID == 0 || &slot == local)
         {
@@ -282,7 +282,7 @@ void GameApp::TransitionGameStart(bool reportStats)
         // and a session to carry the commands there is nothing to synchronise with.
         Net::MatchInfo info;
         Net::NetworkManagerImp* network = Net::NetworkManagerImp::Get();
-        if (network == nullptr || !network->GetMatchService()->GetMatchInfo(info) ||
+        if (network == nullptr || !network->GetMatchInterface()->GetMatchInfo(info) ||
             info.stations.empty())
         {
             RefuseGameStart("no match information", 0);

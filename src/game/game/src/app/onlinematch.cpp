@@ -17,10 +17,10 @@ uint8_t RaceOf(const ModSetup& setup, const std::u16string& raceName)
     return race != ModSetup::kUnknownRace ? race : setup.GetRaceIDAt(0);
 }
 
-Net::SlotInfo PlayerSlot(const ModSetup& setup, int32_t index, const Net::JoinedPlayer& player,
-                         int32_t team)
+Net::MatchSlotInfo PlayerSlot(const ModSetup& setup, int32_t index, const Net::JoinedPlayer& player,
+                              int32_t team)
 {
-    Net::SlotInfo slot;
+    Net::MatchSlotInfo slot;
     slot.slotIndex = index;
     slot.status = Net::kSlotPlayer;
     slot.userID = player.stationID;

@@ -24,7 +24,7 @@ constexpr uint8_t kRandomRace = 254;
 constexpr uint8_t kNoRace = 255;
 
 // One slot of the online match.
-struct SlotInfo
+struct MatchSlotInfo
 {
     int32_t slotIndex = -1;
     int32_t status = kSlotPlayer;
@@ -91,7 +91,7 @@ struct MatchInfo
     uint64_t matchID = 0;
     std::u16string mapName;
     MatchOptions options;
-    std::vector<SlotInfo> slots;
+    std::vector<MatchSlotInfo> slots;
     std::vector<StationInfo> stations;
     int32_t startingWave = 1;  // of a survival match
     int32_t matchType = -1;

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "shared/network/internal/interfaces/matchservice.h"
+#include "shared/network/internal/interfaces/matchinterface.h"
 
 namespace Net
 {
@@ -46,7 +46,7 @@ public:
     // Installs the network manager (null removes it); it stays owned by the caller.
     static void SetInstance(NetworkManager* manager);
 
-    virtual MatchService* GetMatchService() = 0;
+    virtual MatchInterface* GetMatchInterface() = 0;
     virtual UserService* GetUserService() = 0;
     // The account service; null (the default) leaves the offline account in use.
     virtual AccountInterface* GetAccountInterface() { return nullptr; }

@@ -53,10 +53,10 @@ struct Placement
     uint32_t counter = 0;  // its team's counter after it
 };
 
-Net::MatchService* GetMatchService()
+Net::MatchInterface* GetMatchInterface()
 {
     Net::NetworkManager* network = Net::NetworkManager::Instance();
-    return network != nullptr ? network->GetMatchService() : nullptr;
+    return network != nullptr ? network->GetMatchInterface() : nullptr;
 }
 
 bool IsBastionActive()
@@ -103,7 +103,7 @@ bool PlanPlacements(const Net::MatchInfo& info, const MatchLayout& layout,
     plan.assign(info.slots.size(), Placement());
     for (size_t k = 0; k < info.slots.size(); ++k)
     {
-        const Net::SlotInfo& slot = info.slots[k];
+        const Net::MatchSlotInfo& slot = info.slots[k];
         Placement& placement = plan[k];
         if (slot.status < 0 || slot.status > Net::kSlotStatusLast)
         {
@@ -242,10 +242,10 @@ bool IsValidRaceAndHero(uint8_t raceId, uint8_t heroIndex)
 }
 
 // Fills the description's slot from its record (the record was checked by PlanPlacements).
-void FillSlot(GameInfo::PlayerInfo& player, const Net::SlotInfo& slot, const Net::MatchInfo& info,
-              int32_t finalCall, bool& valid, uint32_t& humans)
+void FillSlot(GameInfo::PlayerInfo& player, const Net::MatchSlotInfo& slot,
+              const Net::MatchInfo& info, int32_t finalCall, bool& valid, uint32_t& humans)
 {
-    Net::MatchService* match = GetMatchService();
+    Net::MatchInterface* match = GetMatchInterface();
     const ModSetup* setup = ModSetup::Instance();
     SlotMetaData metaData;
     const bool hasMetaData = !slot.metaData.empty();
@@ -350,7 +350,7 @@ void FreeForAllChoice::SetInstance(FreeForAllChoice* choice)
     g_freeForAllChoice = choice;
 }
 
-bool ValidateSlotRaceAndHero(const Net::SlotInfo& slot, const SlotMetaData& metaData)
+bool ValidateSlotRaceAndHero(const Net::MatchSlotInfo& slot, const SlotMetaData& metaData)
 {
     // Empty slots and observers field no army.
     if ((slot.status != Net::kSlotComputer && slot.userID == 0) ||
@@ -385,7 +385,7 @@ bool ValidateSlotRaceAndHero(const Net::SlotInfo& slot, const SlotMetaData& meta
 bool BuildGameInfoFromMatch(GameInfo& gameInfo, int32_t finalCall)
 {
     const ModSetup* setup = ModSetup::Instance();
-    Net::MatchService* match = GetMatchService();
+    Net::MatchInterface* match = GetMatchInterface();
     if (setup == nullptr || match == nullptr)
     {
         return false;
@@ -486,7 +486,7 @@ bool BuildGameInfoFromMatch(GameInfo& gameInfo, int32_t finalCall)
 bool BuildCoopCampaignGameInfo(GameInfo& gameInfo)
 {
     const ModSetup* setup = ModSetup::Instance();
-    Net::MatchService* match = GetMatchService();
+    Net::MatchInterface* match = GetMatchInterface();
     if (setup == nullptr || match == nullptr)
     {
         return false;
@@ -589,7 +589,7 @@ bool BuildBastionGameInfo(GameInfo& gameInfo, int32_t finalCall)
         return result;
     }
 
-    Net::MatchService* match = GetMatchService();
+    Net::MatchInterface* match = GetMatchInterface();
     if (match == nullptr)
     {
         return false;
@@ -615,7 +615,7 @@ bool BuildBastionGameInfo(GameInfo& gameInfo, int32_t finalCall)
     std::vector<SlotHeroLoadout> loadouts(info.slots.size());
     for (size_t k = 0; k < info.slots.size(); ++k)
     {
-        const Net::SlotInfo& slot = info.slots[k];
+        const Net::MatchSlotInfo& slot = info.slots[k];
         const bool takesHero = slot.status == Net::kSlotPlayer ||
                                slot.status == Net::kSlotComputer || slot.status == 3 ||
                                slot.status == 4;
@@ -651,7 +651,7 @@ bool BuildBastionGameInfo(GameInfo& gameInfo, int32_t finalCall)
     std::array<uint32_t, 2> counters{};
     for (size_t k = 0; k < info.slots.size(); ++k)
     {
-        const Net::SlotInfo& slot = info.slots[k];
+        const Net::MatchSlotInfo& slot = info.slots[k];
         uint32_t counter = 0;
         if (slot.teamID < counters.size())
         {

@@ -16,7 +16,7 @@ struct SlotMetaData;
 
 namespace Net
 {
-struct SlotInfo;
+struct MatchSlotInfo;
 }
 
 // The front end's free-for-all choice (its game options panel or match-making form). Without
@@ -55,4 +55,4 @@ void SetScenarioFromMission(GameInfo& gameInfo, const CampaignMission& mission);
 
 // Whether the race and hero of a computer's or a player's slot record (the metadata's random
 // choice for a random race) are ones the mod offers.
-bool ValidateSlotRaceAndHero(const Net::SlotInfo& slot, const SlotMetaData& metaData);
+bool ValidateSlotRaceAndHero(const Net::MatchSlotInfo& slot, const SlotMetaData& metaData);

@@ -55,7 +55,7 @@ void ApplyGameInfoToModSetup(const GameInfo& gameInfo)
     setup->SetPlayback(false);
 
     Net::NetworkManager* network = Net::NetworkManager::Instance();
-    Net::MatchService* match = network != nullptr ? network->GetMatchService() : nullptr;
+    Net::MatchInterface* match = network != nullptr ? network->GetMatchInterface() : nullptr;
     if (match != nullptr)
     {
         setup->SetSessionFlag(match->IsHost());

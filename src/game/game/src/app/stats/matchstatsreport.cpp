@@ -18,7 +18,7 @@
 #include "game/gamemod/contentmanagement/statlogging.h"
 #include "game/gamemod/simulation/propertybags/factionraceids.h"
 #include "shared/network/core/networkmanagerimp.h"
-#include "shared/network/internal/interfaces/matchservice.h"
+#include "shared/network/internal/interfaces/matchinterface.h"
 
 namespace
 {
@@ -72,7 +72,7 @@ constexpr uint32_t kMultiplayerTypes = 0x558;
 // The match service's view of a survival match played without an online match (a
 // single-player match), for the length of its report: its map, id and type from the match
 // description, this machine its host.
-class LocalSurvivalMatch final : public Net::MatchService
+class LocalSurvivalMatch final : public Net::MatchInterface
 {
 public:
     explicit LocalSurvivalMatch(const GameInfo& info)
@@ -708,16 +708,16 @@ bool ReportSurvivalMatch(const GameInfo& info, Context& context)
 {
     Net::NetworkManagerImp* network = Net::NetworkManagerImp::Get();
     Net::MatchInfo online;
-    if (network == nullptr || network->GetMatchService()->GetMatchInfo(online))
+    if (network == nullptr || network->GetMatchInterface()->GetMatchInfo(online))
     {
         return ReportMatchStatsForBastion(info, context);
     }
     // The service in use comes back afterwards (a direct match's stays the match's).
-    Net::MatchService* previous = network->GetMatchService();
+    Net::MatchInterface* previous = network->GetMatchInterface();
     LocalSurvivalMatch local(info);
-    network->SetMatchService(&local);
+    network->SetMatchInterface(&local);
     const bool reported = ReportMatchStatsForBastion(info, context);
-    network->SetMatchService(previous);
+    network->SetMatchInterface(previous);
     return reported;
 }
 

@@ -205,7 +205,7 @@ bool GetHostedPlayers(const Net::DirectMatch& match, const GameInfo& gameInfo,
         return false;
     }
     const ModSetup* mod = ModSetup::Instance();
-    for (const Net::SlotInfo& slot : record.info.slots)
+    for (const Net::MatchSlotInfo& slot : record.info.slots)
     {
         if (slot.name.empty())
         {

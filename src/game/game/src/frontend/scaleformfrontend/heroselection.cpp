@@ -32,7 +32,7 @@ constexpr uint32_t kRankUpSubtitle = 9109682;
 bool ReadMatch(Net::MatchInfo& out)
 {
     Net::NetworkManager* network = Net::NetworkManager::Instance();
-    const Net::MatchService* match = network != nullptr ? network->GetMatchService() : nullptr;
+    const Net::MatchInterface* match = network != nullptr ? network->GetMatchInterface() : nullptr;
     return match != nullptr && match->GetMatchInfo(out);
 }
 
@@ -128,7 +128,7 @@ bool OpenHeroSelectionForSlot(BaseForm& form, int32_t slotIndex, uint8_t race,
     {
         return false;
     }
-    const Net::SlotInfo& slot = info.slots[static_cast<size_t>(slotIndex)];
+    const Net::MatchSlotInfo& slot = info.slots[static_cast<size_t>(slotIndex)];
     panel->OpenForSlot(slotIndex, race == HeroSelection::kNoRace ? slot.raceID : race,
                        slot.status == Net::kSlotComputer, onClose);
     return true;

@@ -53,10 +53,10 @@ std::u16string Text(uint32_t id)
     return Localizer::GetString(id).GetText();
 }
 
-Net::MatchService* GetMatchService()
+Net::MatchInterface* GetMatchInterface()
 {
     Net::NetworkManager* network = Net::NetworkManager::Instance();
-    return network != nullptr ? network->GetMatchService() : nullptr;
+    return network != nullptr ? network->GetMatchInterface() : nullptr;
 }
 
 uint64_t GetLocalUserId()
@@ -68,7 +68,7 @@ uint64_t GetLocalUserId()
 
 bool ReadMatch(Net::MatchInfo& out)
 {
-    const Net::MatchService* match = GetMatchService();
+    const Net::MatchInterface* match = GetMatchInterface();
     return match != nullptr && match->GetMatchInfo(out);
 }
 
@@ -114,7 +114,7 @@ bool IsObserverKind(int32_t kind)
     return kind == Net::kSlotObserver || kind == Net::kSlotClosedObserver;
 }
 
-int32_t SlotStateOf(const Net::SlotInfo& slot, uint64_t localUser)
+int32_t SlotStateOf(const Net::MatchSlotInfo& slot, uint64_t localUser)
 {
     switch (slot.status)
     {
@@ -133,7 +133,7 @@ int32_t SlotStateOf(const Net::SlotInfo& slot, uint64_t localUser)
     }
 }
 
-std::u16string SlotName(const Net::SlotInfo& slot, int32_t state)
+std::u16string SlotName(const Net::MatchSlotInfo& slot, int32_t state)
 {
     switch (state)
     {
@@ -155,7 +155,7 @@ std::u16string SlotName(const Net::SlotInfo& slot, int32_t state)
 
 // The rank byte of the slot's lobby data; 0 for a random or unassigned race or data that
 // does not decode.
-int32_t SlotRank(const Net::SlotInfo& slot)
+int32_t SlotRank(const Net::MatchSlotInfo& slot)
 {
     if (slot.raceID == Net::kNoRace || slot.raceID == Net::kRandomRace)
     {
@@ -232,7 +232,7 @@ void RefreshLobbyModeAndPlayers(BaseForm& form)
 bool InvokePopulatePlayerList(BaseForm& form)
 {
     Net::MatchInfo info;
-    const Net::MatchService* match = GetMatchService();
+    const Net::MatchInterface* match = GetMatchInterface();
     if (match == nullptr || !match->GetMatchInfo(info))
     {
         dbTracef("InvokePopulatePlayerList - missing game info, probably not in a match.");
@@ -269,7 +269,7 @@ bool InvokePopulatePlayerList(BaseForm& form)
     const bool localLocked = localMember != members.end() &&
                              localMember->lobbyState == Net::MatchPlayerInfo::kStateLocked;
     const auto localSlot = std::find_if(info.slots.begin(), info.slots.end(),
-                                        [localUser](const Net::SlotInfo& s)
+                                        [localUser](const Net::MatchSlotInfo& s)
                                         { return localUser != 0 && s.userID == localUser; });
     const bool hasLocalTeam = localSlot != info.slots.end();
     const uint8_t localTeam = hasLocalTeam ? localSlot->teamID : 0;
@@ -281,7 +281,7 @@ bool InvokePopulatePlayerList(BaseForm& form)
     {
         list.Wide(Text(hasLocalTeam && localTeam == team ? kOwnTeamCaption : kOtherTeamCaption));
     }
-    for (const Net::SlotInfo& slot : info.slots)
+    for (const Net::MatchSlotInfo& slot : info.slots)
     {
         const bool hasUser = slot.userID != 0;
         const bool computer = slot.status == Net::kSlotComputer;
@@ -365,7 +365,7 @@ bool Receive_PopulateParty(BaseForm& form)
         return false;
     }
     FormArguments list;
-    for (const Net::SlotInfo& slot : info.slots)
+    for (const Net::MatchSlotInfo& slot : info.slots)
     {
         list.Number(slot.slotIndex).Wide(slot.userID != 0 ? slot.name : Text(kPartyEmptySlot));
     }

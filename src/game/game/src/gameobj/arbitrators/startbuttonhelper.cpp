@@ -69,8 +69,8 @@ bool StartButtonHelper::RecordsDiffer(const Net::MatchInfo& before, const Net::M
     }
     for (size_t i = 0; i < before.slots.size(); ++i)
     {
-        const Net::SlotInfo& a = before.slots[i];
-        const Net::SlotInfo& b = after.slots[i];
+        const Net::MatchSlotInfo& a = before.slots[i];
+        const Net::MatchSlotInfo& b = after.slots[i];
         if (a.status != b.status || a.userID != b.userID || a.name != b.name ||
             a.teamID != b.teamID || a.difficulty != b.difficulty ||
             (!ignoreHeroChanges && a.heroIndex != b.heroIndex) || (!ranked && a.raceID != b.raceID))

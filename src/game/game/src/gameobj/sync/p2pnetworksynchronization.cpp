@@ -7,7 +7,7 @@
 
 #include "engine/debug/trace.h"
 #include "game/game/src/gameobj/sync/synchronizationstrategymessage.h"
-#include "shared/network/internal/interfaces/matchservice.h"
+#include "shared/network/internal/interfaces/matchinterface.h"
 #include "shared/network/session/messageinternal.h"
 #include "shared/network/session/networkevents.h"
 #include "shared/network/session/networksession.h"

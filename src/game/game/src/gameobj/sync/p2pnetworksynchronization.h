@@ -42,7 +42,7 @@
 
 namespace Net
 {
-class MatchService;
+class MatchInterface;
 class MessageInternal;
 }  // namespace Net
 
@@ -61,9 +61,9 @@ struct WallTime
 // What the strategy needs of the network and the clock.
 struct P2PServices
 {
-    Net::MessageInternal* messages = nullptr;  // not owned
-    const Net::MatchService* match = nullptr;  // gives the local station once
-    std::function<int64_t()> clockMicros;      // wall clock; the system clock when empty
+    Net::MessageInternal* messages = nullptr;    // not owned
+    const Net::MatchInterface* match = nullptr;  // gives the local station once
+    std::function<int64_t()> clockMicros;        // wall clock; the system clock when empty
 
     // The running match session of the program (NetworkSession::Instance).
     static P2PServices FromProgram();

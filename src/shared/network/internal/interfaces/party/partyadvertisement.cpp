@@ -9,7 +9,7 @@ bool PartyAdvertisement::Write(MessageBuffer& out) const
     return out.WriteUInt32(version) && out.WriteUInt64(advertisementID) &&
            out.WriteUInt64(partyID) && out.WriteNarrowString(url) &&
            out.WriteByteArray(serviceBlob) && out.WriteUInt32(maxPlayerCount) &&
-           out.WriteList(slots, [](MessageBuffer& buffer, const PartySlotInfo& slot)
+           out.WriteList(slots, [](MessageBuffer& buffer, const SlotInfo& slot)
                          { return slot.Write(buffer); }) &&
            compatibility.Write(out) && out.WriteBool(isBastion) &&
            out.WriteNarrowString(customText);
@@ -21,8 +21,8 @@ bool PartyAdvertisement::Read(MessageBuffer& in)
         in.ReadUInt32(version) && in.ReadUInt64(advertisementID) && in.ReadUInt64(partyID) &&
         in.ReadNarrowString(url) && in.ReadByteArray(serviceBlob) &&
         in.ReadUInt32(maxPlayerCount) &&
-        in.ReadList(slots, PartySlotInfo::kMinWireBytes,
-                    [](MessageBuffer& buffer, PartySlotInfo& slot) { return slot.Read(buffer); }) &&
+        in.ReadList(slots, SlotInfo::kMinWireBytes,
+                    [](MessageBuffer& buffer, SlotInfo& slot) { return slot.Read(buffer); }) &&
         compatibility.Read(in) && in.ReadBool(isBastion) && in.ReadNarrowString(customText);
     if (read)
     {

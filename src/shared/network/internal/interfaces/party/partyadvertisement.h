@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "shared/network/internal/interfaces/party/partyslotinfo.h"
+#include "shared/network/internal/interfaces/party/slotinfo.h"
 #include "shared/network/internal/interfaces/stringtriple.h"
 
 class MessageBuffer;
@@ -35,10 +35,10 @@ public:
     std::string url;          // the address under which the party is joined
     std::string serviceBlob;  // opaque bytes of the lobby service
     uint32_t maxPlayerCount = 0;
-    std::vector<PartySlotInfo> slots;  // a slot's number is its place
-    StringTriple compatibility;        // the party host's build
-    bool isBastion = false;            // the party plays the survival mode
-    std::string customText;            // what the party host sets through the party interface
+    std::vector<SlotInfo> slots;  // a slot's number is its place
+    StringTriple compatibility;   // the party host's build
+    bool isBastion = false;       // the party plays the survival mode
+    std::string customText;       // what the party host sets through the party interface
 };
 
 // The name the party code uses for it.

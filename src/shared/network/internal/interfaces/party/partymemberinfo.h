@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-#include "shared/network/internal/interfaces/party/partyslotinfo.h"
+#include "shared/network/internal/interfaces/party/slotinfo.h"
 
 class MessageBuffer;
 
@@ -29,7 +29,7 @@ public:
     std::u16string name;
 
     // Kept here only: the user's wished team and meta data.
-    PartySlotInfo preferences;
+    SlotInfo preferences;
 };
 
 // The name the party station's player list uses.

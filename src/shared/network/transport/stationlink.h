@@ -10,7 +10,7 @@
 
 namespace Net
 {
-struct TransportEvent
+struct StationLinkEvent
 {
     enum Kind : int32_t
     {
@@ -25,16 +25,16 @@ struct TransportEvent
     std::vector<uint8_t> body;
 };
 
-class Transport
+class StationLink
 {
 public:
-    virtual ~Transport() = default;
+    virtual ~StationLink() = default;
 
     virtual uint64_t GetLocalStation() const = 0;
     // Queues `body` for `station` on `channel`; false when no link to that station is open.
     virtual bool Send(uint64_t station, uint32_t channel, const std::vector<uint8_t>& body) = 0;
     // Appends the events that arrived since the last call, in arrival order.
-    virtual void Poll(std::vector<TransportEvent>& out) = 0;
+    virtual void Poll(std::vector<StationLinkEvent>& out) = 0;
     // Leaves cleanly: what was sent before still arrives, then each peer sees kPeerLost.
     virtual void Disconnect() = 0;
     // The measured round trip to the station in milliseconds; 0 where the link measures none

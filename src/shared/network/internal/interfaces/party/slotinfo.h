@@ -11,14 +11,14 @@ class MessageBuffer;
 
 namespace Net
 {
-class PartySlotInfo
+class SlotInfo
 {
 public:
     // The status byte, two 64-bit ids, an empty name, the team, two timings, the ready flag and
     // empty meta data.
     static constexpr size_t kMinWireBytes = 31;
 
-    void Reset() { *this = PartySlotInfo(); }
+    void Reset() { *this = SlotInfo(); }
     // The wire order: status, userID, name, reservedByUserID, teamID, timePerFrameMS,
     // pingToHostMS, isReady, metaData (the frame time before the ping). False at the first
     // field that fails.

@@ -11,10 +11,10 @@
 
 namespace Net
 {
-class MatchService
+class MatchInterface
 {
 public:
-    virtual ~MatchService() = default;
+    virtual ~MatchInterface() = default;
 
     // Reading the match; each answers false when there is no match or no such record.
     virtual bool GetMatchInfo(MatchInfo& out) const = 0;

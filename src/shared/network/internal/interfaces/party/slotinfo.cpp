@@ -1,10 +1,10 @@
-#include "shared/network/internal/interfaces/party/partyslotinfo.h"
+#include "shared/network/internal/interfaces/party/slotinfo.h"
 
 #include "shared/assist/messagebuffer.h"
 
 namespace Net
 {
-bool PartySlotInfo::Write(MessageBuffer& out) const
+bool SlotInfo::Write(MessageBuffer& out) const
 {
     return out.WriteUInt8AsInt(status) && out.WriteUInt64(userID) &&
            out.WritePrefixedWideString(name) && out.WriteUInt64(reservedByUserID) &&
@@ -12,7 +12,7 @@ bool PartySlotInfo::Write(MessageBuffer& out) const
            out.WriteUInt16(pingToHostMS) && out.WriteBool(isReady) && out.WriteByteArray(metaData);
 }
 
-bool PartySlotInfo::Read(MessageBuffer& in)
+bool SlotInfo::Read(MessageBuffer& in)
 {
     return in.ReadUInt8AsInt(status) && in.ReadUInt64(userID) && in.ReadPrefixedWideString(name) &&
            in.ReadUInt64(reservedByUserID) && in.ReadUInt8(teamID) &&
