@@ -232,32 +232,31 @@ bool P2PNetworkSynchronization::SendSyncCommand(const SyncCommand& command)
     return true;
 }
 
-void P2PNetworkSynchronization::OnMessageEvent(const Net::MessageEvent& event)
+void P2PNetworkSynchronization::OnMessageEvent(const Net::MessageEvent& received)
 {
-    const Net::MessageEvent* received = &event;
-    if (received->sender == m_localStation)
+    if (received.sender == m_localStation)
     {
         dbTracef("P2PNetworkSynchronization::OnMessageEvent - rejecting packet from myself");
         return;
     }
-    const SynchronizationStrategyMessage message(received->body);
+    const SynchronizationStrategyMessage message(received.body);
     switch (message.GetTypeByte())
     {
         case SynchronizationStrategyMessage::kConsolidationVote:
-            OnConsolidationVote(message, received->sender);
+            OnConsolidationVote(message, received.sender);
             break;
         case SynchronizationStrategyMessage::kConsolidationSyncCmd:
-            OnConsolidationSyncCmd(message, received->sender);
+            OnConsolidationSyncCmd(message, received.sender);
             break;
         case SynchronizationStrategyMessage::kSyncCmd:
-            OnSyncCmd(message, received->sender);
+            OnSyncCmd(message, received.sender);
             break;
         case SynchronizationStrategyMessage::kQuitSession:
             dbTracef(
                 "P2PNetworkSynchronization::OnQuitSessionNotification - info, station[%I64x] "
                 "quit the session.",
-                received->sender);
-            RemovePeerFromSync(received->sender);
+                received.sender);
+            RemovePeerFromSync(received.sender);
             break;
         default:
             break;
