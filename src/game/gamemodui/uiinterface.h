@@ -12,7 +12,7 @@ class AppChatInterface;
 class SimVisInterface;
 namespace Net
 {
-struct Event;
+class Event;
 }
 namespace Plat
 {

@@ -21,6 +21,8 @@
 #include "game/game/src/gameobj/replay/gamerecorder.h"
 #include "game/gamemod/contentmanagement/contentmanager.h"
 #include "kits/steam/steamclient.h"
+#include "shared/network/core/invitationevents.h"
+#include "shared/network/core/listener.h"
 #include "shared/network/core/networkmanagerimp.h"
 #include "shared/userinterfaceproxies/cursormanager.h"
 
@@ -188,9 +190,9 @@ TEST_F(AppInitStepsTest, VersionRecordReachesTheAdvertisementService)
     EXPECT_TRUE(record->developer);
     EXPECT_TRUE(Traced("CalculateFileCrc - error, couldn't open file ["));
     EXPECT_EQ(Net::NetworkManagerImp::Get()->GetContentValue(), 321u);
-    // A completed invitation reply of kind 2 and value 1 publishes the survival-mode record.
+    // An invitation reply of type 2 and answer 1 publishes the survival-mode record.
     Net::NetworkManagerImp::Get()->SetLocalVersion(Net::VersionRecord{});
-    Net::ListenerRegistry::Deliver(Net::ReplyToInvitationEvent(2, 1));
+    Net::ListenerRegistry::Dispatch(Net::ReplyToInvitationEvent(2, 1));
     EXPECT_EQ(Net::NetworkManagerImp::Get()->GetLocalVersion()->build, "6123");
     Net::NetworkManagerImp::Destroy();
 }

@@ -17,6 +17,7 @@
 #include "game/game/src/app/monitors/transitionmonitor.h"
 #include "game/gamemodui/panels/messageboxmanager.h"
 #include "kits/gfx/gfxvalue.h"
+#include "shared/network/core/leaderboardinterface.h"
 #include "shared/network/core/listener.h"
 
 namespace
@@ -133,17 +134,6 @@ protected:
         m_traces.clear();
         return lines;
     }
-    static Net::Event MakeEvent(int32_t listenerKind, int32_t type, bool success,
-                                int64_t requestId = -1)
-    {
-        Net::Event event;
-        event.listenerKind = listenerKind;
-        event.type = type;
-        event.success = success;
-        event.requestId = requestId;
-        return event;
-    }
-
     FakeServices m_services;
     std::vector<std::string> m_traces;
     int m_trace = 0;
@@ -254,14 +244,14 @@ TEST_F(MonitorTest, PrivateMatchHostsAndOpensTheGameSetupOnlyOnItsAnswer)
     EXPECT_EQ(m_services.versionModes, std::vector<int32_t>{1});
     Traces();
     // An answer before the host was asked for, or of another kind, changes nothing.
-    monitor.OnAdvertisementEvent(MakeEvent(Net::kListenerAdvertisement, 1, true));
+    monitor.OnAdvertisementEvent(Net::AdvertisementEvent(1, true));
     EXPECT_EQ(monitor.GetState(), WaitForPrivateMatchTransition::kWaitForInit);
     EXPECT_EQ(monitor.Poll(1), MessageBoxStateMonitor::kKeepWaiting);
     EXPECT_EQ(m_services.hostGames, std::vector<int32_t>{0});
-    monitor.OnAdvertisementEvent(MakeEvent(Net::kListenerAdvertisement, 2, true));
+    monitor.OnAdvertisementEvent(Net::AdvertisementEvent(2, true));
     EXPECT_EQ(monitor.GetState(), WaitForPrivateMatchTransition::kWaitForHostingMatch);
     // Delivered through the listener registry, as the online layer does.
-    Net::ListenerRegistry::Deliver(MakeEvent(Net::kListenerAdvertisement, 1, true));
+    Net::ListenerRegistry::Dispatch(Net::AdvertisementEvent(1, true));
     EXPECT_EQ(monitor.GetState(), WaitForPrivateMatchTransition::kWaitForTransition);
     EXPECT_EQ(m_services.screens,
               std::vector<std::string>{"game setup as host, back to main_menu 1"});
@@ -293,7 +283,7 @@ TEST_F(MonitorTest, PrivateMatchFailsOnARefusalOrWhenNoAnswerComes)
         Traces();
         if (answered)
         {
-            monitor->OnAdvertisementEvent(MakeEvent(Net::kListenerAdvertisement, 1, false));
+            monitor->OnAdvertisementEvent(Net::AdvertisementEvent(1, false));
         }
         else
         {
@@ -320,10 +310,10 @@ TEST_F(MonitorTest, MatchmakingHostsAPartySendsItsDataAndMovesOn)
     Traces();
     EXPECT_EQ(monitor.Poll(1), MessageBoxStateMonitor::kKeepWaiting);
     EXPECT_EQ(m_services.parties, std::vector<bool>{false});
-    EXPECT_EQ(monitor.GetState(), 1);                               // WaitForHostingParty
-    monitor.OnPartyEvent(MakeEvent(Net::kListenerParty, 3, true));  // not the host answer
+    EXPECT_EQ(monitor.GetState(), 1);                // WaitForHostingParty
+    monitor.OnPartyEvent(Net::PartyEvent(3, true));  // not the host answer
     EXPECT_EQ(monitor.GetState(), 1);
-    monitor.OnPartyEvent(MakeEvent(Net::kListenerParty, 0, true));
+    monitor.OnPartyEvent(Net::PartyEvent(0, true));
     EXPECT_EQ(monitor.GetState(), 2);  // WaitForTransition
     EXPECT_EQ(m_services.partyData, PartyHostTransition::MakePartyData());
     // The Ordovars' race byte (none loaded here), 0, the 32-bit 1 and the 16-bit 0.
@@ -361,7 +351,7 @@ TEST_F(MonitorTest, MatchmakingFailureDeactivatesTheSurvivalModeAndShowsTheBox)
         monitor.Poll(1);
         if (c.accepted && !c.timeout)
         {
-            monitor.OnPartyEvent(MakeEvent(Net::kListenerParty, 0, false));
+            monitor.OnPartyEvent(Net::PartyEvent(0, false));
         }
         if (c.timeout)
         {
@@ -398,7 +388,7 @@ TEST_F(MonitorTest, SurvivalWaitsForItsDataThenStoresTheRatingAndHosts)
     EXPECT_EQ(m_services.ratingsStored, 1);
     EXPECT_EQ(m_services.parties, std::vector<bool>{true});
     EXPECT_EQ(monitor->GetState(), 2);  // WaitForHostingParty
-    monitor->OnPartyEvent(MakeEvent(Net::kListenerParty, 0, true));
+    monitor->OnPartyEvent(Net::PartyEvent(0, true));
     EXPECT_EQ(monitor->GetState(), 3);
     EXPECT_EQ(m_services.screens, std::vector<std::string>{"bastion_matchmaking"});
     EXPECT_EQ(monitor->Poll(1), MessageBoxStateMonitor::kClose);
@@ -456,13 +446,12 @@ TEST_F(MonitorTest, ImportingOldStatsStoresThemAndCountsOnlyItsOwnAnswer)
         if (monitor->GetState() == WaitForImportingOldStats::kWaitForStoring)
         {
             // Another request's answer, or another kind, is not ours.
-            monitor->OnLeaderboardEvent(MakeEvent(Net::kListenerLeaderboard, 11, true, 78));
-            monitor->OnLeaderboardEvent(MakeEvent(Net::kListenerLeaderboard, 10, true, 77));
+            monitor->OnLeaderboardEvent(Net::LeaderboardAnswerEvent(11, true, 78, 0));
+            monitor->OnLeaderboardEvent(Net::LeaderboardAnswerEvent(10, true, 77, 0));
             EXPECT_EQ(monitor->GetState(), WaitForImportingOldStats::kWaitForStoring) << c.name;
             if (c.answer >= 0)
             {
-                monitor->OnLeaderboardEvent(
-                    MakeEvent(Net::kListenerLeaderboard, 11, c.answer == 1, 77));
+                monitor->OnLeaderboardEvent(Net::LeaderboardAnswerEvent(11, c.answer == 1, 77, 0));
             }
             else
             {

@@ -35,9 +35,11 @@
 #include "game/scaleform/sfmoviemanager.h"
 #include "kits/gfx/runtime/gfxmoviedefimpl.h"
 #include "kits/gfx/uidesc/uidescription.h"
+#include "shared/network/core/invitationevents.h"
 #include "shared/network/core/listener.h"
 #include "shared/renderanim/moviemanager.h"
 #include "shared/renderanim/renderanim.h"
+#include "support/accounteventof.h"
 #include "support/renderdevice.h"
 #include "support/tracecapture.h"
 
@@ -401,8 +403,8 @@ TEST_F(FlashFrontEndTest, AnInvitationDuringTheMoviesEndsThemAndIsJoinedOnceTheM
         Net::ExtendInvitationReceivedEvent invitation;
         invitation.valid = true;
         invitation.groupId = 0x1234567890ull;
-        invitation.groupType = 2;
-        Net::ListenerRegistry::Deliver(invitation);
+        invitation.invitationType = 2;
+        Net::ListenerRegistry::Dispatch(invitation);
         auto* display = Panel<FullScreenDisplayPanel>(PanelMovieIDs::kFullScreenDisplay);
         EXPECT_FALSE(display->IsPlaying()) << c.label;
         EXPECT_TRUE(frontEnd.GetStartupMovies().empty()) << c.label;
@@ -436,10 +438,10 @@ TEST_F(FlashFrontEndTest, AnInvitationIsKeptWhileLoadingAndJoinedAtOnceInTheMenu
     Net::ExtendInvitationReceivedEvent invitation;
     invitation.valid = true;
     invitation.groupId = 9;
-    invitation.groupType = 1;
+    invitation.invitationType = 1;
 
     ASSERT_TRUE(frontEnd.Start(FESTART_AfterGameStop, nullptr));
-    Net::ListenerRegistry::Deliver(invitation);  // state 0: kept
+    Net::ListenerRegistry::Dispatch(invitation);  // state 0: kept
     EXPECT_TRUE(frontEnd.GetPendingJoin().IsSet());
     Start(frontEnd, FESTART_AfterGameStop);
     Frame(frontEnd);
@@ -447,23 +449,23 @@ TEST_F(FlashFrontEndTest, AnInvitationIsKeptWhileLoadingAndJoinedAtOnceInTheMenu
     EXPECT_TRUE(frontEnd.GetPendingJoin().IsSet());
 
     invitation.groupId = 10;
-    Net::ListenerRegistry::Deliver(invitation);  // state 2: kept (the later one)
+    Net::ListenerRegistry::Dispatch(invitation);  // state 2: kept (the later one)
     EXPECT_EQ(frontEnd.GetPendingJoin().groupId, 10u);
     EXPECT_EQ(joins(), 0u);
     ReachMenus(frontEnd);
     EXPECT_EQ(joins(), 1u);
 
-    Net::ListenerRegistry::Deliver(invitation);  // state 3: at once
+    Net::ListenerRegistry::Dispatch(invitation);  // state 3: at once
     EXPECT_EQ(joins(), 2u);
     EXPECT_FALSE(frontEnd.GetPendingJoin().IsSet());
 
     // An event without an invitation, and one while a box is open, change nothing.
     invitation.valid = false;
-    Net::ListenerRegistry::Deliver(invitation);
+    Net::ListenerRegistry::Dispatch(invitation);
     invitation.valid = true;
     ScaleformFrontEnd::GetMessageBoxes()->CreateSimpleMessageBox(LocString(u"t"), LocString(u"x"),
                                                                  3, 0);
-    Net::ListenerRegistry::Deliver(invitation);
+    Net::ListenerRegistry::Dispatch(invitation);
     EXPECT_EQ(joins(), 2u);
     frontEnd.Shutdown(FESHUTDOWN_Quit);
 }
@@ -494,7 +496,7 @@ TEST_F(FlashFrontEndTest, AFailedInvitationShowsWhyAndIsNotJoined)
         invitation.counts[0] = 1;
         invitation.counts[1] = 3;
         invitation.counts[2] = 2;
-        Net::ListenerRegistry::Deliver(invitation);
+        Net::ListenerRegistry::Dispatch(invitation);
         EXPECT_EQ(trace.Count(c.box), 1u) << c.entries;
         EXPECT_EQ(ScaleformFrontEnd::GetMessageBoxes()->GetBoxCount(), 1u) << c.entries;
         Frame(frontEnd);
@@ -536,8 +538,8 @@ TEST_F(FlashFrontEndTest, AnAcceptedInvitationShowsTheJoiningBoxThatHandsTheJoin
 
         testsupport::TraceCapture trace;
         Net::ReplyToInvitationEvent reply(c.kind, c.value);
-        reply.userId = 42;
-        Net::ListenerRegistry::Deliver(reply);
+        reply.groupId = 42;
+        Net::ListenerRegistry::Dispatch(reply);
         const bool accepted = c.box != nullptr && c.box[0] == '\0';
         if (accepted)
         {
@@ -628,12 +630,7 @@ TEST_F(FlashFrontEndTest, AccountEventsByType)
         FEMessageBoxManager* boxes = ScaleformFrontEnd::GetMessageBoxes();
         ASSERT_NE(boxes, nullptr);
         testsupport::TraceCapture trace;
-        Net::Event event;
-        event.listenerKind = Net::kListenerAccount;
-        event.type = c.type;
-        event.success = c.success;
-        event.flag = c.flag;
-        Net::ListenerRegistry::Deliver(event);
+        Net::ListenerRegistry::Dispatch(testsupport::AccountEventOf(c.type, c.success, c.flag));
         Frame(frontEnd);
         EXPECT_EQ(boxes->GetBoxCount(), c.box != nullptr ? 1u : 0u) << c.label;
         if (c.box != nullptr)
@@ -660,9 +657,8 @@ TEST_F(FlashFrontEndTest, TheDisconnectBoxWaitsForTheWindowsFocus)
     Start(frontEnd, FESTART_AfterGameStop);
     ReachMenus(frontEnd);
     Plat::Window::SetActive(false);
-    Net::Event event;
-    event.type = ScaleformFrontEnd::kAccountEventDisconnected;
-    Net::ListenerRegistry::Deliver(event);
+    Net::ListenerRegistry::Dispatch(
+        Net::AccountEvent(ScaleformFrontEnd::kAccountEventDisconnected));
     Frame(frontEnd);
     EXPECT_TRUE(frontEnd.IsMuted());
     EXPECT_TRUE(frontEnd.IsDisconnectBoxPending());

@@ -8,7 +8,9 @@
 #include <vector>
 
 #include "game/game/src/app/gameinfo/gameinfo.h"
+#include "shared/network/core/invitationevents.h"
 #include "shared/network/session/networkevents.h"
+#include "support/accounteventof.h"
 
 namespace
 {
@@ -70,31 +72,25 @@ public:
     int32_t mirrored = L::kEndReasonNone;
 };
 
-Net::Event Account(int32_t type, bool success = true, bool flag = false)
+testsupport::AccountEventOf Account(int32_t type, bool success = true, bool flag = false)
 {
-    Net::Event event;
-    event.listenerKind = Net::kListenerAccount;
-    event.type = type;
-    event.success = success;
-    event.flag = flag;
-    return event;
+    return testsupport::AccountEventOf(type, success, flag);
 }
 
 Net::InvitationAnswerEvent Answer(int32_t kind, bool success, std::u16string inviter = u"Ana")
 {
     Net::InvitationAnswerEvent event;
     event.answered = true;
-    event.success = success;
-    event.invitationKind = kind;
+    event.succeeded = success ? 1 : 0;
+    event.invitationType = kind;
     event.invitationId = 0x1122334455667788ull;
     event.inviterName = std::move(inviter);
     return event;
 }
 
-Net::MatchEvent Match(int32_t type, std::u16string name = u"Bo")
+Net::MatchPeerEvent Match(int32_t type, std::u16string name = u"Bo")
 {
-    Net::MatchEvent event(Net::MatchEvent::MET_AddPlayer);
-    event.type = type;
+    Net::MatchPeerEvent event(type);
     event.name = std::move(name);
     return event;
 }
@@ -104,7 +100,7 @@ TEST(GameObjLobbyListenerTest, AccountEventsSetTheEndReasonOnce)
     struct Case
     {
         const char* what;
-        Net::Event event;
+        testsupport::AccountEventOf event;
         int32_t reason;
         bool quits;
         bool notice;
@@ -192,7 +188,7 @@ TEST(GameObjLobbyListenerTest, AnsweredInvitationsFollowNotifyOrReportTheFailure
         listener.OnInvitationEvent(c.event);
         EXPECT_EQ(listener.GetEndReason(), c.reason);
         const bool followed = c.reason == L::kEndReasonFollowInvite;
-        EXPECT_EQ(listener.GetInviteKind(), followed ? c.event.invitationKind : 0);
+        EXPECT_EQ(listener.GetInviteKind(), followed ? c.event.invitationType : 0);
         EXPECT_EQ(listener.GetInviteId(), followed ? c.event.invitationId : 0u);
         EXPECT_TRUE(session.quits.empty());  // the lobby update leaves the match
         ASSERT_EQ(session.chat.size(), c.chatLines);

@@ -16,6 +16,7 @@
 #include "game/game/src/gameobj/sync/syncerrorhandler.h"
 #include "game/game/src/gameobj/sync/synchronizationstrategymessage.h"
 #include "game/gameobj/gameobjtestsupport.h"
+#include "shared/network/core/accountevents.h"
 #include "shared/network/session/networkevents.h"
 #include "shared/network/session/networksession.h"
 #include "shared/network/transport/loopbackhub.h"
@@ -40,11 +41,11 @@ public:
     };
 
     explicit ListeningEcho(Heard& heard) : m_heard(heard) {}
-    void OnMessageEvent(const Net::Event& event) override
+    void OnMessageEvent(const Net::MessageEvent& event) override
     {
-        m_heard.messageChannels.push_back(Net::AsMessageEvent(event)->channel);
+        m_heard.messageChannels.push_back(event.channel);
     }
-    void OnMatchEvent(const Net::Event&) override { ++m_heard.matchEvents; }
+    void OnMatchEvent(const Net::MatchPeerEvent&) override { ++m_heard.matchEvents; }
     bool GetSyncErrors(std::vector<SyncErrorRecord>& errors) const override
     {
         if (!m_heard.divergenceDue)
@@ -130,16 +131,20 @@ protected:
 
 TEST_F(GameObjNetworkTest, EventsReachTheStrategyAndTheLoadArbitratorUntilTheMatchEnds)
 {
-    const size_t listenersBefore = Net::ListenerRegistry::GetListenerCount(Net::kListenerAll);
+    // No listener interface takes this kind: it counts the listeners of every kind.
+    constexpr int32_t kEveryKindOnly = Net::kListenerRelationship;
+    const size_t listenersBefore =
+        Net::ListenerRegistry::Instance().GetListenerCount(kEveryKindOnly);
     auto arbitrator = std::make_shared<LoadArbitrator>(std::make_unique<TwoMemberNetwork>());
     Start(arbitrator);
     ASSERT_NE(session.GetNetworkListener(), nullptr);
-    EXPECT_EQ(Net::ListenerRegistry::GetListenerCount(Net::kListenerAll), listenersBefore + 1);
+    EXPECT_EQ(Net::ListenerRegistry::Instance().GetListenerCount(kEveryKindOnly),
+              listenersBefore + 1);
 
-    Net::ListenerRegistry::Deliver(Message(kSyncChannel, {1, 2, 3}));
-    Net::ListenerRegistry::Deliver(Message(kOtherChannel, {1}));
-    Net::ListenerRegistry::Deliver(LoadReport(0.5f));
-    Net::ListenerRegistry::Deliver(Net::MatchEvent(Net::MatchEvent::MET_DestroyedPeer));
+    Net::ListenerRegistry::Dispatch(Message(kSyncChannel, {1, 2, 3}));
+    Net::ListenerRegistry::Dispatch(Message(kOtherChannel, {1}));
+    Net::ListenerRegistry::Dispatch(LoadReport(0.5f));
+    Net::ListenerRegistry::Dispatch(Net::MatchPeerEvent(Net::MatchEvent::MET_DestroyedPeer));
     EXPECT_EQ(heard.messageChannels, std::vector<uint32_t>{kSyncChannel});
     EXPECT_EQ(heard.matchEvents, 1);
     float progress = 0.0f;
@@ -148,15 +153,15 @@ TEST_F(GameObjNetworkTest, EventsReachTheStrategyAndTheLoadArbitratorUntilTheMat
 
     session.ShutdownGameObj();
     EXPECT_EQ(session.GetNetworkListener(), nullptr);
-    EXPECT_EQ(Net::ListenerRegistry::GetListenerCount(Net::kListenerAll), listenersBefore);
-    Net::ListenerRegistry::Deliver(LoadReport(1.0f));
+    EXPECT_EQ(Net::ListenerRegistry::Instance().GetListenerCount(kEveryKindOnly), listenersBefore);
+    Net::ListenerRegistry::Dispatch(LoadReport(1.0f));
     ASSERT_TRUE(arbitrator->GetProgress(kPeerStation + kUserOffset, progress));
     EXPECT_FLOAT_EQ(progress, 0.5f);  // the ended match's arbitrator hears nothing more
 
     // The next match makes a list of its own.
     heard = {};
     Start();
-    Net::ListenerRegistry::Deliver(Message(kSyncChannel, {1}));
+    Net::ListenerRegistry::Dispatch(Message(kSyncChannel, {1}));
     EXPECT_EQ(heard.messageChannels, std::vector<uint32_t>{kSyncChannel});
 }
 
@@ -176,13 +181,13 @@ TEST_F(GameObjNetworkTest, DelegatesAreHeldOnceInOrderAndDroppedAtTheMatchEnd)
     session.AddNetworkListener(NetworkEventDelegate(&later, &Counter::On));
     // early, the controller, the chat, the mod messages, later
     EXPECT_EQ(session.GetNetworkListener()->GetDelegateCount(), 5u);
-    Net::ListenerRegistry::Deliver(Net::MatchEvent(Net::MatchEvent::MET_AddPlayer));
+    Net::ListenerRegistry::Dispatch(Net::MatchPeerEvent(Net::MatchEvent::MET_AddPlayer));
     EXPECT_EQ(early.calls, 1);
     EXPECT_EQ(later.calls, 1);
     EXPECT_EQ(heard.matchEvents, 1);
 
     session.ShutdownGameObj();
-    Net::ListenerRegistry::Deliver(Net::MatchEvent(Net::MatchEvent::MET_AddPlayer));
+    Net::ListenerRegistry::Dispatch(Net::MatchPeerEvent(Net::MatchEvent::MET_AddPlayer));
     EXPECT_EQ(early.calls, 1);
     EXPECT_EQ(later.calls, 1);
 }
@@ -193,11 +198,8 @@ TEST_F(GameObjNetworkTest, TheLobbyListenerLivesWithTheMatchAndSetsItsEndReason)
     Start();
     ASSERT_TRUE(LoadUntilPlaying());
     ASSERT_NE(session.GetLobbyListener(), nullptr);
-    Net::Event signedOut;
-    signedOut.listenerKind = Net::kListenerAccount;
-    signedOut.type = GameObjLobbyListener::kAccountSignedOut;
-    signedOut.flag = true;
-    Net::ListenerRegistry::Deliver(signedOut);
+    const Net::SystemUpdateEvent signedOut(true);
+    Net::ListenerRegistry::Dispatch(signedOut);
     EXPECT_EQ(session.GetLobbyListener()->GetEndReason(),
               GameObjLobbyListener::kEndReasonSignedOutFlagged);
     EXPECT_EQ(session.GetLobbyEndReason(), GameObjLobbyListener::kEndReasonSignedOutFlagged);
@@ -205,7 +207,7 @@ TEST_F(GameObjNetworkTest, TheLobbyListenerLivesWithTheMatchAndSetsItsEndReason)
 
     session.ShutdownGameObj();
     EXPECT_EQ(session.GetLobbyListener(), nullptr);
-    Net::ListenerRegistry::Deliver(signedOut);  // nobody listens any more
+    Net::ListenerRegistry::Dispatch(signedOut);  // nobody listens any more
 }
 
 // A divergence ends the match with 7 once it plays and 10 while it loads; the program then

@@ -30,6 +30,7 @@
 #include "game/simvis/orphanmanager.h"
 #include "game/simvis/visualphysics.h"
 #include "shared/network/core/listener.h"
+#include "support/accounteventof.h"
 
 namespace
 {
@@ -977,12 +978,7 @@ TEST_F(GameSessionTest, AccountAndLobbyEventsEndOrResumeTheMatch)
         ASSERT_NE(lobby, nullptr);
         if (c.eventType >= 0)
         {
-            Net::Event event;
-            event.listenerKind = Net::kListenerAccount;
-            event.type = c.eventType;
-            event.success = false;
-            event.flag = c.flag;
-            lobby->OnAccountEvent(event);
+            lobby->OnAccountEvent(testsupport::AccountEventOf(c.eventType, false, c.flag));
         }
         else
         {

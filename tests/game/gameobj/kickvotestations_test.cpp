@@ -145,14 +145,14 @@ private:
     void OnEvent(const Net::Event& event)
     {
         m_arbitrator.OnEvent(event);
-        const Net::MessageEvent* message = Net::AsMessageEvent(event);
+        const Net::MessageEvent* message = Net::EventAs<Net::MessageEvent>(event);
         uint32_t frame = 0;
         if (message != nullptr && message->channel == kSyncChannel &&
             SynchronizationStrategyMessage(message->body).ReadKick(frame))
         {
             kickNotices.push_back(frame);
         }
-        const Net::MatchEvent* match = Net::AsMatchEvent(event);
+        const Net::MatchPeerEvent* match = Net::EventAs<Net::MatchPeerEvent>(event);
         if (match != nullptr && match->type == Net::MatchEvent::MET_DestroyedPeer)
         {
             KickVoteNotices::OnStationLeft(&m_hud, match->station);

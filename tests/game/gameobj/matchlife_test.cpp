@@ -967,10 +967,8 @@ TEST_F(MatchLifeTest, AccountEventsDoNotEndALocalNetworkMatch)
     Start(GT_MULTIPLAYER_SKIRMISH, {{GameInfo::LocalHuman, kLocal, 0},
                                     {GameInfo::RemoteHuman, kLow, 1},
                                     {GameInfo::RemoteHuman, kOther, 1}});
-    Net::Event event;
-    event.listenerKind = Net::kListenerAccount;
-    event.type = GameObjLobbyListener::kAccountLost;
-    session.GetLobbyListener()->OnAccountEvent(event);
+    session.GetLobbyListener()->OnAccountEvent(
+        Net::AccountEvent(GameObjLobbyListener::kAccountLost));
     Frame();
     Frame();
     EXPECT_EQ(host.endCode, GameObj::kEndCodeRunning);

@@ -38,10 +38,7 @@ TEST(NetworkListenerWrapperTest, FansOutInOrderWithoutDuplicates)
     Recorder stranger{"x", &log, {}};
     wrapper.RemoveDelegate(NetworkEventDelegate(&stranger, &Recorder::OnEvent));
 
-    Net::Event event;
-    event.listenerKind = Net::kListenerMatch;
-    event.type = 4;
-    Net::ListenerRegistry::Deliver(event);
+    Net::ListenerRegistry::Dispatch(Net::MatchEvent(4));
     EXPECT_EQ(log, (std::vector<std::string>{"a:4", "b:4"}));
     EXPECT_FALSE(wrapper.IsDispatching());
 }
@@ -63,13 +60,10 @@ TEST(NetworkListenerWrapperTest, ChangesDuringAFanOutStayInsideTheList)
     };
     wrapper.AddDelegate(NetworkEventDelegate(&first, &Recorder::OnEvent));
     wrapper.AddDelegate(NetworkEventDelegate(later.get(), &Recorder::OnEvent));
-    Net::Event event;
-    event.type = 1;
-    wrapper.OnEvent(event);
+    wrapper.OnEvent(Net::AccountEvent(1));
     EXPECT_EQ(log, (std::vector<std::string>{"first:1"}));
     EXPECT_EQ(wrapper.GetDelegateCount(), 1u);
-    event.type = 2;
-    wrapper.OnEvent(event);
+    wrapper.OnEvent(Net::AccountEvent(2));
     EXPECT_EQ(log, (std::vector<std::string>{"first:1", "added:2"}));
 }
 }  // namespace

@@ -60,7 +60,7 @@ public:
 
     void OnEvent(const Net::Event& event)
     {
-        if (const Net::MessageEvent* message = Net::AsMessageEvent(event))
+        if (const Net::MessageEvent* message = Net::EventAs<Net::MessageEvent>(event))
         {
             received.push_back(*message);
         }

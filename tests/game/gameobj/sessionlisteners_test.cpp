@@ -13,19 +13,11 @@
 #include "game/game/src/gameobj/network/setupwatcher.h"
 #include "game/game/src/gameobj/overlayvisibilitylistener.h"
 #include "game/gamemodui/uigroups.h"
+#include "shared/network/core/accountevents.h"
 #include "shared/network/internal/interfaces/matchinfo.h"
 
 namespace
 {
-Net::Event MakeEvent(int32_t kind, int32_t type, bool success, bool flag = false)
-{
-    Net::Event event;
-    event.listenerKind = kind;
-    event.type = type;
-    event.success = success;
-    event.flag = flag;
-    return event;
-}
 
 TEST(SessionListenersTest, TheOverlayLocksTheCursorWhileShown)
 {
@@ -37,10 +29,10 @@ TEST(SessionListenersTest, TheOverlayLocksTheCursorWhileShown)
     } cursor;
     OverlayVisibilityListener listener(cursor);
     // Delivered through the registry: only account events of kind 10 count.
-    Net::ListenerRegistry::Deliver(MakeEvent(Net::kListenerAccount, 10, true, true));
-    Net::ListenerRegistry::Deliver(MakeEvent(Net::kListenerAccount, 11, true, true));
-    Net::ListenerRegistry::Deliver(MakeEvent(Net::kListenerMatch, 10, true, true));
-    Net::ListenerRegistry::Deliver(MakeEvent(Net::kListenerAccount, 10, true, false));
+    Net::ListenerRegistry::Dispatch(Net::OverlayVisibilityToggledEvent(true));
+    Net::ListenerRegistry::Dispatch(Net::AccountEvent(11, 1));
+    Net::ListenerRegistry::Dispatch(Net::MatchEvent(10, 1));
+    Net::ListenerRegistry::Dispatch(Net::OverlayVisibilityToggledEvent(false));
     EXPECT_EQ(cursor.calls, (std::vector<int>{1, -1}));
 }
 
@@ -77,9 +69,9 @@ TEST(SessionListenersTest, TheSetupWatcherWaitsForTheHostAnswer)
         SCOPED_TRACE(success);
         FrontEnd frontEnd;
         SetupWatcher watcher(frontEnd);
-        Net::ListenerRegistry::Deliver(MakeEvent(Net::kListenerAdvertisement, 0, true));
+        Net::ListenerRegistry::Dispatch(Net::AdvertisementEvent(0, true));
         EXPECT_EQ(watcher.Poll(1), MessageBoxStateMonitor::kKeepWaiting);
-        Net::ListenerRegistry::Deliver(MakeEvent(Net::kListenerAdvertisement, 1, success));
+        Net::ListenerRegistry::Dispatch(Net::AdvertisementEvent(1, success));
         EXPECT_EQ(watcher.Poll(1), MessageBoxStateMonitor::kClose);
         EXPECT_EQ(frontEnd.moves,
                   std::vector<std::string>{success ? "setup:main_menu:1" : "main_menu"});
@@ -150,7 +142,7 @@ TEST(SessionListenersTest, TheMetaDataSetterPublishesTheArmyColoursOfTheLocalSlo
         services.slot.selection[2] = c.race;
         setter.SetServices(&services);
         // The program's instance hears the registry from static initialisation on.
-        Net::ListenerRegistry::Deliver(MakeEvent(Net::kListenerAdvertisement, c.type, c.success));
+        Net::ListenerRegistry::Dispatch(Net::AdvertisementEvent(c.type, c.success));
         setter.SetServices(nullptr);
         EXPECT_EQ(services.published, c.published);
     }

@@ -27,7 +27,7 @@ void Collect(const Net::Event& event)
 {
     Seen seen;
     seen.type = event.type;
-    seen.success = event.success;
+    seen.success = event.succeeded != 0;
     if (const Net::UserTitleDataEvent* titleData = Net::AsUserTitleDataEvent(event))
     {
         seen.result = titleData->result;
@@ -123,7 +123,7 @@ TEST_F(AccountTitleDataTest, AWriteReplacesTheFileOrLeavesTheOldOne)
 class CollectingListener : public Net::AccountListener
 {
 public:
-    void OnAccountEvent(const Net::Event& event) override { Collect(event); }
+    void OnAccountEvent(const Net::AccountEvent& event) override { Collect(event); }
 };
 
 TEST(AccountSignInTest, ThePumpDeliversTheOfflineSignInAndTitleDataToListeners)

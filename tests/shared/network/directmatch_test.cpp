@@ -336,16 +336,13 @@ TEST_F(DirectMatchLink, HostAndTwoJoinersLinkEveryMemberAndAgreeOnTheMatch)
         session->GetMessages().CreateChannel(0x50524F42, true, true);
     }
     // The session delivers to the listener registry; catch what reaches it.
-    struct Catcher : Net::Listener
+    struct Catcher : Net::MessageListener
     {
         explicit Catcher(std::vector<Net::MessageEvent>& out)
-            : Listener(Net::kListenerMessage), m_out(out)
+            : MessageListener(0x50524F42), m_out(out)
         {
         }
-        void OnEvent(const Net::Event& event) override
-        {
-            m_out.push_back(*Net::AsMessageEvent(event));
-        }
+        void OnMessageEvent(const Net::MessageEvent& event) override { m_out.push_back(event); }
         std::vector<Net::MessageEvent>& m_out;
     } catcher(received);
     ASSERT_TRUE(second.GetSession()->GetMessages().SendToAll(ProbeMessage()));

@@ -54,13 +54,13 @@ public:
     }
     void Record(const Net::Event& event)
     {
-        if (const Net::MessageEvent* message = Net::AsMessageEvent(event))
+        if (const Net::MessageEvent* message = Net::EventAs<Net::MessageEvent>(event))
         {
-            seen.push_back({event.listenerKind, event.type, message->sender, message->body});
+            seen.push_back({event.kind, event.type, message->sender, message->body});
         }
-        else if (const Net::MatchEvent* match = Net::AsMatchEvent(event))
+        else if (const Net::MatchPeerEvent* match = Net::EventAs<Net::MatchPeerEvent>(event))
         {
-            seen.push_back({event.listenerKind, event.type, match->station, {}});
+            seen.push_back({event.kind, event.type, match->station, {}});
             kicked = kicked || match->kicked;
         }
     }

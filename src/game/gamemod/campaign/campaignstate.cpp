@@ -203,7 +203,7 @@ void CampaignState::VerifyName()
     // its verified mark instead of falling back to the default name for good.
 }
 
-void CampaignState::OnAccountEvent(const Net::Event& /*event*/)
+void CampaignState::OnAccountEvent(const Net::AccountEvent& /*event*/)
 {
     // No account event carries a text check's answer (see VerifyName).
 }

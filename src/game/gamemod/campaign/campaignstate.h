@@ -107,7 +107,7 @@ public:
     // the name stays verified.
     void VerifyName();
     bool IsNameVerified() const { return m_bNameVerified; }
-    void OnAccountEvent(const Net::Event& event) override;
+    void OnAccountEvent(const Net::AccountEvent& event) override;
     bool IsOffline() const { return m_bOffline; }
     void SetOffline(bool offline) { m_bOffline = offline; }
     bool IsUIVisible(int32_t bits) const { return (m_UIVisibility & bits) == bits; }

@@ -81,9 +81,9 @@ void BastionManager::SetActive(bool active)
 
 // ---- Account events ------------------------------------------------------------------------
 
-void BastionManager::OnAccountEvent(const Net::Event& event)
+void BastionManager::OnAccountEvent(const Net::AccountEvent& event)
 {
-    switch (event.type)
+    switch (event.kindType)
     {
         case Net::kAccountEventUsedRemotely:
         case Net::kAccountEventSignedOut:
@@ -104,7 +104,7 @@ void BastionManager::OnAccountEvent(const Net::Event& event)
             return;
         case Net::kAccountEventSetUserTitleData:
             if (const Net::UserTitleDataEvent* written = Net::AsUserTitleDataEvent(event);
-                written != nullptr && IsSaveFile(*written) && !written->success)
+                written != nullptr && IsSaveFile(*written) && !written->succeeded)
             {
                 dbTracef("BastionManager -- failed to set user title data in [%s]",
                          base::Utf16ToUtf8(written->fileName).c_str());

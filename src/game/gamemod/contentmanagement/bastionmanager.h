@@ -166,8 +166,8 @@ public:
     bool ImportLegacyProgress();
 
     // Network events
-    void OnAccountEvent(const Net::Event& event) override;
-    void OnLeaderboardEvent(const Net::Event& event) override;
+    void OnAccountEvent(const Net::AccountEvent& event) override;
+    void OnLeaderboardEvent(const Net::LeaderboardEvent& event) override;
 
 private:
     // Loading (bastionmanagerload.cpp)
@@ -176,7 +176,7 @@ private:
     void Reset();
     void OnTitleData(const Net::Event& event);
     bool ReadTitleData(const Net::Event& event);
-    void OnStatsReceived(const Net::Event& event);
+    void OnStatsReceived(const Net::LeaderboardAnswerEvent& event);
     void FinishLoadStep();
     bool ActivateFromTitleData();
     bool ActivateFromRecoveryCode();

@@ -125,21 +125,22 @@ bool BastionManager::ReadTitleData(const Net::Event& event)
     return true;
 }
 
-void BastionManager::OnLeaderboardEvent(const Net::Event& event)
+void BastionManager::OnLeaderboardEvent(const Net::LeaderboardEvent& event)
 {
-    if (event.type == Net::kLeaderboardUserStatsReceived && m_statsRequest != Net::kNoQuery &&
-        Net::GetQueryId(event) == m_statsRequest)
+    const Net::LeaderboardAnswerEvent* answer = Net::EventAs<Net::LeaderboardAnswerEvent>(event);
+    if (event.kindType == Net::kLeaderboardUserStatsReceived && answer != nullptr &&
+        m_statsRequest != Net::kNoQuery && answer->queryId == m_statsRequest)
     {
-        OnStatsReceived(event);
+        OnStatsReceived(*answer);
     }
 }
 
-void BastionManager::OnStatsReceived(const Net::Event& event)
+void BastionManager::OnStatsReceived(const Net::LeaderboardAnswerEvent& event)
 {
     m_statsRequest = Net::kNoQuery;
     m_heroStats.clear();
     Net::ProfileInfo profile;
-    if (event.success && GetProfile(profile) && event.userId == profile.userID)
+    if (event.succeeded && GetProfile(profile) && event.userId == profile.userID)
     {
         const StatLogging& logging = StatLogging::Instance();
         for (int32_t hero = 0; hero < kHeroCount; ++hero)

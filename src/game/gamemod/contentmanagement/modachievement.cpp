@@ -929,17 +929,20 @@ bool ModAchievement::GetAchievementIconPath(std::string_view id, std::string& ou
     return true;
 }
 
-void ModAchievement::OnAchievementEvent(const Net::Event& event)
+void ModAchievement::OnAchievementEvent(const Net::AchievementEvent& event)
 {
-    // Achievement events of these types are icon events.
-    if (event.listenerKind != Net::kListenerAchievement ||
-        (event.type != Net::AchievementIconEvent::kFetchedType &&
-         event.type != Net::AchievementIconEvent::kChangedType))
+    if (event.kindType != Net::AchievementIconEvent::kFetchedType &&
+        event.kindType != Net::AchievementIconEvent::kChangedType)
     {
         return;
     }
-    const auto& icon = static_cast<const Net::AchievementIconEvent&>(event);
-    if (!icon.success || icon.width != kIconSize || icon.height != kIconSize)
+    const Net::AchievementIconEvent* found = Net::EventAs<Net::AchievementIconEvent>(event);
+    if (found == nullptr)
+    {
+        return;
+    }
+    const Net::AchievementIconEvent& icon = *found;
+    if (!icon.succeeded || icon.width != kIconSize || icon.height != kIconSize)
     {
         return;
     }

@@ -128,7 +128,7 @@ public:
     void OnGameStart();
     void OnGameEnd();
     void OnGameEvent(const GameEventSys::Event& event) override;
-    void OnAchievementEvent(const Net::Event& event) override;
+    void OnAchievementEvent(const Net::AchievementEvent& event) override;
 
     // Progress. Nothing unless enabled, not suppressed, the index 0 to 74 and the role allows.
     void AddProgressByIndex(int32_t index, int32_t amount, int32_t role);

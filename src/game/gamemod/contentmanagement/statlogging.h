@@ -297,8 +297,8 @@ public:
     // Sign-in: one request for the player's statistics; the answer applies pending results,
     // rest points and a version reset.
     void RequestPlayerStats();
-    void OnLeaderboardEvent(const Net::Event& event) override;
-    void OnAccountEvent(const Net::Event& event) override;
+    void OnLeaderboardEvent(const Net::LeaderboardEvent& event) override;
+    void OnAccountEvent(const Net::AccountEvent& event) override;
     bool HasPendingRequests() const { return !pendingRequests.empty(); }
 
     // Reads of a user's statistics (after they have arrived); false at the first name that

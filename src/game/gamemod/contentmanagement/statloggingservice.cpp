@@ -374,13 +374,13 @@ void StatLogging::RequestPlayerStats()
     pendingRequests.push_back(service->RequestUserStatsExt(profile.userID));
 }
 
-void StatLogging::OnAccountEvent(const Net::Event& event)
+void StatLogging::OnAccountEvent(const Net::AccountEvent& event)
 {
-    if (event.type != 2 && event.type != 5)
+    if (event.kindType != 2 && event.kindType != 5)
     {
         return;
     }
-    if (event.success)
+    if (event.succeeded)
     {
         RequestPlayerStats();
         return;
@@ -400,20 +400,23 @@ bool StatLogging::IsOwnQuery(std::vector<Net::QueryId>& list, Net::QueryId id)
     return true;
 }
 
-void StatLogging::OnLeaderboardEvent(const Net::Event& event)
+void StatLogging::OnLeaderboardEvent(const Net::LeaderboardEvent& leaderboardEvent)
 {
-    const Net::QueryId id = Net::GetQueryId(event);
-    if (id == Net::kNoQuery)
+    const Net::LeaderboardAnswerEvent* answer =
+        Net::EventAs<Net::LeaderboardAnswerEvent>(leaderboardEvent);
+    if (answer == nullptr || answer->queryId == Net::kNoQuery)
     {
         return;
     }
+    const Net::LeaderboardAnswerEvent& event = *answer;
+    const Net::QueryId id = event.queryId;
     const bool pending = IsOwnQuery(pendingRequests, id);
     const bool report = !pending && IsOwnQuery(reportRequests, id);
     if (!pending && !report)
     {
         return;
     }
-    switch (event.type)
+    switch (event.kindType)
     {
         case Net::kLeaderboardUserStatsReceived:
         {
@@ -421,7 +424,7 @@ void StatLogging::OnLeaderboardEvent(const Net::Event& event)
             {
                 return;
             }
-            if (!event.success)
+            if (!event.succeeded)
             {
                 dbTracef(
                     "StatLogging::OnLeaderboardEvent - failed to request user stats for loading "
@@ -450,7 +453,7 @@ void StatLogging::OnLeaderboardEvent(const Net::Event& event)
         case Net::kLeaderboardStatsStored:
             if (pending)
             {
-                if (event.success)
+                if (event.succeeded)
                 {
                     pvpStatVersion = static_cast<int32_t>(GetTargetVersion());
                     dbTracef("StatLogging::UpdatePVPStatVersion - version has been updated. [%d]",
@@ -463,13 +466,13 @@ void StatLogging::OnLeaderboardEvent(const Net::Event& event)
                         "pending results.");
                 }
             }
-            else if (!event.success)
+            else if (!event.succeeded)
             {
                 dbTracef("StatLogging::OnLeaderboardEvent - failed to store user stats.");
             }
             return;
         case Net::kLeaderboardEntryUploaded:
-            if (event.success)
+            if (event.succeeded)
             {
                 return;
             }

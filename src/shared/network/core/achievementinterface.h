@@ -28,17 +28,14 @@ namespace Net
 {
 // Achievement events of types 1 (an icon fetched) and 2 (an icon changed): the achievement,
 // its achieved flag and the icon as width by height RGBA pixels.
-struct AchievementIconEvent : Event
+class AchievementIconEvent : public AchievementEvent
 {
+public:
     static constexpr int32_t kFetchedType = 1;
     static constexpr int32_t kChangedType = 2;
 
-    AchievementIconEvent(int32_t eventType, bool succeeded)
-    {
-        listenerKind = kListenerAchievement;
-        type = eventType;
-        success = succeeded;
-    }
+    AchievementIconEvent(int32_t eventType, bool success) : AchievementEvent(eventType, success) {}
+
     std::string id;
     bool achieved = false;
     int32_t width = 0;

@@ -211,14 +211,8 @@ bool OfflineLeaderboard::LocalUser(uint64_t& userId)
 
 QueryId OfflineLeaderboard::Queue(int32_t type, bool success, uint64_t userId)
 {
-    Event event;
-    event.listenerKind = kListenerLeaderboard;
-    event.type = type;
-    event.success = success;
-    event.userId = userId;
     const QueryId id = m_nextQuery++;
-    event.requestId = static_cast<int64_t>(id);
-    m_queue.push_back(event);
+    m_queue.emplace_back(type, success, id, userId);
     return id;
 }
 
@@ -477,11 +471,11 @@ QueryId OfflineLeaderboard::UploadEntry(std::string_view leaderboard, int32_t me
 size_t OfflineLeaderboard::DispatchEvents()
 {
     // Answers queued while delivering wait for the next call.
-    std::deque<Event> events;
+    std::deque<LeaderboardAnswerEvent> events;
     events.swap(m_queue);
-    for (const Event& event : events)
+    for (const LeaderboardAnswerEvent& event : events)
     {
-        ListenerRegistry::Deliver(event);
+        ListenerRegistry::Dispatch(event);
     }
     return events.size();
 }

@@ -5,8 +5,8 @@
 // then committed together with StoreUserStatsExt. Another user's statistics (and the local
 // user's before anything is written) are read once RequestUserStatsExt has answered. Each
 // asynchronous operation returns a query id (never 0; 0 means nothing was asked) and ends
-// with a leaderboard event (listener kind 8) carrying that id in `requestId`, a success flag
-// and, for user statistics, the user in `userId`. Events are delivered on the main thread by
+// with a leaderboard event (listener kind 8, a LeaderboardAnswerEvent) carrying that id, a
+// success flag and, for user statistics, the user. Events are delivered on the main thread by
 // DispatchEvents, which the network manager's Pump calls.
 //
 // OfflineLeaderboard is the service of a machine without the online service: one record per
@@ -34,19 +34,25 @@ inline constexpr int32_t kLeaderboardEntryUploaded = 9;
 inline constexpr int32_t kLeaderboardUserStatsReceived = 10;
 inline constexpr int32_t kLeaderboardStatsStored = 11;
 
-// The query id an answer event carries.
-inline QueryId GetQueryId(const Event& event)
-{
-    return event.requestId > 0 ? static_cast<QueryId>(event.requestId) : kNoQuery;
-}
-
-class LeaderboardListener : public Listener
+// The answer to a query: its query id and, for user statistics, the user.
+class LeaderboardAnswerEvent : public LeaderboardEvent
 {
 public:
-    LeaderboardListener() : Listener(kListenerLeaderboard) {}
-    void OnEvent(const Event& event) override { OnLeaderboardEvent(event); }
-    virtual void OnLeaderboardEvent(const Event& event) = 0;
+    LeaderboardAnswerEvent(int32_t eventType, bool success, QueryId query, uint64_t user)
+        : LeaderboardEvent(eventType, success), queryId(query), userId(user)
+    {
+    }
+
+    QueryId queryId;
+    uint64_t userId;
 };
+
+// The query id an answer event carries; kNoQuery for another event.
+inline QueryId GetQueryId(const LeaderboardEvent& event)
+{
+    const LeaderboardAnswerEvent* answer = EventAs<LeaderboardAnswerEvent>(event);
+    return answer != nullptr ? answer->queryId : kNoQuery;
+}
 
 class LeaderboardInterface
 {
@@ -173,7 +179,7 @@ private:
     std::filesystem::path m_folder;
     std::map<uint64_t, Record> m_loaded;   // as read or last stored
     std::map<uint64_t, Record> m_working;  // the local user's, with unstored writes
-    std::deque<Event> m_queue;
+    std::deque<LeaderboardAnswerEvent> m_queue;
     QueryId m_nextQuery = 1;
 };
 }  // namespace Net

@@ -1,139 +1,211 @@
 #pragma once
 
-// Network events and the listeners they are delivered to. Every listener registers itself
-// with the registry when it is constructed and unregisters when destroyed; the network manager
-// delivers each event to the listeners of its kind, in registration order. Main thread.
+// The listeners of online events and the process's listener registry. Constructing a listener
+// interface registers the object under the interface's kind; destroying it unregisters it from
+// every kind. A class may derive from several interfaces: each registers on its own. Events are
+// delivered synchronously, on the thread that raises them (the main thread), to the listeners
+// of the event's kind in registration order; a listener registered during a delivery first
+// hears the next one, one removed during a delivery hears nothing more.
 
 #include <cstddef>
 #include <cstdint>
 #include <vector>
 
+#include "engine/base/fastdelegate.h"
+#include "engine/platform/recursivemutex.h"
+#include "shared/network/core/event.h"
+
 namespace Net
 {
-// Listener kinds (the first field of every event).
-enum ListenerKind : int32_t
-{
-    kListenerAccount = 0,
-    kListenerChat = 1,
-    kListenerNews = 2,
-    kListenerAdvertisement = 4,
-    kListenerMatch = 5,
-    kListenerMessage = 6,
-    kListenerAchievement = 7,
-    kListenerLeaderboard = 8,
-    kListenerInvitation = 11,
-    kListenerParty = 14,
-    kListenerQuickMatch = 15,
-    kListenerAll = -1,  // a listener of every kind
-};
+class MessageEvent;
 
-struct Event
-{
-    int32_t listenerKind = kListenerAccount;
-    int32_t type = 0;  // the event's kind within its listener kind
-    bool success = false;
-    bool completed = true;
-    int32_t kind = 0;  // sub-kind of some events
-    int32_t value = 0;
-    bool flag = false;
-    int64_t requestId = -1;  // the request an answer event answers; -1 for none
-    uint64_t userId = 0;     // the user an event is about; 0 for none
-};
-
-// Invitation events of type 2: the answer to an invitation, with its kind (1 or 2) and value.
-struct ReplyToInvitationEvent : Event
-{
-    static constexpr int32_t kType = 2;
-
-    ReplyToInvitationEvent(int32_t replyKind, int32_t replyValue)
-    {
-        listenerKind = kListenerInvitation;
-        type = kType;
-        success = true;
-        kind = replyKind;
-        value = replyValue;
-    }
-};
-
-// Invitation events of type 3: an invitation to a group arrived. Every invitation event of
-// type 3 is one of these. `valid` is false for an event that carries no invitation; a failed
-// invitation lists its entries and three counts for the player.
-struct ExtendInvitationReceivedEvent : Event
-{
-    static constexpr int32_t kType = 3;
-
-    ExtendInvitationReceivedEvent()
-    {
-        listenerKind = kListenerInvitation;
-        type = kType;
-        success = true;
-    }
-
-    uint64_t groupId = 0;
-    int32_t groupType = 0;
-    bool valid = false;
-    bool failed = false;
-    int32_t entryCount = 0;
-    int32_t counts[3] = {0, 0, 0};
-};
-
-// The invitation event of type 3 an event is, or null for another kind.
-inline const ExtendInvitationReceivedEvent* AsExtendInvitationReceivedEvent(const Event& event)
-{
-    return event.listenerKind == kListenerInvitation &&
-                   event.type == ExtendInvitationReceivedEvent::kType
-               ? static_cast<const ExtendInvitationReceivedEvent*>(&event)
-               : nullptr;
-}
-
-// Account events of type 10: the platform overlay was shown (flag true) or hidden.
-inline constexpr int32_t kAccountEventOverlay = 10;
+using EventDelegate = fastdelegate::FastDelegate<void(const Event&)>;
 
 class Listener
 {
 public:
-    explicit Listener(int32_t kind);
-    virtual ~Listener();
+    virtual ~Listener() = 0;
     Listener(const Listener&) = delete;
     Listener& operator=(const Listener&) = delete;
 
-    int32_t GetListenerKind() const { return m_kind; }
-    virtual void OnEvent(const Event& event) = 0;
-
-private:
-    int32_t m_kind;
-};
-
-class InvitationListener : public Listener
-{
-public:
-    InvitationListener() : Listener(kListenerInvitation) {}
-    void OnEvent(const Event& event) override { OnInvitationEvent(event); }
-    virtual void OnInvitationEvent(const Event& event) = 0;
+protected:
+    // A listener interface registers itself under its own kind.
+    Listener() = default;
+    // An object that wants every event: the delegate hears the events of all kinds.
+    explicit Listener(const EventDelegate& delegate);
 };
 
 class AccountListener : public Listener
 {
 public:
-    AccountListener() : Listener(kListenerAccount) {}
-    void OnEvent(const Event& event) override { OnAccountEvent(event); }
-    virtual void OnAccountEvent(const Event& event) = 0;
+    AccountListener();
+    virtual void OnAccountEvent(const AccountEvent& event) = 0;
+
+private:
+    void Deliver(const Event& event);
+};
+
+class ChatListener : public Listener
+{
+public:
+    ChatListener();
+    virtual void OnChatEvent(const ChatEvent& event) = 0;
+
+private:
+    void Deliver(const Event& event);
+};
+
+class NewsListener : public Listener
+{
+public:
+    NewsListener();
+    virtual void OnNewsEvent(const NewsEvent& event) = 0;
+
+private:
+    void Deliver(const Event& event);
+};
+
+class AdvertisementListener : public Listener
+{
+public:
+    AdvertisementListener();
+    virtual void OnAdvertisementEvent(const AdvertisementEvent& event) = 0;
+
+private:
+    void Deliver(const Event& event);
+};
+
+class MatchListener : public Listener
+{
+public:
+    MatchListener();
+    virtual void OnMatchEvent(const MatchEvent& event) = 0;
+
+private:
+    void Deliver(const Event& event);
+};
+
+// Hears the messages of the channels in its list only; an empty list hears nothing.
+class MessageListener : public Listener
+{
+public:
+    // The quick-match channel.
+    MessageListener();
+    explicit MessageListener(uint32_t channel);
+    explicit MessageListener(std::vector<uint32_t> channels);
+    ~MessageListener() override;
+    virtual void OnMessageEvent(const MessageEvent& event) = 0;
+
+private:
+    void Deliver(const Event& event);
+
+    std::vector<uint32_t> m_channels;
 };
 
 class AchievementListener : public Listener
 {
 public:
-    AchievementListener() : Listener(kListenerAchievement) {}
-    void OnEvent(const Event& event) override { OnAchievementEvent(event); }
-    // May be called on the network's own thread.
-    virtual void OnAchievementEvent(const Event& event) = 0;
+    AchievementListener();
+    virtual void OnAchievementEvent(const AchievementEvent& event) = 0;
+
+private:
+    void Deliver(const Event& event);
 };
 
-namespace ListenerRegistry
+class LeaderboardListener : public Listener
 {
-// Hands the event to every listener of its kind (and of kListenerAll). A listener destroyed
-// while the event is delivered is skipped.
-void Deliver(const Event& event);
-size_t GetListenerCount(int32_t kind);
-}  // namespace ListenerRegistry
+public:
+    LeaderboardListener();
+    virtual void OnLeaderboardEvent(const LeaderboardEvent& event) = 0;
+
+private:
+    void Deliver(const Event& event);
+};
+
+// Hears the invitations of the types in its list; an empty list hears every invitation.
+class InvitationListener : public Listener
+{
+public:
+    struct PartyInvitationsOnly
+    {
+    };
+
+    InvitationListener();
+    // Party invitations (type 2) only.
+    explicit InvitationListener(PartyInvitationsOnly);
+    ~InvitationListener() override;
+    virtual void OnInvitationEvent(const InvitationEvent& event) = 0;
+
+private:
+    void Deliver(const Event& event);
+
+    std::vector<int32_t> m_types;
+};
+
+class PartyListener : public Listener
+{
+public:
+    PartyListener();
+    virtual void OnPartyEvent(const PartyEvent& event) = 0;
+
+private:
+    void Deliver(const Event& event);
+};
+
+class QuickMatchListener : public Listener
+{
+public:
+    QuickMatchListener();
+    virtual void OnQuickMatchEvent(const QuickMatchEvent& event) = 0;
+
+private:
+    void Deliver(const Event& event);
+};
+
+class VoiceChatListener : public Listener
+{
+public:
+    VoiceChatListener();
+    virtual void OnVoiceChatEvent(const VoiceChatEvent& event) = 0;
+
+private:
+    void Deliver(const Event& event);
+};
+
+// One per process, built on first use (possibly during static initialisation) and kept until
+// exit. Each kind has a live list, which deliveries walk, and a pending list of the listeners
+// added since the kind's last delivery. Deliveries and removals run on the main thread; the
+// lock guards the pending lists and their moving into the live lists.
+class ListenerRegistry
+{
+public:
+    static ListenerRegistry& Instance();
+    // DispatchEvent on the process's registry, as a plain function for delivery callbacks.
+    static void Dispatch(const Event& event);
+
+    void AddListener(const EventDelegate& delegate, int32_t kind, const Listener* listener);
+    // Removes the listener from every kind. Inside a delivery its live entries are only marked
+    // (they are skipped) and erased when the outermost delivery ends.
+    void RemoveListener(const Listener* listener);
+    // Delivers the event to the kind's listeners as they stood when the delivery began.
+    void DispatchEvent(const Event& event);
+
+    // The registrations of a kind, live or pending, that are not marked removed.
+    size_t GetListenerCount(int32_t kind) const;
+
+private:
+    struct Entry
+    {
+        const Listener* listener;  // identity only
+        EventDelegate delegate;
+        bool removed;
+    };
+
+    ListenerRegistry() = default;
+
+    std::vector<Entry> m_live[kListenerKindCount];
+    std::vector<Entry> m_pending[kListenerKindCount];
+    int32_t m_deliveryDepth = 0;
+    mutable Plat::RecursiveMutex m_lock;  // guards m_pending and the moves into m_live
+};
 }  // namespace Net

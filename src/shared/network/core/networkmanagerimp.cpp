@@ -105,7 +105,7 @@ MatchInterface* NetworkManagerImp::GetMatchInterface()
 void NetworkManagerImp::Pump()
 {
     ++m_pumps;
-    Net::GetAccountInterface().DispatchEvents(&ListenerRegistry::Deliver);
+    Net::GetAccountInterface().DispatchEvents(&ListenerRegistry::Dispatch);
     m_leaderboard.DispatchEvents();
     if (m_pumpHook)
     {

@@ -83,7 +83,7 @@ void NetworkSession::Deliver(const Event& event)
     }
     else
     {
-        ListenerRegistry::Deliver(event);
+        ListenerRegistry::Dispatch(event);
     }
 }
 
@@ -128,7 +128,7 @@ size_t NetworkSession::Pump()
             }
             case StationLinkEvent::kPeerConnected:
             {
-                MatchEvent event(MatchEvent::MET_AddPlayer);
+                MatchPeerEvent event(MatchEvent::MET_AddPlayer);
                 event.station = received.station;
                 event.name = member.name;
                 Deliver(event);
@@ -137,7 +137,7 @@ size_t NetworkSession::Pump()
             case StationLinkEvent::kPeerLost:
             {
                 m_match.RemoveStation(received.station);
-                MatchEvent event(MatchEvent::MET_DestroyedPeer);
+                MatchPeerEvent event(MatchEvent::MET_DestroyedPeer);
                 event.station = received.station;
                 event.name = member.name;
                 Deliver(event);
@@ -225,7 +225,7 @@ void NetworkSession::LoseSession(bool kicked)
     }
     m_transport->Disconnect();
     m_match.SetConnected(false);
-    MatchEvent event(MatchEvent::MET_DestroyedPeer);
+    MatchPeerEvent event(MatchEvent::MET_DestroyedPeer);
     event.station = m_match.GetLocalStationID();
     event.kicked = kicked;
     Deliver(event);

@@ -35,7 +35,7 @@ public:
     using Sink = std::function<void(const Event&)>;
 
     // `members` includes the local member (the transport's station). Without a sink, events
-    // go to ListenerRegistry::Deliver.
+    // go to ListenerRegistry::Dispatch.
     NetworkSession(std::unique_ptr<StationLink> transport, std::vector<MatchPlayerInfo> members,
                    Sink sink = {});
     ~NetworkSession();

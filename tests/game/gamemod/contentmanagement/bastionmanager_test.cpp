@@ -184,7 +184,7 @@ protected:
     // Delivers what the account and the statistics have finished, until nothing is left.
     void Pump()
     {
-        while (m_account.DispatchEvents(&Net::ListenerRegistry::Deliver) +
+        while (m_account.DispatchEvents(&Net::ListenerRegistry::Dispatch) +
                    m_store.DispatchEvents() >
                0)
         {
@@ -193,11 +193,7 @@ protected:
     // The account event of a kind, delivered to the manager alone.
     void SendAccountEvent(BastionManager& manager, int32_t type)
     {
-        Net::Event event;
-        event.listenerKind = Net::kListenerAccount;
-        event.type = type;
-        event.success = true;
-        manager.OnAccountEvent(event);
+        manager.OnAccountEvent(Net::AccountEvent(type, 1));
         Pump();
     }
 
@@ -538,13 +534,9 @@ TEST_F(BastionManagerTest, ActivationWhileIdleNeverCallsBack)
 TEST_F(BastionManagerTest, AnAnswerAfterSignOutCompletesNoLoad)
 {
     BastionManager manager;
-    Net::Event event;
-    event.listenerKind = Net::kListenerAccount;
-    event.type = Net::kAccountEventSelectProfile;
-    manager.OnAccountEvent(event);
+    manager.OnAccountEvent(Net::AccountEvent(Net::kAccountEventSelectProfile));
     ASSERT_EQ(manager.GetLoadState(), BastionManager::kLoading);
-    event.type = Net::kAccountEventSignedOut;
-    manager.OnAccountEvent(event);
+    manager.OnAccountEvent(Net::SystemUpdateEvent(false));
     Pump();  // the save's and the statistics' answers arrive
     EXPECT_EQ(manager.GetLoadState(), BastionManager::kIdle);
     EXPECT_EQ(manager.GetLoadFlags(), 0u);
@@ -556,10 +548,7 @@ TEST_F(BastionManagerTest, AnAnswerAfterSignOutCompletesNoLoad)
 TEST_F(BastionManagerTest, ARequestMadeWhileLoadingIsAnsweredWhenTheLoadEnds)
 {
     BastionManager manager;
-    Net::Event event;
-    event.listenerKind = Net::kListenerAccount;
-    event.type = Net::kAccountEventConnect;
-    manager.OnAccountEvent(event);
+    manager.OnAccountEvent(Net::AccountEvent(Net::kAccountEventConnect));
     EXPECT_EQ(manager.GetLoadState(), BastionManager::kLoading);
     std::optional<bool> found;
     manager.RequestActivation([&found](bool progress) { found = progress; });

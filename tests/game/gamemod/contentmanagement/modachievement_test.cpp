@@ -526,11 +526,11 @@ TEST_F(TrackerTest, IconPathsNameTheAchievedState)
     icon.width = 64;
     icon.height = 64;
     icon.pixels.assign(64 * 64 * 4, 0x7F);
-    Net::ListenerRegistry::Deliver(icon);
+    Net::ListenerRegistry::Dispatch(icon);
     EXPECT_EQ(Tracker().FindIconImage(path)->pixels.size(), 64u * 64u * 4u);
     icon.id = "MP_WinStreak";
     icon.width = 32;
-    Net::ListenerRegistry::Deliver(icon);
+    Net::ListenerRegistry::Dispatch(icon);
     EXPECT_EQ(Tracker().FindIconImage(ModAchievement::MakeIconPath("MP_WinStreak", false)),
               nullptr);
 

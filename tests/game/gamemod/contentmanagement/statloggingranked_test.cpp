@@ -322,12 +322,9 @@ protected:
     // and committed; true when it wrote something.
     bool SignInAgain()
     {
-        Net::Event event;
-        event.listenerKind = Net::kListenerAccount;
-        event.type = 2;
-        event.success = false;
+        Net::AccountEvent event(Net::kAccountEventConnect, 0);
         logging->OnAccountEvent(event);
-        event.success = true;
+        event.succeeded = 1;
         logging->OnAccountEvent(event);
         EXPECT_TRUE(logging->HasPendingRequests());
         network.store.uploads.clear();

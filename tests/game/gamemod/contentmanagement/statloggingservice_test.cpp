@@ -311,13 +311,10 @@ TEST_F(StatLoggingServiceTest, SignInFailureAndOfflineUsersAskNothing)
     StatLogging logging;
     EXPECT_FALSE(logging.IsStatsRequested());
     m_account.connected = true;
-    Net::Event failed;
-    failed.type = 2;
-    failed.success = false;
+    const Net::AccountEvent failed(Net::kAccountEventConnect, 0);
     logging.OnAccountEvent(failed);
     EXPECT_FALSE(logging.IsStatsRequested());
-    Net::Event connected = failed;
-    connected.success = true;
+    const Net::AccountEvent connected(Net::kAccountEventConnect, 1);
     logging.OnAccountEvent(connected);
     EXPECT_TRUE(logging.IsStatsRequested());
     logging.OnAccountEvent(failed);  // a failed sign-in forgets the request
@@ -530,9 +527,9 @@ namespace
 class AnswerLog : public Net::LeaderboardListener
 {
 public:
-    void OnLeaderboardEvent(const Net::Event& event) override
+    void OnLeaderboardEvent(const Net::LeaderboardEvent& event) override
     {
-        answers.emplace_back(event.type, event.success);
+        answers.emplace_back(event.kindType, event.succeeded != 0);
     }
     std::vector<std::pair<int32_t, bool>> answers;
 };

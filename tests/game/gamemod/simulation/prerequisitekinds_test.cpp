@@ -1166,13 +1166,11 @@ public:
     FakeAchievements service;
 };
 
-Net::Event AchievementEvent(bool success, bool flag = false)
+// The statistics' answer; `otherType`: an achievement event of another type (a grant).
+Net::AchievementEvent AchievementEvent(bool success, bool otherType = false)
 {
-    Net::Event event;
-    event.listenerKind = Net::kListenerAchievement;
-    event.success = success;
-    event.flag = flag;
-    return event;
+    return Net::AchievementEvent(otherType ? 1 : Net::AchievementEvent::AET_Loaded,
+                                 success ? 1 : 0);
 }
 
 // Offline, an achievement never blocks a live check and blocks every record check; its text
@@ -1193,11 +1191,12 @@ TEST(AchievementPrerequisite, OfflineItNeverBlocksPlay)
     EXPECT_EQ(Localizer::LocString2String(text), "REQUIRES INVALID ACHIEVEMENT ID <win_ten>");
     EXPECT_EQ(achievement.GetProgressFraction(), 0.0f);
     EXPECT_TRUE(achievement.GetProgressText().IsEmpty());
-    EXPECT_EQ(Net::ListenerRegistry::GetListenerCount(Net::kListenerAchievement), 1u);
+    EXPECT_EQ(Net::ListenerRegistry::Instance().GetListenerCount(Net::kListenerAchievement), 1u);
 }
 
 // The answer arrives on the network's thread while the checks read: the state goes 0 -> 2 and
-// never back, the texts arrive whole; a flagged event and later failures change nothing.
+// never back, the texts arrive whole; an event of another type and later failures change
+// nothing.
 TEST(AchievementPrerequisite, DeliveredFromAnotherThread)
 {
     InstalledAchievements installed;
@@ -1220,10 +1219,10 @@ TEST(AchievementPrerequisite, DeliveredFromAnotherThread)
     std::thread network(
         [&installed]
         {
-            Net::ListenerRegistry::Deliver(AchievementEvent(true, true));  // ignored
+            Net::ListenerRegistry::Dispatch(AchievementEvent(true, true));  // ignored
             installed.service.ready = true;
-            Net::ListenerRegistry::Deliver(AchievementEvent(true));
-            Net::ListenerRegistry::Deliver(AchievementEvent(false));
+            Net::ListenerRegistry::Dispatch(AchievementEvent(true));
+            Net::ListenerRegistry::Dispatch(AchievementEvent(false));
         });
     int32_t seen = AchievementPrerequisite::kNotAsked;
     while (seen != AchievementPrerequisite::kKnown)
@@ -1248,7 +1247,7 @@ TEST(AchievementPrerequisite, DeliveredFromAnotherThread)
     std::vector<LocString> texts;
     EXPECT_FALSE(list[0]->IsSatisfiedByRecord(PrerequisiteRecord{}, -1, &texts));
     EXPECT_EQ(texts.size(), 1u);
-    Net::ListenerRegistry::Deliver(AchievementEvent(false));
+    Net::ListenerRegistry::Dispatch(AchievementEvent(false));
     EXPECT_EQ(win.GetState(), AchievementPrerequisite::kKnown);
 }
 // Extension answers a test sets: every entity and squad answers alike.

@@ -298,7 +298,7 @@ int Run(const std::filesystem::path& folder, int index, int count, uint32_t fram
         int* done;
         void OnEvent(const Net::Event& event)
         {
-            const Net::MessageEvent* message = Net::AsMessageEvent(event);
+            const Net::MessageEvent* message = Net::EventAs<Net::MessageEvent>(event);
             if (message != nullptr && message->channel == kDoneChannel)
             {
                 ++*done;

@@ -379,7 +379,7 @@ bool GameApp::InitGlobal()
     // The offline profile is signed in from the start. Its announcement goes out at once, so
     // that the survival manager's load of the player's progress is answered by the first pump.
     Net::SignInLocalProfile();
-    Net::GetAccountInterface().DispatchEvents(&Net::ListenerRegistry::Deliver);
+    Net::GetAccountInterface().DispatchEvents(&Net::ListenerRegistry::Dispatch);
     dbTracef("GAME -- Ashfall 2, EXE Version: %d.%d, Build %s", kExeVersionMajor, kExeVersionMinor,
              kBuild);
     AddFileLogComment("[APP START]");

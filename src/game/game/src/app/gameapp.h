@@ -118,8 +118,8 @@ public:
     bool IsForceActive() override;
     bool DispatchMouseToUI(int message, int x, int y, int flags) override;
 
-    // Network invitations: a completed reply publishes the version record of its kind.
-    void OnInvitationEvent(const Net::Event& event) override;
+    // Network invitations: a reply publishes the version record of its invitation type.
+    void OnInvitationEvent(const Net::InvitationEvent& event) override;
 
     // Quitting: ends the frame loop; the exit code becomes Shutdown's result.
     void Quit(int32_t exitCode);

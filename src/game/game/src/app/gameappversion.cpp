@@ -13,6 +13,7 @@
 #include "game/game/src/app/gameapp.h"
 #include "game/game/src/app/gameappdata.h"
 #include "kits/steam/steamutils.h"
+#include "shared/network/core/invitationevents.h"
 #include "shared/network/core/networkmanagerimp.h"
 
 namespace
@@ -95,19 +96,23 @@ void GameApp::SetVersionInfo(int32_t mode)
     }
 }
 
-void GameApp::OnInvitationEvent(const Net::Event& event)
+void GameApp::OnInvitationEvent(const Net::InvitationEvent& event)
 {
-    if (!event.completed || event.type != Net::ReplyToInvitationEvent::kType)
+    const Net::ReplyToInvitationEvent* reply =
+        event.kindType == Net::ReplyToInvitationEvent::kType
+            ? Net::EventAs<Net::ReplyToInvitationEvent>(event)
+            : nullptr;
+    if (reply == nullptr)
     {
         return;
     }
-    if (event.kind == 1)
+    if (reply->invitationType == 1)
     {
-        SetVersionInfo(event.value);
+        SetVersionInfo(reply->answer);
     }
-    else if (event.kind == 2)
+    else if (reply->invitationType == 2)
     {
-        SetVersionInfo(event.value == 1 ? 2 : 1);
+        SetVersionInfo(reply->answer == 1 ? 2 : 1);
     }
 }
 

@@ -1,12 +1,18 @@
 #include "game/game/src/gameobj/overlayvisibilitylistener.h"
 
-void OverlayVisibilityListener::OnAccountEvent(const Net::Event& event)
+#include "shared/network/core/accountevents.h"
+
+void OverlayVisibilityListener::OnAccountEvent(const Net::AccountEvent& event)
 {
-    if (event.type != Net::kAccountEventOverlay)
+    const Net::OverlayVisibilityToggledEvent* overlay =
+        event.kindType == Net::kAccountEventOverlay
+            ? Net::EventAs<Net::OverlayVisibilityToggledEvent>(event)
+            : nullptr;
+    if (overlay == nullptr)
     {
         return;
     }
-    if (event.flag)
+    if (overlay->visible)
     {
         m_cursor.LockCursorVisibility(true);
     }

@@ -4,7 +4,7 @@
 // lock the cursor's visibility when their flag is set and unlock it otherwise. Installed by
 // the network start-up step for the whole program; main thread.
 
-#include "game/game/src/gameobj/network/netlistenerkinds.h"
+#include "shared/network/core/listener.h"
 
 class OverlayVisibilityListener : public Net::AccountListener
 {
@@ -20,7 +20,7 @@ public:
 
     explicit OverlayVisibilityListener(Cursor& cursor) : m_cursor(cursor) {}
 
-    void OnAccountEvent(const Net::Event& event) override;
+    void OnAccountEvent(const Net::AccountEvent& event) override;
 
 private:
     Cursor& m_cursor;

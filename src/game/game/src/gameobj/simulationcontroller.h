@@ -30,7 +30,7 @@
 
 namespace Net
 {
-struct Event;
+class Event;
 }
 class SimulationSession;
 class SyncCommandRecorder;

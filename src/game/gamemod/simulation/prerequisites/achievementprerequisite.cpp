@@ -67,13 +67,14 @@ void AchievementPrerequisite::Resolve()
     Advance(m_state, kAsked);
 }
 
-void AchievementPrerequisite::OnAchievementEvent(const Net::Event& event)
+void AchievementPrerequisite::OnAchievementEvent(const Net::AchievementEvent& event)
 {
-    if (event.flag || m_state.load() != kNotAsked)
+    // Only the arrival of the statistics answers.
+    if (event.kindType != Net::AchievementEvent::AET_Loaded || m_state.load() != kNotAsked)
     {
         return;
     }
-    if (event.success)
+    if (event.succeeded)
     {
         Resolve();
     }

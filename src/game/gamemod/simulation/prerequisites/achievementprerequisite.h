@@ -40,7 +40,7 @@ public:
     // String 9160202 with the display name once known; else "REQUIRES INVALID ACHIEVEMENT ID".
     void GetFailureText(LocString& out, const ConstOwnerPointer& owner) const override;
 
-    void OnAchievementEvent(const Net::Event& event) override;
+    void OnAchievementEvent(const Net::AchievementEvent& event) override;
 
     // 0 unless known; without counts 1 when unlocked; else current / maximum, at most 1.
     float GetProgressFraction() const;

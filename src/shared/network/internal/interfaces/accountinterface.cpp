@@ -78,9 +78,7 @@ const UserTitleDataEvent* AsUserTitleDataEvent(const Event& event)
 {
     const bool titleData =
         event.type == kAccountEventSetUserTitleData || event.type == kAccountEventGetUserTitleData;
-    return event.listenerKind == kListenerAccount && titleData
-               ? static_cast<const UserTitleDataEvent*>(&event)
-               : nullptr;
+    return titleData ? EventAs<UserTitleDataEvent>(event) : nullptr;
 }
 
 AccountInterface& GetAccountInterface()
@@ -231,21 +229,9 @@ bool LocalAccount::DeleteUserFile(const std::u16string& path)
     return std::filesystem::remove(m_Folder / name, error) && !error;
 }
 
-namespace
-{
-UserTitleDataEvent MakeTitleDataEvent(int32_t type, const std::u16string& fileName)
-{
-    UserTitleDataEvent event;
-    event.listenerKind = kListenerAccount;
-    event.type = type;
-    event.fileName = fileName;
-    return event;
-}
-}  // namespace
-
 bool LocalAccount::GetUserTitleData(const std::u16string& fileName)
 {
-    UserTitleDataEvent event = MakeTitleDataEvent(kAccountEventGetUserTitleData, fileName);
+    UserTitleDataEvent event(kAccountEventGetUserTitleData, fileName);
     const uint32_t size = GetUserFileSize(fileName);
     if (size == 0)
     {
@@ -263,7 +249,7 @@ bool LocalAccount::GetUserTitleData(const std::u16string& fileName)
             event.data.clear();
         }
     }
-    event.success = event.result == UserTitleDataEvent::kResultSuccess;
+    event.succeeded = event.result == UserTitleDataEvent::kResultSuccess ? 1 : 0;
     m_events.push_back(std::move(event));
     return true;
 }
@@ -271,14 +257,14 @@ bool LocalAccount::GetUserTitleData(const std::u16string& fileName)
 bool LocalAccount::SetUserTitleData(const std::u16string& fileName, const void* data,
                                     uint32_t length)
 {
-    UserTitleDataEvent event = MakeTitleDataEvent(kAccountEventSetUserTitleData, fileName);
-    event.success = false;
+    UserTitleDataEvent event(kAccountEventSetUserTitleData, fileName);
+    bool written = false;
     if (length <= kMaxTitleDataSize)
     {
-        WriteUserFile(fileName, data, length, event.success);
+        WriteUserFile(fileName, data, length, written);
     }
-    event.result =
-        event.success ? UserTitleDataEvent::kResultSuccess : UserTitleDataEvent::kResultFailed;
+    event.succeeded = written ? 1 : 0;
+    event.result = written ? UserTitleDataEvent::kResultSuccess : UserTitleDataEvent::kResultFailed;
     m_events.push_back(std::move(event));
     return true;
 }
@@ -300,10 +286,8 @@ size_t LocalAccount::DispatchEvents(EventDelivery deliver)
 void LocalAccount::SignIn()
 {
     m_SignedIn = true;
-    UserTitleDataEvent event;
-    event.listenerKind = kListenerAccount;
-    event.type = kAccountEventSelectProfile;
-    event.success = true;
+    UserTitleDataEvent event(kAccountEventSelectProfile);
+    event.succeeded = 1;
     m_events.push_back(std::move(event));
 }
 

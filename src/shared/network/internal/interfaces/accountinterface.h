@@ -21,7 +21,7 @@
 #include <string>
 #include <vector>
 
-#include "shared/network/core/listener.h"
+#include "shared/network/core/accountevents.h"
 
 namespace Net
 {
@@ -34,33 +34,8 @@ struct UserInfo
 // The signed-in profile's record: its 64-bit user id and display name.
 using ProfileInfo = UserInfo;
 
-// Account event kinds (Event::type of listener kind kListenerAccount).
-inline constexpr int32_t kAccountEventUsedRemotely = 1;
-inline constexpr int32_t kAccountEventConnect = 2;
-inline constexpr int32_t kAccountEventSelectProfile = 5;
-inline constexpr int32_t kAccountEventSignedOut = 12;
-inline constexpr int32_t kAccountEventSetUserTitleData = 18;
-inline constexpr int32_t kAccountEventGetUserTitleData = 19;
-
-// The end of a title-data request. Every account event of kind 18 or 19 is one of these.
-// Kind 18 (write): `success`. Kind 19 (read): `result` and, on success, the file's bytes.
-struct UserTitleDataEvent : Event
-{
-    enum Result : int32_t
-    {
-        kResultSuccess = 0,
-        kResultMissing = 1,
-        kResultFailed = 2,
-    };
-
-    std::u16string fileName;
-    int32_t result = kResultFailed;
-    std::vector<uint8_t> data;
-};
-
 // The title-data event an account event is, or null for another kind.
 const UserTitleDataEvent* AsUserTitleDataEvent(const Event& event);
-
 class AccountInterface
 {
 public:

@@ -39,6 +39,7 @@
 #include "game/gamemod/scripting/bastionvesktasks.h"
 #include "game/viz/scene.h"
 #include "game/viz/scenelist.h"
+#include "shared/network/core/accountevents.h"
 #include "shared/network/core/achievementinterface.h"
 #include "shared/network/core/listener.h"
 #include "shared/network/core/networkmanagerimp.h"
@@ -376,11 +377,15 @@ private:
 class OverlayVisibilityListener : public Net::AccountListener
 {
 public:
-    void OnAccountEvent(const Net::Event& event) override
+    void OnAccountEvent(const Net::AccountEvent& event) override
     {
-        if (event.type == Net::kAccountEventOverlay)
+        if (event.kindType != Net::kAccountEventOverlay)
         {
-            m_cursorLocked = event.flag;
+            return;
+        }
+        if (const auto* overlay = Net::EventAs<Net::OverlayVisibilityToggledEvent>(event))
+        {
+            m_cursorLocked = overlay->visible;
         }
     }
     bool IsCursorLocked() const { return m_cursorLocked; }

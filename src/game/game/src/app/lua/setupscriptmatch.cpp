@@ -259,7 +259,7 @@ void SetupScript::SetGameBastion(const char* scenario)
         bastion->RequestActivation([](bool) {});
         if (bastion->IsBusy())
         {
-            Net::GetAccountInterface().DispatchEvents(&Net::ListenerRegistry::Deliver);
+            Net::GetAccountInterface().DispatchEvents(&Net::ListenerRegistry::Dispatch);
             Net::NetworkManager* network = Net::NetworkManager::Instance();
             if (Net::LeaderboardInterface* boards =
                     network != nullptr ? network->GetLeaderboardInterface() : nullptr)

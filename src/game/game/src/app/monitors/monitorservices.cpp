@@ -107,11 +107,8 @@ void MonitorServicesImpl::HostGame(int32_t mode)
 {
     // A direct match on 127.0.0.1 until the lobby service hosts; it answers at once, as the
     // advertisement service's host answer (kind 1) would.
-    Net::Event answer;
-    answer.listenerKind = Net::kListenerAdvertisement;
-    answer.type = 1;
-    answer.success = FEHelper::HostGame(mode);
-    Net::ListenerRegistry::Deliver(answer);
+    const Net::AdvertisementEvent answer(1, FEHelper::HostGame(mode) ? 1 : 0);
+    Net::ListenerRegistry::Instance().DispatchEvent(answer);
 }
 
 bool MonitorServicesImpl::HostParty(bool survival)

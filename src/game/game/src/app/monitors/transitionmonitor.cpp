@@ -5,6 +5,7 @@
 #include "game/gamemod/simulation/propertybags/factionraceids.h"
 #include "game/gamemodui/panels/messageboxmanager.h"
 #include "shared/assist/messagebuffer.h"
+#include "shared/network/core/leaderboardinterface.h"
 
 bool OpenTransitionWaitBox(const char* handler,
                            const std::function<std::unique_ptr<MessageBoxStateMonitor>()>& make)
@@ -259,13 +260,13 @@ int32_t WaitForPrivateMatchTransition::Poll(int32_t)
     }
 }
 
-void WaitForPrivateMatchTransition::OnAdvertisementEvent(const Net::Event& event)
+void WaitForPrivateMatchTransition::OnAdvertisementEvent(const Net::AdvertisementEvent& event)
 {
-    if (event.type != kHostAnswer || m_state != kWaitForHostingMatch)
+    if (event.kindType != kHostAnswer || m_state != kWaitForHostingMatch)
     {
         return;
     }
-    if (!event.success)
+    if (!event.succeeded)
     {
         SetState(kFailure, "Failure");
         return;
@@ -353,13 +354,13 @@ int32_t PartyHostTransition::Poll(int32_t)
     }
 }
 
-void PartyHostTransition::OnPartyEvent(const Net::Event& event)
+void PartyHostTransition::OnPartyEvent(const Net::PartyEvent& event)
 {
-    if (event.type != kHostAnswer || m_phase != kWaitForHostingParty)
+    if (event.kindType != kHostAnswer || m_phase != kWaitForHostingParty)
     {
         return;
     }
-    if (!event.success)
+    if (!event.succeeded)
     {
         m_phase = kFailure;
         TraceState("Failure");
@@ -470,15 +471,16 @@ int32_t WaitForImportingOldStats::Poll(int32_t)
     }
 }
 
-void WaitForImportingOldStats::OnLeaderboardEvent(const Net::Event& event)
+void WaitForImportingOldStats::OnLeaderboardEvent(const Net::LeaderboardEvent& event)
 {
-    if (event.type != kStoreAnswer || m_state != kWaitForStoring || event.requestId != m_requestId)
+    if (event.kindType != kStoreAnswer || m_state != kWaitForStoring ||
+        static_cast<int64_t>(Net::GetQueryId(event)) != m_requestId)
     {
         return;
     }
-    m_state = event.success ? kSuccess : kFailure;
+    m_state = event.succeeded ? kSuccess : kFailure;
     dbTracef("WaitForBastionTransition::OnLeaderboardEvent -- m_state = %s",
-             event.success ? "Success" : "Failure");
+             event.succeeded ? "Success" : "Failure");
 }
 
 // ---------------------------------------------------------------------------------------------

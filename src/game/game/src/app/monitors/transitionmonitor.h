@@ -19,7 +19,7 @@
 
 #include "game/game/src/app/monitors/monitorservices.h"
 #include "game/game/src/gameobj/messageboxstatemonitor.h"
-#include "game/game/src/gameobj/network/netlistenerkinds.h"
+#include "shared/network/core/listener.h"
 
 // How a menu handler opens a monitor's wait box: refused while the front end shows a message
 // box ("<handler> - ignored. There is a message box.") or has no message-box manager;
@@ -145,7 +145,7 @@ public:
 
     WaitForPrivateMatchTransition();
     int32_t Poll(int32_t boxId) override;
-    void OnAdvertisementEvent(const Net::Event& event) override;
+    void OnAdvertisementEvent(const Net::AdvertisementEvent& event) override;
     State GetState() const { return m_state; }
 
 private:
@@ -172,7 +172,7 @@ public:
     static constexpr int32_t kHostAnswer = 0;  // party event kind
 
     int32_t Poll(int32_t boxId) override;
-    void OnPartyEvent(const Net::Event& event) override;
+    void OnPartyEvent(const Net::PartyEvent& event) override;
     Phase GetPhase() const { return m_phase; }
     // The state number of the class.
     int32_t GetState() const;
@@ -236,7 +236,7 @@ public:
     WaitForImportingOldStats();
     ~WaitForImportingOldStats() override;
     int32_t Poll(int32_t boxId) override;
-    void OnLeaderboardEvent(const Net::Event& event) override;
+    void OnLeaderboardEvent(const Net::LeaderboardEvent& event) override;
     State GetState() const { return m_state; }
 
 private:

@@ -40,6 +40,7 @@
 #include "game/scaleform/sfmovieloader.h"
 #include "game/scaleform/sfmoviemanager.h"
 #include "game/viz/worldviscontext.h"
+#include "shared/network/core/invitationevents.h"
 #include "shared/network/internal/interfaces/accountinterface.h"
 
 namespace
@@ -773,9 +774,9 @@ void ScaleformFrontEnd::ShowMessageBox(uint32_t title, uint32_t text, int32_t bu
     }
 }
 
-void ScaleformFrontEnd::OnAccountEvent(const Net::Event& event)
+void ScaleformFrontEnd::OnAccountEvent(const Net::AccountEvent& event)
 {
-    switch (event.type)
+    switch (event.kindType)
     {
         case kAccountEventDisconnected:
             if (HasFrontEnd())
@@ -784,9 +785,12 @@ void ScaleformFrontEnd::OnAccountEvent(const Net::Event& event)
             }
             return;
         case Net::kAccountEventOverlay:
-            if (GameApp* app = GameApp::Instance())
+            if (const auto* overlay = Net::EventAs<Net::OverlayVisibilityToggledEvent>(event))
             {
-                app->SetOverlayShown(event.flag);
+                if (GameApp* app = GameApp::Instance())
+                {
+                    app->SetOverlayShown(overlay->visible);
+                }
             }
             return;
         default:
@@ -796,16 +800,19 @@ void ScaleformFrontEnd::OnAccountEvent(const Net::Event& event)
     {
         return;
     }
-    switch (event.type)
+    switch (event.kindType)
     {
         case kAccountEventSystemUpdate:
-            OnSteamError(event.flag ? 2 : 1);
+        {
+            const auto* update = Net::EventAs<Net::SystemUpdateEvent>(event);
+            OnSteamError(update != nullptr && update->clientFailure ? 2 : 1);
             break;
+        }
         case Net::kAccountEventUsedRemotely:
             OnSteamError(3);
             break;
         case Net::kAccountEventConnect:
-            if (!event.success)
+            if (!event.succeeded)
             {
                 OnSteamError(0);
             }
@@ -866,17 +873,18 @@ void ScaleformFrontEnd::OnSteamError(int32_t code)
     ShowMessageBox(kSteamErrorTitle, text, 3);
 }
 
-void ScaleformFrontEnd::OnInvitationEvent(const Net::Event& event)
+void ScaleformFrontEnd::OnInvitationEvent(const Net::InvitationEvent& event)
 {
     if (!HasFrontEnd())
     {
         return;
     }
     ScaleformFrontEndData& d = *m_data;
-    if (event.type == Net::ReplyToInvitationEvent::kType)
+    if (event.kindType == Net::ReplyToInvitationEvent::kType)
     {
+        const Net::ReplyToInvitationEvent* reply = Net::EventAs<Net::ReplyToInvitationEvent>(event);
         d.pendingJoin = PendingJoin{};
-        const bool positive = event.success && event.value != 0;
+        const bool positive = reply != nullptr && reply->succeeded && reply->answer != 0;
         if (!positive)
         {
             return;
@@ -886,28 +894,31 @@ void ScaleformFrontEnd::OnInvitationEvent(const Net::Event& event)
             ShowMessageBox(kOfflineJoinTitle, kOfflineJoinText);
             return;
         }
-        if (event.kind != 1 && event.kind != 2)
+        const int32_t groupType = reply->invitationType;
+        if (groupType != 1 && groupType != 2)
         {
             return;
         }
         ResetOverlays();
         LeaveCampaign(true);
         dbTracef("FE -- Accepted the invitation to group %llu (type %d)",
-                 static_cast<unsigned long long>(event.userId), event.kind);
+                 static_cast<unsigned long long>(reply->groupId), groupType);
         if (MessageBoxManager* boxes = MessageBoxManager::GetFrontEnd())
         {
             boxes->CreateMessageBox(
                 Localizer::GetString(kJoiningTitle), Localizer::GetString(kJoiningText), 0, 0, {},
-                std::make_unique<InvitationWatcher>(m_joinGroup, event.userId, event.kind));
+                std::make_unique<InvitationWatcher>(m_joinGroup, reply->groupId, groupType));
         }
         else if (m_joinGroup)
         {
-            m_joinGroup(event.userId, event.kind, true);
+            m_joinGroup(reply->groupId, groupType, true);
         }
         return;
     }
     const Net::ExtendInvitationReceivedEvent* invitation =
-        Net::AsExtendInvitationReceivedEvent(event);
+        event.kindType == Net::ExtendInvitationReceivedEvent::kType
+            ? Net::EventAs<Net::ExtendInvitationReceivedEvent>(event)
+            : nullptr;
     if (invitation == nullptr || !invitation->valid)
     {
         return;
@@ -934,7 +945,7 @@ void ScaleformFrontEnd::OnInvitationEvent(const Net::Event& event)
         }
         return;
     }
-    const PendingJoin join{invitation->groupId, invitation->groupType};
+    const PendingJoin join{invitation->groupId, invitation->invitationType};
     switch (d.state)
     {
         case kStateNotLoaded:

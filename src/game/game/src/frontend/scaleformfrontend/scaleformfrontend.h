@@ -70,9 +70,8 @@ public:
         kLoadStageThreaded = 2,
     };
 
-    // Account events (Event::type of listener kind kListenerAccount) besides the account
-    // service's own: the connection to the online service was lost (11); a platform system
-    // update, `flag` set for a failure of the platform client (12).
+    // Account event types besides the account service's own: the connection to the online
+    // service was lost (11); a platform system update (12, a Net::SystemUpdateEvent).
     static constexpr int32_t kAccountEventDisconnected = 11;
     static constexpr int32_t kAccountEventSystemUpdate = 12;
 
@@ -138,8 +137,8 @@ public:
     // A lost or failing platform connection: 0 lost, 1 system update, 2 client failure (quits),
     // 3 account used elsewhere. Other codes do nothing.
     void OnSteamError(int32_t code);
-    void OnAccountEvent(const Net::Event& event) override;
-    void OnInvitationEvent(const Net::Event& event) override;
+    void OnAccountEvent(const Net::AccountEvent& event) override;
+    void OnInvitationEvent(const Net::InvitationEvent& event) override;
 
     // Ownership of the front-end 3D view by a screen kind.
     void SetActiveOwner(int32_t kind, ActiveOwnerDelegate delegate);

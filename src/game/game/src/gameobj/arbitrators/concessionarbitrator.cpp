@@ -53,7 +53,7 @@ void ConcessionArbitrator::Concede(uint32_t playerId, bool agree)
 
 void ConcessionArbitrator::OnEvent(const Net::Event& event)
 {
-    const Net::MessageEvent* received = Net::AsMessageEvent(event);
+    const Net::MessageEvent* received = Net::EventAs<Net::MessageEvent>(event);
     if (received == nullptr || received->channel != kModChannel)
     {
         return;

@@ -13,7 +13,7 @@
 
 namespace Net
 {
-struct Event;
+class Event;
 }
 
 class ModMessage;

@@ -31,7 +31,7 @@ LagArbitrator::LagArbitrator(Host& host, bool longGrace)
 
 void LagArbitrator::OnEvent(const Net::Event& event)
 {
-    const Net::MessageEvent* message = Net::AsMessageEvent(event);
+    const Net::MessageEvent* message = Net::EventAs<Net::MessageEvent>(event);
     if (message == nullptr)
     {
         return;

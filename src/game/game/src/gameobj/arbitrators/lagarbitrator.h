@@ -21,8 +21,8 @@
 
 namespace Net
 {
-struct Event;
-struct MessageEvent;
+class Event;
+class MessageEvent;
 }  // namespace Net
 
 class ModMessage;

@@ -205,7 +205,7 @@ bool SetupArbitrator::SendStartMessage()
 
 void SetupArbitrator::OnMessageEvent(const Net::Event& event)
 {
-    const Net::MessageEvent* received = Net::AsMessageEvent(event);
+    const Net::MessageEvent* received = Net::EventAs<Net::MessageEvent>(event);
     if (received == nullptr || received->channel != kSetupChannel)
     {
         return;

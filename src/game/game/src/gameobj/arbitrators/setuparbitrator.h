@@ -19,7 +19,7 @@
 
 namespace Net
 {
-struct Event;
+class Event;
 }
 
 namespace MatchSetupHelpers

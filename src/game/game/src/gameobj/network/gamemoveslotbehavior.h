@@ -4,7 +4,7 @@
 // keeps the slot's choices (its two flag bytes and its metadata) where the network layer's
 // default clears them. Installed by the network start-up step; main thread.
 
-#include "game/game/src/gameobj/network/netlistenerkinds.h"
+#include "shared/network/internal/interfaces/moveslotbehavior.h"
 
 class GameMoveSlotBehavior : public Net::MoveSlotBehavior
 {

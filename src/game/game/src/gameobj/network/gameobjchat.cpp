@@ -167,7 +167,7 @@ void GameObjChat::AddRecordedLine(const ChatLine& line)
 
 void GameObjChat::OnNetworkEvent(const Net::Event& event)
 {
-    const Net::MessageEvent* message = Net::AsMessageEvent(event);
+    const Net::MessageEvent* message = Net::EventAs<Net::MessageEvent>(event);
     if (message == nullptr || message->channel != kChatChannel)
     {
         return;

@@ -20,7 +20,7 @@
 
 namespace Net
 {
-struct Event;
+class Event;
 }
 
 class GameObjChat : public AppChatInterface

@@ -14,11 +14,11 @@ GameObjController::~GameObjController() = default;
 
 void GameObjController::OnNetworkEvent(const Net::Event& event)
 {
-    if (const Net::MatchEvent* match = Net::AsMatchEvent(event))
+    if (const Net::MatchPeerEvent* match = Net::EventAs<Net::MatchPeerEvent>(event))
     {
         OnMatchEvent(*match);
     }
-    else if (const Net::MessageEvent* message = Net::AsMessageEvent(event))
+    else if (const Net::MessageEvent* message = Net::EventAs<Net::MessageEvent>(event))
     {
         if (message->channel == kSyncChannel)
         {
@@ -66,16 +66,16 @@ void GameObjController::OnDropRequestMessage(const Net::MessageEvent& event)
     m_session.ShutdownSessionVotedOut();
 }
 
-void GameObjController::OnMatchEvent(const Net::MatchEvent& event)
+void GameObjController::OnMatchEvent(const Net::MatchPeerEvent& event)
 {
-    dbTracef("GameObjController - OnMatchEvent: event type %d", static_cast<int>(event.type));
-    if (event.type == Net::MatchEvent::MET_DestroyedPeer)
+    dbTracef("GameObjController - OnMatchEvent: event type %d", static_cast<int>(event.kindType));
+    if (event.kindType == Net::MatchEvent::MET_DestroyedPeer)
     {
         OnStationDisconnected(event);
     }
 }
 
-void GameObjController::OnStationDisconnected(const Net::MatchEvent& event)
+void GameObjController::OnStationDisconnected(const Net::MatchPeerEvent& event)
 {
     Net::NetworkSession* network = Net::NetworkSession::Instance();
     const uint64_t local = network != nullptr ? network->GetLocalStation() : 0;

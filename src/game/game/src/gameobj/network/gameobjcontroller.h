@@ -14,9 +14,9 @@
 
 namespace Net
 {
-struct Event;
-struct MatchEvent;
-struct MessageEvent;
+class Event;
+class MatchPeerEvent;
+class MessageEvent;
 }  // namespace Net
 
 class GameObj;
@@ -31,7 +31,7 @@ public:
 
     virtual void OnNetworkEvent(const Net::Event& event);
     virtual void OnSyncMessage(const Net::MessageEvent& event);
-    virtual void OnMatchEvent(const Net::MatchEvent& event);
+    virtual void OnMatchEvent(const Net::MatchPeerEvent& event);
 
     // The lag arbitrator decided that the match votes this machine out.
     void SetVotedOutDecided(bool decided) { m_votedOutDecided = decided; }
@@ -41,7 +41,7 @@ public:
 
 private:
     void OnDropRequestMessage(const Net::MessageEvent& event);
-    void OnStationDisconnected(const Net::MatchEvent& event);
+    void OnStationDisconnected(const Net::MatchPeerEvent& event);
 
     GameObj& m_session;
     bool m_votedOutDecided = false;

@@ -1,6 +1,8 @@
 #include "game/game/src/gameobj/network/gameobjlobbylistener.h"
 
 #include "game/game/src/app/gameinfo/gameinfo.h"
+#include "shared/network/core/accountevents.h"
+#include "shared/network/core/invitationevents.h"
 #include "shared/network/session/networkevents.h"
 
 namespace
@@ -25,22 +27,26 @@ void GameObjLobbyListener::SetEndReason(int32_t reason)
     }
 }
 
-void GameObjLobbyListener::OnAccountEvent(const Net::Event& event)
+void GameObjLobbyListener::OnAccountEvent(const Net::AccountEvent& event)
 {
     if (m_session.IsFrontEndActive() || m_endReason != kEndReasonNone)
     {
         return;
     }
-    switch (event.type)
+    switch (event.kindType)
     {
         case kAccountSignedOut:
-            SetEndReason(event.flag ? kEndReasonSignedOutFlagged : kEndReasonSignedOut);
+        {
+            const auto* update = Net::EventAs<Net::SystemUpdateEvent>(event);
+            const bool flagged = update != nullptr && update->clientFailure;
+            SetEndReason(flagged ? kEndReasonSignedOutFlagged : kEndReasonSignedOut);
             break;
+        }
         case kAccountLost:
             SetEndReason(kEndReasonAccountLost);
             break;
         case kAccountLogIn:
-            if (!event.success)
+            if (!event.succeeded)
             {
                 SetEndReason(kEndReasonLogInFailed);
             }
@@ -52,24 +58,26 @@ void GameObjLobbyListener::OnAccountEvent(const Net::Event& event)
     {
         m_session.GameQuitForSteam(m_endReason);
     }
-    else if (event.type == kAccountNotice)
+    else if (event.kindType == kAccountNotice)
     {
         m_accountNotice = true;
     }
 }
 
-void GameObjLobbyListener::OnInvitationEvent(const Net::Event& event)
+void GameObjLobbyListener::OnInvitationEvent(const Net::InvitationEvent& event)
 {
     if (m_session.IsFrontEndActive())
     {
         return;
     }
-    const Net::InvitationAnswerEvent* answer = Net::AsInvitationAnswer(event);
+    const Net::InvitationAnswerEvent* answer = event.kindType == Net::InvitationAnswerEvent::kType
+                                                   ? Net::EventAs<Net::InvitationAnswerEvent>(event)
+                                                   : nullptr;
     if (answer == nullptr || !answer->answered)
     {
         return;
     }
-    if (!answer->success)
+    if (!answer->succeeded)
     {
         if (m_session.HasInGameUI() && !m_session.HasMessageBoxes())
         {
@@ -80,20 +88,20 @@ void GameObjLobbyListener::OnInvitationEvent(const Net::Event& event)
         }
         return;
     }
-    if (answer->invitationKind == kInviteKindLeaveA || answer->invitationKind == kInviteKindLeaveB)
+    if (answer->invitationType == kInviteKindLeaveA || answer->invitationType == kInviteKindLeaveB)
     {
-        m_inviteKind = answer->invitationKind;
+        m_inviteKind = answer->invitationType;
         m_inviteId = answer->invitationId;
         SetEndReason(kEndReasonFollowInvite);
     }
-    else if (answer->invitationKind == kInviteKindChat && m_session.HasInGameUI())
+    else if (answer->invitationType == kInviteKindChat && m_session.HasInGameUI())
     {
         m_session.ShowChatLine(answer->inviterName, 0, kChatKindInvite, kChatChannelInvite,
                                kTextInviteChat, answer->inviterName);
     }
 }
 
-void GameObjLobbyListener::OnMatchEvent(const Net::Event& event)
+void GameObjLobbyListener::OnMatchEvent(const Net::MatchEvent& event)
 {
     if (m_session.IsFrontEndActive())
     {
@@ -102,16 +110,16 @@ void GameObjLobbyListener::OnMatchEvent(const Net::Event& event)
     const uint32_t type = m_session.GetGameType();
     if ((type & GameInfo::kCampaignTypes) != 0)
     {
-        const Net::MatchEvent* added =
-            event.type == kMatchPlayerAdded ? Net::AsMatchEvent(event) : nullptr;
+        const Net::MatchPeerEvent* added = event.kindType == kMatchPlayerAdded
+                                               ? Net::EventAs<Net::MatchPeerEvent>(event)
+                                               : nullptr;
         if (added != nullptr && m_session.IsStationInGame(added->station))
         {
             return;  // a player of the match connecting, not a partner asking to join
         }
-        if (event.type == kMatchPlayerAdded)
+        if (event.kindType == kMatchPlayerAdded)
         {
-            const Net::MatchEvent* match = Net::AsMatchEvent(event);
-            const std::u16string name = match != nullptr ? match->name : std::u16string();
+            const std::u16string name = added != nullptr ? added->name : std::u16string();
             if (m_session.IsMatchLoaded())
             {
                 m_session.RequestCoopJoin(name);
@@ -123,7 +131,7 @@ void GameObjLobbyListener::OnMatchEvent(const Net::Event& event)
             }
             m_session.SetJoinable(false);
         }
-        else if (event.type == kMatchPeerLeft)
+        else if (event.kindType == kMatchPeerLeft)
         {
             m_pendingJoin = false;
             m_session.ResolvePendingPauseRequest();
@@ -135,11 +143,11 @@ void GameObjLobbyListener::OnMatchEvent(const Net::Event& event)
     }
     if (type == GT_MULTIPLAYER_CAMPAIGN)
     {
-        if (event.type == kMatchEnded)
+        if (event.kindType == kMatchEnded)
         {
             SetEndReason(kEndReasonCampaignMatchEnded);
         }
-        else if (event.type == kMatchPeerLeft)
+        else if (event.kindType == kMatchPeerLeft)
         {
             m_session.ResolvePendingPauseRequest();
             if (!m_session.IsMatchHost() && m_endReason == kEndReasonNone)

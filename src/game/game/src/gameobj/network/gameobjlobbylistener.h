@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <string>
 
-#include "game/game/src/gameobj/network/netlistenerkinds.h"
+#include "shared/network/core/listener.h"
 
 class GameObjLobbyListener
 {
@@ -80,9 +80,9 @@ public:
 
     explicit GameObjLobbyListener(Host& session);
 
-    void OnAccountEvent(const Net::Event& event);
-    void OnInvitationEvent(const Net::Event& event);
-    void OnMatchEvent(const Net::Event& event);
+    void OnAccountEvent(const Net::AccountEvent& event);
+    void OnInvitationEvent(const Net::InvitationEvent& event);
+    void OnMatchEvent(const Net::MatchEvent& event);
 
     // Fields the lobby update reads and resets
     bool IsJoinPending() const { return m_pendingJoin; }
@@ -101,7 +101,10 @@ private:
     {
     public:
         explicit AccountPart(GameObjLobbyListener& owner) : m_owner(owner) {}
-        void OnAccountEvent(const Net::Event& event) override { m_owner.OnAccountEvent(event); }
+        void OnAccountEvent(const Net::AccountEvent& event) override
+        {
+            m_owner.OnAccountEvent(event);
+        }
 
     private:
         GameObjLobbyListener& m_owner;
@@ -110,7 +113,7 @@ private:
     {
     public:
         explicit InvitationPart(GameObjLobbyListener& owner) : m_owner(owner) {}
-        void OnInvitationEvent(const Net::Event& event) override
+        void OnInvitationEvent(const Net::InvitationEvent& event) override
         {
             m_owner.OnInvitationEvent(event);
         }
@@ -122,7 +125,7 @@ private:
     {
     public:
         explicit MatchPart(GameObjLobbyListener& owner) : m_owner(owner) {}
-        void OnMatchEvent(const Net::Event& event) override { m_owner.OnMatchEvent(event); }
+        void OnMatchEvent(const Net::MatchEvent& event) override { m_owner.OnMatchEvent(event); }
 
     private:
         GameObjLobbyListener& m_owner;

@@ -127,7 +127,7 @@ bool LoadArbitrator::OnMessage(uint64_t senderStation, const std::vector<uint8_t
 
 void LoadArbitrator::OnNetworkEvent(const Net::Event& event)
 {
-    const Net::MessageEvent* message = Net::AsMessageEvent(event);
+    const Net::MessageEvent* message = Net::EventAs<Net::MessageEvent>(event);
     if (message != nullptr && message->channel == kChannel)
     {
         OnMessage(message->sender, message->body);

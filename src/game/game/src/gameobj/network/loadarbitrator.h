@@ -22,7 +22,7 @@
 
 namespace Net
 {
-struct Event;
+class Event;
 }
 
 class LoadArbitrator

@@ -15,9 +15,9 @@ MetaDataSetter& MetaDataSetter::Instance()
     return s_instance;
 }
 
-void MetaDataSetter::OnAdvertisementEvent(const Net::Event& event)
+void MetaDataSetter::OnAdvertisementEvent(const Net::AdvertisementEvent& event)
 {
-    if ((event.type != kHosted && event.type != kJoined) || !event.success ||
+    if ((event.kindType != kHosted && event.kindType != kJoined) || !event.succeeded ||
         m_services == nullptr || m_services->IsSurvivalModeActive())
     {
         return;

@@ -8,7 +8,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "game/game/src/gameobj/network/netlistenerkinds.h"
+#include "shared/network/core/listener.h"
+#include "shared/network/internal/interfaces/moveslotbehavior.h"
 
 namespace MatchSetupHelpers
 {
@@ -43,7 +44,7 @@ public:
     // Null uninstalls.
     void SetServices(Services* services) { m_services = services; }
 
-    void OnAdvertisementEvent(const Net::Event& event) override;
+    void OnAdvertisementEvent(const Net::AdvertisementEvent& event) override;
 
 private:
     Services* m_services = nullptr;

@@ -69,7 +69,7 @@ bool ModMessageController::Receive(uint32_t localPlayerId, std::vector<uint8_t>&
 
 void ModMessageController::OnEvent(const Net::Event& event)
 {
-    const Net::MessageEvent* received = Net::AsMessageEvent(event);
+    const Net::MessageEvent* received = Net::EventAs<Net::MessageEvent>(event);
     if (received == nullptr || received->channel != kModChannel)
     {
         return;

@@ -17,7 +17,7 @@
 
 namespace Net
 {
-struct Event;
+class Event;
 }
 
 class ModMessageController

@@ -3,7 +3,10 @@
 #include <algorithm>
 #include <mutex>
 
-NetworkListenerWrapper::NetworkListenerWrapper() : Net::Listener(Net::kListenerAll) {}
+NetworkListenerWrapper::NetworkListenerWrapper()
+    : Net::Listener(Net::EventDelegate(this, &NetworkListenerWrapper::OnEvent))
+{
+}
 
 NetworkListenerWrapper::~NetworkListenerWrapper() = default;
 

@@ -17,7 +17,7 @@
 #include "engine/platform/recursivemutex.h"
 #include "shared/network/core/listener.h"
 
-using NetworkEventDelegate = fastdelegate::FastDelegate<void(const Net::Event&)>;
+using NetworkEventDelegate = Net::EventDelegate;
 
 class NetworkListenerWrapper : public Net::Listener
 {
@@ -33,7 +33,7 @@ public:
     bool IsDispatching() const;
 
     // The fan-out: every delegate in list order with the event.
-    void OnEvent(const Net::Event& event) override;
+    void OnEvent(const Net::Event& event);
 
 private:
     struct Entry

@@ -1,12 +1,12 @@
 #include "game/game/src/gameobj/network/setupwatcher.h"
 
-void SetupWatcher::OnAdvertisementEvent(const Net::Event& event)
+void SetupWatcher::OnAdvertisementEvent(const Net::AdvertisementEvent& event)
 {
-    if (event.type != kHostAnswer)
+    if (event.kindType != kHostAnswer)
     {
         return;
     }
-    if (event.success)
+    if (event.succeeded)
     {
         m_frontEnd.OpenGameSetupAsHost(kMainMenu, kGameSetupInit);
     }

@@ -7,7 +7,7 @@
 #include <cstdint>
 
 #include "game/game/src/gameobj/messageboxstatemonitor.h"
-#include "game/game/src/gameobj/network/netlistenerkinds.h"
+#include "shared/network/core/listener.h"
 
 class SetupWatcher : public MessageBoxStateMonitor, public Net::AdvertisementListener
 {
@@ -29,7 +29,7 @@ public:
 
     explicit SetupWatcher(FrontEnd& frontEnd) : m_frontEnd(frontEnd) {}
 
-    void OnAdvertisementEvent(const Net::Event& event) override;
+    void OnAdvertisementEvent(const Net::AdvertisementEvent& event) override;
     int32_t Poll(int32_t boxId) override;
     bool IsDone() const { return m_done; }
 

@@ -232,36 +232,31 @@ bool P2PNetworkSynchronization::SendSyncCommand(const SyncCommand& command)
     return true;
 }
 
-void P2PNetworkSynchronization::OnMessageEvent(const Net::Event& event)
+void P2PNetworkSynchronization::OnMessageEvent(const Net::MessageEvent& received)
 {
-    const Net::MessageEvent* received = Net::AsMessageEvent(event);
-    if (received == nullptr)
-    {
-        return;
-    }
-    if (received->sender == m_localStation)
+    if (received.sender == m_localStation)
     {
         dbTracef("P2PNetworkSynchronization::OnMessageEvent - rejecting packet from myself");
         return;
     }
-    const SynchronizationStrategyMessage message(received->body);
+    const SynchronizationStrategyMessage message(received.body);
     switch (message.GetTypeByte())
     {
         case SynchronizationStrategyMessage::kConsolidationVote:
-            OnConsolidationVote(message, received->sender);
+            OnConsolidationVote(message, received.sender);
             break;
         case SynchronizationStrategyMessage::kConsolidationSyncCmd:
-            OnConsolidationSyncCmd(message, received->sender);
+            OnConsolidationSyncCmd(message, received.sender);
             break;
         case SynchronizationStrategyMessage::kSyncCmd:
-            OnSyncCmd(message, received->sender);
+            OnSyncCmd(message, received.sender);
             break;
         case SynchronizationStrategyMessage::kQuitSession:
             dbTracef(
                 "P2PNetworkSynchronization::OnQuitSessionNotification - info, station[%I64x] "
                 "quit the session.",
-                received->sender);
-            RemovePeerFromSync(received->sender);
+                received.sender);
+            RemovePeerFromSync(received.sender);
             break;
         default:
             break;
@@ -571,22 +566,17 @@ void P2PNetworkSynchronization::SetPaused(bool paused, uint64_t station)
     }
 }
 
-void P2PNetworkSynchronization::OnMatchEvent(const Net::Event& event)
+void P2PNetworkSynchronization::OnMatchEvent(const Net::MatchPeerEvent& match)
 {
-    const Net::MatchEvent* match = Net::AsMatchEvent(event);
-    if (match == nullptr)
-    {
-        return;
-    }
-    if (match->type == Net::MatchEvent::MET_AddPlayer)
+    if (match.kindType == Net::MatchEvent::MET_AddPlayer)
     {
         dbTracef(
             "P2PNetworkSynchronization::OnMatchEvent() - recvd "
             "Net::MatchEvent::MET_AddPlayer ignoring new player");
     }
-    else if (match->type == Net::MatchEvent::MET_DestroyedPeer)
+    else if (match.kindType == Net::MatchEvent::MET_DestroyedPeer)
     {
-        OnDestroyedPeerEvent(match->station);
+        OnDestroyedPeerEvent(match.station);
     }
 }
 
@@ -981,18 +971,18 @@ const ReceiveQueue* P2PNetworkSynchronization::FindQueue(uint64_t station) const
 
 bool ForwardNetworkEventToStrategy(SynchronizationInterface& strategy, const Net::Event& event)
 {
-    if (const Net::MessageEvent* message = Net::AsMessageEvent(event))
+    if (const Net::MessageEvent* message = Net::EventAs<Net::MessageEvent>(event))
     {
         if (message->channel != kSyncChannel)
         {
             return false;
         }
-        strategy.OnMessageEvent(event);
+        strategy.OnMessageEvent(*message);
         return true;
     }
-    if (Net::AsMatchEvent(event) != nullptr)
+    if (const Net::MatchPeerEvent* match = Net::EventAs<Net::MatchPeerEvent>(event))
     {
-        strategy.OnMatchEvent(event);
+        strategy.OnMatchEvent(*match);
         return true;
     }
     return false;

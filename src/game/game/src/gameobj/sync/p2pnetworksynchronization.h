@@ -42,6 +42,7 @@
 
 namespace Net
 {
+class Event;
 class MatchInterface;
 class MessageInternal;
 }  // namespace Net
@@ -129,8 +130,8 @@ public:
     int32_t GetMinRemoteQueueLength() const override;
     int32_t GetLocalQueueLength() const override;
     void SetPaused(bool paused, uint64_t station) override;
-    void OnMessageEvent(const Net::Event& event) override;
-    void OnMatchEvent(const Net::Event& event) override;
+    void OnMessageEvent(const Net::MessageEvent& event) override;
+    void OnMatchEvent(const Net::MatchPeerEvent& event) override;
     bool IsStationLagging(uint64_t station) const override;
     bool GetRemovedPeers(std::vector<RemovedPeer>& peers) const override;
     void ClearRemovedPeers() override;

@@ -77,9 +77,9 @@ void SynchronizationInterface::ClearRemovedPeers() {}
 
 void SynchronizationInterface::SetPaused(bool /*paused*/, uint64_t /*station*/) {}
 
-void SynchronizationInterface::OnMessageEvent(const Net::Event& /*event*/) {}
+void SynchronizationInterface::OnMessageEvent(const Net::MessageEvent& /*event*/) {}
 
-void SynchronizationInterface::OnMatchEvent(const Net::Event& /*event*/) {}
+void SynchronizationInterface::OnMatchEvent(const Net::MatchPeerEvent& /*event*/) {}
 
 void SynchronizationInterface::Stop() {}
 

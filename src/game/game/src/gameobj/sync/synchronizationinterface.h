@@ -16,8 +16,9 @@
 
 namespace Net
 {
-struct Event;
-}
+class MatchPeerEvent;
+class MessageEvent;
+}  // namespace Net
 
 // One station's commands of one frame: the encoded world commands one after the other.
 struct StationCommands
@@ -119,8 +120,8 @@ public:
     // Control and network events; ignored by default
     // station: 0 for the local machine.
     virtual void SetPaused(bool paused, uint64_t station);
-    virtual void OnMessageEvent(const Net::Event& event);
-    virtual void OnMatchEvent(const Net::Event& event);
+    virtual void OnMessageEvent(const Net::MessageEvent& event);
+    virtual void OnMatchEvent(const Net::MatchPeerEvent& event);
     virtual void Stop();
     // The world was loaded from a saved game at `tick`: its next frame is tick + 1. Nothing to
     // do by default; a replay passes over its recorded frames up to `tick`.

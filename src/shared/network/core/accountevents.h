@@ -1,0 +1,67 @@
+#pragma once
+
+// The account events the program raises and reads (listener kind 0), by type.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "shared/network/core/event.h"
+
+namespace Net
+{
+inline constexpr int32_t kAccountEventUsedRemotely = 1;
+inline constexpr int32_t kAccountEventConnect = 2;
+inline constexpr int32_t kAccountEventSelectProfile = 5;
+inline constexpr int32_t kAccountEventOverlay = 10;
+inline constexpr int32_t kAccountEventSignedOut = 12;
+inline constexpr int32_t kAccountEventSetUserTitleData = 18;
+inline constexpr int32_t kAccountEventGetUserTitleData = 19;
+
+// Type 10: the platform overlay was shown or hidden.
+class OverlayVisibilityToggledEvent : public AccountEvent
+{
+public:
+    explicit OverlayVisibilityToggledEvent(bool shown)
+        : AccountEvent(kAccountEventOverlay, 1), visible(shown)
+    {
+    }
+
+    bool visible;
+};
+
+// Type 12: the platform signed the user out for an update; `clientFailure` when its client
+// failed.
+class SystemUpdateEvent : public AccountEvent
+{
+public:
+    explicit SystemUpdateEvent(bool failure)
+        : AccountEvent(kAccountEventSignedOut, 1), clientFailure(failure)
+    {
+    }
+
+    bool clientFailure;
+};
+
+// The end of a title-data request (types 18 and 19). Type 18 (write): `succeeded`. Type 19
+// (read): `result` and, on success, the file's bytes.
+class UserTitleDataEvent : public AccountEvent
+{
+public:
+    enum Result : int32_t
+    {
+        kResultSuccess = 0,
+        kResultMissing = 1,
+        kResultFailed = 2,
+    };
+
+    explicit UserTitleDataEvent(int32_t eventType, std::u16string file = {})
+        : AccountEvent(eventType, 0), fileName(std::move(file))
+    {
+    }
+
+    std::u16string fileName;
+    int32_t result = kResultFailed;
+    std::vector<uint8_t> data;
+};
+}  // namespace Net
