@@ -93,6 +93,10 @@ public:
     // itself was refused).
     template <typename T, typename ReadItem>
     bool ReadList(std::vector<T>& items, size_t minItemBytes, ReadItem read);
+    // As ReadList, but `items` is only resized to the count: the items it held keep their values
+    // until read over (what a record keeps only locally survives), the new ones are default.
+    template <typename T, typename ReadItem>
+    bool ReadListInPlace(std::vector<T>& items, size_t minItemBytes, ReadItem read);
 
     // State
     const std::vector<uint8_t>& GetBytes() const { return *m_data; }
@@ -152,6 +156,27 @@ bool MessageBuffer::ReadList(std::vector<T>& items, size_t minItemBytes, ReadIte
         return false;
     }
     items.clear();
+    items.resize(count);
+    for (T& item : items)
+    {
+        if (!read(*this, item))
+        {
+            m_position = start;
+            return false;
+        }
+    }
+    return true;
+}
+
+template <typename T, typename ReadItem>
+bool MessageBuffer::ReadListInPlace(std::vector<T>& items, size_t minItemBytes, ReadItem read)
+{
+    const uint32_t start = m_position;
+    uint32_t count = 0;
+    if (minItemBytes == 0 || !ReadCheckedCount(count, kMaxListCount, minItemBytes))
+    {
+        return false;
+    }
     items.resize(count);
     for (T& item : items)
     {
