@@ -4,20 +4,6 @@
 
 namespace Net
 {
-namespace
-{
-bool ReadLowByte(MessageBuffer& in, uint32_t& value)
-{
-    uint8_t byte = 0;
-    if (!in.ReadUInt8(byte))
-    {
-        return false;
-    }
-    value = byte;
-    return true;
-}
-}  // namespace
-
 bool AdvertisementInfo::Write(MessageBuffer& out) const
 {
     return out.WriteUInt32(version) && out.WriteUInt64(matchID) && out.WriteUInt64(hostUserID) &&
@@ -26,25 +12,20 @@ bool AdvertisementInfo::Write(MessageBuffer& out) const
            out.WriteUInt32(hostSetting) && out.WritePrefixedWideString(sessionName) &&
            out.WritePrefixedWideString(mapName) && out.WriteUInt32(maxPlayerCount) &&
            out.WriteNarrowString(options) && out.WriteBool(hasPassword) &&
-           out.WriteUInt8(static_cast<uint8_t>(serviceType)) && WriteMatchSlots(out, slots) &&
-           compatibility.Write(out) && out.WriteUInt8(static_cast<uint8_t>(matchState)) &&
-           out.WriteUInt32(static_cast<uint32_t>(matchType));
+           out.WriteUInt8AsInt(static_cast<int32_t>(serviceType)) && WriteMatchSlots(out, slots) &&
+           compatibility.Write(out) && out.WriteUInt8AsInt(static_cast<int32_t>(matchState)) &&
+           out.WriteInt32(matchType);
 }
 
 bool AdvertisementInfo::Read(MessageBuffer& in)
 {
-    uint32_t type = 0;
-    if (!(in.ReadUInt32(version) && in.ReadUInt64(matchID) && in.ReadUInt64(hostUserID) &&
-          in.ReadNarrowString(url) && in.ReadBool(isPrivate) && in.ReadBool(isJoinable) &&
-          in.ReadBool(isVisible) && in.ReadByteArray(serviceBlob) && in.ReadUInt32(hostSetting) &&
-          in.ReadPrefixedWideString(sessionName) && in.ReadPrefixedWideString(mapName) &&
-          in.ReadUInt32(maxPlayerCount) && in.ReadNarrowString(options) &&
-          in.ReadBool(hasPassword) && ReadLowByte(in, serviceType) && ReadMatchSlots(in, slots) &&
-          compatibility.Read(in) && ReadLowByte(in, matchState) && in.ReadUInt32(type)))
-    {
-        return false;
-    }
-    matchType = static_cast<int32_t>(type);
-    return true;
+    return in.ReadUInt32(version) && in.ReadUInt64(matchID) && in.ReadUInt64(hostUserID) &&
+           in.ReadNarrowString(url) && in.ReadBool(isPrivate) && in.ReadBool(isJoinable) &&
+           in.ReadBool(isVisible) && in.ReadByteArray(serviceBlob) && in.ReadUInt32(hostSetting) &&
+           in.ReadPrefixedWideString(sessionName) && in.ReadPrefixedWideString(mapName) &&
+           in.ReadUInt32(maxPlayerCount) && in.ReadNarrowString(options) &&
+           in.ReadBool(hasPassword) && in.ReadUInt8AsInt(serviceType) &&
+           ReadMatchSlots(in, slots) && compatibility.Read(in) && in.ReadUInt8AsInt(matchState) &&
+           in.ReadInt32(matchType);
 }
 }  // namespace Net

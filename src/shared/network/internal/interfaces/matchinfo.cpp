@@ -9,7 +9,7 @@ bool MatchInfo::Write(MessageBuffer& out) const
     return AdvertisementInfo::Write(out) &&
            out.WriteList(stations, [](MessageBuffer& buffer, const StationInfo& station)
                          { return station.Write(buffer); }) &&
-           out.WriteUInt32(static_cast<uint32_t>(changeNumber)) && out.WriteUInt32(matchTypeID) &&
+           out.WriteInt32(changeNumber) && out.WriteUInt32(matchTypeID) &&
            out.WriteList(departures, [](MessageBuffer& buffer, const DepartedPlayerInfo& player)
                          { return player.Write(buffer); }) &&
            out.WriteBool(isRanked);
@@ -17,17 +17,11 @@ bool MatchInfo::Write(MessageBuffer& out) const
 
 bool MatchInfo::Read(MessageBuffer& in)
 {
-    uint32_t change = 0;
-    if (!(AdvertisementInfo::Read(in) &&
-          in.ReadList(stations, StationInfo::kMinWireBytes,
-                      [](MessageBuffer& buffer, StationInfo& station)
-                      { return station.Read(buffer); }) &&
-          in.ReadUInt32(change)))
-    {
-        return false;
-    }
-    changeNumber = static_cast<int32_t>(change);
-    return in.ReadUInt32(matchTypeID) &&
+    return AdvertisementInfo::Read(in) &&
+           in.ReadList(stations, StationInfo::kMinWireBytes,
+                       [](MessageBuffer& buffer, StationInfo& station)
+                       { return station.Read(buffer); }) &&
+           in.ReadInt32(changeNumber) && in.ReadUInt32(matchTypeID) &&
            in.ReadList(departures, DepartedPlayerInfo::kMinWireBytes,
                        [](MessageBuffer& buffer, DepartedPlayerInfo& player)
                        { return player.Read(buffer); }) &&

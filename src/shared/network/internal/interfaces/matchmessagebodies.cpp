@@ -5,20 +5,6 @@
 
 namespace Net
 {
-namespace
-{
-bool ReadSigned(MessageBuffer& in, int32_t& value)
-{
-    uint32_t bits = 0;
-    if (!in.ReadUInt32(bits))
-    {
-        return false;
-    }
-    value = static_cast<int32_t>(bits);
-    return true;
-}
-}  // namespace
-
 bool MatchChatMessage::Write(MessageBuffer& out) const
 {
     return out.WriteUInt64(senderUserID) && out.WriteUInt8(kind) &&
@@ -42,25 +28,24 @@ bool PlayerReadyRequest::Read(MessageBuffer& in)
 
 bool PlayerSlotRequest::Write(MessageBuffer& out) const
 {
-    return out.WriteUInt64(userID) && out.WriteUInt32(static_cast<uint32_t>(slot)) &&
-           out.WriteUInt8(teamID) && out.WriteUInt8(factionID) && out.WriteUInt8(raceID) &&
-           out.WriteByteArray(metaData);
+    return out.WriteUInt64(userID) && out.WriteInt32(slot) && out.WriteUInt8(teamID) &&
+           out.WriteUInt8(factionID) && out.WriteUInt8(raceID) && out.WriteByteArray(metaData);
 }
 
 bool PlayerSlotRequest::Read(MessageBuffer& in)
 {
-    return in.ReadUInt64(userID) && ReadSigned(in, slot) && in.ReadUInt8(teamID) &&
+    return in.ReadUInt64(userID) && in.ReadInt32(slot) && in.ReadUInt8(teamID) &&
            in.ReadUInt8(factionID) && in.ReadUInt8(raceID) && in.ReadByteArray(metaData);
 }
 
 bool MatchInfoAck::Write(MessageBuffer& out) const
 {
-    return out.WriteUInt64(stationID) && out.WriteUInt32(static_cast<uint32_t>(changeNumber));
+    return out.WriteUInt64(stationID) && out.WriteInt32(changeNumber);
 }
 
 bool MatchInfoAck::Read(MessageBuffer& in)
 {
-    return in.ReadUInt64(stationID) && ReadSigned(in, changeNumber);
+    return in.ReadUInt64(stationID) && in.ReadInt32(changeNumber);
 }
 
 bool SwapSlotReplyToHost::Write(MessageBuffer& out) const

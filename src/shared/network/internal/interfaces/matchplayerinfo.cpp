@@ -1,7 +1,6 @@
 #include "shared/network/internal/interfaces/matchplayerinfo.h"
 
 #include <cstdio>
-#include <string_view>
 
 #include "engine/base/utf.h"
 #include "shared/assist/messagebuffer.h"
@@ -10,41 +9,21 @@ namespace Net
 {
 bool MatchPlayerInfo::Write(MessageBuffer& out) const
 {
-    const std::string_view data(reinterpret_cast<const char*>(requestedMetaData.data()),
-                                requestedMetaData.size());
     return out.WriteUInt64(userID) && out.WriteUInt64(stationID) &&
            out.WritePrefixedWideString(name) && out.WriteUInt32(rating) &&
            out.WriteFloat(reliability) && out.WriteUInt32(displayRating) &&
-           out.WriteUInt32(static_cast<uint32_t>(streak)) && out.WriteUInt32(restPoints) &&
-           out.WriteUInt32(static_cast<uint32_t>(requestedSlot)) &&
+           out.WriteInt32(streak) && out.WriteUInt32(restPoints) && out.WriteInt32(requestedSlot) &&
            out.WriteUInt8(requestedTeamID) && out.WriteUInt8(requestedFactionID) &&
-           out.WriteUInt8(requestedRaceID) && out.WriteByteArray(data);
+           out.WriteUInt8(requestedRaceID) && out.WriteByteArray(requestedMetaData);
 }
 
 bool MatchPlayerInfo::Read(MessageBuffer& in)
 {
-    // Signed fields travel as their bits; each is set as soon as it was read.
-    const auto readSigned = [&in](int32_t& value)
-    {
-        uint32_t bits = 0;
-        if (!in.ReadUInt32(bits))
-        {
-            return false;
-        }
-        value = static_cast<int32_t>(bits);
-        return true;
-    };
-    std::string data;
-    if (!(in.ReadUInt64(userID) && in.ReadUInt64(stationID) && in.ReadPrefixedWideString(name) &&
-          in.ReadUInt32(rating) && in.ReadFloat(reliability) && in.ReadUInt32(displayRating) &&
-          readSigned(streak) && in.ReadUInt32(restPoints) && readSigned(requestedSlot) &&
-          in.ReadUInt8(requestedTeamID) && in.ReadUInt8(requestedFactionID) &&
-          in.ReadUInt8(requestedRaceID) && in.ReadByteArray(data)))
-    {
-        return false;
-    }
-    requestedMetaData.assign(data.begin(), data.end());
-    return true;
+    return in.ReadUInt64(userID) && in.ReadUInt64(stationID) && in.ReadPrefixedWideString(name) &&
+           in.ReadUInt32(rating) && in.ReadFloat(reliability) && in.ReadUInt32(displayRating) &&
+           in.ReadInt32(streak) && in.ReadUInt32(restPoints) && in.ReadInt32(requestedSlot) &&
+           in.ReadUInt8(requestedTeamID) && in.ReadUInt8(requestedFactionID) &&
+           in.ReadUInt8(requestedRaceID) && in.ReadByteArray(requestedMetaData);
 }
 
 std::string MatchPlayerInfo::ToText() const

@@ -1,30 +1,9 @@
 #include "shared/network/internal/interfaces/matchslotinfo.h"
 
-#include <string_view>
-
 #include "shared/assist/messagebuffer.h"
 
 namespace Net
 {
-namespace
-{
-std::string_view AsChars(const std::vector<uint8_t>& bytes)
-{
-    return {reinterpret_cast<const char*>(bytes.data()), bytes.size()};
-}
-
-bool ReadBytes(MessageBuffer& in, std::vector<uint8_t>& bytes)
-{
-    std::string read;
-    if (!in.ReadByteArray(read))
-    {
-        return false;
-    }
-    bytes.assign(read.begin(), read.end());
-    return true;
-}
-}  // namespace
-
 bool MatchSlotInfo::Write(MessageBuffer& out) const
 {
     return out.WriteUInt64(userID) && out.WritePrefixedWideString(name) && out.WriteUInt8(teamID) &&
@@ -32,7 +11,7 @@ bool MatchSlotInfo::Write(MessageBuffer& out) const
            out.WriteUInt64(reservedByUserID) && out.WriteUInt8(raceStat1) &&
            out.WriteUInt8(raceStat2) && out.WriteUInt16(timePerFrameMS) &&
            out.WriteUInt16(pingToHostMS) && out.WriteBool(isReady) && out.WriteUInt8AsInt(status) &&
-           out.WriteBool(slotFlag) && out.WriteByteArray(AsChars(metaData));
+           out.WriteBool(slotFlag) && out.WriteByteArray(metaData);
 }
 
 bool MatchSlotInfo::Read(MessageBuffer& in)
@@ -41,7 +20,7 @@ bool MatchSlotInfo::Read(MessageBuffer& in)
            in.ReadUInt8(factionID) && in.ReadUInt8(raceID) && in.ReadUInt64(reservedByUserID) &&
            in.ReadUInt8(raceStat1) && in.ReadUInt8(raceStat2) && in.ReadUInt16(timePerFrameMS) &&
            in.ReadUInt16(pingToHostMS) && in.ReadBool(isReady) && in.ReadUInt8AsInt(status) &&
-           in.ReadBool(slotFlag) && ReadBytes(in, metaData);
+           in.ReadBool(slotFlag) && in.ReadByteArray(metaData);
 }
 
 bool WriteMatchSlots(MessageBuffer& out, const std::vector<MatchSlotInfo>& slots)
