@@ -1,7 +1,6 @@
 // Fuzz target: the parsers of the quick-match messages. Every parser takes the whole input as a
 // received message; what it read builds a message that parses to the same values and builds the
 // same bytes again, and the input cut to the built message's length reads to the same values.
-// The join attempt's advertisement is framed around any record; the build identity stands in.
 
 #include <cstddef>
 #include <cstdint>
@@ -9,9 +8,9 @@
 
 #include "fuzzcheck.h"
 #include "shared/assist/messagebuffer.h"
+#include "shared/network/internal/interfaces/advertisementinfo.h"
 #include "shared/network/internal/interfaces/quickmatchbodies.h"
 #include "shared/network/internal/interfaces/quickmatchpollstate.h"
-#include "shared/network/internal/interfaces/stringtriple.h"
 
 namespace
 {
@@ -50,11 +49,12 @@ void CheckMessage(const Bytes& message, Parse parse, Build build)
     }
 }
 
-// The join attempt's framing, with the build identity standing for the advertisement: a message
-// whose advertisement read builds one that reads back to the same bytes.
+// The join attempt's framing around the match advertisement: a message whose advertisement read
+// builds one that reads back to the same bytes.
+template <typename Advertisement>
 void CheckAttemptJoin(const Bytes& message)
 {
-    Net::StringTriple advertisement;
+    Advertisement advertisement;
     uint32_t matchType = 0;
     Check(Bodies::ParseAttemptJoinAdvertisement(message, advertisement, matchType) ==
           (message.size() >= Bodies::kHeaderBytes));
@@ -64,7 +64,7 @@ void CheckAttemptJoin(const Bytes& message)
         return;  // a text read back over the writer's limit
     }
     const Bytes built = Bodies::BuildAttemptJoinAdvertisement(advertisement, matchType);
-    Net::StringTriple again;
+    Advertisement again;
     uint32_t matchTypeAgain = 1;
     Check(Bodies::ParseAttemptJoinAdvertisement(built, again, matchTypeAgain));
     Check(matchTypeAgain == matchType);
@@ -105,6 +105,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             return accepted;
         },
         Bodies::BuildJoinAttemptResult);
-    CheckAttemptJoin(message);
+    CheckAttemptJoin<Net::AdvertisementInfo>(message);
     return 0;
 }

@@ -70,6 +70,11 @@ bool MessageBuffer::WriteUInt64(uint64_t value)
     return Append([value](base::ByteWriter& out) { out.WriteU64(value); });
 }
 
+bool MessageBuffer::WriteInt32(int32_t value)
+{
+    return WriteUInt32(static_cast<uint32_t>(value));
+}
+
 bool MessageBuffer::WriteUInt8AsInt(int32_t value)
 {
     return WriteUInt8(static_cast<uint8_t>(value));
@@ -83,6 +88,12 @@ bool MessageBuffer::WriteFloat(float value)
 bool MessageBuffer::Write128(const Value128& value)
 {
     return Append([&value](base::ByteWriter& out) { out.WriteBytes(value); });
+}
+
+bool MessageBuffer::WriteByteArray(std::span<const uint8_t> bytes)
+{
+    return WriteByteArray(
+        std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
 }
 
 bool MessageBuffer::WriteByteArray(std::string_view bytes)
@@ -158,6 +169,28 @@ bool MessageBuffer::ReadUInt64(uint64_t& value)
     return ReadAtPosition([&value](base::ByteReader& in) { return in.ReadU64(value); });
 }
 
+bool MessageBuffer::ReadInt32(int32_t& value)
+{
+    uint32_t bits = 0;
+    if (!ReadUInt32(bits))
+    {
+        return false;
+    }
+    value = static_cast<int32_t>(bits);
+    return true;
+}
+
+bool MessageBuffer::ReadUInt8AsInt(uint32_t& value)
+{
+    uint8_t byte = 0;
+    if (!ReadUInt8(byte))
+    {
+        return false;
+    }
+    value = byte;
+    return true;
+}
+
 bool MessageBuffer::ReadUInt8AsInt(int32_t& value)
 {
     uint8_t byte = 0;
@@ -187,6 +220,17 @@ bool MessageBuffer::Read128(Value128& value)
             std::copy(bytes.begin(), bytes.end(), value.begin());
             return true;
         });
+}
+
+bool MessageBuffer::ReadByteArray(std::vector<uint8_t>& bytes)
+{
+    std::string read;
+    if (!ReadByteArray(read))
+    {
+        return false;
+    }
+    bytes.assign(read.begin(), read.end());
+    return true;
 }
 
 bool MessageBuffer::ReadByteArray(std::string& bytes)

@@ -48,12 +48,14 @@ public:
     bool WriteUInt16(uint16_t value);
     bool WriteUInt32(uint32_t value);
     bool WriteUInt64(uint64_t value);
+    bool WriteInt32(int32_t value);  // its two's-complement bits as a U32
     // The low 8 bits of a 32-bit field (a status of 256 travels as 0).
     bool WriteUInt8AsInt(int32_t value);
     bool WriteFloat(float value);  // the bit pattern, NaN payloads included
     bool Write128(const Value128& value);
     // More than kMaxByteArrayLength bytes: writes the length 0 and fails.
     bool WriteByteArray(std::string_view bytes);
+    bool WriteByteArray(std::span<const uint8_t> bytes);
     // More than kMaxBlobLength bytes: writes the length 0 and fails.
     bool WritePrefixedBlob(std::string_view bytes);
     // Narrow (8-bit) text travels as a blob.
@@ -74,12 +76,15 @@ public:
     bool ReadUInt16(uint16_t& value);
     bool ReadUInt32(uint32_t& value);
     bool ReadUInt64(uint64_t& value);
+    bool ReadInt32(int32_t& value);
     // One byte, zero-extended.
     bool ReadUInt8AsInt(int32_t& value);
+    bool ReadUInt8AsInt(uint32_t& value);
     bool ReadFloat(float& value);
     bool Read128(Value128& value);
     // Fails on a length above kMaxByteArrayLength.
     bool ReadByteArray(std::string& bytes);
+    bool ReadByteArray(std::vector<uint8_t>& bytes);
     // Any length the bytes left hold.
     bool ReadPrefixedBlob(std::string& bytes);
     bool ReadNarrowString(std::string& text) { return ReadPrefixedBlob(text); }
@@ -93,6 +98,10 @@ public:
     // itself was refused).
     template <typename T, typename ReadItem>
     bool ReadList(std::vector<T>& items, size_t minItemBytes, ReadItem read);
+    // As ReadList, but `items` is only resized to the count: the items it held keep their values
+    // until read over (what a record keeps only locally survives), the new ones are default.
+    template <typename T, typename ReadItem>
+    bool ReadListInPlace(std::vector<T>& items, size_t minItemBytes, ReadItem read);
 
     // State
     const std::vector<uint8_t>& GetBytes() const { return *m_data; }
@@ -113,6 +122,9 @@ private:
     bool ReadAtPosition(Read read);
     // Reads a count no greater than `limit` whose items of `minItemBytes` fit in the bytes left.
     bool ReadCheckedCount(uint32_t& count, size_t limit, size_t minItemBytes);
+    // ReadList's body; `keepItems` only resizes `items` instead of resetting it.
+    template <typename T, typename ReadItem>
+    bool ReadListItems(std::vector<T>& items, size_t minItemBytes, ReadItem read, bool keepItems);
 
     const std::vector<uint8_t>* m_data;  // the bytes in use: m_own, or a received payload
     uint32_t m_position;
@@ -145,13 +157,29 @@ bool MessageBuffer::WriteList(const std::vector<T>& items, WriteItem write)
 template <typename T, typename ReadItem>
 bool MessageBuffer::ReadList(std::vector<T>& items, size_t minItemBytes, ReadItem read)
 {
+    return ReadListItems(items, minItemBytes, read, false);
+}
+
+template <typename T, typename ReadItem>
+bool MessageBuffer::ReadListInPlace(std::vector<T>& items, size_t minItemBytes, ReadItem read)
+{
+    return ReadListItems(items, minItemBytes, read, true);
+}
+
+template <typename T, typename ReadItem>
+bool MessageBuffer::ReadListItems(std::vector<T>& items, size_t minItemBytes, ReadItem read,
+                                  bool keepItems)
+{
     const uint32_t start = m_position;
     uint32_t count = 0;
     if (minItemBytes == 0 || !ReadCheckedCount(count, kMaxListCount, minItemBytes))
     {
         return false;
     }
-    items.clear();
+    if (!keepItems)
+    {
+        items.clear();
+    }
     items.resize(count);
     for (T& item : items)
     {

@@ -72,9 +72,9 @@ protected:
     {
         GameInfoEnvironment::SetUp();
         m_match.match.mapName = u"Ashen_Ridge";
-        m_match.match.stations = {{kHostStation, true, true},
-                                  {kOtherStation, false, false},
-                                  {kThirdStation, false, false}};
+        m_match.match.stations = {MakeStation(kHostStation, true, true),
+                                  MakeStation(kOtherStation, false, false),
+                                  MakeStation(kThirdStation, false, false)};
         m_match.AddPeer(11, kHostStation, true);
         m_match.AddPeer(12, kOtherStation, false);
         m_match.AddPeer(13, kThirdStation, false);
@@ -101,9 +101,13 @@ protected:
 TEST_F(BuildFromMatchTest, TeamFreeForAllFillsPairsOfSlots)
 {
     m_match.match.mapName = u"crucible";
-    m_match.match.options.kind = Net::MatchOptions::kKindFreeForAllTeam;
-    m_match.match.options.options = {{kOptionSpeed, 1}};
-    m_match.match.options.winConditionIndex = 1;
+    gameinfotest::EditOptions(m_match.match,
+                              [](Net::MatchOptions& options)
+                              {
+                                  options.kind = Net::MatchOptions::kKindFreeForAllTeam;
+                                  options.options = {{kOptionSpeed, 1}};
+                                  options.winConditionIndex = 1;
+                              });
     m_match.AddSlot(Net::kSlotPlayer, 11, 0, kOrdovars, 1, u"Iri");
     m_match.AddSlot(Net::kSlotPlayer, 12, 0, kVesk, 0, u"Bren");
     m_match.AddSlot(Net::kSlotPlayer, 13, 1, kThallic, 0, u"Cass");
@@ -137,7 +141,8 @@ TEST_F(BuildFromMatchTest, TeamFreeForAllFillsPairsOfSlots)
     EXPECT_EQ(m_info.GetPlayer(3).kind, GameInfo::Open);
 
     // Solo free-for-all: one slot per team.
-    m_match.match.options.kind = Net::MatchOptions::kKindFreeForAllSolo;
+    gameinfotest::EditOptions(m_match.match, [](Net::MatchOptions& options)
+                              { options.kind = Net::MatchOptions::kKindFreeForAllSolo; });
     m_match.match.slots[1].teamID = 3;
     m_match.match.slots[2].teamID = 1;
     ASSERT_TRUE(BuildGameInfoFromMatch(m_info, 0));
@@ -170,7 +175,7 @@ TEST_F(BuildFromMatchTest, SkirmishWithOneHumanBecomesSinglePlayer)
     {
         Net::MatchSlotInfo& computer =
             m_match.AddSlot(Net::kSlotComputer, 0, 1, kThallic, 0, u"ignored");
-        computer.difficulty = difficulty;
+        computer.raceStat1 = difficulty;
     }
     // A closed slot beyond team 1's four still takes no slot and writes nothing.
     m_match.AddSlot(Net::kSlotClosed, 0, 1, Net::kNoRace, 255, u"");
@@ -245,7 +250,7 @@ TEST_F(BuildFromMatchTest, HostileRecordsAreRefusedBeforeAnyWrite)
          false},
         {"computer difficulty 4",
          [](FakeMatchInterface& m)
-         { m.AddSlot(Net::kSlotComputer, 0, 0, kVesk, 0, u"").difficulty = 4; },
+         { m.AddSlot(Net::kSlotComputer, 0, 0, kVesk, 0, u"").raceStat1 = 4; },
          false},
         {"ninth survival slot",
          [](FakeMatchInterface& m)
@@ -347,14 +352,14 @@ TEST_F(BuildFromMatchTest, RaceAndHeroMustBeOnesTheModOffers)
     // An observer fields no army and has no race.
     Net::MatchSlotInfo& observer =
         m_match.AddSlot(Net::kSlotObserver, 12, 1, Net::kNoRace, 255, u"Ref");
-    observer.isReferee = true;
-    observer.onlineLevel = 30;
+    observer.slotFlag = true;
+    observer.raceStat2 = 30;
     TraceCapture trace;
     EXPECT_FALSE(BuildGameInfoFromMatch(m_info, 0));
     EXPECT_TRUE(trace.Contains(
         "ValidateSlotRaceAndHero() - Invalid slot[1] - raceID[7], factionID[2], userID[0]"));
 
-    m_match.match.slots[1].heroIndex = 1;
+    m_match.match.slots[1].factionID = 1;
     EXPECT_TRUE(BuildGameInfoFromMatch(m_info, 0));
     const GameInfo::PlayerInfo& referee = m_info.GetPlayer(5);
     EXPECT_EQ(referee.kind, GameInfo::RemoteObserver);
@@ -373,7 +378,8 @@ TEST_F(BuildFromMatchTest, UnknownWinConditionIndexLeavesNone)
 {
     m_match.AddSlot(Net::kSlotPlayer, 11, 0, kVesk, 0, u"Iri");
     m_match.AddSlot(Net::kSlotComputer, 0, 1, kVesk, 0, u"");
-    m_match.match.options.winConditionIndex = 40;
+    gameinfotest::EditOptions(m_match.match,
+                              [](Net::MatchOptions& options) { options.winConditionIndex = 40; });
     ASSERT_TRUE(BuildGameInfoFromMatch(m_info, 0));
     EXPECT_TRUE(m_info.GetWinConditions().empty());
 }
@@ -497,7 +503,8 @@ protected:
         m_bastion = BastionManager::Instance();
         m_bastion->SetActive(true);
         m_match.match.mapName = u"last_wall";
-        m_match.match.startingWave = 5;
+        gameinfotest::EditOptions(m_match.match,
+                                  [](Net::MatchOptions& options) { options.startingWave = 5; });
         // The metadata's own race byte (0) is not the hero's race: the slot's race is.
         m_match.AddSlot(Net::kSlotPlayer, 11, 0, kVesk, 3, u"Iri").metaData =
             WithLoadout(MetaData(255, 255, 3), {0, 2, 0xFFFF, 0x8001, 3, 1, 0}, 1234, 2);
@@ -542,7 +549,8 @@ TEST_F(BuildBastionTest, GameTypeBecomesItsSurvivalCounterpart)
 
     m_match.match.slots.resize(1);
     m_match.AddSlot(Net::kSlotPlayer, 12, 1, kVesk, 0, u"Bren");
-    m_match.match.options.kind = Net::MatchOptions::kKindFreeForAllSolo;
+    gameinfotest::EditOptions(m_match.match, [](Net::MatchOptions& options)
+                              { options.kind = Net::MatchOptions::kKindFreeForAllSolo; });
     EXPECT_TRUE(BuildBastionGameInfo(m_info, 0));
     EXPECT_EQ(m_info.GetGameType(), GT_MULTIPLAYER_FFA_SOLO);
 }
@@ -598,8 +606,10 @@ TEST_F(BuildBastionTest, HostileTransfersAreRefusedWithoutWriting)
              m.slots[1].metaData =
                  WithLoadout(MetaData(255, 255, 3), {0, 0, 0, 0, 0, 0, 0}, 0, 0xFFFFFFFF);
          }},
-        {"wave 0", [](Net::MatchInfo& m) { m.startingWave = 0; }},
-        {"wave 21", [](Net::MatchInfo& m) { m.startingWave = 21; }},
+        {"wave 0", [](Net::MatchInfo& m)
+         { gameinfotest::EditOptions(m, [](Net::MatchOptions& o) { o.startingWave = 0; }); }},
+        {"wave 21", [](Net::MatchInfo& m)
+         { gameinfotest::EditOptions(m, [](Net::MatchOptions& o) { o.startingWave = 21; }); }},
         {"nine records",
          [](Net::MatchInfo& m)
          {

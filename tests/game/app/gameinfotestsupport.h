@@ -20,6 +20,25 @@
 
 namespace gameinfotest
 {
+// A station of the match: its id and whether it hosts and is this machine.
+inline Net::StationInfo MakeStation(uint64_t stationID, bool isHost, bool isLocal)
+{
+    Net::StationInfo station;
+    station.stationID = stationID;
+    station.isHost = isHost;
+    station.isLocal = isLocal;
+    return station;
+}
+
+// Changes the front end's options that the match carries as its options text.
+template <typename Edit>
+void EditOptions(Net::MatchInfo& match, Edit edit)
+{
+    Net::MatchOptions options = Net::MatchOptions::Of(match.options);
+    edit(options);
+    match.options = options.ToText();
+}
+
 constexpr uint8_t kOrdovars = 3;
 constexpr uint8_t kVesk = 7;
 constexpr uint8_t kThallic = 9;
@@ -77,7 +96,7 @@ public:
     struct Peer
     {
         uint64_t userID = 0;
-        Net::PeerInfo info;
+        Net::StationInfo info;
     };
 
     bool GetMatchInfo(Net::MatchInfo& out) const override
@@ -86,13 +105,13 @@ public:
         return true;
     }
     bool IsHost() const override { return host; }
-    bool GetLocalPeer(Net::PeerInfo& out) const override
+    bool GetLocalPeer(Net::StationInfo& out) const override
     {
         out.stationID = localStation;
         out.isLocal = true;
         return true;
     }
-    bool GetPeerInfo(uint64_t userID, Net::PeerInfo& out) const override
+    bool GetPeerInfo(uint64_t userID, Net::StationInfo& out) const override
     {
         for (const Peer& peer : peers)
         {
@@ -126,7 +145,10 @@ public:
     // A person on a station; `local` marks this machine.
     void AddPeer(uint64_t userID, uint64_t station, bool local)
     {
-        peers.push_back(Peer{userID, Net::PeerInfo{station, local}});
+        Net::StationInfo info;
+        info.stationID = station;
+        info.isLocal = local;
+        peers.push_back(Peer{userID, info});
     }
     // Appends a slot record numbered in list order.
     Net::MatchSlotInfo& AddSlot(int32_t status, uint64_t userID, uint8_t team, uint8_t race,
@@ -138,7 +160,7 @@ public:
         slot.userID = userID;
         slot.teamID = team;
         slot.raceID = race;
-        slot.heroIndex = hero;
+        slot.factionID = hero;
         slot.name = std::move(name);
         match.slots.push_back(slot);
         return match.slots.back();

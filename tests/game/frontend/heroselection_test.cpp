@@ -220,7 +220,7 @@ TEST_F(HeroSelectionTest, RaceChangeSelectsTheSlotsHeroOnlyInsideTheList)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.name);
-        match.match.slots[0].heroIndex = c.storedHero;
+        match.match.slots[0].factionID = c.storedHero;
         HeroSelection fresh{form};
         fresh.SetSlot(c.slot);
         fresh.RememberHero(0, 1);

@@ -93,9 +93,9 @@ TEST_F(LobbyListsTest, MissingInputSendsNothingAndTracesWhy)
     const Case cases[] = {
         {"no match", [](lobbytest::FakeMatch& m) { m.inMatch = false; },
          "InvokePopulatePlayerList - missing game info, probably not in a match."},
-        {"co-operative", [](lobbytest::FakeMatch& m) { m.match.coOperative = true; },
+        {"co-operative", [](lobbytest::FakeMatch& m) { m.match.hostSetting = 0; },
          "InvokePopulatePlayerList  - this is co-op. ignoring."},
-        {"frozen", [](lobbytest::FakeMatch& m) { m.match.lobbyState = 1; }, nullptr},
+        {"frozen", [](lobbytest::FakeMatch& m) { m.match.matchState = 1; }, nullptr},
         {"unknown map", [](lobbytest::FakeMatch& m) { m.match.mapName = u"nowhere"; },
          "InvokePopulatePlayerList - invalid map passed in mapName=nowhere"},
     };
@@ -139,7 +139,7 @@ TEST_F(LobbyListsTest, SlotsPerTeamFollowTheFreeForAllChoice)
     {
         SCOPED_TRACE(c.slotsPerTeam);
         match.match.mapName = c.map;
-        match.match.options.kind = c.kind;
+        match.SetKind(c.kind);
         ASSERT_TRUE(FEHelpers::InvokePopulatePlayerList(form));
         EXPECT_EQ((*Args("Receive_SetMaxPlayers"))[0].GetNumber(), c.maxPlayers);
         EXPECT_EQ((*Args("Receive_PopulatePlayerList"))[0].GetNumber(), c.slotsPerTeam);
@@ -151,7 +151,7 @@ TEST_F(LobbyListsTest, FormsDecideTheFreeForAllChoiceBeforeTheMatch)
     ModeForm options{&host.movie};
     ModeForm matchmaking{&host.movie};
     BaseForm silent{&host.movie};
-    match.match.options.kind = Net::MatchOptions::kKindFreeForAllSolo;
+    match.SetKind(Net::MatchOptions::kKindFreeForAllSolo);
     struct Case
     {
         const char* name;
@@ -189,7 +189,7 @@ TEST_F(LobbyListsTest, FrontEndFormsAreFoundByTheirIds)
         ASSERT_EQ(FormManager::GetFrontEndInstance(), &forms);
         forms.RegisterFactory(std::make_unique<FactoryT<GameOptionsForm>>());
         forms.RegisterFactory(std::make_unique<FactoryT<MatchmakingForm>>());
-        match.match.options.kind = Net::MatchOptions::kKindFreeForAllSolo;
+        match.SetKind(Net::MatchOptions::kKindFreeForAllSolo);
         auto* matchmaking = dynamic_cast<MatchmakingForm*>(
             forms.CreateClipForm("_root.mm", "forms/matchmaking.swf"));
         ASSERT_NE(matchmaking, nullptr);
@@ -221,8 +221,8 @@ TEST_F(LobbyListsTest, RatingBuckets)
         SCOPED_TRACE(c.rating);
         EXPECT_EQ(FEHelpers::RatingBucket(c.rating), c.bucket);
     }
-    match.AddSlot(Net::kSlotPlayer, kLocalUser, 0).rating = 62;
-    match.AddSlot(Net::kSlotPlayer, kOtherUser, 1).rating = 65535;
+    match.AddSlot(Net::kSlotPlayer, kLocalUser, 0).pingToHostMS = 62;
+    match.AddSlot(Net::kSlotPlayer, kOtherUser, 1).pingToHostMS = 65535;
     ASSERT_TRUE(FEHelpers::InvokePopulatePlayerList(form));
     EXPECT_EQ(Field(0, 19).GetNumber(), 1.0);
     EXPECT_EQ(Field(1, 19).GetNumber(), 4.0);
@@ -253,7 +253,7 @@ TEST_F(LobbyListsTest, SlotStatesAndNames)
     };
     for (const Case& c : cases)
     {
-        match.AddSlot(c.kind, c.user, 0, c.user == 0 ? u"" : c.name).difficulty = c.difficulty;
+        match.AddSlot(c.kind, c.user, 0, c.user == 0 ? u"" : c.name).raceStat1 = c.difficulty;
     }
     ASSERT_TRUE(FEHelpers::InvokePopulatePlayerList(form));
     ASSERT_EQ(Args("Receive_PopulatePlayerList")->size(),
@@ -275,7 +275,7 @@ TEST_F(LobbyListsTest, SlotStatesAndNames)
 TEST_F(LobbyListsTest, EntriesTellSidesHostAndRank)
 {
     match.host = true;
-    match.AddMember(kLocalUser, 0x10, true, Net::MatchPlayerInfo::kStateLocked);
+    match.AddMember(kLocalUser, 0x10, true, Net::kSlotObserver);
     match.AddMember(kOtherUser, 0x20, false);
     std::vector<uint8_t> lobbyData;
     {
@@ -287,16 +287,18 @@ TEST_F(LobbyListsTest, EntriesTellSidesHostAndRank)
     }
     Net::MatchSlotInfo& local = match.AddSlot(Net::kSlotPlayer, kLocalUser, 1, u"Iri");
     local.raceID = 0;
-    local.heroIndex = 1;
+    local.factionID = 1;
     local.metaData = lobbyData;
-    local.lobbyValue = 1234;
+    local.timePerFrameMS = 1234;
     local.isReady = true;
     Net::MatchSlotInfo& other = match.AddSlot(Net::kSlotPlayer, kOtherUser, 0, u"Kael");
     other.raceID = Net::kRandomRace;
     other.metaData = lobbyData;
     match.AddSlot(Net::kSlotComputer, 0, 0).raceID = 1;
     match.AddSlot(Net::kSlotPlayer, 0, 1);
-    match.match.hideHostRank = true;
+    Net::MatchOptions options;
+    options.hideHostRank = true;
+    match.match.options = options.ToText();
 
     ASSERT_TRUE(FEHelpers::InvokePopulatePlayerList(form));
     const std::vector<GFxStoredValue>& args = *Args("Receive_PopulatePlayerList");
@@ -463,7 +465,7 @@ TEST_F(LobbyListsTest, PlayerStatusFindsTheFirstPlayerOfTheUser)
 
 TEST_F(LobbyListsTest, RefreshSendsTheModeThenTheList)
 {
-    match.match.options.kind = Net::MatchOptions::kKindFreeForAllTeam;
+    match.SetKind(Net::MatchOptions::kKindFreeForAllTeam);
     match.AddSlot(Net::kSlotPlayer, kLocalUser, 0, u"Iri");
     FEHelpers::RefreshLobbyModeAndPlayers(form);
     EXPECT_FALSE((*Args("Receive_SetFFASolo"))[0].GetBool());

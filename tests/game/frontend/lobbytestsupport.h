@@ -32,8 +32,8 @@ public:
         return true;
     }
     bool IsHost() const override { return host; }
-    bool GetLocalPeer(Net::PeerInfo&) const override { return false; }
-    bool GetPeerInfo(uint64_t, Net::PeerInfo&) const override { return false; }
+    bool GetLocalPeer(Net::StationInfo&) const override { return false; }
+    bool GetPeerInfo(uint64_t, Net::StationInfo&) const override { return false; }
     bool GetLocalStation(Net::StationInfo&) const override { return false; }
     bool GetMembers(std::vector<Net::MatchPlayerInfo>& out) const override
     {
@@ -57,15 +57,29 @@ public:
         match.slots.push_back(std::move(slot));
         return match.slots.back();
     }
-    // A member on its own station; `isHost` marks the host's station.
-    void AddMember(uint64_t user, uint64_t station, bool isHost, int32_t lobbyState = 0)
+    // The free-for-all kind of the match's options.
+    void SetKind(int32_t kind)
+    {
+        Net::MatchOptions options = Net::MatchOptions::Of(match.options);
+        options.kind = kind;
+        match.options = options.ToText();
+    }
+    // A member on its own station, holding a slot of `slotStatus`; `isHost` marks the host's
+    // station.
+    void AddMember(uint64_t user, uint64_t station, bool isHost,
+                   int32_t slotStatus = Net::kSlotPlayer)
     {
         Net::MatchPlayerInfo member;
         member.userID = user;
         member.stationID = station;
-        member.lobbyState = lobbyState;
+        member.slot.status = slotStatus;
         members.push_back(member);
-        match.stations.push_back({station, isHost, user == localUser});
+        Net::StationInfo record;
+        record.stationID = station;
+        record.isHost = isHost;
+        record.isLocal = user == localUser;
+        record.players.push_back(member);
+        match.stations.push_back(std::move(record));
     }
 
     bool inMatch = true;

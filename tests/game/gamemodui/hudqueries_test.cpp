@@ -100,8 +100,8 @@ public:
         return hasMatch;
     }
     bool IsHost() const override { return false; }
-    bool GetLocalPeer(Net::PeerInfo&) const override { return false; }
-    bool GetPeerInfo(uint64_t, Net::PeerInfo&) const override { return false; }
+    bool GetLocalPeer(Net::StationInfo&) const override { return false; }
+    bool GetPeerInfo(uint64_t, Net::StationInfo&) const override { return false; }
     bool GetLocalStation(Net::StationInfo&) const override { return false; }
     bool GetMembers(std::vector<Net::MatchPlayerInfo>&) const override { return false; }
     void SetSlotRandomRaceAndHero(int32_t, uint8_t, uint8_t) override {}

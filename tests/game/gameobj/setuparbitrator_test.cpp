@@ -257,10 +257,13 @@ TEST(StartButtonHelperTest, LobbyChangesStopTheCountdownAndReadinessStartsIt)
         {"a race elsewhere", 0, StartButtonHelper::kMatchChanged,
          [](Net::MatchInfo& m) { m.slots[0].raceID = 2; }, true, 1},
         {"a hero change ignored", 0, StartButtonHelper::kMatchChanged,
-         [](Net::MatchInfo& m) { m.slots[0].heroIndex = 1; }, false, 0},
+         [](Net::MatchInfo& m) { m.slots[0].factionID = 1; }, false, 0},
         {"an option", 0, StartButtonHelper::kMatchChanged,
-         [](Net::MatchInfo& m) {
-             m.options.options.push_back({7, 1});
+         [](Net::MatchInfo& m)
+         {
+             Net::MatchOptions options = Net::MatchOptions::Of(m.options);
+             options.options.push_back({7, 1});
+             m.options = options.ToText();
          },
          true, 1},
         {"a slot more", 0, StartButtonHelper::kMatchChanged,

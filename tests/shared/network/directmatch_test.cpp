@@ -24,8 +24,10 @@ Net::OnlineMatchRecord SampleRecord()
     Net::OnlineMatchRecord record;
     record.randomSeed = 0xC0FFEE;
     record.info.mapName = u"pvp_two";
-    record.info.options.winConditionIndex = 1;
-    record.info.options.options = {{0x41424344, 2}};
+    Net::MatchOptions options;
+    options.winConditionIndex = 1;
+    options.options = {{0x41424344, 2}};
+    record.info.options = options.ToText();
     record.members = {{1, 1, 4000, u"host"}, {77, 77, 4001, u"joiner"}};
     Net::MatchSlotInfo host;
     host.slotIndex = 0;
@@ -33,7 +35,7 @@ Net::OnlineMatchRecord SampleRecord()
     host.name = u"host";
     host.teamID = 0;
     host.raceID = 3;
-    host.heroIndex = 0;
+    host.factionID = 0;
     Net::MatchSlotInfo joiner = host;
     joiner.slotIndex = 1;
     joiner.userID = 77;
@@ -61,8 +63,8 @@ TEST(DirectMatchMessages, MatchRecordRoundTripsAndEveryShortBodyIsRefused)
     ASSERT_TRUE(DirectMatch::DecodeMatch(body, read));
     EXPECT_EQ(read.randomSeed, record.randomSeed);
     EXPECT_EQ(read.info.mapName, record.info.mapName);
-    EXPECT_EQ(read.info.options.winConditionIndex, 1);
-    EXPECT_EQ(read.info.options.options, record.info.options.options);
+    EXPECT_EQ(Net::MatchOptions::Of(read.info.options), Net::MatchOptions::Of(record.info.options));
+    EXPECT_EQ(Net::MatchOptions::Of(read.info.options).winConditionIndex, 1);
     ASSERT_EQ(read.members.size(), 2u);
     EXPECT_EQ(read.members[1].stationID, 77u);
     EXPECT_EQ(read.members[1].port, 4001);
@@ -98,7 +100,6 @@ TEST(DirectMatchMessages, HostileMatchRecordsAreRefused)
         {"a member with user id 0", [](auto& r) { r.members[1].userID = 0; }},
         {"a slot index past the slots", [](auto& r) { r.info.slots[2].slotIndex = 16; }},
         {"an unknown slot status", [](auto& r) { r.info.slots[2].status = 7; }},
-        {"an unknown match kind", [](auto& r) { r.info.options.kind = 3; }},
         {"too many members",
          [](auto& r)
          {
@@ -118,11 +119,17 @@ TEST(DirectMatchMessages, HostileMatchRecordsAreRefused)
         EXPECT_FALSE(DirectMatch::DecodeMatch(DirectMatch::EncodeMatch(record), read)) << c.what;
     }
 
+    // An unknown match kind.
+    const size_t kindOffset = 4 + 4 + 4 + 2 * 7;
+    std::vector<uint8_t> unknownKind = DirectMatch::EncodeMatch(SampleRecord());
+    PutU32At(unknownKind, kindOffset, 3);
+    Net::OnlineMatchRecord read;
+    EXPECT_FALSE(DirectMatch::DecodeMatch(unknownKind, read));
+
     // A count far beyond the bytes: refused before anything is reserved for it.
     std::vector<uint8_t> body = DirectMatch::EncodeMatch(SampleRecord());
-    const size_t optionCountOffset = 4 + 4 + 4 + 2 * 7 + 4 + 4;
+    const size_t optionCountOffset = kindOffset + 4 + 4;
     PutU32At(body, optionCountOffset, 0xFFFFFFFF);
-    Net::OnlineMatchRecord read;
     EXPECT_FALSE(DirectMatch::DecodeMatch(body, read));
 }
 

@@ -131,7 +131,7 @@ TEST(NetworkSessionTest, StrangersAreIgnoredAndALostPeerLeavesTheMembers)
     EXPECT_FALSE(a.session.GetMatch().GetPeerInfoByStation(6, info));
     EXPECT_TRUE(a.session.GetMatch().GetPeerInfoByStation(5, info));
     EXPECT_EQ(info.userID, 105u);
-    Net::PeerInfo local;
+    Net::StationInfo local;
     ASSERT_TRUE(a.session.GetMatch().GetLocalPeer(local));
     EXPECT_EQ(local.stationID, 5u);
 

@@ -17,8 +17,8 @@ class OfflineMatchInterface : public MatchInterface
 public:
     bool GetMatchInfo(MatchInfo&) const override { return false; }
     bool IsHost() const override { return false; }
-    bool GetLocalPeer(PeerInfo&) const override { return false; }
-    bool GetPeerInfo(uint64_t, PeerInfo&) const override { return false; }
+    bool GetLocalPeer(StationInfo&) const override { return false; }
+    bool GetPeerInfo(uint64_t, StationInfo&) const override { return false; }
     bool GetLocalStation(StationInfo&) const override { return false; }
     bool GetMembers(std::vector<MatchPlayerInfo>& out) const override
     {

@@ -27,12 +27,13 @@ constexpr size_t kMinSlotBytes = 4 + 4 + 8 + 4 + 4;
 
 void WriteMatchFields(const OnlineMatchRecord& record, base::ByteWriter& writer)
 {
+    const MatchOptions options = MatchOptions::Of(record.info.options);
     writer.WriteU32(record.randomSeed);
     writer.WriteUtf16(record.info.mapName);
-    writer.WriteI32(record.info.options.kind);
-    writer.WriteI32(record.info.options.winConditionIndex);
-    writer.WriteU32(static_cast<uint32_t>(record.info.options.options.size()));
-    for (const auto& [id, choice] : record.info.options.options)
+    writer.WriteI32(options.kind);
+    writer.WriteI32(options.winConditionIndex);
+    writer.WriteU32(static_cast<uint32_t>(options.options.size()));
+    for (const auto& [id, choice] : options.options)
     {
         writer.WriteU32(id);
         writer.WriteU32(choice);
@@ -53,9 +54,9 @@ void WriteMatchFields(const OnlineMatchRecord& record, base::ByteWriter& writer)
         writer.WriteU64(slot.userID);
         writer.WriteUtf16(slot.name);
         writer.WriteU8(slot.teamID);
-        writer.WriteU8(slot.heroIndex);
+        writer.WriteU8(slot.factionID);
         writer.WriteU8(slot.raceID);
-        writer.WriteU8(slot.difficulty);
+        writer.WriteU8(slot.raceStat1);
     }
 }
 
@@ -481,7 +482,11 @@ NetworkSession* DirectMatch::MakeSession()
     std::vector<MatchPlayerInfo> members;
     for (const OnlineMember& member : m_record->members)
     {
-        members.push_back({member.userID, member.stationID, member.name});
+        MatchPlayerInfo player;
+        player.userID = member.userID;
+        player.stationID = member.stationID;
+        player.name = member.name;
+        members.push_back(std::move(player));
     }
     m_session = std::make_unique<NetworkSession>(std::move(m_transport), std::move(members));
     m_session->GetMatch().SetOnlineMatch(m_record->info);
@@ -544,6 +549,7 @@ bool DirectMatch::DecodeMatch(const std::vector<uint8_t>& body, OnlineMatchRecor
 {
     base::ByteReader reader(body);
     OnlineMatchRecord record;
+    MatchOptions options;
     uint32_t type = 0;
     uint32_t kind = 0;
     uint32_t winCondition = 0;
@@ -560,7 +566,7 @@ bool DirectMatch::DecodeMatch(const std::vector<uint8_t>& body, OnlineMatchRecor
         uint32_t choice = 0;
         reader.ReadU32(id);
         reader.ReadU32(choice);
-        record.info.options.options.emplace_back(id, choice);
+        options.options.emplace_back(id, choice);
     }
     uint32_t memberCount = 0;
     reader.ReadCount(memberCount, kMaxMembers, kMinMemberBytes);
@@ -596,9 +602,9 @@ bool DirectMatch::DecodeMatch(const std::vector<uint8_t>& body, OnlineMatchRecor
         reader.ReadU64(slot.userID);
         reader.ReadUtf16(slot.name, kMaxNameUnits);
         reader.ReadU8(slot.teamID);
-        reader.ReadU8(slot.heroIndex);
+        reader.ReadU8(slot.factionID);
         reader.ReadU8(slot.raceID);
-        reader.ReadU8(slot.difficulty);
+        reader.ReadU8(slot.raceStat1);
         const bool memberOrNone =
             slot.userID == 0 || std::any_of(record.members.begin(), record.members.end(),
                                             [&slot](const OnlineMember& member)
@@ -616,8 +622,9 @@ bool DirectMatch::DecodeMatch(const std::vector<uint8_t>& body, OnlineMatchRecor
     {
         return false;
     }
-    record.info.options.kind = static_cast<int32_t>(kind);
-    record.info.options.winConditionIndex = static_cast<int32_t>(winCondition);
+    options.kind = static_cast<int32_t>(kind);
+    options.winConditionIndex = static_cast<int32_t>(winCondition);
+    record.info.options = options.ToText();
     out = std::move(record);
     return true;
 }

@@ -19,11 +19,10 @@ bool MatchSession::GetMatchInfo(MatchInfo& out) const
     }
     out = m_online;
     out.stations.clear();
-    const uint64_t host = GetHostStation();
     for (const MatchPlayerInfo& member : m_members)
     {
-        out.stations.push_back(
-            {member.stationID, member.stationID == host, member.stationID == m_localStation});
+        out.stations.push_back(StationOf(member.stationID));
+        out.stations.back().players.push_back(member);
     }
     return true;
 }
@@ -33,23 +32,27 @@ bool MatchSession::IsHost() const
     return m_connected && GetHostStation() == m_localStation;
 }
 
-bool MatchSession::GetLocalPeer(PeerInfo& out) const
+StationInfo MatchSession::StationOf(uint64_t station) const
 {
-    if (!m_connected)
-    {
-        return false;
-    }
-    out = {m_localStation, true};
-    return true;
+    StationInfo info;
+    info.stationID = station;
+    info.isHost = station == GetHostStation();
+    info.isLocal = station == m_localStation;
+    return info;
 }
 
-bool MatchSession::GetPeerInfo(uint64_t userID, PeerInfo& out) const
+bool MatchSession::GetLocalPeer(StationInfo& out) const
+{
+    return GetLocalStation(out);
+}
+
+bool MatchSession::GetPeerInfo(uint64_t userID, StationInfo& out) const
 {
     for (const MatchPlayerInfo& member : m_members)
     {
         if (member.userID == userID)
         {
-            out = {member.stationID, member.stationID == m_localStation};
+            out = StationOf(member.stationID);
             return true;
         }
     }
@@ -62,7 +65,7 @@ bool MatchSession::GetLocalStation(StationInfo& out) const
     {
         return false;
     }
-    out = {m_localStation, IsHost(), true};
+    out = StationOf(m_localStation);
     return true;
 }
 

@@ -24,11 +24,11 @@ public:
     // MatchInterface
     bool GetMatchInfo(MatchInfo& out) const override;
     bool IsHost() const override;
-    bool GetLocalPeer(PeerInfo& out) const override;
-    bool GetPeerInfo(uint64_t userID, PeerInfo& out) const override;
+    bool GetLocalPeer(StationInfo& out) const override;
+    bool GetPeerInfo(uint64_t userID, StationInfo& out) const override;
     bool GetLocalStation(StationInfo& out) const override;
     bool GetMembers(std::vector<MatchPlayerInfo>& out) const override;
-    void SetSlotRandomRaceAndHero(int32_t slotIndex, uint8_t raceID, uint8_t heroIndex) override;
+    void SetSlotRandomRaceAndHero(int32_t slotIndex, uint8_t raceID, uint8_t factionID) override;
     void ResetSlot(int32_t slotIndex) override;
     // Through the remover the session gives it; false without one.
     bool KickMember(uint64_t station, std::string_view reason) override;
@@ -50,6 +50,9 @@ public:
     void SetConnected(bool connected) { m_connected = connected; }
 
 private:
+    // The station record of a station id: its id and whether it hosts or is this machine.
+    StationInfo StationOf(uint64_t station) const;
+
     uint64_t m_localStation;
     std::vector<MatchPlayerInfo> m_members;
     MatchInfo m_online;

@@ -488,8 +488,8 @@ public:
         return inMatch;
     }
     bool IsHost() const override { return host; }
-    bool GetLocalPeer(Net::PeerInfo&) const override { return false; }
-    bool GetPeerInfo(uint64_t, Net::PeerInfo&) const override { return false; }
+    bool GetLocalPeer(Net::StationInfo&) const override { return false; }
+    bool GetPeerInfo(uint64_t, Net::StationInfo&) const override { return false; }
     bool GetLocalStation(Net::StationInfo&) const override { return false; }
     bool GetMembers(std::vector<Net::MatchPlayerInfo>& out) const override
     {

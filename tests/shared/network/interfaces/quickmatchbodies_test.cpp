@@ -8,10 +8,10 @@
 
 #include "engine/debug/tracehandlers.h"
 #include "shared/assist/messagebuffer.h"
+#include "shared/network/internal/interfaces/advertisementinfo.h"
 #include "shared/network/internal/interfaces/pingreport.h"
 #include "shared/network/internal/interfaces/quickmatchbodies.h"
 #include "shared/network/internal/interfaces/quickmatchpollstate.h"
-#include "shared/network/internal/interfaces/stringtriple.h"
 
 namespace
 {
@@ -234,14 +234,13 @@ TEST(QuickMatchBodiesTest, ShortJoinAttemptResultIsTracedAsCorrupt)
     }
 }
 
-// The join attempt's advertisement stands here as any record: the body frames it and the match
-// type behind it.
+// The body frames the match advertisement and the match type behind it.
 TEST(QuickMatchBodiesTest, AttemptJoinTakesTheMatchTypeOnlyAfterTheWholeAdvertisement)
 {
-    Net::StringTriple advertisement;
-    advertisement.modName = "mod";
-    advertisement.dataCRC = 0x0A0B0C0D;
-    advertisement.isDevMode = true;  // the last field
+    Net::AdvertisementInfo advertisement;
+    advertisement.url = "lan://1";
+    advertisement.compatibility.dataCRC = 0x0A0B0C0D;
+    advertisement.matchType = 7;  // the last field
     const Bytes adBytes = Save(advertisement);
     Bytes expected = {2, 0, 0, 0};
     expected.insert(expected.end(), adBytes.begin(), adBytes.end());
@@ -255,7 +254,7 @@ TEST(QuickMatchBodiesTest, AttemptJoinTakesTheMatchTypeOnlyAfterTheWholeAdvertis
         std::vector<std::string> lines;
         const int id =
             dbTrace::AddHandler([&lines](const char* line) { lines.emplace_back(line); });
-        Net::StringTriple loaded;
+        Net::AdvertisementInfo loaded;
         uint32_t matchType = 9;
         const bool accepted =
             Bodies::ParseAttemptJoinAdvertisement(Prefix(message, size), loaded, matchType);
@@ -263,14 +262,17 @@ TEST(QuickMatchBodiesTest, AttemptJoinTakesTheMatchTypeOnlyAfterTheWholeAdvertis
         EXPECT_EQ(accepted, size >= Bodies::kHeaderBytes);
         EXPECT_EQ(lines.size(), accepted ? 0u : 1u);
         EXPECT_EQ(matchType, size == message.size() ? 0x12345678u : 9u);
-        EXPECT_EQ(loaded.isDevMode, size >= Bodies::kHeaderBytes + adBytes.size());
+        EXPECT_EQ(loaded.matchType == 7, size >= Bodies::kHeaderBytes + adBytes.size());
     }
 
     // An advertisement that fails to write leaves the match type out.
-    Net::StringTriple tooLong;
-    tooLong.modName.assign(MessageBuffer::kMaxBlobLength + 1, 'x');
+    Net::AdvertisementInfo tooLong;
+    tooLong.url.assign(MessageBuffer::kMaxBlobLength + 1, 'x');
     const Bytes cut = Bodies::BuildAttemptJoinAdvertisement(tooLong, 0x12345678u);
-    EXPECT_EQ(cut, (Bytes{2, 0, 0, 0, 0, 0, 0, 0}));
+    Bytes expectedCut = {2, 0, 0, 0, 17, 0, 0, 0};   // the type, the version
+    expectedCut.insert(expectedCut.end(), 8, 0xFF);  // the match id
+    expectedCut.insert(expectedCut.end(), 12, 0);    // the host, the url's zero count
+    EXPECT_EQ(cut, expectedCut);
 }
 
 TEST(QuickMatchBodiesTest, TypeIsByteZero)

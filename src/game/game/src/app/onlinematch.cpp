@@ -26,7 +26,7 @@ Net::MatchSlotInfo PlayerSlot(const ModSetup& setup, int32_t index, const Net::J
     slot.userID = player.stationID;
     slot.name = player.name;
     slot.teamID = static_cast<uint8_t>(team);
-    slot.heroIndex = 0;
+    slot.factionID = 0;
     slot.raceID = RaceOf(setup, player.raceName);
     slot.isReady = true;
     return slot;
@@ -46,12 +46,14 @@ bool BuildOnlineMatch(const GameInfo& hostInfo, const Net::JoinedPlayer& host,
     Net::OnlineMatchRecord record;
     record.randomSeed = hostInfo.GetRandomSeed();
     record.info.mapName = base::Utf8ToUtf16(hostInfo.GetScenarioInfo().GetFileName());
-    record.info.options.kind = Net::MatchOptions::kKindTeams;
+    Net::MatchOptions options;
+    options.kind = Net::MatchOptions::kKindTeams;
     for (size_t i = 0; i < hostInfo.GetOptionCount(); ++i)
     {
         const GameInfo::Option* option = hostInfo.GetOptionAt(i);
-        record.info.options.options.emplace_back(option->id, option->choice);
+        options.options.emplace_back(option->id, option->choice);
     }
+    record.info.options = options.ToText();
     size_t next = 0;
     for (size_t i = 0; i < hostInfo.GetPlayerCount(); ++i)
     {

@@ -730,7 +730,7 @@ bool GameObj::ConfirmKick(uint64_t userId)
 {
     Data& d = *m_data;
     Net::NetworkSession* network = Net::NetworkSession::Instance();
-    Net::PeerInfo member;
+    Net::StationInfo member;
     if (network == nullptr || !network->GetMatch().GetPeerInfo(userId, member) || member.isLocal)
     {
         dbTracef("GameObj::ConfirmKick - no member with user id %I64u",

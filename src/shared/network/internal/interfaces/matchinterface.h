@@ -1,7 +1,7 @@
 #pragma once
 
-// The network manager's match service as the game uses it before a match starts: the online
-// match's description, the peers and members, and the few slot updates the host publishes.
+// The network manager's match as the game uses it before a match starts: the match's
+// description, the stations and members, and the few slot updates the host publishes.
 
 #include <cstdint>
 #include <string_view>
@@ -19,8 +19,9 @@ public:
     // Reading the match; each answers false when there is no match or no such record.
     virtual bool GetMatchInfo(MatchInfo& out) const = 0;
     virtual bool IsHost() const = 0;
-    virtual bool GetLocalPeer(PeerInfo& out) const = 0;
-    virtual bool GetPeerInfo(uint64_t userID, PeerInfo& out) const = 0;
+    // The local machine's station; the station of the member with that user id.
+    virtual bool GetLocalPeer(StationInfo& out) const = 0;
+    virtual bool GetPeerInfo(uint64_t userID, StationInfo& out) const = 0;
     virtual bool GetLocalStation(StationInfo& out) const = 0;
     virtual bool GetMembers(std::vector<MatchPlayerInfo>& out) const = 0;
 
@@ -35,7 +36,7 @@ public:
 
     // Slot updates of the host
     // Publishes the race and hero drawn for a slot whose player chose a random race.
-    virtual void SetSlotRandomRaceAndHero(int32_t slotIndex, uint8_t raceID, uint8_t heroIndex) = 0;
+    virtual void SetSlotRandomRaceAndHero(int32_t slotIndex, uint8_t raceID, uint8_t factionID) = 0;
     // Clears a slot's race, hero and colour (255 each).
     virtual void ResetSlot(int32_t slotIndex) = 0;
 

@@ -32,6 +32,8 @@ public:
     bool Write(MessageBuffer& out) const;
     bool Read(MessageBuffer& in);
 
+    bool operator==(const MemberRemovedInfo&) const = default;
+
     // On the wire
     std::string stationText;  // the station's address text in a match; empty in a party
     uint64_t stationID = ~uint64_t{0};
@@ -43,6 +45,7 @@ public:
 
     // Kept here only
     bool isLocal = false;
+    bool isPartyMember = false;  // the first of the station's players the local party flags
 };
 
 // The name the party description uses for its departures.

@@ -29,4 +29,7 @@ public:
     uint16_t pingMS = 0;
     bool flag = false;
 };
+
+// The name the match's join data uses for it.
+using PeerPingInfo = PingReport;
 }  // namespace Net

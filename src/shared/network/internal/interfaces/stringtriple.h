@@ -21,6 +21,8 @@ public:
     bool Write(MessageBuffer& out) const;
     bool Read(MessageBuffer& in);
 
+    bool operator==(const StringTriple&) const = default;
+
     std::string modName;
     std::string modVersion;
     std::string modDllFile;

@@ -75,8 +75,9 @@ MatchLayout GetMatchLayout(const Net::MatchInfo& info)
     }
     else
     {
-        layout.solo = info.options.kind == Net::MatchOptions::kKindFreeForAllSolo;
-        layout.team = info.options.kind == Net::MatchOptions::kKindFreeForAllTeam;
+        const int32_t kind = Net::MatchOptions::Of(info.options).kind;
+        layout.solo = kind == Net::MatchOptions::kKindFreeForAllSolo;
+        layout.team = kind == Net::MatchOptions::kKindFreeForAllTeam;
     }
     layout.bastion = IsBastionActive();
     layout.teamSize = layout.solo ? 1 : (layout.team ? 2 : 4);
@@ -115,8 +116,7 @@ bool PlanPlacements(const Net::MatchInfo& info, const MatchLayout& layout,
         {
             return RefuseSlot(k, "name too long");
         }
-        if (!closed && slot.status == Net::kSlotComputer &&
-            slot.difficulty > kMaxComputerDifficulty)
+        if (!closed && slot.status == Net::kSlotComputer && slot.raceStat1 > kMaxComputerDifficulty)
         {
             return RefuseSlot(k, "computer difficulty out of range");
         }
@@ -273,8 +273,8 @@ void FillSlot(GameInfo::PlayerInfo& player, const Net::MatchSlotInfo& slot,
     std::u16string name = slot.name;
     if (computer)
     {
-        player.computerDifficulty = slot.difficulty;
-        name = GetComputerName(slot.difficulty);
+        player.computerDifficulty = slot.raceStat1;
+        name = GetComputerName(slot.raceStat1);
         player.stationAddress = GetHostStation(info);
         player.kind = match->IsHost() ? GameInfo::LocalComputer : GameInfo::RemoteComputer;
     }
@@ -288,9 +288,9 @@ void FillSlot(GameInfo::PlayerInfo& player, const Net::MatchSlotInfo& slot,
     }
     else
     {
-        Net::PeerInfo peer;
-        match->GetPeerInfo(slot.userID, peer);
-        if (peer.isLocal)
+        Net::StationInfo peer;
+        const bool known = match->GetPeerInfo(slot.userID, peer);
+        if (known && peer.isLocal)
         {
             player.kind = observer ? GameInfo::LocalObserver : GameInfo::LocalHuman;
         }
@@ -299,7 +299,7 @@ void FillSlot(GameInfo::PlayerInfo& player, const Net::MatchSlotInfo& slot,
             player.kind = observer ? GameInfo::RemoteObserver : GameInfo::RemoteHuman;
         }
         ++humans;
-        player.stationAddress = peer.stationID;
+        player.stationAddress = known ? peer.stationID : 0;
     }
     player.name = name;
     player.userId = slot.userID;
@@ -309,7 +309,7 @@ void FillSlot(GameInfo::PlayerInfo& player, const Net::MatchSlotInfo& slot,
     {
         if (slot.raceID != Net::kRandomRace)
         {
-            player.heroIndex = slot.heroIndex;
+            player.heroIndex = slot.factionID;
             player.raceName = setup->GetRaceName(slot.raceID);
             player.raceId = slot.raceID;
             player.wasRandom = false;
@@ -328,13 +328,13 @@ void FillSlot(GameInfo::PlayerInfo& player, const Net::MatchSlotInfo& slot,
     // An observer's level comes with its slot record, a player's with his metadata.
     if (observer && slot.userID != 0)
     {
-        player.onlineLevel = slot.onlineLevel;
+        player.onlineLevel = slot.raceStat2;
     }
     else
     {
         player.onlineLevel = hasMetaData ? metaData.onlineLevel : 0;
     }
-    player.referee = slot.isReferee;
+    player.referee = slot.slotFlag;
     player.ready = true;
     player.team = slot.teamID;
 }
@@ -371,12 +371,12 @@ bool ValidateSlotRaceAndHero(const Net::MatchSlotInfo& slot, const SlotMetaData&
         }
         return true;
     }
-    if (!IsValidRaceAndHero(slot.raceID, slot.heroIndex))
+    if (!IsValidRaceAndHero(slot.raceID, slot.factionID))
     {
         dbTracef(
             "ValidateSlotRaceAndHero() - Invalid slot[%d] - raceID[%d], factionID[%d], "
             "userID[%I64d]",
-            slot.slotIndex, slot.raceID, slot.heroIndex, static_cast<int64_t>(slot.userID));
+            slot.slotIndex, slot.raceID, slot.factionID, static_cast<int64_t>(slot.userID));
         return false;
     }
     return true;
@@ -416,9 +416,8 @@ bool BuildGameInfoFromMatch(GameInfo& gameInfo, int32_t finalCall)
         gameInfo.SetGameType(GT_MULTIPLAYER_SKIRMISH);
         gameInfo.SetTeamsByRace(true);
     }
-    Net::PeerInfo localPeer;
-    match->GetLocalPeer(localPeer);
-    gameInfo.SetOnlineId(localPeer.stationID);
+    Net::StationInfo localPeer;
+    gameInfo.SetOnlineId(match->GetLocalPeer(localPeer) ? localPeer.stationID : 0);
 
     const ScenarioInfo scenario = FindMatchScenario(info.mapName, layout);
     if (scenario.IsSameScenario(ScenarioInfo()))
@@ -428,12 +427,13 @@ bool BuildGameInfoFromMatch(GameInfo& gameInfo, int32_t finalCall)
     }
     gameInfo.SetScenario(scenario);
     gameInfo.SetPlayerCount(kSlotCount);
-    for (const auto& [id, choice] : info.options.options)
+    const Net::MatchOptions options = Net::MatchOptions::Of(info.options);
+    for (const auto& [id, choice] : options.options)
     {
         gameInfo.SetOption(id, choice);
     }
     gameInfo.SetWinConditions(
-        {GameInfo::WinCondition{setup->GetWinConditionCRC(info.options.winConditionIndex)}});
+        {GameInfo::WinCondition{setup->GetWinConditionCRC(options.winConditionIndex)}});
 
     uint32_t humans = 0;
     const bool bySlotOrder = layout.bastion && !layout.FreeForAll();
@@ -606,9 +606,10 @@ bool BuildBastionGameInfo(GameInfo& gameInfo, int32_t finalCall)
                  static_cast<int32_t>(info.slots.size()), static_cast<int32_t>(kSlotCount));
         return false;
     }
-    if (info.startingWave < 1 || info.startingWave > GameInfo::kMaxStartingWave)
+    const int32_t startingWave = Net::MatchOptions::Of(info.options).startingWave;
+    if (startingWave < 1 || startingWave > GameInfo::kMaxStartingWave)
     {
-        dbTracef("BuildBastionGameInfo() - starting wave %d outside 1 to %d", info.startingWave,
+        dbTracef("BuildBastionGameInfo() - starting wave %d outside 1 to %d", startingWave,
                  GameInfo::kMaxStartingWave);
         return false;
     }
@@ -643,7 +644,7 @@ bool BuildBastionGameInfo(GameInfo& gameInfo, int32_t finalCall)
 
     // Survival slots follow the record order: record k's hero goes to slot k; the slots
     // beyond the records bring none.
-    gameInfo.SetStartingWave(info.startingWave);
+    gameInfo.SetStartingWave(startingWave);
     for (size_t k = 0; k < gameInfo.GetPlayerCount(); ++k)
     {
         gameInfo.GetPlayer(k).heroLoadout = k < loadouts.size() ? loadouts[k] : SlotHeroLoadout();

@@ -16,7 +16,7 @@ struct SlotMetaData;
 
 namespace Net
 {
-struct MatchSlotInfo;
+class MatchSlotInfo;
 }
 
 // The front end's free-for-all choice (its game options panel or match-making form). Without

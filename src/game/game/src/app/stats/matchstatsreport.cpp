@@ -87,8 +87,8 @@ public:
         return true;
     }
     bool IsHost() const override { return true; }
-    bool GetLocalPeer(Net::PeerInfo&) const override { return false; }
-    bool GetPeerInfo(uint64_t, Net::PeerInfo&) const override { return false; }
+    bool GetLocalPeer(Net::StationInfo&) const override { return false; }
+    bool GetPeerInfo(uint64_t, Net::StationInfo&) const override { return false; }
     bool GetLocalStation(Net::StationInfo&) const override { return false; }
     bool GetMembers(std::vector<Net::MatchPlayerInfo>& out) const override
     {

@@ -230,7 +230,7 @@ void HeroSelection::SetRace(std::string_view raceIcon)
         Net::MatchInfo info;
         if (ReadMatch(info) && m_slot >= 0 && static_cast<size_t>(m_slot) < info.slots.size())
         {
-            const uint8_t stored = info.slots[static_cast<size_t>(m_slot)].heroIndex;
+            const uint8_t stored = info.slots[static_cast<size_t>(m_slot)].factionID;
             hero = stored < heroes.size() ? stored : 0;
         }
     }

@@ -146,8 +146,8 @@ std::u16string SlotName(const Net::MatchSlotInfo& slot, int32_t state)
         case kStateOpenObserver:
             return Text(kOpenObserverName);
         case kStateComputer:
-            return slot.difficulty <= 3 ? Text(kFirstDifficultyName + slot.difficulty)
-                                        : std::u16string();
+            return slot.raceStat1 <= 3 ? Text(kFirstDifficultyName + slot.raceStat1)
+                                       : std::u16string();
         default:
             return Text(kClosedSlotName);
     }
@@ -198,7 +198,7 @@ bool IsFreeForAll(bool team, const BaseForm* gameOptions, const BaseForm* matchm
     {
         return false;
     }
-    return info.options.kind ==
+    return Net::MatchOptions::Of(info.options).kind ==
            (team ? Net::MatchOptions::kKindFreeForAllTeam : Net::MatchOptions::kKindFreeForAllSolo);
 }
 
@@ -238,12 +238,12 @@ bool InvokePopulatePlayerList(BaseForm& form)
         dbTracef("InvokePopulatePlayerList - missing game info, probably not in a match.");
         return false;
     }
-    if (info.coOperative)
+    if (info.hostSetting == 0)  // a co-operative match
     {
         dbTracef("InvokePopulatePlayerList  - this is co-op. ignoring.");
         return false;
     }
-    if (info.lobbyState == Net::MatchInfo::kLobbyFrozen)
+    if (info.matchState == Net::MatchInfo::kStateInGame)
     {
         return false;
     }
@@ -266,14 +266,16 @@ bool InvokePopulatePlayerList(BaseForm& form)
     const auto localMember = std::find_if(members.begin(), members.end(),
                                           [localUser](const Net::MatchPlayerInfo& m)
                                           { return localUser != 0 && m.userID == localUser; });
-    const bool localLocked = localMember != members.end() &&
-                             localMember->lobbyState == Net::MatchPlayerInfo::kStateLocked;
+    // An observer's choices are locked.
+    const bool localLocked =
+        localMember != members.end() && localMember->slot.status == Net::kSlotObserver;
     const auto localSlot = std::find_if(info.slots.begin(), info.slots.end(),
                                         [localUser](const Net::MatchSlotInfo& s)
                                         { return localUser != 0 && s.userID == localUser; });
     const bool hasLocalTeam = localSlot != info.slots.end();
     const uint8_t localTeam = hasLocalTeam ? localSlot->teamID : 0;
 
+    const bool hideHostRank = Net::MatchOptions::Of(info.options).hideHostRank;
     const int32_t divisor = IsFreeForAllSolo() ? 6 : (IsFreeForAllTeam() ? 3 : 2);
     FormArguments list;
     list.Number(maxPlayers / divisor).Bool(localHosts).Bool(localLocked);
@@ -290,7 +292,7 @@ bool InvokePopulatePlayerList(BaseForm& form)
         const bool onLocalTeam = hasLocalTeam && slot.teamID == localTeam;
         const bool isHostUser = hasUser && slot.userID == hostUser;
         const int32_t state = SlotStateOf(slot, localUser);
-        const SlotHeroDisplay hero = GetSlotHeroDisplay(slot.raceID, slot.heroIndex);
+        const SlotHeroDisplay hero = GetSlotHeroDisplay(slot.raceID, slot.factionID);
         std::u16string rank;
         if (humanWithUser)
         {
@@ -300,7 +302,7 @@ bool InvokePopulatePlayerList(BaseForm& form)
         }
         list.Bool(hasUser)
             .Bool(IsObserverKind(slot.status))
-            .Bool(slot.status == Net::kSlotObserver && slot.isReferee)
+            .Bool(slot.status == Net::kSlotObserver && slot.slotFlag)
             .Number(slot.slotIndex)
             .Number(state)
             .Wide(SlotName(slot, state))
@@ -315,10 +317,9 @@ bool InvokePopulatePlayerList(BaseForm& form)
             .Bool(isLocal || (computer && localHosts))
             .Bool(onLocalTeam)
             .Bool(isHostUser)
-            .Number(slot.lobbyValue)
-            .Number(RatingBucket(slot.rating))
-            .Wide(info.hideHostRank && isLocal && isHostUser ? std::u16string()
-                                                             : Text(kRankCaption));
+            .Number(slot.timePerFrameMS)
+            .Number(RatingBucket(slot.pingToHostMS))
+            .Wide(hideHostRank && isLocal && isHostUser ? std::u16string() : Text(kRankCaption));
     }
     list.Send(form, "Receive_PopulatePlayerList");
     return true;

@@ -19,7 +19,7 @@ class FormManager;
 
 namespace Net
 {
-struct MatchInfo;
+class MatchInfo;
 }
 
 namespace FEHelpers

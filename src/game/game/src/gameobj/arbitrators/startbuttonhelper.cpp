@@ -72,14 +72,16 @@ bool StartButtonHelper::RecordsDiffer(const Net::MatchInfo& before, const Net::M
         const Net::MatchSlotInfo& a = before.slots[i];
         const Net::MatchSlotInfo& b = after.slots[i];
         if (a.status != b.status || a.userID != b.userID || a.name != b.name ||
-            a.teamID != b.teamID || a.difficulty != b.difficulty ||
-            (!ignoreHeroChanges && a.heroIndex != b.heroIndex) || (!ranked && a.raceID != b.raceID))
+            a.teamID != b.teamID || a.raceStat1 != b.raceStat1 ||
+            (!ignoreHeroChanges && a.factionID != b.factionID) || (!ranked && a.raceID != b.raceID))
         {
             return true;
         }
     }
-    return before.options.kind != after.options.kind ||
-           before.options.winConditionIndex != after.options.winConditionIndex ||
-           before.options.options != after.options.options || before.mapName != after.mapName;
+    const Net::MatchOptions optionsBefore = Net::MatchOptions::Of(before.options);
+    const Net::MatchOptions optionsAfter = Net::MatchOptions::Of(after.options);
+    return optionsBefore.kind != optionsAfter.kind ||
+           optionsBefore.winConditionIndex != optionsAfter.winConditionIndex ||
+           optionsBefore.options != optionsAfter.options || before.mapName != after.mapName;
 }
 }  // namespace MatchSetupHelpers

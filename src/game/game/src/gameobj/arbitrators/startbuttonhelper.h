@@ -12,7 +12,7 @@
 
 namespace Net
 {
-struct MatchInfo;
+class MatchInfo;
 }
 
 namespace MatchSetupHelpers

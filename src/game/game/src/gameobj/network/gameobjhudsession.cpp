@@ -7,7 +7,7 @@
 
 namespace
 {
-bool FindMember(uint64_t userId, Net::PeerInfo& peer)
+bool FindMember(uint64_t userId, Net::StationInfo& peer)
 {
     Net::NetworkSession* network = Net::NetworkSession::Instance();
     return userId != 0 && network != nullptr && network->GetMatch().GetPeerInfo(userId, peer);
@@ -16,13 +16,13 @@ bool FindMember(uint64_t userId, Net::PeerInfo& peer)
 
 bool GameObjHUDSession::IsMember(uint64_t userId) const
 {
-    Net::PeerInfo peer;
+    Net::StationInfo peer;
     return FindMember(userId, peer);
 }
 
 uint32_t GameObjHUDSession::GetPingMs(uint64_t userId) const
 {
-    Net::PeerInfo peer;
+    Net::StationInfo peer;
     if (!FindMember(userId, peer))
     {
         return 0;

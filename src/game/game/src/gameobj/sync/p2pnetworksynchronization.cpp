@@ -125,7 +125,7 @@ P2PNetworkSynchronization::P2PNetworkSynchronization(const P2PServices& services
       m_maxLagChannel(StatGraph::ChannelCreate("maxcommandlag")),
       m_services(services)
 {
-    Net::PeerInfo local;
+    Net::StationInfo local;
     if (m_services.match != nullptr && m_services.match->GetLocalPeer(local))
     {
         m_localStation = local.stationID;

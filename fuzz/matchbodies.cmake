@@ -1,0 +1,1 @@
+afl2_fuzz(fuzz_matchbodies SOURCES fuzz_matchbodies.cpp DEPS shared_network_interfaces shared_assist)
