@@ -83,9 +83,14 @@ const UserTitleDataEvent* AsUserTitleDataEvent(const Event& event)
                : nullptr;
 }
 
+LocalAccount& GetLocalAccount()
+{
+    return ProcessAccount();
+}
+
 AccountInterface& GetAccountInterface()
 {
-    if (NetworkManager* manager = NetworkManager::Instance())
+    if (NetworkManager* manager = NetworkManager::Get())
     {
         if (AccountInterface* account = manager->GetAccountInterface())
         {
