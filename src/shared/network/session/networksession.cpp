@@ -182,6 +182,12 @@ size_t NetworkSession::Pump()
 
 void NetworkSession::DeliverMessage(StationLinkEvent& received)
 {
+    if (!m_sink)
+    {
+        // The program's listeners hear game data from the message object.
+        m_messages->ReceiveGameData(received.station, received.body, received.channel);
+        return;
+    }
     MessageEvent event;
     event.channel = received.channel;
     event.sender = received.station;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "shared/network/core/asyncjobdriver.h"
+#include "shared/network/core/callmanager.h"
 #include "shared/network/core/fileaccessor.h"
 #include "shared/network/core/networkclock.h"
 #include "shared/network/core/serviceinterface.h"
@@ -52,6 +53,14 @@ private:
     int& m_steps;
 };
 
+class TimedCall : public Net::ServerCall
+{
+public:
+    TimedCall(const char* name, uint32_t start) : ServerCall(name, start) {}
+    bool IsInProgress() const override { return true; }
+    void Terminate() override {}
+};
+
 Net::NetworkManager* CreateManager(const std::vector<const char*>& arguments = {})
 {
     return Net::NetworkManager::Create("AFL2", u"Ashfall II", 19, u"", nullptr,
@@ -88,6 +97,21 @@ TEST_F(NetworkManagerTest, OneManagerFromCreateToDestroy)
     std::vector<std::string> names{"stale"};
     manager->GetRunningJobNames(names);
     EXPECT_TRUE(names.empty());
+
+    // The longest server call comes from the service set's call manager.
+    ManualClock clock;
+    Net::NetworkClock::Install(&clock);
+    TimedCall call("GetNewsAsync", clock.now);
+    Net::CallManager& calls =
+        *Net::NetworkManagerInternal::Get()->GetServiceSet()->GetCallManager();
+    calls.AddCall(&call);
+    clock.now += 750;
+    std::string name;
+    uint32_t milliseconds = 0;
+    manager->GetLongestServerCall(name, milliseconds);
+    EXPECT_EQ(name, "GetNewsAsync");
+    EXPECT_EQ(milliseconds, 750u);
+    calls.RemoveCall(&call);
 
     Net::NetworkManager::Destroy();
     EXPECT_EQ(Net::NetworkManager::Get(), nullptr);
