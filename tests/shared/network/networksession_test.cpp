@@ -270,3 +270,37 @@ TEST(NetworkSessionTest, MessagesForAChannelNotRegisteredYetAreHeldInOrder)
     EXPECT_EQ(b.session.GetHeldCount(), Net::NetworkSession::kMaxHeldMessages);
 }
 }  // namespace
+
+namespace
+{
+// A session made with a shared message object (the network manager's) sends through it and
+// its channels; when that object goes first, the session carries on with a message object of
+// its own.
+TEST(NetworkSessionTest, ASharedMessageObjectCarriesTheSessionsSends)
+{
+    Net::LoopbackHub hub;
+    auto shared = std::make_unique<Net::MessageInternal>();
+    ASSERT_TRUE(shared->CreateChannel(kChannel, true, true));
+    Net::NetworkSession a(hub.AddStation(5), Station::MakeMembers({5, 6}), {}, shared.get());
+    Station b(hub, 6, {5, 6});
+    b.session.GetMessages().CreateChannel(kChannel, true, true);
+    a.Pump();
+    b.session.Pump();
+    b.seen.clear();
+
+    EXPECT_EQ(&a.GetMessages(), shared.get());
+    EXPECT_EQ(shared->GetMatchSession(), &a);
+    EXPECT_TRUE(shared->SendToMatch(TestMessage({1})));
+    b.session.Pump();
+    ASSERT_EQ(b.seen.size(), 1u);
+    EXPECT_EQ(b.seen[0].body, (std::vector<uint8_t>{1}));
+
+    shared.reset();
+    EXPECT_FALSE(a.GetMessages().HasChannel(kChannel));
+    EXPECT_TRUE(a.GetMessages().CreateChannel(kChannel, true, true));
+    EXPECT_TRUE(a.GetMessages().SendToMatch(TestMessage({2})));
+    b.session.Pump();
+    ASSERT_EQ(b.seen.size(), 2u);
+    EXPECT_EQ(b.seen[1].body, (std::vector<uint8_t>{2}));
+}
+}  // namespace
