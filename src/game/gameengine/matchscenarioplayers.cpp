@@ -13,7 +13,7 @@ int32_t GetMatchScenarioMaxPlayers(const WorldManager& worlds,
                                    std::string_view runningScenarioFileName)
 {
     std::string name;
-    Net::NetworkManager* network = Net::NetworkManager::Instance();
+    Net::NetworkManager* network = Net::NetworkManager::Get();
     const Net::MatchInterface* match = network != nullptr ? network->GetMatchInterface() : nullptr;
     Net::MatchInfo info;
     if (match != nullptr && match->GetMatchInfo(info))

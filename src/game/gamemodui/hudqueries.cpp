@@ -140,7 +140,7 @@ int32_t GetLocalMatchSlotIndex()
     {
         return 0;
     }
-    Net::NetworkManager* network = Net::NetworkManager::Instance();
+    Net::NetworkManager* network = Net::NetworkManager::Get();
     const Net::MatchInterface* match = network != nullptr ? network->GetMatchInterface() : nullptr;
     Net::MatchInfo info;
     if (match == nullptr || !match->GetMatchInfo(info))
@@ -507,7 +507,7 @@ void OpenPlayerSteamProfile(const Player* player, bool offerFriendship)
         return;
     }
     const uint64_t steamID = setup->GetPlayerOnlineId(player->GetID());
-    Net::NetworkManager* network = Net::NetworkManager::Instance();
+    Net::NetworkManager* network = Net::NetworkManager::Get();
     Net::RelationshipInterface* relationships =
         network != nullptr ? network->GetRelationshipInterface() : nullptr;
     if (steamID == 0 || relationships == nullptr)

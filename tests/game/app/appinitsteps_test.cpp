@@ -23,7 +23,9 @@
 #include "kits/steam/steamclient.h"
 #include "shared/network/core/invitationevents.h"
 #include "shared/network/core/listener.h"
-#include "shared/network/core/networkmanagerimp.h"
+#include "shared/network/core/networkmanagerinternal.h"
+#include "shared/network/core/sessionmanager.h"
+#include "shared/network/internal/interfaces/serviceinterfaces.h"
 #include "shared/userinterfaceproxies/cursormanager.h"
 
 namespace
@@ -178,9 +180,11 @@ TEST_F(AppInitStepsTest, VersionRecordReachesTheAdvertisementService)
     SetSwitches({"-dev"});
     GameApp app;
     ASSERT_TRUE(app.GetContentManager().ReadControlFile("content.bin"));
-    ASSERT_TRUE(Net::NetworkManagerImp::Create(Net::NetworkManagerImp::Setup{}));
+    ASSERT_NE(Net::NetworkManager::Create("AFL2", u"", 19, u"", nullptr, 0, nullptr), nullptr);
+    Net::AdvertisementInterface& advertisement =
+        *Net::NetworkManager::Get()->GetAdvertisementInterface();
     app.SetVersionInfo(2);
-    const Net::VersionRecord* record = Net::NetworkManagerImp::Get()->GetLocalVersion();
+    const Net::VersionRecord* record = advertisement.GetLocalVersion();
     ASSERT_NE(record, nullptr);
     EXPECT_EQ(record->build, "6123");
     EXPECT_EQ(record->text1, "");
@@ -189,12 +193,13 @@ TEST_F(AppInitStepsTest, VersionRecordReachesTheAdvertisementService)
     EXPECT_EQ(record->engineChecksum, 0u);
     EXPECT_TRUE(record->developer);
     EXPECT_TRUE(Traced("CalculateFileCrc - error, couldn't open file ["));
-    EXPECT_EQ(Net::NetworkManagerImp::Get()->GetContentValue(), 321u);
+    EXPECT_EQ(Net::NetworkManagerInternal::Get()->GetSessionManager()->GetTransportParameter(),
+              321);
     // An invitation reply of type 2 and answer 1 publishes the survival-mode record.
-    Net::NetworkManagerImp::Get()->SetLocalVersion(Net::VersionRecord{});
+    advertisement.SetLocalVersion(Net::VersionRecord{});
     Net::ListenerRegistry::Dispatch(Net::ReplyToInvitationEvent(2, 1));
-    EXPECT_EQ(Net::NetworkManagerImp::Get()->GetLocalVersion()->build, "6123");
-    Net::NetworkManagerImp::Destroy();
+    EXPECT_EQ(advertisement.GetLocalVersion()->build, "6123");
+    Net::NetworkManager::Destroy();
 }
 
 // The start-up's "System Config" step stops without a verified catalog (undoing its own work,

@@ -23,7 +23,7 @@
 #include "game/gamemod/mod/modsetup.h"
 #include "gameapptestsupport.h"
 #include "shared/fx/fxmanager.h"
-#include "shared/network/core/networkmanagerimp.h"
+#include "shared/network/internal/interfaces/networkmanager.h"
 
 namespace
 {
@@ -264,7 +264,7 @@ TEST_F(GameAppExitTest, EveryStartedStepUnloadsInReverseOrder)
     EXPECT_EQ(loaded["LoadDevicesInit"].size(), 19u);
     EXPECT_EQ(AppConfig::Instance(), nullptr);
     EXPECT_EQ(PlayerProfileMan::Instance(), nullptr);
-    EXPECT_EQ(Net::NetworkManagerImp::Get(), nullptr);
+    EXPECT_EQ(Net::NetworkManager::Get(), nullptr);
     EXPECT_EQ(pm::Device::Instance(), nullptr);
     EXPECT_FALSE(SystemConfig::IsInitialized());
     EXPECT_EQ(ModSetup::Instance(), nullptr);

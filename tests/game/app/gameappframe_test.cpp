@@ -17,7 +17,7 @@
 #include "game/game/src/gameobj/gameobj.h"
 #include "game/game/src/gameobj/sync/synchronizationinterface.h"
 #include "gameapptestsupport.h"
-#include "shared/network/core/networkmanagerimp.h"
+#include "shared/network/internal/interfaces/networkmanager.h"
 #include "shared/renderanim/screenshot.h"
 
 namespace
@@ -279,7 +279,7 @@ TEST_F(GameAppFrameTest, RestartKeepsWhatInitBuilt)
     {
         TestApp app;
         const AppConfig* config = nullptr;
-        const Net::NetworkManagerImp* network = nullptr;
+        const Net::NetworkManager* network = nullptr;
         const PlayerProfileMan* profiles = nullptr;
         bool same = false;
         bool restartingShown = false;
@@ -289,7 +289,7 @@ TEST_F(GameAppFrameTest, RestartKeepsWhatInitBuilt)
             if (frame == 2)
             {
                 config = AppConfig::Instance();
-                network = Net::NetworkManagerImp::Get();
+                network = Net::NetworkManager::Get();
                 profiles = PlayerProfileMan::Instance();
                 app.Restart(1);
                 // The restarting screen covers the restart: no game type, the default picture.
@@ -305,7 +305,7 @@ TEST_F(GameAppFrameTest, RestartKeepsWhatInitBuilt)
             if (frame == 3)
             {
                 same = config != nullptr && config == AppConfig::Instance() &&
-                       network == Net::NetworkManagerImp::Get() &&
+                       network == Net::NetworkManager::Get() &&
                        profiles == PlayerProfileMan::Instance();
             }
             return running && frame < 4;

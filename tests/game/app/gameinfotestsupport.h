@@ -225,11 +225,11 @@ protected:
 
         TeamColourManager::Create();
         TeamColourManager::Instance()->AddBadge(kKnownBadge);
-        Net::NetworkManager::SetInstance(&m_network);
+        Net::NetworkManager::InstallForTests(&m_network);
     }
     void TearDown() override
     {
-        Net::NetworkManager::SetInstance(nullptr);
+        Net::NetworkManager::InstallForTests(nullptr);
         TeamColourManager::Destroy();
         WorldManager::Destroy();
         ModSetup::SetInstance(nullptr);

@@ -29,7 +29,7 @@
 #include "game/gamemod/simulation/propertybags/factionraceids.h"
 #include "game/gamemod/simulation/propertybags/squaduiextinfo.h"
 #include "shared/network/core/leaderboardinterface.h"
-#include "shared/network/core/networkmanagerimp.h"
+#include "shared/network/core/networkmanagerinternal.h"
 #include "shared/network/internal/interfaces/accountinterface.h"
 #include "support/tracecapture.h"
 
@@ -92,7 +92,7 @@ protected:
           network(m_folder, kLocalUser, u"Survivor")
     {
         std::filesystem::remove_all(m_folder);
-        Net::NetworkManager::SetInstance(&network);
+        Net::NetworkManager::InstallForTests(&network);
         logging = std::make_unique<StatLogging>();
         network.store.DispatchEvents();
         logging->StartMatch();
@@ -123,7 +123,7 @@ protected:
         FactionRaceIds::Reset();
         ModAchievement::Destroy();
         logging.reset();
-        Net::NetworkManager::SetInstance(nullptr);
+        Net::NetworkManager::InstallForTests(nullptr);
         std::filesystem::remove_all(m_folder);
     }
 
@@ -538,8 +538,8 @@ TEST(MatchStatsGatherTest, TheSurvivalRowSummarisesThePlayersHeroesAndTheMatch)
 // written; the match service in use is back afterwards.
 TEST(BastionOfflineReportTest, ASinglePlayerMatchPostsTheBoardsOfItsOwnMap)
 {
-    ASSERT_TRUE(Net::NetworkManagerImp::Create({}));
-    Net::NetworkManagerImp& network = *Net::NetworkManagerImp::Get();
+    ASSERT_NE(Net::NetworkManager::Create("AFL2", u"", 19, u"", nullptr, 0, nullptr), nullptr);
+    Net::NetworkManagerInternal& network = *Net::NetworkManagerInternal::Get();
     // A direct match that has lost its connection reports no match either.
     testsupport::MatchOnMap lost;
     lost.map.reset();
@@ -589,6 +589,6 @@ TEST(BastionOfflineReportTest, ASinglePlayerMatchPostsTheBoardsOfItsOwnMap)
     EXPECT_EQ(score->score, 18250);
     EXPECT_EQ(network.GetMatchInterface(), &lost);
     network.SetMatchInterface(nullptr);
-    Net::NetworkManagerImp::Destroy();
+    Net::NetworkManager::Destroy();
 }
 }  // namespace

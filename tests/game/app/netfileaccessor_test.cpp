@@ -33,7 +33,7 @@ protected:
     NetFileAccessor m_files{"cache"};
 };
 
-using Origin = Net::FileAccessor::SeekOrigin;
+using Origin = NetFileAccessor::SeekOrigin;
 }  // namespace
 
 TEST_F(NetFileAccessorTest, NamesThatLeaveTheFolderAreRefused)

@@ -65,13 +65,13 @@ protected:
         Net::MatchSession session(station, members);
         session.SetOnlineMatch(record.info);
         SessionNetworkManager network(session);
-        Net::NetworkManager::SetInstance(&network);
+        Net::NetworkManager::InstallForTests(&network);
         GameInfo info;
         info.SetRecordGame(true);
         info.SetReplayName("playback:mp.rec");
         info.SetSyncCheckLevel(localSyncLevel);
         EXPECT_TRUE(ApplyOnlineMatch(info, record, 0)) << station;
-        Net::NetworkManager::SetInstance(&m_network);
+        Net::NetworkManager::InstallForTests(&m_network);
         return info;
     }
 
@@ -201,12 +201,12 @@ TEST_F(OnlineMatchTest, AMatchThatMakesNoDescriptionLeavesItAsItWas)
     Net::MatchSession session(kHost, {{kHost, kHost, u"host"}});
     session.SetOnlineMatch(record.info);
     SessionNetworkManager network(session);
-    Net::NetworkManager::SetInstance(&network);
+    Net::NetworkManager::InstallForTests(&network);
     GameInfo info = MakeSkirmish();
     info.SetSessionName(u"before");
     EXPECT_FALSE(ApplyOnlineMatch(info, record, 0));
     EXPECT_EQ(info.GetSessionName(), u"before");
     EXPECT_EQ(info.GetGameType(), GT_SINGLEPLAYER_SKIRMISH);
-    Net::NetworkManager::SetInstance(&m_network);
+    Net::NetworkManager::InstallForTests(&m_network);
 }
 }  // namespace

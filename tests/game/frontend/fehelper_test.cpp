@@ -13,7 +13,8 @@
 #include "game/gamemodui/panels/messageboxmanager.h"
 #include "kits/gfx/gfxvalue.h"
 #include "kits/gfx/recordingmovieview.h"
-#include "shared/network/core/networkmanagerimp.h"
+#include "shared/network/internal/interfaces/networkmanager.h"
+#include "shared/network/internal/interfaces/serviceinterfaces.h"
 #include "shared/network/session/directmatch.h"
 #include "support/programinstance.h"
 #include "support/tempfolder.h"
@@ -369,10 +370,11 @@ TEST(FEHelperHardwareWarning, TheClosedBoxLeavesTheList)
 TEST(FEHelperChatFilter, HidesMutedUsersOnly)
 {
     EXPECT_FALSE(FEHelper::ShouldHideChatFrom(42, true));
-    ASSERT_TRUE(Net::NetworkManagerImp::Create(Net::NetworkManagerImp::Setup{}));
-    Net::NetworkManagerImp* network = Net::NetworkManagerImp::Get();
-    network->SetMuteState(42, 0, true);
-    network->SetMuteState(43, 0, false);
+    ASSERT_NE(Net::NetworkManager::Create("AFL2", u"", 19, u"", nullptr, 0, nullptr), nullptr);
+    Net::VoiceInterface* voice = Net::NetworkManager::Get()->GetVoiceInterface();
+    ASSERT_NE(voice, nullptr);
+    voice->SetMuteState(42, 0, true);
+    voice->SetMuteState(43, 0, false);
     struct Case
     {
         uint64_t userId;
@@ -383,5 +385,5 @@ TEST(FEHelperChatFilter, HidesMutedUsersOnly)
         EXPECT_EQ(FEHelper::ShouldHideChatFrom(c.userId, true), c.hidden) << c.userId;
         EXPECT_EQ(FEHelper::ShouldHideChatFrom(c.userId, false), c.hidden) << c.userId;
     }
-    Net::NetworkManagerImp::Destroy();
+    Net::NetworkManager::Destroy();
 }

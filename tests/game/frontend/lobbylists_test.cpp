@@ -107,7 +107,7 @@ TEST_F(LobbyListsTest, MissingInputSendsNothingAndTracesWhy)
         fresh.AddSlot(Net::kSlotPlayer, kLocalUser, 0, u"Iri");
         c.prepare(fresh);
         lobbytest::FakeNetwork network(fresh);
-        Net::NetworkManager::SetInstance(&network);
+        Net::NetworkManager::InstallForTests(&network);
         TraceCapture trace;
         EXPECT_FALSE(FEHelpers::InvokePopulatePlayerList(form));
         EXPECT_EQ(Count("Receive_SetMaxPlayers"), 0u);
@@ -116,7 +116,7 @@ TEST_F(LobbyListsTest, MissingInputSendsNothingAndTracesWhy)
         {
             EXPECT_GT(trace.Count(c.trace), 0u);
         }
-        Net::NetworkManager::SetInstance(&m_network);
+        Net::NetworkManager::InstallForTests(&m_network);
     }
 }
 

@@ -173,7 +173,7 @@ protected:
                                               MakeScenario("Data:Maps/PvP/ashen_ridge", 8));
         WorldManager::Instance()->AddScenario(WorldManager::ScenarioList::TestAndMultiplayer,
                                               MakeScenario("Data:Maps/Test/six_wells", 6));
-        Net::NetworkManager::SetInstance(&m_network);
+        Net::NetworkManager::InstallForTests(&m_network);
         heroes.races = {
             {u"Ordovars",
              {FakeHeroes::Hero(u"Warlord", "heroes/warlord"),
@@ -192,7 +192,7 @@ protected:
     {
         Localizer::ResUnload("lobbytest");
         FEHelpers::HeroListSource::SetInstance(nullptr);
-        Net::NetworkManager::SetInstance(nullptr);
+        Net::NetworkManager::InstallForTests(nullptr);
         WorldManager::Destroy();
     }
 

@@ -59,7 +59,7 @@ TEST(MatchScenarioPlayers, ByMatchMapThenRunningScenario)
     worlds.AddScenario(List::TestAndMultiplayer, Scenario("data:maps\\test\\Sandbox", 8));
     worlds.AddScenario(List::Campaign, Scenario("data:maps\\campaign\\vigil", 3));
     FakeNetwork network;
-    Net::NetworkManager::SetInstance(&network);
+    Net::NetworkManager::InstallForTests(&network);
     struct Case
     {
         bool hasMatch;
@@ -77,7 +77,7 @@ TEST(MatchScenarioPlayers, ByMatchMapThenRunningScenario)
         network.match.info.mapName = c.mapName;
         EXPECT_EQ(GetMatchScenarioMaxPlayers(worlds, c.running), c.players) << c.running;
     }
-    Net::NetworkManager::SetInstance(nullptr);
+    Net::NetworkManager::InstallForTests(nullptr);
     EXPECT_EQ(GetMatchScenarioMaxPlayers(worlds, "ridge"), 6);
 }
 }  // namespace

@@ -168,12 +168,12 @@ protected:
             m_world->AddPlayer(m_world->CreateModPlayer(kBase + i));
             m_world->GetAlliance().SetPlayerTeam(m_world->GetPlayerAt(i), teams[i]);
         }
-        Net::NetworkManager::SetInstance(&m_network);
+        Net::NetworkManager::InstallForTests(&m_network);
         PutLocalUserInSlot(0);
     }
     void TearDown() override
     {
-        Net::NetworkManager::SetInstance(nullptr);
+        Net::NetworkManager::InstallForTests(nullptr);
         m_world.reset();
         ModSetup::SetInstance(nullptr);
     }

@@ -77,13 +77,13 @@ public:
     }
     void SendToAll(const ModMessage& message) override
     {
-        m_network.GetMessages().SendToAll(message);
+        m_network.GetMessages().SendToMatch(message);
     }
     void SendKickNotice(uint64_t station, uint32_t turn) override
     {
         SynchronizationStrategyMessage message;
         message.WriteKick(turn);
-        m_network.GetMessages().SendToPeer(station, message);
+        m_network.GetMessages().SendToMatchPeer(message, station);
     }
     uint32_t GetTurn() const override { return 500; }
     void OnVotedOut() override { ++votedOut; }

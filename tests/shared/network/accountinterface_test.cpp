@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "shared/network/core/networkmanagerimp.h"
+#include "shared/network/internal/interfaces/networkmanager.h"
 #include "support/tempfolder.h"
 
 namespace
@@ -131,16 +131,16 @@ TEST(AccountSignInTest, ThePumpDeliversTheOfflineSignInAndTitleDataToListeners)
     testsupport::TempFolder folder;
     folder.Write("Bastion.sav", "abc");
     Net::SetLocalAccountFolder(folder.Path());
-    ASSERT_TRUE(Net::NetworkManagerImp::Create(Net::NetworkManagerImp::Setup{}));
+    ASSERT_NE(Net::NetworkManager::Create("AFL2", u"", 19, u"", nullptr, 0, nullptr), nullptr);
     g_seen.clear();
     {
         CollectingListener listener;
         Net::SignInLocalProfile();
         Net::GetAccountInterface().GetUserTitleData(u"Bastion.sav");
         EXPECT_TRUE(g_seen.empty());
-        Net::NetworkManagerImp::Get()->Pump();
+        Net::NetworkManager::Get()->Update();
     }
-    Net::NetworkManagerImp::Destroy();
+    Net::NetworkManager::Destroy();
     Net::SetLocalAccountFolder({});
     ASSERT_EQ(g_seen.size(), 2u);
     EXPECT_EQ(g_seen[0].type, Net::kAccountEventSelectProfile);

@@ -352,7 +352,7 @@ TEST_F(DirectMatchLink, HostAndTwoJoinersLinkEveryMemberAndAgreeOnTheMatch)
         void OnMessageEvent(const Net::MessageEvent& event) override { m_out.push_back(event); }
         std::vector<Net::MessageEvent>& m_out;
     } catcher(received);
-    ASSERT_TRUE(second.GetSession()->GetMessages().SendToAll(ProbeMessage()));
+    ASSERT_TRUE(second.GetSession()->GetMessages().SendToMatch(ProbeMessage()));
     ASSERT_TRUE(UpdateUntil([&] { return received.size() == 2; }));
     for (const Net::MessageEvent& event : received)
     {

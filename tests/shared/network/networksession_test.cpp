@@ -87,12 +87,12 @@ TEST(NetworkSessionTest, ChannelsAndSendingToAllOnePeerAndTheHost)
     c.seen.clear();
     a.seen.clear();
 
-    EXPECT_TRUE(messages.SendToAll(TestMessage({1})));
-    EXPECT_TRUE(messages.SendToPeer(7, TestMessage({2})));
-    EXPECT_FALSE(messages.SendToPeer(5, TestMessage({3})));
-    EXPECT_FALSE(messages.SendToPeer(99, TestMessage({3})));
-    EXPECT_TRUE(c.session.GetMessages().SendToHost(TestMessage({4})));
-    messages.SendToAll(TestMessage({8}, 0x4F544852));  // a channel nobody registered
+    EXPECT_TRUE(messages.SendToMatch(TestMessage({1})));
+    EXPECT_TRUE(messages.SendToMatchPeer(TestMessage({2}), 7));
+    EXPECT_FALSE(messages.SendToMatchPeer(TestMessage({3}), 5));
+    EXPECT_FALSE(messages.SendToMatchPeer(TestMessage({3}), 99));
+    EXPECT_TRUE(c.session.GetMessages().SendToMatchHost(TestMessage({4})));
+    messages.SendToMatch(TestMessage({8}, 0x4F544852));  // a channel nobody registered
     a.session.Pump();
     b.session.Pump();
     c.session.Pump();
@@ -121,7 +121,7 @@ TEST(NetworkSessionTest, StrangersAreIgnoredAndALostPeerLeavesTheMembers)
     EXPECT_EQ(a.seen[0].type, Net::MatchEvent::MET_AddPlayer);
     a.seen.clear();
 
-    stranger.session.GetMessages().SendToPeer(5, TestMessage({1}));
+    stranger.session.GetMessages().SendToMatchPeer(TestMessage({1}), 5);
     hub.DropStation(6);
     a.session.Pump();
     ASSERT_EQ(a.seen.size(), 1u);
@@ -137,7 +137,7 @@ TEST(NetworkSessionTest, StrangersAreIgnoredAndALostPeerLeavesTheMembers)
 
     a.session.LoseSession();
     EXPECT_EQ(a.seen.back().station, 5u);
-    EXPECT_FALSE(a.session.GetMessages().SendToAll(TestMessage({1})));
+    EXPECT_FALSE(a.session.GetMessages().SendToMatch(TestMessage({1})));
 }
 
 // Only the host removes a member: the member it names leaves the match (its session ends,
@@ -207,11 +207,11 @@ TEST(NetworkSessionTest, DroppedStrangerMessagesAreTracedOncePerSenderThenCounte
     corvanetest::TraceCapture trace;
     for (int i = 0; i < 50; ++i)
     {
-        stranger.session.GetMessages().SendToPeer(5, TestMessage({1}));
+        stranger.session.GetMessages().SendToMatchPeer(TestMessage({1}), 5);
     }
-    other.session.GetMessages().SendToPeer(5, TestMessage({2}));
+    other.session.GetMessages().SendToMatchPeer(TestMessage({2}), 5);
     a.session.Pump();
-    stranger.session.GetMessages().SendToPeer(5, TestMessage({3}));
+    stranger.session.GetMessages().SendToMatchPeer(TestMessage({3}), 5);
     a.session.Pump();
 
     EXPECT_TRUE(a.seen.empty());
@@ -234,9 +234,9 @@ TEST(NetworkSessionTest, MessagesForAChannelNotRegisteredYetAreHeldInOrder)
         station->session.Pump();
         station->seen.clear();
     }
-    a.session.GetMessages().SendToPeer(6, TestMessage({1}));
-    a.session.GetMessages().SendToPeer(6, TestMessage({2}));
-    c.session.GetMessages().SendToPeer(6, TestMessage({9}));
+    a.session.GetMessages().SendToMatchPeer(TestMessage({1}), 6);
+    a.session.GetMessages().SendToMatchPeer(TestMessage({2}), 6);
+    c.session.GetMessages().SendToMatchPeer(TestMessage({9}), 6);
     b.session.Pump();
     EXPECT_TRUE(b.seen.empty());
     EXPECT_EQ(b.session.GetHeldCount(), 3u);
@@ -246,7 +246,7 @@ TEST(NetworkSessionTest, MessagesForAChannelNotRegisteredYetAreHeldInOrder)
     b.session.Pump();
     b.seen.clear();
     b.session.GetMessages().CreateChannel(kChannel, true, true);
-    a.session.GetMessages().SendToPeer(6, TestMessage({3}));
+    a.session.GetMessages().SendToMatchPeer(TestMessage({3}), 6);
     b.session.Pump();
     std::vector<std::vector<uint8_t>> bodies;
     for (const Seen& seen : b.seen)
@@ -264,9 +264,43 @@ TEST(NetworkSessionTest, MessagesForAChannelNotRegisteredYetAreHeldInOrder)
     constexpr uint32_t kOther = 0x4F544852;  // "OTHR"
     for (size_t i = 0; i < Net::NetworkSession::kMaxHeldMessages + 10; ++i)
     {
-        a.session.GetMessages().SendToPeer(6, TestMessage({4}, kOther));
+        a.session.GetMessages().SendToMatchPeer(TestMessage({4}, kOther), 6);
     }
     b.session.Pump();
     EXPECT_EQ(b.session.GetHeldCount(), Net::NetworkSession::kMaxHeldMessages);
+}
+}  // namespace
+
+namespace
+{
+// A session made with a shared message object (the network manager's) sends through it and
+// its channels; when that object goes first, the session carries on with a message object of
+// its own.
+TEST(NetworkSessionTest, ASharedMessageObjectCarriesTheSessionsSends)
+{
+    Net::LoopbackHub hub;
+    auto shared = std::make_unique<Net::MessageInternal>();
+    ASSERT_TRUE(shared->CreateChannel(kChannel, true, true));
+    Net::NetworkSession a(hub.AddStation(5), Station::MakeMembers({5, 6}), {}, shared.get());
+    Station b(hub, 6, {5, 6});
+    b.session.GetMessages().CreateChannel(kChannel, true, true);
+    a.Pump();
+    b.session.Pump();
+    b.seen.clear();
+
+    EXPECT_EQ(&a.GetMessages(), shared.get());
+    EXPECT_EQ(shared->GetMatchSession(), &a);
+    EXPECT_TRUE(shared->SendToMatch(TestMessage({1})));
+    b.session.Pump();
+    ASSERT_EQ(b.seen.size(), 1u);
+    EXPECT_EQ(b.seen[0].body, (std::vector<uint8_t>{1}));
+
+    shared.reset();
+    EXPECT_FALSE(a.GetMessages().HasChannel(kChannel));
+    EXPECT_TRUE(a.GetMessages().CreateChannel(kChannel, true, true));
+    EXPECT_TRUE(a.GetMessages().SendToMatch(TestMessage({2})));
+    b.session.Pump();
+    ASSERT_EQ(b.seen.size(), 2u);
+    EXPECT_EQ(b.seen[1].body, (std::vector<uint8_t>{2}));
 }
 }  // namespace

@@ -837,7 +837,7 @@ void CampaignManager::SendNetworkNotice()
 
 LocString CampaignManager::GetDefaultCommanderName()
 {
-    Net::NetworkManager* network = Net::NetworkManager::Instance();
+    Net::NetworkManager* network = Net::NetworkManager::Get();
     const Net::MatchInterface* match = network != nullptr ? network->GetMatchInterface() : nullptr;
     std::vector<Net::MatchPlayerInfo> members;
     Net::MatchInfo info;

@@ -35,7 +35,7 @@ constexpr const char* kPlanetRaceImageFolder = "data:ui/textures/generic/bridge/
 // service or match.
 const Net::MatchInterface* RunningMatch(Net::MatchInfo& info)
 {
-    Net::NetworkManager* network = Net::NetworkManager::Instance();
+    Net::NetworkManager* network = Net::NetworkManager::Get();
     Net::MatchInterface* match = network != nullptr ? network->GetMatchInterface() : nullptr;
     return match != nullptr && match->GetMatchInfo(info) ? match : nullptr;
 }
@@ -49,7 +49,7 @@ size_t MatchPlayerOfRole(const Net::MatchInterface& match, int32_t role)
 
 const Net::UserService* Account()
 {
-    Net::NetworkManager* network = Net::NetworkManager::Instance();
+    Net::NetworkManager* network = Net::NetworkManager::Get();
     return network != nullptr ? network->GetUserService() : nullptr;
 }
 }  // namespace

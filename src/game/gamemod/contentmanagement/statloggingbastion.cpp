@@ -108,7 +108,7 @@ private:
 // there is none.
 bool GetMatchMap(const char* step, std::u16string& out)
 {
-    Net::NetworkManager* manager = Net::NetworkManager::Instance();
+    Net::NetworkManager* manager = Net::NetworkManager::Get();
     Net::MatchInterface* match = manager != nullptr ? manager->GetMatchInterface() : nullptr;
     Net::MatchInfo info;
     if (match == nullptr || !match->GetMatchInfo(info))

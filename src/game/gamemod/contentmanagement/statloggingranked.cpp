@@ -323,7 +323,7 @@ uint64_t StatLogging::SetPVPLocalPlayerStats(const PvpPlayerRecord& player, int3
     dbTracef("StatLogging::SetPVPLocalPlayerStats() - pendingResults is now [%d], player[%s].",
              static_cast<int>(pvp.pendingResults), name.c_str());
     pvp.matchRatingChange = 0.0f;
-    Net::NetworkManager* manager = Net::NetworkManager::Instance();
+    Net::NetworkManager* manager = Net::NetworkManager::Get();
     Net::MatchInterface* match = manager != nullptr ? manager->GetMatchInterface() : nullptr;
     float change = 0.0f;
     if (match != nullptr && match->GetRatingChageForLosing(player.matchSlot, change))

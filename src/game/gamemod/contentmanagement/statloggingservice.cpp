@@ -275,13 +275,13 @@ bool StatLogging::GetPVPLeaderboardName(int32_t gameSize, int32_t kind, std::str
 
 Net::LeaderboardInterface* StatLogging::GetLeaderboard()
 {
-    Net::NetworkManager* manager = Net::NetworkManager::Instance();
+    Net::NetworkManager* manager = Net::NetworkManager::Get();
     return manager != nullptr ? manager->GetLeaderboardInterface() : nullptr;
 }
 
 Net::AccountInterface* StatLogging::GetAccount()
 {
-    return Net::NetworkManager::Instance() != nullptr ? &Net::GetAccountInterface() : nullptr;
+    return Net::NetworkManager::Get() != nullptr ? &Net::GetAccountInterface() : nullptr;
 }
 
 bool StatLogging::GetLocalUserId(uint64_t& userId)
@@ -336,7 +336,7 @@ void StatLogging::RequestPlayerStats()
         dbTracef("StatLogging::RequestPlayerStats() - ignored. already requested.");
         return;
     }
-    if (Net::NetworkManager::Instance() == nullptr)
+    if (Net::NetworkManager::Get() == nullptr)
     {
         dbTracef(
             "StatLogging::RequestPendingResults() - skipped. Net::NetworkManager::Get() is "

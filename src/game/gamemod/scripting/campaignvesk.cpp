@@ -345,7 +345,7 @@ void GetHumanPlayerNames(LocString (&names)[2])
     {
         names[i] = Localizer::GetString(CampaignVesk::kDefaultPlayerNameIds[i]);
     }
-    Net::NetworkManager* network = Net::NetworkManager::Instance();
+    Net::NetworkManager* network = Net::NetworkManager::Get();
     Net::MatchInterface* match = network != nullptr ? network->GetMatchInterface() : nullptr;
     Net::MatchInfo info;
     std::vector<Net::MatchPlayerInfo> members;

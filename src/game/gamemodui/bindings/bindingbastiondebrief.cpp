@@ -183,7 +183,7 @@ public:
     }
     bool GetMatchUsers(std::vector<uint64_t>& users) override
     {
-        Net::NetworkManager* network = Net::NetworkManager::Instance();
+        Net::NetworkManager* network = Net::NetworkManager::Get();
         const Net::MatchInterface* match =
             network != nullptr ? network->GetMatchInterface() : nullptr;
         Net::MatchInfo info;

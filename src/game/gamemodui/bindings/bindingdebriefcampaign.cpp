@@ -267,7 +267,7 @@ public:
         {
             return false;
         }
-        Net::NetworkManager* network = Net::NetworkManager::Instance();
+        Net::NetworkManager* network = Net::NetworkManager::Get();
         const Net::MatchInterface* match =
             network != nullptr ? network->GetMatchInterface() : nullptr;
         return match != nullptr && !match->IsHost();

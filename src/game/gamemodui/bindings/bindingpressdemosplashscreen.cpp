@@ -32,7 +32,7 @@ public:
     }
     bool IsNetworkClient() override
     {
-        Net::NetworkManager* network = Net::NetworkManager::Instance();
+        Net::NetworkManager* network = Net::NetworkManager::Get();
         const Net::MatchInterface* match =
             network != nullptr ? network->GetMatchInterface() : nullptr;
         Net::MatchInfo info;

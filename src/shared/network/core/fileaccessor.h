@@ -4,9 +4,6 @@
 // files through Net::FileAccessor, so that the application can put its own storage behind it.
 // Net::StandardFileAccessor is the plain one over the C runtime's buffered files. One open file
 // at a time; main thread.
-//
-// The download cache's older accessor (networkmanagerimp.h) shares the name until it moves to
-// this interface; the inline namespace keeps the two classes apart in the program.
 
 #include <sys/stat.h>
 

@@ -7,7 +7,7 @@
 #include "engine/base/bytereader.h"
 #include "engine/base/bytewriter.h"
 #include "engine/debug/trace.h"
-#include "shared/network/core/networkmanagerimp.h"
+#include "shared/network/core/networkmanagerinternal.h"
 #include "shared/network/session/networksession.h"
 #include "shared/network/transport/enettransport.h"
 
@@ -100,7 +100,7 @@ bool DirectMatch::Install(std::unique_ptr<DirectMatch> match)
         return false;
     }
     g_directMatch = std::move(match);
-    if (NetworkManagerImp* manager = NetworkManagerImp::Get())
+    if (NetworkManagerInternal* manager = NetworkManagerInternal::Get())
     {
         manager->SetPumpHook(
             []
@@ -120,7 +120,7 @@ void DirectMatch::Remove()
     {
         return;
     }
-    if (NetworkManagerImp* manager = NetworkManagerImp::Get())
+    if (NetworkManagerInternal* manager = NetworkManagerInternal::Get())
     {
         manager->SetPumpHook({});
     }
@@ -192,7 +192,7 @@ DirectMatch::~DirectMatch()
 {
     if (m_session != nullptr)
     {
-        NetworkManagerImp* manager = NetworkManagerImp::Get();
+        NetworkManagerInternal* manager = NetworkManagerInternal::Get();
         if (manager != nullptr && manager->GetMatchInterface() == &m_session->GetMatch())
         {
             manager->SetMatchInterface(nullptr);
@@ -488,12 +488,16 @@ NetworkSession* DirectMatch::MakeSession()
         player.name = member.name;
         members.push_back(std::move(player));
     }
-    m_session = std::make_unique<NetworkSession>(std::move(m_transport), std::move(members));
+    // The session sends through the network manager's message object while the match runs.
+    NetworkManagerInternal* network = NetworkManagerInternal::Get();
+    m_session = std::make_unique<NetworkSession>(
+        std::move(m_transport), std::move(members), NetworkSession::Sink{},
+        network != nullptr ? network->GetMessage() : nullptr);
     m_session->GetMatch().SetOnlineMatch(m_record->info);
     m_session->AddEarlyMessages(std::move(m_early));
     m_early.clear();
     NetworkSession::SetInstance(m_session.get());
-    if (NetworkManagerImp* manager = NetworkManagerImp::Get())
+    if (NetworkManagerInternal* manager = NetworkManagerInternal::Get())
     {
         manager->SetMatchInterface(&m_session->GetMatch());
     }

@@ -81,7 +81,7 @@ public:
 
     // The program's direct match, or null.
     static DirectMatch* Instance();
-    // Makes `match` the program's, pumped by the network manager's every Pump; false (the
+    // Makes `match` the program's, pumped at the end of every network manager Update; false (the
     // match dropped) when one is installed already.
     static bool Install(std::unique_ptr<DirectMatch> match);
     // Leaves and destroys the program's direct match, if any.

@@ -4,92 +4,179 @@
 #include <mutex>
 
 #include "engine/debug/trace.h"
-#include "shared/network/session/matchsession.h"
+#include "shared/network/core/listener.h"
+#include "shared/network/session/networkevents.h"
 #include "shared/network/session/networkmessage.h"
-#include "shared/network/transport/stationlink.h"
 
 namespace Net
 {
-MessageInternal::MessageInternal(StationLink& transport, MatchSession& match)
-    : m_transport(transport), m_match(match)
+MessageInternal::~MessageInternal()
 {
+    if (m_matchSession != nullptr)
+    {
+        m_matchSession->OnMessageObjectDestroyed();
+    }
 }
 
-MessageInternal::~MessageInternal() = default;
-
-void MessageInternal::FormatChannel(uint32_t channel, char (&text)[5])
+void MessageInternal::FormatChannel(uint32_t code, char (&text)[5])
 {
     for (int i = 0; i < 4; ++i)
     {
-        const char c = static_cast<char>((channel >> (24 - 8 * i)) & 0xFF);
+        const char c = static_cast<char>((code >> (24 - 8 * i)) & 0xFF);
         text[i] = (c >= 0x20 && c < 0x7F) ? c : '?';
     }
     text[4] = '\0';
 }
 
-bool MessageInternal::CreateChannel(uint32_t channel, bool, bool)
+bool MessageInternal::CreateChannel(uint32_t code, bool reliable, bool sequenced)
 {
     std::lock_guard lock(m_mutex);
     char name[5];
-    FormatChannel(channel, name);
-    if (HasChannel(channel))
+    FormatChannel(code, name);
+    if (HasChannel(code))
     {
         dbTracef("MessageInternal::CreateChannel: Channel %s already exists", name);
         return false;
     }
-    m_channels.push_back(channel);
+    m_channels.push_back(MessageChannel{code, reliable, sequenced});
     dbTracef("MessageInternal::CreateChannel: Created channel %s", name);
     return true;
 }
 
-bool MessageInternal::DestroyChannel(uint32_t channel)
+bool MessageInternal::DestroyChannel(uint32_t code)
 {
     std::lock_guard lock(m_mutex);
-    const auto found = std::find(m_channels.begin(), m_channels.end(), channel);
+    char name[5];
+    FormatChannel(code, name);
+    const auto found = std::find_if(m_channels.begin(), m_channels.end(),
+                                    [code](const MessageChannel& c) { return c.code == code; });
     if (found == m_channels.end())
     {
-        char name[5];
-        FormatChannel(channel, name);
         dbTracef("MessageInternal::DestroyChannel: Channel %s does not exist", name);
         return false;
     }
     m_channels.erase(found);
+    dbTracef("MessageInternal::DestroyChannel: Destroyed channel %s", name);
     return true;
 }
 
-bool MessageInternal::HasChannel(uint32_t channel) const
+bool MessageInternal::HasChannel(uint32_t code) const
 {
     std::lock_guard lock(m_mutex);
-    return std::find(m_channels.begin(), m_channels.end(), channel) != m_channels.end();
+    return std::any_of(m_channels.begin(), m_channels.end(),
+                       [code](const MessageChannel& c) { return c.code == code; });
 }
 
-bool MessageInternal::SendToAll(const NetworkMessage& message)
+bool MessageInternal::PrepareMessage(uint32_t code, MessageChannel& out) const
 {
     std::lock_guard lock(m_mutex);
-    if (!m_match.IsConnected())
+    for (const MessageChannel& channel : m_channels)
     {
-        return false;
+        if (channel.code == code)
+        {
+            out = channel;
+            return true;
+        }
     }
-    for (const uint64_t station : m_match.GetRemoteStations())
-    {
-        m_transport.Send(station, message.GetChannel(), message.GetBody());
-    }
-    return true;
+    dbTracef("MessageInternal::PrepareMessage: Channel %08x does not exist", code);
+    out = MessageChannel{};
+    return false;
 }
 
-bool MessageInternal::SendToPeer(uint64_t station, const NetworkMessage& message)
+int32_t MessageInternal::GetSendMode(uint32_t code) const
 {
-    std::lock_guard lock(m_mutex);
-    if (!m_match.IsConnected() || station == m_match.GetLocalStationID() ||
-        !m_match.HasStation(station))
-    {
-        return false;
-    }
-    return m_transport.Send(station, message.GetChannel(), message.GetBody());
+    MessageChannel channel;
+    PrepareMessage(code, channel);  // an unknown code leaves neither flag set
+    return (channel.reliable ? 0 : 2) + (channel.sequenced ? 0 : 1);
 }
 
-bool MessageInternal::SendToHost(const NetworkMessage& message)
+bool MessageInternal::SendToMatchPeer(const NetworkMessage& message, uint64_t peer)
 {
-    return SendToPeer(m_match.GetHostStation(), message);
+    return SendMessageToPeer(m_matchSession, message, peer);
+}
+
+bool MessageInternal::SendToMatch(const NetworkMessage& message)
+{
+    return SendMessageToAll(m_matchSession, message);
+}
+
+bool MessageInternal::SendToParty(const NetworkMessage&, uint64_t)
+{
+    return false;  // no party holds a session yet, so no party has the id
+}
+
+bool MessageInternal::SendToMatchHost(const NetworkMessage& message)
+{
+    return SendMessageToHost(m_matchSession, message);
+}
+
+bool MessageInternal::SendMessageToPeer(MessageSession* session, const NetworkMessage& message,
+                                        uint64_t peer)
+{
+    return SendDataToPeer(session, message.GetChannel(), message.GetBody(), peer);
+}
+
+bool MessageInternal::SendDataToPeer(MessageSession* session, uint32_t code,
+                                     const std::vector<uint8_t>& data, uint64_t peer)
+{
+    const int32_t mode = GetSendMode(code);
+    return session != nullptr && session->SendData(code, data, mode, peer);
+}
+
+bool MessageInternal::SendMessageToAll(MessageSession* session, const NetworkMessage& message)
+{
+    return SendDataToAll(session, message.GetChannel(), message.GetBody());
+}
+
+bool MessageInternal::SendDataToAll(MessageSession* session, uint32_t code,
+                                    const std::vector<uint8_t>& data)
+{
+    return SendDataToPeer(session, code, data, 0);
+}
+
+bool MessageInternal::SendMessageToHost(MessageSession* session, const NetworkMessage& message)
+{
+    // Peer 0 would mean every peer: a session that knows no host sends nothing.
+    return session != nullptr && session->GetHostPeerId() != 0 &&
+           SendMessageToPeer(session, message, session->GetHostPeerId());
+}
+
+void MessageInternal::ReceiveGameData(uint64_t sender, const std::vector<uint8_t>& data,
+                                      uint32_t code)
+{
+    MessageChannel channel;
+    bool known = false;
+    {
+        std::lock_guard lock(m_mutex);
+        for (const MessageChannel& entry : m_channels)
+        {
+            if (entry.code == code)
+            {
+                channel = entry;
+                known = true;
+                break;
+            }
+        }
+    }
+    if (!known)
+    {
+        dbTracef("Received a message for an unknown channel %08x", code);
+        return;
+    }
+    MessageEvent event;
+    event.channel = channel.code;
+    event.reliable = channel.reliable;
+    event.sequenced = channel.sequenced;
+    event.sender = sender;
+    event.body = data;
+    ListenerRegistry::Dispatch(event);
+}
+
+void MessageInternal::DetachMatchSession(const MessageSession* session)
+{
+    if (m_matchSession == session)
+    {
+        m_matchSession = nullptr;
+    }
 }
 }  // namespace Net

@@ -1,47 +1,118 @@
 #pragma once
 
-// The message interface of a match session: message channels by four-character code, and
-// sending a message's body on its channel to every other member of the match (never to this
-// machine), to one station or to the host. Channels and sends are guarded by the interface's
-// critical section.
+// The network manager's message object: the table of message channels (four-character codes,
+// each with its delivery mode), sending a message's body on its channel to one peer, to every
+// peer or to the host of a session, and turning received game data into message events for
+// the listeners. It exists without a session; a running match attaches its session while it
+// runs (the direct match's link and members today) and the match sends go to that session.
+// The channel list is guarded by the object's critical section; sends and deliveries run
+// outside it. Main thread.
 
 #include <cstdint>
+#include <list>
 #include <vector>
 
 #include "engine/platform/recursivemutex.h"
+#include "shared/network/core/networkmemorypool.h"
 
 namespace Net
 {
-class MatchSession;
 class NetworkMessage;
-class StationLink;
 
-class MessageInternal
+// A session that carries game data: SendData to one peer, or to every other peer with peer 0;
+// false when nothing was sent (not connected, or no such peer).
+class MessageSession
 {
 public:
-    MessageInternal(StationLink& transport, MatchSession& match);
-    ~MessageInternal();
+    virtual ~MessageSession() = default;
+    virtual bool SendData(uint32_t channel, const std::vector<uint8_t>& data, int32_t mode,
+                          uint64_t peer) = 0;
+    virtual uint64_t GetHostPeerId() const = 0;
+    // The message object the session is attached to is going away.
+    virtual void OnMessageObjectDestroyed() {}
+};
+
+struct MessageChannel
+{
+    uint32_t code = 0;
+    bool reliable = false;
+    bool sequenced = false;
+};
+
+class MessageInterface
+{
+public:
+    // False (traced) when the channel exists already / does not exist.
+    virtual bool CreateChannel(uint32_t code, bool reliable, bool sequenced) = 0;
+    virtual bool DestroyChannel(uint32_t code) = 0;
+    // Sends on the match session; false when no match session is attached or it sent nothing.
+    virtual bool SendToMatchPeer(const NetworkMessage& message, uint64_t peer) = 0;
+    virtual bool SendToMatch(const NetworkMessage& message) = 0;
+    // Sends to every member of a party; false when no party has the id.
+    virtual bool SendToParty(const NetworkMessage& message, uint64_t partyID) = 0;
+    virtual bool SendToMatchHost(const NetworkMessage& message) = 0;
+    virtual ~MessageInterface() = default;
+    // The same on a given session (null sends nothing).
+    virtual bool SendMessageToPeer(MessageSession* session, const NetworkMessage& message,
+                                   uint64_t peer) = 0;
+    virtual bool SendDataToPeer(MessageSession* session, uint32_t code,
+                                const std::vector<uint8_t>& data, uint64_t peer) = 0;
+    virtual bool SendMessageToAll(MessageSession* session, const NetworkMessage& message) = 0;
+    virtual bool SendDataToAll(MessageSession* session, uint32_t code,
+                               const std::vector<uint8_t>& data) = 0;
+    virtual bool SendMessageToHost(MessageSession* session, const NetworkMessage& message) = 0;
+};
+
+class MessageInternal : public MessageInterface, public NetworkMemoryPool
+{
+public:
+    // Delivery modes of SendData.
+    static constexpr int32_t kModeReliableSequenced = 0;
+    static constexpr int32_t kModeReliable = 1;
+    static constexpr int32_t kModeSequenced = 2;
+    static constexpr int32_t kModeUnreliable = 3;
+
+    MessageInternal() = default;
+    ~MessageInternal() override;
     MessageInternal(const MessageInternal&) = delete;
     MessageInternal& operator=(const MessageInternal&) = delete;
 
-    // False (traced) when the channel exists already / does not exist.
-    bool CreateChannel(uint32_t channel, bool flag1, bool flag2);
-    bool DestroyChannel(uint32_t channel);
-    bool HasChannel(uint32_t channel) const;
+    bool CreateChannel(uint32_t code, bool reliable, bool sequenced) override;
+    bool DestroyChannel(uint32_t code) override;
+    bool SendToMatchPeer(const NetworkMessage& message, uint64_t peer) override;
+    bool SendToMatch(const NetworkMessage& message) override;
+    bool SendToParty(const NetworkMessage& message, uint64_t partyID) override;
+    bool SendToMatchHost(const NetworkMessage& message) override;
+    bool SendMessageToPeer(MessageSession* session, const NetworkMessage& message,
+                           uint64_t peer) override;
+    bool SendDataToPeer(MessageSession* session, uint32_t code, const std::vector<uint8_t>& data,
+                        uint64_t peer) override;
+    bool SendMessageToAll(MessageSession* session, const NetworkMessage& message) override;
+    bool SendDataToAll(MessageSession* session, uint32_t code,
+                       const std::vector<uint8_t>& data) override;
+    bool SendMessageToHost(MessageSession* session, const NetworkMessage& message) override;
 
-    // True when the session accepted the message: it is connected, and for one station that
-    // station is another member of the match.
-    bool SendToAll(const NetworkMessage& message);
-    bool SendToPeer(uint64_t station, const NetworkMessage& message);
-    bool SendToHost(const NetworkMessage& message);
+    // Copies the channel's entry; an unknown code is traced, clears the entry and answers false.
+    bool PrepareMessage(uint32_t code, MessageChannel& out) const;
+    // 0 reliable and sequenced, 1 reliable only, 2 sequenced only, 3 neither (and unknown).
+    int32_t GetSendMode(uint32_t code) const;
+    bool HasChannel(uint32_t code) const;
+    // Game data a session received: a message event for the listeners of a known channel;
+    // data on an unknown channel is traced and raises nothing.
+    void ReceiveGameData(uint64_t sender, const std::vector<uint8_t>& data, uint32_t code);
 
-    // The channel code as its four characters, '?' for those that are not printable.
-    static void FormatChannel(uint32_t channel, char (&text)[5]);
+    // The running match's session (null: none); not owned. Detach only forgets `session` when
+    // it is the one attached.
+    void AttachMatchSession(MessageSession* session) { m_matchSession = session; }
+    void DetachMatchSession(const MessageSession* session);
+    MessageSession* GetMatchSession() const { return m_matchSession; }
+
+    // The code as its four characters, '?' for those that are not printable.
+    static void FormatChannel(uint32_t code, char (&text)[5]);
 
 private:
-    StationLink& m_transport;
-    MatchSession& m_match;
-    std::vector<uint32_t> m_channels;
-    mutable Plat::RecursiveMutex m_mutex;  // guards m_channels and every send
+    std::list<MessageChannel> m_channels;  // in creation order; guarded by m_mutex
+    mutable Plat::RecursiveMutex m_mutex;
+    MessageSession* m_matchSession = nullptr;
 };
 }  // namespace Net

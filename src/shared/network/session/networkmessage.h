@@ -13,7 +13,7 @@ class NetworkMessage
 public:
     NetworkMessage() = default;
     explicit NetworkMessage(const std::vector<uint8_t>& body) : m_body(body) {}
-    virtual ~NetworkMessage();
+    virtual ~NetworkMessage() = default;
 
     virtual uint32_t GetChannel() const = 0;
 

@@ -15,18 +15,21 @@ NetworkSession* g_session = nullptr;
 }  // namespace
 
 NetworkSession::NetworkSession(std::unique_ptr<StationLink> transport,
-                               std::vector<MatchPlayerInfo> members, Sink sink)
+                               std::vector<MatchPlayerInfo> members, Sink sink,
+                               MessageInternal* messages)
     : m_transport(std::move(transport)),
       m_match(m_transport->GetLocalStation(), std::move(members)),
-      m_messages(*m_transport, m_match),
+      m_messages(messages != nullptr ? messages : &m_ownMessages),
       m_sink(std::move(sink))
 {
+    m_messages->AttachMatchSession(this);
     m_match.SetRemover([this](uint64_t station, std::string_view reason)
                        { return RemoveMember(station, true, reason); });
 }
 
 NetworkSession::~NetworkSession()
 {
+    m_messages->DetachMatchSession(this);
     if (m_droppedMessages > 0)
     {
         dbTracef("NET -- NetworkSession: dropped %I64u messages of %u non-member senders",
@@ -37,6 +40,34 @@ NetworkSession::~NetworkSession()
     {
         g_session = nullptr;
     }
+}
+
+void NetworkSession::OnMessageObjectDestroyed()
+{
+    m_messages = &m_ownMessages;
+    m_messages->AttachMatchSession(this);
+}
+
+bool NetworkSession::SendData(uint32_t channel, const std::vector<uint8_t>& data, int32_t,
+                              uint64_t peer)
+{
+    if (!m_match.IsConnected())
+    {
+        return false;
+    }
+    if (peer == 0)
+    {
+        for (const uint64_t station : m_match.GetRemoteStations())
+        {
+            m_transport->Send(station, channel, data);
+        }
+        return true;
+    }
+    if (peer == m_match.GetLocalStationID() || !m_match.HasStation(peer))
+    {
+        return false;
+    }
+    return m_transport->Send(peer, channel, data);
 }
 
 void NetworkSession::CountDroppedMessage(uint64_t station)
@@ -118,7 +149,7 @@ size_t NetworkSession::Pump()
                 const bool behind = std::any_of(m_held.begin(), m_held.end(),
                                                 [&received](const StationLinkEvent& held)
                                                 { return held.channel == received.channel; });
-                if (behind || !m_messages.HasChannel(received.channel))
+                if (behind || !m_messages->HasChannel(received.channel))
                 {
                     Hold(received);
                     continue;
@@ -151,6 +182,12 @@ size_t NetworkSession::Pump()
 
 void NetworkSession::DeliverMessage(StationLinkEvent& received)
 {
+    if (!m_sink)
+    {
+        // The program's listeners hear game data from the message object.
+        m_messages->ReceiveGameData(received.station, received.body, received.channel);
+        return;
+    }
     MessageEvent event;
     event.channel = received.channel;
     event.sender = received.station;
@@ -190,7 +227,7 @@ size_t NetworkSession::DeliverHeld()
         {
             continue;  // the sender left the match meanwhile
         }
-        if (behind || !m_messages.HasChannel(held.channel) || !m_match.IsConnected())
+        if (behind || !m_messages->HasChannel(held.channel) || !m_match.IsConnected())
         {
             m_heldBytes += held.body.size();
             waiting.push_back(std::move(held));

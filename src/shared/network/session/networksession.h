@@ -1,11 +1,12 @@
 #pragma once
 
 // One machine's match session: its transport, the match's members (MatchSession) and the
-// message interface (MessageInternal). Pump turns what the transport received into network
-// events: a message of a registered channel from a member becomes a message event whose sender
-// is the transport's; a member whose link is lost leaves the member list and raises a
-// destroyed-peer match event; a member whose link comes up raises an added-player event.
-// A member's message on a channel this machine has not registered yet is held (in arrival
+// message interface it sends through (MessageInternal: the network manager's, to which the
+// session attaches itself while it lives, or a message object of its own). Pump turns what the
+// transport received into network events: a message of a registered channel from a member becomes a
+// message event whose sender is the transport's; a member whose link is lost leaves the member list
+// and raises a destroyed-peer match event; a member whose link comes up raises an added-player
+// event. A member's message on a channel this machine has not registered yet is held (in arrival
 // order, within a bound) and delivered once the channel exists: the machines of a match
 // register their channels at slightly different times, and a message sent meanwhile must
 // not be lost. Events go to the sink given at construction: the listener registry in the
@@ -29,16 +30,17 @@
 
 namespace Net
 {
-class NetworkSession
+class NetworkSession : public MessageSession
 {
 public:
     using Sink = std::function<void(const Event&)>;
 
     // `members` includes the local member (the transport's station). Without a sink, events
-    // go to ListenerRegistry::Dispatch.
+    // go to ListenerRegistry::Dispatch. With `messages` (not owned, outliving the session) the
+    // session sends through that message object and its channels, else through its own.
     NetworkSession(std::unique_ptr<StationLink> transport, std::vector<MatchPlayerInfo> members,
-                   Sink sink = {});
-    ~NetworkSession();
+                   Sink sink = {}, MessageInternal* messages = nullptr);
+    ~NetworkSession() override;
     NetworkSession(const NetworkSession&) = delete;
     NetworkSession& operator=(const NetworkSession&) = delete;
 
@@ -88,7 +90,16 @@ public:
 
     StationLink& GetTransport() { return *m_transport; }
     MatchSession& GetMatch() { return m_match; }
-    MessageInternal& GetMessages() { return m_messages; }
+    MessageInternal& GetMessages() { return *m_messages; }
+
+    // MessageSession: to one member other than this machine, or with peer 0 to every other
+    // member; false when the session is not connected. Every link is reliable and ordered, so
+    // the delivery mode changes nothing.
+    bool SendData(uint32_t channel, const std::vector<uint8_t>& data, int32_t mode,
+                  uint64_t peer) override;
+    uint64_t GetHostPeerId() const override { return m_match.GetHostStation(); }
+    // The shared message object went first: the session goes on with its own.
+    void OnMessageObjectDestroyed() override;
     uint64_t GetLocalStation() const { return m_match.GetLocalStationID(); }
 
 private:
@@ -102,7 +113,8 @@ private:
 
     std::unique_ptr<StationLink> m_transport;
     MatchSession m_match;
-    MessageInternal m_messages;
+    MessageInternal m_ownMessages;
+    MessageInternal* m_messages;  // m_ownMessages or the one given
     Sink m_sink;
     std::vector<StationLinkEvent> m_received;
     std::deque<StationLinkEvent> m_held;

@@ -519,7 +519,7 @@ protected:
         m_match.info.slots[1].userID = 200;
         m_match.members = {{100, 1, u"Host Player"}, {200, 2, u"Client Player"}};
     }
-    ~CoopIdentityTest() override { Net::NetworkManager::SetInstance(nullptr); }
+    ~CoopIdentityTest() override { Net::NetworkManager::InstallForTests(nullptr); }
 
     static std::u16string Name(int32_t role)
     {
@@ -537,7 +537,7 @@ TEST_F(CoopIdentityTest, OfflineThereIsOnlyThisMachine)
     for (Net::NetworkManager* manager :
          {static_cast<Net::NetworkManager*>(nullptr), static_cast<Net::NetworkManager*>(&m_match)})
     {
-        Net::NetworkManager::SetInstance(manager);
+        Net::NetworkManager::InstallForTests(manager);
         EXPECT_EQ(Name(0), u"");
         EXPECT_EQ(Name(1), u"");
         EXPECT_EQ(GetCoopPlayerId(0), 0u);
@@ -552,7 +552,7 @@ TEST_F(CoopIdentityTest, OfflineThereIsOnlyThisMachine)
 
 TEST_F(CoopIdentityTest, InAMatchRolesFollowTheHost)
 {
-    Net::NetworkManager::SetInstance(&m_match);
+    Net::NetworkManager::InstallForTests(&m_match);
     m_match.inMatch = true;
     CampaignNetwork network;
     network.SetID(7);

@@ -166,13 +166,13 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(s_blueprints->IsLoaded());
-        Net::NetworkManager::SetInstance(&m_network);
+        Net::NetworkManager::InstallForTests(&m_network);
         SetCommandLine({});
     }
     void TearDown() override
     {
         SetCommandLine({});
-        Net::NetworkManager::SetInstance(nullptr);
+        Net::NetworkManager::InstallForTests(nullptr);
     }
 
     static void SetCommandLine(std::vector<const char*> switches)

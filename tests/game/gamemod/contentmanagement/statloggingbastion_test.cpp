@@ -69,7 +69,7 @@ protected:
                                "{ required_xp_points = 0 }, { required_xp_points = 100 }, "
                                "{ required_xp_points = 300 } } } }\n");
         EXPECT_TRUE(m_blueprints.Load());
-        Net::NetworkManager::SetInstance(&network);
+        Net::NetworkManager::InstallForTests(&network);
         logging = std::make_unique<StatLogging>();
         network.store.DispatchEvents();
         logging->StartMatch();
@@ -98,7 +98,7 @@ protected:
     ~BastionReportTest() override
     {
         logging.reset();
-        Net::NetworkManager::SetInstance(nullptr);
+        Net::NetworkManager::InstallForTests(nullptr);
         std::filesystem::remove_all(m_folder);
     }
 

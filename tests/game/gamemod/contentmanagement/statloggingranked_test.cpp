@@ -269,7 +269,7 @@ protected:
         std::filesystem::remove_all(m_folder);
         setup.AddRace({kRace, "ordovars", "", {}});
         ModSetup::SetInstance(&setup);
-        Net::NetworkManager::SetInstance(&network);
+        Net::NetworkManager::InstallForTests(&network);
         EXPECT_TRUE(content.ReadControlText(
             "Automatch = { { AutomatchType = \"SteamPVP\", MinimumRating = 100, "
             "MaximumRating = 3000, StartingRating = 1200 } }\n"));
@@ -290,7 +290,7 @@ protected:
     ~RankedReportTest() override
     {
         logging.reset();
-        Net::NetworkManager::SetInstance(nullptr);
+        Net::NetworkManager::InstallForTests(nullptr);
         ModSetup::SetInstance(nullptr);
         std::filesystem::remove_all(m_folder);
     }

@@ -77,7 +77,7 @@ protected:
         ModSetup::SetInstance(&m_setup);
         FactionRaceIds::Set("ordovars", kOrdovars);
         FactionRaceIds::Set("qeshari", kQeshari);
-        Net::NetworkManager::SetInstance(&m_network);
+        Net::NetworkManager::InstallForTests(&m_network);
         ASSERT_TRUE(m_content.ReadControlText(
             "Stats = { PVPStatTargetVersion = 4, PVPRestBonusStartDate = \"2009-03-01 12:00:00 0\" "
             "}\n"));
@@ -86,7 +86,7 @@ protected:
     }
     void TearDown() override
     {
-        Net::NetworkManager::SetInstance(nullptr);
+        Net::NetworkManager::InstallForTests(nullptr);
         ModSetup::SetInstance(nullptr);
         FactionRaceIds::Reset();
     }
@@ -326,7 +326,7 @@ TEST_F(StatLoggingServiceTest, SignInFailureAndOfflineUsersAskNothing)
     // The offline LocalAccount of every machine is never asked for.
     Net::LocalAccount offline{m_folder.File("offline")};
     TestNetwork network(offline, m_store);
-    Net::NetworkManager::SetInstance(&network);
+    Net::NetworkManager::InstallForTests(&network);
     StatLogging local;
     EXPECT_FALSE(local.IsStatsRequested());
 }

@@ -346,7 +346,7 @@ int Run(const std::filesystem::path& folder, int index, int count, uint32_t fram
 
     // Tell the others still in the match and stay until each of them has finished too.
     const int others = count - 1 - static_cast<int>(session.removed.size());
-    network.GetMessages().SendToAll(DoneMessage());
+    network.GetMessages().SendToMatch(DoneMessage());
     const auto doneDeadline = std::chrono::steady_clock::now() + kPatience;
     while (doneCount < others && std::chrono::steady_clock::now() < doneDeadline)
     {

@@ -12,7 +12,8 @@
 #include "game/game/src/app/appconfig.h"
 #include "game/game/src/app/appsettings.h"
 #include "game/game/src/app/appswitches.h"
-#include "shared/network/core/networkmanagerimp.h"
+#include "shared/network/internal/interfaces/networkmanager.h"
+#include "shared/network/internal/interfaces/serviceinterfaces.h"
 
 namespace AppAudio
 {
@@ -67,9 +68,11 @@ public:
                 volumes.set("Menu", layer.group, level, kVolumeFade, false);
             }
         }
-        if (Net::NetworkManagerImp* network = Net::NetworkManagerImp::Get())
+        Net::NetworkManager* network = Net::NetworkManager::Get();
+        if (Net::VoiceInterface* voice =
+                network != nullptr ? network->GetVoiceInterface() : nullptr)
         {
-            network->SetPushToTalk(AppSettings::GetSetting(keys.pushToTalk) == 1);
+            voice->SetPushToTalk(AppSettings::GetSetting(keys.pushToTalk) == 1);
         }
     }
 };

@@ -6,7 +6,8 @@
 #include "game/game/src/app/gameapp.h"
 #include "game/game/src/app/gameappdata.h"
 #include "game/gamemodui/modui.h"
-#include "shared/network/core/networkmanagerimp.h"
+#include "shared/network/internal/interfaces/networkmanager.h"
+#include "shared/network/internal/interfaces/serviceinterfaces.h"
 #include "shared/renderanim/screenshot.h"
 
 bool GameApp::OnInputEvent(const Plat::InputEvent& event)
@@ -45,12 +46,13 @@ bool GameApp::OnInputEvent(const Plat::InputEvent& event)
     if (event.key == Plat::Key_Grave &&
         (event.type == Plat::InputEvent_KeyPress || event.type == Plat::InputEvent_KeyRelease))
     {
-        Net::NetworkManagerImp* network = Net::NetworkManagerImp::Get();
+        Net::NetworkManager* network = Net::NetworkManager::Get();
+        Net::VoiceInterface* voice = network != nullptr ? network->GetVoiceInterface() : nullptr;
         const bool down = event.type == Plat::InputEvent_KeyPress;
-        if (network != nullptr && network->IsVoiceEnabled() && down != d.pushToTalkDown)
+        if (voice != nullptr && voice->IsVoiceEnabled() && down != d.pushToTalkDown)
         {
             d.pushToTalkDown = down;
-            network->SetPushToTalk(down);
+            voice->SetPushToTalk(down);
             return true;
         }
     }

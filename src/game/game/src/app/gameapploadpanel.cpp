@@ -27,7 +27,7 @@
 #include "game/gamemod/simulation/propertybags/bastiondata.h"
 #include "game/gamemod/simulation/propertybags/racebag.h"
 #include "game/gamemodui/hudqueries.h"
-#include "shared/network/core/networkmanagerimp.h"
+#include "shared/network/internal/interfaces/networkmanager.h"
 
 namespace
 {
@@ -110,7 +110,7 @@ void GatherMission(GameLoadSources& sources)
 GameLoadMember FindMember(GameObj* session, int32_t position)
 {
     GameLoadMember member;
-    Net::NetworkManagerImp* network = Net::NetworkManagerImp::Get();
+    Net::NetworkManager* network = Net::NetworkManager::Get();
     Net::MatchInfo match;
     if (network == nullptr || network->GetMatchInterface() == nullptr ||
         !network->GetMatchInterface()->GetMatchInfo(match))

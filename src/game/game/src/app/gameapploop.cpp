@@ -27,7 +27,8 @@
 #include "game/viz/shaderstatsdisplay.h"
 #include "shared/font/fontdb.h"
 #include "shared/fx/fxmanager.h"
-#include "shared/network/core/networkmanagerimp.h"
+#include "shared/network/core/matchinternal.h"
+#include "shared/network/core/networkmanagerinternal.h"
 
 namespace
 {
@@ -216,9 +217,9 @@ bool GameApp::Loop()
         d.frontEnd->UpdateSecond(gameTime);
     }
 
-    if (Net::NetworkManagerImp* network = Net::NetworkManagerImp::Get())
+    if (Net::NetworkManager* network = Net::NetworkManager::Get())
     {
-        network->Pump();
+        network->Update();
     }
 
     if (render)
@@ -288,9 +289,9 @@ bool GameApp::Loop()
 
 void GameApp::UpdateMatchState()
 {
-    Net::NetworkManagerImp* network = Net::NetworkManagerImp::Get();
-    const int32_t state =
-        network != nullptr && network->HasActiveMatch() ? network->GetMatchState() : 1;
+    Net::NetworkManagerInternal* network = Net::NetworkManagerInternal::Get();
+    const Net::MatchInternal* match = network != nullptr ? network->GetMatch() : nullptr;
+    const int32_t state = match != nullptr && match->IsConnected() ? match->GetMatchState() : 1;
     const std::lock_guard<Plat::RecursiveMutex> lock(m_data->mutex);
     m_data->matchState = state;
 }
@@ -363,13 +364,6 @@ void GameApp::RenderFrame(float frameTime)
             fonts->DrawText(kPerformanceTextRect, text, "", kWhite, false, false);
         }
         fonts->EndRender();
-    }
-    if (d.uiUpdate)
-    {
-        if (Net::NetworkManagerImp* network = Net::NetworkManagerImp::Get())
-        {
-            network->RenderOverlay();
-        }
     }
     device->EndScene();
     const int64_t swapStart = Plat::Time::GetClock().NowMicroseconds();

@@ -65,10 +65,10 @@
 #include "game/gamemodui/modui.h"
 #include "game/gamemodui/panels/messageboxmanager.h"
 #include "game/gamemodui/uiworld.h"
-#include "shared/network/core/networkmanagerimp.h"
 #include "shared/network/internal/interfaces/accountinterface.h"
 #include "shared/network/internal/interfaces/matchinterface.h"
 #include "shared/network/internal/interfaces/networkmanager.h"
+#include "shared/network/internal/interfaces/serviceinterfaces.h"
 #include "shared/network/session/networksession.h"
 
 GameAppSessionHost::GameAppSessionHost(GameApp& app) : m_app(app)
@@ -576,9 +576,11 @@ bool GameAppSessionHost::ReportMatchStatistics()
         }
     }
     context.bastionDataCrc = m_app.GetContentManager().GetBastionDataCRC();
-    const Net::NetworkManagerImp* manager = Net::NetworkManagerImp::Get();
+    Net::NetworkManager* manager = Net::NetworkManager::Get();
+    const Net::AdvertisementInterface* advertisement =
+        manager != nullptr ? manager->GetAdvertisementInterface() : nullptr;
     if (const Net::VersionRecord* version =
-            manager != nullptr ? manager->GetLocalVersion() : nullptr)
+            advertisement != nullptr ? advertisement->GetLocalVersion() : nullptr)
     {
         context.advertisedContentCrc = version->contentChecksum;
     }
@@ -882,7 +884,7 @@ std::vector<std::string> CampaignChapters(const GameInfo& info)
     bool joined = false;
     if ((info.GetGameType() & GT_MULTIPLAYER_CAMPAIGN) != 0)
     {
-        Net::NetworkManager* network = Net::NetworkManager::Instance();
+        Net::NetworkManager* network = Net::NetworkManager::Get();
         const Net::MatchInterface* match =
             network != nullptr ? network->GetMatchInterface() : nullptr;
         joined = match != nullptr && !match->IsHost();

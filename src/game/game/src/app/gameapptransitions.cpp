@@ -27,7 +27,10 @@
 #include "game/gamemod/contentmanagement/bastionmanager.h"
 #include "game/gamemod/contentmanagement/modachievement.h"
 #include "game/gamemod/mod/modsetup.h"
-#include "shared/network/core/networkmanagerimp.h"
+#include "shared/network/core/matchinternal.h"
+#include "shared/network/core/networkmanagerinternal.h"
+#include "shared/network/core/partyinternal.h"
+#include "shared/network/internal/interfaces/serviceinterfaces.h"
 #include "shared/network/session/networksession.h"
 
 namespace
@@ -41,14 +44,17 @@ constexpr int32_t kVoiceChannelTeam = 2;
 // hear (an observer hears only observers, a player his own team's players), else nobody.
 void UpdateTeamMuteStatus(bool muteOpponents)
 {
-    Net::NetworkManagerImp* network = Net::NetworkManagerImp::Get();
+    Net::NetworkManager* network = Net::NetworkManager::Get();
     Net::MatchInfo info;
-    if (network == nullptr || !network->GetMatchInterface()->GetMatchInfo(info))
+    if (network == nullptr || network->GetMatchInterface() == nullptr ||
+        !network->GetMatchInterface()->GetMatchInfo(info))
     {
         dbTracef("Unable to mute opposing team, could not get the MatchInfo");
         return;
     }
-    const uint64_t localUser = network->GetUserService()->GetLocalUserID();
+    Net::VoiceInterface* voice = network->GetVoiceInterface();
+    const Net::UserService* users = network->GetUserService();
+    const uint64_t localUser = users != nullptr ? users->GetLocalUserID() : 0;
     const Net::MatchSlotInfo* local = nullptr;
     for (const Net::MatchSlotInfo& slot : info.slots)
     {
@@ -80,7 +86,10 @@ void UpdateTeamMuteStatus(bool muteOpponents)
                 muted = true;
             }
         }
-        network->SetMuteState(slot.userID, kVoiceChannelTeam, muted);
+        if (voice != nullptr)
+        {
+            voice->SetMuteState(slot.userID, kVoiceChannelTeam, muted);
+        }
         dbTracef("UpdateTeamMuteStatus() -- %ws is now %s", slot.name.c_str(),
                  muted ? "muted" : "unmuted");
     }
@@ -281,9 +290,9 @@ void GameApp::TransitionGameStart(bool reportStats)
         // The peer-to-peer strategy comes with the online match; without match information
         // and a session to carry the commands there is nothing to synchronise with.
         Net::MatchInfo info;
-        Net::NetworkManagerImp* network = Net::NetworkManagerImp::Get();
-        if (network == nullptr || !network->GetMatchInterface()->GetMatchInfo(info) ||
-            info.stations.empty())
+        Net::NetworkManager* network = Net::NetworkManager::Get();
+        if (network == nullptr || network->GetMatchInterface() == nullptr ||
+            !network->GetMatchInterface()->GetMatchInfo(info) || info.stations.empty())
         {
             RefuseGameStart("no match information", 0);
             return;
@@ -530,20 +539,22 @@ void GameApp::TransitionNetworkQuit()
     {
         return;
     }
-    if (Net::NetworkManagerImp* network = Net::NetworkManagerImp::Get())
+    if (Net::NetworkManagerInternal* network = Net::NetworkManagerInternal::Get())
     {
-        if (network->HasActiveMatch())
+        Net::MatchInternal* match = network->GetMatch();
+        if (match != nullptr && match->IsConnected())
         {
             UpdateTeamMuteStatus(false);
             dbTracef("Calling match disconnect...");
-            network->LeaveMatch();
-            network->Pump();
+            match->Disconnect();
+            network->Update();
         }
-        if (network->HasSession(Net::kPartyChannel, 0))
+        Net::PartyInternal* party = network->GetParty();
+        if (party != nullptr && !party->AllPartiesIdle())
         {
             dbTracef("Calling party disconnect...");
-            network->LeaveSession(Net::kPartyChannel, 0);
-            network->Pump();
+            party->LeaveAllParties();
+            network->Update();
         }
     }
     TransitionQuitCommon();

@@ -14,7 +14,8 @@
 #include "game/game/src/app/gameappdata.h"
 #include "kits/steam/steamutils.h"
 #include "shared/network/core/invitationevents.h"
-#include "shared/network/core/networkmanagerimp.h"
+#include "shared/network/internal/interfaces/networkmanager.h"
+#include "shared/network/internal/interfaces/serviceinterfaces.h"
 
 namespace
 {
@@ -89,10 +90,14 @@ void GameApp::SetVersionInfo(int32_t mode)
     record.version = kVersion;
     record.engineChecksum = CalculateFileCrc(kEngineLibrary);
     record.developer = AppSwitches::Exist("dev");
-    if (Net::NetworkManagerImp* network = Net::NetworkManagerImp::Get())
+    if (Net::NetworkManager* network = Net::NetworkManager::Get())
     {
-        network->SetLocalVersion(record);
-        network->SetContentValue(m_data->contentManager.GetCinematicVolumeOffset());
+        if (Net::AdvertisementInterface* advertisement = network->GetAdvertisementInterface())
+        {
+            advertisement->SetLocalVersion(record);
+        }
+        network->SetTransportParameter(
+            static_cast<int32_t>(m_data->contentManager.GetCinematicVolumeOffset()));
     }
 }
 

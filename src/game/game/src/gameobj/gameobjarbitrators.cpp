@@ -78,7 +78,7 @@ public:
         {
             SynchronizationStrategyMessage message;
             message.WriteKick(turn);
-            network->GetMessages().SendToPeer(station, message);
+            network->GetMessages().SendToMatchPeer(message, station);
         }
     }
     uint32_t GetTurn() const override { return m_session.GetTick(); }
@@ -411,7 +411,7 @@ bool GameObj::SendModMessage(const ModMessage& message)
     {
         network->GetMessages().CreateChannel(kModChannel, true, true);
     }
-    const bool sent = network->GetMessages().SendToAll(message);
+    const bool sent = network->GetMessages().SendToMatch(message);
     if (ownChannel)
     {
         network->GetMessages().DestroyChannel(kModChannel);

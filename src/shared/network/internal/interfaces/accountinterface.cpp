@@ -81,9 +81,14 @@ const UserTitleDataEvent* AsUserTitleDataEvent(const Event& event)
     return titleData ? EventAs<UserTitleDataEvent>(event) : nullptr;
 }
 
+LocalAccount& GetLocalAccount()
+{
+    return ProcessAccount();
+}
+
 AccountInterface& GetAccountInterface()
 {
-    if (NetworkManager* manager = NetworkManager::Instance())
+    if (NetworkManager* manager = NetworkManager::Get())
     {
         if (AccountInterface* account = manager->GetAccountInterface())
         {

@@ -133,4 +133,6 @@ private:
     uint64_t m_AvailableOverride = UINT64_MAX;  // UINT64_MAX: ask the file system
     std::deque<UserTitleDataEvent> m_events;    // finished requests (and the sign-in)
 };
+// The process's offline account, the one GetAccountInterface falls back to.
+LocalAccount& GetLocalAccount();
 }  // namespace Net

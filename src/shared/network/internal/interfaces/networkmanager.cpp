@@ -7,12 +7,17 @@ namespace
 NetworkManager* g_networkManager = nullptr;
 }  // namespace
 
-NetworkManager* NetworkManager::Instance()
+NetworkManager* NetworkManager::Get()
 {
     return g_networkManager;
 }
 
-void NetworkManager::SetInstance(NetworkManager* manager)
+void NetworkManager::InstallForTests(NetworkManager* manager)
+{
+    g_networkManager = manager;
+}
+
+void NetworkManager::Publish(NetworkManager* manager)
 {
     g_networkManager = manager;
 }

@@ -1,10 +1,18 @@
 #pragma once
 
-// The network manager as the game reaches it: one object, null before the network start-up
-// created it and after it is destroyed; the services it hands out live as long as it does.
+// The network manager as the program reaches it: the one owner of everything online (the
+// platform service set, the job drivers, every service object, the session manager and the
+// datastore). "NetworkGlobal" creates it at start-up and destroys it at exit; between the two
+// Get answers it, before and after Get answers null. The service objects it hands out live as
+// long as it does, and an accessor answers null for an object that could not be built.
+// Main thread.
 
 #include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
 
+#include "shared/network/core/fileaccessor.h"
 #include "shared/network/internal/interfaces/matchinterface.h"
 
 namespace Net
@@ -35,24 +43,91 @@ public:
 };
 
 class AccountInterface;
+class AccountManagementInterface;
+class NewsInterface;
+class ChatInterface;
 class LeaderboardInterface;
+class AchievementInterface;
+class AdvertisementInterface;
+class AutomatchInterface;
+class QuickMatchInterface;
+class PartyInterface;
+class VoiceInterface;
+class MessageInterface;
+class StatsInterface;
+class InvitationInterface;
+class DownloadInterface;
 
+// The operations keep their slot order: the per-frame pump, the queries, the forwarding to the
+// service set, the transport setting, the seventeen accessors, the destructor. Each answers
+// nothing by default, so that a test's manager states only what it serves; only a derived
+// class makes a manager.
 class NetworkManager
 {
 public:
+    // The manager, or null (the file accessor destroyed) when one exists already. The product
+    // tag names the program to the downloader and the statistics service; the downloader path
+    // is empty when there is no external downloader. The accessor, which may be null, goes to
+    // the datastore. The arguments are parsed for the options of the network core.
+    static NetworkManager* Create(const std::string& productTag,
+                                  const std::u16string& applicationName,
+                                  int32_t downloaderGameNumber,
+                                  const std::u16string& downloaderPath,
+                                  std::unique_ptr<FileAccessor> fileAccessor, int argc,
+                                  const char* const* argv);
+    // Tears the manager down and deletes it; nothing when there is none.
+    static void Destroy();
+    // Null before Create and after Destroy.
+    static NetworkManager* Get();
+    // Test seam: installs a manager a test made (null removes it), owned by the test. The
+    // program never calls it; Destroy does not touch an installed manager.
+    static void InstallForTests(NetworkManager* manager);
+
+    // 0: the per-frame pump.
+    virtual void Update() {}
+    // 1, 2: the unfinished jobs by name; the server call in progress longest.
+    virtual void GetRunningJobNames(std::vector<std::string>& names) { names.clear(); }
+    virtual void GetLongestServerCall(std::string& name, uint32_t& milliseconds)
+    {
+        name.clear();
+        milliseconds = 0;
+    }
+    // 3 to 7: forwarded to the service set.
+    virtual void ServiceOperation1(int32_t /*argument*/) {}
+    virtual void ServiceOperation2() {}
+    virtual bool CheckForStartupInvitation() { return false; }
+    virtual bool ServiceQuery1(int32_t /*argument*/) { return false; }
+    virtual bool ServiceQuery2(int32_t /*argument*/) { return false; }
+    // 8: an integer setting of the application for the session manager's transport.
+    virtual void SetTransportParameter(int32_t /*value*/) {}
+    // 9 to 25: the service objects.
+    virtual AccountInterface* GetAccountInterface() { return nullptr; }
+    virtual AccountManagementInterface* GetAccountManagementInterface() { return nullptr; }
+    virtual NewsInterface* GetNewsInterface() { return nullptr; }
+    virtual ChatInterface* GetChatInterface() { return nullptr; }
+    virtual RelationshipInterface* GetRelationshipInterface() { return nullptr; }
+    virtual LeaderboardInterface* GetLeaderboardInterface() { return nullptr; }
+    virtual AchievementInterface* GetAchievementInterface() { return nullptr; }
+    virtual AdvertisementInterface* GetAdvertisementInterface() { return nullptr; }
+    virtual AutomatchInterface* GetAutomatchInterface() { return nullptr; }
+    virtual QuickMatchInterface* GetQuickMatchInterface() { return nullptr; }
+    virtual PartyInterface* GetPartyInterface() { return nullptr; }
+    virtual VoiceInterface* GetVoiceInterface() { return nullptr; }
+    virtual MatchInterface* GetMatchInterface() { return nullptr; }
+    virtual MessageInterface* GetMessageInterface() { return nullptr; }
+    virtual StatsInterface* GetStatsInterface() { return nullptr; }
+    virtual InvitationInterface* GetInvitationInterface() { return nullptr; }
+    virtual DownloadInterface* GetDownloadInterface() { return nullptr; }
+    // 26.
     virtual ~NetworkManager() = default;
 
-    static NetworkManager* Instance();
-    // Installs the network manager (null removes it); it stays owned by the caller.
-    static void SetInstance(NetworkManager* manager);
+    // The signed-in user's id as the game's set-up reads it, until the account answers it
+    // itself; null by default (nobody is signed in).
+    virtual UserService* GetUserService() { return nullptr; }
 
-    virtual MatchInterface* GetMatchInterface() = 0;
-    virtual UserService* GetUserService() = 0;
-    // The account service; null (the default) leaves the offline account in use.
-    virtual AccountInterface* GetAccountInterface() { return nullptr; }
-    // The statistics and leaderboard service; null when there is none.
-    virtual LeaderboardInterface* GetLeaderboardInterface() { return nullptr; }
-    // The relationship service; null (the default) when there is none (offline).
-    virtual RelationshipInterface* GetRelationshipInterface() { return nullptr; }
+protected:
+    NetworkManager() = default;
+    // Publishes the manager Create is building (null clears it).
+    static void Publish(NetworkManager* manager);
 };
 }  // namespace Net

@@ -55,7 +55,7 @@ struct Placement
 
 Net::MatchInterface* GetMatchInterface()
 {
-    Net::NetworkManager* network = Net::NetworkManager::Instance();
+    Net::NetworkManager* network = Net::NetworkManager::Get();
     return network != nullptr ? network->GetMatchInterface() : nullptr;
 }
 

@@ -14,7 +14,7 @@ namespace
 // no badge.
 ArmyColours ColoursForModSetup(const GameInfo::PlayerInfo& player)
 {
-    Net::NetworkManager* network = Net::NetworkManager::Instance();
+    Net::NetworkManager* network = Net::NetworkManager::Get();
     Net::UserService* users = network != nullptr ? network->GetUserService() : nullptr;
     const TeamColourManager* teamColours = TeamColourManager::Instance();
     if (users == nullptr || teamColours == nullptr || player.userId != users->GetLocalUserID())
@@ -54,7 +54,7 @@ void ApplyGameInfoToModSetup(const GameInfo& gameInfo)
     setup->SetMultiplayer((type & GameInfo::kMultiplayerTypes) != 0);
     setup->SetPlayback(false);
 
-    Net::NetworkManager* network = Net::NetworkManager::Instance();
+    Net::NetworkManager* network = Net::NetworkManager::Get();
     Net::MatchInterface* match = network != nullptr ? network->GetMatchInterface() : nullptr;
     if (match != nullptr)
     {

@@ -28,7 +28,6 @@
 #include "game/game/src/app/init/appinit.h"
 #include "game/game/src/app/lua/applualibrary.h"
 #include "game/game/src/app/lua/luamemorylib.h"
-#include "game/game/src/app/netfileaccessor.h"
 #include "game/game/src/app/profile/appprofileobserver.h"
 #include "game/game/src/app/profile/playerprofileman.h"
 #include "game/game/src/app/userfolders.h"
@@ -41,8 +40,14 @@
 #include "game/viz/scenelist.h"
 #include "shared/network/core/accountevents.h"
 #include "shared/network/core/achievementinterface.h"
+#include "shared/network/core/fileaccessor.h"
 #include "shared/network/core/listener.h"
-#include "shared/network/core/networkmanagerimp.h"
+#include "shared/network/core/matchinternal.h"
+#include "shared/network/core/networkmanagerinternal.h"
+#include "shared/network/core/partyinternal.h"
+#include "shared/network/internal/interfaces/messagechannelcodes.h"
+#include "shared/network/internal/interfaces/serviceinterfaces.h"
+#include "shared/network/session/messageinternal.h"
 
 namespace AppInit
 {
@@ -56,7 +61,9 @@ constexpr uint32_t kParentalTitleId = 2750;
 constexpr uint32_t kParentalTextId = 2751;
 constexpr int32_t kVantorPriority = 100;
 constexpr const char* kProductTag = "AFL2";
-constexpr uint32_t kNetworkVersion = 19;
+constexpr const char16_t* kApplicationName = u"Ashfall II - Vendrake";
+// The number that names this game to the external downloader.
+constexpr int32_t kDownloaderGameNumber = 19;
 // The libraries of the global Lua state: always, and in the developer mode.
 constexpr const char* kLuaLibraries[] = {"app", "memory", "statgraph", "systemconfig"};
 constexpr const char* kDeveloperLuaLibraries[] = {"cheatmenu",   "debugrender", "inventory",
@@ -397,30 +404,26 @@ private:
 class NetworkGlobal : public InitList::Entry
 {
 public:
-    static constexpr int kDisconnectPasses = 100;
+    static constexpr int kDisconnectPasses = 101;
 
     InitList::LoadResult Load() override
     {
-        AppConfig* config = AppConfig::Instance();
-        const std::string locale = config != nullptr ? config->GetLocaleName() : "";
-        Net::NetworkManagerImp::Setup setup;
-        setup.productTag = kProductTag;
-        setup.productTagWide = base::Utf8ToUtf16(kProductTag);
-        setup.locale = base::Utf8ToUtf16(locale);
-        setup.version = kNetworkVersion;
-        setup.reserved = 0;
         const ProcessArguments& arguments = GetProcessArguments();
-        setup.commandLine = base::Utf8ToUtf16(arguments.commandLine);
-        setup.argc = static_cast<int>(arguments.pointers.size());
-        setup.argv = arguments.pointers.empty() ? nullptr : arguments.pointers.data();
-        m_fileAccessor = std::make_unique<NetFileAccessor>("cache");
-        setup.fileAccessor = m_fileAccessor.get();
-        Net::NetworkManagerImp::Create(setup);
-        Net::NetworkManagerImp* network = Net::NetworkManagerImp::Get();
+        Net::NetworkManager* network = Net::NetworkManager::Create(
+            kProductTag, kApplicationName, kDownloaderGameNumber, std::u16string(),
+            std::make_unique<Net::StandardFileAccessor>(),
+            static_cast<int>(arguments.pointers.size()),
+            arguments.pointers.empty() ? nullptr : arguments.pointers.data());
         if (network != nullptr)
         {
-            network->RegisterChannel(Net::kPartyChannel, 0);
-            network->SetFilterWords(ReadBadWords());
+            if (Net::MessageInterface* messages = network->GetMessageInterface())
+            {
+                messages->CreateChannel(Net::kPartyChannel, true, true);
+            }
+            if (Net::ChatInterface* chat = network->GetChatInterface())
+            {
+                chat->SetFilterWords(ReadBadWords());
+            }
         }
         m_overlayListener = std::make_unique<OverlayVisibilityListener>();
         // The offline achievements live with the user's statistics; the tracker registers its
@@ -432,17 +435,24 @@ public:
 
     void Unload() override
     {
-        if (Net::NetworkManagerImp* network = Net::NetworkManagerImp::Get())
+        if (Net::NetworkManagerInternal* network = Net::NetworkManagerInternal::Get())
         {
-            if (network->IsMatchConnected())
+            Net::MatchInternal* match = network->GetMatch();
+            Net::PartyInternal* party = network->GetParty();
+            if (match != nullptr && match->IsConnected())
             {
-                network->LeaveMatch();
+                match->Disconnect();
+            }
+            if (party != nullptr)
+            {
+                party->LeaveAllParties();
             }
             int passes = 0;
-            while ((network->IsMatchConnected() || network->IsSessionConnected()) &&
+            while (((match != nullptr && !match->IsIdle()) ||
+                    (party != nullptr && !party->AllPartiesIdle())) &&
                    passes < kDisconnectPasses)
             {
-                network->Pump();
+                network->Update();
                 ++passes;
             }
             if (passes == kDisconnectPasses)
@@ -453,12 +463,14 @@ public:
         m_overlayListener.reset();
         ModAchievement::Destroy();
         Net::GetOfflineAchievements().SetFolder({});
-        if (Net::NetworkManagerImp* network = Net::NetworkManagerImp::Get())
+        if (Net::NetworkManager* network = Net::NetworkManager::Get())
         {
-            network->UnregisterChannel(Net::kPartyChannel);
+            if (Net::MessageInterface* messages = network->GetMessageInterface())
+            {
+                messages->DestroyChannel(Net::kPartyChannel);
+            }
         }
-        Net::NetworkManagerImp::Destroy();
-        m_fileAccessor.reset();
+        Net::NetworkManager::Destroy();
     }
 
 private:
@@ -486,7 +498,6 @@ private:
     }
 
     std::unique_ptr<OverlayVisibilityListener> m_overlayListener;
-    std::unique_ptr<NetFileAccessor> m_fileAccessor;  // outlives the network manager
 };
 }  // namespace
 

@@ -122,7 +122,7 @@ int32_t FindActiveMissionIndex(const CampaignState& state, const char* name)
 
 uint64_t LocalUserId()
 {
-    Net::NetworkManager* network = Net::NetworkManager::Instance();
+    Net::NetworkManager* network = Net::NetworkManager::Get();
     Net::UserService* users = network != nullptr ? network->GetUserService() : nullptr;
     return users != nullptr ? users->GetLocalUserID() : 0;
 }
@@ -260,7 +260,7 @@ void SetupScript::SetGameBastion(const char* scenario)
         if (bastion->IsBusy())
         {
             Net::GetAccountInterface().DispatchEvents(&Net::ListenerRegistry::Dispatch);
-            Net::NetworkManager* network = Net::NetworkManager::Instance();
+            Net::NetworkManager* network = Net::NetworkManager::Get();
             if (Net::LeaderboardInterface* boards =
                     network != nullptr ? network->GetLeaderboardInterface() : nullptr)
             {

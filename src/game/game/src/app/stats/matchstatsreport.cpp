@@ -17,7 +17,7 @@
 #include "game/gamemod/contentmanagement/playerstatsentry.h"
 #include "game/gamemod/contentmanagement/statlogging.h"
 #include "game/gamemod/simulation/propertybags/factionraceids.h"
-#include "shared/network/core/networkmanagerimp.h"
+#include "shared/network/core/networkmanagerinternal.h"
 #include "shared/network/internal/interfaces/matchinterface.h"
 
 namespace
@@ -706,7 +706,7 @@ void GrantBastionAchievements(const GameInfo& info, const Context& context,
 
 bool ReportSurvivalMatch(const GameInfo& info, Context& context)
 {
-    Net::NetworkManagerImp* network = Net::NetworkManagerImp::Get();
+    Net::NetworkManagerInternal* network = Net::NetworkManagerInternal::Get();
     Net::MatchInfo online;
     if (network == nullptr || network->GetMatchInterface()->GetMatchInfo(online))
     {

@@ -26,8 +26,9 @@
 #include "game/gamemodui/panels/messageboxmanager.h"
 #include "game/scaleform/panelmovieids.h"
 #include "game/scaleform/sfmoviemanager.h"
-#include "shared/network/core/networkmanagerimp.h"
 #include "shared/network/internal/interfaces/accountinterface.h"
+#include "shared/network/internal/interfaces/networkmanager.h"
+#include "shared/network/internal/interfaces/serviceinterfaces.h"
 #include "shared/network/session/directmatch.h"
 
 namespace FEHelper
@@ -386,7 +387,8 @@ bool MarkVideoSeen(const char* movieName)
 }
 bool ShouldHideChatFrom(uint64_t userId, bool /*localPlays*/)
 {
-    const Net::NetworkManagerImp* network = Net::NetworkManagerImp::Get();
-    return network != nullptr && network->GetMuteState(userId) == 1;
+    Net::NetworkManager* network = Net::NetworkManager::Get();
+    const Net::VoiceInterface* voice = network != nullptr ? network->GetVoiceInterface() : nullptr;
+    return voice != nullptr && voice->GetMuteState(userId) == 1;
 }
 }  // namespace FEHelper

@@ -31,7 +31,7 @@ constexpr uint32_t kRankUpSubtitle = 9109682;
 
 bool ReadMatch(Net::MatchInfo& out)
 {
-    Net::NetworkManager* network = Net::NetworkManager::Instance();
+    Net::NetworkManager* network = Net::NetworkManager::Get();
     const Net::MatchInterface* match = network != nullptr ? network->GetMatchInterface() : nullptr;
     return match != nullptr && match->GetMatchInfo(out);
 }
@@ -138,7 +138,7 @@ bool OpenHeroSelectionForLocalSlot(BaseForm& form, uint8_t race,
                                    HeroSelectionPanelAccess::Delegate onClose)
 {
     PlayFrontEndSound(kSelectSound);
-    Net::NetworkManager* network = Net::NetworkManager::Instance();
+    Net::NetworkManager* network = Net::NetworkManager::Get();
     const Net::UserService* users = network != nullptr ? network->GetUserService() : nullptr;
     const uint64_t localUser = users != nullptr ? users->GetLocalUserID() : 0;
     Net::MatchInfo info;

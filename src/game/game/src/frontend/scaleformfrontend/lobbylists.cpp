@@ -55,13 +55,13 @@ std::u16string Text(uint32_t id)
 
 Net::MatchInterface* GetMatchInterface()
 {
-    Net::NetworkManager* network = Net::NetworkManager::Instance();
+    Net::NetworkManager* network = Net::NetworkManager::Get();
     return network != nullptr ? network->GetMatchInterface() : nullptr;
 }
 
 uint64_t GetLocalUserId()
 {
-    Net::NetworkManager* network = Net::NetworkManager::Instance();
+    Net::NetworkManager* network = Net::NetworkManager::Get();
     const Net::UserService* users = network != nullptr ? network->GetUserService() : nullptr;
     return users != nullptr ? users->GetLocalUserID() : 0;
 }

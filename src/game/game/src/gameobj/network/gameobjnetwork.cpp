@@ -202,7 +202,7 @@ public:
     {
         if (Net::NetworkSession* network = Net::NetworkSession::Instance())
         {
-            network->GetMessages().SendToPeer(station, message);
+            network->GetMessages().SendToMatchPeer(message, station);
         }
     }
     void SendGameEvent(int32_t kind) override
@@ -246,7 +246,7 @@ public:
     {
         if (Net::NetworkSession* network = Net::NetworkSession::Instance())
         {
-            network->GetMessages().SendToAll(message);
+            network->GetMessages().SendToMatch(message);
         }
     }
     bool FindStationPlayer(uint64_t station, uint32_t& playerId) const override

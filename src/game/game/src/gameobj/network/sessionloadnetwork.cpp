@@ -79,7 +79,7 @@ std::u16string SessionLoadNetwork::GetMemberName(uint64_t user)
 
 void SessionLoadNetwork::SendToAll(const std::vector<uint8_t>& payload)
 {
-    m_session.GetMessages().SendToAll(LoadMessage(payload));
+    m_session.GetMessages().SendToMatch(LoadMessage(payload));
 }
 
 uint32_t SessionLoadNetwork::GetTimeMilliseconds()

@@ -156,7 +156,7 @@ void P2PNetworkSynchronization::SendMessage(const SynchronizationStrategyMessage
 {
     if (m_services.messages != nullptr)
     {
-        m_services.messages->SendToAll(message);
+        m_services.messages->SendToMatch(message);
     }
 }
 

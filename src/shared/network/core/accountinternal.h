@@ -1,0 +1,58 @@
+#pragma once
+
+// The network manager's account object. Without a platform login it is the process's offline
+// account (GetLocalAccount): every query and every storage operation goes to that one, so that
+// the folder the shell gives it and its signed-in profile stay the program's. Its job part,
+// stepped by the service driver, hands the offline account's finished requests to the
+// listeners each frame. On construction it also hands the service set's login service to the
+// service driver, not owned.
+
+#include "shared/network/core/asyncjob.h"
+#include "shared/network/internal/interfaces/accountinterface.h"
+#include "shared/network/internal/interfaces/networkmanager.h"
+
+namespace Net
+{
+class AsyncJobDriver;
+class LoginService;
+
+class AccountInternal : public AccountInterface, public UserService, public AsyncJob
+{
+public:
+    // Either may be null.
+    AccountInternal(AsyncJobDriver* serviceDriver, LoginService* login);
+    ~AccountInternal() override;
+
+    // Stops the login service's reconnecting and disconnects it.
+    void Disconnect();
+
+    // AccountInterface, answered by the offline account.
+    bool IsSignedIn(int32_t userIndex) const override;
+    bool GetUserInfo(int32_t userIndex, UserInfo& out) const override;
+    bool IsConnected() const override;
+    bool IsProfileSelected() const override;
+    bool GetLocalUser(int32_t userIndex, ProfileInfo& out) const override;
+    uint32_t GetServerTime() const override;
+    uint32_t GetUserFileCount() const override;
+    bool GetUserFileName(uint32_t index, std::u16string& out) const override;
+    uint32_t GetUserFileSize(const std::u16string& path) const override;
+    uint32_t ReadUserFile(const std::u16string& path, void* buffer, uint32_t size) const override;
+    void WriteUserFile(const std::u16string& path, const void* data, uint32_t size,
+                       bool& success) override;
+    bool DeleteUserFile(const std::u16string& path) override;
+    uint64_t GetAvailableUserStorage() const override;
+    bool GetUserTitleData(const std::u16string& fileName) override;
+    bool SetUserTitleData(const std::u16string& fileName, const void* data,
+                          uint32_t length) override;
+    size_t DispatchEvents(EventDelivery deliver) override;
+
+    // UserService: nobody is signed in online.
+    uint64_t GetLocalUserID() const override { return 0; }
+
+    // Delivers the offline account's events to the listener registry; runs every frame.
+    JobState Process() override;
+
+private:
+    LoginService* m_login;  // the service set's; not owned
+};
+}  // namespace Net

@@ -1,0 +1,244 @@
+#include "shared/network/core/serviceinterface.h"
+
+#include "shared/network/core/callmanager.h"
+
+namespace Net
+{
+OwnedJob AccountManagementService::CreateAccountJob(OwnedRequest)
+{
+    return nullptr;
+}
+OwnedJob AccountManagementService::CreateRequestJob2(uint64_t)
+{
+    return nullptr;
+}
+OwnedJob AccountManagementService::CreateRequestJob3(uint64_t, uint64_t)
+{
+    return nullptr;
+}
+OwnedJob AccountManagementService::CreateRequestJob4(uint64_t, uint64_t)
+{
+    return nullptr;
+}
+OwnedJob AccountManagementService::CreateRequestJob5(uint64_t, uint64_t, uint64_t)
+{
+    return nullptr;
+}
+OwnedJob AccountManagementService::CreateRequestJob6(uint64_t)
+{
+    return nullptr;
+}
+OwnedJob AccountManagementService::CreateRequestJob7(uint64_t, uint64_t)
+{
+    return nullptr;
+}
+OwnedJob AccountManagementService::CreateRequestJob8(uint64_t)
+{
+    return nullptr;
+}
+OwnedJob AccountManagementService::CreateRequestJob9(uint64_t, uint64_t, uint64_t)
+{
+    return nullptr;
+}
+OwnedJob AccountManagementService::CreateRequestJob10(uint64_t)
+{
+    return nullptr;
+}
+OwnedJob AccountManagementService::CreateRequestJob11(uint64_t)
+{
+    return nullptr;
+}
+OwnedJob AccountManagementService::CreateRequestJob12(uint64_t, uint64_t)
+{
+    return nullptr;
+}
+
+OwnedJob AutomatchService::CreateStartPollingJob(uint64_t)
+{
+    return nullptr;
+}
+OwnedJob AutomatchService::CreateStopPollingJob(uint64_t)
+{
+    return nullptr;
+}
+OwnedJob AutomatchService::CreatePollJob(uint64_t)
+{
+    return nullptr;
+}
+OwnedJob AutomatchService::CreateJoinJob(uint64_t)
+{
+    return nullptr;
+}
+OwnedJob AutomatchService::CreateHostJob(uint64_t)
+{
+    return nullptr;
+}
+OwnedJob AutomatchService::CreateReportJob(uint64_t)
+{
+    return nullptr;
+}
+OwnedJob AutomatchService::CreateGetAutomatchMapsJob(OwnedRequest)
+{
+    return nullptr;
+}
+OwnedJob AutomatchService::CreateCancelJob(uint64_t)
+{
+    return nullptr;
+}
+
+OwnedJob NewsService::CreateGetTipsJob(OwnedRequest)
+{
+    return nullptr;
+}
+OwnedJob NewsService::CreateGetNewsJob(OwnedRequest)
+{
+    return nullptr;
+}
+OwnedJob NewsService::CreateGetOnlineStatsJob(OwnedRequest)
+{
+    return nullptr;
+}
+
+namespace
+{
+template <typename Service>
+void Replace(Service*& member, Service* service)
+{
+    delete member;
+    member = service;
+}
+}  // namespace
+
+ServiceInterface::~ServiceInterface()
+{
+    Replace(m_chat, static_cast<ChatService*>(nullptr));
+    Replace(m_stats, static_cast<StatsService*>(nullptr));
+    Replace(m_relationship, static_cast<RelationshipService*>(nullptr));
+    Replace(m_news, static_cast<NewsService*>(nullptr));
+    Replace(m_invitation, static_cast<InvitationService*>(nullptr));
+    Replace(m_match, static_cast<MatchService*>(nullptr));
+    Replace(m_login, static_cast<LoginService*>(nullptr));
+    Replace(m_leaderboard, static_cast<LeaderboardService*>(nullptr));
+    Replace(m_achievement, static_cast<AchievementService*>(nullptr));
+    Replace(m_voice, static_cast<VoiceService*>(nullptr));
+    Replace(m_party, static_cast<PartyService*>(nullptr));
+    Replace(m_quickMatch, static_cast<QuickMatchService*>(nullptr));
+    Replace(m_automatch, static_cast<AutomatchService*>(nullptr));
+    Replace(m_advertisement, static_cast<AdvertisementService*>(nullptr));
+    Replace(m_accountManagement, static_cast<AccountManagementService*>(nullptr));
+    Replace(m_account, static_cast<AccountService*>(nullptr));
+    Replace(m_callManager, static_cast<CallManager*>(nullptr));
+}
+
+int32_t ServiceInterface::CountServices() const
+{
+    const void* members[] = {
+        m_callManager, m_account, m_accountManagement, m_advertisement, m_automatch, m_quickMatch,
+        m_party,       m_voice,   m_achievement,       m_leaderboard,   m_login,     m_match,
+        m_invitation,  m_news,    m_relationship,      m_stats,         m_chat};
+    int32_t count = 0;
+    for (const void* member : members)
+    {
+        count += member != nullptr ? 1 : 0;
+    }
+    return count;
+}
+
+void ServiceInterface::SetCallManager(CallManager* service)
+{
+    Replace(m_callManager, service);
+}
+void ServiceInterface::SetAccountService(AccountService* service)
+{
+    Replace(m_account, service);
+}
+void ServiceInterface::SetAccountManagementService(AccountManagementService* service)
+{
+    Replace(m_accountManagement, service);
+}
+void ServiceInterface::SetAdvertisementService(AdvertisementService* service)
+{
+    Replace(m_advertisement, service);
+}
+void ServiceInterface::SetAutomatchService(AutomatchService* service)
+{
+    Replace(m_automatch, service);
+}
+void ServiceInterface::SetQuickMatchService(QuickMatchService* service)
+{
+    Replace(m_quickMatch, service);
+}
+void ServiceInterface::SetPartyService(PartyService* service)
+{
+    Replace(m_party, service);
+}
+void ServiceInterface::SetVoiceService(VoiceService* service)
+{
+    Replace(m_voice, service);
+}
+void ServiceInterface::SetAchievementService(AchievementService* service)
+{
+    Replace(m_achievement, service);
+}
+void ServiceInterface::SetLeaderboardService(LeaderboardService* service)
+{
+    Replace(m_leaderboard, service);
+}
+void ServiceInterface::SetLoginService(LoginService* service)
+{
+    Replace(m_login, service);
+}
+void ServiceInterface::SetMatchService(MatchService* service)
+{
+    Replace(m_match, service);
+}
+void ServiceInterface::SetInvitationService(InvitationService* service)
+{
+    Replace(m_invitation, service);
+}
+void ServiceInterface::SetNewsService(NewsService* service)
+{
+    Replace(m_news, service);
+}
+void ServiceInterface::SetRelationshipService(RelationshipService* service)
+{
+    Replace(m_relationship, service);
+}
+void ServiceInterface::SetStatsService(StatsService* service)
+{
+    Replace(m_stats, service);
+}
+void ServiceInterface::SetChatService(ChatService* service)
+{
+    Replace(m_chat, service);
+}
+
+bool BaseServiceSet::CheckForStartupInvitation()
+{
+    InvitationService* invitations = GetInvitationService();
+    return invitations != nullptr && invitations->FindStartupInvitation();
+}
+
+ServiceInterface* BuildServiceSet()
+{
+    auto* set = new BaseServiceSet();
+    set->SetCallManager(new CallManager());
+    set->SetAccountService(new AccountService());
+    set->SetAccountManagementService(new AccountManagementService());
+    set->SetAdvertisementService(new AdvertisementService());
+    set->SetAutomatchService(new AutomatchService());
+    set->SetQuickMatchService(new QuickMatchService());
+    set->SetPartyService(new PartyService());
+    set->SetVoiceService(new VoiceService());
+    set->SetAchievementService(new AchievementService());
+    set->SetLeaderboardService(new LeaderboardService());
+    set->SetLoginService(new LoginService());
+    set->SetMatchService(new MatchService());
+    set->SetInvitationService(new InvitationService());
+    set->SetNewsService(new NewsService());
+    set->SetRelationshipService(new RelationshipService());
+    set->SetStatsService(new StatsService());
+    set->SetChatService(new ChatService());
+    return set;
+}
+}  // namespace Net

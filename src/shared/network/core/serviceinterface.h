@@ -1,0 +1,268 @@
+#pragma once
+
+// The service set: the seventeen platform services the service objects ask for platform work,
+// each at a fixed position. Every platform service derives from a base whose operations give
+// the answer "not supported here": no job for an operation that would start work (the job
+// driver ignores an empty job, so no event follows), false or nothing for a query; a request
+// object handed over with an operation is destroyed at once. BuildServiceSet builds the set of
+// plain bases this program runs with until a platform fills the positions with its own
+// classes. Built, pumped and used on the main thread.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "shared/network/core/asyncjob.h"
+#include "shared/network/core/networkmemorypool.h"
+
+namespace Net
+{
+class CallManager;
+
+// A record a caller builds for a request (a cache's fetch request, an account to create); the
+// service that takes it keeps it inside its job.
+class ServiceRequest
+{
+public:
+    virtual ~ServiceRequest() = default;
+};
+
+using OwnedJob = std::unique_ptr<AsyncJob>;
+using OwnedRequest = std::unique_ptr<ServiceRequest>;
+
+class AccountService : public NetworkMemoryPool
+{
+public:
+    virtual ~AccountService() = default;
+};
+
+// Twelve job-creating operations: the account creation and the account-management requests.
+class AccountManagementService : public NetworkMemoryPool
+{
+public:
+    virtual ~AccountManagementService() = default;
+    virtual OwnedJob CreateAccountJob(OwnedRequest request);
+    virtual OwnedJob CreateRequestJob2(uint64_t a);
+    virtual OwnedJob CreateRequestJob3(uint64_t a, uint64_t b);
+    virtual OwnedJob CreateRequestJob4(uint64_t a, uint64_t b);
+    virtual OwnedJob CreateRequestJob5(uint64_t a, uint64_t b, uint64_t c);
+    virtual OwnedJob CreateRequestJob6(uint64_t a);
+    virtual OwnedJob CreateRequestJob7(uint64_t a, uint64_t b);
+    virtual OwnedJob CreateRequestJob8(uint64_t a);
+    virtual OwnedJob CreateRequestJob9(uint64_t a, uint64_t b, uint64_t c);
+    virtual OwnedJob CreateRequestJob10(uint64_t a);
+    virtual OwnedJob CreateRequestJob11(uint64_t a);
+    virtual OwnedJob CreateRequestJob12(uint64_t a, uint64_t b);
+};
+
+class AdvertisementService : public NetworkMemoryPool
+{
+public:
+    virtual ~AdvertisementService() = default;
+};
+
+// Eight operations of the automatch; the seventh takes the maps cache's fetch request.
+class AutomatchService : public NetworkMemoryPool
+{
+public:
+    virtual ~AutomatchService() = default;
+    virtual OwnedJob CreateStartPollingJob(uint64_t partyID);
+    virtual OwnedJob CreateStopPollingJob(uint64_t partyID);
+    virtual OwnedJob CreatePollJob(uint64_t partyID);
+    virtual OwnedJob CreateJoinJob(uint64_t matchID);
+    virtual OwnedJob CreateHostJob(uint64_t matchID);
+    virtual OwnedJob CreateReportJob(uint64_t matchID);
+    virtual OwnedJob CreateGetAutomatchMapsJob(OwnedRequest request);
+    virtual OwnedJob CreateCancelJob(uint64_t partyID);
+};
+
+// No operation besides the destructor; general heap.
+class QuickMatchService
+{
+public:
+    virtual ~QuickMatchService() = default;
+};
+
+class PartyService : public NetworkMemoryPool
+{
+public:
+    virtual ~PartyService() = default;
+};
+
+class VoiceService : public NetworkMemoryPool
+{
+public:
+    virtual ~VoiceService() = default;
+};
+
+class AchievementService : public NetworkMemoryPool
+{
+public:
+    virtual ~AchievementService() = default;
+};
+
+class LeaderboardService : public NetworkMemoryPool
+{
+public:
+    virtual ~LeaderboardService() = default;
+};
+
+// The platform login; itself a job the account hands to the service driver. The base is never
+// connected and keeps the one text the login digest is compared with.
+class LoginService : public AsyncJob
+{
+public:
+    LoginService() : AsyncJob("LoginService") {}
+    JobState Process() override { return kJobWaiting; }
+    virtual void DisableReconnect() {}
+    virtual void Disconnect() {}
+    virtual bool IsConnected() const { return false; }
+    const std::string& GetDigestText() const { return m_digestText; }
+    void SetDigestText(std::string text) { m_digestText = std::move(text); }
+
+private:
+    std::string m_digestText;
+};
+
+class MatchService : public NetworkMemoryPool
+{
+public:
+    virtual ~MatchService() = default;
+};
+
+class InvitationService : public NetworkMemoryPool
+{
+public:
+    virtual ~InvitationService() = default;
+    // Whether the program was started to accept an invitation.
+    virtual bool FindStartupInvitation() { return false; }
+};
+
+// Each operation takes the fetch request of the tips, news or online-statistics cache.
+class NewsService : public NetworkMemoryPool
+{
+public:
+    virtual ~NewsService() = default;
+    virtual OwnedJob CreateGetTipsJob(OwnedRequest request);
+    virtual OwnedJob CreateGetNewsJob(OwnedRequest request);
+    virtual OwnedJob CreateGetOnlineStatsJob(OwnedRequest request);
+};
+
+class RelationshipService : public NetworkMemoryPool
+{
+public:
+    virtual ~RelationshipService() = default;
+};
+
+class StatsService : public NetworkMemoryPool
+{
+public:
+    virtual ~StatsService() = default;
+};
+
+class ChatService : public NetworkMemoryPool
+{
+public:
+    virtual ~ChatService() = default;
+};
+
+// The seventeen positions; the set owns each member and deletes it with itself.
+class ServiceInterface
+{
+public:
+    static constexpr int32_t kServiceCount = 17;
+
+    virtual ~ServiceInterface();
+    ServiceInterface(const ServiceInterface&) = delete;
+    ServiceInterface& operator=(const ServiceInterface&) = delete;
+
+    virtual void ServiceOperation1(int32_t argument) = 0;
+    virtual void ServiceOperation2() = 0;
+    virtual bool CheckForStartupInvitation() = 0;
+    virtual bool ServiceQuery1(int32_t argument) = 0;
+    virtual bool ServiceQuery2(int32_t argument) = 0;
+    // Once per frame from the network manager: the platform's callbacks.
+    virtual void Pump() = 0;
+
+    CallManager* GetCallManager() const { return m_callManager; }
+    AccountService* GetAccountService() const { return m_account; }
+    AccountManagementService* GetAccountManagementService() const { return m_accountManagement; }
+    AdvertisementService* GetAdvertisementService() const { return m_advertisement; }
+    AutomatchService* GetAutomatchService() const { return m_automatch; }
+    QuickMatchService* GetQuickMatchService() const { return m_quickMatch; }
+    PartyService* GetPartyService() const { return m_party; }
+    VoiceService* GetVoiceService() const { return m_voice; }
+    AchievementService* GetAchievementService() const { return m_achievement; }
+    LeaderboardService* GetLeaderboardService() const { return m_leaderboard; }
+    LoginService* GetLoginService() const { return m_login; }
+    MatchService* GetMatchService() const { return m_match; }
+    InvitationService* GetInvitationService() const { return m_invitation; }
+    NewsService* GetNewsService() const { return m_news; }
+    RelationshipService* GetRelationshipService() const { return m_relationship; }
+    StatsService* GetStatsService() const { return m_stats; }
+    ChatService* GetChatService() const { return m_chat; }
+    // How many positions hold a service.
+    int32_t CountServices() const;
+
+protected:
+    ServiceInterface() = default;
+    // The builder's fills: each replaces (and deletes) what the position held.
+    void SetCallManager(CallManager* service);
+    void SetAccountService(AccountService* service);
+    void SetAccountManagementService(AccountManagementService* service);
+    void SetAdvertisementService(AdvertisementService* service);
+    void SetAutomatchService(AutomatchService* service);
+    void SetQuickMatchService(QuickMatchService* service);
+    void SetPartyService(PartyService* service);
+    void SetVoiceService(VoiceService* service);
+    void SetAchievementService(AchievementService* service);
+    void SetLeaderboardService(LeaderboardService* service);
+    void SetLoginService(LoginService* service);
+    void SetMatchService(MatchService* service);
+    void SetInvitationService(InvitationService* service);
+    void SetNewsService(NewsService* service);
+    void SetRelationshipService(RelationshipService* service);
+    void SetStatsService(StatsService* service);
+    void SetChatService(ChatService* service);
+
+    friend ServiceInterface* BuildServiceSet();
+
+private:
+    CallManager* m_callManager = nullptr;
+    AccountService* m_account = nullptr;
+    AccountManagementService* m_accountManagement = nullptr;
+    AdvertisementService* m_advertisement = nullptr;
+    AutomatchService* m_automatch = nullptr;
+    QuickMatchService* m_quickMatch = nullptr;
+    PartyService* m_party = nullptr;
+    VoiceService* m_voice = nullptr;
+    AchievementService* m_achievement = nullptr;
+    LeaderboardService* m_leaderboard = nullptr;
+    LoginService* m_login = nullptr;
+    MatchService* m_match = nullptr;
+    InvitationService* m_invitation = nullptr;
+    NewsService* m_news = nullptr;
+    RelationshipService* m_relationship = nullptr;
+    StatsService* m_stats = nullptr;
+    ChatService* m_chat = nullptr;
+};
+
+// The service set of plain bases: no platform behind it, so every feature answers "not
+// supported"; the forwarded operations do nothing and the queries answer false. Pump has no
+// platform callbacks to run.
+class BaseServiceSet : public ServiceInterface
+{
+public:
+    BaseServiceSet() = default;
+    void ServiceOperation1(int32_t) override {}
+    void ServiceOperation2() override {}
+    bool CheckForStartupInvitation() override;
+    bool ServiceQuery1(int32_t) override { return false; }
+    bool ServiceQuery2(int32_t) override { return false; }
+    void Pump() override {}
+};
+
+// The new service set (general heap), owned by the caller; its positions filled in table
+// order. A position whose allocation failed stays empty.
+ServiceInterface* BuildServiceSet();
+}  // namespace Net

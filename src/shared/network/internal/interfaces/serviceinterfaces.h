@@ -1,0 +1,124 @@
+#pragma once
+
+// The game's views of the network manager's service objects that the other interface headers
+// do not declare (account, match, relationship, leaderboard and achievement have their own).
+// An object answers here only what this program asks of it so far; the rest of each view
+// grows with the service behind it.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace Net
+{
+// The local build's compatibility record that the advertisement publishes with a match.
+struct VersionRecord
+{
+    std::string text1;
+    std::string build;
+    std::string text3;
+    uint32_t contentChecksum = 0;
+    uint32_t version = 0;
+    uint32_t engineChecksum = 0;
+    bool developer = false;
+};
+
+class AdvertisementInterface
+{
+public:
+    virtual ~AdvertisementInterface() = default;
+    // The application hands its compatibility record over once its data is loaded.
+    virtual void SetLocalVersion(const VersionRecord& record) = 0;
+    // Null until SetLocalVersion.
+    virtual const VersionRecord* GetLocalVersion() const = 0;
+};
+
+class ChatInterface
+{
+public:
+    virtual ~ChatInterface() = default;
+    // The words the chat filters out of every line (the table "Badwords").
+    virtual void SetFilterWords(std::vector<std::u16string> words) = 0;
+    virtual const std::vector<std::u16string>& GetFilterWords() const = 0;
+};
+
+class VoiceInterface
+{
+public:
+    virtual ~VoiceInterface() = default;
+    // Whether voice chat runs (never offline).
+    virtual bool IsVoiceEnabled() const = 0;
+    // Talk gating: voice goes out only while the talk key is held.
+    virtual void SetPushToTalk(bool held) = 0;
+    virtual bool GetPushToTalk() const = 0;
+    // A user's voice muted or heard on a voice channel; -1 from GetMuteState when never set.
+    virtual void SetMuteState(uint64_t userID, int32_t channel, bool muted) = 0;
+    virtual int32_t GetMuteState(uint64_t userID) const = 0;
+};
+
+class PartyInterface
+{
+public:
+    virtual ~PartyInterface() = default;
+    // The ids of the parties the local player belongs to.
+    virtual void GetParties(std::vector<uint64_t>& out) const = 0;
+    // Starts leaving a party; nothing for a party not known.
+    virtual void LeaveParty(uint64_t partyID) = 0;
+    // Starts leaving every party.
+    virtual void LeaveAllParties() = 0;
+    // No party is connecting, connected or disconnecting.
+    virtual bool AllPartiesIdle() const = 0;
+};
+
+class QuickMatchInterface
+{
+public:
+    virtual ~QuickMatchInterface() = default;
+    // Searching or hosting a quick match.
+    virtual bool IsActive() const = 0;
+    // Asks the platform for the quick match's start; false when it starts nothing.
+    virtual bool Start() = 0;
+};
+
+class AutomatchInterface
+{
+public:
+    virtual ~AutomatchInterface() = default;
+    // Asks the platform for the automatch maps; false when it starts nothing.
+    virtual bool RequestMaps() = 0;
+    // Neither polling nor building a party.
+    virtual bool IsIdle() const = 0;
+};
+
+class AccountManagementInterface
+{
+public:
+    virtual ~AccountManagementInterface() = default;
+    // Asks the platform to create an account online; false when it starts nothing.
+    virtual bool CreateOnlineAccount(const std::u16string& accountName) = 0;
+};
+
+class NewsInterface
+{
+public:
+    virtual ~NewsInterface() = default;
+};
+
+class StatsInterface
+{
+public:
+    virtual ~StatsInterface() = default;
+};
+
+class InvitationInterface
+{
+public:
+    virtual ~InvitationInterface() = default;
+};
+
+class DownloadInterface
+{
+public:
+    virtual ~DownloadInterface() = default;
+};
+}  // namespace Net

@@ -1,6 +1,0 @@
-#include "shared/network/session/networkmessage.h"
-
-namespace Net
-{
-NetworkMessage::~NetworkMessage() = default;
-}  // namespace Net

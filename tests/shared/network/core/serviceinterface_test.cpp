@@ -1,0 +1,89 @@
+#include "shared/network/core/serviceinterface.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+#include "shared/network/core/asyncjobdriver.h"
+#include "shared/network/core/callmanager.h"
+#include "shared/network/core/networkmanagerinternal.h"
+#include "shared/network/internal/interfaces/serviceinterfaces.h"
+
+namespace
+{
+// Tells the test when the service destroyed it.
+class WatchedRequest : public Net::ServiceRequest
+{
+public:
+    explicit WatchedRequest(int& destroyed) : m_destroyed(destroyed) {}
+    ~WatchedRequest() override { ++m_destroyed; }
+
+private:
+    int& m_destroyed;
+};
+
+TEST(ServiceSetTest, EveryPositionHoldsABaseThatSupportsNothing)
+{
+    std::unique_ptr<Net::ServiceInterface> set(Net::BuildServiceSet());
+    ASSERT_NE(set, nullptr);
+    EXPECT_EQ(set->CountServices(), Net::ServiceInterface::kServiceCount);
+    ASSERT_NE(set->GetCallManager(), nullptr);
+    EXPECT_EQ(set->GetCallManager()->GetCallCount(), 0u);
+    for (const int32_t argument : {-1, 0, 1, 2, 1000})
+    {
+        EXPECT_FALSE(set->ServiceQuery1(argument)) << argument;
+        EXPECT_FALSE(set->ServiceQuery2(argument)) << argument;
+        set->ServiceOperation1(argument);
+    }
+    set->ServiceOperation2();
+    set->Pump();
+    EXPECT_FALSE(set->CheckForStartupInvitation());
+    EXPECT_FALSE(set->GetLoginService()->IsConnected());
+
+    // A request handed over with an operation goes at once, with no job.
+    int destroyed = 0;
+    EXPECT_EQ(set->GetAutomatchService()->CreateGetAutomatchMapsJob(
+                  std::make_unique<WatchedRequest>(destroyed)),
+              nullptr);
+    EXPECT_EQ(set->GetAccountManagementService()->CreateAccountJob(
+                  std::make_unique<WatchedRequest>(destroyed)),
+              nullptr);
+    for (auto create : {&Net::NewsService::CreateGetTipsJob, &Net::NewsService::CreateGetNewsJob,
+                        &Net::NewsService::CreateGetOnlineStatsJob})
+    {
+        EXPECT_EQ((set->GetNewsService()->*create)(std::make_unique<WatchedRequest>(destroyed)),
+                  nullptr);
+    }
+    EXPECT_EQ(destroyed, 5);
+}
+
+// Account management, automatch and quick match are not supported by the plain services: a
+// request starts no job, so nothing runs and no event can follow.
+TEST(ServiceSetTest, UnsupportedRequestsStartNoJob)
+{
+    Net::NetworkManager* manager =
+        Net::NetworkManager::Create("AFL2", u"", 19, u"", nullptr, 0, nullptr);
+    ASSERT_NE(manager, nullptr);
+    Net::NetworkManagerInternal& internal = *Net::NetworkManagerInternal::Get();
+    EXPECT_FALSE(manager->GetAccountManagementInterface()->CreateOnlineAccount(u"Sentinel"));
+    EXPECT_FALSE(manager->GetAutomatchInterface()->RequestMaps());
+    EXPECT_FALSE(manager->GetQuickMatchInterface()->Start());
+    EXPECT_TRUE(manager->GetAutomatchInterface()->IsIdle());
+    EXPECT_FALSE(manager->GetQuickMatchInterface()->IsActive());
+    Net::AsyncJobDriver::JobList jobs;
+    internal.GetJobDriver()->CollectJobs(jobs, nullptr);
+    EXPECT_TRUE(jobs.empty());
+    manager->Update();
+    std::vector<std::string> names;
+    manager->GetRunningJobNames(names);
+    EXPECT_TRUE(names.empty());
+    for (const int32_t argument : {0, 1, 5})
+    {
+        EXPECT_FALSE(manager->ServiceQuery1(argument));
+        EXPECT_FALSE(manager->ServiceQuery2(argument));
+    }
+    EXPECT_FALSE(manager->CheckForStartupInvitation());
+    Net::NetworkManager::Destroy();
+}
+}  // namespace
