@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "shared/network/core/accountevents.h"
+#include "shared/network/core/listener.h"
 #include "shared/network/internal/interfaces/networkmanager.h"
 #include "support/tempfolder.h"
 

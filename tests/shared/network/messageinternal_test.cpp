@@ -48,17 +48,13 @@ public:
     std::vector<Sent> sent;
 };
 
-class MessageCollector : public Net::Listener
+// Listens on the match channel and on the channel nobody created, so that only the message
+// object decides what is raised.
+class MessageCollector : public Net::MessageListener
 {
 public:
-    MessageCollector() : Listener(Net::kListenerMessage) {}
-    void OnEvent(const Net::Event& event) override
-    {
-        if (const Net::MessageEvent* message = Net::AsMessageEvent(event))
-        {
-            seen.push_back(*message);
-        }
-    }
+    MessageCollector() : MessageListener(std::vector<uint32_t>{Net::kMatchChannel, kUnknown}) {}
+    void OnMessageEvent(const Net::MessageEvent& event) override { seen.push_back(event); }
     std::vector<Net::MessageEvent> seen;
 };
 
