@@ -324,6 +324,16 @@ fescreenpicturetext="$fescreenpictures pictures"
 fefailed=$(fetraced "UI -- scripts/tour_frontend.lua")
 # The tour's trace lines outlive its user folder, for the report of a failed run.
 fetrace=$( [ -n "$consoletrace" ] && grep -E "UI -- |FE -- " "$consoletrace" 2>/dev/null)
+# The network manager's life in run 5, as it traced it: what it was built with, and every
+# object built and deleted in the order of docs/design/network.md.
+netbuilt=$( [ -n "$consoletrace" ] && sed -n 's/.*NET -- NetworkManager: built (\(.*\))\(, offline\)*$/\1\2/p' "$consoletrace" 2>/dev/null | head -n 1)
+netorder=$( [ -n "$consoletrace" ] && sed -n 's/.*NET -- NetworkManager: \(built\|deleted\) \([a-z ]*\)$/\1 \2/p' "$consoletrace" 2>/dev/null | tr '\n' ',')
+netexpected="built datastore,built job driver,built cache driver,built service driver,built service set,built account,built news,built chat,built relationship,built leaderboard,built achievement,built advertisement,built message,built stats,built account management,built invitation,built download,built session manager,built match,built automatch,built party,built quick match,built voice,deleted voice,deleted quick match,deleted party,deleted automatch,deleted match,deleted session manager,deleted download,deleted invitation,deleted account management,deleted stats,deleted message,deleted advertisement,deleted achievement,deleted leaderboard,deleted relationship,deleted chat,deleted news,deleted account,deleted service driver,deleted cache driver,deleted job driver,deleted datastore,deleted service set,"
+if [ -n "$netbuilt" ] && [ "$netorder" = "$netexpected" ] && [ -n "$(fetraced "NET -- NetworkManager: torn down")" ]; then
+  netline="manager built and torn down in order (${netbuilt%, offline})${netbuilt#"${netbuilt%, offline}"}"
+else
+  netline="manager life NOT as ordered (built: ${netbuilt:-not traced})"
+fi
 rm -rf "$feuser"
 echo "afl2: run 6: recording a skirmish between two computer players (scripts/skirmish_record.lua)..."
 XDG_DATA_HOME="$skirmishuser" "$program" -Init scripts/skirmish_record.lua \
@@ -697,16 +707,6 @@ line "presented playback (4b):" "${pverified:-none} frames' checksums verified w
 line "console (run 5):" "${consolelines} standard-input lines run (print(6 * 7) printed 42: ${consoleanswer}), ${listed} key binding listed, ${refused} bad key name refused; front end started ${fethread}"
 printf '  %-18s %s\n' "front end:" "${feskip}, ${feloading}, ${femenu}, ${fechain} (${fetransitions} transitions), ${fequit}, ${fepicturetext}"
 printf '  %-18s %s\n' "front end screens:" "${felicence}, ${fecredits}, ${feoptions}, ${fetooltip}, ${fescreenpicturetext}"
-# The network manager's life in run 5, as it traced it: what it was built with, and every
-# object built and deleted in the order of docs/design/network.md.
-netbuilt=$( [ -n "$consoletrace" ] && sed -n 's/.*NET -- NetworkManager: built (\(.*\))\(, offline\)*$/\1\2/p' "$consoletrace" 2>/dev/null | head -n 1)
-netorder=$( [ -n "$consoletrace" ] && sed -n 's/.*NET -- NetworkManager: \(built\|deleted\) \([a-z ]*\)$/\1 \2/p' "$consoletrace" 2>/dev/null | tr '\n' ',')
-netexpected="built datastore,built job driver,built cache driver,built service driver,built service set,built account,built news,built chat,built relationship,built leaderboard,built achievement,built advertisement,built message,built stats,built account management,built invitation,built download,built session manager,built match,built automatch,built party,built quick match,built voice,deleted voice,deleted quick match,deleted party,deleted automatch,deleted match,deleted session manager,deleted download,deleted invitation,deleted account management,deleted stats,deleted message,deleted advertisement,deleted achievement,deleted leaderboard,deleted relationship,deleted chat,deleted news,deleted account,deleted service driver,deleted cache driver,deleted job driver,deleted datastore,deleted service set,"
-if [ -n "$netbuilt" ] && [ "$netorder" = "$netexpected" ] && [ -n "$(fetraced "NET -- NetworkManager: torn down")" ]; then
-  netline="manager built and torn down in order (${netbuilt%, offline})${netbuilt#"${netbuilt%, offline}"}"
-else
-  netline="manager life NOT as ordered (built: ${netbuilt:-not traced})"
-fi
 printf '  %-18s %s\n' "network:" "$netline"
 [ "$fepictures" -gt 0 ] && line "front-end pictures:" "$(realpath "$fecopies")/frontend_*.png"
 line "exit codes:" "record ${code1}, playback ${code2}, resumed ${code3}, presented ${code4} (played ${code4b}), console ${code5}, campaign ${code9}"
