@@ -15,6 +15,9 @@ namespace Net
 {
 namespace
 {
+// The socket part is the 16-byte IPv4 form: family, port, address, zero padding.
+static_assert(sizeof(sockaddr_in) == 16);
+
 std::atomic<const SteamAddress::LocalMachine*> g_localMachine{nullptr};
 
 constexpr std::string_view kLanPrefix = "lan://";
