@@ -1,0 +1,1 @@
+afl2_fuzz(fuzz_steamaddress SOURCES fuzz_steamaddress.cpp DEPS shared_network_steam)
