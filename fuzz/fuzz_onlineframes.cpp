@@ -52,7 +52,8 @@ void Drain(FrameReader& reader, std::span<const uint8_t> stream, std::vector<Eve
             std::vector<uint8_t> encoded;
             Check(WriteFrame(encoded, frame.kind, frame.callId, frame.body));
             Check(after - before == encoded.size() && after <= stream.size());
-            Check(std::equal(encoded.begin(), encoded.end(), stream.begin() + before));
+            Check(std::equal(encoded.begin(), encoded.end(),
+                             stream.begin() + static_cast<ptrdiff_t>(before)));
             events.push_back({status, FrameError::None, frame.callId, after});
             continue;
         }

@@ -101,9 +101,9 @@ TEST(OnlineFrameReaderTest, LengthsAreCheckedAgainstTheHeaderAndTheLimit)
         FrameError error;  // None: accepted
     };
     const Case cases[] = {
-        {kMaxFrameBytes, FrameError::None},
+        {262144, FrameError::None},  // 256 KiB
         {kFrameHeaderBytes, FrameError::None},
-        {kMaxFrameBytes + 1, FrameError::LengthTooLong},
+        {262145, FrameError::LengthTooLong},
         {0xFFFFFFFF, FrameError::LengthTooLong},
         {kFrameHeaderBytes - 1, FrameError::LengthTooShort},
         {0, FrameError::LengthTooShort},
@@ -197,11 +197,8 @@ TEST(OnlineBodyFieldsTest, TextsAreBoundedOnBothSides)
         bool accepted;
     };
     const Case cases[] = {
-        {kMaxKeyBytes, 0, true},
-        {kMaxKeyBytes, 255, true},
-        {kMaxKeyBytes, 256, false},
-        {kMaxValueBytes, 8 * 1024, true},
-        {kMaxValueBytes, 8 * 1024 + 1, false},
+        {kMaxKeyBytes, 0, true},      {kMaxKeyBytes, 255, true},     {kMaxKeyBytes, 256, false},
+        {kMaxValueBytes, 8192, true}, {kMaxValueBytes, 8193, false},
     };
     for (const Case& c : cases)
     {
@@ -241,8 +238,8 @@ TEST(OnlineBodyFieldsTest, CountsAreBoundedByTheLimitAndTheBytesLeft)
     };
     // Members of 8 bytes each, at most 250.
     const Case cases[] = {
-        {250, 250 * 8, true},
-        {251, 251 * 8, false},
+        {250, size_t{250} * 8, true},
+        {251, size_t{251} * 8, false},
         {3, 23, false},
         {0xFFFFFFFF, 64, false},
     };

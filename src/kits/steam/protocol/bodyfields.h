@@ -15,11 +15,11 @@
 
 namespace SteamKit::Protocol
 {
-inline constexpr size_t kMaxKeyBytes = 255;         // a lobby or member data key, a user name
-inline constexpr size_t kMaxValueBytes = 8 * 1024;  // a data value, a chat message
+inline constexpr size_t kMaxKeyBytes = 255;  // a lobby or member data key, a user name
+inline constexpr size_t kMaxValueBytes = size_t{8} * 1024;  // a data value, a chat message
 inline constexpr size_t kMaxLobbyKeys = 256;
 inline constexpr size_t kMaxLobbyMembers = 250;
-inline constexpr size_t kMaxFileBytes = 1024 * 1024;
+inline constexpr size_t kMaxFileBytes = size_t{1024} * 1024;
 
 // A text of at most `limit` bytes; false, and `text` unchanged, when it is longer or cut short.
 bool ReadBoundedText(base::ByteReader& reader, std::string& text, size_t limit);

@@ -20,7 +20,7 @@
 namespace SteamKit::Protocol
 {
 inline constexpr size_t kFrameHeaderBytes = 10;
-inline constexpr size_t kMaxFrameBytes = 256 * 1024;
+inline constexpr size_t kMaxFrameBytes = size_t{256} * 1024;
 inline constexpr size_t kMaxBodyBytes = kMaxFrameBytes - kFrameHeaderBytes;
 
 // Control kinds sit below 0x100; calls are grouped by the interface they serve, 0x100 apart, so
