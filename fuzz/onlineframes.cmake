@@ -1,0 +1,1 @@
+afl2_fuzz(fuzz_onlineframes SOURCES fuzz_onlineframes.cpp DEPS kit_steam_protocol)
