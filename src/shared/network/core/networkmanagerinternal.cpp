@@ -222,14 +222,24 @@ void NetworkManagerInternal::Build(std::unique_ptr<FileAccessor> fileAccessor)
     TraceBuilt(m_serviceSet, "service set");
 
     m_account = PoolNew<AccountInternal>(
-        m_serviceDriver, m_serviceSet != nullptr ? m_serviceSet->GetLoginService() : nullptr);
+        m_serviceDriver, m_serviceSet != nullptr ? m_serviceSet->GetLoginService() : nullptr,
+        m_serviceSet != nullptr ? m_serviceSet->GetAccountService() : nullptr);
     TraceBuilt(m_account, "account");
     m_news = PoolNew<NewsInternal>();
     TraceBuilt(m_news, "news");
     m_chat = PoolNew<ChatInternal>();
     TraceBuilt(m_chat, "chat");
-    m_relationship = PoolNew<RelationshipInternal>();
+    m_relationship = PoolNew<RelationshipInternal>(
+        m_serviceSet != nullptr ? m_serviceSet->GetRelationshipService() : nullptr);
     TraceBuilt(m_relationship, "relationship");
+    if (m_relationship != nullptr)
+    {
+        m_relationship->RegisterCaches(m_cacheDriver);
+        if (m_account != nullptr)
+        {
+            m_account->LinkRelationship(m_relationship);
+        }
+    }
     m_leaderboard = PoolNew<LeaderboardInternal>();
     TraceBuilt(m_leaderboard, "leaderboard");
     m_achievement = PoolNew<AchievementInternal>();
