@@ -225,9 +225,11 @@ void NetworkManagerInternal::Build(std::unique_ptr<FileAccessor> fileAccessor)
         m_serviceDriver, m_serviceSet != nullptr ? m_serviceSet->GetLoginService() : nullptr,
         m_serviceSet != nullptr ? m_serviceSet->GetAccountService() : nullptr);
     TraceBuilt(m_account, "account");
-    m_news = PoolNew<NewsInternal>();
+    m_news =
+        PoolNew<NewsInternal>(m_serviceSet != nullptr ? m_serviceSet->GetNewsService() : nullptr);
     TraceBuilt(m_news, "news");
-    m_chat = PoolNew<ChatInternal>();
+    m_chat =
+        PoolNew<ChatInternal>(m_serviceSet != nullptr ? m_serviceSet->GetChatService() : nullptr);
     TraceBuilt(m_chat, "chat");
     m_relationship = PoolNew<RelationshipInternal>(
         m_serviceSet != nullptr ? m_serviceSet->GetRelationshipService() : nullptr);
@@ -244,7 +246,8 @@ void NetworkManagerInternal::Build(std::unique_ptr<FileAccessor> fileAccessor)
     TraceBuilt(m_leaderboard, "leaderboard");
     m_achievement = PoolNew<AchievementInternal>();
     TraceBuilt(m_achievement, "achievement");
-    m_advertisement = PoolNew<AdvertisementInternal>();
+    m_advertisement = PoolNew<AdvertisementInternal>(
+        m_serviceSet != nullptr ? m_serviceSet->GetAdvertisementService() : nullptr);
     TraceBuilt(m_advertisement, "advertisement");
     m_message = PoolNew<MessageInternal>();
     TraceBuilt(m_message, "message");
@@ -264,7 +267,8 @@ void NetworkManagerInternal::Build(std::unique_ptr<FileAccessor> fileAccessor)
 
     m_match = PoolNew<MatchInternal>();
     TraceBuilt(m_match, "match");
-    m_automatch = PoolNew<AutomatchInternal>();
+    m_automatch = PoolNew<AutomatchInternal>(
+        m_serviceSet != nullptr ? m_serviceSet->GetAutomatchService() : nullptr);
     TraceBuilt(m_automatch, "automatch");
     m_party = PoolNew<PartyInternal>();
     TraceBuilt(m_party, "party");
@@ -272,6 +276,20 @@ void NetworkManagerInternal::Build(std::unique_ptr<FileAccessor> fileAccessor)
     TraceBuilt(m_quickMatch, "quick match");
     m_voice = PoolNew<VoiceInternal>();
     TraceBuilt(m_voice, "voice");
+
+    // The stepped caches, which the cache driver runs on every update.
+    if (m_news != nullptr)
+    {
+        m_news->RegisterCaches(m_cacheDriver);
+    }
+    if (m_chat != nullptr)
+    {
+        m_chat->RegisterCaches(m_cacheDriver);
+    }
+    if (m_advertisement != nullptr)
+    {
+        m_advertisement->RegisterCaches(m_cacheDriver);
+    }
 
     if (m_serviceDriver != nullptr)
     {

@@ -8,8 +8,12 @@
 #include "shared/network/core/accountcaches.h"
 #include "shared/network/core/accountevents.h"
 #include "shared/network/core/accountinternal.h"
+#include "shared/network/core/advertisementevents.h"
+#include "shared/network/core/advertisementinternal.h"
+#include "shared/network/core/chatinternal.h"
 #include "shared/network/core/listener.h"
 #include "shared/network/core/networkclock.h"
+#include "shared/network/core/newscaches.h"
 #include "shared/network/core/relationshipcache.h"
 #include "shared/network/core/relationshipevents.h"
 #include "shared/network/core/relationshipinternal.h"
@@ -219,5 +223,151 @@ TEST_F(RelationshipCacheTest, StatusOfAFriendMovesItsOnlineState)
     Heard heard;
     statuses.Answer(5000, 0);
     EXPECT_TRUE(heard.log.empty());
+}
+
+Net::NewsItem Item(std::u16string title)
+{
+    Net::NewsItem item;
+    item.title = std::move(title);
+    item.description = u"text";
+    item.date = u"2027-01-03";
+    item.guid = u"g";
+    item.link = u"l";
+    item.icon = "i";
+    item.kind = Net::NewsItem::kUpdate;
+    return item;
+}
+
+TEST(NewsCacheTest, StoreNewsMarksOnlyChangedItemsNew)
+{
+    CalendarClock clock;
+    Net::NewsCache news;
+    Net::NewsCache::Entry& entry = *news.Find();
+    Heard heard;
+    news.StoreNews(entry, {Item(u"One"), Item(u"Two")}, u"d1");
+    EXPECT_TRUE(entry.items[0].isNew);
+    EXPECT_TRUE(entry.items[1].isNew);
+    news.StoreNews(entry, {Item(u"One"), Item(u"Two")}, u"d2");
+    EXPECT_FALSE(entry.items[0].isNew);
+    EXPECT_FALSE(entry.items[1].isNew);
+    news.StoreNews(entry, {Item(u"One"), Item(u"Twp"), Item(u"Three")}, u"d3");
+    EXPECT_FALSE(entry.items[0].isNew);
+    EXPECT_TRUE(entry.items[1].isNew);
+    EXPECT_TRUE(entry.items[2].isNew);
+    EXPECT_EQ(entry.feedDate, u"d3");
+    EXPECT_EQ(entry.GetState(), Net::kCacheStateValid);
+    EXPECT_FALSE(entry.IsPending());
+    EXPECT_EQ(heard.log, (std::vector<std::string>{"2:2", "2:2", "2:2"}));
+}
+
+TEST(AdvertisementCacheTest, BuildListCountsOpenSlotsInTheCopyOnly)
+{
+    CalendarClock clock;
+    Net::AdvertisementInternal owner;
+    Net::AdvertisementCache& cache = owner.GetAdvertisementCache();
+    Net::AdvertisementCache::Entry& entry = *cache.Find();
+    Net::AdvertisementInfo info;
+    info.matchID = 9;
+    info.hostUserID = 1;
+    info.maxPlayerCount = 8;
+    for (const int32_t status : {0, 1, 2, 3, 6, 5})
+    {
+        Net::MatchSlotInfo slot;
+        slot.status = status;
+        info.slots.push_back(slot);
+    }
+    EXPECT_TRUE(Net::AdvertisementCache::AddOrUpdate(entry, info));
+    EXPECT_FALSE(Net::AdvertisementCache::AddOrUpdate(entry, info));
+    EXPECT_EQ(entry.advertisements.at(0).slots.at(5).slotIndex, 5);
+    std::vector<Net::AdvertisementInfo> list;
+    cache.BuildList(entry, list);
+    ASSERT_EQ(list.size(), 1u);
+    EXPECT_EQ(list[0].maxPlayerCount, 3u);
+    EXPECT_EQ(entry.advertisements[0].maxPlayerCount, 8u);
+    Net::AdvertisementCache::RetainOnly(entry, {8});
+    EXPECT_TRUE(entry.advertisements.empty());
+}
+
+TEST(AdvertisementCacheTest, SlotPingsComeFromThePingCache)
+{
+    CalendarClock clock;
+    Net::AdvertisementInternal owner;
+    Net::PingCache& pings = owner.GetPingCache();
+    pings.Store(1, 40);  // the host
+    pings.Store(2, 70);
+    Net::AdvertisementInfo info;
+    info.hostUserID = 1;
+    const struct
+    {
+        uint64_t user;
+        uint16_t toHost;
+        uint16_t ping;
+        bool estimated;
+    } slots[] = {
+        {0, 0, 0, false},       // empty slot
+        {2, 0, 70, false},      // measured
+        {3, 25, 0, false},      // never measured
+        {4, 25, 65, true},      // failed: estimated through the host
+        {5, 0, 0xFFFF, false},  // failed, no ping to the host
+    };
+    for (const auto& s : slots)
+    {
+        Net::MatchSlotInfo slot;
+        slot.userID = s.user;
+        slot.pingToHostMS = s.toHost;
+        slot.currentPingMS = 999;
+        info.slots.push_back(slot);
+    }
+    for (const uint64_t failed : {4, 5})
+    {
+        pings.OnFetchFailed(pings.Find(failed));
+    }
+    owner.RefreshSlotPings(info);
+    for (size_t i = 0; i < info.slots.size(); ++i)
+    {
+        EXPECT_EQ(info.slots[i].currentPingMS, slots[i].ping) << i;
+        EXPECT_EQ(info.slots[i].pingEstimated, slots[i].estimated) << i;
+    }
+}
+
+TEST(PingCacheTest, StoreOfAnUnknownUserIsValidForever)
+{
+    CalendarClock clock;
+    Net::PingCache pings;
+    Heard heard;
+    const Net::PingCache::Entry* entry = pings.Store(77, 120);
+    ASSERT_NE(entry, nullptr);
+    EXPECT_EQ(entry->GetState(), Net::kCacheStateValid);
+    EXPECT_EQ(entry->ping, 120);
+    EXPECT_EQ(entry->measured, 1);
+    EXPECT_EQ(heard.log, (std::vector<std::string>{"4:3"}));
+    clock.seconds += 100'000'000;
+    EXPECT_EQ(pings.Find(77), entry);
+    EXPECT_TRUE(pings.GetPendingKeys().empty());
+    // A stored ping leaves an awaited entry awaited.
+    pings.Find(78);
+    EXPECT_EQ(pings.Store(78, 30)->GetState(), Net::kCacheStateUnknown);
+}
+
+TEST(ChatChannelCacheTest, AnswerMergesIntoTheChannelRecords)
+{
+    CalendarClock clock;
+    Net::ChatInternal chat;
+    auto channel = [](uint64_t id, std::u16string name, int32_t members)
+    {
+        Net::ChatChannelEntry entry;
+        entry.channelID = id;
+        entry.name = std::move(name);
+        entry.memberCount = members;
+        return entry;
+    };
+    chat.UpdateChannels({channel(1, u"one", 1), channel(2, u"two", 2)});
+    Net::ChatChannelCache::Entry& entry = *chat.GetChannelCache().Find();
+    entry.channels = {channel(3, u"three", 3), channel(2, u"deux", 5)};
+    Heard heard;
+    chat.GetChannelCache().OnFetchSucceeded(&entry);
+    EXPECT_EQ(chat.GetChannelRecords(), (std::vector<Net::ChatChannelEntry>{
+                                            channel(2, u"deux", 5), channel(3, u"three", 3)}));
+    EXPECT_EQ(heard.log, (std::vector<std::string>{"1:5"}));
 }
 }  // namespace
