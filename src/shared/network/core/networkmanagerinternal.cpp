@@ -234,13 +234,9 @@ void NetworkManagerInternal::Build(std::unique_ptr<FileAccessor> fileAccessor)
     m_relationship = PoolNew<RelationshipInternal>(
         m_serviceSet != nullptr ? m_serviceSet->GetRelationshipService() : nullptr);
     TraceBuilt(m_relationship, "relationship");
-    if (m_relationship != nullptr)
+    if (m_relationship != nullptr && m_account != nullptr)
     {
-        m_relationship->RegisterCaches(m_cacheDriver);
-        if (m_account != nullptr)
-        {
-            m_account->LinkRelationship(m_relationship);
-        }
+        m_account->LinkRelationship(m_relationship);
     }
     m_leaderboard = PoolNew<LeaderboardInternal>();
     TraceBuilt(m_leaderboard, "leaderboard");
@@ -285,6 +281,10 @@ void NetworkManagerInternal::Build(std::unique_ptr<FileAccessor> fileAccessor)
     if (m_chat != nullptr)
     {
         m_chat->RegisterCaches(m_cacheDriver);
+    }
+    if (m_relationship != nullptr)
+    {
+        m_relationship->RegisterCaches(m_cacheDriver);
     }
     if (m_advertisement != nullptr)
     {
