@@ -15,8 +15,36 @@ inline constexpr int32_t kAccountEventConnect = 2;
 inline constexpr int32_t kAccountEventSelectProfile = 5;
 inline constexpr int32_t kAccountEventOverlay = 10;
 inline constexpr int32_t kAccountEventSignedOut = 12;
+inline constexpr int32_t kAccountEventGetUserID = 8;
+inline constexpr int32_t kAccountEventGetUserName = 9;
 inline constexpr int32_t kAccountEventSetUserTitleData = 18;
 inline constexpr int32_t kAccountEventGetUserTitleData = 19;
+
+// Type 8: the id of a user name arrived.
+class GetUserIDEvent : public AccountEvent
+{
+public:
+    GetUserIDEvent(std::u16string userName, uint64_t id)
+        : AccountEvent(kAccountEventGetUserID, 1), name(std::move(userName)), userID(id)
+    {
+    }
+
+    std::u16string name;
+    uint64_t userID;
+};
+
+// Type 9: the name of a user id arrived.
+class GetUserNameEvent : public AccountEvent
+{
+public:
+    GetUserNameEvent(uint64_t id, std::u16string userName)
+        : AccountEvent(kAccountEventGetUserName, 1), userID(id), name(std::move(userName))
+    {
+    }
+
+    uint64_t userID;
+    std::u16string name;
+};
 
 // Type 10: the platform overlay was shown or hidden.
 class OverlayVisibilityToggledEvent : public AccountEvent

@@ -2,13 +2,21 @@
 
 #include "shared/network/core/asyncjobdriver.h"
 #include "shared/network/core/listener.h"
+#include "shared/network/core/relationshipinternal.h"
 #include "shared/network/core/serviceinterface.h"
 
 namespace Net
 {
-AccountInternal::AccountInternal(AsyncJobDriver* serviceDriver, LoginService* login)
-    : AsyncJob("AccountInternal"), m_login(login)
+AccountInternal::AccountInternal(AsyncJobDriver* serviceDriver, LoginService* login,
+                                 AccountService* service)
+    : AsyncJob("AccountInternal"),
+      m_login(login),
+      m_userIDs(service),
+      m_userNames(service),
+      m_userStatuses(service)
 {
+    m_userIDs.SetUserNameCache(&m_userNames);
+    m_userNames.SetUserIDCache(&m_userIDs);
     if (serviceDriver != nullptr)
     {
         serviceDriver->RegisterJob(m_login);
@@ -17,6 +25,15 @@ AccountInternal::AccountInternal(AsyncJobDriver* serviceDriver, LoginService* lo
 }
 
 AccountInternal::~AccountInternal() = default;
+
+void AccountInternal::LinkRelationship(RelationshipInternal* relationship)
+{
+    m_userStatuses.SetOwners(relationship != nullptr ? this : nullptr, relationship);
+    if (relationship != nullptr)
+    {
+        relationship->GetRelationshipCache().SetAccountCaches(&m_userNames, &m_userIDs);
+    }
+}
 
 void AccountInternal::Disconnect()
 {

@@ -7,20 +7,24 @@
 // listeners each frame. On construction it also hands the service set's login service to the
 // service driver, not owned.
 
+#include "shared/network/core/accountcaches.h"
 #include "shared/network/core/asyncjob.h"
 #include "shared/network/internal/interfaces/accountinterface.h"
 #include "shared/network/internal/interfaces/networkmanager.h"
 
 namespace Net
 {
+class AccountService;
 class AsyncJobDriver;
 class LoginService;
+class RelationshipInternal;
 
 class AccountInternal : public AccountInterface, public UserService, public AsyncJob
 {
 public:
-    // Either may be null.
-    AccountInternal(AsyncJobDriver* serviceDriver, LoginService* login);
+    // Any may be null.
+    AccountInternal(AsyncJobDriver* serviceDriver, LoginService* login,
+                    AccountService* service = nullptr);
     ~AccountInternal() override;
 
     // Stops the login service's reconnecting and disconnects it.
@@ -52,7 +56,18 @@ public:
     // Delivers the offline account's events to the listener registry; runs every frame.
     JobState Process() override;
 
+    // The account caches. None is stepped: they fill through their store operations.
+    UserIDCache& GetUserIDCache() { return m_userIDs; }
+    UserNameCache& GetUserNameCache() { return m_userNames; }
+    UserStatusCache& GetUserStatusCache() { return m_userStatuses; }
+    // Links the caches with the friends object: the status cache's friend notifications and
+    // the names of the relationships it adds. Null unlinks.
+    void LinkRelationship(RelationshipInternal* relationship);
+
 private:
     LoginService* m_login;  // the service set's; not owned
+    UserIDCache m_userIDs;
+    UserNameCache m_userNames;
+    UserStatusCache m_userStatuses;
 };
 }  // namespace Net

@@ -82,6 +82,23 @@ CacheEntry* Cache::ForceRefresh(uint64_t key)
     return entry;
 }
 
+CacheEntry* Cache::Insert(uint64_t key)
+{
+    if (CacheEntry* entry = UInt64MapFind(m_entries, key))
+    {
+        return entry;
+    }
+    CacheEntry* entry = CreateEntry(key);
+    if (entry == nullptr)
+    {
+        dbTracef("Cache::Insert - error, %s has no room for a new entry (key %llu)",
+                 GetName().c_str(), static_cast<unsigned long long>(key));
+        return nullptr;
+    }
+    m_entries.emplace(key, entry);
+    return entry;
+}
+
 CacheEntry* Cache::AddEntry(uint64_t key, const char* method)
 {
     CacheEntry* entry = CreateEntry(key);

@@ -122,6 +122,12 @@ public:
     int64_t GetLastFetchTime() const { return m_lastFetchTime; }
 
 protected:
+    // The entry of the key, created when missing without queuing a fetch: for the store
+    // operations, which bring their own value. Null, with a trace, as for Find.
+    CacheEntry* Insert(uint64_t key);
+    // Sets the state of an entry without completing it.
+    static void SetState(CacheEntry* entry, CacheState state) { entry->m_state = state; }
+
     // A new entry of the concrete type (see CacheEntry's constructor), owned by the caller;
     // null when the network pool is exhausted.
     virtual CacheEntry* CreateEntry(uint64_t key) = 0;

@@ -222,19 +222,28 @@ void NetworkManagerInternal::Build(std::unique_ptr<FileAccessor> fileAccessor)
     TraceBuilt(m_serviceSet, "service set");
 
     m_account = PoolNew<AccountInternal>(
-        m_serviceDriver, m_serviceSet != nullptr ? m_serviceSet->GetLoginService() : nullptr);
+        m_serviceDriver, m_serviceSet != nullptr ? m_serviceSet->GetLoginService() : nullptr,
+        m_serviceSet != nullptr ? m_serviceSet->GetAccountService() : nullptr);
     TraceBuilt(m_account, "account");
-    m_news = PoolNew<NewsInternal>();
+    m_news =
+        PoolNew<NewsInternal>(m_serviceSet != nullptr ? m_serviceSet->GetNewsService() : nullptr);
     TraceBuilt(m_news, "news");
-    m_chat = PoolNew<ChatInternal>();
+    m_chat =
+        PoolNew<ChatInternal>(m_serviceSet != nullptr ? m_serviceSet->GetChatService() : nullptr);
     TraceBuilt(m_chat, "chat");
-    m_relationship = PoolNew<RelationshipInternal>();
+    m_relationship = PoolNew<RelationshipInternal>(
+        m_serviceSet != nullptr ? m_serviceSet->GetRelationshipService() : nullptr);
     TraceBuilt(m_relationship, "relationship");
+    if (m_relationship != nullptr && m_account != nullptr)
+    {
+        m_account->LinkRelationship(m_relationship);
+    }
     m_leaderboard = PoolNew<LeaderboardInternal>();
     TraceBuilt(m_leaderboard, "leaderboard");
     m_achievement = PoolNew<AchievementInternal>();
     TraceBuilt(m_achievement, "achievement");
-    m_advertisement = PoolNew<AdvertisementInternal>();
+    m_advertisement = PoolNew<AdvertisementInternal>(
+        m_serviceSet != nullptr ? m_serviceSet->GetAdvertisementService() : nullptr);
     TraceBuilt(m_advertisement, "advertisement");
     m_message = PoolNew<MessageInternal>();
     TraceBuilt(m_message, "message");
@@ -254,7 +263,8 @@ void NetworkManagerInternal::Build(std::unique_ptr<FileAccessor> fileAccessor)
 
     m_match = PoolNew<MatchInternal>();
     TraceBuilt(m_match, "match");
-    m_automatch = PoolNew<AutomatchInternal>();
+    m_automatch = PoolNew<AutomatchInternal>(
+        m_serviceSet != nullptr ? m_serviceSet->GetAutomatchService() : nullptr);
     TraceBuilt(m_automatch, "automatch");
     m_party = PoolNew<PartyInternal>();
     TraceBuilt(m_party, "party");
@@ -262,6 +272,24 @@ void NetworkManagerInternal::Build(std::unique_ptr<FileAccessor> fileAccessor)
     TraceBuilt(m_quickMatch, "quick match");
     m_voice = PoolNew<VoiceInternal>();
     TraceBuilt(m_voice, "voice");
+
+    // The stepped caches, which the cache driver runs on every update.
+    if (m_news != nullptr)
+    {
+        m_news->RegisterCaches(m_cacheDriver);
+    }
+    if (m_chat != nullptr)
+    {
+        m_chat->RegisterCaches(m_cacheDriver);
+    }
+    if (m_relationship != nullptr)
+    {
+        m_relationship->RegisterCaches(m_cacheDriver);
+    }
+    if (m_advertisement != nullptr)
+    {
+        m_advertisement->RegisterCaches(m_cacheDriver);
+    }
 
     if (m_serviceDriver != nullptr)
     {

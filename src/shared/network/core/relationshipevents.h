@@ -41,6 +41,7 @@ public:
     GetRelationshipEvent() : RelationshipEvent(kType, 1) {}
 
     uint64_t userId = 0;
+    // Every record, the lists in kind order (a record's status is its list).
     std::vector<RelationshipRecord> relationships;
 };
 
@@ -81,5 +82,31 @@ class IgnoreEvent : public RelationshipRequestEvent<5>
 };
 class ClearRelationshipEvent : public RelationshipRequestEvent<6>
 {
+};
+// Type 1: relationship records changed (no payload).
+inline constexpr int32_t kRelationshipEventChanged = 1;
+
+// Types 16 and 17: a friend came online or went offline.
+template <int32_t Type>
+class FriendPresenceEvent : public RelationshipEvent
+{
+public:
+    static constexpr int32_t kType = Type;
+
+    explicit FriendPresenceEvent(uint64_t friendID) : RelationshipEvent(Type, 1), userID(friendID)
+    {
+    }
+
+    uint64_t userID;
+};
+class FriendOnlineReceivedEvent : public FriendPresenceEvent<16>
+{
+public:
+    using FriendPresenceEvent::FriendPresenceEvent;
+};
+class FriendOfflineReceivedEvent : public FriendPresenceEvent<17>
+{
+public:
+    using FriendPresenceEvent::FriendPresenceEvent;
 };
 }  // namespace Net

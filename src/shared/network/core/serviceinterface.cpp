@@ -2,8 +2,53 @@
 
 #include "shared/network/core/callmanager.h"
 
+#include "engine/debug/trace.h"
+
 namespace Net
 {
+CacheAsync* AdoptFetchJob(OwnedJob job, const Cache& cache)
+{
+    if (job == nullptr)
+    {
+        return nullptr;
+    }
+    if (dynamic_cast<CacheAsync*>(job.get()) == nullptr)
+    {
+        dbTracef("NET -- %s: error, the service answered job %s, not a fetch job",
+                 cache.GetName().c_str(), job->GetName().c_str());
+        return nullptr;
+    }
+    return static_cast<CacheAsync*>(job.release());
+}
+
+OwnedJob AccountService::CreateGetUserIDJob(OwnedRequest)
+{
+    return nullptr;
+}
+OwnedJob AccountService::CreateGetUserNameJob(OwnedRequest)
+{
+    return nullptr;
+}
+OwnedJob AccountService::CreateGetUserStatusJob(OwnedRequest)
+{
+    return nullptr;
+}
+OwnedJob AdvertisementService::Create_FindAdvertisementsAsync(OwnedRequest)
+{
+    return nullptr;
+}
+OwnedJob AdvertisementService::Create_GetPingAsync(OwnedRequest)
+{
+    return nullptr;
+}
+OwnedJob RelationshipService::CreateGetRelationshipJob(OwnedRequest)
+{
+    return nullptr;
+}
+OwnedJob ChatService::CreateChatChannelsAsync(OwnedRequest)
+{
+    return nullptr;
+}
 OwnedJob AccountManagementService::CreateAccountJob(OwnedRequest)
 {
     return nullptr;

@@ -13,6 +13,7 @@
 #include <string>
 
 #include "shared/network/core/asyncjob.h"
+#include "shared/network/core/cache.h"
 #include "shared/network/core/networkmemorypool.h"
 
 namespace Net
@@ -30,10 +31,43 @@ public:
 using OwnedJob = std::unique_ptr<AsyncJob>;
 using OwnedRequest = std::unique_ptr<ServiceRequest>;
 
+// A cache's fetch request: the cache and the keys its job is to answer.
+class CacheFetchRequest : public ServiceRequest
+{
+public:
+    CacheFetchRequest(Cache& forCache, CacheKeyMap forKeys)
+        : cache(forCache), keys(std::move(forKeys))
+    {
+    }
+
+    Cache& cache;
+    CacheKeyMap keys;
+};
+
+// The fetch job `job` is, taken over; null (the job deleted, traced) for another job.
+CacheAsync* AdoptFetchJob(OwnedJob job, const Cache& cache);
+// Asks `operation` of `service` for a fetch job over the keys; null when the service is
+// missing or answers no job. A job that is not a cache's fetch job is dropped, traced.
+template <class Service, class Operation>
+CacheAsync* RequestFetchJob(Service* service, Operation operation, Cache& cache, CacheKeyMap keys)
+{
+    if (service == nullptr)
+    {
+        return nullptr;
+    }
+    OwnedJob job =
+        (service->*operation)(std::make_unique<CacheFetchRequest>(cache, std::move(keys)));
+    return AdoptFetchJob(std::move(job), cache);
+}
+
+// The fetch operations of the user id, user name and user status caches.
 class AccountService : public NetworkMemoryPool
 {
 public:
     virtual ~AccountService() = default;
+    virtual OwnedJob CreateGetUserIDJob(OwnedRequest request);
+    virtual OwnedJob CreateGetUserNameJob(OwnedRequest request);
+    virtual OwnedJob CreateGetUserStatusJob(OwnedRequest request);
 };
 
 // Twelve job-creating operations: the account creation and the account-management requests.
@@ -55,10 +89,13 @@ public:
     virtual OwnedJob CreateRequestJob12(uint64_t a, uint64_t b);
 };
 
+// The fetch operations of the advertisement and ping caches.
 class AdvertisementService : public NetworkMemoryPool
 {
 public:
     virtual ~AdvertisementService() = default;
+    virtual OwnedJob Create_FindAdvertisementsAsync(OwnedRequest request);
+    virtual OwnedJob Create_GetPingAsync(OwnedRequest request);
 };
 
 // Eight operations of the automatch; the seventh takes the maps cache's fetch request.
@@ -148,10 +185,12 @@ public:
     virtual OwnedJob CreateGetOnlineStatsJob(OwnedRequest request);
 };
 
+// The relationship cache's fetch operation.
 class RelationshipService : public NetworkMemoryPool
 {
 public:
     virtual ~RelationshipService() = default;
+    virtual OwnedJob CreateGetRelationshipJob(OwnedRequest request);
 };
 
 class StatsService : public NetworkMemoryPool
@@ -160,10 +199,12 @@ public:
     virtual ~StatsService() = default;
 };
 
+// The chat channel cache's fetch operation.
 class ChatService : public NetworkMemoryPool
 {
 public:
     virtual ~ChatService() = default;
+    virtual OwnedJob CreateChatChannelsAsync(OwnedRequest request);
 };
 
 // The seventeen positions; the set owns each member and deletes it with itself.

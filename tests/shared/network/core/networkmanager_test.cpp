@@ -216,6 +216,17 @@ TEST_F(NetworkManagerTest, BuildAndTeardownRunInOrder)
                                         "MatchInternal", "AutomatchInternal", "PartyInternal",
                                         "QuickMatchInternal", "VoiceInternal", "InvitationInternal",
                                         "LeaderboardInternal"}));
+    // The stepped caches run on the cache driver; the account and automatch caches do not.
+    Net::AsyncJobDriver::JobList caches;
+    manager.GetCacheDriver()->CollectJobs(caches, nullptr);
+    names.clear();
+    for (const auto& entry : caches)
+    {
+        names.push_back(entry.job->GetName());
+    }
+    EXPECT_EQ(names, (std::vector<std::string>{"NewsCache", "TipsCache", "OnlineStatsCache",
+                                               "ChatChannelCache", "RelationshipCache",
+                                               "AdvertisementCache", "PingCache"}));
 
     testsupport::TraceCapture teardown("NET -- NetworkManager: ", true);
     testsupport::TraceCapture calls("CallManager - terminating all server calls");
