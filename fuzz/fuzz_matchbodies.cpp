@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -37,24 +38,19 @@ template <typename Value, typename Parse, typename Build>
 void CheckMessage(const Bytes& message, Parse parse, Build build)
 {
     Value value{};
-    const bool accepted = parse(message, value);
-    Check(accepted == (message.size() >= Bodies::kHeaderBytes));
-    if (!accepted)
+    const auto writesWhole = [](const Value& read)
     {
-        return;
-    }
-    MessageBuffer probe;
-    if (!value.Write(probe))
+        MessageBuffer probe;
+        return read.Write(probe);
+    };
+    const std::optional<Bytes> built = fuzzsupport::CheckMessageBody(
+        message, Bodies::kHeaderBytes, Bodies::GetType, parse, build, value, writesWhole);
+    if (built.has_value())
     {
-        return;
+        MessageBuffer probe;
+        Check(value.Write(probe));
+        Check(built->size() == Bodies::kHeaderBytes + probe.GetBytes().size());
     }
-    const Bytes built = build(value);
-    Check(built.size() == Bodies::kHeaderBytes + probe.GetBytes().size());
-    Value again{};
-    Check(parse(built, again));
-    Check(build(again) == built);
-    uint32_t type = 0;
-    Check(Bodies::GetType(message, type) && type == message[0]);
 }
 
 // The options text: a record that reads writes the same text back.

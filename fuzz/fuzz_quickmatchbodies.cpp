@@ -4,9 +4,11 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "fuzzcheck.h"
+#include "messagerecordroundtrip.h"
 #include "shared/assist/messagebuffer.h"
 #include "shared/network/internal/interfaces/advertisementinfo.h"
 #include "shared/network/internal/interfaces/quickmatchbodies.h"
@@ -24,26 +26,22 @@ template <typename Value, typename Parse, typename Build>
 void CheckMessage(const Bytes& message, Parse parse, Build build)
 {
     Value value{};
-    const bool accepted = parse(message, value);
-    Check(accepted == (message.size() >= Bodies::kHeaderBytes));
-    if (!accepted)
+    const std::optional<Bytes> built =
+        fuzzsupport::CheckMessageBody(message, Bodies::kHeaderBytes, Bodies::GetType, parse, build,
+                                      value, [](const Value&) { return true; });
+    if (!built.has_value())
     {
         return;
     }
-    const Bytes built = build(value);
     Value again{};
-    Check(parse(built, again));
+    Check(parse(*built, again));
     Check(again == value);
-    Check(build(again) == built);
-
-    uint32_t type = 0;
-    Check(Bodies::GetType(message, type) && type == message[0]);
     // Bytes after the body are not read.
-    if (message.size() > built.size())
+    if (message.size() > built->size())
     {
         Value head{};
         Check(parse(
-            Bytes(message.begin(), message.begin() + static_cast<std::ptrdiff_t>(built.size())),
+            Bytes(message.begin(), message.begin() + static_cast<std::ptrdiff_t>(built->size())),
             head));
         Check(head == value);
     }
