@@ -4,6 +4,7 @@
 #include <mutex>
 
 #include "engine/debug/trace.h"
+#include "kits/steam/steamcallbacks.h"
 #include "kits/steam/steamfriends.h"
 #include "kits/steam/steamutils.h"
 
@@ -13,6 +14,7 @@ std::mutex g_mutex;  // guards starting and stopping
 std::atomic<bool> g_running{false};
 std::atomic<int> g_initCount{0};
 std::atomic<int> g_shutdownCount{0};
+std::atomic<AppId_t> g_appID{SteamKit::kDefaultAppID};
 }  // namespace
 
 bool SteamAPI_Init()
@@ -24,6 +26,8 @@ bool SteamAPI_Init()
     }
     SteamKit::ResetOfflineUtils();
     SteamKit::ResetOfflineFriends();
+    SteamKit::ClearQueuedCallbacks();
+    SteamKit::ClientCallResults().Clear();
     g_running.store(true);
     g_initCount.fetch_add(1);
     dbTracef("STEAM -- offline client started (language '%s', country '%s')",
@@ -39,6 +43,8 @@ void SteamAPI_Shutdown()
         return;
     }
     g_running.store(false);
+    SteamKit::ClearQueuedCallbacks();
+    SteamKit::ClientCallResults().FailAll(k_ESteamAPICallFailureSteamGone);
     g_shutdownCount.fetch_add(1);
     dbTracef("STEAM -- offline client stopped");
 }
@@ -48,6 +54,16 @@ namespace SteamKit
 bool IsClientRunning()
 {
     return g_running.load();
+}
+
+void SetAppID(AppId_t appID)
+{
+    g_appID.store(appID);
+}
+
+AppId_t GetAppID()
+{
+    return g_appID.load();
 }
 
 int GetInitCount()

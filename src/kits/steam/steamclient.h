@@ -1,5 +1,7 @@
 #pragma once
 
+#include "kits/steam/steamtypes.h"
+
 // Our stand-in for the Steam client: an offline client that starts and stops with the
 // program and never touches the network. While it runs, SteamApps(), SteamUtils() and
 // SteamFriends() answer its offline interfaces (steamapps.h, steamutils.h, steamfriends.h).
@@ -21,6 +23,11 @@ inline constexpr const char* kOfflineLanguage = "english";
 inline constexpr const char* kOfflineCountry = "US";
 
 bool IsClientRunning();
+// The application id the program runs as (reported to the service, compared with a friend's
+// game); set before SteamAPI_Init.
+inline constexpr AppId_t kDefaultAppID = 480200;
+void SetAppID(AppId_t appID);
+AppId_t GetAppID();
 // Starts, counted since the process began (tests check that start-up and exit pair up).
 int GetInitCount();
 int GetShutdownCount();

@@ -1,35 +1,43 @@
 #include "kits/steam/steamfriends.h"
 
+#include <atomic>
 #include <mutex>
 
 #include "engine/debug/trace.h"
 #include "kits/steam/steamclient.h"
+#include "kits/steam/steamoffline.h"
 
 namespace
 {
 std::mutex g_requestMutex;  // guards the record below
 SteamKit::OverlayRequest g_lastRequest;
 int g_requestCount = 0;
+std::atomic<ISteamFriends*> g_testFriends{nullptr};
 
-class OfflineFriends final : public ISteamFriends
+}  // namespace
+
+void SteamKit::RecordOfflineOverlayRequest(const char* dialog, uint64_t steamID)
 {
-public:
-    void ActivateGameOverlayToUser(const char* dialog, uint64_t steamID) override
-    {
-        std::lock_guard<std::mutex> lock(g_requestMutex);
-        g_lastRequest.dialog = dialog != nullptr ? dialog : "";
-        g_lastRequest.steamID = steamID;
-        ++g_requestCount;
-        dbTracef("STEAM -- no overlay offline: page '%s' of user %llu not shown",
-                 g_lastRequest.dialog.c_str(), static_cast<unsigned long long>(steamID));
-    }
-};
+    std::lock_guard<std::mutex> lock(g_requestMutex);
+    g_lastRequest.dialog = dialog != nullptr ? dialog : "";
+    g_lastRequest.steamID = steamID;
+    ++g_requestCount;
+    dbTracef("STEAM -- no overlay offline: page '%s' of user %llu not shown",
+             g_lastRequest.dialog.c_str(), static_cast<unsigned long long>(steamID));
+}
 
-OfflineFriends g_offlineFriends;
+namespace
+{
+
+SteamKit::OfflineFriends g_offlineFriends;
 }  // namespace
 
 ISteamFriends* SteamFriends()
 {
+    if (ISteamFriends* friends = g_testFriends.load())
+    {
+        return friends;
+    }
     return SteamKit::IsClientRunning() ? &g_offlineFriends : nullptr;
 }
 
@@ -52,5 +60,10 @@ void ResetOfflineFriends()
     std::lock_guard<std::mutex> lock(g_requestMutex);
     g_lastRequest = {};
     g_requestCount = 0;
+}
+
+void SetFriendsForTesting(ISteamFriends* friends)
+{
+    g_testFriends.store(friends);
 }
 }  // namespace SteamKit

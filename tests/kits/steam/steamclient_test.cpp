@@ -6,6 +6,7 @@
 
 #include "kits/steam/steamapps.h"
 #include "kits/steam/steamfriends.h"
+#include "kits/steam/steamoffline.h"
 #include "kits/steam/steamutils.h"
 
 namespace
@@ -58,7 +59,7 @@ TEST_F(SteamClientTest, NotificationCornerIsRememberedUntilTheNextStart)
     EXPECT_EQ(SteamKit::GetOfflineNotificationPosition(), SteamNotificationPosition::TopLeft);
 }
 
-class FakeUtils : public ISteamUtils
+class FakeUtils : public SteamKit::OfflineUtils
 {
 public:
     const char* GetIPCountry() override { return "DE"; }

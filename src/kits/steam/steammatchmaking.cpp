@@ -1,0 +1,30 @@
+#include "kits/steam/steammatchmaking.h"
+
+#include <atomic>
+
+#include "kits/steam/steamclient.h"
+#include "kits/steam/steamoffline.h"
+
+namespace
+{
+std::atomic<ISteamMatchmaking*> g_testMatchmaking{nullptr};
+
+SteamKit::OfflineMatchmaking g_offlineMatchmaking;
+}  // namespace
+
+ISteamMatchmaking* SteamMatchmaking()
+{
+    if (ISteamMatchmaking* matchmaking = g_testMatchmaking.load())
+    {
+        return matchmaking;
+    }
+    return SteamKit::IsClientRunning() ? &g_offlineMatchmaking : nullptr;
+}
+
+namespace SteamKit
+{
+void SetMatchmakingForTesting(ISteamMatchmaking* matchmaking)
+{
+    g_testMatchmaking.store(matchmaking);
+}
+}  // namespace SteamKit
