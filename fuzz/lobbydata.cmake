@@ -1,0 +1,1 @@
+afl2_fuzz(fuzz_lobbydata SOURCES fuzz_lobbydata.cpp DEPS shared_network_steam)
