@@ -13,7 +13,7 @@
 #include "shared/network/internal/interfaces/matchslotinfo.h"
 #include "shared/network/internal/interfaces/party/slotinfo.h"
 #include "shared/network/internal/interfaces/stringtriple.h"
-#include "shared/network/steam/steamaddress.h"
+#include "shared/network/steam/steamservice.h"
 
 namespace Net::LobbyData
 {
@@ -71,11 +71,6 @@ int HexDigit(char c)
         return c - 'a' + 10;
     }
     return -1;
-}
-
-std::string LobbyText(CSteamID lobby)
-{
-    return SteamAddress(lobby, SteamAddress::kChannelNone).ToString();
 }
 
 // The lobby's value of `key` as the client holds it; "" without one.
@@ -279,7 +274,7 @@ bool SetWide(CSteamID lobby, const char* key, const std::u16string& text)
     if (!FormatWide(text, utf8))
     {
         dbTracef("LobbyData::SetWide: text of %s does not convert (lobby=%s)", key,
-                 LobbyText(lobby).c_str());
+                 SteamService::SteamIDToString(lobby).c_str());
         return false;
     }
     return SetString(lobby, key, utf8);

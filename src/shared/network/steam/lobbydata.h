@@ -46,6 +46,9 @@ namespace LobbyData
 // Versions a reader requires with each kind.
 inline constexpr uint32_t kMatchVersion = 17;  // match and automatch lobbies
 inline constexpr uint32_t kPartyVersion = 9;
+// The most slots a "maxPlayerCount" may give (a lobby holds at most 250 members); a lobby
+// claiming more is not read.
+inline constexpr int32_t kMaxSlotCount = 250;
 
 // Keys of every advertisement.
 inline constexpr char kKeyType[] = "type";

@@ -1,8 +1,10 @@
 #pragma once
 
-// An in-memory matchmaking interface for the lobby tests: lobbies with data, owner, members,
-// member limit and joinable flag, and a log of every change and call the code under test made.
-// Installed for the life of the object.
+// The Steam fakes' matchmaking grown for the lobby tests: besides owner and members, each
+// lobby has data, a member limit and a joinable flag, and every change and call the code under
+// test made goes into a log. A lobby list request is a pending call of `callResults` (the
+// client's own unless a test points it at its fake utilities' table) that the test completes
+// with CompleteList; the list it answers is `listResult`. Installed for the life of the object.
 
 #include <cstdint>
 #include <map>
@@ -10,112 +12,190 @@
 #include <utility>
 #include <vector>
 
-#include "kits/steam/steamoffline.h"
+#include "kits/steam/steamcallbacks.h"
+#include "steamfakes.h"
 
-namespace testsupport
+namespace steamtest
 {
-class FakeMatchmaking : public SteamKit::OfflineMatchmaking
+class LobbyMatchmaking : public FakeMatchmaking
 {
 public:
-    struct Lobby
+    struct Settings
     {
         std::map<std::string, std::string> data;
-        CSteamID owner;
-        std::vector<CSteamID> members;
         int memberLimit = 1;
         bool joinable = true;
     };
+    // One lobby's whole state.
+    struct Lobby
+    {
+        CSteamID& owner;
+        std::vector<CSteamID>& members;
+        std::map<std::string, std::string>& data;
+        int& memberLimit;
+        bool& joinable;
+    };
 
-    FakeMatchmaking() { SteamKit::SetMatchmakingForTesting(this); }
-    ~FakeMatchmaking() override { SteamKit::SetMatchmakingForTesting(nullptr); }
-    FakeMatchmaking(const FakeMatchmaking&) = delete;
-    FakeMatchmaking& operator=(const FakeMatchmaking&) = delete;
+    LobbyMatchmaking() { SteamKit::SetMatchmakingForTesting(this); }
+    ~LobbyMatchmaking() override { SteamKit::SetMatchmakingForTesting(nullptr); }
+    LobbyMatchmaking(const LobbyMatchmaking&) = delete;
+    LobbyMatchmaking& operator=(const LobbyMatchmaking&) = delete;
 
-    Lobby& Add(CSteamID id) { return lobbies[id.ToUint64()]; }
+    // The lobby, made known when it is not.
+    Lobby Add(CSteamID id)
+    {
+        LobbyState& state = lobbies[id.ToUint64()];
+        Settings& settings = m_settings[id.ToUint64()];
+        return {state.owner, state.members, settings.data, settings.memberLimit, settings.joinable};
+    }
     // The calls logged since the last Take, emptied.
     std::vector<std::string> Take() { return std::exchange(calls, {}); }
 
     const char* GetLobbyData(CSteamID lobby, const char* key) override
     {
-        const auto found = lobbies.find(lobby.ToUint64());
-        if (found == lobbies.end())
+        const Settings* settings = Find(lobby);
+        if (settings == nullptr)
         {
             return "";
         }
-        const auto value = found->second.data.find(key);
-        return value != found->second.data.end() ? value->second.c_str() : "";
+        const auto value = settings->data.find(key);
+        return value != settings->data.end() ? value->second.c_str() : "";
     }
     bool SetLobbyData(CSteamID lobby, const char* key, const char* value) override
     {
         calls.push_back(std::string("set ") + key + "=" + value);
-        const auto found = lobbies.find(lobby.ToUint64());
-        if (found == lobbies.end() || refuseWrites)
+        Settings* settings = Find(lobby);
+        if (settings == nullptr || refuseWrites)
         {
             return false;
         }
-        found->second.data[key] = value;
+        settings->data[key] = value;
         return true;
     }
     bool DeleteLobbyData(CSteamID lobby, const char* key) override
     {
         calls.push_back(std::string("delete ") + key);
-        const auto found = lobbies.find(lobby.ToUint64());
-        return found != lobbies.end() && found->second.data.erase(key) > 0;
-    }
-    CSteamID GetLobbyOwner(CSteamID lobby) override
-    {
-        const auto found = lobbies.find(lobby.ToUint64());
-        return found != lobbies.end() ? found->second.owner : CSteamID();
-    }
-    int GetNumLobbyMembers(CSteamID lobby) override
-    {
-        const auto found = lobbies.find(lobby.ToUint64());
-        return found != lobbies.end() ? static_cast<int>(found->second.members.size()) : 0;
-    }
-    CSteamID GetLobbyMemberByIndex(CSteamID lobby, int index) override
-    {
-        const auto found = lobbies.find(lobby.ToUint64());
-        if (found == lobbies.end() || index < 0 ||
-            static_cast<size_t>(index) >= found->second.members.size())
-        {
-            return {};
-        }
-        return found->second.members[static_cast<size_t>(index)];
+        Settings* settings = Find(lobby);
+        return settings != nullptr && settings->data.erase(key) > 0;
     }
     int GetLobbyMemberLimit(CSteamID lobby) override
     {
-        const auto found = lobbies.find(lobby.ToUint64());
-        return found != lobbies.end() ? found->second.memberLimit : 0;
+        const Settings* settings = Find(lobby);
+        return settings != nullptr ? settings->memberLimit : 0;
     }
     bool SetLobbyMemberLimit(CSteamID lobby, int maxMembers) override
     {
         calls.push_back("limit " + std::to_string(maxMembers));
-        const auto found = lobbies.find(lobby.ToUint64());
-        if (found == lobbies.end() || refuseWrites)
+        Settings* settings = Find(lobby);
+        if (settings == nullptr || refuseWrites)
         {
             return false;
         }
-        found->second.memberLimit = maxMembers;
+        settings->memberLimit = maxMembers;
         return true;
     }
     bool SetLobbyJoinable(CSteamID lobby, bool joinable) override
     {
         calls.push_back(std::string("joinable ") + (joinable ? "1" : "0"));
-        const auto found = lobbies.find(lobby.ToUint64());
-        if (found == lobbies.end() || refuseWrites)
+        Settings* settings = Find(lobby);
+        if (settings == nullptr || refuseWrites)
         {
             return false;
         }
-        found->second.joinable = joinable;
+        settings->joinable = joinable;
         return true;
     }
     void LeaveLobby(CSteamID lobby) override
     {
         calls.push_back("leave " + std::to_string(lobby.ToUint64()));
+        FakeMatchmaking::LeaveLobby(lobby);
+    }
+    bool RequestLobbyData(CSteamID lobby) override
+    {
+        calls.push_back("request " + std::to_string(lobby.ToUint64()));
+        return !refuseRequests;
     }
 
-    std::map<uint64_t, Lobby> lobbies;
+    // Lobby lists: the filters and each request go into the log; a request while another is
+    // pending counts as an overlap.
+    void AddRequestLobbyListStringFilter(const char* key, const char* value,
+                                         ELobbyComparison comparison) override
+    {
+        calls.push_back(std::string("filter ") + key + " " + std::to_string(comparison) + " " +
+                        value);
+    }
+    void AddRequestLobbyListNumericalFilter(const char* key, int value,
+                                            ELobbyComparison comparison) override
+    {
+        calls.push_back(std::string("filter ") + key + " " + std::to_string(comparison) + " " +
+                        std::to_string(value));
+    }
+    void AddRequestLobbyListResultCountFilter(int maxResults) override
+    {
+        calls.push_back("count " + std::to_string(maxResults));
+    }
+    void AddRequestLobbyListDistanceFilter(ELobbyDistanceFilter filter) override
+    {
+        calls.push_back("distance " + std::to_string(filter));
+    }
+    SteamAPICall_t RequestLobbyList() override
+    {
+        calls.push_back("list");
+        if (refuseRequests)
+        {
+            return k_uAPICallInvalid;
+        }
+        if (pendingList != k_uAPICallInvalid)
+        {
+            ++overlaps;
+        }
+        pendingList = callResults->Begin(LobbyMatchList_t::k_iCallback);
+        return pendingList;
+    }
+    CSteamID GetLobbyByIndex(int index) override
+    {
+        if (index < 0 || static_cast<size_t>(index) >= listResult.size())
+        {
+            return {};
+        }
+        return listResult[static_cast<size_t>(index)];
+    }
+    // Answers the pending list request with `count` lobbies (the size of `listResult` when
+    // negative); `failed` fails it instead. False when no request is pending.
+    bool CompleteList(int count = -1, bool failed = false)
+    {
+        if (pendingList == k_uAPICallInvalid)
+        {
+            return false;
+        }
+        const SteamAPICall_t call = std::exchange(pendingList, k_uAPICallInvalid);
+        if (failed)
+        {
+            callResults->Fail(call, k_ESteamAPICallFailureNetworkFailure);
+            return true;
+        }
+        LobbyMatchList_t result;
+        result.m_nLobbiesMatching =
+            static_cast<uint32_t>(count < 0 ? static_cast<int>(listResult.size()) : count);
+        callResults->Complete(call, &result, sizeof(result));
+        return true;
+    }
+
     std::vector<std::string> calls;
-    bool refuseWrites = false;  // every change is refused (a lobby not owned)
+    bool refuseWrites = false;    // every change is refused (a lobby not owned)
+    bool refuseRequests = false;  // no lobby list or lobby data request can be made
+    std::vector<CSteamID> listResult;
+    SteamAPICall_t pendingList = k_uAPICallInvalid;
+    int overlaps = 0;
+    SteamKit::CallResults* callResults = &SteamKit::ClientCallResults();
+
+private:
+    Settings* Find(CSteamID lobby)
+    {
+        const auto found = m_settings.find(lobby.ToUint64());
+        return found != m_settings.end() ? &found->second : nullptr;
+    }
+
+    std::map<uint64_t, Settings> m_settings;
 };
-}  // namespace testsupport
+}  // namespace steamtest

@@ -17,7 +17,7 @@ namespace
 {
 namespace LobbyData = Net::LobbyData;
 using Net::SteamLobbyService;
-using testsupport::FakeMatchmaking;
+using steamtest::LobbyMatchmaking;
 using Calls = std::vector<std::string>;
 
 const CSteamID kLobby(777, CSteamID::kChatInstanceFlagLobby, CSteamID::kAccountTypeChat,
@@ -98,7 +98,7 @@ TEST(LobbyData, ByteArrays)
 // value, and typed values go out in their text forms.
 TEST(LobbyData, WriterSendsOnlyChanges)
 {
-    FakeMatchmaking matchmaking;
+    LobbyMatchmaking matchmaking;
     matchmaking.Add(kLobby);
 
     EXPECT_TRUE(LobbyData::SetCRC(kLobby, LobbyData::kKeyDataCRC, 0xFFFFFFFF));
@@ -130,7 +130,7 @@ TEST(LobbyData, WriterSendsOnlyChanges)
 // The readers overwrite their field, with 0 or empty for a missing or refused value.
 TEST(LobbyData, ReadersOverwriteTheirField)
 {
-    FakeMatchmaking matchmaking;
+    LobbyMatchmaking matchmaking;
     matchmaking.Add(kLobby).data = {{"crc", "4294967295"},  {"id", "-1"},         {"team", "258"},
                                     {"name", "Zo\xC3\xAB"}, {"badName", "\xC3("}, {"blob", "0a0B"},
                                     {"badBlob", "0A0b0"}};
@@ -165,7 +165,7 @@ TEST(LobbyData, ReadersOverwriteTheirField)
 // requires its version too.
 TEST(LobbyData, KindAndVersion)
 {
-    FakeMatchmaking matchmaking;
+    LobbyMatchmaking matchmaking;
     std::map<std::string, std::string>& data = matchmaking.Add(kLobby).data;
     struct Case
     {
@@ -226,7 +226,7 @@ TEST(LobbyData, KindAndVersion)
 // real values; a second write of the same identity sends nothing.
 TEST(LobbyData, BuildIdentityRoundTrip)
 {
-    FakeMatchmaking matchmaking;
+    LobbyMatchmaking matchmaking;
     matchmaking.Add(kLobby);
     Net::StringTriple identity;
     identity.modName = "ashfall";
@@ -253,8 +253,8 @@ TEST(LobbyData, BuildIdentityRoundTrip)
 // field by field, so a slot that was never published reads as a reset slot with its number.
 TEST(LobbyData, SlotKeys)
 {
-    FakeMatchmaking matchmaking;
-    FakeMatchmaking::Lobby& lobby = matchmaking.Add(kLobby);
+    LobbyMatchmaking matchmaking;
+    auto lobby = matchmaking.Add(kLobby);
 
     Net::MatchSlotInfo slot;
     slot.status = Net::kSlotComputer;
