@@ -1,7 +1,8 @@
 // Fuzz target: lobby data as other machines publish it. The input's lines are the values of a
-// fixed list of keys of one lobby; every reader of the lobby keys runs over them. Each value
-// form that decodes writes back a text that decodes to the same value, and a slot record that
-// decodes writes a value that reads back equal.
+// fixed list of keys of one lobby; every reader of the lobby keys runs over them, and the
+// readers of whole match, party and chat lobbies. Each value form that decodes writes back a
+// text that decodes to the same value, a slot record that decodes writes a value that reads
+// back equal, and a whole lobby read holds no more slots than the limit.
 
 #include <cctype>
 #include <cstddef>
@@ -13,11 +14,16 @@
 
 #include "fuzzcheck.h"
 #include "kits/steam/steamoffline.h"
+#include "shared/network/internal/interfaces/advertisementinfo.h"
 #include "shared/network/internal/interfaces/matchslotinfo.h"
+#include "shared/network/internal/interfaces/party/partyinfo.h"
 #include "shared/network/internal/interfaces/party/slotinfo.h"
 #include "shared/network/internal/interfaces/stringtriple.h"
 #include "shared/network/steam/lobbydata.h"
+#include "shared/network/steam/steamadvertisementservice.h"
+#include "shared/network/steam/steamchatservice.h"
 #include "shared/network/steam/steamlobbyservice.h"
+#include "shared/network/steam/steampartyservice.h"
 
 using fuzzsupport::Check;
 namespace LobbyData = Net::LobbyData;
@@ -74,6 +80,10 @@ std::vector<std::string> Keys()
           LobbyData::kSlotTimePerFrameMS, LobbyData::kSlotMetaData, LobbyData::kSlotIsReady})
     {
         keys.push_back(LobbyData::SlotKey(0, field));
+    }
+    for (const char* key : {LobbyData::kKeyUrl, LobbyData::kKeyPartyID, "name", "instance"})
+    {
+        keys.push_back(key);
     }
     return keys;
 }
@@ -171,6 +181,26 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     Net::SlotInfo member;
     LobbyData::ReadPartySlot(kLobby, 0, member);
     Check(member.slotIndex == 0);
+
+    // Whole lobbies, their owner taken from "url" (this client knows no owner).
+    Net::AdvertisementInfo advertisement;
+    if (Net::SteamAdvertisementService::GetLobbyData(kLobby, advertisement, kind))
+    {
+        Check(advertisement.slots.size() == advertisement.maxPlayerCount);
+        Check(advertisement.maxPlayerCount <= LobbyData::kMaxSlotCount);
+        Check(CSteamID(advertisement.hostUserID).IsValid());
+    }
+    Net::PartyInfo party;
+    if (Net::SteamPartyService::GetLobbyData(kLobby, party))
+    {
+        Check(party.advertisement.slots.size() == party.advertisement.maxPlayerCount);
+        Check(party.advertisement.maxPlayerCount <= LobbyData::kMaxSlotCount);
+    }
+    Net::ChatLobbyRecord chat;
+    if (Net::SteamChatService::ReadChatLobby(kLobby, chat))
+    {
+        Check(chat.id == kLobby.ToUint64());
+    }
 
     SteamKit::SetMatchmakingForTesting(nullptr);
     return 0;
