@@ -1,6 +1,7 @@
 #include "shared/network/core/serviceinterface.h"
 
 #include "shared/network/core/callmanager.h"
+#include "shared/network/core/refreshcacheasync.h"
 
 #include "engine/debug/trace.h"
 
@@ -33,9 +34,11 @@ OwnedJob AccountService::CreateGetUserStatusJob(OwnedRequest)
 {
     return nullptr;
 }
-OwnedJob AdvertisementService::Create_FindAdvertisementsAsync(OwnedRequest)
+OwnedJob AdvertisementService::Create_FindAdvertisementsAsync(OwnedRequest request)
 {
-    return nullptr;
+    return RefreshCacheAsync::Create("GetAdvertisementsAsync",
+                                     "Net::AdvertisementService::Create_FindAdvertisementsAsync",
+                                     std::move(request));
 }
 OwnedJob AdvertisementService::Create_GetPingAsync(OwnedRequest)
 {
@@ -45,9 +48,10 @@ OwnedJob RelationshipService::CreateGetRelationshipJob(OwnedRequest)
 {
     return nullptr;
 }
-OwnedJob ChatService::CreateChatChannelsAsync(OwnedRequest)
+OwnedJob ChatService::CreateChatChannelsAsync(OwnedRequest request)
 {
-    return nullptr;
+    return RefreshCacheAsync::Create(
+        "GetChatChannelsAsync", "Net::ChatService::CreateChatChannelsAsync", std::move(request));
 }
 OwnedJob AccountManagementService::CreateAccountJob(OwnedRequest)
 {

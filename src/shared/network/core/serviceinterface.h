@@ -95,6 +95,8 @@ class AdvertisementService : public NetworkMemoryPool
 {
 public:
     virtual ~AdvertisementService() = default;
+    // A refresh job ("GetAdvertisementsAsync", RefreshCacheAsync) that completes the request's
+    // entries without data.
     virtual OwnedJob Create_FindAdvertisementsAsync(OwnedRequest request);
     virtual OwnedJob Create_GetPingAsync(OwnedRequest request);
 };
@@ -188,6 +190,8 @@ class ChatService : public NetworkMemoryPool
 {
 public:
     virtual ~ChatService() = default;
+    // A refresh job ("GetChatChannelsAsync", RefreshCacheAsync) that completes the request's
+    // entries without data.
     virtual OwnedJob CreateChatChannelsAsync(OwnedRequest request);
     // The platform's lobby of a chat channel changed its members (the channel refreshes its
     // member list), and the channels' member counts are to be refreshed; nothing by default.

@@ -5,9 +5,12 @@
 #include <memory>
 #include <vector>
 
+#include "shared/network/core/advertisementcaches.h"
 #include "shared/network/core/asyncjobdriver.h"
 #include "shared/network/core/callmanager.h"
+#include "shared/network/core/chatchannelcache.h"
 #include "shared/network/core/networkmanagerinternal.h"
+#include "shared/network/core/refreshcacheasync.h"
 #include "shared/network/internal/interfaces/serviceinterfaces.h"
 
 namespace
@@ -85,5 +88,55 @@ TEST(ServiceSetTest, UnsupportedRequestsStartNoJob)
     }
     EXPECT_FALSE(manager->CheckForStartupInvitation());
     Net::NetworkManager::Destroy();
+}
+// The plain advertisement and chat services answer a refresh with a job that completes the
+// entries without data, so no entry waits for an answer that never comes; another kind of
+// request gives no job and goes with the call.
+TEST(ServiceSetTest, PlainRefreshesCompleteTheirEntriesWithoutData)
+{
+    Net::AdvertisementService advertisements;
+    Net::ChatService chat;
+    Net::AdvertisementCache advertisementCache(&advertisements, nullptr);
+    Net::ChatChannelCache chatCache(&chat, nullptr);
+    for (Net::Cache* cache :
+         {static_cast<Net::Cache*>(&advertisementCache), static_cast<Net::Cache*>(&chatCache)})
+    {
+        SCOPED_TRACE(cache->GetName());
+        Net::CacheEntry* entry = cache->Find(0);
+        ASSERT_NE(entry, nullptr);
+        EXPECT_TRUE(entry->IsPending());
+        cache->Process();  // starts the refresh
+        cache->Process();  // runs it
+        EXPECT_FALSE(entry->IsPending());
+        EXPECT_EQ(entry->GetState(), Net::kCacheStateFailed);
+    }
+
+    struct Case
+    {
+        Net::OwnedJob job;
+        const char* name;
+        const char* description;
+    };
+    Case cases[] = {
+        {advertisements.Create_FindAdvertisementsAsync(
+             std::make_unique<Net::CacheFetchRequest>(advertisementCache, Net::CacheKeyMap{})),
+         "GetAdvertisementsAsync", "Net::AdvertisementService::Create_FindAdvertisementsAsync"},
+        {chat.CreateChatChannelsAsync(
+             std::make_unique<Net::CacheFetchRequest>(chatCache, Net::CacheKeyMap{})),
+         "GetChatChannelsAsync", "Net::ChatService::CreateChatChannelsAsync"},
+    };
+    for (Case& c : cases)
+    {
+        const auto* refresh = dynamic_cast<Net::RefreshCacheAsync*>(c.job.get());
+        ASSERT_NE(refresh, nullptr) << c.name;
+        EXPECT_EQ(refresh->GetName(), c.name);
+        EXPECT_EQ(refresh->GetDescription(), c.description);
+    }
+    int destroyed = 0;
+    EXPECT_EQ(
+        advertisements.Create_FindAdvertisementsAsync(std::make_unique<WatchedRequest>(destroyed)),
+        nullptr);
+    EXPECT_EQ(chat.CreateChatChannelsAsync(std::make_unique<WatchedRequest>(destroyed)), nullptr);
+    EXPECT_EQ(destroyed, 2);
 }
 }  // namespace
