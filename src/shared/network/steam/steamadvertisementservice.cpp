@@ -4,12 +4,27 @@
 
 #include "engine/debug/trace.h"
 #include "kits/steam/steammatchmaking.h"
+#include "shared/network/core/networkmanagerinternal.h"
 #include "shared/network/internal/interfaces/advertisementinfo.h"
+#include "shared/network/internal/interfaces/matchinfo.h"
+#include "shared/network/internal/interfaces/matchinterface.h"
 #include "shared/network/steam/lobbydata.h"
 #include "shared/network/steam/steamservice.h"
 
 namespace Net
 {
+namespace
+{
+// Whether the match the local machine is in is the lobby's.
+bool IsOwnMatch(CSteamID lobby)
+{
+    NetworkManagerInternal* manager = NetworkManagerInternal::Get();
+    MatchInterface* match = manager != nullptr ? manager->GetMatchInterface() : nullptr;
+    MatchInfo current;
+    return match != nullptr && match->GetMatchInfo(current) && current.matchID == lobby.ToUint64();
+}
+}  // namespace
+
 bool SteamAdvertisementService::GetLobbyData(CSteamID lobby, AdvertisementInfo& info,
                                              int32_t expectedKind)
 {
@@ -29,6 +44,11 @@ bool SteamAdvertisementService::GetLobbyData(CSteamID lobby, AdvertisementInfo& 
             "(lobby=%s)",
             SteamService::SteamIDToString(lobby).c_str());
         return false;
+    }
+
+    if (IsOwnMatch(lobby))
+    {
+        return false;  // the own match is never among the advertisements
     }
 
     info.version = version;

@@ -20,10 +20,10 @@ public:
     using AdvertisementService::operator delete;
 
     // Reads a match (`expectedKind` 1) or automatch (2) lobby into `info`: false without the
-    // matchmaking interface, for another kind or version, or when the lobby's owner cannot be
-    // settled (traced) or it has no slots (traced; then the lobby id is all ones, the owner 0
-    // and the address empty). A slot whose key is missing or does not decode keeps what it
-    // held but its number.
+    // matchmaking interface, for another kind or version, when the lobby's owner cannot be
+    // settled (traced), for the lobby of the match the local machine is in, or when it has no
+    // slots (traced; then the lobby id is all ones, the owner 0 and the address empty). A slot
+    // whose key is missing or does not decode keeps what it held but its number.
     static bool GetLobbyData(CSteamID lobby, AdvertisementInfo& info, int32_t expectedKind);
 };
 }  // namespace Net

@@ -11,10 +11,14 @@
 #include "kits/steam/steamcallbacks.h"
 #include "shared/network/core/asyncjobdriver.h"
 #include "shared/network/core/cache.h"
+#include "shared/network/core/matchinternal.h"
+#include "shared/network/core/networkmanagerinternal.h"
 #include "shared/network/internal/interfaces/advertisementinfo.h"
+#include "shared/network/internal/interfaces/matchinfo.h"
 #include "shared/network/internal/interfaces/matchslotinfo.h"
 #include "shared/network/internal/interfaces/party/partyinfo.h"
 #include "shared/network/steam/lobbydata.h"
+#include "shared/network/steam/steamadvertisementservice.h"
 #include "shared/network/steam/steamchatservice.h"
 #include "shared/network/steam/steamgetadvertisementinfoasync.h"
 #include "shared/network/steam/steamrequestlobbylistasync.h"
@@ -505,5 +509,45 @@ TEST_F(SteamLobbyTest, AnyAdvertisementInfoReadsTheLobbyByItsKind)
     driver.Step(false);
     EXPECT_TRUE(done);
     EXPECT_EQ(trace.Lines(), (Lines{"RequestLobbyData failed for steam://pub/lobby/777"}));
+}
+// The match the local machine is in, on a lobby.
+class CurrentMatch : public Net::MatchInternal
+{
+public:
+    bool GetMatchInfo(Net::MatchInfo& out) const override
+    {
+        out.Reset();
+        out.matchID = lobby;
+        return true;
+    }
+
+    uint64_t lobby = 0;
+};
+
+// The match reader never lists the own match's lobby; any other lobby reads.
+TEST_F(SteamLobbyTest, MatchReaderSkipsTheOwnMatch)
+{
+    auto lobby = lobbies.Add(kLobby);
+    lobby.owner = kOther;
+    lobby.data = {{"type", "match"},
+                  {"version", "17"},
+                  {"url", "match://pub/user/1002"},
+                  {"maxPlayerCount", "2"}};
+    ASSERT_NE(Net::NetworkManager::Create("AFL2", u"", 19, u"", nullptr, 0, nullptr), nullptr);
+    CurrentMatch match;
+    Net::NetworkManagerInternal::Get()->SetMatchInterface(&match);
+
+    Net::AdvertisementInfo info;
+    match.lobby = kLobby.ToUint64();
+    EXPECT_FALSE(Net::SteamAdvertisementService::GetLobbyData(kLobby, info, Net::kLobbyKindMatch));
+    match.lobby = kLobby.ToUint64() + 1;
+    EXPECT_TRUE(Net::SteamAdvertisementService::GetLobbyData(kLobby, info, Net::kLobbyKindMatch));
+    EXPECT_EQ(info.slots.size(), 2u);
+    // An automatch reader does not take a match lobby.
+    EXPECT_FALSE(
+        Net::SteamAdvertisementService::GetLobbyData(kLobby, info, Net::kLobbyKindAutomatch));
+
+    Net::NetworkManagerInternal::Get()->SetMatchInterface(nullptr);
+    Net::NetworkManager::Destroy();
 }
 }  // namespace
