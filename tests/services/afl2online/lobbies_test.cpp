@@ -150,6 +150,12 @@ TEST_F(OnlineLobbyTest, OwnershipMovesInJoinOrderOnLeaveAndOnTimeOut)
 TEST_F(OnlineLobbyTest, EnterResponses)
 {
     const uint64_t full = Create("alice", LobbyType::Public, 1);
+    // A lobby id is a valid chat id of a matchmaking lobby (lists skip invalid ones).
+    const CSteamID fullId(full);
+    EXPECT_TRUE(fullId.IsValid());
+    EXPECT_EQ(fullId.GetAccountType(), CSteamID::kAccountTypeChat);
+    EXPECT_EQ(fullId.GetAccountInstance() & CSteamID::kChatInstanceFlags,
+              CSteamID::kChatInstanceFlags);
     const uint64_t closed = Create("alice", LobbyType::Public, 4);
     ASSERT_EQ(Result("alice", FrameKind::SetLobbyJoinable, SetLobbyJoinableRequest{closed, false}),
               CallResult::OK);

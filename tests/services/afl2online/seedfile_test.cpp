@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <string>
 
@@ -126,9 +127,20 @@ TEST(OnlineSeedFileTest, ASecondStartKeepsTheDatabaseAndAddsNothingTwice)
     EXPECT_EQ(read->bytes, "kept");
     service.Stop();
 
+    const std::string path = service.DataFolder() + "/afl2online.db";
     Afl2Online::OnlineDatabase database;
-    ASSERT_TRUE(database.Open(service.DataFolder() + "/afl2online.db", error)) << error;
+    ASSERT_TRUE(database.Open(path, error)) << error;
     EXPECT_EQ(database.CountUsers(), 5u);
+    database.Close();
+
+    // A database of a later schema is not touched.
+    sqlite3* raw = nullptr;
+    ASSERT_EQ(sqlite3_open(path.c_str(), &raw), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(raw, "PRAGMA user_version = 2", nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(raw);
+    EXPECT_FALSE(database.Open(path, error));
+    EXPECT_NE(error.find("schema version 2"), std::string::npos) << error;
+    EXPECT_FALSE(service.Start(error));
 }
 
 TEST(OnlineSeedFileTest, AServiceWithABadSeedDoesNotStart)
