@@ -178,8 +178,8 @@ TEST_F(OnlineRemoteStorageTest, ChunksOfAMebibyteFileAndTheQuota)
           {"z", 1048576, true, "!"}},
          FileResult::Refused},
         // The quota is 1.5 MiB: 1 MiB is used.
-        {"over the quota", chunks("q", 600 * 1024), FileResult::QuotaExceeded},
-        {"within it", chunks("q", 500 * 1024), FileResult::OK},
+        {"over the quota", chunks("q", size_t{600} * 1024), FileResult::QuotaExceeded},
+        {"within it", chunks("q", size_t{500} * 1024), FileResult::OK},
         {"replacing a file counts its new size only",
          {{"big.bin", 0, true, "small"}},
          FileResult::OK},

@@ -609,6 +609,8 @@ bool ReadAny(std::span<const uint8_t> bytes, T& body)
 }
 }  // namespace
 
+// A type name cannot stand in parentheses.
+// NOLINTBEGIN(bugprone-macro-parentheses)
 #define AFL2_ONLINE_BODY(Type)                                  \
     bool WriteBody(std::vector<uint8_t>& out, const Type& body) \
     {                                                           \
@@ -618,6 +620,7 @@ bool ReadAny(std::span<const uint8_t> bytes, T& body)
     {                                                           \
         return ReadAny(bytes, body);                            \
     }
+// NOLINTEND(bugprone-macro-parentheses)
 
 AFL2_ONLINE_BODY(HelloRequest)
 AFL2_ONLINE_BODY(HelloAnswer)

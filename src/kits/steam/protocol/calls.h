@@ -549,9 +549,12 @@ struct LobbyInviteNotice
 
 // Writers and readers -------------------------------------------------------------------------
 
+// A type name cannot stand in parentheses.
+// NOLINTBEGIN(bugprone-macro-parentheses)
 #define AFL2_ONLINE_BODY(Type)                                   \
     bool WriteBody(std::vector<uint8_t>& out, const Type& body); \
     bool ReadBody(std::span<const uint8_t> bytes, Type& body);
+// NOLINTEND(bugprone-macro-parentheses)
 
 AFL2_ONLINE_BODY(HelloRequest)
 AFL2_ONLINE_BODY(HelloAnswer)
