@@ -5,6 +5,7 @@
 
 #include "kits/steam/steamid.h"
 #include "services/afl2online/inprocessservice.h"
+#include "services/afl2online/namefolding.h"
 #include "services/afl2online/onlineservice.h"
 #include "services/afl2online/rawclient.h"
 
@@ -64,6 +65,37 @@ TEST(OnlineListenAddressTest, OnlyLoopbackAddressesAreTaken)
         if (c.accepted)
         {
             EXPECT_EQ(port, c.port) << c.text;
+        }
+    }
+}
+
+TEST(OnlineNameFoldingTest, CapitalsAreLoweredAndBadUtf8Refused)
+{
+    struct Case
+    {
+        const char* text;
+        const char* folded;  // nullptr: refused
+    };
+    const Case cases[] = {
+        {"Saves/Profile.DAT", "saves/profile.dat"},
+        {"\xC3\x84\xC3\x96\xC3\x9C\xC3\x97", "\xC3\xA4\xC3\xB6\xC3\xBC\xC3\x97"},  // ×  kept
+        {"\xC4\x80\xC4\xB9\xC5\xB8\xC5\xBD", "\xC4\x81\xC4\xBA\xC3\xBF\xC5\xBE"},  // Ā Ĺ Ÿ Ž
+        {"\xC4\xB0", "\xC4\xB0"},  // İ has no one-letter small form: kept
+        {"\xCE\xA3\xD0\x96\xD0\x81", "\xCF\x83\xD0\xB6\xD1\x91"},  // Σ Ж Ё
+        {"\xE6\x97\xA5\xF0\x9F\x99\x82", "\xE6\x97\xA5\xF0\x9F\x99\x82"},
+        {"", ""},
+        {"bad\xFF", nullptr},
+        {"\xC0\x80", nullptr},      // overlong
+        {"\xED\xA0\x80", nullptr},  // a surrogate
+        {"cut\xE6\x97", nullptr},
+    };
+    for (const Case& c : cases)
+    {
+        const std::optional<std::string> folded = Afl2Online::FoldName(c.text);
+        ASSERT_EQ(folded.has_value(), c.folded != nullptr) << c.text;
+        if (folded)
+        {
+            EXPECT_EQ(*folded, c.folded) << c.text;
         }
     }
 }
