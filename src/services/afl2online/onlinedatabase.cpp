@@ -287,6 +287,19 @@ std::vector<RelationshipRecord> OnlineDatabase::Relationships(uint32_t owner)
     return records;
 }
 
+std::vector<RelationshipRecord> OnlineDatabase::ListedBy(uint32_t user)
+{
+    std::vector<RelationshipRecord> records;
+    Statement select(m_db, "SELECT owner, state FROM friendships WHERE other = ? ORDER BY owner");
+    select.Bind(user);
+    while (select.Step())
+    {
+        records.push_back(
+            {static_cast<uint32_t>(select.Int(0)), static_cast<Relationship>(select.Int(1))});
+    }
+    return records;
+}
+
 Relationship OnlineDatabase::RelationshipOf(uint32_t owner, uint32_t other)
 {
     Statement select(m_db, "SELECT state FROM friendships WHERE owner = ? AND other = ?");

@@ -67,6 +67,8 @@ public:
     std::optional<UserRecord> FindUserByName(const std::string& name);
     std::optional<UserRecord> FindUser(uint32_t id);
     std::vector<RelationshipRecord> Relationships(uint32_t owner);
+    // The users who have `user` in their lists, with what it is to each of them.
+    std::vector<RelationshipRecord> ListedBy(uint32_t user);
     SteamKit::Protocol::Relationship RelationshipOf(uint32_t owner, uint32_t other);
     std::vector<ClanRecord> ClansOf(uint32_t user);
     size_t CountUsers();

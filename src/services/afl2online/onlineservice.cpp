@@ -551,15 +551,13 @@ void OnlineService::NotifyPersona(uint64_t userId, uint32_t changeFlags)
     }
     auto presence = m_presence.find(userId);
     const bool online = presence != m_presence.end();
-    for (const RelationshipRecord& record : m_database.Relationships(account))
+    for (const RelationshipRecord& record : m_database.ListedBy(account))
     {
-        const uint64_t otherId = UserSteamId(record.other);
-        auto other = m_presence.find(otherId);
+        auto other = m_presence.find(UserSteamId(record.other));
         Connection* connection =
             other == m_presence.end() ? nullptr : FindConnection(other->second.connection);
-        // What the other user has this one as.
-        const Relationship relationship = m_database.RelationshipOf(record.other, account);
-        if (connection == nullptr || connection->closing || relationship == Relationship::None)
+        if (connection == nullptr || connection->closing ||
+            record.relationship == Relationship::None)
         {
             continue;
         }
@@ -568,7 +566,7 @@ void OnlineService::NotifyPersona(uint64_t userId, uint32_t changeFlags)
                                           user->personaName,
                                           online ? kPersonaOnline : kPersonaOffline,
                                           online ? presence->second.appId : 0,
-                                          relationship};
+                                          record.relationship};
         Send(*connection, FrameKind::Notice, 0, Encode(notice));
     }
 }

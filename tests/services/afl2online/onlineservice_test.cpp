@@ -218,6 +218,14 @@ TEST_F(OnlineServiceTest, FriendsListRelationshipsPresenceAndClans)
     EXPECT_NE(offline->changeFlags & kPersonaChangeGoneOffline, 0u);
     EXPECT_EQ(offline->personaState, kPersonaOffline);
     EXPECT_EQ(offline->appId, 0u);
+
+    // Changes reach whoever lists the user, as what it is to them: alice blocks erin.
+    RawClient erin;
+    LogIn(erin, "erin");
+    const std::optional<PersonaChangedNotice> blocked = alice.NextNotice<PersonaChangedNotice>();
+    ASSERT_TRUE(blocked.has_value());
+    EXPECT_EQ(blocked->userId, UserId(5));
+    EXPECT_EQ(blocked->relationship, Relationship::Blocked);
 }
 
 TEST_F(OnlineServiceTest, ASecondLoginDropsTheFirstConnection)
