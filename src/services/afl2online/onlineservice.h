@@ -62,8 +62,6 @@ public:
     // Closes every connection, the listener and the database.
     void Stop();
 
-    size_t GetOnlineUserCount() const { return m_presence.size(); }
-
 private:
     struct Upload
     {
