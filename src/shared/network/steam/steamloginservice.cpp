@@ -183,7 +183,7 @@ void SteamLoginService::SetConnected(bool connected, int32_t reason)
     m_connected = false;
     m_lastReason = reason;
     dbTracef("SteamLoginService::SetConnected: Steam disconnection (connected=%d, reason=%d/%s)",
-             wasConnected ? 1 : 0, reason, ReasonName(reason));
+             m_connected ? 1 : 0, reason, ReasonName(reason));
     if (reason == kReasonLoggedOut || reason == kReasonLoggedInElsewhere)
     {
         AccountUsedRemotelyEvent event;

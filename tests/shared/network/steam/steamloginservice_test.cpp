@@ -173,7 +173,7 @@ TEST_F(SteamLoginTest, DisconnectionsByResult)
         ASSERT_EQ(log.Count(Net::kAccountEventConnect), 1);
         EXPECT_EQ(log.heard.back().type, Net::kAccountEventConnect);
         EXPECT_EQ(log.heard.back().succeeded, 0);
-        EXPECT_EQ(traces.Count("Steam disconnection (connected=1"), 1u);
+        EXPECT_EQ(traces.Count("Steam disconnection (connected=0, reason="), 1u);
         EXPECT_EQ(traces.Count("OnSteamServersDisconnected callback: result="), 2u);
     }
 }
