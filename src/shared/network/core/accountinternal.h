@@ -50,6 +50,11 @@ public:
                           uint32_t length) override;
     size_t DispatchEvents(EventDelivery deliver) override;
 
+    // The user directory (accountinternaldirectory.cpp), from the user id and user name
+    // caches; a look-up queues a fetch that nothing runs, so only stored names are known.
+    bool GetUserIDByName(const std::u16string& name, uint64_t& out) override;
+    bool GetUserNameByID(uint64_t userID, std::u16string& out) override;
+
     // UserService: nobody is signed in online.
     uint64_t GetLocalUserID() const override { return 0; }
 

@@ -56,6 +56,19 @@ public:
     // The service's clock in seconds since 1970; 0 when unknown (always offline).
     virtual uint32_t GetServerTime() const { return 0; }
 
+    // The user directory: the id behind a user name and the name behind an id, as far as the
+    // platform's services have told them (out 0 or empty, false, when not known).
+    virtual bool GetUserIDByName(const std::u16string& /*name*/, uint64_t& out)
+    {
+        out = 0;
+        return false;
+    }
+    virtual bool GetUserNameByID(uint64_t /*userID*/, std::u16string& out)
+    {
+        out.clear();
+        return false;
+    }
+
     // User storage. Sizes are 0 for a missing file.
     virtual uint32_t GetUserFileCount() const = 0;
     virtual bool GetUserFileName(uint32_t index, std::u16string& out) const = 0;
