@@ -12,7 +12,9 @@ namespace Net
 {
 inline constexpr int32_t kAccountEventUsedRemotely = 1;
 inline constexpr int32_t kAccountEventConnect = 2;
+inline constexpr int32_t kAccountEventLogin = 3;
 inline constexpr int32_t kAccountEventSelectProfile = 5;
+inline constexpr int32_t kAccountEventLogout = 6;
 inline constexpr int32_t kAccountEventPresenceUpdated = 7;
 inline constexpr int32_t kAccountEventOverlay = 10;
 inline constexpr int32_t kAccountEventSignedOut = 12;

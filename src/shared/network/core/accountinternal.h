@@ -1,14 +1,25 @@
 #pragma once
 
-// The network manager's account object. Without a platform login it is the process's offline
-// account (GetLocalAccount): every query and every storage operation goes to that one, so that
-// the folder the shell gives it and its signed-in profile stay the program's. Its job part,
-// stepped by the service driver, hands the offline account's finished requests to the
+// The network manager's account object. It keeps the player's online identity: whether the
+// login service is connected, which account is logged in on controller 0, which profile of it
+// is selected, and the recovery after a lost connection (the held connect event is told to the
+// listeners once the automatic re-login and re-selection have run). The login service's jobs
+// report through OnConnect, OnLogin, OnSelectProfile and OnLogout.
+//
+// Without an online login (no login record, or one logged in offline) it is the process's
+// offline account (GetLocalAccount): every query and every storage operation goes to that one,
+// so that the folder the shell gives it and its signed-in profile stay the program's. Its job
+// part, stepped by the service driver, hands the offline account's finished requests to the
 // listeners each frame. On construction it also hands the service set's login service to the
-// service driver, not owned.
+// service driver, not owned, and links itself to it.
+
+#include <memory>
+#include <vector>
 
 #include "shared/network/core/accountcaches.h"
+#include "shared/network/core/accountlogin.h"
 #include "shared/network/core/asyncjob.h"
+#include "shared/network/core/loginservice.h"
 #include "shared/network/internal/interfaces/accountinterface.h"
 #include "shared/network/internal/interfaces/networkmanager.h"
 
@@ -22,15 +33,50 @@ class RelationshipInternal;
 class AccountInternal : public AccountInterface, public UserService, public AsyncJob
 {
 public:
-    // Any may be null.
+    // Any may be null. The account's jobs go to `jobDriver`.
     AccountInternal(AsyncJobDriver* serviceDriver, LoginService* login,
-                    AccountService* service = nullptr);
+                    AccountService* service = nullptr, AsyncJobDriver* jobDriver = nullptr);
     ~AccountInternal() override;
 
     // Stops the login service's reconnecting and disconnects it.
     void Disconnect();
 
-    // AccountInterface, answered by the offline account.
+    // ---- Connection, login and profile selection (controller 0 only) ----
+    // Asks the login service to connect, unless a successful connection is held.
+    void Connect() override;
+    void Login(int32_t controller, const std::u16string& account,
+               const std::u16string& password) override;
+    void LoginSecondary(int32_t controller, const std::u16string& account,
+                        const std::u16string& password) override;
+    // Offline for an offline login, else through the login service.
+    void SelectProfile(int32_t controller, const std::u16string& profile) override;
+    // Empties both records at once, then logs out offline or through the login service.
+    void Logout(int32_t controller) override;
+    bool IsConnecting() const override;
+    bool IsDisconnected() const override;
+    bool IsLoggingIn() const override;
+    bool IsSelectingProfile(int32_t controller) const override;
+    bool IsLoggedIn(int32_t controller) const override;
+    bool IsProfileSelected(int32_t controller) const override;
+    bool IsLoggingOut(int32_t controller) const override;
+    bool GetProfileInfo(int32_t controller, ProfileInfo& out) const override;
+    // Empties the list; false (no account is stored).
+    bool GetStoredAccounts(std::vector<AccountInfo>& accounts) const;
+    bool GetAccountInfo(int32_t controller, AccountInfo& out) const;
+    bool GetAccountProfiles(int32_t controller, std::vector<ProfileInfo>& out) const;
+    bool GetConnectInfo(ConnectInfo& out) const;
+    // A login that reached the online service is held (result 1).
+    bool HasOnlineLogin() const;
+    // An offline login is held (result 0).
+    bool HasOfflineLogin() const;
+
+    // The login service's reports; each takes the event.
+    void OnConnect(std::unique_ptr<ConnectEvent> event);
+    void OnLogin(std::unique_ptr<LoginEvent> event);
+    void OnSelectProfile(std::unique_ptr<SelectProfileEvent> event);
+    void OnLogout(std::unique_ptr<LogoutEvent> event);
+
+    // AccountInterface: the online records after an online login, else the offline account.
     bool IsSignedIn(int32_t userIndex) const override;
     bool GetUserInfo(int32_t userIndex, UserInfo& out) const override;
     bool IsConnected() const override;
@@ -55,8 +101,8 @@ public:
     bool GetUserIDByName(const std::u16string& name, uint64_t& out) override;
     bool GetUserNameByID(uint64_t userID, std::u16string& out) override;
 
-    // UserService: nobody is signed in online.
-    uint64_t GetLocalUserID() const override { return 0; }
+    // UserService: the selected profile's id after an online login, else 0.
+    uint64_t GetLocalUserID() const override;
 
     // Delivers the offline account's events to the listener registry; runs every frame.
     JobState Process() override;
@@ -70,7 +116,17 @@ public:
     void LinkRelationship(RelationshipInternal* relationship);
 
 private:
-    LoginService* m_login;  // the service set's; not owned
+    // Hands a job to the job driver (deleted without one).
+    void StartJob(OwnedJob job);
+    bool HasUnfinishedJob(const char* name, int32_t controller, bool byLogout) const;
+    const LoginEvent* LoginRecord(int32_t controller) const;
+
+    LoginService* m_login;         // the service set's; not owned
+    AsyncJobDriver* m_jobDriver;   // not owned
+    bool m_automaticStep = false;  // an automatic re-login or re-selection is running
+    std::unique_ptr<ConnectEvent> m_connectEvent;         // the last successful connection
+    std::unique_ptr<LoginEvent> m_loginRecord;            // controller 0's
+    std::unique_ptr<SelectProfileEvent> m_profileRecord;  // controller 0's
     UserIDCache m_userIDs;
     UserNameCache m_userNames;
     UserStatusCache m_userStatuses;

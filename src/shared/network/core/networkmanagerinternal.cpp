@@ -218,12 +218,12 @@ void NetworkManagerInternal::Build(std::unique_ptr<FileAccessor> fileAccessor)
     TraceBuilt(m_cacheDriver, "cache driver");
     TraceBuilt(m_serviceDriver, "service driver");
 
-    m_serviceSet = BuildServiceSet();
+    m_serviceSet = BuildPlatformServiceSet();
     TraceBuilt(m_serviceSet, "service set");
 
     m_account = PoolNew<AccountInternal>(
         m_serviceDriver, m_serviceSet != nullptr ? m_serviceSet->GetLoginService() : nullptr,
-        m_serviceSet != nullptr ? m_serviceSet->GetAccountService() : nullptr);
+        m_serviceSet != nullptr ? m_serviceSet->GetAccountService() : nullptr, m_jobDriver);
     TraceBuilt(m_account, "account");
     m_news =
         PoolNew<NewsInternal>(m_serviceSet != nullptr ? m_serviceSet->GetNewsService() : nullptr);

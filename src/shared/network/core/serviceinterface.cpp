@@ -359,4 +359,26 @@ ServiceInterface* BuildServiceSet()
     set->SetChatService(new ChatService());
     return set;
 }
+
+namespace
+{
+ServiceSetFactory g_platformFactory = nullptr;
+}  // namespace
+
+void SetPlatformServiceSetFactory(ServiceSetFactory factory)
+{
+    g_platformFactory = factory;
+}
+
+ServiceInterface* BuildPlatformServiceSet()
+{
+    if (g_platformFactory != nullptr)
+    {
+        if (ServiceInterface* set = g_platformFactory())
+        {
+            return set;
+        }
+    }
+    return BuildServiceSet();
+}
 }  // namespace Net

@@ -14,6 +14,7 @@
 
 #include "shared/network/core/asyncjob.h"
 #include "shared/network/core/cache.h"
+#include "shared/network/core/loginservice.h"
 #include "shared/network/core/networkmemorypool.h"
 #include "shared/network/core/relationshipevents.h"
 
@@ -164,23 +165,6 @@ public:
     virtual ~LeaderboardService() = default;
 };
 
-// The platform login; itself a job the account hands to the service driver. The base is never
-// connected and keeps the one text the login digest is compared with.
-class LoginService : public AsyncJob
-{
-public:
-    LoginService() : AsyncJob("LoginService") {}
-    JobState Process() override { return kJobWaiting; }
-    virtual void DisableReconnect() {}
-    virtual void Disconnect() {}
-    virtual bool IsConnected() const { return false; }
-    const std::string& GetDigestText() const { return m_digestText; }
-    void SetDigestText(std::string text) { m_digestText = std::move(text); }
-
-private:
-    std::string m_digestText;
-};
-
 class MatchService : public NetworkMemoryPool
 {
 public:
@@ -240,6 +224,10 @@ class ChatService : public NetworkMemoryPool
 public:
     virtual ~ChatService() = default;
     virtual OwnedJob CreateChatChannelsAsync(OwnedRequest request);
+    // The platform's lobby of a chat channel changed its members (the channel refreshes its
+    // member list), and the channels' member counts are to be refreshed; nothing by default.
+    virtual void OnLobbyMembersChanged(uint64_t /*lobbyID*/) {}
+    virtual void RefreshChannelMemberCounts() {}
 };
 
 // The seventeen positions; the set owns each member and deletes it with itself.
@@ -341,4 +329,12 @@ public:
 // The new service set (general heap), owned by the caller; its positions filled in table
 // order. A position whose allocation failed stays empty.
 ServiceInterface* BuildServiceSet();
+
+// A platform's service set builder: its own set, or null when its platform is not there.
+using ServiceSetFactory = ServiceInterface* (*)();
+// The builder the network manager asks first (null: none, the default). Set before the
+// manager is created.
+void SetPlatformServiceSetFactory(ServiceSetFactory factory);
+// The platform's set when a builder is set and answers one, else BuildServiceSet's.
+ServiceInterface* BuildPlatformServiceSet();
 }  // namespace Net

@@ -17,6 +17,7 @@
 
 #include "shared/network/core/asyncjob.h"
 #include "shared/network/core/serviceinterface.h"
+#include "shared/network/steam/steamasyncjob.h"
 
 namespace Net
 {
@@ -65,19 +66,19 @@ private:
     std::vector<uint8_t> m_data;
 };
 
-// Writes the named file from its own copy of the bytes and posts whether the storage kept
-// them. A job still pending when it is destroyed writes first (WaitUntilDone).
-class SteamSetUserTitleData : public AsyncJob
+// Writes the named file from its own copy of the bytes in its one step and posts whether the
+// storage kept them. A job still pending when it is destroyed writes first (WaitUntilDone).
+class SteamSetUserTitleData : public SteamAsyncJob
 {
 public:
+    static constexpr uint32_t kTimeoutMilliseconds = 1000;
+
     SteamSetUserTitleData(std::u16string fileName, const void* data, uint32_t size);
 
-    void WaitUntilDone() override;
     JobState Process() override;
 
 private:
     std::u16string m_fileName;
     std::vector<uint8_t> m_data;
-    bool m_done = false;
 };
 }  // namespace Net

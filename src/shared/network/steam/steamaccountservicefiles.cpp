@@ -211,7 +211,7 @@ void SteamGetUserTitleData::Complete(int32_t result)
 
 SteamSetUserTitleData::SteamSetUserTitleData(std::u16string fileName, const void* data,
                                              uint32_t size)
-    : AsyncJob("SteamSetUserTitleData"), m_fileName(std::move(fileName))
+    : SteamAsyncJob("SteamSetUserTitleData", kTimeoutMilliseconds), m_fileName(std::move(fileName))
 {
     if (data != nullptr && size != 0)
     {
@@ -220,21 +220,13 @@ SteamSetUserTitleData::SteamSetUserTitleData(std::u16string fileName, const void
     }
 }
 
-void SteamSetUserTitleData::WaitUntilDone()
-{
-    if (!m_done)
-    {
-        Process();
-    }
-}
-
 JobState SteamSetUserTitleData::Process()
 {
-    if (m_done)
+    if (IsFinished())
     {
         return kJobFinished;
     }
-    m_done = true;
+    SetFinished();
     bool written = false;
     std::string file;
     ISteamRemoteStorage* storage = StorageFor(m_fileName, file);

@@ -3,7 +3,6 @@
 #include <string>
 #include <utility>
 
-#include "engine/base/stringhelpers.h"
 #include "kits/steam/steamfriends.h"
 #include "kits/steam/steamuser.h"
 #include "kits/steam/steamutils.h"
@@ -13,6 +12,7 @@
 #include "shared/network/core/networkmanagerinternal.h"
 #include "shared/network/core/relationshipcache.h"
 #include "shared/network/core/relationshipinternal.h"
+#include "shared/network/steam/steamservice.h"
 
 namespace Net
 {
@@ -25,23 +25,6 @@ constexpr int32_t kRefetchChanges =
 constexpr int32_t kStatusChanges = k_EPersonaChangeStatus | k_EPersonaChangeComeOnline |
                                    k_EPersonaChangeGoneOffline | k_EPersonaChangeGamePlayed;
 
-CSteamID LocalSteamID()
-{
-    ISteamUser* user = SteamUser();
-    return user != nullptr ? user->GetSteamID() : CSteamID();
-}
-
-// A Steam name as wide text; an absent, empty or unconvertible one becomes the account id.
-std::u16string PersonaName(const char* name, CSteamID id)
-{
-    std::u16string wide;
-    if (name != nullptr && name[0] != '\0' && ast::Utf8ToWide(name, wide) && !wide.empty())
-    {
-        return wide;
-    }
-    const std::string number = std::to_string(id.GetAccountID());
-    return std::u16string(number.begin(), number.end());
-}
 }  // namespace
 
 class SteamRelationshipService::Callbacks
@@ -134,13 +117,12 @@ int32_t SteamRelationshipService::OnlineStateOf(CSteamID user)
 
 OwnedJob SteamRelationshipService::CreateGetRelationshipJob(OwnedRequest request)
 {
-    auto* fetch = dynamic_cast<CacheFetchRequest*>(request.get());
-    auto* cache = fetch != nullptr ? dynamic_cast<RelationshipCache*>(&fetch->cache) : nullptr;
-    if (cache == nullptr)
+    const CacheFetchRequest* fetch = SteamCacheAsyncJob::AsFetchRequest(request);
+    if (fetch == nullptr || dynamic_cast<RelationshipCache*>(&fetch->cache) == nullptr)
     {
         return nullptr;
     }
-    return std::make_unique<SteamGetRelationshipAsync>(*cache, std::move(fetch->keys));
+    return SteamCacheAsyncJob::CreateFor<SteamGetRelationshipAsync>(std::move(request));
 }
 
 OwnedJob SteamRelationshipService::Create_SetPresenceAsync(uint64_t, int32_t)
@@ -185,7 +167,7 @@ void SteamRelationshipService::OnPersonaStateChange(const PersonaStateChange_t& 
     {
         return;
     }
-    const uint64_t localID = LocalSteamID().ToUint64();
+    const uint64_t localID = SteamService::GetLocalSteamID().ToUint64();
     RelationshipRecord record;
     if (GetRelationship(localID, change.m_ulSteamID, record) &&
         record.status == RelationshipRecord::kFriend)
@@ -196,8 +178,9 @@ void SteamRelationshipService::OnPersonaStateChange(const PersonaStateChange_t& 
 
 // ---------------------------------------------------------------------------------------------
 
-SteamGetRelationshipAsync::SteamGetRelationshipAsync(RelationshipCache& cache, CacheKeyMap keys)
-    : CacheAsync("GetRelationshipAsync", cache, std::move(keys)), m_relationships(cache)
+SteamGetRelationshipAsync::SteamGetRelationshipAsync(CacheFetchRequest& request)
+    : SteamCacheAsyncJob("GetRelationshipAsync", request),
+      m_relationships(static_cast<RelationshipCache&>(request.cache))
 {
 }
 
@@ -210,7 +193,7 @@ JobState SteamGetRelationshipAsync::Process()
         return kJobFinished;
     }
     // Only the local user's entry can be answered; every other one is given up.
-    const uint64_t localID = LocalSteamID().ToUint64();
+    const uint64_t localID = SteamService::GetLocalSteamID().ToUint64();
     RelationshipCache::Entry* kept = nullptr;
     const CacheKeyMap keys = std::move(GetKeys());
     GetKeys().clear();
@@ -245,9 +228,9 @@ JobState SteamGetRelationshipAsync::Process()
         {
             continue;
         }
-        if (m_relationships.AddRelationship(status, *kept, other.ToUint64(),
-                                            PersonaName(name, other)) &&
-            state != -1)
+        std::u16string wide;
+        SteamService::PersonaNameToWide(wide, name, other);
+        if (m_relationships.AddRelationship(status, *kept, other.ToUint64(), wide) && state != -1)
         {
             kept->lists[static_cast<size_t>(status)].back().onlineState = state;
         }
@@ -261,8 +244,10 @@ JobState SteamGetRelationshipAsync::Process()
         friends->GetClanTag(clan);
         if (clan.IsValid())
         {
+            std::u16string wide;
+            SteamService::PersonaNameToWide(wide, name, clan);
             m_relationships.AddRelationship(RelationshipRecord::kGroup, *kept, clan.ToUint64(),
-                                            PersonaName(name, clan));
+                                            wide);
         }
     }
     m_relationships.OnFetchSucceeded(kept);

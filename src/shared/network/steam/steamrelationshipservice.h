@@ -16,6 +16,7 @@
 #include "shared/network/core/asyncjob.h"
 #include "shared/network/core/cache.h"
 #include "shared/network/core/serviceinterface.h"
+#include "shared/network/steam/steamcacheasyncjob.h"
 
 namespace Net
 {
@@ -66,11 +67,12 @@ private:
 
 // Fetches the local user's relationships into the cache: one step, after which the job ends.
 // It leaves its keys pending when Steam's friends interface is missing or another such job
-// is still running.
-class SteamGetRelationshipAsync : public CacheAsync
+// is still running. Its name is the relationship cache's fetch job name.
+class SteamGetRelationshipAsync : public SteamCacheAsyncJob
 {
 public:
-    SteamGetRelationshipAsync(RelationshipCache& cache, CacheKeyMap keys);
+    // The request's cache is a RelationshipCache.
+    explicit SteamGetRelationshipAsync(CacheFetchRequest& request);
 
     JobState Process() override;
 

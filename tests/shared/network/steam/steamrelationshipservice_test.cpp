@@ -314,8 +314,10 @@ TEST_F(SteamRelationshipServiceTest, AJobThatCannotRunLeavesItsEntriesPending)
 
     // Another unfinished fetch job in the same driver.
     Net::AsyncJobDriver driver;
-    auto* first = new Net::SteamGetRelationshipAsync(cache, cache.GetPendingKeys());
-    auto* second = new Net::SteamGetRelationshipAsync(cache, cache.GetPendingKeys());
+    Net::CacheFetchRequest firstRequest(cache, cache.GetPendingKeys());
+    Net::CacheFetchRequest secondRequest(cache, cache.GetPendingKeys());
+    auto* first = new Net::SteamGetRelationshipAsync(firstRequest);
+    auto* second = new Net::SteamGetRelationshipAsync(secondRequest);
     driver.AddJob(first);
     driver.AddJob(second);
     EXPECT_EQ(second->Process(), Net::kJobFinished);
@@ -325,7 +327,8 @@ TEST_F(SteamRelationshipServiceTest, AJobThatCannotRunLeavesItsEntriesPending)
     // No friends interface.
     SteamKit::SetFriendsForTesting(nullptr);
     SteamKit::ClearQueuedCallbacks();
-    Net::SteamGetRelationshipAsync lone(cache, cache.GetPendingKeys());
+    Net::CacheFetchRequest loneRequest(cache, cache.GetPendingKeys());
+    Net::SteamGetRelationshipAsync lone(loneRequest);
     EXPECT_EQ(lone.Process(), Net::kJobFinished);
     EXPECT_TRUE(local->IsPending());
     EXPECT_EQ(local->GetState(), Net::kCacheStateUnknown);

@@ -30,6 +30,11 @@ struct UserInfo
     uint64_t userID = 0;
     std::u16string name;
     bool offline = false;
+    // A profile of an online login: whether the record names one, a flag kept false here, and
+    // the profile's index on its controller (-1 none).
+    bool valid = false;
+    bool secondFlag = false;
+    int32_t profileIndex = -1;
 };
 // The signed-in profile's record: its 64-bit user id and display name.
 using ProfileInfo = UserInfo;
@@ -55,6 +60,33 @@ public:
     }
     // The service's clock in seconds since 1970; 0 when unknown (always offline).
     virtual uint32_t GetServerTime() const { return 0; }
+
+    // Connection, login and profile selection on the online service (controller 0 only). By
+    // default there is no online service: nothing starts and every query answers false.
+    virtual void Connect() {}
+    virtual void Login(int32_t /*controller*/, const std::u16string& /*account*/,
+                       const std::u16string& /*password*/)
+    {
+    }
+    virtual void LoginSecondary(int32_t /*controller*/, const std::u16string& /*account*/,
+                                const std::u16string& /*password*/)
+    {
+    }
+    virtual void SelectProfile(int32_t /*controller*/, const std::u16string& /*profile*/) {}
+    virtual void Logout(int32_t /*controller*/) {}
+    virtual bool IsConnecting() const { return false; }
+    virtual bool IsDisconnected() const { return !IsConnected(); }
+    virtual bool IsLoggingIn() const { return false; }
+    virtual bool IsSelectingProfile(int32_t /*controller*/) const { return false; }
+    virtual bool IsLoggedIn(int32_t /*controller*/) const { return false; }
+    virtual bool IsProfileSelected(int32_t /*controller*/) const { return false; }
+    virtual bool IsLoggingOut(int32_t /*controller*/) const { return false; }
+    // The selected profile of an online login: resets `out` (index -1), false without one.
+    virtual bool GetProfileInfo(int32_t /*controller*/, ProfileInfo& out) const
+    {
+        out = ProfileInfo();
+        return false;
+    }
 
     // The user directory: the id behind a user name and the name behind an id, as far as the
     // platform's services have told them (out 0 or empty, false, when not known).
