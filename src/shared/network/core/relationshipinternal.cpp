@@ -45,7 +45,7 @@ bool RelationshipInternal::GetProfileUser(int32_t profileIndex, uint64_t& userID
 {
     userID = 0;
     ProfileInfo profile;
-    if (m_account == nullptr || !m_account->GetLocalUser(profileIndex, profile))
+    if (m_account == nullptr || !m_account->GetProfileInfo(profileIndex, profile))
     {
         return false;
     }

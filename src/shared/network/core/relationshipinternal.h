@@ -81,7 +81,8 @@ private:
         kClear,
     };
 
-    // The user id of the profile (0 when it has none) and whether it is signed in.
+    // The user id of the profile (0 when it has none) and whether one is selected after a
+    // login.
     bool GetProfileUser(int32_t profileIndex, uint64_t& userID, bool* offline = nullptr) const;
     bool IsConnected() const;
     std::u16string NameOf(uint64_t userID) const;

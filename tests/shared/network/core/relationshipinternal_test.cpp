@@ -39,7 +39,7 @@ class FakeAccount : public Net::LocalAccount
 {
 public:
     FakeAccount() : LocalAccount({}) {}
-    bool GetLocalUser(int32_t userIndex, Net::ProfileInfo& out) const override
+    bool GetProfileInfo(int32_t userIndex, Net::ProfileInfo& out) const override
     {
         if (userIndex != 0 || !signedIn)
         {

@@ -147,7 +147,7 @@ class ConnectedAccount : public Net::LocalAccount
 {
 public:
     ConnectedAccount() : LocalAccount({}) {}
-    bool GetLocalUser(int32_t userIndex, Net::ProfileInfo& out) const override
+    bool GetProfileInfo(int32_t userIndex, Net::ProfileInfo& out) const override
     {
         out = Net::ProfileInfo{};
         out.userID = kLocal.ToUint64();
