@@ -5,6 +5,9 @@
 #include "shared/network/core/accountjobs.h"
 #include "shared/network/core/asyncjobdriver.h"
 #include "shared/network/core/listener.h"
+#include "shared/network/core/matchinternal.h"
+#include "shared/network/core/networkmanagerinternal.h"
+#include "shared/network/core/partyinternal.h"
 #include "shared/network/core/relationshipinternal.h"
 #include "shared/network/core/serviceinterface.h"
 
@@ -637,6 +640,18 @@ void AccountInternal::OnLogout(std::unique_ptr<LogoutEvent> event)
     if (event == nullptr)
     {
         return;
+    }
+    // The match and the parties go with the profile.
+    if (NetworkManagerInternal* manager = NetworkManagerInternal::Get())
+    {
+        if (MatchInternal* match = manager->GetMatch())
+        {
+            match->Disconnect();
+        }
+        if (PartyInternal* party = manager->GetParty())
+        {
+            party->LeaveAllParties();
+        }
     }
     ListenerRegistry::Dispatch(*event);
 }

@@ -1,4 +1,5 @@
 // The steps of the list "GlobalInit" after "MOD & Filesystem".
+#include <algorithm>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -45,9 +46,11 @@
 #include "shared/network/core/matchinternal.h"
 #include "shared/network/core/networkmanagerinternal.h"
 #include "shared/network/core/partyinternal.h"
+#include "shared/network/core/serviceinterface.h"
 #include "shared/network/internal/interfaces/messagechannelcodes.h"
 #include "shared/network/internal/interfaces/serviceinterfaces.h"
 #include "shared/network/session/messageinternal.h"
+#include "shared/network/steam/steamservice.h"
 
 namespace AppInit
 {
@@ -409,6 +412,11 @@ public:
     InitList::LoadResult Load() override
     {
         const ProcessArguments& arguments = GetProcessArguments();
+        // Told of an online service, the manager builds the Steam service set (which logs in
+        // offline while the service cannot be reached); otherwise the plain service set.
+        const bool online = std::find(arguments.values.begin(), arguments.values.end(),
+                                      "-onlineservice") != arguments.values.end();
+        Net::SetPlatformServiceSetFactory(online ? &Net::SteamService::CreateServiceSet : nullptr);
         Net::NetworkManager* network = Net::NetworkManager::Create(
             kProductTag, kApplicationName, kDownloaderGameNumber, std::u16string(),
             std::make_unique<Net::StandardFileAccessor>(),
@@ -471,6 +479,7 @@ public:
             }
         }
         Net::NetworkManager::Destroy();
+        Net::SetPlatformServiceSetFactory(nullptr);
     }
 
 private:

@@ -1,0 +1,132 @@
+#include <gtest/gtest.h>
+
+#include "kits/steam/steamclient.h"
+#include "shared/network/core/accountinternal.h"
+#include "shared/network/core/networkmanagerinternal.h"
+#include "shared/network/core/serviceinterface.h"
+#include "shared/network/steam/steamloginservice.h"
+#include "shared/network/steam/steamservice.h"
+#include "steamfakes.h"
+
+namespace
+{
+// The network manager with the Steam service set's builder installed.
+class SteamNetworkManagerTest : public steamtest::SteamFixture
+{
+protected:
+    void SetUp() override
+    {
+        SteamFixture::SetUp();
+        Net::SetPlatformServiceSetFactory(&Net::SteamService::CreateServiceSet);
+    }
+    void TearDown() override
+    {
+        Net::NetworkManager::Destroy();
+        Net::SetPlatformServiceSetFactory(nullptr);
+        SteamAPI_Shutdown();
+        SteamFixture::TearDown();
+    }
+
+    static Net::NetworkManagerInternal* Create()
+    {
+        Net::NetworkManager::Create("AFL2", u"Ashfall II", 19, u"", nullptr, 0, nullptr);
+        return Net::NetworkManagerInternal::Get();
+    }
+};
+
+TEST_F(SteamNetworkManagerTest, WithoutAClientThePlainBasesAreBuilt)
+{
+    Net::NetworkManagerInternal* manager = Create();
+    ASSERT_NE(manager, nullptr);
+    EXPECT_EQ(dynamic_cast<Net::SteamService*>(manager->GetServiceSet()), nullptr);
+    EXPECT_EQ(Net::SteamService::Get(), nullptr);
+    EXPECT_EQ(manager->GetServiceSet()->CountServices(), 17);
+}
+
+TEST_F(SteamNetworkManagerTest, WithAClientTheSteamSetLogsInThroughTheUpdate)
+{
+    ASSERT_TRUE(SteamAPI_Init());
+    Net::NetworkManagerInternal* manager = Create();
+    ASSERT_NE(manager, nullptr);
+    ASSERT_EQ(Net::SteamService::Get(), manager->GetServiceSet());
+    EXPECT_EQ(manager->GetServiceSet()->CountServices(), 17);
+    EXPECT_NE(dynamic_cast<Net::SteamLoginService*>(manager->GetServiceSet()->GetLoginService()),
+              nullptr);
+
+    steamtest::AccountEventLog log;
+    manager->Update();
+    manager->Update();
+    user.loggedOn = true;
+    manager->Update();
+    manager->Update();
+    ASSERT_EQ(log.Count(Net::kAccountEventLogin), 2);
+    EXPECT_EQ(log.Count(Net::kAccountEventConnect), 1);
+    auto* account = dynamic_cast<Net::AccountInternal*>(manager->GetAccountInterface());
+    ASSERT_NE(account, nullptr);
+    EXPECT_TRUE(account->IsConnected());
+    EXPECT_TRUE(account->IsSignedIn(0));
+    Net::UserInfo info;
+    ASSERT_TRUE(account->GetUserInfo(0, info));
+    EXPECT_EQ(info.userID, user.id.ToUint64());
+    EXPECT_EQ(info.name, u"alice");
+
+    Net::NetworkManager::Destroy();
+    EXPECT_EQ(Net::SteamService::Get(), nullptr);
+}
+
+// Names come from Steam once and are kept in the account's name caches.
+TEST_F(SteamNetworkManagerTest, UserNamesAreAskedOnceAndPublishedToTheCaches)
+{
+    ASSERT_TRUE(SteamAPI_Init());
+    Net::NetworkManagerInternal* manager = Create();
+    Net::SteamService* service = Net::SteamService::Get();
+    ASSERT_NE(service, nullptr);
+    auto* account = dynamic_cast<Net::AccountInternal*>(manager->GetAccountInterface());
+    ASSERT_NE(account, nullptr);
+    const CSteamID bob = steamtest::User(200);
+    const CSteamID carol = steamtest::User(300);
+    friends.names[bob.ToUint64()] = "bob";
+
+    EXPECT_FALSE(service->RequestUserName(bob));  // not logged on
+    EXPECT_FALSE(service->RequestUserName(CSteamID()));
+    EXPECT_EQ(friends.requests, 0);
+    user.loggedOn = true;
+    manager->Update();
+
+    EXPECT_TRUE(service->RequestUserName(bob));  // Steam has it: published at once
+    EXPECT_EQ(friends.requests, 1);
+    Net::UserNameCache::Entry* name = account->GetUserNameCache().Find(bob.ToUint64());
+    ASSERT_NE(name, nullptr);
+    EXPECT_EQ(name->name, u"bob");
+    Net::UserIDCache::Entry* id = account->GetUserIDCache().Find(u"bob");
+    ASSERT_NE(id, nullptr);
+    EXPECT_EQ(id->userID, bob.ToUint64());
+    EXPECT_TRUE(service->RequestUserName(bob));  // known: Steam is not asked again
+    EXPECT_EQ(friends.requests, 1);
+
+    friends.willDeliverLater = true;
+    EXPECT_FALSE(service->RequestUserName(carol));  // comes later
+    EXPECT_EQ(friends.requests, 2);
+
+    struct Case
+    {
+        const char* persona;
+        std::u16string expected;
+    };
+    const Case cases[] = {
+        {"", u"bob"},         // Steam forgot it: the cached name stays
+        {"bobby", u"bobby"},  // renamed: published
+    };
+    for (const Case& c : cases)
+    {
+        friends.names[bob.ToUint64()] = c.persona;
+        std::u16string out;
+        service->UpdateUserName(bob, out);
+        EXPECT_EQ(out, c.expected);
+        EXPECT_EQ(account->GetUserNameCache().Find(bob.ToUint64())->name, c.expected);
+    }
+    std::u16string unknown;
+    service->UpdateUserName(carol, unknown);  // no name anywhere: the account id
+    EXPECT_EQ(unknown, u"300");
+}
+}  // namespace
