@@ -787,6 +787,10 @@ void SteamService::UpdateUserName(CSteamID user, std::u16string& name)
     }
     if (isNew && account != nullptr)
     {
+        if (IsLocalSteamID(user))
+        {
+            account->RenameLocalUser(name);
+        }
         account->GetUserIDCache().Store(name, user.ToUint64());
         account->GetUserNameCache().Store(user.ToUint64(), name);
     }
