@@ -60,9 +60,9 @@ uint32_t SteamAccountService::ReadUserFile(const std::u16string& name, void* buf
     {
         return 0;
     }
-    const int32_t read =
-        storage->FileRead(file.c_str(), buffer, static_cast<int32_t>(std::min(size, kMaxInt32)));
-    return read > 0 ? static_cast<uint32_t>(read) : 0;
+    const uint32_t room = std::min(size, kMaxInt32);
+    const int32_t read = storage->FileRead(file.c_str(), buffer, static_cast<int32_t>(room));
+    return read > 0 ? std::min(static_cast<uint32_t>(read), room) : 0;
 }
 
 void SteamAccountService::WriteUserFile(const std::u16string& name, const void* data, uint32_t size,
