@@ -82,7 +82,7 @@ bool AccountInternal::GetUserInfo(int32_t userIndex, UserInfo& out) const
 
 bool AccountInternal::IsConnected() const
 {
-    return m_login != nullptr && m_login->IsConnected();
+    return !IsConnecting() && m_login != nullptr && m_login->IsConnected();
 }
 
 bool AccountInternal::IsProfileSelected() const

@@ -113,6 +113,12 @@ OwnedJob SteamLoginService::Create_ConnectAsync()
     return OwnedJob(new SteamConnectAsync(*this));
 }
 
+OwnedJob SteamLoginService::CreateLoginAsync(int32_t controller, const std::u16string&,
+                                             const std::u16string&, bool, bool reconnect)
+{
+    return OwnedJob(new SteamLoginAsync(*this, controller, reconnect));
+}
+
 OwnedJob SteamLoginService::Create_SelectProfileAsync(int32_t controller,
                                                       const std::u16string& profile, bool reselect)
 {
@@ -183,7 +189,7 @@ void SteamLoginService::SetConnected(bool connected, int32_t reason)
     m_connected = false;
     m_lastReason = reason;
     dbTracef("SteamLoginService::SetConnected: Steam disconnection (connected=%d, reason=%d/%s)",
-             wasConnected ? 1 : 0, reason, ReasonName(reason));
+             m_connected ? 1 : 0, reason, ReasonName(reason));
     if (reason == kReasonLoggedOut || reason == kReasonLoggedInElsewhere)
     {
         AccountUsedRemotelyEvent event;
@@ -209,9 +215,12 @@ void SteamLoginService::Established()
     m_connected = true;
     m_lastReason = kReasonUnknown;
     dbTracef("SteamLoginService::SetConnected: Steam connection established");
+    ConnectInfo info;
+    info.reconnect = m_everConnected;
+    m_everConnected = true;
     if (GetAccount() != nullptr)
     {
-        GetAccount()->OnConnect(std::make_unique<ConnectEvent>(true));
+        GetAccount()->OnConnect(std::make_unique<ConnectEvent>(true, info));
     }
     RefreshLocalRelationships();
     RefreshChatChannels();
@@ -233,8 +242,20 @@ void SteamLoginService::RaiseLogin()
     }
     m_loginRaised = true;
     m_loginRaisedDisconnected = !m_connected;
+    const LoginInfo login = BuildLogin(0);
+    AccountInternal* account = GetAccount();
+    if (account != nullptr)
+    {
+        account->OnLogin(std::make_unique<LoginEvent>(login));
+        account->SelectProfile(0, login.account.profiles.front().name);
+    }
+    RefreshChatChannels();
+}
 
-    const char* persona = friends->GetPersonaName();
+LoginInfo SteamLoginService::BuildLogin(int32_t controller) const
+{
+    ISteamFriends* friends = SteamFriends();
+    const char* persona = friends != nullptr ? friends->GetPersonaName() : nullptr;
     ProfileInfo profile;
     profile.userID = SteamService::GetLocalSteamID().ToUint64();
     profile.name = base::Utf8ToUtf16(persona != nullptr ? persona : "");
@@ -242,19 +263,27 @@ void SteamLoginService::RaiseLogin()
     profile.offline = !m_connected;
     profile.profileIndex = 0;
     LoginInfo login;
-    login.controller = 0;
+    login.controller = controller;
     login.result = m_connected ? kLoginOnline : kLoginOffline;
     login.account.accountName = profile.name;
     login.account.offline = !m_connected;
     login.account.profiles.push_back(profile);
+    return login;
+}
 
-    AccountInternal* account = GetAccount();
-    if (account != nullptr)
+JobState SteamLoginAsync::Process()
+{
+    LoginInfo login = m_login.BuildLogin(m_controller);
+    if (!m_login.IsConnected())
+    {
+        login.result = kLoginFailed;
+    }
+    login.reconnect = m_reconnect;
+    if (AccountInternal* account = m_login.GetAccount())
     {
         account->OnLogin(std::make_unique<LoginEvent>(login));
-        account->SelectProfile(0, profile.name);
     }
-    RefreshChatChannels();
+    return kJobFinished;
 }
 
 JobState SteamConnectAsync::Process()

@@ -3,7 +3,9 @@
 // The login over Steam: follows the client's logged-on state (polled on every update of the
 // Steam service) and its connection callbacks, classifies every disconnection by its reason,
 // and raises the connect, login, account-used-elsewhere and system-update events. Its connect
-// job answers with the connected flag; its profile selection takes the local Steam id. The
+// job answers with the connected flag; its profile selection takes the local Steam id. A
+// connection that restores a lost one is reported as a reconnect, so that the account logs in
+// and selects its profile again before it tells the listeners. The
 // events go to the account linked with the service (LoginService::GetAccount) or, for the two
 // the account does not handle, straight to the listeners. Main thread.
 
@@ -40,6 +42,11 @@ public:
 
     // A SteamConnectAsync.
     OwnedJob Create_ConnectAsync() override;
+    // A SteamLoginAsync: the local Steam user's login as Steam has it now (the account asks
+    // for it again after a reconnect).
+    OwnedJob CreateLoginAsync(int32_t controller, const std::u16string& account,
+                              const std::u16string& password, bool loginMode,
+                              bool reconnect) override;
     // A SteamSelectProfile.
     OwnedJob Create_SelectProfileAsync(int32_t controller, const std::u16string& profile,
                                        bool reselect) override;
@@ -53,6 +60,8 @@ public:
 
     int32_t GetLastReason() const { return m_lastReason; }
     bool HasRaisedLogin() const { return m_loginRaised; }
+    // The local user's login record as Steam has it: result 1 connected, 0 not.
+    LoginInfo BuildLogin(int32_t controller) const;
 
 private:
     class Callbacks;
@@ -73,6 +82,27 @@ private:
     bool m_connected = false;
     bool m_loginRaised = false;
     bool m_loginRaisedDisconnected = true;  // the last login event came while disconnected
+    bool m_everConnected = false;           // a later connection restores a lost one
+};
+
+// The login of the local Steam user, for the account's automatic re-login: succeeds while
+// Steam is connected.
+class SteamLoginAsync : public AsyncJob
+{
+public:
+    SteamLoginAsync(SteamLoginService& login, int32_t controller, bool reconnect)
+        : AsyncJob("SteamLoginAsync"),
+          m_login(login),
+          m_controller(controller),
+          m_reconnect(reconnect)
+    {
+    }
+    JobState Process() override;
+
+private:
+    SteamLoginService& m_login;
+    int32_t m_controller;
+    bool m_reconnect;
 };
 
 // Answers the connected flag with a connect event.

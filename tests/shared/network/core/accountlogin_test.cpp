@@ -194,6 +194,27 @@ TEST_F(AccountLoginTest, AReconnectTellsOnlyTheConnectionAfterReselection)
     EXPECT_EQ(traces.Count("OnLogin: auto selecting profile alice on controller 0"), 1u);
 }
 
+// An account logged in offline is disconnected at a reconnect, then still logged in again.
+TEST_F(AccountLoginTest, AnOfflineAccountAtAReconnectIsDisconnectedThenLoggedInAgain)
+{
+    Net::LoginInfo offline = ScriptedLogin::Login(u"alice", Net::kLoginOnline);
+    offline.account.offline = true;
+    account.OnLogin(std::make_unique<Net::LoginEvent>(offline));
+    login.calls.clear();
+    Net::ConnectInfo info;
+    info.reconnect = true;
+    testsupport::TraceCapture traces("OnConnect: ");
+    account.OnConnect(std::make_unique<Net::ConnectEvent>(true, info));
+    EXPECT_EQ(login.calls,
+              (std::vector<std::string>{"EnableReconnect", "DisableReconnect", "Disconnect"}));
+    ASSERT_EQ(login.logins.size(), 1u);
+    EXPECT_TRUE(login.logins[0].reconnect);
+    const std::vector<std::string> lines = traces.Lines();
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_NE(lines[1].find("logged in as offline account, forcing disconnect"), std::string::npos);
+    EXPECT_NE(lines[2].find("auto logging in alice on controller 0"), std::string::npos);
+}
+
 TEST_F(AccountLoginTest, FailedAutomaticStepsDisconnectInsteadOfTelling)
 {
     struct Case
@@ -326,5 +347,10 @@ TEST_F(AccountLoginTest, AFailedLoginDropsThePreviousRecordBeforeItIsTold)
         std::make_unique<Net::LoginEvent>(ScriptedLogin::Login(u"alice", Net::kLoginFailed)));
     EXPECT_FALSE(probe.loggedInWhenTold);
     EXPECT_FALSE(account.IsLoggedIn(0));
+
+    // A failed selection likewise drops the profile record.
+    account.OnSelectProfile(
+        std::make_unique<Net::SelectProfileEvent>(false, Net::SelectedProfileInfo{0, 42, u"x"}));
+    EXPECT_FALSE(account.IsProfileSelected(0));
 }
 }  // namespace

@@ -94,13 +94,41 @@ TEST_F(SteamLoginTest, OfflineStartThenFirstConnectionGivesTwoLogins)
     EXPECT_TRUE(profile.valid);
     EXPECT_FALSE(profile.offline);
     EXPECT_EQ(account->GetLocalUserID(), user.id.ToUint64());
+}
 
-    // A later disconnection and connection raise connect events, no further login.
+// A connection that restores a lost one logs in and selects the profile again, and only then
+// tells the listeners, with the connect event alone.
+TEST_F(SteamLoginTest, AReconnectTellsTheConnectionAfterTheReselection)
+{
+    Connect();
+    Frame();
+    AccountEventLog log;
+    SteamServersDisconnected_t gone;
+    gone.m_eResult = k_EResultNoConnection;
+    SteamKit::PostCallback(gone);
     user.loggedOn = false;
     Frame();
-    Connect();
-    EXPECT_EQ(log.Count(Net::kAccountEventLogin), 2);
-    EXPECT_EQ(log.Count(Net::kAccountEventConnect), 3);
+    ASSERT_EQ(log.heard.size(), 1u);
+    EXPECT_EQ(log.heard[0].type, Net::kAccountEventConnect);
+    EXPECT_EQ(log.heard[0].succeeded, 0);
+    EXPECT_TRUE(account->IsProfileSelected(0));
+
+    testsupport::TraceCapture traces("auto ");
+    user.loggedOn = true;
+    service->Update();
+    EXPECT_EQ(log.heard.size(), 1u);  // held until the profile is selected again
+    EXPECT_TRUE(account->IsConnecting());
+    EXPECT_FALSE(account->IsConnected());
+    Frame();
+    Frame();
+    ASSERT_EQ(log.heard.size(), 2u);
+    EXPECT_EQ(log.heard[1].type, Net::kAccountEventConnect);
+    EXPECT_EQ(log.heard[1].succeeded, 1);
+    EXPECT_EQ(traces.Count("auto logging in alice on controller 0"), 1u);
+    EXPECT_EQ(traces.Count("auto selecting profile alice on controller 0"), 1u);
+    EXPECT_TRUE(account->IsConnected());
+    EXPECT_TRUE(account->IsProfileSelected(0));
+    EXPECT_EQ(account->GetLocalUserID(), user.id.ToUint64());
 }
 
 TEST_F(SteamLoginTest, StartingOnlineGivesOneLogin)
@@ -173,7 +201,7 @@ TEST_F(SteamLoginTest, DisconnectionsByResult)
         ASSERT_EQ(log.Count(Net::kAccountEventConnect), 1);
         EXPECT_EQ(log.heard.back().type, Net::kAccountEventConnect);
         EXPECT_EQ(log.heard.back().succeeded, 0);
-        EXPECT_EQ(traces.Count("Steam disconnection (connected=1"), 1u);
+        EXPECT_EQ(traces.Count("Steam disconnection (connected=0, reason="), 1u);
         EXPECT_EQ(traces.Count("OnSteamServersDisconnected callback: result="), 2u);
     }
 }

@@ -459,6 +459,17 @@ TEST_F(SteamServiceTest, AChatLobbyHandedToTheLocalUserBecomesInvisible)
     EXPECT_EQ(matchmaking.typeChanges[0].second, k_ELobbyTypeInvisible);
 }
 
+TEST_F(SteamServiceTest, TheRegionFollowsSteam)
+{
+    testsupport::TraceCapture traces("SteamService::OnRegionChanged: ");
+    utils.country = "FR";
+    SteamKit::PostCallback(IPCountry_t{});
+    service->Update();
+    EXPECT_EQ(service->GetRegion(), "FR");
+    ASSERT_EQ(traces.Count(), 1u);
+    EXPECT_EQ(traces.Lines()[0], "SteamService::OnRegionChanged: region is now FR (was DE)");
+}
+
 TEST_F(SteamServiceTest, OverlayChangesAreToldOnce)
 {
     steamtest::AccountEventLog log;
