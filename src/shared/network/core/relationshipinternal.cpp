@@ -1,7 +1,5 @@
 #include "shared/network/core/relationshipinternal.h"
 
-#include <utility>
-
 #include "shared/network/core/asyncjobdriver.h"
 #include "shared/network/core/listener.h"
 #include "shared/network/internal/interfaces/accountinterface.h"
@@ -11,12 +9,12 @@ namespace Net
 namespace
 {
 template <class RequestEvent>
-void DispatchNotSent(uint64_t senderID, uint64_t targetID, std::u16string targetName)
+void DispatchNotSent(uint64_t senderID, uint64_t targetID, const std::u16string& targetName)
 {
     RequestEvent event;
     event.senderId = senderID;
     event.targetId = targetID;
-    event.targetName = std::move(targetName);
+    event.targetName = targetName;
     ListenerRegistry::Instance().DispatchEvent(event);
 }
 
@@ -298,20 +296,20 @@ void RelationshipInternal::SendRequest(Request request, int32_t profileIndex, ui
     GetProfileUser(0, userID);
     if (!IsConnected())
     {
-        std::u16string name = NameOf(otherID);
+        const std::u16string name = NameOf(otherID);
         switch (request)
         {
             case Request::kAccept:
-                DispatchNotSent<AcceptFriendEvent>(userID, otherID, std::move(name));
+                DispatchNotSent<AcceptFriendEvent>(userID, otherID, name);
                 break;
             case Request::kDecline:
-                DispatchNotSent<DeclineFriendEvent>(userID, otherID, std::move(name));
+                DispatchNotSent<DeclineFriendEvent>(userID, otherID, name);
                 break;
             case Request::kIgnore:
-                DispatchNotSent<IgnoreEvent>(userID, otherID, std::move(name));
+                DispatchNotSent<IgnoreEvent>(userID, otherID, name);
                 break;
             case Request::kClear:
-                DispatchNotSent<ClearRelationshipEvent>(userID, otherID, std::move(name));
+                DispatchNotSent<ClearRelationshipEvent>(userID, otherID, name);
                 break;
         }
         return;

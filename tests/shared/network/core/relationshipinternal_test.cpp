@@ -296,6 +296,7 @@ TEST_F(RelationshipInternalTest, ListsByStatus)
     EXPECT_EQ(out[1].otherId, 14u);
     ASSERT_TRUE(friends.GetAllRelationships(0, out));
     std::vector<uint64_t> all;
+    all.reserve(out.size());
     for (const auto& record : out)
     {
         all.push_back(record.otherId);

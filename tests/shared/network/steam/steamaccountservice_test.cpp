@@ -6,6 +6,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "kits/steam/steamoffline.h"
@@ -121,7 +122,10 @@ protected:
         EXPECT_EQ(heard.events.size(), 1u);
         return heard.events.empty() ? Net::UserTitleDataEvent(0) : heard.events.front();
     }
-    void Put(const std::string& name, std::vector<uint8_t> bytes) { storage.files[name] = bytes; }
+    void Put(const std::string& name, std::vector<uint8_t> bytes)
+    {
+        storage.files[name] = std::move(bytes);
+    }
 
     MemoryStorage storage;
     Net::SteamAccountService service;
