@@ -183,7 +183,7 @@ void UserStatusCache::OnFetchSucceeded(CacheEntry* entry)
         return;
     }
     const uint64_t userID = answered->GetKey();
-    const RelationshipRecord* record = m_relationship->FindRelationship(local.userID, userID);
+    const RelationshipRecord* record = m_relationship->FindCachedRelationship(local.userID, userID);
     if (record == nullptr || record->status != RelationshipRecord::kFriend)
     {
         return;

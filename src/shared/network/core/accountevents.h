@@ -15,6 +15,7 @@ inline constexpr int32_t kAccountEventConnect = 2;
 inline constexpr int32_t kAccountEventLogin = 3;
 inline constexpr int32_t kAccountEventSelectProfile = 5;
 inline constexpr int32_t kAccountEventLogout = 6;
+inline constexpr int32_t kAccountEventPresenceUpdated = 7;
 inline constexpr int32_t kAccountEventOverlay = 10;
 inline constexpr int32_t kAccountEventSignedOut = 12;
 inline constexpr int32_t kAccountEventGetUserID = 8;
@@ -93,5 +94,15 @@ public:
     std::u16string fileName;
     int32_t result = kResultFailed;
     std::vector<uint8_t> data;
+};
+
+// Type 7: the player's presence was published.
+class PresenceUpdatedEvent : public AccountEvent
+{
+public:
+    explicit PresenceUpdatedEvent(bool success)
+        : AccountEvent(kAccountEventPresenceUpdated, success ? 1 : 0)
+    {
+    }
 };
 }  // namespace Net

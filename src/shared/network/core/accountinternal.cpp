@@ -17,6 +17,7 @@ AccountInternal::AccountInternal(AsyncJobDriver* serviceDriver, LoginService* lo
                                  AccountService* service, AsyncJobDriver* jobDriver)
     : AsyncJob("AccountInternal"),
       m_login(login),
+      m_service(service),
       m_jobDriver(jobDriver),
       m_userIDs(service),
       m_userNames(service),
@@ -109,54 +110,101 @@ uint64_t AccountInternal::GetLocalUserID() const
 
 uint32_t AccountInternal::GetServerTime() const
 {
+    if (AccountService* storage = OnlineStorage())
+    {
+        return storage->GetServerTime();
+    }
     return GetLocalAccount().GetServerTime();
 }
 
 uint32_t AccountInternal::GetUserFileCount() const
 {
+    if (AccountService* storage = OnlineStorage())
+    {
+        return storage->GetUserFileCount();
+    }
     return GetLocalAccount().GetUserFileCount();
 }
 
 bool AccountInternal::GetUserFileName(uint32_t index, std::u16string& out) const
 {
+    if (AccountService* storage = OnlineStorage())
+    {
+        return storage->GetUserFileName(index, out);
+    }
     return GetLocalAccount().GetUserFileName(index, out);
 }
 
 uint32_t AccountInternal::GetUserFileSize(const std::u16string& path) const
 {
+    if (AccountService* storage = OnlineStorage())
+    {
+        return storage->GetUserFileSize(path);
+    }
     return GetLocalAccount().GetUserFileSize(path);
 }
 
 uint32_t AccountInternal::ReadUserFile(const std::u16string& path, void* buffer,
                                        uint32_t size) const
 {
+    if (AccountService* storage = OnlineStorage())
+    {
+        return storage->ReadUserFile(path, buffer, size);
+    }
     return GetLocalAccount().ReadUserFile(path, buffer, size);
 }
 
 void AccountInternal::WriteUserFile(const std::u16string& path, const void* data, uint32_t size,
                                     bool& success)
 {
+    if (AccountService* storage = OnlineStorage())
+    {
+        storage->WriteUserFile(path, data, size, success);
+        return;
+    }
     GetLocalAccount().WriteUserFile(path, data, size, success);
 }
 
 bool AccountInternal::DeleteUserFile(const std::u16string& path)
 {
+    if (AccountService* storage = OnlineStorage())
+    {
+        return storage->DeleteUserFile(path);
+    }
     return GetLocalAccount().DeleteUserFile(path);
 }
 
 uint64_t AccountInternal::GetAvailableUserStorage() const
 {
+    if (AccountService* storage = OnlineStorage())
+    {
+        return storage->GetAvailableStorage();
+    }
     return GetLocalAccount().GetAvailableUserStorage();
 }
 
 bool AccountInternal::GetUserTitleData(const std::u16string& fileName)
 {
+    if (AccountService* storage = OnlineStorage())
+    {
+        OwnedJob job = storage->GetUserTitleDataAsync(fileName);
+        const bool started = job != nullptr && m_jobDriver != nullptr;
+        StartJob(std::move(job));
+        return started;
+    }
     return GetLocalAccount().GetUserTitleData(fileName);
 }
 
 bool AccountInternal::SetUserTitleData(const std::u16string& fileName, const void* data,
                                        uint32_t length)
 {
+    if (AccountService* storage = OnlineStorage())
+    {
+        OwnedJob job = storage->SetUserTitleDataAsync(fileName, data, length);
+        const bool started = job != nullptr && m_jobDriver != nullptr;
+        StartJob(std::move(job));
+        return started;
+    }
     return GetLocalAccount().SetUserTitleData(fileName, data, length);
 }
 

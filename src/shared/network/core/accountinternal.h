@@ -96,6 +96,18 @@ public:
                           uint32_t length) override;
     size_t DispatchEvents(EventDelivery deliver) override;
 
+    // The user directory (accountinternaldirectory.cpp), from the user id and user name
+    // caches; a look-up queues a fetch that nothing runs, so only stored names are known.
+    bool GetUserIDByName(const std::u16string& name, uint64_t& out) override;
+    bool GetUserNameByID(uint64_t userID, std::u16string& out) override;
+    bool GetLocalUserID(int32_t controller, uint64_t& out) const override;
+    // Any user as a profile record: the local profile for the local user, else the cached
+    // name with the user's id (valid false, index -1).
+    void GetProfileInfoForUser(uint64_t userID, ProfileInfo& out) const;
+    // The platform renamed the local user: the login's first profile and the selected
+    // profile take the name. Raises nothing.
+    void RenameLocalUser(const std::u16string& name);
+
     // UserService: the selected profile's id after an online login, else 0.
     uint64_t GetLocalUserID() const override;
 
@@ -113,10 +125,13 @@ public:
 private:
     // Hands a job to the job driver (deleted without one).
     void StartJob(OwnedJob job);
+    // The account service's storage after an online login, else null (the offline account's).
+    AccountService* OnlineStorage() const { return HasOnlineLogin() ? m_service : nullptr; }
     bool HasUnfinishedJob(const char* name, int32_t controller, bool byLogout) const;
     const LoginEvent* LoginRecord(int32_t controller) const;
 
     LoginService* m_login;         // the service set's; not owned
+    AccountService* m_service;     // the service set's; not owned
     AsyncJobDriver* m_jobDriver;   // not owned
     bool m_automaticStep = false;  // an automatic re-login or re-selection is running
     std::unique_ptr<ConnectEvent> m_connectEvent;         // the last successful connection

@@ -232,7 +232,8 @@ void NetworkManagerInternal::Build(std::unique_ptr<FileAccessor> fileAccessor)
         PoolNew<ChatInternal>(m_serviceSet != nullptr ? m_serviceSet->GetChatService() : nullptr);
     TraceBuilt(m_chat, "chat");
     m_relationship = PoolNew<RelationshipInternal>(
-        m_serviceSet != nullptr ? m_serviceSet->GetRelationshipService() : nullptr);
+        m_serviceSet != nullptr ? m_serviceSet->GetRelationshipService() : nullptr, m_account,
+        m_jobDriver);
     TraceBuilt(m_relationship, "relationship");
     if (m_relationship != nullptr && m_account != nullptr)
     {

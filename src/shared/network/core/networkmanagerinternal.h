@@ -106,6 +106,8 @@ public:
     PartyInternal* GetParty() const { return m_party; }
     VoiceInternal* GetVoice() const { return m_voice; }
     ChatInternal* GetChat() const { return m_chat; }
+    RelationshipInternal* GetRelationship() const { return m_relationship; }
+    AccountInternal* GetAccount() const { return m_account; }
     AdvertisementInternal* GetAdvertisement() const { return m_advertisement; }
 
     // The settings Create was given and the command line's options.

@@ -15,14 +15,16 @@ namespace Net
 // One relationship between the owning user and another.
 struct RelationshipRecord
 {
-    // The relationship statuses (the number of the list that holds the record).
+    // The relationship statuses (the number of the list that holds the record), as the owner
+    // sees them; 5 holds the owner's groups.
     enum Status : int32_t
     {
         kNone = 0,
-        kRequestSent = 1,
-        kRequestReceived = 2,
+        kRequestReceived = 1,  // the other user asked the owner
+        kRequestSent = 2,      // the owner asked the other user
         kFriend = 3,
-        kIgnored = 4,
+        kIgnored = 4,  // blocked or ignored
+        kGroup = 5,
     };
 
     uint64_t userId = 0;

@@ -34,6 +34,47 @@ OwnedJob AccountService::CreateGetUserStatusJob(OwnedRequest)
 {
     return nullptr;
 }
+uint32_t AccountService::ReadUserFile(const std::u16string&, void*, uint32_t)
+{
+    return 0;
+}
+OwnedJob AccountService::GetUserTitleDataAsync(const std::u16string&)
+{
+    return nullptr;
+}
+void AccountService::WriteUserFile(const std::u16string&, const void*, uint32_t, bool& success)
+{
+    success = false;
+}
+OwnedJob AccountService::SetUserTitleDataAsync(const std::u16string&, const void*, uint32_t)
+{
+    return nullptr;
+}
+uint32_t AccountService::GetUserFileSize(const std::u16string&)
+{
+    return 0;
+}
+uint64_t AccountService::GetAvailableStorage()
+{
+    return 0;
+}
+uint32_t AccountService::GetUserFileCount()
+{
+    return 0;
+}
+bool AccountService::GetUserFileName(uint32_t, std::u16string& out)
+{
+    out.clear();
+    return false;
+}
+bool AccountService::DeleteUserFile(const std::u16string&)
+{
+    return false;
+}
+uint32_t AccountService::GetServerTime()
+{
+    return 0;
+}
 OwnedJob AdvertisementService::Create_FindAdvertisementsAsync(OwnedRequest request)
 {
     return RefreshCacheAsync::Create("GetAdvertisementsAsync",
@@ -47,6 +88,38 @@ OwnedJob AdvertisementService::Create_GetPingAsync(OwnedRequest)
 OwnedJob RelationshipService::CreateGetRelationshipJob(OwnedRequest)
 {
     return nullptr;
+}
+OwnedJob RelationshipService::CreateAddFriendJob(uint64_t, uint64_t, const std::u16string&)
+{
+    return nullptr;
+}
+OwnedJob RelationshipService::CreateRespondFriendJob(uint64_t, uint64_t, bool)
+{
+    return nullptr;
+}
+OwnedJob RelationshipService::CreateIgnoreJob(uint64_t, uint64_t)
+{
+    return nullptr;
+}
+OwnedJob RelationshipService::CreateClearRelationshipJob(uint64_t, uint64_t)
+{
+    return nullptr;
+}
+OwnedJob RelationshipService::Create_SetPresenceAsync(uint64_t, int32_t)
+{
+    return nullptr;
+}
+OwnedJob RelationshipService::Create_SetPresenceAsync(uint64_t, int32_t, int32_t)
+{
+    return nullptr;
+}
+OwnedJob RelationshipService::Create_SetPresenceAsync(uint64_t, int32_t, int32_t, int32_t)
+{
+    return nullptr;
+}
+bool RelationshipService::GetRelationship(uint64_t, uint64_t, RelationshipRecord&)
+{
+    return false;
 }
 OwnedJob ChatService::CreateChatChannelsAsync(OwnedRequest request)
 {

@@ -16,6 +16,7 @@
 #include "shared/network/core/cache.h"
 #include "shared/network/core/loginservice.h"
 #include "shared/network/core/networkmemorypool.h"
+#include "shared/network/core/relationshipevents.h"
 
 namespace Net
 {
@@ -61,7 +62,10 @@ CacheAsync* RequestFetchJob(Service* service, Operation operation, Cache& cache,
     return AdoptFetchJob(std::move(job), cache);
 }
 
-// The fetch operations of the user id, user name and user status caches.
+// The fetch operations of the user id, user name and user status caches, and the user's files
+// kept by the platform: immediate reads and writes, and the title-data jobs that end with a
+// UserTitleDataEvent. The base keeps no file: reads answer 0 or false, writes fail, the jobs
+// are not made.
 class AccountService : public NetworkMemoryPool
 {
 public:
@@ -69,6 +73,22 @@ public:
     virtual OwnedJob CreateGetUserIDJob(OwnedRequest request);
     virtual OwnedJob CreateGetUserNameJob(OwnedRequest request);
     virtual OwnedJob CreateGetUserStatusJob(OwnedRequest request);
+
+    // Bytes read, at most `size`.
+    virtual uint32_t ReadUserFile(const std::u16string& name, void* buffer, uint32_t size);
+    virtual OwnedJob GetUserTitleDataAsync(const std::u16string& name);
+    // `success` tells whether the platform kept the data.
+    virtual void WriteUserFile(const std::u16string& name, const void* data, uint32_t size,
+                               bool& success);
+    virtual OwnedJob SetUserTitleDataAsync(const std::u16string& name, const void* data,
+                                           uint32_t size);
+    virtual uint32_t GetUserFileSize(const std::u16string& name);
+    virtual uint64_t GetAvailableStorage();
+    virtual uint32_t GetUserFileCount();
+    virtual bool GetUserFileName(uint32_t index, std::u16string& out);
+    virtual bool DeleteUserFile(const std::u16string& name);
+    // Seconds since 1970 by the platform's clock; 0 unknown.
+    virtual uint32_t GetServerTime();
 };
 
 // Twelve job-creating operations: the account creation and the account-management requests.
@@ -171,12 +191,27 @@ public:
     virtual OwnedJob CreateGetOnlineStatsJob(OwnedRequest request);
 };
 
-// The relationship cache's fetch operation.
+// The relationship cache's fetch operation, the requests about another user, the player's
+// presence and the look-up of one relationship. The base makes no job and finds nothing.
 class RelationshipService : public NetworkMemoryPool
 {
 public:
     virtual ~RelationshipService() = default;
     virtual OwnedJob CreateGetRelationshipJob(OwnedRequest request);
+    // Offers `friendID` (or, with id 0, the user called `name`) friendship.
+    virtual OwnedJob CreateAddFriendJob(uint64_t userID, uint64_t friendID,
+                                        const std::u16string& name);
+    // Answers the friend request of `otherID`.
+    virtual OwnedJob CreateRespondFriendJob(uint64_t userID, uint64_t otherID, bool accept);
+    virtual OwnedJob CreateIgnoreJob(uint64_t userID, uint64_t otherID);
+    virtual OwnedJob CreateClearRelationshipJob(uint64_t userID, uint64_t otherID);
+    // Publishes the user's presence; the longer forms carry the platform's extra values.
+    virtual OwnedJob Create_SetPresenceAsync(uint64_t userID, int32_t value);
+    virtual OwnedJob Create_SetPresenceAsync(uint64_t userID, int32_t value, int32_t extra);
+    virtual OwnedJob Create_SetPresenceAsync(uint64_t userID, int32_t value, int32_t extra,
+                                             int32_t extra2);
+    // The relationship of `ownerID` to `otherID` as the platform knows it; false when none.
+    virtual bool GetRelationship(uint64_t ownerID, uint64_t otherID, RelationshipRecord& out);
 };
 
 class StatsService : public NetworkMemoryPool

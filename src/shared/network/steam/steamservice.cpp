@@ -14,8 +14,10 @@
 #include "shared/network/core/callmanager.h"
 #include "shared/network/core/listener.h"
 #include "shared/network/core/networkmanagerinternal.h"
+#include "shared/network/steam/steamaccountservice.h"
 #include "shared/network/steam/steamloginservice.h"
 #include "shared/network/steam/steamnames.h"
+#include "shared/network/steam/steamrelationshipservice.h"
 
 namespace Net
 {
@@ -151,7 +153,7 @@ SteamService::~SteamService()
 void SteamService::FillServiceSlots()
 {
     SetCallManager(new CallManager());
-    SetAccountService(new AccountService());
+    SetAccountService(new SteamAccountService());
     SetAccountManagementService(new AccountManagementService());
     SetAdvertisementService(new AdvertisementService());
     SetAutomatchService(new AutomatchService());
@@ -164,7 +166,7 @@ void SteamService::FillServiceSlots()
     SetMatchService(new MatchService());
     SetInvitationService(new InvitationService());
     SetNewsService(new NewsService());
-    SetRelationshipService(new RelationshipService());
+    SetRelationshipService(new SteamRelationshipService());
     SetStatsService(new StatsService());
     SetChatService(new ChatService());
 }
@@ -785,6 +787,10 @@ void SteamService::UpdateUserName(CSteamID user, std::u16string& name)
     }
     if (isNew && account != nullptr)
     {
+        if (IsLocalSteamID(user))
+        {
+            account->RenameLocalUser(name);
+        }
         account->GetUserIDCache().Store(name, user.ToUint64());
         account->GetUserNameCache().Store(user.ToUint64(), name);
     }

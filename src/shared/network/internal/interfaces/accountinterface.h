@@ -88,6 +88,43 @@ public:
         return false;
     }
 
+    // The user directory: the id behind a user name and the name behind an id, as far as the
+    // platform's services have told them (out 0 or empty, false, when not known).
+    virtual bool GetUserIDByName(const std::u16string& /*name*/, uint64_t& out)
+    {
+        out = 0;
+        return false;
+    }
+    virtual bool GetUserNameByID(uint64_t /*userID*/, std::u16string& out)
+    {
+        out.clear();
+        return false;
+    }
+    // The local user: its id on controller 0 once logged in with a profile selected, the
+    // profile index of a user (0 for the local user, -1 for anyone else and before a profile
+    // is selected) and the selected profiles.
+    virtual bool GetLocalUserID(int32_t /*controller*/, uint64_t& /*out*/) const { return false; }
+    virtual bool HasLocalUser() const
+    {
+        uint64_t userID = 0;
+        return GetLocalUserID(0, userID);
+    }
+    virtual int32_t GetProfileIndexOfUser(uint64_t userID) const
+    {
+        uint64_t local = 0;
+        return GetLocalUserID(0, local) && local == userID ? 0 : -1;
+    }
+    virtual bool GetLocalProfiles(std::vector<ProfileInfo>& out) const
+    {
+        out.clear();
+        ProfileInfo profile;
+        if (GetProfileInfo(0, profile) && profile.userID != 0)
+        {
+            out.push_back(profile);
+        }
+        return true;
+    }
+
     // User storage. Sizes are 0 for a missing file.
     virtual uint32_t GetUserFileCount() const = 0;
     virtual bool GetUserFileName(uint32_t index, std::u16string& out) const = 0;

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "shared/network/core/fileaccessor.h"
+#include "shared/network/core/relationshipevents.h"
 #include "shared/network/internal/interfaces/matchinterface.h"
 
 namespace Net
@@ -26,20 +27,68 @@ public:
     virtual uint64_t GetLocalUserID() const = 0;
 };
 
-// The online service's relationships between users.
+// The online service's relationships between users. A profile index names a local profile
+// (only 0 is one); statuses are RelationshipRecord's. The defaults know no relationship and
+// send nothing.
 class RelationshipInterface
 {
 public:
     static constexpr int32_t kFriends = 1;
+    // A relationship that is not a friendship (a pending request, an ignored user).
+    static constexpr int32_t kOtherRelationship = 2;
     // The notification that offers a user friendship.
     static constexpr int32_t kNotifyFriendship = 3;
 
     virtual ~RelationshipInterface() = default;
-    // The local user's relationship to the user (kFriends, 0 for none).
+    // The local user's relationship to the user (kFriends, kOtherRelationship, 0 for none).
     virtual int32_t GetRelationship(uint64_t userID) const = 0;
     // Sends the user a notification of `kind`; what `flag` means depends on the kind (for
     // kNotifyFriendship: there is no relationship yet).
     virtual void SendNotification(uint64_t userID, int32_t kind, bool flag) = 0;
+
+    // The profile's relationships, every list in status order; false when it has none to give.
+    virtual bool GetAllRelationships(int32_t /*profileIndex*/, std::vector<RelationshipRecord>& out)
+    {
+        out.clear();
+        return false;
+    }
+    // The profile's relationships of one status (1 to 4).
+    virtual bool GetRelationships(int32_t /*profileIndex*/, int32_t /*status*/,
+                                  std::vector<RelationshipRecord>& out)
+    {
+        out.clear();
+        return false;
+    }
+    virtual bool FindRelationship(uint64_t /*userID*/, uint64_t /*otherID*/,
+                                  RelationshipRecord& /*out*/)
+    {
+        return false;
+    }
+    // The requests about another user. Each ends with its relationship event; while the
+    // account is not connected that event comes at once, not sent (succeeded 0).
+    virtual void AddFriendByName(int32_t /*profileIndex*/, const std::u16string& /*name*/) {}
+    virtual void AddFriend(int32_t /*profileIndex*/, uint64_t /*friendID*/) {}
+    virtual void AcceptFriend(int32_t /*profileIndex*/, uint64_t /*friendID*/) {}
+    virtual void DeclineFriend(int32_t /*profileIndex*/, uint64_t /*friendID*/) {}
+    virtual void IgnoreUser(int32_t /*profileIndex*/, uint64_t /*userID*/) {}
+    virtual void ClearRelationship(int32_t /*profileIndex*/, uint64_t /*userID*/) {}
+    // The online state of `otherID` as `userID` knows it; -1 and false when unknown.
+    virtual bool GetOnlineState(uint64_t /*userID*/, uint64_t /*otherID*/, int32_t& out)
+    {
+        out = -1;
+        return false;
+    }
+    // Publishes the profile's presence; false when nothing was asked of the platform.
+    virtual bool SetPresence(int32_t /*profileIndex*/, int32_t /*value*/) { return false; }
+    virtual bool SetPresenceEx(int32_t, int32_t, int32_t) { return false; }
+    virtual bool SetPresenceEx2(int32_t, int32_t, int32_t, int32_t) { return false; }
+    // Any user's relationships of one status (1 to 4), as far as they are cached.
+    virtual bool GetRelationshipsOfUser(uint64_t /*userID*/, int32_t /*status*/,
+                                        std::vector<RelationshipRecord>& out)
+    {
+        out.clear();
+        return false;
+    }
 };
 
 class AccountInterface;
