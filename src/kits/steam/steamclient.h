@@ -1,5 +1,9 @@
 #pragma once
 
+#include <cstdint>
+#include <functional>
+#include <string>
+
 #include "kits/steam/steamtypes.h"
 
 // Our stand-in for the Steam client: an offline client that starts and stops with the
@@ -31,4 +35,27 @@ AppId_t GetAppID();
 // Starts, counted since the process began (tests check that start-up and exit pair up).
 int GetInitCount();
 int GetShutdownCount();
+
+// The online service the client logs in to (src/kits/steam/online/): set before SteamAPI_Init;
+// an empty host or user name leaves the client offline. SteamAPI_Init succeeds at once either
+// way; the client then connects in the background (pumped by SteamAPI_RunCallbacks) and counts
+// as offline (BLoggedOn false) until the service has let the user in.
+void SetOnlineService(const std::string& host, uint16_t port, const std::string& userName);
+bool IsOnlineServiceConfigured();
+// Whether the running client is logged on to the online service.
+bool IsOnline();
+
+// The client's clock in milliseconds (heartbeats, silence, retries, the bounds of synchronous
+// calls): a steady clock unless a test installs its own (not owned; null restores it).
+class Clock
+{
+public:
+    virtual ~Clock() = default;
+    virtual int64_t NowMs() = 0;
+};
+void SetClockForTesting(Clock* clock);
+int64_t NowMs();
+// Tests: run while a synchronous call waits for its answer, in place of waiting on the socket
+// (a test pumps an in-process service or moves its clock there); empty restores the wait.
+void SetOnlineWaitHookForTesting(std::function<void()> hook);
 }  // namespace SteamKit
