@@ -2,14 +2,18 @@
 // TCP streams with. The input's first byte gives how many of the next bytes are read sizes
 // (none: the stream arrives in one read); the rest is the stream, fed in reads of those sizes in
 // turn. Every frame given re-encodes to exactly the bytes it was read from, a refused length
-// takes nothing more, and the reads' sizes never change what the stream yields.
+// takes nothing more, and the reads' sizes never change what the stream yields. Every body is
+// also read by the reader of its kind (an Answer by every answer reader, a Notice by the one its
+// type names), and a body read back writes exactly the bytes it was read from.
 
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <vector>
 
+#include "kits/steam/protocol/calls.h"
 #include "kits/steam/protocol/frame.h"
 #include "kits/steam/protocol/framereader.h"
 
@@ -34,6 +38,124 @@ void Check(bool condition)
     }
 }
 
+// Reads `body` as a T; when it is read, it must write the same bytes again.
+template <typename T>
+void ReadAs(std::span<const uint8_t> body)
+{
+    T read{};
+    if (!ReadBody(body, read))
+    {
+        return;
+    }
+    std::vector<uint8_t> written;
+    Check(WriteBody(written, read));
+    Check(std::equal(written.begin(), written.end(), body.begin(), body.end()));
+}
+
+void ReadNotice(std::span<const uint8_t> body)
+{
+    const std::optional<NoticeType> type = ReadNoticeType(body);
+    if (!type)
+    {
+        return;
+    }
+    switch (*type)
+    {
+        case NoticeType::LobbyDataChanged:
+            return ReadAs<LobbyDataChangedNotice>(body);
+        case NoticeType::LobbyMembershipChanged:
+            return ReadAs<LobbyMembershipChangedNotice>(body);
+        case NoticeType::LobbyChatMessage:
+            return ReadAs<LobbyChatMessageNotice>(body);
+        case NoticeType::LobbyOwnerChanged:
+            return ReadAs<LobbyOwnerChangedNotice>(body);
+        case NoticeType::PersonaChanged:
+            return ReadAs<PersonaChangedNotice>(body);
+        case NoticeType::FriendshipRequest:
+            return ReadAs<FriendshipRequestNotice>(body);
+        case NoticeType::LoggedInElsewhere:
+            return ReadAs<LoggedInElsewhereNotice>(body);
+        case NoticeType::LobbyKicked:
+            return ReadAs<LobbyKickedNotice>(body);
+        case NoticeType::LobbyInvite:
+            return ReadAs<LobbyInviteNotice>(body);
+    }
+}
+
+// The answer of a call carries no kind: the caller knows it from the call id.
+void ReadAnswer(std::span<const uint8_t> body)
+{
+    ReadAs<HelloAnswer>(body);
+    ReadAs<GetFriendsAnswer>(body);
+    ReadAs<RequestUserInformationAnswer>(body);
+    ReadAs<ResultAnswer>(body);
+    ReadAs<RequestLobbyListAnswer>(body);
+    ReadAs<LobbyAnswer>(body);
+    ReadAs<JoinLobbyAnswer>(body);
+    ReadAs<RequestLobbyDataAnswer>(body);
+    ReadAs<FileAnswer>(body);
+    ReadAs<FileReadAnswer>(body);
+    ReadAs<FileStatAnswer>(body);
+    ReadAs<FileListAnswer>(body);
+    ReadAs<GetQuotaAnswer>(body);
+}
+
+void ReadFrameBody(const Frame& frame)
+{
+    const std::span<const uint8_t> body(frame.body);
+    switch (frame.kind)
+    {
+        case FrameKind::Hello:
+            return ReadAs<HelloRequest>(body);
+        case FrameKind::Answer:
+            return ReadAnswer(body);
+        case FrameKind::Notice:
+            return ReadNotice(body);
+        case FrameKind::Error:
+        case FrameKind::Heartbeat:
+            return;
+        case FrameKind::GetFriends:
+            return ReadAs<GetFriendsRequest>(body);
+        case FrameKind::RequestUserInformation:
+            return ReadAs<RequestUserInformationRequest>(body);
+        case FrameKind::SetPresence:
+            return ReadAs<SetPresenceRequest>(body);
+        case FrameKind::RequestLobbyList:
+            return ReadAs<RequestLobbyListRequest>(body);
+        case FrameKind::CreateLobby:
+            return ReadAs<CreateLobbyRequest>(body);
+        case FrameKind::JoinLobby:
+        case FrameKind::LeaveLobby:
+        case FrameKind::RequestLobbyData:
+            return ReadAs<LobbyRequest>(body);
+        case FrameKind::SetLobbyData:
+        case FrameKind::SetLobbyMemberData:
+            return ReadAs<SetLobbyDataRequest>(body);
+        case FrameKind::SetLobbyOwner:
+        case FrameKind::InviteUserToLobby:
+            return ReadAs<LobbyUserRequest>(body);
+        case FrameKind::SetLobbyMemberLimit:
+            return ReadAs<SetLobbyMemberLimitRequest>(body);
+        case FrameKind::SetLobbyType:
+            return ReadAs<SetLobbyTypeRequest>(body);
+        case FrameKind::SetLobbyJoinable:
+            return ReadAs<SetLobbyJoinableRequest>(body);
+        case FrameKind::SendLobbyChatMessage:
+            return ReadAs<SendLobbyChatMessageRequest>(body);
+        case FrameKind::FileWrite:
+            return ReadAs<FileWriteRequest>(body);
+        case FrameKind::FileRead:
+            return ReadAs<FileReadRequest>(body);
+        case FrameKind::FileDelete:
+        case FrameKind::FileStat:
+            return ReadAs<FileNameRequest>(body);
+        case FrameKind::FileList:
+            return ReadAs<FileListRequest>(body);
+        case FrameKind::GetQuota:
+            return ReadAs<GetQuotaRequest>(body);
+    }
+}
+
 // Takes every frame the reader has, checking each against the stream.
 void Drain(FrameReader& reader, std::span<const uint8_t> stream, std::vector<Event>& events)
 {
@@ -55,6 +177,7 @@ void Drain(FrameReader& reader, std::span<const uint8_t> stream, std::vector<Eve
             Check(std::equal(encoded.begin(), encoded.end(),
                              stream.begin() + static_cast<ptrdiff_t>(before)));
             events.push_back({status, FrameError::None, frame.callId, after});
+            ReadFrameBody(frame);
             continue;
         }
         events.push_back({status, reader.GetError(), reader.GetRefusedCallId(), after});

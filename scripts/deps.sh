@@ -13,6 +13,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev libboost-graph-dev
   libbullet-dev
   libopenal-dev
+  libsqlite3-dev
   clang clang-format
 )
 # `deps.sh fuzz`: the fuzz targets are built with clang's libFuzzer.

@@ -27,11 +27,14 @@ bool IsKnownFrameKind(uint16_t kind)
         case FrameKind::SetLobbyType:
         case FrameKind::SetLobbyJoinable:
         case FrameKind::SendLobbyChatMessage:
+        case FrameKind::RequestLobbyData:
+        case FrameKind::InviteUserToLobby:
         case FrameKind::FileWrite:
         case FrameKind::FileRead:
         case FrameKind::FileDelete:
         case FrameKind::FileList:
         case FrameKind::GetQuota:
+        case FrameKind::FileStat:
             return true;
     }
     return false;

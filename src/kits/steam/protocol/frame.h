@@ -50,6 +50,8 @@ enum class FrameKind : uint16_t
     SetLobbyType = 0x0208,
     SetLobbyJoinable = 0x0209,
     SendLobbyChatMessage = 0x020A,
+    RequestLobbyData = 0x020B,
+    InviteUserToLobby = 0x020C,
 
     // Remote storage
     FileWrite = 0x0300,
@@ -57,6 +59,7 @@ enum class FrameKind : uint16_t
     FileDelete = 0x0302,
     FileList = 0x0303,
     GetQuota = 0x0304,
+    FileStat = 0x0305,
 };
 
 // Whether `kind` is one of the kinds above; a reader refuses any other.
@@ -70,6 +73,9 @@ enum class FrameError : uint16_t
     LengthTooLong = 2,   // the length is over kMaxFrameBytes: the stream is lost
     UnknownKind = 3,     // a well-framed frame of a kind we do not know
     BadBody = 4,         // the kind's reader refused the body (a count, a length, a limit)
+    NotLoggedIn = 5,     // a call before the connection's Hello was answered OK
+    UnexpectedKind = 6,  // a kind the receiving side does not take (a Notice sent to the
+                         // service, a second Hello)
 };
 
 // Whether the stream can go on after a frame refused for `error`: only when its length was

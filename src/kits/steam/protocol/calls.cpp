@@ -1,0 +1,694 @@
+#include "kits/steam/protocol/calls.h"
+
+#include <type_traits>
+
+namespace SteamKit::Protocol
+{
+namespace
+{
+// Each body's fields are listed once, in a Fields function that both directions run: over a
+// BodyWriter it writes them, over a BodyReader it reads them. Both check the same limits and
+// value sets (Require), so the writer refuses exactly what the reader refuses.
+
+class BodyWriter
+{
+public:
+    explicit BodyWriter(std::vector<uint8_t>& bytes) : m_writer(bytes) {}
+
+    void U16(uint16_t& value) { m_writer.WriteU16(value); }
+    void U32(uint32_t& value) { m_writer.WriteU32(value); }
+    void U64(uint64_t& value) { m_writer.WriteU64(value); }
+    void I32(int32_t& value) { m_writer.WriteI32(value); }
+    void I64(int64_t& value) { m_writer.WriteI64(value); }
+    void Bool(bool& value) { m_writer.WriteBool(value); }
+    void Text(std::string& text, size_t limit)
+    {
+        if (m_ok && !WriteBoundedText(m_writer, text, limit))
+        {
+            m_ok = false;
+        }
+    }
+    template <typename T, typename Each>
+    void List(std::vector<T>& items, size_t limit, size_t /*minItemBytes*/, Each each)
+    {
+        if (!m_ok || items.size() > limit)
+        {
+            m_ok = false;
+            return;
+        }
+        m_writer.WriteU32(static_cast<uint32_t>(items.size()));
+        for (T& item : items)
+        {
+            each(*this, item);
+        }
+    }
+    void Require(bool condition) { m_ok = m_ok && condition; }
+    bool Ok() const { return m_ok; }
+
+private:
+    base::ByteWriter m_writer;
+    bool m_ok = true;
+};
+
+class BodyReader
+{
+public:
+    explicit BodyReader(std::span<const uint8_t> bytes) : m_reader(bytes) {}
+
+    void U16(uint16_t& value) { m_reader.ReadU16(value); }
+    void U32(uint32_t& value) { m_reader.ReadU32(value); }
+    void U64(uint64_t& value) { m_reader.ReadU64(value); }
+    void I32(int32_t& value) { m_reader.ReadI32(value); }
+    void I64(int64_t& value) { m_reader.ReadI64(value); }
+    // Only 0 and 1, so that a body read back writes the same bytes.
+    void Bool(bool& value)
+    {
+        uint8_t byte = 0;
+        if (m_reader.ReadU8(byte))
+        {
+            Require(byte <= 1);
+            value = byte == 1;
+        }
+    }
+    void Text(std::string& text, size_t limit)
+    {
+        if (Ok() && !ReadBoundedText(m_reader, text, limit))
+        {
+            m_ok = false;
+        }
+    }
+    template <typename T, typename Each>
+    void List(std::vector<T>& items, size_t limit, size_t minItemBytes, Each each)
+    {
+        uint32_t count = 0;
+        if (!Ok() || !ReadBoundedCount(m_reader, count, limit, minItemBytes))
+        {
+            m_ok = false;
+            return;
+        }
+        items.assign(count, T{});
+        for (T& item : items)
+        {
+            each(*this, item);
+            if (!Ok())
+            {
+                return;
+            }
+        }
+    }
+    void Require(bool condition) { m_ok = m_ok && condition; }
+    bool Ok() const { return m_ok && !m_reader.HasFailed(); }
+    bool AtEnd() const { return m_reader.IsAtEnd(); }
+
+private:
+    base::ByteReader m_reader;
+    bool m_ok = true;
+};
+
+// Enumerations travel as their underlying number; Require checks the set.
+template <typename Io, typename E>
+void Enum32(Io& io, E& value)
+{
+    if constexpr (std::is_signed_v<std::underlying_type_t<E>>)
+    {
+        auto number = static_cast<int32_t>(value);
+        io.I32(number);
+        value = static_cast<E>(number);
+    }
+    else
+    {
+        auto number = static_cast<uint32_t>(value);
+        io.U32(number);
+        value = static_cast<E>(number);
+    }
+}
+
+bool IsCallResult(CallResult result)
+{
+    switch (result)
+    {
+        case CallResult::OK:
+        case CallResult::Fail:
+        case CallResult::InvalidParam:
+        case CallResult::AccessDenied:
+        case CallResult::AccountNotFound:
+        case CallResult::LimitExceeded:
+            return true;
+    }
+    return false;
+}
+
+bool IsLobbyType(LobbyType type)
+{
+    return static_cast<uint32_t>(type) <= 3;
+}
+
+template <typename Io>
+void CallResultField(Io& io, CallResult& result)
+{
+    Enum32(io, result);
+    io.Require(IsCallResult(result));
+}
+
+template <typename Io>
+void FileResultField(Io& io, FileResult& result)
+{
+    Enum32(io, result);
+    io.Require(static_cast<uint32_t>(result) <= 3);
+}
+
+template <typename Io>
+void LobbyTypeField(Io& io, LobbyType& type)
+{
+    Enum32(io, type);
+    io.Require(IsLobbyType(type));
+}
+
+template <typename Io>
+void MemberLimitField(Io& io, uint32_t& limit)
+{
+    io.U32(limit);
+    io.Require(limit >= 1 && limit <= kMaxLobbyMembers);
+}
+
+// The smallest encodings, for the checks of counts against the bytes left.
+constexpr size_t kMinTextBytes = 4;
+constexpr size_t kMinKeyValueBytes = 2 * kMinTextBytes;
+constexpr size_t kMinMemberBytes = 8 + 4;
+constexpr size_t kMinLobbyBytes = 8 + 8 + 4 + 1 + 4 + 4 + 4;
+
+// Lobby and member data: keys not empty.
+template <typename Io>
+void DataEntries(Io& io, std::vector<KeyValue>& entries)
+{
+    io.List(entries, kMaxLobbyKeys, kMinKeyValueBytes,
+            [](Io& inner, KeyValue& entry)
+            {
+                inner.Text(entry.key, kMaxKeyBytes);
+                inner.Require(!entry.key.empty());
+                inner.Text(entry.value, kMaxValueBytes);
+            });
+}
+
+template <typename Io>
+void Fields(Io& io, LobbyState& lobby)
+{
+    io.U64(lobby.id);
+    io.U64(lobby.owner);
+    LobbyTypeField(io, lobby.type);
+    io.Bool(lobby.joinable);
+    MemberLimitField(io, lobby.memberLimit);
+    DataEntries(io, lobby.data);
+    io.List(lobby.members, kMaxLobbyMembers, kMinMemberBytes,
+            [](Io& inner, LobbyMember& member)
+            {
+                inner.U64(member.id);
+                DataEntries(inner, member.data);
+            });
+}
+
+template <typename Io>
+void Fields(Io& io, HelloRequest& body)
+{
+    io.Text(body.userName, kMaxNameBytes);
+    io.Require(!body.userName.empty());
+    io.U32(body.appId);
+}
+
+template <typename Io>
+void Fields(Io& io, HelloAnswer& body)
+{
+    CallResultField(io, body.result);
+    io.U64(body.steamId);
+    io.Text(body.personaName, kMaxNameBytes);
+    io.Text(body.country, kMaxCountryBytes);
+    io.Text(body.region, kMaxRegionBytes);
+    io.U64(body.serverTime);
+}
+
+template <typename Io>
+void Fields(Io&, GetFriendsRequest&)
+{
+}
+
+template <typename Io>
+void Fields(Io& io, GetFriendsAnswer& body)
+{
+    io.List(body.friends, kMaxFriends, 8 + 4 + 4 + 4 + kMinTextBytes,
+            [](Io& inner, FriendEntry& entry)
+            {
+                inner.U64(entry.id);
+                Enum32(inner, entry.relationship);
+                inner.Require(static_cast<uint32_t>(entry.relationship) <= 6);
+                inner.U32(entry.personaState);
+                inner.U32(entry.appId);
+                inner.Text(entry.personaName, kMaxNameBytes);
+            });
+    io.List(body.clans, kMaxClans, 8 + 2 * kMinTextBytes,
+            [](Io& inner, ClanEntry& clan)
+            {
+                inner.U64(clan.id);
+                inner.Text(clan.name, kMaxNameBytes);
+                inner.Text(clan.tag, kMaxNameBytes);
+            });
+}
+
+template <typename Io>
+void Fields(Io& io, RequestUserInformationRequest& body)
+{
+    io.U64(body.userId);
+}
+
+template <typename Io>
+void Fields(Io& io, RequestUserInformationAnswer& body)
+{
+    io.Bool(body.found);
+    io.U64(body.userId);
+    io.Text(body.personaName, kMaxNameBytes);
+}
+
+template <typename Io>
+void Fields(Io& io, SetPresenceRequest& body)
+{
+    io.List(body.entries, kMaxPresenceKeys, kMinKeyValueBytes,
+            [](Io& inner, KeyValue& entry)
+            {
+                inner.Text(entry.key, kMaxKeyBytes);
+                inner.Require(!entry.key.empty());
+                inner.Text(entry.value, kMaxPresenceValueBytes);
+            });
+}
+
+template <typename Io>
+void Fields(Io& io, ResultAnswer& body)
+{
+    CallResultField(io, body.result);
+}
+
+template <typename Io>
+void Fields(Io& io, RequestLobbyListRequest& body)
+{
+    io.List(body.stringFilters, kMaxLobbyFilters, kMinKeyValueBytes + 4,
+            [](Io& inner, LobbyStringFilter& filter)
+            {
+                inner.Text(filter.key, kMaxKeyBytes);
+                inner.Text(filter.value, kMaxValueBytes);
+                Enum32(inner, filter.comparison);
+                inner.Require(filter.comparison == LobbyComparison::Equal ||
+                              filter.comparison == LobbyComparison::NotEqual);
+            });
+    io.List(body.numberFilters, kMaxLobbyFilters, kMinTextBytes + 8 + 4,
+            [](Io& inner, LobbyNumberFilter& filter)
+            {
+                inner.Text(filter.key, kMaxKeyBytes);
+                inner.I64(filter.value);
+                Enum32(inner, filter.comparison);
+                const auto comparison = static_cast<int32_t>(filter.comparison);
+                inner.Require(comparison >= -2 && comparison <= 3);
+            });
+    io.List(body.nearFilters, kMaxLobbyFilters, kMinTextBytes + 8,
+            [](Io& inner, LobbyNearFilter& filter)
+            {
+                inner.Text(filter.key, kMaxKeyBytes);
+                inner.I64(filter.value);
+            });
+    io.U32(body.slotsAvailable);
+    io.Require(body.slotsAvailable <= kMaxLobbyMembers);
+    Enum32(io, body.distance);
+    io.Require(static_cast<uint32_t>(body.distance) <= 3);
+    io.U32(body.resultCount);
+    io.Require(body.resultCount <= kMaxLobbyListResults);
+}
+
+template <typename Io>
+void Fields(Io& io, RequestLobbyListAnswer& body)
+{
+    io.List(body.lobbies, kMaxLobbyListResults, kMinLobbyBytes,
+            [](Io& inner, LobbyState& lobby) { Fields(inner, lobby); });
+}
+
+template <typename Io>
+void Fields(Io& io, CreateLobbyRequest& body)
+{
+    LobbyTypeField(io, body.type);
+    MemberLimitField(io, body.memberLimit);
+}
+
+template <typename Io>
+void Fields(Io& io, LobbyAnswer& body)
+{
+    CallResultField(io, body.result);
+    Fields(io, body.lobby);
+}
+
+template <typename Io>
+void Fields(Io& io, LobbyRequest& body)
+{
+    io.U64(body.lobbyId);
+}
+
+template <typename Io>
+void Fields(Io& io, JoinLobbyAnswer& body)
+{
+    Enum32(io, body.response);
+    const auto response = static_cast<uint32_t>(body.response);
+    io.Require(response >= 1 && response <= 6);
+    Fields(io, body.lobby);
+}
+
+template <typename Io>
+void Fields(Io& io, RequestLobbyDataAnswer& body)
+{
+    io.Bool(body.found);
+    Fields(io, body.lobby);
+}
+
+template <typename Io>
+void Fields(Io& io, SetLobbyDataRequest& body)
+{
+    io.U64(body.lobbyId);
+    io.Text(body.key, kMaxKeyBytes);
+    io.Require(!body.key.empty());
+    io.Text(body.value, kMaxValueBytes);
+}
+
+template <typename Io>
+void Fields(Io& io, LobbyUserRequest& body)
+{
+    io.U64(body.lobbyId);
+    io.U64(body.userId);
+}
+
+template <typename Io>
+void Fields(Io& io, SetLobbyMemberLimitRequest& body)
+{
+    io.U64(body.lobbyId);
+    MemberLimitField(io, body.memberLimit);
+}
+
+template <typename Io>
+void Fields(Io& io, SetLobbyTypeRequest& body)
+{
+    io.U64(body.lobbyId);
+    LobbyTypeField(io, body.type);
+}
+
+template <typename Io>
+void Fields(Io& io, SetLobbyJoinableRequest& body)
+{
+    io.U64(body.lobbyId);
+    io.Bool(body.joinable);
+}
+
+template <typename Io>
+void Fields(Io& io, SendLobbyChatMessageRequest& body)
+{
+    io.U64(body.lobbyId);
+    io.Text(body.message, kMaxValueBytes);
+    io.Require(!body.message.empty());
+}
+
+template <typename Io>
+void Fields(Io& io, FileWriteRequest& body)
+{
+    io.Text(body.name, kMaxFileNameWireBytes);
+    io.U32(body.offset);
+    io.Require(body.offset <= kMaxFileBytes);
+    io.Bool(body.last);
+    io.Text(body.bytes, kMaxFileChunkBytes);
+}
+
+template <typename Io>
+void Fields(Io& io, FileAnswer& body)
+{
+    FileResultField(io, body.result);
+}
+
+template <typename Io>
+void Fields(Io& io, FileReadRequest& body)
+{
+    io.Text(body.name, kMaxFileNameWireBytes);
+    io.U32(body.offset);
+    io.U32(body.length);
+    io.Require(body.length <= kMaxFileChunkBytes);
+}
+
+template <typename Io>
+void Fields(Io& io, FileReadAnswer& body)
+{
+    FileResultField(io, body.result);
+    io.U32(body.size);
+    io.Require(body.size <= kMaxFileBytes);
+    io.Text(body.bytes, kMaxFileChunkBytes);
+}
+
+template <typename Io>
+void Fields(Io& io, FileNameRequest& body)
+{
+    io.Text(body.name, kMaxFileNameWireBytes);
+}
+
+template <typename Io>
+void Fields(Io& io, FileStatAnswer& body)
+{
+    FileResultField(io, body.result);
+    io.U32(body.size);
+    io.Require(body.size <= kMaxFileBytes);
+    io.I64(body.time);
+}
+
+template <typename Io>
+void Fields(Io&, FileListRequest&)
+{
+}
+
+template <typename Io>
+void Fields(Io& io, FileListAnswer& body)
+{
+    io.List(body.files, kMaxFiles, kMinTextBytes + 4 + 8,
+            [](Io& inner, FileListEntry& entry)
+            {
+                inner.Text(entry.name, kMaxFileNameBytes);
+                inner.U32(entry.size);
+                inner.Require(entry.size <= kMaxFileBytes);
+                inner.I64(entry.time);
+            });
+}
+
+template <typename Io>
+void Fields(Io&, GetQuotaRequest&)
+{
+}
+
+template <typename Io>
+void Fields(Io& io, GetQuotaAnswer& body)
+{
+    io.U64(body.total);
+    io.U64(body.available);
+    io.Require(body.available <= body.total);
+}
+
+template <typename Io>
+void Fields(Io& io, LobbyDataChangedNotice& body)
+{
+    io.U64(body.memberId);
+    Fields(io, body.lobby);
+}
+
+template <typename Io>
+void Fields(Io& io, LobbyMembershipChangedNotice& body)
+{
+    io.U64(body.userChanged);
+    io.U64(body.makingChange);
+    io.U32(body.stateBits);
+    io.Require((body.stateBits & ~uint32_t{0x1F}) == 0);
+    Fields(io, body.lobby);
+}
+
+template <typename Io>
+void Fields(Io& io, LobbyChatMessageNotice& body)
+{
+    io.U64(body.lobbyId);
+    io.U64(body.senderId);
+    io.Text(body.message, kMaxValueBytes);
+}
+
+template <typename Io>
+void Fields(Io& io, LobbyOwnerChangedNotice& body)
+{
+    io.U64(body.lobbyId);
+    io.U64(body.previousOwner);
+    io.U64(body.newOwner);
+}
+
+template <typename Io>
+void Fields(Io& io, PersonaChangedNotice& body)
+{
+    io.U64(body.userId);
+    io.U32(body.changeFlags);
+    io.Text(body.personaName, kMaxNameBytes);
+    io.U32(body.personaState);
+    io.U32(body.appId);
+    Enum32(io, body.relationship);
+    io.Require(static_cast<uint32_t>(body.relationship) <= 6);
+}
+
+template <typename Io>
+void Fields(Io& io, FriendshipRequestNotice& body)
+{
+    io.U64(body.fromId);
+    io.Text(body.personaName, kMaxNameBytes);
+}
+
+template <typename Io>
+void Fields(Io& io, LoggedInElsewhereNotice& body)
+{
+    io.U32(body.result);
+}
+
+template <typename Io>
+void Fields(Io& io, LobbyKickedNotice& body)
+{
+    io.U64(body.lobbyId);
+    io.U64(body.adminId);
+    io.Bool(body.dueToDisconnect);
+}
+
+template <typename Io>
+void Fields(Io& io, LobbyInviteNotice& body)
+{
+    io.U64(body.lobbyId);
+    io.U64(body.inviterId);
+}
+
+template <typename T>
+concept IsNotice = requires
+{
+    T::kType;
+};
+
+template <typename T>
+bool WriteAny(std::vector<uint8_t>& out, const T& body)
+{
+    std::vector<uint8_t> bytes;
+    BodyWriter writer(bytes);
+    if constexpr (IsNotice<T>)
+    {
+        auto type = static_cast<uint16_t>(T::kType);
+        writer.U16(type);
+    }
+    // The writer only reads the fields; Fields takes them by reference for the reader's sake.
+    T copy = body;
+    Fields(writer, copy);
+    if (!writer.Ok() || bytes.size() > kMaxBodyBytes)
+    {
+        return false;
+    }
+    out.insert(out.end(), bytes.begin(), bytes.end());
+    return true;
+}
+
+template <typename T>
+bool ReadAny(std::span<const uint8_t> bytes, T& body)
+{
+    BodyReader reader(bytes);
+    if constexpr (IsNotice<T>)
+    {
+        uint16_t type = 0;
+        reader.U16(type);
+        reader.Require(type == static_cast<uint16_t>(T::kType));
+    }
+    T read;
+    Fields(reader, read);
+    if (!reader.Ok() || !reader.AtEnd())
+    {
+        return false;
+    }
+    body = std::move(read);
+    return true;
+}
+}  // namespace
+
+#define AFL2_ONLINE_BODY(Type)                                  \
+    bool WriteBody(std::vector<uint8_t>& out, const Type& body) \
+    {                                                           \
+        return WriteAny(out, body);                             \
+    }                                                           \
+    bool ReadBody(std::span<const uint8_t> bytes, Type& body)   \
+    {                                                           \
+        return ReadAny(bytes, body);                            \
+    }
+
+AFL2_ONLINE_BODY(HelloRequest)
+AFL2_ONLINE_BODY(HelloAnswer)
+AFL2_ONLINE_BODY(GetFriendsRequest)
+AFL2_ONLINE_BODY(GetFriendsAnswer)
+AFL2_ONLINE_BODY(RequestUserInformationRequest)
+AFL2_ONLINE_BODY(RequestUserInformationAnswer)
+AFL2_ONLINE_BODY(SetPresenceRequest)
+AFL2_ONLINE_BODY(ResultAnswer)
+AFL2_ONLINE_BODY(RequestLobbyListRequest)
+AFL2_ONLINE_BODY(RequestLobbyListAnswer)
+AFL2_ONLINE_BODY(CreateLobbyRequest)
+AFL2_ONLINE_BODY(LobbyAnswer)
+AFL2_ONLINE_BODY(LobbyRequest)
+AFL2_ONLINE_BODY(JoinLobbyAnswer)
+AFL2_ONLINE_BODY(RequestLobbyDataAnswer)
+AFL2_ONLINE_BODY(SetLobbyDataRequest)
+AFL2_ONLINE_BODY(LobbyUserRequest)
+AFL2_ONLINE_BODY(SetLobbyMemberLimitRequest)
+AFL2_ONLINE_BODY(SetLobbyTypeRequest)
+AFL2_ONLINE_BODY(SetLobbyJoinableRequest)
+AFL2_ONLINE_BODY(SendLobbyChatMessageRequest)
+AFL2_ONLINE_BODY(FileWriteRequest)
+AFL2_ONLINE_BODY(FileAnswer)
+AFL2_ONLINE_BODY(FileReadRequest)
+AFL2_ONLINE_BODY(FileReadAnswer)
+AFL2_ONLINE_BODY(FileNameRequest)
+AFL2_ONLINE_BODY(FileStatAnswer)
+AFL2_ONLINE_BODY(FileListRequest)
+AFL2_ONLINE_BODY(FileListAnswer)
+AFL2_ONLINE_BODY(GetQuotaRequest)
+AFL2_ONLINE_BODY(GetQuotaAnswer)
+AFL2_ONLINE_BODY(LobbyDataChangedNotice)
+AFL2_ONLINE_BODY(LobbyMembershipChangedNotice)
+AFL2_ONLINE_BODY(LobbyChatMessageNotice)
+AFL2_ONLINE_BODY(LobbyOwnerChangedNotice)
+AFL2_ONLINE_BODY(PersonaChangedNotice)
+AFL2_ONLINE_BODY(FriendshipRequestNotice)
+AFL2_ONLINE_BODY(LoggedInElsewhereNotice)
+AFL2_ONLINE_BODY(LobbyKickedNotice)
+AFL2_ONLINE_BODY(LobbyInviteNotice)
+
+#undef AFL2_ONLINE_BODY
+
+std::optional<NoticeType> ReadNoticeType(std::span<const uint8_t> bytes)
+{
+    base::ByteReader reader(bytes);
+    uint16_t type = 0;
+    if (!reader.ReadU16(type) || type < static_cast<uint16_t>(NoticeType::LobbyDataChanged) ||
+        type > static_cast<uint16_t>(NoticeType::LobbyInvite))
+    {
+        return std::nullopt;
+    }
+    return static_cast<NoticeType>(type);
+}
+
+size_t LobbyStateBytes(const LobbyState& lobby)
+{
+    size_t bytes = kMinLobbyBytes;
+    for (const KeyValue& entry : lobby.data)
+    {
+        bytes += kMinKeyValueBytes + entry.key.size() + entry.value.size();
+    }
+    for (const LobbyMember& member : lobby.members)
+    {
+        bytes += kMinMemberBytes;
+        for (const KeyValue& entry : member.data)
+        {
+            bytes += kMinKeyValueBytes + entry.key.size() + entry.value.size();
+        }
+    }
+    return bytes;
+}
+}  // namespace SteamKit::Protocol
