@@ -2,14 +2,13 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <cerrno>
 
-#include "engine/base/bytereader.h"
-#include "engine/base/bytewriter.h"
-#include "kits/steam/protocol/bodyfields.h"
+#include "kits/steam/protocol/calls.h"
 #include "kits/steam/steamid.h"
 
 namespace SteamKitTest
@@ -70,6 +69,9 @@ void FakeOnlineService::Pump()
         {
             break;
         }
+        // Without Nagle's delay a frame reaches the client within the send on loopback.
+        const int one = 1;
+        ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof(one));
         Connection connection;
         connection.fd = fd;
         m_connections.push_back(std::move(connection));
@@ -120,26 +122,26 @@ void FakeOnlineService::Answer(Connection& connection, const Frame& frame)
         return;
     }
     ++m_hellos;
-    base::ByteReader reader(frame.body);
-    std::string name;
-    SteamKit::Protocol::ReadKey(reader, name);
-    std::vector<uint8_t> out;
-    auto user = m_users.find(name);
+    SteamKit::Protocol::HelloRequest hello;
+    SteamKit::Protocol::ReadBody(frame.body, hello);
+    SteamKit::Protocol::HelloAnswer answer;
+    auto user = m_users.find(hello.userName);
     if (user == m_users.end())
     {
-        SteamKit::Protocol::WriteErrorFrame(out, frame.callId,
-                                            SteamKit::Protocol::FrameError::BadBody);
-        Write(connection, out);
-        return;
+        answer.result = SteamKit::Protocol::CallResult::AccountNotFound;
     }
-    connection.user = name;
+    else
+    {
+        connection.user = hello.userName;
+        answer.steamId = CSteamID(user->second, 1, CSteamID::kAccountTypeIndividual, 1).ToUint64();
+        answer.personaName = hello.userName;
+        answer.country = "DE";
+        answer.region = "eu-west";
+        answer.serverTime = 1'700'000'000;
+    }
     std::vector<uint8_t> body;
-    base::ByteWriter writer(body);
-    writer.WriteU64(CSteamID(user->second, 1, CSteamID::kAccountTypeIndividual, 1).ToUint64());
-    SteamKit::Protocol::WriteKey(writer, name);
-    SteamKit::Protocol::WriteBoundedText(writer, "DE", 2);
-    writer.WriteU32(3);
-    writer.WriteU32(1'700'000'000);
+    SteamKit::Protocol::WriteBody(body, answer);
+    std::vector<uint8_t> out;
     SteamKit::Protocol::WriteFrame(out, FrameKind::Answer, frame.callId, body);
     Write(connection, out);
 }

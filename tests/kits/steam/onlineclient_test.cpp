@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/base/bytewriter.h"
 #include "fakeonlineservice.h"
+#include "kits/steam/protocol/calls.h"
 #include "kits/steam/steamcallbacks.h"
 #include "kits/steam/steamclient.h"
 #include "kits/steam/steamfriends.h"
@@ -179,7 +179,7 @@ TEST_F(OnlineClientTest, LoggedInElsewhereDisconnectsOnceAndNeverRetries)
     const int hellos = service.GetHelloCount();
 
     std::vector<uint8_t> body;
-    base::ByteWriter(body).WriteU16(1);
+    SteamKit::Protocol::WriteBody(body, SteamKit::Protocol::LoggedInElsewhereNotice{});
     service.SendToAll(FrameKind::Notice, 0, body);
     Run(10000);
     EXPECT_EQ(listener.disconnects, (std::vector<EResult>{k_EResultLoggedInElsewhere}));

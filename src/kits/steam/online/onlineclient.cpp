@@ -1,12 +1,15 @@
 #include "kits/steam/online/onlineclient.h"
 
+#include <optional>
 #include <utility>
 
+#include "engine/base/bytereader.h"
+
 #include "engine/debug/trace.h"
-#include "kits/steam/online/onlinebodies.h"
 #include "kits/steam/online/onlinefriendsmodel.h"
 #include "kits/steam/online/onlinelobbymodel.h"
 #include "kits/steam/online/onlineservice.h"
+#include "kits/steam/protocol/calls.h"
 #include "kits/steam/steamcallbacks.h"
 #include "kits/steam/steamclient.h"
 
@@ -48,6 +51,7 @@ void OnlineClient::BeginConnect()
     m_reader = Protocol::FrameReader();
     m_badFrames = Protocol::BadFrameCounter();
     m_state = LinkState::Connecting;
+    m_connectStartedMs = NowMs();
     if (!m_socket.Connect(m_host, m_port))
     {
         dbTracef(
@@ -67,7 +71,7 @@ void OnlineClient::OnTcpConnected()
 void OnlineClient::SendHello()
 {
     std::vector<uint8_t> body;
-    if (!Bodies::WriteHello(body, m_userName, m_appID))
+    if (!Protocol::WriteBody(body, Protocol::HelloRequest{m_userName, m_appID}))
     {
         dbTracef("STEAM -- the online user name is too long; the client stays offline");
         m_socket.Close();
@@ -83,41 +87,57 @@ void OnlineClient::SendHello()
 void OnlineClient::OnHelloOutcome(const CallOutcome& outcome)
 {
     m_helloCallID = 0;
-    if (outcome.kind == CallOutcome::Kind::Lost || outcome.kind == CallOutcome::Kind::TimedOut)
+    if (outcome.kind != CallOutcome::Kind::Answered)
     {
-        return;  // the link's loss raises what is due
-    }
-    OnlineIdentity identity;
-    if (outcome.kind == CallOutcome::Kind::Answered &&
-        Bodies::ReadHelloAnswer(outcome.body, identity))
-    {
-        identity.serverTimeAtMs = NowMs();
-        m_identity = identity;
-        m_state = LinkState::LoggedOn;
-        m_everLoggedOn = true;
-        m_connectFailureRaised = false;
-        dbTracef("STEAM -- logged on to the online service as account %u",
-                 m_identity.steamID.GetAccountID());
-        m_friends->OnLoggedOn();
-        SteamKit::PostCallback(SteamServersConnected_t{});
+        // Lost: the link's loss raises what is due. Refused: the service could not read our
+        // Hello; the link goes and the client tries again.
+        if (outcome.kind == CallOutcome::Kind::Refused)
+        {
+            OnLinkLost(k_EResultNoConnection, true);
+        }
         return;
     }
-    if (outcome.kind == CallOutcome::Kind::Answered)
+    Protocol::HelloAnswer answer;
+    if (!Protocol::ReadBody(outcome.body, answer) ||
+        (answer.result == Protocol::CallResult::OK &&
+         (!CSteamID(answer.steamId).IsValid() ||
+          CSteamID(answer.steamId).GetAccountType() != CSteamID::kAccountTypeIndividual)))
     {
-        // An answer we cannot read: the stream is sound, the login is not; try again later.
+        // An answer we cannot read: the login did not happen; the link goes and the client
+        // tries again.
         RefuseFrame(0, Protocol::FrameError::BadBody);
         OnLinkLost(k_EResultNoConnection, true);
         return;
     }
-    // Refused: the service does not let this user in.
-    dbTracef("STEAM -- the online service refused the user; the client stays offline");
-    m_socket.Close();
-    m_state = LinkState::Stopped;
-    FailAllCalls(CallOutcome::Kind::Lost);
-    SteamServerConnectFailure_t failure;
-    failure.m_eResult = k_EResultInvalidPassword;
-    failure.m_bStillRetrying = false;
-    SteamKit::PostCallback(failure);
+    if (answer.result != Protocol::CallResult::OK)
+    {
+        // The service does not know the user: no retry can help.
+        dbTracef(
+            "STEAM -- the online service refused the user (result %u); the client stays "
+            "offline",
+            static_cast<unsigned>(answer.result));
+        m_socket.Close();
+        m_state = LinkState::Stopped;
+        FailAllCalls(CallOutcome::Kind::Lost);
+        SteamServerConnectFailure_t failure;
+        failure.m_eResult = k_EResultInvalidPassword;
+        failure.m_bStillRetrying = false;
+        SteamKit::PostCallback(failure);
+        return;
+    }
+    m_identity.steamID = CSteamID(answer.steamId);
+    m_identity.personaName = answer.personaName;
+    m_identity.country = answer.country;
+    m_identity.region = answer.region;
+    m_identity.serverTime = answer.serverTime;
+    m_identity.serverTimeAtMs = NowMs();
+    m_state = LinkState::LoggedOn;
+    m_everLoggedOn = true;
+    m_connectFailureRaised = false;
+    dbTracef("STEAM -- logged on to the online service as account %u",
+             m_identity.steamID.GetAccountID());
+    m_friends->OnLoggedOn();
+    SteamKit::PostCallback(SteamServersConnected_t{});
 }
 
 void OnlineClient::OnLinkLost(EResult result, bool retry)
@@ -164,7 +184,8 @@ void OnlineClient::Pump()
         {
             OnTcpConnected();
         }
-        else if (socketState == OnlineSocket::State::Closed)
+        else if (socketState == OnlineSocket::State::Closed ||
+                 now - m_connectStartedMs >= Protocol::HeartbeatTracker::kSilenceLimitMs)
         {
             OnLinkLost(k_EResultNoConnection, true);
         }
@@ -258,7 +279,8 @@ void OnlineClient::HandleFrame(const Protocol::Frame& frame)
         {
             CallOutcome outcome;
             outcome.kind = CallOutcome::Kind::Refused;
-            Bodies::ReadError(frame.body, outcome.error);
+            base::ByteReader reader(frame.body);
+            reader.ReadU16(outcome.error);
             if (frame.callId != 0 && m_pending.count(frame.callId) != 0)
             {
                 EndCall(frame.callId, outcome);
@@ -285,18 +307,20 @@ void OnlineClient::HandleFrame(const Protocol::Frame& frame)
 
 void OnlineClient::HandleNotice(std::span<const uint8_t> body)
 {
-    Bodies::Notice notice;
-    if (!Bodies::ReadNotice(body, notice))
+    const std::optional<Protocol::NoticeType> type = Protocol::ReadNoticeType(body);
+    if (type == Protocol::NoticeType::LoggedInElsewhere)
     {
-        RefuseFrame(0, Protocol::FrameError::BadBody);
-        return;
-    }
-    if (notice.kind == Bodies::NoticeKind::LoggedInElsewhere)
-    {
+        Protocol::LoggedInElsewhereNotice notice;
+        if (!Protocol::ReadBody(body, notice))
+        {
+            RefuseFrame(0, Protocol::FrameError::BadBody);
+            return;
+        }
         OnLinkLost(k_EResultLoggedInElsewhere, false);
         return;
     }
-    if (!m_friends->OnNotice(notice) && !m_lobbies->OnNotice(notice))
+    if (!type.has_value() ||
+        (!m_friends->OnNotice(*type, body) && !m_lobbies->OnNotice(*type, body)))
     {
         RefuseFrame(0, Protocol::FrameError::BadBody);
     }
@@ -314,6 +338,11 @@ void OnlineClient::RefuseFrame(uint32_t callID, Protocol::FrameError error)
         m_socket.Flush();
         OnLinkLost(k_EResultNoConnection, true);
     }
+}
+
+void OnlineClient::RefuseAnswer(uint32_t callID)
+{
+    RefuseFrame(callID, Protocol::FrameError::BadBody);
 }
 
 void OnlineClient::SendFrame(FrameKind kind, uint32_t callID, std::span<const uint8_t> body)

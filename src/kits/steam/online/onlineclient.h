@@ -73,8 +73,8 @@ struct OnlineIdentity
     CSteamID steamID;
     std::string personaName;
     std::string country;
-    uint32_t region = 0;
-    uint32_t serverTime = 0;     // the service's clock at the answer (seconds since 1970; 0 none)
+    std::string region;
+    uint64_t serverTime = 0;     // the service's clock at the answer (seconds since 1970; 0 none)
     int64_t serverTimeAtMs = 0;  // the client's clock then
 };
 
@@ -115,6 +115,9 @@ public:
 
     // Frames refused from the service so far (a bad answer or notice changes nothing).
     uint32_t GetRefusedFrameCount() const { return m_refusedFrames; }
+    // An answer whose body its reader refused: counted as a refused frame (an Error frame to
+    // the service; the third one drops the connection).
+    void RefuseAnswer(uint32_t callID);
 
 private:
     void BeginConnect();
@@ -145,6 +148,7 @@ private:
     Protocol::FrameReader m_reader;
     Protocol::BadFrameCounter m_badFrames;
     Protocol::HeartbeatTracker m_heartbeat{Protocol::HeartbeatTracker::Reconnect::Every2s};
+    int64_t m_connectStartedMs = 0;  // a connect not taken in 5 s is given up
     bool m_everLoggedOn = false;
     bool m_connectFailureRaised = false;
     uint32_t m_refusedFrames = 0;

@@ -8,8 +8,12 @@
 #include <utility>
 
 #include "kits/steam/online/onlineclient.h"
+#include "kits/steam/online/onlinefriends.h"
+#include "kits/steam/online/onlinematchmaking.h"
+#include "kits/steam/online/onlineremotestorage.h"
 #include "kits/steam/online/onlineuser.h"
 #include "kits/steam/online/onlineutils.h"
+#include "kits/steam/steamcallbacks.h"
 #include "kits/steam/steamclient.h"
 
 namespace
@@ -33,12 +37,18 @@ struct RunningClient
     explicit RunningClient(const ServiceConfig& config)
         : client(config.host, config.port, config.userName, SteamKit::GetAppID()),
           user(client),
+          friends(client),
+          matchmaking(client),
+          storage(client),
           utils(client)
     {
     }
 
     SteamKit::Online::OnlineClient client;
     SteamKit::Online::OnlineUser user;
+    SteamKit::Online::OnlineFriends friends;
+    SteamKit::Online::OnlineMatchmaking matchmaking;
+    SteamKit::Online::OnlineRemoteStorage storage;
     SteamKit::Online::OnlineUtils utils;
 };
 std::unique_ptr<RunningClient> g_running;
@@ -114,6 +124,8 @@ void StopClient()
 {
     if (g_running != nullptr)
     {
+        // Calls still pending end as the client's stop, not as a lost connection.
+        ClientCallResults().FailAll(k_ESteamAPICallFailureSteamGone);
         g_running->client.Stop();
         g_running.reset();
     }
@@ -149,17 +161,17 @@ ISteamUser* GetOnlineUser()
 
 ISteamFriends* GetOnlineFriends()
 {
-    return nullptr;
+    return g_running != nullptr ? &g_running->friends : nullptr;
 }
 
 ISteamMatchmaking* GetOnlineMatchmaking()
 {
-    return nullptr;
+    return g_running != nullptr ? &g_running->matchmaking : nullptr;
 }
 
 ISteamRemoteStorage* GetOnlineRemoteStorage()
 {
-    return nullptr;
+    return g_running != nullptr ? &g_running->storage : nullptr;
 }
 
 ISteamUtils* GetOnlineUtils()

@@ -19,7 +19,8 @@ uint32_t OnlineUtils::GetServerRealTime()
         return OfflineUtils::GetServerRealTime();
     }
     const int64_t elapsedMs = NowMs() - identity.serverTimeAtMs;
-    return identity.serverTime + static_cast<uint32_t>(elapsedMs > 0 ? elapsedMs / 1000 : 0);
+    return static_cast<uint32_t>(identity.serverTime +
+                                 static_cast<uint64_t>(elapsedMs > 0 ? elapsedMs / 1000 : 0));
 }
 
 int OnlineUtils::GetConnectedUniverse()
