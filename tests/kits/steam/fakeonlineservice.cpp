@@ -119,6 +119,14 @@ void FakeOnlineService::Answer(Connection& connection, const Frame& frame)
     m_received.push_back(frame);
     if (frame.kind != FrameKind::Hello)
     {
+        auto handler = m_handlers.find(frame.kind);
+        std::vector<uint8_t> body;
+        if (handler != m_handlers.end() && handler->second(frame, body))
+        {
+            std::vector<uint8_t> out;
+            SteamKit::Protocol::WriteFrame(out, FrameKind::Answer, frame.callId, body);
+            Write(connection, out);
+        }
         return;
     }
     ++m_hellos;
@@ -144,6 +152,16 @@ void FakeOnlineService::Answer(Connection& connection, const Frame& frame)
     std::vector<uint8_t> out;
     SteamKit::Protocol::WriteFrame(out, FrameKind::Answer, frame.callId, body);
     Write(connection, out);
+}
+
+size_t FakeOnlineService::CountReceived(FrameKind kind) const
+{
+    size_t count = 0;
+    for (const Frame& frame : m_received)
+    {
+        count += frame.kind == kind ? 1 : 0;
+    }
+    return count;
 }
 
 void FakeOnlineService::SendToAll(FrameKind kind, uint32_t callID, const std::vector<uint8_t>& body)

@@ -5,6 +5,7 @@
 // its own, and can fall silent, go away, come back on the same port or send any frame.
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -39,6 +40,15 @@ public:
     // Known users: name -> account id.
     void AddUser(const std::string& name, uint32_t accountID) { m_users[name] = accountID; }
 
+    // Answers calls of `kind` with the body the handler makes; a handler answering false sends
+    // no answer.
+    using Handler =
+        std::function<bool(const SteamKit::Protocol::Frame& call, std::vector<uint8_t>& answer)>;
+    void SetHandler(SteamKit::Protocol::FrameKind kind, Handler handler)
+    {
+        m_handlers[kind] = std::move(handler);
+    }
+
     // Accepts, reads and answers; sends a heartbeat to each connection unless silent.
     void Pump();
     void SetSilent(bool silent) { m_silent = silent; }
@@ -55,6 +65,7 @@ public:
     size_t GetConnectionCount() const { return m_connections.size(); }
     // Every frame received (heartbeats left out).
     const std::vector<SteamKit::Protocol::Frame>& GetReceived() const { return m_received; }
+    size_t CountReceived(SteamKit::Protocol::FrameKind kind) const;
 
 private:
     void Answer(Connection& connection, const SteamKit::Protocol::Frame& frame);
@@ -65,6 +76,7 @@ private:
     bool m_silent = false;
     int m_hellos = 0;
     std::map<std::string, uint32_t> m_users;
+    std::map<SteamKit::Protocol::FrameKind, Handler> m_handlers;
     std::vector<Connection> m_connections;
     std::vector<SteamKit::Protocol::Frame> m_received;
 };
