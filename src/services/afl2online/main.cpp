@@ -1,0 +1,97 @@
+// afl2online: the online service of the program's Steam kit, on this machine only.
+//
+//   afl2online --listen 127.0.0.1:PORT --data DIR [--seed FILE]
+//
+// Port 0 takes a free port. Once listening it prints "afl2online: listening tcp
+// 127.0.0.1:PORT" and writes the port to DIR/ports. SIGTERM (or SIGINT) closes the database
+// and ends it with exit code 0. A bad command line or a listen address outside 127.0.0.0/8
+// ends it with exit code 2, a service that cannot start (database, seed file, port) with 1.
+
+#include <csignal>
+#include <cstdio>
+#include <string>
+
+#include "services/afl2online/clock.h"
+#include "services/afl2online/onlineservice.h"
+
+namespace
+{
+volatile std::sig_atomic_t g_stop = 0;
+
+void OnStopSignal(int)
+{
+    g_stop = 1;
+}
+
+int Usage(const char* problem)
+{
+    std::fprintf(stderr,
+                 "afl2online: %s\nusage: afl2online --listen 127.0.0.1:PORT --data DIR "
+                 "[--seed FILE]\n",
+                 problem);
+    return 2;
+}
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    Afl2Online::ServiceOptions options;
+    for (int i = 1; i < argc; ++i)
+    {
+        const std::string word = argv[i];
+        if (i + 1 >= argc || (word != "--listen" && word != "--data" && word != "--seed"))
+        {
+            return Usage(("unknown or incomplete argument \"" + word + "\"").c_str());
+        }
+        std::string& target = word == "--listen" ? options.listen
+                              : word == "--data" ? options.dataFolder
+                                                 : options.seedFile;
+        if (!target.empty())
+        {
+            return Usage(("\"" + word + "\" given twice").c_str());
+        }
+        target = argv[++i];
+        if (target.empty())
+        {
+            return Usage(("\"" + word + "\" needs a value").c_str());
+        }
+    }
+    if (options.listen.empty() || options.dataFolder.empty())
+    {
+        return Usage("--listen and --data are needed");
+    }
+    uint32_t address = 0;
+    uint16_t port = 0;
+    std::string error;
+    if (!Afl2Online::ParseListenAddress(options.listen, address, port, error))
+    {
+        return Usage(error.c_str());
+    }
+
+    struct sigaction action
+    {
+    };
+    action.sa_handler = OnStopSignal;
+    sigemptyset(&action.sa_mask);
+    sigaction(SIGTERM, &action, nullptr);
+    sigaction(SIGINT, &action, nullptr);
+    std::signal(SIGPIPE, SIG_IGN);
+
+    Afl2Online::SystemClock clock;
+    Afl2Online::OnlineService service(clock);
+    if (!service.Start(options, error))
+    {
+        std::fprintf(stderr, "afl2online: %s\n", error.c_str());
+        return 1;
+    }
+    std::printf("afl2online: listening tcp 127.0.0.1:%u\n",
+                static_cast<unsigned>(service.GetPort()));
+    std::fflush(stdout);
+    while (g_stop == 0)
+    {
+        service.RunOnce(100);
+    }
+    service.Stop();
+    std::fprintf(stderr, "afl2online: stopped\n");
+    return 0;
+}

@@ -1,0 +1,950 @@
+#include "services/afl2online/onlineservice.h"
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <charconv>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include "kits/steam/steamid.h"
+#include "services/afl2online/namefolding.h"
+
+namespace Afl2Online
+{
+namespace
+{
+using namespace SteamKit::Protocol;
+
+// A connection asked to close is given this long to take what was queued for it.
+constexpr int64_t kClosingGraceMs = 2000;
+// Uploads of files not finished that one connection may hold at once.
+constexpr size_t kMaxUploads = 4;
+
+template <typename Body>
+std::vector<uint8_t> Encode(const Body& body)
+{
+    std::vector<uint8_t> bytes;
+    WriteBody(bytes, body);
+    return bytes;
+}
+
+bool SetNonBlocking(int fd)
+{
+    const int flags = fcntl(fd, F_GETFL, 0);
+    return flags >= 0 && fcntl(fd, F_SETFL, flags | O_NONBLOCK) == 0;
+}
+
+// The folded name of a file for every storage call; nothing for a name over 260 bytes, an
+// empty one or one that is not UTF-8.
+std::optional<std::string> FileKey(const std::string& name)
+{
+    if (name.empty() || name.size() > kMaxFileNameBytes)
+    {
+        return std::nullopt;
+    }
+    std::optional<std::string> folded = FoldName(name);
+    if (folded && folded->size() > kMaxFileNameBytes)
+    {
+        return std::nullopt;
+    }
+    return folded;
+}
+
+bool Contains(const std::vector<std::string>& names, const std::string& name)
+{
+    return std::find(names.begin(), names.end(), name) != names.end();
+}
+}  // namespace
+
+bool ParseListenAddress(std::string_view text, uint32_t& address, uint16_t& port,
+                        std::string& error)
+{
+    const size_t colon = text.rfind(':');
+    in_addr parsed{};
+    const std::string host(text.substr(0, colon == std::string_view::npos ? 0 : colon));
+    const std::string_view portText =
+        colon == std::string_view::npos ? std::string_view() : text.substr(colon + 1);
+    unsigned value = 0;
+    const auto [stop, problem] =
+        std::from_chars(portText.data(), portText.data() + portText.size(), value);
+    if (colon == std::string_view::npos || inet_pton(AF_INET, host.c_str(), &parsed) != 1 ||
+        portText.empty() || problem != std::errc() || stop != portText.data() + portText.size() ||
+        value > 65535)
+    {
+        error = "the listen address \"" + std::string(text) + "\" is not A.B.C.D:PORT";
+        return false;
+    }
+    address = ntohl(parsed.s_addr);
+    if ((address >> 24) != 127)
+    {
+        error = "the listen address " + host + " is outside 127.0.0.0/8: the service listens " +
+                "on this machine only";
+        return false;
+    }
+    port = static_cast<uint16_t>(value);
+    return true;
+}
+
+uint64_t UserSteamId(uint32_t accountId)
+{
+    return CSteamID(accountId, CSteamID::kDefaultUserInstance, CSteamID::kAccountTypeIndividual,
+                    CSteamID::kUniversePublic)
+        .ToUint64();
+}
+
+uint32_t AccountIdOf(uint64_t steamId)
+{
+    const CSteamID id(steamId);
+    return id.GetAccountType() == CSteamID::kAccountTypeIndividual &&
+                   id.GetUniverse() == CSteamID::kUniversePublic &&
+                   id.GetAccountInstance() == CSteamID::kDefaultUserInstance
+               ? id.GetAccountID()
+               : 0;
+}
+
+OnlineService::OnlineService(const Clock& clock)
+    : m_clock(clock),
+      m_lobbies([this](uint64_t user, uint64_t other) { return AreFriends(user, other); },
+                [this](uint64_t searcher, uint64_t owner, LobbyDistance distance)
+                { return WithinDistance(searcher, owner, distance); })
+{
+}
+
+OnlineService::~OnlineService()
+{
+    Stop();
+}
+
+bool OnlineService::Start(const ServiceOptions& options, std::string& error)
+{
+    uint32_t address = 0;
+    uint16_t port = 0;
+    if (!ParseListenAddress(options.listen, address, port, error))
+    {
+        return false;
+    }
+    if (!options.seedFile.empty())
+    {
+        std::ifstream in(options.seedFile, std::ios::binary);
+        if (!in)
+        {
+            error = "cannot read the seed file " + options.seedFile;
+            return false;
+        }
+        const std::string text((std::istreambuf_iterator<char>(in)),
+                               std::istreambuf_iterator<char>());
+        std::string problem;
+        if (!ParseSeed(text, m_seed, problem))
+        {
+            error = options.seedFile + ": " + problem;
+            return false;
+        }
+    }
+    std::error_code ignored;
+    std::filesystem::create_directories(options.dataFolder, ignored);
+    if (!m_database.Open(options.dataFolder + "/afl2online.db", error) ||
+        !m_database.ApplySeed(m_seed, error))
+    {
+        m_database.Close();
+        return false;
+    }
+
+    m_listenFd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    const int reuse = 1;
+    sockaddr_in bound{};
+    bound.sin_family = AF_INET;
+    bound.sin_addr.s_addr = htonl(address);
+    bound.sin_port = htons(port);
+    socklen_t size = sizeof(bound);
+    // Reusing the address lets a service started again take its port back at once.
+    if (m_listenFd < 0 ||
+        setsockopt(m_listenFd, SOL_SOCKET, SO_REUSEADDR, &reuse, sizeof(reuse)) != 0 ||
+        bind(m_listenFd, reinterpret_cast<sockaddr*>(&bound), sizeof(bound)) != 0 ||
+        listen(m_listenFd, 64) != 0 || !SetNonBlocking(m_listenFd) ||
+        getsockname(m_listenFd, reinterpret_cast<sockaddr*>(&bound), &size) != 0)
+    {
+        error = "cannot listen on " + options.listen + ": " + std::strerror(errno);
+        Stop();
+        return false;
+    }
+    m_port = ntohs(bound.sin_port);
+    std::ofstream ports(options.dataFolder + "/ports", std::ios::trunc);
+    ports << m_port << "\n";
+    if (!ports.flush())
+    {
+        error = "cannot write " + options.dataFolder + "/ports";
+        Stop();
+        return false;
+    }
+    return true;
+}
+
+void OnlineService::Stop()
+{
+    for (auto& connection : m_connections)
+    {
+        close(connection->fd);
+    }
+    m_connections.clear();
+    m_presence.clear();
+    if (m_listenFd >= 0)
+    {
+        close(m_listenFd);
+        m_listenFd = -1;
+    }
+    m_database.Close();
+}
+
+void OnlineService::RunOnce(int timeoutMs)
+{
+    if (m_listenFd < 0)
+    {
+        return;
+    }
+    std::vector<pollfd> fds;
+    fds.push_back({m_listenFd, POLLIN, 0});
+    for (const auto& connection : m_connections)
+    {
+        short events = connection->closing ? 0 : POLLIN;
+        if (!connection->out.empty())
+        {
+            events |= POLLOUT;
+        }
+        fds.push_back({connection->fd, events, 0});
+    }
+    if (poll(fds.data(), fds.size(), timeoutMs) > 0 && (fds[0].revents & POLLIN) != 0)
+    {
+        Accept();
+    }
+    // New connections are past the end of `fds`; they are read on the next turn.
+    for (size_t i = 1; i < fds.size(); ++i)
+    {
+        Connection& connection = *m_connections[i - 1];
+        if ((fds[i].revents & (POLLIN | POLLHUP | POLLERR)) != 0 && !connection.closing)
+        {
+            ReadFrom(connection);
+        }
+    }
+    for (const auto& connection : m_connections)
+    {
+        Tick(*connection);
+    }
+    for (const auto& connection : m_connections)
+    {
+        WriteTo(*connection);
+    }
+    CloseFinished();
+}
+
+void OnlineService::Accept()
+{
+    for (;;)
+    {
+        const int fd = accept4(m_listenFd, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
+        if (fd < 0)
+        {
+            return;
+        }
+        auto connection = std::make_unique<Connection>();
+        connection->fd = fd;
+        connection->serial = m_nextSerial++;
+        connection->tracker.OnConnected(m_clock.NowMs());
+        m_connections.push_back(std::move(connection));
+    }
+}
+
+void OnlineService::ReadFrom(Connection& connection)
+{
+    uint8_t buffer[16384];
+    for (;;)
+    {
+        const ssize_t count = recv(connection.fd, buffer, sizeof(buffer), 0);
+        if (count == 0 || (count < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR))
+        {
+            connection.dead = true;
+            break;
+        }
+        if (count < 0)
+        {
+            break;
+        }
+        connection.tracker.OnHeard(m_clock.NowMs());
+        connection.reader.Append({buffer, static_cast<size_t>(count)});
+        Frame frame;
+        FrameStatus status = FrameStatus::NeedMore;
+        while (!connection.closing && !connection.dead &&
+               (status = connection.reader.Next(frame)) != FrameStatus::NeedMore)
+        {
+            if (status == FrameStatus::Frame)
+            {
+                HandleFrame(connection, frame);
+            }
+            else
+            {
+                RefuseFrame(connection, connection.reader.GetRefusedCallId(),
+                            connection.reader.GetError());
+            }
+        }
+        if (connection.closing || connection.dead)
+        {
+            break;
+        }
+    }
+    if (connection.dead)
+    {
+        LogOff(connection);
+    }
+}
+
+void OnlineService::WriteTo(Connection& connection)
+{
+    while (!connection.out.empty() && !connection.dead)
+    {
+        const ssize_t sent =
+            send(connection.fd, connection.out.data(), connection.out.size(), MSG_NOSIGNAL);
+        if (sent < 0)
+        {
+            if (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)
+            {
+                connection.dead = true;
+                LogOff(connection);
+            }
+            return;
+        }
+        connection.out.erase(connection.out.begin(), connection.out.begin() + sent);
+    }
+}
+
+void OnlineService::Tick(Connection& connection)
+{
+    if (connection.dead || connection.closing)
+    {
+        return;
+    }
+    switch (connection.tracker.Tick(m_clock.NowMs()))
+    {
+        case LinkAction::SendHeartbeat:
+            Send(connection, FrameKind::Heartbeat, 0, {});
+            break;
+        case LinkAction::Drop:
+            std::fprintf(stderr, "ONLINE -- connection %llu silent for 5 s: dropped\n",
+                         static_cast<unsigned long long>(connection.serial));
+            connection.dead = true;
+            LogOff(connection);
+            break;
+        case LinkAction::None:
+        case LinkAction::Reconnect:
+            break;
+    }
+}
+
+void OnlineService::CloseFinished()
+{
+    const int64_t now = m_clock.NowMs();
+    auto finished = [&](const std::unique_ptr<Connection>& connection)
+    {
+        const bool done =
+            connection->dead ||
+            (connection->closing &&
+             (connection->out.empty() || now - connection->closingSinceMs >= kClosingGraceMs));
+        if (done)
+        {
+            LogOff(*connection);
+            close(connection->fd);
+        }
+        return done;
+    };
+    m_connections.erase(std::remove_if(m_connections.begin(), m_connections.end(), finished),
+                        m_connections.end());
+}
+
+void OnlineService::Send(Connection& connection, FrameKind kind, uint32_t callId,
+                         const std::vector<uint8_t>& body)
+{
+    if (!connection.dead && !WriteFrame(connection.out, kind, callId, body))
+    {
+        // Bodies are kept within a frame by their makers; one that is not is a fault here.
+        std::fprintf(stderr, "ONLINE -- a frame of kind 0x%04x did not fit: not sent\n",
+                     static_cast<unsigned>(kind));
+        WriteErrorFrame(connection.out, callId, FrameError::BadBody);
+    }
+}
+
+void OnlineService::Deliver(const Deliveries& deliveries)
+{
+    for (const Delivery& delivery : deliveries)
+    {
+        auto found = m_presence.find(delivery.userId);
+        Connection* connection =
+            found == m_presence.end() ? nullptr : FindConnection(found->second.connection);
+        if (connection != nullptr && !connection->closing)
+        {
+            Send(*connection, FrameKind::Notice, 0, delivery.body);
+        }
+    }
+}
+
+OnlineService::Connection* OnlineService::FindConnection(uint64_t serial)
+{
+    for (const auto& connection : m_connections)
+    {
+        if (connection->serial == serial)
+        {
+            return connection.get();
+        }
+    }
+    return nullptr;
+}
+
+void OnlineService::RefuseFrame(Connection& connection, uint32_t callId, FrameError error)
+{
+    WriteErrorFrame(connection.out, callId, error);
+    if (connection.badFrames.Record(error) == BadFrameAction::AnswerErrorAndClose)
+    {
+        std::fprintf(stderr, "ONLINE -- connection %llu closed after bad frames\n",
+                     static_cast<unsigned long long>(connection.serial));
+        connection.closing = true;
+        connection.closingSinceMs = m_clock.NowMs();
+        LogOff(connection);
+    }
+}
+
+void OnlineService::HandleFrame(Connection& connection, const Frame& frame)
+{
+    switch (frame.kind)
+    {
+        case FrameKind::Heartbeat:
+        case FrameKind::Error:
+            return;
+        case FrameKind::Answer:
+        case FrameKind::Notice:
+            return RefuseFrame(connection, frame.callId, FrameError::UnexpectedKind);
+        case FrameKind::Hello:
+            return HandleHello(connection, frame);
+        default:
+            break;
+    }
+    if (connection.userId == 0)
+    {
+        return RefuseFrame(connection, frame.callId, FrameError::NotLoggedIn);
+    }
+    // One transaction a request; the answer goes before the notices the call caused.
+    OnlineDatabase::Transaction transaction(m_database);
+    Deliveries deliveries;
+    std::optional<std::vector<uint8_t>> answer = HandleCall(connection, frame, deliveries);
+    transaction.Commit();
+    if (!answer)
+    {
+        return RefuseFrame(connection, frame.callId, FrameError::BadBody);
+    }
+    Send(connection, FrameKind::Answer, frame.callId, *answer);
+    Deliver(deliveries);
+}
+
+void OnlineService::HandleHello(Connection& connection, const Frame& frame)
+{
+    HelloRequest hello;
+    if (connection.userId != 0)
+    {
+        return RefuseFrame(connection, frame.callId, FrameError::UnexpectedKind);
+    }
+    if (!ReadBody(frame.body, hello))
+    {
+        return RefuseFrame(connection, frame.callId, FrameError::BadBody);
+    }
+    std::optional<UserRecord> user;
+    {
+        OnlineDatabase::Transaction transaction(m_database);
+        user = m_database.FindUserByName(hello.userName);
+        transaction.Commit();
+    }
+    if (!user)
+    {
+        HelloAnswer refused;
+        refused.result = CallResult::AccountNotFound;
+        return Send(connection, FrameKind::Answer, frame.callId, Encode(refused));
+    }
+    const uint64_t userId = UserSteamId(user->id);
+    auto previous = m_presence.find(userId);
+    if (previous != m_presence.end())
+    {
+        // The newest login wins: the older connection is told and closed.
+        Connection* older = FindConnection(previous->second.connection);
+        if (older != nullptr)
+        {
+            Send(*older, FrameKind::Notice, 0, Encode(LoggedInElsewhereNotice{}));
+            older->closing = true;
+            older->closingSinceMs = m_clock.NowMs();
+            LogOff(*older);
+        }
+        m_presence.erase(userId);
+    }
+    connection.userId = userId;
+    m_presence[userId] = {connection.serial, hello.appId, user->personaName, user->region, {}};
+    std::fprintf(stderr, "ONLINE -- connection %llu logged in as account %u\n",
+                 static_cast<unsigned long long>(connection.serial), user->id);
+    const HelloAnswer answer{
+        CallResult::OK,    userId,
+        user->personaName, user->country,
+        user->region,      static_cast<uint64_t>(std::max<int64_t>(m_clock.NowSeconds(), 0))};
+    Send(connection, FrameKind::Answer, frame.callId, Encode(answer));
+    NotifyPersona(userId, kPersonaChangeComeOnline | kPersonaChangeStatus |
+                              (hello.appId != 0 ? kPersonaChangeGamePlayed : 0));
+}
+
+void OnlineService::LogOff(Connection& connection)
+{
+    if (connection.userId == 0)
+    {
+        return;
+    }
+    const uint64_t userId = connection.userId;
+    connection.userId = 0;
+    connection.uploads.clear();
+    auto presence = m_presence.find(userId);
+    if (presence == m_presence.end() || presence->second.connection != connection.serial)
+    {
+        return;
+    }
+    const bool wasPlaying = presence->second.appId != 0;
+    m_presence.erase(presence);
+    Deliveries deliveries;
+    m_lobbies.LeaveAll(userId, deliveries);
+    Deliver(deliveries);
+    NotifyPersona(userId, kPersonaChangeGoneOffline | kPersonaChangeStatus |
+                              (wasPlaying ? kPersonaChangeGamePlayed : 0));
+}
+
+void OnlineService::NotifyPersona(uint64_t userId, uint32_t changeFlags)
+{
+    const uint32_t account = AccountIdOf(userId);
+    const std::optional<UserRecord> user = m_database.FindUser(account);
+    if (!user)
+    {
+        return;
+    }
+    auto presence = m_presence.find(userId);
+    const bool online = presence != m_presence.end();
+    for (const RelationshipRecord& record : m_database.Relationships(account))
+    {
+        const uint64_t otherId = UserSteamId(record.other);
+        auto other = m_presence.find(otherId);
+        Connection* connection =
+            other == m_presence.end() ? nullptr : FindConnection(other->second.connection);
+        // What the other user has this one as.
+        const Relationship relationship = m_database.RelationshipOf(record.other, account);
+        if (connection == nullptr || connection->closing || relationship == Relationship::None)
+        {
+            continue;
+        }
+        const PersonaChangedNotice notice{userId,
+                                          changeFlags,
+                                          user->personaName,
+                                          online ? kPersonaOnline : kPersonaOffline,
+                                          online ? presence->second.appId : 0,
+                                          relationship};
+        Send(*connection, FrameKind::Notice, 0, Encode(notice));
+    }
+}
+
+bool OnlineService::AreFriends(uint64_t user, uint64_t other)
+{
+    return m_database.RelationshipOf(AccountIdOf(user), AccountIdOf(other)) == Relationship::Friend;
+}
+
+bool OnlineService::WithinDistance(uint64_t searcher, uint64_t owner, LobbyDistance distance) const
+{
+    if (distance == LobbyDistance::Worldwide)
+    {
+        return true;
+    }
+    auto mine = m_presence.find(searcher);
+    auto theirs = m_presence.find(owner);
+    if (mine == m_presence.end() || theirs == m_presence.end())
+    {
+        return false;
+    }
+    const std::string& region = mine->second.region;
+    const std::string& ownerRegion = theirs->second.region;
+    if (region == ownerRegion)
+    {
+        return true;
+    }
+    auto declared = m_seed.regions.find(region);
+    if (declared == m_seed.regions.end() || distance == LobbyDistance::Close)
+    {
+        return false;
+    }
+    return Contains(declared->second.close, ownerRegion) ||
+           (distance == LobbyDistance::Far && Contains(declared->second.far, ownerRegion));
+}
+
+GetFriendsAnswer OnlineService::FriendsOf(uint64_t userId)
+{
+    GetFriendsAnswer answer;
+    const uint32_t account = AccountIdOf(userId);
+    for (const RelationshipRecord& record : m_database.Relationships(account))
+    {
+        if (record.relationship == Relationship::None || answer.friends.size() == kMaxFriends)
+        {
+            continue;
+        }
+        const std::optional<UserRecord> other = m_database.FindUser(record.other);
+        const uint64_t otherId = UserSteamId(record.other);
+        auto presence = m_presence.find(otherId);
+        const bool online = presence != m_presence.end();
+        answer.friends.push_back(
+            {otherId, record.relationship, online ? kPersonaOnline : kPersonaOffline,
+             online ? presence->second.appId : 0, other ? other->personaName : std::string()});
+    }
+    for (const ClanRecord& clan : m_database.ClansOf(account))
+    {
+        if (answer.clans.size() < kMaxClans)
+        {
+            answer.clans.push_back(
+                {CSteamID(clan.id, 0, CSteamID::kAccountTypeClan, CSteamID::kUniversePublic)
+                     .ToUint64(),
+                 clan.name, clan.tag});
+        }
+    }
+    return answer;
+}
+
+std::optional<std::vector<uint8_t>> OnlineService::HandleCall(Connection& connection,
+                                                              const Frame& frame,
+                                                              Deliveries& deliveries)
+{
+    const uint64_t user = connection.userId;
+    switch (frame.kind)
+    {
+        case FrameKind::GetFriends:
+        {
+            GetFriendsRequest request;
+            if (!ReadBody(frame.body, request))
+            {
+                return std::nullopt;
+            }
+            return Encode(FriendsOf(user));
+        }
+        case FrameKind::RequestUserInformation:
+        {
+            RequestUserInformationRequest request;
+            if (!ReadBody(frame.body, request))
+            {
+                return std::nullopt;
+            }
+            const uint32_t account = AccountIdOf(request.userId);
+            const std::optional<UserRecord> found =
+                account == 0 ? std::nullopt : m_database.FindUser(account);
+            return Encode(RequestUserInformationAnswer{found.has_value(), request.userId,
+                                                       found ? found->personaName : ""});
+        }
+        case FrameKind::SetPresence:
+        {
+            SetPresenceRequest request;
+            if (!ReadBody(frame.body, request))
+            {
+                return std::nullopt;
+            }
+            std::vector<KeyValue> rich = m_presence[user].richPresence;
+            for (const KeyValue& entry : request.entries)
+            {
+                auto found = std::find_if(rich.begin(), rich.end(),
+                                          [&](const KeyValue& e) { return e.key == entry.key; });
+                if (found != rich.end())
+                {
+                    rich.erase(found);
+                }
+                if (!entry.value.empty())
+                {
+                    rich.push_back(entry);
+                }
+            }
+            if (rich.size() > kMaxPresenceKeys)
+            {
+                return Encode(ResultAnswer{CallResult::LimitExceeded});
+            }
+            m_presence[user].richPresence = std::move(rich);
+            return Encode(ResultAnswer{CallResult::OK});
+        }
+        case FrameKind::FileWrite:
+        case FrameKind::FileRead:
+        case FrameKind::FileDelete:
+        case FrameKind::FileStat:
+        case FrameKind::FileList:
+        case FrameKind::GetQuota:
+            return HandleFileCall(connection, frame);
+        default:
+            return HandleLobbyCall(connection, frame, deliveries);
+    }
+}
+
+std::optional<std::vector<uint8_t>> OnlineService::HandleLobbyCall(Connection& connection,
+                                                                   const Frame& frame,
+                                                                   Deliveries& deliveries)
+{
+    const uint64_t user = connection.userId;
+    std::optional<std::vector<uint8_t>> answer;
+    const auto result = [&](CallResult value) { answer = Encode(ResultAnswer{value}); };
+    switch (frame.kind)
+    {
+        case FrameKind::RequestLobbyList:
+        {
+            RequestLobbyListRequest request;
+            if (ReadBody(frame.body, request))
+            {
+                answer = Encode(m_lobbies.List(user, request));
+            }
+            break;
+        }
+        case FrameKind::CreateLobby:
+        {
+            CreateLobbyRequest request;
+            if (ReadBody(frame.body, request))
+            {
+                answer = Encode(m_lobbies.Create(user, request));
+            }
+            break;
+        }
+        case FrameKind::JoinLobby:
+        case FrameKind::LeaveLobby:
+        case FrameKind::RequestLobbyData:
+        {
+            LobbyRequest request;
+            if (!ReadBody(frame.body, request))
+            {
+                break;
+            }
+            if (frame.kind == FrameKind::JoinLobby)
+            {
+                answer = Encode(m_lobbies.Join(user, request.lobbyId, deliveries));
+            }
+            else if (frame.kind == FrameKind::LeaveLobby)
+            {
+                result(m_lobbies.Leave(user, request.lobbyId, deliveries));
+            }
+            else
+            {
+                answer = Encode(m_lobbies.Data(user, request.lobbyId));
+            }
+            break;
+        }
+        case FrameKind::SetLobbyData:
+        case FrameKind::SetLobbyMemberData:
+        {
+            SetLobbyDataRequest request;
+            if (ReadBody(frame.body, request))
+            {
+                result(frame.kind == FrameKind::SetLobbyData
+                           ? m_lobbies.SetData(user, request, deliveries)
+                           : m_lobbies.SetMemberData(user, request, deliveries));
+            }
+            break;
+        }
+        case FrameKind::SetLobbyOwner:
+        case FrameKind::InviteUserToLobby:
+        {
+            LobbyUserRequest request;
+            if (!ReadBody(frame.body, request))
+            {
+                break;
+            }
+            if (frame.kind == FrameKind::SetLobbyOwner)
+            {
+                result(m_lobbies.SetOwner(user, request.lobbyId, request.userId, deliveries));
+            }
+            else
+            {
+                const uint32_t account = AccountIdOf(request.userId);
+                result(account == 0 || !m_database.FindUser(account)
+                           ? CallResult::InvalidParam
+                           : m_lobbies.Invite(user, request.lobbyId, request.userId, deliveries));
+            }
+            break;
+        }
+        case FrameKind::SetLobbyMemberLimit:
+        {
+            SetLobbyMemberLimitRequest request;
+            if (ReadBody(frame.body, request))
+            {
+                result(m_lobbies.SetMemberLimit(user, request.lobbyId, request.memberLimit,
+                                                deliveries));
+            }
+            break;
+        }
+        case FrameKind::SetLobbyType:
+        {
+            SetLobbyTypeRequest request;
+            if (ReadBody(frame.body, request))
+            {
+                result(m_lobbies.SetType(user, request.lobbyId, request.type, deliveries));
+            }
+            break;
+        }
+        case FrameKind::SetLobbyJoinable:
+        {
+            SetLobbyJoinableRequest request;
+            if (ReadBody(frame.body, request))
+            {
+                result(m_lobbies.SetJoinable(user, request.lobbyId, request.joinable, deliveries));
+            }
+            break;
+        }
+        case FrameKind::SendLobbyChatMessage:
+        {
+            SendLobbyChatMessageRequest request;
+            if (ReadBody(frame.body, request))
+            {
+                result(m_lobbies.SendChat(user, request.lobbyId, request.message, deliveries));
+            }
+            break;
+        }
+        default:
+            break;
+    }
+    return answer;
+}
+
+std::optional<std::vector<uint8_t>> OnlineService::HandleFileCall(Connection& connection,
+                                                                  const Frame& frame)
+{
+    const uint32_t owner = AccountIdOf(connection.userId);
+    const uint64_t quota = m_seed.quotaBytes;
+    switch (frame.kind)
+    {
+        case FrameKind::FileWrite:
+        {
+            FileWriteRequest request;
+            if (!ReadBody(frame.body, request))
+            {
+                return std::nullopt;
+            }
+            const std::optional<std::string> key = FileKey(request.name);
+            if (!key)
+            {
+                return Encode(FileAnswer{FileResult::Refused});
+            }
+            auto upload = connection.uploads.find(*key);
+            if (request.offset == 0)
+            {
+                if (upload == connection.uploads.end() && connection.uploads.size() >= kMaxUploads)
+                {
+                    return Encode(FileAnswer{FileResult::Refused});
+                }
+                upload = connection.uploads.insert_or_assign(*key, Upload{}).first;
+            }
+            if (upload == connection.uploads.end() ||
+                upload->second.bytes.size() != request.offset ||
+                request.offset + request.bytes.size() > kMaxFileBytes)
+            {
+                if (upload != connection.uploads.end())
+                {
+                    connection.uploads.erase(upload);
+                }
+                return Encode(FileAnswer{FileResult::Refused});
+            }
+            upload->second.bytes += request.bytes;
+            if (!request.last)
+            {
+                return Encode(FileAnswer{FileResult::OK});
+            }
+            const std::string bytes = std::move(upload->second.bytes);
+            connection.uploads.erase(upload);
+            const std::optional<FileRecord> existing = m_database.ReadFile(owner, *key);
+            const uint64_t used =
+                m_database.UsedBytes(owner) - (existing ? existing->bytes.size() : 0);
+            const bool room = used + bytes.size() <= quota &&
+                              (existing || m_database.ListFiles(owner).size() < kMaxFiles);
+            if (!room)
+            {
+                return Encode(FileAnswer{FileResult::QuotaExceeded});
+            }
+            return Encode(FileAnswer{m_database.WriteFile(owner, *key, bytes, m_clock.NowSeconds())
+                                         ? FileResult::OK
+                                         : FileResult::Refused});
+        }
+        case FrameKind::FileRead:
+        {
+            FileReadRequest request;
+            if (!ReadBody(frame.body, request))
+            {
+                return std::nullopt;
+            }
+            const std::optional<std::string> key = FileKey(request.name);
+            if (!key)
+            {
+                return Encode(FileReadAnswer{FileResult::Refused, 0, ""});
+            }
+            const std::optional<FileRecord> file = m_database.ReadFile(owner, *key);
+            if (!file)
+            {
+                return Encode(FileReadAnswer{FileResult::Missing, 0, ""});
+            }
+            const auto size = static_cast<uint32_t>(file->bytes.size());
+            if (request.offset > size)
+            {
+                return Encode(FileReadAnswer{FileResult::Refused, size, ""});
+            }
+            return Encode(FileReadAnswer{FileResult::OK, size,
+                                         file->bytes.substr(request.offset, request.length)});
+        }
+        case FrameKind::FileDelete:
+        case FrameKind::FileStat:
+        {
+            FileNameRequest request;
+            if (!ReadBody(frame.body, request))
+            {
+                return std::nullopt;
+            }
+            const std::optional<std::string> key = FileKey(request.name);
+            if (frame.kind == FrameKind::FileDelete)
+            {
+                return Encode(FileAnswer{!key ? FileResult::Refused
+                                         : m_database.DeleteFile(owner, *key)
+                                             ? FileResult::OK
+                                             : FileResult::Missing});
+            }
+            const std::optional<FileRecord> file =
+                key ? m_database.ReadFile(owner, *key) : std::nullopt;
+            if (!file)
+            {
+                return Encode(
+                    FileStatAnswer{key ? FileResult::Missing : FileResult::Refused, 0, 0});
+            }
+            return Encode(FileStatAnswer{FileResult::OK, static_cast<uint32_t>(file->bytes.size()),
+                                         file->time});
+        }
+        case FrameKind::FileList:
+        {
+            FileListRequest request;
+            if (!ReadBody(frame.body, request))
+            {
+                return std::nullopt;
+            }
+            return Encode(FileListAnswer{m_database.ListFiles(owner)});
+        }
+        case FrameKind::GetQuota:
+        {
+            GetQuotaRequest request;
+            if (!ReadBody(frame.body, request))
+            {
+                return std::nullopt;
+            }
+            const uint64_t used = m_database.UsedBytes(owner);
+            return Encode(GetQuotaAnswer{quota, used >= quota ? 0 : quota - used});
+        }
+        default:
+            return std::nullopt;
+    }
+}
+}  // namespace Afl2Online

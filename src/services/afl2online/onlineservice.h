@@ -1,0 +1,142 @@
+#pragma once
+
+// The online service `afl2online`: a TCP listener on 127.0.0.1 and the connections of the
+// program's Steam kit, served on one thread with poll() over non-blocking sockets. Each
+// connection logs in as one user with Hello and from then on the service acts for that user
+// alone. Users, friendships, clans and remote files live in SQLite (OnlineDatabase); presence
+// and lobbies (LobbyManager) in memory. Time comes from the Clock it is given: a connection
+// silent for 5 s on it is dropped and its user logged off.
+//
+// Run it by calling RunOnce in a loop; main.cpp does so until SIGTERM, tests on a thread of
+// their own with a virtual clock.
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "kits/steam/protocol/badframecounter.h"
+#include "kits/steam/protocol/calls.h"
+#include "kits/steam/protocol/framereader.h"
+#include "kits/steam/protocol/heartbeattracker.h"
+#include "services/afl2online/clock.h"
+#include "services/afl2online/lobbymanager.h"
+#include "services/afl2online/onlinedatabase.h"
+#include "services/afl2online/seedfile.h"
+
+namespace Afl2Online
+{
+struct ServiceOptions
+{
+    std::string listen;      // "127.0.0.1:PORT"; port 0 takes a free one
+    std::string dataFolder;  // the database and the "ports" file
+    std::string seedFile;    // empty: none
+};
+
+// Reads "A.B.C.D:PORT"; false with `error` for anything else or an address outside
+// 127.0.0.0/8.
+bool ParseListenAddress(std::string_view text, uint32_t& address, uint16_t& port,
+                        std::string& error);
+
+// The Steam id of the user with account id `accountId`, and back (0 for an id not of a user).
+uint64_t UserSteamId(uint32_t accountId);
+uint32_t AccountIdOf(uint64_t steamId);
+
+class OnlineService
+{
+public:
+    explicit OnlineService(const Clock& clock);
+    ~OnlineService();
+    OnlineService(const OnlineService&) = delete;
+    OnlineService& operator=(const OnlineService&) = delete;
+
+    // Opens the database in the data folder, applies the seed, binds and writes the port to
+    // DATA/ports. False with `error` when any of it fails (nothing is left listening).
+    bool Start(const ServiceOptions& options, std::string& error);
+    uint16_t GetPort() const { return m_port; }
+    // Waits up to `timeoutMs` for sockets, serves what arrived and what is due on the clock.
+    void RunOnce(int timeoutMs);
+    // Closes every connection, the listener and the database.
+    void Stop();
+
+    size_t GetOnlineUserCount() const { return m_presence.size(); }
+
+private:
+    struct Upload
+    {
+        std::string bytes;
+    };
+
+    struct Connection
+    {
+        int fd = -1;
+        uint64_t serial = 0;
+        SteamKit::Protocol::FrameReader reader;
+        std::vector<uint8_t> out;
+        SteamKit::Protocol::HeartbeatTracker tracker{
+            SteamKit::Protocol::HeartbeatTracker::Reconnect::Never};
+        SteamKit::Protocol::BadFrameCounter badFrames;
+        uint64_t userId = 0;   // 0 until Hello succeeded
+        bool closing = false;  // send what is queued, read nothing more, then close
+        bool dead = false;     // close now
+        int64_t closingSinceMs = 0;
+        std::map<std::string, Upload> uploads;  // by folded name
+    };
+
+    struct Presence
+    {
+        uint64_t connection = 0;  // serial
+        uint32_t appId = 0;
+        std::string personaName;
+        std::string region;
+        std::vector<SteamKit::Protocol::KeyValue> richPresence;
+    };
+
+    // Sockets
+    void Accept();
+    void ReadFrom(Connection& connection);
+    void WriteTo(Connection& connection);
+    void Tick(Connection& connection);
+    void CloseFinished();
+
+    // Frames
+    void HandleFrame(Connection& connection, const SteamKit::Protocol::Frame& frame);
+    void RefuseFrame(Connection& connection, uint32_t callId, SteamKit::Protocol::FrameError error);
+    void HandleHello(Connection& connection, const SteamKit::Protocol::Frame& frame);
+    // The answer body of a call of a logged-in connection; nothing when its body is refused.
+    // The notices it causes go to `deliveries`, sent after the answer.
+    std::optional<std::vector<uint8_t>> HandleCall(Connection& connection,
+                                                   const SteamKit::Protocol::Frame& frame,
+                                                   Deliveries& deliveries);
+    std::optional<std::vector<uint8_t>> HandleLobbyCall(Connection& connection,
+                                                        const SteamKit::Protocol::Frame& frame,
+                                                        Deliveries& deliveries);
+    std::optional<std::vector<uint8_t>> HandleFileCall(Connection& connection,
+                                                       const SteamKit::Protocol::Frame& frame);
+    void Send(Connection& connection, SteamKit::Protocol::FrameKind kind, uint32_t callId,
+              const std::vector<uint8_t>& body);
+    void Deliver(const Deliveries& deliveries);
+
+    // Users
+    void LogOff(Connection& connection);
+    void NotifyPersona(uint64_t userId, uint32_t changeFlags);
+    SteamKit::Protocol::GetFriendsAnswer FriendsOf(uint64_t userId);
+    bool AreFriends(uint64_t user, uint64_t other);
+    bool WithinDistance(uint64_t searcher, uint64_t owner,
+                        SteamKit::Protocol::LobbyDistance distance) const;
+    Connection* FindConnection(uint64_t serial);
+
+    const Clock& m_clock;
+    OnlineDatabase m_database;
+    Seed m_seed;
+    LobbyManager m_lobbies;
+    int m_listenFd = -1;
+    uint16_t m_port = 0;
+    uint64_t m_nextSerial = 1;
+    std::vector<std::unique_ptr<Connection>> m_connections;
+    std::map<uint64_t, Presence> m_presence;  // by user Steam id
+};
+}  // namespace Afl2Online

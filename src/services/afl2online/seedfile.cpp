@@ -1,0 +1,375 @@
+#include "services/afl2online/seedfile.h"
+
+#include <charconv>
+#include <set>
+
+#include "kits/steam/protocol/calls.h"
+#include "services/afl2online/namefolding.h"
+
+namespace Afl2Online
+{
+namespace
+{
+using SteamKit::Protocol::kMaxCountryBytes;
+using SteamKit::Protocol::kMaxNameBytes;
+using SteamKit::Protocol::kMaxRegionBytes;
+
+// Cuts a line into words; false with `error` on an unclosed quote or a bad escape.
+bool SplitWords(std::string_view line, std::vector<std::string>& words, std::string& error)
+{
+    size_t at = 0;
+    while (at < line.size())
+    {
+        const char c = line[at];
+        if (c == ' ' || c == '\t' || c == '\r')
+        {
+            ++at;
+            continue;
+        }
+        if (c == '#')
+        {
+            break;
+        }
+        std::string word;
+        if (c != '"')
+        {
+            while (at < line.size() && line[at] != ' ' && line[at] != '\t' && line[at] != '\r')
+            {
+                if (line[at] == '"')
+                {
+                    error = "a quote inside a word";
+                    return false;
+                }
+                word += line[at++];
+            }
+            words.push_back(std::move(word));
+            continue;
+        }
+        ++at;
+        bool closed = false;
+        while (at < line.size())
+        {
+            const char inner = line[at++];
+            if (inner == '"')
+            {
+                closed = true;
+                break;
+            }
+            if (inner == '\\')
+            {
+                if (at == line.size() || (line[at] != '"' && line[at] != '\\'))
+                {
+                    error = "a backslash not before \" or \\";
+                    return false;
+                }
+                word += line[at++];
+                continue;
+            }
+            word += inner;
+        }
+        if (!closed)
+        {
+            error = "a quote not closed";
+            return false;
+        }
+        if (at < line.size() && line[at] != ' ' && line[at] != '\t' && line[at] != '\r')
+        {
+            error = "no space after a quoted word";
+            return false;
+        }
+        words.push_back(std::move(word));
+    }
+    return true;
+}
+
+bool ParseNumber(const std::string& word, uint64_t& value)
+{
+    const char* end = word.data() + word.size();
+    const auto [stop, problem] = std::from_chars(word.data(), end, value);
+    return !word.empty() && problem == std::errc() && stop == end;
+}
+
+// A name of 1 to `limit` bytes of valid UTF-8 without control characters.
+bool IsGoodText(const std::string& text, size_t limit)
+{
+    if (text.empty() || text.size() > limit || !FoldName(text))
+    {
+        return false;
+    }
+    for (const char c : text)
+    {
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F)
+        {
+            return false;
+        }
+    }
+    return true;
+}
+
+// "key=value" options after the fixed words of a statement.
+bool TakeOption(const std::string& word, const char* key, std::string& value)
+{
+    const std::string prefix = std::string(key) + "=";
+    if (word.compare(0, prefix.size(), prefix) != 0)
+    {
+        return false;
+    }
+    value = word.substr(prefix.size());
+    return true;
+}
+
+std::vector<std::string> SplitList(const std::string& text)
+{
+    std::vector<std::string> items;
+    size_t start = 0;
+    while (start <= text.size())
+    {
+        const size_t comma = text.find(',', start);
+        const size_t end = comma == std::string::npos ? text.size() : comma;
+        items.push_back(text.substr(start, end - start));
+        if (comma == std::string::npos)
+        {
+            break;
+        }
+        start = comma + 1;
+    }
+    return items;
+}
+
+class SeedParser
+{
+public:
+    bool Statement(const std::vector<std::string>& words, std::string& error);
+    Seed& Result() { return m_seed; }
+
+private:
+    bool User(const std::vector<std::string>& words, std::string& error);
+    bool Relation(SeedRelation relation, const std::vector<std::string>& words, std::string& error);
+    bool Clan(const std::vector<std::string>& words, std::string& error);
+    bool Region(const std::vector<std::string>& words, std::string& error);
+    bool KnownUser(const std::string& name, std::string& error) const
+    {
+        const std::optional<std::string> key = FoldName(name);
+        if (!key || m_userKeys.count(*key) == 0)
+        {
+            error = "no user \"" + name + "\" declared before";
+            return false;
+        }
+        return true;
+    }
+
+    Seed m_seed;
+    std::set<std::string> m_userKeys;
+    std::set<uint32_t> m_clanIds;
+    bool m_quotaSet = false;
+};
+
+bool SeedParser::Statement(const std::vector<std::string>& words, std::string& error)
+{
+    const std::string& verb = words[0];
+    if (verb == "user")
+    {
+        return User(words, error);
+    }
+    if (verb == "friends" || verb == "request" || verb == "block")
+    {
+        const SeedRelation relation = verb == "friends"   ? SeedRelation::Friends
+                                      : verb == "request" ? SeedRelation::Request
+                                                          : SeedRelation::Block;
+        return Relation(relation, words, error);
+    }
+    if (verb == "clan")
+    {
+        return Clan(words, error);
+    }
+    if (verb == "region")
+    {
+        return Region(words, error);
+    }
+    if (verb == "quota")
+    {
+        uint64_t bytes = 0;
+        if (words.size() != 2 || !ParseNumber(words[1], bytes) || bytes == 0)
+        {
+            error = "quota takes one number of bytes above 0";
+            return false;
+        }
+        if (m_quotaSet)
+        {
+            error = "a second quota";
+            return false;
+        }
+        m_quotaSet = true;
+        m_seed.quotaBytes = bytes;
+        return true;
+    }
+    error = "unknown statement \"" + verb + "\"";
+    return false;
+}
+
+bool SeedParser::User(const std::vector<std::string>& words, std::string& error)
+{
+    if (words.size() < 3)
+    {
+        error = "user takes a name and a persona name";
+        return false;
+    }
+    SeedUser user{words[1], words[2], "", ""};
+    if (!IsGoodText(user.name, kMaxNameBytes) || user.name.find(' ') != std::string::npos)
+    {
+        error = "a user name is 1 to 255 bytes of UTF-8 without spaces";
+        return false;
+    }
+    if (!IsGoodText(user.personaName, kMaxNameBytes))
+    {
+        error = "a persona name is 1 to 255 bytes of UTF-8";
+        return false;
+    }
+    for (size_t i = 3; i < words.size(); ++i)
+    {
+        if (TakeOption(words[i], "region", user.region))
+        {
+            if (!IsGoodText(user.region, kMaxRegionBytes))
+            {
+                error = "a region is 1 to 64 bytes";
+                return false;
+            }
+            continue;
+        }
+        if (TakeOption(words[i], "country", user.country))
+        {
+            if (!IsGoodText(user.country, kMaxCountryBytes))
+            {
+                error = "a country is 1 to 8 bytes";
+                return false;
+            }
+            continue;
+        }
+        error = "unknown user option \"" + words[i] + "\"";
+        return false;
+    }
+    const std::string key = *FoldName(user.name);
+    if (!m_userKeys.insert(key).second)
+    {
+        error = "user \"" + user.name + "\" declared twice";
+        return false;
+    }
+    m_seed.users.push_back(std::move(user));
+    return true;
+}
+
+bool SeedParser::Relation(SeedRelation relation, const std::vector<std::string>& words,
+                          std::string& error)
+{
+    if (words.size() != 3)
+    {
+        error = words[0] + " takes two user names";
+        return false;
+    }
+    if (!KnownUser(words[1], error) || !KnownUser(words[2], error))
+    {
+        return false;
+    }
+    if (*FoldName(words[1]) == *FoldName(words[2]))
+    {
+        error = words[0] + " names the same user twice";
+        return false;
+    }
+    m_seed.relationships.push_back({relation, words[1], words[2]});
+    return true;
+}
+
+bool SeedParser::Clan(const std::vector<std::string>& words, std::string& error)
+{
+    uint64_t id = 0;
+    if (words.size() < 4 || !ParseNumber(words[1], id) || id == 0 || id > UINT32_MAX)
+    {
+        error = "clan takes an id (1 to 4294967295), a name and a tag";
+        return false;
+    }
+    if (!IsGoodText(words[2], kMaxNameBytes) || !IsGoodText(words[3], kMaxNameBytes))
+    {
+        error = "a clan name and tag are 1 to 255 bytes of UTF-8";
+        return false;
+    }
+    if (!m_clanIds.insert(static_cast<uint32_t>(id)).second)
+    {
+        error = "clan " + words[1] + " declared twice";
+        return false;
+    }
+    SeedClan clan{static_cast<uint32_t>(id), words[2], words[3], {}};
+    for (size_t i = 4; i < words.size(); ++i)
+    {
+        if (!KnownUser(words[i], error))
+        {
+            return false;
+        }
+        clan.members.push_back(words[i]);
+    }
+    m_seed.clans.push_back(std::move(clan));
+    return true;
+}
+
+bool SeedParser::Region(const std::vector<std::string>& words, std::string& error)
+{
+    if (words.size() < 2 || !IsGoodText(words[1], kMaxRegionBytes) ||
+        words[1].find('=') != std::string::npos)
+    {
+        error = "region takes a name of 1 to 64 bytes";
+        return false;
+    }
+    if (m_seed.regions.count(words[1]) != 0)
+    {
+        error = "region \"" + words[1] + "\" declared twice";
+        return false;
+    }
+    SeedRegion region;
+    for (size_t i = 2; i < words.size(); ++i)
+    {
+        std::string list;
+        const bool close = TakeOption(words[i], "close", list);
+        if (!close && !TakeOption(words[i], "far", list))
+        {
+            error = "unknown region option \"" + words[i] + "\"";
+            return false;
+        }
+        for (const std::string& name : SplitList(list))
+        {
+            if (!IsGoodText(name, kMaxRegionBytes))
+            {
+                error = "an empty or bad region name in \"" + words[i] + "\"";
+                return false;
+            }
+            (close ? region.close : region.far).push_back(name);
+        }
+    }
+    m_seed.regions.emplace(words[1], std::move(region));
+    return true;
+}
+}  // namespace
+
+bool ParseSeed(std::string_view text, Seed& seed, std::string& error)
+{
+    SeedParser parser;
+    size_t lineNumber = 0;
+    size_t start = 0;
+    while (start < text.size())
+    {
+        const size_t end = text.find('\n', start);
+        const std::string_view line = text.substr(
+            start, end == std::string_view::npos ? std::string_view::npos : end - start);
+        start = end == std::string_view::npos ? text.size() : end + 1;
+        ++lineNumber;
+        std::vector<std::string> words;
+        std::string problem;
+        if (!SplitWords(line, words, problem) ||
+            (!words.empty() && !parser.Statement(words, problem)))
+        {
+            error = "line " + std::to_string(lineNumber) + ": " + problem;
+            return false;
+        }
+    }
+    seed = std::move(parser.Result());
+    return true;
+}
+}  // namespace Afl2Online

@@ -1,0 +1,77 @@
+#pragma once
+
+// The seed file of the online service: the users, friendships, clans, regions and settings a
+// service starts with (docs/formats/afl2online.md, "Seed file"). One statement a line; words
+// are separated by spaces, a word in double quotes may hold spaces (\" and \\ inside), '#'
+// starts a comment outside quotes:
+//
+//   quota BYTES                                   the remote storage of each user
+//   region NAME [close=NAME,...] [far=NAME,...]   which regions a lobby search reaches
+//   user NAME "PERSONA" [region=NAME] [country=CC]
+//   friends NAME NAME                             friends both ways
+//   request FROM TO                               FROM asked TO to be friends
+//   block NAME NAME                               the first blocks the second
+//   clan ID "CLAN NAME" TAG [MEMBER...]
+//
+// Names of users are unique without regard to case; a statement names only users declared on
+// an earlier line.
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace Afl2Online
+{
+inline constexpr uint64_t kDefaultQuotaBytes = uint64_t{100} * 1024 * 1024;
+
+struct SeedUser
+{
+    std::string name;
+    std::string personaName;
+    std::string region;
+    std::string country;
+};
+
+enum class SeedRelation
+{
+    Friends,
+    Request,  // first asked the second
+    Block,    // first blocks the second
+};
+
+struct SeedRelationship
+{
+    SeedRelation relation = SeedRelation::Friends;
+    std::string first;
+    std::string second;
+};
+
+struct SeedClan
+{
+    uint32_t id = 0;
+    std::string name;
+    std::string tag;
+    std::vector<std::string> members;
+};
+
+struct SeedRegion
+{
+    std::vector<std::string> close;
+    std::vector<std::string> far;
+};
+
+struct Seed
+{
+    uint64_t quotaBytes = kDefaultQuotaBytes;
+    std::vector<SeedUser> users;
+    std::vector<SeedRelationship> relationships;
+    std::vector<SeedClan> clans;
+    std::map<std::string, SeedRegion> regions;
+};
+
+// Reads a whole seed file; false with `error` naming the line ("line 3: ...") on the first
+// bad statement, `seed` then unchanged.
+bool ParseSeed(std::string_view text, Seed& seed, std::string& error);
+}  // namespace Afl2Online
