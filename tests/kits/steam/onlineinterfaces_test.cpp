@@ -510,8 +510,8 @@ TEST_F(OnlineInterfacesTest, BadNoticesChangeNothing)
 
     Protocol::LobbyState twiceKey = OwnedLobby({kAlice, kBob});
     twiceKey.data = {{"map", "a"}, {"map", "b"}};
-    Protocol::LobbyState strangerOwner = OwnedLobby({kAlice, kBob});
-    strangerOwner.owner = User(99).ToUint64();
+    Protocol::LobbyState memberKeyTwice = OwnedLobby({kAlice, kBob});
+    memberKeyTwice.members[1].data = {{"team", "1"}, {"team", "2"}};
     Protocol::LobbyState twiceMember = OwnedLobby({kAlice, kBob, kBob});
     Protocol::LobbyState notALobby = OwnedLobby({kAlice, kBob});
     notALobby.id = User(5).ToUint64();
@@ -527,8 +527,8 @@ TEST_F(OnlineInterfacesTest, BadNoticesChangeNothing)
     const std::vector<Case> cases = {
         {"truncated lobby state", truncated},
         {"a key twice", Encode(Protocol::LobbyDataChangedNotice{lobby.ToUint64(), twiceKey})},
-        {"an owner who is no member",
-         Encode(Protocol::LobbyDataChangedNotice{lobby.ToUint64(), strangerOwner})},
+        {"a member's key twice",
+         Encode(Protocol::LobbyDataChangedNotice{User(kBob).ToUint64(), memberKeyTwice})},
         {"a member twice",
          Encode(Protocol::LobbyMembershipChangedNotice{User(kBob).ToUint64(), User(kBob).ToUint64(),
                                                        Protocol::kMemberEntered, twiceMember})},

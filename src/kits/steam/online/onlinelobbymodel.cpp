@@ -91,7 +91,9 @@ bool OnlineLobbyModel::IsSound(const LobbyState& lobby)
             return false;
         }
     }
-    return lobby.members.empty() || members.count(lobby.owner) != 0;
+    // The owner may be missing for a moment: the service reports a leaving owner's departure
+    // before the ownership it moves.
+    return true;
 }
 
 void OnlineLobbyModel::Forget(bool disconnected)

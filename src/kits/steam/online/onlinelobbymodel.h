@@ -41,8 +41,8 @@ public:
     // changed then).
     bool OnNotice(Protocol::NoticeType type, std::span<const uint8_t> body);
 
-    // Whether a lobby's state as the service sent it holds together: a lobby id, an owner
-    // among the members when it has members, no key or member twice.
+    // Whether a lobby's state as the service sent it holds together: a lobby id, no key or
+    // member twice.
     static bool IsSound(const Protocol::LobbyState& lobby);
 
     // Copies

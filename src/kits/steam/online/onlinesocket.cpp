@@ -148,6 +148,10 @@ bool OnlineSocket::Receive(std::vector<uint8_t>& out)
         const ssize_t got = ::recv(m_fd, chunk, sizeof(chunk), 0);
         if (got > 0)
         {
+            // Acknowledge at once: a peer that holds small frames back until its last one was
+            // acknowledged (Nagle's rule) then sends the next without the delayed-ack wait.
+            const int one = 1;
+            ::setsockopt(m_fd, IPPROTO_TCP, TCP_QUICKACK, &one, sizeof(one));
             out.insert(out.end(), chunk, chunk + got);
             taken += static_cast<size_t>(got);
             continue;
