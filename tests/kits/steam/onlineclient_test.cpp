@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "fakeonlineservice.h"
+#include "kits/steam/online/onlineservice.h"
 #include "kits/steam/protocol/calls.h"
 #include "kits/steam/steamcallbacks.h"
 #include "kits/steam/steamclient.h"
@@ -90,8 +91,10 @@ TEST_F(OnlineClientTest, LogsInAndAnswersWhoTheServiceSaysTheUserIs)
     EXPECT_FALSE(SteamUser()->BLoggedOn());  // nothing answered yet
     EXPECT_EQ(SteamUtils()->GetConnectedUniverse(), 0);
 
-    // The answer arrives, but the callback waits for RunCallbacks.
+    // The answer arrives (the client pumped as a synchronous call's wait would), but the
+    // callback waits for RunCallbacks.
     service.Pump();
+    SteamKit::Online::PumpClient();
     EXPECT_TRUE(SteamUser()->BLoggedOn());
     EXPECT_EQ(listener.connected, 0);
     SteamAPI_RunCallbacks();

@@ -6,7 +6,6 @@ namespace SteamKit::Online
 {
 bool OnlineUser::BLoggedOn()
 {
-    m_client.Pump();
     return m_client.IsLoggedOn();
 }
 
