@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -604,6 +605,80 @@ TEST_F(OnlineInterfacesTest, BadAnswersFailTheirCallAndChangeNothing)
     }
     EXPECT_TRUE(listener.enters.empty());
     EXPECT_EQ(service.CountReceived(FrameKind::Error), 2u);
+}
+
+// Answers that read well but do not answer the call asked: each is refused like a bad frame.
+TEST_F(OnlineInterfacesTest, AnswersThatDoNotFitTheirCallChangeNothing)
+{
+    friends.friends = {{Lobby(5).ToUint64(), Protocol::Relationship::Friend,
+                        Protocol::kPersonaOnline, 0, "not a user"}};
+    LogIn();
+    EXPECT_EQ(SteamFriends()->GetFriendCount(k_EFriendFlagAll), 0);  // the friends answer refused
+    EXPECT_EQ(service.CountReceived(FrameKind::Error), 1u);
+
+    Protocol::LobbyState withoutAlice = OwnedLobby({kBob});
+    withoutAlice.owner = User(kBob).ToUint64();
+    struct Case
+    {
+        const char* what;
+        FrameKind kind;
+        std::vector<uint8_t> answer;
+        std::function<void()> ask;
+        std::function<void()> check;
+    };
+    const std::vector<Case> cases = {
+        {"a joined lobby without the user", FrameKind::JoinLobby,
+         Encode(Protocol::JoinLobbyAnswer{Protocol::EnterResponse::Success, withoutAlice}),
+         [] { SteamMatchmaking()->JoinLobby(Lobby(100)); },
+         [] { EXPECT_EQ(SteamMatchmaking()->GetNumLobbyMembers(Lobby(100)), 0); }},
+        {"another lobby's data", FrameKind::RequestLobbyData,
+         Encode(Protocol::RequestLobbyDataAnswer{true, withoutAlice}),
+         [] { EXPECT_TRUE(SteamMatchmaking()->RequestLobbyData(Lobby(101))); },
+         []
+         {
+             EXPECT_EQ(SteamMatchmaking()->GetLobbyOwner(Lobby(100)), CSteamID());
+             EXPECT_EQ(SteamMatchmaking()->GetLobbyOwner(Lobby(101)), CSteamID());
+         }},
+        {"another user's information", FrameKind::RequestUserInformation,
+         Encode(Protocol::RequestUserInformationAnswer{true, User(13).ToUint64(), "Mallory"}),
+         [] { EXPECT_TRUE(SteamFriends()->RequestUserInformation(User(12), true)); },
+         []
+         {
+             EXPECT_EQ(std::string(SteamFriends()->GetFriendPersonaName(User(12))), "");
+             EXPECT_EQ(std::string(SteamFriends()->GetFriendPersonaName(User(13))), "");
+         }},
+        {"more file bytes than asked", FrameKind::FileRead,
+         Encode(Protocol::FileReadAnswer{Protocol::FileResult::OK, 8, "12345678"}),
+         []
+         {
+             char out[4];
+             EXPECT_EQ(SteamRemoteStorage()->FileRead("a.dat", out, sizeof(out)), 0);
+         },
+         [] {}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        const std::vector<uint8_t> body = c.answer;
+        service.SetHandler(c.kind,
+                           [body](const Frame&, std::vector<uint8_t>& answer)
+                           {
+                               answer = body;
+                               return true;
+                           });
+        listener.Clear();
+        const size_t errors = service.CountReceived(FrameKind::Error);
+        c.ask();
+        Run();
+        c.check();
+        EXPECT_EQ(listener.Total(), 0u);
+        EXPECT_EQ(service.CountReceived(FrameKind::Error), errors + 1);
+        // Keep each case the first bad frame of its connection.
+        service.GoAway();
+        service.Listen();
+        Run(3000);
+        ASSERT_TRUE(SteamUser()->BLoggedOn());
+    }
 }
 
 // ---- Remote storage ----

@@ -4,7 +4,6 @@
 #include <utility>
 
 #include "engine/base/bytereader.h"
-
 #include "engine/debug/trace.h"
 #include "kits/steam/online/onlinefriendsmodel.h"
 #include "kits/steam/online/onlinelobbymodel.h"
