@@ -875,5 +875,12 @@ TEST_F(OnlineInterfacesTest, SynchronousCallsWaitBoundedAndDeliverNoCallbacks)
     EXPECT_GE(clock.now - before, 5000);
     EXPECT_LT(clock.now - before, 6000);
     EXPECT_TRUE(SteamUser()->BLoggedOn());  // the heartbeats went on meanwhile
+
+    // Its answer comes late: dropped without harm.
+    const size_t errors = service.CountReceived(FrameKind::Error);
+    service.SendToAll(FrameKind::Answer, service.GetReceived().back().callId,
+                      Encode(Protocol::FileReadAnswer{Protocol::FileResult::OK, 1, "x"}));
+    Run();
+    EXPECT_EQ(service.CountReceived(FrameKind::Error), errors);
 }
 }  // namespace

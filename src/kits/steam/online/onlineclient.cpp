@@ -47,6 +47,7 @@ void OnlineClient::Stop()
 
 void OnlineClient::BeginConnect()
 {
+    m_abandoned.clear();
     m_reader = Protocol::FrameReader();
     m_badFrames = Protocol::BadFrameCounter();
     m_state = LinkState::Connecting;
@@ -265,7 +266,11 @@ void OnlineClient::HandleFrame(const Protocol::Frame& frame)
         {
             if (m_pending.count(frame.callId) == 0)
             {
-                RefuseFrame(frame.callId, Protocol::FrameError::BadBody);
+                // The late answer of a call given up on is dropped; any other is refused.
+                if (m_abandoned.erase(frame.callId) == 0)
+                {
+                    RefuseFrame(frame.callId, Protocol::FrameError::BadBody);
+                }
                 return;
             }
             CallOutcome outcome;
@@ -384,6 +389,11 @@ void OnlineClient::Wait(uint32_t callID, int64_t timeoutMs)
     {
         if (NowMs() >= deadline)
         {
+            if (m_abandoned.size() >= kMaxAbandonedCalls)
+            {
+                m_abandoned.erase(m_abandoned.begin());
+            }
+            m_abandoned.insert(callID);
             CallOutcome outcome;
             outcome.kind = CallOutcome::Kind::TimedOut;
             EndCall(callID, outcome);

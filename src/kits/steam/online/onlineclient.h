@@ -26,6 +26,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <set>
 #include <span>
 #include <string>
 #include <vector>
@@ -158,6 +159,9 @@ private:
     uint32_t m_nextCallID = 1;
     uint32_t m_helloCallID = 0;
     std::map<uint32_t, CallHandler> m_pending;
+    // Calls whose wait gave up, so that their late answers are dropped quietly.
+    static constexpr size_t kMaxAbandonedCalls = 64;
+    std::set<uint32_t> m_abandoned;
 
     // What the service told
     OnlineIdentity m_identity;
