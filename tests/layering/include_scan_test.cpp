@@ -1,5 +1,6 @@
-// Dependencies point one way: game -> shared -> engine and kits -> base. This test scans
-// the sources for quoted includes that point against that direction.
+// Dependencies point one way: game -> shared -> engine and kits -> base, and the online
+// service -> kits and engine. This test scans the sources for quoted includes that point
+// against that direction.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -111,6 +112,9 @@ const std::vector<LayerRule> kRules = {
     {"engine/base", {"engine/", "kits/", "shared/", "game/"}, {}},
     {"engine", {"kits/", "shared/", "game/"}, {}},
     {"kits", {"shared/", "game/"}, {}},
+    // The online service is a program of its own beside the game: it shares only the engine's
+    // base and the kits' protocol with it.
+    {"services", {"shared/", "game/"}, {}},
     // The movie kit is presentation: it decodes pictures and reads nothing of the simulation.
     {"kits/movie", {"engine/corvane/"}, {}},
     // The UI kit is presentation too, and draws only through the renderer and glyph source

@@ -29,6 +29,8 @@ using namespace SteamKit::Protocol;
 constexpr int64_t kClosingGraceMs = 2000;
 // Uploads of files not finished that one connection may hold at once.
 constexpr size_t kMaxUploads = 4;
+// A peer that lets this much pile up unread is dropped.
+constexpr size_t kMaxQueuedBytes = size_t{32} * 1024 * 1024;
 
 template <typename Body>
 std::vector<uint8_t> Encode(const Body& body)
@@ -300,10 +302,6 @@ void OnlineService::ReadFrom(Connection& connection)
             break;
         }
     }
-    if (connection.dead)
-    {
-        LogOff(connection);
-    }
 }
 
 void OnlineService::WriteTo(Connection& connection)
@@ -317,7 +315,6 @@ void OnlineService::WriteTo(Connection& connection)
             if (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)
             {
                 connection.dead = true;
-                LogOff(connection);
             }
             return;
         }
@@ -351,20 +348,26 @@ void OnlineService::Tick(Connection& connection)
 void OnlineService::CloseFinished()
 {
     const int64_t now = m_clock.NowMs();
-    auto finished = [&](const std::unique_ptr<Connection>& connection)
+    std::vector<Connection*> finished;
+    for (const auto& connection : m_connections)
     {
-        const bool done =
-            connection->dead ||
+        if (connection->dead ||
             (connection->closing &&
-             (connection->out.empty() || now - connection->closingSinceMs >= kClosingGraceMs));
-        if (done)
+             (connection->out.empty() || now - connection->closingSinceMs >= kClosingGraceMs)))
         {
-            LogOff(*connection);
-            close(connection->fd);
+            finished.push_back(connection.get());
         }
-        return done;
-    };
-    m_connections.erase(std::remove_if(m_connections.begin(), m_connections.end(), finished),
+    }
+    // Logging off tells others, which may find another connection dead: it goes next turn.
+    for (Connection* connection : finished)
+    {
+        LogOff(*connection);
+        close(connection->fd);
+        connection->fd = -1;
+    }
+    m_connections.erase(std::remove_if(m_connections.begin(), m_connections.end(),
+                                       [](const std::unique_ptr<Connection>& connection)
+                                       { return connection->fd < 0; }),
                         m_connections.end());
 }
 
@@ -377,6 +380,12 @@ void OnlineService::Send(Connection& connection, FrameKind kind, uint32_t callId
         std::fprintf(stderr, "ONLINE -- a frame of kind 0x%04x did not fit: not sent\n",
                      static_cast<unsigned>(kind));
         WriteErrorFrame(connection.out, callId, FrameError::BadBody);
+    }
+    if (connection.out.size() > kMaxQueuedBytes && !connection.dead)
+    {
+        std::fprintf(stderr, "ONLINE -- connection %llu reads too slowly: dropped\n",
+                     static_cast<unsigned long long>(connection.serial));
+        connection.dead = true;  // logged off by CloseFinished
     }
 }
 

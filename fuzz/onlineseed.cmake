@@ -1,0 +1,1 @@
+afl2_fuzz(fuzz_onlineseed SOURCES fuzz_onlineseed.cpp DEPS service_afl2online)

@@ -1,0 +1,141 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "services/afl2online/inprocessservice.h"
+#include "services/afl2online/onlinedatabase.h"
+#include "services/afl2online/rawclient.h"
+#include "services/afl2online/seedfile.h"
+
+namespace
+{
+using Afl2Online::ParseSeed;
+using Afl2Online::Seed;
+
+TEST(OnlineSeedFileTest, StatementsAreRead)
+{
+    Seed seed;
+    std::string error;
+    ASSERT_TRUE(
+        ParseSeed("# users\n"
+                  "quota 2048\r\n"
+                  "region eu close=na,me far=asia\n"
+                  "user alice \"Alice \\\"A\\\" Smith\" region=eu country=DE # comment\n"
+                  "user bob Bob\n"
+                  "\n"
+                  "friends alice BOB\n"
+                  "request bob alice\n"
+                  "block alice bob\n"
+                  "clan 7 \"Ash Wardens\" AW alice bob\n",
+                  seed, error))
+        << error;
+    EXPECT_EQ(seed.quotaBytes, 2048u);
+    ASSERT_EQ(seed.users.size(), 2u);
+    EXPECT_EQ(seed.users[0].personaName, "Alice \"A\" Smith");
+    EXPECT_EQ(seed.users[0].region, "eu");
+    EXPECT_EQ(seed.users[0].country, "DE");
+    EXPECT_EQ(seed.users[1].personaName, "Bob");
+    ASSERT_EQ(seed.relationships.size(), 3u);
+    EXPECT_EQ(seed.relationships[1].relation, Afl2Online::SeedRelation::Request);
+    ASSERT_EQ(seed.clans.size(), 1u);
+    EXPECT_EQ(seed.clans[0].tag, "AW");
+    EXPECT_EQ(seed.clans[0].members.size(), 2u);
+    ASSERT_EQ(seed.regions.count("eu"), 1u);
+    EXPECT_EQ(seed.regions["eu"].close, (std::vector<std::string>{"na", "me"}));
+    EXPECT_EQ(seed.regions["eu"].far, (std::vector<std::string>{"asia"}));
+
+    Seed none;
+    ASSERT_TRUE(ParseSeed("", none, error));
+    EXPECT_EQ(none.quotaBytes, Afl2Online::kDefaultQuotaBytes);
+}
+
+TEST(OnlineSeedFileTest, ABadLineIsNamedAndNothingIsTaken)
+{
+    struct Case
+    {
+        const char* text;
+        const char* error;
+    };
+    const std::string head = "user alice Alice\nuser bob Bob\n";
+    const Case cases[] = {
+        {"frobnicate\n", "line 3: unknown statement \"frobnicate\""},
+        {"user carol\n", "line 3: user takes a name and a persona name"},
+        {"user ALICE Again\n", "line 3: user \"ALICE\" declared twice"},
+        {"user carol \"Carol\n", "line 3: a quote not closed"},
+        {"user carol \"C\\arol\"\n", "line 3: a backslash not before \" or \\"},
+        {"user carol C\"arol\n", "line 3: a quote inside a word"},
+        {"user carol Carol shoe=9\n", "line 3: unknown user option \"shoe=9\""},
+        {"user carol \"\"\n", "line 3: a persona name is 1 to 255 bytes of UTF-8"},
+        {"user car\xFFol Carol\n", "line 3: a user name is 1 to 255 bytes of UTF-8 without spaces"},
+        {"user carol Carol country=GERMANY99\n", "line 3: a country is 1 to 8 bytes"},
+        {"\n\nfriends alice mallory\n", "line 5: no user \"mallory\" declared before"},
+        {"friends alice Alice\n", "line 3: friends names the same user twice"},
+        {"request alice\n", "line 3: request takes two user names"},
+        {"clan 0 \"C\" T\n", "line 3: clan takes an id (1 to 4294967295), a name and a tag"},
+        {"clan 4294967296 \"C\" T\n",
+         "line 3: clan takes an id (1 to 4294967295), a name and a tag"},
+        {"clan 1 \"C\" T\nclan 1 \"D\" U\n", "line 4: clan 1 declared twice"},
+        {"clan 1 \"C\" T carol\n", "line 3: no user \"carol\" declared before"},
+        {"quota 0\n", "line 3: quota takes one number of bytes above 0"},
+        {"quota 1\nquota 2\n", "line 4: a second quota"},
+        {"region eu close=na,,me\n", "line 3: an empty or bad region name in \"close=na,,me\""},
+        {"region eu\nregion eu\n", "line 4: region \"eu\" declared twice"},
+        {"region eu near=na\n", "line 3: unknown region option \"near=na\""},
+    };
+    for (const Case& c : cases)
+    {
+        Seed seed;
+        seed.quotaBytes = 77;
+        std::string error;
+        EXPECT_FALSE(ParseSeed(head + c.text, seed, error)) << c.text;
+        EXPECT_EQ(error, c.error) << c.text;
+        EXPECT_EQ(seed.quotaBytes, 77u) << c.text;
+        EXPECT_TRUE(seed.users.empty()) << c.text;
+    }
+}
+
+TEST(OnlineSeedFileTest, ASecondStartKeepsTheDatabaseAndAddsNothingTwice)
+{
+    onlinetest::InProcessService service;
+    std::string error;
+    ASSERT_TRUE(service.Start(error)) << error;
+    {
+        onlinetest::RawClient alice;
+        ASSERT_TRUE(alice.Connect(service.Port()));
+        ASSERT_EQ(alice.Login("alice")->result, onlinetest::CallResult::OK);
+        const auto written = alice.Call<onlinetest::FileAnswer>(
+            onlinetest::FrameKind::FileWrite,
+            onlinetest::FileWriteRequest{"keep.txt", 0, true, "kept"});
+        ASSERT_TRUE(written && written->result == onlinetest::FileResult::OK);
+    }
+    service.Stop();
+    ASSERT_TRUE(service.Start(error)) << error;
+    onlinetest::RawClient alice;
+    ASSERT_TRUE(alice.Connect(service.Port()));
+    const auto hello = alice.Login("alice");
+    ASSERT_TRUE(hello.has_value());
+    EXPECT_EQ(hello->steamId & 0xFFFFFFFF, 1u);
+    const auto friends = alice.Call<onlinetest::GetFriendsAnswer>(onlinetest::FrameKind::GetFriends,
+                                                                  onlinetest::GetFriendsRequest{});
+    ASSERT_TRUE(friends.has_value());
+    EXPECT_EQ(friends->friends.size(), 3u);
+    EXPECT_EQ(friends->clans.size(), 1u);
+    const auto read = alice.Call<onlinetest::FileReadAnswer>(
+        onlinetest::FrameKind::FileRead, onlinetest::FileReadRequest{"KEEP.txt", 0, 100});
+    ASSERT_TRUE(read.has_value());
+    EXPECT_EQ(read->bytes, "kept");
+    service.Stop();
+
+    Afl2Online::OnlineDatabase database;
+    ASSERT_TRUE(database.Open(service.DataFolder() + "/afl2online.db", error)) << error;
+    EXPECT_EQ(database.CountUsers(), 5u);
+}
+
+TEST(OnlineSeedFileTest, AServiceWithABadSeedDoesNotStart)
+{
+    onlinetest::InProcessService service("user alice Alice\nfriends alice nobody\n");
+    std::string error;
+    EXPECT_FALSE(service.Start(error));
+    EXPECT_NE(error.find("line 2: no user \"nobody\" declared before"), std::string::npos) << error;
+}
+}  // namespace
