@@ -29,6 +29,8 @@ using namespace SteamKit::Protocol;
 constexpr int64_t kClosingGraceMs = 2000;
 // Uploads of files not finished that one connection may hold at once.
 constexpr size_t kMaxUploads = 4;
+// Connections served at once; one more is closed as soon as it is accepted.
+constexpr size_t kMaxConnections = 256;
 // A peer that lets this much pile up unread is dropped.
 constexpr size_t kMaxQueuedBytes = size_t{32} * 1024 * 1024;
 
@@ -256,6 +258,11 @@ void OnlineService::Accept()
         if (fd < 0)
         {
             return;
+        }
+        if (m_connections.size() >= kMaxConnections)
+        {
+            close(fd);
+            continue;
         }
         auto connection = std::make_unique<Connection>();
         connection->fd = fd;
