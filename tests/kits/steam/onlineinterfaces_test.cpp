@@ -346,6 +346,51 @@ TEST_F(OnlineInterfacesTest, TheOwnersWritesAreReadBackAtOnceAndSentOnce)
     EXPECT_EQ(service.CountReceived(FrameKind::SetLobbyData), 2u);
 }
 
+TEST_F(OnlineInterfacesTest, AnOlderStateDoesNotUndoAWriteOnItsWayAndARefusalRestoresTheCopy)
+{
+    LogIn();
+    const CSteamID lobby(CreateLobby(OwnedLobby()).m_ulSteamIDLobby);
+    Protocol::CallResult result = Protocol::CallResult::OK;
+    bool answer = true;
+    service.SetHandler(FrameKind::SetLobbyData,
+                       [&](const Frame&, std::vector<uint8_t>& body)
+                       {
+                           body = Encode(Protocol::ResultAnswer{result});
+                           return answer;
+                       });
+    Protocol::LobbyState withA = OwnedLobby();
+    withA.data = {{"map", "a"}};
+    service.SetHandler(FrameKind::RequestLobbyData,
+                       [&](const Frame&, std::vector<uint8_t>& body)
+                       {
+                           body = Encode(Protocol::RequestLobbyDataAnswer{true, withA});
+                           return true;
+                       });
+    ASSERT_TRUE(SteamMatchmaking()->SetLobbyData(lobby, "map", "a"));
+    Run();
+
+    // "b" is on its way when the notice of "a" arrives: the copy keeps "b".
+    answer = false;
+    ASSERT_TRUE(SteamMatchmaking()->SetLobbyData(lobby, "map", "b"));
+    listener.Clear();
+    Notice(Encode(Protocol::LobbyDataChangedNotice{lobby.ToUint64(), withA}));
+    EXPECT_EQ(listener.updates.size(), 1u);
+    EXPECT_EQ(std::string(SteamMatchmaking()->GetLobbyData(lobby, "map")), "b");
+
+    // The service refuses "c": the copy is asked for again and shows what the service keeps.
+    answer = true;
+    result = Protocol::CallResult::AccessDenied;
+    ASSERT_TRUE(SteamMatchmaking()->SetLobbyData(lobby, "map", "c"));
+    EXPECT_EQ(std::string(SteamMatchmaking()->GetLobbyData(lobby, "map")), "c");
+    listener.Clear();
+    Run();
+    EXPECT_EQ(service.CountReceived(FrameKind::RequestLobbyData), 1u);
+    ASSERT_EQ(listener.updates.size(), 1u);
+    EXPECT_EQ(listener.updates[0].m_bSuccess, 1);
+    // "b" has still no answer, so it stays on top of what the service sent.
+    EXPECT_EQ(std::string(SteamMatchmaking()->GetLobbyData(lobby, "map")), "b");
+}
+
 TEST_F(OnlineInterfacesTest, AMembersChangesArriveAsCallbacksAndUpdateTheCopy)
 {
     LogIn();

@@ -113,6 +113,31 @@ void OnlineLobbyModel::Forget(bool disconnected)
     }
     m_copies.clear();
     m_lastList.clear();
+    m_pendingEdits.clear();
+}
+
+void OnlineLobbyModel::Track(uint32_t callID, CSteamID lobby, LobbyEdit edit)
+{
+    if (callID != 0)
+    {
+        m_pendingEdits[callID] = {lobby.ToUint64(), std::move(edit)};
+    }
+}
+
+void OnlineLobbyModel::Untrack(uint32_t callID)
+{
+    m_pendingEdits.erase(callID);
+}
+
+void OnlineLobbyModel::Reapply(Copy& copy)
+{
+    for (const auto& [callID, pending] : m_pendingEdits)
+    {
+        if (pending.lobby == copy.state.id)
+        {
+            pending.edit(copy.state);
+        }
+    }
 }
 
 const LobbyState* OnlineLobbyModel::Find(CSteamID lobby) const
@@ -138,6 +163,10 @@ void OnlineLobbyModel::Store(const LobbyState& lobby, bool member)
     Copy& copy = m_copies[lobby.id];
     copy.state = lobby;
     copy.member = copy.member || member;
+    if (copy.member)
+    {
+        Reapply(copy);
+    }
 }
 
 void OnlineLobbyModel::Replace(const LobbyState& lobby)
@@ -146,12 +175,15 @@ void OnlineLobbyModel::Replace(const LobbyState& lobby)
     if (copy != nullptr)
     {
         copy->state = lobby;
+        Reapply(*copy);
     }
 }
 
 void OnlineLobbyModel::Drop(CSteamID lobby)
 {
     m_copies.erase(lobby.ToUint64());
+    std::erase_if(m_pendingEdits,
+                  [lobby](const auto& entry) { return entry.second.lobby == lobby.ToUint64(); });
 }
 
 bool OnlineLobbyModel::SetData(CSteamID lobby, const std::string& key, const std::string& value)

@@ -7,6 +7,7 @@
 // and are sent, so that a second identical write is no change and sends nothing.
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <span>
 #include <string>
@@ -64,6 +65,13 @@ public:
     bool SetType(CSteamID lobby, Protocol::LobbyType type);
     bool SetJoinable(CSteamID lobby, bool joinable);
 
+    // The user's own changes still on their way: until the call `callID` ended, each state of
+    // the lobby the service sends is taken with the change made again on top, so that a notice
+    // sent before the service had the change does not undo it in the copy.
+    using LobbyEdit = std::function<void(Protocol::LobbyState&)>;
+    void Track(uint32_t callID, CSteamID lobby, LobbyEdit edit);
+    void Untrack(uint32_t callID);
+
     // Chat: entries are numbered by the client as they arrive.
     const LobbyChatEntry* FindChatEntry(CSteamID lobby, uint32_t chatID) const;
 
@@ -79,8 +87,17 @@ private:
     void Replace(const Protocol::LobbyState& lobby);
     void PostDataUpdate(uint64_t lobby, uint64_t member);
 
+    struct PendingEdit
+    {
+        uint64_t lobby = 0;
+        LobbyEdit edit;
+    };
+    // The edits of `lobby` still on their way, made again on its copy, in the order sent.
+    void Reapply(Copy& copy);
+
     OnlineClient& m_client;
     std::map<uint64_t, Copy> m_copies;
+    std::map<uint32_t, PendingEdit> m_pendingEdits;  // by call id
     std::vector<CSteamID> m_lastList;
     uint32_t m_nextChatID = 1;
 };

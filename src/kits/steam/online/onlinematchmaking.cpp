@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 
 #include "engine/debug/trace.h"
 #include "kits/steam/online/onlineclient.h"
@@ -348,7 +349,8 @@ bool OnlineMatchmaking::SetLobbyData(CSteamID lobby, const char* key, const char
     if (m_client.Lobbies().SetData(lobby, name, text))
     {
         SendChange(FrameKind::SetLobbyData, lobby,
-                   Protocol::SetLobbyDataRequest{lobby.ToUint64(), name, text});
+                   Protocol::SetLobbyDataRequest{lobby.ToUint64(), name, text},
+                   [name, text](LobbyState& state) { SetValue(state.data, name, text); });
     }
     return true;
 }
@@ -410,7 +412,17 @@ void OnlineMatchmaking::SetLobbyMemberData(CSteamID lobby, const char* key, cons
     if (m_client.Lobbies().SetMemberData(lobby, self, name, text))
     {
         SendChange(FrameKind::SetLobbyMemberData, lobby,
-                   Protocol::SetLobbyDataRequest{lobby.ToUint64(), name, text});
+                   Protocol::SetLobbyDataRequest{lobby.ToUint64(), name, text},
+                   [self, name, text](LobbyState& state)
+                   {
+                       for (Protocol::LobbyMember& member : state.members)
+                       {
+                           if (member.id == self.ToUint64())
+                           {
+                               SetValue(member.data, name, text);
+                           }
+                       }
+                   });
     }
 }
 
@@ -525,7 +537,8 @@ bool OnlineMatchmaking::SetLobbyOwner(CSteamID lobby, CSteamID newOwner)
     if (m_client.Lobbies().SetOwner(lobby, newOwner))
     {
         SendChange(FrameKind::SetLobbyOwner, lobby,
-                   Protocol::LobbyUserRequest{lobby.ToUint64(), newOwner.ToUint64()});
+                   Protocol::LobbyUserRequest{lobby.ToUint64(), newOwner.ToUint64()},
+                   [newOwner](LobbyState& state) { state.owner = newOwner.ToUint64(); });
     }
     return true;
 }
@@ -541,7 +554,8 @@ bool OnlineMatchmaking::SetLobbyMemberLimit(CSteamID lobby, int maxMembers)
     if (m_client.Lobbies().SetMemberLimit(lobby, limit))
     {
         SendChange(FrameKind::SetLobbyMemberLimit, lobby,
-                   Protocol::SetLobbyMemberLimitRequest{lobby.ToUint64(), limit});
+                   Protocol::SetLobbyMemberLimitRequest{lobby.ToUint64(), limit},
+                   [limit](LobbyState& state) { state.memberLimit = limit; });
     }
     return true;
 }
@@ -562,7 +576,8 @@ bool OnlineMatchmaking::SetLobbyType(CSteamID lobby, ELobbyType type)
     if (m_client.Lobbies().SetType(lobby, wireType))
     {
         SendChange(FrameKind::SetLobbyType, lobby,
-                   Protocol::SetLobbyTypeRequest{lobby.ToUint64(), wireType});
+                   Protocol::SetLobbyTypeRequest{lobby.ToUint64(), wireType},
+                   [wireType](LobbyState& state) { state.type = wireType; });
     }
     return true;
 }
@@ -576,7 +591,8 @@ bool OnlineMatchmaking::SetLobbyJoinable(CSteamID lobby, bool joinable)
     if (m_client.Lobbies().SetJoinable(lobby, joinable))
     {
         SendChange(FrameKind::SetLobbyJoinable, lobby,
-                   Protocol::SetLobbyJoinableRequest{lobby.ToUint64(), joinable});
+                   Protocol::SetLobbyJoinableRequest{lobby.ToUint64(), joinable},
+                   [joinable](LobbyState& state) { state.joinable = joinable; });
     }
     return true;
 }
@@ -589,36 +605,41 @@ bool OnlineMatchmaking::OwnsLobby(CSteamID lobby) const
 }
 
 template <typename Request>
-void OnlineMatchmaking::SendChange(FrameKind kind, CSteamID lobby, const Request& request)
+void OnlineMatchmaking::SendChange(FrameKind kind, CSteamID lobby, const Request& request,
+                                   std::function<void(LobbyState&)> edit)
 {
     std::vector<uint8_t> body;
     if (!Protocol::WriteBody(body, request))
     {
         return;
     }
-    m_client.Call(kind, body,
-                  [this, kind, lobby](const CallOutcome& outcome)
-                  {
-                      Protocol::ResultAnswer answer;
-                      if (outcome.kind == CallOutcome::Kind::Answered &&
-                          !Protocol::ReadBody(outcome.body, answer))
-                      {
-                          m_client.RefuseAnswer(0);
-                          return;
-                      }
-                      if (outcome.kind == CallOutcome::Kind::Refused ||
-                          (outcome.kind == CallOutcome::Kind::Answered &&
-                           answer.result != Protocol::CallResult::OK))
-                      {
-                          dbTracef(
-                              "STEAM -- the online service refused a lobby change (kind "
-                              "0x%04x, result %u); asking for the lobby again",
-                              static_cast<unsigned>(kind), static_cast<unsigned>(answer.result));
-                          if (m_client.Lobbies().IsMember(lobby))
-                          {
-                              RequestLobbyData(lobby);
-                          }
-                      }
-                  });
+    auto callID = std::make_shared<uint32_t>(0);
+    *callID = m_client.Call(kind, body,
+                            [this, kind, lobby, callID](const CallOutcome& outcome)
+                            {
+                                m_client.Lobbies().Untrack(*callID);
+                                Protocol::ResultAnswer answer;
+                                if (outcome.kind == CallOutcome::Kind::Answered &&
+                                    !Protocol::ReadBody(outcome.body, answer))
+                                {
+                                    m_client.RefuseAnswer(0);
+                                    return;
+                                }
+                                if (outcome.kind == CallOutcome::Kind::Refused ||
+                                    (outcome.kind == CallOutcome::Kind::Answered &&
+                                     answer.result != Protocol::CallResult::OK))
+                                {
+                                    dbTracef(
+                                        "STEAM -- the online service refused a lobby change (kind "
+                                        "0x%04x, result %u); asking for the lobby again",
+                                        static_cast<unsigned>(kind),
+                                        static_cast<unsigned>(answer.result));
+                                    if (m_client.Lobbies().IsMember(lobby))
+                                    {
+                                        RequestLobbyData(lobby);
+                                    }
+                                }
+                            });
+    m_client.Lobbies().Track(*callID, lobby, std::move(edit));
 }
 }  // namespace SteamKit::Online

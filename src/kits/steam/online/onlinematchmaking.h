@@ -5,6 +5,7 @@
 // client is not logged on, for a lobby the user is not a member of, and for values over the
 // protocol's limits.
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -64,8 +65,10 @@ private:
     bool OwnsLobby(CSteamID lobby) const;
     // Sends a change the copy already took. Should the service refuse it, the copy is asked
     // for again, so that it shows what the service keeps (a LobbyDataUpdate_t follows).
+    // `edit` is the change as the copy took it (OnlineLobbyModel::Track).
     template <typename Request>
-    void SendChange(Protocol::FrameKind kind, CSteamID lobby, const Request& request);
+    void SendChange(Protocol::FrameKind kind, CSteamID lobby, const Request& request,
+                    std::function<void(Protocol::LobbyState&)> edit);
 
     OnlineClient& m_client;
     Protocol::RequestLobbyListRequest m_filters;
