@@ -31,8 +31,10 @@ public:
         disconnects.push_back(record->m_eResult);
     }
     void OnKicked(LobbyKicked_t* record) { kicked.push_back(*record); }
+    void OnCountry(IPCountry_t*) { ++countries; }
 
     int connected = 0;
+    int countries = 0;
     std::vector<SteamServerConnectFailure_t> failures;
     std::vector<EResult> disconnects;
     std::vector<LobbyKicked_t> kicked;
@@ -43,6 +45,7 @@ private:
     CCallback<LinkListener, SteamServersDisconnected_t> m_disconnected{
         this, &LinkListener::OnDisconnected};
     CCallback<LinkListener, LobbyKicked_t> m_kicked{this, &LinkListener::OnKicked};
+    CCallback<LinkListener, IPCountry_t> m_country{this, &LinkListener::OnCountry};
 };
 
 class OnlineClientTest : public ::testing::Test
@@ -102,6 +105,7 @@ TEST_F(OnlineClientTest, LogsInAndAnswersWhoTheServiceSaysTheUserIs)
 
     EXPECT_EQ(SteamUser()->GetSteamID(), CSteamID(7, 1, CSteamID::kAccountTypeIndividual, 1));
     EXPECT_EQ(std::string(SteamUtils()->GetIPCountry()), "DE");
+    EXPECT_EQ(listener.countries, 1);  // "US" offline, then "DE"
     EXPECT_EQ(SteamUtils()->GetConnectedUniverse(), 1);
     EXPECT_EQ(SteamUtils()->GetAppID(), SteamKit::GetAppID());
     EXPECT_EQ(SteamUtils()->GetServerRealTime(), 1'700'000'000u);

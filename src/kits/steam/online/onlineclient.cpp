@@ -125,6 +125,10 @@ void OnlineClient::OnHelloOutcome(const CallOutcome& outcome)
         SteamKit::PostCallback(failure);
         return;
     }
+    // The country the user seems to be in changed (offline it is kOfflineCountry).
+    const auto countryOf = [](const std::string& country)
+    { return country.empty() ? std::string(kOfflineCountry) : country; };
+    const bool countryChanged = countryOf(m_identity.country) != countryOf(answer.country);
     m_identity.steamID = CSteamID(answer.steamId);
     m_identity.personaName = answer.personaName;
     m_identity.country = answer.country;
@@ -138,6 +142,10 @@ void OnlineClient::OnHelloOutcome(const CallOutcome& outcome)
              m_identity.steamID.GetAccountID());
     m_friends->OnLoggedOn();
     SteamKit::PostCallback(SteamServersConnected_t{});
+    if (countryChanged)
+    {
+        SteamKit::PostCallback(IPCountry_t{});
+    }
 }
 
 void OnlineClient::OnLinkLost(EResult result, bool retry)

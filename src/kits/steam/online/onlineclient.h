@@ -16,7 +16,8 @@
 //     SteamServerConnectFailure_t (NoConnection, still retrying);
 //   - the service does not know the user: SteamServerConnectFailure_t (InvalidPassword, not
 //     retrying), and the client stops;
-//   - logged on: SteamServersConnected_t (the first time and after each return);
+//   - logged on: SteamServersConnected_t (the first time and after each return), and
+//     IPCountry_t when the country the service gave differs from the one before;
 //   - the connection of a logged-on client is lost (5 s of silence, closed, a refused stream):
 //     SteamServersDisconnected_t (NoConnection), a LobbyKicked_t (disconnect) for each joined
 //     lobby, every pending call fails (NetworkFailure); the user's id is kept;
