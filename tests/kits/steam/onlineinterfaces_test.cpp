@@ -251,6 +251,29 @@ TEST_F(OnlineInterfacesTest, FriendsPresenceAndTheGameAFriendPlays)
     EXPECT_EQ(played.m_gameID, 999u);
     EXPECT_EQ(api->GetFriendPersonaState(User(11)), k_EPersonaStateOnline);
     EXPECT_EQ(api->GetFriendCount(k_EFriendFlagAll), 3);
+
+    // The connection goes and comes back: Bob goes offline and comes online again, his
+    // friendship untouched.
+    listener.Clear();
+    service.GoAway();
+    Run();
+    EXPECT_EQ(api->GetFriendPersonaState(User(kBob)), k_EPersonaStateOffline);
+    service.Listen();
+    Run(3000);
+    EXPECT_EQ(api->GetFriendPersonaState(User(kBob)), k_EPersonaStateOnline);
+    std::vector<int32_t> bobs;
+    for (const PersonaStateChange_t& change : listener.personas)
+    {
+        if (change.m_ulSteamID == User(kBob).ToUint64())
+        {
+            bobs.push_back(change.m_nChangeFlags);
+        }
+    }
+    ASSERT_EQ(bobs.size(), 2u);
+    EXPECT_NE(bobs[0] & k_EPersonaChangeGoneOffline, 0);
+    EXPECT_NE(bobs[1] & k_EPersonaChangeComeOnline, 0);
+    EXPECT_EQ((bobs[0] | bobs[1]) & k_EPersonaChangeRelationshipChanged, 0);
+    EXPECT_EQ(api->GetFriendRelationship(User(kBob)), k_EFriendRelationshipFriend);
 }
 
 TEST_F(OnlineInterfacesTest, RequestUserInformationAnswersWithOneChange)

@@ -39,40 +39,43 @@ void OnlineFriendsModel::OnLoggedOn()
     OnlineClient* client = &m_client;
     std::vector<uint8_t> body;
     Protocol::WriteBody(body, Protocol::GetFriendsRequest{});
-    m_client.Call(FrameKind::GetFriends, body,
-                  [this, client](const CallOutcome& outcome)
-                  {
-                      if (outcome.kind != CallOutcome::Kind::Answered)
-                      {
-                          return;
-                      }
-                      Protocol::GetFriendsAnswer answer;
-                      bool sound = Protocol::ReadBody(outcome.body, answer);
-                      for (const Protocol::FriendEntry& entry : answer.friends)
-                      {
-                          sound = sound && IsUserID(entry.id) && IsKnownState(entry.personaState);
-                      }
-                      if (!sound)
-                      {
-                          client->RefuseAnswer(0);
-                          return;
-                      }
-                      // Users no longer in the list keep what is known of them, without the tie.
-                      for (auto& [id, known] : m_users)
-                      {
-                          if (known.relationship != Protocol::Relationship::None)
-                          {
-                              known.relationship = Protocol::Relationship::None;
-                              PostChange(id, k_EPersonaChangeRelationshipChanged);
-                          }
-                      }
-                      for (const Protocol::FriendEntry& entry : answer.friends)
-                      {
-                          Learn(entry, 0);
-                      }
-                      m_clans = answer.clans;
-                      RebuildFriendList();
-                  });
+    m_client.Call(
+        FrameKind::GetFriends, body,
+        [this, client](const CallOutcome& outcome)
+        {
+            if (outcome.kind != CallOutcome::Kind::Answered)
+            {
+                return;
+            }
+            Protocol::GetFriendsAnswer answer;
+            bool sound = Protocol::ReadBody(outcome.body, answer);
+            std::set<uint64_t> listed;
+            for (const Protocol::FriendEntry& entry : answer.friends)
+            {
+                sound = sound && IsUserID(entry.id) && IsKnownState(entry.personaState) &&
+                        listed.insert(entry.id).second;
+            }
+            if (!sound)
+            {
+                client->RefuseAnswer(0);
+                return;
+            }
+            // Users no longer in the list keep what is known of them, without the tie.
+            for (auto& [id, known] : m_users)
+            {
+                if (listed.count(id) == 0 && known.relationship != Protocol::Relationship::None)
+                {
+                    known.relationship = Protocol::Relationship::None;
+                    PostChange(id, k_EPersonaChangeRelationshipChanged);
+                }
+            }
+            for (const Protocol::FriendEntry& entry : answer.friends)
+            {
+                Learn(entry, 0);
+            }
+            m_clans = answer.clans;
+            RebuildFriendList();
+        });
 }
 
 void OnlineFriendsModel::OnLoggedOff()
