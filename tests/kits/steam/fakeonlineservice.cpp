@@ -8,6 +8,8 @@
 
 #include <cerrno>
 
+#include <gtest/gtest.h>
+
 #include "kits/steam/protocol/calls.h"
 #include "kits/steam/steamid.h"
 
@@ -35,8 +37,11 @@ void FakeOnlineService::Listen()
     address.sin_family = AF_INET;
     address.sin_port = htons(m_port);
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ::bind(m_listener, reinterpret_cast<sockaddr*>(&address), sizeof(address));
-    ::listen(m_listener, 8);
+    if (::bind(m_listener, reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0 ||
+        ::listen(m_listener, 8) != 0)
+    {
+        ADD_FAILURE() << "the fake service cannot listen on port " << m_port;
+    }
     socklen_t length = sizeof(address);
     ::getsockname(m_listener, reinterpret_cast<sockaddr*>(&address), &length);
     m_port = ntohs(address.sin_port);

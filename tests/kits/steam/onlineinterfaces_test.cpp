@@ -145,7 +145,7 @@ protected:
     }
 
     // A lobby alice owns, with the members given (alice first).
-    static Protocol::LobbyState OwnedLobby(std::vector<uint32_t> members = {kAlice})
+    static Protocol::LobbyState OwnedLobby(const std::vector<uint32_t>& members = {kAlice})
     {
         Protocol::LobbyState lobby;
         lobby.id = Lobby(100).ToUint64();
@@ -847,7 +847,7 @@ TEST_F(OnlineInterfacesTest, AFileOfOneMebibyteMakesTheRoundTripInChunks)
 {
     FileStore store(service);
     LogIn();
-    std::vector<uint8_t> file(1024 * 1024);
+    std::vector<uint8_t> file(size_t{1024} * 1024);
     for (size_t i = 0; i < file.size(); ++i)
     {
         file[i] = static_cast<uint8_t>(i * 131 + i / 4099);
@@ -888,7 +888,7 @@ TEST_F(OnlineInterfacesTest, FilesRefusedOrMissingFailWithoutHarm)
     FileStore store(service);
     LogIn();
     ISteamRemoteStorage* api = SteamRemoteStorage();
-    std::vector<uint8_t> tooBig(1024 * 1024 + 1);
+    std::vector<uint8_t> tooBig(size_t{1024} * 1024 + 1);
     const std::string longName(261, 'n');
     char byte = 'x';
     struct Case

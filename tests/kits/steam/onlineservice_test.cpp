@@ -256,7 +256,7 @@ TEST_F(OnlineServiceTest, RemoteFilesRoundTripUnderOneCaseRuleAndSurviveARestart
 {
     LogInBoth();
     ISteamRemoteStorage* files = SteamRemoteStorage();
-    std::vector<uint8_t> file(1024 * 1024);
+    std::vector<uint8_t> file(size_t{1024} * 1024);
     for (size_t i = 0; i < file.size(); ++i)
     {
         file[i] = static_cast<uint8_t>((i * 7919) >> 3);
