@@ -86,7 +86,7 @@ void FakeOnlineService::Pump()
         Connection& connection = m_connections[index];
         bool open = true;
         uint8_t chunk[65536];
-        for (;;)
+        while (!m_deaf)
         {
             const ssize_t got = ::recv(connection.fd, chunk, sizeof(chunk), 0);
             if (got > 0)

@@ -52,6 +52,8 @@ public:
     // Accepts, reads and answers; sends a heartbeat to each connection unless silent.
     void Pump();
     void SetSilent(bool silent) { m_silent = silent; }
+    // Deaf: goes on sending heartbeats but reads nothing more.
+    void SetDeaf(bool deaf) { m_deaf = deaf; }
     // Closes the listener and every connection; Listen opens it again on the same port.
     void GoAway();
     void Listen();
@@ -74,6 +76,7 @@ private:
     int m_listener = -1;
     uint16_t m_port = 0;
     bool m_silent = false;
+    bool m_deaf = false;
     int m_hellos = 0;
     std::map<std::string, uint32_t> m_users;
     std::map<SteamKit::Protocol::FrameKind, Handler> m_handlers;

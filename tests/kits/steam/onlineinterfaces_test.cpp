@@ -566,6 +566,28 @@ TEST_F(OnlineInterfacesTest, ALostConnectionKicksFromEveryLobbyAndFailsPendingCa
     EXPECT_EQ(SteamMatchmaking()->CreateLobby(k_ELobbyTypePublic, 4), k_uAPICallInvalid);
 }
 
+TEST_F(OnlineInterfacesTest, AServiceThatStopsReadingIsDroppedOnceTheQueueIsFull)
+{
+    LogIn();
+    const CSteamID lobby(CreateLobby(OwnedLobby()).m_ulSteamIDLobby);
+    service.SetDeaf(true);
+    const std::string message(8192, 'm');
+    int sent = 0;
+    while (SteamUser()->BLoggedOn() && sent < 10000)
+    {
+        SteamMatchmaking()->SendLobbyChatMsg(lobby, message.data(),
+                                             static_cast<int>(message.size()));
+        ++sent;
+        if (sent % 64 == 0)
+        {
+            Run();
+        }
+    }
+    EXPECT_FALSE(SteamUser()->BLoggedOn());
+    EXPECT_LT(sent, 10000);  // dropped near 16 MiB queued, not at the end of the loop
+    EXPECT_EQ(listener.kicks.size(), 1u);
+}
+
 // Every reader of service input refuses a bad body: the copies stay as they were, no callback
 // is raised, and the service gets an Error frame.
 TEST_F(OnlineInterfacesTest, BadNoticesChangeNothing)

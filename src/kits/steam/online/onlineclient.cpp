@@ -227,6 +227,12 @@ void OnlineClient::Pump()
         }
     }
     m_socket.Flush();
+    if (m_socket.GetQueuedBytes() > kMaxQueuedBytes &&
+        (m_state == LinkState::LoggingIn || m_state == LinkState::LoggedOn))
+    {
+        // The service no longer reads what we send.
+        OnLinkLost(k_EResultNoConnection, true);
+    }
     m_pumping = false;
 }
 

@@ -84,6 +84,8 @@ class OnlineClient
 {
 public:
     static constexpr int64_t kSyncCallTimeoutMs = 5000;
+    // Bytes waiting to be sent beyond which the connection counts as lost.
+    static constexpr size_t kMaxQueuedBytes = size_t{16} * 1024 * 1024;
 
     OnlineClient(std::string host, uint16_t port, std::string userName, AppId_t appID);
     ~OnlineClient();
