@@ -500,7 +500,10 @@ TEST_F(OnlineInterfacesTest, JoinAnswersTheEnterResponseAsTheCallResult)
         EXPECT_EQ(entered.m_EChatRoomEnterResponse, static_cast<uint32_t>(c.response));
         EXPECT_EQ(SteamMatchmaking()->GetNumLobbyMembers(Lobby(100)), c.members);
     }
-    EXPECT_TRUE(listener.enters.empty());  // a join answers by its call result only
+    // Each enter is raised as a callback too, with its response.
+    ASSERT_EQ(listener.enters.size(), 4u);
+    EXPECT_EQ(listener.enters[0].m_EChatRoomEnterResponse, k_EChatRoomEnterResponseFull);
+    EXPECT_EQ(listener.enters[3].m_EChatRoomEnterResponse, k_EChatRoomEnterResponseSuccess);
     EXPECT_EQ(SteamMatchmaking()->JoinLobby(User(kBob)), k_uAPICallInvalid);  // not a lobby id
 }
 

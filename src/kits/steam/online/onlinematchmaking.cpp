@@ -268,6 +268,8 @@ SteamAPICall_t OnlineMatchmaking::JoinLobby(CSteamID lobby)
             result.m_ulSteamIDLobby = lobby.ToUint64();
             result.m_EChatRoomEnterResponse = static_cast<uint32_t>(answer.response);
             ClientCallResults().Complete(call, &result, sizeof(result));
+            // Listeners of the enter (the program's lobby bookkeeping) hear it as well.
+            SteamKit::PostCallback(result);
         });
     if (sent == 0)
     {
