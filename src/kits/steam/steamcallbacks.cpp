@@ -4,6 +4,8 @@
 #include <cstring>
 #include <deque>
 
+#include "kits/steam/online/onlineservice.h"
+
 namespace
 {
 struct Queued
@@ -35,6 +37,8 @@ void SteamAPI_UnregisterCallback(CCallbackBase* callback)
 
 void SteamAPI_RunCallbacks()
 {
+    // The online client first, so that what arrived by now is delivered in this run.
+    SteamKit::Online::PumpClient();
     std::deque<Queued> batch;
     {
         std::lock_guard<std::mutex> lock(g_mutex);

@@ -4,6 +4,7 @@
 #include <mutex>
 
 #include "engine/debug/trace.h"
+#include "kits/steam/online/onlineservice.h"
 #include "kits/steam/steamcallbacks.h"
 #include "kits/steam/steamfriends.h"
 #include "kits/steam/steamutils.h"
@@ -30,6 +31,12 @@ bool SteamAPI_Init()
     SteamKit::ClientCallResults().Clear();
     g_running.store(true);
     g_initCount.fetch_add(1);
+    if (SteamKit::IsOnlineServiceConfigured())
+    {
+        dbTracef("STEAM -- client started; connecting to the online service");
+        SteamKit::Online::StartClient();
+        return true;
+    }
     dbTracef("STEAM -- offline client started (language '%s', country '%s')",
              SteamKit::kOfflineLanguage, SteamKit::kOfflineCountry);
     return true;
@@ -42,11 +49,12 @@ void SteamAPI_Shutdown()
     {
         return;
     }
+    SteamKit::Online::StopClient();
     g_running.store(false);
     SteamKit::ClearQueuedCallbacks();
     SteamKit::ClientCallResults().FailAll(k_ESteamAPICallFailureSteamGone);
     g_shutdownCount.fetch_add(1);
-    dbTracef("STEAM -- offline client stopped");
+    dbTracef("STEAM -- client stopped");
 }
 
 namespace SteamKit

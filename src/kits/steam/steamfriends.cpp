@@ -4,6 +4,7 @@
 #include <mutex>
 
 #include "engine/debug/trace.h"
+#include "kits/steam/online/onlineservice.h"
 #include "kits/steam/steamclient.h"
 #include "kits/steam/steamoffline.h"
 
@@ -38,7 +39,15 @@ ISteamFriends* SteamFriends()
     {
         return friends;
     }
-    return SteamKit::IsClientRunning() ? &g_offlineFriends : nullptr;
+    if (!SteamKit::IsClientRunning())
+    {
+        return nullptr;
+    }
+    if (ISteamFriends* online = SteamKit::Online::GetOnlineFriends())
+    {
+        return online;
+    }
+    return &g_offlineFriends;
 }
 
 namespace SteamKit

@@ -2,6 +2,7 @@
 
 #include <atomic>
 
+#include "kits/steam/online/onlineservice.h"
 #include "kits/steam/steamclient.h"
 #include "kits/steam/steamoffline.h"
 
@@ -18,7 +19,15 @@ ISteamMatchmaking* SteamMatchmaking()
     {
         return matchmaking;
     }
-    return SteamKit::IsClientRunning() ? &g_offlineMatchmaking : nullptr;
+    if (!SteamKit::IsClientRunning())
+    {
+        return nullptr;
+    }
+    if (ISteamMatchmaking* online = SteamKit::Online::GetOnlineMatchmaking())
+    {
+        return online;
+    }
+    return &g_offlineMatchmaking;
 }
 
 namespace SteamKit

@@ -14,8 +14,9 @@
 // Asynchronous calls answer a SteamAPICall_t whose result record is polled through
 // ISteamUtils::GetAPICallResult: RequestLobbyList (LobbyMatchList_t), CreateLobby
 // (LobbyCreated_t, and a LobbyEnter_t callback when the lobby was made), JoinLobby
-// (LobbyEnter_t). Changes made by others come as callbacks: LobbyDataUpdate_t,
-// LobbyChatUpdate_t, LobbyChatMsg_t, LobbyKicked_t, LobbyInvite_t.
+// (LobbyEnter_t, also raised as a callback whatever the enter response). Changes made by others
+// come as callbacks: LobbyDataUpdate_t, LobbyChatUpdate_t, LobbyChatMsg_t, LobbyKicked_t,
+// LobbyInvite_t.
 
 #include "kits/steam/steamtypes.h"
 

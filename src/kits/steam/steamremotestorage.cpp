@@ -2,6 +2,7 @@
 
 #include <atomic>
 
+#include "kits/steam/online/onlineservice.h"
 #include "kits/steam/steamclient.h"
 #include "kits/steam/steamoffline.h"
 
@@ -18,7 +19,15 @@ ISteamRemoteStorage* SteamRemoteStorage()
     {
         return storage;
     }
-    return SteamKit::IsClientRunning() ? &g_offlineStorage : nullptr;
+    if (!SteamKit::IsClientRunning())
+    {
+        return nullptr;
+    }
+    if (ISteamRemoteStorage* online = SteamKit::Online::GetOnlineRemoteStorage())
+    {
+        return online;
+    }
+    return &g_offlineStorage;
 }
 
 namespace SteamKit

@@ -2,6 +2,7 @@
 
 #include <atomic>
 
+#include "kits/steam/online/onlineservice.h"
 #include "kits/steam/steamclient.h"
 #include "kits/steam/steamoffline.h"
 
@@ -18,7 +19,15 @@ ISteamUser* SteamUser()
     {
         return user;
     }
-    return SteamKit::IsClientRunning() ? &g_offlineUser : nullptr;
+    if (!SteamKit::IsClientRunning())
+    {
+        return nullptr;
+    }
+    if (ISteamUser* online = SteamKit::Online::GetOnlineUser())
+    {
+        return online;
+    }
+    return &g_offlineUser;
 }
 
 namespace SteamKit

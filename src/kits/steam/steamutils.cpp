@@ -3,6 +3,7 @@
 #include <atomic>
 #include <ctime>
 
+#include "kits/steam/online/onlineservice.h"
 #include "kits/steam/steamcallbacks.h"
 #include "kits/steam/steamclient.h"
 #include "kits/steam/steamoffline.h"
@@ -108,5 +109,13 @@ ISteamUtils* SteamUtils()
     {
         return utils;
     }
-    return SteamKit::IsClientRunning() ? &g_offlineUtils : nullptr;
+    if (!SteamKit::IsClientRunning())
+    {
+        return nullptr;
+    }
+    if (ISteamUtils* online = SteamKit::Online::GetOnlineUtils())
+    {
+        return online;
+    }
+    return &g_offlineUtils;
 }
