@@ -18,6 +18,7 @@ inline constexpr int32_t kAccountEventLogout = 6;
 inline constexpr int32_t kAccountEventPresenceUpdated = 7;
 inline constexpr int32_t kAccountEventOverlay = 10;
 inline constexpr int32_t kAccountEventSignedOut = 12;
+inline constexpr int32_t kAccountEventVerifyString = 13;
 inline constexpr int32_t kAccountEventGetUserID = 8;
 inline constexpr int32_t kAccountEventGetUserName = 9;
 inline constexpr int32_t kAccountEventSetUserTitleData = 18;
@@ -94,6 +95,21 @@ public:
     std::u16string fileName;
     int32_t result = kResultFailed;
     std::vector<uint8_t> data;
+};
+
+// Type 13: a text was checked by the online service's word filter; always successful.
+// `flagged` when the filter masked at least one of its words; `text` is the text as it was
+// given.
+class VerifyStringEvent : public AccountEvent
+{
+public:
+    VerifyStringEvent(std::u16string checked, bool wasFlagged)
+        : AccountEvent(kAccountEventVerifyString, 1), text(std::move(checked)), flagged(wasFlagged)
+    {
+    }
+
+    std::u16string text;
+    bool flagged;
 };
 
 // Type 7: the player's presence was published.

@@ -183,6 +183,14 @@ uint64_t AccountInternal::GetAvailableUserStorage() const
     return GetLocalAccount().GetAvailableUserStorage();
 }
 
+void AccountInternal::VerifyString(const std::u16string& text)
+{
+    if (m_service != nullptr)
+    {
+        StartJob(m_service->VerifyStringAsync(text));
+    }
+}
+
 bool AccountInternal::GetUserTitleData(const std::u16string& fileName)
 {
     if (AccountService* storage = OnlineStorage())

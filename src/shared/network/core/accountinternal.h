@@ -91,6 +91,8 @@ public:
                        bool& success) override;
     bool DeleteUserFile(const std::u16string& path) override;
     uint64_t GetAvailableUserStorage() const override;
+    // Asks the account service for the check job and hands it to the job driver.
+    void VerifyString(const std::u16string& text) override;
     bool GetUserTitleData(const std::u16string& fileName) override;
     bool SetUserTitleData(const std::u16string& fileName, const void* data,
                           uint32_t length) override;

@@ -26,6 +26,9 @@ public:
         m_filterWords = std::move(words);
     }
     const std::vector<std::u16string>& GetFilterWords() const override { return m_filterWords; }
+    // Words are the runs of letters and digits (iswalnum), the rest are the gaps between them;
+    // a word masked keeps its length, the gaps stay as they were.
+    bool FilterText(const std::u16string& in, std::u16string& out) const override;
 
     // Merges the platform's channel list into the records: a record keeps its place and joined
     // flag and takes the type, name and member count of its channel's entry; a record whose

@@ -34,6 +34,10 @@ OwnedJob AccountService::CreateGetUserStatusJob(OwnedRequest)
 {
     return nullptr;
 }
+OwnedJob AccountService::VerifyStringAsync(const std::u16string&)
+{
+    return nullptr;
+}
 uint32_t AccountService::ReadUserFile(const std::u16string&, void*, uint32_t)
 {
     return 0;

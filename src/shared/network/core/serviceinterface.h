@@ -73,6 +73,9 @@ public:
     virtual OwnedJob CreateGetUserIDJob(OwnedRequest request);
     virtual OwnedJob CreateGetUserNameJob(OwnedRequest request);
     virtual OwnedJob CreateGetUserStatusJob(OwnedRequest request);
+    // A job that checks a text against the online service's filter and reports it in a
+    // VerifyStringEvent; no job on the base.
+    virtual OwnedJob VerifyStringAsync(const std::u16string& text);
 
     // Bytes read, at most `size`.
     virtual uint32_t ReadUserFile(const std::u16string& name, void* buffer, uint32_t size);

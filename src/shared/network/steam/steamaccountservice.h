@@ -41,11 +41,26 @@ public:
     // False for an index past the last file.
     bool GetUserFileName(uint32_t index, std::u16string& out) override;
     bool DeleteUserFile(const std::u16string& name) override;
+    // A SteamVerifyStringAsync job.
+    OwnedJob VerifyStringAsync(const std::u16string& text) override;
     // ISteamUtils' clock; 0 without a Steam client.
     uint32_t GetServerTime() override;
 
     // The name a file is stored under (see above); false when the name reaches no file.
     static bool ToStorageName(const std::u16string& name, std::string& out);
+};
+
+// Runs the chat's word filter over the text in its one step and posts a VerifyStringEvent with
+// the text as given and whether the filter masked any word (no chat object: nothing masked).
+class SteamVerifyStringAsync : public AsyncJob
+{
+public:
+    explicit SteamVerifyStringAsync(std::u16string text);
+
+    JobState Process() override;
+
+private:
+    std::u16string m_text;
 };
 
 // Reads the named file whole and posts its bytes (result 0), result 1 when it does not exist,

@@ -14,6 +14,8 @@
 #include "kits/steam/steamutils.h"
 #include "shared/network/core/accountevents.h"
 #include "shared/network/core/listener.h"
+#include "shared/network/internal/interfaces/networkmanager.h"
+#include "shared/network/internal/interfaces/serviceinterfaces.h"
 
 namespace
 {
@@ -285,5 +287,49 @@ TEST_F(SteamAccountServiceTest, ListingQuotaAndClock)
     SteamKit::SetUtilsForTesting(&utils);
     EXPECT_EQ(service.GetServerTime(), 1'800'000'000u);
     SteamKit::SetUtilsForTesting(nullptr);
+}
+
+// The text check runs the chat's word filter: the event carries the text as given and whether
+// a word was masked; without a network manager (no chat) nothing is masked.
+TEST(SteamVerifyStringTest, TheEventCarriesTheTextAndWhetherTheFilterMaskedAWord)
+{
+    struct Verified : Net::Listener
+    {
+        Verified() : Listener(Net::EventDelegate(this, &Verified::On)) {}
+        void On(const Net::Event& event)
+        {
+            if (const auto* verified = dynamic_cast<const Net::VerifyStringEvent*>(&event))
+            {
+                events.push_back(*verified);
+            }
+        }
+        std::vector<Net::VerifyStringEvent> events;
+    };
+    Net::SteamAccountService service;
+    {
+        Verified heard;
+        EXPECT_EQ(service.VerifyStringAsync(u"Ash Host")->Process(), Net::kJobFinished);
+        ASSERT_EQ(heard.events.size(), 1u);
+        EXPECT_FALSE(heard.events[0].flagged);
+    }
+    ASSERT_NE(Net::NetworkManager::Create("AFL2", u"", 19, u"", nullptr, 0, nullptr), nullptr);
+    Net::NetworkManager::Get()->GetChatInterface()->SetFilterWords({u"ash"});
+    const struct
+    {
+        std::u16string text;
+        bool flagged;
+    } cases[] = {{u"Ash Host", true}, {u"Ashen Host", false}, {u"", false}};
+    for (const auto& c : cases)
+    {
+        Verified heard;
+        EXPECT_EQ(service.VerifyStringAsync(c.text)->Process(), Net::kJobFinished);
+        ASSERT_EQ(heard.events.size(), 1u);
+        EXPECT_EQ(heard.events[0].type, Net::kAccountEventVerifyString);
+        EXPECT_TRUE(heard.events[0].succeeded);
+        EXPECT_EQ(heard.events[0].text, c.text);
+        EXPECT_EQ(heard.events[0].flagged, c.flagged);
+    }
+    Net::NetworkManager::Destroy();
+    EXPECT_EQ(Net::AccountService().VerifyStringAsync(u"Ash Host"), nullptr);
 }
 }  // namespace

@@ -147,6 +147,10 @@ public:
     {
         return false;
     }
+    // Starts a check of `text` by the online service's word filter; its VerifyStringEvent
+    // (account event 13) comes through the listener registry. Nothing without such a service.
+    virtual void VerifyString(const std::u16string& /*text*/) {}
+
     // Hands the events of finished requests to `deliver`, in order; returns how many. Events
     // queued while delivering wait for the next call.
     using EventDelivery = void (*)(const Event&);

@@ -40,6 +40,9 @@ public:
     // The words the chat filters out of every line (the table "Badwords").
     virtual void SetFilterWords(std::vector<std::u16string> words) = 0;
     virtual const std::vector<std::u16string>& GetFilterWords() const = 0;
+    // The word filter: `out` is `in` with every word that equals a filtered word (ignoring
+    // case) masked by one '*' a character; answers whether anything was masked.
+    virtual bool FilterText(const std::u16string& in, std::u16string& out) const = 0;
 };
 
 class VoiceInterface
