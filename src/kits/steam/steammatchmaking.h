@@ -31,6 +31,11 @@ public:
                                                  ELobbyComparison comparison) = 0;
     virtual void AddRequestLobbyListNumericalFilter(const char* key, int value,
                                                     ELobbyComparison comparison) = 0;
+    // Lobbies whose number under `key` is closest to `value` come first (the first near filter
+    // sorts first).
+    virtual void AddRequestLobbyListNearValueFilter(const char* key, int value) = 0;
+    // Only lobbies with at least `slots` free member places.
+    virtual void AddRequestLobbyListFilterSlotsAvailable(int slots) = 0;
     virtual void AddRequestLobbyListResultCountFilter(int maxResults) = 0;
     virtual void AddRequestLobbyListDistanceFilter(ELobbyDistanceFilter filter) = 0;
     virtual SteamAPICall_t RequestLobbyList() = 0;

@@ -28,6 +28,8 @@ class OfflineMatchmaking : public ISteamMatchmaking
 public:
     void AddRequestLobbyListStringFilter(const char*, const char*, ELobbyComparison) override {}
     void AddRequestLobbyListNumericalFilter(const char*, int, ELobbyComparison) override {}
+    void AddRequestLobbyListNearValueFilter(const char*, int) override {}
+    void AddRequestLobbyListFilterSlotsAvailable(int) override {}
     void AddRequestLobbyListResultCountFilter(int) override {}
     void AddRequestLobbyListDistanceFilter(ELobbyDistanceFilter) override {}
     SteamAPICall_t RequestLobbyList() override { return k_uAPICallInvalid; }

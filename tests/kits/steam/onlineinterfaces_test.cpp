@@ -527,6 +527,8 @@ TEST_F(OnlineInterfacesTest, AListStoresWhatItFoundAndFiltersTravelOnce)
     api->AddRequestLobbyListNumericalFilter("level", 3, k_ELobbyComparisonEqualToOrGreaterThan);
     api->AddRequestLobbyListResultCountFilter(10);
     api->AddRequestLobbyListDistanceFilter(k_ELobbyDistanceFilterFar);
+    api->AddRequestLobbyListNearValueFilter("rating", 1500);
+    api->AddRequestLobbyListFilterSlotsAvailable(2);
     const SteamAPICall_t call = api->RequestLobbyList();
     Run();
     LobbyMatchList_t list;
@@ -539,6 +541,10 @@ TEST_F(OnlineInterfacesTest, AListStoresWhatItFoundAndFiltersTravelOnce)
     EXPECT_EQ(asked.numberFilters[0].comparison, Protocol::LobbyComparison::EqualToOrGreaterThan);
     EXPECT_EQ(asked.resultCount, 10u);
     EXPECT_EQ(asked.distance, Protocol::LobbyDistance::Far);
+    ASSERT_EQ(asked.nearFilters.size(), 1u);
+    EXPECT_EQ(asked.nearFilters[0].key, "rating");
+    EXPECT_EQ(asked.nearFilters[0].value, 1500);
+    EXPECT_EQ(asked.slotsAvailable, 2u);
     EXPECT_EQ(api->GetLobbyByIndex(0), Lobby(100));
     EXPECT_EQ(api->GetLobbyByIndex(1), CSteamID());
     EXPECT_EQ(std::string(api->GetLobbyData(Lobby(100), "mode")), "skirmish");
@@ -548,6 +554,8 @@ TEST_F(OnlineInterfacesTest, AListStoresWhatItFoundAndFiltersTravelOnce)
     api->RequestLobbyList();
     Run();
     EXPECT_TRUE(asked.stringFilters.empty());
+    EXPECT_TRUE(asked.nearFilters.empty());
+    EXPECT_EQ(asked.slotsAvailable, 0u);
     EXPECT_EQ(asked.distance, Protocol::LobbyDistance::Default);
 }
 

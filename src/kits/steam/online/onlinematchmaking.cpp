@@ -104,6 +104,24 @@ void OnlineMatchmaking::AddRequestLobbyListNumericalFilter(const char* key, int 
         {name, value, static_cast<Protocol::LobbyComparison>(comparison)});
 }
 
+void OnlineMatchmaking::AddRequestLobbyListNearValueFilter(const char* key, int value)
+{
+    const std::string name = Text(key);
+    if (name.empty() || name.size() > Protocol::kMaxKeyBytes ||
+        m_filters.nearFilters.size() >= Protocol::kMaxLobbyFilters)
+    {
+        dbTracef("STEAM -- lobby list near filter on '%s' not taken", name.c_str());
+        return;
+    }
+    m_filters.nearFilters.push_back({name, value});
+}
+
+void OnlineMatchmaking::AddRequestLobbyListFilterSlotsAvailable(int slots)
+{
+    m_filters.slotsAvailable =
+        static_cast<uint32_t>(std::clamp(slots, 0, static_cast<int>(Protocol::kMaxLobbyMembers)));
+}
+
 void OnlineMatchmaking::AddRequestLobbyListResultCountFilter(int maxResults)
 {
     m_filters.resultCount = static_cast<uint32_t>(

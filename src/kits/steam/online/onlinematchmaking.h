@@ -25,6 +25,8 @@ public:
                                          ELobbyComparison comparison) override;
     void AddRequestLobbyListNumericalFilter(const char* key, int value,
                                             ELobbyComparison comparison) override;
+    void AddRequestLobbyListNearValueFilter(const char* key, int value) override;
+    void AddRequestLobbyListFilterSlotsAvailable(int slots) override;
     void AddRequestLobbyListResultCountFilter(int maxResults) override;
     void AddRequestLobbyListDistanceFilter(ELobbyDistanceFilter filter) override;
     SteamAPICall_t RequestLobbyList() override;

@@ -167,8 +167,22 @@ void SteamRequestLobbyListAsync::AddNumericalFilter(std::string& description, co
     description += std::to_string(value);
 }
 
+void SteamRequestLobbyListAsync::AddNearFilter(std::string& description, const char* key,
+                                               int32_t value)
+{
+    if (ISteamMatchmaking* matchmaking = SteamMatchmaking())
+    {
+        matchmaking->AddRequestLobbyListNearValueFilter(key, value);
+    }
+    description += ", ";
+    description += key != nullptr ? key : "";
+    description += " NEAR ";
+    description += std::to_string(value);
+}
+
 void SteamRequestLobbyListAsync::AddBaseFilter(std::string& description, int32_t kind,
-                                               int32_t resultCount, ELobbyDistanceFilter distance)
+                                               int32_t resultCount, ELobbyDistanceFilter distance,
+                                               int32_t freeSlots)
 {
     if (ISteamMatchmaking* matchmaking = SteamMatchmaking())
     {
@@ -176,6 +190,10 @@ void SteamRequestLobbyListAsync::AddBaseFilter(std::string& description, int32_t
         matchmaking->AddRequestLobbyListDistanceFilter(distance);
         matchmaking->AddRequestLobbyListStringFilter(LobbyData::kKeyType, LobbyData::KindText(kind),
                                                      k_ELobbyComparisonEqual);
+        if (freeSlots > 0)
+        {
+            matchmaking->AddRequestLobbyListFilterSlotsAvailable(freeSlots);
+        }
     }
     description += "limit:";
     description += std::to_string(resultCount);
@@ -183,6 +201,11 @@ void SteamRequestLobbyListAsync::AddBaseFilter(std::string& description, int32_t
     description += std::to_string(static_cast<int32_t>(distance));
     description += '/';
     description += DistanceName(distance);
+    if (freeSlots > 0)
+    {
+        description += ", slots:";
+        description += std::to_string(freeSlots);
+    }
 }
 
 const char* SteamRequestLobbyListAsync::ComparisonSign(ELobbyComparison comparison)

@@ -40,10 +40,13 @@ public:
     // ", <key> <sign> <value>".
     static void AddNumericalFilter(std::string& description, const char* key, int32_t value,
                                    ELobbyComparison comparison);
-    // The result count, the distance and "type" equal to the kind's text; described as
-    // "limit:<count>, distance:<number>/<name>".
+    // ", <key> NEAR <value>".
+    static void AddNearFilter(std::string& description, const char* key, int32_t value);
+    // The result count, the distance, "type" equal to the kind's text and, when `freeSlots`
+    // is above 0, that many free member places; described as
+    // "limit:<count>, distance:<number>/<name>" and ", slots:<free slots>".
     static void AddBaseFilter(std::string& description, int32_t kind, int32_t resultCount,
-                              ELobbyDistanceFilter distance);
+                              ELobbyDistanceFilter distance, int32_t freeSlots = 0);
     // "=", ">", ">=", "!=", "<=" (at most and less alike).
     static const char* ComparisonSign(ELobbyComparison comparison);
     // "Close", "Default", "Far", "Worldwide"; "?" otherwise.

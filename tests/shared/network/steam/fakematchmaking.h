@@ -130,6 +130,14 @@ public:
         calls.push_back(std::string("filter ") + key + " " + std::to_string(comparison) + " " +
                         std::to_string(value));
     }
+    void AddRequestLobbyListNearValueFilter(const char* key, int value) override
+    {
+        calls.push_back(std::string("near ") + key + " " + std::to_string(value));
+    }
+    void AddRequestLobbyListFilterSlotsAvailable(int slots) override
+    {
+        calls.push_back("slots " + std::to_string(slots));
+    }
     void AddRequestLobbyListResultCountFilter(int maxResults) override
     {
         calls.push_back("count " + std::to_string(maxResults));

@@ -302,6 +302,23 @@ private:
     Lines& m_log;
 };
 
+// The near filter and the free-slot count reach Steam and the description; no free-slot filter
+// is asked for 0.
+TEST_F(SteamLobbyTest, NearAndFreeSlotFiltersAreAskedAndDescribed)
+{
+    using Filters = Net::SteamRequestLobbyListAsync;
+    std::string description;
+    Filters::AddBaseFilter(description, Net::kLobbyKindMatch, 20, k_ELobbyDistanceFilterFar, 3);
+    Filters::AddNearFilter(description, "rating", 1500);
+    EXPECT_EQ(description, "limit:20, distance:2/Far, slots:3, rating NEAR 1500");
+    EXPECT_EQ(lobbies.Take(), (Lines{"count 20", "distance 2", "filter type 0 match", "slots 3",
+                                     "near rating 1500"}));
+    description.clear();
+    Filters::AddBaseFilter(description, Net::kLobbyKindMatch, 20, k_ELobbyDistanceFilterClose);
+    EXPECT_EQ(description, "limit:20, distance:0/Close");
+    EXPECT_EQ(lobbies.Take(), (Lines{"count 20", "distance 0", "filter type 0 match"}));
+}
+
 // Two searches started together: the second waits for the first's last pass, so their
 // requests never overlap; a failed request ends its search and releases the turn.
 TEST_F(SteamLobbyTest, TwoSearchesNeverOverlap)
