@@ -51,7 +51,8 @@ test: configure-test
 # and the ground of ash_fields seen from the south, lit by a sun, with its pond (GROUND_OUT, in the
 # release folder). Between the match and the pictures every sample effect file is read back and
 # the sample explosion is played over the null device on ash_fields (its summary line), then
-# drawn over the ground as PNG frames (EXPLOSION_OUT).
+# drawn over the ground as PNG frames (EXPLOSION_OUT). The run script's online leg
+# (scripts/run-online.sh) starts the online service, bin/afl2online, beside the program.
 MATCH_SECONDS ?= 30
 RENDER_OUT ?= $(REL_DIR)/screenshots/render_ui.png
 TEXT_OUT ?= $(REL_DIR)/screenshots/render_text.png
@@ -77,8 +78,8 @@ EXPLOSION_OUT ?= $(REL_DIR)/screenshots/explosion
 EFFECTS_OUT ?= $(REL_DIR)/screenshots/effects
 RAGDOLL_OUT ?= $(REL_DIR)/screenshots/ragdoll
 run: configure-release
-	@cmake --build $(REL_DIR) -j $(JOBS) --target afl2 replaychecksums afl2_textures afl2_models afl2_actions \
-	  rendershot terrainshot fxmake fxplay ragdollplay
+	@cmake --build $(REL_DIR) -j $(JOBS) --target afl2 afl2online replaychecksums afl2_textures \
+	  afl2_models afl2_actions rendershot terrainshot fxmake fxplay ragdollplay
 	@./scripts/run-match.sh $(REL_DIR)/bin/afl2 $(MATCH_SECONDS)
 	@$(REL_DIR)/tools/fxmake --check data/GameAssets/Data/art/fx | tail -n 1
 	@$(REL_DIR)/tools/fxplay data/GameAssets/Data explosion_combo --map $(GROUND_MAP) \

@@ -53,7 +53,10 @@
 # warning, an event cue, a hint point, Sergeant Vell's line in the talking head, a fade out and
 # in and an animatic that holds the steps), drawn and pictured after each of its steps by a UI
 # script (scripts/ui_script_tour.lua; the pictures copied to <build>/screenshots/scripted_*.png
-# and talking_head.png), and its replay played back with every checksum compared.
+# and talking_head.png), and its replay played back with every checksum compared. Last, the
+# online leg (scripts/run-online.sh): our online service, afl2online beside the program, on a
+# free port with the sample seed, and two instances logged in to it as alice and bob, friends,
+# each of which must see the other online in this game.
 #   scripts/run-match.sh <afl2 program> [seconds of play, default 30]
 # The match legs step SIM_RATE times a second (default 50: five times real time; the switch
 # "simrate" of the exec scripts). A user folder without settings gets a settings file that asks
@@ -63,7 +66,8 @@
 # tests/golden/ash_fields_match.txt (scripts/golden-stream.sh; `make golden` rewrites it).
 # Exits 0 only when every run exits 0, every recorded frame played back, checksums were compared
 # and none differed, the match statistics of the playback and the resumed run equal the
-# recording's, and the stream equals the golden one (or a prefix of it, for a shorter match). A match of fewer than 6 seconds ends before frame 50 and has no resumed run.
+# recording's, the stream equals the golden one (or a prefix of it, for a shorter match), and the
+# online leg passed. A match of fewer than 6 seconds ends before frame 50 and has no resumed run.
 set -u
 program=$(realpath "$1")
 seconds=${2:-30}
@@ -133,7 +137,9 @@ huduser=$(mktemp -d)
 scriptedrun=$(mktemp)
 scriptedplay=$(mktemp)
 scripteduser=$(mktemp -d)
-trap 'rm -f "$scriptedrun" "$scriptedplay"; rm -rf "$scripteduser"; rm -f "$hudrun" "$hudplay" "$pbplay"; rm -rf "$huduser"; rm -f "$uiorders" "$uiordersagain" "$uiordersplay" "$uiordersstream" "$uiordersagainstream"; rm -rf "$uiordersuser" "$uiordersagainuser"; rm -f "$uirun" "$uicmd" "$uicmdplay"; rm -rf "$uiuser" "$uicmduser"; rm -f "$record" "$playback" "$resume" "$presented" "$presentedplay" "$barestream" "$presentedstream" \
+# The online leg's report (scripts/run-online.sh keeps its folders to itself).
+onlinerun=$(mktemp)
+trap 'rm -f "$onlinerun"; rm -f "$scriptedrun" "$scriptedplay"; rm -rf "$scripteduser"; rm -f "$hudrun" "$hudplay" "$pbplay"; rm -rf "$huduser"; rm -f "$uiorders" "$uiordersagain" "$uiordersplay" "$uiordersstream" "$uiordersagainstream"; rm -rf "$uiordersuser" "$uiordersagainuser"; rm -f "$uirun" "$uicmd" "$uicmdplay"; rm -rf "$uiuser" "$uicmduser"; rm -f "$record" "$playback" "$resume" "$presented" "$presentedplay" "$barestream" "$presentedstream" \
   "$barereplay" "$console" "$skirmish" "$skirmishplay" "$skirmishagain" "$skirmishreplay" \
   "$skirmishcommands" "$skirmishagaincommands" "$campaign" "$survival" "$survivalplay" \
   "$survivalresume" "$survivalagain"; rm -rf "$skirmishuser" "$campaignuser" "$survivaluser" \
@@ -530,6 +536,11 @@ echo "afl2: run 18b: playing the scripted HUD run's replay back (scripts/match_u
 XDG_DATA_HOME="$scripteduser" "$program" -Init scripts/match_ui_script_playback.lua -exec scripts/end_match.lua \
   -quitframe "${scriptedframes:-1}" -matchseconds 60 -simrate "$uiordersrate" >"$scriptedplay" 2>&1
 code18b=$?
+echo "afl2: run 19: the online leg, two instances logged in to the online service as alice and bob (scripts/run-online.sh)..."
+# Its first line says what happened; a failed leg prints what its runs printed after it.
+"$scripts/run-online.sh" "$program" >"$onlinerun" 2>&1
+code19=$?
+onlineline=$(sed -n 's/^online: //p' "$onlinerun" | head -n 1)
 skirmishgoldencode=1
 skirmishgoldenline="no replay to compare"
 if [ "$skirmishcopied" = yes ]; then
@@ -1222,6 +1233,9 @@ for shot in $speechpictures; do
   line "$label" "$(realpath "$(shotcopy "$shot")")"
 done
 line "scripted hud runs:" "record ${code18}${scriptedfailed:+ (${scriptedfailed#*UI -- })}, playback ${code18b} (${scriptedverified:-no} frames verified)"
+echo
+echo "The online leg (run 19)"
+line "online:" "${onlineline:-no line from scripts/run-online.sh}"
 
 # The cheat left through the in-game UI's command path, ran in the recording and again in its
 # playback, whose checksums all matched.
@@ -1326,6 +1340,12 @@ if [ "$code18" -ne 0 ] || [ "$code18b" -ne 0 ] || [ "${scriptedobjectives:-0}" !
   sed 's/^/  scripted hud | /' "$scriptedrun"
   [ -n "$scriptedlines" ] && printf '%s\n' "$scriptedlines" | sed 's/^/  scripted hud trace | /'
   sed 's/^/  scripted hud playback | /' "$scriptedplay"
+  exit 1
+fi
+# The online leg: both instances logged in and each saw the other online in this game.
+if [ "$code19" -ne 0 ] || [ -z "$onlineline" ]; then
+  echo "afl2: the online leg FAILED (${onlineline:-no line}); it printed:"
+  sed 's/^/  online leg | /' "$onlinerun"
   exit 1
 fi
 # The campaign mission: won by its script, settled, saved and read back equal.
@@ -1469,5 +1489,7 @@ echo "afl2: the HUD showed the boxed squad, its command card gave the attack-mov
   "replay played back alike."
 echo "afl2: the front end was toured by its script, from the start-up movie to the quit question."
 echo "afl2: the campaign mission was won, settled in the hub and saved, and the save read back equal."
+echo "afl2: two instances logged in to the online service as alice and bob and each saw the other" \
+  "online in this game."
 echo "afl2: the survival match was won, played back alike in a fresh user folder and from its" \
   "frame-300 save, and its progress was found by the next run."

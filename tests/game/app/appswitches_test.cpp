@@ -112,6 +112,9 @@ const std::vector<Expected> kProgramSwitches = {
     {"presentation", T::kPath},
     // The program's own: the render back end ("gl" for OpenGL, else the null device).
     {"render", T::kText},
+    // The program's own: the online service's address and the user logging in to it.
+    {"onlineservice", T::kText},
+    {"onlineuser", T::kText},
 };
 
 TEST(AppSwitchesTest, TableHoldsEverySwitchOnceWithItsTypeAndReader)

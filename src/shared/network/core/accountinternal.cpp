@@ -561,6 +561,13 @@ void AccountInternal::OnLogin(std::unique_ptr<LoginEvent> event)
         m_loginRecord.reset();
     }
     const std::u16string accountName = event->info.account.accountName;
+    if (succeeded && controller == 0 && !event->info.account.offline &&
+        !event->info.account.profiles.empty())
+    {
+        dbTracef("NET -- Online: logged in as %s (Steam id %llu)",
+                 base::Utf16ToUtf8(accountName).c_str(),
+                 static_cast<unsigned long long>(event->info.account.profiles.front().userID));
+    }
     const LoginEvent* told = event.get();
     if (succeeded && controller == 0)
     {
@@ -639,6 +646,8 @@ void AccountInternal::OnSelectProfile(std::unique_ptr<SelectProfileEvent> event)
     }
     else if (m_connectEvent != nullptr)
     {
+        dbTracef("NET -- Online: reconnected, profile %s re-selected",
+                 base::Utf16ToUtf8(told->info.name).c_str());
         ListenerRegistry::Dispatch(*m_connectEvent);
     }
 }

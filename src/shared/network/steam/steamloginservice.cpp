@@ -200,6 +200,10 @@ void SteamLoginService::SetConnected(bool connected, int32_t reason)
         SystemUpdateEvent event(reason == kReasonSteamClientFailure);
         ListenerRegistry::Dispatch(event);
     }
+    if (wasConnected)
+    {
+        dbTracef("NET -- Online: disconnected (%s)", ReasonName(reason));
+    }
     if (wasConnected && GetAccount() != nullptr)
     {
         GetAccount()->OnConnect(std::make_unique<ConnectEvent>(false));

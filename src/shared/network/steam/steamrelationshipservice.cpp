@@ -1,8 +1,12 @@
 #include "shared/network/steam/steamrelationshipservice.h"
 
+#include <algorithm>
 #include <string>
 #include <utility>
+#include <vector>
 
+#include "engine/base/utf.h"
+#include "engine/debug/trace.h"
 #include "kits/steam/steamfriends.h"
 #include "kits/steam/steamuser.h"
 #include "kits/steam/steamutils.h"
@@ -24,7 +28,14 @@ constexpr int32_t kRefetchChanges =
     k_EPersonaChangeName | k_EPersonaChangeRelationshipChanged | k_EPersonaChangeNameFirstSet;
 constexpr int32_t kStatusChanges = k_EPersonaChangeStatus | k_EPersonaChangeComeOnline |
                                    k_EPersonaChangeGoneOffline | k_EPersonaChangeGamePlayed;
+// The online state of a friend playing this game.
+constexpr int32_t kOnlineInThisGame = 2;
 
+// The trace of a friend whose online state became "playing this game".
+void TraceSeenInThisGame(const std::u16string& name)
+{
+    dbTracef("NET -- Online: friend %s seen online in this game", base::Utf16ToUtf8(name).c_str());
+}
 }  // namespace
 
 class SteamRelationshipService::Callbacks
@@ -172,6 +183,14 @@ void SteamRelationshipService::OnPersonaStateChange(const PersonaStateChange_t& 
     if (GetRelationship(localID, change.m_ulSteamID, record) &&
         record.status == RelationshipRecord::kFriend)
     {
+        if (state == kOnlineInThisGame && record.onlineState != kOnlineInThisGame)
+        {
+            std::u16string name;
+            SteamService::PersonaNameToWide(
+                name, SteamFriends()->GetFriendPersonaName(CSteamID(change.m_ulSteamID)),
+                CSteamID(change.m_ulSteamID));
+            TraceSeenInThisGame(name);
+        }
         relationship->GetRelationshipCache().SetOnlineState(localID, change.m_ulSteamID, state);
     }
 }
@@ -210,6 +229,16 @@ JobState SteamGetRelationshipAsync::Process()
     {
         return kJobFinished;
     }
+    // The friends already seen in this game, so that only a change is traced.
+    std::vector<uint64_t> inThisGame;
+    for (const RelationshipRecord& record :
+         kept->lists[static_cast<size_t>(RelationshipRecord::kFriend)])
+    {
+        if (record.onlineState == kOnlineInThisGame)
+        {
+            inThisGame.push_back(record.otherId);
+        }
+    }
     for (auto& list : kept->lists)
     {
         list.clear();
@@ -233,6 +262,12 @@ JobState SteamGetRelationshipAsync::Process()
         if (m_relationships.AddRelationship(status, *kept, other.ToUint64(), wide) && state != -1)
         {
             kept->lists[static_cast<size_t>(status)].back().onlineState = state;
+            if (status == RelationshipRecord::kFriend && state == kOnlineInThisGame &&
+                std::find(inThisGame.begin(), inThisGame.end(), other.ToUint64()) ==
+                    inThisGame.end())
+            {
+                TraceSeenInThisGame(wide);
+            }
         }
     }
 

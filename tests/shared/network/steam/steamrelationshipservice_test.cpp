@@ -16,6 +16,7 @@
 #include "shared/network/core/networkclock.h"
 #include "shared/network/core/relationshipinternal.h"
 #include "shared/network/internal/interfaces/accountinterface.h"
+#include "support/tracecapture.h"
 
 namespace
 {
@@ -394,6 +395,42 @@ TEST_F(SteamRelationshipServiceTest, PersonaChangesMoveOnlyFriendsOnlineStates)
     EXPECT_EQ(Record(User(10))->onlineState, 1);
     SteamAPI_RunCallbacks();
     EXPECT_EQ(Record(User(10))->onlineState, 2);
+}
+
+// A friend found playing this game is traced once, by the fetch or by a persona change; a
+// friend still in it, or someone who is not a friend, is not.
+TEST_F(SteamRelationshipServiceTest, AFriendComingIntoThisGameIsTracedOnce)
+{
+    steamFriends.friends = {
+        {User(10), k_EFriendRelationshipFriend, k_EPersonaStateOnline, "Ash", kThisGame},
+        {User(11), k_EFriendRelationshipFriend, k_EPersonaStateOnline, "Birch", 0},
+        {User(21), k_EFriendRelationshipRequestInitiator, k_EPersonaStateOnline, "Asked",
+         kThisGame},
+    };
+    testsupport::TraceCapture traces("NET -- Online: ");
+    cache.Find(kLocal.ToUint64());
+    Fetch();
+    EXPECT_EQ(traces.Lines(),
+              std::vector<std::string>{"NET -- Online: friend Ash seen online in this game"});
+
+    // Fetched again, and told again, while still in this game: nothing more.
+    cache.ForceRefresh(kLocal.ToUint64());
+    Fetch();
+    Change(User(10), k_EPersonaChangeGamePlayed);
+    Change(User(21), k_EPersonaChangeGamePlayed);
+    EXPECT_EQ(traces.Count(), 1u);
+
+    // Birch starts this game; Ash leaves it and comes back.
+    steamFriends.Find(User(11))->game = kThisGame;
+    Change(User(11), k_EPersonaChangeGamePlayed);
+    steamFriends.Find(User(10))->game = kOtherGame;
+    Change(User(10), k_EPersonaChangeGamePlayed);
+    steamFriends.Find(User(10))->game = kThisGame;
+    Change(User(10), k_EPersonaChangeGamePlayed);
+    EXPECT_EQ(traces.Lines(),
+              (std::vector<std::string>{"NET -- Online: friend Ash seen online in this game",
+                                        "NET -- Online: friend Birch seen online in this game",
+                                        "NET -- Online: friend Ash seen online in this game"}));
 }
 
 TEST_F(SteamRelationshipServiceTest, NameAndRelationshipChangesAskForTheUsersEntry)

@@ -114,6 +114,9 @@ constexpr AppSwitch kSwitches[] = {
     // Our own: the render back end, "gl" for OpenGL through EGL (off screen); else the null
     // device.
     {"render", T::kText, kGraphics},
+    // Our own: the online service to log in to (ADDRESS:PORT) and the user's name there.
+    {"onlineservice", T::kText, "application object, Steam services"},
+    {"onlineuser", T::kText, "application object, Steam services"},
 };
 
 void RequireListed(const char* name)

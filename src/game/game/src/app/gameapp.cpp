@@ -24,6 +24,7 @@
 #include "game/game/src/app/campaigntracefile.h"
 #include "game/game/src/app/gameappdata.h"
 #include "game/game/src/app/init/appinit.h"
+#include "game/game/src/app/onlineservicesetup.h"
 #include "game/game/src/app/profile/playerprofileman.h"
 #include "game/game/src/app/userfolders.h"
 #include "game/game/src/frontend/scaleformfrontend/apprestartingpanel.h"
@@ -321,6 +322,7 @@ int GameApp::Init()
 {
     dbTrace::SetClock([] { return static_cast<int64_t>(Plat::Time::GetTimeMilliseconds()); });
     CreateStatChannels();
+    ConfigureOnlineService();
     SteamAPI_Init();
     if (!InitGlobal())
     {

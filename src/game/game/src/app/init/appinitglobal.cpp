@@ -39,6 +39,7 @@
 #include "game/gamemod/scripting/bastionvesktasks.h"
 #include "game/viz/scene.h"
 #include "game/viz/scenelist.h"
+#include "kits/steam/steamclient.h"
 #include "shared/network/core/accountevents.h"
 #include "shared/network/core/achievementinterface.h"
 #include "shared/network/core/fileaccessor.h"
@@ -412,10 +413,10 @@ public:
     InitList::LoadResult Load() override
     {
         const ProcessArguments& arguments = GetProcessArguments();
-        // Told of an online service, the manager builds the Steam service set (which logs in
-        // offline while the service cannot be reached); otherwise the plain service set.
-        const bool online = std::find(arguments.values.begin(), arguments.values.end(),
-                                      "-onlineservice") != arguments.values.end();
+        // Told of an online service (the switches "onlineservice" and "onlineuser"), the manager
+        // builds the Steam service set (which logs in offline while the service cannot be
+        // reached); otherwise the plain service set.
+        const bool online = SteamKit::IsOnlineServiceConfigured();
         Net::SetPlatformServiceSetFactory(online ? &Net::SteamService::CreateServiceSet : nullptr);
         Net::NetworkManager* network = Net::NetworkManager::Create(
             kProductTag, kApplicationName, kDownloaderGameNumber, std::u16string(),

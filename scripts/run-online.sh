@@ -1,0 +1,107 @@
+#!/bin/sh
+# The online leg of `make run`: our online service (afl2online, next to the program) on a free
+# port of 127.0.0.1 with the sample seed (data/online/seed.txt: alice and bob are friends) and a
+# database in a temporary folder; two instances of the program, in user folders of their own
+# whose settings ask for vertical sync (so their front-end frames are paced), log in to it in
+# parallel as alice and bob; at the end the service is stopped with SIGTERM.
+#   scripts/run-online.sh <afl2 program> [front-end frames of each instance, default 300]
+# Prints one line "online: ..." saying what happened; exits 0 only when the service started and
+# stopped with exit code 0, both instances exited 0, both logged in, and each saw the other
+# online in this game. Otherwise the line says what failed, what the runs printed follows, and
+# the exit code is 1.
+set -u
+program=$(realpath "$1")
+frames=${2:-300}
+service="$(dirname "$program")/afl2online"
+scripts=$(realpath "$(dirname "$0")")
+data="$scripts/../data"
+seed="$data/online/seed.txt"
+work=$(mktemp -d)
+servicepid=""
+trap '[ -n "$servicepid" ] && kill -9 "$servicepid" 2>/dev/null; rm -rf "$work"' EXIT
+users="alice bob"
+
+# What the runs printed: the service's output, each instance's last lines and its online traces.
+details() {
+  [ -s "$work/service.log" ] && sed 's/^/  online service | /' "$work/service.log"
+  for user in $users; do
+    [ -s "$work/$user.log" ] && tail -n 20 "$work/$user.log" | sed "s/^/  online $user | /"
+    grep -E "NET -- Online|APP -- Online|SteamLoginService" "$work/$user/AFL2/Logfiles/trace.txt" \
+      2>/dev/null | sed "s/^/  online $user trace | /"
+  done
+}
+fail() {
+  echo "online: FAILED: $1"
+  details
+  exit 1
+}
+
+[ -x "$service" ] || fail "no service program at $service"
+mkdir -p "$work/online"
+"$service" --listen 127.0.0.1:0 --data "$work/online" --seed "$seed" >"$work/service.log" 2>&1 &
+servicepid=$!
+port=""
+tries=0
+while [ "$tries" -lt 100 ]; do
+  port=$(sed -n 's/^afl2online: listening tcp 127\.0\.0\.1:\([0-9][0-9]*\)$/\1/p' "$work/service.log")
+  [ -n "$port" ] && break
+  kill -0 "$servicepid" 2>/dev/null || break
+  sleep 0.1
+  tries=$((tries + 1))
+done
+[ -n "$port" ] || fail "the service did not start listening"
+
+pids=""
+for user in $users; do
+  mkdir -p "$work/$user/AFL2/Settings"
+  printf '%s\n' "-- Game settings, written by the game." "Settings =" "{" "	vsync = 1," "}" \
+    >"$work/$user/AFL2/Settings/configuration.lua"
+  (
+    cd "$data" || exit 1
+    XDG_DATA_HOME="$work/$user" "$program" -onlineservice "127.0.0.1:$port" -onlineuser "$user" \
+      -frontendframes "$frames" >"$work/$user.log" 2>&1
+    echo $? >"$work/$user.code"
+  ) &
+  pids="$pids $!"
+done
+for pid in $pids; do
+  wait "$pid"
+done
+kill -TERM "$servicepid" 2>/dev/null
+wait "$servicepid"
+servicecode=$?
+servicepid=""
+
+# Each instance's trace: its login (with the name its friend sees), and the friend it saw
+# playing this game (alice sees bob, bob sees alice).
+tracefile() { echo "$work/$1/AFL2/Logfiles/trace.txt"; }
+persona() {
+  sed -n 's/.*NET -- Online: logged in as \(.*\) (Steam id [0-9]*)$/\1/p' "$(tracefile "$1")" \
+    2>/dev/null | head -n 1
+}
+loggedin=0
+saw=0
+exits=""
+failed=""
+for user in $users; do
+  code=$(cat "$work/$user.code" 2>/dev/null)
+  exits="${exits}${exits:+, }$user ${code:-none}"
+  [ "${code:-1}" = 0 ] || failed="${failed}${failed:+; }$user exited ${code:-without a code}"
+  if [ -n "$(persona "$user")" ]; then
+    loggedin=$((loggedin + 1))
+  else
+    failed="${failed}${failed:+; }$user did not log in"
+  fi
+  case "$user" in alice) other=bob ;; *) other=alice ;; esac
+  friend=$(persona "$other")
+  if [ -n "$friend" ] &&
+     grep -qF "NET -- Online: friend $friend seen online in this game" "$(tracefile "$user")" 2>/dev/null; then
+    saw=$((saw + 1))
+  else
+    failed="${failed}${failed:+; }$user did not see $other online in this game"
+  fi
+done
+[ "$servicecode" = 0 ] || failed="${failed}${failed:+; }the service exited $servicecode"
+[ -z "$failed" ] ||
+  fail "service on 127.0.0.1:$port, $loggedin users logged in, $saw saw the other online in this game: ${failed} (exits: $exits)"
+echo "online: service on 127.0.0.1:$port, $loggedin users logged in, each saw the other online in this game"

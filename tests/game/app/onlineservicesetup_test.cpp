@@ -1,0 +1,87 @@
+// The switches "onlineservice" and "onlineuser": a service to log in to, or the reason the
+// program stays offline.
+#include "game/game/src/app/onlineservicesetup.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "engine/platform/options.h"
+#include "kits/steam/steamclient.h"
+
+namespace
+{
+TEST(OnlineServiceSetupTest, ReadsAnAddressAPortAndAUser)
+{
+    OnlineServiceAddress out;
+    std::string error;
+    ASSERT_TRUE(ParseOnlineServiceSwitches("127.0.0.1:41873", "alice", out, error)) << error;
+    EXPECT_EQ(out.host, "127.0.0.1");
+    EXPECT_EQ(out.port, 41873);
+    EXPECT_EQ(out.user, "alice");
+    EXPECT_TRUE(error.empty());
+    ASSERT_TRUE(ParseOnlineServiceSwitches("localhost:65535", "bob", out, error)) << error;
+    EXPECT_EQ(out.host, "localhost");
+    EXPECT_EQ(out.port, 65535);
+
+    // Neither switch: offline without a word.
+    EXPECT_FALSE(ParseOnlineServiceSwitches(nullptr, nullptr, out, error));
+    EXPECT_TRUE(error.empty());
+}
+
+TEST(OnlineServiceSetupTest, RefusesBadAddressesPortsAndMissingUsers)
+{
+    struct Case
+    {
+        const char* address;
+        const char* user;
+        const char* reason;  // a part of the error
+    };
+    const std::string longName(256, 'a');
+    const Case cases[] = {
+        {"", "alice", "wants ADDRESS:PORT"},
+        {"127.0.0.1", "alice", "wants ADDRESS:PORT"},
+        {"example.org:41873", "alice", "no IPv4 address"},
+        {"127.0.0.256:41873", "alice", "no IPv4 address"},
+        {":41873", "alice", "no IPv4 address"},
+        {"127.0.0.1:", "alice", "no port from 1 to 65535"},
+        {"127.0.0.1:0", "alice", "no port from 1 to 65535"},
+        {"127.0.0.1:65536", "alice", "no port from 1 to 65535"},
+        {"127.0.0.1:-1", "alice", "no port from 1 to 65535"},
+        {"127.0.0.1:41873x", "alice", "no port from 1 to 65535"},
+        {"127.0.0.1:41873", nullptr, "needs the switch 'onlineuser'"},
+        {"127.0.0.1:41873", "", "needs the switch 'onlineuser'"},
+        {"127.0.0.1:41873", longName.c_str(), "over 255 bytes"},
+        {nullptr, "alice", "without 'onlineservice'"},
+    };
+    for (const Case& c : cases)
+    {
+        OnlineServiceAddress out;
+        std::string error;
+        EXPECT_FALSE(ParseOnlineServiceSwitches(c.address, c.user, out, error))
+            << (c.address != nullptr ? c.address : "(none)");
+        EXPECT_NE(error.find(c.reason), std::string::npos)
+            << (c.address != nullptr ? c.address : "(none)") << ": " << error;
+        EXPECT_TRUE(out.host.empty());
+    }
+}
+
+// The command line reaches the Steam client's configuration; a bad one leaves it offline.
+TEST(OnlineServiceSetupTest, ConfiguresTheClientFromTheCommandLine)
+{
+    const char* good[] = {"afl2", "-onlineservice", "127.0.0.1:41873", "-onlineuser", "alice"};
+    Plat::Options::SetCommandLine(5, good);
+    EXPECT_TRUE(ConfigureOnlineService());
+    EXPECT_TRUE(SteamKit::IsOnlineServiceConfigured());
+
+    const char* noUser[] = {"afl2", "-onlineservice", "127.0.0.1:41873"};
+    Plat::Options::SetCommandLine(3, noUser);
+    EXPECT_FALSE(ConfigureOnlineService());
+    EXPECT_FALSE(SteamKit::IsOnlineServiceConfigured());
+
+    const char* none[] = {"afl2"};
+    Plat::Options::SetCommandLine(1, none);
+    EXPECT_FALSE(ConfigureOnlineService());
+    EXPECT_FALSE(SteamKit::IsOnlineServiceConfigured());
+}
+}  // namespace
