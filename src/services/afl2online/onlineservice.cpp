@@ -14,7 +14,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
+#include <sstream>
 
 #include "kits/steam/steamid.h"
 #include "services/afl2online/namefolding.h"
@@ -145,8 +145,9 @@ bool OnlineService::Start(const ServiceOptions& options, std::string& error)
             error = "cannot read the seed file " + options.seedFile;
             return false;
         }
-        const std::string text((std::istreambuf_iterator<char>(in)),
-                               std::istreambuf_iterator<char>());
+        std::ostringstream whole;
+        whole << in.rdbuf();
+        const std::string text = whole.str();
         std::string problem;
         if (!ParseSeed(text, m_seed, problem))
         {
