@@ -3,6 +3,7 @@
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -265,6 +266,9 @@ void OnlineService::Accept()
             close(fd);
             continue;
         }
+        // Answers and notices are small frames that must not wait for more bytes to join them.
+        const int one = 1;
+        ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof(one));
         auto connection = std::make_unique<Connection>();
         connection->fd = fd;
         connection->serial = m_nextSerial++;
