@@ -112,6 +112,26 @@ public:
     bool flagged;
 };
 
+// Type 19: a title-data read ended (`result`, and the bytes read on success).
+class GetUserTitleDataEvent : public UserTitleDataEvent
+{
+public:
+    explicit GetUserTitleDataEvent(std::u16string file = {})
+        : UserTitleDataEvent(kAccountEventGetUserTitleData, std::move(file))
+    {
+    }
+};
+
+// Type 18: a title-data write ended (`succeeded`).
+class SetUserTitleDataEvent : public UserTitleDataEvent
+{
+public:
+    explicit SetUserTitleDataEvent(std::u16string file = {})
+        : UserTitleDataEvent(kAccountEventSetUserTitleData, std::move(file))
+    {
+    }
+};
+
 // Type 7: the player's presence was published.
 class PresenceUpdatedEvent : public AccountEvent
 {

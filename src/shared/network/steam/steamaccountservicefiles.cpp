@@ -200,7 +200,7 @@ void SteamGetUserTitleData::Complete(int32_t result)
     }
     dbTracef("SteamGetUserTitleData::OnComplete: result=%d, length=%d", result,
              static_cast<int32_t>(m_data.size()));
-    UserTitleDataEvent event(kAccountEventGetUserTitleData, m_fileName);
+    GetUserTitleDataEvent event(m_fileName);
     event.result = result;
     event.succeeded = result == UserTitleDataEvent::kResultSuccess ? 1 : 0;
     event.data = m_data;
@@ -242,7 +242,7 @@ JobState SteamSetUserTitleData::Process()
                 file.c_str(), static_cast<int32_t>(m_data.size()));
         }
     }
-    UserTitleDataEvent event(kAccountEventSetUserTitleData, m_fileName);
+    SetUserTitleDataEvent event(m_fileName);
     event.succeeded = written ? 1 : 0;
     event.result = written ? UserTitleDataEvent::kResultSuccess : UserTitleDataEvent::kResultFailed;
     ListenerRegistry::Instance().DispatchEvent(event);

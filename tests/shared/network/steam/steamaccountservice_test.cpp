@@ -104,9 +104,14 @@ struct Heard : Net::Listener
         if (const auto* data = dynamic_cast<const Net::UserTitleDataEvent*>(&event))
         {
             events.push_back(*data);
+            // A read is told by a GetUserTitleDataEvent, a write by a SetUserTitleDataEvent.
+            named.push_back(data->type == Net::kAccountEventGetUserTitleData
+                                ? dynamic_cast<const Net::GetUserTitleDataEvent*>(data) != nullptr
+                                : dynamic_cast<const Net::SetUserTitleDataEvent*>(data) != nullptr);
         }
     }
     std::vector<Net::UserTitleDataEvent> events;
+    std::vector<bool> named;
 };
 
 class SteamAccountServiceTest : public ::testing::Test
@@ -122,6 +127,7 @@ protected:
         EXPECT_NE(job, nullptr);
         EXPECT_EQ(job->Process(), Net::kJobFinished);
         EXPECT_EQ(heard.events.size(), 1u);
+        EXPECT_EQ(heard.named, std::vector<bool>(heard.events.size(), true));
         return heard.events.empty() ? Net::UserTitleDataEvent(0) : heard.events.front();
     }
     void Put(const std::string& name, std::vector<uint8_t> bytes)
