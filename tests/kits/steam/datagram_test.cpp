@@ -94,9 +94,15 @@ TEST(UdpDatagramEndpointTest, CarriesDatagramsWithTheirSourceAndDropsOversizeOne
     EXPECT_EQ(NumberOf(buffer), 4u);
     EXPECT_EQ(second->Receive(buffer, &size, &from), DatagramResult::WouldBlock);
 
-    // Past the endpoint's own bound nothing is sent.
-    const std::vector<uint8_t> huge(SteamKit::kMaxDatagramSize + 1, 0);
-    EXPECT_EQ(first->Send(second->GetBoundAddress(), huge), DatagramResult::TooLarge);
+    // The endpoint's own bound is carried whole; past it nothing is sent.
+    std::vector<uint8_t> largest = Numbered(5, SteamKit::kMaxDatagramSize);
+    std::vector<uint8_t> big(SteamKit::kMaxDatagramSize + 1);
+    ASSERT_EQ(first->Send(second->GetBoundAddress(), largest), DatagramResult::Ok);
+    ASSERT_EQ(second->Receive(big, &size, &from), DatagramResult::Ok);
+    EXPECT_EQ(size, SteamKit::kMaxDatagramSize);
+    EXPECT_EQ(NumberOf(big.data()), 5u);
+    largest.push_back(0);
+    EXPECT_EQ(first->Send(second->GetBoundAddress(), largest), DatagramResult::TooLarge);
 }
 
 TEST(UdpDatagramEndpointTest, RefusesEveryAddressButLoopbackAndItsBroadcast)

@@ -12,6 +12,7 @@
 //
 // Thread-safe: every call takes the hub's lock. The hub must outlive its endpoints.
 
+#include <atomic>
 #include <cstdint>
 #include <deque>
 #include <map>
@@ -32,15 +33,15 @@ public:
     virtual uint64_t NowMilliseconds() const = 0;
 };
 
-// A clock that moves only when a test moves it.
+// A clock that moves only when a test moves it; it may be read from another thread.
 class VirtualDatagramClock final : public DatagramTimeSource
 {
 public:
-    uint64_t NowMilliseconds() const override { return m_now; }
-    void Advance(uint64_t milliseconds) { m_now += milliseconds; }
+    uint64_t NowMilliseconds() const override { return m_now.load(); }
+    void Advance(uint64_t milliseconds) { m_now.fetch_add(milliseconds); }
 
 private:
-    uint64_t m_now = 0;
+    std::atomic<uint64_t> m_now{0};
 };
 
 // What a link does to the datagrams it carries.
