@@ -20,7 +20,11 @@ struct DatagramAddress
     uint16_t port = 0;
 
     constexpr bool operator==(const DatagramAddress&) const = default;
-    constexpr auto operator<=>(const DatagramAddress&) const = default;
+    // Orders by address, then port (the hub's tables).
+    constexpr bool operator<(const DatagramAddress& other) const
+    {
+        return ip != other.ip ? ip < other.ip : port < other.port;
+    }
     // "a.b.c.d:port".
     std::string ToString() const;
 };
