@@ -1,7 +1,6 @@
 #include "kits/steam/datagram/datagramhub.h"
 
 #include <algorithm>
-#include <cstring>
 
 namespace SteamKit
 {
