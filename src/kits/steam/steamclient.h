@@ -9,10 +9,10 @@
 // Our stand-in for the Steam client. Without an online service (SetOnlineService below) it is an
 // offline client that never touches the network; with one it is the client of our service
 // (src/kits/steam/online/), offline until the service lets the user in. While it runs,
-// SteamUser(), SteamFriends(), SteamMatchmaking(), SteamRemoteStorage(), SteamUtils() and
-// SteamApps() answer its interfaces (an interface a test installed first). Start and stop are
-// thread-safe; the program calls them from the main thread at start-up and exit, and the
-// online client is pumped on the thread that calls SteamAPI_RunCallbacks.
+// SteamUser(), SteamFriends(), SteamMatchmaking(), SteamNetworking(), SteamRemoteStorage(),
+// SteamUtils() and SteamApps() answer its interfaces (an interface a test installed first).
+// Start and stop are thread-safe; the program calls them from the main thread at start-up and
+// exit, and the online client is pumped on the thread that calls SteamAPI_RunCallbacks.
 
 // Starts the client; true (it always starts, at once, even when the service cannot be
 // reached). A second call while it runs changes nothing and answers true.

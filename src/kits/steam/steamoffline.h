@@ -8,6 +8,7 @@
 
 #include "kits/steam/steamfriends.h"
 #include "kits/steam/steammatchmaking.h"
+#include "kits/steam/steamnetworking.h"
 #include "kits/steam/steamremotestorage.h"
 #include "kits/steam/steamuser.h"
 #include "kits/steam/steamutils.h"
@@ -59,6 +60,44 @@ public:
     int GetLobbyMemberLimit(CSteamID) override { return 0; }
     bool SetLobbyType(CSteamID, ELobbyType) override { return false; }
     bool SetLobbyJoinable(CSteamID, bool) override { return false; }
+};
+
+// Offline: no service names other users' endpoints, so no session exists: sends fail and
+// nothing arrives.
+class OfflineNetworking : public ISteamNetworking
+{
+public:
+    bool SendP2PPacket(CSteamID, const void*, uint32_t, EP2PSend, int) override { return false; }
+    bool IsP2PPacketAvailable(uint32_t* size, int) override
+    {
+        if (size != nullptr)
+        {
+            *size = 0;
+        }
+        return false;
+    }
+    bool ReadP2PPacket(void*, uint32_t, uint32_t* size, CSteamID* remote, int) override
+    {
+        if (size != nullptr)
+        {
+            *size = 0;
+        }
+        if (remote != nullptr)
+        {
+            *remote = CSteamID();
+        }
+        return false;
+    }
+    bool AcceptP2PSessionWithUser(CSteamID) override { return false; }
+    bool CloseP2PSessionWithUser(CSteamID) override { return false; }
+    bool GetP2PSessionState(CSteamID, P2PSessionState_t* state) override
+    {
+        if (state != nullptr)
+        {
+            *state = P2PSessionState_t{};
+        }
+        return false;
+    }
 };
 
 // Offline: no service keeps the user's files.

@@ -163,6 +163,39 @@ enum EPersonaChange : int32_t
     k_EPersonaChangeNameFirstSet = 0x0400,
 };
 
+// How SendP2PPacket sends. The kit sends every kind as one datagram, unreliable: reliable
+// delivery is the business of the session above it.
+enum EP2PSend : int32_t
+{
+    k_EP2PSendUnreliable = 0,
+    k_EP2PSendUnreliableNoDelay = 1,  // voice
+    k_EP2PSendReliable = 2,
+    k_EP2PSendReliableWithBuffering = 3,
+};
+
+// Why a peer-to-peer session failed (P2PSessionState_t, P2PSessionConnectFail_t).
+enum EP2PSessionError : int32_t
+{
+    k_EP2PSessionErrorNone = 0,
+    k_EP2PSessionErrorNotRunningApp = 1,
+    k_EP2PSessionErrorNoRightsToApp = 2,
+    k_EP2PSessionErrorDestinationNotLoggedIn = 3,
+    k_EP2PSessionErrorTimeout = 4,
+};
+
+// A peer-to-peer session with one user (ISteamNetworking::GetP2PSessionState).
+struct P2PSessionState_t
+{
+    uint8_t m_bConnectionActive = 0;  // datagrams have passed both ways
+    uint8_t m_bConnecting = 0;        // sent to, not yet heard from
+    uint8_t m_eP2PSessionError = k_EP2PSessionErrorNone;
+    uint8_t m_bUsingRelay = 0;  // always 0: the kit sends directly
+    int32_t m_nBytesQueuedForSend = 0;
+    int32_t m_nPacketsQueuedForSend = 0;
+    uint32_t m_nRemoteIP = 0;  // IPv4, host byte order; 0 while unknown
+    uint16_t m_nRemotePort = 0;
+};
+
 // The game a friend plays (ISteamFriends::GetFriendGamePlayed).
 struct FriendGameInfo_t
 {
@@ -281,6 +314,21 @@ struct LobbyCreated_t
     static constexpr int k_iCallback = 513;
     EResult m_eResult = k_EResultFail;
     uint64_t m_ulSteamIDLobby = 0;
+};
+
+// Another user sent the first datagram of a session; AcceptP2PSessionWithUser lets it in.
+struct P2PSessionRequest_t
+{
+    static constexpr int k_iCallback = 1202;
+    CSteamID m_steamIDRemote;
+};
+
+// A session with a user could not be kept (the user cannot be reached, time-out...).
+struct P2PSessionConnectFail_t
+{
+    static constexpr int k_iCallback = 1203;
+    CSteamID m_steamIDRemote;
+    uint8_t m_eP2PSessionError = k_EP2PSessionErrorNone;  // EP2PSessionError
 };
 
 struct IPCountry_t

@@ -1,0 +1,30 @@
+#include "kits/steam/steamnetworking.h"
+
+#include <atomic>
+
+#include "kits/steam/steamclient.h"
+#include "kits/steam/steamoffline.h"
+
+namespace
+{
+std::atomic<ISteamNetworking*> g_testNetworking{nullptr};
+
+SteamKit::OfflineNetworking g_offlineNetworking;
+}  // namespace
+
+ISteamNetworking* SteamNetworking()
+{
+    if (ISteamNetworking* networking = g_testNetworking.load())
+    {
+        return networking;
+    }
+    return SteamKit::IsClientRunning() ? &g_offlineNetworking : nullptr;
+}
+
+namespace SteamKit
+{
+void SetNetworkingForTesting(ISteamNetworking* networking)
+{
+    g_testNetworking.store(networking);
+}
+}  // namespace SteamKit
