@@ -19,7 +19,7 @@
 namespace Net::SessionMessage
 {
 // The largest legal message, after reassembly and inflation.
-inline constexpr size_t kMaxMessageBytes = 256 * 1024;
+inline constexpr size_t kMaxMessageBytes = size_t{256} * 1024;
 // The buffer a seek response is compressed into and inflated into.
 inline constexpr size_t kSeekResponseBufferBytes = 4096;
 // The first byte of a compressed seek response on the broadcast connection.

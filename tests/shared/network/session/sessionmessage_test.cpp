@@ -381,7 +381,7 @@ TEST(SessionMessageTest, CompressionAndItsBound)
 
     // A large repetitive message compresses, and inflates past the first buffers.
     SM::GameDataMessage quiet;
-    quiet.data.assign(200 * 1024, 0x11);
+    quiet.data.assign(size_t{200} * 1024, 0x11);
     ASSERT_TRUE(SM::Encode(quiet, true, wire, compressed));
     EXPECT_TRUE(compressed);
     EXPECT_LT(wire.size(), 4096u);
@@ -396,7 +396,7 @@ TEST(SessionMessageTest, CompressionAndItsBound)
         const char* trace;
     };
     Bytes bomb = {9, 1, 0, 0, 0, 0, 0};
-    bomb.resize(16 * 1024 * 1024, 0);
+    bomb.resize(size_t{16} * 1024 * 1024, 0);
     Bytes corrupt = ZlibOf(WriteOf(noisy));
     corrupt[corrupt.size() / 2] ^= 0xFF;
     Bytes cut = ZlibOf(WriteOf(noisy));
@@ -408,6 +408,7 @@ TEST(SessionMessageTest, CompressionAndItsBound)
         {"a corrupt stream", corrupt, "uncompress returned Z_DATA_ERROR"},
         {"a cut stream", cut, "uncompress returned Z_DATA_ERROR"},
         {"no stream at all", Bytes{9, 1, 0}, "uncompress returned"},
+        {"an empty stream", Bytes{}, "uncompress returned Z_DATA_ERROR"},
     };
     for (const Case& c : refused)
     {
