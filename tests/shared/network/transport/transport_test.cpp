@@ -31,7 +31,10 @@ private:
 class FakeTransport : public Transport
 {
 public:
-    FakeTransport() : Transport(nullptr), m_local("lan:me"), m_broadcast("lan:broadcast") {}
+    explicit FakeTransport(EventHandler* handler = nullptr)
+        : Transport(handler), m_local("lan:me"), m_broadcast("lan:broadcast")
+    {
+    }
     const Net::Address* GetLocalLanAddress() const override { return &m_local; }
     const Net::Address* GetBroadcastAddress() const override { return &m_broadcast; }
     std::unique_ptr<Net::Address> CreateAddress(const std::string& text) const override
@@ -434,6 +437,99 @@ TEST_F(TransportTest, WirePacketsAreCheckedBeforeQueueing)
     transport.AddReceived(std::make_unique<FakeAddress>("steam:7"), Buffer{10, 0, 5}, clock.ms);
     transport.ProcessIncomingPackets();
     transport.ProcessConnections();
+    EXPECT_EQ(listener.packets.size(), 1u);
+}
+
+// The figures of each completed second fold into running averages; the log line comes every 61
+// seconds in KiB and resets the per-minute counts.
+TEST_F(TransportTest, BandwidthStatisticsTraceEverySixtyOneSeconds)
+{
+    testsupport::TraceCapture trace("Transport::Update");
+    transport.Update();  // starts the first second
+    transport.CountSent(4096);
+    transport.CountSent(1200);
+    transport.AddReceived(std::make_unique<FakeAddress>("steam:7"), Buffer(2048), clock.ms);
+    transport.CountBlocked();
+    clock.ms += 1000;
+    transport.Update();
+    EXPECT_EQ(transport.GetStatistics().averageSent, 5296u);
+    EXPECT_EQ(transport.GetStatistics().largestPacket, 4096);
+    EXPECT_EQ(transport.GetStatistics().sentThisSecond, 0u);
+    transport.CountSent(2000);
+    clock.ms += 1000;
+    transport.Update();
+    EXPECT_EQ(transport.GetStatistics().averageSent, 3648u);  // (5296 + 2000) / 2
+    EXPECT_EQ(transport.GetStatistics().highestSent, 5296u);
+    for (int second = 4; second <= 60; ++second)
+    {
+        clock.ms += 1000;
+        transport.Update();
+    }
+    EXPECT_EQ(trace.Count(), 0u);
+    clock.ms += 1000;
+    transport.Update();
+    clock.ms += 500;
+    transport.Update();  // the same second again: nothing
+    ASSERT_EQ(trace.Count(), 1u);
+    EXPECT_NE(trace.Lines()[0].find("sent = 5/0, recvd = 2/0, total = 7/0, max unsent 0, version "
+                                    "mismatches 0 and blocked 1"),
+              std::string::npos)
+        << trace.Lines()[0];
+    EXPECT_EQ(transport.GetStatistics().blocked, 0u);
+}
+
+TEST_F(TransportTest, ShutdownTracesUnsentPackets)
+{
+    testsupport::TraceCapture trace("Transport::~Transport");
+    {
+        FakeTransport local;
+        const uint16_t id = local.Connection(nullptr, FakeAddress("steam:7"));
+        local.SendToInternal(id, Buffer(10), 0x20);
+        local.SendToInternal(id, Buffer(4), 0);
+        local.QueueOutgoing();
+    }
+    {
+        FakeTransport idle;
+    }
+    ASSERT_EQ(trace.Count(), 1u);
+    EXPECT_NE(trace.Lines()[0].find("shutdown with 2 unsent packets (46 bytes)"),
+              std::string::npos);
+}
+
+// The event handler sees every data packet, whoever it is for, and the platform's own packets.
+TEST_F(TransportTest, EventHandlerSeesDataAndPlatformPackets)
+{
+    class Handler : public Transport::EventHandler
+    {
+    public:
+        void OnDataPacket(uint16_t receiverId, uint16_t senderId, const Buffer& payload) override
+        {
+            data.push_back({receiverId, senderId, payload.size()});
+        }
+        void OnPlatformPacket(const Net::Address& address, const Buffer& buffer) override
+        {
+            platform.push_back(address.ToString() + ":" + std::to_string(buffer.size()));
+        }
+        std::vector<std::vector<size_t>> data;
+        std::vector<std::string> platform;
+    } handler;
+    FakeTransport local(&handler);
+    RecordingListener listener;
+    listener.SetRemoteId(5);
+    const uint16_t id = local.Connection(&listener, FakeAddress("steam:7"));
+    Transport::Header header;
+    header.senderId = 5;
+    header.receiverId = id;
+    local.Deliver("steam:7", header, {1, 2}, clock.ms);
+    header.receiverId = 0;
+    header.senderId = 8;
+    local.Deliver("steam:9", header, {3}, clock.ms);
+    header.flags = Transport::kFlagPingStamp;
+    local.Deliver("steam:9", header, {}, clock.ms);  // no payload: not a data packet
+    local.AddPlatformPacket(std::make_unique<FakeAddress>("steam:9"), Buffer(3));
+    local.ProcessIncomingPackets();
+    EXPECT_EQ(handler.data, (std::vector<std::vector<size_t>>{{id, 5, 2}, {0, 8, 1}}));
+    EXPECT_EQ(handler.platform, std::vector<std::string>{"steam:9:3"});
     EXPECT_EQ(listener.packets.size(), 1u);
 }
 }  // namespace
