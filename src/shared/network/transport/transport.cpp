@@ -334,6 +334,26 @@ bool Transport::HasLiveListener(const TransportConnection* connection) const
     return false;
 }
 
+void Transport::NotifyAll(TransportConnection& connection, int32_t state)
+{
+    std::vector<uint16_t> ids;
+    for (const auto& [id, listener] : m_listenerMap)
+    {
+        if (LookUp(id) == &connection)
+        {
+            ids.push_back(id);
+        }
+    }
+    for (uint16_t id : ids)
+    {
+        ConnectionListener* listener = GetListener(id);
+        if (listener && LookUp(id) == &connection)
+        {
+            Notify(*listener, state, connection.address.get());
+        }
+    }
+}
+
 void Transport::Notify(ConnectionListener& listener, int32_t state, const Address* address)
 {
     if (listener.m_lastEvent && listener.m_lastEvent->state == state)
@@ -617,10 +637,7 @@ void Transport::ProcessConnections()
         if (connection.remote && connection.address->IsSocketAddress() &&
             nowSeconds - connection.lastReceiptSeconds >= kSilenceSeconds)
         {
-            for (ConnectionListener* listener : ListenersOf(&connection))
-            {
-                Notify(*listener, kStateLost, connection.address.get());
-            }
+            NotifyAll(connection, kStateLost);
             ClearPingState(connection);
         }
 
@@ -685,10 +702,7 @@ void Transport::HandleIncoming(TransportConnection& connection, const Buffer& pa
     }
     if (header.flags & kFlagCloseAll)
     {
-        for (ConnectionListener* listener : ListenersOf(&connection))
-        {
-            Notify(*listener, kStateClosedByRemote, connection.address.get());
-        }
+        NotifyAll(connection, kStateClosedByRemote);
         ClearPingState(connection);
     }
     if (header.flags & kFlagCloseConnection)
@@ -742,15 +756,19 @@ void Transport::HandleIncoming(TransportConnection& connection, const Buffer& pa
                      header.senderId);
     }
     const UnconnectedPacket unconnected{header.senderId, *connection.address, payload};
-    // A listener may close itself while it is told; take the list first.
-    std::vector<ConnectionListener*> listeners;
+    // A listener may close itself or others while it is told: take the ids first and skip those
+    // gone since.
+    std::vector<uint16_t> ids;
     for (const auto& [id, listener] : m_listenerMap)
     {
-        listeners.push_back(listener);
+        ids.push_back(id);
     }
-    for (ConnectionListener* listener : listeners)
+    for (uint16_t id : ids)
     {
-        listener->OnUnconnectedPacket(unconnected);
+        if (ConnectionListener* listener = GetListener(id))
+        {
+            listener->OnUnconnectedPacket(unconnected);
+        }
     }
 }
 

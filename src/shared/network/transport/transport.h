@@ -274,6 +274,8 @@ private:
     std::vector<ConnectionListener*> ListenersOf(const TransportConnection* connection) const;
     bool HasLiveListener(const TransportConnection* connection) const;
     void Notify(ConnectionListener& listener, int32_t state, const Address* address);
+    // Tells every listener of `connection` the state; one closed or gone meanwhile is skipped.
+    void NotifyAll(TransportConnection& connection, int32_t state);
     void QueueControl(TransportConnection& connection, uint8_t flags, uint16_t senderId,
                       uint16_t receiverId);
     void HandleIncoming(TransportConnection& connection, const Buffer& packet, uint32_t receiptMs);

@@ -532,4 +532,35 @@ TEST_F(TransportTest, EventHandlerSeesDataAndPlatformPackets)
     EXPECT_EQ(handler.platform, std::vector<std::string>{"steam:9:3"});
     EXPECT_EQ(listener.packets.size(), 1u);
 }
+// A listener told of a loss may close and free another listener of the same connection; the
+// freed one is not told again.
+TEST_F(TransportTest, ListenerMayCloseAnotherWhileTold)
+{
+    class Closer : public RecordingListener
+    {
+    public:
+        void OnConnectionEvent(const Transport::ConnectionEvent& event) override
+        {
+            RecordingListener::OnConnectionEvent(event);
+            if (event.state == Transport::kStateLost && victim)
+            {
+                transport->Close(victim->GetConnectionId());
+                victimStates = victim->states;
+                victim.reset();
+            }
+        }
+        Transport* transport = nullptr;
+        std::unique_ptr<RecordingListener> victim;
+        std::vector<int32_t> victimStates;
+    } closer;
+    closer.transport = &transport;
+    closer.victim = std::make_unique<RecordingListener>();
+    const FakeAddress peer("lan:10.0.0.2:6112");
+    transport.Connection(&closer, peer);
+    transport.Connection(closer.victim.get(), peer);
+    Advance(10'000);
+    EXPECT_EQ(closer.states.back(), Transport::kStateLost);
+    EXPECT_EQ(closer.victimStates,
+              (std::vector<int32_t>{Transport::kStateOpen, Transport::kStateClosed}));
+}
 }  // namespace
