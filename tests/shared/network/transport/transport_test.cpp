@@ -292,6 +292,7 @@ TEST_F(TransportTest, ConnectionLifecycle)
     RecordingListener listener;
     const uint16_t id = transport.Connection(&listener, FakeAddress("steam:7"));
     EXPECT_EQ(listener.GetConnectionId(), id);
+    EXPECT_EQ(transport.GetPayloadCapacity(id), 1184u);
     EXPECT_EQ(listener.states, std::vector<int32_t>{Transport::kStateOpen});
 
     Transport::Header header;
@@ -349,7 +350,12 @@ TEST_F(TransportTest, SilentLocalNetworkPeerIsLostOnce)
         const char* address;
         bool expectLost;
     };
-    const Case cases[] = {{"lan:10.0.0.2:6112", true}, {"steam:7", false}};
+    const Case cases[] = {
+        {"lan:10.0.0.2:6112", true},
+        {"steam:7", false},
+        {"lan:broadcast", false},  // neither the broadcast address
+        {"lan:me", false},         // nor this machine is watched
+    };
     for (const Case& c : cases)
     {
         FakeTransport local;
@@ -370,6 +376,10 @@ TEST_F(TransportTest, SilentLocalNetworkPeerIsLostOnce)
                          : std::vector<int32_t>{Transport::kStateOpen};
         EXPECT_EQ(a.states, expected) << c.address;
         EXPECT_EQ(b.states, expected) << c.address;
+        if (std::string(c.address).rfind("lan:", 0) == 0 && !c.expectLost)
+        {
+            EXPECT_TRUE(local.Drain().empty()) << c.address << ": no pings or keep-alives";
+        }
     }
 }
 
@@ -562,5 +572,30 @@ TEST_F(TransportTest, ListenerMayCloseAnotherWhileTold)
     EXPECT_EQ(closer.states.back(), Transport::kStateLost);
     EXPECT_EQ(closer.victimStates,
               (std::vector<int32_t>{Transport::kStateOpen, Transport::kStateClosed}));
+}
+TEST_F(TransportTest, BroadcastPacketsCarryNoSenderId)
+{
+    const uint16_t id = transport.Connection(nullptr, FakeAddress("lan:broadcast"));
+    transport.SendToInternal(id, {'s'}, 0);
+    const auto sent = transport.Drain();
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0].destination, "lan:broadcast");
+    EXPECT_EQ(sent[0].header.senderId, 0);
+    EXPECT_EQ(sent[0].size, 17u);
+}
+
+TEST_F(TransportTest, PeerDisconnectionReason)
+{
+    testsupport::TraceCapture trace("Transport::");
+    Transport::DisconnectionReason reason;
+    EXPECT_FALSE(transport.GetPeerDisconnectionReason(reason));
+    transport.SetPeerDisconnectionReason(3, "host left");
+    ASSERT_TRUE(transport.GetPeerDisconnectionReason(reason));
+    EXPECT_EQ(reason.code, 3);
+    EXPECT_EQ(reason.text, "host left");
+    transport.ClearPeerDisconnectionReason();
+    EXPECT_FALSE(transport.GetPeerDisconnectionReason(reason));
+    EXPECT_EQ(trace.Count("SetPeerDisconnectionReason: changed to 3 (host left)"), 1u);
+    EXPECT_EQ(trace.Count("ClearPeerDisconnectionReason: cleared"), 1u);
 }
 }  // namespace
