@@ -196,6 +196,12 @@ void PeerLink::Receive(const uint8_t* data, size_t size)
             {header.flags, header.sequence, std::vector<uint8_t>(payload, payload + payloadSize)});
         m_storedHighWater = std::max(m_storedHighWater, static_cast<uint32_t>(m_stored.size()));
     }
+    else
+    {
+        // An old number again: the peer missed our acknowledgement, so send it once more, or
+        // a peer with nothing else to send never learns that its packets arrived.
+        m_ackDue = true;
+    }
 }
 
 void PeerLink::DrainStore()

@@ -215,6 +215,12 @@ TEST_F(PeerLinkTest, AcknowledgesResendsAndRetires)
     EXPECT_EQ(owner.sent[0], (std::vector<uint8_t>{16, 0x10, 0, 0, 1, 0}));
     link.Update();
     EXPECT_EQ(owner.sent.size(), 1u);
+    // The same packet again means the peer missed that acknowledgement.
+    link.Receive(packet.data(), packet.size());
+    link.Update();
+    ASSERT_EQ(owner.sent.size(), 2u);
+    EXPECT_EQ(owner.sent[1], owner.sent[0]);
+    EXPECT_EQ(link.TakeMessages().size(), 1u);
 
     // Sent with no usable route: nothing goes out until a route appears.
     owner.sent.clear();
@@ -306,5 +312,72 @@ TEST_F(PeerLinkTest, DropsPartialMessagesPastTheLimitAndStopsWorkingWithoutAcks)
     link.Receive(ack.data(), ack.size());
     link.Update();
     EXPECT_TRUE(link.IsWorking());
+}
+// Packets between two links: some lost, some duplicated, reordered within a window.
+class LossyWire : public Net::PeerLinkOwner
+{
+public:
+    explicit LossyWire(std::mt19937& random) : m_random(random) {}
+    size_t GetPacketCapacity() override { return 1184; }
+    bool HasUsableRoute() override { return true; }
+    bool SendPacket(const uint8_t* data, size_t size, uint8_t) override
+    {
+        std::uniform_int_distribution<int> percent(0, 99);
+        const int roll = percent(m_random);
+        if (roll < 10)
+            return true;
+        inFlight.emplace_back(data, data + size);
+        if (roll < 15)
+            inFlight.emplace_back(data, data + size);
+        return true;
+    }
+    void DeliverTo(Net::PeerLink& link)
+    {
+        while (!inFlight.empty())
+        {
+            const size_t window = std::min<size_t>(8, inFlight.size());
+            const size_t pick = std::uniform_int_distribution<size_t>(0, window - 1)(m_random);
+            const std::vector<uint8_t> packet = std::move(inFlight[pick]);
+            inFlight.erase(inFlight.begin() + static_cast<ptrdiff_t>(pick));
+            link.Receive(packet.data(), packet.size());
+        }
+    }
+    std::deque<std::vector<uint8_t>> inFlight;
+
+private:
+    std::mt19937& m_random;
+};
+
+TEST_F(PeerLinkTest, EveryMessageArrivesOnceAndInOrderOverALossyWire)
+{
+    for (uint32_t seed : {1u, 7u, 42u, 2027u})
+    {
+        std::mt19937 random(seed);
+        LossyWire toB(random);
+        LossyWire toA(random);
+        Net::PeerLink a(toB, 1);
+        Net::PeerLink b(toA, 2);
+        constexpr int kMessages = 10'000;
+        int sent = 0;
+        std::vector<int> received;
+        for (int tick = 0; tick < 20'000 && static_cast<int>(received.size()) < kMessages; ++tick)
+        {
+            // Keep the window below what the receiver can store.
+            while (sent < kMessages && a.GetUnackedCount() < 48)
+            {
+                auto message = GameData(1 + sent % 5);
+                message.channel = sent++;
+                ASSERT_TRUE(a.Send(message, true, false, false, false, sent));
+            }
+            toB.DeliverTo(b);
+            toA.DeliverTo(a);
+            for (int channel : ChannelsOf(b.TakeMessages())) received.push_back(channel);
+            a.Update();
+            b.Update();
+            clock.ms += 100;
+        }
+        ASSERT_EQ(received.size(), static_cast<size_t>(kMessages)) << "seed " << seed;
+        for (int i = 0; i < kMessages; ++i) ASSERT_EQ(received[i], i) << "seed " << seed;
+    }
 }
 }  // namespace
