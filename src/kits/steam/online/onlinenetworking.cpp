@@ -274,10 +274,14 @@ void OnlineNetworking::OnLookup(uint64_t user, bool ok, const DatagramAddress& e
         // Until a send asks again, the user's datagrams are dropped.
         session.refused = true;
         session.outgoing.clear();
-        P2PSessionConnectFail_t fail;
-        fail.m_steamIDRemote = CSteamID(user);
-        fail.m_eP2PSessionError = k_EP2PSessionErrorDestinationNotLoggedIn;
-        PostCallback(fail);
+        if (session.accepted)
+        {
+            // Only a session this side opened is told; a stranger's datagrams just go.
+            P2PSessionConnectFail_t fail;
+            fail.m_steamIDRemote = CSteamID(user);
+            fail.m_eP2PSessionError = k_EP2PSessionErrorDestinationNotLoggedIn;
+            PostCallback(fail);
+        }
     }
     // The datagrams held for this sender are checked now.
     std::deque<Held> held;
@@ -293,6 +297,12 @@ void OnlineNetworking::OnLookup(uint64_t user, bool ok, const DatagramAddress& e
         {
             m_held.push_back(std::move(entry));
         }
+    }
+    // A refused user that only sent to us leaves nothing behind, so forged ids do not pile up.
+    const auto after = m_sessions.find(user);
+    if (!ok && after != m_sessions.end() && !after->second.accepted)
+    {
+        m_sessions.erase(after);
     }
 }
 
