@@ -2,6 +2,8 @@
 
 #include <atomic>
 
+#include "kits/steam/online/onlinenetworking.h"
+#include "kits/steam/online/onlineservice.h"
 #include "kits/steam/steamclient.h"
 #include "kits/steam/steamoffline.h"
 
@@ -17,6 +19,10 @@ ISteamNetworking* SteamNetworking()
     if (ISteamNetworking* networking = g_testNetworking.load())
     {
         return networking;
+    }
+    if (ISteamNetworking* online = SteamKit::Online::GetOnlineNetworking())
+    {
+        return online;
     }
     return SteamKit::IsClientRunning() ? &g_offlineNetworking : nullptr;
 }

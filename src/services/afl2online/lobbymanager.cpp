@@ -513,4 +513,15 @@ CallResult LobbyManager::Invite(uint64_t user, uint64_t lobbyId, uint64_t invite
     out.push_back({invitee, NoticeBody(LobbyInviteNotice{lobbyId, user})});
     return CallResult::OK;
 }
+bool LobbyManager::ShareLobby(uint64_t user, uint64_t other) const
+{
+    const auto isMember = [](const Lobby& lobby, uint64_t id)
+    {
+        return std::any_of(lobby.state.members.begin(), lobby.state.members.end(),
+                           [id](const SteamKit::Protocol::LobbyMember& m) { return m.id == id; });
+    };
+    return std::any_of(m_lobbies.begin(), m_lobbies.end(),
+                       [&](const auto& entry)
+                       { return isMember(entry.second, user) && isMember(entry.second, other); });
+}
 }  // namespace Afl2Online

@@ -65,6 +65,8 @@ public:
                                           Deliveries& out);
 
     size_t GetLobbyCount() const { return m_lobbies.size(); }
+    // Whether `user` and `other` are members of one lobby (who may open a peer session).
+    bool ShareLobby(uint64_t user, uint64_t other) const;
 
 private:
     struct Lobby

@@ -86,6 +86,8 @@ int main(int argc, char** argv)
     }
     std::printf("afl2online: listening tcp 127.0.0.1:%u\n",
                 static_cast<unsigned>(service.GetPort()));
+    std::printf("afl2online: listening udp 127.0.0.1:%u\n",
+                static_cast<unsigned>(service.GetUdpPort()));
     std::fflush(stdout);
     while (g_stop == 0)
     {

@@ -5,10 +5,12 @@
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
+#include <sys/random.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <charconv>
 #include <cstdio>
@@ -184,6 +186,14 @@ bool OnlineService::Start(const ServiceOptions& options, std::string& error)
         return false;
     }
     m_port = ntohs(bound.sin_port);
+    std::string udpError;
+    m_udp = SteamKit::UdpDatagramEndpoint::Open({address, 0}, &udpError);
+    if (!m_udp)
+    {
+        error = "cannot open the UDP endpoint: " + udpError;
+        Stop();
+        return false;
+    }
     std::ofstream ports(options.dataFolder + "/ports", std::ios::trunc);
     ports << m_port << "\n";
     if (!ports.flush())
@@ -203,6 +213,9 @@ void OnlineService::Stop()
     }
     m_connections.clear();
     m_presence.clear();
+    m_udp.reset();
+    m_tokens.clear();
+    m_datagramEndpoints.clear();
     if (m_listenFd >= 0)
     {
         close(m_listenFd);
@@ -219,6 +232,7 @@ void OnlineService::RunOnce(int timeoutMs)
     }
     std::vector<pollfd> fds;
     fds.push_back({m_listenFd, POLLIN, 0});
+    fds.push_back({m_udp->GetDescriptor(), POLLIN, 0});
     for (const auto& connection : m_connections)
     {
         short events = connection->closing ? 0 : POLLIN;
@@ -228,14 +242,22 @@ void OnlineService::RunOnce(int timeoutMs)
         }
         fds.push_back({connection->fd, events, 0});
     }
-    if (poll(fds.data(), fds.size(), timeoutMs) > 0 && (fds[0].revents & POLLIN) != 0)
+    constexpr size_t kFirstConnection = 2;
+    if (poll(fds.data(), fds.size(), timeoutMs) > 0)
     {
-        Accept();
+        if ((fds[0].revents & POLLIN) != 0)
+        {
+            Accept();
+        }
+        if ((fds[1].revents & POLLIN) != 0)
+        {
+            ReadDatagrams();
+        }
     }
     // New connections are past the end of `fds`; they are read on the next turn.
-    for (size_t i = 1; i < fds.size(); ++i)
+    for (size_t i = kFirstConnection; i < fds.size(); ++i)
     {
-        Connection& connection = *m_connections[i - 1];
+        Connection& connection = *m_connections[i - kFirstConnection];
         if ((fds[i].revents & (POLLIN | POLLHUP | POLLERR)) != 0 && !connection.closing)
         {
             ReadFrom(connection);
@@ -250,6 +272,40 @@ void OnlineService::RunOnce(int timeoutMs)
         WriteTo(*connection);
     }
     CloseFinished();
+}
+
+void OnlineService::ReadDatagrams()
+{
+    std::array<uint8_t, 64> buffer{};
+    for (;;)
+    {
+        size_t size = 0;
+        SteamKit::DatagramAddress from;
+        const SteamKit::DatagramResult result = m_udp->Receive(buffer, &size, &from);
+        if (result == SteamKit::DatagramResult::WouldBlock ||
+            result == SteamKit::DatagramResult::Error)
+        {
+            return;
+        }
+        uint64_t token = 0;
+        if (result == SteamKit::DatagramResult::Ok && size == kDatagramTokenBytes)
+        {
+            std::memcpy(&token, buffer.data(), sizeof(token));
+        }
+        const auto found = m_tokens.find(token);
+        if (token == 0 || found == m_tokens.end())
+        {
+            ++m_refusedDatagrams;
+            continue;
+        }
+        // The token is used up: the source it came from is the user's endpoint.
+        const uint64_t user = found->second;
+        m_datagramEndpoints[user] = from;
+        m_tokens.erase(found);
+        std::fprintf(stderr, "ONLINE -- user %llu sends datagrams from %s\n",
+                     static_cast<unsigned long long>(user), from.ToString().c_str());
+        m_udp->Send(from, std::span<const uint8_t>(buffer.data(), size));
+    }
 }
 
 void OnlineService::Accept()
@@ -539,6 +595,8 @@ void OnlineService::LogOff(Connection& connection)
     }
     const bool wasPlaying = presence->second.appId != 0;
     m_presence.erase(presence);
+    m_datagramEndpoints.erase(userId);
+    std::erase_if(m_tokens, [userId](const auto& entry) { return entry.second == userId; });
     Deliveries deliveries;
     m_lobbies.LeaveAll(userId, deliveries);
     Deliver(deliveries);
@@ -696,6 +754,9 @@ std::optional<std::vector<uint8_t>> OnlineService::HandleCall(Connection& connec
             m_presence[user].richPresence = std::move(rich);
             return Encode(ResultAnswer{CallResult::OK});
         }
+        case FrameKind::RequestDatagramToken:
+        case FrameKind::RequestPeerEndpoint:
+            return HandleDatagramCall(connection, frame);
         case FrameKind::FileWrite:
         case FrameKind::FileRead:
         case FrameKind::FileDelete:
@@ -832,6 +893,52 @@ std::optional<std::vector<uint8_t>> OnlineService::HandleLobbyCall(Connection& c
             break;
     }
     return answer;
+}
+
+std::optional<std::vector<uint8_t>> OnlineService::HandleDatagramCall(Connection& connection,
+                                                                      const Frame& frame)
+{
+    const uint64_t user = connection.userId;
+    if (frame.kind == FrameKind::RequestDatagramToken)
+    {
+        RequestDatagramTokenRequest request;
+        if (!ReadBody(frame.body, request))
+        {
+            return std::nullopt;
+        }
+        // A new token replaces the user's outstanding one.
+        std::erase_if(m_tokens, [user](const auto& entry) { return entry.second == user; });
+        uint64_t token = 0;
+        while (token == 0 || m_tokens.contains(token))
+        {
+            if (getrandom(&token, sizeof(token), 0) != static_cast<ssize_t>(sizeof(token)))
+            {
+                token = 0;
+            }
+        }
+        m_tokens[token] = user;
+        return Encode(RequestDatagramTokenAnswer{token, GetUdpPort()});
+    }
+    RequestPeerEndpointRequest request;
+    if (!ReadBody(frame.body, request))
+    {
+        return std::nullopt;
+    }
+    RequestPeerEndpointAnswer answer;
+    if (request.userId == user || !m_lobbies.ShareLobby(user, request.userId))
+    {
+        answer.result = CallResult::AccessDenied;
+        return Encode(answer);
+    }
+    const auto found = m_datagramEndpoints.find(request.userId);
+    if (found == m_datagramEndpoints.end())
+    {
+        answer.result = CallResult::Fail;
+        return Encode(answer);
+    }
+    answer.ip = found->second.ip;
+    answer.port = found->second.port;
+    return Encode(answer);
 }
 
 std::optional<std::vector<uint8_t>> OnlineService::HandleFileCall(Connection& connection,

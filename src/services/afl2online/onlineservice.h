@@ -18,6 +18,7 @@
 #include <string_view>
 #include <vector>
 
+#include "kits/steam/datagram/udpdatagramendpoint.h"
 #include "kits/steam/protocol/badframecounter.h"
 #include "kits/steam/protocol/calls.h"
 #include "kits/steam/protocol/framereader.h"
@@ -57,6 +58,10 @@ public:
     // DATA/ports. False with `error` when any of it fails (nothing is left listening).
     bool Start(const ServiceOptions& options, std::string& error);
     uint16_t GetPort() const { return m_port; }
+    // The UDP port on 127.0.0.1 where clients send their datagram tokens.
+    uint16_t GetUdpPort() const { return m_udp ? m_udp->GetBoundAddress().port : 0; }
+    // Datagrams at the UDP port that carried no outstanding token.
+    uint64_t GetRefusedDatagramCount() const { return m_refusedDatagrams; }
     // Waits up to `timeoutMs` for sockets, serves what arrived and what is due on the clock.
     void RunOnce(int timeoutMs);
     // Closes every connection, the listener and the database.
@@ -99,6 +104,7 @@ private:
     void WriteTo(Connection& connection);
     void Tick(Connection& connection);
     void CloseFinished();
+    void ReadDatagrams();
 
     // Frames
     void HandleFrame(Connection& connection, const SteamKit::Protocol::Frame& frame);
@@ -112,6 +118,8 @@ private:
     std::optional<std::vector<uint8_t>> HandleLobbyCall(Connection& connection,
                                                         const SteamKit::Protocol::Frame& frame,
                                                         Deliveries& deliveries);
+    std::optional<std::vector<uint8_t>> HandleDatagramCall(Connection& connection,
+                                                           const SteamKit::Protocol::Frame& frame);
     std::optional<std::vector<uint8_t>> HandleFileCall(Connection& connection,
                                                        const SteamKit::Protocol::Frame& frame);
     void Send(Connection& connection, SteamKit::Protocol::FrameKind kind, uint32_t callId,
@@ -136,5 +144,10 @@ private:
     uint64_t m_nextSerial = 1;
     std::vector<std::unique_ptr<Connection>> m_connections;
     std::map<uint64_t, Presence> m_presence;  // by user Steam id
+    // Datagram identity: one outstanding token per user, the source each token was seen from.
+    std::unique_ptr<SteamKit::UdpDatagramEndpoint> m_udp;
+    std::map<uint64_t, uint64_t> m_tokens;                              // token -> user Steam id
+    std::map<uint64_t, SteamKit::DatagramAddress> m_datagramEndpoints;  // by user Steam id
+    uint64_t m_refusedDatagrams = 0;
 };
 }  // namespace Afl2Online

@@ -322,7 +322,9 @@ TEST_F(OnlineInterfacesTest, PlayedWithSpeakingAndTheOverlayAreRecordedLocally)
     api->ActivateGameOverlayToUser("steamid", User(kBob).ToUint64());
     EXPECT_EQ(SteamKit::GetOfflineOverlayRequestCount(), requests + 1);
     EXPECT_EQ(SteamKit::GetLastOfflineOverlayRequest().dialog, "steamid");
-    EXPECT_EQ(service.GetReceived().size(), 2u);  // Hello and GetFriends only: nothing sent
+    // Hello, GetFriends and the datagram token only: nothing sent.
+    EXPECT_EQ(service.GetReceived().size(), 3u);
+    EXPECT_EQ(service.CountReceived(FrameKind::RequestDatagramToken), 1u);
 }
 
 // ---- Lobbies ----

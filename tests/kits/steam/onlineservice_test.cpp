@@ -12,12 +12,14 @@
 
 #include "kits/steam/online/onlineclient.h"
 #include "kits/steam/online/onlinematchmaking.h"
+#include "kits/steam/online/onlinenetworking.h"
 #include "kits/steam/online/onlineremotestorage.h"
 #include "kits/steam/online/onlineservice.h"
 #include "kits/steam/steamcallbacks.h"
 #include "kits/steam/steamclient.h"
 #include "kits/steam/steamfriends.h"
 #include "kits/steam/steammatchmaking.h"
+#include "kits/steam/steamnetworking.h"
 #include "kits/steam/steamremotestorage.h"
 #include "kits/steam/steamuser.h"
 #include "kits/steam/steamutils.h"
@@ -181,6 +183,10 @@ TEST_F(OnlineServiceTest, BothUsersLogInAndSeeEachOtherOnlineInThisGame)
     LogInBoth();
     EXPECT_EQ(std::string(SteamFriends()->GetPersonaName()), "Alice");
     EXPECT_EQ(std::string(SteamUtils()->GetIPCountry()), "DE");
+    // The program's networking is the online one, its endpoint known to the service.
+    auto* networking = dynamic_cast<SteamKit::Online::OnlineNetworking*>(SteamNetworking());
+    ASSERT_NE(networking, nullptr);
+    EXPECT_TRUE(networking->IsRegistered());
     const CSteamID bobID = bob->GetIdentity().steamID;
     ASSERT_EQ(SteamFriends()->GetFriendCount(k_EFriendFlagImmediate), 1);
     EXPECT_EQ(SteamFriends()->GetFriendByIndex(0, k_EFriendFlagImmediate), bobID);

@@ -10,6 +10,7 @@
 #include "kits/steam/online/onlineclient.h"
 #include "kits/steam/online/onlinefriends.h"
 #include "kits/steam/online/onlinematchmaking.h"
+#include "kits/steam/online/onlinenetworking.h"
 #include "kits/steam/online/onlineremotestorage.h"
 #include "kits/steam/online/onlineuser.h"
 #include "kits/steam/online/onlineutils.h"
@@ -39,6 +40,7 @@ struct RunningClient
           user(client),
           friends(client),
           matchmaking(client),
+          networking(client),
           storage(client),
           utils(client)
     {
@@ -48,6 +50,7 @@ struct RunningClient
     SteamKit::Online::OnlineUser user;
     SteamKit::Online::OnlineFriends friends;
     SteamKit::Online::OnlineMatchmaking matchmaking;
+    SteamKit::Online::OnlineNetworking networking;
     SteamKit::Online::OnlineRemoteStorage storage;
     SteamKit::Online::OnlineUtils utils;
 };
@@ -136,6 +139,7 @@ void PumpClient()
     if (g_running != nullptr)
     {
         g_running->client.Pump();
+        g_running->networking.Pump();
     }
 }
 
@@ -167,6 +171,11 @@ ISteamFriends* GetOnlineFriends()
 ISteamMatchmaking* GetOnlineMatchmaking()
 {
     return g_running != nullptr ? &g_running->matchmaking : nullptr;
+}
+
+SteamKit::Online::OnlineNetworking* GetOnlineNetworking()
+{
+    return g_running != nullptr ? &g_running->networking : nullptr;
 }
 
 ISteamRemoteStorage* GetOnlineRemoteStorage()

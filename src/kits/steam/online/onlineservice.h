@@ -13,6 +13,7 @@ class ISteamUtils;
 namespace SteamKit::Online
 {
 class OnlineClient;
+class OnlineNetworking;
 
 // The running client; null offline (no service configured, or no client runs).
 OnlineClient* GetClient();
@@ -26,6 +27,7 @@ bool RunOnlineWaitHook();
 ISteamUser* GetOnlineUser();
 ISteamFriends* GetOnlineFriends();
 ISteamMatchmaking* GetOnlineMatchmaking();
+OnlineNetworking* GetOnlineNetworking();
 ISteamRemoteStorage* GetOnlineRemoteStorage();
 ISteamUtils* GetOnlineUtils();
 }  // namespace SteamKit::Online

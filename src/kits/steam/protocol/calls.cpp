@@ -227,6 +227,38 @@ void Fields(Io& io, HelloAnswer& body)
 }
 
 template <typename Io>
+void Fields(Io&, RequestDatagramTokenRequest&)
+{
+}
+
+template <typename Io>
+void Fields(Io& io, RequestDatagramTokenAnswer& body)
+{
+    io.U64(body.token);
+    io.Require(body.token != 0);
+    io.U16(body.udpPort);
+    io.Require(body.udpPort != 0);
+}
+
+template <typename Io>
+void Fields(Io& io, RequestPeerEndpointRequest& body)
+{
+    io.U64(body.userId);
+    io.Require(body.userId != 0);
+}
+
+template <typename Io>
+void Fields(Io& io, RequestPeerEndpointAnswer& body)
+{
+    CallResultField(io, body.result);
+    io.U32(body.ip);
+    io.U16(body.port);
+    // An endpoint comes only with OK, and then it is a loopback one with a port.
+    const bool ok = body.result == CallResult::OK;
+    io.Require(ok ? ((body.ip >> 24) == 127 && body.port != 0) : (body.ip == 0 && body.port == 0));
+}
+
+template <typename Io>
 void Fields(Io&, GetFriendsRequest&)
 {
 }
@@ -662,6 +694,10 @@ AFL2_ONLINE_BODY(FriendshipRequestNotice)
 AFL2_ONLINE_BODY(LoggedInElsewhereNotice)
 AFL2_ONLINE_BODY(LobbyKickedNotice)
 AFL2_ONLINE_BODY(LobbyInviteNotice)
+AFL2_ONLINE_BODY(RequestDatagramTokenRequest)
+AFL2_ONLINE_BODY(RequestDatagramTokenAnswer)
+AFL2_ONLINE_BODY(RequestPeerEndpointRequest)
+AFL2_ONLINE_BODY(RequestPeerEndpointAnswer)
 
 #undef AFL2_ONLINE_BODY
 

@@ -248,6 +248,41 @@ struct ResultAnswer  // the answer of every call that answers a CallResult alone
     bool operator==(const ResultAnswer&) const = default;
 };
 
+// Peer-to-peer datagrams ----------------------------------------------------------------------
+
+// The one-time token a logged-in client sends, as a datagram of exactly these 8 bytes from its
+// UDP socket, to the service's UDP port; the service records the source it saw as the user's
+// datagram endpoint and echoes the token back to it.
+inline constexpr size_t kDatagramTokenBytes = 8;
+
+struct RequestDatagramTokenRequest
+{
+    bool operator==(const RequestDatagramTokenRequest&) const = default;
+};
+
+struct RequestDatagramTokenAnswer
+{
+    uint64_t token = 0;    // never 0
+    uint16_t udpPort = 0;  // the service's UDP port on 127.0.0.1, never 0
+    bool operator==(const RequestDatagramTokenAnswer&) const = default;
+};
+
+struct RequestPeerEndpointRequest
+{
+    uint64_t userId = 0;
+    bool operator==(const RequestPeerEndpointRequest&) const = default;
+};
+
+struct RequestPeerEndpointAnswer
+{
+    // OK; AccessDenied when the two users share no lobby; Fail when the user has no recorded
+    // endpoint (not logged in, or its token not seen yet).
+    CallResult result = CallResult::OK;
+    uint32_t ip = 0;  // host byte order; 0 unless OK
+    uint16_t port = 0;
+    bool operator==(const RequestPeerEndpointAnswer&) const = default;
+};
+
 // Lobbies -------------------------------------------------------------------------------------
 
 struct LobbyStringFilter
@@ -596,6 +631,10 @@ AFL2_ONLINE_BODY(FriendshipRequestNotice)
 AFL2_ONLINE_BODY(LoggedInElsewhereNotice)
 AFL2_ONLINE_BODY(LobbyKickedNotice)
 AFL2_ONLINE_BODY(LobbyInviteNotice)
+AFL2_ONLINE_BODY(RequestDatagramTokenRequest)
+AFL2_ONLINE_BODY(RequestDatagramTokenAnswer)
+AFL2_ONLINE_BODY(RequestPeerEndpointRequest)
+AFL2_ONLINE_BODY(RequestPeerEndpointAnswer)
 
 #undef AFL2_ONLINE_BODY
 

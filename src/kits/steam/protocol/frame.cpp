@@ -35,6 +35,8 @@ bool IsKnownFrameKind(uint16_t kind)
         case FrameKind::FileList:
         case FrameKind::GetQuota:
         case FrameKind::FileStat:
+        case FrameKind::RequestDatagramToken:
+        case FrameKind::RequestPeerEndpoint:
             return true;
     }
     return false;

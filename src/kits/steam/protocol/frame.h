@@ -60,6 +60,10 @@ enum class FrameKind : uint16_t
     FileList = 0x0303,
     GetQuota = 0x0304,
     FileStat = 0x0305,
+
+    // Peer-to-peer datagrams
+    RequestDatagramToken = 0x0400,
+    RequestPeerEndpoint = 0x0401,
 };
 
 // Whether `kind` is one of the kinds above; a reader refuses any other.
