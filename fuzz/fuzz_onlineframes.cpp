@@ -98,6 +98,8 @@ void ReadAnswer(std::span<const uint8_t> body)
     ReadAs<FileStatAnswer>(body);
     ReadAs<FileListAnswer>(body);
     ReadAs<GetQuotaAnswer>(body);
+    ReadAs<RequestDatagramTokenAnswer>(body);
+    ReadAs<RequestPeerEndpointAnswer>(body);
 }
 
 void ReadFrameBody(const Frame& frame)
@@ -153,6 +155,10 @@ void ReadFrameBody(const Frame& frame)
             return ReadAs<FileListRequest>(body);
         case FrameKind::GetQuota:
             return ReadAs<GetQuotaRequest>(body);
+        case FrameKind::RequestDatagramToken:
+            return ReadAs<RequestDatagramTokenRequest>(body);
+        case FrameKind::RequestPeerEndpoint:
+            return ReadAs<RequestPeerEndpointRequest>(body);
     }
 }
 
