@@ -7,6 +7,7 @@
 #include <deque>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -84,16 +85,18 @@ public:
         closed.push_back(remote);
         return true;
     }
-    bool GetP2PSessionState(CSteamID, P2PSessionState_t* state) override
+    bool GetP2PSessionState(CSteamID remote, P2PSessionState_t* state) override
     {
-        *state = P2PSessionState_t{};
-        return true;
+        *state = states[remote.ToUint64()];
+        return !unreadable.contains(remote.ToUint64());
     }
 
     std::map<int, std::deque<Pending>> pending;
     std::vector<Sent> sent;
     std::vector<CSteamID> accepted;
     std::vector<CSteamID> closed;
+    std::map<uint64_t, P2PSessionState_t> states;
+    std::set<uint64_t> unreadable;
     bool sendSucceeds = true;
     bool acceptSucceeds = true;
 };
@@ -147,6 +150,35 @@ public:
 
     std::vector<Bytes> data;
     std::vector<std::pair<std::string, Bytes>> raw;
+};
+
+// A hub endpoint whose sends can be held off as a full socket would.
+class BlockingEndpoint : public SteamKit::DatagramEndpoint
+{
+public:
+    explicit BlockingEndpoint(std::unique_ptr<SteamKit::DatagramEndpoint> inner)
+        : m_inner(std::move(inner))
+    {
+    }
+    SteamKit::DatagramResult Send(const SteamKit::DatagramAddress& to,
+                                  std::span<const uint8_t> bytes) override
+    {
+        return *blocked ? SteamKit::DatagramResult::WouldBlock : m_inner->Send(to, bytes);
+    }
+    SteamKit::DatagramResult Receive(std::span<uint8_t> buffer, size_t* size,
+                                     SteamKit::DatagramAddress* from) override
+    {
+        return m_inner->Receive(buffer, size, from);
+    }
+    SteamKit::DatagramAddress GetBoundAddress() const override
+    {
+        return m_inner->GetBoundAddress();
+    }
+
+    std::shared_ptr<bool> blocked = std::make_shared<bool>(false);
+
+private:
+    std::unique_ptr<SteamKit::DatagramEndpoint> m_inner;
 };
 
 // A wire packet: version, flags, from, to, then the rest as given.
@@ -488,6 +520,68 @@ TEST_F(SteamTransportTest, OversizePacketsAreDroppedAndCountedWithoutHoldingUpTh
     EXPECT_EQ(size, 1 + 6 + SteamTransport::kMaxPayloadSize);
     EXPECT_EQ(buffer[0], 'R');
     EXPECT_EQ(peer->Receive(buffer, &size, &from), SteamKit::DatagramResult::WouldBlock);
+}
+
+TEST_F(SteamTransportTest, ABlockedSocketKeepsItsPacketsInOrderForTheNextUpdate)
+{
+    auto endpoint =
+        std::make_unique<BlockingEndpoint>(hub.CreateEndpoint({SteamKit::kLoopbackAddress, 0}));
+    const std::shared_ptr<bool> blocked = endpoint->blocked;
+    SteamTransport transport(&handler, std::make_unique<Sockets>(std::move(endpoint), nullptr,
+                                                                 Sockets::kDefaultBroadcastPort));
+    auto peer = hub.CreateEndpoint({SteamKit::kLoopbackAddress, 0});
+    sockaddr_in peerAddress{};
+    peerAddress.sin_family = AF_INET;
+    peerAddress.sin_addr.s_addr = htonl(peer->GetBoundAddress().ip);
+    peerAddress.sin_port = htons(peer->GetBoundAddress().port);
+    Listener listener;
+    const uint16_t id =
+        transport.Connection(&listener, SteamAddress(peerAddress, SteamAddress::kChannelParty));
+    *blocked = true;
+    transport.SendToInternal(id, {1}, 0);
+    transport.Update();
+    EXPECT_EQ(transport.GetUnsentCount(), 1u);
+    EXPECT_EQ(transport.GetStatistics().blocked, 1u);
+    *blocked = false;
+    transport.SendToInternal(id, {2}, 0);
+    transport.Update();
+    EXPECT_EQ(transport.GetUnsentCount(), 0u);
+    uint8_t buffer[64];
+    size_t size = 0;
+    SteamKit::DatagramAddress from;
+    for (uint8_t expected : {1, 2})
+    {
+        ASSERT_EQ(peer->Receive(buffer, &size, &from), SteamKit::DatagramResult::Ok);
+        ASSERT_EQ(size, 8u);
+        EXPECT_EQ(buffer[0], 'P');  // the address's channel names the channel byte
+        EXPECT_EQ(buffer[7], expected);
+    }
+}
+
+TEST_F(SteamTransportTest, KnownSessionsAreTracedWhenTheirStateChanges)
+{
+    testsupport::TraceCapture traces("SteamService::DumpP2PSessionStatus: ");
+    service->AddKnownP2PSession(kBob);
+    service->AddKnownP2PSession(kCarol);
+    P2PSessionState_t state;
+    state.m_bConnectionActive = 1;
+    state.m_eP2PSessionError = k_EP2PSessionErrorTimeout;
+    state.m_nRemoteIP = 0x7F000001;
+    state.m_nRemotePort = 4000;
+    state.m_nPacketsQueuedForSend = 2;
+    networking.states[kBob.ToUint64()] = state;
+    networking.unreadable.insert(kCarol.ToUint64());
+    SteamTransport& transport = NewTransport();
+    transport.Update();
+    transport.Update();  // nothing changed since
+    EXPECT_EQ(traces.Lines(),
+              (std::vector<std::string>{
+                  "SteamService::DumpP2PSessionStatus: steam://pub/user/200 ip=127.0.0.1:4000 "
+                  "active error=4/Timeout packets=2",
+                  "SteamService::DumpP2PSessionStatus: steam://pub/user/300 failed"}));
+    EXPECT_TRUE(service->IsKnownP2PSession(kBob));
+    EXPECT_FALSE(service->IsKnownP2PSession(kCarol));  // forgotten, not closed
+    EXPECT_TRUE(networking.closed.empty());
 }
 
 TEST_F(SteamTransportTest, SteamShutdownClosesEverySteamConnectionWithReasonFive)
