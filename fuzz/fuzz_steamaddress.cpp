@@ -33,7 +33,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     Check(again.GetSocketAddress().sin_addr.s_addr == address.GetSocketAddress().sin_addr.s_addr);
     Check(again.GetSocketAddress().sin_port == address.GetSocketAddress().sin_port);
     Check(again.Equals(address) && address.Equals(again));
-    Check(again.GetHashValue() == address.GetHashValue());
+    Check(again.GetIdentifier() == address.GetIdentifier());
     Check(again.ToString() == written);
     return 0;
 }

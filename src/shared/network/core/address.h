@@ -1,8 +1,8 @@
 #pragma once
 
 // A peer's address as the transports name it. Each transport has its own concrete form; the
-// session layer only writes addresses as text, compares them, hashes them and asks whether one
-// is a plain socket address.
+// session layer only writes addresses as text, compares them, asks for the identifier behind
+// them and whether one is a local-network address.
 
 #include <cstdint>
 #include <string>
@@ -18,9 +18,11 @@ public:
     virtual std::string ToString() const = 0;
     // Whether both name the same peer (each transport has its own rules).
     virtual bool Equals(const Address& other) const = 0;
-    // Equal addresses hash alike.
-    virtual uint32_t GetHashValue() const = 0;
-    virtual bool IsSocketAddress() const = 0;
+    // The account id of a peer-to-peer address, the IP address of a local-network one; equal
+    // addresses answer alike.
+    virtual uint32_t GetIdentifier() const = 0;
+    // True for a local-network (socket) address.
+    virtual bool IsLocalNetwork() const = 0;
 
 protected:
     Address() = default;

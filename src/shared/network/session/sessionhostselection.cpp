@@ -15,17 +15,6 @@ using Input = SessionHostSelection::Input;
 using Result = SessionHostSelection::Result;
 using WaitState = SessionHostSelection::WaitState;
 
-// The address behind the host's text is a local-network one when the platform does not claim
-// it as a peer-to-peer address (without a platform every address is local-network).
-bool IsLocalNetworkAddress(const Input& input, const Address* address)
-{
-    if (address == nullptr)
-    {
-        return false;
-    }
-    return input.platform == nullptr || !input.platform->IsValidPeerAddress(*address);
-}
-
 uint8_t ChannelOfLobbyKind(int32_t kind)
 {
     switch (kind)
@@ -124,7 +113,7 @@ SessionHostSelection::Result SessionHostSelection::Select(const Input& input, Wa
         return result;
     }
     const std::unique_ptr<Address> hostAddress = input.transport->CreateAddress(input.hostAddress);
-    if (IsLocalNetworkAddress(input, hostAddress.get()))
+    if (hostAddress != nullptr && hostAddress->IsLocalNetwork())
     {
         return ChooseOnLocalNetwork(input, wait);
     }

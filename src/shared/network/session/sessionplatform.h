@@ -52,6 +52,13 @@ public:
     virtual uint64_t GetLocalAccountId() const = 0;
     // Whether `address` is a peer-to-peer address whose account id is a valid one.
     virtual bool IsValidPeerAddress(const Address& address) const = 0;
+    // The channel of a peer-to-peer address; kChannelNone when it has none (or the platform
+    // does not tell, which addresses on channel 0 allow: they equal every channel).
+    virtual uint8_t GetPeerAddressChannel(const Address& address) const
+    {
+        (void)address;
+        return kChannelNone;
+    }
     // Closes every peer-to-peer connection on `channel` (kChannelNone: on every channel), as if
     // each remote had closed it.
     virtual void ClosePeerConnections(uint8_t channel) = 0;

@@ -346,7 +346,7 @@ bool SteamAddress::Equals(const Address& other) const
            m_channel == steam->m_channel;
 }
 
-uint32_t SteamAddress::GetHashValue() const
+uint32_t SteamAddress::GetIdentifier() const
 {
     return m_kind == kKindSteamID ? m_steamID.GetAccountID() : m_socketAddress.sin_addr.s_addr;
 }

@@ -71,8 +71,8 @@ public:
     // this machine; then channels that are both set must agree.
     bool Equals(const Address& other) const override;
     // The account id of a Steam id, the IPv4 address (network byte order) otherwise.
-    uint32_t GetHashValue() const override;
-    bool IsSocketAddress() const override { return m_kind == kKindSocket; }
+    uint32_t GetIdentifier() const override;
+    bool IsLocalNetwork() const override { return m_kind == kKindSocket; }
 
     // Parses `text` into this address (prefixes and names in any case, names abbreviated to
     // any leading part). On failure the address becomes kind none and a trace names the

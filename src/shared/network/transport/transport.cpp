@@ -634,7 +634,7 @@ void Transport::ProcessConnections()
             continue;
         }
 
-        if (connection.remote && connection.address->IsSocketAddress() &&
+        if (connection.remote && connection.address->IsLocalNetwork() &&
             nowSeconds - connection.lastReceiptSeconds >= kSilenceSeconds)
         {
             NotifyAll(connection, kStateLost);
@@ -818,5 +818,36 @@ Transport::ConnectionListener* Transport::GetListener(uint16_t id) const
 {
     auto found = m_listenerMap.find(id);
     return found == m_listenerMap.end() ? nullptr : found->second;
+}
+void Transport::MarkConnected(uint16_t id, uint16_t remoteId)
+{
+    ConnectionListener* listener = GetListener(id);
+    TransportConnection* connection = LookUp(id);
+    if (!listener || !connection)
+    {
+        return;
+    }
+    listener->m_remoteId = remoteId;
+    Notify(*listener, kStateConnected, connection->address.get());
+}
+
+void Transport::ClearConnectionPingState(uint16_t id)
+{
+    if (TransportConnection* connection = LookUp(id))
+    {
+        ClearPingState(*connection);
+    }
+}
+
+bool Transport::HasLiveListeners() const
+{
+    for (const auto& [id, listener] : m_listenerMap)
+    {
+        if (IsLive(*listener))
+        {
+            return true;
+        }
+    }
+    return false;
 }
 }  // namespace Net

@@ -243,6 +243,12 @@ public:
     size_t GetPayloadCapacity(uint16_t id) const;
     // The listener mapped to the id; null when none.
     ConnectionListener* GetListener(uint16_t id) const;
+    // Gives the id's listener its remote id and reports CONNECTED to it.
+    void MarkConnected(uint16_t id, uint16_t remoteId);
+    // Stops pinging and watching the id's connection (a connection to this machine itself).
+    void ClearConnectionPingState(uint16_t id);
+    // True when some listener's last state is OPEN or CONNECTED.
+    bool HasLiveListeners() const;
 
     uint8_t GetChannel() const { return m_channel; }
     void SetChannel(uint8_t channel) { m_channel = channel; }

@@ -235,14 +235,14 @@ TEST(SteamAddress, EqualsAndHashValue)
         EXPECT_EQ(b.Equals(a), c.equal);
         if (c.equal)
         {
-            EXPECT_EQ(a.GetHashValue(), b.GetHashValue());
+            EXPECT_EQ(a.GetIdentifier(), b.GetIdentifier());
         }
     }
-    EXPECT_EQ(SteamAddress(std::string("match://pub/user/12345:2")).GetHashValue(), 12345u);
+    EXPECT_EQ(SteamAddress(std::string("match://pub/user/12345:2")).GetIdentifier(), 12345u);
     const sockaddr_in socket = Socket("10.1.2.3", 6112);
-    EXPECT_EQ(SteamAddress(socket).GetHashValue(), socket.sin_addr.s_addr);
-    EXPECT_TRUE(SteamAddress(socket).IsSocketAddress());
-    EXPECT_FALSE(SteamAddress(std::string("steam://pub/user/5")).IsSocketAddress());
+    EXPECT_EQ(SteamAddress(socket).GetIdentifier(), socket.sin_addr.s_addr);
+    EXPECT_TRUE(SteamAddress(socket).IsLocalNetwork());
+    EXPECT_FALSE(SteamAddress(std::string("steam://pub/user/5")).IsLocalNetwork());
 }
 
 class LocalMachine : public SteamAddress::LocalMachine

@@ -21,8 +21,8 @@ public:
     explicit FakeAddress(std::string text) : m_text(std::move(text)) {}
     std::string ToString() const override { return m_text; }
     bool Equals(const Address& other) const override { return other.ToString() == m_text; }
-    uint32_t GetHashValue() const override { return static_cast<uint32_t>(m_text.size()); }
-    bool IsSocketAddress() const override { return m_text.rfind("lan:", 0) == 0; }
+    uint32_t GetIdentifier() const override { return static_cast<uint32_t>(m_text.size()); }
+    bool IsLocalNetwork() const override { return m_text.rfind("lan:", 0) == 0; }
 
 private:
     std::string m_text;

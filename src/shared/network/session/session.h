@@ -1,0 +1,185 @@
+#pragma once
+
+// One peer-to-peer session, hosted by this machine or joined at a host's address: the local
+// peer, the peers still joining (pending) and the members (active), their reliable delivery,
+// the local-network advertisement, lost peers and a lost host, all turned into SessionEvents
+// in one queue that the owner drains with GetEvent. The peers and their routes are in
+// sessionpeer.h, the joining protocol in sessionjoin.cpp, host changes in sessionmigration.cpp.
+//
+// Every public operation takes the context's lock (the session manager's recursive lock that
+// all sessions share), so operations may call one another and the session thread's Update and
+// the main thread's calls never overlap.
+
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "shared/network/core/networkmemorypool.h"
+#include "shared/network/session/sessionevent.h"
+#include "shared/network/session/sessionmessage.h"
+#include "shared/network/session/sessionplatform.h"
+
+namespace Net
+{
+class BroadcastListener;
+
+class Session : public SessionMemoryPool
+{
+public:
+    class Peer;
+    class PlatformAssistant;
+
+    enum State : int32_t
+    {
+        STATE_INVALID = 0,
+        STATE_DISCONNECTED = 1,
+        STATE_CONNECTING = 2,
+        STATE_CONNECTED = 3,
+    };
+
+    // How SendData delivers.
+    enum SendMode : int32_t
+    {
+        kReliableSequenced = 0,
+        kReliable = 1,
+        kSequenced = 2,
+    };
+
+    // The owner's say on who may join.
+    class ConnectionCallback
+    {
+    public:
+        virtual ~ConnectionCallback() = default;
+        // `peerFlags`: is-local in the low byte, is-host in the next. False refuses, with the
+        // reason filled in.
+        virtual bool ValidateCustomData(const std::vector<uint8_t>& customData, uint64_t peerId,
+                                        uint32_t peerFlags, SessionReason& reason) = 0;
+    };
+
+    explicit Session(const SessionContext& context);
+    ~Session();
+    Session(const Session&) = delete;
+    Session& operator=(const Session&) = delete;
+
+    // Lifecycle.
+    bool Initialize(ConnectionCallback* callback);
+    void Reset(const SessionReason& reason);
+    bool Host(const std::string& hostAddress, uint64_t lobbyId,
+              const std::vector<uint8_t>& customData);
+    bool Connect(const std::string& hostAddress, uint64_t lobbyId,
+                 const std::vector<uint8_t>& customData);
+    void Disconnect(const SessionReason& reason);
+    bool KickOut(uint16_t peerId, const SessionReason& reason);
+    void Update();
+    // The next event (the caller owns it), or null.
+    SessionEventPtr GetEvent();
+
+    // Settings.
+    void SetSessionData(const std::vector<uint8_t>& data);
+    void SetHostGameStarted(bool started);
+    void SetVisible(bool visible);
+
+    // Traffic.
+    bool SendData(uint16_t peerId, int32_t channel, int32_t mode, const std::vector<uint8_t>& data);
+    bool SendVoice(uint16_t peerId, const std::vector<uint8_t>& data);
+    uint32_t GetPingForPeer(uint16_t peerId);
+
+    // Queries.
+    State GetState();
+    uint16_t GetHostPeerId();
+    uint16_t GetLocalPeerId();
+    bool IsHost();
+    uint16_t GetNextPeerId() const { return m_nextPeerId; }
+    uint64_t GetGameDataCounter() const { return m_gameDataCounter; }
+    const std::string& GetHostAddress() const { return m_hostAddress; }
+
+    // Host migration: the lobby's new owner was reported.
+    void Migrate(const std::string& newHostAddress, uint16_t expectedPeerId);
+
+private:
+    using PeerList = std::vector<Peer*>;  // owned: destroyed through DestroyPeer
+    friend class SessionTestAccess;
+
+    // Peers and lists (session.cpp).
+    Peer* CreatePeer(uint16_t id, bool isLocal, bool isHost, const std::vector<uint8_t>& data);
+    void DestroyPeer(Peer* peer);
+    void DestroyPeers(PeerList& list);
+    Peer* FindPeer(uint16_t id) const;
+    Peer* FindActive(uint16_t id) const;
+    Peer* FindPeerWithRouteTo(const PeerList& list, const Address& address) const;
+    Peer* GetHostPeer() const;
+    void MoveToActive(Peer* peer);
+    void RemoveFromPending(Peer* peer);
+    void QueueEvent(SessionEvent* event);
+    void QueuePeerDisconnection(const Peer& peer, const SessionReason& reason);
+    void ClearEvents();
+    // Reliable, sequenced, compressed, control: how membership messages travel.
+    static bool SendControl(Peer& peer, const SessionMessage::Message& message);
+    int64_t NowSeconds() const;
+
+    // The update's steps (session.cpp).
+    void UpdateAdvertisement(int64_t now);
+    void PollTransportEvents();
+    void UpdateState(int64_t now);
+    void UpdateHostedPeers(int64_t now);
+
+    // Joining (sessionjoin.cpp).
+    void ProcessPeerIntroductionMessages(Peer* localPeer);
+    void HandleJoinRequest(Peer& localPeer, const SessionMessage::RequestJoinMessage& request,
+                           uint16_t senderId, const Address& source);
+    void HandleRouteCheck(const SessionMessage::RouteCheckMessage& check, uint16_t senderId,
+                          const Address& source);
+    // The join decision for a NewPeerAcceptedEventEx; false when the event was consumed.
+    bool DecideJoin(const NewPeerAcceptedEventEx& event);
+    void ProcessPeerMessages(Peer& peer);
+    void HandleAddPeer(const SessionMessage::AddPeerMessage& message);
+    // False when the message must wait for the next update.
+    bool HandleRemovePeer(Peer& sender, const SessionMessage::RemovePeerMessage& message);
+    void HandleDropout(Peer& sender, const SessionMessage::DropoutPeerMessage& message);
+    void HandleIntegrityCheck(Peer& sender, const SessionMessage::IntegrityCheckMessage& message);
+    void UpdatePeer(Peer& peer, int64_t now);
+    void SendRouteCheck(Peer& peer);
+    void SendAddPeer(Peer& to, const Peer& about);
+
+    // Host migration (sessionmigration.cpp).
+    bool SelectNewSessionHost(Peer* oldHost);
+    void SendIntegrityCheck(Peer& newHost, const Peer* except);
+
+    SessionContext m_context;
+    std::unique_ptr<PlatformAssistant> m_assistant;
+
+    // Local-network advertisement.
+    uint16_t m_broadcastId = 0;
+    std::unique_ptr<BroadcastListener> m_broadcastListener;
+    int64_t m_lastSeekSeconds = 0;
+    std::vector<uint8_t> m_sessionData;
+
+    // Membership.
+    PeerList m_activePeers;
+    PeerList m_pendingPeers;
+    Peer* m_localPeer = nullptr;
+    uint16_t m_nextPeerId = 0;
+    uint64_t m_gameDataCounter = 1;
+    std::string m_hostAddress;
+    uint64_t m_lobbyId = 0;
+    ConnectionCallback* m_callback = nullptr;
+
+    // State and times (seconds).
+    State m_state = STATE_INVALID;
+    State m_lastReportedState = STATE_INVALID;
+    bool m_failed = false;
+    bool m_visible = false;
+    bool m_inCallback = false;
+    bool m_gameStarted = false;
+    int64_t m_creationSeconds = 0;
+    int64_t m_connectStartSeconds = 0;
+    int64_t m_lastStatisticsSeconds = 0;
+    int64_t m_lastBroadcastSendSeconds = 0;
+    int64_t m_migrationWaitStartSeconds = 0;
+    int64_t m_lastMigrationTraceSeconds = 0;
+
+    std::deque<SessionEvent*> m_events;  // owned
+};
+}  // namespace Net
