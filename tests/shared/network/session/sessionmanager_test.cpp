@@ -12,7 +12,9 @@
 #include <vector>
 
 #include "engine/platform/thread.h"
+#include "shared/network/core/networkmanagerinternal.h"
 #include "shared/network/core/serviceinterface.h"
+#include "shared/network/core/sessionmanager.h"
 #include "shared/network/core/voiceinternal.h"
 #include "shared/network/session/session.h"
 #include "shared/network/session/sessionfixture.h"
@@ -454,6 +456,33 @@ TEST_F(SessionManagerTest, TheThreadRunsThePassesAndStopsMidPassWithoutDeadlock)
     }
     destroyer.join();
     EXPECT_EQ(traces.Count("Entering network thread function..."), 1u);
+    EXPECT_EQ(traces.Count("Returning from the network thread function..."), 1u);
+}
+
+// The network manager builds the installed session manager and tears it down with its thread.
+TEST_F(SessionManagerTest, TheNetworkManagerBuildsTheInstalledManager)
+{
+    testsupport::TraceCapture traces("Net::ThreadFunction");
+    Net::SetSessionManagerFactory(&SessionManagerImpl::Create);
+    const char* const arguments[] = {"afl2", "-transportlog", "net.log"};
+    ASSERT_NE(Net::NetworkManager::Create("AFL2", u"Ashfall II", 19, u"", nullptr, 3, arguments),
+              nullptr);
+    Net::NetworkManagerInternal& network = *Net::NetworkManagerInternal::Get();
+    auto* manager = dynamic_cast<SessionManagerImpl*>(network.GetSessionManager());
+    ASSERT_NE(manager, nullptr);
+    EXPECT_EQ(manager->GetTransportLog(), "net.log");
+    EXPECT_TRUE(manager->IsThreadRunning());
+    network.SetTransportParameter(5);
+    EXPECT_EQ(manager->GetTransport()->GetParameter(), 5);
+    Session* session = manager->RegisterSession();
+    ASSERT_NE(session, nullptr);
+    // The plain service set's voice service accepts no talker, so no record stays.
+    manager->AddVoiceRecipient(session, 7, 2);
+    EXPECT_TRUE(manager->GetVoiceRecipients().empty());
+    manager->UnregisterSession(session);
+
+    Net::NetworkManager::Destroy();
+    Net::SetSessionManagerFactory(nullptr);
     EXPECT_EQ(traces.Count("Returning from the network thread function..."), 1u);
 }
 }  // namespace
