@@ -858,7 +858,7 @@ TEST_F(SteamTransportTest, SessionPlatformAnswersFromTheKnownLobbies)
 
 // ---- The local-network sockets ----
 
-TEST_F(SteamTransportTest, SocketsDropOversizeDatagramsAndSendOnlyToSocketAddresses)
+TEST_F(SteamTransportTest, SocketsSkipEmptyAndOversizeDatagramsAndSendOnlyToSocketAddresses)
 {
     std::unique_ptr<Sockets> sockets = HubSockets();
     const SteamAddress* local = sockets->GetLocalAddress();
@@ -868,6 +868,7 @@ TEST_F(SteamTransportTest, SocketsDropOversizeDatagramsAndSendOnlyToSocketAddres
 
     auto peer = hub.CreateEndpoint({SteamKit::kLoopbackAddress, 0});
     peer->Send(HubAddress(*local), Bytes(Sockets::kMaxDatagramSize + 1, 1));
+    peer->Send(HubAddress(*local), Bytes());
     peer->Send(HubAddress(*local), Bytes(Sockets::kMaxDatagramSize, 2));
     uint8_t buffer[Sockets::kMaxDatagramSize];
     SteamAddress from(std::string{});
