@@ -823,6 +823,25 @@ TEST_F(SteamTransportTest, WithoutTheServiceSocketsItUsesNoneAndStillServesSteam
     EXPECT_EQ(transport.CreateAddress("nonsense"), nullptr);
 }
 
+TEST_F(SteamTransportTest, CreatedOverTheServiceSocketsOrItsOwn)
+{
+    service->SetSocketInterface(HubSockets());
+    std::unique_ptr<Transport> shared = Net::CreateSteamTransport(&handler, 0);
+    ASSERT_NE(shared->GetLocalLanAddress(), nullptr);
+    EXPECT_EQ(shared->GetLocalLanAddress(), service->GetSocketInterface()->GetLocalAddress());
+    shared.reset();
+
+    service.reset();  // no Steam service: UDP sockets of its own
+    std::unique_ptr<Transport> own = Net::CreateSteamTransport(&handler, 0);
+    const auto* local = dynamic_cast<const SteamAddress*>(own->GetLocalLanAddress());
+    if (local == nullptr)
+    {
+        GTEST_SKIP() << "this machine refuses a UDP socket on 127.0.0.1";
+    }
+    EXPECT_EQ(local->ToString().rfind("lan://127.0.0.1:", 0), 0u);
+    EXPECT_EQ(own->GetMaxPacketSize(), 1200);
+}
+
 TEST_F(SteamTransportTest, SessionPlatformAnswersFromTheKnownLobbies)
 {
     SetLobby(Lobby(1), SteamService::kKnownLobbyAutomatch, {kBob, kLocal});
