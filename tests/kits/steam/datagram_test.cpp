@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "kits/steam/datagram/datagramhub.h"
+#include "kits/steam/datagram/lossydatagramendpoint.h"
 #include "kits/steam/datagram/udpdatagramendpoint.h"
 
 namespace
@@ -357,5 +358,64 @@ TEST_F(DatagramHubTest, BroadcastReachesEveryEndpointBoundToItsAddressAndPort)
     // A closed endpoint's port is free again.
     unicast.reset();
     EXPECT_NE(hub.CreateEndpoint({kLoopbackAddress, 6112}), nullptr);
+}
+
+// ---- The loss switch ----
+
+TEST(DatagramLossTest, SwitchTextIsARateWithAnOptionalSeed)
+{
+    struct Case
+    {
+        const char* text;
+        bool valid;
+        double rate;
+        uint64_t seed;
+    };
+    const Case cases[] = {
+        {"0.05", true, 0.05, 1}, {"0.05:7", true, 0.05, 7}, {"1", true, 1.0, 1},
+        {"0", true, 0.0, 1},     {"1.5", false, 0, 0},      {"-0.1", false, 0, 0},
+        {"", false, 0, 0},       {"0.1:", false, 0, 0},     {"0.1:x", false, 0, 0},
+        {"0.1x", false, 0, 0},   {":3", false, 0, 0},       {"nan", false, 0, 0},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.text);
+        const auto loss = SteamKit::ParseDatagramLoss(c.text);
+        ASSERT_EQ(loss.has_value(), c.valid);
+        if (c.valid)
+        {
+            EXPECT_EQ(loss->rate, c.rate);
+            EXPECT_EQ(loss->seed, c.seed);
+        }
+    }
+}
+
+TEST(DatagramLossTest, DropsASeededShareOfSendsAndPassesTheRest)
+{
+    SteamKit::VirtualDatagramClock clock;
+    DatagramHub hub(clock, 1);
+    auto receiver = hub.CreateEndpoint({kLoopbackAddress, 0});
+    const DatagramAddress to = receiver->GetBoundAddress();
+    // The numbers that get through for a rate and seed.
+    auto through = [&](double rate, uint64_t seed)
+    {
+        SteamKit::LossyDatagramEndpoint lossy(hub.CreateEndpoint({kLoopbackAddress, 0}),
+                                              {rate, seed});
+        for (uint32_t i = 0; i < 1000; ++i)
+        {
+            EXPECT_EQ(lossy.Send(to, Numbered(i)), DatagramResult::Ok);
+        }
+        std::vector<uint32_t> numbers = Drain(*receiver);
+        EXPECT_EQ(numbers.size() + lossy.GetDroppedCount(), 1000u);
+        return numbers;
+    };
+    EXPECT_EQ(through(0.0, 1).size(), 1000u);
+    EXPECT_TRUE(through(1.0, 1).empty());
+    const std::vector<uint32_t> first = through(0.05, 7);
+    EXPECT_GT(first.size(), 920u);
+    EXPECT_LT(first.size(), 980u);
+    EXPECT_TRUE(std::is_sorted(first.begin(), first.end()));
+    EXPECT_EQ(through(0.05, 7), first);  // the same seed loses the same datagrams
+    EXPECT_NE(through(0.05, 8), first);
 }
 }  // namespace

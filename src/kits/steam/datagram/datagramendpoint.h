@@ -69,6 +69,21 @@ public:
     virtual DatagramAddress GetBoundAddress() const = 0;
 };
 
+// The next number of a SplitMix64 stream (the hub's links and the loss switch draw from it).
+constexpr uint64_t SplitMix64(uint64_t& state)
+{
+    state += 0x9E3779B97F4A7C15ull;
+    uint64_t z = state;
+    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+    z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+    return z ^ (z >> 31);
+}
+// 53 random bits of the stream as a number in [0, 1).
+constexpr double DrawUnitInterval(uint64_t& state)
+{
+    return static_cast<double>(SplitMix64(state) >> 11) * 0x1.0p-53;
+}
+
 // Whether an endpoint may bind `ip`: only kLoopbackAddress and kLoopbackBroadcastAddress.
 constexpr bool IsBindableDatagramAddress(uint32_t ip)
 {

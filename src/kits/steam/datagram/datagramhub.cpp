@@ -6,15 +6,6 @@ namespace SteamKit
 {
 namespace
 {
-uint64_t SplitMix(uint64_t& state)
-{
-    state += 0x9E3779B97F4A7C15ull;
-    uint64_t z = state;
-    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
-    z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
-    return z ^ (z >> 31);
-}
-
 uint64_t Pack(const DatagramAddress& address)
 {
     return (uint64_t{address.ip} << 16) | address.port;
@@ -146,11 +137,10 @@ double DatagramHub::Draw(const DatagramAddress& from, const DatagramAddress& to)
     if (!link.seeded)
     {
         uint64_t state = m_seed ^ (Pack(from) * 0xD6E8FEB86659FD93ull) ^ Pack(to);
-        link.random = SplitMix(state);
+        link.random = SplitMix64(state);
         link.seeded = true;
     }
-    // 53 random bits as a number in [0, 1).
-    return static_cast<double>(SplitMix(link.random) >> 11) * 0x1.0p-53;
+    return DrawUnitInterval(link.random);
 }
 
 DatagramResult DatagramHub::Send(const DatagramAddress& from, const DatagramAddress& to,

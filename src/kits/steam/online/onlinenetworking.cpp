@@ -4,7 +4,7 @@
 #include <cstring>
 #include <utility>
 
-#include "kits/steam/datagram/udpdatagramendpoint.h"
+#include "kits/steam/datagram/lossydatagramendpoint.h"
 #include "kits/steam/online/onlineclient.h"
 #include "kits/steam/protocol/calls.h"
 #include "kits/steam/steamcallbacks.h"
@@ -57,7 +57,7 @@ OnlineNetworking::OnlineNetworking(OnlineClient& client, std::unique_ptr<Datagra
 {
     if (m_endpoint == nullptr)
     {
-        m_endpoint = UdpDatagramEndpoint::Open({kLoopbackAddress, 0});
+        m_endpoint = OpenUdpDatagramEndpoint({kLoopbackAddress, 0});
     }
 }
 

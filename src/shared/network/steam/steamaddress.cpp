@@ -118,7 +118,8 @@ SteamAddress::SteamAddress(CSteamID steamID, uint32_t channel)
     m_socketAddress.sin_family = AF_INET;
 }
 
-SteamAddress::SteamAddress(const sockaddr_in& socketAddress) : m_kind(kKindSocket)
+SteamAddress::SteamAddress(const sockaddr_in& socketAddress, uint32_t channel)
+    : m_kind(kKindSocket), m_channel(channel)
 {
     m_socketAddress.sin_family = AF_INET;
     m_socketAddress.sin_port = socketAddress.sin_port;

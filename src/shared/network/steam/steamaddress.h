@@ -59,8 +59,9 @@ public:
     // A Steam-id address on a channel.
     SteamAddress(CSteamID steamID, uint32_t channel);
     // A socket address (the sender or receiver of a datagram); only its IPv4 address and port
-    // are kept.
-    explicit SteamAddress(const sockaddr_in& socketAddress);
+    // are kept. The channel of a datagram's sender is the one its channel byte named; the text
+    // form does not carry it.
+    explicit SteamAddress(const sockaddr_in& socketAddress, uint32_t channel = kChannelNone);
     // Parsed from text; kind none when the text does not parse.
     explicit SteamAddress(const std::string& text);
     ~SteamAddress() override = default;

@@ -144,6 +144,13 @@ const char* KnownLobbyKindName(int32_t kind)
     return kind >= 1 && kind <= 4 ? kKnownLobbyKindNames[kind - 1] : "";
 }
 
+const char* P2PSessionErrorName(int32_t error)
+{
+    constexpr const char* kNames[] = {"None", "NotRunningApp", "NoRightsToApp",
+                                      "DestinationNotLoggedIn", "Timeout"};
+    return error >= 0 && error < 5 ? kNames[error] : "?";
+}
+
 const char* ChannelKindName(uint32_t channel)
 {
     switch (channel)

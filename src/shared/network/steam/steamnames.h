@@ -22,6 +22,9 @@ const char* LobbyTypeName(int32_t type);
 const char* KnownLobbyKindName(int32_t kind);
 // A peer-to-peer channel: 0 "lobby", 77 "match", 80 "party".
 const char* ChannelKindName(uint32_t channel);
+// EP2PSessionError 0..4 ("None", "NotRunningApp", "NoRightsToApp", "DestinationNotLoggedIn",
+// "Timeout").
+const char* P2PSessionErrorName(int32_t error);
 // The set bits of a lobby member change joined by "/" ("Entered/Left"); "None" when none of
 // the five is set.
 std::string ChatMemberStateChangeText(uint32_t stateChange);

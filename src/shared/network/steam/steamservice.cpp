@@ -8,6 +8,7 @@
 #include "kits/steam/steamclient.h"
 #include "kits/steam/steamfriends.h"
 #include "kits/steam/steammatchmaking.h"
+#include "kits/steam/steamnetworking.h"
 #include "kits/steam/steamuser.h"
 #include "kits/steam/steamutils.h"
 #include "shared/network/core/accountinternal.h"
@@ -85,18 +86,6 @@ public:
     CCallback<SteamService, LobbyChatUpdate_t> chat;
 };
 
-int32_t SteamService::SocketInterface::ReceivePacket(SteamAddress&, uint8_t*, int32_t)
-{
-    return 0;
-}
-
-bool SteamService::SocketInterface::SendPacket(int32_t, const SteamAddress&, const uint8_t*,
-                                               bool& wouldBlock)
-{
-    wouldBlock = false;
-    return false;
-}
-
 SteamService* SteamService::Get()
 {
     return g_running;
@@ -115,7 +104,7 @@ ServiceInterface* SteamService::CreateServiceSet()
 
 SteamService::SteamService()
     : m_callbacks(std::make_unique<Callbacks>(this)),
-      m_sockets(std::make_unique<SocketInterface>()),
+      m_sockets(SocketInterface::OpenUdp()),
       m_localAddress(GetLocalSteamID(), SteamAddress::kChannelNone)
 {
     g_running = this;
@@ -634,11 +623,28 @@ void SteamService::AcceptDeferredP2PSession(CSteamID user)
         return;
     }
     Erase(m_deferredSessions, user);
-    // The peer-to-peer transport that accepts the session is not part of the client yet:
-    // there is no session to accept, so the request is only dropped.
+    ISteamNetworking* networking = SteamNetworking();
+    if (networking == nullptr)
+    {
+        return;
+    }
+    if (networking->AcceptP2PSessionWithUser(user))
+    {
+        dbTracef(
+            "SteamService::AcceptDeferredP2PSession: accepted deferred session request from %s",
+            SteamIDToString(user).c_str());
+        AddKnownP2PSession(user);
+    }
+    else
+    {
+        dbTracef(
+            "SteamService::AcceptDeferredP2PSession: failed to accept deferred session request "
+            "from %s",
+            SteamIDToString(user).c_str());
+    }
 }
 
-void SteamService::RemoveKnownP2PSession(CSteamID user)
+bool SteamService::RemoveKnownP2PSession(CSteamID user)
 {
     Lock lock(m_lock);
     const auto found = std::find_if(m_knownSessions.begin(), m_knownSessions.end(),
@@ -648,14 +654,104 @@ void SteamService::RemoveKnownP2PSession(CSteamID user)
     {
         dbTracef("SteamService::RemoveKnownP2PSession: unknown session %s",
                  SteamIDToString(user).c_str());
-        return;
+        return false;
+    }
+    if (ISteamNetworking* networking = SteamNetworking())
+    {
+        if (networking->CloseP2PSessionWithUser(user))
+        {
+            dbTracef("SteamService::RemoveKnownP2PSession: closed session with %s",
+                     SteamIDToString(user).c_str());
+        }
+        else
+        {
+            dbTracef("SteamService::RemoveKnownP2PSession: failed to close session with %s",
+                     SteamIDToString(user).c_str());
+        }
     }
     m_knownSessions.erase(found);
+    return true;
 }
+
+namespace
+{
+bool SameSessionState(const P2PSessionState_t& a, const P2PSessionState_t& b)
+{
+    return a.m_bConnectionActive == b.m_bConnectionActive && a.m_bConnecting == b.m_bConnecting &&
+           a.m_eP2PSessionError == b.m_eP2PSessionError && a.m_bUsingRelay == b.m_bUsingRelay &&
+           a.m_nBytesQueuedForSend == b.m_nBytesQueuedForSend &&
+           a.m_nPacketsQueuedForSend == b.m_nPacketsQueuedForSend &&
+           a.m_nRemoteIP == b.m_nRemoteIP && a.m_nRemotePort == b.m_nRemotePort;
+}
+
+std::string SessionStateText(const P2PSessionState_t& state)
+{
+    std::string text;
+    if (state.m_nRemoteIP != 0)
+    {
+        const uint32_t ip = state.m_nRemoteIP;
+        text += " ip=" + std::to_string(ip >> 24) + "." + std::to_string((ip >> 16) & 0xFF) + "." +
+                std::to_string((ip >> 8) & 0xFF) + "." + std::to_string(ip & 0xFF);
+        if (state.m_nRemotePort != 0)
+        {
+            text += ":" + std::to_string(state.m_nRemotePort);
+        }
+    }
+    if (state.m_bConnectionActive != 0)
+    {
+        text += " active";
+    }
+    if (state.m_bConnecting != 0)
+    {
+        text += " connecting";
+    }
+    if (state.m_bUsingRelay != 0)
+    {
+        text += " relayed";
+    }
+    if (state.m_eP2PSessionError != 0)
+    {
+        text += " error=" + std::to_string(state.m_eP2PSessionError) + "/" +
+                P2PSessionErrorName(state.m_eP2PSessionError);
+    }
+    if (state.m_nBytesQueuedForSend != 0)
+    {
+        text += " bytes=" + std::to_string(state.m_nBytesQueuedForSend);
+    }
+    if (state.m_nPacketsQueuedForSend != 0)
+    {
+        text += " packets=" + std::to_string(state.m_nPacketsQueuedForSend);
+    }
+    return text;
+}
+}  // namespace
 
 void SteamService::DumpP2PSessionStatus()
 {
-    // No session state to read until the peer-to-peer transport exists.
+    ISteamNetworking* networking = SteamNetworking();
+    if (networking == nullptr)
+    {
+        return;
+    }
+    Lock lock(m_lock);
+    for (auto session = m_knownSessions.begin(); session != m_knownSessions.end();)
+    {
+        P2PSessionState_t state;
+        if (!networking->GetP2PSessionState((*session)->user, &state))
+        {
+            dbTracef("SteamService::DumpP2PSessionStatus: %s failed",
+                     SteamIDToString((*session)->user).c_str());
+            session = m_knownSessions.erase(session);
+            continue;
+        }
+        if (!SameSessionState(state, (*session)->state))
+        {
+            (*session)->state = state;
+            dbTracef("SteamService::DumpP2PSessionStatus: %s%s",
+                     SteamIDToString((*session)->user).c_str(), SessionStateText(state).c_str());
+        }
+        ++session;
+    }
 }
 
 // ---- The local user and names ----

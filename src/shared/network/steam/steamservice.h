@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "engine/platform/recursivemutex.h"
+#include "kits/steam/datagram/datagramendpoint.h"
 #include "kits/steam/steamcallbacks.h"
 #include "kits/steam/steamtypes.h"
 #include "shared/network/core/serviceinterface.h"
@@ -51,8 +52,7 @@ public:
         std::vector<CSteamID> members;
     };
 
-    // A peer whose session was accepted. The session state is kept with the peer-to-peer
-    // transport once it exists.
+    // A peer whose session was accepted, with the session state last traced.
     class KnownP2PSession
     {
     public:
@@ -60,17 +60,69 @@ public:
         virtual ~KnownP2PSession() = default;
 
         CSteamID user;
+        P2PSessionState_t state;
     };
 
-    // The local-network sockets. Not available yet: every call fails.
+    // The local-network sockets (steamsocketinterface.cpp): this instance's own socket on
+    // 127.0.0.1, at a port of its own, which every datagram leaves from and which hears the
+    // answers sent back to it; and the broadcast socket on 127.255.255.255 at the broadcast
+    // port (6112), shared by every instance on the machine, which hears what is broadcast
+    // there. Either may be missing (the layer then works without it). Nothing binds any other
+    // address. Reads and sends never wait.
     class SocketInterface
     {
     public:
-        virtual ~SocketInterface() = default;
-        // Bytes read into `buffer` (at most 1201); 0 when nothing was read.
-        virtual int32_t ReceivePacket(SteamAddress& from, uint8_t* buffer, int32_t socket);
-        virtual bool SendPacket(int32_t length, const SteamAddress& to, const uint8_t* data,
-                                bool& wouldBlock);
+        // Which socket ReceivePacket reads.
+        enum Socket : int32_t
+        {
+            kLocalSocket = 0,
+            kBroadcastSocket = 1,
+        };
+        static constexpr uint16_t kDefaultBroadcastPort = 6112;
+        // The largest datagram read or sent: a channel byte and a packet of 1,200 bytes.
+        static constexpr int32_t kMaxDatagramSize = 1201;
+        // Moves the broadcast port for multi-process tests that must not meet other runs.
+        static constexpr const char* kBroadcastPortVariable = "AFL2_LAN_PORT";
+
+        // The port AFL2_LAN_PORT names (1 to 65535); 6112 when it is unset or not a port.
+        static uint16_t DefaultBroadcastPort();
+        // UDP sockets (with the kit's loss switch when it is on); a socket that cannot be
+        // opened is traced and left out.
+        static std::unique_ptr<SocketInterface> OpenUdp(
+            uint16_t broadcastPort = DefaultBroadcastPort(), uint16_t localPort = 0);
+
+        // Over the endpoints given, either null (tests give the hub's).
+        SocketInterface(std::unique_ptr<SteamKit::DatagramEndpoint> local,
+                        std::unique_ptr<SteamKit::DatagramEndpoint> broadcast,
+                        uint16_t broadcastPort);
+        ~SocketInterface();
+        SocketInterface(const SocketInterface&) = delete;
+        SocketInterface& operator=(const SocketInterface&) = delete;
+
+        // Reads one datagram from `socket` into `buffer` (room for kMaxDatagramSize bytes) and
+        // its sender, as a socket address, into `from`; answers its length, 0 when nothing was
+        // read. An empty datagram is skipped; a larger one is dropped and counted; reading goes
+        // on behind either.
+        int32_t ReceivePacket(SteamAddress& from, uint8_t* buffer, int32_t socket);
+        // Sends `length` bytes from the local socket to the socket address `to`; false when
+        // they did not leave, with `wouldBlock` set when the socket takes nothing now.
+        bool SendPacket(int32_t length, const SteamAddress& to, const uint8_t* data,
+                        bool& wouldBlock);
+
+        // The local socket's address (lan://127.0.0.1:port); null without a local socket.
+        const SteamAddress* GetLocalAddress() const;
+        // 127.255.255.255 at the broadcast port.
+        const SteamAddress& GetBroadcastAddress() const { return m_broadcastAddress; }
+        bool HasBroadcastSocket() const { return m_broadcast != nullptr; }
+        // Datagrams dropped because they were larger than kMaxDatagramSize.
+        uint64_t GetOversizeCount() const { return m_oversize; }
+
+    private:
+        std::unique_ptr<SteamKit::DatagramEndpoint> m_local;
+        std::unique_ptr<SteamKit::DatagramEndpoint> m_broadcast;
+        SteamAddress m_localAddress;
+        SteamAddress m_broadcastAddress;
+        uint64_t m_oversize = 0;
     };
 
     // The service Create built that is running now, or null.
@@ -132,9 +184,9 @@ public:
     bool IsDeferredP2PSession(CSteamID user) const;
     // A deferred request of a user now seen in a lobby: accepted with the transport.
     void AcceptDeferredP2PSession(CSteamID user);
-    // Closes and forgets a session.
-    void RemoveKnownP2PSession(CSteamID user);
-    // Traces the sessions whose state changed.
+    // Closes and forgets a session; false when it was not known (nothing is closed then).
+    bool RemoveKnownP2PSession(CSteamID user);
+    // Traces the sessions whose state changed; forgets those whose state cannot be read.
     void DumpP2PSessionStatus();
 
     // ---- The local user and names ----
@@ -160,7 +212,13 @@ public:
     // The program-wide lobby list turn (one lobby list request at a time).
     bool IsLobbyListTurnTaken() const { return m_lobbyListTurn; }
     void SetLobbyListTurnTaken(bool taken) { m_lobbyListTurn = taken; }
+    // Null when the sockets were not made.
     SocketInterface* GetSocketInterface() const { return m_sockets.get(); }
+    // Tests: other sockets (the datagram hub's) in place of the UDP ones.
+    void SetSocketInterface(std::unique_ptr<SocketInterface> sockets)
+    {
+        m_sockets = std::move(sockets);
+    }
     SteamLoginService* GetSteamLoginService() const;
 
 private:

@@ -288,7 +288,7 @@ TransportConnection* Transport::FindConnection(const Address& address) const
 
 TransportConnection* Transport::CreateConnection(const Address& address)
 {
-    std::unique_ptr<Address> copy = CreateAddress(address.ToString());
+    std::unique_ptr<Address> copy = CopyAddress(address);
     if (!copy)
     {
         dbTracef("Transport: unable to create an address from %s", address.ToString().c_str());
@@ -501,6 +501,19 @@ std::vector<Transport::Unsent> Transport::TakeUnsent()
     std::vector<Unsent> taken;
     taken.swap(m_unsent);
     return taken;
+}
+
+void Transport::KeepUnsent(std::vector<Unsent> kept)
+{
+    if (kept.empty())
+    {
+        return;
+    }
+    for (Unsent& unsent : m_unsent)
+    {
+        kept.push_back(std::move(unsent));
+    }
+    m_unsent = std::move(kept);
 }
 
 void Transport::AddReceived(std::unique_ptr<Address> source, Buffer packet, uint32_t receiptMs)
@@ -812,6 +825,19 @@ size_t Transport::GetPayloadCapacity(uint16_t id) const
 {
     const TransportConnection* connection = LookUp(id);
     return connection ? connection->payloadCapacity : 0;
+}
+
+std::vector<const Address*> Transport::GetOpenConnectionAddresses() const
+{
+    std::vector<const Address*> addresses;
+    for (const auto& connection : m_connections)
+    {
+        if (HasLiveListener(connection.get()))
+        {
+            addresses.push_back(connection->address.get());
+        }
+    }
+    return addresses;
 }
 
 Transport::ConnectionListener* Transport::GetListener(uint16_t id) const

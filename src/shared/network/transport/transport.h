@@ -196,6 +196,12 @@ public:
     // text names no address.
     virtual std::unique_ptr<Address> CreateAddress(const std::string& text) const = 0;
     virtual bool AddressesEqual(const Address& a, const Address& b) const { return a.Equals(b); }
+    // The copy a connection record keeps of an address; by default made from its text form. A
+    // platform whose addresses hold more than their text (a channel) copies them whole.
+    virtual std::unique_ptr<Address> CopyAddress(const Address& address) const
+    {
+        return CreateAddress(address.ToString());
+    }
     // Called when the player's profile changes.
     virtual void OnProfileChanged() {}
     virtual uint16_t GetMaxPacketSize() const = 0;
@@ -218,6 +224,9 @@ public:
     // Platform side.
     // The unsent list, emptied.
     std::vector<Unsent> TakeUnsent();
+    // Puts packets the platform could not send yet back in front of the unsent list, in their
+    // order, for the next attempt.
+    void KeepUnsent(std::vector<Unsent> kept);
     // A packet in the 16-byte form received from `source` at `receiptMs`.
     void AddReceived(std::unique_ptr<Address> source, Buffer packet, uint32_t receiptMs);
     // A packet as it came off the wire (compact header); one of another version, or too short
@@ -241,6 +250,9 @@ public:
     const Address* GetConnectionAddress(uint16_t id) const;
     // The payload room of the id's connection; 0 when the id has none.
     size_t GetPayloadCapacity(uint16_t id) const;
+    // The addresses of the connections that a listener still holds open or connected, in
+    // connection order; each lives as long as the transport.
+    std::vector<const Address*> GetOpenConnectionAddresses() const;
     // The listener mapped to the id; null when none.
     ConnectionListener* GetListener(uint16_t id) const;
     // Gives the id's listener its remote id and reports CONNECTED to it.
