@@ -101,7 +101,8 @@ public:
 
         // Reads one datagram from `socket` into `buffer` (room for kMaxDatagramSize bytes) and
         // its sender, as a socket address, into `from`; answers its length, 0 when nothing was
-        // read. A larger datagram is dropped and counted, and reading goes on behind it.
+        // read. An empty datagram is skipped; a larger one is dropped and counted; reading goes
+        // on behind either.
         int32_t ReceivePacket(SteamAddress& from, uint8_t* buffer, int32_t socket);
         // Sends `length` bytes from the local socket to the socket address `to`; false when
         // they did not leave, with `wouldBlock` set when the socket takes nothing now.

@@ -140,9 +140,13 @@ int32_t SteamService::SocketInterface::ReceivePacket(SteamAddress& from, uint8_t
                      ResultName(result));
             return 0;
         }
-        if (result != DatagramResult::Ok || size == 0)
+        if (result != DatagramResult::Ok)
         {
             return 0;
+        }
+        if (size == 0)
+        {
+            continue;  // carries nothing; stopping here would hold up the datagrams behind it
         }
         from = SteamAddress(ToSocketAddress(source));
         return static_cast<int32_t>(size);

@@ -155,8 +155,8 @@ private:
 // The transport of peer sessions for the session manager: over the running Steam service's
 // sockets when there is one, else over local-network sockets of its own (none when they cannot
 // be opened; it then carries only Steam packets, or nothing without a Steam client).
-// `logLevel` is the "-transportlog" setting, kept for the traces; `lock` the session manager's,
-// which the Steam callbacks take.
+// `logLevel` is the "-transportlog" setting, named in the creation trace; `lock` the session
+// manager's, which the Steam callbacks take.
 std::unique_ptr<Transport> CreateSteamTransport(Transport::EventHandler* eventHandler,
                                                 int32_t logLevel,
                                                 Plat::RecursiveMutex* lock = nullptr);

@@ -13,6 +13,8 @@
 
 #include "engine/platform/options.h"
 #include "kits/steam/datagram/datagramhub.h"
+#include "kits/steam/datagram/lossydatagramendpoint.h"
+#include "kits/steam/datagram/udpdatagramendpoint.h"
 #include "kits/steam/steamnetworking.h"
 #include "shared/network/steam/steamsessionplatform.h"
 #include "steamfakes.h"
@@ -821,6 +823,25 @@ TEST_F(SteamTransportTest, WithoutTheServiceSocketsItUsesNoneAndStillServesSteam
     EXPECT_EQ(transport.CreateAddress("nonsense"), nullptr);
 }
 
+TEST_F(SteamTransportTest, CreatedOverTheServiceSocketsOrItsOwn)
+{
+    service->SetSocketInterface(HubSockets());
+    std::unique_ptr<Transport> shared = Net::CreateSteamTransport(&handler, 0);
+    ASSERT_NE(shared->GetLocalLanAddress(), nullptr);
+    EXPECT_EQ(shared->GetLocalLanAddress(), service->GetSocketInterface()->GetLocalAddress());
+    shared.reset();
+
+    service.reset();  // no Steam service: UDP sockets of its own
+    std::unique_ptr<Transport> own = Net::CreateSteamTransport(&handler, 0);
+    const auto* local = dynamic_cast<const SteamAddress*>(own->GetLocalLanAddress());
+    if (local == nullptr)
+    {
+        GTEST_SKIP() << "this machine refuses a UDP socket on 127.0.0.1";
+    }
+    EXPECT_EQ(local->ToString().rfind("lan://127.0.0.1:", 0), 0u);
+    EXPECT_EQ(own->GetMaxPacketSize(), 1200);
+}
+
 TEST_F(SteamTransportTest, SessionPlatformAnswersFromTheKnownLobbies)
 {
     SetLobby(Lobby(1), SteamService::kKnownLobbyAutomatch, {kBob, kLocal});
@@ -858,7 +879,7 @@ TEST_F(SteamTransportTest, SessionPlatformAnswersFromTheKnownLobbies)
 
 // ---- The local-network sockets ----
 
-TEST_F(SteamTransportTest, SocketsDropOversizeDatagramsAndSendOnlyToSocketAddresses)
+TEST_F(SteamTransportTest, SocketsSkipEmptyAndOversizeDatagramsAndSendOnlyToSocketAddresses)
 {
     std::unique_ptr<Sockets> sockets = HubSockets();
     const SteamAddress* local = sockets->GetLocalAddress();
@@ -868,6 +889,7 @@ TEST_F(SteamTransportTest, SocketsDropOversizeDatagramsAndSendOnlyToSocketAddres
 
     auto peer = hub.CreateEndpoint({SteamKit::kLoopbackAddress, 0});
     peer->Send(HubAddress(*local), Bytes(Sockets::kMaxDatagramSize + 1, 1));
+    peer->Send(HubAddress(*local), Bytes());
     peer->Send(HubAddress(*local), Bytes(Sockets::kMaxDatagramSize, 2));
     uint8_t buffer[Sockets::kMaxDatagramSize];
     SteamAddress from(std::string{});
@@ -890,6 +912,51 @@ TEST_F(SteamTransportTest, SocketsDropOversizeDatagramsAndSendOnlyToSocketAddres
     EXPECT_EQ(none.GetLocalAddress(), nullptr);
     EXPECT_FALSE(none.SendPacket(3, from, data, wouldBlock));
     EXPECT_EQ(none.ReceivePacket(from, buffer, Sockets::kLocalSocket), 0);
+}
+
+TEST_F(SteamTransportTest, TwoInstancesOverUdpMeetOnTheSharedBroadcastPort)
+{
+    // A free broadcast port of this machine, held open so that it stays free of others.
+    std::string error;
+    auto probe =
+        SteamKit::UdpDatagramEndpoint::Open({SteamKit::kLoopbackBroadcastAddress, 0}, &error);
+    if (probe == nullptr)
+    {
+        GTEST_SKIP() << "this machine refuses a bind to 127.255.255.255: " << error;
+    }
+    const uint16_t port = probe->GetBoundAddress().port;
+    SteamTransport a(&handler, Sockets::OpenUdp(port));
+    SteamTransport b(&handler, Sockets::OpenUdp(port));
+    ASSERT_NE(a.GetLocalLanAddress(), nullptr);
+    ASSERT_NE(b.GetLocalLanAddress(), nullptr);
+    EXPECT_FALSE(a.GetLocalLanAddress()->Equals(*b.GetLocalLanAddress()));
+    EXPECT_EQ(a.GetBroadcastAddress()->ToString(), "lan://127.255.255.255:" + std::to_string(port));
+
+    Listener seeker;
+    Listener host;
+    a.SendToInternal(a.Connection(&seeker, *a.GetBroadcastAddress()), {1, 0x51, 0x48}, 0);
+    b.Connection(&host, *b.GetBroadcastAddress());
+    a.Update();
+    b.Process();  // loopback delivers at once
+    ASSERT_EQ(host.unconnected.size(), 1u);
+    EXPECT_TRUE(host.unconnected[0].source.Equals(*a.GetLocalLanAddress()));
+
+    Listener answer;
+    b.SendToInternal(b.Connection(&answer, host.unconnected[0].source), Text("here"), 0);
+    b.Update();
+    a.Process();
+    ASSERT_FALSE(seeker.unconnected.empty());
+    EXPECT_EQ(seeker.unconnected[0].payload, Text("here"));
+
+    // The kit's loss switch, fully on, loses every send of the sockets opened under it.
+    setenv(SteamKit::kDatagramLossVariable, "1", 1);
+    SteamTransport lossy(&handler, Sockets::OpenUdp(port));
+    unsetenv(SteamKit::kDatagramLossVariable);
+    host.unconnected.clear();
+    lossy.SendToInternal(lossy.Connection(nullptr, *lossy.GetBroadcastAddress()), {1}, 0);
+    lossy.Update();
+    b.Process();
+    EXPECT_TRUE(host.unconnected.empty());
 }
 
 TEST(SteamSocketInterface, BroadcastPortComesFromTheEnvironmentWhenItNamesAPort)

@@ -1,0 +1,1 @@
+afl2_fuzz(fuzz_steamtransport SOURCES fuzz_steamtransport.cpp DEPS shared_network_steam)
