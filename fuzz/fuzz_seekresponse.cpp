@@ -1,6 +1,6 @@
 // Fuzz target: what the local-network broadcast listener hears. Each record of the input
 // (fuzzdatagrams.h; sender 0 or 1: two other machines) is broadcast to the shared broadcast
-// port and read by a station's transport, whose broadcast connection hands it to the listener
+// port and read by a station's Steam transport, whose broadcast connection hands it to the listener
 // as an unconnected packet, as a session's is.
 //
 // What must hold: a seek is seen exactly when the datagram is a valid seek; a found session is
@@ -15,6 +15,8 @@
 #include "fuzzdatagrams.h"
 #include "shared/network/session/broadcastlistener.h"
 #include "shared/network/session/sessionmessage.h"
+#include "shared/network/steam/steamservice.h"
+#include "shared/network/steam/steamtransport.h"
 #include "support/hubtransport.h"
 
 namespace
@@ -35,9 +37,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     testsupport::HubClock netClock(clock);
     Net::NetworkClock::Install(&netClock);
     {
-        testsupport::HubTransport transport(hub, testsupport::HubTransport::Mode::kLocalNetwork,
-                                            kStationPort);
+        Net::SteamTransport transport(
+            nullptr, std::make_unique<Net::SteamService::SocketInterface>(
+                         hub.CreateEndpoint({SteamKit::kLoopbackAddress, kStationPort}),
+                         hub.CreateEndpoint(
+                             {SteamKit::kLoopbackBroadcastAddress, testsupport::kHubBroadcastPort}),
+                         testsupport::kHubBroadcastPort));
         Net::BroadcastListener listener(transport);
+        Check(transport.GetBroadcastAddress() != nullptr);
         Check(transport.Connection(&listener, *transport.GetBroadcastAddress()) != 0);
         std::unique_ptr<SteamKit::DatagramEndpoint> others[2] = {
             hub.CreateEndpoint({SteamKit::kLoopbackAddress, kOtherPorts[0]}),
@@ -48,10 +55,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         for (const fuzzsupport::DatagramRecord& record :
              fuzzsupport::SplitDatagramRecords(data, size))
         {
-            // The bytes as the listener gets them: behind a broadcast transport header.
+            // The bytes as the listener gets them: behind the transport's own channel byte and a
+            // broadcast transport header.
             Net::Transport::Header header;
             uint8_t wire[Net::Transport::kMaxWireHeaderSize];
-            std::vector<uint8_t> datagram(wire, wire + Net::Transport::EncodeHeader(header, wire));
+            std::vector<uint8_t> datagram{Net::Transport::kDefaultChannel};
+            datagram.insert(datagram.end(), wire,
+                            wire + Net::Transport::EncodeHeader(header, wire));
             datagram.insert(datagram.end(), record.bytes.begin(), record.bytes.end());
             others[record.sender & 1]->Send(broadcast, datagram);
             clock.Advance(20);

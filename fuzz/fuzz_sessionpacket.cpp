@@ -1,10 +1,10 @@
 // Fuzz target: datagrams arriving at a session member from one of its peers and from a
-// stranger, down the whole receive path: the datagram hub's endpoint, the transport's compact
-// header and connection ids, a listening route of the peer, the peer's reliable link (order,
-// stored packets, fragments, acknowledgements, inflation) and the message parser. Between
-// datagrams the station takes a 20 ms pass as the session thread would, so acknowledgements,
-// resends and keep-alives go out too. Input: fuzzdatagrams.h's records (sender 0: the peer's
-// socket, 1: a stranger's).
+// stranger, down the whole receive path: the local-network socket (a datagram hub's endpoint),
+// the Steam transport's channel byte, the transport's compact header and connection ids, a
+// listening route of the peer, the peer's reliable link (order, stored packets, fragments,
+// acknowledgements, inflation) and the message parser. Between datagrams the station takes a 20 ms
+// pass as the session thread would, so acknowledgements, resends and keep-alives go out too. Input:
+// fuzzdatagrams.h's records (sender 0: the peer's socket, 1: a stranger's).
 //
 // What must hold: every message delivered or introduced is one its source may send and no
 // larger than the largest legal message; the link keeps no more than its bound of early
@@ -16,7 +16,10 @@
 
 #include "fuzzcheck.h"
 #include "fuzzdatagrams.h"
+#include "kits/steam/datagram/datagramhub.h"
 #include "shared/network/session/sessionpeer.h"
+#include "shared/network/steam/steamservice.h"
+#include "shared/network/steam/steamtransport.h"
 #include "support/hubtransport.h"
 
 namespace
@@ -27,6 +30,9 @@ namespace SM = Net::SessionMessage;
 constexpr uint16_t kStationPort = 50000;
 constexpr uint16_t kPeerPort = 50001;
 constexpr uint16_t kStrangerPort = 50002;
+// The id the transport gives the route (after its own broadcast connection); the seeds address
+// their packets to it.
+constexpr uint16_t kRouteId = 2;
 
 bool PeerMayDeliver(uint8_t type)
 {
@@ -54,8 +60,12 @@ struct Station
     Station() : hub(clock, 1), netClock(clock)
     {
         Net::NetworkClock::Install(&netClock);
-        transport = std::make_unique<testsupport::HubTransport>(
-            hub, testsupport::HubTransport::Mode::kLocalNetwork, kStationPort);
+        transport = std::make_unique<Net::SteamTransport>(
+            nullptr, std::make_unique<Net::SteamService::SocketInterface>(
+                         hub.CreateEndpoint({SteamKit::kLoopbackAddress, kStationPort}),
+                         hub.CreateEndpoint(
+                             {SteamKit::kLoopbackBroadcastAddress, testsupport::kHubBroadcastPort}),
+                         testsupport::kHubBroadcastPort));
         peer = std::make_unique<Net::Session::Peer>(*transport, 2, false, false,
                                                     std::vector<uint8_t>{}, 0);
         peer->SetHost(true);
@@ -108,7 +118,7 @@ struct Station
     SteamKit::VirtualDatagramClock clock;
     SteamKit::DatagramHub hub;
     testsupport::HubClock netClock;
-    std::unique_ptr<testsupport::HubTransport> transport;
+    std::unique_ptr<Net::SteamTransport> transport;
     std::unique_ptr<Net::Session::Peer> peer;
     std::unique_ptr<SteamKit::DatagramEndpoint> senders[2];
 };

@@ -19,9 +19,9 @@ namespace
 namespace SM = Net::SessionMessage;
 using Bytes = std::vector<uint8_t>;
 
-// The fuzzed station's route to its peer gets the transport's first connection id; the peer
-// calls its own side 7.
-constexpr uint16_t kStationRouteId = 1;
+// The fuzzed station's route to its peer gets the transport's second connection id (the first
+// is the transport's own broadcast connection); the peer calls its own side 7.
+constexpr uint16_t kStationRouteId = 2;
 constexpr uint16_t kPeerConnectionId = 7;
 
 class FixedClock final : public Net::NetworkClock
@@ -45,7 +45,8 @@ public:
     std::vector<Bytes> sent;
 };
 
-// A session packet behind the transport's compact header.
+// A session packet as a local-network datagram: the transport's own channel byte, its compact
+// header, the packet.
 Bytes Datagram(const Bytes& payload, uint8_t flags = 0, uint16_t sender = kPeerConnectionId,
                uint16_t receiver = kStationRouteId)
 {
@@ -56,7 +57,8 @@ Bytes Datagram(const Bytes& payload, uint8_t flags = 0, uint16_t sender = kPeerC
     header.pingStamp = 1'000'000;
     header.pingEcho = 999'990;
     uint8_t wire[Net::Transport::kMaxWireHeaderSize];
-    Bytes out(wire, wire + Net::Transport::EncodeHeader(header, wire));
+    Bytes out{Net::Transport::kDefaultChannel};
+    out.insert(out.end(), wire, wire + Net::Transport::EncodeHeader(header, wire));
     out.insert(out.end(), payload.begin(), payload.end());
     return out;
 }
@@ -189,12 +191,13 @@ testsupport::FuzzSeeds SessionPacketSeeds()
     // Transport-only packets: a keep-alive asking for a ping, one echoing, a close of the
     // station's id, another version, a header cut short.
     Bytes otherVersion = Datagram(Bytes{16, 0, 0, 0, 0, 0});
-    otherVersion[0] = 9;
+    otherVersion[1] = 9;
     seeds.emplace_back(
         "transport.bin",
         Records({Datagram({}, Net::Transport::kFlagControl | Net::Transport::kFlagPingStamp, 0, 0),
                  Datagram({}, Net::Transport::kFlagControl | Net::Transport::kFlagPingEcho, 0, 0),
-                 otherVersion, Bytes{10, 0x01, 7, 0},
+                 otherVersion, Bytes{Net::Transport::kDefaultChannel, 10, 0x01, 7, 0},
+                 Bytes{'M', 10, 0, 7, 0, 0, 0, 16}, Bytes{'Z', 10, 0, 7, 0, 0, 0},
                  Datagram({}, Net::Transport::kFlagControl | Net::Transport::kFlagCloseConnection,
                           kPeerConnectionId, kStationRouteId)}));
 
