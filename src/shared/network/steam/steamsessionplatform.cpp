@@ -56,6 +56,19 @@ bool SteamSessionPlatform::IsValidPeerAddress(const Address& address) const
            steam->GetSteamID().IsValid();
 }
 
+uint8_t SteamSessionPlatform::GetPeerAddressChannel(const Address& address) const
+{
+    // The channel a Steam-id address names; its peers' own addresses are made on it, and the
+    // transport sends Steam packets only on a match or party channel.
+    const auto* steam = dynamic_cast<const SteamAddress*>(&address);
+    if (steam == nullptr || steam->GetKind() != SteamAddress::kKindSteamID ||
+        steam->GetChannel() > 0xFF)
+    {
+        return kChannelNone;
+    }
+    return static_cast<uint8_t>(steam->GetChannel());
+}
+
 void SteamSessionPlatform::ClosePeerConnections(uint8_t channel)
 {
     if (m_transport != nullptr)

@@ -26,6 +26,7 @@ public:
     std::unique_ptr<Address> CreatePeerAddress(uint64_t accountId, uint8_t channel) const override;
     uint64_t GetLocalAccountId() const override;
     bool IsValidPeerAddress(const Address& address) const override;
+    uint8_t GetPeerAddressChannel(const Address& address) const override;
     void ClosePeerConnections(uint8_t channel) override;
 
 private:

@@ -5,11 +5,18 @@
 // messages, numbered from 1, and checks that those it receives arrive once each and in order. It
 // pumps the transport and the session itself, as the session thread would, every millisecond.
 //
+// With --online (and --user, and for a joiner --lobby) it logs in to the online service, the host
+// creates a match lobby and the joiners enter it, and the session runs over the service's
+// peer-to-peer networking between Steam ids, following the lobby's owner when the host is lost.
+//
 //   afl2_session_station host|join|seek [--host ADDRESS] [--members M] [--count N]
 //                        [--rate PER_SECOND] [--lan-port PORT] [--loss RATE[:SEED]]
-//                        [--timeout SECONDS]
+//                        [--timeout SECONDS] [--online HOST:PORT --user NAME [--lobby ID]]
+//                        [--trace stderr]
 //
 // Its standard output, one line each, flushed at once:
+//   lobby <id>                (online) the lobby the station created or entered
+//   owner <address>           (online) the lobby's owner, as a peer address, when it changes
 //   address <text>            the station's own address, once hosting or joining
 //   peer <id>                 the station's own peer id, once it has one
 //   sent <n>                  every 50 messages sent
@@ -26,6 +33,7 @@
 
 #include <cerrno>
 #include <chrono>
+#include <climits>
 #include <cstdarg>
 #include <cstdint>
 #include <cstdio>
@@ -38,10 +46,16 @@
 #include <thread>
 #include <vector>
 
+#include "engine/debug/tracehandlers.h"
 #include "engine/platform/recursivemutex.h"
 #include "kits/steam/datagram/lossydatagramendpoint.h"
+#include "kits/steam/steamclient.h"
+#include "kits/steam/steammatchmaking.h"
+#include "kits/steam/steamutils.h"
 #include "shared/network/session/session.h"
+#include "shared/network/steam/steamaddress.h"
 #include "shared/network/steam/steamservice.h"
+#include "shared/network/steam/steamsessionplatform.h"
 #include "shared/network/steam/steamtransport.h"
 
 namespace
@@ -64,6 +78,11 @@ struct Options
     uint16_t lanPort = Net::SteamService::SocketInterface::DefaultBroadcastPort();
     uint32_t rate = 0;  // messages a second; 0: kMessagesPerPass each pass
     int timeoutSeconds = 30;
+    // With the online service: its address, the user to log in as, and (join) the lobby.
+    std::string serviceHost;
+    uint16_t servicePort = 0;
+    std::string user;
+    uint64_t lobby = 0;
 };
 
 bool ParseNumber(const char* text, unsigned long limit, unsigned long& out)
@@ -120,6 +139,24 @@ bool ParseOptions(int argc, char** argv, Options& options)
             // The kit's test switch, read when the sockets open.
             setenv(SteamKit::kDatagramLossVariable, value, 1);
         }
+        else if (name == "--online" && std::strchr(value, ':') != nullptr &&
+                 ParseNumber(std::strrchr(value, ':') + 1, 65535, number) && number != 0)
+        {
+            options.serviceHost.assign(value, std::strrchr(value, ':'));
+            options.servicePort = static_cast<uint16_t>(number);
+        }
+        else if (name == "--user" && *value != '\0')
+        {
+            options.user = value;
+        }
+        else if (name == "--lobby" && ParseNumber(value, ULONG_MAX, number) && number != 0)
+        {
+            options.lobby = number;
+        }
+        else if (name == "--trace" && std::strcmp(value, "stderr") == 0)
+        {
+            dbTrace::SetEchoToStderr(true);
+        }
         else if (name == "--rate" && ParseNumber(value, 100'000, number))
         {
             options.rate = static_cast<uint32_t>(number);
@@ -132,6 +169,12 @@ bool ParseOptions(int argc, char** argv, Options& options)
         {
             return false;
         }
+    }
+    const bool online = !options.serviceHost.empty();
+    if (online && (options.user.empty() || options.role == "seek" ||
+                   (options.role == "join" && options.lobby == 0)))
+    {
+        return false;
     }
     return options.role != "join" || !options.host.empty();
 }
@@ -187,21 +230,14 @@ public:
 
     int Run()
     {
-        auto sockets = Net::SteamService::SocketInterface::OpenUdp(m_options.lanPort);
-        if (!sockets->GetLocalAddress())
+        std::string own;
+        if (!Open(own))
         {
-            return Finish(false, "nosocket");
+            return Finish(false, m_failure ? m_failure : "open");
         }
-        m_transport = std::make_unique<Net::SteamTransport>(nullptr, std::move(sockets));
-        m_transport->SetLock(&m_lock);
-        m_session = std::make_unique<Net::Session>(
-            Net::SessionContext{m_transport.get(), &m_lock, nullptr});
-        m_session->Reset(Net::SessionReason::Success());
-        m_session->Initialize(&m_callback);
-        const std::string own = m_transport->GetLocalLanAddress()->ToString();
         if (m_options.role == "host")
         {
-            if (!m_session->Host(own, 0, {'h'}))
+            if (!m_session->Host(own, m_lobby, {'h'}))
             {
                 return Finish(false, "host");
             }
@@ -211,7 +247,7 @@ public:
         }
         else if (m_options.role == "join")
         {
-            if (!m_session->Connect(m_options.host, 0, {'j'}))
+            if (!m_session->Connect(m_options.host, m_lobby, {'j'}))
             {
                 return Finish(false, "connect");
             }
@@ -231,7 +267,7 @@ public:
                 {
                     continue;
                 }
-                if (!m_session->Connect(m_found, 0, {'j'}))
+                if (!m_session->Connect(m_found, m_lobby, {'j'}))
                 {
                     return Finish(false, "connect");
                 }
@@ -249,10 +285,149 @@ public:
     }
 
 private:
+    // The transport and the session; `own` gets the station's session address. On the local
+    // network over sockets of the station's own; with the service, after logging in and
+    // creating (host) or entering (join) the lobby, over the Steam service's peer-to-peer
+    // networking.
+    bool Open(std::string& own)
+    {
+        if (m_options.serviceHost.empty())
+        {
+            auto sockets = Net::SteamService::SocketInterface::OpenUdp(m_options.lanPort);
+            if (!sockets->GetLocalAddress())
+            {
+                return false;
+            }
+            m_transport = std::make_unique<Net::SteamTransport>(nullptr, std::move(sockets));
+        }
+        else
+        {
+            if (!LogIn())
+            {
+                return false;
+            }
+            m_transport = std::make_unique<Net::SteamTransport>(nullptr);
+            m_platform = std::make_unique<Net::SteamSessionPlatform>(m_transport.get());
+        }
+        m_transport->SetLock(&m_lock);
+        m_session = std::make_unique<Net::Session>(
+            Net::SessionContext{m_transport.get(), &m_lock, m_platform.get()});
+        m_session->Reset(Net::SessionReason::Success());
+        m_session->Initialize(&m_callback);
+        if (!m_platform)
+        {
+            own = m_transport->GetLocalLanAddress()->ToString();
+            return true;
+        }
+        own = Net::SteamAddress(Net::SteamService::GetLocalSteamID(),
+                                Net::SteamAddress::kChannelMatch)
+                  .ToString();
+        return EnterLobby();
+    }
+
+    // Logs in to the service and starts the Steam service layer.
+    bool LogIn()
+    {
+        // The service's local-network sockets take the broadcast port from the environment.
+        setenv(Net::SteamService::SocketInterface::kBroadcastPortVariable,
+               std::to_string(m_options.lanPort).c_str(), 1);
+        SteamKit::SetOnlineService(m_options.serviceHost, m_options.servicePort, m_options.user);
+        SteamAPI_Init();
+        const auto deadline = Clock::now() + std::chrono::seconds(10);
+        while (!SteamKit::IsOnline() && Clock::now() < deadline)
+        {
+            SteamAPI_RunCallbacks();
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        if (!SteamKit::IsOnline())
+        {
+            m_failure = "login";
+            return false;
+        }
+        m_service.reset(Net::SteamService::CreateServiceSet());
+        if (!m_service || !Net::SteamService::Get())
+        {
+            m_failure = "service";
+            return false;
+        }
+        return true;
+    }
+
+    // The result of an asynchronous Steam call, pumping meanwhile; false after 10 s or when it
+    // failed.
+    template <class Record>
+    bool Await(SteamAPICall_t call, Record& record)
+    {
+        const auto deadline = Clock::now() + std::chrono::seconds(10);
+        while (Clock::now() < deadline)
+        {
+            bool failed = false;
+            if (SteamUtils()->GetAPICallResult(call, &record, sizeof(record), Record::k_iCallback,
+                                               &failed))
+            {
+                return !failed;
+            }
+            SteamAPI_RunCallbacks();
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        return false;
+    }
+
+    // The host creates the match lobby, a joiner enters the one it was given; both then know it.
+    bool EnterLobby()
+    {
+        ISteamMatchmaking* matchmaking = SteamMatchmaking();
+        if (m_options.role == "host")
+        {
+            LobbyCreated_t created;
+            if (!Await(matchmaking->CreateLobby(k_ELobbyTypePublic, 4), created) ||
+                created.m_eResult != k_EResultOK)
+            {
+                m_failure = "lobby";
+                return false;
+            }
+            m_lobby = created.m_ulSteamIDLobby;
+        }
+        else
+        {
+            LobbyEnter_t entered;
+            if (!Await(matchmaking->JoinLobby(CSteamID(m_options.lobby)), entered) ||
+                entered.m_EChatRoomEnterResponse != k_EChatRoomEnterResponseSuccess)
+            {
+                m_failure = "lobby";
+                return false;
+            }
+            m_lobby = m_options.lobby;
+        }
+        Net::SteamService::Get()->AddKnownLobby(CSteamID(m_lobby),
+                                                Net::SteamService::kKnownLobbyMatch);
+        Say("lobby %llu", static_cast<unsigned long long>(m_lobby));
+        return true;
+    }
+
+    // Prints the lobby's owner, as a peer address, whenever it changes.
+    void ReportLobbyOwner()
+    {
+        CSteamID owner;
+        if (!Net::SteamService::Get()->GetKnownLobbyOwner(CSteamID(m_lobby), owner) ||
+            owner == m_lobbyOwner)
+        {
+            return;
+        }
+        m_lobbyOwner = owner;
+        Say("owner %s",
+            Net::SteamAddress(owner, Net::SteamAddress::kChannelMatch).ToString().c_str());
+    }
+
     // One pass, as the session thread makes it, then the events.
     void Pump()
     {
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        if (m_service)
+        {
+            SteamAPI_RunCallbacks();
+            ReportLobbyOwner();
+        }
         m_transport->Process();
         m_session->Update();
         m_transport->Update();
@@ -453,15 +628,25 @@ private:
             }
         }
         m_session.reset();
+        m_platform.reset();
         m_transport.reset();
+        if (m_service)
+        {
+            m_service.reset();
+            SteamAPI_Shutdown();
+        }
         return ok ? 0 : 1;
     }
 
     Options m_options;
     Plat::RecursiveMutex m_lock;
     AcceptAll m_callback;
+    std::unique_ptr<Net::ServiceInterface> m_service;  // with the online service
     std::unique_ptr<Net::SteamTransport> m_transport;
+    std::unique_ptr<Net::SteamSessionPlatform> m_platform;
     std::unique_ptr<Net::Session> m_session;
+    uint64_t m_lobby = 0;
+    CSteamID m_lobbyOwner;
 
     std::map<uint16_t, Member> m_members;
     uint16_t m_reportedId = 0;
@@ -487,7 +672,8 @@ int main(int argc, char** argv)
         std::fprintf(
             stderr,
             "usage: %s host|join|seek [--host ADDRESS] [--members M] [--count N] "
-            "[--rate PER_SECOND] [--lan-port PORT] [--loss RATE[:SEED]] [--timeout SECONDS]\n",
+            "[--rate PER_SECOND] [--lan-port PORT] [--loss RATE[:SEED]] [--timeout SECONDS] "
+            "[--online HOST:PORT --user NAME [--lobby ID]]\n",
             argv[0]);
         return 2;
     }

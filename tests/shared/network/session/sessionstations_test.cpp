@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "stationprocess.h"
+#include "support/onlineservice.h"
+#include "support/tempfolder.h"
 
 namespace sessiontest
 {
@@ -114,6 +116,57 @@ TEST(SessionStations, AThreeProcessSessionSurvivesItsHostsKillByMigratingToTheLo
         EXPECT_EQ(result["lost"], "1");
         EXPECT_EQ(result["migrations"], "1");
     }
+}
+// With the online service: the stations log in as three users of the sample seed, share a match
+// lobby and hold the session over the service's peer-to-peer networking. The host stops
+// (SIGSTOP): the service's heartbeat times it out, the lobby's owner moves to the next member,
+// and the two others lose the host and finish their exchange between themselves.
+TEST(SessionStations, WithTheServiceAStoppedHostTimesOutAndTheLobbyOwnerMoves)
+{
+    testsupport::TempFolder folder;
+    testsupport::OnlineServiceProcess service(AFL2ONLINE_PROGRAM, folder.File("online"),
+                                              std::string(AFL2_DATA_DIR) + "/online/seed.txt");
+    ASSERT_TRUE(service.Start()) << service.Output();
+    const std::string online = "127.0.0.1:" + std::to_string(service.Port());
+    const std::string port = BroadcastPort(3);
+    const auto station =
+        [&](const std::string& role, const std::string& user, std::vector<std::string> more)
+    {
+        more.insert(more.end(), {"--online", online, "--user", user, "--members", "3", "--count",
+                                 "300", "--rate", "100"});
+        return Arguments(role, port, more);
+    };
+
+    StationProcess host(station("host", "alice", {}));
+    const std::string lobby = host.WaitForLine("lobby ").value_or("");
+    const std::string address = host.WaitForLine("address ").value_or("");
+    ASSERT_FALSE(lobby.empty() || address.empty()) << host.Output();
+    const std::vector<std::string> join = {"--lobby", lobby, "--host", address};
+    StationProcess second(station("join", "bob", join));
+    ASSERT_EQ(second.WaitForLine("peer "), "2") << second.Output();
+    const std::string secondAddress = second.WaitForLine("address ").value_or("");
+    StationProcess third(station("join", "carol", join));
+    ASSERT_EQ(third.WaitForLine("peer "), "3") << third.Output();
+
+    ASSERT_TRUE(host.WaitForLine("sent 100").has_value()) << host.Output();
+    host.Kill(SIGSTOP);
+    EXPECT_EQ(second.Wait(), 0) << second.Output();
+    EXPECT_EQ(third.Wait(), 0) << third.Output();
+    for (StationProcess* survivor : {&second, &third})
+    {
+        ExpectClean(*survivor, "300");
+        EXPECT_EQ(survivor->WaitForLine("received all from ", std::chrono::milliseconds(0)),
+                  survivor == &second ? "3" : "2");
+        EXPECT_EQ(survivor->Result()["lost"], "1");
+        // The first owner, then the member next in line once the service let the host go.
+        const std::string& output = survivor->Output();
+        const size_t first = output.find("owner " + address + "\n");
+        const size_t next = output.find("owner " + secondAddress + "\n");
+        EXPECT_NE(first, std::string::npos) << output;
+        EXPECT_NE(next, std::string::npos) << output;
+        EXPECT_LT(first, next) << output;
+    }
+    host.Kill(SIGKILL);
 }
 }  // namespace
 }  // namespace sessiontest

@@ -866,6 +866,13 @@ TEST_F(SteamTransportTest, SessionPlatformAnswersFromTheKnownLobbies)
     EXPECT_TRUE(platform.IsValidPeerAddress(*address));
     EXPECT_FALSE(platform.IsValidPeerAddress(SteamAddress(CSteamID(), 77)));
     EXPECT_FALSE(platform.IsValidPeerAddress(SteamAddress(std::string("lan://127.0.0.1:9"))));
+    // A session's own peer address takes the channel of the host's: the transport sends Steam
+    // packets on the match and party channels only.
+    EXPECT_EQ(platform.GetPeerAddressChannel(*address), Net::SessionPlatform::kChannelParty);
+    EXPECT_EQ(platform.GetPeerAddressChannel(SteamAddress(kBob, 77)),
+              Net::SessionPlatform::kChannelMatch);
+    EXPECT_EQ(platform.GetPeerAddressChannel(SteamAddress(std::string("lan://127.0.0.1:9"))),
+              Net::SessionPlatform::kChannelNone);
 
     Listener match;
     Listener party;
