@@ -23,7 +23,7 @@ SessionManagerImpl::SessionManagerImpl(const std::string& transportLog, bool sta
     m_eventHandler.reset(new TransportEventHandler());
     if (m_eventHandler != nullptr)
     {
-        m_transport = CreateTransport(m_eventHandler.get(), transportLog);
+        m_transport = CreateTransport(m_eventHandler.get(), transportLog, &m_lock);
     }
     if (m_transport == nullptr)
     {

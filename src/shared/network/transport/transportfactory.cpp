@@ -19,9 +19,10 @@ void SetTransportFactory(TransportFactory factory)
 }
 
 std::unique_ptr<Transport> CreateTransport(Transport::EventHandler* handler,
-                                           const std::string& transportLog)
+                                           const std::string& transportLog,
+                                           Plat::RecursiveMutex* lock)
 {
     const TransportFactory& factory = Factory();
-    return factory ? factory(handler, transportLog) : nullptr;
+    return factory ? factory(handler, transportLog, lock) : nullptr;
 }
 }  // namespace Net

@@ -10,16 +10,23 @@
 
 #include "shared/network/transport/transport.h"
 
+namespace Plat
+{
+class RecursiveMutex;
+}
+
 namespace Net
 {
-// A new transport that reports to `handler`, logging as "-transportlog" says; null when the
-// platform cannot give one.
-using TransportFactory = std::function<std::unique_ptr<Transport>(Transport::EventHandler* handler,
-                                                                  const std::string& transportLog)>;
+// A new transport that reports to `handler`, logging as "-transportlog" says, and takes `lock`
+// (the session manager's) wherever the platform calls it from outside the network thread;
+// null when the platform cannot give one.
+using TransportFactory = std::function<std::unique_ptr<Transport>(
+    Transport::EventHandler* handler, const std::string& transportLog, Plat::RecursiveMutex* lock)>;
 
 // Empty: no factory (the default).
 void SetTransportFactory(TransportFactory factory);
 // The installed factory's transport; null without a factory.
 std::unique_ptr<Transport> CreateTransport(Transport::EventHandler* handler,
-                                           const std::string& transportLog);
+                                           const std::string& transportLog,
+                                           Plat::RecursiveMutex* lock);
 }  // namespace Net

@@ -68,8 +68,9 @@ protected:
     SessionManagerTest() : hub(clock, 11), netClock(clock)
     {
         Net::NetworkClock::Install(&netClock);
-        Net::SetTransportFactory([this](Net::Transport::EventHandler*, const std::string&)
-                                 { return std::make_unique<HubTransport>(hub); });
+        Net::SetTransportFactory(
+            [this](Net::Transport::EventHandler*, const std::string&, Plat::RecursiveMutex*)
+            { return std::make_unique<HubTransport>(hub); });
     }
     ~SessionManagerTest() override
     {

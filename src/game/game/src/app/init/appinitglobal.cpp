@@ -1,5 +1,6 @@
 // The steps of the list "GlobalInit" after "MOD & Filesystem".
 #include <algorithm>
+#include <charconv>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -54,6 +55,9 @@
 #include "shared/network/session/messageinternal.h"
 #include "shared/network/session/sessionmanagerimpl.h"
 #include "shared/network/steam/steamservice.h"
+#include "shared/network/steam/steamsessionplatform.h"
+#include "shared/network/steam/steamtransport.h"
+#include "shared/network/transport/transportfactory.h"
 
 namespace AppInit
 {
@@ -420,14 +424,16 @@ public:
         // reached); otherwise the plain service set.
         const bool online = SteamKit::IsOnlineServiceConfigured();
         Net::SetPlatformServiceSetFactory(online ? &Net::SteamService::CreateServiceSet : nullptr);
-        // The session library's manager; it has sessions and a network thread once a transport
-        // factory is set.
+        // The session library's manager over the Steam transport: peer-to-peer packets through
+        // the kit, local-network datagrams on 127.0.0.1 and the shared broadcast port.
+        Net::SetTransportFactory(&CreateTransport);
         Net::SetSessionManagerFactory(&Net::SessionManagerImpl::Create);
         Net::NetworkManager* network = Net::NetworkManager::Create(
             kProductTag, kApplicationName, kDownloaderGameNumber, std::u16string(),
             std::make_unique<Net::StandardFileAccessor>(),
             static_cast<int>(arguments.pointers.size()),
             arguments.pointers.empty() ? nullptr : arguments.pointers.data());
+        InstallSessionPlatform();
         if (network != nullptr)
         {
             if (Net::MessageInterface* messages = network->GetMessageInterface())
@@ -485,11 +491,42 @@ public:
             }
         }
         Net::NetworkManager::Destroy();
+        m_sessionPlatform.reset();
         Net::SetPlatformServiceSetFactory(nullptr);
         Net::SetSessionManagerFactory(nullptr);
+        Net::SetTransportFactory(nullptr);
     }
 
 private:
+    // "-transportlog" holds the transport's log level, 0 when absent or not a number.
+    static std::unique_ptr<Net::Transport> CreateTransport(Net::Transport::EventHandler* handler,
+                                                           const std::string& transportLog,
+                                                           Plat::RecursiveMutex* lock)
+    {
+        int32_t level = 0;
+        std::from_chars(transportLog.data(), transportLog.data() + transportLog.size(), level);
+        return Net::CreateSteamTransport(handler, level, lock);
+    }
+
+    // The sessions learn of lobbies and peer-to-peer addresses through the Steam transport the
+    // session manager owns.
+    void InstallSessionPlatform()
+    {
+        Net::NetworkManagerInternal* network = Net::NetworkManagerInternal::Get();
+        auto* sessions = network != nullptr
+                             ? dynamic_cast<Net::SessionManagerImpl*>(network->GetSessionManager())
+                             : nullptr;
+        auto* transport = sessions != nullptr
+                              ? dynamic_cast<Net::SteamTransport*>(sessions->GetTransport())
+                              : nullptr;
+        if (transport == nullptr)
+        {
+            return;
+        }
+        m_sessionPlatform = std::make_unique<Net::SteamSessionPlatform>(transport);
+        sessions->SetSessionPlatform(m_sessionPlatform.get());
+    }
+
     // Every non-empty string of the table "Badwords".
     static std::vector<std::u16string> ReadBadWords()
     {
@@ -514,6 +551,7 @@ private:
     }
 
     std::unique_ptr<OverlayVisibilityListener> m_overlayListener;
+    std::unique_ptr<Net::SteamSessionPlatform> m_sessionPlatform;
 };
 }  // namespace
 
