@@ -124,8 +124,14 @@ public:
             std::make_unique<Net::SteamService::SocketInterface>(std::move(socket.endpoint),
                                                                  nullptr, BroadcastPort()));
         Net::SetTransportFactory(
-            [sockets](Net::Transport::EventHandler* handler, const std::string&)
-            { return std::make_unique<Net::SteamTransport>(handler, std::move(*sockets)); });
+            [sockets](Net::Transport::EventHandler* handler, const std::string&,
+                      Plat::RecursiveMutex* lock)
+            {
+                auto transport =
+                    std::make_unique<Net::SteamTransport>(handler, std::move(*sockets));
+                transport->SetLock(lock);
+                return transport;
+            });
         m_manager = std::make_unique<Net::SessionManagerImpl>("", pumping == Pumping::kThread);
         Net::SetTransportFactory(nullptr);
         m_session = m_manager->RegisterSession();
