@@ -44,15 +44,17 @@ TEST(SessionStations, TwoProcessesExchangeAThousandMessagesInOrderUnderLoss)
     const std::string port = BroadcastPort(0);
     // 200 messages a second each way, as a match might send them.
     StationProcess host(
-        Arguments("host", port, {"--count", "1000", "--rate", "200", "--loss", "0.05:11"}));
+        Arguments("host", port,
+                  {"--count", "1000", "--rate", "200", "--loss", "0.05:11", "--timeout", "90"}));
     const std::string address = host.WaitForLine("address ").value_or("");
     ASSERT_FALSE(address.empty()) << host.Output();
-    StationProcess joiner(
-        Arguments("join", port,
-                  {"--host", address, "--count", "1000", "--rate", "200", "--loss", "0.05:12"}));
+    StationProcess joiner(Arguments("join", port,
+                                    {"--host", address, "--count", "1000", "--rate", "200",
+                                     "--loss", "0.05:12", "--timeout", "90"}));
 
-    EXPECT_EQ(joiner.Wait(), 0) << joiner.Output();
-    EXPECT_EQ(host.Wait(), 0) << host.Output();
+    // Recovering from the losses takes most of the time (tens of seconds on a busy machine).
+    EXPECT_EQ(joiner.Wait(std::chrono::seconds(100)), 0) << joiner.Output();
+    EXPECT_EQ(host.Wait(std::chrono::seconds(10)), 0) << host.Output();
     for (StationProcess* station : {&host, &joiner})
     {
         ExpectClean(*station, "1000");
@@ -89,7 +91,8 @@ TEST(SessionStations, ASeekFromAThirdProcessFindsTheHostThroughTheSharedBroadcas
 TEST(SessionStations, AThreeProcessSessionSurvivesItsHostsKillByMigratingToTheLowestId)
 {
     const std::string port = BroadcastPort(2);
-    const std::vector<std::string> session = {"--members", "3", "--count", "300"};
+    const std::vector<std::string> session = {"--members", "3",         "--count",
+                                              "300",       "--timeout", "60"};
     StationProcess host(Arguments("host", port, session));
     const std::string address = host.WaitForLine("address ").value_or("");
     ASSERT_FALSE(address.empty()) << host.Output();
