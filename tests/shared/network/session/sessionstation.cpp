@@ -1,13 +1,15 @@
 // A station of a peer-to-peer session for the multi-process tests: one process that hosts a
 // session on the local network over the Steam transport's UDP sockets, joins one at a host's
-// address, or seeks one through the shared broadcast port and joins the host that answers. Once the
-// session has all its members, every member sends each other member `--count` reliable game-data
-// messages, numbered from 1, and checks that those it receives arrive once each and in order. It
-// pumps the transport and the session itself, as the session thread would, every millisecond.
+// address, or seeks one through the shared broadcast port and joins the host that answers. Once
+// the session has all its members, every member sends each other member `--count` reliable
+// game-data messages, numbered from 1, and checks that those it receives arrive once each and in
+// order. It pumps the transport and the session itself, as the session thread would, every
+// millisecond.
 //
 // With --online (and --user, and for a joiner --lobby) it logs in to the online service, the host
-// creates a match lobby and the joiners enter it, and the session runs over the service's
-// peer-to-peer networking between Steam ids, following the lobby's owner when the host is lost.
+// creates a match lobby and the joiners enter it, and the session runs in that lobby over the
+// service's peer-to-peer networking between Steam ids; the station reports the lobby's owner
+// whenever it changes.
 //
 //   afl2_session_station host|join|seek [--host ADDRESS] [--members M] [--count N]
 //                        [--rate PER_SECOND] [--lan-port PORT] [--loss RATE[:SEED]]
@@ -41,7 +43,6 @@
 #include <cstring>
 #include <map>
 #include <memory>
-#include <set>
 #include <string>
 #include <thread>
 #include <vector>
