@@ -209,5 +209,66 @@ TEST_F(SessionTest, DisconnectTellsTheOthersAndEndsTheSession)
         }
     }
 }
+TEST_F(SessionTest, APeerToPeerSessionFollowsTheLobbyOwnerOnceItsLostHostGivesTheLobbyUp)
+{
+    constexpr uint64_t kLobby = 900;
+    Station& host = AddStation(HubTransport::Mode::kPeerToPeer);
+    Station& second = AddStation(HubTransport::Mode::kPeerToPeer);
+    Station& third = AddStation(HubTransport::Mode::kPeerToPeer);
+    const auto setOwner = [&](const Station& owner)
+    {
+        for (auto& station : stations)
+        {
+            station->platform.lobbyKinds[kLobby] = Net::SessionPlatform::kLobbyKindMatch;
+            station->platform.lobbyOwners[kLobby] = owner.transport.GetPort();
+        }
+    };
+    setOwner(host);
+    ASSERT_TRUE(host.session.Host(host.Address(), kLobby, {'h'}));
+    Step();
+    for (Station* joiner : {&second, &third})
+    {
+        ASSERT_TRUE(joiner->session.Connect(host.Address(), kLobby, {'j'}));
+        ASSERT_TRUE(RunUntil([&] { return joiner->session.GetLocalPeerId() != 0; }));
+    }
+    Run(1000);
+    ASSERT_EQ(third.session.GetLocalPeerId(), 3);
+
+    // The host stops. Its peers notice once their packets stay unacknowledged, but the lobby
+    // still names it: they wait for the platform to move the lobby.
+    host.paused = true;
+    hub.SetSilent(host.transport.GetSocket(), true);
+    for (Station* survivor : {&second, &third})
+    {
+        ASSERT_TRUE(survivor->session.SendData(1, 1, Session::kReliableSequenced, {1}));
+    }
+    Run(65'000, 100);
+    for (Station* survivor : {&second, &third})
+    {
+        EXPECT_TRUE(
+            survivor->EventsOf<Net::PeerHostMigrationEvent>(SessionEvent::kPeerHostMigration)
+                .empty());
+        EXPECT_EQ(survivor->session.GetHostPeerId(), 1);
+    }
+
+    // The lobby moves to the second station: both follow it.
+    setOwner(second);
+    Run(1000);
+    for (Station* survivor : {&second, &third})
+    {
+        const auto moved =
+            survivor->EventsOf<Net::PeerHostMigrationEvent>(SessionEvent::kPeerHostMigration);
+        ASSERT_EQ(moved.size(), 1u);
+        EXPECT_EQ(moved[0]->oldHost.id, 1);
+        EXPECT_EQ(moved[0]->newHost.id, 2);
+        EXPECT_EQ(moved[0]->newHostAddress, second.Address());
+        EXPECT_EQ(survivor->session.GetHostPeerId(), 2);
+    }
+    EXPECT_TRUE(second.session.IsHost());
+    ASSERT_TRUE(third.session.SendData(2, 1, Session::kReliableSequenced, {7}));
+    Run(500);
+    EXPECT_EQ(second.EventsOf<Net::GameDataReceivedEvent>(SessionEvent::kGameDataReceived).size(),
+              1u);
+}
 }  // namespace
 }  // namespace sessiontest

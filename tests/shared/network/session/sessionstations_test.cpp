@@ -123,8 +123,8 @@ TEST(SessionStations, AThreeProcessSessionSurvivesItsHostsKillByMigratingToTheLo
 // With the online service: the stations log in as three users of the sample seed, share a match
 // lobby and hold the session over the service's peer-to-peer networking. The host stops
 // (SIGSTOP): the service's heartbeat times it out, the lobby's owner moves to the next member,
-// and the two others lose the host and finish their exchange between themselves.
-TEST(SessionStations, WithTheServiceAStoppedHostTimesOutAndTheLobbyOwnerMoves)
+// and the session follows it there while the two finish their exchange.
+TEST(SessionStations, WithTheServiceAStoppedHostTimesOutAndTheSessionFollowsTheLobbyOwner)
 {
     testsupport::TempFolder folder;
     testsupport::OnlineServiceProcess service(AFL2ONLINE_PROGRAM, folder.File("online"),
@@ -160,7 +160,11 @@ TEST(SessionStations, WithTheServiceAStoppedHostTimesOutAndTheLobbyOwnerMoves)
         ExpectClean(*survivor, "300");
         EXPECT_EQ(survivor->WaitForLine("received all from ", std::chrono::milliseconds(0)),
                   survivor == &second ? "3" : "2");
-        EXPECT_EQ(survivor->Result()["lost"], "1");
+        auto result = survivor->Result();
+        EXPECT_EQ(result["lost"], "1");
+        EXPECT_EQ(result["host"], "2");
+        EXPECT_EQ(result["migrations"], "1");
+        EXPECT_EQ(survivor->WaitForLine("migrated ", std::chrono::milliseconds(0)), "1 2");
         // The first owner, then the member next in line once the service let the host go.
         const std::string& output = survivor->Output();
         const size_t first = output.find("owner " + address + "\n");
