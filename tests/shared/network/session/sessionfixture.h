@@ -149,6 +149,10 @@ protected:
     {
         ASSERT_TRUE(host.session.Host(host.Address(), 0, {'h'}));
         Step();
+        Join(host, joiners);
+    }
+    void Join(Station& host, const std::vector<Station*>& joiners)
+    {
         for (Station* joiner : joiners)
         {
             ASSERT_TRUE(joiner->session.Connect(host.Address(), 0, {'j'}));
