@@ -209,5 +209,74 @@ TEST_F(SessionTest, DisconnectTellsTheOthersAndEndsTheSession)
         }
     }
 }
+// A joiner that stops answering is dropped by the host: on the local network once the transport
+// reports it lost, between peer-to-peer addresses once the host's reliable packets stay
+// unacknowledged.
+TEST_F(SessionTest, HostDropsAJoinerThatStopsAnswering)
+{
+    using Mode = HubTransport::Mode;
+    struct Case
+    {
+        Mode mode;
+        uint64_t atLeastMs;
+        uint64_t atMostMs;
+    };
+    const Case cases[] = {{Mode::kLocalNetwork, 8'000, 12'000},
+                          {Mode::kPeerToPeer, 59'000, 62'000}};
+    for (const Case& c : cases)
+    {
+        stations.clear();
+        Station& host = AddStation(c.mode);
+        Station& second = AddStation(c.mode);
+        Station& third = AddStation(c.mode);
+        HostAndJoin(host, {&second, &third});
+        second.paused = true;
+        hub.SetSilent(second.transport.GetSocket(), true);
+        const uint64_t start = NowMs();
+        ASSERT_TRUE(host.session.SendData(2, 0, Session::kReliableSequenced, {1}));
+        ASSERT_TRUE(RunUntil(
+            [&] {
+                return !host.EventsOf<Net::PeerDisconnectionEvent>(SessionEvent::kPeerDisconnection)
+                            .empty();
+            },
+            90'000, 100));
+        const uint64_t elapsed = NowMs() - start;
+        EXPECT_GE(elapsed, c.atLeastMs);
+        EXPECT_LE(elapsed, c.atMostMs);
+        const auto gone =
+            host.EventsOf<Net::PeerDisconnectionEvent>(SessionEvent::kPeerDisconnection);
+        ASSERT_EQ(gone.size(), 1u);
+        EXPECT_EQ(gone[0]->peer.id, 2);
+        EXPECT_EQ(gone[0]->reason.text, "No longer connected to host");
+        Run(1000);
+        const auto told =
+            third.EventsOf<Net::PeerDisconnectionEvent>(SessionEvent::kPeerDisconnection);
+        ASSERT_EQ(told.size(), 1u);
+        EXPECT_EQ(told[0]->peer.id, 2);
+        EXPECT_EQ(third.session.GetState(), Session::STATE_CONNECTED);
+    }
+}
+
+TEST_F(SessionTest, KickedPeerLeavesEverySession)
+{
+    Station& host = AddStation();
+    Station& second = AddStation();
+    Station& third = AddStation();
+    HostAndJoin(host, {&second, &third});
+    EXPECT_FALSE(host.session.KickOut(9, {4, "Kicked"}));
+    ASSERT_TRUE(host.session.KickOut(3, {4, "Kicked"}));
+    Run(1000);
+    for (Station* station : {&host, &second, &third})
+    {
+        const auto gone =
+            station->EventsOf<Net::PeerDisconnectionEvent>(SessionEvent::kPeerDisconnection);
+        ASSERT_FALSE(gone.empty());
+        EXPECT_EQ(gone.back()->peer.id, 3);
+        EXPECT_EQ(gone.back()->reason.text, "Kicked");
+    }
+    EXPECT_EQ(third.session.GetState(), Session::STATE_DISCONNECTED);
+    EXPECT_EQ(second.session.GetState(), Session::STATE_CONNECTED);
+    EXPECT_FALSE(second.session.SendData(3, 0, Session::kReliableSequenced, {1}));
+}
 }  // namespace
 }  // namespace sessiontest
