@@ -135,6 +135,8 @@ private:
     bool DecideJoin(const NewPeerAcceptedEventEx& event);
     void ProcessPeerMessages(Peer& peer);
     void HandleAddPeer(const SessionMessage::AddPeerMessage& message);
+    // A route to each address of a ';'-joined list (a few at most).
+    void AddAnnouncedRoutes(Peer& peer, const std::string& addresses);
     // False when the message must wait for the next update.
     bool HandleRemovePeer(Peer& sender, const SessionMessage::RemovePeerMessage& message);
     void HandleDropout(Peer& sender, const SessionMessage::DropoutPeerMessage& message);

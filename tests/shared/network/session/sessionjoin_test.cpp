@@ -289,5 +289,39 @@ TEST_F(SessionJoinTest, RouteChecksBackOffToTwoMinutes)
     EXPECT_EQ(third.session.GetState(), Session::STATE_CONNECTED);
     EXPECT_NE(SessionTestAccess::FindPeer(second.session, 3), nullptr);
 }
+// A route check names a peer; only the addresses announced for that peer may give it a route,
+// or any machine knowing the session's address could speak as its host.
+TEST_F(SessionJoinTest, RouteCheckFromAnUnannouncedAddressGivesNoRoute)
+{
+    Station& host = AddStation();
+    Station& joiner = AddStation();
+    HostAndJoin(host, {&joiner});
+    Session::Peer* hostPeer = SessionTestAccess::FindPeer(joiner.session, 1);
+    ASSERT_NE(hostPeer, nullptr);
+    const size_t routes = hostPeer->GetRoutes().size();
+
+    auto stranger = hub.CreateEndpoint({SteamKit::kLoopbackAddress, 0});
+    SM::RouteCheckMessage check;
+    check.peerId = 1;
+    check.sessionAddress = host.Address();
+    Transport::Header transportHeader;
+    transportHeader.senderId = 77;
+    std::vector<uint8_t> wire(Transport::kMaxWireHeaderSize);
+    wire.resize(Transport::EncodeHeader(transportHeader, wire.data()));
+    SM::Header().Write(wire);
+    std::vector<uint8_t> bytes;
+    ASSERT_TRUE(check.Write(bytes));
+    wire.insert(wire.end(), bytes.begin(), bytes.end());
+    testsupport::TraceCapture trace("not announced at");
+    ASSERT_EQ(stranger->Send(joiner.transport.GetSocket(), wire), SteamKit::DatagramResult::Ok);
+    Run(200);
+
+    EXPECT_EQ(trace.Count(), 1u);
+    EXPECT_EQ(hostPeer->GetRoutes().size(), routes);
+    std::vector<uint8_t> buffer(2048);
+    size_t size = 0;
+    SteamKit::DatagramAddress from;
+    EXPECT_EQ(stranger->Receive(buffer, &size, &from), SteamKit::DatagramResult::WouldBlock);
+}
 }  // namespace
 }  // namespace sessiontest
