@@ -220,6 +220,18 @@ Session::Peer* Session::FindActive(uint16_t id) const
     return nullptr;
 }
 
+Session::Peer* Session::FindMarkedPending(uint16_t id) const
+{
+    for (Peer* peer : m_pendingPeers)
+    {
+        if (peer->GetId() == id && id != 0 && peer->IsMarkedForDeath())
+        {
+            return peer;
+        }
+    }
+    return nullptr;
+}
+
 Session::Peer* Session::FindPeerWithRouteTo(const PeerList& list, const Address& address) const
 {
     for (Peer* peer : list)
@@ -563,9 +575,16 @@ SessionEventPtr Session::GetEvent()
         {
             const auto& lost = static_cast<const PeerDisconnectionEvent&>(*event);
             Peer* peer = FindActive(lost.peer.id);
+            if (!peer)
+            {
+                // A joining peer the host removed: it goes too, or it would linger marked.
+                peer = FindMarkedPending(lost.peer.id);
+            }
             if (peer)
             {
-                m_activePeers.erase(std::find(m_activePeers.begin(), m_activePeers.end(), peer));
+                m_activePeers.erase(std::remove(m_activePeers.begin(), m_activePeers.end(), peer),
+                                    m_activePeers.end());
+                RemoveFromPending(peer);
                 DestroyPeer(peer);
             }
             else

@@ -108,6 +108,7 @@ private:
     void DestroyPeers(PeerList& list);
     Peer* FindPeer(uint16_t id) const;
     Peer* FindActive(uint16_t id) const;
+    Peer* FindMarkedPending(uint16_t id) const;
     Peer* FindPeerWithRouteTo(const PeerList& list, const Address& address) const;
     Peer* GetHostPeer() const;
     void MoveToActive(Peer* peer);
