@@ -278,5 +278,39 @@ TEST_F(SessionTest, KickedPeerLeavesEverySession)
     EXPECT_EQ(second.session.GetState(), Session::STATE_CONNECTED);
     EXPECT_FALSE(second.session.SendData(3, 0, Session::kReliableSequenced, {1}));
 }
+// A lost peer's event carries the reason the transport recorded, until the game's start clears
+// it.
+TEST_F(SessionTest, LostPeerReasonIsTheTransportsWhenItHasOne)
+{
+    struct Case
+    {
+        bool gameStartedAfter;
+        int32_t code;
+        const char* text;
+    };
+    const Case cases[] = {{false, 7, "Timed out by platform"},
+                          {true, 2, "No longer connected to host"}};
+    for (const Case& c : cases)
+    {
+        stations.clear();
+        Station& host = AddStation();
+        Station& joiner = AddStation();
+        HostAndJoin(host, {&joiner});
+        host.transport.SetPeerDisconnectionReason(7, "Timed out by platform");
+        if (c.gameStartedAfter)
+        {
+            host.session.SetHostGameStarted(true);
+        }
+        joiner.paused = true;
+        hub.SetSilent(joiner.transport.GetSocket(), true);
+        Run(15'000, 100);
+        const auto gone =
+            host.EventsOf<Net::PeerDisconnectionEvent>(SessionEvent::kPeerDisconnection);
+        ASSERT_EQ(gone.size(), 1u) << c.gameStartedAfter;
+        EXPECT_EQ(gone[0]->reason.code, c.code);
+        EXPECT_EQ(gone[0]->reason.text, c.text);
+        EXPECT_EQ(gone[0]->customData, std::vector<uint8_t>{'j'});
+    }
+}
 }  // namespace
 }  // namespace sessiontest
