@@ -128,8 +128,8 @@ private:
 
     // Joining (sessionjoin.cpp).
     void ProcessPeerIntroductionMessages(Peer* localPeer);
-    void HandleJoinRequest(Peer& localPeer, const SessionMessage::RequestJoinMessage& request,
-                           uint16_t senderId, const Address& source);
+    void HandleJoinRequest(const SessionMessage::RequestJoinMessage& request, uint16_t senderId,
+                           const Address& source);
     void HandleRouteCheck(const SessionMessage::RouteCheckMessage& check, uint16_t senderId,
                           const Address& source);
     // The join decision for a NewPeerAcceptedEventEx; false when the event was consumed.

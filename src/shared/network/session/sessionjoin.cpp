@@ -116,7 +116,7 @@ void Session::ProcessPeerIntroductionMessages(Peer* localPeer)
                     "RequestJoinMessage, we're not the host.");
                 continue;
             }
-            HandleJoinRequest(*m_localPeer, static_cast<const SM::RequestJoinMessage&>(message),
+            HandleJoinRequest(static_cast<const SM::RequestJoinMessage&>(message),
                               introduction.senderId, *introduction.source);
         }
         else if (message.GetType() == SM::kRouteCheck)
@@ -127,10 +127,9 @@ void Session::ProcessPeerIntroductionMessages(Peer* localPeer)
     }
 }
 
-void Session::HandleJoinRequest(Peer& localPeer, const SM::RequestJoinMessage& request,
-                                uint16_t senderId, const Address& source)
+void Session::HandleJoinRequest(const SM::RequestJoinMessage& request, uint16_t senderId,
+                                const Address& source)
 {
-    (void)localPeer;
     Transport& transport = *m_context.transport;
     std::unique_ptr<Address> joiner = transport.CreateAddress(request.joinerAddress);
     if (!joiner || request.sessionAddress != m_hostAddress)
