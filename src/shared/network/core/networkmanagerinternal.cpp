@@ -259,7 +259,9 @@ void NetworkManagerInternal::Build(std::unique_ptr<FileAccessor> fileAccessor)
 
     std::string transportLog = "none";
     GetOption(kTransportLog, transportLog);
-    m_sessionManager = PoolNew<SessionManager>(transportLog);
+    // The program's session manager (the session library's, with the transport and the
+    // network thread) when it installed one, else the stand-in.
+    m_sessionManager = MayAllocate() ? CreateSessionManager(transportLog) : nullptr;
     TraceBuilt(m_sessionManager, "session manager");
 
     m_match = PoolNew<MatchInternal>();
@@ -271,8 +273,14 @@ void NetworkManagerInternal::Build(std::unique_ptr<FileAccessor> fileAccessor)
     TraceBuilt(m_party, "party");
     m_quickMatch = PoolNew<QuickMatchInternal>();
     TraceBuilt(m_quickMatch, "quick match");
-    m_voice = PoolNew<VoiceInternal>();
+    VoiceService* voiceService =
+        m_serviceSet != nullptr ? m_serviceSet->GetVoiceService() : nullptr;
+    m_voice = PoolNew<VoiceInternal>(voiceService, m_sessionManager);
     TraceBuilt(m_voice, "voice");
+    if (m_sessionManager != nullptr && m_voice != nullptr)
+    {
+        m_sessionManager->SetVoice(m_voice, voiceService);
+    }
 
     // The stepped caches, which the cache driver runs on every update.
     if (m_news != nullptr)
@@ -321,6 +329,11 @@ void NetworkManagerInternal::Teardown()
     if (m_account != nullptr)
     {
         m_account->Disconnect();
+    }
+    if (m_sessionManager != nullptr)
+    {
+        // The network thread stops reading the voice object before it goes.
+        m_sessionManager->SetVoice(nullptr, nullptr);
     }
     DeleteMember(m_voice, "voice");
     DeleteMember(m_quickMatch, "quick match");

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "shared/network/core/asyncjob.h"
 #include "shared/network/core/cache.h"
@@ -152,10 +153,16 @@ public:
     virtual ~PartyService() = default;
 };
 
+// The platform's voice: what the microphone captured, and the remote users it plays.
 class VoiceService : public NetworkMemoryPool
 {
 public:
     virtual ~VoiceService() = default;
+    // Replaces `out` with the voice captured since the previous call (empty when none). The
+    // network thread calls it with the session manager's lock held.
+    virtual void GetCapturedVoice(std::vector<uint8_t>& out) { out.clear(); }
+    // Whether the platform accepts the user as a remote talker.
+    virtual bool RegisterTalker(uint64_t /*userId*/) { return false; }
 };
 
 class AchievementService : public NetworkMemoryPool

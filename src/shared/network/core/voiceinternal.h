@@ -1,9 +1,11 @@
 #pragma once
 
 // The network manager's voice object: the talk gating the network thread reads (push-to-talk,
-// the talk key held) and the users held muted. Voice itself never runs without a platform
-// voice service. Its job part is stepped by the service driver.
+// the talk key held), the users held muted, and the remote talkers registered with the
+// platform voice service for the voice recipients of the session manager. Voice itself never
+// runs without a platform voice service. Its job part is stepped by the service driver.
 
+#include <atomic>
 #include <cstdint>
 #include <utility>
 #include <vector>
@@ -13,19 +15,43 @@
 
 namespace Net
 {
+class SessionManager;
+class VoiceService;
+
 class VoiceInternal : public VoiceInterface, public AsyncJob
 {
 public:
-    VoiceInternal() : AsyncJob("VoiceInternal") {}
+    // Either may be null: no platform voice, no session manager.
+    VoiceInternal(VoiceService* service = nullptr, SessionManager* sessionManager = nullptr)
+        : AsyncJob("VoiceInternal"), m_service(service), m_sessionManager(sessionManager)
+    {
+    }
     bool IsVoiceEnabled() const override { return false; }
     void SetPushToTalk(bool held) override { m_pushToTalk = held; }
     bool GetPushToTalk() const override { return m_pushToTalk; }
+    // Also stops, respectively restarts, the user's voice recipients.
     void SetMuteState(uint64_t userID, int32_t channel, bool muted) override;
     int32_t GetMuteState(uint64_t userID) const override;
     JobState Process() override { return kJobWaiting; }
 
+    // Talk gating, read by the network thread: voice goes out only while the key is held when
+    // push-to-talk is on.
+    bool IsTalkKeyGated() const { return m_pushToTalk; }
+    void SetTalkKeyHeld(bool held) { m_talkKeyHeld = held; }
+    bool IsTalkKeyHeld() const { return m_talkKeyHeld; }
+
+    // Remote talkers, under the session manager's lock. False when the user is one already,
+    // or the platform refuses (or there is no platform voice).
+    bool AddRemoteTalker(uint64_t userID);
+    void UnregisterRemoteTalker(uint64_t userID);
+    bool IsRemoteTalker(uint64_t userID) const;
+
 private:
-    bool m_pushToTalk = false;
+    VoiceService* m_service;
+    SessionManager* m_sessionManager;
+    std::atomic<bool> m_pushToTalk = false;
+    std::atomic<bool> m_talkKeyHeld = false;
     std::vector<std::pair<uint64_t, bool>> m_muted;  // in the order first set
+    std::vector<uint64_t> m_remoteTalkers;
 };
 }  // namespace Net

@@ -48,9 +48,11 @@
 #include "shared/network/core/networkmanagerinternal.h"
 #include "shared/network/core/partyinternal.h"
 #include "shared/network/core/serviceinterface.h"
+#include "shared/network/core/sessionmanager.h"
 #include "shared/network/internal/interfaces/messagechannelcodes.h"
 #include "shared/network/internal/interfaces/serviceinterfaces.h"
 #include "shared/network/session/messageinternal.h"
+#include "shared/network/session/sessionmanagerimpl.h"
 #include "shared/network/steam/steamservice.h"
 
 namespace AppInit
@@ -418,6 +420,9 @@ public:
         // reached); otherwise the plain service set.
         const bool online = SteamKit::IsOnlineServiceConfigured();
         Net::SetPlatformServiceSetFactory(online ? &Net::SteamService::CreateServiceSet : nullptr);
+        // The session library's manager; it has sessions and a network thread once a transport
+        // factory is set.
+        Net::SetSessionManagerFactory(&Net::SessionManagerImpl::Create);
         Net::NetworkManager* network = Net::NetworkManager::Create(
             kProductTag, kApplicationName, kDownloaderGameNumber, std::u16string(),
             std::make_unique<Net::StandardFileAccessor>(),
@@ -481,6 +486,7 @@ public:
         }
         Net::NetworkManager::Destroy();
         Net::SetPlatformServiceSetFactory(nullptr);
+        Net::SetSessionManagerFactory(nullptr);
     }
 
 private:
