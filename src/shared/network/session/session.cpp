@@ -99,6 +99,7 @@ void Session::Reset(const SessionReason& reason)
     m_connectStartSeconds = 0;
     m_lastStatisticsSeconds = 0;
     m_lastBroadcastSendSeconds = 0;
+    m_migrationWaiting = false;
     m_migrationWaitStartSeconds = 0;
     m_lastMigrationTraceSeconds = 0;
     m_state = STATE_DISCONNECTED;
@@ -765,7 +766,7 @@ void Session::UpdateState(int64_t now)
     if (host && !host->IsMarkedForDeath() && !host->HasWorkingRoute())
     {
         const bool chosen = SelectNewSessionHost(host);
-        if (!chosen && m_migrationWaitStartSeconds != 0)
+        if (!chosen && m_migrationWaiting)
         {
             // Waiting for the old host to give the lobby up: try again at the next update.
             return;
@@ -780,6 +781,11 @@ void Session::UpdateState(int64_t now)
                     SendIntegrityCheck(*peer, host);
                 }
             }
+        }
+        if (host->IsMarkedForDeath())
+        {
+            // Already dropped with the reason the session continues alone for.
+            return;
         }
         Transport::DisconnectionReason recorded;
         SessionReason reason = SessionReason::Session("Lost connection");

@@ -180,6 +180,7 @@ private:
     int64_t m_connectStartSeconds = 0;
     int64_t m_lastStatisticsSeconds = 0;
     int64_t m_lastBroadcastSendSeconds = 0;
+    bool m_migrationWaiting = false;  // for the lost host to give its lobby up
     int64_t m_migrationWaitStartSeconds = 0;
     int64_t m_lastMigrationTraceSeconds = 0;
 

@@ -98,5 +98,100 @@ TEST_F(SessionMigrationTest, MigrateChecksTheAddressItWasGiven)
     }
     third.transport.onSend = nullptr;
 }
+// Behind a platform lobby the session follows the lobby's owner.
+class SessionLobbyMigrationTest : public SessionFixture
+{
+protected:
+    static constexpr uint64_t kLobby = 500;
+
+    // A match lobby owned by the host, with two joiners; then the host's machine stops and the
+    // joiners' reliable data goes unacknowledged, which is how they notice.
+    void LoseTheHost(bool lobbyMovesToSecond)
+    {
+        using Mode = HubTransport::Mode;
+        Station& host = AddStation(Mode::kPeerToPeer);
+        AddStation(Mode::kPeerToPeer);
+        AddStation(Mode::kPeerToPeer);
+        for (auto& station : stations)
+        {
+            station->platform.lobbyKinds[kLobby] = Net::SessionPlatform::kLobbyKindMatch;
+            station->platform.lobbyOwners[kLobby] = host.transport.GetPort();
+        }
+        HostAndJoin(host, {stations[1].get(), stations[2].get()}, kLobby);
+        host.paused = true;
+        hub.SetSilent(host.transport.GetSocket(), true);
+        for (auto& station : stations)
+        {
+            station->platform.lobbyOwners[kLobby] =
+                (lobbyMovesToSecond ? *stations[1] : host).transport.GetPort();
+        }
+        for (size_t index : {1u, 2u})
+        {
+            ASSERT_TRUE(stations[index]->session.SendData(1, 0, Session::kReliableSequenced, {1}));
+        }
+    }
+};
+
+TEST_F(SessionLobbyMigrationTest, SurvivorsFollowTheLobbysNewOwner)
+{
+    LoseTheHost(true);
+    Run(65'000, 100);
+    const std::string ownerAddress =
+        testsupport::HubAddress::Peer(stations[1]->transport.GetPort(),
+                                      Net::SessionPlatform::kChannelMatch)
+            .ToString();
+    for (size_t index : {1u, 2u})
+    {
+        Station& survivor = *stations[index];
+        const auto migrations =
+            survivor.EventsOf<Net::PeerHostMigrationEvent>(SessionEvent::kPeerHostMigration);
+        ASSERT_EQ(migrations.size(), 1u) << index;
+        EXPECT_EQ(migrations[0]->newHost.id, 2) << index;
+        EXPECT_EQ(migrations[0]->newHostAddress, ownerAddress) << index;
+        EXPECT_EQ(survivor.session.GetHostPeerId(), 2) << index;
+    }
+    EXPECT_TRUE(stations[1]->session.IsHost());
+    ASSERT_TRUE(stations[2]->session.SendData(2, 3, Session::kReliableSequenced, {4}));
+    Run(500);
+    EXPECT_EQ(
+        stations[1]->EventsOf<Net::GameDataReceivedEvent>(SessionEvent::kGameDataReceived).size(),
+        1u);
+
+    // The platform's report of the same owner is taken; another address is only traced.
+    testsupport::TraceCapture trace("Session::Migrate");
+    stations[2]->session.Migrate(ownerAddress, 2);
+    stations[2]->session.Migrate("p2p://1/77", 2);
+    EXPECT_EQ(trace.Count("new host address is"), 1u);
+    EXPECT_EQ(trace.Count("unexpected new host address"), 1u);
+}
+
+TEST_F(SessionLobbyMigrationTest, OldHostKeepingTheLobbyLeavesEachSurvivorAlone)
+{
+    testsupport::TraceCapture trace("Session::SelectNewSessionHost");
+    LoseTheHost(false);
+    Run(100'000, 100);
+    // Both survivors waited: one waiting trace each, a still-owner trace every 5 s, then gave
+    // up after 30 s.
+    EXPECT_EQ(trace.Count("waiting for host"), 2u);
+    EXPECT_EQ(trace.Count("is still owner of"), 10u);
+    EXPECT_EQ(trace.Count("appears to have retained ownership"), 2u);
+    for (size_t index : {1u, 2u})
+    {
+        Station& survivor = *stations[index];
+        EXPECT_TRUE(survivor.session.IsHost()) << index;
+        EXPECT_EQ(survivor.session.GetState(), Session::STATE_CONNECTED) << index;
+        const auto gone =
+            survivor.EventsOf<Net::PeerDisconnectionEvent>(SessionEvent::kPeerDisconnection);
+        ASSERT_EQ(gone.size(), 2u) << index;
+        for (const auto* event : gone)
+        {
+            EXPECT_EQ(event->reason.code, 2) << index;
+            EXPECT_EQ(event->reason.text, "Old host retained ownership") << index;
+        }
+        EXPECT_EQ(survivor.platform.closedChannels,
+                  std::vector<uint8_t>{Net::SessionPlatform::kChannelMatch})
+            << index;
+    }
+}
 }  // namespace
 }  // namespace sessiontest
