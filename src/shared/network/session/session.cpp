@@ -421,7 +421,6 @@ bool Session::SendVoice(uint16_t peerId, const std::vector<uint8_t>& data)
         dbTracef("Session::SendVoice PeerID %hu is marked for death, skipping send", peerId);
         return false;
     }
-    // The local peer has no route to send on, so a voice packet to it goes nowhere.
     peer->Send(message, false, true, false, false, 0);
     return true;
 }
