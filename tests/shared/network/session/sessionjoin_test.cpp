@@ -323,5 +323,37 @@ TEST_F(SessionJoinTest, RouteCheckFromAnUnannouncedAddressGivesNoRoute)
     SteamKit::DatagramAddress from;
     EXPECT_EQ(stranger->Receive(buffer, &size, &from), SteamKit::DatagramResult::WouldBlock);
 }
+// Game data is the sender's: a message that names another source is not believed.
+TEST_F(SessionJoinTest, GameDataNamingAnotherSourceIsDropped)
+{
+    struct Case
+    {
+        uint16_t namedSource;
+        bool delivered;
+    };
+    for (const Case c : {Case{3, true}, Case{1, false}, Case{0, false}})
+    {
+        stations.clear();
+        Station& host = AddStation();
+        Station& second = AddStation();
+        Station& third = AddStation();
+        HostAndJoin(host, {&second, &third});
+        SM::GameDataMessage data;
+        data.sourcePeerId = c.namedSource;
+        data.channel = 2;
+        data.data = {'d'};
+        ASSERT_TRUE(
+            SessionTestAccess::FindPeer(third.session, 2)->Send(data, true, true, false, false, 2));
+        Run(300);
+        const auto got =
+            second.EventsOf<Net::GameDataReceivedEvent>(SessionEvent::kGameDataReceived);
+        ASSERT_EQ(got.size(), c.delivered ? 1u : 0u) << c.namedSource;
+        if (c.delivered)
+        {
+            EXPECT_EQ(got[0]->source.id, 3);
+            EXPECT_FALSE(got[0]->source.isHost);
+        }
+    }
+}
 }  // namespace
 }  // namespace sessiontest
