@@ -312,5 +312,41 @@ TEST_F(SessionTest, LostPeerReasonIsTheTransportsWhenItHasOne)
         EXPECT_EQ(gone[0]->customData, std::vector<uint8_t>{'j'});
     }
 }
+TEST_F(SessionTest, VoiceReachesThePeersItIsSentTo)
+{
+    Station& host = AddStation();
+    Station& second = AddStation();
+    Station& third = AddStation();
+    HostAndJoin(host, {&second, &third});
+    uint8_t voiceFlags = 0;
+    second.transport.onSend =
+        [&](const testsupport::HubAddress&, const Net::Transport::Buffer& packet)
+    {
+        if (MessageTypeOf(packet) == Net::SessionMessage::kGameVoice)
+        {
+            voiceFlags = packet[1];
+        }
+    };
+    struct Case
+    {
+        uint16_t to;
+        bool sent;
+    };
+    for (const Case c : {Case{0, true}, Case{3, true}, Case{8, false}})
+    {
+        EXPECT_EQ(second.session.SendVoice(c.to, {'v', static_cast<uint8_t>(c.to)}), c.sent)
+            << c.to;
+    }
+    Run(200);
+    EXPECT_EQ(voiceFlags & 0x20, 0x20);  // the transport's voice mark
+    const auto atHost =
+        host.EventsOf<Net::GameVoiceReceivedEvent>(SessionEvent::kGameVoiceReceived);
+    const auto atThird =
+        third.EventsOf<Net::GameVoiceReceivedEvent>(SessionEvent::kGameVoiceReceived);
+    ASSERT_EQ(atHost.size(), 1u);
+    ASSERT_EQ(atThird.size(), 2u);
+    EXPECT_EQ(atHost[0]->sender.id, 2);
+    EXPECT_EQ(atThird[1]->data, (std::vector<uint8_t>{'v', 3}));
+}
 }  // namespace
 }  // namespace sessiontest
