@@ -1,9 +1,9 @@
-// Choosing a new host when the host is lost, announcing it, and following the platform's
-// report of a new lobby owner. On the local network every survivor picks the reachable peer
-// with the lowest id, so all of them pick the same one.
+// Choosing a new host when the host is lost (the rule is SessionHostSelection's), applying the
+// choice to the session, and following the platform's report of a new lobby owner.
 
 #include "engine/debug/trace.h"
 #include "shared/network/session/session.h"
+#include "shared/network/session/sessionhostselection.h"
 #include "shared/network/session/sessionlock.h"
 #include "shared/network/session/sessionpeer.h"
 #include "shared/network/transport/transport.h"
@@ -25,48 +25,79 @@ std::string FirstAddressText(const Session::Peer& peer)
 bool Session::SelectNewSessionHost(Peer* oldHost)
 {
     Transport& transport = *m_context.transport;
-    std::unique_ptr<Address> address = transport.CreateAddress(m_hostAddress);
-    if (!address || !address->IsLocalNetwork())
+    SessionHostSelection::Input input;
+    for (const Peer* peer : m_activePeers)
     {
-        dbTracef("Session::SelectNewSessionHost: unable to identify session (%s)",
-                 m_hostAddress.c_str());
-        return false;
-    }
-    Peer* chosen = nullptr;
-    for (Peer* peer : m_activePeers)
-    {
-        if (peer == oldHost || peer->IsMarkedForDeath() || !peer->HasWorkingRoute() ||
-            peer->GetId() == 0)
+        SessionHostSelection::PeerView view;
+        view.id = peer->GetId();
+        view.markedForDeath = peer->IsMarkedForDeath();
+        view.hasWorkingRoute = peer->HasWorkingRoute();
+        view.isOldHost = peer == oldHost;
+        for (const Peer::RoutePtr& route : peer->GetRoutes())
         {
-            continue;
+            view.routeAddresses.push_back(&route->GetAddress());
         }
-        if (!chosen || peer->GetId() < chosen->GetId())
-        {
-            chosen = peer;
-        }
+        view.addressText = FirstAddressText(*peer);
+        input.activePeers.push_back(std::move(view));
     }
-    std::string chosenAddress;
-    if (chosen && !chosen->IsLocal())
+    input.hasLocalPeer = m_localPeer != nullptr;
+    input.localPeerId = m_localPeer ? m_localPeer->GetId() : 0;
+    input.hostAddress = m_hostAddress;
+    input.lobbyId = m_lobbyId;
+    input.transport = &transport;
+    input.platform = m_context.platform;
+    input.transportConnectionOpen = transport.HasLiveListeners();
+    Transport::DisconnectionReason recorded;
+    if (transport.GetPeerDisconnectionReason(recorded))
     {
-        chosenAddress = FirstAddressText(*chosen);
-    }
-    else
-    {
-        chosen = m_localPeer;
-        if (!chosen)
-        {
-            return false;
-        }
-        const Address* lan = transport.GetLocalLanAddress();
-        chosenAddress = lan ? lan->ToString() : FirstAddressText(*chosen);
+        input.transportReasonCode = recorded.code;
     }
 
-    m_migrationWaitStartSeconds = 0;
-    m_lastMigrationTraceSeconds = 0;
-    m_hostAddress = chosenAddress;
+    SessionHostSelection::WaitState wait{m_migrationWaiting, m_migrationWaitStartSeconds,
+                                         m_lastMigrationTraceSeconds};
+    const SessionHostSelection::Result result =
+        SessionHostSelection::Select(input, wait, NowSeconds());
+    m_migrationWaiting = wait.active;
+    m_migrationWaitStartSeconds = wait.startSeconds;
+    m_lastMigrationTraceSeconds = wait.lastTraceSeconds;
+
+    if (result.transportReason)
+    {
+        transport.SetPeerDisconnectionReason(result.transportReason->code,
+                                             result.transportReason->text);
+    }
+    if (result.closeChannel && m_context.platform)
+    {
+        m_context.platform->ClosePeerConnections(*result.closeChannel);
+    }
+    if (result.kind == SessionHostSelection::Result::kNoHost)
+    {
+        return false;
+    }
+    if (result.kind == SessionHostSelection::Result::kContinueAlone)
+    {
+        const SessionReason reason = SessionReason::Session(result.failureText);
+        for (uint16_t id : result.peersToDrop)
+        {
+            Peer* peer = FindActive(id);
+            if (peer && peer != m_localPeer && !peer->IsMarkedForDeath())
+            {
+                QueuePeerDisconnection(*peer, reason);
+                dbTracef("Session::SelectNewSessionHost is marking PeerID %hu for death", id);
+                peer->MarkForDeath();
+            }
+        }
+    }
+    Peer* chosen =
+        result.newHostId == input.localPeerId ? m_localPeer : FindActive(result.newHostId);
+    if (!chosen)
+    {
+        return false;
+    }
+    m_hostAddress = result.newHostAddress;
     chosen->SetHost(true);
     QueueEvent(new PeerHostMigrationEvent(oldHost ? oldHost->GetInfo() : SessionPeerInfo{},
-                                          chosen->GetInfo(), chosenAddress));
+                                          chosen->GetInfo(), result.newHostAddress));
     return true;
 }
 
