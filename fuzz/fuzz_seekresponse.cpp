@@ -1,95 +1,98 @@
-// Fuzz target: what the local-network broadcast listener hears. Each record of the input
-// (fuzzdatagrams.h; sender 0 or 1: two other machines) is broadcast to the shared broadcast
-// port and read by a station's Steam transport, whose broadcast connection hands it to the listener
-// as an unconnected packet, as a session's is.
-//
-// What must hold: a seek is seen exactly when the datagram is a valid seek; a found session is
-// reported exactly when the datagram is a seek response whose compressed form reads back and
-// names an address, and then with that address and its session data.
+// Fuzz target: a datagram that reaches a session's broadcast listener, once handed to the
+// listener as the transport would hand it and once as it comes off the wire (the compact
+// transport header in front). Whatever the bytes, the listener makes at most one found event
+// per packet, each with a host address, and never reads past what arrived.
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <memory>
+#include <string>
+#include <vector>
 
-#include "fuzzcheck.h"
-#include "fuzzdatagrams.h"
 #include "shared/network/session/broadcastlistener.h"
 #include "shared/network/session/sessionmessage.h"
-#include "shared/network/steam/steamservice.h"
-#include "shared/network/steam/steamtransport.h"
-#include "support/hubtransport.h"
+#include "shared/network/transport/transport.h"
 
 namespace
 {
-using fuzzsupport::Check;
-namespace SM = Net::SessionMessage;
+class TextAddress final : public Net::Address
+{
+public:
+    explicit TextAddress(std::string text) : m_text(std::move(text)) {}
+    std::string ToString() const override { return m_text; }
+    bool Equals(const Address& other) const override { return other.ToString() == m_text; }
+    uint32_t GetIdentifier() const override { return static_cast<uint32_t>(m_text.size()); }
+    bool IsLocalNetwork() const override { return true; }
 
-constexpr uint16_t kStationPort = 50000;
-constexpr uint16_t kOtherPorts[2] = {50001, 50002};
+private:
+    std::string m_text;
+};
+
+class FuzzTransport final : public Net::Transport
+{
+public:
+    FuzzTransport() : Transport(nullptr), m_local("me"), m_broadcast("all") {}
+    const Net::Address* GetLocalLanAddress() const override { return &m_local; }
+    const Net::Address* GetBroadcastAddress() const override { return &m_broadcast; }
+    std::unique_ptr<Net::Address> CreateAddress(const std::string& text) const override
+    {
+        const std::string name = text.substr(0, text.find(';'));
+        return name.empty() ? nullptr : std::make_unique<TextAddress>(name);
+    }
+    uint16_t GetMaxPacketSize() const override { return 1200; }
+
+private:
+    TextAddress m_local;
+    TextAddress m_broadcast;
+};
+
+void Check(bool condition)
+{
+    if (!condition)
+    {
+        std::abort();
+    }
+}
+
+void CheckFound(Net::BroadcastListener& listener, size_t most)
+{
+    const std::vector<Net::SessionEventPtr> found = listener.TakeFoundEvents();
+    Check(found.size() <= most);
+    for (const Net::SessionEventPtr& event : found)
+    {
+        const auto& session = static_cast<const Net::SessionFoundEvent&>(*event);
+        Check(session.GetType() == Net::SessionEvent::kSessionFound);
+        Check(session.hostAddress != nullptr);
+        Check(session.sessionData.size() <= Net::SessionMessage::kSeekResponseBufferBytes);
+    }
+}
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size);
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    SteamKit::VirtualDatagramClock clock;
-    SteamKit::DatagramHub hub(clock, 1);
-    testsupport::HubClock netClock(clock);
-    Net::NetworkClock::Install(&netClock);
-    {
-        Net::SteamTransport transport(
-            nullptr, std::make_unique<Net::SteamService::SocketInterface>(
-                         hub.CreateEndpoint({SteamKit::kLoopbackAddress, kStationPort}),
-                         hub.CreateEndpoint(
-                             {SteamKit::kLoopbackBroadcastAddress, testsupport::kHubBroadcastPort}),
-                         testsupport::kHubBroadcastPort));
-        Net::BroadcastListener listener(transport);
-        Check(transport.GetBroadcastAddress() != nullptr);
-        Check(transport.Connection(&listener, *transport.GetBroadcastAddress()) != 0);
-        std::unique_ptr<SteamKit::DatagramEndpoint> others[2] = {
-            hub.CreateEndpoint({SteamKit::kLoopbackAddress, kOtherPorts[0]}),
-            hub.CreateEndpoint({SteamKit::kLoopbackAddress, kOtherPorts[1]})};
-        const SteamKit::DatagramAddress broadcast{SteamKit::kLoopbackBroadcastAddress,
-                                                  testsupport::kHubBroadcastPort};
+    FuzzTransport transport;
+    Net::BroadcastListener listener(transport);
+    const uint16_t id = transport.Connection(&listener, *transport.GetBroadcastAddress());
+    Check(id != 0);
 
-        for (const fuzzsupport::DatagramRecord& record :
-             fuzzsupport::SplitDatagramRecords(data, size))
-        {
-            // The bytes as the listener gets them: behind the transport's own channel byte and a
-            // broadcast transport header.
-            Net::Transport::Header header;
-            uint8_t wire[Net::Transport::kMaxWireHeaderSize];
-            std::vector<uint8_t> datagram{Net::Transport::kDefaultChannel};
-            datagram.insert(datagram.end(), wire,
-                            wire + Net::Transport::EncodeHeader(header, wire));
-            datagram.insert(datagram.end(), record.bytes.begin(), record.bytes.end());
-            others[record.sender & 1]->Send(broadcast, datagram);
-            clock.Advance(20);
-            transport.Process();
-            transport.Update();
+    const TextAddress stranger("stranger");
+    const Net::Transport::Buffer payload(data, data + size);
+    listener.OnUnconnectedPacket({0, stranger, payload});
+    CheckFound(listener, 1);
+    listener.TakeSeekSeen();
 
-            const std::vector<uint8_t>& bytes = record.bytes;
-            SM::SeekMessage seek;
-            seek.Read(bytes.data(), bytes.size());
-            Check(listener.TakeSeekSeen() ==
-                  (!bytes.empty() && bytes[0] == SM::kSeek && seek.IsValid()));
+    transport.ReceiveFromWire(std::make_unique<TextAddress>("stranger"), data, size, 0);
+    transport.ProcessIncomingPackets();
+    transport.ProcessConnections();
+    CheckFound(listener, 1);
 
-            SM::SeekResponseMessage response;
-            const bool read = SM::ReadCompressedSeekResponse(bytes.data(), bytes.size(), response);
-            Check(!read || response.sessionData.size() <= SM::kSeekResponseBufferBytes);
-            const std::unique_ptr<Net::Address> host =
-                read ? transport.CreateAddress(response.hostAddress) : nullptr;
-            std::vector<Net::SessionEventPtr> found = listener.TakeFoundEvents();
-            Check(found.size() == (host ? 1u : 0u));
-            if (host)
-            {
-                const auto& event = static_cast<const Net::SessionFoundEvent&>(*found.front());
-                Check(event.hostAddress && event.hostAddress->Equals(*host));
-                Check(event.sessionData == response.sessionData);
-            }
-        }
-        transport.Close(listener.GetConnectionId());
-    }
-    Net::NetworkClock::Install(nullptr);
+    // Our own broadcasts never count.
+    listener.OnUnconnectedPacket({0, *transport.GetLocalLanAddress(), payload});
+    CheckFound(listener, 0);
+    Check(!listener.TakeSeekSeen());
+    transport.Close(id);
     return 0;
 }

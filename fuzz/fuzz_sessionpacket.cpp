@@ -1,144 +1,144 @@
-// Fuzz target: datagrams arriving at a session member from one of its peers and from a
-// stranger, down the whole receive path: the local-network socket (a datagram hub's endpoint),
-// the Steam transport's channel byte, the transport's compact header and connection ids, a
-// listening route of the peer, the peer's reliable link (order, stored packets, fragments,
-// acknowledgements, inflation) and the message parser. Between datagrams the station takes a 20 ms
-// pass as the session thread would, so acknowledgements, resends and keep-alives go out too. Input:
-// fuzzdatagrams.h's records (sender 0: the peer's socket, 1: a stranger's).
-//
-// What must hold: every message delivered or introduced is one its source may send and no
-// larger than the largest legal message; the link keeps no more than its bound of early
-// packets.
+// Fuzz target: a datagram reaching a session, from a member or from a stranger. A host and a
+// joiner are set up over the datagram hub; the input's first byte chooses the way in and the
+// side, the rest is the packet:
+//   way 0: a raw datagram (transport header included) from a stranger's socket;
+//   way 1: session bytes sent by the other station's transport on its route to the target, so
+//          they pass the route and reach the reliable link and the message handlers;
+//   way 2: session bytes framed as an introduction from a stranger's socket;
+//   way 3: the raw datagram to the broadcast address.
+// Bit 2 of the first byte sends to the joiner instead of the host. The sessions are then
+// pumped for a while and every event taken: nothing may crash, leak or read past a buffer.
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <memory>
+#include <vector>
 
-#include "fuzzcheck.h"
-#include "fuzzdatagrams.h"
-#include "kits/steam/datagram/datagramhub.h"
+#include "engine/platform/recursivemutex.h"
+#include "shared/network/session/session.h"
 #include "shared/network/session/sessionpeer.h"
-#include "shared/network/steam/steamservice.h"
-#include "shared/network/steam/steamtransport.h"
 #include "support/hubtransport.h"
+
+namespace Net
+{
+class SessionTestAccess
+{
+public:
+    static Session::Peer* FindPeer(Session& session, uint16_t id) { return session.FindPeer(id); }
+};
+}  // namespace Net
 
 namespace
 {
-using fuzzsupport::Check;
-namespace SM = Net::SessionMessage;
+using testsupport::HubTransport;
 
-constexpr uint16_t kStationPort = 50000;
-constexpr uint16_t kPeerPort = 50001;
-constexpr uint16_t kStrangerPort = 50002;
-// The id the transport gives the route (after its own broadcast connection); the seeds address
-// their packets to it.
-constexpr uint16_t kRouteId = 2;
-
-bool PeerMayDeliver(uint8_t type)
-{
-    switch (type)
-    {
-        case SM::kIntegrityCheck:
-        case SM::kRequestJoinResponse:
-        case SM::kAddPeer:
-        case SM::kRemovePeer:
-        case SM::kDropoutPeer:
-        case SM::kGameData:
-        case SM::kGameVoice:
-        case SM::kPeerVerification:
-        case SM::kExtendedAck:
-            return true;
-        default:
-            return false;
-    }
-}
-
-// The station: a transport over the hub and, as a host sees a joining machine, a peer with one
-// listening route to the peer's socket.
 struct Station
 {
-    Station() : hub(clock, 1), netClock(clock)
+    explicit Station(SteamKit::DatagramHub& hub)
+        : transport(hub), session(Net::SessionContext{&transport, &lock, nullptr})
     {
-        Net::NetworkClock::Install(&netClock);
-        transport = std::make_unique<Net::SteamTransport>(
-            nullptr, std::make_unique<Net::SteamService::SocketInterface>(
-                         hub.CreateEndpoint({SteamKit::kLoopbackAddress, kStationPort}),
-                         hub.CreateEndpoint(
-                             {SteamKit::kLoopbackBroadcastAddress, testsupport::kHubBroadcastPort}),
-                         testsupport::kHubBroadcastPort));
-        peer = std::make_unique<Net::Session::Peer>(*transport, 2, false, false,
-                                                    std::vector<uint8_t>{}, 0);
-        peer->SetHost(true);
-        const auto address = testsupport::HubAddress::Lan({SteamKit::kLoopbackAddress, kPeerPort});
-        peer->AddRoute(address, true);
-        senders[0] = hub.CreateEndpoint({SteamKit::kLoopbackAddress, kPeerPort});
-        senders[1] = hub.CreateEndpoint({SteamKit::kLoopbackAddress, kStrangerPort});
+        session.Reset(Net::SessionReason::Success());
+        session.Initialize(nullptr);
     }
-    ~Station()
+    void Pump()
     {
-        peer.reset();
-        transport.reset();
-        Net::NetworkClock::Install(nullptr);
-    }
-
-    void Pass()
-    {
-        clock.Advance(20);
-        transport->Process();
-        peer->Update();
-        for (const SM::MessagePtr& message : peer->TakeMessages())
+        transport.Process();
+        session.Update();
+        transport.Update();
+        while (Net::SessionEventPtr event = session.GetEvent())
         {
-            // Null: bytes that decoded to no message, which the session skips.
-            if (message)
-            {
-                Check(PeerMayDeliver(message->GetType()));
-                Check(!message->IsValid() || message->GetSize() <= SM::kMaxMessageBytes);
-            }
-        }
-        for (const Net::Session::Peer::Introduction& introduction : peer->TakeIntroductions())
-        {
-            const uint8_t type = introduction.message->GetType();
-            Check(type == SM::kRequestJoin || type == SM::kRouteCheck);
-            Check(introduction.source != nullptr);
-        }
-        Check(peer->GetLink().GetStoredCount() <= Net::PeerLink::kMaxStored);
-        transport->Update();
-        // Whatever the station answered is read and forgotten.
-        std::vector<uint8_t> buffer(SteamKit::kMaxDatagramSize);
-        size_t size = 0;
-        SteamKit::DatagramAddress from;
-        for (auto& sender : senders)
-        {
-            while (sender->Receive(buffer, &size, &from) != SteamKit::DatagramResult::WouldBlock)
-            {
-            }
         }
     }
-
-    SteamKit::VirtualDatagramClock clock;
-    SteamKit::DatagramHub hub;
-    testsupport::HubClock netClock;
-    std::unique_ptr<Net::SteamTransport> transport;
-    std::unique_ptr<Net::Session::Peer> peer;
-    std::unique_ptr<SteamKit::DatagramEndpoint> senders[2];
+    HubTransport transport;
+    Plat::RecursiveMutex lock;
+    Net::Session session;
 };
+
+std::vector<uint8_t> Framed(uint16_t senderId, uint16_t receiverId, const uint8_t* data,
+                            size_t size)
+{
+    Net::Transport::Header header;
+    header.senderId = senderId;
+    header.receiverId = receiverId;
+    std::vector<uint8_t> wire(Net::Transport::kMaxWireHeaderSize);
+    wire.resize(Net::Transport::EncodeHeader(header, wire.data()));
+    wire.insert(wire.end(), data, data + size);
+    return wire;
+}
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size);
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    Station station;
-    for (const fuzzsupport::DatagramRecord& record : fuzzsupport::SplitDatagramRecords(data, size))
+    if (size < 1 || size > SteamKit::kMaxDatagramSize)
     {
-        station.senders[record.sender & 1]->Send({SteamKit::kLoopbackAddress, kStationPort},
-                                                 record.bytes);
-        station.Pass();
+        return 0;
     }
-    // Long enough for a resend and a keep-alive.
-    for (int pass = 0; pass < 30; ++pass)
+    SteamKit::VirtualDatagramClock clock;
+    testsupport::HubClock netClock(clock);
+    Net::NetworkClock::Install(&netClock);
     {
-        station.Pass();
+        SteamKit::DatagramHub hub(clock, 1);
+        Station host(hub);
+        Station joiner(hub);
+        auto pump = [&](int passes)
+        {
+            for (int i = 0; i < passes; ++i)
+            {
+                clock.Advance(20);
+                host.Pump();
+                joiner.Pump();
+            }
+        };
+        host.session.Host(host.transport.LanText(), 0, {});
+        pump(1);
+        joiner.session.Connect(host.transport.LanText(), 0, {});
+        pump(10);
+        if (joiner.session.GetState() != Net::Session::STATE_CONNECTED ||
+            joiner.session.GetLocalPeerId() != 2)
+        {
+            std::abort();  // the set-up itself failed: nothing below would reach a member
+        }
+
+        const int way = data[0] & 3;
+        const bool toJoiner = (data[0] & 4) != 0;
+        Station& target = toJoiner ? joiner : host;
+        Station& from = toJoiner ? host : joiner;
+        auto socket = hub.CreateEndpoint({SteamKit::kLoopbackAddress, 0});
+        const uint8_t* body = data + 1;
+        const size_t bodySize = size - 1;
+        if (way == 0)
+        {
+            socket->Send(target.transport.GetSocket(), std::vector<uint8_t>(body, body + bodySize));
+        }
+        else if (way == 1)
+        {
+            // The other station's own transport frames the bytes for its route to the target,
+            // so they arrive from the right socket with the ids the target knows.
+            Net::Session::Peer* back =
+                Net::SessionTestAccess::FindPeer(from.session, toJoiner ? 2 : 1);
+            if (back && !back->GetRoutes().empty())
+            {
+                from.transport.SendToInternal(back->GetRoutes().front()->GetConnectionId(),
+                                              Net::Transport::Buffer(body, body + bodySize), 0);
+                from.transport.Update();
+            }
+        }
+        else if (way == 2)
+        {
+            socket->Send(target.transport.GetSocket(), Framed(9, 0, body, bodySize));
+        }
+        else
+        {
+            socket->Send({SteamKit::kLoopbackBroadcastAddress, testsupport::kHubBroadcastPort},
+                         Framed(0, 0, body, bodySize));
+        }
+        pump(40);
+        host.session.Disconnect({0, "done"});
+        pump(2);
     }
+    Net::NetworkClock::Install(nullptr);
     return 0;
 }

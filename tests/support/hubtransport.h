@@ -12,7 +12,8 @@
 // peer-to-peer address; broadcasts always come from local-network addresses.
 //
 // HubClock lets the network clock follow the hub's virtual clock, and FakeSessionPlatform
-// plays a platform with lobbies for the peer-to-peer kind.
+// plays a platform with lobbies for the peer-to-peer kind. A test using these links
+// kit_steam_datagram and shared_network_transport.
 
 #include <cstdio>
 #include <functional>

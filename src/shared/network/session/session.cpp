@@ -99,6 +99,7 @@ void Session::Reset(const SessionReason& reason)
     m_connectStartSeconds = 0;
     m_lastStatisticsSeconds = 0;
     m_lastBroadcastSendSeconds = 0;
+    m_migrationWaiting = false;
     m_migrationWaitStartSeconds = 0;
     m_lastMigrationTraceSeconds = 0;
     m_state = STATE_DISCONNECTED;
@@ -213,6 +214,18 @@ Session::Peer* Session::FindActive(uint16_t id) const
     for (Peer* peer : m_activePeers)
     {
         if (peer->GetId() == id)
+        {
+            return peer;
+        }
+    }
+    return nullptr;
+}
+
+Session::Peer* Session::FindMarkedPending(uint16_t id) const
+{
+    for (Peer* peer : m_pendingPeers)
+    {
+        if (peer->GetId() == id && id != 0 && peer->IsMarkedForDeath())
         {
             return peer;
         }
@@ -408,7 +421,6 @@ bool Session::SendVoice(uint16_t peerId, const std::vector<uint8_t>& data)
         dbTracef("Session::SendVoice PeerID %hu is marked for death, skipping send", peerId);
         return false;
     }
-    // The local peer has no route to send on, so a voice packet to it goes nowhere.
     peer->Send(message, false, true, false, false, 0);
     return true;
 }
@@ -563,9 +575,16 @@ SessionEventPtr Session::GetEvent()
         {
             const auto& lost = static_cast<const PeerDisconnectionEvent&>(*event);
             Peer* peer = FindActive(lost.peer.id);
+            if (!peer)
+            {
+                // A joining peer the host removed: it goes too, or it would linger marked.
+                peer = FindMarkedPending(lost.peer.id);
+            }
             if (peer)
             {
-                m_activePeers.erase(std::find(m_activePeers.begin(), m_activePeers.end(), peer));
+                m_activePeers.erase(std::remove(m_activePeers.begin(), m_activePeers.end(), peer),
+                                    m_activePeers.end());
+                RemoveFromPending(peer);
                 DestroyPeer(peer);
             }
             else
@@ -746,7 +765,7 @@ void Session::UpdateState(int64_t now)
     if (host && !host->IsMarkedForDeath() && !host->HasWorkingRoute())
     {
         const bool chosen = SelectNewSessionHost(host);
-        if (!chosen && m_migrationWaitStartSeconds != 0)
+        if (!chosen && m_migrationWaiting)
         {
             // Waiting for the old host to give the lobby up: try again at the next update.
             return;
@@ -761,6 +780,11 @@ void Session::UpdateState(int64_t now)
                     SendIntegrityCheck(*peer, host);
                 }
             }
+        }
+        if (host->IsMarkedForDeath())
+        {
+            // Already dropped with the reason the session continues alone for.
+            return;
         }
         Transport::DisconnectionReason recorded;
         SessionReason reason = SessionReason::Session("Lost connection");

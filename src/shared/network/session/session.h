@@ -108,6 +108,7 @@ private:
     void DestroyPeers(PeerList& list);
     Peer* FindPeer(uint16_t id) const;
     Peer* FindActive(uint16_t id) const;
+    Peer* FindMarkedPending(uint16_t id) const;
     Peer* FindPeerWithRouteTo(const PeerList& list, const Address& address) const;
     Peer* GetHostPeer() const;
     void MoveToActive(Peer* peer);
@@ -127,14 +128,16 @@ private:
 
     // Joining (sessionjoin.cpp).
     void ProcessPeerIntroductionMessages(Peer* localPeer);
-    void HandleJoinRequest(Peer& localPeer, const SessionMessage::RequestJoinMessage& request,
-                           uint16_t senderId, const Address& source);
+    void HandleJoinRequest(const SessionMessage::RequestJoinMessage& request, uint16_t senderId,
+                           const Address& source);
     void HandleRouteCheck(const SessionMessage::RouteCheckMessage& check, uint16_t senderId,
                           const Address& source);
     // The join decision for a NewPeerAcceptedEventEx; false when the event was consumed.
     bool DecideJoin(const NewPeerAcceptedEventEx& event);
     void ProcessPeerMessages(Peer& peer);
     void HandleAddPeer(const SessionMessage::AddPeerMessage& message);
+    // A route to each address of a ';'-joined list (a few at most).
+    void AddAnnouncedRoutes(Peer& peer, const std::string& addresses);
     // False when the message must wait for the next update.
     bool HandleRemovePeer(Peer& sender, const SessionMessage::RemovePeerMessage& message);
     void HandleDropout(Peer& sender, const SessionMessage::DropoutPeerMessage& message);
@@ -177,6 +180,7 @@ private:
     int64_t m_connectStartSeconds = 0;
     int64_t m_lastStatisticsSeconds = 0;
     int64_t m_lastBroadcastSendSeconds = 0;
+    bool m_migrationWaiting = false;  // for the lost host to give its lobby up
     int64_t m_migrationWaitStartSeconds = 0;
     int64_t m_lastMigrationTraceSeconds = 0;
 

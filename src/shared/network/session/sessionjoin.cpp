@@ -116,7 +116,7 @@ void Session::ProcessPeerIntroductionMessages(Peer* localPeer)
                     "RequestJoinMessage, we're not the host.");
                 continue;
             }
-            HandleJoinRequest(*m_localPeer, static_cast<const SM::RequestJoinMessage&>(message),
+            HandleJoinRequest(static_cast<const SM::RequestJoinMessage&>(message),
                               introduction.senderId, *introduction.source);
         }
         else if (message.GetType() == SM::kRouteCheck)
@@ -127,10 +127,9 @@ void Session::ProcessPeerIntroductionMessages(Peer* localPeer)
     }
 }
 
-void Session::HandleJoinRequest(Peer& localPeer, const SM::RequestJoinMessage& request,
-                                uint16_t senderId, const Address& source)
+void Session::HandleJoinRequest(const SM::RequestJoinMessage& request, uint16_t senderId,
+                                const Address& source)
 {
-    (void)localPeer;
     Transport& transport = *m_context.transport;
     std::unique_ptr<Address> joiner = transport.CreateAddress(request.joinerAddress);
     if (!joiner || request.sessionAddress != m_hostAddress)
@@ -198,16 +197,20 @@ void Session::HandleRouteCheck(const SM::RouteCheckMessage& check, uint16_t send
             check.peerId);
         return;
     }
-    if (Peer::Route* route = peer->FindRoute(source))
+    Peer::Route* route = peer->FindRoute(source);
+    if (!route)
     {
-        if (route->GetState() == Transport::kStateOpen)
-        {
-            route->MarkConnected(senderId);
-        }
+        // Only the addresses the host announced for a peer speak for it: a route from anywhere
+        // else would let any machine that knows the session's address talk as that peer.
+        dbTracef(
+            "Session::ProcessPeerIntroductionMessages ignoring RouteCheck for Peer %hu from an "
+            "address it was not announced at (%s)",
+            check.peerId, source.ToString().c_str());
+        return;
     }
-    else if (Peer::Route* added = peer->AddRoute(source, false))
+    if (route->GetState() == Transport::kStateOpen)
     {
-        added->MarkConnected(senderId);
+        route->MarkConnected(senderId);
     }
     if (m_localPeer && m_localPeer->GetId() != 0)
     {
@@ -510,6 +513,23 @@ void Session::HandleIntegrityCheck(Peer& sender, const SM::IntegrityCheckMessage
     }
 }
 
+void Session::AddAnnouncedRoutes(Peer& peer, const std::string& addresses)
+{
+    constexpr size_t kMaxAnnouncedRoutes = 4;
+    size_t start = 0;
+    while (start <= addresses.size() && peer.GetRoutes().size() < kMaxAnnouncedRoutes)
+    {
+        const size_t end = std::min(addresses.find(';', start), addresses.size());
+        std::unique_ptr<Address> address =
+            m_context.transport->CreateAddress(addresses.substr(start, end - start));
+        if (address && !peer.FindRoute(*address))
+        {
+            peer.AddRoute(*address, false);
+        }
+        start = end + 1;
+    }
+}
+
 void Session::HandleAddPeer(const SM::AddPeerMessage& message)
 {
     if (message.peerId == 0)
@@ -564,7 +584,7 @@ void Session::HandleAddPeer(const SM::AddPeerMessage& message)
         {
             return;
         }
-        peer->AddRoute(*address, false);
+        AddAnnouncedRoutes(*peer, message.address);
         m_pendingPeers.push_back(peer);
     }
     QueueEvent(new NewPeerAcceptedEventEx(peer->GetInfo(), message.customData));

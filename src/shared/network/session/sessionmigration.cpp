@@ -1,6 +1,5 @@
-// Choosing a new host when the host is lost (the rule of sessionhostselection.h: the lowest
-// reachable id on the local network, the lobby's owner behind a platform lobby), announcing it,
-// and following the platform's report of a new lobby owner.
+// Choosing a new host when the host is lost (the rule is SessionHostSelection's), applying the
+// choice to the session, and following the platform's report of a new lobby owner.
 
 #include "engine/debug/trace.h"
 #include "shared/network/session/session.h"
@@ -26,26 +25,23 @@ std::string FirstAddressText(const Session::Peer& peer)
 bool Session::SelectNewSessionHost(Peer* oldHost)
 {
     Transport& transport = *m_context.transport;
-    const Address* lan = transport.GetLocalLanAddress();
     SessionHostSelection::Input input;
-    for (Peer* peer : m_activePeers)
+    for (const Peer* peer : m_activePeers)
     {
         SessionHostSelection::PeerView view;
         view.id = peer->GetId();
-        // A peer still without an id can never be chosen.
-        view.markedForDeath = peer->IsMarkedForDeath() || peer->GetId() == 0;
+        view.markedForDeath = peer->IsMarkedForDeath();
         view.hasWorkingRoute = peer->HasWorkingRoute();
         view.isOldHost = peer == oldHost;
-        for (const auto& route : peer->GetRoutes())
+        for (const Peer::RoutePtr& route : peer->GetRoutes())
         {
             view.routeAddresses.push_back(&route->GetAddress());
         }
-        view.addressText =
-            peer->IsLocal() && lan != nullptr ? lan->ToString() : FirstAddressText(*peer);
+        view.addressText = FirstAddressText(*peer);
         input.activePeers.push_back(std::move(view));
     }
     input.hasLocalPeer = m_localPeer != nullptr;
-    input.localPeerId = m_localPeer != nullptr ? m_localPeer->GetId() : 0;
+    input.localPeerId = m_localPeer ? m_localPeer->GetId() : 0;
     input.hostAddress = m_hostAddress;
     input.lobbyId = m_lobbyId;
     input.transport = &transport;
@@ -57,20 +53,20 @@ bool Session::SelectNewSessionHost(Peer* oldHost)
         input.transportReasonCode = recorded.code;
     }
 
-    SessionHostSelection::WaitState wait;
-    wait.active = m_migrationWaitStartSeconds != 0;
-    wait.startSeconds = m_migrationWaitStartSeconds;
-    wait.lastTraceSeconds = m_lastMigrationTraceSeconds;
+    SessionHostSelection::WaitState wait{m_migrationWaiting, m_migrationWaitStartSeconds,
+                                         m_lastMigrationTraceSeconds};
     const SessionHostSelection::Result result =
         SessionHostSelection::Select(input, wait, NowSeconds());
-    m_migrationWaitStartSeconds = wait.active ? wait.startSeconds : 0;
-    m_lastMigrationTraceSeconds = wait.active ? wait.lastTraceSeconds : 0;
+    m_migrationWaiting = wait.active;
+    m_migrationWaitStartSeconds = wait.startSeconds;
+    m_lastMigrationTraceSeconds = wait.lastTraceSeconds;
+
     if (result.transportReason)
     {
         transport.SetPeerDisconnectionReason(result.transportReason->code,
                                              result.transportReason->text);
     }
-    if (result.closeChannel && m_context.platform != nullptr)
+    if (result.closeChannel && m_context.platform)
     {
         m_context.platform->ClosePeerConnections(*result.closeChannel);
     }
@@ -78,23 +74,23 @@ bool Session::SelectNewSessionHost(Peer* oldHost)
     {
         return false;
     }
-
-    Peer* chosen = FindActive(result.newHostId);
     if (result.kind == SessionHostSelection::Result::kContinueAlone)
     {
-        chosen = m_localPeer;
-        // The old host is ended by the caller.
+        const SessionReason reason = SessionReason::Session(result.failureText);
         for (uint16_t id : result.peersToDrop)
         {
             Peer* peer = FindActive(id);
-            if (peer != nullptr && peer != oldHost && !peer->IsMarkedForDeath())
+            if (peer && peer != m_localPeer && !peer->IsMarkedForDeath())
             {
-                QueuePeerDisconnection(*peer, SessionReason::Session(result.failureText));
+                QueuePeerDisconnection(*peer, reason);
+                dbTracef("Session::SelectNewSessionHost is marking PeerID %hu for death", id);
                 peer->MarkForDeath();
             }
         }
     }
-    if (chosen == nullptr)
+    Peer* chosen =
+        result.newHostId == input.localPeerId ? m_localPeer : FindActive(result.newHostId);
+    if (!chosen)
     {
         return false;
     }

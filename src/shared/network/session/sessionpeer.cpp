@@ -203,11 +203,16 @@ bool Session::Peer::HasUsableRoute()
 
 size_t Session::Peer::GetPacketCapacity()
 {
+    // Without a route yet, what a route would carry: the message waits for one.
+    const uint16_t maxPacket = m_transport.GetMaxPacketSize();
+    const size_t fallback =
+        maxPacket > Transport::kHeaderSize ? maxPacket - Transport::kHeaderSize : 0;
     if (m_routes.empty())
     {
-        return 0;
+        return fallback;
     }
-    return m_transport.GetPayloadCapacity(m_routes.front()->GetConnectionId());
+    const size_t capacity = m_transport.GetPayloadCapacity(m_routes.front()->GetConnectionId());
+    return capacity != 0 ? capacity : fallback;
 }
 
 bool Session::Peer::SendPacket(const uint8_t* data, size_t size, uint8_t callerFlags)

@@ -209,66 +209,144 @@ TEST_F(SessionTest, DisconnectTellsTheOthersAndEndsTheSession)
         }
     }
 }
-TEST_F(SessionTest, APeerToPeerSessionFollowsTheLobbyOwnerOnceItsLostHostGivesTheLobbyUp)
+// A joiner that stops answering is dropped by the host: on the local network once the transport
+// reports it lost, between peer-to-peer addresses once the host's reliable packets stay
+// unacknowledged.
+TEST_F(SessionTest, HostDropsAJoinerThatStopsAnswering)
 {
-    constexpr uint64_t kLobby = 900;
-    Station& host = AddStation(HubTransport::Mode::kPeerToPeer);
-    Station& second = AddStation(HubTransport::Mode::kPeerToPeer);
-    Station& third = AddStation(HubTransport::Mode::kPeerToPeer);
-    const auto setOwner = [&](const Station& owner)
+    using Mode = HubTransport::Mode;
+    struct Case
     {
-        for (auto& station : stations)
+        Mode mode;
+        uint64_t atLeastMs;
+        uint64_t atMostMs;
+    };
+    const Case cases[] = {{Mode::kLocalNetwork, 8'000, 12'000},
+                          {Mode::kPeerToPeer, 59'000, 62'000}};
+    for (const Case& c : cases)
+    {
+        stations.clear();
+        Station& host = AddStation(c.mode);
+        Station& second = AddStation(c.mode);
+        Station& third = AddStation(c.mode);
+        HostAndJoin(host, {&second, &third});
+        second.paused = true;
+        hub.SetSilent(second.transport.GetSocket(), true);
+        const uint64_t start = NowMs();
+        ASSERT_TRUE(host.session.SendData(2, 0, Session::kReliableSequenced, {1}));
+        ASSERT_TRUE(RunUntil(
+            [&] {
+                return !host.EventsOf<Net::PeerDisconnectionEvent>(SessionEvent::kPeerDisconnection)
+                            .empty();
+            },
+            90'000, 100));
+        const uint64_t elapsed = NowMs() - start;
+        EXPECT_GE(elapsed, c.atLeastMs);
+        EXPECT_LE(elapsed, c.atMostMs);
+        const auto gone =
+            host.EventsOf<Net::PeerDisconnectionEvent>(SessionEvent::kPeerDisconnection);
+        ASSERT_EQ(gone.size(), 1u);
+        EXPECT_EQ(gone[0]->peer.id, 2);
+        EXPECT_EQ(gone[0]->reason.text, "No longer connected to host");
+        Run(1000);
+        const auto told =
+            third.EventsOf<Net::PeerDisconnectionEvent>(SessionEvent::kPeerDisconnection);
+        ASSERT_EQ(told.size(), 1u);
+        EXPECT_EQ(told[0]->peer.id, 2);
+        EXPECT_EQ(third.session.GetState(), Session::STATE_CONNECTED);
+    }
+}
+
+TEST_F(SessionTest, KickedPeerLeavesEverySession)
+{
+    Station& host = AddStation();
+    Station& second = AddStation();
+    Station& third = AddStation();
+    HostAndJoin(host, {&second, &third});
+    EXPECT_FALSE(host.session.KickOut(9, {4, "Kicked"}));
+    ASSERT_TRUE(host.session.KickOut(3, {4, "Kicked"}));
+    Run(1000);
+    for (Station* station : {&host, &second, &third})
+    {
+        const auto gone =
+            station->EventsOf<Net::PeerDisconnectionEvent>(SessionEvent::kPeerDisconnection);
+        ASSERT_FALSE(gone.empty());
+        EXPECT_EQ(gone.back()->peer.id, 3);
+        EXPECT_EQ(gone.back()->reason.text, "Kicked");
+    }
+    EXPECT_EQ(third.session.GetState(), Session::STATE_DISCONNECTED);
+    EXPECT_EQ(second.session.GetState(), Session::STATE_CONNECTED);
+    EXPECT_FALSE(second.session.SendData(3, 0, Session::kReliableSequenced, {1}));
+}
+// A lost peer's event carries the reason the transport recorded, until the game's start clears
+// it.
+TEST_F(SessionTest, LostPeerReasonIsTheTransportsWhenItHasOne)
+{
+    struct Case
+    {
+        bool gameStartedAfter;
+        int32_t code;
+        const char* text;
+    };
+    const Case cases[] = {{false, 7, "Timed out by platform"},
+                          {true, 2, "No longer connected to host"}};
+    for (const Case& c : cases)
+    {
+        stations.clear();
+        Station& host = AddStation();
+        Station& joiner = AddStation();
+        HostAndJoin(host, {&joiner});
+        host.transport.SetPeerDisconnectionReason(7, "Timed out by platform");
+        if (c.gameStartedAfter)
         {
-            station->platform.lobbyKinds[kLobby] = Net::SessionPlatform::kLobbyKindMatch;
-            station->platform.lobbyOwners[kLobby] = owner.transport.GetPort();
+            host.session.SetHostGameStarted(true);
+        }
+        joiner.paused = true;
+        hub.SetSilent(joiner.transport.GetSocket(), true);
+        Run(15'000, 100);
+        const auto gone =
+            host.EventsOf<Net::PeerDisconnectionEvent>(SessionEvent::kPeerDisconnection);
+        ASSERT_EQ(gone.size(), 1u) << c.gameStartedAfter;
+        EXPECT_EQ(gone[0]->reason.code, c.code);
+        EXPECT_EQ(gone[0]->reason.text, c.text);
+        EXPECT_EQ(gone[0]->customData, std::vector<uint8_t>{'j'});
+    }
+}
+TEST_F(SessionTest, VoiceReachesThePeersItIsSentTo)
+{
+    Station& host = AddStation();
+    Station& second = AddStation();
+    Station& third = AddStation();
+    HostAndJoin(host, {&second, &third});
+    uint8_t voiceFlags = 0;
+    second.transport.onSend =
+        [&](const testsupport::HubAddress&, const Net::Transport::Buffer& packet)
+    {
+        if (MessageTypeOf(packet) == Net::SessionMessage::kGameVoice)
+        {
+            voiceFlags = packet[1];
         }
     };
-    setOwner(host);
-    ASSERT_TRUE(host.session.Host(host.Address(), kLobby, {'h'}));
-    Step();
-    for (Station* joiner : {&second, &third})
+    struct Case
     {
-        ASSERT_TRUE(joiner->session.Connect(host.Address(), kLobby, {'j'}));
-        ASSERT_TRUE(RunUntil([&] { return joiner->session.GetLocalPeerId() != 0; }));
-    }
-    Run(1000);
-    ASSERT_EQ(third.session.GetLocalPeerId(), 3);
-
-    // The host stops. Its peers notice once their packets stay unacknowledged, but the lobby
-    // still names it: they wait for the platform to move the lobby.
-    host.paused = true;
-    hub.SetSilent(host.transport.GetSocket(), true);
-    for (Station* survivor : {&second, &third})
+        uint16_t to;
+        bool sent;
+    };
+    for (const Case c : {Case{0, true}, Case{3, true}, Case{8, false}})
     {
-        ASSERT_TRUE(survivor->session.SendData(1, 1, Session::kReliableSequenced, {1}));
+        EXPECT_EQ(second.session.SendVoice(c.to, {'v', static_cast<uint8_t>(c.to)}), c.sent)
+            << c.to;
     }
-    Run(65'000, 100);
-    for (Station* survivor : {&second, &third})
-    {
-        EXPECT_TRUE(
-            survivor->EventsOf<Net::PeerHostMigrationEvent>(SessionEvent::kPeerHostMigration)
-                .empty());
-        EXPECT_EQ(survivor->session.GetHostPeerId(), 1);
-    }
-
-    // The lobby moves to the second station: both follow it.
-    setOwner(second);
-    Run(1000);
-    for (Station* survivor : {&second, &third})
-    {
-        const auto moved =
-            survivor->EventsOf<Net::PeerHostMigrationEvent>(SessionEvent::kPeerHostMigration);
-        ASSERT_EQ(moved.size(), 1u);
-        EXPECT_EQ(moved[0]->oldHost.id, 1);
-        EXPECT_EQ(moved[0]->newHost.id, 2);
-        EXPECT_EQ(moved[0]->newHostAddress, second.Address());
-        EXPECT_EQ(survivor->session.GetHostPeerId(), 2);
-    }
-    EXPECT_TRUE(second.session.IsHost());
-    ASSERT_TRUE(third.session.SendData(2, 1, Session::kReliableSequenced, {7}));
-    Run(500);
-    EXPECT_EQ(second.EventsOf<Net::GameDataReceivedEvent>(SessionEvent::kGameDataReceived).size(),
-              1u);
+    Run(200);
+    EXPECT_EQ(voiceFlags & 0x20, 0x20);  // the transport's voice mark
+    const auto atHost =
+        host.EventsOf<Net::GameVoiceReceivedEvent>(SessionEvent::kGameVoiceReceived);
+    const auto atThird =
+        third.EventsOf<Net::GameVoiceReceivedEvent>(SessionEvent::kGameVoiceReceived);
+    ASSERT_EQ(atHost.size(), 1u);
+    ASSERT_EQ(atThird.size(), 2u);
+    EXPECT_EQ(atHost[0]->sender.id, 2);
+    EXPECT_EQ(atThird[1]->data, (std::vector<uint8_t>{'v', 3}));
 }
 }  // namespace
 }  // namespace sessiontest

@@ -145,13 +145,17 @@ protected:
     }
 
     // A host at its own address, then every joiner connected to it.
-    void HostAndJoin(Station& host, const std::vector<Station*>& joiners)
+    void HostAndJoin(Station& host, const std::vector<Station*>& joiners, uint64_t lobbyId = 0)
     {
-        ASSERT_TRUE(host.session.Host(host.Address(), 0, {'h'}));
+        ASSERT_TRUE(host.session.Host(host.Address(), lobbyId, {'h'}));
         Step();
+        Join(host, joiners, lobbyId);
+    }
+    void Join(Station& host, const std::vector<Station*>& joiners, uint64_t lobbyId = 0)
+    {
         for (Station* joiner : joiners)
         {
-            ASSERT_TRUE(joiner->session.Connect(host.Address(), 0, {'j'}));
+            ASSERT_TRUE(joiner->session.Connect(host.Address(), lobbyId, {'j'}));
             ASSERT_TRUE(RunUntil(
                 [&]
                 {

@@ -1,5 +1,5 @@
-// The seed corpora of fuzz_sessionpacket and fuzz_seekresponse, made with the session's own
-// writers: the reliable link's packets (fragments and compression included), the transport's
+// The seed corpora of fuzz_steamsessionpacket and fuzz_steamseekresponse, made with the session's
+// own writers: the reliable link's packets (fragments and compression included), the transport's
 // compact header and the seek messages, laid out as fuzz/fuzzdatagrams.h's records.
 
 #include <gtest/gtest.h>
@@ -267,8 +267,8 @@ TEST(SessionFuzzSeeds, CorporaAreWhatTheWritersWrite)
 {
     FixedClock clock;
     Net::NetworkClock::Install(&clock);
-    testsupport::CheckFuzzSeeds("fuzz_sessionpacket", SessionPacketSeeds());
-    testsupport::CheckFuzzSeeds("fuzz_seekresponse", SeekResponseSeeds());
+    testsupport::CheckFuzzSeeds("fuzz_steamsessionpacket", SessionPacketSeeds());
+    testsupport::CheckFuzzSeeds("fuzz_steamseekresponse", SeekResponseSeeds());
     Net::NetworkClock::Install(nullptr);
 }
 }  // namespace

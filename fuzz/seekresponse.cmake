@@ -1,0 +1,1 @@
+afl2_fuzz(fuzz_seekresponse SOURCES fuzz_seekresponse.cpp DEPS shared_network_session)
