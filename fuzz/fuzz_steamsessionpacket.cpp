@@ -14,6 +14,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <string>
 
 #include "fuzzcheck.h"
 #include "fuzzdatagrams.h"
@@ -70,8 +71,11 @@ struct Station
         peer = std::make_unique<Net::Session::Peer>(*transport, 2, false, false,
                                                     std::vector<uint8_t>{}, 0);
         peer->SetHost(true);
-        const auto address = testsupport::HubAddress::Lan({SteamKit::kLoopbackAddress, kPeerPort});
-        peer->AddRoute(address, true);
+        const std::unique_ptr<Net::Address> address =
+            transport->CreateAddress("lan://127.0.0.1:" + std::to_string(kPeerPort));
+        Check(address != nullptr);
+        const Net::Session::Peer::Route* route = peer->AddRoute(*address, true);
+        Check(route != nullptr && route->GetConnectionId() == kRouteId);
         senders[0] = hub.CreateEndpoint({SteamKit::kLoopbackAddress, kPeerPort});
         senders[1] = hub.CreateEndpoint({SteamKit::kLoopbackAddress, kStrangerPort});
     }

@@ -243,7 +243,8 @@ testsupport::FuzzSeeds SeekResponseSeeds()
     Bytes stream;
     EXPECT_TRUE(SM::Compress(zeros.data(), zeros.size(), stream));
     tooLarge.insert(tooLarge.end(), stream.begin(), stream.end());
-    Bytes cut(responseBytes.begin(), responseBytes.begin() + responseBytes.size() / 2);
+    Bytes cut(responseBytes.begin(),
+              responseBytes.begin() + static_cast<ptrdiff_t>(responseBytes.size() / 2));
 
     seeds.emplace_back("seek.bin", Records({seekBytes}));
     seeds.emplace_back("response.bin", Records({responseBytes}));
