@@ -494,18 +494,96 @@ MessagePtr Parse(const uint8_t* data, size_t size, Source source)
     return message;
 }
 
+namespace
+{
+// One deflate and one inflate stream a thread, set up once and reset for every message: a
+// fresh deflate stream allocates and clears some 256 KiB, more than the rest of a send costs.
+class ZStreams
+{
+public:
+    ZStreams()
+    {
+        m_deflateReady = deflateInit(&m_deflate, Z_DEFAULT_COMPRESSION) == Z_OK;
+        m_inflateReady = inflateInit(&m_inflate) == Z_OK;
+    }
+    ~ZStreams()
+    {
+        if (m_deflateReady)
+        {
+            deflateEnd(&m_deflate);
+        }
+        if (m_inflateReady)
+        {
+            inflateEnd(&m_inflate);
+        }
+    }
+    ZStreams(const ZStreams&) = delete;
+    ZStreams& operator=(const ZStreams&) = delete;
+
+    // The zlib stream of `data` (as compress() writes it) into `out`, which must hold
+    // deflateBound bytes; its length, or 0 on failure.
+    size_t Deflate(const uint8_t* data, size_t size, uint8_t* out, size_t capacity)
+    {
+        if (!m_deflateReady || deflateReset(&m_deflate) != Z_OK)
+        {
+            return 0;
+        }
+        m_deflate.next_in = const_cast<Bytef*>(data);
+        m_deflate.avail_in = static_cast<uInt>(size);
+        m_deflate.next_out = out;
+        m_deflate.avail_out = static_cast<uInt>(capacity);
+        const int result = deflate(&m_deflate, Z_FINISH);
+        return result == Z_STREAM_END ? capacity - m_deflate.avail_out : 0;
+    }
+
+    uLong Bound(size_t size) { return m_deflateReady ? deflateBound(&m_deflate, size) : 0; }
+
+    // Inflates the whole stream into `out`; Z_OK with `*length` bytes, Z_BUF_ERROR when it
+    // needs more room, another zlib code when the stream is bad (as uncompress() answers).
+    int Inflate(const uint8_t* data, size_t size, uint8_t* out, size_t capacity, size_t* length)
+    {
+        if (!m_inflateReady || inflateReset(&m_inflate) != Z_OK)
+        {
+            return Z_MEM_ERROR;
+        }
+        m_inflate.next_in = const_cast<Bytef*>(data);
+        m_inflate.avail_in = static_cast<uInt>(size);
+        m_inflate.next_out = out;
+        m_inflate.avail_out = static_cast<uInt>(capacity);
+        const int result = inflate(&m_inflate, Z_FINISH);
+        *length = capacity - m_inflate.avail_out;
+        if (result == Z_STREAM_END)
+        {
+            return Z_OK;
+        }
+        if (result == Z_OK || result == Z_BUF_ERROR)
+        {
+            // Out of room, or a stream cut short.
+            return m_inflate.avail_out == 0 ? Z_BUF_ERROR : Z_DATA_ERROR;
+        }
+        return result == Z_NEED_DICT ? Z_DATA_ERROR : result;
+    }
+
+private:
+    z_stream m_deflate{};
+    z_stream m_inflate{};
+    bool m_deflateReady = false;
+    bool m_inflateReady = false;
+};
+
+ZStreams& Streams()
+{
+    thread_local ZStreams streams;
+    return streams;
+}
+}  // namespace
+
 bool Compress(const uint8_t* data, size_t size, std::vector<uint8_t>& out)
 {
-    std::vector<uint8_t> buffer(kSeekResponseBufferBytes);
-    uLongf length = buffer.size();
-    int result = compress(buffer.data(), &length, data, size);
-    if (result == Z_BUF_ERROR)
-    {
-        buffer.resize(size + size / 10);
-        length = buffer.size();
-        result = compress(buffer.data(), &length, data, size);
-    }
-    if (result != Z_OK || length >= size)
+    ZStreams& streams = Streams();
+    std::vector<uint8_t> buffer(std::max<size_t>(kSeekResponseBufferBytes, streams.Bound(size)));
+    const size_t length = streams.Deflate(data, size, buffer.data(), buffer.size());
+    if (length == 0 || length >= size)
     {
         return false;
     }
@@ -520,8 +598,8 @@ bool Inflate(const uint8_t* data, size_t size, size_t limit, std::vector<uint8_t
     for (;;)
     {
         out.resize(capacity);
-        uLongf length = capacity;
-        const int result = uncompress(out.data(), &length, data, size);
+        size_t length = 0;
+        const int result = Streams().Inflate(data, size, out.data(), capacity, &length);
         if (result == Z_OK)
         {
             out.resize(length);
