@@ -10,9 +10,7 @@
 
 namespace SteamKit
 {
-namespace
-{
-sockaddr_in ToSockaddr(const DatagramAddress& address)
+sockaddr_in ToSocketAddress(const DatagramAddress& address)
 {
     sockaddr_in out{};
     out.sin_family = AF_INET;
@@ -20,6 +18,14 @@ sockaddr_in ToSockaddr(const DatagramAddress& address)
     out.sin_port = htons(address.port);
     return out;
 }
+
+DatagramAddress ToDatagramAddress(const sockaddr_in& address)
+{
+    return DatagramAddress{ntohl(address.sin_addr.s_addr), ntohs(address.sin_port)};
+}
+
+namespace
+{
 
 void SetError(std::string* error, const std::string& text)
 {
@@ -58,7 +64,7 @@ std::unique_ptr<UdpDatagramEndpoint> UdpDatagramEndpoint::Open(const DatagramAdd
         close(fd);
         return nullptr;
     }
-    sockaddr_in address = ToSockaddr(bind);
+    sockaddr_in address = ToSocketAddress(bind);
     if (::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof(address)) != 0)
     {
         SetError(error, "bind " + bind.ToString() + ": " + std::strerror(errno));
@@ -72,7 +78,7 @@ std::unique_ptr<UdpDatagramEndpoint> UdpDatagramEndpoint::Open(const DatagramAdd
         close(fd);
         return nullptr;
     }
-    const DatagramAddress bound{ntohl(address.sin_addr.s_addr), ntohs(address.sin_port)};
+    const DatagramAddress bound = ToDatagramAddress(address);
     return std::unique_ptr<UdpDatagramEndpoint>(new UdpDatagramEndpoint(fd, bound));
 }
 
@@ -90,7 +96,7 @@ DatagramResult UdpDatagramEndpoint::Send(const DatagramAddress& to, std::span<co
     {
         return DatagramResult::TooLarge;
     }
-    const sockaddr_in address = ToSockaddr(to);
+    const sockaddr_in address = ToSocketAddress(to);
     for (;;)
     {
         const ssize_t sent = sendto(m_fd, bytes.data(), bytes.size(), MSG_NOSIGNAL,
@@ -151,7 +157,7 @@ DatagramResult UdpDatagramEndpoint::Receive(std::span<uint8_t> buffer, size_t* s
         }
         if (from != nullptr)
         {
-            *from = DatagramAddress{ntohl(source.sin_addr.s_addr), ntohs(source.sin_port)};
+            *from = ToDatagramAddress(source);
         }
         return DatagramResult::Ok;
     }

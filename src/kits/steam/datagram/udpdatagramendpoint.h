@@ -5,6 +5,8 @@
 // through SO_REUSEADDR; it receives what is broadcast there, which a socket bound to 127.0.0.1
 // does not). Every socket may send to the broadcast address (SO_BROADCAST).
 
+#include <netinet/in.h>
+
 #include <memory>
 #include <string>
 
@@ -12,6 +14,10 @@
 
 namespace SteamKit
 {
+// The socket form of an address (family AF_INET, network byte order) and back.
+sockaddr_in ToSocketAddress(const DatagramAddress& address);
+DatagramAddress ToDatagramAddress(const sockaddr_in& address);
+
 class UdpDatagramEndpoint final : public DatagramEndpoint
 {
 public:

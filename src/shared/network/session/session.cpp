@@ -306,18 +306,74 @@ bool Session::SendControl(Peer& peer, const SM::Message& message)
 
 // Traffic
 
-bool Session::SendData(uint16_t peerId, int32_t channel, int32_t mode,
-                       const std::vector<uint8_t>& data)
+bool Session::CanSend(const char* operation) const
 {
-    SessionLock lock(m_context);
     if (!m_localPeer)
     {
-        dbTracef("Session::SendData local peer is missing, not sending");
+        dbTracef("Session::%s local peer is missing, not sending", operation);
         return false;
     }
     if (m_localPeer->IsMarkedForDeath())
     {
-        dbTracef("Session::SendData local peer is marked for death, not sending");
+        dbTracef("Session::%s local peer is marked for death, not sending", operation);
+        return false;
+    }
+    return true;
+}
+
+bool Session::SendTraffic(const char* operation, uint16_t peerId, const SM::Message& message,
+                          bool reliable, bool sequenced, bool compress, bool counted)
+{
+    if (peerId == 0)
+    {
+        if (counted)
+        {
+            ++m_gameDataCounter;
+        }
+        m_lastBroadcastSendSeconds = NowSeconds();
+        for (Peer* peer : m_activePeers)
+        {
+            if (peer == m_localPeer)
+            {
+                continue;
+            }
+            if (peer->IsMarkedForDeath())
+            {
+                dbTracef("Session::%s PeerID %hu is marked for death, skipping send", operation,
+                         peer->GetId());
+                continue;
+            }
+            peer->Send(message, reliable, sequenced, compress, false,
+                       counted ? m_gameDataCounter : 0);
+        }
+        return true;
+    }
+    Peer* peer = FindPeer(peerId);
+    if (!peer)
+    {
+        dbTracef("Session::%s - Send PeerID %hu, peer does not exist, skipping send.", operation,
+                 peerId);
+        return false;
+    }
+    if (peer->IsMarkedForDeath())
+    {
+        dbTracef("Session::%s PeerID %hu is marked for death, skipping send", operation, peerId);
+        return false;
+    }
+    if (counted)
+    {
+        ++m_gameDataCounter;
+    }
+    peer->Send(message, reliable, sequenced, compress, false, counted ? m_gameDataCounter : 0);
+    return true;
+}
+
+bool Session::SendData(uint16_t peerId, int32_t channel, int32_t mode,
+                       const std::vector<uint8_t>& data)
+{
+    SessionLock lock(m_context);
+    if (!CanSend("SendData"))
+    {
         return false;
     }
     if (peerId == m_localPeer->GetId())
@@ -338,91 +394,19 @@ bool Session::SendData(uint16_t peerId, int32_t channel, int32_t mode,
     message.sourcePeerId = m_localPeer->GetId();
     message.channel = channel;
     message.data = data;
-    if (peerId == 0)
-    {
-        ++m_gameDataCounter;
-        m_lastBroadcastSendSeconds = NowSeconds();
-        for (Peer* peer : m_activePeers)
-        {
-            if (peer == m_localPeer)
-            {
-                continue;
-            }
-            if (peer->IsMarkedForDeath())
-            {
-                dbTracef("Session::SendData PeerID %hu is marked for death, skipping send",
-                         peer->GetId());
-                continue;
-            }
-            peer->Send(message, reliable, sequenced, true, false, m_gameDataCounter);
-        }
-        return true;
-    }
-    Peer* peer = FindPeer(peerId);
-    if (!peer)
-    {
-        dbTracef("Session::SendData - Send PeerID %hu, peer does not exist, skipping send.",
-                 peerId);
-        return false;
-    }
-    if (peer->IsMarkedForDeath())
-    {
-        dbTracef("Session::SendData PeerID %hu is marked for death, skipping send", peerId);
-        return false;
-    }
-    ++m_gameDataCounter;
-    peer->Send(message, reliable, sequenced, true, false, m_gameDataCounter);
-    return true;
+    return SendTraffic("SendData", peerId, message, reliable, sequenced, true, true);
 }
 
 bool Session::SendVoice(uint16_t peerId, const std::vector<uint8_t>& data)
 {
     SessionLock lock(m_context);
-    if (!m_localPeer)
+    if (!CanSend("SendVoice"))
     {
-        dbTracef("Session::SendVoice local peer is missing, not sending");
-        return false;
-    }
-    if (m_localPeer->IsMarkedForDeath())
-    {
-        dbTracef("Session::SendVoice local peer is marked for death, not sending");
         return false;
     }
     SM::GameVoiceMessage message;
     message.data = data;
-    if (peerId == 0)
-    {
-        m_lastBroadcastSendSeconds = NowSeconds();
-        for (Peer* peer : m_activePeers)
-        {
-            if (peer == m_localPeer)
-            {
-                continue;
-            }
-            if (peer->IsMarkedForDeath())
-            {
-                dbTracef("Session::SendVoice PeerID %hu is marked for death, skipping send",
-                         peer->GetId());
-                continue;
-            }
-            peer->Send(message, false, true, false, false, 0);
-        }
-        return true;
-    }
-    Peer* peer = FindPeer(peerId);
-    if (!peer)
-    {
-        dbTracef("Session::SendVoice - Send PeerID %hu, peer does not exist, skipping send.",
-                 peerId);
-        return false;
-    }
-    if (peer->IsMarkedForDeath())
-    {
-        dbTracef("Session::SendVoice PeerID %hu is marked for death, skipping send", peerId);
-        return false;
-    }
-    peer->Send(message, false, true, false, false, 0);
-    return true;
+    return SendTraffic("SendVoice", peerId, message, false, true, false, false);
 }
 
 uint32_t Session::GetPingForPeer(uint16_t peerId)

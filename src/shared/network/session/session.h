@@ -118,6 +118,12 @@ private:
     void ClearEvents();
     // Reliable, sequenced, compressed, control: how membership messages travel.
     static bool SendControl(Peer& peer, const SessionMessage::Message& message);
+    // The local peer exists and is not marked for death (else a trace names `operation`).
+    bool CanSend(const char* operation) const;
+    // Game data or voice to peer `peerId` (0: every other active peer); `counted` messages
+    // advance the game-data counter once per call.
+    bool SendTraffic(const char* operation, uint16_t peerId, const SessionMessage::Message& message,
+                     bool reliable, bool sequenced, bool compress, bool counted);
     int64_t NowSeconds() const;
 
     // The update's steps (session.cpp).

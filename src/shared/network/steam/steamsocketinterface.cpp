@@ -9,6 +9,7 @@
 
 #include "engine/debug/trace.h"
 #include "kits/steam/datagram/lossydatagramendpoint.h"
+#include "kits/steam/datagram/udpdatagramendpoint.h"
 #include "shared/network/steam/steamservice.h"
 
 namespace Net
@@ -18,19 +19,8 @@ namespace
 using SteamKit::DatagramAddress;
 using SteamKit::DatagramResult;
 
-sockaddr_in ToSocketAddress(const DatagramAddress& address)
-{
-    sockaddr_in out{};
-    out.sin_family = AF_INET;
-    out.sin_addr.s_addr = htonl(address.ip);
-    out.sin_port = htons(address.port);
-    return out;
-}
-
-DatagramAddress ToDatagramAddress(const sockaddr_in& address)
-{
-    return DatagramAddress{ntohl(address.sin_addr.s_addr), ntohs(address.sin_port)};
-}
+using SteamKit::ToDatagramAddress;
+using SteamKit::ToSocketAddress;
 
 const char* ResultName(DatagramResult result)
 {
