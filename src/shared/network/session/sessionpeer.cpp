@@ -88,7 +88,7 @@ void Session::Peer::Route::OnUnconnectedPacket(const Transport::UnconnectedPacke
     {
         return;
     }
-    std::unique_ptr<Address> source = m_transport.CreateAddress(packet.source.ToString());
+    std::unique_ptr<Address> source = m_transport.CopyAddress(packet.source);
     if (!source)
     {
         return;
@@ -139,7 +139,7 @@ void Session::Peer::MarkForDeath()
 
 Session::Peer::Route* Session::Peer::AddRoute(const Address& address, bool listening)
 {
-    std::unique_ptr<Address> copy = m_transport.CreateAddress(address.ToString());
+    std::unique_ptr<Address> copy = m_transport.CopyAddress(address);
     if (!copy)
     {
         return nullptr;

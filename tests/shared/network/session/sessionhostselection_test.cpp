@@ -106,7 +106,7 @@ struct Fixture
     std::vector<std::unique_ptr<FakeAddress>> routes;
     SessionHostSelection::Input input;
 
-    Fixture(bool localNetwork, uint16_t localId, std::vector<uint16_t> ids,
+    Fixture(bool localNetwork, uint16_t localId, const std::vector<uint16_t>& ids,
             uint8_t channel = kMatch)
     {
         input.transport = &transport;
