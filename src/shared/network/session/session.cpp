@@ -659,21 +659,9 @@ void Session::PollTransportEvents()
         return;
     }
     const int64_t now = NowSeconds();
-    // Lists may change while peers are handled: walk copies and skip peers gone meanwhile.
-    const PeerList pending = m_pendingPeers;
-    for (Peer* peer : pending)
+    if (!UpdatePeers(m_pendingPeers, now))
     {
-        if (std::find(m_pendingPeers.begin(), m_pendingPeers.end(), peer) == m_pendingPeers.end() ||
-            peer->IsMarkedForDeath())
-        {
-            continue;
-        }
-        UpdatePeer(*peer, now);
-        ProcessPeerMessages(*peer);
-        if (!m_localPeer)
-        {
-            return;
-        }
+        return;
     }
     if (m_failed)
     {
@@ -684,11 +672,17 @@ void Session::PollTransportEvents()
         return;
     }
     ProcessPeerIntroductionMessages(m_localPeer);
-    const PeerList active = m_activePeers;
-    for (Peer* peer : active)
+    UpdatePeers(m_activePeers, now);
+}
+
+bool Session::UpdatePeers(const PeerList& list, int64_t now)
+{
+    // The list may change while its peers are handled: walk a copy and skip peers gone
+    // meanwhile.
+    const PeerList peers = list;
+    for (Peer* peer : peers)
     {
-        if (std::find(m_activePeers.begin(), m_activePeers.end(), peer) == m_activePeers.end() ||
-            peer->IsMarkedForDeath())
+        if (std::find(list.begin(), list.end(), peer) == list.end() || peer->IsMarkedForDeath())
         {
             continue;
         }
@@ -696,9 +690,10 @@ void Session::PollTransportEvents()
         ProcessPeerMessages(*peer);
         if (!m_localPeer)
         {
-            return;
+            return false;
         }
     }
+    return true;
 }
 
 void Session::UpdateState(int64_t now)

@@ -149,6 +149,9 @@ private:
     void HandleDropout(Peer& sender, const SessionMessage::DropoutPeerMessage& message);
     void HandleIntegrityCheck(Peer& sender, const SessionMessage::IntegrityCheckMessage& message);
     void UpdatePeer(Peer& peer, int64_t now);
+    // Updates each unmarked peer of `list` and handles its messages; false once the local peer
+    // is gone.
+    bool UpdatePeers(const PeerList& list, int64_t now);
     void SendRouteCheck(Peer& peer);
     void SendAddPeer(Peer& to, const Peer& about);
 
