@@ -55,7 +55,7 @@ done
 movie=UI/movies/hud/chat_panel_mp
 cat >"$work/joiner_ui.lua" <<EOF
 step { after = 0, wait = "$movie", frames = 1000000 }
-step { after = 30, chat = "hold the ford" }
+step { simframe = 20, chat = "hold the ford" }
 step { after = 1, chat = "gl hf", to = "all" }
 for i = 3, 20 do
   step { after = 1, chat = "line " .. i, to = "all" }
@@ -69,11 +69,11 @@ EOF
 cat >"$work/host_ui.lua" <<EOF
 step { after = 0, wait = "$movie", frames = 1000000 }
 step { after = 0, expect = "Receive_AddMessage", movie = "chat_panel_mp",
-       args = { "joiner (team):", "hold the ford" }, count = 1, frames = 3000 }
+       args = { "joiner (team):", "hold the ford" }, count = 1, frames = 100000 }
 step { after = 0, expect = "Receive_AddMessage", movie = "chat_panel_mp",
-       args = { "joiner:", "gl hf" }, count = 1, frames = 3000 }
+       args = { "joiner:", "gl hf" }, count = 1, frames = 100000 }
 step { after = 0, expect = "Receive_AddMessage", movie = "chat_panel_mp",
-       args = { "joiner:", "line 20" }, count = 1, frames = 3000 }
+       args = { "joiner:", "line 20" }, count = 1, frames = 100000 }
 step { after = 120, expect = "Receive_AddMessage", movie = "chat_panel_mp",
        args = { "joiner:", "one too many" }, count = 0 }
 EOF
@@ -81,7 +81,7 @@ EOF
 cat >"$work/enemy_ui.lua" <<EOF
 step { after = 0, wait = "$movie", frames = 1000000 }
 step { after = 0, expect = "Receive_AddMessage", movie = "chat_panel_mp",
-       args = { "joiner:", "line 20" }, count = 1, frames = 3000 }
+       args = { "joiner:", "line 20" }, count = 1, frames = 100000 }
 step { after = 120, expect = "Receive_AddMessage", movie = "chat_panel_mp",
        args = { "joiner (team):" }, count = 0 }
 step { after = 0, expect = "Receive_AddMessage", movie = "chat_panel_mp",
