@@ -150,7 +150,7 @@ void PeerLink::HandleInOrder(uint8_t flags, uint16_t sequence, const uint8_t* da
     }
 }
 
-void PeerLink::Receive(const uint8_t* data, size_t size)
+void PeerLink::ReceivePacket(const uint8_t* data, size_t size)
 {
     SM::Header header;
     if (data == nullptr || !header.Read(data, size))

@@ -49,7 +49,7 @@ public:
               bool control, uint64_t messageCounter);
     // One received packet, session header included. Packets shorter than the header or
     // without its marker are dropped.
-    void Receive(const uint8_t* data, size_t size);
+    void ReceivePacket(const uint8_t* data, size_t size);
     // Retires acknowledged packets, resends, acknowledges and sends extended acknowledgements.
     void Update();
     // A sequence number the peer listed in an extended acknowledgement.

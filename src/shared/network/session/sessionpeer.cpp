@@ -313,7 +313,7 @@ void Session::Peer::Update()
             if (record.payload.size() >= SM::Header::kSize &&
                 record.payload[0] == SM::Header::kMarker)
             {
-                m_link.Receive(record.payload.data(), record.payload.size());
+                m_link.ReceivePacket(record.payload.data(), record.payload.size());
             }
         }
     }

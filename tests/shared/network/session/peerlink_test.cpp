@@ -127,7 +127,7 @@ TEST_F(PeerLinkTest, SplitsLargeReliableMessagesIntoFragments)
             EXPECT_EQ(header.flags, c.flags[i]) << c.messageBytes << " fragment " << i;
             EXPECT_EQ(header.sequence, c.reliable ? i + 1 : 0);
             EXPECT_LE(owner.sent[i].size(), 1184u);
-            receiver.Receive(owner.sent[i].data(), owner.sent[i].size());
+            receiver.ReceivePacket(owner.sent[i].data(), owner.sent[i].size());
         }
         const auto received = receiver.TakeMessages();
         ASSERT_EQ(received.size(), c.sent ? 1u : 0u) << c.messageBytes;
@@ -158,7 +158,7 @@ TEST_F(PeerLinkTest, SequenceNumbersWrapFrom65535ToOne)
     for (uint16_t sequence : {uint16_t{1}, uint16_t{65535}, uint16_t{1}})
     {
         const auto packet = Packet(0x03, sequence, 0, payload);
-        link.Receive(packet.data(), packet.size());
+        link.ReceivePacket(packet.data(), packet.size());
     }
     EXPECT_EQ(link.TakeMessages().size(), 1u);
     EXPECT_EQ(link.GetLastInOrder(), 1);
@@ -172,7 +172,7 @@ TEST_F(PeerLinkTest, StoresEarlyPacketsAndDeliversThemInOrder)
         auto message = GameData(2);
         message.channel = channel;
         const auto packet = Packet(flags, sequence, 0, Encoded(message));
-        link.Receive(packet.data(), packet.size());
+        link.ReceivePacket(packet.data(), packet.size());
     };
     receive(0x03, 5, 5);
     receive(0x03, 6, 6);
@@ -209,14 +209,14 @@ TEST_F(PeerLinkTest, AcknowledgesResendsAndRetires)
 {
     // An in-order reliable packet makes an acknowledgement due: one ack-only packet.
     const auto packet = Packet(0x03, 1, 0, Encoded(GameData(2)));
-    link.Receive(packet.data(), packet.size());
+    link.ReceivePacket(packet.data(), packet.size());
     link.Update();
     ASSERT_EQ(owner.sent.size(), 1u);
     EXPECT_EQ(owner.sent[0], (std::vector<uint8_t>{16, 0x10, 0, 0, 1, 0}));
     link.Update();
     EXPECT_EQ(owner.sent.size(), 1u);
     // The same packet again means the peer missed that acknowledgement.
-    link.Receive(packet.data(), packet.size());
+    link.ReceivePacket(packet.data(), packet.size());
     link.Update();
     ASSERT_EQ(owner.sent.size(), 2u);
     EXPECT_EQ(owner.sent[1], owner.sent[0]);
@@ -244,7 +244,7 @@ TEST_F(PeerLinkTest, AcknowledgesResendsAndRetires)
 
     // The peer's acknowledgement retires it.
     const auto ack = Packet(0x10, 0, 1, {});
-    link.Receive(ack.data(), ack.size());
+    link.ReceivePacket(ack.data(), ack.size());
     link.Update();
     EXPECT_EQ(link.GetUnackedCount(), 0u);
     EXPECT_EQ(link.GetReceipts(), 1u);
@@ -256,7 +256,7 @@ TEST_F(PeerLinkTest, AcknowledgesResendsAndRetires)
 TEST_F(PeerLinkTest, ExtendedAcksListStoredNumbersAndRetirePackets)
 {
     const auto early = Packet(0x03, 3, 0, Encoded(GameData(2)));
-    link.Receive(early.data(), early.size());
+    link.ReceivePacket(early.data(), early.size());
     link.Update();
     ASSERT_EQ(owner.sent.size(), 1u);
     const SM::Header header = HeaderOf(owner.sent[0]);
@@ -288,17 +288,17 @@ TEST_F(PeerLinkTest, DropsPartialMessagesPastTheLimitAndStopsWorkingWithoutAcks)
     for (int i = 0; i < 223; ++i)
     {
         const auto packet = Packet(i == 222 ? 0x63 : 0x23, ++sequence, 0, chunk);
-        link.Receive(packet.data(), packet.size());
+        link.ReceivePacket(packet.data(), packet.size());
     }
     EXPECT_TRUE(link.TakeMessages().empty());
     EXPECT_EQ(link.GetDroppedPartialMessages(), 1u);
     const auto next = Packet(0x03, ++sequence, 0, Encoded(GameData(3)));
-    link.Receive(next.data(), next.size());
+    link.ReceivePacket(next.data(), next.size());
     EXPECT_EQ(link.TakeMessages().size(), 1u);
 
     // Short or unmarked packets are ignored.
     const std::vector<uint8_t> junk[] = {{}, {16, 3, 1}, {17, 3, 226, 0, 0, 0, 9}};
-    for (const auto& packet : junk) link.Receive(packet.data(), packet.size());
+    for (const auto& packet : junk) link.ReceivePacket(packet.data(), packet.size());
     EXPECT_TRUE(link.TakeMessages().empty());
 
     EXPECT_TRUE(link.IsWorking());
@@ -309,7 +309,7 @@ TEST_F(PeerLinkTest, DropsPartialMessagesPastTheLimitAndStopsWorkingWithoutAcks)
     clock.ms += 1;
     EXPECT_FALSE(link.IsWorking());
     const auto ack = Packet(0x10, 0, 1, {});
-    link.Receive(ack.data(), ack.size());
+    link.ReceivePacket(ack.data(), ack.size());
     link.Update();
     EXPECT_TRUE(link.IsWorking());
 }
@@ -339,7 +339,7 @@ public:
             const size_t pick = std::uniform_int_distribution<size_t>(0, window - 1)(m_random);
             const std::vector<uint8_t> packet = std::move(inFlight[pick]);
             inFlight.erase(inFlight.begin() + static_cast<ptrdiff_t>(pick));
-            link.Receive(packet.data(), packet.size());
+            link.ReceivePacket(packet.data(), packet.size());
         }
     }
     std::deque<std::vector<uint8_t>> inFlight;
