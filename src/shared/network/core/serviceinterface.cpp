@@ -89,6 +89,31 @@ OwnedJob AdvertisementService::Create_GetPingAsync(OwnedRequest)
 {
     return nullptr;
 }
+OwnedJob AdvertisementService::Create_HostAsync(MatchInfo&)
+{
+    return nullptr;
+}
+OwnedJob AdvertisementService::Create_UpdateAdvertisementAsync(MatchInfo&)
+{
+    return nullptr;
+}
+OwnedJob AdvertisementService::Create_UpdateStateAsync(MatchInfo&)
+{
+    return nullptr;
+}
+OwnedJob AdvertisementService::Create_JoinAsync(const AdvertisementInfo&, bool,
+                                                const std::u16string&, int32_t&, std::string&,
+                                                std::vector<PeerPingInfo>&)
+{
+    return nullptr;
+}
+OwnedJob AdvertisementService::Create_LeaveAsync(const AdvertisementInfo&)
+{
+    return nullptr;
+}
+void AdvertisementService::SetJoinable(const AdvertisementInfo&) {}
+void AdvertisementService::OnHostComplete(bool) {}
+void AdvertisementService::RefreshLobbyData(bool) {}
 OwnedJob RelationshipService::CreateGetRelationshipJob(OwnedRequest)
 {
     return nullptr;

@@ -21,7 +21,11 @@
 
 namespace Net
 {
+class AdvertisementInfo;
 class CallManager;
+class MatchInfo;
+class PingReport;
+using PeerPingInfo = PingReport;
 
 // A record a caller builds for a request (a cache's fetch request, an account to create); the
 // service that takes it keeps it inside its job.
@@ -123,6 +127,27 @@ public:
     // entries without data.
     virtual OwnedJob Create_FindAdvertisementsAsync(OwnedRequest request);
     virtual OwnedJob Create_GetPingAsync(OwnedRequest request);
+    // Hosting: a job named "OnlineHostAsync" that creates the match's lobby and writes its
+    // `matchID` and `url` into `match` (kept by the job; the caller keeps it alive).
+    virtual OwnedJob Create_HostAsync(MatchInfo& match);
+    // The host's lobby data from `match` ("OnlineUpdateAdvertisementAsync").
+    virtual OwnedJob Create_UpdateAdvertisementAsync(MatchInfo& match);
+    // The match state published, players recorded as played with ("OnlineUpdateStateAsync").
+    virtual OwnedJob Create_UpdateStateAsync(MatchInfo& match);
+    // Joining: a job named "OnlineJoinAsync" that enters the advertisement's lobby. It sets
+    // `result` (0 joined, 1 gone, 3 failed, 4 refused, 5 full) and `url`, and may fill
+    // `pings`; the three outputs belong to the caller, who outlives the job.
+    virtual OwnedJob Create_JoinAsync(const AdvertisementInfo& advertisement, bool hasPassword,
+                                      const std::u16string& password, int32_t& result,
+                                      std::string& url, std::vector<PeerPingInfo>& pings);
+    // Leaving the lobby of a match ("OnlineLeaveAdvertisementAsync").
+    virtual OwnedJob Create_LeaveAsync(const AdvertisementInfo& advertisement);
+    // The hosted lobby's joinable state from the advertisement.
+    virtual void SetJoinable(const AdvertisementInfo& advertisement);
+    // The outcome of hosting, once the host job completed.
+    virtual void OnHostComplete(bool succeeded);
+    // Writes the current match's lobby data again (when `fetch` is set).
+    virtual void RefreshLobbyData(bool fetch);
 };
 
 // Eight operations of the automatch; the seventh takes the maps cache's fetch request.
