@@ -246,6 +246,11 @@ void NetworkManagerInternal::Build(std::unique_ptr<FileAccessor> fileAccessor)
     m_advertisement = PoolNew<AdvertisementInternal>(
         m_serviceSet != nullptr ? m_serviceSet->GetAdvertisementService() : nullptr);
     TraceBuilt(m_advertisement, "advertisement");
+    if (m_advertisement != nullptr)
+    {
+        m_advertisement->SetJobDriver(m_jobDriver);
+        m_advertisement->SetAccount(m_account);
+    }
     m_message = PoolNew<MessageInternal>();
     TraceBuilt(m_message, "message");
     m_stats = PoolNew<StatsInternal>();

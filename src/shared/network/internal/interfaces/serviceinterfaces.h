@@ -9,28 +9,18 @@
 #include <string>
 #include <vector>
 
+#include "shared/network/internal/interfaces/stringtriple.h"
+
 namespace Net
 {
-// The local build's compatibility record that the advertisement publishes with a match.
-struct VersionRecord
-{
-    std::string text1;
-    std::string build;
-    std::string text3;
-    uint32_t contentChecksum = 0;
-    uint32_t version = 0;
-    uint32_t engineChecksum = 0;
-    bool developer = false;
-};
-
 class AdvertisementInterface
 {
 public:
     virtual ~AdvertisementInterface() = default;
-    // The application hands its compatibility record over once its data is loaded.
-    virtual void SetLocalVersion(const VersionRecord& record) = 0;
-    // Null until SetLocalVersion.
-    virtual const VersionRecord* GetLocalVersion() const = 0;
+    // The local build's compatibility record, copied into every match this machine hosts and
+    // into its join data; cleared until the application sets it.
+    virtual void SetCompatibilityInfo(const StringTriple& info) = 0;
+    virtual void GetCompatibilityInfo(StringTriple& out) const = 0;
 };
 
 class ChatInterface
