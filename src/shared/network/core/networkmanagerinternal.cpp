@@ -278,6 +278,12 @@ void NetworkManagerInternal::Build(std::unique_ptr<FileAccessor> fileAccessor)
     TraceBuilt(m_party, "party");
     m_quickMatch = PoolNew<QuickMatchInternal>();
     TraceBuilt(m_quickMatch, "quick match");
+    if (m_advertisement != nullptr)
+    {
+        m_advertisement->SetMatch(m_match);
+        m_advertisement->SetMessages(m_message);
+        m_advertisement->SetQuickMatch(m_quickMatch);
+    }
     VoiceService* voiceService =
         m_serviceSet != nullptr ? m_serviceSet->GetVoiceService() : nullptr;
     m_voice = PoolNew<VoiceInternal>(voiceService, m_sessionManager);
