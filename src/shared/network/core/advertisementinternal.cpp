@@ -11,6 +11,7 @@
 #include "shared/network/core/listener.h"
 #include "shared/network/core/matchinternal.h"
 #include "shared/network/core/networkclock.h"
+#include "shared/network/core/onlineadvertisementjobs.h"
 #include "shared/network/core/serviceinterface.h"
 #include "shared/network/internal/interfaces/accountinterface.h"
 #include "shared/network/internal/interfaces/matchinfo.h"
@@ -22,8 +23,6 @@ namespace
 {
 constexpr uint16_t kUnreachable = 0xFFFF;
 constexpr uint16_t kLocalNetworkPing = 5;
-constexpr const char* kHostJobName = "HostAsync";
-constexpr const char* kUpdateAdvertisementJobName = "OnlineUpdateAdvertisementAsync";
 // A local-network answer is dropped this many whole seconds after it arrived.
 constexpr int64_t kLocalNetworkLifetimeSeconds = 10;
 // A slot's ping read from the session is kept this long.
@@ -208,6 +207,14 @@ void AdvertisementInternal::CancelJoin()
     for (const AsyncJobDriver::JobEntry& entry : joins)
     {
         static_cast<JoinAsync*>(entry.job)->Cancel();
+        // The platform's lobby entries stop writing into the join job, which goes at its next
+        // step, and leave a lobby they entered for nobody.
+        AsyncJobDriver::JobList entries;
+        m_jobs->CollectJobs(entries, OnlineJoinAsync::kName);
+        for (const AsyncJobDriver::JobEntry& lobbyEntry : entries)
+        {
+            static_cast<OnlineJoinAsync*>(lobbyEntry.job)->Cancel();
+        }
     }
 }
 
@@ -311,7 +318,7 @@ void AdvertisementInternal::StartHost(MatchInfo& match, std::vector<uint64_t> gr
 
 bool AdvertisementInternal::IsHostRunning() const
 {
-    return m_jobs != nullptr && m_jobs->IsJobRunning(kHostJobName, nullptr);
+    return m_jobs != nullptr && m_jobs->IsJobRunning(HostAsync::kJobName, nullptr);
 }
 
 // Pings
@@ -602,8 +609,8 @@ void AdvertisementInternal::UpdateLobbyData()
     const int64_t now = NetworkClock::CalendarNow();
     if (m_publishedChangeNumber >= static_cast<int32_t>(match->changeNumber) ||
         now == m_lastUpdateSeconds || m_jobs == nullptr || m_service == nullptr ||
-        m_jobs->IsJobRunning(kHostJobName, nullptr) ||
-        m_jobs->IsJobRunning(kUpdateAdvertisementJobName, nullptr))
+        m_jobs->IsJobRunning(HostAsync::kJobName, nullptr) ||
+        m_jobs->IsJobRunning(OnlineUpdateAdvertisementAsync::kName, nullptr))
     {
         return;
     }
