@@ -95,13 +95,12 @@ public:
     }
     Net::OwnedJob Create_JoinAsync(const Net::AdvertisementInfo& advertisement, bool hasPassword,
                                    const std::u16string& password, int32_t& result,
-                                   std::string& url,
-                                   std::vector<Net::PeerPingInfo>& pings) override
+                                   std::string& url, std::vector<Net::PeerPingInfo>& pings) override
     {
         ++joinJobs;
         joinedPasswords.push_back(hasPassword ? password : u"(none)");
-        return std::make_unique<JoinJob>(advertisement, hasPassword, password, result, url,
-                                         pings, *this);
+        return std::make_unique<JoinJob>(advertisement, hasPassword, password, result, url, pings,
+                                         *this);
     }
     Net::OwnedJob Create_UpdateAdvertisementAsync(Net::MatchInfo& match) override
     {
