@@ -172,11 +172,44 @@ TEST_F(AdvertisementJobsTest, HostOperationsFillTheDescription)
             EXPECT_EQ(info->slots[index].slotIndex, static_cast<int32_t>(index));
             EXPECT_EQ(info->slots[index].userID, 0u);
         }
+        // The host's own station: its join data says whether the match is ranked.
+        ASSERT_EQ(info->stations.size(), 1u);
+        EXPECT_EQ(info->stations[0].stationFlag, c.isRanked ? 0 : 1);
         EXPECT_EQ(event.advertisement.sessionName, c.sessionName);
         EXPECT_EQ(machine.platform.hostOutcomes, std::vector<bool>{true});
         EXPECT_TRUE(machine.match->IsHost());
         EXPECT_FALSE(machine.ads.IsHostRunning());
     }
+}
+
+// A join by invitation marks the joiner's station in the host's description; a plain join
+// does not.
+TEST_F(AdvertisementJobsTest, InvitationFlagReachesTheHostsStation)
+{
+    AdvMachine& host = AddMachine(1);
+    host.ads.Host(1, u"lan", u"map", 4, 0, {});
+    ASSERT_EQ(HostAndWait(host).result, HostEvent::R_Success);
+    AdvMachine& invited = AddMachine(2);
+    invited.platform.joinUrl = host.Address();
+    invited.ads.JoinByInvitation(LanAdvert(host.Address()));
+    AdvMachine& plain = AddMachine(3);
+    plain.platform.joinUrl = host.Address();
+    plain.ads.JoinWithPassword(LanAdvert(host.Address()), u"pw");
+    ASSERT_TRUE(RunUntil([&] { return host.match->GetMatchInfo()->stations.size() == 3; }));
+    const auto& stations = host.match->GetMatchInfo()->stations;
+    const auto flagOf = [&](const AdvMachine& machine)
+    {
+        for (const Net::StationInfo& station : stations)
+        {
+            if (station.stationID == machine.Session().GetLocalPeerId())
+            {
+                return static_cast<int>(station.stationFlag);
+            }
+        }
+        return -1;
+    };
+    EXPECT_EQ(flagOf(invited), 1);
+    EXPECT_EQ(flagOf(plain), 0);
 }
 
 // The host job's results: hosting again while hosting, a second host job, a host while a join
@@ -263,6 +296,11 @@ TEST_F(AdvertisementJobsTest, OnlineHostUpdatesItsLobbyOnceASecondWhileBehind)
         Step();
     }
     EXPECT_TRUE(online.platform.updates.empty());
+    // Once the match is left the published number goes back to 0.
+    online.match->DisconnectAsync();
+    ASSERT_TRUE(RunUntil([&] { return online.match->IsIdle(); }));
+    Step();
+    EXPECT_EQ(online.ads.GetPublishedChangeNumber(), 0);
 
     AdvMachine& lan = AddMachine(2);
     lan.ads.Host(1, u"lan", u"map", 4, 0, {});
