@@ -527,7 +527,7 @@ TEST_F(MatchInternalTest, PeerRemoveAllRemovesEveryPeerAndTheDescription)
     EXPECT_EQ(trace.Size(), 1u);
     // Every player goes, the host's own included, each once.
     std::vector<uint64_t> removed;
-    for (const auto& entry : events.Of(-1, Net::kMatchEventRemovePlayer))
+    for (const auto& entry : events.Of(IndexOf(*host), Net::kMatchEventRemovePlayer))
     {
         removed.push_back(entry.user);
     }

@@ -6,6 +6,7 @@
 // and the network manager's update would: the transport and the session, every session event
 // handed to the match, the job driver, then the match's own step.
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -101,10 +102,13 @@ public:
 
 struct Machine
 {
-    Machine(SteamKit::DatagramHub& hub, uint64_t userID)
+    // `sink` hears the match's events (empty: the listener registry).
+    Machine(SteamKit::DatagramHub& hub, uint64_t userID,
+            std::function<void(const Net::Event&)> sink = {})
         : transport(hub), sessions(transport), user(userID)
     {
         Net::MatchServices services;
+        services.sink = std::move(sink);
         services.sessions = &sessions;
         services.messages = &messages;
         services.jobs = &jobs;

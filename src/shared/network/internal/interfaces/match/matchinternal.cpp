@@ -7,6 +7,7 @@
 #include "engine/debug/trace.h"
 #include "shared/network/core/advertisementinternal.h"
 #include "shared/network/core/asyncjobdriver.h"
+#include "shared/network/core/listener.h"
 #include "shared/network/core/matchfactory.h"
 #include "shared/network/core/networkmanagerinternal.h"
 #include "shared/network/core/serviceinterface.h"
@@ -232,6 +233,18 @@ MatchInternal::~MatchInternal()
         m_services.sessions->UnregisterSession(m_session);
     }
     m_session = nullptr;
+}
+
+void MatchInternal::Post(const Event& event) const
+{
+    if (m_services.sink)
+    {
+        m_services.sink(event);
+    }
+    else
+    {
+        ListenerRegistry::Dispatch(event);
+    }
 }
 
 // ---- Session look-ups -----------------------------------------------------------------------

@@ -19,6 +19,7 @@
 // matchinternaljoin.cpp.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -78,6 +79,8 @@ struct MatchServices
     bool pumpSession = false;
     // The match service's part (null: a plain MatchServiceLink; owned by the caller).
     MatchServiceLink* matchService = nullptr;
+    // Where the match's events go (empty: the listener registry).
+    std::function<void(const Event&)> sink;
 
     // The network manager's objects.
     static MatchServices Of(NetworkManagerInternal& manager);
@@ -214,6 +217,9 @@ public:
     void SendChatToAll(uint8_t flag, const std::u16string& text);
     // The new host tells every machine where the match now lives.
     void SendHostMigrationComplete(const std::string& url);
+
+    // Raises one of the match's events through the sink.
+    void Post(const Event& event) const;
 
     // The "MatchInternal" step: distribution, peer clean-up, ping classes.
     JobState Process() override;

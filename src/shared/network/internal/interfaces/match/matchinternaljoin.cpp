@@ -62,7 +62,7 @@ void MatchInternal::OnPeerAdded(const NewPeerAcceptedEventEx& event)
     {
         MatchPlayerInfo added;
         GetPlayer(player.userID, added);
-        ListenerRegistry::Dispatch(AddPlayerEvent(added));
+        Post(AddPlayerEvent(added));
     }
 }
 }  // namespace Net

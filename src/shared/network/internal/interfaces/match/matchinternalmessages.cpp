@@ -146,7 +146,7 @@ JobState MatchInternal::Process()
         const MatchInfoUpdatedEvent event(*m_matchInfo, m_previous);
         m_lastDistributedChange = m_matchInfo->changeNumber;
         m_previous = *m_matchInfo;
-        ListenerRegistry::Dispatch(event);
+        Post(event);
         if (m_matchInfo != nullptr)
         {
             m_matchService->OnMatchInfoChanged(*m_matchInfo);
@@ -308,7 +308,7 @@ void MatchInternal::ApplyMatchInfoDifference(const MatchInfo& before)
                         break;
                     }
                 }
-                ListenerRegistry::Dispatch(AddPlayerEvent(added));
+                Post(AddPlayerEvent(added));
             }
         }
     }
@@ -329,7 +329,7 @@ void MatchInternal::ApplyMatchInfoDifference(const MatchInfo& before)
         // A player this machine already recorded (its host dropped) gets no second record.
         if (hadSlot(departure.userID) && !departedBefore(departure.userID))
         {
-            ListenerRegistry::Dispatch(RemovePlayerEvent(departure));
+            Post(RemovePlayerEvent(departure));
         }
     }
     m_matchInfo->departures.clear();
@@ -356,7 +356,7 @@ void MatchInternal::OnChatMessage(uint64_t sender, const std::vector<uint8_t>& m
         dbTracef("Corrupt ChatMessage rejected.");
         return;
     }
-    ListenerRegistry::Dispatch(SessionChatMessageEvent(chat));
+    Post(SessionChatMessageEvent(chat));
 }
 
 void MatchInternal::SendChatToPlayer(uint64_t userID, uint8_t flag, const std::u16string& text)
@@ -461,7 +461,7 @@ void MatchInternal::OnMatchInfoAck(uint64_t sender, const std::vector<uint8_t>& 
     dbTracef("Station %s acknowledged matchinfo change #%d", StationText(sender).c_str(),
              ack.changeNumber);
     station->ackedChangeNumber = ack.changeNumber;
-    ListenerRegistry::Dispatch(MatchInfoAckEvent(sender, ack.changeNumber));
+    Post(MatchInfoAckEvent(sender, ack.changeNumber));
 }
 
 // ---- Type 8: frame time ----------------------------------------------------------------
