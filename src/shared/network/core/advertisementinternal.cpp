@@ -9,7 +9,7 @@
 #include "shared/network/core/hostasync.h"
 #include "shared/network/core/joinasync.h"
 #include "shared/network/core/listener.h"
-#include "shared/network/core/matchinternal.h"
+#include "shared/network/internal/interfaces/match/matchinternal.h"
 #include "shared/network/core/networkclock.h"
 #include "shared/network/core/onlineadvertisementjobs.h"
 #include "shared/network/core/serviceinterface.h"

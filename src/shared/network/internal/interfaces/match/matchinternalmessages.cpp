@@ -37,21 +37,30 @@ std::string NameOf(const StationInfo* station)
 }
 }  // namespace
 
-// ---- The advertisement object's part not yet on it --------------------------------------
-// The cached ping of a player, the local-network search answer and the join cancellation
-// belong to the advertisement object; until it offers them the match measures nothing, gives
-// the session no search answer and cancels no join.
+// ---- The advertisement object's part -----------------------------------------------------
 
 bool MatchInternal::GetCachedPing(uint64_t userID, uint16_t& out) const
 {
-    static_cast<void>(userID);
     out = 0;
-    return false;
+    return m_services.advertisement != nullptr &&
+           m_services.advertisement->GetCachedPing(userID, out);
 }
 
-void MatchInternal::UpdateLanSessionData() {}
+void MatchInternal::UpdateLanSessionData()
+{
+    if (m_services.advertisement != nullptr && m_matchInfo != nullptr && m_session != nullptr)
+    {
+        m_services.advertisement->UpdateLanSessionData(*m_matchInfo, *m_session);
+    }
+}
 
-void MatchInternal::CancelJoin() {}
+void MatchInternal::CancelJoin()
+{
+    if (m_services.advertisement != nullptr)
+    {
+        m_services.advertisement->CancelJoin();
+    }
+}
 
 // The invitation object drops its pending match invitations (kind 1) once it can.
 void MatchInternal::DropPendingInvitations() {}
