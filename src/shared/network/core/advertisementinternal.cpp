@@ -9,16 +9,26 @@
 #include "shared/network/core/hostasync.h"
 #include "shared/network/core/joinasync.h"
 #include "shared/network/core/listener.h"
-#include "shared/network/internal/interfaces/match/matchinternal.h"
 #include "shared/network/core/networkclock.h"
 #include "shared/network/core/onlineadvertisementjobs.h"
 #include "shared/network/core/serviceinterface.h"
 #include "shared/network/internal/interfaces/accountinterface.h"
+#include "shared/network/internal/interfaces/match/matchinternal.h"
 #include "shared/network/internal/interfaces/matchinfo.h"
 #include "shared/network/session/session.h"
 
 namespace Net
 {
+namespace
+{
+// The core library does not link the match library: it calls the match object through its
+// interface only.
+const MatchInterface* AsMatchInterface(const MatchInternal* match)
+{
+    return match;
+}
+}  // namespace
+
 namespace
 {
 constexpr uint16_t kUnreachable = 0xFFFF;
@@ -600,7 +610,8 @@ JobState AdvertisementInternal::Process()
 void AdvertisementInternal::UpdateLobbyData()
 {
     MatchInfo* match = MatchDescription();
-    if (match == nullptr || m_match == nullptr || !m_match->IsConnected() || !m_match->IsHost() ||
+    if (match == nullptr || m_match == nullptr || !AsMatchInterface(m_match)->IsConnected() ||
+        !AsMatchInterface(m_match)->IsHost() ||
         match->serviceType != AdvertisementInfo::kServiceLobby || match->matchID == ~uint64_t{0} ||
         match->matchState == AdvertisementInfo::kStateInGame)
     {
@@ -674,7 +685,7 @@ Session* AdvertisementInternal::MatchSession() const
 
 bool AdvertisementInternal::MatchIsIdle() const
 {
-    return m_match == nullptr || m_match->IsIdle();
+    return m_match == nullptr || AsMatchInterface(m_match)->IsIdle();
 }
 
 bool AdvertisementInternal::SessionPingOfPlayer(uint64_t userID, uint16_t& out) const
