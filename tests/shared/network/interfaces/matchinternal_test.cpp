@@ -695,6 +695,13 @@ TEST_F(MatchInternalTest, VisibilityAndJoinabilityFollowTheHost)
     EXPECT_FALSE(Info(*second).isJoinable);
     EXPECT_EQ(host->platform.joinable, std::vector<bool>{false});
     EXPECT_EQ(first->platform.joinable, std::vector<bool>{false});
+    // The host names players as its user-name cache knows them.
+    host->account.GetUserNameCache().Store(kFirstUser, u"Renamed");
+    host->match->SetOptions("names");
+    ASSERT_TRUE(RunUntil([&] { return Settled(*host); }));
+    Net::MatchPlayerInfo renamed;
+    ASSERT_TRUE(second->match->GetPlayer(kFirstUser, renamed));
+    EXPECT_EQ(renamed.name, u"Renamed");
     // A client's setters do nothing.
     first->match->SetJoinable(true);
     first->match->SetMapName(u"Mine");
