@@ -98,6 +98,25 @@ bool AdvertisementInternal::IsQuickMatchActive() const
     return m_quickMatch != nullptr && m_quickMatch->IsActive();
 }
 
+bool AdvertisementInternal::IsQuickMatchPartyLeader() const
+{
+    // The quick match has no parties of its own yet.
+    return false;
+}
+
+void AdvertisementInternal::OnJoinComplete(const AdvertisementInfo& advertisement, bool succeeded)
+{
+    // Neither the automatch nor the quick match waits for joins yet.
+    static_cast<void>(advertisement);
+    static_cast<void>(succeeded);
+}
+
+void AdvertisementInternal::OnHostComplete(bool succeeded)
+{
+    // Neither the automatch nor the quick match hosts yet.
+    static_cast<void>(succeeded);
+}
+
 // The lists
 
 bool AdvertisementInternal::GetAdvertisements(int32_t listKind, std::vector<AdvertisementInfo>& out)
@@ -260,6 +279,7 @@ void AdvertisementInternal::Host(uint32_t serviceType, const std::u16string& ses
     match.mapName = mapName;
     match.maxPlayerCount = maxPlayerCount;
     match.matchType = matchType;
+    match.matchTypeID = 0;
     StartHost(match, groupUserIDs);
 }
 
@@ -274,6 +294,7 @@ void AdvertisementInternal::HostPrivate(uint32_t serviceType, const std::u16stri
     match.maxPlayerCount = maxPlayerCount;
     match.matchType = matchType;
     match.isPrivate = true;
+    match.matchTypeID = 0;
     StartHost(match, {});
 }
 
@@ -291,6 +312,7 @@ void AdvertisementInternal::HostWithPassword(uint32_t serviceType,
     match.password = password;
     // Asked for a password even when it is empty.
     match.hasPassword = true;
+    match.matchTypeID = 0;
     StartHost(match, {});
 }
 
@@ -618,8 +640,8 @@ void AdvertisementInternal::UpdateLobbyData()
         return;
     }
     const int64_t now = NetworkClock::CalendarNow();
-    if (m_publishedChangeNumber >= static_cast<int32_t>(match->changeNumber) ||
-        now == m_lastUpdateSeconds || m_jobs == nullptr || m_service == nullptr ||
+    if (m_publishedChangeNumber >= match->changeNumber || now == m_lastUpdateSeconds ||
+        m_jobs == nullptr || m_service == nullptr ||
         m_jobs->IsJobRunning(HostAsync::kJobName, nullptr) ||
         m_jobs->IsJobRunning(OnlineUpdateAdvertisementAsync::kName, nullptr))
     {
@@ -653,21 +675,26 @@ void AdvertisementInternal::HandleSessionEvent(SessionEventPtr event)
         case SessionEvent::kPeerDisconnection:
             dbTracef("AdvertisementInternal::Process - EVENT_DESTROYPEER");
             break;
-        case SessionEvent::kGameDataReceived:
-            break;
-        case SessionEvent::kGameVoiceReceived:
-            break;
         case SessionEvent::kPeerHostMigration:
             dbTracef("AdvertisementInternal::Process - EVENT_HOSTMIGRATION");
             break;
+        case SessionEvent::kGameDataReceived:
+        case SessionEvent::kGameVoiceReceived:
+            break;
         case SessionEvent::kSessionFound:
             OnSessionFound(FoundPtr(static_cast<SessionFoundEvent*>(event.release())));
-            break;
+            return;
         case SessionEvent::kConnection:
             SetJoinOperationInfo(static_cast<const ConnectionEvent&>(*event).reason);
-            break;
+            return;
         default:
             dbFatalf("AdvertisementInternal::Process - Unhandled event type for session object");
+    }
+    // New and removed peers, game data (the match hands it to the message service), voice and
+    // host migrations go to the match core.
+    if (m_match != nullptr)
+    {
+        m_match->HandleSessionEvent(*event);
     }
 }
 
@@ -675,12 +702,12 @@ void AdvertisementInternal::HandleSessionEvent(SessionEventPtr event)
 
 MatchInfo* AdvertisementInternal::MatchDescription() const
 {
-    return nullptr;
+    return m_match != nullptr ? m_match->GetMatchInfo() : nullptr;
 }
 
 Session* AdvertisementInternal::MatchSession() const
 {
-    return nullptr;
+    return m_match != nullptr ? m_match->GetSession() : nullptr;
 }
 
 bool AdvertisementInternal::MatchIsIdle() const
@@ -690,9 +717,18 @@ bool AdvertisementInternal::MatchIsIdle() const
 
 bool AdvertisementInternal::SessionPingOfPlayer(uint64_t userID, uint16_t& out) const
 {
-    static_cast<void>(userID);
     out = 0;
-    return false;
+    Session* session = MatchSession();
+    const MatchInfo* match = MatchDescription();
+    // The description's own look-up: the match core's refreshes the slot pings.
+    const uint64_t station = match != nullptr ? match->FindStationOfUser(userID) : ~uint64_t{0};
+    if (session == nullptr || station == ~uint64_t{0} || !m_match->IsConnected())
+    {
+        return false;
+    }
+    const uint32_t ping = session->GetPingForPeer(static_cast<uint16_t>(station));
+    out = ping >= kUnreachable ? kUnreachable : static_cast<uint16_t>(ping);
+    return true;
 }
 
 void AdvertisementInternal::RegisterCaches(AsyncJobDriver* cacheDriver)
