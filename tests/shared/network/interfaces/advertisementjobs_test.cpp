@@ -13,6 +13,7 @@
 #include "shared/network/core/joinasync.h"
 #include "shared/network/interfaces/advertisementmachine.h"
 #include "support/fatalmessage.h"
+#include "support/tracecapture.h"
 
 namespace
 {
@@ -374,6 +375,8 @@ TEST_F(AdvertisementJobsTest, JoinResultsFromTheLobbyAndTheHost)
          JoinEvent::R_NoSlotAvailable},
         {"not joinable", 0, url, {112, "match is not joinable"}, false, JoinEvent::R_NotJoinable},
         {"other refusal", 0, url, {5, "Session is full"}, false, JoinEvent::R_ConnectFailed},
+        // The session gives up connecting: its connection event says timeout.
+        {"nobody answers", 0, "lan://127.0.0.1:9", {0, ""}, false, JoinEvent::R_ConnectFailed},
         {"cancelled after 107",
          0,
          url,
@@ -404,8 +407,13 @@ TEST_F(AdvertisementJobsTest, JoinResultsFromTheLobbyAndTheHost)
                 }));
             joiner.ads.CancelJoin();
         }
-        ASSERT_TRUE(RunUntil([&] { return !joiner.heard.joins.empty(); }));
+        testsupport::TraceCapture traces;
+        ASSERT_TRUE(RunUntil([&] { return !joiner.heard.joins.empty(); }, 70'000));
         const JoinEvent& event = joiner.heard.joins[0];
+        if (c.lobbyUrl == "lan://127.0.0.1:9")
+        {
+            EXPECT_EQ(traces.Matching("JoinAsync - got operation info 1:").size(), 1u);
+        }
         EXPECT_EQ(event.result, c.result);
         EXPECT_EQ(event.resultName, JoinEvent::ResultName(c.result));
         EXPECT_FALSE(event.succeeded);
