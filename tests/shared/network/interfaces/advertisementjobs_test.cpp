@@ -327,6 +327,8 @@ TEST_F(AdvertisementJobsTest, JoinsRefusedAtTheirFirstStep)
     EXPECT_EQ(hosting.heard.joins[0].result, JoinEvent::R_Hosting);
     EXPECT_EQ(hosting.heard.joins[0].resultName, "JoinEvent::R_Hosting");
     EXPECT_EQ(hosting.platform.joinJobs, 0);
+    // The refused join leaves the host job's description alone.
+    EXPECT_NE(hosting.match->GetMatchInfo(), nullptr);
 
     BareHost& host = AddBareHost();
     AdvMachine& joiner = AddMachine(2);
@@ -337,6 +339,16 @@ TEST_F(AdvertisementJobsTest, JoinsRefusedAtTheirFirstStep)
     EXPECT_EQ(joiner.heard.joins[0].result, JoinEvent::R_JoinInProgress);
     EXPECT_EQ(joiner.platform.joinedPasswords, std::vector<std::u16string>{u"secret"});
     EXPECT_TRUE(joiner.ads.IsJoinRunning());
+
+    // A machine already in a match (here hosting one) joins no other.
+    AdvMachine& inMatch = AddMachine(4);
+    inMatch.ads.Host(1, u"lan", u"map", 4, 0, {});
+    ASSERT_EQ(HostAndWait(inMatch).result, Net::HostEvent::R_Success);
+    inMatch.ads.Join(LanAdvert(host.transport.LanText()));
+    Step();
+    ASSERT_EQ(inMatch.heard.joins.size(), 1u);
+    EXPECT_EQ(inMatch.heard.joins[0].result, JoinEvent::R_InMatch);
+    EXPECT_NE(inMatch.match->GetMatchInfo(), nullptr);
 
     AdvMachine& signedOut = AddMachine(3);
     signedOut.account.selected = false;
