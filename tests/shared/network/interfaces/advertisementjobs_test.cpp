@@ -183,6 +183,26 @@ TEST_F(AdvertisementJobsTest, HostOperationsFillTheDescription)
     }
 }
 
+// While the match is being left neither a join nor a host starts.
+TEST_F(AdvertisementJobsTest, NothingStartsWhileTheMatchIsLeft)
+{
+    AdvMachine& machine = AddMachine(1);
+    machine.ads.Host(1, u"lan", u"map", 4, 0, {});
+    ASSERT_EQ(HostAndWait(machine).result, HostEvent::R_Success);
+    machine.match->DisconnectAsync();
+    machine.ads.Join(LanAdvert("lan://127.0.0.1:1"));
+    machine.ads.Host(1, u"next", u"map", 4, 0, {});
+    Step();
+    ASSERT_EQ(machine.heard.joins.size(), 1u);
+    EXPECT_EQ(machine.heard.joins[0].result, JoinEvent::R_Disconnecting);
+    ASSERT_EQ(machine.heard.hosts.size(), 2u);
+    EXPECT_EQ(machine.heard.hosts[1].result, HostEvent::R_Disconnecting);
+    EXPECT_EQ(machine.platform.joinJobs, 0);
+    EXPECT_EQ(machine.platform.hostJobs, 1);
+    EXPECT_EQ(machine.platform.hostOutcomes, (std::vector<bool>{true, false}));
+    EXPECT_TRUE(RunUntil([&] { return machine.match->IsIdle(); }));
+}
+
 // A join by invitation marks the joiner's station in the host's description; a plain join
 // does not.
 TEST_F(AdvertisementJobsTest, InvitationFlagReachesTheHostsStation)
