@@ -183,6 +183,51 @@ TEST_F(AdvertisementJobsTest, HostOperationsFillTheDescription)
     }
 }
 
+// A player of the current match gets the session's ping to its station, read again at most
+// every two seconds.
+TEST_F(AdvertisementJobsTest, PlayersOfTheMatchGetTheSessionPing)
+{
+    AdvMachine& host = AddMachine(1);
+    host.ads.Host(1, u"lan", u"map", 4, 0, {});
+    ASSERT_EQ(HostAndWait(host).result, HostEvent::R_Success);
+    AdvMachine& joiner = AddMachine(2);
+    joiner.platform.joinUrl = host.Address();
+    joiner.ads.Join(LanAdvert(host.Address()));
+    ASSERT_TRUE(RunUntil([&] { return host.match->GetMatchInfo()->stations.size() == 2; }));
+    for (int step = 0; step < 100; ++step)
+    {
+        Step();
+    }
+    // The joiner's station holds user 2 (its join data names no player of its own).
+    Net::StationInfo& station = host.match->GetMatchInfo()->stations[1];
+    const auto peer = static_cast<uint16_t>(station.stationID);
+    Net::MatchPlayerInfo player;
+    player.userID = 2;
+    player.stationID = station.stationID;
+    station.players.push_back(player);
+    const uint32_t measured = host.Session().GetPingForPeer(peer);
+
+    Net::AdvertisementInfo info;
+    info.hostUserID = 1;
+    info.serviceType = Net::AdvertisementInfo::kServiceLocalNetwork;
+    Net::MatchSlotInfo slot;
+    slot.userID = 2;
+    info.slots = {slot};
+    host.ads.RefreshSlotPings(info);
+    EXPECT_EQ(info.slots[0].currentPingMS, measured);
+    EXPECT_EQ(info.slots[0].pingTime, Net::NetworkClock::CalendarNow());
+    info.slots[0].currentPingMS = 777;  // what the last read gave
+    host.ads.RefreshSlotPings(info);
+    EXPECT_EQ(info.slots[0].currentPingMS, 777);
+    for (int step = 0; step < 100; ++step)
+    {
+        Step();
+    }
+    host.ads.RefreshSlotPings(info);
+    EXPECT_EQ(info.slots[0].currentPingMS, host.Session().GetPingForPeer(peer));
+    EXPECT_FALSE(info.slots[0].pingEstimated);
+}
+
 // While the match is being left neither a join nor a host starts.
 TEST_F(AdvertisementJobsTest, NothingStartsWhileTheMatchIsLeft)
 {
