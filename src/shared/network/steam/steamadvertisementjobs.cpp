@@ -7,7 +7,6 @@
 #include "kits/steam/steamfriends.h"
 #include "kits/steam/steammatchmaking.h"
 #include "shared/network/internal/interfaces/matchinfo.h"
-#include "shared/network/internal/interfaces/matchinterface.h"
 #include "shared/network/steam/lobbydata.h"
 #include "shared/network/steam/steamaddress.h"
 #include "shared/network/steam/steamadvertisementservice.h"
@@ -37,8 +36,7 @@ bool IsSeatedStatus(int32_t status)
 
 bool IsLocalMatchHost(const SteamAdvertisementService& service)
 {
-    const MatchInterface* match = service.GetNeighbours().GetMatch();
-    return match != nullptr && match->IsHost();
+    return service.GetNeighbours().IsMatchHost();
 }
 
 // ---- Hosting ----

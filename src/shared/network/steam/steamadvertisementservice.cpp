@@ -35,9 +35,8 @@ const SteamAdvertisementService::Neighbours& CurrentNeighbours()
 // Whether the match the local machine is in is the lobby's.
 bool IsOwnMatch(CSteamID lobby)
 {
-    const MatchInterface* match = CurrentNeighbours().GetMatch();
     MatchInfo current;
-    return match != nullptr && match->GetMatchInfo(current) && current.matchID == lobby.ToUint64();
+    return CurrentNeighbours().GetCurrentMatch(current) && current.matchID == lobby.ToUint64();
 }
 
 // Statuses of the slots that count as member places of the lobby.
@@ -76,10 +75,25 @@ void ComputeRatingWindow(const AutomatchTuning& tuning, int32_t rating, uint32_t
 
 // ---- Neighbours ----
 
-MatchInterface* SteamAdvertisementService::Neighbours::GetMatch() const
+namespace
+{
+const MatchInterface* NetworkManagerMatch()
 {
     NetworkManagerInternal* manager = NetworkManagerInternal::Get();
     return manager != nullptr ? manager->GetMatchInterface() : nullptr;
+}
+}  // namespace
+
+bool SteamAdvertisementService::Neighbours::GetCurrentMatch(MatchInfo& out) const
+{
+    const MatchInterface* match = NetworkManagerMatch();
+    return match != nullptr && match->GetMatchInfo(out);
+}
+
+bool SteamAdvertisementService::Neighbours::IsMatchHost() const
+{
+    const MatchInterface* match = NetworkManagerMatch();
+    return match != nullptr && match->IsHost();
 }
 
 bool SteamAdvertisementService::Neighbours::GetLocalBuild(StringTriple& out) const
@@ -195,9 +209,8 @@ void SteamAdvertisementService::RefreshLobbyData(bool fetch)
     {
         return;
     }
-    const MatchInterface* match = m_neighbours->GetMatch();
     MatchInfo current;
-    if (match != nullptr && match->GetMatchInfo(current) &&
+    if (m_neighbours->GetCurrentMatch(current) &&
         current.serviceType != AdvertisementInfo::kServiceLocalNetwork)
     {
         SetLobbyData(current);

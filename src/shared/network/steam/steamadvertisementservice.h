@@ -25,7 +25,6 @@ namespace Net
 {
 class AdvertisementInfo;
 class MatchInfo;
-class MatchInterface;
 class StringTriple;
 
 class SteamAdvertisementService : public AdvertisementService, public SteamLobbyService
@@ -47,8 +46,11 @@ public:
     {
     public:
         virtual ~Neighbours() = default;
-        // The match the local machine is in, or null (the network manager's).
-        virtual MatchInterface* GetMatch() const;
+        // The description of the match the local machine is in (the network manager's match);
+        // false when it is in none.
+        virtual bool GetCurrentMatch(MatchInfo& out) const;
+        // Whether the local machine hosts that match.
+        virtual bool IsMatchHost() const;
         // The local build record (the advertisement object's); false until it is known.
         virtual bool GetLocalBuild(StringTriple& out) const;
         // The rating the match logic knows for a user; none so far.
