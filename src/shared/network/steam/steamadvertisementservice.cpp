@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstdint>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "engine/debug/trace.h"
 #include "kits/steam/steamapps.h"
@@ -33,10 +35,10 @@ const SteamAdvertisementService::Neighbours& CurrentNeighbours()
 }
 
 // Whether the match the local machine is in is the lobby's.
-bool IsOwnMatch(CSteamID lobby)
+bool IsOwnMatch(const SteamAdvertisementService::Neighbours& neighbours, CSteamID lobby)
 {
     MatchInfo current;
-    return CurrentNeighbours().GetCurrentMatch(current) && current.matchID == lobby.ToUint64();
+    return neighbours.GetCurrentMatch(current) && current.matchID == lobby.ToUint64();
 }
 
 // Statuses of the slots that count as member places of the lobby.
@@ -246,6 +248,7 @@ bool SteamAdvertisementService::SetLobbyData(const MatchInfo& match)
         int32_t places = 0;
         int64_t ratingSum = 0;
         uint32_t rated = 0;
+        std::vector<std::pair<uint32_t, PlayerRating>> ratings;  // slot and rating
         for (uint32_t at = 0; at < match.slots.size(); ++at)
         {
             const MatchSlotInfo& slot = match.slots[at];
@@ -260,11 +263,12 @@ bool SteamAdvertisementService::SetLobbyData(const MatchInfo& match)
                 ++places;
             }
             const uint64_t user = slot.userID != 0 ? slot.userID : slot.reservedByUserID;
-            int32_t rating = 0;
+            PlayerRating rating;
             if (user != 0 && m_neighbours->GetPlayerRating(user, rating))
             {
-                ratingSum += rating;
+                ratingSum += rating.rating;
                 ++rated;
+                ratings.emplace_back(at, rating);
             }
             else if (slot.userID != 0)
             {
@@ -281,8 +285,15 @@ bool SteamAdvertisementService::SetLobbyData(const MatchInfo& match)
             written |= changed;
             if (changed && m_neighbours->TraceAutomatchScoring())
             {
-                dbTracef("SetLobbyData: lobby %s has rating=%d from %u slots",
-                         SteamService::SteamIDToString(lobby).c_str(), rating, rated);
+                for (const auto& [at, slotRating] : ratings)
+                {
+                    const MatchSlotInfo& slot = match.slots[at];
+                    const uint64_t user = slot.userID != 0 ? slot.userID : slot.reservedByUserID;
+                    dbTracef("SetLobbyData: slot %u (%s) has rating=%u, reliability=%f, streak=%d",
+                             at, SteamService::SteamIDToString(CSteamID(user)).c_str(),
+                             static_cast<uint32_t>(slotRating.rating), slotRating.reliability,
+                             slotRating.streak);
+                }
             }
             QuickMatchSearch search;
             AutomatchTuning tuning;
@@ -326,6 +337,12 @@ double SteamAdvertisementService::CompareRatings(const AutomatchTuning& tuning, 
 bool SteamAdvertisementService::GetLobbyData(CSteamID lobby, AdvertisementInfo& info,
                                              int32_t expectedKind)
 {
+    return GetLobbyData(lobby, info, expectedKind, CurrentNeighbours());
+}
+
+bool SteamAdvertisementService::GetLobbyData(CSteamID lobby, AdvertisementInfo& info,
+                                             int32_t expectedKind, const Neighbours& neighbours)
+{
     uint32_t version = 0;
     if (SteamMatchmaking() == nullptr ||
         (expectedKind != kLobbyKindMatch && expectedKind != kLobbyKindAutomatch) ||
@@ -344,7 +361,7 @@ bool SteamAdvertisementService::GetLobbyData(CSteamID lobby, AdvertisementInfo& 
         return false;
     }
 
-    if (IsOwnMatch(lobby))
+    if (IsOwnMatch(neighbours, lobby))
     {
         return false;  // the own match is never among the advertisements
     }
@@ -364,7 +381,6 @@ bool SteamAdvertisementService::GetLobbyData(CSteamID lobby, AdvertisementInfo& 
     info.quality = 0.0;
     if (expectedKind == kLobbyKindAutomatch)
     {
-        const Neighbours& neighbours = CurrentNeighbours();
         int32_t localRating = 0;
         int32_t matchTypeID = 0;
         LobbyData::ReadInt(lobby, LobbyData::kKeyMatchTypeID, matchTypeID);

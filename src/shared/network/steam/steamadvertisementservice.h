@@ -42,6 +42,14 @@ public:
         std::vector<std::pair<std::u16string, int32_t>> mapPreferences;
     };
 
+    // A player's matchmaking rating with its reliability and the player's streak.
+    struct PlayerRating
+    {
+        int32_t rating = 0;
+        double reliability = 0.0;
+        int32_t streak = 0;
+    };
+
     class Neighbours
     {
     public:
@@ -54,7 +62,7 @@ public:
         // The local build record (the advertisement object's); false until it is known.
         virtual bool GetLocalBuild(StringTriple& out) const;
         // The rating the match logic knows for a user; none so far.
-        virtual bool GetPlayerRating(uint64_t /*userID*/, int32_t& /*rating*/) const
+        virtual bool GetPlayerRating(uint64_t /*userID*/, PlayerRating& /*out*/) const
         {
             return false;
         }
@@ -123,7 +131,11 @@ public:
     // settled (traced), for the lobby of the match the local machine is in, or when it has no
     // slots (traced; then the lobby id is all ones, the owner 0 and the address empty). A slot
     // whose key is missing or does not decode keeps what it held but its number.
+    // The own match and the ratings are those of the running Steam service's neighbours, or
+    // of `neighbours`.
     static bool GetLobbyData(CSteamID lobby, AdvertisementInfo& info, int32_t expectedKind);
+    static bool GetLobbyData(CSteamID lobby, AdvertisementInfo& info, int32_t expectedKind,
+                             const Neighbours& neighbours);
 
     // The match quality of two ratings under a tuning record, 1 for equal ones.
     static double CompareRatings(const AutomatchTuning& tuning, uint32_t first, uint32_t second);

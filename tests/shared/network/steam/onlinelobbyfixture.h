@@ -54,15 +54,23 @@ public:
         out = build;
         return true;
     }
-    bool GetPlayerRating(uint64_t userID, int32_t& rating) const override
+    bool GetPlayerRating(uint64_t userID,
+                         Net::SteamAdvertisementService::PlayerRating& out) const override
     {
         const auto found = ratings.find(userID);
         if (found == ratings.end())
         {
             return false;
         }
-        rating = found->second;
+        out.rating = found->second;
+        out.reliability = 0.5;
+        out.streak = -2;
         return true;
+    }
+    bool GetLocalMatchmakingRating(int32_t& rating) const override
+    {
+        rating = localRating;
+        return hasLocalRating;
     }
     bool GetQuickMatchSearch(Net::SteamAdvertisementService::QuickMatchSearch& out) const override
     {
@@ -75,7 +83,7 @@ public:
         return hasTuning;
     }
     void ResetQuickMatchStage(uint32_t iteration) override { stages.push_back(iteration); }
-    bool TraceAutomatchScoring() const override { return false; }
+    bool TraceAutomatchScoring() const override { return traceScoring; }
 
     bool inMatch = false;
     Net::MatchInfo match;
@@ -87,6 +95,9 @@ public:
     bool hasTuning = false;
     Net::AutomatchTuning tuning;
     std::vector<uint32_t> stages;
+    bool hasLocalRating = false;
+    int32_t localRating = 0;
+    bool traceScoring = false;
 };
 
 // The build every test machine runs unless a test says otherwise.

@@ -133,7 +133,10 @@ TEST_F(SteamAdvertisementJobsTest, WriterSetsEveryKeyInOrderOnce)
     MatchInfo match = steamtest::TestMatch({0, 2}, {kLocal.ToUint64()});
     match.matchID = kLobby.ToUint64();
     match.url = "match://pub/user/1001";
+    testsupport::TraceCapture traces("SetLobbyData: ");
     EXPECT_TRUE(service.SetLobbyData(match));
+    EXPECT_EQ(traces.Lines(),
+              Lines{"SetLobbyData: unable to determine rating for slot 0 (steam://pub/user/1001)"});
     EXPECT_EQ(Sets(),
               (Lines{"set url",        "set sessionName", "set mapName",    "set maxPlayerCount",
                      "set matchType",  "set matchTypeID", "set options",    "set serviceBlob",
@@ -176,11 +179,13 @@ TEST_F(SteamAdvertisementJobsTest, WriterRatingWindow)
         {"no factor: the bounds", true, kUnset, 250, 400, 3, "1000", "2000"},
         {"not polling: no window", false, 100, kUnset, kUnset, 3, "", ""},
     };
+    neighbours.traceScoring = true;
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.name);
         HostLobby();
         lobbies.Add(kLobby).data.clear();
+        testsupport::TraceCapture traces("SetLobbyData: slot ");
         neighbours.ratings = {{kLocal.ToUint64(), 1400}, {kBob.ToUint64(), 1600}};
         neighbours.polling = c.polling;
         neighbours.search.iteration = c.iteration;
@@ -199,6 +204,11 @@ TEST_F(SteamAdvertisementJobsTest, WriterRatingWindow)
         EXPECT_EQ(lobby.data["ratingMin"], c.low);
         EXPECT_EQ(lobby.data["ratingMax"], c.high);
         EXPECT_EQ(lobby.memberLimit, 3);
+        EXPECT_EQ(traces.Lines(),
+                  (Lines{"SetLobbyData: slot 0 (steam://pub/user/1001) has rating=1400, "
+                         "reliability=0.500000, streak=-2",
+                         "SetLobbyData: slot 1 (steam://pub/user/1002) has rating=1600, "
+                         "reliability=0.500000, streak=-2"}));
     }
 }
 
@@ -396,6 +406,166 @@ TEST_F(SteamAdvertisementJobsTest, PingRequestsEndWithoutData)
     EXPECT_EQ(job->GetName(), "GetPingAsync");
     EXPECT_EQ(job->Process(), Net::kJobFinished);
     EXPECT_EQ(entry->GetState(), Net::kCacheStateFailed);
+}
+
+// The lobby search over lobbies the fakes list: the test answers each list request.
+class SteamLobbySearchTest : public SteamAdvertisementJobsTest
+{
+protected:
+    static constexpr uint64_t kMatchType = 7;
+
+    // An automatch lobby of bob's with the rating keys given (empty: none).
+    CSteamID ListLobby(uint32_t account, const std::string& rating, const std::string& low = "",
+                       const std::string& high = "")
+    {
+        const CSteamID id = steamtest::Lobby(account);
+        auto lobby = lobbies.Add(id);
+        lobby.owner = kBob;
+        lobby.data = {{"type", "automatch"},
+                      {"version", "17"},
+                      {"url", "match://pub/user/1002"},
+                      {"maxPlayerCount", "2"},
+                      {"matchTypeID", "7"}};
+        for (const auto& [key, value] : {std::pair{"rating", rating}, std::pair{"ratingMin", low},
+                                         std::pair{"ratingMax", high}})
+        {
+            if (!value.empty())
+            {
+                lobby.data[key] = value;
+            }
+        }
+        lobbies.listResult.push_back(id);
+        return id;
+    }
+    Net::OwnedJob Search(Net::AdvertisementCache& cache, uint64_t key = kMatchType)
+    {
+        clock.seconds += 10;
+        Net::CacheEntry* entry = static_cast<Net::Cache&>(cache).Find(key);
+        return service.Create_FindAdvertisementsAsync(
+            std::make_unique<Net::CacheFetchRequest>(cache, Net::CacheKeyMap{{key, entry}}));
+    }
+    static std::vector<uint64_t> Listed(Net::AdvertisementCache& cache, uint64_t key = kMatchType)
+    {
+        std::vector<uint64_t> ids;
+        auto* entry =
+            static_cast<Net::AdvertisementCache::Entry*>(static_cast<Net::Cache&>(cache).Find(key));
+        for (const AdvertisementInfo& listed : entry->advertisements)
+        {
+            ids.push_back(listed.matchID);
+        }
+        return ids;
+    }
+    std::vector<std::string> Filters()
+    {
+        std::vector<std::string> filters;
+        for (const std::string& call : lobbies.Take())
+        {
+            if (call.rfind("filter rating", 0) == 0 || call.rfind("near ", 0) == 0)
+            {
+                filters.push_back(call);
+            }
+        }
+        return filters;
+    }
+};
+
+// With a local rating the search asks for lobbies in its band whose window holds the local
+// rating, and checks both again on what Steam answers.
+TEST_F(SteamLobbySearchTest, RatingBandAndWindow)
+{
+    neighbours.polling = true;
+    neighbours.hasTuning = true;
+    neighbours.search.iteration = 1;
+    neighbours.search.playerCount = 2;
+    neighbours.tuning.MinimumRating = 1000;
+    neighbours.tuning.MaximumRating = 2000;
+    neighbours.tuning.WindowTimeFactor = 100;
+    neighbours.hasLocalRating = true;
+    neighbours.localRating = 1500;
+    const CSteamID inside = ListLobby(1, "1500");
+    ListLobby(2, "1700");                  // outside the band 1400-1600
+    ListLobby(3, "1450", "1000", "1400");  // its window leaves the local rating out
+    const CSteamID window = ListLobby(4, "1550", "1400", "1600");
+    Net::AdvertisementCache cache(&service, nullptr);
+    Net::OwnedJob search = Search(cache);
+    testsupport::TraceCapture traces("SteamGetAdvertisementsAsync::");
+    ASSERT_EQ(search->Process(), Net::kJobWaiting);
+    EXPECT_EQ(Filters(),
+              (Lines{"filter rating 2 1400", "filter rating -2 1600", "filter ratingMin -2 1500",
+                     "filter ratingMax 2 1500", "near rating 1500"}));
+    ASSERT_TRUE(lobbies.CompleteList());
+    EXPECT_EQ(search->Process(), Net::kJobFinished);
+    EXPECT_EQ(Listed(cache), (std::vector<uint64_t>{inside.ToUint64(), window.ToUint64()}));
+    EXPECT_EQ(traces.Count("EndRequest: request completed (lobbies=2,ignored=2)"), 1u);
+    auto* entry = static_cast<Net::AdvertisementCache::Entry*>(
+        static_cast<Net::Cache&>(cache).Find(kMatchType));
+    ASSERT_EQ(entry->advertisements.size(), 2u);
+    EXPECT_DOUBLE_EQ(entry->advertisements[0].quality, 1.0);  // the local rating itself
+    EXPECT_LT(entry->advertisements[1].quality, 1.0);
+}
+
+// A first iteration that finds nothing while calibrating goes on at "CloseIterations": Far, or
+// Worldwide without far iterations.
+TEST_F(SteamLobbySearchTest, CalibrationWithoutLobbiesSkipsTheCloseStage)
+{
+    for (const uint32_t far : {2u, 0u})
+    {
+        SCOPED_TRACE(far);
+        neighbours.polling = true;
+        neighbours.hasTuning = true;
+        neighbours.search.iteration = 0;
+        neighbours.search.playerCount = 1;
+        neighbours.tuning.CloseIterations = 3;
+        neighbours.tuning.FarIterations = far;
+        neighbours.stages.clear();
+        Net::AdvertisementCache cache(&service, nullptr);
+        Net::OwnedJob search = Search(cache);
+        testsupport::TraceCapture traces("StartRequest: calling RequestLobbyList (");
+        ASSERT_EQ(search->Process(), Net::kJobWaiting);
+        ASSERT_TRUE(lobbies.CompleteList(0));
+        while (lobbies.pendingList == k_uAPICallInvalid)
+        {
+            ASSERT_NE(search->Process(), Net::kJobFinished);  // the second pass starts at once
+        }
+        ASSERT_TRUE(lobbies.CompleteList(0));
+        EXPECT_EQ(search->Process(), Net::kJobFinished);
+        const Lines lines = traces.Lines();
+        ASSERT_EQ(lines.size(), 2u);
+        EXPECT_NE(lines[0].find("(calibrating:Close, limit:50"), std::string::npos) << lines[0];
+        EXPECT_NE(lines[1].find(far != 0 ? "(iteration:Far/0, " : "(iteration:Worldwide/0, "),
+                  std::string::npos)
+            << lines[1];
+        EXPECT_EQ(neighbours.stages, (std::vector<uint32_t>{0, 3, 3}));
+        lobbies.Take();
+    }
+}
+
+// A list request that fails empties the list (its listeners see no matches); in calibration it
+// only ends the search, leaving the list as it was.
+TEST_F(SteamLobbySearchTest, AFailedListEmptiesTheEntry)
+{
+    for (const bool calibrating : {false, true})
+    {
+        SCOPED_TRACE(calibrating);
+        neighbours.polling = true;
+        neighbours.hasTuning = true;
+        neighbours.search.iteration = calibrating ? 0 : 1;
+        neighbours.tuning.CloseIterations = 1;
+        Net::AdvertisementCache cache(&service, nullptr);
+        auto* entry = static_cast<Net::AdvertisementCache::Entry*>(
+            static_cast<Net::Cache&>(cache).Find(kMatchType));
+        AdvertisementInfo old;
+        old.matchID = 42;
+        Net::AdvertisementCache::AddOrUpdate(*entry, old);
+        Net::OwnedJob search = Search(cache);
+        ASSERT_EQ(search->Process(), Net::kJobWaiting);
+        ASSERT_TRUE(lobbies.CompleteList(-1, true));
+        EXPECT_EQ(search->Process(), Net::kJobFinished);
+        EXPECT_EQ(entry->advertisements.size(), calibrating ? 1u : 0u);
+        EXPECT_EQ(entry->GetState(), calibrating ? Net::kCacheStateFailed : Net::kCacheStateValid);
+        EXPECT_FALSE(steam->IsLobbyListTurnTaken());
+        lobbies.Take();
+    }
 }
 
 // The distance of each iteration, and the iteration within its stage.
