@@ -504,6 +504,70 @@ TEST_F(SteamLobbySearchTest, RatingBandAndWindow)
     EXPECT_LT(entry->advertisements[1].quality, 1.0);
 }
 
+// The quick-match search's map preferences: the first wanted map alone, else every unwanted
+// one excluded while some map is neither; none once "MapPreferenceIterations" passed or while
+// calibrating.
+TEST_F(SteamLobbySearchTest, MapPreferenceFilters)
+{
+    using Maps = std::vector<std::pair<std::u16string, int32_t>>;
+    struct Case
+    {
+        const char* name;
+        Maps maps;
+        uint32_t iteration;
+        uint32_t preferenceIterations;
+        uint32_t closeIterations;
+        Lines filters;
+    };
+    const uint32_t kUnset = Net::AutomatchTuning::kUnset;
+    const Case cases[] = {
+        {"a wanted map",
+         {{u"ridge", 0}, {u"delta", 1}, {u"fen", 1}},
+         1,
+         kUnset,
+         0,
+         {"filter mapName 0 delta"}},
+        {"unwanted maps",
+         {{u"ridge", 2}, {u"delta", 0}, {u"fen", 2}},
+         1,
+         kUnset,
+         0,
+         {"filter mapName 3 ridge", "filter mapName 3 fen"}},
+        {"every map unwanted", {{u"ridge", 2}, {u"delta", 2}}, 1, kUnset, 0, {}},
+        {"within the preference iterations", {{u"ridge", 1}}, 1, 2, 0, {"filter mapName 0 ridge"}},
+        {"past the preference iterations", {{u"ridge", 1}}, 2, 2, 0, {}},
+        {"calibrating", {{u"ridge", 1}}, 0, kUnset, 3, {}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        neighbours.polling = true;
+        neighbours.hasTuning = true;
+        neighbours.search.iteration = c.iteration;
+        neighbours.search.mapPreferences = c.maps;
+        neighbours.tuning.MapPreferenceIterations = c.preferenceIterations;
+        neighbours.tuning.CloseIterations = c.closeIterations;
+        Net::AdvertisementCache cache(&service, nullptr);
+        Net::OwnedJob search = Search(cache);
+        lobbies.Take();
+        ASSERT_EQ(search->Process(), Net::kJobWaiting);
+        Lines filters;
+        for (const std::string& call : lobbies.Take())
+        {
+            if (call.rfind("filter mapName", 0) == 0)
+            {
+                filters.push_back(call);
+            }
+        }
+        EXPECT_EQ(filters, c.filters);
+        ASSERT_TRUE(lobbies.CompleteList(0));
+        while (search->Process() != Net::kJobFinished)
+        {
+            lobbies.CompleteList(0);
+        }
+    }
+}
+
 // A first iteration that finds nothing while calibrating goes on at "CloseIterations": Far, or
 // Worldwide without far iterations.
 TEST_F(SteamLobbySearchTest, CalibrationWithoutLobbiesSkipsTheCloseStage)
