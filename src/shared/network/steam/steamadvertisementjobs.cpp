@@ -34,11 +34,6 @@ bool IsSeatedStatus(int32_t status)
 }
 }  // namespace
 
-bool IsLocalMatchHost(const SteamAdvertisementService& service)
-{
-    return service.GetNeighbours().IsMatchHost();
-}
-
 // ---- Hosting ----
 
 SteamHostAsync::SteamHostAsync(MatchInfo& match, SteamAdvertisementService& service)
@@ -276,7 +271,7 @@ JobState SteamUpdateAdvertisementAsync::Process()
 {
     const MatchInfo* match = GetMatch();
     if (match == nullptr || match->serviceType == AdvertisementInfo::kServiceLocalNetwork ||
-        !IsLocalMatchHost(m_service))
+        !m_service.GetNeighbours().IsMatchHost())
     {
         return kJobFinished;
     }
@@ -301,7 +296,7 @@ JobState SteamUpdateStateAsync::Process()
         return kJobFinished;
     }
     if (match->serviceType != AdvertisementInfo::kServiceLocalNetwork &&
-        IsLocalMatchHost(m_service))
+        m_service.GetNeighbours().IsMatchHost())
     {
         SteamLobbyService::RethinkLobbyOwner(CSteamID(match->matchID));
     }
