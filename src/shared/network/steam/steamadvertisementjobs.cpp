@@ -26,12 +26,6 @@ int32_t KindOfMatch(const MatchInfo& match)
 {
     return match.isRanked ? kLobbyKindAutomatch : kLobbyKindMatch;
 }
-
-// Seated players' statuses: a player, the two reserved forms and an observer.
-bool IsSeatedStatus(int32_t status)
-{
-    return status == kSlotPlayer || status == 3 || status == 4 || status == kSlotObserver;
-}
 }  // namespace
 
 // ---- Hosting ----
@@ -307,7 +301,7 @@ JobState SteamUpdateStateAsync::Process()
     for (const MatchSlotInfo& slot : match->slots)
     {
         const CSteamID user(slot.userID);
-        if (IsSeatedStatus(slot.status) && user.IsValid() &&
+        if (SteamAdvertisementService::IsMemberPlace(slot.status) && user.IsValid() &&
             user.GetAccountType() == CSteamID::kAccountTypeIndividual &&
             !SteamService::IsLocalSteamID(user))
         {

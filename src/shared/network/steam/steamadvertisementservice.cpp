@@ -41,12 +41,6 @@ bool IsOwnMatch(const SteamAdvertisementService::Neighbours& neighbours, CSteamI
     return neighbours.GetCurrentMatch(current) && current.matchID == lobby.ToUint64();
 }
 
-// Statuses of the slots that count as member places of the lobby.
-bool IsMemberPlace(int32_t status)
-{
-    return status == kSlotPlayer || status == 3 || status == 4 || status == kSlotObserver;
-}
-
 // The host's rating window around `rating` at `iteration` of the quick-match search.
 void ComputeRatingWindow(const AutomatchTuning& tuning, int32_t rating, uint32_t iteration,
                          int32_t& low, int32_t& high)
@@ -212,6 +206,11 @@ void SteamAdvertisementService::RefreshLobbyData(bool fetch)
 }
 
 // ---- The lobby data writer ----
+
+bool SteamAdvertisementService::IsMemberPlace(int32_t status)
+{
+    return status == kSlotPlayer || status == 3 || status == 4 || status == kSlotObserver;
+}
 
 bool SteamAdvertisementService::SetLobbyData(const MatchInfo& match)
 {

@@ -137,6 +137,10 @@ public:
     static bool GetLobbyData(CSteamID lobby, AdvertisementInfo& info, int32_t expectedKind,
                              const Neighbours& neighbours);
 
+    // Whether a slot of that status is a place a member takes: a player or observer slot, and
+    // statuses 3 and 4; not a closed slot or a computer player.
+    static bool IsMemberPlace(int32_t status);
+
     // The match quality of two ratings under a tuning record, 1 for equal ones.
     static double CompareRatings(const AutomatchTuning& tuning, uint32_t first, uint32_t second);
 
