@@ -50,10 +50,19 @@ JobState SteamHostAsync::Process()
             {
                 return HostLocalNetwork(*match);
             }
-            m_call.Start(matchmaking->CreateLobby(
-                match->isPrivate ? k_ELobbyTypePrivate : k_ELobbyTypePublic, 1));
-            m_step = kStepWait;
-            return kJobWaiting;
+            {
+                const SteamAPICall_t call = matchmaking->CreateLobby(
+                    match->isPrivate ? k_ELobbyTypePrivate : k_ELobbyTypePublic, 1);
+                if (call == k_uAPICallInvalid)
+                {
+                    // No call was made, so no answer will ever come: as a failed call.
+                    dbTracef("SteamHostAsync::Process: CreateLobby could not be called");
+                    return kJobFinished;
+                }
+                m_call.Start(call);
+                m_step = kStepWait;
+                return kJobWaiting;
+            }
         case kStepWait:
             if (!m_call.UpdateAndCheckDone())
             {
@@ -141,10 +150,21 @@ JobState SteamJoinAsync::Process()
                 Result() = kJoined;
                 return kJobFinished;
             }
-            m_lobby = CSteamID(GetAdvertisement().matchID);
-            m_call.Start(matchmaking->JoinLobby(m_lobby));
-            m_step = kStepWait;
-            return kJobWaiting;
+            {
+                m_lobby = CSteamID(GetAdvertisement().matchID);
+                const SteamAPICall_t call = matchmaking->JoinLobby(m_lobby);
+                if (call == k_uAPICallInvalid)
+                {
+                    dbTracef(
+                        "SteamJoinAsync::Process: JoinLobby could not be called (url=%s, "
+                        "lobby=%s)",
+                        GetAdvertisement().url.c_str(), IDText(m_lobby).c_str());
+                    return kJobFinished;
+                }
+                m_call.Start(call);
+                m_step = kStepWait;
+                return kJobWaiting;
+            }
         case kStepWait:
             if (!m_call.UpdateAndCheckDone())
             {

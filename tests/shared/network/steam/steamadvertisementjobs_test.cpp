@@ -47,13 +47,13 @@ public:
     SteamAPICall_t CreateLobby(ELobbyType type, int maxMembers) override
     {
         calls.push_back("create " + std::to_string(type) + " " + std::to_string(maxMembers));
-        pending = callResults->Begin(LobbyCreated_t::k_iCallback);
+        pending = refuseCalls ? k_uAPICallInvalid : callResults->Begin(LobbyCreated_t::k_iCallback);
         return pending;
     }
     SteamAPICall_t JoinLobby(CSteamID lobby) override
     {
         calls.push_back("join " + std::to_string(lobby.ToUint64()));
-        pending = callResults->Begin(LobbyEnter_t::k_iCallback);
+        pending = refuseCalls ? k_uAPICallInvalid : callResults->Begin(LobbyEnter_t::k_iCallback);
         return pending;
     }
     template <typename Record>
@@ -64,6 +64,7 @@ public:
     void FailCall() { callResults->Fail(pending, k_ESteamAPICallFailureNetworkFailure); }
 
     SteamAPICall_t pending = k_uAPICallInvalid;
+    bool refuseCalls = false;  // no call can be made (the offline client)
 };
 
 class RecordingFriends : public steamtest::FakeFriends
@@ -273,6 +274,28 @@ TEST_F(SteamAdvertisementJobsTest, JoinResultsAndLeaving)
         EXPECT_EQ(lobbies.Take(), c.left ? Lines{leave} : Lines{});
         EXPECT_EQ(steam->IsKnownLobby(kLobby), c.result == 0);
     }
+}
+
+// A client that cannot make the call (offline) ends hosting and joining at once as failed:
+// nothing waits for an answer that never comes.
+TEST_F(SteamAdvertisementJobsTest, CallsThatCannotBeMadeEndTheJobs)
+{
+    lobbies.refuseCalls = true;
+    MatchInfo match = steamtest::TestMatch({0, 0});
+    Net::OwnedJob host = service.Create_HostAsync(match);
+    EXPECT_EQ(host->Process(), Net::kJobFinished);
+    EXPECT_EQ(match.matchID, ~uint64_t{0});
+    EXPECT_EQ(match.url, "");
+
+    AdvertisementInfo advertisement;
+    advertisement.matchID = kLobby.ToUint64();
+    advertisement.serviceType = AdvertisementInfo::kServiceLobby;
+    int32_t result = -1;
+    std::string url;
+    std::vector<Net::PeerPingInfo> pings;
+    Net::OwnedJob join = service.Create_JoinAsync(advertisement, false, u"", result, url, pings);
+    EXPECT_EQ(join->Process(), Net::kJobFinished);
+    EXPECT_EQ(result, OnlineJoinAsync::kFailed);
 }
 
 // A join given up while Steam enters the lobby leaves it again and no longer writes the
