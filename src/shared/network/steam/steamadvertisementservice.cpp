@@ -10,12 +10,9 @@
 #include "engine/debug/trace.h"
 #include "kits/steam/steamapps.h"
 #include "kits/steam/steammatchmaking.h"
-#include "shared/network/core/advertisementinternal.h"
 #include "shared/network/core/networkclock.h"
-#include "shared/network/core/networkmanagerinternal.h"
 #include "shared/network/internal/interfaces/advertisementinfo.h"
 #include "shared/network/internal/interfaces/matchinfo.h"
-#include "shared/network/internal/interfaces/matchinterface.h"
 #include "shared/network/internal/interfaces/stringtriple.h"
 #include "shared/network/steam/lobbydata.h"
 #include "shared/network/steam/steamadvertisementjobs.h"
@@ -68,50 +65,6 @@ void ComputeRatingWindow(const AutomatchTuning& tuning, int32_t rating, uint32_t
     high = static_cast<int32_t>(std::min<int64_t>(maximum, rating + half));
 }
 }  // namespace
-
-// ---- Neighbours ----
-
-namespace
-{
-const MatchInterface* NetworkManagerMatch()
-{
-    NetworkManagerInternal* manager = NetworkManagerInternal::Get();
-    return manager != nullptr ? manager->GetMatchInterface() : nullptr;
-}
-}  // namespace
-
-bool SteamAdvertisementService::Neighbours::GetCurrentMatch(MatchInfo& out) const
-{
-    const MatchInterface* match = NetworkManagerMatch();
-    return match != nullptr && match->GetMatchInfo(out);
-}
-
-bool SteamAdvertisementService::Neighbours::IsMatchHost() const
-{
-    const MatchInterface* match = NetworkManagerMatch();
-    return match != nullptr && match->IsHost();
-}
-
-bool SteamAdvertisementService::Neighbours::GetLocalBuild(StringTriple& out) const
-{
-    out.Reset();
-    NetworkManagerInternal* manager = NetworkManagerInternal::Get();
-    const AdvertisementInternal* advertisement =
-        manager != nullptr ? manager->GetAdvertisement() : nullptr;
-    if (advertisement == nullptr)
-    {
-        return false;
-    }
-    advertisement->GetCompatibilityInfo(out);
-    return true;
-}
-
-bool SteamAdvertisementService::Neighbours::TraceAutomatchScoring() const
-{
-    NetworkManagerInternal* manager = NetworkManagerInternal::Get();
-    std::string value;
-    return manager != nullptr && manager->GetOption("trace_automatch_scoring", value);
-}
 
 // ---- The service ----
 
