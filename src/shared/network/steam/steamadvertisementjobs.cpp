@@ -7,7 +7,6 @@
 #include "kits/steam/steamfriends.h"
 #include "kits/steam/steammatchmaking.h"
 #include "shared/network/internal/interfaces/matchinfo.h"
-#include "shared/network/internal/interfaces/matchinterface.h"
 #include "shared/network/steam/lobbydata.h"
 #include "shared/network/steam/steamaddress.h"
 #include "shared/network/steam/steamadvertisementservice.h"
@@ -27,19 +26,7 @@ int32_t KindOfMatch(const MatchInfo& match)
 {
     return match.isRanked ? kLobbyKindAutomatch : kLobbyKindMatch;
 }
-
-// Seated players' statuses: a player, the two reserved forms and an observer.
-bool IsSeatedStatus(int32_t status)
-{
-    return status == kSlotPlayer || status == 3 || status == 4 || status == kSlotObserver;
-}
 }  // namespace
-
-bool IsLocalMatchHost(const SteamAdvertisementService& service)
-{
-    const MatchInterface* match = service.GetNeighbours().GetMatch();
-    return match != nullptr && match->IsHost();
-}
 
 // ---- Hosting ----
 
@@ -63,10 +50,19 @@ JobState SteamHostAsync::Process()
             {
                 return HostLocalNetwork(*match);
             }
-            m_call.Start(matchmaking->CreateLobby(
-                match->isPrivate ? k_ELobbyTypePrivate : k_ELobbyTypePublic, 1));
-            m_step = kStepWait;
-            return kJobWaiting;
+            {
+                const SteamAPICall_t call = matchmaking->CreateLobby(
+                    match->isPrivate ? k_ELobbyTypePrivate : k_ELobbyTypePublic, 1);
+                if (call == k_uAPICallInvalid)
+                {
+                    // No call was made, so no answer will ever come: as a failed call.
+                    dbTracef("SteamHostAsync::Process: CreateLobby could not be called");
+                    return kJobFinished;
+                }
+                m_call.Start(call);
+                m_step = kStepWait;
+                return kJobWaiting;
+            }
         case kStepWait:
             if (!m_call.UpdateAndCheckDone())
             {
@@ -154,10 +150,21 @@ JobState SteamJoinAsync::Process()
                 Result() = kJoined;
                 return kJobFinished;
             }
-            m_lobby = CSteamID(GetAdvertisement().matchID);
-            m_call.Start(matchmaking->JoinLobby(m_lobby));
-            m_step = kStepWait;
-            return kJobWaiting;
+            {
+                m_lobby = CSteamID(GetAdvertisement().matchID);
+                const SteamAPICall_t call = matchmaking->JoinLobby(m_lobby);
+                if (call == k_uAPICallInvalid)
+                {
+                    dbTracef(
+                        "SteamJoinAsync::Process: JoinLobby could not be called (url=%s, "
+                        "lobby=%s)",
+                        GetAdvertisement().url.c_str(), IDText(m_lobby).c_str());
+                    return kJobFinished;
+                }
+                m_call.Start(call);
+                m_step = kStepWait;
+                return kJobWaiting;
+            }
         case kStepWait:
             if (!m_call.UpdateAndCheckDone())
             {
@@ -278,7 +285,7 @@ JobState SteamUpdateAdvertisementAsync::Process()
 {
     const MatchInfo* match = GetMatch();
     if (match == nullptr || match->serviceType == AdvertisementInfo::kServiceLocalNetwork ||
-        !IsLocalMatchHost(m_service))
+        !m_service.GetNeighbours().IsMatchHost())
     {
         return kJobFinished;
     }
@@ -303,7 +310,7 @@ JobState SteamUpdateStateAsync::Process()
         return kJobFinished;
     }
     if (match->serviceType != AdvertisementInfo::kServiceLocalNetwork &&
-        IsLocalMatchHost(m_service))
+        m_service.GetNeighbours().IsMatchHost())
     {
         SteamLobbyService::RethinkLobbyOwner(CSteamID(match->matchID));
     }
@@ -314,7 +321,7 @@ JobState SteamUpdateStateAsync::Process()
     for (const MatchSlotInfo& slot : match->slots)
     {
         const CSteamID user(slot.userID);
-        if (IsSeatedStatus(slot.status) && user.IsValid() &&
+        if (SteamAdvertisementService::IsMemberPlace(slot.status) && user.IsValid() &&
             user.GetAccountType() == CSteamID::kAccountTypeIndividual &&
             !SteamService::IsLocalSteamID(user))
         {

@@ -106,7 +106,4 @@ public:
 private:
     SteamAdvertisementService& m_service;
 };
-
-// Whether the local machine hosts the current match (the service's neighbours).
-bool IsLocalMatchHost(const SteamAdvertisementService& service);
 }  // namespace Net

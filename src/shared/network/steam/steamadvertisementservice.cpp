@@ -4,16 +4,15 @@
 #include <cmath>
 #include <cstdint>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "engine/debug/trace.h"
 #include "kits/steam/steamapps.h"
 #include "kits/steam/steammatchmaking.h"
-#include "shared/network/core/advertisementinternal.h"
 #include "shared/network/core/networkclock.h"
-#include "shared/network/core/networkmanagerinternal.h"
 #include "shared/network/internal/interfaces/advertisementinfo.h"
 #include "shared/network/internal/interfaces/matchinfo.h"
-#include "shared/network/internal/interfaces/matchinterface.h"
 #include "shared/network/internal/interfaces/stringtriple.h"
 #include "shared/network/steam/lobbydata.h"
 #include "shared/network/steam/steamadvertisementjobs.h"
@@ -33,17 +32,10 @@ const SteamAdvertisementService::Neighbours& CurrentNeighbours()
 }
 
 // Whether the match the local machine is in is the lobby's.
-bool IsOwnMatch(CSteamID lobby)
+bool IsOwnMatch(const SteamAdvertisementService::Neighbours& neighbours, CSteamID lobby)
 {
-    const MatchInterface* match = CurrentNeighbours().GetMatch();
     MatchInfo current;
-    return match != nullptr && match->GetMatchInfo(current) && current.matchID == lobby.ToUint64();
-}
-
-// Statuses of the slots that count as member places of the lobby.
-bool IsMemberPlace(int32_t status)
-{
-    return status == kSlotPlayer || status == 3 || status == 4 || status == kSlotObserver;
+    return neighbours.GetCurrentMatch(current) && current.matchID == lobby.ToUint64();
 }
 
 // The host's rating window around `rating` at `iteration` of the quick-match search.
@@ -73,40 +65,6 @@ void ComputeRatingWindow(const AutomatchTuning& tuning, int32_t rating, uint32_t
     high = static_cast<int32_t>(std::min<int64_t>(maximum, rating + half));
 }
 }  // namespace
-
-// ---- Neighbours ----
-
-MatchInterface* SteamAdvertisementService::Neighbours::GetMatch() const
-{
-    NetworkManagerInternal* manager = NetworkManagerInternal::Get();
-    return manager != nullptr ? manager->GetMatchInterface() : nullptr;
-}
-
-bool SteamAdvertisementService::Neighbours::GetLocalBuild(StringTriple& out) const
-{
-    out.Reset();
-    NetworkManagerInternal* manager = NetworkManagerInternal::Get();
-    const AdvertisementInternal* advertisement =
-        manager != nullptr ? manager->GetAdvertisement() : nullptr;
-    if (advertisement == nullptr)
-    {
-        return false;
-    }
-    advertisement->GetCompatibilityInfo(out);
-    // A cleared record: the application has not published its build yet.
-    if (out == StringTriple{})
-    {
-        return false;
-    }
-    return true;
-}
-
-bool SteamAdvertisementService::Neighbours::TraceAutomatchScoring() const
-{
-    NetworkManagerInternal* manager = NetworkManagerInternal::Get();
-    std::string value;
-    return manager != nullptr && manager->GetOption("trace_automatch_scoring", value);
-}
 
 // ---- The service ----
 
@@ -192,9 +150,8 @@ void SteamAdvertisementService::RefreshLobbyData(bool fetch)
     {
         return;
     }
-    const MatchInterface* match = m_neighbours->GetMatch();
     MatchInfo current;
-    if (match != nullptr && match->GetMatchInfo(current) &&
+    if (m_neighbours->GetCurrentMatch(current) &&
         current.serviceType != AdvertisementInfo::kServiceLocalNetwork)
     {
         SetLobbyData(current);
@@ -202,6 +159,11 @@ void SteamAdvertisementService::RefreshLobbyData(bool fetch)
 }
 
 // ---- The lobby data writer ----
+
+bool SteamAdvertisementService::IsMemberPlace(int32_t status)
+{
+    return status == kSlotPlayer || status == 3 || status == 4 || status == kSlotObserver;
+}
 
 bool SteamAdvertisementService::SetLobbyData(const MatchInfo& match)
 {
@@ -238,6 +200,7 @@ bool SteamAdvertisementService::SetLobbyData(const MatchInfo& match)
         int32_t places = 0;
         int64_t ratingSum = 0;
         uint32_t rated = 0;
+        std::vector<std::pair<uint32_t, PlayerRating>> ratings;  // slot and rating
         for (uint32_t at = 0; at < match.slots.size(); ++at)
         {
             const MatchSlotInfo& slot = match.slots[at];
@@ -252,11 +215,12 @@ bool SteamAdvertisementService::SetLobbyData(const MatchInfo& match)
                 ++places;
             }
             const uint64_t user = slot.userID != 0 ? slot.userID : slot.reservedByUserID;
-            int32_t rating = 0;
+            PlayerRating rating;
             if (user != 0 && m_neighbours->GetPlayerRating(user, rating))
             {
-                ratingSum += rating;
+                ratingSum += rating.rating;
                 ++rated;
+                ratings.emplace_back(at, rating);
             }
             else if (slot.userID != 0)
             {
@@ -273,8 +237,15 @@ bool SteamAdvertisementService::SetLobbyData(const MatchInfo& match)
             written |= changed;
             if (changed && m_neighbours->TraceAutomatchScoring())
             {
-                dbTracef("SetLobbyData: lobby %s has rating=%d from %u slots",
-                         SteamService::SteamIDToString(lobby).c_str(), rating, rated);
+                for (const auto& [at, slotRating] : ratings)
+                {
+                    const MatchSlotInfo& slot = match.slots[at];
+                    const uint64_t user = slot.userID != 0 ? slot.userID : slot.reservedByUserID;
+                    dbTracef("SetLobbyData: slot %u (%s) has rating=%u, reliability=%f, streak=%d",
+                             at, SteamService::SteamIDToString(CSteamID(user)).c_str(),
+                             static_cast<uint32_t>(slotRating.rating), slotRating.reliability,
+                             slotRating.streak);
+                }
             }
             QuickMatchSearch search;
             AutomatchTuning tuning;
@@ -318,6 +289,12 @@ double SteamAdvertisementService::CompareRatings(const AutomatchTuning& tuning, 
 bool SteamAdvertisementService::GetLobbyData(CSteamID lobby, AdvertisementInfo& info,
                                              int32_t expectedKind)
 {
+    return GetLobbyData(lobby, info, expectedKind, CurrentNeighbours());
+}
+
+bool SteamAdvertisementService::GetLobbyData(CSteamID lobby, AdvertisementInfo& info,
+                                             int32_t expectedKind, const Neighbours& neighbours)
+{
     uint32_t version = 0;
     if (SteamMatchmaking() == nullptr ||
         (expectedKind != kLobbyKindMatch && expectedKind != kLobbyKindAutomatch) ||
@@ -336,7 +313,7 @@ bool SteamAdvertisementService::GetLobbyData(CSteamID lobby, AdvertisementInfo& 
         return false;
     }
 
-    if (IsOwnMatch(lobby))
+    if (IsOwnMatch(neighbours, lobby))
     {
         return false;  // the own match is never among the advertisements
     }
@@ -356,7 +333,6 @@ bool SteamAdvertisementService::GetLobbyData(CSteamID lobby, AdvertisementInfo& 
     info.quality = 0.0;
     if (expectedKind == kLobbyKindAutomatch)
     {
-        const Neighbours& neighbours = CurrentNeighbours();
         int32_t localRating = 0;
         int32_t matchTypeID = 0;
         LobbyData::ReadInt(lobby, LobbyData::kKeyMatchTypeID, matchTypeID);

@@ -6,27 +6,23 @@
 // record the other players as played with, search the lobby list and complete ping requests;
 // and it reads a match lobby's data back into an advertisement. Main thread.
 //
-// What it needs of the rest of the network layer (the current match, the local build, player
-// ratings and the quick-match search) it asks its Neighbours, which default to the network
-// manager's objects; ratings and the quick-match search answer "none" and "not polling" until
-// the match-making logic fills them.
+// What it needs of the rest of the network layer it asks its neighbours
+// (steamadvertisementneighbours.h), which default to the network manager's objects.
 
 #include <cstdint>
 #include <string>
-#include <utility>
 #include <vector>
 
 #include "kits/steam/steamid.h"
 #include "shared/network/core/serviceinterface.h"
 #include "shared/network/steam/automatchtuning.h"
+#include "shared/network/steam/steamadvertisementneighbours.h"
 #include "shared/network/steam/steamlobbyservice.h"
 
 namespace Net
 {
 class AdvertisementInfo;
 class MatchInfo;
-class MatchInterface;
-class StringTriple;
 
 class SteamAdvertisementService : public AdvertisementService, public SteamLobbyService
 {
@@ -34,42 +30,9 @@ public:
     using AdvertisementService::operator new;
     using AdvertisementService::operator delete;
 
-    // The quick-match search as the lobby search and the writer see it while it polls.
-    struct QuickMatchSearch
-    {
-        uint32_t iteration = 0;    // the search's iteration counter
-        uint32_t playerCount = 0;  // the players to place
-        // The maps with their preference values (1 wanted, 2 unwanted), in the search's order.
-        std::vector<std::pair<std::u16string, int32_t>> mapPreferences;
-    };
-
-    class Neighbours
-    {
-    public:
-        virtual ~Neighbours() = default;
-        // The match the local machine is in, or null (the network manager's).
-        virtual MatchInterface* GetMatch() const;
-        // The local build record (the advertisement object's); false until it is known.
-        virtual bool GetLocalBuild(StringTriple& out) const;
-        // The rating the match logic knows for a user; none so far.
-        virtual bool GetPlayerRating(uint64_t /*userID*/, int32_t& /*rating*/) const
-        {
-            return false;
-        }
-        // The local matchmaking rating (the party's average, or the local user's); none so far.
-        virtual bool GetLocalMatchmakingRating(int32_t& /*rating*/) const { return false; }
-        // False while the quick-match search does not poll (so far always); else its state.
-        virtual bool GetQuickMatchSearch(QuickMatchSearch& /*out*/) const { return false; }
-        // The tuning of an automatch type (the content catalog's); none so far.
-        virtual bool GetMatchTypeTuning(uint32_t /*matchTypeID*/, AutomatchTuning& /*out*/) const
-        {
-            return false;
-        }
-        // Whether "trace_automatch_scoring" was given (the network manager's command line).
-        virtual bool TraceAutomatchScoring() const;
-        // Tells the quick-match search the iteration its current distance stage began at.
-        virtual void ResetQuickMatchStage(uint32_t /*iteration*/) {}
-    };
+    using QuickMatchSearch = SteamAdvertisementNeighbours::QuickMatchSearch;
+    using PlayerRating = SteamAdvertisementNeighbours::PlayerRating;
+    using Neighbours = SteamAdvertisementNeighbours;
 
     // The seconds a search waits after the start of the previous one.
     static constexpr int64_t kSearchSpacingSeconds = 10;
@@ -121,7 +84,15 @@ public:
     // settled (traced), for the lobby of the match the local machine is in, or when it has no
     // slots (traced; then the lobby id is all ones, the owner 0 and the address empty). A slot
     // whose key is missing or does not decode keeps what it held but its number.
+    // The own match and the ratings are those of the running Steam service's neighbours, or
+    // of `neighbours`.
     static bool GetLobbyData(CSteamID lobby, AdvertisementInfo& info, int32_t expectedKind);
+    static bool GetLobbyData(CSteamID lobby, AdvertisementInfo& info, int32_t expectedKind,
+                             const Neighbours& neighbours);
+
+    // Whether a slot of that status is a place a member takes: a player or observer slot, and
+    // statuses 3 and 4; not a closed slot or a computer player.
+    static bool IsMemberPlace(int32_t status);
 
     // The match quality of two ratings under a tuning record, 1 for equal ones.
     static double CompareRatings(const AutomatchTuning& tuning, uint32_t first, uint32_t second);

@@ -283,7 +283,8 @@ void SteamGetAdvertisementsAsync::OnLobby(CSteamID lobby)
         info.Reset();
     }
     if (!SteamAdvertisementService::GetLobbyData(
-            lobby, info, m_automatch ? kLobbyKindAutomatch : kLobbyKindMatch))
+            lobby, info, m_automatch ? kLobbyKindAutomatch : kLobbyKindMatch,
+            m_service.GetNeighbours()))
     {
         return;
     }

@@ -1,0 +1,54 @@
+#include "shared/network/steam/steamadvertisementneighbours.h"
+
+#include <string>
+
+#include "shared/network/core/advertisementinternal.h"
+#include "shared/network/core/networkmanagerinternal.h"
+#include "shared/network/internal/interfaces/matchinfo.h"
+#include "shared/network/internal/interfaces/matchinterface.h"
+#include "shared/network/internal/interfaces/stringtriple.h"
+
+namespace Net
+{
+namespace
+{
+const MatchInterface* NetworkManagerMatch()
+{
+    NetworkManagerInternal* manager = NetworkManagerInternal::Get();
+    return manager != nullptr ? manager->GetMatchInterface() : nullptr;
+}
+}  // namespace
+
+bool SteamAdvertisementNeighbours::GetCurrentMatch(MatchInfo& out) const
+{
+    const MatchInterface* match = NetworkManagerMatch();
+    return match != nullptr && match->GetMatchInfo(out);
+}
+
+bool SteamAdvertisementNeighbours::IsMatchHost() const
+{
+    const MatchInterface* match = NetworkManagerMatch();
+    return match != nullptr && match->IsHost();
+}
+
+bool SteamAdvertisementNeighbours::GetLocalBuild(StringTriple& out) const
+{
+    out.Reset();
+    NetworkManagerInternal* manager = NetworkManagerInternal::Get();
+    const AdvertisementInternal* advertisement =
+        manager != nullptr ? manager->GetAdvertisement() : nullptr;
+    if (advertisement == nullptr)
+    {
+        return false;
+    }
+    advertisement->GetCompatibilityInfo(out);
+    return true;
+}
+
+bool SteamAdvertisementNeighbours::TraceAutomatchScoring() const
+{
+    NetworkManagerInternal* manager = NetworkManagerInternal::Get();
+    std::string value;
+    return manager != nullptr && manager->GetOption("trace_automatch_scoring", value);
+}
+}  // namespace Net
