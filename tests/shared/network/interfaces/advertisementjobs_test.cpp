@@ -276,6 +276,18 @@ TEST_F(AdvertisementJobsTest, InvitationFlagReachesTheHostsStation)
     };
     EXPECT_EQ(flagOf(invited), 1);
     EXPECT_EQ(flagOf(plain), 0);
+
+    // The session's events reach the match through the advertisement object's step: the
+    // host's description arrives as game data, and a machine that leaves is removed.
+    EXPECT_TRUE(RunUntil(
+        [&]
+        {
+            const Net::MatchInfo* own = invited.match->GetMatchInfo();
+            return own != nullptr && own->stations.size() == 3 &&
+                   own->changeNumber == host.match->GetMatchInfo()->changeNumber;
+        }));
+    plain.Session().Disconnect({999, "User_Disconnect"});
+    EXPECT_TRUE(RunUntil([&] { return host.match->GetMatchInfo()->stations.size() == 2; }));
 }
 
 // The host job's results: hosting again while hosting, a second host job, a host while a join
