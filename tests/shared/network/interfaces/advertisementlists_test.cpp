@@ -323,3 +323,35 @@ TEST_F(AdvertisementListsTest, OnlineListAndUnknownKinds)
     EXPECT_TRUE(out.empty());
 }
 }  // namespace
+
+namespace
+{
+// The join results' names: the party join's own codes and anything past R_Invalid have none.
+TEST(JoinEventTest, ResultNames)
+{
+    const struct
+    {
+        int32_t code;
+        const char* name;
+    } names[] = {
+        {0, "JoinEvent::R_Success"},
+        {2, "unknown"},
+        {8, "JoinEvent::R_Hosting"},
+        {10, "unknown"},
+        {21, "JoinEvent::R_DataCRCMismatch"},
+        {27, "JoinEvent::R_AppValidationFailure"},
+        {28, "JoinEvent::R_Invalid"},
+        {29, "unknown"},
+        {-1, "unknown"},
+    };
+    for (const auto& entry : names)
+    {
+        EXPECT_STREQ(Net::JoinEvent::ResultName(entry.code), entry.name) << entry.code;
+    }
+    Net::JoinEvent event;
+    EXPECT_EQ(event.result, Net::JoinEvent::R_Invalid);
+    EXPECT_EQ(event.resultName, "R_Invalid");
+    event.SetResult(Net::JoinEvent::R_Success);
+    EXPECT_EQ(event.succeeded, 1);
+}
+}  // namespace
