@@ -10,6 +10,20 @@
 
 namespace Net
 {
+namespace
+{
+// The owner's events go where the owner sends its own; without one, to the process's listeners.
+void Announce(const AdvertisementInternal* owner, const Event& event)
+{
+    if (owner != nullptr)
+    {
+        owner->DispatchEvent(event);
+        return;
+    }
+    ListenerRegistry::Instance().DispatchEvent(event);
+}
+}  // namespace
+
 AdvertisementCache::AdvertisementCache(AdvertisementService* service, AdvertisementInternal* owner)
     : Cache("AdvertisementCache", 90, 90, 2), m_service(service), m_owner(owner)
 {
@@ -85,8 +99,7 @@ void AdvertisementCache::Clear(uint64_t key)
         return;
     }
     entry->advertisements.clear();
-    ListenerRegistry::Instance().DispatchEvent(
-        GetAdvertisementsEvent(GetAdvertisementsEvent::kListCleared, {}));
+    Announce(m_owner, GetAdvertisementsEvent(GetAdvertisementsEvent::kListCleared, {}));
 }
 
 void AdvertisementCache::OnFetchSucceeded(CacheEntry* entry)
@@ -98,8 +111,7 @@ void AdvertisementCache::OnFetchSucceeded(CacheEntry* entry)
     std::vector<AdvertisementInfo> list;
     BuildList(*static_cast<Entry*>(entry), list);
     Cache::OnFetchSucceeded(entry);
-    ListenerRegistry::Instance().DispatchEvent(
-        GetAdvertisementsEvent(GetAdvertisementsEvent::kListUnset, std::move(list)));
+    Announce(m_owner, GetAdvertisementsEvent(GetAdvertisementsEvent::kListUnset, std::move(list)));
 }
 
 CacheEntry* AdvertisementCache::CreateEntry(uint64_t)
@@ -113,8 +125,8 @@ CacheAsync* AdvertisementCache::CreateFetchJob(CacheKeyMap keys)
                            std::move(keys));
 }
 
-PingCache::PingCache(AdvertisementService* service)
-    : Cache("PingCache", 2147483647, 180, 5), m_service(service)
+PingCache::PingCache(AdvertisementService* service, AdvertisementInternal* owner)
+    : Cache("PingCache", 2147483647, 180, 5), m_service(service), m_owner(owner)
 {
 }
 
@@ -132,7 +144,7 @@ PingCache::Entry* PingCache::Store(uint64_t userID, int16_t ping)
     }
     entry->ping = ping;
     entry->measured = 1;
-    ListenerRegistry::Instance().DispatchEvent(GetPingEvent(userID, ping));
+    Announce(m_owner, GetPingEvent(userID, ping));
     return entry;
 }
 
@@ -142,8 +154,7 @@ void PingCache::OnFetchSucceeded(CacheEntry* entry)
     {
         return;
     }
-    ListenerRegistry::Instance().DispatchEvent(
-        GetPingEvent(entry->GetKey(), static_cast<Entry*>(entry)->ping));
+    Announce(m_owner, GetPingEvent(entry->GetKey(), static_cast<Entry*>(entry)->ping));
     Cache::OnFetchSucceeded(entry);
 }
 

@@ -68,7 +68,9 @@ public:
         uint8_t measured = 0;  // 1 once a ping was stored
     };
 
-    explicit PingCache(AdvertisementService* service = nullptr);
+    // Either may be null; the owner's event sink takes the ping events.
+    explicit PingCache(AdvertisementService* service = nullptr,
+                       AdvertisementInternal* owner = nullptr);
     Entry* Find(uint64_t userID) { return static_cast<Entry*>(Cache::Find(userID)); }
     // Sets the user's ping and raises GetPingEvent. A new entry is valid at once and is not
     // queued; an existing one keeps its state and age.
@@ -84,5 +86,6 @@ protected:
 
 private:
     AdvertisementService* m_service;
+    AdvertisementInternal* m_owner;
 };
 }  // namespace Net

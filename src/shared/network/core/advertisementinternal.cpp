@@ -49,7 +49,7 @@ AdvertisementInternal::AdvertisementInternal(AdvertisementService* service)
     : AsyncJob("AdvertisementInternal"),
       m_service(service),
       m_advertisements(service, this),
-      m_pings(service),
+      m_pings(service, this),
       m_lastUpdateSeconds(NetworkClock::CalendarNow())
 {
 }

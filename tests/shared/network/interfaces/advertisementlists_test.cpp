@@ -105,6 +105,10 @@ protected:
                 {
                     heard.push_back(*lists);
                 }
+                else if (const auto* ping = dynamic_cast<const Net::GetPingEvent*>(&event))
+                {
+                    pingsHeard.push_back(ping->userID);
+                }
             });
     }
 
@@ -125,6 +129,7 @@ protected:
     TestAccount account;
     Net::AdvertisementInternal ads;
     std::vector<Net::GetAdvertisementsEvent> heard;
+    std::vector<uint64_t> pingsHeard;  // the users of the ping events, which go to the sink too
 };
 
 // Each answer in turn: whether it raises a list event and the names listed afterwards.
@@ -264,6 +269,7 @@ TEST_F(AdvertisementListsTest, CachedPingQueuesTheUnknownUser)
     ads.GetPingCache().Store(43, 21);
     EXPECT_TRUE(ads.GetCachedPing(43, ping));
     EXPECT_EQ(ping, 21);
+    EXPECT_EQ(pingsHeard, std::vector<uint64_t>{43});
 }
 
 // A listing queues pings advertisement by advertisement until five wait, never for a local
