@@ -1,0 +1,36 @@
+#pragma once
+
+// The job that makes this machine the host of a new match: checks that hosting may start,
+// installs the description in the match core with an empty slot table, asks the platform for
+// the lobby (online) or the local-network address, opens the match session as host and, once
+// it is up, makes the match visible. It ends with one HostEvent and tells the platform service
+// the outcome.
+
+#include <cstdint>
+#include <vector>
+
+#include "shared/network/core/asyncjob.h"
+#include "shared/network/internal/interfaces/matchinfo.h"
+
+namespace Net
+{
+class AdvertisementInternal;
+
+class HostAsync : public AsyncJob
+{
+public:
+    static constexpr const char* kJobName = "HostAsync";
+
+    HostAsync(AdvertisementInternal& service, const MatchInfo& match,
+              std::vector<uint64_t> groupUserIDs);
+
+    JobState Process() override;
+
+private:
+    AdvertisementInternal& m_service;
+    std::vector<uint8_t> m_joinBytes;  // the host's own join data
+    int32_t m_step = 0;
+    MatchInfo m_match;  // handed to the match core at the start
+    std::vector<uint64_t> m_groupUserIDs;
+};
+}  // namespace Net
