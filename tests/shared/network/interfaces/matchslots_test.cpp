@@ -135,7 +135,8 @@ TEST(MatchSlotsTest, PlacingAndClearingAPlayerKeepsWhatBelongsToTheSlot)
     slots[0].raceID = 3;
     slots[0].slotFlag = true;
     slots[1].raceStat1 = 2;  // the computer's difficulty
-    Net::MatchSwapRequestList swaps("MatchInternal");
+    std::vector<Net::SwapSlotRequest> requests;
+    Net::MatchSwapRequestList swaps(requests);
     swaps.AddSwapRequest(Swap(1, 1, 3));
     swaps.AddSwapRequest(Swap(2, 2, 4));
     MatchSlotTable table(slots, &swaps);
@@ -249,8 +250,9 @@ TEST(MatchSlotsTest, ResizingAppendsNumberedResetSlotsOrCutsTheTable)
 
 TEST(MatchSlotsTest, TheSwapListKeepsOneRequestPerPairAndDropsThoseOfAPlacedUser)
 {
-    testsupport::TraceCapture traces("NET -- MatchInternal: ");
-    Net::MatchSwapRequestList list("MatchInternal");
+    testsupport::TraceCapture traces;
+    std::vector<Net::SwapSlotRequest> requests;
+    Net::MatchSwapRequestList list(requests);
     EXPECT_TRUE(list.AddSwapRequest(Swap(1, 1, 3)));
     Net::SwapSlotRequest again = Swap(2, 1, 3);
     again.requesterName = u"other";
@@ -277,7 +279,8 @@ TEST(MatchSlotsTest, TheSwapListKeepsOneRequestPerPairAndDropsThoseOfAPlacedUser
     EXPECT_TRUE(list.GetRequests().empty());
 
     // The party's list works alike on its own requests.
-    Net::PartySwapRequestList party("PartyInternal");
+    std::vector<Net::PartySwapSlotRequest> partyRequests;
+    Net::PartySwapRequestList party(partyRequests);
     Net::PartySwapSlotRequest request;
     request.requestID = 1;
     request.requesterUserID = 1;
@@ -302,7 +305,8 @@ TEST(MatchSlotsTest, ThePartyTableHasNoTeamFilterAndKeepsTheSlotsOwnData)
     };
     std::vector<Net::SlotInfo> slots = {slot(1, 1, 0, 0), slot(4, 1, 0, 0), slot(5, 1, 0, 0),
                                         slot(6, 2, 0, 0), slot(0, 2, 8, 0), slot(0, 2, 0, 7)};
-    Net::PartySwapRequestList swaps("PartyInternal");
+    std::vector<Net::PartySwapSlotRequest> requests;
+    Net::PartySwapRequestList swaps(requests);
     Net::PartySlotTable table(slots, &swaps);
     std::vector<bool> available;
     std::vector<bool> free;

@@ -1,14 +1,12 @@
 #pragma once
 
 // The host's pending swap requests: one entry per requester and occupant pair, kept until the
-// occupant rejects it or either player is placed in another slot. `Request` is a match or party
-// swap request (requestID, requesterUserID and requesterName, targetUserID and targetName).
-// Main thread.
+// occupant rejects it or either player is placed in another slot. A view over the owner's list;
+// `Request` is a match or party swap request (requestID, requesterUserID and requesterName,
+// targetUserID and targetName). Main thread.
 
 #include <algorithm>
 #include <cstdint>
-#include <string>
-#include <utility>
 #include <vector>
 
 #include "engine/base/stringhelpers.h"
@@ -20,8 +18,7 @@ template <class Request>
 class SwapRequestList
 {
 public:
-    // `owner` names the list's owner in its traces ("MatchInternal", "PartyInternal").
-    explicit SwapRequestList(std::string owner) : m_owner(std::move(owner)) {}
+    explicit SwapRequestList(std::vector<Request>& requests) : m_requests(requests) {}
 
     // False, with a trace, when a request of the same requester to the same occupant is there.
     bool AddSwapRequest(const Request& request)
@@ -31,8 +28,8 @@ public:
             if (entry.requesterUserID == request.requesterUserID &&
                 entry.targetUserID == request.targetUserID)
             {
-                dbTracef("NET -- %s: Ignoring duplicate swap request for source = %s, target = %s",
-                         m_owner.c_str(), ast::WideToUtf8String(entry.requesterName).c_str(),
+                dbTracef("Ignoring duplicate swap request for source = %s, target = %s",
+                         ast::WideToUtf8String(entry.requesterName).c_str(),
                          ast::WideToUtf8String(entry.targetName).c_str());
                 return false;
             }
@@ -65,8 +62,7 @@ public:
                           {
                               return false;
                           }
-                          dbTracef("NET -- %s: Removing obsolete swap request id = %u",
-                                   m_owner.c_str(), requestID);
+                          dbTracef("Removing obsolete swap request id = %u", requestID);
                           return true;
                       });
     }
@@ -74,31 +70,29 @@ public:
     // Removes every request the user made or was asked.
     void RemoveSwapRequestsOf(uint64_t userID)
     {
-        std::erase_if(
-            m_requests,
-            [&](const Request& entry)
-            {
-                if (entry.requesterUserID == userID)
-                {
-                    dbTracef("NET -- %s: Removing obsolete swap request for source user = %s",
-                             m_owner.c_str(), ast::WideToUtf8String(entry.requesterName).c_str());
-                    return true;
-                }
-                if (entry.targetUserID == userID)
-                {
-                    dbTracef("NET -- %s: Removing obsolete swap request for target user = %s",
-                             m_owner.c_str(), ast::WideToUtf8String(entry.targetName).c_str());
-                    return true;
-                }
-                return false;
-            });
+        std::erase_if(m_requests,
+                      [&](const Request& entry)
+                      {
+                          if (entry.requesterUserID == userID)
+                          {
+                              dbTracef("Removing obsolete swap request for source user = %s",
+                                       ast::WideToUtf8String(entry.requesterName).c_str());
+                              return true;
+                          }
+                          if (entry.targetUserID == userID)
+                          {
+                              dbTracef("Removing obsolete swap request for target user = %s",
+                                       ast::WideToUtf8String(entry.targetName).c_str());
+                              return true;
+                          }
+                          return false;
+                      });
     }
 
     void Clear() { m_requests.clear(); }
     const std::vector<Request>& GetRequests() const { return m_requests; }
 
 private:
-    std::string m_owner;
-    std::vector<Request> m_requests;
+    std::vector<Request>& m_requests;
 };
 }  // namespace Net
