@@ -88,19 +88,11 @@ bool SteamAdvertisementService::Neighbours::GetLocalBuild(StringTriple& out) con
     NetworkManagerInternal* manager = NetworkManagerInternal::Get();
     const AdvertisementInternal* advertisement =
         manager != nullptr ? manager->GetAdvertisement() : nullptr;
-    const VersionRecord* record =
-        advertisement != nullptr ? advertisement->GetLocalVersion() : nullptr;
-    if (record == nullptr)
+    if (advertisement == nullptr)
     {
         return false;
     }
-    out.modName = record->text1;
-    out.modVersion = record->build;
-    out.modDllFile = record->text3;
-    out.dataCRC = record->contentChecksum;
-    out.appBinaryCRC = record->version;
-    out.modDllCRC = record->engineChecksum;
-    out.isDevMode = record->developer;
+    advertisement->GetCompatibilityInfo(out);
     return true;
 }
 
