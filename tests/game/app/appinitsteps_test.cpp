@@ -18,6 +18,7 @@
 #include "game/game/src/app/gameapp.h"
 #include "game/game/src/app/gameinfo/gameinfo.h"
 #include "game/game/src/app/init/appinit.h"
+#include "game/game/src/gameobj/network/gamemoveslotbehavior.h"
 #include "game/game/src/gameobj/replay/gamerecorder.h"
 #include "game/gamemod/contentmanagement/contentmanager.h"
 #include "kits/steam/steamclient.h"
@@ -25,6 +26,7 @@
 #include "shared/network/core/listener.h"
 #include "shared/network/core/networkmanagerinternal.h"
 #include "shared/network/core/sessionmanager.h"
+#include "shared/network/internal/interfaces/match/matchinternal.h"
 #include "shared/network/internal/interfaces/serviceinterfaces.h"
 #include "shared/userinterfaceproxies/cursormanager.h"
 
@@ -201,6 +203,18 @@ TEST_F(AppInitStepsTest, CompatibilityRecordReachesTheAdvertisementService)
     advertisement.GetCompatibilityInfo(record);
     EXPECT_EQ(record.modVersion, "6123");
     Net::NetworkManager::Destroy();
+}
+
+// The network start-up gives the match the game's move behaviour: a moved player keeps his
+// hero, race and colours.
+TEST_F(AppInitStepsTest, NetworkGlobalGivesTheMatchTheGamesMoveBehaviour)
+{
+    auto step = AppInit::InitNetworkGlobal();
+    ASSERT_EQ(step->Load(), InitList::Done);
+    Net::MatchInternal* match = Net::NetworkManagerInternal::Get()->GetMatch();
+    ASSERT_NE(match, nullptr);
+    EXPECT_NE(dynamic_cast<GameMoveSlotBehavior*>(match->GetMoveSlotBehavior()), nullptr);
+    step->Unload();
 }
 
 // The start-up's "System Config" step stops without a verified catalog (undoing its own work,

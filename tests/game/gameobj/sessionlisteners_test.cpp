@@ -36,21 +36,21 @@ TEST(SessionListenersTest, TheOverlayLocksTheCursorWhileShown)
     EXPECT_EQ(cursor.calls, (std::vector<int>{1, -1}));
 }
 
-TEST(SessionListenersTest, APeerMovingIntoASlotKeepsTheSlotsChoices)
+TEST(SessionListenersTest, APlayerMovedOutOfHisSlotKeepsItsChoices)
 {
-    Net::SlotRecord slot;
-    slot.selection[0] = 3;  // the team byte
-    slot.selection[1] = 7;
-    slot.selection[2] = 2;
-    slot.metaData = {9, 8, 7};
-    Net::PeerSlotRecord record;
-    record.selection[0] = 1;
-    record.metaData = {1};
-    GameMoveSlotBehavior().FillFromSlot(record, slot);
-    EXPECT_EQ(record.selection[0], 255);
-    EXPECT_EQ(record.selection[1], 7);
-    EXPECT_EQ(record.selection[2], 2);
-    EXPECT_EQ(record.metaData, slot.metaData);
+    Net::MatchSlotInfo previous;
+    previous.teamID = 3;
+    previous.factionID = 7;
+    previous.raceID = 2;
+    previous.metaData = {9, 8, 7};
+    Net::MatchPlayerInfo player;
+    player.requestedTeamID = 1;
+    player.requestedMetaData = {1};
+    GameMoveSlotBehavior().Move(4, player, previous);
+    EXPECT_EQ(player.requestedTeamID, 255);  // the new slot's team
+    EXPECT_EQ(player.requestedFactionID, 7);
+    EXPECT_EQ(player.requestedRaceID, 2);
+    EXPECT_EQ(player.requestedMetaData, previous.metaData);
 }
 
 TEST(SessionListenersTest, TheSetupWatcherWaitsForTheHostAnswer)
@@ -82,7 +82,7 @@ class ColourServices : public MatchSetupHelpers::MetaDataSetter::Services
 {
 public:
     bool IsSurvivalModeActive() const override { return survival; }
-    bool GetLocalSlot(Net::SlotRecord& out) const override
+    bool GetLocalSlot(MatchSetupHelpers::SlotRecord& out) const override
     {
         out = slot;
         return hasSlot;
@@ -107,7 +107,7 @@ public:
 
     bool survival = false;
     bool hasSlot = true;
-    Net::SlotRecord slot;
+    MatchSetupHelpers::SlotRecord slot;
     std::vector<std::vector<uint8_t>> published;
 };
 

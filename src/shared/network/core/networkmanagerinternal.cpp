@@ -242,6 +242,13 @@ void NetworkManagerInternal::Build(std::unique_ptr<FileAccessor> fileAccessor)
     }
     m_leaderboard = PoolNew<LeaderboardInternal>();
     TraceBuilt(m_leaderboard, "leaderboard");
+    if (m_leaderboard != nullptr && m_account != nullptr)
+    {
+        m_leaderboard->GetUserStatsCache().SetNameCaches(&m_account->GetUserNameCache(),
+                                                         &m_account->GetUserIDCache());
+        m_leaderboard->GetPartyStatsCache().SetNameCaches(&m_account->GetUserNameCache(),
+                                                          &m_account->GetUserIDCache());
+    }
     m_achievement = PoolNew<AchievementInternal>();
     TraceBuilt(m_achievement, "achievement");
     m_advertisement = PoolNew<AdvertisementInternal>(

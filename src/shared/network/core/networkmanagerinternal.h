@@ -112,6 +112,7 @@ public:
     ChatInternal* GetChat() const { return m_chat; }
     RelationshipInternal* GetRelationship() const { return m_relationship; }
     AccountInternal* GetAccount() const { return m_account; }
+    LeaderboardInternal* GetLeaderboard() const { return m_leaderboard; }
     AdvertisementInternal* GetAdvertisement() const { return m_advertisement; }
     InvitationInternal* GetInvitation() const { return m_invitation; }
 

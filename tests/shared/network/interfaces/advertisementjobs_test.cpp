@@ -168,10 +168,11 @@ TEST_F(AdvertisementJobsTest, HostOperationsFillTheDescription)
         EXPECT_EQ(info->compatibility, build);
         EXPECT_EQ(info->matchState, Net::AdvertisementInfo::kStateSetup);
         ASSERT_EQ(info->slots.size(), c.maxPlayers);
+        // Reset slots, of which the host's own player has taken the first.
         for (size_t index = 0; index < info->slots.size(); ++index)
         {
             EXPECT_EQ(info->slots[index].slotIndex, static_cast<int32_t>(index));
-            EXPECT_EQ(info->slots[index].userID, 0u);
+            EXPECT_EQ(info->slots[index].userID, index == 0 ? user : 0u);
         }
         // The host's own station: its join data says whether the match is ranked.
         ASSERT_EQ(info->stations.size(), 1u);

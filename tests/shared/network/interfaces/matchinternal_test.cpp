@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "shared/network/interfaces/advertisementmachine.h"
 #include "shared/network/interfaces/matchfixture.h"
 #include "shared/network/internal/interfaces/match/matchevents.h"
 #include "shared/network/internal/interfaces/matchmessagebodies.h"
@@ -708,5 +709,48 @@ TEST_F(MatchInternalTest, VisibilityAndJoinabilityFollowTheHost)
     Run(300);
     EXPECT_FALSE(Info(*host).isJoinable);
     EXPECT_NE(Info(*host).mapName, u"Mine");
+}
+}  // namespace
+
+namespace
+{
+// Leaving while a join still waits for its lobby: nothing is connected, so the disconnect
+// finishes at once and cancels the join.
+TEST(MatchDisconnectTest, DisconnectAsyncWhileAJoinWaitsCancelsIt)
+{
+    SteamKit::VirtualDatagramClock clock;
+    SteamKit::DatagramHub hub(clock, 29);
+    testsupport::HubClock netClock(clock);
+    Net::NetworkClock::Install(&netClock);
+    {
+        advertisementtest::AdvMachine machine(hub, 5);
+        machine.platform.joinSteps = 1000;
+        Net::AdvertisementInfo advertisement;
+        advertisement.serviceType = Net::AdvertisementInfo::kServiceLobby;
+        advertisement.url = "lan://lobby";
+        advertisement.matchID = 5;
+        machine.ads.Join(advertisement);
+        for (int step = 0; step < 5; ++step)
+        {
+            clock.Advance(20);
+            machine.Step();
+        }
+        ASSERT_TRUE(machine.ads.IsJoinRunning());
+        EXPECT_TRUE(machine.match->IsConnecting());
+
+        testsupport::TraceCapture trace("Disconnect process");
+        machine.match->DisconnectAsync();
+        for (int step = 0; step < 5 && machine.ads.IsJoinRunning(); ++step)
+        {
+            clock.Advance(20);
+            machine.Step();
+        }
+        EXPECT_EQ(trace.Lines(), Lines{"Disconnect process - nothing to do"});
+        EXPECT_FALSE(machine.ads.IsJoinRunning());
+        ASSERT_EQ(machine.heard.joins.size(), 1u);
+        EXPECT_FALSE(machine.heard.joins[0].succeeded);
+        EXPECT_TRUE(machine.match->IsIdle());
+    }
+    Net::NetworkClock::Install(nullptr);
 }
 }  // namespace

@@ -1,35 +1,28 @@
 #pragma once
 
-// How the match service fills a peer's record when the peer moves into a slot of the match.
+// What happens to a player's choices when the host moves him because his slot became unusable
+// (closed, made a computer's, held for a group or cut from the table). The match owns one;
+// the default drops every choice, so the player arrives in his new slot with the slot's own.
 
 #include <cstdint>
-#include <vector>
+
+#include "shared/network/internal/interfaces/matchplayerinfo.h"
+#include "shared/network/internal/interfaces/matchslotinfo.h"
 
 namespace Net
 {
-// The slot record of the match service as a peer moving into a slot fills it.
-struct SlotRecord
-{
-    uint64_t userId = 0;
-    int32_t slotValue = 0;
-    int32_t colourValue = 0;
-    // The team byte, then the two flag bytes that follow it; the third is the race id.
-    uint8_t selection[3] = {255, 255, 255};
-    std::vector<uint8_t> metaData;
-};
-
-// The peer's record the match service fills from a slot.
-struct PeerSlotRecord
-{
-    uint8_t selection[3] = {255, 255, 255};  // the third is the race id
-    std::vector<uint8_t> metaData;
-};
-
-// The default fill clears every selection byte and the metadata.
 class MoveSlotBehavior
 {
 public:
     virtual ~MoveSlotBehavior() = default;
-    virtual void FillFromSlot(PeerSlotRecord& record, const SlotRecord& slot) const = 0;
+    // Called before the player is placed in `slot`; `previous` is his old slot as it was. The
+    // player's requested team, faction, race and meta data are what he is placed with.
+    virtual void Move(int32_t slot, MatchPlayerInfo& player, const MatchSlotInfo& previous) = 0;
+};
+
+class DefaultMoveSlotBehavior : public MoveSlotBehavior
+{
+public:
+    void Move(int32_t slot, MatchPlayerInfo& player, const MatchSlotInfo& previous) override;
 };
 }  // namespace Net

@@ -34,6 +34,7 @@
 #include "game/game/src/app/profile/playerprofileman.h"
 #include "game/game/src/app/userfolders.h"
 #include "game/game/src/frontend/scaleformfrontend/uidatastore.h"
+#include "game/game/src/gameobj/network/gamemoveslotbehavior.h"
 #include "game/gamemod/contentmanagement/bastionmanager.h"
 #include "game/gamemod/contentmanagement/contentmanager.h"
 #include "game/gamemod/contentmanagement/modachievement.h"
@@ -445,6 +446,13 @@ public:
             if (Net::ChatInterface* chat = network->GetChatInterface())
             {
                 chat->SetFilterWords(ReadBadWords());
+            }
+            // A player the host moves keeps his hero, race and colours.
+            Net::NetworkManagerInternal* internal = Net::NetworkManagerInternal::Get();
+            if (Net::MatchInterface* match =
+                    internal != nullptr ? internal->GetMatchObject() : nullptr)
+            {
+                match->SetMoveSlotBehavior(new GameMoveSlotBehavior());
             }
         }
         m_overlayListener = std::make_unique<OverlayVisibilityListener>();

@@ -1,10 +1,10 @@
 #include "game/game/src/gameobj/network/gamemoveslotbehavior.h"
 
-void GameMoveSlotBehavior::FillFromSlot(Net::PeerSlotRecord& record,
-                                        const Net::SlotRecord& slot) const
+void GameMoveSlotBehavior::Move(int32_t /*slot*/, Net::MatchPlayerInfo& player,
+                                const Net::MatchSlotInfo& previous)
 {
-    record.selection[0] = 255;
-    record.selection[1] = slot.selection[1];
-    record.selection[2] = slot.selection[2];
-    record.metaData = slot.metaData;
+    player.requestedTeamID = 255;
+    player.requestedFactionID = previous.factionID;
+    player.requestedRaceID = previous.raceID;
+    player.requestedMetaData = previous.metaData;
 }

@@ -1,13 +1,15 @@
 #pragma once
 
-// How the match service fills a peer's record when the peer moves into a slot: the game
-// keeps the slot's choices (its two flag bytes and its metadata) where the network layer's
-// default clears them. Installed by the network start-up step; main thread.
+// The game's choice when the host moves a player out of a slot that became unusable: the
+// player keeps the faction, race and meta data of his old slot (his hero and army colours) and
+// takes the team of his new one, where the network layer's default drops every choice.
+// Installed on the match by the network start-up step; main thread.
 
 #include "shared/network/internal/interfaces/moveslotbehavior.h"
 
 class GameMoveSlotBehavior : public Net::MoveSlotBehavior
 {
 public:
-    void FillFromSlot(Net::PeerSlotRecord& record, const Net::SlotRecord& slot) const override;
+    void Move(int32_t slot, Net::MatchPlayerInfo& player,
+              const Net::MatchSlotInfo& previous) override;
 };

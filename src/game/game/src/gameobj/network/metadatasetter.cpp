@@ -22,7 +22,7 @@ void MetaDataSetter::OnAdvertisementEvent(const Net::AdvertisementEvent& event)
     {
         return;
     }
-    Net::SlotRecord slot;
+    SlotRecord slot;
     if (!m_services->GetLocalSlot(slot))
     {
         return;

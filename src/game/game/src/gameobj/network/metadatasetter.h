@@ -9,10 +9,20 @@
 #include <vector>
 
 #include "shared/network/core/listener.h"
-#include "shared/network/internal/interfaces/moveslotbehavior.h"
 
 namespace MatchSetupHelpers
 {
+// The local player's slot as the match service reports it.
+struct SlotRecord
+{
+    uint64_t userId = 0;
+    int32_t slotValue = 0;
+    int32_t colourValue = 0;
+    // The team byte, then the faction and the race id.
+    uint8_t selection[3] = {255, 255, 255};
+    std::vector<uint8_t> metaData;
+};
+
 class MetaDataSetter : public Net::AdvertisementListener
 {
 public:
@@ -26,7 +36,7 @@ public:
         virtual ~Services() = default;
         virtual bool IsSurvivalModeActive() const = 0;
         // The first slot of the local peer's record; false when there is none.
-        virtual bool GetLocalSlot(Net::SlotRecord& slot) const = 0;
+        virtual bool GetLocalSlot(SlotRecord& slot) const = 0;
         // The race's index in the team-colour table.
         virtual int32_t LookupIndex(uint8_t raceId) const = 0;
         // The army-colour description of a race (by id and table index) or, for a randomly

@@ -7,6 +7,7 @@
 #include "engine/debug/trace.h"
 #include "shared/network/core/advertisementinternal.h"
 #include "shared/network/core/asyncjobdriver.h"
+#include "shared/network/core/leaderboardinternal.h"
 #include "shared/network/core/listener.h"
 #include "shared/network/core/matchfactory.h"
 #include "shared/network/core/networkmanagerinternal.h"
@@ -177,6 +178,11 @@ MatchServices MatchServices::Of(NetworkManagerInternal& manager)
     services.platformAdvertisement = set != nullptr ? set->GetAdvertisementService() : nullptr;
     services.invitation = manager.GetInvitation();
     services.account = manager.GetAccount();
+    if (LeaderboardInternal* leaderboard = manager.GetLeaderboard())
+    {
+        services.userStats = &leaderboard->GetUserStatsCache();
+        services.partyStats = &leaderboard->GetPartyStatsCache();
+    }
     services.pumpSession = !manager.SessionThreadEnabled();
     return services;
 }

@@ -47,7 +47,9 @@ class InvitationInternal;
 class MatchInternal;
 class MessageEvent;
 class NetworkManagerInternal;
+class PartyStatsCache;
 class SessionManager;
+class UserStatsCache;
 
 // The match's say on who joins its session: it asks the match.
 class ConnectionCallback : public Session::ConnectionCallback, public SessionMemoryPool
@@ -75,6 +77,9 @@ struct MatchServices
     AdvertisementService* platformAdvertisement = nullptr;
     InvitationInternal* invitation = nullptr;
     AccountInternal* account = nullptr;
+    // The statistics joiners bring go here, and seats take their race's bytes from them.
+    UserStatsCache* userStats = nullptr;
+    PartyStatsCache* partyStats = nullptr;
     // The session thread is switched off: the match updates its session every tick.
     bool pumpSession = false;
     // The match service's part (null: a plain MatchServiceLink; owned by the caller).
@@ -281,7 +286,8 @@ private:
     void HandleSlotRequest(const PlayerSlotRequest& request);
     void HandleTimePerFrame(uint64_t stationID, uint16_t frameMS);
     void HandleSwapSlotRequest(const SwapSlotRequest& request);
-    void HandleSwapSlotReplyToHost(const SwapSlotReplyToHost& reply);
+    // `sender`: the answering station, which must hold the asked player.
+    void HandleSwapSlotReplyToHost(uint64_t sender, const SwapSlotReplyToHost& reply);
     void HandleSwapSlotReplyToPlayer(const SwapSlotReplyToPlayer& reply);
     // Clears the group leader's slot reservations; the other users seated in them go to
     // `seatedUsers`.

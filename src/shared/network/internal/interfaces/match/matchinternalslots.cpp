@@ -1,95 +1,296 @@
-// The match's seating, slot requests and swaps: the least form. Every player without a slot
-// takes the first open one; slot requests, swap requests and swap replies are read and dropped.
+// The match's seating: the host's seating of every player (UpdateSlotInfo), its slot changes
+// and swaps, slot requests, and swap requests with their replies.
 
+#include <algorithm>
+
+#include "engine/base/utf.h"
 #include "engine/debug/trace.h"
+#include "shared/network/core/networkclock.h"
+#include "shared/network/core/statscaches.h"
 #include "shared/network/internal/interfaces/match/matchbodyreader.h"
+#include "shared/network/internal/interfaces/match/matchevents.h"
 #include "shared/network/internal/interfaces/match/matchinternal.h"
+#include "shared/network/internal/interfaces/matchslots.h"
 #include "shared/network/internal/interfaces/moveslotbehavior.h"
 
 namespace Net
 {
 namespace
 {
-class ClearingMoveSlotBehavior final : public MoveSlotBehavior
+constexpr uint8_t kNoChoice = 255;
+
+std::string Utf8(const std::u16string& text)
 {
-public:
-    void FillFromSlot(PeerSlotRecord& record, const SlotRecord&) const override
+    return base::Utf16ToUtf8(text);
+}
+
+// The slot test of requests and swaps: a placeable status, not held, of the team (255: any).
+// Unlike the seating test it does not ask who sits there.
+bool IsUsableSlot(const std::vector<MatchSlotInfo>& slots, int32_t slot, uint8_t teamID)
+{
+    if (slot < 0 || static_cast<size_t>(slot) >= slots.size())
     {
-        record = PeerSlotRecord();
+        return false;
     }
-};
+    const MatchSlotInfo& info = slots[static_cast<size_t>(slot)];
+    return MatchSlotTable::IsPlaceableStatus(info.status) && info.reservedByUserID == 0 &&
+           (teamID == kNoChoice || teamID == info.teamID);
+}
+
+const MatchSlotInfo* FindDisplaced(const std::vector<MatchSlotInfo>& displaced, uint64_t userID)
+{
+    for (const MatchSlotInfo& slot : displaced)
+    {
+        if (slot.userID == userID)
+        {
+            return &slot;
+        }
+    }
+    return nullptr;
+}
+
+const UserStatsRecord* StatsOf(const UserStatsCache* cache, uint64_t userID)
+{
+    return cache != nullptr ? cache->Lookup(userID) : nullptr;
+}
 }  // namespace
 
 MoveSlotBehavior* MatchInternal::NewDefaultMoveSlotBehavior()
 {
-    return new ClearingMoveSlotBehavior();
+    return new DefaultMoveSlotBehavior();
 }
+
+// ---- Seating ---------------------------------------------------------------------------
 
 void MatchInternal::UpdateSlotInfo(std::vector<MatchSlotInfo>& displaced)
 {
-    displaced.clear();
     if (!IsHost() || m_matchInfo == nullptr)
     {
+        displaced.clear();
         return;
     }
-    std::vector<MatchSlotInfo>& slots = m_matchInfo->slots;
-    NumberMatchSlots(slots);
-    for (MatchSlotInfo& slot : slots)
+    const uint64_t hostStation = HostStationID();
+    if (hostStation == 0)
     {
-        if (slot.userID != 0 && FindStationOfUser(slot.userID) == nullptr)
+        dbTracef("UpdateSlotInfo - hostPeerID is invalid, bailing.");
+        displaced.clear();
+        return;
+    }
+    MatchInfo& info = *m_matchInfo;
+    std::vector<MatchSlotInfo>& slots = info.slots;
+    MatchSwapRequestList swaps(m_swapRequests);
+    MatchSlotTable table(slots, &swaps);
+    const UserStatsCache* stats = m_services.userStats;
+
+    for (size_t index = 0; index < slots.size(); ++index)
+    {
+        slots[index].slotIndex = static_cast<int32_t>(index);
+        if (slots[index].userID != 0)
         {
-            slot.userID = 0;
-            slot.name.clear();
-            slot.isReady = false;
+            CachedUserName(slots[index].userID, slots[index].name);
         }
     }
-    for (const StationInfo& station : m_matchInfo->stations)
+
+    const auto place = [&](int32_t slot, MatchPlayerInfo& player, const StationInfo& station)
+    { table.PutPlayerInSlot(slot, player, StatsOf(stats, player.userID), station.timePerFrameMS); };
+    for (StationInfo& station : info.stations)
     {
-        for (const MatchPlayerInfo& player : station.players)
+        for (MatchPlayerInfo& player : station.players)
         {
-            bool seated = false;
-            for (const MatchSlotInfo& slot : slots)
+            int32_t current = table.IndexOfUser(player.userID);
+            if (current >= 0 &&
+                !table.IsSlotAvailableFor(current, player.userID,
+                                          slots[static_cast<size_t>(current)].teamID))
             {
-                seated = seated || slot.userID == player.userID;
+                displaced.push_back(slots[static_cast<size_t>(current)]);
+                table.ClearSlotPlayer(current);
+                current = -1;
             }
-            for (MatchSlotInfo& slot : slots)
+            if (table.IsSlotAvailableFor(player.requestedSlot, player.userID,
+                                         player.requestedTeamID))
             {
-                if (!seated && slot.userID == 0 && slot.status == kSlotPlayer &&
-                    slot.reservedByUserID == 0)
+                if (current >= 0)
                 {
-                    slot.userID = player.userID;
-                    slot.name = player.name;
-                    seated = true;
+                    table.ClearSlotPlayer(current);
                 }
+                place(player.requestedSlot, player, station);
+                continue;
             }
+            if (current >= 0)
+            {
+                continue;
+            }
+            const int32_t free = table.FindFreeSlotForUser(player.userID);
+            if (free < 0)
+            {
+                continue;
+            }
+            if (const MatchSlotInfo* old = FindDisplaced(displaced, player.userID))
+            {
+                m_moveSlotBehavior->Move(free, player, *old);
+            }
+            place(free, player, station);
         }
     }
+
+    // The host's own first player must sit, in a computer's slot made open or else in the first
+    // open slot (whose player then goes).
+    StationInfo* host = FindStation(hostStation);
+    if (host != nullptr && !host->players.empty() &&
+        table.IndexOfUser(host->players.front().userID) < 0)
+    {
+        MatchPlayerInfo& player = host->players.front();
+        int32_t seat = -1;
+        for (size_t index = 0; index < slots.size() && seat < 0; ++index)
+        {
+            if (slots[index].status == kSlotComputer)
+            {
+                slots[index].status = kSlotPlayer;
+                slots[index].raceStat1 = 0;
+                seat = static_cast<int32_t>(index);
+            }
+        }
+        for (size_t index = 0; index < slots.size() && seat < 0; ++index)
+        {
+            if (slots[index].status == kSlotPlayer)
+            {
+                seat = static_cast<int32_t>(index);
+            }
+        }
+        if (seat >= 0)
+        {
+            table.ClearSlotPlayer(seat);
+            if (const MatchSlotInfo* old = FindDisplaced(displaced, player.userID))
+            {
+                m_moveSlotBehavior->Move(seat, player, *old);
+            }
+            place(seat, player, *host);
+        }
+    }
+
+    // Whoever found no seat goes; the local machine never kicks itself.
+    const uint64_t localStation = LocalStationID();
+    for (StationInfo& station : info.stations)
+    {
+        bool kicked = false;
+        for (MatchPlayerInfo& player : station.players)
+        {
+            if (table.IndexOfUser(player.userID) < 0 && !kicked &&
+                station.stationID != localStation && station.stationID <= 0xFFFF &&
+                m_session != nullptr)
+            {
+                dbTracef("Kicking player = %s - no available slots", Utf8(player.name).c_str());
+                m_session->KickOut(
+                    static_cast<uint16_t>(station.stationID),
+                    {kReasonNoSlot, "MatchInternal::UpdateSlotInfo - No available slots"});
+                kicked = true;
+            }
+            player.requestedSlot = -1;
+        }
+    }
+
+    for (size_t index = 0; index < slots.size(); ++index)
+    {
+        if (slots[index].userID != 0 && slots[index].status != kSlotComputer &&
+            FindStationOfUser(slots[index].userID) == nullptr)
+        {
+            table.ClearSlotPlayer(static_cast<int32_t>(index));
+        }
+    }
+    displaced.clear();
 }
 
-int32_t MatchInternal::SetSlot(int32_t slot, int32_t status, uint8_t, uint8_t, uint8_t, uint8_t,
-                               const std::vector<uint8_t>*, bool, bool)
+int32_t MatchInternal::SetSlot(int32_t slot, int32_t status, uint8_t teamID, uint8_t factionID,
+                               uint8_t raceID, uint8_t raceStat1,
+                               const std::vector<uint8_t>* metaData, bool setFlag, bool flag)
 {
     if (m_matchInfo == nullptr || slot < 0 ||
         static_cast<size_t>(slot) >= m_matchInfo->slots.size())
     {
         return kSlotClosed;
     }
-    MatchSlotInfo& entry = m_matchInfo->slots[static_cast<size_t>(slot)];
+    std::vector<MatchSlotInfo>& slots = m_matchInfo->slots;
+    MatchSlotInfo& entry = slots[static_cast<size_t>(slot)];
     if (!IsHost())
     {
         return entry.status;
     }
+    const auto openSlots =
+        std::count_if(slots.begin(), slots.end(),
+                      [](const MatchSlotInfo& s) { return MatchSlotTable::IsOpenKind(s.status); });
+    if (openSlots == 0 && !MatchSlotTable::IsOpenKind(status))
+    {
+        // A table without an open slot gets this one back.
+        entry.status = kSlotPlayer;
+        UpdateMatchInfo();
+        return kSlotPlayer;
+    }
+    if (MatchSlotTable::IsOpenKind(entry.status) && openSlots == 1 &&
+        !MatchSlotTable::IsOpenKind(status))
+    {
+        return entry.status;  // the last open slot stays open
+    }
+    std::vector<MatchSlotInfo> displaced = {entry};
     entry.status = status;
+    entry.raceStat1 = raceStat1;
+    if (raceID != kNoChoice && entry.userID != 0 && status != kSlotComputer)
+    {
+        MatchSlotTable::RaceStatsOf(StatsOf(m_services.userStats, entry.userID), raceID,
+                                    entry.raceStat1, entry.raceStat2);
+    }
+    if (teamID != kNoChoice)
+    {
+        entry.teamID = teamID;
+    }
+    if (factionID != kNoChoice)
+    {
+        entry.factionID = factionID;
+    }
+    if (raceID != kNoChoice)
+    {
+        entry.raceID = raceID;
+    }
+    if (metaData != nullptr)
+    {
+        entry.metaData = *metaData;
+    }
+    if (setFlag)
+    {
+        entry.slotFlag = flag;
+    }
+    UpdateSlotInfo(displaced);
+    UpdateMatchInfo();
+    return slots[static_cast<size_t>(slot)].status;
+}
+
+bool MatchInternal::SwapSlots(int32_t first, int32_t second)
+{
+    if (!IsHost() || m_matchInfo == nullptr)
+    {
+        return false;
+    }
+    std::vector<MatchSlotInfo>& slots = m_matchInfo->slots;
+    const MatchSlotTable table(slots);
+    if (!table.InRange(first) || !table.InRange(second))
+    {
+        return false;
+    }
+    std::swap(slots[static_cast<size_t>(first)], slots[static_cast<size_t>(second)]);
     std::vector<MatchSlotInfo> displaced;
     UpdateSlotInfo(displaced);
     UpdateMatchInfo();
-    return entry.status;
+    return true;
 }
 
-bool MatchInternal::SwapSlots(int32_t, int32_t)
+void MatchInternal::ReleaseGroupReservation(uint64_t leaderID, std::vector<uint64_t>& seatedUsers)
 {
-    return false;
+    if (m_matchInfo != nullptr && leaderID != 0)
+    {
+        MatchSlotTable(m_matchInfo->slots).ReleaseReservation(leaderID, seatedUsers);
+    }
 }
+
+// ---- Slot requests ---------------------------------------------------------------------
 
 void MatchInternal::RequestSlot(uint64_t userID, int32_t slot, uint8_t teamID, uint8_t factionID,
                                 uint8_t raceID, const std::vector<uint8_t>& metaData)
@@ -109,7 +310,7 @@ void MatchInternal::RequestSlot(uint64_t userID, int32_t slot, uint8_t teamID, u
     SendToHost(MatchMessageBodies::BuildPlayerSlotRequest(request));
 }
 
-void MatchInternal::OnPlayerSlotRequest(uint64_t, const std::vector<uint8_t>& message)
+void MatchInternal::OnPlayerSlotRequest(uint64_t sender, const std::vector<uint8_t>& message)
 {
     PlayerSlotRequest request;
     if (!ReadMatchBody(message, request))
@@ -117,12 +318,96 @@ void MatchInternal::OnPlayerSlotRequest(uint64_t, const std::vector<uint8_t>& me
         dbTracef("corrupt PlayerSlotRequest rejected");
         return;
     }
+    // A station asks for its own players only.
+    const StationInfo* holder = FindStationOfUser(request.userID);
+    if (holder != nullptr && holder->stationID != sender)
+    {
+        dbTracef("Rejecting PlayerSlotRequest for a player of station %s from station %s",
+                 StationText(holder->stationID).c_str(), StationText(sender).c_str());
+        return;
+    }
     HandleSlotRequest(request);
 }
 
-void MatchInternal::HandleSlotRequest(const PlayerSlotRequest&) {}
+void MatchInternal::HandleSlotRequest(const PlayerSlotRequest& request)
+{
+    if (m_matchInfo == nullptr)
+    {
+        return;
+    }
+    StationInfo* station = nullptr;
+    MatchPlayerInfo* player = nullptr;
+    for (StationInfo& candidate : m_matchInfo->stations)
+    {
+        for (MatchPlayerInfo& entry : candidate.players)
+        {
+            if (player == nullptr && entry.userID == request.userID)
+            {
+                station = &candidate;
+                player = &entry;
+            }
+        }
+    }
+    if (player == nullptr)
+    {
+        return;
+    }
+    std::vector<MatchSlotInfo>& slots = m_matchInfo->slots;
+    const MatchSlotTable table(slots);
+    const int32_t current = table.IndexOfUser(player->userID);
+    const bool requestedUsable = IsUsableSlot(slots, request.slot, request.teamID);
+    const bool currentValid = IsUsableSlot(slots, current, request.teamID);
+    if (currentValid && station != nullptr && requestedUsable &&
+        slots[static_cast<size_t>(request.slot)].userID != 0 &&
+        slots[static_cast<size_t>(request.slot)].userID != player->userID)
+    {
+        const MatchSlotInfo& target = slots[static_cast<size_t>(request.slot)];
+        const MatchSlotInfo& source = slots[static_cast<size_t>(current)];
+        dbTracef("Sending swap request to %s on behalf of %s.", Utf8(target.name).c_str(),
+                 Utf8(source.name).c_str());
+        SwapSlotRequest swap;
+        swap.requestID = ++m_swapRequestCounter;
+        swap.targetUserID = target.userID;
+        swap.targetSlot = request.slot;
+        swap.targetName = target.name;
+        swap.requesterSlot = current;
+        swap.requesterUserID = player->userID;
+        swap.requesterName = source.name;
+        swap.teamID = request.teamID;
+        swap.factionID = request.factionID;
+        swap.raceID = request.raceID;
+        swap.metaData = request.metaData;
+        swap.creationTime = NetworkClock::CalendarNow();
+        MatchSwapRequestList swaps(m_swapRequests);
+        if (!swaps.AddSwapRequest(swap))
+        {
+            return;
+        }
+        const StationInfo* targetStation = FindStationOfUser(target.userID);
+        if (targetStation != nullptr && targetStation->stationID == LocalStationID())
+        {
+            HandleSwapSlotRequest(swap);
+        }
+        else if (targetStation != nullptr)
+        {
+            SendToStation(targetStation->stationID, MatchMessageBodies::BuildSwapSlotRequest(swap));
+        }
+        return;
+    }
+    player->requestedSlot = request.slot;
+    player->requestedTeamID = request.teamID;
+    player->requestedFactionID = request.factionID;
+    player->requestedRaceID = request.raceID;
+    player->requestedMetaData.assign(request.metaData.begin(), request.metaData.end());
+    std::vector<MatchSlotInfo> displaced;
+    UpdateSlotInfo(displaced);
+    UpdateMatchInfo();
+}
 
-void MatchInternal::OnSwapSlotRequest(uint64_t, const std::vector<uint8_t>& message)
+// ---- Swap requests at the wanted slot's occupant ------------------------------------------
+
+void MatchInternal::OnSwapSlotRequest(uint64_t /*sender: the host, checked by the dispatch*/,
+                                      const std::vector<uint8_t>& message)
 {
     SwapSlotRequest request;
     if (!ReadMatchBody(message, request))
@@ -133,7 +418,15 @@ void MatchInternal::OnSwapSlotRequest(uint64_t, const std::vector<uint8_t>& mess
     HandleSwapSlotRequest(request);
 }
 
-void MatchInternal::HandleSwapSlotRequest(const SwapSlotRequest&) {}
+void MatchInternal::HandleSwapSlotRequest(const SwapSlotRequest& request)
+{
+    if (m_matchInfo == nullptr)
+    {
+        return;
+    }
+    dbTracef("Received swap slot request from %s", Utf8(request.requesterName).c_str());
+    Post(SwapSlotRequestEvent(request));
+}
 
 void MatchInternal::ReplySwapSlotEx(uint32_t requestID, uint32_t reply, uint8_t teamID,
                                     uint8_t factionID, uint8_t raceID,
@@ -148,13 +441,15 @@ void MatchInternal::ReplySwapSlotEx(uint32_t requestID, uint32_t reply, uint8_t 
     answer.metaData.assign(metaData.begin(), metaData.end());
     if (IsHost())
     {
-        HandleSwapSlotReplyToHost(answer);
+        HandleSwapSlotReplyToHost(LocalStationID(), answer);
         return;
     }
     SendToHost(MatchMessageBodies::BuildSwapSlotReplyToHost(answer));
 }
 
-void MatchInternal::OnSwapSlotReplyToHost(uint64_t, const std::vector<uint8_t>& message)
+// ---- Swap replies at the host ----------------------------------------------------------
+
+void MatchInternal::OnSwapSlotReplyToHost(uint64_t sender, const std::vector<uint8_t>& message)
 {
     SwapSlotReplyToHost reply;
     if (!ReadMatchBody(message, reply))
@@ -162,12 +457,167 @@ void MatchInternal::OnSwapSlotReplyToHost(uint64_t, const std::vector<uint8_t>& 
         dbTracef("corrupt OnMMT_PlayerSwapSlotReply_To_Host rejected");
         return;
     }
-    HandleSwapSlotReplyToHost(reply);
+    HandleSwapSlotReplyToHost(sender, reply);
 }
 
-void MatchInternal::HandleSwapSlotReplyToHost(const SwapSlotReplyToHost&) {}
+void MatchInternal::HandleSwapSlotReplyToHost(uint64_t sender, const SwapSlotReplyToHost& reply)
+{
+    if (m_matchInfo == nullptr)
+    {
+        return;
+    }
+    dbTracef("OnMMT_PlayerSwapSlotReply_To_Host: got reply of %u to request %u",
+             static_cast<uint32_t>(reply.reply), reply.requestID);
+    MatchSwapRequestList swaps(m_swapRequests);
+    SwapSlotRequest request;
+    if (!swaps.FindSwapRequest(reply.requestID, request))
+    {
+        dbTracef("OnMMT_PlayerSwapSlotReply_To_Host: no such request %u", reply.requestID);
+        return;
+    }
+    // Only the asked player's station answers for him.
+    const StationInfo* target = FindStationOfUser(request.targetUserID);
+    if (target == nullptr || target->stationID != sender)
+    {
+        dbTracef(
+            "OnMMT_PlayerSwapSlotReply_To_Host: rejecting reply to request %u from station %s - "
+            "not the target's station",
+            reply.requestID, StationText(sender).c_str());
+        return;
+    }
+    if (reply.reply == SwapSlotReplyToHost::kAccepted)
+    {
+        dbTracef("OnMMT_PlayerSwapSlotReply_To_Host: accepted request %u", reply.requestID);
+        if (SwapSlotsForRequest(reply.requestID, reply))
+        {
+            UpdateMatchInfo();
+        }
+        else
+        {
+            swaps.RemoveSwapRequest(reply.requestID);  // it cannot run any more
+        }
+    }
+    else
+    {
+        dbTracef("OnMMT_PlayerSwapSlotReply_To_Host: rejected request %u", reply.requestID);
+        swaps.RemoveSwapRequest(reply.requestID);
+    }
+    SwapSlotReplyToPlayer answer;
+    answer.requestID = reply.requestID;
+    answer.reply = reply.reply;
+    answer.request = request;
+    answer.teamID = reply.teamID;
+    answer.factionID = reply.factionID;
+    answer.raceID = reply.raceID;
+    answer.metaData = reply.metaData;
+    const StationInfo* source = FindStationOfUser(request.requesterUserID);
+    if (source == nullptr)
+    {
+        dbTracef("OnMMT_PlayerSwapSlotReply_To_Host: target userID is unknown");
+    }
+    else if (source->stationID == LocalStationID())
+    {
+        HandleSwapSlotReplyToPlayer(answer);
+    }
+    else
+    {
+        SendToStation(source->stationID, MatchMessageBodies::BuildSwapSlotReplyToPlayer(answer));
+    }
+}
 
-void MatchInternal::OnSwapSlotReplyToPlayer(uint64_t, const std::vector<uint8_t>& message)
+bool MatchInternal::SwapSlotsForRequest(uint32_t requestID, const SwapSlotReplyToHost& reply)
+{
+    SwapSlotRequest request;
+    if (m_matchInfo == nullptr ||
+        !MatchSwapRequestList(m_swapRequests).FindSwapRequest(requestID, request))
+    {
+        dbTracef("Cant process request = %u - no such request", requestID);
+        return false;
+    }
+    const std::string source = Utf8(request.requesterName);
+    const std::string target = Utf8(request.targetName);
+    std::vector<MatchSlotInfo>& slots = m_matchInfo->slots;
+    MatchSwapRequestList swaps(m_swapRequests);
+    MatchSlotTable table(slots, &swaps);
+    const char* failure = nullptr;
+    if (!table.InRange(request.requesterSlot))
+    {
+        failure = "source slot out of range";
+    }
+    else if (!table.InRange(request.targetSlot))
+    {
+        failure = "target slot out of range";
+    }
+    else if (slots[static_cast<size_t>(request.requesterSlot)].userID != request.requesterUserID)
+    {
+        failure = "source has moved";
+    }
+    else if (slots[static_cast<size_t>(request.targetSlot)].userID != request.targetUserID)
+    {
+        failure = "target has moved";
+    }
+    else if (!IsUsableSlot(slots, request.targetSlot, kNoChoice))
+    {
+        failure = "sources slot is invalid";
+    }
+    else if (!IsUsableSlot(slots, request.requesterSlot, request.teamID))
+    {
+        failure = "targets slot is invalid";
+    }
+    MatchPlayerInfo* sourcePlayer = nullptr;
+    MatchPlayerInfo* targetPlayer = nullptr;
+    StationInfo* sourceStation = nullptr;
+    StationInfo* targetStation = nullptr;
+    for (StationInfo& station : m_matchInfo->stations)
+    {
+        for (MatchPlayerInfo& player : station.players)
+        {
+            if (player.userID == request.requesterUserID && sourcePlayer == nullptr)
+            {
+                sourcePlayer = &player;
+                sourceStation = &station;
+            }
+            if (player.userID == request.targetUserID && targetPlayer == nullptr)
+            {
+                targetPlayer = &player;
+                targetStation = &station;
+            }
+        }
+    }
+    if (failure == nullptr && (sourcePlayer == nullptr || targetPlayer == nullptr))
+    {
+        failure = sourcePlayer == nullptr ? "source has moved" : "target has moved";
+    }
+    if (failure != nullptr)
+    {
+        dbTracef("Cant swap source = %s, target = %s - %s", source.c_str(), target.c_str(),
+                 failure);
+        return false;
+    }
+    dbTracef("Swapping source = %s, target = %s", source.c_str(), target.c_str());
+    table.ClearSlotPlayer(request.requesterSlot);
+    table.ClearSlotPlayer(request.targetSlot);
+    sourcePlayer->requestedTeamID = request.teamID;
+    sourcePlayer->requestedFactionID = request.factionID;
+    sourcePlayer->requestedRaceID = request.raceID;
+    sourcePlayer->requestedMetaData.assign(request.metaData.begin(), request.metaData.end());
+    targetPlayer->requestedTeamID = reply.teamID;
+    targetPlayer->requestedFactionID = reply.factionID;
+    targetPlayer->requestedRaceID = reply.raceID;
+    targetPlayer->requestedMetaData.assign(reply.metaData.begin(), reply.metaData.end());
+    table.PutPlayerInSlot(request.requesterSlot, *targetPlayer,
+                          StatsOf(m_services.userStats, targetPlayer->userID),
+                          targetStation->timePerFrameMS);
+    table.PutPlayerInSlot(request.targetSlot, *sourcePlayer,
+                          StatsOf(m_services.userStats, sourcePlayer->userID),
+                          sourceStation->timePerFrameMS);
+    return true;
+}
+
+// ---- Swap replies at the requester ----------------------------------------------------
+
+void MatchInternal::OnSwapSlotReplyToPlayer(uint64_t /*sender: the host, checked by the dispatch*/,
+                                            const std::vector<uint8_t>& message)
 {
     SwapSlotReplyToPlayer reply;
     if (!ReadMatchBody(message, reply))
@@ -178,29 +628,14 @@ void MatchInternal::OnSwapSlotReplyToPlayer(uint64_t, const std::vector<uint8_t>
     HandleSwapSlotReplyToPlayer(reply);
 }
 
-void MatchInternal::HandleSwapSlotReplyToPlayer(const SwapSlotReplyToPlayer&) {}
-
-bool MatchInternal::SwapSlotsForRequest(uint32_t, const SwapSlotReplyToHost&)
-{
-    return false;
-}
-
-void MatchInternal::ReleaseGroupReservation(uint64_t leaderID, std::vector<uint64_t>& seatedUsers)
+void MatchInternal::HandleSwapSlotReplyToPlayer(const SwapSlotReplyToPlayer& reply)
 {
     if (m_matchInfo == nullptr)
     {
         return;
     }
-    for (MatchSlotInfo& slot : m_matchInfo->slots)
-    {
-        if (slot.reservedByUserID == leaderID)
-        {
-            slot.reservedByUserID = 0;
-            if (slot.userID != 0 && slot.userID != leaderID)
-            {
-                seatedUsers.push_back(slot.userID);
-            }
-        }
-    }
+    dbTracef("OnMMT_PlayerSwapSlotReply_To_Player: got reply of %u to request %u",
+             static_cast<uint32_t>(reply.reply), reply.requestID);
+    Post(SwapSlotReplyEvent(reply));
 }
 }  // namespace Net
