@@ -229,6 +229,74 @@ TEST_F(AdvertisementJobsTest, PlayersOfTheMatchGetTheSessionPing)
     EXPECT_FALSE(info.slots[0].pingEstimated);
 }
 
+// A join the host admits ends once the host seated the player, with the password presented;
+// the host's refusals arrive as their results.
+TEST_F(AdvertisementJobsTest, HostSeatsOrRefusesTheJoiner)
+{
+    const struct
+    {
+        const char* what;
+        std::u16string hostPassword;
+        bool presents;
+        std::u16string password;
+        uint32_t joinerDataCRC;
+        int32_t result;
+    } cases[] = {
+        {"open match", u"", false, u"", 0, JoinEvent::R_Success},
+        {"right password", u"pw", true, u"pw", 0, JoinEvent::R_Success},
+        // The host names a wrong password "match cannot be joined manually" (112).
+        {"wrong password", u"pw", true, u"nope", 0, JoinEvent::R_NotJoinable},
+        {"other data", u"", false, u"", 99, JoinEvent::R_DataCRCMismatch},
+    };
+    uint64_t user = 20;
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        AdvMachine& host = AddMachine(++user);
+        if (c.hostPassword.empty())
+        {
+            host.ads.Host(1, u"lan", u"map", 4, 0, {});
+        }
+        else
+        {
+            host.ads.HostWithPassword(1, u"lan", u"map", 4, 0, c.hostPassword);
+        }
+        ASSERT_EQ(HostAndWait(host).result, HostEvent::R_Success);
+        AdvMachine& joiner = AddMachine(++user);
+        Net::StringTriple build;
+        build.dataCRC = c.joinerDataCRC;
+        joiner.ads.SetCompatibilityInfo(build);
+        joiner.platform.joinUrl = host.Address();
+        if (c.presents)
+        {
+            joiner.ads.JoinWithPassword(LanAdvert("lan://lobby"), c.password);
+        }
+        else
+        {
+            joiner.ads.Join(LanAdvert("lan://lobby"));
+        }
+        ASSERT_TRUE(RunUntil([&] { return !joiner.heard.joins.empty(); }));
+        const JoinEvent& event = joiner.heard.joins[0];
+        EXPECT_EQ(event.result, c.result);
+        EXPECT_EQ(event.succeeded, c.result == JoinEvent::R_Success ? 1 : 0);
+        EXPECT_EQ(event.advertisement.url, host.Address());
+        Net::MatchPlayerInfo player;
+        if (c.result == JoinEvent::R_Success)
+        {
+            ASSERT_NE(joiner.match->GetMatchInfo(), nullptr);
+            EXPECT_EQ(joiner.match->GetMatchInfo()->password, c.password);
+            EXPECT_TRUE(joiner.match->GetPlayer(user, player));
+            EXPECT_TRUE(host.match->GetPlayer(user, player));
+            EXPECT_TRUE(joiner.match->IsConnected());
+        }
+        else
+        {
+            EXPECT_EQ(joiner.match->GetMatchInfo(), nullptr);
+            EXPECT_FALSE(host.match->GetPlayer(user, player));
+        }
+    }
+}
+
 // While the match is being left neither a join nor a host starts.
 TEST_F(AdvertisementJobsTest, NothingStartsWhileTheMatchIsLeft)
 {
@@ -261,7 +329,7 @@ TEST_F(AdvertisementJobsTest, InvitationFlagReachesTheHostsStation)
     invited.ads.JoinByInvitation(LanAdvert(host.Address()));
     AdvMachine& plain = AddMachine(3);
     plain.platform.joinUrl = host.Address();
-    plain.ads.JoinWithPassword(LanAdvert(host.Address()), u"pw");
+    plain.ads.Join(LanAdvert(host.Address()));
     ASSERT_TRUE(RunUntil([&] { return host.match->GetMatchInfo()->stations.size() == 3; }));
     const auto& stations = host.match->GetMatchInfo()->stations;
     const auto flagOf = [&](const AdvMachine& machine)
