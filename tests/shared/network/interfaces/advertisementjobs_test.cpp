@@ -376,6 +376,17 @@ TEST_F(AdvertisementJobsTest, HostResultsAndWhatTheyLeave)
     EXPECT_EQ(lan.heard.hosts.back().advertisement.sessionName, u"lan");
     EXPECT_EQ(lan.match->GetMatchInfo()->sessionName, u"lan");
 
+    // A machine in another host's match hosts nothing.
+    AdvMachine& guest = AddMachine(5);
+    guest.platform.joinUrl = lan.Address();
+    guest.ads.Join(LanAdvert(lan.Address()));
+    ASSERT_TRUE(RunUntil([&] { return !guest.heard.joins.empty(); }));
+    ASSERT_EQ(guest.heard.joins[0].result, JoinEvent::R_Success);
+    guest.ads.Host(1, u"mine", u"map", 4, 0, {});
+    ASSERT_EQ(HostAndWait(guest).result, HostEvent::R_InMatch);
+    EXPECT_EQ(guest.match->GetMatchInfo()->sessionName, u"lan");
+    EXPECT_FALSE(guest.match->IsHost());
+
     AdvMachine& twice = AddMachine(2);
     twice.ads.Host(1, u"first", u"map", 4, 0, {});
     twice.ads.Host(1, u"second", u"map", 4, 0, {});
@@ -622,6 +633,12 @@ TEST_F(AdvertisementJobsTest, LocalNetworkHostIsListedByOthersOnly)
     EXPECT_EQ(list[0].maxPlayerCount, 4u);
     ASSERT_FALSE(seeker.heard.lists.empty());
     EXPECT_EQ(seeker.heard.lists[0].listKind, Net::GetAdvertisementsEvent::kListLocalNetwork);
+    // The listed match is joined at its address.
+    seeker.platform.joinUrl = list[0].url;
+    seeker.ads.Join(list[0]);
+    ASSERT_TRUE(RunUntil([&] { return !seeker.heard.joins.empty(); }));
+    EXPECT_EQ(seeker.heard.joins[0].result, JoinEvent::R_Success);
+    EXPECT_EQ(seeker.match->GetMatchInfo()->sessionName, u"Hub match");
 
     // The host's own answer, as a seek of its own would bring it.
     MessageBuffer own;
