@@ -9,16 +9,26 @@
 #include "shared/network/core/hostasync.h"
 #include "shared/network/core/joinasync.h"
 #include "shared/network/core/listener.h"
-#include "shared/network/internal/interfaces/match/matchinternal.h"
 #include "shared/network/core/networkclock.h"
 #include "shared/network/core/onlineadvertisementjobs.h"
 #include "shared/network/core/serviceinterface.h"
 #include "shared/network/internal/interfaces/accountinterface.h"
+#include "shared/network/internal/interfaces/match/matchinternal.h"
 #include "shared/network/internal/interfaces/matchinfo.h"
 #include "shared/network/session/session.h"
 
 namespace Net
 {
+namespace
+{
+// The core library does not link the match library: it calls the match object through its
+// interface only.
+const MatchInterface* AsMatchInterface(const MatchInternal* match)
+{
+    return match;
+}
+}  // namespace
+
 namespace
 {
 constexpr uint16_t kUnreachable = 0xFFFF;
@@ -86,6 +96,25 @@ bool AdvertisementInternal::IsAutomatchActive() const
 bool AdvertisementInternal::IsQuickMatchActive() const
 {
     return m_quickMatch != nullptr && m_quickMatch->IsActive();
+}
+
+bool AdvertisementInternal::IsQuickMatchPartyLeader() const
+{
+    // The quick match has no parties of its own yet.
+    return false;
+}
+
+void AdvertisementInternal::OnJoinComplete(const AdvertisementInfo& advertisement, bool succeeded)
+{
+    // Neither the automatch nor the quick match waits for joins yet.
+    static_cast<void>(advertisement);
+    static_cast<void>(succeeded);
+}
+
+void AdvertisementInternal::OnHostComplete(bool succeeded)
+{
+    // Neither the automatch nor the quick match hosts yet.
+    static_cast<void>(succeeded);
 }
 
 // The lists
@@ -250,6 +279,7 @@ void AdvertisementInternal::Host(uint32_t serviceType, const std::u16string& ses
     match.mapName = mapName;
     match.maxPlayerCount = maxPlayerCount;
     match.matchType = matchType;
+    match.matchTypeID = 0;
     StartHost(match, groupUserIDs);
 }
 
@@ -264,6 +294,7 @@ void AdvertisementInternal::HostPrivate(uint32_t serviceType, const std::u16stri
     match.maxPlayerCount = maxPlayerCount;
     match.matchType = matchType;
     match.isPrivate = true;
+    match.matchTypeID = 0;
     StartHost(match, {});
 }
 
@@ -281,6 +312,7 @@ void AdvertisementInternal::HostWithPassword(uint32_t serviceType,
     match.password = password;
     // Asked for a password even when it is empty.
     match.hasPassword = true;
+    match.matchTypeID = 0;
     StartHost(match, {});
 }
 
@@ -600,15 +632,16 @@ JobState AdvertisementInternal::Process()
 void AdvertisementInternal::UpdateLobbyData()
 {
     MatchInfo* match = MatchDescription();
-    if (match == nullptr || m_match == nullptr || !m_match->IsConnected() || !m_match->IsHost() ||
+    if (match == nullptr || m_match == nullptr || !AsMatchInterface(m_match)->IsConnected() ||
+        !AsMatchInterface(m_match)->IsHost() ||
         match->serviceType != AdvertisementInfo::kServiceLobby || match->matchID == ~uint64_t{0} ||
         match->matchState == AdvertisementInfo::kStateInGame)
     {
         return;
     }
     const int64_t now = NetworkClock::CalendarNow();
-    if (m_publishedChangeNumber >= static_cast<int32_t>(match->changeNumber) ||
-        now == m_lastUpdateSeconds || m_jobs == nullptr || m_service == nullptr ||
+    if (m_publishedChangeNumber >= match->changeNumber || now == m_lastUpdateSeconds ||
+        m_jobs == nullptr || m_service == nullptr ||
         m_jobs->IsJobRunning(HostAsync::kJobName, nullptr) ||
         m_jobs->IsJobRunning(OnlineUpdateAdvertisementAsync::kName, nullptr))
     {
@@ -642,21 +675,26 @@ void AdvertisementInternal::HandleSessionEvent(SessionEventPtr event)
         case SessionEvent::kPeerDisconnection:
             dbTracef("AdvertisementInternal::Process - EVENT_DESTROYPEER");
             break;
-        case SessionEvent::kGameDataReceived:
-            break;
-        case SessionEvent::kGameVoiceReceived:
-            break;
         case SessionEvent::kPeerHostMigration:
             dbTracef("AdvertisementInternal::Process - EVENT_HOSTMIGRATION");
             break;
+        case SessionEvent::kGameDataReceived:
+        case SessionEvent::kGameVoiceReceived:
+            break;
         case SessionEvent::kSessionFound:
             OnSessionFound(FoundPtr(static_cast<SessionFoundEvent*>(event.release())));
-            break;
+            return;
         case SessionEvent::kConnection:
             SetJoinOperationInfo(static_cast<const ConnectionEvent&>(*event).reason);
-            break;
+            return;
         default:
             dbFatalf("AdvertisementInternal::Process - Unhandled event type for session object");
+    }
+    // New and removed peers, game data (the match hands it to the message service), voice and
+    // host migrations go to the match core.
+    if (m_match != nullptr)
+    {
+        m_match->HandleSessionEvent(*event);
     }
 }
 
@@ -664,24 +702,33 @@ void AdvertisementInternal::HandleSessionEvent(SessionEventPtr event)
 
 MatchInfo* AdvertisementInternal::MatchDescription() const
 {
-    return nullptr;
+    return m_match != nullptr ? m_match->GetMatchInfo() : nullptr;
 }
 
 Session* AdvertisementInternal::MatchSession() const
 {
-    return nullptr;
+    return m_match != nullptr ? m_match->GetSession() : nullptr;
 }
 
 bool AdvertisementInternal::MatchIsIdle() const
 {
-    return m_match == nullptr || m_match->IsIdle();
+    return m_match == nullptr || AsMatchInterface(m_match)->IsIdle();
 }
 
 bool AdvertisementInternal::SessionPingOfPlayer(uint64_t userID, uint16_t& out) const
 {
-    static_cast<void>(userID);
     out = 0;
-    return false;
+    Session* session = MatchSession();
+    const MatchInfo* match = MatchDescription();
+    // The description's own look-up: the match core's refreshes the slot pings.
+    const uint64_t station = match != nullptr ? match->FindStationOfUser(userID) : ~uint64_t{0};
+    if (session == nullptr || station == ~uint64_t{0} || !m_match->IsConnected())
+    {
+        return false;
+    }
+    const uint32_t ping = session->GetPingForPeer(static_cast<uint16_t>(station));
+    out = ping >= kUnreachable ? kUnreachable : static_cast<uint16_t>(ping);
+    return true;
 }
 
 void AdvertisementInternal::RegisterCaches(AsyncJobDriver* cacheDriver)

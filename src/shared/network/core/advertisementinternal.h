@@ -107,6 +107,9 @@ public:
     // The step: lobby updates while the published change number is behind, the local-network
     // list's expiry and the match session's events. Never finishes.
     JobState Process() override;
+    // Hands one event of the match session on by its type (the receiver owns it); an unknown
+    // type is a fatal stop.
+    void HandleSessionEvent(SessionEventPtr event);
 
     // Pings
     // Fills each slot's ping fields: measured through the match session for a player of the
@@ -130,9 +133,13 @@ public:
     // Drops the answers older than ten seconds, announcing the list after each.
     void ExpireLocalNetworkList();
 
-    // Whether the automatch and the quick match are under way.
+    // The automatch and the quick match: whether they are under way, whether this machine
+    // leads the quick match's party, and how a join or host they may wait for ended.
     bool IsAutomatchActive() const;
     bool IsQuickMatchActive() const;
+    bool IsQuickMatchPartyLeader() const;
+    void OnJoinComplete(const AdvertisementInfo& advertisement, bool succeeded);
+    void OnHostComplete(bool succeeded);
 
     AdvertisementCache& GetAdvertisementCache() { return m_advertisements; }
     PingCache& GetPingCache() { return m_pings; }
@@ -153,7 +160,6 @@ private:
     // The step's parts.
     void UpdateLobbyData();
     void HandleSessionEvents();
-    void HandleSessionEvent(SessionEventPtr event);
 
     // What this object asks of the match core: its description (null when not in a match),
     // its session (null when none), whether it is idle, and the ping through the session to

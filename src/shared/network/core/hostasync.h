@@ -27,9 +27,24 @@ public:
     JobState Process() override;
 
 private:
+    enum Step : int32_t
+    {
+        kStepStart = 0,
+        kStepLobby = 1,
+        kStepSessionUp = 2,
+        kStepConfirm = 3,
+    };
+    JobState Start();
+    JobState OpenSession();
+    JobState WaitForSession();
+    JobState Confirm();
+    // Raises the HostEvent and tells the platform, the automatch and the quick match; the job
+    // then ends.
+    JobState Complete(int32_t result);
+
     AdvertisementInternal& m_service;
     std::vector<uint8_t> m_joinBytes;  // the host's own join data
-    int32_t m_step = 0;
+    Step m_step = kStepStart;
     MatchInfo m_match;  // handed to the match core at the start
     std::vector<uint64_t> m_groupUserIDs;
 };

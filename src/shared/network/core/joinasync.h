@@ -38,16 +38,30 @@ public:
     bool IsCancelled() const { return m_cancelled; }
 
 private:
+    enum Step : int32_t
+    {
+        kStepStart = 0,
+        kStepLobby = 1,
+        kStepConnect = 2,
+        kStepWaitForHost = 3,
+    };
+    JobState Start();
+    JobState EnterLobby();
+    JobState Connect();
+    JobState WaitForHost();
+    // Raises the JoinEvent and tells the automatch and the quick match; the job then ends.
+    JobState Complete(int32_t result);
+
     AdvertisementInternal& m_service;
     bool m_byInvitation;
     AdvertisementInfo m_advertisement;  // its url becomes the lobby's
     bool m_hasPassword;
     std::u16string m_password;
     std::vector<uint64_t> m_groupUserIDs;
-    int32_t m_step = 0;
+    Step m_step = kStepStart;
     int64_t m_waitStart = 0;  // seconds; 0 until the wait for the host began
     // Written by the platform's join job.
-    int32_t m_onlineResult = 0;
+    int32_t m_onlineResult = 3;  // failed until the platform answers
     std::string m_url;
     std::vector<PeerPingInfo> m_pings;
     SessionReason m_operationInfo{-1, "INVALID"};

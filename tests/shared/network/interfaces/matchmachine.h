@@ -13,6 +13,7 @@
 
 #include "engine/platform/recursivemutex.h"
 #include "shared/assist/messagebuffer.h"
+#include "shared/network/core/accountinternal.h"
 #include "shared/network/core/asyncjobdriver.h"
 #include "shared/network/core/serviceinterface.h"
 #include "shared/network/core/sessionmanager.h"
@@ -113,6 +114,7 @@ struct Machine
         services.messages = &messages;
         services.jobs = &jobs;
         services.platformAdvertisement = &platform;
+        services.account = &account;
         match = std::make_unique<Net::MatchInternal>(services);
     }
     ~Machine() { match.reset(); }
@@ -164,6 +166,7 @@ struct Machine
     Net::MessageInternal messages;
     Net::AsyncJobDriver jobs;
     RecordingAdvertisementService platform;
+    Net::AccountInternal account{nullptr, nullptr};  // its user-name cache
     uint64_t user;
     bool paused = false;
     bool connectDone = false;                   // finishes the stand-in host or join job

@@ -207,6 +207,7 @@ MatchInternal::MatchInternal(const MatchServices& services)
         m_ownMatchService = std::make_unique<MatchServiceLink>();
         m_matchService = m_ownMatchService.get();
     }
+    m_matchService->Attach(m_services.sessions, m_session);
     if (m_services.messages != nullptr)
     {
         m_services.messages->CreateChannel(kMatchChannel, true, true);
@@ -228,6 +229,7 @@ MatchInternal::~MatchInternal()
     delete m_moveSlotBehavior;
     m_moveSlotBehavior = nullptr;
     DestroyMatchInfo();
+    m_matchService->Attach(nullptr, nullptr);
     if (m_session != nullptr && m_services.sessions != nullptr)
     {
         m_services.sessions->UnregisterSession(m_session);

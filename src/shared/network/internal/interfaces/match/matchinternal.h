@@ -239,6 +239,8 @@ private:
     bool JobRunning(const char* name) const;
     // The first local user: the account's, else the local station's first player; 0 none.
     uint64_t FirstLocalUserID() const;
+    // The user's name when the account's user-name cache holds a valid entry for it.
+    bool CachedUserName(uint64_t userID, std::u16string& out) const;
     void AddJob(std::unique_ptr<AsyncJob> job);
     void CancelJobs(const char* name);
     StationInfo* FindStation(uint64_t stationID);

@@ -4,6 +4,7 @@
 
 #include "engine/base/utf.h"
 #include "engine/debug/trace.h"
+#include "shared/network/core/accountcaches.h"
 #include "shared/network/core/accountinternal.h"
 #include "shared/network/core/advertisementinternal.h"
 #include "shared/network/core/listener.h"
@@ -121,6 +122,13 @@ void MatchInternal::UpdateMatchInfo()
     if (RefreshPingClasses())
     {
         m_pingClassesChanged = true;
+    }
+    for (StationInfo& station : m_matchInfo->stations)
+    {
+        for (MatchPlayerInfo& player : station.players)
+        {
+            CachedUserName(player.userID, player.name);
+        }
     }
     ++m_matchInfo->changeNumber;
     if (m_session->GetState() == Session::STATE_CONNECTED)
@@ -397,6 +405,21 @@ void MatchInternal::SendHostMigrationComplete(const std::string& url)
     {
         SendToAll(MatchMessageBodies::BuildHostMigrationComplete(url));
     }
+}
+
+bool MatchInternal::CachedUserName(uint64_t userID, std::u16string& out) const
+{
+    if (m_services.account == nullptr)
+    {
+        return false;
+    }
+    const UserNameCache::Entry* entry = m_services.account->GetUserNameCache().Find(userID);
+    if (entry == nullptr || entry->GetState() != kCacheStateValid)
+    {
+        return false;
+    }
+    out = entry->name;
+    return true;
 }
 
 uint64_t MatchInternal::FirstLocalUserID() const
