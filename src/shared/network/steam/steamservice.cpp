@@ -163,7 +163,7 @@ void SteamService::FillServiceSlots()
 bool SteamService::CheckForStartupInvitation()
 {
     InvitationService* invitations = GetInvitationService();
-    return invitations != nullptr && invitations->FindStartupInvitation();
+    return invitations != nullptr && invitations->CheckForStartupInvitation();
 }
 
 SteamLoginService* SteamService::GetSteamLoginService() const
