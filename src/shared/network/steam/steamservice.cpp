@@ -16,6 +16,7 @@
 #include "shared/network/core/listener.h"
 #include "shared/network/core/networkmanagerinternal.h"
 #include "shared/network/steam/steamaccountservice.h"
+#include "shared/network/steam/steaminvitationservice.h"
 #include "shared/network/steam/steamloginservice.h"
 #include "shared/network/steam/steamnames.h"
 #include "shared/network/steam/steamrelationshipservice.h"
@@ -153,7 +154,7 @@ void SteamService::FillServiceSlots()
     SetLeaderboardService(new LeaderboardService());
     SetLoginService(new SteamLoginService());
     SetMatchService(new MatchService());
-    SetInvitationService(new InvitationService());
+    SetInvitationService(new SteamInvitationService());
     SetNewsService(new NewsService());
     SetRelationshipService(new SteamRelationshipService());
     SetStatsService(new StatsService());
