@@ -350,7 +350,7 @@ private:
             // Steam has no refusal to send: the answer is only reported.
             return Done();
         }
-        if (!IsLobbyID(lobby) || IsKnownLobby(lobby))
+        if (SteamMatchmaking() == nullptr || !IsLobbyID(lobby) || IsKnownLobby(lobby))
         {
             return Fail();
         }
