@@ -16,6 +16,7 @@
 #include "game/gamemod/mod/modsetup.h"
 #include "game/gamemod/mod/teamcolourmanager.h"
 #include "shared/network/internal/interfaces/networkmanager.h"
+#include "shared/network/internal/interfaces/nomatch.h"
 #include "support/wincondition.h"
 
 namespace gameinfotest
@@ -90,7 +91,7 @@ private:
 };
 
 // The online match of the tests; writes are recorded, not applied.
-class FakeMatchInterface : public Net::MatchInterface, public Net::UserService
+class FakeMatchInterface : public Net::NoMatch, public Net::UserService
 {
 public:
     struct Peer
@@ -99,7 +100,7 @@ public:
         Net::StationInfo info;
     };
 
-    bool GetMatchInfo(Net::MatchInfo& out) const override
+    bool CopyMatchInfo(Net::MatchInfo& out) const override
     {
         out = match;
         return true;

@@ -15,14 +15,15 @@
 #include "game/gameengine/worldmanager.h"
 #include "game/gamemod/mod/modsetup.h"
 #include "shared/network/internal/interfaces/networkmanager.h"
+#include "shared/network/internal/interfaces/nomatch.h"
 
 namespace lobbytest
 {
 // The match of a test: what it holds is what the match service answers.
-class FakeMatch : public Net::MatchInterface, public Net::UserService
+class FakeMatch : public Net::NoMatch, public Net::UserService
 {
 public:
-    bool GetMatchInfo(Net::MatchInfo& out) const override
+    bool CopyMatchInfo(Net::MatchInfo& out) const override
     {
         if (!inMatch)
         {

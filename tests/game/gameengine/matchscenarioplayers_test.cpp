@@ -8,13 +8,14 @@
 #include "game/gameengine/scenarioinfo.h"
 #include "game/gameengine/worldmanager.h"
 #include "shared/network/internal/interfaces/networkmanager.h"
+#include "shared/network/internal/interfaces/nomatch.h"
 
 namespace
 {
-class FakeMatch final : public Net::MatchInterface
+class FakeMatch final : public Net::NoMatch
 {
 public:
-    bool GetMatchInfo(Net::MatchInfo& out) const override
+    bool CopyMatchInfo(Net::MatchInfo& out) const override
     {
         out = info;
         return hasMatch;

@@ -29,6 +29,7 @@
 #include "kits/steam/steamfriends.h"
 #include "shared/network/internal/interfaces/accountinterface.h"
 #include "shared/network/internal/interfaces/networkmanager.h"
+#include "shared/network/internal/interfaces/nomatch.h"
 
 namespace
 {
@@ -91,10 +92,10 @@ constexpr int32_t GT_MULTIPLAYER_SKIRMISH = 16;
 constexpr int32_t GT_MULTIPLAYER_FFA_SOLO = 256;
 constexpr int32_t GT_MULTIPLAYER_FFA_TEAM = 1024;
 
-class FakeMatch final : public Net::MatchInterface
+class FakeMatch final : public Net::NoMatch
 {
 public:
-    bool GetMatchInfo(Net::MatchInfo& out) const override
+    bool CopyMatchInfo(Net::MatchInfo& out) const override
     {
         out = info;
         return hasMatch;

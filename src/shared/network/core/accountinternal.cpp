@@ -5,11 +5,11 @@
 #include "shared/network/core/accountjobs.h"
 #include "shared/network/core/asyncjobdriver.h"
 #include "shared/network/core/listener.h"
-#include "shared/network/core/matchinternal.h"
 #include "shared/network/core/networkmanagerinternal.h"
 #include "shared/network/core/partyinternal.h"
 #include "shared/network/core/relationshipinternal.h"
 #include "shared/network/core/serviceinterface.h"
+#include "shared/network/internal/interfaces/matchinterface.h"
 
 namespace Net
 {
@@ -661,9 +661,9 @@ void AccountInternal::OnLogout(std::unique_ptr<LogoutEvent> event)
     // The match and the parties go with the profile.
     if (NetworkManagerInternal* manager = NetworkManagerInternal::Get())
     {
-        if (MatchInternal* match = manager->GetMatch())
+        if (MatchInterface* match = manager->GetMatchObject())
         {
-            match->Disconnect();
+            match->DisconnectAsync();
         }
         if (PartyInternal* party = manager->GetParty())
         {

@@ -36,6 +36,9 @@ public:
     virtual JobState Process() = 0;
 
     const std::string& GetName() const { return m_name; }
+    // Asks the job to stop: a job that can give up checks the mark in its step and finishes.
+    virtual void MarkCancelled() { m_cancelled = true; }
+    bool IsCancelled() const { return m_cancelled; }
     // The driver that holds the job, or null. AddJob and RegisterJob set it.
     AsyncJobDriver* GetDriver() const { return m_driver; }
     void SetDriver(AsyncJobDriver* driver) { m_driver = driver; }
@@ -43,5 +46,6 @@ public:
 private:
     std::string m_name;
     AsyncJobDriver* m_driver = nullptr;  // not owned
+    bool m_cancelled = false;
 };
 }  // namespace Net

@@ -23,5 +23,8 @@ public:
     bool sequenced = true;
     uint64_t sender = 0;  // the sending station
     std::vector<uint8_t> body;
+    // The session that carried it when the deliverer knows (null: unknown), so that an owner of
+    // one session among several in a process hears its own.
+    const void* origin = nullptr;
 };
 }  // namespace Net

@@ -18,7 +18,7 @@
 #include "shared/network/core/fileaccessor.h"
 #include "shared/network/core/invitationinternal.h"
 #include "shared/network/core/leaderboardinternal.h"
-#include "shared/network/core/matchinternal.h"
+#include "shared/network/core/matchfactory.h"
 #include "shared/network/core/networkclock.h"
 #include "shared/network/core/newsinternal.h"
 #include "shared/network/core/partyinternal.h"
@@ -28,6 +28,7 @@
 #include "shared/network/core/sessionmanager.h"
 #include "shared/network/core/statsinternal.h"
 #include "shared/network/core/voiceinternal.h"
+#include "shared/network/internal/interfaces/matchinterface.h"
 #include "shared/network/session/messageinternal.h"
 
 namespace Net
@@ -266,8 +267,14 @@ void NetworkManagerInternal::Build(std::unique_ptr<FileAccessor> fileAccessor)
     m_sessionManager = MayAllocate() ? CreateSessionManager(transportLog) : nullptr;
     TraceBuilt(m_sessionManager, "session manager");
 
-    m_match = PoolNew<MatchInternal>();
-    TraceBuilt(m_match, "match");
+    if (MayAllocate())
+    {
+        const MatchObject match = CreateMatchObject(*this);
+        m_match = match.match;
+        m_matchObject = match.matchInterface;
+        m_matchJob = match.job;
+    }
+    TraceBuilt(m_matchObject, "match");
     m_automatch = PoolNew<AutomatchInternal>(
         m_serviceSet != nullptr ? m_serviceSet->GetAutomatchService() : nullptr);
     TraceBuilt(m_automatch, "automatch");
@@ -304,8 +311,8 @@ void NetworkManagerInternal::Build(std::unique_ptr<FileAccessor> fileAccessor)
 
     if (m_serviceDriver != nullptr)
     {
-        AsyncJob* const parts[] = {m_advertisement, m_match, m_automatch,  m_party,
-                                   m_quickMatch,    m_voice, m_invitation, m_leaderboard};
+        AsyncJob* const parts[] = {m_advertisement, m_matchJob, m_automatch,  m_party,
+                                   m_quickMatch,    m_voice,    m_invitation, m_leaderboard};
         for (AsyncJob* part : parts)
         {
             m_serviceDriver->RegisterJob(part);  // null does nothing
@@ -341,7 +348,9 @@ void NetworkManagerInternal::Teardown()
     DeleteMember(m_quickMatch, "quick match");
     DeleteMember(m_party, "party");
     DeleteMember(m_automatch, "automatch");
-    DeleteMember(m_match, "match");
+    m_match = nullptr;
+    m_matchJob = nullptr;
+    DeleteMember(m_matchObject, "match");
     DeleteMember(m_sessionManager, "session manager");
     DeleteMember(m_download, "download");
     DeleteMember(m_invitation, "invitation");
@@ -550,7 +559,7 @@ MatchInterface* NetworkManagerInternal::GetMatchInterface()
     {
         return m_matchOverride;
     }
-    return m_match;
+    return m_matchObject;
 }
 MessageInterface* NetworkManagerInternal::GetMessageInterface()
 {

@@ -23,6 +23,7 @@ class AccountInternal;
 class AccountManagementInternal;
 class AchievementInternal;
 class AdvertisementInternal;
+class AsyncJob;
 class AsyncJobDriver;
 class AutomatchInternal;
 class ChatInternal;
@@ -101,7 +102,10 @@ public:
     ServiceInterface* GetServiceSet() const { return m_serviceSet; }
     SessionManager* GetSessionManager() const { return m_sessionManager; }
     Datastore* GetDatastore() const { return m_datastore; }
+    // The match object (null when the program installed no match factory, see matchfactory.h).
     MatchInternal* GetMatch() const { return m_match; }
+    // The match object or the stand-in, never the override of SetMatchInterface.
+    MatchInterface* GetMatchObject() const { return m_matchObject; }
     MessageInternal* GetMessage() const { return m_message; }
     PartyInternal* GetParty() const { return m_party; }
     VoiceInternal* GetVoice() const { return m_voice; }
@@ -109,6 +113,7 @@ public:
     RelationshipInternal* GetRelationship() const { return m_relationship; }
     AccountInternal* GetAccount() const { return m_account; }
     AdvertisementInternal* GetAdvertisement() const { return m_advertisement; }
+    InvitationInternal* GetInvitation() const { return m_invitation; }
 
     // The settings Create was given and the command line's options.
     uint32_t GetFrameDelta() const { return m_frameDelta; }
@@ -154,7 +159,9 @@ private:
     LeaderboardInternal* m_leaderboard = nullptr;
     AchievementInternal* m_achievement = nullptr;
     AdvertisementInternal* m_advertisement = nullptr;
-    MatchInternal* m_match = nullptr;
+    MatchInternal* m_match = nullptr;         // null with the stand-in
+    MatchInterface* m_matchObject = nullptr;  // owned: the match or the stand-in
+    AsyncJob* m_matchJob = nullptr;           // its job part
     SessionManager* m_sessionManager = nullptr;
     AutomatchInternal* m_automatch = nullptr;
     QuickMatchInternal* m_quickMatch = nullptr;

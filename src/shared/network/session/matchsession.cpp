@@ -11,7 +11,7 @@ MatchSession::MatchSession(uint64_t localStation, std::vector<MatchPlayerInfo> m
 
 MatchSession::~MatchSession() = default;
 
-bool MatchSession::GetMatchInfo(MatchInfo& out) const
+bool MatchSession::CopyMatchInfo(MatchInfo& out) const
 {
     if (!m_connected)
     {

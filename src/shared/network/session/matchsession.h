@@ -9,11 +9,11 @@
 #include <string_view>
 #include <vector>
 
-#include "shared/network/internal/interfaces/matchinterface.h"
+#include "shared/network/internal/interfaces/nomatch.h"
 
 namespace Net
 {
-class MatchSession : public MatchInterface
+class MatchSession : public NoMatch
 {
 public:
     // `members` includes the local member, whose station is `localStation`; the host is the
@@ -22,7 +22,7 @@ public:
     ~MatchSession() override;
 
     // MatchInterface
-    bool GetMatchInfo(MatchInfo& out) const override;
+    bool CopyMatchInfo(MatchInfo& out) const override;
     bool IsHost() const override;
     bool GetLocalPeer(StationInfo& out) const override;
     bool GetPeerInfo(uint64_t userID, StationInfo& out) const override;

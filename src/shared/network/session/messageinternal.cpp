@@ -142,7 +142,7 @@ bool MessageInternal::SendMessageToHost(MessageSession* session, const NetworkMe
 }
 
 void MessageInternal::ReceiveGameData(uint64_t sender, const std::vector<uint8_t>& data,
-                                      uint32_t code)
+                                      uint32_t code, const void* origin)
 {
     MessageChannel channel;
     bool known = false;
@@ -169,6 +169,7 @@ void MessageInternal::ReceiveGameData(uint64_t sender, const std::vector<uint8_t
     event.sequenced = channel.sequenced;
     event.sender = sender;
     event.body = data;
+    event.origin = origin;
     ListenerRegistry::Dispatch(event);
 }
 

@@ -98,8 +98,10 @@ public:
     int32_t GetSendMode(uint32_t code) const;
     bool HasChannel(uint32_t code) const;
     // Game data a session received: a message event for the listeners of a known channel;
-    // data on an unknown channel is traced and raises nothing.
-    void ReceiveGameData(uint64_t sender, const std::vector<uint8_t>& data, uint32_t code);
+    // data on an unknown channel is traced and raises nothing. `origin`: the session that
+    // carried it, when known (the event names it).
+    void ReceiveGameData(uint64_t sender, const std::vector<uint8_t>& data, uint32_t code,
+                         const void* origin = nullptr);
 
     // The running match's session (null: none); not owned. Detach only forgets `session` when
     // it is the one attached.

@@ -94,6 +94,7 @@ public:
     uint16_t GetNextPeerId() const { return m_nextPeerId; }
     uint64_t GetGameDataCounter() const { return m_gameDataCounter; }
     const std::string& GetHostAddress() const { return m_hostAddress; }
+    Transport* GetTransport() const { return m_context.transport; }
 
     // Host migration: the lobby's new owner was reported.
     void Migrate(const std::string& newHostAddress, uint16_t expectedPeerId);

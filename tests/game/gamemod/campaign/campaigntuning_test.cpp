@@ -23,6 +23,7 @@
 #include "game/gamemod/simulation/propertybags/racebag.h"
 #include "game/gamemod/simulation/queries/modmatchrules.h"
 #include "shared/network/internal/interfaces/networkmanager.h"
+#include "shared/network/internal/interfaces/nomatch.h"
 #include "support/contentcapture.h"
 
 namespace
@@ -479,10 +480,10 @@ TEST(CampaignUtil, NameChecksums)
 }
 
 // A network manager with a match service the test describes.
-class FakeMatch : public Net::MatchInterface, public Net::UserService, public Net::NetworkManager
+class FakeMatch : public Net::NoMatch, public Net::UserService, public Net::NetworkManager
 {
 public:
-    bool GetMatchInfo(Net::MatchInfo& out) const override
+    bool CopyMatchInfo(Net::MatchInfo& out) const override
     {
         out = info;
         return inMatch;

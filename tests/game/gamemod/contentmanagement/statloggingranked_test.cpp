@@ -16,6 +16,7 @@
 #include "shared/network/core/leaderboardinterface.h"
 #include "shared/network/internal/interfaces/accountinterface.h"
 #include "shared/network/internal/interfaces/networkmanager.h"
+#include "shared/network/internal/interfaces/nomatch.h"
 
 namespace
 {
@@ -201,10 +202,10 @@ public:
     std::vector<std::string> uploads;
 };
 
-class RatedMatch final : public Net::MatchInterface
+class RatedMatch final : public Net::NoMatch
 {
 public:
-    bool GetMatchInfo(Net::MatchInfo&) const override { return false; }
+    bool CopyMatchInfo(Net::MatchInfo&) const override { return false; }
     bool IsHost() const override { return false; }
     bool GetLocalPeer(Net::StationInfo&) const override { return false; }
     bool GetPeerInfo(uint64_t, Net::StationInfo&) const override { return false; }

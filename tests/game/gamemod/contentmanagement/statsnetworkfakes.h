@@ -15,8 +15,8 @@
 
 #include "shared/network/core/leaderboardinterface.h"
 #include "shared/network/internal/interfaces/accountinterface.h"
-#include "shared/network/internal/interfaces/matchinterface.h"
 #include "shared/network/internal/interfaces/networkmanager.h"
+#include "shared/network/internal/interfaces/nomatch.h"
 
 namespace testsupport
 {
@@ -80,10 +80,10 @@ public:
     std::vector<Upload> uploads;
 };
 
-class MatchOnMap final : public Net::MatchInterface
+class MatchOnMap final : public Net::NoMatch
 {
 public:
-    bool GetMatchInfo(Net::MatchInfo& out) const override
+    bool CopyMatchInfo(Net::MatchInfo& out) const override
     {
         if (!map)
         {

@@ -11,11 +11,11 @@
 #include "kits/steam/steamcallbacks.h"
 #include "shared/network/core/asyncjobdriver.h"
 #include "shared/network/core/cache.h"
-#include "shared/network/core/matchinternal.h"
 #include "shared/network/core/networkmanagerinternal.h"
 #include "shared/network/internal/interfaces/advertisementinfo.h"
 #include "shared/network/internal/interfaces/matchinfo.h"
 #include "shared/network/internal/interfaces/matchslotinfo.h"
+#include "shared/network/internal/interfaces/nomatch.h"
 #include "shared/network/internal/interfaces/party/partyinfo.h"
 #include "shared/network/steam/lobbydata.h"
 #include "shared/network/steam/steamadvertisementservice.h"
@@ -528,10 +528,10 @@ TEST_F(SteamLobbyTest, AnyAdvertisementInfoReadsTheLobbyByItsKind)
     EXPECT_EQ(trace.Lines(), (Lines{"RequestLobbyData failed for steam://pub/lobby/777"}));
 }
 // The match the local machine is in, on a lobby.
-class CurrentMatch : public Net::MatchInternal
+class CurrentMatch : public Net::NoMatch
 {
 public:
-    bool GetMatchInfo(Net::MatchInfo& out) const override
+    bool CopyMatchInfo(Net::MatchInfo& out) const override
     {
         out.Reset();
         out.matchID = lobby;

@@ -27,8 +27,8 @@
 #include "game/viz/shaderstatsdisplay.h"
 #include "shared/font/fontdb.h"
 #include "shared/fx/fxmanager.h"
-#include "shared/network/core/matchinternal.h"
 #include "shared/network/core/networkmanagerinternal.h"
+#include "shared/network/internal/interfaces/match/matchinternal.h"
 
 namespace
 {

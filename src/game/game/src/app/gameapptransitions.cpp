@@ -27,9 +27,9 @@
 #include "game/gamemod/contentmanagement/bastionmanager.h"
 #include "game/gamemod/contentmanagement/modachievement.h"
 #include "game/gamemod/mod/modsetup.h"
-#include "shared/network/core/matchinternal.h"
 #include "shared/network/core/networkmanagerinternal.h"
 #include "shared/network/core/partyinternal.h"
+#include "shared/network/internal/interfaces/match/matchinternal.h"
 #include "shared/network/internal/interfaces/serviceinterfaces.h"
 #include "shared/network/session/networksession.h"
 
@@ -546,7 +546,7 @@ void GameApp::TransitionNetworkQuit()
         {
             UpdateTeamMuteStatus(false);
             dbTracef("Calling match disconnect...");
-            match->Disconnect();
+            match->DisconnectAsync();
             network->Update();
         }
         Net::PartyInternal* party = network->GetParty();

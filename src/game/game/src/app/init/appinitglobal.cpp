@@ -45,11 +45,12 @@
 #include "shared/network/core/achievementinterface.h"
 #include "shared/network/core/fileaccessor.h"
 #include "shared/network/core/listener.h"
-#include "shared/network/core/matchinternal.h"
+#include "shared/network/core/matchfactory.h"
 #include "shared/network/core/networkmanagerinternal.h"
 #include "shared/network/core/partyinternal.h"
 #include "shared/network/core/serviceinterface.h"
 #include "shared/network/core/sessionmanager.h"
+#include "shared/network/internal/interfaces/match/matchinternal.h"
 #include "shared/network/internal/interfaces/messagechannelcodes.h"
 #include "shared/network/internal/interfaces/serviceinterfaces.h"
 #include "shared/network/session/messageinternal.h"
@@ -428,6 +429,7 @@ public:
         // the kit, local-network datagrams on 127.0.0.1 and the shared broadcast port.
         Net::SetTransportFactory(&CreateTransport);
         Net::SetSessionManagerFactory(&Net::SessionManagerImpl::Create);
+        Net::MatchInternal::Install();
         Net::NetworkManager* network = Net::NetworkManager::Create(
             kProductTag, kApplicationName, kDownloaderGameNumber, std::u16string(),
             std::make_unique<Net::StandardFileAccessor>(),
@@ -461,7 +463,7 @@ public:
             Net::PartyInternal* party = network->GetParty();
             if (match != nullptr && match->IsConnected())
             {
-                match->Disconnect();
+                match->DisconnectAsync();
             }
             if (party != nullptr)
             {
@@ -494,6 +496,7 @@ public:
         m_sessionPlatform.reset();
         Net::SetPlatformServiceSetFactory(nullptr);
         Net::SetSessionManagerFactory(nullptr);
+        Net::SetMatchFactory(nullptr);
         Net::SetTransportFactory(nullptr);
     }
 

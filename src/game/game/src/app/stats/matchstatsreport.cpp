@@ -18,7 +18,7 @@
 #include "game/gamemod/contentmanagement/statlogging.h"
 #include "game/gamemod/simulation/propertybags/factionraceids.h"
 #include "shared/network/core/networkmanagerinternal.h"
-#include "shared/network/internal/interfaces/matchinterface.h"
+#include "shared/network/internal/interfaces/nomatch.h"
 
 namespace
 {
@@ -72,7 +72,7 @@ constexpr uint32_t kMultiplayerTypes = 0x558;
 // The match service's view of a survival match played without an online match (a
 // single-player match), for the length of its report: its map, id and type from the match
 // description, this machine its host.
-class LocalSurvivalMatch final : public Net::MatchInterface
+class LocalSurvivalMatch final : public Net::NoMatch
 {
 public:
     explicit LocalSurvivalMatch(const GameInfo& info)
@@ -81,7 +81,7 @@ public:
         m_info.mapName = base::Utf8ToUtf16(info.GetScenarioInfo().GetFileName());
         m_info.matchType = MatchResultService::RT_Survival;
     }
-    bool GetMatchInfo(Net::MatchInfo& out) const override
+    bool CopyMatchInfo(Net::MatchInfo& out) const override
     {
         out = m_info;
         return true;

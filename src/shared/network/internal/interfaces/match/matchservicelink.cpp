@@ -1,0 +1,53 @@
+#include "shared/network/internal/interfaces/match/matchservicelink.h"
+
+#include "engine/debug/trace.h"
+#include "shared/network/internal/interfaces/match/matchinternal.h"
+
+namespace Net
+{
+namespace
+{
+// The session follows the new host; the description names its address.
+void MoveSession(MatchInternal& match, const std::string& newAddress,
+                 const SessionPeerInfo& newHost)
+{
+    Session* session = match.GetSession();
+    MatchInfo* info = match.GetMatchInfo();
+    if (session == nullptr || info == nullptr)
+    {
+        return;
+    }
+    session->Migrate(newAddress, newHost.id);
+    info->url = newAddress;
+}
+}  // namespace
+
+void MatchServiceLink::OnPeerAdded(uint64_t, const PeerAddInfo&) {}
+
+void MatchServiceLink::OnPeerRemoved(uint64_t, const PeerAddInfo&) {}
+
+void MatchServiceLink::OnMatchInfoChanged(const MatchInfo&) {}
+
+bool MatchServiceLink::GetUserRating(uint64_t, MatchPlayerInfo&)
+{
+    return false;
+}
+
+void MatchServiceLink::OnPeerVoice(uint64_t, const std::vector<uint8_t>&) {}
+
+void MatchServiceLink::MoveMatchToNewHost(MatchInternal& match, const std::string& newAddress,
+                                          const SessionPeerInfo& newHost)
+{
+    dbTracef("MatchServiceLink - moving the match to the new host at %s", newAddress.c_str());
+    MoveSession(match, newAddress, newHost);
+    match.UpdateMatchInfo();
+    match.SendHostMigrationComplete(newAddress);
+}
+
+void MatchServiceLink::MigrateSession(MatchInternal& match, const std::string& newAddress,
+                                      const SessionPeerInfo& newHost)
+{
+    MoveSession(match, newAddress, newHost);
+    match.UpdateMatchInfo();
+}
+}  // namespace Net
