@@ -1,47 +1,59 @@
 #include "shared/network/core/invitationcontext.h"
 
-#include "shared/network/core/matchinternal.h"
+#include <utility>
+#include <vector>
+
 #include "shared/network/core/networkmanagerinternal.h"
-#include "shared/network/core/partyinternal.h"
 #include "shared/network/internal/interfaces/matchinfo.h"
+#include "shared/network/internal/interfaces/matchinterface.h"
+#include "shared/network/internal/interfaces/serviceinterfaces.h"
 
 namespace Net
 {
 namespace
 {
+// The match is reached through its interface: the match object sits in a library above this
+// one (and a direct match may stand in for it).
 class NetworkInvitationContext : public InvitationContext
 {
 public:
-    explicit NetworkInvitationContext(NetworkManagerInternal& manager) : m_manager(manager) {}
+    NetworkInvitationContext(std::function<MatchInterface*()> match,
+                             std::function<PartyInterface*()> parties)
+        : m_match(std::move(match)), m_parties(std::move(parties))
+    {
+    }
 
     bool IsMatchConnected() const override
     {
-        const MatchInternal* match = m_manager.GetMatch();
+        const MatchInterface* match = m_match();
         return match != nullptr && match->IsConnected();
     }
     bool CopyMatchInfo(MatchInfo& out) const override
     {
         out.Reset();
-        const MatchInternal* match = m_manager.GetMatch();
-        return match != nullptr && match->GetMatchInfo(out);
+        const MatchInterface* match = m_match();
+        return match != nullptr && match->CopyMatchInfo(out);
     }
+    // The match's own rule: a description of that id, the user none of its players, and the
+    // password exactly the description's.
     bool ValidateMatchInvitation(uint64_t matchID, uint64_t userID,
                                  const std::u16string& password) const override
     {
-        MatchInfo match;
-        return CopyMatchInfo(match) && match.matchID == matchID &&
-               match.FindStationOfUser(userID) == ~uint64_t{0} && match.password == password;
+        const MatchInterface* match = m_match();
+        const MatchInfo* info = match != nullptr ? match->GetMatchInfo() : nullptr;
+        return info != nullptr && info->matchID == matchID &&
+               info->FindStationOfUser(userID) == ~uint64_t{0} && info->password == password;
     }
     bool IsInMatch() const override
     {
-        const MatchInternal* match = m_manager.GetMatch();
+        const MatchInterface* match = m_match();
         return match != nullptr && !match->IsIdle();
     }
     void LeaveMatch() override
     {
-        if (MatchInternal* match = m_manager.GetMatch())
+        if (MatchInterface* match = m_match())
         {
-            match->Disconnect();
+            match->DisconnectAsync();
         }
     }
     // Joining by invitation belongs to the advertisement service, which has no join yet.
@@ -52,7 +64,7 @@ public:
 
     bool LeaveParties() override
     {
-        PartyInternal* party = m_manager.GetParty();
+        PartyInterface* party = m_parties();
         if (party == nullptr)
         {
             return false;
@@ -68,7 +80,7 @@ public:
     }
     bool ArePartiesLeft() const override
     {
-        const PartyInternal* party = m_manager.GetParty();
+        const PartyInterface* party = m_parties();
         return party == nullptr || party->AllPartiesIdle();
     }
     // No party service can join a party yet, nor the chat a channel by id.
@@ -76,12 +88,20 @@ public:
     bool JoinChatChannel(uint64_t) override { return false; }
 
 private:
-    NetworkManagerInternal& m_manager;
+    std::function<MatchInterface*()> m_match;
+    std::function<PartyInterface*()> m_parties;
 };
 }  // namespace
 
+std::unique_ptr<InvitationContext> MakeInvitationContext(std::function<MatchInterface*()> match,
+                                                         std::function<PartyInterface*()> parties)
+{
+    return std::make_unique<NetworkInvitationContext>(std::move(match), std::move(parties));
+}
+
 std::unique_ptr<InvitationContext> MakeNetworkInvitationContext(NetworkManagerInternal& manager)
 {
-    return std::make_unique<NetworkInvitationContext>(manager);
+    return MakeInvitationContext([&manager] { return manager.GetMatchInterface(); },
+                                 [&manager] { return manager.GetPartyInterface(); });
 }
 }  // namespace Net

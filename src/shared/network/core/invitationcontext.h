@@ -7,6 +7,7 @@
 // test gives the invitation object its own. Main thread.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -14,8 +15,10 @@ namespace Net
 {
 class AdvertisementInfo;
 class MatchInfo;
+class MatchInterface;
 class NetworkManagerInternal;
 class PartyInfo;
+class PartyInterface;
 
 class InvitationContext
 {
@@ -50,7 +53,10 @@ public:
     virtual bool JoinChatChannel(uint64_t channelID) = 0;
 };
 
-// The network manager's match, automatch, parties, advertisement and chat (looked up at each
-// call: the manager builds some of them after the invitation object).
+// The network manager's match and parties (looked up at each call: the manager builds them after
+// the invitation object).
 std::unique_ptr<InvitationContext> MakeNetworkInvitationContext(NetworkManagerInternal& manager);
+// The same over the match and parties the getters answer (either may answer null).
+std::unique_ptr<InvitationContext> MakeInvitationContext(std::function<MatchInterface*()> match,
+                                                         std::function<PartyInterface*()> parties);
 }  // namespace Net

@@ -5,7 +5,9 @@
 #include <vector>
 
 #include "invitationfakes.h"
+#include "matchfixture.h"
 #include "shared/network/core/asyncjobdriver.h"
+#include "shared/network/core/invitationcontext.h"
 #include "shared/network/core/invitationinternal.h"
 #include "shared/network/core/serviceinterface.h"
 #include "support/tracecapture.h"
@@ -395,5 +397,55 @@ TEST(InvitationTest, SentInvitationsLeaveTheListAndTheListIsBounded)
     heard = world.log.Take();
     ASSERT_EQ(heard.size(), 1u);
     EXPECT_EQ(heard[0].succeeded, 1) << "room again";
+}
+}  // namespace
+
+namespace
+{
+// Over a real match hosted on the hub: a request to be invited is answered with 1 and a match
+// invitation of the match's id goes out; a player of the match cannot be invited; once the
+// host leaves, requests are answered with 8.
+class InvitationIntoAMatchTest : public matchtest::MatchFixture
+{
+};
+
+TEST_F(InvitationIntoAMatchTest, RequestsAreAnsweredFromTheMatchItself)
+{
+    matchtest::Machine& host = AddMachine(7);
+    Host(host);
+    host.match->GetMatchInfo()->matchID = kMatch;
+    Net::AsyncJobDriver jobs;
+    FakePlatform platform;
+    FakeAccount account;
+    EventLog log;
+    Net::InvitationInternal invitations(
+        &jobs, &platform, &account,
+        Net::MakeInvitationContext([&] { return host.match.get(); }, [] { return nullptr; }),
+        [&](const Net::Event& event) { log(event); });
+
+    invitations.OnInvitationReceived(Arrival(3, kAll), 0);
+    for (int pass = 0; pass < 4; ++pass)
+    {
+        jobs.Step(false);
+    }
+    ASSERT_EQ(platform.replies.size(), 1u);
+    EXPECT_EQ(platform.replies[0].second, Net::kInvitationAccept);
+    ASSERT_EQ(platform.extended.size(), 1u);
+    EXPECT_EQ(platform.extended[0].group, kMatch);
+    EXPECT_EQ(platform.extended[0].recipient, kBo);
+
+    invitations.ExtendInvitation(1, kMatch, 7, u"");
+    for (int pass = 0; pass < 4; ++pass)
+    {
+        jobs.Step(false);
+    }
+    EXPECT_EQ(platform.extended.size(), 1u) << "the host's own player";
+    EXPECT_EQ(log.heard.back().succeeded, 0);
+
+    host.match->DisconnectAsync();
+    ASSERT_TRUE(RunUntil([&] { return !host.match->IsConnected(); }));
+    invitations.OnInvitationReceived(Arrival(3, kAll, kBo + 1), 0);
+    ASSERT_EQ(platform.replies.size(), 2u);
+    EXPECT_EQ(platform.replies[1].second, Net::kInvitationRefuseNoMatch);
 }
 }  // namespace
