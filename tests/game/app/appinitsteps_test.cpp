@@ -174,7 +174,7 @@ TEST_F(AppInitStepsTest, RatingRegionFromTheSteamClientOrTheTestSwitch)
 
 // The version record names the build, the version and the developer flag; a missing engine
 // library gives checksum 0. The content catalog's volume offset goes to the network manager.
-TEST_F(AppInitStepsTest, VersionRecordReachesTheAdvertisementService)
+TEST_F(AppInitStepsTest, CompatibilityRecordReachesTheAdvertisementService)
 {
     WriteFile("content.bin", "NISVolumeAdjust = { offset = 321 }\n");
     SetSwitches({"-dev"});
@@ -184,21 +184,22 @@ TEST_F(AppInitStepsTest, VersionRecordReachesTheAdvertisementService)
     Net::AdvertisementInterface& advertisement =
         *Net::NetworkManager::Get()->GetAdvertisementInterface();
     app.SetVersionInfo(2);
-    const Net::VersionRecord* record = advertisement.GetLocalVersion();
-    ASSERT_NE(record, nullptr);
-    EXPECT_EQ(record->build, "6123");
-    EXPECT_EQ(record->text1, "");
-    EXPECT_EQ(record->text3, "");
-    EXPECT_EQ(record->version, 19u);
-    EXPECT_EQ(record->engineChecksum, 0u);
-    EXPECT_TRUE(record->developer);
+    Net::StringTriple record;
+    advertisement.GetCompatibilityInfo(record);
+    EXPECT_EQ(record.modVersion, "6123");
+    EXPECT_EQ(record.modName, "");
+    EXPECT_EQ(record.modDllFile, "");
+    EXPECT_EQ(record.appBinaryCRC, 19u);
+    EXPECT_EQ(record.modDllCRC, 0u);
+    EXPECT_TRUE(record.isDevMode);
     EXPECT_TRUE(Traced("CalculateFileCrc - error, couldn't open file ["));
     EXPECT_EQ(Net::NetworkManagerInternal::Get()->GetSessionManager()->GetTransportParameter(),
               321);
     // An invitation reply of type 2 and answer 1 publishes the survival-mode record.
-    advertisement.SetLocalVersion(Net::VersionRecord{});
+    advertisement.SetCompatibilityInfo(Net::StringTriple{});
     Net::ListenerRegistry::Dispatch(Net::ReplyToInvitationEvent(2, 1));
-    EXPECT_EQ(advertisement.GetLocalVersion()->build, "6123");
+    advertisement.GetCompatibilityInfo(record);
+    EXPECT_EQ(record.modVersion, "6123");
     Net::NetworkManager::Destroy();
 }
 

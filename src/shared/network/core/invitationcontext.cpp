@@ -3,6 +3,7 @@
 #include <utility>
 #include <vector>
 
+#include "shared/network/core/advertisementinternal.h"
 #include "shared/network/core/networkmanagerinternal.h"
 #include "shared/network/internal/interfaces/matchinfo.h"
 #include "shared/network/internal/interfaces/matchinterface.h"
@@ -17,21 +18,17 @@ namespace
 class NetworkInvitationContext : public InvitationContext
 {
 public:
-    NetworkInvitationContext(std::function<MatchInterface*()> match,
-                             std::function<PartyInterface*()> parties)
-        : m_match(std::move(match)), m_parties(std::move(parties))
-    {
-    }
+    explicit NetworkInvitationContext(InvitationObjects objects) : m_objects(std::move(objects)) {}
 
     bool IsMatchConnected() const override
     {
-        const MatchInterface* match = m_match();
+        const MatchInterface* match = Match();
         return match != nullptr && match->IsConnected();
     }
     bool CopyMatchInfo(MatchInfo& out) const override
     {
         out.Reset();
-        const MatchInterface* match = m_match();
+        const MatchInterface* match = Match();
         return match != nullptr && match->CopyMatchInfo(out);
     }
     // The match's own rule: a description of that id, the user none of its players, and the
@@ -39,32 +36,41 @@ public:
     bool ValidateMatchInvitation(uint64_t matchID, uint64_t userID,
                                  const std::u16string& password) const override
     {
-        const MatchInterface* match = m_match();
+        const MatchInterface* match = Match();
         const MatchInfo* info = match != nullptr ? match->GetMatchInfo() : nullptr;
         return info != nullptr && info->matchID == matchID &&
                info->FindStationOfUser(userID) == ~uint64_t{0} && info->password == password;
     }
     bool IsInMatch() const override
     {
-        const MatchInterface* match = m_match();
+        const MatchInterface* match = Match();
         return match != nullptr && !match->IsIdle();
     }
     void LeaveMatch() override
     {
-        if (MatchInterface* match = m_match())
+        if (MatchInterface* match = Match())
         {
             match->DisconnectAsync();
         }
     }
-    // Joining by invitation belongs to the advertisement service, which has no join yet.
-    bool JoinMatchByInvitation(const AdvertisementInfo&) override { return false; }
+    bool JoinMatchByInvitation(const AdvertisementInfo& advertisement) override
+    {
+        AdvertisementInternal* advertisements =
+            m_objects.advertisement ? m_objects.advertisement() : nullptr;
+        if (advertisements == nullptr)
+        {
+            return false;
+        }
+        advertisements->JoinByInvitation(advertisement);
+        return true;
+    }
 
     // The automatch builds no party yet, so none of its parties takes invitations.
     bool ValidateExtendAutomatchInvitation(uint64_t) const override { return false; }
 
     bool LeaveParties() override
     {
-        PartyInterface* party = m_parties();
+        PartyInterface* party = Parties();
         if (party == nullptr)
         {
             return false;
@@ -80,7 +86,7 @@ public:
     }
     bool ArePartiesLeft() const override
     {
-        const PartyInterface* party = m_parties();
+        const PartyInterface* party = Parties();
         return party == nullptr || party->AllPartiesIdle();
     }
     // No party service can join a party yet, nor the chat a channel by id.
@@ -88,20 +94,22 @@ public:
     bool JoinChatChannel(uint64_t) override { return false; }
 
 private:
-    std::function<MatchInterface*()> m_match;
-    std::function<PartyInterface*()> m_parties;
+    MatchInterface* Match() const { return m_objects.match ? m_objects.match() : nullptr; }
+    PartyInterface* Parties() const { return m_objects.parties ? m_objects.parties() : nullptr; }
+
+    InvitationObjects m_objects;
 };
 }  // namespace
 
-std::unique_ptr<InvitationContext> MakeInvitationContext(std::function<MatchInterface*()> match,
-                                                         std::function<PartyInterface*()> parties)
+std::unique_ptr<InvitationContext> MakeInvitationContext(InvitationObjects objects)
 {
-    return std::make_unique<NetworkInvitationContext>(std::move(match), std::move(parties));
+    return std::make_unique<NetworkInvitationContext>(std::move(objects));
 }
 
 std::unique_ptr<InvitationContext> MakeNetworkInvitationContext(NetworkManagerInternal& manager)
 {
-    return MakeInvitationContext([&manager] { return manager.GetMatchInterface(); },
-                                 [&manager] { return manager.GetPartyInterface(); });
+    return MakeInvitationContext({[&manager] { return manager.GetMatchInterface(); },
+                                  [&manager] { return manager.GetPartyInterface(); },
+                                  [&manager] { return manager.GetAdvertisement(); }});
 }
 }  // namespace Net

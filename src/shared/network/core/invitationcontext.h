@@ -14,6 +14,7 @@
 namespace Net
 {
 class AdvertisementInfo;
+class AdvertisementInternal;
 class MatchInfo;
 class MatchInterface;
 class NetworkManagerInternal;
@@ -53,10 +54,15 @@ public:
     virtual bool JoinChatChannel(uint64_t channelID) = 0;
 };
 
-// The network manager's match and parties (looked up at each call: the manager builds them after
-// the invitation object).
+// The network manager's match, parties and advertisement object (looked up at each call: the
+// manager builds some of them after the invitation object).
 std::unique_ptr<InvitationContext> MakeNetworkInvitationContext(NetworkManagerInternal& manager);
-// The same over the match and parties the getters answer (either may answer null).
-std::unique_ptr<InvitationContext> MakeInvitationContext(std::function<MatchInterface*()> match,
-                                                         std::function<PartyInterface*()> parties);
+// The same over what the getters answer (any may answer null).
+struct InvitationObjects
+{
+    std::function<MatchInterface*()> match;
+    std::function<PartyInterface*()> parties;
+    std::function<AdvertisementInternal*()> advertisement;
+};
+std::unique_ptr<InvitationContext> MakeInvitationContext(InvitationObjects objects);
 }  // namespace Net

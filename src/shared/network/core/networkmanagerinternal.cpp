@@ -247,6 +247,11 @@ void NetworkManagerInternal::Build(std::unique_ptr<FileAccessor> fileAccessor)
     m_advertisement = PoolNew<AdvertisementInternal>(
         m_serviceSet != nullptr ? m_serviceSet->GetAdvertisementService() : nullptr);
     TraceBuilt(m_advertisement, "advertisement");
+    if (m_advertisement != nullptr)
+    {
+        m_advertisement->SetJobDriver(m_jobDriver);
+        m_advertisement->SetAccount(m_account);
+    }
     m_message = PoolNew<MessageInternal>();
     TraceBuilt(m_message, "message");
     m_stats = PoolNew<StatsInternal>();
@@ -282,6 +287,12 @@ void NetworkManagerInternal::Build(std::unique_ptr<FileAccessor> fileAccessor)
     TraceBuilt(m_party, "party");
     m_quickMatch = PoolNew<QuickMatchInternal>();
     TraceBuilt(m_quickMatch, "quick match");
+    if (m_advertisement != nullptr)
+    {
+        m_advertisement->SetMatch(m_match);
+        m_advertisement->SetMessages(m_message);
+        m_advertisement->SetQuickMatch(m_quickMatch);
+    }
     VoiceService* voiceService =
         m_serviceSet != nullptr ? m_serviceSet->GetVoiceService() : nullptr;
     m_voice = PoolNew<VoiceInternal>(voiceService, m_sessionManager);

@@ -16,6 +16,7 @@
 #include "shared/network/core/listener.h"
 #include "shared/network/core/networkmanagerinternal.h"
 #include "shared/network/steam/steamaccountservice.h"
+#include "shared/network/steam/steamadvertisementservice.h"
 #include "shared/network/steam/steaminvitationservice.h"
 #include "shared/network/steam/steamloginservice.h"
 #include "shared/network/steam/steamnames.h"
@@ -145,7 +146,7 @@ void SteamService::FillServiceSlots()
     SetCallManager(new CallManager());
     SetAccountService(new SteamAccountService());
     SetAccountManagementService(new AccountManagementService());
-    SetAdvertisementService(new AdvertisementService());
+    SetAdvertisementService(new SteamAdvertisementService());
     SetAutomatchService(new AutomatchService());
     SetQuickMatchService(new QuickMatchService());
     SetPartyService(new PartyService());

@@ -420,7 +420,7 @@ TEST_F(InvitationIntoAMatchTest, RequestsAreAnsweredFromTheMatchItself)
     EventLog log;
     Net::InvitationInternal invitations(
         &jobs, &platform, &account,
-        Net::MakeInvitationContext([&] { return host.match.get(); }, [] { return nullptr; }),
+        Net::MakeInvitationContext({[&] { return host.match.get(); }, nullptr, nullptr}),
         [&](const Net::Event& event) { log(event); });
 
     invitations.OnInvitationReceived(Arrival(3, kAll), 0);

@@ -579,10 +579,15 @@ bool GameAppSessionHost::ReportMatchStatistics()
     Net::NetworkManager* manager = Net::NetworkManager::Get();
     const Net::AdvertisementInterface* advertisement =
         manager != nullptr ? manager->GetAdvertisementInterface() : nullptr;
-    if (const Net::VersionRecord* version =
-            advertisement != nullptr ? advertisement->GetLocalVersion() : nullptr)
+    Net::StringTriple compatibility;
+    if (advertisement != nullptr)
     {
-        context.advertisedContentCrc = version->contentChecksum;
+        advertisement->GetCompatibilityInfo(compatibility);
+    }
+    // A cleared record: the application has published no build yet.
+    if (compatibility != Net::StringTriple{})
+    {
+        context.advertisedContentCrc = compatibility.dataCRC;
     }
     context.findBastionHero = [](size_t slotIndex)
     {

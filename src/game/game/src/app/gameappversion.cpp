@@ -84,17 +84,17 @@ uint32_t ContentChecksum(int32_t mode)
 
 void GameApp::SetVersionInfo(int32_t mode)
 {
-    Net::VersionRecord record;
-    record.build = kBuild;
-    record.contentChecksum = ContentChecksum(mode);
-    record.version = kVersion;
-    record.engineChecksum = CalculateFileCrc(kEngineLibrary);
-    record.developer = AppSwitches::Exist("dev");
+    Net::StringTriple record;
+    record.modVersion = kBuild;
+    record.dataCRC = ContentChecksum(mode);
+    record.appBinaryCRC = kVersion;
+    record.modDllCRC = CalculateFileCrc(kEngineLibrary);
+    record.isDevMode = AppSwitches::Exist("dev");
     if (Net::NetworkManager* network = Net::NetworkManager::Get())
     {
         if (Net::AdvertisementInterface* advertisement = network->GetAdvertisementInterface())
         {
-            advertisement->SetLocalVersion(record);
+            advertisement->SetCompatibilityInfo(record);
         }
         network->SetTransportParameter(
             static_cast<int32_t>(m_data->contentManager.GetCinematicVolumeOffset()));

@@ -9,30 +9,50 @@
 #include <string>
 #include <vector>
 
+#include "shared/network/internal/interfaces/advertisementinfo.h"
 #include "shared/network/internal/interfaces/invitationdetails.h"
+#include "shared/network/internal/interfaces/stringtriple.h"
 
 namespace Net
 {
-// The local build's compatibility record that the advertisement publishes with a match.
-struct VersionRecord
-{
-    std::string text1;
-    std::string build;
-    std::string text3;
-    uint32_t contentChecksum = 0;
-    uint32_t version = 0;
-    uint32_t engineChecksum = 0;
-    bool developer = false;
-};
-
+// Finding hosted matches, and hosting or joining one. Every host and join operation returns at
+// once; its outcome arrives later as a HostEvent or JoinEvent (advertisement listeners).
 class AdvertisementInterface
 {
 public:
+    // The lists GetAdvertisements knows.
+    static constexpr int32_t kListOnline = 0;
+    static constexpr int32_t kListLocalNetwork = 1;
+
     virtual ~AdvertisementInterface() = default;
-    // The application hands its compatibility record over once its data is loaded.
-    virtual void SetLocalVersion(const VersionRecord& record) = 0;
-    // Null until SetLocalVersion.
-    virtual const VersionRecord* GetLocalVersion() const = 0;
+    // The local build's compatibility record, copied into every match this machine hosts and
+    // into its join data; cleared until the application sets it.
+    virtual void SetCompatibilityInfo(const StringTriple& info) = 0;
+    virtual void GetCompatibilityInfo(StringTriple& out) const = 0;
+
+    // The online list (false, out untouched, without a selected profile) or the local-network
+    // list; any other kind answers true and leaves out as it was.
+    virtual bool GetAdvertisements(int32_t listKind, std::vector<AdvertisementInfo>& out) = 0;
+    // The first advertisement of the match in the online list, else in the local-network list.
+    virtual bool FindAdvertisement(uint64_t matchID, AdvertisementInfo& out) = 0;
+    // Lists the lobbies anew; empties the online list (both need a selected profile).
+    virtual void RefreshAdvertisements() = 0;
+    virtual void ClearAdvertisements() = 0;
+
+    virtual void Join(const AdvertisementInfo& advertisement) = 0;
+    virtual void JoinWithPassword(const AdvertisementInfo& advertisement,
+                                  const std::u16string& password) = 0;
+    // serviceType: 0 online, 1 local network. groupUserIDs: the group the host brings along,
+    // its leader first.
+    virtual void Host(uint32_t serviceType, const std::u16string& sessionName,
+                      const std::u16string& mapName, uint32_t maxPlayerCount, int32_t matchType,
+                      const std::vector<uint64_t>& groupUserIDs) = 0;
+    virtual void HostPrivate(uint32_t serviceType, const std::u16string& sessionName,
+                             const std::u16string& mapName, uint32_t maxPlayerCount,
+                             int32_t matchType) = 0;
+    virtual void HostWithPassword(uint32_t serviceType, const std::u16string& sessionName,
+                                  const std::u16string& mapName, uint32_t maxPlayerCount,
+                                  int32_t matchType, const std::u16string& password) = 0;
 };
 
 class ChatInterface

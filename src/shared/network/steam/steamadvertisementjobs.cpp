@@ -1,0 +1,326 @@
+#include "shared/network/steam/steamadvertisementjobs.h"
+
+#include <cstdint>
+#include <string>
+
+#include "engine/debug/trace.h"
+#include "kits/steam/steamfriends.h"
+#include "kits/steam/steammatchmaking.h"
+#include "shared/network/internal/interfaces/matchinfo.h"
+#include "shared/network/internal/interfaces/matchinterface.h"
+#include "shared/network/steam/lobbydata.h"
+#include "shared/network/steam/steamaddress.h"
+#include "shared/network/steam/steamadvertisementservice.h"
+#include "shared/network/steam/steamnames.h"
+#include "shared/network/steam/steamservice.h"
+
+namespace Net
+{
+namespace
+{
+std::string IDText(CSteamID id)
+{
+    return SteamService::SteamIDToString(id);
+}
+
+int32_t KindOfMatch(const MatchInfo& match)
+{
+    return match.isRanked ? kLobbyKindAutomatch : kLobbyKindMatch;
+}
+
+// Seated players' statuses: a player, the two reserved forms and an observer.
+bool IsSeatedStatus(int32_t status)
+{
+    return status == kSlotPlayer || status == 3 || status == 4 || status == kSlotObserver;
+}
+}  // namespace
+
+bool IsLocalMatchHost(const SteamAdvertisementService& service)
+{
+    const MatchInterface* match = service.GetNeighbours().GetMatch();
+    return match != nullptr && match->IsHost();
+}
+
+// ---- Hosting ----
+
+SteamHostAsync::SteamHostAsync(MatchInfo& match, SteamAdvertisementService& service)
+    : OnlineHostAsync(match), m_service(service)
+{
+}
+
+JobState SteamHostAsync::Process()
+{
+    MatchInfo* match = GetMatch();
+    ISteamMatchmaking* matchmaking = SteamMatchmaking();
+    if (match == nullptr || matchmaking == nullptr)
+    {
+        return kJobFinished;
+    }
+    switch (m_step)
+    {
+        case kStepStart:
+            if (match->serviceType == AdvertisementInfo::kServiceLocalNetwork)
+            {
+                return HostLocalNetwork(*match);
+            }
+            m_call.Start(matchmaking->CreateLobby(
+                match->isPrivate ? k_ELobbyTypePrivate : k_ELobbyTypePublic, 1));
+            m_step = kStepWait;
+            return kJobWaiting;
+        case kStepWait:
+            if (!m_call.UpdateAndCheckDone())
+            {
+                return kJobWaiting;
+            }
+            if (m_call.Succeeded())
+            {
+                OnCreated(*match);
+            }
+            return kJobFinished;
+    }
+    return kJobFinished;
+}
+
+void SteamHostAsync::OnCreated(MatchInfo& match)
+{
+    const LobbyCreated_t& created = m_call.GetResult();
+    const CSteamID lobby(created.m_ulSteamIDLobby);
+    dbTracef("SteamHostAsync::Process: CreateLobby returned %d/%s (%s)",
+             static_cast<int32_t>(created.m_eResult), EResultName(created.m_eResult),
+             IDText(lobby).c_str());
+    if (created.m_eResult == k_EResultOK && lobby.IsValid())
+    {
+        const int32_t kind = KindOfMatch(match);
+        if (SteamService* steam = SteamService::Get())
+        {
+            steam->AddKnownLobby(lobby, kind);
+        }
+        match.matchID = lobby.ToUint64();
+        if (SteamLobbyService::RethinkLobbyOwner(lobby))
+        {
+            match.url = SteamAddress(SteamService::GetLocalSteamID(), SteamAddress::kChannelMatch)
+                            .ToString();
+            SteamLobbyService::SetAdvertisementType(lobby, kind);
+            return;
+        }
+    }
+    match.url.clear();
+    match.matchID = ~uint64_t{0};
+}
+
+JobState SteamHostAsync::HostLocalNetwork(MatchInfo& match)
+{
+    SteamService* steam = SteamService::Get();
+    const SteamService::SocketInterface* sockets =
+        steam != nullptr ? steam->GetSocketInterface() : nullptr;
+    const SteamAddress* local = sockets != nullptr ? sockets->GetLocalAddress() : nullptr;
+    if (local == nullptr)
+    {
+        // Without a local socket no one could reach the game.
+        dbTracef("SteamHostAsync::Process: no local-network socket - cannot host LAN game");
+        match.url.clear();
+        match.matchID = ~uint64_t{0};
+        return kJobFinished;
+    }
+    match.url = local->ToString();
+    match.matchID = static_cast<uint64_t>(local->GetIdentifier());
+    dbTracef("SteamHostAsync::Process: hosting LAN game (%s)", match.url.c_str());
+    return kJobFinished;
+}
+
+// ---- Joining ----
+
+SteamJoinAsync::SteamJoinAsync(const AdvertisementInfo& advertisement, bool hasPassword,
+                               const std::u16string& password, int32_t& result, std::string& url,
+                               std::vector<PeerPingInfo>& pings, SteamAdvertisementService& service)
+    : OnlineJoinAsync(advertisement, hasPassword, password, result, url, pings), m_service(service)
+{
+    result = kFailed;
+    url = advertisement.url;
+}
+
+JobState SteamJoinAsync::Process()
+{
+    ISteamMatchmaking* matchmaking = SteamMatchmaking();
+    if (matchmaking == nullptr)
+    {
+        return kJobFinished;
+    }
+    switch (m_step)
+    {
+        case kStepStart:
+            if (GetAdvertisement().serviceType == AdvertisementInfo::kServiceLocalNetwork)
+            {
+                Result() = kJoined;
+                return kJobFinished;
+            }
+            m_lobby = CSteamID(GetAdvertisement().matchID);
+            m_call.Start(matchmaking->JoinLobby(m_lobby));
+            m_step = kStepWait;
+            return kJobWaiting;
+        case kStepWait:
+            if (!m_call.UpdateAndCheckDone())
+            {
+                return kJobWaiting;
+            }
+            if (m_call.Succeeded())
+            {
+                OnEntered(m_call.GetResult());
+            }
+            return kJobFinished;
+    }
+    return kJobFinished;
+}
+
+void SteamJoinAsync::OnEntered(const LobbyEnter_t& entered)
+{
+    const uint32_t response = entered.m_EChatRoomEnterResponse;
+    const CSteamID lobby(entered.m_ulSteamIDLobby);
+    const std::string& url = GetAdvertisement().url;
+    dbTracef("SteamJoinAsync::OnComplete: JoinLobby returned %u/%s (url=%s, lobby=%s)", response,
+             ChatRoomEnterResponseName(response), url.c_str(), IDText(m_lobby).c_str());
+    int32_t result = kFailed;
+    switch (response)
+    {
+        case k_EChatRoomEnterResponseSuccess:
+            result = kJoined;
+            break;
+        case k_EChatRoomEnterResponseDoesntExist:
+            result = kGone;
+            break;
+        case k_EChatRoomEnterResponseNotAllowed:
+            result = kRefused;
+            break;
+        case k_EChatRoomEnterResponseFull:
+            result = kFull;
+            break;
+        default:
+            break;
+    }
+    if (result != kJoined)
+    {
+        // Not in the lobby: nothing to leave.
+        Result() = result;
+        return;
+    }
+
+    int32_t kind = kLobbyKindNone;
+    if (!SteamLobbyService::GetAdvertisementType(lobby, kind))
+    {
+        dbTracef(
+            "SteamJoinAsync::Process: unable to determine advertised lobby type (url=%s, "
+            "lobby=%s) - join failed",
+            url.c_str(), IDText(lobby).c_str());
+        result = kGone;
+    }
+    else if (kind != kLobbyKindMatch && kind != kLobbyKindAutomatch)
+    {
+        dbTracef("SteamJoinAsync::Process: unexpected lobby type (url=%s, lobby=%s): %d/%s",
+                 url.c_str(), IDText(lobby).c_str(), kind, LobbyData::KindText(kind));
+        result = kRefused;
+    }
+    else if (IsCancelled())
+    {
+        dbTracef("SteamJoinAsync::Process: join was cancelled (url=%s, lobby=%s)", url.c_str(),
+                 IDText(lobby).c_str());
+        result = kFailed;
+    }
+
+    if (result != kJoined)
+    {
+        if (ISteamMatchmaking* matchmaking = SteamMatchmaking())
+        {
+            matchmaking->LeaveLobby(lobby);
+        }
+        dbTracef("SteamJoinAsync::Process: left lobby %s (url=%s)", IDText(lobby).c_str(),
+                 url.c_str());
+    }
+    else if (SteamService* steam = SteamService::Get())
+    {
+        steam->AddKnownLobby(lobby, kind);
+    }
+    Result() = result;
+}
+
+// ---- Leaving ----
+
+SteamLeaveAsync::SteamLeaveAsync(const AdvertisementInfo& advertisement)
+    : m_lobby(advertisement.matchID),
+      m_matchState(advertisement.matchState),
+      m_serviceType(advertisement.serviceType)
+{
+}
+
+JobState SteamLeaveAsync::Process()
+{
+    if (SteamMatchmaking() == nullptr || m_serviceType == AdvertisementInfo::kServiceLocalNetwork)
+    {
+        return kJobFinished;
+    }
+    const CSteamID lobby(m_lobby);
+    dbTracef("SteamLeaveAsync::Process: leaving lobby %s", IDText(lobby).c_str());
+    if (SteamService* steam = SteamService::Get())
+    {
+        steam->LeaveKnownLobby(lobby);
+    }
+    return kJobFinished;
+}
+
+// ---- Publishing ----
+
+SteamUpdateAdvertisementAsync::SteamUpdateAdvertisementAsync(MatchInfo& match,
+                                                             SteamAdvertisementService& service)
+    : OnlineUpdateAdvertisementAsync(match), m_service(service)
+{
+}
+
+JobState SteamUpdateAdvertisementAsync::Process()
+{
+    const MatchInfo* match = GetMatch();
+    if (match == nullptr || match->serviceType == AdvertisementInfo::kServiceLocalNetwork ||
+        !IsLocalMatchHost(m_service))
+    {
+        return kJobFinished;
+    }
+    if (SteamLobbyService::RethinkLobbyOwner(CSteamID(match->matchID)))
+    {
+        m_service.SetLobbyData(*match);
+    }
+    return kJobFinished;
+}
+
+SteamUpdateStateAsync::SteamUpdateStateAsync(MatchInfo& match, SteamAdvertisementService& service)
+    : OnlineUpdateStateAsync(match), m_service(service)
+{
+}
+
+JobState SteamUpdateStateAsync::Process()
+{
+    const MatchInfo* match = GetMatch();
+    ISteamFriends* friends = SteamFriends();
+    if (match == nullptr || friends == nullptr)
+    {
+        return kJobFinished;
+    }
+    if (match->serviceType != AdvertisementInfo::kServiceLocalNetwork &&
+        IsLocalMatchHost(m_service))
+    {
+        SteamLobbyService::RethinkLobbyOwner(CSteamID(match->matchID));
+    }
+    if (match->matchState != AdvertisementInfo::kStateInGame)
+    {
+        return kJobFinished;
+    }
+    for (const MatchSlotInfo& slot : match->slots)
+    {
+        const CSteamID user(slot.userID);
+        if (IsSeatedStatus(slot.status) && user.IsValid() &&
+            user.GetAccountType() == CSteamID::kAccountTypeIndividual &&
+            !SteamService::IsLocalSteamID(user))
+        {
+            friends->SetPlayedWith(user);
+        }
+    }
+    return kJobFinished;
+}
+}  // namespace Net
