@@ -6,6 +6,7 @@
 #include "fakematchmaking.h"
 #include "kits/steam/steamclient.h"
 #include "shared/network/core/accountinternal.h"
+#include "shared/network/core/advertisementevents.h"
 #include "shared/network/core/invitationevents.h"
 #include "shared/network/core/listener.h"
 #include "shared/network/core/networkmanagerinternal.h"
@@ -185,5 +186,31 @@ TEST_F(SteamNetworkManagerTest, SteamInvitationsReachTheInvitationListeners)
     ASSERT_NE(manager->GetInvitationInterface(), nullptr);
     EXPECT_TRUE(manager->GetInvitationInterface()->GetReceivedInvitations(0, 0, received));
     EXPECT_EQ(received.size(), 1u);
+
+    // Accepting it reads the lobby again and joins that lobby's match (which this manager, with
+    // no match object behind it, cannot connect to).
+    struct Joins : Net::AdvertisementListener
+    {
+        void OnAdvertisementEvent(const Net::AdvertisementEvent& event) override
+        {
+            if (const auto* join = Net::EventAs<Net::JoinEvent>(event))
+            {
+                matches.push_back(join->advertisement.matchID);
+            }
+        }
+        std::vector<uint64_t> matches;
+    } joins;
+    manager->GetInvitationInterface()->ReplyToInvitation(1, lobby.ToUint64(), 1);
+    manager->Update();
+    SteamKit::PostCallback(update);
+    for (int frame = 0; frame < 3; ++frame)
+    {
+        manager->Update();
+    }
+    ASSERT_EQ(heard.events.size(), 2u);
+    EXPECT_EQ(std::get<0>(heard.events[1]), Net::ReplyToInvitationEvent::kType);
+    EXPECT_EQ(std::get<1>(heard.events[1]), 1);
+    ASSERT_EQ(joins.matches.size(), 1u);
+    EXPECT_EQ(joins.matches[0], lobby.ToUint64());
 }
 }  // namespace
