@@ -182,13 +182,12 @@ TEST_F(SteamInvitationTest, StartupLobbyIsTakenOnlyInItsOneForm)
         }
         EXPECT_EQ(JobsNamed("SteamInvitationReceivedAsync"), c.accepted ? 1 : 0) << c.name;
         // The check runs once: a valid lobby later is not looked at.
-        const std::string valid = lobby;
         const char* again[] = {"afl2", Net::SteamInvitationService::kConnectLobbyOption,
-                               valid.c_str()};
+                               lobby.c_str()};
         Plat::Options::SetCommandLine(3, again);
         EXPECT_FALSE(fresh.CheckForStartupInvitation()) << c.name;
         EXPECT_EQ(trace.Size(), c.trace != nullptr ? 1u : 0u) << c.name;
-        jobs.RemoveJob(nullptr);
+        // The started job goes with the case.
         Net::AsyncJobDriver::JobList list;
         jobs.CollectJobs(list, nullptr);
         for (const auto& entry : list)
