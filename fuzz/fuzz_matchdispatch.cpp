@@ -2,9 +2,9 @@
 // client, over a real session on the datagram hub (a host and one joiner, set up once). The
 // input is a run of records: a byte choosing the receiver (even: the client, odd: the host),
 // a byte choosing the sender (the host's station, the client's, a third one, or a station the
-// session does not know), a byte giving the length, then the message. A client's description
-// never changes from a station other than its host, nothing crashes, and the distribution
-// that follows the run still settles.
+// session does not know), two bytes giving the length (low byte first), then the message. A
+// client's description never changes from a station other than its host, nothing crashes, and the
+// distribution that follows the run still settles.
 
 #include <cstddef>
 #include <cstdint>
@@ -83,13 +83,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const uint64_t senders[] = {hostStation, clientStation, 3, 0x1234};
 
     size_t at = 0;
-    while (at + 3 <= size)
+    while (at + 4 <= size)
     {
         const bool toHost = (data[at] & 1) != 0;
         const uint64_t sender = senders[data[at + 1] % 4];
-        const size_t length = std::min<size_t>(data[at + 2], size - at - 3);
-        const std::vector<uint8_t> message(data + at + 3, data + at + 3 + length);
-        at += 3 + length;
+        const size_t wanted = data[at + 2] | (static_cast<size_t>(data[at + 3]) << 8);
+        const size_t length = std::min<size_t>(wanted, size - at - 4);
+        const std::vector<uint8_t> message(data + at + 4, data + at + 4 + length);
+        at += 4 + length;
         Machine& receiver = toHost ? *stage.host : *stage.client;
         const Net::MatchInfo before = *receiver.match->GetMatchInfo();
         receiver.match->Dispatch(sender, message);

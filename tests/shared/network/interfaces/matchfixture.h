@@ -3,8 +3,8 @@
 // Machines of a network match in one process (matchmachine.h), stepped together on the hub's
 // virtual clock, with host and join helpers.
 //
-// Events reach every listener of the process; the recorder files each under the machine
-// being stepped when it was raised.
+// Each machine's events go to the recorder through the machine's own sink, filed under its
+// index.
 
 #include <gtest/gtest.h>
 
@@ -18,8 +18,8 @@
 
 namespace matchtest
 {
-// Every match and chat event, filed under the machine stepped when it came.
-class EventRecorder final : public Net::MatchListener, public Net::ChatListener
+// Every match and chat event, filed under the machine that raised it (-1: none).
+class EventRecorder final
 {
 public:
     struct Entry
@@ -34,7 +34,20 @@ public:
         std::u16string text;       // of a chat line
     };
 
-    void OnMatchEvent(const Net::MatchEvent& event) override
+    void Record(int machine, const Net::Event& event)
+    {
+        current = machine;
+        if (const auto* chat = Net::EventAs<Net::ChatEvent>(event))
+        {
+            OnChatEvent(*chat);
+        }
+        else if (const auto* match = Net::EventAs<Net::MatchEvent>(event))
+        {
+            OnMatchEvent(*match);
+        }
+        current = -1;
+    }
+    void OnMatchEvent(const Net::MatchEvent& event)
     {
         Entry entry;
         entry.machine = current;
@@ -64,7 +77,7 @@ public:
         }
         entries.push_back(entry);
     }
-    void OnChatEvent(const Net::ChatEvent& event) override
+    void OnChatEvent(const Net::ChatEvent& event)
     {
         if (const auto* chat = Net::EventAs<Net::SessionChatMessageEvent>(event))
         {
@@ -106,7 +119,9 @@ protected:
 
     Machine& AddMachine(uint64_t userID)
     {
-        machines.push_back(std::make_unique<Machine>(hub, userID));
+        const int index = static_cast<int>(machines.size());
+        machines.push_back(std::make_unique<Machine>(
+            hub, userID, [this, index](const Net::Event& event) { events.Record(index, event); }));
         return *machines.back();
     }
     int IndexOf(const Machine& machine) const
@@ -121,12 +136,7 @@ protected:
         return -1;
     }
 
-    void StepMachine(Machine& machine)
-    {
-        events.current = IndexOf(machine);
-        matchtest::StepMachine(machine);
-        events.current = -1;
-    }
+    void StepMachine(Machine& machine) { matchtest::StepMachine(machine); }
     void Step(uint32_t ms = 20)
     {
         clock.Advance(ms);
@@ -207,9 +217,7 @@ protected:
     // A 'GSTP' message from station `sender` as the session would hand it to `machine`.
     void Deliver(Machine& machine, uint64_t sender, const std::vector<uint8_t>& message)
     {
-        events.current = IndexOf(machine);
         machine.match->Dispatch(sender, message);
-        events.current = -1;
     }
 
     SteamKit::VirtualDatagramClock clock;

@@ -527,7 +527,7 @@ TEST_F(MatchInternalTest, PeerRemoveAllRemovesEveryPeerAndTheDescription)
     EXPECT_EQ(trace.Size(), 1u);
     // Every player goes, the host's own included, each once.
     std::vector<uint64_t> removed;
-    for (const auto& entry : events.Of(-1, Net::kMatchEventRemovePlayer))
+    for (const auto& entry : events.Of(IndexOf(*host), Net::kMatchEventRemovePlayer))
     {
         removed.push_back(entry.user);
     }
@@ -587,5 +587,126 @@ TEST_F(MatchInternalTest, TheMatchMovesToTheNewHostWhenTheHostDrops)
     Net::StationInfo station;
     ASSERT_TRUE(newHost.match->GetStation(client.Station(), station));
     EXPECT_EQ(station.ackedChangeNumber, Info(newHost).changeNumber);
+}
+}  // namespace
+
+namespace
+{
+// The transport's last disconnection reason, as the match reports it.
+TEST_F(MatchInternalTest, TheLastDisconnectReasonMapsTheTransportsCode)
+{
+    Machine& machine = AddMachine(kHostUser);
+    int32_t code = -1;
+    EXPECT_FALSE(machine.match->GetLastDisconnectReason(code));
+    EXPECT_EQ(code, 0);
+    struct Case
+    {
+        int32_t transport;
+        int32_t reported;
+    };
+    for (const Case& test : {Case{3, 1}, Case{4, 2}, Case{5, 3}, Case{2, 0}, Case{6, 0}})
+    {
+        machine.transport.SetPeerDisconnectionReason(test.transport, "reason");
+        EXPECT_EQ(machine.match->GetLastDisconnectReason(code), test.reported != 0)
+            << test.transport;
+        EXPECT_EQ(code, test.reported) << test.transport;
+    }
+}
+
+// An invitation is valid for the current match, its exact password and a user not yet in it.
+TEST_F(MatchInternalTest, AnInvitationIsValidOnlyForTheCurrentMatch)
+{
+    SetUpMatch();
+    Net::MatchInfo* info = host->match->GetMatchInfo();
+    info->matchID = 4242;
+    info->password = u"Secret";
+    struct Case
+    {
+        const char* name;
+        uint64_t matchID;
+        uint64_t user;
+        std::u16string password;
+        bool valid;
+    };
+    const std::vector<Case> cases = {
+        {"the match and its password", 4242, 9001, u"Secret", true},
+        {"another match", 4243, 9001, u"Secret", false},
+        {"another case", 4242, 9001, u"secret", false},
+        {"a longer password", 4242, 9001, u"Secret!", false},
+        {"a player of the match", 4242, kFirstUser, u"Secret", false},
+    };
+    for (const Case& test : cases)
+    {
+        EXPECT_EQ(host->match->ValidateMatchInvitation(test.matchID, test.user, test.password),
+                  test.valid)
+            << test.name;
+    }
+    Machine& idle = AddMachine(7001);
+    EXPECT_FALSE(idle.match->ValidateMatchInvitation(~uint64_t{0}, 9001, u""));
+}
+
+// The host removes a station whose peer the session no longer has; an idle machine drops the
+// peers it still lists.
+TEST_F(MatchInternalTest, TheTickSweepsPeersTheSessionNoLongerHas)
+{
+    SetUpMatch();
+    Net::StationInfo ghost;
+    ghost.stationID = 9;
+    Net::MatchPlayerInfo player;
+    player.userID = 9009;
+    player.stationID = 9;
+    ghost.players.push_back(player);
+    host->match->GetMatchInfo()->stations.push_back(ghost);
+    testsupport::TraceCapture dangling("I'm the host and I detected a dangling peer");
+    ASSERT_TRUE(RunUntil([&] { return Info(*host).stations.size() == 3u && Settled(*host); }));
+    EXPECT_EQ(dangling.Size(), 1u);
+    const auto removed = events.Of(IndexOf(*host), Net::kMatchEventRemovePlayer);
+    ASSERT_EQ(removed.size(), 1u);
+    EXPECT_EQ(removed[0].user, 9009u);
+    EXPECT_EQ(removed[0].reasonKind, Net::DepartedPlayerInfo::kReasonLeft);
+
+    // The client's session goes without a word: its match drops every peer it lists.
+    testsupport::TraceCapture idle("We're in a disconnected state, removing dangling peers");
+    first->Session().Reset({0, "gone"});
+    Step();
+    EXPECT_EQ(idle.Size(), 1u);
+    EXPECT_TRUE(first->match->GetPeers().empty());
+    EXPECT_EQ(first->match->GetMatchInfo(), nullptr);
+}
+
+// Visibility needs a connected session; joinability reaches the lobby on the host and on every
+// client that sees it change.
+TEST_F(MatchInternalTest, VisibilityAndJoinabilityFollowTheHost)
+{
+    Machine& early = AddMachine(kHostUser);
+    early.match->CreateMatchInfo();
+    early.jobs.AddJob(new matchtest::NamedJob("HostAsync"));
+    testsupport::TraceCapture trace("SetVisible called while !IsConnected");
+    early.match->SetVisible(false);
+    EXPECT_EQ(trace.Size(), 1u);
+    EXPECT_TRUE(early.match->GetMatchInfo()->isVisible);
+    machines.clear();
+
+    SetUpMatch();
+    host->match->SetVisible(false);
+    host->match->SetJoinable(false);
+    ASSERT_TRUE(RunUntil([&] { return Settled(*host); }));
+    EXPECT_FALSE(Info(*first).isVisible);
+    EXPECT_FALSE(Info(*second).isJoinable);
+    EXPECT_EQ(host->platform.joinable, std::vector<bool>{false});
+    EXPECT_EQ(first->platform.joinable, std::vector<bool>{false});
+    // The host names players as its user-name cache knows them.
+    host->account.GetUserNameCache().Store(kFirstUser, u"Renamed");
+    host->match->SetOptions("names");
+    ASSERT_TRUE(RunUntil([&] { return Settled(*host); }));
+    Net::MatchPlayerInfo renamed;
+    ASSERT_TRUE(second->match->GetPlayer(kFirstUser, renamed));
+    EXPECT_EQ(renamed.name, u"Renamed");
+    // A client's setters do nothing.
+    first->match->SetJoinable(true);
+    first->match->SetMapName(u"Mine");
+    Run(300);
+    EXPECT_FALSE(Info(*host).isJoinable);
+    EXPECT_NE(Info(*host).mapName, u"Mine");
 }
 }  // namespace

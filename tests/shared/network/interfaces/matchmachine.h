@@ -6,12 +6,14 @@
 // and the network manager's update would: the transport and the session, every session event
 // handed to the match, the job driver, then the match's own step.
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "engine/platform/recursivemutex.h"
 #include "shared/assist/messagebuffer.h"
+#include "shared/network/core/accountinternal.h"
 #include "shared/network/core/asyncjobdriver.h"
 #include "shared/network/core/serviceinterface.h"
 #include "shared/network/core/sessionmanager.h"
@@ -101,14 +103,18 @@ public:
 
 struct Machine
 {
-    Machine(SteamKit::DatagramHub& hub, uint64_t userID)
+    // `sink` hears the match's events (empty: the listener registry).
+    Machine(SteamKit::DatagramHub& hub, uint64_t userID,
+            std::function<void(const Net::Event&)> sink = {})
         : transport(hub), sessions(transport), user(userID)
     {
         Net::MatchServices services;
+        services.sink = std::move(sink);
         services.sessions = &sessions;
         services.messages = &messages;
         services.jobs = &jobs;
         services.platformAdvertisement = &platform;
+        services.account = &account;
         match = std::make_unique<Net::MatchInternal>(services);
     }
     ~Machine() { match.reset(); }
@@ -160,6 +166,7 @@ struct Machine
     Net::MessageInternal messages;
     Net::AsyncJobDriver jobs;
     RecordingAdvertisementService platform;
+    Net::AccountInternal account{nullptr, nullptr};  // its user-name cache
     uint64_t user;
     bool paused = false;
     bool connectDone = false;                   // finishes the stand-in host or join job

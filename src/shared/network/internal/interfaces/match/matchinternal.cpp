@@ -7,6 +7,7 @@
 #include "engine/debug/trace.h"
 #include "shared/network/core/advertisementinternal.h"
 #include "shared/network/core/asyncjobdriver.h"
+#include "shared/network/core/listener.h"
 #include "shared/network/core/matchfactory.h"
 #include "shared/network/core/networkmanagerinternal.h"
 #include "shared/network/core/serviceinterface.h"
@@ -206,6 +207,7 @@ MatchInternal::MatchInternal(const MatchServices& services)
         m_ownMatchService = std::make_unique<MatchServiceLink>();
         m_matchService = m_ownMatchService.get();
     }
+    m_matchService->Attach(m_services.sessions, m_session);
     if (m_services.messages != nullptr)
     {
         m_services.messages->CreateChannel(kMatchChannel, true, true);
@@ -227,11 +229,24 @@ MatchInternal::~MatchInternal()
     delete m_moveSlotBehavior;
     m_moveSlotBehavior = nullptr;
     DestroyMatchInfo();
+    m_matchService->Attach(nullptr, nullptr);
     if (m_session != nullptr && m_services.sessions != nullptr)
     {
         m_services.sessions->UnregisterSession(m_session);
     }
     m_session = nullptr;
+}
+
+void MatchInternal::Post(const Event& event) const
+{
+    if (m_services.sink)
+    {
+        m_services.sink(event);
+    }
+    else
+    {
+        ListenerRegistry::Dispatch(event);
+    }
 }
 
 // ---- Session look-ups -----------------------------------------------------------------------

@@ -19,6 +19,7 @@
 // matchinternaljoin.cpp.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -78,6 +79,8 @@ struct MatchServices
     bool pumpSession = false;
     // The match service's part (null: a plain MatchServiceLink; owned by the caller).
     MatchServiceLink* matchService = nullptr;
+    // Where the match's events go (empty: the listener registry).
+    std::function<void(const Event&)> sink;
 
     // The network manager's objects.
     static MatchServices Of(NetworkManagerInternal& manager);
@@ -215,6 +218,9 @@ public:
     // The new host tells every machine where the match now lives.
     void SendHostMigrationComplete(const std::string& url);
 
+    // Raises one of the match's events through the sink.
+    void Post(const Event& event) const;
+
     // The "MatchInternal" step: distribution, peer clean-up, ping classes.
     JobState Process() override;
 
@@ -233,6 +239,8 @@ private:
     bool JobRunning(const char* name) const;
     // The first local user: the account's, else the local station's first player; 0 none.
     uint64_t FirstLocalUserID() const;
+    // The user's name when the account's user-name cache holds a valid entry for it.
+    bool CachedUserName(uint64_t userID, std::u16string& out) const;
     void AddJob(std::unique_ptr<AsyncJob> job);
     void CancelJobs(const char* name);
     StationInfo* FindStation(uint64_t stationID);

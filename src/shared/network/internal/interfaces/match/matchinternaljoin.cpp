@@ -50,6 +50,7 @@ void MatchInternal::OnPeerAdded(const NewPeerAcceptedEventEx& event)
     {
         player.stationID = event.peer.id;
     }
+    m_matchService->OnPeerAdded(m_matchInfo != nullptr ? m_matchInfo->matchID : ~uint64_t{0}, info);
     if (!LocalIsHost() || m_matchInfo == nullptr)
     {
         return;
@@ -62,7 +63,7 @@ void MatchInternal::OnPeerAdded(const NewPeerAcceptedEventEx& event)
     {
         MatchPlayerInfo added;
         GetPlayer(player.userID, added);
-        ListenerRegistry::Dispatch(AddPlayerEvent(added));
+        Post(AddPlayerEvent(added));
     }
 }
 }  // namespace Net

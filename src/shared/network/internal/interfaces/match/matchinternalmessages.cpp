@@ -4,6 +4,7 @@
 
 #include "engine/base/utf.h"
 #include "engine/debug/trace.h"
+#include "shared/network/core/accountcaches.h"
 #include "shared/network/core/accountinternal.h"
 #include "shared/network/core/advertisementinternal.h"
 #include "shared/network/core/listener.h"
@@ -37,21 +38,30 @@ std::string NameOf(const StationInfo* station)
 }
 }  // namespace
 
-// ---- The advertisement object's part not yet on it --------------------------------------
-// The cached ping of a player, the local-network search answer and the join cancellation
-// belong to the advertisement object; until it offers them the match measures nothing, gives
-// the session no search answer and cancels no join.
+// ---- The advertisement object's part -----------------------------------------------------
 
 bool MatchInternal::GetCachedPing(uint64_t userID, uint16_t& out) const
 {
-    static_cast<void>(userID);
     out = 0;
-    return false;
+    return m_services.advertisement != nullptr &&
+           m_services.advertisement->GetCachedPing(userID, out);
 }
 
-void MatchInternal::UpdateLanSessionData() {}
+void MatchInternal::UpdateLanSessionData()
+{
+    if (m_services.advertisement != nullptr && m_matchInfo != nullptr && m_session != nullptr)
+    {
+        m_services.advertisement->UpdateLanSessionData(*m_matchInfo, *m_session);
+    }
+}
 
-void MatchInternal::CancelJoin() {}
+void MatchInternal::CancelJoin()
+{
+    if (m_services.advertisement != nullptr)
+    {
+        m_services.advertisement->CancelJoin();
+    }
+}
 
 // The invitation object drops its pending match invitations (kind 1) once it can.
 void MatchInternal::DropPendingInvitations() {}
@@ -113,6 +123,13 @@ void MatchInternal::UpdateMatchInfo()
     {
         m_pingClassesChanged = true;
     }
+    for (StationInfo& station : m_matchInfo->stations)
+    {
+        for (MatchPlayerInfo& player : station.players)
+        {
+            CachedUserName(player.userID, player.name);
+        }
+    }
     ++m_matchInfo->changeNumber;
     if (m_session->GetState() == Session::STATE_CONNECTED)
     {
@@ -146,7 +163,7 @@ JobState MatchInternal::Process()
         const MatchInfoUpdatedEvent event(*m_matchInfo, m_previous);
         m_lastDistributedChange = m_matchInfo->changeNumber;
         m_previous = *m_matchInfo;
-        ListenerRegistry::Dispatch(event);
+        Post(event);
         if (m_matchInfo != nullptr)
         {
             m_matchService->OnMatchInfoChanged(*m_matchInfo);
@@ -308,7 +325,7 @@ void MatchInternal::ApplyMatchInfoDifference(const MatchInfo& before)
                         break;
                     }
                 }
-                ListenerRegistry::Dispatch(AddPlayerEvent(added));
+                Post(AddPlayerEvent(added));
             }
         }
     }
@@ -329,7 +346,7 @@ void MatchInternal::ApplyMatchInfoDifference(const MatchInfo& before)
         // A player this machine already recorded (its host dropped) gets no second record.
         if (hadSlot(departure.userID) && !departedBefore(departure.userID))
         {
-            ListenerRegistry::Dispatch(RemovePlayerEvent(departure));
+            Post(RemovePlayerEvent(departure));
         }
     }
     m_matchInfo->departures.clear();
@@ -356,7 +373,7 @@ void MatchInternal::OnChatMessage(uint64_t sender, const std::vector<uint8_t>& m
         dbTracef("Corrupt ChatMessage rejected.");
         return;
     }
-    ListenerRegistry::Dispatch(SessionChatMessageEvent(chat));
+    Post(SessionChatMessageEvent(chat));
 }
 
 void MatchInternal::SendChatToPlayer(uint64_t userID, uint8_t flag, const std::u16string& text)
@@ -388,6 +405,21 @@ void MatchInternal::SendHostMigrationComplete(const std::string& url)
     {
         SendToAll(MatchMessageBodies::BuildHostMigrationComplete(url));
     }
+}
+
+bool MatchInternal::CachedUserName(uint64_t userID, std::u16string& out) const
+{
+    if (m_services.account == nullptr)
+    {
+        return false;
+    }
+    const UserNameCache::Entry* entry = m_services.account->GetUserNameCache().Find(userID);
+    if (entry == nullptr || entry->GetState() != kCacheStateValid)
+    {
+        return false;
+    }
+    out = entry->name;
+    return true;
 }
 
 uint64_t MatchInternal::FirstLocalUserID() const
@@ -461,7 +493,7 @@ void MatchInternal::OnMatchInfoAck(uint64_t sender, const std::vector<uint8_t>& 
     dbTracef("Station %s acknowledged matchinfo change #%d", StationText(sender).c_str(),
              ack.changeNumber);
     station->ackedChangeNumber = ack.changeNumber;
-    ListenerRegistry::Dispatch(MatchInfoAckEvent(sender, ack.changeNumber));
+    Post(MatchInfoAckEvent(sender, ack.changeNumber));
 }
 
 // ---- Type 8: frame time ----------------------------------------------------------------

@@ -147,7 +147,7 @@ void MatchInternal::PeerRemove(uint16_t peerId, const SessionReason& reason)
         }
         departure.isPartyMember = partyMember != 0 && partyMember == player.userID;
         m_matchInfo->departures.push_back(departure);
-        ListenerRegistry::Dispatch(RemovePlayerEvent(departure));
+        Post(RemovePlayerEvent(departure));
     }
     UpdateMatchInfo();
     if (m_peers.empty())
@@ -290,7 +290,7 @@ void MatchInternal::OnHostMigration(const PeerHostMigrationEvent& event)
     {
         newHost = *found;
     }
-    ListenerRegistry::Dispatch(HostMigrationEvent(event.oldHost.id, event.newHost.id, newHost));
+    Post(HostMigrationEvent(event.oldHost.id, event.newHost.id, newHost));
 }
 
 void MatchInternal::OnHostMigrationComplete(uint64_t sender, const std::vector<uint8_t>& message)

@@ -1,6 +1,7 @@
 #include "shared/network/internal/interfaces/match/matchservicelink.h"
 
 #include "engine/debug/trace.h"
+#include "shared/network/core/sessionmanager.h"
 #include "shared/network/internal/interfaces/match/matchinternal.h"
 
 namespace Net
@@ -22,9 +23,29 @@ void MoveSession(MatchInternal& match, const std::string& newAddress,
 }
 }  // namespace
 
-void MatchServiceLink::OnPeerAdded(uint64_t, const PeerAddInfo&) {}
+void MatchServiceLink::OnPeerAdded(uint64_t, const PeerAddInfo& peer)
+{
+    if (m_sessions == nullptr || m_session == nullptr || peer.station.isLocal)
+    {
+        return;
+    }
+    for (const MatchPlayerInfo& player : peer.station.players)
+    {
+        m_sessions->AddVoiceRecipient(m_session, player.userID, peer.station.stationID);
+    }
+}
 
-void MatchServiceLink::OnPeerRemoved(uint64_t, const PeerAddInfo&) {}
+void MatchServiceLink::OnPeerRemoved(uint64_t, const PeerAddInfo& peer)
+{
+    if (m_sessions == nullptr || m_session == nullptr || peer.station.isLocal)
+    {
+        return;
+    }
+    for (const MatchPlayerInfo& player : peer.station.players)
+    {
+        m_sessions->RemoveVoiceRecipient(player.userID, m_session, peer.station.stationID);
+    }
+}
 
 void MatchServiceLink::OnMatchInfoChanged(const MatchInfo&) {}
 

@@ -2,10 +2,11 @@
 
 // What the match object asks of the match service: a peer came or left, the description
 // changed, a local user's rating block, a peer's voice, and moving the match's session to a new
-// host. This is the least form the match needs: the peer and description notices and the rating
-// look-up answer nothing yet (no match service keeps voice recipients or ratings), the voice
-// goes nowhere, and the moves really move the session and commit the new address. A match
-// service derives from it and keeps these calls.
+// host. This is the least form the match needs: a remote peer's players become voice recipients
+// of the match's session while the peer is in (through the session manager), the description
+// notice and the rating look-up answer nothing yet (no match service keeps ratings), a remote
+// peer's voice has no player to go to, and the moves really move the session and commit the
+// new address. A match service derives from it and keeps these calls.
 
 #include <cstdint>
 #include <string>
@@ -19,10 +20,20 @@ namespace Net
 {
 class MatchInternal;
 
+class SessionManager;
+class Session;
+
 class MatchServiceLink
 {
 public:
     virtual ~MatchServiceLink() = default;
+
+    // The match's session and the manager that owns it (either may be null); set by the match.
+    void Attach(SessionManager* sessions, Session* session)
+    {
+        m_sessions = sessions;
+        m_session = session;
+    }
 
     virtual void OnPeerAdded(uint64_t matchID, const PeerAddInfo& peer);
     virtual void OnPeerRemoved(uint64_t matchID, const PeerAddInfo& peer);
@@ -38,5 +49,9 @@ public:
     // A client follows the host to `newAddress` (the host's peer `newHost`): the same move.
     virtual void MigrateSession(MatchInternal& match, const std::string& newAddress,
                                 const SessionPeerInfo& newHost);
+
+protected:
+    SessionManager* m_sessions = nullptr;
+    Session* m_session = nullptr;
 };
 }  // namespace Net
