@@ -21,16 +21,6 @@ namespace Net
 {
 namespace
 {
-// The core library does not link the match library: it calls the match object through its
-// interface only.
-const MatchInterface* AsMatchInterface(const MatchInternal* match)
-{
-    return match;
-}
-}  // namespace
-
-namespace
-{
 constexpr uint16_t kUnreachable = 0xFFFF;
 constexpr uint16_t kLocalNetworkPing = 5;
 // A local-network answer is dropped this many whole seconds after it arrived.
@@ -632,8 +622,7 @@ JobState AdvertisementInternal::Process()
 void AdvertisementInternal::UpdateLobbyData()
 {
     MatchInfo* match = MatchDescription();
-    if (match == nullptr || m_match == nullptr || !AsMatchInterface(m_match)->IsConnected() ||
-        !AsMatchInterface(m_match)->IsHost() ||
+    if (match == nullptr || m_match == nullptr || !m_match->IsConnected() || !m_match->IsHost() ||
         match->serviceType != AdvertisementInfo::kServiceLobby || match->matchID == ~uint64_t{0} ||
         match->matchState == AdvertisementInfo::kStateInGame)
     {
@@ -712,7 +701,7 @@ Session* AdvertisementInternal::MatchSession() const
 
 bool AdvertisementInternal::MatchIsIdle() const
 {
-    return m_match == nullptr || AsMatchInterface(m_match)->IsIdle();
+    return m_match == nullptr || m_match->IsIdle();
 }
 
 bool AdvertisementInternal::SessionPingOfPlayer(uint64_t userID, uint16_t& out) const

@@ -131,6 +131,7 @@ JobState JoinAsync::Start()
         return Complete(JoinEvent::R_InMatch);
     }
     session->Reset({999, "AdvertisementInternal::ResetSession()"});
+    m_ownsDescription = true;
     if (MatchInfo* description = match->CreateMatchInfo())
     {
         static_cast<AdvertisementInfo&>(*description) = m_advertisement;
@@ -284,7 +285,11 @@ JobState JoinAsync::Complete(int32_t result)
     }
     const bool succeeded = result == JoinEvent::R_Success;
     MatchInternal* match = m_service.GetMatch();
-    if (MatchInfo* description = match != nullptr ? match->GetMatchInfo() : nullptr)
+    // Only the description this join made is torn down: a join refused at its first step
+    // leaves the match, the host job or the other join that holds it alone.
+    MatchInfo* description =
+        match != nullptr && m_ownsDescription ? match->GetMatchInfo() : nullptr;
+    if (description != nullptr)
     {
         if (succeeded)
         {

@@ -66,5 +66,6 @@ private:
     std::vector<PeerPingInfo> m_pings;
     SessionReason m_operationInfo{-1, "INVALID"};
     bool m_cancelled = false;
+    bool m_ownsDescription = false;  // the match's description is the one this join made
 };
 }  // namespace Net

@@ -93,6 +93,11 @@ bool SteamAdvertisementService::Neighbours::GetLocalBuild(StringTriple& out) con
         return false;
     }
     advertisement->GetCompatibilityInfo(out);
+    // A cleared record: the application has not published its build yet.
+    if (out == StringTriple{})
+    {
+        return false;
+    }
     return true;
 }
 

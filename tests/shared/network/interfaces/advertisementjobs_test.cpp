@@ -13,6 +13,7 @@
 #include "shared/network/core/joinasync.h"
 #include "shared/network/interfaces/advertisementmachine.h"
 #include "support/fatalmessage.h"
+#include "support/tracecapture.h"
 
 namespace
 {
@@ -172,11 +173,109 @@ TEST_F(AdvertisementJobsTest, HostOperationsFillTheDescription)
             EXPECT_EQ(info->slots[index].slotIndex, static_cast<int32_t>(index));
             EXPECT_EQ(info->slots[index].userID, 0u);
         }
+        // The host's own station: its join data says whether the match is ranked.
+        ASSERT_EQ(info->stations.size(), 1u);
+        EXPECT_EQ(info->stations[0].stationFlag, c.isRanked ? 0 : 1);
         EXPECT_EQ(event.advertisement.sessionName, c.sessionName);
         EXPECT_EQ(machine.platform.hostOutcomes, std::vector<bool>{true});
         EXPECT_TRUE(machine.match->IsHost());
         EXPECT_FALSE(machine.ads.IsHostRunning());
     }
+}
+
+// A player of the current match gets the session's ping to its station, read again at most
+// every two seconds.
+TEST_F(AdvertisementJobsTest, PlayersOfTheMatchGetTheSessionPing)
+{
+    AdvMachine& host = AddMachine(1);
+    host.ads.Host(1, u"lan", u"map", 4, 0, {});
+    ASSERT_EQ(HostAndWait(host).result, HostEvent::R_Success);
+    AdvMachine& joiner = AddMachine(2);
+    joiner.platform.joinUrl = host.Address();
+    joiner.ads.Join(LanAdvert(host.Address()));
+    ASSERT_TRUE(RunUntil([&] { return host.match->GetMatchInfo()->stations.size() == 2; }));
+    for (int step = 0; step < 100; ++step)
+    {
+        Step();
+    }
+    // The joiner's station holds user 2 (its join data names no player of its own).
+    Net::StationInfo& station = host.match->GetMatchInfo()->stations[1];
+    const auto peer = static_cast<uint16_t>(station.stationID);
+    Net::MatchPlayerInfo player;
+    player.userID = 2;
+    player.stationID = station.stationID;
+    station.players.push_back(player);
+    const uint32_t measured = host.Session().GetPingForPeer(peer);
+
+    Net::AdvertisementInfo info;
+    info.hostUserID = 1;
+    info.serviceType = Net::AdvertisementInfo::kServiceLocalNetwork;
+    Net::MatchSlotInfo slot;
+    slot.userID = 2;
+    info.slots = {slot};
+    host.ads.RefreshSlotPings(info);
+    EXPECT_EQ(info.slots[0].currentPingMS, measured);
+    EXPECT_EQ(info.slots[0].pingTime, Net::NetworkClock::CalendarNow());
+    info.slots[0].currentPingMS = 777;  // what the last read gave
+    host.ads.RefreshSlotPings(info);
+    EXPECT_EQ(info.slots[0].currentPingMS, 777);
+    for (int step = 0; step < 100; ++step)
+    {
+        Step();
+    }
+    host.ads.RefreshSlotPings(info);
+    EXPECT_EQ(info.slots[0].currentPingMS, host.Session().GetPingForPeer(peer));
+    EXPECT_FALSE(info.slots[0].pingEstimated);
+}
+
+// While the match is being left neither a join nor a host starts.
+TEST_F(AdvertisementJobsTest, NothingStartsWhileTheMatchIsLeft)
+{
+    AdvMachine& machine = AddMachine(1);
+    machine.ads.Host(1, u"lan", u"map", 4, 0, {});
+    ASSERT_EQ(HostAndWait(machine).result, HostEvent::R_Success);
+    machine.match->DisconnectAsync();
+    machine.ads.Join(LanAdvert("lan://127.0.0.1:1"));
+    machine.ads.Host(1, u"next", u"map", 4, 0, {});
+    Step();
+    ASSERT_EQ(machine.heard.joins.size(), 1u);
+    EXPECT_EQ(machine.heard.joins[0].result, JoinEvent::R_Disconnecting);
+    ASSERT_EQ(machine.heard.hosts.size(), 2u);
+    EXPECT_EQ(machine.heard.hosts[1].result, HostEvent::R_Disconnecting);
+    EXPECT_EQ(machine.platform.joinJobs, 0);
+    EXPECT_EQ(machine.platform.hostJobs, 1);
+    EXPECT_EQ(machine.platform.hostOutcomes, (std::vector<bool>{true, false}));
+    EXPECT_TRUE(RunUntil([&] { return machine.match->IsIdle(); }));
+}
+
+// A join by invitation marks the joiner's station in the host's description; a plain join
+// does not.
+TEST_F(AdvertisementJobsTest, InvitationFlagReachesTheHostsStation)
+{
+    AdvMachine& host = AddMachine(1);
+    host.ads.Host(1, u"lan", u"map", 4, 0, {});
+    ASSERT_EQ(HostAndWait(host).result, HostEvent::R_Success);
+    AdvMachine& invited = AddMachine(2);
+    invited.platform.joinUrl = host.Address();
+    invited.ads.JoinByInvitation(LanAdvert(host.Address()));
+    AdvMachine& plain = AddMachine(3);
+    plain.platform.joinUrl = host.Address();
+    plain.ads.JoinWithPassword(LanAdvert(host.Address()), u"pw");
+    ASSERT_TRUE(RunUntil([&] { return host.match->GetMatchInfo()->stations.size() == 3; }));
+    const auto& stations = host.match->GetMatchInfo()->stations;
+    const auto flagOf = [&](const AdvMachine& machine)
+    {
+        for (const Net::StationInfo& station : stations)
+        {
+            if (station.stationID == machine.Session().GetLocalPeerId())
+            {
+                return static_cast<int>(station.stationFlag);
+            }
+        }
+        return -1;
+    };
+    EXPECT_EQ(flagOf(invited), 1);
+    EXPECT_EQ(flagOf(plain), 0);
 }
 
 // The host job's results: hosting again while hosting, a second host job, a host while a join
@@ -263,6 +362,11 @@ TEST_F(AdvertisementJobsTest, OnlineHostUpdatesItsLobbyOnceASecondWhileBehind)
         Step();
     }
     EXPECT_TRUE(online.platform.updates.empty());
+    // Once the match is left the published number goes back to 0.
+    online.match->DisconnectAsync();
+    ASSERT_TRUE(RunUntil([&] { return online.match->IsIdle(); }));
+    Step();
+    EXPECT_EQ(online.ads.GetPublishedChangeNumber(), 0);
 
     AdvMachine& lan = AddMachine(2);
     lan.ads.Host(1, u"lan", u"map", 4, 0, {});
@@ -288,6 +392,8 @@ TEST_F(AdvertisementJobsTest, JoinsRefusedAtTheirFirstStep)
     EXPECT_EQ(hosting.heard.joins[0].result, JoinEvent::R_Hosting);
     EXPECT_EQ(hosting.heard.joins[0].resultName, "JoinEvent::R_Hosting");
     EXPECT_EQ(hosting.platform.joinJobs, 0);
+    // The refused join leaves the host job's description alone.
+    EXPECT_NE(hosting.match->GetMatchInfo(), nullptr);
 
     BareHost& host = AddBareHost();
     AdvMachine& joiner = AddMachine(2);
@@ -298,6 +404,16 @@ TEST_F(AdvertisementJobsTest, JoinsRefusedAtTheirFirstStep)
     EXPECT_EQ(joiner.heard.joins[0].result, JoinEvent::R_JoinInProgress);
     EXPECT_EQ(joiner.platform.joinedPasswords, std::vector<std::u16string>{u"secret"});
     EXPECT_TRUE(joiner.ads.IsJoinRunning());
+
+    // A machine already in a match (here hosting one) joins no other.
+    AdvMachine& inMatch = AddMachine(4);
+    inMatch.ads.Host(1, u"lan", u"map", 4, 0, {});
+    ASSERT_EQ(HostAndWait(inMatch).result, Net::HostEvent::R_Success);
+    inMatch.ads.Join(LanAdvert(host.transport.LanText()));
+    Step();
+    ASSERT_EQ(inMatch.heard.joins.size(), 1u);
+    EXPECT_EQ(inMatch.heard.joins[0].result, JoinEvent::R_InMatch);
+    EXPECT_NE(inMatch.match->GetMatchInfo(), nullptr);
 
     AdvMachine& signedOut = AddMachine(3);
     signedOut.account.selected = false;
@@ -336,6 +452,8 @@ TEST_F(AdvertisementJobsTest, JoinResultsFromTheLobbyAndTheHost)
          JoinEvent::R_NoSlotAvailable},
         {"not joinable", 0, url, {112, "match is not joinable"}, false, JoinEvent::R_NotJoinable},
         {"other refusal", 0, url, {5, "Session is full"}, false, JoinEvent::R_ConnectFailed},
+        // The session gives up connecting: its connection event says timeout.
+        {"nobody answers", 0, "lan://127.0.0.1:9", {0, ""}, false, JoinEvent::R_ConnectFailed},
         {"cancelled after 107",
          0,
          url,
@@ -366,8 +484,13 @@ TEST_F(AdvertisementJobsTest, JoinResultsFromTheLobbyAndTheHost)
                 }));
             joiner.ads.CancelJoin();
         }
-        ASSERT_TRUE(RunUntil([&] { return !joiner.heard.joins.empty(); }));
+        testsupport::TraceCapture traces;
+        ASSERT_TRUE(RunUntil([&] { return !joiner.heard.joins.empty(); }, 70'000));
         const JoinEvent& event = joiner.heard.joins[0];
+        if (c.lobbyUrl == "lan://127.0.0.1:9")
+        {
+            EXPECT_EQ(traces.Matching("JoinAsync - got operation info 1:").size(), 1u);
+        }
         EXPECT_EQ(event.result, c.result);
         EXPECT_EQ(event.resultName, JoinEvent::ResultName(c.result));
         EXPECT_FALSE(event.succeeded);

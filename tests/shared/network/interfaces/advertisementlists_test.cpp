@@ -295,9 +295,14 @@ TEST_F(AdvertisementListsTest, OnlineListAndUnknownKinds)
     EXPECT_FALSE(ads.GetAdvertisements(Net::AdvertisementInterface::kListOnline, out));
     EXPECT_EQ(out.size(), 1u);
     ads.ClearAdvertisements();
+    ads.RefreshAdvertisements();
+    EXPECT_TRUE(ads.GetAdvertisementCache().GetEntries().empty());
     account.selected = true;
     ads.ClearAdvertisements();
     EXPECT_TRUE(heard.empty());
+    // A refresh asks the lobby list anew.
+    ads.RefreshAdvertisements();
+    EXPECT_EQ(ads.GetAdvertisementCache().GetPendingKeys().count(0), 1u);
 
     // Both lists hold match 1: the online one's is found.
     Answer(1, Bytes(Advert(u"LAN", {5})));
