@@ -845,10 +845,21 @@ std::optional<std::vector<uint8_t>> OnlineService::HandleLobbyCall(Connection& c
             }
             else
             {
+                // Only a user who is online now hears of an invitation, and only then is he
+                // let into a private lobby by it.
                 const uint32_t account = AccountIdOf(request.userId);
-                result(account == 0 || !m_database.FindUser(account)
-                           ? CallResult::InvalidParam
-                           : m_lobbies.Invite(user, request.lobbyId, request.userId, deliveries));
+                if (account == 0 || !m_database.FindUser(account))
+                {
+                    result(CallResult::InvalidParam);
+                }
+                else if (m_presence.find(request.userId) == m_presence.end())
+                {
+                    result(CallResult::Fail);
+                }
+                else
+                {
+                    result(m_lobbies.Invite(user, request.lobbyId, request.userId, deliveries));
+                }
             }
             break;
         }

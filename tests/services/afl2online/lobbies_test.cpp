@@ -197,6 +197,49 @@ TEST_F(OnlineLobbyTest, EnterResponses)
     EXPECT_EQ(State("alice", invited).members.size(), 2u);
 }
 
+// An invitation goes only to a user online now, into a lobby the inviter is in; only such an
+// invitation lets its invitee into a private lobby.
+TEST_F(OnlineLobbyTest, InvitationsReachOnlineUsersIntoTheInvitersLobbies)
+{
+    const uint64_t lobby = Create("alice", LobbyType::Private, 4);
+    User("bob");
+    User("carol");
+    struct Case
+    {
+        const char* name;
+        const char* inviter;
+        uint64_t lobby;
+        uint64_t invitee;
+        CallResult result;
+    };
+    const Case cases[] = {
+        {"an online user", "alice", lobby, UserId(3), CallResult::OK},
+        {"a user not online", "alice", lobby, UserId(4), CallResult::Fail},
+        {"into a lobby the inviter is not in", "bob", lobby, UserId(2), CallResult::AccessDenied},
+        {"no such lobby", "alice", lobby + 1000, UserId(2), CallResult::Fail},
+        {"no such user", "alice", lobby, UserId(99), CallResult::InvalidParam},
+        {"the inviter himself", "alice", lobby, UserId(1), CallResult::InvalidParam},
+    };
+    DropAllNotices();
+    for (const Case& c : cases)
+    {
+        EXPECT_EQ(
+            Result(c.inviter, FrameKind::InviteUserToLobby, LobbyUserRequest{c.lobby, c.invitee}),
+            c.result)
+            << c.name;
+    }
+    SyncAll();
+    const auto invite = User("carol").NextNotice<LobbyInviteNotice>();
+    ASSERT_TRUE(invite.has_value());
+    EXPECT_EQ(invite->lobbyId, lobby);
+    EXPECT_EQ(User("bob").HeldNotices(), 0u);
+
+    // Only carol's invitation opens the lobby; dave, online now, was never invited.
+    EXPECT_EQ(Join("dave", lobby), EnterResponse::NotAllowed);
+    EXPECT_EQ(Join("bob", lobby), EnterResponse::NotAllowed);
+    EXPECT_EQ(Join("carol", lobby), EnterResponse::Success);
+}
+
 TEST_F(OnlineLobbyTest, ChangesReachMembersOnlyAndOnlyTheirWritersMayMakeThem)
 {
     const uint64_t lobby = Create("alice", LobbyType::Public, 4);

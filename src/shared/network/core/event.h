@@ -10,6 +10,7 @@
 #include <cstdint>
 
 #include "shared/network/core/networkmemorypool.h"
+#include "shared/network/internal/interfaces/invitationdetails.h"
 
 namespace Net
 {
@@ -132,7 +133,7 @@ public:
     using KindEvent::KindEvent;
 };
 // Invitation events also carry the invitation's type (1 match, 2 party, 3 a request to be
-// invited), which the invitation listeners filter on.
+// invited), which the invitation listeners filter on, and the invitation itself.
 class InvitationEvent : public KindEvent<kListenerInvitation>
 {
 public:
@@ -141,8 +142,15 @@ public:
         : KindEvent(eventType, eventSucceeded), invitationType(invitation)
     {
     }
+    InvitationEvent(int32_t eventType, bool eventSucceeded, const InvitationDetails& invitation)
+        : KindEvent(eventType, eventSucceeded ? 1 : 0),
+          invitationType(invitation.type),
+          details(invitation)
+    {
+    }
 
     int32_t invitationType;
+    InvitationDetails details;
 };
 class DownloadEvent : public KindEvent<kListenerDownload>
 {

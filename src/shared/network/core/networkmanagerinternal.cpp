@@ -265,7 +265,9 @@ void NetworkManagerInternal::Build(std::unique_ptr<FileAccessor> fileAccessor)
     TraceBuilt(m_stats, "stats");
     m_accountManagement = PoolNew<AccountManagementInternal>();
     TraceBuilt(m_accountManagement, "account management");
-    m_invitation = PoolNew<InvitationInternal>();
+    m_invitation = PoolNew<InvitationInternal>(
+        m_jobDriver, m_serviceSet != nullptr ? m_serviceSet->GetInvitationService() : nullptr,
+        m_account, MakeNetworkInvitationContext(*this));
     TraceBuilt(m_invitation, "invitation");
     m_download = PoolNew<DownloadInternal>();
     TraceBuilt(m_download, "download");

@@ -237,6 +237,19 @@ OwnedJob AutomatchService::CreateCancelJob(uint64_t)
     return nullptr;
 }
 
+OwnedJob InvitationService::Create_ExtendInvitationAsync(const InvitationDetails&)
+{
+    return nullptr;
+}
+OwnedJob InvitationService::Create_CancelInvitationAsync(const InvitationDetails&)
+{
+    return nullptr;
+}
+OwnedJob InvitationService::Create_ReplyToInvitationAsync(const InvitationDetails&, int32_t)
+{
+    return nullptr;
+}
+
 OwnedJob NewsService::CreateGetTipsJob(OwnedRequest)
 {
     return nullptr;
@@ -367,7 +380,7 @@ void ServiceInterface::SetChatService(ChatService* service)
 bool BaseServiceSet::CheckForStartupInvitation()
 {
     InvitationService* invitations = GetInvitationService();
-    return invitations != nullptr && invitations->FindStartupInvitation();
+    return invitations != nullptr && invitations->CheckForStartupInvitation();
 }
 
 ServiceInterface* BuildServiceSet()

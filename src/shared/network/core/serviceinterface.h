@@ -24,6 +24,8 @@ namespace Net
 class AdvertisementInfo;
 class CallManager;
 class MatchInfo;
+class InvitationInternal;
+struct InvitationDetails;
 class PingReport;
 using PeerPingInfo = PingReport;
 
@@ -208,12 +210,21 @@ public:
     virtual ~MatchService() = default;
 };
 
+// The platform's invitations: the jobs that send, withdraw and answer one (each reports to the
+// invitation object), and the invitation the program may have been started to accept. The
+// base makes no job and finds none.
 class InvitationService : public NetworkMemoryPool
 {
 public:
     virtual ~InvitationService() = default;
-    // Whether the program was started to accept an invitation.
-    virtual bool FindStartupInvitation() { return false; }
+    virtual OwnedJob Create_ExtendInvitationAsync(const InvitationDetails& invitation);
+    virtual OwnedJob Create_CancelInvitationAsync(const InvitationDetails& invitation);
+    virtual OwnedJob Create_ReplyToInvitationAsync(const InvitationDetails& invitation,
+                                                   int32_t answer);
+    // Whether the program was started to accept an invitation; only the first call looks.
+    virtual bool CheckForStartupInvitation() { return false; }
+    // The invitation object the platform reports to (null: none now); the base keeps none.
+    virtual void SetInvitationObject(InvitationInternal* /*owner*/) {}
 };
 
 // Each operation takes the fetch request of the tips, news or online-statistics cache.

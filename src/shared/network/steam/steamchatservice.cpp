@@ -2,6 +2,7 @@
 
 #include "kits/steam/steammatchmaking.h"
 #include "shared/network/steam/lobbydata.h"
+#include "shared/network/steam/steamservice.h"
 
 namespace Net
 {
@@ -12,6 +13,50 @@ constexpr char kKeyInstance[] = "instance";
 constexpr char kKeyMembers[] = "members";
 constexpr char kKeyClan[] = "clan";
 }  // namespace
+
+int32_t GetChatChannelKind(uint64_t channelID)
+{
+    const CSteamID id(channelID);
+    if (channelID == ~uint64_t{0})
+    {
+        return kChatChannelNone;
+    }
+    if (SteamChatService::IsChatLobbyID(id))
+    {
+        return kChatChannelLobby;
+    }
+    const uint32_t high = static_cast<uint32_t>(channelID >> 32);
+    const uint32_t low = static_cast<uint32_t>(channelID);
+    if (high == 1 && low >= 1)
+    {
+        return low <= 4 ? kChatChannelBuiltIn : kChatChannelPending;
+    }
+    if (id.IsValid() && id.GetAccountType() == CSteamID::kAccountTypeClan)
+    {
+        return kChatChannelClan;
+    }
+    return kChatChannelNone;
+}
+
+bool SteamChatService::GetLobbyChannel(CSteamID lobby, uint64_t& channelID)
+{
+    const SteamService* service = SteamService::Get();
+    switch (service != nullptr ? service->GetKnownLobbyKind(lobby) : SteamService::kKnownLobbyNone)
+    {
+        case SteamService::kKnownLobbyMatch:
+        case SteamService::kKnownLobbyAutomatch:
+            channelID = kMatchChannel;
+            return true;
+        case SteamService::kKnownLobbyParty:
+            channelID = kPartyChannel;
+            return true;
+        case SteamService::kKnownLobbyChat:
+            channelID = lobby.ToUint64();
+            return true;
+        default:
+            return false;
+    }
+}
 
 bool SteamChatService::IsChatLobbyID(CSteamID lobby)
 {

@@ -1,8 +1,9 @@
 #pragma once
 
-// The Steam chat service: chat channels kept in Steam lobbies. So far only its reader of chat
-// lobby data ("type" "chat", "name", "instance", "members", "clan", "url"), which the lobby
-// information jobs call.
+// The Steam chat service: chat channels kept in Steam lobbies. So far its reader of chat lobby
+// data ("type" "chat", "name", "instance", "members", "clan", "url"), which the lobby
+// information jobs call, and the channel ids: the kind an id stands for and the channel of a
+// lobby the local user is in.
 
 #include <cstdint>
 #include <string>
@@ -24,9 +25,26 @@ struct ChatLobbyRecord
     uint32_t members = 0;
 };
 
+// What a channel id stands for.
+enum ChatChannelKind : int32_t
+{
+    kChatChannelNone = 0,
+    kChatChannelLobby = 1,    // a chat lobby's id
+    kChatChannelBuiltIn = 2,  // high half 1, low half 1 to 4
+    kChatChannelPending = 3,  // high half 1, low half 5 or more
+    kChatChannelClan = 4,     // a Steam group's id
+};
+int32_t GetChatChannelKind(uint64_t channelID);
+
 class SteamChatService : public ChatService, public SteamLobbyService
 {
 public:
+    // The built-in channels' ids.
+    static constexpr uint64_t kMatchChannel = (uint64_t{1} << 32) | 1;   // "#Match"
+    static constexpr uint64_t kPartyChannel = (uint64_t{1} << 32) | 2;   // "#Party"
+    static constexpr uint64_t kTeamChannel = (uint64_t{1} << 32) | 3;    // "#Team"
+    static constexpr uint64_t kBannedChannel = (uint64_t{1} << 32) | 4;  // "#Banned"
+
     using ChatService::operator new;
     using ChatService::operator delete;
 
@@ -36,5 +54,8 @@ public:
     // matchmaking interface, for a lobby of another kind, or for an id that is not a chat
     // lobby's.
     static bool ReadChatLobby(CSteamID lobby, ChatLobbyRecord& record);
+    // The channel of a lobby the Steam service knows: "#Match" for a match or automatch lobby,
+    // "#Party" for a party lobby, the lobby itself for a chat lobby; false for any other.
+    static bool GetLobbyChannel(CSteamID lobby, uint64_t& channelID);
 };
 }  // namespace Net

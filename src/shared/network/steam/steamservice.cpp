@@ -17,6 +17,7 @@
 #include "shared/network/core/networkmanagerinternal.h"
 #include "shared/network/steam/steamaccountservice.h"
 #include "shared/network/steam/steamadvertisementservice.h"
+#include "shared/network/steam/steaminvitationservice.h"
 #include "shared/network/steam/steamloginservice.h"
 #include "shared/network/steam/steamnames.h"
 #include "shared/network/steam/steamrelationshipservice.h"
@@ -154,7 +155,7 @@ void SteamService::FillServiceSlots()
     SetLeaderboardService(new LeaderboardService());
     SetLoginService(new SteamLoginService());
     SetMatchService(new MatchService());
-    SetInvitationService(new InvitationService());
+    SetInvitationService(new SteamInvitationService());
     SetNewsService(new NewsService());
     SetRelationshipService(new SteamRelationshipService());
     SetStatsService(new StatsService());
@@ -164,7 +165,7 @@ void SteamService::FillServiceSlots()
 bool SteamService::CheckForStartupInvitation()
 {
     InvitationService* invitations = GetInvitationService();
-    return invitations != nullptr && invitations->FindStartupInvitation();
+    return invitations != nullptr && invitations->CheckForStartupInvitation();
 }
 
 SteamLoginService* SteamService::GetSteamLoginService() const

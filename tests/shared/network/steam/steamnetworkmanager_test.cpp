@@ -1,9 +1,17 @@
 #include <gtest/gtest.h>
 
+#include <tuple>
+#include <vector>
+
+#include "fakematchmaking.h"
 #include "kits/steam/steamclient.h"
 #include "shared/network/core/accountinternal.h"
+#include "shared/network/core/advertisementevents.h"
+#include "shared/network/core/invitationevents.h"
+#include "shared/network/core/listener.h"
 #include "shared/network/core/networkmanagerinternal.h"
 #include "shared/network/core/serviceinterface.h"
+#include "shared/network/internal/interfaces/serviceinterfaces.h"
 #include "shared/network/steam/steamloginservice.h"
 #include "shared/network/steam/steamservice.h"
 #include "steamfakes.h"
@@ -128,5 +136,81 @@ TEST_F(SteamNetworkManagerTest, UserNamesAreAskedOnceAndPublishedToTheCaches)
     std::u16string unknown;
     service->UpdateUserName(carol, unknown);  // no name anywhere: the account id
     EXPECT_EQ(unknown, u"300");
+}
+// The manager's invitation object hears the Steam invitation service: an invitation to a match
+// lobby reaches the invitation listeners through the manager's update, once the lobby is read.
+TEST_F(SteamNetworkManagerTest, SteamInvitationsReachTheInvitationListeners)
+{
+    steamtest::LobbyMatchmaking lobbies;
+    lobbies.callResults = &utils.results;
+    const CSteamID lobby = steamtest::Lobby(900);
+    auto record = lobbies.Add(lobby);
+    record.owner = steamtest::User(200);
+    record.data = {{"type", "match"},
+                   {"version", "17"},
+                   {"url", "match://pub/user/200"},
+                   {"maxPlayerCount", "2"}};
+    ASSERT_TRUE(SteamAPI_Init());
+    user.loggedOn = true;
+    Net::NetworkManagerInternal* manager = Create();
+    ASSERT_NE(manager, nullptr);
+
+    struct Heard : Net::InvitationListener
+    {
+        void OnInvitationEvent(const Net::InvitationEvent& event) override
+        {
+            events.push_back({event.kindType, event.succeeded, event.details.group});
+        }
+        std::vector<std::tuple<int32_t, int32_t, uint64_t>> events;
+    } heard;
+    LobbyInvite_t invite;
+    invite.m_ulSteamIDUser = steamtest::User(200).ToUint64();
+    invite.m_ulSteamIDLobby = lobby.ToUint64();
+    SteamKit::PostCallback(invite);
+    manager->Update();
+    manager->Update();
+    EXPECT_TRUE(heard.events.empty());
+    LobbyDataUpdate_t update;
+    update.m_ulSteamIDLobby = update.m_ulSteamIDMember = lobby.ToUint64();
+    update.m_bSuccess = 1;
+    SteamKit::PostCallback(update);
+    for (int frame = 0; frame < 3; ++frame)
+    {
+        manager->Update();
+    }
+    ASSERT_EQ(heard.events.size(), 1u);
+    EXPECT_EQ(std::get<0>(heard.events[0]), Net::ExtendInvitationReceivedEvent::kType);
+    EXPECT_EQ(std::get<1>(heard.events[0]), 1);
+    EXPECT_EQ(std::get<2>(heard.events[0]), lobby.ToUint64());
+    std::vector<Net::InvitationDetails> received;
+    ASSERT_NE(manager->GetInvitationInterface(), nullptr);
+    EXPECT_TRUE(manager->GetInvitationInterface()->GetReceivedInvitations(0, 0, received));
+    EXPECT_EQ(received.size(), 1u);
+
+    // Accepting it reads the lobby again and joins that lobby's match (which this manager, with
+    // no match object behind it, cannot connect to).
+    struct Joins : Net::AdvertisementListener
+    {
+        void OnAdvertisementEvent(const Net::AdvertisementEvent& event) override
+        {
+            if (const auto* join = Net::EventAs<Net::JoinEvent>(event))
+            {
+                matches.push_back(join->advertisement.matchID);
+            }
+        }
+        std::vector<uint64_t> matches;
+    } joins;
+    manager->GetInvitationInterface()->ReplyToInvitation(1, lobby.ToUint64(), 1);
+    manager->Update();
+    SteamKit::PostCallback(update);
+    for (int frame = 0; frame < 3; ++frame)
+    {
+        manager->Update();
+    }
+    ASSERT_EQ(heard.events.size(), 2u);
+    EXPECT_EQ(std::get<0>(heard.events[1]), Net::ReplyToInvitationEvent::kType);
+    EXPECT_EQ(std::get<1>(heard.events[1]), 1);
+    ASSERT_EQ(joins.matches.size(), 1u);
+    EXPECT_EQ(joins.matches[0], lobby.ToUint64());
 }
 }  // namespace

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "shared/network/internal/interfaces/advertisementinfo.h"
+#include "shared/network/internal/interfaces/invitationdetails.h"
 #include "shared/network/internal/interfaces/stringtriple.h"
 
 namespace Net
@@ -134,9 +135,26 @@ public:
     virtual ~StatsInterface() = default;
 };
 
+// Invitations into the local user's match or party: sending, withdrawing and answering them,
+// and the lists of those sent and those received. Every outcome comes as an invitation event
+// (listener kind 11).
 class InvitationInterface
 {
 public:
+    // Sends an invitation of `type` (1 match, 2 party, 3 a request to be invited) into
+    // `group` to `recipient`; `message` is a match invitation's password.
+    virtual void ExtendInvitation(int32_t type, uint64_t group, uint64_t recipient,
+                                  const std::u16string& message) = 0;
+    // Withdraws the sent invitation of that type to that recipient.
+    virtual void CancelInvitation(int32_t type, uint64_t recipient) = 0;
+    // Answers the received invitation of that type into that group.
+    virtual void ReplyToInvitation(int32_t type, uint64_t group, int32_t answer) = 0;
+    // Empty `out`, then fill it (in the order they came); only index 0 is a list, any other
+    // answers false. The first value is not used.
+    virtual bool GetSentInvitations(int32_t unused, int32_t index,
+                                    std::vector<InvitationDetails>& out) const = 0;
+    virtual bool GetReceivedInvitations(int32_t unused, int32_t index,
+                                        std::vector<InvitationDetails>& out) const = 0;
     virtual ~InvitationInterface() = default;
 };
 
