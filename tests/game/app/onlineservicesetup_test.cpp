@@ -8,6 +8,8 @@
 
 #include "engine/platform/options.h"
 #include "kits/steam/steamclient.h"
+#include "shared/network/internal/interfaces/accountinterface.h"
+#include "shared/network/internal/interfaces/networkmanager.h"
 
 namespace
 {
@@ -83,5 +85,71 @@ TEST(OnlineServiceSetupTest, ConfiguresTheClientFromTheCommandLine)
     Plat::Options::SetCommandLine(1, none);
     EXPECT_FALSE(ConfigureOnlineService());
     EXPECT_FALSE(SteamKit::IsOnlineServiceConfigured());
+}
+
+// A network manager that counts the start-up invitation checks, with an account that is logged
+// in once told so.
+class LoginAccount : public Net::LocalAccount
+{
+public:
+    LoginAccount() : LocalAccount({}) {}
+    bool IsLoggedIn(int32_t controller) const override { return controller == 0 && loggedIn; }
+    bool loggedIn = false;
+};
+
+class InvitationNetwork : public Net::NetworkManager
+{
+public:
+    bool CheckForStartupInvitation() override
+    {
+        ++checks;
+        return true;
+    }
+    Net::AccountInterface* GetAccountInterface() override
+    {
+        return withAccount ? &account : nullptr;
+    }
+    LoginAccount account;
+    bool withAccount = true;
+    int checks = 0;
+};
+
+TEST(StartupInvitationTest, AsksOnceAndOnlyAfterTheLogin)
+{
+    struct Case
+    {
+        bool serviceConfigured;
+        bool withAccount;
+        int loginAtPass;    // -1: never
+        int checkedAtPass;  // -1: never
+    };
+    const Case cases[] = {
+        {false, true, -1, 0},  // no service: at once
+        {false, false, -1, 0}, {true, true, 0, 0},
+        {true, true, 3, 3},                            // waits for the service to let the user in
+        {true, true, -1, -1},  {true, false, -1, -1},  // no account, no login
+    };
+    for (const Case& c : cases)
+    {
+        InvitationNetwork network;
+        network.withAccount = c.withAccount;
+        StartupInvitation startup;
+        int askedAt = -1;
+        for (int pass = 0; pass < 6; ++pass)
+        {
+            network.account.loggedIn = c.loginAtPass >= 0 && pass >= c.loginAtPass;
+            if (startup.Poll(&network, c.serviceConfigured))
+            {
+                EXPECT_EQ(askedAt, -1) << "asked twice";
+                askedAt = pass;
+            }
+        }
+        EXPECT_EQ(askedAt, c.checkedAtPass) << c.serviceConfigured << c.loginAtPass;
+        EXPECT_EQ(network.checks, c.checkedAtPass >= 0 ? 1 : 0);
+        EXPECT_EQ(startup.IsChecked(), c.checkedAtPass >= 0);
+    }
+    StartupInvitation none;
+    EXPECT_FALSE(none.Poll(nullptr, false));
+    EXPECT_FALSE(none.IsChecked());
 }
 }  // namespace

@@ -23,6 +23,7 @@
 #include "game/game/src/app/gamevisframe.h"
 #include "game/game/src/app/init/appinitlists.h"
 #include "game/game/src/app/matchpresentation.h"
+#include "game/game/src/app/onlineservicesetup.h"
 #include "game/game/src/app/profile/appprofileobserver.h"
 #include "game/game/src/app/stats/statsservice.h"
 #include "game/game/src/frontend/scaleformfrontend/frontend.h"
@@ -157,6 +158,7 @@ struct GameApp::Data
     ContentManager contentManager;
     int64_t lastMultiplayerScreenshot = 0;
     bool pushToTalkDown = false;
+    StartupInvitation startupInvitation;  // "+connect_lobby", asked once the user is logged in
     // Bookkeeping of this program
     bool presentFailed = false;
     int32_t frames = 0;

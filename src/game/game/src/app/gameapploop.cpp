@@ -25,6 +25,7 @@
 #include "game/scaleform/sfmoviemanager.h"
 #include "game/viz/atmosphereblender.h"
 #include "game/viz/shaderstatsdisplay.h"
+#include "kits/steam/steamclient.h"
 #include "shared/font/fontdb.h"
 #include "shared/fx/fxmanager.h"
 #include "shared/network/core/networkmanagerinternal.h"
@@ -220,6 +221,7 @@ bool GameApp::Loop()
     if (Net::NetworkManager* network = Net::NetworkManager::Get())
     {
         network->Update();
+        d.startupInvitation.Poll(network, SteamKit::IsOnlineServiceConfigured());
     }
 
     if (render)

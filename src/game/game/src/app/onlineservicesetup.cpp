@@ -8,6 +8,8 @@
 #include "engine/debug/trace.h"
 #include "game/game/src/app/appswitches.h"
 #include "kits/steam/steamclient.h"
+#include "shared/network/internal/interfaces/accountinterface.h"
+#include "shared/network/internal/interfaces/networkmanager.h"
 
 namespace
 {
@@ -101,5 +103,27 @@ bool ConfigureOnlineService()
     SteamKit::SetOnlineService(service.host, service.port, service.user);
     dbTracef("APP -- Online service: %s:%u, user %s", service.host.c_str(),
              static_cast<unsigned>(service.port), service.user.c_str());
+    return true;
+}
+
+bool StartupInvitation::Poll(Net::NetworkManager* network, bool serviceConfigured)
+{
+    if (m_checked || network == nullptr)
+    {
+        return false;
+    }
+    if (serviceConfigured)
+    {
+        const Net::AccountInterface* account = network->GetAccountInterface();
+        if (account == nullptr || !account->IsLoggedIn(0))
+        {
+            return false;
+        }
+    }
+    m_checked = true;
+    if (network->CheckForStartupInvitation())
+    {
+        dbTracef("APP -- joining the lobby named on the command line");
+    }
     return true;
 }

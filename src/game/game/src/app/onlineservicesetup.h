@@ -8,6 +8,11 @@
 #include <cstdint>
 #include <string>
 
+namespace Net
+{
+class NetworkManager;
+}
+
 struct OnlineServiceAddress
 {
     std::string host;
@@ -25,3 +30,17 @@ bool ParseOnlineServiceSwitches(const char* address, const char* user, OnlineSer
 // SteamAPI_Init. Traces what it set up, or why the program stays offline. True when a service
 // was set.
 bool ConfigureOnlineService();
+
+// A lobby named on the command line ("+connect_lobby"): the network manager is asked once, as
+// soon as the user is logged in to the online service (on the first pass when the program runs
+// without one), and its invitation service then joins that lobby's match.
+class StartupInvitation
+{
+public:
+    // One pass; true on the pass that asked. Nothing without a network manager.
+    bool Poll(Net::NetworkManager* network, bool serviceConfigured);
+    bool IsChecked() const { return m_checked; }
+
+private:
+    bool m_checked = false;
+};
