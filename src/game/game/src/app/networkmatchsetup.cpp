@@ -1,0 +1,522 @@
+#include "game/game/src/app/networkmatchsetup.h"
+
+#include <string_view>
+
+#include "engine/base/utf.h"
+#include "engine/debug/trace.h"
+#include "shared/assist/messagebuffer.h"
+#include "shared/network/core/advertisementevents.h"
+#include "shared/network/core/advertisementinternal.h"
+#include "shared/network/core/messageevent.h"
+#include "shared/network/core/networkmanagerinternal.h"
+#include "shared/network/internal/interfaces/accountinterface.h"
+#include "shared/network/internal/interfaces/match/matchinternal.h"
+#include "shared/network/internal/interfaces/matchslots.h"
+#include "shared/network/session/messageinternal.h"
+#include "shared/network/session/session.h"
+
+namespace
+{
+constexpr std::string_view kLanPrefix = "lan://";
+
+bool ParsePort(std::string_view text, uint16_t& out)
+{
+    if (text.empty() || text.size() > 5 || text.find_first_not_of("0123456789") != text.npos)
+    {
+        return false;
+    }
+    uint32_t value = 0;
+    for (const char c : text)
+    {
+        value = value * 10 + static_cast<uint32_t>(c - '0');
+    }
+    if (value == 0 || value > 0xFFFF)
+    {
+        return false;
+    }
+    out = static_cast<uint16_t>(value);
+    return true;
+}
+}  // namespace
+
+bool NetworkMatchSetup::Stack::IsComplete() const
+{
+    return advertisement != nullptr && match != nullptr && messages != nullptr &&
+           account != nullptr;
+}
+
+NetworkMatchSetup::Stack NetworkMatchSetup::ProgramStack()
+{
+    Stack stack;
+    if (Net::NetworkManagerInternal* manager = Net::NetworkManagerInternal::Get())
+    {
+        stack.advertisement = manager->GetAdvertisement();
+        stack.match = manager->GetMatch();
+        stack.messages = manager->GetMessage();
+        stack.account =
+            stack.advertisement != nullptr ? stack.advertisement->GetAccount() : nullptr;
+    }
+    return stack;
+}
+
+std::vector<uint8_t> NetworkMatchSetup::EncodeStart(const StartRecord& record)
+{
+    MessageBuffer out;
+    out.WriteUInt32(kTypeStart);
+    out.WriteUInt32(kRecordVersion);
+    out.WriteUInt32(record.randomSeed);
+    out.WriteInt32(record.changeNumber);
+    return out.GetBytes();
+}
+
+std::vector<uint8_t> NetworkMatchSetup::EncodeHaveStart(int32_t changeNumber)
+{
+    MessageBuffer out;
+    out.WriteUInt32(kTypeHaveStart);
+    out.WriteInt32(changeNumber);
+    return out.GetBytes();
+}
+
+bool NetworkMatchSetup::ToLocalNetworkUrl(const std::string& address, std::string& url)
+{
+    std::string_view text = address;
+    if (text.substr(0, kLanPrefix.size()) == kLanPrefix)
+    {
+        text.remove_prefix(kLanPrefix.size());
+    }
+    const size_t colon = text.find(':');
+    if (colon == text.npos)
+    {
+        return false;
+    }
+    const std::string_view host = text.substr(0, colon);
+    uint16_t port = 0;
+    if ((host != "127.0.0.1" && host != "localhost") || !ParsePort(text.substr(colon + 1), port))
+    {
+        return false;
+    }
+    url = std::string(kLanPrefix) + "127.0.0.1:" + std::to_string(port);
+    return true;
+}
+
+NetworkMatchSetup::NetworkMatchSetup(const Stack& stack) : MessageListener(kChannel), m_stack(stack)
+{
+    if (m_stack.messages != nullptr && !m_stack.messages->HasChannel(kChannel))
+    {
+        m_ownsChannel = m_stack.messages->CreateChannel(kChannel, true, true);
+    }
+}
+
+NetworkMatchSetup::~NetworkMatchSetup()
+{
+    if (m_ownsChannel)
+    {
+        m_stack.messages->DestroyChannel(kChannel);
+    }
+}
+
+bool NetworkMatchSetup::Host(bool online, const std::u16string& sessionName,
+                             const std::u16string& mapName, uint32_t maxPlayers, std::string& error)
+{
+    if (!m_stack.IsComplete())
+    {
+        error = "no network to host on";
+        return false;
+    }
+    if (m_mode != Mode::kIdle)
+    {
+        error = "a network game is set up already";
+        return false;
+    }
+    m_hosting = true;
+    m_online = online;
+    m_mode = Mode::kJoining;
+    const uint32_t serviceType = online ? Net::AdvertisementInfo::kServiceLobby
+                                        : Net::AdvertisementInfo::kServiceLocalNetwork;
+    dbTracef("NET -- hosting '%s' %s", base::Utf16ToUtf8(sessionName).c_str(),
+             online ? "through a lobby" : "on the local network");
+    m_stack.advertisement->Host(serviceType, sessionName, mapName, maxPlayers, -1, {});
+    return true;
+}
+
+bool NetworkMatchSetup::BeginJoin(std::string& error)
+{
+    if (!m_stack.IsComplete())
+    {
+        error = "no network to join on";
+        return false;
+    }
+    if (m_mode != Mode::kIdle)
+    {
+        error = "a network game is set up already";
+        return false;
+    }
+    return true;
+}
+
+bool NetworkMatchSetup::JoinByName(const std::u16string& sessionName, bool online,
+                                   std::string& error)
+{
+    if (!BeginJoin(error))
+    {
+        return false;
+    }
+    m_online = online;
+    m_wantedName = sessionName;
+    m_mode = Mode::kSeeking;
+    if (online)
+    {
+        m_stack.advertisement->RefreshAdvertisements();
+    }
+    Update();
+    return true;
+}
+
+bool NetworkMatchSetup::JoinAddress(const std::string& address, std::string& error)
+{
+    std::string url;
+    if (!ToLocalNetworkUrl(address, url))
+    {
+        error = "not an address on this machine (" + address + ")";
+        return false;
+    }
+    if (!BeginJoin(error))
+    {
+        return false;
+    }
+    Net::AdvertisementInfo advertisement;
+    advertisement.url = url;
+    advertisement.serviceType = Net::AdvertisementInfo::kServiceLocalNetwork;
+    advertisement.matchID = 0;
+    m_mode = Mode::kJoining;
+    dbTracef("NET -- joining the match at %s", url.c_str());
+    m_stack.advertisement->Join(advertisement);
+    return true;
+}
+
+bool NetworkMatchSetup::Adopt(std::string& error)
+{
+    if (!BeginJoin(error))
+    {
+        return false;
+    }
+    if (!m_stack.match->IsConnected() && !m_stack.advertisement->IsJoinRunning())
+    {
+        error = "not in a network game";
+        return false;
+    }
+    m_hosting = m_stack.match->IsHost();
+    m_mode = m_stack.match->IsConnected() && IsSeated() ? Mode::kInMatch : Mode::kJoining;
+    return true;
+}
+
+void NetworkMatchSetup::SetFailure(std::string failure)
+{
+    if (m_failure.empty())
+    {
+        dbTracef("NET -- the network game failed: %s", failure.c_str());
+        m_failure = std::move(failure);
+    }
+}
+
+void NetworkMatchSetup::OnAdvertisementEvent(const Net::Event& event)
+{
+    if (m_mode != Mode::kJoining)
+    {
+        return;
+    }
+    if (const auto* join = dynamic_cast<const Net::JoinEvent*>(&event); join != nullptr)
+    {
+        if (m_hosting)
+        {
+            return;
+        }
+        if (join->result == Net::JoinEvent::R_Success)
+        {
+            m_mode = Mode::kInMatch;
+        }
+        else
+        {
+            SetFailure("unable to join (" + join->resultName + ")");
+        }
+    }
+    else if (const auto* host = dynamic_cast<const Net::HostEvent*>(&event); host != nullptr)
+    {
+        if (!m_hosting)
+        {
+            return;
+        }
+        if (host->result == Net::HostEvent::R_Success)
+        {
+            m_mode = Mode::kInMatch;
+            AssignSlotTeams();
+        }
+        else
+        {
+            SetFailure("unable to host (result " + std::to_string(host->result) + ")");
+        }
+    }
+}
+
+void NetworkMatchSetup::Update()
+{
+    if (m_mode == Mode::kSeeking && !HasFailed())
+    {
+        std::vector<Net::AdvertisementInfo> list;
+        const int32_t kind = m_online ? Net::AdvertisementInterface::kListOnline
+                                      : Net::AdvertisementInterface::kListLocalNetwork;
+        m_stack.advertisement->GetAdvertisements(kind, list);
+        for (const Net::AdvertisementInfo& advertisement : list)
+        {
+            if (advertisement.sessionName == m_wantedName)
+            {
+                dbTracef("NET -- found '%s' at %s", base::Utf16ToUtf8(m_wantedName).c_str(),
+                         advertisement.url.c_str());
+                m_mode = Mode::kJoining;
+                m_stack.advertisement->Join(advertisement);
+                break;
+            }
+        }
+    }
+    if (m_mode != Mode::kInMatch)
+    {
+        return;
+    }
+    if (!m_stack.match->IsConnected() && !m_stack.match->IsConnecting())
+    {
+        SetFailure("the network game was lost");
+        return;
+    }
+    const uint64_t user = GetLocalUser();
+    if (const int32_t seat = SeatOfLocalPlayer(); m_hasChoice && !m_sentChoice && seat >= 0)
+    {
+        // Teams belong to slots: the player asks for a free slot of its team unless its own is
+        // one, and brings its race.
+        const std::vector<Net::MatchSlotInfo>& slots = Description()->slots;
+        int32_t wanted = seat;
+        for (size_t index = 0; m_teamID != Net::MatchSlotTable::kAnyTeam &&
+                               slots[static_cast<size_t>(seat)].teamID != m_teamID &&
+                               wanted == seat && index < slots.size();
+             ++index)
+        {
+            if (slots[index].teamID == m_teamID && slots[index].userID == 0 &&
+                Net::MatchSlotTable::IsPlaceableStatus(slots[index].status))
+            {
+                wanted = static_cast<int32_t>(index);
+            }
+        }
+        m_stack.match->RequestSlot(user, wanted, Net::MatchSlotTable::kAnyTeam, 255, m_raceID, {});
+        m_stack.match->SetPlayerReady(user, true);
+        m_sentChoice = true;
+    }
+    if (m_hasRecord && !m_hosting && !m_sentHave && HoldsDescription(m_record.changeNumber))
+    {
+        SendHaveStart();
+    }
+}
+
+void NetworkMatchSetup::AssignSlotTeams()
+{
+    const Net::MatchInfo* info = Description();
+    for (size_t index = 0; info != nullptr && index < info->slots.size(); ++index)
+    {
+        const Net::MatchSlotInfo& slot = info->slots[index];
+        const auto team = static_cast<uint8_t>(index % kTeams);
+        if (slot.teamID != team)
+        {
+            m_stack.match->SetSlot(static_cast<int32_t>(index), slot.status, team, 255, 255,
+                                   slot.raceStat1, nullptr, false, false);
+        }
+    }
+}
+
+bool NetworkMatchSetup::SendTo(uint64_t station, const std::vector<uint8_t>& body) const
+{
+    Net::Session* session = m_stack.match->GetSession();
+    if (session == nullptr || station == 0 || station > 0xFFFF)
+    {
+        return false;
+    }
+    return session->SendData(static_cast<uint16_t>(station), static_cast<int32_t>(kChannel),
+                             m_stack.messages->GetSendMode(kChannel), body);
+}
+
+const Net::MatchInfo* NetworkMatchSetup::Description() const
+{
+    return m_stack.match != nullptr ? m_stack.match->GetMatchInfo() : nullptr;
+}
+
+bool NetworkMatchSetup::HoldsDescription(int32_t changeNumber) const
+{
+    const Net::MatchInfo* info = Description();
+    return info != nullptr && info->changeNumber >= changeNumber;
+}
+
+uint64_t NetworkMatchSetup::GetLocalUser() const
+{
+    uint64_t user = 0;
+    if (m_stack.account == nullptr || !m_stack.account->GetLocalUserID(0, user))
+    {
+        return 0;
+    }
+    return user;
+}
+
+int32_t NetworkMatchSetup::SeatOfLocalPlayer() const
+{
+    const Net::MatchInfo* info = Description();
+    const uint64_t user = GetLocalUser();
+    for (size_t index = 0; info != nullptr && user != 0 && index < info->slots.size(); ++index)
+    {
+        if (info->slots[index].userID == user && info->slots[index].status == Net::kSlotPlayer)
+        {
+            return static_cast<int32_t>(index);
+        }
+    }
+    return -1;
+}
+
+bool NetworkMatchSetup::IsSeated() const
+{
+    return SeatOfLocalPlayer() >= 0;
+}
+
+size_t NetworkMatchSetup::GetClientCount() const
+{
+    const Net::MatchInfo* info = Description();
+    if (m_mode != Mode::kInMatch || info == nullptr || info->stations.empty())
+    {
+        return 0;
+    }
+    return info->stations.size() - 1;
+}
+
+void NetworkMatchSetup::SetLocalPlayer(uint8_t teamID, uint8_t raceID)
+{
+    m_hasChoice = true;
+    m_sentChoice = false;
+    m_teamID = teamID;
+    m_raceID = raceID;
+    Update();
+}
+
+bool NetworkMatchSetup::Start(uint32_t randomSeed)
+{
+    const Net::MatchInfo* info = Description();
+    if (!m_hosting || m_hasRecord || m_mode != Mode::kInMatch || info == nullptr ||
+        !m_stack.match->IsConnected())
+    {
+        return false;
+    }
+    m_stack.match->SetMatchState(static_cast<int32_t>(Net::AdvertisementInfo::kStateInGame));
+    m_record.randomSeed = randomSeed;
+    m_record.changeNumber = Description()->changeNumber;
+    m_hasRecord = true;
+    m_holders.clear();
+    dbTracef("NET -- the match starts with description %d", m_record.changeNumber);
+    const std::vector<uint8_t> body = EncodeStart(m_record);
+    const uint64_t local = m_stack.match->GetSession()->GetLocalPeerId();
+    bool sent = true;
+    for (const Net::StationInfo& station : Description()->stations)
+    {
+        if (station.stationID != local)
+        {
+            sent = SendTo(station.stationID, body) && sent;
+        }
+    }
+    return sent;
+}
+
+bool NetworkMatchSetup::IsReady() const
+{
+    if (!m_hasRecord || HasFailed() || m_mode != Mode::kInMatch)
+    {
+        return false;
+    }
+    if (!m_hosting)
+    {
+        return m_sentHave;
+    }
+    const Net::MatchInfo* info = Description();
+    const Net::Session* session = m_stack.match->GetSession();
+    if (info == nullptr || session == nullptr)
+    {
+        return false;
+    }
+    for (const Net::StationInfo& station : info->stations)
+    {
+        if (!station.isHost && m_holders.count(station.stationID) == 0)
+        {
+            return false;
+        }
+    }
+    return true;
+}
+
+void NetworkMatchSetup::SendHaveStart()
+{
+    if (SendTo(m_stack.match->GetSession()->GetHostPeerId(),
+               EncodeHaveStart(m_record.changeNumber)))
+    {
+        m_sentHave = true;
+    }
+}
+
+void NetworkMatchSetup::OnMessageEvent(const Net::MessageEvent& event)
+{
+    if (event.channel != kChannel || m_stack.match == nullptr ||
+        event.origin != m_stack.match->GetSession())
+    {
+        return;
+    }
+    OnMessage(event.sender, event.body);
+}
+
+void NetworkMatchSetup::OnMessage(uint64_t sender, const std::vector<uint8_t>& body)
+{
+    Net::Session* session = m_stack.match != nullptr ? m_stack.match->GetSession() : nullptr;
+    const Net::MatchInfo* info = Description();
+    if (session == nullptr || info == nullptr || m_mode != Mode::kInMatch)
+    {
+        return;
+    }
+    MessageBuffer in(body);
+    uint32_t type = 0;
+    if (!in.ReadUInt32(type))
+    {
+        return;
+    }
+    if (type == kTypeStart)
+    {
+        uint32_t version = 0;
+        StartRecord record;
+        if (m_hosting || m_hasRecord || sender != session->GetHostPeerId() ||
+            !in.ReadUInt32(version) || version != kRecordVersion ||
+            !in.ReadUInt32(record.randomSeed) || !in.ReadInt32(record.changeNumber) ||
+            in.GetRemaining() != 0)
+        {
+            dbTracef("NET -- a start record from station %llu refused",
+                     static_cast<unsigned long long>(sender));
+            return;
+        }
+        m_record = record;
+        m_hasRecord = true;
+        Update();
+    }
+    else if (type == kTypeHaveStart)
+    {
+        int32_t changeNumber = 0;
+        if (!m_hosting || !m_hasRecord || !in.ReadInt32(changeNumber) || in.GetRemaining() != 0 ||
+            changeNumber < m_record.changeNumber)
+        {
+            return;
+        }
+        for (const Net::StationInfo& station : info->stations)
+        {
+            if (station.stationID == sender && !station.isHost)
+            {
+                m_holders.insert(sender);
+            }
+        }
+    }
+}

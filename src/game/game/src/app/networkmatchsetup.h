@@ -1,0 +1,155 @@
+#pragma once
+
+// The set-up of a network match over the match stack of the network manager: this machine
+// hosts a match (through a lobby of the online service, or on the local network without one)
+// or joins one (by its name in the online list or the local-network list, or by its address
+// "lan://127.0.0.1:PORT"); its player asks the host for a team and race and is ready; the host
+// then hands every machine the start record on the channel "MSTA" before the first frame.
+//
+// The channel "MSTA" (reliable and sequenced), every field little-endian:
+//   type 1, start (host to every station): u32 record version (1), u32 random seed, i32 the
+//           change number of the description the match starts with.
+//   type 2, have-start (station to host): i32 the change number of the description it holds.
+// A start counts only from the station the session names as host and only once; a
+// have-start only from a station of the description. Any body that does not read whole
+// changes nothing.
+//
+// The host gives its slots the teams in turn; a player's team is the slot it asks for. The host
+// is ready when every station of the description holds the record and the
+// description it names; a joiner when it holds both itself. The match's description (map,
+// options, slots with their players, teams, races and ready flags) reaches every machine
+// through the match core. Main thread.
+
+#include <cstdint>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "shared/network/core/listener.h"
+#include "shared/network/internal/interfaces/messagechannelcodes.h"
+
+namespace Net
+{
+class AccountInterface;
+class AdvertisementInfo;
+class AdvertisementInternal;
+class Event;
+class MatchInfo;
+class MatchInternal;
+class MessageInternal;
+}  // namespace Net
+
+class NetworkMatchSetup : public Net::MessageListener
+{
+public:
+    static constexpr uint32_t kChannel = Net::MakeChannelCode("MSTA");
+    static constexpr uint32_t kTypeStart = 1;
+    static constexpr uint32_t kTypeHaveStart = 2;
+    static constexpr uint32_t kRecordVersion = 1;
+    // A hosted match's slots take the teams in turn: 0, 1, 0, 1...
+    static constexpr size_t kTeams = 2;
+
+    // The objects a set-up works with (not owned); all of them must be there.
+    struct Stack
+    {
+        Net::AdvertisementInternal* advertisement = nullptr;
+        Net::MatchInternal* match = nullptr;
+        Net::MessageInternal* messages = nullptr;
+        const Net::AccountInterface* account = nullptr;
+        bool IsComplete() const;
+    };
+    // The network manager's stack (incomplete when it has none).
+    static Stack ProgramStack();
+
+    struct StartRecord
+    {
+        uint32_t randomSeed = 0;
+        int32_t changeNumber = 0;
+        bool operator==(const StartRecord&) const = default;
+    };
+    static std::vector<uint8_t> EncodeStart(const StartRecord& record);
+    static std::vector<uint8_t> EncodeHaveStart(int32_t changeNumber);
+    // "127.0.0.1:PORT", "localhost:PORT" or "lan://127.0.0.1:PORT" as the url of a match on the
+    // local network; false for anything else.
+    static bool ToLocalNetworkUrl(const std::string& address, std::string& url);
+
+    explicit NetworkMatchSetup(const Stack& stack);
+    ~NetworkMatchSetup() override;
+    NetworkMatchSetup(const NetworkMatchSetup&) = delete;
+    NetworkMatchSetup& operator=(const NetworkMatchSetup&) = delete;
+
+    // Starting: each answers false, with `error`, when this set-up hosts or joins already.
+    bool Host(bool online, const std::u16string& sessionName, const std::u16string& mapName,
+              uint32_t maxPlayers, std::string& error);
+    // Joins the first match of that name the list shows (looked for on every Update until
+    // found or failed).
+    bool JoinByName(const std::u16string& sessionName, bool online, std::string& error);
+    bool JoinAddress(const std::string& address, std::string& error);
+    // A match this machine is in already (one joined by invitation).
+    bool Adopt(std::string& error);
+
+    // The advertisement service's host and join results.
+    void OnAdvertisementEvent(const Net::Event& event);
+    // Net::MessageListener: the channel "MSTA" of this stack's session.
+    void OnMessageEvent(const Net::MessageEvent& event) override;
+    // One pass: looks for the named match, sends what the local player asked for once seated.
+    void Update();
+
+    bool IsHost() const { return m_hosting; }
+    bool HasFailed() const { return !m_failure.empty(); }
+    const std::string& GetFailure() const { return m_failure; }
+    // The local player holds a slot of the description.
+    bool IsSeated() const;
+    // The other machines of the description.
+    size_t GetClientCount() const;
+    uint64_t GetLocalUser() const;
+
+    // The local player's choices (255: none); sent to the host once seated, with ready.
+    void SetLocalPlayer(uint8_t teamID, uint8_t raceID);
+    // Host: hands the record to every station. False when not hosting, started already, or
+    // not connected.
+    bool Start(uint32_t randomSeed);
+    bool IsStarted() const { return m_hasRecord; }
+    const StartRecord* GetRecord() const { return m_hasRecord ? &m_record : nullptr; }
+    bool IsReady() const;
+
+    // Messages of the channel from `sender`, as the listener hands them on (tests, fuzzing).
+    void OnMessage(uint64_t sender, const std::vector<uint8_t>& body);
+
+private:
+    enum class Mode
+    {
+        kIdle,
+        kSeeking,  // looking for the named match in a list
+        kJoining,
+        kInMatch,
+    };
+
+    const Net::MatchInfo* Description() const;
+    void AssignSlotTeams();
+    bool SendTo(uint64_t station, const std::vector<uint8_t>& body) const;
+    // The slot the local player holds, or -1.
+    int32_t SeatOfLocalPlayer() const;
+    bool HoldsDescription(int32_t changeNumber) const;
+    bool BeginJoin(std::string& error);
+    void SetFailure(std::string failure);
+    void SendHaveStart();
+
+    Stack m_stack;
+    bool m_ownsChannel = false;
+    Mode m_mode = Mode::kIdle;
+    bool m_hosting = false;
+    bool m_online = false;
+    std::u16string m_wantedName;
+    std::string m_failure;
+
+    bool m_hasChoice = false;
+    bool m_sentChoice = false;
+    uint8_t m_teamID = 255;
+    uint8_t m_raceID = 255;
+
+    bool m_hasRecord = false;
+    bool m_sentHave = false;
+    StartRecord m_record;
+    std::set<uint64_t> m_holders;  // host: the stations that hold the record
+};
