@@ -754,3 +754,32 @@ TEST(MatchDisconnectTest, DisconnectAsyncWhileAJoinWaitsCancelsIt)
     Net::NetworkClock::Install(nullptr);
 }
 }  // namespace
+
+namespace
+{
+// The set-up's slot updates: the host publishes a drawn race and hero, and clears a slot's
+// choices; a client's calls change nothing.
+TEST_F(MatchInternalTest, TheHostPublishesDrawnRacesAndResetsSlots)
+{
+    SetUpMatch();
+    const int seat = SlotOf(*host, kFirstUser);
+    ASSERT_GE(seat, 0);
+    first->match->SetSlotRandomRaceAndHero(seat, 3, 4);
+    host->match->SetSlotRandomRaceAndHero(seat, 2, 5);
+    host->match->SetSlotRandomRaceAndHero(99, 2, 5);
+    ASSERT_TRUE(RunUntil([&] { return Settled(*host); }));
+    EXPECT_EQ(Info(*second).slots[static_cast<size_t>(seat)].raceID, 2);
+    EXPECT_EQ(Info(*second).slots[static_cast<size_t>(seat)].factionID, 5);
+
+    first->match->ResetSlot(seat);
+    Run(300);
+    EXPECT_EQ(Info(*host).slots[static_cast<size_t>(seat)].raceID, 2);
+    host->match->ResetSlot(seat);
+    ASSERT_TRUE(RunUntil([&] { return Settled(*host); }));
+    const Net::MatchSlotInfo& slot = Info(*first).slots[static_cast<size_t>(seat)];
+    EXPECT_EQ(slot.raceID, Net::kNoRace);
+    EXPECT_EQ(slot.factionID, 255);
+    EXPECT_EQ(slot.teamID, 255);
+    EXPECT_EQ(slot.userID, kFirstUser);
+}
+}  // namespace
