@@ -783,3 +783,32 @@ TEST_F(MatchInternalTest, TheHostPublishesDrawnRacesAndResetsSlots)
     EXPECT_EQ(slot.userID, kFirstUser);
 }
 }  // namespace
+
+namespace
+{
+// The host leaves of its own accord: the others go on under a new host.
+TEST_F(MatchInternalTest, TheMatchGoesOnWhenTheHostLeaves)
+{
+    SetUpMatch();
+    host->match->DisconnectAsync();
+    ASSERT_TRUE(
+        RunUntil([&] { return first->Session().IsHost() || second->Session().IsHost(); }, 30'000));
+    Machine& newHost = first->Session().IsHost() ? *first : *second;
+    Machine& client = &newHost == first ? *second : *first;
+    ASSERT_TRUE(RunUntil([&] { return Info(newHost).stations.size() == 2u && Settled(newHost); }));
+    ASSERT_TRUE(RunUntil([&] { return host->match->IsIdle(); }));
+    EXPECT_EQ(host->match->GetMatchInfo(), nullptr);
+    EXPECT_EQ(Info(client).stations.size(), 2u);
+    EXPECT_EQ(Info(client).hostUserID, newHost.user);
+    for (Machine* machine : {first, second})
+    {
+        const auto removed = events.Of(IndexOf(*machine), Net::kMatchEventRemovePlayer);
+        ASSERT_EQ(removed.size(), 1u) << IndexOf(*machine);
+        EXPECT_EQ(removed[0].user, kHostUser);
+        // The leaver's own reason, recorded before the migration is told.
+        EXPECT_EQ(removed[0].reasonKind, Net::DepartedPlayerInfo::kReasonLeft);
+        EXPECT_EQ(removed[0].reasonCode, 999u);
+        EXPECT_EQ(events.Of(IndexOf(*machine), Net::kMatchEventHostMigration).size(), 1u);
+    }
+}
+}  // namespace
