@@ -812,3 +812,26 @@ TEST_F(MatchInternalTest, TheMatchGoesOnWhenTheHostLeaves)
     }
 }
 }  // namespace
+
+namespace
+{
+// A platform job over the description lets go of it when the description goes.
+TEST_F(MatchInternalTest, TheDescriptionsPlatformJobsLetGoOfItWhenItGoes)
+{
+    SetUpMatch(4, 0);
+    host->platform.finishJobs = false;
+    host->match->SetMatchState(Net::MatchInterface::kStateInGame);
+    Run(200);
+    Net::AsyncJobDriver::JobList jobs;
+    host->jobs.CollectJobs(jobs, "OnlineUpdateStateAsync");
+    ASSERT_EQ(jobs.size(), 1u);
+    EXPECT_EQ(static_cast<matchtest::StateUpdateJob*>(jobs[0].job)->seenState, 1u);
+    host->match->PeerRemoveAll();
+    EXPECT_EQ(host->match->GetMatchInfo(), nullptr);
+    // The job's next step finds itself cancelled and finishes without the description.
+    host->jobs.Step(false);
+    jobs.clear();
+    host->jobs.CollectJobs(jobs, "OnlineUpdateStateAsync");
+    EXPECT_TRUE(jobs.empty());
+}
+}  // namespace
