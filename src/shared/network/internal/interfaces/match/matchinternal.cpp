@@ -46,6 +46,11 @@ public:
 
     JobState Process() override
     {
+        // The match went first: nothing is left to leave.
+        if (IsCancelled())
+        {
+            return kJobFinished;
+        }
         switch (m_step)
         {
             case 0:
@@ -228,6 +233,7 @@ MatchInternal::MatchInternal(const MatchServices& services)
 
 MatchInternal::~MatchInternal()
 {
+    CancelJobs(kDisconnectJob);
     PeerRemoveAll();
     m_peers.clear();
     if (m_services.messages != nullptr)
