@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "shared/network/interfaces/advertisementmachine.h"
 #include "shared/network/interfaces/matchfixture.h"
 #include "shared/network/internal/interfaces/match/matchevents.h"
 #include "shared/network/internal/interfaces/matchmessagebodies.h"
@@ -708,5 +709,77 @@ TEST_F(MatchInternalTest, VisibilityAndJoinabilityFollowTheHost)
     Run(300);
     EXPECT_FALSE(Info(*host).isJoinable);
     EXPECT_NE(Info(*host).mapName, u"Mine");
+}
+}  // namespace
+
+namespace
+{
+// Leaving while a join still waits for its lobby: nothing is connected, so the disconnect
+// finishes at once and cancels the join.
+TEST(MatchDisconnectTest, DisconnectAsyncWhileAJoinWaitsCancelsIt)
+{
+    SteamKit::VirtualDatagramClock clock;
+    SteamKit::DatagramHub hub(clock, 29);
+    testsupport::HubClock netClock(clock);
+    Net::NetworkClock::Install(&netClock);
+    {
+        advertisementtest::AdvMachine machine(hub, 5);
+        machine.platform.joinSteps = 1000;
+        Net::AdvertisementInfo advertisement;
+        advertisement.serviceType = Net::AdvertisementInfo::kServiceLobby;
+        advertisement.url = "lan://lobby";
+        advertisement.matchID = 5;
+        machine.ads.Join(advertisement);
+        for (int step = 0; step < 5; ++step)
+        {
+            clock.Advance(20);
+            machine.Step();
+        }
+        ASSERT_TRUE(machine.ads.IsJoinRunning());
+        EXPECT_TRUE(machine.match->IsConnecting());
+
+        testsupport::TraceCapture trace("Disconnect process");
+        machine.match->DisconnectAsync();
+        for (int step = 0; step < 5 && machine.ads.IsJoinRunning(); ++step)
+        {
+            clock.Advance(20);
+            machine.Step();
+        }
+        EXPECT_EQ(trace.Lines(), Lines{"Disconnect process - nothing to do"});
+        EXPECT_FALSE(machine.ads.IsJoinRunning());
+        ASSERT_EQ(machine.heard.joins.size(), 1u);
+        EXPECT_FALSE(machine.heard.joins[0].succeeded);
+        EXPECT_TRUE(machine.match->IsIdle());
+    }
+    Net::NetworkClock::Install(nullptr);
+}
+}  // namespace
+
+namespace
+{
+// The set-up's slot updates: the host publishes a drawn race and hero, and clears a slot's
+// choices; a client's calls change nothing.
+TEST_F(MatchInternalTest, TheHostPublishesDrawnRacesAndResetsSlots)
+{
+    SetUpMatch();
+    const int seat = SlotOf(*host, kFirstUser);
+    ASSERT_GE(seat, 0);
+    first->match->SetSlotRandomRaceAndHero(seat, 3, 4);
+    host->match->SetSlotRandomRaceAndHero(seat, 2, 5);
+    host->match->SetSlotRandomRaceAndHero(99, 2, 5);
+    ASSERT_TRUE(RunUntil([&] { return Settled(*host); }));
+    EXPECT_EQ(Info(*second).slots[static_cast<size_t>(seat)].raceID, 2);
+    EXPECT_EQ(Info(*second).slots[static_cast<size_t>(seat)].factionID, 5);
+
+    first->match->ResetSlot(seat);
+    Run(300);
+    EXPECT_EQ(Info(*host).slots[static_cast<size_t>(seat)].raceID, 2);
+    host->match->ResetSlot(seat);
+    ASSERT_TRUE(RunUntil([&] { return Settled(*host); }));
+    const Net::MatchSlotInfo& slot = Info(*first).slots[static_cast<size_t>(seat)];
+    EXPECT_EQ(slot.raceID, Net::kNoRace);
+    EXPECT_EQ(slot.factionID, 255);
+    EXPECT_EQ(slot.teamID, 255);
+    EXPECT_EQ(slot.userID, kFirstUser);
 }
 }  // namespace
