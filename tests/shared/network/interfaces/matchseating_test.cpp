@@ -492,6 +492,30 @@ TEST_F(MatchSeatingTest, TheHostAdmitsOnlyWhatItsChecksPass)
         EXPECT_EQ(reason.code, c.code);
         EXPECT_EQ(Info(*host).slots, before.slots);
     }
+    // A group leader the game refuses holds no seats, so his next attempt finds them.
+    Net::PeerAddInfo leader = base();
+    leader.groupUserIDs = {7007, 7008};
+    bool gameSays = false;
+    host->match->SetConnectionCallbacks(
+        [&](const std::vector<uint8_t>&, uint32_t, uint64_t, uint32_t, bool) { return gameSays; },
+        {});
+    for (const bool agree : {false, true})
+    {
+        gameSays = agree;
+        Net::SessionReason reason;
+        EXPECT_EQ(host->match->ValidateCustomData(encoded(leader), 9, 0, reason), agree);
+        std::vector<uint64_t> held;
+        for (const Net::MatchSlotInfo& slot : Info(*host).slots)
+        {
+            held.push_back(slot.reservedByUserID);
+        }
+        EXPECT_EQ(held, agree ? (std::vector<uint64_t>{0, 0, 7007, 7007})
+                              : (std::vector<uint64_t>{0, 0, 0, 0}));
+    }
+    for (Net::MatchSlotInfo& slot : host->match->GetMatchInfo()->slots)
+    {
+        slot.reservedByUserID = 0;
+    }
     host->match->SetConnectionCallbacks({}, {});
 
     // A match with an empty password takes only an empty one.
