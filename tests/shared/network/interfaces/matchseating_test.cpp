@@ -213,7 +213,7 @@ TEST_F(MatchSeatingTest, ASwapFailsWhenTheTargetHasMoved)
 }
 
 // Forged swap replies: only the asked player's station answers on the host, and only the host
-// answers the requester.
+// answers the requester; a station asks for slots for its own players only.
 TEST_F(MatchSeatingTest, AForgedSwapReplyChangesNothing)
 {
     SetUpMatch(4, {kFirstUser, kSecondUser});
@@ -226,6 +226,10 @@ TEST_F(MatchSeatingTest, AForgedSwapReplyChangesNothing)
     Net::SwapSlotReplyToHost accept;
     accept.requestID = request.requestID;
     accept.reply = 1;
+    Net::PlayerSlotRequest moveFirstRequest;
+    moveFirstRequest.userID = kFirstUser;
+    moveFirstRequest.slot = 3;
+    const std::vector<uint8_t> moveFirst = Bodies::BuildPlayerSlotRequest(moveFirstRequest);
     std::vector<uint8_t> cut = Bodies::BuildSwapSlotReplyToHost(accept);
     cut.resize(7);
     Net::SwapSlotReplyToPlayer answer;
@@ -256,6 +260,8 @@ TEST_F(MatchSeatingTest, AForgedSwapReplyChangesNothing)
         {"a client answers the requester", &first, &second,
          Bodies::BuildSwapSlotReplyToPlayer(answer), "from bogus host"},
         {"a cut reply", host, &second, cut, "corrupt OnMMT_PlayerSwapSlotReply_To_Host rejected"},
+        {"a slot request for another station's player", host, &second, moveFirst,
+         "Rejecting PlayerSlotRequest for a player of station"},
     };
     for (const auto& c : cases)
     {
