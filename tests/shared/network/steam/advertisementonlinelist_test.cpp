@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -12,7 +13,10 @@
 #include "shared/network/core/advertisementinternal.h"
 #include "shared/network/core/asyncjobdriver.h"
 #include "shared/network/interfaces/advertisementaccount.h"
+#include "shared/network/interfaces/matchmachine.h"
+#include "shared/network/internal/interfaces/match/matchinternal.h"
 #include "shared/network/steam/lobbydata.h"
+#include "shared/network/steam/steamaddress.h"
 
 namespace
 {
@@ -75,5 +79,70 @@ TEST_F(OnlineLobbyTest, AdvertisementObjectListsTheLobbiesThroughItsCache)
     account.selected = false;
     EXPECT_FALSE(internal.GetAdvertisements(Net::AdvertisementInterface::kListOnline, list));
     EXPECT_FALSE(internal.FindAdvertisement(lobby.ToUint64(), found));
+}
+
+// A join enters the match's lobby through the Steam service; when the session then cannot
+// connect (the test's sessions run over the datagram hub, which has no Steam addresses), the
+// join fails and the lobby it entered is left again.
+TEST_F(OnlineLobbyTest, AJoinThatCannotConnectLeavesTheLobbyItEntered)
+{
+    OnlineLobbyTest::Peer& bob = peers["bob"];
+    const CSteamID lobby = CreateLobby(bob);
+    Publish(bob, lobby, steamtest::TestMatch({0, 0}, {bob.Id().ToUint64()}), Net::kLobbyKindMatch);
+
+    SteamKit::VirtualDatagramClock hubClock;
+    SteamKit::DatagramHub hub(hubClock, 31);
+    testsupport::HubTransport transport(hub);
+    matchtest::HubSessionManager sessions(transport);
+    Net::MessageInternal messages;
+    Net::AsyncJobDriver jobs;
+    advertisementtest::TestAccount account(Alice().ToUint64());
+    Net::AdvertisementInternal internal(ads);
+    internal.SetJobDriver(&jobs);
+    internal.SetAccount(&account);
+    std::vector<Net::JoinEvent> joins;
+    internal.SetEventSink(
+        [&](const Net::Event& event)
+        {
+            if (const auto* join = dynamic_cast<const Net::JoinEvent*>(&event))
+            {
+                joins.push_back(*join);
+            }
+        });
+    Net::MatchServices services;
+    services.sessions = &sessions;
+    services.messages = &messages;
+    services.jobs = &jobs;
+    services.advertisement = &internal;
+    services.platformAdvertisement = ads;
+    auto match = std::make_unique<Net::MatchInternal>(services);
+    internal.SetMatch(match.get());
+
+    Net::AdvertisementInfo advertisement;
+    advertisement.matchID = lobby.ToUint64();
+    advertisement.serviceType = Net::AdvertisementInfo::kServiceLobby;
+    advertisement.url = Net::SteamAddress(bob.Id(), Net::SteamAddress::kChannelMatch).ToString();
+    internal.Join(advertisement);
+    int most = 0;
+    for (int round = 0; round < 200 && joins.empty(); ++round)
+    {
+        jobs.Step(false);
+        internal.Process();
+        match->Process();
+        Run(50);
+        most = std::max(most, bob.lobbies->GetNumLobbyMembers(lobby));
+    }
+    ASSERT_EQ(joins.size(), 1u);
+    EXPECT_EQ(joins[0].result, Net::JoinEvent::R_ConnectFailed);
+    EXPECT_EQ(most, 2);  // alice was in
+    for (int round = 0; round < 40 && bob.lobbies->GetNumLobbyMembers(lobby) != 1; ++round)
+    {
+        jobs.Step(false);
+        Run(50);
+    }
+    EXPECT_EQ(bob.lobbies->GetNumLobbyMembers(lobby), 1);
+    EXPECT_EQ(match->GetMatchInfo(), nullptr);
+    internal.SetMatch(nullptr);
+    match.reset();
 }
 }  // namespace
