@@ -1,1 +1,1 @@
-afl2_fuzz(fuzz_matchlobby SOURCES fuzz_matchlobby.cpp DEPS shared_network_steam shared_network_match)
+afl2_fuzz(fuzz_matchlobby SOURCES fuzz_matchlobby.cpp DEPS shared_network_steam)

@@ -6,9 +6,9 @@
 // names (kName) and waits for them; each platform derives its own and fills Process.
 //
 // The jobs that work on the caller's description keep a reference to it; the caller keeps it
-// alive until the job finished or, when it must go first, calls Cancel, after which the job
-// no longer touches it. The join job writes its three outputs into the caller's fields the
-// same way, until Cancel. Main thread.
+// alive until the job finished or, when it must go first, cancels the job (Cancel or the job
+// driver's cancel mark), after which the job no longer touches it. The join job writes its
+// three outputs into the caller's fields the same way, until it is cancelled. Main thread.
 
 #include <cstdint>
 #include <string>
@@ -32,9 +32,14 @@ public:
     {
     }
 
-    // The job lets go of the description; a step after it does nothing with it.
-    virtual void Cancel() { m_match = nullptr; }
-    bool IsCancelled() const { return m_match == nullptr; }
+    // The job lets go of the description; a step after it does nothing with it. The job
+    // driver's cancel mark does the same.
+    void MarkCancelled() override
+    {
+        m_match = nullptr;
+        AsyncJob::MarkCancelled();
+    }
+    virtual void Cancel() { MarkCancelled(); }
 
 protected:
     // Null once cancelled.
@@ -105,16 +110,17 @@ public:
         pings.clear();
     }
 
-    // The caller gives up the join: from now on the outputs go to the job's own fields, and a
-    // platform job that entered a lobby for nobody leaves it again.
-    virtual void Cancel()
+    // The caller gives up the join (Cancel, or the job driver's cancel mark): from now on the
+    // outputs go to the job's own fields, and a platform job that entered a lobby for nobody
+    // leaves it again.
+    void MarkCancelled() override
     {
         m_result = &m_ownResult;
         m_url = &m_ownUrl;
         m_pings = &m_ownPings;
-        m_cancelled = true;
+        AsyncJob::MarkCancelled();
     }
-    bool IsCancelled() const { return m_cancelled; }
+    virtual void Cancel() { MarkCancelled(); }
 
     const AdvertisementInfo& GetAdvertisement() const { return m_advertisement; }
     bool HasPassword() const { return m_hasPassword; }
@@ -132,7 +138,6 @@ private:
     int32_t* m_result;
     std::string* m_url;
     std::vector<PeerPingInfo>* m_pings;
-    bool m_cancelled = false;
     int32_t m_ownResult = kFailed;
     std::string m_ownUrl;
     std::vector<PeerPingInfo> m_ownPings;

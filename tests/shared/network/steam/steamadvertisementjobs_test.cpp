@@ -326,6 +326,43 @@ TEST_F(SteamAdvertisementJobsTest, ACancelledJoinLeavesTheLobbyItEntered)
     EXPECT_FALSE(steam->IsKnownLobby(kLobby));
 }
 
+// A job over a description that was cancelled (the match's description went away) no longer
+// touches it, whether it was cancelled by its own operation or by the job driver's mark.
+TEST_F(SteamAdvertisementJobsTest, CancelledJobsLetGoOfTheDescription)
+{
+    HostLobby();
+    neighbours.host = true;
+    using Create = Net::OwnedJob (Net::SteamAdvertisementService::*)(MatchInfo&);
+    for (const Create create :
+         {static_cast<Create>(&Net::SteamAdvertisementService::Create_HostAsync),
+          static_cast<Create>(&Net::SteamAdvertisementService::Create_UpdateAdvertisementAsync),
+          static_cast<Create>(&Net::SteamAdvertisementService::Create_UpdateStateAsync)})
+    {
+        for (const bool driverMark : {false, true})
+        {
+            auto match = std::make_unique<MatchInfo>(steamtest::TestMatch({0, 0}));
+            match->matchID = kLobby.ToUint64();
+            match->matchState = AdvertisementInfo::kStateInGame;
+            Net::OwnedJob job = (service.*create)(*match);
+            auto* online = dynamic_cast<Net::OnlineMatchAsync*>(job.get());
+            ASSERT_NE(online, nullptr) << job->GetName();
+            if (driverMark)
+            {
+                job->MarkCancelled();
+            }
+            else
+            {
+                online->Cancel();
+            }
+            EXPECT_TRUE(job->IsCancelled());
+            match.reset();
+            lobbies.Take();
+            EXPECT_EQ(job->Process(), Net::kJobFinished) << job->GetName();
+            EXPECT_EQ(lobbies.Take(), Lines{}) << job->GetName();
+        }
+    }
+}
+
 // Hosting: the lobby type and room asked for; any answer but OK leaves the description without
 // lobby and address, a failed call leaves it as it was; a cancelled job no longer touches it.
 TEST_F(SteamAdvertisementJobsTest, HostAnswers)
