@@ -111,6 +111,10 @@ public:
 
         // The local socket's address (lan://127.0.0.1:port); null without a local socket.
         const SteamAddress* GetLocalAddress() const;
+        // Moves the local socket to `port` on 127.0.0.1, where a host's joiners look for it (the
+        // setting "netport"); the address GetLocalAddress gives keeps its place. False, the
+        // socket as it was, when the port cannot be bound; the port it has already is kept.
+        bool MoveLocalSocket(uint16_t port);
         // 127.255.255.255 at the broadcast port.
         const SteamAddress& GetBroadcastAddress() const { return m_broadcastAddress; }
         bool HasBroadcastSocket() const { return m_broadcast != nullptr; }

@@ -103,6 +103,25 @@ const SteamAddress* SteamService::SocketInterface::GetLocalAddress() const
     return m_local != nullptr ? &m_localAddress : nullptr;
 }
 
+bool SteamService::SocketInterface::MoveLocalSocket(uint16_t port)
+{
+    if (m_local != nullptr && m_local->GetBoundAddress().port == port)
+    {
+        return true;
+    }
+    std::string error;
+    auto local = SteamKit::OpenUdpDatagramEndpoint({SteamKit::kLoopbackAddress, port}, &error);
+    if (local == nullptr)
+    {
+        dbTracef("SteamService::SocketInterface: unable to move the local socket to port %u (%s)",
+                 static_cast<unsigned>(port), error.c_str());
+        return false;
+    }
+    m_local = std::move(local);
+    m_localAddress = SteamAddress(ToSocketAddress(m_local->GetBoundAddress()));
+    return true;
+}
+
 int32_t SteamService::SocketInterface::ReceivePacket(SteamAddress& from, uint8_t* buffer,
                                                      int32_t socket)
 {

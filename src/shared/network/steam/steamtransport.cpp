@@ -102,6 +102,13 @@ const Address* SteamTransport::GetLocalLanAddress() const
     return sockets != nullptr ? sockets->GetLocalAddress() : nullptr;
 }
 
+bool SteamTransport::MoveLocalSocket(uint16_t port)
+{
+    CallbackLock lock(m_lock);
+    SteamService::SocketInterface* sockets = Sockets();
+    return sockets != nullptr && sockets->MoveLocalSocket(port);
+}
+
 const Address* SteamTransport::GetBroadcastAddress() const
 {
     const SteamService::SocketInterface* sockets = Sockets();

@@ -80,6 +80,9 @@ public:
     // Reads Steam channels 77 and 80 and the local-network datagrams, then processes them.
     void Process() override;
     const Address* GetLocalLanAddress() const override;
+    // Moves the local-network socket to `port` (SocketInterface::MoveLocalSocket) under the lock;
+    // false without sockets or when the port cannot be bound.
+    bool MoveLocalSocket(uint16_t port);
     const Address* GetBroadcastAddress() const override;
     // The address of the text up to the first ';'; null when it does not parse.
     std::unique_ptr<Address> CreateAddress(const std::string& text) const override;

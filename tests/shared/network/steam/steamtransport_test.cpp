@@ -966,6 +966,42 @@ TEST_F(SteamTransportTest, TwoInstancesOverUdpMeetOnTheSharedBroadcastPort)
     EXPECT_TRUE(host.unconnected.empty());
 }
 
+// A host moves its local socket to the port its joiners were told of; the address it gives
+// stays where it was and names the new port, and a datagram to that port reaches it.
+TEST_F(SteamTransportTest, TheLocalSocketMovesToTheHostsPort)
+{
+    std::string error;
+    auto probe = SteamKit::UdpDatagramEndpoint::Open({SteamKit::kLoopbackAddress, 0}, &error);
+    ASSERT_NE(probe, nullptr) << error;
+    const uint16_t taken = probe->GetBoundAddress().port;
+    auto free = SteamKit::UdpDatagramEndpoint::Open({SteamKit::kLoopbackAddress, 0}, &error);
+    ASSERT_NE(free, nullptr) << error;
+    const uint16_t wanted = free->GetBoundAddress().port;
+    free.reset();
+
+    SteamTransport host(&handler, Sockets::OpenUdp(Sockets::DefaultBroadcastPort()));
+    SteamTransport joiner(&handler, Sockets::OpenUdp(Sockets::DefaultBroadcastPort()));
+    const Net::Address* address = host.GetLocalLanAddress();
+    ASSERT_NE(address, nullptr);
+    const std::string before = address->ToString();
+    EXPECT_FALSE(host.MoveLocalSocket(taken)) << "a port in use";
+    EXPECT_EQ(host.GetLocalLanAddress()->ToString(), before);
+    ASSERT_TRUE(host.MoveLocalSocket(wanted));
+    EXPECT_EQ(host.GetLocalLanAddress(), address);
+    EXPECT_EQ(address->ToString(), "lan://127.0.0.1:" + std::to_string(wanted));
+    EXPECT_TRUE(host.MoveLocalSocket(wanted)) << "the port it has";
+
+    Listener arrived;
+    host.Connection(&arrived, *joiner.GetLocalLanAddress());
+    std::unique_ptr<Net::Address> target = joiner.CreateAddress(address->ToString());
+    ASSERT_NE(target, nullptr);
+    joiner.SendToInternal(joiner.Connection(nullptr, *target), Text("join"), 0);
+    joiner.Update();
+    host.Process();
+    ASSERT_EQ(arrived.unconnected.size(), 1u);
+    EXPECT_EQ(arrived.unconnected[0].payload, Text("join"));
+}
+
 TEST(SteamSocketInterface, BroadcastPortComesFromTheEnvironmentWhenItNamesAPort)
 {
     struct Case
