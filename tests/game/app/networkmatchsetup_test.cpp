@@ -245,6 +245,26 @@ TEST_F(NetworkMatchSetupTest, AJoinThatFindsNobodyFails)
     EXPECT_FALSE(joiner.setup.Start(1));
 }
 
+// Without lobbies (no online service) a local-network host listens at its session's own
+// address, which a joiner reaches by that address alone.
+TEST_F(NetworkMatchSetupTest, WithoutLobbiesTheHostListensAtItsOwnAddress)
+{
+    Station& host = Add(1);
+    host.machine.platform.joinsLobbies = false;
+    std::string error;
+    ASSERT_TRUE(host.setup.Host(false, u"offline", u"ember_crossing", 2, error));
+    ASSERT_TRUE(RunUntil([&] { return host.setup.IsSeated() && host.setup.IsHost(); }));
+    EXPECT_EQ(host.machine.match->GetMatchInfo()->url, host.machine.Address());
+    Station& joiner = Add(2);
+    joiner.machine.platform.joinsLobbies = false;
+    Net::AdvertisementInfo advertisement;
+    advertisement.serviceType = Net::AdvertisementInfo::kServiceLocalNetwork;
+    advertisement.url = host.machine.Address();
+    joiner.machine.ads.Join(advertisement);
+    ASSERT_TRUE(RunUntil([&] { return host.setup.GetClientCount() == 1; }));
+    EXPECT_FALSE(host.setup.HasFailed());
+}
+
 TEST(NetworkMatchSetupAddressTest, OnlyAddressesOnThisMachineMakeAUrl)
 {
     const struct

@@ -11,6 +11,7 @@
 #include "shared/network/internal/interfaces/match/matchinternal.h"
 #include "shared/network/internal/interfaces/peeraddinfo.h"
 #include "shared/network/session/session.h"
+#include "shared/network/transport/transport.h"
 
 namespace Net
 {
@@ -100,10 +101,22 @@ JobState HostAsync::Start()
     {
         dbTracef("starting LAN hosting");
     }
-    if (AdvertisementService* platform = m_service.GetPlatformService();
-        platform != nullptr && jobs != nullptr)
+    AdvertisementService* platform = m_service.GetPlatformService();
+    OwnedJob lobby = platform != nullptr ? platform->Create_HostAsync(*description) : nullptr;
+    if (lobby != nullptr && jobs != nullptr)
     {
-        jobs->AddJob(platform->Create_HostAsync(*description).release());
+        jobs->AddJob(lobby.release());
+    }
+    else if (description->serviceType == AdvertisementInfo::kServiceLocalNetwork)
+    {
+        // A platform without lobbies: a local-network match is hosted at the session's own
+        // address.
+        const Transport* transport = session->GetTransport();
+        if (const Address* local = transport != nullptr ? transport->GetLocalLanAddress() : nullptr)
+        {
+            description->url = local->ToString();
+            description->matchID = local->GetIdentifier();
+        }
     }
     m_step = kStepLobby;
     return kJobWaiting;

@@ -91,6 +91,10 @@ public:
     Net::OwnedJob Create_HostAsync(Net::MatchInfo& match) override
     {
         ++hostJobs;
+        if (!joinsLobbies)
+        {
+            return nullptr;
+        }
         return std::make_unique<HostJob>(match, *this);
     }
     Net::OwnedJob Create_JoinAsync(const Net::AdvertisementInfo& advertisement, bool hasPassword,
@@ -121,7 +125,7 @@ public:
     int32_t joinResult = Net::OnlineJoinAsync::kJoined;
     std::string joinUrl;
     int32_t joinSteps = 1;
-    bool joinsLobbies = true;  // false: no lobby entry job (a platform without lobbies)
+    bool joinsLobbies = true;  // false: no lobby job at all (a platform without lobbies)
 
     // What was asked.
     int32_t hostJobs = 0;
