@@ -15,6 +15,7 @@
 #include "shared/assist/messagebuffer.h"
 #include "shared/network/core/accountinternal.h"
 #include "shared/network/core/asyncjobdriver.h"
+#include "shared/network/core/invitationinternal.h"
 #include "shared/network/core/onlineadvertisementjobs.h"
 #include "shared/network/core/serviceinterface.h"
 #include "shared/network/core/sessionmanager.h"
@@ -128,11 +129,14 @@ public:
 struct Machine
 {
     // `sink` hears the match's events (empty: the listener registry).
+    // `invitations` (not owned, may be null) hears the match's withdrawals.
     Machine(SteamKit::DatagramHub& hub, uint64_t userID,
-            std::function<void(const Net::Event&)> sink = {})
+            std::function<void(const Net::Event&)> sink = {},
+            Net::InvitationInternal* invitations = nullptr)
         : transport(hub), sessions(transport), user(userID)
     {
         Net::MatchServices services;
+        services.invitation = invitations;
         services.sink = std::move(sink);
         services.sessions = &sessions;
         services.messages = &messages;
