@@ -25,8 +25,7 @@ struct Station
           setup(NetworkMatchSetup::Stack{&machine.ads, machine.match.get(), &machine.messages,
                                          &machine.account})
     {
-        machine.ads.SetEventSink([this](const Net::Event& event)
-                                 { setup.OnAdvertisementEvent(event); });
+        machine.ads.SetEventSink([this](const Net::Event& event) { setup.OnAdvertisement(event); });
     }
     void Step()
     {
@@ -105,7 +104,10 @@ protected:
         ASSERT_TRUE(byName.setup.JoinByName(u"loopback skirmish", false, error));
         Station& byAddress = Add(3);
         byAddress.machine.platform.joinUrl = host.machine.Address();
+        // Looking for a name first, as a set-up script may, then joining by address.
+        ASSERT_TRUE(byAddress.setup.JoinByName(u"no such match", false, error));
         ASSERT_TRUE(byAddress.setup.JoinAddress("127.0.0.1:40420", error)) << error;
+        EXPECT_FALSE(byAddress.setup.JoinAddress("127.0.0.1:40420", error));
         ASSERT_TRUE(RunUntil(
             [&]
             {

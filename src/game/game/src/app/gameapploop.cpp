@@ -18,6 +18,7 @@
 #include "game/game/src/app/console/console.h"
 #include "game/game/src/app/gameapp.h"
 #include "game/game/src/app/gameappdata.h"
+#include "game/game/src/app/networkmatchsetup.h"
 #include "game/game/src/app/uiworldprojection.h"
 #include "game/game/src/gameobj/gamenis.h"
 #include "game/game/src/gameobj/simulationcontroller.h"
@@ -222,6 +223,7 @@ bool GameApp::Loop()
     {
         network->Update();
         d.startupInvitation.Poll(network, SteamKit::IsOnlineServiceConfigured());
+        NetworkMatchSetup::Step();
     }
 
     if (render)

@@ -1,5 +1,6 @@
 #include "game/game/src/app/networkmatchsetup.h"
 
+#include <memory>
 #include <string_view>
 
 #include "engine/base/utf.h"
@@ -14,6 +15,8 @@
 #include "shared/network/internal/interfaces/matchslots.h"
 #include "shared/network/session/messageinternal.h"
 #include "shared/network/session/session.h"
+#include "shared/network/session/sessionmanagerimpl.h"
+#include "shared/network/steam/steamtransport.h"
 
 namespace
 {
@@ -38,6 +41,65 @@ bool ParsePort(std::string_view text, uint16_t& out)
     return true;
 }
 }  // namespace
+
+namespace
+{
+std::unique_ptr<NetworkMatchSetup>& ProgramSetup()
+{
+    static std::unique_ptr<NetworkMatchSetup> setup;
+    return setup;
+}
+}  // namespace
+
+NetworkMatchSetup* NetworkMatchSetup::Instance()
+{
+    return ProgramSetup().get();
+}
+
+bool NetworkMatchSetup::Install(std::unique_ptr<NetworkMatchSetup> setup)
+{
+    if (ProgramSetup() != nullptr || setup == nullptr)
+    {
+        return false;
+    }
+    ProgramSetup() = std::move(setup);
+    return true;
+}
+
+void NetworkMatchSetup::Remove()
+{
+    ProgramSetup().reset();
+}
+
+void NetworkMatchSetup::Step()
+{
+    if (ProgramSetup() != nullptr)
+    {
+        ProgramSetup()->Update();
+    }
+}
+
+bool NetworkMatchSetup::MoveProgramPort(uint16_t port, std::string& error)
+{
+    Net::NetworkManagerInternal* manager = Net::NetworkManagerInternal::Get();
+    auto* sessions = manager != nullptr
+                         ? dynamic_cast<Net::SessionManagerImpl*>(manager->GetSessionManager())
+                         : nullptr;
+    auto* transport = sessions != nullptr
+                          ? dynamic_cast<Net::SteamTransport*>(sessions->GetTransport())
+                          : nullptr;
+    if (transport == nullptr)
+    {
+        error = "no local network";
+        return false;
+    }
+    if (!transport->MoveLocalSocket(port))
+    {
+        error = "unable to host at port " + std::to_string(port);
+        return false;
+    }
+    return true;
+}
 
 bool NetworkMatchSetup::Stack::IsComplete() const
 {
@@ -180,6 +242,10 @@ bool NetworkMatchSetup::JoinAddress(const std::string& address, std::string& err
         error = "not an address on this machine (" + address + ")";
         return false;
     }
+    if (m_mode == Mode::kSeeking)
+    {
+        m_mode = Mode::kIdle;  // the address decides
+    }
     if (!BeginJoin(error))
     {
         return false;
@@ -219,7 +285,12 @@ void NetworkMatchSetup::SetFailure(std::string failure)
     }
 }
 
-void NetworkMatchSetup::OnAdvertisementEvent(const Net::Event& event)
+void NetworkMatchSetup::OnAdvertisementEvent(const Net::AdvertisementEvent& event)
+{
+    OnAdvertisement(event);
+}
+
+void NetworkMatchSetup::OnAdvertisement(const Net::Event& event)
 {
     if (m_mode != Mode::kJoining)
     {

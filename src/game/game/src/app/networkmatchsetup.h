@@ -21,6 +21,7 @@
 // through the match core. Main thread.
 
 #include <cstdint>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
@@ -39,7 +40,7 @@ class MatchInternal;
 class MessageInternal;
 }  // namespace Net
 
-class NetworkMatchSetup : public Net::MessageListener
+class NetworkMatchSetup : public Net::MessageListener, public Net::AdvertisementListener
 {
 public:
     static constexpr uint32_t kChannel = Net::MakeChannelCode("MSTA");
@@ -60,6 +61,16 @@ public:
     };
     // The network manager's stack (incomplete when it has none).
     static Stack ProgramStack();
+
+    // The program's set-up: made by the set-up scripts, stepped every frame (Step), gone with
+    // the application's devices. Install refuses (false, `setup` dropped) while one is there.
+    static NetworkMatchSetup* Instance();
+    static bool Install(std::unique_ptr<NetworkMatchSetup> setup);
+    static void Remove();
+    static void Step();
+    // Moves the program's local-network socket to `port`, where its joiners look (the local
+    // setting "netport"); false when the port cannot be had.
+    static bool MoveProgramPort(uint16_t port, std::string& error);
 
     struct StartRecord
     {
@@ -82,14 +93,16 @@ public:
     bool Host(bool online, const std::u16string& sessionName, const std::u16string& mapName,
               uint32_t maxPlayers, std::string& error);
     // Joins the first match of that name the list shows (looked for on every Update until
-    // found or failed).
+    // found or failed). JoinAddress also ends such a search.
     bool JoinByName(const std::u16string& sessionName, bool online, std::string& error);
     bool JoinAddress(const std::string& address, std::string& error);
     // A match this machine is in already (one joined by invitation).
     bool Adopt(std::string& error);
 
-    // The advertisement service's host and join results.
-    void OnAdvertisementEvent(const Net::Event& event);
+    // The advertisement service's host and join results (a test's stack hands them on).
+    void OnAdvertisement(const Net::Event& event);
+    // Net::AdvertisementListener: the program's events.
+    void OnAdvertisementEvent(const Net::AdvertisementEvent& event) override;
     // Net::MessageListener: the channel "MSTA" of this stack's session.
     void OnMessageEvent(const Net::MessageEvent& event) override;
     // One pass: looks for the named match, sends what the local player asked for once seated.

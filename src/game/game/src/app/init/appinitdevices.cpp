@@ -18,6 +18,7 @@
 #include "game/game/src/app/appswitches.h"
 #include "game/game/src/app/console/console.h"
 #include "game/game/src/app/init/appinit.h"
+#include "game/game/src/app/networkmatchsetup.h"
 #include "game/gameengine/ui/inputhandlerstack.h"
 #include "game/gamemodui/uikeys.h"
 #include "game/scaleform/sfmovieloader.h"
@@ -154,7 +155,11 @@ public:
         return InitList::Done;
     }
     // A network game set up by the set-up script (hosted or joined) leaves with the program.
-    void Unload() override { Net::DirectMatch::Remove(); }
+    void Unload() override
+    {
+        NetworkMatchSetup::Remove();
+        Net::DirectMatch::Remove();
+    }
 };
 
 // Done when the layer runs afterwards, failed otherwise.
