@@ -12,8 +12,8 @@
 #include <memory>
 #include <optional>
 
-#include "game/game/src/app/stats/directmatchstatistics.h"
 #include "game/game/src/app/stats/matchresultservice.h"
+#include "game/game/src/app/stats/matchstatistics.h"
 #include "game/game/src/app/stats/matchstatsreport.h"
 #include "game/game/src/app/survivaltally.h"
 #include "game/game/src/gameobj/gameobjhost.h"
@@ -101,7 +101,7 @@ private:
     // The questions open in the HUD's message boxes, by box id (the interface's boxes go with
     // it; a new interface starts afresh).
     std::map<int32_t, AnswerCallback> m_questions;
-    DirectMatchStatistics m_statistics;
+    MatchStatistics m_statistics;
     // The match service's side of the result report (in memory), and the players' standings
     // the result report changed, by user id.
     InMemoryMatchResults m_matchResults;

@@ -43,7 +43,7 @@ class MessageInternal;
 class NetworkMatchSetup : public Net::MessageListener, public Net::AdvertisementListener
 {
 public:
-    static constexpr uint32_t kChannel = Net::MakeChannelCode("MSTA");
+    static constexpr uint32_t kChannel = Net::kStartChannel;
     static constexpr uint32_t kTypeStart = 1;
     static constexpr uint32_t kTypeHaveStart = 2;
     static constexpr uint32_t kRecordVersion = 1;

@@ -25,6 +25,7 @@ inline constexpr uint32_t kChatChannel = MakeChannelCode("GMCC");        // Game
 inline constexpr uint32_t kSyncChannel = MakeChannelCode("SYNC");        // synchronisation strategy
 inline constexpr uint32_t kLoadChannel = MakeChannelCode("GOBJ");        // LoadMessage
 inline constexpr uint32_t kSetupChannel = MakeChannelCode("SMSG");       // SetupMessage
+inline constexpr uint32_t kStartChannel = MakeChannelCode("MSTA");       // the match's start
 inline constexpr uint32_t kPartyProgressionChannel = MakeChannelCode("PPGM");
 inline constexpr uint32_t kBastionMatchMakingChannel = MakeChannelCode("BNMM");
 inline constexpr uint32_t kMatchMakingChannel = MakeChannelCode("MMFg");

@@ -1,13 +1,12 @@
 #pragma once
 
-// The statistics the session's reader can ask of a match between program instances: such a
-// match connects directly, never through an online service, so it is a local-network match
-// and keeps no online statistics; the reader is done at once. Without a network session
-// there is no match record to read.
+// The statistics the session's reader can ask of a match between program instances: the match
+// record is the network manager's match description; no online statistics are kept for it yet,
+// so the reader is done at once. Without a match there is no record to read.
 
 #include "game/game/src/gameobj/network/statreader.h"
 
-class DirectMatchStatistics final : public StatReader::Service
+class MatchStatistics final : public StatReader::Service
 {
 public:
     bool GetMatchRecord(int32_t& matchType, bool& online) const override;
