@@ -117,7 +117,8 @@ public:
     size_t GetClientCount() const;
     uint64_t GetLocalUser() const;
 
-    // The local player's choices (255: none); sent to the host once seated, with ready.
+    // The local player's choices (255: none); sent to the host once seated, with ready. A team
+    // is had by moving to a free slot of it; without one the player keeps its slot.
     void SetLocalPlayer(uint8_t teamID, uint8_t raceID);
     // Host: hands the record to every station. False when not hosting, started already, or
     // not connected.

@@ -1,0 +1,193 @@
+// One machine of a network match's set-up over UDP on 127.0.0.1, run as its own process by the
+// launcher test: the whole match stack (the session manager over the UDP sockets, message
+// object, job driver, advertisement and match objects, an account of its own user) and the
+// program's set-up on top. Station 0 hosts on the local network; every other station finds it
+// by name through the local-network list and joins. Each player asks for its team and race and
+// is ready; once every player shows its choice the host starts the match, and every station
+// writes what it holds ("setup.<index>": the start record and every slot) and ends with 0
+// once all of them hold the start record. A station that gets nowhere in 60 s ends with 2.
+//
+//   afl2_setup_station <folder> <index> <count> <frames (unused)>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <thread>
+
+#include "engine/debug/tracehandlers.h"
+#include "game/game/src/app/networkmatchsetup.h"
+#include "shared/network/core/advertisementinternal.h"
+#include "shared/network/core/asyncjobdriver.h"
+#include "shared/network/interfaces/advertisementaccount.h"
+#include "shared/network/internal/interfaces/match/matchinternal.h"
+#include "shared/network/session/messageinternal.h"
+#include "shared/network/session/sessionmanagerimpl.h"
+#include "shared/network/steam/steamtransport.h"
+#include "shared/network/transport/transportfactory.h"
+
+namespace
+{
+constexpr auto kPatience = std::chrono::seconds(60);
+constexpr const char16_t* kMatchName = u"udp skirmish";
+constexpr uint32_t kSeed = 20261219;
+
+uint8_t TeamOf(int index)
+{
+    return static_cast<uint8_t>(index % 2);
+}
+uint8_t RaceOf(int index)
+{
+    return static_cast<uint8_t>(index + 1);
+}
+
+// What this station holds once started: the record and every slot in order.
+std::string Holding(const NetworkMatchSetup& setup, const Net::MatchInfo& info)
+{
+    std::string out;
+    char line[160];
+    std::snprintf(line, sizeof(line), "start %u %d\n", setup.GetRecord()->randomSeed,
+                  static_cast<int>(setup.GetRecord()->changeNumber));
+    out += line;
+    for (const Net::MatchSlotInfo& slot : info.slots)
+    {
+        std::snprintf(line, sizeof(line), "slot %d user %llu team %u race %u ready %d\n",
+                      static_cast<int>(slot.slotIndex),
+                      static_cast<unsigned long long>(slot.userID),
+                      static_cast<unsigned>(slot.teamID), static_cast<unsigned>(slot.raceID),
+                      slot.isReady ? 1 : 0);
+        out += line;
+    }
+    return out;
+}
+
+// Every one of `count` players shows its choice in the description.
+bool AllChosen(const Net::MatchInfo* info, int count)
+{
+    int chosen = 0;
+    for (size_t i = 0; info != nullptr && i < info->slots.size(); ++i)
+    {
+        const Net::MatchSlotInfo& slot = info->slots[i];
+        const int index = static_cast<int>(slot.userID) - 100;
+        if (slot.userID != 0 && index >= 0 && index < count && slot.teamID == TeamOf(index) &&
+            slot.raceID == RaceOf(index) && slot.isReady)
+        {
+            ++chosen;
+        }
+    }
+    return chosen == count;
+}
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc < 5)
+    {
+        std::fprintf(stderr, "usage: %s <folder> <index> <count> <frames>\n", argv[0]);
+        return 1;
+    }
+    const std::filesystem::path folder = argv[1];
+    const int index = std::atoi(argv[2]);
+    const int count = std::atoi(argv[3]);
+    dbTrace::OpenTraceFile((folder / ("trace." + std::to_string(index))).string());
+
+    Net::SetTransportFactory(
+        [](Net::Transport::EventHandler* handler, const std::string&, Plat::RecursiveMutex* lock)
+        { return Net::CreateSteamTransport(handler, 0, lock); });
+    std::unique_ptr<Net::SessionManager> sessions(Net::SessionManagerImpl::Create(""));
+    if (sessions == nullptr)
+    {
+        return 3;
+    }
+    Net::MessageInternal messages;
+    Net::AsyncJobDriver jobs;
+    advertisementtest::TestAccount account(100 + static_cast<uint64_t>(index));
+    Net::AdvertisementInternal ads(nullptr);
+    Net::MatchServices services;
+    services.sessions = sessions.get();
+    services.messages = &messages;
+    services.jobs = &jobs;
+    services.advertisement = &ads;
+    auto match = std::make_unique<Net::MatchInternal>(services);
+    ads.SetJobDriver(&jobs);
+    ads.SetAccount(&account);
+    ads.SetMessages(&messages);
+    ads.SetMatch(match.get());
+    NetworkMatchSetup setup({&ads, match.get(), &messages, &account});
+    ads.SetEventSink([&](const Net::Event& event) { setup.OnAdvertisement(event); });
+
+    std::string error;
+    // Twice the slots of the players, so that every team keeps a free slot to move to.
+    const bool started = index == 0 ? setup.Host(false, kMatchName, u"ember_crossing",
+                                                 static_cast<uint32_t>(2 * count), error)
+                                    : setup.JoinByName(kMatchName, false, error);
+    if (!started)
+    {
+        std::fprintf(stderr, "%s\n", error.c_str());
+        return 4;
+    }
+    const auto deadline = std::chrono::steady_clock::now() + kPatience;
+    auto lingerUntil = deadline;
+    bool chose = false;
+    bool wrote = false;
+    int result = 2;
+    while (std::chrono::steady_clock::now() < deadline && !setup.HasFailed())
+    {
+        jobs.Step(false);
+        ads.Process();
+        match->Process();
+        setup.Update();
+        if (!chose && setup.IsSeated())
+        {
+            setup.SetLocalPlayer(TeamOf(index), RaceOf(index));
+            chose = true;
+        }
+        if (index == 0 && !setup.IsStarted() &&
+            setup.GetClientCount() == static_cast<size_t>(count - 1) &&
+            AllChosen(match->GetMatchInfo(), count))
+        {
+            setup.Start(kSeed);
+        }
+        const bool justReady = !wrote && setup.IsReady();
+        if (justReady)
+        {
+            std::ofstream out(folder / ("setup." + std::to_string(index)), std::ios::binary);
+            out << Holding(setup, *match->GetMatchInfo());
+            wrote = true;
+            std::printf("ready\n");
+            std::fflush(stdout);
+        }
+        // The host ends once every station holds the start; a joiner stays a while, so that
+        // its answer reaches the host.
+        if (wrote && (index == 0 || std::chrono::steady_clock::now() > lingerUntil))
+        {
+            result = 0;
+            break;
+        }
+        if (justReady)
+        {
+            lingerUntil = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    if (setup.HasFailed())
+    {
+        std::fprintf(stderr, "%s\n", setup.GetFailure().c_str());
+    }
+    match->DisconnectAsync();
+    for (int pass = 0; pass < 50 && !match->IsIdle(); ++pass)
+    {
+        jobs.Step(false);
+        ads.Process();
+        match->Process();
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    jobs.WaitForOwnedJobs();
+    match.reset();
+    sessions.reset();
+    Net::SetTransportFactory(nullptr);
+    return wrote ? 0 : result;
+}
