@@ -109,6 +109,13 @@ void Session::Reset(const SessionReason& reason)
     m_gameDataCounter = 1;
 }
 
+void Session::SetPlatform(SessionPlatform* platform)
+{
+    SessionLock lock(m_context);
+    m_context.platform = platform;
+    m_assistant->SetPlatform(platform);
+}
+
 void Session::SetSessionData(const std::vector<uint8_t>& data)
 {
     SessionLock lock(m_context);

@@ -77,6 +77,9 @@ public:
     SessionEventPtr GetEvent();
 
     // Settings.
+    // The platform the session asks about lobbies and peer addresses; the session manager's
+    // can come after the session (the program installs it once the manager is built).
+    void SetPlatform(SessionPlatform* platform);
     void SetSessionData(const std::vector<uint8_t>& data);
     void SetHostGameStarted(bool started);
     void SetVisible(bool visible);

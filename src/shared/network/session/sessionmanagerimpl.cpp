@@ -217,6 +217,10 @@ void SessionManagerImpl::SetSessionPlatform(SessionPlatform* platform)
 {
     std::lock_guard lock(m_lock);
     m_platform = platform;
+    for (Session* session : m_sessions)
+    {
+        session->SetPlatform(platform);
+    }
 }
 
 void SessionManagerImpl::SetVoice(VoiceInternal* voice, VoiceService* service)

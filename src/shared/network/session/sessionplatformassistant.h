@@ -15,6 +15,7 @@ class Session::PlatformAssistant
 {
 public:
     explicit PlatformAssistant(const SessionContext& context) : m_context(context) {}
+    void SetPlatform(SessionPlatform* platform) { m_context.platform = platform; }
 
     // True when this machine may host at `hostAddress`.
     bool Host(const std::string& hostAddress) const;

@@ -332,6 +332,30 @@ TEST_F(SessionManagerTest, TheTransportTakesTheSettingAndSessionsLeftAreDestroye
     EXPECT_EQ(traces.Count("destroying 1 sessions still registered"), 1u);
 }
 
+// The program installs its platform once the network manager (and the match's session) exists:
+// a session registered before hosts at its peer address all the same, and one that went on
+// without a platform again cannot.
+TEST_F(SessionManagerTest, APlatformInstalledLaterReachesTheSessionsRegistered)
+{
+    auto manager = MakeManager();
+    Session* session = manager->RegisterSession();
+    ASSERT_NE(session, nullptr);
+    sessiontest::TestCallback callback;
+    ASSERT_TRUE(session->Initialize(&callback));
+    auto* transport = dynamic_cast<HubTransport*>(manager->GetTransport());
+    ASSERT_NE(transport, nullptr);
+    const std::string peer = transport->PeerText(Net::SessionPlatform::kChannelMatch);
+    session->Reset(Net::SessionReason::Success());
+    EXPECT_FALSE(session->Host(peer, 7, {'h'})) << "no platform to know the peer address";
+    testsupport::FakeSessionPlatform platform(transport->GetPort());
+    manager->SetSessionPlatform(&platform);
+    session->Reset(Net::SessionReason::Success());
+    EXPECT_TRUE(session->Host(peer, 7, {'h'}));
+    manager->SetSessionPlatform(nullptr);
+    session->Reset(Net::SessionReason::Success());
+    EXPECT_FALSE(session->Host(peer, 7, {'h'}));
+}
+
 // Voice through real sessions: a host and a joiner on the local network, each with its own
 // manager; the host's player is heard at the joiner.
 TEST_F(SessionManagerTest, VoiceReachesTheJoinersSession)
