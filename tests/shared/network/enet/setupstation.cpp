@@ -7,7 +7,11 @@
 // writes what it holds ("setup.<index>": the start record and every slot) and ends with 0
 // once all of them hold the start record. A station that gets nowhere in 60 s ends with 2.
 //
-//   afl2_setup_station <folder> <index> <count> <frames (unused)>
+// With "--online PORT" the station is a program's network manager logged in to the online
+// service on 127.0.0.1:PORT as "station<index>": the host makes a lobby and the others find it by
+// name in the online list.
+//
+//   afl2_setup_station <folder> <index> <count> <frames (unused)> [--online PORT]
 
 #include <chrono>
 #include <cstdio>
@@ -20,12 +24,21 @@
 
 #include "engine/debug/tracehandlers.h"
 #include "game/game/src/app/networkmatchsetup.h"
+#include "kits/steam/steamclient.h"
 #include "shared/network/core/advertisementinternal.h"
 #include "shared/network/core/asyncjobdriver.h"
+#include "shared/network/core/fileaccessor.h"
+#include "shared/network/core/matchfactory.h"
+#include "shared/network/core/networkmanagerinternal.h"
+#include "shared/network/core/serviceinterface.h"
+#include "shared/network/core/sessionmanager.h"
 #include "shared/network/interfaces/advertisementaccount.h"
+#include "shared/network/internal/interfaces/accountinterface.h"
 #include "shared/network/internal/interfaces/match/matchinternal.h"
 #include "shared/network/session/messageinternal.h"
 #include "shared/network/session/sessionmanagerimpl.h"
+#include "shared/network/steam/steamservice.h"
+#include "shared/network/steam/steamsessionplatform.h"
 #include "shared/network/steam/steamtransport.h"
 #include "shared/network/transport/transportfactory.h"
 
@@ -64,66 +77,36 @@ std::string Holding(const NetworkMatchSetup& setup, const Net::MatchInfo& info)
     return out;
 }
 
-// Every one of `count` players shows its choice in the description.
+// Every one of `count` players shows its choice in the description (the race names the
+// station: index + 1).
 bool AllChosen(const Net::MatchInfo* info, int count)
 {
     int chosen = 0;
     for (size_t i = 0; info != nullptr && i < info->slots.size(); ++i)
     {
         const Net::MatchSlotInfo& slot = info->slots[i];
-        const int index = static_cast<int>(slot.userID) - 100;
+        const int index = static_cast<int>(slot.raceID) - 1;
         if (slot.userID != 0 && index >= 0 && index < count && slot.teamID == TeamOf(index) &&
-            slot.raceID == RaceOf(index) && slot.isReady)
+            slot.isReady)
         {
             ++chosen;
         }
     }
     return chosen == count;
 }
-}  // namespace
 
-int main(int argc, char** argv)
+// The set-up itself over any stack: host or join, choose, start, write what is held. `pump`
+// runs one pass of the network side.
+template <class Pump>
+int PlaySetup(const std::filesystem::path& folder, int index, int count, bool online,
+              NetworkMatchSetup& setup, const Net::MatchInternal& matchCore, Pump pump)
 {
-    if (argc < 5)
-    {
-        std::fprintf(stderr, "usage: %s <folder> <index> <count> <frames>\n", argv[0]);
-        return 1;
-    }
-    const std::filesystem::path folder = argv[1];
-    const int index = std::atoi(argv[2]);
-    const int count = std::atoi(argv[3]);
-    dbTrace::OpenTraceFile((folder / ("trace." + std::to_string(index))).string());
-
-    Net::SetTransportFactory(
-        [](Net::Transport::EventHandler* handler, const std::string&, Plat::RecursiveMutex* lock)
-        { return Net::CreateSteamTransport(handler, 0, lock); });
-    std::unique_ptr<Net::SessionManager> sessions(Net::SessionManagerImpl::Create(""));
-    if (sessions == nullptr)
-    {
-        return 3;
-    }
-    Net::MessageInternal messages;
-    Net::AsyncJobDriver jobs;
-    advertisementtest::TestAccount account(100 + static_cast<uint64_t>(index));
-    Net::AdvertisementInternal ads(nullptr);
-    Net::MatchServices services;
-    services.sessions = sessions.get();
-    services.messages = &messages;
-    services.jobs = &jobs;
-    services.advertisement = &ads;
-    auto match = std::make_unique<Net::MatchInternal>(services);
-    ads.SetJobDriver(&jobs);
-    ads.SetAccount(&account);
-    ads.SetMessages(&messages);
-    ads.SetMatch(match.get());
-    NetworkMatchSetup setup({&ads, match.get(), &messages, &account});
-    ads.SetEventSink([&](const Net::Event& event) { setup.OnAdvertisement(event); });
-
+    const Net::MatchInternal* match = &matchCore;
     std::string error;
     // Twice the slots of the players, so that every team keeps a free slot to move to.
-    const bool started = index == 0 ? setup.Host(false, kMatchName, u"ember_crossing",
+    const bool started = index == 0 ? setup.Host(online, kMatchName, u"ember_crossing",
                                                  static_cast<uint32_t>(2 * count), error)
-                                    : setup.JoinByName(kMatchName, false, error);
+                                    : setup.JoinByName(kMatchName, online, error);
     if (!started)
     {
         std::fprintf(stderr, "%s\n", error.c_str());
@@ -136,9 +119,7 @@ int main(int argc, char** argv)
     int result = 2;
     while (std::chrono::steady_clock::now() < deadline && !setup.HasFailed())
     {
-        jobs.Step(false);
-        ads.Process();
-        match->Process();
+        pump();
         setup.Update();
         if (!chose && setup.IsSeated())
         {
@@ -177,6 +158,56 @@ int main(int argc, char** argv)
     {
         std::fprintf(stderr, "%s\n", setup.GetFailure().c_str());
     }
+    if (!wrote && match->GetMatchInfo() != nullptr)
+    {
+        // What it got to, for the launcher's report.
+        for (const Net::MatchSlotInfo& slot : match->GetMatchInfo()->slots)
+        {
+            std::fprintf(stderr, "slot %d user %llu team %u race %u ready %d status %d\n",
+                         static_cast<int>(slot.slotIndex),
+                         static_cast<unsigned long long>(slot.userID),
+                         static_cast<unsigned>(slot.teamID), static_cast<unsigned>(slot.raceID),
+                         slot.isReady ? 1 : 0, static_cast<int>(slot.status));
+        }
+    }
+    return wrote ? 0 : result;
+}
+
+// The stack of a machine without the service: its own objects and a test account.
+int RunLocal(const std::filesystem::path& folder, int index, int count)
+{
+    Net::SetTransportFactory(
+        [](Net::Transport::EventHandler* handler, const std::string&, Plat::RecursiveMutex* lock)
+        { return Net::CreateSteamTransport(handler, 0, lock); });
+    std::unique_ptr<Net::SessionManager> sessions(Net::SessionManagerImpl::Create(""));
+    if (sessions == nullptr)
+    {
+        return 3;
+    }
+    Net::MessageInternal messages;
+    Net::AsyncJobDriver jobs;
+    advertisementtest::TestAccount account(100 + static_cast<uint64_t>(index));
+    Net::AdvertisementInternal ads(nullptr);
+    Net::MatchServices services;
+    services.sessions = sessions.get();
+    services.messages = &messages;
+    services.jobs = &jobs;
+    services.advertisement = &ads;
+    auto match = std::make_unique<Net::MatchInternal>(services);
+    ads.SetJobDriver(&jobs);
+    ads.SetAccount(&account);
+    ads.SetMessages(&messages);
+    ads.SetMatch(match.get());
+    NetworkMatchSetup setup({&ads, match.get(), &messages, &account});
+    ads.SetEventSink([&](const Net::Event& event) { setup.OnAdvertisement(event); });
+
+    const int result = PlaySetup(folder, index, count, false, setup, *match,
+                                 [&]
+                                 {
+                                     jobs.Step(false);
+                                     ads.Process();
+                                     match->Process();
+                                 });
     match->DisconnectAsync();
     for (int pass = 0; pass < 50 && !match->IsIdle(); ++pass)
     {
@@ -189,5 +220,86 @@ int main(int argc, char** argv)
     match.reset();
     sessions.reset();
     Net::SetTransportFactory(nullptr);
-    return wrote ? 0 : result;
+    return result;
+}
+
+// The program's network manager over the Steam service set, logged in to the online service.
+int RunOnline(const std::filesystem::path& folder, int index, int count, uint16_t port)
+{
+    SteamKit::SetOnlineService("127.0.0.1", port, "station" + std::to_string(index));
+    SteamAPI_Init();
+    Net::SetPlatformServiceSetFactory(&Net::SteamService::CreateServiceSet);
+    Net::SetTransportFactory(
+        [](Net::Transport::EventHandler* handler, const std::string&, Plat::RecursiveMutex* lock)
+        { return Net::CreateSteamTransport(handler, 0, lock); });
+    Net::SetSessionManagerFactory(&Net::SessionManagerImpl::Create);
+    Net::MatchInternal::Install();
+    Net::NetworkManager* network =
+        Net::NetworkManager::Create("AFL2", u"setup station", 0, std::u16string(),
+                                    std::make_unique<Net::StandardFileAccessor>(), 0, nullptr);
+    Net::NetworkManagerInternal* internal = Net::NetworkManagerInternal::Get();
+    auto* sessions = internal != nullptr
+                         ? dynamic_cast<Net::SessionManagerImpl*>(internal->GetSessionManager())
+                         : nullptr;
+    auto* transport = sessions != nullptr
+                          ? dynamic_cast<Net::SteamTransport*>(sessions->GetTransport())
+                          : nullptr;
+    if (network == nullptr || transport == nullptr || internal->GetMatch() == nullptr)
+    {
+        return 3;
+    }
+    Net::SteamSessionPlatform platform(transport);
+    sessions->SetSessionPlatform(&platform);
+    // Logged in with a profile first.
+    const auto deadline = std::chrono::steady_clock::now() + kPatience;
+    uint64_t user = 0;
+    while (std::chrono::steady_clock::now() < deadline &&
+           !network->GetAccountInterface()->GetLocalUserID(0, user))
+    {
+        network->Update();
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    int result = 5;
+    {
+        NetworkMatchSetup setup(NetworkMatchSetup::ProgramStack());
+        if (user != 0 && setup.GetLocalUser() == user)
+        {
+            result = PlaySetup(folder, index, count, true, setup, *internal->GetMatch(),
+                               [&] { network->Update(); });
+        }
+        internal->GetMatch()->DisconnectAsync();
+        for (int pass = 0; pass < 100 && !internal->GetMatch()->IsIdle(); ++pass)
+        {
+            network->Update();
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+    }
+    sessions->SetSessionPlatform(nullptr);
+    Net::NetworkManager::Destroy();
+    Net::SetPlatformServiceSetFactory(nullptr);
+    Net::SetSessionManagerFactory(nullptr);
+    Net::SetMatchFactory(nullptr);
+    Net::SetTransportFactory(nullptr);
+    SteamAPI_Shutdown();
+    return result;
+}
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc < 5)
+    {
+        std::fprintf(stderr, "usage: %s <folder> <index> <count> <frames> [--online PORT]\n",
+                     argv[0]);
+        return 1;
+    }
+    const std::filesystem::path folder = argv[1];
+    const int index = std::atoi(argv[2]);
+    const int count = std::atoi(argv[3]);
+    dbTrace::OpenTraceFile((folder / ("trace." + std::to_string(index))).string());
+    if (argc >= 7 && std::string(argv[5]) == "--online")
+    {
+        return RunOnline(folder, index, count, static_cast<uint16_t>(std::atoi(argv[6])));
+    }
+    return RunLocal(folder, index, count);
 }

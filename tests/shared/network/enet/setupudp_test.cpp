@@ -1,17 +1,20 @@
-// The launcher: two and four set-up stations over UDP on 127.0.0.1 on a broadcast port of their
-// own; the host is found by name, every player's team, race and ready reach every machine, and
-// every machine holds the same start record and slots.
+// The launcher: set-up stations over UDP on 127.0.0.1, on the local network (two and four, on a
+// broadcast port of their own) and through a lobby of the online service (two and three): the
+// host is found by name, every player's team, race and ready reach every machine, and every
+// machine holds the same start record and slots.
 
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
 #include "kits/steam/datagram/udpdatagramendpoint.h"
 #include "shared/network/enet/stationlauncher.h"
+#include "support/onlineservice.h"
 #include "support/tempfolder.h"
 
 namespace
@@ -21,9 +24,26 @@ using enettest::ReadAll;
 // The variable that moves the stations' broadcast port (the socket layer's).
 constexpr const char* kBroadcastPortVariable = "AFL2_LAN_PORT";
 
+// What every station of a run must show: exit 0, the host's record with the seed and each
+// player's choice, and the same holding on every machine.
+void ExpectOneStart(const std::filesystem::path& folder,
+                    const std::vector<enettest::StationRun>& runs)
+{
+    for (size_t i = 0; i < runs.size(); ++i)
+    {
+        EXPECT_EQ(runs[i].exitCode, 0) << "station " << i;
+    }
+    const std::string host = ReadAll(folder / "setup.0");
+    EXPECT_EQ(host.rfind("start 20261219 ", 0), 0u) << host;
+    for (size_t i = 1; i < runs.size(); ++i)
+    {
+        EXPECT_EQ(ReadAll(folder / ("setup." + std::to_string(i))), host) << "station " << i;
+    }
+}
+
 TEST(SetupUdpTest, StationsFindTheHostByNameAndAllHoldTheSameStart)
 {
-    // A broadcast port of this machine that no other run uses (held while the stations run).
+    // A broadcast port of this machine that no other run uses.
     std::string error;
     auto probe =
         SteamKit::UdpDatagramEndpoint::Open({SteamKit::kLoopbackBroadcastAddress, 0}, &error);
@@ -41,25 +61,45 @@ TEST(SetupUdpTest, StationsFindTheHostByNameAndAllHoldTheSameStart)
         const std::filesystem::path folder = temp.Path();
         const std::vector<enettest::StationRun> runs =
             enettest::RunStations(folder, {count, 0, {}, -1, 0});
-        for (size_t i = 0; i < runs.size(); ++i)
-        {
-            EXPECT_EQ(runs[i].exitCode, 0) << "station " << i;
-        }
+        ExpectOneStart(folder, runs);
         const std::string host = ReadAll(folder / "setup.0");
-        EXPECT_EQ(host.rfind("start 20261219 ", 0), 0u) << host;
         for (int i = 0; i < count; ++i)
         {
             char line[96];
             std::snprintf(line, sizeof(line), "user %d team %d race %d ready 1\n", 100 + i, i % 2,
                           i + 1);
             EXPECT_NE(host.find(line), std::string::npos) << line << host;
-            if (i > 0)
-            {
-                EXPECT_EQ(ReadAll(folder / ("setup." + std::to_string(i))), host)
-                    << "station " << i;
-            }
         }
     }
     unsetenv(kBroadcastPortVariable);
+}
+
+// Through the online service: the host makes a lobby, the others log in as users of their own,
+// find it by name in the online list and join; every machine holds the same start.
+TEST(SetupUdpTest, ThroughTheServicesLobbyTheHostIsFoundByName)
+{
+    for (const int count : {2, 3})
+    {
+        SCOPED_TRACE(testing::Message() << count << " processes");
+        testsupport::TempFolder temp;
+        const std::filesystem::path folder = temp.Path();
+        const std::filesystem::path seed = folder / "seed.txt";
+        {
+            std::ofstream out(seed);
+            for (int i = 0; i < count; ++i)
+            {
+                out << "user station" << i << " \"Station " << i << "\" region=eu\n";
+            }
+        }
+        testsupport::OnlineServiceProcess service(AFL2ONLINE_PROGRAM, (folder / "online").string(),
+                                                  seed.string());
+        ASSERT_TRUE(service.Start()) << service.Output();
+        const std::vector<std::string> online = {"--online", std::to_string(service.Port())};
+        const std::vector<enettest::StationRun> runs = enettest::RunStations(
+            folder, {count, 0, std::vector<std::vector<std::string>>(count, online), -1, 0});
+        ExpectOneStart(folder, runs);
+        EXPECT_NE(ReadAll(folder / "setup.0").find("ready 1"), std::string::npos);
+        EXPECT_EQ(service.Stop(), 0);
+    }
 }
 }  // namespace

@@ -9,6 +9,7 @@
 #include "shared/network/core/advertisementevents.h"
 #include "shared/network/core/advertisementinternal.h"
 #include "shared/network/core/messageevent.h"
+#include "shared/network/core/networkclock.h"
 #include "shared/network/core/networkmanagerinternal.h"
 #include "shared/network/internal/interfaces/accountinterface.h"
 #include "shared/network/internal/interfaces/match/matchinternal.h"
@@ -229,6 +230,7 @@ bool NetworkMatchSetup::JoinByName(const std::u16string& sessionName, bool onlin
     if (online)
     {
         m_stack.advertisement->RefreshAdvertisements();
+        m_lastRefreshSeconds = Net::NetworkClock::CalendarNow();
     }
     Update();
     return true;
@@ -336,6 +338,14 @@ void NetworkMatchSetup::Update()
         std::vector<Net::AdvertisementInfo> list;
         const int32_t kind = m_online ? Net::AdvertisementInterface::kListOnline
                                       : Net::AdvertisementInterface::kListLocalNetwork;
+        // The online list is asked for again while the match is not in it (a lobby made after
+        // the first listing).
+        const int64_t now = Net::NetworkClock::CalendarNow();
+        if (m_online && now - m_lastRefreshSeconds >= kRefreshSeconds)
+        {
+            m_stack.advertisement->RefreshAdvertisements();
+            m_lastRefreshSeconds = now;
+        }
         m_stack.advertisement->GetAdvertisements(kind, list);
         for (const Net::AdvertisementInfo& advertisement : list)
         {

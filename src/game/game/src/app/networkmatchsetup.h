@@ -49,6 +49,8 @@ public:
     static constexpr uint32_t kRecordVersion = 1;
     // A hosted match's slots take the teams in turn: 0, 1, 0, 1...
     static constexpr size_t kTeams = 2;
+    // While looking for a match by name, the online list is asked for again this often.
+    static constexpr int64_t kRefreshSeconds = 3;
 
     // The objects a set-up works with (not owned); all of them must be there.
     struct Stack
@@ -155,6 +157,7 @@ private:
     bool m_hosting = false;
     bool m_online = false;
     std::u16string m_wantedName;
+    int64_t m_lastRefreshSeconds = 0;
     std::string m_failure;
 
     bool m_hasChoice = false;
