@@ -8,8 +8,10 @@
 
 #include "engine/platform/options.h"
 #include "kits/steam/steamclient.h"
+#include "shared/network/core/invitationevents.h"
 #include "shared/network/internal/interfaces/accountinterface.h"
 #include "shared/network/internal/interfaces/networkmanager.h"
+#include "shared/network/internal/interfaces/serviceinterfaces.h"
 
 namespace
 {
@@ -97,9 +99,39 @@ public:
     bool loggedIn = false;
 };
 
+// Records the answers given.
+class AnswerRecorder : public Net::InvitationInterface
+{
+public:
+    void ExtendInvitation(int32_t, uint64_t, uint64_t, const std::u16string&) override {}
+    void CancelInvitation(int32_t, uint64_t) override {}
+    void ReplyToInvitation(int32_t type, uint64_t group, int32_t answer) override
+    {
+        answers.push_back({type, group, answer});
+    }
+    bool GetSentInvitations(int32_t, int32_t, std::vector<Net::InvitationDetails>&) const override
+    {
+        return false;
+    }
+    bool GetReceivedInvitations(int32_t, int32_t,
+                                std::vector<Net::InvitationDetails>&) const override
+    {
+        return false;
+    }
+    struct Answer
+    {
+        int32_t type;
+        uint64_t group;
+        int32_t answer;
+    };
+    std::vector<Answer> answers;
+};
+
 class InvitationNetwork : public Net::NetworkManager
 {
 public:
+    Net::InvitationInterface* GetInvitationInterface() override { return &invitations; }
+    AnswerRecorder invitations;
     bool CheckForStartupInvitation() override
     {
         ++checks;
@@ -151,5 +183,55 @@ TEST(StartupInvitationTest, AsksOnceAndOnlyAfterTheLogin)
     StartupInvitation none;
     EXPECT_FALSE(none.Poll(nullptr, false));
     EXPECT_FALSE(none.IsChecked());
+}
+
+// The invitation the check makes arrives chosen by the user: the first usable match invitation
+// after a check that found a lobby is accepted, once; nothing else is answered.
+TEST(StartupInvitationTest, TheChosenMatchInvitationIsAccepted)
+{
+    const auto arrival = [](int32_t type, uint64_t group, int32_t answer, bool usable)
+    {
+        Net::InvitationDetails details;
+        details.type = type;
+        details.group = group;
+        return Net::ExtendInvitationReceivedEvent(details, answer, usable);
+    };
+    InvitationNetwork network;
+    StartupInvitation startup;
+    startup.OnInvitationEvent(arrival(Net::InvitationDetails::kTypeMatch, 5, 1, true));
+    EXPECT_TRUE(network.invitations.answers.empty()) << "before the check";
+    ASSERT_TRUE(startup.Poll(&network, false));
+    const struct
+    {
+        int32_t type;
+        int32_t answer;
+        bool usable;
+    } ignored[] = {
+        {Net::InvitationDetails::kTypeMatch, 0, true},   // not chosen yet
+        {Net::InvitationDetails::kTypeMatch, 1, false},  // could not be used
+        {2, 1, true},                                    // a party's
+    };
+    for (const auto& c : ignored)
+    {
+        startup.OnInvitationEvent(arrival(c.type, 6, c.answer, c.usable));
+    }
+    EXPECT_TRUE(network.invitations.answers.empty());
+    startup.OnInvitationEvent(arrival(Net::InvitationDetails::kTypeMatch, 7, 1, true));
+    startup.OnInvitationEvent(arrival(Net::InvitationDetails::kTypeMatch, 8, 1, true));
+    ASSERT_EQ(network.invitations.answers.size(), 1u);
+    EXPECT_EQ(network.invitations.answers[0].group, 7u);
+    EXPECT_EQ(network.invitations.answers[0].answer, Net::kInvitationAccept);
+    EXPECT_TRUE(startup.IsAnswered());
+
+    // A check that found no lobby answers nothing.
+    class NoLobby : public InvitationNetwork
+    {
+    public:
+        bool CheckForStartupInvitation() override { return false; }
+    } none;
+    StartupInvitation quiet;
+    ASSERT_TRUE(quiet.Poll(&none, false));
+    quiet.OnInvitationEvent(arrival(Net::InvitationDetails::kTypeMatch, 9, 1, true));
+    EXPECT_TRUE(none.invitations.answers.empty());
 }
 }  // namespace

@@ -11,20 +11,28 @@
 // service on 127.0.0.1:PORT as "station<index>": the host makes a lobby and the others find it by
 // name in the online list.
 //
-//   afl2_setup_station <folder> <index> <count> <frames (unused)> [--online PORT]
+// With "--online PORT --connect-lobby" a joiner is started as with "+connect_lobby" and the
+// host's lobby id (which the host writes to "lobby").
+//
+//   afl2_setup_station <folder> <index> <count> <frames (unused)> [--online PORT
+//                      [--connect-lobby]]
 
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <string>
 #include <thread>
 
 #include "engine/debug/tracehandlers.h"
+#include "engine/platform/options.h"
 #include "game/game/src/app/networkmatchsetup.h"
+#include "game/game/src/app/onlineservicesetup.h"
 #include "kits/steam/steamclient.h"
+#include "kits/steam/steammatchmaking.h"
 #include "shared/network/core/advertisementinternal.h"
 #include "shared/network/core/asyncjobdriver.h"
 #include "shared/network/core/fileaccessor.h"
@@ -97,15 +105,18 @@ bool AllChosen(const Net::MatchInfo* info, int count)
 
 // The set-up itself over any stack: host or join, choose, start, write what is held. `pump`
 // runs one pass of the network side.
+// `join` (when set) is how a joiner gets into the match instead of looking for its name.
 template <class Pump>
 int PlaySetup(const std::filesystem::path& folder, int index, int count, bool online,
-              NetworkMatchSetup& setup, const Net::MatchInternal& matchCore, Pump pump)
+              NetworkMatchSetup& setup, const Net::MatchInternal& matchCore, Pump pump,
+              const std::function<bool(std::string&)>& join = {})
 {
     const Net::MatchInternal* match = &matchCore;
     std::string error;
     // Twice the slots of the players, so that every team keeps a free slot to move to.
     const bool started = index == 0 ? setup.Host(online, kMatchName, u"ember_crossing",
                                                  static_cast<uint32_t>(2 * count), error)
+                         : join     ? join(error)
                                     : setup.JoinByName(kMatchName, online, error);
     if (!started)
     {
@@ -117,10 +128,22 @@ int PlaySetup(const std::filesystem::path& folder, int index, int count, bool on
     bool chose = false;
     bool wrote = false;
     int result = 2;
+    bool toldLobby = false;
     while (std::chrono::steady_clock::now() < deadline && !setup.HasFailed())
     {
         pump();
         setup.Update();
+        // The host tells the others its lobby ("lobby": the id in decimal) once the lobby
+        // carries the match's advertisement.
+        if (index == 0 && online && !toldLobby && setup.IsSeated() &&
+            std::string(SteamMatchmaking()->GetLobbyData(CSteamID(match->GetMatchInfo()->matchID),
+                                                         "version")) == "17")
+        {
+            const std::filesystem::path part = folder / "lobby.part";
+            std::ofstream(part) << match->GetMatchInfo()->matchID;
+            std::filesystem::rename(part, folder / "lobby");
+            toldLobby = true;
+        }
         if (!chose && setup.IsSeated())
         {
             setup.SetLocalPlayer(TeamOf(index), RaceOf(index));
@@ -224,7 +247,10 @@ int RunLocal(const std::filesystem::path& folder, int index, int count)
 }
 
 // The program's network manager over the Steam service set, logged in to the online service.
-int RunOnline(const std::filesystem::path& folder, int index, int count, uint16_t port)
+// With `connectLobby` a joiner waits for the host's lobby id and is started as with
+// "+connect_lobby <id>": the program's start-up check joins that lobby's match.
+int RunOnline(const std::filesystem::path& folder, int index, int count, uint16_t port,
+              bool connectLobby)
 {
     SteamKit::SetOnlineService("127.0.0.1", port, "station" + std::to_string(index));
     SteamAPI_Init();
@@ -264,8 +290,36 @@ int RunOnline(const std::filesystem::path& folder, int index, int count, uint16_
         NetworkMatchSetup setup(NetworkMatchSetup::ProgramStack());
         if (user != 0 && setup.GetLocalUser() == user)
         {
-            result = PlaySetup(folder, index, count, true, setup, *internal->GetMatch(),
-                               [&] { network->Update(); });
+            const auto pump = [&] { network->Update(); };
+            StartupInvitation startup;
+            const auto byCommandLine = [&](std::string& error)
+            {
+                const auto until = std::chrono::steady_clock::now() + kPatience;
+                while (!std::filesystem::exists(folder / "lobby") &&
+                       std::chrono::steady_clock::now() < until)
+                {
+                    pump();
+                    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+                }
+                std::string lobby;
+                std::ifstream(folder / "lobby") >> lobby;
+                const char* words[] = {"afl2_setup_station", "+connect_lobby", lobby.c_str()};
+                Plat::Options::SetCommandLine(3, words);
+                while (!startup.Poll(network, true) && std::chrono::steady_clock::now() < until)
+                {
+                    pump();
+                }
+                bool adopted = false;
+                while (!(adopted = setup.Adopt(error)) && std::chrono::steady_clock::now() < until)
+                {
+                    pump();
+                    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+                }
+                return adopted;
+            };
+            result = PlaySetup(folder, index, count, true, setup, *internal->GetMatch(), pump,
+                               connectLobby ? std::function<bool(std::string&)>(byCommandLine)
+                                            : std::function<bool(std::string&)>());
         }
         internal->GetMatch()->DisconnectAsync();
         for (int pass = 0; pass < 100 && !internal->GetMatch()->IsIdle(); ++pass)
@@ -299,7 +353,9 @@ int main(int argc, char** argv)
     dbTrace::OpenTraceFile((folder / ("trace." + std::to_string(index))).string());
     if (argc >= 7 && std::string(argv[5]) == "--online")
     {
-        return RunOnline(folder, index, count, static_cast<uint16_t>(std::atoi(argv[6])));
+        const bool connectLobby = argc >= 8 && std::string(argv[7]) == "--connect-lobby";
+        return RunOnline(folder, index, count, static_cast<uint16_t>(std::atoi(argv[6])),
+                         connectLobby);
     }
     return RunLocal(folder, index, count);
 }

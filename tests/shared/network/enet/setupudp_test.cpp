@@ -102,4 +102,23 @@ TEST(SetupUdpTest, ThroughTheServicesLobbyTheHostIsFoundByName)
         EXPECT_EQ(service.Stop(), 0);
     }
 }
+
+// A joiner started as with "+connect_lobby <the host's lobby>" joins that lobby's match through
+// the start-up check and holds the same start.
+TEST(SetupUdpTest, AStationStartedWithConnectLobbyJoins)
+{
+    testsupport::TempFolder temp;
+    const std::filesystem::path folder = temp.Path();
+    const std::filesystem::path seed = folder / "seed.txt";
+    std::ofstream(seed) << "user station0 \"Station 0\" region=eu\n"
+                        << "user station1 \"Station 1\" region=eu\n";
+    testsupport::OnlineServiceProcess service(AFL2ONLINE_PROGRAM, (folder / "online").string(),
+                                              seed.string());
+    ASSERT_TRUE(service.Start()) << service.Output();
+    const std::string port = std::to_string(service.Port());
+    const std::vector<enettest::StationRun> runs = enettest::RunStations(
+        folder, {2, 0, {{"--online", port}, {"--online", port, "--connect-lobby"}}, -1, 0});
+    ExpectOneStart(folder, runs);
+    EXPECT_EQ(service.Stop(), 0);
+}
 }  // namespace

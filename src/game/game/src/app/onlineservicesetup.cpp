@@ -8,8 +8,10 @@
 #include "engine/debug/trace.h"
 #include "game/game/src/app/appswitches.h"
 #include "kits/steam/steamclient.h"
+#include "shared/network/core/invitationevents.h"
 #include "shared/network/internal/interfaces/accountinterface.h"
 #include "shared/network/internal/interfaces/networkmanager.h"
+#include "shared/network/internal/interfaces/serviceinterfaces.h"
 
 namespace
 {
@@ -121,9 +123,28 @@ bool StartupInvitation::Poll(Net::NetworkManager* network, bool serviceConfigure
         }
     }
     m_checked = true;
+    m_network = network;
     if (network->CheckForStartupInvitation())
     {
         dbTracef("APP -- joining the lobby named on the command line");
+        m_asked = true;
     }
     return true;
+}
+
+void StartupInvitation::OnInvitationEvent(const Net::InvitationEvent& event)
+{
+    const auto* received = dynamic_cast<const Net::ExtendInvitationReceivedEvent*>(&event);
+    if (!m_asked || m_answered || received == nullptr || received->failed ||
+        received->answer != Net::kInvitationAccept ||
+        received->details.type != Net::InvitationDetails::kTypeMatch)
+    {
+        return;
+    }
+    m_answered = true;
+    if (Net::InvitationInterface* invitations = m_network->GetInvitationInterface())
+    {
+        invitations->ReplyToInvitation(received->details.type, received->details.group,
+                                       Net::kInvitationAccept);
+    }
 }

@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <string>
 
+#include "shared/network/core/listener.h"
+
 namespace Net
 {
 class NetworkManager;
@@ -33,14 +35,23 @@ bool ConfigureOnlineService();
 
 // A lobby named on the command line ("+connect_lobby"): the network manager is asked once, as
 // soon as the user is logged in to the online service (on the first pass when the program runs
-// without one), and its invitation service then joins that lobby's match.
-class StartupInvitation
+// without one). The invitation it makes of it arrives already chosen by the user; the first
+// such match invitation after the check is answered with acceptance, and the invitation
+// service then joins that lobby's match.
+class StartupInvitation : public Net::InvitationListener
 {
 public:
     // One pass; true on the pass that asked. Nothing without a network manager.
     bool Poll(Net::NetworkManager* network, bool serviceConfigured);
     bool IsChecked() const { return m_checked; }
+    bool IsAnswered() const { return m_answered; }
+
+    // Net::InvitationListener
+    void OnInvitationEvent(const Net::InvitationEvent& event) override;
 
 private:
+    Net::NetworkManager* m_network = nullptr;
     bool m_checked = false;
+    bool m_asked = false;  // the check found a lobby
+    bool m_answered = false;
 };
