@@ -888,6 +888,10 @@ void MatchInternal::LeaveMatchInternal()
 
 void MatchInternal::DestroyMatchInfo()
 {
+    if (m_services.messages != nullptr && m_session != nullptr)
+    {
+        m_services.messages->DropHeld(m_session);
+    }
     if (m_matchInfo != nullptr)
     {
         LeaveMatchInternal();
@@ -926,6 +930,8 @@ bool MatchInternal::HandleSessionEvent(const SessionEvent& event)
             if (m_services.messages != nullptr)
             {
                 m_delivering = true;
+                // What waited for its channel goes first.
+                m_services.messages->DeliverHeld();
                 m_services.messages->ReceiveGameData(
                     data.source.id, data.data, static_cast<uint32_t>(data.channel), m_session);
                 m_delivering = false;
