@@ -15,10 +15,10 @@ namespace
 {
 using p2ptest::HubPeer;
 
-constexpr uint64_t kA = 0x10;
-constexpr uint64_t kB = 0x20;
-constexpr uint64_t kC = 0x30;
-constexpr uint64_t kD = 0x40;
+constexpr uint64_t kA = 1;
+constexpr uint64_t kB = 2;
+constexpr uint64_t kC = 3;
+constexpr uint64_t kD = 4;
 
 std::vector<uint8_t> SyncBody(uint32_t frame, uint32_t checksum, uint8_t byte)
 {
@@ -93,7 +93,7 @@ protected:
         }
     }
 
-    Net::LoopbackHub hub;
+    p2ptest::StationHub hub;
     std::vector<std::unique_ptr<HubPeer>> peers;
     int sent[8] = {};
     std::vector<SyncCommand> logs[8];
@@ -117,11 +117,11 @@ TEST_F(ConsolidationTest, VerdictTables)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(testing::Message() << c.checksums.size() << " stations");
-        Net::LoopbackHub local;
+        p2ptest::StationHub local;
         std::vector<uint64_t> ids;
         for (size_t i = 0; i < c.checksums.size(); ++i)
         {
-            ids.push_back(kA + 0x10 * i);
+            ids.push_back(kA + i);
         }
         HubPeer peer(local, kA, ids);
         peer.sync->PushChecksum(c.checksums[0]);
@@ -278,7 +278,7 @@ TEST_F(ConsolidationTest, SilentVoterTimesOutAndDroppedVoterIsErased)
     EXPECT_EQ(logs[0], logs[1]);
 
     // Dropped mid-consolidation: B leaves while A waits for its vote on a new departure.
-    Net::LoopbackHub other;
+    p2ptest::StationHub other;
     HubPeer x(other, kA, {kA, kB, kC});
     HubPeer y(other, kB, {kA, kB, kC});
     HubPeer z(other, kC, {kA, kB, kC});

@@ -217,6 +217,11 @@ MatchInternal::MatchInternal(const MatchServices& services)
     if (m_services.messages != nullptr)
     {
         m_services.messages->CreateChannel(kMatchChannel, true, true);
+        // The game's channels travel on this match's session.
+        if (m_session != nullptr && m_services.messages->GetMatchSession() == nullptr)
+        {
+            m_services.messages->AttachMatchSession(m_link.get());
+        }
     }
     if (m_session != nullptr)
     {
@@ -230,6 +235,7 @@ MatchInternal::~MatchInternal()
     m_peers.clear();
     if (m_services.messages != nullptr)
     {
+        m_services.messages->DetachMatchSession(m_link.get());
         m_services.messages->DestroyChannel(kMatchChannel);
     }
     delete m_moveSlotBehavior;
