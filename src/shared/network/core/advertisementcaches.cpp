@@ -55,6 +55,17 @@ void AdvertisementCache::RetainOnly(Entry& entry, const std::vector<uint64_t>& m
         { return std::find(matchIDs.begin(), matchIDs.end(), info.matchID) == matchIDs.end(); });
 }
 
+uint32_t AdvertisementCache::CountPlaces(const AdvertisementInfo& info)
+{
+    return static_cast<uint32_t>(std::count_if(info.slots.begin(), info.slots.end(),
+                                               [](const MatchSlotInfo& slot)
+                                               {
+                                                   return slot.status != kSlotClosed &&
+                                                          slot.status != kSlotComputer &&
+                                                          slot.status != kSlotClosedObserver;
+                                               }));
+}
+
 void AdvertisementCache::BuildList(const Entry& entry, std::vector<AdvertisementInfo>& list) const
 {
     list.clear();
@@ -65,14 +76,7 @@ void AdvertisementCache::BuildList(const Entry& entry, std::vector<Advertisement
         {
             m_owner->RefreshSlotPings(copy);
         }
-        copy.maxPlayerCount =
-            static_cast<uint32_t>(std::count_if(copy.slots.begin(), copy.slots.end(),
-                                                [](const MatchSlotInfo& slot)
-                                                {
-                                                    return slot.status != kSlotClosed &&
-                                                           slot.status != kSlotComputer &&
-                                                           slot.status != kSlotClosedObserver;
-                                                }));
+        copy.maxPlayerCount = CountPlaces(copy);
         list.push_back(std::move(copy));
     }
 }

@@ -35,6 +35,8 @@ public:
     static bool AddOrUpdate(Entry& entry, const AdvertisementInfo& info);
     // Removes, keeping order, every advertisement whose match is not listed.
     static void RetainOnly(Entry& entry, const std::vector<uint64_t>& matchIDs);
+    // The slots that are places for players: not closed, not a computer's.
+    static uint32_t CountPlaces(const AdvertisementInfo& info);
     // The advertisements as listed: copies with their slot pings filled and maxPlayerCount set
     // to the number of slots that are not closed or a computer's.
     void BuildList(const Entry& entry, std::vector<AdvertisementInfo>& list) const;

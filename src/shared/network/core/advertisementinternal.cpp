@@ -29,20 +29,6 @@ constexpr int64_t kLocalNetworkLifetimeSeconds = 10;
 constexpr int64_t kSessionPingSeconds = 2;
 // A listing stops queuing pings once this many are waiting.
 constexpr int32_t kListingPingLimit = 5;
-
-// Slots that count as places: not closed (1), not a computer's (2), not 6.
-uint32_t CountOpenPlaces(const AdvertisementInfo& info)
-{
-    uint32_t count = 0;
-    for (const MatchSlotInfo& slot : info.slots)
-    {
-        if (slot.status != 1 && slot.status != 2 && slot.status != 6)
-        {
-            ++count;
-        }
-    }
-    return count;
-}
 }  // namespace
 
 AdvertisementInternal::AdvertisementInternal(AdvertisementService* service)
@@ -528,7 +514,7 @@ void AdvertisementInternal::BuildLocalNetworkList(std::vector<AdvertisementInfo>
             continue;
         }
         RefreshSlotPings(info);
-        info.maxPlayerCount = CountOpenPlaces(info);
+        info.maxPlayerCount = AdvertisementCache::CountPlaces(info);
         out.push_back(std::move(info));
     }
 }

@@ -366,6 +366,10 @@ void NetworkManagerInternal::Teardown()
     DeleteMember(m_quickMatch, "quick match");
     DeleteMember(m_party, "party");
     DeleteMember(m_automatch, "automatch");
+    if (m_advertisement != nullptr)
+    {
+        m_advertisement->SetMatch(nullptr);  // the match goes first
+    }
     m_match = nullptr;
     m_matchJob = nullptr;
     DeleteMember(m_matchObject, "match");

@@ -44,7 +44,7 @@ public:
     uint64_t GetHostStation() const;
     // False when the station runs no member.
     bool RemoveStation(uint64_t station);
-    bool IsConnected() const { return m_connected; }
+    bool IsConnected() const override { return m_connected; }
     // The online match's map, options and slots that GetMatchInfo reports with the stations.
     void SetOnlineMatch(const MatchInfo& info) { m_online = info; }
     void SetConnected(bool connected) { m_connected = connected; }

@@ -297,6 +297,27 @@ TEST_F(AdvertisementJobsTest, HostSeatsOrRefusesTheJoiner)
     }
 }
 
+// A platform without lobby entry: a local-network match is joined at its own address, an
+// online one fails as a server call.
+TEST_F(AdvertisementJobsTest, WithoutLobbyEntryOnlyLocalNetworkMatchesAreJoined)
+{
+    AdvMachine& host = AddMachine(1);
+    host.ads.Host(1, u"lan", u"map", 4, 0, {});
+    ASSERT_EQ(HostAndWait(host).result, HostEvent::R_Success);
+    for (const uint32_t serviceType : {1u, 0u})
+    {
+        AdvMachine& joiner = AddMachine(2 + serviceType);
+        joiner.platform.joinsLobbies = false;
+        Net::AdvertisementInfo advertisement = LanAdvert(host.Address());
+        advertisement.serviceType = serviceType;
+        joiner.ads.Join(advertisement);
+        ASSERT_TRUE(RunUntil([&] { return !joiner.heard.joins.empty(); }));
+        EXPECT_EQ(joiner.heard.joins[0].result,
+                  serviceType == 1 ? JoinEvent::R_Success : JoinEvent::R_ServerCallFailed)
+            << serviceType;
+    }
+}
+
 // While the match is being left neither a join nor a host starts.
 TEST_F(AdvertisementJobsTest, NothingStartsWhileTheMatchIsLeft)
 {

@@ -13,7 +13,7 @@
 #include "shared/network/core/advertisementevents.h"
 #include "shared/network/core/advertisementinternal.h"
 #include "shared/network/core/networkclock.h"
-#include "shared/network/internal/interfaces/accountinterface.h"
+#include "shared/network/interfaces/advertisementaccount.h"
 
 namespace
 {
@@ -44,30 +44,6 @@ public:
 
 private:
     uint32_t m_ip;
-};
-
-// The local user 77 with a selected profile (unless cleared).
-class TestAccount : public Net::LocalAccount
-{
-public:
-    TestAccount() : LocalAccount({}) {}
-    using LocalAccount::IsProfileSelected;
-    bool IsProfileSelected(int32_t controller) const override
-    {
-        return selected && controller == 0;
-    }
-    bool GetProfileInfo(int32_t controller, Net::ProfileInfo& out) const override
-    {
-        out = Net::ProfileInfo();
-        out.userID = kLocalUser;
-        return selected && controller == 0;
-    }
-    bool GetLocalUserID(int32_t controller, uint64_t& out) const override
-    {
-        out = kLocalUser;
-        return selected && controller == 0;
-    }
-    bool selected = true;
 };
 
 Net::AdvertisementInfo Advert(std::u16string name, std::vector<uint64_t> users)
@@ -126,7 +102,7 @@ protected:
     }
 
     CalendarClock clock;
-    TestAccount account;
+    advertisementtest::TestAccount account{kLocalUser};
     Net::AdvertisementInternal ads;
     std::vector<Net::GetAdvertisementsEvent> heard;
     std::vector<uint64_t> pingsHeard;  // the users of the ping events, which go to the sink too

@@ -15,9 +15,9 @@
 #include "shared/network/core/advertisementevents.h"
 #include "shared/network/core/advertisementinternal.h"
 #include "shared/network/core/asyncjobdriver.h"
+#include "shared/network/interfaces/advertisementaccount.h"
 #include "shared/network/interfaces/fakeadvertisementservice.h"
 #include "shared/network/interfaces/matchmachine.h"
-#include "shared/network/internal/interfaces/accountinterface.h"
 #include "shared/network/internal/interfaces/match/matchinternal.h"
 #include "shared/network/session/messageinternal.h"
 #include "shared/network/session/session.h"
@@ -25,33 +25,6 @@
 
 namespace advertisementtest
 {
-// One local user with a selected profile (unless cleared).
-class TestAccount : public Net::LocalAccount
-{
-public:
-    explicit TestAccount(uint64_t user) : LocalAccount({}), userID(user) {}
-    using LocalAccount::IsProfileSelected;
-    bool IsProfileSelected(int32_t controller) const override
-    {
-        return selected && controller == 0;
-    }
-    bool GetProfileInfo(int32_t controller, Net::ProfileInfo& out) const override
-    {
-        out = Net::ProfileInfo();
-        out.userID = userID;
-        out.name = u"user" + std::u16string(1, static_cast<char16_t>(u'0' + userID % 10));
-        return selected && controller == 0;
-    }
-    bool GetLocalUserID(int32_t controller, uint64_t& out) const override
-    {
-        out = userID;
-        return selected && controller == 0;
-    }
-
-    uint64_t userID;
-    bool selected = true;
-};
-
 // The advertisement events one machine raised, in order.
 struct HeardEvents
 {

@@ -99,6 +99,10 @@ public:
     {
         ++joinJobs;
         joinedPasswords.push_back(hasPassword ? password : u"(none)");
+        if (!joinsLobbies)
+        {
+            return nullptr;
+        }
         return std::make_unique<JoinJob>(advertisement, hasPassword, password, result, url, pings,
                                          *this);
     }
@@ -117,6 +121,7 @@ public:
     int32_t joinResult = Net::OnlineJoinAsync::kJoined;
     std::string joinUrl;
     int32_t joinSteps = 1;
+    bool joinsLobbies = true;  // false: no lobby entry job (a platform without lobbies)
 
     // What was asked.
     int32_t hostJobs = 0;

@@ -448,4 +448,35 @@ TEST_F(InvitationIntoAMatchTest, RequestsAreAnsweredFromTheMatchItself)
     ASSERT_EQ(platform.replies.size(), 2u);
     EXPECT_EQ(platform.replies[1].second, Net::kInvitationRefuseNoMatch);
 }
+
+// Leaving the match withdraws the match invitations this machine sent.
+TEST_F(InvitationIntoAMatchTest, LeavingTheMatchWithdrawsItsInvitations)
+{
+    Net::AsyncJobDriver jobs;
+    FakePlatform platform;
+    FakeAccount account;
+    EventLog log;
+    matchtest::Machine* host = nullptr;
+    Net::InvitationInternal invitations(
+        &jobs, &platform, &account,
+        Net::MakeInvitationContext({[&] { return host->match.get(); }, nullptr, nullptr}),
+        [&](const Net::Event& event) { log(event); });
+    host = &AddMachine(7, &invitations);
+    Host(*host);
+    host->match->GetMatchInfo()->matchID = kMatch;
+
+    invitations.ExtendInvitation(1, kMatch, kBo, u"");
+    for (int pass = 0; pass < 4; ++pass)
+    {
+        jobs.Step(false);
+    }
+    ASSERT_EQ(platform.extended.size(), 1u);
+    ASSERT_TRUE(platform.cancelled.empty());
+
+    host->match->DisconnectAsync();
+    ASSERT_TRUE(RunUntil([&] { return !host->match->IsConnected(); }));
+    ASSERT_EQ(platform.cancelled.size(), 1u);
+    EXPECT_EQ(platform.cancelled[0].type, 1);
+    EXPECT_EQ(platform.cancelled[0].recipient, kBo);
+}
 }  // namespace

@@ -117,11 +117,12 @@ protected:
         Net::NetworkClock::Install(nullptr);
     }
 
-    Machine& AddMachine(uint64_t userID)
+    Machine& AddMachine(uint64_t userID, Net::InvitationInternal* invitations = nullptr)
     {
         const int index = static_cast<int>(machines.size());
         machines.push_back(std::make_unique<Machine>(
-            hub, userID, [this, index](const Net::Event& event) { events.Record(index, event); }));
+            hub, userID, [this, index](const Net::Event& event) { events.Record(index, event); },
+            invitations));
         return *machines.back();
     }
     int IndexOf(const Machine& machine) const

@@ -754,3 +754,84 @@ TEST(MatchDisconnectTest, DisconnectAsyncWhileAJoinWaitsCancelsIt)
     Net::NetworkClock::Install(nullptr);
 }
 }  // namespace
+
+namespace
+{
+// The set-up's slot updates: the host publishes a drawn race and hero, and clears a slot's
+// choices; a client's calls change nothing.
+TEST_F(MatchInternalTest, TheHostPublishesDrawnRacesAndResetsSlots)
+{
+    SetUpMatch();
+    const int seat = SlotOf(*host, kFirstUser);
+    ASSERT_GE(seat, 0);
+    first->match->SetSlotRandomRaceAndHero(seat, 3, 4);
+    host->match->SetSlotRandomRaceAndHero(seat, 2, 5);
+    host->match->SetSlotRandomRaceAndHero(99, 2, 5);
+    ASSERT_TRUE(RunUntil([&] { return Settled(*host); }));
+    EXPECT_EQ(Info(*second).slots[static_cast<size_t>(seat)].raceID, 2);
+    EXPECT_EQ(Info(*second).slots[static_cast<size_t>(seat)].factionID, 5);
+
+    first->match->ResetSlot(seat);
+    Run(300);
+    EXPECT_EQ(Info(*host).slots[static_cast<size_t>(seat)].raceID, 2);
+    host->match->ResetSlot(seat);
+    ASSERT_TRUE(RunUntil([&] { return Settled(*host); }));
+    const Net::MatchSlotInfo& slot = Info(*first).slots[static_cast<size_t>(seat)];
+    EXPECT_EQ(slot.raceID, Net::kNoRace);
+    EXPECT_EQ(slot.factionID, 255);
+    EXPECT_EQ(slot.teamID, 255);
+    EXPECT_EQ(slot.userID, kFirstUser);
+}
+}  // namespace
+
+namespace
+{
+// The host leaves of its own accord: the others go on under a new host.
+TEST_F(MatchInternalTest, TheMatchGoesOnWhenTheHostLeaves)
+{
+    SetUpMatch();
+    host->match->DisconnectAsync();
+    ASSERT_TRUE(
+        RunUntil([&] { return first->Session().IsHost() || second->Session().IsHost(); }, 30'000));
+    Machine& newHost = first->Session().IsHost() ? *first : *second;
+    Machine& client = &newHost == first ? *second : *first;
+    ASSERT_TRUE(RunUntil([&] { return Info(newHost).stations.size() == 2u && Settled(newHost); }));
+    ASSERT_TRUE(RunUntil([&] { return host->match->IsIdle(); }));
+    EXPECT_EQ(host->match->GetMatchInfo(), nullptr);
+    EXPECT_EQ(Info(client).stations.size(), 2u);
+    EXPECT_EQ(Info(client).hostUserID, newHost.user);
+    for (Machine* machine : {first, second})
+    {
+        const auto removed = events.Of(IndexOf(*machine), Net::kMatchEventRemovePlayer);
+        ASSERT_EQ(removed.size(), 1u) << IndexOf(*machine);
+        EXPECT_EQ(removed[0].user, kHostUser);
+        // The leaver's own reason, recorded before the migration is told.
+        EXPECT_EQ(removed[0].reasonKind, Net::DepartedPlayerInfo::kReasonLeft);
+        EXPECT_EQ(removed[0].reasonCode, 999u);
+        EXPECT_EQ(events.Of(IndexOf(*machine), Net::kMatchEventHostMigration).size(), 1u);
+    }
+}
+}  // namespace
+
+namespace
+{
+// A platform job over the description lets go of it when the description goes.
+TEST_F(MatchInternalTest, TheDescriptionsPlatformJobsLetGoOfItWhenItGoes)
+{
+    SetUpMatch(4, 0);
+    host->platform.finishJobs = false;
+    host->match->SetMatchState(Net::MatchInterface::kStateInGame);
+    Run(200);
+    Net::AsyncJobDriver::JobList jobs;
+    host->jobs.CollectJobs(jobs, "OnlineUpdateStateAsync");
+    ASSERT_EQ(jobs.size(), 1u);
+    EXPECT_EQ(static_cast<matchtest::StateUpdateJob*>(jobs[0].job)->seenState, 1u);
+    host->match->PeerRemoveAll();
+    EXPECT_EQ(host->match->GetMatchInfo(), nullptr);
+    // The job's next step finds itself cancelled and finishes without the description.
+    host->jobs.Step(false);
+    jobs.clear();
+    host->jobs.CollectJobs(jobs, "OnlineUpdateStateAsync");
+    EXPECT_TRUE(jobs.empty());
+}
+}  // namespace

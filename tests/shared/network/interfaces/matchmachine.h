@@ -15,6 +15,8 @@
 #include "shared/assist/messagebuffer.h"
 #include "shared/network/core/accountinternal.h"
 #include "shared/network/core/asyncjobdriver.h"
+#include "shared/network/core/invitationinternal.h"
+#include "shared/network/core/onlineadvertisementjobs.h"
 #include "shared/network/core/serviceinterface.h"
 #include "shared/network/core/sessionmanager.h"
 #include "shared/network/internal/interfaces/match/matchinternal.h"
@@ -76,14 +78,37 @@ private:
     bool* m_finish;
 };
 
-// Counts the platform calls the match makes; its jobs finish at once.
+// A state update that reads the description on every step until it finishes or is cancelled.
+class StateUpdateJob final : public Net::OnlineUpdateStateAsync
+{
+public:
+    StateUpdateJob(Net::MatchInfo& match, const bool& finish)
+        : OnlineUpdateStateAsync(match), m_finish(finish)
+    {
+    }
+    Net::JobState Process() override
+    {
+        if (IsCancelled())
+        {
+            return Net::kJobFinished;
+        }
+        seenState = GetMatch()->matchState;
+        return m_finish ? Net::kJobFinished : Net::kJobWaiting;
+    }
+    uint32_t seenState = 0;
+
+private:
+    const bool& m_finish;
+};
+
+// Counts the platform calls the match makes; its jobs finish at once unless told otherwise.
 class RecordingAdvertisementService final : public Net::AdvertisementService
 {
 public:
     Net::OwnedJob Create_UpdateStateAsync(Net::MatchInfo& match) override
     {
         stateUpdates.push_back(match.matchState);
-        return std::make_unique<NamedJob>("OnlineUpdateStateAsync", &finishJobs);
+        return std::make_unique<StateUpdateJob>(match, finishJobs);
     }
     Net::OwnedJob Create_LeaveAsync(const Net::AdvertisementInfo&) override
     {
@@ -104,11 +129,14 @@ public:
 struct Machine
 {
     // `sink` hears the match's events (empty: the listener registry).
+    // `invitations` (not owned, may be null) hears the match's withdrawals.
     Machine(SteamKit::DatagramHub& hub, uint64_t userID,
-            std::function<void(const Net::Event&)> sink = {})
+            std::function<void(const Net::Event&)> sink = {},
+            Net::InvitationInternal* invitations = nullptr)
         : transport(hub), sessions(transport), user(userID)
     {
         Net::MatchServices services;
+        services.invitation = invitations;
         services.sink = std::move(sink);
         services.sessions = &sessions;
         services.messages = &messages;

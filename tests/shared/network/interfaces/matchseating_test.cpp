@@ -9,6 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "shared/network/core/advertisementcaches.h"
+#include "shared/network/core/advertisementinternal.h"
+#include "shared/network/core/statscaches.h"
 #include "shared/network/interfaces/matchfixture.h"
 #include "shared/network/internal/interfaces/joinvalidation.h"
 #include "shared/network/internal/interfaces/match/matchevents.h"
@@ -42,6 +45,18 @@ Net::PeerAddInfo JoinDataOf(const std::vector<uint64_t>& users)
 }
 
 constexpr uint8_t kMovedRace = 7;
+
+int SlotOfIn(const Net::MatchInfo& info, uint64_t user)
+{
+    for (const Net::MatchSlotInfo& slot : info.slots)
+    {
+        if (slot.userID == user)
+        {
+            return slot.slotIndex;
+        }
+    }
+    return -1;
+}
 
 // Records what moved players were given; a moved player asks for race 7.
 class RecordingMove final : public Net::MoveSlotBehavior
@@ -198,7 +213,7 @@ TEST_F(MatchSeatingTest, ASwapFailsWhenTheTargetHasMoved)
 }
 
 // Forged swap replies: only the asked player's station answers on the host, and only the host
-// answers the requester.
+// answers the requester; a station asks for slots for its own players only.
 TEST_F(MatchSeatingTest, AForgedSwapReplyChangesNothing)
 {
     SetUpMatch(4, {kFirstUser, kSecondUser});
@@ -211,6 +226,10 @@ TEST_F(MatchSeatingTest, AForgedSwapReplyChangesNothing)
     Net::SwapSlotReplyToHost accept;
     accept.requestID = request.requestID;
     accept.reply = 1;
+    Net::PlayerSlotRequest moveFirstRequest;
+    moveFirstRequest.userID = kFirstUser;
+    moveFirstRequest.slot = 3;
+    const std::vector<uint8_t> moveFirst = Bodies::BuildPlayerSlotRequest(moveFirstRequest);
     std::vector<uint8_t> cut = Bodies::BuildSwapSlotReplyToHost(accept);
     cut.resize(7);
     Net::SwapSlotReplyToPlayer answer;
@@ -241,6 +260,8 @@ TEST_F(MatchSeatingTest, AForgedSwapReplyChangesNothing)
         {"a client answers the requester", &first, &second,
          Bodies::BuildSwapSlotReplyToPlayer(answer), "from bogus host"},
         {"a cut reply", host, &second, cut, "corrupt OnMMT_PlayerSwapSlotReply_To_Host rejected"},
+        {"a slot request for another station's player", host, &second, moveFirst,
+         "Rejecting PlayerSlotRequest for a player of station"},
     };
     for (const auto& c : cases)
     {
@@ -477,6 +498,30 @@ TEST_F(MatchSeatingTest, TheHostAdmitsOnlyWhatItsChecksPass)
         EXPECT_EQ(reason.code, c.code);
         EXPECT_EQ(Info(*host).slots, before.slots);
     }
+    // A group leader the game refuses holds no seats, so his next attempt finds them.
+    Net::PeerAddInfo leader = base();
+    leader.groupUserIDs = {7007, 7008};
+    bool gameSays = false;
+    host->match->SetConnectionCallbacks(
+        [&](const std::vector<uint8_t>&, uint32_t, uint64_t, uint32_t, bool) { return gameSays; },
+        {});
+    for (const bool agree : {false, true})
+    {
+        gameSays = agree;
+        Net::SessionReason reason;
+        EXPECT_EQ(host->match->ValidateCustomData(encoded(leader), 9, 0, reason), agree);
+        std::vector<uint64_t> held;
+        for (const Net::MatchSlotInfo& slot : Info(*host).slots)
+        {
+            held.push_back(slot.reservedByUserID);
+        }
+        EXPECT_EQ(held, agree ? (std::vector<uint64_t>{0, 0, 7007, 7007})
+                              : (std::vector<uint64_t>{0, 0, 0, 0}));
+    }
+    for (Net::MatchSlotInfo& slot : host->match->GetMatchInfo()->slots)
+    {
+        slot.reservedByUserID = 0;
+    }
     host->match->SetConnectionCallbacks({}, {});
 
     // A match with an empty password takes only an empty one.
@@ -557,5 +602,115 @@ TEST_F(MatchSeatingTest, AGroupTakesTheSeatsItsLeaderHeld)
     ASSERT_TRUE(RunUntil([&] { return Settled(*host); }));
     EXPECT_EQ(Seats({kHostUser, kLeader, kMember}), (std::vector<int>{0, 1, 2}));
     EXPECT_EQ(Info(*host).slots[2].reservedByUserID, 0u);
+}
+
+// A host whose match keeps what joiners bring: statistics caches and the advertisement object's
+// ping cache, over its own session on the hub.
+struct KeepingHost
+{
+    explicit KeepingHost(SteamKit::DatagramHub& hub) : transport(hub), sessions(transport)
+    {
+        Net::MatchServices services;
+        services.sessions = &sessions;
+        services.messages = &messages;
+        services.jobs = &jobs;
+        services.advertisement = &ads;
+        services.userStats = &users;
+        services.partyStats = &teams;
+        match = std::make_unique<Net::MatchInternal>(services);
+    }
+    void Step()
+    {
+        transport.Process();
+        match->GetSession()->Update();
+        transport.Update();
+        while (Net::SessionEventPtr event = match->GetSession()->GetEvent())
+        {
+            match->HandleSessionEvent(*event);
+        }
+        done = done || match->GetSession()->GetState() == Net::Session::STATE_CONNECTED;
+        jobs.Step(false);
+        match->Process();
+        transport.Update();
+    }
+
+    testsupport::HubTransport transport;
+    matchtest::HubSessionManager sessions;
+    Net::MessageInternal messages;
+    Net::AsyncJobDriver jobs;
+    Net::AdvertisementInternal ads;
+    Net::UserStatsCache users;
+    Net::PartyStatsCache teams;
+    bool done = false;
+    std::unique_ptr<Net::MatchInternal> match;  // last: goes first
+};
+
+// Every machine keeps the ratings, team statistics and pings of admitted join data; the seat a
+// joiner takes carries his statistics for its race. Join data that does not read leaves every
+// cache as it was.
+TEST_F(MatchSeatingTest, JoinersStatisticsReachTheCachesAndTheirSeat)
+{
+    KeepingHost keeping(hub);
+    Net::MatchInfo* info = keeping.match->CreateMatchInfo();
+    info->serviceType = Net::AdvertisementInfo::kServiceLocalNetwork;
+    info->slots.resize(3);
+    Net::NumberMatchSlots(info->slots);
+    keeping.jobs.AddJob(new matchtest::NamedJob("HostAsync", &keeping.done));
+    std::vector<uint8_t> hostData;
+    ASSERT_TRUE(Net::JoinValidation::Encode(JoinDataOf({kHostUser}), hostData));
+    ASSERT_TRUE(keeping.match->GetSession()->Host(keeping.transport.LanText(), 0, hostData));
+    for (int step = 0; step < 20; ++step)
+    {
+        clock.Advance(20);
+        keeping.Step();
+    }
+    ASSERT_EQ(SlotOfIn(*keeping.match->GetMatchInfo(), kHostUser), 0);
+    keeping.match->SetSlot(1, 0, 255, 255, 3, 0, nullptr, false, false);  // race 3
+
+    Net::PeerAddInfo join = JoinDataOf({7007});
+    Net::UserStatsRecord rating;
+    rating.userID = 7007;
+    rating.name = u"Vela";
+    rating.state = Net::kStatsFull;
+    Net::StatsEntry race3;
+    race3.raceID = 3;
+    race3.leadValue = 0x1234;
+    race3.values[7] = 0x2A7;
+    rating.raceRecords = {race3};
+    join.ratings = {rating};
+    Net::PartyStatsRecord team;
+    team.partyID = 40;
+    team.kind = Net::kStatsFull;
+    join.partyStats = {team};
+    Net::PeerPingInfo ping;
+    ping.id = kHostUser;  // the joiner's ping to this machine's user
+    ping.pingMS = 40;
+    join.pings = {ping};
+    std::vector<uint8_t> bytes;
+    ASSERT_TRUE(Net::JoinValidation::Encode(join, bytes));
+
+    // Cut short, the same data leaves nothing behind.
+    std::vector<uint8_t> cut(bytes.begin(), bytes.end() - 1);
+    Net::SessionReason reason;
+    EXPECT_FALSE(keeping.match->ValidateCustomData(cut, 9, 0, reason));
+    EXPECT_EQ(reason.code, 113);
+    EXPECT_EQ(keeping.users.Lookup(7007), nullptr);
+    EXPECT_EQ(keeping.teams.Lookup(40), nullptr);
+    EXPECT_EQ(Net::Cache::UInt64MapFind(keeping.ads.GetPingCache().GetEntries(), 7007), nullptr);
+
+    ASSERT_TRUE(keeping.match->ValidateCustomData(bytes, 9, 0, reason));
+    ASSERT_NE(keeping.users.Lookup(7007), nullptr);
+    EXPECT_NE(keeping.teams.Lookup(40), nullptr);
+    const auto* measured = static_cast<const Net::PingCache::Entry*>(
+        Net::Cache::UInt64MapFind(keeping.ads.GetPingCache().GetEntries(), 7007));
+    ASSERT_NE(measured, nullptr);
+    EXPECT_EQ(measured->ping, 40);
+
+    // The session's new peer takes the race-3 slot with his race-3 statistics.
+    keeping.match->OnPeerAdded(Net::NewPeerAcceptedEventEx({9, false, false}, bytes));
+    const Net::MatchInfo& seated = *keeping.match->GetMatchInfo();
+    ASSERT_EQ(SlotOfIn(seated, 7007), 1);
+    EXPECT_EQ(seated.slots[1].raceStat1, 0xA7);
+    EXPECT_EQ(seated.slots[1].raceStat2, 0x34);
 }
 }  // namespace

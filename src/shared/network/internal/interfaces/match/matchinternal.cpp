@@ -11,6 +11,7 @@
 #include "shared/network/core/listener.h"
 #include "shared/network/core/matchfactory.h"
 #include "shared/network/core/networkmanagerinternal.h"
+#include "shared/network/core/onlineadvertisementjobs.h"
 #include "shared/network/core/serviceinterface.h"
 #include "shared/network/core/sessionmanager.h"
 #include "shared/network/internal/interfaces/moveslotbehavior.h"
@@ -26,6 +27,7 @@ const char* const kDisconnectJob = "DisconnectAsync";
 const char* const kLeaveJob = "OnlineLeaveAdvertisementAsync";
 const char* const kUpdateAdvertisementJob = "OnlineUpdateAdvertisementAsync";
 const char* const kMigrationJob = "OnHostMigrationAsync";
+const char* const kUpdateStateJob = "OnlineUpdateStateAsync";
 
 bool ConnectedOrConnecting(Session::State state)
 {
@@ -44,6 +46,11 @@ public:
 
     JobState Process() override
     {
+        // The match went first: nothing is left to leave.
+        if (IsCancelled())
+        {
+            return kJobFinished;
+        }
         switch (m_step)
         {
             case 0:
@@ -231,6 +238,7 @@ MatchInternal::MatchInternal(const MatchServices& services)
 
 MatchInternal::~MatchInternal()
 {
+    CancelJobs(kDisconnectJob);
     PeerRemoveAll();
     m_peers.clear();
     if (m_services.messages != nullptr)
@@ -306,6 +314,11 @@ void MatchInternal::CancelJobs(const char* name)
     m_services.jobs->CollectJobs(jobs, name);
     for (const auto& entry : jobs)
     {
+        // A platform job over the description lets go of it; any other job is marked.
+        if (auto* online = dynamic_cast<OnlineMatchAsync*>(entry.job))
+        {
+            online->Cancel();
+        }
         entry.job->MarkCancelled();
     }
 }
@@ -903,6 +916,8 @@ void MatchInternal::DestroyMatchInfo()
         LeaveMatchInternal();
         dbTracef("Destroyed Matchinfo");
         CancelJobs(kUpdateAdvertisementJob);
+        // The state update works on the description too: it must not outlive it.
+        CancelJobs(kUpdateStateJob);
         m_matchInfo.reset();
     }
     m_lastDistributedChange = 0;

@@ -301,6 +301,11 @@ private:
     bool RefreshPingClasses();
     // The tick's peer checks.
     void CheckPeers();
+    // PeerRemove without the pending migration's follow-up.
+    void RemovePeer(uint16_t peerId, const SessionReason& reason);
+    // The migration once the old host's station is gone.
+    void ApplyHostMigration(const SessionPeerInfo& oldHost, const SessionPeerInfo& newHost,
+                            const std::string& newHostAddress);
 
     ConnectionCallback m_callback;
     Session* m_session = nullptr;  // the session manager's, given back at destruction
@@ -323,5 +328,13 @@ private:
     std::vector<int32_t> m_pingClasses;  // per slot, of the last refresh
     bool m_pingClassesChanged = false;
     bool m_delivering = false;  // the message object delivers this session's data
+    // A migration told before its old host's removal, waiting for it.
+    struct PendingMigration
+    {
+        SessionPeerInfo oldHost;
+        SessionPeerInfo newHost;
+        std::string newHostAddress;
+    };
+    std::unique_ptr<PendingMigration> m_pendingMigration;
 };
 }  // namespace Net

@@ -91,7 +91,7 @@ bool MatchInternal::ValidateCustomData(const std::vector<uint8_t>& customData, u
 {
     dbTracef("ValidateCustomData: called with %d bytes of custom match data",
              static_cast<int>(customData.size()));
-    const bool host = LocalIsHost() || IsHost();
+    const bool host = IsHost();
     PeerAddInfo join;
     const bool readable = JoinValidation::Decode(customData, join);
     if (!readable && host)
@@ -163,6 +163,13 @@ bool MatchInternal::ValidateCustomData(const std::vector<uint8_t>& customData, u
         {
             builtIn = JoinRefusal{JoinRefusal::kAppVerification, "app verification failed."};
             admitted = false;
+            // Seats held for a refused leader would stay held, and block his next attempt.
+            if (host && !join.groupUserIDs.empty() && !join.station.players.empty() &&
+                join.groupUserIDs.front() == join.station.players.front().userID)
+            {
+                std::vector<uint64_t> seated;
+                ReleaseGroupReservation(join.groupUserIDs.front(), seated);
+            }
         }
     }
     refusal = SessionReason{builtIn.code, builtIn.text};

@@ -7,6 +7,7 @@
 #include "shared/network/core/accountcaches.h"
 #include "shared/network/core/accountinternal.h"
 #include "shared/network/core/advertisementinternal.h"
+#include "shared/network/core/invitationinternal.h"
 #include "shared/network/core/listener.h"
 #include "shared/network/core/messageevent.h"
 #include "shared/network/core/serviceinterface.h"
@@ -63,8 +64,14 @@ void MatchInternal::CancelJoin()
     }
 }
 
-// The invitation object drops its pending match invitations (kind 1) once it can.
-void MatchInternal::DropPendingInvitations() {}
+// The invitation object withdraws this machine's pending match invitations (kind 1).
+void MatchInternal::DropPendingInvitations()
+{
+    if (m_services.invitation != nullptr)
+    {
+        m_services.invitation->CancelInvitationsOfType(1);
+    }
+}
 
 // ---- Distribution ----------------------------------------------------------------------
 

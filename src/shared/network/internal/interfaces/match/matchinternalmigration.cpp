@@ -44,6 +44,17 @@ std::vector<uint8_t> AsBytes(const std::string& bytes)
 
 void MatchInternal::PeerRemove(uint16_t peerId, const SessionReason& reason)
 {
+    RemovePeer(peerId, reason);
+    if (m_pendingMigration != nullptr && m_pendingMigration->oldHost.id == peerId)
+    {
+        const PendingMigration migration = *m_pendingMigration;
+        m_pendingMigration.reset();
+        ApplyHostMigration(migration.oldHost, migration.newHost, migration.newHostAddress);
+    }
+}
+
+void MatchInternal::RemovePeer(uint16_t peerId, const SessionReason& reason)
+{
     const bool wasHost = LocalIsHost();
     std::vector<uint64_t> releasedUsers;
     auto found = std::find_if(m_peers.begin(), m_peers.end(),
@@ -175,6 +186,19 @@ void MatchInternal::PeerRemoveAll()
 
 void MatchInternal::CheckPeers()
 {
+    // A migration whose old host the session did not remove in the same pass: it goes now,
+    // with the reason the session gives a lost host.
+    if (m_pendingMigration != nullptr)
+    {
+        SessionReason lost = SessionReason::Session("Lost connection");
+        Transport::DisconnectionReason recorded;
+        Transport* transport = m_session != nullptr ? m_session->GetTransport() : nullptr;
+        if (transport != nullptr && transport->GetPeerDisconnectionReason(recorded))
+        {
+            lost = {recorded.code, recorded.text};
+        }
+        PeerRemove(m_pendingMigration->oldHost.id, lost);
+    }
     if (IsIdle() && !m_peers.empty())
     {
         dbTracef("We're in a disconnected state, removing dangling peers");
@@ -239,35 +263,33 @@ void MatchInternal::OnHostMigration(const PeerHostMigrationEvent& event)
             "MatchInternal::OnHostMigration - Somebody is claiming we're no longer host, "
             "how can this be");
     }
-    // The session reports the new host before the old one's departure: the old host's station
-    // goes first, with the reason the session gives a lost host, so that every machine has
-    // recorded it when the migration is told. The session's own removal then finds nothing.
+    // The session reports the new host before the old one's departure: the migration waits
+    // for the old host's removal (with the reason the session gives), so that every machine has
+    // recorded the departure when the migration is told.
     if (!event.oldHost.isLocal && event.oldHost.id != event.newHost.id &&
         FindPeer(event.oldHost.id) != nullptr)
     {
-        SessionReason lost = SessionReason::Session("Lost connection");
-        Transport::DisconnectionReason recorded;
-        Transport* transport = m_session->GetTransport();
-        if (transport != nullptr && transport->GetPeerDisconnectionReason(recorded))
-        {
-            lost = {recorded.code, recorded.text};
-        }
-        PeerRemove(event.oldHost.id, lost);
-        if (m_matchInfo == nullptr)
-        {
-            return;
-        }
+        m_pendingMigration = std::make_unique<PendingMigration>(
+            PendingMigration{event.oldHost, event.newHost, event.newHostAddress});
+        return;
     }
+    ApplyHostMigration(event.oldHost, event.newHost, event.newHostAddress);
+}
+
+void MatchInternal::ApplyHostMigration(const SessionPeerInfo& oldHost,
+                                       const SessionPeerInfo& newHost,
+                                       const std::string& newHostAddress)
+{
     for (Peer& entry : m_peers)
     {
-        entry.peer.isHost = entry.peer.id == event.newHost.id;
+        entry.peer.isHost = entry.peer.id == newHost.id;
     }
-    if (event.newHost.isLocal)
+    if (newHost.isLocal && m_matchInfo != nullptr)
     {
         dbTracef(
             "MatchInternal::OnHostMigration - Hosting has migrated to us, updating match "
             "info");
-        StationInfo* station = FindStation(event.newHost.id);
+        StationInfo* station = FindStation(newHost.id);
         if (station == nullptr)
         {
             dbTracef("MatchInternal::OnHostMigration - new Host not in Stationlist, bailing");
@@ -282,15 +304,15 @@ void MatchInternal::OnHostMigration(const PeerHostMigrationEvent& event)
         std::vector<MatchSlotInfo> displaced;
         UpdateSlotInfo(displaced);
         UpdateMatchInfo();
-        m_matchService->MoveMatchToNewHost(*this, event.newHostAddress, event.newHost);
+        m_matchService->MoveMatchToNewHost(*this, newHostAddress, newHost);
     }
-    StationInfo newHost;
-    const StationInfo* found = FindStation(event.newHost.id);
+    StationInfo station;
+    const StationInfo* found = FindStation(newHost.id);
     if (found != nullptr)
     {
-        newHost = *found;
+        station = *found;
     }
-    Post(HostMigrationEvent(event.oldHost.id, event.newHost.id, newHost));
+    Post(HostMigrationEvent(oldHost.id, newHost.id, station));
 }
 
 void MatchInternal::OnHostMigrationComplete(uint64_t sender, const std::vector<uint8_t>& message)

@@ -97,6 +97,10 @@ void MatchInternal::UpdateSlotInfo(std::vector<MatchSlotInfo>& displaced)
     {
         for (MatchPlayerInfo& player : station.players)
         {
+            if (player.userID == 0)
+            {
+                continue;  // no user, no seat (0 marks an empty slot)
+            }
             int32_t current = table.IndexOfUser(player.userID);
             if (current >= 0 &&
                 !table.IsSlotAvailableFor(current, player.userID,
@@ -175,7 +179,7 @@ void MatchInternal::UpdateSlotInfo(std::vector<MatchSlotInfo>& displaced)
         bool kicked = false;
         for (MatchPlayerInfo& player : station.players)
         {
-            if (table.IndexOfUser(player.userID) < 0 && !kicked &&
+            if (player.userID != 0 && table.IndexOfUser(player.userID) < 0 && !kicked &&
                 station.stationID != localStation && station.stationID <= 0xFFFF &&
                 m_session != nullptr)
             {
