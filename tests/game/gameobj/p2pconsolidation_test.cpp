@@ -257,9 +257,10 @@ TEST_F(ConsolidationTest, SilentVoterTimesOutAndDroppedVoterIsErased)
     }
     hub.StopStation(kC);  // silent, nobody told
     hub.DropStation(kD);
-    Pump();
     P2PNetworkSynchronization& a = *peers[0]->sync;
     P2PNetworkSynchronization& b = *peers[1]->sync;
+    // D's links time out.
+    ASSERT_TRUE(hub.PumpUntil([&] { return a.FindConsolidation(kD) != nullptr; }));
     ASSERT_NE(a.FindConsolidation(kD), nullptr);
     for (int f = 0; f < 5; ++f)
     {
@@ -287,7 +288,7 @@ TEST_F(ConsolidationTest, SilentVoterTimesOutAndDroppedVoterIsErased)
     x.Pump();
     ASSERT_NE(x.sync->FindConsolidation(kC), nullptr);
     other.DropStation(kB);
-    x.Pump();
+    other.PumpUntil([&] { return x.sync->GetConsolidations().empty(); });
     EXPECT_TRUE(x.sync->GetConsolidations().empty());
     EXPECT_EQ(x.sync->FindQueue(kC)->state, ReceiveQueue::kDisconnected);
 }

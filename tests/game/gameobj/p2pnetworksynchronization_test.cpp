@@ -293,8 +293,10 @@ TEST_F(P2PTest, ALostLinkDropsTheStationAndTheLocalLossDropsEveryone)
     P2PNetworkSynchronization& a = *Peer(0).sync;
     a.PushChecksum(1);
     hub.DropStation(kC);
+    // Its links time out; then the survivors' votes.
+    ASSERT_TRUE(
+        hub.PumpUntil([&] { return a.FindQueue(kC)->state == ReceiveQueue::kDisconnected; }));
     Pump();
-    Pump();  // the survivors' votes
     EXPECT_EQ(a.FindQueue(kC)->state, ReceiveQueue::kDisconnected);
     ASSERT_TRUE(a.SendSyncCommand(Local(1, 0, {})));
     hub.Inject(kB, kA, kSyncChannel, SyncBody(1, 0, 1, {}));

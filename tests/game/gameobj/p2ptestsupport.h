@@ -96,7 +96,8 @@ public:
             }
         }
         m_base = m_stations.clock.NowMilliseconds();
-        Pump(20);
+        // A joiner's first sends to the host wait for its route to settle.
+        Pump(100);
         return true;
     }
 
@@ -123,7 +124,7 @@ public:
             matchtest::StepMachine(machine);
         }
     }
-    // Every station steps `rounds` times, a millisecond apart: what was sent arrives.
+    // Every station steps `rounds` times, ten milliseconds apart: what was sent arrives.
     void Pump(int rounds = 4)
     {
         for (int i = 0; i < rounds; ++i)
@@ -132,7 +133,7 @@ public:
             {
                 StepStation(station);
             }
-            Advance(1000);
+            Advance(10000);
         }
     }
     // Pumps until `done` holds (at most `limitMicros` of virtual time); false when it never does.
@@ -189,14 +190,16 @@ public:
     // Microseconds since the stations connected.
     uint64_t GetNow() const { return m_micros; }
 
-    // The station stops: it sends nothing more and its peers' links time out.
-    void StopStation(uint64_t station)
+    // The station's game falls silent, nobody told: its session stays up, its game messages
+    // go nowhere.
+    void StopStation(uint64_t station) { MachineOf(station).messages.AttachMatchSession(nullptr); }
+    // The station is gone without a word: it sends nothing more and its peers' links time out.
+    void DropStation(uint64_t station)
     {
         hubstations::Machine& machine = MachineOf(station);
         machine.paused = true;
         m_stations.hub.SetSilent(hubstations::Stations::Endpoint(machine), true);
     }
-    void DropStation(uint64_t station) { StopStation(station); }
     void SetPartition(uint64_t a, uint64_t b, bool on)
     {
         m_stations.SetCut(MachineOf(a), MachineOf(b), on);
