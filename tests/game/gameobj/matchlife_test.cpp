@@ -1016,7 +1016,7 @@ TEST_F(MatchLifeTest, AKickIsAskedFirstAndGoesToTheMatchService)
         Step();
         ASSERT_FALSE(host.askedTexts.empty());
         EXPECT_EQ(host.askedTexts.back(), 9104386u);
-        EXPECT_EQ(traces.Count("did not kick station 3"), answer == 1 ? 1u : 0u) << answer;
+        EXPECT_EQ(traces.Count("did not kick station 2"), answer == 1 ? 1u : 0u) << answer;
     }
     EXPECT_EQ(traces.Count("no member with user id 12345"), 1u);
 }
@@ -1038,7 +1038,7 @@ TEST_F(MatchLifeTest, ARefusedCoopJoinRemovesTheMembersNotYetInTheGame)
         Frame();
         Frame();
         // This machine does not host the match: the service refuses, and says so.
-        EXPECT_EQ(traces.Count("did not remove the joining station 3"), answer == 6 ? 1u : 0u);
+        EXPECT_EQ(traces.Count("did not remove the joining station 2"), answer == 6 ? 1u : 0u);
         EXPECT_EQ(traces.Count("did not remove the joining station"), answer == 6 ? 1u : 0u);
         Stop();
     }
