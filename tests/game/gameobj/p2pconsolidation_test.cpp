@@ -267,7 +267,8 @@ TEST_F(ConsolidationTest, SilentVoterTimesOutAndDroppedVoterIsErased)
         Frame({0, 1});
     }
     EXPECT_NE(a.FindConsolidation(kD), nullptr);  // still waiting for C
-    hub.Advance(P2PNetworkSynchronization::kConsolidationTimeoutMicros);
+    // The stations run on while the silent voter stays silent.
+    hub.PumpUntil([] { return false; }, P2PNetworkSynchronization::kConsolidationTimeoutMicros);
     for (int f = 0; f < 12; ++f)
     {
         Frame({0, 1});
