@@ -463,8 +463,14 @@ public:
     {
         if (departed)
         {
-            // Its stack still runs: a station that quit keeps its links until it closes them.
+            // Its stack still runs: a station that quit keeps its links until it closes them;
+            // once its match is closed the machine is gone.
             m_hub.StepStation(station);
+            if (closing && session.match.GetMatch()->IsIdle())
+            {
+                m_hub.DropStation(station);
+                closing = false;
+            }
             return;
         }
         g_World = &world;
@@ -507,6 +513,7 @@ public:
         if (how == Departure::kQuitNoticeAndDrop)
         {
             session.match.Leave();
+            closing = true;
         }
     }
 
@@ -523,6 +530,7 @@ public:
     int issued = 0;
     uint32_t changeValueAtFrame = 0;  // 0: never
     bool departed = false;
+    bool closing = false;  // left its match, which is still closing
     std::vector<float> periods;
     std::vector<int32_t> localQueues;
     std::vector<int32_t> targets;
