@@ -374,3 +374,52 @@ TEST(GameObjHUDSessionTest, ThePlayerListAndTheKickVotesShowTheMeasuredRoundTrip
 }
 
 }  // namespace
+
+namespace
+{
+// The machines of a match make their channels at slightly different times: what a station
+// sent on a channel the other has not made yet reaches it, in order, once it makes it; what
+// is still held when the match ends reaches no later channel.
+TEST(GameObjMatchMessagesTest, MessagesBeforeTheChannelExistsArriveOnceItDoes)
+{
+    constexpr uint32_t kLate = 0x4C415445;  // 'LATE'
+    std::vector<std::vector<uint8_t>> heard;
+    hubstations::Stations stations;
+    hubstations::Machine& sender = stations.Add(301);
+    stations.Add(302,
+                 [&heard](const Net::Event& event)
+                 {
+                     if (const auto* message = Net::EventAs<Net::MessageEvent>(event);
+                         message != nullptr && message->channel == kLate)
+                     {
+                         heard.push_back(message->body);
+                     }
+                 });
+    hubstations::Machine& receiver = *stations.machines[1];
+    ASSERT_TRUE(stations.Connect());
+    stations.RunUntil([] { return false; }, 1000);
+    sender.messages.CreateChannel(kLate, true, true);
+    for (uint8_t i = 1; i <= 3; ++i)
+    {
+        ASSERT_TRUE(sender.messages.SendDataToAll(sender.messages.GetMatchSession(), kLate, {i}));
+    }
+    stations.RunUntil([] { return false; }, 500);
+    EXPECT_TRUE(heard.empty());
+    EXPECT_EQ(receiver.messages.GetHeldCount(), 3u);
+    receiver.messages.CreateChannel(kLate, true, true);
+    stations.RunUntil([] { return false; }, 100);
+    EXPECT_EQ(heard, (std::vector<std::vector<uint8_t>>{{1}, {2}, {3}}));
+    EXPECT_EQ(receiver.messages.GetHeldCount(), 0u);
+
+    // Held when the match ends: dropped with it.
+    receiver.messages.DestroyChannel(kLate);
+    ASSERT_TRUE(sender.messages.SendDataToAll(sender.messages.GetMatchSession(), kLate, {4}));
+    stations.RunUntil([] { return false; }, 500);
+    EXPECT_EQ(receiver.messages.GetHeldCount(), 1u);
+    receiver.match->PeerRemoveAll();
+    EXPECT_EQ(receiver.messages.GetHeldCount(), 0u);
+    receiver.messages.CreateChannel(kLate, true, true);
+    stations.RunUntil([] { return false; }, 100);
+    EXPECT_EQ(heard.size(), 3u);
+}
+}  // namespace
