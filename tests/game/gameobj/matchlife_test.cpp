@@ -1117,3 +1117,31 @@ TEST_F(MatchLifeTest, ACoopJoinRequestPausesUntilItIsAnswered)
         Stop();
     }
 }
+
+namespace
+{
+// The host's removal of a station carries its leave reason as the kick code: this machine
+// sees the removed station leave as voted out, and a machine the host removes ends its match
+// as a lost session.
+TEST_F(MatchLifeTest, TheHostsKickCarriesItsLeaveReasonToEveryMachine)
+{
+    Start(GT_MULTIPLAYER_SKIRMISH, kSkirmish);
+    const ProgramMatch hosts = hub->Program(kLow);
+    EXPECT_FALSE(ProgramMatch::Get().KickStation(kOther, GameObj::kLeaveVotedOut, "not the host"));
+    ASSERT_TRUE(hosts.KickStation(kOther, GameObj::kLeaveVotedOut, "voted out"));
+    ASSERT_TRUE(hub->PumpUntil([&] { return session.GetDroppedPeerCount() == 1; }));
+    const auto voted = std::count_if(
+        host.hudNotices.begin(), host.hudNotices.end(),
+        [](const GameObjHost::HudNotice& notice)
+        {
+            return notice.kind == GameObjHost::HudNotice::kPlayerDropped &&
+                   notice.station == kOther && notice.reason == GameObj::kLeaveVotedOut;
+        });
+    EXPECT_EQ(voted, 1);
+    EXPECT_FALSE(session.IsSessionLost());
+
+    ASSERT_TRUE(hosts.KickStation(kLocal, 0, "removed by the host"));
+    ASSERT_TRUE(hub->PumpUntil([&] { return session.IsSessionLost(); }));
+    EXPECT_EQ(host.endCode, GameObj::kEndCodeGameOver);
+}
+}  // namespace

@@ -71,13 +71,20 @@ public:
         return players;
     }
     void SendToAll(const ModMessage& message) override { m_session.SendModMessage(message); }
+    // After a decided vote: the notice to the voted-out station, and on the host its removal
+    // from the match with the voted-out leave reason as the kick code.
     void SendKickNotice(uint64_t station, uint32_t turn) override
     {
-        if (Net::MessageInternal* messages = ProgramMatch::Get().GetMessages())
+        const ProgramMatch match = ProgramMatch::Get();
+        if (Net::MessageInternal* messages = match.GetMessages())
         {
             SynchronizationStrategyMessage message;
             message.WriteKick(turn);
             messages->SendToMatchPeer(message, station);
+        }
+        if (match.IsHost())
+        {
+            match.KickStation(station, GameObj::kLeaveVotedOut, "GameObj::SendKickNotice");
         }
     }
     uint32_t GetTurn() const override { return m_session.GetTick(); }

@@ -102,5 +102,10 @@ void GameObjController::OnStationDisconnected(const Net::RemovePlayerEvent& even
             }
         }
     }
+    if (departure.reasonKind == Net::DepartedPlayerInfo::kReasonKicked)
+    {
+        // The host's removal names its leave reason as the kick code.
+        m_session.OnPlayerLeavingAnnounced(departure.stationID, departure.reasonCode);
+    }
     m_session.OnRemoteStationDisconnected(departure.stationID, departure.reasonKind, target);
 }
