@@ -21,7 +21,7 @@
 #include "game/gamemod/mod/modlualibraries.h"
 #include "game/gamemod/mod/modworld.h"
 #include "game/gamemod/mod/vesk.h"
-#include "shared/network/transport/loopbackhub.h"
+#include "game/gameobj/p2ptestsupport.h"
 #include "support/aiskirmish.h"
 
 namespace
@@ -98,9 +98,10 @@ struct StationRun
     double bonuses = 0.0;  // what the scenario gave, so that it surely ran
 };
 
-// One station's match. With a host, its orders of each frame go out through `out` (and into
-// `recording`); without, the orders of each frame come from `in`, else from `recording`.
-StationRun Play(bool host, Net::StationLink* out, Net::StationLink* in,
+// One station's match. With a host, its orders of each frame go from station A to station B of
+// `hub` (and into `recording`); without, the orders of each frame come from `in` (what station
+// B received), else from `recording`.
+StationRun Play(bool host, p2ptest::StationHub* hub, const std::vector<Net::MessageEvent>* in,
                 std::vector<std::vector<uint8_t>>& recording)
 {
     StationRun run;
@@ -133,13 +134,11 @@ StationRun Play(bool host, Net::StationLink* out, Net::StationLink* in,
             std::vector<uint8_t> item;
             if (in != nullptr)
             {
-                std::vector<Net::StationLinkEvent> events;
-                in->Poll(events);
-                for (Net::StationLinkEvent& event : events)
+                for (const Net::MessageEvent& event : *in)
                 {
-                    if (event.kind == Net::StationLinkEvent::kMessage && event.channel == kChannel)
+                    if (event.channel == kChannel)
                     {
-                        received[FrameOf(event.body)] = std::move(event.body);
+                        received[FrameOf(event.body)] = event.body;
                     }
                 }
                 item = received[frame];
@@ -163,7 +162,8 @@ StationRun Play(bool host, Net::StationLink* out, Net::StationLink* in,
         if (host)
         {
             recording.push_back(EncodeFrame(frame, skirmish.GetLastCommands()));
-            EXPECT_TRUE(out->Send(kStationB, kChannel, recording.back()));
+            hub->Inject(kStationA, kStationB, kChannel, recording.back());
+            hub->Pump(1);
         }
     }
     run.checksums = skirmish.GetChecksums();
@@ -177,14 +177,25 @@ TEST(AIScenarioStations, TheHostsStationAnotherAndThePlaybackKeepOneChecksumStre
 {
     const bool installed = LuaLibMan::FindLibrary(LuaAI::kName) != nullptr;
     AILibraries::Register();
-    Net::LoopbackHub hub;
-    std::unique_ptr<Net::StationLink> a = hub.AddStation(kStationA);
-    std::unique_ptr<Net::StationLink> b = hub.AddStation(kStationB);
+    p2ptest::StationHub hub;
+    ASSERT_TRUE(hub.Ensure({kStationA, kStationB}));
+    std::vector<Net::MessageEvent> atB;
+    hub.MachineOf(kStationB).messages.CreateChannel(kChannel, true, true);
+    hub.SetSink(kStationB,
+                [&atB](const Net::Event& event)
+                {
+                    if (const auto* message = Net::EventAs<Net::MessageEvent>(event))
+                    {
+                        atB.push_back(*message);
+                    }
+                });
     std::vector<std::vector<uint8_t>> recording;
 
-    const StationRun onA = Play(true, a.get(), nullptr, recording);
+    const StationRun onA = Play(true, &hub, nullptr, recording);
     ASSERT_TRUE(onA.loaded);
-    const StationRun onB = Play(false, nullptr, b.get(), recording);
+    ASSERT_TRUE(hub.PumpUntil([&] { return atB.size() >= recording.size(); }));
+    hub.SetSink(kStationB, {});
+    const StationRun onB = Play(false, nullptr, &atB, recording);
     const StationRun playback = Play(false, nullptr, nullptr, recording);
 
     ASSERT_EQ(onA.checksums.size(), static_cast<size_t>(kFrames));

@@ -8,7 +8,7 @@
 
 #include "game/game/src/gameobj/arbitrators/concessionarbitrator.h"
 #include "game/game/src/gameobj/messages/modmessage.h"
-#include "shared/network/session/networkevents.h"
+#include "shared/network/core/messageevent.h"
 
 namespace
 {

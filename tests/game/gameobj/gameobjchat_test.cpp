@@ -11,7 +11,7 @@
 #include "engine/platform/clock.h"
 #include "engine/platform/time.h"
 #include "game/game/src/gameobj/network/gameobjchat.h"
-#include "shared/network/session/networkevents.h"
+#include "shared/network/core/messageevent.h"
 
 namespace
 {

@@ -9,7 +9,8 @@
 
 #include "game/game/src/app/gameinfo/gameinfo.h"
 #include "shared/network/core/invitationevents.h"
-#include "shared/network/session/networkevents.h"
+#include "shared/network/core/messageevent.h"
+#include "shared/network/internal/interfaces/match/matchevents.h"
 #include "support/accounteventof.h"
 
 namespace
@@ -88,11 +89,22 @@ Net::InvitationAnswerEvent Answer(int32_t kind, bool success, std::u16string inv
     return event;
 }
 
-Net::MatchPeerEvent Match(int32_t type, std::u16string name = u"Bo")
+// A player added (type 0) or removed (type 1); any other type is a bare match event.
+std::unique_ptr<Net::MatchEvent> Match(int32_t type, std::u16string name = u"Bo")
 {
-    Net::MatchPeerEvent event(type);
-    event.name = std::move(name);
-    return event;
+    if (type == 0)
+    {
+        Net::MatchPlayerInfo player;
+        player.name = std::move(name);
+        return std::make_unique<Net::AddPlayerEvent>(player);
+    }
+    if (type == 1)
+    {
+        Net::DepartedPlayerInfo departure;
+        departure.name = std::move(name);
+        return std::make_unique<Net::RemovePlayerEvent>(departure);
+    }
+    return std::make_unique<Net::MatchEvent>(type, 1);
 }
 
 TEST(GameObjLobbyListenerTest, AccountEventsSetTheEndReasonOnce)
@@ -285,7 +297,7 @@ TEST(GameObjLobbyListenerTest, MatchEventsOfCampaignsJoinLeaveAndEnd)
         session.host = c.host;
         GameObjLobbyListener listener(session);
         listener.SetEndReason(c.startReason);
-        listener.OnMatchEvent(Match(c.eventType));
+        listener.OnMatchEvent(*Match(c.eventType));
         EXPECT_EQ(listener.GetEndReason(), c.reason);
         EXPECT_EQ(session.joins, c.joins);
         EXPECT_EQ(listener.IsJoinPending(), c.pendingJoin);
@@ -302,12 +314,12 @@ TEST(GameObjLobbyListenerTest, APeerLeavingClearsAPendingJoin)
     session.loaded = false;
     session.host = true;
     GameObjLobbyListener listener(session);
-    listener.OnMatchEvent(Match(0));
+    listener.OnMatchEvent(*Match(0));
     ASSERT_TRUE(listener.IsJoinPending());
-    listener.OnMatchEvent(Match(1));
+    listener.OnMatchEvent(*Match(1));
     EXPECT_FALSE(listener.IsJoinPending());
     session.frontEnd = true;
-    listener.OnMatchEvent(Match(0));
+    listener.OnMatchEvent(*Match(0));
     EXPECT_FALSE(listener.IsJoinPending());
 }
 }  // namespace

@@ -12,14 +12,15 @@
 #include "game/game/src/gameobj/network/gameobjhudsession.h"
 #include "game/game/src/gameobj/network/gameobjlobbylistener.h"
 #include "game/game/src/gameobj/network/loadarbitrator.h"
+#include "game/game/src/gameobj/network/programmatch.h"
 #include "game/game/src/gameobj/sync/echosynchronization.h"
 #include "game/game/src/gameobj/sync/syncerrorhandler.h"
 #include "game/game/src/gameobj/sync/synchronizationstrategymessage.h"
 #include "game/gameobj/gameobjtestsupport.h"
+#include "game/gameobj/hubstations.h"
 #include "shared/network/core/accountevents.h"
-#include "shared/network/session/networkevents.h"
-#include "shared/network/session/networksession.h"
-#include "shared/network/transport/loopbackhub.h"
+#include "shared/network/core/messageevent.h"
+#include "shared/network/internal/interfaces/match/matchevents.h"
 
 namespace
 {
@@ -45,7 +46,7 @@ public:
     {
         m_heard.messageChannels.push_back(event.channel);
     }
-    void OnMatchEvent(const Net::MatchPeerEvent&) override { ++m_heard.matchEvents; }
+    void OnMatchEvent(const Net::MatchEvent&) override { ++m_heard.matchEvents; }
     bool GetSyncErrors(std::vector<SyncErrorRecord>& errors) const override
     {
         if (!m_heard.divergenceDue)
@@ -144,7 +145,7 @@ TEST_F(GameObjNetworkTest, EventsReachTheStrategyAndTheLoadArbitratorUntilTheMat
     Net::ListenerRegistry::Dispatch(Message(kSyncChannel, {1, 2, 3}));
     Net::ListenerRegistry::Dispatch(Message(kOtherChannel, {1}));
     Net::ListenerRegistry::Dispatch(LoadReport(0.5f));
-    Net::ListenerRegistry::Dispatch(Net::MatchPeerEvent(Net::MatchEvent::MET_DestroyedPeer));
+    Net::ListenerRegistry::Dispatch(Net::RemovePlayerEvent(Net::DepartedPlayerInfo()));
     EXPECT_EQ(heard.messageChannels, std::vector<uint32_t>{kSyncChannel});
     EXPECT_EQ(heard.matchEvents, 1);
     float progress = 0.0f;
@@ -181,13 +182,13 @@ TEST_F(GameObjNetworkTest, DelegatesAreHeldOnceInOrderAndDroppedAtTheMatchEnd)
     session.AddNetworkListener(NetworkEventDelegate(&later, &Counter::On));
     // early, the controller, the chat, the mod messages, later
     EXPECT_EQ(session.GetNetworkListener()->GetDelegateCount(), 5u);
-    Net::ListenerRegistry::Dispatch(Net::MatchPeerEvent(Net::MatchEvent::MET_AddPlayer));
+    Net::ListenerRegistry::Dispatch(Net::AddPlayerEvent(Net::MatchPlayerInfo()));
     EXPECT_EQ(early.calls, 1);
     EXPECT_EQ(later.calls, 1);
     EXPECT_EQ(heard.matchEvents, 1);
 
     session.ShutdownGameObj();
-    Net::ListenerRegistry::Dispatch(Net::MatchPeerEvent(Net::MatchEvent::MET_AddPlayer));
+    Net::ListenerRegistry::Dispatch(Net::AddPlayerEvent(Net::MatchPlayerInfo()));
     EXPECT_EQ(early.calls, 1);
     EXPECT_EQ(later.calls, 1);
 }
@@ -302,21 +303,24 @@ TEST(GameObjHUDSessionTest, MembersObserversAndPingsComeFromTheSession)
     }
     GameObj session{&host};
     const GameObjHUDSession members(session);
-    EXPECT_FALSE(members.IsMember(502));  // no network match
-    EXPECT_TRUE(members.GetObservers().empty());
+    {
+        ProgramMatch::Scope none{ProgramMatch()};
+        EXPECT_FALSE(members.IsMember(502));  // no network match
+        EXPECT_TRUE(members.GetObservers().empty());
+    }
 
-    Net::LoopbackHub hub;
-    auto own = hub.AddStation(1);
-    auto peer = hub.AddStation(2);
-    auto watcher = hub.AddStation(3);
-    Net::NetworkSession network(std::move(own),
-                                {{501, 1, u"Ana"}, {502, 2, u"Bo"}, {503, 3, u"Watcher"}});
-    Net::NetworkSession::SetInstance(&network);
+    hubstations::Stations stations;
+    for (const uint64_t user : {501u, 502u, 503u})
+    {
+        stations.Add(user);
+    }
+    ASSERT_TRUE(stations.Connect());
+    ProgramMatch::Scope own(hubstations::Stations::Program(*stations.machines[0]));
     for (const uint64_t user : {501u, 502u, 503u})
     {
         EXPECT_TRUE(members.IsMember(user)) << user;
-        EXPECT_EQ(members.GetPingMs(user), 0u) << user;
     }
+    EXPECT_EQ(members.GetPingMs(501), 0u);  // this machine
     EXPECT_FALSE(members.IsMember(504));
     EXPECT_FALSE(members.IsMember(0));
     const std::vector<HUDMatchObserver> observers = members.GetObservers();
@@ -324,37 +328,10 @@ TEST(GameObjHUDSessionTest, MembersObserversAndPingsComeFromTheSession)
     EXPECT_EQ(observers[0].userId, 503u);
     EXPECT_EQ(observers[0].name, u"Watcher");
     EXPECT_FALSE(members.IsPushToTalkHeld());
-    Net::NetworkSession::SetInstance(nullptr);
 }
 
-// A hub endpoint whose links report the round trips of a table, as a measuring link does.
-class MeasuredTransport : public Net::StationLink
-{
-public:
-    MeasuredTransport(std::unique_ptr<Net::StationLink> link, std::map<uint64_t, uint32_t> trips)
-        : m_link(std::move(link)), m_trips(std::move(trips))
-    {
-    }
-    uint64_t GetLocalStation() const override { return m_link->GetLocalStation(); }
-    bool Send(uint64_t station, uint32_t channel, const std::vector<uint8_t>& body) override
-    {
-        return m_link->Send(station, channel, body);
-    }
-    void Poll(std::vector<Net::StationLinkEvent>& out) override { m_link->Poll(out); }
-    void Disconnect() override { m_link->Disconnect(); }
-    uint32_t GetRoundTripMs(uint64_t station) const override
-    {
-        const auto found = m_trips.find(station);
-        return found != m_trips.end() ? found->second : 0;
-    }
-
-private:
-    std::unique_ptr<Net::StationLink> m_link;
-    std::map<uint64_t, uint32_t> m_trips;
-};
-
-// The player list and the kick-vote boxes show the same measured round trip of a member; this
-// machine and those that are no members show none, whatever the link reports of them.
+// The player list and the kick-vote boxes show the round trip the session measures to a
+// member's station; this machine and stations that run no member show none.
 TEST(GameObjHUDSessionTest, ThePlayerListAndTheKickVotesShowTheMeasuredRoundTrips)
 {
     TestHost host;
@@ -362,38 +339,87 @@ TEST(GameObjHUDSessionTest, ThePlayerListAndTheKickVotesShowTheMeasuredRoundTrip
     const GameObjHUDSession members(session);
     const KickVoteSessionImpl votes(session);
 
-    Net::LoopbackHub hub;
-    auto measured = std::make_unique<MeasuredTransport>(
-        hub.AddStation(1),
-        std::map<uint64_t, uint32_t>{{1, 5}, {2, 87}, {3, 70000}, {4, 40}, {9, 33}});
-    const auto peer = hub.AddStation(2);
-    Net::NetworkSession network(
-        std::move(measured),
-        {{501, 1, u"Ana"}, {502, 2, u"Bo"}, {503, 3, u"Far"}, {504, 4, u"Quiet"}});
-    Net::NetworkSession::SetInstance(&network);
+    hubstations::Stations stations(20);
+    for (const uint64_t user : {501u, 502u, 503u})
+    {
+        stations.Add(user);
+    }
+    ASSERT_TRUE(stations.Connect());
+    stations.RunUntil([] { return false; }, 6000);  // the session measures a few round trips
+    const ProgramMatch own = hubstations::Stations::Program(*stations.machines[0]);
+    ProgramMatch::Scope scope(own);
+    const uint64_t far = stations.machines[2]->Station();
     const struct
     {
         uint64_t userId;
         uint64_t station;
         bool member;
-        uint32_t listPing;
-        uint16_t votePing;
+        bool measured;
     } cases[] = {
-        {501, 1, true, 0, 0},          // this machine
-        {502, 2, true, 87, 87},        // a measured peer
-        {503, 3, true, 70000, 65535},  // beyond what the vote box holds
-        {504, 4, true, 40, 40},        // a member whose link is not up yet still has its trip
-        {509, 9, false, 0, 0},         // linked, but no member
+        {501, stations.machines[0]->Station(), true, false},  // this machine
+        {502, stations.machines[1]->Station(), true, true},   // a peer
+        {503, far, true, true},                               // another peer
+        {509, far + 7, false, false},                         // no station of the match
     };
     for (const auto& c : cases)
     {
-        EXPECT_EQ(members.GetPingMs(c.userId), c.listPing) << c.userId;
+        SCOPED_TRACE(c.userId);
+        const uint32_t trip = own.GetRoundTripMs(c.station);
+        EXPECT_EQ(trip > 0, c.measured);
+        EXPECT_EQ(members.GetPingMs(c.userId), trip);
         KickVoteStationInfo info;
-        EXPECT_EQ(votes.GetStationInfo(c.station, info), c.member) << c.station;
-        EXPECT_EQ(info.pingMilliseconds, c.votePing) << c.station;
-        EXPECT_EQ(network.GetRoundTripMs(c.station), c.listPing) << c.station;
+        EXPECT_EQ(votes.GetStationInfo(c.station, info), c.member);
+        EXPECT_EQ(info.pingMilliseconds, trip);
     }
-    Net::NetworkSession::SetInstance(nullptr);
 }
 
+}  // namespace
+
+namespace
+{
+// The machines of a match make their channels at slightly different times: what a station
+// sent on a channel the other has not made yet reaches it, in order, once it makes it; what
+// is still held when the match ends reaches no later channel.
+TEST(GameObjMatchMessagesTest, MessagesBeforeTheChannelExistsArriveOnceItDoes)
+{
+    constexpr uint32_t kLate = 0x4C415445;  // 'LATE'
+    std::vector<std::vector<uint8_t>> heard;
+    hubstations::Stations stations;
+    hubstations::Machine& sender = stations.Add(301);
+    stations.Add(302,
+                 [&heard](const Net::Event& event)
+                 {
+                     if (const auto* message = Net::EventAs<Net::MessageEvent>(event);
+                         message != nullptr && message->channel == kLate)
+                     {
+                         heard.push_back(message->body);
+                     }
+                 });
+    hubstations::Machine& receiver = *stations.machines[1];
+    ASSERT_TRUE(stations.Connect());
+    stations.RunUntil([] { return false; }, 1000);
+    sender.messages.CreateChannel(kLate, true, true);
+    for (uint8_t i = 1; i <= 3; ++i)
+    {
+        ASSERT_TRUE(sender.messages.SendDataToAll(sender.messages.GetMatchSession(), kLate, {i}));
+    }
+    stations.RunUntil([] { return false; }, 500);
+    EXPECT_TRUE(heard.empty());
+    EXPECT_EQ(receiver.messages.GetHeldCount(), 3u);
+    receiver.messages.CreateChannel(kLate, true, true);
+    stations.RunUntil([] { return false; }, 100);
+    EXPECT_EQ(heard, (std::vector<std::vector<uint8_t>>{{1}, {2}, {3}}));
+    EXPECT_EQ(receiver.messages.GetHeldCount(), 0u);
+
+    // Held when the match ends: dropped with it.
+    receiver.messages.DestroyChannel(kLate);
+    ASSERT_TRUE(sender.messages.SendDataToAll(sender.messages.GetMatchSession(), kLate, {4}));
+    stations.RunUntil([] { return false; }, 500);
+    EXPECT_EQ(receiver.messages.GetHeldCount(), 1u);
+    receiver.match->PeerRemoveAll();
+    EXPECT_EQ(receiver.messages.GetHeldCount(), 0u);
+    receiver.messages.CreateChannel(kLate, true, true);
+    stations.RunUntil([] { return false; }, 100);
+    EXPECT_EQ(heard.size(), 3u);
+}
 }  // namespace

@@ -31,8 +31,7 @@
 #include "game/gamemodui/bindings/kickvotesession.h"
 #include "game/gamemodui/uicreationcontext.h"
 #include "game/gameobj/gameobjtestsupport.h"
-#include "shared/network/session/networksession.h"
-#include "shared/network/transport/loopbackhub.h"
+#include "game/gameobj/p2ptestsupport.h"
 #include "shared/userinterfaceproxies/cursormanager.h"
 #include "support/contentcapture.h"
 
@@ -525,20 +524,22 @@ TEST_F(GameUITest, TheKickVoteBoxesSeeTheMatchThroughTheSession)
     ASSERT_NE(votes, nullptr);
     host.info.SetPlayerCount(2);
     host.info.GetPlayer(1).kind = GameInfo::RemoteHuman;
-    host.info.GetPlayer(1).stationAddress = 7;
-    host.info.GetPlayer(1).name = u"Slot seven";
+    host.info.GetPlayer(1).stationAddress = 2;
+    host.info.GetPlayer(1).name = u"Slot two";
     KickVoteStationInfo info;
-    EXPECT_FALSE(votes->GetStationInfo(7, info));  // no network match
-    Net::LoopbackHub hub;
-    Net::NetworkSession network(hub.AddStation(5), {{105, 5, u"local"}, {107, 7, u"member"}});
-    Net::NetworkSession::SetInstance(&network);
-    EXPECT_TRUE(votes->GetStationInfo(7, info));
-    EXPECT_EQ(info.name, u"member");
+    {
+        ProgramMatch::Scope none{ProgramMatch()};
+        EXPECT_FALSE(votes->GetStationInfo(2, info));  // no network match
+    }
+    p2ptest::StationHub hub;
+    ASSERT_TRUE(hub.Ensure({1, 2}));
+    ProgramMatch::Scope own(hub.Program(1));
+    EXPECT_TRUE(votes->GetStationInfo(2, info));
+    EXPECT_EQ(info.name, u"player2");  // the name its join data gave
     EXPECT_FALSE(votes->GetStationInfo(8, info));
-    EXPECT_EQ(votes->GetStationPlayerName(7), u"Slot seven");  // no world player holds the slot
+    EXPECT_EQ(votes->GetStationPlayerName(2), u"Slot two");  // no world player holds the slot
     EXPECT_EQ(votes->GetStationPlayerName(8), u"");
-    EXPECT_EQ(votes->GetStationLagTime(7), 0);
-    EXPECT_EQ(votes->GetStationComplaints(7), 0);
-    votes->VoteToKickPlayer(7, true, true);
-    Net::NetworkSession::SetInstance(nullptr);
+    EXPECT_EQ(votes->GetStationLagTime(2), 0);
+    EXPECT_EQ(votes->GetStationComplaints(2), 0);
+    votes->VoteToKickPlayer(2, true, true);
 }

@@ -1,4 +1,4 @@
-// A lag kick vote among three stations in one process over the in-process hub, on the virtual
+// A lag kick vote among three stations in one process over hub sessions, on the virtual
 // clock: Carla lags for Bruno, whose lag rule prompts his player after the grace period; his
 // kick opens the vote; Alice's vote box counts down and, the scores tied, votes against the
 // accused; the two ballots send Carla the kick notice and vote her out; when she leaves, the
@@ -25,9 +25,7 @@
 #include "game/scaleform/panelmovieids.h"
 #include "game/scaleform/sfmoviemanager.h"
 #include "kits/gfx/recordingmovieview.h"
-#include "shared/network/session/networkevents.h"
-#include "shared/network/session/networksession.h"
-#include "shared/network/transport/loopbackhub.h"
+#include "shared/network/internal/interfaces/match/matchevents.h"
 
 namespace
 {
@@ -41,20 +39,22 @@ const std::vector<uint64_t> kStations = {kAlice, kBruno, kCarla};
 class Station : public LagArbitrator::Host, public KickVoteSession
 {
 public:
-    Station(Net::LoopbackHub& hub, uint64_t id)
-        : m_id(id),
-          m_network(hub.AddStation(id), p2ptest::Members(kStations),
-                    [this](const Net::Event& event) { OnEvent(event); })
+    Station(p2ptest::StationHub& hub, uint64_t id) : m_id(id), m_hub(hub)
     {
-        m_network.GetMessages().CreateChannel(kModChannel, true, true);
-        m_network.GetMessages().CreateChannel(kSyncChannel, true, true);
+        hub.Ensure(kStations);
+        m_match = hub.Program(id);
+        hub.SetSink(id, [this](const Net::Event& event) { OnEvent(event); });
+        m_match.GetMessages()->CreateChannel(kModChannel, true, true);
+        m_match.GetMessages()->CreateChannel(kSyncChannel, true, true);
     }
+    ~Station() override { m_hub.SetSink(m_id, {}); }
 
     LagArbitrator& Arbitrator() { return m_arbitrator; }
     BindingHost& Hud() { return m_hud; }
     void Frame(float seconds)
     {
-        m_network.Pump();
+        m_hub.StepStation(m_id);
+        ProgramMatch::Scope scope(m_match);
         m_arbitrator.Update(seconds);
         m_hud.Update(m_context);
     }
@@ -66,24 +66,21 @@ public:
     // LagArbitrator::Host
     int64_t Now() const override { return Plat::Time::GetClock().CalendarSeconds(); }
     uint64_t GetLocalStation() const override { return m_id; }
-    bool IsMember(uint64_t station) const override
-    {
-        return m_network.GetMatch().HasStation(station);
-    }
+    bool IsMember(uint64_t station) const override { return m_match.HasStation(station); }
     int32_t GetNumPlayers() const override
     {
         std::vector<Net::MatchPlayerInfo> members;
-        return m_network.GetMatch().GetMembers(members) ? static_cast<int32_t>(members.size()) : 0;
+        return m_match.GetMatch()->GetMembers(members) ? static_cast<int32_t>(members.size()) : 0;
     }
     void SendToAll(const ModMessage& message) override
     {
-        m_network.GetMessages().SendToMatch(message);
+        m_match.GetMessages()->SendToMatch(message);
     }
     void SendKickNotice(uint64_t station, uint32_t turn) override
     {
         SynchronizationStrategyMessage message;
         message.WriteKick(turn);
-        m_network.GetMessages().SendToMatchPeer(message, station);
+        m_match.GetMessages()->SendToMatchPeer(message, station);
     }
     uint32_t GetTurn() const override { return 500; }
     void OnVotedOut() override { ++votedOut; }
@@ -116,7 +113,7 @@ public:
     bool GetStationInfo(uint64_t station, KickVoteStationInfo& out) const override
     {
         Net::MatchPlayerInfo member;
-        if (!m_network.GetMatch().GetPeerInfoByStation(station, member))
+        if (!m_match.GetStationPlayer(station, member))
         {
             return false;
         }
@@ -152,15 +149,15 @@ private:
         {
             kickNotices.push_back(frame);
         }
-        const Net::MatchPeerEvent* match = Net::EventAs<Net::MatchPeerEvent>(event);
-        if (match != nullptr && match->type == Net::MatchEvent::MET_DestroyedPeer)
+        if (const auto* removed = Net::EventAs<Net::RemovePlayerEvent>(event))
         {
-            KickVoteNotices::OnStationLeft(&m_hud, match->station);
+            KickVoteNotices::OnStationLeft(&m_hud, removed->departure.stationID);
         }
     }
 
     uint64_t m_id;
-    mutable Net::NetworkSession m_network;
+    p2ptest::StationHub& m_hub;
+    ProgramMatch m_match;
     LagArbitrator m_arbitrator{*this, false};
     BindingHost m_hud{nullptr, nullptr};
     BindingUpdateContext m_context{nullptr, nullptr, nullptr, nullptr};
@@ -229,7 +226,7 @@ protected:
     Station& Carla() { return *m_stations[2]; }
 
     Plat::VirtualClock m_clock;
-    Net::LoopbackHub m_hub;
+    p2ptest::StationHub m_hub;
     GFxPtr<RecordingMovieDef> m_promptDef{
         GFxNew<RecordingMovieDef>("initiate_kick_vote_box.uid", 480.0f, 200.0f)};
     GFxPtr<GFxMovieView> m_promptView{m_promptDef->CreateInstance(true)};
@@ -290,7 +287,11 @@ TEST_F(KickVoteStationsTest, ThreeStationsVoteALaggingStationOut)
     // without a ballot.
     KickVoteNotices::OnKickVote(&Alice().Hud(), kCarla, kBruno);
     ASSERT_TRUE(m_box->IsVisible());
-    m_hub.DropStation(kCarla);
+    m_hub.MachineOf(kCarla).match->DisconnectAsync();
+    for (int i = 0; i < 100 && (Alice().IsMember(kCarla) || Bruno().IsMember(kCarla)); ++i)
+    {
+        Frames(1);
+    }
     Frames(2);
     EXPECT_FALSE(m_box->IsVisible());
     EXPECT_EQ(votes->GetAccused(), KickVoteBinding::kNoStation);

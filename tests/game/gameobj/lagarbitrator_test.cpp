@@ -11,7 +11,7 @@
 #include "game/game/src/gameobj/arbitrators/lagarbitrator.h"
 #include "game/game/src/gameobj/messages/modmessage.h"
 #include "game/game/src/gameobj/sync/synchronizationstrategymessage.h"
-#include "shared/network/session/networkevents.h"
+#include "shared/network/core/messageevent.h"
 
 namespace
 {

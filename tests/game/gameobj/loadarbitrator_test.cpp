@@ -14,7 +14,7 @@
 #include "game/game/src/gameobj/gameobj.h"
 #include "game/game/src/gameobj/sync/echosynchronization.h"
 #include "game/gameobj/gameobjtestsupport.h"
-#include "shared/network/session/networkevents.h"
+#include "shared/network/core/messageevent.h"
 
 namespace
 {

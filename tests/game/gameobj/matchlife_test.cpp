@@ -1,6 +1,6 @@
-// A network match's life in the game session over the in-process hub: drops killed or handed
-// to computer players at their frame, per game type; the ranked match left to one human team;
-// pause modes; the end code set once; and hostile peers whose forged notices, votes, chat
+// A network match's life in the game session over stations on the datagram hub: drops killed or
+// handed to computer players at their frame, per game type; the ranked match left to one human
+// team; pause modes; the end code set once; and hostile peers whose forged notices, votes, chat
 // senders and bodies change nobody else's state.
 
 #include <gtest/gtest.h>
@@ -23,24 +23,33 @@
 #include "game/game/src/gameobj/network/gameobjchat.h"
 #include "game/game/src/gameobj/network/gameobjcontroller.h"
 #include "game/game/src/gameobj/network/gameobjlobbylistener.h"
+#include "game/game/src/gameobj/network/programmatch.h"
 #include "game/game/src/gameobj/sync/echosynchronization.h"
 #include "game/game/src/gameobj/sync/synchronizationstrategymessage.h"
 #include "game/gamemod/campaign/campaignmanager.h"
 #include "game/gamemod/campaign/campaignstate.h"
 #include "game/gamemod/simulation/events/gameeventsys.h"
 #include "game/gameobj/gameobjtestsupport.h"
-#include "shared/network/session/networksession.h"
-#include "shared/network/transport/loopbackhub.h"
+#include "game/gameobj/p2ptestsupport.h"
+#include "shared/network/core/listener.h"
 #include "support/tracecapture.h"
 
 namespace
 {
 using gameobjtest::TestHost;
 
-// Station 5 is this machine; 2 and 3 are the others. Station 2 is the lowest station.
-constexpr uint64_t kLocal = 5;
-constexpr uint64_t kLow = 2;
-constexpr uint64_t kOther = 3;
+// Station 3 is this machine; 1 (the host) and 2 are the others. Station 1 is the lowest
+// station.
+constexpr uint64_t kLocal = 3;
+constexpr uint64_t kLow = 1;
+constexpr uint64_t kOther = 2;
+
+// Another station of the match as the test plays it: what reached it is kept.
+struct PeerStation
+{
+    uint64_t station = 0;
+    std::vector<Net::MessageEvent> inbox;
+};
 
 // Echoes and hands out the removals the test schedules.
 class DropEcho : public EchoSynchronization
@@ -77,11 +86,16 @@ protected:
     void Stop()
     {
         session.ShutdownGameObj();
-        Net::NetworkSession::SetInstance(nullptr);
-        network.reset();
+        ProgramMatch::Set(ProgramMatch());
+        if (hub != nullptr)
+        {
+            hub->SetSink(kLocal, {});
+            hub->SetSink(kLow, {});
+            hub->SetSink(kOther, {});
+        }
+        hub.reset();
         low.reset();
         other.reset();
-        hub.reset();
         removed.clear();
     }
 
@@ -105,17 +119,31 @@ protected:
             armies += GameInfo::FieldsArmy(slot.kind) ? 1 : 0;
         }
         host.worldPlayers = armies;
-        std::vector<Net::MatchPlayerInfo> members = {{100 + kLocal, kLocal, u"local"},
-                                                     {100 + kLow, kLow, u"low"},
-                                                     {100 + kOther, kOther, u"other"}};
-        hub = std::make_unique<Net::LoopbackHub>();
-        auto own = hub->AddStation(kLocal);
-        low = hub->AddStation(kLow);
-        other = hub->AddStation(kOther);
-        network = std::make_unique<Net::NetworkSession>(std::move(own), members);
-        Net::NetworkSession::SetInstance(network.get());
+        hub = std::make_unique<p2ptest::StationHub>();
+        ASSERT_TRUE(hub->Ensure({kLow, kOther, kLocal}));
+        low = std::make_unique<PeerStation>(PeerStation{kLow, {}});
+        other = std::make_unique<PeerStation>(PeerStation{kOther, {}});
+        for (PeerStation* peer : {low.get(), other.get()})
+        {
+            hub->SetSink(peer->station,
+                         [peer](const Net::Event& event)
+                         {
+                             if (const auto* message = Net::EventAs<Net::MessageEvent>(event))
+                             {
+                                 peer->inbox.push_back(*message);
+                             }
+                         });
+            for (const uint32_t channel : {kSyncChannel, kModChannel, kChatChannel})
+            {
+                hub->MachineOf(peer->station).messages.CreateChannel(channel, true, true);
+            }
+        }
+        // This machine's events go to the program's listeners.
+        hub->SetSink(kLocal,
+                     [](const Net::Event& event) { Net::ListenerRegistry::Dispatch(event); });
+        ProgramMatch::Set(hub->Program(kLocal));
         // The strategy of a real match registers the synchronisation channel.
-        network->GetMessages().CreateChannel(kSyncChannel, true, true);
+        hub->Program(kLocal).GetMessages()->CreateChannel(kSyncChannel, true, true);
         controller = std::make_shared<GameObjController>(session);
         ASSERT_TRUE(
             session.StartGameObj(std::make_unique<DropEcho>(removed), nullptr, controller,
@@ -132,11 +160,7 @@ protected:
     void Frame() { session.Update(true, false, 1.0f / 8.0f); }
     // Frames until the next simulated one.
     void Step() { FramesUntil(session.GetTick() + 1); }
-    void Pump()
-    {
-        hub->Advance(1000);
-        network->Pump();
-    }
+    void Pump() { hub->Pump(); }
     void FramesUntil(uint32_t tick)
     {
         for (int i = 0; i < 2000 && session.GetTick() < tick; ++i)
@@ -150,18 +174,17 @@ protected:
             static_cast<uint32_t>(host.info.GetPlayer(slot).playerId));
     }
     const GameInfo::PlayerInfo& SlotAt(size_t slot) const { return host.info.GetPlayer(slot); }
-    void Send(Net::StationLink& from, uint32_t channel, const std::vector<uint8_t>& body)
+    void Send(PeerStation& from, uint32_t channel, const std::vector<uint8_t>& body)
     {
-        from.Send(kLocal, channel, body);
+        hub->Inject(from.station, kLocal, channel, body);
         Pump();
     }
 
     TestHost host;
     GameObj session{&host};
-    std::unique_ptr<Net::LoopbackHub> hub;
-    std::unique_ptr<Net::StationLink> low;
-    std::unique_ptr<Net::StationLink> other;
-    std::unique_ptr<Net::NetworkSession> network;
+    std::unique_ptr<p2ptest::StationHub> hub;
+    std::unique_ptr<PeerStation> low;
+    std::unique_ptr<PeerStation> other;
     std::shared_ptr<GameObjController> controller;
     std::vector<RemovedPeer> removed;
 };
@@ -255,19 +278,18 @@ std::vector<uint8_t> Leaving(uint64_t station, uint8_t reason)
     return message.GetBody();
 }
 
-// What a transport received on a channel.
-std::vector<std::vector<uint8_t>> Received(Net::StationLink& transport, uint32_t channel)
+// What a station received on a channel since it was last asked (all of it is taken).
+std::vector<std::vector<uint8_t>> Received(PeerStation& peer, uint32_t channel)
 {
-    std::vector<Net::StationLinkEvent> events;
-    transport.Poll(events);
     std::vector<std::vector<uint8_t>> bodies;
-    for (const Net::StationLinkEvent& event : events)
+    for (const Net::MessageEvent& event : peer.inbox)
     {
-        if (event.kind == Net::StationLinkEvent::kMessage && event.channel == channel)
+        if (event.channel == channel)
         {
             bodies.push_back(event.body);
         }
     }
+    peer.inbox.clear();
     return bodies;
 }
 }  // namespace
@@ -360,7 +382,7 @@ TEST_F(MatchLifeTest, DoubleAndLateDisconnectReportsDropOnce)
     Start(GT_MULTIPLAYER_SKIRMISH, kSkirmish);
     // The network reports station 2 twice; the strategy schedules it once.
     hub->DropStation(kLow);
-    Pump();
+    ASSERT_TRUE(hub->PumpUntil([&] { return session.GetDroppedPeerCount() == 1; }));
     session.OnRemoteStationDisconnected(kLow, 0, kOther);
     EXPECT_EQ(session.GetDroppedPeerCount(), 1u);
     removed.push_back({kLow, session.GetTick() + 3});
@@ -460,10 +482,9 @@ TEST_F(MatchLifeTest, AKickNoticeIsObeyedOnlyAfterADecidedVoteFromAMember)
     cut.pop_back();
     controller->SetVotedOutDecided(true);
     Send(*low, kSyncChannel, cut);
-    hub->Inject(77, kLocal, kSyncChannel, KickNotice());
+    hub->Inject(77, kLocal, kSyncChannel, KickNotice());  // no station: the session carries none
     Pump();
     EXPECT_EQ(controller->GetRefusedKickNotices(), 2);
-    EXPECT_EQ(network->GetDroppedMessageCount(77), 1u);  // the network drops a stranger's
     EXPECT_EQ(host.endCode, GameObj::kEndCodeRunning);
     EXPECT_FALSE(session.IsQuitting());
     // The real one.
@@ -473,7 +494,7 @@ TEST_F(MatchLifeTest, AKickNoticeIsObeyedOnlyAfterADecidedVoteFromAMember)
     EXPECT_TRUE(session.IsQuitting());
     EXPECT_EQ(host.stopRequests, 1);
     EXPECT_EQ(host.matchReports, 1);
-    hub->Advance(1000);
+    Pump();
     const auto notices = Received(*other, kModChannel);
     ASSERT_EQ(notices.size(), 1u);
     ModMessage::PlayerLeaving leaving;
@@ -513,11 +534,11 @@ TEST_F(MatchLifeTest, LeaveReasonsAndChatSendersAreTheTransportsSender)
     ASSERT_NE(session.GetChat(), nullptr);
     Received(*low, kChatChannel);
     session.GetChat()->Send(true, u"hold");
-    hub->Advance(1000);
+    Pump();
     EXPECT_TRUE(Received(*low, kChatChannel).empty());
     EXPECT_TRUE(Received(*other, kChatChannel).empty());
     session.GetChat()->Send(false, u"gl hf");
-    hub->Advance(1000);
+    Pump();
     EXPECT_EQ(Received(*low, kChatChannel).size(), 1u);
 }
 
@@ -535,7 +556,7 @@ TEST_F(MatchLifeTest, TheAllyReadsTheTeamLineAndEveryoneTheAllLine)
     Received(*other, kChatChannel);
 
     chat->SendInGameChat(true, u"hold the ford");
-    hub->Advance(1000);
+    Pump();
     const auto allyLines = Received(*low, kChatChannel);
     ASSERT_EQ(allyLines.size(), 1u);
     GameMsgChat::Line line;
@@ -548,7 +569,7 @@ TEST_F(MatchLifeTest, TheAllyReadsTheTeamLineAndEveryoneTheAllLine)
     EXPECT_EQ(host.chatLines.back().kind, ChatLine::kPlayer);
 
     chat->SendInGameChat(false, u"gl hf");
-    hub->Advance(1000);
+    Pump();
     EXPECT_EQ(Received(*low, kChatChannel).size(), 1u);
     EXPECT_EQ(Received(*other, kChatChannel).size(), 1u);
 
@@ -561,9 +582,7 @@ TEST_F(MatchLifeTest, TheAllyReadsTheTeamLineAndEveryoneTheAllLine)
     ASSERT_EQ(host.chatLines.size(), shown + 1);
     EXPECT_EQ(host.chatLines.back().senderName, u"P1");
     EXPECT_EQ(host.chatLines.back().channel, 1);
-    auto stranger = hub->AddStation(9);
-    Pump();
-    stranger->Send(kLocal, kChatChannel, reply.GetBody());
+    hub->Inject(9, kLocal, kChatChannel, reply.GetBody());  // no station of the match
     Pump();
     EXPECT_EQ(host.chatLines.size(), shown + 1);
 }
@@ -623,7 +642,7 @@ TEST_F(MatchLifeTest, LeavePathsSetTheirEndCodeOnceAndReportOnce)
         Received(*low, kModChannel);
         session.LeaveMatch(c.confirm);
         Frame();
-        hub->Advance(1000);
+        Pump();
         EXPECT_EQ(host.endCode, c.endCode);
         EXPECT_EQ(WorldPlayer(0)->IsKilled(), c.localKilled);
         if (c.localKilled)
@@ -671,7 +690,7 @@ TEST_F(MatchLifeTest, LeavingToTheCampaignHubAsksFirstAndLeavesOnce)
     Start(GT_MULTIPLAYER_CAMPAIGN, kSkirmish);
     host.askedTexts.clear();
     host.messageAnswer = 2;
-    network->GetMatch().SetConnected(false);
+    hub->MachineOf(kLocal).match->PeerRemoveAll();
     session.LeaveToHub(true);
     Frame();
     EXPECT_EQ(host.askedTexts, std::vector<uint32_t>{550027});
@@ -856,7 +875,7 @@ TEST_F(MatchLifeTest, TheSessionsLagArbitratorVotesOverTheMatch)
     EXPECT_EQ(host.hudNotices.back().asker, kLow);
     Received(*other, kSyncChannel);
     session.GetLagArbitrator()->VoteToKickPlayer(kOther, true, false);
-    hub->Advance(1000);
+    Pump();
     const auto toOther = Received(*other, kSyncChannel);
     ASSERT_EQ(toOther.size(), 1u);
     uint32_t frame = 0;
@@ -997,7 +1016,7 @@ TEST_F(MatchLifeTest, AKickIsAskedFirstAndGoesToTheMatchService)
         Step();
         ASSERT_FALSE(host.askedTexts.empty());
         EXPECT_EQ(host.askedTexts.back(), 9104386u);
-        EXPECT_EQ(traces.Count("did not kick station 3"), answer == 1 ? 1u : 0u) << answer;
+        EXPECT_EQ(traces.Count("did not kick station 2"), answer == 1 ? 1u : 0u) << answer;
     }
     EXPECT_EQ(traces.Count("no member with user id 12345"), 1u);
 }
@@ -1019,7 +1038,7 @@ TEST_F(MatchLifeTest, ARefusedCoopJoinRemovesTheMembersNotYetInTheGame)
         Frame();
         Frame();
         // This machine does not host the match: the service refuses, and says so.
-        EXPECT_EQ(traces.Count("did not remove the joining station 3"), answer == 6 ? 1u : 0u);
+        EXPECT_EQ(traces.Count("did not remove the joining station 2"), answer == 6 ? 1u : 0u);
         EXPECT_EQ(traces.Count("did not remove the joining station"), answer == 6 ? 1u : 0u);
         Stop();
     }
@@ -1098,3 +1117,31 @@ TEST_F(MatchLifeTest, ACoopJoinRequestPausesUntilItIsAnswered)
         Stop();
     }
 }
+
+namespace
+{
+// The host's removal of a station carries its leave reason as the kick code: this machine
+// sees the removed station leave as voted out, and a machine the host removes ends its match
+// as a lost session.
+TEST_F(MatchLifeTest, TheHostsKickCarriesItsLeaveReasonToEveryMachine)
+{
+    Start(GT_MULTIPLAYER_SKIRMISH, kSkirmish);
+    const ProgramMatch hosts = hub->Program(kLow);
+    EXPECT_FALSE(ProgramMatch::Get().KickStation(kOther, GameObj::kLeaveVotedOut, "not the host"));
+    ASSERT_TRUE(hosts.KickStation(kOther, GameObj::kLeaveVotedOut, "voted out"));
+    ASSERT_TRUE(hub->PumpUntil([&] { return session.GetDroppedPeerCount() == 1; }));
+    const auto voted = std::count_if(
+        host.hudNotices.begin(), host.hudNotices.end(),
+        [](const GameObjHost::HudNotice& notice)
+        {
+            return notice.kind == GameObjHost::HudNotice::kPlayerDropped &&
+                   notice.station == kOther && notice.reason == GameObj::kLeaveVotedOut;
+        });
+    EXPECT_EQ(voted, 1);
+    EXPECT_FALSE(session.IsSessionLost());
+
+    ASSERT_TRUE(hosts.KickStation(kLocal, 0, "removed by the host"));
+    ASSERT_TRUE(hub->PumpUntil([&] { return session.IsSessionLost(); }));
+    EXPECT_EQ(host.endCode, GameObj::kEndCodeGameOver);
+}
+}  // namespace

@@ -15,7 +15,7 @@
 #include "game/game/src/gameobj/sync/playbacksynchronization.h"
 #include "game/gameobj/gameobjtestsupport.h"
 #include "game/gameobj/replaytestsupport.h"
-#include "shared/network/session/networkevents.h"
+#include "shared/network/core/messageevent.h"
 
 namespace
 {

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "game/game/src/gameobj/network/modmessagecontroller.h"
-#include "shared/network/session/networkevents.h"
+#include "shared/network/core/messageevent.h"
 
 namespace
 {

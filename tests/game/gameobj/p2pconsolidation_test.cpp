@@ -15,10 +15,10 @@ namespace
 {
 using p2ptest::HubPeer;
 
-constexpr uint64_t kA = 0x10;
-constexpr uint64_t kB = 0x20;
-constexpr uint64_t kC = 0x30;
-constexpr uint64_t kD = 0x40;
+constexpr uint64_t kA = 1;
+constexpr uint64_t kB = 2;
+constexpr uint64_t kC = 3;
+constexpr uint64_t kD = 4;
 
 std::vector<uint8_t> SyncBody(uint32_t frame, uint32_t checksum, uint8_t byte)
 {
@@ -93,7 +93,7 @@ protected:
         }
     }
 
-    Net::LoopbackHub hub;
+    p2ptest::StationHub hub;
     std::vector<std::unique_ptr<HubPeer>> peers;
     int sent[8] = {};
     std::vector<SyncCommand> logs[8];
@@ -117,11 +117,11 @@ TEST_F(ConsolidationTest, VerdictTables)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(testing::Message() << c.checksums.size() << " stations");
-        Net::LoopbackHub local;
+        p2ptest::StationHub local;
         std::vector<uint64_t> ids;
         for (size_t i = 0; i < c.checksums.size(); ++i)
         {
-            ids.push_back(kA + 0x10 * i);
+            ids.push_back(kA + i);
         }
         HubPeer peer(local, kA, ids);
         peer.sync->PushChecksum(c.checksums[0]);
@@ -257,16 +257,18 @@ TEST_F(ConsolidationTest, SilentVoterTimesOutAndDroppedVoterIsErased)
     }
     hub.StopStation(kC);  // silent, nobody told
     hub.DropStation(kD);
-    Pump();
     P2PNetworkSynchronization& a = *peers[0]->sync;
     P2PNetworkSynchronization& b = *peers[1]->sync;
+    // D's links time out.
+    ASSERT_TRUE(hub.PumpUntil([&] { return a.FindConsolidation(kD) != nullptr; }));
     ASSERT_NE(a.FindConsolidation(kD), nullptr);
     for (int f = 0; f < 5; ++f)
     {
         Frame({0, 1});
     }
     EXPECT_NE(a.FindConsolidation(kD), nullptr);  // still waiting for C
-    hub.Advance(P2PNetworkSynchronization::kConsolidationTimeoutMicros);
+    // The stations run on while the silent voter stays silent.
+    hub.PumpUntil([] { return false; }, P2PNetworkSynchronization::kConsolidationTimeoutMicros);
     for (int f = 0; f < 12; ++f)
     {
         Frame({0, 1});
@@ -278,7 +280,7 @@ TEST_F(ConsolidationTest, SilentVoterTimesOutAndDroppedVoterIsErased)
     EXPECT_EQ(logs[0], logs[1]);
 
     // Dropped mid-consolidation: B leaves while A waits for its vote on a new departure.
-    Net::LoopbackHub other;
+    p2ptest::StationHub other;
     HubPeer x(other, kA, {kA, kB, kC});
     HubPeer y(other, kB, {kA, kB, kC});
     HubPeer z(other, kC, {kA, kB, kC});
@@ -287,7 +289,7 @@ TEST_F(ConsolidationTest, SilentVoterTimesOutAndDroppedVoterIsErased)
     x.Pump();
     ASSERT_NE(x.sync->FindConsolidation(kC), nullptr);
     other.DropStation(kB);
-    x.Pump();
+    other.PumpUntil([&] { return x.sync->GetConsolidations().empty(); });
     EXPECT_TRUE(x.sync->GetConsolidations().empty());
     EXPECT_EQ(x.sync->FindQueue(kC)->state, ReceiveQueue::kDisconnected);
 }

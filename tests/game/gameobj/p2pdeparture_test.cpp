@@ -96,13 +96,25 @@ TEST(P2PDepartureTest, AVoterDroppingMidAgreement)
         const int at = dice.Between(80, 300);
         const int gap = dice.Between(1, 2);  // under the latency: the votes are still travelling
         bool sawAgreementRunning = false;
+        int agreementAt = -1;  // the step a survivor first settles the first departure
         match.onStep = [&](int step)
         {
             if (step == at)
             {
                 match.stations[first]->Leave(Departure::kDropEvent, match.hub);
             }
-            if (step == at + gap)
+            if (step > at && agreementAt < 0)
+            {
+                // The drop shows once its links time out.
+                for (const MatchStation* survivor : match.Present())
+                {
+                    if (!survivor->sync->GetConsolidations().empty())
+                    {
+                        agreementAt = step;
+                    }
+                }
+            }
+            if (agreementAt >= 0 && step == agreementAt + gap)
             {
                 for (const MatchStation* survivor : match.Present())
                 {
@@ -114,8 +126,11 @@ TEST(P2PDepartureTest, AVoterDroppingMidAgreement)
                     match.hub);
             }
         };
-        ASSERT_TRUE(
-            match.RunUntil([&] { return match.step > at + gap && match.PresentReached(60); }));
+        ASSERT_TRUE(match.RunUntil(
+            [&] {
+                return agreementAt >= 0 && match.step > agreementAt + gap &&
+                       match.PresentReached(60);
+            }));
         const uint32_t frames = match.Present()[0]->GetTick() + 20;
         ASSERT_TRUE(match.RunUntil([&] { return match.PresentReached(frames); }));
         EXPECT_TRUE(sawAgreementRunning);

@@ -92,7 +92,7 @@ inline void PlanDeparture(HubMatch& match, size_t index, Way way, int at, Dice& 
     }
     const int lead = dice.Between(1, 30);  // steps between the first fault and the departure
     const int lift = dice.Between(1, 60);  // steps from the departure to the partition's end
-    Net::LoopbackHub* hub = &match.hub;
+    StationHub* hub = &match.hub;
     HubMatch* whole = &match;
     switch (way)
     {

@@ -1,5 +1,5 @@
 // Whole matches of 2 to 8 stations in one process: every station runs its own world,
-// controller and peer-to-peer strategy over the loopback hub.
+// controller and peer-to-peer strategy over the datagram hub.
 
 #include <gtest/gtest.h>
 
@@ -29,18 +29,18 @@ constexpr uint64_t kStepMicros = 10000;  // 10 ms application frames on the virt
 class Match
 {
     MatchSettings m_settings;
-    Net::LoopbackHub m_hub;  // outlives the stations' endpoints
+    p2ptest::StationHub m_hub;  // outlives the stations
 
 public:
     explicit Match(const MatchSettings& settings)
         : m_settings(settings),
-          m_hub(Net::LoopbackHub::Settings{settings.seed, settings.latencyMicros,
-                                           settings.jitterMicros})
+          m_hub(p2ptest::StationHub::Settings{settings.seed, settings.latencyMicros,
+                                              settings.jitterMicros})
     {
         std::vector<uint64_t> ids;
         for (size_t i = 0; i < settings.stations; ++i)
         {
-            ids.push_back(0x1000 + 0x10 * (settings.stations - i));  // not in index order
+            ids.push_back(settings.stations - i);  // not in index order
         }
         for (size_t i = 0; i < settings.stations; ++i)
         {
@@ -76,7 +76,7 @@ public:
     }
 
     std::vector<std::unique_ptr<MatchStation>> stations;
-    std::function<void(int, Net::LoopbackHub&)> onStep;
+    std::function<void(int, p2ptest::StationHub&)> onStep;
 };
 
 void ExpectIdenticalLogs(const Match& match, uint32_t frames)
@@ -165,7 +165,7 @@ TEST(P2PLockstepTest, AStallAndAPartitionOnlyDelayTheMatch)
     const uint64_t b = match.stations[1]->station;
     const uint64_t c = match.stations[2]->station;
     uint32_t tickAtHeal = 0;
-    match.onStep = [&](int step, Net::LoopbackHub& hub)
+    match.onStep = [&](int step, p2ptest::StationHub& hub)
     {
         if (step == 200)
         {

@@ -13,9 +13,9 @@ namespace
 {
 using p2ptest::HubPeer;
 
-constexpr uint64_t kA = 0x10;
-constexpr uint64_t kB = 0x20;
-constexpr uint64_t kC = 0x30;
+constexpr uint64_t kA = 1;
+constexpr uint64_t kB = 2;
+constexpr uint64_t kC = 3;
 
 SyncCommand Local(uint32_t frame, uint32_t total, std::vector<uint8_t> bytes)
 {
@@ -61,7 +61,7 @@ protected:
     }
     HubPeer& Peer(size_t index) { return *peers[index]; }
 
-    Net::LoopbackHub hub;
+    p2ptest::StationHub hub;
     std::vector<std::unique_ptr<HubPeer>> peers;
 };
 
@@ -293,8 +293,10 @@ TEST_F(P2PTest, ALostLinkDropsTheStationAndTheLocalLossDropsEveryone)
     P2PNetworkSynchronization& a = *Peer(0).sync;
     a.PushChecksum(1);
     hub.DropStation(kC);
+    // Its links time out; then the survivors' votes.
+    ASSERT_TRUE(
+        hub.PumpUntil([&] { return a.FindQueue(kC)->state == ReceiveQueue::kDisconnected; }));
     Pump();
-    Pump();  // the survivors' votes
     EXPECT_EQ(a.FindQueue(kC)->state, ReceiveQueue::kDisconnected);
     ASSERT_TRUE(a.SendSyncCommand(Local(1, 0, {})));
     hub.Inject(kB, kA, kSyncChannel, SyncBody(1, 0, 1, {}));
@@ -303,7 +305,7 @@ TEST_F(P2PTest, ALostLinkDropsTheStationAndTheLocalLossDropsEveryone)
     ASSERT_TRUE(a.GetSyncCommand(out));
     EXPECT_EQ(a.GetPeerCount(), 2u);
 
-    Peer(0).session.LoseSession();
+    Peer(0).LoseSession();
     std::vector<RemovedPeer> removed;
     EXPECT_FALSE(a.GetSyncCommand(out));
     ASSERT_TRUE(a.GetRemovedPeers(removed));

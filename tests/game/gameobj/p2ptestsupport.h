@@ -1,12 +1,18 @@
 #pragma once
 
-// Stations of a peer-to-peer match inside one process: each has its own match session on a
-// loopback hub, and events reach only that station's listener. HubPeer holds the strategy
-// alone; MatchStation runs a whole match with a test world and a simulation controller.
+// Stations of a peer-to-peer match inside one process: each is a whole network stack of its
+// own over the datagram hub (hubstations.h): station 1 hosts a local-network match, the others
+// join it in the order of their ids, and once the description reached every station the
+// lock-step runs. Each station's events reach only that station's listener. HubPeer holds the
+// strategy alone; MatchStation runs a whole match with a test world and a simulation
+// controller.
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -14,14 +20,15 @@
 #include "engine/corvane/testworld.h"
 #include "engine/util/crc/crcblock.h"
 #include "game/game/src/gameobj/network/networklistenerwrapper.h"
+#include "game/game/src/gameobj/network/programmatch.h"
 #include "game/game/src/gameobj/simulationcontroller.h"
 #include "game/game/src/gameobj/sync/p2pnetworksynchronization.h"
 #include "game/game/src/gameobj/sync/syncerrorhandler.h"
+#include "game/gameobj/hubstations.h"
 #include "game/gameobj/simulationtestsupport.h"
-#include "shared/network/session/matchsession.h"
-#include "shared/network/session/networkevents.h"
-#include "shared/network/session/networksession.h"
-#include "shared/network/transport/loopbackhub.h"
+#include "shared/network/core/messageevent.h"
+#include "shared/network/internal/interfaces/match/matchevents.h"
+#include "shared/network/internal/interfaces/match/matchinternal.h"
 
 namespace p2ptest
 {
@@ -35,17 +42,234 @@ inline std::vector<Net::MatchPlayerInfo> Members(const std::vector<uint64_t>& st
     return members;
 }
 
+// The stations of one match by their station ids (1 hosts, the others join in id order), with
+// the faults the tests play: a station that stops (silent, its links time out), a cut between
+// two stations, a stall of a station's sends, duplicated sends, and messages a station sends
+// of its own (a hostile peer: whatever it writes, the session names it as the sender).
+class StationHub
+{
+public:
+    struct Settings
+    {
+        uint64_t seed = 1;
+        uint64_t latencyMicros = 0;
+        uint64_t jitterMicros = 0;
+    };
+
+    StationHub() : StationHub(Settings{}) {}
+    explicit StationHub(const Settings& settings)
+        : m_stations(static_cast<uint32_t>(settings.latencyMicros / 1000),
+                     static_cast<uint32_t>(settings.jitterMicros / 1000), settings.seed)
+    {
+    }
+
+    // Makes and connects the stations 1 .. the highest of `all` unless they exist (a station
+    // between them that `all` leaves out quits the match at once); false when the match did not
+    // come together.
+    bool Ensure(std::vector<uint64_t> all)
+    {
+        if (!m_byStation.empty())
+        {
+            return true;
+        }
+        const uint64_t highest = *std::max_element(all.begin(), all.end());
+        for (uint64_t station = 1; station <= highest; ++station)
+        {
+            m_stations.Add(100 + station);
+        }
+        if (!m_stations.Connect(static_cast<uint32_t>(std::max<uint64_t>(highest, 2))))
+        {
+            ADD_FAILURE() << "the stations did not connect";
+            return false;
+        }
+        for (size_t i = 0; i < m_stations.machines.size(); ++i)
+        {
+            const uint64_t station = m_stations.machines[i]->Station();
+            EXPECT_EQ(station, i + 1);
+            m_byStation[station] = i;
+        }
+        for (uint64_t station = 1; station <= highest; ++station)
+        {
+            if (std::find(all.begin(), all.end(), station) == all.end())
+            {
+                MachineOf(station).match->DisconnectAsync();
+            }
+        }
+        m_base = m_stations.clock.NowMilliseconds();
+        // A joiner's first sends to the host wait for its route to settle.
+        Pump(100);
+        return true;
+    }
+
+    hubstations::Machine& MachineOf(uint64_t station)
+    {
+        return *m_stations.machines.at(m_byStation.at(station));
+    }
+    ProgramMatch Program(uint64_t station)
+    {
+        return hubstations::Stations::Program(MachineOf(station));
+    }
+    void SetSink(uint64_t station, hubstations::Stations::Sink sink)
+    {
+        m_stations.SetSink(m_byStation.at(station), std::move(sink));
+    }
+
+    // One pass of a station's stack (none once it stopped).
+    void StepStation(uint64_t station)
+    {
+        hubstations::Machine& machine = MachineOf(station);
+        if (!machine.paused)
+        {
+            ProgramMatch::Scope scope(Program(station));
+            matchtest::StepMachine(machine);
+        }
+    }
+    // Every station steps `rounds` times, ten milliseconds apart: what was sent arrives.
+    void Pump(int rounds = 4)
+    {
+        for (int i = 0; i < rounds; ++i)
+        {
+            for (const auto& [station, index] : m_byStation)
+            {
+                StepStation(station);
+            }
+            Advance(10000);
+        }
+    }
+    // Pumps until `done` holds (at most `limitMicros` of virtual time); false when it never does.
+    bool PumpUntil(const std::function<bool()>& done, uint64_t limitMicros = 60000000)
+    {
+        for (uint64_t spent = 0; spent < limitMicros; spent += 10000)
+        {
+            if (done())
+            {
+                return true;
+            }
+            for (const auto& [station, index] : m_byStation)
+            {
+                StepStation(station);
+            }
+            Advance(10000);
+        }
+        return done();
+    }
+
+    void Advance(uint64_t micros)
+    {
+        m_micros += micros;
+        const uint64_t due = m_micros / 1000;
+        if (due > m_stations.clock.NowMilliseconds() - m_base)
+        {
+            m_stations.clock.Advance(due - (m_stations.clock.NowMilliseconds() - m_base));
+        }
+        for (auto it = m_stalls.begin(); it != m_stalls.end();)
+        {
+            if (GetNow() >= it->second)
+            {
+                CutSends(it->first, false);
+                it = m_stalls.erase(it);
+            }
+            else
+            {
+                ++it;
+            }
+        }
+        for (auto it = m_duplicating.begin(); it != m_duplicating.end();)
+        {
+            if (--it->second <= 0)
+            {
+                SetSendFaults(it->first, 0.0, 0.0);
+                it = m_duplicating.erase(it);
+            }
+            else
+            {
+                ++it;
+            }
+        }
+    }
+    // Microseconds since the stations connected.
+    uint64_t GetNow() const { return m_micros; }
+
+    // The station's game falls silent, nobody told: its session stays up, its game messages
+    // go nowhere.
+    void StopStation(uint64_t station) { MachineOf(station).messages.AttachMatchSession(nullptr); }
+    // The station is gone without a word: it sends nothing more and its peers' links time out.
+    void DropStation(uint64_t station)
+    {
+        hubstations::Machine& machine = MachineOf(station);
+        machine.paused = true;
+        m_stations.hub.SetSilent(hubstations::Stations::Endpoint(machine), true);
+    }
+    void SetPartition(uint64_t a, uint64_t b, bool on)
+    {
+        m_stations.SetCut(MachineOf(a), MachineOf(b), on);
+    }
+    // The station's sends are lost until `untilMicros`; the session sends them again after.
+    void Stall(uint64_t station, uint64_t untilMicros)
+    {
+        CutSends(station, true);
+        m_stalls[station] = untilMicros;
+    }
+    // The station's sends arrive twice for the next `count` advances.
+    void DuplicateNext(uint64_t station, int32_t count)
+    {
+        SetSendFaults(station, 0.0, 1.0);
+        m_duplicating[station] = count;
+    }
+    // Station `from` sends `body` on `channel` to `to` through its own session; a sender that
+    // is no station of the match reaches nobody.
+    void Inject(uint64_t from, uint64_t to, uint32_t channel, const std::vector<uint8_t>& body)
+    {
+        if (m_byStation.count(from) == 0 || to > 0xFFFF)
+        {
+            return;
+        }
+        MachineOf(from).Session().SendData(static_cast<uint16_t>(to), static_cast<int32_t>(channel),
+                                           0, body);
+    }
+
+    hubstations::Stations& Stations() { return m_stations; }
+
+private:
+    void CutSends(uint64_t station, bool cut) { SetSendFaults(station, cut ? 1.0 : 0.0, 0.0); }
+    void SetSendFaults(uint64_t station, double loss, double duplicate)
+    {
+        const hubstations::Machine& from = MachineOf(station);
+        for (const auto& [other, index] : m_byStation)
+        {
+            if (other == station)
+            {
+                continue;
+            }
+            SteamKit::DatagramLinkFaults faults = m_stations.defaultFaults;
+            faults.lossRate = loss;
+            faults.duplicateRate = duplicate;
+            m_stations.hub.SetLinkFaults(hubstations::Stations::Endpoint(from),
+                                         hubstations::Stations::Endpoint(MachineOf(other)), faults);
+        }
+    }
+
+    hubstations::Stations m_stations;
+    std::map<uint64_t, size_t> m_byStation;
+    std::map<uint64_t, uint64_t> m_stalls;  // station -> until (micros)
+    std::map<uint64_t, int32_t> m_duplicating;
+    uint64_t m_micros = 0;
+    uint64_t m_base = 0;
+};
+
 // A station whose events are kept, not handled, until Deliver hands them to its strategy.
 class HubPeer
 {
 public:
-    HubPeer(Net::LoopbackHub& hub, uint64_t station, const std::vector<uint64_t>& all)
-        : session(hub.AddStation(station), Members(all),
-                  [this](const Net::Event& event) { OnEvent(event); })
+    HubPeer(StationHub& hub, uint64_t station, const std::vector<uint64_t>& all)
+        : m_hub(hub), m_station(station)
     {
+        hub.Ensure(all);
+        hub.SetSink(station, [this](const Net::Event& event) { OnEvent(event); });
+        const ProgramMatch match = hub.Program(station);
         P2PServices services;
-        services.messages = &session.GetMessages();
-        services.match = &session.GetMatch();
+        services.messages = match.GetMessages();
+        services.match = match.GetMatch();
         services.clockMicros = [&hub] { return static_cast<int64_t>(hub.GetNow()); };
         sync = std::make_unique<P2PNetworkSynchronization>(services);
         for (const uint64_t peer : all)
@@ -53,10 +277,13 @@ public:
             sync->RegisterPeer(peer, peer == station);
         }
     }
+    ~HubPeer() { m_hub.SetSink(m_station, {}); }
 
-    // Pumps the session; SYNC messages and match events go to the strategy, and the other
-    // messages of the channel are kept by type.
-    void Pump() { session.Pump(); }
+    // Steps the station's stack; SYNC messages and match events go to the strategy, and the
+    // other messages of the channel are kept by type.
+    void Pump() { m_hub.Pump(); }
+    // This machine leaves the match: its session goes.
+    void LoseSession() { m_hub.MachineOf(m_station).match->PeerRemoveAll(); }
 
     void OnEvent(const Net::Event& event)
     {
@@ -81,9 +308,12 @@ public:
         return out;
     }
 
-    Net::NetworkSession session;
     std::unique_ptr<P2PNetworkSynchronization> sync;
     std::vector<Net::MessageEvent> received;
+
+private:
+    StationHub& m_hub;
+    uint64_t m_station;
 };
 
 // One executed frame as a station saw it.
@@ -134,7 +364,7 @@ public:
     bool FindStationUser(uint64_t station, uint64_t& userId) const override
     {
         Net::MatchPlayerInfo member;
-        if (match == nullptr || !match->GetPeerInfoByStation(station, member))
+        if (!match.GetStationPlayer(station, member))
         {
             return false;
         }
@@ -154,8 +384,8 @@ public:
     void EndMatchOnSyncError(int32_t exitCode) override { endCodes.push_back(exitCode); }
 
     SyncErrorHandler handler;
-    const World* world = nullptr;              // not owned
-    const Net::MatchSession* match = nullptr;  // not owned
+    const World* world = nullptr;  // not owned
+    ProgramMatch match;            // the station's
     bool loading = false;
     int32_t detectedAtFrame = 0;                     // 0 until the first divergence was handed over
     std::vector<std::pair<int32_t, int32_t>> kills;  // (player id, reason)
@@ -188,13 +418,14 @@ inline const char* DepartureName(Departure how)
 class MatchStation
 {
 public:
-    MatchStation(Net::LoopbackHub& hub, size_t index, const std::vector<uint64_t>& all)
+    MatchStation(StationHub& hub, size_t index, const std::vector<uint64_t>& all)
         : station(all[index]),
           playerId(Player::Base_PlayerID + static_cast<uint32_t>(index)),
           world(static_cast<uint32_t>(all.size())),
-          network(hub.AddStation(station), Members(all),
-                  [this](const Net::Event& event) { listener.OnEvent(event); })
+          m_hub(hub)
     {
+        hub.Ensure(all);
+        hub.SetSink(station, [this](const Net::Event& event) { listener.OnEvent(event); });
         world.SetRandomSeed(77);
         std::vector<simtest::Slot> slots;
         for (size_t i = 0; i < all.size(); ++i)
@@ -205,13 +436,13 @@ public:
         session.SetSlots(GT_MULTIPLAYER_SKIRMISH, slots);
         for (size_t i = 0; i < all.size(); ++i)
         {
-            session.gameInfo.GetPlayer(i).userId = Members(all)[i].userID;
+            session.gameInfo.GetPlayer(i).userId = 100 + all[i];
         }
         session.world = &world;
-        session.match = &network.GetMatch();
+        session.match = hub.Program(station);
         P2PServices services;
-        services.messages = &network.GetMessages();
-        services.match = &network.GetMatch();
+        services.messages = session.match.GetMessages();
+        services.match = session.match.GetMatch();
         services.clockMicros = [&hub] { return static_cast<int64_t>(hub.GetNow()); };
         auto strategy = std::make_unique<P2PNetworkSynchronization>(services);
         for (const uint64_t peer : all)
@@ -222,6 +453,7 @@ public:
         controller = std::make_unique<SimulationController>(std::move(strategy), &log, session);
         listener.AddDelegate(NetworkEventDelegate(this, &MatchStation::OnNetworkEvent));
     }
+    ~MatchStation() { m_hub.SetSink(station, {}); }
 
     void OnNetworkEvent(const Net::Event& event) { controller->OnNetworkEvent(event); }
 
@@ -231,10 +463,19 @@ public:
     {
         if (departed)
         {
+            // Its stack still runs: a station that quit keeps its links until it closes them;
+            // once its match is closed the machine is gone.
+            m_hub.StepStation(station);
+            if (closing && session.match.GetMatch()->IsIdle())
+            {
+                m_hub.DropStation(station);
+                closing = false;
+            }
             return;
         }
         g_World = &world;
-        network.Pump();
+        m_hub.StepStation(station);
+        ProgramMatch::Scope scope(session.match);
         if (command)
         {
             controller->DoCommand(corvanetest::MakePlayerCommand(corvanetest::kAddValue, playerId,
@@ -256,7 +497,7 @@ public:
         }
     }
 
-    void Leave(Departure how, Net::LoopbackHub& hub)
+    void Leave(Departure how, StationHub& hub)
     {
         if (departed)
         {
@@ -271,7 +512,8 @@ public:
         controller->GetStrategy().Stop();
         if (how == Departure::kQuitNoticeAndDrop)
         {
-            network.LoseSession();
+            session.match.Leave();
+            closing = true;
         }
     }
 
@@ -282,16 +524,19 @@ public:
     corvanetest::TestWorld world;
     StationSession session;
     NetworkListenerWrapper listener;
-    Net::NetworkSession network;
     FrameLog log;
     P2PNetworkSynchronization* sync = nullptr;
     std::unique_ptr<SimulationController> controller;
     int issued = 0;
     uint32_t changeValueAtFrame = 0;  // 0: never
     bool departed = false;
+    bool closing = false;  // left its match, which is still closing
     std::vector<float> periods;
     std::vector<int32_t> localQueues;
     std::vector<int32_t> targets;
+
+private:
+    StationHub& m_hub;
 };
 
 // Stations on one hub, stepped together on its virtual clock. Station identities are not in
@@ -310,12 +555,11 @@ public:
 
     explicit HubMatch(const Settings& settings)
         : settings(settings),
-          hub(Net::LoopbackHub::Settings{settings.seed, settings.latencyMicros,
-                                         settings.jitterMicros})
+          hub(StationHub::Settings{settings.seed, settings.latencyMicros, settings.jitterMicros})
     {
         for (size_t i = 0; i < settings.stations; ++i)
         {
-            ids.push_back(0x1000 + 0x10 * (settings.stations - i));
+            ids.push_back(settings.stations - i);
         }
         for (size_t i = 0; i < settings.stations; ++i)
         {
@@ -381,7 +625,7 @@ public:
     }
 
     Settings settings;
-    Net::LoopbackHub hub;  // outlives the stations' endpoints
+    StationHub hub;  // outlives the stations
     std::vector<uint64_t> ids;
     std::vector<std::unique_ptr<MatchStation>> stations;
     std::function<void(int)> onStep;

@@ -32,12 +32,13 @@ std::vector<uint8_t> U32(uint32_t value)
 class Station
 {
 public:
-    Station(Net::LoopbackHub& hub, size_t index, const std::vector<uint64_t>& all)
+    Station(p2ptest::StationHub& hub, size_t index, const std::vector<uint64_t>& all)
         : station(all[index]),
           playerId(Player::Base_PlayerID + static_cast<uint32_t>(index)),
-          network(hub.AddStation(station), Members(all),
-                  [this](const Net::Event& event) { listener.OnEvent(event); })
+          m_hub(hub)
     {
+        hub.Ensure(all);
+        hub.SetSink(station, [this](const Net::Event& event) { listener.OnEvent(event); });
         for (uint32_t i = 0; i < all.size(); ++i)
         {
             world.AddPlayer(world.CreateModPlayer(Player::Base_PlayerID + i));
@@ -53,13 +54,13 @@ public:
         session.SetSlots(GT_MULTIPLAYER_SKIRMISH, slots);
         for (size_t i = 0; i < all.size(); ++i)
         {
-            session.gameInfo.GetPlayer(i).userId = Members(all)[i].userID;
+            session.gameInfo.GetPlayer(i).userId = 100 + all[i];
         }
         session.world = &world;
-        session.match = &network.GetMatch();
+        session.match = hub.Program(station);
         P2PServices services;
-        services.messages = &network.GetMessages();
-        services.match = &network.GetMatch();
+        services.messages = session.match.GetMessages();
+        services.match = session.match.GetMatch();
         services.clockMicros = [&hub] { return static_cast<int64_t>(hub.GetNow()); };
         auto strategy = std::make_unique<P2PNetworkSynchronization>(services);
         for (const uint64_t peer : all)
@@ -69,6 +70,8 @@ public:
         controller = std::make_unique<SimulationController>(std::move(strategy), &log, session);
         listener.AddDelegate(NetworkEventDelegate(this, &Station::OnNetworkEvent));
     }
+
+    ~Station() { m_hub.SetSink(station, {}); }
 
     void OnNetworkEvent(const Net::Event& event) { controller->OnNetworkEvent(event); }
     ModPlayer& Player(size_t i) { return dynamic_cast<ModPlayer&>(*world.GetPlayerAt(i)); }
@@ -94,7 +97,8 @@ public:
     void Step(float dt)
     {
         world.MakeCurrent();
-        network.Pump();
+        m_hub.StepStation(station);
+        ProgramMatch::Scope scope(session.match);
         for (std::unique_ptr<WorldCommand>& command : pending)
         {
             controller->DoCommand(std::move(command));
@@ -112,10 +116,12 @@ public:
     ModWorld world;
     p2ptest::StationSession session;
     NetworkListenerWrapper listener;
-    Net::NetworkSession network;
     p2ptest::FrameLog log;
     std::unique_ptr<SimulationController> controller;
     std::vector<std::unique_ptr<WorldCommand>> pending;
+
+private:
+    p2ptest::StationHub& m_hub;
 };
 
 class PlayerCommandHubTest : public ::testing::TestWithParam<int32_t>
@@ -139,11 +145,11 @@ protected:
 
 TEST_P(PlayerCommandHubTest, EveryStationDropsTheSameForgedCommands)
 {
-    Net::LoopbackHub hub(Net::LoopbackHub::Settings{1, 10000, 0});
+    p2ptest::StationHub hub(p2ptest::StationHub::Settings{1, 10000, 0});
     std::vector<uint64_t> ids;
     for (size_t i = 0; i < kStations; ++i)
     {
-        ids.push_back(0x1000 + 0x10 * (kStations - i));
+        ids.push_back(kStations - i);
     }
     std::vector<std::unique_ptr<Station>> stations;
     for (size_t i = 0; i < kStations; ++i)

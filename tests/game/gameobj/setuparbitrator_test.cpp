@@ -8,8 +8,8 @@
 
 #include "game/game/src/gameobj/arbitrators/setuparbitrator.h"
 #include "game/game/src/gameobj/arbitrators/startbuttonhelper.h"
+#include "shared/network/core/messageevent.h"
 #include "shared/network/internal/interfaces/matchinfo.h"
-#include "shared/network/session/networkevents.h"
 
 namespace
 {

@@ -157,12 +157,85 @@ void MessageInternal::ReceiveGameData(uint64_t sender, const std::vector<uint8_t
                 break;
             }
         }
+        if (!known)
+        {
+            if (origin != nullptr && m_held.size() < kMaxHeldMessages &&
+                data.size() <= kMaxHeldBytes - m_heldBytes)
+            {
+                m_held.push_back({sender, data, code, origin});
+                m_heldBytes += data.size();
+                return;
+            }
+            dbTracef("Received a message for an unknown channel %08x", code);
+            return;
+        }
     }
-    if (!known)
+    Deliver(channel, sender, data, origin);
+}
+
+size_t MessageInternal::DeliverHeld()
+{
+    size_t delivered = 0;
+    for (;;)
     {
-        dbTracef("Received a message for an unknown channel %08x", code);
-        return;
+        Held next;
+        MessageChannel channel;
+        {
+            std::lock_guard lock(m_mutex);
+            // The first held message whose channel exists: a channel's messages become
+            // deliverable together, so each channel keeps its arrival order.
+            auto found = m_held.end();
+            for (auto it = m_held.begin(); it != m_held.end(); ++it)
+            {
+                const auto entry =
+                    std::find_if(m_channels.begin(), m_channels.end(),
+                                 [&](const MessageChannel& c) { return c.code == it->code; });
+                if (entry != m_channels.end())
+                {
+                    channel = *entry;
+                    found = it;
+                    break;
+                }
+            }
+            if (found == m_held.end())
+            {
+                return delivered;
+            }
+            next = std::move(*found);
+            m_heldBytes -= next.data.size();
+            m_held.erase(found);
+        }
+        Deliver(channel, next.sender, next.data, next.origin);
+        ++delivered;
     }
+}
+
+void MessageInternal::DropHeld(const void* origin)
+{
+    std::lock_guard lock(m_mutex);
+    for (auto it = m_held.begin(); it != m_held.end();)
+    {
+        if (it->origin == origin)
+        {
+            m_heldBytes -= it->data.size();
+            it = m_held.erase(it);
+        }
+        else
+        {
+            ++it;
+        }
+    }
+}
+
+size_t MessageInternal::GetHeldCount() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_held.size();
+}
+
+void MessageInternal::Deliver(const MessageChannel& channel, uint64_t sender,
+                              const std::vector<uint8_t>& data, const void* origin) const
+{
     MessageEvent event;
     event.channel = channel.code;
     event.reliable = channel.reliable;
@@ -170,6 +243,11 @@ void MessageInternal::ReceiveGameData(uint64_t sender, const std::vector<uint8_t
     event.sender = sender;
     event.body = data;
     event.origin = origin;
+    if (m_sink)
+    {
+        m_sink(event);
+        return;
+    }
     ListenerRegistry::Dispatch(event);
 }
 

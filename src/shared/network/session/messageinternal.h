@@ -8,7 +8,10 @@
 // The channel list is guarded by the object's critical section; sends and deliveries run
 // outside it. Main thread.
 
+#include <cstddef>
 #include <cstdint>
+#include <deque>
+#include <functional>
 #include <list>
 #include <vector>
 
@@ -17,6 +20,7 @@
 
 namespace Net
 {
+class Event;
 class NetworkMessage;
 
 // A session that carries game data: SendData to one peer, or to every other peer with peer 0;
@@ -97,11 +101,26 @@ public:
     // 0 reliable and sequenced, 1 reliable only, 2 sequenced only, 3 neither (and unknown).
     int32_t GetSendMode(uint32_t code) const;
     bool HasChannel(uint32_t code) const;
-    // Game data a session received: a message event for the listeners of a known channel;
-    // data on an unknown channel is traced and raises nothing. `origin`: the session that
-    // carried it, when known (the event names it).
+    // Game data a session received: a message event for the listeners of a known channel.
+    // `origin`: the session that carried it, when known (the event names it). Data of a
+    // session on a channel not created yet is held, in arrival order and within the bounds
+    // below, until DeliverHeld finds its channel: the machines of a match create their
+    // channels at slightly different times, and a message sent meanwhile must not be lost.
+    // Data on an unknown channel without a session, or over the bounds, is traced and dropped.
     void ReceiveGameData(uint64_t sender, const std::vector<uint8_t>& data, uint32_t code,
                          const void* origin = nullptr);
+    // Delivers the held data whose channel exists now (each session's in arrival order);
+    // returns the number delivered.
+    size_t DeliverHeld();
+    // Forgets what a session's data left held (its match ended).
+    void DropHeld(const void* origin);
+    size_t GetHeldCount() const;
+    static constexpr size_t kMaxHeldMessages = 4096;
+    static constexpr size_t kMaxHeldBytes = size_t{8} << 20;
+
+    // Where the message events go (empty: the listener registry). A test that runs several
+    // machines in one process gives each machine's message object its own.
+    void SetSink(std::function<void(const Event&)> sink) { m_sink = std::move(sink); }
 
     // The running match's session (null: none); not owned. Detach only forgets `session` when
     // it is the one attached.
@@ -116,5 +135,18 @@ private:
     std::list<MessageChannel> m_channels;  // in creation order; guarded by m_mutex
     mutable Plat::RecursiveMutex m_mutex;
     MessageSession* m_matchSession = nullptr;
+
+    struct Held
+    {
+        uint64_t sender = 0;
+        std::vector<uint8_t> data;
+        uint32_t code = 0;
+        const void* origin = nullptr;
+    };
+    void Deliver(const MessageChannel& channel, uint64_t sender, const std::vector<uint8_t>& data,
+                 const void* origin) const;
+    std::deque<Held> m_held;  // guarded by m_mutex
+    size_t m_heldBytes = 0;
+    std::function<void(const Event&)> m_sink;
 };
 }  // namespace Net

@@ -26,7 +26,7 @@
 #include "game/gamemod/simulation/propertybags/racebag.h"
 #include "game/gamemod/simulation/propertybags/uiinfo.h"
 #include "game/gamemodui/eventcues/uiblipmanager.h"
-#include "shared/network/session/networkevents.h"
+#include "shared/network/core/messageevent.h"
 
 namespace
 {

@@ -36,6 +36,7 @@
 #include "game/game/src/frontend/scaleformfrontend/scriptedfrontend2.h"
 #include "game/game/src/gameobj/gameobj.h"
 #include "game/game/src/gameobj/gameui.h"
+#include "game/game/src/gameobj/network/programmatch.h"
 #include "game/game/src/gameobj/sync/synchronizationinterface.h"
 #include "game/gameengine/engineworld.h"
 #include "game/gameengine/savedgames.h"
@@ -355,23 +356,9 @@ public:
         const std::string& name = SavedGames::GetCurrentSaveName();
         return !name.empty() && GameApp::SavedGameExists(name);
     }
-    bool IsMatchConnected() const override
-    {
-        Net::NetworkSession* network = Net::NetworkSession::Instance();
-        return network != nullptr && network->GetMatch().IsConnected();
-    }
-    bool IsMatchHost() const override
-    {
-        Net::NetworkSession* network = Net::NetworkSession::Instance();
-        return network != nullptr && network->GetMatch().IsHost();
-    }
-    void DisconnectMatch() override
-    {
-        if (Net::NetworkSession* network = Net::NetworkSession::Instance())
-        {
-            network->GetMatch().SetConnected(false);
-        }
-    }
+    bool IsMatchConnected() const override { return ProgramMatch::Get().IsConnected(); }
+    bool IsMatchHost() const override { return ProgramMatch::Get().IsHost(); }
+    void DisconnectMatch() override { ProgramMatch::Get().Leave(); }
     // The peers the session's synchronisation steps with (the local machine counts).
     int32_t GetPeerCount() const override
     {

@@ -17,6 +17,7 @@
 #include "game/game/src/gameobj/arbitrators/lagarbitrator.h"
 #include "game/game/src/gameobj/network/gameobjcontroller.h"
 #include "game/game/src/gameobj/network/loadarbitrator.h"
+#include "game/game/src/gameobj/network/programmatch.h"
 #include "game/game/src/gameobj/network/sessionloadnetwork.h"
 #include "game/game/src/gameobj/replay/replaylist.h"
 #include "game/game/src/gameobj/sync/echosynchronization.h"
@@ -309,10 +310,10 @@ void GameApp::TransitionGameStart(bool reportStats)
         }
         UpdateTeamMuteStatus(true);
         strategy = std::move(p2p);
-        if (Net::NetworkSession* session = Net::NetworkSession::Instance())
+        if (ProgramMatch::Get().HasMatch())
         {
-            loadArbitrator =
-                std::make_shared<LoadArbitrator>(std::make_unique<SessionLoadNetwork>(*session));
+            loadArbitrator = std::make_shared<LoadArbitrator>(
+                std::make_unique<SessionLoadNetwork>(ProgramMatch::Get()));
         }
     }
     else if ((type & GameInfo::kSinglePlayerTypes) != 0)

@@ -18,10 +18,11 @@
 #include "game/game/src/gameobj/gameobjdata.h"
 #include "game/game/src/gameobj/messages/modmessage.h"
 #include "game/game/src/gameobj/network/gameobjcontroller.h"
+#include "game/game/src/gameobj/network/programmatch.h"
 #include "game/game/src/gameobj/sync/synchronizationstrategymessage.h"
 #include "game/gamemod/simulation/customdata/commandrecords.h"
 #include "game/gamemod/simulation/modcommandids.h"
-#include "shared/network/session/networksession.h"
+#include "shared/network/internal/interfaces/match/matchinternal.h"
 
 namespace
 {
@@ -47,14 +48,13 @@ public:
     uint64_t GetLocalStation() const override { return m_session.GetLocalStation(); }
     bool IsMember(uint64_t station) const override
     {
-        Net::NetworkSession* network = Net::NetworkSession::Instance();
-        return network != nullptr && network->GetMatch().HasStation(station);
+        return ProgramMatch::Get().HasStation(station);
     }
     int32_t GetNumPlayers() const override
     {
-        Net::NetworkSession* network = Net::NetworkSession::Instance();
+        const ProgramMatch match = ProgramMatch::Get();
         std::vector<Net::MatchPlayerInfo> members;
-        if (network == nullptr || !network->GetMatch().GetMembers(members))
+        if (match.GetMatch() == nullptr || !match.GetMatch()->GetMembers(members))
         {
             return 0;
         }
@@ -71,14 +71,20 @@ public:
         return players;
     }
     void SendToAll(const ModMessage& message) override { m_session.SendModMessage(message); }
+    // After a decided vote: the notice to the voted-out station, and on the host its removal
+    // from the match with the voted-out leave reason as the kick code.
     void SendKickNotice(uint64_t station, uint32_t turn) override
     {
-        Net::NetworkSession* network = Net::NetworkSession::Instance();
-        if (network != nullptr)
+        const ProgramMatch match = ProgramMatch::Get();
+        if (Net::MessageInternal* messages = match.GetMessages())
         {
             SynchronizationStrategyMessage message;
             message.WriteKick(turn);
-            network->GetMessages().SendToMatchPeer(message, station);
+            messages->SendToMatchPeer(message, station);
+        }
+        if (match.IsHost())
+        {
+            match.KickStation(station, GameObj::kLeaveVotedOut, "GameObj::SendKickNotice");
         }
     }
     uint32_t GetTurn() const override { return m_session.GetTick(); }
@@ -152,15 +158,14 @@ public:
     std::vector<uint32_t> GetPresentHumanAllies(uint32_t player) const override
     {
         std::vector<uint32_t> allies;
-        Net::NetworkSession* network = Net::NetworkSession::Instance();
+        const ProgramMatch match = ProgramMatch::Get();
         const GameInfo& info = m_session.Info();
         for (size_t i = 0; i < info.GetPlayerCount(); ++i)
         {
             const GameInfo::PlayerInfo& slot = info.GetPlayer(i);
             const uint32_t id = slot.playerId > 0 ? static_cast<uint32_t>(slot.playerId) : 0;
             const bool present =
-                slot.kind == GameInfo::LocalHuman ||
-                (network != nullptr && network->GetMatch().HasStation(slot.stationAddress));
+                slot.kind == GameInfo::LocalHuman || match.HasStation(slot.stationAddress);
             if (IsHumanKind(slot.kind) && id != 0 && present && m_session.AreTeammates(player, id))
             {
                 allies.push_back(id);
@@ -394,27 +399,30 @@ bool GameObj::AreTeammates(uint32_t a, uint32_t b) const
 
 uint64_t GameObj::GetLocalStation() const
 {
-    Net::NetworkSession* network = Net::NetworkSession::Instance();
-    return network != nullptr ? network->GetLocalStation() : Info().GetOnlineId();
+    const ProgramMatch match = ProgramMatch::Get();
+    return match.GetMatch() != nullptr && match.GetMatch()->GetMatchInfo() != nullptr
+               ? match.GetLocalStation()
+               : Info().GetOnlineId();
 }
 
 bool GameObj::SendModMessage(const ModMessage& message)
 {
-    Net::NetworkSession* network = Net::NetworkSession::Instance();
-    if (network == nullptr || !network->GetMatch().IsConnected())
+    const ProgramMatch match = ProgramMatch::Get();
+    Net::MessageInternal* messages = match.GetMessages();
+    if (messages == nullptr || !match.IsConnected())
     {
         return false;
     }
     // Without the mod message controller the channel exists only for the send.
-    const bool ownChannel = !network->GetMessages().HasChannel(kModChannel);
+    const bool ownChannel = !messages->HasChannel(kModChannel);
     if (ownChannel)
     {
-        network->GetMessages().CreateChannel(kModChannel, true, true);
+        messages->CreateChannel(kModChannel, true, true);
     }
-    const bool sent = network->GetMessages().SendToMatch(message);
+    const bool sent = messages->SendToMatch(message);
     if (ownChannel)
     {
-        network->GetMessages().DestroyChannel(kModChannel);
+        messages->DestroyChannel(kModChannel);
     }
     return sent;
 }

@@ -14,12 +14,13 @@
 #include "game/game/src/gameobj/ai/gameai.h"
 #include "game/game/src/gameobj/gameobj.h"
 #include "game/game/src/gameobj/gameobjdata.h"
+#include "game/game/src/gameobj/network/programmatch.h"
 #include "game/game/src/gameobj/replay/gamerecorder.h"
 #include "game/game/src/gameobj/replay/recordedcmd.h"
 #include "game/gamemod/mod/modsetup.h"
 #include "game/gamemod/simulation/events/gameeventsys.h"
 #include "game/gamemod/simulation/events/modgameevents.h"
-#include "shared/network/session/networksession.h"
+#include "shared/network/internal/interfaces/match/matchinternal.h"
 
 namespace
 {
@@ -729,9 +730,10 @@ constexpr int32_t kKickNo = 2;
 bool GameObj::ConfirmKick(uint64_t userId)
 {
     Data& d = *m_data;
-    Net::NetworkSession* network = Net::NetworkSession::Instance();
+    const ProgramMatch match = ProgramMatch::Get();
     Net::StationInfo member;
-    if (network == nullptr || !network->GetMatch().GetPeerInfo(userId, member) || member.isLocal)
+    if (match.GetMatch() == nullptr || !match.GetMatch()->GetPeerInfo(userId, member) ||
+        member.stationID == match.GetLocalStation())
     {
         dbTracef("GameObj::ConfirmKick - no member with user id %I64u",
                  static_cast<unsigned long long>(userId));
@@ -764,9 +766,7 @@ void GameObj::SimSafeOnKickOut(int32_t result)
     if (result == kKickYes && d.kickCandidate >= 0)
     {
         const auto station = static_cast<uint64_t>(d.kickCandidate);
-        Net::NetworkSession* network = Net::NetworkSession::Instance();
-        if (network == nullptr ||
-            !network->GetMatch().KickMember(station, "GameObj::SimSafeOnKickOut"))
+        if (!ProgramMatch::Get().KickStation(station, 0, "GameObj::SimSafeOnKickOut"))
         {
             dbTracef("GAME -- The match service did not kick station %I64u",
                      static_cast<unsigned long long>(station));

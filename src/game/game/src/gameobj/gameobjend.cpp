@@ -7,8 +7,9 @@
 #include "game/game/src/gameobj/gameobjdata.h"
 #include "game/game/src/gameobj/gameui.h"
 #include "game/game/src/gameobj/messages/modmessage.h"
+#include "game/game/src/gameobj/network/programmatch.h"
 #include "game/gamemod/campaign/campaignmanager.h"
-#include "shared/network/session/networksession.h"
+#include "shared/network/internal/interfaces/matchplayerinfo.h"
 
 bool GameObj::SetEndCode(int32_t code)
 {
@@ -156,16 +157,16 @@ bool GameObj::IsStatsReported() const
 
 void GameObj::AnnouncePlayerLeaving(uint32_t reason)
 {
-    Net::NetworkSession* network = Net::NetworkSession::Instance();
-    if (network == nullptr || !network->GetMatch().IsConnected())
+    const ProgramMatch match = ProgramMatch::Get();
+    if (!match.IsConnected())
     {
         return;
     }
     Net::MatchPlayerInfo local;
-    network->GetMatch().GetPeerInfoByStation(network->GetLocalStation(), local);
+    match.GetStationPlayer(match.GetLocalStation(), local);
     ModMessage message;
     message.WritePlayerLeaving(
-        {network->GetLocalStation(), local.userID, static_cast<uint8_t>(reason)});
+        {match.GetLocalStation(), local.userID, static_cast<uint8_t>(reason)});
     SendModMessage(message);
 }
 
@@ -451,9 +452,8 @@ void GameObj::OnQuitForSteamFinal(int32_t answer)
     static_cast<void>(answer);  // the box has one button
     Data& d = *m_data;
     const uint32_t type = Info().GetGameType();
-    Net::NetworkSession* network = Net::NetworkSession::Instance();
-    const bool connectedCampaign = (type & GT_MULTIPLAYER_CAMPAIGN) != 0 && network != nullptr &&
-                                   network->GetMatch().IsConnected();
+    const bool connectedCampaign =
+        (type & GT_MULTIPLAYER_CAMPAIGN) != 0 && ProgramMatch::Get().IsConnected();
     if ((type & GameInfo::kSinglePlayerTypes) != 0 || connectedCampaign)
     {
         dbTracef("GameObj::OnQuitForSteamFinal - resume the game. gameType[%d]",

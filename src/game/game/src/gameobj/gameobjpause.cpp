@@ -10,7 +10,8 @@
 #include "engine/platform/input.h"
 #include "game/game/src/gameobj/gameobj.h"
 #include "game/game/src/gameobj/gameobjdata.h"
-#include "shared/network/session/networksession.h"
+#include "game/game/src/gameobj/network/programmatch.h"
+#include "shared/network/internal/interfaces/match/matchinternal.h"
 
 namespace
 {
@@ -37,16 +38,16 @@ int64_t NowSeconds()
 // that asked to join and is not yet in the game) is removed from the match.
 void RemoveMembersNotInTheGame(const GameInfo& info)
 {
-    Net::NetworkSession* network = Net::NetworkSession::Instance();
+    const ProgramMatch match = ProgramMatch::Get();
     std::vector<Net::MatchPlayerInfo> members;
-    if (network == nullptr || !network->GetMatch().GetMembers(members))
+    if (match.GetMatch() == nullptr || !match.GetMatch()->GetMembers(members))
     {
         return;
     }
     std::vector<uint64_t> joining;
     for (const Net::MatchPlayerInfo& member : members)
     {
-        if (member.stationID != network->GetLocalStation() &&
+        if (member.stationID != match.GetLocalStation() &&
             info.FindPlayerByAddress(member.stationID) == nullptr &&
             std::find(joining.begin(), joining.end(), member.stationID) == joining.end())
         {
@@ -55,7 +56,7 @@ void RemoveMembersNotInTheGame(const GameInfo& info)
     }
     for (const uint64_t station : joining)
     {
-        if (!network->GetMatch().KickMember(station, "GameObj::SimSafeOnApproveCoopJoin"))
+        if (!match.KickStation(station, 0, "GameObj::SimSafeOnApproveCoopJoin"))
         {
             dbTracef("GAME -- The match service did not remove the joining station %llu",
                      static_cast<unsigned long long>(station));
@@ -456,8 +457,8 @@ void GameObj::LeaveToHub(bool confirm)
     {
         // The usual question while the match holds (or there is none); the warning once the
         // match broke.
-        Net::NetworkSession* network = Net::NetworkSession::Instance();
-        const bool holding = network == nullptr || network->GetMatch().IsConnected();
+        const ProgramMatch match = ProgramMatch::Get();
+        const bool holding = !IsNetworkGame() || match.IsConnected();
         d.host->AskMessageBoxLater(kTextLeaveTitle, holding ? kTextLeaveToHub : kTextLeaveMatch, 1,
                                    2, proceed);
         return;

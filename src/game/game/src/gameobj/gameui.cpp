@@ -9,6 +9,7 @@
 #include "game/game/src/gameobj/kickvotesessionimpl.h"
 #include "game/game/src/gameobj/network/gameobjchat.h"
 #include "game/game/src/gameobj/network/modmessagecontroller.h"
+#include "game/game/src/gameobj/network/programmatch.h"
 #include "game/game/src/gameobj/simulationcontroller.h"
 #include "game/gameengine/ui/inputcodetable.h"
 #include "game/gamemod/campaign/campaignmanager.h"
@@ -18,7 +19,7 @@
 #include "game/gamemodui/hudmatchsession.h"
 #include "game/gamemodui/modui.h"
 #include "game/gamemodui/uicreationcontext.h"
-#include "shared/network/session/networksession.h"
+#include "shared/network/internal/interfaces/matchplayerinfo.h"
 #include "shared/userinterfaceproxies/cursormanager.h"
 
 namespace
@@ -150,10 +151,8 @@ void GameUI::RestartGame()
 
 void GameUI::KickPlayer(uint64_t stationId)
 {
-    Net::NetworkSession* network = Net::NetworkSession::Instance();
     Net::MatchPlayerInfo member;
-    if (!m_session.IsMatchRunning() || network == nullptr ||
-        !network->GetMatch().GetPeerInfoByStation(stationId, member) ||
+    if (!m_session.IsMatchRunning() || !ProgramMatch::Get().GetStationPlayer(stationId, member) ||
         !m_session.ConfirmKick(member.userID))
     {
         dbTracef("GameUI::KickPlayer - station %I64u is no peer of the match",

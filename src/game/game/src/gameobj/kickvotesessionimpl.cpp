@@ -8,19 +8,20 @@
 #include "game/game/src/app/gameinfo/gameinfo.h"
 #include "game/game/src/gameobj/arbitrators/lagarbitrator.h"
 #include "game/game/src/gameobj/gameobj.h"
-#include "shared/network/session/networksession.h"
+#include "game/game/src/gameobj/network/programmatch.h"
+#include "shared/network/internal/interfaces/matchplayerinfo.h"
 
 bool KickVoteSessionImpl::GetStationInfo(uint64_t station, KickVoteStationInfo& out) const
 {
-    Net::NetworkSession* network = Net::NetworkSession::Instance();
+    const ProgramMatch match = ProgramMatch::Get();
     Net::MatchPlayerInfo member;
-    if (network == nullptr || !network->GetMatch().GetPeerInfoByStation(station, member))
+    if (!match.GetStationPlayer(station, member))
     {
         return false;
     }
     out.name = member.name;
     out.pingMilliseconds =
-        static_cast<uint16_t>(std::min<uint32_t>(network->GetRoundTripMs(station), UINT16_MAX));
+        static_cast<uint16_t>(std::min<uint32_t>(match.GetRoundTripMs(station), UINT16_MAX));
     return true;
 }
 

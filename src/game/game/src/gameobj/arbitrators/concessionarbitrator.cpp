@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "game/game/src/gameobj/messages/modmessage.h"
-#include "shared/network/session/networkevents.h"
+#include "shared/network/core/messageevent.h"
 
 ConcessionArbitrator::ConcessionArbitrator(Host& host) : m_host(host) {}
 

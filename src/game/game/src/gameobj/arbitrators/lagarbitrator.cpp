@@ -7,7 +7,7 @@
 #include "engine/debug/trace.h"
 #include "game/game/src/gameobj/messages/modmessage.h"
 #include "game/game/src/gameobj/sync/synchronizationstrategymessage.h"
-#include "shared/network/session/networkevents.h"
+#include "shared/network/core/messageevent.h"
 
 namespace
 {

@@ -4,7 +4,7 @@
 #include <utility>
 
 #include "engine/debug/trace.h"
-#include "shared/network/session/networkevents.h"
+#include "shared/network/core/messageevent.h"
 
 namespace MatchSetupHelpers
 {

@@ -6,7 +6,7 @@
 #include "engine/debug/trace.h"
 #include "engine/localizer/localizer.h"
 #include "game/gamemodui/panels/chatfloodguard.h"
-#include "shared/network/session/networkevents.h"
+#include "shared/network/core/messageevent.h"
 
 namespace
 {

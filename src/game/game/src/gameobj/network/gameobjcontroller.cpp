@@ -4,9 +4,11 @@
 
 #include "engine/debug/trace.h"
 #include "game/game/src/gameobj/gameobj.h"
+#include "game/game/src/gameobj/network/programmatch.h"
 #include "game/game/src/gameobj/sync/synchronizationstrategymessage.h"
-#include "shared/network/session/networkevents.h"
-#include "shared/network/session/networksession.h"
+#include "shared/network/core/messageevent.h"
+#include "shared/network/internal/interfaces/match/matchevents.h"
+#include "shared/network/internal/interfaces/match/matchinternal.h"
 
 GameObjController::GameObjController(GameObj& session) : m_session(session) {}
 
@@ -14,7 +16,7 @@ GameObjController::~GameObjController() = default;
 
 void GameObjController::OnNetworkEvent(const Net::Event& event)
 {
-    if (const Net::MatchPeerEvent* match = Net::EventAs<Net::MatchPeerEvent>(event))
+    if (const Net::MatchEvent* match = Net::EventAs<Net::MatchEvent>(event))
     {
         OnMatchEvent(*match);
     }
@@ -52,9 +54,9 @@ void GameObjController::OnSyncMessage(const Net::MessageEvent& event)
 void GameObjController::OnDropRequestMessage(const Net::MessageEvent& event)
 {
     uint32_t frame = 0;
-    Net::NetworkSession* network = Net::NetworkSession::Instance();
-    const bool fromMember = network != nullptr && network->GetMatch().HasStation(event.sender) &&
-                            event.sender != network->GetLocalStation();
+    const ProgramMatch match = ProgramMatch::Get();
+    const bool fromMember =
+        match.HasStation(event.sender) && event.sender != match.GetLocalStation();
     if (!SynchronizationStrategyMessage(event.body).ReadKick(frame) || !fromMember ||
         !m_votedOutDecided)
     {
@@ -66,37 +68,44 @@ void GameObjController::OnDropRequestMessage(const Net::MessageEvent& event)
     m_session.ShutdownSessionVotedOut();
 }
 
-void GameObjController::OnMatchEvent(const Net::MatchPeerEvent& event)
+void GameObjController::OnMatchEvent(const Net::MatchEvent& event)
 {
     dbTracef("GameObjController - OnMatchEvent: event type %d", static_cast<int>(event.kindType));
-    if (event.kindType == Net::MatchEvent::MET_DestroyedPeer)
+    if (const Net::RemovePlayerEvent* removed = Net::EventAs<Net::RemovePlayerEvent>(event))
     {
-        OnStationDisconnected(event);
+        OnStationDisconnected(*removed);
     }
 }
 
-void GameObjController::OnStationDisconnected(const Net::MatchPeerEvent& event)
+void GameObjController::OnStationDisconnected(const Net::RemovePlayerEvent& event)
 {
-    Net::NetworkSession* network = Net::NetworkSession::Instance();
-    const uint64_t local = network != nullptr ? network->GetLocalStation() : 0;
-    if (network != nullptr && event.station == local)
+    const Net::DepartedPlayerInfo& departure = event.departure;
+    const ProgramMatch match = ProgramMatch::Get();
+    const uint64_t local = match.GetLocalStation();
+    if (match.HasMatch() && (departure.stationID == local || departure.isLocal))
     {
-        m_session.OnLocalStationDisconnected(event.station, event.kicked ? 1 : 0);
+        // Removed by the host's kick, or the session went.
+        const bool kicked = departure.reasonKind == Net::DepartedPlayerInfo::kReasonKicked;
+        m_session.OnLocalStationDisconnected(departure.stationID, kicked ? 1 : 0);
         return;
     }
     // Informational: the drop itself picks its target from synchronised state at its frame.
     uint64_t target = ~uint64_t{0};
-    if (network != nullptr)
+    const Net::MatchInfo* info = match.HasMatch() ? match.GetMatch()->GetMatchInfo() : nullptr;
+    if (info != nullptr)
     {
-        std::vector<Net::MatchPlayerInfo> members;
-        network->GetMatch().GetMembers(members);
-        for (const Net::MatchPlayerInfo& member : members)
+        for (const Net::StationInfo& station : info->stations)
         {
-            if (member.stationID < target)
+            if (station.stationID != departure.stationID && station.stationID < target)
             {
-                target = member.stationID;
+                target = station.stationID;
             }
         }
     }
-    m_session.OnRemoteStationDisconnected(event.station, 0, target);
+    if (departure.reasonKind == Net::DepartedPlayerInfo::kReasonKicked)
+    {
+        // The host's removal names its leave reason as the kick code.
+        m_session.OnPlayerLeavingAnnounced(departure.stationID, departure.reasonCode);
+    }
+    m_session.OnRemoteStationDisconnected(departure.stationID, departure.reasonKind, target);
 }

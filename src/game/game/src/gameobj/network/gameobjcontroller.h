@@ -15,7 +15,8 @@
 namespace Net
 {
 class Event;
-class MatchPeerEvent;
+class MatchEvent;
+class RemovePlayerEvent;
 class MessageEvent;
 }  // namespace Net
 
@@ -31,7 +32,7 @@ public:
 
     virtual void OnNetworkEvent(const Net::Event& event);
     virtual void OnSyncMessage(const Net::MessageEvent& event);
-    virtual void OnMatchEvent(const Net::MatchPeerEvent& event);
+    virtual void OnMatchEvent(const Net::MatchEvent& event);
 
     // The lag arbitrator decided that the match votes this machine out.
     void SetVotedOutDecided(bool decided) { m_votedOutDecided = decided; }
@@ -41,7 +42,7 @@ public:
 
 private:
     void OnDropRequestMessage(const Net::MessageEvent& event);
-    void OnStationDisconnected(const Net::MatchPeerEvent& event);
+    void OnStationDisconnected(const Net::RemovePlayerEvent& event);
 
     GameObj& m_session;
     bool m_votedOutDecided = false;

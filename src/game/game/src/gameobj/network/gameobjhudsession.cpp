@@ -3,14 +3,16 @@
 #include "game/game/src/app/gameinfo/gameinfo.h"
 #include "game/game/src/gameobj/gameobj.h"
 #include "game/game/src/gameobj/gameobjhost.h"
-#include "shared/network/session/networksession.h"
+#include "game/game/src/gameobj/network/programmatch.h"
+#include "shared/network/internal/interfaces/match/matchinternal.h"
 
 namespace
 {
 bool FindMember(uint64_t userId, Net::StationInfo& peer)
 {
-    Net::NetworkSession* network = Net::NetworkSession::Instance();
-    return userId != 0 && network != nullptr && network->GetMatch().GetPeerInfo(userId, peer);
+    const ProgramMatch match = ProgramMatch::Get();
+    return userId != 0 && match.GetMatch() != nullptr &&
+           match.GetMatch()->GetPeerInfo(userId, peer);
 }
 }  // namespace
 
@@ -27,7 +29,7 @@ uint32_t GameObjHUDSession::GetPingMs(uint64_t userId) const
     {
         return 0;
     }
-    return Net::NetworkSession::Instance()->GetRoundTripMs(peer.stationID);
+    return ProgramMatch::Get().GetRoundTripMs(peer.stationID);
 }
 
 std::vector<HUDMatchObserver> GameObjHUDSession::GetObservers() const

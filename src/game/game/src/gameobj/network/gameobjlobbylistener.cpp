@@ -3,7 +3,7 @@
 #include "game/game/src/app/gameinfo/gameinfo.h"
 #include "shared/network/core/accountevents.h"
 #include "shared/network/core/invitationevents.h"
-#include "shared/network/session/networkevents.h"
+#include "shared/network/internal/interfaces/match/matchevents.h"
 
 namespace
 {
@@ -110,16 +110,16 @@ void GameObjLobbyListener::OnMatchEvent(const Net::MatchEvent& event)
     const uint32_t type = m_session.GetGameType();
     if ((type & GameInfo::kCampaignTypes) != 0)
     {
-        const Net::MatchPeerEvent* added = event.kindType == kMatchPlayerAdded
-                                               ? Net::EventAs<Net::MatchPeerEvent>(event)
+        const Net::AddPlayerEvent* added = event.kindType == kMatchPlayerAdded
+                                               ? Net::EventAs<Net::AddPlayerEvent>(event)
                                                : nullptr;
-        if (added != nullptr && m_session.IsStationInGame(added->station))
+        if (added != nullptr && m_session.IsStationInGame(added->player.stationID))
         {
             return;  // a player of the match connecting, not a partner asking to join
         }
         if (event.kindType == kMatchPlayerAdded)
         {
-            const std::u16string name = added != nullptr ? added->name : std::u16string();
+            const std::u16string name = added != nullptr ? added->player.name : std::u16string();
             if (m_session.IsMatchLoaded())
             {
                 m_session.RequestCoopJoin(name);

@@ -13,9 +13,11 @@
 #include "game/game/src/gameobj/gameobjdata.h"
 #include "game/game/src/gameobj/network/gameobjcontroller.h"
 #include "game/game/src/gameobj/network/loadarbitrator.h"
+#include "game/game/src/gameobj/network/programmatch.h"
 #include "game/game/src/gameobj/replay/gamerecorder.h"
 #include "game/game/src/gameobj/replay/recordedcmd.h"
-#include "shared/network/session/networksession.h"
+#include "shared/network/internal/interfaces/matchplayerinfo.h"
+#include "shared/network/session/messageinternal.h"
 
 namespace
 {
@@ -32,9 +34,8 @@ public:
 
     bool FindStationUser(uint64_t station, uint64_t& userId) const override
     {
-        Net::NetworkSession* network = Net::NetworkSession::Instance();
         Net::MatchPlayerInfo member;
-        if (network == nullptr || !network->GetMatch().GetPeerInfoByStation(station, member))
+        if (!ProgramMatch::Get().GetStationPlayer(station, member))
         {
             return false;
         }
@@ -116,11 +117,7 @@ public:
     {
         dbTracef("GAME -- The match is %s for joining", joinable ? "open" : "closed");
     }
-    bool IsMatchHost() const override
-    {
-        Net::NetworkSession* network = Net::NetworkSession::Instance();
-        return network != nullptr && network->GetMatch().IsHost();
-    }
+    bool IsMatchHost() const override { return ProgramMatch::Get().IsHost(); }
     void ResolvePendingPauseRequest() override {}
     bool HasInGameUI() const override { return m_session.m_data->gameVisStarted; }
     void ShowChatLine(const std::u16string& name, int32_t, int32_t, int32_t, uint32_t textId,
@@ -170,12 +167,7 @@ public:
     std::vector<Viewer> GetRemoteViewers() const override
     {
         std::vector<Viewer> viewers;
-        Net::NetworkSession* network = Net::NetworkSession::Instance();
-        if (network == nullptr)
-        {
-            return viewers;
-        }
-        for (const uint64_t station : network->GetMatch().GetRemoteStations())
+        for (const uint64_t station : ProgramMatch::Get().GetRemoteStations())
         {
             uint32_t playerId = 0;
             std::u16string name;
@@ -193,16 +185,12 @@ public:
     }
     bool AreAllies(uint32_t a, uint32_t b) const override { return m_session.AreTeammates(a, b); }
     bool IsMuted(uint32_t) const override { return false; }  // no voice service
-    bool IsConnected() const override
-    {
-        Net::NetworkSession* network = Net::NetworkSession::Instance();
-        return network != nullptr && network->GetMatch().IsConnected();
-    }
+    bool IsConnected() const override { return ProgramMatch::Get().IsConnected(); }
     void SendToStation(uint64_t station, const GameMsgChat& message) override
     {
-        if (Net::NetworkSession* network = Net::NetworkSession::Instance())
+        if (Net::MessageInternal* messages = ProgramMatch::Get().GetMessages())
         {
-            network->GetMessages().SendToMatchPeer(message, station);
+            messages->SendToMatchPeer(message, station);
         }
     }
     void SendGameEvent(int32_t kind) override
@@ -228,25 +216,25 @@ public:
 
     void SetChannel(bool registered) override
     {
-        Net::NetworkSession* network = Net::NetworkSession::Instance();
-        if (network == nullptr)
+        Net::MessageInternal* messages = ProgramMatch::Get().GetMessages();
+        if (messages == nullptr)
         {
             return;
         }
         if (registered)
         {
-            network->GetMessages().CreateChannel(kModChannel, true, true);
+            messages->CreateChannel(kModChannel, true, true);
         }
         else
         {
-            network->GetMessages().DestroyChannel(kModChannel);
+            messages->DestroyChannel(kModChannel);
         }
     }
     void SendToAll(const ModMessage& message) override
     {
-        if (Net::NetworkSession* network = Net::NetworkSession::Instance())
+        if (Net::MessageInternal* messages = ProgramMatch::Get().GetMessages())
         {
-            network->GetMessages().SendToMatch(message);
+            messages->SendToMatch(message);
         }
     }
     bool FindStationPlayer(uint64_t station, uint32_t& playerId) const override
@@ -338,9 +326,9 @@ void GameObj::StartChat()
     {
         return;
     }
-    if (Net::NetworkSession* network = Net::NetworkSession::Instance())
+    if (Net::MessageInternal* messages = ProgramMatch::Get().GetMessages())
     {
-        network->GetMessages().CreateChannel(kChatChannel, true, true);
+        messages->CreateChannel(kChatChannel, true, true);
     }
     d.chatDelegate = NetworkEventDelegate(d.chat.get(), &GameObjChat::OnNetworkEvent);
     AddNetworkListener(d.chatDelegate);
@@ -376,9 +364,9 @@ void GameObj::EndChat()
     d.modNetwork.reset();
     if (d.chat != nullptr && IsNetworkGame())
     {
-        if (Net::NetworkSession* network = Net::NetworkSession::Instance())
+        if (Net::MessageInternal* messages = ProgramMatch::Get().GetMessages())
         {
-            network->GetMessages().DestroyChannel(kChatChannel);
+            messages->DestroyChannel(kChatChannel);
         }
     }
     d.chatRecording.reset();

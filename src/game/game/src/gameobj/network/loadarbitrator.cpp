@@ -7,7 +7,7 @@
 #include "engine/base/bytereader.h"
 #include "engine/base/bytewriter.h"
 #include "engine/debug/trace.h"
-#include "shared/network/session/networkevents.h"
+#include "shared/network/core/messageevent.h"
 
 LoadArbitrator::LoadArbitrator(Network& network)
     : m_network(network), m_lastDoneTime(network.GetTimeSeconds())

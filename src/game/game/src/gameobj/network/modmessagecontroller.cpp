@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <atomic>
 
-#include "shared/network/session/networkevents.h"
+#include "shared/network/core/messageevent.h"
 
 namespace
 {

@@ -3,10 +3,9 @@
 #include <ctime>
 
 #include "engine/platform/time.h"
-#include "shared/network/session/matchsession.h"
+#include "shared/network/internal/interfaces/match/matchinternal.h"
 #include "shared/network/session/messageinternal.h"
 #include "shared/network/session/networkmessage.h"
-#include "shared/network/session/networksession.h"
 
 namespace
 {
@@ -18,29 +17,41 @@ public:
 };
 }  // namespace
 
-SessionLoadNetwork::SessionLoadNetwork(Net::NetworkSession& session) : m_session(session)
+namespace
 {
-    m_channelCreated = m_session.GetMessages().CreateChannel(LoadArbitrator::kChannel, true, true);
+std::vector<Net::MatchPlayerInfo> Players(const ProgramMatch& match)
+{
+    std::vector<Net::MatchPlayerInfo> players;
+    if (match.GetMatch() != nullptr)
+    {
+        match.GetMatch()->GetPlayers(players);
+    }
+    return players;
+}
+}  // namespace
+
+SessionLoadNetwork::SessionLoadNetwork(const ProgramMatch& match) : m_match(match)
+{
+    m_channelCreated = m_match.GetMessages() != nullptr &&
+                       m_match.GetMessages()->CreateChannel(LoadArbitrator::kChannel, true, true);
 }
 
 SessionLoadNetwork::~SessionLoadNetwork()
 {
     if (m_channelCreated)
     {
-        m_session.GetMessages().DestroyChannel(LoadArbitrator::kChannel);
+        m_match.GetMessages()->DestroyChannel(LoadArbitrator::kChannel);
     }
 }
 
 uint64_t SessionLoadNetwork::GetLocalUser()
 {
-    return GetUserOfStation(m_session.GetLocalStation());
+    return GetUserOfStation(m_match.GetLocalStation());
 }
 
 bool SessionLoadNetwork::IsMember(uint64_t user)
 {
-    std::vector<Net::MatchPlayerInfo> members;
-    m_session.GetMatch().GetMembers(members);
-    for (const Net::MatchPlayerInfo& member : members)
+    for (const Net::MatchPlayerInfo& member : Players(m_match))
     {
         if (member.userID == user && user != 0)
         {
@@ -52,22 +63,18 @@ bool SessionLoadNetwork::IsMember(uint64_t user)
 
 size_t SessionLoadNetwork::GetMemberCount()
 {
-    std::vector<Net::MatchPlayerInfo> members;
-    m_session.GetMatch().GetMembers(members);
-    return members.size();
+    return Players(m_match).size();
 }
 
 uint64_t SessionLoadNetwork::GetUserOfStation(uint64_t station)
 {
     Net::MatchPlayerInfo member;
-    return m_session.GetMatch().GetPeerInfoByStation(station, member) ? member.userID : 0;
+    return m_match.GetStationPlayer(station, member) ? member.userID : 0;
 }
 
 std::u16string SessionLoadNetwork::GetMemberName(uint64_t user)
 {
-    std::vector<Net::MatchPlayerInfo> members;
-    m_session.GetMatch().GetMembers(members);
-    for (const Net::MatchPlayerInfo& member : members)
+    for (const Net::MatchPlayerInfo& member : Players(m_match))
     {
         if (member.userID == user)
         {
@@ -79,7 +86,10 @@ std::u16string SessionLoadNetwork::GetMemberName(uint64_t user)
 
 void SessionLoadNetwork::SendToAll(const std::vector<uint8_t>& payload)
 {
-    m_session.GetMessages().SendToMatch(LoadMessage(payload));
+    if (m_match.GetMessages() != nullptr)
+    {
+        m_match.GetMessages()->SendToMatch(LoadMessage(payload));
+    }
 }
 
 uint32_t SessionLoadNetwork::GetTimeMilliseconds()

@@ -1,19 +1,15 @@
 #pragma once
 
-// The load arbitrator's network in the program: the running match session's members and its
-// message service, with the channel "GOBJ" registered while the object exists.
+// The load arbitrator's network in the program: the running match's players and its message
+// object, with the channel "GOBJ" registered while the object exists.
 
 #include "game/game/src/gameobj/network/loadarbitrator.h"
-
-namespace Net
-{
-class NetworkSession;
-}
+#include "game/game/src/gameobj/network/programmatch.h"
 
 class SessionLoadNetwork : public LoadArbitrator::Network
 {
 public:
-    explicit SessionLoadNetwork(Net::NetworkSession& session);
+    explicit SessionLoadNetwork(const ProgramMatch& match);
     ~SessionLoadNetwork() override;
     SessionLoadNetwork(const SessionLoadNetwork&) = delete;
     SessionLoadNetwork& operator=(const SessionLoadNetwork&) = delete;
@@ -28,6 +24,6 @@ public:
     int64_t GetTimeSeconds() override;
 
 private:
-    Net::NetworkSession& m_session;
+    ProgramMatch m_match;
     bool m_channelCreated = false;
 };

@@ -6,11 +6,13 @@
 #include <limits>
 
 #include "engine/debug/trace.h"
+#include "game/game/src/gameobj/network/programmatch.h"
 #include "game/game/src/gameobj/sync/synchronizationstrategymessage.h"
+#include "shared/network/core/messageevent.h"
+#include "shared/network/internal/interfaces/match/matchevents.h"
+#include "shared/network/internal/interfaces/match/matchinternal.h"
 #include "shared/network/internal/interfaces/matchinterface.h"
 #include "shared/network/session/messageinternal.h"
-#include "shared/network/session/networkevents.h"
-#include "shared/network/session/networksession.h"
 
 namespace
 {
@@ -59,11 +61,9 @@ int64_t WallTime::ToMicros() const
 P2PServices P2PServices::FromProgram()
 {
     P2PServices services;
-    if (Net::NetworkSession* session = Net::NetworkSession::Instance())
-    {
-        services.messages = &session->GetMessages();
-        services.match = &session->GetMatch();
-    }
+    const ProgramMatch match = ProgramMatch::Get();
+    services.messages = match.GetMessages();
+    services.match = match.GetMatch();
     return services;
 }
 
@@ -566,17 +566,17 @@ void P2PNetworkSynchronization::SetPaused(bool paused, uint64_t station)
     }
 }
 
-void P2PNetworkSynchronization::OnMatchEvent(const Net::MatchPeerEvent& match)
+void P2PNetworkSynchronization::OnMatchEvent(const Net::MatchEvent& match)
 {
-    if (match.kindType == Net::MatchEvent::MET_AddPlayer)
+    if (Net::EventAs<Net::AddPlayerEvent>(match) != nullptr)
     {
         dbTracef(
             "P2PNetworkSynchronization::OnMatchEvent() - recvd "
             "Net::MatchEvent::MET_AddPlayer ignoring new player");
     }
-    else if (match.kindType == Net::MatchEvent::MET_DestroyedPeer)
+    else if (const Net::RemovePlayerEvent* removed = Net::EventAs<Net::RemovePlayerEvent>(match))
     {
-        OnDestroyedPeerEvent(match.station);
+        OnDestroyedPeerEvent(removed->departure.stationID);
     }
 }
 
@@ -980,9 +980,10 @@ bool ForwardNetworkEventToStrategy(SynchronizationInterface& strategy, const Net
         strategy.OnMessageEvent(*message);
         return true;
     }
-    if (const Net::MatchPeerEvent* match = Net::EventAs<Net::MatchPeerEvent>(event))
+    if (Net::EventAs<Net::AddPlayerEvent>(event) != nullptr ||
+        Net::EventAs<Net::RemovePlayerEvent>(event) != nullptr)
     {
-        strategy.OnMatchEvent(*match);
+        strategy.OnMatchEvent(static_cast<const Net::MatchEvent&>(event));
         return true;
     }
     return false;

@@ -66,7 +66,7 @@ struct P2PServices
     const Net::MatchInterface* match = nullptr;  // gives the local station once
     std::function<int64_t()> clockMicros;        // wall clock; the system clock when empty
 
-    // The running match session of the program (NetworkSession::Instance).
+    // The program's running match (ProgramMatch::Get).
     static P2PServices FromProgram();
 };
 
@@ -131,7 +131,7 @@ public:
     int32_t GetLocalQueueLength() const override;
     void SetPaused(bool paused, uint64_t station) override;
     void OnMessageEvent(const Net::MessageEvent& event) override;
-    void OnMatchEvent(const Net::MatchPeerEvent& event) override;
+    void OnMatchEvent(const Net::MatchEvent& event) override;
     bool IsStationLagging(uint64_t station) const override;
     bool GetRemovedPeers(std::vector<RemovedPeer>& peers) const override;
     void ClearRemovedPeers() override;

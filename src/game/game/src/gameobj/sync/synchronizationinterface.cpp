@@ -79,7 +79,7 @@ void SynchronizationInterface::SetPaused(bool /*paused*/, uint64_t /*station*/) 
 
 void SynchronizationInterface::OnMessageEvent(const Net::MessageEvent& /*event*/) {}
 
-void SynchronizationInterface::OnMatchEvent(const Net::MatchPeerEvent& /*event*/) {}
+void SynchronizationInterface::OnMatchEvent(const Net::MatchEvent& /*event*/) {}
 
 void SynchronizationInterface::Stop() {}
 

@@ -16,7 +16,7 @@
 
 namespace Net
 {
-class MatchPeerEvent;
+class MatchEvent;
 class MessageEvent;
 }  // namespace Net
 
@@ -121,7 +121,8 @@ public:
     // station: 0 for the local machine.
     virtual void SetPaused(bool paused, uint64_t station);
     virtual void OnMessageEvent(const Net::MessageEvent& event);
-    virtual void OnMatchEvent(const Net::MatchPeerEvent& event);
+    // A match's players came or went (Net::AddPlayerEvent, Net::RemovePlayerEvent).
+    virtual void OnMatchEvent(const Net::MatchEvent& event);
     virtual void Stop();
     // The world was loaded from a saved game at `tick`: its next frame is tick + 1. Nothing to
     // do by default; a replay passes over its recorded frames up to `tick`.

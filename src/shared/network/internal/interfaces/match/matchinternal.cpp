@@ -224,6 +224,11 @@ MatchInternal::MatchInternal(const MatchServices& services)
     if (m_services.messages != nullptr)
     {
         m_services.messages->CreateChannel(kMatchChannel, true, true);
+        // The game's channels travel on this match's session.
+        if (m_session != nullptr && m_services.messages->GetMatchSession() == nullptr)
+        {
+            m_services.messages->AttachMatchSession(m_link.get());
+        }
     }
     if (m_session != nullptr)
     {
@@ -238,6 +243,7 @@ MatchInternal::~MatchInternal()
     m_peers.clear();
     if (m_services.messages != nullptr)
     {
+        m_services.messages->DetachMatchSession(m_link.get());
         m_services.messages->DestroyChannel(kMatchChannel);
     }
     delete m_moveSlotBehavior;
@@ -901,6 +907,10 @@ void MatchInternal::LeaveMatchInternal()
 
 void MatchInternal::DestroyMatchInfo()
 {
+    if (m_services.messages != nullptr && m_session != nullptr)
+    {
+        m_services.messages->DropHeld(m_session);
+    }
     if (m_matchInfo != nullptr)
     {
         LeaveMatchInternal();
@@ -941,6 +951,8 @@ bool MatchInternal::HandleSessionEvent(const SessionEvent& event)
             if (m_services.messages != nullptr)
             {
                 m_delivering = true;
+                // What waited for its channel goes first.
+                m_services.messages->DeliverHeld();
                 m_services.messages->ReceiveGameData(
                     data.source.id, data.data, static_cast<uint32_t>(data.channel), m_session);
                 m_delivering = false;

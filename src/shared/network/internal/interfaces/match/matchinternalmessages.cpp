@@ -160,6 +160,12 @@ JobState MatchInternal::Process()
     {
         m_session->Update();
     }
+    if (m_services.messages != nullptr)
+    {
+        m_delivering = true;
+        m_services.messages->DeliverHeld();
+        m_delivering = false;
+    }
     if (m_matchInfo != nullptr && m_lastDistributedChange < m_matchInfo->changeNumber)
     {
         if (IsHost() && SessionConnectedOrConnecting() && !m_matchInfo->stations.empty())
