@@ -70,7 +70,7 @@ protected:
         info.SetRecordGame(true);
         info.SetReplayName("playback:mp.rec");
         info.SetSyncCheckLevel(localSyncLevel);
-        EXPECT_TRUE(ApplyOnlineMatch(info, record, 0)) << station;
+        EXPECT_TRUE(ApplyOnlineMatch(info, record.randomSeed, 0)) << station;
         Net::NetworkManager::InstallForTests(&m_network);
         return info;
     }
@@ -204,7 +204,7 @@ TEST_F(OnlineMatchTest, AMatchThatMakesNoDescriptionLeavesItAsItWas)
     Net::NetworkManager::InstallForTests(&network);
     GameInfo info = MakeSkirmish();
     info.SetSessionName(u"before");
-    EXPECT_FALSE(ApplyOnlineMatch(info, record, 0));
+    EXPECT_FALSE(ApplyOnlineMatch(info, record.randomSeed, 0));
     EXPECT_EQ(info.GetSessionName(), u"before");
     EXPECT_EQ(info.GetGameType(), GT_SINGLEPLAYER_SKIRMISH);
     Net::NetworkManager::InstallForTests(&m_network);

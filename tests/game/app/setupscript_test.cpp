@@ -21,6 +21,7 @@
 #include "game/gamemod/contentmanagement/bastionmatch.h"
 #include "game/gamemod/contentmanagement/bastionstate.h"
 #include "game/gamemod/mod/modsetup.h"
+#include "networkstacktestsupport.h"
 #include "shared/network/session/directmatch.h"
 #include "support/wincondition.h"
 
@@ -316,6 +317,7 @@ TEST_F(SetupScriptTest, WinConditionsAndHosting)
     ASSERT_EQ(m_info.GetWinConditions().size(), 2u);
     EXPECT_EQ(m_info.GetWinConditions()[1].id, 8u);
 
+    TestNetworkStack network;
     GameInfo hosted;
     SetupScript host(hosted, nullptr);
     Velloc state("host", false);
@@ -668,6 +670,7 @@ TEST_F(ScriptedFrontEndTest, AQuitWaitsForTheNextFrame)
 // A hosted match's session is left once: traced by a quit and by the front end's end.
 TEST_F(ScriptedFrontEndTest, TheLobbyIsLeftWhenTheFrontEndEnds)
 {
+    TestNetworkStack network;
     WorldManager::Create();
     WorldManager::Instance()->AddScenario(WorldManager::ScenarioList::Multiplayer,
                                           MakeScenario("Data:Maps/PvP/ashen_ridge", 2));

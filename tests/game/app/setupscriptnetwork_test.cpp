@@ -10,7 +10,8 @@
 #include "engine/velloc/velloc.h"
 #include "game/game/src/app/gameinfo/gameinfo.h"
 #include "game/game/src/app/lua/setupscript.h"
-#include "shared/network/session/directmatch.h"
+#include "game/game/src/app/networkmatchsetup.h"
+#include "networkstacktestsupport.h"
 
 using ::testing::HasSubstr;
 
@@ -26,7 +27,7 @@ protected:
     }
     void TearDown() override
     {
-        Net::DirectMatch::Remove();
+        NetworkMatchSetup::Remove();
         AppTestFolder::TearDown();
     }
 
@@ -86,21 +87,25 @@ TEST_F(SetupScriptNetworkTest, RulesOutsideANetworkGame)
 
 TEST_F(SetupScriptNetworkTest, JoiningTakesOnlyAnAddressOfThisMachine)
 {
+    TestNetworkStack network;
     m_setup.SetPhase(SetupScript::kPhaseBefore);
     // Without SetGameJoin nothing connects.
     EXPECT_EQ(Run("SetGameJoinIP('127.0.0.1:40999')"), "");
-    EXPECT_EQ(Net::DirectMatch::Instance(), nullptr);
+    EXPECT_EQ(NetworkMatchSetup::Instance(), nullptr);
 
+    // SetGameJoin looks for the name; a bad address changes nothing, a good one joins it.
     ASSERT_EQ(Run("SetGameJoin('evening', 5)"), "");
+    ASSERT_NE(NetworkMatchSetup::Instance(), nullptr);
     for (const char* address : {"10.0.0.7:40999", "127.0.0.1", "127.0.0.1:99999"})
     {
         const std::string call = std::string("SetGameJoinIP('") + address + "')";
         EXPECT_THAT(Run(call.c_str()), HasSubstr("invalid ip parameter")) << address;
-        EXPECT_EQ(Net::DirectMatch::Instance(), nullptr) << address;
+        EXPECT_FALSE(network.machine.ads.IsJoinRunning()) << address;
     }
     ASSERT_EQ(Run("SetGameJoinIP('127.0.0.1:40999')"), "");
-    ASSERT_NE(Net::DirectMatch::Instance(), nullptr);
-    EXPECT_FALSE(Net::DirectMatch::Instance()->IsHost());
+    EXPECT_TRUE(network.machine.ads.IsJoinRunning() ||
+                !network.machine.jobs.IsJobRunning("JoinAsync", nullptr));
+    EXPECT_FALSE(NetworkMatchSetup::Instance()->IsHost());
     EXPECT_THAT(Run("SetGameJoinIP('127.0.0.1:40999')"), HasSubstr("set up already"));
     m_setup.SetPhase(SetupScript::kPhaseConnect);
     EXPECT_EQ(Run("assert(IsRemote() and not IsHost() and not AllPlayersReady())"), "");

@@ -67,6 +67,7 @@
 #include "game/gamemodui/panels/messageboxmanager.h"
 #include "game/gamemodui/uiworld.h"
 #include "shared/network/internal/interfaces/accountinterface.h"
+#include "shared/network/internal/interfaces/match/matchinternal.h"
 #include "shared/network/internal/interfaces/matchinterface.h"
 #include "shared/network/internal/interfaces/networkmanager.h"
 #include "shared/network/internal/interfaces/serviceinterfaces.h"
@@ -516,11 +517,12 @@ bool GameAppSessionHost::ReportMatchStatistics()
     {
         MatchStatsGather::SetFinalStates(*logging.GetInternal(), *session->GetWorld());
     }
-    // A match between program instances connects directly: a local-network match.
-    Net::NetworkSession* network = Net::NetworkSession::Instance();
+    // A match between program instances reports as a local-network match until the online
+    // service keeps match results.
+    const ProgramMatch program = ProgramMatch::Get();
     Net::MatchInfo match;
     int32_t reportType = MatchResultService::RT_Custom;
-    if (network != nullptr && network->GetMatch().GetMatchInfo(match))
+    if (program.HasMatch() && program.GetMatch()->GetMatchInfo(match))
     {
         reportType = match.matchType;
         m_matchResults.SetMatchRecord(
@@ -628,9 +630,8 @@ bool GameAppSessionHost::ReportSimulationStatistics()
              static_cast<unsigned>(matchId >> 32), static_cast<unsigned>(matchId & 0xFFFFFFFFu));
     // In a multiplayer match only its host reports.
     constexpr uint32_t kMultiplayerTypes = 0x558;
-    Net::NetworkSession* network = Net::NetworkSession::Instance();
-    if ((info.GetGameType() & kMultiplayerTypes) != 0 && network != nullptr &&
-        !network->GetMatch().IsHost())
+    const ProgramMatch program = ProgramMatch::Get();
+    if ((info.GetGameType() & kMultiplayerTypes) != 0 && program.IsConnected() && !program.IsHost())
     {
         return true;
     }

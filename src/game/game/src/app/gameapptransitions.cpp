@@ -32,7 +32,6 @@
 #include "shared/network/core/partyinternal.h"
 #include "shared/network/internal/interfaces/match/matchinternal.h"
 #include "shared/network/internal/interfaces/serviceinterfaces.h"
-#include "shared/network/session/networksession.h"
 
 namespace
 {
@@ -298,7 +297,7 @@ void GameApp::TransitionGameStart(bool reportStats)
             RefuseGameStart("no match information", 0);
             return;
         }
-        if (Net::NetworkSession::Instance() == nullptr)
+        if (!ProgramMatch::Get().IsConnected())
         {
             RefuseGameStart("no network session", 0);
             return;

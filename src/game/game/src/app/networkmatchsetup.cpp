@@ -108,9 +108,33 @@ bool NetworkMatchSetup::Stack::IsComplete() const
            account != nullptr;
 }
 
+namespace
+{
+const NetworkMatchSetup::Stack*& TestStack()
+{
+    static const NetworkMatchSetup::Stack* stack = nullptr;
+    return stack;
+}
+}  // namespace
+
+void NetworkMatchSetup::SetProgramStackForTests(const Stack* stack)
+{
+    TestStack() = stack;
+}
+
+bool NetworkMatchSetup::MovePort(const Stack& stack, uint16_t port, std::string& error)
+{
+    return !stack.movePort || stack.movePort(port, error);
+}
+
 NetworkMatchSetup::Stack NetworkMatchSetup::ProgramStack()
 {
+    if (TestStack() != nullptr)
+    {
+        return *TestStack();
+    }
     Stack stack;
+    stack.movePort = &MoveProgramPort;
     if (Net::NetworkManagerInternal* manager = Net::NetworkManagerInternal::Get())
     {
         stack.advertisement = manager->GetAdvertisement();

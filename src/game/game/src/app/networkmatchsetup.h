@@ -21,6 +21,7 @@
 // through the match core. Main thread.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <set>
 #include <string>
@@ -59,10 +60,13 @@ public:
         Net::MatchInternal* match = nullptr;
         Net::MessageInternal* messages = nullptr;
         const Net::AccountInterface* account = nullptr;
+        // Moves the local-network socket to a host's port (empty: the socket stays).
+        std::function<bool(uint16_t port, std::string& error)> movePort;
         bool IsComplete() const;
     };
-    // The network manager's stack (incomplete when it has none).
+    // The network manager's stack (incomplete when it has none), or the one a test set.
     static Stack ProgramStack();
+    static void SetProgramStackForTests(const Stack* stack);
 
     // The program's set-up: made by the set-up scripts, stepped every frame (Step), gone with
     // the application's devices. Install refuses (false, `setup` dropped) while one is there.
@@ -73,6 +77,8 @@ public:
     // Moves the program's local-network socket to `port`, where its joiners look (the local
     // setting "netport"); false when the port cannot be had.
     static bool MoveProgramPort(uint16_t port, std::string& error);
+    // The stack's port move: true without one.
+    static bool MovePort(const Stack& stack, uint16_t port, std::string& error);
 
     struct StartRecord
     {

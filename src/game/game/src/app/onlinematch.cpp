@@ -92,7 +92,7 @@ bool BuildOnlineMatch(const GameInfo& hostInfo, const Net::JoinedPlayer& host,
     return true;
 }
 
-bool ApplyOnlineMatch(GameInfo& gameInfo, const Net::OnlineMatchRecord& record, int32_t finalCall)
+bool ApplyOnlineMatch(GameInfo& gameInfo, uint32_t randomSeed, int32_t finalCall)
 {
     GameInfo rebuilt = gameInfo;
     if (!BuildGameInfoFromMatch(rebuilt, finalCall))
@@ -100,7 +100,7 @@ bool ApplyOnlineMatch(GameInfo& gameInfo, const Net::OnlineMatchRecord& record, 
         dbTracef("NET -- the online match makes no valid match description");
         return false;
     }
-    rebuilt.SetRandomSeed(record.randomSeed);
+    rebuilt.SetRandomSeed(randomSeed);
     rebuilt.SetRecordGame(gameInfo.GetRecordGame());
     rebuilt.SetReplayName(gameInfo.GetReplayName());
     // Every machine of the match must check at one level. The minimal level a set-up script

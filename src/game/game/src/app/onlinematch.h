@@ -25,7 +25,7 @@ bool BuildOnlineMatch(const GameInfo& hostInfo, const Net::JoinedPlayer& host,
                       std::string& error);
 
 // Every machine: rebuilds `gameInfo` from the network manager's match service with the
-// record's seed, keeping what the set-up script chose for this machine (recording, the
+// seed of the match's start, keeping what the set-up script chose for this machine (recording, the
 // replay's name, the sync-check level). False, `gameInfo` unchanged, when the match does not
 // make a valid description.
-bool ApplyOnlineMatch(GameInfo& gameInfo, const Net::OnlineMatchRecord& record, int32_t finalCall);
+bool ApplyOnlineMatch(GameInfo& gameInfo, uint32_t randomSeed, int32_t finalCall);

@@ -183,7 +183,8 @@ private:
     std::array<std::vector<ScenarioInfo>, kListCount> m_lists;
     bool m_connecting = false;
     bool m_hosting = false;
-    int32_t m_joinWait = 0;  // seconds SetGameJoin allows for reaching the host
+    int32_t m_joinWait = 0;       // seconds SetGameJoin allows for reaching the host
+    bool m_appliedStart = false;  // the network game's start made this machine's description
     std::string m_replayName;
     std::string m_text;  // the narrow text last handed to the script
     std::vector<LuaBinding::Obj> m_bindings;
@@ -210,9 +211,18 @@ uint16_t GetDirectMatchPort();
 bool DescribeHostedMatch(GameInfo& gameInfo, const ScenarioInfo& scenario, uint32_t gameType,
                          std::u16string_view hostName, const std::u16string* sessionName);
 
-// Hosts a direct match over ENet on 127.0.0.1 (the path of SetGameHost and the front end's
-// hosting): listens on `port`, describes a multiplayer skirmish on the scenario
-// (DescribeHostedMatch) and installs the match as the program's. False with `error`, nothing
-// changed, when a match is set up already, the port cannot be had or the scenario does not fit.
+// Hosts a network match (the path of SetGameHost): online through a lobby when the program
+// has an online service, else on the local network at `port` on 127.0.0.1; describes a
+// multiplayer skirmish on the scenario (DescribeHostedMatch) and installs the program's set-up.
+// False with `error`, nothing changed, when a match is set up already, there is no network,
+// the port cannot be had or the scenario does not fit.
+bool HostNetworkMatch(GameInfo& gameInfo, const ScenarioInfo& scenario,
+                      std::u16string_view hostName, const std::u16string& sessionName,
+                      uint16_t port, std::string& error);
+
+// Hosts a direct match over ENet on 127.0.0.1 (the front end's hosting): listens on `port`,
+// describes a multiplayer skirmish on the scenario (DescribeHostedMatch) and installs the match as
+// the program's. False with `error`, nothing changed, when a match is set up already, the port
+// cannot be had or the scenario does not fit.
 bool HostDirectMatch(GameInfo& gameInfo, const ScenarioInfo& scenario, std::u16string_view hostName,
                      const std::u16string& sessionName, uint16_t port, std::string& error);

@@ -19,6 +19,7 @@
 #include "game/game/src/app/gameinfo/gameinfo.h"
 #include "game/game/src/app/gameinfo/gameinfomodsetup.h"
 #include "game/game/src/app/lua/setupscriptcheck.h"
+#include "game/game/src/app/networkmatchsetup.h"
 #include "game/game/src/app/onlinematch.h"
 #include "game/game/src/app/playbacksetup.h"
 #include "game/game/src/app/profile/playerprofile.h"
@@ -34,6 +35,7 @@
 #include "game/gamemod/contentmanagement/bastionmatch.h"
 #include "game/gamemod/contentmanagement/bastionstate.h"
 #include "game/gamemod/mod/modsetup.h"
+#include "kits/steam/steamclient.h"
 #include "shared/network/core/leaderboardinterface.h"
 #include "shared/network/core/listener.h"
 #include "shared/network/internal/interfaces/accountinterface.h"
@@ -332,7 +334,7 @@ void SetupScript::SetGameHost(const char* scenario, const char* sessionName)
         Fail("invalid session name (%s)", Text(sessionName));
     }
     const std::u16string session = base::Utf8ToUtf16(Text(sessionName));
-    if (Net::DirectMatch::Instance() != nullptr)
+    if (NetworkMatchSetup::Instance() != nullptr)
     {
         Fail("a network game is set up already");
     }
@@ -343,7 +345,7 @@ void SetupScript::SetGameHost(const char* scenario, const char* sessionName)
     }
     RequireNotSetUp("game has already been setup\n");
     std::string error;
-    if (!HostDirectMatch(m_gameInfo, *found, u"host", session, GetDirectMatchPort(), error))
+    if (!HostNetworkMatch(m_gameInfo, *found, u"host", session, GetDirectMatchPort(), error))
     {
         Fail("%s", error.c_str());
     }
@@ -439,6 +441,19 @@ void SetupScript::SetGameJoin(const char* session, int wait)
     m_connecting = true;
     m_joinWait = wait;
     dbTracef("SFE -- Looking for session '%s'", session);
+    // The match of that name in the online list with a service, else the local-network list.
+    const NetworkMatchSetup::Stack stack = NetworkMatchSetup::ProgramStack();
+    if (NetworkMatchSetup::Instance() != nullptr || !stack.IsComplete())
+    {
+        return;
+    }
+    auto setup = std::make_unique<NetworkMatchSetup>(stack);
+    std::string error;
+    if (setup->JoinByName(base::Utf8ToUtf16(Text(session)), SteamKit::IsOnlineServiceConfigured(),
+                          error))
+    {
+        NetworkMatchSetup::Install(std::move(setup));
+    }
 }
 
 void SetupScript::SetGameJoinIP(const char* address)
@@ -457,18 +472,27 @@ void SetupScript::SetGameJoinIP(const char* address)
     {
         return;
     }
-    if (Net::DirectMatch::Instance() != nullptr)
+    std::string url;
+    if (!NetworkMatchSetup::ToLocalNetworkUrl(Text(address), url))
     {
-        Fail("a network game is set up already");
+        Fail("invalid ip parameter (%s)", Text(address));
+    }
+    NetworkMatchSetup* setup = NetworkMatchSetup::Instance();
+    if (setup == nullptr)
+    {
+        const NetworkMatchSetup::Stack stack = NetworkMatchSetup::ProgramStack();
+        if (!stack.IsComplete())
+        {
+            Fail("no network to join on");
+        }
+        NetworkMatchSetup::Install(std::make_unique<NetworkMatchSetup>(stack));
+        setup = NetworkMatchSetup::Instance();
     }
     std::string error;
-    std::unique_ptr<Net::DirectMatch> match =
-        Net::DirectMatch::Join(Text(address), error, m_joinWait);
-    if (match == nullptr)
+    if (!setup->JoinAddress(url, error))
     {
         Fail("%s", error.c_str());
     }
-    Net::DirectMatch::Install(std::move(match));
 }
 
 void SetupScript::SetGamePlayback(const char* replay)
@@ -668,6 +692,44 @@ bool DescribeHostedMatch(GameInfo& gameInfo, const ScenarioInfo& scenario, uint3
     next.SetSyncCheckLevel(2);
     next.ResetPlayer(0, GameInfo::LocalHuman);
     next.GetPlayer(0).name = hostName;
+    gameInfo = next;
+    return true;
+}
+
+bool HostNetworkMatch(GameInfo& gameInfo, const ScenarioInfo& scenario,
+                      std::u16string_view hostName, const std::u16string& sessionName,
+                      uint16_t port, std::string& error)
+{
+    const NetworkMatchSetup::Stack stack = NetworkMatchSetup::ProgramStack();
+    if (NetworkMatchSetup::Instance() != nullptr)
+    {
+        error = "a network game is set up already";
+        return false;
+    }
+    if (!stack.IsComplete())
+    {
+        error = "no network to host on";
+        return false;
+    }
+    const bool online = SteamKit::IsOnlineServiceConfigured();
+    // The listening port comes first so that a port in use leaves the description as it was.
+    if (!online && !NetworkMatchSetup::MovePort(stack, port, error))
+    {
+        return false;
+    }
+    GameInfo next = gameInfo;
+    if (!DescribeHostedMatch(next, scenario, GT_MULTIPLAYER_SKIRMISH, hostName, &sessionName))
+    {
+        error = "failure to load scenario (" + scenario.GetFileName() + ")";
+        return false;
+    }
+    auto setup = std::make_unique<NetworkMatchSetup>(stack);
+    if (!setup->Host(online, sessionName, base::Utf8ToUtf16(scenario.GetFileName()),
+                     static_cast<uint32_t>(next.GetPlayerCount()), error))
+    {
+        return false;
+    }
+    NetworkMatchSetup::Install(std::move(setup));
     gameInfo = next;
     return true;
 }

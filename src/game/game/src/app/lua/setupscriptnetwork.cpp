@@ -15,13 +15,13 @@
 #include "game/game/src/app/gameinfo/gameinfomodsetup.h"
 #include "game/game/src/app/lua/gamelib.h"
 #include "game/game/src/app/lua/setupscriptcheck.h"
+#include "game/game/src/app/networkmatchsetup.h"
 #include "game/game/src/app/onlinematch.h"
 #include "game/game/src/app/profile/playerprofile.h"
 #include "game/game/src/app/profile/playerprofileman.h"
 #include "game/game/src/gameobj/replay/gamerecorder.h"
 #include "game/game/src/gameobj/replay/replaylist.h"
 #include "game/gamemod/mod/modsetup.h"
-#include "shared/network/session/directmatch.h"
 #include "shared/velloc/binding/luabind.h"
 
 using SetupScriptCheck::Fail;
@@ -62,12 +62,12 @@ int SetupScript::GetClientCount()
     {
         Fail("not a network game");
     }
-    const Net::DirectMatch* match = Net::DirectMatch::Instance();
-    if (match != nullptr && match->HasFailed())
+    const NetworkMatchSetup* setup = NetworkMatchSetup::Instance();
+    if (setup != nullptr && setup->HasFailed())
     {
-        Fail("network game failed (%s)", match->GetFailure().c_str());
+        Fail("network game failed (%s)", setup->GetFailure().c_str());
     }
-    return match != nullptr ? static_cast<int>(match->GetClientCount()) : 0;
+    return setup != nullptr ? static_cast<int>(setup->GetClientCount()) : 0;
 }
 
 void SetupScript::StartMultiplayer()
@@ -77,29 +77,25 @@ void SetupScript::StartMultiplayer()
     {
         Fail("can only be called in a network game");
     }
-    Net::DirectMatch* match = Net::DirectMatch::Instance();
-    if (match == nullptr || !match->IsHost())
+    NetworkMatchSetup* setup = NetworkMatchSetup::Instance();
+    if (setup == nullptr || !setup->IsHost())
     {
         Fail("can only be called by the host");
     }
-    if (match->IsStarted())
+    if (setup->IsStarted())
     {
         Fail("the network game has started already");
     }
-    Net::OnlineMatchRecord record;
-    std::string error;
-    const bool built =
-        BuildOnlineMatch(m_gameInfo, match->GetLocalPlayer(), match->GetJoiners(), record, error);
-    if (!built || !match->Start(record))
+    if (!setup->Start(m_gameInfo.GetRandomSeed()))
     {
-        Fail("unable to start the network game (%s)", error.c_str());
+        Fail("unable to start the network game");
     }
 }
 
 bool SetupScript::IsHost()
 {
-    const Net::DirectMatch* match = Net::DirectMatch::Instance();
-    return IsNetworkGame() && match != nullptr && match->IsHost();
+    const NetworkMatchSetup* setup = NetworkMatchSetup::Instance();
+    return IsNetworkGame() && setup != nullptr && setup->IsHost();
 }
 
 bool SetupScript::IsRemote()
@@ -109,30 +105,29 @@ bool SetupScript::IsRemote()
 
 bool SetupScript::AllPlayersReady()
 {
-    Net::DirectMatch* match = Net::DirectMatch::Instance();
-    if (!IsNetworkGame() || match == nullptr)
+    NetworkMatchSetup* setup = NetworkMatchSetup::Instance();
+    if (!IsNetworkGame() || setup == nullptr)
     {
         return false;
     }
-    if (match->HasFailed())
+    if (setup->HasFailed())
     {
-        Fail("network game failed (%s)", match->GetFailure().c_str());
+        Fail("network game failed (%s)", setup->GetFailure().c_str());
     }
-    if (!match->IsReady())
+    if (!setup->IsReady())
     {
         return false;
     }
-    if (match->GetSession() != nullptr)
+    if (m_appliedStart)
     {
         return true;
     }
-    // Every member is linked: the session starts and this machine's description becomes the
-    // one of the online match.
-    match->MakeSession();
-    if (!ApplyOnlineMatch(m_gameInfo, *match->GetRecord(), 0))
+    // Every machine holds the start: this machine's description becomes the match's.
+    if (!ApplyOnlineMatch(m_gameInfo, setup->GetRecord()->randomSeed, 0))
     {
         Fail("the network game's match is not valid");
     }
+    m_appliedStart = true;
     return true;
 }
 
@@ -142,16 +137,25 @@ void SetupScript::UpdateLocalPlayerAndReadyUp(const char* name, const char* race
     {
         Fail("invalid player name");
     }
-    Net::DirectMatch* match = Net::DirectMatch::Instance();
-    if (!IsNetworkGame() || match == nullptr)
+    NetworkMatchSetup* setup = NetworkMatchSetup::Instance();
+    if (!IsNetworkGame() || setup == nullptr)
     {
         return;
     }
-    if (match->IsStarted())
+    if (setup->IsStarted())
     {
         Fail("can't change player after it has been set to ready");
     }
-    match->SetLocalPlayer(base::Utf8ToUtf16(Text(name)), base::Utf8ToUtf16(Text(race)), team);
+    // The player's name is the profile's persona; the race is the mod's race of that name
+    // (none for an unknown one) and the team is had by a slot of it.
+    const ModSetup* mod = ModSetup::Instance();
+    uint8_t raceID = 255;
+    if (mod != nullptr && *Text(race) != '\0')
+    {
+        const uint8_t found = mod->GetRaceIDByName(Text(race));
+        raceID = found != ModSetup::kUnknownRace ? found : 255;
+    }
+    setup->SetLocalPlayer(team >= 0 && team < 255 ? static_cast<uint8_t>(team) : 255, raceID);
 }
 
 void SetupScript::SendConsole(const char* command)
