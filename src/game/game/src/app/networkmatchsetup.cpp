@@ -222,8 +222,22 @@ bool NetworkMatchSetup::Host(bool online, const std::u16string& sessionName,
                                         : Net::AdvertisementInfo::kServiceLocalNetwork;
     dbTracef("NET -- hosting '%s' %s", base::Utf16ToUtf8(sessionName).c_str(),
              online ? "through a lobby" : "on the local network");
-    m_stack.advertisement->Host(serviceType, sessionName, mapName, maxPlayers, -1, {});
+    m_host = {serviceType, sessionName, mapName, maxPlayers};
+    m_hostPending = true;
+    StartPendingHost();
     return true;
+}
+
+void NetworkMatchSetup::StartPendingHost()
+{
+    // A lobby is made for the logged-in user: online, the host waits for the login.
+    if (!m_hostPending || (m_online && GetLocalUser() == 0))
+    {
+        return;
+    }
+    m_hostPending = false;
+    m_stack.advertisement->Host(m_host.serviceType, m_host.sessionName, m_host.mapName,
+                                m_host.maxPlayers, -1, {});
 }
 
 bool NetworkMatchSetup::BeginJoin(std::string& error)
@@ -357,6 +371,7 @@ void NetworkMatchSetup::OnAdvertisement(const Net::Event& event)
 
 void NetworkMatchSetup::Update()
 {
+    StartPendingHost();
     if (m_mode == Mode::kSeeking && !HasFailed())
     {
         std::vector<Net::AdvertisementInfo> list;
@@ -410,9 +425,15 @@ void NetworkMatchSetup::Update()
                 wanted = static_cast<int32_t>(index);
             }
         }
-        m_stack.match->RequestSlot(user, wanted, Net::MatchSlotTable::kAnyTeam, 255, m_raceID, {});
+        // A chosen race comes with its first hero.
+        const uint8_t hero = m_raceID != 255 ? 0 : 255;
+        m_stack.match->RequestSlot(user, wanted, Net::MatchSlotTable::kAnyTeam, hero, m_raceID, {});
         m_stack.match->SetPlayerReady(user, true);
         m_sentChoice = true;
+    }
+    if (m_hosting && m_startPending)
+    {
+        SendPendingStart();
     }
     if (m_hasRecord && !m_hosting && !m_sentHave && HoldsDescription(m_record.changeNumber))
     {
@@ -508,13 +529,48 @@ void NetworkMatchSetup::SetLocalPlayer(uint8_t teamID, uint8_t raceID)
 bool NetworkMatchSetup::Start(uint32_t randomSeed)
 {
     const Net::MatchInfo* info = Description();
-    if (!m_hosting || m_hasRecord || m_mode != Mode::kInMatch || info == nullptr ||
-        !m_stack.match->IsConnected())
+    if (!m_hosting || m_hasRecord || m_startPending || m_mode != Mode::kInMatch ||
+        info == nullptr || !m_stack.match->IsConnected())
     {
         return false;
     }
-    m_stack.match->SetMatchState(static_cast<int32_t>(Net::AdvertisementInfo::kStateInGame));
     m_record.randomSeed = randomSeed;
+    m_startPending = true;
+    SendPendingStart();
+    return true;
+}
+
+bool NetworkMatchSetup::EveryPlayerReady() const
+{
+    const Net::MatchInfo* info = Description();
+    for (const Net::StationInfo& station : info->stations)
+    {
+        for (const Net::MatchPlayerInfo& player : station.players)
+        {
+            const Net::MatchSlotInfo* seat = nullptr;
+            for (const Net::MatchSlotInfo& slot : info->slots)
+            {
+                seat = slot.userID == player.userID ? &slot : seat;
+            }
+            if (seat == nullptr || !seat->isReady)
+            {
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
+void NetworkMatchSetup::SendPendingStart()
+{
+    // The start goes out once every player sits ready: the description it names is then the
+    // one every machine builds its match from.
+    if (!m_startPending || !EveryPlayerReady())
+    {
+        return;
+    }
+    m_startPending = false;
+    m_stack.match->SetMatchState(static_cast<int32_t>(Net::AdvertisementInfo::kStateInGame));
     m_record.changeNumber = Description()->changeNumber;
     m_hasRecord = true;
     m_holders.clear();
@@ -529,7 +585,10 @@ bool NetworkMatchSetup::Start(uint32_t randomSeed)
             sent = SendTo(station.stationID, body) && sent;
         }
     }
-    return sent;
+    if (!sent)
+    {
+        dbTracef("NET -- the start did not reach every station");
+    }
 }
 
 bool NetworkMatchSetup::IsReady() const
@@ -581,7 +640,9 @@ void NetworkMatchSetup::OnMessage(uint64_t sender, const std::vector<uint8_t>& b
 {
     Net::Session* session = m_stack.match != nullptr ? m_stack.match->GetSession() : nullptr;
     const Net::MatchInfo* info = Description();
-    if (session == nullptr || info == nullptr || m_mode != Mode::kInMatch)
+    // The host's start may come before this machine's join has reported its end.
+    if (session == nullptr || info == nullptr ||
+        (m_mode != Mode::kInMatch && m_mode != Mode::kJoining))
     {
         return;
     }

@@ -97,7 +97,8 @@ public:
     NetworkMatchSetup(const NetworkMatchSetup&) = delete;
     NetworkMatchSetup& operator=(const NetworkMatchSetup&) = delete;
 
-    // Starting: each answers false, with `error`, when this set-up hosts or joins already.
+    // Starting: each answers false, with `error`, when this set-up hosts or joins already. An
+    // online host starts once the user is logged in.
     bool Host(bool online, const std::u16string& sessionName, const std::u16string& mapName,
               uint32_t maxPlayers, std::string& error);
     // Joins the first match of that name the list shows (looked for on every Update until
@@ -126,10 +127,11 @@ public:
     uint64_t GetLocalUser() const;
 
     // The local player's choices (255: none); sent to the host once seated, with ready. A team
-    // is had by moving to a free slot of it; without one the player keeps its slot.
+    // is had by moving to a free slot of it; without one the player keeps its slot. A race
+    // comes with its first hero.
     void SetLocalPlayer(uint8_t teamID, uint8_t raceID);
-    // Host: hands the record to every station. False when not hosting, started already, or
-    // not connected.
+    // Host: hands the record to every station as soon as every player is ready. False when
+    // not hosting, started already, or not connected.
     bool Start(uint32_t randomSeed);
     bool IsStarted() const { return m_hasRecord; }
     const StartRecord* GetRecord() const { return m_hasRecord ? &m_record : nullptr; }
@@ -148,6 +150,9 @@ private:
     };
 
     const Net::MatchInfo* Description() const;
+    void StartPendingHost();
+    bool EveryPlayerReady() const;
+    void SendPendingStart();
     void AssignSlotTeams();
     bool SendTo(uint64_t station, const std::vector<uint8_t>& body) const;
     // The slot the local player holds, or -1.
@@ -162,6 +167,15 @@ private:
     Mode m_mode = Mode::kIdle;
     bool m_hosting = false;
     bool m_online = false;
+    struct HostRequest
+    {
+        uint32_t serviceType = 0;
+        std::u16string sessionName;
+        std::u16string mapName;
+        uint32_t maxPlayers = 0;
+    };
+    HostRequest m_host;
+    bool m_hostPending = false;  // online: waits for the user's login
     std::u16string m_wantedName;
     int64_t m_lastRefreshSeconds = 0;
     std::string m_failure;
@@ -171,6 +185,7 @@ private:
     uint8_t m_teamID = 255;
     uint8_t m_raceID = 255;
 
+    bool m_startPending = false;  // host: started, waiting for every player to be ready
     bool m_hasRecord = false;
     bool m_sentHave = false;
     StartRecord m_record;
