@@ -56,7 +56,9 @@
 # and talking_head.png), and its replay played back with every checksum compared. Last, the
 # online leg (scripts/run-online.sh): our online service, afl2online beside the program, on a
 # free port with the sample seed, and two instances logged in to it as alice and bob, friends,
-# each of which must see the other online in this game.
+# each of which must see the other online in this game; then alice hosts a lobby "make run"
+# (scripts/online_host.lua), bob finds it by name and joins (scripts/online_join.lua), a short
+# match is recorded on both and each replay plays back alone (scripts/online_playback.lua).
 #   scripts/run-match.sh <afl2 program> [seconds of play, default 30]
 # The match legs step SIM_RATE times a second (default 50: five times real time; the switch
 # "simrate" of the exec scripts). A user folder without settings gets a settings file that asks
@@ -1490,6 +1492,7 @@ echo "afl2: the HUD showed the boxed squad, its command card gave the attack-mov
 echo "afl2: the front end was toured by its script, from the start-up movie to the quit question."
 echo "afl2: the campaign mission was won, settled in the hub and saved, and the save read back equal."
 echo "afl2: two instances logged in to the online service as alice and bob and each saw the other" \
-  "online in this game."
+  "online in this game; alice hosted a lobby, bob found it by name and joined, and both replays" \
+  "played back alone.
 echo "afl2: the survival match was won, played back alike in a fresh user folder and from its" \
   "frame-300 save, and its progress was found by the next run."

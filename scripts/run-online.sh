@@ -3,11 +3,14 @@
 # port of 127.0.0.1 with the sample seed (data/online/seed.txt: alice and bob are friends) and a
 # database in a temporary folder; two instances of the program, in user folders of their own
 # whose settings ask for vertical sync (so their front-end frames are paced), log in to it in
-# parallel as alice and bob; at the end the service is stopped with SIGTERM.
+# parallel as alice and bob; then alice hosts a lobby named "make run", bob finds it by name and
+# joins, the short match is recorded on both and each replay is played back alone; at the end
+# the service is stopped with SIGTERM.
 #   scripts/run-online.sh <afl2 program> [front-end frames of each instance, default 300]
 # Prints one line "online: ..." saying what happened; exits 0 only when the service started and
-# stopped with exit code 0, both instances exited 0, both logged in, and each saw the other
-# online in this game. Otherwise the line says what failed, what the runs printed follows, and
+# stopped with exit code 0, both instances exited 0, both logged in, each saw the other online
+# in this game, the match was played on both and both replays played back without checksum
+# errors. Otherwise the line says what failed, what the runs printed follows, and
 # the exit code is 1.
 set -u
 program=$(realpath "$1")
@@ -67,6 +70,25 @@ done
 for pid in $pids; do
   wait "$pid"
 done
+# The match leg: alice hosts the lobby "make run" (scripts/online_host.lua), bob finds it by
+# name in the online list and joins (scripts/online_join.lua); both record the match, and each
+# replay is then played back alone in its own user folder (scripts/online_playback.lua).
+matchrun() {
+  (
+    cd "$data" || exit 1
+    XDG_DATA_HOME="$work/$1" "$program" -onlineservice "127.0.0.1:$port" -onlineuser "$1" \
+      -Init "scripts/$2" -exec scripts/end_match.lua -frontendframes 0 -matchseconds 6 \
+      >"$work/$1.match.log" 2>&1
+    echo $? >"$work/$1.match.code"
+  )
+}
+matchrun alice online_host.lua &
+hostpid=$!
+sleep 1
+matchrun bob online_join.lua &
+joinpid=$!
+wait "$hostpid"
+wait "$joinpid"
 kill -TERM "$servicepid" 2>/dev/null
 wait "$servicepid"
 servicecode=$?
@@ -102,6 +124,30 @@ for user in $users; do
   fi
 done
 [ "$servicecode" = 0 ] || failed="${failed}${failed:+; }the service exited $servicecode"
+# The match: both ended 0 with the frames they simulated, and each replay plays back alone.
+played=""
+errors=0
+for user in alice bob; do
+  code=$(cat "$work/$user.match.code" 2>/dev/null)
+  [ "${code:-1}" = 0 ] || failed="${failed}${failed:+; }$user's match exited ${code:-without a code}"
+  frames=$(sed -n 's/^afl2: match: \([0-9][0-9]*\) frames simulated.*/\1/p' "$work/$user.match.log" |
+    head -n 1)
+  [ -n "$frames" ] || { failed="${failed}${failed:+; }$user played no match"; continue; }
+  played=${played:-$frames}
+  (
+    cd "$data" || exit 1
+    XDG_DATA_HOME="$work/$user" "$program" -Init scripts/online_playback.lua \
+      -exec scripts/end_match.lua -quitframe "$frames" -matchseconds 30 >"$work/$user.play.log" 2>&1
+  ) || failed="${failed}${failed:+; }$user's replay did not play back"
+  bad=$(sed -n 's/^afl2: playback: .* \([0-9][0-9]*\) checksum errors$/\1/p' "$work/$user.play.log" |
+    head -n 1)
+  if [ -z "$bad" ]; then
+    failed="${failed}${failed:+; }$user's replay reported no checksums"
+  else
+    errors=$((errors + bad))
+  fi
+done
+[ "$errors" = 0 ] || failed="${failed}${failed:+; }$errors checksum errors in the replays"
 [ -z "$failed" ] ||
   fail "service on 127.0.0.1:$port, $loggedin users logged in, $saw saw the other online in this game: ${failed} (exits: $exits)"
-echo "online: service on 127.0.0.1:$port, $loggedin users logged in, each saw the other online in this game"
+echo "online: service on 127.0.0.1:$port, $loggedin users logged in, each saw the other online in this game; alice hosted lobby \"make run\", bob found and joined it; $played frames played; both replays verified (0 checksum errors)"
