@@ -393,7 +393,27 @@ bool AccountInternal::IsLoggedIn(int32_t controller) const
 
 bool AccountInternal::IsProfileSelected(int32_t controller) const
 {
-    return controller == 0 && m_profileRecord != nullptr;
+    return controller == 0 && (m_profileRecord != nullptr || LocalNetworkUserStandsIn(controller));
+}
+
+void AccountInternal::UseLocalNetworkUser(uint64_t userID, const std::u16string& name)
+{
+    if (userID == 0 || HasLocalNetworkUser())
+    {
+        return;
+    }
+    m_localNetworkUser = ProfileInfo();
+    m_localNetworkUser.profileIndex = 0;
+    m_localNetworkUser.userID = userID;
+    m_localNetworkUser.name = name;
+    m_localNetworkUser.valid = true;
+    m_localNetworkUser.offline = true;
+}
+
+bool AccountInternal::LocalNetworkUserStandsIn(int32_t controller) const
+{
+    return controller == 0 && HasLocalNetworkUser() && m_loginRecord == nullptr &&
+           m_profileRecord == nullptr;
 }
 
 bool AccountInternal::IsLoggingOut(int32_t controller) const
@@ -404,6 +424,11 @@ bool AccountInternal::IsLoggingOut(int32_t controller) const
 bool AccountInternal::GetProfileInfo(int32_t controller, ProfileInfo& out) const
 {
     out = ProfileInfo();
+    if (LocalNetworkUserStandsIn(controller))
+    {
+        out = m_localNetworkUser;
+        return true;
+    }
     if (controller != 0 || !IsLoggedIn(0) || m_profileRecord == nullptr)
     {
         return false;

@@ -110,6 +110,12 @@ public:
     // profile take the name. Raises nothing.
     void RenameLocalUser(const std::u16string& name);
 
+    // A match on the local network needs no login: until a login is held, controller 0's
+    // profile (GetProfileInfo, IsProfileSelected, GetLocalUserID) is this machine's own user.
+    // Set once; a later call keeps the first user (a match knows its players by id).
+    void UseLocalNetworkUser(uint64_t userID, const std::u16string& name);
+    bool HasLocalNetworkUser() const { return m_localNetworkUser.userID != 0; }
+
     // UserService: the selected profile's id after an online login, else 0.
     uint64_t GetLocalUserID() const override;
 
@@ -131,6 +137,8 @@ private:
     AccountService* OnlineStorage() const { return HasOnlineLogin() ? m_service : nullptr; }
     bool HasUnfinishedJob(const char* name, int32_t controller, bool byLogout) const;
     const LoginEvent* LoginRecord(int32_t controller) const;
+    // The local-network user stands in: one is set and no login is held.
+    bool LocalNetworkUserStandsIn(int32_t controller) const;
 
     LoginService* m_login;         // the service set's; not owned
     AccountService* m_service;     // the service set's; not owned
@@ -139,6 +147,7 @@ private:
     std::unique_ptr<ConnectEvent> m_connectEvent;         // the last successful connection
     std::unique_ptr<LoginEvent> m_loginRecord;            // controller 0's
     std::unique_ptr<SelectProfileEvent> m_profileRecord;  // controller 0's
+    ProfileInfo m_localNetworkUser;                       // userID 0: none
     UserIDCache m_userIDs;
     UserNameCache m_userNames;
     UserStatusCache m_userStatuses;

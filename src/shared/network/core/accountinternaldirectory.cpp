@@ -32,6 +32,11 @@ bool AccountInternal::GetUserNameByID(uint64_t userID, std::u16string& out)
 
 bool AccountInternal::GetLocalUserID(int32_t controller, uint64_t& out) const
 {
+    if (LocalNetworkUserStandsIn(controller))
+    {
+        out = m_localNetworkUser.userID;
+        return true;
+    }
     if (controller != 0 || !IsLoggedIn(0) || m_profileRecord == nullptr)
     {
         return false;

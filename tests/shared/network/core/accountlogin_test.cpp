@@ -164,6 +164,43 @@ TEST_F(AccountLoginTest, ProfileInfoIsEmptyUntilAProfileIsSelected)
     EXPECT_EQ(account.GetLocalUserID(), 42u);
 }
 
+// A local-network match needs no login: the machine's own user stands in for controller 0
+// until a login is held, the first one set stays, and the online profile replaces it.
+TEST_F(AccountLoginTest, TheLocalNetworkUserStandsInUntilALogin)
+{
+    account.UseLocalNetworkUser(0, u"nobody");  // no user
+    EXPECT_FALSE(account.HasLocalNetworkUser());
+    EXPECT_FALSE(account.IsProfileSelected(0));
+
+    account.UseLocalNetworkUser(7001, u"ScriptedFE");
+    account.UseLocalNetworkUser(7002, u"other");  // the first stays
+    Net::ProfileInfo profile;
+    ASSERT_TRUE(account.GetProfileInfo(0, profile));
+    EXPECT_EQ(profile.userID, 7001u);
+    EXPECT_EQ(profile.name, u"ScriptedFE");
+    EXPECT_EQ(profile.profileIndex, 0);
+    EXPECT_TRUE(profile.valid && profile.offline);
+    EXPECT_TRUE(account.IsProfileSelected(0));
+    EXPECT_FALSE(account.IsProfileSelected(1));
+    uint64_t user = 0;
+    ASSERT_TRUE(account.GetLocalUserID(0, user));
+    EXPECT_EQ(user, 7001u);
+    std::vector<Net::ProfileInfo> locals;
+    ASSERT_TRUE(account.GetLocalProfiles(locals));
+    ASSERT_EQ(locals.size(), 1u);
+    EXPECT_EQ(locals[0].userID, 7001u);
+    // Not a login: nothing online is claimed.
+    EXPECT_FALSE(account.IsLoggedIn(0));
+    EXPECT_EQ(account.GetLocalUserID(), 0u);
+    EXPECT_FALSE(account.GetProfileInfo(1, profile));
+
+    LogInAlice();
+    ASSERT_TRUE(account.GetProfileInfo(0, profile));
+    EXPECT_EQ(profile.userID, 42u);
+    ASSERT_TRUE(account.GetLocalUserID(0, user));
+    EXPECT_EQ(user, 42u);
+}
+
 // After a reconnect the listeners hear only the held connect event, once the automatic
 // re-login and re-selection of the same profile have run.
 TEST_F(AccountLoginTest, AReconnectTellsOnlyTheConnectionAfterReselection)

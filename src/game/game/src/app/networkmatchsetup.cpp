@@ -5,7 +5,10 @@
 
 #include "engine/base/utf.h"
 #include "engine/debug/trace.h"
+#include "game/game/src/app/profile/playerprofile.h"
+#include "game/game/src/app/profile/playerprofileman.h"
 #include "shared/assist/messagebuffer.h"
+#include "shared/network/core/accountinternal.h"
 #include "shared/network/core/advertisementevents.h"
 #include "shared/network/core/advertisementinternal.h"
 #include "shared/network/core/messageevent.h"
@@ -102,6 +105,39 @@ bool NetworkMatchSetup::MoveProgramPort(uint16_t port, std::string& error)
     return true;
 }
 
+void NetworkMatchSetup::UseProgramLocalNetworkUser()
+{
+    Net::NetworkManagerInternal* manager = Net::NetworkManagerInternal::Get();
+    Net::AccountInternal* account = manager != nullptr ? manager->GetAccount() : nullptr;
+    auto* sessions = manager != nullptr
+                         ? dynamic_cast<Net::SessionManagerImpl*>(manager->GetSessionManager())
+                         : nullptr;
+    const Net::Transport* transport = sessions != nullptr ? sessions->GetTransport() : nullptr;
+    const Net::Address* local = transport != nullptr ? transport->GetLocalLanAddress() : nullptr;
+    if (account == nullptr || local == nullptr || account->HasLocalNetworkUser())
+    {
+        return;
+    }
+    // FNV-1a of the address text: the address and port of the station's socket.
+    uint64_t userID = 14695981039346656037ull;
+    for (const char c : local->ToString())
+    {
+        userID = (userID ^ static_cast<uint8_t>(c)) * 1099511628211ull;
+    }
+    userID = userID != 0 ? userID : 1;
+    // The persona is the player profile's name.
+    const PlayerProfileMan* profiles = PlayerProfileMan::Instance();
+    const PlayerProfile* profile = profiles != nullptr ? profiles->GetCurrentProfile() : nullptr;
+    std::u16string name = profile != nullptr ? profile->GetName() : std::u16string();
+    if (name.empty())
+    {
+        name = u"Player";
+    }
+    dbTracef("NET -- local-network user %llu '%s' (no login)",
+             static_cast<unsigned long long>(userID), base::Utf16ToUtf8(name).c_str());
+    account->UseLocalNetworkUser(userID, name);
+}
+
 bool NetworkMatchSetup::Stack::IsComplete() const
 {
     return advertisement != nullptr && match != nullptr && messages != nullptr &&
@@ -135,6 +171,7 @@ NetworkMatchSetup::Stack NetworkMatchSetup::ProgramStack()
     }
     Stack stack;
     stack.movePort = &MoveProgramPort;
+    stack.useLocalNetworkUser = &UseProgramLocalNetworkUser;
     if (Net::NetworkManagerInternal* manager = Net::NetworkManagerInternal::Get())
     {
         stack.advertisement = manager->GetAdvertisement();
@@ -223,6 +260,10 @@ bool NetworkMatchSetup::Host(bool online, const std::u16string& sessionName,
     dbTracef("NET -- hosting '%s' %s", base::Utf16ToUtf8(sessionName).c_str(),
              online ? "through a lobby" : "on the local network");
     m_host = {serviceType, sessionName, mapName, maxPlayers};
+    if (!online && m_stack.useLocalNetworkUser)
+    {
+        m_stack.useLocalNetworkUser();
+    }
     m_hostPending = true;
     StartPendingHost();
     return true;
@@ -265,6 +306,10 @@ bool NetworkMatchSetup::JoinByName(const std::u16string& sessionName, bool onlin
     m_online = online;
     m_wantedName = sessionName;
     m_mode = Mode::kSeeking;
+    if (!online && m_stack.useLocalNetworkUser)
+    {
+        m_stack.useLocalNetworkUser();
+    }
     if (online)
     {
         m_stack.advertisement->RefreshAdvertisements();
@@ -295,6 +340,10 @@ bool NetworkMatchSetup::JoinAddress(const std::string& address, std::string& err
     advertisement.serviceType = Net::AdvertisementInfo::kServiceLocalNetwork;
     advertisement.matchID = 0;
     m_mode = Mode::kJoining;
+    if (m_stack.useLocalNetworkUser)
+    {
+        m_stack.useLocalNetworkUser();
+    }
     dbTracef("NET -- joining the match at %s", url.c_str());
     m_stack.advertisement->Join(advertisement);
     return true;

@@ -62,10 +62,17 @@ public:
         const Net::AccountInterface* account = nullptr;
         // Moves the local-network socket to a host's port (empty: the socket stays).
         std::function<bool(uint16_t port, std::string& error)> movePort;
+        // Gives the account a user of this machine for a local-network match without a
+        // login (empty: the account has one already).
+        std::function<void()> useLocalNetworkUser;
         bool IsComplete() const;
     };
     // The network manager's stack (incomplete when it has none), or the one a test set.
     static Stack ProgramStack();
+    // The program's user for a local-network match without a login: its id is derived from
+    // the station's own address (unique among the programs of a network), its name the player
+    // profile's.
+    static void UseProgramLocalNetworkUser();
     static void SetProgramStackForTests(const Stack* stack);
 
     // The program's set-up: made by the set-up scripts, stepped every frame (Step), gone with
