@@ -23,7 +23,7 @@ struct Station
     Station(SteamKit::DatagramHub& hub, uint64_t user)
         : machine(hub, user),
           setup(NetworkMatchSetup::Stack{
-              &machine.ads, machine.match.get(), &machine.messages, &machine.account, {}})
+              &machine.ads, machine.match.get(), &machine.messages, &machine.account, {}, {}})
     {
         machine.ads.SetEventSink([this](const Net::Event& event) { setup.OnAdvertisement(event); });
     }

@@ -11,7 +11,7 @@ class TestNetworkStack
 public:
     TestNetworkStack() : m_hub(m_clock, 43), machine(m_hub, 1)
     {
-        m_stack = {&machine.ads, machine.match.get(), &machine.messages, &machine.account, {}};
+        m_stack = {&machine.ads, machine.match.get(), &machine.messages, &machine.account, {}, {}};
         NetworkMatchSetup::SetProgramStackForTests(&m_stack);
     }
     ~TestNetworkStack()

@@ -6,7 +6,9 @@
 #include <vector>
 
 #include "engine/localizer/localizer.h"
+#include "game/app/networkstacktestsupport.h"
 #include "game/game/src/app/gameinfo/gameinfo.h"
+#include "game/game/src/app/networkmatchsetup.h"
 #include "game/game/src/app/profile/playerprofile.h"
 #include "game/gamemod/campaign/campaignmanager.h"
 #include "game/gamemod/mod/modsetup.h"
@@ -15,7 +17,6 @@
 #include "kits/gfx/recordingmovieview.h"
 #include "shared/network/internal/interfaces/networkmanager.h"
 #include "shared/network/internal/interfaces/serviceinterfaces.h"
-#include "shared/network/session/directmatch.h"
 #include "support/programinstance.h"
 #include "support/tempfolder.h"
 
@@ -47,10 +48,12 @@ protected:
     }
     void TearDown() override
     {
-        Net::DirectMatch::Remove();
+        NetworkMatchSetup::Remove();
         ModSetup::SetInstance(nullptr);
     }
 
+    // The program's network: one machine over the datagram hub.
+    TestNetworkStack m_network;
     ModSetup m_mod;
     GameInfo m_info;
     FEHelper::HostSources m_sources;
@@ -81,7 +84,7 @@ TEST_F(HostGameTest, TheKindChoosesVisibilityAndMatchKind)
         EXPECT_EQ(choice.visibility, c.visibility) << c.kind << c.online;
         EXPECT_EQ(choice.matchKind, c.matchKind) << c.kind << c.survival;
         EXPECT_EQ(choice.maxPlayers, FEHelper::kMaxPlayers);
-        Net::DirectMatch::Remove();
+        NetworkMatchSetup::Remove();
     }
 }
 
@@ -105,10 +108,9 @@ TEST_F(HostGameTest, TheLastPlayedMapIsHostedElseTheListsFirst)
         EXPECT_EQ(m_info.GetGameType(), GT_MULTIPLAYER_SKIRMISH);
         EXPECT_EQ(m_info.GetPlayer(0).kind, GameInfo::LocalHuman);
         EXPECT_EQ(m_info.GetPlayer(0).name, u"Captain");
-        ASSERT_NE(Net::DirectMatch::Instance(), nullptr);
-        EXPECT_TRUE(Net::DirectMatch::Instance()->IsHost());
-        EXPECT_EQ(Net::DirectMatch::Instance()->GetPort(), m_sources.port);
-        Net::DirectMatch::Remove();
+        ASSERT_NE(NetworkMatchSetup::Instance(), nullptr);
+        EXPECT_TRUE(NetworkMatchSetup::Instance()->IsHost());
+        NetworkMatchSetup::Remove();
     }
 }
 
@@ -137,7 +139,7 @@ TEST_F(HostGameTest, NothingIsHostedWithoutWhatAMatchNeeds)
         FEHelper::HostSources sources = m_sources;
         c.change(sources);
         EXPECT_FALSE(FEHelper::HostGame(c.kind, sources)) << c.name;
-        EXPECT_EQ(Net::DirectMatch::Instance(), nullptr) << c.name;
+        EXPECT_EQ(NetworkMatchSetup::Instance(), nullptr) << c.name;
         EXPECT_EQ(m_info.GetGameType(), 0u) << c.name;
     }
 }
@@ -145,13 +147,13 @@ TEST_F(HostGameTest, NothingIsHostedWithoutWhatAMatchNeeds)
 TEST_F(HostGameTest, ASecondHostIsRefusedAndKeepsTheFirst)
 {
     ASSERT_TRUE(FEHelper::HostGame(FEHelper::Host_Private, m_sources));
-    const Net::DirectMatch* first = Net::DirectMatch::Instance();
+    const NetworkMatchSetup* first = NetworkMatchSetup::Instance();
     const uint32_t seed = m_info.GetRandomSeed();
     FEHelper::HostSources again = m_sources;
     again.port = testsupport::FreeUdpPort();
     again.lastPlayedMap = "mp_quad";
     EXPECT_FALSE(FEHelper::HostGame(FEHelper::Host_Private, again));
-    EXPECT_EQ(Net::DirectMatch::Instance(), first);
+    EXPECT_EQ(NetworkMatchSetup::Instance(), first);
     EXPECT_EQ(m_info.GetScenarioInfo().GetFileName(), "ember_crossing");
     EXPECT_EQ(m_info.GetRandomSeed(), seed);
 }
@@ -162,10 +164,28 @@ TEST_F(HostGameTest, TheHostAloneIsListedWithTheFirstRaceOnTeamZero)
     std::string error;
     EXPECT_FALSE(FEHelper::GetHostedPlayers(players, &error));  // nothing hosted
     ASSERT_TRUE(FEHelper::HostGame(FEHelper::Host_Private, m_sources));
-    ASSERT_TRUE(FEHelper::GetHostedPlayers(*Net::DirectMatch::Instance(), m_info, players, &error))
-        << error;
+    ASSERT_NE(NetworkMatchSetup::Instance(), nullptr);
+    // The set-up hears the host's result as the program's does.
+    m_network.machine.ads.SetEventSink(
+        [](const Net::Event& event)
+        {
+            if (NetworkMatchSetup* current = NetworkMatchSetup::Instance())
+            {
+                current->OnAdvertisement(event);
+            }
+        });
+    EXPECT_FALSE(FEHelper::GetHostedPlayers(players, &error));  // not seated yet
+    // Stepped until the host is seated and its slot has its team.
+    for (int step = 0; step < 50 && (!FEHelper::GetHostedPlayers(players, &error) ||
+                                     players.empty() || players[0].team == 255);
+         ++step)
+    {
+        m_network.machine.Step();
+        NetworkMatchSetup::Step();
+    }
+    ASSERT_TRUE(FEHelper::GetHostedPlayers(players, &error)) << error;
     ASSERT_EQ(players.size(), 1u);
-    EXPECT_EQ(players[0].name, u"Captain");
+    EXPECT_EQ(players[0].name, u"user1");  // the account's persona
     EXPECT_EQ(players[0].raceId, 3);
     EXPECT_EQ(players[0].raceName, "ordovar");
     EXPECT_EQ(players[0].team, 0);

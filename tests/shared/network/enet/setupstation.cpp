@@ -221,7 +221,7 @@ int RunLocal(const std::filesystem::path& folder, int index, int count)
     ads.SetAccount(&account);
     ads.SetMessages(&messages);
     ads.SetMatch(match.get());
-    NetworkMatchSetup setup({&ads, match.get(), &messages, &account, {}});
+    NetworkMatchSetup setup({&ads, match.get(), &messages, &account, {}, {}});
     ads.SetEventSink([&](const Net::Event& event) { setup.OnAdvertisement(event); });
 
     const int result = PlaySetup(folder, index, count, false, setup, *match,

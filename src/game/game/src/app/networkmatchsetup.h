@@ -125,6 +125,8 @@ public:
     void Update();
 
     bool IsHost() const { return m_hosting; }
+    // The match's description (null before there is one).
+    const Net::MatchInfo* GetDescription() const { return Description(); }
     bool HasFailed() const { return !m_failure.empty(); }
     const std::string& GetFailure() const { return m_failure; }
     // The local player holds a slot of the description.

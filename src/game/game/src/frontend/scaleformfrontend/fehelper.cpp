@@ -14,6 +14,7 @@
 #include "game/game/src/app/gameinfo/gameinfo.h"
 #include "game/game/src/app/lua/setupscript.h"
 #include "game/game/src/app/monitors/transitionmonitor.h"
+#include "game/game/src/app/networkmatchsetup.h"
 #include "game/game/src/app/onlinematch.h"
 #include "game/game/src/app/profile/playerprofile.h"
 #include "game/game/src/app/profile/playerprofileman.h"
@@ -29,7 +30,6 @@
 #include "shared/network/internal/interfaces/accountinterface.h"
 #include "shared/network/internal/interfaces/networkmanager.h"
 #include "shared/network/internal/interfaces/serviceinterfaces.h"
-#include "shared/network/session/directmatch.h"
 
 namespace FEHelper
 {
@@ -159,15 +159,14 @@ bool HostGame(int32_t kind, const HostSources& sources, HostChoice* choice)
         return false;
     }
     std::string error;
-    if (!HostDirectMatch(*sources.gameInfo, *scenario, sources.profileName, chosen.title,
-                         sources.port, error))
+    if (!HostNetworkMatch(*sources.gameInfo, *scenario, sources.profileName, chosen.title,
+                          sources.port, error))
     {
         dbTracef("FE -- FEHelper::HostGame: %s", error.c_str());
         return false;
     }
     // The host plays the race the mod gives first until the lobby changes it; its team is
-    // chosen with the others'.
-    Net::DirectMatch::Instance()->SetLocalPlayer(sources.profileName, u"", -1);
+    // its slot's.
     dbTracef("FE -- FEHelper::HostGame: hosting \"%s\" on port %u (visibility %d, kind %d)",
              chosen.scenario.c_str(), static_cast<unsigned>(sources.port), chosen.visibility,
              chosen.matchKind);
@@ -177,17 +176,24 @@ bool HostGame(int32_t kind, const HostSources& sources, HostChoice* choice)
 bool GetHostedPlayers(std::vector<HostedPlayer>& out, std::string* error)
 {
     out.clear();
-    const Net::DirectMatch* match = Net::DirectMatch::Instance();
-    GameApp* app = GameApp::Instance();
-    return match != nullptr && app != nullptr &&
-           GetHostedPlayers(*match, app->GetGameInfo(), out, error);
+    const NetworkMatchSetup* setup = NetworkMatchSetup::Instance();
+    if (setup == nullptr)
+    {
+        if (error != nullptr)
+        {
+            *error = "no match is hosted";
+        }
+        return false;
+    }
+    return GetHostedPlayers(*setup, out, error);
 }
 
-bool GetHostedPlayers(const Net::DirectMatch& match, const GameInfo& gameInfo,
-                      std::vector<HostedPlayer>& out, std::string* error)
+bool GetHostedPlayers(const NetworkMatchSetup& setup, std::vector<HostedPlayer>& out,
+                      std::string* error)
 {
     out.clear();
-    if (!match.IsHost())
+    const Net::MatchInfo* info = setup.GetDescription();
+    if (!setup.IsHost() || info == nullptr || !setup.IsSeated())
     {
         if (error != nullptr)
         {
@@ -195,31 +201,35 @@ bool GetHostedPlayers(const Net::DirectMatch& match, const GameInfo& gameInfo,
         }
         return false;
     }
-    Net::OnlineMatchRecord record;
-    std::string why;
-    if (!BuildOnlineMatch(gameInfo, match.GetLocalPlayer(), match.GetJoiners(), record, why))
-    {
-        if (error != nullptr)
-        {
-            *error = why;
-        }
-        return false;
-    }
     const ModSetup* mod = ModSetup::Instance();
-    for (const Net::MatchSlotInfo& slot : record.info.slots)
+    const uint64_t local = setup.GetLocalUser();
+    // The host's slot first, then the others in slot order.
+    std::vector<const Net::MatchSlotInfo*> seats;
+    for (const Net::MatchSlotInfo& slot : info->slots)
     {
-        if (slot.name.empty())
+        if (slot.status != Net::kSlotPlayer || slot.userID == 0)
         {
             continue;
         }
+        seats.insert(slot.userID == local ? seats.begin() : seats.end(), &slot);
+    }
+    for (const Net::MatchSlotInfo* slot : seats)
+    {
         HostedPlayer player;
-        player.name = slot.name;
-        player.raceId = slot.raceID;
-        player.team = slot.teamID;
-        player.local = out.empty();
-        if (mod != nullptr)
+        player.name = slot->name;
+        player.team = slot->teamID;
+        player.local = slot->userID == local;
+        // A race the mod does not know (none chosen yet) is the mod's first.
+        player.raceId = slot->raceID;
+        if (mod != nullptr && mod->GetRaceCount() > 0)
         {
-            player.raceName = mod->GetRaceName(slot.raceID);
+            bool known = false;
+            for (size_t index = 0; index < mod->GetRaceCount() && !known; ++index)
+            {
+                known = mod->GetRaceIDAt(index) == slot->raceID;
+            }
+            player.raceId = known ? slot->raceID : mod->GetRaceIDAt(0);
+            player.raceName = mod->GetRaceName(player.raceId);
         }
         out.push_back(std::move(player));
     }

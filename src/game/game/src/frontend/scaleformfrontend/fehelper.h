@@ -1,8 +1,8 @@
 #pragma once
 
 // Hosting a match from the front end, and the small helpers that live with the front-end
-// code. Until the lobby service exists a hosted match is a direct match over ENet on
-// 127.0.0.1, set up as the set-up scripts' SetGameHost sets one up: the host listens on the
+// code. A hosted match is set up as the set-up scripts' SetGameHost sets one up: through a
+// lobby with an online service, else on the local network, where the host listens on the
 // local setting "netport" and the others join it by address. Main thread.
 
 #include <cstdint>
@@ -18,10 +18,7 @@ class GameInfo;
 class MessageBoxManager;
 class PlayerProfile;
 
-namespace Net
-{
-class DirectMatch;
-}
+class NetworkMatchSetup;
 
 namespace FEHelper
 {
@@ -67,7 +64,7 @@ HostSources MakeHostSources();
 
 // Starts hosting: shows the wait box (string 562070, no buttons, closed by a
 // WaitForMatchMonitor once the match is up) when the front end has a message-box manager,
-// chooses the parameters, and hosts the direct match with the local player as its first
+// chooses the parameters, and hosts the network match with the local player as its first
 // slot. False (traced) when there is no multiplayer scenario, no profile, no description, the
 // port cannot be had or a match is set up already; the campaign kind is refused until the
 // campaign network exists. `choice` receives the parameters when not null.
@@ -84,13 +81,14 @@ struct HostedPlayer
     bool local = false;
 };
 
-// The players of the direct match this machine hosts, host first, then the joiners in join
-// order, each with the race and team the match will give it. False (empty list) without a
-// hosted match or when the players do not fit its description (`error` says why).
+// The players of the match this machine hosts, as its description seats them: the host
+// first, then the others in slot order, each with its slot's race (the mod's first until one
+// is chosen) and team. False (empty list) without a hosted match or before the host is seated
+// (`error` says why).
 bool GetHostedPlayers(std::vector<HostedPlayer>& out, std::string* error = nullptr);
-// The same for a given match and the description it was hosted with.
-bool GetHostedPlayers(const Net::DirectMatch& match, const GameInfo& gameInfo,
-                      std::vector<HostedPlayer>& out, std::string* error = nullptr);
+// The same for a given set-up.
+bool GetHostedPlayers(const NetworkMatchSetup& setup, std::vector<HostedPlayer>& out,
+                      std::string* error = nullptr);
 
 // Lobby forms: leaving asks first when others are in the match. With more than one player a
 // box (title 9101505, text 9101503, buttons 1 and 2) asks, and any answer but 2 calls `leave`;
