@@ -1,8 +1,9 @@
-// Hosting from the front end over ENet on 127.0.0.1: this process hosts through
-// FEHelper::HostGame, as the main menu's host button does, and a program instance joins it from
-// a set-up script of its own; the host's player list then holds both players with the race
-// and team each gets. The joiner runs in a copy of the sample data with its own user folder
-// and is stopped once it has been listed.
+// Hosting from the front end on the local network (127.0.0.1, no online service, no login):
+// this process builds the program's network manager and hosts through FEHelper::HostGame, as
+// the main menu's host button does, and a program instance joins it from a set-up script of
+// its own; the host's player list then holds both players with the race and team each gets. The
+// joiner runs in a copy of the sample data with its own user folder and is stopped once it has been
+// listed.
 
 #include <signal.h>
 #include <sys/wait.h>
@@ -17,11 +18,19 @@
 #include <vector>
 
 #include "game/game/src/app/gameinfo/gameinfo.h"
+#include "game/game/src/app/networkmatchsetup.h"
 #include "game/game/src/frontend/scaleformfrontend/fehelper.h"
 #include "game/gamemod/mod/modsetup.h"
-#include "shared/network/session/directmatch.h"
+#include "shared/network/core/matchfactory.h"
+#include "shared/network/core/sessionmanager.h"
+#include "shared/network/internal/interfaces/match/matchinternal.h"
+#include "shared/network/internal/interfaces/networkmanager.h"
+#include "shared/network/session/sessionmanagerimpl.h"
+#include "shared/network/steam/steamtransport.h"
+#include "shared/network/transport/transportfactory.h"
 #include "support/programinstance.h"
 #include "support/tempfolder.h"
+#include "support/tracecapture.h"
 
 namespace
 {
@@ -80,6 +89,34 @@ private:
     pid_t m_pid = 0;
 };
 
+// The program's network manager as the application builds it without an online service: the
+// session library's manager over the Steam transport's local-network sockets.
+class ProgramNetwork
+{
+public:
+    ProgramNetwork()
+    {
+        Net::SetTransportFactory([](Net::Transport::EventHandler* handler, const std::string&,
+                                    Plat::RecursiveMutex* lock)
+                                 { return Net::CreateSteamTransport(handler, 0, lock); });
+        Net::SetSessionManagerFactory(&Net::SessionManagerImpl::Create);
+        Net::MatchInternal::Install();
+        manager = Net::NetworkManager::Create("AFL2", u"", 19, u"", nullptr, 0, nullptr);
+    }
+    ~ProgramNetwork()
+    {
+        NetworkMatchSetup::Remove();
+        Net::NetworkManager::Destroy();
+        Net::SetSessionManagerFactory(nullptr);
+        Net::SetMatchFactory(nullptr);
+        Net::SetTransportFactory(nullptr);
+    }
+    ProgramNetwork(const ProgramNetwork&) = delete;
+    ProgramNetwork& operator=(const ProgramNetwork&) = delete;
+
+    Net::NetworkManager* manager = nullptr;
+};
+
 ScenarioInfo Scenario(const std::string& path, int32_t maxPlayers)
 {
     ScenarioInfo scenario;
@@ -98,10 +135,14 @@ TEST(HostGameFromTheMenu, AProgramOnThisMachineJoinsAndIsListedWithRaceAndTeam)
     stdfs::copy(AFL2_DATA_DIR, data, stdfs::copy_options::recursive, copyError);
     ASSERT_FALSE(copyError) << copyError.message();
 
-    // The host's mod has the sample races; the joiner's program loads its own.
+    testsupport::TraceCapture trace;  // the host's, for a failure
+    ProgramNetwork network;
+    ASSERT_NE(network.manager, nullptr);
+    // The host's mod has the sample races with the ids the joiner's program gives them (a
+    // slot carries its race by id).
     ModSetup mod;
-    mod.AddRace({3, "ordovar", "", {}});
-    mod.AddRace({7, "vendrake", "", {}});
+    mod.AddRace({1, "ordovar", "", {}});
+    mod.AddRace({0, "vendrake", "", {}});
     ModSetup::SetInstance(&mod);
     GameInfo info;
     FEHelper::HostSources sources;
@@ -112,41 +153,48 @@ TEST(HostGameFromTheMenu, AProgramOnThisMachineJoinsAndIsListedWithRaceAndTeam)
     sources.port = testsupport::FreeUdpPort();
     ASSERT_NE(sources.port, 0);
     ASSERT_TRUE(FEHelper::HostGame(FEHelper::Host_Public, sources));
-    Net::DirectMatch* match = Net::DirectMatch::Instance();
-    ASSERT_NE(match, nullptr);
+    ASSERT_NE(NetworkMatchSetup::Instance(), nullptr);
+    EXPECT_EQ(info.GetPlayer(0).name, u"Captain");
 
     Joiner joiner;
     const stdfs::path output = root / "joiner.txt";
     ASSERT_TRUE(joiner.Start(data, temp.Write("join.lua", JoinScript(sources.port)), root / "user",
                              output));
-    // Pumped as the network manager pumps it, until the joiner has introduced itself (a bound
-    // for a machine that never answers, not a measure of speed).
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
-    while (match->GetClientCount() < 1 && joiner.IsRunning() &&
-           std::chrono::steady_clock::now() < deadline)
-    {
-        match->Update();
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    ASSERT_EQ(match->GetClientCount(), 1u) << testsupport::ReadFile(output.string());
-
+    // Pumped as the program pumps them, until the joiner holds its slot with its team and race
+    // (a bound for a machine that never answers, not a measure of speed).
     std::vector<FEHelper::HostedPlayer> players;
     std::string error;
-    ASSERT_TRUE(FEHelper::GetHostedPlayers(*match, info, players, &error)) << error;
+    const auto joined = [&]
+    {
+        return FEHelper::GetHostedPlayers(players, &error) && players.size() == 2 &&
+               players[1].raceName == "vendrake" && players[1].team == 1 && players[0].team == 0;
+    };
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+    while (!joined() && joiner.IsRunning() && std::chrono::steady_clock::now() < deadline)
+    {
+        network.manager->Update();
+        NetworkMatchSetup::Step();
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
     joiner.Stop();
-    ASSERT_EQ(players.size(), 2u);
-    EXPECT_EQ(players[0].name, u"Captain");
+    std::string hostTrace;
+    for (const std::string& line : trace.Lines())
+    {
+        hostTrace += line + "\n";
+    }
+    ASSERT_TRUE(joined()) << error << "\n... host:\n"
+                          << hostTrace << "\n... joiner:\n"
+                          << testsupport::ReadFile(output.string());
+    EXPECT_EQ(NetworkMatchSetup::Instance()->GetClientCount(), 1u);
+    // Each player goes by its persona (without a login, its player profile's name).
+    EXPECT_FALSE(players[0].name.empty());
     EXPECT_TRUE(players[0].local);
     EXPECT_EQ(players[0].raceName, "ordovar");  // the mod's first race until the lobby changes it
-    EXPECT_EQ(players[0].team, 0);
-    EXPECT_EQ(players[1].name, u"joiner");
+    EXPECT_FALSE(players[1].name.empty());
     EXPECT_FALSE(players[1].local);
-    EXPECT_EQ(players[1].raceId, 7);
     EXPECT_EQ(players[1].raceName, "vendrake");
-    EXPECT_EQ(players[1].team, 1);
     EXPECT_EQ(info.GetSessionName().empty(), false);
 
-    Net::DirectMatch::Remove();
     ModSetup::SetInstance(nullptr);
 }
 }  // namespace
