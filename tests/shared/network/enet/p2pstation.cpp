@@ -34,6 +34,7 @@
 #include "game/game/src/gameobj/sync/p2pnetworksynchronization.h"
 #include "game/game/src/gameobj/sync/syncerrorhandler.h"
 #include "game/gameobj/simulationtestsupport.h"
+#include "shared/network/internal/interfaces/match/matchevents.h"
 #include "shared/network/session/matchsession.h"
 #include "shared/network/session/networkevents.h"
 #include "shared/network/session/networkmessage.h"
@@ -302,6 +303,16 @@ int Run(const std::filesystem::path& folder, int index, int count, uint32_t fram
             if (message != nullptr && message->channel == kDoneChannel)
             {
                 ++*done;
+                return;
+            }
+            // The lock-step hears a lost station as the match's removal of its player.
+            if (const auto* lost = Net::EventAs<Net::MatchPeerEvent>(event);
+                lost != nullptr && lost->type == Net::MatchEvent::MET_DestroyedPeer)
+            {
+                Net::DepartedPlayerInfo departed;
+                departed.stationID = lost->station;
+                departed.name = lost->name;
+                controller->OnNetworkEvent(Net::RemovePlayerEvent(departed));
                 return;
             }
             controller->OnNetworkEvent(event);
