@@ -29,6 +29,20 @@ constexpr int64_t kLocalNetworkLifetimeSeconds = 10;
 constexpr int64_t kSessionPingSeconds = 2;
 // A listing stops queuing pings once this many are waiting.
 constexpr int32_t kListingPingLimit = 5;
+
+// The description the host calls start from (match type id 0).
+MatchInfo HostedMatch(uint32_t serviceType, const std::u16string& sessionName,
+                      const std::u16string& mapName, uint32_t maxPlayerCount, int32_t matchType)
+{
+    MatchInfo match;
+    match.serviceType = serviceType;
+    match.sessionName = sessionName;
+    match.mapName = mapName;
+    match.maxPlayerCount = maxPlayerCount;
+    match.matchType = matchType;
+    match.matchTypeID = 0;
+    return match;
+}
 }  // namespace
 
 AdvertisementInternal::AdvertisementInternal(AdvertisementService* service)
@@ -249,13 +263,7 @@ void AdvertisementInternal::Host(uint32_t serviceType, const std::u16string& ses
                                  const std::u16string& mapName, uint32_t maxPlayerCount,
                                  int32_t matchType, const std::vector<uint64_t>& groupUserIDs)
 {
-    MatchInfo match;
-    match.serviceType = serviceType;
-    match.sessionName = sessionName;
-    match.mapName = mapName;
-    match.maxPlayerCount = maxPlayerCount;
-    match.matchType = matchType;
-    match.matchTypeID = 0;
+    MatchInfo match = HostedMatch(serviceType, sessionName, mapName, maxPlayerCount, matchType);
     StartHost(match, groupUserIDs);
 }
 
@@ -263,14 +271,8 @@ void AdvertisementInternal::HostPrivate(uint32_t serviceType, const std::u16stri
                                         const std::u16string& mapName, uint32_t maxPlayerCount,
                                         int32_t matchType)
 {
-    MatchInfo match;
-    match.serviceType = serviceType;
-    match.sessionName = sessionName;
-    match.mapName = mapName;
-    match.maxPlayerCount = maxPlayerCount;
-    match.matchType = matchType;
+    MatchInfo match = HostedMatch(serviceType, sessionName, mapName, maxPlayerCount, matchType);
     match.isPrivate = true;
-    match.matchTypeID = 0;
     StartHost(match, {});
 }
 
@@ -279,16 +281,10 @@ void AdvertisementInternal::HostWithPassword(uint32_t serviceType,
                                              const std::u16string& mapName, uint32_t maxPlayerCount,
                                              int32_t matchType, const std::u16string& password)
 {
-    MatchInfo match;
-    match.serviceType = serviceType;
-    match.sessionName = sessionName;
-    match.mapName = mapName;
-    match.maxPlayerCount = maxPlayerCount;
-    match.matchType = matchType;
+    MatchInfo match = HostedMatch(serviceType, sessionName, mapName, maxPlayerCount, matchType);
     match.password = password;
     // Asked for a password even when it is empty.
     match.hasPassword = true;
-    match.matchTypeID = 0;
     StartHost(match, {});
 }
 
