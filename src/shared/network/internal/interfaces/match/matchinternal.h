@@ -236,6 +236,10 @@ private:
     // The behaviour the match starts with.
     static MoveSlotBehavior* NewDefaultMoveSlotBehavior();
 
+    // On the host with a description: sets the field and distributes the change.
+    template <typename Field, typename Owner>
+    void SetHostField(Field Owner::*field, const Field& value);
+
     // Session look-ups (0 when none).
     uint64_t HostStationID() const;
     uint64_t LocalStationID() const;
