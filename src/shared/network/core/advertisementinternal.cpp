@@ -254,7 +254,17 @@ void AdvertisementInternal::SetJoinOperationInfo(const SessionReason& reason)
 
 bool AdvertisementInternal::IsJoinRunning() const
 {
-    return m_jobs != nullptr && m_jobs->IsJobRunning(JoinAsync::kJobName, nullptr);
+    return IsJobRunning(JoinAsync::kJobName);
+}
+
+bool AdvertisementInternal::IsJobRunning(const char* name, const AsyncJob* except) const
+{
+    return m_jobs != nullptr && m_jobs->IsJobRunning(name, except);
+}
+
+void AdvertisementInternal::ResetSession(Session& session)
+{
+    session.Reset({999, "AdvertisementInternal::ResetSession()"});
 }
 
 // Hosting
@@ -322,7 +332,7 @@ void AdvertisementInternal::StartHost(MatchInfo& match, std::vector<uint64_t> gr
 
 bool AdvertisementInternal::IsHostRunning() const
 {
-    return m_jobs != nullptr && m_jobs->IsJobRunning(HostAsync::kJobName, nullptr);
+    return IsJobRunning(HostAsync::kJobName);
 }
 
 // Pings

@@ -56,6 +56,10 @@ public:
     void SetQuickMatch(const QuickMatchInterface* quickMatch) { m_quickMatch = quickMatch; }
     void SetEventSink(EventSink sink) { m_sink = std::move(sink); }
     AsyncJobDriver* GetJobDriver() const { return m_jobs; }
+    // Whether a job of that name other than `except` runs on the job driver; false without one.
+    bool IsJobRunning(const char* name, const AsyncJob* except = nullptr) const;
+    // Starts the match's session afresh before a host or a join.
+    static void ResetSession(Session& session);
     AdvertisementService* GetPlatformService() const { return m_service; }
     const AccountInterface* GetAccount() const { return m_account; }
     MatchInternal* GetMatch() const { return m_match; }

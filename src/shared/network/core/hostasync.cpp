@@ -48,7 +48,7 @@ JobState HostAsync::Start()
         dbTracef("host failure - in the middle of a disconnect");
         return Complete(HostEvent::R_Disconnecting);
     }
-    if (jobs != nullptr && jobs->IsJobRunning(kJobName, this))
+    if (m_service.IsJobRunning(kJobName, this))
     {
         dbTracef("currently midway through hosting (in another job), host failure");
         return Complete(HostEvent::R_HostInProgress);
@@ -84,7 +84,7 @@ JobState HostAsync::Start()
         slot.slotIndex = static_cast<int32_t>(index);
         description->slots.push_back(slot);
     }
-    session->Reset({999, "AdvertisementInternal::ResetSession()"});
+    AdvertisementInternal::ResetSession(*session);
     PeerAddInfo joinData;
     if (!match->CreatePeerAddInfo(description->password, joinData, m_joinBytes, {}, m_groupUserIDs,
                                   !description->isRanked))
@@ -111,8 +111,7 @@ JobState HostAsync::Start()
 
 JobState HostAsync::OpenSession()
 {
-    AsyncJobDriver* jobs = m_service.GetJobDriver();
-    if (jobs != nullptr && jobs->IsJobRunning(OnlineHostAsync::kName, nullptr))
+    if (m_service.IsJobRunning(OnlineHostAsync::kName))
     {
         return kJobWaiting;
     }

@@ -106,7 +106,7 @@ JobState JoinAsync::Start()
         dbTracef("join failure - in the middle of a disconnect");
         return Complete(JoinEvent::R_Disconnecting);
     }
-    if (jobs != nullptr && jobs->IsJobRunning(kJobName, this))
+    if (m_service.IsJobRunning(kJobName, this))
     {
         dbTracef("Join process already running");
         return Complete(JoinEvent::R_JoinInProgress);
@@ -130,7 +130,7 @@ JobState JoinAsync::Start()
         dbTracef("join failure - already in a match");
         return Complete(JoinEvent::R_InMatch);
     }
-    session->Reset({999, "AdvertisementInternal::ResetSession()"});
+    AdvertisementInternal::ResetSession(*session);
     m_ownsDescription = true;
     if (MatchInfo* description = match->CreateMatchInfo())
     {
@@ -161,8 +161,7 @@ JobState JoinAsync::Start()
 
 JobState JoinAsync::EnterLobby()
 {
-    AsyncJobDriver* jobs = m_service.GetJobDriver();
-    if (jobs != nullptr && jobs->IsJobRunning(OnlineJoinAsync::kName, nullptr))
+    if (m_service.IsJobRunning(OnlineJoinAsync::kName))
     {
         return kJobWaiting;
     }
