@@ -9,13 +9,12 @@
 #include "shared/network/core/hostasync.h"
 #include "shared/network/core/joinasync.h"
 #include "shared/network/core/listener.h"
+#include "shared/network/core/matchcontrol.h"
 #include "shared/network/core/networkclock.h"
 #include "shared/network/core/onlineadvertisementjobs.h"
 #include "shared/network/core/serviceinterface.h"
 #include "shared/network/internal/interfaces/accountinterface.h"
-#include "shared/network/internal/interfaces/match/matchinternal.h"
 #include "shared/network/internal/interfaces/matchinfo.h"
-#include "shared/network/session/session.h"
 
 namespace Net
 {
@@ -262,7 +261,7 @@ bool AdvertisementInternal::IsJobRunning(const char* name, const AsyncJob* excep
     return m_jobs != nullptr && m_jobs->IsJobRunning(name, except);
 }
 
-void AdvertisementInternal::ResetSession(Session& session)
+void AdvertisementInternal::ResetSession(SessionControl& session)
 {
     session.Reset({999, "AdvertisementInternal::ResetSession()"});
 }
@@ -475,7 +474,8 @@ void AdvertisementInternal::RequestListingPings(const std::vector<AdvertisementI
 
 // The local-network list
 
-bool AdvertisementInternal::UpdateLanSessionData(const MatchInfo& match, Session& session) const
+bool AdvertisementInternal::UpdateLanSessionData(const MatchInfo& match,
+                                                 SessionControl& session) const
 {
     MessageBuffer buffer;
     static_cast<const AdvertisementInfo&>(match).Write(buffer);
@@ -635,7 +635,7 @@ void AdvertisementInternal::UpdateLobbyData()
 
 void AdvertisementInternal::HandleSessionEvents()
 {
-    Session* session = MatchSession();
+    SessionControl* session = MatchSession();
     if (session == nullptr)
     {
         return;
@@ -686,7 +686,7 @@ MatchInfo* AdvertisementInternal::MatchDescription() const
     return m_match != nullptr ? m_match->GetMatchInfo() : nullptr;
 }
 
-Session* AdvertisementInternal::MatchSession() const
+SessionControl* AdvertisementInternal::MatchSession() const
 {
     return m_match != nullptr ? m_match->GetSession() : nullptr;
 }
@@ -699,7 +699,7 @@ bool AdvertisementInternal::MatchIsIdle() const
 bool AdvertisementInternal::SessionPingOfPlayer(uint64_t userID, uint16_t& out) const
 {
     out = 0;
-    Session* session = MatchSession();
+    SessionControl* session = MatchSession();
     const MatchInfo* match = MatchDescription();
     // The description's own look-up: the match core's refreshes the slot pings.
     const uint64_t station = match != nullptr ? match->FindStationOfUser(userID) : ~uint64_t{0};

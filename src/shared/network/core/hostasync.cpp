@@ -6,11 +6,10 @@
 #include "shared/network/core/advertisementinternal.h"
 #include "shared/network/core/asyncjobdriver.h"
 #include "shared/network/core/joinasync.h"
+#include "shared/network/core/matchcontrol.h"
 #include "shared/network/core/onlineadvertisementjobs.h"
 #include "shared/network/core/serviceinterface.h"
-#include "shared/network/internal/interfaces/match/matchinternal.h"
 #include "shared/network/internal/interfaces/peeraddinfo.h"
-#include "shared/network/session/session.h"
 
 namespace Net
 {
@@ -40,8 +39,8 @@ JobState HostAsync::Process()
 
 JobState HostAsync::Start()
 {
-    MatchInternal* match = m_service.GetMatch();
-    Session* session = match != nullptr ? match->GetSession() : nullptr;
+    MatchControl* match = m_service.GetMatch();
+    SessionControl* session = match != nullptr ? match->GetSession() : nullptr;
     AsyncJobDriver* jobs = m_service.GetJobDriver();
     if (match != nullptr && match->IsDisconnecting())
     {
@@ -58,7 +57,7 @@ JobState HostAsync::Start()
         dbTracef("host failure - join is currently in progress");
         return Complete(HostEvent::R_JoinInProgress);
     }
-    if (session != nullptr && session->GetState() == Session::STATE_CONNECTED)
+    if (session != nullptr && session->GetState() == SessionControl::STATE_CONNECTED)
     {
         if (session->IsHost())
         {
@@ -115,9 +114,9 @@ JobState HostAsync::OpenSession()
     {
         return kJobWaiting;
     }
-    MatchInternal* match = m_service.GetMatch();
+    MatchControl* match = m_service.GetMatch();
     MatchInfo* description = match->GetMatchInfo();
-    Session* session = match->GetSession();
+    SessionControl* session = match->GetSession();
     if (description == nullptr)
     {
         return Complete(HostEvent::R_Failed);
@@ -147,14 +146,14 @@ JobState HostAsync::OpenSession()
 
 JobState HostAsync::WaitForSession()
 {
-    MatchInternal* match = m_service.GetMatch();
-    Session* session = match->GetSession();
-    const Session::State state = session->GetState();
-    if (state == Session::STATE_CONNECTING)
+    MatchControl* match = m_service.GetMatch();
+    SessionControl* session = match->GetSession();
+    const SessionControl::State state = session->GetState();
+    if (state == SessionControl::STATE_CONNECTING)
     {
         return kJobWaiting;
     }
-    if (state == Session::STATE_DISCONNECTED)
+    if (state == SessionControl::STATE_DISCONNECTED)
     {
         return Complete(HostEvent::R_Disconnecting);
     }
@@ -174,8 +173,8 @@ JobState HostAsync::WaitForSession()
 
 JobState HostAsync::Confirm()
 {
-    Session* session = m_service.GetMatch()->GetSession();
-    if (session->GetState() == Session::STATE_CONNECTED)
+    SessionControl* session = m_service.GetMatch()->GetSession();
+    if (session->GetState() == SessionControl::STATE_CONNECTED)
     {
         dbTracef("hosting completed successfully");
         return Complete(HostEvent::R_Success);
@@ -186,7 +185,7 @@ JobState HostAsync::Confirm()
 JobState HostAsync::Complete(int32_t result)
 {
     dbTracef("HostAsync - completed with HostResult = %d", result);
-    MatchInternal* match = m_service.GetMatch();
+    MatchControl* match = m_service.GetMatch();
     const MatchInfo* description = match != nullptr ? match->GetMatchInfo() : nullptr;
     if ((result == HostEvent::R_NotLoggedIn || result == HostEvent::R_Failed ||
          result == HostEvent::R_OnlineHostFailed) &&

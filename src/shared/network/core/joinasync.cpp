@@ -5,13 +5,12 @@
 #include "shared/network/core/advertisementinternal.h"
 #include "shared/network/core/asyncjobdriver.h"
 #include "shared/network/core/hostasync.h"
+#include "shared/network/core/matchcontrol.h"
 #include "shared/network/core/networkclock.h"
 #include "shared/network/core/onlineadvertisementjobs.h"
 #include "shared/network/core/serviceinterface.h"
 #include "shared/network/internal/interfaces/accountinterface.h"
-#include "shared/network/internal/interfaces/match/matchinternal.h"
 #include "shared/network/internal/interfaces/peeraddinfo.h"
-#include "shared/network/session/session.h"
 
 namespace Net
 {
@@ -97,8 +96,8 @@ JobState JoinAsync::Process()
 JobState JoinAsync::Start()
 {
     dbTracef("%s: Starting AsyncJob...", kJobName);
-    MatchInternal* match = m_service.GetMatch();
-    Session* session = match != nullptr ? match->GetSession() : nullptr;
+    MatchControl* match = m_service.GetMatch();
+    SessionControl* session = match != nullptr ? match->GetSession() : nullptr;
     const AccountInterface* account = m_service.GetAccount();
     AsyncJobDriver* jobs = m_service.GetJobDriver();
     if (match != nullptr && match->IsDisconnecting())
@@ -125,7 +124,7 @@ JobState JoinAsync::Start()
     {
         return Complete(JoinEvent::R_ConnectFailed);
     }
-    if (session->GetState() == Session::STATE_CONNECTED)
+    if (session->GetState() == SessionControl::STATE_CONNECTED)
     {
         dbTracef("join failure - already in a match");
         return Complete(JoinEvent::R_InMatch);
@@ -165,7 +164,7 @@ JobState JoinAsync::EnterLobby()
     {
         return kJobWaiting;
     }
-    MatchInternal* match = m_service.GetMatch();
+    MatchControl* match = m_service.GetMatch();
     if (m_onlineResult == OnlineJoinAsync::kJoined)
     {
         dbTracef("OnlineJoinAsync success");
@@ -204,8 +203,8 @@ JobState JoinAsync::EnterLobby()
 
 JobState JoinAsync::Connect()
 {
-    MatchInternal* match = m_service.GetMatch();
-    Session* session = match != nullptr ? match->GetSession() : nullptr;
+    MatchControl* match = m_service.GetMatch();
+    SessionControl* session = match != nullptr ? match->GetSession() : nullptr;
     PeerAddInfo joinData;
     std::vector<uint8_t> joinBytes;
     if (match == nullptr || !match->CreatePeerAddInfo(m_password, joinData, joinBytes, m_pings,
@@ -238,8 +237,8 @@ JobState JoinAsync::WaitForHost()
     {
         return Complete(JoinEvent::R_ConnectFailed);
     }
-    MatchInternal* match = m_service.GetMatch();
-    Session* session = match != nullptr ? match->GetSession() : nullptr;
+    MatchControl* match = m_service.GetMatch();
+    SessionControl* session = match != nullptr ? match->GetSession() : nullptr;
     std::vector<ProfileInfo> locals;
     const AccountInterface* account = m_service.GetAccount();
     if (account != nullptr)
@@ -250,7 +249,7 @@ JobState JoinAsync::WaitForHost()
     {
         return Complete(JoinEvent::R_NotLoggedIn);
     }
-    if (session == nullptr || session->GetState() != Session::STATE_CONNECTED)
+    if (session == nullptr || session->GetState() != SessionControl::STATE_CONNECTED)
     {
         return Complete(JoinEvent::R_NotJoinable);
     }
@@ -283,7 +282,7 @@ JobState JoinAsync::Complete(int32_t result)
         result = m_operationInfo.code - JoinEvent::kRefusalOffset;
     }
     const bool succeeded = result == JoinEvent::R_Success;
-    MatchInternal* match = m_service.GetMatch();
+    MatchControl* match = m_service.GetMatch();
     // Only the description this join made is torn down: a join refused at its first step
     // leaves the match, the host job or the other join that holds it alone.
     MatchInfo* description =

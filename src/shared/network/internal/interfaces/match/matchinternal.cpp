@@ -137,6 +137,7 @@ MatchObject CreateForManager(NetworkManagerInternal& manager)
     if (match != nullptr)
     {
         object.match = match;
+        object.control = match;
         object.matchInterface = match;
         object.job = match;
     }
