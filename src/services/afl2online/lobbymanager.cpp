@@ -326,8 +326,8 @@ RequestLobbyDataAnswer LobbyManager::Data(uint64_t user, uint64_t lobbyId) const
     return answer;
 }
 
-RequestLobbyListAnswer LobbyManager::List(uint64_t user,
-                                          const RequestLobbyListRequest& request) const
+std::vector<const LobbyState*> LobbyManager::List(uint64_t user,
+                                                  const RequestLobbyListRequest& request) const
 {
     std::vector<const Lobby*> found;
     for (const auto& [id, lobby] : m_lobbies)
@@ -355,28 +355,23 @@ RequestLobbyListAnswer LobbyManager::List(uint64_t user,
                          return a->created < b->created;
                      });
     const size_t wanted = request.resultCount == 0 ? kDefaultLobbyListResults : request.resultCount;
-    RequestLobbyListAnswer answer;
+    std::vector<const LobbyState*> listed;
     size_t bytes = 4;
     for (const Lobby* lobby : found)
     {
-        if (answer.lobbies.size() == wanted)
+        if (listed.size() == wanted)
         {
             break;
         }
-        LobbyState listed = lobby->state;
-        for (LobbyMember& member : listed.members)
-        {
-            member.data.clear();
-        }
         // The answer stays within one frame: lobbies past it are left out.
-        bytes += LobbyStateBytes(listed);
+        bytes += ListedLobbyStateBytes(lobby->state);
         if (bytes > kMaxBodyBytes)
         {
             break;
         }
-        answer.lobbies.push_back(std::move(listed));
+        listed.push_back(&lobby->state);
     }
-    return answer;
+    return listed;
 }
 
 CallResult LobbyManager::SetData(uint64_t user, const SetLobbyDataRequest& request, Deliveries& out)

@@ -43,7 +43,9 @@ public:
     // members told it disconnected.
     void LeaveAll(uint64_t user, Deliveries& out);
     SteamKit::Protocol::RequestLobbyDataAnswer Data(uint64_t user, uint64_t lobbyId) const;
-    SteamKit::Protocol::RequestLobbyListAnswer List(
+    // The lobbies a list answers, in order, as many as its answer carries within one frame
+    // (SteamKit::Protocol::WriteLobbyListAnswer writes it); valid until the lobbies change.
+    std::vector<const SteamKit::Protocol::LobbyState*> List(
         uint64_t user, const SteamKit::Protocol::RequestLobbyListRequest& request) const;
 
     SteamKit::Protocol::CallResult SetData(uint64_t user,

@@ -319,4 +319,60 @@ TEST(OnlineCallBodiesTest, NoticeTypesAndTheLobbyBudget)
     EXPECT_EQ(LobbyStateBytes(lobby), bytes.size() - 2 - 8);
     static_assert(kMaxLobbyStateBytes + 64 < kMaxBodyBytes);
 }
+TEST(OnlineCallBodiesTest, AListWrittenFromHeldLobbiesIsTheAnswerOfTheirCopiesWithoutMemberData)
+{
+    LobbyState second = SampleLobby();
+    second.id += 1;
+    second.type = LobbyType::Public;
+    second.members[1].data = {{"team", "2"}, {"slot", "3"}};
+    const std::vector<LobbyState> held = {SampleLobby(), second};
+    RequestLobbyListAnswer copies;
+    for (LobbyState lobby : held)
+    {
+        for (LobbyMember& member : lobby.members)
+        {
+            member.data.clear();
+        }
+        EXPECT_EQ(ListedLobbyStateBytes(held[copies.lobbies.size()]), LobbyStateBytes(lobby));
+        copies.lobbies.push_back(lobby);
+    }
+    std::vector<uint8_t> expected = {0xEE};
+    ASSERT_TRUE(WriteBody(expected, copies));
+    std::vector<uint8_t> written = {0xEE};  // appended after what is there
+    const std::vector<const LobbyState*> pointers = {&held[0], &held[1]};
+    ASSERT_TRUE(WriteLobbyListAnswer(written, pointers));
+    EXPECT_EQ(written, expected);
+    written = {0xEE};
+    ASSERT_TRUE(WriteLobbyListAnswer(written, {}));
+    EXPECT_EQ(written, (std::vector<uint8_t>{0xEE, 0, 0, 0, 0}));
+
+    // Refused as WriteBody refuses the copies, and nothing is left appended.
+    LobbyState unlimited = SampleLobby();
+    unlimited.memberLimit = 0;
+    const std::vector<const LobbyState*> tooMany(kMaxLobbyListResults + 1, &held[0]);
+    const std::vector<const LobbyState*> tooLarge(kMaxBodyBytes / kMaxValueBytes + 1, &held[0]);
+    struct Case
+    {
+        const char* name;
+        std::vector<const LobbyState*> lobbies;
+    };
+    const Case refused[] = {
+        {"a member limit of 0", {&held[0], &unlimited}},
+        {"more lobbies than a list holds", tooMany},
+        {"more bytes than a frame holds", tooLarge},
+    };
+    for (const Case& c : refused)
+    {
+        RequestLobbyListAnswer answer;
+        for (const LobbyState* lobby : c.lobbies)
+        {
+            answer.lobbies.push_back(*lobby);
+        }
+        written = {0xEE};
+        EXPECT_FALSE(WriteBody(written, answer)) << c.name;
+        EXPECT_EQ(written, std::vector<uint8_t>{0xEE}) << c.name;
+        EXPECT_FALSE(WriteLobbyListAnswer(written, c.lobbies)) << c.name;
+        EXPECT_EQ(written, std::vector<uint8_t>{0xEE}) << c.name;
+    }
+}
 }  // namespace

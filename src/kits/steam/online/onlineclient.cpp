@@ -270,7 +270,7 @@ void OnlineClient::ReadSocket()
     }
 }
 
-void OnlineClient::HandleFrame(const Protocol::Frame& frame)
+void OnlineClient::HandleFrame(Protocol::Frame& frame)
 {
     switch (frame.kind)
     {
@@ -289,7 +289,7 @@ void OnlineClient::HandleFrame(const Protocol::Frame& frame)
             }
             CallOutcome outcome;
             outcome.kind = CallOutcome::Kind::Answered;
-            outcome.body = frame.body;
+            outcome.body = std::move(frame.body);
             EndCall(frame.callId, outcome);
             return;
         }

@@ -130,7 +130,7 @@ private:
     void OnHelloOutcome(const CallOutcome& outcome);
     // The connection ended; `result` says why (NoConnection or LoggedInElsewhere).
     void OnLinkLost(EResult result, bool retry);
-    void HandleFrame(const Protocol::Frame& frame);
+    void HandleFrame(Protocol::Frame& frame);  // an answer's body is moved out
     void HandleNotice(std::span<const uint8_t> body);
     // A frame from the service could not be read: answered with an Error frame, and the third
     // one drops the connection.

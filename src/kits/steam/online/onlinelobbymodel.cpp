@@ -1,7 +1,9 @@
 #include "kits/steam/online/onlinelobbymodel.h"
 
 #include <algorithm>
-#include <set>
+#include <string_view>
+#include <utility>
+#include <vector>
 
 #include "kits/steam/online/onlineclient.h"
 #include "kits/steam/steamcallbacks.h"
@@ -26,15 +28,18 @@ bool HasMember(const LobbyState& lobby, uint64_t user)
 
 bool UniqueKeys(const std::vector<Protocol::KeyValue>& entries)
 {
-    std::set<std::string> keys;
+    if (entries.size() < 2)
+    {
+        return true;
+    }
+    std::vector<std::string_view> keys;
+    keys.reserve(entries.size());
     for (const Protocol::KeyValue& entry : entries)
     {
-        if (!keys.insert(entry.key).second)
-        {
-            return false;
-        }
+        keys.emplace_back(entry.key);
     }
-    return true;
+    std::sort(keys.begin(), keys.end());
+    return std::adjacent_find(keys.begin(), keys.end()) == keys.end();
 }
 }  // namespace
 
@@ -83,13 +88,20 @@ bool OnlineLobbyModel::IsSound(const LobbyState& lobby)
     {
         return false;
     }
-    std::set<uint64_t> members;
+    std::vector<uint64_t> members;
+    members.reserve(lobby.members.size());
     for (const Protocol::LobbyMember& member : lobby.members)
     {
-        if (!members.insert(member.id).second || !UniqueKeys(member.data))
+        if (!UniqueKeys(member.data))
         {
             return false;
         }
+        members.push_back(member.id);
+    }
+    std::sort(members.begin(), members.end());
+    if (std::adjacent_find(members.begin(), members.end()) != members.end())
+    {
+        return false;
     }
     // The owner may be missing for a moment: the service reports a leaving owner's departure
     // before the ownership it moves.
@@ -158,10 +170,10 @@ bool OnlineLobbyModel::IsMember(CSteamID lobby) const
     return it != m_copies.end() && it->second.member;
 }
 
-void OnlineLobbyModel::Store(const LobbyState& lobby, bool member)
+void OnlineLobbyModel::Store(LobbyState lobby, bool member)
 {
     Copy& copy = m_copies[lobby.id];
-    copy.state = lobby;
+    copy.state = std::move(lobby);
     copy.member = copy.member || member;
     if (copy.member)
     {

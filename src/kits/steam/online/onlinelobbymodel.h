@@ -51,7 +51,7 @@ public:
     const Protocol::LobbyState* Find(CSteamID lobby) const;
     bool IsMember(CSteamID lobby) const;
     // Replaces (or makes) the copy of a lobby; `member`: the user is one of its members.
-    void Store(const Protocol::LobbyState& lobby, bool member);
+    void Store(Protocol::LobbyState lobby, bool member);
     void Drop(CSteamID lobby);
     // The lobbies of the last list.
     std::vector<CSteamID>& LastList() { return m_lastList; }

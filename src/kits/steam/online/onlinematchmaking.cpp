@@ -169,13 +169,14 @@ SteamAPICall_t OnlineMatchmaking::RequestLobbyList()
                           }
                           OnlineLobbyModel& model = client->Lobbies();
                           model.LastList().clear();
-                          for (const LobbyState& lobby : answer.lobbies)
+                          for (LobbyState& lobby : answer.lobbies)
                           {
-                              if (!model.IsMember(CSteamID(lobby.id)))
+                              const CSteamID id(lobby.id);
+                              if (!model.IsMember(id))
                               {
-                                  model.Store(lobby, false);
+                                  model.Store(std::move(lobby), false);
                               }
-                              model.LastList().push_back(CSteamID(lobby.id));
+                              model.LastList().push_back(id);
                           }
                           LobbyMatchList_t result;
                           result.m_nLobbiesMatching = static_cast<uint32_t>(answer.lobbies.size());

@@ -13,6 +13,9 @@ namespace
 class BodyWriter
 {
 public:
+    // The writer only reads the fields it is given (Enum32 stores nothing back through it).
+    static constexpr bool kReads = false;
+
     explicit BodyWriter(std::vector<uint8_t>& bytes) : m_writer(bytes) {}
 
     void U16(uint16_t& value) { m_writer.WriteU16(value); }
@@ -50,9 +53,41 @@ private:
     bool m_ok = true;
 };
 
+// Counts the bytes a BodyWriter would write, so that the body's room is taken at once. Its
+// limits are the writer's own to judge.
+class BodySizer
+{
+public:
+    static constexpr bool kReads = false;
+
+    void U16(uint16_t& /*value*/) { m_bytes += 2; }
+    void U32(uint32_t& /*value*/) { m_bytes += 4; }
+    void U64(uint64_t& /*value*/) { m_bytes += 8; }
+    void I32(int32_t& /*value*/) { m_bytes += 4; }
+    void I64(int64_t& /*value*/) { m_bytes += 8; }
+    void Bool(bool& /*value*/) { m_bytes += 1; }
+    void Text(std::string& text, size_t /*limit*/) { m_bytes += 4 + text.size(); }
+    template <typename T, typename Each>
+    void List(std::vector<T>& items, size_t /*limit*/, size_t /*minItemBytes*/, Each each)
+    {
+        m_bytes += 4;
+        for (T& item : items)
+        {
+            each(*this, item);
+        }
+    }
+    void Require(bool /*condition*/) {}
+    size_t Bytes() const { return m_bytes; }
+
+private:
+    size_t m_bytes = 0;
+};
+
 class BodyReader
 {
 public:
+    static constexpr bool kReads = true;
+
     explicit BodyReader(std::span<const uint8_t> bytes) : m_reader(bytes) {}
 
     void U16(uint16_t& value) { m_reader.ReadU16(value); }
@@ -113,13 +148,19 @@ void Enum32(Io& io, E& value)
     {
         auto number = static_cast<int32_t>(value);
         io.I32(number);
-        value = static_cast<E>(number);
+        if constexpr (Io::kReads)
+        {
+            value = static_cast<E>(number);
+        }
     }
     else
     {
         auto number = static_cast<uint32_t>(value);
         io.U32(number);
-        value = static_cast<E>(number);
+        if constexpr (Io::kReads)
+        {
+            value = static_cast<E>(number);
+        }
     }
 }
 
@@ -190,8 +231,10 @@ void DataEntries(Io& io, std::vector<KeyValue>& entries)
             });
 }
 
+// A lobby's state; without `memberData` its members go as though they had none (as a list
+// sends them).
 template <typename Io>
-void Fields(Io& io, LobbyState& lobby)
+void LobbyFields(Io& io, LobbyState& lobby, bool memberData)
 {
     io.U64(lobby.id);
     io.U64(lobby.owner);
@@ -200,11 +243,18 @@ void Fields(Io& io, LobbyState& lobby)
     MemberLimitField(io, lobby.memberLimit);
     DataEntries(io, lobby.data);
     io.List(lobby.members, kMaxLobbyMembers, kMinMemberBytes,
-            [](Io& inner, LobbyMember& member)
+            [memberData](Io& inner, LobbyMember& member)
             {
                 inner.U64(member.id);
-                DataEntries(inner, member.data);
+                std::vector<KeyValue> none;
+                DataEntries(inner, memberData ? member.data : none);
             });
+}
+
+template <typename Io>
+void Fields(Io& io, LobbyState& lobby)
+{
+    LobbyFields(io, lobby, true);
 }
 
 template <typename Io>
@@ -599,25 +649,40 @@ concept IsNotice = requires
     T::kType;
 };
 
+// Runs `fields` over a sizer, then over a writer appending to `out` in the room taken at once;
+// a body refused is taken back off.
+template <typename Each>
+bool WriteMeasured(std::vector<uint8_t>& out, Each fields)
+{
+    const size_t start = out.size();
+    BodySizer sizer;
+    fields(sizer);
+    out.reserve(start + sizer.Bytes());
+    BodyWriter writer(out);
+    fields(writer);
+    if (!writer.Ok() || out.size() - start > kMaxBodyBytes)
+    {
+        out.resize(start);
+        return false;
+    }
+    return true;
+}
+
 template <typename T>
 bool WriteAny(std::vector<uint8_t>& out, const T& body)
 {
-    std::vector<uint8_t> bytes;
-    BodyWriter writer(bytes);
-    if constexpr (IsNotice<T>)
-    {
-        auto type = static_cast<uint16_t>(T::kType);
-        writer.U16(type);
-    }
     // The writer only reads the fields; Fields takes them by reference for the reader's sake.
-    T copy = body;
-    Fields(writer, copy);
-    if (!writer.Ok() || bytes.size() > kMaxBodyBytes)
-    {
-        return false;
-    }
-    out.insert(out.end(), bytes.begin(), bytes.end());
-    return true;
+    T& fields = const_cast<T&>(body);  // NOLINT(cppcoreguidelines-pro-type-const-cast)
+    return WriteMeasured(out,
+                         [&fields](auto& io)
+                         {
+                             if constexpr (IsNotice<T>)
+                             {
+                                 auto type = static_cast<uint16_t>(T::kType);
+                                 io.U16(type);
+                             }
+                             Fields(io, fields);
+                         });
 }
 
 template <typename T>
@@ -711,6 +776,35 @@ std::optional<NoticeType> ReadNoticeType(std::span<const uint8_t> bytes)
         return std::nullopt;
     }
     return static_cast<NoticeType>(type);
+}
+
+bool WriteLobbyListAnswer(std::vector<uint8_t>& out, std::span<const LobbyState* const> lobbies)
+{
+    if (lobbies.size() > kMaxLobbyListResults)
+    {
+        return false;
+    }
+    return WriteMeasured(out,
+                         [lobbies](auto& io)
+                         {
+                             auto count = static_cast<uint32_t>(lobbies.size());
+                             io.U32(count);
+                             for (const LobbyState* lobby : lobbies)
+                             {
+                                 // The writer only reads the fields.
+                                 LobbyFields(io, const_cast<LobbyState&>(*lobby), false);  // NOLINT
+                             }
+                         });
+}
+
+size_t ListedLobbyStateBytes(const LobbyState& lobby)
+{
+    size_t bytes = kMinLobbyBytes + lobby.members.size() * kMinMemberBytes;
+    for (const KeyValue& entry : lobby.data)
+    {
+        bytes += kMinKeyValueBytes + entry.key.size() + entry.value.size();
+    }
+    return bytes;
 }
 
 size_t LobbyStateBytes(const LobbyState& lobby)

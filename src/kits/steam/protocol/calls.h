@@ -646,4 +646,11 @@ std::optional<NoticeType> ReadNoticeType(std::span<const uint8_t> bytes);
 // kMaxLobbyStateBytes so that any lobby fits one frame with room to spare.
 inline constexpr size_t kMaxLobbyStateBytes = size_t{192} * 1024;
 size_t LobbyStateBytes(const LobbyState& lobby);
+// The same for the lobby as a list carries it: its members without their data.
+size_t ListedLobbyStateBytes(const LobbyState& lobby);
+
+// A RequestLobbyListAnswer written straight from lobbies held elsewhere: the bytes WriteBody
+// writes for an answer holding copies of them with their members' data left out. False, and
+// nothing appended, where WriteBody would refuse that answer.
+bool WriteLobbyListAnswer(std::vector<uint8_t>& out, std::span<const LobbyState* const> lobbies);
 }  // namespace SteamKit::Protocol
