@@ -84,7 +84,8 @@ bool ByteReader::ReadByteArray(std::string& bytes, size_t limit)
         m_position = start;
         return false;
     }
-    bytes.assign(data.begin(), data.end());
+    // As characters: a range of bytes would go through a temporary string, byte by byte.
+    bytes.assign(reinterpret_cast<const char*>(data.data()), data.size());
     return true;
 }
 

@@ -339,26 +339,45 @@ std::vector<const LobbyState*> LobbyManager::List(uint64_t user,
             found.push_back(&lobby);
         }
     }
-    // Closest to the near filters first, the first filter deciding first; then the oldest.
-    std::stable_sort(found.begin(), found.end(),
-                     [&](const Lobby* a, const Lobby* b)
-                     {
-                         for (const LobbyNearFilter& filter : request.nearFilters)
-                         {
-                             const uint64_t left = Nearness(a->state, filter);
-                             const uint64_t right = Nearness(b->state, filter);
-                             if (left != right)
-                             {
-                                 return left < right;
-                             }
-                         }
-                         return a->created < b->created;
-                     });
+    // Closest to the near filters first, the first filter deciding first; then the oldest. Each
+    // lobby's nearness is worked out once, not at every comparison.
+    const size_t nears = request.nearFilters.size();
+    std::vector<uint64_t> nearness(found.size() * nears);
+    for (size_t at = 0; at < found.size(); ++at)
+    {
+        for (size_t filter = 0; filter < nears; ++filter)
+        {
+            nearness[at * nears + filter] = Nearness(found[at]->state, request.nearFilters[filter]);
+        }
+    }
+    std::vector<size_t> order(found.size());
+    for (size_t at = 0; at < order.size(); ++at)
+    {
+        order[at] = at;
+    }
+    const auto before = [&](size_t a, size_t b)
+    {
+        for (size_t filter = 0; filter < nears; ++filter)
+        {
+            const uint64_t left = nearness[a * nears + filter];
+            const uint64_t right = nearness[b * nears + filter];
+            if (left != right)
+            {
+                return left < right;
+            }
+        }
+        return found[a]->created < found[b]->created;
+    };
+    if (!std::is_sorted(order.begin(), order.end(), before))
+    {
+        std::sort(order.begin(), order.end(), before);  // `created` differs for every lobby
+    }
     const size_t wanted = request.resultCount == 0 ? kDefaultLobbyListResults : request.resultCount;
     std::vector<const LobbyState*> listed;
     size_t bytes = 4;
-    for (const Lobby* lobby : found)
+    for (const size_t at : order)
     {
+        const Lobby* lobby = found[at];
         if (listed.size() == wanted)
         {
             break;

@@ -375,4 +375,31 @@ TEST(OnlineCallBodiesTest, AListWrittenFromHeldLobbiesIsTheAnswerOfTheirCopiesWi
         EXPECT_EQ(written, std::vector<uint8_t>{0xEE}) << c.name;
     }
 }
+TEST(OnlineCallBodiesTest, AListReadOverAnotherIsReadAsIfFresh)
+{
+    LobbyState other = SampleLobby();
+    other.id += 1;
+    other.data = {{"a", "1"}, {"b", std::string(40, 'b')}, {"c", "3"}};
+    other.members = {{0x0110000100000009ULL, {{"x", "y"}, {"z", ""}}}};
+    const RequestLobbyListAnswer large{{other, SampleLobby(), other}};
+    RequestLobbyListAnswer small{{SampleLobby()}};
+    small.lobbies[0].data.pop_back();
+    small.lobbies[0].members.pop_back();
+    const RequestLobbyListAnswer none{};
+    // Each read over what the one before left, shrinking and growing every list.
+    const RequestLobbyListAnswer* order[] = {&large, &small, &large, &none, &small};
+    RequestLobbyListAnswer over;
+    for (const RequestLobbyListAnswer* answer : order)
+    {
+        std::vector<uint8_t> bytes;
+        ASSERT_TRUE(WriteBody(bytes, *answer));
+        ASSERT_TRUE(ReadLobbyListAnswerOver(bytes, over));
+        EXPECT_TRUE(over == *answer) << answer->lobbies.size();
+        bytes.push_back(0);
+        EXPECT_FALSE(ReadLobbyListAnswerOver(bytes, over)) << "a byte left over";
+        bytes.pop_back();
+        bytes.pop_back();
+        EXPECT_FALSE(ReadLobbyListAnswerOver(bytes, over)) << "a byte short";
+    }
+}
 }  // namespace

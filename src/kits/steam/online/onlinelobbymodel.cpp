@@ -28,17 +28,32 @@ bool HasMember(const LobbyState& lobby, uint64_t user)
 
 bool UniqueKeys(const std::vector<Protocol::KeyValue>& entries)
 {
-    if (entries.size() < 2)
+    // A few keys (as most lobbies hold) are compared pair by pair, without taking memory.
+    constexpr size_t kPairwiseKeys = 16;
+    if (entries.size() <= kPairwiseKeys)
     {
+        for (size_t i = 1; i < entries.size(); ++i)
+        {
+            for (size_t j = 0; j < i; ++j)
+            {
+                if (entries[i].key == entries[j].key)
+                {
+                    return false;
+                }
+            }
+        }
         return true;
     }
+    // Sorted by length first: keys mostly differ in length, so few comparisons read bytes.
     std::vector<std::string_view> keys;
     keys.reserve(entries.size());
     for (const Protocol::KeyValue& entry : entries)
     {
         keys.emplace_back(entry.key);
     }
-    std::sort(keys.begin(), keys.end());
+    std::sort(keys.begin(), keys.end(),
+              [](std::string_view a, std::string_view b)
+              { return a.size() != b.size() ? a.size() < b.size() : a < b; });
     return std::adjacent_find(keys.begin(), keys.end()) == keys.end();
 }
 }  // namespace
@@ -89,7 +104,6 @@ bool OnlineLobbyModel::IsSound(const LobbyState& lobby)
         return false;
     }
     std::vector<uint64_t> members;
-    members.reserve(lobby.members.size());
     for (const Protocol::LobbyMember& member : lobby.members)
     {
         if (!UniqueKeys(member.data))
@@ -170,10 +184,16 @@ bool OnlineLobbyModel::IsMember(CSteamID lobby) const
     return it != m_copies.end() && it->second.member;
 }
 
-void OnlineLobbyModel::Store(LobbyState lobby, bool member)
+void OnlineLobbyModel::Store(const LobbyState& lobby, bool member)
+{
+    LobbyState copied = lobby;
+    Store(std::move(copied), member);
+}
+
+void OnlineLobbyModel::Store(LobbyState&& lobby, bool member)
 {
     Copy& copy = m_copies[lobby.id];
-    copy.state = std::move(lobby);
+    std::swap(copy.state, lobby);
     copy.member = copy.member || member;
     if (copy.member)
     {

@@ -51,10 +51,15 @@ public:
     const Protocol::LobbyState* Find(CSteamID lobby) const;
     bool IsMember(CSteamID lobby) const;
     // Replaces (or makes) the copy of a lobby; `member`: the user is one of its members.
-    void Store(Protocol::LobbyState lobby, bool member);
+    void Store(const Protocol::LobbyState& lobby, bool member);
+    // The same, swapping: `lobby` is left holding what the copy held before (none: empty), so
+    // that a list read over it again reuses that room.
+    void Store(Protocol::LobbyState&& lobby, bool member);
     void Drop(CSteamID lobby);
     // The lobbies of the last list.
     std::vector<CSteamID>& LastList() { return m_lastList; }
+    // The last list's answer as read, kept so that the next one is read into its room.
+    Protocol::RequestLobbyListAnswer& ListAnswer() { return m_listAnswer; }
 
     // The user's own changes; each answers whether the copy changed. An empty value deletes.
     bool SetData(CSteamID lobby, const std::string& key, const std::string& value);
@@ -99,6 +104,7 @@ private:
     std::map<uint64_t, Copy> m_copies;
     std::map<uint32_t, PendingEdit> m_pendingEdits;  // by call id
     std::vector<CSteamID> m_lastList;
+    Protocol::RequestLobbyListAnswer m_listAnswer;
     uint32_t m_nextChatID = 1;
 };
 

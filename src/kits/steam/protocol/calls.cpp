@@ -1,6 +1,9 @@
 #include "kits/steam/protocol/calls.h"
 
+#include <cstring>
 #include <type_traits>
+
+#include "engine/base/endian.h"
 
 namespace SteamKit::Protocol
 {
@@ -10,23 +13,40 @@ namespace
 // BodyWriter it writes them, over a BodyReader it reads them. Both check the same limits and
 // value sets (Require), so the writer refuses exactly what the reader refuses.
 
+// Writes into a block a BodySizer measured for the same fields, with the primitives of
+// base::ByteWriter but without growing a vector field by field (lists of lobbies are large).
 class BodyWriter
 {
 public:
     // The writer only reads the fields it is given (Enum32 stores nothing back through it).
     static constexpr bool kReads = false;
 
-    explicit BodyWriter(std::vector<uint8_t>& bytes) : m_writer(bytes) {}
+    explicit BodyWriter(std::span<uint8_t> room)
+        : m_at(room.data()), m_end(room.data() + room.size())
+    {
+    }
 
-    void U16(uint16_t& value) { m_writer.WriteU16(value); }
-    void U32(uint32_t& value) { m_writer.WriteU32(value); }
-    void U64(uint64_t& value) { m_writer.WriteU64(value); }
-    void I32(int32_t& value) { m_writer.WriteI32(value); }
-    void I64(int64_t& value) { m_writer.WriteI64(value); }
-    void Bool(bool& value) { m_writer.WriteBool(value); }
+    void U16(uint16_t& value) { Fixed(value, 2); }
+    void U32(uint32_t& value) { Fixed(value, 4); }
+    void U64(uint64_t& value) { Fixed(value, 8); }
+    void I32(int32_t& value) { Fixed(value, 4); }
+    void I64(int64_t& value) { Fixed(value, 8); }
+    void Bool(bool& value) { Fixed(value, 1); }
+    // A 32-bit count, then the bytes (WriteBoundedText's encoding and limit).
     void Text(std::string& text, size_t limit)
     {
-        if (m_ok && !WriteBoundedText(m_writer, text, limit))
+        if (!m_ok || text.size() > limit || text.size() > UINT32_MAX)
+        {
+            m_ok = false;
+            return;
+        }
+        Fixed(static_cast<uint32_t>(text.size()), 4);
+        if (m_ok && !text.empty() && text.size() <= static_cast<size_t>(m_end - m_at))
+        {
+            std::memcpy(m_at, text.data(), text.size());
+            m_at += text.size();
+        }
+        else if (!text.empty())
         {
             m_ok = false;
         }
@@ -39,17 +59,31 @@ public:
             m_ok = false;
             return;
         }
-        m_writer.WriteU32(static_cast<uint32_t>(items.size()));
+        Fixed(static_cast<uint32_t>(items.size()), 4);
         for (T& item : items)
         {
             each(*this, item);
         }
     }
     void Require(bool condition) { m_ok = m_ok && condition; }
-    bool Ok() const { return m_ok; }
+    // Every field fitted and the block is full.
+    bool Ok() const { return m_ok && m_at == m_end; }
 
 private:
-    base::ByteWriter m_writer;
+    template <typename T>
+    void Fixed(T value, size_t width)
+    {
+        if (width > static_cast<size_t>(m_end - m_at))
+        {
+            m_ok = false;
+            return;
+        }
+        base::WriteUIntLE(m_at, base::ToFieldBits(value), width);
+        m_at += width;
+    }
+
+    uint8_t* m_at;
+    uint8_t* m_end;
     bool m_ok = true;
 };
 
@@ -121,7 +155,8 @@ public:
             m_ok = false;
             return;
         }
-        items.assign(count, T{});
+        // Over items already there (a body read over another), each is read whole again.
+        items.resize(count);
         for (T& item : items)
         {
             each(*this, item);
@@ -649,18 +684,22 @@ concept IsNotice = requires
     T::kType;
 };
 
-// Runs `fields` over a sizer, then over a writer appending to `out` in the room taken at once;
-// a body refused is taken back off.
+// Runs `fields` over a sizer, then over a writer into the room it measured after what `out`
+// holds; a body refused is taken back off.
 template <typename Each>
 bool WriteMeasured(std::vector<uint8_t>& out, Each fields)
 {
-    const size_t start = out.size();
     BodySizer sizer;
     fields(sizer);
-    out.reserve(start + sizer.Bytes());
-    BodyWriter writer(out);
+    if (sizer.Bytes() > kMaxBodyBytes)
+    {
+        return false;
+    }
+    const size_t start = out.size();
+    out.resize(start + sizer.Bytes());
+    BodyWriter writer({out.data() + start, sizer.Bytes()});
     fields(writer);
-    if (!writer.Ok() || out.size() - start > kMaxBodyBytes)
+    if (!writer.Ok())
     {
         out.resize(start);
         return false;
@@ -776,6 +815,13 @@ std::optional<NoticeType> ReadNoticeType(std::span<const uint8_t> bytes)
         return std::nullopt;
     }
     return static_cast<NoticeType>(type);
+}
+
+bool ReadLobbyListAnswerOver(std::span<const uint8_t> bytes, RequestLobbyListAnswer& body)
+{
+    BodyReader reader(bytes);
+    Fields(reader, body);
+    return reader.Ok() && reader.AtEnd();
 }
 
 bool WriteLobbyListAnswer(std::vector<uint8_t>& out, std::span<const LobbyState* const> lobbies)
