@@ -37,8 +37,11 @@ bool ByteReader::ReadCount(uint32_t& count, size_t limit, size_t minItemBytes)
 
 bool ByteReader::CheckCount(uint64_t count, size_t limit, size_t minItemBytes)
 {
-    // Divided rather than multiplied, so that no count can wrap.
-    if (m_failed || count > limit || (minItemBytes != 0 && count > GetRemaining() / minItemBytes))
+    // Divided rather than multiplied, so that no count can wrap; counted bytes need no division.
+    const size_t remaining = GetRemaining();
+    const bool fits = minItemBytes <= 1 ? minItemBytes == 0 || count <= remaining
+                                        : count <= remaining / minItemBytes;
+    if (m_failed || count > limit || !fits)
     {
         m_failed = true;
         return false;

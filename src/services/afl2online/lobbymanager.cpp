@@ -147,7 +147,12 @@ LobbyManager::LobbyManager(FriendCheck areFriends, DistanceCheck withinDistance)
 LobbyManager::Lobby* LobbyManager::FindLobby(uint64_t lobbyId)
 {
     auto found = m_lobbies.find(lobbyId);
-    return found == m_lobbies.end() ? nullptr : &found->second;
+    if (found == m_lobbies.end())
+    {
+        return nullptr;
+    }
+    found->second.listed.clear();  // it may change
+    return &found->second;
 }
 
 LobbyManager::Lobby* LobbyManager::FindMembership(uint64_t user, uint64_t lobbyId)
@@ -326,8 +331,8 @@ RequestLobbyDataAnswer LobbyManager::Data(uint64_t user, uint64_t lobbyId) const
     return answer;
 }
 
-std::vector<const LobbyState*> LobbyManager::List(uint64_t user,
-                                                  const RequestLobbyListRequest& request) const
+void LobbyManager::List(uint64_t user, const RequestLobbyListRequest& request,
+                        std::vector<uint8_t>& out) const
 {
     std::vector<const Lobby*> found;
     for (const auto& [id, lobby] : m_lobbies)
@@ -373,7 +378,7 @@ std::vector<const LobbyState*> LobbyManager::List(uint64_t user,
         std::sort(order.begin(), order.end(), before);  // `created` differs for every lobby
     }
     const size_t wanted = request.resultCount == 0 ? kDefaultLobbyListResults : request.resultCount;
-    std::vector<const LobbyState*> listed;
+    std::vector<std::span<const uint8_t>> listed;
     size_t bytes = 4;
     for (const size_t at : order)
     {
@@ -382,15 +387,19 @@ std::vector<const LobbyState*> LobbyManager::List(uint64_t user,
         {
             break;
         }
+        if (lobby->listed.empty() && !WriteListedLobby(lobby->listed, lobby->state))
+        {
+            return;  // a lobby no list can carry: no answer
+        }
         // The answer stays within one frame: lobbies past it are left out.
-        bytes += ListedLobbyStateBytes(lobby->state);
+        bytes += lobby->listed.size();
         if (bytes > kMaxBodyBytes)
         {
             break;
         }
-        listed.push_back(&lobby->state);
+        listed.emplace_back(lobby->listed);
     }
-    return listed;
+    WriteLobbyListAnswer(out, listed);
 }
 
 CallResult LobbyManager::SetData(uint64_t user, const SetLobbyDataRequest& request, Deliveries& out)

@@ -783,9 +783,9 @@ std::optional<std::vector<uint8_t>> OnlineService::HandleLobbyCall(Connection& c
             RequestLobbyListRequest request;
             if (ReadBody(frame.body, request))
             {
-                // Written from the lobbies themselves, without copying them into an answer.
+                // Written from the lobbies' own bytes, without copying them into an answer.
                 answer.emplace();
-                WriteLobbyListAnswer(*answer, m_lobbies.List(user, request));
+                m_lobbies.List(user, request, *answer);
             }
             break;
         }

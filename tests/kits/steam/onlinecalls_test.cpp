@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -319,28 +320,31 @@ TEST(OnlineCallBodiesTest, NoticeTypesAndTheLobbyBudget)
     EXPECT_EQ(LobbyStateBytes(lobby), bytes.size() - 2 - 8);
     static_assert(kMaxLobbyStateBytes + 64 < kMaxBodyBytes);
 }
-TEST(OnlineCallBodiesTest, AListWrittenFromHeldLobbiesIsTheAnswerOfTheirCopiesWithoutMemberData)
+TEST(OnlineCallBodiesTest, AListOfLobbiesWrittenAloneIsTheAnswerOfTheirCopiesWithoutMemberData)
 {
     LobbyState second = SampleLobby();
     second.id += 1;
     second.type = LobbyType::Public;
     second.members[1].data = {{"team", "2"}, {"slot", "3"}};
-    const std::vector<LobbyState> held = {SampleLobby(), second};
     RequestLobbyListAnswer copies;
-    for (LobbyState lobby : held)
+    std::vector<std::vector<uint8_t>> alone;
+    for (LobbyState lobby : {SampleLobby(), second})
     {
+        alone.emplace_back(1, 0xEE);  // appended after what is there
+        ASSERT_TRUE(WriteListedLobby(alone.back(), lobby));
+        alone.back().erase(alone.back().begin());
         for (LobbyMember& member : lobby.members)
         {
             member.data.clear();
         }
-        EXPECT_EQ(ListedLobbyStateBytes(held[copies.lobbies.size()]), LobbyStateBytes(lobby));
+        EXPECT_EQ(alone.back().size(), LobbyStateBytes(lobby));
         copies.lobbies.push_back(lobby);
     }
     std::vector<uint8_t> expected = {0xEE};
     ASSERT_TRUE(WriteBody(expected, copies));
-    std::vector<uint8_t> written = {0xEE};  // appended after what is there
-    const std::vector<const LobbyState*> pointers = {&held[0], &held[1]};
-    ASSERT_TRUE(WriteLobbyListAnswer(written, pointers));
+    std::vector<uint8_t> written = {0xEE};
+    const std::vector<std::span<const uint8_t>> listed = {alone[0], alone[1]};
+    ASSERT_TRUE(WriteLobbyListAnswer(written, listed));
     EXPECT_EQ(written, expected);
     written = {0xEE};
     ASSERT_TRUE(WriteLobbyListAnswer(written, {}));
@@ -349,32 +353,30 @@ TEST(OnlineCallBodiesTest, AListWrittenFromHeldLobbiesIsTheAnswerOfTheirCopiesWi
     // Refused as WriteBody refuses the copies, and nothing is left appended.
     LobbyState unlimited = SampleLobby();
     unlimited.memberLimit = 0;
-    const std::vector<const LobbyState*> tooMany(kMaxLobbyListResults + 1, &held[0]);
-    const std::vector<const LobbyState*> tooLarge(kMaxBodyBytes / kMaxValueBytes + 1, &held[0]);
+    written = {0xEE};
+    EXPECT_FALSE(WriteListedLobby(written, unlimited));
+    EXPECT_EQ(written, std::vector<uint8_t>{0xEE});
     struct Case
     {
         const char* name;
-        std::vector<const LobbyState*> lobbies;
+        size_t lobbies;
     };
     const Case refused[] = {
-        {"a member limit of 0", {&held[0], &unlimited}},
-        {"more lobbies than a list holds", tooMany},
-        {"more bytes than a frame holds", tooLarge},
+        {"more lobbies than a list holds", kMaxLobbyListResults + 1},
+        {"more bytes than a frame holds", kMaxBodyBytes / kMaxValueBytes + 1},
     };
     for (const Case& c : refused)
     {
-        RequestLobbyListAnswer answer;
-        for (const LobbyState* lobby : c.lobbies)
-        {
-            answer.lobbies.push_back(*lobby);
-        }
+        const RequestLobbyListAnswer answer{std::vector<LobbyState>(c.lobbies, copies.lobbies[0])};
         written = {0xEE};
         EXPECT_FALSE(WriteBody(written, answer)) << c.name;
         EXPECT_EQ(written, std::vector<uint8_t>{0xEE}) << c.name;
-        EXPECT_FALSE(WriteLobbyListAnswer(written, c.lobbies)) << c.name;
+        const std::vector<std::span<const uint8_t>> many(c.lobbies, alone[0]);
+        EXPECT_FALSE(WriteLobbyListAnswer(written, many)) << c.name;
         EXPECT_EQ(written, std::vector<uint8_t>{0xEE}) << c.name;
     }
 }
+
 TEST(OnlineCallBodiesTest, AListReadOverAnotherIsReadAsIfFresh)
 {
     LobbyState other = SampleLobby();

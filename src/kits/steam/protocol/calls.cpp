@@ -3,6 +3,7 @@
 #include <cstring>
 #include <type_traits>
 
+#include "engine/base/bytewriter.h"
 #include "engine/base/endian.h"
 
 namespace SteamKit::Protocol
@@ -824,33 +825,33 @@ bool ReadLobbyListAnswerOver(std::span<const uint8_t> bytes, RequestLobbyListAns
     return reader.Ok() && reader.AtEnd();
 }
 
-bool WriteLobbyListAnswer(std::vector<uint8_t>& out, std::span<const LobbyState* const> lobbies)
+bool WriteListedLobby(std::vector<uint8_t>& out, const LobbyState& lobby)
 {
-    if (lobbies.size() > kMaxLobbyListResults)
+    // The writer only reads the fields.
+    auto& fields = const_cast<LobbyState&>(lobby);  // NOLINT(cppcoreguidelines-pro-type-const-cast)
+    return WriteMeasured(out, [&fields](auto& io) { LobbyFields(io, fields, false); });
+}
+
+bool WriteLobbyListAnswer(std::vector<uint8_t>& out,
+                          std::span<const std::span<const uint8_t>> listedLobbies)
+{
+    size_t bytes = 4;
+    for (const std::span<const uint8_t> lobby : listedLobbies)
+    {
+        bytes += lobby.size();
+    }
+    if (listedLobbies.size() > kMaxLobbyListResults || bytes > kMaxBodyBytes)
     {
         return false;
     }
-    return WriteMeasured(out,
-                         [lobbies](auto& io)
-                         {
-                             auto count = static_cast<uint32_t>(lobbies.size());
-                             io.U32(count);
-                             for (const LobbyState* lobby : lobbies)
-                             {
-                                 // The writer only reads the fields.
-                                 LobbyFields(io, const_cast<LobbyState&>(*lobby), false);  // NOLINT
-                             }
-                         });
-}
-
-size_t ListedLobbyStateBytes(const LobbyState& lobby)
-{
-    size_t bytes = kMinLobbyBytes + lobby.members.size() * kMinMemberBytes;
-    for (const KeyValue& entry : lobby.data)
+    out.reserve(out.size() + bytes);
+    base::ByteWriter writer(out);
+    writer.WriteU32(static_cast<uint32_t>(listedLobbies.size()));
+    for (const std::span<const uint8_t> lobby : listedLobbies)
     {
-        bytes += kMinKeyValueBytes + entry.key.size() + entry.value.size();
+        writer.WriteBytes(lobby);
     }
-    return bytes;
+    return true;
 }
 
 size_t LobbyStateBytes(const LobbyState& lobby)
