@@ -1,6 +1,8 @@
 #include "kits/steam/online/onlinelobbymodel.h"
 
 #include <algorithm>
+#include <array>
+#include <cstdint>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -28,15 +30,23 @@ bool HasMember(const LobbyState& lobby, uint64_t user)
 
 bool UniqueKeys(const std::vector<Protocol::KeyValue>& entries)
 {
-    // A few keys (as most lobbies hold) are compared pair by pair, without taking memory.
+    // A few keys (as most lobbies hold) are compared pair by pair, without taking memory: first
+    // by a word of their length and end bytes, the keys themselves only where those agree.
     constexpr size_t kPairwiseKeys = 16;
     if (entries.size() <= kPairwiseKeys)
     {
-        for (size_t i = 1; i < entries.size(); ++i)
+        std::array<uint64_t, kPairwiseKeys> marks{};
+        for (size_t i = 0; i < entries.size(); ++i)
         {
+            const std::string& key = entries[i].key;
+            const uint64_t ends =
+                key.empty() ? 0
+                            : static_cast<uint64_t>(static_cast<uint8_t>(key.front())) |
+                                  static_cast<uint64_t>(static_cast<uint8_t>(key.back())) << 8;
+            marks[i] = static_cast<uint64_t>(key.size()) << 16 | ends;
             for (size_t j = 0; j < i; ++j)
             {
-                if (entries[i].key == entries[j].key)
+                if (marks[i] == marks[j] && key == entries[j].key)
                 {
                     return false;
                 }
