@@ -196,14 +196,20 @@ bool OnlineLobbyModel::IsMember(CSteamID lobby) const
 
 void OnlineLobbyModel::Store(const LobbyState& lobby, bool member)
 {
-    LobbyState copied = lobby;
-    Store(std::move(copied), member);
+    Copy& copy = m_copies[lobby.id];
+    copy.state = lobby;  // over the copy there was: its strings keep their room
+    OnStored(copy, member);
 }
 
 void OnlineLobbyModel::Store(LobbyState&& lobby, bool member)
 {
     Copy& copy = m_copies[lobby.id];
     std::swap(copy.state, lobby);
+    OnStored(copy, member);
+}
+
+void OnlineLobbyModel::OnStored(Copy& copy, bool member)
+{
     copy.member = copy.member || member;
     if (copy.member)
     {

@@ -99,6 +99,8 @@ private:
     };
     // The edits of `lobby` still on their way, made again on its copy, in the order sent.
     void Reapply(Copy& copy);
+    // A copy just stored: marked a member's where `member`, and its pending edits made again.
+    void OnStored(Copy& copy, bool member);
 
     OnlineClient& m_client;
     std::map<uint64_t, Copy> m_copies;
