@@ -1,5 +1,7 @@
 #include "engine/base/bytereader.h"
 
+#include <cstring>
+
 #include "engine/base/endian.h"
 
 namespace base
@@ -87,8 +89,13 @@ bool ByteReader::ReadByteArray(std::string& bytes, size_t limit)
         m_position = start;
         return false;
     }
-    // As characters: a range of bytes would go through a temporary string, byte by byte.
-    bytes.assign(reinterpret_cast<const char*>(data.data()), data.size());
+    // As characters: a range of bytes would go through a temporary string, byte by byte. A
+    // string read over one that holds the same bytes already (a record read again) is left be.
+    const auto* chars = reinterpret_cast<const char*>(data.data());
+    if (bytes.size() != data.size() || std::memcmp(bytes.data(), chars, data.size()) != 0)
+    {
+        bytes.assign(chars, data.size());
+    }
     return true;
 }
 
