@@ -243,7 +243,7 @@ void OnlineClient::ReadSocket()
     const bool open = m_socket.Receive(bytes);
     if (!bytes.empty())
     {
-        m_reader.Append(bytes);
+        m_reader.AppendTaking(m_received);  // taken without a copy where nothing is pending
     }
     Protocol::Frame& frame = m_frame;
     while (m_state == LinkState::LoggingIn || m_state == LinkState::LoggedOn)
