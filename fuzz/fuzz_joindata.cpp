@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "fuzzcheck.h"
-#include "shared/network/interfaces/matchmachine.h"
+#include "matchhubstage.h"
 #include "shared/network/internal/interfaces/joinvalidation.h"
 
 namespace
@@ -18,25 +18,17 @@ namespace
 using fuzzsupport::Check;
 using matchtest::Machine;
 
-struct Stage
+struct Stage : fuzzsupport::MatchHubStage
 {
-    Stage() : hub(clock, 7), netClock(clock)
+    Stage() : MatchHubStage(7)
     {
-        Net::NetworkClock::Install(&netClock);
         host = std::make_unique<Machine>(hub, 11);
         Check(host->StartHost(4, 1));
-        for (int step = 0; step < 20; ++step)
-        {
-            clock.Advance(20);
-            matchtest::StepMachine(*host);
-        }
+        Run(400, {host.get()});
         Check(host->match->IsHost() && host->match->GetMatchInfo() != nullptr);
         saved = *host->match->GetMatchInfo();
     }
 
-    SteamKit::VirtualDatagramClock clock;
-    SteamKit::DatagramHub hub;
-    testsupport::HubClock netClock;
     std::unique_ptr<Machine> host;
     Net::MatchInfo saved;
 };

@@ -13,18 +13,17 @@
 #include <vector>
 
 #include "fuzzcheck.h"
-#include "shared/network/interfaces/matchmachine.h"
+#include "matchhubstage.h"
 
 namespace
 {
 using fuzzsupport::Check;
 using matchtest::Machine;
 
-struct Stage
+struct Stage : fuzzsupport::MatchHubStage
 {
-    Stage() : hub(clock, 5), netClock(clock)
+    Stage() : MatchHubStage(5)
     {
-        Net::NetworkClock::Install(&netClock);
         host = std::make_unique<Machine>(hub, 11);
         client = std::make_unique<Machine>(hub, 22);
         Check(host->StartHost(4, 1));
@@ -37,19 +36,8 @@ struct Stage
         clientInfo = *client->match->GetMatchInfo();
     }
 
-    void Run(uint32_t ms)
-    {
-        for (uint32_t done = 0; done < ms; done += 20)
-        {
-            clock.Advance(20);
-            matchtest::StepMachine(*host);
-            matchtest::StepMachine(*client);
-        }
-    }
+    void Run(uint32_t ms) { MatchHubStage::Run(ms, {host.get(), client.get()}); }
 
-    SteamKit::VirtualDatagramClock clock;
-    SteamKit::DatagramHub hub;
-    testsupport::HubClock netClock;
     std::unique_ptr<Machine> host;
     std::unique_ptr<Machine> client;
     Net::MatchInfo hostInfo;

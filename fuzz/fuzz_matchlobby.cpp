@@ -15,6 +15,7 @@
 #include <string_view>
 
 #include "fuzzcheck.h"
+#include "fuzzlobbies.h"
 #include "kits/steam/steamoffline.h"
 #include "shared/network/internal/interfaces/advertisementinfo.h"
 #include "shared/network/internal/interfaces/matchinfo.h"
@@ -31,38 +32,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size);
 
 namespace
 {
-const CSteamID kLobby(777, CSteamID::kChatInstanceFlagLobby, CSteamID::kAccountTypeChat,
-                      CSteamID::kUniversePublic);
-const CSteamID kCopy(778, CSteamID::kChatInstanceFlagLobby, CSteamID::kAccountTypeChat,
-                     CSteamID::kUniversePublic);
-
-// The fuzzed lobby's data, and a second lobby that takes the writes.
-class Matchmaking : public SteamKit::OfflineMatchmaking
-{
-public:
-    const char* GetLobbyData(CSteamID lobby, const char* key) override
-    {
-        const std::map<std::string, std::string>& values = lobby == kLobby ? data : copy;
-        const auto found = values.find(key);
-        return found != values.end() ? found->second.c_str() : "";
-    }
-    bool SetLobbyData(CSteamID lobby, const char* key, const char* value) override
-    {
-        if (lobby != kCopy)
-        {
-            return false;
-        }
-        copy[key] = value;
-        return true;
-    }
-    bool DeleteLobbyData(CSteamID lobby, const char* key) override
-    {
-        return lobby == kCopy && copy.erase(key) > 0;
-    }
-
-    std::map<std::string, std::string> data;
-    std::map<std::string, std::string> copy;
-};
+using fuzzsupport::kCopy;
+using fuzzsupport::kLobby;
+using Matchmaking = fuzzsupport::LobbyMatchmaking;
 
 class Neighbours : public Net::SteamAdvertisementService::Neighbours
 {

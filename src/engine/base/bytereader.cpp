@@ -1,5 +1,7 @@
 #include "engine/base/bytereader.h"
 
+#include <cstring>
+
 #include "engine/base/endian.h"
 
 namespace base
@@ -37,8 +39,11 @@ bool ByteReader::ReadCount(uint32_t& count, size_t limit, size_t minItemBytes)
 
 bool ByteReader::CheckCount(uint64_t count, size_t limit, size_t minItemBytes)
 {
-    // Divided rather than multiplied, so that no count can wrap.
-    if (m_failed || count > limit || (minItemBytes != 0 && count > GetRemaining() / minItemBytes))
+    // Divided rather than multiplied, so that no count can wrap; counted bytes need no division.
+    const size_t remaining = GetRemaining();
+    const bool fits = minItemBytes <= 1 ? minItemBytes == 0 || count <= remaining
+                                        : count <= remaining / minItemBytes;
+    if (m_failed || count > limit || !fits)
     {
         m_failed = true;
         return false;
@@ -84,7 +89,13 @@ bool ByteReader::ReadByteArray(std::string& bytes, size_t limit)
         m_position = start;
         return false;
     }
-    bytes.assign(data.begin(), data.end());
+    // As characters: a range of bytes would go through a temporary string, byte by byte. A
+    // string read over one that holds the same bytes already (a record read again) is left be.
+    const auto* chars = reinterpret_cast<const char*>(data.data());
+    if (bytes.size() != data.size() || std::memcmp(bytes.data(), chars, data.size()) != 0)
+    {
+        bytes.assign(chars, data.size());
+    }
     return true;
 }
 

@@ -25,9 +25,10 @@ ByteWriter::ByteWriter(std::vector<uint8_t>& bytes)
               return grown.data();
           })
 {
+    m_vector = &bytes;
 }
 
-uint8_t* ByteWriter::Append(size_t count)
+uint8_t* ByteWriter::AppendThrough(size_t count)
 {
     const size_t oldSize = GetPosition();
     return m_resize(m_bytes, oldSize + count) + oldSize;

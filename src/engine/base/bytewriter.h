@@ -62,7 +62,7 @@ public:
     bool PatchU32(size_t position, uint32_t value);
 
     // Where the next field goes: the size of the vector.
-    size_t GetPosition() const { return m_size(m_bytes); }
+    size_t GetPosition() const { return m_vector != nullptr ? m_vector->size() : m_size(m_bytes); }
 
 private:
     // The vector is reached through two plain functions, so one writer serves both kinds:
@@ -76,8 +76,23 @@ private:
     }
     template <uint32_t N>
     static uint8_t* ResizeSmall(void* bytes, size_t size);
-    uint8_t* Data() { return m_resize(m_bytes, GetPosition()); }
-    uint8_t* Append(size_t count);
+    uint8_t* Data()
+    {
+        return m_vector != nullptr ? m_vector->data() : m_resize(m_bytes, GetPosition());
+    }
+    // A std::vector grows in place here, without the calls through the two functions: most
+    // writers write to one, field by field.
+    uint8_t* Append(size_t count)
+    {
+        if (m_vector != nullptr)
+        {
+            const size_t oldSize = m_vector->size();
+            m_vector->resize(oldSize + count);
+            return m_vector->data() + oldSize;
+        }
+        return AppendThrough(count);
+    }
+    uint8_t* AppendThrough(size_t count);
     template <typename T>
     void WriteAs(T value, size_t width, bool bigEndian);
     bool Patch(size_t position, uint64_t value, size_t width);
@@ -85,6 +100,7 @@ private:
     void* m_bytes;  // the vector written to, not owned
     SizeFunction m_size;
     ResizeFunction m_resize;
+    std::vector<uint8_t>* m_vector = nullptr;  // the same vector when it is a std::vector
 };
 
 template <uint32_t N>

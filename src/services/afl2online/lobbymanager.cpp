@@ -147,7 +147,12 @@ LobbyManager::LobbyManager(FriendCheck areFriends, DistanceCheck withinDistance)
 LobbyManager::Lobby* LobbyManager::FindLobby(uint64_t lobbyId)
 {
     auto found = m_lobbies.find(lobbyId);
-    return found == m_lobbies.end() ? nullptr : &found->second;
+    if (found == m_lobbies.end())
+    {
+        return nullptr;
+    }
+    found->second.listed.clear();  // it may change
+    return &found->second;
 }
 
 LobbyManager::Lobby* LobbyManager::FindMembership(uint64_t user, uint64_t lobbyId)
@@ -326,8 +331,8 @@ RequestLobbyDataAnswer LobbyManager::Data(uint64_t user, uint64_t lobbyId) const
     return answer;
 }
 
-RequestLobbyListAnswer LobbyManager::List(uint64_t user,
-                                          const RequestLobbyListRequest& request) const
+void LobbyManager::List(uint64_t user, const RequestLobbyListRequest& request,
+                        std::vector<uint8_t>& out) const
 {
     std::vector<const Lobby*> found;
     for (const auto& [id, lobby] : m_lobbies)
@@ -339,44 +344,62 @@ RequestLobbyListAnswer LobbyManager::List(uint64_t user,
             found.push_back(&lobby);
         }
     }
-    // Closest to the near filters first, the first filter deciding first; then the oldest.
-    std::stable_sort(found.begin(), found.end(),
-                     [&](const Lobby* a, const Lobby* b)
-                     {
-                         for (const LobbyNearFilter& filter : request.nearFilters)
-                         {
-                             const uint64_t left = Nearness(a->state, filter);
-                             const uint64_t right = Nearness(b->state, filter);
-                             if (left != right)
-                             {
-                                 return left < right;
-                             }
-                         }
-                         return a->created < b->created;
-                     });
-    const size_t wanted = request.resultCount == 0 ? kDefaultLobbyListResults : request.resultCount;
-    RequestLobbyListAnswer answer;
-    size_t bytes = 4;
-    for (const Lobby* lobby : found)
+    // Closest to the near filters first, the first filter deciding first; then the oldest. Each
+    // lobby's nearness is worked out once, not at every comparison.
+    const size_t nears = request.nearFilters.size();
+    std::vector<uint64_t> nearness(found.size() * nears);
+    for (size_t at = 0; at < found.size(); ++at)
     {
-        if (answer.lobbies.size() == wanted)
+        for (size_t filter = 0; filter < nears; ++filter)
+        {
+            nearness[at * nears + filter] = Nearness(found[at]->state, request.nearFilters[filter]);
+        }
+    }
+    std::vector<size_t> order(found.size());
+    for (size_t at = 0; at < order.size(); ++at)
+    {
+        order[at] = at;
+    }
+    const auto before = [&](size_t a, size_t b)
+    {
+        for (size_t filter = 0; filter < nears; ++filter)
+        {
+            const uint64_t left = nearness[a * nears + filter];
+            const uint64_t right = nearness[b * nears + filter];
+            if (left != right)
+            {
+                return left < right;
+            }
+        }
+        return found[a]->created < found[b]->created;
+    };
+    if (!std::is_sorted(order.begin(), order.end(), before))
+    {
+        std::sort(order.begin(), order.end(), before);  // `created` differs for every lobby
+    }
+    const size_t wanted = request.resultCount == 0 ? kDefaultLobbyListResults : request.resultCount;
+    std::vector<std::span<const uint8_t>> listed;
+    size_t bytes = 4;
+    for (const size_t at : order)
+    {
+        const Lobby* lobby = found[at];
+        if (listed.size() == wanted)
         {
             break;
         }
-        LobbyState listed = lobby->state;
-        for (LobbyMember& member : listed.members)
+        if (lobby->listed.empty() && !WriteListedLobby(lobby->listed, lobby->state))
         {
-            member.data.clear();
+            return;  // a lobby no list can carry: no answer
         }
         // The answer stays within one frame: lobbies past it are left out.
-        bytes += LobbyStateBytes(listed);
+        bytes += lobby->listed.size();
         if (bytes > kMaxBodyBytes)
         {
             break;
         }
-        answer.lobbies.push_back(std::move(listed));
+        listed.emplace_back(lobby->listed);
     }
-    return answer;
+    WriteLobbyListAnswer(out, listed);
 }
 
 CallResult LobbyManager::SetData(uint64_t user, const SetLobbyDataRequest& request, Deliveries& out)

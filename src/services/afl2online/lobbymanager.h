@@ -43,8 +43,10 @@ public:
     // members told it disconnected.
     void LeaveAll(uint64_t user, Deliveries& out);
     SteamKit::Protocol::RequestLobbyDataAnswer Data(uint64_t user, uint64_t lobbyId) const;
-    SteamKit::Protocol::RequestLobbyListAnswer List(
-        uint64_t user, const SteamKit::Protocol::RequestLobbyListRequest& request) const;
+    // The body of a list's answer (a RequestLobbyListAnswer), appended to `out`: the lobbies
+    // found in order, as many as fit one frame.
+    void List(uint64_t user, const SteamKit::Protocol::RequestLobbyListRequest& request,
+              std::vector<uint8_t>& out) const;
 
     SteamKit::Protocol::CallResult SetData(uint64_t user,
                                            const SteamKit::Protocol::SetLobbyDataRequest& request,
@@ -74,6 +76,9 @@ private:
         SteamKit::Protocol::LobbyState state;
         std::set<uint64_t> invited;
         uint64_t created = 0;  // creation order, the list's order without near filters
+        // The lobby as lists carry it, written when it is first listed; FindLobby, which hands
+        // the lobby out to be changed, drops it (empty: not written).
+        mutable std::vector<uint8_t> listed;
     };
 
     Lobby* FindLobby(uint64_t lobbyId);

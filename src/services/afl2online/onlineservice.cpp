@@ -525,6 +525,10 @@ void OnlineService::HandleFrame(Connection& connection, const Frame& frame)
         return RefuseFrame(connection, frame.callId, FrameError::BadBody);
     }
     Send(connection, FrameKind::Answer, frame.callId, *answer);
+    if (frame.kind == FrameKind::RequestLobbyList)
+    {
+        m_listRoom = std::move(*answer);
+    }
     Deliver(deliveries);
 }
 
@@ -783,7 +787,10 @@ std::optional<std::vector<uint8_t>> OnlineService::HandleLobbyCall(Connection& c
             RequestLobbyListRequest request;
             if (ReadBody(frame.body, request))
             {
-                answer = Encode(m_lobbies.List(user, request));
+                // Written from the lobbies' own bytes, without copying them into an answer.
+                answer.emplace(std::move(m_listRoom));
+                answer->clear();
+                m_lobbies.List(user, request, *answer);
             }
             break;
         }

@@ -139,6 +139,8 @@ private:
     OnlineDatabase m_database;
     Seed m_seed;
     LobbyManager m_lobbies;
+    // The room of the largest list answer sent so far, taken again by the next list.
+    std::vector<uint8_t> m_listRoom;
     int m_listenFd = -1;
     uint16_t m_port = 0;
     uint64_t m_nextSerial = 1;

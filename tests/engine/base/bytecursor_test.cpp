@@ -315,6 +315,25 @@ TEST(ByteCursorTest, CountsAboveTheLimitOrTheBytesLeftAreRefusedWithoutAllocatin
     EXPECT_TRUE(reader.HasFailed());
 }
 
+// Bytes read into a string that held anything before leave exactly the bytes read.
+TEST(ByteCursorTest, BytesReadOverAnyStringAreTheBytesRead)
+{
+    const std::string before[] = {"", "abc", "abd", "ab", "abcd", std::string(40, 'a') + "bc"};
+    for (const std::string& read : {std::string("abc"), std::string(), std::string(40, 'z')})
+    {
+        Bytes bytes = Le32(static_cast<uint32_t>(read.size()));
+        bytes.insert(bytes.end(), read.begin(), read.end());
+        for (const std::string& held : before)
+        {
+            std::string text = held;
+            ByteReader reader(bytes);
+            ASSERT_TRUE(reader.ReadByteArray(text, 64)) << held;
+            EXPECT_EQ(text, read) << held;
+            EXPECT_TRUE(reader.IsAtEnd());
+        }
+    }
+}
+
 TEST(ByteCursorTest, WriterAndReaderRoundTrip)
 {
     const std::u16string text = u"Gr\u00FC\u00DF \xD83D\xDE00";

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -318,5 +319,89 @@ TEST(OnlineCallBodiesTest, NoticeTypesAndTheLobbyBudget)
     ASSERT_TRUE(WriteBody(bytes, LobbyDataChangedNotice{lobby.id, lobby}));
     EXPECT_EQ(LobbyStateBytes(lobby), bytes.size() - 2 - 8);
     static_assert(kMaxLobbyStateBytes + 64 < kMaxBodyBytes);
+}
+TEST(OnlineCallBodiesTest, AListOfLobbiesWrittenAloneIsTheAnswerOfTheirCopiesWithoutMemberData)
+{
+    LobbyState second = SampleLobby();
+    second.id += 1;
+    second.type = LobbyType::Public;
+    second.members[1].data = {{"team", "2"}, {"slot", "3"}};
+    RequestLobbyListAnswer copies;
+    std::vector<std::vector<uint8_t>> alone;
+    for (LobbyState lobby : {SampleLobby(), second})
+    {
+        alone.emplace_back(1, 0xEE);  // appended after what is there
+        ASSERT_TRUE(WriteListedLobby(alone.back(), lobby));
+        alone.back().erase(alone.back().begin());
+        for (LobbyMember& member : lobby.members)
+        {
+            member.data.clear();
+        }
+        EXPECT_EQ(alone.back().size(), LobbyStateBytes(lobby));
+        copies.lobbies.push_back(lobby);
+    }
+    std::vector<uint8_t> expected = {0xEE};
+    ASSERT_TRUE(WriteBody(expected, copies));
+    std::vector<uint8_t> written = {0xEE};
+    const std::vector<std::span<const uint8_t>> listed = {alone[0], alone[1]};
+    ASSERT_TRUE(WriteLobbyListAnswer(written, listed));
+    EXPECT_EQ(written, expected);
+    written = {0xEE};
+    ASSERT_TRUE(WriteLobbyListAnswer(written, {}));
+    EXPECT_EQ(written, (std::vector<uint8_t>{0xEE, 0, 0, 0, 0}));
+
+    // Refused as WriteBody refuses the copies, and nothing is left appended.
+    LobbyState unlimited = SampleLobby();
+    unlimited.memberLimit = 0;
+    written = {0xEE};
+    EXPECT_FALSE(WriteListedLobby(written, unlimited));
+    EXPECT_EQ(written, std::vector<uint8_t>{0xEE});
+    struct Case
+    {
+        const char* name;
+        size_t lobbies;
+    };
+    const Case refused[] = {
+        {"more lobbies than a list holds", kMaxLobbyListResults + 1},
+        {"more bytes than a frame holds", kMaxBodyBytes / kMaxValueBytes + 1},
+    };
+    for (const Case& c : refused)
+    {
+        const RequestLobbyListAnswer answer{std::vector<LobbyState>(c.lobbies, copies.lobbies[0])};
+        written = {0xEE};
+        EXPECT_FALSE(WriteBody(written, answer)) << c.name;
+        EXPECT_EQ(written, std::vector<uint8_t>{0xEE}) << c.name;
+        const std::vector<std::span<const uint8_t>> many(c.lobbies, alone[0]);
+        EXPECT_FALSE(WriteLobbyListAnswer(written, many)) << c.name;
+        EXPECT_EQ(written, std::vector<uint8_t>{0xEE}) << c.name;
+    }
+}
+
+TEST(OnlineCallBodiesTest, AListReadOverAnotherIsReadAsIfFresh)
+{
+    LobbyState other = SampleLobby();
+    other.id += 1;
+    other.data = {{"a", "1"}, {"b", std::string(40, 'b')}, {"c", "3"}};
+    other.members = {{0x0110000100000009ULL, {{"x", "y"}, {"z", ""}}}};
+    const RequestLobbyListAnswer large{{other, SampleLobby(), other}};
+    RequestLobbyListAnswer small{{SampleLobby()}};
+    small.lobbies[0].data.pop_back();
+    small.lobbies[0].members.pop_back();
+    const RequestLobbyListAnswer none{};
+    // Each read over what the one before left, shrinking and growing every list.
+    const RequestLobbyListAnswer* order[] = {&large, &small, &large, &none, &small};
+    RequestLobbyListAnswer over;
+    for (const RequestLobbyListAnswer* answer : order)
+    {
+        std::vector<uint8_t> bytes;
+        ASSERT_TRUE(WriteBody(bytes, *answer));
+        ASSERT_TRUE(ReadLobbyListAnswerOver(bytes, over));
+        EXPECT_TRUE(over == *answer) << answer->lobbies.size();
+        bytes.push_back(0);
+        EXPECT_FALSE(ReadLobbyListAnswerOver(bytes, over)) << "a byte left over";
+        bytes.pop_back();
+        bytes.pop_back();
+        EXPECT_FALSE(ReadLobbyListAnswerOver(bytes, over)) << "a byte short";
+    }
 }
 }  // namespace

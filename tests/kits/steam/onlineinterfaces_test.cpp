@@ -9,6 +9,7 @@
 
 #include "fakeonlineservice.h"
 #include "kits/steam/online/onlinefriends.h"
+#include "kits/steam/online/onlinelobbymodel.h"
 #include "kits/steam/protocol/calls.h"
 #include "kits/steam/steamcallbacks.h"
 #include "kits/steam/steamclient.h"
@@ -149,7 +150,7 @@ protected:
     {
         Protocol::LobbyState lobby;
         lobby.id = Lobby(100).ToUint64();
-        lobby.owner = User(kAlice).ToUint64();
+        lobby.owner = User(7).ToUint64();
         lobby.type = Protocol::LobbyType::Public;
         lobby.memberLimit = 4;
         for (uint32_t member : members)
@@ -985,5 +986,55 @@ TEST_F(OnlineInterfacesTest, SynchronousCallsWaitBoundedAndDeliverNoCallbacks)
                       Encode(Protocol::FileReadAnswer{Protocol::FileResult::OK, 1, "x"}));
     Run();
     EXPECT_EQ(service.CountReceived(FrameKind::Error), errors);
+}
+// Keys alike in length and end bytes, and lobbies past the few keys compared pair by pair.
+TEST(OnlineLobbyModelTest, KeysAndMembersMustBeUniqueAtEverySize)
+{
+    const auto keys = [](size_t count, const char* extra)
+    {
+        std::vector<Protocol::KeyValue> data;
+        for (size_t at = 0; at < count; ++at)
+        {
+            data.push_back({"k" + std::to_string(at), "v"});
+        }
+        if (extra != nullptr)
+        {
+            data.push_back({extra, "w"});
+        }
+        return data;
+    };
+    struct Case
+    {
+        const char* name;
+        std::vector<Protocol::KeyValue> data;
+        std::vector<Protocol::KeyValue> memberData;
+        bool twoMembers;
+        bool sound;
+    };
+    const Case cases[] = {
+        {"none", {}, {}, false, true},
+        {"alike ends, other middles", {{"abc", "1"}, {"axc", "2"}}, {}, false, true},
+        {"alike ends, the same", {{"abc", "1"}, {"x", "2"}, {"abc", "3"}}, {}, false, false},
+        {"16 keys", keys(16, nullptr), {}, false, true},
+        {"16 keys, the last twice", keys(15, "k14"), {}, false, false},
+        {"40 keys", keys(40, nullptr), {}, false, true},
+        {"40 keys, one twice", keys(40, "k7"), {}, false, false},
+        {"a member's 40 keys, one twice", {}, keys(40, "k39"), false, false},
+        {"a member's keys alike", {}, {{"ab", "1"}, {"ab", "2"}}, false, false},
+        {"a member twice", {}, {}, true, false},
+    };
+    for (const Case& c : cases)
+    {
+        Protocol::LobbyState lobby;
+        lobby.id = Lobby(3).ToUint64();
+        lobby.owner = User(7).ToUint64();
+        lobby.data = c.data;
+        lobby.members = {{User(7).ToUint64(), c.memberData}, {User(8).ToUint64(), {}}};
+        if (c.twoMembers)
+        {
+            lobby.members.push_back({User(7).ToUint64(), {}});
+        }
+        EXPECT_EQ(SteamKit::Online::OnlineLobbyModel::IsSound(lobby), c.sound) << c.name;
+    }
 }
 }  // namespace

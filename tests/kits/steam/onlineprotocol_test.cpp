@@ -64,15 +64,24 @@ TEST(OnlineFrameReaderTest, FramesSplitAtEveryByteAndSeveralInOneRead)
         ASSERT_TRUE(WriteFrame(stream, frame.kind, frame.callId, frame.body));
     }
 
-    // Two reads cut at every point, then one byte a read.
-    for (size_t cut = 0; cut <= stream.size(); ++cut)
+    // Two reads cut at every point (each given as bytes and as a vector to take), then one
+    // byte a read.
+    for (size_t cut = 0; cut <= 2 * stream.size() + 1; ++cut)
     {
+        const bool vectors = cut > stream.size();
+        const size_t at = vectors ? cut - stream.size() - 1 : cut;
         FrameReader reader;
         FrameStatus status = FrameStatus::Frame;
-        reader.Append({stream.data(), cut});
+        std::vector<uint8_t> first(stream.begin(), stream.begin() + static_cast<ptrdiff_t>(at));
+        std::vector<uint8_t> second(stream.begin() + static_cast<ptrdiff_t>(at), stream.end());
+        vectors ? reader.AppendTaking(first) : reader.Append(first);
         std::vector<Frame> frames = Drain(reader, status);
         EXPECT_EQ(status, FrameStatus::NeedMore) << cut;
-        reader.Append({stream.data() + cut, stream.size() - cut});
+        vectors ? reader.AppendTaking(second) : reader.Append(second);
+        if (vectors)
+        {
+            EXPECT_TRUE(first.empty() && second.empty()) << cut;
+        }
         const std::vector<Frame> rest = Drain(reader, status);
         frames.insert(frames.end(), rest.begin(), rest.end());
         EXPECT_EQ(status, FrameStatus::NeedMore) << cut;

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -499,6 +501,88 @@ TEST_F(OnlineLobbyTest, ListsFilterSortCountAndReachByRegion)
             listed.push_back(lobby.id);
         }
         EXPECT_EQ(listed, expected) << c.name;
+    }
+}
+TEST_F(OnlineLobbyTest, AListAfterEveryChangeShowsTheLobbyAsItIsThen)
+{
+    const uint64_t lobby = Create("alice", LobbyType::Public, 4);
+    const uint64_t other = Create("dave", LobbyType::Public, 4);
+    // The listed lobby, or nothing when the list leaves it out; the other lobby always listed.
+    const auto listed = [&]() -> std::optional<LobbyState>
+    {
+        RequestLobbyListRequest request;
+        request.distance = LobbyDistance::Worldwide;
+        const auto answer =
+            User("bob").Call<RequestLobbyListAnswer>(FrameKind::RequestLobbyList, request);
+        EXPECT_TRUE(answer.has_value());
+        std::optional<LobbyState> found;
+        bool sawOther = false;
+        for (const LobbyState& state : answer ? answer->lobbies : std::vector<LobbyState>{})
+        {
+            sawOther = sawOther || state.id == other;
+            if (state.id == lobby)
+            {
+                found = state;
+            }
+        }
+        EXPECT_TRUE(sawOther);
+        return found;
+    };
+    ASSERT_TRUE(listed().has_value());
+    ASSERT_EQ(Join("carol", lobby), EnterResponse::Success);
+    const uint64_t carol = State("carol", lobby).members.back().id;
+    struct Case
+    {
+        const char* name;
+        const char* member;  // who reads the lobby's state after the change
+        std::function<void()> change;
+        bool listed;
+    };
+    const auto result = [&](const char* user, FrameKind kind, const auto& request)
+    { return [=, this] { EXPECT_EQ(Result(user, kind, request), CallResult::OK); }; };
+    const Case cases[] = {
+        {"joined", "alice", [] {}, true},
+        {"data set", "alice",
+         result("alice", FrameKind::SetLobbyData, SetLobbyDataRequest{lobby, "mode", "a"}), true},
+        {"data changed", "alice",
+         result("alice", FrameKind::SetLobbyData, SetLobbyDataRequest{lobby, "mode", "b"}), true},
+        {"member data (not listed)", "alice",
+         result("carol", FrameKind::SetLobbyMemberData, SetLobbyDataRequest{lobby, "ready", "1"}),
+         true},
+        {"owner", "alice",
+         result("alice", FrameKind::SetLobbyOwner, LobbyUserRequest{lobby, carol}), true},
+        {"member limit", "carol",
+         result("carol", FrameKind::SetLobbyMemberLimit, SetLobbyMemberLimitRequest{lobby, 3}),
+         true},
+        {"left", "carol", result("alice", FrameKind::LeaveLobby, LobbyRequest{lobby}), true},
+        {"not joinable", "carol",
+         result("carol", FrameKind::SetLobbyJoinable, SetLobbyJoinableRequest{lobby, false}),
+         false},
+        {"joinable again", "carol",
+         result("carol", FrameKind::SetLobbyJoinable, SetLobbyJoinableRequest{lobby, true}), true},
+        {"data removed", "carol",
+         result("carol", FrameKind::SetLobbyData, SetLobbyDataRequest{lobby, "mode", ""}), true},
+        {"private", "carol",
+         result("carol", FrameKind::SetLobbyType, SetLobbyTypeRequest{lobby, LobbyType::Private}),
+         false},
+        {"public again", "carol",
+         result("carol", FrameKind::SetLobbyType, SetLobbyTypeRequest{lobby, LobbyType::Public}),
+         true},
+    };
+    for (const Case& c : cases)
+    {
+        c.change();
+        LobbyState expected = State(c.member, lobby);
+        for (LobbyMember& member : expected.members)
+        {
+            member.data.clear();
+        }
+        const std::optional<LobbyState> found = listed();
+        ASSERT_EQ(found.has_value(), c.listed) << c.name;
+        if (found)
+        {
+            EXPECT_TRUE(*found == expected) << c.name;
+        }
     }
 }
 }  // namespace

@@ -238,13 +238,14 @@ void OnlineClient::Pump()
 
 void OnlineClient::ReadSocket()
 {
-    std::vector<uint8_t> bytes;
+    std::vector<uint8_t>& bytes = m_received;
+    bytes.clear();
     const bool open = m_socket.Receive(bytes);
     if (!bytes.empty())
     {
-        m_reader.Append(bytes);
+        m_reader.AppendTaking(m_received);  // taken without a copy where nothing is pending
     }
-    Protocol::Frame frame;
+    Protocol::Frame& frame = m_frame;
     while (m_state == LinkState::LoggingIn || m_state == LinkState::LoggedOn)
     {
         const Protocol::FrameStatus status = m_reader.Next(frame);
@@ -270,7 +271,7 @@ void OnlineClient::ReadSocket()
     }
 }
 
-void OnlineClient::HandleFrame(const Protocol::Frame& frame)
+void OnlineClient::HandleFrame(Protocol::Frame& frame)
 {
     switch (frame.kind)
     {
@@ -289,8 +290,10 @@ void OnlineClient::HandleFrame(const Protocol::Frame& frame)
             }
             CallOutcome outcome;
             outcome.kind = CallOutcome::Kind::Answered;
-            outcome.body = frame.body;
+            // The body is lent to the call and taken back, its room kept for the next frame.
+            outcome.body.swap(frame.body);
             EndCall(frame.callId, outcome);
+            frame.body.swap(outcome.body);
             return;
         }
         case FrameKind::Error:

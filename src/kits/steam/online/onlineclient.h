@@ -130,7 +130,7 @@ private:
     void OnHelloOutcome(const CallOutcome& outcome);
     // The connection ended; `result` says why (NoConnection or LoggedInElsewhere).
     void OnLinkLost(EResult result, bool retry);
-    void HandleFrame(const Protocol::Frame& frame);
+    void HandleFrame(Protocol::Frame& frame);
     void HandleNotice(std::span<const uint8_t> body);
     // A frame from the service could not be read: answered with an Error frame, and the third
     // one drops the connection.
@@ -150,6 +150,9 @@ private:
     LinkState m_state = LinkState::Waiting;
     OnlineSocket m_socket;
     Protocol::FrameReader m_reader;
+    // Kept from read to read, so that large answers find their room already taken.
+    std::vector<uint8_t> m_received;
+    Protocol::Frame m_frame;
     Protocol::BadFrameCounter m_badFrames;
     Protocol::HeartbeatTracker m_heartbeat{Protocol::HeartbeatTracker::Reconnect::Every2s};
     int64_t m_connectStartedMs = 0;  // a connect not taken in 5 s is given up

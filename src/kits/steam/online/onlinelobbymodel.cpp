@@ -1,7 +1,11 @@
 #include "kits/steam/online/onlinelobbymodel.h"
 
 #include <algorithm>
-#include <set>
+#include <array>
+#include <cstdint>
+#include <string_view>
+#include <utility>
+#include <vector>
 
 #include "kits/steam/online/onlineclient.h"
 #include "kits/steam/steamcallbacks.h"
@@ -26,15 +30,41 @@ bool HasMember(const LobbyState& lobby, uint64_t user)
 
 bool UniqueKeys(const std::vector<Protocol::KeyValue>& entries)
 {
-    std::set<std::string> keys;
+    // A few keys (as most lobbies hold) are compared pair by pair, without taking memory: first
+    // by a word of their length and end bytes, the keys themselves only where those agree.
+    constexpr size_t kPairwiseKeys = 16;
+    if (entries.size() <= kPairwiseKeys)
+    {
+        std::array<uint64_t, kPairwiseKeys> marks{};
+        for (size_t i = 0; i < entries.size(); ++i)
+        {
+            const std::string& key = entries[i].key;
+            const uint64_t ends =
+                key.empty() ? 0
+                            : static_cast<uint64_t>(static_cast<uint8_t>(key.front())) |
+                                  static_cast<uint64_t>(static_cast<uint8_t>(key.back())) << 8;
+            marks[i] = static_cast<uint64_t>(key.size()) << 16 | ends;
+            for (size_t j = 0; j < i; ++j)
+            {
+                if (marks[i] == marks[j] && key == entries[j].key)
+                {
+                    return false;
+                }
+            }
+        }
+        return true;
+    }
+    // Sorted by length first: keys mostly differ in length, so few comparisons read bytes.
+    std::vector<std::string_view> keys;
+    keys.reserve(entries.size());
     for (const Protocol::KeyValue& entry : entries)
     {
-        if (!keys.insert(entry.key).second)
-        {
-            return false;
-        }
+        keys.emplace_back(entry.key);
     }
-    return true;
+    std::sort(keys.begin(), keys.end(),
+              [](std::string_view a, std::string_view b)
+              { return a.size() != b.size() ? a.size() < b.size() : a < b; });
+    return std::adjacent_find(keys.begin(), keys.end()) == keys.end();
 }
 }  // namespace
 
@@ -83,13 +113,19 @@ bool OnlineLobbyModel::IsSound(const LobbyState& lobby)
     {
         return false;
     }
-    std::set<uint64_t> members;
+    std::vector<uint64_t> members;
     for (const Protocol::LobbyMember& member : lobby.members)
     {
-        if (!members.insert(member.id).second || !UniqueKeys(member.data))
+        if (!UniqueKeys(member.data))
         {
             return false;
         }
+        members.push_back(member.id);
+    }
+    std::sort(members.begin(), members.end());
+    if (std::adjacent_find(members.begin(), members.end()) != members.end())
+    {
+        return false;
     }
     // The owner may be missing for a moment: the service reports a leaving owner's departure
     // before the ownership it moves.
@@ -161,7 +197,19 @@ bool OnlineLobbyModel::IsMember(CSteamID lobby) const
 void OnlineLobbyModel::Store(const LobbyState& lobby, bool member)
 {
     Copy& copy = m_copies[lobby.id];
-    copy.state = lobby;
+    copy.state = lobby;  // over the copy there was: its strings keep their room
+    OnStored(copy, member);
+}
+
+void OnlineLobbyModel::Store(LobbyState&& lobby, bool member)
+{
+    Copy& copy = m_copies[lobby.id];
+    std::swap(copy.state, lobby);
+    OnStored(copy, member);
+}
+
+void OnlineLobbyModel::OnStored(Copy& copy, bool member)
+{
     copy.member = copy.member || member;
     if (copy.member)
     {

@@ -52,9 +52,14 @@ public:
     bool IsMember(CSteamID lobby) const;
     // Replaces (or makes) the copy of a lobby; `member`: the user is one of its members.
     void Store(const Protocol::LobbyState& lobby, bool member);
+    // The same, swapping: `lobby` is left holding what the copy held before (none: empty), so
+    // that a list read over it again reuses that room.
+    void Store(Protocol::LobbyState&& lobby, bool member);
     void Drop(CSteamID lobby);
     // The lobbies of the last list.
     std::vector<CSteamID>& LastList() { return m_lastList; }
+    // The last list's answer as read, kept so that the next one is read into its room.
+    Protocol::RequestLobbyListAnswer& ListAnswer() { return m_listAnswer; }
 
     // The user's own changes; each answers whether the copy changed. An empty value deletes.
     bool SetData(CSteamID lobby, const std::string& key, const std::string& value);
@@ -94,11 +99,14 @@ private:
     };
     // The edits of `lobby` still on their way, made again on its copy, in the order sent.
     void Reapply(Copy& copy);
+    // A copy just stored: marked a member's where `member`, and its pending edits made again.
+    void OnStored(Copy& copy, bool member);
 
     OnlineClient& m_client;
     std::map<uint64_t, Copy> m_copies;
     std::map<uint32_t, PendingEdit> m_pendingEdits;  // by call id
     std::vector<CSteamID> m_lastList;
+    Protocol::RequestLobbyListAnswer m_listAnswer;
     uint32_t m_nextChatID = 1;
 };
 

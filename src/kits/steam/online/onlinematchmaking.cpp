@@ -151,9 +151,11 @@ SteamAPICall_t OnlineMatchmaking::RequestLobbyList()
         m_client.Call(FrameKind::RequestLobbyList, body,
                       [client, call](const CallOutcome& outcome)
                       {
-                          Protocol::RequestLobbyListAnswer answer;
+                          // Read over the last list's answer, reusing its room.
+                          OnlineLobbyModel& model = client->Lobbies();
+                          Protocol::RequestLobbyListAnswer& answer = model.ListAnswer();
                           bool sound = outcome.kind == CallOutcome::Kind::Answered &&
-                                       Protocol::ReadBody(outcome.body, answer);
+                                       Protocol::ReadLobbyListAnswerOver(outcome.body, answer);
                           for (const LobbyState& lobby : answer.lobbies)
                           {
                               sound = sound && OnlineLobbyModel::IsSound(lobby);
@@ -167,15 +169,15 @@ SteamAPICall_t OnlineMatchmaking::RequestLobbyList()
                               ClientCallResults().Fail(call, k_ESteamAPICallFailureNetworkFailure);
                               return;
                           }
-                          OnlineLobbyModel& model = client->Lobbies();
                           model.LastList().clear();
-                          for (const LobbyState& lobby : answer.lobbies)
+                          for (LobbyState& lobby : answer.lobbies)
                           {
-                              if (!model.IsMember(CSteamID(lobby.id)))
+                              const CSteamID id(lobby.id);
+                              if (!model.IsMember(id))
                               {
-                                  model.Store(lobby, false);
+                                  model.Store(std::move(lobby), false);
                               }
-                              model.LastList().push_back(CSteamID(lobby.id));
+                              model.LastList().push_back(id);
                           }
                           LobbyMatchList_t result;
                           result.m_nLobbiesMatching = static_cast<uint32_t>(answer.lobbies.size());

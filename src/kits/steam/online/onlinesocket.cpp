@@ -5,9 +5,11 @@
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 
 namespace SteamKit::Online
@@ -16,6 +18,7 @@ namespace
 {
 // A read takes at most this much at once; the frame reader keeps what it cannot use yet.
 constexpr size_t kReadChunkBytes = size_t{64} * 1024;
+constexpr size_t kFirstReadBytes = 4096;
 }  // namespace
 
 OnlineSocket::~OnlineSocket()
@@ -141,29 +144,43 @@ bool OnlineSocket::Receive(std::vector<uint8_t>& out)
     {
         return m_state == State::Connecting;
     }
-    uint8_t chunk[4096];
+    // Straight into `out`: a small read first (mostly nothing has come), then all that the
+    // socket says it holds at once, so a large answer takes a few reads and no copies.
+    const size_t start = out.size();
     size_t taken = 0;
+    size_t want = kFirstReadBytes;
+    bool open = true;
     while (taken < kReadChunkBytes)
     {
-        const ssize_t got = ::recv(m_fd, chunk, sizeof(chunk), 0);
+        const size_t room = std::min(want, kReadChunkBytes - taken);
+        out.resize(start + taken + room);
+        const ssize_t got = ::recv(m_fd, out.data() + start + taken, room, 0);
         if (got > 0)
         {
-            // Acknowledge at once: a peer that holds small frames back until its last one was
-            // acknowledged (Nagle's rule) then sends the next without the delayed-ack wait.
-            const int one = 1;
-            ::setsockopt(m_fd, IPPROTO_TCP, TCP_QUICKACK, &one, sizeof(one));
-            out.insert(out.end(), chunk, chunk + got);
             taken += static_cast<size_t>(got);
+            int pending = 0;
+            want = static_cast<size_t>(got) < room || ::ioctl(m_fd, FIONREAD, &pending) != 0
+                       ? kFirstReadBytes
+                       : std::max(kFirstReadBytes, static_cast<size_t>(std::max(pending, 0)));
             continue;
-        }
-        if (got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
-        {
-            return true;
         }
         if (got < 0 && errno == EINTR)
         {
             continue;
         }
+        open = got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK);
+        break;
+    }
+    out.resize(start + taken);
+    if (taken > 0 && open)
+    {
+        // Acknowledge at once: a peer that holds small frames back until its last one was
+        // acknowledged (Nagle's rule) then sends the next without the delayed-ack wait.
+        const int one = 1;
+        ::setsockopt(m_fd, IPPROTO_TCP, TCP_QUICKACK, &one, sizeof(one));
+    }
+    if (!open)
+    {
         Close();  // 0: the peer closed; else the connection broke
         return false;
     }

@@ -1,6 +1,10 @@
 #include "kits/steam/protocol/calls.h"
 
+#include <cstring>
 #include <type_traits>
+
+#include "engine/base/bytewriter.h"
+#include "engine/base/endian.h"
 
 namespace SteamKit::Protocol
 {
@@ -10,20 +14,40 @@ namespace
 // BodyWriter it writes them, over a BodyReader it reads them. Both check the same limits and
 // value sets (Require), so the writer refuses exactly what the reader refuses.
 
+// Writes into a block a BodySizer measured for the same fields, with the primitives of
+// base::ByteWriter but without growing a vector field by field (lists of lobbies are large).
 class BodyWriter
 {
 public:
-    explicit BodyWriter(std::vector<uint8_t>& bytes) : m_writer(bytes) {}
+    // The writer only reads the fields it is given (Enum32 stores nothing back through it).
+    static constexpr bool kReads = false;
 
-    void U16(uint16_t& value) { m_writer.WriteU16(value); }
-    void U32(uint32_t& value) { m_writer.WriteU32(value); }
-    void U64(uint64_t& value) { m_writer.WriteU64(value); }
-    void I32(int32_t& value) { m_writer.WriteI32(value); }
-    void I64(int64_t& value) { m_writer.WriteI64(value); }
-    void Bool(bool& value) { m_writer.WriteBool(value); }
+    explicit BodyWriter(std::span<uint8_t> room)
+        : m_at(room.data()), m_end(room.data() + room.size())
+    {
+    }
+
+    void U16(uint16_t& value) { Fixed(value, 2); }
+    void U32(uint32_t& value) { Fixed(value, 4); }
+    void U64(uint64_t& value) { Fixed(value, 8); }
+    void I32(int32_t& value) { Fixed(value, 4); }
+    void I64(int64_t& value) { Fixed(value, 8); }
+    void Bool(bool& value) { Fixed(value, 1); }
+    // A 32-bit count, then the bytes (WriteBoundedText's encoding and limit).
     void Text(std::string& text, size_t limit)
     {
-        if (m_ok && !WriteBoundedText(m_writer, text, limit))
+        if (!m_ok || text.size() > limit || text.size() > UINT32_MAX)
+        {
+            m_ok = false;
+            return;
+        }
+        Fixed(static_cast<uint32_t>(text.size()), 4);
+        if (m_ok && !text.empty() && text.size() <= static_cast<size_t>(m_end - m_at))
+        {
+            std::memcpy(m_at, text.data(), text.size());
+            m_at += text.size();
+        }
+        else if (!text.empty())
         {
             m_ok = false;
         }
@@ -36,23 +60,69 @@ public:
             m_ok = false;
             return;
         }
-        m_writer.WriteU32(static_cast<uint32_t>(items.size()));
+        Fixed(static_cast<uint32_t>(items.size()), 4);
         for (T& item : items)
         {
             each(*this, item);
         }
     }
     void Require(bool condition) { m_ok = m_ok && condition; }
-    bool Ok() const { return m_ok; }
+    // Every field fitted and the block is full.
+    bool Ok() const { return m_ok && m_at == m_end; }
 
 private:
-    base::ByteWriter m_writer;
+    template <typename T>
+    void Fixed(T value, size_t width)
+    {
+        if (width > static_cast<size_t>(m_end - m_at))
+        {
+            m_ok = false;
+            return;
+        }
+        base::WriteUIntLE(m_at, base::ToFieldBits(value), width);
+        m_at += width;
+    }
+
+    uint8_t* m_at;
+    uint8_t* m_end;
     bool m_ok = true;
+};
+
+// Counts the bytes a BodyWriter would write, so that the body's room is taken at once. Its
+// limits are the writer's own to judge.
+class BodySizer
+{
+public:
+    static constexpr bool kReads = false;
+
+    void U16(uint16_t& /*value*/) { m_bytes += 2; }
+    void U32(uint32_t& /*value*/) { m_bytes += 4; }
+    void U64(uint64_t& /*value*/) { m_bytes += 8; }
+    void I32(int32_t& /*value*/) { m_bytes += 4; }
+    void I64(int64_t& /*value*/) { m_bytes += 8; }
+    void Bool(bool& /*value*/) { m_bytes += 1; }
+    void Text(std::string& text, size_t /*limit*/) { m_bytes += 4 + text.size(); }
+    template <typename T, typename Each>
+    void List(std::vector<T>& items, size_t /*limit*/, size_t /*minItemBytes*/, Each each)
+    {
+        m_bytes += 4;
+        for (T& item : items)
+        {
+            each(*this, item);
+        }
+    }
+    void Require(bool /*condition*/) {}
+    size_t Bytes() const { return m_bytes; }
+
+private:
+    size_t m_bytes = 0;
 };
 
 class BodyReader
 {
 public:
+    static constexpr bool kReads = true;
+
     explicit BodyReader(std::span<const uint8_t> bytes) : m_reader(bytes) {}
 
     void U16(uint16_t& value) { m_reader.ReadU16(value); }
@@ -86,7 +156,8 @@ public:
             m_ok = false;
             return;
         }
-        items.assign(count, T{});
+        // Over items already there (a body read over another), each is read whole again.
+        items.resize(count);
         for (T& item : items)
         {
             each(*this, item);
@@ -113,13 +184,19 @@ void Enum32(Io& io, E& value)
     {
         auto number = static_cast<int32_t>(value);
         io.I32(number);
-        value = static_cast<E>(number);
+        if constexpr (Io::kReads)
+        {
+            value = static_cast<E>(number);
+        }
     }
     else
     {
         auto number = static_cast<uint32_t>(value);
         io.U32(number);
-        value = static_cast<E>(number);
+        if constexpr (Io::kReads)
+        {
+            value = static_cast<E>(number);
+        }
     }
 }
 
@@ -190,8 +267,10 @@ void DataEntries(Io& io, std::vector<KeyValue>& entries)
             });
 }
 
+// A lobby's state; without `memberData` its members go as though they had none (as a list
+// sends them).
 template <typename Io>
-void Fields(Io& io, LobbyState& lobby)
+void LobbyFields(Io& io, LobbyState& lobby, bool memberData)
 {
     io.U64(lobby.id);
     io.U64(lobby.owner);
@@ -200,11 +279,18 @@ void Fields(Io& io, LobbyState& lobby)
     MemberLimitField(io, lobby.memberLimit);
     DataEntries(io, lobby.data);
     io.List(lobby.members, kMaxLobbyMembers, kMinMemberBytes,
-            [](Io& inner, LobbyMember& member)
+            [memberData](Io& inner, LobbyMember& member)
             {
                 inner.U64(member.id);
-                DataEntries(inner, member.data);
+                std::vector<KeyValue> none;
+                DataEntries(inner, memberData ? member.data : none);
             });
+}
+
+template <typename Io>
+void Fields(Io& io, LobbyState& lobby)
+{
+    LobbyFields(io, lobby, true);
 }
 
 template <typename Io>
@@ -599,25 +685,44 @@ concept IsNotice = requires
     T::kType;
 };
 
-template <typename T>
-bool WriteAny(std::vector<uint8_t>& out, const T& body)
+// Runs `fields` over a sizer, then over a writer into the room it measured after what `out`
+// holds; a body refused is taken back off.
+template <typename Each>
+bool WriteMeasured(std::vector<uint8_t>& out, Each fields)
 {
-    std::vector<uint8_t> bytes;
-    BodyWriter writer(bytes);
-    if constexpr (IsNotice<T>)
-    {
-        auto type = static_cast<uint16_t>(T::kType);
-        writer.U16(type);
-    }
-    // The writer only reads the fields; Fields takes them by reference for the reader's sake.
-    T copy = body;
-    Fields(writer, copy);
-    if (!writer.Ok() || bytes.size() > kMaxBodyBytes)
+    BodySizer sizer;
+    fields(sizer);
+    if (sizer.Bytes() > kMaxBodyBytes)
     {
         return false;
     }
-    out.insert(out.end(), bytes.begin(), bytes.end());
+    const size_t start = out.size();
+    out.resize(start + sizer.Bytes());
+    BodyWriter writer({out.data() + start, sizer.Bytes()});
+    fields(writer);
+    if (!writer.Ok())
+    {
+        out.resize(start);
+        return false;
+    }
     return true;
+}
+
+template <typename T>
+bool WriteAny(std::vector<uint8_t>& out, const T& body)
+{
+    // The writer only reads the fields; Fields takes them by reference for the reader's sake.
+    T& fields = const_cast<T&>(body);  // NOLINT(cppcoreguidelines-pro-type-const-cast)
+    return WriteMeasured(out,
+                         [&fields](auto& io)
+                         {
+                             if constexpr (IsNotice<T>)
+                             {
+                                 auto type = static_cast<uint16_t>(T::kType);
+                                 io.U16(type);
+                             }
+                             Fields(io, fields);
+                         });
 }
 
 template <typename T>
@@ -711,6 +816,42 @@ std::optional<NoticeType> ReadNoticeType(std::span<const uint8_t> bytes)
         return std::nullopt;
     }
     return static_cast<NoticeType>(type);
+}
+
+bool ReadLobbyListAnswerOver(std::span<const uint8_t> bytes, RequestLobbyListAnswer& body)
+{
+    BodyReader reader(bytes);
+    Fields(reader, body);
+    return reader.Ok() && reader.AtEnd();
+}
+
+bool WriteListedLobby(std::vector<uint8_t>& out, const LobbyState& lobby)
+{
+    // The writer only reads the fields.
+    auto& fields = const_cast<LobbyState&>(lobby);  // NOLINT(cppcoreguidelines-pro-type-const-cast)
+    return WriteMeasured(out, [&fields](auto& io) { LobbyFields(io, fields, false); });
+}
+
+bool WriteLobbyListAnswer(std::vector<uint8_t>& out,
+                          std::span<const std::span<const uint8_t>> listedLobbies)
+{
+    size_t bytes = 4;
+    for (const std::span<const uint8_t> lobby : listedLobbies)
+    {
+        bytes += lobby.size();
+    }
+    if (listedLobbies.size() > kMaxLobbyListResults || bytes > kMaxBodyBytes)
+    {
+        return false;
+    }
+    out.reserve(out.size() + bytes);
+    base::ByteWriter writer(out);
+    writer.WriteU32(static_cast<uint32_t>(listedLobbies.size()));
+    for (const std::span<const uint8_t> lobby : listedLobbies)
+    {
+        writer.WriteBytes(lobby);
+    }
+    return true;
 }
 
 size_t LobbyStateBytes(const LobbyState& lobby)

@@ -7,6 +7,9 @@
 //   bool WriteBody(std::vector<uint8_t>& out, const X& body);   appends the body
 //   bool ReadBody(std::span<const uint8_t> body, X& out);       reads a whole frame body
 //
+// A lobby list's answer can also be read over the last one read (ReadLobbyListAnswerOver),
+// its texts and lists reusing their room.
+//
 // A reader takes nothing on trust: every count and length is checked against its limit and the
 // bytes present, every closed set of values (lobby types, comparisons...) against its members,
 // and a body with bytes left over is refused. A writer refuses, and appends nothing, whatever a
@@ -646,4 +649,20 @@ std::optional<NoticeType> ReadNoticeType(std::span<const uint8_t> bytes);
 // kMaxLobbyStateBytes so that any lobby fits one frame with room to spare.
 inline constexpr size_t kMaxLobbyStateBytes = size_t{192} * 1024;
 size_t LobbyStateBytes(const LobbyState& lobby);
+
+// ReadBody of a RequestLobbyListAnswer read over `body`, whose strings and lists keep their room
+// (a list read again and again takes little new memory). The same answer on true; on false
+// `body` holds what was read before the fault.
+bool ReadLobbyListAnswerOver(std::span<const uint8_t> bytes, RequestLobbyListAnswer& body);
+
+// A lobby as a list's answer carries it (its members without their data), appended to `out`
+// alone, so that a holder of many lobbies can keep each one's bytes from list to list. False,
+// and nothing appended, where WriteBody would refuse the lobby.
+bool WriteListedLobby(std::vector<uint8_t>& out, const LobbyState& lobby);
+
+// A RequestLobbyListAnswer of lobbies each written by WriteListedLobby: the bytes WriteBody
+// writes for an answer holding them. False, and nothing appended, where WriteBody would refuse
+// that answer (too many lobbies, too many bytes).
+bool WriteLobbyListAnswer(std::vector<uint8_t>& out,
+                          std::span<const std::span<const uint8_t>> listedLobbies);
 }  // namespace SteamKit::Protocol

@@ -19,6 +19,19 @@ void FrameReader::Append(std::span<const uint8_t> bytes)
     m_buffer.insert(m_buffer.end(), bytes.begin(), bytes.end());
 }
 
+void FrameReader::AppendTaking(std::vector<uint8_t>& bytes)
+{
+    if (IsStreamLost() || m_start != m_buffer.size())
+    {
+        Append(std::span<const uint8_t>(bytes));
+        bytes.clear();
+        return;
+    }
+    m_buffer.swap(bytes);
+    m_start = 0;
+    bytes.clear();
+}
+
 FrameStatus FrameReader::Next(Frame& frame)
 {
     if (IsStreamLost())

@@ -29,6 +29,9 @@ class FrameReader
 {
 public:
     void Append(std::span<const uint8_t> bytes);
+    // The same, leaving `bytes` empty: with nothing pending its vector is taken whole (no
+    // copy of a large read) and `bytes` gets the room of the one given back.
+    void AppendTaking(std::vector<uint8_t>& bytes);
     FrameStatus Next(Frame& frame);
 
     // The last refusal (None while nothing was refused) and the call id of the frame refused

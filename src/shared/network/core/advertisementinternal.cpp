@@ -9,13 +9,12 @@
 #include "shared/network/core/hostasync.h"
 #include "shared/network/core/joinasync.h"
 #include "shared/network/core/listener.h"
+#include "shared/network/core/matchcontrol.h"
 #include "shared/network/core/networkclock.h"
 #include "shared/network/core/onlineadvertisementjobs.h"
 #include "shared/network/core/serviceinterface.h"
 #include "shared/network/internal/interfaces/accountinterface.h"
-#include "shared/network/internal/interfaces/match/matchinternal.h"
 #include "shared/network/internal/interfaces/matchinfo.h"
-#include "shared/network/session/session.h"
 
 namespace Net
 {
@@ -29,6 +28,20 @@ constexpr int64_t kLocalNetworkLifetimeSeconds = 10;
 constexpr int64_t kSessionPingSeconds = 2;
 // A listing stops queuing pings once this many are waiting.
 constexpr int32_t kListingPingLimit = 5;
+
+// The description the host calls start from (match type id 0).
+MatchInfo HostedMatch(uint32_t serviceType, const std::u16string& sessionName,
+                      const std::u16string& mapName, uint32_t maxPlayerCount, int32_t matchType)
+{
+    MatchInfo match;
+    match.serviceType = serviceType;
+    match.sessionName = sessionName;
+    match.mapName = mapName;
+    match.maxPlayerCount = maxPlayerCount;
+    match.matchType = matchType;
+    match.matchTypeID = 0;
+    return match;
+}
 }  // namespace
 
 AdvertisementInternal::AdvertisementInternal(AdvertisementService* service)
@@ -240,7 +253,17 @@ void AdvertisementInternal::SetJoinOperationInfo(const SessionReason& reason)
 
 bool AdvertisementInternal::IsJoinRunning() const
 {
-    return m_jobs != nullptr && m_jobs->IsJobRunning(JoinAsync::kJobName, nullptr);
+    return IsJobRunning(JoinAsync::kJobName);
+}
+
+bool AdvertisementInternal::IsJobRunning(const char* name, const AsyncJob* except) const
+{
+    return m_jobs != nullptr && m_jobs->IsJobRunning(name, except);
+}
+
+void AdvertisementInternal::ResetSession(SessionControl& session)
+{
+    session.Reset({999, "AdvertisementInternal::ResetSession()"});
 }
 
 // Hosting
@@ -249,13 +272,7 @@ void AdvertisementInternal::Host(uint32_t serviceType, const std::u16string& ses
                                  const std::u16string& mapName, uint32_t maxPlayerCount,
                                  int32_t matchType, const std::vector<uint64_t>& groupUserIDs)
 {
-    MatchInfo match;
-    match.serviceType = serviceType;
-    match.sessionName = sessionName;
-    match.mapName = mapName;
-    match.maxPlayerCount = maxPlayerCount;
-    match.matchType = matchType;
-    match.matchTypeID = 0;
+    MatchInfo match = HostedMatch(serviceType, sessionName, mapName, maxPlayerCount, matchType);
     StartHost(match, groupUserIDs);
 }
 
@@ -263,14 +280,8 @@ void AdvertisementInternal::HostPrivate(uint32_t serviceType, const std::u16stri
                                         const std::u16string& mapName, uint32_t maxPlayerCount,
                                         int32_t matchType)
 {
-    MatchInfo match;
-    match.serviceType = serviceType;
-    match.sessionName = sessionName;
-    match.mapName = mapName;
-    match.maxPlayerCount = maxPlayerCount;
-    match.matchType = matchType;
+    MatchInfo match = HostedMatch(serviceType, sessionName, mapName, maxPlayerCount, matchType);
     match.isPrivate = true;
-    match.matchTypeID = 0;
     StartHost(match, {});
 }
 
@@ -279,16 +290,10 @@ void AdvertisementInternal::HostWithPassword(uint32_t serviceType,
                                              const std::u16string& mapName, uint32_t maxPlayerCount,
                                              int32_t matchType, const std::u16string& password)
 {
-    MatchInfo match;
-    match.serviceType = serviceType;
-    match.sessionName = sessionName;
-    match.mapName = mapName;
-    match.maxPlayerCount = maxPlayerCount;
-    match.matchType = matchType;
+    MatchInfo match = HostedMatch(serviceType, sessionName, mapName, maxPlayerCount, matchType);
     match.password = password;
     // Asked for a password even when it is empty.
     match.hasPassword = true;
-    match.matchTypeID = 0;
     StartHost(match, {});
 }
 
@@ -326,7 +331,7 @@ void AdvertisementInternal::StartHost(MatchInfo& match, std::vector<uint64_t> gr
 
 bool AdvertisementInternal::IsHostRunning() const
 {
-    return m_jobs != nullptr && m_jobs->IsJobRunning(HostAsync::kJobName, nullptr);
+    return IsJobRunning(HostAsync::kJobName);
 }
 
 // Pings
@@ -469,7 +474,8 @@ void AdvertisementInternal::RequestListingPings(const std::vector<AdvertisementI
 
 // The local-network list
 
-bool AdvertisementInternal::UpdateLanSessionData(const MatchInfo& match, Session& session) const
+bool AdvertisementInternal::UpdateLanSessionData(const MatchInfo& match,
+                                                 SessionControl& session) const
 {
     MessageBuffer buffer;
     static_cast<const AdvertisementInfo&>(match).Write(buffer);
@@ -629,7 +635,7 @@ void AdvertisementInternal::UpdateLobbyData()
 
 void AdvertisementInternal::HandleSessionEvents()
 {
-    Session* session = MatchSession();
+    SessionControl* session = MatchSession();
     if (session == nullptr)
     {
         return;
@@ -680,7 +686,7 @@ MatchInfo* AdvertisementInternal::MatchDescription() const
     return m_match != nullptr ? m_match->GetMatchInfo() : nullptr;
 }
 
-Session* AdvertisementInternal::MatchSession() const
+SessionControl* AdvertisementInternal::MatchSession() const
 {
     return m_match != nullptr ? m_match->GetSession() : nullptr;
 }
@@ -693,7 +699,7 @@ bool AdvertisementInternal::MatchIsIdle() const
 bool AdvertisementInternal::SessionPingOfPlayer(uint64_t userID, uint16_t& out) const
 {
     out = 0;
-    Session* session = MatchSession();
+    SessionControl* session = MatchSession();
     const MatchInfo* match = MatchDescription();
     // The description's own look-up: the match core's refreshes the slot pings.
     const uint64_t station = match != nullptr ? match->FindStationOfUser(userID) : ~uint64_t{0};

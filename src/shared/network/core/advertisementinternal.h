@@ -31,10 +31,10 @@ class AccountInterface;
 class AsyncJobDriver;
 class Event;
 class MatchInfo;
-class MatchInternal;
+class MatchControl;
 class MessageInternal;
 class QuickMatchInterface;
-class Session;
+class SessionControl;
 
 class AdvertisementInternal : public AdvertisementInterface, public AsyncJob
 {
@@ -51,14 +51,18 @@ public:
     // unless set).
     void SetJobDriver(AsyncJobDriver* jobs) { m_jobs = jobs; }
     void SetAccount(const AccountInterface* account) { m_account = account; }
-    void SetMatch(MatchInternal* match) { m_match = match; }
+    void SetMatch(MatchControl* match) { m_match = match; }
     void SetMessages(MessageInternal* messages) { m_messages = messages; }
     void SetQuickMatch(const QuickMatchInterface* quickMatch) { m_quickMatch = quickMatch; }
     void SetEventSink(EventSink sink) { m_sink = std::move(sink); }
     AsyncJobDriver* GetJobDriver() const { return m_jobs; }
+    // Whether a job of that name other than `except` runs on the job driver; false without one.
+    bool IsJobRunning(const char* name, const AsyncJob* except = nullptr) const;
+    // Starts the match's session afresh before a host or a join.
+    static void ResetSession(SessionControl& session);
     AdvertisementService* GetPlatformService() const { return m_service; }
     const AccountInterface* GetAccount() const { return m_account; }
-    MatchInternal* GetMatch() const { return m_match; }
+    MatchControl* GetMatch() const { return m_match; }
     void DispatchEvent(const Event& event) const;
 
     // The compatibility record
@@ -126,7 +130,7 @@ public:
     // The local-network list
     // A local-network host's answer to seekers: the description's advertisement, given to the
     // session as its session data. Nothing for an online match.
-    bool UpdateLanSessionData(const MatchInfo& match, Session& session) const;
+    bool UpdateLanSessionData(const MatchInfo& match, SessionControl& session) const;
     // A seek answer (owned from here): kept, one per host address, unless it is of another
     // version or from this machine's own match.
     void OnSessionFound(std::unique_ptr<SessionFoundEvent, SessionEventDeleter> found);
@@ -165,14 +169,14 @@ private:
     // its session (null when none), whether it is idle, and the ping through the session to
     // the station of a player of the match (false when the player has none).
     MatchInfo* MatchDescription() const;
-    Session* MatchSession() const;
+    SessionControl* MatchSession() const;
     bool MatchIsIdle() const;
     bool SessionPingOfPlayer(uint64_t userID, uint16_t& out) const;
 
     AdvertisementService* m_service;
     AsyncJobDriver* m_jobs = nullptr;
     const AccountInterface* m_account = nullptr;
-    MatchInternal* m_match = nullptr;
+    MatchControl* m_match = nullptr;
     MessageInternal* m_messages = nullptr;
     const QuickMatchInterface* m_quickMatch = nullptr;
     EventSink m_sink;

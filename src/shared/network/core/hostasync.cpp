@@ -6,11 +6,10 @@
 #include "shared/network/core/advertisementinternal.h"
 #include "shared/network/core/asyncjobdriver.h"
 #include "shared/network/core/joinasync.h"
+#include "shared/network/core/matchcontrol.h"
 #include "shared/network/core/onlineadvertisementjobs.h"
 #include "shared/network/core/serviceinterface.h"
-#include "shared/network/internal/interfaces/match/matchinternal.h"
 #include "shared/network/internal/interfaces/peeraddinfo.h"
-#include "shared/network/session/session.h"
 #include "shared/network/transport/transport.h"
 
 namespace Net
@@ -41,15 +40,15 @@ JobState HostAsync::Process()
 
 JobState HostAsync::Start()
 {
-    MatchInternal* match = m_service.GetMatch();
-    Session* session = match != nullptr ? match->GetSession() : nullptr;
+    MatchControl* match = m_service.GetMatch();
+    SessionControl* session = match != nullptr ? match->GetSession() : nullptr;
     AsyncJobDriver* jobs = m_service.GetJobDriver();
     if (match != nullptr && match->IsDisconnecting())
     {
         dbTracef("host failure - in the middle of a disconnect");
         return Complete(HostEvent::R_Disconnecting);
     }
-    if (jobs != nullptr && jobs->IsJobRunning(kJobName, this))
+    if (m_service.IsJobRunning(kJobName, this))
     {
         dbTracef("currently midway through hosting (in another job), host failure");
         return Complete(HostEvent::R_HostInProgress);
@@ -59,7 +58,7 @@ JobState HostAsync::Start()
         dbTracef("host failure - join is currently in progress");
         return Complete(HostEvent::R_JoinInProgress);
     }
-    if (session != nullptr && session->GetState() == Session::STATE_CONNECTED)
+    if (session != nullptr && session->GetState() == SessionControl::STATE_CONNECTED)
     {
         if (session->IsHost())
         {
@@ -85,7 +84,7 @@ JobState HostAsync::Start()
         slot.slotIndex = static_cast<int32_t>(index);
         description->slots.push_back(slot);
     }
-    session->Reset({999, "AdvertisementInternal::ResetSession()"});
+    AdvertisementInternal::ResetSession(*session);
     PeerAddInfo joinData;
     if (!match->CreatePeerAddInfo(description->password, joinData, m_joinBytes, {}, m_groupUserIDs,
                                   !description->isRanked))
@@ -124,14 +123,13 @@ JobState HostAsync::Start()
 
 JobState HostAsync::OpenSession()
 {
-    AsyncJobDriver* jobs = m_service.GetJobDriver();
-    if (jobs != nullptr && jobs->IsJobRunning(OnlineHostAsync::kName, nullptr))
+    if (m_service.IsJobRunning(OnlineHostAsync::kName))
     {
         return kJobWaiting;
     }
-    MatchInternal* match = m_service.GetMatch();
+    MatchControl* match = m_service.GetMatch();
     MatchInfo* description = match->GetMatchInfo();
-    Session* session = match->GetSession();
+    SessionControl* session = match->GetSession();
     if (description == nullptr)
     {
         return Complete(HostEvent::R_Failed);
@@ -161,14 +159,14 @@ JobState HostAsync::OpenSession()
 
 JobState HostAsync::WaitForSession()
 {
-    MatchInternal* match = m_service.GetMatch();
-    Session* session = match->GetSession();
-    const Session::State state = session->GetState();
-    if (state == Session::STATE_CONNECTING)
+    MatchControl* match = m_service.GetMatch();
+    SessionControl* session = match->GetSession();
+    const SessionControl::State state = session->GetState();
+    if (state == SessionControl::STATE_CONNECTING)
     {
         return kJobWaiting;
     }
-    if (state == Session::STATE_DISCONNECTED)
+    if (state == SessionControl::STATE_DISCONNECTED)
     {
         return Complete(HostEvent::R_Disconnecting);
     }
@@ -188,8 +186,8 @@ JobState HostAsync::WaitForSession()
 
 JobState HostAsync::Confirm()
 {
-    Session* session = m_service.GetMatch()->GetSession();
-    if (session->GetState() == Session::STATE_CONNECTED)
+    SessionControl* session = m_service.GetMatch()->GetSession();
+    if (session->GetState() == SessionControl::STATE_CONNECTED)
     {
         dbTracef("hosting completed successfully");
         return Complete(HostEvent::R_Success);
@@ -200,7 +198,7 @@ JobState HostAsync::Confirm()
 JobState HostAsync::Complete(int32_t result)
 {
     dbTracef("HostAsync - completed with HostResult = %d", result);
-    MatchInternal* match = m_service.GetMatch();
+    MatchControl* match = m_service.GetMatch();
     const MatchInfo* description = match != nullptr ? match->GetMatchInfo() : nullptr;
     if ((result == HostEvent::R_NotLoggedIn || result == HostEvent::R_Failed ||
          result == HostEvent::R_OnlineHostFailed) &&

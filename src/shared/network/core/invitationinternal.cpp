@@ -156,6 +156,18 @@ std::vector<Details>::iterator FindIn(std::vector<Details>& list, Match match)
 {
     return std::find_if(list.begin(), list.end(), match);
 }
+
+// The lists are served as one page: page 0 is the whole list, any other is empty.
+bool FirstPage(const std::vector<Details>& list, int32_t index, std::vector<Details>& out)
+{
+    out.clear();
+    if (index != 0)
+    {
+        return false;
+    }
+    out = list;
+    return true;
+}
 }  // namespace
 
 InvitationInternal::InvitationInternal(AsyncJobDriver* jobs, InvitationService* platform,
@@ -278,25 +290,13 @@ void InvitationInternal::ReplyToInvitation(int32_t type, uint64_t group, int32_t
 bool InvitationInternal::GetSentInvitations(int32_t, int32_t index,
                                             std::vector<InvitationDetails>& out) const
 {
-    out.clear();
-    if (index != 0)
-    {
-        return false;
-    }
-    out = m_sent;
-    return true;
+    return FirstPage(m_sent, index, out);
 }
 
 bool InvitationInternal::GetReceivedInvitations(int32_t, int32_t index,
                                                 std::vector<InvitationDetails>& out) const
 {
-    out.clear();
-    if (index != 0)
-    {
-        return false;
-    }
-    out = m_received;
-    return true;
+    return FirstPage(m_received, index, out);
 }
 
 void InvitationInternal::CancelInvitationsOfType(int32_t type)

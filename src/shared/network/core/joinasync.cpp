@@ -5,13 +5,12 @@
 #include "shared/network/core/advertisementinternal.h"
 #include "shared/network/core/asyncjobdriver.h"
 #include "shared/network/core/hostasync.h"
+#include "shared/network/core/matchcontrol.h"
 #include "shared/network/core/networkclock.h"
 #include "shared/network/core/onlineadvertisementjobs.h"
 #include "shared/network/core/serviceinterface.h"
 #include "shared/network/internal/interfaces/accountinterface.h"
-#include "shared/network/internal/interfaces/match/matchinternal.h"
 #include "shared/network/internal/interfaces/peeraddinfo.h"
-#include "shared/network/session/session.h"
 
 namespace Net
 {
@@ -97,8 +96,8 @@ JobState JoinAsync::Process()
 JobState JoinAsync::Start()
 {
     dbTracef("%s: Starting AsyncJob...", kJobName);
-    MatchInternal* match = m_service.GetMatch();
-    Session* session = match != nullptr ? match->GetSession() : nullptr;
+    MatchControl* match = m_service.GetMatch();
+    SessionControl* session = match != nullptr ? match->GetSession() : nullptr;
     const AccountInterface* account = m_service.GetAccount();
     AsyncJobDriver* jobs = m_service.GetJobDriver();
     if (match != nullptr && match->IsDisconnecting())
@@ -106,7 +105,7 @@ JobState JoinAsync::Start()
         dbTracef("join failure - in the middle of a disconnect");
         return Complete(JoinEvent::R_Disconnecting);
     }
-    if (jobs != nullptr && jobs->IsJobRunning(kJobName, this))
+    if (m_service.IsJobRunning(kJobName, this))
     {
         dbTracef("Join process already running");
         return Complete(JoinEvent::R_JoinInProgress);
@@ -125,12 +124,12 @@ JobState JoinAsync::Start()
     {
         return Complete(JoinEvent::R_ConnectFailed);
     }
-    if (session->GetState() == Session::STATE_CONNECTED)
+    if (session->GetState() == SessionControl::STATE_CONNECTED)
     {
         dbTracef("join failure - already in a match");
         return Complete(JoinEvent::R_InMatch);
     }
-    session->Reset({999, "AdvertisementInternal::ResetSession()"});
+    AdvertisementInternal::ResetSession(*session);
     m_ownsDescription = true;
     if (MatchInfo* description = match->CreateMatchInfo())
     {
@@ -161,12 +160,11 @@ JobState JoinAsync::Start()
 
 JobState JoinAsync::EnterLobby()
 {
-    AsyncJobDriver* jobs = m_service.GetJobDriver();
-    if (jobs != nullptr && jobs->IsJobRunning(OnlineJoinAsync::kName, nullptr))
+    if (m_service.IsJobRunning(OnlineJoinAsync::kName))
     {
         return kJobWaiting;
     }
-    MatchInternal* match = m_service.GetMatch();
+    MatchControl* match = m_service.GetMatch();
     if (m_onlineResult == OnlineJoinAsync::kJoined)
     {
         dbTracef("OnlineJoinAsync success");
@@ -205,8 +203,8 @@ JobState JoinAsync::EnterLobby()
 
 JobState JoinAsync::Connect()
 {
-    MatchInternal* match = m_service.GetMatch();
-    Session* session = match != nullptr ? match->GetSession() : nullptr;
+    MatchControl* match = m_service.GetMatch();
+    SessionControl* session = match != nullptr ? match->GetSession() : nullptr;
     PeerAddInfo joinData;
     std::vector<uint8_t> joinBytes;
     if (match == nullptr || !match->CreatePeerAddInfo(m_password, joinData, joinBytes, m_pings,
@@ -239,8 +237,8 @@ JobState JoinAsync::WaitForHost()
     {
         return Complete(JoinEvent::R_ConnectFailed);
     }
-    MatchInternal* match = m_service.GetMatch();
-    Session* session = match != nullptr ? match->GetSession() : nullptr;
+    MatchControl* match = m_service.GetMatch();
+    SessionControl* session = match != nullptr ? match->GetSession() : nullptr;
     std::vector<ProfileInfo> locals;
     const AccountInterface* account = m_service.GetAccount();
     if (account != nullptr)
@@ -251,7 +249,7 @@ JobState JoinAsync::WaitForHost()
     {
         return Complete(JoinEvent::R_NotLoggedIn);
     }
-    if (session == nullptr || session->GetState() != Session::STATE_CONNECTED)
+    if (session == nullptr || session->GetState() != SessionControl::STATE_CONNECTED)
     {
         return Complete(JoinEvent::R_NotJoinable);
     }
@@ -284,7 +282,7 @@ JobState JoinAsync::Complete(int32_t result)
         result = m_operationInfo.code - JoinEvent::kRefusalOffset;
     }
     const bool succeeded = result == JoinEvent::R_Success;
-    MatchInternal* match = m_service.GetMatch();
+    MatchControl* match = m_service.GetMatch();
     // Only the description this join made is torn down: a join refused at its first step
     // leaves the match, the host job or the other join that holds it alone.
     MatchInfo* description =

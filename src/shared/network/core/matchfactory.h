@@ -8,6 +8,7 @@
 namespace Net
 {
 class AsyncJob;
+class MatchControl;
 class MatchInterface;
 class MatchInternal;
 class NetworkManagerInternal;
@@ -15,7 +16,8 @@ class NetworkManagerInternal;
 // The match object as the manager holds it. Deleting `matchInterface` deletes the object.
 struct MatchObject
 {
-    MatchInternal* match = nullptr;  // null for the stand-in
+    MatchInternal* match = nullptr;   // null for the stand-in
+    MatchControl* control = nullptr;  // the same object as the advertisement object sees it
     MatchInterface* matchInterface = nullptr;
     AsyncJob* job = nullptr;
 };

@@ -283,6 +283,7 @@ void NetworkManagerInternal::Build(std::unique_ptr<FileAccessor> fileAccessor)
     {
         const MatchObject match = CreateMatchObject(*this);
         m_match = match.match;
+        m_matchControl = match.control;
         m_matchObject = match.matchInterface;
         m_matchJob = match.job;
     }
@@ -296,7 +297,7 @@ void NetworkManagerInternal::Build(std::unique_ptr<FileAccessor> fileAccessor)
     TraceBuilt(m_quickMatch, "quick match");
     if (m_advertisement != nullptr)
     {
-        m_advertisement->SetMatch(m_match);
+        m_advertisement->SetMatch(m_matchControl);
         m_advertisement->SetMessages(m_message);
         m_advertisement->SetQuickMatch(m_quickMatch);
     }
@@ -371,6 +372,7 @@ void NetworkManagerInternal::Teardown()
         m_advertisement->SetMatch(nullptr);  // the match goes first
     }
     m_match = nullptr;
+    m_matchControl = nullptr;
     m_matchJob = nullptr;
     DeleteMember(m_matchObject, "match");
     DeleteMember(m_sessionManager, "session manager");

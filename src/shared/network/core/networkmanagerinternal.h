@@ -31,6 +31,7 @@ class Datastore;
 class DownloadInternal;
 class InvitationInternal;
 class LeaderboardInternal;
+class MatchControl;
 class MatchInternal;
 class MessageInternal;
 class NewsInternal;
@@ -161,6 +162,7 @@ private:
     AchievementInternal* m_achievement = nullptr;
     AdvertisementInternal* m_advertisement = nullptr;
     MatchInternal* m_match = nullptr;         // null with the stand-in
+    MatchControl* m_matchControl = nullptr;   // the same, as the advertisement object sees it
     MatchInterface* m_matchObject = nullptr;  // owned: the match or the stand-in
     AsyncJob* m_matchJob = nullptr;           // its job part
     SessionManager* m_sessionManager = nullptr;

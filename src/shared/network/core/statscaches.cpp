@@ -18,17 +18,45 @@ bool IsKnownState(int32_t state)
 {
     return state == kStatsPartial || state == kStatsFull;
 }
+
+// Puts a partial record's race in front of a full record's races, in place of the first of the
+// same race or of every one of them.
+template <class Same>
+void PutRaceInFront(std::vector<StatsEntry>& races, const StatsEntry& update, Same same,
+                    bool replaceEvery)
+{
+    if (replaceEvery)
+    {
+        std::erase_if(races, same);
+    }
+    else if (const auto first = std::find_if(races.begin(), races.end(), same);
+             first != races.end())
+    {
+        races.erase(first);
+    }
+    races.insert(races.begin(), update);
+}
 }  // namespace
 
-UserStatsCache::UserStatsCache()
-    : Cache("UserStatsCache", kStatsLifetime, kStatsRetry, kStatsInterval)
+template <class Record>
+void StatsCacheBase<Record>::StoreName(uint64_t userID, const std::u16string& name)
 {
+    if (m_names != nullptr)
+    {
+        m_names->Store(userID, name);
+    }
+    if (m_ids != nullptr)
+    {
+        m_ids->Store(name, userID);
+    }
 }
 
-const UserStatsRecord* UserStatsCache::Lookup(uint64_t userID) const
+template class StatsCacheBase<UserStatsRecord>;
+template class StatsCacheBase<PartyStatsRecord>;
+
+UserStatsCache::UserStatsCache()
+    : StatsCacheBase("UserStatsCache", kStatsLifetime, kStatsRetry, kStatsInterval)
 {
-    const auto* entry = static_cast<const Entry*>(UInt64MapFind(GetEntries(), userID));
-    return entry != nullptr && entry->GetState() == kCacheStateValid ? &entry->record : nullptr;
 }
 
 void UserStatsCache::StoreStats(const UserStatsRecord& record)
@@ -37,14 +65,7 @@ void UserStatsCache::StoreStats(const UserStatsRecord& record)
     {
         return;
     }
-    if (m_names != nullptr)
-    {
-        m_names->Store(record.userID, record.name);
-    }
-    if (m_ids != nullptr)
-    {
-        m_ids->Store(record.name, record.userID);
-    }
+    StoreName(record.userID, record.name);
     auto* entry = static_cast<Entry*>(Insert(record.userID));
     if (entry == nullptr)
     {
@@ -68,33 +89,22 @@ void UserStatsCache::MergeStats(const UserStatsRecord& record, Entry& entry)
             return;
         }
         const StatsEntry& update = record.raceRecords.front();
-        std::vector<StatsEntry>& races = entry.record.raceRecords;
-        std::erase_if(races,
-                      [&](const StatsEntry& race)
-                      {
-                          return race.leadValue == update.leadValue &&
-                                 race.raceID == update.raceID && race.extraByte == update.extraByte;
-                      });
-        races.insert(races.begin(), update);
+        PutRaceInFront(
+            entry.record.raceRecords, update,
+            [&](const StatsEntry& race)
+            {
+                return race.leadValue == update.leadValue && race.raceID == update.raceID &&
+                       race.extraByte == update.extraByte;
+            },
+            true);
         return;
     }
     entry.record = record;
 }
 
-CacheEntry* UserStatsCache::CreateEntry(uint64_t key)
-{
-    return new Entry(key);
-}
-
 PartyStatsCache::PartyStatsCache()
-    : Cache("PartyStatsCache", kStatsLifetime, kStatsRetry, kStatsInterval)
+    : StatsCacheBase("PartyStatsCache", kStatsLifetime, kStatsRetry, kStatsInterval)
 {
-}
-
-const PartyStatsRecord* PartyStatsCache::Lookup(uint64_t partyID) const
-{
-    const auto* entry = static_cast<const Entry*>(UInt64MapFind(GetEntries(), partyID));
-    return entry != nullptr && entry->GetState() == kCacheStateValid ? &entry->record : nullptr;
 }
 
 void PartyStatsCache::StoreStats(const PartyStatsRecord& record)
@@ -112,14 +122,7 @@ void PartyStatsCache::MergeStats(Entry& entry, const PartyStatsRecord& record)
 {
     for (const PartyStatsRecord::Member& member : record.members)
     {
-        if (m_names != nullptr)
-        {
-            m_names->Store(member.userID, member.name);
-        }
-        if (m_ids != nullptr)
-        {
-            m_ids->Store(member.name, member.userID);
-        }
+        StoreName(member.userID, member.name);
     }
     if (!IsKnownState(record.kind))
     {
@@ -133,23 +136,13 @@ void PartyStatsCache::MergeStats(Entry& entry, const PartyStatsRecord& record)
             return;
         }
         const StatsEntry& update = record.raceRecords.front();
-        std::vector<StatsEntry>& races = entry.record.raceRecords;
-        const auto first = std::find_if(
-            races.begin(), races.end(),
+        PutRaceInFront(
+            entry.record.raceRecords, update,
             [&](const StatsEntry& race)
-            { return race.leadValue == update.leadValue && race.raceID == update.raceID; });
-        if (first != races.end())
-        {
-            races.erase(first);
-        }
-        races.insert(races.begin(), update);
+            { return race.leadValue == update.leadValue && race.raceID == update.raceID; },
+            false);
         return;
     }
     entry.record = record;
-}
-
-CacheEntry* PartyStatsCache::CreateEntry(uint64_t key)
-{
-    return new Entry(key);
 }
 }  // namespace Net

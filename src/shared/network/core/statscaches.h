@@ -7,6 +7,7 @@
 // front of a full record; anything else replaces the record). Main thread.
 
 #include <cstdint>
+#include <string>
 
 #include "shared/network/core/cache.h"
 #include "shared/network/internal/interfaces/partystatsrecord.h"
@@ -22,7 +23,10 @@ inline constexpr int32_t kStatsPartial = 0;
 inline constexpr int32_t kStatsFull = 1;
 inline constexpr int32_t kStatsNone = 2;
 
-class UserStatsCache : public Cache
+// What both caches share: the entry holding one record, look-up, and the account caches that
+// the names of a stored record go into.
+template <class Record>
+class StatsCacheBase : public Cache
 {
 public:
     class Entry : public CacheEntry
@@ -30,63 +34,63 @@ public:
     public:
         using CacheEntry::CacheEntry;
 
-        UserStatsRecord record;
+        Record record;
     };
 
-    UserStatsCache();
-    // The account caches that a stored record's name goes into; either may be null.
+    // The account caches that a stored record's names go into; either may be null.
     void SetNameCaches(UserNameCache* names, UserIDCache* ids)
     {
         m_names = names;
         m_ids = ids;
     }
 
-    // The cached record of the user, or null: neither creates an entry nor queues a fetch.
-    const UserStatsRecord* Lookup(uint64_t userID) const;
-    // Ignores a record without user id or name; stores the name, then merges the record.
-    void StoreStats(const UserStatsRecord& record);
-    static void MergeStats(const UserStatsRecord& record, Entry& entry);
+    // The cached record of the key, or null: neither creates an entry nor queues a fetch.
+    const Record* Lookup(uint64_t key) const
+    {
+        const auto* entry = static_cast<const Entry*>(UInt64MapFind(GetEntries(), key));
+        return entry != nullptr && entry->GetState() == kCacheStateValid ? &entry->record : nullptr;
+    }
 
 protected:
-    CacheEntry* CreateEntry(uint64_t key) override;
+    using Cache::Cache;
+
+    // Stores the user's name in both account caches there are.
+    void StoreName(uint64_t userID, const std::u16string& name);
+
+    CacheEntry* CreateEntry(uint64_t key) override { return new Entry(key); }
     CacheAsync* CreateFetchJob(CacheKeyMap) override { return nullptr; }
-    const char* GetFetchJobName() const override { return "GetUserStatsAsync"; }
 
 private:
     UserNameCache* m_names = nullptr;
     UserIDCache* m_ids = nullptr;
 };
 
-class PartyStatsCache : public Cache
+extern template class StatsCacheBase<UserStatsRecord>;
+extern template class StatsCacheBase<PartyStatsRecord>;
+
+class UserStatsCache : public StatsCacheBase<UserStatsRecord>
 {
 public:
-    class Entry : public CacheEntry
-    {
-    public:
-        using CacheEntry::CacheEntry;
+    UserStatsCache();
 
-        PartyStatsRecord record;
-    };
+    // Ignores a record without user id or name; stores the name, then merges the record.
+    void StoreStats(const UserStatsRecord& record);
+    static void MergeStats(const UserStatsRecord& record, Entry& entry);
 
+protected:
+    const char* GetFetchJobName() const override { return "GetUserStatsAsync"; }
+};
+
+class PartyStatsCache : public StatsCacheBase<PartyStatsRecord>
+{
+public:
     PartyStatsCache();
-    void SetNameCaches(UserNameCache* names, UserIDCache* ids)
-    {
-        m_names = names;
-        m_ids = ids;
-    }
 
-    const PartyStatsRecord* Lookup(uint64_t partyID) const;
     void StoreStats(const PartyStatsRecord& record);
     // Stores the members' names, then merges the record.
     void MergeStats(Entry& entry, const PartyStatsRecord& record);
 
 protected:
-    CacheEntry* CreateEntry(uint64_t key) override;
-    CacheAsync* CreateFetchJob(CacheKeyMap) override { return nullptr; }
     const char* GetFetchJobName() const override { return "GetPartyStatsAsync"; }
-
-private:
-    UserNameCache* m_names = nullptr;
-    UserIDCache* m_ids = nullptr;
 };
 }  // namespace Net

@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "shared/network/core/matchcontrol.h"
 #include "shared/network/core/networkmemorypool.h"
 #include "shared/network/session/sessionevent.h"
 #include "shared/network/session/sessionmessage.h"
@@ -25,19 +26,11 @@ namespace Net
 {
 class BroadcastListener;
 
-class Session : public SessionMemoryPool
+class Session : public SessionMemoryPool, public SessionControl
 {
 public:
     class Peer;
     class PlatformAssistant;
-
-    enum State : int32_t
-    {
-        STATE_INVALID = 0,
-        STATE_DISCONNECTED = 1,
-        STATE_CONNECTING = 2,
-        STATE_CONNECTED = 3,
-    };
 
     // How SendData delivers.
     enum SendMode : int32_t
@@ -59,45 +52,45 @@ public:
     };
 
     explicit Session(const SessionContext& context);
-    ~Session();
+    ~Session() override;
     Session(const Session&) = delete;
     Session& operator=(const Session&) = delete;
 
     // Lifecycle.
     bool Initialize(ConnectionCallback* callback);
-    void Reset(const SessionReason& reason);
+    void Reset(const SessionReason& reason) override;
     bool Host(const std::string& hostAddress, uint64_t lobbyId,
-              const std::vector<uint8_t>& customData);
+              const std::vector<uint8_t>& customData) override;
     bool Connect(const std::string& hostAddress, uint64_t lobbyId,
-                 const std::vector<uint8_t>& customData);
-    void Disconnect(const SessionReason& reason);
+                 const std::vector<uint8_t>& customData) override;
+    void Disconnect(const SessionReason& reason) override;
     bool KickOut(uint16_t peerId, const SessionReason& reason);
     void Update();
     // The next event (the caller owns it), or null.
-    SessionEventPtr GetEvent();
+    SessionEventPtr GetEvent() override;
 
     // Settings.
     // The platform the session asks about lobbies and peer addresses; the session manager's
     // can come after the session (the program installs it once the manager is built).
     void SetPlatform(SessionPlatform* platform);
-    void SetSessionData(const std::vector<uint8_t>& data);
-    void SetHostGameStarted(bool started);
-    void SetVisible(bool visible);
+    void SetSessionData(const std::vector<uint8_t>& data) override;
+    void SetHostGameStarted(bool started) override;
+    void SetVisible(bool visible) override;
 
     // Traffic.
     bool SendData(uint16_t peerId, int32_t channel, int32_t mode, const std::vector<uint8_t>& data);
     bool SendVoice(uint16_t peerId, const std::vector<uint8_t>& data);
-    uint32_t GetPingForPeer(uint16_t peerId);
+    uint32_t GetPingForPeer(uint16_t peerId) override;
 
     // Queries.
-    State GetState();
+    State GetState() override;
     uint16_t GetHostPeerId();
-    uint16_t GetLocalPeerId();
-    bool IsHost();
+    uint16_t GetLocalPeerId() override;
+    bool IsHost() override;
     uint16_t GetNextPeerId() const { return m_nextPeerId; }
     uint64_t GetGameDataCounter() const { return m_gameDataCounter; }
     const std::string& GetHostAddress() const { return m_hostAddress; }
-    Transport* GetTransport() const { return m_context.transport; }
+    Transport* GetTransport() const override { return m_context.transport; }
 
     // Host migration: the lobby's new owner was reported.
     void Migrate(const std::string& newHostAddress, uint16_t expectedPeerId);

@@ -26,6 +26,22 @@ int32_t KindOfMatch(const MatchInfo& match)
 {
     return match.isRanked ? kLobbyKindAutomatch : kLobbyKindMatch;
 }
+
+// The wait of a lobby call: waiting until it ends, then `succeeded` with its result when it
+// succeeded; the job ends either way.
+template <class T, class Succeeded>
+JobState FinishCall(SafeSteamCall<T>& call, Succeeded succeeded)
+{
+    if (!call.UpdateAndCheckDone())
+    {
+        return kJobWaiting;
+    }
+    if (call.Succeeded())
+    {
+        succeeded(call.GetResult());
+    }
+    return kJobFinished;
+}
 }  // namespace
 
 // ---- Hosting ----
@@ -64,15 +80,7 @@ JobState SteamHostAsync::Process()
                 return kJobWaiting;
             }
         case kStepWait:
-            if (!m_call.UpdateAndCheckDone())
-            {
-                return kJobWaiting;
-            }
-            if (m_call.Succeeded())
-            {
-                OnCreated(*match);
-            }
-            return kJobFinished;
+            return FinishCall(m_call, [&](const LobbyCreated_t&) { OnCreated(*match); });
     }
     return kJobFinished;
 }
@@ -166,15 +174,7 @@ JobState SteamJoinAsync::Process()
                 return kJobWaiting;
             }
         case kStepWait:
-            if (!m_call.UpdateAndCheckDone())
-            {
-                return kJobWaiting;
-            }
-            if (m_call.Succeeded())
-            {
-                OnEntered(m_call.GetResult());
-            }
-            return kJobFinished;
+            return FinishCall(m_call, [&](const LobbyEnter_t& entered) { OnEntered(entered); });
     }
     return kJobFinished;
 }

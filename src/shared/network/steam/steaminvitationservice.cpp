@@ -25,6 +25,28 @@ namespace
 {
 using Details = InvitationDetails;
 
+// What an invitation job reads of the lobby it names, whatever its kind.
+struct LobbyRead
+{
+    // Starts the read on the driver; without one, or when it cannot start, it has arrived at
+    // once with no kind.
+    void Start(AsyncJobDriver* driver, CSteamID lobby)
+    {
+        if (driver == nullptr || !SteamGetAnyAdvertisementInfoAsync::Create(
+                                     *driver, lobby, arrived, kind, advertisement, party, chat))
+        {
+            arrived = true;
+            kind = kLobbyKindNone;
+        }
+    }
+
+    bool arrived = false;
+    int32_t kind = kLobbyKindNone;
+    AdvertisementInfo advertisement;
+    PartyInfo party;
+    ChatLobbyRecord chat;
+};
+
 bool IsLobbyID(CSteamID id)
 {
     return SteamChatService::IsChatLobbyID(id);
@@ -107,7 +129,7 @@ public:
         }
         if (m_step == kStepWaitForData)
         {
-            return m_arrived ? Report() : kJobWaiting;
+            return m_read.arrived ? Report() : kJobWaiting;
         }
         return kJobFinished;
     }
@@ -125,13 +147,7 @@ private:
         if (IsLobbyID(m_lobby) && !IsKnownLobby(m_lobby))
         {
             m_step = kStepWaitForData;
-            if (GetDriver() == nullptr ||
-                !SteamGetAnyAdvertisementInfoAsync::Create(*GetDriver(), m_lobby, m_arrived, m_kind,
-                                                           m_advertisement, m_party, m_chat))
-            {
-                m_arrived = true;
-                m_kind = kLobbyKindNone;
-            }
+            m_read.Start(GetDriver(), m_lobby);
             return kJobWaiting;
         }
         m_step = kStepDone;
@@ -163,15 +179,15 @@ private:
         m_step = kStepDone;
         int32_t type = 0;
         int32_t subtype = 0;
-        switch (m_kind)
+        switch (m_read.kind)
         {
             case kLobbyKindMatch:
                 type = Details::kTypeMatch;
-                subtype = m_advertisement.matchType;
+                subtype = m_read.advertisement.matchType;
                 break;
             case kLobbyKindParty:
                 type = Details::kTypeParty;
-                subtype = m_party.advertisement.isBastion ? 1 : 0;
+                subtype = m_read.party.advertisement.isBastion ? 1 : 0;
                 break;
             case kLobbyKindChat:
                 type = Details::kTypeChat;
@@ -182,7 +198,7 @@ private:
         dbTracef(
             "SteamInvitationService::SteamInvitationReceivedAsync: retrieved lobby "
             "advertisement (type=%d/%s, subtype=%d, friend=%s)",
-            type, KnownLobbyKindName(m_kind), subtype, IDText(m_inviter.ToUint64()).c_str());
+            type, KnownLobbyKindName(m_read.kind), subtype, IDText(m_inviter.ToUint64()).c_str());
         if (type == 0)
         {
             m_service.HandleInvalidInvitation(m_inviter, m_lobby.ToUint64(), m_accepted);
@@ -199,11 +215,7 @@ private:
     CSteamID m_lobby;
     CSteamID m_inviter;
     bool m_accepted;
-    bool m_arrived = false;
-    int32_t m_kind = kLobbyKindNone;
-    AdvertisementInfo m_advertisement;
-    PartyInfo m_party;
-    ChatLobbyRecord m_chat;
+    LobbyRead m_read;
     Step m_step = kStepStart;
 };
 
@@ -299,7 +311,7 @@ public:
             case kStepStart:
                 return Start();
             case kStepWaitForData:
-                return m_arrived ? DataArrived() : kJobWaiting;
+                return m_read.arrived ? DataArrived() : kJobWaiting;
             case kStepWaitForDisconnects:
                 return Disconnected() ? Join() : kJobWaiting;
             default:
@@ -359,13 +371,7 @@ private:
             "%s",
             IDText(lobby.ToUint64()).c_str());
         m_step = kStepWaitForData;
-        if (GetDriver() == nullptr ||
-            !SteamGetAnyAdvertisementInfoAsync::Create(*GetDriver(), lobby, m_arrived, m_kind,
-                                                       m_advertisement, m_party, m_chat))
-        {
-            m_arrived = true;
-            m_kind = kLobbyKindNone;
-        }
+        m_read.Start(GetDriver(), lobby);
         return kJobWaiting;
     }
 
@@ -374,8 +380,8 @@ private:
         dbTracef(
             "SteamInvitationService::ReplyToInvitationAsync: retrieved lobby advertisement "
             "(type=%d)",
-            m_kind);
-        if (m_kind == kLobbyKindChat)
+            m_read.kind);
+        if (m_read.kind == kLobbyKindChat)
         {
             return Join();
         }
@@ -410,7 +416,7 @@ private:
     JobState Join()
     {
         InvitationContext* context = Context();
-        switch (m_kind)
+        switch (m_read.kind)
         {
             case kLobbyKindNone:
                 dbTracef(
@@ -418,7 +424,7 @@ private:
                     "advertisement");
                 return Fail();
             case kLobbyKindMatch:
-                if (m_advertisement.matchID == ~uint64_t{0})
+                if (m_read.advertisement.matchID == ~uint64_t{0})
                 {
                     dbTracef(
                         "SteamInvitationService::ReplyToInvitationAsync: invalid match "
@@ -428,8 +434,8 @@ private:
                 dbTracef(
                     "SteamInvitationService::ReplyToInvitationAsync: joining match %s "
                     "(url=%s)",
-                    IDText(m_advertisement.matchID).c_str(), m_advertisement.url.c_str());
-                return context != nullptr && context->JoinMatchByInvitation(m_advertisement)
+                    IDText(m_read.advertisement.matchID).c_str(), m_read.advertisement.url.c_str());
+                return context != nullptr && context->JoinMatchByInvitation(m_read.advertisement)
                            ? Done()
                            : JoinNotStarted();
             case kLobbyKindAutomatch:
@@ -439,7 +445,7 @@ private:
                 return Fail();
             case kLobbyKindParty:
             {
-                const PartyAdvertisement& party = m_party.advertisement;
+                const PartyAdvertisement& party = m_read.party.advertisement;
                 if (party.advertisementID == ~uint64_t{0} || party.partyID == ~uint64_t{0})
                 {
                     dbTracef(
@@ -451,25 +457,26 @@ private:
                     "SteamInvitationService::ReplyToInvitationAsync: joining party %s "
                     "(id=%llx, url=%s)",
                     IDText(party.advertisementID).c_str(), Hex(party.partyID), party.url.c_str());
-                return context != nullptr && context->JoinParty(m_party) ? Done()
-                                                                         : JoinNotStarted();
+                return context != nullptr && context->JoinParty(m_read.party) ? Done()
+                                                                              : JoinNotStarted();
             }
             case kLobbyKindChat:
-                if (!CSteamID(m_chat.id).IsValid() || m_chat.id != m_invitation.group ||
-                    !SteamChatService::IsChatLobbyID(CSteamID(m_chat.id)))
+                if (!CSteamID(m_read.chat.id).IsValid() || m_read.chat.id != m_invitation.group ||
+                    !SteamChatService::IsChatLobbyID(CSteamID(m_read.chat.id)))
                 {
                     dbTracef(
                         "SteamInvitationService::ReplyToInvitationAsync: invalid channel "
                         "advertisement (id=%llx)",
-                        Hex(m_chat.id));
+                        Hex(m_read.chat.id));
                     return Fail();
                 }
                 dbTracef(
                     "SteamInvitationService::ReplyToInvitationAsync: joining channel %llx "
                     "(%s)",
-                    Hex(m_chat.id), base::Utf16ToUtf8(m_chat.name).c_str());
-                return context != nullptr && context->JoinChatChannel(m_chat.id) ? Done()
-                                                                                 : JoinNotStarted();
+                    Hex(m_read.chat.id), base::Utf16ToUtf8(m_read.chat.name).c_str());
+                return context != nullptr && context->JoinChatChannel(m_read.chat.id)
+                           ? Done()
+                           : JoinNotStarted();
             default:
                 return Fail();
         }
@@ -511,11 +518,7 @@ private:
     SteamInvitationService& m_service;
     Details m_invitation;
     int32_t m_answer;
-    int32_t m_kind = kLobbyKindNone;
-    AdvertisementInfo m_advertisement;
-    PartyInfo m_party;
-    ChatLobbyRecord m_chat;
-    bool m_arrived = false;
+    LobbyRead m_read;
     bool m_answered = false;
     Step m_step = kStepStart;
 };

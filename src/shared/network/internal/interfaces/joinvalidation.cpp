@@ -20,39 +20,31 @@ JoinRefusal Refusal(int32_t code, const char* text)
 // The build checks in their order: the first field that differs decides.
 bool CheckBuild(const StringTriple& joiner, const StringTriple& host, JoinRefusal& refusal)
 {
-    if (joiner.isDevMode != host.isDevMode)
+    struct BuildCheck
     {
-        refusal = Refusal(JoinRefusal::kDevMode, "isDevMode mismatch");
-    }
-    else if (joiner.modName != host.modName)
+        bool differs;
+        int32_t code;
+        const char* text;
+    };
+    const BuildCheck checks[] = {
+        {joiner.isDevMode != host.isDevMode, JoinRefusal::kDevMode, "isDevMode mismatch"},
+        {joiner.modName != host.modName, JoinRefusal::kModName, "modName mismatch"},
+        {joiner.modVersion != host.modVersion, JoinRefusal::kModVersion, "modVersion mismatch"},
+        {joiner.appBinaryCRC != host.appBinaryCRC, JoinRefusal::kAppBinaryCRC,
+         "appBinaryCRC mismatch"},
+        {joiner.modDllFile != host.modDllFile, JoinRefusal::kModDllFile, "modDllFile mismatch"},
+        {joiner.modDllCRC != host.modDllCRC, JoinRefusal::kModDllCRC, "modDllCRC mismatch"},
+        {joiner.dataCRC != host.dataCRC, JoinRefusal::kDataCRC, "dataCRC mismatch"},
+    };
+    for (const BuildCheck& check : checks)
     {
-        refusal = Refusal(JoinRefusal::kModName, "modName mismatch");
+        if (check.differs)
+        {
+            refusal = Refusal(check.code, check.text);
+            return false;
+        }
     }
-    else if (joiner.modVersion != host.modVersion)
-    {
-        refusal = Refusal(JoinRefusal::kModVersion, "modVersion mismatch");
-    }
-    else if (joiner.appBinaryCRC != host.appBinaryCRC)
-    {
-        refusal = Refusal(JoinRefusal::kAppBinaryCRC, "appBinaryCRC mismatch");
-    }
-    else if (joiner.modDllFile != host.modDllFile)
-    {
-        refusal = Refusal(JoinRefusal::kModDllFile, "modDllFile mismatch");
-    }
-    else if (joiner.modDllCRC != host.modDllCRC)
-    {
-        refusal = Refusal(JoinRefusal::kModDllCRC, "modDllCRC mismatch");
-    }
-    else if (joiner.dataCRC != host.dataCRC)
-    {
-        refusal = Refusal(JoinRefusal::kDataCRC, "dataCRC mismatch");
-    }
-    else
-    {
-        return true;
-    }
-    return false;
+    return true;
 }
 
 // A seat for the joining player: a free slot; for a group leader, one held slot per member of

@@ -1,7 +1,5 @@
 #include "shared/network/internal/interfaces/matchslots.h"
 
-#include <algorithm>
-
 #include "shared/network/internal/interfaces/userstatsrecord.h"
 
 namespace Net
@@ -47,30 +45,17 @@ void MatchSlotTable::RaceStatsOf(const UserStatsRecord* stats, uint8_t raceID, u
 
 bool MatchSlotTable::InRange(int32_t slot) const
 {
-    return slot >= 0 && static_cast<size_t>(slot) < m_slots.size();
+    return SlotTable::InRange(m_slots, slot);
 }
 
 bool MatchSlotTable::FindSlotOfUser(uint64_t userID, MatchSlotInfo& out) const
 {
-    const int32_t index = IndexOfUser(userID);
-    if (index < 0)
-    {
-        return false;
-    }
-    out = m_slots[static_cast<size_t>(index)];
-    return true;
+    return SlotTable::FindSlotOfUser(m_slots, userID, out);
 }
 
 int32_t MatchSlotTable::IndexOfUser(uint64_t userID) const
 {
-    for (size_t i = 0; i < m_slots.size(); ++i)
-    {
-        if (m_slots[i].userID == userID)
-        {
-            return static_cast<int32_t>(i);
-        }
-    }
-    return -1;
+    return SlotTable::IndexOfUser(m_slots, userID);
 }
 
 bool MatchSlotTable::IsSlotAvailableFor(int32_t slot, uint64_t userID, uint8_t teamID) const
@@ -87,78 +72,24 @@ bool MatchSlotTable::IsSlotAvailableFor(int32_t slot, uint64_t userID, uint8_t t
 
 std::vector<MatchSlotTable::TeamCount> MatchSlotTable::CollectTeams() const
 {
-    std::vector<TeamCount> teams;
-    for (const MatchSlotInfo& slot : m_slots)
-    {
-        if (std::none_of(teams.begin(), teams.end(),
-                         [&](const TeamCount& team) { return team.first == slot.teamID; }))
-        {
-            teams.emplace_back(slot.teamID, 0);
-        }
-    }
-    return teams;
+    return SlotTable::CollectTeams(m_slots);
 }
 
 int32_t MatchSlotTable::FindFreeSlotForUser(uint64_t userID) const
 {
-    std::vector<TeamCount> teams = CollectTeams();
-    for (TeamCount& team : teams)
-    {
-        for (const MatchSlotInfo& slot : m_slots)
-        {
-            if (slot.teamID == team.first && (slot.userID != 0 || slot.status == kSlotComputer))
-            {
-                ++team.second;
-            }
-        }
-    }
-    uint8_t chosen = kAnyTeam;
-    if (!teams.empty())
-    {
-        const TeamCount* fewest = &teams.front();
-        for (const TeamCount& team : teams)
-        {
-            if (team.second < fewest->second)
-            {
-                fewest = &team;
-            }
-        }
-        chosen = fewest->first;
-    }
-    for (const uint8_t filter : {chosen, kAnyTeam})
-    {
-        for (size_t i = 0; i < m_slots.size(); ++i)
-        {
-            if (IsSlotAvailableFor(static_cast<int32_t>(i), userID, filter))
-            {
-                return static_cast<int32_t>(i);
-            }
-        }
-    }
-    return -1;
+    return SlotTable::FindFreeSlot(m_slots, kSlotComputer,
+                                   [&](int32_t slot, uint8_t teamID)
+                                   { return IsSlotAvailableFor(slot, userID, teamID); });
 }
 
 bool MatchSlotTable::CollectSlotsWithStatus(int32_t status, std::vector<MatchSlotInfo>& out) const
 {
-    out.clear();
-    for (const MatchSlotInfo& slot : m_slots)
-    {
-        if (slot.status == status)
-        {
-            out.push_back(slot);
-        }
-    }
-    return !out.empty();
+    return SlotTable::CollectSlotsWithStatus(m_slots, status, out);
 }
 
 void MatchSlotTable::ResizeSlots(size_t count)
 {
-    const size_t old = m_slots.size();
-    m_slots.resize(count);
-    for (size_t i = old; i < count; ++i)
-    {
-        m_slots[i].slotIndex = static_cast<int32_t>(i);
-    }
+    SlotTable::ResizeSlots(m_slots, count);
 }
 
 void MatchSlotTable::ClearSlotPlayer(int32_t slot)
@@ -230,30 +161,7 @@ void MatchSlotTable::PutPlayerInSlot(int32_t slot, MatchPlayerInfo& player,
 
 bool MatchSlotTable::ReserveSlotsForGroup(uint64_t leaderID, size_t count)
 {
-    const auto isHoldable = [](const MatchSlotInfo& slot)
-    { return slot.status == kSlotPlayer && slot.userID == 0 && slot.reservedByUserID == 0; };
-    for (const TeamCount& team : CollectTeams())
-    {
-        const size_t holdable = static_cast<size_t>(
-            std::count_if(m_slots.begin(), m_slots.end(),
-                          [&](const MatchSlotInfo& slot)
-                          { return slot.teamID == team.first && isHoldable(slot); }));
-        if (holdable < count)
-        {
-            continue;
-        }
-        size_t held = 0;
-        for (MatchSlotInfo& slot : m_slots)
-        {
-            if (held < count && slot.teamID == team.first && isHoldable(slot))
-            {
-                slot.reservedByUserID = leaderID;
-                ++held;
-            }
-        }
-        return true;
-    }
-    return false;
+    return SlotTable::ReserveSlotsForGroup(m_slots, kSlotPlayer, leaderID, count);
 }
 
 void MatchSlotTable::ClearReservations()

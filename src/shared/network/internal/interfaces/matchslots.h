@@ -7,11 +7,11 @@
 // Main thread.
 
 #include <cstdint>
-#include <utility>
 #include <vector>
 
 #include "shared/network/internal/interfaces/matchplayerinfo.h"
 #include "shared/network/internal/interfaces/matchslotinfo.h"
+#include "shared/network/internal/interfaces/slottable.h"
 #include "shared/network/internal/interfaces/swaprequestlist.h"
 #include "shared/network/internal/interfaces/swapslotrequest.h"
 
@@ -24,9 +24,9 @@ using MatchSwapRequestList = SwapRequestList<SwapSlotRequest>;
 class MatchSlotTable
 {
 public:
-    // A team and the number of its slots that hold a player or a computer.
-    using TeamCount = std::pair<uint8_t, int32_t>;
-    static constexpr uint8_t kAnyTeam = 255;
+    // A team and the number of its slots that hold a user or a computer.
+    using TeamCount = SlotTable::TeamCount;
+    static constexpr uint8_t kAnyTeam = SlotTable::kAnyTeam;
 
     explicit MatchSlotTable(std::vector<MatchSlotInfo>& slots,
                             MatchSwapRequestList* swaps = nullptr)

@@ -1,6 +1,6 @@
 #include "shared/network/internal/interfaces/partyslots.h"
 
-#include <algorithm>
+#include <utility>
 
 namespace Net
 {
@@ -23,30 +23,17 @@ bool PartySlotTable::IsOpenKind(int32_t status)
 
 bool PartySlotTable::InRange(int32_t slot) const
 {
-    return slot >= 0 && static_cast<size_t>(slot) < m_slots.size();
+    return SlotTable::InRange(m_slots, slot);
 }
 
 bool PartySlotTable::FindSlotOfUser(uint64_t userID, SlotInfo& out) const
 {
-    const int32_t index = IndexOfUser(userID);
-    if (index < 0)
-    {
-        return false;
-    }
-    out = m_slots[static_cast<size_t>(index)];
-    return true;
+    return SlotTable::FindSlotOfUser(m_slots, userID, out);
 }
 
 int32_t PartySlotTable::IndexOfUser(uint64_t userID) const
 {
-    for (size_t i = 0; i < m_slots.size(); ++i)
-    {
-        if (m_slots[i].userID == userID)
-        {
-            return static_cast<int32_t>(i);
-        }
-    }
-    return -1;
+    return SlotTable::IndexOfUser(m_slots, userID);
 }
 
 bool PartySlotTable::IsSlotFree(int32_t slot) const
@@ -71,82 +58,28 @@ bool PartySlotTable::IsSlotAvailableFor(int32_t slot, uint64_t userID) const
 
 std::vector<PartySlotTable::TeamCount> PartySlotTable::CollectTeams() const
 {
-    std::vector<TeamCount> teams;
-    for (const SlotInfo& slot : m_slots)
-    {
-        if (std::none_of(teams.begin(), teams.end(),
-                         [&](const TeamCount& team) { return team.first == slot.teamID; }))
-        {
-            teams.emplace_back(slot.teamID, 0);
-        }
-    }
-    return teams;
+    return SlotTable::CollectTeams(m_slots);
 }
 
 int32_t PartySlotTable::FindFreeSlotForUser(uint64_t userID) const
 {
-    std::vector<TeamCount> teams = CollectTeams();
-    for (TeamCount& team : teams)
-    {
-        team.second = static_cast<int32_t>(
-            std::count_if(m_slots.begin(), m_slots.end(),
-                          [&](const SlotInfo& slot) {
-                              return slot.teamID == team.first &&
-                                     (slot.userID != 0 || slot.status == kPartySlotComputer);
-                          }));
-    }
-    uint8_t chosen = kAnyTeam;
-    if (!teams.empty())
-    {
-        const TeamCount* fewest = &teams.front();
-        for (const TeamCount& team : teams)
+    return SlotTable::FindFreeSlot(
+        m_slots, kPartySlotComputer,
+        [&](int32_t slot, uint8_t teamID)
         {
-            if (team.second < fewest->second)
-            {
-                fewest = &team;
-            }
-        }
-        chosen = fewest->first;
-    }
-    for (size_t i = 0; i < m_slots.size(); ++i)
-    {
-        if ((chosen == kAnyTeam || m_slots[i].teamID == chosen) &&
-            IsSlotAvailableFor(static_cast<int32_t>(i), userID))
-        {
-            return static_cast<int32_t>(i);
-        }
-    }
-    for (size_t i = 0; i < m_slots.size(); ++i)
-    {
-        if (IsSlotAvailableFor(static_cast<int32_t>(i), userID))
-        {
-            return static_cast<int32_t>(i);
-        }
-    }
-    return -1;
+            return (teamID == kAnyTeam || m_slots[static_cast<size_t>(slot)].teamID == teamID) &&
+                   IsSlotAvailableFor(slot, userID);
+        });
 }
 
 bool PartySlotTable::CollectSlotsWithStatus(int32_t status, std::vector<SlotInfo>& out) const
 {
-    out.clear();
-    for (const SlotInfo& slot : m_slots)
-    {
-        if (slot.status == status)
-        {
-            out.push_back(slot);
-        }
-    }
-    return !out.empty();
+    return SlotTable::CollectSlotsWithStatus(m_slots, status, out);
 }
 
 void PartySlotTable::ResizeSlots(size_t count)
 {
-    const size_t old = m_slots.size();
-    m_slots.resize(count);
-    for (size_t i = old; i < count; ++i)
-    {
-        m_slots[i].slotIndex = static_cast<int32_t>(i);
-    }
+    SlotTable::ResizeSlots(m_slots, count);
 }
 
 void PartySlotTable::ClearSlotPlayer(int32_t slot)
@@ -188,29 +121,7 @@ void PartySlotTable::PutPlayerInSlot(int32_t slot, const PartyMemberInfo& member
 
 bool PartySlotTable::ReserveSlotsForGroup(uint64_t leaderID, size_t count)
 {
-    const auto isHoldable = [](const SlotInfo& slot)
-    { return slot.status == kPartySlotOpen && slot.userID == 0 && slot.reservedByUserID == 0; };
-    for (const TeamCount& team : CollectTeams())
-    {
-        const size_t holdable = static_cast<size_t>(std::count_if(
-            m_slots.begin(), m_slots.end(),
-            [&](const SlotInfo& slot) { return slot.teamID == team.first && isHoldable(slot); }));
-        if (holdable < count)
-        {
-            continue;
-        }
-        size_t held = 0;
-        for (SlotInfo& slot : m_slots)
-        {
-            if (held < count && slot.teamID == team.first && isHoldable(slot))
-            {
-                slot.reservedByUserID = leaderID;
-                ++held;
-            }
-        }
-        return true;
-    }
-    return false;
+    return SlotTable::ReserveSlotsForGroup(m_slots, kPartySlotOpen, leaderID, count);
 }
 
 void PartySlotTable::ReleaseReservation(uint64_t leaderID)

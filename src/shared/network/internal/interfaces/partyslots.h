@@ -6,12 +6,12 @@
 // when given one, drops a placed user's pending swap requests from the swap list. Main thread.
 
 #include <cstdint>
-#include <utility>
 #include <vector>
 
 #include "shared/network/internal/interfaces/party/partymemberinfo.h"
 #include "shared/network/internal/interfaces/party/partyswaprequest.h"
 #include "shared/network/internal/interfaces/party/slotinfo.h"
+#include "shared/network/internal/interfaces/slottable.h"
 #include "shared/network/internal/interfaces/swaprequestlist.h"
 
 namespace Net
@@ -22,8 +22,8 @@ class PartySlotTable
 {
 public:
     // A team and the number of its slots that hold a user or a computer.
-    using TeamCount = std::pair<uint8_t, int32_t>;
-    static constexpr uint8_t kAnyTeam = 255;
+    using TeamCount = SlotTable::TeamCount;
+    static constexpr uint8_t kAnyTeam = SlotTable::kAnyTeam;
 
     explicit PartySlotTable(std::vector<SlotInfo>& slots, PartySwapRequestList* swaps = nullptr)
         : m_slots(slots), m_swaps(swaps)

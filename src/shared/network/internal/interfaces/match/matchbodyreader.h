@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "engine/debug/trace.h"
 #include "shared/assist/messagebuffer.h"
 
 namespace Net
@@ -28,5 +29,19 @@ template <typename Record>
 bool ReadMatchBody(const std::vector<uint8_t>& message, Record& record)
 {
     return ReadMatchBodyWith(message, [&record](MessageBuffer& in) { return record.Read(in); });
+}
+
+// Reads the body into a scratch record and hands it to `handle` (const Record&); a body that
+// fails reading is dropped with the trace `corrupt`.
+template <typename Record, typename Handle>
+void ReadMatchBodyThen(const std::vector<uint8_t>& message, const char* corrupt, Handle handle)
+{
+    Record record;
+    if (!ReadMatchBody(message, record))
+    {
+        dbTracef("%s", corrupt);
+        return;
+    }
+    handle(record);
 }
 }  // namespace Net

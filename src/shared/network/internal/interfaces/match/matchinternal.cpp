@@ -137,6 +137,7 @@ MatchObject CreateForManager(NetworkManagerInternal& manager)
     if (match != nullptr)
     {
         object.match = match;
+        object.control = match;
         object.matchInterface = match;
         object.job = match;
     }
@@ -582,34 +583,30 @@ void MatchInternal::ReportTimePerFrame(uint16_t frameMS)
 
 // ---- Host-only setters ---------------------------------------------------------------------
 
-void MatchInternal::SetMapName(const std::u16string& mapName)
+template <typename Field, typename Owner>
+void MatchInternal::SetHostField(Field Owner::*field, const Field& value)
 {
     if (!IsHost() || m_matchInfo == nullptr)
     {
         return;
     }
-    m_matchInfo->mapName = mapName;
+    (*m_matchInfo).*field = value;
     UpdateMatchInfo();
+}
+
+void MatchInternal::SetMapName(const std::u16string& mapName)
+{
+    SetHostField(&MatchInfo::mapName, mapName);
 }
 
 void MatchInternal::SetHostSetting(uint32_t setting)
 {
-    if (!IsHost() || m_matchInfo == nullptr)
-    {
-        return;
-    }
-    m_matchInfo->hostSetting = setting;
-    UpdateMatchInfo();
+    SetHostField(&MatchInfo::hostSetting, setting);
 }
 
 void MatchInternal::SetOptions(const std::string& options)
 {
-    if (!IsHost() || m_matchInfo == nullptr)
-    {
-        return;
-    }
-    m_matchInfo->options = options;
-    UpdateMatchInfo();
+    SetHostField(&MatchInfo::options, options);
 }
 
 void MatchInternal::SetMaxPlayers(uint32_t count)

@@ -26,6 +26,7 @@
 
 #include "shared/network/core/asyncjob.h"
 #include "shared/network/core/listener.h"
+#include "shared/network/core/matchcontrol.h"
 #include "shared/network/internal/interfaces/match/matchservicelink.h"
 #include "shared/network/internal/interfaces/matchinfo.h"
 #include "shared/network/internal/interfaces/matchinterface.h"
@@ -91,7 +92,7 @@ struct MatchServices
     static MatchServices Of(NetworkManagerInternal& manager);
 };
 
-class MatchInternal : public MatchInterface, public MessageListener, public AsyncJob
+class MatchInternal : public MatchControl, public MessageListener, public AsyncJob
 {
 public:
     // Reason codes the match gives the session.
@@ -115,9 +116,9 @@ public:
     static void Install();
 
     // Reading the match
-    using MatchInterface::GetMatchInfo;
+    using MatchControl::GetMatchInfo;
     const MatchInfo* GetMatchInfo() const override { return m_matchInfo.get(); }
-    MatchInfo* GetMatchInfo() { return m_matchInfo.get(); }
+    MatchInfo* GetMatchInfo() override { return m_matchInfo.get(); }
     bool CopyMatchInfo(MatchInfo& out) const override;
     uint32_t GetPlayerCount() const override;
     void GetPlayers(std::vector<MatchPlayerInfo>& out) const override;
@@ -172,11 +173,11 @@ public:
 
     // For the host and join jobs and the other match objects
     // A fresh distribution of the description (created when there is none).
-    MatchInfo* CreateMatchInfo();
+    MatchInfo* CreateMatchInfo() override;
     // The online lobby was joined: a leave must be reported.
-    void OnJoinAdvertisementSuccess();
+    void OnJoinAdvertisementSuccess() override;
     void LeaveMatchInternal();
-    void DestroyMatchInfo();
+    void DestroyMatchInfo() override;
     // The host's commit of a change: the next tick distributes it.
     void UpdateMatchInfo();
     // The host's seating of every player; `displaced` holds copies of slots just removed or
@@ -184,7 +185,7 @@ public:
     void UpdateSlotInfo(std::vector<MatchSlotInfo>& displaced);
     bool ValidateMatchInvitation(uint64_t matchID, uint64_t userID,
                                  const std::u16string& password) const;
-    Session* GetSession() const { return m_session; }
+    Session* GetSession() const override { return m_session; }
     bool NeedsLeave() const { return m_leaveRequired; }
     // The advertisement object's join jobs stop (the disconnect job's, when nothing is
     // connected).
@@ -198,7 +199,7 @@ public:
     // ranked match lacks a rating.
     bool CreatePeerAddInfo(const std::u16string& password, PeerAddInfo& out,
                            std::vector<uint8_t>& bytes, const std::vector<PeerPingInfo>& pings,
-                           const std::vector<uint64_t>& groupUserIDs, bool stationFlag);
+                           const std::vector<uint64_t>& groupUserIDs, bool stationFlag) override;
     // The session's admission question; false refuses with `refusal` filled in.
     bool ValidateCustomData(const std::vector<uint8_t>& customData, uint64_t peerId,
                             uint32_t peerFlags, SessionReason& refusal);
@@ -207,10 +208,10 @@ public:
     // removed peer, game data (to the message object, marked as this session's), voice, a host
     // migration. False for the types the match does not take (found sessions, connection
     // results), which stay with the caller's handling.
-    bool HandleSessionEvent(const SessionEvent& event);
+    bool HandleSessionEvent(const SessionEvent& event) override;
     void OnPeerAdded(const NewPeerAcceptedEventEx& event);
     void PeerRemove(uint16_t peerId, const SessionReason& reason);
-    void PeerRemoveAll();
+    void PeerRemoveAll() override;
     void OnHostMigration(const PeerHostMigrationEvent& event);
     void OnPeerVoice(const GameVoiceReceivedEvent& event);
 
@@ -235,6 +236,10 @@ private:
 
     // The behaviour the match starts with.
     static MoveSlotBehavior* NewDefaultMoveSlotBehavior();
+
+    // On the host with a description: sets the field and distributes the change.
+    template <typename Field, typename Owner>
+    void SetHostField(Field Owner::*field, const Field& value);
 
     // Session look-ups (0 when none).
     uint64_t HostStationID() const;

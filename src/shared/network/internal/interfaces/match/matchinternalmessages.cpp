@@ -377,16 +377,11 @@ void MatchInternal::ApplyMatchInfoDifference(const MatchInfo& before)
 
 // ---- Type 1: chat ----------------------------------------------------------------------
 
-void MatchInternal::OnChatMessage(uint64_t sender, const std::vector<uint8_t>& message)
+void MatchInternal::OnChatMessage(uint64_t /*sender*/, const std::vector<uint8_t>& message)
 {
-    static_cast<void>(sender);
-    MatchChatMessage chat;
-    if (!ReadMatchBody(message, chat))
-    {
-        dbTracef("Corrupt ChatMessage rejected.");
-        return;
-    }
-    Post(SessionChatMessageEvent(chat));
+    ReadMatchBodyThen<MatchChatMessage>(message, "Corrupt ChatMessage rejected.",
+                                        [&](const MatchChatMessage& chat)
+                                        { Post(SessionChatMessageEvent(chat)); });
 }
 
 void MatchInternal::SendChatToPlayer(uint64_t userID, uint8_t flag, const std::u16string& text)
@@ -448,16 +443,11 @@ uint64_t MatchInternal::FirstLocalUserID() const
 
 // ---- Type 2: ready ---------------------------------------------------------------------
 
-void MatchInternal::OnPlayerReadyRequest(uint64_t sender, const std::vector<uint8_t>& message)
+void MatchInternal::OnPlayerReadyRequest(uint64_t /*sender*/, const std::vector<uint8_t>& message)
 {
-    static_cast<void>(sender);
-    PlayerReadyRequest request;
-    if (!ReadMatchBody(message, request))
-    {
-        dbTracef("corrupt PlayerReadyRequest rejected");
-        return;
-    }
-    HandleReadyRequest(request);
+    ReadMatchBodyThen<PlayerReadyRequest>(message, "corrupt PlayerReadyRequest rejected",
+                                          [&](const PlayerReadyRequest& request)
+                                          { HandleReadyRequest(request); });
 }
 
 void MatchInternal::HandleReadyRequest(const PlayerReadyRequest& request)

@@ -413,13 +413,9 @@ void MatchInternal::HandleSlotRequest(const PlayerSlotRequest& request)
 void MatchInternal::OnSwapSlotRequest(uint64_t /*sender: the host, checked by the dispatch*/,
                                       const std::vector<uint8_t>& message)
 {
-    SwapSlotRequest request;
-    if (!ReadMatchBody(message, request))
-    {
-        dbTracef("corrupt PlayerSlotRequest rejected");
-        return;
-    }
-    HandleSwapSlotRequest(request);
+    ReadMatchBodyThen<SwapSlotRequest>(message, "corrupt PlayerSlotRequest rejected",
+                                       [&](const SwapSlotRequest& request)
+                                       { HandleSwapSlotRequest(request); });
 }
 
 void MatchInternal::HandleSwapSlotRequest(const SwapSlotRequest& request)
@@ -455,13 +451,9 @@ void MatchInternal::ReplySwapSlotEx(uint32_t requestID, uint32_t reply, uint8_t 
 
 void MatchInternal::OnSwapSlotReplyToHost(uint64_t sender, const std::vector<uint8_t>& message)
 {
-    SwapSlotReplyToHost reply;
-    if (!ReadMatchBody(message, reply))
-    {
-        dbTracef("corrupt OnMMT_PlayerSwapSlotReply_To_Host rejected");
-        return;
-    }
-    HandleSwapSlotReplyToHost(sender, reply);
+    ReadMatchBodyThen<SwapSlotReplyToHost>(
+        message, "corrupt OnMMT_PlayerSwapSlotReply_To_Host rejected",
+        [&](const SwapSlotReplyToHost& reply) { HandleSwapSlotReplyToHost(sender, reply); });
 }
 
 void MatchInternal::HandleSwapSlotReplyToHost(uint64_t sender, const SwapSlotReplyToHost& reply)
@@ -623,13 +615,9 @@ bool MatchInternal::SwapSlotsForRequest(uint32_t requestID, const SwapSlotReplyT
 void MatchInternal::OnSwapSlotReplyToPlayer(uint64_t /*sender: the host, checked by the dispatch*/,
                                             const std::vector<uint8_t>& message)
 {
-    SwapSlotReplyToPlayer reply;
-    if (!ReadMatchBody(message, reply))
-    {
-        dbTracef("corrupt OnMMT_PlayerSwapSlotReply_To_Player rejected");
-        return;
-    }
-    HandleSwapSlotReplyToPlayer(reply);
+    ReadMatchBodyThen<SwapSlotReplyToPlayer>(
+        message, "corrupt OnMMT_PlayerSwapSlotReply_To_Player rejected",
+        [&](const SwapSlotReplyToPlayer& reply) { HandleSwapSlotReplyToPlayer(reply); });
 }
 
 void MatchInternal::HandleSwapSlotReplyToPlayer(const SwapSlotReplyToPlayer& reply)
