@@ -10,7 +10,6 @@
 #include "shared/network/core/onlineadvertisementjobs.h"
 #include "shared/network/core/serviceinterface.h"
 #include "shared/network/internal/interfaces/peeraddinfo.h"
-#include "shared/network/transport/transport.h"
 
 namespace Net
 {
@@ -110,11 +109,12 @@ JobState HostAsync::Start()
     {
         // A platform without lobbies: a local-network match is hosted at the session's own
         // address.
-        const Transport* transport = session->GetTransport();
-        if (const Address* local = transport != nullptr ? transport->GetLocalLanAddress() : nullptr)
+        std::string text;
+        uint64_t identifier = 0;
+        if (session->GetLocalLanAddress(text, identifier))
         {
-            description->url = local->ToString();
-            description->matchID = local->GetIdentifier();
+            description->url = text;
+            description->matchID = identifier;
         }
     }
     m_step = kStepLobby;

@@ -16,7 +16,6 @@
 
 namespace Net
 {
-class Transport;
 class MatchInfo;
 
 // The match's peer-to-peer session: hosting, joining, leaving, its event queue and settings.
@@ -50,8 +49,9 @@ public:
     virtual State GetState() = 0;
     virtual uint16_t GetLocalPeerId() = 0;
     virtual bool IsHost() = 0;
-    // The transport the session runs over (null: none).
-    virtual Transport* GetTransport() const = 0;
+    // The local-network address of the session's transport as text and as its identifier;
+    // false when the transport has none.
+    virtual bool GetLocalLanAddress(std::string& text, uint64_t& identifier) const = 0;
 };
 
 // The match object: the program's match interface, and the description, join data and session

@@ -163,6 +163,19 @@ uint16_t Session::GetLocalPeerId()
     return m_localPeer ? m_localPeer->GetId() : 0;
 }
 
+bool Session::GetLocalLanAddress(std::string& text, uint64_t& identifier) const
+{
+    const Address* local =
+        m_context.transport != nullptr ? m_context.transport->GetLocalLanAddress() : nullptr;
+    if (local == nullptr)
+    {
+        return false;
+    }
+    text = local->ToString();
+    identifier = local->GetIdentifier();
+    return true;
+}
+
 bool Session::IsHost()
 {
     SessionLock lock(m_context);

@@ -90,7 +90,8 @@ public:
     uint16_t GetNextPeerId() const { return m_nextPeerId; }
     uint64_t GetGameDataCounter() const { return m_gameDataCounter; }
     const std::string& GetHostAddress() const { return m_hostAddress; }
-    Transport* GetTransport() const override { return m_context.transport; }
+    Transport* GetTransport() const { return m_context.transport; }
+    bool GetLocalLanAddress(std::string& text, uint64_t& identifier) const override;
 
     // Host migration: the lobby's new owner was reported.
     void Migrate(const std::string& newHostAddress, uint16_t expectedPeerId);
