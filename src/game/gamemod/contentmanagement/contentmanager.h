@@ -23,32 +23,10 @@
 #include <utility>
 #include <vector>
 
-struct RatingParameters
-{
-    static constexpr uint32_t kUnset = 0xFFFFFFFFu;
+#include "shared/network/internal/interfaces/automatchtuning.h"
 
-    uint32_t StartingRating = kUnset;
-    uint32_t RatingReliabilityGames = kUnset;
-    uint32_t MinimumRating = kUnset;
-    uint32_t MaximumRating = kUnset;
-    uint32_t MaximumStreak = kUnset;
-    double StreakRatingMultiple = 0.0;
-    double StreakRatingPower = 0.0;
-    uint32_t CloseIterations = 0;
-    uint32_t FarIterations = 0;
-    uint32_t InertiaFactor = kUnset;
-    uint32_t EmptySlotBaseFactor = kUnset;
-    uint32_t EmptySlotTimeFactor = kUnset;
-    uint32_t WindowTimeFactor = kUnset;
-    uint32_t WindowMinimum = kUnset;
-    uint32_t WindowMaximum = kUnset;
-    uint32_t MinimumTimeInMatch = kUnset;
-    uint32_t RandomIterationRange = kUnset;
-    uint32_t MatchQualityFactor = kUnset;
-    uint32_t MapPreferenceIterations = kUnset;
-
-    bool operator==(const RatingParameters&) const = default;
-};
+// The automatch rating parameters of one match type: the network's tuning record.
+using RatingParameters = Net::AutomatchTuning;
 
 class ContentManager
 {

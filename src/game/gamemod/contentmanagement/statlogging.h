@@ -504,7 +504,11 @@ private:
 };
 
 // ---- Ranked results and ratings: the display rating (statloggingranked.cpp) ----
-struct RatingParameters;
+namespace Net
+{
+struct AutomatchTuning;
+}
+using RatingParameters = Net::AutomatchTuning;
 
 // A player's ratings before and after a rated result; the update fills `newDisplayRating`
 // (and may raise `oldDisplayRating` to the old rating) and draws on the bonus pool.

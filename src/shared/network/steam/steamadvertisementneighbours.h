@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-#include "shared/network/steam/automatchtuning.h"
+#include "shared/network/internal/interfaces/automatchtuning.h"
 
 namespace Net
 {

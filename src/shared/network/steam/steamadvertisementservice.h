@@ -15,7 +15,7 @@
 
 #include "kits/steam/steamid.h"
 #include "shared/network/core/serviceinterface.h"
-#include "shared/network/steam/automatchtuning.h"
+#include "shared/network/internal/interfaces/automatchtuning.h"
 #include "shared/network/steam/steamadvertisementneighbours.h"
 #include "shared/network/steam/steamlobbyservice.h"
 

@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "shared/network/core/advertisementcaches.h"
-#include "shared/network/steam/automatchtuning.h"
+#include "shared/network/internal/interfaces/automatchtuning.h"
 #include "shared/network/steam/steamcacheasyncjob.h"
 #include "shared/network/steam/steamrequestlobbylistasync.h"
 

@@ -33,5 +33,7 @@ struct AutomatchTuning
     uint32_t RandomIterationRange = kUnset;
     uint32_t MatchQualityFactor = kUnset;
     uint32_t MapPreferenceIterations = kUnset;
+
+    bool operator==(const AutomatchTuning&) const = default;
 };
 }  // namespace Net
