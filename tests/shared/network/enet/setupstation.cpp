@@ -276,11 +276,16 @@ int RunOnline(const std::filesystem::path& folder, int index, int count, uint16_
     }
     Net::SteamSessionPlatform platform(transport);
     sessions->SetSessionPlatform(&platform);
-    // Logged in with a profile first.
+    // Logged in with a profile first: the profile picked before the service's answer has no
+    // user yet.
     const auto deadline = std::chrono::steady_clock::now() + kPatience;
     uint64_t user = 0;
-    while (std::chrono::steady_clock::now() < deadline &&
-           !network->GetAccountInterface()->GetLocalUserID(0, user))
+    const auto loggedIn = [&]
+    {
+        Net::AccountInterface* account = network->GetAccountInterface();
+        return account->IsLoggedIn(0) && account->GetLocalUserID(0, user) && user != 0;
+    };
+    while (std::chrono::steady_clock::now() < deadline && !loggedIn())
     {
         network->Update();
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
@@ -320,6 +325,12 @@ int RunOnline(const std::filesystem::path& folder, int index, int count, uint16_
             result = PlaySetup(folder, index, count, true, setup, *internal->GetMatch(), pump,
                                connectLobby ? std::function<bool(std::string&)>(byCommandLine)
                                             : std::function<bool(std::string&)>());
+        }
+        if (result == 5)
+        {
+            std::fprintf(stderr, "not logged in: user %llu, the set-up's %llu\n",
+                         static_cast<unsigned long long>(user),
+                         static_cast<unsigned long long>(setup.GetLocalUser()));
         }
         internal->GetMatch()->DisconnectAsync();
         for (int pass = 0; pass < 100 && !internal->GetMatch()->IsIdle(); ++pass)

@@ -31,7 +31,11 @@ void ExpectOneStart(const std::filesystem::path& folder,
 {
     for (size_t i = 0; i < runs.size(); ++i)
     {
-        EXPECT_EQ(runs[i].exitCode, 0) << "station " << i;
+        // A station that failed shows the end of its trace.
+        const std::string trace = ReadAll(folder / ("trace." + std::to_string(i)));
+        EXPECT_EQ(runs[i].exitCode, 0)
+            << "station " << i << ", its trace ends:\n"
+            << trace.substr(trace.size() > 6000 ? trace.size() - 6000 : 0);
     }
     const std::string host = ReadAll(folder / "setup.0");
     EXPECT_EQ(host.rfind("start 20261219 ", 0), 0u) << host;
