@@ -21,7 +21,7 @@
 
 extern char** environ;
 
-namespace enettest
+namespace launchertest
 {
 inline std::string ReadAll(const std::filesystem::path& path)
 {
@@ -186,4 +186,4 @@ inline std::vector<StationRun> RunStations(const std::filesystem::path& folder,
     }
     return runs;
 }
-}  // namespace enettest
+}  // namespace launchertest

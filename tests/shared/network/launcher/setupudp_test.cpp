@@ -13,13 +13,13 @@
 #include <vector>
 
 #include "kits/steam/datagram/udpdatagramendpoint.h"
-#include "shared/network/enet/stationlauncher.h"
+#include "shared/network/launcher/stationlauncher.h"
 #include "support/onlineservice.h"
 #include "support/tempfolder.h"
 
 namespace
 {
-using enettest::ReadAll;
+using launchertest::ReadAll;
 
 // The variable that moves the stations' broadcast port (the socket layer's).
 constexpr const char* kBroadcastPortVariable = "AFL2_LAN_PORT";
@@ -27,7 +27,7 @@ constexpr const char* kBroadcastPortVariable = "AFL2_LAN_PORT";
 // What every station of a run must show: exit 0, the host's record with the seed and each
 // player's choice, and the same holding on every machine.
 void ExpectOneStart(const std::filesystem::path& folder,
-                    const std::vector<enettest::StationRun>& runs)
+                    const std::vector<launchertest::StationRun>& runs)
 {
     for (size_t i = 0; i < runs.size(); ++i)
     {
@@ -63,8 +63,8 @@ TEST(SetupUdpTest, StationsFindTheHostByNameAndAllHoldTheSameStart)
         SCOPED_TRACE(testing::Message() << count << " processes");
         testsupport::TempFolder temp;
         const std::filesystem::path folder = temp.Path();
-        const std::vector<enettest::StationRun> runs =
-            enettest::RunStations(folder, {count, 0, {}, -1, 0});
+        const std::vector<launchertest::StationRun> runs =
+            launchertest::RunStations(folder, {count, 0, {}, -1, 0});
         ExpectOneStart(folder, runs);
         const std::string host = ReadAll(folder / "setup.0");
         for (int i = 0; i < count; ++i)
@@ -99,7 +99,7 @@ TEST(SetupUdpTest, ThroughTheServicesLobbyTheHostIsFoundByName)
                                                   seed.string());
         ASSERT_TRUE(service.Start()) << service.Output();
         const std::vector<std::string> online = {"--online", std::to_string(service.Port())};
-        const std::vector<enettest::StationRun> runs = enettest::RunStations(
+        const std::vector<launchertest::StationRun> runs = launchertest::RunStations(
             folder, {count, 0, std::vector<std::vector<std::string>>(count, online), -1, 0});
         ExpectOneStart(folder, runs);
         EXPECT_NE(ReadAll(folder / "setup.0").find("ready 1"), std::string::npos);
@@ -120,7 +120,7 @@ TEST(SetupUdpTest, AStationStartedWithConnectLobbyJoins)
                                               seed.string());
     ASSERT_TRUE(service.Start()) << service.Output();
     const std::string port = std::to_string(service.Port());
-    const std::vector<enettest::StationRun> runs = enettest::RunStations(
+    const std::vector<launchertest::StationRun> runs = launchertest::RunStations(
         folder, {2, 0, {{"--online", port}, {"--online", port, "--connect-lobby"}}, -1, 0});
     ExpectOneStart(folder, runs);
     EXPECT_EQ(service.Stop(), 0);

@@ -9,14 +9,14 @@
 #include <string>
 #include <vector>
 
-#include "shared/network/enet/stationlauncher.h"
+#include "shared/network/launcher/stationlauncher.h"
 #include "support/tempfolder.h"
 
 namespace
 {
-using enettest::ReadAll;
-using enettest::SplitLines;
-using enettest::StationText;
+using launchertest::ReadAll;
+using launchertest::SplitLines;
+using launchertest::StationText;
 
 // The lines of a result file that start with `kind`, without it.
 std::vector<std::string> ResultLines(const std::filesystem::path& folder, int index,
@@ -92,7 +92,7 @@ void PrintTracesOnFailure(const std::filesystem::path& folder, int count)
     }
 }
 
-TEST(P2PENetDepartureTest, KilledStationIsConsolidatedAndTheOthersFinishInStep)
+TEST(LauncherDepartureTest, KilledStationIsConsolidatedAndTheOthersFinishInStep)
 {
     struct Case
     {
@@ -108,11 +108,11 @@ TEST(P2PENetDepartureTest, KilledStationIsConsolidatedAndTheOthersFinishInStep)
                                         << " killed after frame " << c.killAtFrame);
         testsupport::TempFolder temp;
         const std::filesystem::path folder = temp.Path();
-        enettest::LaunchPlan plan{c.count, frames, {}, c.victim, c.killAtFrame};
+        launchertest::LaunchPlan plan{c.count, frames, {}, c.victim, c.killAtFrame};
         plan.options.assign(static_cast<size_t>(c.count), {"--timeout-ms", "4000"});
         plan.options[static_cast<size_t>(c.victim)].push_back("--busy");
         plan.options[static_cast<size_t>(c.victim)].push_back("--progress");
-        const std::vector<enettest::StationRun> runs = enettest::RunStations(folder, plan);
+        const std::vector<launchertest::StationRun> runs = launchertest::RunStations(folder, plan);
         struct TraceGuard
         {
             const std::filesystem::path& folder;
@@ -120,7 +120,7 @@ TEST(P2PENetDepartureTest, KilledStationIsConsolidatedAndTheOthersFinishInStep)
             ~TraceGuard() { PrintTracesOnFailure(folder, count); }
         } traces{folder, c.count};
 
-        const enettest::StationRun& victim = runs[static_cast<size_t>(c.victim)];
+        const launchertest::StationRun& victim = runs[static_cast<size_t>(c.victim)];
         EXPECT_TRUE(victim.killed);
         EXPECT_EQ(victim.exitCode, -1);
         const std::vector<std::string> victimLines = SplitLines(victim.output);
@@ -173,17 +173,17 @@ TEST(P2PENetDepartureTest, KilledStationIsConsolidatedAndTheOthersFinishInStep)
 // One station draws once more than the others before frame K: every station names it for frame
 // K when frame K + 5 is taken, writes the checksum logs of K - 1 and K, and ends with the
 // sync-error code.
-TEST(P2PENetDepartureTest, InjectedDivergenceIsNamedByEveryStationFiveFramesLater)
+TEST(LauncherDepartureTest, InjectedDivergenceIsNamedByEveryStationFiveFramesLater)
 {
     const int count = 3;
     const int diverged = 2;
     const int frame = 20;
     testsupport::TempFolder temp;
     const std::filesystem::path folder = temp.Path();
-    enettest::LaunchPlan plan{count, 60, {}, -1, 0};
+    launchertest::LaunchPlan plan{count, 60, {}, -1, 0};
     plan.options.resize(count);
     plan.options[diverged] = {"--extra-draw-at", std::to_string(frame)};
-    const std::vector<enettest::StationRun> runs = enettest::RunStations(folder, plan);
+    const std::vector<launchertest::StationRun> runs = launchertest::RunStations(folder, plan);
 
     const std::vector<std::string> lines0 = SplitLines(ReadAll(folder / "frames.0"));
     const std::vector<std::string> errors0 = ResultLines(folder, 0, "syncerror");

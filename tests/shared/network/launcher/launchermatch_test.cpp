@@ -7,14 +7,14 @@
 #include <string>
 #include <vector>
 
-#include "shared/network/enet/stationlauncher.h"
+#include "shared/network/launcher/stationlauncher.h"
 #include "support/tempfolder.h"
 
 namespace
 {
-using enettest::ReadAll;
+using launchertest::ReadAll;
 
-TEST(P2PENetMatchTest, TwoAndFourProcessesPlayOneMatchToItsEnd)
+TEST(LauncherMatchTest, TwoAndFourProcessesPlayOneMatchToItsEnd)
 {
     for (const int count : {2, 4})
     {
@@ -22,9 +22,9 @@ TEST(P2PENetMatchTest, TwoAndFourProcessesPlayOneMatchToItsEnd)
         testsupport::TempFolder temp;
         const std::filesystem::path folder = temp.Path();
         const int frames = 150;
-        const std::vector<enettest::StationRun> runs =
-            enettest::RunStations(folder, {count, frames, {}, -1, 0});
-        for (const enettest::StationRun& run : runs)
+        const std::vector<launchertest::StationRun> runs =
+            launchertest::RunStations(folder, {count, frames, {}, -1, 0});
+        for (const launchertest::StationRun& run : runs)
         {
             EXPECT_EQ(run.exitCode, 0);
         }
