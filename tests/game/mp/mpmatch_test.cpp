@@ -435,8 +435,17 @@ TEST(HostedMatchDropTest, AQuittingPlayerIsHandedToAComputerPlayerEverywhereAtOn
         {
             continue;
         }
+        // The leaver's player is the first handed over; the two that stay quit at one frame
+        // too, and one of them may see the other go first: only such late ones may follow.
         const std::vector<std::string> handed = LinesWith(output, "afl2: player ");
-        ASSERT_EQ(handed.size(), 1u) << i << ":\n" << output;
+        ASSERT_GE(handed.size(), 1u) << i << ":\n" << output;
+        for (size_t later = 1; later < handed.size(); ++later)
+        {
+            const size_t at = handed[later].rfind(' ');
+            EXPECT_GE(std::atoi(handed[later].c_str() + at + 1), kStaySeconds * 10 - 10)
+                << handed[later] << "\n"
+                << output;
+        }
         takeovers.push_back(handed[0]);
         const std::vector<std::string> end = LinesWith(output, "afl2: match end: ");
         ASSERT_EQ(end.size(), 1u) << output;

@@ -105,10 +105,6 @@ bool AccountInternal::GetLocalUser(int32_t userIndex, ProfileInfo& out) const
 
 uint64_t AccountInternal::GetLocalUserID() const
 {
-    if (LocalNetworkUserStandsIn(0))
-    {
-        return m_localNetworkUser.userID;
-    }
     return HasOnlineLogin() && m_profileRecord != nullptr ? m_profileRecord->info.userID : 0;
 }
 

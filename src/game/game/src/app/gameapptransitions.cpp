@@ -30,6 +30,7 @@
 #include "game/gamemod/mod/modsetup.h"
 #include "shared/network/core/networkmanagerinternal.h"
 #include "shared/network/core/partyinternal.h"
+#include "shared/network/internal/interfaces/accountinterface.h"
 #include "shared/network/internal/interfaces/match/matchinternal.h"
 #include "shared/network/internal/interfaces/serviceinterfaces.h"
 
@@ -53,8 +54,13 @@ void UpdateTeamMuteStatus(bool muteOpponents)
         return;
     }
     Net::VoiceInterface* voice = network->GetVoiceInterface();
-    const Net::UserService* users = network->GetUserService();
-    const uint64_t localUser = users != nullptr ? users->GetLocalUserID() : 0;
+    // The local member: the logged-in user, or the machine's own on the local network.
+    uint64_t localUser = 0;
+    if (const Net::AccountInterface* account = network->GetAccountInterface();
+        account == nullptr || !account->GetLocalUserID(0, localUser))
+    {
+        localUser = 0;
+    }
     const Net::MatchSlotInfo* local = nullptr;
     for (const Net::MatchSlotInfo& slot : info.slots)
     {

@@ -499,17 +499,23 @@ void NetworkMatchSetup::Update()
         }
         // A chosen race comes with its first hero.
         const uint8_t hero = m_raceID != 255 ? 0 : 255;
+        dbTracef("NET -- asking for slot %d (team %u, race %u) from slot %d", wanted,
+                 static_cast<unsigned>(m_teamID), static_cast<unsigned>(m_raceID), seat);
         m_stack.match->RequestSlot(user, wanted, Net::MatchSlotTable::kAnyTeam, hero, m_raceID, {});
         m_sentChoice = true;
         m_askedAtChange = Description()->changeNumber;
         m_askedAtSeconds = now;
         ++m_askCount;
     }
-    else if (m_hasChoice && seat >= 0 && !m_hasRecord && !m_sentReady && answered &&
-             !LacksChoice(seat))
+    else if (m_hasChoice && seat >= 0 && !m_hasRecord && answered && !LacksChoice(seat) &&
+             !Description()->slots[static_cast<size_t>(seat)].isReady &&
+             (!m_sentReady || Description()->changeNumber > m_readyAtChange))
     {
+        // Again when a move to another slot took the ready flag away.
+        dbTracef("NET -- ready in slot %d", seat);
         m_stack.match->SetPlayerReady(user, true);
         m_sentReady = true;
+        m_readyAtChange = Description()->changeNumber;
     }
     if (m_hosting && m_startPending)
     {

@@ -204,6 +204,7 @@ private:
     int32_t m_askCount = 0;
     int64_t m_askedAtSeconds = 0;
     bool m_sentReady = false;
+    int32_t m_readyAtChange = 0;  // the description's change number when ready was last sent
     uint8_t m_teamID = 255;
     uint8_t m_raceID = 255;
 

@@ -339,6 +339,13 @@ void MatchInternal::HandleSlotRequest(const PlayerSlotRequest& request)
     {
         return;
     }
+    // Seats are fixed once the match runs: every machine built it from the description the
+    // start named.
+    if (m_matchInfo->matchState != kStateSetup)
+    {
+        dbTracef("Rejected PlayerSlotRequest, state is not MS_Setup");
+        return;
+    }
     StationInfo* station = nullptr;
     MatchPlayerInfo* player = nullptr;
     for (StationInfo& candidate : m_matchInfo->stations)
