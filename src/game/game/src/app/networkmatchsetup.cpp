@@ -531,8 +531,17 @@ bool NetworkMatchSetup::LacksChoice(int32_t seat) const
 {
     const std::vector<Net::MatchSlotInfo>& slots = Description()->slots;
     const Net::MatchSlotInfo& own = slots[static_cast<size_t>(seat)];
-    if (m_askCount >= kMaxSlotAsks || m_teamID == Net::MatchSlotTable::kAnyTeam ||
-        own.teamID == m_teamID)
+    if (m_askCount >= kMaxSlotAsks)
+    {
+        return false;
+    }
+    // A race comes with the slot the host gives; a request that became a swap nobody answered
+    // brought none.
+    if (m_raceID != 255 && own.raceID != m_raceID)
+    {
+        return true;
+    }
+    if (m_teamID == Net::MatchSlotTable::kAnyTeam || own.teamID == m_teamID)
     {
         return false;
     }

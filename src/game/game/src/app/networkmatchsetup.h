@@ -169,8 +169,8 @@ private:
     bool EveryPlayerReady() const;
     void SendPendingStart();
     void AssignSlotTeams();
-    // The local player's seat is not of its team while that team has a free slot (and the
-    // player has not asked kMaxSlotAsks times already).
+    // The local player's seat lacks its race, or is not of its team while that team has a
+    // free slot (and the player has not asked kMaxSlotAsks times already).
     bool LacksChoice(int32_t seat) const;
     bool SendTo(uint64_t station, const std::vector<uint8_t>& body) const;
     // The slot the local player holds, or -1.
