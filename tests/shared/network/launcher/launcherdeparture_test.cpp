@@ -1,5 +1,6 @@
-// Station processes over ENet on 127.0.0.1 that lose one of them mid-match (SIGKILL: no quit
-// notification, its links simply go silent until they time out) or in which one diverges.
+// Station processes over UDP on 127.0.0.1 on the local network that lose one of them mid-match
+// (SIGKILL: no quit notification, its links simply go silent until the session's transport
+// gives them up) or in which one diverges.
 
 #include <gtest/gtest.h>
 
@@ -94,6 +95,11 @@ void PrintTracesOnFailure(const std::filesystem::path& folder, int count)
 
 TEST(LauncherDepartureTest, KilledStationIsConsolidatedAndTheOthersFinishInStep)
 {
+    const launchertest::OwnBroadcastPort port;
+    if (!port.IsHad())
+    {
+        GTEST_SKIP() << "this machine refuses a bind to 127.255.255.255: " << port.GetError();
+    }
     struct Case
     {
         int count;
@@ -109,7 +115,7 @@ TEST(LauncherDepartureTest, KilledStationIsConsolidatedAndTheOthersFinishInStep)
         testsupport::TempFolder temp;
         const std::filesystem::path folder = temp.Path();
         launchertest::LaunchPlan plan{c.count, frames, {}, c.victim, c.killAtFrame};
-        plan.options.assign(static_cast<size_t>(c.count), {"--timeout-ms", "4000"});
+        plan.options.resize(static_cast<size_t>(c.count));
         plan.options[static_cast<size_t>(c.victim)].push_back("--busy");
         plan.options[static_cast<size_t>(c.victim)].push_back("--progress");
         const std::vector<launchertest::StationRun> runs = launchertest::RunStations(folder, plan);
@@ -143,11 +149,11 @@ TEST(LauncherDepartureTest, KilledStationIsConsolidatedAndTheOthersFinishInStep)
         std::string removedStation;
         long removalFrame = 0;
         ASSERT_TRUE(removal >> removedStation >> removalFrame);
-        EXPECT_EQ(removedStation, StationText(c.victim));
+        EXPECT_EQ(removedStation, StationText(folder, c.victim));
         // The agreed frame is the last that carries the departed station's commands, it lies
         // about where the station died, and the match went well beyond the removal.
         const long agreed = removalFrame - 2;
-        EXPECT_EQ(LastItemFrame(folder, first, StationText(c.victim)), agreed);
+        EXPECT_EQ(LastItemFrame(folder, first, StationText(folder, c.victim)), agreed);
         EXPECT_GE(agreed + 5, static_cast<long>(victimLines.size()));
         EXPECT_LT(removalFrame, frames);
 
@@ -164,7 +170,7 @@ TEST(LauncherDepartureTest, KilledStationIsConsolidatedAndTheOthersFinishInStep)
             EXPECT_EQ(ReadAll(folder / ("frames." + index)), frames0);
             EXPECT_TRUE(ReadAll(folder / ("replay." + index)) == replay0);
             EXPECT_EQ(ResultLines(folder, i, "removed"), removed0);
-            EXPECT_EQ(LastItemFrame(folder, i, StationText(c.victim)), agreed);
+            EXPECT_EQ(LastItemFrame(folder, i, StationText(folder, c.victim)), agreed);
             EXPECT_TRUE(ResultLines(folder, i, "syncerror").empty());
         }
     }
@@ -175,6 +181,11 @@ TEST(LauncherDepartureTest, KilledStationIsConsolidatedAndTheOthersFinishInStep)
 // sync-error code.
 TEST(LauncherDepartureTest, InjectedDivergenceIsNamedByEveryStationFiveFramesLater)
 {
+    const launchertest::OwnBroadcastPort port;
+    if (!port.IsHad())
+    {
+        GTEST_SKIP() << "this machine refuses a bind to 127.255.255.255: " << port.GetError();
+    }
     const int count = 3;
     const int diverged = 2;
     const int frame = 20;
@@ -189,8 +200,8 @@ TEST(LauncherDepartureTest, InjectedDivergenceIsNamedByEveryStationFiveFramesLat
     const std::vector<std::string> errors0 = ResultLines(folder, 0, "syncerror");
     ASSERT_EQ(lines0.size(), static_cast<size_t>(frame + 5));
     ASSERT_EQ(errors0.size(), 1u);
-    const std::string expected =
-        std::to_string(frame + 5) + " " + StationText(diverged) + " " + std::to_string(frame);
+    const std::string expected = std::to_string(frame + 5) + " " + StationText(folder, diverged) +
+                                 " " + std::to_string(frame);
     EXPECT_EQ(errors0[0].rfind(expected + " 0 Checksum: ", 0), 0u) << errors0[0];
     const std::string text = errors0[0].substr(errors0[0].find("Checksum: "));
     for (int i = 0; i < count; ++i)

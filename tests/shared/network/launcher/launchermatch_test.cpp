@@ -1,4 +1,5 @@
-// The launcher: starts N station processes on 127.0.0.1 and compares what they produced.
+// The launcher: starts N station processes on 127.0.0.1 (one hosts on the local network, the
+// others find it by name and join) and compares what they produced.
 
 #include <gtest/gtest.h>
 
@@ -16,6 +17,11 @@ using launchertest::ReadAll;
 
 TEST(LauncherMatchTest, TwoAndFourProcessesPlayOneMatchToItsEnd)
 {
+    const launchertest::OwnBroadcastPort port;
+    if (!port.IsHad())
+    {
+        GTEST_SKIP() << "this machine refuses a bind to 127.255.255.255: " << port.GetError();
+    }
     for (const int count : {2, 4})
     {
         SCOPED_TRACE(testing::Message() << count << " processes");
