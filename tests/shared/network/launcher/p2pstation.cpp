@@ -18,6 +18,7 @@
 //     --busy             a command on every step, so that each of this station's frames has one
 //     --progress         every frame log line also goes to stdout as it is made
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -25,6 +26,7 @@
 #include <fstream>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -54,7 +56,7 @@ constexpr uint32_t kSeed = 99;
 class DoneMessage : public Net::NetworkMessage
 {
 public:
-    DoneMessage() : NetworkMessage(std::vector<uint8_t>{1}) {}
+    explicit DoneMessage(uint8_t type) : NetworkMessage(std::vector<uint8_t>{type}) {}
     uint32_t GetChannel() const override { return kDoneChannel; }
 };
 
@@ -206,18 +208,28 @@ int Fail(const char* what)
     return 2;
 }
 
-// The others' word that they finished is counted; every other event goes to the lock-step
-// once it runs.
+// What the other stations said on the channel "DONE" is kept by station; every other event
+// goes to the lock-step once it runs.
 struct Forwarder
 {
+    static constexpr uint8_t kDone = 1;      // its match ended
+    static constexpr uint8_t kHeardAll = 2;  // it heard kDone from every other station
     SimulationController* controller = nullptr;
-    int done = 0;
+    std::set<uint64_t> done;
+    std::set<uint64_t> heardAll;
     void OnEvent(const Net::Event& event)
     {
         const Net::MessageEvent* message = Net::EventAs<Net::MessageEvent>(event);
         if (message != nullptr && message->channel == kDoneChannel)
         {
-            ++done;
+            if (message->body.size() == 1 && message->body[0] == kDone)
+            {
+                done.insert(message->sender);
+            }
+            else if (message->body.size() == 1 && message->body[0] == kHeardAll)
+            {
+                heardAll.insert(message->sender);
+            }
         }
         else if (controller != nullptr)
         {
@@ -271,8 +283,8 @@ bool SetUp(launchertest::StationStack& stack, int index, int count)
 
 // The match itself once the set-up is done: the test world's lock-step over the stack's match
 // and message object until `frames` frames ran, then the files. The exit code.
-int Play(const std::filesystem::path& folder, int index, int count, uint32_t frames,
-         const Options& options, launchertest::StationStack& stack, Forwarder& forwarder)
+int Play(const std::filesystem::path& folder, int index, uint32_t frames, const Options& options,
+         launchertest::StationStack& stack, Forwarder& forwarder)
 {
     Net::MessageInternal& messages = stack.Messages();
     // The stations in the order of the description the match starts with: the same on every
@@ -360,13 +372,37 @@ int Play(const std::filesystem::path& folder, int index, int count, uint32_t fra
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
 
-    // Tell the others still in the match and stay until each of them has finished too.
-    const int others = count - 1 - static_cast<int>(session.removed.size());
-    messages.SendToMatch(DoneMessage());
+    // The end: the station says it is done and waits for the word of every other station
+    // still in the match; having heard them all it says so, and it leaves once every other
+    // station said that too or left. So no station leaves before every other one heard its
+    // word.
+    std::set<uint64_t> others(stations.begin(), stations.end());
+    others.erase(local);
+    for (const RemovedPeer& peer : session.removed)
+    {
+        others.erase(peer.station);
+    }
+    const auto heardFromAll = [&](const std::set<uint64_t>& heard)
+    { return std::includes(heard.begin(), heard.end(), others.begin(), others.end()); };
+    messages.SendToMatch(DoneMessage(Forwarder::kDone));
+    bool saidHeardAll = false;
     const auto doneDeadline = std::chrono::steady_clock::now() + kPatience;
-    while (inTime && forwarder.done < others && std::chrono::steady_clock::now() < doneDeadline)
+    while (inTime && std::chrono::steady_clock::now() < doneDeadline)
     {
         stack.Pump();
+        if (!saidHeardAll && heardFromAll(forwarder.done))
+        {
+            messages.SendToMatch(DoneMessage(Forwarder::kHeardAll));
+            saidHeardAll = true;
+        }
+        if (saidHeardAll && std::all_of(others.begin(), others.end(),
+                                        [&](uint64_t station) {
+                                            return forwarder.heardAll.count(station) != 0 ||
+                                                   !match.HasStation(station);
+                                        }))
+        {
+            break;
+        }
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
     forwarder.controller = nullptr;
@@ -377,7 +413,7 @@ int Play(const std::filesystem::path& folder, int index, int count, uint32_t fra
     {
         return Fail("the match did not end in time");
     }
-    if (forwarder.done != others)
+    if (!heardFromAll(forwarder.done))
     {
         return Fail("not every station finished");
     }
@@ -423,7 +459,7 @@ int Run(const std::filesystem::path& folder, int index, int count, uint32_t fram
         return Fail("the match did not start");
     }
 
-    const int result = Play(folder, index, count, frames, options, *stack, forwarder);
+    const int result = Play(folder, index, frames, options, *stack, forwarder);
     stack->Leave();
     stack.reset();
     CRCBlockManager::Shutdown();

@@ -89,6 +89,17 @@ private:
     std::string m_error;
 };
 
+// The online service's seed of `count` stations: the user "station<index>" of each, as the
+// stations log in with "--online PORT".
+inline void WriteStationUsers(const std::filesystem::path& seed, int count)
+{
+    std::ofstream out(seed);
+    for (int i = 0; i < count; ++i)
+    {
+        out << "user station" << i << " \"Station " << i << "\" region=eu\n";
+    }
+}
+
 struct LaunchPlan
 {
     int count = 2;
