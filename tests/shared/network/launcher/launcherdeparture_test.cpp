@@ -161,6 +161,11 @@ void KillAndExpectConsolidated(const std::filesystem::path& folder, const Depart
     EXPECT_EQ(LastItemFrame(folder, first, StationText(folder, c.victim)), agreed);
     EXPECT_GE(agreed + 5, static_cast<long>(victimLines.size()));
     EXPECT_LT(removalFrame, kDepartureFrames);
+    // The match removed the killed station's player as gone (kind 1, not kicked) with the
+    // session's reason, while the match ran.
+    const std::vector<std::string> departed0 = ResultLines(folder, first, "departed");
+    ASSERT_EQ(departed0.size(), 1u);
+    EXPECT_EQ(departed0[0].rfind(StationText(folder, c.victim) + " 1 ", 0), 0u) << departed0[0];
 
     for (int i = 0; i < c.count; ++i)
     {
@@ -175,6 +180,7 @@ void KillAndExpectConsolidated(const std::filesystem::path& folder, const Depart
         EXPECT_EQ(ReadAll(folder / ("frames." + index)), frames0);
         EXPECT_TRUE(ReadAll(folder / ("replay." + index)) == replay0);
         EXPECT_EQ(ResultLines(folder, i, "removed"), removed0);
+        EXPECT_EQ(ResultLines(folder, i, "departed"), departed0);
         EXPECT_EQ(LastItemFrame(folder, i, StationText(folder, c.victim)), agreed);
         EXPECT_TRUE(ResultLines(folder, i, "syncerror").empty());
     }

@@ -4,12 +4,12 @@
 // and every station runs the test world's match with the peer-to-peer strategy over the match
 // and its message object for the given number of frames. It writes its station id
 // ("station.<index>", hex), its frame log ("frames.<index>"), its replay record
-// ("replay.<index>") and what the match reported ("result.<index>": the stations removed, the
-// divergences found, the last frame that carried commands of each station). A divergence ends
-// the match at once, writes the checksum logs into "logs.<index>" and makes the exit code the
-// sync-error code. A station whose links fall silent is removed by the session (after the
-// transport's silence limit) and the lock-step consolidates it. The trace goes to
-// "trace.<index>".
+// ("replay.<index>") and what the match reported ("result.<index>": the players the match
+// removed with their reasons, the stations the lock-step removed, the divergences found, the
+// last frame that carried commands of each station). A divergence ends the match at once,
+// writes the checksum logs into "logs.<index>" and makes the exit code the sync-error code. A
+// station whose links fall silent is removed by the session (after the transport's silence
+// limit) and the lock-step consolidates it. The trace goes to "trace.<index>".
 //
 //   afl2_p2p_station <folder> <index> <count> <frames> [options]
 //     --online PORT      through a lobby of the online service on 127.0.0.1:PORT, logged in as
@@ -42,6 +42,7 @@
 #include "game/game/src/gameobj/sync/syncerrorhandler.h"
 #include "game/gameobj/simulationtestsupport.h"
 #include "shared/network/core/messageevent.h"
+#include "shared/network/internal/interfaces/match/matchevents.h"
 #include "shared/network/internal/interfaces/matchslots.h"
 #include "shared/network/launcher/stationstack.h"
 #include "shared/network/session/networkmessage.h"
@@ -139,10 +140,19 @@ private:
     const ProgramMatch m_match;
 };
 
-std::string ResultText(const StationSession& session, const Recorder& recorder)
+// `departures`: the match's removals of players while the match ran.
+std::string ResultText(const StationSession& session, const Recorder& recorder,
+                       const std::vector<Net::DepartedPlayerInfo>& departures)
 {
     std::string out;
     char line[96];
+    for (const Net::DepartedPlayerInfo& departed : departures)
+    {
+        std::snprintf(line, sizeof(line), "departed %llx %d %u\n",
+                      static_cast<unsigned long long>(departed.stationID),
+                      static_cast<int>(departed.reasonKind), departed.reasonCode);
+        out += line;
+    }
     for (const RemovedPeer& peer : session.removed)
     {
         std::snprintf(line, sizeof(line), "removed %llx %u\n",
@@ -208,8 +218,8 @@ int Fail(const char* what)
     return 2;
 }
 
-// What the other stations said on the channel "DONE" is kept by station; every other event
-// goes to the lock-step once it runs.
+// What the other stations said on the channel "DONE" is kept by station, and the match's
+// removals of players; every other event goes to the lock-step once it runs.
 struct Forwarder
 {
     static constexpr uint8_t kDone = 1;      // its match ended
@@ -217,8 +227,13 @@ struct Forwarder
     SimulationController* controller = nullptr;
     std::set<uint64_t> done;
     std::set<uint64_t> heardAll;
+    std::vector<Net::DepartedPlayerInfo> departures;
     void OnEvent(const Net::Event& event)
     {
+        if (const auto* removal = Net::EventAs<Net::RemovePlayerEvent>(event))
+        {
+            departures.push_back(removal->departure);
+        }
         const Net::MessageEvent* message = Net::EventAs<Net::MessageEvent>(event);
         if (message != nullptr && message->channel == kDoneChannel)
         {
@@ -372,6 +387,7 @@ int Play(const std::filesystem::path& folder, int index, uint32_t frames, const 
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
 
+    const std::vector<Net::DepartedPlayerInfo> departures = forwarder.departures;
     // The end: the station says it is done and waits for the word of every other station
     // still in the match; having heard them all it says so, and it leaves once every other
     // station said that too or left. So no station leaves before every other one heard its
@@ -408,7 +424,8 @@ int Play(const std::filesystem::path& folder, int index, uint32_t frames, const 
     forwarder.controller = nullptr;
     WriteFile(folder / ("frames." + std::to_string(index)), frameLog);
     WriteFile(folder / ("replay." + std::to_string(index)), ReplayRecord(recorder.frames, frames));
-    WriteFile(folder / ("result." + std::to_string(index)), ResultText(session, recorder));
+    WriteFile(folder / ("result." + std::to_string(index)),
+              ResultText(session, recorder, departures));
     if (!inTime)
     {
         return Fail("the match did not end in time");
