@@ -13,7 +13,7 @@
 #include "fuzzcheck.h"
 #include "game/game/src/gameobj/sync/p2pnetworksynchronization.h"
 #include "game/game/src/gameobj/sync/synchronizationstrategymessage.h"
-#include "shared/network/session/networkevents.h"
+#include "shared/network/core/messageevent.h"
 
 namespace
 {

@@ -6,7 +6,7 @@ set -euo pipefail
 packages=(
   g++ cmake ninja-build make pkg-config ccache lld
   liblua5.1-0-dev zlib1g-dev libpng-dev libexpat1-dev libjpeg62-turbo-dev
-  libzip-dev libenet-dev libssl-dev
+  libzip-dev libssl-dev
   libegl-dev libopengl-dev libgl-dev libgl1-mesa-dri glslang-tools libstb-dev
   libfreetype-dev libfontconfig-dev fonts-dejavu-core
   libavformat-dev libavcodec-dev libswscale-dev libavutil-dev

@@ -540,7 +540,7 @@ TEST(BastionOfflineReportTest, ASinglePlayerMatchPostsTheBoardsOfItsOwnMap)
 {
     ASSERT_NE(Net::NetworkManager::Create("AFL2", u"", 19, u"", nullptr, 0, nullptr), nullptr);
     Net::NetworkManagerInternal& network = *Net::NetworkManagerInternal::Get();
-    // A direct match that has lost its connection reports no match either.
+    // A match that has lost its connection reports no match either.
     testsupport::MatchOnMap lost;
     lost.map.reset();
     network.SetMatchInterface(&lost);

@@ -7,7 +7,6 @@
 
 #include "game/game/src/app/gameinfo/gameinfo.h"
 #include "gameinfotestsupport.h"
-#include "shared/network/session/matchsession.h"
 
 namespace
 {
@@ -17,22 +16,10 @@ constexpr uint64_t kHost = 1;
 constexpr uint64_t kFirst = 0x4000000000000011;
 constexpr uint64_t kSecond = 0x4000000000000022;
 
-class SessionNetworkManager : public Net::NetworkManager
+JoinedPlayer Player(uint64_t station, const char16_t* name, const char16_t* race, int32_t team)
 {
-public:
-    explicit SessionNetworkManager(Net::MatchSession& session) : m_session(&session) {}
-    Net::MatchInterface* GetMatchInterface() override { return m_session; }
-    Net::UserService* GetUserService() override { return nullptr; }
-
-private:
-    Net::MatchSession* m_session;
-};
-
-Net::JoinedPlayer Player(uint64_t station, const char16_t* name, const char16_t* race, int32_t team)
-{
-    Net::JoinedPlayer player;
+    JoinedPlayer player;
     player.stationID = station;
-    player.port = 4000;
     player.name = name;
     player.raceName = race;
     player.team = team;
@@ -53,25 +40,37 @@ protected:
         m_host.SetOption(kOptionSpeed, 1);
     }
 
-    // The description one machine builds from the record.
-    GameInfo BuildOn(uint64_t station, const Net::OnlineMatchRecord& record,
-                     int32_t localSyncLevel = 0)
+    // The match as the machine of `station` holds it: the record's map, options and slots, and
+    // a station of its own for every member (the host's is kHost).
+    void HoldMatch(uint64_t station, const OnlineMatchRecord& record,
+                   const std::vector<Net::MatchPlayerInfo>& members)
     {
-        std::vector<Net::MatchPlayerInfo> members;
-        for (const Net::OnlineMember& member : record.members)
+        m_match.match = record.info;
+        m_match.match.stations.clear();
+        m_match.peers.clear();
+        for (const Net::MatchPlayerInfo& member : members)
         {
-            members.push_back({member.userID, member.stationID, member.name});
+            Net::StationInfo info = MakeStation(member.stationID, member.stationID == kHost,
+                                                member.stationID == station);
+            m_match.peers.push_back({member.userID, info});
+            info.players.push_back(member);
+            m_match.match.stations.push_back(info);
         }
-        Net::MatchSession session(station, members);
-        session.SetOnlineMatch(record.info);
-        SessionNetworkManager network(session);
-        Net::NetworkManager::InstallForTests(&network);
+        m_match.members = members;
+        m_match.localStation = station;
+        m_match.host = station == kHost;
+    }
+
+    // The description one machine builds from the record.
+    GameInfo BuildOn(uint64_t station, const OnlineMatchRecord& record,
+                     const std::vector<Net::MatchPlayerInfo>& members, int32_t localSyncLevel = 0)
+    {
+        HoldMatch(station, record, members);
         GameInfo info;
         info.SetRecordGame(true);
         info.SetReplayName("playback:mp.rec");
         info.SetSyncCheckLevel(localSyncLevel);
         EXPECT_TRUE(ApplyOnlineMatch(info, record.randomSeed, 0)) << station;
-        Net::NetworkManager::InstallForTests(&m_network);
         return info;
     }
 
@@ -80,9 +79,9 @@ protected:
 
 TEST_F(OnlineMatchTest, EveryMachineBuildsTheSameMatchWithItsOwnSlotLocal)
 {
-    const std::vector<Net::JoinedPlayer> joiners = {Player(kFirst, u"first", u"ordovars", -1),
-                                                    Player(kSecond, u"second", u"nobody", -1)};
-    Net::OnlineMatchRecord record;
+    const std::vector<JoinedPlayer> joiners = {Player(kFirst, u"first", u"ordovars", -1),
+                                               Player(kSecond, u"second", u"nobody", -1)};
+    OnlineMatchRecord record;
     std::string error;
     ASSERT_TRUE(
         BuildOnlineMatch(m_host, Player(kHost, u"host", u"vesk", -1), joiners, record, error))
@@ -104,14 +103,13 @@ TEST_F(OnlineMatchTest, EveryMachineBuildsTheSameMatchWithItsOwnSlotLocal)
         EXPECT_EQ(record.info.slots[i].raceID, expected[i].race) << i;
     }
     EXPECT_EQ(record.randomSeed, 4242u);
-    record.members = {{kHost, kHost, 1, u"host"},
-                      {kFirst, kFirst, 2, u"first"},
-                      {kSecond, kSecond, 3, u"second"}};
+    const std::vector<Net::MatchPlayerInfo> members = {
+        {kHost, kHost, u"host"}, {kFirst, kFirst, u"first"}, {kSecond, kSecond, u"second"}};
 
     std::vector<GameInfo> built;
-    for (const uint64_t station : {kHost, kFirst, kSecond})
+    for (const Net::MatchPlayerInfo& member : members)
     {
-        built.push_back(BuildOn(station, record));
+        built.push_back(BuildOn(member.stationID, record, members));
     }
     for (size_t m = 0; m < built.size(); ++m)
     {
@@ -134,7 +132,7 @@ TEST_F(OnlineMatchTest, EveryMachineBuildsTheSameMatchWithItsOwnSlotLocal)
             if (player.kind == GameInfo::LocalHuman)
             {
                 ++locals;
-                EXPECT_EQ(player.stationAddress, record.members[m].stationID);
+                EXPECT_EQ(player.stationAddress, members[m].stationID);
             }
         }
         EXPECT_EQ(locals, 1) << m;
@@ -144,12 +142,13 @@ TEST_F(OnlineMatchTest, EveryMachineBuildsTheSameMatchWithItsOwnSlotLocal)
 
 TEST_F(OnlineMatchTest, EveryMachineChecksAtOneLevelWhateverItsSetUpScriptChose)
 {
-    Net::OnlineMatchRecord record;
+    OnlineMatchRecord record;
     std::string error;
     ASSERT_TRUE(BuildOnlineMatch(m_host, Player(kHost, u"host", u"vesk", -1),
                                  {Player(kFirst, u"first", u"vesk", -1)}, record, error))
         << error;
-    record.members = {{kHost, kHost, 1, u"host"}, {kFirst, kFirst, 2, u"first"}};
+    const std::vector<Net::MatchPlayerInfo> members = {{kHost, kHost, u"host"},
+                                                       {kFirst, kFirst, u"first"}};
     struct Case
     {
         int32_t local;
@@ -159,7 +158,7 @@ TEST_F(OnlineMatchTest, EveryMachineChecksAtOneLevelWhateverItsSetUpScriptChose)
     const Case cases[] = {{0, 0}, {1, 1}, {2, 0}};
     for (const Case& c : cases)
     {
-        EXPECT_EQ(BuildOn(kHost, record, c.local).GetSyncCheckLevel(), c.match) << c.local;
+        EXPECT_EQ(BuildOn(kHost, record, members, c.local).GetSyncCheckLevel(), c.match) << c.local;
     }
 }
 
@@ -169,7 +168,7 @@ TEST_F(OnlineMatchTest, RefusedOnlineMatches)
     {
         const char* what;
         int32_t hostTeam;
-        std::vector<Net::JoinedPlayer> joiners;
+        std::vector<JoinedPlayer> joiners;
         size_t slots;
     };
     const Case cases[] = {
@@ -183,7 +182,7 @@ TEST_F(OnlineMatchTest, RefusedOnlineMatches)
     for (const Case& c : cases)
     {
         m_host.SetPlayerCount(c.slots);
-        Net::OnlineMatchRecord record;
+        OnlineMatchRecord record;
         record.randomSeed = 99;
         std::string error;
         EXPECT_FALSE(BuildOnlineMatch(m_host, Player(kHost, u"host", u"", c.hostTeam), c.joiners,
@@ -196,17 +195,13 @@ TEST_F(OnlineMatchTest, RefusedOnlineMatches)
 
 TEST_F(OnlineMatchTest, AMatchThatMakesNoDescriptionLeavesItAsItWas)
 {
-    Net::OnlineMatchRecord record;
+    OnlineMatchRecord record;
     record.info.mapName = u"no_such_map";
-    Net::MatchSession session(kHost, {{kHost, kHost, u"host"}});
-    session.SetOnlineMatch(record.info);
-    SessionNetworkManager network(session);
-    Net::NetworkManager::InstallForTests(&network);
+    HoldMatch(kHost, record, {{kHost, kHost, u"host"}});
     GameInfo info = MakeSkirmish();
     info.SetSessionName(u"before");
     EXPECT_FALSE(ApplyOnlineMatch(info, record.randomSeed, 0));
     EXPECT_EQ(info.GetSessionName(), u"before");
     EXPECT_EQ(info.GetGameType(), GT_SINGLEPLAYER_SKIRMISH);
-    Net::NetworkManager::InstallForTests(&m_network);
 }
 }  // namespace

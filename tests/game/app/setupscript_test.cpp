@@ -22,7 +22,6 @@
 #include "game/gamemod/contentmanagement/bastionstate.h"
 #include "game/gamemod/mod/modsetup.h"
 #include "networkstacktestsupport.h"
-#include "shared/network/session/directmatch.h"
 #include "support/wincondition.h"
 
 using ::testing::HasSubstr;
@@ -60,8 +59,8 @@ protected:
     }
     void TearDown() override
     {
-        // A hosting script installs the process-wide direct match; the next test starts without.
-        Net::DirectMatch::Remove();
+        // A hosting script installs the program's network set-up; the next test starts without.
+        NetworkMatchSetup::Remove();
         ModSetup::SetInstance(nullptr);
         AppTestFolder::TearDown();
     }

@@ -1,6 +1,6 @@
 // A scenario that steers a computer player, on two stations of one match and in the replay's
 // playback: the host of the first player runs on station A only. A's orders reach B through the
-// loopback hub as the command items the replay keeps; the scenario script runs everywhere and
+// datagram hub as the command items the replay keeps; the scenario script runs everywhere and
 // feeds the answers of AI_IsEnabled and AI_GetDifficulty into the simulation, and forces an
 // attack. Every station must give the same checksum stream.
 

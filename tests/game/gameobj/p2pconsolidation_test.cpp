@@ -1,5 +1,5 @@
 // Sync checking and consolidation of the peer-to-peer strategy: the verdict tables, the
-// agreement after a station leaves, hostile votes and silent voters, on the loopback hub.
+// agreement after a station leaves, hostile votes and silent voters, on the datagram hub.
 
 #include <gtest/gtest.h>
 

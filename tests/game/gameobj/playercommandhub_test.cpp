@@ -1,4 +1,4 @@
-// Player commands across three stations of one match on the loopback hub, each with its own
+// Player commands across three stations of one match on the datagram hub, each with its own
 // game world: one station forges commands (for another player, as another player, of a wrong
 // custom-data kind, a path count of 2^30, truncated data). Every station drops the same ones, keeps
 // the same checksums, and the honest stations' cheat and donation go by the game type.

@@ -1,5 +1,5 @@
 #!/bin/sh
-# Instances of the program chat in a network match over ENet on 127.0.0.1, on a map of four
+# Instances of the program chat in a network match over UDP on 127.0.0.1, on a map of four
 # start positions (made by the map tool in a copy of the sample data): the host and the joiner
 # play on one team, the enemy on the other. The joiner types a team line, an all line and
 # eighteen more lines through the HUD's chat (a UI script's chat steps); the flood guard refuses

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "shared/network/core/listener.h"
+#include "shared/network/core/messageevent.h"
 #include "shared/network/internal/interfaces/messagechannelcodes.h"
-#include "shared/network/session/networkevents.h"
 #include "shared/network/session/networkmessage.h"
 #include "support/tracecapture.h"
 
@@ -139,5 +139,49 @@ TEST(MessageInternalTest, ReceivedDataReachesTheListenersOfKnownChannelsOnly)
     EXPECT_EQ(collector.seen[0].channel, Net::kMatchChannel);
     EXPECT_EQ(collector.seen[0].sender, 5u);
     EXPECT_EQ(collector.seen[0].body, (std::vector<uint8_t>{3, 4}));
+}
+
+// Data a session carried on a channel not made yet waits for it, each session's in arrival
+// order, within the bounds; data without a session, over a bound, or of a match that ended is
+// not kept.
+TEST(MessageInternalTest, HeldDataWaitsForItsChannelWithinTheBounds)
+{
+    Net::MessageInternal messages;
+    std::vector<Net::MessageEvent> seen;
+    messages.SetSink(
+        [&seen](const Net::Event& event)
+        {
+            if (const auto* message = Net::EventAs<Net::MessageEvent>(event))
+            {
+                seen.push_back(*message);
+            }
+        });
+    const int session = 0;
+    const int ended = 0;
+    messages.ReceiveGameData(5, {1}, kUnknown, &session);
+    messages.ReceiveGameData(6, {2}, kUnknown, &session);
+    messages.ReceiveGameData(7, {3}, kUnknown, &ended);
+    messages.ReceiveGameData(5, {4}, kUnknown);  // no session: dropped
+    messages.ReceiveGameData(5, std::vector<uint8_t>(Net::MessageInternal::kMaxHeldBytes), kUnknown,
+                             &session);  // over the byte bound with what is held
+    EXPECT_EQ(messages.GetHeldCount(), 3u);
+    messages.DropHeld(&ended);
+    EXPECT_EQ(messages.DeliverHeld(), 0u);  // the channel is not there yet
+    ASSERT_TRUE(messages.CreateChannel(kUnknown, true, true));
+    EXPECT_EQ(messages.DeliverHeld(), 2u);
+    ASSERT_EQ(seen.size(), 2u);
+    EXPECT_EQ(seen[0].sender, 5u);
+    EXPECT_EQ(seen[0].body, std::vector<uint8_t>{1});
+    EXPECT_EQ(seen[0].origin, &session);
+    EXPECT_EQ(seen[1].sender, 6u);
+    EXPECT_EQ(messages.GetHeldCount(), 0u);
+
+    // A flood for a channel nobody makes stays within the count.
+    ASSERT_TRUE(messages.DestroyChannel(kUnknown));
+    for (size_t i = 0; i < Net::MessageInternal::kMaxHeldMessages + 10; ++i)
+    {
+        messages.ReceiveGameData(5, {9}, kUnknown, &session);
+    }
+    EXPECT_EQ(messages.GetHeldCount(), Net::MessageInternal::kMaxHeldMessages);
 }
 }  // namespace

@@ -27,7 +27,7 @@ Credits = {
         Title = "Built with",
         Data = {
             "GCC and Clang, CMake and Ninja",
-            "Lua 5.1, ENet, OpenAL Soft, FFmpeg, FreeType, libpng, Mesa",
+            "Lua 5.1, OpenAL Soft, FFmpeg, FreeType, libpng, Mesa",
             "GoogleTest and Google Benchmark",
         },
     },

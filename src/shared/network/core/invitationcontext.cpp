@@ -14,7 +14,7 @@ namespace Net
 namespace
 {
 // The match is reached through its interface: the match object sits in a library above this
-// one (and a direct match may stand in for it).
+// one.
 class NetworkInvitationContext : public InvitationContext
 {
 public:

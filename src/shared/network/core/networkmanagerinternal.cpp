@@ -439,12 +439,6 @@ void NetworkManagerInternal::Update()
                 entry.job->GetName().c_str(), kMaxReadyPasses);
         }
     }
-    if (m_pumpHook)
-    {
-        // A copy: the hook may replace itself.
-        const std::function<void()> hook = m_pumpHook;
-        hook();
-    }
 }
 
 void NetworkManagerInternal::GetRunningJobNames(std::vector<std::string>& names)

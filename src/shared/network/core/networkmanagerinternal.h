@@ -128,14 +128,9 @@ public:
     // False when "-nosessionthread" was given.
     bool SessionThreadEnabled() const;
 
-    // The direct match's hooks, until a match session registers with the session manager: a
-    // running match's own view in place of the match object (null: the match object again;
-    // not owned), a pass of its link run at the end of every Update, and the port a hosted
-    // direct match listens on ("-netport"; 0 none).
+    // A match's own view in place of the match object (null: the match object again; not
+    // owned).
     void SetMatchInterface(MatchInterface* match) { m_matchOverride = match; }
-    void SetPumpHook(std::function<void()> hook) { m_pumpHook = std::move(hook); }
-    void SetDirectPort(uint16_t port) { m_directPort = port; }
-    uint16_t GetDirectPort() const { return m_directPort; }
 
     // Test seam: the next `count` pool allocations of the build succeed, every later one fails
     // (-1, the default, fails none). Read by Build only.
@@ -176,9 +171,6 @@ private:
     InvitationInternal* m_invitation = nullptr;
     DownloadInternal* m_download = nullptr;
 
-    // The direct match's hooks.
-    MatchInterface* m_matchOverride = nullptr;
-    std::function<void()> m_pumpHook;
-    uint16_t m_directPort = 0;
+    MatchInterface* m_matchOverride = nullptr;  // see SetMatchInterface
 };
 }  // namespace Net

@@ -5,7 +5,7 @@
 
 #include "engine/debug/trace.h"
 #include "shared/network/core/listener.h"
-#include "shared/network/session/networkevents.h"
+#include "shared/network/core/messageevent.h"
 #include "shared/network/session/networkmessage.h"
 
 namespace Net

@@ -4,7 +4,7 @@
 // each with its delivery mode), sending a message's body on its channel to one peer, to every
 // peer or to the host of a session, and turning received game data into message events for
 // the listeners. It exists without a session; a running match attaches its session while it
-// runs (the direct match's link and members today) and the match sends go to that session.
+// runs (the match object's link to its peer session) and the match sends go to that session.
 // The channel list is guarded by the object's critical section; sends and deliveries run
 // outside it. Main thread.
 

@@ -1,18 +1,24 @@
-// One station of a test match over ENet on 127.0.0.1, run as its own process by the launcher
-// tests: it publishes its port in the rendezvous folder, links with every other station, runs
-// the test world's match with the peer-to-peer strategy for the given number of frames and
-// writes its frame log ("frames.<index>"), its replay record ("replay.<index>") and what the
-// match reported ("result.<index>": the stations removed, the divergences found, the last frame
-// that carried commands of each station). A divergence ends the match at once, writes the
-// checksum logs into "logs.<index>" and makes the exit code the sync-error code. The trace goes
-// to "trace.<index>".
+// One station of a test match over UDP on 127.0.0.1, run as its own process by the launcher
+// tests: a whole machine's match stack (stationstack.h). Station 0 hosts the match, the others
+// find it by name and join; once every player is ready the host hands out the start record,
+// and every station runs the test world's match with the peer-to-peer strategy over the match
+// and its message object for the given number of frames. It writes its station id
+// ("station.<index>", hex), its frame log ("frames.<index>"), its replay record
+// ("replay.<index>") and what the match reported ("result.<index>": the players the match
+// removed with their reasons, the stations the lock-step removed, the divergences found, the
+// last frame that carried commands of each station). A divergence ends the match at once,
+// writes the checksum logs into "logs.<index>" and makes the exit code the sync-error code. A
+// station whose links fall silent is removed by the session (after the transport's silence
+// limit) and the lock-step consolidates it. The trace goes to "trace.<index>".
 //
 //   afl2_p2p_station <folder> <index> <count> <frames> [options]
-//     --timeout-ms N     a silent link is lost after N ms (default 30000)
+//     --online PORT      through a lobby of the online service on 127.0.0.1:PORT, logged in as
+//                        "station<index>" (default: on the local network)
 //     --extra-draw-at K  one extra random draw makes the state after frame K differ
 //     --busy             a command on every step, so that each of this station's frames has one
 //     --progress         every frame log line also goes to stdout as it is made
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -20,6 +26,7 @@
 #include <fstream>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -34,33 +41,29 @@
 #include "game/game/src/gameobj/sync/p2pnetworksynchronization.h"
 #include "game/game/src/gameobj/sync/syncerrorhandler.h"
 #include "game/gameobj/simulationtestsupport.h"
+#include "shared/network/core/messageevent.h"
 #include "shared/network/internal/interfaces/match/matchevents.h"
-#include "shared/network/session/matchsession.h"
-#include "shared/network/session/networkevents.h"
+#include "shared/network/internal/interfaces/matchslots.h"
+#include "shared/network/launcher/stationstack.h"
 #include "shared/network/session/networkmessage.h"
-#include "shared/network/session/networksession.h"
-#include "shared/network/transport/enettransport.h"
 
 namespace
 {
 constexpr uint32_t kDoneChannel = 0x444F4E45;  // "DONE"
 constexpr auto kPatience = std::chrono::seconds(60);
+constexpr const char16_t* kMatchName = u"launcher match";
+constexpr uint32_t kSeed = 99;
 
 class DoneMessage : public Net::NetworkMessage
 {
 public:
-    DoneMessage() : NetworkMessage(std::vector<uint8_t>{1}) {}
+    explicit DoneMessage(uint8_t type) : NetworkMessage(std::vector<uint8_t>{type}) {}
     uint32_t GetChannel() const override { return kDoneChannel; }
 };
 
-uint64_t StationOf(int index)
-{
-    return 0x5000 + 0x100 * static_cast<uint64_t>(index + 1);
-}
-
 struct Options
 {
-    uint32_t timeoutMillis = 30000;
+    uint16_t onlinePort = 0;        // 0: on the local network
     uint32_t extraDrawAtFrame = 0;  // 0: none
     bool busy = false;
     bool progress = false;
@@ -86,7 +89,7 @@ public:
 class StationSession : public simtest::TestSession, public SyncErrorHandler::Host
 {
 public:
-    StationSession(const corvanetest::TestWorld& world, const Net::MatchSession& match)
+    StationSession(const corvanetest::TestWorld& world, const ProgramMatch& match)
         : handler(*this), m_world(world), m_match(match)
     {
     }
@@ -109,7 +112,7 @@ public:
     bool FindStationUser(uint64_t station, uint64_t& userId) const override
     {
         Net::MatchPlayerInfo member;
-        if (!m_match.GetPeerInfoByStation(station, member))
+        if (!m_match.GetStationPlayer(station, member))
         {
             return false;
         }
@@ -134,13 +137,22 @@ public:
 
 private:
     const corvanetest::TestWorld& m_world;
-    const Net::MatchSession& m_match;
+    const ProgramMatch m_match;
 };
 
-std::string ResultText(const StationSession& session, const Recorder& recorder)
+// `departures`: the match's removals of players while the match ran.
+std::string ResultText(const StationSession& session, const Recorder& recorder,
+                       const std::vector<Net::DepartedPlayerInfo>& departures)
 {
     std::string out;
     char line[96];
+    for (const Net::DepartedPlayerInfo& departed : departures)
+    {
+        std::snprintf(line, sizeof(line), "departed %llx %d %u\n",
+                      static_cast<unsigned long long>(departed.stationID),
+                      static_cast<int>(departed.reasonKind), departed.reasonCode);
+        out += line;
+    }
     for (const RemovedPeer& peer : session.removed)
     {
         std::snprintf(line, sizeof(line), "removed %llx %u\n",
@@ -206,136 +218,155 @@ int Fail(const char* what)
     return 2;
 }
 
-int Run(const std::filesystem::path& folder, int index, int count, uint32_t frames,
-        const Options& options)
+// What the other stations said on the channel "DONE" is kept by station, and the match's
+// removals of players; every other event goes to the lock-step once it runs.
+struct Forwarder
 {
-    const std::filesystem::path logs = folder / ("logs." + std::to_string(index));
-    std::filesystem::create_directories(logs);
-    LogFile::SetLogFolder(logs.string());
-    dbTrace::OpenTraceFile((folder / ("trace." + std::to_string(index))).string());
-    CRCBlockManager::Initialize();
-
-    Net::ENetTransport::Settings settings;
-    settings.localStation = StationOf(index);
-    settings.timeoutMillis = options.timeoutMillis;
-    std::unique_ptr<Net::ENetTransport> owned = Net::ENetTransport::Create(settings);
-    if (owned == nullptr)
+    static constexpr uint8_t kDone = 1;      // its match ended
+    static constexpr uint8_t kHeardAll = 2;  // it heard kDone from every other station
+    SimulationController* controller = nullptr;
+    std::set<uint64_t> done;
+    std::set<uint64_t> heardAll;
+    std::vector<Net::DepartedPlayerInfo> departures;
+    void OnEvent(const Net::Event& event)
     {
-        return Fail("no ENet host");
-    }
-    Net::ENetTransport& transport = *owned;
-    WriteFile(folder / ("port." + std::to_string(index)), std::to_string(transport.GetPort()));
-
-    // Link with every lower station; the higher ones link with us.
-    const auto deadline = std::chrono::steady_clock::now() + kPatience;
-    for (int other = 0; other < index; ++other)
-    {
-        const std::filesystem::path portFile = folder / ("port." + std::to_string(other));
-        while (!std::filesystem::exists(portFile))
+        if (const auto* removal = Net::EventAs<Net::RemovePlayerEvent>(event))
         {
-            if (std::chrono::steady_clock::now() > deadline)
+            departures.push_back(removal->departure);
+        }
+        const Net::MessageEvent* message = Net::EventAs<Net::MessageEvent>(event);
+        if (message != nullptr && message->channel == kDoneChannel)
+        {
+            if (message->body.size() == 1 && message->body[0] == kDone)
             {
-                return Fail("no port file");
+                done.insert(message->sender);
             }
-            transport.Service(5);
+            else if (message->body.size() == 1 && message->body[0] == kHeardAll)
+            {
+                heardAll.insert(message->sender);
+            }
         }
-        std::ifstream file(portFile);
-        int port = 0;
-        file >> port;
-        if (!transport.Connect(static_cast<uint16_t>(port)))
+        else if (controller != nullptr)
         {
-            return Fail("cannot connect");
+            controller->OnNetworkEvent(event);
         }
     }
-    while (transport.GetLinkedCount() < static_cast<size_t>(count - 1))
-    {
-        if (std::chrono::steady_clock::now() > deadline)
-        {
-            return Fail("the stations did not all link");
-        }
-        transport.Service(5);
-    }
+};
 
-    std::vector<Net::MatchPlayerInfo> members;
+// Host or join, be ready, and wait until this station holds the start record (the host: until
+// every station does). False, with the reason on stderr, when that does not come in time.
+bool SetUp(launchertest::StationStack& stack, int index, int count)
+{
+    NetworkMatchSetup& setup = stack.Setup();
+    std::string error;
+    const bool started = index == 0 ? setup.Host(stack.IsOnline(), kMatchName, u"ember_crossing",
+                                                 static_cast<uint32_t>(count), error)
+                                    : setup.JoinByName(kMatchName, stack.IsOnline(), error);
+    if (!started)
+    {
+        std::fprintf(stderr, "p2pstation: %s\n", error.c_str());
+        return false;
+    }
+    const auto deadline = std::chrono::steady_clock::now() + kPatience;
+    bool chose = false;
+    while (!setup.IsReady() && !setup.HasFailed() && std::chrono::steady_clock::now() < deadline)
+    {
+        stack.Pump();
+        setup.Update();
+        if (!chose && setup.IsSeated())
+        {
+            // Any team and race: the player only says it is ready.
+            setup.SetLocalPlayer(Net::MatchSlotTable::kAnyTeam, 255);
+            chose = true;
+        }
+        if (index == 0 && !setup.IsStarted() &&
+            setup.GetClientCount() == static_cast<size_t>(count - 1))
+        {
+            setup.Start(kSeed);  // goes out once every player is ready
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    if (setup.IsReady())
+    {
+        return true;
+    }
+    std::fprintf(stderr, "p2pstation: no start: %s (seated %d, clients %zu, started %d)\n",
+                 setup.HasFailed() ? setup.GetFailure().c_str() : "out of time",
+                 setup.IsSeated() ? 1 : 0, setup.GetClientCount(), setup.IsStarted() ? 1 : 0);
+    return false;
+}
+
+// The match itself once the set-up is done: the test world's lock-step over the stack's match
+// and message object until `frames` frames ran, then the files. The exit code.
+int Play(const std::filesystem::path& folder, int index, uint32_t frames, const Options& options,
+         launchertest::StationStack& stack, Forwarder& forwarder)
+{
+    Net::MessageInternal& messages = stack.Messages();
+    // The stations in the order of the description the match starts with: the same on every
+    // machine.
+    const ProgramMatch match(&stack.Match(), &messages);
+    const Net::MatchInfo description = *stack.Match().GetMatchInfo();
+    const uint64_t local = match.GetLocalStation();
     std::vector<simtest::Slot> slots;
-    for (int i = 0; i < count; ++i)
+    std::vector<uint64_t> stations;
+    uint32_t localPlayer = 0;
+    for (const Net::StationInfo& station : description.stations)
     {
-        members.push_back({static_cast<uint64_t>(100 + i), StationOf(i), u"player"});
-        slots.push_back({i == index ? GameInfo::LocalHuman : GameInfo::RemoteHuman, StationOf(i),
-                         static_cast<int32_t>(Player::Base_PlayerID + i)});
+        const auto playerId = static_cast<int32_t>(Player::Base_PlayerID + stations.size());
+        slots.push_back({station.stationID == local ? GameInfo::LocalHuman : GameInfo::RemoteHuman,
+                         station.stationID, playerId});
+        if (station.stationID == local)
+        {
+            localPlayer = static_cast<uint32_t>(playerId);
+        }
+        stations.push_back(station.stationID);
     }
-    NetworkListenerWrapper listener;
-    int doneCount = 0;
-    Net::NetworkSession network(std::move(owned), members,
-                                [&listener](const Net::Event& event) { listener.OnEvent(event); });
-    network.GetMessages().CreateChannel(kDoneChannel, true, true);
+    char stationText[32];
+    std::snprintf(stationText, sizeof(stationText), "%llx", static_cast<unsigned long long>(local));
+    WriteFile(folder / ("station." + std::to_string(index)), stationText);
 
-    corvanetest::TestWorld world(static_cast<uint32_t>(count));
-    world.SetRandomSeed(99);
+    corvanetest::TestWorld world(static_cast<uint32_t>(stations.size()));
+    world.SetRandomSeed(stack.Setup().GetRecord()->randomSeed);
     if (options.extraDrawAtFrame != 0)
     {
         world.extraDrawAtTick = options.extraDrawAtFrame - 1;
     }
-    StationSession session(world, network.GetMatch());
+    StationSession session(world, match);
     session.SetSlots(GT_MULTIPLAYER_SKIRMISH, slots);
-    for (int i = 0; i < count; ++i)
+    for (size_t i = 0; i < description.stations.size(); ++i)
     {
-        session.gameInfo.GetPlayer(static_cast<size_t>(i)).userId =
-            members[static_cast<size_t>(i)].userID;
+        const Net::StationInfo& station = description.stations[i];
+        session.gameInfo.GetPlayer(i).userId =
+            station.players.empty() ? 0 : station.players.front().userID;
     }
     P2PServices services;
-    services.messages = &network.GetMessages();
-    services.match = &network.GetMatch();
+    services.messages = &messages;
+    services.match = &stack.Match();
     auto strategy = std::make_unique<P2PNetworkSynchronization>(services);
-    for (int i = 0; i < count; ++i)
+    for (const uint64_t station : stations)
     {
-        strategy->RegisterPeer(StationOf(i), i == index);
+        strategy->RegisterPeer(station, station == local);
     }
     Recorder recorder;
     SimulationController controller(std::move(strategy), &recorder, session);
-    struct Forwarder
-    {
-        SimulationController* controller;
-        int* done;
-        void OnEvent(const Net::Event& event)
-        {
-            const Net::MessageEvent* message = Net::EventAs<Net::MessageEvent>(event);
-            if (message != nullptr && message->channel == kDoneChannel)
-            {
-                ++*done;
-                return;
-            }
-            // The lock-step hears a lost station as the match's removal of its player.
-            if (const auto* lost = Net::EventAs<Net::MatchPeerEvent>(event);
-                lost != nullptr && lost->type == Net::MatchEvent::MET_DestroyedPeer)
-            {
-                Net::DepartedPlayerInfo departed;
-                departed.stationID = lost->station;
-                departed.name = lost->name;
-                controller->OnNetworkEvent(Net::RemovePlayerEvent(departed));
-                return;
-            }
-            controller->OnNetworkEvent(event);
-        }
-    } forwarder{&controller, &doneCount};
-    listener.AddDelegate(NetworkEventDelegate(&forwarder, &Forwarder::OnEvent));
+    forwarder.controller = &controller;
 
     std::string frameLog;
     int issued = 0;
-    const auto matchDeadline = std::chrono::steady_clock::now() + kPatience;
+    const auto matchDeadline = std::chrono::steady_clock::now() + 2 * kPatience;
+    bool inTime = true;
     for (int step = 0; world.GetTick() < frames && !session.matchEnded; ++step)
     {
         if (std::chrono::steady_clock::now() > matchDeadline)
         {
-            return Fail("the match did not end in time");
+            inTime = false;
+            break;
         }
-        transport.Service(1);
-        network.Pump();
+        stack.Pump();
         if (options.busy || step % (3 + index) == 0)
         {
-            controller.DoCommand(corvanetest::MakePlayerCommand(
-                corvanetest::kAddValue, Player::Base_PlayerID + static_cast<uint32_t>(index),
-                ++issued));
+            controller.DoCommand(
+                corvanetest::MakePlayerCommand(corvanetest::kAddValue, localPlayer, ++issued));
         }
         const bool due = controller.Update(0.05f);
         if (controller.Simulate(due) == 1)
@@ -353,27 +384,103 @@ int Run(const std::filesystem::path& folder, int index, int count, uint32_t fram
                 std::fflush(stdout);
             }
         }
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
 
-    // Tell the others still in the match and stay until each of them has finished too.
-    const int others = count - 1 - static_cast<int>(session.removed.size());
-    network.GetMessages().SendToMatch(DoneMessage());
-    const auto doneDeadline = std::chrono::steady_clock::now() + kPatience;
-    while (doneCount < others && std::chrono::steady_clock::now() < doneDeadline)
+    const std::vector<Net::DepartedPlayerInfo> departures = forwarder.departures;
+    // The end: the station says it is done and waits for the word of every other station
+    // still in the match; having heard them all it says so, and it leaves once every other
+    // station said that too or left. So no station leaves before every other one heard its
+    // word.
+    std::set<uint64_t> others(stations.begin(), stations.end());
+    others.erase(local);
+    for (const RemovedPeer& peer : session.removed)
     {
-        transport.Service(5);
-        network.Pump();
+        others.erase(peer.station);
     }
+    const auto heardFromAll = [&](const std::set<uint64_t>& heard)
+    { return std::includes(heard.begin(), heard.end(), others.begin(), others.end()); };
+    messages.SendToMatch(DoneMessage(Forwarder::kDone));
+    bool saidHeardAll = false;
+    const auto doneDeadline = std::chrono::steady_clock::now() + kPatience;
+    while (inTime && std::chrono::steady_clock::now() < doneDeadline)
+    {
+        stack.Pump();
+        if (!saidHeardAll && heardFromAll(forwarder.done))
+        {
+            messages.SendToMatch(DoneMessage(Forwarder::kHeardAll));
+            saidHeardAll = true;
+        }
+        if (saidHeardAll && std::all_of(others.begin(), others.end(),
+                                        [&](uint64_t station) {
+                                            return forwarder.heardAll.count(station) != 0 ||
+                                                   !match.HasStation(station);
+                                        }))
+        {
+            break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    forwarder.controller = nullptr;
     WriteFile(folder / ("frames." + std::to_string(index)), frameLog);
     WriteFile(folder / ("replay." + std::to_string(index)), ReplayRecord(recorder.frames, frames));
-    WriteFile(folder / ("result." + std::to_string(index)), ResultText(session, recorder));
-    transport.Disconnect();
-    CRCBlockManager::Shutdown();
-    if (doneCount != others)
+    WriteFile(folder / ("result." + std::to_string(index)),
+              ResultText(session, recorder, departures));
+    if (!inTime)
+    {
+        return Fail("the match did not end in time");
+    }
+    if (!heardFromAll(forwarder.done))
     {
         return Fail("not every station finished");
     }
     return session.handler.GetExitCode();
+}
+
+int Run(const std::filesystem::path& folder, int index, int count, uint32_t frames,
+        const Options& options)
+{
+    const std::filesystem::path logs = folder / ("logs." + std::to_string(index));
+    std::filesystem::create_directories(logs);
+    LogFile::SetLogFolder(logs.string());
+    dbTrace::OpenTraceFile((folder / ("trace." + std::to_string(index))).string());
+    CRCBlockManager::Initialize();
+
+    std::unique_ptr<launchertest::StationStack> stack;
+    if (options.onlinePort != 0)
+    {
+        stack = launchertest::OnlineStack::Create(options.onlinePort,
+                                                  "station" + std::to_string(index), kPatience);
+    }
+    else
+    {
+        stack = launchertest::LocalStack::Create(100 + static_cast<uint64_t>(index));
+    }
+    if (stack == nullptr)
+    {
+        CRCBlockManager::Shutdown();
+        return Fail("no network stack");
+    }
+    // Every event of the stack reaches the listener: the lock-step's messages and the match's
+    // players, and the others' word that they finished.
+    NetworkListenerWrapper listener;
+    Forwarder forwarder;
+    listener.AddDelegate(NetworkEventDelegate(&forwarder, &Forwarder::OnEvent));
+    Net::MessageInternal& messages = stack->Messages();
+    messages.CreateChannel(kDoneChannel, true, true);
+    if (!SetUp(*stack, index, count))
+    {
+        stack->Leave();
+        stack.reset();
+        CRCBlockManager::Shutdown();
+        return Fail("the match did not start");
+    }
+
+    const int result = Play(folder, index, frames, options, *stack, forwarder);
+    stack->Leave();
+    stack.reset();
+    CRCBlockManager::Shutdown();
+    return result;
 }
 
 bool ParseOptions(int argc, char** argv, Options& options)
@@ -389,15 +496,21 @@ bool ParseOptions(int argc, char** argv, Options& options)
         {
             options.progress = true;
         }
-        else if ((name == "--timeout-ms" || name == "--extra-draw-at") && i + 1 < argc)
+        else if ((name == "--online" || name == "--extra-draw-at") && i + 1 < argc)
         {
             const long value = std::atol(argv[++i]);
-            if (value < 1 || value > 1000000)
+            if (value < 1 || value > (name == "--online" ? 65535 : 1000000))
             {
                 return false;
             }
-            (name == "--timeout-ms" ? options.timeoutMillis : options.extraDrawAtFrame) =
-                static_cast<uint32_t>(value);
+            if (name == "--online")
+            {
+                options.onlinePort = static_cast<uint16_t>(value);
+            }
+            else
+            {
+                options.extraDrawAtFrame = static_cast<uint32_t>(value);
+            }
         }
         else
         {
@@ -414,7 +527,7 @@ int main(int argc, char** argv)
     if (argc < 5 || !ParseOptions(argc, argv, options))
     {
         return Fail(
-            "usage: afl2_p2p_station <folder> <index> <count> <frames> [--timeout-ms N] "
+            "usage: afl2_p2p_station <folder> <index> <count> <frames> [--online PORT] "
             "[--extra-draw-at K] [--busy] [--progress]");
     }
     const int index = std::atoi(argv[2]);

@@ -19,6 +19,8 @@
 #include <string>
 #include <vector>
 
+#include "kits/steam/datagram/udpdatagramendpoint.h"
+
 extern char** environ;
 
 namespace launchertest
@@ -42,13 +44,60 @@ inline std::vector<std::string> SplitLines(const std::string& text)
     return lines;
 }
 
-// The station identity of the station with that index (as the station program gives it), in
-// the hex form of its result file.
-inline std::string StationText(int index)
+// The station id of the station with that index, in the hex form of its result file: the
+// session's peer id, which the station writes to "station.<index>" once its match starts
+// (empty before).
+inline std::string StationText(const std::filesystem::path& folder, int index)
 {
-    std::ostringstream text;
-    text << std::hex << (0x5000 + 0x100 * (index + 1));
-    return text.str();
+    return ReadAll(folder / ("station." + std::to_string(index)));
+}
+
+// While it lives, the stations this process starts use a broadcast port of this machine that
+// no other run uses for their local-network list (the socket layer's variable
+// "AFL2_LAN_PORT"). A machine that refuses a bind to 127.255.255.255 gives none (IsHad false,
+// the reason in GetError).
+class OwnBroadcastPort
+{
+public:
+    static constexpr const char* kVariable = "AFL2_LAN_PORT";
+
+    OwnBroadcastPort()
+    {
+        auto probe =
+            SteamKit::UdpDatagramEndpoint::Open({SteamKit::kLoopbackBroadcastAddress, 0}, &m_error);
+        if (probe != nullptr)
+        {
+            setenv(kVariable, std::to_string(probe->GetBoundAddress().port).c_str(), 1);
+            m_had = true;
+        }
+    }
+    ~OwnBroadcastPort()
+    {
+        if (m_had)
+        {
+            unsetenv(kVariable);
+        }
+    }
+    OwnBroadcastPort(const OwnBroadcastPort&) = delete;
+    OwnBroadcastPort& operator=(const OwnBroadcastPort&) = delete;
+
+    bool IsHad() const { return m_had; }
+    const std::string& GetError() const { return m_error; }
+
+private:
+    bool m_had = false;
+    std::string m_error;
+};
+
+// The online service's seed of `count` stations: the user "station<index>" of each, as the
+// stations log in with "--online PORT".
+inline void WriteStationUsers(const std::filesystem::path& seed, int count)
+{
+    std::ofstream out(seed);
+    for (int i = 0; i < count; ++i)
+    {
+        out << "user station" << i << " \"Station " << i << "\" region=eu\n";
+    }
 }
 
 struct LaunchPlan

@@ -71,7 +71,6 @@
 #include "shared/network/internal/interfaces/matchinterface.h"
 #include "shared/network/internal/interfaces/networkmanager.h"
 #include "shared/network/internal/interfaces/serviceinterfaces.h"
-#include "shared/network/session/networksession.h"
 
 GameAppSessionHost::GameAppSessionHost(GameApp& app) : m_app(app)
 {

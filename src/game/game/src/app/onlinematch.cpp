@@ -17,7 +17,7 @@ uint8_t RaceOf(const ModSetup& setup, const std::u16string& raceName)
     return race != ModSetup::kUnknownRace ? race : setup.GetRaceIDAt(0);
 }
 
-Net::MatchSlotInfo PlayerSlot(const ModSetup& setup, int32_t index, const Net::JoinedPlayer& player,
+Net::MatchSlotInfo PlayerSlot(const ModSetup& setup, int32_t index, const JoinedPlayer& player,
                               int32_t team)
 {
     Net::MatchSlotInfo slot;
@@ -33,8 +33,8 @@ Net::MatchSlotInfo PlayerSlot(const ModSetup& setup, int32_t index, const Net::J
 }
 }  // namespace
 
-bool BuildOnlineMatch(const GameInfo& hostInfo, const Net::JoinedPlayer& host,
-                      const std::vector<Net::JoinedPlayer>& joiners, Net::OnlineMatchRecord& out,
+bool BuildOnlineMatch(const GameInfo& hostInfo, const JoinedPlayer& host,
+                      const std::vector<JoinedPlayer>& joiners, OnlineMatchRecord& out,
                       std::string& error)
 {
     const ModSetup* setup = ModSetup::Instance();
@@ -43,7 +43,7 @@ bool BuildOnlineMatch(const GameInfo& hostInfo, const Net::JoinedPlayer& host,
         error = "no races to play";
         return false;
     }
-    Net::OnlineMatchRecord record;
+    OnlineMatchRecord record;
     record.randomSeed = hostInfo.GetRandomSeed();
     record.info.mapName = base::Utf8ToUtf16(hostInfo.GetScenarioInfo().GetFileName());
     Net::MatchOptions options;
@@ -71,7 +71,7 @@ bool BuildOnlineMatch(const GameInfo& hostInfo, const Net::JoinedPlayer& host,
         }
         else if (kind == GameInfo::Open && next < joiners.size())
         {
-            const Net::JoinedPlayer& joiner = joiners[next];
+            const JoinedPlayer& joiner = joiners[next];
             const int32_t team =
                 joiner.team >= 0 ? joiner.team : static_cast<int32_t>((next + 1) % 2);
             if (team > kMaxSkirmishTeam)

@@ -32,7 +32,6 @@
 #include "shared/fx/fxcommandfunction.h"
 #include "shared/fx/fxmanager.h"
 #include "shared/havok/havok.h"
-#include "shared/network/session/directmatch.h"
 #include "shared/renderanim/atmospherestate.h"
 #include "shared/renderanim/cameramanager.h"
 #include "shared/renderanim/moviemanager.h"
@@ -155,11 +154,7 @@ public:
         return InitList::Done;
     }
     // A network game set up by the set-up script (hosted or joined) leaves with the program.
-    void Unload() override
-    {
-        NetworkMatchSetup::Remove();
-        Net::DirectMatch::Remove();
-    }
+    void Unload() override { NetworkMatchSetup::Remove(); }
 };
 
 // Done when the layer runs afterwards, failed otherwise.

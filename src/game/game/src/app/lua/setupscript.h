@@ -201,9 +201,9 @@ void FillLocalMatchSlots(GameInfo& gameInfo, size_t count);
 // has no slot.
 bool BuildCampaignGameInfo(GameInfo& gameInfo, const ScenarioInfo& scenario);
 
-// The port a hosted direct match listens on: the local setting "netport" (1 to 65535), else
-// the default 40420.
-uint16_t GetDirectMatchPort();
+// The port a hosted local-network match listens on: the local setting "netport" (1 to 65535),
+// else the default 40420.
+uint16_t GetNetworkMatchPort();
 
 // A hosted match on the scenario in `gameInfo`: the game type, the scenario's slots (at least
 // two), the session name (the scenario's name when null), a fresh seed, sync-check level 2 and
@@ -219,10 +219,3 @@ bool DescribeHostedMatch(GameInfo& gameInfo, const ScenarioInfo& scenario, uint3
 bool HostNetworkMatch(GameInfo& gameInfo, const ScenarioInfo& scenario,
                       std::u16string_view hostName, const std::u16string& sessionName,
                       uint16_t port, std::string& error);
-
-// Hosts a direct match over ENet on 127.0.0.1 (the front end's hosting): listens on `port`,
-// describes a multiplayer skirmish on the scenario (DescribeHostedMatch) and installs the match as
-// the program's. False with `error`, nothing changed, when a match is set up already, the port
-// cannot be had or the scenario does not fit.
-bool HostDirectMatch(GameInfo& gameInfo, const ScenarioInfo& scenario, std::u16string_view hostName,
-                     const std::u16string& sessionName, uint16_t port, std::string& error);

@@ -40,7 +40,6 @@
 #include "shared/network/core/listener.h"
 #include "shared/network/internal/interfaces/accountinterface.h"
 #include "shared/network/internal/interfaces/networkmanager.h"
-#include "shared/network/session/directmatch.h"
 #include "shared/velloc/binding/luabind.h"
 
 using SetupScriptCheck::Fail;
@@ -53,7 +52,7 @@ constexpr int kSkirmishWinCondition = 0;
 constexpr int kFreeForAllWinCondition = 2;
 constexpr size_t kSurvivalSlots = 8;
 // The port a hosted network game listens on without the local setting "netport".
-constexpr int32_t kDefaultDirectPort = 40420;
+constexpr int32_t kDefaultNetworkPort = 40420;
 
 // Steps 1 to 5 of copying a scenario into a description.
 bool CopyScenario(GameInfo& info, const ScenarioInfo& scenario, size_t slotCount)
@@ -87,7 +86,7 @@ uint32_t DefaultWinCondition(int index)
 
 }  // namespace
 
-uint16_t GetDirectMatchPort()
+uint16_t GetNetworkMatchPort()
 {
     int32_t port = 0;
     AppConfig* config = AppConfig::Instance();
@@ -96,7 +95,7 @@ uint16_t GetDirectMatchPort()
     {
         return static_cast<uint16_t>(port);
     }
-    return static_cast<uint16_t>(kDefaultDirectPort);
+    return static_cast<uint16_t>(kDefaultNetworkPort);
 }
 
 namespace
@@ -345,7 +344,7 @@ void SetupScript::SetGameHost(const char* scenario, const char* sessionName)
     }
     RequireNotSetUp("game has already been setup\n");
     std::string error;
-    if (!HostNetworkMatch(m_gameInfo, *found, u"host", session, GetDirectMatchPort(), error))
+    if (!HostNetworkMatch(m_gameInfo, *found, u"host", session, GetNetworkMatchPort(), error))
     {
         Fail("%s", error.c_str());
     }
@@ -731,28 +730,5 @@ bool HostNetworkMatch(GameInfo& gameInfo, const ScenarioInfo& scenario,
     }
     NetworkMatchSetup::Install(std::move(setup));
     gameInfo = next;
-    return true;
-}
-
-bool HostDirectMatch(GameInfo& gameInfo, const ScenarioInfo& scenario, std::u16string_view hostName,
-                     const std::u16string& sessionName, uint16_t port, std::string& error)
-{
-    if (Net::DirectMatch::Instance() != nullptr)
-    {
-        error = "a network game is set up already";
-        return false;
-    }
-    // The listening host comes first so that a port in use leaves the description as it was.
-    std::unique_ptr<Net::DirectMatch> match = Net::DirectMatch::Host(port, error);
-    if (match == nullptr)
-    {
-        return false;
-    }
-    if (!DescribeHostedMatch(gameInfo, scenario, GT_MULTIPLAYER_SKIRMISH, hostName, &sessionName))
-    {
-        error = "failure to load scenario (" + scenario.GetFileName() + ")";
-        return false;
-    }
-    Net::DirectMatch::Install(std::move(match));
     return true;
 }

@@ -20,7 +20,6 @@
 #include "game/game/src/gameobj/replay/gamerecorder.h"
 #include "game/game/src/gameobj/replay/replaylist.h"
 #include "game/gamemod/mod/modsetup.h"
-#include "shared/network/session/directmatch.h"
 #include "shared/velloc/binding/luabind.h"
 
 using SetupScriptCheck::Fail;

@@ -105,7 +105,7 @@ void MonitorServicesImpl::SetMessageBoxButtonText(bool inGame, int32_t boxId, in
 
 void MonitorServicesImpl::HostGame(int32_t mode)
 {
-    // A direct match on 127.0.0.1 until the lobby service hosts; it answers at once, as the
+    // The program's set-up hosts (FEHelper::HostGame); it answers at once, as the
     // advertisement service's host answer (kind 1) would.
     const Net::AdvertisementEvent answer(1, FEHelper::HostGame(mode) ? 1 : 0);
     Net::ListenerRegistry::Instance().DispatchEvent(answer);

@@ -56,7 +56,7 @@ public:
     virtual void SetMessageBoxButtonText(bool inGame, int32_t boxId, int32_t button,
                                          const std::u16string& text) = 0;
     // `FEHelper::HostGame`: hosts a match; its answer comes as an advertisement event of
-    // kind 1 (at once for the direct match of the program's own implementation).
+    // kind 1 (at once in the program's own implementation).
     virtual void HostGame(int32_t mode) = 0;
 
     // The match service: a join, host or disconnect job pending, or a connected session.

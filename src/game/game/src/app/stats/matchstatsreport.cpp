@@ -712,7 +712,7 @@ bool ReportSurvivalMatch(const GameInfo& info, Context& context)
     {
         return ReportMatchStatsForBastion(info, context);
     }
-    // The service in use comes back afterwards (a direct match's stays the match's).
+    // The match in use comes back afterwards.
     Net::MatchInterface* previous = network->GetMatchInterface();
     LocalSurvivalMatch local(info);
     network->SetMatchInterface(&local);

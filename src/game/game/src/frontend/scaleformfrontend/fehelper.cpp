@@ -94,7 +94,7 @@ HostSources MakeHostSources()
     sources.online = Net::GetAccountInterface().IsConnected();
     const BastionManager* bastion = BastionManager::Instance();
     sources.survivalActive = bastion != nullptr && bastion->IsActive();
-    sources.port = GetDirectMatchPort();
+    sources.port = GetNetworkMatchPort();
     return sources;
 }
 

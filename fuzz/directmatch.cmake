@@ -1,1 +1,0 @@
-afl2_fuzz(fuzz_directmatch SOURCES fuzz_directmatch.cpp DEPS shared_network_session)
