@@ -121,24 +121,33 @@ uint8_t RaceOf(int index)
     return static_cast<uint8_t>(index + 1);
 }
 
-// What this station holds once started: the record and every slot in order.
-std::string Holding(const NetworkMatchSetup& setup, const Net::MatchInfo& info)
+// One line per slot of the description, in order; `withStatus` adds the slot's status.
+std::string SlotLines(const Net::MatchInfo* info, bool withStatus)
 {
     std::string out;
     char line[160];
-    std::snprintf(line, sizeof(line), "start %u %d\n", setup.GetRecord()->randomSeed,
-                  static_cast<int>(setup.GetRecord()->changeNumber));
-    out += line;
-    for (const Net::MatchSlotInfo& slot : info.slots)
+    for (size_t i = 0; info != nullptr && i < info->slots.size(); ++i)
     {
-        std::snprintf(line, sizeof(line), "slot %d user %llu team %u race %u ready %d\n",
+        const Net::MatchSlotInfo& slot = info->slots[i];
+        std::snprintf(line, sizeof(line), "slot %d user %llu team %u race %u ready %d",
                       static_cast<int>(slot.slotIndex),
                       static_cast<unsigned long long>(slot.userID),
                       static_cast<unsigned>(slot.teamID), static_cast<unsigned>(slot.raceID),
                       slot.isReady ? 1 : 0);
         out += line;
+        out +=
+            withStatus ? " status " + std::to_string(static_cast<int>(slot.status)) + "\n" : "\n";
     }
     return out;
+}
+
+// What this station holds once started: the record and every slot in order.
+std::string Holding(const NetworkMatchSetup& setup, const Net::MatchInfo& info)
+{
+    char line[64];
+    std::snprintf(line, sizeof(line), "start %u %d\n", setup.GetRecord()->randomSeed,
+                  static_cast<int>(setup.GetRecord()->changeNumber));
+    return line + SlotLines(&info, false);
 }
 
 // Every one of `count` players shows its choice in the description (the race names the
@@ -162,14 +171,7 @@ bool AllChosen(const Net::MatchInfo* info, int count)
 // What a station got to, for the launcher's report.
 void ReportSlots(const Net::MatchInfo* info)
 {
-    for (size_t i = 0; info != nullptr && i < info->slots.size(); ++i)
-    {
-        const Net::MatchSlotInfo& slot = info->slots[i];
-        std::fprintf(stderr, "slot %d user %llu team %u race %u ready %d status %d\n",
-                     static_cast<int>(slot.slotIndex), static_cast<unsigned long long>(slot.userID),
-                     static_cast<unsigned>(slot.teamID), static_cast<unsigned>(slot.raceID),
-                     slot.isReady ? 1 : 0, static_cast<int>(slot.status));
-    }
+    std::fputs(SlotLines(info, true).c_str(), stderr);
 }
 
 // What a station holds of a description after the host's loss: the host, the address, the
@@ -189,16 +191,7 @@ std::string Held(const Net::MatchInfo& info)
                       station.players.size());
         out += line;
     }
-    for (const Net::MatchSlotInfo& slot : info.slots)
-    {
-        std::snprintf(line, sizeof(line), "slot %d user %llu team %u race %u ready %d status %d\n",
-                      static_cast<int>(slot.slotIndex),
-                      static_cast<unsigned long long>(slot.userID),
-                      static_cast<unsigned>(slot.teamID), static_cast<unsigned>(slot.raceID),
-                      slot.isReady ? 1 : 0, static_cast<int>(slot.status));
-        out += line;
-    }
-    return out;
+    return out + SlotLines(&info, true);
 }
 
 // The description has moved to a new host: the session names another host, whose station
