@@ -19,12 +19,13 @@
 //
 // With "--online PORT --migrate" the last station only watches and the others set up a match
 // without starting it: once every joiner is seated ("seated.<index>"), the host prints
-// "<joiners> seated" for the launcher to kill it. The joiners then follow the new host and
-// write what they hold ("held.<index>": the host, the address, the change number, the stations
-// and slots); the new host writes its user ("host.<index>") once the lobby is its own and names
-// its address, and every joiner acknowledged its description. The watcher then looks at the
-// service's lobby list once and writes every lobby of the match's name ("lobbies": "lobby <id>
-// owner <user> url <address>"); the joiners end with 0 once each of them has seen it
+// "<joiners> seated" for the launcher to kill it. The joiners then follow the new host and,
+// once the lobby names its address, write what they hold ("held.<index>": the host, the
+// address, the change number, the stations and slots); the new host writes its user
+// ("host.<index>") once the lobby is its own and names its address, and every joiner acknowledged
+// its description. The watcher then looks at the service's lobby list once and writes every lobby
+// of the match's name ("lobbies": "lobby <id> owner <user> url <address>"); the joiners end with 0
+// once each of them has seen it
 // ("done.<index>").
 //
 // Every online station writes its user ("user.<index>") once logged in.
@@ -231,16 +232,25 @@ bool EveryStationHolds(const Net::MatchInfo& info)
     return true;
 }
 
+// The match's lobby, as this machine knows it, names the description's address. On a joiner the
+// lobby's data come from the service's notices: the service took the new host's write.
+bool LobbyNamesAddress(const Net::MatchInfo& info)
+{
+    ISteamMatchmaking* matchmaking = SteamMatchmaking();
+    return matchmaking != nullptr &&
+           std::string(matchmaking->GetLobbyData(CSteamID(info.matchID),
+                                                 Net::LobbyData::kKeyUrl)) == info.url;
+}
+
 // The local user owns the match's lobby on the service, and the lobby names the description's
 // address.
 bool OwnsLobbyAt(const Net::MatchInfo& info)
 {
     ISteamMatchmaking* matchmaking = SteamMatchmaking();
     ISteamUser* user = SteamUser();
-    const CSteamID lobby(info.matchID);
     return matchmaking != nullptr && user != nullptr &&
-           matchmaking->GetLobbyOwner(lobby) == user->GetSteamID() &&
-           std::string(matchmaking->GetLobbyData(lobby, Net::LobbyData::kKeyUrl)) == info.url;
+           matchmaking->GetLobbyOwner(CSteamID(info.matchID)) == user->GetSteamID() &&
+           LobbyNamesAddress(info);
 }
 
 // The set-up itself over any stack: host or join, choose, start, write what is held. `pump`
@@ -399,8 +409,11 @@ int PlayMigration(const std::filesystem::path& folder, int index, int players,
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
             continue;
         }
+        // What a joiner holds counts once the lobby names the new address (the watcher then
+        // finds it so).
         if (seated && !done && info != nullptr && session != nullptr &&
-            Migrated(*info, session->GetHostPeerId(), players - 1, oldHost, oldHostUser, oldUrl))
+            Migrated(*info, session->GetHostPeerId(), players - 1, oldHost, oldHostUser, oldUrl) &&
+            LobbyNamesAddress(*info))
         {
             if (std::string text = Held(*info); text != held)
             {
