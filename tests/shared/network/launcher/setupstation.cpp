@@ -21,12 +21,11 @@
 // without starting it: once every joiner is seated ("seated.<index>"), the host prints
 // "<joiners> seated" for the launcher to kill it. The joiners then follow the new host and,
 // once the lobby names its address, write what they hold ("held.<index>": the host, the
-// address, the change number, the stations and slots); the new host writes its user
-// ("host.<index>") once the lobby is its own and names its address, and every joiner acknowledged
-// its description. The watcher then looks at the service's lobby list once and writes every lobby
-// of the match's name ("lobbies": "lobby <id> owner <user> url <address>"); the joiners end with 0
-// once each of them has seen it
-// ("done.<index>").
+// address, the change number, the stations and slots). The new host writes its user
+// ("host.<index>") once the lobby is its own and names its address, and every joiner has
+// acknowledged its description. The watcher then looks at the service's lobby list once and
+// writes every lobby of the match's name ("lobbies": "lobby <id> owner <user> url <address>");
+// the joiners end with 0 once each of them has seen it ("done.<index>").
 //
 // Every online station writes its user ("user.<index>") once logged in.
 //
