@@ -43,7 +43,7 @@ void ExpectEndedWell(const std::filesystem::path& folder,
 // A seed file with the users "station0"... of the same region.
 std::filesystem::path WriteSeed(const std::filesystem::path& folder, int users)
 {
-    const std::filesystem::path seed = folder / "seed.txt";
+    std::filesystem::path seed = folder / "seed.txt";
     std::ofstream out(seed);
     for (int i = 0; i < users; ++i)
     {
