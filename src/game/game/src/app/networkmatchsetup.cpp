@@ -456,29 +456,9 @@ void NetworkMatchSetup::Update()
         SetFailure("the network game was lost");
         return;
     }
-    const uint64_t user = GetLocalUser();
-    if (const int32_t seat = SeatOfLocalPlayer(); m_hasChoice && !m_sentChoice && seat >= 0)
+    if (const int32_t seat = SeatOfLocalPlayer(); m_hasChoice && seat >= 0)
     {
-        // Teams belong to slots: the player asks for a free slot of its team unless its own is
-        // one, and brings its race.
-        const std::vector<Net::MatchSlotInfo>& slots = Description()->slots;
-        int32_t wanted = seat;
-        for (size_t index = 0; m_teamID != Net::MatchSlotTable::kAnyTeam &&
-                               slots[static_cast<size_t>(seat)].teamID != m_teamID &&
-                               wanted == seat && index < slots.size();
-             ++index)
-        {
-            if (slots[index].teamID == m_teamID && slots[index].userID == 0 &&
-                Net::MatchSlotTable::IsPlaceableStatus(slots[index].status))
-            {
-                wanted = static_cast<int32_t>(index);
-            }
-        }
-        // A chosen race comes with its first hero.
-        const uint8_t hero = m_raceID != 255 ? 0 : 255;
-        m_stack.match->RequestSlot(user, wanted, Net::MatchSlotTable::kAnyTeam, hero, m_raceID, {});
-        m_stack.match->SetPlayerReady(user, true);
-        m_sentChoice = true;
+        SendChoice(seat);
     }
     if (m_hosting && m_startPending)
     {
@@ -488,6 +468,74 @@ void NetworkMatchSetup::Update()
     {
         SendHaveStart();
     }
+}
+
+int32_t NetworkMatchSetup::WantedSlot(int32_t seat) const
+{
+    // Teams belong to slots: the player asks for a free slot of its team unless its own is one.
+    const std::vector<Net::MatchSlotInfo>& slots = Description()->slots;
+    if (m_teamID == Net::MatchSlotTable::kAnyTeam ||
+        slots[static_cast<size_t>(seat)].teamID == m_teamID)
+    {
+        return seat;
+    }
+    for (size_t index = 0; index < slots.size(); ++index)
+    {
+        if (slots[index].teamID == m_teamID && slots[index].userID == 0 &&
+            Net::MatchSlotTable::IsPlaceableStatus(slots[index].status))
+        {
+            return static_cast<int32_t>(index);
+        }
+    }
+    return seat;
+}
+
+bool NetworkMatchSetup::HoldsChoice(int32_t seat) const
+{
+    const Net::MatchSlotInfo& slot = Description()->slots[static_cast<size_t>(seat)];
+    return (m_teamID == Net::MatchSlotTable::kAnyTeam || slot.teamID == m_teamID) &&
+           (m_raceID == 255 || slot.raceID == m_raceID);
+}
+
+void NetworkMatchSetup::SendChoice(int32_t seat)
+{
+    const Net::MatchInfo* info = Description();
+    const std::vector<Net::MatchSlotInfo>& slots = info->slots;
+    const uint64_t user = GetLocalUser();
+    if (m_sentChoice)
+    {
+        // Asked already: once per description, and not once the match starts, see whether the
+        // ask can still be had. A slot that another player took meanwhile (the host then asks
+        // that player to swap, which nobody may answer) is asked for no more: the player asks
+        // again for a slot that is free in what it holds now.
+        if (m_hasRecord || m_startPending || info->changeNumber == m_askedChange ||
+            HoldsChoice(seat))
+        {
+            return;
+        }
+        m_askedChange = info->changeNumber;
+        const auto asked = static_cast<size_t>(m_askedSlot);
+        if (asked < slots.size() && slots[asked].userID != 0 && slots[asked].userID != user)
+        {
+            m_askedSlotTaken = true;
+        }
+        // (WantedSlot gives the own seat or a slot free now.)
+        if (WantedSlot(seat) == m_askedSlot && !m_askedSlotTaken)
+        {
+            return;
+        }
+        dbTracef("NET -- asking again for a slot (slot %d was not had)", m_askedSlot);
+    }
+    const int32_t wanted = WantedSlot(seat);
+    // A chosen race comes with its first hero.
+    const uint8_t hero = m_raceID != 255 ? 0 : 255;
+    // Ready after the move: a player who moves is not ready in the new slot.
+    m_stack.match->RequestSlot(user, wanted, Net::MatchSlotTable::kAnyTeam, hero, m_raceID, {});
+    m_stack.match->SetPlayerReady(user, true);
+    m_sentChoice = true;
+    m_askedSlot = wanted;
+    m_askedSlotTaken = false;
+    m_askedChange = info->changeNumber;
 }
 
 void NetworkMatchSetup::AssignSlotTeams()

@@ -137,7 +137,8 @@ public:
 
     // The local player's choices (255: none); sent to the host once seated, with ready. A team
     // is had by moving to a free slot of it; without one the player keeps its slot. A race
-    // comes with its first hero.
+    // comes with its first hero. When the slot asked for goes to another player first, the
+    // player asks for a slot that is free then.
     void SetLocalPlayer(uint8_t teamID, uint8_t raceID);
     // Host: hands the record to every station as soon as every player is ready. False when
     // not hosting, started already, or not connected.
@@ -167,6 +168,11 @@ private:
     // The slot the local player holds, or -1.
     int32_t SeatOfLocalPlayer() const;
     bool HoldsDescription(int32_t changeNumber) const;
+    // The local player's choice: the slot it asks for from `seat`, whether `seat` has it, and
+    // the ask (again when the slot asked for was taken by another player meanwhile).
+    int32_t WantedSlot(int32_t seat) const;
+    bool HoldsChoice(int32_t seat) const;
+    void SendChoice(int32_t seat);
     bool BeginJoin(std::string& error);
     void SetFailure(std::string failure);
     void SendHaveStart();
@@ -191,6 +197,9 @@ private:
 
     bool m_hasChoice = false;
     bool m_sentChoice = false;
+    int32_t m_askedSlot = -1;       // the slot last asked for
+    int32_t m_askedChange = 0;      // the description seen at the last look at the ask
+    bool m_askedSlotTaken = false;  // another player held the slot asked for since the ask
     uint8_t m_teamID = 255;
     uint8_t m_raceID = 255;
 
