@@ -138,6 +138,19 @@ void NetworkMatchSetup::UseProgramLocalNetworkUser()
     account->UseLocalNetworkUser(userID, name);
 }
 
+void NetworkMatchSetup::NameProgramLocalNetworkUser(const std::u16string& name)
+{
+    Net::NetworkManagerInternal* manager = Net::NetworkManagerInternal::Get();
+    if (Net::AccountInternal* account = manager != nullptr ? manager->GetAccount() : nullptr)
+    {
+        if (account->HasLocalNetworkUser() && !name.empty())
+        {
+            dbTracef("NET -- the local-network user goes by '%s'", base::Utf16ToUtf8(name).c_str());
+            account->RenameLocalNetworkUser(name);
+        }
+    }
+}
+
 bool NetworkMatchSetup::Stack::IsComplete() const
 {
     return advertisement != nullptr && match != nullptr && messages != nullptr &&
@@ -456,9 +469,47 @@ void NetworkMatchSetup::Update()
         SetFailure("the network game was lost");
         return;
     }
-    if (const int32_t seat = SeatOfLocalPlayer(); m_hasChoice && seat >= 0)
+    const uint64_t user = GetLocalUser();
+    // A request can be refused (another player took the slot first): once the host's answer is
+    // in (a newer description, or a second gone by) and the player still lacks its choice, it
+    // asks again. It is ready once its seat shows the choice, so the host starts with it; once
+    // the start is held nothing changes any more.
+    const int32_t seat = SeatOfLocalPlayer();
+    const int64_t now = Net::NetworkClock::CalendarNow();
+    const bool answered =
+        seat >= 0 && m_sentChoice &&
+        (Description()->changeNumber > m_askedAtChange || now - m_askedAtSeconds >= 1);
+    if (m_hasChoice && seat >= 0 && !m_hasRecord &&
+        (!m_sentChoice || (answered && LacksChoice(seat))))
     {
-        SendChoice(seat);
+        // Teams belong to slots: the player asks for a free slot of its team unless its own is
+        // one, and brings its race.
+        const std::vector<Net::MatchSlotInfo>& slots = Description()->slots;
+        int32_t wanted = seat;
+        for (size_t index = 0; m_teamID != Net::MatchSlotTable::kAnyTeam &&
+                               slots[static_cast<size_t>(seat)].teamID != m_teamID &&
+                               wanted == seat && index < slots.size();
+             ++index)
+        {
+            if (slots[index].teamID == m_teamID && slots[index].userID == 0 &&
+                Net::MatchSlotTable::IsPlaceableStatus(slots[index].status))
+            {
+                wanted = static_cast<int32_t>(index);
+            }
+        }
+        // A chosen race comes with its first hero.
+        const uint8_t hero = m_raceID != 255 ? 0 : 255;
+        m_stack.match->RequestSlot(user, wanted, Net::MatchSlotTable::kAnyTeam, hero, m_raceID, {});
+        m_sentChoice = true;
+        m_askedAtChange = Description()->changeNumber;
+        m_askedAtSeconds = now;
+        ++m_askCount;
+    }
+    else if (m_hasChoice && seat >= 0 && !m_hasRecord && !m_sentReady && answered &&
+             !LacksChoice(seat))
+    {
+        m_stack.match->SetPlayerReady(user, true);
+        m_sentReady = true;
     }
     if (m_hosting && m_startPending)
     {
@@ -470,72 +521,25 @@ void NetworkMatchSetup::Update()
     }
 }
 
-int32_t NetworkMatchSetup::WantedSlot(int32_t seat) const
+bool NetworkMatchSetup::LacksChoice(int32_t seat) const
 {
-    // Teams belong to slots: the player asks for a free slot of its team unless its own is one.
     const std::vector<Net::MatchSlotInfo>& slots = Description()->slots;
-    if (m_teamID == Net::MatchSlotTable::kAnyTeam ||
-        slots[static_cast<size_t>(seat)].teamID == m_teamID)
+    const Net::MatchSlotInfo& own = slots[static_cast<size_t>(seat)];
+    if (m_askCount >= kMaxSlotAsks || m_teamID == Net::MatchSlotTable::kAnyTeam ||
+        own.teamID == m_teamID)
     {
-        return seat;
+        return false;
     }
-    for (size_t index = 0; index < slots.size(); ++index)
+    // Another team only while one of its slots is free.
+    for (const Net::MatchSlotInfo& slot : slots)
     {
-        if (slots[index].teamID == m_teamID && slots[index].userID == 0 &&
-            Net::MatchSlotTable::IsPlaceableStatus(slots[index].status))
+        if (slot.teamID == m_teamID && slot.userID == 0 &&
+            Net::MatchSlotTable::IsPlaceableStatus(slot.status))
         {
-            return static_cast<int32_t>(index);
+            return true;
         }
     }
-    return seat;
-}
-
-bool NetworkMatchSetup::HoldsChoice(int32_t seat) const
-{
-    const Net::MatchSlotInfo& slot = Description()->slots[static_cast<size_t>(seat)];
-    return (m_teamID == Net::MatchSlotTable::kAnyTeam || slot.teamID == m_teamID) &&
-           (m_raceID == 255 || slot.raceID == m_raceID);
-}
-
-void NetworkMatchSetup::SendChoice(int32_t seat)
-{
-    const Net::MatchInfo* info = Description();
-    const std::vector<Net::MatchSlotInfo>& slots = info->slots;
-    const uint64_t user = GetLocalUser();
-    if (m_sentChoice)
-    {
-        // Asked already: once per description, and not once the match starts, see whether the
-        // ask can still be had. A slot that another player took meanwhile (the host then asks
-        // that player to swap, which nobody may answer) is asked for no more: the player asks
-        // again for a slot that is free in what it holds now.
-        if (m_hasRecord || m_startPending || info->changeNumber == m_askedChange ||
-            HoldsChoice(seat))
-        {
-            return;
-        }
-        m_askedChange = info->changeNumber;
-        const auto asked = static_cast<size_t>(m_askedSlot);
-        if (asked < slots.size() && slots[asked].userID != 0 && slots[asked].userID != user)
-        {
-            m_askedSlotTaken = true;
-        }
-        // (WantedSlot gives the own seat or a slot free now.)
-        if (WantedSlot(seat) == m_askedSlot && !m_askedSlotTaken)
-        {
-            return;
-        }
-        dbTracef("NET -- asking again for a slot (slot %d was not had)", m_askedSlot);
-    }
-    const int32_t wanted = WantedSlot(seat);
-    // A chosen race comes with its first hero.
-    const uint8_t hero = m_raceID != 255 ? 0 : 255;
-    // Ready after the move: a player who moves is not ready in the new slot.
-    m_stack.match->RequestSlot(user, wanted, Net::MatchSlotTable::kAnyTeam, hero, m_raceID, {});
-    m_stack.match->SetPlayerReady(user, true);
-    m_sentChoice = true;
-    m_askedSlot = wanted;
-    m_askedSlotTaken = false;
-    m_askedChange = info->changeNumber;
+    return false;
 }
 
 void NetworkMatchSetup::AssignSlotTeams()
@@ -618,6 +622,8 @@ void NetworkMatchSetup::SetLocalPlayer(uint8_t teamID, uint8_t raceID)
 {
     m_hasChoice = true;
     m_sentChoice = false;
+    m_sentReady = false;
+    m_askCount = 0;
     m_teamID = teamID;
     m_raceID = raceID;
     Update();
