@@ -25,7 +25,8 @@
 // ("host.<index>") once the lobby is its own and names its address, and every joiner has
 // acknowledged its description. The watcher then looks at the service's lobby list once and
 // writes every lobby of the match's name ("lobbies": "lobby <id> owner <user> url <address>");
-// the joiners end with 0 once each of them has seen it ("done.<index>").
+// the joiners end with 0 once each of them has seen it ("done.<index>"), and write what they
+// heard of the departures and the migration ("heard.<index>").
 //
 // Every online station writes its user ("user.<index>") once logged in.
 //
@@ -62,6 +63,7 @@
 #include "shared/network/core/sessionmanager.h"
 #include "shared/network/interfaces/advertisementaccount.h"
 #include "shared/network/internal/interfaces/accountinterface.h"
+#include "shared/network/internal/interfaces/match/matchevents.h"
 #include "shared/network/internal/interfaces/match/matchinternal.h"
 #include "shared/network/session/messageinternal.h"
 #include "shared/network/session/session.h"
@@ -343,6 +345,31 @@ int PlaySetup(const std::filesystem::path& folder, int index, int count, bool on
     return wrote ? 0 : result;
 }
 
+// What a joiner hears of the host's loss, in order: each player that left ("departed <user>
+// reason <kind>") and the move to the new host ("migrated <old station> to <new station>").
+class MigrationWitness : public Net::MatchListener
+{
+public:
+    const std::string& GetHeard() const { return m_heard; }
+
+    void OnMatchEvent(const Net::MatchEvent& event) override
+    {
+        if (const auto* removed = dynamic_cast<const Net::RemovePlayerEvent*>(&event))
+        {
+            m_heard += "departed " + std::to_string(removed->departure.userID) + " reason " +
+                       std::to_string(removed->departure.reasonKind) + "\n";
+        }
+        else if (const auto* moved = dynamic_cast<const Net::HostMigrationEvent*>(&event))
+        {
+            m_heard += "migrated " + std::to_string(moved->oldHostStationID) + " to " +
+                       std::to_string(moved->newHostStationID) + "\n";
+        }
+    }
+
+private:
+    std::string m_heard;
+};
+
 // The host's loss during the set-up, for one of `players` stations: the host waits to be
 // killed once every joiner is seated; a joiner follows the new host and writes what it holds
 // until the watcher has looked at the lobby list.
@@ -360,6 +387,7 @@ int PlayMigration(const std::filesystem::path& folder, int index, int players,
         return 4;
     }
     const std::string me = std::to_string(index);
+    MigrationWitness witness;
     auto deadline = std::chrono::steady_clock::now() + kPatience;
     bool chose = false;
     bool seated = false;
@@ -428,6 +456,7 @@ int PlayMigration(const std::filesystem::path& folder, int index, int players,
             }
             if (std::filesystem::exists(folder / "lobbies"))
             {
+                WriteWhole(folder, "heard." + me, witness.GetHeard());
                 WriteWhole(folder, "done." + me, "");
                 done = true;
             }

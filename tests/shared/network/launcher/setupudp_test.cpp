@@ -160,9 +160,10 @@ TEST(SetupUdpTest, AStationInvitedByTheHostJoinsByTheInvitation)
 }
 
 // The host of three stations is killed during the set-up, once both joiners are seated: the
-// session and the lobby move to one of them. A fourth user's fresh look at the service's list
-// then shows one lobby of the match's name, owned by the new host's user and naming its
-// address, and both joiners hold the same description under that host.
+// session and the lobby move to one of them. Both joiners record the host's player as left
+// before the migration, and hold the same description under the new host; a fourth user's fresh
+// look at the service's list then shows one lobby of the match's name, owned by the new host's
+// user and naming its address.
 TEST(SetupUdpTest, TheHostsLossDuringTheSetUpLeavesOneLobbyUnderTheNewOwner)
 {
     constexpr int kPlayers = 3;
@@ -201,6 +202,17 @@ TEST(SetupUdpTest, TheHostsLossDuringTheSetUpLeavesOneLobbyUnderTheNewOwner)
                   std::string::npos)
             << held;
     }
+
+    // Each joiner took the old host's station away itself, its player as left, before the
+    // migration to the same new host.
+    const std::string heard = ReadAll(folder / "heard.1");
+    EXPECT_EQ(ReadAll(folder / "heard.2"), heard);
+    const std::vector<std::string> events = launchertest::SplitLines(heard);
+    ASSERT_EQ(events.size(), 2u) << heard;
+    EXPECT_EQ(events[0], "departed " + ReadAll(folder / "user.0") + " reason 1");
+    EXPECT_EQ(events[1].rfind("migrated ", 0), 0u) << heard;
+    const std::string newStation = events[1].substr(events[1].rfind(' ') + 1);
+    EXPECT_NE(held.find("station " + newStation + " host 1 "), std::string::npos) << held;
 
     const std::vector<std::string> lobbies = launchertest::SplitLines(ReadAll(folder / "lobbies"));
     ASSERT_EQ(lobbies.size(), 1u) << ReadAll(folder / "lobbies");
