@@ -233,6 +233,64 @@ TEST_F(NetworkMatchSetupTest, StartMessagesAreCheckedBeforeTheyCount)
     EXPECT_FALSE(host.setup.IsReady());
 }
 
+// A player asks for a free slot of its team, but another player is seated there before the ask
+// reaches the host (which then asks that player to swap, and nobody answers): the player asks
+// again for a slot that is free then, and every machine sees its choice.
+TEST_F(NetworkMatchSetupTest, APlayerWhoseSlotWentToAnotherFirstAsksForAFreeOne)
+{
+    Station& host = Add(1);
+    std::string error;
+    ASSERT_TRUE(host.setup.Host(false, u"slot race", u"ember_crossing", 6, error));
+    ASSERT_TRUE(RunUntil([&] { return host.setup.IsSeated(); }));
+    host.setup.SetLocalPlayer(0, 1);
+    Station& first = Add(2);
+    first.machine.platform.joinUrl = host.machine.Address();
+    ASSERT_TRUE(first.setup.JoinAddress("127.0.0.1:40420", error)) << error;
+    ASSERT_TRUE(
+        RunUntil([&] { return first.setup.IsSeated() && host.setup.GetClientCount() == 1; }));
+    const Net::MatchSlotInfo* seat = first.SlotOf(2);
+    ASSERT_NE(seat, nullptr);
+    ASSERT_EQ(seat->teamID, 1u);
+
+    // The first joiner's asks take a while to reach the host: it asks for the free slot 2 of
+    // team 0, where the host seats the second joiner meanwhile.
+    SteamKit::DatagramLinkFaults slow;
+    slow.latencyMs = 1500;
+    hub.SetLinkFaults(testsupport::HubAddress::Parse(first.machine.Address())->GetSocket(),
+                      testsupport::HubAddress::Parse(host.machine.Address())->GetSocket(), slow);
+    first.setup.SetLocalPlayer(0, 2);
+    Station& second = Add(3);
+    second.machine.platform.joinUrl = host.machine.Address();
+    ASSERT_TRUE(second.setup.JoinAddress("127.0.0.1:40420", error)) << error;
+    ASSERT_TRUE(RunUntil([&] { return second.setup.IsSeated(); }));
+    ASSERT_EQ(second.SlotOf(3)->slotIndex, 2);
+    second.setup.SetLocalPlayer(0, 3);
+
+    const struct
+    {
+        uint64_t user;
+        uint8_t team, race;
+    } choices[] = {{1, 0, 1}, {2, 0, 2}, {3, 0, 3}};
+    ASSERT_TRUE(RunUntil(
+        [&]
+        {
+            for (const auto& viewer : stations)
+            {
+                for (const auto& choice : choices)
+                {
+                    const Net::MatchSlotInfo* slot = viewer->SlotOf(choice.user);
+                    if (slot == nullptr || slot->teamID != choice.team ||
+                        slot->raceID != choice.race || !slot->isReady)
+                    {
+                        return false;
+                    }
+                }
+            }
+            return true;
+        }));
+    EXPECT_EQ(second.SlotOf(3)->slotIndex, 2) << "the player who was there first keeps its slot";
+}
+
 TEST_F(NetworkMatchSetupTest, AJoinThatFindsNobodyFails)
 {
     Station& joiner = Add(5);
