@@ -1,9 +1,9 @@
 // One machine of a network match's set-up over UDP on 127.0.0.1, run as its own process by the
-// launcher test: the whole match stack (the session manager over the UDP sockets, message
-// object, job driver, advertisement and match objects, an account of its own user) and the
-// program's set-up on top. Station 0 hosts on the local network; every other station finds it
-// by name through the local-network list and joins. Each player asks for its team and race and
-// is ready; once every player shows its choice the host starts the match, and every station
+// launcher test: the whole match stack (stationstack.h: the session manager over the UDP
+// sockets, message object, job driver, advertisement and match objects, an account of its own
+// user) and the program's set-up on top. Station 0 hosts on the local network; every other station
+// finds it by name through the local-network list and joins. Each player asks for its team and race
+// and is ready; once every player shows its choice the host starts the match, and every station
 // writes what it holds ("setup.<index>": the start record and every slot) and ends with 0
 // once all of them hold the start record. A station that gets nowhere in 60 s ends with 2.
 //
@@ -48,31 +48,16 @@
 #include "engine/platform/options.h"
 #include "game/game/src/app/networkmatchsetup.h"
 #include "game/game/src/app/onlineservicesetup.h"
-#include "kits/steam/steamclient.h"
 #include "kits/steam/steammatchmaking.h"
 #include "kits/steam/steamuser.h"
 #include "kits/steam/steamutils.h"
-#include "shared/network/core/advertisementinternal.h"
-#include "shared/network/core/asyncjobdriver.h"
-#include "shared/network/core/fileaccessor.h"
 #include "shared/network/core/invitationevents.h"
 #include "shared/network/core/listener.h"
-#include "shared/network/core/matchfactory.h"
-#include "shared/network/core/networkmanagerinternal.h"
-#include "shared/network/core/serviceinterface.h"
-#include "shared/network/core/sessionmanager.h"
-#include "shared/network/interfaces/advertisementaccount.h"
-#include "shared/network/internal/interfaces/accountinterface.h"
 #include "shared/network/internal/interfaces/match/matchevents.h"
 #include "shared/network/internal/interfaces/match/matchinternal.h"
-#include "shared/network/session/messageinternal.h"
+#include "shared/network/launcher/stationstack.h"
 #include "shared/network/session/session.h"
-#include "shared/network/session/sessionmanagerimpl.h"
 #include "shared/network/steam/lobbydata.h"
-#include "shared/network/steam/steamservice.h"
-#include "shared/network/steam/steamsessionplatform.h"
-#include "shared/network/steam/steamtransport.h"
-#include "shared/network/transport/transportfactory.h"
 
 namespace
 {
@@ -254,17 +239,16 @@ bool OwnsLobbyAt(const Net::MatchInfo& info)
            LobbyNamesAddress(info);
 }
 
-// The set-up itself over any stack: host or join, choose, start, write what is held. `pump`
-// runs one pass of the network side.
+// The set-up itself over either stack: host or join, choose, start, write what is held.
 // `join` (when set) is how a joiner gets into the match instead of looking for its name;
 // `eachPass` (when set) runs after every pass.
-template <class Pump>
-int PlaySetup(const std::filesystem::path& folder, int index, int count, bool online,
-              NetworkMatchSetup& setup, const Net::MatchInternal& matchCore, Pump pump,
-              const std::function<bool(std::string&)>& join = {},
+int PlaySetup(const std::filesystem::path& folder, int index, int count,
+              launchertest::StationStack& stack, const std::function<bool(std::string&)>& join = {},
               const std::function<void()>& eachPass = {})
 {
-    const Net::MatchInternal* match = &matchCore;
+    NetworkMatchSetup& setup = stack.Setup();
+    const Net::MatchInternal* match = &stack.Match();
+    const bool online = stack.IsOnline();
     std::string error;
     // Twice the slots of the players, so that every team keeps a free slot to move to.
     const bool started = index == 0 ? setup.Host(online, kMatchName, u"ember_crossing",
@@ -284,7 +268,7 @@ int PlaySetup(const std::filesystem::path& folder, int index, int count, bool on
     bool toldLobby = false;
     while (std::chrono::steady_clock::now() < deadline && !setup.HasFailed())
     {
-        pump();
+        stack.Pump();
         setup.Update();
         // The host tells the others its lobby ("lobby": the id in decimal) once the lobby
         // carries the match's advertisement.
@@ -373,10 +357,11 @@ private:
 // The host's loss during the set-up, for one of `players` stations: the host waits to be
 // killed once every joiner is seated; a joiner follows the new host and writes what it holds
 // until the watcher has looked at the lobby list.
-template <class Pump>
 int PlayMigration(const std::filesystem::path& folder, int index, int players,
-                  NetworkMatchSetup& setup, const Net::MatchInternal& match, Pump pump)
+                  launchertest::StationStack& stack)
 {
+    NetworkMatchSetup& setup = stack.Setup();
+    const Net::MatchInternal& match = stack.Match();
     std::string error;
     const bool started = index == 0 ? setup.Host(true, kMatchName, u"ember_crossing",
                                                  static_cast<uint32_t>(2 * players), error)
@@ -401,7 +386,7 @@ int PlayMigration(const std::filesystem::path& folder, int index, int players,
     std::string held;
     while (std::chrono::steady_clock::now() < deadline && !setup.HasFailed())
     {
-        pump();
+        stack.Pump();
         setup.Update();
         const Net::MatchInfo* info = match.GetMatchInfo();
         Net::Session* session = match.GetSession();
@@ -480,58 +465,22 @@ int PlayMigration(const std::filesystem::path& folder, int index, int players,
 // The stack of a machine without the service: its own objects and a test account.
 int RunLocal(const std::filesystem::path& folder, int index, int count)
 {
-    Net::SetTransportFactory(
-        [](Net::Transport::EventHandler* handler, const std::string&, Plat::RecursiveMutex* lock)
-        { return Net::CreateSteamTransport(handler, 0, lock); });
-    std::unique_ptr<Net::SessionManager> sessions(Net::SessionManagerImpl::Create(""));
-    if (sessions == nullptr)
+    std::unique_ptr<launchertest::LocalStack> stack =
+        launchertest::LocalStack::Create(100 + static_cast<uint64_t>(index));
+    if (stack == nullptr)
     {
         return 3;
     }
-    Net::MessageInternal messages;
-    Net::AsyncJobDriver jobs;
-    advertisementtest::TestAccount account(100 + static_cast<uint64_t>(index));
-    Net::AdvertisementInternal ads(nullptr);
-    Net::MatchServices services;
-    services.sessions = sessions.get();
-    services.messages = &messages;
-    services.jobs = &jobs;
-    services.advertisement = &ads;
-    auto match = std::make_unique<Net::MatchInternal>(services);
-    ads.SetJobDriver(&jobs);
-    ads.SetAccount(&account);
-    ads.SetMessages(&messages);
-    ads.SetMatch(match.get());
-    NetworkMatchSetup setup({&ads, match.get(), &messages, &account, {}, {}});
-    ads.SetEventSink([&](const Net::Event& event) { setup.OnAdvertisement(event); });
-
-    const int result = PlaySetup(folder, index, count, false, setup, *match,
-                                 [&]
-                                 {
-                                     jobs.Step(false);
-                                     ads.Process();
-                                     match->Process();
-                                 });
-    match->DisconnectAsync();
-    for (int pass = 0; pass < 50 && !match->IsIdle(); ++pass)
-    {
-        jobs.Step(false);
-        ads.Process();
-        match->Process();
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    jobs.WaitForOwnedJobs();
-    match.reset();
-    sessions.reset();
-    Net::SetTransportFactory(nullptr);
+    const int result = PlaySetup(folder, index, count, *stack);
+    stack->Leave();
     return result;
 }
 
 // The watcher of the host's loss: once the new host owns the lobby and every joiner holds the
 // migrated description, one look at the service's lobby list, the way the client asks for it
 // (worldwide, unfiltered); every lobby of the match's name is written to "lobbies".
-template <class Pump>
-int WatchTheList(const std::filesystem::path& folder, int players, Pump pump)
+int WatchTheList(const std::filesystem::path& folder, int players,
+                 launchertest::StationStack& stack)
 {
     const auto migrated = [&]
     {
@@ -546,7 +495,7 @@ int WatchTheList(const std::filesystem::path& folder, int players, Pump pump)
     const auto deadline = std::chrono::steady_clock::now() + 2 * kPatience;
     while (!migrated() && std::chrono::steady_clock::now() < deadline)
     {
-        pump();
+        stack.Pump();
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
     ISteamMatchmaking* matchmaking = SteamMatchmaking();
@@ -564,7 +513,7 @@ int WatchTheList(const std::filesystem::path& folder, int players, Pump pump)
            !utils->GetAPICallResult(call, &result, sizeof(result), LobbyMatchList_t::k_iCallback,
                                     &failed))
     {
-        pump();
+        stack.Pump();
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
     if (call == k_uAPICallInvalid || failed)
@@ -648,167 +597,112 @@ private:
 // "+connect_lobby <id>": the program's start-up check joins that lobby's match.
 int RunOnline(const std::filesystem::path& folder, int index, int count, uint16_t port, Role role)
 {
-    SteamKit::SetOnlineService("127.0.0.1", port, "station" + std::to_string(index));
-    SteamAPI_Init();
-    Net::SetPlatformServiceSetFactory(&Net::SteamService::CreateServiceSet);
-    Net::SetTransportFactory(
-        [](Net::Transport::EventHandler* handler, const std::string&, Plat::RecursiveMutex* lock)
-        { return Net::CreateSteamTransport(handler, 0, lock); });
-    Net::SetSessionManagerFactory(&Net::SessionManagerImpl::Create);
-    Net::MatchInternal::Install();
-    Net::NetworkManager* network =
-        Net::NetworkManager::Create("AFL2", u"setup station", 0, std::u16string(),
-                                    std::make_unique<Net::StandardFileAccessor>(), 0, nullptr);
-    Net::NetworkManagerInternal* internal = Net::NetworkManagerInternal::Get();
-    auto* sessions = internal != nullptr
-                         ? dynamic_cast<Net::SessionManagerImpl*>(internal->GetSessionManager())
-                         : nullptr;
-    auto* transport = sessions != nullptr
-                          ? dynamic_cast<Net::SteamTransport*>(sessions->GetTransport())
-                          : nullptr;
-    if (network == nullptr || transport == nullptr || internal->GetMatch() == nullptr)
+    // Null when the login did not come (the reason is on stderr).
+    std::unique_ptr<launchertest::OnlineStack> stack = launchertest::OnlineStack::Create(
+        port, "station" + std::to_string(index), kPatience, u"setup station");
+    if (stack == nullptr)
     {
         return 3;
     }
-    Net::SteamSessionPlatform platform(transport);
-    sessions->SetSessionPlatform(&platform);
-    // Logged in with a profile first: the profile picked before the service's answer has no
-    // user yet.
-    const auto deadline = std::chrono::steady_clock::now() + kPatience;
-    uint64_t user = 0;
-    const auto loggedIn = [&]
+    Net::NetworkManager* network = &stack->Network();
+    NetworkMatchSetup& setup = stack->Setup();
+    // Listeners from the start: an invitation may come as soon as the user is online.
+    InvitationTaker taker(network, role == Role::kInvite && index != 0);
+    InvitationSender sender;
+    StartupInvitation startup;
+    const auto pumpOnce = [&]
     {
-        Net::AccountInterface* account = network->GetAccountInterface();
-        return account->IsLoggedIn(0) && account->GetLocalUserID(0, user) && user != 0;
-    };
-    while (std::chrono::steady_clock::now() < deadline && !loggedIn())
-    {
-        network->Update();
+        stack->Pump();
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    int result = 5;
+    };
+    // A joiner that is in the match by other means than its name.
+    const auto adopt = [&](std::string& error, std::chrono::steady_clock::time_point until)
     {
-        NetworkMatchSetup setup(NetworkMatchSetup::ProgramStack());
-        const auto pump = [&] { network->Update(); };
-        // Listeners from the start: an invitation may come as soon as the user is online.
-        InvitationTaker taker(network, role == Role::kInvite && index != 0);
-        InvitationSender sender;
-        StartupInvitation startup;
-        // A joiner that is in the match by other means than its name.
-        const auto adopt = [&](std::string& error, std::chrono::steady_clock::time_point until)
+        bool adopted = false;
+        while (!(adopted = setup.Adopt(error)) && std::chrono::steady_clock::now() < until)
         {
-            bool adopted = false;
-            while (!(adopted = setup.Adopt(error)) && std::chrono::steady_clock::now() < until)
-            {
-                pump();
-                std::this_thread::sleep_for(std::chrono::milliseconds(5));
-            }
-            return adopted;
-        };
-        const auto byCommandLine = [&](std::string& error)
-        {
-            const auto until = std::chrono::steady_clock::now() + kPatience;
-            while (!std::filesystem::exists(folder / "lobby") &&
-                   std::chrono::steady_clock::now() < until)
-            {
-                pump();
-                std::this_thread::sleep_for(std::chrono::milliseconds(5));
-            }
-            std::string lobby;
-            std::ifstream(folder / "lobby") >> lobby;
-            const char* words[] = {"afl2_setup_station", "+connect_lobby", lobby.c_str()};
-            Plat::Options::SetCommandLine(3, words);
-            while (!startup.Poll(network, true) && std::chrono::steady_clock::now() < until)
-            {
-                pump();
-            }
-            return adopt(error, until);
-        };
-        const auto byInvitation = [&](std::string& error)
-        {
-            const auto until = std::chrono::steady_clock::now() + kPatience;
-            while (!taker.HasAccepted() && std::chrono::steady_clock::now() < until)
-            {
-                pump();
-                std::this_thread::sleep_for(std::chrono::milliseconds(5));
-            }
-            if (!taker.HasAccepted())
-            {
-                error = "no invitation came";
-                return false;
-            }
-            return adopt(error, until);
-        };
-        // The host invites station 1 once its lobby carries the match and station 1 is online.
-        bool invited = false;
-        const auto invite = [&]
-        {
-            const Net::MatchInfo* info = internal->GetMatch()->GetMatchInfo();
-            if (invited || !setup.IsSeated() || info == nullptr ||
-                std::string(SteamMatchmaking()->GetLobbyData(
-                    CSteamID(info->matchID), Net::LobbyData::kKeyVersion)) != "17" ||
-                !std::filesystem::exists(folder / "user.1"))
-            {
-                return;
-            }
-            uint64_t recipient = 0;
-            std::ifstream(folder / "user.1") >> recipient;
-            dbTracef("STATION -- inviting user %llu", static_cast<unsigned long long>(recipient));
-            network->GetInvitationInterface()->ExtendInvitation(Net::InvitationDetails::kTypeMatch,
-                                                                info->matchID, recipient, u"");
-            invited = true;
-        };
-        if (user != 0 && setup.GetLocalUser() == user)
-        {
-            WriteWhole(folder, "user." + std::to_string(index), std::to_string(user));
-            Net::MatchInternal& match = *internal->GetMatch();
-            using Join = std::function<bool(std::string&)>;
-            switch (role)
-            {
-                case Role::kMigrate:
-                    result = index == count - 1
-                                 ? WatchTheList(folder, count - 1, pump)
-                                 : PlayMigration(folder, index, count - 1, setup, match, pump);
-                    break;
-                case Role::kInvite:
-                    result = PlaySetup(folder, index, count, true, setup, match, pump,
-                                       index == 0 ? Join() : Join(byInvitation),
-                                       index == 0 ? std::function<void()>(invite) : nullptr);
-                    break;
-                case Role::kConnectLobby:
-                    result = PlaySetup(folder, index, count, true, setup, match, pump,
-                                       index == 0 ? Join() : Join(byCommandLine));
-                    break;
-                case Role::kSetup:
-                    result = PlaySetup(folder, index, count, true, setup, match, pump);
-                    break;
-            }
-            if (sender.HasFailed())
-            {
-                std::fprintf(stderr, "the invitation did not go out\n");
-            }
+            pumpOnce();
         }
-        else
+        return adopted;
+    };
+    const auto byCommandLine = [&](std::string& error)
+    {
+        const auto until = std::chrono::steady_clock::now() + kPatience;
+        while (!std::filesystem::exists(folder / "lobby") &&
+               std::chrono::steady_clock::now() < until)
         {
-            std::fprintf(stderr, "not logged in within %lld s (user %llu, the set-up's %llu)\n",
-                         static_cast<long long>(kPatience.count()),
-                         static_cast<unsigned long long>(user),
-                         static_cast<unsigned long long>(setup.GetLocalUser()));
+            pumpOnce();
         }
-        internal->GetMatch()->DisconnectAsync();
-        for (int pass = 0; pass < 100 && !internal->GetMatch()->IsIdle(); ++pass)
+        std::string lobby;
+        std::ifstream(folder / "lobby") >> lobby;
+        const char* words[] = {"afl2_setup_station", "+connect_lobby", lobby.c_str()};
+        Plat::Options::SetCommandLine(3, words);
+        while (!startup.Poll(network, true) && std::chrono::steady_clock::now() < until)
         {
-            network->Update();
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            stack->Pump();
         }
+        return adopt(error, until);
+    };
+    const auto byInvitation = [&](std::string& error)
+    {
+        const auto until = std::chrono::steady_clock::now() + kPatience;
+        while (!taker.HasAccepted() && std::chrono::steady_clock::now() < until)
+        {
+            pumpOnce();
+        }
+        if (!taker.HasAccepted())
+        {
+            error = "no invitation came";
+            return false;
+        }
+        return adopt(error, until);
+    };
+    // The host invites station 1 once its lobby carries the match and station 1 is online.
+    bool invited = false;
+    const auto invite = [&]
+    {
+        const Net::MatchInfo* info = stack->Match().GetMatchInfo();
+        if (invited || !setup.IsSeated() || info == nullptr ||
+            std::string(SteamMatchmaking()->GetLobbyData(CSteamID(info->matchID),
+                                                         Net::LobbyData::kKeyVersion)) != "17" ||
+            !std::filesystem::exists(folder / "user.1"))
+        {
+            return;
+        }
+        uint64_t recipient = 0;
+        std::ifstream(folder / "user.1") >> recipient;
+        dbTracef("STATION -- inviting user %llu", static_cast<unsigned long long>(recipient));
+        network->GetInvitationInterface()->ExtendInvitation(Net::InvitationDetails::kTypeMatch,
+                                                            info->matchID, recipient, u"");
+        invited = true;
+    };
+    WriteWhole(folder, "user." + std::to_string(index), std::to_string(stack->GetUser()));
+    using Join = std::function<bool(std::string&)>;
+    int result = 5;
+    switch (role)
+    {
+        case Role::kMigrate:
+            result = index == count - 1 ? WatchTheList(folder, count - 1, *stack)
+                                        : PlayMigration(folder, index, count - 1, *stack);
+            break;
+        case Role::kInvite:
+            result =
+                PlaySetup(folder, index, count, *stack, index == 0 ? Join() : Join(byInvitation),
+                          index == 0 ? std::function<void()>(invite) : nullptr);
+            break;
+        case Role::kConnectLobby:
+            result =
+                PlaySetup(folder, index, count, *stack, index == 0 ? Join() : Join(byCommandLine));
+            break;
+        case Role::kSetup:
+            result = PlaySetup(folder, index, count, *stack);
+            break;
     }
-    sessions->SetSessionPlatform(nullptr);
-    Net::NetworkManager::Destroy();
-    Net::SetPlatformServiceSetFactory(nullptr);
-    Net::SetSessionManagerFactory(nullptr);
-    Net::SetMatchFactory(nullptr);
-    Net::SetTransportFactory(nullptr);
-    SteamAPI_Shutdown();
+    if (sender.HasFailed())
+    {
+        std::fprintf(stderr, "the invitation did not go out\n");
+    }
+    stack->Leave();
     return result;
 }
 }  // namespace

@@ -8,13 +8,10 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
-#include "kits/steam/datagram/udpdatagramendpoint.h"
 #include "shared/network/launcher/stationlauncher.h"
 #include "support/onlineservice.h"
 #include "support/tempfolder.h"
@@ -22,9 +19,6 @@
 namespace
 {
 using launchertest::ReadAll;
-
-// The variable that moves the stations' broadcast port (the socket layer's).
-constexpr const char* kBroadcastPortVariable = "AFL2_LAN_PORT";
 
 // Every station of a run from `first` on ended with 0; a station that failed shows the end of
 // its trace.
@@ -44,11 +38,7 @@ void ExpectEndedWell(const std::filesystem::path& folder,
 std::filesystem::path WriteSeed(const std::filesystem::path& folder, int users)
 {
     std::filesystem::path seed = folder / "seed.txt";
-    std::ofstream out(seed);
-    for (int i = 0; i < users; ++i)
-    {
-        out << "user station" << i << " \"Station " << i << "\" region=eu\n";
-    }
+    launchertest::WriteStationUsers(seed, users);
     return seed;
 }
 
@@ -69,16 +59,11 @@ void ExpectOneStart(const std::filesystem::path& folder,
 TEST(SetupUdpTest, StationsFindTheHostByNameAndAllHoldTheSameStart)
 {
     // A broadcast port of this machine that no other run uses.
-    std::string error;
-    auto probe =
-        SteamKit::UdpDatagramEndpoint::Open({SteamKit::kLoopbackBroadcastAddress, 0}, &error);
-    if (probe == nullptr)
+    const launchertest::OwnBroadcastPort port;
+    if (!port.IsHad())
     {
-        GTEST_SKIP() << "this machine refuses a bind to 127.255.255.255: " << error;
+        GTEST_SKIP() << "this machine refuses a bind to 127.255.255.255: " << port.GetError();
     }
-    const std::string port = std::to_string(probe->GetBoundAddress().port);
-    probe.reset();
-    setenv(kBroadcastPortVariable, port.c_str(), 1);
     for (const int count : {2, 4})
     {
         SCOPED_TRACE(testing::Message() << count << " processes");
@@ -96,7 +81,6 @@ TEST(SetupUdpTest, StationsFindTheHostByNameAndAllHoldTheSameStart)
             EXPECT_NE(host.find(line), std::string::npos) << line << host;
         }
     }
-    unsetenv(kBroadcastPortVariable);
 }
 
 // Through the online service: the host makes a lobby, the others log in as users of their own,

@@ -151,17 +151,18 @@ private:
     std::unique_ptr<Net::MatchInternal> m_match;
 };
 
-// The program's network manager, logged in to the online service on 127.0.0.1:`port` as
-// `login`. Create gives null (with the reason on stderr) when the login does not come within
-// `patience`.
+// The program's network manager (named `title`), logged in to the online service on
+// 127.0.0.1:`port` as `login`. Create gives null (with the reason on stderr) when the login does
+// not come within `patience`.
 class OnlineStack final : public StationStack
 {
 public:
     static std::unique_ptr<OnlineStack> Create(uint16_t port, const std::string& login,
-                                               std::chrono::seconds patience)
+                                               std::chrono::seconds patience,
+                                               const std::u16string& title = u"p2p station")
     {
         std::unique_ptr<OnlineStack> stack(new OnlineStack());
-        return stack->Start(port, login, patience) ? std::move(stack) : nullptr;
+        return stack->Start(port, login, patience, title) ? std::move(stack) : nullptr;
     }
     ~OnlineStack() override
     {
@@ -182,11 +183,14 @@ public:
     void Pump() override { m_network->Update(); }
     bool IsOnline() const override { return true; }
     uint64_t GetUser() const { return m_user; }
+    // The program's network manager: its account, invitations and the rest of its services.
+    Net::NetworkManager& Network() const { return *m_network; }
 
 private:
     OnlineStack() = default;
 
-    bool Start(uint16_t port, const std::string& login, std::chrono::seconds patience)
+    bool Start(uint16_t port, const std::string& login, std::chrono::seconds patience,
+               const std::u16string& title)
     {
         SteamKit::SetOnlineService("127.0.0.1", port, login);
         SteamAPI_Init();
@@ -197,7 +201,7 @@ private:
         Net::SetSessionManagerFactory(&Net::SessionManagerImpl::Create);
         Net::MatchInternal::Install();
         m_network =
-            Net::NetworkManager::Create("AFL2", u"p2p station", 0, std::u16string(),
+            Net::NetworkManager::Create("AFL2", title, 0, std::u16string(),
                                         std::make_unique<Net::StandardFileAccessor>(), 0, nullptr);
         Net::NetworkManagerInternal* internal = Net::NetworkManagerInternal::Get();
         m_sessions = internal != nullptr
