@@ -404,6 +404,27 @@ TEST_F(UIDriverTest, AnExpectationWithFramesWaitsUntilTheJournalMeetsIt)
     EXPECT_FALSE(driver.HasFailed()) << driver.GetError();
     EXPECT_TRUE(driver.IsDone());
 
+    // Two entries that came in one frame meet two waiting expectations in a row: the second
+    // reads that frame's entries too.
+    UIDriver together = Driver(
+        "step { frame = 1, open = 'ui/movies/test_card' }\n"
+        "step { frame = 2, expect = 'Receive_SetText', movie = 'test_card', args = { '/title', "
+        "'One' },\n"
+        "       count = 1, frames = 20 }\n"
+        "step { after = 0, expect = 'Receive_SetText', movie = 'test_card', args = { '/title', "
+        "'Two' },\n"
+        "       count = 1, frames = 20 }\n");
+    RunFrames(together, 3);
+    SFMovie* shown = together.FindMovie("test_card");
+    ASSERT_NE(shown, nullptr);
+    SFText* line = shown->FindTextWidget("/title");
+    ASSERT_NE(line, nullptr);
+    line->SetText(u"One", false);
+    line->SetText(u"Two", false);
+    RunFrames(together, 1);
+    EXPECT_FALSE(together.HasFailed()) << together.GetError();
+    EXPECT_TRUE(together.IsDone());
+
     struct Case
     {
         const char* script;

@@ -189,6 +189,11 @@ TEST_F(AccountLoginTest, TheLocalNetworkUserStandsInUntilALogin)
     ASSERT_TRUE(account.GetLocalProfiles(locals));
     ASSERT_EQ(locals.size(), 1u);
     EXPECT_EQ(locals[0].userID, 7001u);
+    // A set-up script names the stand-in (an empty name keeps the one it has).
+    account.RenameLocalNetworkUser(u"joiner");
+    account.RenameLocalNetworkUser(u"");
+    ASSERT_TRUE(account.GetLocalProfiles(locals));
+    EXPECT_EQ(locals[0].name, u"joiner");
     // Not a login: nothing online is claimed.
     EXPECT_FALSE(account.IsLoggedIn(0));
     EXPECT_EQ(account.GetLocalUserID(), 0u);

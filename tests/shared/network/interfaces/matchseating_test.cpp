@@ -713,4 +713,24 @@ TEST_F(MatchSeatingTest, JoinersStatisticsReachTheCachesAndTheirSeat)
     EXPECT_EQ(seated.slots[1].raceStat1, 0xA7);
     EXPECT_EQ(seated.slots[1].raceStat2, 0x34);
 }
+
+// Once the match runs the seats are fixed: a request that comes in late, from a client or the
+// host's own player, changes no seat and no change number.
+TEST_F(MatchSeatingTest, SlotRequestsAreRefusedOnceTheMatchRuns)
+{
+    SetUpMatch(4, {kFirstUser});
+    const int before = SlotOf(*host, kFirstUser);
+    ASSERT_GE(before, 0);
+    const int32_t free = before == 3 ? 2 : 3;
+    host->match->SetMatchState(Net::MatchInterface::kStateInGame);
+    ASSERT_TRUE(RunUntil([&] { return Settled(*host); }));
+    const int32_t changeNumber = Info(*host).changeNumber;
+    clients[0]->match->RequestSlot(kFirstUser, free, 255, 255, 3, {});
+    host->match->RequestSlot(kHostUser, free, 255, 255, 3, {});
+    Run(1000);
+    EXPECT_EQ(SlotOf(*host, kFirstUser), before);
+    EXPECT_EQ(SlotOf(*host, kHostUser), 0);
+    EXPECT_EQ(Info(*host).changeNumber, changeNumber);
+    EXPECT_EQ(Seats({kHostUser, kFirstUser}), (std::vector<int>{0, before}));
+}
 }  // namespace
