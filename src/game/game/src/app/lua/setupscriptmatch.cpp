@@ -16,6 +16,7 @@
 #include "engine/velloc/globallua.h"
 #include "engine/velloc/velloc.h"
 #include "game/game/src/app/appconfig.h"
+#include "game/game/src/app/appswitches.h"
 #include "game/game/src/app/gameinfo/gameinfo.h"
 #include "game/game/src/app/gameinfo/gameinfomodsetup.h"
 #include "game/game/src/app/lua/setupscriptcheck.h"
@@ -449,8 +450,14 @@ void SetupScript::SetGameJoin(const char* session, int wait)
     }
     auto setup = std::make_unique<NetworkMatchSetup>(stack);
     std::string error;
-    if (setup->JoinByName(base::Utf8ToUtf16(Text(session)), SteamKit::IsOnlineServiceConfigured(),
-                          error))
+    // A lobby named on the command line is joined by the program's start-up check: the set-up
+    // follows that join instead of starting a second one.
+    const char* lobby = AppSwitches::Get("+connect_lobby");
+    const bool joined = lobby != nullptr && *lobby != '\0'
+                            ? setup->AwaitJoin(wait, error)
+                            : setup->JoinByName(base::Utf8ToUtf16(Text(session)),
+                                                SteamKit::IsOnlineServiceConfigured(), error);
+    if (joined)
     {
         NetworkMatchSetup::Install(std::move(setup));
     }
