@@ -173,10 +173,17 @@ bool UIDriver::RunFrame(int32_t simulationFrame)
             {
                 m_waitSince = m_uiFrame;
                 m_expectFound = 0;
-                m_expectFrom = JournalEnd(step);
+                // Entries that came in this frame count even when the expectation before it
+                // met its own among them (lines arriving together).
+                m_expectFrom = m_passFrame == m_uiFrame && m_passMovie == step.movie
+                                   ? m_passFrom
+                                   : JournalEnd(step);
             }
             size_t found = 0;
             uint64_t next = 0;
+            m_passFrom = m_expectFrom;
+            m_passMovie = step.movie;
+            m_passFrame = m_uiFrame;
             if (CountJournal(step, m_expectFrom, found, next))
             {
                 m_expectFound += found;

@@ -137,6 +137,11 @@ private:
     // A waiting expectation: the entries that met it so far, and the next sequence to read.
     size_t m_expectFound = 0;
     uint64_t m_expectFrom = 0;
+    // Where the last waiting expectation's reading of its frame began, its movie and UI frame:
+    // the next one on that movie due in the same frame reads the frame's entries from there.
+    uint64_t m_passFrom = 0;
+    std::string m_passMovie;
+    int32_t m_passFrame = -1;
     // The UI frame the step at m_next began playing over frames, or -1; a world step's pointer
     // where its button went down and where it is now (window fractions).
     int32_t m_partSince = -1;

@@ -15,6 +15,7 @@
 #include "game/gamemodui/panels/messageboxmanager.h"
 #include "kits/gfx/gfxvalue.h"
 #include "kits/gfx/recordingmovieview.h"
+#include "shared/network/core/voiceinternal.h"
 #include "shared/network/internal/interfaces/networkmanager.h"
 #include "shared/network/internal/interfaces/serviceinterfaces.h"
 #include "support/programinstance.h"
@@ -395,12 +396,14 @@ TEST(FEHelperChatFilter, HidesMutedUsersOnly)
     ASSERT_NE(voice, nullptr);
     voice->SetMuteState(42, 0, true);
     voice->SetMuteState(43, 0, false);
+    // An opponent's voice muted for the match keeps his text in the chat.
+    voice->SetMuteState(45, Net::VoiceInternal::kTeamMute, true);
     struct Case
     {
         uint64_t userId;
         bool hidden;
     };
-    for (const Case& c : {Case{42, true}, Case{43, false}, Case{44, false}})
+    for (const Case& c : {Case{42, true}, Case{43, false}, Case{44, false}, Case{45, false}})
     {
         EXPECT_EQ(FEHelper::ShouldHideChatFrom(c.userId, true), c.hidden) << c.userId;
         EXPECT_EQ(FEHelper::ShouldHideChatFrom(c.userId, false), c.hidden) << c.userId;

@@ -105,6 +105,10 @@ bool AccountInternal::GetLocalUser(int32_t userIndex, ProfileInfo& out) const
 
 uint64_t AccountInternal::GetLocalUserID() const
 {
+    if (LocalNetworkUserStandsIn(0))
+    {
+        return m_localNetworkUser.userID;
+    }
     return HasOnlineLogin() && m_profileRecord != nullptr ? m_profileRecord->info.userID : 0;
 }
 
@@ -408,6 +412,14 @@ void AccountInternal::UseLocalNetworkUser(uint64_t userID, const std::u16string&
     m_localNetworkUser.name = name;
     m_localNetworkUser.valid = true;
     m_localNetworkUser.offline = true;
+}
+
+void AccountInternal::RenameLocalNetworkUser(const std::u16string& name)
+{
+    if (HasLocalNetworkUser() && !name.empty())
+    {
+        m_localNetworkUser.name = name;
+    }
 }
 
 bool AccountInternal::LocalNetworkUserStandsIn(int32_t controller) const

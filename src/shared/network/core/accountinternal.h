@@ -114,6 +114,8 @@ public:
     // profile (GetProfileInfo, IsProfileSelected, GetLocalUserID) is this machine's own user.
     // Set once; a later call keeps the first user (a match knows its players by id).
     void UseLocalNetworkUser(uint64_t userID, const std::u16string& name);
+    // The stand-in user goes by `name` from now on (nothing without one, or with an empty name).
+    void RenameLocalNetworkUser(const std::u16string& name);
     bool HasLocalNetworkUser() const { return m_localNetworkUser.userID != 0; }
 
     // UserService: the selected profile's id after an online login, else 0.

@@ -8,25 +8,22 @@
 
 namespace Net
 {
-void VoiceInternal::SetMuteState(uint64_t userID, int32_t, bool muted)
+void VoiceInternal::SetMuteState(uint64_t userID, int32_t channel, bool muted)
 {
-    bool known = false;
-    for (auto& entry : m_muted)
+    auto entry = std::find_if(m_muted.begin(), m_muted.end(),
+                              [userID](const Mutes& mutes) { return mutes.userID == userID; });
+    if (entry == m_muted.end())
     {
-        if (entry.first == userID)
-        {
-            entry.second = muted;
-            known = true;
-            break;
-        }
+        m_muted.push_back({userID});
+        entry = m_muted.end() - 1;
     }
-    if (!known)
-    {
-        m_muted.emplace_back(userID, muted);
-    }
+    bool& flag = channel == kTeamMute     ? entry->team
+                 : channel == kPlayerMute ? entry->player
+                                          : entry->system;
+    flag = muted;
     if (m_sessionManager != nullptr)
     {
-        if (muted)
+        if (entry->Any())
         {
             m_sessionManager->MuteRecipient(userID);
         }
@@ -39,11 +36,11 @@ void VoiceInternal::SetMuteState(uint64_t userID, int32_t, bool muted)
 
 int32_t VoiceInternal::GetMuteState(uint64_t userID) const
 {
-    for (const auto& entry : m_muted)
+    for (const Mutes& mutes : m_muted)
     {
-        if (entry.first == userID)
+        if (mutes.userID == userID)
         {
-            return entry.second ? 1 : 0;
+            return mutes.system ? 1 : mutes.player ? 3 : mutes.team ? 2 : 0;
         }
     }
     return -1;

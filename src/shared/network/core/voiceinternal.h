@@ -7,7 +7,6 @@
 
 #include <atomic>
 #include <cstdint>
-#include <utility>
 #include <vector>
 
 #include "shared/network/core/asyncjob.h"
@@ -29,8 +28,14 @@ public:
     bool IsVoiceEnabled() const override { return false; }
     void SetPushToTalk(bool held) override { m_pushToTalk = held; }
     bool GetPushToTalk() const override { return m_pushToTalk; }
-    // Also stops, respectively restarts, the user's voice recipients.
+    // Mutes are kept by kind (`channel`): kTeamMute (an opponent's voice), kPlayerMute (the
+    // player muted the user), any other kind the system's. A user is muted while any of them
+    // is set: his voice recipients stop, and start again once none is.
+    static constexpr int32_t kTeamMute = 2;
+    static constexpr int32_t kPlayerMute = 3;
     void SetMuteState(uint64_t userID, int32_t channel, bool muted) override;
+    // 1 while a system mute is set, else 3 for a player mute, else 2 for a team mute, else 0;
+    // -1 for a user never set.
     int32_t GetMuteState(uint64_t userID) const override;
     JobState Process() override { return kJobWaiting; }
 
@@ -51,7 +56,15 @@ private:
     SessionManager* m_sessionManager;
     std::atomic<bool> m_pushToTalk = false;
     std::atomic<bool> m_talkKeyHeld = false;
-    std::vector<std::pair<uint64_t, bool>> m_muted;  // in the order first set
+    struct Mutes
+    {
+        uint64_t userID = 0;
+        bool system = false;
+        bool team = false;
+        bool player = false;
+        bool Any() const { return system || team || player; }
+    };
+    std::vector<Mutes> m_muted;  // in the order first set
     std::vector<uint64_t> m_remoteTalkers;
 };
 }  // namespace Net

@@ -276,8 +276,8 @@ void SessionManagerImpl::AddVoiceRecipient(Session* session, uint64_t userId, ui
     }
     else
     {
-        // A user met for the first time hears this machine unless the player muted them.
-        record.enabled = m_voice == nullptr || m_voice->GetMuteState(userId) != 1;
+        // A user met for the first time hears this machine unless muted in any way.
+        record.enabled = m_voice == nullptr || m_voice->GetMuteState(userId) <= 0;
     }
     const bool firstOfUser = last == nullptr;
     m_recipients.push_back(record);

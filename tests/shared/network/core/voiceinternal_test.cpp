@@ -74,6 +74,23 @@ TEST(VoiceInternal, MutingReachesTheSessionManagerAndGatingIsKept)
     EXPECT_EQ(voice.GetMuteState(8), 1);
     EXPECT_EQ(voice.GetMuteState(9), -1);
 
+    // The kinds are kept apart: the user stays muted until the last of them is cleared, and
+    // the state names the strongest.
+    manager.calls.clear();
+    voice.SetMuteState(10, Net::VoiceInternal::kTeamMute, true);
+    EXPECT_EQ(voice.GetMuteState(10), 2);
+    voice.SetMuteState(10, Net::VoiceInternal::kPlayerMute, true);
+    EXPECT_EQ(voice.GetMuteState(10), 3);
+    voice.SetMuteState(10, 1, true);
+    EXPECT_EQ(voice.GetMuteState(10), 1);
+    voice.SetMuteState(10, 1, false);
+    voice.SetMuteState(10, Net::VoiceInternal::kTeamMute, false);
+    EXPECT_EQ(voice.GetMuteState(10), 3);
+    voice.SetMuteState(10, Net::VoiceInternal::kPlayerMute, false);
+    EXPECT_EQ(voice.GetMuteState(10), 0);
+    EXPECT_EQ(manager.calls, (std::vector<std::string>{"mute 10", "mute 10", "mute 10", "mute 10",
+                                                       "mute 10", "unmute 10"}));
+
     EXPECT_FALSE(voice.IsTalkKeyGated());
     voice.SetPushToTalk(true);
     voice.SetTalkKeyHeld(true);

@@ -58,7 +58,7 @@ void UpdateTeamMuteStatus(bool muteOpponents)
     const Net::MatchSlotInfo* local = nullptr;
     for (const Net::MatchSlotInfo& slot : info.slots)
     {
-        if (slot.userID == localUser)
+        if (slot.userID != 0 && slot.userID == localUser)
         {
             local = &slot;
         }
@@ -90,8 +90,11 @@ void UpdateTeamMuteStatus(bool muteOpponents)
         {
             voice->SetMuteState(slot.userID, kVoiceChannelTeam, muted);
         }
-        dbTracef("UpdateTeamMuteStatus() -- %ws is now %s", slot.name.c_str(),
-                 muted ? "muted" : "unmuted");
+        dbTracef(
+            "UpdateTeamMuteStatus() -- %ws (slot %d, team %u; ours %d, team %d) is now %s",
+            slot.name.c_str(), static_cast<int>(slot.slotIndex), static_cast<unsigned>(slot.teamID),
+            local != nullptr ? static_cast<int>(local->slotIndex) : -1,
+            local != nullptr ? static_cast<int>(local->teamID) : -1, muted ? "muted" : "unmuted");
     }
 }
 

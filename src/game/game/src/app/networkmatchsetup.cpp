@@ -138,6 +138,19 @@ void NetworkMatchSetup::UseProgramLocalNetworkUser()
     account->UseLocalNetworkUser(userID, name);
 }
 
+void NetworkMatchSetup::NameProgramLocalNetworkUser(const std::u16string& name)
+{
+    Net::NetworkManagerInternal* manager = Net::NetworkManagerInternal::Get();
+    if (Net::AccountInternal* account = manager != nullptr ? manager->GetAccount() : nullptr)
+    {
+        if (account->HasLocalNetworkUser() && !name.empty())
+        {
+            dbTracef("NET -- the local-network user goes by '%s'", base::Utf16ToUtf8(name).c_str());
+            account->RenameLocalNetworkUser(name);
+        }
+    }
+}
+
 bool NetworkMatchSetup::Stack::IsComplete() const
 {
     return advertisement != nullptr && match != nullptr && messages != nullptr &&
@@ -494,7 +507,17 @@ void NetworkMatchSetup::Update()
         m_lobbyTold = true;
     }
     const uint64_t user = GetLocalUser();
-    if (const int32_t seat = SeatOfLocalPlayer(); m_hasChoice && !m_sentChoice && seat >= 0)
+    // A request can be refused (another player took the slot first): once the host's answer is
+    // in (a newer description, or a second gone by) and the player still lacks its choice, it
+    // asks again. It is ready once its seat shows the choice, so the host starts with it; once
+    // the start is held nothing changes any more.
+    const int32_t seat = SeatOfLocalPlayer();
+    const int64_t now = Net::NetworkClock::CalendarNow();
+    const bool answered =
+        seat >= 0 && m_sentChoice &&
+        (Description()->changeNumber > m_askedAtChange || now - m_askedAtSeconds >= 1);
+    if (m_hasChoice && seat >= 0 && !m_hasRecord &&
+        (!m_sentChoice || (answered && LacksChoice(seat))))
     {
         // Teams belong to slots: the player asks for a free slot of its team unless its own is
         // one, and brings its race.
@@ -514,8 +537,16 @@ void NetworkMatchSetup::Update()
         // A chosen race comes with its first hero.
         const uint8_t hero = m_raceID != 255 ? 0 : 255;
         m_stack.match->RequestSlot(user, wanted, Net::MatchSlotTable::kAnyTeam, hero, m_raceID, {});
-        m_stack.match->SetPlayerReady(user, true);
         m_sentChoice = true;
+        m_askedAtChange = Description()->changeNumber;
+        m_askedAtSeconds = now;
+        ++m_askCount;
+    }
+    else if (m_hasChoice && seat >= 0 && !m_hasRecord && !m_sentReady && answered &&
+             !LacksChoice(seat))
+    {
+        m_stack.match->SetPlayerReady(user, true);
+        m_sentReady = true;
     }
     if (m_hosting && m_startPending)
     {
@@ -525,6 +556,27 @@ void NetworkMatchSetup::Update()
     {
         SendHaveStart();
     }
+}
+
+bool NetworkMatchSetup::LacksChoice(int32_t seat) const
+{
+    const std::vector<Net::MatchSlotInfo>& slots = Description()->slots;
+    const Net::MatchSlotInfo& own = slots[static_cast<size_t>(seat)];
+    if (m_askCount >= kMaxSlotAsks || m_teamID == Net::MatchSlotTable::kAnyTeam ||
+        own.teamID == m_teamID)
+    {
+        return false;
+    }
+    // Another team only while one of its slots is free.
+    for (const Net::MatchSlotInfo& slot : slots)
+    {
+        if (slot.teamID == m_teamID && slot.userID == 0 &&
+            Net::MatchSlotTable::IsPlaceableStatus(slot.status))
+        {
+            return true;
+        }
+    }
+    return false;
 }
 
 void NetworkMatchSetup::AssignSlotTeams()
@@ -607,6 +659,8 @@ void NetworkMatchSetup::SetLocalPlayer(uint8_t teamID, uint8_t raceID)
 {
     m_hasChoice = true;
     m_sentChoice = false;
+    m_sentReady = false;
+    m_askCount = 0;
     m_teamID = teamID;
     m_raceID = raceID;
     Update();

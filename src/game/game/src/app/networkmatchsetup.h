@@ -52,6 +52,8 @@ public:
     static constexpr size_t kTeams = 2;
     // While looking for a match by name, the online list is asked for again this often.
     static constexpr int64_t kRefreshSeconds = 3;
+    // A player asks this often at most for a slot of its team (a slot taken first is refused).
+    static constexpr int32_t kMaxSlotAsks = 8;
 
     // The objects a set-up works with (not owned); all of them must be there.
     struct Stack
@@ -73,6 +75,10 @@ public:
     // the station's own address (unique among the programs of a network), its name the player
     // profile's.
     static void UseProgramLocalNetworkUser();
+    // A set-up script's name for the player: the program's local-network user goes by it (a
+    // logged-in user keeps its persona). It reaches the host with the join, so it must come
+    // before the join is sent (scripts name the player as they host or join).
+    static void NameProgramLocalNetworkUser(const std::u16string& name);
     static void SetProgramStackForTests(const Stack* stack);
 
     // The program's set-up: made by the set-up scripts, stepped every frame (Step), gone with
@@ -168,6 +174,9 @@ private:
     bool EveryPlayerReady() const;
     void SendPendingStart();
     void AssignSlotTeams();
+    // The local player's seat is not of its team while that team has a free slot (and the
+    // player has not asked kMaxSlotAsks times already).
+    bool LacksChoice(int32_t seat) const;
     bool SendTo(uint64_t station, const std::vector<uint8_t>& body) const;
     // The slot the local player holds, or -1.
     int32_t SeatOfLocalPlayer() const;
@@ -200,6 +209,10 @@ private:
 
     bool m_hasChoice = false;
     bool m_sentChoice = false;
+    int32_t m_askedAtChange = 0;  // the description's change number when last asked
+    int32_t m_askCount = 0;
+    int64_t m_askedAtSeconds = 0;
+    bool m_sentReady = false;
     uint8_t m_teamID = 255;
     uint8_t m_raceID = 255;
 

@@ -76,7 +76,8 @@ public:
     // Talk gating: voice goes out only while the talk key is held.
     virtual void SetPushToTalk(bool held) = 0;
     virtual bool GetPushToTalk() const = 0;
-    // A user's voice muted or heard on a voice channel; -1 from GetMuteState when never set.
+    // A user's voice muted or heard, by kind of mute (2 team, 3 player, others the system's);
+    // GetMuteState: 1 system, else 3 player, else 2 team, else 0; -1 when never set.
     virtual void SetMuteState(uint64_t userID, int32_t channel, bool muted) = 0;
     virtual int32_t GetMuteState(uint64_t userID) const = 0;
 };

@@ -146,8 +146,10 @@ void SetupScript::UpdateLocalPlayerAndReadyUp(const char* name, const char* race
     {
         Fail("can't change player after it has been set to ready");
     }
-    // The player's name is the profile's persona; the race is the mod's race of that name
-    // (none for an unknown one) and the team is had by a slot of it.
+    // A logged-in player goes by its persona, a local-network player by the name given; the
+    // race is the mod's race of that name (none for an unknown one) and the team is had by a
+    // slot of it.
+    NetworkMatchSetup::NameProgramLocalNetworkUser(base::Utf8ToUtf16(Text(name)));
     const ModSetup* mod = ModSetup::Instance();
     uint8_t raceID = 255;
     if (mod != nullptr && *Text(race) != '\0')
