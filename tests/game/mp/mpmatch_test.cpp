@@ -715,11 +715,15 @@ TEST(HostedMatchDropTest, AQuittingPlayerIsHandedToAComputerPlayerEverywhereAtOn
         ASSERT_TRUE(Spawn(instance, data, script, i == 2 ? leave : stay)) << i;
     }
     WaitAll(instances);
+    // Every instance that failed shows what it printed and the end of its trace.
+    for (size_t i = 0; i < instances.size(); ++i)
+    {
+        EXPECT_EQ(instances[i].exitCode, 0) << i << ":\n" << Report(instances[i]);
+    }
     std::vector<std::string> takeovers;
     for (int i = 0; i < 3; ++i)
     {
         const std::string output = Report(instances[static_cast<size_t>(i)]);
-        EXPECT_EQ(instances[static_cast<size_t>(i)].exitCode, 0) << i << ":\n" << output;
         if (i == 2)
         {
             continue;
