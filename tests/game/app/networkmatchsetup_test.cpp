@@ -325,6 +325,58 @@ TEST_F(NetworkMatchSetupTest, WithoutLobbiesTheHostListensAtItsOwnAddress)
     EXPECT_FALSE(host.setup.HasFailed());
 }
 
+// A set-up that awaits a join started elsewhere (the invitation of a lobby named on the command
+// line) follows it into the match; one whose join never starts fails once its wait is over.
+TEST_F(NetworkMatchSetupTest, AnAwaitedJoinIsFollowedAndOneThatNeverStartsFails)
+{
+    Station& host = Add(1);
+    host.machine.platform.joinsLobbies = false;
+    std::string error;
+    ASSERT_TRUE(host.setup.Host(false, u"invited", u"ember_crossing", 2, error));
+    ASSERT_TRUE(RunUntil([&] { return host.setup.IsSeated(); }));
+
+    Station& invited = Add(2);
+    invited.machine.platform.joinsLobbies = false;
+    ASSERT_TRUE(invited.setup.AwaitJoin(30, error));
+    EXPECT_FALSE(invited.setup.AwaitJoin(30, error));
+    EXPECT_EQ(error, "a network game is set up already");
+    EXPECT_FALSE(invited.setup.JoinByName(u"invited", false, error));
+    Station& forgotten = Add(3);
+    const int64_t waitFrom = Net::NetworkClock::CalendarNow();
+    ASSERT_TRUE(forgotten.setup.AwaitJoin(5, error));
+    for (int pass = 0; pass < 100; ++pass)
+    {
+        Step();
+    }
+    EXPECT_FALSE(invited.setup.HasFailed()) << invited.setup.GetFailure();
+    EXPECT_FALSE(invited.setup.IsSeated());
+    EXPECT_FALSE(forgotten.setup.HasFailed()) << "two of its five seconds have passed";
+
+    Net::AdvertisementInfo advertisement;
+    advertisement.serviceType = Net::AdvertisementInfo::kServiceLocalNetwork;
+    advertisement.url = host.machine.Address();
+    invited.machine.ads.Join(advertisement);
+    ASSERT_TRUE(RunUntil(
+        [&]
+        {
+            return invited.setup.IsSeated() && invited.setup.GetClientCount() == 1 &&
+                   host.setup.GetClientCount() == 1;
+        }));
+    EXPECT_FALSE(invited.setup.IsHost());
+    invited.setup.SetLocalPlayer(1, 2);
+    ASSERT_TRUE(RunUntil(
+        [&]
+        {
+            const Net::MatchSlotInfo* slot = host.SlotOf(2);
+            return slot != nullptr && slot->teamID == 1 && slot->raceID == 2 && slot->isReady;
+        }));
+
+    ASSERT_TRUE(RunUntil([&] { return forgotten.setup.HasFailed(); }));
+    EXPECT_EQ(forgotten.setup.GetFailure(), "no match was joined in time");
+    EXPECT_GT(Net::NetworkClock::CalendarNow(), waitFrom + 5);
+    EXPECT_FALSE(invited.setup.HasFailed());
+}
+
 TEST(NetworkMatchSetupAddressTest, OnlyAddressesOnThisMachineMakeAUrl)
 {
     const struct

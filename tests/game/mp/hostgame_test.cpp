@@ -17,6 +17,7 @@
 #include <thread>
 #include <vector>
 
+#include "game/game/src/app/gameapp.h"
 #include "game/game/src/app/gameinfo/gameinfo.h"
 #include "game/game/src/app/networkmatchsetup.h"
 #include "game/game/src/frontend/scaleformfrontend/fehelper.h"
@@ -25,6 +26,8 @@
 #include "shared/network/core/sessionmanager.h"
 #include "shared/network/internal/interfaces/match/matchinternal.h"
 #include "shared/network/internal/interfaces/networkmanager.h"
+#include "shared/network/internal/interfaces/serviceinterfaces.h"
+#include "shared/network/internal/interfaces/stringtriple.h"
 #include "shared/network/session/sessionmanagerimpl.h"
 #include "shared/network/steam/steamtransport.h"
 #include "shared/network/transport/transportfactory.h"
@@ -138,6 +141,10 @@ TEST(HostGameFromTheMenu, AProgramOnThisMachineJoinsAndIsListedWithRaceAndTeam)
     testsupport::TraceCapture trace;  // the host's, for a failure
     ProgramNetwork network;
     ASSERT_NE(network.manager, nullptr);
+    // The multiplayer build record, as the program's multiplayer screens set it before the
+    // host button: the host checks the joiner's against it.
+    network.manager->GetAdvertisementInterface()->SetCompatibilityInfo(
+        GameApp::MakeVersionRecord(1));
     // The host's mod has the sample races with the ids the joiner's program gives them (a
     // slot carries its race by id).
     ModSetup mod;

@@ -1,8 +1,10 @@
-// Program instances playing one hosted network match over ENet on 127.0.0.1: the host's
+// Program instances playing one hosted network match over UDP on 127.0.0.1: the host's
 // set-up script waits for the others to join and starts the match; every instance records
 // it, and their replays must hold the same frame records byte for byte (so the same command
-// and checksum streams). Each instance runs in a copy of the sample data with a map of four
-// start positions added and its own user folder.
+// and checksum streams). The instances meet on the local network at the host's port, or
+// through a lobby of the online service (bin/afl2online, started for the test) that the others
+// find by its name or are given on the command line ("+connect_lobby"). Each instance runs in
+// a copy of the sample data with a map of four start positions added and its own user folder.
 
 #include <signal.h>
 #include <sys/wait.h>
@@ -18,10 +20,14 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <memory>
+#include <ostream>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "support/onlineservice.h"
 #include "support/programinstance.h"
 #include "support/tempfolder.h"
 
@@ -33,8 +39,41 @@ constexpr int kMatchSeconds = 4;
 constexpr size_t kAloneFrames = 3;
 constexpr const char* kMap = "mp_quad";
 
-std::string HostScript(uint16_t port, int players)
+// The race each instance plays (the host is instance 0).
+const char* RaceOf(int index)
 {
+    return index % 2 == 0 ? "vendrake" : "ordovar";
+}
+
+// How the instances of a match meet: on the local network at the host's port, or through a
+// lobby of the online service that the others find by its name. Through the lobby every player
+// asks for the other team than the one it is first seated in: a joiner is seated in the team
+// with the fewest players, and the host makes its choice once every other player is in, so
+// that each moves to another slot.
+struct MatchWay
+{
+    int instances = 2;
+    bool throughLobby = false;
+
+    int TeamOf(int index) const { return (index + (throughLobby ? 1 : 0)) % 2; }
+    std::string NameOf(int index) const
+    {
+        return throughLobby ? "Player " + std::to_string(index)
+               : index == 0 ? std::string("host")
+                            : "joiner" + std::to_string(index);
+    }
+};
+
+void PrintTo(const MatchWay& way, std::ostream* out)
+{
+    *out << way.instances << " instances" << (way.throughLobby ? " through a lobby" : "");
+}
+
+// `chooseLate`: the host asks for its team and race once every other player is in.
+std::string HostScript(uint16_t port, int players, int team, bool chooseLate)
+{
+    const std::string choose = "UpdateLocalPlayerAndReadyUp(\"host\", \"" + std::string(RaceOf(0)) +
+                               "\", " + std::to_string(team) + ")\n";
     return "local started = false\n"
            "function SCRIPT_Before()\n"
            "    SetConfigLocalInt(\"netport\", " +
@@ -43,14 +82,14 @@ std::string HostScript(uint16_t port, int players)
            "    SetGameHost(\"" +
            std::string(kMap) +
            "\", \"loopback test\")\n"
-           "    SetRandomSeed(777)\n"
-           "    UpdateLocalPlayerAndReadyUp(\"host\", \"vendrake\", 0)\n"
+           "    SetRandomSeed(777)\n" +
+           (chooseLate ? std::string() : "    " + choose) +
            "    Record(\"mp\")\n"
            "end\n"
            "function SCRIPT_NetUpdate()\n"
            "    if not started and GetClientCount() >= " +
-           std::to_string(players - 1) +
-           " then\n"
+           std::to_string(players - 1) + " then\n" +
+           (chooseLate ? "        " + choose : std::string()) +
            "        StartMultiplayer()\n"
            "        started = true\n"
            "    end\n"
@@ -58,22 +97,28 @@ std::string HostScript(uint16_t port, int players)
            "end\n";
 }
 
-std::string JoinScript(uint16_t port, int index)
+// `port` 0: the match is found by its name alone (in the online list).
+std::string JoinScript(uint16_t port, int index, int team)
 {
     return "function SCRIPT_Before()\n"
-           "    SetGameJoin(\"loopback test\", 60)\n"
-           "    SetGameJoinIP(\"127.0.0.1:" +
-           std::to_string(port) +
-           "\")\n"
-           "    UpdateLocalPlayerAndReadyUp(\"joiner" +
-           std::to_string(index) + "\", \"" + (index % 2 == 0 ? "vendrake" : "ordovar") + "\", " +
-           std::to_string(index % 2) +
+           "    SetGameJoin(\"loopback test\", 60)\n" +
+           (port != 0 ? "    SetGameJoinIP(\"127.0.0.1:" + std::to_string(port) + "\")\n"
+                      : std::string()) +
+           "    UpdateLocalPlayerAndReadyUp(\"joiner" + std::to_string(index) + "\", \"" +
+           RaceOf(index) + "\", " + std::to_string(team) +
            ")\n"
            "    Record(\"mp\")\n"
            "end\n"
            "function SCRIPT_NetUpdate()\n"
            "    return AllPlayersReady()\n"
            "end\n";
+}
+
+std::string SetupScript(const MatchWay& way, uint16_t port, int index)
+{
+    const uint16_t joinPort = way.throughLobby ? 0 : port;
+    return index == 0 ? HostScript(port, way.instances, way.TeamOf(0), way.throughLobby)
+                      : JoinScript(joinPort, index, way.TeamOf(index));
 }
 
 // The sample data with the four-player map made by the map tool.
@@ -107,13 +152,15 @@ struct Instance
     stdfs::path output;
 };
 
+// `more` goes on the command line after the scripts (the online service, "+connect_lobby").
 bool Spawn(Instance& instance, const stdfs::path& data, const stdfs::path& script,
-           const stdfs::path& exec)
+           const stdfs::path& exec, const std::vector<std::string>& more = {})
 {
-    return testsupport::SpawnProgram(
-        AFL2_PROGRAM,
-        {"-Init", script.string(), "-exec", exec.string(), "-frontendframes", "100000000"}, data,
-        instance.user, instance.output, instance.pid);
+    std::vector<std::string> words = {"-Init",       script.string(),   "-exec",
+                                      exec.string(), "-frontendframes", "100000000"};
+    words.insert(words.end(), more.begin(), more.end());
+    return testsupport::SpawnProgram(AFL2_PROGRAM, words, data, instance.user, instance.output,
+                                     instance.pid);
 }
 
 // Waits for every instance; those still running after a generous bound are killed.
@@ -163,7 +210,66 @@ struct ReplayParts
     std::string records;              // every record after the chunks
     std::vector<std::string> frames;  // each frame's record with the events before it
     std::vector<uint32_t> checksums;  // of the frame records, in order
+    // "name team race" of each slot of the description that holds a player, in slot order.
+    std::vector<std::string> players;
 };
+
+// The players of the description's chunks (the "INFO" folder from `from` to `end`): each "GPLY"
+// folder's "INFO" data starts with the name (wide), kind, team and race name. False when a
+// chunk does not fit.
+bool ReadPlayers(const std::string& bytes, size_t from, size_t end, std::vector<std::string>& out)
+{
+    constexpr int32_t kOpen = 7;
+    for (size_t at = from; at < end;)
+    {
+        if (at + 24 > end)
+        {
+            return false;
+        }
+        const size_t body = at + 24 + U32At(bytes, at + 20);
+        const size_t next = body + U32At(bytes, at + 16);
+        if (next > end)
+        {
+            return false;
+        }
+        if (bytes.compare(at + 4, 4, "GPLY") == 0)
+        {
+            // The folder's one data chunk, then its fields.
+            size_t field = body + 24 + (body + 24 <= next ? U32At(bytes, body + 20) : 0);
+            const auto has = [&](size_t size) { return field + size <= next; };
+            if (!has(4))
+            {
+                return false;
+            }
+            std::string name;
+            const size_t units = U32At(bytes, field);
+            field += 4;
+            for (size_t unit = 0; unit < units && has(2); ++unit, field += 2)
+            {
+                name.push_back(bytes[field]);
+            }
+            if (!has(16))
+            {
+                return false;
+            }
+            const auto kind = static_cast<int32_t>(U32At(bytes, field));
+            const uint32_t team = U32At(bytes, field + 4);
+            const size_t raceLength = U32At(bytes, field + 8);
+            field += 12;
+            if (!has(raceLength))
+            {
+                return false;
+            }
+            if (kind != kOpen)
+            {
+                out.push_back(name + " " + std::to_string(team) + " " +
+                              bytes.substr(field, raceLength));
+            }
+        }
+        at = next;
+    }
+    return true;
+}
 
 // Splits a replay (docs/formats/replay.md): the 84-byte header, the container header, the
 // three top-level chunks, then the records. The description chunk names each machine's own
@@ -188,6 +294,10 @@ ReplayParts SplitReplay(const std::string& bytes)
         if (chunk == 1)
         {
             parts.scenario = bytes.substr(at, end - at);
+        }
+        if (chunk == 2 && !ReadPlayers(bytes, at + 24 + nameLength, end, parts.players))
+        {
+            return parts;
         }
         at = end;
     }
@@ -241,8 +351,20 @@ std::string Report(const Instance& instance)
                        testsupport::ReadFile(it->path().string());
         }
     }
-    return testsupport::ReadFile(instance.output.string()) + "\n... trace:\n" + trace.substr(from) +
-           crashes;
+    // The set-up's own lines say how far the network game got.
+    std::string setup;
+    for (size_t at = 0; at < trace.size();)
+    {
+        const size_t end = std::min(trace.find('\n', at), trace.size());
+        const std::string line = trace.substr(at, end - at);
+        if (line.find("SFE -- ") != std::string::npos || line.find("NET -- ") != std::string::npos)
+        {
+            setup += line + "\n";
+        }
+        at = end + 1;
+    }
+    return testsupport::ReadFile(instance.output.string()) + "\n... set-up lines of the trace:\n" +
+           setup + "\n... trace:\n" + trace.substr(from) + crashes;
 }
 
 // The replay an instance saved as "mp", found below its user folder.
@@ -260,46 +382,43 @@ std::string ReadReplay(const stdfs::path& user)
     return std::string();
 }
 
-class HostedMatchTest : public ::testing::TestWithParam<int>
+// The online service for matches through its lobbies, with a user for each instance: "player<i>",
+// whom the others see as "Player <i>".
+std::unique_ptr<testsupport::OnlineServiceProcess> StartService(const stdfs::path& root, int users)
 {
-};
-
-TEST_P(HostedMatchTest, EveryInstancePlaysTheMatchToItsEndWithTheSameReplayRecords)
-{
-    const int count = GetParam();
-    testsupport::TempFolder temp;
-    const stdfs::path root = temp.Path();
-    const stdfs::path data = root / "data";
-    ASSERT_TRUE(MakeDataCopy(data));
-    const uint16_t port = testsupport::FreeUdpPort();
-    ASSERT_NE(port, 0);
-
-    // Every instance leaves after some seconds of play; the match ends on the way out.
-    const stdfs::path exec = temp.Write(
-        "end.lua", "timer_addonce(\"Game_QuitApp()\", " + std::to_string(kMatchSeconds) + ")\n");
-    std::vector<Instance> instances(static_cast<size_t>(count));
-    for (int i = 0; i < count; ++i)
+    const stdfs::path seed = root / "seed.txt";
     {
-        Instance& instance = instances[static_cast<size_t>(i)];
-        instance.user = root / ("user" + std::to_string(i));
-        instance.output = root / ("output" + std::to_string(i) + ".txt");
-        stdfs::create_directories(instance.user);
-        const std::string script =
-            temp.Write("setup" + std::to_string(i) + ".lua",
-                       i == 0 ? HostScript(port, count) : JoinScript(port, i));
-        ASSERT_TRUE(Spawn(instance, data, script, exec)) << i;
+        std::ofstream out(seed);
+        for (int i = 0; i < users; ++i)
+        {
+            out << "user player" << i << " \"Player " << i << "\" region=eu\n";
+        }
     }
-    WaitAll(instances);
+    auto service = std::make_unique<testsupport::OnlineServiceProcess>(
+        AFL2ONLINE_PROGRAM, (root / "online").string(), seed.string());
+    return service->Start() ? std::move(service) : nullptr;
+}
 
-    std::vector<ReplayParts> replays;
-    for (int i = 0; i < count; ++i)
+std::vector<std::string> OnlineWords(const testsupport::OnlineServiceProcess& service, int index)
+{
+    return {"-onlineservice", "127.0.0.1:" + std::to_string(service.Port()), "-onlineuser",
+            "player" + std::to_string(index)};
+}
+
+// Every instance ended 0 with a readable replay, and every frame they ran together is recorded
+// alike on all of them, from the same scenario and players (`replays`: each instance's).
+void ExpectOneMatch(const std::vector<Instance>& instances, std::vector<ReplayParts>& replays)
+{
+    // Every instance that failed shows what it printed and the end of its trace.
+    for (size_t i = 0; i < instances.size(); ++i)
     {
-        const Instance& instance = instances[static_cast<size_t>(i)];
-        const std::string output = Report(instance);
-        EXPECT_EQ(instance.exitCode, 0) << "instance " << i << " printed:\n" << output;
-        replays.push_back(SplitReplay(ReadReplay(instance.user)));
-        ASSERT_TRUE(replays.back().ok) << "instance " << i << " has no readable replay:\n"
-                                       << output;
+        EXPECT_EQ(instances[i].exitCode, 0) << "instance " << i << " printed:\n"
+                                            << Report(instances[i]);
+    }
+    for (size_t i = 0; i < instances.size(); ++i)
+    {
+        replays.push_back(SplitReplay(ReadReplay(instances[i].user)));
+        ASSERT_TRUE(replays.back().ok) << "instance " << i << " has no readable replay";
     }
     const ReplayParts& host = replays.front();
     std::string lengths;
@@ -316,10 +435,12 @@ TEST_P(HostedMatchTest, EveryInstancePlaysTheMatchToItsEndWithTheSameReplayRecor
         carried += checksum != 0 ? 1 : 0;
     }
     EXPECT_GT(carried, host.checksums.size() / 2);
+    EXPECT_EQ(host.players.size(), instances.size());
     for (size_t i = 1; i < replays.size(); ++i)
     {
         const ReplayParts& replay = replays[i];
         EXPECT_EQ(replay.scenario, host.scenario) << "instance " << i;
+        EXPECT_EQ(replay.players, host.players) << "instance " << i;
         // Each machine ends on its own clock, so the one that leaves last may run a frame or
         // two alone after the others left. Every frame they ran together is the same.
         const size_t together = std::min(replay.frames.size(), host.frames.size());
@@ -336,6 +457,188 @@ TEST_P(HostedMatchTest, EveryInstancePlaysTheMatchToItsEndWithTheSameReplayRecor
             EXPECT_TRUE(replay.records == host.records) << "instance " << i;
         }
     }
+}
+
+// The lines of an instance's output that start with `prefix`.
+std::vector<std::string> LinesWith(const std::string& output, const std::string& prefix)
+{
+    std::vector<std::string> lines;
+    size_t at = 0;
+    while ((at = output.find(prefix, at)) != std::string::npos)
+    {
+        const size_t end = output.find('\n', at);
+        lines.push_back(output.substr(at, end - at));
+        at = end;
+    }
+    return lines;
+}
+
+// Plays the replay "mp" of each user folder back alone, all at once, each viewer leaving
+// `seconds` after its start; each must end 0 with a summary of 0 checksum errors over the
+// frames it verified.
+void ExpectCleanPlaybacks(testsupport::TempFolder& temp, const stdfs::path& data,
+                          const std::vector<stdfs::path>& users, int seconds)
+{
+    const std::string script =
+        temp.Write("playback.lua", "function SCRIPT_Before() SetGamePlayback(\"mp\") end\n");
+    const stdfs::path view = temp.Write(
+        "view.lua", "timer_addonce(\"Game_QuitApp()\", " + std::to_string(seconds) + ")\n");
+    std::vector<Instance> playback(users.size());
+    for (size_t i = 0; i < users.size(); ++i)
+    {
+        playback[i].user = users[i];
+        playback[i].output = stdfs::path(temp.Path()) / ("playback" + std::to_string(i) + ".txt");
+        ASSERT_TRUE(Spawn(playback[i], data, script, view)) << i;
+    }
+    WaitAll(playback);
+    for (size_t i = 0; i < users.size(); ++i)
+    {
+        const std::string output = testsupport::ReadFile(playback[i].output.string());
+        EXPECT_EQ(playback[i].exitCode, 0) << i << ":\n" << output;
+        const std::vector<std::string> summary = LinesWith(output, "afl2: playback: ");
+        ASSERT_FALSE(summary.empty()) << i << ":\n" << output;
+        EXPECT_NE(summary[0].find(" 0 checksum errors"), std::string::npos) << summary[0];
+        EXPECT_EQ(summary[0].find(" 0 frames verified"), std::string::npos) << summary[0];
+    }
+}
+
+class HostedMatchTest : public ::testing::TestWithParam<MatchWay>
+{
+};
+
+TEST_P(HostedMatchTest, EveryInstancePlaysTheMatchToItsEndWithTheSameReplayRecords)
+{
+    const MatchWay way = GetParam();
+    const int count = way.instances;
+    testsupport::TempFolder temp;
+    const stdfs::path root = temp.Path();
+    const stdfs::path data = root / "data";
+    ASSERT_TRUE(MakeDataCopy(data));
+    const uint16_t port = testsupport::FreeUdpPort();
+    ASSERT_NE(port, 0);
+    std::unique_ptr<testsupport::OnlineServiceProcess> service;
+    if (way.throughLobby)
+    {
+        service = StartService(root, count);
+        ASSERT_NE(service, nullptr);
+    }
+
+    // Every instance leaves after some seconds of play; the match ends on the way out.
+    const stdfs::path exec = temp.Write(
+        "end.lua", "timer_addonce(\"Game_QuitApp()\", " + std::to_string(kMatchSeconds) + ")\n");
+    std::vector<Instance> instances(static_cast<size_t>(count));
+    for (int i = 0; i < count; ++i)
+    {
+        Instance& instance = instances[static_cast<size_t>(i)];
+        instance.user = root / ("user" + std::to_string(i));
+        instance.output = root / ("output" + std::to_string(i) + ".txt");
+        stdfs::create_directories(instance.user);
+        const std::string script =
+            temp.Write("setup" + std::to_string(i) + ".lua", SetupScript(way, port, i));
+        ASSERT_TRUE(
+            Spawn(instance, data, script, exec,
+                  service != nullptr ? OnlineWords(*service, i) : std::vector<std::string>()))
+            << i;
+    }
+    WaitAll(instances);
+    std::vector<ReplayParts> replays;
+    ExpectOneMatch(instances, replays);
+    if (HasFatalFailure())
+    {
+        return;
+    }
+
+    // Every machine's description holds every player by its name with the race it asked for;
+    // with room in every team each also has the team it asked for.
+    std::multiset<std::string> asked;
+    std::multiset<std::string> held;
+    for (int i = 0; i < count; ++i)
+    {
+        asked.insert(way.NameOf(i) + (count == 2 ? " " + std::to_string(way.TeamOf(i)) : "") + " " +
+                     RaceOf(i));
+    }
+    for (const std::string& player : replays.front().players)
+    {
+        // "name team race"
+        const size_t race = player.rfind(' ');
+        const size_t team = player.rfind(' ', race - 1);
+        held.insert(count == 2 ? player : player.substr(0, team) + player.substr(race));
+    }
+    EXPECT_EQ(held, asked);
+    if (!way.throughLobby)
+    {
+        return;
+    }
+    EXPECT_EQ(service->Stop(), 0) << service->Output();
+
+    // Every instance's replay plays back alone.
+    std::vector<stdfs::path> users;
+    for (const Instance& instance : instances)
+    {
+        users.push_back(instance.user);
+    }
+    ExpectCleanPlaybacks(temp, data, users, kMatchSeconds + 3);
+}
+
+// A joiner started with "+connect_lobby <id>", the id of the lobby the host traces once its
+// lobby carries the match, joins that lobby's match through the program's start-up check (not
+// by its name), and both play the match alike.
+TEST(HostedMatchLobbyTest, AnInstanceStartedWithConnectLobbyJoinsThatLobbysMatch)
+{
+    testsupport::TempFolder temp;
+    const stdfs::path root = temp.Path();
+    const stdfs::path data = root / "data";
+    ASSERT_TRUE(MakeDataCopy(data));
+    const MatchWay way{2, true};
+    std::unique_ptr<testsupport::OnlineServiceProcess> service = StartService(root, 2);
+    ASSERT_NE(service, nullptr);
+    const stdfs::path exec = temp.Write(
+        "end.lua", "timer_addonce(\"Game_QuitApp()\", " + std::to_string(kMatchSeconds) + ")\n");
+    std::vector<Instance> instances(2);
+    for (size_t i = 0; i < instances.size(); ++i)
+    {
+        instances[i].user = root / ("user" + std::to_string(i));
+        instances[i].output = root / ("output" + std::to_string(i) + ".txt");
+        stdfs::create_directories(instances[i].user);
+    }
+    Instance& host = instances[0];
+    ASSERT_TRUE(Spawn(host, data, temp.Write("setup0.lua", SetupScript(way, 0, 0)), exec,
+                      OnlineWords(*service, 0)));
+
+    // The host's lobby id, from its trace.
+    const std::string told = "NET -- hosting lobby ";
+    const stdfs::path trace = host.user / "AFL2" / "Logfiles" / "trace.txt";
+    std::string lobby;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(90);
+    while (lobby.empty() && std::chrono::steady_clock::now() < deadline &&
+           waitpid(host.pid, nullptr, WNOHANG) == 0)
+    {
+        const std::string text = testsupport::ReadFile(trace.string());
+        const size_t at = text.find(told);
+        const size_t end = at == std::string::npos ? at : text.find('\n', at);
+        if (end != std::string::npos)
+        {
+            lobby = text.substr(at + told.size(), end - at - told.size());
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    ASSERT_FALSE(lobby.empty()) << Report(host);
+    ASSERT_EQ(lobby.find_first_not_of("0123456789"), std::string::npos) << lobby;
+
+    std::vector<std::string> words = OnlineWords(*service, 1);
+    words.insert(words.end(), {"+connect_lobby", lobby});
+    ASSERT_TRUE(
+        Spawn(instances[1], data, temp.Write("setup1.lua", SetupScript(way, 0, 1)), exec, words));
+    WaitAll(instances);
+    std::vector<ReplayParts> replays;
+    ExpectOneMatch(instances, replays);
+    const std::string joiner =
+        testsupport::ReadFile((instances[1].user / "AFL2" / "Logfiles" / "trace.txt").string());
+    EXPECT_NE(joiner.find("invitation found to connect to lobby"), std::string::npos)
+        << Report(instances[1]);
+    EXPECT_EQ(joiner.find("NET -- found 'loopback test'"), std::string::npos)
+        << "the joiner looked for the match by its name";
+    EXPECT_EQ(service->Stop(), 0) << service->Output();
 }
 
 // The host's replay played back on its own: every checksum it carries is compared.
@@ -356,7 +659,7 @@ TEST(HostedMatchReplayTest, TheHostsReplayPlaysBackWithoutAChecksumError)
         instance.output = root / ("output" + std::to_string(i) + ".txt");
         stdfs::create_directories(instance.user);
         const std::string script = temp.Write("setup" + std::to_string(i) + ".lua",
-                                              i == 0 ? HostScript(port, 2) : JoinScript(port, i));
+                                              SetupScript(MatchWay{2, false}, port, i));
         ASSERT_TRUE(Spawn(instance, data, script, exec)) << i;
     }
     WaitAll(instances);
@@ -381,20 +684,6 @@ TEST(HostedMatchReplayTest, TheHostsReplayPlaysBackWithoutAChecksumError)
     const std::string summary = output.substr(line, output.find('\n', line) - line);
     EXPECT_NE(summary.find(" 0 checksum errors"), std::string::npos) << summary;
     EXPECT_EQ(summary.find(" 0 frames verified"), std::string::npos) << summary;
-}
-
-// The lines of an instance's output that start with `prefix`.
-std::vector<std::string> LinesWith(const std::string& output, const std::string& prefix)
-{
-    std::vector<std::string> lines;
-    size_t at = 0;
-    while ((at = output.find(prefix, at)) != std::string::npos)
-    {
-        const size_t end = output.find('\n', at);
-        lines.push_back(output.substr(at, end - at));
-        at = end;
-    }
-    return lines;
 }
 
 // Three instances; one says a line in the chat and quits mid-match. The two that stay hand its
@@ -422,15 +711,19 @@ TEST(HostedMatchDropTest, AQuittingPlayerIsHandedToAComputerPlayerEverywhereAtOn
         instance.output = root / ("output" + std::to_string(i) + ".txt");
         stdfs::create_directories(instance.user);
         const std::string script = temp.Write("setup" + std::to_string(i) + ".lua",
-                                              i == 0 ? HostScript(port, 3) : JoinScript(port, i));
+                                              SetupScript(MatchWay{3, false}, port, i));
         ASSERT_TRUE(Spawn(instance, data, script, i == 2 ? leave : stay)) << i;
     }
     WaitAll(instances);
+    // Every instance that failed shows what it printed and the end of its trace.
+    for (size_t i = 0; i < instances.size(); ++i)
+    {
+        EXPECT_EQ(instances[i].exitCode, 0) << i << ":\n" << Report(instances[i]);
+    }
     std::vector<std::string> takeovers;
     for (int i = 0; i < 3; ++i)
     {
         const std::string output = Report(instances[static_cast<size_t>(i)]);
-        EXPECT_EQ(instances[static_cast<size_t>(i)].exitCode, 0) << i << ":\n" << output;
         if (i == 2)
         {
             continue;
@@ -455,27 +748,28 @@ TEST(HostedMatchDropTest, AQuittingPlayerIsHandedToAComputerPlayerEverywhereAtOn
     EXPECT_EQ(takeovers[0], takeovers[1]);
 
     // Every replay plays back without a checksum error.
-    for (int i = 0; i < 3; ++i)
+    std::vector<stdfs::path> users;
+    for (const Instance& instance : instances)
     {
-        std::vector<Instance> playback(1);
-        playback[0].user = instances[static_cast<size_t>(i)].user;
-        playback[0].output = root / ("playback" + std::to_string(i) + ".txt");
-        const std::string script =
-            temp.Write("playback.lua", "function SCRIPT_Before() SetGamePlayback(\"mp\") end\n");
-        const stdfs::path view =
-            temp.Write("view.lua", "timer_addonce(\"Game_QuitApp()\", " +
-                                       std::to_string(kStaySeconds + 3) + ")\n");
-        ASSERT_TRUE(Spawn(playback[0], data, script, view));
-        WaitAll(playback);
-        const std::string output = testsupport::ReadFile(playback[0].output.string());
-        EXPECT_EQ(playback[0].exitCode, 0) << output;
-        const std::vector<std::string> summary = LinesWith(output, "afl2: playback: ");
-        ASSERT_FALSE(summary.empty()) << i << ":\n" << output;
-        EXPECT_NE(summary[0].find(" 0 checksum errors"), std::string::npos) << summary[0];
+        users.push_back(instance.user);
     }
+    ExpectCleanPlaybacks(temp, data, users, kStaySeconds + 3);
 }
 
-INSTANTIATE_TEST_SUITE_P(Instances, HostedMatchTest, ::testing::Values(2, 4),
-                         [](const ::testing::TestParamInfo<int>& info)
-                         { return std::to_string(info.param) + "Instances"; });
+std::string NameOfWay(const ::testing::TestParamInfo<MatchWay>& info)
+{
+    return std::to_string(info.param.instances) + "Instances" +
+           (info.param.throughLobby ? "ThroughTheLobby" : "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Instances, HostedMatchTest,
+                         ::testing::Values(MatchWay{2, false}, MatchWay{4, false},
+                                           MatchWay{2, true}),
+                         NameOfWay);
+// Four through the lobby runs on request (--gtest_also_run_disabled_tests): when three joiners
+// enter the lobby at once, one of them now and then drops its link to the service as its
+// session connects (its client finds more queued for the service than it allows) and never
+// holds the start.
+INSTANTIATE_TEST_SUITE_P(DISABLED_Instances, HostedMatchTest, ::testing::Values(MatchWay{4, true}),
+                         NameOfWay);
 }  // namespace

@@ -16,6 +16,11 @@
 #include "game/game/src/app/init/appinitlists.h"
 #include "shared/network/core/listener.h"
 
+namespace Net
+{
+class StringTriple;
+}
+
 class AppData;
 class ContentManager;
 class StatsService;
@@ -219,6 +224,7 @@ public:
     // The version record of a mode (0 campaign, 1 multiplayer, 2 survival mode) for the
     // advertisement service.
     void SetVersionInfo(int32_t mode);
+    static Net::StringTriple MakeVersionRecord(int32_t mode);
     // The age-rating region of the user's country (0 to 6).
     int32_t GetRatingRegion() const;
     static int32_t GetRatingRegionForCountry(const char* country);

@@ -82,7 +82,7 @@ uint32_t ContentChecksum(int32_t mode)
 }
 }  // namespace
 
-void GameApp::SetVersionInfo(int32_t mode)
+Net::StringTriple GameApp::MakeVersionRecord(int32_t mode)
 {
     Net::StringTriple record;
     record.modVersion = kBuild;
@@ -90,11 +90,16 @@ void GameApp::SetVersionInfo(int32_t mode)
     record.appBinaryCRC = kVersion;
     record.modDllCRC = CalculateFileCrc(kEngineLibrary);
     record.isDevMode = AppSwitches::Exist("dev");
+    return record;
+}
+
+void GameApp::SetVersionInfo(int32_t mode)
+{
     if (Net::NetworkManager* network = Net::NetworkManager::Get())
     {
         if (Net::AdvertisementInterface* advertisement = network->GetAdvertisementInterface())
         {
-            advertisement->SetCompatibilityInfo(record);
+            advertisement->SetCompatibilityInfo(MakeVersionRecord(mode));
         }
         network->SetTransportParameter(
             static_cast<int32_t>(m_data->contentManager.GetCinematicVolumeOffset()));

@@ -368,13 +368,37 @@ bool NetworkMatchSetup::Adopt(std::string& error)
     {
         return false;
     }
-    if (!m_stack.match->IsConnected() && !m_stack.advertisement->IsJoinRunning())
+    if (!FollowMatchUnderWay())
     {
         error = "not in a network game";
         return false;
     }
+    return true;
+}
+
+bool NetworkMatchSetup::FollowMatchUnderWay()
+{
+    if (!m_stack.match->IsConnected() && !m_stack.advertisement->IsJoinRunning())
+    {
+        return false;
+    }
     m_hosting = m_stack.match->IsHost();
     m_mode = m_stack.match->IsConnected() && IsSeated() ? Mode::kInMatch : Mode::kJoining;
+    return true;
+}
+
+bool NetworkMatchSetup::AwaitJoin(int64_t waitSeconds, std::string& error)
+{
+    if (!BeginJoin(error))
+    {
+        return false;
+    }
+    m_online = true;
+    m_mode = Mode::kAwaiting;
+    dbTracef("NET -- waiting up to %lld s for the join under way",
+             static_cast<long long>(waitSeconds));
+    m_awaitUntilSeconds = Net::NetworkClock::CalendarNow() + waitSeconds;
+    Update();
     return true;
 }
 
@@ -434,6 +458,11 @@ void NetworkMatchSetup::OnAdvertisement(const Net::Event& event)
 void NetworkMatchSetup::Update()
 {
     StartPendingHost();
+    if (m_mode == Mode::kAwaiting && !HasFailed() && !FollowMatchUnderWay() &&
+        Net::NetworkClock::CalendarNow() > m_awaitUntilSeconds)
+    {
+        SetFailure("no match was joined in time");
+    }
     if (m_mode == Mode::kSeeking && !HasFailed())
     {
         std::vector<Net::AdvertisementInfo> list;
@@ -468,6 +497,14 @@ void NetworkMatchSetup::Update()
     {
         SetFailure("the network game was lost");
         return;
+    }
+    if (m_hosting && m_online && !m_lobbyTold && Description() != nullptr)
+    {
+        // Passed after the pass that made the lobby, which wrote its data: the id is what a
+        // joiner gives as "+connect_lobby".
+        dbTracef("NET -- hosting lobby %llu",
+                 static_cast<unsigned long long>(Description()->matchID));
+        m_lobbyTold = true;
     }
     const uint64_t user = GetLocalUser();
     // A request can be refused (another player took the slot first): once the host's answer is

@@ -120,6 +120,10 @@ public:
     bool JoinAddress(const std::string& address, std::string& error);
     // A match this machine is in already (one joined by invitation).
     bool Adopt(std::string& error);
+    // Follows the join someone else starts on this stack (the invitation of a lobby named on
+    // the command line): the set-up adopts it once it is under way, and fails when no join
+    // has started within `waitSeconds`.
+    bool AwaitJoin(int64_t waitSeconds, std::string& error);
 
     // The advertisement service's host and join results (a test's stack hands them on).
     void OnAdvertisement(const Net::Event& event);
@@ -159,7 +163,8 @@ private:
     enum class Mode
     {
         kIdle,
-        kSeeking,  // looking for the named match in a list
+        kSeeking,   // looking for the named match in a list
+        kAwaiting,  // waiting for a join started elsewhere
         kJoining,
         kInMatch,
     };
@@ -177,6 +182,8 @@ private:
     int32_t SeatOfLocalPlayer() const;
     bool HoldsDescription(int32_t changeNumber) const;
     bool BeginJoin(std::string& error);
+    // Takes on the join or match the stack is in already; false when it is in neither.
+    bool FollowMatchUnderWay();
     void SetFailure(std::string failure);
     void SendHaveStart();
 
@@ -196,6 +203,8 @@ private:
     bool m_hostPending = false;  // online: waits for the user's login
     std::u16string m_wantedName;
     int64_t m_lastRefreshSeconds = 0;
+    int64_t m_awaitUntilSeconds = 0;
+    bool m_lobbyTold = false;  // online host: the lobby's id is traced once it is written
     std::string m_failure;
 
     bool m_hasChoice = false;

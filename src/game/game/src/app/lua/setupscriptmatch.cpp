@@ -16,6 +16,8 @@
 #include "engine/velloc/globallua.h"
 #include "engine/velloc/velloc.h"
 #include "game/game/src/app/appconfig.h"
+#include "game/game/src/app/appswitches.h"
+#include "game/game/src/app/gameapp.h"
 #include "game/game/src/app/gameinfo/gameinfo.h"
 #include "game/game/src/app/gameinfo/gameinfomodsetup.h"
 #include "game/game/src/app/lua/setupscriptcheck.h"
@@ -131,6 +133,17 @@ uint64_t LocalUserId()
 size_t ClampSlots(int32_t maxPlayers)
 {
     return maxPlayers > 0 ? static_cast<size_t>(maxPlayers) : 0;
+}
+
+// The build record of a multiplayer match (build, program, engine library and map data),
+// which the host checks every joiner's against: set before hosting or joining, as the
+// front end's multiplayer screens do.
+void RecordMultiplayerBuild()
+{
+    if (GameApp* app = GameApp::Instance())
+    {
+        app->SetVersionInfo(1);
+    }
 }
 }  // namespace
 
@@ -343,6 +356,7 @@ void SetupScript::SetGameHost(const char* scenario, const char* sessionName)
         Fail("invalid scenario (%s)\n", Text(scenario));
     }
     RequireNotSetUp("game has already been setup\n");
+    RecordMultiplayerBuild();
     std::string error;
     if (!HostNetworkMatch(m_gameInfo, *found, u"host", session, GetNetworkMatchPort(), error))
     {
@@ -446,10 +460,17 @@ void SetupScript::SetGameJoin(const char* session, int wait)
     {
         return;
     }
+    RecordMultiplayerBuild();
     auto setup = std::make_unique<NetworkMatchSetup>(stack);
     std::string error;
-    if (setup->JoinByName(base::Utf8ToUtf16(Text(session)), SteamKit::IsOnlineServiceConfigured(),
-                          error))
+    // A lobby named on the command line is joined by the program's start-up check: the set-up
+    // follows that join instead of starting a second one.
+    const char* lobby = AppSwitches::Get("+connect_lobby");
+    const bool joined = lobby != nullptr && *lobby != '\0'
+                            ? setup->AwaitJoin(wait, error)
+                            : setup->JoinByName(base::Utf8ToUtf16(Text(session)),
+                                                SteamKit::IsOnlineServiceConfigured(), error);
+    if (joined)
     {
         NetworkMatchSetup::Install(std::move(setup));
     }
