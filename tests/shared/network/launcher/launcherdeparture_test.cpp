@@ -201,18 +201,21 @@ TEST(LauncherDepartureTest, KilledStationIsConsolidatedAndTheOthersFinishInStep)
 }
 
 // Through the service's lobby: the killed station also drops out of the lobby; the session
-// gives up its links and the lock-step consolidates it as on the local network.
+// gives up its links and the lock-step consolidates it as on the local network, a killed host
+// too (the session and the lobby move to another station).
 TEST(LauncherDepartureTest, ThroughTheServicesLobbyAKilledStationIsConsolidated)
 {
-    const DepartureCase c{3, 1, 40};
-    testsupport::TempFolder temp;
-    const std::filesystem::path folder = temp.Path();
-    launchertest::WriteStationUsers(folder / "seed.txt", c.count);
-    testsupport::OnlineServiceProcess service(AFL2ONLINE_PROGRAM, (folder / "online").string(),
-                                              (folder / "seed.txt").string());
-    ASSERT_TRUE(service.Start()) << service.Output();
-    KillAndExpectConsolidated(folder, c, service.Port());
-    EXPECT_EQ(service.Stop(), 0);
+    for (const DepartureCase& c : {DepartureCase{3, 1, 40}, DepartureCase{3, 0, 30}})
+    {
+        testsupport::TempFolder temp;
+        const std::filesystem::path folder = temp.Path();
+        launchertest::WriteStationUsers(folder / "seed.txt", c.count);
+        testsupport::OnlineServiceProcess service(AFL2ONLINE_PROGRAM, (folder / "online").string(),
+                                                  (folder / "seed.txt").string());
+        ASSERT_TRUE(service.Start()) << service.Output();
+        KillAndExpectConsolidated(folder, c, service.Port());
+        EXPECT_EQ(service.Stop(), 0);
+    }
 }
 
 // One station draws once more than the others before frame K: every station names it for frame
