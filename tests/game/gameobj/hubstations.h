@@ -8,7 +8,6 @@
 // (ProgramMatch::Scope). Every event of a machine, match and message events alike, goes to
 // that machine's own sink only.
 
-#include <cstdio>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -126,14 +125,6 @@ public:
             Machine& joiner = *machines[i];
             if (!joiner.StartJoin(host) || !RunUntil([&] { return Settled(i + 1); }))
             {
-                for (size_t k = 0; k <= i; ++k)
-                {
-                    const Net::MatchInfo* own = machines[k]->match->GetMatchInfo();
-                    std::fprintf(
-                        stderr, "DEBUG machine %zu connected %d info %p stations %zu change %d\n",
-                        k, machines[k]->match->IsConnected(), static_cast<const void*>(own),
-                        own ? own->stations.size() : 0, own ? own->changeNumber : -1);
-                }
                 return false;
             }
         }
