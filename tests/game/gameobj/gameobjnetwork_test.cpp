@@ -423,3 +423,43 @@ TEST(GameObjMatchMessagesTest, MessagesBeforeTheChannelExistsArriveOnceItDoes)
     EXPECT_EQ(heard.size(), 3u);
 }
 }  // namespace
+
+namespace
+{
+// The program match a station's scope sets is the one the game reads until the scope ends,
+// then the one before it; without a match every question has its empty answer.
+TEST(ProgramMatchTest, ScopesNestAndNoMatchAnswersNothing)
+{
+    hubstations::Stations stations;
+    stations.Add(401);
+    stations.Add(402);
+    ASSERT_TRUE(stations.Connect());
+    const ProgramMatch host = hubstations::Stations::Program(*stations.machines[0]);
+    const ProgramMatch guest = hubstations::Stations::Program(*stations.machines[1]);
+    {
+        ProgramMatch::Scope outer(host);
+        {
+            ProgramMatch::Scope inner(guest);
+            EXPECT_FALSE(ProgramMatch::Get().IsHost());
+            EXPECT_EQ(ProgramMatch::Get().GetLocalStation(), stations.machines[1]->Station());
+        }
+        EXPECT_TRUE(ProgramMatch::Get().IsHost());
+        EXPECT_EQ(ProgramMatch::Get().GetRemoteStations(),
+                  std::vector<uint64_t>{stations.machines[1]->Station()});
+        EXPECT_FALSE(guest.KickStation(host.GetLocalStation(), 0, "a guest kicks nobody"));
+        EXPECT_FALSE(host.KickStation(host.GetLocalStation(), 0, "nor the host itself"));
+    }
+    ProgramMatch::Scope none{ProgramMatch()};
+    const ProgramMatch empty = ProgramMatch::Get();
+    Net::MatchPlayerInfo player;
+    EXPECT_FALSE(empty.HasMatch());
+    EXPECT_FALSE(empty.IsConnected());
+    EXPECT_FALSE(empty.IsHost());
+    EXPECT_EQ(empty.GetLocalStation(), 0u);
+    EXPECT_TRUE(empty.GetRemoteStations().empty());
+    EXPECT_FALSE(empty.GetStationPlayer(1, player));
+    EXPECT_EQ(empty.GetRoundTripMs(1), 0u);
+    EXPECT_FALSE(empty.KickStation(1, 0, "no match"));
+    empty.Leave();  // nothing to leave
+}
+}  // namespace
