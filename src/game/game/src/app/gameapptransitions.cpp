@@ -30,6 +30,7 @@
 #include "game/gamemod/mod/modsetup.h"
 #include "shared/network/core/networkmanagerinternal.h"
 #include "shared/network/core/partyinternal.h"
+#include "shared/network/core/voiceinternal.h"
 #include "shared/network/internal/interfaces/accountinterface.h"
 #include "shared/network/internal/interfaces/match/matchinternal.h"
 #include "shared/network/internal/interfaces/serviceinterfaces.h"
@@ -39,7 +40,6 @@ namespace
 constexpr uint32_t kPlaybackType = GT_PLAYBACK;
 constexpr uint32_t kScenarioFileTypeSaved = 2;
 constexpr int32_t kViewRecordedGameAchievement = 23;
-constexpr int32_t kVoiceChannelTeam = 2;
 
 // Mutes the other members of the match: with `muteOpponents` those the local member may not
 // hear (an observer hears only observers, a player his own team's players), else nobody.
@@ -94,7 +94,7 @@ void UpdateTeamMuteStatus(bool muteOpponents)
         }
         if (voice != nullptr)
         {
-            voice->SetMuteState(slot.userID, kVoiceChannelTeam, muted);
+            voice->SetMuteState(slot.userID, Net::VoiceInternal::kTeamMute, muted);
         }
         dbTracef(
             "UpdateTeamMuteStatus() -- %ws (slot %d, team %u; ours %d, team %d) is now %s",
