@@ -14,6 +14,7 @@ packages=(
   libbullet-dev
   libopenal-dev
   libsqlite3-dev
+  libcurl4-openssl-dev libcpp-httplib-dev
   clang clang-format
 )
 # `deps.sh fuzz`: the fuzz targets are built with clang's libFuzzer.
