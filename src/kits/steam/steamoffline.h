@@ -11,6 +11,7 @@
 #include "kits/steam/steamnetworking.h"
 #include "kits/steam/steamremotestorage.h"
 #include "kits/steam/steamuser.h"
+#include "kits/steam/steamuserstats.h"
 #include "kits/steam/steamutils.h"
 
 namespace SteamKit
@@ -192,5 +193,47 @@ public:
     bool GetAPICallResult(SteamAPICall_t call, void* callback, int callbackSize,
                           int callbackExpected, bool* failed) override;
     ESteamAPICallFailure GetAPICallFailureReason(SteamAPICall_t call) override;
+};
+// Offline: no service keeps statistics, so none arrive, nothing is stored and no call is made.
+class OfflineUserStats : public ISteamUserStats
+{
+public:
+    bool RequestCurrentStats() override { return false; }
+    bool GetStat(const char*, int32_t*) override { return false; }
+    bool GetStat(const char*, float*) override { return false; }
+    bool SetStat(const char*, int32_t) override { return false; }
+    bool SetStat(const char*, float) override { return false; }
+    bool UpdateAvgRateStat(const char*, float, double) override { return false; }
+    bool GetAchievement(const char*, bool*) override { return false; }
+    bool GetAchievementAndUnlockTime(const char*, bool*, uint32_t*) override { return false; }
+    bool SetAchievement(const char*) override { return false; }
+    bool ClearAchievement(const char*) override { return false; }
+    bool StoreStats() override { return false; }
+    int GetAchievementIcon(const char*) override { return 0; }
+    const char* GetAchievementDisplayAttribute(const char*, const char*) override { return ""; }
+    SteamAPICall_t RequestUserStats(CSteamID) override { return k_uAPICallInvalid; }
+    bool GetUserStat(CSteamID, const char*, int32_t*) override { return false; }
+    bool GetUserStat(CSteamID, const char*, float*) override { return false; }
+    SteamAPICall_t FindOrCreateLeaderboard(const char*, ELeaderboardSortMethod,
+                                           ELeaderboardDisplayType) override
+    {
+        return k_uAPICallInvalid;
+    }
+    SteamAPICall_t FindLeaderboard(const char*) override { return k_uAPICallInvalid; }
+    SteamAPICall_t DownloadLeaderboardEntries(SteamLeaderboard_t, ELeaderboardDataRequest, int,
+                                              int) override
+    {
+        return k_uAPICallInvalid;
+    }
+    bool GetDownloadedLeaderboardEntry(SteamLeaderboardEntries_t, int, LeaderboardEntry_t*,
+                                       int32_t*, int) override
+    {
+        return false;
+    }
+    SteamAPICall_t UploadLeaderboardScore(SteamLeaderboard_t, ELeaderboardUploadScoreMethod,
+                                          int32_t, const int32_t*, int) override
+    {
+        return k_uAPICallInvalid;
+    }
 };
 }  // namespace SteamKit

@@ -340,3 +340,103 @@ struct SteamShutdown_t
 {
     static constexpr int k_iCallback = 704;
 };
+
+// ---- Statistics, achievements and leaderboards (steamuserstats.h). ----
+
+using SteamLeaderboard_t = uint64_t;         // a leaderboard found by name; 0 is none
+using SteamLeaderboardEntries_t = uint64_t;  // the rows of one download; 0 is none
+
+enum ELeaderboardSortMethod : int32_t
+{
+    k_ELeaderboardSortMethodNone = 0,
+    k_ELeaderboardSortMethodAscending = 1,   // the lowest score ranks first
+    k_ELeaderboardSortMethodDescending = 2,  // the highest score ranks first
+};
+
+enum ELeaderboardDisplayType : int32_t
+{
+    k_ELeaderboardDisplayTypeNone = 0,
+    k_ELeaderboardDisplayTypeNumeric = 1,
+    k_ELeaderboardDisplayTypeTimeSeconds = 2,
+    k_ELeaderboardDisplayTypeTimeMilliSeconds = 3,
+};
+
+enum ELeaderboardDataRequest : int32_t
+{
+    k_ELeaderboardDataRequestGlobal = 0,            // ranks first to last
+    k_ELeaderboardDataRequestGlobalAroundUser = 1,  // ranks relative to the user's own
+    k_ELeaderboardDataRequestFriends = 2,           // the user and the user's friends
+};
+
+enum ELeaderboardUploadScoreMethod : int32_t
+{
+    k_ELeaderboardUploadScoreMethodNone = 0,
+    k_ELeaderboardUploadScoreMethodKeepBest = 1,     // a worse score leaves the entry
+    k_ELeaderboardUploadScoreMethodForceUpdate = 2,  // the score replaces the entry's
+};
+
+// One downloaded row (ISteamUserStats::GetDownloadedLeaderboardEntry).
+struct LeaderboardEntry_t
+{
+    CSteamID m_steamIDUser;
+    int32_t m_nGlobalRank = 0;  // 1 is the best
+    int32_t m_nScore = 0;
+    int32_t m_cDetails = 0;  // details the entry holds
+};
+
+// A user's statistics and achievements arrived (RequestCurrentStats: callback; RequestUserStats:
+// call result and callback). m_eResult 2 (Fail) for a user who has none yet.
+struct UserStatsReceived_t
+{
+    static constexpr int k_iCallback = 1101;
+    uint64_t m_nGameID = 0;
+    EResult m_eResult = k_EResultFail;
+    CSteamID m_steamIDUser;
+};
+
+// StoreStats reached the service (or failed).
+struct UserStatsStored_t
+{
+    static constexpr int k_iCallback = 1102;
+    uint64_t m_nGameID = 0;
+    EResult m_eResult = k_EResultFail;
+};
+
+// Call result of FindLeaderboard and FindOrCreateLeaderboard.
+struct LeaderboardFindResult_t
+{
+    static constexpr int k_iCallback = 1104;
+    SteamLeaderboard_t m_hSteamLeaderboard = 0;
+    uint8_t m_bLeaderboardFound = 0;
+};
+
+// Call result of DownloadLeaderboardEntries.
+struct LeaderboardScoresDownloaded_t
+{
+    static constexpr int k_iCallback = 1105;
+    SteamLeaderboard_t m_hSteamLeaderboard = 0;
+    SteamLeaderboardEntries_t m_hSteamLeaderboardEntries = 0;
+    int32_t m_cEntryCount = 0;
+};
+
+// Call result of UploadLeaderboardScore.
+struct LeaderboardScoreUploaded_t
+{
+    static constexpr int k_iCallback = 1106;
+    uint8_t m_bSuccess = 0;
+    SteamLeaderboard_t m_hSteamLeaderboard = 0;
+    int32_t m_nScore = 0;
+    uint8_t m_bScoreChanged = 0;
+    int32_t m_nGlobalRankNew = 0;
+    int32_t m_nGlobalRankPrevious = 0;  // 0 when the user had no entry
+};
+
+// An achievement's icon that GetAchievementIcon answered 0 for is now there.
+struct UserAchievementIconFetched_t
+{
+    static constexpr int k_iCallback = 1109;
+    uint64_t m_nGameID = 0;
+    char m_rgchAchievementName[128] = {};
+    bool m_bAchieved = false;
+    int32_t m_nIconHandle = 0;
+};

@@ -187,4 +187,15 @@ ISteamUtils* GetOnlineUtils()
 {
     return g_running != nullptr ? &g_running->utils : nullptr;
 }
+ISteamUserStats* GetOnlineUserStats()
+{
+    return nullptr;  // the online statistics are not kept by this client yet
+}
+
+bool GetServiceHttpEndpoint(std::string& host, uint16_t& port)
+{
+    host.clear();
+    port = 0;
+    return false;  // the service announces no HTTP side yet
+}
 }  // namespace SteamKit::Online

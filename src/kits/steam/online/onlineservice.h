@@ -4,10 +4,14 @@
 // configured (SteamKit::SetOnlineService), pumped by SteamAPI_RunCallbacks, stopped by
 // SteamAPI_Shutdown; and the online interfaces the accessors answer while it runs.
 
+#include <cstdint>
+#include <string>
+
 class ISteamFriends;
 class ISteamMatchmaking;
 class ISteamRemoteStorage;
 class ISteamUser;
+class ISteamUserStats;
 class ISteamUtils;
 
 namespace SteamKit::Online
@@ -30,4 +34,9 @@ ISteamMatchmaking* GetOnlineMatchmaking();
 OnlineNetworking* GetOnlineNetworking();
 ISteamRemoteStorage* GetOnlineRemoteStorage();
 ISteamUtils* GetOnlineUtils();
+ISteamUserStats* GetOnlineUserStats();
+
+// The service's HTTP side as it announced it at login: host (an address) and port; false
+// while no online client is logged on or the service announced none.
+bool GetServiceHttpEndpoint(std::string& host, uint16_t& port);
 }  // namespace SteamKit::Online

@@ -250,6 +250,12 @@ OwnedJob InvitationService::Create_ReplyToInvitationAsync(const InvitationDetail
     return nullptr;
 }
 
+OwnedJob StatsService::Create_PostStatsAsync(const uint8_t*, uint32_t, const uint8_t*, uint32_t,
+                                             const std::string&, uint32_t, uint32_t)
+{
+    return nullptr;
+}
+
 OwnedJob NewsService::CreateGetTipsJob(OwnedRequest)
 {
     return nullptr;

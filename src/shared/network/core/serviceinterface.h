@@ -260,10 +260,15 @@ public:
     virtual bool GetRelationship(uint64_t ownerID, uint64_t otherID, RelationshipRecord& out);
 };
 
+// Posting statistics reports: a job over copies of the serialised schema and of the filled
+// rows (PostStatsAsync); the base makes none.
 class StatsService : public NetworkMemoryPool
 {
 public:
     virtual ~StatsService() = default;
+    virtual OwnedJob Create_PostStatsAsync(const uint8_t* schema, uint32_t schemaLength,
+                                           const uint8_t* record, uint32_t recordLength,
+                                           const std::string& name, uint32_t version, uint32_t crc);
 };
 
 // The chat channel cache's fetch operation.
