@@ -261,7 +261,8 @@ void NetworkManagerInternal::Build(std::unique_ptr<FileAccessor> fileAccessor)
     }
     m_message = PoolNew<MessageInternal>();
     TraceBuilt(m_message, "message");
-    m_stats = PoolNew<StatsInternal>();
+    m_stats = PoolNew<StatsInternal>(
+        m_serviceSet != nullptr ? m_serviceSet->GetStatsService() : nullptr, m_jobDriver);
     TraceBuilt(m_stats, "stats");
     m_accountManagement = PoolNew<AccountManagementInternal>();
     TraceBuilt(m_accountManagement, "account management");

@@ -1,6 +1,7 @@
 #include "shared/network/core/serviceinterface.h"
 
 #include "shared/network/core/callmanager.h"
+#include "shared/network/core/memorystatsservice.h"
 #include "shared/network/core/refreshcacheasync.h"
 
 #include "engine/debug/trace.h"
@@ -407,7 +408,8 @@ ServiceInterface* BuildServiceSet()
     set->SetInvitationService(new InvitationService());
     set->SetNewsService(new NewsService());
     set->SetRelationshipService(new RelationshipService());
-    set->SetStatsService(new StatsService());
+    // Without an online platform the reports are kept on this machine.
+    set->SetStatsService(new MemoryStatsService());
     set->SetChatService(new ChatService());
     return set;
 }

@@ -382,7 +382,8 @@ public:
 };
 
 // The new service set (general heap), owned by the caller; its positions filled in table
-// order. A position whose allocation failed stays empty.
+// order, the statistics position with the in-memory service (memorystatsservice.h) that keeps
+// posted reports on this machine. A position whose allocation failed stays empty.
 ServiceInterface* BuildServiceSet();
 
 // A platform's service set builder: its own set, or null when its platform is not there.

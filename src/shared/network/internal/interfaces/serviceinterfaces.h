@@ -130,10 +130,69 @@ public:
     virtual ~NewsInterface() = default;
 };
 
+// Building statistics reports: a named, versioned schema of tables (each top-level or nested
+// under a parent table) and typed fields, then rows of values that follow the schema's
+// nesting. A producer calls BeginReport, SetReportName, AddTable and AddField for the whole
+// schema, FinishSchema, then for each row BeginRow, the Set operations of its fields, nested
+// rows of child tables, EndRow; last EndReport. A submitted report is posted through the
+// platform's statistics service. Every operation but GetServiceValue and BeginReport answers
+// false (or -1 where it gives an index) without a report being built. Main thread.
 class StatsInterface
 {
 public:
+    // The field types of AddField.
+    static constexpr int32_t kTypeInt = 0;
+    static constexpr int32_t kTypeUnsignedInt = 1;
+    static constexpr int32_t kTypeFloat = 2;
+    static constexpr int32_t kTypeString = 3;
+    static constexpr int32_t kTypeInt64 = 4;
+    static constexpr int32_t kTypeUnsignedInt64 = 5;
+    // The parent of a top-level table.
+    static constexpr int32_t kTopLevel = -2;
+
+    // What became of a submitted report.
+    enum PostState : int32_t
+    {
+        kPostUnknown = 0,   // no such submission
+        kPostQueued = 1,    // kept: no post job yet (no service, or it made none)
+        kPostRunning = 2,   // its post job runs
+        kPostAccepted = 3,  // the server took it
+        kPostRefused = 4,   // the post failed
+    };
+
     virtual ~StatsInterface() = default;
+    // The statistics level the platform gave (0 until it gives one).
+    virtual uint32_t GetServiceValue() = 0;
+    // False while a report is being built; otherwise a new empty report with that id.
+    virtual bool BeginReport(uint64_t reportID) = 0;
+    // Only before the schema: the report's name and version; the schema is defined next.
+    virtual bool SetReportName(const std::string& name, uint32_t version) = 0;
+    // While defining: a new table under `parent` (kTopLevel or a table's index); its index.
+    virtual int32_t AddTable(int32_t parent, const std::string& name) = 0;
+    // While defining: a new field of `table` of `type` (0 to 5); its index.
+    virtual int32_t AddField(int32_t table, const std::string& name, int32_t type) = 0;
+    // Ends the definition: the schema's byte form and its CRC-32 (also into `crc`).
+    virtual bool FinishSchema(uint32_t& crc) = 0;
+    // A row of `table` inside the open row of its parent table (at top level: no row open).
+    virtual bool BeginRow(int32_t table) = 0;
+    // A value of the open row, once per field, of the field's type and table.
+    virtual bool SetUnsignedInt64(int32_t field, uint64_t value) = 0;
+    virtual bool SetInt64(int32_t field, int64_t value) = 0;
+    virtual bool SetString(int32_t field, const std::string& value) = 0;
+    virtual bool SetFloat(int32_t field, float value) = 0;
+    virtual bool SetUnsignedInt(int32_t field, uint32_t value) = 0;
+    virtual bool SetInt(int32_t field, int32_t value) = 0;
+    // Closes the open row; its parent row is open again.
+    virtual bool EndRow() = 0;
+    // Ends the report: submitted (its schema finished) it is kept and posted, else dropped.
+    virtual bool EndReport(bool submit) = 0;
+
+    // The statistics level, from the platform's look-up.
+    virtual void SetServiceValue(uint32_t value) = 0;
+    // The submission id of the report EndReport submitted last (0: none yet), and what became
+    // of a submission.
+    virtual uint32_t GetLastSubmission() const = 0;
+    virtual PostState GetPostState(uint32_t submission) = 0;
 };
 
 // Invitations into the local user's match or party: sending, withdrawing and answering them,
