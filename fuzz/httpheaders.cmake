@@ -1,0 +1,1 @@
+afl2_fuzz(fuzz_httpheaders SOURCES fuzz_httpheaders.cpp DEPS shared_network_core)
