@@ -249,7 +249,8 @@ void NetworkManagerInternal::Build(std::unique_ptr<FileAccessor> fileAccessor)
         m_leaderboard->GetPartyStatsCache().SetNameCaches(&m_account->GetUserNameCache(),
                                                           &m_account->GetUserIDCache());
     }
-    m_achievement = PoolNew<AchievementInternal>();
+    m_achievement = PoolNew<AchievementInternal>(
+        m_serviceSet != nullptr ? m_serviceSet->GetAchievementService() : nullptr);
     TraceBuilt(m_achievement, "achievement");
     m_advertisement = PoolNew<AdvertisementInternal>(
         m_serviceSet != nullptr ? m_serviceSet->GetAdvertisementService() : nullptr);
@@ -330,8 +331,9 @@ void NetworkManagerInternal::Build(std::unique_ptr<FileAccessor> fileAccessor)
 
     if (m_serviceDriver != nullptr)
     {
-        AsyncJob* const parts[] = {m_advertisement, m_matchJob, m_automatch,  m_party,
-                                   m_quickMatch,    m_voice,    m_invitation, m_leaderboard};
+        AsyncJob* const parts[] = {m_advertisement, m_matchJob,    m_automatch,
+                                   m_party,         m_quickMatch,  m_voice,
+                                   m_invitation,    m_leaderboard, m_achievement};
         for (AsyncJob* part : parts)
         {
             m_serviceDriver->RegisterJob(part);  // null does nothing

@@ -1,6 +1,7 @@
 #include "shared/network/core/serviceinterface.h"
 
 #include "shared/network/core/callmanager.h"
+#include "shared/network/core/offlineachievements.h"
 #include "shared/network/core/refreshcacheasync.h"
 
 #include "engine/debug/trace.h"
@@ -250,6 +251,42 @@ OwnedJob InvitationService::Create_ReplyToInvitationAsync(const InvitationDetail
     return nullptr;
 }
 
+void AchievementService::Load(const char*, const char*, int32_t, int32_t) {}
+void AchievementService::Load(const char*) {}
+bool AchievementService::AreStatsReady()
+{
+    return false;
+}
+void AchievementService::Grant(const char*) {}
+void AchievementService::Clear(const char*) {}
+void AchievementService::IncProgress(const char*, int32_t) {}
+void AchievementService::SetProgress(const char*, int32_t) {}
+bool AchievementService::HasProgress(const char*, int32_t&)
+{
+    return false;
+}
+bool AchievementService::IsGranted(const char*, bool&)
+{
+    return false;
+}
+bool AchievementService::GetProgress(const char*, int32_t&)
+{
+    return false;
+}
+bool AchievementService::GetProgressRange(const char*, int32_t&, int32_t&, int32_t&)
+{
+    return false;
+}
+bool AchievementService::GetDisplayName(const char*, char16_t*, int32_t)
+{
+    return false;
+}
+bool AchievementService::GetDescription(const char*, char16_t*, int32_t)
+{
+    return false;
+}
+void AchievementService::RequestIcon(const char*) {}
+
 OwnedJob StatsService::Create_PostStatsAsync(const uint8_t*, uint32_t, const uint8_t*, uint32_t,
                                              const std::string&, uint32_t, uint32_t)
 {
@@ -400,7 +437,7 @@ ServiceInterface* BuildServiceSet()
     set->SetQuickMatchService(new QuickMatchService());
     set->SetPartyService(new PartyService());
     set->SetVoiceService(new VoiceService());
-    set->SetAchievementService(new AchievementService());
+    set->SetAchievementService(new OfflineAchievementService());
     set->SetLeaderboardService(new LeaderboardService());
     set->SetLoginService(new LoginService());
     set->SetMatchService(new MatchService());

@@ -192,10 +192,38 @@ public:
     virtual bool RegisterTalker(uint64_t /*userId*/) { return false; }
 };
 
+// The platform side of the achievements (achievementinterface.h: the operations in the same
+// order, ids UTF-8, a null or empty id ignored). The base answers as a platform without
+// achievements: nothing is registered, every query answers false.
 class AchievementService : public NetworkMemoryPool
 {
 public:
     virtual ~AchievementService() = default;
+    virtual void BeginLoad() {}
+    virtual void EndLoad() {}
+    // Declares an achievement with its optional progress statistic, target and comparison mode.
+    virtual void Load(const char* id, const char* progressStatistic, int32_t target, int32_t mode);
+    // Load without a progress statistic.
+    virtual void Load(const char* id);
+    virtual bool AreStatsReady();
+    virtual void RequestStats() {}
+    virtual void Grant(const char* id);
+    virtual void Clear(const char* id);
+    // Adds `step` to the progress statistic, or grants an achievement without one for a step
+    // above 0.
+    virtual void IncProgress(const char* id, int32_t step);
+    virtual void SetProgress(const char* id, int32_t value);
+    // Whether the id is declared; `hasProgress` 1 when it has a progress statistic.
+    virtual bool HasProgress(const char* id, int32_t& hasProgress);
+    virtual bool IsGranted(const char* id, bool& granted);
+    virtual bool GetProgress(const char* id, int32_t& value);
+    virtual bool GetProgressRange(const char* id, int32_t& minimum, int32_t& maximum,
+                                  int32_t& current);
+    // The display texts into a wide buffer of `length` characters.
+    virtual bool GetDisplayName(const char* id, char16_t* buffer, int32_t length);
+    virtual bool GetDescription(const char* id, char16_t* buffer, int32_t length);
+    // Raises the icon event (now or when the platform delivers the icon).
+    virtual void RequestIcon(const char* id);
 };
 
 class LeaderboardService : public NetworkMemoryPool

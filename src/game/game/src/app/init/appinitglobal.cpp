@@ -43,7 +43,7 @@
 #include "game/viz/scenelist.h"
 #include "kits/steam/steamclient.h"
 #include "shared/network/core/accountevents.h"
-#include "shared/network/core/achievementinterface.h"
+#include "shared/network/core/offlineachievements.h"
 #include "shared/network/core/fileaccessor.h"
 #include "shared/network/core/listener.h"
 #include "shared/network/core/matchfactory.h"
