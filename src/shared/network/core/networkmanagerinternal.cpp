@@ -240,7 +240,8 @@ void NetworkManagerInternal::Build(std::unique_ptr<FileAccessor> fileAccessor)
     {
         m_account->LinkRelationship(m_relationship);
     }
-    m_leaderboard = PoolNew<LeaderboardInternal>();
+    m_leaderboard = PoolNew<LeaderboardInternal>(
+        m_serviceSet != nullptr ? m_serviceSet->GetLeaderboardService() : nullptr, m_jobDriver);
     TraceBuilt(m_leaderboard, "leaderboard");
     if (m_leaderboard != nullptr && m_account != nullptr)
     {
@@ -248,6 +249,8 @@ void NetworkManagerInternal::Build(std::unique_ptr<FileAccessor> fileAccessor)
                                                          &m_account->GetUserIDCache());
         m_leaderboard->GetPartyStatsCache().SetNameCaches(&m_account->GetUserNameCache(),
                                                           &m_account->GetUserIDCache());
+        m_leaderboard->GetPartyByUserIDCache().SetNameCaches(&m_account->GetUserNameCache(),
+                                                             &m_account->GetUserIDCache());
     }
     m_achievement = PoolNew<AchievementInternal>(
         m_serviceSet != nullptr ? m_serviceSet->GetAchievementService() : nullptr);

@@ -1,6 +1,7 @@
 #include "shared/network/core/serviceinterface.h"
 
 #include "shared/network/core/callmanager.h"
+#include "shared/network/core/leaderboardinterface.h"
 #include "shared/network/core/offlineachievements.h"
 #include "shared/network/core/refreshcacheasync.h"
 
@@ -293,6 +294,80 @@ OwnedJob StatsService::Create_PostStatsAsync(const uint8_t*, uint32_t, const uin
     return nullptr;
 }
 
+OwnedJob LeaderboardService::Create_GetUserStatsAsync(OwnedRequest)
+{
+    return nullptr;
+}
+OwnedJob LeaderboardService::Create_GetPartyStatsAsync(OwnedRequest)
+{
+    return nullptr;
+}
+OwnedJob LeaderboardService::Create_GetPartyStatsByUserIDAsync(OwnedRequest)
+{
+    return nullptr;
+}
+OwnedJob LeaderboardService::Create_SubmitRequestAsync(OwnedRequest)
+{
+    return nullptr;
+}
+OwnedJob LeaderboardService::Create_GetLeaderboardAsync(uint64_t, const std::string&, int32_t,
+                                                        int32_t, int32_t, int32_t)
+{
+    return nullptr;
+}
+OwnedJob LeaderboardService::WriteStatValues(uint64_t, uint64_t, uint64_t, int32_t)
+{
+    return nullptr;
+}
+OwnedJob LeaderboardService::WriteStatText(uint64_t, const std::u16string&,
+                                           const std::array<int32_t, 5>&)
+{
+    return nullptr;
+}
+OwnedJob LeaderboardService::WriteStatList(uint64_t, const std::vector<std::u16string>&,
+                                           const std::array<int32_t, 3>&)
+{
+    return nullptr;
+}
+OwnedJob LeaderboardService::Create_UploadEntryAsync(uint64_t, const LeaderboardDescription&,
+                                                     int32_t, int32_t, const std::vector<int32_t>&)
+{
+    return nullptr;
+}
+OwnedJob LeaderboardService::Create_UploadEntryAsync(uint64_t, const std::string&, int32_t, int32_t,
+                                                     const std::vector<int32_t>&)
+{
+    return nullptr;
+}
+OwnedJob LeaderboardService::Create_RequestUserStatsExtAsync(uint64_t, uint64_t)
+{
+    return nullptr;
+}
+OwnedJob LeaderboardService::Create_StoreUserStatsExtAsync(uint64_t)
+{
+    return nullptr;
+}
+bool LeaderboardService::GetUserStatsExt(uint64_t, const std::string&, float&)
+{
+    return false;
+}
+bool LeaderboardService::GetUserStatsExt(uint64_t, const std::string&, int32_t&)
+{
+    return false;
+}
+bool LeaderboardService::UpdateAvgRateStatExt(const std::string&, float, double)
+{
+    return false;
+}
+bool LeaderboardService::SetUserStatsExt(const std::string&, float)
+{
+    return false;
+}
+bool LeaderboardService::SetUserStatsExt(const std::string&, int32_t)
+{
+    return false;
+}
+
 OwnedJob NewsService::CreateGetTipsJob(OwnedRequest)
 {
     return nullptr;
@@ -438,7 +513,8 @@ ServiceInterface* BuildServiceSet()
     set->SetPartyService(new PartyService());
     set->SetVoiceService(new VoiceService());
     set->SetAchievementService(new OfflineAchievementService());
-    set->SetLeaderboardService(new LeaderboardService());
+    // Without a platform the statistics live in the machine's offline store.
+    set->SetLeaderboardService(new OfflineLeaderboard());
     set->SetLoginService(new LoginService());
     set->SetMatchService(new MatchService());
     set->SetInvitationService(new InvitationService());
