@@ -94,7 +94,7 @@ protected:
         std::filesystem::remove_all(m_folder);
         Net::NetworkManager::InstallForTests(&network);
         logging = std::make_unique<StatLogging>();
-        network.store.DispatchEvents();
+        network.DispatchEvents();
         logging->StartMatch();
         ModAchievement::Create(true);
         for (const auto& [name, race] : {std::pair{"ordovars", kOrdovar},
@@ -164,7 +164,7 @@ protected:
     {
         return ModAchievement::Instance()->GetProgress(index);
     }
-    int32_t Stat(const char* name) const
+    int32_t Stat(const char* name)
     {
         int32_t value = -1;
         EXPECT_TRUE(network.store.GetUserStatsExt(kLocalUser, name, value)) << name;
@@ -546,9 +546,10 @@ TEST(BastionOfflineReportTest, ASinglePlayerMatchPostsTheBoardsOfItsOwnMap)
     network.SetMatchInterface(&lost);
     Net::ProfileInfo profile;
     ASSERT_TRUE(Net::GetAccountInterface().GetLocalUser(0, profile));
-    auto& store = dynamic_cast<Net::OfflineLeaderboard&>(*network.GetLeaderboardInterface());
-    store.RequestUserStatsExt(profile.userID);
-    store.DispatchEvents();
+    auto& store =
+        dynamic_cast<Net::OfflineLeaderboard&>(*network.GetServiceSet()->GetLeaderboardService());
+    network.GetLeaderboardInterface()->RequestUserStats(profile.userID);
+    network.Update();
     StatLogging logging;
     logging.StartMatch();
     logging.GetInternal()->elapsedSeconds = 90;
@@ -575,7 +576,7 @@ TEST(BastionOfflineReportTest, ASinglePlayerMatchPostsTheBoardsOfItsOwnMap)
     context.localUser = profile.userID;
 
     EXPECT_TRUE(MatchStatsReport::ReportSurvivalMatch(info, context));
-    store.DispatchEvents();
+    network.Update();
     int32_t games = 0;
     EXPECT_TRUE(store.GetUserStatsExt(profile.userID, "Bastion_Brask_Games_Played", games));
     EXPECT_EQ(games, 1);

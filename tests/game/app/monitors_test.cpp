@@ -446,12 +446,12 @@ TEST_F(MonitorTest, ImportingOldStatsStoresThemAndCountsOnlyItsOwnAnswer)
         if (monitor->GetState() == WaitForImportingOldStats::kWaitForStoring)
         {
             // Another request's answer, or another kind, is not ours.
-            monitor->OnLeaderboardEvent(Net::LeaderboardAnswerEvent(11, true, 78, 0));
-            monitor->OnLeaderboardEvent(Net::LeaderboardAnswerEvent(10, true, 77, 0));
+            monitor->OnLeaderboardEvent(Net::StoredUserStatsExtEvent(true, 78));
+            monitor->OnLeaderboardEvent(Net::ReceivedUserStatsExtEvent(true, 77, 0));
             EXPECT_EQ(monitor->GetState(), WaitForImportingOldStats::kWaitForStoring) << c.name;
             if (c.answer >= 0)
             {
-                monitor->OnLeaderboardEvent(Net::LeaderboardAnswerEvent(11, c.answer == 1, 77, 0));
+                monitor->OnLeaderboardEvent(Net::StoredUserStatsExtEvent(c.answer == 1, 77));
             }
             else
             {

@@ -176,7 +176,7 @@ private:
     void Reset();
     void OnTitleData(const Net::Event& event);
     bool ReadTitleData(const Net::Event& event);
-    void OnStatsReceived(const Net::LeaderboardAnswerEvent& event);
+    void OnStatsReceived(const Net::ReceivedUserStatsExtEvent& event);
     void FinishLoadStep();
     bool ActivateFromTitleData();
     bool ActivateFromRecoveryCode();

@@ -64,7 +64,7 @@ void BastionManager::BeginLoading()
     // The offline store keeps the offline profile's statistics under its id 0.
     if (GetProfile(profile) && (profile.userID != 0 || profile.offline) && statistics != nullptr)
     {
-        m_statsRequest = statistics->RequestUserStatsExt(profile.userID);
+        m_statsRequest = statistics->RequestUserStats(profile.userID);
     }
     // A step that will never answer has failed now, so that the load still completes.
     if (!titleDataAsked)
@@ -127,20 +127,20 @@ bool BastionManager::ReadTitleData(const Net::Event& event)
 
 void BastionManager::OnLeaderboardEvent(const Net::LeaderboardEvent& event)
 {
-    const Net::LeaderboardAnswerEvent* answer = Net::EventAs<Net::LeaderboardAnswerEvent>(event);
-    if (event.kindType == Net::kLeaderboardUserStatsReceived && answer != nullptr &&
-        m_statsRequest != Net::kNoQuery && answer->queryId == m_statsRequest)
+    const auto* answer = Net::EventAs<Net::ReceivedUserStatsExtEvent>(event);
+    if (event.kindType == Net::kLeaderboardReceivedUserStatsExt && answer != nullptr &&
+        m_statsRequest != Net::kNoQuery && answer->requestId == m_statsRequest)
     {
         OnStatsReceived(*answer);
     }
 }
 
-void BastionManager::OnStatsReceived(const Net::LeaderboardAnswerEvent& event)
+void BastionManager::OnStatsReceived(const Net::ReceivedUserStatsExtEvent& event)
 {
     m_statsRequest = Net::kNoQuery;
     m_heroStats.clear();
     Net::ProfileInfo profile;
-    if (event.succeeded && GetProfile(profile) && event.userId == profile.userID)
+    if (event.succeeded && GetProfile(profile) && event.steamID == profile.userID)
     {
         const StatLogging& logging = StatLogging::Instance();
         for (int32_t hero = 0; hero < kHeroCount; ++hero)

@@ -32,6 +32,7 @@
 #include "game/gamemod/simulation/propertybags/weaponfamilybag.h"
 #include "game/gamemod/simulation/weapon/weapon.h"
 #include "shared/assist/taskinterface.h"
+#include "shared/network/core/achievementevents.h"
 #include "shared/network/core/achievementinterface.h"
 #include "shared/network/internal/interfaces/networkmanager.h"
 
@@ -39,8 +40,9 @@ namespace
 {
 using Net::AchievementInterface;
 
-constexpr int32_t kBits = AchievementInterface::kBitSetProgress;
-constexpr int32_t kCount = AchievementInterface::kCountingProgress;
+// Bit-mask progress: every mission bit set is the target itself.
+constexpr int32_t kBits = AchievementInterface::kProgressEqualsTarget;
+constexpr int32_t kCount = AchievementInterface::kProgressReachesTarget;
 constexpr int32_t kMission = ModAchievement::kMissionTarget;
 
 // Indices the tracker writes itself.
@@ -422,7 +424,7 @@ ModAchievement::ModAchievement(bool enabled) : m_enabled(enabled)
     service.BeginLoad();
     for (int32_t i = 0; i < kAchievementCount; ++i)
     {
-        service.Load(kAchievements[i].id, GetProgressStatistic(i), kAchievements[i].target,
+        service.Load(kAchievements[i].id, GetProgressStatistic(i).c_str(), kAchievements[i].target,
                      kAchievements[i].kind);
     }
     service.EndLoad();
@@ -684,7 +686,7 @@ void ModAchievement::AddProgressByIndex(int32_t index, int32_t amount, int32_t r
     {
         return;
     }
-    AchievementInterface::Get().AddProgress(kAchievements[index].id, amount);
+    AchievementInterface::Get().SetProgressOrGrant(kAchievements[index].id, amount);
 }
 
 void ModAchievement::SetProgressByIndex(int32_t index, int32_t value, int32_t role)
@@ -702,13 +704,14 @@ int32_t ModAchievement::GetProgress(int32_t index) const
     {
         return 0;
     }
-    const AchievementInterface& service = AchievementInterface::Get();
+    AchievementInterface& service = AchievementInterface::Get();
     int32_t value = 0;
     if (kAchievements[index].target != 0)
     {
         return service.GetProgress(kAchievements[index].id, value) ? value : 0;
     }
-    return service.GetIconState(kAchievements[index].id).achieved ? 1 : 0;
+    bool achieved = false;
+    return service.IsAchieved(kAchievements[index].id, achieved) && achieved ? 1 : 0;
 }
 
 int32_t ModAchievement::GetGuestMissionsProgress() const
@@ -918,21 +921,23 @@ std::string ModAchievement::MakeIconPath(std::string_view id, bool achieved)
 bool ModAchievement::GetAchievementIconPath(std::string_view id, std::string& out)
 {
     AchievementInterface& service = AchievementInterface::Get();
-    const AchievementInterface::IconState state = service.GetIconState(id);
-    if (!state.known)
+    const std::string name(id);
+    bool hasProgress = false;
+    if (!service.GetAchievementInfo(name.c_str(), hasProgress))
     {
         return false;
     }
-    out = MakeIconPath(id, state.achieved);
+    bool achieved = false;
+    service.IsAchieved(name.c_str(), achieved);
+    out = MakeIconPath(id, achieved);
     m_icons.try_emplace(out);
-    service.RequestIcon(id);
+    service.FetchIcon(name.c_str());
     return true;
 }
 
 void ModAchievement::OnAchievementEvent(const Net::AchievementEvent& event)
 {
-    if (event.kindType != Net::AchievementIconEvent::kFetchedType &&
-        event.kindType != Net::AchievementIconEvent::kChangedType)
+    if (event.kindType != Net::AchievementEvent::AET_Icon)
     {
         return;
     }
@@ -941,20 +946,22 @@ void ModAchievement::OnAchievementEvent(const Net::AchievementEvent& event)
     {
         return;
     }
-    const Net::AchievementIconEvent& icon = *found;
-    if (!icon.succeeded || icon.width != kIconSize || icon.height != kIconSize)
+    const Net::AchievementIconRecord& icon = found->record;
+    constexpr uint32_t kSide = kIconSize;
+    if (!found->succeeded || icon.width != kSide || icon.height != kSide)
     {
         return;
     }
     const size_t bytes = static_cast<size_t>(kIconSize) * kIconSize * 4;
-    if (icon.pixels.size() != bytes)
+    const std::string_view pixels = icon.GetPixels();
+    if (pixels.size() != bytes)
     {
         return;
     }
     IconImage& image = m_icons[MakeIconPath(icon.id, icon.achieved)];
     image.width = kIconSize;
     image.height = kIconSize;
-    image.pixels = icon.pixels;
+    image.pixels.assign(pixels.begin(), pixels.end());
 }
 
 const ModAchievement::IconImage* ModAchievement::FindIconImage(std::string_view path) const

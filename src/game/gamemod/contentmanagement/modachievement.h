@@ -88,7 +88,7 @@ public:
     {
         const char* id;
         int32_t target;  // 0: no progress statistic
-        int32_t kind;    // Net::AchievementInterface::ProgressKind
+        int32_t kind;    // Net::AchievementInterface::ComparisonMode
     };
     struct MissionRow
     {

@@ -17,6 +17,7 @@
 #include "game/gamemod/contentmanagement/statlogginginternal.h"
 #include "game/gamemod/simulation/events/gameeventsys.h"
 #include "shared/network/core/leaderboardinterface.h"
+#include "shared/network/core/listener.h"
 
 class ContentManager;
 class World;

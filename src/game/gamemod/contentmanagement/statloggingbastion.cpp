@@ -75,7 +75,7 @@ public:
         Net::LeaderboardInterface* service = StatLogging::GetLeaderboard();
         const bool written =
             built && service != nullptr &&
-            service->UpdateAvgRateStat(name.data(), static_cast<float>(count), 1.0);
+            service->UpdateAverageRateStat(name.data(), static_cast<float>(count), 1.0);
         return Finish(name, count, written);
     }
     bool Player(std::string_view fixedName, int32_t value)
@@ -197,8 +197,8 @@ bool PostBoard(Board board, const BoardEntry& posted, std::u16string_view mapNam
                  posted.step, leaderboard.c_str(), static_cast<int>(column), details[column],
                  name.c_str());
     }
-    requests.push_back(service->UploadEntry(leaderboard, Net::LeaderboardInterface::kKeepBest,
-                                            posted.rating, details));
+    requests.push_back(service->UploadLeaderboardScore(
+        leaderboard, Net::LeaderboardInterface::kKeepBest, posted.rating, details));
     return true;
 }
 

@@ -154,8 +154,8 @@ bool PostRankedLeaderboards(const StatLogging& logging, int32_t gameSize,
             traceColumn(leaderboard.c_str(), static_cast<int>(column),
                         static_cast<int>(details[column]));
         }
-        requests.push_back(service->UploadEntry(leaderboard, kUploadMethod,
-                                                scores[static_cast<size_t>(kind)], details));
+        requests.push_back(service->UploadLeaderboardScore(
+            leaderboard, kUploadMethod, scores[static_cast<size_t>(kind)], details));
     }
     return true;
 }
@@ -170,7 +170,7 @@ bool DropRefusedReport(uint64_t userId)
         "stays for the next sign-in.");
     if (Net::LeaderboardInterface* service = StatLogging::GetLeaderboard())
     {
-        service->RequestUserStatsExt(userId);
+        service->RequestUserStats(userId);
     }
     return false;
 }

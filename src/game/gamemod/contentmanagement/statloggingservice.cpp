@@ -300,26 +300,26 @@ bool StatLogging::ReadStat(uint64_t userId, const StatName& name, int32_t& out)
 {
     Net::LeaderboardInterface* service = GetLeaderboard();
     return name[0] != '\0' && service != nullptr &&
-           service->GetUserStatsExt(userId, NameText(name), out);
+           service->GetUserStatInt(userId, NameText(name), out);
 }
 
 bool StatLogging::ReadStat(uint64_t userId, const StatName& name, float& out)
 {
     Net::LeaderboardInterface* service = GetLeaderboard();
     return name[0] != '\0' && service != nullptr &&
-           service->GetUserStatsExt(userId, NameText(name), out);
+           service->GetUserStatFloat(userId, NameText(name), out);
 }
 
 bool StatLogging::WriteStat(const StatName& name, int32_t value)
 {
     Net::LeaderboardInterface* service = GetLeaderboard();
-    return name[0] != '\0' && service != nullptr && service->SetUserStatsExt(NameText(name), value);
+    return name[0] != '\0' && service != nullptr && service->SetStatInt(NameText(name), value);
 }
 
 bool StatLogging::WriteStat(const StatName& name, float value)
 {
     Net::LeaderboardInterface* service = GetLeaderboard();
-    return name[0] != '\0' && service != nullptr && service->SetUserStatsExt(NameText(name), value);
+    return name[0] != '\0' && service != nullptr && service->SetStatFloat(NameText(name), value);
 }
 
 uint32_t StatLogging::GetTargetVersion() const
@@ -371,7 +371,7 @@ void StatLogging::RequestPlayerStats()
         return;
     }
     statsRequested = true;
-    pendingRequests.push_back(service->RequestUserStatsExt(profile.userID));
+    pendingRequests.push_back(service->RequestUserStats(profile.userID));
 }
 
 void StatLogging::OnAccountEvent(const Net::AccountEvent& event)
@@ -402,14 +402,12 @@ bool StatLogging::IsOwnQuery(std::vector<Net::QueryId>& list, Net::QueryId id)
 
 void StatLogging::OnLeaderboardEvent(const Net::LeaderboardEvent& leaderboardEvent)
 {
-    const Net::LeaderboardAnswerEvent* answer =
-        Net::EventAs<Net::LeaderboardAnswerEvent>(leaderboardEvent);
-    if (answer == nullptr || answer->queryId == Net::kNoQuery)
+    const Net::LeaderboardEvent& event = leaderboardEvent;
+    const Net::QueryId id = Net::GetQueryId(event);
+    if (id == Net::kNoQuery)
     {
         return;
     }
-    const Net::LeaderboardAnswerEvent& event = *answer;
-    const Net::QueryId id = event.queryId;
     const bool pending = IsOwnQuery(pendingRequests, id);
     const bool report = !pending && IsOwnQuery(reportRequests, id);
     if (!pending && !report)
@@ -418,12 +416,14 @@ void StatLogging::OnLeaderboardEvent(const Net::LeaderboardEvent& leaderboardEve
     }
     switch (event.kindType)
     {
-        case Net::kLeaderboardUserStatsReceived:
+        case Net::kLeaderboardReceivedUserStatsExt:
         {
-            if (!pending)
+            const auto* received = Net::EventAs<Net::ReceivedUserStatsExtEvent>(event);
+            if (!pending || received == nullptr)
             {
                 return;
             }
+            const uint64_t userId = received->steamID;
             if (!event.succeeded)
             {
                 dbTracef(
@@ -434,15 +434,15 @@ void StatLogging::OnLeaderboardEvent(const Net::LeaderboardEvent& leaderboardEve
             StatName name{};
             CopyStatName("PVP_Stat_Version", name);
             int32_t version = 0;
-            if (!ReadStat(event.userId, name, version))
+            if (!ReadStat(userId, name, version))
             {
                 dbTracef("StatLogging::LoadPVPStatVersion - failed to read version number.");
                 return;
             }
             pvpStatVersion = version;
             // Each runs whatever the others did.
-            const bool applied = ApplyPendingResults(event.userId);
-            const bool rested = UpdateRestPoints(event.userId);
+            const bool applied = ApplyPendingResults(userId);
+            const bool rested = UpdateRestPoints(userId);
             const bool reset = CheckIfPVPStatsResetRequired();
             if (applied || rested || reset)
             {
@@ -450,7 +450,7 @@ void StatLogging::OnLeaderboardEvent(const Net::LeaderboardEvent& leaderboardEve
             }
             return;
         }
-        case Net::kLeaderboardStatsStored:
+        case Net::kLeaderboardStoredUserStatsExt:
             if (pending)
             {
                 if (event.succeeded)
@@ -471,7 +471,7 @@ void StatLogging::OnLeaderboardEvent(const Net::LeaderboardEvent& leaderboardEve
                 dbTracef("StatLogging::OnLeaderboardEvent - failed to store user stats.");
             }
             return;
-        case Net::kLeaderboardEntryUploaded:
+        case Net::kLeaderboardUploadSteamLeaderboard:
             if (event.succeeded)
             {
                 return;
@@ -735,7 +735,7 @@ Net::QueryId StatLogging::CommitStats()
 {
     SetLastUpdatedTime();
     Net::LeaderboardInterface* service = GetLeaderboard();
-    return service != nullptr ? service->StoreUserStatsExt() : Net::kNoQuery;
+    return service != nullptr ? service->StoreUserStats() : Net::kNoQuery;
 }
 
 bool StatLogging::UpdateCampaignCompletionStat(int32_t difficulty, uint8_t raceId)

@@ -1,366 +1,91 @@
 #include "shared/network/core/achievementinterface.h"
 
 #include <algorithm>
-#include <limits>
+#include <atomic>
+#include <cstring>
 
-#include "engine/base/bytereader.h"
-#include "engine/base/bytewriter.h"
-#include "engine/base/crc.h"
-#include "engine/debug/trace.h"
-#include "shared/network/internal/interfaces/accountinterface.h"
+#include "shared/network/core/achievementevents.h"
+#include "shared/network/core/achievementinternal.h"
+#include "shared/network/core/offlineachievements.h"
+#include "shared/network/internal/interfaces/networkmanager.h"
 
 namespace Net
 {
 namespace
 {
-constexpr uint32_t kMagic = 0x43414641;                      // "AFAC" read as a little-endian word
-constexpr const char16_t* kStoreFile = u"achievements.dat";  // OfflineAchievements::kFileName
-// A record is at least its id's count, the flag and the progress.
-constexpr size_t kMinRecordBytes = 4 + 1 + 4;
-// The largest file the writer makes (magic, version, count, the records and the CRC): a file
-// it wrote is never refused for its size.
-constexpr uint32_t kMaxFileBytes = static_cast<uint32_t>(
-    4 + 4 + 4 +
-    OfflineAchievements::kMaxRecords * (kMinRecordBytes + OfflineAchievements::kMaxIdLength) + 4);
-
 std::atomic<AchievementInterface*> g_installed{nullptr};
 
-int32_t SaturatingAdd(int32_t value, int32_t amount)
+// Without a network manager: the process's offline store, which is safe on any thread.
+AchievementInterface& OfflineInterface()
 {
-    const int64_t sum = static_cast<int64_t>(value) + amount;
-    return static_cast<int32_t>(std::clamp<int64_t>(sum, std::numeric_limits<int32_t>::min(),
-                                                    std::numeric_limits<int32_t>::max()));
+    static OfflineAchievementService service;
+    static AchievementInternal achievements(&service, true);
+    return achievements;
 }
 }  // namespace
 
-bool AchievementInterface::HasStatistics() const
-{
-    return m_requested;
-}
-
-void AchievementInterface::RequestStatistics()
-{
-    m_requested = true;
-}
-
-std::optional<AchievementInterface::Achievement> AchievementInterface::FindAchievement(
-    std::string_view) const
-{
-    return std::nullopt;
-}
-
-void AchievementInterface::Load(std::string_view, std::string_view, int32_t, int32_t) {}
-
-bool AchievementInterface::Grant(std::string_view)
-{
-    return false;
-}
-
-bool AchievementInterface::AddProgress(std::string_view, int32_t)
-{
-    return false;
-}
-
-bool AchievementInterface::SetProgress(std::string_view, int32_t)
-{
-    return false;
-}
-
-bool AchievementInterface::GetProgress(std::string_view, int32_t&) const
-{
-    return false;
-}
-
-AchievementInterface::IconState AchievementInterface::GetIconState(std::string_view) const
-{
-    return {};
-}
-
-void AchievementInterface::RequestIcon(std::string_view) {}
-
 AchievementInterface& AchievementInterface::Get()
 {
-    AchievementInterface* installed = g_installed.load();
-    return installed != nullptr ? *installed : GetOfflineAchievements();
-}
-
-void AchievementInterface::Install(AchievementInterface* service)
-{
-    g_installed.store(service);
-}
-
-OfflineAchievements& GetOfflineAchievements()
-{
-    static OfflineAchievements offline;
-    return offline;
-}
-
-// ---- The offline store ----------------------------------------------------------------------
-
-void OfflineAchievements::SetFolder(const std::filesystem::path& folder)
-{
-    std::lock_guard<std::mutex> guard(m_lock);
-    m_folder = folder;
-    for (Row& row : m_rows)
+    if (AchievementInterface* installed = g_installed.load())
     {
-        row.record.achieved = false;
-        row.record.progress = 0;
+        return *installed;
     }
-    m_otherRecords.clear();
-    ReadFile();
-}
-
-std::filesystem::path OfflineAchievements::GetFilePath() const
-{
-    std::lock_guard<std::mutex> guard(m_lock);
-    return m_folder.empty() ? std::filesystem::path{} : m_folder / kFileName;
-}
-
-void OfflineAchievements::BeginLoad()
-{
-    std::lock_guard<std::mutex> guard(m_lock);
-    m_rows.clear();
-    m_otherRecords.clear();
-}
-
-void OfflineAchievements::Load(std::string_view id, std::string_view progressStatistic,
-                               int32_t target, int32_t kind)
-{
-    if (id.empty() || id.size() > kMaxIdLength)
+    if (NetworkManager* manager = NetworkManager::Get())
     {
-        dbTracef("OfflineAchievements::Load - achievement id of %zu characters refused", id.size());
-        return;
-    }
-    std::lock_guard<std::mutex> guard(m_lock);
-    Row* row = FindRow(id);
-    if (row == nullptr)
-    {
-        row = &m_rows.emplace_back();
-        row->record.id = std::string(id);
-    }
-    row->progressStatistic = std::string(progressStatistic);
-    row->target = target;
-    row->kind = kind;
-}
-
-void OfflineAchievements::EndLoad()
-{
-    std::lock_guard<std::mutex> guard(m_lock);
-    ReadFile();
-}
-
-bool OfflineAchievements::Grant(std::string_view id)
-{
-    std::lock_guard<std::mutex> guard(m_lock);
-    Row* row = FindRow(id);
-    if (row == nullptr)
-    {
-        return false;
-    }
-    if (!row->record.achieved)
-    {
-        row->record.achieved = true;
-        WriteFile();
-    }
-    return true;
-}
-
-bool OfflineAchievements::AddProgress(std::string_view id, int32_t amount)
-{
-    std::lock_guard<std::mutex> guard(m_lock);
-    Row* row = FindRow(id);
-    if (row == nullptr)
-    {
-        return false;
-    }
-    if (row->progressStatistic.empty())
-    {
-        if (amount > 0 && !row->record.achieved)
+        if (AchievementInterface* achievements = manager->GetAchievementInterface())
         {
-            row->record.achieved = true;
-            WriteFile();
-        }
-        return true;
-    }
-    if (amount != 0)
-    {
-        row->record.progress = SaturatingAdd(row->record.progress, amount);
-        Settle(*row);
-    }
-    return true;
-}
-
-bool OfflineAchievements::SetProgress(std::string_view id, int32_t value)
-{
-    std::lock_guard<std::mutex> guard(m_lock);
-    Row* row = FindRow(id);
-    if (row == nullptr || row->progressStatistic.empty())
-    {
-        return false;
-    }
-    if (row->record.progress != value)
-    {
-        row->record.progress = value;
-        Settle(*row);
-    }
-    return true;
-}
-
-bool OfflineAchievements::GetProgress(std::string_view id, int32_t& out) const
-{
-    std::lock_guard<std::mutex> guard(m_lock);
-    const Row* row = FindRow(id);
-    if (row == nullptr || row->progressStatistic.empty())
-    {
-        return false;
-    }
-    out = row->record.progress;
-    return true;
-}
-
-AchievementInterface::IconState OfflineAchievements::GetIconState(std::string_view id) const
-{
-    std::lock_guard<std::mutex> guard(m_lock);
-    const Row* row = FindRow(id);
-    return row != nullptr ? IconState{true, row->record.achieved} : IconState{};
-}
-
-OfflineAchievements::Row* OfflineAchievements::FindRow(std::string_view id)
-{
-    auto found = std::find_if(m_rows.begin(), m_rows.end(),
-                              [id](const Row& row) { return row.record.id == id; });
-    return found != m_rows.end() ? &*found : nullptr;
-}
-
-const OfflineAchievements::Row* OfflineAchievements::FindRow(std::string_view id) const
-{
-    return const_cast<OfflineAchievements*>(this)->FindRow(id);
-}
-
-void OfflineAchievements::Settle(Row& row)
-{
-    const bool reached = row.kind == kBitSetProgress
-                             ? row.target != 0 && (row.record.progress & row.target) == row.target
-                             : row.target > 0 && row.record.progress >= row.target;
-    row.record.achieved = row.record.achieved || reached;
-    WriteFile();
-}
-
-void OfflineAchievements::ReadFile()
-{
-    if (m_folder.empty())
-    {
-        return;
-    }
-    LocalAccount storage(m_folder);
-    const std::u16string name = kStoreFile;
-    const uint32_t size = storage.GetUserFileSize(name);
-    if (size == 0)
-    {
-        return;  // no file yet
-    }
-    std::vector<uint8_t> bytes(std::min(size, kMaxFileBytes + 1));
-    std::vector<Record> records;
-    if (size > kMaxFileBytes ||
-        storage.ReadUserFile(name, bytes.data(), static_cast<uint32_t>(bytes.size())) != size ||
-        !Parse(bytes, records))
-    {
-        dbTracef("OfflineAchievements - '%s' is damaged and left out",
-                 (m_folder / kFileName).string().c_str());
-        return;
-    }
-    for (Record& record : records)
-    {
-        if (Row* row = FindRow(record.id))
-        {
-            row->record = std::move(record);
-        }
-        else
-        {
-            m_otherRecords.push_back(std::move(record));
+            return *achievements;
         }
     }
+    return OfflineInterface();
 }
 
-void OfflineAchievements::WriteFile()
+void AchievementInterface::Install(AchievementInterface* achievements)
 {
-    if (m_folder.empty())
-    {
-        return;
-    }
-    std::vector<Record> records;
-    records.reserve(m_rows.size() + m_otherRecords.size());
-    for (const Row& row : m_rows)
-    {
-        records.push_back(row.record);
-    }
-    records.insert(records.end(), m_otherRecords.begin(), m_otherRecords.end());
-    const std::vector<uint8_t> bytes = Serialize(records);
-    bool success = false;
-    LocalAccount(m_folder).WriteUserFile(kStoreFile, bytes.data(),
-                                         static_cast<uint32_t>(bytes.size()), success);
-    if (!success)
-    {
-        dbTracef("OfflineAchievements - could not write '%s'",
-                 (m_folder / kFileName).string().c_str());
-    }
+    g_installed.store(achievements);
 }
 
-std::vector<uint8_t> OfflineAchievements::Serialize(const std::vector<Record>& records)
+// ---- Events ---------------------------------------------------------------------------------
+
+std::string CutAchievementId(const char* id)
 {
-    std::vector<uint8_t> bytes;
-    base::ByteWriter writer(bytes);
-    writer.WriteU32(kMagic);
-    writer.WriteU32(kFileVersion);
-    const size_t count = std::min(records.size(), kMaxRecords);
-    writer.WriteU32(static_cast<uint32_t>(count));
-    for (size_t i = 0; i < count; ++i)
+    if (id == nullptr)
     {
-        const Record& record = records[i];
-        writer.WriteByteArray(std::string_view(record.id).substr(0, kMaxIdLength));
-        writer.WriteBool(record.achieved);
-        writer.WriteI32(record.progress);
+        return {};
     }
-    writer.WriteU32(CRC32Update(0, bytes.data(), bytes.size()));
-    return bytes;
+    return std::string(id, strnlen(id, kMaxAchievementIdLength));
 }
 
-bool OfflineAchievements::Parse(const std::vector<uint8_t>& bytes, std::vector<Record>& out)
+AchievementIconRecord::AchievementIconRecord(const AchievementIconRecord& other)
 {
-    if (bytes.size() < 4)
+    *this = other;
+}
+
+AchievementIconRecord& AchievementIconRecord::operator=(const AchievementIconRecord& other)
+{
+    if (this == &other)
     {
-        return false;
+        return *this;
     }
-    const size_t body = bytes.size() - 4;
-    base::ByteReader check(std::span<const uint8_t>(bytes).subspan(body));
-    uint32_t crc = 0;
-    if (!check.ReadU32(crc) || crc != CRC32Update(0, bytes.data(), body))
+    id = other.id.substr(0, kMaxAchievementIdLength);
+    achieved = other.achieved;
+    bufferSize = other.bufferSize;
+    width = other.width;
+    height = other.height;
+    pixels.reset();
+    if (other.pixels != nullptr && other.bufferSize > 0)
     {
-        return false;
+        pixels = std::make_unique<uint8_t[]>(other.bufferSize);
+        std::copy_n(other.pixels.get(), other.bufferSize, pixels.get());
     }
-    base::ByteReader reader(std::span<const uint8_t>(bytes).first(body));
-    uint32_t magic = 0;
-    uint32_t version = 0;
-    uint32_t count = 0;
-    if (!reader.ReadU32(magic) || magic != kMagic || !reader.ReadU32(version) ||
-        version != kFileVersion || !reader.ReadCount(count, kMaxRecords, kMinRecordBytes))
-    {
-        return false;
-    }
-    std::vector<Record> records(count);
-    for (Record& record : records)
-    {
-        if (!reader.ReadByteArray(record.id, kMaxIdLength) || record.id.empty() ||
-            !reader.ReadBool(record.achieved) || !reader.ReadI32(record.progress))
-        {
-            return false;
-        }
-    }
-    if (!reader.IsAtEnd())
-    {
-        return false;
-    }
-    out = std::move(records);
-    return true;
+    return *this;
+}
+
+void AchievementIconRecord::ClearPixels()
+{
+    pixels.reset();
+    bufferSize = 0;
+    width = 0;
+    height = 0;
 }
 }  // namespace Net

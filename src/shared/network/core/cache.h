@@ -127,6 +127,10 @@ protected:
     CacheEntry* Insert(uint64_t key);
     // Sets the state of an entry without completing it.
     static void SetState(CacheEntry* entry, CacheState state) { entry->m_state = state; }
+    // Sets the time an entry was last answered.
+    static void SetLastUpdate(CacheEntry* entry, int64_t when) { entry->m_lastUpdate = when; }
+    // Puts the entry's key into the pending keys (unless it is there).
+    void Queue(CacheEntry* entry);
 
     // A new entry of the concrete type (see CacheEntry's constructor), owned by the caller;
     // null when the network pool is exhausted.
@@ -139,7 +143,6 @@ protected:
 private:
     // The entry of a new key, or null with a trace naming `method`.
     CacheEntry* AddEntry(uint64_t key, const char* method);
-    void Queue(CacheEntry* entry);
     void Complete(CacheEntry* entry);
 
     int64_t m_validLifetime;

@@ -112,7 +112,9 @@ class AchievementEvent : public KindEvent<kListenerAchievement>
 public:
     enum Type : int32_t
     {
-        AET_Loaded = 0,  // succeeded: the local statistics arrived
+        AET_Loaded = 0,   // succeeded: the local statistics arrived
+        AET_Granted = 1,  // AchievementGrantedEvent (achievementevents.h)
+        AET_Icon = 2,     // AchievementIconEvent (achievementevents.h)
     };
 
     using KindEvent::KindEvent;

@@ -8,6 +8,7 @@
 #include "engine/base/bytewriter.h"
 #include "engine/base/crc.h"
 #include "engine/base/utf.h"
+#include "shared/network/core/listener.h"
 #include "shared/network/internal/interfaces/accountinterface.h"
 
 namespace Net
@@ -43,7 +44,48 @@ bool ReadName(base::ByteReader& in, std::string& name)
     name.assign(bytes.begin(), bytes.end());
     return IsValidStatName(name);
 }
+
+QueryId& NextRequestId()
+{
+    static QueryId next = 0;
+    return next;
+}
+
+// The offline store's answer: handed to the listeners at the job's first step.
+template <class Answer>
+class OfflineAnswerAsync final : public AsyncJob
+{
+public:
+    explicit OfflineAnswerAsync(Answer answer)
+        : AsyncJob("OfflineLeaderboardAsync"), m_answer(std::move(answer))
+    {
+    }
+    JobState Process() override
+    {
+        ListenerRegistry::Dispatch(m_answer);
+        return kJobFinished;
+    }
+
+private:
+    Answer m_answer;
+};
+
+template <class Answer>
+OwnedJob AnswerJob(Answer answer)
+{
+    return OwnedJob(new OfflineAnswerAsync<Answer>(std::move(answer)));
+}
 }  // namespace
+
+QueryId TakeRequestId()
+{
+    return NextRequestId()++;
+}
+
+void ResetRequestIdsForTesting(QueryId next)
+{
+    NextRequestId() = next;
+}
 
 bool IsValidStatName(std::string_view name)
 {
@@ -209,13 +251,6 @@ bool OfflineLeaderboard::LocalUser(uint64_t& userId)
     return true;
 }
 
-QueryId OfflineLeaderboard::Queue(int32_t type, bool success, uint64_t userId)
-{
-    const QueryId id = m_nextQuery++;
-    m_queue.emplace_back(type, success, id, userId);
-    return id;
-}
-
 bool OfflineLeaderboard::ReadRecord(uint64_t userId, Record& out) const
 {
     const std::filesystem::path& folder = GetFolder();
@@ -316,7 +351,7 @@ OfflineLeaderboard::Stat* OfflineLeaderboard::WritableStat(std::string_view name
     return found->second.kind == kind ? &found->second : nullptr;
 }
 
-bool OfflineLeaderboard::GetUserStatsExt(uint64_t userId, std::string_view name, int32_t& out) const
+bool OfflineLeaderboard::GetUserStatsExt(uint64_t userId, const std::string& name, int32_t& out)
 {
     const Stat* stat = nullptr;
     if (!FindStat(userId, name, stat) || (stat != nullptr && stat->kind != StatKind::Int))
@@ -327,7 +362,7 @@ bool OfflineLeaderboard::GetUserStatsExt(uint64_t userId, std::string_view name,
     return true;
 }
 
-bool OfflineLeaderboard::GetUserStatsExt(uint64_t userId, std::string_view name, float& out) const
+bool OfflineLeaderboard::GetUserStatsExt(uint64_t userId, const std::string& name, float& out)
 {
     const Stat* stat = nullptr;
     if (!FindStat(userId, name, stat) || (stat != nullptr && stat->kind == StatKind::Int))
@@ -351,7 +386,7 @@ bool OfflineLeaderboard::GetUserStatsExt(uint64_t userId, std::string_view name,
     return true;
 }
 
-bool OfflineLeaderboard::SetUserStatsExt(std::string_view name, int32_t value)
+bool OfflineLeaderboard::SetUserStatsExt(const std::string& name, int32_t value)
 {
     Stat* stat = WritableStat(name, StatKind::Int);
     if (stat == nullptr)
@@ -362,7 +397,7 @@ bool OfflineLeaderboard::SetUserStatsExt(std::string_view name, int32_t value)
     return true;
 }
 
-bool OfflineLeaderboard::SetUserStatsExt(std::string_view name, float value)
+bool OfflineLeaderboard::SetUserStatsExt(const std::string& name, float value)
 {
     Stat* stat = WritableStat(name, StatKind::Float);
     if (stat == nullptr)
@@ -373,7 +408,8 @@ bool OfflineLeaderboard::SetUserStatsExt(std::string_view name, float value)
     return true;
 }
 
-bool OfflineLeaderboard::UpdateAvgRateStat(std::string_view name, float count, double sessionLength)
+bool OfflineLeaderboard::UpdateAvgRateStatExt(const std::string& name, float count,
+                                              double sessionLength)
 {
     if (!(sessionLength > 0.0))
     {
@@ -389,7 +425,7 @@ bool OfflineLeaderboard::UpdateAvgRateStat(std::string_view name, float count, d
     return true;
 }
 
-QueryId OfflineLeaderboard::RequestUserStatsExt(uint64_t userId)
+OwnedJob OfflineLeaderboard::Create_RequestUserStatsExtAsync(uint64_t userId, uint64_t requestId)
 {
     Record record;
     const bool read = ReadRecord(userId, record);
@@ -404,21 +440,21 @@ QueryId OfflineLeaderboard::RequestUserStatsExt(uint64_t userId)
     {
         m_loaded.erase(userId);
     }
-    return Queue(kLeaderboardUserStatsReceived, read, userId);
+    return AnswerJob(ReceivedUserStatsExtEvent(read, requestId, userId));
 }
 
-QueryId OfflineLeaderboard::StoreUserStatsExt()
+OwnedJob OfflineLeaderboard::Create_StoreUserStatsExtAsync(uint64_t requestId)
 {
     uint64_t userId = 0;
     if (!LocalUser(userId))
     {
-        return Queue(kLeaderboardStatsStored, false, 0);
+        return AnswerJob(StoredUserStatsExtEvent(false, requestId));
     }
     const auto working = m_working.find(userId);
     if (working == m_working.end())
     {
         // Nothing written: stored when the user's statistics are there.
-        return Queue(kLeaderboardStatsStored, m_loaded.contains(userId), userId);
+        return AnswerJob(StoredUserStatsExtEvent(m_loaded.contains(userId), requestId));
     }
     // The leaderboards are committed by their uploads; the stored ones stay.
     Record record = working->second;
@@ -432,52 +468,136 @@ QueryId OfflineLeaderboard::StoreUserStatsExt()
         m_loaded[userId] = record;
         m_working.erase(working);
     }
-    return Queue(kLeaderboardStatsStored, stored, userId);
+    return AnswerJob(StoredUserStatsExtEvent(stored, requestId));
 }
 
-QueryId OfflineLeaderboard::UploadEntry(std::string_view leaderboard, int32_t method, int32_t score,
-                                        std::span<const int32_t> details)
+bool OfflineLeaderboard::Upload(const std::string& name, int32_t uploadType, int32_t score,
+                                const std::vector<int32_t>& details,
+                                UploadSteamLeaderboardEvent& outcome)
 {
     uint64_t userId = 0;
     const auto loaded = LocalUser(userId) ? m_loaded.find(userId) : m_loaded.end();
-    if (loaded == m_loaded.end() || !IsValidStatName(leaderboard) || details.size() > kMaxDetails ||
-        (method != kKeepBest && method != kForceUpdate))
+    if (loaded == m_loaded.end() || !IsValidStatName(name) || details.size() > kMaxDetails ||
+        (uploadType != LeaderboardInterface::kKeepBest &&
+         uploadType != LeaderboardInterface::kForceUpdate))
     {
-        return Queue(kLeaderboardEntryUploaded, false, userId);
+        return false;
     }
     Record record = loaded->second;
-    if (record.leaderboards.size() >= kMaxEntries && !record.leaderboards.contains(leaderboard))
+    if (record.leaderboards.size() >= kMaxEntries && !record.leaderboards.contains(name))
     {
-        return Queue(kLeaderboardEntryUploaded, false, userId);
+        return false;
     }
-    auto [entry, added] = record.leaderboards.try_emplace(std::string(leaderboard));
-    if (added || method == kForceUpdate || score > entry->second.score)
+    auto [entry, added] = record.leaderboards.try_emplace(name);
+    const bool changed =
+        added || uploadType == LeaderboardInterface::kForceUpdate || score > entry->second.score;
+    if (changed)
     {
         entry->second.score = score;
         entry->second.details.assign(details.begin(), details.end());
     }
-    const bool uploaded = WriteRecord(record);
-    if (uploaded)
+    if (!WriteRecord(record))
     {
-        loaded->second.leaderboards = std::move(record.leaderboards);
-        if (const auto working = m_working.find(userId); working != m_working.end())
-        {
-            working->second.leaderboards = loaded->second.leaderboards;
-        }
+        return false;
     }
-    return Queue(kLeaderboardEntryUploaded, uploaded, userId);
+    outcome.score = entry->second.score;
+    outcome.scoreChanged = changed ? 1 : 0;
+    // The machine's board holds its own user only.
+    outcome.globalRankNew = 1;
+    outcome.globalRankPrevious = added ? 0 : 1;
+    loaded->second.leaderboards = std::move(record.leaderboards);
+    if (const auto working = m_working.find(userId); working != m_working.end())
+    {
+        working->second.leaderboards = loaded->second.leaderboards;
+    }
+    return true;
 }
 
-size_t OfflineLeaderboard::DispatchEvents()
+OwnedJob OfflineLeaderboard::Create_UploadEntryAsync(uint64_t requestId, const std::string& name,
+                                                     int32_t uploadType, int32_t score,
+                                                     const std::vector<int32_t>& details)
 {
-    // Answers queued while delivering wait for the next call.
-    std::deque<LeaderboardAnswerEvent> events;
-    events.swap(m_queue);
-    for (const LeaderboardAnswerEvent& event : events)
+    UploadSteamLeaderboardEvent outcome(true, requestId);
+    if (!Upload(name, uploadType, score, details, outcome))
     {
-        ListenerRegistry::Dispatch(event);
+        return AnswerJob(UploadSteamLeaderboardEvent(false, requestId));
     }
-    return events.size();
+    return AnswerJob(outcome);
+}
+
+OwnedJob OfflineLeaderboard::Create_UploadEntryAsync(uint64_t requestId,
+                                                     const LeaderboardDescription& board,
+                                                     int32_t uploadType, int32_t score,
+                                                     const std::vector<int32_t>& details)
+{
+    // The machine's boards are made by their first upload; only the description is checked.
+    if (board.sortMethod < 0 || board.sortMethod > 2 || board.displayType < 0 ||
+        board.displayType > 3)
+    {
+        return AnswerJob(UploadSteamLeaderboardEvent(false, requestId));
+    }
+    return Create_UploadEntryAsync(requestId, board.name, uploadType, score, details);
+}
+
+OwnedJob OfflineLeaderboard::Create_GetLeaderboardAsync(uint64_t requestId, const std::string& name,
+                                                        int32_t detailCount, int32_t firstRank,
+                                                        int32_t lastRank, int32_t requestType)
+{
+    if (!IsValidStatName(name) || detailCount < 0 ||
+        detailCount > static_cast<int32_t>(kMaxDetails) ||
+        requestType < LeaderboardInterface::kRequestGlobal ||
+        requestType > LeaderboardInterface::kRequestFriends)
+    {
+        return AnswerJob(GetSteamLeaderboardEvent(false, requestId, {}));
+    }
+    // The machine's board: the entries of the users whose statistics were read, best first.
+    std::vector<LeaderboardEntry> rows;
+    for (const auto& [userId, record] : m_loaded)
+    {
+        const auto entry = record.leaderboards.find(name);
+        if (entry == record.leaderboards.end())
+        {
+            continue;
+        }
+        LeaderboardEntry row;
+        row.steamID = userId;
+        row.score = entry->second.score;
+        row.details = entry->second.details;
+        row.details.resize(static_cast<size_t>(detailCount), 0);
+        rows.push_back(std::move(row));
+    }
+    std::stable_sort(rows.begin(), rows.end(),
+                     [](const LeaderboardEntry& a, const LeaderboardEntry& b)
+                     { return a.score > b.score; });
+    int32_t localRank = 0;
+    uint64_t localUser = 0;
+    const bool signedIn = LocalUser(localUser);
+    for (size_t i = 0; i < rows.size(); ++i)
+    {
+        rows[i].globalRank = static_cast<int32_t>(i + 1);
+        if (signedIn && rows[i].steamID == localUser)
+        {
+            localRank = rows[i].globalRank;
+        }
+    }
+    if (requestType != LeaderboardInterface::kRequestFriends)
+    {
+        // Global ranks from first to last; around the user relative to the user's rank.
+        int64_t low = firstRank;
+        int64_t high = lastRank;
+        if (requestType == LeaderboardInterface::kRequestAroundUser)
+        {
+            if (localRank == 0)
+            {
+                rows.clear();
+            }
+            low += localRank;
+            high += localRank;
+        }
+        std::erase_if(rows, [&](const LeaderboardEntry& row)
+                      { return row.globalRank < low || row.globalRank > high; });
+    }
+    return AnswerJob(GetSteamLeaderboardEvent(true, requestId, std::move(rows)));
 }
 
 const OfflineLeaderboard::Entry* OfflineLeaderboard::FindEntry(uint64_t userId,

@@ -240,7 +240,8 @@ void NetworkManagerInternal::Build(std::unique_ptr<FileAccessor> fileAccessor)
     {
         m_account->LinkRelationship(m_relationship);
     }
-    m_leaderboard = PoolNew<LeaderboardInternal>();
+    m_leaderboard = PoolNew<LeaderboardInternal>(
+        m_serviceSet != nullptr ? m_serviceSet->GetLeaderboardService() : nullptr, m_jobDriver);
     TraceBuilt(m_leaderboard, "leaderboard");
     if (m_leaderboard != nullptr && m_account != nullptr)
     {
@@ -248,8 +249,11 @@ void NetworkManagerInternal::Build(std::unique_ptr<FileAccessor> fileAccessor)
                                                          &m_account->GetUserIDCache());
         m_leaderboard->GetPartyStatsCache().SetNameCaches(&m_account->GetUserNameCache(),
                                                           &m_account->GetUserIDCache());
+        m_leaderboard->GetPartyByUserIDCache().SetNameCaches(&m_account->GetUserNameCache(),
+                                                             &m_account->GetUserIDCache());
     }
-    m_achievement = PoolNew<AchievementInternal>();
+    m_achievement = PoolNew<AchievementInternal>(
+        m_serviceSet != nullptr ? m_serviceSet->GetAchievementService() : nullptr);
     TraceBuilt(m_achievement, "achievement");
     m_advertisement = PoolNew<AdvertisementInternal>(
         m_serviceSet != nullptr ? m_serviceSet->GetAdvertisementService() : nullptr);
@@ -331,8 +335,9 @@ void NetworkManagerInternal::Build(std::unique_ptr<FileAccessor> fileAccessor)
 
     if (m_serviceDriver != nullptr)
     {
-        AsyncJob* const parts[] = {m_advertisement, m_matchJob, m_automatch,  m_party,
-                                   m_quickMatch,    m_voice,    m_invitation, m_leaderboard};
+        AsyncJob* const parts[] = {m_advertisement, m_matchJob,    m_automatch,
+                                   m_party,         m_quickMatch,  m_voice,
+                                   m_invitation,    m_leaderboard, m_achievement};
         for (AsyncJob* part : parts)
         {
             m_serviceDriver->RegisterJob(part);  // null does nothing

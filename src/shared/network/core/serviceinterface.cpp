@@ -1,7 +1,9 @@
 #include "shared/network/core/serviceinterface.h"
 
 #include "shared/network/core/callmanager.h"
+#include "shared/network/core/leaderboardinterface.h"
 #include "shared/network/core/memorystatsservice.h"
+#include "shared/network/core/offlineachievements.h"
 #include "shared/network/core/refreshcacheasync.h"
 
 #include "engine/debug/trace.h"
@@ -251,10 +253,120 @@ OwnedJob InvitationService::Create_ReplyToInvitationAsync(const InvitationDetail
     return nullptr;
 }
 
+void AchievementService::Load(const char*, const char*, int32_t, int32_t) {}
+void AchievementService::Load(const char*) {}
+bool AchievementService::AreStatsReady()
+{
+    return false;
+}
+void AchievementService::Grant(const char*) {}
+void AchievementService::Clear(const char*) {}
+void AchievementService::IncProgress(const char*, int32_t) {}
+void AchievementService::SetProgress(const char*, int32_t) {}
+bool AchievementService::HasProgress(const char*, int32_t&)
+{
+    return false;
+}
+bool AchievementService::IsGranted(const char*, bool&)
+{
+    return false;
+}
+bool AchievementService::GetProgress(const char*, int32_t&)
+{
+    return false;
+}
+bool AchievementService::GetProgressRange(const char*, int32_t&, int32_t&, int32_t&)
+{
+    return false;
+}
+bool AchievementService::GetDisplayName(const char*, char16_t*, int32_t)
+{
+    return false;
+}
+bool AchievementService::GetDescription(const char*, char16_t*, int32_t)
+{
+    return false;
+}
+void AchievementService::RequestIcon(const char*) {}
+
 OwnedJob StatsService::Create_PostStatsAsync(const uint8_t*, uint32_t, const uint8_t*, uint32_t,
                                              const std::string&, uint32_t, uint32_t)
 {
     return nullptr;
+}
+
+OwnedJob LeaderboardService::Create_GetUserStatsAsync(OwnedRequest)
+{
+    return nullptr;
+}
+OwnedJob LeaderboardService::Create_GetPartyStatsAsync(OwnedRequest)
+{
+    return nullptr;
+}
+OwnedJob LeaderboardService::Create_GetPartyStatsByUserIDAsync(OwnedRequest)
+{
+    return nullptr;
+}
+OwnedJob LeaderboardService::Create_SubmitRequestAsync(OwnedRequest)
+{
+    return nullptr;
+}
+OwnedJob LeaderboardService::Create_GetLeaderboardAsync(uint64_t, const std::string&, int32_t,
+                                                        int32_t, int32_t, int32_t)
+{
+    return nullptr;
+}
+OwnedJob LeaderboardService::WriteStatValues(uint64_t, uint64_t, uint64_t, int32_t)
+{
+    return nullptr;
+}
+OwnedJob LeaderboardService::WriteStatText(uint64_t, const std::u16string&,
+                                           const std::array<int32_t, 5>&)
+{
+    return nullptr;
+}
+OwnedJob LeaderboardService::WriteStatList(uint64_t, const std::vector<std::u16string>&,
+                                           const std::array<int32_t, 3>&)
+{
+    return nullptr;
+}
+OwnedJob LeaderboardService::Create_UploadEntryAsync(uint64_t, const LeaderboardDescription&,
+                                                     int32_t, int32_t, const std::vector<int32_t>&)
+{
+    return nullptr;
+}
+OwnedJob LeaderboardService::Create_UploadEntryAsync(uint64_t, const std::string&, int32_t, int32_t,
+                                                     const std::vector<int32_t>&)
+{
+    return nullptr;
+}
+OwnedJob LeaderboardService::Create_RequestUserStatsExtAsync(uint64_t, uint64_t)
+{
+    return nullptr;
+}
+OwnedJob LeaderboardService::Create_StoreUserStatsExtAsync(uint64_t)
+{
+    return nullptr;
+}
+bool LeaderboardService::GetUserStatsExt(uint64_t, const std::string&, float&)
+{
+    return false;
+}
+bool LeaderboardService::GetUserStatsExt(uint64_t, const std::string&, int32_t&)
+{
+    return false;
+}
+bool LeaderboardService::UpdateAvgRateStatExt(const std::string&, float, double)
+{
+    return false;
+}
+bool LeaderboardService::SetUserStatsExt(const std::string&, float)
+{
+    return false;
+}
+bool LeaderboardService::SetUserStatsExt(const std::string&, int32_t)
+{
+    return false;
 }
 
 OwnedJob NewsService::CreateGetTipsJob(OwnedRequest)
@@ -401,8 +513,9 @@ ServiceInterface* BuildServiceSet()
     set->SetQuickMatchService(new QuickMatchService());
     set->SetPartyService(new PartyService());
     set->SetVoiceService(new VoiceService());
-    set->SetAchievementService(new AchievementService());
-    set->SetLeaderboardService(new LeaderboardService());
+    set->SetAchievementService(new OfflineAchievementService());
+    // Without a platform the statistics live in the machine's offline store.
+    set->SetLeaderboardService(new OfflineLeaderboard());
     set->SetLoginService(new LoginService());
     set->SetMatchService(new MatchService());
     set->SetInvitationService(new InvitationService());

@@ -8,6 +8,7 @@
 // plain bases this program runs with until a platform fills the positions with its own
 // classes. Built, pumped and used on the main thread.
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -192,16 +193,91 @@ public:
     virtual bool RegisterTalker(uint64_t /*userId*/) { return false; }
 };
 
+// The platform side of the achievements (achievementinterface.h: the operations in the same
+// order, ids UTF-8, a null or empty id ignored). The base answers as a platform without
+// achievements: nothing is registered, every query answers false.
 class AchievementService : public NetworkMemoryPool
 {
 public:
     virtual ~AchievementService() = default;
+    virtual void BeginLoad() {}
+    virtual void EndLoad() {}
+    // Declares an achievement with its optional progress statistic, target and comparison mode.
+    virtual void Load(const char* id, const char* progressStatistic, int32_t target, int32_t mode);
+    // Load without a progress statistic.
+    virtual void Load(const char* id);
+    virtual bool AreStatsReady();
+    virtual void RequestStats() {}
+    virtual void Grant(const char* id);
+    virtual void Clear(const char* id);
+    // Adds `step` to the progress statistic, or grants an achievement without one for a step
+    // above 0.
+    virtual void IncProgress(const char* id, int32_t step);
+    virtual void SetProgress(const char* id, int32_t value);
+    // Whether the id is declared; `hasProgress` 1 when it has a progress statistic.
+    virtual bool HasProgress(const char* id, int32_t& hasProgress);
+    virtual bool IsGranted(const char* id, bool& granted);
+    virtual bool GetProgress(const char* id, int32_t& value);
+    virtual bool GetProgressRange(const char* id, int32_t& minimum, int32_t& maximum,
+                                  int32_t& current);
+    // The display texts into a wide buffer of `length` characters.
+    virtual bool GetDisplayName(const char* id, char16_t* buffer, int32_t length);
+    virtual bool GetDescription(const char* id, char16_t* buffer, int32_t length);
+    // Raises the icon event (now or when the platform delivers the icon).
+    virtual void RequestIcon(const char* id);
 };
 
+// A leaderboard and how it ranks: what an upload that may create the board describes.
+struct LeaderboardDescription
+{
+    std::string name;
+    int32_t sortMethod = 0;   // 0 none, 1 ascending, 2 descending
+    int32_t displayType = 0;  // 0 none, 1 numeric, 2 seconds, 3 milliseconds
+};
+
+// The statistics and leaderboards of the platform: the jobs behind the leaderboard interface's
+// requests (each ends with the leaderboard event of its request id) and the immediate reads
+// and writes of the local user's statistics. The base makes no job (a request handed over is
+// destroyed) and answers every read and write with false.
 class LeaderboardService : public NetworkMemoryPool
 {
 public:
     virtual ~LeaderboardService() = default;
+    // The fetch operations of the statistics caches and the generic request.
+    virtual OwnedJob Create_GetUserStatsAsync(OwnedRequest request);
+    virtual OwnedJob Create_GetPartyStatsAsync(OwnedRequest request);
+    virtual OwnedJob Create_GetPartyStatsByUserIDAsync(OwnedRequest request);
+    virtual OwnedJob Create_SubmitRequestAsync(OwnedRequest request);
+    // Rows `firstRank` to `lastRank` of a board (request type 0 global, 1 around the user,
+    // 2 friends) with `detailCount` details each.
+    virtual OwnedJob Create_GetLeaderboardAsync(uint64_t requestId, const std::string& name,
+                                                int32_t detailCount, int32_t firstRank,
+                                                int32_t lastRank, int32_t requestType);
+    // The queued statistic writes of the three kinds.
+    virtual OwnedJob WriteStatValues(uint64_t key, uint64_t first, uint64_t second, int32_t value);
+    virtual OwnedJob WriteStatText(uint64_t key, const std::u16string& text,
+                                   const std::array<int32_t, 5>& values);
+    virtual OwnedJob WriteStatList(uint64_t key, const std::vector<std::u16string>& texts,
+                                   const std::array<int32_t, 3>& values);
+    // The local user's score (upload type 0 keeps the better score, 1 replaces it): on the
+    // described board, created when missing, or on the named one.
+    virtual OwnedJob Create_UploadEntryAsync(uint64_t requestId,
+                                             const LeaderboardDescription& board,
+                                             int32_t uploadType, int32_t score,
+                                             const std::vector<int32_t>& details);
+    virtual OwnedJob Create_UploadEntryAsync(uint64_t requestId, const std::string& name,
+                                             int32_t uploadType, int32_t score,
+                                             const std::vector<int32_t>& details);
+    // A user's statistics fetched; the local user's written statistics stored.
+    virtual OwnedJob Create_RequestUserStatsExtAsync(uint64_t steamId, uint64_t requestId);
+    virtual OwnedJob Create_StoreUserStatsExtAsync(uint64_t requestId);
+    // One statistic of a user whose statistics arrived.
+    virtual bool GetUserStatsExt(uint64_t steamId, const std::string& name, float& out);
+    virtual bool GetUserStatsExt(uint64_t steamId, const std::string& name, int32_t& out);
+    // Writes of the local user's statistics, kept until a store.
+    virtual bool UpdateAvgRateStatExt(const std::string& name, float count, double sessionLength);
+    virtual bool SetUserStatsExt(const std::string& name, float value);
+    virtual bool SetUserStatsExt(const std::string& name, int32_t value);
 };
 
 class MatchService : public NetworkMemoryPool

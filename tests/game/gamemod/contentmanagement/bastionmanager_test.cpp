@@ -23,7 +23,8 @@
 #include "game/gamemod/mod/modplayer.h"
 #include "game/gamemod/simulation/events/modgameevents.h"
 #include "shared/assist/recoverycode.h"
-#include "shared/network/core/leaderboardinterface.h"
+#include "shared/network/core/asyncjobdriver.h"
+#include "shared/network/core/leaderboardinternal.h"
 #include "shared/network/internal/interfaces/accountinterface.h"
 #include "shared/network/internal/interfaces/networkmanager.h"
 #include "support/sampleblueprints.h"
@@ -184,9 +185,7 @@ protected:
     // Delivers what the account and the statistics have finished, until nothing is left.
     void Pump()
     {
-        while (m_account.DispatchEvents(&Net::ListenerRegistry::Dispatch) +
-                   m_store.DispatchEvents() >
-               0)
+        while (m_account.DispatchEvents(&Net::ListenerRegistry::Dispatch) + Deliver() > 0)
         {
         }
     }
@@ -219,12 +218,12 @@ protected:
     // Statistics an earlier run committed for hero 0.
     void SeedStats(const Progress& hero)
     {
-        m_store.RequestUserStatsExt(kUser);
+        m_board.RequestUserStats(kUser);
         ASSERT_TRUE(
             m_store.SetUserStatsExt(StatName(StatLogging::kHeroPrestigeLevel), hero.prestige));
         ASSERT_TRUE(m_store.SetUserStatsExt(StatName(StatLogging::kHeroExp),
                                             static_cast<int32_t>(hero.experience)));
-        m_store.StoreUserStatsExt();
+        m_board.StoreUserStats();
         Pump();
     }
     // A record the store refuses, so that the statistics fail to load.
@@ -238,7 +237,7 @@ protected:
         EXPECT_TRUE(StatLogging::BuildBastionHeroStatName(hero, stat, name));
         return name.data();
     }
-    int32_t StoredStat(int32_t stat) const
+    int32_t StoredStat(int32_t stat)
     {
         int32_t value = -1;
         m_store.GetUserStatsExt(kUser, StatName(stat), value);
@@ -259,7 +258,17 @@ protected:
     testsupport::TempFolder m_folder;
     TestAccount m_account{m_folder / "account"};
     Net::OfflineLeaderboard m_store{m_folder / "stats"};
-    TestNetwork m_network{m_account, m_store};
+    Net::AsyncJobDriver m_jobs;
+    Net::LeaderboardInternal m_board{&m_store, &m_jobs};
+    // Steps the statistics jobs once: the answers asked for so far are delivered.
+    size_t Deliver()
+    {
+        Net::AsyncJobDriver::JobList running;
+        m_jobs.CollectJobs(running, nullptr);
+        m_jobs.Step(false);
+        return running.size();
+    }
+    TestNetwork m_network{m_account, m_board};
 };
 
 testsupport::SampleBlueprints* BastionManagerTest::s_blueprints = nullptr;
@@ -352,11 +361,11 @@ TEST_F(BastionManagerTest, AStatisticsWaveBeyondTheRangeStillSavesALoadableState
 {
     // The statistics name a best wave above the top one; the state keeps the top wave, so the
     // save it writes loads again.
-    m_store.RequestUserStatsExt(kUser);
+    m_board.RequestUserStats(kUser);
     ASSERT_TRUE(m_store.SetUserStatsExt(StatName(StatLogging::kHeroExp), 800));
     ASSERT_TRUE(m_store.SetUserStatsExt(StatName(StatLogging::kHeroHighestWave), 25));
     ASSERT_TRUE(m_store.SetUserStatsExt(StatName(StatLogging::kHeroHighestScore), 4000));
-    m_store.StoreUserStatsExt();
+    m_board.StoreUserStats();
     Pump();
     {
         BastionManager manager;

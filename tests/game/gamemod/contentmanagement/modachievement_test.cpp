@@ -31,7 +31,9 @@
 #include "game/gamemod/simulation/events/gameeventsys.h"
 #include "game/gamemod/simulation/events/modgameevents.h"
 #include "shared/assist/taskinterface.h"
+#include "shared/network/core/achievementevents.h"
 #include "shared/network/core/achievementinterface.h"
+#include "shared/network/core/offlineachievements.h"
 #include "shared/network/internal/interfaces/accountinterface.h"
 #include "support/tempfolder.h"
 
@@ -521,16 +523,18 @@ TEST_F(TrackerTest, IconPathsNameTheAchievedState)
     ASSERT_NE(Tracker().FindIconImage(path), nullptr);
     EXPECT_TRUE(Tracker().FindIconImage(path)->pixels.empty());
 
-    Net::AchievementIconEvent icon(Net::AchievementIconEvent::kFetchedType, true);
+    Net::AchievementIconRecord icon;
     icon.id = "MP_Spammer";
     icon.width = 64;
     icon.height = 64;
-    icon.pixels.assign(64 * 64 * 4, 0x7F);
-    Net::ListenerRegistry::Dispatch(icon);
+    icon.bufferSize = 64 * 64 * 4;
+    icon.pixels = std::make_unique<uint8_t[]>(icon.bufferSize);
+    std::fill_n(icon.pixels.get(), icon.bufferSize, uint8_t{0x7F});
+    Net::ListenerRegistry::Dispatch(Net::AchievementIconEvent(true, icon));
     EXPECT_EQ(Tracker().FindIconImage(path)->pixels.size(), 64u * 64u * 4u);
     icon.id = "MP_WinStreak";
     icon.width = 32;
-    Net::ListenerRegistry::Dispatch(icon);
+    Net::ListenerRegistry::Dispatch(Net::AchievementIconEvent(true, icon));
     EXPECT_EQ(Tracker().FindIconImage(ModAchievement::MakeIconPath("MP_WinStreak", false)),
               nullptr);
 
@@ -540,6 +544,15 @@ TEST_F(TrackerTest, IconPathsNameTheAchievedState)
     EXPECT_EQ(ModAchievement::MakeIconPath(std::string(300, 'x'), true).size(), 255u);
 }
 
+namespace
+{
+bool Granted(Net::OfflineAchievements& store, const char* id)
+{
+    bool granted = false;
+    return store.IsGranted(id, granted) && granted;
+}
+}  // namespace
+
 TEST(OfflineAchievements, ALaterRunReadsTheStoreBack)
 {
     testsupport::TempFolder folder;
@@ -547,46 +560,46 @@ TEST(OfflineAchievements, ALaterRunReadsTheStoreBack)
         Net::OfflineAchievements store;
         store.SetFolder(folder.Path());
         store.BeginLoad();
-        store.Load("Count", "Progress_Count", 3, Net::AchievementInterface::kCountingProgress);
-        store.Load("Bits", "Progress_Bits", 6, Net::AchievementInterface::kBitSetProgress);
-        store.Load("Once", "", 0, Net::AchievementInterface::kCountingProgress);
+        store.Load("Count", "Progress_Count", 3, Net::AchievementInterface::kProgressReachesTarget);
+        store.Load("Bits", "Progress_Bits", 6, Net::AchievementInterface::kProgressEqualsTarget);
+        store.Load("Once", "", 0, Net::AchievementInterface::kProgressReachesTarget);
         store.EndLoad();
-        EXPECT_TRUE(store.AddProgress("Count", 2));
-        EXPECT_TRUE(store.SetProgress("Bits", 4));
-        EXPECT_FALSE(store.SetProgress("Once", 9));
-        EXPECT_FALSE(store.AddProgress("Unknown", 1));
-        EXPECT_FALSE(store.GetIconState("Count").achieved);
-        EXPECT_TRUE(store.AddProgress("Count", 1));  // the target: granted
-        EXPECT_TRUE(store.AddProgress("Once", 1));
-        EXPECT_TRUE(store.GetIconState("Count").achieved);
+        store.IncProgress("Count", 2);
+        store.SetProgress("Bits", 4);
+        store.SetProgress("Once", 9);
+        store.IncProgress("Unknown", 1);
+        EXPECT_FALSE(Granted(store, "Count"));
+        store.IncProgress("Count", 1);  // the target: granted
+        store.IncProgress("Once", 1);
+        EXPECT_TRUE(Granted(store, "Count"));
     }
     {
         // A later run that registers only two of them keeps the third's record.
         Net::OfflineAchievements store;
         store.SetFolder(folder.Path());
         store.BeginLoad();
-        store.Load("Count", "Progress_Count", 3, Net::AchievementInterface::kCountingProgress);
-        store.Load("Bits", "Progress_Bits", 6, Net::AchievementInterface::kBitSetProgress);
+        store.Load("Count", "Progress_Count", 3, Net::AchievementInterface::kProgressReachesTarget);
+        store.Load("Bits", "Progress_Bits", 6, Net::AchievementInterface::kProgressEqualsTarget);
         store.EndLoad();
         int32_t value = 0;
         ASSERT_TRUE(store.GetProgress("Count", value));
         EXPECT_EQ(value, 3);
-        EXPECT_TRUE(store.GetIconState("Count").achieved);
+        EXPECT_TRUE(Granted(store, "Count"));
         ASSERT_TRUE(store.GetProgress("Bits", value));
         EXPECT_EQ(value, 4);
-        EXPECT_FALSE(store.GetIconState("Bits").achieved);
-        EXPECT_TRUE(store.AddProgress("Bits", 2));  // 6: every bit of the target
-        EXPECT_TRUE(store.GetIconState("Bits").achieved);
-        EXPECT_TRUE(store.AddProgress("Count", INT32_MAX));
+        EXPECT_FALSE(Granted(store, "Bits"));
+        store.IncProgress("Bits", 2);  // 6: every bit of the target
+        EXPECT_TRUE(Granted(store, "Bits"));
+        store.IncProgress("Count", INT32_MAX);
         ASSERT_TRUE(store.GetProgress("Count", value));
         EXPECT_EQ(value, INT32_MAX);
     }
     Net::OfflineAchievements store;
     store.SetFolder(folder.Path());
     store.BeginLoad();
-    store.Load("Once", "", 0, Net::AchievementInterface::kCountingProgress);
+    store.Load("Once", "", 0, Net::AchievementInterface::kProgressReachesTarget);
     store.EndLoad();
-    EXPECT_TRUE(store.GetIconState("Once").achieved);
+    EXPECT_TRUE(Granted(store, "Once"));
 }
 
 TEST(OfflineAchievements, ADamagedFileIsRefused)
@@ -625,7 +638,7 @@ TEST(OfflineAchievements, ADamagedFileIsRefused)
     ASSERT_TRUE(written);
     Net::OfflineAchievements store;
     store.BeginLoad();
-    store.Load("A", "Progress_A", 10, Net::AchievementInterface::kCountingProgress);
+    store.Load("A", "Progress_A", 10, Net::AchievementInterface::kProgressReachesTarget);
     store.EndLoad();
     store.SetFolder(folder.Path());
     int32_t value = -1;
@@ -653,11 +666,11 @@ TEST(OfflineAchievements, TheLargestFileIsReadBack)
     ASSERT_TRUE(written);
     Net::OfflineAchievements store;
     store.BeginLoad();
-    store.Load(records.back().id, "Progress_Last", 1 << 30,
-               Net::AchievementInterface::kCountingProgress);
+    store.Load(records.back().id.c_str(), "Progress_Last", 1 << 30,
+               Net::AchievementInterface::kProgressReachesTarget);
     store.EndLoad();
     store.SetFolder(folder.Path());
     int32_t value = -1;
-    ASSERT_TRUE(store.GetProgress(records.back().id, value));
+    ASSERT_TRUE(store.GetProgress(records.back().id.c_str(), value));
     EXPECT_EQ(value, records.back().progress);
 }

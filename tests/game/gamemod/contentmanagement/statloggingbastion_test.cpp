@@ -71,7 +71,7 @@ protected:
         EXPECT_TRUE(m_blueprints.Load());
         Net::NetworkManager::InstallForTests(&network);
         logging = std::make_unique<StatLogging>();
-        network.store.DispatchEvents();
+        network.DispatchEvents();
         logging->StartMatch();
         logging->GetInternal()->elapsedSeconds = 600;
         Store({{"Bastion_Favorite_Hero", 1},
@@ -109,18 +109,18 @@ protected:
         {
             ASSERT_TRUE(network.store.SetUserStatsExt(name, value)) << name;
         }
-        network.store.StoreUserStatsExt();
-        network.store.DispatchEvents();
+        network.leaderboard.StoreUserStats();
+        network.DispatchEvents();
         ASSERT_TRUE(logging->LoadBastionStats(kUser, kHero));
     }
     bool Report(float experience, int32_t endReason = 0)
     {
         network.store.uploads.clear();
         const bool reported = logging->ReportBastionResult(player, entry, experience, 2, endReason);
-        network.store.DispatchEvents();
+        network.DispatchEvents();
         return reported;
     }
-    int32_t Int(const std::string& name) const
+    int32_t Int(const std::string& name)
     {
         int32_t value = -12345;
         EXPECT_TRUE(network.store.GetUserStatsExt(kUser, name, value)) << name;
@@ -279,8 +279,8 @@ TEST_F(BastionReportTest, SkippedEndReasonsAndRefusalsStopTheReport)
         EXPECT_LE(traces.Count("failed to set stat["), 1u);
         EXPECT_EQ(traces.Count("set stat[Bastion_Gorrow_Total_Kills]"), 0u);
         // A refusal commits nothing; what was written before it is read back afresh.
-        network.store.RequestUserStatsExt(kUser);
-        network.store.DispatchEvents();
+        network.leaderboard.RequestUserStats(kUser);
+        network.DispatchEvents();
         EXPECT_EQ(Int("Bastion_Gorrow_Games_Played"), c.games);
     }
 }

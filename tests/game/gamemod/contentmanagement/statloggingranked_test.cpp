@@ -13,7 +13,8 @@
 #include "game/gamemod/contentmanagement/contentmanager.h"
 #include "game/gamemod/contentmanagement/statlogging.h"
 #include "game/gamemod/mod/modsetup.h"
-#include "shared/network/core/leaderboardinterface.h"
+#include "shared/network/core/asyncjobdriver.h"
+#include "shared/network/core/leaderboardinternal.h"
 #include "shared/network/internal/interfaces/accountinterface.h"
 #include "shared/network/internal/interfaces/networkmanager.h"
 #include "shared/network/internal/interfaces/nomatch.h"
@@ -168,33 +169,34 @@ public:
 class Store final : public Net::OfflineLeaderboard
 {
 public:
+    using OfflineLeaderboard::Create_UploadEntryAsync;
     using OfflineLeaderboard::OfflineLeaderboard;
-    bool SetUserStatsExt(std::string_view name, int32_t value) override
+    bool SetUserStatsExt(const std::string& name, int32_t value) override
     {
-        return refused.count(std::string(name)) == 0 &&
-               OfflineLeaderboard::SetUserStatsExt(name, value);
+        return refused.count(name) == 0 && OfflineLeaderboard::SetUserStatsExt(name, value);
     }
-    bool SetUserStatsExt(std::string_view name, float value) override
+    bool SetUserStatsExt(const std::string& name, float value) override
     {
-        return refused.count(std::string(name)) == 0 &&
-               OfflineLeaderboard::SetUserStatsExt(name, value);
+        return refused.count(name) == 0 && OfflineLeaderboard::SetUserStatsExt(name, value);
     }
-    Net::QueryId UploadEntry(std::string_view leaderboard, int32_t method, int32_t score,
-                             std::span<const int32_t> details) override
+    Net::OwnedJob Create_UploadEntryAsync(uint64_t requestId, const std::string& leaderboard,
+                                          int32_t method, int32_t score,
+                                          const std::vector<int32_t>& details) override
     {
-        uploads.push_back(std::string(leaderboard));
-        return OfflineLeaderboard::UploadEntry(leaderboard, method, score, details);
+        uploads.push_back(leaderboard);
+        return OfflineLeaderboard::Create_UploadEntryAsync(requestId, leaderboard, method, score,
+                                                           details);
     }
-    int32_t Int(std::string_view name) const
+    int32_t Int(std::string_view name)
     {
         int32_t value = -12345;
-        EXPECT_TRUE(GetUserStatsExt(kUser, name, value)) << name;
+        EXPECT_TRUE(GetUserStatsExt(kUser, std::string(name), value)) << name;
         return value;
     }
-    float Float(std::string_view name) const
+    float Float(std::string_view name)
     {
         float value = -12345.0f;
-        EXPECT_TRUE(GetUserStatsExt(kUser, name, value)) << name;
+        EXPECT_TRUE(GetUserStatsExt(kUser, std::string(name), value)) << name;
         return value;
     }
 
@@ -228,13 +230,24 @@ class Network final : public Net::NetworkManager
 {
 public:
     explicit Network(const std::filesystem::path& folder) : store(folder) {}
+    void Update() override { DispatchEvents(); }
     Net::MatchInterface* GetMatchInterface() override { return &match; }
     Net::UserService* GetUserService() override { return nullptr; }
     Net::AccountInterface* GetAccountInterface() override { return &account; }
-    Net::LeaderboardInterface* GetLeaderboardInterface() override { return &store; }
+    Net::LeaderboardInterface* GetLeaderboardInterface() override { return &leaderboard; }
+    // Steps the statistics jobs once; returns how many ran.
+    size_t DispatchEvents()
+    {
+        Net::AsyncJobDriver::JobList running;
+        jobs.CollectJobs(running, nullptr);
+        jobs.Step(false);
+        return running.size();
+    }
 
     OnlineAccount account;
     Store store;
+    Net::AsyncJobDriver jobs;
+    Net::LeaderboardInternal leaderboard{&store, &jobs};
     RatedMatch match;
 };
 
@@ -276,7 +289,7 @@ protected:
             "MaximumRating = 3000, StartingRating = 1200 } }\n"));
         logging = std::make_unique<StatLogging>();
         logging->SetContentManager(&content);
-        network.store.DispatchEvents();
+        network.DispatchEvents();
         EXPECT_EQ(logging->GetPVPStatVersion(), 0);
         StoreRecord(Before());
         player.name = u"Ranked Player";
@@ -316,8 +329,8 @@ protected:
             ASSERT_TRUE(network.store.SetUserStatsExt(name, value)) << name;
         }
         ASSERT_TRUE(network.store.SetUserStatsExt("Elo_Reliability_1", record.eloReliability));
-        network.store.StoreUserStatsExt();
-        network.store.DispatchEvents();
+        network.leaderboard.StoreUserStats();
+        network.DispatchEvents();
     }
     // The next sign-in: the statistics are read afresh and what was left pending is applied
     // and committed; true when it wrote something.
@@ -329,9 +342,9 @@ protected:
         logging->OnAccountEvent(event);
         EXPECT_TRUE(logging->HasPendingRequests());
         network.store.uploads.clear();
-        network.store.DispatchEvents();  // the statistics arrive
+        network.DispatchEvents();  // the statistics arrive
         const bool wrote = logging->HasPendingRequests();
-        network.store.DispatchEvents();  // the store and the uploads are answered
+        network.DispatchEvents();  // the store and the uploads are answered
         EXPECT_FALSE(logging->HasPendingRequests());
         return wrote;
     }
@@ -401,7 +414,7 @@ TEST_F(RankedReportTest, TheEndReasonDecidesWhatTheReportCounts)
                   StatLogging::kWriteFailed);
         EXPECT_TRUE(
             logging->ReportPVPResult(player, entry, c.gameSize, c.result, false, c.endReason));
-        network.store.DispatchEvents();
+        network.DispatchEvents();
         const PvpStatsRecord after = Read(c.gameSize);
         EXPECT_EQ(after.gamesPlayed, c.games);
         EXPECT_EQ(after.wins, c.wins);
@@ -420,7 +433,7 @@ TEST_F(RankedReportTest, AFullReportAddsTheMatchStatisticsAndPostsTheLeaderboard
 {
     ASSERT_NE(logging->SetPVPLocalPlayerStats(player, 0, Before()), StatLogging::kWriteFailed);
     ASSERT_TRUE(logging->ReportPVPResult(player, entry, 0, StatLogging::PS_WON, true, 0));
-    network.store.DispatchEvents();
+    network.DispatchEvents();
     EXPECT_EQ(network.store.Int("1v1_Units_Killed"), 106);
     EXPECT_EQ(network.store.Int("1v1_Heroes_Killed"), 1);
     EXPECT_EQ(network.store.Int("1v1_MVP_Awards"), 1);
@@ -542,7 +555,7 @@ TEST_F(RankedReportTest, AResultLeftPendingIsCountedOnceByTheNextSignIn)
         SCOPED_TRACE(c.what);
         StoreRecord(Before());
         ASSERT_NE(logging->SetPVPLocalPlayerStats(player, 0, Before()), StatLogging::kWriteFailed);
-        network.store.DispatchEvents();
+        network.DispatchEvents();
         if (c.refused != nullptr)
         {
             network.store.refused = {c.refused};
@@ -555,7 +568,7 @@ TEST_F(RankedReportTest, AResultLeftPendingIsCountedOnceByTheNextSignIn)
         // Another operation commits before the player signs in again.
         network.store.refused.clear();
         logging->CommitStats();
-        network.store.DispatchEvents();
+        network.DispatchEvents();
 
         // A lost game and a disconnect, and the rating change for losing.
         EXPECT_TRUE(SignInAgain());
@@ -586,7 +599,7 @@ TEST_F(RankedReportTest, ResultsLeftPendingRepostTheTeamLeaderboards)
         logging->ProcessPendingLeaderboards(size, kUser, record);
     }
     EXPECT_EQ(network.store.uploads.size(), 9u);  // the three team sizes only
-    network.store.DispatchEvents();
+    network.DispatchEvents();
     const Net::OfflineLeaderboard::Entry* wins = network.store.FindEntry(kUser, "3v3_Wins_0");
     ASSERT_NE(wins, nullptr);
     EXPECT_EQ(wins->score, 5);

@@ -13,7 +13,8 @@
 #include "game/gamemod/contentmanagement/statlogging.h"
 #include "game/gamemod/mod/modsetup.h"
 #include "game/gamemod/simulation/propertybags/factionraceids.h"
-#include "shared/network/core/leaderboardinterface.h"
+#include "shared/network/core/asyncjobdriver.h"
+#include "shared/network/core/leaderboardinternal.h"
 #include "shared/network/internal/interfaces/accountinterface.h"
 #include "shared/network/internal/interfaces/networkmanager.h"
 #include "support/tempfolder.h"
@@ -95,7 +96,7 @@ protected:
     void Seed(const std::vector<std::pair<std::string, int32_t>>& ints,
               const std::vector<std::pair<std::string, float>>& floats = {})
     {
-        m_store.RequestUserStatsExt(kUser);
+        m_board.RequestUserStats(kUser);
         for (const auto& [name, value] : ints)
         {
             ASSERT_TRUE(m_store.SetUserStatsExt(name, value)) << name;
@@ -104,10 +105,10 @@ protected:
         {
             ASSERT_TRUE(m_store.SetUserStatsExt(name, value)) << name;
         }
-        m_store.StoreUserStatsExt();
-        m_store.DispatchEvents();
+        m_board.StoreUserStats();
+        Deliver();
     }
-    int32_t Int(const std::string& name) const
+    int32_t Int(const std::string& name)
     {
         int32_t value = -12345;
         EXPECT_TRUE(m_store.GetUserStatsExt(kUser, name, value)) << name;
@@ -117,7 +118,17 @@ protected:
     testsupport::TempFolder m_folder;
     TestAccount m_account{m_folder.File("account")};
     Net::OfflineLeaderboard m_store{m_folder.File("stats")};
-    TestNetwork m_network{m_account, m_store};
+    Net::AsyncJobDriver m_jobs;
+    Net::LeaderboardInternal m_board{&m_store, &m_jobs};
+    // Steps the statistics jobs once: the answers asked for so far are delivered.
+    size_t Deliver()
+    {
+        Net::AsyncJobDriver::JobList running;
+        m_jobs.CollectJobs(running, nullptr);
+        m_jobs.Step(false);
+        return running.size();
+    }
+    TestNetwork m_network{m_account, m_board};
     ModSetup m_setup;
     ContentManager m_content;
     uint32_t m_start = 0;
@@ -265,12 +276,12 @@ TEST_F(StatLoggingServiceTest, SignInResetsAnOldVersionAndALaterRunReadsItBack)
     std::string board;
     EXPECT_FALSE(logging.GetPVPLeaderboardName(0, 0, board));  // version unread
 
-    EXPECT_EQ(m_store.DispatchEvents(), 1u);  // statistics received: reset and store
+    EXPECT_EQ(Deliver(), 1u);  // statistics received: reset and store
     EXPECT_EQ(logging.GetPVPStatVersion(), 2);
     ASSERT_TRUE(logging.GetPVPLeaderboardName(0, 0, board));
     EXPECT_EQ(board, "1v1_TrueSkill_2");
     EXPECT_TRUE(logging.HasPendingRequests());
-    EXPECT_EQ(m_store.DispatchEvents(), 1u);  // stored: the new version holds
+    EXPECT_EQ(Deliver(), 1u);  // stored: the new version holds
     EXPECT_FALSE(logging.HasPendingRequests());
     EXPECT_EQ(logging.GetPVPStatVersion(), 4);
     ASSERT_TRUE(logging.GetPVPLeaderboardName(1, 1, board));
@@ -278,7 +289,7 @@ TEST_F(StatLoggingServiceTest, SignInResetsAnOldVersionAndALaterRunReadsItBack)
 
     // A later run reads the committed record from the folder.
     Net::OfflineLeaderboard later(m_folder.File("stats"));
-    later.RequestUserStatsExt(kUser);
+    later.Create_RequestUserStatsExtAsync(kUser, 0);
     const auto read = [&](const char* name)
     {
         int32_t value = -1;
@@ -300,7 +311,7 @@ TEST_F(StatLoggingServiceTest, SignInResetsAnOldVersionAndALaterRunReadsItBack)
     // At the target version a second sign-in writes nothing.
     StatLogging again;
     again.SetContentManager(&m_content);
-    m_store.DispatchEvents();
+    Deliver();
     EXPECT_FALSE(again.HasPendingRequests());
     EXPECT_EQ(again.GetPVPStatVersion(), 4);
 }
@@ -320,12 +331,12 @@ TEST_F(StatLoggingServiceTest, SignInFailureAndOfflineUsersAskNothing)
     logging.OnAccountEvent(failed);  // a failed sign-in forgets the request
     EXPECT_FALSE(logging.IsStatsRequested());
     EXPECT_FALSE(logging.HasPendingRequests());
-    m_store.DispatchEvents();  // the forgotten answer is not this object's any more
+    Deliver();  // the forgotten answer is not this object's any more
     EXPECT_EQ(logging.GetPVPStatVersion(), StatLogging::kVersionUnread);
 
     // The offline LocalAccount of every machine is never asked for.
     Net::LocalAccount offline{m_folder.File("offline")};
-    TestNetwork network(offline, m_store);
+    TestNetwork network(offline, m_board);
     Net::NetworkManager::InstallForTests(&network);
     StatLogging local;
     EXPECT_FALSE(local.IsStatsRequested());
@@ -503,13 +514,13 @@ TEST_F(StatLoggingServiceTest, FailedAnswersAreTracedAndADamagedRecordIsKept)
         testsupport::TraceCapture trace(c.trace);
         StatLogging logging;
         logging.SetContentManager(&m_content);
-        m_store.DispatchEvents();
+        Deliver();
         if (!c.damageRecord)
         {
             // The folder becomes a file: the store cannot write.
             m_store.SetFolder(m_folder.Write("blocked", "x") + "/stats");
             EXPECT_TRUE(logging.ReportCustomGameResult({kUser, u"Tester", kOrdovars, 10}));
-            m_store.DispatchEvents();
+            Deliver();
             m_store.SetFolder(m_folder.File("stats"));
         }
         EXPECT_EQ(trace.Count(), 1u);
@@ -543,16 +554,16 @@ TEST_F(StatLoggingServiceTest, OfflineStoreWithoutAFolderKeepsItsRecordForTheRun
     {
         GTEST_SKIP() << "the process has an offline statistics folder";
     }
-    memory.RequestUserStatsExt(kUser);
+    memory.Create_RequestUserStatsExtAsync(kUser, 0);
     ASSERT_TRUE(memory.SetUserStatsExt("kept", 7));
-    memory.StoreUserStatsExt();
-    memory.RequestUserStatsExt(kUser);
+    memory.Create_StoreUserStatsExtAsync(0);
+    memory.Create_RequestUserStatsExtAsync(kUser, 0);
     int32_t value = 0;
     EXPECT_TRUE(memory.GetUserStatsExt(kUser, "kept", value));
     EXPECT_EQ(value, 7);
     // Unstored writes are dropped by the new read, as with a folder.
     ASSERT_TRUE(memory.SetUserStatsExt("kept", 9));
-    memory.RequestUserStatsExt(kUser);
+    memory.Create_RequestUserStatsExtAsync(kUser, 0);
     EXPECT_TRUE(memory.GetUserStatsExt(kUser, "kept", value));
     EXPECT_EQ(value, 7);
 }
@@ -561,31 +572,34 @@ TEST_F(StatLoggingServiceTest, OfflineStoreAnswersInOrderAndKeepsTheBestScore)
 {
     AnswerLog log;
     EXPECT_FALSE(m_store.SetUserStatsExt("early", 1));  // the user's statistics are not there
-    const Net::QueryId first = m_store.RequestUserStatsExt(kUser);
+    const Net::QueryId first = m_board.RequestUserStats(kUser);
     EXPECT_NE(first, Net::kNoQuery);
-    EXPECT_TRUE(m_store.UpdateAvgRateStat("rate", 10.0f, 5.0));
-    EXPECT_TRUE(m_store.UpdateAvgRateStat("rate", 20.0f, 5.0));
+    EXPECT_TRUE(m_store.UpdateAvgRateStatExt("rate", 10.0f, 5.0));
+    EXPECT_TRUE(m_store.UpdateAvgRateStatExt("rate", 20.0f, 5.0));
     EXPECT_FALSE(m_store.SetUserStatsExt("rate", 1.0f));  // of another type
     EXPECT_FALSE(m_store.SetUserStatsExt(std::string(128, 'n'), 1));
     float rate = 0.0f;
     EXPECT_TRUE(m_store.GetUserStatsExt(kUser, "rate", rate));
     EXPECT_EQ(rate, 3.0f);
     const int32_t details[] = {1, 2};
-    m_store.UploadEntry("board", Net::LeaderboardInterface::kKeepBest, 50, details);
-    m_store.UploadEntry("board", Net::LeaderboardInterface::kKeepBest, 40, {});
+    m_board.UploadLeaderboardScore("board", Net::LeaderboardInterface::kKeepBest, 50, details);
+    m_board.UploadLeaderboardScore("board", Net::LeaderboardInterface::kKeepBest, 40, {});
     ASSERT_NE(m_store.FindEntry(kUser, "board"), nullptr);
     EXPECT_EQ(m_store.FindEntry(kUser, "board")->score, 50);
-    m_store.UploadEntry("board", Net::LeaderboardInterface::kForceUpdate, 30, {});
+    m_board.UploadLeaderboardScore("board", Net::LeaderboardInterface::kForceUpdate, 30, {});
     EXPECT_EQ(m_store.FindEntry(kUser, "board")->score, 30);
-    m_store.StoreUserStatsExt();
+    m_board.StoreUserStats();
     m_account.signedIn = false;
-    m_store.StoreUserStatsExt();
+    m_board.StoreUserStats();
     EXPECT_TRUE(log.answers.empty());  // nothing before the dispatch
-    EXPECT_EQ(m_store.DispatchEvents(), 6u);
+    EXPECT_EQ(Deliver(), 6u);
     const std::vector<std::pair<int32_t, bool>> expected = {
-        {Net::kLeaderboardUserStatsReceived, true}, {Net::kLeaderboardEntryUploaded, true},
-        {Net::kLeaderboardEntryUploaded, true},     {Net::kLeaderboardEntryUploaded, true},
-        {Net::kLeaderboardStatsStored, true},       {Net::kLeaderboardStatsStored, false}};
+        {Net::kLeaderboardReceivedUserStatsExt, true},
+        {Net::kLeaderboardUploadSteamLeaderboard, true},
+        {Net::kLeaderboardUploadSteamLeaderboard, true},
+        {Net::kLeaderboardUploadSteamLeaderboard, true},
+        {Net::kLeaderboardStoredUserStatsExt, true},
+        {Net::kLeaderboardStoredUserStatsExt, false}};
     EXPECT_EQ(log.answers, expected);
 
     // A record never grows past what a later run reads back.
@@ -599,7 +613,7 @@ TEST_F(StatLoggingServiceTest, OfflineStoreAnswersInOrderAndKeepsTheBestScore)
 
     // A later run: the rate and the board came back.
     Net::OfflineLeaderboard later(m_folder.File("stats"));
-    later.RequestUserStatsExt(kUser);
+    later.Create_RequestUserStatsExtAsync(kUser, 0);
     EXPECT_TRUE(later.GetUserStatsExt(kUser, "rate", rate));
     EXPECT_EQ(rate, 3.0f);
     ASSERT_NE(later.FindEntry(kUser, "board"), nullptr);
@@ -618,17 +632,17 @@ TEST_F(StatLoggingServiceTest, ARefusedRereadDropsUnstoredWritesAndStoresNothing
     bytes[bytes.size() / 2] ^= 0x20;
     m_folder.Write("stats/" + Net::OfflineLeaderboard::RecordFileName(kUser), bytes);
     AnswerLog log;
-    m_store.RequestUserStatsExt(kUser);
+    m_board.RequestUserStats(kUser);
     int32_t value = 0;
     EXPECT_FALSE(m_store.GetUserStatsExt(kUser, "kept", value));
     EXPECT_FALSE(m_store.SetUserStatsExt("unstored", 3));
-    m_store.StoreUserStatsExt();
-    m_store.UploadEntry("board", Net::LeaderboardInterface::kForceUpdate, 1, {});
-    m_store.DispatchEvents();
+    m_board.StoreUserStats();
+    m_board.UploadLeaderboardScore("board", Net::LeaderboardInterface::kForceUpdate, 1, {});
+    Deliver();
     const std::vector<std::pair<int32_t, bool>> expected = {
-        {Net::kLeaderboardUserStatsReceived, false},
-        {Net::kLeaderboardStatsStored, false},
-        {Net::kLeaderboardEntryUploaded, false}};
+        {Net::kLeaderboardReceivedUserStatsExt, false},
+        {Net::kLeaderboardStoredUserStatsExt, false},
+        {Net::kLeaderboardUploadSteamLeaderboard, false}};
     EXPECT_EQ(log.answers, expected);
     EXPECT_EQ(testsupport::ReadFile(file), bytes);
 }
@@ -646,7 +660,7 @@ TEST_F(StatLoggingServiceTest, SignInAppliesAPendingResultOnceAndPostsTheBoards)
     {
         StatLogging logging;
         logging.SetContentManager(&m_content);
-        while (m_store.DispatchEvents() != 0)
+        while (Deliver() != 0)
         {
         }
         EXPECT_FALSE(logging.HasPendingRequests());

@@ -13,7 +13,8 @@
 #include <string_view>
 #include <vector>
 
-#include "shared/network/core/leaderboardinterface.h"
+#include "shared/network/core/asyncjobdriver.h"
+#include "shared/network/core/leaderboardinternal.h"
 #include "shared/network/internal/interfaces/accountinterface.h"
 #include "shared/network/internal/interfaces/networkmanager.h"
 #include "shared/network/internal/interfaces/nomatch.h"
@@ -50,20 +51,22 @@ public:
         std::vector<int32_t> details;
     };
 
+    using OfflineLeaderboard::Create_UploadEntryAsync;
     using OfflineLeaderboard::OfflineLeaderboard;
     using OfflineLeaderboard::SetUserStatsExt;
     // Integer writes of the refused names (of every name with `refuseAll`) fail.
-    bool SetUserStatsExt(std::string_view name, int32_t value) override
+    bool SetUserStatsExt(const std::string& name, int32_t value) override
     {
-        return !refuseAll && refused.count(std::string(name)) == 0 &&
+        return !refuseAll && refused.count(name) == 0 &&
                OfflineLeaderboard::SetUserStatsExt(name, value);
     }
-    Net::QueryId UploadEntry(std::string_view leaderboard, int32_t method, int32_t score,
-                             std::span<const int32_t> details) override
+    Net::OwnedJob Create_UploadEntryAsync(uint64_t requestId, const std::string& leaderboard,
+                                          int32_t method, int32_t score,
+                                          const std::vector<int32_t>& details) override
     {
-        uploads.push_back(
-            {std::string(leaderboard), method, score, {details.begin(), details.end()}});
-        return OfflineLeaderboard::UploadEntry(leaderboard, method, score, details);
+        uploads.push_back({leaderboard, method, score, details});
+        return OfflineLeaderboard::Create_UploadEntryAsync(requestId, leaderboard, method, score,
+                                                           details);
     }
     std::vector<std::string> UploadedBoards() const
     {
@@ -103,6 +106,16 @@ public:
     std::optional<std::u16string> map = u"survive01";  // none: no match
 };
 
+// Steps the jobs once, so that the answers asked for so far reach the listeners; returns how
+// many jobs ran.
+inline size_t RunJobs(Net::AsyncJobDriver& jobs)
+{
+    Net::AsyncJobDriver::JobList running;
+    jobs.CollectJobs(running, nullptr);
+    jobs.Step(false);
+    return running.size();
+}
+
 class StatsNetwork final : public Net::NetworkManager
 {
 public:
@@ -110,13 +123,17 @@ public:
         : account(userId, std::move(name)), store(folder)
     {
     }
+    void Update() override { DispatchEvents(); }
     Net::MatchInterface* GetMatchInterface() override { return &match; }
     Net::UserService* GetUserService() override { return nullptr; }
     Net::AccountInterface* GetAccountInterface() override { return &account; }
-    Net::LeaderboardInterface* GetLeaderboardInterface() override { return &store; }
+    Net::LeaderboardInterface* GetLeaderboardInterface() override { return &leaderboard; }
+    size_t DispatchEvents() { return RunJobs(jobs); }
 
     OnlineAccount account;
     RecordingStore store;
+    Net::AsyncJobDriver jobs;
+    Net::LeaderboardInternal leaderboard{&store, &jobs};
     MatchOnMap match;
 };
 }  // namespace testsupport

@@ -54,6 +54,7 @@
 #include "game/gamemod/simulation/propertybags/squadinfo.h"
 #include "game/gamemod/simulation/propertybags/weaponbag.h"
 #include "game/gamemod/simulation/simworld.h"
+#include "shared/network/core/achievementevents.h"
 #include "shared/network/core/achievementinterface.h"
 #include "shared/network/core/listener.h"
 #include "support/contentcapture.h"
@@ -1142,20 +1143,94 @@ TEST(SquadTypePrerequisite, TheCampaignPredicateNamesOnlyTheCampaignsTypes)
 class FakeAchievements final : public Net::AchievementInterface
 {
 public:
-    bool HasStatistics() const override { return ready.load(); }
-    void RequestStatistics() override { ++requests; }
-    std::optional<Achievement> FindAchievement(std::string_view name) const override
+    struct Known
+    {
+        std::u16string displayName;
+        std::u16string description;
+        bool unlocked = false;
+        bool hasProgress = false;
+        int32_t current = 0;
+        int32_t maximum = 0;
+    };
+
+    void BeginLoad() override {}
+    void EndLoad() override {}
+    void Load(const char*, const char*, int32_t, int32_t) override {}
+    void LoadAchievement(const char*) override {}
+    bool AreStatsReady() override { return ready.load(); }
+    void RequestStats() override { ++requests; }
+    void Grant(const char*) override {}
+    void Clear(const char*) override {}
+    void SetProgressOrGrant(const char*, int32_t) override {}
+    void SetProgress(const char*, int32_t) override {}
+    bool GetAchievementInfo(const char* id, bool& hasProgress) override
+    {
+        const Known* found = Find(id);
+        if (found != nullptr)
+        {
+            hasProgress = found->hasProgress;
+        }
+        return found != nullptr;
+    }
+    bool IsAchieved(const char* id, bool& achieved) override
+    {
+        const Known* found = Find(id);
+        if (found != nullptr)
+        {
+            achieved = found->unlocked;
+        }
+        return found != nullptr;
+    }
+    bool GetProgress(const char*, int32_t&) override { return false; }
+    bool GetProgressRange(const char* id, int32_t& minimum, int32_t& maximum,
+                          int32_t& current) override
+    {
+        const Known* found = Find(id);
+        if (found == nullptr)
+        {
+            return false;
+        }
+        minimum = 0;
+        maximum = found->maximum;
+        current = found->current;
+        return true;
+    }
+    bool GetName(const char* id, char16_t* buffer, int32_t length) override
+    {
+        const Known* found = Find(id);
+        return found != nullptr && Copy(found->displayName, buffer, length);
+    }
+    bool GetDescription(const char* id, char16_t* buffer, int32_t length) override
+    {
+        const Known* found = Find(id);
+        return found != nullptr && Copy(found->description, buffer, length);
+    }
+    void FetchIcon(const char*) override {}
+
+    std::atomic<bool> ready{false};
+    std::atomic<int> requests{0};
+    std::map<std::string, Known> known;
+
+private:
+    const Known* Find(const char* id) const
     {
         if (!ready.load())
         {
-            return std::nullopt;
+            return nullptr;
         }
-        const auto found = known.find(std::string(name));
-        return found != known.end() ? std::optional<Achievement>(found->second) : std::nullopt;
+        const auto found = known.find(id);
+        return found != known.end() ? &found->second : nullptr;
     }
-    std::atomic<bool> ready{false};
-    std::atomic<int> requests{0};
-    std::map<std::string, Achievement> known;
+    static bool Copy(const std::u16string& text, char16_t* buffer, int32_t length)
+    {
+        if (static_cast<int32_t>(text.size()) >= length)
+        {
+            return false;
+        }
+        std::copy(text.begin(), text.end(), buffer);
+        buffer[text.size()] = u'\0';
+        return true;
+    }
 };
 
 class InstalledAchievements
@@ -1166,11 +1241,12 @@ public:
     FakeAchievements service;
 };
 
-// The statistics' answer; `otherType`: an achievement event of another type (a grant).
+// The statistics' answer; `otherType`: an achievement event of another type (an icon).
 Net::AchievementEvent AchievementEvent(bool success, bool otherType = false)
 {
-    return Net::AchievementEvent(otherType ? 1 : Net::AchievementEvent::AET_Loaded,
-                                 success ? 1 : 0);
+    return Net::AchievementEvent(
+        otherType ? Net::AchievementEvent::AET_Icon : Net::AchievementEvent::AET_Loaded,
+        success ? 1 : 0);
 }
 
 // Offline, an achievement never blocks a live check and blocks every record check; its text
@@ -1182,7 +1258,7 @@ TEST(AchievementPrerequisite, OfflineItNeverBlocksPlay)
     ASSERT_NE(requirement, nullptr);
     const auto& achievement = dynamic_cast<const AchievementPrerequisite&>(*requirement);
     EXPECT_EQ(achievement.GetState(), AchievementPrerequisite::kNotAsked);
-    EXPECT_TRUE(Net::AchievementInterface::Get().HasStatistics());  // asked for them
+    EXPECT_FALSE(Net::AchievementInterface::Get().AreStatsReady());  // never, offline
     EXPECT_TRUE(requirement->IsSatisfiedByOwner(ConstOwnerPointer(), nullptr, -1,
                                                 PrerequisiteCaller::kSimulation));
     EXPECT_FALSE(Record(*requirement));
@@ -1200,9 +1276,9 @@ TEST(AchievementPrerequisite, OfflineItNeverBlocksPlay)
 TEST(AchievementPrerequisite, DeliveredFromAnotherThread)
 {
     InstalledAchievements installed;
-    Net::AchievementInterface::Achievement known;
-    known.displayName = "Ten Wins";
-    known.description = "Win ten matches";
+    FakeAchievements::Known known;
+    known.displayName = u"Ten Wins";
+    known.description = u"Win ten matches";
     known.unlocked = true;
     known.hasProgress = true;
     known.current = 12;
@@ -1241,14 +1317,33 @@ TEST(AchievementPrerequisite, DeliveredFromAnotherThread)
     EXPECT_FLOAT_EQ(win.GetProgressFraction(), 1.0f);
     EXPECT_EQ(lose.GetState(), AchievementPrerequisite::kAsked);  // unknown to the service
     EXPECT_FALSE(Record(*list[1]));
-
-    // A known but locked achievement blocks records and names itself.
-    installed.service.known["win_ten"].unlocked = false;
-    std::vector<LocString> texts;
-    EXPECT_FALSE(list[0]->IsSatisfiedByRecord(PrerequisiteRecord{}, -1, &texts));
-    EXPECT_EQ(texts.size(), 1u);
     Net::ListenerRegistry::Dispatch(AchievementEvent(false));
     EXPECT_EQ(win.GetState(), AchievementPrerequisite::kKnown);
+}
+
+// Made when the statistics are there already: a locked achievement blocks records and names
+// itself until its grant arrives.
+TEST(AchievementPrerequisite, AGrantUnlocksAKnownAchievement)
+{
+    InstalledAchievements installed;
+    installed.service.ready = true;
+    FakeAchievements::Known known;
+    known.displayName = u"Ten Wins";
+    installed.service.known["win_ten"] = known;
+    const auto requirement = LoadOne(R"(<requirements\required_achievement> {
+        achievement_name = "win_ten" })");
+    ASSERT_NE(requirement, nullptr);
+    EXPECT_EQ(installed.service.requests.load(), 0);
+    std::vector<LocString> texts;
+    EXPECT_FALSE(requirement->IsSatisfiedByRecord(PrerequisiteRecord{}, -1, &texts));
+    EXPECT_EQ(texts.size(), 1u);
+
+    installed.service.known["win_ten"].unlocked = true;
+    Net::ListenerRegistry::Dispatch(Net::AchievementGrantedEvent("lose_one", true));
+    Net::ListenerRegistry::Dispatch(Net::AchievementGrantedEvent("win_ten", false));
+    EXPECT_FALSE(Record(*requirement));
+    Net::ListenerRegistry::Dispatch(Net::AchievementGrantedEvent("win_ten", true));
+    EXPECT_TRUE(Record(*requirement));
 }
 // Extension answers a test sets: every entity and squad answers alike.
 class ExtensionAnswers final : public PrerequisiteOwnerQueries

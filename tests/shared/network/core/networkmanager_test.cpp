@@ -215,7 +215,7 @@ TEST_F(NetworkManagerTest, BuildAndTeardownRunInOrder)
               (std::vector<std::string>{"LoginService", "AccountInternal", "AdvertisementInternal",
                                         "MatchInternal", "AutomatchInternal", "PartyInternal",
                                         "QuickMatchInternal", "VoiceInternal", "InvitationInternal",
-                                        "LeaderboardInternal"}));
+                                        "LeaderboardInternal", "AchievementInternal"}));
     // The stepped caches run on the cache driver; the account and automatch caches do not.
     Net::AsyncJobDriver::JobList caches;
     manager.GetCacheDriver()->CollectJobs(caches, nullptr);

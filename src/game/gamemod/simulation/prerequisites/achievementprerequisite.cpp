@@ -4,6 +4,7 @@
 
 #include "engine/localizer/localizer.h"
 #include "engine/util/attrib/propreaders.h"
+#include "shared/network/core/achievementevents.h"
 #include "shared/network/core/achievementinterface.h"
 
 namespace
@@ -39,37 +40,85 @@ AchievementPrerequisite::AchievementPrerequisite(const AttributesInterface& attr
     }
     m_name = name;
     Net::AchievementInterface& service = Net::AchievementInterface::Get();
-    if (service.HasStatistics())
+    if (service.AreStatsReady())
     {
         Resolve();
     }
     else
     {
-        service.RequestStatistics();
+        service.RequestStats();
     }
 }
 
-void AchievementPrerequisite::Resolve()
+void AchievementPrerequisite::Resolve() const
 {
-    const auto achievement = Net::AchievementInterface::Get().FindAchievement(m_name);
-    if (achievement.has_value())
+    Net::AchievementInterface& service = Net::AchievementInterface::Get();
+    const char* id = m_name.c_str();
+    Snapshot snapshot;
+    if (m_name.empty() || !service.GetAchievementInfo(id, snapshot.hasProgress))
     {
-        {
-            std::lock_guard<std::mutex> lock(m_textMutex);
-            m_displayName =
-                Localizer::String2LocString(Cut(achievement->displayName, kMaxTextLength));
-            m_description =
-                Localizer::String2LocString(Cut(achievement->description, kMaxTextLength));
-        }
-        Advance(m_state, kKnown);
+        Advance(m_state, kAsked);
         return;
     }
-    Advance(m_state, kAsked);
+    service.IsAchieved(id, snapshot.unlocked);
+    int32_t minimum = 0;
+    if (snapshot.hasProgress &&
+        !service.GetProgressRange(id, minimum, snapshot.maximum, snapshot.current))
+    {
+        snapshot.maximum = 0;
+        snapshot.current = 0;
+    }
+    char16_t text[kMaxTextLength + 1] = {};
+    if (service.GetName(id, text, static_cast<int32_t>(kMaxTextLength + 1)))
+    {
+        snapshot.displayName = LocString(std::u16string_view(text));
+    }
+    text[0] = u'\0';
+    if (service.GetDescription(id, text, static_cast<int32_t>(kMaxTextLength + 1)))
+    {
+        snapshot.description = LocString(std::u16string_view(text));
+    }
+    {
+        std::lock_guard<std::mutex> lock(m_snapshotMutex);
+        m_snapshot = std::move(snapshot);
+    }
+    Advance(m_state, kKnown);
+}
+
+void AchievementPrerequisite::ResolveIfReady() const
+{
+    if (m_state.load() == kNotAsked && Net::AchievementInterface::Get().AreStatsReady())
+    {
+        Resolve();
+    }
+}
+
+bool AchievementPrerequisite::GetSnapshot(Snapshot& out) const
+{
+    ResolveIfReady();
+    if (m_state.load() != kKnown)
+    {
+        return false;
+    }
+    std::lock_guard<std::mutex> lock(m_snapshotMutex);
+    out = m_snapshot;
+    return true;
 }
 
 void AchievementPrerequisite::OnAchievementEvent(const Net::AchievementEvent& event)
 {
-    // Only the arrival of the statistics answers.
+    // A grant of this achievement refreshes what is known of it.
+    if (event.kindType == Net::AchievementEvent::AET_Granted)
+    {
+        const auto* granted = Net::EventAs<Net::AchievementGrantedEvent>(event);
+        if (granted != nullptr && event.succeeded && m_state.load() == kKnown &&
+            granted->id == Net::CutAchievementId(m_name.c_str()))
+        {
+            Resolve();
+        }
+        return;
+    }
+    // Otherwise only the arrival of the statistics answers.
     if (event.kindType != Net::AchievementEvent::AET_Loaded || m_state.load() != kNotAsked)
     {
         return;
@@ -87,19 +136,18 @@ void AchievementPrerequisite::OnAchievementEvent(const Net::AchievementEvent& ev
 bool AchievementPrerequisite::IsSatisfiedByRecord(const PrerequisiteRecord&, int32_t,
                                                   std::vector<LocString>* texts) const
 {
-    if (m_state.load() != kKnown)
+    Snapshot snapshot;
+    if (!GetSnapshot(snapshot))
     {
         return false;
     }
-    const auto achievement = Net::AchievementInterface::Get().FindAchievement(m_name);
-    const bool unlocked = achievement.has_value() && achievement->unlocked;
-    if (!unlocked && achievement.has_value() && texts != nullptr)
+    if (!snapshot.unlocked && texts != nullptr)
     {
         LocString text;
-        GetFailureText(text, ConstOwnerPointer());
+        Localizer::FormatText(text, kKnownTextID, snapshot.displayName);
         texts->push_back(std::move(text));
     }
-    return unlocked;
+    return snapshot.unlocked;
 }
 
 bool AchievementPrerequisite::IsSatisfiedByOwner(const ConstOwnerPointer&, const PropertyBagGroup*,
@@ -110,9 +158,10 @@ bool AchievementPrerequisite::IsSatisfiedByOwner(const ConstOwnerPointer&, const
 
 void AchievementPrerequisite::GetFailureText(LocString& out, const ConstOwnerPointer&) const
 {
-    if (m_state.load() == kKnown)
+    Snapshot snapshot;
+    if (GetSnapshot(snapshot))
     {
-        Localizer::FormatText(out, kKnownTextID, GetDisplayName());
+        Localizer::FormatText(out, kKnownTextID, snapshot.displayName);
         return;
     }
     out = Localizer::String2LocString("REQUIRES INVALID ACHIEVEMENT ID <" +
@@ -121,42 +170,33 @@ void AchievementPrerequisite::GetFailureText(LocString& out, const ConstOwnerPoi
 
 float AchievementPrerequisite::GetProgressFraction() const
 {
-    if (m_state.load() != kKnown)
+    Snapshot snapshot;
+    if (!GetSnapshot(snapshot))
     {
         return 0.0f;
     }
-    const auto achievement = Net::AchievementInterface::Get().FindAchievement(m_name);
-    if (!achievement.has_value())
+    if (!snapshot.hasProgress)
+    {
+        return snapshot.unlocked ? 1.0f : 0.0f;
+    }
+    if (snapshot.maximum <= 0)
     {
         return 0.0f;
     }
-    if (!achievement->hasProgress)
-    {
-        return achievement->unlocked ? 1.0f : 0.0f;
-    }
-    if (achievement->maximum <= 0)
-    {
-        return 0.0f;
-    }
-    return std::min(
-        1.0f, static_cast<float>(achievement->current) / static_cast<float>(achievement->maximum));
+    return std::min(1.0f,
+                    static_cast<float>(snapshot.current) / static_cast<float>(snapshot.maximum));
 }
 
 LocString AchievementPrerequisite::GetProgressText() const
 {
     LocString out;
-    if (m_state.load() != kKnown)
+    Snapshot snapshot;
+    if (!GetSnapshot(snapshot))
     {
         return out;
     }
-    const auto achievement = Net::AchievementInterface::Get().FindAchievement(m_name);
-    if (!achievement.has_value())
-    {
-        return out;
-    }
-    const int32_t current =
-        achievement->hasProgress ? achievement->current : (achievement->unlocked ? 1 : 0);
-    const int32_t maximum = achievement->hasProgress ? achievement->maximum : 1;
+    const int32_t current = snapshot.hasProgress ? snapshot.current : (snapshot.unlocked ? 1 : 0);
+    const int32_t maximum = snapshot.hasProgress ? snapshot.maximum : 1;
     char16_t buffer[kMaxProgressLength + 1] = {};
     Localizer::FormatText(buffer, kMaxProgressLength + 1, kProgressTextID, current, maximum);
     return LocString(std::u16string_view(buffer));
@@ -164,12 +204,12 @@ LocString AchievementPrerequisite::GetProgressText() const
 
 LocString AchievementPrerequisite::GetDisplayName() const
 {
-    std::lock_guard<std::mutex> lock(m_textMutex);
-    return m_displayName;
+    std::lock_guard<std::mutex> lock(m_snapshotMutex);
+    return m_snapshot.displayName;
 }
 
 LocString AchievementPrerequisite::GetDescription() const
 {
-    std::lock_guard<std::mutex> lock(m_textMutex);
-    return m_description;
+    std::lock_guard<std::mutex> lock(m_snapshotMutex);
+    return m_snapshot.description;
 }

@@ -2,9 +2,12 @@
 
 // An achievement of the online service. Live checks always hold (an achievement never blocks
 // play); a record check holds once the service has answered and reports the achievement
-// unlocked. The requirement listens for achievement events, which the network may deliver on
-// its own thread: the state moves only forward (0 not asked, 1 asked or unknown, 2 known) and
-// the texts copied from the service are guarded by m_textMutex.
+// unlocked. The requirement is made on a loader thread and read from several threads, while
+// the service answers on the network manager's thread (from other threads it answers nothing):
+// what the service said is copied into a snapshot when the statistics arrive (or on the first
+// read on the service's thread when they had arrived before), and again when the achievement
+// is granted. The state moves only forward (0 not asked, 1 asked or unknown, 2 known); the
+// snapshot is guarded by m_snapshotMutex.
 
 #include <atomic>
 #include <mutex>
@@ -53,12 +56,25 @@ public:
     LocString GetDescription() const;
 
 private:
-    // Asks the service now: state 1, and 2 with the texts when it knows the achievement.
-    void Resolve();
+    // What the service said of the achievement.
+    struct Snapshot
+    {
+        LocString displayName;
+        LocString description;
+        bool unlocked = false;
+        bool hasProgress = false;
+        int32_t current = 0;
+        int32_t maximum = 0;
+    };
+    // Asks the service now: state 1, and 2 with the snapshot when it knows the achievement.
+    void Resolve() const;
+    // Resolves a requirement not asked yet when the statistics are there now.
+    void ResolveIfReady() const;
+    // The snapshot when the state is 2.
+    bool GetSnapshot(Snapshot& out) const;
 
     std::string m_name;  // UTF-8
-    std::atomic<int32_t> m_state{kNotAsked};
-    mutable std::mutex m_textMutex;  // guards m_displayName and m_description
-    LocString m_displayName;
-    LocString m_description;
+    mutable std::atomic<int32_t> m_state{kNotAsked};
+    mutable std::mutex m_snapshotMutex;  // guards m_snapshot
+    mutable Snapshot m_snapshot;
 };

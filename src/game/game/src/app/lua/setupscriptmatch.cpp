@@ -274,11 +274,10 @@ void SetupScript::SetGameBastion(const char* scenario)
         if (bastion->IsBusy())
         {
             Net::GetAccountInterface().DispatchEvents(&Net::ListenerRegistry::Dispatch);
-            Net::NetworkManager* network = Net::NetworkManager::Get();
-            if (Net::LeaderboardInterface* boards =
-                    network != nullptr ? network->GetLeaderboardInterface() : nullptr)
+            // The statistics request's job answers at the network's next step.
+            if (Net::NetworkManager* network = Net::NetworkManager::Get())
             {
-                boards->DispatchEvents();
+                network->Update();
             }
         }
     }
