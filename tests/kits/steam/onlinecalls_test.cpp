@@ -145,6 +145,23 @@ TEST(OnlineCallBodiesTest, EveryBodyRoundTripsAndRefusesCutsAndLeftovers)
                                           std::vector<int32_t>(kMaxLeaderboardDetails + 1, 0)}));
     EXPECT_FALSE(WriteBody(out, UploadScoreRequest{9, static_cast<UploadMethod>(0), 1, {}}));
     EXPECT_TRUE(out.empty());
+
+    // The largest catalog a seed may hold, at its longest texts, fits one frame.
+    UserStatsAnswer largest{CallResult::OK, 3, {}, {}};
+    for (size_t i = 0; i < kMaxStats; ++i)
+    {
+        StatEntry stat{
+            std::string(kMaxStatNameBytes, 's'), StatType::AverageRate, 0, 0.0f, 1.0, 2.0};
+        largest.stats.push_back(stat);
+    }
+    for (size_t i = 0; i < kMaxAchievements; ++i)
+    {
+        largest.achievements.push_back({std::string(kMaxStatNameBytes, 'a'), true, 1,
+                                        std::string(kMaxAchievementNameBytes, 'n'),
+                                        std::string(kMaxAchievementDescriptionBytes, 'd')});
+    }
+    EXPECT_TRUE(WriteBody(out, largest));
+    EXPECT_LE(out.size(), kMaxBodyBytes);
 }
 
 // A body a peer may send, field by field, regardless of the limits.
