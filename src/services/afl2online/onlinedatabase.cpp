@@ -498,7 +498,7 @@ bool OnlineDatabase::ApplyCatalog(const Seed& seed, std::string& error)
         if (!insert.Bind(stat.name)
                  .Bind(static_cast<int64_t>(stat.type))
                  .Bind(stat.defaultInt)
-                 .BindReal(double{stat.defaultFloat})
+                 .BindReal(static_cast<double>(stat.defaultFloat))
                  .Run())
         {
             error = "cannot add statistic " + stat.name + ": " + sqlite3_errmsg(m_db);
@@ -596,7 +596,7 @@ bool OnlineDatabase::WriteStat(uint32_t user, const SteamKit::Protocol::StatEntr
     return insert.Bind(user)
         .Bind(stat.name)
         .Bind(stat.type == StatType::Int ? stat.intValue : 0)
-        .BindReal(stat.type == StatType::Float ? double{stat.floatValue} : 0.0)
+        .BindReal(stat.type == StatType::Float ? static_cast<double>(stat.floatValue) : 0.0)
         .BindReal(stat.type == StatType::AverageRate ? stat.count : 0.0)
         .BindReal(stat.type == StatType::AverageRate ? stat.length : 0.0)
         .Run();

@@ -221,7 +221,7 @@ bool OnlineUserStats::UpdateAvgRateStat(const char* name, float countThisSession
     {
         return false;
     }
-    const double count = stat->count + double{countThisSession};
+    const double count = stat->count + static_cast<double>(countThisSession);
     const double length = stat->length + sessionLength;
     if (!std::isfinite(count) || !std::isfinite(length))
     {
