@@ -100,6 +100,10 @@ void ReadAnswer(std::span<const uint8_t> body)
     ReadAs<GetQuotaAnswer>(body);
     ReadAs<RequestDatagramTokenAnswer>(body);
     ReadAs<RequestPeerEndpointAnswer>(body);
+    ReadAs<UserStatsAnswer>(body);
+    ReadAs<FindLeaderboardAnswer>(body);
+    ReadAs<DownloadEntriesAnswer>(body);
+    ReadAs<UploadScoreAnswer>(body);
 }
 
 void ReadFrameBody(const Frame& frame)
@@ -159,6 +163,18 @@ void ReadFrameBody(const Frame& frame)
             return ReadAs<RequestDatagramTokenRequest>(body);
         case FrameKind::RequestPeerEndpoint:
             return ReadAs<RequestPeerEndpointRequest>(body);
+        case FrameKind::RequestCurrentStats:
+            return ReadAs<RequestCurrentStatsRequest>(body);
+        case FrameKind::RequestUserStats:
+            return ReadAs<RequestUserStatsRequest>(body);
+        case FrameKind::StoreStats:
+            return ReadAs<StoreStatsRequest>(body);
+        case FrameKind::FindLeaderboard:
+            return ReadAs<FindLeaderboardRequest>(body);
+        case FrameKind::DownloadLeaderboardEntries:
+            return ReadAs<DownloadEntriesRequest>(body);
+        case FrameKind::UploadLeaderboardScore:
+            return ReadAs<UploadScoreRequest>(body);
     }
 }
 

@@ -2,6 +2,9 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
+#include <string>
+
 #include "services/afl2online/namefolding.h"
 
 namespace Afl2Online
@@ -38,6 +41,44 @@ CREATE TABLE IF NOT EXISTS files (
     size INTEGER NOT NULL,
     time INTEGER NOT NULL,
     PRIMARY KEY (owner, name));
+CREATE TABLE IF NOT EXISTS stat_catalog (
+    name TEXT PRIMARY KEY,
+    type INTEGER NOT NULL,
+    default_int INTEGER NOT NULL,
+    default_float REAL NOT NULL);
+CREATE TABLE IF NOT EXISTS achievement_catalog (
+    name TEXT PRIMARY KEY,
+    display_name TEXT NOT NULL,
+    description TEXT NOT NULL);
+CREATE TABLE IF NOT EXISTS user_stats (
+    user INTEGER NOT NULL REFERENCES users(id),
+    name TEXT NOT NULL REFERENCES stat_catalog(name),
+    int_value INTEGER NOT NULL DEFAULT 0,
+    float_value REAL NOT NULL DEFAULT 0,
+    count REAL NOT NULL DEFAULT 0,
+    length REAL NOT NULL DEFAULT 0,
+    PRIMARY KEY (user, name));
+CREATE TABLE IF NOT EXISTS user_achievements (
+    user INTEGER NOT NULL REFERENCES users(id),
+    name TEXT NOT NULL REFERENCES achievement_catalog(name),
+    achieved INTEGER NOT NULL,
+    unlock_time INTEGER NOT NULL,
+    PRIMARY KEY (user, name));
+CREATE TABLE IF NOT EXISTS leaderboards (
+    id INTEGER PRIMARY KEY,
+    name TEXT NOT NULL UNIQUE,
+    sort_method INTEGER NOT NULL,
+    display_type INTEGER NOT NULL);
+CREATE TABLE IF NOT EXISTS leaderboard_entries (
+    board INTEGER NOT NULL REFERENCES leaderboards(id),
+    user INTEGER NOT NULL REFERENCES users(id),
+    score INTEGER NOT NULL,
+    rank_key INTEGER NOT NULL,
+    time INTEGER NOT NULL,
+    details BLOB NOT NULL,
+    PRIMARY KEY (board, user));
+CREATE INDEX IF NOT EXISTS leaderboard_entries_rank
+    ON leaderboard_entries (board, rank_key, time, user);
 )sql";
 
 // One prepared statement, finalized with its scope. Values are bound, never spliced into the
@@ -61,6 +102,14 @@ public:
         if (m_statement != nullptr)
         {
             sqlite3_bind_int64(m_statement, ++m_bound, value);
+        }
+        return *this;
+    }
+    Statement& BindReal(double value)
+    {
+        if (m_statement != nullptr)
+        {
+            sqlite3_bind_double(m_statement, ++m_bound, value);
         }
         return *this;
     }
@@ -88,6 +137,7 @@ public:
     // Runs a statement that gives no rows.
     bool Run() { return m_statement != nullptr && sqlite3_step(m_statement) == SQLITE_DONE; }
     int64_t Int(int column) { return sqlite3_column_int64(m_statement, column); }
+    double Real(int column) { return sqlite3_column_double(m_statement, column); }
     std::string Text(int column)
     {
         const auto* text = sqlite3_column_blob(m_statement, column);
@@ -101,6 +151,68 @@ private:
     sqlite3_stmt* m_statement = nullptr;
     int m_bound = 0;
 };
+
+using SteamKit::Protocol::LeaderboardEntry;
+using SteamKit::Protocol::StatType;
+
+// Details as stored: the 32-bit values little-endian, one after another.
+std::string PackDetails(const std::vector<int32_t>& details)
+{
+    std::string bytes;
+    bytes.reserve(details.size() * 4);
+    for (const int32_t value : details)
+    {
+        const auto bits = static_cast<uint32_t>(value);
+        for (int shift = 0; shift < 32; shift += 8)
+        {
+            bytes.push_back(static_cast<char>((bits >> shift) & 0xFF));
+        }
+    }
+    return bytes;
+}
+
+std::vector<int32_t> UnpackDetails(const std::string& bytes)
+{
+    std::vector<int32_t> details;
+    const size_t count = std::min(bytes.size() / 4, SteamKit::Protocol::kMaxLeaderboardDetails);
+    for (size_t i = 0; i < count; ++i)
+    {
+        uint32_t bits = 0;
+        for (size_t b = 0; b < 4; ++b)
+        {
+            bits |= uint32_t{static_cast<uint8_t>(bytes[i * 4 + b])} << (8 * b);
+        }
+        details.push_back(static_cast<int32_t>(bits));
+    }
+    return details;
+}
+
+// The key entries are ordered by, lower first: the score itself on an ascending board, its
+// negation on a descending one (64-bit, so that the lowest 32-bit score negates too).
+int64_t RankKey(uint32_t sortMethod, int32_t score)
+{
+    return sortMethod == 1 ? int64_t{score} : -int64_t{score};
+}
+
+// The columns every page reads, in this order.
+constexpr const char* kEntryColumns = "user, score, rank_key, time, details";
+
+struct EntryRow
+{
+    uint32_t user = 0;
+    int32_t score = 0;
+    int64_t rankKey = 0;
+    int64_t time = 0;
+    std::string details;
+};
+
+EntryRow ReadEntryRow(Statement& statement)
+{
+    return {static_cast<uint32_t>(statement.Int(0)), static_cast<int32_t>(statement.Int(1)),
+            statement.Int(2), statement.Int(3), statement.Text(4)};
+}
+
+LeaderboardEntry ToEntry(const EntryRow& row, int64_t rank);
 
 UserRecord ReadUser(Statement& statement)
 {
@@ -233,6 +345,10 @@ bool OnlineDatabase::ApplySeed(const Seed& seed, std::string& error)
             error = "cannot add clan " + clan.name + ": " + sqlite3_errmsg(m_db);
             return false;
         }
+    }
+    if (!ApplyCatalog(seed, error))
+    {
+        return false;
     }
     if (!transaction.Commit())
     {
@@ -370,6 +486,378 @@ uint64_t OnlineDatabase::UsedBytes(uint32_t owner)
 {
     Statement select(m_db, "SELECT COALESCE(SUM(size), 0) FROM files WHERE owner = ?");
     return select.Bind(owner).Step() ? static_cast<uint64_t>(select.Int(0)) : 0;
+}
+
+bool OnlineDatabase::ApplyCatalog(const Seed& seed, std::string& error)
+{
+    for (const SeedStat& stat : seed.stats)
+    {
+        Statement insert(m_db,
+                         "INSERT OR IGNORE INTO stat_catalog (name, type, default_int, "
+                         "default_float) VALUES (?, ?, ?, ?)");
+        if (!insert.Bind(stat.name)
+                 .Bind(static_cast<int64_t>(stat.type))
+                 .Bind(stat.defaultInt)
+                 .BindReal(static_cast<double>(stat.defaultFloat))
+                 .Run())
+        {
+            error = "cannot add statistic " + stat.name + ": " + sqlite3_errmsg(m_db);
+            return false;
+        }
+    }
+    for (const SeedAchievement& achievement : seed.achievements)
+    {
+        Statement insert(m_db,
+                         "INSERT OR IGNORE INTO achievement_catalog (name, display_name, "
+                         "description) VALUES (?, ?, ?)");
+        if (!insert.Bind(achievement.name)
+                 .Bind(achievement.displayName)
+                 .Bind(achievement.description)
+                 .Run())
+        {
+            error = "cannot add achievement " + achievement.name + ": " + sqlite3_errmsg(m_db);
+            return false;
+        }
+    }
+    return true;
+}
+
+std::vector<SteamKit::Protocol::StatEntry> OnlineDatabase::UserStats(uint32_t user)
+{
+    std::vector<SteamKit::Protocol::StatEntry> stats;
+    Statement select(m_db,
+                     "SELECT c.name, c.type, COALESCE(s.int_value, c.default_int), "
+                     "COALESCE(s.float_value, c.default_float), COALESCE(s.count, 0), "
+                     "COALESCE(s.length, 0) FROM stat_catalog c LEFT JOIN user_stats s ON "
+                     "s.name = c.name AND s.user = ? ORDER BY c.name LIMIT ?");
+    select.Bind(user).Bind(static_cast<int64_t>(SteamKit::Protocol::kMaxStats));
+    while (select.Step())
+    {
+        SteamKit::Protocol::StatEntry stat;
+        stat.name = select.Text(0);
+        stat.type = static_cast<StatType>(select.Int(1));
+        stat.intValue = static_cast<int32_t>(select.Int(2));
+        stat.floatValue = static_cast<float>(select.Real(3));
+        stat.count = select.Real(4);
+        stat.length = select.Real(5);
+        stats.push_back(std::move(stat));
+    }
+    return stats;
+}
+
+std::vector<SteamKit::Protocol::AchievementEntry> OnlineDatabase::UserAchievements(uint32_t user)
+{
+    std::vector<SteamKit::Protocol::AchievementEntry> achievements;
+    Statement select(m_db,
+                     "SELECT c.name, COALESCE(a.achieved, 0), COALESCE(a.unlock_time, 0), "
+                     "c.display_name, c.description FROM achievement_catalog c LEFT JOIN "
+                     "user_achievements a ON a.name = c.name AND a.user = ? ORDER BY c.name "
+                     "LIMIT ?");
+    select.Bind(user).Bind(static_cast<int64_t>(SteamKit::Protocol::kMaxAchievements));
+    while (select.Step())
+    {
+        const bool achieved = select.Int(1) != 0;
+        achievements.push_back({select.Text(0), achieved,
+                                achieved ? static_cast<uint32_t>(select.Int(2)) : 0, select.Text(3),
+                                select.Text(4)});
+    }
+    return achievements;
+}
+
+bool OnlineDatabase::HasStoredStats(uint32_t user)
+{
+    Statement select(m_db,
+                     "SELECT EXISTS (SELECT 1 FROM user_stats WHERE user = ?) OR EXISTS "
+                     "(SELECT 1 FROM user_achievements WHERE user = ?)");
+    return select.Bind(user).Bind(user).Step() && select.Int(0) != 0;
+}
+
+std::optional<StatType> OnlineDatabase::CatalogStatType(const std::string& name)
+{
+    Statement select(m_db, "SELECT type FROM stat_catalog WHERE name = ?");
+    if (!select.Bind(name).Step())
+    {
+        return std::nullopt;
+    }
+    return static_cast<StatType>(select.Int(0));
+}
+
+bool OnlineDatabase::IsCatalogAchievement(const std::string& name)
+{
+    Statement select(m_db, "SELECT 1 FROM achievement_catalog WHERE name = ?");
+    return select.Bind(name).Step();
+}
+
+bool OnlineDatabase::WriteStat(uint32_t user, const SteamKit::Protocol::StatEntry& stat)
+{
+    Statement insert(m_db,
+                     "INSERT OR REPLACE INTO user_stats (user, name, int_value, float_value, "
+                     "count, length) VALUES (?, ?, ?, ?, ?, ?)");
+    return insert.Bind(user)
+        .Bind(stat.name)
+        .Bind(stat.type == StatType::Int ? stat.intValue : 0)
+        .BindReal(stat.type == StatType::Float ? static_cast<double>(stat.floatValue) : 0.0)
+        .BindReal(stat.type == StatType::AverageRate ? stat.count : 0.0)
+        .BindReal(stat.type == StatType::AverageRate ? stat.length : 0.0)
+        .Run();
+}
+
+bool OnlineDatabase::WriteAchievement(uint32_t user, const std::string& name, bool achieved,
+                                      int64_t time)
+{
+    // An achievement achieved again keeps the time it was first achieved.
+    Statement insert(m_db,
+                     "INSERT INTO user_achievements (user, name, achieved, unlock_time) VALUES "
+                     "(?, ?, ?, ?) ON CONFLICT (user, name) DO UPDATE SET unlock_time = CASE "
+                     "WHEN excluded.achieved = 0 THEN 0 WHEN achieved = 1 THEN unlock_time ELSE "
+                     "excluded.unlock_time END, achieved = excluded.achieved");
+    return insert.Bind(user).Bind(name).Bind(achieved ? 1 : 0).Bind(achieved ? time : 0).Run();
+}
+
+namespace
+{
+LeaderboardRecord ReadBoard(Statement& statement)
+{
+    return {static_cast<uint64_t>(statement.Int(0)), statement.Text(1),
+            static_cast<uint32_t>(statement.Int(2)), static_cast<uint32_t>(statement.Int(3)),
+            static_cast<uint32_t>(statement.Int(4))};
+}
+
+LeaderboardEntry ToEntry(const EntryRow& row, int64_t rank)
+{
+    return {row.user, static_cast<int32_t>(std::min<int64_t>(rank, INT32_MAX)), row.score,
+            UnpackDetails(row.details)};
+}
+
+// Entries ahead of (rank_key, time, user), and between two such positions: counted on the
+// index (board, rank_key, time, user).
+int64_t CountAhead(sqlite3* db, uint64_t board, const EntryRow& at)
+{
+    Statement count(db,
+                    "SELECT COUNT(*) FROM leaderboard_entries WHERE board = ? AND "
+                    "(rank_key, time, user) < (?, ?, ?)");
+    count.Bind(static_cast<int64_t>(board)).Bind(at.rankKey).Bind(at.time).Bind(at.user);
+    return count.Step() ? count.Int(0) : 0;
+}
+
+int64_t CountBetween(sqlite3* db, uint64_t board, const EntryRow& from, const EntryRow& to)
+{
+    Statement count(db,
+                    "SELECT COUNT(*) FROM leaderboard_entries WHERE board = ? AND "
+                    "(rank_key, time, user) > (?, ?, ?) AND (rank_key, time, user) < (?, ?, ?)");
+    count.Bind(static_cast<int64_t>(board))
+        .Bind(from.rankKey)
+        .Bind(from.time)
+        .Bind(from.user)
+        .Bind(to.rankKey)
+        .Bind(to.time)
+        .Bind(to.user);
+    return count.Step() ? count.Int(0) : 0;
+}
+
+std::optional<EntryRow> FindEntry(sqlite3* db, uint64_t board, uint32_t user)
+{
+    Statement select(db, (std::string("SELECT ") + kEntryColumns +
+                          " FROM leaderboard_entries WHERE board = ? AND user = ?")
+                             .c_str());
+    if (!select.Bind(static_cast<int64_t>(board)).Bind(user).Step())
+    {
+        return std::nullopt;
+    }
+    return ReadEntryRow(select);
+}
+}  // namespace
+
+std::optional<LeaderboardRecord> OnlineDatabase::FindLeaderboard(const std::string& name)
+{
+    Statement select(m_db,
+                     "SELECT id, name, sort_method, display_type, (SELECT COUNT(*) FROM "
+                     "leaderboard_entries WHERE board = leaderboards.id) FROM leaderboards WHERE "
+                     "name = ?");
+    if (!select.Bind(name).Step())
+    {
+        return std::nullopt;
+    }
+    return ReadBoard(select);
+}
+
+std::optional<LeaderboardRecord> OnlineDatabase::FindLeaderboard(uint64_t id)
+{
+    Statement select(m_db,
+                     "SELECT id, name, sort_method, display_type, (SELECT COUNT(*) FROM "
+                     "leaderboard_entries WHERE board = leaderboards.id) FROM leaderboards WHERE "
+                     "id = ?");
+    if (id > INT64_MAX || !select.Bind(static_cast<int64_t>(id)).Step())
+    {
+        return std::nullopt;
+    }
+    return ReadBoard(select);
+}
+
+std::optional<LeaderboardRecord> OnlineDatabase::CreateLeaderboard(const std::string& name,
+                                                                   uint32_t sortMethod,
+                                                                   uint32_t displayType)
+{
+    Statement insert(m_db,
+                     "INSERT OR IGNORE INTO leaderboards (name, sort_method, display_type) "
+                     "VALUES (?, ?, ?)");
+    if (!insert.Bind(name).Bind(sortMethod).Bind(displayType).Run())
+    {
+        return std::nullopt;
+    }
+    return FindLeaderboard(name);
+}
+
+std::vector<LeaderboardEntry> OnlineDatabase::GlobalEntries(uint64_t board, int32_t first,
+                                                            int32_t last)
+{
+    std::vector<LeaderboardEntry> entries;
+    if (first < 1 || last < first)
+    {
+        return entries;
+    }
+    Statement select(m_db, (std::string("SELECT ") + kEntryColumns +
+                            " FROM leaderboard_entries WHERE board = ? ORDER BY rank_key, time, "
+                            "user LIMIT ? OFFSET ?")
+                               .c_str());
+    select.Bind(static_cast<int64_t>(board))
+        .Bind(int64_t{last} - first + 1)
+        .Bind(int64_t{first} - 1);
+    int64_t rank = first;
+    while (select.Step())
+    {
+        entries.push_back(ToEntry(ReadEntryRow(select), rank++));
+    }
+    return entries;
+}
+
+std::vector<LeaderboardEntry> OnlineDatabase::EntriesAroundUser(uint64_t board, uint32_t user,
+                                                                int32_t first, int32_t last)
+{
+    std::vector<LeaderboardEntry> entries;
+    const std::optional<EntryRow> self = FindEntry(m_db, board, user);
+    if (!self || last < first)
+    {
+        return entries;
+    }
+    const int64_t rank = 1 + CountAhead(m_db, board, *self);
+    if (first < 0)
+    {
+        // The entries ahead, read backwards from the user's place in the index.
+        Statement before(m_db, (std::string("SELECT ") + kEntryColumns +
+                                " FROM leaderboard_entries WHERE board = ? AND (rank_key, time, "
+                                "user) < (?, ?, ?) ORDER BY rank_key DESC, time DESC, user DESC "
+                                "LIMIT ?")
+                                   .c_str());
+        before.Bind(static_cast<int64_t>(board))
+            .Bind(self->rankKey)
+            .Bind(self->time)
+            .Bind(self->user)
+            .Bind(-int64_t{first});
+        int64_t offset = -1;
+        while (before.Step())
+        {
+            if (offset <= last)
+            {
+                entries.push_back(ToEntry(ReadEntryRow(before), rank + offset));
+            }
+            --offset;
+        }
+        std::reverse(entries.begin(), entries.end());
+    }
+    if (last >= 0)
+    {
+        const int64_t skip = std::max<int64_t>(first, 0);
+        Statement after(m_db, (std::string("SELECT ") + kEntryColumns +
+                               " FROM leaderboard_entries WHERE board = ? AND (rank_key, time, "
+                               "user) >= (?, ?, ?) ORDER BY rank_key, time, user LIMIT ? OFFSET ?")
+                                  .c_str());
+        after.Bind(static_cast<int64_t>(board))
+            .Bind(self->rankKey)
+            .Bind(self->time)
+            .Bind(self->user)
+            .Bind(int64_t{last} - skip + 1)
+            .Bind(skip);
+        int64_t at = rank + skip;
+        while (after.Step())
+        {
+            entries.push_back(ToEntry(ReadEntryRow(after), at++));
+        }
+    }
+    return entries;
+}
+
+std::vector<LeaderboardEntry> OnlineDatabase::FriendEntries(uint64_t board, uint32_t user)
+{
+    std::vector<EntryRow> rows;
+    // From the friends to their entries (a key look-up each), never a scan of the board.
+    Statement select(m_db,
+                     "SELECT e.user, e.score, e.rank_key, e.time, e.details FROM (SELECT ? AS id "
+                     "UNION SELECT other FROM friendships WHERE owner = ? AND state = ?) AS f "
+                     "CROSS JOIN leaderboard_entries e ON e.board = ? AND e.user = f.id ORDER BY "
+                     "e.rank_key, e.time, e.user LIMIT ?");
+    select.Bind(user)
+        .Bind(user)
+        .Bind(static_cast<int64_t>(Relationship::Friend))
+        .Bind(static_cast<int64_t>(board))
+        .Bind(static_cast<int64_t>(SteamKit::Protocol::kMaxLeaderboardEntries));
+    while (select.Step())
+    {
+        rows.push_back(ReadEntryRow(select));
+    }
+    // Each rank from the one before: the index is counted once up to the last row.
+    std::vector<LeaderboardEntry> entries;
+    int64_t rank = 0;
+    for (size_t i = 0; i < rows.size(); ++i)
+    {
+        rank = i == 0 ? 1 + CountAhead(m_db, board, rows[0])
+                      : rank + 1 + CountBetween(m_db, board, rows[i - 1], rows[i]);
+        entries.push_back(ToEntry(rows[i], rank));
+    }
+    return entries;
+}
+
+int32_t OnlineDatabase::RankOf(uint64_t board, uint32_t user)
+{
+    const std::optional<EntryRow> self = FindEntry(m_db, board, user);
+    return self ? static_cast<int32_t>(
+                      std::min<int64_t>(1 + CountAhead(m_db, board, *self), INT32_MAX))
+                : 0;
+}
+
+std::optional<UploadOutcome> OnlineDatabase::UploadScore(const LeaderboardRecord& board,
+                                                         uint32_t user, bool keepBest,
+                                                         int32_t score,
+                                                         const std::vector<int32_t>& details,
+                                                         int64_t time)
+{
+    UploadOutcome outcome;
+    const std::optional<EntryRow> previous = FindEntry(m_db, board.id, user);
+    outcome.rankPrevious = RankOf(board.id, user);
+    const int64_t key = RankKey(board.sortMethod, score);
+    if (previous && keepBest && key >= previous->rankKey)
+    {
+        outcome.score = previous->score;
+        outcome.rankNew = outcome.rankPrevious;
+        return outcome;
+    }
+    Statement insert(m_db,
+                     "INSERT OR REPLACE INTO leaderboard_entries (board, user, score, rank_key, "
+                     "time, details) VALUES (?, ?, ?, ?, ?, ?)");
+    if (!insert.Bind(static_cast<int64_t>(board.id))
+             .Bind(user)
+             .Bind(score)
+             .Bind(key)
+             .Bind(time)
+             .BindBlob(PackDetails(details))
+             .Run())
+    {
+        return std::nullopt;
+    }
+    outcome.score = score;
+    outcome.changed = true;
+    outcome.rankNew = RankOf(board.id, user);
+    return outcome;
 }
 
 OnlineDatabase::Transaction::Transaction(OnlineDatabase& database) : m_database(database)

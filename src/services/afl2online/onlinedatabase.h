@@ -1,9 +1,10 @@
 #pragma once
 
 // The online service's lasting state in SQLite: users, friendships, clans and their members,
-// and each user's remote files. The schema's version is SQLite's `user_version`; every
-// statement binds its values; the service runs each request inside one transaction
-// (Transaction below). docs/formats/afl2online.md, "Database", lists the tables.
+// each user's remote files, the catalog of statistics and achievements, each user's statistics
+// and achievements, and the leaderboards with their entries. The schema's version is SQLite's
+// `user_version`; every statement binds its values; the service runs each request inside one
+// transaction (Transaction below). docs/formats/afl2online.md, "Database", lists the tables.
 
 #include <cstdint>
 #include <optional>
@@ -39,6 +40,24 @@ struct ClanRecord
     uint32_t id = 0;
     std::string name;
     std::string tag;
+};
+
+struct LeaderboardRecord
+{
+    uint64_t id = 0;  // the row id, never 0
+    std::string name;
+    uint32_t sortMethod = 0;  // 1 ascending (the lowest score first), 2 descending
+    uint32_t displayType = 0;
+    uint32_t entryCount = 0;
+};
+
+// The outcome of an upload (UploadScoreAnswer without the board).
+struct UploadOutcome
+{
+    int32_t score = 0;
+    bool changed = false;
+    int32_t rankNew = 0;
+    int32_t rankPrevious = 0;
 };
 
 struct FileRecord
@@ -81,6 +100,45 @@ public:
     std::vector<SteamKit::Protocol::FileListEntry> ListFiles(uint32_t owner);
     uint64_t UsedBytes(uint32_t owner);
 
+    // The catalog and each user's statistics and achievements. Reads answer every statistic and
+    // achievement of the catalog, by name, with the user's values or the catalog's defaults.
+    std::vector<SteamKit::Protocol::StatEntry> UserStats(uint32_t user);
+    std::vector<SteamKit::Protocol::AchievementEntry> UserAchievements(uint32_t user);
+    // Whether the user stored any statistic or achievement.
+    bool HasStoredStats(uint32_t user);
+    std::optional<SteamKit::Protocol::StatType> CatalogStatType(const std::string& name);
+    bool IsCatalogAchievement(const std::string& name);
+    // Writes the statistic's value of its type (the caller checked it against the catalog).
+    bool WriteStat(uint32_t user, const SteamKit::Protocol::StatEntry& stat);
+    // Achieved at `time` (an achievement already achieved keeps its first time) or cleared.
+    bool WriteAchievement(uint32_t user, const std::string& name, bool achieved, int64_t time);
+
+    // Leaderboards. Entries are ranked by score (by the board's sort method), then by the time
+    // the score was set (the earlier first), then by user id; a rank is one plus the number of
+    // entries ahead, counted on the index, and pages are read in index order from there. The
+    // entries' `userId` holds the account id (the service makes it a Steam id).
+    std::optional<LeaderboardRecord> FindLeaderboard(const std::string& name);
+    std::optional<LeaderboardRecord> FindLeaderboard(uint64_t id);
+    std::optional<LeaderboardRecord> CreateLeaderboard(const std::string& name, uint32_t sortMethod,
+                                                       uint32_t displayType);
+    // Ranks `first` to `last` (1 is the best).
+    std::vector<SteamKit::Protocol::LeaderboardEntry> GlobalEntries(uint64_t board, int32_t first,
+                                                                    int32_t last);
+    // Offsets `first` to `last` from the user's rank; none when the user has no entry. Fewer at
+    // the top and the bottom of the board.
+    std::vector<SteamKit::Protocol::LeaderboardEntry> EntriesAroundUser(uint64_t board,
+                                                                        uint32_t user,
+                                                                        int32_t first,
+                                                                        int32_t last);
+    // The entries of the user and the user's friends, in rank order.
+    std::vector<SteamKit::Protocol::LeaderboardEntry> FriendEntries(uint64_t board, uint32_t user);
+    // The user's rank on the board; 0 without an entry.
+    int32_t RankOf(uint64_t board, uint32_t user);
+    // Enters the user's score at `time`: with `keepBest` only a better score than the entry's.
+    std::optional<UploadOutcome> UploadScore(const LeaderboardRecord& board, uint32_t user,
+                                             bool keepBest, int32_t score,
+                                             const std::vector<int32_t>& details, int64_t time);
+
     // One transaction around the statements of a request; rolled back unless committed.
     class Transaction
     {
@@ -98,6 +156,7 @@ public:
 
 private:
     bool Execute(const char* sql);
+    bool ApplyCatalog(const Seed& seed, std::string& error);
 
     sqlite3* m_db = nullptr;
 };

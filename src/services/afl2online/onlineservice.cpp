@@ -768,6 +768,14 @@ std::optional<std::vector<uint8_t>> OnlineService::HandleCall(Connection& connec
         case FrameKind::FileList:
         case FrameKind::GetQuota:
             return HandleFileCall(connection, frame);
+        case FrameKind::RequestCurrentStats:
+        case FrameKind::RequestUserStats:
+        case FrameKind::StoreStats:
+            return HandleStatsCall(connection, frame);
+        case FrameKind::FindLeaderboard:
+        case FrameKind::DownloadLeaderboardEntries:
+        case FrameKind::UploadLeaderboardScore:
+            return HandleLeaderboardCall(connection, frame);
         default:
             return HandleLobbyCall(connection, frame, deliveries);
     }
@@ -1086,6 +1094,177 @@ std::optional<std::vector<uint8_t>> OnlineService::HandleFileCall(Connection& co
             }
             const uint64_t used = m_database.UsedBytes(owner);
             return Encode(GetQuotaAnswer{quota, used >= quota ? 0 : quota - used});
+        }
+        default:
+            return std::nullopt;
+    }
+}
+
+UserStatsAnswer OnlineService::StatsOf(uint64_t userId, bool local)
+{
+    UserStatsAnswer answer;
+    answer.userId = userId;
+    const uint32_t account = AccountIdOf(userId);
+    // The local user always has the catalog's values; another one only once it stored some.
+    if (account == 0 || !m_database.FindUser(account) ||
+        (!local && !m_database.HasStoredStats(account)))
+    {
+        answer.result = CallResult::Fail;
+        return answer;
+    }
+    answer.stats = m_database.UserStats(account);
+    answer.achievements = m_database.UserAchievements(account);
+    return answer;
+}
+
+std::optional<std::vector<uint8_t>> OnlineService::HandleStatsCall(Connection& connection,
+                                                                   const Frame& frame)
+{
+    const uint32_t owner = AccountIdOf(connection.userId);
+    switch (frame.kind)
+    {
+        case FrameKind::RequestCurrentStats:
+        {
+            RequestCurrentStatsRequest request;
+            if (!ReadBody(frame.body, request))
+            {
+                return std::nullopt;
+            }
+            return Encode(StatsOf(connection.userId, true));
+        }
+        case FrameKind::RequestUserStats:
+        {
+            RequestUserStatsRequest request;
+            if (!ReadBody(frame.body, request))
+            {
+                return std::nullopt;
+            }
+            return Encode(StatsOf(request.userId, request.userId == connection.userId));
+        }
+        case FrameKind::StoreStats:
+        {
+            StoreStatsRequest request;
+            if (!ReadBody(frame.body, request))
+            {
+                return std::nullopt;
+            }
+            // Everything is checked before anything is written: a store is taken whole or not.
+            for (const StatEntry& stat : request.stats)
+            {
+                if (m_database.CatalogStatType(stat.name) != stat.type)
+                {
+                    return Encode(ResultAnswer{CallResult::InvalidParam});
+                }
+            }
+            for (const AchievementChange& change : request.achievements)
+            {
+                if (!m_database.IsCatalogAchievement(change.name))
+                {
+                    return Encode(ResultAnswer{CallResult::InvalidParam});
+                }
+            }
+            bool stored = true;
+            for (const StatEntry& stat : request.stats)
+            {
+                stored = stored && m_database.WriteStat(owner, stat);
+            }
+            for (const AchievementChange& change : request.achievements)
+            {
+                stored = stored && m_database.WriteAchievement(owner, change.name, change.achieved,
+                                                               m_clock.NowSeconds());
+            }
+            return Encode(ResultAnswer{stored ? CallResult::OK : CallResult::Fail});
+        }
+        default:
+            return std::nullopt;
+    }
+}
+
+std::optional<std::vector<uint8_t>> OnlineService::HandleLeaderboardCall(Connection& connection,
+                                                                         const Frame& frame)
+{
+    const uint32_t owner = AccountIdOf(connection.userId);
+    // Entries name users by account id in the database and by Steam id on the wire.
+    const auto toWire = [](std::vector<LeaderboardEntry> entries)
+    {
+        for (LeaderboardEntry& entry : entries)
+        {
+            entry.userId = UserSteamId(static_cast<uint32_t>(entry.userId));
+        }
+        return entries;
+    };
+    switch (frame.kind)
+    {
+        case FrameKind::FindLeaderboard:
+        {
+            FindLeaderboardRequest request;
+            if (!ReadBody(frame.body, request))
+            {
+                return std::nullopt;
+            }
+            std::optional<LeaderboardRecord> board = m_database.FindLeaderboard(request.name);
+            if (!board && request.create)
+            {
+                board = m_database.CreateLeaderboard(request.name, request.sortMethod,
+                                                     request.displayType);
+            }
+            if (!board)
+            {
+                return Encode(FindLeaderboardAnswer{});
+            }
+            return Encode(FindLeaderboardAnswer{true, board->id, board->sortMethod,
+                                                board->displayType, board->entryCount});
+        }
+        case FrameKind::DownloadLeaderboardEntries:
+        {
+            DownloadEntriesRequest request;
+            if (!ReadBody(frame.body, request))
+            {
+                return std::nullopt;
+            }
+            DownloadEntriesAnswer answer;
+            answer.board = request.board;
+            if (!m_database.FindLeaderboard(request.board))
+            {
+                answer.result = CallResult::Fail;
+                return Encode(answer);
+            }
+            switch (request.request)
+            {
+                case LeaderboardRequest::Global:
+                    answer.entries = toWire(
+                        m_database.GlobalEntries(request.board, request.first, request.last));
+                    break;
+                case LeaderboardRequest::AroundUser:
+                    answer.entries = toWire(m_database.EntriesAroundUser(
+                        request.board, owner, request.first, request.last));
+                    break;
+                case LeaderboardRequest::Friends:
+                    answer.entries = toWire(m_database.FriendEntries(request.board, owner));
+                    break;
+            }
+            return Encode(answer);
+        }
+        case FrameKind::UploadLeaderboardScore:
+        {
+            UploadScoreRequest request;
+            if (!ReadBody(frame.body, request))
+            {
+                return std::nullopt;
+            }
+            const std::optional<LeaderboardRecord> board =
+                m_database.FindLeaderboard(request.board);
+            const std::optional<UploadOutcome> outcome =
+                board ? m_database.UploadScore(*board, owner,
+                                               request.method == UploadMethod::KeepBest,
+                                               request.score, request.details, m_clock.NowSeconds())
+                      : std::nullopt;
+            if (!outcome)
+            {
+                return Encode(UploadScoreAnswer{});
+            }
+            return Encode(UploadScoreAnswer{true, board->id, outcome->score, outcome->changed,
+                                            outcome->rankNew, outcome->rankPrevious});
         }
         default:
             return std::nullopt;

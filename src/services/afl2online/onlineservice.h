@@ -3,7 +3,8 @@
 // The online service `afl2online`: a TCP listener on 127.0.0.1 and the connections of the
 // program's Steam kit, served on one thread with poll() over non-blocking sockets. Each
 // connection logs in as one user with Hello and from then on the service acts for that user
-// alone. Users, friendships, clans and remote files live in SQLite (OnlineDatabase); presence
+// alone. Users, friendships, clans, remote files, statistics, achievements and leaderboards
+// live in SQLite (OnlineDatabase); presence
 // and lobbies (LobbyManager) in memory. Time comes from the Clock it is given: a connection
 // silent for 5 s on it is dropped and its user logged off.
 //
@@ -122,6 +123,12 @@ private:
                                                            const SteamKit::Protocol::Frame& frame);
     std::optional<std::vector<uint8_t>> HandleFileCall(Connection& connection,
                                                        const SteamKit::Protocol::Frame& frame);
+    // Statistics, achievements and leaderboards: writes only for the connection's user.
+    std::optional<std::vector<uint8_t>> HandleStatsCall(Connection& connection,
+                                                        const SteamKit::Protocol::Frame& frame);
+    SteamKit::Protocol::UserStatsAnswer StatsOf(uint64_t userId, bool local);
+    std::optional<std::vector<uint8_t>> HandleLeaderboardCall(
+        Connection& connection, const SteamKit::Protocol::Frame& frame);
     void Send(Connection& connection, SteamKit::Protocol::FrameKind kind, uint32_t callId,
               const std::vector<uint8_t>& body);
     void Deliver(const Deliveries& deliveries);

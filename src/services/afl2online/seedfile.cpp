@@ -1,6 +1,7 @@
 #include "services/afl2online/seedfile.h"
 
 #include <charconv>
+#include <cmath>
 #include <set>
 
 #include "kits/steam/protocol/calls.h"
@@ -147,6 +148,8 @@ private:
     bool Relation(SeedRelation relation, const std::vector<std::string>& words, std::string& error);
     bool Clan(const std::vector<std::string>& words, std::string& error);
     bool Region(const std::vector<std::string>& words, std::string& error);
+    bool Stat(const std::vector<std::string>& words, std::string& error);
+    bool Achievement(const std::vector<std::string>& words, std::string& error);
     bool KnownUser(const std::string& name, std::string& error) const
     {
         const std::optional<std::string> key = FoldName(name);
@@ -161,6 +164,8 @@ private:
     Seed m_seed;
     std::set<std::string> m_userKeys;
     std::set<uint32_t> m_clanIds;
+    std::set<std::string> m_statNames;
+    std::set<std::string> m_achievementNames;
     bool m_quotaSet = false;
 };
 
@@ -185,6 +190,14 @@ bool SeedParser::Statement(const std::vector<std::string>& words, std::string& e
     if (verb == "region")
     {
         return Region(words, error);
+    }
+    if (verb == "stat")
+    {
+        return Stat(words, error);
+    }
+    if (verb == "achievement")
+    {
+        return Achievement(words, error);
     }
     if (verb == "quota")
     {
@@ -344,6 +357,107 @@ bool SeedParser::Region(const std::vector<std::string>& words, std::string& erro
         }
     }
     m_seed.regions.emplace(words[1], std::move(region));
+    return true;
+}
+bool SeedParser::Stat(const std::vector<std::string>& words, std::string& error)
+{
+    using SteamKit::Protocol::kMaxStatNameBytes;
+    if (words.size() < 3 || words.size() > 4)
+    {
+        error = "stat takes a name, a type (int, float or avgrate) and an optional default";
+        return false;
+    }
+    SeedStat stat{words[1], SeedStatType::Int, 0, 0.0f};
+    if (!IsGoodText(stat.name, kMaxStatNameBytes) || stat.name.find(' ') != std::string::npos)
+    {
+        error = "a statistic name is 1 to 128 bytes of UTF-8 without spaces";
+        return false;
+    }
+    if (words[2] == "int")
+    {
+        stat.type = SeedStatType::Int;
+    }
+    else if (words[2] == "float")
+    {
+        stat.type = SeedStatType::Float;
+    }
+    else if (words[2] == "avgrate")
+    {
+        stat.type = SeedStatType::AverageRate;
+    }
+    else
+    {
+        error = "unknown statistic type \"" + words[2] + "\"";
+        return false;
+    }
+    if (words.size() == 4)
+    {
+        std::string value;
+        bool read = TakeOption(words[3], "default", value) && !value.empty() &&
+                    stat.type != SeedStatType::AverageRate;
+        const char* end = value.data() + value.size();
+        if (read && stat.type == SeedStatType::Int)
+        {
+            const auto [stop, problem] = std::from_chars(value.data(), end, stat.defaultInt);
+            read = problem == std::errc() && stop == end;
+        }
+        else if (read)
+        {
+            const auto [stop, problem] = std::from_chars(value.data(), end, stat.defaultFloat);
+            read = problem == std::errc() && stop == end && std::isfinite(stat.defaultFloat);
+        }
+        if (!read)
+        {
+            error = "a statistic's default is default=NUMBER of its type (none for avgrate)";
+            return false;
+        }
+    }
+    if (m_seed.stats.size() >= SteamKit::Protocol::kMaxStats)
+    {
+        error = "more than 512 statistics";
+        return false;
+    }
+    if (!m_statNames.insert(stat.name).second)
+    {
+        error = "statistic \"" + stat.name + "\" declared twice";
+        return false;
+    }
+    m_seed.stats.push_back(std::move(stat));
+    return true;
+}
+
+bool SeedParser::Achievement(const std::vector<std::string>& words, std::string& error)
+{
+    using namespace SteamKit::Protocol;
+    if (words.size() != 4)
+    {
+        error = "achievement takes a name, a display name and a description";
+        return false;
+    }
+    SeedAchievement achievement{words[1], words[2], words[3]};
+    if (!IsGoodText(achievement.name, kMaxStatNameBytes) ||
+        achievement.name.find(' ') != std::string::npos)
+    {
+        error = "an achievement name is 1 to 128 bytes of UTF-8 without spaces";
+        return false;
+    }
+    if (!IsGoodText(achievement.displayName, kMaxAchievementNameBytes) ||
+        !IsGoodText(achievement.description, kMaxAchievementDescriptionBytes))
+    {
+        error = "an achievement's display name is 1 to 128 bytes, its description 1 to 256";
+        return false;
+    }
+    if (m_seed.achievements.size() >= kMaxAchievements)
+    {
+        error = "more than 256 achievements";
+        return false;
+    }
+    if (!m_achievementNames.insert(achievement.name).second)
+    {
+        error = "achievement \"" + achievement.name + "\" declared twice";
+        return false;
+    }
+    m_seed.achievements.push_back(std::move(achievement));
     return true;
 }
 }  // namespace

@@ -12,6 +12,8 @@
 //   request FROM TO                               FROM asked TO to be friends
 //   block NAME NAME                               the first blocks the second
 //   clan ID "CLAN NAME" TAG [MEMBER...]
+//   stat NAME int|float|avgrate [default=VALUE]  a statistic of the catalog
+//   achievement NAME "DISPLAY NAME" "DESCRIPTION" an achievement of the catalog
 //
 // Names of users are unique without regard to case; a statement names only users declared on
 // an earlier line.
@@ -62,6 +64,29 @@ struct SeedRegion
     std::vector<std::string> far;
 };
 
+enum class SeedStatType
+{
+    Int,
+    Float,
+    AverageRate,
+};
+
+// A statistic every user has (its default until the user stores one).
+struct SeedStat
+{
+    std::string name;
+    SeedStatType type = SeedStatType::Int;
+    int32_t defaultInt = 0;
+    float defaultFloat = 0.0f;
+};
+
+struct SeedAchievement
+{
+    std::string name;  // the id the game uses
+    std::string displayName;
+    std::string description;
+};
+
 struct Seed
 {
     uint64_t quotaBytes = kDefaultQuotaBytes;
@@ -69,6 +94,8 @@ struct Seed
     std::vector<SeedRelationship> relationships;
     std::vector<SeedClan> clans;
     std::map<std::string, SeedRegion> regions;
+    std::vector<SeedStat> stats;  // the catalog, in file order; names unique
+    std::vector<SeedAchievement> achievements;
 };
 
 // Reads a whole seed file; false with `error` naming the line ("line 3: ...") on the first

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
 #include <functional>
 #include <span>
@@ -102,6 +103,65 @@ TEST(OnlineCallBodiesTest, EveryBodyRoundTripsAndRefusesCutsAndLeftovers)
     ExpectRoundTrip(LoggedInElsewhereNotice{}, "elsewhere notice");
     ExpectRoundTrip(LobbyKickedNotice{lobby.id, 0, true}, "kicked notice");
     ExpectRoundTrip(LobbyInviteNotice{lobby.id, 2}, "invite notice");
+
+    StatEntry rate{"PlayRate", StatType::AverageRate, 0, 0.0f, 4.5, 3600.0};
+    StatEntry rating{std::string(kMaxStatNameBytes, 'r'), StatType::Float, 0, -0.0f, 0.0, 0.0};
+    StatEntry wins{"Wins", StatType::Int, -7, 0.0f, 0.0, 0.0};
+    ExpectRoundTrip(RequestCurrentStatsRequest{}, "current stats");
+    ExpectRoundTrip(RequestUserStatsRequest{3}, "user stats");
+    ExpectRoundTrip(UserStatsAnswer{CallResult::OK,
+                                    3,
+                                    {rate, rating, wins},
+                                    {{"FirstWin", true, 1800000000, "First Win", "Win a match."},
+                                     {"Veteran", false, 0, "", ""}}},
+                    "stats answer");
+    ExpectRoundTrip(StoreStatsRequest{{wins, rate}, {{"FirstWin", false}}}, "store");
+    ExpectRoundTrip(FindLeaderboardRequest{std::string(kMaxLeaderboardNameBytes, 'n'), true, 1, 3},
+                    "find");
+    ExpectRoundTrip(FindLeaderboardAnswer{true, 9, 2, 0, 100000}, "find answer");
+    ExpectRoundTrip(FindLeaderboardAnswer{}, "not found");
+    ExpectRoundTrip(DownloadEntriesRequest{9, LeaderboardRequest::AroundUser, -10, 10}, "download");
+    ExpectRoundTrip(
+        DownloadEntriesAnswer{
+            CallResult::OK,
+            9,
+            {{3, 1, 500, std::vector<int32_t>(kMaxLeaderboardDetails, -1)}, {2, 2, 400, {}}}},
+        "download answer");
+    ExpectRoundTrip(UploadScoreRequest{9, UploadMethod::ForceUpdate, -5, {1, 2, 3}}, "upload");
+    ExpectRoundTrip(UploadScoreAnswer{true, 9, 500, true, 1, 0}, "upload answer");
+
+    // What the writers refuse, as the readers do.
+    std::vector<uint8_t> out;
+    const StatEntry nan{"Rating", StatType::Float, 0, std::nanf(""), 0.0, 0.0};
+    const StatEntry backwards{"PlayRate", StatType::AverageRate, 0, 0.0f, 1.0, -1.0};
+    EXPECT_FALSE(WriteBody(out, StoreStatsRequest{{nan}, {}}));
+    EXPECT_FALSE(WriteBody(out, StoreStatsRequest{{backwards}, {}}));
+    EXPECT_FALSE(WriteBody(out, StoreStatsRequest{{StatEntry{}}, {}}));  // no name
+    EXPECT_FALSE(WriteBody(out, RequestUserStatsRequest{0}));
+    EXPECT_FALSE(WriteBody(out, FindLeaderboardRequest{"board", true, 0, 1}));
+    EXPECT_FALSE(WriteBody(out, FindLeaderboardRequest{"board", false, 2, 1}));
+    EXPECT_FALSE(
+        WriteBody(out, UploadScoreRequest{9, UploadMethod::KeepBest, 1,
+                                          std::vector<int32_t>(kMaxLeaderboardDetails + 1, 0)}));
+    EXPECT_FALSE(WriteBody(out, UploadScoreRequest{9, static_cast<UploadMethod>(0), 1, {}}));
+    EXPECT_TRUE(out.empty());
+
+    // The largest catalog a seed may hold, at its longest texts, fits one frame.
+    UserStatsAnswer largest{CallResult::OK, 3, {}, {}};
+    for (size_t i = 0; i < kMaxStats; ++i)
+    {
+        StatEntry stat{
+            std::string(kMaxStatNameBytes, 's'), StatType::AverageRate, 0, 0.0f, 1.0, 2.0};
+        largest.stats.push_back(stat);
+    }
+    for (size_t i = 0; i < kMaxAchievements; ++i)
+    {
+        largest.achievements.push_back({std::string(kMaxStatNameBytes, 'a'), true, 1,
+                                        std::string(kMaxAchievementNameBytes, 'n'),
+                                        std::string(kMaxAchievementDescriptionBytes, 'd')});
+    }
+    EXPECT_TRUE(WriteBody(out, largest));
+    EXPECT_LE(out.size(), kMaxBodyBytes);
 }
 
 // A body a peer may send, field by field, regardless of the limits.

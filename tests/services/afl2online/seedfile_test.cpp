@@ -27,9 +27,19 @@ TEST(OnlineSeedFileTest, StatementsAreRead)
                   "friends alice BOB\n"
                   "request bob alice\n"
                   "block alice bob\n"
-                  "clan 7 \"Ash Wardens\" AW alice bob\n",
+                  "clan 7 \"Ash Wardens\" AW alice bob\n"
+                  "stat Wins int\n"
+                  "stat Rating float default=1500.5\n"
+                  "stat Rate avgrate\n"
+                  "achievement FirstWin \"First Win\" \"Win a match.\"\n",
                   seed, error))
         << error;
+    ASSERT_EQ(seed.stats.size(), 3u);
+    EXPECT_EQ(seed.stats[1].type, Afl2Online::SeedStatType::Float);
+    EXPECT_EQ(seed.stats[1].defaultFloat, 1500.5f);
+    EXPECT_EQ(seed.stats[2].type, Afl2Online::SeedStatType::AverageRate);
+    ASSERT_EQ(seed.achievements.size(), 1u);
+    EXPECT_EQ(seed.achievements[0].description, "Win a match.");
     EXPECT_EQ(seed.quotaBytes, 2048u);
     ASSERT_EQ(seed.users.size(), 2u);
     EXPECT_EQ(seed.users[0].personaName, "Alice \"A\" Smith");
@@ -54,7 +64,7 @@ TEST(OnlineSeedFileTest, ABadLineIsNamedAndNothingIsTaken)
 {
     struct Case
     {
-        const char* text;
+        std::string text;
         const char* error;
     };
     const std::string head = "user alice Alice\nuser bob Bob\n";
@@ -82,6 +92,22 @@ TEST(OnlineSeedFileTest, ABadLineIsNamedAndNothingIsTaken)
         {"region eu close=na,,me\n", "line 3: an empty or bad region name in \"close=na,,me\""},
         {"region eu\nregion eu\n", "line 4: region \"eu\" declared twice"},
         {"region eu near=na\n", "line 3: unknown region option \"near=na\""},
+        {"stat Wins long\n", "line 3: unknown statistic type \"long\""},
+        {"stat Wins int\nstat Wins float\n", "line 4: statistic \"Wins\" declared twice"},
+        {"stat Wins int default=1.5\n",
+         "line 3: a statistic's default is default=NUMBER of its type (none for avgrate)"},
+        {"stat Rate avgrate default=1\n",
+         "line 3: a statistic's default is default=NUMBER of its type (none for avgrate)"},
+        {"stat Rating float default=inf\n",
+         "line 3: a statistic's default is default=NUMBER of its type (none for avgrate)"},
+        {"stat " + std::string(129, 'w') + " int\n",
+         "line 3: a statistic name is 1 to 128 bytes of UTF-8 without spaces"},
+        {"achievement Win \"Win\"\n",
+         "line 3: achievement takes a name, a display name and a description"},
+        {"achievement Win \"\" \"d\"\n",
+         "line 3: an achievement's display name is 1 to 128 bytes, its description 1 to 256"},
+        {"achievement Win W D\nachievement Win W D\n",
+         "line 4: achievement \"Win\" declared twice"},
     };
     for (const Case& c : cases)
     {

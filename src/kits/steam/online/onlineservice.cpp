@@ -13,6 +13,7 @@
 #include "kits/steam/online/onlinenetworking.h"
 #include "kits/steam/online/onlineremotestorage.h"
 #include "kits/steam/online/onlineuser.h"
+#include "kits/steam/online/onlineuserstats.h"
 #include "kits/steam/online/onlineutils.h"
 #include "kits/steam/steamcallbacks.h"
 #include "kits/steam/steamclient.h"
@@ -42,7 +43,8 @@ struct RunningClient
           matchmaking(client),
           networking(client),
           storage(client),
-          utils(client)
+          utils(client),
+          userStats(client)
     {
     }
 
@@ -53,6 +55,7 @@ struct RunningClient
     SteamKit::Online::OnlineNetworking networking;
     SteamKit::Online::OnlineRemoteStorage storage;
     SteamKit::Online::OnlineUtils utils;
+    SteamKit::Online::OnlineUserStats userStats;
 };
 std::unique_ptr<RunningClient> g_running;
 }  // namespace
@@ -189,7 +192,7 @@ ISteamUtils* GetOnlineUtils()
 }
 ISteamUserStats* GetOnlineUserStats()
 {
-    return nullptr;  // the online statistics are not kept by this client yet
+    return g_running != nullptr ? &g_running->userStats : nullptr;
 }
 
 bool GetServiceHttpEndpoint(std::string& host, uint16_t& port)

@@ -1,5 +1,6 @@
 #include "kits/steam/protocol/calls.h"
 
+#include <cmath>
 #include <cstring>
 #include <type_traits>
 
@@ -32,6 +33,8 @@ public:
     void U64(uint64_t& value) { Fixed(value, 8); }
     void I32(int32_t& value) { Fixed(value, 4); }
     void I64(int64_t& value) { Fixed(value, 8); }
+    void F32(float& value) { Fixed(value, 4); }
+    void F64(double& value) { Fixed(value, 8); }
     void Bool(bool& value) { Fixed(value, 1); }
     // A 32-bit count, then the bytes (WriteBoundedText's encoding and limit).
     void Text(std::string& text, size_t limit)
@@ -100,6 +103,8 @@ public:
     void U64(uint64_t& /*value*/) { m_bytes += 8; }
     void I32(int32_t& /*value*/) { m_bytes += 4; }
     void I64(int64_t& /*value*/) { m_bytes += 8; }
+    void F32(float& /*value*/) { m_bytes += 4; }
+    void F64(double& /*value*/) { m_bytes += 8; }
     void Bool(bool& /*value*/) { m_bytes += 1; }
     void Text(std::string& text, size_t /*limit*/) { m_bytes += 4 + text.size(); }
     template <typename T, typename Each>
@@ -130,6 +135,8 @@ public:
     void U64(uint64_t& value) { m_reader.ReadU64(value); }
     void I32(int32_t& value) { m_reader.ReadI32(value); }
     void I64(int64_t& value) { m_reader.ReadI64(value); }
+    void F32(float& value) { m_reader.ReadF32(value); }
+    void F64(double& value) { m_reader.ReadF64(value); }
     // Only 0 and 1, so that a body read back writes the same bytes.
     void Bool(bool& value)
     {
@@ -679,6 +686,189 @@ void Fields(Io& io, LobbyInviteNotice& body)
     io.U64(body.inviterId);
 }
 
+// Statistics, achievements and leaderboards: names 1 to 128 bytes, floats finite.
+template <typename Io>
+void StatName(Io& io, std::string& name)
+{
+    io.Text(name, kMaxStatNameBytes);
+    io.Require(!name.empty());
+}
+
+template <typename Io>
+void StatFields(Io& io, StatEntry& stat)
+{
+    StatName(io, stat.name);
+    Enum32(io, stat.type);
+    switch (stat.type)
+    {
+        case StatType::Int:
+            io.I32(stat.intValue);
+            break;
+        case StatType::Float:
+            io.F32(stat.floatValue);
+            io.Require(std::isfinite(stat.floatValue));
+            break;
+        case StatType::AverageRate:
+            io.F64(stat.count);
+            io.F64(stat.length);
+            io.Require(std::isfinite(stat.count) && std::isfinite(stat.length) &&
+                       stat.length >= 0.0);
+            break;
+        default:
+            io.Require(false);
+            break;
+    }
+}
+
+constexpr size_t kMinStatBytes = kMinTextBytes + 1 + 4 + 4;
+constexpr size_t kMinAchievementBytes = kMinTextBytes + 1 + 4 + 2 * kMinTextBytes;
+
+template <typename Io>
+void StatList(Io& io, std::vector<StatEntry>& stats)
+{
+    io.List(stats, kMaxStats, kMinStatBytes,
+            [](Io& inner, StatEntry& stat) { StatFields(inner, stat); });
+}
+
+template <typename Io>
+void Details(Io& io, std::vector<int32_t>& details)
+{
+    io.List(details, kMaxLeaderboardDetails, 4,
+            [](Io& inner, int32_t& value) { inner.I32(value); });
+}
+
+template <typename Io>
+void Fields(Io&, RequestCurrentStatsRequest&)
+{
+}
+
+template <typename Io>
+void Fields(Io& io, RequestUserStatsRequest& body)
+{
+    io.U64(body.userId);
+    io.Require(body.userId != 0);
+}
+
+template <typename Io>
+void Fields(Io& io, UserStatsAnswer& body)
+{
+    CallResultField(io, body.result);
+    io.U64(body.userId);
+    StatList(io, body.stats);
+    io.List(body.achievements, kMaxAchievements, kMinAchievementBytes,
+            [](Io& inner, AchievementEntry& entry)
+            {
+                StatName(inner, entry.name);
+                inner.Bool(entry.achieved);
+                inner.U32(entry.unlockTime);
+                inner.Require(entry.achieved || entry.unlockTime == 0);
+                inner.Text(entry.displayName, kMaxAchievementNameBytes);
+                inner.Text(entry.description, kMaxAchievementDescriptionBytes);
+            });
+}
+
+template <typename Io>
+void Fields(Io& io, StoreStatsRequest& body)
+{
+    StatList(io, body.stats);
+    io.List(body.achievements, kMaxAchievements, kMinTextBytes + 1,
+            [](Io& inner, AchievementChange& change)
+            {
+                StatName(inner, change.name);
+                inner.Bool(change.achieved);
+            });
+}
+
+template <typename Io>
+void Fields(Io& io, FindLeaderboardRequest& body)
+{
+    io.Text(body.name, kMaxLeaderboardNameBytes);
+    io.Require(!body.name.empty());
+    io.Bool(body.create);
+    io.U32(body.sortMethod);
+    io.U32(body.displayType);
+    io.Require(body.create ? (body.sortMethod >= 1 && body.sortMethod <= 2 && body.displayType <= 3)
+                           : (body.sortMethod == 0 && body.displayType == 0));
+}
+
+template <typename Io>
+void Fields(Io& io, FindLeaderboardAnswer& body)
+{
+    io.Bool(body.found);
+    io.U64(body.board);
+    io.U32(body.sortMethod);
+    io.U32(body.displayType);
+    io.U32(body.entryCount);
+    io.Require(body.found ? (body.board != 0 && body.sortMethod >= 1 && body.sortMethod <= 2 &&
+                             body.displayType <= 3)
+                          : (body.board == 0 && body.sortMethod == 0 && body.displayType == 0 &&
+                             body.entryCount == 0));
+}
+
+template <typename Io>
+void Fields(Io& io, DownloadEntriesRequest& body)
+{
+    io.U64(body.board);
+    Enum32(io, body.request);
+    io.I32(body.first);
+    io.I32(body.last);
+    const int64_t span = int64_t{body.last} - body.first + 1;
+    switch (body.request)
+    {
+        case LeaderboardRequest::Global:
+            io.Require(body.first >= 1 && span >= 1 && span <= int64_t{kMaxLeaderboardRange});
+            break;
+        case LeaderboardRequest::AroundUser:
+            io.Require(span >= 1 && span <= int64_t{kMaxLeaderboardRange});
+            break;
+        case LeaderboardRequest::Friends:
+            break;
+        default:
+            io.Require(false);
+            break;
+    }
+}
+
+template <typename Io>
+void Fields(Io& io, DownloadEntriesAnswer& body)
+{
+    CallResultField(io, body.result);
+    io.U64(body.board);
+    io.List(body.entries, kMaxLeaderboardEntries, 8 + 4 + 4 + 4,
+            [](Io& inner, LeaderboardEntry& entry)
+            {
+                inner.U64(entry.userId);
+                inner.I32(entry.rank);
+                inner.Require(entry.rank >= 1);
+                inner.I32(entry.score);
+                Details(inner, entry.details);
+            });
+}
+
+template <typename Io>
+void Fields(Io& io, UploadScoreRequest& body)
+{
+    io.U64(body.board);
+    Enum32(io, body.method);
+    io.Require(body.method == UploadMethod::KeepBest || body.method == UploadMethod::ForceUpdate);
+    io.I32(body.score);
+    Details(io, body.details);
+}
+
+template <typename Io>
+void Fields(Io& io, UploadScoreAnswer& body)
+{
+    io.Bool(body.success);
+    io.U64(body.board);
+    io.I32(body.score);
+    io.Bool(body.changed);
+    io.I32(body.rankNew);
+    io.I32(body.rankPrevious);
+    io.Require(body.success ? (body.board != 0 && body.rankNew >= 1 && body.rankPrevious >= 0)
+                            : (body.board == 0 && body.score == 0 && !body.changed &&
+                               body.rankNew == 0 && body.rankPrevious == 0));
+}
+
 template <typename T>
 concept IsNotice = requires
 {
@@ -803,6 +993,16 @@ AFL2_ONLINE_BODY(RequestDatagramTokenRequest)
 AFL2_ONLINE_BODY(RequestDatagramTokenAnswer)
 AFL2_ONLINE_BODY(RequestPeerEndpointRequest)
 AFL2_ONLINE_BODY(RequestPeerEndpointAnswer)
+AFL2_ONLINE_BODY(RequestCurrentStatsRequest)
+AFL2_ONLINE_BODY(RequestUserStatsRequest)
+AFL2_ONLINE_BODY(UserStatsAnswer)
+AFL2_ONLINE_BODY(StoreStatsRequest)
+AFL2_ONLINE_BODY(FindLeaderboardRequest)
+AFL2_ONLINE_BODY(FindLeaderboardAnswer)
+AFL2_ONLINE_BODY(DownloadEntriesRequest)
+AFL2_ONLINE_BODY(DownloadEntriesAnswer)
+AFL2_ONLINE_BODY(UploadScoreRequest)
+AFL2_ONLINE_BODY(UploadScoreAnswer)
 
 #undef AFL2_ONLINE_BODY
 

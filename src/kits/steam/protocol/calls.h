@@ -486,6 +486,176 @@ struct GetQuotaAnswer
     bool operator==(const GetQuotaAnswer&) const = default;
 };
 
+// Statistics, achievements and leaderboards ------------------------------------------------------
+
+// Limits of the statistics bodies: a name (statistic, achievement, leaderboard) is 1 to 128
+// bytes; a catalog within them fits one frame.
+inline constexpr size_t kMaxStatNameBytes = 128;
+inline constexpr size_t kMaxAchievementNameBytes = 128;  // an achievement's display name
+inline constexpr size_t kMaxAchievementDescriptionBytes = 256;
+inline constexpr size_t kMaxStats = 512;  // of one user, and in the catalog
+inline constexpr size_t kMaxAchievements = 256;
+inline constexpr size_t kMaxLeaderboardNameBytes = 128;
+inline constexpr size_t kMaxLeaderboardDetails = 64;
+// Rows of one download: a global or around-user range spans at most kMaxLeaderboardRange
+// ranks; a friends download holds the user and up to kMaxFriends friends.
+inline constexpr size_t kMaxLeaderboardRange = 500;
+inline constexpr size_t kMaxLeaderboardEntries = kMaxFriends + 1;
+
+enum class StatType : uint32_t
+{
+    Int = 0,
+    Float = 1,
+    AverageRate = 2,  // a count over a length of time; its value is count / length
+};
+
+// One statistic. Only the fields of its type travel: Int `intValue`; Float `floatValue`
+// (finite); AverageRate `count` and `length` (finite; the length not negative).
+struct StatEntry
+{
+    std::string name;  // 1 to kMaxStatNameBytes
+    StatType type = StatType::Int;
+    int32_t intValue = 0;
+    float floatValue = 0.0f;
+    double count = 0.0;
+    double length = 0.0;
+    bool operator==(const StatEntry&) const = default;
+};
+
+struct AchievementEntry
+{
+    std::string name;  // the achievement's id, 1 to kMaxStatNameBytes
+    bool achieved = false;
+    uint32_t unlockTime = 0;  // seconds since 1970; 0 unless achieved
+    std::string displayName;  // the catalog's "name"
+    std::string description;  // the catalog's "desc"
+    bool operator==(const AchievementEntry&) const = default;
+};
+
+struct RequestCurrentStatsRequest
+{
+    bool operator==(const RequestCurrentStatsRequest&) const = default;
+};
+
+struct RequestUserStatsRequest
+{
+    uint64_t userId = 0;
+    bool operator==(const RequestUserStatsRequest&) const = default;
+};
+
+// RequestCurrentStats and RequestUserStats: every statistic and achievement of the catalog with
+// the user's values (the catalog's defaults where the user has none). Result OK; Fail, with
+// empty lists, for another user who has nothing stored yet or is no user.
+struct UserStatsAnswer
+{
+    CallResult result = CallResult::OK;
+    uint64_t userId = 0;
+    std::vector<StatEntry> stats;                // at most kMaxStats
+    std::vector<AchievementEntry> achievements;  // at most kMaxAchievements
+    bool operator==(const UserStatsAnswer&) const = default;
+};
+
+struct AchievementChange
+{
+    std::string name;
+    bool achieved = false;
+    bool operator==(const AchievementChange&) const = default;
+};
+
+// The connection's user's changed statistics (their whole new values) and achievements.
+// Answered by a ResultAnswer: OK, or InvalidParam (nothing stored) for a name the catalog lacks
+// or a statistic of another type.
+struct StoreStatsRequest
+{
+    std::vector<StatEntry> stats;                 // at most kMaxStats
+    std::vector<AchievementChange> achievements;  // at most kMaxAchievements
+    bool operator==(const StoreStatsRequest&) const = default;
+};
+
+// FindLeaderboard and FindOrCreateLeaderboard. With `create` a board of that name is made when
+// there is none, with the sort method (1 ascending, 2 descending) and display type (0-3);
+// without it both are 0.
+struct FindLeaderboardRequest
+{
+    std::string name;  // 1 to kMaxLeaderboardNameBytes
+    bool create = false;
+    uint32_t sortMethod = 0;
+    uint32_t displayType = 0;
+    bool operator==(const FindLeaderboardRequest&) const = default;
+};
+
+struct FindLeaderboardAnswer
+{
+    bool found = false;
+    uint64_t board = 0;  // not 0 when found
+    uint32_t sortMethod = 0;
+    uint32_t displayType = 0;
+    uint32_t entryCount = 0;
+    bool operator==(const FindLeaderboardAnswer&) const = default;
+};
+
+enum class LeaderboardRequest : uint32_t
+{
+    Global = 0,      // ranks first to last (1 is the best)
+    AroundUser = 1,  // offsets first to last from the user's own rank
+    Friends = 2,     // the user and the user's friends; the range is not used
+};
+
+struct DownloadEntriesRequest
+{
+    uint64_t board = 0;
+    LeaderboardRequest request = LeaderboardRequest::Global;
+    int32_t first = 0;  // Global: 1 <= first <= last; AroundUser: first <= last; span at most
+    int32_t last = 0;   // kMaxLeaderboardRange
+    bool operator==(const DownloadEntriesRequest&) const = default;
+};
+
+struct LeaderboardEntry
+{
+    uint64_t userId = 0;
+    int32_t rank = 0;  // 1 is the best
+    int32_t score = 0;
+    std::vector<int32_t> details;  // at most kMaxLeaderboardDetails
+    bool operator==(const LeaderboardEntry&) const = default;
+};
+
+// The rows in rank order. Result OK; Fail for a board that does not exist.
+struct DownloadEntriesAnswer
+{
+    CallResult result = CallResult::OK;
+    uint64_t board = 0;
+    std::vector<LeaderboardEntry> entries;  // at most kMaxLeaderboardEntries
+    bool operator==(const DownloadEntriesAnswer&) const = default;
+};
+
+enum class UploadMethod : uint32_t
+{
+    KeepBest = 1,     // a score no better than the entry's leaves the entry
+    ForceUpdate = 2,  // the score and details replace the entry's
+};
+
+struct UploadScoreRequest
+{
+    uint64_t board = 0;
+    UploadMethod method = UploadMethod::KeepBest;
+    int32_t score = 0;
+    std::vector<int32_t> details;  // at most kMaxLeaderboardDetails
+    bool operator==(const UploadScoreRequest&) const = default;
+};
+
+// The connection's user's entry after the upload: its score, whether it changed, its rank now
+// and before (0: there was none). `success` false (all else 0) for a board that does not exist.
+struct UploadScoreAnswer
+{
+    bool success = false;
+    uint64_t board = 0;
+    int32_t score = 0;
+    bool changed = false;
+    int32_t rankNew = 0;
+    int32_t rankPrevious = 0;
+    bool operator==(const UploadScoreAnswer&) const = default;
+};
+
 // Notices -------------------------------------------------------------------------------------
 
 enum class NoticeType : uint16_t
@@ -638,6 +808,16 @@ AFL2_ONLINE_BODY(RequestDatagramTokenRequest)
 AFL2_ONLINE_BODY(RequestDatagramTokenAnswer)
 AFL2_ONLINE_BODY(RequestPeerEndpointRequest)
 AFL2_ONLINE_BODY(RequestPeerEndpointAnswer)
+AFL2_ONLINE_BODY(RequestCurrentStatsRequest)
+AFL2_ONLINE_BODY(RequestUserStatsRequest)
+AFL2_ONLINE_BODY(UserStatsAnswer)
+AFL2_ONLINE_BODY(StoreStatsRequest)
+AFL2_ONLINE_BODY(FindLeaderboardRequest)
+AFL2_ONLINE_BODY(FindLeaderboardAnswer)
+AFL2_ONLINE_BODY(DownloadEntriesRequest)
+AFL2_ONLINE_BODY(DownloadEntriesAnswer)
+AFL2_ONLINE_BODY(UploadScoreRequest)
+AFL2_ONLINE_BODY(UploadScoreAnswer)
 
 #undef AFL2_ONLINE_BODY
 

@@ -37,6 +37,12 @@ bool IsKnownFrameKind(uint16_t kind)
         case FrameKind::FileStat:
         case FrameKind::RequestDatagramToken:
         case FrameKind::RequestPeerEndpoint:
+        case FrameKind::RequestCurrentStats:
+        case FrameKind::RequestUserStats:
+        case FrameKind::StoreStats:
+        case FrameKind::FindLeaderboard:
+        case FrameKind::DownloadLeaderboardEntries:
+        case FrameKind::UploadLeaderboardScore:
             return true;
     }
     return false;

@@ -64,6 +64,14 @@ enum class FrameKind : uint16_t
     // Peer-to-peer datagrams
     RequestDatagramToken = 0x0400,
     RequestPeerEndpoint = 0x0401,
+
+    // Statistics, achievements and leaderboards
+    RequestCurrentStats = 0x0500,
+    RequestUserStats = 0x0501,
+    StoreStats = 0x0502,
+    FindLeaderboard = 0x0503,
+    DownloadLeaderboardEntries = 0x0504,
+    UploadLeaderboardScore = 0x0505,
 };
 
 // Whether `kind` is one of the kinds above; a reader refuses any other.
