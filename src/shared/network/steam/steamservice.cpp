@@ -18,6 +18,7 @@
 #include "shared/network/steam/steamaccountservice.h"
 #include "shared/network/steam/steamadvertisementservice.h"
 #include "shared/network/steam/steaminvitationservice.h"
+#include "shared/network/steam/steamleaderboardservice.h"
 #include "shared/network/steam/steamloginservice.h"
 #include "shared/network/steam/steamnames.h"
 #include "shared/network/steam/steamrelationshipservice.h"
@@ -152,7 +153,7 @@ void SteamService::FillServiceSlots()
     SetPartyService(new PartyService());
     SetVoiceService(new VoiceService());
     SetAchievementService(new AchievementService());
-    SetLeaderboardService(new LeaderboardService());
+    SetLeaderboardService(new SteamLeaderboardService());
     SetLoginService(new SteamLoginService());
     SetMatchService(new MatchService());
     SetInvitationService(new SteamInvitationService());
