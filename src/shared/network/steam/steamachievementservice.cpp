@@ -13,6 +13,7 @@
 #include "shared/network/core/leaderboardevents.h"
 #include "shared/network/core/leaderboardinterface.h"
 #include "shared/network/internal/interfaces/networkmanager.h"
+#include "shared/network/steam/steamleaderboardservice.h"
 #include "shared/network/steam/steamservice.h"
 
 namespace Net
@@ -36,7 +37,11 @@ bool IsNoRequest(uint64_t requestId)
 // The running Steam leaderboard service's flag: the local statistics were received.
 bool RunningLocalStatsReceived()
 {
-    return false;
+    SteamService* steam = SteamService::Get();
+    const auto* leaderboards =
+        steam != nullptr ? dynamic_cast<SteamLeaderboardService*>(steam->GetLeaderboardService())
+                         : nullptr;
+    return leaderboards != nullptr && leaderboards->HasLocalStats();
 }
 
 uint64_t LocalUser()

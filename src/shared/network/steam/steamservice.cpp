@@ -15,7 +15,9 @@
 #include "shared/network/core/callmanager.h"
 #include "shared/network/core/listener.h"
 #include "shared/network/core/networkmanagerinternal.h"
+#include "shared/network/core/offlineachievements.h"
 #include "shared/network/steam/steamaccountservice.h"
+#include "shared/network/steam/steamachievementservice.h"
 #include "shared/network/steam/steamadvertisementservice.h"
 #include "shared/network/steam/steaminvitationservice.h"
 #include "shared/network/steam/steamleaderboardservice.h"
@@ -152,7 +154,15 @@ void SteamService::FillServiceSlots()
     SetQuickMatchService(new QuickMatchService());
     SetPartyService(new PartyService());
     SetVoiceService(new VoiceService());
-    SetAchievementService(new AchievementService());
+    // Without the online service the achievements stay in the machine's offline store.
+    if (SteamKit::IsOnlineServiceConfigured())
+    {
+        SetAchievementService(new SteamAchievementService());
+    }
+    else
+    {
+        SetAchievementService(new OfflineAchievementService());
+    }
     SetLeaderboardService(new SteamLeaderboardService());
     SetLoginService(new SteamLoginService());
     SetMatchService(new MatchService());

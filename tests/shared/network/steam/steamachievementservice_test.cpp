@@ -15,14 +15,20 @@
 #include <vector>
 
 #include "kits/steam/steamcallbacks.h"
+#include "kits/steam/steamclient.h"
 #include "kits/steam/steamoffline.h"
 #include "kits/steam/steamuser.h"
 #include "kits/steam/steamuserstats.h"
 #include "kits/steam/steamutils.h"
 #include "shared/network/core/achievementevents.h"
+#include "shared/network/core/achievementinterface.h"
 #include "shared/network/core/leaderboardevents.h"
 #include "shared/network/core/leaderboardinternal.h"
 #include "shared/network/core/listener.h"
+#include "shared/network/core/offlineachievements.h"
+#include "shared/network/internal/interfaces/networkmanager.h"
+#include "shared/network/steam/steamleaderboardservice.h"
+#include "shared/network/steam/steamservice.h"
 #include "steamfakes.h"
 #include "support/tracecapture.h"
 
@@ -31,7 +37,7 @@ namespace
 constexpr AppId_t kAppID = 0x12345678;
 
 // Steam's local copy of the user's achievements and statistics.
-class FakeUserStats final : public SteamKit::OfflineUserStats
+class FakeUserStats : public SteamKit::OfflineUserStats
 {
 public:
     using SteamKit::OfflineUserStats::GetStat;
@@ -578,4 +584,128 @@ TEST_F(SteamAchievementTest, IconsArriveNowOrWithTheCallback)
     EXPECT_EQ(events.icons[1].width, 0u);
     EXPECT_EQ(trace.Lines(), std::vector<std::string>{
                                  "OnIconFetched: achievementID=Later, achieved=0, iconHandle=9"});
+}
+
+// In the Steam service set: the Steam achievement service while the online service is
+// configured (it reads the Steam leaderboard service's flag), else the offline store.
+TEST(SteamAchievementServiceSet, TheOnlineServiceDecidesTheAchievementService)
+{
+    steamtest::FakeUser user;
+    SteamKit::SetUserForTesting(&user);
+    for (const bool online : {false, true})
+    {
+        SteamKit::SetOnlineService(online ? "127.0.0.1" : "", online ? 1 : 0,
+                                   online ? "alice" : "");
+        Net::SteamService set;
+        set.FillServiceSlots();
+        auto* steam = dynamic_cast<Net::SteamAchievementService*>(set.GetAchievementService());
+        EXPECT_EQ(steam != nullptr, online);
+        EXPECT_EQ(
+            dynamic_cast<Net::OfflineAchievementService*>(set.GetAchievementService()) != nullptr,
+            !online);
+        auto* leaderboards =
+            dynamic_cast<Net::SteamLeaderboardService*>(set.GetLeaderboardService());
+        ASSERT_NE(leaderboards, nullptr);
+        if (steam != nullptr)
+        {
+            EXPECT_FALSE(steam->AreStatsReady());
+            leaderboards->SetLocalStats(true);
+            EXPECT_TRUE(steam->AreStatsReady());
+        }
+    }
+    SteamKit::SetOnlineService("", 0, "");
+    SteamKit::SetUserForTesting(nullptr);
+}
+
+namespace
+{
+// Steam answering the statistics requests and stores with its callbacks.
+class AnsweringUserStats final : public FakeUserStats
+{
+public:
+    bool RequestCurrentStats() override
+    {
+        UserStatsReceived_t received;
+        received.m_nGameID = gameID;
+        received.m_eResult = k_EResultOK;
+        received.m_steamIDUser = user;
+        SteamKit::PostCallback(received);
+        return true;
+    }
+    bool StoreStats() override
+    {
+        ++storeCount;
+        UserStatsStored_t stored;
+        stored.m_nGameID = gameID;
+        stored.m_eResult = k_EResultOK;
+        SteamKit::PostCallback(stored);
+        return true;
+    }
+
+    uint64_t gameID = 0;
+    CSteamID user;
+    int storeCount = 0;
+};
+
+class SteamAchievementManagerTest : public steamtest::SteamFixture
+{
+protected:
+    void SetUp() override
+    {
+        SteamFixture::SetUp();
+        stats.gameID = utils.GetAppID() & 0xFFFFFFu;
+        stats.user = user.id;
+        SteamKit::SetUserStatsForTesting(&stats);
+        SteamKit::SetOnlineService("127.0.0.1", 1, "alice");
+        Net::SetPlatformServiceSetFactory(&Net::SteamService::CreateServiceSet);
+    }
+    void TearDown() override
+    {
+        Net::NetworkManager::Destroy();
+        Net::SetPlatformServiceSetFactory(nullptr);
+        SteamAPI_Shutdown();
+        SteamKit::SetOnlineService("", 0, "");
+        SteamKit::SetUserStatsForTesting(nullptr);
+        SteamFixture::TearDown();
+    }
+
+    AnsweringUserStats stats;
+};
+}  // namespace
+
+// The game's calls go through the network manager's object to the Steam service, whose
+// statistics request and store run as the leaderboard interface's jobs.
+TEST_F(SteamAchievementManagerTest, AGrantReachesSteamThroughTheNetworkManager)
+{
+    ASSERT_TRUE(SteamAPI_Init());
+    Net::NetworkManager::Create("AFL2", u"Ashfall II", 19, u"", nullptr, 0, nullptr);
+    Net::NetworkManager* manager = Net::NetworkManager::Get();
+    ASSERT_NE(manager, nullptr);
+    Net::AchievementInterface& achievements = Net::AchievementInterface::Get();
+    ASSERT_EQ(&achievements, manager->GetAchievementInterface());
+    AchievementEvents events;
+    user.loggedOn = true;
+    stats.achievements = {{"A", false}};
+    achievements.BeginLoad();
+    achievements.LoadAchievement("A");
+    achievements.EndLoad();
+    for (int frame = 0; frame < 6 && events.heard.empty(); ++frame)
+    {
+        manager->Update();
+    }
+    ASSERT_EQ(events.Count(Net::AchievementEvent::AET_Loaded), 1u);
+    EXPECT_TRUE(events.heard[0].success);
+    EXPECT_TRUE(achievements.AreStatsReady());
+
+    achievements.Grant("A");
+    for (int frame = 0; frame < 6 && events.heard.size() < 2; ++frame)
+    {
+        manager->Update();
+    }
+    ASSERT_EQ(events.Count(Net::AchievementEvent::AET_Granted), 1u);
+    EXPECT_TRUE(events.heard.back().success);
+    EXPECT_EQ(stats.storeCount, 1);
+    bool achieved = false;
+    ASSERT_TRUE(achievements.IsAchieved("A", achieved));
+    EXPECT_TRUE(achieved);
 }
