@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <mutex>
+#include <typeinfo>
 
 #include "engine/base/utf.h"
 #include "engine/debug/trace.h"
@@ -9,10 +10,13 @@
 #include "kits/steam/steamfriends.h"
 #include "kits/steam/steammatchmaking.h"
 #include "kits/steam/steamnetworking.h"
+#include "kits/steam/steamoffline.h"
 #include "kits/steam/steamuser.h"
+#include "kits/steam/steamuserstats.h"
 #include "kits/steam/steamutils.h"
 #include "shared/network/core/accountinternal.h"
 #include "shared/network/core/callmanager.h"
+#include "shared/network/core/leaderboardinterface.h"
 #include "shared/network/core/listener.h"
 #include "shared/network/core/networkmanagerinternal.h"
 #include "shared/network/steam/steamaccountservice.h"
@@ -153,7 +157,16 @@ void SteamService::FillServiceSlots()
     SetPartyService(new PartyService());
     SetVoiceService(new VoiceService());
     SetAchievementService(new AchievementService());
-    SetLeaderboardService(new SteamLeaderboardService());
+    // Without the client's online statistics the machine's offline store keeps them.
+    ISteamUserStats* stats = SteamUserStats();
+    if (stats == nullptr || typeid(*stats) == typeid(SteamKit::OfflineUserStats))
+    {
+        SetLeaderboardService(new OfflineLeaderboard());
+    }
+    else
+    {
+        SetLeaderboardService(new SteamLeaderboardService());
+    }
     SetLoginService(new SteamLoginService());
     SetMatchService(new MatchService());
     SetInvitationService(new SteamInvitationService());
