@@ -586,16 +586,16 @@ TEST_F(SteamAchievementTest, IconsArriveNowOrWithTheCallback)
                                  "OnIconFetched: achievementID=Later, achieved=0, iconHandle=9"});
 }
 
-// In the Steam service set: the Steam achievement service while the online service is
-// configured (it reads the Steam leaderboard service's flag), else the offline store.
-TEST(SteamAchievementServiceSet, TheOnlineServiceDecidesTheAchievementService)
+// In the Steam service set: the Steam achievement service with the client's online
+// statistics (it reads the Steam leaderboard service's flag), else the offline store.
+TEST(SteamAchievementServiceSet, OnlineStatisticsDecideTheAchievementService)
 {
     steamtest::FakeUser user;
+    FakeUserStats stats;
     SteamKit::SetUserForTesting(&user);
     for (const bool online : {false, true})
     {
-        SteamKit::SetOnlineService(online ? "127.0.0.1" : "", online ? 1 : 0,
-                                   online ? "alice" : "");
+        SteamKit::SetUserStatsForTesting(online ? &stats : nullptr);
         Net::SteamService set;
         set.FillServiceSlots();
         auto* steam = dynamic_cast<Net::SteamAchievementService*>(set.GetAchievementService());
@@ -605,15 +605,15 @@ TEST(SteamAchievementServiceSet, TheOnlineServiceDecidesTheAchievementService)
             !online);
         auto* leaderboards =
             dynamic_cast<Net::SteamLeaderboardService*>(set.GetLeaderboardService());
-        ASSERT_NE(leaderboards, nullptr);
-        if (steam != nullptr)
+        EXPECT_EQ(leaderboards != nullptr, online);
+        if (steam != nullptr && leaderboards != nullptr)
         {
             EXPECT_FALSE(steam->AreStatsReady());
             leaderboards->SetLocalStats(true);
             EXPECT_TRUE(steam->AreStatsReady());
         }
     }
-    SteamKit::SetOnlineService("", 0, "");
+    SteamKit::SetUserStatsForTesting(nullptr);
     SteamKit::SetUserForTesting(nullptr);
 }
 
@@ -656,7 +656,6 @@ protected:
         stats.gameID = utils.GetAppID() & 0xFFFFFFu;
         stats.user = user.id;
         SteamKit::SetUserStatsForTesting(&stats);
-        SteamKit::SetOnlineService("127.0.0.1", 1, "alice");
         Net::SetPlatformServiceSetFactory(&Net::SteamService::CreateServiceSet);
     }
     void TearDown() override
@@ -664,7 +663,6 @@ protected:
         Net::NetworkManager::Destroy();
         Net::SetPlatformServiceSetFactory(nullptr);
         SteamAPI_Shutdown();
-        SteamKit::SetOnlineService("", 0, "");
         SteamKit::SetUserStatsForTesting(nullptr);
         SteamFixture::TearDown();
     }
