@@ -34,6 +34,16 @@ bool IsNoRequest(uint64_t requestId)
     return requestId == SteamAchievementService::kNoRequest || requestId == kNoQuery;
 }
 
+// The running Steam leaderboard service's flag: the local statistics were received.
+bool RunningLocalStatsReceived()
+{
+    SteamService* steam = SteamService::Get();
+    const auto* leaderboards =
+        steam != nullptr ? dynamic_cast<SteamLeaderboardService*>(steam->GetLeaderboardService())
+                         : nullptr;
+    return leaderboards != nullptr && leaderboards->HasLocalStats();
+}
+
 uint64_t LocalUser()
 {
     return SteamService::GetLocalSteamID().ToUint64();
@@ -47,15 +57,17 @@ int32_t SaturatingAdd(int32_t value, int32_t step)
 }
 }  // namespace
 
-SteamAchievementService::SteamAchievementService(LeaderboardInterface* leaderboard)
-    : m_leaderboard(leaderboard)
+SteamAchievementService::SteamAchievementService(LeaderboardInterface* leaderboard,
+                                                 StatsReadyQuery statsReady)
+    : m_leaderboard(leaderboard), m_statsReady(std::move(statsReady))
 {
     if (ISteamUtils* utils = SteamUtils())
     {
         m_iconGameID = utils->GetAppID() & 0xFFFFFFu;
     }
-    m_iconCallback = std::make_unique<CCallback<SteamAchievementService, UserAchievementIconFetched_t>>(
-        this, &SteamAchievementService::OnIconFetched);
+    m_iconCallback =
+        std::make_unique<CCallback<SteamAchievementService, UserAchievementIconFetched_t>>(
+            this, &SteamAchievementService::OnIconFetched);
 }
 
 SteamAchievementService::~SteamAchievementService()
@@ -119,8 +131,7 @@ void SteamAchievementService::Load(const char* id, const char* progressStatistic
     }
     if (m_endOfLoad)
     {
-        dbTracef("SteamAchievementService::Load -- ignored. EndLoad() is called already. [%s]",
-                 id);
+        dbTracef("SteamAchievementService::Load -- ignored. EndLoad() is called already. [%s]", id);
         return;
     }
     AchievementRecord record;
@@ -151,17 +162,19 @@ void SteamAchievementService::ValidateAchievements()
         bool remove = false;
         if (!stats->GetAchievement(id.c_str(), &achieved))
         {
-            dbTracef("SteamAchievementService::ValidateAchievements -- [%s] is not registered in "
-                     "Steam. it will be removed.",
-                     id.c_str());
+            dbTracef(
+                "SteamAchievementService::ValidateAchievements -- [%s] is not registered in "
+                "Steam. it will be removed.",
+                id.c_str());
             remove = true;
         }
         else if (!record.progressStatistic.empty() &&
                  !GetLocalStat(record.progressStatistic, value))
         {
-            dbTracef("SteamAchievementService::ValidateAchievements -- failed to get stat [%s]. "
-                     "[%s] will be removed.",
-                     record.progressStatistic.c_str(), id.c_str());
+            dbTracef(
+                "SteamAchievementService::ValidateAchievements -- failed to get stat [%s]. "
+                "[%s] will be removed.",
+                record.progressStatistic.c_str(), id.c_str());
             remove = true;
         }
         if (!remove)
@@ -178,11 +191,7 @@ void SteamAchievementService::ValidateAchievements()
 
 bool SteamAchievementService::AreStatsReady()
 {
-    SteamService* steam = SteamService::Get();
-    const auto* leaderboards =
-        steam != nullptr ? dynamic_cast<SteamLeaderboardService*>(steam->GetLeaderboardService())
-                         : nullptr;
-    return leaderboards != nullptr && leaderboards->AreLocalStatsReceived();
+    return m_statsReady ? m_statsReady() : RunningLocalStatsReceived();
 }
 
 void SteamAchievementService::RequestStats()
@@ -257,9 +266,10 @@ void SteamAchievementService::SetProgress(const char* id, int32_t value)
     const AchievementRecord* record = Find(key);
     if (record == nullptr || record->progressStatistic.empty())
     {
-        dbTracef("SteamAchievementService::SetProgress -- ignored. [%s] does not have progress "
-                 "stats.",
-                 key.c_str());
+        dbTracef(
+            "SteamAchievementService::SetProgress -- ignored. [%s] does not have progress "
+            "stats.",
+            key.c_str());
         return;
     }
     Enqueue(key, kSetProgress, value);
@@ -300,9 +310,10 @@ void SteamAchievementService::QueryFirstOperation(const std::string& id)
         bool achieved = false;
         if (!stats->GetAchievement(id.c_str(), &achieved))
         {
-            dbTracef("SteamAchievementService::QueryFirstOperation -- ignored. [%s] is not "
-                     "registered in Steam.",
-                     id.c_str());
+            dbTracef(
+                "SteamAchievementService::QueryFirstOperation -- ignored. [%s] is not "
+                "registered in Steam.",
+                id.c_str());
             return;
         }
         const Operation operation = queue->second.front();
@@ -310,30 +321,32 @@ void SteamAchievementService::QueryFirstOperation(const std::string& id)
         uint64_t result = kNoRequest;
         switch (operation.kind)
         {
-        case kGrant:
-            if (achieved)
-            {
-                queue->second.pop_front();
-                continue;
-            }
-            result = QueryGrant(id);
-            break;
-        case kClear:
-            if (!achieved)
-            {
-                queue->second.pop_front();
-                continue;
-            }
-            result = QueryClear(id);
-            break;
-        case kIncreaseProgress:
-            result = record != nullptr ? QueryIncProgress(id, *record, operation.value) : kNoRequest;
-            break;
-        case kSetProgress:
-            result = record != nullptr ? QuerySetProgress(id, *record, operation.value) : kNoRequest;
-            break;
-        default:
-            return;
+            case kGrant:
+                if (achieved)
+                {
+                    queue->second.pop_front();
+                    continue;
+                }
+                result = QueryGrant(id);
+                break;
+            case kClear:
+                if (!achieved)
+                {
+                    queue->second.pop_front();
+                    continue;
+                }
+                result = QueryClear(id);
+                break;
+            case kIncreaseProgress:
+                result =
+                    record != nullptr ? QueryIncProgress(id, *record, operation.value) : kNoRequest;
+                break;
+            case kSetProgress:
+                result =
+                    record != nullptr ? QuerySetProgress(id, *record, operation.value) : kNoRequest;
+                break;
+            default:
+                return;
         }
         // The queries reach only Steam's local copy and the leaderboard interface; the queue is
         // looked up again all the same.
@@ -463,22 +476,22 @@ void SteamAchievementService::ProcessQueryResult(uint64_t requestId, bool succes
     const int32_t kind = first.kind;
     switch (kind)
     {
-    case kGrant:
-        ListenerRegistry::Dispatch(AchievementGrantedEvent(id.c_str(), success));
-        break;
-    case kIncreaseProgress:
-    case kSetProgress:
-        if (success)
-        {
-            AddGrantOperationIfNecessary(id);
-        }
-        break;
-    case kClear:
-        break;
-    default:
-        dbTracef("SteamAchievementService::ProcessQueryResult -- invalid operation[%d] on [%s]",
-                 kind, id.c_str());
-        break;
+        case kGrant:
+            ListenerRegistry::Dispatch(AchievementGrantedEvent(id.c_str(), success));
+            break;
+        case kIncreaseProgress:
+        case kSetProgress:
+            if (success)
+            {
+                AddGrantOperationIfNecessary(id);
+            }
+            break;
+        case kClear:
+            break;
+        default:
+            dbTracef("SteamAchievementService::ProcessQueryResult -- invalid operation[%d] on [%s]",
+                     kind, id.c_str());
+            break;
     }
     if (!success)
     {
@@ -503,9 +516,10 @@ void SteamAchievementService::AddGrantOperationIfNecessary(const std::string& id
     bool achieved = false;
     if (!stats->GetAchievement(id.c_str(), &achieved))
     {
-        dbTracef("SteamAchievementService::AddGrantOperationIfNecessary -- ignored. [%s] is not "
-                 "registered in Steam.",
-                 id.c_str());
+        dbTracef(
+            "SteamAchievementService::AddGrantOperationIfNecessary -- ignored. [%s] is not "
+            "registered in Steam.",
+            id.c_str());
         return;
     }
     if (achieved || record->progressStatistic.empty())
@@ -515,9 +529,10 @@ void SteamAchievementService::AddGrantOperationIfNecessary(const std::string& id
     int32_t value = 0;
     if (!GetLocalStat(record->progressStatistic, value))
     {
-        dbTracef("SteamAchievementService::AddGrantOperationIfNecessary -- failed to get stat "
-                 "[%s].",
-                 record->progressStatistic.c_str());
+        dbTracef(
+            "SteamAchievementService::AddGrantOperationIfNecessary -- failed to get stat "
+            "[%s].",
+            record->progressStatistic.c_str());
         return;
     }
     const bool reached = (record->mode == 0 && value == record->target) ||
@@ -576,9 +591,10 @@ bool SteamAchievementService::GetProgress(const char* id, int32_t& value)
     if (!AreStatsReady())
     {
         RequestStats();
-        dbTracef("SteamAchievementService::GetProgress -- failed. local stats are not ready. "
-                 "check AET_Loaded event first. [%s]",
-                 key.c_str());
+        dbTracef(
+            "SteamAchievementService::GetProgress -- failed. local stats are not ready. "
+            "check AET_Loaded event first. [%s]",
+            key.c_str());
         return false;
     }
     if (!GetLocalStat(record->progressStatistic, value))
@@ -624,8 +640,8 @@ bool SteamAchievementService::GetDescription(const char* id, char16_t* buffer, i
     return GetDisplayAttribute(id, "desc", buffer, length);
 }
 
-bool SteamAchievementService::GetDisplayAttribute(const char* id, const char* key,
-                                                  char16_t* buffer, int32_t length)
+bool SteamAchievementService::GetDisplayAttribute(const char* id, const char* key, char16_t* buffer,
+                                                  int32_t length)
 {
     if (!AreStatsReady())
     {
@@ -688,9 +704,10 @@ void SteamAchievementService::OnIconFetched(UserAchievementIconFetched_t* record
     }
     const std::string name(record->m_rgchAchievementName,
                            strnlen(record->m_rgchAchievementName, kMaxAchievementIdLength));
-    dbTracef("SteamAchievementService::OnIconFetched: achievementID=%s, achieved=%s, "
-             "iconHandle=%d",
-             name.c_str(), record->m_bAchieved ? "1" : "0", record->m_nIconHandle);
+    dbTracef(
+        "SteamAchievementService::OnIconFetched: achievementID=%s, achieved=%s, "
+        "iconHandle=%d",
+        name.c_str(), record->m_bAchieved ? "1" : "0", record->m_nIconHandle);
     RaiseIconEvent(name, record->m_bAchieved, record->m_nIconHandle);
 }
 
@@ -710,8 +727,7 @@ void SteamAchievementService::RaiseIconEvent(const std::string& id, bool achieve
         icon.height = height;
         icon.bufferSize = width * height * 4;
         icon.pixels = std::make_unique<uint8_t[]>(icon.bufferSize);
-        success = utils->GetImageRGBA(handle, icon.pixels.get(),
-                                      static_cast<int>(icon.bufferSize));
+        success = utils->GetImageRGBA(handle, icon.pixels.get(), static_cast<int>(icon.bufferSize));
     }
     if (!success)
     {

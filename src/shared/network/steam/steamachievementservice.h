@@ -16,6 +16,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -56,9 +57,14 @@ public:
     };
     using OperationQueue = std::deque<Operation>;
 
+    // Whether the local user's statistics have arrived.
+    using StatsReadyQuery = std::function<bool()>;
+
     // The leaderboard interface the statistics go through (not owned); null: the running
-    // network manager's.
-    explicit SteamAchievementService(LeaderboardInterface* leaderboard = nullptr);
+    // network manager's. Without a query the flag of the running Steam leaderboard service
+    // answers.
+    explicit SteamAchievementService(LeaderboardInterface* leaderboard = nullptr,
+                                     StatsReadyQuery statsReady = {});
     ~SteamAchievementService() override;
     SteamAchievementService(const SteamAchievementService&) = delete;
     SteamAchievementService& operator=(const SteamAchievementService&) = delete;
@@ -66,8 +72,7 @@ public:
     // AchievementService
     void BeginLoad() override;
     void EndLoad() override;
-    void Load(const char* id, const char* progressStatistic, int32_t target,
-              int32_t mode) override;
+    void Load(const char* id, const char* progressStatistic, int32_t target, int32_t mode) override;
     void Load(const char* id) override;
     bool AreStatsReady() override;
     void RequestStats() override;
@@ -110,8 +115,7 @@ private:
     // Each answers the request id of the store it made, or kNoRequest.
     uint64_t QueryGrant(const std::string& id);
     uint64_t QueryClear(const std::string& id);
-    uint64_t QueryIncProgress(const std::string& id, const AchievementRecord& record,
-                              int32_t step);
+    uint64_t QueryIncProgress(const std::string& id, const AchievementRecord& record, int32_t step);
     uint64_t QuerySetProgress(const std::string& id, const AchievementRecord& record,
                               int32_t value);
     uint64_t StoreStats();
@@ -123,6 +127,7 @@ private:
     void RaiseIconEvent(const std::string& id, bool achieved, int handle);
 
     LeaderboardInterface* m_leaderboard;  // null: the network manager's
+    StatsReadyQuery m_statsReady;         // empty: the Steam leaderboard service's flag
     std::map<std::string, AchievementRecord> m_achievements;
     std::map<std::string, OperationQueue> m_operations;
     uint64_t m_pendingStats = kNoRequest;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <mutex>
+#include <typeinfo>
 
 #include "engine/base/utf.h"
 #include "engine/debug/trace.h"
@@ -9,15 +10,21 @@
 #include "kits/steam/steamfriends.h"
 #include "kits/steam/steammatchmaking.h"
 #include "kits/steam/steamnetworking.h"
+#include "kits/steam/steamoffline.h"
 #include "kits/steam/steamuser.h"
+#include "kits/steam/steamuserstats.h"
 #include "kits/steam/steamutils.h"
 #include "shared/network/core/accountinternal.h"
 #include "shared/network/core/callmanager.h"
+#include "shared/network/core/leaderboardinterface.h"
 #include "shared/network/core/listener.h"
 #include "shared/network/core/networkmanagerinternal.h"
+#include "shared/network/core/offlineachievements.h"
 #include "shared/network/steam/steamaccountservice.h"
+#include "shared/network/steam/steamachievementservice.h"
 #include "shared/network/steam/steamadvertisementservice.h"
 #include "shared/network/steam/steaminvitationservice.h"
+#include "shared/network/steam/steamleaderboardservice.h"
 #include "shared/network/steam/steamloginservice.h"
 #include "shared/network/steam/steamnames.h"
 #include "shared/network/steam/steamrelationshipservice.h"
@@ -151,8 +158,21 @@ void SteamService::FillServiceSlots()
     SetQuickMatchService(new QuickMatchService());
     SetPartyService(new PartyService());
     SetVoiceService(new VoiceService());
-    SetAchievementService(new AchievementService());
-    SetLeaderboardService(new LeaderboardService());
+    // Without the client's online statistics the machine's offline stores keep the
+    // achievements and the statistics.
+    ISteamUserStats* stats = SteamUserStats();
+    const bool onlineStatistics =
+        stats != nullptr && typeid(*stats) != typeid(SteamKit::OfflineUserStats);
+    if (onlineStatistics)
+    {
+        SetAchievementService(new SteamAchievementService());
+        SetLeaderboardService(new SteamLeaderboardService());
+    }
+    else
+    {
+        SetAchievementService(new OfflineAchievementService());
+        SetLeaderboardService(new OfflineLeaderboard());
+    }
     SetLoginService(new SteamLoginService());
     SetMatchService(new MatchService());
     SetInvitationService(new SteamInvitationService());

@@ -56,7 +56,9 @@
 #include "game/gamemod/simulation/simworld.h"
 #include "shared/network/core/achievementevents.h"
 #include "shared/network/core/achievementinterface.h"
+#include "shared/network/core/achievementinternal.h"
 #include "shared/network/core/listener.h"
+#include "shared/network/core/serviceinterface.h"
 #include "support/contentcapture.h"
 
 namespace
@@ -1345,6 +1347,49 @@ TEST(AchievementPrerequisite, AGrantUnlocksAKnownAchievement)
     Net::ListenerRegistry::Dispatch(Net::AchievementGrantedEvent("win_ten", true));
     EXPECT_TRUE(Record(*requirement));
 }
+// Through the network manager's object, made on the main thread: a requirement loaded on a
+// loader thread asks nothing of the service there; its first read on the main thread takes the
+// achievement from the service.
+TEST(AchievementPrerequisite, MadeOnALoaderThreadItResolvesOnTheMainThread)
+{
+    class ReadyService final : public Net::AchievementService
+    {
+    public:
+        bool AreStatsReady() override { return true; }
+        void RequestStats() override { ++requests; }
+        bool HasProgress(const char* id, int32_t& flag) override
+        {
+            flag = 0;
+            return std::string(id) == "win_ten";
+        }
+        bool IsGranted(const char*, bool& granted) override
+        {
+            granted = true;
+            return true;
+        }
+        int requests = 0;
+    };
+    ReadyService service;
+    Net::AchievementInternal achievements(&service);
+    Net::AchievementInterface::Install(&achievements);
+    std::shared_ptr<const Prerequisite> requirement;
+    std::thread loader(
+        [&requirement]
+        {
+            requirement = LoadOne(R"(<requirements\required_achievement> {
+                achievement_name = "win_ten" })");
+        });
+    loader.join();
+    ASSERT_NE(requirement, nullptr);
+    const auto& achievement = dynamic_cast<const AchievementPrerequisite&>(*requirement);
+    EXPECT_EQ(achievement.GetState(), AchievementPrerequisite::kNotAsked);
+    EXPECT_EQ(achievements.GetDeferredCount(), 1u);  // the request for the statistics
+    EXPECT_TRUE(Record(*requirement));
+    EXPECT_EQ(achievement.GetState(), AchievementPrerequisite::kKnown);
+    EXPECT_EQ(service.requests, 1);
+    Net::AchievementInterface::Install(nullptr);
+}
+
 // Extension answers a test sets: every entity and squad answers alike.
 class ExtensionAnswers final : public PrerequisiteOwnerQueries
 {

@@ -5,13 +5,17 @@
 
 #include "fakematchmaking.h"
 #include "kits/steam/steamclient.h"
+#include "kits/steam/steamoffline.h"
+#include "kits/steam/steamuserstats.h"
 #include "shared/network/core/accountinternal.h"
 #include "shared/network/core/advertisementevents.h"
 #include "shared/network/core/invitationevents.h"
+#include "shared/network/core/leaderboardinterface.h"
 #include "shared/network/core/listener.h"
 #include "shared/network/core/networkmanagerinternal.h"
 #include "shared/network/core/serviceinterface.h"
 #include "shared/network/internal/interfaces/serviceinterfaces.h"
+#include "shared/network/steam/steamleaderboardservice.h"
 #include "shared/network/steam/steamloginservice.h"
 #include "shared/network/steam/steamservice.h"
 #include "steamfakes.h"
@@ -49,6 +53,29 @@ TEST_F(SteamNetworkManagerTest, WithoutAClientThePlainBasesAreBuilt)
     EXPECT_EQ(dynamic_cast<Net::SteamService*>(manager->GetServiceSet()), nullptr);
     EXPECT_EQ(Net::SteamService::Get(), nullptr);
     EXPECT_EQ(manager->GetServiceSet()->CountServices(), 17);
+}
+
+// The statistics go through Steam when the client has online statistics; without them the
+// machine's offline store keeps them.
+TEST_F(SteamNetworkManagerTest, TheLeaderboardPositionFollowsTheClientsStatistics)
+{
+    ASSERT_TRUE(SteamAPI_Init());
+    for (const bool online : {false, true})
+    {
+        SCOPED_TRACE(online);
+        // A stand-in of its own counts as online statistics.
+        struct OnlineStats : SteamKit::OfflineUserStats
+        {
+        } stats;
+        SteamKit::SetUserStatsForTesting(online ? &stats : nullptr);
+        Net::NetworkManagerInternal* manager = Create();
+        ASSERT_NE(manager, nullptr);
+        Net::LeaderboardService* service = manager->GetServiceSet()->GetLeaderboardService();
+        EXPECT_EQ(dynamic_cast<Net::SteamLeaderboardService*>(service) != nullptr, online);
+        EXPECT_EQ(dynamic_cast<Net::OfflineLeaderboard*>(service) != nullptr, !online);
+        Net::NetworkManager::Destroy();
+        SteamKit::SetUserStatsForTesting(nullptr);
+    }
 }
 
 TEST_F(SteamNetworkManagerTest, WithAClientTheSteamSetLogsInThroughTheUpdate)
