@@ -131,6 +131,18 @@ TEST(StatsInternalTest, OperationsOutsideTheirPhaseFail)
         {"end row without a row", finished, [](StatsInternal& s) { return s.EndRow(); }},
         {"row of an unknown table", finished, [](StatsInternal& s) { return s.BeginRow(1); }},
         {"submit before the schema", unnamed, [](StatsInternal& s) { return s.EndReport(true); }},
+        // A name over the schema form's limit would post a cut schema.
+        {"finish with an over-long name",
+         [](StatsInternal& s)
+         {
+             s.BeginReport(1);
+             s.SetReportName(std::string(65536, 'x'), 1);
+         },
+         [](StatsInternal& s)
+         {
+             uint32_t crc = 0;
+             return s.FinishSchema(crc) || s.GetPhase() != StatsInternal::kPhaseSchema;
+         }},
     };
     for (const Case& c : cases)
     {
