@@ -17,7 +17,6 @@
 #include "game/game/src/app/stats/matchstatsgather.h"
 #include "game/game/src/app/stats/matchstatsreport.h"
 #include "game/game/src/app/stats/simstatsreport.h"
-#include "game/game/src/app/stats/statsservice.h"
 #include "game/gameengine/scenarioinfo.h"
 #include "game/gamemod/campaign/campaignmanager.h"
 #include "game/gamemod/campaign/campaignstate.h"
@@ -28,6 +27,7 @@
 #include "game/gamemod/simulation/propertybags/typeextinfo.h"
 #include "game/gamemod/simulation/propertybags/uiextinfo.h"
 #include "game/gamemod/simulation/propertybags/upgradebag.h"
+#include "postedreports.h"
 
 namespace
 {
@@ -501,29 +501,33 @@ SimStatsReport::Input SampleInput()
     return in;
 }
 
-TEST(SimStatsReportTest, TheReportHoldsTheMatchRowAndItsChildRowsWithTheirTypes)
+TEST(SimStatsReportTest, ThePostedReportHoldsTheMatchRowAndItsChildRowsWithTheirTypes)
 {
-    StatsService service;
+    PostedReports::Platform platform;
     SimStatsReport::Counts counts;
-    ASSERT_TRUE(SimStatsReport::Send(service, SampleInput(), &counts));
-    ASSERT_EQ(service.GetSubmitted().size(), 1u);
-    const StatsService::Report& report = service.GetSubmitted()[0];
-    EXPECT_EQ(report.title, "AFL2");
+    ASSERT_TRUE(SimStatsReport::Send(platform.stats, SampleInput(), &counts));
+    EXPECT_EQ(platform.stats.GetPostState(platform.stats.GetLastSubmission()),
+              Net::StatsInterface::kPostRunning);
+    const std::vector<PostedReports::Report> received = platform.Received();
+    EXPECT_EQ(platform.stats.GetPostState(platform.stats.GetLastSubmission()),
+              Net::StatsInterface::kPostAccepted);
+    ASSERT_EQ(received.size(), 1u);
+    const PostedReports::Report& report = received[0];
+    EXPECT_EQ(report.name, "AFL2");
     EXPECT_EQ(report.version, 3u);
-    EXPECT_EQ(report.id, 0x0102030405060708ULL);
-    ASSERT_EQ(report.structures.size(), 6u);
-    for (size_t i = 1; i < report.structures.size(); ++i)
+    ASSERT_EQ(report.schema.records.size(), 6u);
+    for (size_t i = 1; i < report.schema.records.size(); ++i)
     {
-        EXPECT_EQ(report.structures[i].parent, 0) << report.structures[i].name;
+        EXPECT_EQ(report.schema.records[i].parent, 0) << report.schema.records[i].name;
     }
-    EXPECT_EQ(report.fields.size(), 9u + 8u + 7u + 5u + 10u + 3u);
+    EXPECT_EQ(report.schema.fields.size(), 9u + 8u + 7u + 5u + 10u + 3u);
 
     EXPECT_EQ(std::get<int32_t>(*report.Find("Match", "Duration")), 312);
     EXPECT_EQ(std::get<std::string>(*report.Find("Match", "ScenarioName")), "2p_ash_fields");
     EXPECT_EQ(std::get<int32_t>(*report.Find("Match", "GameBuildNumber")), 6123);
     EXPECT_EQ(report.RowsOf("Campaign").size(), 0u);  // no campaign loaded
 
-    const std::vector<const StatsService::Row*> players = report.RowsOf("Player");
+    const std::vector<const PostedReports::Row*> players = report.RowsOf("Player");
     ASSERT_EQ(players.size(), 2u);
     EXPECT_EQ(std::get<uint64_t>(*players[0]->Find("AccountID")), 0xFFFFFFFF00000001ULL);
     EXPECT_EQ(std::get<uint32_t>(*players[0]->Find("ELOResult")), 1516u);
@@ -537,7 +541,7 @@ TEST(SimStatsReportTest, TheReportHoldsTheMatchRowAndItsChildRowsWithTheirTypes)
     EXPECT_EQ(std::get<float>(*report.Find("Bastion", "AvgHeroLevel")), 2.5f);
 
     // The death of an unnamed victim is left out; an unnamed killer leaves its columns out.
-    const std::vector<const StatsService::Row*> deaths = report.RowsOf("PlayerEntityDeath");
+    const std::vector<const PostedReports::Row*> deaths = report.RowsOf("PlayerEntityDeath");
     ASSERT_EQ(deaths.size(), 2u);
     EXPECT_EQ(std::get<int32_t>(*deaths[0]->Find("FrameNo")), 41);
     EXPECT_EQ(std::get<float>(*deaths[0]->Find("VictimYcoordinate")), -2.25f);
@@ -547,7 +551,7 @@ TEST(SimStatsReportTest, TheReportHoldsTheMatchRowAndItsChildRowsWithTheirTypes)
     EXPECT_EQ(deaths[1]->Find("KillerXcoordinate"), nullptr);
     EXPECT_EQ(std::get<int32_t>(*deaths[1]->Find("VictimLocName_id")), 3001);
 
-    const std::vector<const StatsService::Row*> upgrades = report.RowsOf("PlayerUpgrades");
+    const std::vector<const PostedReports::Row*> upgrades = report.RowsOf("PlayerUpgrades");
     ASSERT_EQ(upgrades.size(), 1u);
     EXPECT_EQ(std::get<int32_t>(*upgrades[0]->Find("FrameNo")), 99);
     EXPECT_EQ(std::get<int32_t>(*upgrades[0]->Find("ProductionPBGType_id")), 5);
@@ -557,73 +561,31 @@ TEST(SimStatsReportTest, TheReportHoldsTheMatchRowAndItsChildRowsWithTheirTypes)
     EXPECT_EQ(counts.upgrades, 1);
 }
 
-TEST(SimStatsReportTest, ARefusedSubmissionFailsAndTheNextTryBuildsTheReportAgain)
+TEST(SimStatsReportTest, AReportBeingBuiltIsLeftAloneAndTheNextTryBuildsTheReportAgain)
 {
-    StatsService service;
-    service.SetFailSubmissions(true);
-    EXPECT_FALSE(SimStatsReport::Send(service, SampleInput()));
-    EXPECT_TRUE(service.GetSubmitted().empty());
-    service.SetFailSubmissions(false);
-    EXPECT_TRUE(SimStatsReport::Send(service, SampleInput()));
-    EXPECT_EQ(service.GetSubmitted().size(), 1u);
+    PostedReports::Platform platform;
+    // Another producer's report is being built: the match report waits and touches nothing.
+    ASSERT_TRUE(platform.stats.BeginReport(9));
+    EXPECT_FALSE(SimStatsReport::Send(platform.stats, SampleInput()));
+    EXPECT_EQ(platform.stats.GetPhase(), Net::StatsInternal::kPhaseNoName);
+    ASSERT_TRUE(platform.stats.EndReport(false));
+    EXPECT_TRUE(SimStatsReport::Send(platform.stats, SampleInput()));
     // A survival row without a hero record has no values; a campaign's row comes first.
     SimStatsReport::Input noHero = SampleInput();
     noHero.bastion = SimStatsReport::BastionRow{};
     noHero.campaign = SimStatsReport::CampaignRow{2, 1, 3, 0b1011, 4, 17, 2};
-    ASSERT_TRUE(SimStatsReport::Send(service, noHero));
-    const StatsService::Report& report = service.GetSubmitted()[1];
+    ASSERT_TRUE(SimStatsReport::Send(platform.stats, noHero));
+    const std::vector<PostedReports::Report> received = platform.Received();
+    ASSERT_EQ(received.size(), 2u);
+    const PostedReports::Report& report = received[1];
     ASSERT_EQ(report.RowsOf("Bastion").size(), 1u);
     EXPECT_TRUE(report.RowsOf("Bastion")[0]->values.empty());
     ASSERT_EQ(report.RowsOf("Campaign").size(), 1u);
-    EXPECT_EQ(report.rows[1].structure, report.RowsOf("Campaign")[0]->structure);
+    EXPECT_EQ(report.rows[1].table, "Campaign");
     EXPECT_EQ(std::get<int32_t>(*report.Find("Campaign", "SquadDeployment")), 0b1011);
     EXPECT_EQ(std::get<int32_t>(*report.Find("Campaign", "UnitsBuilt")), 17);
-}
-
-TEST(StatsServiceTest, ChildRowsNestUnderTheirParentAndBadValuesGetAClearError)
-{
-    StatsService service;
-    ASSERT_TRUE(service.OpenSchema(1));
-    const int32_t match = service.AddStructure("Match", StatsService::kRoot);
-    const int32_t player = service.AddStructure("Player", match);
-    EXPECT_EQ(service.AddStructure("Player", match), -1);
-    EXPECT_EQ(service.GetLastError(), "table \"Player\" is declared twice");
-    const int32_t duration = service.AddField(match, "Duration", StatsService::kInt);
-    const int32_t level = service.AddField(player, "Level", StatsService::kFloat);
-    const int32_t score = service.AddField(player, "Score", StatsService::kInt64);
-    EXPECT_EQ(service.AddField(player, "Level", StatsService::kInt), -1);
-    EXPECT_EQ(service.AddField(player, "Odd", static_cast<StatsService::FieldType>(9)), -1);
-    uint32_t checksum = 0;
-    ASSERT_TRUE(service.FinishSchema(checksum));
-    EXPECT_EQ(service.AddField(player, "Late", StatsService::kInt), -1);
-
-    EXPECT_FALSE(service.BeginRow(player));  // a child row needs its parent's row
-    ASSERT_TRUE(service.BeginRow(match));
-    EXPECT_FALSE(service.BeginRow(match));
-    EXPECT_TRUE(service.SetValue(duration, int32_t{30}));
-    for (int32_t i = 0; i < 2; ++i)
-    {
-        ASSERT_TRUE(service.BeginRow(player));
-        EXPECT_FALSE(service.SetValue(duration, int32_t{1}));  // not the open row's table
-        EXPECT_EQ(service.GetLastError(), "column \"Duration\" set outside a row of its table");
-        EXPECT_FALSE(service.SetValue(level, int32_t{2}));
-        EXPECT_EQ(service.GetLastError(), "column \"Level\" holds float, not int");
-        EXPECT_TRUE(service.SetValue(level, 1.5f + static_cast<float>(i)));
-        EXPECT_TRUE(service.SetValue(score, int64_t{-5'000'000'000LL}));
-        EXPECT_FALSE(service.SetValue(42, int32_t{1}));
-        EXPECT_EQ(service.GetLastError(), "value for unknown column 42");
-        ASSERT_TRUE(service.EndRow());
-    }
-    EXPECT_FALSE(service.Submit());  // the Match row is still open
-    ASSERT_TRUE(service.EndRow());
-    EXPECT_FALSE(service.EndRow());
-    ASSERT_TRUE(service.Submit());
-    const StatsService::Report& report = service.GetSubmitted()[0];
-    const std::vector<const StatsService::Row*> rows = report.RowsOf("Player");
-    ASSERT_EQ(rows.size(), 2u);
-    EXPECT_EQ(std::get<float>(*rows[1]->Find("Level")), 2.5f);
-    EXPECT_EQ(std::get<int64_t>(*rows[0]->Find("Score")), -5'000'000'000LL);
-    EXPECT_EQ(rows[1]->parent, 0);
+    // Both reports share the schema, so its identity is the same.
+    EXPECT_EQ(received[0].crc, received[1].crc);
 }
 }  // namespace
 

@@ -1,9 +1,10 @@
-// The statistics that a match reports: the in-memory service's schema, typed values and
-// failed submissions; the match-start report with the machine's facts and no hardware
-// identifier; the ranking points of a result.
+// The statistics that a match reports: the match-start report as it reached the platform,
+// with the machine's facts and no hardware identifier, and a refused post; the ranking points
+// of a result.
 
 #include <gtest/gtest.h>
 
+#include <span>
 #include <string>
 #include <variant>
 
@@ -11,7 +12,8 @@
 #include "game/game/src/app/gameinfo/gameinfo.h"
 #include "game/game/src/app/stats/matchstartreport.h"
 #include "game/game/src/app/stats/rankpoints.h"
-#include "game/game/src/app/stats/statsservice.h"
+#include "postedreports.h"
+#include "shared/network/core/poststatsasync.h"
 
 TEST(StatisticsTest, RankPointsFollowTheResult)
 {
@@ -42,34 +44,6 @@ TEST(StatisticsTest, RankPointsFollowTheResult)
     }
 }
 
-TEST(StatisticsTest, TheServiceAcceptsOnlyDeclaredTypesAndKeepsAFailedReportForRetry)
-{
-    StatsService service;
-    ASSERT_TRUE(service.OpenSchema(5));
-    EXPECT_FALSE(service.OpenSchema(6));  // one schema at a time
-    const int32_t root = service.AddStructure("Result", StatsService::kRoot);
-    EXPECT_EQ(service.AddStructure("Orphan", 7), -1);
-    const int32_t count = service.AddField(root, "Count", StatsService::kInt);
-    const int32_t name = service.AddField(root, "Name", StatsService::kString);
-    uint32_t checksum = 0;
-    ASSERT_TRUE(service.FinishSchema(checksum));
-    EXPECT_FALSE(service.SetValue(count, int32_t{1}));  // before the row began
-    ASSERT_TRUE(service.BeginRow(root));
-    EXPECT_FALSE(service.SetValue(count, std::string("one")));
-    EXPECT_FALSE(service.SetValue(99, int32_t{1}));
-    EXPECT_TRUE(service.SetValue(count, int32_t{3}));
-    EXPECT_TRUE(service.SetValue(name, std::string("x")));
-    ASSERT_TRUE(service.EndRow());
-    service.SetFailSubmissions(true);
-    EXPECT_FALSE(service.Submit());
-    EXPECT_TRUE(service.GetSubmitted().empty());
-    service.SetFailSubmissions(false);
-    ASSERT_TRUE(service.Submit());  // the same report, again
-    ASSERT_EQ(service.GetSubmitted().size(), 1u);
-    EXPECT_EQ(std::get<int32_t>(*service.GetSubmitted()[0].Find("Result", "Count")), 3);
-    EXPECT_EQ(service.GetFailedSubmissions(), 1);
-}
-
 TEST(StatisticsTest, TheMatchStartReportCarriesTheMatchAndTheMachineButNoMAC)
 {
     GameInfo info;
@@ -79,19 +53,25 @@ TEST(StatisticsTest, TheMatchStartReportCarriesTheMatchAndTheMachineButNoMAC)
     info.GetPlayer(0).kind = GameInfo::LocalHuman;
     info.GetPlayer(1).kind = GameInfo::RemoteHuman;
     info.GetPlayer(2).kind = GameInfo::RemoteComputer;
-    StatsService service;
-    service.SetLevel(4);
+    PostedReports::Platform platform;
+    platform.stats.SetServiceValue(4);  // the statistics level
     const MatchStartReport::PlatformFacts facts = MatchStartReport::ReadPlatformFacts("/");
-    ASSERT_TRUE(MatchStartReport::Send(service, info, 1, 42, {7, 0}, facts));
-    ASSERT_EQ(service.GetSubmitted().size(), 1u);
-    const StatsService::Report& report = service.GetSubmitted()[0];
-    EXPECT_EQ(report.title, "AFL2");
+    ASSERT_TRUE(MatchStartReport::Send(platform.stats, info, 1, 42, {7, 0}, facts));
+    // A machine that cannot tell its free disk space sends the report without it.
+    MatchStartReport::PlatformFacts noDisk = facts;
+    noDisk.freeDiskBytes.reset();
+    ASSERT_TRUE(MatchStartReport::Send(platform.stats, info, 1, 42, {0, 1}, noDisk));
+
+    const std::vector<PostedReports::Report> received = platform.Received();
+    ASSERT_EQ(received.size(), 2u);
+    const PostedReports::Report& report = received[0];
+    EXPECT_EQ(report.name, "AFL2");
     EXPECT_EQ(report.version, 3u);
-    EXPECT_EQ(report.id, 0x1122334455667788ULL);
-    ASSERT_EQ(report.structures.size(), 2u);
-    EXPECT_EQ(report.structures[1].name, "ComputerConfig");
-    EXPECT_EQ(report.structures[1].parent, 0);
-    EXPECT_EQ(report.fields.size(), 11u + 23u);
+    ASSERT_EQ(report.schema.records.size(), 2u);
+    EXPECT_EQ(report.schema.records[1].name, "ComputerConfig");
+    EXPECT_EQ(report.schema.records[1].parent, 0);
+    EXPECT_EQ(report.schema.fields.size(), 11u + 23u);
+    EXPECT_EQ(std::get<uint64_t>(*report.Find("MatchStart", "OnlineID")), 0x1122334455667788ULL);
     EXPECT_EQ(std::get<int32_t>(*report.Find("MatchStart", "PlayerCountHuman")), 2);
     EXPECT_EQ(std::get<int32_t>(*report.Find("MatchStart", "PlayerCount")), 3);
     EXPECT_EQ(std::get<int32_t>(*report.Find("MatchStart", "MatchType_id")),
@@ -99,21 +79,56 @@ TEST(StatisticsTest, TheMatchStartReportCarriesTheMatchAndTheMachineButNoMAC)
     EXPECT_EQ(std::get<int32_t>(*report.Find("MatchStart", "TotalMatches")), 7);
     EXPECT_EQ(std::get<int32_t>(*report.Find("MatchStart", "StatsLevelInt")), 4);
     EXPECT_EQ(std::get<uint64_t>(*report.Find("MatchStart", "LocalPlayerOnlineID")), 42u);
+    ASSERT_EQ(report.RowsOf("ComputerConfig").size(), 1u);
+    EXPECT_EQ(report.RowsOf("ComputerConfig")[0]->parent, 0);
     EXPECT_GT(std::get<int32_t>(*report.Find("ComputerConfig", "LogicalProcessorCount")), 0);
     EXPECT_NE(report.Find("ComputerConfig", "FreeHDSpace"), nullptr);
     EXPECT_EQ(report.Find("ComputerConfig", "MAC"), nullptr);
     EXPECT_EQ(report.Find("ComputerConfig", "VideoCustomSettings"), nullptr);
+    EXPECT_EQ(received[1].Find("ComputerConfig", "FreeHDSpace"), nullptr);
+    EXPECT_EQ(std::get<int32_t>(*received[1].Find("MatchStart", "IsFirst")), 1);
+}
 
-    // A machine that cannot tell its free disk space sends the report without it.
-    MatchStartReport::PlatformFacts noDisk = facts;
-    noDisk.freeDiskBytes.reset();
-    ASSERT_TRUE(MatchStartReport::Send(service, info, 1, 42, {0, 1}, noDisk));
-    EXPECT_EQ(service.GetSubmitted()[1].Find("ComputerConfig", "FreeHDSpace"), nullptr);
-    // A refused submission is reported as a failure.
-    service.SetFailSubmissions(true);
-    StatsService other;
-    other.SetFailSubmissions(true);
-    EXPECT_FALSE(MatchStartReport::Send(other, info, 1, 42, {0, 1}, facts));
+namespace
+{
+// A platform whose server refuses every report.
+class RefusingStatsService : public Net::StatsService
+{
+public:
+    class RefusedPost : public Net::PostStatsAsync
+    {
+    public:
+        using PostStatsAsync::PostStatsAsync;
+        Net::JobState Process() override { return Net::kJobFinished; }
+    };
+
+    Net::OwnedJob Create_PostStatsAsync(const uint8_t* schema, uint32_t schemaLength,
+                                        const uint8_t* record, uint32_t recordLength,
+                                        const std::string& name, uint32_t version,
+                                        uint32_t crc) override
+    {
+        return Net::OwnedJob(new RefusedPost(std::span<const uint8_t>(schema, schemaLength),
+                                             std::span<const uint8_t>(record, recordLength), name,
+                                             version, crc));
+    }
+};
+}  // namespace
+
+TEST(StatisticsTest, ARefusedPostIsToldToTheReportsOwner)
+{
+    GameInfo info;
+    info.SetPlayerCount(1);
+    RefusingStatsService service;
+    Net::AsyncJobDriver driver;
+    Net::StatsInternal stats(&service, &driver);
+    const MatchStartReport::PlatformFacts facts;
+    ASSERT_TRUE(MatchStartReport::Send(stats, info, 1, 42, {0, 1}, facts));
+    const uint32_t submission = stats.GetLastSubmission();
+    driver.Step(false);
+    EXPECT_EQ(stats.GetPostState(submission), Net::StatsInterface::kPostRefused);
+    // The interface is free for the next report.
+    EXPECT_TRUE(MatchStartReport::Send(stats, info, 1, 42, {0, 1}, facts));
+    EXPECT_EQ(stats.GetLastSubmission(), submission + 1);
 }
 
 // "total_matches" in the user settings: the first start of an installation, a later one, the

@@ -227,10 +227,9 @@ bool StatsInternal::Post(ReportBlock& block)
                  job->GetName().c_str());
         return false;
     }
-    job.release();
     PostRecord entry;
     entry.submission = block.submission;
-    entry.job.reset(post);
+    entry.job.reset(static_cast<PostStatsAsync*>(job.release()));
     m_driver->RegisterJob(post);
     m_posts.push_back(std::move(entry));
     return true;

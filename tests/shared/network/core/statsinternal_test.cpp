@@ -11,6 +11,7 @@
 #include "shared/assist/messagebuffer.h"
 #include "shared/network/core/asyncjobdriver.h"
 #include "shared/network/core/memorystatsservice.h"
+#include "shared/network/core/networkmanagerinternal.h"
 #include "shared/network/core/serviceinterface.h"
 
 namespace
@@ -130,6 +131,18 @@ TEST(StatsInternalTest, OperationsOutsideTheirPhaseFail)
         {"end row without a row", finished, [](StatsInternal& s) { return s.EndRow(); }},
         {"row of an unknown table", finished, [](StatsInternal& s) { return s.BeginRow(1); }},
         {"submit before the schema", unnamed, [](StatsInternal& s) { return s.EndReport(true); }},
+        // A name over the schema form's limit would post a cut schema.
+        {"finish with an over-long name",
+         [](StatsInternal& s)
+         {
+             s.BeginReport(1);
+             s.SetReportName(std::string(65536, 'x'), 1);
+         },
+         [](StatsInternal& s)
+         {
+             uint32_t crc = 0;
+             return s.FinishSchema(crc) || s.GetPhase() != StatsInternal::kPhaseSchema;
+         }},
     };
     for (const Case& c : cases)
     {
@@ -287,5 +300,27 @@ TEST(StatsInternalTest, ReportWithoutAPostJobStaysKept)
     ASSERT_TRUE(unbound.FinishSchema(crc));
     ASSERT_TRUE(unbound.EndReport(true));
     EXPECT_EQ(unbound.GetPostState(1), StatsInterface::kPostQueued);
+}
+TEST(StatsInternalTest, TheManagersReportReachesTheInMemoryPlatformService)
+{
+    // Without an online platform the service set keeps posted reports on this machine.
+    ASSERT_NE(Net::NetworkManager::Create("AFL2", u"Ashfall II", 19, u"", nullptr, 0, nullptr),
+              nullptr);
+    Net::NetworkManagerInternal* manager = Net::NetworkManagerInternal::Get();
+    auto* service =
+        dynamic_cast<Net::MemoryStatsService*>(manager->GetServiceSet()->GetStatsService());
+    ASSERT_NE(service, nullptr);
+    StatsInterface* stats = manager->GetStatsInterface();
+    ASSERT_NE(stats, nullptr);
+    ASSERT_TRUE(stats->BeginReport(5));
+    ASSERT_TRUE(stats->SetReportName("AFL2", 3));
+    uint32_t crc = 0;
+    ASSERT_TRUE(stats->FinishSchema(crc));
+    ASSERT_TRUE(stats->EndReport(true));
+    manager->Update();
+    EXPECT_EQ(stats->GetPostState(stats->GetLastSubmission()), StatsInterface::kPostAccepted);
+    ASSERT_EQ(service->GetReceived().size(), 1u);
+    EXPECT_EQ(service->GetReceived()[0].crc, crc);
+    Net::NetworkManager::Destroy();
 }
 }  // namespace

@@ -55,6 +55,7 @@
 #include "shared/network/core/leaderboardinterface.h"
 #include "shared/network/core/listener.h"
 #include "shared/network/internal/interfaces/accountinterface.h"
+#include "shared/network/internal/interfaces/networkmanager.h"
 #include "shared/renderanim/screenshot.h"
 #include "shared/renderanim/textureconfig.h"
 
@@ -867,9 +868,24 @@ GameApp::GameExitInfo& GameApp::GetGameExitInfo()
     return m_data->exitInfo;
 }
 
-StatsService& GameApp::GetStatsService()
+Net::StatsInterface* GameApp::GetStatsInterface()
 {
-    return m_data->stats;
+    Net::NetworkManager* network = Net::NetworkManager::Get();
+    return network != nullptr ? network->GetStatsInterface() : nullptr;
+}
+
+void GameApp::SetLastMatchReport(const SimStatsReport::Counts& rows, uint32_t submission)
+{
+    m_data->lastReportRows = rows;
+    m_data->lastReportSubmission = submission;
+    m_data->lastReportPost = Net::StatsInterface::kPostRunning;
+}
+
+uint32_t GameApp::GetLastMatchReport(SimStatsReport::Counts& rows, int32_t& postState) const
+{
+    rows = m_data->lastReportRows;
+    postState = m_data->lastReportPost;
+    return m_data->lastReportSubmission;
 }
 
 PerformanceRecorder& GameApp::GetPerformanceRecorder()

@@ -18,12 +18,16 @@
 
 namespace Net
 {
+class StatsInterface;
 class StringTriple;
+}  // namespace Net
+namespace SimStatsReport
+{
+struct Counts;
 }
 
 class AppData;
 class ContentManager;
-class StatsService;
 class FrontEnd;
 class FrontEndFactory;
 class GameInfo;
@@ -177,8 +181,13 @@ public:
     AppData& GetAppData();
     ContentManager& GetContentManager();
     GameExitInfo& GetGameExitInfo();
-    // The statistics service the match reports go to (in memory).
-    StatsService& GetStatsService();
+    // The network manager's statistics interface the reports are built through and posted
+    // from; null without a network manager.
+    static Net::StatsInterface* GetStatsInterface();
+    // The rows of the match report submitted last and its submission (0: none this run); the
+    // getter also gives what became of its post (a Net::StatsInterface::PostState).
+    void SetLastMatchReport(const SimStatsReport::Counts& rows, uint32_t submission);
+    uint32_t GetLastMatchReport(SimStatsReport::Counts& rows, int32_t& postState) const;
     PerformanceRecorder& GetPerformanceRecorder();
     InputCodeTable* GetInputCodeTable() const;
     const KeyCommandTable& GetKeyCommandTable() const;

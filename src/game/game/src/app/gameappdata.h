@@ -25,7 +25,7 @@
 #include "game/game/src/app/matchpresentation.h"
 #include "game/game/src/app/onlineservicesetup.h"
 #include "game/game/src/app/profile/appprofileobserver.h"
-#include "game/game/src/app/stats/statsservice.h"
+#include "game/game/src/app/stats/simstatsreport.h"
 #include "game/game/src/frontend/scaleformfrontend/frontend.h"
 #include "game/game/src/gameobj/gameobj.h"
 #include "game/game/src/gameobj/replay/gamerecorder.h"
@@ -35,6 +35,7 @@
 #include "game/gamemod/contentmanagement/contentmanager.h"
 #include "game/scaleform/sfmovie.h"
 #include "game/scaleform/uidriver.h"
+#include "shared/network/internal/interfaces/serviceinterfaces.h"
 #include "shared/userinterfaceproxies/statgraphrenderer.h"
 
 // The statistics channels made by Init, in this order.
@@ -147,8 +148,11 @@ struct GameApp::Data
     uint32_t dataChecksum = 0;
     bool overlayShown = false;
     GameExitInfo exitInfo;
-    // The statistics reports of this run, kept on this machine.
-    StatsService stats;
+    // The match report submitted last: its rows, its submission (0: none) and what became of
+    // its post as the last frame saw it.
+    SimStatsReport::Counts lastReportRows;
+    uint32_t lastReportSubmission = 0;
+    Net::StatsInterface::PostState lastReportPost = Net::StatsInterface::kPostUnknown;
     int32_t matchesStarted = 0;
     mutable Plat::RecursiveMutex mutex;  // guards matchState
     int32_t matchState = 0;

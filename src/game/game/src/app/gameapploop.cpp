@@ -222,6 +222,12 @@ bool GameApp::Loop()
     if (Net::NetworkManager* network = Net::NetworkManager::Get())
     {
         network->Update();
+        // The match report's post outcome, for the run's summary.
+        if (Net::StatsInterface* stats = network->GetStatsInterface();
+            stats != nullptr && d.lastReportSubmission != 0)
+        {
+            d.lastReportPost = stats->GetPostState(d.lastReportSubmission);
+        }
         d.startupInvitation.Poll(network, SteamKit::IsOnlineServiceConfigured());
         NetworkMatchSetup::Step();
     }

@@ -650,8 +650,15 @@ bool GameAppSessionHost::ReportSimulationStatistics()
     sources.survivalActive = bastion != nullptr && bastion->IsActive();
     sources.bastionState = bastion != nullptr ? bastion->GetState() : nullptr;
     sources.standings = &m_standings;
-    return SimStatsReport::Send(m_app.GetStatsService(),
-                                MatchStatsGather::GatherSimStats(info, *log, sources));
+    Net::StatsInterface* stats = GameApp::GetStatsInterface();
+    SimStatsReport::Counts rows;
+    if (stats == nullptr ||
+        !SimStatsReport::Send(*stats, MatchStatsGather::GatherSimStats(info, *log, sources), &rows))
+    {
+        return false;
+    }
+    m_app.SetLastMatchReport(rows, stats->GetLastSubmission());
+    return true;
 }
 
 void GameAppSessionHost::QuitProgram(int32_t exitCode)

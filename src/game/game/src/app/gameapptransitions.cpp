@@ -389,7 +389,9 @@ void GameApp::TransitionGameStart(bool reportStats)
             count = MatchStartReport::CountMatch(config->GetLocalConfig());
         }
         ++d.matchesStarted;
-        const bool sent = MatchStartReport::Send(d.stats, d.gameInfo, 1, d.gameInfo.GetOnlineId(),
+        Net::StatsInterface* stats = GetStatsInterface();
+        const bool sent = stats != nullptr &&
+                          MatchStartReport::Send(*stats, d.gameInfo, 1, d.gameInfo.GetOnlineId(),
                                                  count, MatchStartReport::ReadPlatformFacts("."));
         dbTracef("APP -- Match-start statistics %s", sent ? "reported" : "not reported");
     }

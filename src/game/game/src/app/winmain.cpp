@@ -19,7 +19,7 @@
 #include "game/game/src/app/gameinfo/gameinfo.h"
 #include "game/game/src/app/gamevis.h"
 #include "game/game/src/app/init/appinit.h"
-#include "game/game/src/app/stats/statsservice.h"
+#include "game/game/src/app/stats/simstatsreport.h"
 #include "game/game/src/gameobj/gameobj.h"
 #include "game/game/src/gameobj/gameobjhost.h"
 #include "game/game/src/gameobj/simulationcontroller.h"
@@ -27,6 +27,7 @@
 #include "game/gamemod/contentmanagement/contentmanager.h"
 #include "game/gamemod/mod/gamemod.h"
 #include "game/gamemod/mod/modmanagers.h"
+#include "shared/network/internal/interfaces/serviceinterfaces.h"
 
 // Static initialisation, in this order: the allocation hooks bound to this module, then the
 // application object. Both are destroyed at exit in reverse order.
@@ -163,17 +164,21 @@ std::string DescribeScenarioControl()
            std::to_string(AIHostTally::GetTacticsStarted(-1)) + " (" + kinds + ")";
 }
 
-const StatsService::Report* FindLastMatchReport(GameApp& app)
+const char* PostStateName(int32_t state)
 {
-    const std::vector<StatsService::Report>& submitted = app.GetStatsService().GetSubmitted();
-    for (auto report = submitted.rbegin(); report != submitted.rend(); ++report)
+    switch (state)
     {
-        if (!report->RowsOf("Match").empty())
-        {
-            return &*report;
-        }
+        case Net::StatsInterface::kPostQueued:
+            return "kept, not posted";
+        case Net::StatsInterface::kPostRunning:
+            return "posting";
+        case Net::StatsInterface::kPostAccepted:
+            return "accepted";
+        case Net::StatsInterface::kPostRefused:
+            return "refused";
+        default:
+            return "unknown";
     }
-    return nullptr;
 }
 
 double Seconds(const timeval& time)
@@ -329,18 +334,20 @@ int main(int argc, char** argv)
             std::printf("afl2: match end: end code %d (%s), statistics %s, %u chat lines\n",
                         static_cast<int>(match.endCode), EndCodeMeaning(match.endCode),
                         match.statisticsReported ? "reported" : "not reported", match.chatLines);
-            if (const StatsService::Report* report = FindLastMatchReport(s_gameApp))
+            SimStatsReport::Counts rows;
+            int32_t post = 0;
+            if (s_gameApp.GetLastMatchReport(rows, post) != 0)
             {
                 // The rows leave out the deaths and productions of blueprints without a
                 // localised name; the statistics line above counts every record.
                 std::printf(
-                    "afl2: stats report: match row, %zu player rows (%s), %zu deaths, %zu "
-                    "upgrades\n",
-                    report->RowsOf("Player").size(),
+                    "afl2: stats report: match row, %d player rows (%s), %d deaths, %d "
+                    "upgrades, %s\n",
+                    static_cast<int>(rows.playerRows),
                     match.statisticsPlayers.empty() ? "no statistics"
                                                     : match.statisticsPlayers.c_str(),
-                    report->RowsOf("PlayerEntityDeath").size(),
-                    report->RowsOf("PlayerUpgrades").size());
+                    static_cast<int>(rows.deaths), static_cast<int>(rows.upgrades),
+                    PostStateName(post));
             }
             std::printf("afl2: speech: %u lines queued, %u played\n", match.speechQueued,
                         match.speechPlayed);

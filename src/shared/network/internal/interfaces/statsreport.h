@@ -55,7 +55,7 @@ public:
     // Every text and count of the schema form, and of a value's text.
     static constexpr size_t kMaxCount = 65535;
     // The largest record form the writer makes and the reader takes.
-    static constexpr size_t kMaxRecordBytes = 1024 * 1024;
+    static constexpr size_t kMaxRecordBytes = size_t{1024} * 1024;
     // The deepest nesting of record instances the reader takes.
     static constexpr int32_t kMaxDepth = 64;
 

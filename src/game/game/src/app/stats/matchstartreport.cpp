@@ -12,7 +12,8 @@
 
 #include "engine/util/configfile.h"
 #include "game/game/src/app/gameinfo/gameinfo.h"
-#include "game/game/src/app/stats/statsservice.h"
+#include "game/game/src/app/stats/statsvalue.h"
+#include "shared/network/internal/interfaces/serviceinterfaces.h"
 
 namespace
 {
@@ -114,75 +115,73 @@ MatchStartReport::PlatformFacts MatchStartReport::ReadPlatformFacts(const std::s
     return facts;
 }
 
-bool MatchStartReport::Send(StatsService& service, const GameInfo& info, int32_t transitionCode,
-                            uint64_t localOnlineId, const MatchCount& count,
+bool MatchStartReport::Send(Net::StatsInterface& stats, const GameInfo& info,
+                            int32_t transitionCode, uint64_t localOnlineId, const MatchCount& count,
                             const PlatformFacts& facts)
 {
-    const int32_t level = service.GetLevel();
-    if (!service.OpenSchema(info.GetOnlineId()))
+    const int32_t level = static_cast<int32_t>(stats.GetServiceValue());
+    if (!stats.BeginReport(info.GetOnlineId()))
     {
-        return false;
+        return false;  // another report is being built
     }
-    service.SetTitle("AFL2", 3);
-    using T = StatsService::FieldType;
-    const int32_t match = service.AddStructure("MatchStart", StatsService::kRoot);
+    using S = Net::StatsInterface;
     struct Declared
     {
         const char* name;
-        T type;
+        int32_t type;
         int32_t id;
     };
+    bool ok = stats.SetReportName("AFL2", 3);
+    const int32_t match = stats.AddTable(S::kTopLevel, "MatchStart");
     Declared matchFields[] = {
-        {"OnlineID", T::kUnsignedInt64, -1}, {"GUID", T::kString, -1},
-        {"ScenarioName", T::kString, -1},    {"MatchType_id", T::kInt, -1},
-        {"StartType_id", T::kInt, -1},       {"PlayerCountHuman", T::kInt, -1},
-        {"PlayerCount", T::kInt, -1},        {"LocalPlayerOnlineID", T::kUnsignedInt64, -1},
-        {"StatsLevelInt", T::kInt, -1},      {"IsFirst", T::kInt, -1},
-        {"TotalMatches", T::kInt, -1},
+        {"OnlineID", S::kTypeUnsignedInt64, -1}, {"GUID", S::kTypeString, -1},
+        {"ScenarioName", S::kTypeString, -1},    {"MatchType_id", S::kTypeInt, -1},
+        {"StartType_id", S::kTypeInt, -1},       {"PlayerCountHuman", S::kTypeInt, -1},
+        {"PlayerCount", S::kTypeInt, -1},        {"LocalPlayerOnlineID", S::kTypeUnsignedInt64, -1},
+        {"StatsLevelInt", S::kTypeInt, -1},      {"IsFirst", S::kTypeInt, -1},
+        {"TotalMatches", S::kTypeInt, -1},
     };
     for (Declared& field : matchFields)
     {
-        field.id = service.AddField(match, field.name, field.type);
+        field.id = stats.AddField(match, field.name, field.type);
+        ok = ok && field.id >= 0;
     }
-    const int32_t config = service.AddStructure("ComputerConfig", match);
+    const int32_t config = stats.AddTable(match, "ComputerConfig");
     Declared configFields[] = {
-        {"ProcessorArchitecture", T::kInt, -1},
-        {"ProcessorLevel", T::kInt, -1},
-        {"ProcessorRevision", T::kInt, -1},
-        {"LogicalProcessorCount", T::kInt, -1},
-        {"ProcessorSpeed", T::kInt, -1},
-        {"PhysicalMemory", T::kInt, -1},
-        {"AvailableMemory", T::kInt, -1},
-        {"VirtualMemory", T::kInt, -1},
-        {"D3DdeviceDescription", T::kString, -1},
-        {"VideoVendor", T::kInt, -1},
-        {"VideoDriverVersLow", T::kUnsignedInt, -1},
-        {"VideoDriverVersHigh", T::kInt, -1},
-        {"VideoMemory", T::kInt, -1},
-        {"VideoShaderModel", T::kInt, -1},
-        {"GameLanguage", T::kInt, -1},
-        {"VideoHRes", T::kInt, -1},
-        {"VideoVRes", T::kInt, -1},
-        {"VideoCustomSettings", T::kInt, -1},
-        {"OSMajorVer", T::kInt, -1},
-        {"OSMinorVer", T::kInt, -1},
-        {"MAC", T::kString, -1},
-        {"OSLanguage", T::kString, -1},
-        {"FreeHDSpace", T::kUnsignedInt64, -1},
+        {"ProcessorArchitecture", S::kTypeInt, -1},
+        {"ProcessorLevel", S::kTypeInt, -1},
+        {"ProcessorRevision", S::kTypeInt, -1},
+        {"LogicalProcessorCount", S::kTypeInt, -1},
+        {"ProcessorSpeed", S::kTypeInt, -1},
+        {"PhysicalMemory", S::kTypeInt, -1},
+        {"AvailableMemory", S::kTypeInt, -1},
+        {"VirtualMemory", S::kTypeInt, -1},
+        {"D3DdeviceDescription", S::kTypeString, -1},
+        {"VideoVendor", S::kTypeInt, -1},
+        {"VideoDriverVersLow", S::kTypeUnsignedInt, -1},
+        {"VideoDriverVersHigh", S::kTypeInt, -1},
+        {"VideoMemory", S::kTypeInt, -1},
+        {"VideoShaderModel", S::kTypeInt, -1},
+        {"GameLanguage", S::kTypeInt, -1},
+        {"VideoHRes", S::kTypeInt, -1},
+        {"VideoVRes", S::kTypeInt, -1},
+        {"VideoCustomSettings", S::kTypeInt, -1},
+        {"OSMajorVer", S::kTypeInt, -1},
+        {"OSMinorVer", S::kTypeInt, -1},
+        {"MAC", S::kTypeString, -1},
+        {"OSLanguage", S::kTypeString, -1},
+        {"FreeHDSpace", S::kTypeUnsignedInt64, -1},
     };
     for (Declared& field : configFields)
     {
-        field.id = service.AddField(config, field.name, field.type);
+        field.id = stats.AddField(config, field.name, field.type);
+        ok = ok && field.id >= 0;
     }
-    uint32_t checksum = 0;
-    if (match < 0 || config < 0 || !service.FinishSchema(checksum) || !service.BeginRow(match))
-    {
-        service.Abandon();
-        return false;
-    }
+    uint32_t crc = 0;
+    ok = ok && match >= 0 && config >= 0 && stats.FinishSchema(crc) && stats.BeginRow(match);
     const uint32_t humans = info.GetPlayerKindCount(GameInfo::LocalHuman) +
                             info.GetPlayerKindCount(GameInfo::RemoteHuman);
-    const StatsService::Value matchValues[] = {
+    const StatsValue::Value matchValues[] = {
         info.GetOnlineId(),
         info.GetGuid(),
         std::string(info.GetScenarioInfo().GetFileName()),
@@ -195,22 +194,18 @@ bool MatchStartReport::Send(StatsService& service, const GameInfo& info, int32_t
         count.isFirst,
         count.before,
     };
-    for (size_t i = 0; i < std::size(matchFields); ++i)
+    for (size_t i = 0; ok && i < std::size(matchFields); ++i)
     {
-        service.SetValue(matchFields[i].id, matchValues[i]);
+        ok = StatsValue::Set(stats, matchFields[i].id, matchValues[i]);
     }
-    if (!service.BeginRow(config))
-    {
-        service.Abandon();
-        return false;
-    }
-    auto set = [&service, &configFields](const char* name, const StatsService::Value& value)
+    ok = ok && stats.BeginRow(config);
+    auto set = [&stats, &configFields, &ok](const char* name, const StatsValue::Value& value)
     {
         for (const Declared& field : configFields)
         {
             if (std::string(field.name) == name)
             {
-                service.SetValue(field.id, value);
+                ok = ok && StatsValue::Set(stats, field.id, value);
             }
         }
     };
@@ -250,10 +245,11 @@ bool MatchStartReport::Send(StatsService& service, const GameInfo& info, int32_t
     {
         set("FreeHDSpace", *facts.freeDiskBytes);
     }
-    if (!service.EndRow() || !service.EndRow() || !service.Submit())
+    ok = ok && stats.EndRow() && stats.EndRow();
+    if (!ok)
     {
-        service.Abandon();
+        stats.EndReport(false);
         return false;
     }
-    return true;
+    return stats.EndReport(true);
 }

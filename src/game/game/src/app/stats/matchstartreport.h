@@ -11,7 +11,11 @@
 
 class ConfigFile;
 class GameInfo;
-class StatsService;
+
+namespace Net
+{
+class StatsInterface;
+}
 
 class MatchStartReport
 {
@@ -50,7 +54,9 @@ public:
     // the count stops at the largest value.
     static MatchCount CountMatch(ConfigFile& settings);
     static PlatformFacts ReadPlatformFacts(const std::string& userFolder);
-    // Builds and submits the report; false when a service call fails (nothing is retried).
-    static bool Send(StatsService& service, const GameInfo& info, int32_t transitionCode,
+    // Builds the report through the statistics interface and submits it for posting; false,
+    // the report dropped, when a step is refused (nothing is retried), and false without
+    // touching it when another report is being built.
+    static bool Send(Net::StatsInterface& stats, const GameInfo& info, int32_t transitionCode,
                      uint64_t localOnlineId, const MatchCount& count, const PlatformFacts& facts);
 };

@@ -5,11 +5,21 @@
 #include "engine/base/asciicase.h"
 #include "engine/debug/trace.h"
 #include "game/game/src/app/gameinfo/gameinfo.h"
-#include "game/game/src/app/stats/statsservice.h"
+#include "game/game/src/app/stats/statsvalue.h"
+#include "shared/network/internal/interfaces/serviceinterfaces.h"
 
 namespace
 {
-using T = StatsService::FieldType;
+// The field types by the names the columns read best with.
+struct T
+{
+    static constexpr int32_t kInt = Net::StatsInterface::kTypeInt;
+    static constexpr int32_t kUnsignedInt = Net::StatsInterface::kTypeUnsignedInt;
+    static constexpr int32_t kFloat = Net::StatsInterface::kTypeFloat;
+    static constexpr int32_t kString = Net::StatsInterface::kTypeString;
+    static constexpr int32_t kInt64 = Net::StatsInterface::kTypeInt64;
+    static constexpr int32_t kUnsignedInt64 = Net::StatsInterface::kTypeUnsignedInt64;
+};
 
 enum Table : size_t
 {
@@ -26,7 +36,7 @@ struct Column
 {
     Table table;
     const char* name;
-    T type;
+    int32_t type;
 };
 
 // The schema, table by table in declaration order.
@@ -81,19 +91,22 @@ constexpr const char* kTableNames[kTableCount] = {
 class Writer
 {
 public:
-    explicit Writer(StatsService& service) : m_service(service) {}
+    explicit Writer(Net::StatsInterface& stats) : m_stats(stats) {}
 
-    bool Declare(uint64_t matchId)
+    // Begins the report and declares its schema; false when another report is being built
+    // (`began` false) or a step is refused.
+    bool Declare(uint64_t matchId, bool& began)
     {
-        if (!m_service.OpenSchema(matchId))
+        began = m_stats.BeginReport(matchId);
+        if (!began || !m_stats.SetReportName("AFL2", 3))
         {
             return false;
         }
-        m_service.SetTitle("AFL2", 3);
         for (size_t table = 0; table < kTableCount; ++table)
         {
-            m_tables[table] = m_service.AddStructure(
-                kTableNames[table], table == kMatch ? StatsService::kRoot : m_tables[kMatch]);
+            m_tables[table] = m_stats.AddTable(
+                table == kMatch ? Net::StatsInterface::kTopLevel : m_tables[kMatch],
+                kTableNames[table]);
             if (m_tables[table] < 0)
             {
                 return false;
@@ -102,33 +115,33 @@ public:
         for (size_t i = 0; i < std::size(kColumns); ++i)
         {
             m_columns[i] =
-                m_service.AddField(m_tables[kColumns[i].table], kColumns[i].name, kColumns[i].type);
+                m_stats.AddField(m_tables[kColumns[i].table], kColumns[i].name, kColumns[i].type);
             if (m_columns[i] < 0)
             {
                 return false;
             }
         }
-        uint32_t checksum = 0;
-        return m_service.FinishSchema(checksum);
+        uint32_t crc = 0;
+        return m_stats.FinishSchema(crc);
     }
 
-    bool Begin(Table table) { return m_service.BeginRow(m_tables[table]); }
-    bool End() { return m_service.EndRow(); }
+    bool Begin(Table table) { return m_stats.BeginRow(m_tables[table]); }
+    bool End() { return m_stats.EndRow(); }
 
-    bool Set(Table table, const char* name, const StatsService::Value& value)
+    bool Set(Table table, const char* name, const StatsValue::Value& value)
     {
         for (size_t i = 0; i < std::size(kColumns); ++i)
         {
             if (kColumns[i].table == table && std::string_view(kColumns[i].name) == name)
             {
-                return m_service.SetValue(m_columns[i], value);
+                return StatsValue::Set(m_stats, m_columns[i], value);
             }
         }
         return false;
     }
 
 private:
-    StatsService& m_service;
+    Net::StatsInterface& m_stats;
     std::array<int32_t, kTableCount> m_tables{};
     std::array<int32_t, std::size(kColumns)> m_columns{};
 };
@@ -313,13 +326,21 @@ int32_t GetVictoryConditionCode(uint32_t gameType, const std::vector<std::string
     return 1;
 }
 
-bool Send(StatsService& service, const Input& input, Counts* counts)
+bool Send(Net::StatsInterface& stats, const Input& input, Counts* counts)
 {
-    Writer writer(service);
+    Writer writer(stats);
     Counts held;
-    if (!writer.Declare(input.matchId) || !WriteRows(writer, input, held) || !service.Submit())
+    bool began = false;
+    if (!writer.Declare(input.matchId, began) || !WriteRows(writer, input, held))
     {
-        service.Abandon();
+        if (began)
+        {
+            stats.EndReport(false);
+        }
+        return false;
+    }
+    if (!stats.EndReport(true))
+    {
         return false;
     }
     if (counts != nullptr)

@@ -1,6 +1,7 @@
 #pragma once
 
-// The simulation statistics of a match as rows of the statistics service: the "Match" row
+// The simulation statistics of a match as a statistics report built through the network
+// manager's statistics interface and submitted for posting: the "Match" row
 // (duration, scenario, match type, victory condition, options, player counts) with its child
 // rows "Campaign", "Player" (one per player), "Bastion" (the survival mode),
 // "PlayerEntityDeath" (one per recorded death) and "PlayerUpgrades" (one per production).
@@ -12,7 +13,10 @@
 #include <string>
 #include <vector>
 
-class StatsService;
+namespace Net
+{
+class StatsInterface;
+}
 
 namespace SimStatsReport
 {
@@ -116,9 +120,10 @@ int32_t GetMatchTypeCode(uint32_t gameType, bool ranked);
 // 0 when a chosen win condition's lower-case name holds "vp", else 1.
 int32_t GetVictoryConditionCode(uint32_t gameType, const std::vector<std::string>& winConditions);
 
-// Declares the schema, writes the rows and submits; a death or production without a named
-// blueprint is traced and left out, a killer without one leaves its columns out. False, the
-// report abandoned so that a later try builds it anew, when the service refuses a step or
-// the submission; `counts` says what a submitted report held.
-bool Send(StatsService& service, const Input& input, Counts* counts = nullptr);
+// Declares the schema, writes the rows and submits the report for posting; a death or
+// production without a named blueprint is traced and left out, a killer without one leaves
+// its columns out. False, the report dropped so that a later try builds it anew, when a step
+// is refused; false, touching nothing, while another report is being built. `counts` says
+// what a submitted report held.
+bool Send(Net::StatsInterface& stats, const Input& input, Counts* counts = nullptr);
 }  // namespace SimStatsReport
