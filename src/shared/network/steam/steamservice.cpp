@@ -18,8 +18,11 @@
 #include "shared/network/core/callmanager.h"
 #include "shared/network/core/leaderboardinterface.h"
 #include "shared/network/core/listener.h"
+#include "shared/network/core/memorystatsservice.h"
 #include "shared/network/core/networkmanagerinternal.h"
 #include "shared/network/core/offlineachievements.h"
+#include "shared/network/internal/interfaces/serviceinterfaces.h"
+#include "shared/network/steam/marvekstatsservice.h"
 #include "shared/network/steam/steamaccountservice.h"
 #include "shared/network/steam/steamachievementservice.h"
 #include "shared/network/steam/steamadvertisementservice.h"
@@ -178,8 +181,29 @@ void SteamService::FillServiceSlots()
     SetInvitationService(new SteamInvitationService());
     SetNewsService(new NewsService());
     SetRelationshipService(new SteamRelationshipService());
-    SetStatsService(new StatsService());
+    SetStatsService(onlineStatistics ? MakeOnlineStatsService()
+                                     : static_cast<StatsService*>(new MemoryStatsService()));
     SetChatService(new ChatService());
+}
+
+StatsService* SteamService::MakeOnlineStatsService()
+{
+    // The reports go to the online service's HTTP side; the level it answers becomes the
+    // statistics object's (which the manager builds after its service set).
+    NetworkManagerInternal* manager = NetworkManagerInternal::Get();
+    MarvekStatsService::Settings settings;
+    settings.httpDriver = manager != nullptr ? manager->GetJobDriver() : nullptr;
+    const std::string product = manager != nullptr ? manager->GetProductTag() : std::string();
+    return new MarvekStatsService(
+        settings, product,
+        [](uint32_t level)
+        {
+            NetworkManagerInternal* owner = NetworkManagerInternal::Get();
+            if (StatsInterface* stats = owner != nullptr ? owner->GetStatsInterface() : nullptr)
+            {
+                stats->SetServiceValue(level);
+            }
+        });
 }
 
 bool SteamService::CheckForStartupInvitation()

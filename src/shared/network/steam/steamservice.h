@@ -142,6 +142,8 @@ public:
     // The seventeen slots, in their order; the services not built for Steam yet are the plain
     // bases.
     void FillServiceSlots();
+    // The statistics service posting to the online service's HTTP side.
+    static StatsService* MakeOnlineStatsService();
 
     // ServiceInterface
     void ServiceOperation1(int32_t) override {}
