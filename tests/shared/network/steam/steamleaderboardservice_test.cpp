@@ -515,6 +515,22 @@ TEST_F(SteamLeaderboardTest, AMissingBoardFailsADownloadAndADescribedUploadCreat
     EXPECT_EQ(events.outcome, (std::vector<int32_t>{40, 1, 3, 0}));
 }
 
+// A find that Steam never answers ends the download after its 60 seconds.
+TEST_F(SteamLeaderboardTest, AnUnansweredFindFailsTheDownloadAfterItsWait)
+{
+    testsupport::TraceCapture traces("OnFindLeaderboard() -- failed");
+    Start(service.Create_GetLeaderboardAsync(1, "slow", 0, 1, 10, 0));
+    Step();
+    clock.seconds += 59;
+    Step();
+    EXPECT_TRUE(events.heard.empty());
+    clock.seconds += 1;
+    Step();
+    ASSERT_EQ(events.heard.size(), 1u);
+    EXPECT_FALSE(events.heard[0].success);
+    EXPECT_EQ(traces.Count("steamID[slow], failure[1]"), 1u);
+}
+
 // 64 details upload; 65 fail at construction; a finished call without success is a failure;
 // an upload type other than 0 or 1 fails.
 TEST_F(SteamLeaderboardTest, UploadsCheckTheirDetailsAndSteamsAnswer)
