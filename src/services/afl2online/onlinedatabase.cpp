@@ -3,6 +3,7 @@
 #include <sqlite3.h>
 
 #include "services/afl2online/namefolding.h"
+#include "services/afl2online/reportstore.h"
 
 namespace Afl2Online
 {
@@ -149,7 +150,7 @@ bool OnlineDatabase::Open(const std::string& path, std::string& error)
         return false;
     }
     if (!Execute("PRAGMA foreign_keys = ON") || !Execute("BEGIN") || !Execute(kSchema) ||
-        !Execute("PRAGMA user_version = 1") || !Execute("COMMIT"))
+        !CreateReportTables(m_db) || !Execute("PRAGMA user_version = 1") || !Execute("COMMIT"))
     {
         error = "cannot make the tables of " + path + ": " + sqlite3_errmsg(m_db);
         Close();

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <map>
 #include <string>
 
 #include "services/afl2online/inprocessservice.h"
@@ -27,7 +28,8 @@ TEST(OnlineSeedFileTest, StatementsAreRead)
                   "friends alice BOB\n"
                   "request bob alice\n"
                   "block alice bob\n"
-                  "clan 7 \"Ash Wardens\" AW alice bob\n",
+                  "clan 7 \"Ash Wardens\" AW alice bob\n"
+                  "statslevel AFL2 1\n",
                   seed, error))
         << error;
     EXPECT_EQ(seed.quotaBytes, 2048u);
@@ -44,6 +46,7 @@ TEST(OnlineSeedFileTest, StatementsAreRead)
     ASSERT_EQ(seed.regions.count("eu"), 1u);
     EXPECT_EQ(seed.regions["eu"].close, (std::vector<std::string>{"na", "me"}));
     EXPECT_EQ(seed.regions["eu"].far, (std::vector<std::string>{"asia"}));
+    EXPECT_EQ(seed.statsLevels, (std::map<std::string, uint32_t>{{"AFL2", 1}}));
 
     Seed none;
     ASSERT_TRUE(ParseSeed("", none, error));
@@ -82,6 +85,13 @@ TEST(OnlineSeedFileTest, ABadLineIsNamedAndNothingIsTaken)
         {"region eu close=na,,me\n", "line 3: an empty or bad region name in \"close=na,,me\""},
         {"region eu\nregion eu\n", "line 4: region \"eu\" declared twice"},
         {"region eu near=na\n", "line 3: unknown region option \"near=na\""},
+        {"statslevel AFL2\n",
+         "line 3: statslevel takes a product name of 1 to 128 bytes and a "
+         "level (0 to 4294967295)"},
+        {"statslevel AFL2 4294967296\n",
+         "line 3: statslevel takes a product name of 1 to 128 "
+         "bytes and a level (0 to 4294967295)"},
+        {"statslevel AFL2 1\nstatslevel AFL2 2\n", "line 4: statslevel of \"AFL2\" given twice"},
     };
     for (const Case& c : cases)
     {
