@@ -483,9 +483,12 @@ TEST_F(ReportServerTest, EachFailureAnswersItsCodeAlone)
                         ("/reports/get_schema_id.php" + SchemaQuery("AFL2", 3, Crc(cut))).c_str()),
                     "schema-id"),
               "0");
-    const httplib::Result unknown = client->Get("/reports/get_schema_idXphp");
-    ASSERT_TRUE(unknown);
-    EXPECT_EQ(unknown->status, 404);
+    for (const char* path : {"/reports/get_schema_idXphp", "/reports/post_schema.php"})
+    {
+        const httplib::Result unknown = client->Get(path);
+        ASSERT_TRUE(unknown) << path;
+        EXPECT_EQ(unknown->status, 404) << path;
+    }
 }
 
 TEST_F(ReportServerTest, TheStatisticsLevelComesFromTheSeed)
