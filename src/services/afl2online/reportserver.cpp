@@ -21,8 +21,6 @@ constexpr const char* kGetSchemaId = R"(/reports/get_schema_id\.php)";
 constexpr const char* kPostSchema = R"(/reports/post_schema\.php)";
 constexpr const char* kPostReport = R"(/reports/post_report\.php)";
 constexpr const char* kGetStatsLevel = R"(/reports/get_statslevel\.php)";
-constexpr const char* kPostSchemaPath = "/reports/post_schema.php";
-constexpr const char* kPostReportPath = "/reports/post_report.php";
 
 // Threads serving requests at once; a request waits for the database's mutex anyway.
 constexpr size_t kServingThreads = 4;
@@ -99,9 +97,46 @@ std::optional<SchemaQuery> ReadSchemaQuery(const httplib::Request& request)
     return SchemaQuery{std::move(*name), *version, *crc};
 }
 
-std::span<const uint8_t> BodyBytes(const httplib::Request& request)
+std::span<const uint8_t> Bytes(const std::string& bytes)
 {
-    return {reinterpret_cast<const uint8_t*>(request.body.data()), request.body.size()};
+    return {reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()};
+}
+
+enum class BodyRead
+{
+    Read,
+    TooLarge,
+    Broken,  // the transfer broke off or was not of its form: cpp-httplib's status stays
+};
+
+// The whole body of an upload, at most 1 MiB, as it came (decoded from its transfer encoding).
+// It is taken through a content reader, so that no content type makes cpp-httplib parse it as
+// a form and no compression or chunking takes it past the limit. What comes past the limit is
+// read and dropped, keeping the connection in step; a body announced larger is skipped by
+// cpp-httplib (status 413).
+BodyRead ReadUpload(const httplib::ContentReader& reader, const httplib::Response& response,
+                    std::string& body)
+{
+    bool tooLarge = false;
+    const bool read = reader(
+        [&](const char* data, size_t length)
+        {
+            if (tooLarge || length > kMaxReportBodyBytes - body.size())
+            {
+                tooLarge = true;
+                body.clear();
+            }
+            else
+            {
+                body.append(data, length);
+            }
+            return true;
+        });
+    if (tooLarge || response.status == 413)
+    {
+        return BodyRead::TooLarge;
+    }
+    return read ? BodyRead::Read : BodyRead::Broken;
 }
 }  // namespace
 
@@ -122,7 +157,7 @@ bool ReportServer::Start(uint32_t address, uint16_t port, std::string& error)
     m_server = std::make_unique<httplib::Server>();
     m_server->new_task_queue = [] { return new httplib::ThreadPool(kServingThreads); };
     m_server->set_keep_alive_timeout(kKeepAliveSeconds);
-    // Larger bodies are read past and refused with status 413, made a failure code below.
+    // A body announced larger is skipped unread (ReadUpload).
     m_server->set_payload_max_length(kMaxReportBodyBytes);
     Route();
     in_addr host{};
@@ -160,7 +195,7 @@ void ReportServer::Stop()
 
 void ReportServer::Route()
 {
-    // Each handler reads its query and body first, then holds the database's mutex only for
+    // Each handler reads its body and query first, then holds the database's mutex only for
     // the store's statements.
     m_server->Get(
         kGetSchemaId,
@@ -183,95 +218,12 @@ void ReportServer::Route()
             Answer(response, "schema-id", *id);
         });
 
-    m_server->Put(kPostSchema,
-                  [this](const httplib::Request& request, httplib::Response& response)
-                  {
-                      const std::optional<SchemaQuery> query = ReadSchemaQuery(request);
-                      if (!query)
-                      {
-                          return Fail(response, ReportFailure::BadQuery);
-                      }
-                      if (request.body.size() > kMaxReportBodyBytes)
-                      {
-                          return Fail(response, ReportFailure::BodyTooLarge);
-                      }
-                      ReportSchema schema;
-                      if (!ReadReportSchema(BodyBytes(request), schema))
-                      {
-                          return Fail(response, ReportFailure::SchemaUnreadable);
-                      }
-                      if (schema.name != query->name || schema.version != query->version ||
-                          CRC32Update(0, request.body.data(), request.body.size()) != query->crc)
-                      {
-                          return Fail(response, ReportFailure::SchemaMismatch);
-                      }
-                      std::optional<uint32_t> id;
-                      {
-                          std::lock_guard<std::mutex> lock(m_databaseMutex);
-                          id =
-                              ReportStore(m_database)
-                                  .AddSchema(query->name, query->version, query->crc, request.body);
-                      }
-                      if (!id)
-                      {
-                          return Fail(response, ReportFailure::StorageFailed);
-                      }
-                      Answer(response, "schema-id", *id);
-                  });
-
-    m_server->Put(kPostReport,
-                  [this](const httplib::Request& request, httplib::Response& response)
-                  {
-                      const std::optional<uint32_t> schemaId = QueryNumber(request, "schemaID");
-                      if (!schemaId)
-                      {
-                          return Fail(response, ReportFailure::BadQuery);
-                      }
-                      if (request.body.size() > kMaxReportBodyBytes)
-                      {
-                          return Fail(response, ReportFailure::BodyTooLarge);
-                      }
-                      std::string schemaBytes;
-                      bool failed = false;
-                      bool found = false;
-                      if (*schemaId != 0)
-                      {
-                          std::lock_guard<std::mutex> lock(m_databaseMutex);
-                          found =
-                              ReportStore(m_database).ReadSchema(*schemaId, schemaBytes, failed);
-                      }
-                      if (!found)
-                      {
-                          return Fail(response, failed ? ReportFailure::StorageFailed
-                                                       : ReportFailure::UnknownSchema);
-                      }
-                      ReportSchema schema;
-                      ReportRecord record;
-                      const std::span<const uint8_t> stored(
-                          reinterpret_cast<const uint8_t*>(schemaBytes.data()), schemaBytes.size());
-                      if (!ReadReportSchema(stored, schema))
-                      {
-                          // Only schemas that read are stored: the database was changed under us.
-                          return Fail(response, ReportFailure::StorageFailed);
-                      }
-                      if (!ReadReportRecord(schema, BodyBytes(request), record))
-                      {
-                          return Fail(response, ReportFailure::RecordUnreadable);
-                      }
-                      std::optional<int64_t> report;
-                      {
-                          std::lock_guard<std::mutex> lock(m_databaseMutex);
-                          report = ReportStore(m_database)
-                                       .AddReport(*schemaId, schema, record, m_clock.NowSeconds());
-                      }
-                      if (!report)
-                      {
-                          return Fail(response, ReportFailure::StorageFailed);
-                      }
-                      std::fprintf(stderr, "ONLINE -- report %lld of schema %u stored (%zu rows)\n",
-                                   static_cast<long long>(*report), *schemaId, record.rows.size());
-                      Answer(response, "completed", 1);
-                  });
+    m_server->Put(kPostSchema, [this](const httplib::Request& request, httplib::Response& response,
+                                      const httplib::ContentReader& reader)
+                  { PostSchema(request, response, reader); });
+    m_server->Put(kPostReport, [this](const httplib::Request& request, httplib::Response& response,
+                                      const httplib::ContentReader& reader)
+                  { PostReport(request, response, reader); });
 
     m_server->Get(kGetStatsLevel,
                   [this](const httplib::Request& request, httplib::Response& response)
@@ -285,19 +237,100 @@ void ReportServer::Route()
                       Answer(response, "statslevel",
                              found == m_seed.statsLevels.end() ? 0 : found->second);
                   });
+}
 
-    // A body over the limit was refused before its handler ran (413): the uploads answer it
-    // as their failure code.
-    m_server->set_error_handler(
-        [](const httplib::Request& request, httplib::Response& response)
-        {
-            if (response.status == 413 &&
-                (request.path == kPostSchemaPath || request.path == kPostReportPath))
-            {
-                response.set_header("Failure-Code",
-                                    std::to_string(static_cast<int>(ReportFailure::BodyTooLarge)));
-                response.status = 200;
-            }
-        });
+void ReportServer::PostSchema(const httplib::Request& request, httplib::Response& response,
+                              const httplib::ContentReader& reader)
+{
+    std::string body;
+    const BodyRead read = ReadUpload(reader, response, body);
+    if (read == BodyRead::Broken)
+    {
+        return;
+    }
+    const std::optional<SchemaQuery> query = ReadSchemaQuery(request);
+    if (!query)
+    {
+        return Fail(response, ReportFailure::BadQuery);
+    }
+    if (read == BodyRead::TooLarge)
+    {
+        return Fail(response, ReportFailure::BodyTooLarge);
+    }
+    ReportSchema schema;
+    if (!ReadReportSchema(Bytes(body), schema))
+    {
+        return Fail(response, ReportFailure::SchemaUnreadable);
+    }
+    if (schema.name != query->name || schema.version != query->version ||
+        CRC32Update(0, body.data(), body.size()) != query->crc)
+    {
+        return Fail(response, ReportFailure::SchemaMismatch);
+    }
+    std::optional<uint32_t> id;
+    {
+        std::lock_guard<std::mutex> lock(m_databaseMutex);
+        id = ReportStore(m_database).AddSchema(query->name, query->version, query->crc, body);
+    }
+    if (!id)
+    {
+        return Fail(response, ReportFailure::StorageFailed);
+    }
+    Answer(response, "schema-id", *id);
+}
+
+void ReportServer::PostReport(const httplib::Request& request, httplib::Response& response,
+                              const httplib::ContentReader& reader)
+{
+    std::string body;
+    const BodyRead read = ReadUpload(reader, response, body);
+    if (read == BodyRead::Broken)
+    {
+        return;
+    }
+    const std::optional<uint32_t> schemaId = QueryNumber(request, "schemaID");
+    if (!schemaId)
+    {
+        return Fail(response, ReportFailure::BadQuery);
+    }
+    if (read == BodyRead::TooLarge)
+    {
+        return Fail(response, ReportFailure::BodyTooLarge);
+    }
+    std::string schemaBytes;
+    bool failed = false;
+    bool found = false;
+    if (*schemaId != 0)
+    {
+        std::lock_guard<std::mutex> lock(m_databaseMutex);
+        found = ReportStore(m_database).ReadSchema(*schemaId, schemaBytes, failed);
+    }
+    if (!found)
+    {
+        return Fail(response, failed ? ReportFailure::StorageFailed : ReportFailure::UnknownSchema);
+    }
+    ReportSchema schema;
+    ReportRecord record;
+    if (!ReadReportSchema(Bytes(schemaBytes), schema))
+    {
+        // Only schemas that read are stored: the database was changed under us.
+        return Fail(response, ReportFailure::StorageFailed);
+    }
+    if (!ReadReportRecord(schema, Bytes(body), record))
+    {
+        return Fail(response, ReportFailure::RecordUnreadable);
+    }
+    std::optional<int64_t> report;
+    {
+        std::lock_guard<std::mutex> lock(m_databaseMutex);
+        report = ReportStore(m_database).AddReport(*schemaId, schema, record, m_clock.NowSeconds());
+    }
+    if (!report)
+    {
+        return Fail(response, ReportFailure::StorageFailed);
+    }
+    std::fprintf(stderr, "ONLINE -- report %lld of schema %u stored (%zu rows)\n",
+                 static_cast<long long>(*report), *schemaId, record.rows.size());
+    Answer(response, "completed", 1);
 }
 }  // namespace Afl2Online

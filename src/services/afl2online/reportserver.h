@@ -24,8 +24,11 @@
 
 namespace httplib
 {
+class ContentReader;
+struct Request;
+struct Response;
 class Server;
-}
+}  // namespace httplib
 
 namespace Afl2Online
 {
@@ -63,6 +66,11 @@ public:
 
 private:
     void Route();
+    // The uploads, whose bodies come through a content reader.
+    void PostSchema(const httplib::Request& request, httplib::Response& response,
+                    const httplib::ContentReader& reader);
+    void PostReport(const httplib::Request& request, httplib::Response& response,
+                    const httplib::ContentReader& reader);
 
     OnlineDatabase& m_database;
     std::mutex& m_databaseMutex;

@@ -491,6 +491,50 @@ TEST_F(ReportServerTest, EachFailureAnswersItsCodeAlone)
     }
 }
 
+TEST_F(ReportServerTest, BodiesAreTakenAsBytesWhateverTheirContentTypeOrTransfer)
+{
+    // A form's content type does not make the body a form: not its text, not its size.
+    std::vector<TestField> fields;
+    for (uint32_t i = 0; i < 70; ++i)
+    {
+        fields.push_back({std::to_string(i) + std::string(120, 'f'), 3, 0});
+    }
+    std::vector<uint32_t> ids(fields.size());
+    for (uint32_t i = 0; i < ids.size(); ++i)
+    {
+        ids[i] = i;
+    }
+    const std::string wide = SchemaBytes("AFL2", 3, fields, {{"Form", 0xFFFFFFFEu, ids}});
+    ASSERT_GT(wide.size(), 8192u);
+    const char* form = "application/x-www-form-urlencoded";
+    EXPECT_EQ(
+        Field(client->Put(("/reports/post_schema.php" + SchemaQuery("AFL2", 3, Crc(wide))).c_str(),
+                          wide, form),
+              "schema-id"),
+        "1");
+    const std::string record =
+        Bytes().U32(1).U32(0).U32(1).U32(0).Str("a=b&schemaID=9").U32(0).Text();
+    EXPECT_EQ(Field(client->Put("/reports/post_report.php?schemaID=1", record, form), "completed"),
+              "1");
+
+    // A chunked body past 1 MiB is refused, and the connection goes on.
+    const std::string piece(64 * 1024, '\0');
+    const httplib::Result chunked = client->Put(
+        "/reports/post_report.php?schemaID=1",
+        [&](size_t offset, httplib::DataSink& sink)
+        {
+            if (offset > kMaxReportBodyBytes)
+            {
+                sink.done();
+                return true;
+            }
+            return sink.write(piece.data(), piece.size());
+        },
+        "application/octet-stream");
+    EXPECT_EQ(Field(chunked, "Failure-Code"), "6");
+    EXPECT_EQ(Field(client->Get("/reports/get_statslevel.php?name=AFL2"), "statslevel"), "1");
+}
+
 TEST_F(ReportServerTest, TheStatisticsLevelComesFromTheSeed)
 {
     EXPECT_EQ(Field(client->Get("/reports/get_statslevel.php?name=AFL2"), "statslevel"), "1");
