@@ -106,6 +106,7 @@ enum class BodyRead
 {
     Read,
     TooLarge,
+    Parts,   // a multipart form: not one schema or record
     Broken,  // the transfer broke off or was not of its form: cpp-httplib's status stays
 };
 
@@ -114,9 +115,16 @@ enum class BodyRead
 // a form and no compression or chunking takes it past the limit. What comes past the limit is
 // read and dropped, keeping the connection in step; a body announced larger is skipped by
 // cpp-httplib (status 413).
-BodyRead ReadUpload(const httplib::ContentReader& reader, const httplib::Response& response,
-                    std::string& body)
+BodyRead ReadUpload(const httplib::Request& request, const httplib::ContentReader& reader,
+                    const httplib::Response& response, std::string& body)
 {
+    if (request.is_multipart_form_data())
+    {
+        // Read past, part by part.
+        const bool read = reader([](const httplib::MultipartFormData&) { return true; },
+                                 [](const char*, size_t) { return true; });
+        return read ? BodyRead::Parts : BodyRead::Broken;
+    }
     bool tooLarge = false;
     const bool read = reader(
         [&](const char* data, size_t length)
@@ -243,7 +251,7 @@ void ReportServer::PostSchema(const httplib::Request& request, httplib::Response
                               const httplib::ContentReader& reader)
 {
     std::string body;
-    const BodyRead read = ReadUpload(reader, response, body);
+    const BodyRead read = ReadUpload(request, reader, response, body);
     if (read == BodyRead::Broken)
     {
         return;
@@ -258,7 +266,7 @@ void ReportServer::PostSchema(const httplib::Request& request, httplib::Response
         return Fail(response, ReportFailure::BodyTooLarge);
     }
     ReportSchema schema;
-    if (!ReadReportSchema(Bytes(body), schema))
+    if (read == BodyRead::Parts || !ReadReportSchema(Bytes(body), schema))
     {
         return Fail(response, ReportFailure::SchemaUnreadable);
     }
@@ -283,7 +291,7 @@ void ReportServer::PostReport(const httplib::Request& request, httplib::Response
                               const httplib::ContentReader& reader)
 {
     std::string body;
-    const BodyRead read = ReadUpload(reader, response, body);
+    const BodyRead read = ReadUpload(request, reader, response, body);
     if (read == BodyRead::Broken)
     {
         return;
@@ -316,7 +324,7 @@ void ReportServer::PostReport(const httplib::Request& request, httplib::Response
         // Only schemas that read are stored: the database was changed under us.
         return Fail(response, ReportFailure::StorageFailed);
     }
-    if (!ReadReportRecord(schema, Bytes(body), record))
+    if (read == BodyRead::Parts || !ReadReportRecord(schema, Bytes(body), record))
     {
         return Fail(response, ReportFailure::RecordUnreadable);
     }

@@ -516,6 +516,13 @@ TEST_F(ReportServerTest, BodiesAreTakenAsBytesWhateverTheirContentTypeOrTransfer
         Bytes().U32(1).U32(0).U32(1).U32(0).Str("a=b&schemaID=9").U32(0).Text();
     EXPECT_EQ(Field(client->Put("/reports/post_report.php?schemaID=1", record, form), "completed"),
               "1");
+    // A multipart form is no record.
+    const std::string parts =
+        "--cut\r\nContent-Disposition: form-data; name=\"a\"\r\n\r\n" + record + "\r\n--cut--\r\n";
+    EXPECT_EQ(Field(client->Put("/reports/post_report.php?schemaID=1", parts,
+                                "multipart/form-data; boundary=cut"),
+                    "Failure-Code"),
+              "5");
 
     // A chunked body past 1 MiB is refused, and the connection goes on.
     const std::string piece(64 * 1024, '\0');
