@@ -4,6 +4,7 @@
 #include <httplib.h>
 
 #include <charconv>
+#include <chrono>
 #include <cstdio>
 #include <optional>
 #include <span>
@@ -183,7 +184,25 @@ bool ReportServer::Start(uint32_t address, uint16_t port, std::string& error)
     }
     m_port = static_cast<uint16_t>(bound);
     // The socket listens already: connections made before the loop runs wait in its backlog.
-    m_thread = std::thread([server = m_server.get()] { server->listen_after_bind(); });
+    m_loopEnded = false;
+    m_thread = std::thread(
+        [this, server = m_server.get()]
+        {
+            server->listen_after_bind();
+            m_loopEnded = true;
+        });
+    // cpp-httplib's stop only ends a loop that runs: a Stop right after this would otherwise
+    // leave the loop waiting in accept for ever.
+    while (!m_server->is_running() && !m_loopEnded)
+    {
+        std::this_thread::sleep_for(std::chrono::microseconds(100));
+    }
+    if (!m_server->is_running())
+    {
+        error = "the HTTP side stopped at its start";
+        Stop();
+        return false;
+    }
     return true;
 }
 

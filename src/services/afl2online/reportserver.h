@@ -12,6 +12,7 @@
 // A request that fails is answered with "Failure-Code" alone (ReportFailure); other paths with
 // 404.
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -78,6 +79,7 @@ private:
     const Clock& m_clock;
     std::unique_ptr<httplib::Server> m_server;
     std::thread m_thread;  // runs the server's accept loop; its pool serves the requests
+    std::atomic<bool> m_loopEnded{false};
     uint16_t m_port = 0;
 };
 }  // namespace Afl2Online
