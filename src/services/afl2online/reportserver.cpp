@@ -2,6 +2,7 @@
 
 #include <arpa/inet.h>
 #include <httplib.h>
+#include <sys/socket.h>
 
 #include <charconv>
 #include <chrono>
@@ -166,6 +167,14 @@ bool ReportServer::Start(uint32_t address, uint16_t port, std::string& error)
     m_server = std::make_unique<httplib::Server>();
     m_server->new_task_queue = [] { return new httplib::ThreadPool(kServingThreads); };
     m_server->set_keep_alive_timeout(kKeepAliveSeconds);
+    // As the TCP listener: the address may be taken again at once, but a port another service
+    // holds is not shared with it (cpp-httplib's default would share it, SO_REUSEPORT).
+    m_server->set_socket_options(
+        [](int socket)
+        {
+            const int yes = 1;
+            setsockopt(socket, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof(yes));
+        });
     // A body announced larger is skipped unread (ReadUpload).
     m_server->set_payload_max_length(kMaxReportBodyBytes);
     Route();
