@@ -72,6 +72,15 @@ public:
             {
                 m_port = static_cast<uint16_t>(
                     std::stoul(output.substr(at + prefix.size(), end - at - prefix.size())));
+                // The lines are written at once; the HTTP side's comes after this one.
+                const std::string httpPrefix = "afl2online: listening http 127.0.0.1:";
+                const size_t http = output.find(httpPrefix);
+                const size_t httpEnd = http == std::string::npos ? http : output.find('\n', http);
+                m_httpPort =
+                    httpEnd == std::string::npos
+                        ? 0
+                        : static_cast<uint16_t>(std::stoul(output.substr(
+                              http + httpPrefix.size(), httpEnd - http - httpPrefix.size())));
                 return true;
             }
             int status = 0;
@@ -114,6 +123,8 @@ public:
     }
 
     uint16_t Port() const { return m_port; }
+    // The port of its HTTP side (the statistics reports); 0 when it printed none.
+    uint16_t HttpPort() const { return m_httpPort; }
     pid_t Pid() const { return m_pid; }
     const std::string& DataFolder() const { return m_dataFolder; }
     std::string Output() const { return ReadFile(LogPath()); }
@@ -126,5 +137,6 @@ private:
     std::string m_seedFile;
     pid_t m_pid = 0;
     uint16_t m_port = 0;
+    uint16_t m_httpPort = 0;
 };
 }  // namespace testsupport

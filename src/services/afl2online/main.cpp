@@ -1,12 +1,15 @@
 // afl2online: the online service of the program's Steam kit, on this machine only.
 //
-//   afl2online --listen 127.0.0.1:PORT --data DIR [--seed FILE]
+//   afl2online --listen 127.0.0.1:PORT --data DIR [--seed FILE] [--http-port PORT|off]
 //
 // Port 0 takes a free port. Once listening it prints "afl2online: listening tcp
-// 127.0.0.1:PORT" and writes the port to DIR/ports. SIGTERM (or SIGINT) closes the database
-// and ends it with exit code 0. A bad command line or a listen address outside 127.0.0.0/8
-// ends it with exit code 2, a service that cannot start (database, seed file, port) with 1.
+// 127.0.0.1:PORT", then the lines of its UDP port and of its HTTP side ("listening http", on
+// the listen address, a free port unless --http-port names one; "off": none), and writes the
+// TCP port to DIR/ports. SIGTERM (or SIGINT) closes the database and ends it with exit code 0.
+// A bad command line or a listen address outside 127.0.0.0/8 ends it with exit code 2, a
+// service that cannot start (database, seed file, port) with 1.
 
+#include <charconv>
 #include <csignal>
 #include <cstdio>
 #include <string>
@@ -27,7 +30,7 @@ int Usage(const char* problem)
 {
     std::fprintf(stderr,
                  "afl2online: %s\nusage: afl2online --listen 127.0.0.1:PORT --data DIR "
-                 "[--seed FILE]\n",
+                 "[--seed FILE] [--http-port PORT|off]\n",
                  problem);
     return 2;
 }
@@ -36,16 +39,19 @@ int Usage(const char* problem)
 int main(int argc, char** argv)
 {
     Afl2Online::ServiceOptions options;
+    std::string httpPort;
     for (int i = 1; i < argc; ++i)
     {
         const std::string word = argv[i];
-        if (i + 1 >= argc || (word != "--listen" && word != "--data" && word != "--seed"))
+        if (i + 1 >= argc ||
+            (word != "--listen" && word != "--data" && word != "--seed" && word != "--http-port"))
         {
             return Usage(("unknown or incomplete argument \"" + word + "\"").c_str());
         }
         std::string& target = word == "--listen" ? options.listen
                               : word == "--data" ? options.dataFolder
-                                                 : options.seedFile;
+                              : word == "--seed" ? options.seedFile
+                                                 : httpPort;
         if (!target.empty())
         {
             return Usage(("\"" + word + "\" given twice").c_str());
@@ -66,6 +72,21 @@ int main(int argc, char** argv)
     if (!Afl2Online::ParseListenAddress(options.listen, address, port, error))
     {
         return Usage(error.c_str());
+    }
+    if (httpPort == "off")
+    {
+        options.httpPort.reset();
+    }
+    else if (!httpPort.empty())
+    {
+        unsigned value = 0;
+        const char* end = httpPort.data() + httpPort.size();
+        const auto [stop, problem] = std::from_chars(httpPort.data(), end, value);
+        if (problem != std::errc() || stop != end || value > 65535)
+        {
+            return Usage(("the HTTP port \"" + httpPort + "\" is not 0 to 65535 or off").c_str());
+        }
+        options.httpPort = static_cast<uint16_t>(value);
     }
 
     struct sigaction action
@@ -88,6 +109,11 @@ int main(int argc, char** argv)
                 static_cast<unsigned>(service.GetPort()));
     std::printf("afl2online: listening udp 127.0.0.1:%u\n",
                 static_cast<unsigned>(service.GetUdpPort()));
+    if (service.GetHttpPort() != 0)
+    {
+        std::printf("afl2online: listening http 127.0.0.1:%u\n",
+                    static_cast<unsigned>(service.GetHttpPort()));
+    }
     std::fflush(stdout);
     while (g_stop == 0)
     {

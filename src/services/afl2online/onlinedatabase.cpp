@@ -6,6 +6,7 @@
 #include <string>
 
 #include "services/afl2online/namefolding.h"
+#include "services/afl2online/reportstore.h"
 
 namespace Afl2Online
 {
@@ -261,7 +262,7 @@ bool OnlineDatabase::Open(const std::string& path, std::string& error)
         return false;
     }
     if (!Execute("PRAGMA foreign_keys = ON") || !Execute("BEGIN") || !Execute(kSchema) ||
-        !Execute("PRAGMA user_version = 1") || !Execute("COMMIT"))
+        !CreateReportTables(m_db) || !Execute("PRAGMA user_version = 1") || !Execute("COMMIT"))
     {
         error = "cannot make the tables of " + path + ": " + sqlite3_errmsg(m_db);
         Close();

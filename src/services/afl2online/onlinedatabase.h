@@ -79,6 +79,8 @@ public:
     // its schema is of a version this service does not know.
     bool Open(const std::string& path, std::string& error);
     void Close();
+    // The open database for the stores of other files (ReportStore); null while closed.
+    sqlite3* Handle() const { return m_db; }
     // Adds what the seed has and the database lacks; what exists is kept as it is.
     bool ApplySeed(const Seed& seed, std::string& error);
 

@@ -194,6 +194,11 @@ bool OnlineService::Start(const ServiceOptions& options, std::string& error)
         Stop();
         return false;
     }
+    if (options.httpPort && !m_reports.Start(address, *options.httpPort, error))
+    {
+        Stop();
+        return false;
+    }
     std::ofstream ports(options.dataFolder + "/ports", std::ios::trunc);
     ports << m_port << "\n";
     if (!ports.flush())
@@ -207,6 +212,9 @@ bool OnlineService::Start(const ServiceOptions& options, std::string& error)
 
 void OnlineService::Stop()
 {
+    // No request of the HTTP side runs from here on; it must not wait for the mutex held here.
+    m_reports.Stop();
+    std::lock_guard<std::mutex> lock(m_databaseMutex);
     for (auto& connection : m_connections)
     {
         close(connection->fd);
@@ -243,7 +251,9 @@ void OnlineService::RunOnce(int timeoutMs)
         fds.push_back({connection->fd, events, 0});
     }
     constexpr size_t kFirstConnection = 2;
-    if (poll(fds.data(), fds.size(), timeoutMs) > 0)
+    const int ready = poll(fds.data(), fds.size(), timeoutMs);
+    std::lock_guard<std::mutex> lock(m_databaseMutex);
+    if (ready > 0)
     {
         if ((fds[0].revents & POLLIN) != 0)
         {
@@ -577,7 +587,8 @@ void OnlineService::HandleHello(Connection& connection, const Frame& frame)
     const HelloAnswer answer{
         CallResult::OK,    userId,
         user->personaName, user->country,
-        user->region,      static_cast<uint64_t>(std::max<int64_t>(m_clock.NowSeconds(), 0))};
+        user->region,      static_cast<uint64_t>(std::max<int64_t>(m_clock.NowSeconds(), 0)),
+        GetHttpPort()};
     Send(connection, FrameKind::Answer, frame.callId, Encode(answer));
     NotifyPersona(userId, kPersonaChangeComeOnline | kPersonaChangeStatus |
                               (hello.appId != 0 ? kPersonaChangeGamePlayed : 0));

@@ -8,12 +8,16 @@
 // and lobbies (LobbyManager) in memory. Time comes from the Clock it is given: a connection
 // silent for 5 s on it is dropped and its user logged off.
 //
+// Beside it, on the same address, the HTTP side (ReportServer) takes the program's statistics
+// reports on threads of its own; its port is announced in every Hello answer.
+//
 // Run it by calling RunOnce in a loop; main.cpp does so until SIGTERM, tests on a thread of
 // their own with a virtual clock.
 
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -27,6 +31,7 @@
 #include "services/afl2online/clock.h"
 #include "services/afl2online/lobbymanager.h"
 #include "services/afl2online/onlinedatabase.h"
+#include "services/afl2online/reportserver.h"
 #include "services/afl2online/seedfile.h"
 
 namespace Afl2Online
@@ -36,6 +41,8 @@ struct ServiceOptions
     std::string listen;      // "127.0.0.1:PORT"; port 0 takes a free one
     std::string dataFolder;  // the database and the "ports" file
     std::string seedFile;    // empty: none
+    // The HTTP side's port on the listen address: 0 a free one; nothing, no HTTP side.
+    std::optional<uint16_t> httpPort = 0;
 };
 
 // Reads "A.B.C.D:PORT"; false with `error` for anything else or an address outside
@@ -61,6 +68,8 @@ public:
     uint16_t GetPort() const { return m_port; }
     // The UDP port on 127.0.0.1 where clients send their datagram tokens.
     uint16_t GetUdpPort() const { return m_udp ? m_udp->GetBoundAddress().port : 0; }
+    // The HTTP side's port on the listen address; 0 when there is none.
+    uint16_t GetHttpPort() const { return m_reports.GetPort(); }
     // Datagrams at the UDP port that carried no outstanding token.
     uint64_t GetRefusedDatagramCount() const { return m_refusedDatagrams; }
     // Waits up to `timeoutMs` for sockets, serves what arrived and what is due on the clock.
@@ -143,8 +152,14 @@ private:
     Connection* FindConnection(uint64_t serial);
 
     const Clock& m_clock;
-    OnlineDatabase m_database;
-    Seed m_seed;
+    // The database is used by this class on the thread that runs RunOnce and by the HTTP side
+    // on its own threads. One SQLite connection serves both, so each holds this mutex for the
+    // whole of its use, transaction included: a request of either side then never runs inside
+    // the other's transaction. RunOnce holds it for all it serves after each poll, never while
+    // it waits; the HTTP side holds it only for its statements, not while it reads a body.
+    std::mutex m_databaseMutex;
+    OnlineDatabase m_database;  // guarded by m_databaseMutex
+    Seed m_seed;                // written by Start only, before the HTTP side runs
     LobbyManager m_lobbies;
     // The room of the largest list answer sent so far, taken again by the next list.
     std::vector<uint8_t> m_listRoom;
@@ -158,5 +173,7 @@ private:
     std::map<uint64_t, uint64_t> m_tokens;                              // token -> user Steam id
     std::map<uint64_t, SteamKit::DatagramAddress> m_datagramEndpoints;  // by user Steam id
     uint64_t m_refusedDatagrams = 0;
+    // The HTTP side; stopped before the database closes.
+    ReportServer m_reports{m_database, m_databaseMutex, m_seed, m_clock};
 };
 }  // namespace Afl2Online

@@ -14,6 +14,8 @@ namespace
 using SteamKit::Protocol::kMaxCountryBytes;
 using SteamKit::Protocol::kMaxNameBytes;
 using SteamKit::Protocol::kMaxRegionBytes;
+// The names the HTTP side takes in its queries.
+constexpr size_t kMaxStatsProductBytes = 128;
 
 // Cuts a line into words; false with `error` on an unclosed quote or a bad escape.
 bool SplitWords(std::string_view line, std::vector<std::string>& words, std::string& error)
@@ -150,6 +152,7 @@ private:
     bool Region(const std::vector<std::string>& words, std::string& error);
     bool Stat(const std::vector<std::string>& words, std::string& error);
     bool Achievement(const std::vector<std::string>& words, std::string& error);
+    bool StatsLevel(const std::vector<std::string>& words, std::string& error);
     bool KnownUser(const std::string& name, std::string& error) const
     {
         const std::optional<std::string> key = FoldName(name);
@@ -198,6 +201,10 @@ bool SeedParser::Statement(const std::vector<std::string>& words, std::string& e
     if (verb == "achievement")
     {
         return Achievement(words, error);
+    }
+    if (verb == "statslevel")
+    {
+        return StatsLevel(words, error);
     }
     if (verb == "quota")
     {
@@ -458,6 +465,20 @@ bool SeedParser::Achievement(const std::vector<std::string>& words, std::string&
         return false;
     }
     m_seed.achievements.push_back(std::move(achievement));
+bool SeedParser::StatsLevel(const std::vector<std::string>& words, std::string& error)
+{
+    uint64_t level = 0;
+    if (words.size() != 3 || !IsGoodText(words[1], kMaxStatsProductBytes) ||
+        !ParseNumber(words[2], level) || level > UINT32_MAX)
+    {
+        error = "statslevel takes a product name of 1 to 128 bytes and a level (0 to 4294967295)";
+        return false;
+    }
+    if (!m_seed.statsLevels.emplace(words[1], static_cast<uint32_t>(level)).second)
+    {
+        error = "statslevel of \"" + words[1] + "\" given twice";
+        return false;
+    }
     return true;
 }
 }  // namespace

@@ -14,6 +14,7 @@
 //   clan ID "CLAN NAME" TAG [MEMBER...]
 //   stat NAME int|float|avgrate [default=VALUE]  a statistic of the catalog
 //   achievement NAME "DISPLAY NAME" "DESCRIPTION" an achievement of the catalog
+//   statslevel PRODUCT LEVEL                      the statistics level a product is told
 //
 // Names of users are unique without regard to case; a statement names only users declared on
 // an earlier line.
@@ -96,6 +97,8 @@ struct Seed
     std::map<std::string, SeedRegion> regions;
     std::vector<SeedStat> stats;  // the catalog, in file order; names unique
     std::vector<SeedAchievement> achievements;
+    // By product name (such as "AFL2"); a product not named is told level 0.
+    std::map<std::string, uint32_t> statsLevels;
 };
 
 // Reads a whole seed file; false with `error` naming the line ("line 3: ...") on the first

@@ -151,6 +151,7 @@ void FakeOnlineService::Answer(Connection& connection, const Frame& frame)
         answer.country = "DE";
         answer.region = "eu-west";
         answer.serverTime = 1'700'000'000;
+        answer.httpPort = m_httpPort;
     }
     std::vector<uint8_t> body;
     SteamKit::Protocol::WriteBody(body, answer);

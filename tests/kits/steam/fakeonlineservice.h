@@ -39,6 +39,8 @@ public:
     uint16_t GetPort() const { return m_port; }
     // Known users: name -> account id.
     void AddUser(const std::string& name, uint32_t accountID) { m_users[name] = accountID; }
+    // The HTTP port its Hello answers announce (0: none).
+    void SetHttpPort(uint16_t port) { m_httpPort = port; }
 
     // Answers calls of `kind` with the body the handler makes; a handler answering false sends
     // no answer.
@@ -78,6 +80,7 @@ private:
     bool m_silent = false;
     bool m_deaf = false;
     int m_hellos = 0;
+    uint16_t m_httpPort = 0;
     std::map<std::string, uint32_t> m_users;
     std::map<SteamKit::Protocol::FrameKind, Handler> m_handlers;
     std::vector<Connection> m_connections;

@@ -50,8 +50,9 @@ TEST(OnlineCallBodiesTest, EveryBodyRoundTripsAndRefusesCutsAndLeftovers)
 {
     const LobbyState lobby = SampleLobby();
     ExpectRoundTrip(HelloRequest{"alice", 4040}, "hello");
-    ExpectRoundTrip(HelloAnswer{CallResult::OK, 0x0110000100000001ULL, "Alice", "DE", "eu", 99},
-                    "hello answer");
+    ExpectRoundTrip(
+        HelloAnswer{CallResult::OK, 0x0110000100000001ULL, "Alice", "DE", "eu", 99, 41234},
+        "hello answer");
     ExpectRoundTrip(GetFriendsRequest{}, "friends");
     ExpectRoundTrip(GetFriendsAnswer{{{2, Relationship::Friend, kPersonaOnline, 4040, "Bob"},
                                       {3, Relationship::RequestInitiator, kPersonaOffline, 0, ""}},

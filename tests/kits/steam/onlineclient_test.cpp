@@ -114,6 +114,31 @@ TEST_F(OnlineClientTest, LogsInAndAnswersWhoTheServiceSaysTheUserIs)
     EXPECT_TRUE(listener.failures.empty());
 }
 
+TEST_F(OnlineClientTest, TheHttpSideIsTheServiceAddressAndTheAnnouncedPort)
+{
+    std::string host = "x";
+    uint16_t port = 1;
+    EXPECT_FALSE(SteamKit::Online::GetServiceHttpEndpoint(host, port));  // no client
+    EXPECT_EQ(host, "");
+    EXPECT_EQ(port, 0);
+    service.SetHttpPort(41234);
+    ASSERT_TRUE(SteamAPI_Init());
+    EXPECT_FALSE(SteamKit::Online::GetServiceHttpEndpoint(host, port));  // not logged on yet
+    Run(250);
+    ASSERT_TRUE(LoggedOn());
+    ASSERT_TRUE(SteamKit::Online::GetServiceHttpEndpoint(host, port));
+    EXPECT_EQ(host, "127.0.0.1");
+    EXPECT_EQ(port, 41234);
+
+    // A service that announces none.
+    SteamAPI_Shutdown();
+    service.SetHttpPort(0);
+    ASSERT_TRUE(SteamAPI_Init());
+    Run(250);
+    ASSERT_TRUE(LoggedOn());
+    EXPECT_FALSE(SteamKit::Online::GetServiceHttpEndpoint(host, port));
+}
+
 TEST_F(OnlineClientTest, FiveSecondsOfSilenceGiveOneDisconnectAndTheReturnOneConnect)
 {
     ASSERT_TRUE(SteamAPI_Init());

@@ -26,7 +26,7 @@ private:
 };
 
 // The users of most tests: alice and bob friends in "eu", carol in "na" who asked alice,
-// dave in "asia", erin blocked by alice; one clan.
+// dave in "asia", erin blocked by alice; one clan; statistics level 1 for "AFL2".
 inline const char* const kTestSeed = R"(quota 1572864
 region eu close=na far=asia
 region na close=eu
@@ -39,6 +39,7 @@ friends alice bob
 request carol alice
 block alice erin
 clan 7 "Ash Wardens" AW alice bob
+statslevel AFL2 1
 )";
 
 class InProcessService
@@ -83,6 +84,7 @@ public:
         }
     }
     uint16_t Port() const { return m_service->GetPort(); }
+    uint16_t HttpPort() const { return m_service->GetHttpPort(); }
     VirtualClock& Clock() { return m_clock; }
     std::string DataFolder() const { return m_folder.File("data"); }
 

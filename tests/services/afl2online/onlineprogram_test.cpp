@@ -27,6 +27,9 @@ TEST(OnlineProgramTest, StartsLogsInAndStopsOnSigterm)
         ASSERT_TRUE(hello.has_value());
         EXPECT_EQ(hello->result, CallResult::OK);
         EXPECT_EQ(hello->personaName, "Alice");
+        // The HTTP side it printed is the one it announces.
+        EXPECT_NE(service.HttpPort(), 0);
+        EXPECT_EQ(hello->httpPort, service.HttpPort());
     }
     // Killed and started again on its port and folder: the user is still there.
     service.Kill();

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <map>
 #include <string>
 
 #include "services/afl2online/inprocessservice.h"
@@ -31,7 +32,8 @@ TEST(OnlineSeedFileTest, StatementsAreRead)
                   "stat Wins int\n"
                   "stat Rating float default=1500.5\n"
                   "stat Rate avgrate\n"
-                  "achievement FirstWin \"First Win\" \"Win a match.\"\n",
+                  "achievement FirstWin \"First Win\" \"Win a match.\"\n"
+                  "statslevel AFL2 1\n",
                   seed, error))
         << error;
     ASSERT_EQ(seed.stats.size(), 3u);
@@ -54,6 +56,7 @@ TEST(OnlineSeedFileTest, StatementsAreRead)
     ASSERT_EQ(seed.regions.count("eu"), 1u);
     EXPECT_EQ(seed.regions["eu"].close, (std::vector<std::string>{"na", "me"}));
     EXPECT_EQ(seed.regions["eu"].far, (std::vector<std::string>{"asia"}));
+    EXPECT_EQ(seed.statsLevels, (std::map<std::string, uint32_t>{{"AFL2", 1}}));
 
     Seed none;
     ASSERT_TRUE(ParseSeed("", none, error));
@@ -108,6 +111,13 @@ TEST(OnlineSeedFileTest, ABadLineIsNamedAndNothingIsTaken)
          "line 3: an achievement's display name is 1 to 128 bytes, its description 1 to 256"},
         {"achievement Win W D\nachievement Win W D\n",
          "line 4: achievement \"Win\" declared twice"},
+        {"statslevel AFL2\n",
+         "line 3: statslevel takes a product name of 1 to 128 bytes and a "
+         "level (0 to 4294967295)"},
+        {"statslevel AFL2 4294967296\n",
+         "line 3: statslevel takes a product name of 1 to 128 "
+         "bytes and a level (0 to 4294967295)"},
+        {"statslevel AFL2 1\nstatslevel AFL2 2\n", "line 4: statslevel of \"AFL2\" given twice"},
     };
     for (const Case& c : cases)
     {

@@ -135,6 +135,7 @@ void OnlineClient::OnHelloOutcome(const CallOutcome& outcome)
     m_identity.region = answer.region;
     m_identity.serverTime = answer.serverTime;
     m_identity.serverTimeAtMs = NowMs();
+    m_identity.httpPort = answer.httpPort;
     m_state = LinkState::LoggedOn;
     m_everLoggedOn = true;
     m_connectFailureRaised = false;

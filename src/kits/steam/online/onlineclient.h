@@ -78,6 +78,7 @@ struct OnlineIdentity
     std::string region;
     uint64_t serverTime = 0;     // the service's clock at the answer (seconds since 1970; 0 none)
     int64_t serverTimeAtMs = 0;  // the client's clock then
+    uint16_t httpPort = 0;       // the service's HTTP side on the service's address; 0 none
 };
 
 class OnlineClient
@@ -103,6 +104,8 @@ public:
     // The user's id once known (kept while the connection is gone).
     const OnlineIdentity& GetIdentity() const { return m_identity; }
     AppId_t GetAppID() const { return m_appID; }
+    // The service's address as configured (the one connected to).
+    const std::string& GetHost() const { return m_host; }
 
     // Sends a call; its handler runs from Pump when it ends (also when the connection goes).
     // 0, and the handler never runs, when not logged on or the body cannot be framed.

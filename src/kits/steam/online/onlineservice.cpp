@@ -199,6 +199,13 @@ bool GetServiceHttpEndpoint(std::string& host, uint16_t& port)
 {
     host.clear();
     port = 0;
-    return false;  // the service announces no HTTP side yet
+    const OnlineClient* client = GetClient();
+    if (client == nullptr || !client->IsLoggedOn() || client->GetIdentity().httpPort == 0)
+    {
+        return false;
+    }
+    host = client->GetHost();
+    port = client->GetIdentity().httpPort;
+    return true;
 }
 }  // namespace SteamKit::Online

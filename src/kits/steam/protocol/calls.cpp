@@ -317,6 +317,7 @@ void Fields(Io& io, HelloAnswer& body)
     io.Text(body.country, kMaxCountryBytes);
     io.Text(body.region, kMaxRegionBytes);
     io.U64(body.serverTime);
+    io.U16(body.httpPort);
 }
 
 template <typename Io>

@@ -189,6 +189,8 @@ struct HelloAnswer
     std::string country;  // two letters such as "DE", or empty
     std::string region;
     uint64_t serverTime = 0;  // seconds since 1970
+    // The service's HTTP side, on the address the client connected to; 0 when it has none.
+    uint16_t httpPort = 0;
     bool operator==(const HelloAnswer&) const = default;
 };
 

@@ -1,0 +1,1 @@
+afl2_fuzz(fuzz_statsreport SOURCES fuzz_statsreport.cpp DEPS service_afl2online)
