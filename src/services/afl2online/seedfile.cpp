@@ -465,6 +465,9 @@ bool SeedParser::Achievement(const std::vector<std::string>& words, std::string&
         return false;
     }
     m_seed.achievements.push_back(std::move(achievement));
+    return true;
+}
+
 bool SeedParser::StatsLevel(const std::vector<std::string>& words, std::string& error)
 {
     uint64_t level = 0;
