@@ -245,6 +245,25 @@ TEST(StatsReportReaderTest, ARecordReadsAsRowsAndValuesAsText)
     EXPECT_TRUE(ReadReportRecord(schema, Span(Bytes().U32(0).Text()), record));
     EXPECT_TRUE(record.rows.empty());
 
+    // The example of the format's description: a match "ash" of duration -2 holding a player
+    // of level 9.
+    ASSERT_TRUE(ReadReportSchema(
+        Span(SchemaBytes("AFL2", 3, {{"Duration", 0, 0}, {"Name", 3, 0}, {"Level", 1, 1}},
+                         {{"Match", 0xFFFFFFFEu, {0, 1}}, {"Player", 0, {2}}})),
+        schema));
+    const std::vector<uint8_t> example = {
+        0x01, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x02, 0x00, 0x00, 0x00, 0x01, 0x00,
+        0x00, 0x00, 0x03, 0x00, 0x00, 0x00, 0x61, 0x73, 0x68, 0x00, 0x00, 0x00, 0x00, 0xFE,
+        0xFF, 0xFF, 0xFF, 0x01, 0x00, 0x00, 0x00, 0x01, 0x00, 0x00, 0x00, 0x01, 0x00, 0x00,
+        0x00, 0x02, 0x00, 0x00, 0x00, 0x09, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00};
+    ASSERT_TRUE(ReadReportRecord(schema, example, record));
+    ASSERT_EQ(record.rows.size(), 2u);
+    ASSERT_EQ(record.values.size(), 3u);
+    EXPECT_EQ(record.values[0].text, "ash");
+    EXPECT_EQ(record.values[1].text, "-2");
+    EXPECT_EQ(record.values[2].text, "9");
+    EXPECT_EQ(record.values[2].row, 1u);
+
     // Kinds nested as deep as the schema has kinds are read without recursion.
     constexpr uint32_t kDepth = 5000;
     std::vector<TestKind> chain;
