@@ -146,10 +146,10 @@ public:
 
 private:
     bool User(const std::vector<std::string>& words, std::string& error);
+    bool StatsLevel(const std::vector<std::string>& words, std::string& error);
     bool Relation(SeedRelation relation, const std::vector<std::string>& words, std::string& error);
     bool Clan(const std::vector<std::string>& words, std::string& error);
     bool Region(const std::vector<std::string>& words, std::string& error);
-    bool StatsLevel(const std::vector<std::string>& words, std::string& error);
     bool KnownUser(const std::string& name, std::string& error) const
     {
         const std::optional<std::string> key = FoldName(name);
@@ -170,6 +170,10 @@ private:
 bool SeedParser::Statement(const std::vector<std::string>& words, std::string& error)
 {
     const std::string& verb = words[0];
+    if (verb == "statslevel")
+    {
+        return StatsLevel(words, error);
+    }
     if (verb == "user")
     {
         return User(words, error);
@@ -188,10 +192,6 @@ bool SeedParser::Statement(const std::vector<std::string>& words, std::string& e
     if (verb == "region")
     {
         return Region(words, error);
-    }
-    if (verb == "statslevel")
-    {
-        return StatsLevel(words, error);
     }
     if (verb == "quota")
     {
@@ -262,6 +262,23 @@ bool SeedParser::User(const std::vector<std::string>& words, std::string& error)
         return false;
     }
     m_seed.users.push_back(std::move(user));
+    return true;
+}
+
+bool SeedParser::StatsLevel(const std::vector<std::string>& words, std::string& error)
+{
+    uint64_t level = 0;
+    if (words.size() != 3 || !IsGoodText(words[1], kMaxStatsProductBytes) ||
+        !ParseNumber(words[2], level) || level > UINT32_MAX)
+    {
+        error = "statslevel takes a product name of 1 to 128 bytes and a level (0 to 4294967295)";
+        return false;
+    }
+    if (!m_seed.statsLevels.emplace(words[1], static_cast<uint32_t>(level)).second)
+    {
+        error = "statslevel of \"" + words[1] + "\" given twice";
+        return false;
+    }
     return true;
 }
 
@@ -351,22 +368,6 @@ bool SeedParser::Region(const std::vector<std::string>& words, std::string& erro
         }
     }
     m_seed.regions.emplace(words[1], std::move(region));
-    return true;
-}
-bool SeedParser::StatsLevel(const std::vector<std::string>& words, std::string& error)
-{
-    uint64_t level = 0;
-    if (words.size() != 3 || !IsGoodText(words[1], kMaxStatsProductBytes) ||
-        !ParseNumber(words[2], level) || level > UINT32_MAX)
-    {
-        error = "statslevel takes a product name of 1 to 128 bytes and a level (0 to 4294967295)";
-        return false;
-    }
-    if (!m_seed.statsLevels.emplace(words[1], static_cast<uint32_t>(level)).second)
-    {
-        error = "statslevel of \"" + words[1] + "\" given twice";
-        return false;
-    }
     return true;
 }
 }  // namespace

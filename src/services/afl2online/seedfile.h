@@ -6,13 +6,13 @@
 // starts a comment outside quotes:
 //
 //   quota BYTES                                   the remote storage of each user
+//   statslevel PRODUCT LEVEL                      the statistics level a product is told
 //   region NAME [close=NAME,...] [far=NAME,...]   which regions a lobby search reaches
 //   user NAME "PERSONA" [region=NAME] [country=CC]
 //   friends NAME NAME                             friends both ways
 //   request FROM TO                               FROM asked TO to be friends
 //   block NAME NAME                               the first blocks the second
 //   clan ID "CLAN NAME" TAG [MEMBER...]
-//   statslevel PRODUCT LEVEL                      the statistics level a product is told
 //
 // Names of users are unique without regard to case; a statement names only users declared on
 // an earlier line.
@@ -66,12 +66,12 @@ struct SeedRegion
 struct Seed
 {
     uint64_t quotaBytes = kDefaultQuotaBytes;
+    // By product name (such as "AFL2"); a product not named is told level 0.
+    std::map<std::string, uint32_t> statsLevels;
     std::vector<SeedUser> users;
     std::vector<SeedRelationship> relationships;
     std::vector<SeedClan> clans;
     std::map<std::string, SeedRegion> regions;
-    // By product name (such as "AFL2"); a product not named is told level 0.
-    std::map<std::string, uint32_t> statsLevels;
 };
 
 // Reads a whole seed file; false with `error` naming the line ("line 3: ...") on the first

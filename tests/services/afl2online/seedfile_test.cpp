@@ -21,6 +21,7 @@ TEST(OnlineSeedFileTest, StatementsAreRead)
     ASSERT_TRUE(
         ParseSeed("# users\n"
                   "quota 2048\r\n"
+                  "statslevel AFL2 1\n"
                   "region eu close=na,me far=asia\n"
                   "user alice \"Alice \\\"A\\\" Smith\" region=eu country=DE # comment\n"
                   "user bob Bob\n"
@@ -28,11 +29,11 @@ TEST(OnlineSeedFileTest, StatementsAreRead)
                   "friends alice BOB\n"
                   "request bob alice\n"
                   "block alice bob\n"
-                  "clan 7 \"Ash Wardens\" AW alice bob\n"
-                  "statslevel AFL2 1\n",
+                  "clan 7 \"Ash Wardens\" AW alice bob\n",
                   seed, error))
         << error;
     EXPECT_EQ(seed.quotaBytes, 2048u);
+    EXPECT_EQ(seed.statsLevels, (std::map<std::string, uint32_t>{{"AFL2", 1}}));
     ASSERT_EQ(seed.users.size(), 2u);
     EXPECT_EQ(seed.users[0].personaName, "Alice \"A\" Smith");
     EXPECT_EQ(seed.users[0].region, "eu");
@@ -46,7 +47,6 @@ TEST(OnlineSeedFileTest, StatementsAreRead)
     ASSERT_EQ(seed.regions.count("eu"), 1u);
     EXPECT_EQ(seed.regions["eu"].close, (std::vector<std::string>{"na", "me"}));
     EXPECT_EQ(seed.regions["eu"].far, (std::vector<std::string>{"asia"}));
-    EXPECT_EQ(seed.statsLevels, (std::map<std::string, uint32_t>{{"AFL2", 1}}));
 
     Seed none;
     ASSERT_TRUE(ParseSeed("", none, error));
@@ -82,9 +82,6 @@ TEST(OnlineSeedFileTest, ABadLineIsNamedAndNothingIsTaken)
         {"clan 1 \"C\" T carol\n", "line 3: no user \"carol\" declared before"},
         {"quota 0\n", "line 3: quota takes one number of bytes above 0"},
         {"quota 1\nquota 2\n", "line 4: a second quota"},
-        {"region eu close=na,,me\n", "line 3: an empty or bad region name in \"close=na,,me\""},
-        {"region eu\nregion eu\n", "line 4: region \"eu\" declared twice"},
-        {"region eu near=na\n", "line 3: unknown region option \"near=na\""},
         {"statslevel AFL2\n",
          "line 3: statslevel takes a product name of 1 to 128 bytes and a "
          "level (0 to 4294967295)"},
@@ -92,6 +89,9 @@ TEST(OnlineSeedFileTest, ABadLineIsNamedAndNothingIsTaken)
          "line 3: statslevel takes a product name of 1 to 128 "
          "bytes and a level (0 to 4294967295)"},
         {"statslevel AFL2 1\nstatslevel AFL2 2\n", "line 4: statslevel of \"AFL2\" given twice"},
+        {"region eu close=na,,me\n", "line 3: an empty or bad region name in \"close=na,,me\""},
+        {"region eu\nregion eu\n", "line 4: region \"eu\" declared twice"},
+        {"region eu near=na\n", "line 3: unknown region option \"near=na\""},
     };
     for (const Case& c : cases)
     {
