@@ -175,7 +175,7 @@ TEST(StatsReportReaderTest, TheSchemasOfTheirFormRead)
 
 TEST(StatsReportReaderTest, SchemasNotOfTheirFormAreRefused)
 {
-    const auto withField = [](TestField field, std::vector<uint32_t> listed) {
+    const auto withField = [](const TestField& field, std::vector<uint32_t> listed) {
         return SchemaBytes("S", 1, {field}, {{"R", 0xFFFFFFFEu, std::move(listed)}});
     };
     std::string badId = withField({"f", 0, 0}, {0});
@@ -544,7 +544,7 @@ TEST_F(ReportServerTest, BodiesAreTakenAsBytesWhateverTheirContentTypeOrTransfer
               "5");
 
     // A chunked body past 1 MiB is refused, and the connection goes on.
-    const std::string piece(64 * 1024, '\0');
+    const std::string piece(size_t{64} * 1024, '\0');
     const httplib::Result chunked = client->Put(
         "/reports/post_report.php?schemaID=1",
         [&](size_t offset, httplib::DataSink& sink)
