@@ -510,6 +510,46 @@ TEST_F(ReportServerTest, EachFailureAnswersItsCodeAlone)
     }
 }
 
+TEST_F(ReportServerTest, AStorageFailureAnswersItsCodeAndKeepsNothingOfTheReport)
+{
+    ASSERT_EQ(UploadSchema(MatchSchema()), "1");
+    // The values' table goes behind the service's back: the report's rows went in first.
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open((service.DataFolder() + "/afl2online.db").c_str(), &db), SQLITE_OK);
+    sqlite3_busy_timeout(db, 2000);
+    const auto count = [db](const char* sql)
+    {
+        sqlite3_stmt* statement = nullptr;
+        int64_t value = -1;
+        if (sqlite3_prepare_v2(db, sql, -1, &statement, nullptr) == SQLITE_OK &&
+            sqlite3_step(statement) == SQLITE_ROW)
+        {
+            value = sqlite3_column_int64(statement, 0);
+        }
+        sqlite3_finalize(statement);
+        return value;
+    };
+    ASSERT_EQ(sqlite3_exec(db, "DROP TABLE report_values", nullptr, nullptr, nullptr), SQLITE_OK);
+    EXPECT_EQ(Field(client->Put("/reports/post_report.php?schemaID=1", MatchRecord(),
+                                "application/octet-stream"),
+                    "Failure-Code"),
+              "7");
+    EXPECT_EQ(count("SELECT COUNT(*) FROM reports"), 0);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM report_rows"), 0);
+
+    ASSERT_EQ(sqlite3_exec(db,
+                           "DROP TABLE report_rows; DROP TABLE reports; "
+                           "DROP TABLE report_schemas",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    EXPECT_EQ(Field(client->Get(
+                        ("/reports/get_schema_id.php" + SchemaQuery("AFL2", 3, Crc(MatchSchema())))
+                            .c_str()),
+                    "Failure-Code"),
+              "7");
+    sqlite3_close(db);
+}
+
 TEST_F(ReportServerTest, BodiesAreTakenAsBytesWhateverTheirContentTypeOrTransfer)
 {
     // A form's content type does not make the body a form: not its text, not its size.
