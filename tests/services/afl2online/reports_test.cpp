@@ -6,9 +6,11 @@
 #include <httplib.h>
 #include <sqlite3.h>
 
+#include <atomic>
 #include <cmath>
 #include <limits>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "engine/base/bytewriter.h"
@@ -548,6 +550,49 @@ TEST_F(ReportServerTest, AStorageFailureAnswersItsCodeAndKeepsNothingOfTheReport
                     "Failure-Code"),
               "7");
     sqlite3_close(db);
+}
+
+TEST_F(ReportServerTest, ReportsAndCallsOverTcpShareTheDatabaseAtOnce)
+{
+    ASSERT_EQ(UploadSchema(MatchSchema()), "1");
+    constexpr int kPosters = 4;
+    constexpr int kReportsEach = 5;
+    std::vector<std::thread> posters;
+    std::atomic<int> completed{0};
+    for (int i = 0; i < kPosters; ++i)
+    {
+        posters.emplace_back(
+            [&]
+            {
+                httplib::Client own("127.0.0.1", service.HttpPort());
+                for (int n = 0; n < kReportsEach; ++n)
+                {
+                    completed += Field(own.Put("/reports/post_report.php?schemaID=1", MatchRecord(),
+                                               "application/octet-stream"),
+                                       "completed") == "1";
+                }
+            });
+    }
+    onlinetest::RawClient raw;
+    ASSERT_TRUE(raw.Connect(service.Port()));
+    ASSERT_TRUE(raw.Login("alice"));
+    int written = 0;
+    for (int n = 0; n < 10; ++n)
+    {
+        const std::optional<FileAnswer> answer = raw.Call<FileAnswer>(
+            FrameKind::FileWrite, FileWriteRequest{"f" + std::to_string(n), 0, true, "bytes"});
+        written += answer && answer->result == FileResult::OK;
+    }
+    for (std::thread& poster : posters)
+    {
+        poster.join();
+    }
+    EXPECT_EQ(completed, kPosters * kReportsEach);
+    EXPECT_EQ(written, 10);
+    const std::optional<FileListAnswer> files =
+        raw.Call<FileListAnswer>(FrameKind::FileList, FileListRequest{});
+    ASSERT_TRUE(files);
+    EXPECT_EQ(files->files.size(), 10u);
 }
 
 TEST_F(ReportServerTest, BodiesAreTakenAsBytesWhateverTheirContentTypeOrTransfer)
