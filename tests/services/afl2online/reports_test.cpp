@@ -558,6 +558,7 @@ TEST_F(ReportServerTest, ReportsAndCallsOverTcpShareTheDatabaseAtOnce)
     constexpr int kPosters = 4;
     constexpr int kReportsEach = 5;
     std::vector<std::thread> posters;
+    posters.reserve(kPosters);
     std::atomic<int> completed{0};
     for (int i = 0; i < kPosters; ++i)
     {
