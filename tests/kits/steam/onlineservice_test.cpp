@@ -2,6 +2,7 @@
 // the test's own loop on a virtual clock shared with the clients.
 
 #include <gtest/gtest.h>
+#include <httplib.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -204,6 +205,28 @@ TEST_F(OnlineServiceTest, BothUsersLogInAndSeeEachOtherOnlineInThisGame)
     EXPECT_FALSE(SteamFriends()->GetFriendGamePlayed(bobID, &game));
     ASSERT_FALSE(listener.personas.empty());
     EXPECT_EQ(listener.personas.back().m_ulSteamID, bobID.ToUint64());
+}
+
+TEST_F(OnlineServiceTest, TheServiceHttpSideIsAtTheAddressConnectedToAndAnswers)
+{
+    LogInBoth();
+    std::string host;
+    uint16_t httpPort = 0;
+    ASSERT_TRUE(SteamKit::Online::GetServiceHttpEndpoint(host, httpPort));
+    EXPECT_EQ(host, "127.0.0.1");
+    ASSERT_NE(httpPort, 0);
+    EXPECT_EQ(httpPort, service->GetHttpPort());
+    httplib::Client http(host, httpPort);
+    const httplib::Result answer = http.Get("/reports/get_statslevel.php?name=AFL2");
+    ASSERT_TRUE(answer);
+    EXPECT_EQ(answer->get_header_value("statslevel"), "0");  // the seed names no level
+
+    // Once the link is gone, so is the endpoint.
+    service->Stop();
+    service.reset();
+    Run(6000);
+    EXPECT_FALSE(SteamUser()->BLoggedOn());
+    EXPECT_FALSE(SteamKit::Online::GetServiceHttpEndpoint(host, httpPort));
 }
 
 TEST_F(OnlineServiceTest, TheLobbyCopyFollowsTheOwnerAndTheMembers)

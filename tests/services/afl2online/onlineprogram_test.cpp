@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
+#include <httplib.h>
 
 #include <string>
 
+#include "engine/base/crc.h"
 #include "services/afl2online/rawclient.h"
 #include "support/onlineservice.h"
 #include "support/tempfolder.h"
@@ -31,9 +33,26 @@ TEST(OnlineProgramTest, StartsLogsInAndStopsOnSigterm)
         EXPECT_NE(service.HttpPort(), 0);
         EXPECT_EQ(hello->httpPort, service.HttpPort());
     }
-    // Killed and started again on its port and folder: the user is still there.
+    // "AFL2" version 3 without record kinds, registered over the HTTP side.
+    const std::string schema("\x04\0\0\0AFL2\x03\0\0\0\0\0\0\0\0\0\0\0", 20);
+    const std::string query =
+        "?name=AFL2&version=3&crc=" + std::to_string(CRC32Update(0, schema.data(), schema.size()));
+    {
+        httplib::Client http("127.0.0.1", service.HttpPort());
+        const httplib::Result uploaded =
+            http.Put(("/reports/post_schema.php" + query).c_str(), schema, "");
+        ASSERT_TRUE(uploaded);
+        EXPECT_EQ(uploaded->get_header_value("schema-id"), "1");
+    }
+    // Killed and started again on its port and folder: the user and the schema are still there.
     service.Kill();
     ASSERT_TRUE(service.Restart()) << service.Output();
+    {
+        httplib::Client http("127.0.0.1", service.HttpPort());
+        const httplib::Result found = http.Get(("/reports/get_schema_id.php" + query).c_str());
+        ASSERT_TRUE(found);
+        EXPECT_EQ(found->get_header_value("schema-id"), "1");
+    }
     RawClient again;
     ASSERT_TRUE(again.Connect(service.Port()));
     const std::optional<HelloAnswer> hello = again.Login("alice");

@@ -6,9 +6,11 @@
 #include <httplib.h>
 #include <sqlite3.h>
 
+#include <atomic>
 #include <cmath>
 #include <limits>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "engine/base/bytewriter.h"
@@ -175,7 +177,7 @@ TEST(StatsReportReaderTest, TheSchemasOfTheirFormRead)
 
 TEST(StatsReportReaderTest, SchemasNotOfTheirFormAreRefused)
 {
-    const auto withField = [](TestField field, std::vector<uint32_t> listed) {
+    const auto withField = [](const TestField& field, std::vector<uint32_t> listed) {
         return SchemaBytes("S", 1, {field}, {{"R", 0xFFFFFFFEu, std::move(listed)}});
     };
     std::string badId = withField({"f", 0, 0}, {0});
@@ -244,6 +246,25 @@ TEST(StatsReportReaderTest, ARecordReadsAsRowsAndValuesAsText)
 
     EXPECT_TRUE(ReadReportRecord(schema, Span(Bytes().U32(0).Text()), record));
     EXPECT_TRUE(record.rows.empty());
+
+    // The example of the format's description: a match "ash" of duration -2 holding a player
+    // of level 9.
+    ASSERT_TRUE(ReadReportSchema(
+        Span(SchemaBytes("AFL2", 3, {{"Duration", 0, 0}, {"Name", 3, 0}, {"Level", 1, 1}},
+                         {{"Match", 0xFFFFFFFEu, {0, 1}}, {"Player", 0, {2}}})),
+        schema));
+    const std::vector<uint8_t> example = {
+        0x01, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x02, 0x00, 0x00, 0x00, 0x01, 0x00,
+        0x00, 0x00, 0x03, 0x00, 0x00, 0x00, 0x61, 0x73, 0x68, 0x00, 0x00, 0x00, 0x00, 0xFE,
+        0xFF, 0xFF, 0xFF, 0x01, 0x00, 0x00, 0x00, 0x01, 0x00, 0x00, 0x00, 0x01, 0x00, 0x00,
+        0x00, 0x02, 0x00, 0x00, 0x00, 0x09, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00};
+    ASSERT_TRUE(ReadReportRecord(schema, example, record));
+    ASSERT_EQ(record.rows.size(), 2u);
+    ASSERT_EQ(record.values.size(), 3u);
+    EXPECT_EQ(record.values[0].text, "ash");
+    EXPECT_EQ(record.values[1].text, "-2");
+    EXPECT_EQ(record.values[2].text, "9");
+    EXPECT_EQ(record.values[2].row, 1u);
 
     // Kinds nested as deep as the schema has kinds are read without recursion.
     constexpr uint32_t kDepth = 5000;
@@ -491,6 +512,90 @@ TEST_F(ReportServerTest, EachFailureAnswersItsCodeAlone)
     }
 }
 
+TEST_F(ReportServerTest, AStorageFailureAnswersItsCodeAndKeepsNothingOfTheReport)
+{
+    ASSERT_EQ(UploadSchema(MatchSchema()), "1");
+    // The values' table goes behind the service's back: the report's rows went in first.
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open((service.DataFolder() + "/afl2online.db").c_str(), &db), SQLITE_OK);
+    sqlite3_busy_timeout(db, 2000);
+    const auto count = [db](const char* sql)
+    {
+        sqlite3_stmt* statement = nullptr;
+        int64_t value = -1;
+        if (sqlite3_prepare_v2(db, sql, -1, &statement, nullptr) == SQLITE_OK &&
+            sqlite3_step(statement) == SQLITE_ROW)
+        {
+            value = sqlite3_column_int64(statement, 0);
+        }
+        sqlite3_finalize(statement);
+        return value;
+    };
+    ASSERT_EQ(sqlite3_exec(db, "DROP TABLE report_values", nullptr, nullptr, nullptr), SQLITE_OK);
+    EXPECT_EQ(Field(client->Put("/reports/post_report.php?schemaID=1", MatchRecord(),
+                                "application/octet-stream"),
+                    "Failure-Code"),
+              "7");
+    EXPECT_EQ(count("SELECT COUNT(*) FROM reports"), 0);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM report_rows"), 0);
+
+    ASSERT_EQ(sqlite3_exec(db,
+                           "DROP TABLE report_rows; DROP TABLE reports; "
+                           "DROP TABLE report_schemas",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    EXPECT_EQ(Field(client->Get(
+                        ("/reports/get_schema_id.php" + SchemaQuery("AFL2", 3, Crc(MatchSchema())))
+                            .c_str()),
+                    "Failure-Code"),
+              "7");
+    sqlite3_close(db);
+}
+
+TEST_F(ReportServerTest, ReportsAndCallsOverTcpShareTheDatabaseAtOnce)
+{
+    ASSERT_EQ(UploadSchema(MatchSchema()), "1");
+    constexpr int kPosters = 4;
+    constexpr int kReportsEach = 5;
+    std::vector<std::thread> posters;
+    posters.reserve(kPosters);
+    std::atomic<int> completed{0};
+    for (int i = 0; i < kPosters; ++i)
+    {
+        posters.emplace_back(
+            [&]
+            {
+                httplib::Client own("127.0.0.1", service.HttpPort());
+                for (int n = 0; n < kReportsEach; ++n)
+                {
+                    completed += Field(own.Put("/reports/post_report.php?schemaID=1", MatchRecord(),
+                                               "application/octet-stream"),
+                                       "completed") == "1";
+                }
+            });
+    }
+    onlinetest::RawClient raw;
+    ASSERT_TRUE(raw.Connect(service.Port()));
+    ASSERT_TRUE(raw.Login("alice"));
+    int written = 0;
+    for (int n = 0; n < 10; ++n)
+    {
+        const std::optional<FileAnswer> answer = raw.Call<FileAnswer>(
+            FrameKind::FileWrite, FileWriteRequest{"f" + std::to_string(n), 0, true, "bytes"});
+        written += answer && answer->result == FileResult::OK;
+    }
+    for (std::thread& poster : posters)
+    {
+        poster.join();
+    }
+    EXPECT_EQ(completed, kPosters * kReportsEach);
+    EXPECT_EQ(written, 10);
+    const std::optional<FileListAnswer> files =
+        raw.Call<FileListAnswer>(FrameKind::FileList, FileListRequest{});
+    ASSERT_TRUE(files);
+    EXPECT_EQ(files->files.size(), 10u);
+}
+
 TEST_F(ReportServerTest, BodiesAreTakenAsBytesWhateverTheirContentTypeOrTransfer)
 {
     // A form's content type does not make the body a form: not its text, not its size.
@@ -525,7 +630,7 @@ TEST_F(ReportServerTest, BodiesAreTakenAsBytesWhateverTheirContentTypeOrTransfer
               "5");
 
     // A chunked body past 1 MiB is refused, and the connection goes on.
-    const std::string piece(64 * 1024, '\0');
+    const std::string piece(size_t{64} * 1024, '\0');
     const httplib::Result chunked = client->Put(
         "/reports/post_report.php?schemaID=1",
         [&](size_t offset, httplib::DataSink& sink)
