@@ -3,7 +3,9 @@
 #include <limits>
 
 #include "engine/debug/trace.h"
+#include "kits/steam/online/onlineservice.h"
 #include "shared/network/core/asyncjobdriver.h"
+#include "shared/network/core/networkclock.h"
 
 namespace Net
 {
@@ -13,6 +15,8 @@ constexpr const char* kSchemaLookupPath = "/reports/get_schema_id.php";
 constexpr const char* kSchemaUploadPath = "/reports/post_schema.php";
 constexpr const char* kReportUploadPath = "/reports/post_report.php";
 constexpr const char* kLevelLookupPath = "/reports/get_statslevel.php";
+// How long the level lookup waits for the online client's login.
+constexpr uint32_t kLoginWaitMs = 180000;
 }  // namespace
 
 bool StatsHttpRequest::Start(AsyncJobDriver* driver, const std::string& server,
@@ -200,9 +204,28 @@ JobState FetchStatsLevelAsync::Process()
     }
     if (m_step == 0)
     {
+        // The service is built with the network manager, before the online client has logged
+        // in: the online service's HTTP side is known only once it has, so the lookup waits
+        // for the login (at most kLoginWaitMs) while an online client runs.
+        const std::string setting = MarvekStatsService::ReadServerSetting(m_settings.configFile);
+        std::string host;
+        uint16_t port = 0;
+        if (setting == MarvekStatsService::kServiceHost &&
+            SteamKit::Online::GetClient() != nullptr &&
+            !SteamKit::Online::GetServiceHttpEndpoint(host, port))
+        {
+            if (!m_waitingForLogin)
+            {
+                m_waitingForLogin = true;
+                m_waitStart = NetworkClock::Now();
+            }
+            if (NetworkClock::Now() - m_waitStart <= kLoginWaitMs)
+            {
+                return kJobWaiting;
+            }
+        }
         std::string server;
-        if (!MarvekStatsService::ResolveServer(
-                MarvekStatsService::ReadServerSetting(m_settings.configFile), server) ||
+        if (!MarvekStatsService::ResolveServer(setting, server) ||
             !m_http.Start(
                 m_settings.httpDriver, server,
                 std::string(kLevelLookupPath) + "?name=" + EncodeQueryValue(GetLookupName()), "GET",

@@ -96,5 +96,7 @@ private:
     StatsHttpRequest m_http;
     HttpResponse m_response;
     int32_t m_step = 0;
+    bool m_waitingForLogin = false;
+    uint32_t m_waitStart = 0;  // network clock, ms
 };
 }  // namespace Net
