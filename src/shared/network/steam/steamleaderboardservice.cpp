@@ -179,7 +179,8 @@ SteamRequestUserStatsExtAsync::SteamRequestUserStatsExtAsync(SteamLeaderboardSer
       m_received(this, &SteamRequestUserStatsExtAsync::OnUserStatsReceived),
       m_requestId(requestId),
       m_steamId(steamId),
-      m_local(steamId != 0 && steamId == SteamLeaderboardService::LocalSteamID())
+      // Id 0: asked for before the client logged in, when the local user had no id yet.
+      m_local(steamId == 0 || steamId == SteamLeaderboardService::LocalSteamID())
 {
     SetWaitOnDestruction(false);
 }
@@ -250,6 +251,12 @@ JobState SteamRequestUserStatsExtAsync::Process()
         ISteamUserStats* stats = SteamUserStats();
         if (user != nullptr && stats != nullptr && user->BLoggedOn())
         {
+            // Asked for before the client logged in, the local user had no id yet: it is the
+            // one logged in now.
+            if (m_local && m_steamId == 0)
+            {
+                m_steamId = user->GetSteamID().ToUint64();
+            }
             if (!m_local)
             {
                 m_call.Start(stats->RequestUserStats(CSteamID(m_steamId)));

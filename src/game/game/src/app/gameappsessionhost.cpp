@@ -516,16 +516,21 @@ bool GameAppSessionHost::ReportMatchStatistics()
     {
         MatchStatsGather::SetFinalStates(*logging.GetInternal(), *session->GetWorld());
     }
-    // A match between program instances reports as a local-network match until the online
-    // service keeps match results.
+    // A match on the local network reports as such (nothing is recorded for it); a match
+    // through the online service's lobby reports as an online match, whose statistics the
+    // service keeps.
     const ProgramMatch program = ProgramMatch::Get();
     Net::MatchInfo match;
     int32_t reportType = MatchResultService::RT_Custom;
     if (program.HasMatch() && program.GetMatch()->GetMatchInfo(match))
     {
-        reportType = match.matchType;
-        m_matchResults.SetMatchRecord(
-            {info.GetOnlineId(), MatchResultService::kNetworkLocal, match.matchType, false});
+        // A hosted match has no automatch type (-1): a custom match.
+        reportType = match.matchType < 0 ? MatchResultService::RT_Custom : match.matchType;
+        const int32_t networkKind =
+            match.serviceType == Net::AdvertisementInfo::kServiceLocalNetwork
+                ? MatchResultService::kNetworkLocal
+                : MatchResultService::kNetworkOnline;
+        m_matchResults.SetMatchRecord({info.GetOnlineId(), networkKind, reportType, false});
     }
     else
     {

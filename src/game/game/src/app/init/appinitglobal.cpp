@@ -1,10 +1,12 @@
 // The steps of the list "GlobalInit" after "MOD & Filesystem".
 #include <algorithm>
 #include <charconv>
+#include <chrono>
 #include <filesystem>
 #include <memory>
 #include <string>
 #include <system_error>
+#include <thread>
 
 #include "engine/base/utf.h"
 #include "engine/debug/crash.h"
@@ -417,6 +419,41 @@ class NetworkGlobal : public InitList::Entry
 {
 public:
     static constexpr int kDisconnectPasses = 101;
+    // How long the shutdown lets the statistics reports' posts finish.
+    static constexpr auto kReportPostWait = std::chrono::seconds(5);
+
+    // A report posted at the end of the match (the match report) is still on its way when the
+    // program quits right after it: the network keeps running until every post has its answer,
+    // at most kReportPostWait.
+    static void WaitForReportPosts(Net::NetworkManagerInternal& network)
+    {
+        Net::StatsInterface* stats = network.GetStatsInterface();
+        if (stats == nullptr)
+        {
+            return;
+        }
+        auto running = [stats]()
+        {
+            for (uint32_t submission = 1; submission <= stats->GetLastSubmission(); ++submission)
+            {
+                if (stats->GetPostState(submission) == Net::StatsInterface::kPostRunning)
+                {
+                    return true;
+                }
+            }
+            return false;
+        };
+        const auto deadline = std::chrono::steady_clock::now() + kReportPostWait;
+        while (running() && std::chrono::steady_clock::now() < deadline)
+        {
+            network.Update();
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        if (running())
+        {
+            dbTracef("A statistics report is still being posted on app shutdown, bailing");
+        }
+    }
 
     InitList::LoadResult Load() override
     {
@@ -489,6 +526,7 @@ public:
             {
                 dbTracef("It's taking way too long to disconnect, on app shutdown, bailing");
             }
+            WaitForReportPosts(*network);
         }
         m_overlayListener.reset();
         ModAchievement::Destroy();

@@ -15,7 +15,8 @@ class MatchResultService
 {
 public:
     // The online match's record.
-    static constexpr int32_t kNetworkLocal = 1;  // a local-network match
+    static constexpr int32_t kNetworkOnline = 0;  // a match through the online service
+    static constexpr int32_t kNetworkLocal = 1;   // a local-network match
     // The kind of match the record reports.
     enum ReportType : int32_t
     {

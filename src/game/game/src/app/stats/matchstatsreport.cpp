@@ -420,6 +420,8 @@ bool ReportMatchStats(const GameInfo& info, Context& context)
         case MatchResultService::RT_Survival:
             return ReportMatchStatsForBastion(info, context);
         default:
+            dbTracef("ReportMatchStats - unknown report type[%d], nothing to do",
+                     static_cast<int>(record.reportType));
             return false;
     }
 }
@@ -537,6 +539,18 @@ bool ReportMatchStatsForCustom(const GameInfo& info, Context& context, bool publ
             !context.logging->ReportCustomGameResult(slot.userId, ResultOf(context, slot)))
         {
             return false;
+        }
+        // The local player's ranking points after the match become its experience with its
+        // race (stored and committed; a refused write is traced and leaves the report).
+        const auto standing = context.standings.find(slot.userId);
+        if (publicMatch && noComputers && standing != context.standings.end())
+        {
+            StatLogging::CustomGamePlayer player;
+            player.userId = slot.userId;
+            player.name = slot.name;
+            player.raceId = slot.raceId;
+            player.experienceAfter = standing->second.rankPoints;
+            context.logging->ReportCustomGameResult(player);
         }
     }
     return true;
