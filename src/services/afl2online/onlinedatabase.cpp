@@ -137,6 +137,12 @@ struct EntryRow
     std::string details;
 };
 
+// Binds an entry's place in its board's order, the next three values: (rank_key, time, user).
+SqliteStatement& BindPlace(SqliteStatement& statement, const EntryRow& row)
+{
+    return statement.Bind(row.rankKey).Bind(row.time).Bind(row.user);
+}
+
 EntryRow ReadEntryRow(SqliteStatement& statement)
 {
     return {static_cast<uint32_t>(statement.Int(0)), static_cast<int32_t>(statement.Int(1)),
@@ -556,6 +562,11 @@ bool OnlineDatabase::WriteAchievement(uint32_t user, const std::string& name, bo
 
 namespace
 {
+// A board with its entry count, in the columns ReadBoard reads; a condition follows.
+constexpr const char* kSelectBoardWhere =
+    "SELECT id, name, sort_method, display_type, (SELECT COUNT(*) FROM leaderboard_entries WHERE "
+    "board = leaderboards.id) FROM leaderboards WHERE ";
+
 LeaderboardRecord ReadBoard(SqliteStatement& statement)
 {
     return {static_cast<uint64_t>(statement.Int(0)), statement.Text(1),
@@ -576,7 +587,7 @@ int64_t CountAhead(sqlite3* db, uint64_t board, const EntryRow& at)
     SqliteStatement count(db,
                           "SELECT COUNT(*) FROM leaderboard_entries WHERE board = ? AND "
                           "(rank_key, time, user) < (?, ?, ?)");
-    count.Bind(static_cast<int64_t>(board)).Bind(at.rankKey).Bind(at.time).Bind(at.user);
+    BindPlace(count.Bind(static_cast<int64_t>(board)), at);
     return count.Step() ? count.Int(0) : 0;
 }
 
@@ -586,13 +597,9 @@ int64_t CountBetween(sqlite3* db, uint64_t board, const EntryRow& from, const En
         db,
         "SELECT COUNT(*) FROM leaderboard_entries WHERE board = ? AND "
         "(rank_key, time, user) > (?, ?, ?) AND (rank_key, time, user) < (?, ?, ?)");
-    count.Bind(static_cast<int64_t>(board))
-        .Bind(from.rankKey)
-        .Bind(from.time)
-        .Bind(from.user)
-        .Bind(to.rankKey)
-        .Bind(to.time)
-        .Bind(to.user);
+    count.Bind(static_cast<int64_t>(board));
+    BindPlace(count, from);
+    BindPlace(count, to);
     return count.Step() ? count.Int(0) : 0;
 }
 
@@ -611,11 +618,7 @@ std::optional<EntryRow> FindEntry(sqlite3* db, uint64_t board, uint32_t user)
 
 std::optional<LeaderboardRecord> OnlineDatabase::FindLeaderboard(const std::string& name)
 {
-    SqliteStatement select(
-        m_db,
-        "SELECT id, name, sort_method, display_type, (SELECT COUNT(*) FROM "
-        "leaderboard_entries WHERE board = leaderboards.id) FROM leaderboards WHERE "
-        "name = ?");
+    SqliteStatement select(m_db, (std::string(kSelectBoardWhere) + "name = ?").c_str());
     if (!select.Bind(name).Step())
     {
         return std::nullopt;
@@ -625,11 +628,7 @@ std::optional<LeaderboardRecord> OnlineDatabase::FindLeaderboard(const std::stri
 
 std::optional<LeaderboardRecord> OnlineDatabase::FindLeaderboard(uint64_t id)
 {
-    SqliteStatement select(
-        m_db,
-        "SELECT id, name, sort_method, display_type, (SELECT COUNT(*) FROM "
-        "leaderboard_entries WHERE board = leaderboards.id) FROM leaderboards WHERE "
-        "id = ?");
+    SqliteStatement select(m_db, (std::string(kSelectBoardWhere) + "id = ?").c_str());
     if (id > INT64_MAX || !select.Bind(static_cast<int64_t>(id)).Step())
     {
         return std::nullopt;
@@ -694,11 +693,7 @@ std::vector<LeaderboardEntry> OnlineDatabase::EntriesAroundUser(uint64_t board, 
                                 "user) < (?, ?, ?) ORDER BY rank_key DESC, time DESC, user DESC "
                                 "LIMIT ?")
                                    .c_str());
-        before.Bind(static_cast<int64_t>(board))
-            .Bind(self->rankKey)
-            .Bind(self->time)
-            .Bind(self->user)
-            .Bind(-int64_t{first});
+        BindPlace(before.Bind(static_cast<int64_t>(board)), *self).Bind(-int64_t{first});
         int64_t offset = -1;
         while (before.Step())
         {
@@ -718,10 +713,7 @@ std::vector<LeaderboardEntry> OnlineDatabase::EntriesAroundUser(uint64_t board, 
                                " FROM leaderboard_entries WHERE board = ? AND (rank_key, time, "
                                "user) >= (?, ?, ?) ORDER BY rank_key, time, user LIMIT ? OFFSET ?")
                                   .c_str());
-        after.Bind(static_cast<int64_t>(board))
-            .Bind(self->rankKey)
-            .Bind(self->time)
-            .Bind(self->user)
+        BindPlace(after.Bind(static_cast<int64_t>(board)), *self)
             .Bind(int64_t{last} - skip + 1)
             .Bind(skip);
         int64_t at = rank + skip;
