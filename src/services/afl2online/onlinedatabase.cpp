@@ -7,6 +7,7 @@
 
 #include "services/afl2online/namefolding.h"
 #include "services/afl2online/reportstore.h"
+#include "services/afl2online/sqlitestatement.h"
 
 namespace Afl2Online
 {
@@ -82,77 +83,6 @@ CREATE INDEX IF NOT EXISTS leaderboard_entries_rank
     ON leaderboard_entries (board, rank_key, time, user);
 )sql";
 
-// One prepared statement, finalized with its scope. Values are bound, never spliced into the
-// text.
-class Statement
-{
-public:
-    Statement(sqlite3* db, const char* sql)
-    {
-        if (db == nullptr || sqlite3_prepare_v2(db, sql, -1, &m_statement, nullptr) != SQLITE_OK)
-        {
-            m_statement = nullptr;
-        }
-    }
-    ~Statement() { sqlite3_finalize(m_statement); }
-    Statement(const Statement&) = delete;
-    Statement& operator=(const Statement&) = delete;
-
-    Statement& Bind(int64_t value)
-    {
-        if (m_statement != nullptr)
-        {
-            sqlite3_bind_int64(m_statement, ++m_bound, value);
-        }
-        return *this;
-    }
-    Statement& BindReal(double value)
-    {
-        if (m_statement != nullptr)
-        {
-            sqlite3_bind_double(m_statement, ++m_bound, value);
-        }
-        return *this;
-    }
-    Statement& Bind(const std::string& text)
-    {
-        if (m_statement != nullptr)
-        {
-            sqlite3_bind_text(m_statement, ++m_bound, text.data(), static_cast<int>(text.size()),
-                              SQLITE_TRANSIENT);
-        }
-        return *this;
-    }
-    Statement& BindBlob(const std::string& bytes)
-    {
-        if (m_statement != nullptr)
-        {
-            // A zero-length blob, not NULL, for an empty file.
-            sqlite3_bind_blob(m_statement, ++m_bound, bytes.empty() ? "" : bytes.data(),
-                              static_cast<int>(bytes.size()), SQLITE_TRANSIENT);
-        }
-        return *this;
-    }
-    // True while a row is there.
-    bool Step() { return m_statement != nullptr && sqlite3_step(m_statement) == SQLITE_ROW; }
-    // Runs a statement that gives no rows.
-    bool Run() { return m_statement != nullptr && sqlite3_step(m_statement) == SQLITE_DONE; }
-    int64_t Int(int column) { return sqlite3_column_int64(m_statement, column); }
-    double Real(int column) { return sqlite3_column_double(m_statement, column); }
-    std::string Text(int column)
-    {
-        const auto* text = sqlite3_column_blob(m_statement, column);
-        const int size = sqlite3_column_bytes(m_statement, column);
-        return text == nullptr
-                   ? std::string()
-                   : std::string(static_cast<const char*>(text), static_cast<size_t>(size));
-    }
-
-private:
-    sqlite3_stmt* m_statement = nullptr;
-    int m_bound = 0;
-};
-
 using SteamKit::Protocol::LeaderboardEntry;
 using SteamKit::Protocol::StatType;
 
@@ -207,7 +137,13 @@ struct EntryRow
     std::string details;
 };
 
-EntryRow ReadEntryRow(Statement& statement)
+// Binds an entry's place in its board's order, the next three values: (rank_key, time, user).
+SqliteStatement& BindPlace(SqliteStatement& statement, const EntryRow& row)
+{
+    return statement.Bind(row.rankKey).Bind(row.time).Bind(row.user);
+}
+
+EntryRow ReadEntryRow(SqliteStatement& statement)
 {
     return {static_cast<uint32_t>(statement.Int(0)), static_cast<int32_t>(statement.Int(1)),
             statement.Int(2), statement.Int(3), statement.Text(4)};
@@ -215,7 +151,7 @@ EntryRow ReadEntryRow(Statement& statement)
 
 LeaderboardEntry ToEntry(const EntryRow& row, int64_t rank);
 
-UserRecord ReadUser(Statement& statement)
+UserRecord ReadUser(SqliteStatement& statement)
 {
     return {static_cast<uint32_t>(statement.Int(0)), statement.Text(1), statement.Text(2),
             statement.Text(3), statement.Text(4)};
@@ -229,7 +165,7 @@ OnlineDatabase::~OnlineDatabase()
 
 bool OnlineDatabase::Execute(const char* sql)
 {
-    return sqlite3_exec(m_db, sql, nullptr, nullptr, nullptr) == SQLITE_OK;
+    return SqliteExecute(m_db, sql);
 }
 
 bool OnlineDatabase::Open(const std::string& path, std::string& error)
@@ -246,7 +182,7 @@ bool OnlineDatabase::Open(const std::string& path, std::string& error)
     sqlite3_busy_timeout(m_db, 2000);
     int version = -1;
     {
-        Statement statement(m_db, "PRAGMA user_version");
+        SqliteStatement statement(m_db, "PRAGMA user_version");
         if (statement.Step())
         {
             version = static_cast<int>(statement.Int(0));
@@ -285,9 +221,10 @@ bool OnlineDatabase::ApplySeed(const Seed& seed, std::string& error)
     Transaction transaction(*this);
     for (const SeedUser& user : seed.users)
     {
-        Statement insert(m_db,
-                         "INSERT OR IGNORE INTO users (name, name_key, persona, region, country) "
-                         "VALUES (?, ?, ?, ?, ?)");
+        SqliteStatement insert(
+            m_db,
+            "INSERT OR IGNORE INTO users (name, name_key, persona, region, country) "
+            "VALUES (?, ?, ?, ?, ?)");
         if (!insert.Bind(user.name)
                  .Bind(FoldName(user.name).value_or(user.name))
                  .Bind(user.personaName)
@@ -303,7 +240,7 @@ bool OnlineDatabase::ApplySeed(const Seed& seed, std::string& error)
     { return FindUserByName(name).value_or(UserRecord{}).id; };
     const auto relate = [this](uint32_t owner, uint32_t other, Relationship relationship)
     {
-        Statement insert(
+        SqliteStatement insert(
             m_db, "INSERT OR IGNORE INTO friendships (owner, other, state) VALUES (?, ?, ?)");
         return insert.Bind(owner).Bind(other).Bind(static_cast<int64_t>(relationship)).Run();
     };
@@ -334,11 +271,13 @@ bool OnlineDatabase::ApplySeed(const Seed& seed, std::string& error)
     }
     for (const SeedClan& clan : seed.clans)
     {
-        Statement insert(m_db, "INSERT OR IGNORE INTO clans (id, name, tag) VALUES (?, ?, ?)");
+        SqliteStatement insert(m_db,
+                               "INSERT OR IGNORE INTO clans (id, name, tag) VALUES (?, ?, ?)");
         bool ok = insert.Bind(clan.id).Bind(clan.name).Bind(clan.tag).Run();
         for (const std::string& member : clan.members)
         {
-            Statement join(m_db, "INSERT OR IGNORE INTO clan_members (clan, user) VALUES (?, ?)");
+            SqliteStatement join(m_db,
+                                 "INSERT OR IGNORE INTO clan_members (clan, user) VALUES (?, ?)");
             ok = ok && join.Bind(clan.id).Bind(idOf(member)).Run();
         }
         if (!ok)
@@ -366,8 +305,8 @@ std::optional<UserRecord> OnlineDatabase::FindUserByName(const std::string& name
     {
         return std::nullopt;
     }
-    Statement select(m_db,
-                     "SELECT id, name, persona, region, country FROM users WHERE name_key = ?");
+    SqliteStatement select(
+        m_db, "SELECT id, name, persona, region, country FROM users WHERE name_key = ?");
     if (!select.Bind(*key).Step())
     {
         return std::nullopt;
@@ -377,7 +316,8 @@ std::optional<UserRecord> OnlineDatabase::FindUserByName(const std::string& name
 
 std::optional<UserRecord> OnlineDatabase::FindUser(uint32_t id)
 {
-    Statement select(m_db, "SELECT id, name, persona, region, country FROM users WHERE id = ?");
+    SqliteStatement select(m_db,
+                           "SELECT id, name, persona, region, country FROM users WHERE id = ?");
     if (!select.Bind(id).Step())
     {
         return std::nullopt;
@@ -387,14 +327,15 @@ std::optional<UserRecord> OnlineDatabase::FindUser(uint32_t id)
 
 size_t OnlineDatabase::CountUsers()
 {
-    Statement select(m_db, "SELECT COUNT(*) FROM users");
+    SqliteStatement select(m_db, "SELECT COUNT(*) FROM users");
     return select.Step() ? static_cast<size_t>(select.Int(0)) : 0;
 }
 
 std::vector<RelationshipRecord> OnlineDatabase::Relationships(uint32_t owner)
 {
     std::vector<RelationshipRecord> records;
-    Statement select(m_db, "SELECT other, state FROM friendships WHERE owner = ? ORDER BY other");
+    SqliteStatement select(m_db,
+                           "SELECT other, state FROM friendships WHERE owner = ? ORDER BY other");
     select.Bind(owner);
     while (select.Step())
     {
@@ -407,7 +348,8 @@ std::vector<RelationshipRecord> OnlineDatabase::Relationships(uint32_t owner)
 std::vector<RelationshipRecord> OnlineDatabase::ListedBy(uint32_t user)
 {
     std::vector<RelationshipRecord> records;
-    Statement select(m_db, "SELECT owner, state FROM friendships WHERE other = ? ORDER BY owner");
+    SqliteStatement select(m_db,
+                           "SELECT owner, state FROM friendships WHERE other = ? ORDER BY owner");
     select.Bind(user);
     while (select.Step())
     {
@@ -419,7 +361,7 @@ std::vector<RelationshipRecord> OnlineDatabase::ListedBy(uint32_t user)
 
 Relationship OnlineDatabase::RelationshipOf(uint32_t owner, uint32_t other)
 {
-    Statement select(m_db, "SELECT state FROM friendships WHERE owner = ? AND other = ?");
+    SqliteStatement select(m_db, "SELECT state FROM friendships WHERE owner = ? AND other = ?");
     if (!select.Bind(owner).Bind(other).Step())
     {
         return Relationship::None;
@@ -430,9 +372,10 @@ Relationship OnlineDatabase::RelationshipOf(uint32_t owner, uint32_t other)
 std::vector<ClanRecord> OnlineDatabase::ClansOf(uint32_t user)
 {
     std::vector<ClanRecord> clans;
-    Statement select(m_db,
-                     "SELECT clans.id, clans.name, clans.tag FROM clans JOIN clan_members ON "
-                     "clan_members.clan = clans.id WHERE clan_members.user = ? ORDER BY clans.id");
+    SqliteStatement select(
+        m_db,
+        "SELECT clans.id, clans.name, clans.tag FROM clans JOIN clan_members ON "
+        "clan_members.clan = clans.id WHERE clan_members.user = ? ORDER BY clans.id");
     select.Bind(user);
     while (select.Step())
     {
@@ -443,7 +386,7 @@ std::vector<ClanRecord> OnlineDatabase::ClansOf(uint32_t user)
 
 std::optional<FileRecord> OnlineDatabase::ReadFile(uint32_t owner, const std::string& name)
 {
-    Statement select(m_db, "SELECT bytes, time FROM files WHERE owner = ? AND name = ?");
+    SqliteStatement select(m_db, "SELECT bytes, time FROM files WHERE owner = ? AND name = ?");
     if (!select.Bind(owner).Bind(name).Step())
     {
         return std::nullopt;
@@ -454,9 +397,9 @@ std::optional<FileRecord> OnlineDatabase::ReadFile(uint32_t owner, const std::st
 bool OnlineDatabase::WriteFile(uint32_t owner, const std::string& name, const std::string& bytes,
                                int64_t time)
 {
-    Statement insert(m_db,
-                     "INSERT OR REPLACE INTO files (owner, name, bytes, size, time) "
-                     "VALUES (?, ?, ?, ?, ?)");
+    SqliteStatement insert(m_db,
+                           "INSERT OR REPLACE INTO files (owner, name, bytes, size, time) "
+                           "VALUES (?, ?, ?, ?, ?)");
     return insert.Bind(owner)
         .Bind(name)
         .BindBlob(bytes)
@@ -467,14 +410,15 @@ bool OnlineDatabase::WriteFile(uint32_t owner, const std::string& name, const st
 
 bool OnlineDatabase::DeleteFile(uint32_t owner, const std::string& name)
 {
-    Statement remove(m_db, "DELETE FROM files WHERE owner = ? AND name = ?");
+    SqliteStatement remove(m_db, "DELETE FROM files WHERE owner = ? AND name = ?");
     return remove.Bind(owner).Bind(name).Run() && sqlite3_changes(m_db) > 0;
 }
 
 std::vector<SteamKit::Protocol::FileListEntry> OnlineDatabase::ListFiles(uint32_t owner)
 {
     std::vector<SteamKit::Protocol::FileListEntry> files;
-    Statement select(m_db, "SELECT name, size, time FROM files WHERE owner = ? ORDER BY name");
+    SqliteStatement select(m_db,
+                           "SELECT name, size, time FROM files WHERE owner = ? ORDER BY name");
     select.Bind(owner);
     while (select.Step())
     {
@@ -485,7 +429,7 @@ std::vector<SteamKit::Protocol::FileListEntry> OnlineDatabase::ListFiles(uint32_
 
 uint64_t OnlineDatabase::UsedBytes(uint32_t owner)
 {
-    Statement select(m_db, "SELECT COALESCE(SUM(size), 0) FROM files WHERE owner = ?");
+    SqliteStatement select(m_db, "SELECT COALESCE(SUM(size), 0) FROM files WHERE owner = ?");
     return select.Bind(owner).Step() ? static_cast<uint64_t>(select.Int(0)) : 0;
 }
 
@@ -493,9 +437,9 @@ bool OnlineDatabase::ApplyCatalog(const Seed& seed, std::string& error)
 {
     for (const SeedStat& stat : seed.stats)
     {
-        Statement insert(m_db,
-                         "INSERT OR IGNORE INTO stat_catalog (name, type, default_int, "
-                         "default_float) VALUES (?, ?, ?, ?)");
+        SqliteStatement insert(m_db,
+                               "INSERT OR IGNORE INTO stat_catalog (name, type, default_int, "
+                               "default_float) VALUES (?, ?, ?, ?)");
         if (!insert.Bind(stat.name)
                  .Bind(static_cast<int64_t>(stat.type))
                  .Bind(stat.defaultInt)
@@ -508,9 +452,9 @@ bool OnlineDatabase::ApplyCatalog(const Seed& seed, std::string& error)
     }
     for (const SeedAchievement& achievement : seed.achievements)
     {
-        Statement insert(m_db,
-                         "INSERT OR IGNORE INTO achievement_catalog (name, display_name, "
-                         "description) VALUES (?, ?, ?)");
+        SqliteStatement insert(m_db,
+                               "INSERT OR IGNORE INTO achievement_catalog (name, display_name, "
+                               "description) VALUES (?, ?, ?)");
         if (!insert.Bind(achievement.name)
                  .Bind(achievement.displayName)
                  .Bind(achievement.description)
@@ -526,11 +470,11 @@ bool OnlineDatabase::ApplyCatalog(const Seed& seed, std::string& error)
 std::vector<SteamKit::Protocol::StatEntry> OnlineDatabase::UserStats(uint32_t user)
 {
     std::vector<SteamKit::Protocol::StatEntry> stats;
-    Statement select(m_db,
-                     "SELECT c.name, c.type, COALESCE(s.int_value, c.default_int), "
-                     "COALESCE(s.float_value, c.default_float), COALESCE(s.count, 0), "
-                     "COALESCE(s.length, 0) FROM stat_catalog c LEFT JOIN user_stats s ON "
-                     "s.name = c.name AND s.user = ? ORDER BY c.name LIMIT ?");
+    SqliteStatement select(m_db,
+                           "SELECT c.name, c.type, COALESCE(s.int_value, c.default_int), "
+                           "COALESCE(s.float_value, c.default_float), COALESCE(s.count, 0), "
+                           "COALESCE(s.length, 0) FROM stat_catalog c LEFT JOIN user_stats s ON "
+                           "s.name = c.name AND s.user = ? ORDER BY c.name LIMIT ?");
     select.Bind(user).Bind(static_cast<int64_t>(SteamKit::Protocol::kMaxStats));
     while (select.Step())
     {
@@ -549,11 +493,11 @@ std::vector<SteamKit::Protocol::StatEntry> OnlineDatabase::UserStats(uint32_t us
 std::vector<SteamKit::Protocol::AchievementEntry> OnlineDatabase::UserAchievements(uint32_t user)
 {
     std::vector<SteamKit::Protocol::AchievementEntry> achievements;
-    Statement select(m_db,
-                     "SELECT c.name, COALESCE(a.achieved, 0), COALESCE(a.unlock_time, 0), "
-                     "c.display_name, c.description FROM achievement_catalog c LEFT JOIN "
-                     "user_achievements a ON a.name = c.name AND a.user = ? ORDER BY c.name "
-                     "LIMIT ?");
+    SqliteStatement select(m_db,
+                           "SELECT c.name, COALESCE(a.achieved, 0), COALESCE(a.unlock_time, 0), "
+                           "c.display_name, c.description FROM achievement_catalog c LEFT JOIN "
+                           "user_achievements a ON a.name = c.name AND a.user = ? ORDER BY c.name "
+                           "LIMIT ?");
     select.Bind(user).Bind(static_cast<int64_t>(SteamKit::Protocol::kMaxAchievements));
     while (select.Step())
     {
@@ -567,15 +511,15 @@ std::vector<SteamKit::Protocol::AchievementEntry> OnlineDatabase::UserAchievemen
 
 bool OnlineDatabase::HasStoredStats(uint32_t user)
 {
-    Statement select(m_db,
-                     "SELECT EXISTS (SELECT 1 FROM user_stats WHERE user = ?) OR EXISTS "
-                     "(SELECT 1 FROM user_achievements WHERE user = ?)");
+    SqliteStatement select(m_db,
+                           "SELECT EXISTS (SELECT 1 FROM user_stats WHERE user = ?) OR EXISTS "
+                           "(SELECT 1 FROM user_achievements WHERE user = ?)");
     return select.Bind(user).Bind(user).Step() && select.Int(0) != 0;
 }
 
 std::optional<StatType> OnlineDatabase::CatalogStatType(const std::string& name)
 {
-    Statement select(m_db, "SELECT type FROM stat_catalog WHERE name = ?");
+    SqliteStatement select(m_db, "SELECT type FROM stat_catalog WHERE name = ?");
     if (!select.Bind(name).Step())
     {
         return std::nullopt;
@@ -585,15 +529,15 @@ std::optional<StatType> OnlineDatabase::CatalogStatType(const std::string& name)
 
 bool OnlineDatabase::IsCatalogAchievement(const std::string& name)
 {
-    Statement select(m_db, "SELECT 1 FROM achievement_catalog WHERE name = ?");
+    SqliteStatement select(m_db, "SELECT 1 FROM achievement_catalog WHERE name = ?");
     return select.Bind(name).Step();
 }
 
 bool OnlineDatabase::WriteStat(uint32_t user, const SteamKit::Protocol::StatEntry& stat)
 {
-    Statement insert(m_db,
-                     "INSERT OR REPLACE INTO user_stats (user, name, int_value, float_value, "
-                     "count, length) VALUES (?, ?, ?, ?, ?, ?)");
+    SqliteStatement insert(m_db,
+                           "INSERT OR REPLACE INTO user_stats (user, name, int_value, float_value, "
+                           "count, length) VALUES (?, ?, ?, ?, ?, ?)");
     return insert.Bind(user)
         .Bind(stat.name)
         .Bind(stat.type == StatType::Int ? stat.intValue : 0)
@@ -607,17 +551,23 @@ bool OnlineDatabase::WriteAchievement(uint32_t user, const std::string& name, bo
                                       int64_t time)
 {
     // An achievement achieved again keeps the time it was first achieved.
-    Statement insert(m_db,
-                     "INSERT INTO user_achievements (user, name, achieved, unlock_time) VALUES "
-                     "(?, ?, ?, ?) ON CONFLICT (user, name) DO UPDATE SET unlock_time = CASE "
-                     "WHEN excluded.achieved = 0 THEN 0 WHEN achieved = 1 THEN unlock_time ELSE "
-                     "excluded.unlock_time END, achieved = excluded.achieved");
+    SqliteStatement insert(
+        m_db,
+        "INSERT INTO user_achievements (user, name, achieved, unlock_time) VALUES "
+        "(?, ?, ?, ?) ON CONFLICT (user, name) DO UPDATE SET unlock_time = CASE "
+        "WHEN excluded.achieved = 0 THEN 0 WHEN achieved = 1 THEN unlock_time ELSE "
+        "excluded.unlock_time END, achieved = excluded.achieved");
     return insert.Bind(user).Bind(name).Bind(achieved ? 1 : 0).Bind(achieved ? time : 0).Run();
 }
 
 namespace
 {
-LeaderboardRecord ReadBoard(Statement& statement)
+// A board with its entry count, in the columns ReadBoard reads; a condition follows.
+constexpr const char* kSelectBoardWhere =
+    "SELECT id, name, sort_method, display_type, (SELECT COUNT(*) FROM leaderboard_entries WHERE "
+    "board = leaderboards.id) FROM leaderboards WHERE ";
+
+LeaderboardRecord ReadBoard(SqliteStatement& statement)
 {
     return {static_cast<uint64_t>(statement.Int(0)), statement.Text(1),
             static_cast<uint32_t>(statement.Int(2)), static_cast<uint32_t>(statement.Int(3)),
@@ -634,33 +584,30 @@ LeaderboardEntry ToEntry(const EntryRow& row, int64_t rank)
 // index (board, rank_key, time, user).
 int64_t CountAhead(sqlite3* db, uint64_t board, const EntryRow& at)
 {
-    Statement count(db,
-                    "SELECT COUNT(*) FROM leaderboard_entries WHERE board = ? AND "
-                    "(rank_key, time, user) < (?, ?, ?)");
-    count.Bind(static_cast<int64_t>(board)).Bind(at.rankKey).Bind(at.time).Bind(at.user);
+    SqliteStatement count(db,
+                          "SELECT COUNT(*) FROM leaderboard_entries WHERE board = ? AND "
+                          "(rank_key, time, user) < (?, ?, ?)");
+    BindPlace(count.Bind(static_cast<int64_t>(board)), at);
     return count.Step() ? count.Int(0) : 0;
 }
 
 int64_t CountBetween(sqlite3* db, uint64_t board, const EntryRow& from, const EntryRow& to)
 {
-    Statement count(db,
-                    "SELECT COUNT(*) FROM leaderboard_entries WHERE board = ? AND "
-                    "(rank_key, time, user) > (?, ?, ?) AND (rank_key, time, user) < (?, ?, ?)");
-    count.Bind(static_cast<int64_t>(board))
-        .Bind(from.rankKey)
-        .Bind(from.time)
-        .Bind(from.user)
-        .Bind(to.rankKey)
-        .Bind(to.time)
-        .Bind(to.user);
+    SqliteStatement count(
+        db,
+        "SELECT COUNT(*) FROM leaderboard_entries WHERE board = ? AND "
+        "(rank_key, time, user) > (?, ?, ?) AND (rank_key, time, user) < (?, ?, ?)");
+    count.Bind(static_cast<int64_t>(board));
+    BindPlace(count, from);
+    BindPlace(count, to);
     return count.Step() ? count.Int(0) : 0;
 }
 
 std::optional<EntryRow> FindEntry(sqlite3* db, uint64_t board, uint32_t user)
 {
-    Statement select(db, (std::string("SELECT ") + kEntryColumns +
-                          " FROM leaderboard_entries WHERE board = ? AND user = ?")
-                             .c_str());
+    SqliteStatement select(db, (std::string("SELECT ") + kEntryColumns +
+                                " FROM leaderboard_entries WHERE board = ? AND user = ?")
+                                   .c_str());
     if (!select.Bind(static_cast<int64_t>(board)).Bind(user).Step())
     {
         return std::nullopt;
@@ -671,10 +618,7 @@ std::optional<EntryRow> FindEntry(sqlite3* db, uint64_t board, uint32_t user)
 
 std::optional<LeaderboardRecord> OnlineDatabase::FindLeaderboard(const std::string& name)
 {
-    Statement select(m_db,
-                     "SELECT id, name, sort_method, display_type, (SELECT COUNT(*) FROM "
-                     "leaderboard_entries WHERE board = leaderboards.id) FROM leaderboards WHERE "
-                     "name = ?");
+    SqliteStatement select(m_db, (std::string(kSelectBoardWhere) + "name = ?").c_str());
     if (!select.Bind(name).Step())
     {
         return std::nullopt;
@@ -684,10 +628,7 @@ std::optional<LeaderboardRecord> OnlineDatabase::FindLeaderboard(const std::stri
 
 std::optional<LeaderboardRecord> OnlineDatabase::FindLeaderboard(uint64_t id)
 {
-    Statement select(m_db,
-                     "SELECT id, name, sort_method, display_type, (SELECT COUNT(*) FROM "
-                     "leaderboard_entries WHERE board = leaderboards.id) FROM leaderboards WHERE "
-                     "id = ?");
+    SqliteStatement select(m_db, (std::string(kSelectBoardWhere) + "id = ?").c_str());
     if (id > INT64_MAX || !select.Bind(static_cast<int64_t>(id)).Step())
     {
         return std::nullopt;
@@ -699,9 +640,9 @@ std::optional<LeaderboardRecord> OnlineDatabase::CreateLeaderboard(const std::st
                                                                    uint32_t sortMethod,
                                                                    uint32_t displayType)
 {
-    Statement insert(m_db,
-                     "INSERT OR IGNORE INTO leaderboards (name, sort_method, display_type) "
-                     "VALUES (?, ?, ?)");
+    SqliteStatement insert(m_db,
+                           "INSERT OR IGNORE INTO leaderboards (name, sort_method, display_type) "
+                           "VALUES (?, ?, ?)");
     if (!insert.Bind(name).Bind(sortMethod).Bind(displayType).Run())
     {
         return std::nullopt;
@@ -717,7 +658,8 @@ std::vector<LeaderboardEntry> OnlineDatabase::GlobalEntries(uint64_t board, int3
     {
         return entries;
     }
-    Statement select(m_db, (std::string("SELECT ") + kEntryColumns +
+    SqliteStatement select(m_db,
+                           (std::string("SELECT ") + kEntryColumns +
                             " FROM leaderboard_entries WHERE board = ? ORDER BY rank_key, time, "
                             "user LIMIT ? OFFSET ?")
                                .c_str());
@@ -745,16 +687,13 @@ std::vector<LeaderboardEntry> OnlineDatabase::EntriesAroundUser(uint64_t board, 
     if (first < 0)
     {
         // The entries ahead, read backwards from the user's place in the index.
-        Statement before(m_db, (std::string("SELECT ") + kEntryColumns +
+        SqliteStatement before(m_db,
+                               (std::string("SELECT ") + kEntryColumns +
                                 " FROM leaderboard_entries WHERE board = ? AND (rank_key, time, "
                                 "user) < (?, ?, ?) ORDER BY rank_key DESC, time DESC, user DESC "
                                 "LIMIT ?")
                                    .c_str());
-        before.Bind(static_cast<int64_t>(board))
-            .Bind(self->rankKey)
-            .Bind(self->time)
-            .Bind(self->user)
-            .Bind(-int64_t{first});
+        BindPlace(before.Bind(static_cast<int64_t>(board)), *self).Bind(-int64_t{first});
         int64_t offset = -1;
         while (before.Step())
         {
@@ -769,14 +708,12 @@ std::vector<LeaderboardEntry> OnlineDatabase::EntriesAroundUser(uint64_t board, 
     if (last >= 0)
     {
         const int64_t skip = std::max<int64_t>(first, 0);
-        Statement after(m_db, (std::string("SELECT ") + kEntryColumns +
+        SqliteStatement after(m_db,
+                              (std::string("SELECT ") + kEntryColumns +
                                " FROM leaderboard_entries WHERE board = ? AND (rank_key, time, "
                                "user) >= (?, ?, ?) ORDER BY rank_key, time, user LIMIT ? OFFSET ?")
                                   .c_str());
-        after.Bind(static_cast<int64_t>(board))
-            .Bind(self->rankKey)
-            .Bind(self->time)
-            .Bind(self->user)
+        BindPlace(after.Bind(static_cast<int64_t>(board)), *self)
             .Bind(int64_t{last} - skip + 1)
             .Bind(skip);
         int64_t at = rank + skip;
@@ -792,11 +729,12 @@ std::vector<LeaderboardEntry> OnlineDatabase::FriendEntries(uint64_t board, uint
 {
     std::vector<EntryRow> rows;
     // From the friends to their entries (a key look-up each), never a scan of the board.
-    Statement select(m_db,
-                     "SELECT e.user, e.score, e.rank_key, e.time, e.details FROM (SELECT ? AS id "
-                     "UNION SELECT other FROM friendships WHERE owner = ? AND state = ?) AS f "
-                     "CROSS JOIN leaderboard_entries e ON e.board = ? AND e.user = f.id ORDER BY "
-                     "e.rank_key, e.time, e.user LIMIT ?");
+    SqliteStatement select(
+        m_db,
+        "SELECT e.user, e.score, e.rank_key, e.time, e.details FROM (SELECT ? AS id "
+        "UNION SELECT other FROM friendships WHERE owner = ? AND state = ?) AS f "
+        "CROSS JOIN leaderboard_entries e ON e.board = ? AND e.user = f.id ORDER BY "
+        "e.rank_key, e.time, e.user LIMIT ?");
     select.Bind(user)
         .Bind(user)
         .Bind(static_cast<int64_t>(Relationship::Friend))
@@ -842,9 +780,10 @@ std::optional<UploadOutcome> OnlineDatabase::UploadScore(const LeaderboardRecord
         outcome.rankNew = outcome.rankPrevious;
         return outcome;
     }
-    Statement insert(m_db,
-                     "INSERT OR REPLACE INTO leaderboard_entries (board, user, score, rank_key, "
-                     "time, details) VALUES (?, ?, ?, ?, ?, ?)");
+    SqliteStatement insert(
+        m_db,
+        "INSERT OR REPLACE INTO leaderboard_entries (board, user, score, rank_key, "
+        "time, details) VALUES (?, ?, ?, ?, ?, ?)");
     if (!insert.Bind(static_cast<int64_t>(board.id))
              .Bind(user)
              .Bind(score)

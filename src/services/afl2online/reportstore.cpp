@@ -48,7 +48,7 @@ std::optional<uint32_t> SchemaIdOf(int64_t rowId)
 
 bool CreateReportTables(sqlite3* db)
 {
-    return sqlite3_exec(db, kReportTables, nullptr, nullptr, nullptr) == SQLITE_OK;
+    return SqliteExecute(db, kReportTables);
 }
 
 std::optional<uint32_t> ReportStore::FindSchema(const std::string& name, uint32_t version,

@@ -11,6 +11,12 @@
 
 namespace Afl2Online
 {
+// Runs SQL text of the service's own (no outside values in it), one or more statements.
+inline bool SqliteExecute(sqlite3* db, const char* sql)
+{
+    return sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK;
+}
+
 class SqliteStatement
 {
 public:
@@ -46,6 +52,14 @@ public:
             return *this;
         }
         return Bind(*value);
+    }
+    SqliteStatement& BindReal(double value)
+    {
+        if (m_statement != nullptr)
+        {
+            sqlite3_bind_double(m_statement, ++m_bound, value);
+        }
+        return *this;
     }
     SqliteStatement& Bind(const std::string& text)
     {
@@ -85,6 +99,7 @@ public:
         m_lastCode = SQLITE_DONE;
     }
     int64_t Int(int column) { return sqlite3_column_int64(m_statement, column); }
+    double Real(int column) { return sqlite3_column_double(m_statement, column); }
     std::string Text(int column)
     {
         const auto* text = sqlite3_column_blob(m_statement, column);

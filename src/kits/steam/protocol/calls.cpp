@@ -687,18 +687,24 @@ void Fields(Io& io, LobbyInviteNotice& body)
     io.U64(body.inviterId);
 }
 
-// Statistics, achievements and leaderboards: names 1 to 128 bytes, floats finite.
+// Statistics, achievements and leaderboards: names 1 to `limit` bytes, floats finite.
 template <typename Io>
-void StatName(Io& io, std::string& name)
+void NameField(Io& io, std::string& name, size_t limit)
 {
-    io.Text(name, kMaxStatNameBytes);
+    io.Text(name, limit);
     io.Require(!name.empty());
+}
+
+// A board's sort method (1 ascending, 2 descending) and display type (0-3).
+bool IsBoardKind(uint32_t sortMethod, uint32_t displayType)
+{
+    return sortMethod >= 1 && sortMethod <= 2 && displayType <= 3;
 }
 
 template <typename Io>
 void StatFields(Io& io, StatEntry& stat)
 {
-    StatName(io, stat.name);
+    NameField(io, stat.name, kMaxStatNameBytes);
     Enum32(io, stat.type);
     switch (stat.type)
     {
@@ -759,7 +765,7 @@ void Fields(Io& io, UserStatsAnswer& body)
     io.List(body.achievements, kMaxAchievements, kMinAchievementBytes,
             [](Io& inner, AchievementEntry& entry)
             {
-                StatName(inner, entry.name);
+                NameField(inner, entry.name, kMaxStatNameBytes);
                 inner.Bool(entry.achieved);
                 inner.U32(entry.unlockTime);
                 inner.Require(entry.achieved || entry.unlockTime == 0);
@@ -775,7 +781,7 @@ void Fields(Io& io, StoreStatsRequest& body)
     io.List(body.achievements, kMaxAchievements, kMinTextBytes + 1,
             [](Io& inner, AchievementChange& change)
             {
-                StatName(inner, change.name);
+                NameField(inner, change.name, kMaxStatNameBytes);
                 inner.Bool(change.achieved);
             });
 }
@@ -783,12 +789,11 @@ void Fields(Io& io, StoreStatsRequest& body)
 template <typename Io>
 void Fields(Io& io, FindLeaderboardRequest& body)
 {
-    io.Text(body.name, kMaxLeaderboardNameBytes);
-    io.Require(!body.name.empty());
+    NameField(io, body.name, kMaxLeaderboardNameBytes);
     io.Bool(body.create);
     io.U32(body.sortMethod);
     io.U32(body.displayType);
-    io.Require(body.create ? (body.sortMethod >= 1 && body.sortMethod <= 2 && body.displayType <= 3)
+    io.Require(body.create ? IsBoardKind(body.sortMethod, body.displayType)
                            : (body.sortMethod == 0 && body.displayType == 0));
 }
 
@@ -800,8 +805,7 @@ void Fields(Io& io, FindLeaderboardAnswer& body)
     io.U32(body.sortMethod);
     io.U32(body.displayType);
     io.U32(body.entryCount);
-    io.Require(body.found ? (body.board != 0 && body.sortMethod >= 1 && body.sortMethod <= 2 &&
-                             body.displayType <= 3)
+    io.Require(body.found ? (body.board != 0 && IsBoardKind(body.sortMethod, body.displayType))
                           : (body.board == 0 && body.sortMethod == 0 && body.displayType == 0 &&
                              body.entryCount == 0));
 }

@@ -36,6 +36,65 @@ std::u16string NameOf(CSteamID user, ISteamFriends& friends)
     }
     return name;
 }
+
+// The user stats interface for a job's find step, or null (traced) when there is none or the
+// board name is not valid. `job` names the job in the traces.
+ISteamUserStats* StatsForFind(const char* job, const std::string& name)
+{
+    ISteamUserStats* stats = SteamUserStats();
+    if (stats == nullptr)
+    {
+        dbTracef("%s::FindLeaderboard() -- failed. SteamUserStats() is null.", job);
+        return nullptr;
+    }
+    if (!IsValidBoardName(name))
+    {
+        dbTracef("%s::FindLeaderboard() -- failed. invalid name[%s], length[%d], max[%d]", job,
+                 name.c_str(), static_cast<int>(name.size()),
+                 static_cast<int>(kMaxLeaderboardNameBytes));
+        return nullptr;
+    }
+    return stats;
+}
+
+// After a finished find: true with the board's handle, kept in the service's cache, when the
+// board was found.
+bool TakeFoundBoard(const SafeSteamCall<LeaderboardFindResult_t>& find,
+                    SteamLeaderboardService& service, const std::string& name,
+                    SteamLeaderboard_t& handle)
+{
+    if (!find.Succeeded() || find.GetResult().m_bLeaderboardFound == 0)
+    {
+        return false;
+    }
+    handle = find.GetResult().m_hSteamLeaderboard;
+    service.StoreHandle(name, handle);
+    return true;
+}
+
+// The user stats interface for a step's call, or null (traced) when there is none. `step`
+// names the job's step in the traces.
+ISteamUserStats* StatsForStep(const char* step, const std::string& name)
+{
+    ISteamUserStats* stats = SteamUserStats();
+    if (stats == nullptr)
+    {
+        dbTracef("%s -- failed. SteamUserStats() is null. steamID[%s]", step, name.c_str());
+    }
+    return stats;
+}
+
+// The same for a call on the board's handle, also null (traced) while there is no handle.
+ISteamUserStats* StatsForBoardCall(const char* step, SteamLeaderboard_t handle,
+                                   const std::string& name)
+{
+    if (handle == 0)
+    {
+        dbTracef("%s -- failed. m_LeaderboardHandle is 0. steamID[%s]", step, name.c_str());
+        return nullptr;
+    }
+    return StatsForStep(step, name);
+}
 }  // namespace
 
 // ---- Download ----
@@ -76,21 +135,9 @@ SteamGetLeaderboardAsync::SteamGetLeaderboardAsync(SteamLeaderboardService& serv
 
 void SteamGetLeaderboardAsync::FindLeaderboard()
 {
-    ISteamUserStats* stats = SteamUserStats();
+    ISteamUserStats* stats = StatsForFind("SteamGetLeaderboardAsync", m_name);
     if (stats == nullptr)
     {
-        dbTracef(
-            "SteamGetLeaderboardAsync::FindLeaderboard() -- failed. SteamUserStats() is null.");
-        m_step = 6;
-        return;
-    }
-    if (!IsValidBoardName(m_name))
-    {
-        dbTracef(
-            "SteamGetLeaderboardAsync::FindLeaderboard() -- failed. invalid name[%s], "
-            "length[%d], max[%d]",
-            m_name.c_str(), static_cast<int>(m_name.size()),
-            static_cast<int>(kMaxLeaderboardNameBytes));
         m_step = 6;
         return;
     }
@@ -100,10 +147,8 @@ void SteamGetLeaderboardAsync::FindLeaderboard()
 
 void SteamGetLeaderboardAsync::OnFindLeaderboard()
 {
-    if (m_find.Succeeded() && m_find.GetResult().m_bLeaderboardFound != 0)
+    if (TakeFoundBoard(m_find, m_service, m_name, m_handle))
     {
-        m_handle = m_find.GetResult().m_hSteamLeaderboard;
-        m_service.StoreHandle(m_name, m_handle);
         m_step = 3;
         return;
     }
@@ -114,22 +159,10 @@ void SteamGetLeaderboardAsync::OnFindLeaderboard()
 
 void SteamGetLeaderboardAsync::RequestDownloadEntries()
 {
-    if (m_handle == 0)
-    {
-        dbTracef(
-            "SteamGetLeaderboardAsync::RequestDownloadEntries() -- failed. "
-            "m_LeaderboardHandle is 0. steamID[%s]",
-            m_name.c_str());
-        m_step = 6;
-        return;
-    }
-    ISteamUserStats* stats = SteamUserStats();
+    ISteamUserStats* stats =
+        StatsForBoardCall("SteamGetLeaderboardAsync::RequestDownloadEntries()", m_handle, m_name);
     if (stats == nullptr)
     {
-        dbTracef(
-            "SteamGetLeaderboardAsync::RequestDownloadEntries() -- failed. SteamUserStats() "
-            "is null. steamID[%s]",
-            m_name.c_str());
         m_step = 6;
         return;
     }
@@ -149,13 +182,10 @@ void SteamGetLeaderboardAsync::OnDownloadedEntries()
         m_step = 6;
         return;
     }
-    ISteamUserStats* stats = SteamUserStats();
+    ISteamUserStats* stats =
+        StatsForStep("SteamGetLeaderboardAsync::OnDownloadedEntries()", m_name);
     if (stats == nullptr)
     {
-        dbTracef(
-            "SteamGetLeaderboardAsync::OnDownloadedEntries() -- failed. SteamUserStats() is "
-            "null. steamID[%s]",
-            m_name.c_str());
         m_step = 6;
         return;
     }
@@ -291,20 +321,9 @@ void SteamUploadEntryAsync::OnTimeout()
 
 void SteamUploadEntryAsync::FindLeaderboard()
 {
-    ISteamUserStats* stats = SteamUserStats();
+    ISteamUserStats* stats = StatsForFind("SteamUploadEntryAsync", m_name);
     if (stats == nullptr)
     {
-        dbTracef("SteamUploadEntryAsync::FindLeaderboard() -- failed. SteamUserStats() is null.");
-        m_step = 6;
-        return;
-    }
-    if (!IsValidBoardName(m_name))
-    {
-        dbTracef(
-            "SteamUploadEntryAsync::FindLeaderboard() -- failed. invalid name[%s], "
-            "length[%d], max[%d]",
-            m_name.c_str(), static_cast<int>(m_name.size()),
-            static_cast<int>(kMaxLeaderboardNameBytes));
         m_step = 6;
         return;
     }
@@ -331,14 +350,12 @@ void SteamUploadEntryAsync::FindLeaderboard()
 
 void SteamUploadEntryAsync::OnFindLeaderboard()
 {
-    const bool finished = m_find.Succeeded();
-    if (finished && m_find.GetResult().m_bLeaderboardFound != 0)
+    if (TakeFoundBoard(m_find, m_service, m_name, m_handle))
     {
-        m_handle = m_find.GetResult().m_hSteamLeaderboard;
-        m_service.StoreHandle(m_name, m_handle);
         m_step = 3;
         return;
     }
+    const bool finished = m_find.Succeeded();
     dbTracef(
         "SteamUploadEntryAsync::OnFindLeaderboard() -- failed. steamID[%s], "
         "m_bLeaderboardFound[%d], failure[%d]",
@@ -349,22 +366,10 @@ void SteamUploadEntryAsync::OnFindLeaderboard()
 
 void SteamUploadEntryAsync::RequestUploadEntry()
 {
-    if (m_handle == 0)
-    {
-        dbTracef(
-            "SteamUploadEntryAsync::RequestUploadEntry() -- failed. m_LeaderboardHandle is 0. "
-            "steamID[%s]",
-            m_name.c_str());
-        m_step = 6;
-        return;
-    }
-    ISteamUserStats* stats = SteamUserStats();
+    ISteamUserStats* stats =
+        StatsForBoardCall("SteamUploadEntryAsync::RequestUploadEntry()", m_handle, m_name);
     if (stats == nullptr)
     {
-        dbTracef(
-            "SteamUploadEntryAsync::RequestUploadEntry() -- failed. SteamUserStats() is "
-            "null. steamID[%s]",
-            m_name.c_str());
         m_step = 6;
         return;
     }
