@@ -4,13 +4,16 @@
 # database in a temporary folder; two instances of the program, in user folders of their own
 # whose settings ask for vertical sync (so their front-end frames are paced), log in to it in
 # parallel as alice and bob; then alice hosts a lobby named "make run", bob finds it by name and
-# joins, the short match is recorded on both and each replay is played back alone; at the end
-# the service is stopped with SIGTERM.
+# joins, the short match is recorded on both (each posts its match report to the service's HTTP
+# side and stores its statistics) and each replay is played back alone; alice logs in once more
+# and reads back her statistics and achievements; at the end the service is stopped with
+# SIGTERM.
 #   scripts/run-online.sh <afl2 program> [front-end frames of each instance, default 300]
 # Prints one line "online: ..." saying what happened; exits 0 only when the service started and
 # stopped with exit code 0, both instances exited 0, both logged in, each saw the other online
 # in this game, the match was played on both and both replays played back without checksum
-# errors. Otherwise the line says what failed, what the runs printed follows, and
+# errors, the service stored the match reports and alice read back her stored statistics.
+# Otherwise the line says what failed, what the runs printed follows, and
 # the exit code is 1.
 set -u
 program=$(realpath "$1")
@@ -70,6 +73,10 @@ done
 for pid in $pids; do
   wait "$pid"
 done
+# The login runs' traces (the runs below write the user folders' traces again).
+for user in $users; do
+  cp "$work/$user/AFL2/Logfiles/trace.txt" "$work/$user.login.trace" 2>/dev/null
+done
 # The match leg: alice hosts the lobby "make run" (scripts/online_host.lua), bob finds it by
 # name in the online list and joins (scripts/online_join.lua); both record the match, and each
 # replay is then played back alone in its own user folder (scripts/online_playback.lua).
@@ -89,6 +96,19 @@ matchrun bob online_join.lua &
 joinpid=$!
 wait "$hostpid"
 wait "$joinpid"
+# The match runs' traces (their replays' playback writes the user folders' traces again).
+for user in $users; do
+  cp "$work/$user/AFL2/Logfiles/trace.txt" "$work/$user.match.trace" 2>/dev/null
+done
+# The statistics leg: alice logs in once more and reads back what the service keeps of her
+# (her statistics and achievements, traced as they arrive).
+(
+  cd "$data" || exit 1
+  XDG_DATA_HOME="$work/alice" "$program" -onlineservice "127.0.0.1:$port" -onlineuser alice \
+    -frontendframes 200 >"$work/alice.stats.log" 2>&1
+  echo $? >"$work/alice.stats.code"
+)
+cp "$work/alice/AFL2/Logfiles/trace.txt" "$work/alice.stats.trace" 2>/dev/null
 kill -TERM "$servicepid" 2>/dev/null
 wait "$servicepid"
 servicecode=$?
@@ -96,7 +116,7 @@ servicepid=""
 
 # Each instance's trace: its login (with the name its friend sees), and the friend it saw
 # playing this game (alice sees bob, bob sees alice).
-tracefile() { echo "$work/$1/AFL2/Logfiles/trace.txt"; }
+tracefile() { echo "$work/$1.login.trace"; }
 persona() {
   sed -n 's/.*NET -- Online: logged in as \(.*\) (Steam id [0-9]*)$/\1/p' "$(tracefile "$1")" \
     2>/dev/null | head -n 1
@@ -148,6 +168,24 @@ for user in alice bob; do
   fi
 done
 [ "$errors" = 0 ] || failed="${failed}${failed:+; }$errors checksum errors in the replays"
+# The statistics: the match report each instance posted was accepted (the schema id the
+# service gave it), the service stored the reports, and alice's next login read back the
+# statistics the instances stored.
+schema=$(sed -n 's/.*PostStatsAsync::WaitFor[A-Za-z]*Schema - schema is id \([0-9][0-9]*\)$/\1/p' \
+  "$work/alice.match.trace" 2>/dev/null | tail -n 1)
+[ -n "$schema" ] || failed="${failed}${failed:+; }alice's match report got no schema id"
+reports=$(grep -c "^ONLINE -- report [0-9]* of schema [0-9]* stored" "$work/service.log")
+[ "$reports" -ge 2 ] || failed="${failed}${failed:+; }the service stored $reports reports"
+[ "$(cat "$work/alice.stats.code" 2>/dev/null)" = 0 ] ||
+  failed="${failed}${failed:+; }alice's statistics run did not exit 0"
+statsline=$(sed -n "s/.*StatLogging - the local player's statistics arrived: //p" \
+  "$work/alice.stats.trace" 2>/dev/null | head -n 1)
+version=$(echo "$statsline" | sed -n 's/.*PVP_Stat_Version\[\([0-9-]*\)\].*/\1/p')
+updated=$(echo "$statsline" | sed -n 's/.*Last_Updated_Time\[\([0-9-]*\)\].*/\1/p')
+[ "${version:-0}" != 0 ] && [ "${updated:-0}" != 0 ] ||
+  failed="${failed}${failed:+; }alice read back no stored statistics (${statsline:-none arrived})"
+achieved=$(sed -n "s/.*ModAchievement - the player's achievements arrived: //p" \
+  "$work/alice.stats.trace" 2>/dev/null | head -n 1)
 [ -z "$failed" ] ||
   fail "service on 127.0.0.1:$port, $loggedin users logged in, $saw saw the other online in this game: ${failed} (exits: $exits)"
-echo "online: service on 127.0.0.1:$port, $loggedin users logged in, each saw the other online in this game; alice hosted lobby \"make run\", bob found and joined it; $played frames played; both replays verified (0 checksum errors)"
+echo "online: service on 127.0.0.1:$port, $loggedin users logged in, each saw the other online in this game; alice hosted lobby \"make run\", bob found and joined it; $played frames played; both replays verified (0 checksum errors); statistics written and read back (alice: stat version $version, last updated at $updated), $reports match reports stored, alice's accepted (schema id $schema); achievements: ${achieved:-none read}"

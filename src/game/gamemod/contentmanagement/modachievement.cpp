@@ -10,6 +10,7 @@
 #include "engine/corvane/propertysystem/propertybaggroup.h"
 #include "engine/corvane/squad/squad.h"
 #include "engine/corvane/world.h"
+#include "engine/debug/trace.h"
 #include "engine/platform/options.h"
 #include "game/gamemod/campaign/campaignmanager.h"
 #include "game/gamemod/campaign/campaignnetwork.h"
@@ -937,6 +938,25 @@ bool ModAchievement::GetAchievementIconPath(std::string_view id, std::string& ou
 
 void ModAchievement::OnAchievementEvent(const Net::AchievementEvent& event)
 {
+    if (event.kindType == Net::AchievementEvent::AET_Loaded && event.succeeded)
+    {
+        // What the service holds: the achievements of the table it shows achieved.
+        Net::AchievementInterface& service = Net::AchievementInterface::Get();
+        std::string achieved;
+        int32_t count = 0;
+        for (const AchievementRow& row : kAchievements)
+        {
+            bool done = false;
+            if (service.IsAchieved(row.id, done) && done)
+            {
+                achieved += std::string(count == 0 ? ": " : ", ") + row.id;
+                ++count;
+            }
+        }
+        dbTracef("ModAchievement - the player's achievements arrived: %d achieved%s",
+                 static_cast<int>(count), achieved.c_str());
+        return;
+    }
     if (event.kindType != Net::AchievementEvent::AET_Icon)
     {
         return;

@@ -400,9 +400,51 @@ bool StatLogging::IsOwnQuery(std::vector<Net::QueryId>& list, Net::QueryId id)
     return true;
 }
 
+namespace
+{
+// What the service holds of the local player when its statistics arrive: the version, the
+// last update and the experience with each race.
+void TraceLocalStatistics(uint64_t userId)
+{
+    Net::LeaderboardInterface* service = StatLogging::GetLeaderboard();
+    if (service == nullptr)
+    {
+        return;
+    }
+    int32_t version = 0;
+    int32_t updated = 0;
+    service->GetUserStatInt(userId, "PVP_Stat_Version", version);
+    service->GetUserStatInt(userId, "Last_Updated_Time", updated);
+    std::string experience;
+    for (const uint8_t raceId : RaceIds())
+    {
+        int32_t value = 0;
+        const std::string name = "PvP_Exp_" + StatLogging::GetRaceStatName(raceId);
+        if (service->GetUserStatInt(userId, name, value))
+        {
+            experience +=
+                (experience.empty() ? "" : " ") + name + "[" + std::to_string(value) + "]";
+        }
+    }
+    dbTracef(
+        "StatLogging - the local player's statistics arrived: PVP_Stat_Version[%d] "
+        "Last_Updated_Time[%d] %s",
+        static_cast<int>(version), static_cast<int>(updated), experience.c_str());
+}
+}  // namespace
+
 void StatLogging::OnLeaderboardEvent(const Net::LeaderboardEvent& leaderboardEvent)
 {
     const Net::LeaderboardEvent& event = leaderboardEvent;
+    if (const auto* received = Net::EventAs<Net::ReceivedUserStatsExtEvent>(event);
+        received != nullptr && event.succeeded)
+    {
+        uint64_t local = 0;
+        if (GetLocalUserId(local) && local == received->steamID)
+        {
+            TraceLocalStatistics(local);
+        }
+    }
     const Net::QueryId id = Net::GetQueryId(event);
     if (id == Net::kNoQuery)
     {

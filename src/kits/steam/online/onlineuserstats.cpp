@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <ctime>
+#include <map>
 #include <optional>
 #include <string_view>
 
@@ -144,7 +145,18 @@ bool OnlineUserStats::RequestCurrentStats()
             if (stats.ReadAnswer(body, answer) && answer.result == Protocol::CallResult::OK &&
                 answer.userId == stats.LocalUser())
             {
-                // The copy is the service's now; changes not stored are dropped.
+                // The copy is the service's now, with the changes not stored yet kept on top
+                // of it (a change the service no longer knows is dropped).
+                std::map<std::string, StatEntry> keptStats;
+                for (const std::string& name : stats.m_changedStats)
+                {
+                    keptStats.emplace(name, stats.m_stats.at(name));
+                }
+                std::map<std::string, Protocol::AchievementEntry> keptAchievements;
+                for (const std::string& name : stats.m_changedAchievements)
+                {
+                    keptAchievements.emplace(name, stats.m_achievements.at(name));
+                }
                 stats.m_stats.clear();
                 stats.m_achievements.clear();
                 stats.m_changedStats.clear();
@@ -158,6 +170,24 @@ bool OnlineUserStats::RequestCurrentStats()
                 {
                     std::string name = entry.name;
                     stats.m_achievements.insert_or_assign(std::move(name), std::move(entry));
+                }
+                for (auto& [name, stat] : keptStats)
+                {
+                    const auto fresh = stats.m_stats.find(name);
+                    if (fresh != stats.m_stats.end() && fresh->second.type == stat.type)
+                    {
+                        fresh->second = std::move(stat);
+                        stats.m_changedStats.insert(name);
+                    }
+                }
+                for (auto& [name, entry] : keptAchievements)
+                {
+                    const auto fresh = stats.m_achievements.find(name);
+                    if (fresh != stats.m_achievements.end())
+                    {
+                        fresh->second = std::move(entry);
+                        stats.m_changedAchievements.insert(name);
+                    }
                 }
                 stats.m_received = true;
                 received.m_eResult = k_EResultOK;
