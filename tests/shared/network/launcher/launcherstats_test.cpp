@@ -3,8 +3,6 @@
 // client grant and read achievements, upload to and download a leaderboard and post a match
 // report to the service's HTTP side, whose database the test reads afterwards.
 
-#include <sqlite3.h>
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -15,6 +13,7 @@
 
 #include "shared/network/launcher/stationlauncher.h"
 #include "support/onlineservice.h"
+#include "support/servicedatabase.h"
 #include "support/tempfolder.h"
 
 namespace
@@ -64,27 +63,6 @@ std::vector<std::string> LinesOf(const std::string& output, const std::string& w
     return lines;
 }
 
-// The rows of a query, one line each with the columns joined by '|'.
-std::vector<std::string> Rows(sqlite3* db, const char* sql)
-{
-    std::vector<std::string> lines;
-    sqlite3_stmt* statement = nullptr;
-    EXPECT_EQ(sqlite3_prepare_v2(db, sql, -1, &statement, nullptr), SQLITE_OK) << sql;
-    while (sqlite3_step(statement) == SQLITE_ROW)
-    {
-        std::string line;
-        for (int i = 0; i < sqlite3_column_count(statement); ++i)
-        {
-            const auto* text = sqlite3_column_text(statement, i);
-            line += (i > 0 ? "|" : "") +
-                    std::string(text != nullptr ? reinterpret_cast<const char*>(text) : "null");
-        }
-        lines.push_back(line);
-    }
-    sqlite3_finalize(statement);
-    return lines;
-}
-
 TEST(LauncherStatsTest, AnAchievementGrantedInOneRunIsAchievedAfterTheServiceRestarts)
 {
     testsupport::TempFolder temp;
@@ -104,15 +82,11 @@ TEST(LauncherStatsTest, AnAchievementGrantedInOneRunIsAchievedAfterTheServiceRes
     EXPECT_EQ(service.Stop(), 0) << service.Output();
     // The grant is the service's record, not a store of the station's machine.
     {
-        sqlite3* db = nullptr;
-        ASSERT_EQ(sqlite3_open_v2((service.DataFolder() + "/afl2online.db").c_str(), &db,
-                                  SQLITE_OPEN_READONLY, nullptr),
-                  SQLITE_OK);
-        EXPECT_EQ(Rows(db,
-                       "SELECT u.name, a.name, a.achieved, a.unlock_time > 0 FROM "
-                       "user_achievements a JOIN users u ON u.id = a.user WHERE a.achieved"),
+        const testsupport::ServiceDatabase db(service.DataFolder());
+        ASSERT_TRUE(db.IsOpen());
+        EXPECT_EQ(db.Rows("SELECT u.name, a.name, a.achieved, a.unlock_time > 0 FROM "
+                          "user_achievements a JOIN users u ON u.id = a.user WHERE a.achieved"),
                   std::vector<std::string>{"alice|" + id + "|1|1"});
-        sqlite3_close(db);
     }
     ASSERT_TRUE(service.Restart()) << service.Output();
     runs = RunStats(folder / "after", {Words(service, "alice", {"--check", id}),
@@ -155,16 +129,12 @@ TEST(LauncherStatsTest, TwoInstancesUploadToOneBoardAndEachDownloadsBothRanks)
         EXPECT_EQ(LinesOf(runs[i].output, "entry"), both) << "station " << i;
     }
     EXPECT_EQ(service.Stop(), 0) << service.Output();
-    sqlite3* db = nullptr;
-    ASSERT_EQ(sqlite3_open_v2((service.DataFolder() + "/afl2online.db").c_str(), &db,
-                              SQLITE_OPEN_READONLY, nullptr),
-              SQLITE_OK);
-    EXPECT_EQ(Rows(db,
-                   "SELECT b.name, b.sort_method, u.name, e.score FROM leaderboard_entries e "
-                   "JOIN leaderboards b ON b.id = e.board JOIN users u ON u.id = e.user "
-                   "ORDER BY e.score"),
+    const testsupport::ServiceDatabase db(service.DataFolder());
+    ASSERT_TRUE(db.IsOpen());
+    EXPECT_EQ(db.Rows("SELECT b.name, b.sort_method, u.name, e.score FROM leaderboard_entries e "
+                      "JOIN leaderboards b ON b.id = e.board JOIN users u ON u.id = e.user "
+                      "ORDER BY e.score"),
               (std::vector<std::string>{"StationScores|2|alice|1200", "StationScores|2|bob|1750"}));
-    sqlite3_close(db);
 }
 
 TEST(LauncherStatsTest, AMatchReportReachesTheServiceWithItsSchemaAndRows)
@@ -184,25 +154,20 @@ TEST(LauncherStatsTest, AMatchReportReachesTheServiceWithItsSchemaAndRows)
     const std::string user = LinesOf(runs[0].output, "user").at(0).substr(5);
     EXPECT_EQ(service.Stop(), 0) << service.Output();
 
-    sqlite3* db = nullptr;
-    ASSERT_EQ(sqlite3_open_v2((service.DataFolder() + "/afl2online.db").c_str(), &db,
-                              SQLITE_OPEN_READONLY, nullptr),
-              SQLITE_OK);
-    EXPECT_EQ(Rows(db, "SELECT id, name, version, crc FROM report_schemas"),
+    const testsupport::ServiceDatabase db(service.DataFolder());
+    ASSERT_TRUE(db.IsOpen());
+    EXPECT_EQ(db.Rows("SELECT id, name, version, crc FROM report_schemas"),
               std::vector<std::string>{"1|AFL2|3|" + crc});
-    EXPECT_EQ(Rows(db, "SELECT id, schema FROM reports"), std::vector<std::string>{"1|1"});
-    EXPECT_EQ(Rows(db,
-                   "SELECT row, parent_row, record FROM report_rows WHERE report = 1 "
-                   "ORDER BY row"),
+    EXPECT_EQ(db.Rows("SELECT id, schema FROM reports"), std::vector<std::string>{"1|1"});
+    EXPECT_EQ(db.Rows("SELECT row, parent_row, record FROM report_rows WHERE report = 1 "
+                      "ORDER BY row"),
               (std::vector<std::string>{"0|null|Match", "1|0|Player", "2|0|Player"}));
     const uint64_t first = std::stoull(user);
-    EXPECT_EQ(Rows(db,
-                   "SELECT row, field, value FROM report_values WHERE report = 1 "
-                   "ORDER BY row, rowid"),
+    EXPECT_EQ(db.Rows("SELECT row, field, value FROM report_values WHERE report = 1 "
+                      "ORDER BY row, rowid"),
               (std::vector<std::string>{
                   "0|OnlineID|4242", "0|ScenarioName|ridge", "0|Duration|600",
                   "1|OnlineID|" + std::to_string(first), "1|Team|0", "1|Rating|1500.5",
                   "2|OnlineID|" + std::to_string(first + 1), "2|Team|1", "2|Rating|1501.5"}));
-    sqlite3_close(db);
 }
 }  // namespace
