@@ -517,7 +517,7 @@ void ExpectTheHostsMatchReport(const std::string& dataFolder, int players)
         db.Rows("SELECT report, row, record FROM report_rows"));
     EXPECT_EQ(db.Rows("SELECT count(*) FROM report_rows WHERE row = 0 AND record = 'MatchStart'"),
               std::vector<std::string>{std::to_string(players)});
-    const std::string report = matches.front();
+    const std::string& report = matches.front();
     EXPECT_EQ(db.Rows("SELECT s.name, s.version FROM reports r JOIN report_schemas s ON "
                       "s.id = r.schema WHERE r.id = " +
                       report),
