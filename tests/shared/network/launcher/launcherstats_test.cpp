@@ -120,8 +120,15 @@ TEST(LauncherStatsTest, TwoInstancesUploadToOneBoardAndEachDownloadsBothRanks)
     ASSERT_FALSE(alice.empty());
     ASSERT_FALSE(bob.empty());
     EXPECT_NE(alice, bob);
-    EXPECT_EQ(LinesOf(runs[0].output, "uploaded").size(), 1u);
-    EXPECT_EQ(LinesOf(runs[1].output, "uploaded").size(), 1u);
+    // Each upload succeeded with its score; its rank depends on which came first.
+    const std::vector<std::string> uploads[] = {LinesOf(runs[0].output, "uploaded"),
+                                                LinesOf(runs[1].output, "uploaded")};
+    const char* const scores[] = {"uploaded 1 1200 ", "uploaded 1 1750 1"};
+    for (size_t i = 0; i < 2; ++i)
+    {
+        ASSERT_EQ(uploads[i].size(), 1u) << runs[i].output;
+        EXPECT_EQ(uploads[i][0].rfind(scores[i], 0), 0u) << uploads[i][0];
+    }
     const std::vector<std::string> both = {"entry " + bob + " 1 1750",
                                            "entry " + alice + " 2 1200"};
     for (size_t i = 0; i < runs.size(); ++i)
