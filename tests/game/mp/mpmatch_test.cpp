@@ -29,6 +29,7 @@
 
 #include "support/onlineservice.h"
 #include "support/programinstance.h"
+#include "support/servicedatabase.h"
 #include "support/tempfolder.h"
 
 namespace
@@ -502,6 +503,38 @@ void ExpectCleanPlaybacks(testsupport::TempFolder& temp, const stdfs::path& data
     }
 }
 
+// The host's match report of a match through the service's lobby reached the service's HTTP
+// side: its database holds the report under an "AFL2" version 3 schema with a "Match" row and a
+// "Player" row for each of the `players` users. Only the host reports the match; every
+// instance reports the match's start.
+void ExpectTheHostsMatchReport(const std::string& dataFolder, int players)
+{
+    const testsupport::ServiceDatabase db(dataFolder);
+    ASSERT_TRUE(db.IsOpen()) << dataFolder;
+    const std::vector<std::string> matches =
+        db.Rows("SELECT report FROM report_rows WHERE row = 0 AND record = 'Match'");
+    ASSERT_EQ(matches.size(), 1u) << testing::PrintToString(
+        db.Rows("SELECT report, row, record FROM report_rows"));
+    EXPECT_EQ(db.Rows("SELECT count(*) FROM report_rows WHERE row = 0 AND record = 'MatchStart'"),
+              std::vector<std::string>{std::to_string(players)});
+    const std::string& report = matches.front();
+    EXPECT_EQ(db.Rows("SELECT s.name, s.version FROM reports r JOIN report_schemas s ON "
+                      "s.id = r.schema WHERE r.id = " +
+                      report),
+              std::vector<std::string>{"AFL2|3"});
+    EXPECT_EQ(db.Rows("SELECT value FROM report_values WHERE report = " + report +
+                      " AND row = 0 AND field = 'PlayerCountHuman'"),
+              std::vector<std::string>{std::to_string(players)});
+    // A player row for each user of the service (the users' Steam ids: universe 1,
+    // individual, instance 1).
+    EXPECT_EQ(db.Rows("SELECT v.value FROM report_values v JOIN report_rows w ON w.report = "
+                      "v.report AND w.row = v.row WHERE v.report = " +
+                      report +
+                      " AND w.record = 'Player' AND w.parent_row = 0 AND v.field = 'AccountID' "
+                      "ORDER BY v.value"),
+              db.Rows("SELECT 76561197960265728 + id FROM users ORDER BY id"));
+}
+
 class HostedMatchTest : public ::testing::TestWithParam<MatchWay>
 {
 };
@@ -570,6 +603,7 @@ TEST_P(HostedMatchTest, EveryInstancePlaysTheMatchToItsEndWithTheSameReplayRecor
         return;
     }
     EXPECT_EQ(service->Stop(), 0) << service->Output();
+    ExpectTheHostsMatchReport(service->DataFolder(), count);
 
     // Every instance's replay plays back alone.
     std::vector<stdfs::path> users;
