@@ -1493,6 +1493,7 @@ echo "afl2: the front end was toured by its script, from the start-up movie to t
 echo "afl2: the campaign mission was won, settled in the hub and saved, and the save read back equal."
 echo "afl2: two instances logged in to the online service as alice and bob and each saw the other" \
   "online in this game; alice hosted a lobby, bob found it by name and joined, and both replays" \
-  "played back alone."
+  "played back alone; the service kept their statistics and match reports, and alice read hers" \
+  "back at her next login."
 echo "afl2: the survival match was won, played back alike in a fresh user folder and from its" \
   "frame-300 save, and its progress was found by the next run."
