@@ -370,18 +370,21 @@ TEST_F(MarvekStatsServiceTest, WithoutAServerTheJobsFailAtOnce)
 }
 
 // With the online service as the host, the lookup made before the online client logged in
-// waits for the login, at most 180 s; then it asks the service's HTTP side or fails.
+// waits for the login, at most 180 s; then it asks the service's HTTP side, or fails at once
+// when the service announced none.
 TEST_F(MarvekStatsServiceTest, TheLevelLookupWaitsForTheOnlineClientsLogin)
 {
     struct Case
     {
         const char* label;
         bool logsIn;
+        bool httpSide;
         std::vector<uint32_t> levels;
     };
     const Case cases[] = {
-        {"logged in within the wait", true, {6}},
-        {"never logged in", false, {}},
+        {"logged in within the wait", true, true, {6}},
+        {"logged in, no HTTP side", true, false, {}},
+        {"never logged in", false, true, {}},
     };
     const std::string seed = folder.Write("online/seed.txt",
                                           "user alice \"Alice\"\n"
@@ -393,12 +396,15 @@ TEST_F(MarvekStatsServiceTest, TheLevelLookupWaitsForTheOnlineClientsLogin)
         steamtest::SharedClock online;
         Afl2Online::OnlineService service(online);
         std::string error;
-        ASSERT_TRUE(service.Start({"127.0.0.1:0", folder.File("online/data"), seed}, error))
+        ASSERT_TRUE(service.Start({"127.0.0.1:0", folder.File("online/data"), seed,
+                                   c.httpSide ? std::optional<uint16_t>(0) : std::nullopt},
+                                  error))
             << error;
         SteamKit::SetClockForTesting(&online);
         SteamKit::SetOnlineService("127.0.0.1", service.GetPort(), "alice");
         SteamKit::Online::StartClient();
-        ASSERT_NE(SteamKit::Online::GetClient(), nullptr);
+        SteamKit::Online::OnlineClient* client = SteamKit::Online::GetClient();
+        ASSERT_NE(client, nullptr);
         std::vector<uint32_t> levels;
         {
             MarvekStatsService::Settings settings;  // no file: the online service
@@ -415,25 +421,24 @@ TEST_F(MarvekStatsServiceTest, TheLevelLookupWaitsForTheOnlineClientsLogin)
             EXPECT_EQ(running.size(), 1u);
             if (c.logsIn)
             {
-                std::string host;
-                uint16_t port = 0;
-                for (int pass = 0;
-                     pass < 100 && !SteamKit::Online::GetServiceHttpEndpoint(host, port); ++pass)
+                for (int pass = 0; pass < 100 && !client->IsLoggedOn(); ++pass)
                 {
                     service.RunOnce(0);
                     SteamKit::Online::PumpClient();
                     online.now += 50;
                 }
-                ASSERT_TRUE(SteamKit::Online::GetServiceHttpEndpoint(host, port));
+                ASSERT_TRUE(client->IsLoggedOn());
             }
             else
             {
                 clock.now += 1;
-                driver.Step(false);
-                running.clear();
-                driver.CollectJobs(running, nullptr);
-                EXPECT_TRUE(running.empty());  // gave up without a request
             }
+            driver.Step(false);
+            running.clear();
+            driver.CollectJobs(running, nullptr);
+            // Ended without a request, or the lookup and its request to the service's HTTP side
+            // run.
+            EXPECT_EQ(running.size(), c.levels.empty() ? 0u : 2u);
             EXPECT_TRUE(RunUntilDone(nullptr));
         }
         EXPECT_EQ(levels, c.levels);
