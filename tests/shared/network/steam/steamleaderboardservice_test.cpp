@@ -384,6 +384,17 @@ TEST_F(SteamLeaderboardTest, ARequestForIdZeroIsTheLocalUsersOnceLoggedOn)
     EXPECT_EQ(events.steamId, Local());
     EXPECT_TRUE(service.HasLocalStats());
     EXPECT_EQ(Running(), 0u);
+
+    // With the local statistics there, it ends at once, with the local user's id too.
+    events.heard.clear();
+    events.steamId = 0;
+    Start(service.Create_RequestUserStatsExtAsync(0, 8));
+    Step();
+    EXPECT_EQ(stats.currentRequests, 1);
+    ASSERT_EQ(events.heard.size(), 1u);
+    EXPECT_TRUE(events.heard[0].success);
+    EXPECT_EQ(events.heard[0].request, 8u);
+    EXPECT_EQ(events.steamId, Local());
 }
 
 // A failed connect clears the flag, so the next request asks Steam again.
