@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <tuple>
 #include <variant>
@@ -23,11 +24,14 @@
 #include "game/gamemod/campaign/campaigntestsupport.h"
 #include "game/gamemod/contentmanagement/modachievement.h"
 #include "game/gamemod/contentmanagement/statlogging.h"
+#include "game/gamemod/contentmanagement/statsnetworkfakes.h"
+#include "game/gamemod/mod/modsetup.h"
 #include "game/gamemod/simulation/propertybags/racebag.h"
 #include "game/gamemod/simulation/propertybags/typeextinfo.h"
 #include "game/gamemod/simulation/propertybags/uiextinfo.h"
 #include "game/gamemod/simulation/propertybags/upgradebag.h"
 #include "postedreports.h"
+#include "support/tempfolder.h"
 
 namespace
 {
@@ -368,6 +372,104 @@ TEST_F(MatchStatsTest, ACustomGameChangesPointsOnlyWhenPublicAndWithoutComputers
         EXPECT_EQ(StatLogging::Instance().GetWrittenResults().size(), c.written);
         ASSERT_EQ(results.reported.size(), 1u);
         EXPECT_EQ(results.reported[0].entries.size(), 2u);  // never the computer player
+    }
+}
+
+// The same match with the statistics store of a signed-in local player (user 100, whose
+// statistics arrived) whose race 1 is "ordovars".
+class CustomMatchExperienceTest : public MatchStatsTest
+{
+protected:
+    CustomMatchExperienceTest()
+    {
+        setup.AddRace({1, "ordovars", "", {}});
+        ModSetup::SetInstance(&setup);
+        Net::NetworkManager::InstallForTests(&network);
+        network.leaderboard.RequestUserStats(100);
+        network.DispatchEvents();
+    }
+    ~CustomMatchExperienceTest() override
+    {
+        Net::NetworkManager::InstallForTests(nullptr);
+        ModSetup::SetInstance(nullptr);
+    }
+    // The local player's committed value of `name`: the store's record file, as a later run
+    // reads it; none when the statistic was never committed.
+    std::optional<int32_t> Committed(const std::string& name) const
+    {
+        const std::string bytes =
+            testsupport::ReadFile(folder.File(Net::OfflineLeaderboard::RecordFileName(100)));
+        Net::OfflineLeaderboard::Record record;
+        if (!Net::OfflineLeaderboard::DecodeRecord(
+                {reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()}, 100, record))
+        {
+            return std::nullopt;
+        }
+        const auto found = record.stats.find(name);
+        return found != record.stats.end() ? std::optional(found->second.intValue) : std::nullopt;
+    }
+
+    testsupport::TempFolder folder;
+    testsupport::StatsNetwork network{folder.Path(), 100, u"Local"};
+    ModSetup setup;
+};
+
+// A public custom match of humans through the online service writes the local player's
+// ranking points after the match as its experience with its race, and commits it.
+TEST_F(CustomMatchExperienceTest, APublicHumanMatchCommitsTheExperienceOfTheLocalRace)
+{
+    struct Case
+    {
+        const char* what;
+        int32_t networkKind;
+        bool isPrivate;
+        bool computer;
+        bool refused;
+        bool reported;
+        bool written;
+    };
+    const Case cases[] = {
+        {"public, with a computer player", MatchResultService::kNetworkOnline, false, true, false,
+         true, false},
+        {"private", MatchResultService::kNetworkOnline, true, false, false, true, false},
+        {"on the local network", MatchResultService::kNetworkLocal, false, false, false, false,
+         false},
+        {"the write refused: the report stands", MatchResultService::kNetworkOnline, false, false,
+         true, true, false},
+        // Last: the store keeps what it committed for the later commits of the others.
+        {"public, humans only", MatchResultService::kNetworkOnline, false, false, false, true,
+         true},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove(folder.File(Net::OfflineLeaderboard::RecordFileName(100)));
+        StatLogging::Instance().Reset();
+        StatLogging::Instance().StartMatch();
+        context.standings.clear();
+        results.reported.clear();
+        results.record = {77, c.networkKind, MatchResultService::RT_Custom, c.isPrivate};
+        network.store.refuseAll = c.refused;
+        std::vector<SlotSpec> slots = {{GameInfo::LocalHuman, 100, 0, kWon, 1500},
+                                       {GameInfo::RemoteHuman, 200, 1, kKilled, 100}};
+        if (c.computer)
+        {
+            slots.push_back({GameInfo::RemoteComputer, 0, 1, kKilled, 0});
+        }
+        SetUpMatch(slots, 600);
+        info.SetRanked(false);
+        EXPECT_EQ(MatchStatsReport::ReportMatchStats(info, context), c.reported);
+        network.DispatchEvents();
+        EXPECT_EQ(results.reported.size(), c.reported ? 1u : 0u);
+        if (c.written)
+        {
+            EXPECT_EQ(context.standings[100].rankPoints, 2100);
+            EXPECT_EQ(Committed("PvP_Exp_ordovars"), std::optional<int32_t>(2100));
+        }
+        else
+        {
+            EXPECT_EQ(Committed("PvP_Exp_ordovars"), std::nullopt);
+        }
     }
 }
 

@@ -95,15 +95,21 @@ protected:
         std::filesystem::remove_all(m_folder);
     }
 
-    void StartService(uint16_t onPort)
+    // The service on `onPort` over the data folder `data` (by default the fixture's, with its
+    // seed) seeded from `seed`.
+    void StartService(uint16_t onPort, const std::string& data = {}, const std::string& seed = {})
     {
         service = std::make_unique<Afl2Online::OnlineService>(clock);
         std::string error;
-        ASSERT_TRUE(service->Start(
-            {"127.0.0.1:" + std::to_string(onPort), m_folder, m_folder + "/seed.txt"}, error))
+        ASSERT_TRUE(
+            service->Start({"127.0.0.1:" + std::to_string(onPort), data.empty() ? m_folder : data,
+                            seed.empty() ? m_folder + "/seed.txt" : seed},
+                           error))
             << error;
         port = service->GetPort();
     }
+    // A file or folder of the test's own folder.
+    std::string Path(const std::string& name) const { return m_folder + "/" + name; }
 
     // Moves the clock on, letting the service and both clients work.
     void Run(int64_t ms = 100)
@@ -286,6 +292,67 @@ TEST_F(OnlineUserStatsKitTest, TheLocalCopyIsCheckedStoredAndReadBackAfterAResta
     ASSERT_TRUE(Receive(alice));
     ASSERT_TRUE(alice->GetAchievement("FirstWin", &achieved));
     EXPECT_FALSE(achieved);
+}
+
+// A second request for the statistics keeps the changes not stored yet on top of the fresh
+// copy, and the next store stores them; a change the fresh copy has no place for is dropped.
+TEST_F(OnlineUserStatsKitTest, ChangesNotStoredYetOutliveAFreshCopy)
+{
+    ASSERT_TRUE(Receive(alice));
+    ASSERT_TRUE(alice->SetStat("Wins", 5));
+    ASSERT_TRUE(alice->SetAchievement("FirstWin"));
+    ASSERT_TRUE(Receive(alice));
+    int32_t wins = 0;
+    bool achieved = false;
+    ASSERT_TRUE(alice->GetStat("Wins", &wins));
+    EXPECT_EQ(wins, 5);
+    ASSERT_TRUE(alice->GetAchievement("FirstWin", &achieved));
+    EXPECT_TRUE(achieved);
+    ASSERT_TRUE(alice->StoreStats());
+    Run();
+    ASSERT_EQ(listener.stored.size(), 1u);
+    EXPECT_EQ(listener.stored[0].m_eResult, k_EResultOK);
+    ASSERT_TRUE(Receive(alice));  // nothing changed now: the service's copy
+    ASSERT_TRUE(alice->GetStat("Wins", &wins));
+    EXPECT_EQ(wins, 5);
+    ASSERT_TRUE(alice->GetAchievement("FirstWin", &achieved));
+    EXPECT_TRUE(achieved);
+
+    // A service whose catalog lacks PlayRate and the achievement and has Rating as an int.
+    ASSERT_TRUE(alice->SetStat("Wins", 7));
+    ASSERT_TRUE(alice->SetStat("Rating", 1612.5f));
+    ASSERT_TRUE(alice->UpdateAvgRateStat("PlayRate", 3.0f, 2.0));
+    ASSERT_TRUE(alice->ClearAchievement("FirstWin"));
+    bobStats.reset();
+    bob.reset();
+    service->Stop();
+    service.reset();
+    Run(1000);
+    std::filesystem::create_directory(Path("other"));
+    std::ofstream(Path("other/seed.txt")) << "user alice \"Alice\"\n"
+                                             "stat Wins int\n"
+                                             "stat Rating int default=3\n";
+    StartService(port, Path("other"), Path("other/seed.txt"));
+    Run(3000);
+    ASSERT_TRUE(SteamUser()->BLoggedOn());
+    ASSERT_TRUE(Receive(alice));
+    ASSERT_TRUE(alice->GetStat("Wins", &wins));
+    EXPECT_EQ(wins, 7);
+    int32_t rating = 0;
+    ASSERT_TRUE(alice->GetStat("Rating", &rating));
+    EXPECT_EQ(rating, 3);
+    float rate = 0.0f;
+    EXPECT_FALSE(alice->GetStat("PlayRate", &rate));
+    EXPECT_FALSE(alice->GetAchievement("FirstWin", &achieved));
+    ASSERT_TRUE(alice->StoreStats());
+    Run();
+    ASSERT_EQ(listener.stored.size(), 2u);
+    EXPECT_EQ(listener.stored[1].m_eResult, k_EResultOK);
+    ASSERT_TRUE(Receive(alice));
+    ASSERT_TRUE(alice->GetStat("Wins", &wins));
+    EXPECT_EQ(wins, 7);
+    ASSERT_TRUE(alice->GetStat("Rating", &rating));
+    EXPECT_EQ(rating, 3);
 }
 
 TEST_F(OnlineUserStatsKitTest, AnotherUsersStatisticsArriveAsACallResultAndACallback)

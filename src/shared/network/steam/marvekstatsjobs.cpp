@@ -3,6 +3,7 @@
 #include <limits>
 
 #include "engine/debug/trace.h"
+#include "kits/steam/online/onlineclient.h"
 #include "kits/steam/online/onlineservice.h"
 #include "shared/network/core/asyncjobdriver.h"
 #include "shared/network/core/networkclock.h"
@@ -206,13 +207,12 @@ JobState FetchStatsLevelAsync::Process()
     {
         // The service is built with the network manager, before the online client has logged
         // in: the online service's HTTP side is known only once it has, so the lookup waits
-        // for the login (at most kLoginWaitMs) while an online client runs.
+        // for the login (at most kLoginWaitMs) while an online client runs. Logged in, a
+        // service that announced no HTTP side fails the lookup at once.
         const std::string setting = MarvekStatsService::ReadServerSetting(m_settings.configFile);
-        std::string host;
-        uint16_t port = 0;
-        if (setting == MarvekStatsService::kServiceHost &&
-            SteamKit::Online::GetClient() != nullptr &&
-            !SteamKit::Online::GetServiceHttpEndpoint(host, port))
+        const SteamKit::Online::OnlineClient* client = SteamKit::Online::GetClient();
+        if (setting == MarvekStatsService::kServiceHost && client != nullptr &&
+            !client->IsLoggedOn())
         {
             if (!m_waitingForLogin)
             {

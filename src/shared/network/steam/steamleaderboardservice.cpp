@@ -229,6 +229,11 @@ JobState SteamRequestUserStatsExtAsync::Process()
         ISteamUtils* utils = SteamUtils();
         if (m_local && m_service.HasLocalStats())
         {
+            // The local statistics are there: the user is logged in and has its id.
+            if (m_steamId == 0)
+            {
+                m_steamId = SteamLeaderboardService::LocalSteamID();
+            }
             m_step = 3;
         }
         else if (utils == nullptr)

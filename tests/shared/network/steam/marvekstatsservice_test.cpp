@@ -12,6 +12,10 @@
 #include <vector>
 
 #include "engine/filesystem/filepath.h"
+#include "kits/steam/online/onlineservice.h"
+#include "kits/steam/steamclient.h"
+#include "onlinelobbyfixture.h"
+#include "services/afl2online/onlineservice.h"
 #include "shared/network/core/asyncjobdriver.h"
 #include "shared/network/core/httprequestasync.h"
 #include "shared/network/core/httptestserver.h"
@@ -363,6 +367,86 @@ TEST_F(MarvekStatsServiceTest, WithoutAServerTheJobsFailAtOnce)
     EXPECT_EQ(MarvekStatsService::ReadServerSetting("statsshipped:config\\onlineconfig\\stats.lua"),
               MarvekStatsService::kServiceHost);
     fs::FilePath::RemoveAlias("STATSSHIPPED");
+}
+
+// With the online service as the host, the lookup made before the online client logged in
+// waits for the login, at most 180 s; then it asks the service's HTTP side, or fails at once
+// when the service announced none.
+TEST_F(MarvekStatsServiceTest, TheLevelLookupWaitsForTheOnlineClientsLogin)
+{
+    struct Case
+    {
+        const char* label;
+        bool logsIn;
+        bool httpSide;
+        std::vector<uint32_t> levels;
+    };
+    const Case cases[] = {
+        {"logged in within the wait", true, true, {6}},
+        {"logged in, no HTTP side", true, false, {}},
+        {"never logged in", false, true, {}},
+    };
+    const std::string seed = folder.Write("online/seed.txt",
+                                          "user alice \"Alice\"\n"
+                                          "statslevel AFL2 6\n");
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.label);
+        std::filesystem::remove_all(folder.File("online/data"));
+        steamtest::SharedClock online;
+        Afl2Online::OnlineService service(online);
+        std::string error;
+        ASSERT_TRUE(service.Start({"127.0.0.1:0", folder.File("online/data"), seed,
+                                   c.httpSide ? std::optional<uint16_t>(0) : std::nullopt},
+                                  error))
+            << error;
+        SteamKit::SetClockForTesting(&online);
+        SteamKit::SetOnlineService("127.0.0.1", service.GetPort(), "alice");
+        SteamKit::Online::StartClient();
+        SteamKit::Online::OnlineClient* client = SteamKit::Online::GetClient();
+        ASSERT_NE(client, nullptr);
+        std::vector<uint32_t> levels;
+        {
+            MarvekStatsService::Settings settings;  // no file: the online service
+            settings.httpDriver = &driver;
+            MarvekStatsService stats(settings, "AFL2",
+                                     [&](uint32_t level) { levels.push_back(level); });
+            for (int pass = 0; pass < 4; ++pass)
+            {
+                driver.Step(false);
+                clock.now += pass < 3 ? 60000 : 0;  // 180 s on the network clock
+            }
+            Net::AsyncJobDriver::JobList running;
+            driver.CollectJobs(running, nullptr);
+            EXPECT_EQ(running.size(), 1u);
+            if (c.logsIn)
+            {
+                for (int pass = 0; pass < 100 && !client->IsLoggedOn(); ++pass)
+                {
+                    service.RunOnce(0);
+                    SteamKit::Online::PumpClient();
+                    online.now += 50;
+                }
+                ASSERT_TRUE(client->IsLoggedOn());
+            }
+            else
+            {
+                clock.now += 1;
+            }
+            driver.Step(false);
+            running.clear();
+            driver.CollectJobs(running, nullptr);
+            // Ended without a request, or the lookup and its request to the service's HTTP side
+            // run.
+            EXPECT_EQ(running.size(), c.levels.empty() ? 0u : 2u);
+            EXPECT_TRUE(RunUntilDone(nullptr));
+        }
+        EXPECT_EQ(levels, c.levels);
+        SteamKit::Online::StopClient();
+        SteamKit::SetOnlineService("", 0, "");
+        SteamKit::SetClockForTesting(nullptr);
+        service.Stop();
+    }
 }
 
 TEST_F(MarvekStatsServiceTest, TheSettingIsReadAsData)

@@ -153,6 +153,10 @@ public:
         {
             entries = rows->entries;
         }
+        if (const auto* received = Net::EventAs<Net::ReceivedUserStatsExtEvent>(event))
+        {
+            steamId = received->steamID;
+        }
         if (const auto* upload = Net::EventAs<Net::UploadSteamLeaderboardEvent>(event))
         {
             outcome = {upload->score, upload->scoreChanged, upload->globalRankNew,
@@ -162,6 +166,7 @@ public:
     std::vector<Heard> heard;
     std::vector<Net::LeaderboardEntry> entries;
     std::vector<int32_t> outcome;
+    uint64_t steamId = 0;  // of the last user's statistics heard
 };
 
 class SteamLeaderboardTest : public steamtest::SteamFixture
@@ -346,6 +351,50 @@ TEST_F(SteamLeaderboardTest, NotLoggedOnTheRequestFailsAfterThirtySeconds)
     EXPECT_EQ(events.heard[0].request, 9u);
     EXPECT_EQ(Running(), 0u);
     Net::NetworkManager::Destroy();
+}
+
+// Id 0 is asked for before the client logged in: it is the local user, whose statistics are
+// requested once logged on and whose id the answer carries.
+TEST_F(SteamLeaderboardTest, ARequestForIdZeroIsTheLocalUsersOnceLoggedOn)
+{
+    user.loggedOn = false;
+    service.SetLocalStats(false);
+    Start(service.Create_RequestUserStatsExtAsync(0, 7));
+    Step();
+    Step();
+    EXPECT_EQ(stats.currentRequests, 0);
+    EXPECT_EQ(stats.userRequests, 0);
+    EXPECT_EQ(Running(), 1u);
+
+    user.loggedOn = true;
+    Step();
+    EXPECT_EQ(stats.currentRequests, 1);
+    EXPECT_EQ(stats.userRequests, 0);
+    UserStatsReceived_t received;
+    received.m_nGameID = gameId;
+    received.m_steamIDUser = user.id;
+    received.m_eResult = k_EResultOK;
+    SteamKit::PostCallback(received);
+    Step();
+    Step();
+    ASSERT_EQ(events.heard.size(), 1u);
+    EXPECT_EQ(events.heard[0].type, Net::kLeaderboardReceivedUserStatsExt);
+    EXPECT_TRUE(events.heard[0].success);
+    EXPECT_EQ(events.heard[0].request, 7u);
+    EXPECT_EQ(events.steamId, Local());
+    EXPECT_TRUE(service.HasLocalStats());
+    EXPECT_EQ(Running(), 0u);
+
+    // With the local statistics there, it ends at once, with the local user's id too.
+    events.heard.clear();
+    events.steamId = 0;
+    Start(service.Create_RequestUserStatsExtAsync(0, 8));
+    Step();
+    EXPECT_EQ(stats.currentRequests, 1);
+    ASSERT_EQ(events.heard.size(), 1u);
+    EXPECT_TRUE(events.heard[0].success);
+    EXPECT_EQ(events.heard[0].request, 8u);
+    EXPECT_EQ(events.steamId, Local());
 }
 
 // A failed connect clears the flag, so the next request asks Steam again.
