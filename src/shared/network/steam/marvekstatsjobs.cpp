@@ -209,7 +209,12 @@ JobState FetchStatsLevelAsync::Process()
         // in: the online service's HTTP side is known only once it has, so the lookup waits
         // for the login (at most kLoginWaitMs) while an online client runs. Logged in, a
         // service that announced no HTTP side fails the lookup at once.
-        const std::string setting = MarvekStatsService::ReadServerSetting(m_settings.configFile);
+        if (!m_settingRead)
+        {
+            m_setting = MarvekStatsService::ReadServerSetting(m_settings.configFile);
+            m_settingRead = true;
+        }
+        const std::string& setting = m_setting;
         const SteamKit::Online::OnlineClient* client = SteamKit::Online::GetClient();
         if (setting == MarvekStatsService::kServiceHost && client != nullptr &&
             !client->IsLoggedOn())
