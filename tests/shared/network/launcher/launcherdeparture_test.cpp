@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <sstream>
@@ -142,8 +143,13 @@ void KillAndExpectConsolidated(const std::filesystem::path& folder, const Depart
     const std::string replay0 = ReadAll(folder / ("replay." + std::to_string(first)));
     const std::vector<std::string> lines0 = SplitLines(frames0);
     ASSERT_EQ(lines0.size(), static_cast<size_t>(kDepartureFrames));
-    // Up to its death the killed station computed what the others did.
-    for (size_t f = 0; f < victimLines.size(); ++f)
+    // Up to its death the killed station computed what the others did. Its last frames may
+    // hold commands of its own that never left it before the kill (it runs a frame once it has
+    // everyone's commands, not once the others have its own), so the frames from the one it was
+    // killed at on are not compared.
+    const size_t compared = std::min(
+        victimLines.size(), static_cast<size_t>(c.killAtFrame > 0 ? c.killAtFrame - 1 : 0));
+    for (size_t f = 0; f < compared; ++f)
     {
         EXPECT_EQ(victimLines[f], lines0[f]) << "frame " << f + 1;
     }
