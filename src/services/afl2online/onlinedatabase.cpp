@@ -435,12 +435,14 @@ uint64_t OnlineDatabase::UsedBytes(uint32_t owner)
 
 bool OnlineDatabase::ApplyCatalog(const Seed& seed, std::string& error)
 {
+    // One statement each, reset for every entry.
+    SqliteStatement addStat(m_db,
+                            "INSERT OR IGNORE INTO stat_catalog (name, type, default_int, "
+                            "default_float) VALUES (?, ?, ?, ?)");
     for (const SeedStat& stat : seed.stats)
     {
-        SqliteStatement insert(m_db,
-                               "INSERT OR IGNORE INTO stat_catalog (name, type, default_int, "
-                               "default_float) VALUES (?, ?, ?, ?)");
-        if (!insert.Bind(stat.name)
+        addStat.Reset();
+        if (!addStat.Bind(stat.name)
                  .Bind(static_cast<int64_t>(stat.type))
                  .Bind(stat.defaultInt)
                  .BindReal(static_cast<double>(stat.defaultFloat))
@@ -450,12 +452,13 @@ bool OnlineDatabase::ApplyCatalog(const Seed& seed, std::string& error)
             return false;
         }
     }
+    SqliteStatement addAchievement(m_db,
+                                   "INSERT OR IGNORE INTO achievement_catalog (name, "
+                                   "display_name, description) VALUES (?, ?, ?)");
     for (const SeedAchievement& achievement : seed.achievements)
     {
-        SqliteStatement insert(m_db,
-                               "INSERT OR IGNORE INTO achievement_catalog (name, display_name, "
-                               "description) VALUES (?, ?, ?)");
-        if (!insert.Bind(achievement.name)
+        addAchievement.Reset();
+        if (!addAchievement.Bind(achievement.name)
                  .Bind(achievement.displayName)
                  .Bind(achievement.description)
                  .Run())
