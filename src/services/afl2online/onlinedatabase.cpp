@@ -606,6 +606,12 @@ int64_t CountBetween(sqlite3* db, uint64_t board, const EntryRow& from, const En
     return count.Step() ? count.Int(0) : 0;
 }
 
+// The rank of an entry at this place, held to what a page can say.
+int32_t RankAt(sqlite3* db, uint64_t board, const EntryRow& at)
+{
+    return static_cast<int32_t>(std::min<int64_t>(1 + CountAhead(db, board, at), INT32_MAX));
+}
+
 std::optional<EntryRow> FindEntry(sqlite3* db, uint64_t board, uint32_t user)
 {
     SqliteStatement select(db, (std::string("SELECT ") + kEntryColumns +
@@ -762,9 +768,7 @@ std::vector<LeaderboardEntry> OnlineDatabase::FriendEntries(uint64_t board, uint
 int32_t OnlineDatabase::RankOf(uint64_t board, uint32_t user)
 {
     const std::optional<EntryRow> self = FindEntry(m_db, board, user);
-    return self ? static_cast<int32_t>(
-                      std::min<int64_t>(1 + CountAhead(m_db, board, *self), INT32_MAX))
-                : 0;
+    return self ? RankAt(m_db, board, *self) : 0;
 }
 
 std::optional<UploadOutcome> OnlineDatabase::UploadScore(const LeaderboardRecord& board,
@@ -775,7 +779,7 @@ std::optional<UploadOutcome> OnlineDatabase::UploadScore(const LeaderboardRecord
 {
     UploadOutcome outcome;
     const std::optional<EntryRow> previous = FindEntry(m_db, board.id, user);
-    outcome.rankPrevious = RankOf(board.id, user);
+    outcome.rankPrevious = previous ? RankAt(m_db, board.id, *previous) : 0;
     const int64_t key = RankKey(board.sortMethod, score);
     if (previous && keepBest && key >= previous->rankKey)
     {
@@ -799,7 +803,8 @@ std::optional<UploadOutcome> OnlineDatabase::UploadScore(const LeaderboardRecord
     }
     outcome.score = score;
     outcome.changed = true;
-    outcome.rankNew = RankOf(board.id, user);
+    // The entry is where it was just written: no need to read it back.
+    outcome.rankNew = RankAt(m_db, board.id, EntryRow{user, score, key, time, {}});
     return outcome;
 }
 
