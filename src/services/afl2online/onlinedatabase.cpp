@@ -594,12 +594,15 @@ int64_t CountAhead(sqlite3* db, uint64_t board, const EntryRow& at)
     return count.Step() ? count.Int(0) : 0;
 }
 
-int64_t CountBetween(sqlite3* db, uint64_t board, const EntryRow& from, const EntryRow& to)
+// The entries between two places; prepared once for a whole run of ranks (CountBetween).
+constexpr const char* kCountBetween =
+    "SELECT COUNT(*) FROM leaderboard_entries WHERE board = ? AND "
+    "(rank_key, time, user) > (?, ?, ?) AND (rank_key, time, user) < (?, ?, ?)";
+
+int64_t CountBetween(SqliteStatement& count, uint64_t board, const EntryRow& from,
+                     const EntryRow& to)
 {
-    SqliteStatement count(
-        db,
-        "SELECT COUNT(*) FROM leaderboard_entries WHERE board = ? AND "
-        "(rank_key, time, user) > (?, ?, ?) AND (rank_key, time, user) < (?, ?, ?)");
+    count.Reset();
     count.Bind(static_cast<int64_t>(board));
     BindPlace(count, from);
     BindPlace(count, to);
@@ -755,11 +758,12 @@ std::vector<LeaderboardEntry> OnlineDatabase::FriendEntries(uint64_t board, uint
     }
     // Each rank from the one before: the index is counted once up to the last row.
     std::vector<LeaderboardEntry> entries;
+    SqliteStatement between(m_db, kCountBetween);
     int64_t rank = 0;
     for (size_t i = 0; i < rows.size(); ++i)
     {
         rank = i == 0 ? 1 + CountAhead(m_db, board, rows[0])
-                      : rank + 1 + CountBetween(m_db, board, rows[i - 1], rows[i]);
+                      : rank + 1 + CountBetween(between, board, rows[i - 1], rows[i]);
         entries.push_back(ToEntry(rows[i], rank));
     }
     return entries;
