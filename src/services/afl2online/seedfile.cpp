@@ -6,6 +6,7 @@
 
 #include "kits/steam/protocol/calls.h"
 #include "services/afl2online/namefolding.h"
+#include "services/afl2online/statsreportreader.h"
 
 namespace Afl2Online
 {
@@ -14,8 +15,6 @@ namespace
 using SteamKit::Protocol::kMaxCountryBytes;
 using SteamKit::Protocol::kMaxNameBytes;
 using SteamKit::Protocol::kMaxRegionBytes;
-// The names the HTTP side takes in its queries.
-constexpr size_t kMaxStatsProductBytes = 128;
 
 // Cuts a line into words; false with `error` on an unclosed quote or a bad escape.
 bool SplitWords(std::string_view line, std::vector<std::string>& words, std::string& error)
@@ -471,7 +470,8 @@ bool SeedParser::Achievement(const std::vector<std::string>& words, std::string&
 bool SeedParser::StatsLevel(const std::vector<std::string>& words, std::string& error)
 {
     uint64_t level = 0;
-    if (words.size() != 3 || !IsGoodText(words[1], kMaxStatsProductBytes) ||
+    // A product name as long as the HTTP side takes in its queries.
+    if (words.size() != 3 || !IsGoodText(words[1], kMaxReportNameBytes) ||
         !ParseNumber(words[2], level) || level > UINT32_MAX)
     {
         error = "statslevel takes a product name of 1 to 128 bytes and a level (0 to 4294967295)";
