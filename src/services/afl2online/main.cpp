@@ -9,7 +9,6 @@
 // A bad command line or a listen address outside 127.0.0.0/8 ends it with exit code 2, a
 // service that cannot start (database, seed file, port) with 1.
 
-#include <charconv>
 #include <csignal>
 #include <cstdio>
 #include <string>
@@ -79,14 +78,12 @@ int main(int argc, char** argv)
     }
     else if (!httpPort.empty())
     {
-        unsigned value = 0;
-        const char* end = httpPort.data() + httpPort.size();
-        const auto [stop, problem] = std::from_chars(httpPort.data(), end, value);
-        if (problem != std::errc() || stop != end || value > 65535)
+        uint16_t value = 0;
+        if (!Afl2Online::ParsePort(httpPort, value))
         {
             return Usage(("the HTTP port \"" + httpPort + "\" is not 0 to 65535 or off").c_str());
         }
-        options.httpPort = static_cast<uint16_t>(value);
+        options.httpPort = value;
     }
 
     struct sigaction action

@@ -81,12 +81,9 @@ bool ParseListenAddress(std::string_view text, uint32_t& address, uint16_t& port
     const std::string host(text.substr(0, colon == std::string_view::npos ? 0 : colon));
     const std::string_view portText =
         colon == std::string_view::npos ? std::string_view() : text.substr(colon + 1);
-    unsigned value = 0;
-    const auto [stop, problem] =
-        std::from_chars(portText.data(), portText.data() + portText.size(), value);
+    uint16_t parsedPort = 0;
     if (colon == std::string_view::npos || inet_pton(AF_INET, host.c_str(), &parsed) != 1 ||
-        portText.empty() || problem != std::errc() || stop != portText.data() + portText.size() ||
-        value > 65535)
+        !ParsePort(portText, parsedPort))
     {
         error = "the listen address \"" + std::string(text) + "\" is not A.B.C.D:PORT";
         return false;
@@ -96,6 +93,19 @@ bool ParseListenAddress(std::string_view text, uint32_t& address, uint16_t& port
     {
         error = "the listen address " + host + " is outside 127.0.0.0/8: the service listens " +
                 "on this machine only";
+        return false;
+    }
+    port = parsedPort;
+    return true;
+}
+
+bool ParsePort(std::string_view text, uint16_t& port)
+{
+    unsigned value = 0;
+    const char* end = text.data() + text.size();
+    const auto [stop, problem] = std::from_chars(text.data(), end, value);
+    if (text.empty() || problem != std::errc() || stop != end || value > 65535)
+    {
         return false;
     }
     port = static_cast<uint16_t>(value);

@@ -49,6 +49,8 @@ struct ServiceOptions
 // 127.0.0.0/8.
 bool ParseListenAddress(std::string_view text, uint32_t& address, uint16_t& port,
                         std::string& error);
+// Reads a port, decimal digits of 0 to 65535.
+bool ParsePort(std::string_view text, uint16_t& port);
 
 // The Steam id of the user with account id `accountId`, and back (0 for an id not of a user).
 uint64_t UserSteamId(uint32_t accountId);
