@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <string>
 
+#include "engine/base/bytereader.h"
+#include "engine/base/bytewriter.h"
 #include "services/afl2online/namefolding.h"
 #include "services/afl2online/reportstore.h"
 #include "services/afl2online/sqlitestatement.h"
@@ -89,31 +91,26 @@ using SteamKit::Protocol::StatType;
 // Details as stored: the 32-bit values little-endian, one after another.
 std::string PackDetails(const std::vector<int32_t>& details)
 {
-    std::string bytes;
+    std::vector<uint8_t> bytes;
     bytes.reserve(details.size() * 4);
+    base::ByteWriter writer(bytes);
     for (const int32_t value : details)
     {
-        const auto bits = static_cast<uint32_t>(value);
-        for (int shift = 0; shift < 32; shift += 8)
-        {
-            bytes.push_back(static_cast<char>((bits >> shift) & 0xFF));
-        }
+        writer.WriteI32(value);
     }
-    return bytes;
+    return std::string(bytes.begin(), bytes.end());
 }
 
 std::vector<int32_t> UnpackDetails(const std::string& bytes)
 {
     std::vector<int32_t> details;
+    base::ByteReader reader(
+        std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()));
     const size_t count = std::min(bytes.size() / 4, SteamKit::Protocol::kMaxLeaderboardDetails);
-    for (size_t i = 0; i < count; ++i)
+    int32_t value = 0;
+    while (details.size() < count && reader.ReadI32(value))
     {
-        uint32_t bits = 0;
-        for (size_t b = 0; b < 4; ++b)
-        {
-            bits |= uint32_t{static_cast<uint8_t>(bytes[i * 4 + b])} << (8 * b);
-        }
-        details.push_back(static_cast<int32_t>(bits));
+        details.push_back(value);
     }
     return details;
 }
