@@ -19,17 +19,6 @@ using Protocol::FrameKind;
 using Protocol::StatEntry;
 using Protocol::StatType;
 
-// A name as it may travel: 1 to `limit` bytes.
-bool IsName(const char* name, size_t limit)
-{
-    if (name == nullptr)
-    {
-        return false;
-    }
-    const std::string_view text(name);
-    return !text.empty() && text.size() <= limit;
-}
-
 // The body, or nothing where the writer refuses the request.
 template <typename Body>
 std::optional<std::vector<uint8_t>> Encode(const Body& body)
@@ -510,11 +499,8 @@ SteamAPICall_t OnlineUserStats::FindOrCreateLeaderboard(const char* name,
                                                         ELeaderboardSortMethod sortMethod,
                                                         ELeaderboardDisplayType displayType)
 {
-    if (!IsName(name, Protocol::kMaxLeaderboardNameBytes) ||
-        (sortMethod != k_ELeaderboardSortMethodAscending &&
-         sortMethod != k_ELeaderboardSortMethodDescending) ||
-        displayType < k_ELeaderboardDisplayTypeNone ||
-        displayType > k_ELeaderboardDisplayTypeTimeMilliSeconds)
+    // The request's writer refuses a name, sort method or display type out of range.
+    if (name == nullptr)
     {
         return k_uAPICallInvalid;
     }
@@ -524,7 +510,7 @@ SteamAPICall_t OnlineUserStats::FindOrCreateLeaderboard(const char* name,
 
 SteamAPICall_t OnlineUserStats::FindLeaderboard(const char* name)
 {
-    if (!IsName(name, Protocol::kMaxLeaderboardNameBytes))
+    if (name == nullptr)
     {
         return k_uAPICallInvalid;
     }
