@@ -119,6 +119,34 @@ bool OnlineUserStats::ReadAnswer(const std::vector<uint8_t>* body, Answer& answe
     return true;
 }
 
+template <typename Answer, typename OnAnswer>
+SteamAPICall_t OnlineUserStats::CallResultFor(int callbackID, FrameKind kind,
+                                              const std::optional<std::vector<uint8_t>>& body,
+                                              OnAnswer onAnswer)
+{
+    if (!m_client.IsLoggedOn() || !body)
+    {
+        return k_uAPICallInvalid;
+    }
+    const SteamAPICall_t call = ClientCallResults().Begin(callbackID);
+    const bool sent =
+        Send(kind, body,
+             [call, onAnswer = std::move(onAnswer)](OnlineUserStats& stats,
+                                                    const std::vector<uint8_t>* answer)
+             {
+                 Answer read;
+                 if (!stats.ReadAnswer(answer, read) || !onAnswer(stats, call, read))
+                 {
+                     ClientCallResults().Fail(call, k_ESteamAPICallFailureNetworkFailure);
+                 }
+             });
+    if (!sent)
+    {
+        ClientCallResults().Fail(call, k_ESteamAPICallFailureNetworkFailure);
+    }
+    return call;
+}
+
 // ---- The local user's statistics and achievements ----
 
 bool OnlineUserStats::RequestCurrentStats()
@@ -400,43 +428,32 @@ SteamAPICall_t OnlineUserStats::RequestUserStats(CSteamID user)
 {
     const uint64_t id = user.ToUint64();
     const std::optional<std::vector<uint8_t>> body = Encode(Protocol::RequestUserStatsRequest{id});
-    if (!m_client.IsLoggedOn() || !body)
-    {
-        return k_uAPICallInvalid;
-    }
-    const SteamAPICall_t call = ClientCallResults().Begin(UserStatsReceived_t::k_iCallback);
-    const bool sent =
-        Send(FrameKind::RequestUserStats, body,
-             [call, id](OnlineUserStats& stats, const std::vector<uint8_t>* answer)
-             {
-                 Protocol::UserStatsAnswer read;
-                 if (!stats.ReadAnswer(answer, read) || read.userId != id)
-                 {
-                     ClientCallResults().Fail(call, k_ESteamAPICallFailureNetworkFailure);
-                     return;
-                 }
-                 UserStatsReceived_t received;
-                 received.m_nGameID = stats.GameID();
-                 received.m_steamIDUser = CSteamID(id);
-                 received.m_eResult = static_cast<EResult>(read.result);
-                 if (read.result == Protocol::CallResult::OK)
-                 {
-                     StatMap& kept = stats.m_userStats[id];
-                     kept.clear();
-                     for (StatEntry& stat : read.stats)
-                     {
-                         std::string name = stat.name;
-                         kept.insert_or_assign(std::move(name), std::move(stat));
-                     }
-                 }
-                 ClientCallResults().Complete(call, &received, sizeof(received));
-                 SteamKit::PostCallback(received);
-             });
-    if (!sent)
-    {
-        ClientCallResults().Fail(call, k_ESteamAPICallFailureNetworkFailure);
-    }
-    return call;
+    return CallResultFor<Protocol::UserStatsAnswer>(
+        UserStatsReceived_t::k_iCallback, FrameKind::RequestUserStats, body,
+        [id](OnlineUserStats& stats, SteamAPICall_t call, Protocol::UserStatsAnswer& read)
+        {
+            if (read.userId != id)
+            {
+                return false;
+            }
+            UserStatsReceived_t received;
+            received.m_nGameID = stats.GameID();
+            received.m_steamIDUser = CSteamID(id);
+            received.m_eResult = static_cast<EResult>(read.result);
+            if (read.result == Protocol::CallResult::OK)
+            {
+                StatMap& kept = stats.m_userStats[id];
+                kept.clear();
+                for (StatEntry& stat : read.stats)
+                {
+                    std::string name = stat.name;
+                    kept.insert_or_assign(std::move(name), std::move(stat));
+                }
+            }
+            ClientCallResults().Complete(call, &received, sizeof(received));
+            SteamKit::PostCallback(received);
+            return true;
+        });
 }
 
 const OnlineUserStats::StatMap* OnlineUserStats::StatsOf(CSteamID user) const
@@ -468,31 +485,16 @@ bool OnlineUserStats::GetUserStat(CSteamID user, const char* name, float* data)
 SteamAPICall_t OnlineUserStats::Find(const Protocol::FindLeaderboardRequest& request)
 {
     const std::optional<std::vector<uint8_t>> body = Encode(request);
-    if (!m_client.IsLoggedOn() || !body)
-    {
-        return k_uAPICallInvalid;
-    }
-    const SteamAPICall_t call = ClientCallResults().Begin(LeaderboardFindResult_t::k_iCallback);
-    const bool sent =
-        Send(FrameKind::FindLeaderboard, body,
-             [call](OnlineUserStats& stats, const std::vector<uint8_t>* answer)
-             {
-                 Protocol::FindLeaderboardAnswer read;
-                 if (!stats.ReadAnswer(answer, read))
-                 {
-                     ClientCallResults().Fail(call, k_ESteamAPICallFailureNetworkFailure);
-                     return;
-                 }
-                 LeaderboardFindResult_t result;
-                 result.m_hSteamLeaderboard = read.board;
-                 result.m_bLeaderboardFound = read.found ? 1 : 0;
-                 ClientCallResults().Complete(call, &result, sizeof(result));
-             });
-    if (!sent)
-    {
-        ClientCallResults().Fail(call, k_ESteamAPICallFailureNetworkFailure);
-    }
-    return call;
+    return CallResultFor<Protocol::FindLeaderboardAnswer>(
+        LeaderboardFindResult_t::k_iCallback, FrameKind::FindLeaderboard, body,
+        [](OnlineUserStats& /*stats*/, SteamAPICall_t call, Protocol::FindLeaderboardAnswer& read)
+        {
+            LeaderboardFindResult_t result;
+            result.m_hSteamLeaderboard = read.board;
+            result.m_bLeaderboardFound = read.found ? 1 : 0;
+            ClientCallResults().Complete(call, &result, sizeof(result));
+            return true;
+        });
 }
 
 SteamAPICall_t OnlineUserStats::FindOrCreateLeaderboard(const char* name,
@@ -546,42 +548,30 @@ SteamAPICall_t OnlineUserStats::DownloadLeaderboardEntries(SteamLeaderboard_t bo
             return k_uAPICallInvalid;
     }
     const std::optional<std::vector<uint8_t>> body = Encode(wanted);
-    if (!m_client.IsLoggedOn() || board == 0 || !body)
+    if (board == 0)
     {
         return k_uAPICallInvalid;
     }
-    const SteamAPICall_t call =
-        ClientCallResults().Begin(LeaderboardScoresDownloaded_t::k_iCallback);
-    const bool sent =
-        Send(FrameKind::DownloadLeaderboardEntries, body,
-             [call, board](OnlineUserStats& stats, const std::vector<uint8_t>* answer)
-             {
-                 Protocol::DownloadEntriesAnswer read;
-                 if (!stats.ReadAnswer(answer, read))
-                 {
-                     ClientCallResults().Fail(call, k_ESteamAPICallFailureNetworkFailure);
-                     return;
-                 }
-                 LeaderboardScoresDownloaded_t result;
-                 result.m_hSteamLeaderboard = board;
-                 if (read.result == Protocol::CallResult::OK)
-                 {
-                     if (stats.m_downloads.size() >= kMaxDownloads)
-                     {
-                         stats.m_downloads.erase(stats.m_downloads.begin());
-                     }
-                     result.m_hSteamLeaderboardEntries = stats.m_nextDownload++;
-                     result.m_cEntryCount = static_cast<int32_t>(read.entries.size());
-                     stats.m_downloads.push_back(
-                         {result.m_hSteamLeaderboardEntries, std::move(read.entries)});
-                 }
-                 ClientCallResults().Complete(call, &result, sizeof(result));
-             });
-    if (!sent)
-    {
-        ClientCallResults().Fail(call, k_ESteamAPICallFailureNetworkFailure);
-    }
-    return call;
+    return CallResultFor<Protocol::DownloadEntriesAnswer>(
+        LeaderboardScoresDownloaded_t::k_iCallback, FrameKind::DownloadLeaderboardEntries, body,
+        [board](OnlineUserStats& stats, SteamAPICall_t call, Protocol::DownloadEntriesAnswer& read)
+        {
+            LeaderboardScoresDownloaded_t result;
+            result.m_hSteamLeaderboard = board;
+            if (read.result == Protocol::CallResult::OK)
+            {
+                if (stats.m_downloads.size() >= kMaxDownloads)
+                {
+                    stats.m_downloads.erase(stats.m_downloads.begin());
+                }
+                result.m_hSteamLeaderboardEntries = stats.m_nextDownload++;
+                result.m_cEntryCount = static_cast<int32_t>(read.entries.size());
+                stats.m_downloads.push_back(
+                    {result.m_hSteamLeaderboardEntries, std::move(read.entries)});
+            }
+            ClientCallResults().Complete(call, &result, sizeof(result));
+            return true;
+        });
 }
 
 bool OnlineUserStats::GetDownloadedLeaderboardEntry(SteamLeaderboardEntries_t entries, int index,
@@ -629,34 +619,19 @@ SteamAPICall_t OnlineUserStats::UploadLeaderboardScore(SteamLeaderboard_t board,
         request.details.assign(details, details + detailCount);
     }
     const std::optional<std::vector<uint8_t>> body = Encode(request);
-    if (!m_client.IsLoggedOn() || !body)
-    {
-        return k_uAPICallInvalid;
-    }
-    const SteamAPICall_t call = ClientCallResults().Begin(LeaderboardScoreUploaded_t::k_iCallback);
-    const bool sent =
-        Send(FrameKind::UploadLeaderboardScore, body,
-             [call, board](OnlineUserStats& stats, const std::vector<uint8_t>* answer)
-             {
-                 Protocol::UploadScoreAnswer read;
-                 if (!stats.ReadAnswer(answer, read))
-                 {
-                     ClientCallResults().Fail(call, k_ESteamAPICallFailureNetworkFailure);
-                     return;
-                 }
-                 LeaderboardScoreUploaded_t result;
-                 result.m_bSuccess = read.success ? 1 : 0;
-                 result.m_hSteamLeaderboard = board;
-                 result.m_nScore = read.score;
-                 result.m_bScoreChanged = read.changed ? 1 : 0;
-                 result.m_nGlobalRankNew = read.rankNew;
-                 result.m_nGlobalRankPrevious = read.rankPrevious;
-                 ClientCallResults().Complete(call, &result, sizeof(result));
-             });
-    if (!sent)
-    {
-        ClientCallResults().Fail(call, k_ESteamAPICallFailureNetworkFailure);
-    }
-    return call;
+    return CallResultFor<Protocol::UploadScoreAnswer>(
+        LeaderboardScoreUploaded_t::k_iCallback, FrameKind::UploadLeaderboardScore, body,
+        [board](OnlineUserStats& /*stats*/, SteamAPICall_t call, Protocol::UploadScoreAnswer& read)
+        {
+            LeaderboardScoreUploaded_t result;
+            result.m_bSuccess = read.success ? 1 : 0;
+            result.m_hSteamLeaderboard = board;
+            result.m_nScore = read.score;
+            result.m_bScoreChanged = read.changed ? 1 : 0;
+            result.m_nGlobalRankNew = read.rankNew;
+            result.m_nGlobalRankPrevious = read.rankPrevious;
+            ClientCallResults().Complete(call, &result, sizeof(result));
+            return true;
+        });
 }
 }  // namespace SteamKit::Online
