@@ -54,6 +54,17 @@ bool ReadFloat(const StatEntry& stat, float* data)
     return true;
 }
 
+// Moves `entries` into `map` by their names (a later entry of a name replaces an earlier).
+template <typename Map, typename Entry>
+void KeepByName(Map& map, std::vector<Entry>& entries)
+{
+    for (Entry& entry : entries)
+    {
+        std::string name = entry.name;
+        map.insert_or_assign(std::move(name), std::move(entry));
+    }
+}
+
 template <typename Map>
 auto* FindNamed(Map& map, const char* name)
 {
@@ -151,66 +162,58 @@ SteamAPICall_t OnlineUserStats::CallResultFor(int callbackID, FrameKind kind,
 
 bool OnlineUserStats::RequestCurrentStats()
 {
-    return Send(
-        FrameKind::RequestCurrentStats, Encode(Protocol::RequestCurrentStatsRequest{}),
-        [](OnlineUserStats& stats, const std::vector<uint8_t>* body)
-        {
-            Protocol::UserStatsAnswer answer;
-            UserStatsReceived_t received;
-            received.m_nGameID = stats.GameID();
-            received.m_steamIDUser = CSteamID(stats.LocalUser());
-            if (stats.ReadAnswer(body, answer) && answer.result == Protocol::CallResult::OK &&
-                answer.userId == stats.LocalUser())
-            {
-                // The copy is the service's now, with the changes not stored yet kept on top
-                // of it (a change the service no longer knows is dropped).
-                std::map<std::string, StatEntry> keptStats;
-                for (const std::string& name : stats.m_changedStats)
+    return Send(FrameKind::RequestCurrentStats, Encode(Protocol::RequestCurrentStatsRequest{}),
+                [](OnlineUserStats& stats, const std::vector<uint8_t>* body)
                 {
-                    keptStats.emplace(name, stats.m_stats.at(name));
-                }
-                std::map<std::string, Protocol::AchievementEntry> keptAchievements;
-                for (const std::string& name : stats.m_changedAchievements)
-                {
-                    keptAchievements.emplace(name, stats.m_achievements.at(name));
-                }
-                stats.m_stats.clear();
-                stats.m_achievements.clear();
-                stats.m_changedStats.clear();
-                stats.m_changedAchievements.clear();
-                for (StatEntry& stat : answer.stats)
-                {
-                    std::string name = stat.name;
-                    stats.m_stats.insert_or_assign(std::move(name), std::move(stat));
-                }
-                for (Protocol::AchievementEntry& entry : answer.achievements)
-                {
-                    std::string name = entry.name;
-                    stats.m_achievements.insert_or_assign(std::move(name), std::move(entry));
-                }
-                for (auto& [name, stat] : keptStats)
-                {
-                    const auto fresh = stats.m_stats.find(name);
-                    if (fresh != stats.m_stats.end() && fresh->second.type == stat.type)
+                    Protocol::UserStatsAnswer answer;
+                    UserStatsReceived_t received;
+                    received.m_nGameID = stats.GameID();
+                    received.m_steamIDUser = CSteamID(stats.LocalUser());
+                    if (stats.ReadAnswer(body, answer) &&
+                        answer.result == Protocol::CallResult::OK &&
+                        answer.userId == stats.LocalUser())
                     {
-                        fresh->second = std::move(stat);
-                        stats.m_changedStats.insert(name);
+                        // The copy is the service's now, with the changes not stored yet kept on
+                        // top of it (a change the service no longer knows is dropped).
+                        std::map<std::string, StatEntry> keptStats;
+                        for (const std::string& name : stats.m_changedStats)
+                        {
+                            keptStats.emplace(name, stats.m_stats.at(name));
+                        }
+                        std::map<std::string, Protocol::AchievementEntry> keptAchievements;
+                        for (const std::string& name : stats.m_changedAchievements)
+                        {
+                            keptAchievements.emplace(name, stats.m_achievements.at(name));
+                        }
+                        stats.m_stats.clear();
+                        stats.m_achievements.clear();
+                        stats.m_changedStats.clear();
+                        stats.m_changedAchievements.clear();
+                        KeepByName(stats.m_stats, answer.stats);
+                        KeepByName(stats.m_achievements, answer.achievements);
+                        for (auto& [name, stat] : keptStats)
+                        {
+                            const auto fresh = stats.m_stats.find(name);
+                            if (fresh != stats.m_stats.end() && fresh->second.type == stat.type)
+                            {
+                                fresh->second = std::move(stat);
+                                stats.m_changedStats.insert(name);
+                            }
+                        }
+                        for (auto& [name, entry] : keptAchievements)
+                        {
+                            const auto fresh = stats.m_achievements.find(name);
+                            if (fresh != stats.m_achievements.end())
+                            {
+                                fresh->second = std::move(entry);
+                                stats.m_changedAchievements.insert(name);
+                            }
+                        }
+                        stats.m_received = true;
+                        received.m_eResult = k_EResultOK;
                     }
-                }
-                for (auto& [name, entry] : keptAchievements)
-                {
-                    const auto fresh = stats.m_achievements.find(name);
-                    if (fresh != stats.m_achievements.end())
-                    {
-                        fresh->second = std::move(entry);
-                        stats.m_changedAchievements.insert(name);
-                    }
-                }
-                stats.m_received = true;
-                received.m_eResult = k_EResultOK;
-            }
-            SteamKit::PostCallback(received);
-        });
+                    SteamKit::PostCallback(received);
+                });
 }
 
 StatEntry* OnlineUserStats::LocalStat(const char* name)
@@ -444,11 +447,7 @@ SteamAPICall_t OnlineUserStats::RequestUserStats(CSteamID user)
             {
                 StatMap& kept = stats.m_userStats[id];
                 kept.clear();
-                for (StatEntry& stat : read.stats)
-                {
-                    std::string name = stat.name;
-                    kept.insert_or_assign(std::move(name), std::move(stat));
-                }
+                KeepByName(kept, read.stats);
             }
             ClientCallResults().Complete(call, &received, sizeof(received));
             SteamKit::PostCallback(received);
