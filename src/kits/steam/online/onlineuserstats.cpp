@@ -19,17 +19,6 @@ using Protocol::FrameKind;
 using Protocol::StatEntry;
 using Protocol::StatType;
 
-// A name as it may travel: 1 to `limit` bytes.
-bool IsName(const char* name, size_t limit)
-{
-    if (name == nullptr)
-    {
-        return false;
-    }
-    const std::string_view text(name);
-    return !text.empty() && text.size() <= limit;
-}
-
 // The body, or nothing where the writer refuses the request.
 template <typename Body>
 std::optional<std::vector<uint8_t>> Encode(const Body& body)
@@ -63,6 +52,17 @@ bool ReadFloat(const StatEntry& stat, float* data)
                 ? stat.floatValue
                 : (stat.length > 0.0 ? static_cast<float>(stat.count / stat.length) : 0.0f);
     return true;
+}
+
+// Moves `entries` into `map` by their names (a later entry of a name replaces an earlier).
+template <typename Map, typename Entry>
+void KeepByName(Map& map, std::vector<Entry>& entries)
+{
+    for (Entry& entry : entries)
+    {
+        std::string name = entry.name;
+        map.insert_or_assign(std::move(name), std::move(entry));
+    }
 }
 
 template <typename Map>
@@ -130,70 +130,90 @@ bool OnlineUserStats::ReadAnswer(const std::vector<uint8_t>* body, Answer& answe
     return true;
 }
 
+template <typename Answer, typename OnAnswer>
+SteamAPICall_t OnlineUserStats::CallResultFor(int callbackID, FrameKind kind,
+                                              const std::optional<std::vector<uint8_t>>& body,
+                                              OnAnswer onAnswer)
+{
+    if (!m_client.IsLoggedOn() || !body)
+    {
+        return k_uAPICallInvalid;
+    }
+    const SteamAPICall_t call = ClientCallResults().Begin(callbackID);
+    const bool sent =
+        Send(kind, body,
+             [call, onAnswer = std::move(onAnswer)](OnlineUserStats& stats,
+                                                    const std::vector<uint8_t>* answer)
+             {
+                 Answer read;
+                 if (!stats.ReadAnswer(answer, read) || !onAnswer(stats, call, read))
+                 {
+                     ClientCallResults().Fail(call, k_ESteamAPICallFailureNetworkFailure);
+                 }
+             });
+    if (!sent)
+    {
+        ClientCallResults().Fail(call, k_ESteamAPICallFailureNetworkFailure);
+    }
+    return call;
+}
+
 // ---- The local user's statistics and achievements ----
 
 bool OnlineUserStats::RequestCurrentStats()
 {
-    return Send(
-        FrameKind::RequestCurrentStats, Encode(Protocol::RequestCurrentStatsRequest{}),
-        [](OnlineUserStats& stats, const std::vector<uint8_t>* body)
-        {
-            Protocol::UserStatsAnswer answer;
-            UserStatsReceived_t received;
-            received.m_nGameID = stats.GameID();
-            received.m_steamIDUser = CSteamID(stats.LocalUser());
-            if (stats.ReadAnswer(body, answer) && answer.result == Protocol::CallResult::OK &&
-                answer.userId == stats.LocalUser())
-            {
-                // The copy is the service's now, with the changes not stored yet kept on top
-                // of it (a change the service no longer knows is dropped).
-                std::map<std::string, StatEntry> keptStats;
-                for (const std::string& name : stats.m_changedStats)
+    return Send(FrameKind::RequestCurrentStats, Encode(Protocol::RequestCurrentStatsRequest{}),
+                [](OnlineUserStats& stats, const std::vector<uint8_t>* body)
                 {
-                    keptStats.emplace(name, stats.m_stats.at(name));
-                }
-                std::map<std::string, Protocol::AchievementEntry> keptAchievements;
-                for (const std::string& name : stats.m_changedAchievements)
-                {
-                    keptAchievements.emplace(name, stats.m_achievements.at(name));
-                }
-                stats.m_stats.clear();
-                stats.m_achievements.clear();
-                stats.m_changedStats.clear();
-                stats.m_changedAchievements.clear();
-                for (StatEntry& stat : answer.stats)
-                {
-                    std::string name = stat.name;
-                    stats.m_stats.insert_or_assign(std::move(name), std::move(stat));
-                }
-                for (Protocol::AchievementEntry& entry : answer.achievements)
-                {
-                    std::string name = entry.name;
-                    stats.m_achievements.insert_or_assign(std::move(name), std::move(entry));
-                }
-                for (auto& [name, stat] : keptStats)
-                {
-                    const auto fresh = stats.m_stats.find(name);
-                    if (fresh != stats.m_stats.end() && fresh->second.type == stat.type)
+                    Protocol::UserStatsAnswer answer;
+                    UserStatsReceived_t received;
+                    received.m_nGameID = stats.GameID();
+                    received.m_steamIDUser = CSteamID(stats.LocalUser());
+                    if (stats.ReadAnswer(body, answer) &&
+                        answer.result == Protocol::CallResult::OK &&
+                        answer.userId == stats.LocalUser())
                     {
-                        fresh->second = std::move(stat);
-                        stats.m_changedStats.insert(name);
+                        // The copy is the service's now, with the changes not stored yet kept on
+                        // top of it (a change the service no longer knows is dropped).
+                        std::map<std::string, StatEntry> keptStats;
+                        for (const std::string& name : stats.m_changedStats)
+                        {
+                            keptStats.emplace(name, stats.m_stats.at(name));
+                        }
+                        std::map<std::string, Protocol::AchievementEntry> keptAchievements;
+                        for (const std::string& name : stats.m_changedAchievements)
+                        {
+                            keptAchievements.emplace(name, stats.m_achievements.at(name));
+                        }
+                        stats.m_stats.clear();
+                        stats.m_achievements.clear();
+                        stats.m_changedStats.clear();
+                        stats.m_changedAchievements.clear();
+                        KeepByName(stats.m_stats, answer.stats);
+                        KeepByName(stats.m_achievements, answer.achievements);
+                        for (auto& [name, stat] : keptStats)
+                        {
+                            const auto fresh = stats.m_stats.find(name);
+                            if (fresh != stats.m_stats.end() && fresh->second.type == stat.type)
+                            {
+                                fresh->second = std::move(stat);
+                                stats.m_changedStats.insert(name);
+                            }
+                        }
+                        for (auto& [name, entry] : keptAchievements)
+                        {
+                            const auto fresh = stats.m_achievements.find(name);
+                            if (fresh != stats.m_achievements.end())
+                            {
+                                fresh->second = std::move(entry);
+                                stats.m_changedAchievements.insert(name);
+                            }
+                        }
+                        stats.m_received = true;
+                        received.m_eResult = k_EResultOK;
                     }
-                }
-                for (auto& [name, entry] : keptAchievements)
-                {
-                    const auto fresh = stats.m_achievements.find(name);
-                    if (fresh != stats.m_achievements.end())
-                    {
-                        fresh->second = std::move(entry);
-                        stats.m_changedAchievements.insert(name);
-                    }
-                }
-                stats.m_received = true;
-                received.m_eResult = k_EResultOK;
-            }
-            SteamKit::PostCallback(received);
-        });
+                    SteamKit::PostCallback(received);
+                });
 }
 
 StatEntry* OnlineUserStats::LocalStat(const char* name)
@@ -411,43 +431,28 @@ SteamAPICall_t OnlineUserStats::RequestUserStats(CSteamID user)
 {
     const uint64_t id = user.ToUint64();
     const std::optional<std::vector<uint8_t>> body = Encode(Protocol::RequestUserStatsRequest{id});
-    if (!m_client.IsLoggedOn() || !body)
-    {
-        return k_uAPICallInvalid;
-    }
-    const SteamAPICall_t call = ClientCallResults().Begin(UserStatsReceived_t::k_iCallback);
-    const bool sent =
-        Send(FrameKind::RequestUserStats, body,
-             [call, id](OnlineUserStats& stats, const std::vector<uint8_t>* answer)
-             {
-                 Protocol::UserStatsAnswer read;
-                 if (!stats.ReadAnswer(answer, read) || read.userId != id)
-                 {
-                     ClientCallResults().Fail(call, k_ESteamAPICallFailureNetworkFailure);
-                     return;
-                 }
-                 UserStatsReceived_t received;
-                 received.m_nGameID = stats.GameID();
-                 received.m_steamIDUser = CSteamID(id);
-                 received.m_eResult = static_cast<EResult>(read.result);
-                 if (read.result == Protocol::CallResult::OK)
-                 {
-                     StatMap& kept = stats.m_userStats[id];
-                     kept.clear();
-                     for (StatEntry& stat : read.stats)
-                     {
-                         std::string name = stat.name;
-                         kept.insert_or_assign(std::move(name), std::move(stat));
-                     }
-                 }
-                 ClientCallResults().Complete(call, &received, sizeof(received));
-                 SteamKit::PostCallback(received);
-             });
-    if (!sent)
-    {
-        ClientCallResults().Fail(call, k_ESteamAPICallFailureNetworkFailure);
-    }
-    return call;
+    return CallResultFor<Protocol::UserStatsAnswer>(
+        UserStatsReceived_t::k_iCallback, FrameKind::RequestUserStats, body,
+        [id](OnlineUserStats& stats, SteamAPICall_t call, Protocol::UserStatsAnswer& read)
+        {
+            if (read.userId != id)
+            {
+                return false;
+            }
+            UserStatsReceived_t received;
+            received.m_nGameID = stats.GameID();
+            received.m_steamIDUser = CSteamID(id);
+            received.m_eResult = static_cast<EResult>(read.result);
+            if (read.result == Protocol::CallResult::OK)
+            {
+                StatMap& kept = stats.m_userStats[id];
+                kept.clear();
+                KeepByName(kept, read.stats);
+            }
+            ClientCallResults().Complete(call, &received, sizeof(received));
+            SteamKit::PostCallback(received);
+            return true;
+        });
 }
 
 const OnlineUserStats::StatMap* OnlineUserStats::StatsOf(CSteamID user) const
@@ -479,42 +484,24 @@ bool OnlineUserStats::GetUserStat(CSteamID user, const char* name, float* data)
 SteamAPICall_t OnlineUserStats::Find(const Protocol::FindLeaderboardRequest& request)
 {
     const std::optional<std::vector<uint8_t>> body = Encode(request);
-    if (!m_client.IsLoggedOn() || !body)
-    {
-        return k_uAPICallInvalid;
-    }
-    const SteamAPICall_t call = ClientCallResults().Begin(LeaderboardFindResult_t::k_iCallback);
-    const bool sent =
-        Send(FrameKind::FindLeaderboard, body,
-             [call](OnlineUserStats& stats, const std::vector<uint8_t>* answer)
-             {
-                 Protocol::FindLeaderboardAnswer read;
-                 if (!stats.ReadAnswer(answer, read))
-                 {
-                     ClientCallResults().Fail(call, k_ESteamAPICallFailureNetworkFailure);
-                     return;
-                 }
-                 LeaderboardFindResult_t result;
-                 result.m_hSteamLeaderboard = read.board;
-                 result.m_bLeaderboardFound = read.found ? 1 : 0;
-                 ClientCallResults().Complete(call, &result, sizeof(result));
-             });
-    if (!sent)
-    {
-        ClientCallResults().Fail(call, k_ESteamAPICallFailureNetworkFailure);
-    }
-    return call;
+    return CallResultFor<Protocol::FindLeaderboardAnswer>(
+        LeaderboardFindResult_t::k_iCallback, FrameKind::FindLeaderboard, body,
+        [](OnlineUserStats& /*stats*/, SteamAPICall_t call, Protocol::FindLeaderboardAnswer& read)
+        {
+            LeaderboardFindResult_t result;
+            result.m_hSteamLeaderboard = read.board;
+            result.m_bLeaderboardFound = read.found ? 1 : 0;
+            ClientCallResults().Complete(call, &result, sizeof(result));
+            return true;
+        });
 }
 
 SteamAPICall_t OnlineUserStats::FindOrCreateLeaderboard(const char* name,
                                                         ELeaderboardSortMethod sortMethod,
                                                         ELeaderboardDisplayType displayType)
 {
-    if (!IsName(name, Protocol::kMaxLeaderboardNameBytes) ||
-        (sortMethod != k_ELeaderboardSortMethodAscending &&
-         sortMethod != k_ELeaderboardSortMethodDescending) ||
-        displayType < k_ELeaderboardDisplayTypeNone ||
-        displayType > k_ELeaderboardDisplayTypeTimeMilliSeconds)
+    // The request's writer refuses a name, sort method or display type out of range.
+    if (name == nullptr)
     {
         return k_uAPICallInvalid;
     }
@@ -524,7 +511,7 @@ SteamAPICall_t OnlineUserStats::FindOrCreateLeaderboard(const char* name,
 
 SteamAPICall_t OnlineUserStats::FindLeaderboard(const char* name)
 {
-    if (!IsName(name, Protocol::kMaxLeaderboardNameBytes))
+    if (name == nullptr)
     {
         return k_uAPICallInvalid;
     }
@@ -560,42 +547,30 @@ SteamAPICall_t OnlineUserStats::DownloadLeaderboardEntries(SteamLeaderboard_t bo
             return k_uAPICallInvalid;
     }
     const std::optional<std::vector<uint8_t>> body = Encode(wanted);
-    if (!m_client.IsLoggedOn() || board == 0 || !body)
+    if (board == 0)
     {
         return k_uAPICallInvalid;
     }
-    const SteamAPICall_t call =
-        ClientCallResults().Begin(LeaderboardScoresDownloaded_t::k_iCallback);
-    const bool sent =
-        Send(FrameKind::DownloadLeaderboardEntries, body,
-             [call, board](OnlineUserStats& stats, const std::vector<uint8_t>* answer)
-             {
-                 Protocol::DownloadEntriesAnswer read;
-                 if (!stats.ReadAnswer(answer, read))
-                 {
-                     ClientCallResults().Fail(call, k_ESteamAPICallFailureNetworkFailure);
-                     return;
-                 }
-                 LeaderboardScoresDownloaded_t result;
-                 result.m_hSteamLeaderboard = board;
-                 if (read.result == Protocol::CallResult::OK)
-                 {
-                     if (stats.m_downloads.size() >= kMaxDownloads)
-                     {
-                         stats.m_downloads.erase(stats.m_downloads.begin());
-                     }
-                     result.m_hSteamLeaderboardEntries = stats.m_nextDownload++;
-                     result.m_cEntryCount = static_cast<int32_t>(read.entries.size());
-                     stats.m_downloads.push_back(
-                         {result.m_hSteamLeaderboardEntries, std::move(read.entries)});
-                 }
-                 ClientCallResults().Complete(call, &result, sizeof(result));
-             });
-    if (!sent)
-    {
-        ClientCallResults().Fail(call, k_ESteamAPICallFailureNetworkFailure);
-    }
-    return call;
+    return CallResultFor<Protocol::DownloadEntriesAnswer>(
+        LeaderboardScoresDownloaded_t::k_iCallback, FrameKind::DownloadLeaderboardEntries, body,
+        [board](OnlineUserStats& stats, SteamAPICall_t call, Protocol::DownloadEntriesAnswer& read)
+        {
+            LeaderboardScoresDownloaded_t result;
+            result.m_hSteamLeaderboard = board;
+            if (read.result == Protocol::CallResult::OK)
+            {
+                if (stats.m_downloads.size() >= kMaxDownloads)
+                {
+                    stats.m_downloads.erase(stats.m_downloads.begin());
+                }
+                result.m_hSteamLeaderboardEntries = stats.m_nextDownload++;
+                result.m_cEntryCount = static_cast<int32_t>(read.entries.size());
+                stats.m_downloads.push_back(
+                    {result.m_hSteamLeaderboardEntries, std::move(read.entries)});
+            }
+            ClientCallResults().Complete(call, &result, sizeof(result));
+            return true;
+        });
 }
 
 bool OnlineUserStats::GetDownloadedLeaderboardEntry(SteamLeaderboardEntries_t entries, int index,
@@ -643,34 +618,19 @@ SteamAPICall_t OnlineUserStats::UploadLeaderboardScore(SteamLeaderboard_t board,
         request.details.assign(details, details + detailCount);
     }
     const std::optional<std::vector<uint8_t>> body = Encode(request);
-    if (!m_client.IsLoggedOn() || !body)
-    {
-        return k_uAPICallInvalid;
-    }
-    const SteamAPICall_t call = ClientCallResults().Begin(LeaderboardScoreUploaded_t::k_iCallback);
-    const bool sent =
-        Send(FrameKind::UploadLeaderboardScore, body,
-             [call, board](OnlineUserStats& stats, const std::vector<uint8_t>* answer)
-             {
-                 Protocol::UploadScoreAnswer read;
-                 if (!stats.ReadAnswer(answer, read))
-                 {
-                     ClientCallResults().Fail(call, k_ESteamAPICallFailureNetworkFailure);
-                     return;
-                 }
-                 LeaderboardScoreUploaded_t result;
-                 result.m_bSuccess = read.success ? 1 : 0;
-                 result.m_hSteamLeaderboard = board;
-                 result.m_nScore = read.score;
-                 result.m_bScoreChanged = read.changed ? 1 : 0;
-                 result.m_nGlobalRankNew = read.rankNew;
-                 result.m_nGlobalRankPrevious = read.rankPrevious;
-                 ClientCallResults().Complete(call, &result, sizeof(result));
-             });
-    if (!sent)
-    {
-        ClientCallResults().Fail(call, k_ESteamAPICallFailureNetworkFailure);
-    }
-    return call;
+    return CallResultFor<Protocol::UploadScoreAnswer>(
+        LeaderboardScoreUploaded_t::k_iCallback, FrameKind::UploadLeaderboardScore, body,
+        [board](OnlineUserStats& /*stats*/, SteamAPICall_t call, Protocol::UploadScoreAnswer& read)
+        {
+            LeaderboardScoreUploaded_t result;
+            result.m_bSuccess = read.success ? 1 : 0;
+            result.m_hSteamLeaderboard = board;
+            result.m_nScore = read.score;
+            result.m_bScoreChanged = read.changed ? 1 : 0;
+            result.m_nGlobalRankNew = read.rankNew;
+            result.m_nGlobalRankPrevious = read.rankPrevious;
+            ClientCallResults().Complete(call, &result, sizeof(result));
+            return true;
+        });
 }
 }  // namespace SteamKit::Online

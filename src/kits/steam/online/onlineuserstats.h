@@ -92,6 +92,13 @@ private:
     // Sends a call whose handler runs only while this object lives; false when not sent.
     bool Send(Protocol::FrameKind kind, const std::optional<std::vector<uint8_t>>& body,
               std::function<void(OnlineUserStats&, const std::vector<uint8_t>* answer)> handler);
+    // A call completed as a call result of `callbackID`: `onAnswer(stats, call, answer)` runs
+    // with the answer read and completes the call, or returns false to fail it; the call fails
+    // too when the answer is missing or refused. k_uAPICallInvalid when it cannot be sent.
+    template <typename Answer, typename OnAnswer>
+    SteamAPICall_t CallResultFor(int callbackID, Protocol::FrameKind kind,
+                                 const std::optional<std::vector<uint8_t>>& body,
+                                 OnAnswer onAnswer);
     // Reads an answer; a body its reader refuses is reported to the client.
     template <typename Answer>
     bool ReadAnswer(const std::vector<uint8_t>* body, Answer& answer);
