@@ -34,6 +34,7 @@
 #include "game/game/src/gameobj/sync/p2pnetworksynchronization.h"
 #include "kits/steam/datagram/udpdatagramendpoint.h"
 #include "ratioreporter.h"
+#include "rawudpchild.h"
 #include "shared/network/core/advertisementinternal.h"
 #include "shared/network/core/asyncjobdriver.h"
 #include "shared/network/core/listener.h"
@@ -475,55 +476,16 @@ FrameDatagrams g_frameDatagrams;
 struct RawLink
 {
     std::unique_ptr<SteamKit::UdpDatagramEndpoint> socket;
-    SteamKit::DatagramAddress child;
-    pid_t pid = -1;
-
-    ~RawLink()
-    {
-        if (pid > 0)
-        {
-            kill(pid, SIGTERM);
-            waitpid(pid, nullptr, 0);
-        }
-    }
+    RawUdpChild child;
 };
 
 bool MakeRawLink(RawLink& link)
 {
-    int ports[2];
-    if (pipe(ports) != 0)
-    {
-        return false;
-    }
-    link.pid = fork();
-    if (link.pid == 0)
-    {
-        close(ports[0]);
-        auto socket = SteamKit::UdpDatagramEndpoint::Open({SteamKit::kLoopbackAddress, 0});
-        const uint16_t port = socket != nullptr ? socket->GetBoundAddress().port : 0;
-        if (write(ports[1], &port, sizeof(port)) != sizeof(port) || socket == nullptr)
-        {
-            _exit(1);
-        }
-        std::vector<uint8_t> buffer(SteamKit::kMaxDatagramSize);
-        for (;;)
-        {
-            WaitReadable(socket->GetDescriptor(), 100);
-            size_t size = 0;
-            SteamKit::DatagramAddress from;
-            while (socket->Receive(buffer, &size, &from) == SteamKit::DatagramResult::Ok)
-            {
-                socket->Send(from, std::span(buffer.data(), size));
-            }
-        }
-    }
-    close(ports[1]);
-    uint16_t port = 0;
-    const bool read = ::read(ports[0], &port, sizeof(port)) == sizeof(port);
-    close(ports[0]);
+    const bool started = StartRawUdpChild(
+        link.child, [](SteamKit::UdpDatagramEndpoint& socket, const SteamKit::DatagramAddress& from,
+                       std::span<const uint8_t> datagram) { socket.Send(from, datagram); });
     link.socket = SteamKit::UdpDatagramEndpoint::Open({SteamKit::kLoopbackAddress, 0});
-    link.child = {SteamKit::kLoopbackAddress, port};
-    return read && port != 0 && link.socket != nullptr;
+    return started && link.socket != nullptr;
 }
 
 void BM_RawUdpRoundTrip(benchmark::State& state)
@@ -539,7 +501,7 @@ void BM_RawUdpRoundTrip(benchmark::State& state)
     std::vector<uint8_t> buffer(SteamKit::kMaxDatagramSize);
     for (auto _ : state)
     {
-        link.socket->Send(link.child, body);
+        link.socket->Send(link.child.address, body);
         size_t size = 0;
         SteamKit::DatagramAddress from;
         // A lost datagram is not sent again: at most 1 s.

@@ -35,6 +35,7 @@
 #include "kits/steam/datagram/lossydatagramendpoint.h"
 #include "kits/steam/datagram/udpdatagramendpoint.h"
 #include "ratioreporter.h"
+#include "rawudpchild.h"
 #include "shared/network/session/session.h"
 #include "shared/network/session/sessionmanagerimpl.h"
 #include "shared/network/steam/steamservice.h"
@@ -536,69 +537,29 @@ BENCHMARK(BM_SessionThroughput)->Unit(benchmark::kMicrosecond)->UseRealTime();
 struct RawLink
 {
     Socket socket;
-    SteamKit::DatagramAddress child;
-    pid_t pid = -1;
-
-    ~RawLink()
-    {
-        if (pid > 0)
-        {
-            kill(pid, SIGTERM);
-            waitpid(pid, nullptr, 0);
-        }
-    }
+    RawUdpChild child;
 };
 
 bool MakeRawLink(RawLink& link)
 {
-    int ports[2];
-    if (pipe(ports) != 0)
-    {
-        return false;
-    }
-    link.pid = fork();
-    if (link.pid == 0)
-    {
-        close(ports[0]);
-        Socket socket = OpenSocket(0.0, 0);
-        if (socket.endpoint == nullptr)
+    const bool started = StartRawUdpChild(
+        link.child,
+        [streamed = 0](SteamKit::UdpDatagramEndpoint& socket, const SteamKit::DatagramAddress& from,
+                       std::span<const uint8_t> datagram) mutable
         {
-            _exit(1);
-        }
-        const uint16_t port = socket.endpoint->GetBoundAddress().port;
-        if (write(ports[1], &port, sizeof(port)) != sizeof(port))
-        {
-            _exit(1);
-        }
-        std::vector<uint8_t> buffer(SteamKit::kMaxDatagramSize);
-        int streamed = 0;
-        for (;;)
-        {
-            WaitReadable(socket.fd, 100);
-            size_t size = 0;
-            SteamKit::DatagramAddress from;
-            while (socket.endpoint->Receive(buffer, &size, &from) == SteamKit::DatagramResult::Ok)
+            if (datagram.size() == kRoundTripBytes)
             {
-                if (size == kRoundTripBytes)
-                {
-                    socket.endpoint->Send(from, std::span(buffer.data(), size));
-                }
-                else if (++streamed == kStreamBatch)
-                {
-                    streamed = 0;
-                    const uint8_t answer = 1;
-                    socket.endpoint->Send(from, std::span(&answer, 1));
-                }
+                socket.Send(from, datagram);
             }
-        }
-    }
-    close(ports[1]);
-    uint16_t port = 0;
-    const bool read = ::read(ports[0], &port, sizeof(port)) == sizeof(port);
-    close(ports[0]);
+            else if (++streamed == kStreamBatch)
+            {
+                streamed = 0;
+                const uint8_t answer = 1;
+                socket.Send(from, std::span(&answer, 1));
+            }
+        });
     link.socket = OpenSocket(0.0, 0);
-    link.child = {SteamKit::kLoopbackAddress, port};
-    return read && link.socket.endpoint != nullptr;
+    return started && link.socket.endpoint != nullptr;
 }
 
 // Waits until a datagram arrives (at most 1 s: a lost one is not sent again).
@@ -626,7 +587,7 @@ void BM_RawUdpRoundTrip(benchmark::State& state)
     const std::vector<uint8_t> body = Payload(kRoundTripBytes);
     for (auto _ : state)
     {
-        link.socket.endpoint->Send(link.child, body);
+        link.socket.endpoint->Send(link.child.address, body);
         AwaitDatagram(link.socket);
     }
 }
@@ -645,7 +606,7 @@ void BM_RawUdpThroughput(benchmark::State& state)
     {
         for (int i = 0; i < kStreamBatch; ++i)
         {
-            link.socket.endpoint->Send(link.child, body);
+            link.socket.endpoint->Send(link.child.address, body);
         }
         AwaitDatagram(link.socket);
     }

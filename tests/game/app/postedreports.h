@@ -9,9 +9,9 @@
 #include <cstdint>
 #include <map>
 #include <string>
-#include <variant>
 #include <vector>
 
+#include "game/game/src/app/stats/statsvalue.h"
 #include "shared/assist/messagebuffer.h"
 #include "shared/network/core/asyncjobdriver.h"
 #include "shared/network/core/memorystatsservice.h"
@@ -20,8 +20,8 @@
 
 namespace PostedReports
 {
-// A value by its field's type (the variant's index is the type).
-using Value = std::variant<int32_t, uint32_t, float, std::string, int64_t, uint64_t>;
+// A value by its field's type (the variant's index is the type), as the reports set them.
+using Value = StatsValue::Value;
 
 struct Row
 {

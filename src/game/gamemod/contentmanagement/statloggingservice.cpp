@@ -406,24 +406,26 @@ namespace
 // last update and the experience with each race.
 void TraceLocalStatistics(uint64_t userId)
 {
-    Net::LeaderboardInterface* service = StatLogging::GetLeaderboard();
-    if (service == nullptr)
+    if (StatLogging::GetLeaderboard() == nullptr)
     {
         return;
     }
+    StatLogging::StatName name{};
     int32_t version = 0;
     int32_t updated = 0;
-    service->GetUserStatInt(userId, "PVP_Stat_Version", version);
-    service->GetUserStatInt(userId, "Last_Updated_Time", updated);
+    StatLogging::CopyStatName("PVP_Stat_Version", name);
+    StatLogging::ReadStat(userId, name, version);
+    StatLogging::CopyStatName("Last_Updated_Time", name);
+    StatLogging::ReadStat(userId, name, updated);
     std::string experience;
     for (const uint8_t raceId : RaceIds())
     {
         int32_t value = 0;
-        const std::string name = "PvP_Exp_" + StatLogging::GetRaceStatName(raceId);
-        if (service->GetUserStatInt(userId, name, value))
+        if (StatLogging::BuildPvpStatName(0, StatLogging::kPvpExperience, raceId, name) &&
+            StatLogging::ReadStat(userId, name, value))
         {
-            experience +=
-                (experience.empty() ? "" : " ") + name + "[" + std::to_string(value) + "]";
+            experience += (experience.empty() ? "" : " ") + std::string(NameText(name)) + "[" +
+                          std::to_string(value) + "]";
         }
     }
     dbTracef(
