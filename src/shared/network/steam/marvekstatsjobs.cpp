@@ -209,10 +209,10 @@ JobState FetchStatsLevelAsync::Process()
         // in: the online service's HTTP side is known only once it has, so the lookup waits
         // for the login (at most kLoginWaitMs) while an online client runs. Logged in, a
         // service that announced no HTTP side fails the lookup at once.
-        if (!m_settingRead)
+        // The setting is never empty once read (no setting reads as the service host).
+        if (m_setting.empty())
         {
             m_setting = MarvekStatsService::ReadServerSetting(m_settings.configFile);
-            m_settingRead = true;
         }
         const std::string& setting = m_setting;
         const SteamKit::Online::OnlineClient* client = SteamKit::Online::GetClient();
