@@ -210,6 +210,16 @@ void SteamRequestUserStatsExtAsync::OnUserStatsReceived(UserStatsReceived_t* rec
     m_step = 4;
 }
 
+void SteamRequestUserStatsExtAsync::TakeLocalId()
+{
+    // Asked for before the client logged in, the local user had no id yet: it is the one
+    // logged in now.
+    if (m_local && m_steamId == 0)
+    {
+        m_steamId = SteamLeaderboardService::LocalSteamID();
+    }
+}
+
 JobState SteamRequestUserStatsExtAsync::End()
 {
     const bool success = m_step == 3;
@@ -230,10 +240,7 @@ JobState SteamRequestUserStatsExtAsync::Process()
         if (m_local && m_service.HasLocalStats())
         {
             // The local statistics are there: the user is logged in and has its id.
-            if (m_steamId == 0)
-            {
-                m_steamId = SteamLeaderboardService::LocalSteamID();
-            }
+            TakeLocalId();
             m_step = 3;
         }
         else if (utils == nullptr)
@@ -256,12 +263,7 @@ JobState SteamRequestUserStatsExtAsync::Process()
         ISteamUserStats* stats = SteamUserStats();
         if (user != nullptr && stats != nullptr && user->BLoggedOn())
         {
-            // Asked for before the client logged in, the local user had no id yet: it is the
-            // one logged in now.
-            if (m_local && m_steamId == 0)
-            {
-                m_steamId = user->GetSteamID().ToUint64();
-            }
+            TakeLocalId();
             if (!m_local)
             {
                 m_call.Start(stats->RequestUserStats(CSteamID(m_steamId)));

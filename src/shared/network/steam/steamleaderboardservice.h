@@ -93,6 +93,8 @@ public:
 
 private:
     void OnUserStatsReceived(UserStatsReceived_t* received);
+    // A local request for id 0 takes the logged-in user's id.
+    void TakeLocalId();
     JobState End();
 
     SteamLeaderboardService& m_service;
