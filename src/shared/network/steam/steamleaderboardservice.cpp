@@ -8,6 +8,7 @@
 #include "shared/network/core/leaderboardevents.h"
 #include "shared/network/steam/steamleaderboardjobs.h"
 #include "shared/network/steam/steamnames.h"
+#include "shared/network/steam/steamservice.h"
 
 namespace Net
 {
@@ -25,12 +26,6 @@ OwnedJob Made(Job* job)
     return OwnedJob(job);
 }
 }  // namespace
-
-uint64_t SteamLeaderboardService::LocalSteamID()
-{
-    ISteamUser* user = SteamUser();
-    return user != nullptr ? user->GetSteamID().ToUint64() : 0;
-}
 
 bool SteamLeaderboardService::FindHandle(const std::string& name, SteamLeaderboard_t& out) const
 {
@@ -65,7 +60,7 @@ bool SteamLeaderboardService::ReadStat(uint64_t steamId, const std::string& name
         dbTracef("SteamLeaderboardService::GetUserStatsExt() -- failed. SteamUserStats() is null.");
         return false;
     }
-    const uint64_t local = LocalSteamID();
+    const uint64_t local = SteamService::GetLocalSteamID().ToUint64();
     if (local != 0 && steamId == local)
     {
         return stats->GetStat(name.c_str(), &out);
@@ -180,7 +175,7 @@ SteamRequestUserStatsExtAsync::SteamRequestUserStatsExtAsync(SteamLeaderboardSer
       m_requestId(requestId),
       m_steamId(steamId),
       // Id 0: asked for before the client logged in, when the local user had no id yet.
-      m_local(steamId == 0 || steamId == SteamLeaderboardService::LocalSteamID())
+      m_local(steamId == 0 || steamId == SteamService::GetLocalSteamID().ToUint64())
 {
     SetWaitOnDestruction(false);
 }
@@ -216,7 +211,7 @@ void SteamRequestUserStatsExtAsync::TakeLocalId()
     // logged in now.
     if (m_local && m_steamId == 0)
     {
-        m_steamId = SteamLeaderboardService::LocalSteamID();
+        m_steamId = SteamService::GetLocalSteamID().ToUint64();
     }
 }
 
