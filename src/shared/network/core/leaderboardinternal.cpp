@@ -89,13 +89,13 @@ QueryId LeaderboardInternal::Start(OwnedJob job, QueryId id)
 
 JobState LeaderboardInternal::Process()
 {
+    const int64_t now = NetworkClock::CalendarNow();
     for (WriteEntry& entry : m_writes)
     {
         if (entry.pending == nullptr || entry.sent)
         {
             continue;
         }
-        const int64_t now = NetworkClock::CalendarNow();
         if (now <= entry.lastSend + kWriteSpacingSeconds)
         {
             continue;
