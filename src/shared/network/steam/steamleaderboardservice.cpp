@@ -279,8 +279,7 @@ JobState SteamRequestUserStatsExtAsync::Process()
         }
         else
         {
-            const int32_t failure =
-                m_call.GetState() == kSteamCallTimedOut ? 1 : m_call.GetFailureReason();
+            const int32_t failure = LeaderboardCallFailure(m_call);
             dbTracef(
                 "SteamRequestUserStatsExtAsync::OnUserStatsReceived() -- failed. userID[%lld], "
                 "failure[%d]",
