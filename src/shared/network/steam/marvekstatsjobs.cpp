@@ -18,6 +18,13 @@ constexpr const char* kReportUploadPath = "/reports/post_report.php";
 constexpr const char* kLevelLookupPath = "/reports/get_statslevel.php";
 // How long the level lookup waits for the online client's login.
 constexpr uint32_t kLoginWaitMs = 180000;
+
+// Reads the answer's headers: true when the server answered and took the request.
+bool ReadAcceptedAnswer(HttpResponse& response)
+{
+    ParseHeaders(response);
+    return response.succeeded && response.status == 200 && GetFailureCode(response) == 0;
+}
 }  // namespace
 
 bool StatsHttpRequest::Start(AsyncJobDriver* driver, const std::string& server,
@@ -62,8 +69,7 @@ std::string MarvekPostStatsAsync::SchemaQuery() const
 
 bool MarvekPostStatsAsync::ReadAnswer()
 {
-    ParseHeaders(m_response);
-    return m_response.succeeded && m_response.status == 200 && GetFailureCode(m_response) == 0;
+    return ReadAcceptedAnswer(m_response);
 }
 
 bool MarvekPostStatsAsync::ReadSchemaID(uint32_t& id) const
@@ -247,11 +253,9 @@ JobState FetchStatsLevelAsync::Process()
         return kJobWaiting;
     }
     m_http.Clear();
-    ParseHeaders(m_response);
     int64_t level = 0;
-    if (m_response.succeeded && m_response.status == 200 && GetFailureCode(m_response) == 0 &&
-        GetIntHeader(m_response, "statslevel", level) && level > 0 &&
-        level <= std::numeric_limits<uint32_t>::max())
+    if (ReadAcceptedAnswer(m_response) && GetIntHeader(m_response, "statslevel", level) &&
+        level > 0 && level <= std::numeric_limits<uint32_t>::max())
     {
         if (const std::shared_ptr<MarvekStatsService::LevelSink> sink = m_sink.lock();
             sink != nullptr && *sink)
