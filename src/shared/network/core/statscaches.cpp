@@ -209,7 +209,7 @@ void UserStatsCache::MergeStats(const UserStatsRecord& record, Entry& entry)
 }
 
 PartyStatsCache::PartyStatsCache()
-    : Cache("PartyStatsCache", kStatsLifetime, kStatsRetry, kStatsInterval)
+    : StatsCache("PartyStatsCache", kStatsLifetime, kStatsRetry, kStatsInterval)
 {
 }
 
@@ -262,24 +262,6 @@ void PartyStatsCache::OnFetchSucceeded(CacheEntry* cached)
         }
     }
     ListenerRegistry::Dispatch(GetPartyStatsEvent(entry->record));
-}
-
-void PartyStatsCache::OnFetchFailed(CacheEntry* entry)
-{
-    if (entry != nullptr)
-    {
-        Untrack(entry->GetKey());
-    }
-    Cache::OnFetchFailed(entry);
-}
-
-void PartyStatsCache::OnFetchFinished(CacheEntry* entry)
-{
-    if (entry != nullptr)
-    {
-        Untrack(entry->GetKey());
-    }
-    Cache::OnFetchFinished(entry);
 }
 
 void PartyStatsCache::StoreStats(const PartyStatsRecord& record)

@@ -65,7 +65,8 @@ protected:
     LeaderboardService* m_service = nullptr;
 };
 
-// The base of the user statistics cache: the tracked keys and their end with a fetch.
+// The base of the user and party statistics caches: the tracked keys and their end with a
+// fetch.
 class StatsCache : public Cache, public StatsCacheLinks
 {
 public:
@@ -137,26 +138,23 @@ protected:
     const char* GetFetchJobName() const override { return "GetUserStatsAsync"; }
 };
 
-class PartyStatsCache : public Cache, public StatsCacheLinks
+class PartyStatsCache : public StatsCache
 {
 public:
-    class Entry : public CacheEntry
+    class Entry : public StatsCache::Entry
     {
     public:
-        explicit Entry(uint64_t key) : CacheEntry(key) { record.Reset(); }
-        ~Entry() override = default;
-        virtual int32_t GetStatsState() const { return record.kind; }
+        explicit Entry(uint64_t key) : StatsCache::Entry(key) { record.Reset(); }
+        int32_t GetStatsState() const override { return record.kind; }
+        const std::vector<StatsEntry>& GetRaceRecords() const override
+        {
+            return record.raceRecords;
+        }
 
         PartyStatsRecord record;
-        int32_t wantFull = kWantFullUnset;
     };
 
     PartyStatsCache();
-
-    bool IsTracked(uint64_t key) const { return m_tracked.IsTracked(key); }
-    void Track(uint64_t key) { m_tracked.Track(key); }
-    void Untrack(uint64_t key) { m_tracked.Untrack(key); }
-    const std::vector<uint64_t>& GetTrackedKeys() const { return m_tracked.GetKeys(); }
 
     const PartyStatsRecord* Lookup(uint64_t key) const;
     void StoreStats(const PartyStatsRecord& record);
@@ -165,16 +163,11 @@ public:
 
     // As the user statistics cache, on the record's state; raises GetPartyStatsEvent.
     void OnFetchSucceeded(CacheEntry* entry) override;
-    void OnFetchFailed(CacheEntry* entry) override;
-    void OnFetchFinished(CacheEntry* entry) override;
 
 protected:
     CacheEntry* CreateEntry(uint64_t key) override;
     CacheAsync* CreateFetchJob(CacheKeyMap keys) override;
     const char* GetFetchJobName() const override { return "GetPartyStatsAsync"; }
-
-private:
-    TrackedKeys m_tracked;
 };
 
 class PartyByUserIDCache : public Cache, public StatsCacheLinks
