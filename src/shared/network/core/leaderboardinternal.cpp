@@ -294,20 +294,8 @@ bool LeaderboardInternal::GetPartyStats(uint64_t partyId, PartyStatsRecord& out)
     out.Reset();
     out.kind = kStatsNone;
     out.partyID = ~uint64_t{0};
-    auto* entry = static_cast<PartyStatsCache::Entry*>(m_partyStats.Find(partyId));
-    if (entry == nullptr)
-    {
-        return false;
-    }
-    if (entry->record.kind != kStatsFull)
-    {
-        m_partyStats.ForceRefresh(partyId);
-    }
-    if (entry->IsPending())
-    {
-        m_partyStats.Track(partyId);
-    }
-    if (entry->GetState() != kCacheStateValid)
+    auto* entry = static_cast<PartyStatsCache::Entry*>(m_partyStats.FindFull(partyId));
+    if (entry == nullptr || entry->GetState() != kCacheStateValid)
     {
         return false;
     }

@@ -87,6 +87,11 @@ public:
     void Untrack(uint64_t key) { m_tracked.Untrack(key); }
     const std::vector<uint64_t>& GetTrackedKeys() const { return m_tracked.GetKeys(); }
 
+    using Cache::Find;
+    // The entry, wanting the full record (a fetch queued when missing or stale): a record that
+    // is not full is refreshed and the key, while pending, tracked.
+    Entry* FindFull(uint64_t key);
+
     // Untrack the key, then as the framework.
     void OnFetchFailed(CacheEntry* entry) override;
     void OnFetchFinished(CacheEntry* entry) override;
@@ -116,9 +121,8 @@ public:
 
     UserStatsCache();
 
-    using Cache::Find;
-    // The entry (a fetch queued when missing or stale); with wantFull 1 a record that is not
-    // full is refreshed and the key, while pending, tracked.
+    using StatsCache::Find;
+    // The entry (a fetch queued when missing or stale); with wantFull 1 as FindFull.
     Entry* Find(uint64_t key, int32_t wantFull);
     // The cached record of the key when valid, or null: neither creates an entry nor queues.
     const UserStatsRecord* Lookup(uint64_t key) const;
