@@ -88,10 +88,8 @@ size_t AchievementInternal::GetDeferredCount() const
 
 JobState AchievementInternal::Process()
 {
-    if (m_anyThread || std::this_thread::get_id() == m_owner)
-    {
-        RunDeferred();
-    }
+    // On the owner's thread (or any, when allowed) this runs the deferred calls.
+    Enter();
     return kJobWaiting;
 }
 

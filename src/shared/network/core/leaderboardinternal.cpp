@@ -89,13 +89,13 @@ QueryId LeaderboardInternal::Start(OwnedJob job, QueryId id)
 
 JobState LeaderboardInternal::Process()
 {
+    const int64_t now = NetworkClock::CalendarNow();
     for (WriteEntry& entry : m_writes)
     {
         if (entry.pending == nullptr || entry.sent)
         {
             continue;
         }
-        const int64_t now = NetworkClock::CalendarNow();
         if (now <= entry.lastSend + kWriteSpacingSeconds)
         {
             continue;
@@ -294,20 +294,8 @@ bool LeaderboardInternal::GetPartyStats(uint64_t partyId, PartyStatsRecord& out)
     out.Reset();
     out.kind = kStatsNone;
     out.partyID = ~uint64_t{0};
-    auto* entry = static_cast<PartyStatsCache::Entry*>(m_partyStats.Find(partyId));
-    if (entry == nullptr)
-    {
-        return false;
-    }
-    if (entry->record.kind != kStatsFull)
-    {
-        m_partyStats.ForceRefresh(partyId);
-    }
-    if (entry->IsPending())
-    {
-        m_partyStats.Track(partyId);
-    }
-    if (entry->GetState() != kCacheStateValid)
+    auto* entry = static_cast<PartyStatsCache::Entry*>(m_partyStats.FindFull(partyId));
+    if (entry == nullptr || entry->GetState() != kCacheStateValid)
     {
         return false;
     }

@@ -28,11 +28,6 @@ public:
 private:
     MemoryStatsService& m_service;
 };
-
-std::span<const uint8_t> Bytes(const uint8_t* data, uint32_t length)
-{
-    return data != nullptr ? std::span<const uint8_t>(data, length) : std::span<const uint8_t>();
-}
 }  // namespace
 
 OwnedJob MemoryStatsService::Create_PostStatsAsync(const uint8_t* schema, uint32_t schemaLength,
@@ -40,7 +35,8 @@ OwnedJob MemoryStatsService::Create_PostStatsAsync(const uint8_t* schema, uint32
                                                    const std::string& name, uint32_t version,
                                                    uint32_t crc)
 {
-    return OwnedJob(new MemoryPostStatsAsync(*this, Bytes(schema, schemaLength),
-                                             Bytes(record, recordLength), name, version, crc));
+    return OwnedJob(new MemoryPostStatsAsync(*this, PostStatsAsync::BytesOf(schema, schemaLength),
+                                             PostStatsAsync::BytesOf(record, recordLength), name,
+                                             version, crc));
 }
 }  // namespace Net

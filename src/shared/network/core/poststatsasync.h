@@ -29,6 +29,13 @@ public:
     {
     }
 
+    // The bytes a service was handed as pointer and length (none for a null pointer).
+    static std::span<const uint8_t> BytesOf(const uint8_t* data, uint32_t length)
+    {
+        return data != nullptr ? std::span<const uint8_t>(data, length)
+                               : std::span<const uint8_t>();
+    }
+
     const std::vector<uint8_t>& GetSchema() const { return m_schema; }
     const std::vector<uint8_t>& GetRecord() const { return m_record; }
     const std::string& GetReportName() const { return m_name; }

@@ -76,6 +76,23 @@ void StatsCacheLinks::StoreName(uint64_t userID, const std::u16string& name) con
     }
 }
 
+StatsCache::Entry* StatsCache::FindFull(uint64_t key)
+{
+    auto* entry = static_cast<Entry*>(Cache::Find(key));
+    if (entry != nullptr)
+    {
+        if (entry->GetStatsState() != kStatsFull)
+        {
+            ForceRefresh(key);
+        }
+        if (entry->IsPending())
+        {
+            Track(key);
+        }
+    }
+    return entry;
+}
+
 void StatsCache::OnFetchFailed(CacheEntry* entry)
 {
     if (entry != nullptr)
@@ -106,19 +123,7 @@ CacheEntry* UserStatsCache::CreateEntry(uint64_t key)
 
 UserStatsCache::Entry* UserStatsCache::Find(uint64_t key, int32_t wantFull)
 {
-    auto* entry = static_cast<Entry*>(Cache::Find(key));
-    if (entry != nullptr && wantFull == 1)
-    {
-        if (entry->record.state != kStatsFull)
-        {
-            ForceRefresh(key);
-        }
-        if (entry->IsPending())
-        {
-            Track(key);
-        }
-    }
-    return entry;
+    return static_cast<Entry*>(wantFull == 1 ? FindFull(key) : Cache::Find(key));
 }
 
 const UserStatsRecord* UserStatsCache::Lookup(uint64_t key) const
@@ -209,7 +214,7 @@ void UserStatsCache::MergeStats(const UserStatsRecord& record, Entry& entry)
 }
 
 PartyStatsCache::PartyStatsCache()
-    : Cache("PartyStatsCache", kStatsLifetime, kStatsRetry, kStatsInterval)
+    : StatsCache("PartyStatsCache", kStatsLifetime, kStatsRetry, kStatsInterval)
 {
 }
 
@@ -262,24 +267,6 @@ void PartyStatsCache::OnFetchSucceeded(CacheEntry* cached)
         }
     }
     ListenerRegistry::Dispatch(GetPartyStatsEvent(entry->record));
-}
-
-void PartyStatsCache::OnFetchFailed(CacheEntry* entry)
-{
-    if (entry != nullptr)
-    {
-        Untrack(entry->GetKey());
-    }
-    Cache::OnFetchFailed(entry);
-}
-
-void PartyStatsCache::OnFetchFinished(CacheEntry* entry)
-{
-    if (entry != nullptr)
-    {
-        Untrack(entry->GetKey());
-    }
-    Cache::OnFetchFinished(entry);
 }
 
 void PartyStatsCache::StoreStats(const PartyStatsRecord& record)

@@ -65,7 +65,8 @@ protected:
     LeaderboardService* m_service = nullptr;
 };
 
-// The base of the user statistics cache: the tracked keys and their end with a fetch.
+// The base of the user and party statistics caches: the tracked keys and their end with a
+// fetch.
 class StatsCache : public Cache, public StatsCacheLinks
 {
 public:
@@ -85,6 +86,11 @@ public:
     void Track(uint64_t key) { m_tracked.Track(key); }
     void Untrack(uint64_t key) { m_tracked.Untrack(key); }
     const std::vector<uint64_t>& GetTrackedKeys() const { return m_tracked.GetKeys(); }
+
+    using Cache::Find;
+    // The entry, wanting the full record (a fetch queued when missing or stale): a record that
+    // is not full is refreshed and the key, while pending, tracked.
+    Entry* FindFull(uint64_t key);
 
     // Untrack the key, then as the framework.
     void OnFetchFailed(CacheEntry* entry) override;
@@ -115,9 +121,8 @@ public:
 
     UserStatsCache();
 
-    using Cache::Find;
-    // The entry (a fetch queued when missing or stale); with wantFull 1 a record that is not
-    // full is refreshed and the key, while pending, tracked.
+    using StatsCache::Find;
+    // The entry (a fetch queued when missing or stale); with wantFull 1 as FindFull.
     Entry* Find(uint64_t key, int32_t wantFull);
     // The cached record of the key when valid, or null: neither creates an entry nor queues.
     const UserStatsRecord* Lookup(uint64_t key) const;
@@ -137,26 +142,23 @@ protected:
     const char* GetFetchJobName() const override { return "GetUserStatsAsync"; }
 };
 
-class PartyStatsCache : public Cache, public StatsCacheLinks
+class PartyStatsCache : public StatsCache
 {
 public:
-    class Entry : public CacheEntry
+    class Entry : public StatsCache::Entry
     {
     public:
-        explicit Entry(uint64_t key) : CacheEntry(key) { record.Reset(); }
-        ~Entry() override = default;
-        virtual int32_t GetStatsState() const { return record.kind; }
+        explicit Entry(uint64_t key) : StatsCache::Entry(key) { record.Reset(); }
+        int32_t GetStatsState() const override { return record.kind; }
+        const std::vector<StatsEntry>& GetRaceRecords() const override
+        {
+            return record.raceRecords;
+        }
 
         PartyStatsRecord record;
-        int32_t wantFull = kWantFullUnset;
     };
 
     PartyStatsCache();
-
-    bool IsTracked(uint64_t key) const { return m_tracked.IsTracked(key); }
-    void Track(uint64_t key) { m_tracked.Track(key); }
-    void Untrack(uint64_t key) { m_tracked.Untrack(key); }
-    const std::vector<uint64_t>& GetTrackedKeys() const { return m_tracked.GetKeys(); }
 
     const PartyStatsRecord* Lookup(uint64_t key) const;
     void StoreStats(const PartyStatsRecord& record);
@@ -165,16 +167,11 @@ public:
 
     // As the user statistics cache, on the record's state; raises GetPartyStatsEvent.
     void OnFetchSucceeded(CacheEntry* entry) override;
-    void OnFetchFailed(CacheEntry* entry) override;
-    void OnFetchFinished(CacheEntry* entry) override;
 
 protected:
     CacheEntry* CreateEntry(uint64_t key) override;
     CacheAsync* CreateFetchJob(CacheKeyMap keys) override;
     const char* GetFetchJobName() const override { return "GetPartyStatsAsync"; }
-
-private:
-    TrackedKeys m_tracked;
 };
 
 class PartyByUserIDCache : public Cache, public StatsCacheLinks

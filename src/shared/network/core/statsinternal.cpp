@@ -181,7 +181,6 @@ bool StatsInternal::EndReport(bool submit)
     {
         return false;
     }
-    m_current.submit = submit;
     // Only a report with a finished schema has the bytes a server can read.
     const bool kept = submit && m_current.phase == kPhaseRows;
     if (kept)

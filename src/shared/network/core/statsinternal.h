@@ -68,7 +68,6 @@ private:
     // A report and its building state.
     struct ReportBlock
     {
-        bool submit = false;
         uint64_t reportID = ~uint64_t{0};
         std::unique_ptr<StatsReport> report;
         int32_t phase = kPhaseNoName;

@@ -18,6 +18,13 @@ constexpr const char* kReportUploadPath = "/reports/post_report.php";
 constexpr const char* kLevelLookupPath = "/reports/get_statslevel.php";
 // How long the level lookup waits for the online client's login.
 constexpr uint32_t kLoginWaitMs = 180000;
+
+// Reads the answer's headers: true when the server answered and took the request.
+bool ReadAcceptedAnswer(HttpResponse& response)
+{
+    ParseHeaders(response);
+    return response.succeeded && response.status == 200 && GetFailureCode(response) == 0;
+}
 }  // namespace
 
 bool StatsHttpRequest::Start(AsyncJobDriver* driver, const std::string& server,
@@ -62,8 +69,7 @@ std::string MarvekPostStatsAsync::SchemaQuery() const
 
 bool MarvekPostStatsAsync::ReadAnswer()
 {
-    ParseHeaders(m_response);
-    return m_response.succeeded && m_response.status == 200 && GetFailureCode(m_response) == 0;
+    return ReadAcceptedAnswer(m_response);
 }
 
 bool MarvekPostStatsAsync::ReadSchemaID(uint32_t& id) const
@@ -209,10 +215,10 @@ JobState FetchStatsLevelAsync::Process()
         // in: the online service's HTTP side is known only once it has, so the lookup waits
         // for the login (at most kLoginWaitMs) while an online client runs. Logged in, a
         // service that announced no HTTP side fails the lookup at once.
-        if (!m_settingRead)
+        // The setting is never empty once read (no setting reads as the service host).
+        if (m_setting.empty())
         {
             m_setting = MarvekStatsService::ReadServerSetting(m_settings.configFile);
-            m_settingRead = true;
         }
         const std::string& setting = m_setting;
         const SteamKit::Online::OnlineClient* client = SteamKit::Online::GetClient();
@@ -247,11 +253,9 @@ JobState FetchStatsLevelAsync::Process()
         return kJobWaiting;
     }
     m_http.Clear();
-    ParseHeaders(m_response);
     int64_t level = 0;
-    if (m_response.succeeded && m_response.status == 200 && GetFailureCode(m_response) == 0 &&
-        GetIntHeader(m_response, "statslevel", level) && level > 0 &&
-        level <= std::numeric_limits<uint32_t>::max())
+    if (ReadAcceptedAnswer(m_response) && GetIntHeader(m_response, "statslevel", level) &&
+        level > 0 && level <= std::numeric_limits<uint32_t>::max())
     {
         if (const std::shared_ptr<MarvekStatsService::LevelSink> sink = m_sink.lock();
             sink != nullptr && *sink)

@@ -96,8 +96,7 @@ private:
     StatsHttpRequest m_http;
     HttpResponse m_response;
     int32_t m_step = 0;
-    std::string m_setting;  // the "stats_server" setting, read once at the first step
-    bool m_settingRead = false;
+    std::string m_setting;  // the "stats_server" setting, read once at the first step (never empty)
     bool m_waitingForLogin = false;
     uint32_t m_waitStart = 0;  // network clock, ms
 };

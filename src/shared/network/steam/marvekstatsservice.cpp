@@ -96,14 +96,9 @@ OwnedJob MarvekStatsService::Create_PostStatsAsync(const uint8_t* schema, uint32
     {
         return nullptr;
     }
-    const std::span<const uint8_t> schemaBytes =
-        schemaLength > 0 ? std::span<const uint8_t>(schema, schemaLength)
-                         : std::span<const uint8_t>();
-    const std::span<const uint8_t> recordBytes =
-        recordLength > 0 ? std::span<const uint8_t>(record, recordLength)
-                         : std::span<const uint8_t>();
-    return OwnedJob(
-        new MarvekPostStatsAsync(m_settings, schemaBytes, recordBytes, name, version, crc));
+    return OwnedJob(new MarvekPostStatsAsync(
+        m_settings, PostStatsAsync::BytesOf(schema, schemaLength),
+        PostStatsAsync::BytesOf(record, recordLength), name, version, crc));
 }
 
 std::string MarvekStatsService::ReadServerSetting(const std::string& configFile)

@@ -16,12 +16,6 @@ bool IsValidBoardName(const std::string& name)
     return !name.empty() && name.size() <= kMaxLeaderboardNameBytes;
 }
 
-// 1 for a call that timed out, else the call's failure reason.
-int32_t FailureOf(const SteamCallRecord& call)
-{
-    return call.GetState() == kSteamCallTimedOut ? 1 : call.GetFailureReason();
-}
-
 // The user's name: through the Steam service core, which also publishes it to the name caches.
 std::u16string NameOf(CSteamID user, ISteamFriends& friends)
 {
@@ -153,7 +147,7 @@ void SteamGetLeaderboardAsync::OnFindLeaderboard()
         return;
     }
     dbTracef("SteamGetLeaderboardAsync::OnFindLeaderboard() -- failed. steamID[%s], failure[%d]",
-             m_name.c_str(), static_cast<int>(FailureOf(m_find)));
+             m_name.c_str(), static_cast<int>(LeaderboardCallFailure(m_find)));
     m_step = 6;
 }
 
@@ -178,7 +172,7 @@ void SteamGetLeaderboardAsync::OnDownloadedEntries()
         dbTracef(
             "SteamGetLeaderboardAsync::OnDownloadedEntries() -- failed. steamID[%s] "
             "failure[%d]",
-            m_name.c_str(), static_cast<int>(FailureOf(m_download)));
+            m_name.c_str(), static_cast<int>(LeaderboardCallFailure(m_download)));
         m_step = 6;
         return;
     }
@@ -360,7 +354,7 @@ void SteamUploadEntryAsync::OnFindLeaderboard()
         "SteamUploadEntryAsync::OnFindLeaderboard() -- failed. steamID[%s], "
         "m_bLeaderboardFound[%d], failure[%d]",
         m_name.c_str(), finished ? static_cast<int>(m_find.GetResult().m_bLeaderboardFound) : 0,
-        static_cast<int>(FailureOf(m_find)));
+        static_cast<int>(LeaderboardCallFailure(m_find)));
     m_step = 6;
 }
 
@@ -395,7 +389,7 @@ void SteamUploadEntryAsync::OnUploadEntry()
     dbTracef(
         "SteamUploadEntryAsync::OnUploadEntry() -- failed. steamID[%s], failure[%d], "
         "success[%d]",
-        m_name.c_str(), static_cast<int>(FailureOf(m_upload)),
+        m_name.c_str(), static_cast<int>(LeaderboardCallFailure(m_upload)),
         finished ? static_cast<int>(result.m_bSuccess) : 0);
     m_step = 6;
 }

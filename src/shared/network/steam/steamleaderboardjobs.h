@@ -27,6 +27,12 @@ inline constexpr size_t kMaxLeaderboardDetails = 64;
 // Each Steam call of the jobs waits at most this long.
 inline constexpr int32_t kLeaderboardCallTimeoutSeconds = 60;
 
+// The failure a statistics job traces: 1 for a call that timed out, else its failure reason.
+inline int32_t LeaderboardCallFailure(const SteamCallRecord& call)
+{
+    return call.GetState() == kSteamCallTimedOut ? 1 : call.GetFailureReason();
+}
+
 // Ends with GetSteamLeaderboardEvent.
 class SteamGetLeaderboardAsync final : public AsyncJob
 {

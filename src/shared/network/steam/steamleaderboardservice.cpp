@@ -8,6 +8,7 @@
 #include "shared/network/core/leaderboardevents.h"
 #include "shared/network/steam/steamleaderboardjobs.h"
 #include "shared/network/steam/steamnames.h"
+#include "shared/network/steam/steamservice.h"
 
 namespace Net
 {
@@ -25,12 +26,6 @@ OwnedJob Made(Job* job)
     return OwnedJob(job);
 }
 }  // namespace
-
-uint64_t SteamLeaderboardService::LocalSteamID()
-{
-    ISteamUser* user = SteamUser();
-    return user != nullptr ? user->GetSteamID().ToUint64() : 0;
-}
 
 bool SteamLeaderboardService::FindHandle(const std::string& name, SteamLeaderboard_t& out) const
 {
@@ -65,7 +60,7 @@ bool SteamLeaderboardService::ReadStat(uint64_t steamId, const std::string& name
         dbTracef("SteamLeaderboardService::GetUserStatsExt() -- failed. SteamUserStats() is null.");
         return false;
     }
-    const uint64_t local = LocalSteamID();
+    const uint64_t local = SteamService::GetLocalSteamID().ToUint64();
     if (local != 0 && steamId == local)
     {
         return stats->GetStat(name.c_str(), &out);
@@ -180,7 +175,7 @@ SteamRequestUserStatsExtAsync::SteamRequestUserStatsExtAsync(SteamLeaderboardSer
       m_requestId(requestId),
       m_steamId(steamId),
       // Id 0: asked for before the client logged in, when the local user had no id yet.
-      m_local(steamId == 0 || steamId == SteamLeaderboardService::LocalSteamID())
+      m_local(steamId == 0 || steamId == SteamService::GetLocalSteamID().ToUint64())
 {
     SetWaitOnDestruction(false);
 }
@@ -210,6 +205,16 @@ void SteamRequestUserStatsExtAsync::OnUserStatsReceived(UserStatsReceived_t* rec
     m_step = 4;
 }
 
+void SteamRequestUserStatsExtAsync::TakeLocalId()
+{
+    // Asked for before the client logged in, the local user had no id yet: it is the one
+    // logged in now.
+    if (m_local && m_steamId == 0)
+    {
+        m_steamId = SteamService::GetLocalSteamID().ToUint64();
+    }
+}
+
 JobState SteamRequestUserStatsExtAsync::End()
 {
     const bool success = m_step == 3;
@@ -230,10 +235,7 @@ JobState SteamRequestUserStatsExtAsync::Process()
         if (m_local && m_service.HasLocalStats())
         {
             // The local statistics are there: the user is logged in and has its id.
-            if (m_steamId == 0)
-            {
-                m_steamId = SteamLeaderboardService::LocalSteamID();
-            }
+            TakeLocalId();
             m_step = 3;
         }
         else if (utils == nullptr)
@@ -256,12 +258,7 @@ JobState SteamRequestUserStatsExtAsync::Process()
         ISteamUserStats* stats = SteamUserStats();
         if (user != nullptr && stats != nullptr && user->BLoggedOn())
         {
-            // Asked for before the client logged in, the local user had no id yet: it is the
-            // one logged in now.
-            if (m_local && m_steamId == 0)
-            {
-                m_steamId = user->GetSteamID().ToUint64();
-            }
+            TakeLocalId();
             if (!m_local)
             {
                 m_call.Start(stats->RequestUserStats(CSteamID(m_steamId)));
@@ -282,8 +279,7 @@ JobState SteamRequestUserStatsExtAsync::Process()
         }
         else
         {
-            const int32_t failure =
-                m_call.GetState() == kSteamCallTimedOut ? 1 : m_call.GetFailureReason();
+            const int32_t failure = LeaderboardCallFailure(m_call);
             dbTracef(
                 "SteamRequestUserStatsExtAsync::OnUserStatsReceived() -- failed. userID[%lld], "
                 "failure[%d]",

@@ -57,9 +57,6 @@ public:
     bool HasLocalStats() const { return m_localStats; }
     void SetLocalStats(bool received) { m_localStats = received; }
 
-    // The local user's Steam id; 0 without Steam.
-    static uint64_t LocalSteamID();
-
 private:
     template <class Value>
     bool ReadStat(uint64_t steamId, const std::string& name, Value& out) const;
@@ -93,6 +90,8 @@ public:
 
 private:
     void OnUserStatsReceived(UserStatsReceived_t* received);
+    // A local request for id 0 takes the logged-in user's id.
+    void TakeLocalId();
     JobState End();
 
     SteamLeaderboardService& m_service;
