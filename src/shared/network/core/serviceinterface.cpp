@@ -360,6 +360,37 @@ OwnedJob LeaderboardService::Create_RequestUserStatsExtAsync(uint64_t, uint64_t)
 {
     return nullptr;
 }
+OwnedSessionStats MatchService::CreateSessionStats(uint64_t, int32_t, int32_t)
+{
+    return nullptr;
+}
+OwnedJob MatchService::Create_ReportStatsAsync(const PlayerRatingRecord& player,
+                                               uint32_t& newRating, float& newReliability)
+{
+    newRating = player.rating;
+    newReliability = player.reliability;
+    return nullptr;
+}
+OwnedJob MatchService::Create_ReportResultsAsync(uint64_t, uint64_t, int32_t)
+{
+    return nullptr;
+}
+void MatchService::MigrateMatchHost(uint16_t, const std::string&) {}
+void MatchService::AddMatchVoiceRecipients(const VoiceTalkerRecord&) {}
+void MatchService::RemoveMatchVoiceRecipients(const VoiceTalkerRecord&) {}
+bool MatchService::GetLocalUserRating(RatingRecord&)
+{
+    return false;
+}
+bool MatchService::GetRatingChageForLosing(int32_t, float&)
+{
+    return false;
+}
+bool MatchService::GetWinProbability(int32_t, float&)
+{
+    return false;
+}
+
 OwnedJob LeaderboardService::Create_StoreUserStatsExtAsync(uint64_t)
 {
     return nullptr;

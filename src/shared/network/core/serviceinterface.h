@@ -18,7 +18,9 @@
 #include "shared/network/core/cache.h"
 #include "shared/network/core/loginservice.h"
 #include "shared/network/core/networkmemorypool.h"
+#include "shared/network/core/ratingrecord.h"
 #include "shared/network/core/relationshipevents.h"
+#include "shared/network/core/sessionstats.h"
 
 namespace Net
 {
@@ -314,10 +316,56 @@ public:
     virtual bool SetUserStatsExt(const std::string& name, int32_t value);
 };
 
+// A rated player of the current match: who, on which team, at which rating.
+struct PlayerRatingRecord
+{
+    uint64_t userID = 0;
+    int32_t teamID = 0;
+    uint32_t rating = 0;
+    float reliability = 0.0f;
+};
+
+// Whose voice goes to which peer of the match session: each talker becomes (or stops being) a
+// recipient of this machine's voice there. A disabled record changes nothing.
+struct VoiceTalkerRecord
+{
+    bool disabled = false;
+    std::vector<uint64_t> talkerIDs;
+    uint64_t peerID = 0;  // the session peer the talkers sit at
+};
+
+// The platform's part of a match: the players' session statistics and their rating report, the
+// results report, the match session's move to a new host and its voice recipients, and the
+// rating model of ranked play (the local user's rating, the team ratings of the current match,
+// win probabilities and the change a loss would bring). The base rates nobody: no record, no
+// job, every query false and every notification nothing.
 class MatchService : public NetworkMemoryPool
 {
 public:
     virtual ~MatchService() = default;
+    // A statistics record of the user on the team with the team's result value; null when the
+    // platform keeps none.
+    virtual OwnedSessionStats CreateSessionStats(uint64_t userID, int32_t teamID,
+                                                 int32_t resultValue);
+    // The rating report of a player: the new rating and reliability are computed at once into
+    // the two fields (left as the record's when they cannot be), and the job stores them when
+    // the player is the platform's local user.
+    virtual OwnedJob Create_ReportStatsAsync(const PlayerRatingRecord& player, uint32_t& newRating,
+                                             float& newReliability);
+    // The match's results report.
+    virtual OwnedJob Create_ReportResultsAsync(uint64_t matchID, uint64_t userID, int32_t value);
+    // The match session follows its new host (expected peer id, address text).
+    virtual void MigrateMatchHost(uint16_t peerID, const std::string& newHostAddress);
+    virtual void AddMatchVoiceRecipients(const VoiceTalkerRecord& talkers);
+    virtual void RemoveMatchVoiceRecipients(const VoiceTalkerRecord& talkers);
+    // The local user's standing in the current match type; false when it is not known.
+    virtual bool GetLocalUserRating(RatingRecord& out);
+    // What the team would lose (a negative change, usually) when it loses the current match.
+    virtual bool GetRatingChageForLosing(int32_t teamID, float& change);
+    // Takes the teams of the current match afresh (kept while the match is under way).
+    virtual void BuildTeamRatings() {}
+    // The team's chance against the strongest other team.
+    virtual bool GetWinProbability(int32_t teamID, float& probability);
 };
 
 // The platform's invitations: the jobs that send, withdraw and answer one (each reports to the

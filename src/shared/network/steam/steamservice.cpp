@@ -29,6 +29,7 @@
 #include "shared/network/steam/steaminvitationservice.h"
 #include "shared/network/steam/steamleaderboardservice.h"
 #include "shared/network/steam/steamloginservice.h"
+#include "shared/network/steam/steammatchservice.h"
 #include "shared/network/steam/steamnames.h"
 #include "shared/network/steam/steampartyservice.h"
 #include "shared/network/steam/steamrelationshipservice.h"
@@ -178,7 +179,7 @@ void SteamService::FillServiceSlots()
         SetLeaderboardService(new OfflineLeaderboard());
     }
     SetLoginService(new SteamLoginService());
-    SetMatchService(new MatchService());
+    SetMatchService(new SteamMatchService());
     SetInvitationService(new SteamInvitationService());
     SetNewsService(new NewsService());
     SetRelationshipService(new SteamRelationshipService());

@@ -11,6 +11,7 @@
 
 #include "shared/network/core/networkmemorypool.h"
 #include "shared/network/internal/interfaces/advertisementinfo.h"
+#include "shared/network/internal/interfaces/automatchtuning.h"
 #include "shared/network/internal/interfaces/invitationdetails.h"
 #include "shared/network/internal/interfaces/party/partyadvertisement.h"
 #include "shared/network/internal/interfaces/party/partyinfo.h"
@@ -181,6 +182,18 @@ public:
     virtual bool IsActive() const = 0;
     // Asks the platform for the quick match's start; false when it starts nothing.
     virtual bool Start() = 0;
+
+    // Read by the rating model: the quick-match type being searched (kept after the search),
+    // its tuning and its fixed rating (-1: none). False, with the tuning reset and the fixed
+    // rating -1, when no type is chosen or it has no tuning.
+    virtual bool GetMatchTypeTuning(uint32_t& matchTypeID, AutomatchTuning& tuning,
+                                    int32_t& fixedRating) const
+    {
+        matchTypeID = 255;
+        tuning = AutomatchTuning();
+        fixedRating = -1;
+        return false;
+    }
 };
 
 class AutomatchInterface

@@ -46,6 +46,7 @@ class AdvertisementService;
 class AsyncJobDriver;
 class InvitationInternal;
 class MatchInternal;
+class MatchService;
 class MessageEvent;
 class NetworkManagerInternal;
 class PartyStatsCache;
@@ -85,6 +86,8 @@ struct MatchServices
     bool pumpSession = false;
     // The match service's part (null: a plain MatchServiceLink; owned by the caller).
     MatchServiceLink* matchService = nullptr;
+    // The service set's match service: statistics, results and ratings (null: none).
+    MatchService* platformMatch = nullptr;
     // Where the match's events go (empty: the listener registry).
     std::function<void(const Event&)> sink;
 
@@ -162,6 +165,16 @@ public:
     void ResetSlot(int32_t slotIndex) override;
     // KickStation with code 0.
     bool KickMember(uint64_t station, std::string_view reason) override;
+
+    // Statistics and results of an online match (matchinternalresults.cpp)
+    OwnedSessionStats CreateSessionStats(uint32_t userHigh, uint32_t userLow, int32_t teamID,
+                                         int32_t resultValue) override;
+    bool SubmitSessionStats(int32_t localUserIndex, OwnedSessionStats stats, int32_t value,
+                            RatingRecord* newRating = nullptr) override;
+    bool ReportMatchResults(int32_t localUserIndex, int32_t value) override;
+    // By the team of the slot.
+    bool GetRatingChageForLosing(int32_t slotIndex, float& change) const override;
+    bool GetWinProbability(int32_t teamID, float& probability) const override;
 
     // The connection
     bool IsIdle() const override;
