@@ -14,6 +14,7 @@
 #include "shared/network/core/onlineadvertisementjobs.h"
 #include "shared/network/core/serviceinterface.h"
 #include "shared/network/internal/interfaces/accountinterface.h"
+#include "shared/network/internal/interfaces/automatchinternal.h"
 #include "shared/network/internal/interfaces/matchinfo.h"
 
 namespace Net
@@ -78,8 +79,7 @@ bool AdvertisementInternal::IsLocalUser(uint64_t userID) const
 
 bool AdvertisementInternal::IsAutomatchActive() const
 {
-    // The automatch does not run matches of its own yet.
-    return false;
+    return m_automatch != nullptr && m_automatch->IsActive();
 }
 
 bool AdvertisementInternal::IsQuickMatchActive() const
@@ -95,15 +95,19 @@ bool AdvertisementInternal::IsQuickMatchPartyLeader() const
 
 void AdvertisementInternal::OnJoinComplete(const AdvertisementInfo& advertisement, bool succeeded)
 {
-    // Neither the automatch nor the quick match waits for joins yet.
-    static_cast<void>(advertisement);
-    static_cast<void>(succeeded);
+    // The quick match does not wait for joins here.
+    if (m_automatch != nullptr)
+    {
+        m_automatch->OnJoinComplete(advertisement, succeeded);
+    }
 }
 
 void AdvertisementInternal::OnHostComplete(bool succeeded)
 {
-    // Neither the automatch nor the quick match hosts yet.
-    static_cast<void>(succeeded);
+    if (m_automatch != nullptr)
+    {
+        m_automatch->OnHostComplete(succeeded);
+    }
 }
 
 // The lists

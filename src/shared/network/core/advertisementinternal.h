@@ -29,6 +29,7 @@ namespace Net
 {
 class AccountInterface;
 class AsyncJobDriver;
+class AutomatchInternal;
 class Event;
 class MatchInfo;
 class MatchControl;
@@ -54,6 +55,8 @@ public:
     void SetMatch(MatchControl* match) { m_match = match; }
     void SetMessages(MessageInternal* messages) { m_messages = messages; }
     void SetQuickMatch(const QuickMatchInterface* quickMatch) { m_quickMatch = quickMatch; }
+    // The automatch, told how the hosts and joins it waits for ended (not owned).
+    void SetAutomatch(AutomatchInternal* automatch) { m_automatch = automatch; }
     void SetEventSink(EventSink sink) { m_sink = std::move(sink); }
     AsyncJobDriver* GetJobDriver() const { return m_jobs; }
     // Whether a job of that name other than `except` runs on the job driver; false without one.
@@ -179,6 +182,7 @@ private:
     MatchControl* m_match = nullptr;
     MessageInternal* m_messages = nullptr;
     const QuickMatchInterface* m_quickMatch = nullptr;
+    AutomatchInternal* m_automatch = nullptr;
     EventSink m_sink;
 
     std::list<FoundPtr> m_localNetwork;  // in order of first arrival

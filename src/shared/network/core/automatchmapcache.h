@@ -9,20 +9,11 @@
 
 #include "shared/network/core/cache.h"
 #include "shared/network/core/event.h"
+#include "shared/network/internal/interfaces/automatchrecords.h"
 
 namespace Net
 {
 class AutomatchService;
-
-// One automatch map; the service that fills the numbers gives their meaning.
-struct AutomatchMapRecord
-{
-    bool operator==(const AutomatchMapRecord&) const = default;
-
-    int32_t value = 0;
-    std::u16string name;
-    int32_t values[3] = {};
-};
 
 inline constexpr int32_t kAutomatchEventGetMaps = 5;
 

@@ -5,6 +5,7 @@
 
 #include "shared/network/core/advertisementinternal.h"
 #include "shared/network/core/networkmanagerinternal.h"
+#include "shared/network/internal/interfaces/automatchinternal.h"
 #include "shared/network/internal/interfaces/matchinfo.h"
 #include "shared/network/internal/interfaces/matchinterface.h"
 #include "shared/network/internal/interfaces/serviceinterfaces.h"
@@ -65,8 +66,11 @@ public:
         return true;
     }
 
-    // The automatch builds no party yet, so none of its parties takes invitations.
-    bool ValidateExtendAutomatchInvitation(uint64_t) const override { return false; }
+    bool ValidateExtendAutomatchInvitation(uint64_t partyID) const override
+    {
+        const AutomatchInternal* automatch = m_objects.automatch ? m_objects.automatch() : nullptr;
+        return automatch != nullptr && automatch->ValidateExtendAutomatchInvitation(partyID);
+    }
 
     bool LeaveParties() override
     {
@@ -110,6 +114,7 @@ std::unique_ptr<InvitationContext> MakeNetworkInvitationContext(NetworkManagerIn
 {
     return MakeInvitationContext({[&manager] { return manager.GetMatchInterface(); },
                                   [&manager] { return manager.GetPartyInterface(); },
-                                  [&manager] { return manager.GetAdvertisement(); }});
+                                  [&manager] { return manager.GetAdvertisement(); },
+                                  [&manager] { return manager.GetAutomatch(); }});
 }
 }  // namespace Net

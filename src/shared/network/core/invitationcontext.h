@@ -15,6 +15,7 @@ namespace Net
 {
 class AdvertisementInfo;
 class AdvertisementInternal;
+class AutomatchInternal;
 class MatchInfo;
 class MatchInterface;
 class NetworkManagerInternal;
@@ -63,6 +64,7 @@ struct InvitationObjects
     std::function<MatchInterface*()> match;
     std::function<PartyInterface*()> parties;
     std::function<AdvertisementInternal*()> advertisement;
+    std::function<AutomatchInternal*()> automatch;
 };
 std::unique_ptr<InvitationContext> MakeInvitationContext(InvitationObjects objects);
 }  // namespace Net

@@ -10,7 +10,6 @@
 #include "shared/network/core/achievementinternal.h"
 #include "shared/network/core/advertisementinternal.h"
 #include "shared/network/core/asyncjobdriver.h"
-#include "shared/network/core/automatchinternal.h"
 #include "shared/network/core/callmanager.h"
 #include "shared/network/core/chatinternal.h"
 #include "shared/network/core/datastore.h"
@@ -28,6 +27,7 @@
 #include "shared/network/core/sessionmanager.h"
 #include "shared/network/core/statsinternal.h"
 #include "shared/network/core/voiceinternal.h"
+#include "shared/network/internal/interfaces/automatchinternal.h"
 #include "shared/network/internal/interfaces/matchinterface.h"
 #include "shared/network/session/messageinternal.h"
 
@@ -293,8 +293,7 @@ void NetworkManagerInternal::Build(std::unique_ptr<FileAccessor> fileAccessor)
         m_matchJob = match.job;
     }
     TraceBuilt(m_matchObject, "match");
-    m_automatch = PoolNew<AutomatchInternal>(
-        m_serviceSet != nullptr ? m_serviceSet->GetAutomatchService() : nullptr);
+    m_automatch = PoolNew<AutomatchInternal>(AutomatchServices::Of(*this));
     TraceBuilt(m_automatch, "automatch");
     if (MayAllocate())
     {
@@ -311,6 +310,7 @@ void NetworkManagerInternal::Build(std::unique_ptr<FileAccessor> fileAccessor)
         m_advertisement->SetMatch(m_matchControl);
         m_advertisement->SetMessages(m_message);
         m_advertisement->SetQuickMatch(m_quickMatch);
+        m_advertisement->SetAutomatch(m_automatch);
     }
     VoiceService* voiceService =
         m_serviceSet != nullptr ? m_serviceSet->GetVoiceService() : nullptr;

@@ -117,6 +117,7 @@ public:
     LeaderboardInternal* GetLeaderboard() const { return m_leaderboard; }
     AdvertisementInternal* GetAdvertisement() const { return m_advertisement; }
     InvitationInternal* GetInvitation() const { return m_invitation; }
+    AutomatchInternal* GetAutomatch() const { return m_automatch; }
 
     // The settings Create was given and the command line's options.
     uint32_t GetFrameDelta() const { return m_frameDelta; }

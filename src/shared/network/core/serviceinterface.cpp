@@ -223,7 +223,23 @@ OwnedJob AccountManagementService::CreateRequestJob12(uint64_t, uint64_t)
     return nullptr;
 }
 
-OwnedJob AutomatchService::CreateStartPollingJob(uint64_t)
+OwnedJob AutomatchService::CreatePartyJob(uint64_t)
+{
+    return nullptr;
+}
+OwnedJob AutomatchService::CreateStartPollingJob(OwnedRequest)
+{
+    return nullptr;
+}
+OwnedJob AutomatchService::CreateUpdateStatusJob(uint64_t, uint64_t, bool)
+{
+    return nullptr;
+}
+OwnedJob AutomatchService::CreateDestroyPartyJob(uint64_t)
+{
+    return nullptr;
+}
+OwnedJob AutomatchService::CreateRemoveMemberJob(uint64_t, uint64_t, int32_t)
 {
     return nullptr;
 }

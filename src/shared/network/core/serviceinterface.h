@@ -21,6 +21,8 @@
 #include "shared/network/core/ratingrecord.h"
 #include "shared/network/core/relationshipevents.h"
 #include "shared/network/core/sessionstats.h"
+#include "shared/network/internal/interfaces/automatchrecords.h"
+#include "shared/network/internal/interfaces/matchinfo.h"
 
 namespace Net
 {
@@ -159,13 +161,34 @@ public:
 };
 
 // Eight operations of the automatch; the seventh takes the maps cache's fetch request.
+// A search's start (AutomatchService::CreateStartPollingJob): the description its matches
+// are hosted with, the party's members with their choices, and the maps.
+class AutomatchStartRequest : public ServiceRequest
+{
+public:
+    MatchInfo matchTemplate;
+    std::vector<AutomatchSearchMember> members;
+    std::vector<std::u16string> maps;
+};
+
+// The automatch service: a party (team) at the service, its search, and the reports of how a
+// match the service chose was hosted or joined. Job names: "AutomatchCreatePartyAsync",
+// "StartPollingAsync", "StopPollingAsync", "PollAutomatchAsync", "AutomatchUpdateStatusAsync",
+// "AutomatchDestroyPartyAsync".
 class AutomatchService : public NetworkMemoryPool
 {
 public:
     virtual ~AutomatchService() = default;
-    virtual OwnedJob CreateStartPollingJob(uint64_t partyID);
-    virtual OwnedJob CreateStopPollingJob(uint64_t partyID);
-    virtual OwnedJob CreatePollJob(uint64_t partyID);
+    virtual OwnedJob CreatePartyJob(uint64_t leaderUserID);
+    // Takes an AutomatchStartRequest.
+    virtual OwnedJob CreateStartPollingJob(OwnedRequest request);
+    virtual OwnedJob CreateStopPollingJob(uint64_t automatchID);
+    virtual OwnedJob CreatePollJob(uint64_t automatchID);
+    // matchID all ones: the report of a host.
+    virtual OwnedJob CreateUpdateStatusJob(uint64_t automatchID, uint64_t matchID, bool success);
+    virtual OwnedJob CreateDestroyPartyJob(uint64_t teamID);
+    // reason 0: the member leaves himself; 1: the leader removes him.
+    virtual OwnedJob CreateRemoveMemberJob(uint64_t teamID, uint64_t userID, int32_t reason);
     virtual OwnedJob CreateJoinJob(uint64_t matchID);
     virtual OwnedJob CreateHostJob(uint64_t matchID);
     virtual OwnedJob CreateReportJob(uint64_t matchID);
@@ -441,6 +464,13 @@ public:
     // member list), and the channels' member counts are to be refreshed; nothing by default.
     virtual void OnLobbyMembersChanged(uint64_t /*lobbyID*/) {}
     virtual void RefreshChannelMemberCounts() {}
+    // Sends a whisper: the tag and the text as one encoded text to the user; false when the
+    // platform sends none.
+    virtual bool SendWhisper(uint64_t /*recipient*/, const std::u16string& /*tag*/,
+                             const std::u16string& /*text*/)
+    {
+        return false;
+    }
 };
 
 // The seventeen positions; the set owns each member and deletes it with itself.

@@ -11,6 +11,7 @@
 #include "shared/network/core/chatchannelcache.h"
 #include "shared/network/core/networkmanagerinternal.h"
 #include "shared/network/core/refreshcacheasync.h"
+#include "shared/network/internal/interfaces/automatchinternal.h"
 #include "shared/network/internal/interfaces/serviceinterfaces.h"
 
 namespace
@@ -70,9 +71,9 @@ TEST(ServiceSetTest, UnsupportedRequestsStartNoJob)
     ASSERT_NE(manager, nullptr);
     Net::NetworkManagerInternal& internal = *Net::NetworkManagerInternal::Get();
     EXPECT_FALSE(manager->GetAccountManagementInterface()->CreateOnlineAccount(u"Sentinel"));
-    EXPECT_FALSE(manager->GetAutomatchInterface()->RequestMaps());
+    EXPECT_FALSE(internal.GetAutomatch()->RequestMaps());
     EXPECT_FALSE(manager->GetQuickMatchInterface()->Start());
-    EXPECT_TRUE(manager->GetAutomatchInterface()->IsIdle());
+    EXPECT_FALSE(manager->GetAutomatchInterface()->IsActive());
     EXPECT_FALSE(manager->GetQuickMatchInterface()->IsActive());
     Net::AsyncJobDriver::JobList jobs;
     internal.GetJobDriver()->CollectJobs(jobs, nullptr);

@@ -420,7 +420,7 @@ TEST_F(InvitationIntoAMatchTest, RequestsAreAnsweredFromTheMatchItself)
     EventLog log;
     Net::InvitationInternal invitations(
         &jobs, &platform, &account,
-        Net::MakeInvitationContext({[&] { return host.match.get(); }, nullptr, nullptr}),
+        Net::MakeInvitationContext({[&] { return host.match.get(); }, nullptr, nullptr, nullptr}),
         [&](const Net::Event& event) { log(event); });
 
     invitations.OnInvitationReceived(Arrival(3, kAll), 0);
@@ -459,7 +459,7 @@ TEST_F(InvitationIntoAMatchTest, LeavingTheMatchWithdrawsItsInvitations)
     matchtest::Machine* host = nullptr;
     Net::InvitationInternal invitations(
         &jobs, &platform, &account,
-        Net::MakeInvitationContext({[&] { return host->match.get(); }, nullptr, nullptr}),
+        Net::MakeInvitationContext({[&] { return host->match.get(); }, nullptr, nullptr, nullptr}),
         [&](const Net::Event& event) { log(event); });
     host = &AddMachine(7, &invitations);
     Host(*host);

@@ -5,12 +5,14 @@
 // An object answers here only what this program asks of it so far; the rest of each view
 // grows with the service behind it.
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
 
 #include "shared/network/core/networkmemorypool.h"
 #include "shared/network/internal/interfaces/advertisementinfo.h"
+#include "shared/network/internal/interfaces/automatchrecords.h"
 #include "shared/network/internal/interfaces/automatchtuning.h"
 #include "shared/network/internal/interfaces/invitationdetails.h"
 #include "shared/network/internal/interfaces/party/partyadvertisement.h"
@@ -196,14 +198,44 @@ public:
     }
 };
 
+// Automatic matchmaking for a party of players: the leader builds a party at the automatch
+// service and starts a search; the service tells machines to host or join a match, and the
+// automatch seats its player on the right team and readies him. Party text and data go to the
+// members as whispers. Outcomes are automatch events (listener kind 9).
 class AutomatchInterface
 {
 public:
     virtual ~AutomatchInterface() = default;
-    // Asks the platform for the automatch maps; false when it starts nothing.
-    virtual bool RequestMaps() = 0;
-    // Neither polling nor building a party.
-    virtual bool IsIdle() const = 0;
+    // A search runs or is being started or stopped.
+    virtual bool IsActive() const = 0;
+    virtual bool IsCreatingParty() const = 0;
+    virtual bool IsDestroyingParty() const = 0;
+    // Creating or destroying a party, or at least one member.
+    virtual bool IsInParty() const = 0;
+    virtual bool IsPartyLeader() const = 0;
+    // Resets both; in a party the settings, and while active the service's report; false
+    // outside a party.
+    virtual bool GetAutomatchState(AutomatchSettings& settings, AutomatchInfo& info) const = 0;
+    virtual bool SendPartyMessage(const std::u16string& text) = 0;
+    // At most kMaxPartyDataBytes (their Base64 form fills the whisper buffer).
+    virtual bool SendPartyData(const std::vector<uint8_t>& data) = 0;
+    // Removes a joined member or withdraws an invitation (the leader, or the local user).
+    virtual bool RemovePartyMember(uint64_t userID) = 0;
+    virtual bool CreateParty() = 0;
+    // The party at the service, and the party; all ones for none.
+    virtual uint64_t GetTeamID() const = 0;
+    virtual uint64_t GetPartyID() const = 0;
+    // The members with their pings, then the users invited; false outside a party.
+    virtual bool GetPartyMembers(std::vector<AutomatchPartyMember>& out) = 0;
+    // The leader's search for a match type (1 to 7) with the members' choices and the maps.
+    virtual bool StartPolling(uint8_t matchType, const std::vector<AutomatchSearchMember>& members,
+                              const std::vector<std::u16string>& maps, const std::string& text) = 0;
+    virtual void StopPolling() = 0;
+    virtual void LeaveParty() = 0;
+    // The automatch maps while the local user is online; empty otherwise.
+    virtual void GetMaps(std::vector<AutomatchMapRecord>& out) = 0;
+
+    static constexpr size_t kMaxPartyDataBytes = 381;
 };
 
 class AccountManagementInterface

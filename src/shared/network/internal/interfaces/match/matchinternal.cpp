@@ -193,6 +193,7 @@ MatchServices MatchServices::Of(NetworkManagerInternal& manager)
         services.partyStats = &leaderboard->GetPartyStatsCache();
     }
     services.pumpSession = !manager.SessionThreadEnabled();
+    services.automatch = [&manager] { return manager.GetAutomatch(); };
     return services;
 }
 

@@ -45,6 +45,7 @@ class AdvertisementInternal;
 class AdvertisementService;
 class AsyncJobDriver;
 class InvitationInternal;
+class AutomatchInternal;
 class MatchInternal;
 class MatchService;
 class MessageEvent;
@@ -90,6 +91,9 @@ struct MatchServices
     MatchService* platformMatch = nullptr;
     // Where the match's events go (empty: the listener registry).
     std::function<void(const Event&)> sink;
+    // The automatch, which answers swap requests during its search and hears of the start
+    // (empty or null: none; the manager builds it after the match).
+    std::function<AutomatchInternal*()> automatch;
 
     // The network manager's objects.
     static MatchServices Of(NetworkManagerInternal& manager);

@@ -11,6 +11,7 @@
 #include "shared/network/core/listener.h"
 #include "shared/network/core/messageevent.h"
 #include "shared/network/core/serviceinterface.h"
+#include "shared/network/internal/interfaces/automatchinternal.h"
 #include "shared/network/internal/interfaces/match/matchbodyreader.h"
 #include "shared/network/internal/interfaces/match/matchevents.h"
 #include "shared/network/internal/interfaces/match/matchinternal.h"
@@ -372,6 +373,10 @@ void MatchInternal::ApplyMatchInfoDifference(const MatchInfo& before)
             AddJob(m_services.platformAdvertisement->Create_UpdateStateAsync(*m_matchInfo));
         }
         dbTracef("AutomatchInternal::OnStartComplete - detected successful game start");
+        if (AutomatchInternal* automatch = m_services.automatch ? m_services.automatch() : nullptr)
+        {
+            automatch->OnCompleteWithSuccess();
+        }
     }
 }
 

@@ -7,6 +7,7 @@
 #include "engine/debug/trace.h"
 #include "shared/network/core/networkclock.h"
 #include "shared/network/core/statscaches.h"
+#include "shared/network/internal/interfaces/automatchinternal.h"
 #include "shared/network/internal/interfaces/match/matchbodyreader.h"
 #include "shared/network/internal/interfaces/match/matchevents.h"
 #include "shared/network/internal/interfaces/match/matchinternal.h"
@@ -432,6 +433,11 @@ void MatchInternal::HandleSwapSlotRequest(const SwapSlotRequest& request)
         return;
     }
     dbTracef("Received swap slot request from %s", Utf8(request.requesterName).c_str());
+    AutomatchInternal* automatch = m_services.automatch ? m_services.automatch() : nullptr;
+    if (automatch != nullptr && automatch->OnSwapSlotRequest(request))
+    {
+        return;
+    }
     Post(SwapSlotRequestEvent(request));
 }
 
