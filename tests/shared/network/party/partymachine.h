@@ -95,11 +95,68 @@ private:
     const bool& m_finish;
 };
 
+// The lobby of a hosted party: its id and the host's address go into the record.
+class FakeHostLobbyJob final : public Net::ServiceHostPartyAsync
+{
+public:
+    FakeHostLobbyJob(Net::PartyInfo& party, bool& success, std::string address, bool works)
+        : ServiceHostPartyAsync(party, success), m_address(std::move(address)), m_works(works)
+    {
+    }
+    Net::JobState Process() override
+    {
+        if (Net::PartyInfo* party = GetParty(); party != nullptr && m_works)
+        {
+            party->advertisement.advertisementID = 0x4C00000000 + party->advertisement.partyID;
+            party->advertisement.url = m_address;
+            SetSuccess(true);
+        }
+        else
+        {
+            SetSuccess(false);
+        }
+        return Net::kJobFinished;
+    }
+
+private:
+    std::string m_address;
+    bool m_works;
+};
+
+// Entering a party's lobby: answers the result it is given.
+class FakeJoinLobbyJob final : public Net::ServiceJoinPartyAsync
+{
+public:
+    FakeJoinLobbyJob(const Net::PartyAdvertisement& target, int32_t& result, int32_t answer)
+        : ServiceJoinPartyAsync(target, result), m_answer(answer)
+    {
+    }
+    Net::JobState Process() override
+    {
+        SetResult(m_answer);
+        return Net::kJobFinished;
+    }
+
+private:
+    int32_t m_answer;
+};
+
 // Records what the party asks of the platform; a migration moves the session as the Steam
 // service does.
 class RecordingPartyService final : public Net::PartyService
 {
 public:
+    Net::OwnedJob Create_HostPartyAsync(Net::PartyInfo& info, bool& success) override
+    {
+        ++hosts;
+        return std::make_unique<FakeHostLobbyJob>(info, success, address, lobbyWorks);
+    }
+    Net::OwnedJob Create_JoinPartyAsync(const Net::PartyAdvertisement& target,
+                                        int32_t& result) override
+    {
+        ++joins;
+        return std::make_unique<FakeJoinLobbyJob>(target, result, joinAnswer);
+    }
     Net::OwnedJob Create_LeavePartyAsync(uint64_t partyID, uint64_t lobbyID) override
     {
         ++leaves;
@@ -136,6 +193,11 @@ public:
     void SetPartyJoinable(uint64_t, bool joinable) override { joinableCalls.push_back(joinable); }
 
     Net::PartyInternal* party = nullptr;
+    std::string address;     // the session address a hosted lobby advertises
+    bool lobbyWorks = true;  // a lobby is created
+    int32_t joinAnswer = 0;  // the lobby entry's result
+    int hosts = 0;
+    int joins = 0;
     int leaves = 0;
     int updates = 0;
     std::vector<uint64_t> voiceAdded;
@@ -166,6 +228,7 @@ struct Machine
         };
         party = std::make_unique<Net::PartyInternal>(services);
         platform.party = party.get();
+        platform.address = Address();
         party->CreateParty(kParty);
     }
     ~Machine()
@@ -430,6 +493,29 @@ protected:
                            host.Info()->stations.size() >= 2;
                 }));
         }
+        Run(500);
+    }
+
+    // Through the party's own jobs: the host's lobby and session, a joiner's lobby entry and
+    // connection.
+    void HostByJob(Machine& host, uint32_t slots = 4)
+    {
+        ASSERT_TRUE(host.party->HostParty(kParty, slots, false));
+        ASSERT_TRUE(RunUntil([&] { return host.party->IsConnected(kParty); }));
+        Run(200);
+    }
+    void JoinByJob(Machine& host, Machine& joiner)
+    {
+        Net::PartyInfo info;
+        ASSERT_TRUE(host.party->GetPartyInfo(kParty, info));
+        joiner.party->JoinParty(info.advertisement);
+        ASSERT_TRUE(RunUntil(
+            [&]
+            {
+                return joiner.party->IsConnected(kParty) && joiner.Info() != nullptr &&
+                       Settled(host) &&
+                       joiner.Info()->stations.size() == host.Info()->stations.size();
+            }));
         Run(500);
     }
 
