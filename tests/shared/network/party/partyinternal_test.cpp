@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "shared/network/party/partymachine.h"
+#include "shared/network/party/partyfixture.h"
 #include "support/tracecapture.h"
 
 namespace partytest
