@@ -343,6 +343,10 @@ TEST_F(PartyInternalTest, HostingJoiningAndLeavingThroughTheJobs)
         EXPECT_GE(member.preferences.slotIndex, 0) << member.userID;
     }
 
+    host->party->SetJoinable(kParty, false);
+    EXPECT_FALSE(host->Context().joinable);
+    EXPECT_EQ(host->platform.joinableCalls, (std::vector<bool>{false}));
+
     first->party->LeaveParty(kParty);
     EXPECT_TRUE(first->party->IsLeaving(kParty));
     ASSERT_TRUE(RunUntil([&] { return first->party->IsIdle(kParty); }));
