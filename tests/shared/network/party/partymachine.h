@@ -100,6 +100,18 @@ private:
 class RecordingPartyService final : public Net::PartyService
 {
 public:
+    // The lobby's creation and entry, as a test makes them (no job while unset).
+    std::function<Net::OwnedJob(Net::PartyInfo&, bool&)> hostJob;
+    std::function<Net::OwnedJob(const Net::PartyAdvertisement&, int32_t&)> joinJob;
+    Net::OwnedJob Create_HostPartyAsync(Net::PartyInfo& party, bool& success) override
+    {
+        return hostJob ? hostJob(party, success) : nullptr;
+    }
+    Net::OwnedJob Create_JoinPartyAsync(const Net::PartyAdvertisement& target,
+                                        int32_t& result) override
+    {
+        return joinJob ? joinJob(target, result) : nullptr;
+    }
     Net::OwnedJob Create_LeavePartyAsync(uint64_t partyID, uint64_t lobbyID) override
     {
         ++leaves;
