@@ -143,16 +143,20 @@ private:
 class RecordingPartyService final : public Net::PartyService
 {
 public:
-    Net::OwnedJob Create_HostPartyAsync(Net::PartyInfo& info, bool& success) override
+    // The lobby's creation and entry, as a test makes them (no job while unset; a machine
+    // starts with the fake lobby jobs above).
+    std::function<Net::OwnedJob(Net::PartyInfo&, bool&)> hostJob;
+    std::function<Net::OwnedJob(const Net::PartyAdvertisement&, int32_t&)> joinJob;
+    Net::OwnedJob Create_HostPartyAsync(Net::PartyInfo& party, bool& success) override
     {
         ++hosts;
-        return std::make_unique<FakeHostLobbyJob>(info, success, address, lobbyWorks);
+        return hostJob ? hostJob(party, success) : nullptr;
     }
     Net::OwnedJob Create_JoinPartyAsync(const Net::PartyAdvertisement& target,
                                         int32_t& result) override
     {
         ++joins;
-        return std::make_unique<FakeJoinLobbyJob>(target, result, joinAnswer);
+        return joinJob ? joinJob(target, result) : nullptr;
     }
     Net::OwnedJob Create_LeavePartyAsync(uint64_t partyID, uint64_t lobbyID) override
     {
@@ -226,6 +230,14 @@ struct Machine
         party = std::make_unique<Net::PartyInternal>(services);
         platform.party = party.get();
         platform.address = Address();
+        platform.hostJob = [this](Net::PartyInfo& info, bool& success) -> Net::OwnedJob
+        {
+            return std::make_unique<FakeHostLobbyJob>(info, success, platform.address,
+                                                      platform.lobbyWorks);
+        };
+        platform.joinJob = [this](const Net::PartyAdvertisement& target,
+                                  int32_t& result) -> Net::OwnedJob
+        { return std::make_unique<FakeJoinLobbyJob>(target, result, platform.joinAnswer); };
         party->CreateParty(kParty);
     }
     ~Machine()

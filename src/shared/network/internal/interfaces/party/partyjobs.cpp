@@ -244,18 +244,6 @@ HostPartyAsync::HostPartyAsync(PartyInternal& party, const PartyInfo& request)
 {
 }
 
-HostPartyAsync::~HostPartyAsync()
-{
-    if (m_state == 1)
-    {
-        if (PartyAsyncJob* creation = FindPartyJob(Party().GetServices().jobs,
-                                                   ServiceHostPartyAsync::kName, GetPartyID()))
-        {
-            creation->MarkCancelled();
-        }
-    }
-}
-
 JobState HostPartyAsync::Process()
 {
     switch (m_state)
@@ -412,18 +400,6 @@ JoinPartyAsync::JoinPartyAsync(PartyInternal& party, const PartyAdvertisement& t
       m_reservedBy(std::move(reservedBy)),
       m_creatorFlag(creatorFlag)
 {
-}
-
-JoinPartyAsync::~JoinPartyAsync()
-{
-    if (m_state == 1)
-    {
-        if (PartyAsyncJob* entry = FindPartyJob(Party().GetServices().jobs,
-                                                ServiceJoinPartyAsync::kName, GetPartyID()))
-        {
-            entry->MarkCancelled();
-        }
-    }
 }
 
 void JoinPartyAsync::SetOutcome(const SessionReason& outcome)

@@ -32,7 +32,8 @@ PartyAsyncJob* FindPartyJob(const AsyncJobDriver* driver, const char* name, uint
 const char* PartyJoinResultName(int32_t result);
 
 // The common part: the party object and the party's context, looked up at every step (the
-// party may be destroyed while a job runs).
+// party may be destroyed while a job runs). The platform's lobby job a job waits for writes
+// into the waiting job's fields; both live on the same driver, which deletes them together.
 class PartyJob : public PartyAsyncJob
 {
 public:
@@ -68,8 +69,6 @@ public:
     };
 
     HostPartyAsync(PartyInternal& party, const PartyInfo& request);
-    // A lobby creation still running is told to let go of this job's flag.
-    ~HostPartyAsync() override;
     JobState Process() override;
 
 private:
@@ -95,8 +94,6 @@ public:
 
     JoinPartyAsync(PartyInternal& party, const PartyAdvertisement& target,
                    std::vector<uint64_t> reservedBy, bool creatorFlag);
-    // A lobby entry still running is told to let go of this job's result field.
-    ~JoinPartyAsync() override;
     JobState Process() override;
 
     // The session's outcome of the connection attempt.
