@@ -28,7 +28,9 @@ bool NetworkMatchResults::ReportResult(const ResultRecord& record)
     {
         return false;
     }
-    return match->ReportMatchResults(kLocalUserIndex, static_cast<int32_t>(record.entries.size()));
+    // The players' results went with their statistics; the report itself carries no value.
+    static_cast<void>(record);
+    return match->ReportMatchResults(kLocalUserIndex, 0);
 }
 
 void NetworkMatchResults::UpdateRatings(std::vector<RatingEntry>& entries)
