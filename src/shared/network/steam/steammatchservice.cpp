@@ -167,9 +167,10 @@ bool SteamMatchNeighbours::GetPlayerRating(uint64_t userID, uint32_t& rating,
     {
         return false;
     }
+    // A player who joined without a rating (0, never a rating the model gives) has none known.
     rating = player.rating;
     reliability = player.reliability;
-    return true;
+    return rating != 0;
 }
 
 uint64_t SteamMatchNeighbours::GetLocalUserID() const
