@@ -149,7 +149,8 @@ bool SteamMatchNeighbours::GetMatchTypeTuning(uint32_t& matchTypeID, AutomatchTu
         fixedRating = kNoFixedRating;
         return false;
     }
-    return quick->GetMatchTypeTuning(matchTypeID, tuning, fixedRating);
+    matchTypeID = quick->GetMatchTypeID();
+    return quick->GetMatchTypeTuning(tuning, fixedRating);
 }
 
 bool SteamMatchNeighbours::GetCurrentMatch(MatchInfo& out) const
