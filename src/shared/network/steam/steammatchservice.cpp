@@ -149,7 +149,8 @@ bool SteamMatchNeighbours::GetMatchTypeTuning(uint32_t& matchTypeID, AutomatchTu
         fixedRating = kNoFixedRating;
         return false;
     }
-    return quick->GetMatchTypeTuning(matchTypeID, tuning, fixedRating);
+    matchTypeID = quick->GetMatchTypeID();
+    return quick->GetMatchTypeTuning(tuning, fixedRating);
 }
 
 bool SteamMatchNeighbours::GetCurrentMatch(MatchInfo& out) const
@@ -167,9 +168,10 @@ bool SteamMatchNeighbours::GetPlayerRating(uint64_t userID, uint32_t& rating,
     {
         return false;
     }
+    // A player who joined without a rating (0, never a rating the model gives) has none known.
     rating = player.rating;
     reliability = player.reliability;
-    return true;
+    return rating != 0;
 }
 
 uint64_t SteamMatchNeighbours::GetLocalUserID() const

@@ -45,7 +45,8 @@ public:
                                     int32_t& fixedRating) const;
     // The description of the current match; false when there is none.
     virtual bool GetCurrentMatch(MatchInfo& out) const;
-    // The rating the match knows of a user (from the user's join data); false when none.
+    // The rating the match knows of a user (from the user's join data); false when none (or
+    // the user joined without one).
     virtual bool GetPlayerRating(uint64_t userID, uint32_t& rating, float& reliability) const;
     virtual uint64_t GetLocalUserID() const;
     // The local user's statistics: received yet, one read, one write (kept until a store).

@@ -13,9 +13,12 @@
 #include <utility>
 #include <vector>
 
+#include "shared/network/core/accountinternal.h"
+#include "shared/network/core/asyncjobdriver.h"
 #include "shared/network/core/leaderboardevents.h"
 #include "shared/network/core/listener.h"
 #include "shared/network/core/sessionmanager.h"
+#include "shared/network/internal/interfaces/match/matchinternal.h"
 #include "shared/network/internal/interfaces/matchinfo.h"
 #include "support/tracecapture.h"
 
@@ -594,5 +597,94 @@ TEST(SteamMatchServiceRestPoints, NamesByMatchType)
     EXPECT_FALSE(SteamMatchService::GetRestPointStatName(7, name));
     EXPECT_EQ(trace.Count("ignored. no rest points for matchTypeID [4]"), 1u);
     EXPECT_EQ(trace.Count("failed. Invalid matchTypeID [7]"), 1u);
+}
+
+// The match and its match service together: the match's description builds the team table, and
+// the local player's submitted statistics store the new rating.
+class MatchNeighbours final : public FakeNeighbours
+{
+public:
+    explicit MatchNeighbours(const Net::MatchInternal*& match) : m_match(match) {}
+    bool GetCurrentMatch(Net::MatchInfo& out) const override
+    {
+        return m_match != nullptr && m_match->CopyMatchInfo(out);
+    }
+    bool GetPlayerRating(uint64_t userID, uint32_t& rating, float& reliability) const override
+    {
+        Net::MatchPlayerInfo player;
+        if (m_match == nullptr || !m_match->GetPlayer(userID, player))
+        {
+            return false;
+        }
+        rating = player.rating;
+        reliability = player.reliability;
+        return true;
+    }
+
+private:
+    const Net::MatchInternal*& m_match;
+};
+
+TEST(SteamMatchServiceWithMatch, ARankedWinStoresTheLocalPlayersNewRating)
+{
+    const Net::MatchInternal* seen = nullptr;
+    auto owned = std::make_unique<MatchNeighbours>(seen);
+    MatchNeighbours& neighbours = *owned;
+    neighbours.tuning = RankedTuning();
+    SteamMatchService service(std::move(owned));
+
+    Net::SessionManager sessions("none");
+    Net::AsyncJobDriver jobs;
+    Net::AccountInternal account(nullptr, nullptr);
+    Net::MatchServices services;
+    services.sessions = &sessions;
+    services.jobs = &jobs;
+    services.account = &account;
+    services.platformMatch = &service;
+    services.sink = [](const Net::Event&) {};
+    Net::MatchInternal match(services);
+    seen = &match;
+
+    Net::MatchInfo& info = *match.CreateMatchInfo();
+    info.serviceType = Net::AdvertisementInfo::kServiceLobby;
+    info.matchState = Net::AdvertisementInfo::kStateSetup;
+    info.matchTypeID = 1;
+    info.isRanked = true;
+    const uint64_t users[] = {kLocal, kOther};
+    for (uint8_t team = 0; team < 2; ++team)
+    {
+        Net::MatchSlotInfo slot;
+        slot.userID = users[team];
+        slot.teamID = team;
+        info.slots.push_back(slot);
+        Net::StationInfo station;
+        station.stationID = 10 + team;
+        Net::MatchPlayerInfo player;
+        player.userID = users[team];
+        player.rating = 1500;
+        player.reliability = 0.5f;
+        station.players.push_back(player);
+        info.stations.push_back(station);
+    }
+    // The distribution of the description rebuilds the table; the started match keeps it.
+    match.Process();
+    ASSERT_EQ(service.GetTeams().size(), 2u);
+    info.matchState = Net::AdvertisementInfo::kStateInGame;
+
+    Net::OwnedSessionStats mine = match.CreateSessionStats(static_cast<uint32_t>(kLocal >> 32),
+                                                           static_cast<uint32_t>(kLocal), 0, 1);
+    Net::OwnedSessionStats theirs = match.CreateSessionStats(static_cast<uint32_t>(kOther >> 32),
+                                                             static_cast<uint32_t>(kOther), 1, 0);
+    Net::RatingRecord rated;
+    ASSERT_TRUE(match.SubmitSessionStats(0, std::move(mine), 0, &rated));
+    EXPECT_EQ(rated.rating, 1523u);
+    EXPECT_EQ(neighbours.ints.at("Elo_Rating_1"), 1523);
+    EXPECT_FLOAT_EQ(neighbours.floats.at("Elo_Reliability_1"), 0.6f);
+    EXPECT_TRUE(jobs.IsJobRunning("SteamReportStats", nullptr));
+    // The other player's report rates it on this machine but stores nothing here.
+    ASSERT_TRUE(match.SubmitSessionStats(0, std::move(theirs), 0, &rated));
+    EXPECT_EQ(rated.rating, 1476u);
+    EXPECT_EQ(neighbours.stores, 1);
+    seen = nullptr;
 }
 }  // namespace

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <map>
+#include <string>
 #include <tuple>
 #include <vector>
 
@@ -14,9 +16,11 @@
 #include "shared/network/core/listener.h"
 #include "shared/network/core/networkmanagerinternal.h"
 #include "shared/network/core/serviceinterface.h"
+#include "shared/network/internal/interfaces/matchinfo.h"
 #include "shared/network/internal/interfaces/serviceinterfaces.h"
 #include "shared/network/steam/steamleaderboardservice.h"
 #include "shared/network/steam/steamloginservice.h"
+#include "shared/network/steam/steammatchservice.h"
 #include "shared/network/steam/steamservice.h"
 #include "steamfakes.h"
 
@@ -76,6 +80,69 @@ TEST_F(SteamNetworkManagerTest, TheLeaderboardPositionFollowsTheClientsStatistic
         Net::NetworkManager::Destroy();
         SteamKit::SetUserStatsForTesting(nullptr);
     }
+}
+
+// The match position holds the Steam match service, whose ratings live in the client's user
+// statistics: read and written there, stored through the manager's leaderboard logic, and read
+// only once the leaderboard service has the local user's statistics.
+TEST_F(SteamNetworkManagerTest, TheMatchServiceKeepsRatingsInTheClientsStatistics)
+{
+    ASSERT_TRUE(SteamAPI_Init());
+    struct RecordingStats : SteamKit::OfflineUserStats
+    {
+        using OfflineUserStats::GetStat;
+        using OfflineUserStats::SetStat;
+        bool GetStat(const char* name, int32_t* data) override
+        {
+            const auto found = ints.find(name);
+            if (found == ints.end())
+            {
+                return false;
+            }
+            *data = found->second;
+            return true;
+        }
+        bool SetStat(const char* name, int32_t data) override
+        {
+            ints[name] = data;
+            return true;
+        }
+        bool SetStat(const char* name, float data) override
+        {
+            floats[name] = data;
+            return true;
+        }
+        std::map<std::string, int32_t> ints;
+        std::map<std::string, float> floats;
+    } stats;
+    SteamKit::SetUserStatsForTesting(&stats);
+    Net::NetworkManagerInternal* manager = Create();
+    ASSERT_NE(manager, nullptr);
+    auto* service =
+        dynamic_cast<Net::SteamMatchService*>(manager->GetServiceSet()->GetMatchService());
+    ASSERT_NE(service, nullptr);
+    Net::SteamMatchNeighbours& neighbours = service->GetNeighbours();
+
+    EXPECT_FALSE(neighbours.AreLocalStatsReady());
+    dynamic_cast<Net::SteamLeaderboardService&>(*manager->GetServiceSet()->GetLeaderboardService())
+        .SetLocalStats(true);
+    EXPECT_TRUE(neighbours.AreLocalStatsReady());
+    EXPECT_TRUE(neighbours.SetLocalStat("Elo_Rating_1", 1523));
+    EXPECT_TRUE(neighbours.SetLocalStat("Elo_Reliability_1", 0.6f));
+    EXPECT_EQ(stats.ints.at("Elo_Rating_1"), 1523);
+    EXPECT_FLOAT_EQ(stats.floats.at("Elo_Reliability_1"), 0.6f);
+    int32_t rating = 0;
+    ASSERT_TRUE(neighbours.GetLocalStat("Elo_Rating_1", rating));
+    EXPECT_EQ(rating, 1523);
+    EXPECT_NE(neighbours.StoreLocalStats(), Net::kNoQuery);
+
+    // No match and no quick-match type: nothing to rate.
+    Net::MatchInfo match;
+    EXPECT_FALSE(neighbours.GetCurrentMatch(match));
+    Net::RatingRecord record;
+    EXPECT_FALSE(service->GetLocalUserRating(record));
+    Net::NetworkManager::Destroy();
+    SteamKit::SetUserStatsForTesting(nullptr);
 }
 
 TEST_F(SteamNetworkManagerTest, WithAClientTheSteamSetLogsInThroughTheUpdate)

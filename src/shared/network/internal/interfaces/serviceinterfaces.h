@@ -185,13 +185,12 @@ public:
     // Asks the platform for the quick match's start; false when it starts nothing.
     virtual bool Start() = 0;
 
-    // Read by the rating model: the quick-match type being searched (kept after the search),
-    // its tuning and its fixed rating (-1: none). False, with the tuning reset and the fixed
-    // rating -1, when no type is chosen or it has no tuning.
-    virtual bool GetMatchTypeTuning(uint32_t& matchTypeID, AutomatchTuning& tuning,
-                                    int32_t& fixedRating) const
+    // Read by the rating model: the quick-match type being searched (kept after the search;
+    // 255: none), and its tuning and fixed rating (-1: ratings change as usual). False, with
+    // the tuning reset and the fixed rating -1, when no type is searched or it has no tuning.
+    virtual uint32_t GetMatchTypeID() const { return 255; }
+    virtual bool GetMatchTypeTuning(AutomatchTuning& tuning, int32_t& fixedRating) const
     {
-        matchTypeID = 255;
         tuning = AutomatchTuning();
         fixedRating = -1;
         return false;
