@@ -183,6 +183,10 @@ public:
     virtual bool IsActive() const = 0;
     // Asks the platform for the quick match's start; false when it starts nothing.
     virtual bool Start() = 0;
+    // Any state but idle.
+    virtual bool IsPolling() const { return IsActive(); }
+    // Ends the search (and leaves the match found, unless it is starting).
+    virtual void StopPolling() {}
 };
 
 // Automatic matchmaking for a party of players: the leader builds a party at the automatch
