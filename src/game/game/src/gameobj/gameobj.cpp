@@ -230,6 +230,8 @@ bool GameObj::StartGameObj(std::unique_ptr<SynchronizationInterface> strategy,
     d.matchStatsReported = false;
     d.votedOut = false;
     d.chatLinesShown = 0;
+    d.partyCountdownLeft = 0.0f;
+    d.partyCountdownShown = 0;
     d.takeovers.clear();
     d.simStatsReported = false;
     d.statsReported = false;
@@ -350,6 +352,7 @@ int32_t GameObj::Update(bool active, bool overlayShown, float dt)
         dbTracef("GAME -- Game over at tick %u", GetTick());
         OnGameOver();
     }
+    UpdatePartyCountdown(dt);
     // 7.-8. The focus rule and the error displays of the last pauses
     if (!d.quitting)
     {

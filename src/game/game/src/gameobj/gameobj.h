@@ -124,8 +124,13 @@ public:
     void QuitGame(bool confirm);
     void OnLeaveMatch(int32_t answer);
     void OnQuitFinal(int32_t answer);
-    // The world declared the game over: "Game over", the end screen, the statistics.
+    // The world declared the game over: "Game over", the end screen, the statistics, and
+    // with a party outside survival the party countdown.
     void OnGameOver();
+    // A tick of the party countdown after a game over (gameobjparty.cpp): a system chat line
+    // at 10 and at 5 seconds and below; at 0 the match is left. Presentation only.
+    static constexpr int32_t kPartyCountdownSeconds = 10;
+    void OnPartyCountdown(int32_t seconds);
 
     // The lobby listener's end reason (kEndReasonNone: nothing pending); another value
     // abandons a loading match.
@@ -507,6 +512,11 @@ private:
     void KillLocalPlayerForLeave();
     // The departure notice of the local player (1 leaves, 2 voted out), when in a match.
     void AnnouncePlayerLeaving(uint32_t reason);
+    // The party countdown (gameobjparty.cpp): whether a party is connected, the start at 10
+    // seconds, and the ticks each session update makes of the frame's time.
+    static bool HasConnectedParty();
+    void StartPartyCountdown();
+    void UpdatePartyCountdown(float dt);
     // At the match end: removes the delegates, deletes the listener list and the lobby
     // listener, and ends the sync checking (after a sync error the program quits with the
     // match's end code).
@@ -523,3 +533,8 @@ private:
     bool m_alive = true;
     std::unique_ptr<Data> m_data;
 };
+
+// Leaves everything online the match involves (gameobjparty.cpp): the quick match's search,
+// every party that is joining, connected or leaving, in the party object's order, then the
+// online match unless its disconnection has finished.
+void LeaveNetworkMatch();

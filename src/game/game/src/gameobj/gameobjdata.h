@@ -114,6 +114,10 @@ struct GameObj::Data
     bool simStatsReported = false;
     bool statsReported = false;
     int32_t leaveAnswer = 0;
+    // The party countdown after a game over: the seconds left and the last tick made (0:
+    // not running).
+    float partyCountdownLeft = 0.0f;
+    int32_t partyCountdownShown = 0;
     bool votedOut = false;
     uint32_t chatLinesShown = 0;
     // Render models the wargear precache of the match load loaded.

@@ -3,6 +3,7 @@
 
 #include "engine/corvane/player.h"
 #include "engine/debug/trace.h"
+#include "game/game/src/frontend/partyprogression/partyprogressionhelper.h"
 #include "game/game/src/gameobj/gameobj.h"
 #include "game/game/src/gameobj/gameobjdata.h"
 #include "game/game/src/gameobj/gameui.h"
@@ -229,6 +230,7 @@ void GameObj::OnLeaveMatch(int32_t answer)
         else if ((type & kLeaveNetworkTypes) != 0)
         {
             AnnouncePlayerLeaving(1);
+            LeaveNetworkMatch();
         }
     }
     ReportStats();
@@ -316,6 +318,16 @@ void GameObj::OnGameOver()
     if (d.host != nullptr)
     {
         d.host->SetExitWon(won);
+    }
+    // The party's progression takes the result; a party goes back to its screen after the
+    // countdown (the survival debrief has its own).
+    PartyProgressionHelper::PartyProgresser& progression =
+        PartyProgressionHelper::PartyProgresser::Instance();
+    progression.Reset();
+    progression.TakeMatchResult({won, GetEndCode()});
+    if ((Info().GetGameType() & GameInfo::kBastionTypes) == 0 && HasConnectedParty())
+    {
+        StartPartyCountdown();
     }
     // The end screen: the in-game UI's end-of-match view, then the statistics.
     if (InGameUI* ui = d.gameUI != nullptr ? d.gameUI->GetInGameUI() : nullptr)
@@ -467,6 +479,7 @@ void GameObj::OnQuitForSteamFinal(int32_t answer)
         return;
     }
     dbTracef("GameObj::OnQuitForSteamFinal - end the game. gameType[%d]", static_cast<int>(type));
+    LeaveNetworkMatch();
     if (d.host != nullptr)
     {
         d.host->RequestGameStop();

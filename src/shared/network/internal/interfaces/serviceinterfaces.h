@@ -195,6 +195,10 @@ public:
         fixedRating = -1;
         return false;
     }
+    // Any state but idle.
+    virtual bool IsPolling() const { return IsActive(); }
+    // Ends the search (and leaves the match found, unless it is starting).
+    virtual void StopPolling() {}
 };
 
 // Automatic matchmaking for a party of players: the leader builds a party at the automatch

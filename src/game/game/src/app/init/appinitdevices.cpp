@@ -25,13 +25,13 @@
 #include "game/scaleform/sfmoviemanager.h"
 #include "game/scaleform/uirenderresources.h"
 #include "game/simvis/simvis.h"
-#include "kits/steam/steamutils.h"
 #include "shared/font/fontdb.h"
 #include "shared/fontproxy/fontrenderimp.h"
 #include "shared/fontproxy/fonttypefacefactoryfreetype.h"
 #include "shared/fx/fxcommandfunction.h"
 #include "shared/fx/fxmanager.h"
 #include "shared/havok/havok.h"
+#include "shared/network/internal/interfaces/onlinehelpers.h"
 #include "shared/renderanim/atmospherestate.h"
 #include "shared/renderanim/cameramanager.h"
 #include "shared/renderanim/moviemanager.h"
@@ -147,10 +147,7 @@ class NetworkStep : public InitList::Entry
 public:
     InitList::LoadResult Load() override
     {
-        if (ISteamUtils* utils = SteamUtils())
-        {
-            utils->SetOverlayNotificationPosition(SteamNotificationPosition::TopRight);
-        }
+        Net::SetOverlayNotificationCorner(2);
         return InitList::Done;
     }
     // A network game set up by the set-up script (hosted or joined) leaves with the program.

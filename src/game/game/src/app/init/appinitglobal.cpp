@@ -55,6 +55,7 @@
 #include "shared/network/core/sessionmanager.h"
 #include "shared/network/internal/interfaces/match/matchinternal.h"
 #include "shared/network/internal/interfaces/messagechannelcodes.h"
+#include "shared/network/internal/interfaces/onlinehelpers.h"
 #include "shared/network/internal/interfaces/party/partyinternal.h"
 #include "shared/network/internal/interfaces/serviceinterfaces.h"
 #include "shared/network/session/messageinternal.h"
@@ -503,18 +504,13 @@ public:
         if (Net::NetworkManagerInternal* network = Net::NetworkManagerInternal::Get())
         {
             Net::MatchInternal* match = network->GetMatch();
-            Net::PartyInternal* party = network->GetParty();
             if (match != nullptr && match->IsConnected())
             {
                 match->DisconnectAsync();
             }
-            if (party != nullptr)
-            {
-                party->LeaveAllParties();
-            }
+            Net::LeaveAllParties();
             int passes = 0;
-            while (((match != nullptr && !match->IsIdle()) ||
-                    (party != nullptr && !party->AllPartiesIdle())) &&
+            while (((match != nullptr && !match->IsIdle()) || !Net::AllPartiesIdle()) &&
                    passes < kDisconnectPasses)
             {
                 network->Update();

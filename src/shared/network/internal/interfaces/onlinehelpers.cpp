@@ -1,0 +1,449 @@
+#include "shared/network/internal/interfaces/onlinehelpers.h"
+
+#include <vector>
+
+#include "engine/base/crc.h"
+#include "engine/base/utf.h"
+#include "kits/steam/steamfriends.h"
+#include "kits/steam/steamutils.h"
+#include "shared/assist/stringformat.h"
+#include "shared/network/internal/interfaces/accountinterface.h"
+#include "shared/network/internal/interfaces/advertisementinfo.h"
+#include "shared/network/internal/interfaces/matchinfo.h"
+#include "shared/network/internal/interfaces/networkmanager.h"
+#include "shared/network/internal/interfaces/party/partyinfo.h"
+#include "shared/network/internal/interfaces/partystatsrecord.h"
+#include "shared/network/internal/interfaces/serviceinterfaces.h"
+
+namespace Net
+{
+namespace
+{
+constexpr uint64_t kNoID = ~uint64_t{0};
+constexpr size_t kMaxTextLength = 1024;
+
+AccountInterface* Account()
+{
+    NetworkManager* manager = NetworkManager::Get();
+    return manager != nullptr ? manager->GetAccountInterface() : nullptr;
+}
+
+MatchInterface* Match()
+{
+    NetworkManager* manager = NetworkManager::Get();
+    return manager != nullptr ? manager->GetMatchInterface() : nullptr;
+}
+
+PartyInterface* Parties()
+{
+    NetworkManager* manager = NetworkManager::Get();
+    return manager != nullptr ? manager->GetPartyInterface() : nullptr;
+}
+
+bool ReadProfile(int32_t controller, ProfileInfo& out)
+{
+    const AccountInterface* account = Account();
+    if (account == nullptr)
+    {
+        out = ProfileInfo();
+        return false;
+    }
+    return account->GetProfileInfo(controller, out);
+}
+
+// A slot of the current description that `holds` accepts has its flag set.
+template <class Predicate>
+bool IsSlotFlagSetWhere(Predicate holds)
+{
+    const MatchInterface* match = Match();
+    MatchInfo info;
+    if (match == nullptr || !match->CopyMatchInfo(info))
+    {
+        return false;
+    }
+    for (const MatchSlotInfo& slot : info.slots)
+    {
+        if (holds(slot) && slot.slotFlag)
+        {
+            return true;
+        }
+    }
+    return false;
+}
+
+std::u16string Widened(const std::string& text)
+{
+    std::u16string wide = base::Utf8ToUtf16(text);
+    if (wide.size() > kMaxTextLength)
+    {
+        wide.resize(kMaxTextLength);
+    }
+    return wide;
+}
+
+uint32_t High(uint64_t id)
+{
+    return static_cast<uint32_t>(id >> 32);
+}
+
+uint32_t Low(uint64_t id)
+{
+    return static_cast<uint32_t>(id);
+}
+
+uint32_t AddCountedText(uint32_t crc, const std::string& text)
+{
+    const uint32_t length = static_cast<uint32_t>(text.size());
+    const uint8_t lengthBytes[4] = {static_cast<uint8_t>(length), static_cast<uint8_t>(length >> 8),
+                                    static_cast<uint8_t>(length >> 16),
+                                    static_cast<uint8_t>(length >> 24)};
+    crc = CRC32Update(crc, lengthBytes, sizeof(lengthBytes));
+    return CRC32Update(crc, text.data(), text.size());
+}
+}  // namespace
+
+// ---- Ids ---------------------------------------------------------------------------------
+
+bool IsValidPlatformID(uint64_t id)
+{
+    const uint32_t upper = High(id);
+    const uint32_t instance = upper & 0xFFFFF;
+    const uint32_t type = (upper >> 20) & 0xF;
+    const uint32_t universe = upper >> 24;
+    if (universe < 1 || universe > 5 || type < 1 || type > 10)
+    {
+        return false;
+    }
+    if (type == 1)
+    {
+        return Low(id) != 0 && instance == 1;
+    }
+    if (type == 7)
+    {
+        return Low(id) != 0 && instance == 0;
+    }
+    return true;
+}
+
+bool IsLocalUserID(uint64_t id)
+{
+    const AccountInterface* account = Account();
+    uint64_t local = 0;
+    return account != nullptr && account->GetLocalUserID(0, local) && local == id;
+}
+
+// ---- The local user's match and parties --------------------------------------------------
+
+bool IsIdleWithProfile()
+{
+    const AccountInterface* account = Account();
+    const MatchInterface* match = Match();
+    return account != nullptr && match != nullptr && account->IsProfileSelected(0) &&
+           match->IsIdle();
+}
+
+bool IsFreeForNewMatch()
+{
+    const AccountInterface* account = Account();
+    if (account == nullptr || !account->IsConnected() || !IsIdleWithProfile())
+    {
+        return false;
+    }
+    NetworkManager* manager = NetworkManager::Get();
+    const AutomatchInterface* automatch = manager->GetAutomatchInterface();
+    return automatch == nullptr || (!automatch->IsCreatingParty() &&
+                                    !automatch->IsDestroyingParty() && !automatch->IsInParty());
+}
+
+uint64_t GetLocalStationID()
+{
+    const MatchInterface* match = Match();
+    StationInfo station;
+    if (match == nullptr || !match->GetLocalStation(station))
+    {
+        return kNoID;
+    }
+    return station.stationID;
+}
+
+bool FindProfilePlayerInMatch(int32_t controller, MatchPlayerInfo& out)
+{
+    ProfileInfo profile;
+    const MatchInterface* match = Match();
+    return ReadProfile(controller, profile) && match != nullptr &&
+           match->GetPlayer(profile.userID, out);
+}
+
+bool IsSlotFlagSetForUser(uint64_t userID)
+{
+    return IsSlotFlagSetWhere([userID](const MatchSlotInfo& slot)
+                              { return slot.userID == userID; });
+}
+
+bool IsAnySlotFlagSet()
+{
+    return IsSlotFlagSetWhere([](const MatchSlotInfo&) { return true; });
+}
+
+bool AllPartiesIdle()
+{
+    const PartyInterface* parties = Parties();
+    if (parties == nullptr)
+    {
+        return true;
+    }
+    std::vector<uint64_t> ids;
+    parties->GetPartyIDs(ids);
+    for (const uint64_t id : ids)
+    {
+        if (!parties->IsIdle(id))
+        {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool LeaveAllParties()
+{
+    PartyInterface* parties = Parties();
+    if (parties == nullptr)
+    {
+        return false;
+    }
+    std::vector<uint64_t> ids;
+    parties->GetPartyIDs(ids);
+    bool started = false;
+    for (const uint64_t id : ids)
+    {
+        if (parties->IsConnected(id))
+        {
+            parties->LeaveParty(id);
+            started = true;
+        }
+    }
+    return started;
+}
+
+int32_t FindLocalUserPartySlot(uint64_t partyID)
+{
+    PartyInterface* parties = Parties();
+    PartyInfo party;
+    ProfileInfo profile;
+    if (parties == nullptr || !parties->GetPartyInfo(partyID, party) || !ReadProfile(0, profile))
+    {
+        return -1;
+    }
+    int32_t found = -1;
+    const std::vector<SlotInfo>& slots = party.advertisement.slots;
+    for (size_t i = 0; i < slots.size(); ++i)
+    {
+        if (slots[i].userID == profile.userID)
+        {
+            found = static_cast<int32_t>(i);
+        }
+    }
+    return found;
+}
+
+// ---- Friends ------------------------------------------------------------------------------
+
+bool GetRelationshipForProfile(int32_t controller, uint64_t userID, RelationshipRecord& out)
+{
+    ProfileInfo profile;
+    if (!ReadProfile(controller, profile) || profile.userID == userID)
+    {
+        return false;
+    }
+    NetworkManager* manager = NetworkManager::Get();
+    RelationshipInterface* friends = manager->GetRelationshipInterface();
+    if (friends == nullptr)
+    {
+        return false;
+    }
+    // An unknown relationship reads as the empty record.
+    if (!friends->FindRelationship(profile.userID, userID, out))
+    {
+        out = RelationshipRecord();
+    }
+    return true;
+}
+
+bool HasRelationshipOfKind(int32_t controller, uint64_t userID, int32_t kind)
+{
+    RelationshipRecord record;
+    return GetRelationshipForProfile(controller, userID, record) &&
+           static_cast<int32_t>(record.status) == kind;
+}
+
+// ---- Platform overlay --------------------------------------------------------------------
+
+void OpenPlatformOverlay()
+{
+    if (ISteamFriends* friends = SteamFriends())
+    {
+        friends->ActivateGameOverlay(nullptr);
+    }
+}
+
+void OpenCommunityOverlay()
+{
+    if (ISteamFriends* friends = SteamFriends())
+    {
+        friends->ActivateGameOverlay("Community");
+    }
+}
+
+void OpenUserOverlay(uint64_t userID)
+{
+    if (ISteamFriends* friends = SteamFriends())
+    {
+        friends->ActivateGameOverlayToUser("steamid", userID);
+    }
+}
+
+void OpenWebPageOverlay(const std::string& address)
+{
+    if (ISteamFriends* friends = SteamFriends())
+    {
+        friends->ActivateGameOverlayToWebPage(address.c_str());
+    }
+}
+
+void OpenInviteOverlay(int32_t scope, uint64_t lobbyID)
+{
+    uint64_t lobby = scope == 0 ? kNoID : lobbyID;
+    if ((scope == 0 || scope == 1) && !IsValidPlatformID(lobby))
+    {
+        const MatchInterface* match = Match();
+        MatchInfo info;
+        if (match != nullptr && match->IsConnected() && match->CopyMatchInfo(info) &&
+            info.matchID != kNoID)
+        {
+            lobby = info.matchID;
+        }
+    }
+    if ((scope == 0 || scope == 2) && !IsValidPlatformID(lobby))
+    {
+        if (PartyInterface* parties = Parties())
+        {
+            std::vector<uint64_t> ids;
+            parties->GetPartyIDs(ids);
+            for (const uint64_t id : ids)
+            {
+                PartyInfo party;
+                if (parties->IsConnected(id) && parties->GetPartyInfo(id, party) &&
+                    party.advertisement.advertisementID != kNoID)
+                {
+                    lobby = party.advertisement.advertisementID;
+                    break;
+                }
+            }
+        }
+    }
+    ISteamFriends* friends = SteamFriends();
+    if (friends == nullptr)
+    {
+        return;
+    }
+    if (IsValidPlatformID(lobby))
+    {
+        friends->ActivateGameOverlayInviteDialog(CSteamID(lobby));
+    }
+    else
+    {
+        friends->ActivateGameOverlay("LobbyInvite");
+    }
+}
+
+void SetOverlayNotificationCorner(int32_t position)
+{
+    ISteamUtils* utils = SteamUtils();
+    if (utils == nullptr)
+    {
+        return;
+    }
+    SteamNotificationPosition corner = SteamNotificationPosition::BottomRight;
+    switch (position)
+    {
+        case 0:
+            corner = SteamNotificationPosition::TopLeft;
+            break;
+        case 1:
+        case 2:
+            corner = SteamNotificationPosition::TopRight;
+            break;
+        case 3:
+        case 6:
+            corner = SteamNotificationPosition::BottomLeft;
+            break;
+        default:
+            break;
+    }
+    utils->SetOverlayNotificationPosition(corner);
+}
+
+// ---- Build compatibility -----------------------------------------------------------------
+
+bool IsCompatibleWithLocalBuild(const AdvertisementInfo& advertisement)
+{
+    NetworkManager* manager = NetworkManager::Get();
+    const AdvertisementInterface* advertisements =
+        manager != nullptr ? manager->GetAdvertisementInterface() : nullptr;
+    if (advertisements == nullptr)
+    {
+        return false;
+    }
+    StringTriple local;
+    advertisements->GetCompatibilityInfo(local);
+    const StringTriple& other = advertisement.compatibility;
+    return local.modName == other.modName && local.modVersion == other.modVersion &&
+           local.dataCRC == other.dataCRC && local.appBinaryCRC == other.appBinaryCRC &&
+           local.modDllCRC == other.modDllCRC && local.isDevMode == other.isDevMode;
+}
+
+uint32_t ComputeBuildChecksum(const StringTriple& build)
+{
+    uint32_t crc = build.appBinaryCRC;
+    crc = AddCountedText(crc, build.modName);
+    crc = AddCountedText(crc, build.modVersion);
+    crc = AddCountedText(crc, build.modDllFile);
+    const uint8_t devMode = build.isDevMode ? 1 : 0;
+    return CRC32Update(crc, &devMode, 1);
+}
+
+// ---- Text forms ---------------------------------------------------------------------------
+
+std::u16string IdToText(uint64_t id)
+{
+    std::string text;
+    ast::StringFormat(text, "[%u:%u]", High(id), Low(id));
+    return Widened(text);
+}
+
+std::u16string MatchPlayerToText(const MatchPlayerInfo& player)
+{
+    std::string text;
+    ast::StringFormat(text, "[sid %08x:%08x, pid %u:%u, %ls]", High(player.stationID),
+                      Low(player.stationID), High(player.userID), Low(player.userID),
+                      player.name.c_str());
+    return Widened(text);
+}
+
+std::u16string MatchInfoToText(const MatchInfo& match)
+{
+    return IdToText(match.matchID);
+}
+
+std::u16string NamedIdToText(uint64_t id, const std::u16string& name)
+{
+    std::string text;
+    ast::StringFormat(text, "[%08x:%08x %ls]", High(id), Low(id), name.c_str());
+    return Widened(text);
+}
+
+std::u16string PartyStatsToText(const PartyStatsRecord& record)
+{
+    return Widened(record.Describe());
+}
+}  // namespace Net
