@@ -31,6 +31,7 @@
 #include "shared/network/steam/steamloginservice.h"
 #include "shared/network/steam/steamnames.h"
 #include "shared/network/steam/steamrelationshipservice.h"
+#include "shared/network/steam/steamvoiceservice.h"
 
 namespace Net
 {
@@ -160,7 +161,7 @@ void SteamService::FillServiceSlots()
     SetAutomatchService(new AutomatchService());
     SetQuickMatchService(new QuickMatchService());
     SetPartyService(new PartyService());
-    SetVoiceService(new VoiceService());
+    SetVoiceService(new SteamVoiceService());
     // Without the client's online statistics the machine's offline stores keep the
     // achievements and the statistics.
     ISteamUserStats* stats = SteamUserStats();
