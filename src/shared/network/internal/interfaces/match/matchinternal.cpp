@@ -184,6 +184,7 @@ MatchServices MatchServices::Of(NetworkManagerInternal& manager)
     services.advertisement = manager.GetAdvertisement();
     ServiceInterface* set = manager.GetServiceSet();
     services.platformAdvertisement = set != nullptr ? set->GetAdvertisementService() : nullptr;
+    services.platformVoice = set != nullptr ? set->GetVoiceService() : nullptr;
     services.invitation = manager.GetInvitation();
     services.account = manager.GetAccount();
     if (LeaderboardInternal* leaderboard = manager.GetLeaderboard())
