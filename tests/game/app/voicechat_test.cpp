@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/murmel/audiodriver.h"
@@ -77,9 +78,17 @@ TEST_F(VoiceChatPlaybackTest, EachTalkersVoiceIsPlayedUntilHeLeaves)
 
 TEST_F(VoiceChatPlaybackTest, WithoutTheAudioLibraryVoiceIsCountedNotPlayed)
 {
-    VoiceChatPlayback playback;
+    int64_t nowMs = 10'000;
+    VoiceChatPlayback playback([&nowMs] { return nowMs; });
+    EXPECT_FALSE(playback.IsTalking(7));
     Receive(7, 320);
     EXPECT_EQ(playback.GetHeardSamples(7), 320);
     EXPECT_EQ(murmel::voiceStreamCount(), 0u);
+    // Talking for 500 ms after the last voice.
+    for (const auto& [laterMs, talking] : {std::pair{499, true}, std::pair{500, false}})
+    {
+        nowMs = 10'000 + laterMs;
+        EXPECT_EQ(playback.IsTalking(7), talking) << laterMs;
+    }
 }
 }  // namespace

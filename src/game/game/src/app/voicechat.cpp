@@ -2,10 +2,12 @@
 
 #include <fstream>
 #include <iterator>
+#include <utility>
 
 #include "engine/debug/trace.h"
 #include "engine/murmel/voicestream.h"
 #include "engine/murmel/wavefile.h"
+#include "engine/platform/time.h"
 #include "game/game/src/app/appswitches.h"
 #include "kits/steam/steamvoice.h"
 #include "shared/network/core/voiceevents.h"
@@ -86,14 +88,18 @@ bool ConfigureVoiceSource()
     return false;
 }
 
-VoiceChatPlayback::VoiceChatPlayback()
+VoiceChatPlayback::VoiceChatPlayback(Clock clock) : m_clock(std::move(clock))
 {
+    if (!m_clock)
+    {
+        m_clock = [] { return Plat::Time::GetTimeMilliseconds64(); };
+    }
     g_playback = this;
 }
 
 VoiceChatPlayback::~VoiceChatPlayback()
 {
-    for (const auto& [talker, samples] : m_heard)
+    for (const auto& [talker, state] : m_talkers)
     {
         murmel::stopVoiceStream(talker);
     }
@@ -113,7 +119,7 @@ void VoiceChatPlayback::OnVoiceChatEvent(const Net::VoiceChatEvent& event)
     if (const auto* left = Net::EventAs<Net::VoicePlayerLeftEvent>(event))
     {
         murmel::stopVoiceStream(left->userId);
-        m_heard.erase(left->userId);
+        m_talkers.erase(left->userId);
         return;
     }
     const auto* received = Net::EventAs<Net::VoiceReceivedEvent>(event);
@@ -121,19 +127,26 @@ void VoiceChatPlayback::OnVoiceChatEvent(const Net::VoiceChatEvent& event)
     {
         return;
     }
-    auto [entry, first] = m_heard.emplace(received->userId, 0);
+    auto [entry, first] = m_talkers.emplace(received->userId, Talker{});
     if (first)
     {
         dbTracef("APP -- voice heard from user %llu",
                  static_cast<unsigned long long>(received->userId));
     }
-    entry->second += static_cast<int64_t>(received->pcm.size());
+    entry->second.heardSamples += static_cast<int64_t>(received->pcm.size());
+    entry->second.lastVoiceMs = m_clock();
     murmel::playVoiceStream(received->userId, received->pcm.data(), received->pcm.size(),
                             static_cast<int32_t>(received->sampleRate));
 }
 
 int64_t VoiceChatPlayback::GetHeardSamples(uint64_t userId) const
 {
-    const auto found = m_heard.find(userId);
-    return found != m_heard.end() ? found->second : 0;
+    const auto found = m_talkers.find(userId);
+    return found != m_talkers.end() ? found->second.heardSamples : 0;
+}
+
+bool VoiceChatPlayback::IsTalking(uint64_t userId) const
+{
+    const auto found = m_talkers.find(userId);
+    return found != m_talkers.end() && m_clock() - found->second.lastVoiceMs < kTalkingHoldMs;
 }

@@ -8,6 +8,7 @@
 // thread.
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -24,7 +25,12 @@ bool ConfigureVoiceSource();
 class VoiceChatPlayback final : public Net::VoiceChatListener
 {
 public:
-    VoiceChatPlayback();
+    // A talker counts as talking this long after his last voice arrived.
+    static constexpr int64_t kTalkingHoldMs = 500;
+    using Clock = std::function<int64_t()>;
+
+    // `clock` gives milliseconds (empty: the platform's clock).
+    explicit VoiceChatPlayback(Clock clock = {});
     ~VoiceChatPlayback() override;
     VoiceChatPlayback(const VoiceChatPlayback&) = delete;
     VoiceChatPlayback& operator=(const VoiceChatPlayback&) = delete;
@@ -36,7 +42,15 @@ public:
 
     // Samples heard from a talker since he became one (0 for anyone else).
     int64_t GetHeardSamples(uint64_t userId) const;
+    // Whether voice of the talker arrived within the last kTalkingHoldMs.
+    bool IsTalking(uint64_t userId) const;
 
 private:
-    std::map<uint64_t, int64_t> m_heard;  // by talker
+    struct Talker
+    {
+        int64_t heardSamples = 0;
+        int64_t lastVoiceMs = 0;
+    };
+    Clock m_clock;
+    std::map<uint64_t, Talker> m_talkers;
 };
