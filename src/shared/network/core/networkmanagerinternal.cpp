@@ -26,9 +26,9 @@
 #include "shared/network/core/serviceinterface.h"
 #include "shared/network/core/sessionmanager.h"
 #include "shared/network/core/statsinternal.h"
-#include "shared/network/core/voiceinternal.h"
 #include "shared/network/internal/interfaces/automatchinternal.h"
 #include "shared/network/internal/interfaces/matchinterface.h"
+#include "shared/network/internal/interfaces/voiceinternal.h"
 #include "shared/network/session/messageinternal.h"
 
 namespace Net
@@ -314,7 +314,12 @@ void NetworkManagerInternal::Build(std::unique_ptr<FileAccessor> fileAccessor)
     }
     VoiceService* voiceService =
         m_serviceSet != nullptr ? m_serviceSet->GetVoiceService() : nullptr;
-    m_voice = PoolNew<VoiceInternal>(voiceService, m_sessionManager);
+    VoiceInternal::Services voiceServices;
+    voiceServices.voice = voiceService;
+    voiceServices.sessions = m_sessionManager;
+    voiceServices.account = m_account;
+    voiceServices.jobs = m_jobDriver;
+    m_voice = PoolNew<VoiceInternal>(voiceServices);
     TraceBuilt(m_voice, "voice");
     if (m_sessionManager != nullptr && m_voice != nullptr)
     {

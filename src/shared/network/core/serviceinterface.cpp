@@ -223,6 +223,11 @@ OwnedJob AccountManagementService::CreateRequestJob12(uint64_t, uint64_t)
     return nullptr;
 }
 
+OwnedJob VoiceService::Initialise()
+{
+    return nullptr;
+}
+
 OwnedJob AutomatchService::CreatePartyJob(uint64_t)
 {
     return nullptr;

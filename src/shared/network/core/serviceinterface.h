@@ -240,16 +240,36 @@ public:
     virtual void SetPartyJoinable(uint64_t /*partyID*/, bool /*joinable*/) {}
 };
 
-// The platform's voice: what the microphone captured, and the remote users it plays.
+// The platform's voice: it records the local player while there are remote talkers, hands
+// the compressed voice to the network thread for the sessions, decodes the voice peers send
+// (raised as voice-chat events, voiceevents.h) and tells who is talking. The base records and
+// plays nothing. The network thread calls CaptureVoice with the session manager's lock held;
+// the talkers change and voice is submitted under the same lock.
 class VoiceService : public NetworkMemoryPool
 {
 public:
     virtual ~VoiceService() = default;
-    // Replaces `out` with the voice captured since the previous call (empty when none). The
-    // network thread calls it with the session manager's lock held.
-    virtual void GetCapturedVoice(std::vector<uint8_t>& out) { out.clear(); }
-    // Whether the platform accepts the user as a remote talker.
+    // A job the voice object hands to the job driver; none on the base.
+    virtual OwnedJob Initialise();
+    virtual void Shutdown() {}
+    // Called on every network update: ends the local player's talking after a silence.
+    virtual void UpdateTalking() {}
+    // Fills `out` with the compressed voice captured since the previous call; leaves it as it
+    // is when there is none.
+    virtual void CaptureVoice(std::vector<uint8_t>& /*out*/) {}
+    // Compressed voice that the user's machine sent.
+    virtual void SubmitVoiceForPlayer(uint64_t /*userId*/, const std::vector<uint8_t>& /*voice*/) {}
+    virtual bool IsTalking(uint64_t /*userId*/) { return false; }
+    virtual bool IsSystemMuted(uint64_t /*userId*/) { return false; }
+    virtual void SetTalkerMuted(uint64_t /*userId*/, bool /*muted*/) {}
+    // The users the local player talks with, in the order registered.
+    virtual void GetTalkers(std::vector<uint64_t>& /*out*/) {}
+    // False when the user is a talker already (or the platform has no voice).
     virtual bool RegisterTalker(uint64_t /*userId*/) { return false; }
+    // False when the user is no talker.
+    virtual bool UnregisterTalker(uint64_t /*userId*/) { return false; }
+    // Whether the local player speaks in game, for the platform's own display.
+    virtual void SetSpeaking(bool /*speaking*/) {}
 };
 
 // The platform side of the achievements (achievementinterface.h: the operations in the same

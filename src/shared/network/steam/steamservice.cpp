@@ -33,6 +33,7 @@
 #include "shared/network/steam/steamnames.h"
 #include "shared/network/steam/steampartyservice.h"
 #include "shared/network/steam/steamrelationshipservice.h"
+#include "shared/network/steam/steamvoiceservice.h"
 
 namespace Net
 {
@@ -162,7 +163,7 @@ void SteamService::FillServiceSlots()
     SetAutomatchService(new AutomatchService());
     SetQuickMatchService(new QuickMatchService());
     SetPartyService(new SteamPartyService());
-    SetVoiceService(new VoiceService());
+    SetVoiceService(new SteamVoiceService());
     // Without the client's online statistics the machine's offline stores keep the
     // achievements and the statistics.
     ISteamUserStats* stats = SteamUserStats();

@@ -75,19 +75,45 @@ public:
     virtual bool FilterText(const std::u16string& in, std::u16string& out) const = 0;
 };
 
+// Voice chat: the remote talkers the local player hears, each with three mutes, and the
+// push-to-talk mode with the state of its key. Main thread, but for the talk gating, which the
+// network thread reads.
 class VoiceInterface
 {
 public:
+    // Talker states (GetTalkerState).
+    static constexpr int32_t kTalkerNoVoice = 0;
+    static constexpr int32_t kTalkerHasVoice = 1;
+    static constexpr int32_t kTalkerTalking = 2;
+    static constexpr int32_t kTalkerMuted = 3;
+    // Mute types (SetMuted) and mute states (GetMuteState). A system mute is the platform's,
+    // set when the talker is registered; the team mute is set for an opponent, the player mute
+    // when the player muted the talker.
+    static constexpr int32_t kNotMuted = 0;
+    static constexpr int32_t kSystemMute = 1;
+    static constexpr int32_t kTeamMute = 2;
+    static constexpr int32_t kPlayerMute = 3;
+
     virtual ~VoiceInterface() = default;
-    // Whether voice chat runs (never offline).
-    virtual bool IsVoiceEnabled() const = 0;
-    // Talk gating: voice goes out only while the talk key is held.
-    virtual void SetPushToTalk(bool held) = 0;
-    virtual bool GetPushToTalk() const = 0;
-    // A user's voice muted or heard, by kind of mute (2 team, 3 player, others the system's);
-    // GetMuteState: 1 system, else 3 player, else 2 team, else 0; -1 when never set.
-    virtual void SetMuteState(uint64_t userID, int32_t channel, bool muted) = 0;
+    // The platform voice's start (its job goes to the network job driver) and end.
+    virtual void Initialise() = 0;
+    virtual void Shutdown() = 0;
+    // kTalkerMuted when muted in any way, else kTalkerTalking or kTalkerHasVoice.
+    virtual int32_t GetTalkerState(uint64_t userID) = 0;
+    // The local user (while connected) or a registered talker is talking.
+    virtual bool IsTalking(uint64_t userID) = 0;
+    virtual bool HasVoice(uint64_t userID) = 0;
+    // kSystemMute, else kPlayerMute, else kTeamMute, else kNotMuted (also for a user who is no
+    // registered talker).
     virtual int32_t GetMuteState(uint64_t userID) const = 0;
+    // Sets or clears a team or player mute of a registered talker; the talker hears this
+    // machine only while none of the three mutes is set.
+    virtual void SetMuted(uint64_t userID, int32_t muteType, bool muted) = 0;
+    // Push-to-talk: while on, voice goes out only while the talk key is down.
+    virtual void SetPushToTalk(bool on) = 0;
+    virtual bool IsPushToTalk() const = 0;
+    virtual void SetTalkKeyDown(bool down) = 0;
+    virtual bool IsTalkKeyDown() const = 0;
 };
 
 // The parties of this machine, each addressed by its 64-bit id (the program uses one, kPartyID).

@@ -35,6 +35,7 @@
 #include "game/game/src/app/profile/appprofileobserver.h"
 #include "game/game/src/app/profile/playerprofileman.h"
 #include "game/game/src/app/userfolders.h"
+#include "game/game/src/app/voicechat.h"
 #include "game/game/src/frontend/scaleformfrontend/uidatastore.h"
 #include "game/game/src/gameobj/network/gamemoveslotbehavior.h"
 #include "game/gamemod/contentmanagement/bastionmanager.h"
@@ -492,6 +493,7 @@ public:
             }
         }
         m_overlayListener = std::make_unique<OverlayVisibilityListener>();
+        m_voicePlayback = std::make_unique<VoiceChatPlayback>();
         // The offline achievements live with the user's statistics; the tracker registers its
         // table against them.
         Net::GetOfflineAchievements().SetFolder(UserFolders::GetFolder("STATS"));
@@ -523,6 +525,7 @@ public:
             WaitForReportPosts(*network);
         }
         m_overlayListener.reset();
+        m_voicePlayback.reset();
         ModAchievement::Destroy();
         Net::GetOfflineAchievements().SetFolder({});
         Net::NetworkManager::Destroy();
@@ -588,6 +591,7 @@ private:
     }
 
     std::unique_ptr<OverlayVisibilityListener> m_overlayListener;
+    std::unique_ptr<VoiceChatPlayback> m_voicePlayback;
     std::unique_ptr<Net::SteamSessionPlatform> m_sessionPlatform;
 };
 }  // namespace

@@ -185,6 +185,7 @@ MatchServices MatchServices::Of(NetworkManagerInternal& manager)
     ServiceInterface* set = manager.GetServiceSet();
     services.platformAdvertisement = set != nullptr ? set->GetAdvertisementService() : nullptr;
     services.platformMatch = set != nullptr ? set->GetMatchService() : nullptr;
+    services.platformVoice = set != nullptr ? set->GetVoiceService() : nullptr;
     services.invitation = manager.GetInvitation();
     services.account = manager.GetAccount();
     if (LeaderboardInternal* leaderboard = manager.GetLeaderboard())

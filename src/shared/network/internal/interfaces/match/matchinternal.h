@@ -53,6 +53,7 @@ class NetworkManagerInternal;
 class PartyStatsCache;
 class SessionManager;
 class UserStatsCache;
+class VoiceService;
 
 // The match's say on who joins its session: it asks the match.
 class ConnectionCallback : public Session::ConnectionCallback, public SessionMemoryPool
@@ -78,6 +79,8 @@ struct MatchServices
     AsyncJobDriver* jobs = nullptr;  // the network job driver
     AdvertisementInternal* advertisement = nullptr;
     AdvertisementService* platformAdvertisement = nullptr;
+    // The voice the peers send is decoded and raised by the platform voice.
+    VoiceService* platformVoice = nullptr;
     InvitationInternal* invitation = nullptr;
     AccountInternal* account = nullptr;
     // The statistics joiners bring go here, and seats take their race's bytes from them.
