@@ -15,6 +15,7 @@
 #include "shared/network/core/serviceinterface.h"
 #include "shared/network/internal/interfaces/accountinterface.h"
 #include "shared/network/internal/interfaces/matchinfo.h"
+#include "shared/network/internal/interfaces/quickmatchinternal.h"
 
 namespace Net
 {
@@ -84,26 +85,30 @@ bool AdvertisementInternal::IsAutomatchActive() const
 
 bool AdvertisementInternal::IsQuickMatchActive() const
 {
-    return m_quickMatch != nullptr && m_quickMatch->IsActive();
+    return m_quickMatch != nullptr && m_quickMatch->IsPolling();
 }
 
 bool AdvertisementInternal::IsQuickMatchPartyLeader() const
 {
-    // The quick match has no parties of its own yet.
-    return false;
+    return m_quickMatch != nullptr && m_quickMatch->IsPartyLeader();
 }
 
 void AdvertisementInternal::OnJoinComplete(const AdvertisementInfo& advertisement, bool succeeded)
 {
-    // Neither the automatch nor the quick match waits for joins yet.
-    static_cast<void>(advertisement);
-    static_cast<void>(succeeded);
+    // The automatch does not wait for joins yet.
+    if (m_quickMatch != nullptr)
+    {
+        m_quickMatch->OnJoinComplete(advertisement, succeeded);
+    }
 }
 
 void AdvertisementInternal::OnHostComplete(bool succeeded)
 {
-    // Neither the automatch nor the quick match hosts yet.
-    static_cast<void>(succeeded);
+    // The automatch does not host yet.
+    if (m_quickMatch != nullptr)
+    {
+        m_quickMatch->OnHostComplete(succeeded);
+    }
 }
 
 // The lists

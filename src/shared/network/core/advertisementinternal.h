@@ -33,7 +33,7 @@ class Event;
 class MatchInfo;
 class MatchControl;
 class MessageInternal;
-class QuickMatchInterface;
+class QuickMatchInternal;
 class SessionControl;
 
 class AdvertisementInternal : public AdvertisementInterface, public AsyncJob
@@ -53,7 +53,7 @@ public:
     void SetAccount(const AccountInterface* account) { m_account = account; }
     void SetMatch(MatchControl* match) { m_match = match; }
     void SetMessages(MessageInternal* messages) { m_messages = messages; }
-    void SetQuickMatch(const QuickMatchInterface* quickMatch) { m_quickMatch = quickMatch; }
+    void SetQuickMatch(QuickMatchInternal* quickMatch) { m_quickMatch = quickMatch; }
     void SetEventSink(EventSink sink) { m_sink = std::move(sink); }
     AsyncJobDriver* GetJobDriver() const { return m_jobs; }
     // Whether a job of that name other than `except` runs on the job driver; false without one.
@@ -178,7 +178,7 @@ private:
     const AccountInterface* m_account = nullptr;
     MatchControl* m_match = nullptr;
     MessageInternal* m_messages = nullptr;
-    const QuickMatchInterface* m_quickMatch = nullptr;
+    QuickMatchInternal* m_quickMatch = nullptr;
     EventSink m_sink;
 
     std::list<FoundPtr> m_localNetwork;  // in order of first arrival

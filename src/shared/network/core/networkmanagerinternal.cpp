@@ -22,13 +22,13 @@
 #include "shared/network/core/networkclock.h"
 #include "shared/network/core/newsinternal.h"
 #include "shared/network/core/partyinternal.h"
-#include "shared/network/core/quickmatchinternal.h"
 #include "shared/network/core/relationshipinternal.h"
 #include "shared/network/core/serviceinterface.h"
 #include "shared/network/core/sessionmanager.h"
 #include "shared/network/core/statsinternal.h"
 #include "shared/network/core/voiceinternal.h"
 #include "shared/network/internal/interfaces/matchinterface.h"
+#include "shared/network/internal/interfaces/quickmatchinternal.h"
 #include "shared/network/session/messageinternal.h"
 
 namespace Net
@@ -298,7 +298,7 @@ void NetworkManagerInternal::Build(std::unique_ptr<FileAccessor> fileAccessor)
     TraceBuilt(m_automatch, "automatch");
     m_party = PoolNew<PartyInternal>();
     TraceBuilt(m_party, "party");
-    m_quickMatch = PoolNew<QuickMatchInternal>();
+    m_quickMatch = PoolNew<QuickMatchInternal>(m_message);
     TraceBuilt(m_quickMatch, "quick match");
     if (m_advertisement != nullptr)
     {

@@ -71,9 +71,8 @@ TEST(ServiceSetTest, UnsupportedRequestsStartNoJob)
     Net::NetworkManagerInternal& internal = *Net::NetworkManagerInternal::Get();
     EXPECT_FALSE(manager->GetAccountManagementInterface()->CreateOnlineAccount(u"Sentinel"));
     EXPECT_FALSE(manager->GetAutomatchInterface()->RequestMaps());
-    EXPECT_FALSE(manager->GetQuickMatchInterface()->Start());
     EXPECT_TRUE(manager->GetAutomatchInterface()->IsIdle());
-    EXPECT_FALSE(manager->GetQuickMatchInterface()->IsActive());
+    EXPECT_FALSE(manager->GetQuickMatchInterface()->IsPolling());
     Net::AsyncJobDriver::JobList jobs;
     internal.GetJobDriver()->CollectJobs(jobs, nullptr);
     EXPECT_TRUE(jobs.empty());

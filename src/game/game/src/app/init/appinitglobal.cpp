@@ -418,6 +418,9 @@ private:
 class NetworkGlobal : public InitList::Entry
 {
 public:
+    // `content`: the catalog whose automatch tuning the quick match takes (null: none).
+    explicit NetworkGlobal(const ContentManager* content) : m_content(content) {}
+
     static constexpr int kDisconnectPasses = 101;
     // How long the shutdown lets the statistics reports' posts finish.
     static constexpr auto kReportPostWait = std::chrono::seconds(5);
@@ -483,6 +486,11 @@ public:
             if (Net::ChatInterface* chat = network->GetChatInterface())
             {
                 chat->SetFilterWords(ReadBadWords());
+            }
+            Net::QuickMatchInterface* quickMatch = network->GetQuickMatchInterface();
+            if (quickMatch != nullptr && m_content != nullptr)
+            {
+                m_content->ApplyQuickMatchTuning(*quickMatch);
             }
             // A player the host moves keeps his hero, race and colours.
             Net::NetworkManagerInternal* internal = Net::NetworkManagerInternal::Get();
@@ -599,6 +607,7 @@ private:
         return words;
     }
 
+    const ContentManager* m_content;
     std::unique_ptr<OverlayVisibilityListener> m_overlayListener;
     std::unique_ptr<Net::SteamSessionPlatform> m_sessionPlatform;
 };
@@ -724,8 +733,8 @@ std::unique_ptr<InitList::Entry> InitVantorOnlineData()
     return std::make_unique<VantorOnlineData>();
 }
 
-std::unique_ptr<InitList::Entry> InitNetworkGlobal()
+std::unique_ptr<InitList::Entry> InitNetworkGlobal(const ContentManager* contentManager)
 {
-    return std::make_unique<NetworkGlobal>();
+    return std::make_unique<NetworkGlobal>(contentManager);
 }
 }  // namespace AppInit
