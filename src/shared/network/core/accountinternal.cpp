@@ -6,10 +6,10 @@
 #include "shared/network/core/asyncjobdriver.h"
 #include "shared/network/core/listener.h"
 #include "shared/network/core/networkmanagerinternal.h"
-#include "shared/network/core/partyinternal.h"
 #include "shared/network/core/relationshipinternal.h"
 #include "shared/network/core/serviceinterface.h"
 #include "shared/network/internal/interfaces/matchinterface.h"
+#include "shared/network/internal/interfaces/serviceinterfaces.h"
 
 namespace Net
 {
@@ -698,7 +698,7 @@ void AccountInternal::OnLogout(std::unique_ptr<LogoutEvent> event)
         {
             match->DisconnectAsync();
         }
-        if (PartyInternal* party = manager->GetParty())
+        if (PartyInterface* party = manager->GetPartyInterface())
         {
             party->LeaveAllParties();
         }

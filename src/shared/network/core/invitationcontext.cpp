@@ -76,7 +76,7 @@ public:
             return false;
         }
         std::vector<uint64_t> parties;
-        party->GetParties(parties);
+        party->GetPartyIDs(parties);
         if (parties.empty())
         {
             return false;

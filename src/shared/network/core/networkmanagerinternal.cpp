@@ -21,7 +21,7 @@
 #include "shared/network/core/matchfactory.h"
 #include "shared/network/core/networkclock.h"
 #include "shared/network/core/newsinternal.h"
-#include "shared/network/core/partyinternal.h"
+#include "shared/network/core/partyfactory.h"
 #include "shared/network/core/relationshipinternal.h"
 #include "shared/network/core/serviceinterface.h"
 #include "shared/network/core/sessionmanager.h"
@@ -296,8 +296,14 @@ void NetworkManagerInternal::Build(std::unique_ptr<FileAccessor> fileAccessor)
     m_automatch = PoolNew<AutomatchInternal>(
         m_serviceSet != nullptr ? m_serviceSet->GetAutomatchService() : nullptr);
     TraceBuilt(m_automatch, "automatch");
-    m_party = PoolNew<PartyInternal>();
-    TraceBuilt(m_party, "party");
+    if (MayAllocate())
+    {
+        const PartyObject party = CreatePartyObject(*this);
+        m_party = party.party;
+        m_partyObject = party.partyInterface;
+        m_partyJob = party.job;
+    }
+    TraceBuilt(m_partyObject, "party");
     m_quickMatch = PoolNew<QuickMatchInternal>(m_message);
     TraceBuilt(m_quickMatch, "quick match");
     if (m_advertisement != nullptr)
@@ -336,7 +342,7 @@ void NetworkManagerInternal::Build(std::unique_ptr<FileAccessor> fileAccessor)
     if (m_serviceDriver != nullptr)
     {
         AsyncJob* const parts[] = {m_advertisement, m_matchJob,    m_automatch,
-                                   m_party,         m_quickMatch,  m_voice,
+                                   m_partyJob,      m_quickMatch,  m_voice,
                                    m_invitation,    m_leaderboard, m_achievement};
         for (AsyncJob* part : parts)
         {
@@ -371,7 +377,9 @@ void NetworkManagerInternal::Teardown()
     }
     DeleteMember(m_voice, "voice");
     DeleteMember(m_quickMatch, "quick match");
-    DeleteMember(m_party, "party");
+    m_party = nullptr;
+    m_partyJob = nullptr;
+    DeleteMember(m_partyObject, "party");
     DeleteMember(m_automatch, "automatch");
     if (m_advertisement != nullptr)
     {
@@ -571,7 +579,7 @@ QuickMatchInterface* NetworkManagerInternal::GetQuickMatchInterface()
 }
 PartyInterface* NetworkManagerInternal::GetPartyInterface()
 {
-    return m_party;
+    return m_partyObject;
 }
 VoiceInterface* NetworkManagerInternal::GetVoiceInterface()
 {

@@ -108,6 +108,7 @@ public:
     // The match object or the stand-in, never the override of SetMatchInterface.
     MatchInterface* GetMatchObject() const { return m_matchObject; }
     MessageInternal* GetMessage() const { return m_message; }
+    // The party object (null when the program installed no party factory, see partyfactory.h).
     PartyInternal* GetParty() const { return m_party; }
     VoiceInternal* GetVoice() const { return m_voice; }
     ChatInternal* GetChat() const { return m_chat; }
@@ -163,7 +164,9 @@ private:
     SessionManager* m_sessionManager = nullptr;
     AutomatchInternal* m_automatch = nullptr;
     QuickMatchInternal* m_quickMatch = nullptr;
-    PartyInternal* m_party = nullptr;
+    PartyInternal* m_party = nullptr;         // null with the stand-in
+    PartyInterface* m_partyObject = nullptr;  // owned: the party or the stand-in
+    AsyncJob* m_partyJob = nullptr;           // its job part
     VoiceInternal* m_voice = nullptr;
     MessageInternal* m_message = nullptr;
     StatsInternal* m_stats = nullptr;

@@ -117,6 +117,22 @@ OwnedJob AdvertisementService::Create_LeaveAsync(const AdvertisementInfo&)
 void AdvertisementService::SetJoinable(const AdvertisementInfo&) {}
 void AdvertisementService::OnHostComplete(bool) {}
 void AdvertisementService::RefreshLobbyData(bool) {}
+OwnedJob PartyService::Create_HostPartyAsync(PartyInfo&, bool&)
+{
+    return nullptr;
+}
+OwnedJob PartyService::Create_LeavePartyAsync(uint64_t, uint64_t)
+{
+    return nullptr;
+}
+OwnedJob PartyService::Create_UpdatePartyAdvertisementAsync(PartyInfo&)
+{
+    return nullptr;
+}
+OwnedJob PartyService::Create_JoinPartyAsync(const PartyAdvertisement&, int32_t&)
+{
+    return nullptr;
+}
 OwnedJob RelationshipService::CreateGetRelationshipJob(OwnedRequest)
 {
     return nullptr;

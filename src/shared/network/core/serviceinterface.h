@@ -26,6 +26,9 @@ class AdvertisementInfo;
 class CallManager;
 class MatchInfo;
 class InvitationInternal;
+class PartyAdvertisement;
+class PartyInfo;
+class PartyJoinData;
 struct InvitationDetails;
 class PingReport;
 using PeerPingInfo = PingReport;
@@ -175,10 +178,41 @@ public:
     virtual ~QuickMatchService() = default;
 };
 
+// The platform side of a party (partyservicejobs.h: the jobs): its lobby created, entered, left
+// and republished, the party session's voice recipients kept in step with the stations, a host
+// migration completed and the lobby's joinable flag. The base makes no job and does nothing.
 class PartyService : public NetworkMemoryPool
 {
 public:
     virtual ~PartyService() = default;
+    // "ServiceHostPartyAsync": creates the lobby of the party described by `party`, writes its
+    // lobby id and the host's address into it and sets `success` (both kept by the job).
+    virtual OwnedJob Create_HostPartyAsync(PartyInfo& party, bool& success);
+    // "ServiceLeavePartyAsync": leaves the party's lobby.
+    virtual OwnedJob Create_LeavePartyAsync(uint64_t partyID, uint64_t lobbyID);
+    // "UpdatePartyAdvertisementAsync": the host's lobby data from `party` (kept by the job).
+    virtual OwnedJob Create_UpdatePartyAdvertisementAsync(PartyInfo& party);
+    // "ServiceJoinPartyAsync": enters the lobby of `target` (read, never written) and writes
+    // the outcome into `result` (ServiceJoinPartyAsync::Result; kept by the job).
+    virtual OwnedJob Create_JoinPartyAsync(const PartyAdvertisement& target, int32_t& result);
+    // A station arrived in, respectively left, the party's session: its users start,
+    // respectively stop, hearing this machine through it. The lobby id is not needed.
+    virtual void AddPartyVoiceRecipients(uint64_t /*partyID*/, uint64_t /*lobbyID*/,
+                                         const PartyJoinData& /*station*/)
+    {
+    }
+    virtual void RemovePartyVoiceRecipients(uint64_t /*partyID*/, uint64_t /*lobbyID*/,
+                                            const PartyJoinData& /*station*/)
+    {
+    }
+    // The party's session follows the new host (its peer id in the low 16 bits of
+    // `newHostPeer`) to `newHostAddress`, which becomes the party's address, republished.
+    virtual void MigratePartyHost(uint64_t /*partyID*/, uint64_t /*lobbyID*/,
+                                  uint32_t /*newHostPeer*/, const std::string& /*newHostAddress*/)
+    {
+    }
+    // Whether the party's lobby lets new members in.
+    virtual void SetPartyJoinable(uint64_t /*partyID*/, bool /*joinable*/) {}
 };
 
 // The platform's voice: what the microphone captured, and the remote users it plays.

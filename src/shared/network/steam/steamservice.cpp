@@ -30,6 +30,7 @@
 #include "shared/network/steam/steamleaderboardservice.h"
 #include "shared/network/steam/steamloginservice.h"
 #include "shared/network/steam/steamnames.h"
+#include "shared/network/steam/steampartyservice.h"
 #include "shared/network/steam/steamrelationshipservice.h"
 
 namespace Net
@@ -159,7 +160,7 @@ void SteamService::FillServiceSlots()
     SetAdvertisementService(new SteamAdvertisementService());
     SetAutomatchService(new AutomatchService());
     SetQuickMatchService(new QuickMatchService());
-    SetPartyService(new PartyService());
+    SetPartyService(new SteamPartyService());
     SetVoiceService(new VoiceService());
     // Without the client's online statistics the machine's offline stores keep the
     // achievements and the statistics.

@@ -29,10 +29,10 @@
 #include "game/gamemod/contentmanagement/modachievement.h"
 #include "game/gamemod/mod/modsetup.h"
 #include "shared/network/core/networkmanagerinternal.h"
-#include "shared/network/core/partyinternal.h"
 #include "shared/network/core/voiceinternal.h"
 #include "shared/network/internal/interfaces/accountinterface.h"
 #include "shared/network/internal/interfaces/match/matchinternal.h"
+#include "shared/network/internal/interfaces/party/partyinternal.h"
 #include "shared/network/internal/interfaces/serviceinterfaces.h"
 
 namespace

@@ -1,13 +1,17 @@
 #include "shared/network/internal/interfaces/quickmatchneighbours.h"
 
+#include <cstdio>
 #include <ctime>
 
+#include "engine/base/stringhelpers.h"
 #include "shared/network/core/advertisementinternal.h"
 #include "shared/network/core/asyncjobdriver.h"
 #include "shared/network/core/networkmanagerinternal.h"
 #include "shared/network/internal/interfaces/accountinterface.h"
 #include "shared/network/internal/interfaces/matchinterface.h"
 #include "shared/network/internal/interfaces/messagechannelcodes.h"
+#include "shared/network/internal/interfaces/party/partymemberinfo.h"
+#include "shared/network/internal/interfaces/party/partystationinfo.h"
 #include "shared/network/internal/interfaces/stringtriple.h"
 #include "shared/network/session/messageinternal.h"
 
@@ -37,40 +41,106 @@ PartyInterface* Party()
     NetworkManagerInternal* manager = Manager();
     return manager != nullptr ? manager->GetPartyInterface() : nullptr;
 }
+
+PartySessionLookup g_partySessionLookup = nullptr;
+
+// The first party's session; false when it has none.
+bool FirstPartySession(const QuickMatchNeighbours& neighbours, PartySessionView& out)
+{
+    out = PartySessionView();
+    const uint64_t partyID = neighbours.FirstPartyID();
+    return partyID != PartyInterface::kInvalidID && g_partySessionLookup != nullptr &&
+           g_partySessionLookup(partyID, out) && out.link != nullptr;
+}
 }  // namespace
+
+void SetPartySessionLookup(PartySessionLookup lookup)
+{
+    g_partySessionLookup = lookup;
+}
 
 // The party
 
 uint64_t QuickMatchNeighbours::FirstPartyID() const
 {
     std::vector<uint64_t> ids;
-    if (PartyInterface* party = Party())
+    if (const PartyInterface* party = Party())
     {
-        party->GetParties(ids);
+        party->GetPartyIDs(ids);
     }
-    return ids.empty() ? ~uint64_t{0} : ids.front();
+    return ids.empty() ? PartyInterface::kInvalidID : ids.front();
 }
 
 bool QuickMatchNeighbours::IsPartyHost() const
 {
-    return false;
+    const PartyInterface* party = Party();
+    return party != nullptr && party->IsHost(FirstPartyID());
 }
 
 void QuickMatchNeighbours::GetPartyMemberIDs(std::vector<uint64_t>& out) const
 {
     out.clear();
+    std::vector<PartyMemberInfo> members;
+    PartyInterface* party = Party();
+    if (party == nullptr || !party->GetMembers(FirstPartyID(), members))
+    {
+        return;
+    }
+    for (const PartyMemberInfo& member : members)
+    {
+        out.push_back(member.userID);
+    }
 }
 
-void QuickMatchNeighbours::SetPartyJoinable(bool) {}
-
-void QuickMatchNeighbours::SendToParty(const std::vector<uint8_t>&) {}
-
-void QuickMatchNeighbours::SendToPartyHost(const std::vector<uint8_t>&) {}
-
-bool QuickMatchNeighbours::IsPartyHostStation(uint64_t, const void*, std::string& hostText) const
+void QuickMatchNeighbours::SetPartyJoinable(bool joinable)
 {
-    hostText = "none";
-    return false;
+    if (PartyInterface* party = Party())
+    {
+        party->SetJoinable(FirstPartyID(), joinable);
+    }
+}
+
+void QuickMatchNeighbours::SendToParty(const std::vector<uint8_t>& message)
+{
+    PartySessionView view;
+    MessageInternal* messages = Messages();
+    if (messages != nullptr && FirstPartySession(*this, view))
+    {
+        messages->SendDataToAll(view.link, kQuickMatchChannel, message);
+    }
+}
+
+void QuickMatchNeighbours::SendToPartyHost(const std::vector<uint8_t>& message)
+{
+    PartySessionView view;
+    MessageInternal* messages = Messages();
+    if (messages != nullptr && FirstPartySession(*this, view) && view.link->GetHostPeerId() != 0)
+    {
+        messages->SendDataToPeer(view.link, kQuickMatchChannel, message,
+                                 view.link->GetHostPeerId());
+    }
+}
+
+bool QuickMatchNeighbours::IsPartyHostStation(uint64_t sender, const void* origin,
+                                              std::string& hostText) const
+{
+    PartySessionView view;
+    if (!FirstPartySession(*this, view))
+    {
+        hostText = "none";
+        return false;
+    }
+    const uint64_t host = view.link->GetHostPeerId();
+    char text[32];
+    std::snprintf(text, sizeof(text), "%llX", static_cast<unsigned long long>(host));
+    hostText = text;
+    PartyStationInfo station;
+    PartyInterface* party = Party();
+    if (party != nullptr && party->GetStation(FirstPartyID(), host, station))
+    {
+        hostText += " " + ast::WideToUtf8String(station.machineName);
+    }
+    return host != 0 && sender == host && origin == view.session;
 }
 
 // The match

@@ -16,8 +16,21 @@ namespace Net
 {
 class AsyncJob;
 class MatchInterface;
+class MessageSession;
 class StatsInterface;
 class StringTriple;
+
+// A party's session as the quick match sends over it and tells its host: the message object's
+// link onto it and the session itself (what the messages it carries name as their origin).
+struct PartySessionView
+{
+    MessageSession* link = nullptr;
+    const void* session = nullptr;
+};
+// Finds the session of a party; false when the party has none. The party library installs it
+// (party/partyquickmatchlink.h); until then no party has a session here.
+using PartySessionLookup = bool (*)(uint64_t partyID, PartySessionView& out);
+void SetPartySessionLookup(PartySessionLookup lookup);
 
 class QuickMatchNeighbours
 {

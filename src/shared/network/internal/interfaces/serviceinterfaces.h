@@ -9,9 +9,14 @@
 #include <string>
 #include <vector>
 
+#include "shared/network/core/networkmemorypool.h"
 #include "shared/network/internal/interfaces/advertisementinfo.h"
 #include "shared/network/internal/interfaces/automatchtuning.h"
 #include "shared/network/internal/interfaces/invitationdetails.h"
+#include "shared/network/internal/interfaces/party/partyadvertisement.h"
+#include "shared/network/internal/interfaces/party/partyinfo.h"
+#include "shared/network/internal/interfaces/party/partymemberinfo.h"
+#include "shared/network/internal/interfaces/party/partystationinfo.h"
 #include "shared/network/internal/interfaces/stringtriple.h"
 
 namespace Net
@@ -83,18 +88,90 @@ public:
     virtual int32_t GetMuteState(uint64_t userID) const = 0;
 };
 
-class PartyInterface
+// The parties of this machine, each addressed by its 64-bit id (the program uses one, kPartyID).
+// An operation on an id without a party does nothing and answers false, the unchanged value or
+// kInvalidID. Hosting, joining and leaving return at once; their outcomes, and everything else
+// that happens to a party, arrive as party events (listener kind 14, party/partyevents.h).
+// Main thread.
+class PartyInterface : public NetworkMemoryPool
 {
 public:
+    static constexpr uint64_t kInvalidID = ~uint64_t{0};
+    // The program's party: the letters PRTY as one number.
+    static constexpr uint64_t kPartyID = 0x50525459;
+
     virtual ~PartyInterface() = default;
-    // The ids of the parties the local player belongs to.
-    virtual void GetParties(std::vector<uint64_t>& out) const = 0;
-    // Starts leaving a party; nothing for a party not known.
+    // Adds an empty, joinable party unless one has the id.
+    virtual void CreateParty(uint64_t partyID) = 0;
+    // Leaves every connected party, then joins the advertised one.
+    virtual void JoinParty(const PartyAdvertisement& advertisement) = 0;
+    // Drops every station and the party itself.
+    virtual void DestroyParty(uint64_t partyID) = 0;
+    // Starts hosting; false when the party is hosted, joined or being hosted already.
+    virtual bool HostParty(uint64_t partyID, uint32_t maxPlayers, bool isBastion) = 0;
+    // Withdraws the party's invitations and starts leaving.
     virtual void LeaveParty(uint64_t partyID) = 0;
+    // Chat to every other station, from the first local user.
+    virtual void SendPartyText(uint64_t partyID, const std::u16string& text) = 0;
+    virtual void SendPartyData(uint64_t partyID, const std::vector<uint8_t>& data) = 0;
+    // Host only: removes a station, telling it the reason.
+    virtual void KickStation(uint64_t partyID, uint64_t stationID, uint32_t reasonCode,
+                             const std::string& reasonText) = 0;
+    // Always kInvalidID.
+    virtual uint64_t GetReservedID(uint64_t partyID) const = 0;
+    // The ids of every party, in order of creation.
+    virtual void GetPartyIDs(std::vector<uint64_t>& out) const = 0;
+    // Copies of the party's record and its parts, with each member's slot; false (out reset)
+    // without a record.
+    virtual bool GetPartyInfo(uint64_t partyID, PartyInfo& out) = 0;
+    virtual bool GetMembers(uint64_t partyID, std::vector<PartyMemberInfo>& out) = 0;
+    virtual bool GetMember(uint64_t partyID, uint64_t userID, PartyMemberInfo& out) = 0;
+    virtual bool GetStation(uint64_t partyID, uint64_t stationID, PartyStationInfo& out) = 0;
+    virtual bool GetStationOfUser(uint64_t partyID, uint64_t userID, PartyStationInfo& out) = 0;
+    virtual bool GetLocalStation(uint64_t partyID, PartyStationInfo& out) = 0;
+    // Slots: the host changes them, members ask the host.
+    virtual void SetMaxPlayers(uint64_t partyID, uint32_t count) = 0;
+    // The slot's status afterwards (1 without a record or for a slot out of range).
+    virtual int32_t SetSlotStatus(uint64_t partyID, int32_t slot, int32_t status, uint8_t teamID,
+                                  const std::string* metaData) = 0;
+    virtual void RequestSlot(uint64_t partyID, uint64_t userID, int32_t slot, uint8_t teamID,
+                             const std::string& metaData) = 0;
+    virtual void ReplySwapSlot(uint64_t partyID, uint32_t requestID, uint8_t answer) = 0;
+    // The party's state.
+    virtual bool IsIdle(uint64_t partyID) const = 0;
+    virtual bool IsHostingOrJoining(uint64_t partyID) const = 0;
+    virtual bool IsConnected(uint64_t partyID) const = 0;
+    virtual bool IsLeaving(uint64_t partyID) const = 0;
+    virtual bool IsHost(uint64_t partyID) const = 0;
+    // Whether the host admits new stations (the party's lobby follows).
+    virtual void SetJoinable(uint64_t partyID, bool joinable) = 0;
+    // Host only: the text the party's record carries for the front end.
+    virtual void SetCustomText(uint64_t partyID, const std::string& text) = 0;
+
     // Starts leaving every party.
-    virtual void LeaveAllParties() = 0;
-    // No party is connecting, connected or disconnecting.
-    virtual bool AllPartiesIdle() const = 0;
+    void LeaveAllParties()
+    {
+        std::vector<uint64_t> ids;
+        GetPartyIDs(ids);
+        for (const uint64_t id : ids)
+        {
+            LeaveParty(id);
+        }
+    }
+    // No party is hosting, joining, connected or leaving.
+    bool AllPartiesIdle() const
+    {
+        std::vector<uint64_t> ids;
+        GetPartyIDs(ids);
+        for (const uint64_t id : ids)
+        {
+            if (!IsIdle(id))
+            {
+                return false;
+            }
+        }
+        return true;
+    }
 };
 
 // One map of a quick-match search's map list, with the player's preference for it.

@@ -50,11 +50,13 @@
 #include "shared/network/core/matchfactory.h"
 #include "shared/network/core/networkmanagerinternal.h"
 #include "shared/network/core/offlineachievements.h"
-#include "shared/network/core/partyinternal.h"
+#include "shared/network/core/partyfactory.h"
 #include "shared/network/core/serviceinterface.h"
 #include "shared/network/core/sessionmanager.h"
 #include "shared/network/internal/interfaces/match/matchinternal.h"
 #include "shared/network/internal/interfaces/messagechannelcodes.h"
+#include "shared/network/internal/interfaces/party/partyinternal.h"
+#include "shared/network/internal/interfaces/party/partyquickmatchlink.h"
 #include "shared/network/internal/interfaces/serviceinterfaces.h"
 #include "shared/network/session/messageinternal.h"
 #include "shared/network/session/sessionmanagerimpl.h"
@@ -471,6 +473,8 @@ public:
         Net::SetTransportFactory(&CreateTransport);
         Net::SetSessionManagerFactory(&Net::SessionManagerImpl::Create);
         Net::MatchInternal::Install();
+        Net::PartyInternal::Install();
+        Net::InstallPartyQuickMatchLink();
         Net::NetworkManager* network = Net::NetworkManager::Create(
             kProductTag, kApplicationName, kDownloaderGameNumber, std::u16string(),
             std::make_unique<Net::StandardFileAccessor>(),
@@ -479,10 +483,6 @@ public:
         InstallSessionPlatform();
         if (network != nullptr)
         {
-            if (Net::MessageInterface* messages = network->GetMessageInterface())
-            {
-                messages->CreateChannel(Net::kPartyChannel, true, true);
-            }
             if (Net::ChatInterface* chat = network->GetChatInterface())
             {
                 chat->SetFilterWords(ReadBadWords());
@@ -539,18 +539,12 @@ public:
         m_overlayListener.reset();
         ModAchievement::Destroy();
         Net::GetOfflineAchievements().SetFolder({});
-        if (Net::NetworkManager* network = Net::NetworkManager::Get())
-        {
-            if (Net::MessageInterface* messages = network->GetMessageInterface())
-            {
-                messages->DestroyChannel(Net::kPartyChannel);
-            }
-        }
         Net::NetworkManager::Destroy();
         m_sessionPlatform.reset();
         Net::SetPlatformServiceSetFactory(nullptr);
         Net::SetSessionManagerFactory(nullptr);
         Net::SetMatchFactory(nullptr);
+        Net::SetPartyFactory(nullptr);
         Net::SetTransportFactory(nullptr);
     }
 
