@@ -376,6 +376,10 @@ void NetworkManagerInternal::Teardown()
         m_sessionManager->SetVoice(nullptr, nullptr);
     }
     DeleteMember(m_voice, "voice");
+    if (m_advertisement != nullptr)
+    {
+        m_advertisement->SetQuickMatch(nullptr);  // its host and join jobs report no more
+    }
     DeleteMember(m_quickMatch, "quick match");
     m_party = nullptr;
     m_partyJob = nullptr;

@@ -6,8 +6,10 @@
 #include "engine/debug/trace.h"
 #include "kits/steam/steamapps.h"
 #include "kits/steam/steammatchmaking.h"
+#include "shared/network/core/networkmanagerinternal.h"
 #include "shared/network/core/sessionmanager.h"
 #include "shared/network/internal/interfaces/party/partyinfo.h"
+#include "shared/network/internal/interfaces/party/partyinternal.h"
 #include "shared/network/internal/interfaces/party/partyjoindata.h"
 #include "shared/network/session/session.h"
 #include "shared/network/steam/lobbydata.h"
@@ -22,9 +24,42 @@ namespace
 class ManagerPartyLogic : public SteamPartyService::PartyLogic
 {
 public:
-    bool GetPartySession(uint64_t, SessionManager*&, Session*&) override { return false; }
-    bool GetPartyLobby(uint64_t, uint64_t&) override { return false; }
-    void CompleteHostMigration(uint64_t, const std::string&) override {}
+    bool GetPartySession(uint64_t partyID, SessionManager*& sessions, Session*& session) override
+    {
+        PartyInternal* party = Party();
+        if (party == nullptr || party->FindContext(partyID) == nullptr)
+        {
+            return false;
+        }
+        sessions = party->GetServices().sessions;
+        session = party->GetSession(partyID);
+        return true;
+    }
+    bool GetPartyLobby(uint64_t partyID, uint64_t& lobbyID) override
+    {
+        PartyInternal* party = Party();
+        const PartyContext* context = party != nullptr ? party->FindContext(partyID) : nullptr;
+        if (context == nullptr || context->info == nullptr)
+        {
+            return false;
+        }
+        lobbyID = context->info->advertisement.advertisementID;
+        return true;
+    }
+    void CompleteHostMigration(uint64_t partyID, const std::string& url) override
+    {
+        if (PartyInternal* party = Party())
+        {
+            party->CompleteHostMigration(partyID, url);
+        }
+    }
+
+private:
+    static PartyInternal* Party()
+    {
+        NetworkManagerInternal* manager = NetworkManagerInternal::Get();
+        return manager != nullptr ? manager->GetParty() : nullptr;
+    }
 };
 }  // namespace
 

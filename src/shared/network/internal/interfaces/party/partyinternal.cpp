@@ -666,6 +666,7 @@ void PartyInternal::DestroyPartyInfo(uint64_t partyID)
         dbTracef("Destroyed Partyinfo");
         context->info.reset();
         context->swapRequests.clear();
+        context->reportedRemovals.clear();
     }
     context->lastReportedChange = 0;
 }
@@ -753,15 +754,65 @@ namespace Net
 {
 // ---- The platform's party service ----------------------------------------------------------
 
-void PartyInternal::ServiceSetJoinable(uint64_t, bool) {}
+void PartyInternal::ServiceSetJoinable(uint64_t partyID, bool joinable)
+{
+    if (m_services.partyService != nullptr)
+    {
+        m_services.partyService->SetPartyJoinable(partyID, joinable);
+    }
+}
 
-void PartyInternal::ServiceLeave(uint64_t, uint64_t) {}
+void PartyInternal::ServiceLeave(uint64_t partyID, uint64_t lobbyID)
+{
+    if (m_services.partyService == nullptr || m_services.jobs == nullptr)
+    {
+        return;
+    }
+    if (OwnedJob job = m_services.partyService->Create_LeavePartyAsync(partyID, lobbyID))
+    {
+        m_services.jobs->AddJob(job.release());
+    }
+}
 
-void PartyInternal::ServiceUpdateAdvertisement(PartyInfo&) {}
+void PartyInternal::ServiceUpdateAdvertisement(PartyInfo& info)
+{
+    if (m_services.partyService == nullptr || m_services.jobs == nullptr)
+    {
+        return;
+    }
+    if (OwnedJob job = m_services.partyService->Create_UpdatePartyAdvertisementAsync(info))
+    {
+        m_services.jobs->AddJob(job.release());
+    }
+}
 
-void PartyInternal::ServiceAddVoiceRecipients(const PartyContext&, const PartyJoinData&) {}
+void PartyInternal::ServiceAddVoiceRecipients(const PartyContext& context,
+                                              const PartyJoinData& station)
+{
+    if (m_services.partyService != nullptr && context.info != nullptr)
+    {
+        m_services.partyService->AddPartyVoiceRecipients(
+            context.partyID, context.info->advertisement.advertisementID, station);
+    }
+}
 
-void PartyInternal::ServiceRemoveVoiceRecipients(const PartyContext&, const PartyJoinData&) {}
+void PartyInternal::ServiceRemoveVoiceRecipients(const PartyContext& context,
+                                                 const PartyJoinData& station)
+{
+    if (m_services.partyService != nullptr && context.info != nullptr)
+    {
+        m_services.partyService->RemovePartyVoiceRecipients(
+            context.partyID, context.info->advertisement.advertisementID, station);
+    }
+}
 
-void PartyInternal::ServiceMigrateHost(const PartyContext&, uint32_t, const std::string&) {}
+void PartyInternal::ServiceMigrateHost(const PartyContext& context, uint32_t newHostPeer,
+                                       const std::string& address)
+{
+    if (m_services.partyService != nullptr && context.info != nullptr)
+    {
+        m_services.partyService->MigratePartyHost(
+            context.partyID, context.info->advertisement.advertisementID, newHostPeer, address);
+    }
+}
 }  // namespace Net
