@@ -218,7 +218,17 @@ void PlayerNeighbours::JoinQuickMatch(const Net::AdvertisementInfo& advertisemen
 
 bool PlayerNeighbours::GetSearchResult(uint32_t, std::vector<Net::AdvertisementInfo>& out) const
 {
+    // The matches the other players host, as the lobby search would list them.
     out.clear();
+    for (Player* other : m_everyone)
+    {
+        Net::MatchInfo hosted;
+        if (other != &m_player && other->match.match->IsHost() &&
+            other->match.match->CopyMatchInfo(hosted))
+        {
+            out.push_back(hosted);
+        }
+    }
     return true;
 }
 
@@ -355,5 +365,50 @@ TEST_F(QuickMatchPartyTest, JoinRequestOfAnotherMemberIsDropped)
     EXPECT_FALSE(member.joinPending);
     EXPECT_FALSE(member.match.match->IsConnecting() || member.match.match->IsConnected());
     EXPECT_EQ(member.quickMatch->GetState(), Net::QuickMatchPollState::kIdle);
+}
+
+// A party of two searches and finds the match a single player hosts; the leader joins it, the
+// member follows, and the host starts the match once all three are in.
+TEST_F(QuickMatchPartyTest, PartyJoinsTheMatchAnotherPlayerHosts)
+{
+    Player& leader = AddPlayer(11);
+    Player& member = AddPlayer(22);
+    Player& single = AddPlayer(33);
+    FormParty({&leader, &member});
+    FormParty({&single});
+    Net::AutomatchTuning tuning;
+    tuning.EmptySlotBaseFactor = 10;
+    tuning.EmptySlotTimeFactor = 1;
+    tuning.MatchQualityFactor = 100;
+    Net::QuickMatchMap map;
+    map.mapName = u"ash_fields";
+    map.matchTypeID = kType;
+    for (Player* player : players)
+    {
+        player->quickMatch->SetMatchTypeTuning(kType, tuning, -1);
+    }
+
+    single.quickMatch->StartPolling(kType, 3, {map}, {u"user3"});
+    ASSERT_TRUE(RunUntil(
+        [&] { return single.quickMatch->GetState() == Net::QuickMatchPollState::kWaiting; }));
+    EXPECT_EQ(single.hostedMaps.size(), 1u);
+
+    testsupport::TraceCapture trace("QuickMatchInternal - Found a match, trying to join.");
+    testsupport::TraceCapture posts("PostPollEvent");
+    leader.quickMatch->StartPolling(kType, 3, {map}, {u"user1", u"user2"});
+    ASSERT_TRUE(RunUntil(
+        [&]
+        {
+            return leader.completeEvents == 1 && member.completeEvents == 1 &&
+                   single.completeEvents == 1;
+        }));
+    EXPECT_EQ(trace.Count(), 1u);
+    EXPECT_TRUE(leader.hostedMaps.empty());
+    EXPECT_TRUE(member.hostedMaps.empty());
+    EXPECT_EQ(single.match.match->GetPlayerCount(), 3u);
+    EXPECT_EQ(member.match.Session().GetHostPeerId(), single.match.Station());
+    EXPECT_EQ(leader.match.Session().GetHostPeerId(), single.match.Station());
+    EXPECT_EQ(leader.quickMatch->GetStatistics().joinsSucceeded, 1u);
+    EXPECT_LT(posts.Count(), 40u);
 }
 }  // namespace

@@ -545,20 +545,19 @@ bool QuickMatchInternal::GetCandidates(std::vector<AdvertisementInfo>& out)
     }
     m_pollState.advertisementsFound = static_cast<uint32_t>(listed.size());
     m_pollState.candidates = 0;
+    bool inMatch = false;
     uint64_t currentID = kNoAdvertisement;
     if (MatchConnected())
     {
         ++m_pollState.advertisementsFound;
         ++m_pollState.candidates;
         MatchInfo current;
-        if (Match()->CopyMatchInfo(current))
-        {
-            currentID = current.matchID;
-        }
+        inMatch = Match()->CopyMatchInfo(current);
+        currentID = current.matchID;
     }
     for (AdvertisementInfo& advertisement : listed)
     {
-        if (advertisement.matchID == currentID)
+        if (inMatch && advertisement.matchID == currentID)
         {
             continue;
         }
