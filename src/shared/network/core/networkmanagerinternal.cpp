@@ -21,13 +21,13 @@
 #include "shared/network/core/networkclock.h"
 #include "shared/network/core/newsinternal.h"
 #include "shared/network/core/partyfactory.h"
-#include "shared/network/core/quickmatchinternal.h"
 #include "shared/network/core/relationshipinternal.h"
 #include "shared/network/core/serviceinterface.h"
 #include "shared/network/core/sessionmanager.h"
 #include "shared/network/core/statsinternal.h"
 #include "shared/network/internal/interfaces/automatchinternal.h"
 #include "shared/network/internal/interfaces/matchinterface.h"
+#include "shared/network/internal/interfaces/quickmatchinternal.h"
 #include "shared/network/internal/interfaces/voiceinternal.h"
 #include "shared/network/session/messageinternal.h"
 
@@ -303,7 +303,7 @@ void NetworkManagerInternal::Build(std::unique_ptr<FileAccessor> fileAccessor)
         m_partyJob = party.job;
     }
     TraceBuilt(m_partyObject, "party");
-    m_quickMatch = PoolNew<QuickMatchInternal>();
+    m_quickMatch = PoolNew<QuickMatchInternal>(m_message);
     TraceBuilt(m_quickMatch, "quick match");
     if (m_advertisement != nullptr)
     {
@@ -381,6 +381,10 @@ void NetworkManagerInternal::Teardown()
         m_sessionManager->SetVoice(nullptr, nullptr);
     }
     DeleteMember(m_voice, "voice");
+    if (m_advertisement != nullptr)
+    {
+        m_advertisement->SetQuickMatch(nullptr);  // its host and join jobs report no more
+    }
     DeleteMember(m_quickMatch, "quick match");
     m_party = nullptr;
     m_partyJob = nullptr;

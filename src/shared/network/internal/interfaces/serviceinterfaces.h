@@ -202,29 +202,56 @@ public:
     }
 };
 
+// One map of a quick-match search's map list, with the player's preference for it.
+struct QuickMatchMap
+{
+    static constexpr int32_t kNeutral = 0;
+    static constexpr int32_t kPreferred = 1;
+    static constexpr int32_t kVetoed = 2;
+
+    void Reset() { *this = QuickMatchMap(); }
+    bool operator==(const QuickMatchMap&) const = default;
+
+    std::u16string mapName;
+    uint32_t value = 0;
+    uint32_t matchTypeID = 255;
+    int32_t preference = kNeutral;
+};
+
+// The automatic search for a network match of one quick-match type, led by the party leader
+// (a single player is a party of one): the leader lists, scores and joins or hosts; the members
+// follow its decisions. Progress arrives as quick-match events (listener kind 15).
 class QuickMatchInterface
 {
 public:
-    virtual ~QuickMatchInterface() = default;
-    // Searching or hosting a quick match.
-    virtual bool IsActive() const = 0;
-    // Asks the platform for the quick match's start; false when it starts nothing.
-    virtual bool Start() = 0;
+    // The match type id of no quick-match type.
+    static constexpr uint32_t kNoMatchType = 255;
+    // The fixed rating of a type that has none.
+    static constexpr int32_t kNoFixedRating = -1;
 
-    // Read by the rating model: the quick-match type being searched (kept after the search;
-    // 255: none), and its tuning and fixed rating (-1: ratings change as usual). False, with
-    // the tuning reset and the fixed rating -1, when no type is searched or it has no tuning.
-    virtual uint32_t GetMatchTypeID() const { return 255; }
-    virtual bool GetMatchTypeTuning(AutomatchTuning& tuning, int32_t& fixedRating) const
-    {
-        tuning = AutomatchTuning();
-        fixedRating = -1;
-        return false;
-    }
+    virtual ~QuickMatchInterface() = default;
+    // Starts a search for `playersWanted` players on the maps of `maps` that belong to the type;
+    // `players` names the searching party's players.
+    virtual void StartPolling(uint32_t matchTypeID, uint32_t playersWanted,
+                              const std::vector<QuickMatchMap>& maps,
+                              const std::vector<std::u16string>& players) = 0;
     // Any state but idle.
-    virtual bool IsPolling() const { return IsActive(); }
+    virtual bool IsPolling() const = 0;
     // Ends the search (and leaves the match found, unless it is starting).
-    virtual void StopPolling() {}
+    virtual void StopPolling() = 0;
+    // Whether this machine hosts the first party (or has none and so leads itself).
+    virtual bool IsPartyLeader() const = 0;
+    // Whether a match host job runs.
+    virtual bool IsHosting() const = 0;
+    // The tuning of a quick-match type and its fixed rating (kNoFixedRating: ratings change as
+    // usual); replaces the type's earlier entry. Type kNoMatchType is ignored.
+    virtual void SetMatchTypeTuning(uint32_t matchTypeID, const AutomatchTuning& tuning,
+                                    int32_t fixedRating) = 0;
+    // The tuning and fixed rating of the type being searched; false (tuning reset, rating
+    // kNoFixedRating) when none is searched or it has no entry.
+    virtual bool GetMatchTypeTuning(AutomatchTuning& tuning, int32_t& fixedRating) const = 0;
+    // The quick-match type being searched (kept after the search; kNoMatchType: none).
+    virtual uint32_t GetMatchTypeID() const = 0;
 };
 
 // Automatic matchmaking for a party of players: the leader builds a party at the automatch

@@ -58,6 +58,7 @@
 #include "shared/network/internal/interfaces/messagechannelcodes.h"
 #include "shared/network/internal/interfaces/onlinehelpers.h"
 #include "shared/network/internal/interfaces/party/partyinternal.h"
+#include "shared/network/internal/interfaces/party/partyquickmatchlink.h"
 #include "shared/network/internal/interfaces/serviceinterfaces.h"
 #include "shared/network/session/messageinternal.h"
 #include "shared/network/session/sessionmanagerimpl.h"
@@ -421,6 +422,9 @@ private:
 class NetworkGlobal : public InitList::Entry
 {
 public:
+    // `content`: the catalog whose automatch tuning the quick match takes (null: none).
+    explicit NetworkGlobal(const ContentManager* content) : m_content(content) {}
+
     static constexpr int kDisconnectPasses = 101;
     // How long the shutdown lets the statistics reports' posts finish.
     static constexpr auto kReportPostWait = std::chrono::seconds(5);
@@ -472,6 +476,7 @@ public:
         Net::SetSessionManagerFactory(&Net::SessionManagerImpl::Create);
         Net::MatchInternal::Install();
         Net::PartyInternal::Install();
+        Net::InstallPartyQuickMatchLink();
         Net::NetworkManager* network = Net::NetworkManager::Create(
             kProductTag, kApplicationName, kDownloaderGameNumber, std::u16string(),
             std::make_unique<Net::StandardFileAccessor>(),
@@ -483,6 +488,11 @@ public:
             if (Net::ChatInterface* chat = network->GetChatInterface())
             {
                 chat->SetFilterWords(ReadBadWords());
+            }
+            Net::QuickMatchInterface* quickMatch = network->GetQuickMatchInterface();
+            if (quickMatch != nullptr && m_content != nullptr)
+            {
+                m_content->ApplyQuickMatchTuning(*quickMatch);
             }
             // A player the host moves keeps his hero, race and colours.
             Net::NetworkManagerInternal* internal = Net::NetworkManagerInternal::Get();
@@ -590,6 +600,7 @@ private:
         return words;
     }
 
+    const ContentManager* m_content;
     std::unique_ptr<OverlayVisibilityListener> m_overlayListener;
     std::unique_ptr<VoiceChatPlayback> m_voicePlayback;
     std::unique_ptr<Net::SteamSessionPlatform> m_sessionPlatform;
@@ -716,8 +727,8 @@ std::unique_ptr<InitList::Entry> InitVantorOnlineData()
     return std::make_unique<VantorOnlineData>();
 }
 
-std::unique_ptr<InitList::Entry> InitNetworkGlobal()
+std::unique_ptr<InitList::Entry> InitNetworkGlobal(const ContentManager* contentManager)
 {
-    return std::make_unique<NetworkGlobal>();
+    return std::make_unique<NetworkGlobal>(contentManager);
 }
 }  // namespace AppInit
