@@ -209,7 +209,7 @@ TEST_F(AppInitStepsTest, CompatibilityRecordReachesTheAdvertisementService)
 // hero, race and colours.
 TEST_F(AppInitStepsTest, NetworkGlobalGivesTheMatchTheGamesMoveBehaviour)
 {
-    auto step = AppInit::InitNetworkGlobal();
+    auto step = AppInit::InitNetworkGlobal(nullptr);
     ASSERT_EQ(step->Load(), InitList::Done);
     Net::MatchInternal* match = Net::NetworkManagerInternal::Get()->GetMatch();
     ASSERT_NE(match, nullptr);
