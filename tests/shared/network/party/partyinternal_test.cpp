@@ -359,3 +359,37 @@ TEST_F(PartyInternalTest, HostingJoiningAndLeavingThroughTheJobs)
 }
 }  // namespace
 }  // namespace partytest
+
+namespace partytest
+{
+namespace
+{
+// On a member, a station that drops while the host is listed leaves the record to the host.
+TEST_F(PartyInternalTest, AMemberLeavesTheRecordToItsHost)
+{
+    SetUpParty();
+    const uint32_t change = first->Info()->changeNumber;
+    const size_t stations = first->Context().stations.size();
+    first->party->RemoveStation(kParty, second->Station(), Net::SessionReason{2, "dropped"});
+    EXPECT_EQ(first->Context().stations.size(), stations - 1);
+    EXPECT_EQ(first->Info()->stations.size(), 3u);
+    EXPECT_EQ(first->Info()->changeNumber, change);
+    EXPECT_TRUE(events.Of(IndexOf(*first), Net::PET_PartyMemberRemoved).empty());
+    // A station the record does not list is only dropped from the session's list.
+    testsupport::TraceCapture trace("not found in station list, could be failed connect");
+    host->party->RemoveStationFromInfo(kParty, 4242, Net::SessionReason{2, "dropped"});
+    EXPECT_EQ(trace.Size(), 1u);
+    EXPECT_EQ(host->Info()->stations.size(), 3u);
+}
+
+TEST_F(PartyInternalTest, VoiceReachesThePartyAsItsStationsFirstMember)
+{
+    SetUpParty(false);
+    ASSERT_TRUE(host->Session().SendVoice(static_cast<uint16_t>(first->Station()), {7, 8, 9}));
+    ASSERT_TRUE(RunUntil([&] { return !first->voice.empty(); }, 2'000));
+    EXPECT_EQ(first->voice[0].first, kHostUser);
+    EXPECT_EQ(first->voice[0].second, (std::vector<uint8_t>{7, 8, 9}));
+}
+
+}  // namespace
+}  // namespace partytest

@@ -362,3 +362,49 @@ TEST_F(PartyMessagesTest, TheMembersFollowAMigratedHost)
 }
 }  // namespace
 }  // namespace partytest
+
+namespace partytest
+{
+namespace
+{
+// A station asks for slots and answers swaps for its own users only.
+TEST_F(PartyMessagesTest, SlotMessagesSpeakOnlyForTheSendersUsers)
+{
+    SetUpParty();
+    Net::PartySlotRequestInfo request;
+    request.userID = kSecondUser;
+    request.slot = 3;
+    const auto asked = Message(Net::PMT_PartySlotRequestInfo,
+                               [&request](MessageBuffer& out) { request.Write(out); });
+    const std::vector<Net::SlotInfo> slots = host->Info()->advertisement.slots;
+    {
+        testsupport::TraceCapture trace("Rejecting slot request from station");
+        Deliver(*host, first->Station(), asked);
+        EXPECT_EQ(trace.Size(), 1u);
+    }
+    EXPECT_EQ(host->Info()->advertisement.slots[3].userID, slots[3].userID);
+    Deliver(*host, second->Station(), asked);
+    EXPECT_EQ(host->Info()->advertisement.slots[3].userID, kSecondUser);
+
+    Net::PartySwapRequest pending;
+    pending.requestID = 9;
+    pending.requesterUserID = kFirstUser;
+    pending.targetUserID = kSecondUser;
+    host->Context().swapRequests.push_back(pending);
+    const auto answer = Message(Net::PMT_PlayerSwapSlotReply_To_Host,
+                                [](MessageBuffer& out)
+                                {
+                                    out.WriteUInt32(9);
+                                    out.WriteUInt8(2);
+                                });
+    testsupport::TraceCapture refused("Rejecting swap answer from station");
+    testsupport::TraceCapture taken("got reply of 2 to request 9");
+    Deliver(*host, first->Station(), answer);
+    EXPECT_EQ(refused.Size(), 1u);
+    EXPECT_EQ(taken.Size(), 0u);
+    Deliver(*host, second->Station(), answer);
+    EXPECT_EQ(refused.Size(), 1u);
+    EXPECT_EQ(taken.Size(), 1u);
+}
+}  // namespace
+}  // namespace partytest

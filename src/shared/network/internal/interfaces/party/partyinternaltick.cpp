@@ -281,14 +281,15 @@ void PartyInternal::RemoveStationFromInfo(uint64_t partyID, uint64_t stationID,
         dbTracef("station %s not found in station list, could be failed connect", text);
         return;
     }
-    const PartyStationInfo removed = *found;
-    stations.erase(found);
     const bool otherHost = std::any_of(stations.begin(), stations.end(),
-                                       [](const PartyStationInfo& entry) { return entry.isHost; });
+                                       [stationID](const PartyStationInfo& entry)
+                                       { return entry.isHost && entry.stationID != stationID; });
     if (!LocalIsHost(*context) && otherHost)
     {
         return;  // the host sends the updated record
     }
+    const PartyStationInfo removed = *found;
+    stations.erase(found);
     UpdateSlotInfo(*context);
     for (const PartyMemberInfo& member : removed.members)
     {
