@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "shared/network/party/partymachine.h"
+#include "shared/network/party/partyfixture.h"
 #include "support/tracecapture.h"
 
 namespace partytest
@@ -309,6 +309,53 @@ TEST_F(PartyInternalTest, TheTickUpdatesTheSessionsWithoutASessionThread)
     Host(*host);
     Join(*host, {first});
     EXPECT_EQ(first->Info()->stations.size(), 2u);
+}
+}  // namespace
+}  // namespace partytest
+
+namespace partytest
+{
+namespace
+{
+// The party's own jobs, end to end: hosting, joining with a slot each, and leaving.
+TEST_F(PartyInternalTest, HostingJoiningAndLeavingThroughTheJobs)
+{
+    host = &AddMachine(kHostUser);
+    first = &AddMachine(kFirstUser);
+    HostByJob(*host, 3);
+    const auto hosted = events.Of(IndexOf(*host), Net::PET_HostParty);
+    ASSERT_EQ(hosted.size(), 1u);
+    EXPECT_TRUE(hosted[0].succeeded);
+    EXPECT_TRUE(host->party->IsHost(kParty));
+    EXPECT_EQ(host->Info()->advertisement.url, host->Address());
+    EXPECT_GE(host->platform.updates, 1);  // the lobby data were published
+
+    JoinByJob(*host, *first);
+    EXPECT_EQ(events.Of(IndexOf(*first), Net::PET_StartJoiningParty).size(), 1u);
+    const auto joined = events.Of(IndexOf(*first), Net::PET_JoinParty);
+    ASSERT_EQ(joined.size(), 1u);
+    EXPECT_TRUE(joined[0].succeeded);
+    std::vector<Net::PartyMemberInfo> members;
+    ASSERT_TRUE(first->party->GetMembers(kParty, members));
+    ASSERT_EQ(members.size(), 2u);
+    for (const Net::PartyMemberInfo& member : members)
+    {
+        EXPECT_GE(member.preferences.slotIndex, 0) << member.userID;
+    }
+
+    host->party->SetJoinable(kParty, false);
+    EXPECT_FALSE(host->Context().joinable);
+    EXPECT_EQ(host->platform.joinableCalls, (std::vector<bool>{false}));
+
+    first->party->LeaveParty(kParty);
+    EXPECT_TRUE(first->party->IsLeaving(kParty));
+    ASSERT_TRUE(RunUntil([&] { return first->party->IsIdle(kParty); }));
+    EXPECT_EQ(first->Info(), nullptr);
+    EXPECT_EQ(first->platform.leaves, 1);
+    ASSERT_TRUE(RunUntil([&] { return host->Info()->stations.size() == 1; }));
+    EXPECT_EQ(events.UsersOf(IndexOf(*host), Net::PET_PartyMemberRemoved),
+              (std::vector<uint64_t>{kFirstUser}));
+    EXPECT_TRUE(host->party->IsConnected(kParty));
 }
 }  // namespace
 }  // namespace partytest

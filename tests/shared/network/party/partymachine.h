@@ -2,12 +2,9 @@
 
 // Machines of a party in one test process: each has its own sessions over the datagram hub
 // (through a session manager of its own), message object, job driver, offline account with one
-// local user, a recording platform party service and its party object. Step runs what the
-// network thread and the network manager's update would: the transport and the sessions, the
-// job driver, then the party's tick. The fixture steps every machine on the hub's virtual clock
-// and files each machine's party events under its index.
-
-#include <gtest/gtest.h>
+// local user, a recording platform party service and its party object. StepMachine runs what
+// the network thread and the network manager's update would: the transport and the sessions,
+// the job driver, then the party's tick. partyfixture.h steps machines together.
 
 #include <functional>
 #include <memory>
@@ -95,22 +92,67 @@ private:
     const bool& m_finish;
 };
 
+// The lobby of a hosted party: its id and the host's address go into the record.
+class FakeHostLobbyJob final : public Net::ServiceHostPartyAsync
+{
+public:
+    FakeHostLobbyJob(Net::PartyInfo& party, bool& success, std::string address, bool works)
+        : ServiceHostPartyAsync(party, success), m_address(std::move(address)), m_works(works)
+    {
+    }
+    Net::JobState Process() override
+    {
+        if (Net::PartyInfo* party = GetParty(); party != nullptr && m_works)
+        {
+            party->advertisement.advertisementID = 0x4C00000000 + party->advertisement.partyID;
+            party->advertisement.url = m_address;
+            SetSuccess(true);
+        }
+        else
+        {
+            SetSuccess(false);
+        }
+        return Net::kJobFinished;
+    }
+
+private:
+    std::string m_address;
+    bool m_works;
+};
+
+// Entering a party's lobby: answers the result it is given.
+class FakeJoinLobbyJob final : public Net::ServiceJoinPartyAsync
+{
+public:
+    FakeJoinLobbyJob(const Net::PartyAdvertisement& target, int32_t& result, int32_t answer)
+        : ServiceJoinPartyAsync(target, result), m_answer(answer)
+    {
+    }
+    Net::JobState Process() override
+    {
+        SetResult(m_answer);
+        return Net::kJobFinished;
+    }
+
+private:
+    int32_t m_answer;
+};
+
 // Records what the party asks of the platform; a migration moves the session as the Steam
 // service does.
 class RecordingPartyService final : public Net::PartyService
 {
 public:
-    // The lobby's creation and entry, as a test makes them (no job while unset).
-    std::function<Net::OwnedJob(Net::PartyInfo&, bool&)> hostJob;
-    std::function<Net::OwnedJob(const Net::PartyAdvertisement&, int32_t&)> joinJob;
-    Net::OwnedJob Create_HostPartyAsync(Net::PartyInfo& party, bool& success) override
+    Net::OwnedJob Create_HostPartyAsync(Net::PartyInfo& info, bool& success) override
     {
-        return hostJob ? hostJob(party, success) : nullptr;
+        ++hosts;
+        return std::make_unique<FakeHostLobbyJob>(info, success, address, lobbyWorks);
     }
     Net::OwnedJob Create_JoinPartyAsync(const Net::PartyAdvertisement& target,
                                         int32_t& result) override
     {
-        return joinJob ? joinJob(target, result) : nullptr;
+        ++joins;
+        return std::make_unique<FakeJoinLobbyJob>(target, result, joinAnswer);
     }
     Net::OwnedJob Create_LeavePartyAsync(uint64_t partyID, uint64_t lobbyID) override
     {
@@ -148,6 +190,11 @@ public:
     void SetPartyJoinable(uint64_t, bool joinable) override { joinableCalls.push_back(joinable); }
 
     Net::PartyInternal* party = nullptr;
+    std::string address;     // the session address a hosted lobby advertises
+    bool lobbyWorks = true;  // a lobby is created
+    int32_t joinAnswer = 0;  // the lobby entry's result
+    int hosts = 0;
+    int joins = 0;
     int leaves = 0;
     int updates = 0;
     std::vector<uint64_t> voiceAdded;
@@ -178,6 +225,7 @@ struct Machine
         };
         party = std::make_unique<Net::PartyInternal>(services);
         platform.party = party.get();
+        platform.address = Address();
         party->CreateParty(kParty);
     }
     ~Machine()
@@ -235,231 +283,17 @@ struct Machine
     std::unique_ptr<Net::PartyInternal> party;  // last: goes first
 };
 
-// Every party event, filed under the machine that raised it.
-class EventRecorder final
+// One pass of a machine: what the network thread and the network manager's update would run.
+inline void StepMachine(Machine& machine)
 {
-public:
-    struct Entry
+    machine.transport.Process();
+    if (!machine.pumpByTick)
     {
-        int machine = -1;
-        int32_t type = -1;
-        bool succeeded = false;
-        uint64_t user = 0;         // the added or removed member, the chat's sender
-        int32_t reasonKind = 0;    // of a removal
-        uint32_t reasonCode = 0;   // of a removal
-        bool isLocal = false;      // of a removal
-        int32_t changeNumber = 0;  // of an update or an acknowledgement
-        uint64_t station = 0;      // of an acknowledgement; the new host of a migration
-        std::u16string text;       // of a chat line; the sender's name of chat data
-        std::vector<uint8_t> data;
-    };
-
-    void Record(int machine, const Net::Event& event)
-    {
-        const auto* party = Net::EventAs<Net::PartyEventBase>(event);
-        if (party == nullptr)
-        {
-            return;
-        }
-        Entry entry;
-        entry.machine = machine;
-        entry.type = party->kindType;
-        entry.succeeded = party->succeeded != 0;
-        if (const auto* added = Net::EventAs<Net::PartyMemberAddedEvent>(event))
-        {
-            entry.user = added->member.userID;
-        }
-        else if (const auto* removed = Net::EventAs<Net::PartyMemberRemovedEvent>(event))
-        {
-            entry.user = removed->member.userID;
-            entry.reasonKind = removed->member.reasonKind;
-            entry.reasonCode = removed->member.reasonCode;
-            entry.isLocal = removed->member.isLocal;
-        }
-        else if (const auto* text = Net::EventAs<Net::ReceivedPartyTextEvent>(event))
-        {
-            entry.user = text->senderID;
-            entry.text = text->text;
-        }
-        else if (const auto* data = Net::EventAs<Net::ReceivedPartyDataEvent>(event))
-        {
-            entry.user = data->senderID;
-            entry.text = data->senderName;
-            entry.data = data->data;
-        }
-        else if (const auto* updated = Net::EventAs<Net::PartyInfoUpdatedEvent>(event))
-        {
-            entry.changeNumber = static_cast<int32_t>(updated->info.changeNumber);
-        }
-        else if (const auto* ack = Net::EventAs<Net::PartyInfoAckEvent>(event))
-        {
-            entry.changeNumber = ack->changeNumber;
-            entry.station = ack->stationID;
-        }
-        else if (const auto* migrated = Net::EventAs<Net::PartyHostMigrationEvent>(event))
-        {
-            entry.station = migrated->newHostStationID;
-        }
-        entries.push_back(entry);
+        machine.sessions.UpdateAll();
     }
-
-    std::vector<Entry> Of(int machine, int32_t type) const
-    {
-        std::vector<Entry> found;
-        for (const Entry& entry : entries)
-        {
-            if (entry.machine == machine && entry.type == type)
-            {
-                found.push_back(entry);
-            }
-        }
-        return found;
-    }
-    std::vector<uint64_t> UsersOf(int machine, int32_t type) const
-    {
-        std::vector<uint64_t> users;
-        for (const Entry& entry : Of(machine, type))
-        {
-            users.push_back(entry.user);
-        }
-        return users;
-    }
-
-    std::vector<Entry> entries;
-};
-
-class PartyFixture : public ::testing::Test
-{
-protected:
-    PartyFixture() : hub(clock, 29), netClock(clock) { Net::NetworkClock::Install(&netClock); }
-    ~PartyFixture() override
-    {
-        machines.clear();
-        Net::NetworkClock::Install(nullptr);
-    }
-
-    Machine& AddMachine(uint64_t userID, bool pumpSession = false)
-    {
-        const int index = static_cast<int>(machines.size());
-        machines.push_back(std::make_unique<Machine>(
-            hub, userID, [this, index](const Net::Event& event) { events.Record(index, event); },
-            pumpSession));
-        return *machines.back();
-    }
-    int IndexOf(const Machine& machine) const
-    {
-        for (size_t index = 0; index < machines.size(); ++index)
-        {
-            if (machines[index].get() == &machine)
-            {
-                return static_cast<int>(index);
-            }
-        }
-        return -1;
-    }
-
-    static void StepMachine(Machine& machine)
-    {
-        machine.transport.Process();
-        if (!machine.pumpByTick)
-        {
-            machine.sessions.UpdateAll();
-        }
-        machine.transport.Update();
-        machine.jobs.Step(false);
-        machine.party->Process();
-        machine.transport.Update();
-    }
-    void Step(uint32_t ms = 20)
-    {
-        clock.Advance(ms);
-        for (auto& machine : machines)
-        {
-            if (!machine->paused)
-            {
-                StepMachine(*machine);
-            }
-        }
-    }
-    void Run(uint32_t totalMs)
-    {
-        for (uint32_t done = 0; done < totalMs; done += 20)
-        {
-            Step();
-        }
-    }
-    template <class Predicate>
-    bool RunUntil(Predicate done, uint32_t limitMs = 20'000)
-    {
-        for (uint32_t spent = 0; spent < limitMs; spent += 20)
-        {
-            if (done())
-            {
-                return true;
-            }
-            Step();
-        }
-        return done();
-    }
-
-    // Every connected member holds the host's record (change number and stations).
-    bool Settled(const Machine& host) const
-    {
-        const Net::PartyInfo* hosts = host.Info();
-        for (const auto& machine : machines)
-        {
-            if (machine.get() == &host || machine->paused || !machine->party->IsConnected(kParty))
-            {
-                continue;
-            }
-            const Net::PartyInfo* own = machine->Info();
-            if (own == nullptr || hosts == nullptr || own->changeNumber != hosts->changeNumber ||
-                own->stations.size() != hosts->stations.size())
-            {
-                return false;
-            }
-        }
-        return true;
-    }
-
-    void Host(Machine& host, uint32_t slots = 4)
-    {
-        ASSERT_TRUE(host.StartHost(slots));
-        ASSERT_TRUE(RunUntil([&] { return host.party->IsConnected(kParty); }));
-        Run(200);
-    }
-    void Join(Machine& host, const std::vector<Machine*>& joiners)
-    {
-        for (Machine* joiner : joiners)
-        {
-            ASSERT_TRUE(joiner->StartJoin(host));
-            ASSERT_TRUE(RunUntil(
-                [&]
-                {
-                    return joiner->party->IsConnected(kParty) && joiner->Info() != nullptr &&
-                           Settled(host) &&
-                           joiner->Info()->stations.size() == host.Info()->stations.size() &&
-                           host.Info()->stations.size() >= 2;
-                }));
-        }
-        Run(500);
-    }
-
-    // A 'PRTY' message from station `sender` as `machine`'s session would hand it on.
-    static void Deliver(Machine& machine, uint64_t sender, const std::vector<uint8_t>& message)
-    {
-        machine.party->Dispatch(sender, message, &machine.Session());
-    }
-    static std::vector<uint8_t> Message(uint32_t type,
-                                        const std::function<void(MessageBuffer&)>& write = {})
-    {
-        return Net::PartyInternal::BuildMessage(type, kParty, write);
-    }
-
-    SteamKit::VirtualDatagramClock clock;
-    SteamKit::DatagramHub hub;
-    testsupport::HubClock netClock;
-    EventRecorder events;
-    std::vector<std::unique_ptr<Machine>> machines;
-};
+    machine.transport.Update();
+    machine.jobs.Step(false);
+    machine.party->Process();
+    machine.transport.Update();
+}
 }  // namespace partytest

@@ -666,6 +666,7 @@ void PartyInternal::DestroyPartyInfo(uint64_t partyID)
         dbTracef("Destroyed Partyinfo");
         context->info.reset();
         context->swapRequests.clear();
+        context->reportedRemovals.clear();
     }
     context->lastReportedChange = 0;
 }

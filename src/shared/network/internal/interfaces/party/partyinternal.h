@@ -108,6 +108,9 @@ struct PartyContext : public NetworkMemoryPool
     // The host's pending slot swaps and their running number (the first request is 1).
     uint32_t swapRequestCounter = 0;
     std::vector<PartySwapRequest> swapRequests;
+    // Removals a member reported itself (its host left): the next record's report of the same
+    // member is not raised again.
+    std::vector<MemberRemovedInfo> reportedRemovals;
     bool needLeave = false;  // the party's lobby was entered and must be left
     bool joinable = true;
 };

@@ -338,6 +338,16 @@ void PartyInternal::AcknowledgePartyInfo(PartyContext& context)
     removed.swap(context.info->removedMembers);
     for (MemberRemovedInfo& member : removed)
     {
+        std::vector<MemberRemovedInfo>& reported = context.reportedRemovals;
+        const auto already = std::find_if(
+            reported.begin(), reported.end(),
+            [&member](const MemberRemovedInfo& entry)
+            { return entry.stationID == member.stationID && entry.userID == member.userID; });
+        if (already != reported.end())
+        {
+            reported.erase(already);
+            continue;
+        }
         member.isLocal = member.stationID == local;
         Post(PartyMemberRemovedEvent(context.partyID, member));
     }

@@ -303,7 +303,14 @@ void PartyInternal::RemoveStationFromInfo(uint64_t partyID, uint64_t stationID,
         {
             return;
         }
-        context->info->removedMembers.push_back(info);
+        if (LocalIsHost(*context))
+        {
+            context->info->removedMembers.push_back(info);
+        }
+        else
+        {
+            context->reportedRemovals.push_back(info);
+        }
         Post(PartyMemberRemovedEvent(partyID, info));
     }
     context = FindContext(partyID);
