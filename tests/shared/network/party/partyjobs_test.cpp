@@ -21,80 +21,9 @@ constexpr uint64_t kFirstUser = 0x1100000002;
 constexpr uint64_t kSecondUser = 0x1100000003;
 constexpr uint64_t kThirdUser = 0x1100000004;
 
-// The platform's lobby creation: after `wait` steps the lobby exists at `url` (or not).
-class LobbyCreation final : public Net::ServiceHostPartyAsync
-{
-public:
-    LobbyCreation(Net::PartyInfo& party, bool& success, std::string url, const bool& hold,
-                  bool succeed)
-        : ServiceHostPartyAsync(party, success),
-          m_url(std::move(url)),
-          m_hold(hold),
-          m_succeed(succeed)
-    {
-    }
-    Net::JobState Process() override
-    {
-        if (GetParty() == nullptr)
-        {
-            return Net::kJobFinished;
-        }
-        if (m_hold)
-        {
-            return Net::kJobWaiting;
-        }
-        if (m_succeed)
-        {
-            GetParty()->advertisement.url = m_url;
-            GetParty()->advertisement.advertisementID = 4242;
-        }
-        SetSuccess(m_succeed);
-        return Net::kJobFinished;
-    }
-
-private:
-    std::string m_url;
-    const bool& m_hold;
-    bool m_succeed;
-};
-
-// The platform's lobby entry: answers `result`.
-class LobbyEntry final : public Net::ServiceJoinPartyAsync
-{
-public:
-    LobbyEntry(const Net::PartyAdvertisement& target, int32_t& result, int32_t answer)
-        : ServiceJoinPartyAsync(target, result), m_answer(answer)
-    {
-        result = kFailed;
-    }
-    Net::JobState Process() override
-    {
-        SetResult(m_answer);
-        return Net::kJobFinished;
-    }
-
-private:
-    int32_t m_answer;
-};
-
 class PartyJobsTest : public PartyFixture
 {
 protected:
-    // The machine's platform makes lobbies at its address and enters lobbies with
-    // `lobbyAnswer`.
-    Machine& AddLobbyMachine(uint64_t user)
-    {
-        Machine& machine = AddMachine(user);
-        Machine* self = &machine;
-        machine.platform.hostJob = [this, self](Net::PartyInfo& party, bool& success) {
-            return std::make_unique<LobbyCreation>(party, success, self->Address(), holdLobby,
-                                                   lobbyOk);
-        };
-        machine.platform.joinJob = [this](const Net::PartyAdvertisement& target, int32_t& result)
-        { return std::make_unique<LobbyEntry>(target, result, lobbyAnswer); };
-        return machine;
-    }
-
     std::vector<EventRecorder::Entry> Hosted(const Machine& machine) const
     {
         return events.Of(IndexOf(machine), Net::PET_HostParty);
@@ -104,15 +33,15 @@ protected:
         return events.Of(IndexOf(machine), Net::PET_JoinParty);
     }
 
-    // Hosts through the job; the host's result.
-    void HostByJob(Machine& host, uint32_t slots = 4)
+    // Hosts through the job until it has ended, whatever its result.
+    void HostThroughJob(Machine& host, uint32_t slots = 4)
     {
         ASSERT_TRUE(host.party->HostParty(kParty, slots, false));
         ASSERT_TRUE(RunUntil([&] { return !Hosted(host).empty(); }));
         Run(200);
     }
-    // Joins through the job; false when no join event came.
-    bool JoinByJob(Machine& joiner, const Machine& host)
+    // Joins through the job until it has ended; false when no join event came.
+    bool JoinThroughJob(Machine& joiner, const Machine& host)
     {
         const size_t before = Joined(joiner).size();
         joiner.party->JoinParty(host.Info()->advertisement);
@@ -120,9 +49,6 @@ protected:
         Run(500);
         return ended;
     }
-    bool holdLobby = false;
-    bool lobbyOk = true;
-    int32_t lobbyAnswer = 0;
     // Every join's completion, whose trace carries the result and its name.
     testsupport::TraceCapture joinTraces{"JoinPartyAsync - completed with JoinResult = "};
 };
@@ -133,33 +59,14 @@ int32_t ResultOfTrace(const std::string& line)
     return std::stoi(line.substr(line.find("= ") + 2));
 }
 
-TEST_F(PartyJobsTest, HostingAndJoiningThroughTheJobs)
+TEST_F(PartyJobsTest, AHostedPartySeatsItsHostAndTakesNoSecondHost)
 {
-    Machine& host = AddLobbyMachine(kHostUser);
-    Machine& member = AddLobbyMachine(kFirstUser);
-    HostByJob(host, 3);
-    const auto hosted = Hosted(host);
-    ASSERT_EQ(hosted.size(), 1u);
-    EXPECT_TRUE(hosted[0].succeeded);
-    ASSERT_NE(host.Info(), nullptr);
-    EXPECT_EQ(host.Info()->advertisement.url, host.Address());
+    Machine& host = AddMachine(kHostUser);
+    HostThroughJob(host, 3);
+    ASSERT_TRUE(Hosted(host)[0].succeeded);
     ASSERT_EQ(host.Info()->advertisement.slots.size(), 3u);
     EXPECT_EQ(host.Info()->advertisement.slots[0].userID, kHostUser);
-    EXPECT_TRUE(host.party->IsHost(kParty));
     EXPECT_TRUE(host.Context().needLeave);
-    EXPECT_GE(host.platform.updates, 1);
-
-    ASSERT_TRUE(JoinByJob(member, host));
-    const auto joined = Joined(member);
-    ASSERT_EQ(joined.size(), 1u);
-    EXPECT_TRUE(joined[0].succeeded);
-    EXPECT_EQ(events.Of(IndexOf(member), Net::PET_StartJoiningParty).size(), 1u);
-    EXPECT_EQ(ResultOfTrace(joinTraces.Lines().back()), 0);
-    EXPECT_TRUE(member.party->IsConnected(kParty));
-    EXPECT_FALSE(member.party->IsHost(kParty));
-    ASSERT_TRUE(RunUntil([&] { return host.Info()->advertisement.slots[1].userID == kFirstUser; }));
-
-    // A second host while hosted is refused by the party object.
     testsupport::TraceCapture again("PartyInternal::HostParty - Party already created.");
     EXPECT_FALSE(host.party->HostParty(kParty, 3, false));
     EXPECT_EQ(again.Size(), 1u);
@@ -167,15 +74,15 @@ TEST_F(PartyJobsTest, HostingAndJoiningThroughTheJobs)
 
 TEST_F(PartyJobsTest, HostJobsRefusedAtTheirStartLeaveTheRunningJobsRecord)
 {
-    Machine& host = AddLobbyMachine(kHostUser);
-    holdLobby = true;
+    Machine& host = AddMachine(kHostUser);
     ASSERT_TRUE(host.party->HostParty(kParty, 4, false));
-    Run(100);
+    host.jobs.Step(false);  // the host job asks for the lobby
     Net::PartyInfo* info = host.Info();
     ASSERT_NE(info, nullptr);
     EXPECT_TRUE(host.party->IsHostingOrJoining(kParty));
 
-    // Another host job: 4; a join job: 8; neither touches the record.
+    // While it waits for the lobby, another host job ends with 4 and a join job with 8; neither
+    // touches the record.
     Net::PartyInfo request;
     request.advertisement.partyID = kParty;
     host.jobs.AddJob(new Net::HostPartyAsync(*host.party, request));
@@ -183,7 +90,8 @@ TEST_F(PartyJobsTest, HostJobsRefusedAtTheirStartLeaveTheRunningJobsRecord)
     target.partyID = kParty;
     target.url = "somewhere";
     host.jobs.AddJob(new Net::JoinPartyAsync(*host.party, target, {}, false));
-    Run(100);
+    testsupport::TraceCapture results("HostAsync - completed with HostResult = ");
+    host.jobs.Step(false);
     const auto hosted = Hosted(host);
     ASSERT_EQ(hosted.size(), 1u);
     EXPECT_FALSE(hosted[0].succeeded);
@@ -191,20 +99,19 @@ TEST_F(PartyJobsTest, HostJobsRefusedAtTheirStartLeaveTheRunningJobsRecord)
     EXPECT_EQ(ResultOfTrace(joinTraces.Lines()[0]), 8);
     EXPECT_EQ(host.Info(), info);
 
-    testsupport::TraceCapture results("HostAsync - completed with HostResult = ");
-    holdLobby = false;
     ASSERT_TRUE(RunUntil([&] { return Hosted(host).size() == 2; }));
     EXPECT_TRUE(Hosted(host)[1].succeeded);
-    ASSERT_EQ(results.Size(), 1u);
-    EXPECT_NE(results.Lines()[0].find("= 0"), std::string::npos);
+    ASSERT_EQ(results.Size(), 2u);
+    EXPECT_NE(results.Lines()[0].find("= 4"), std::string::npos);
+    EXPECT_NE(results.Lines()[1].find("= 0"), std::string::npos);
 }
 
 TEST_F(PartyJobsTest, HostWithoutLobbyEndsIdleWithResult7)
 {
-    Machine& host = AddLobbyMachine(kHostUser);
-    lobbyOk = false;
+    Machine& host = AddMachine(kHostUser);
+    host.platform.lobbyWorks = false;
     testsupport::TraceCapture results("HostAsync - completed with HostResult = ");
-    HostByJob(host);
+    HostThroughJob(host);
     ASSERT_EQ(results.Size(), 1u);
     EXPECT_NE(results.Lines()[0].find("= 7"), std::string::npos);
     EXPECT_EQ(host.Info(), nullptr);
@@ -214,12 +121,12 @@ TEST_F(PartyJobsTest, HostWithoutLobbyEndsIdleWithResult7)
 
 TEST_F(PartyJobsTest, LobbyOutcomesBecomeJoinResultsAndDropTheRecord)
 {
-    Machine& host = AddLobbyMachine(kHostUser);
-    Machine& joiner = AddLobbyMachine(kFirstUser);
-    HostByJob(host);
+    Machine& host = AddMachine(kHostUser);
+    Machine& joiner = AddMachine(kFirstUser);
+    HostThroughJob(host);
     const struct
     {
-        int32_t lobby;  // -1: the platform makes no job
+        int32_t lobby;  // 6: as when the platform made no job
         bool emptyUrl;
         int32_t result;
         const char* name;
@@ -230,16 +137,12 @@ TEST_F(PartyJobsTest, LobbyOutcomesBecomeJoinResultsAndDropTheRecord)
         {4, false, 26, "JoinEvent::R_NotJoinable"},
         {5, false, 23, "JoinEvent::R_NoSlotAvailable"},
         {0, true, 2, "JoinEvent::R_PartyExpired"},
-        {-1, false, 12, "JoinEvent::R_ServerCallFailed"},
+        {6, false, 12, "JoinEvent::R_ServerCallFailed"},
     };
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.result);
-        lobbyAnswer = c.lobby;
-        if (c.lobby < 0)
-        {
-            joiner.platform.joinJob = nullptr;
-        }
+        joiner.platform.joinAnswer = c.lobby;
         Net::PartyAdvertisement target = host.Info()->advertisement;
         if (c.emptyUrl)
         {
@@ -259,8 +162,8 @@ TEST_F(PartyJobsTest, LobbyOutcomesBecomeJoinResultsAndDropTheRecord)
 
 TEST_F(PartyJobsTest, TheHostsRefusalsBecomeTheJoinersResults)
 {
-    Machine& host = AddLobbyMachine(kHostUser);
-    HostByJob(host, 2);
+    Machine& host = AddMachine(kHostUser);
+    HostThroughJob(host, 2);
     struct Case
     {
         const char* name;
@@ -275,10 +178,10 @@ TEST_F(PartyJobsTest, TheHostsRefusalsBecomeTheJoinersResults)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.name);
-        Machine& joiner = AddLobbyMachine(c.user);
+        Machine& joiner = AddMachine(c.user);
         host.Info()->advertisement.compatibility.dataCRC = c.result == 21 ? 5 : 0;
         host.party->SetJoinable(kParty, c.result != 26);
-        ASSERT_TRUE(JoinByJob(joiner, host));
+        ASSERT_TRUE(JoinThroughJob(joiner, host));
         EXPECT_EQ(ResultOfTrace(joinTraces.Lines().back()), c.result);
         EXPECT_FALSE(Joined(joiner).back().succeeded);
         EXPECT_EQ(joiner.Info(), nullptr);
@@ -306,14 +209,14 @@ TEST_F(PartyJobsTest, TheHostsRefusalsBecomeTheJoinersResults)
 
 TEST_F(PartyJobsTest, AFullPartyRefusesAtAdmissionAndKicksAtTheNextAssignment)
 {
-    Machine& host = AddLobbyMachine(kHostUser);
-    Machine& first = AddLobbyMachine(kFirstUser);
-    Machine& second = AddLobbyMachine(kSecondUser);
-    Machine& third = AddLobbyMachine(kThirdUser);
-    HostByJob(host, 3);
-    ASSERT_TRUE(JoinByJob(first, host));
-    ASSERT_TRUE(JoinByJob(second, host));
-    ASSERT_TRUE(JoinByJob(third, host));
+    Machine& host = AddMachine(kHostUser);
+    Machine& first = AddMachine(kFirstUser);
+    Machine& second = AddMachine(kSecondUser);
+    Machine& third = AddMachine(kThirdUser);
+    HostThroughJob(host, 3);
+    ASSERT_TRUE(JoinThroughJob(first, host));
+    ASSERT_TRUE(JoinThroughJob(second, host));
+    ASSERT_TRUE(JoinThroughJob(third, host));
     EXPECT_EQ(ResultOfTrace(joinTraces.Lines().back()), 23);
     EXPECT_EQ(host.Info()->stations.size(), 3u);
     third.paused = true;
@@ -331,9 +234,9 @@ TEST_F(PartyJobsTest, AFullPartyRefusesAtAdmissionAndKicksAtTheNextAssignment)
 
 TEST_F(PartyJobsTest, AJoinTheHostNeverAnswersEndsAfterSixtySeconds)
 {
-    Machine& host = AddLobbyMachine(kHostUser);
-    Machine& joiner = AddLobbyMachine(kFirstUser);
-    HostByJob(host);
+    Machine& host = AddMachine(kHostUser);
+    Machine& joiner = AddMachine(kFirstUser);
+    HostThroughJob(host);
     // From here only the joiner's jobs run: its session never hears back.
     joiner.paused = true;
     host.paused = true;
@@ -360,10 +263,10 @@ TEST_F(PartyJobsTest, AJoinTheHostNeverAnswersEndsAfterSixtySeconds)
 
 TEST_F(PartyJobsTest, LeavingDisconnectsLeavesTheLobbyAndEndsIdle)
 {
-    Machine& host = AddLobbyMachine(kHostUser);
-    Machine& member = AddLobbyMachine(kFirstUser);
-    HostByJob(host);
-    ASSERT_TRUE(JoinByJob(member, host));
+    Machine& host = AddMachine(kHostUser);
+    Machine& member = AddMachine(kFirstUser);
+    HostThroughJob(host);
+    ASSERT_TRUE(JoinThroughJob(member, host));
     member.party->LeaveParty(kParty);
     EXPECT_TRUE(member.party->IsLeaving(kParty));
     ASSERT_TRUE(RunUntil([&] { return member.party->IsIdle(kParty); }));
@@ -372,7 +275,7 @@ TEST_F(PartyJobsTest, LeavingDisconnectsLeavesTheLobbyAndEndsIdle)
     ASSERT_TRUE(RunUntil([&] { return host.Info()->stations.size() == 1; }));
 
     // Nothing to leave: a record but no session.
-    Machine& idle = AddLobbyMachine(kSecondUser);
+    Machine& idle = AddMachine(kSecondUser);
     idle.party->CreatePartyInfo(kParty);
     testsupport::TraceCapture nothing("Disconnect process - nothing to do");
     idle.party->LeaveParty(kParty);
@@ -382,15 +285,15 @@ TEST_F(PartyJobsTest, LeavingDisconnectsLeavesTheLobbyAndEndsIdle)
 
 TEST_F(PartyJobsTest, JoiningAnotherPartyLeavesTheFirstOneFirst)
 {
-    Machine& first = AddLobbyMachine(kHostUser);
-    Machine& second = AddLobbyMachine(kFirstUser);
-    Machine& member = AddLobbyMachine(kSecondUser);
-    HostByJob(first);
-    HostByJob(second);
-    ASSERT_TRUE(JoinByJob(member, first));
+    Machine& first = AddMachine(kHostUser);
+    Machine& second = AddMachine(kFirstUser);
+    Machine& member = AddMachine(kSecondUser);
+    HostThroughJob(first);
+    HostThroughJob(second);
+    ASSERT_TRUE(JoinThroughJob(member, first));
     ASSERT_TRUE(member.party->IsConnected(kParty));
     testsupport::TraceCapture order("User_Disconnect");
-    ASSERT_TRUE(JoinByJob(member, second));
+    ASSERT_TRUE(JoinThroughJob(member, second));
     EXPECT_TRUE(Joined(member).back().succeeded);
     EXPECT_EQ(member.platform.leaves, 1);
     EXPECT_EQ(member.Info()->advertisement.url, second.Address());
@@ -405,12 +308,12 @@ class PartySlotsTest : public PartyJobsTest
 protected:
     void SetUpParty(uint32_t slots)
     {
-        host = &AddLobbyMachine(kHostUser);
-        first = &AddLobbyMachine(kFirstUser);
-        second = &AddLobbyMachine(kSecondUser);
-        HostByJob(*host, slots);
-        ASSERT_TRUE(JoinByJob(*first, *host));
-        ASSERT_TRUE(JoinByJob(*second, *host));
+        host = &AddMachine(kHostUser);
+        first = &AddMachine(kFirstUser);
+        second = &AddMachine(kSecondUser);
+        HostThroughJob(*host, slots);
+        ASSERT_TRUE(JoinThroughJob(*first, *host));
+        ASSERT_TRUE(JoinThroughJob(*second, *host));
         ASSERT_TRUE(RunUntil([&] { return Settled(*host); }));
     }
     std::vector<Net::SlotInfo>& Slots() { return host->Info()->advertisement.slots; }

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
 #include <tuple>
 #include <vector>
 
@@ -13,10 +15,14 @@
 #include "shared/network/core/leaderboardinterface.h"
 #include "shared/network/core/listener.h"
 #include "shared/network/core/networkmanagerinternal.h"
+#include "shared/network/core/partyfactory.h"
 #include "shared/network/core/serviceinterface.h"
+#include "shared/network/internal/interfaces/party/partyinternal.h"
 #include "shared/network/internal/interfaces/serviceinterfaces.h"
+#include "shared/network/steam/lobbydata.h"
 #include "shared/network/steam/steamleaderboardservice.h"
 #include "shared/network/steam/steamloginservice.h"
+#include "shared/network/steam/steampartyservice.h"
 #include "shared/network/steam/steamservice.h"
 #include "steamfakes.h"
 
@@ -239,5 +245,45 @@ TEST_F(SteamNetworkManagerTest, SteamInvitationsReachTheInvitationListeners)
     EXPECT_EQ(std::get<1>(heard.events[1]), 1);
     ASSERT_EQ(joins.matches.size(), 1u);
     EXPECT_EQ(joins.matches[0], lobby.ToUint64());
+}
+}  // namespace
+
+namespace
+{
+// The Steam party service asks the manager's party object: the joinable flag of the party
+// reaches the party's lobby.
+TEST_F(SteamNetworkManagerTest, ThePartyServiceFindsTheManagersParty)
+{
+    steamtest::LobbyMatchmaking lobbies;
+    ASSERT_TRUE(SteamAPI_Init());
+    user.loggedOn = true;
+    user.id = steamtest::User(1001);
+    Net::PartyInternal::Install();
+    Net::NetworkManagerInternal* manager = Create();
+    ASSERT_NE(manager, nullptr);
+    Net::PartyInternal* party = manager->GetParty();
+    ASSERT_NE(party, nullptr);
+    ASSERT_NE(dynamic_cast<Net::SteamPartyService*>(manager->GetServiceSet()->GetPartyService()),
+              nullptr);
+
+    const CSteamID lobby = steamtest::Lobby(31);
+    auto state = lobbies.Add(lobby);
+    state.owner = user.id;
+    state.members = {user.id};
+    Net::SteamService::Get()->AddKnownLobby(lobby, Net::kLobbyKindParty);
+    Net::PartyInfo* info = party->CreatePartyInfo(Net::PartyInterface::kPartyID);
+    ASSERT_NE(info, nullptr);
+    info->advertisement.advertisementID = lobby.ToUint64();
+    lobbies.Take();
+    party->SetJoinable(Net::PartyInterface::kPartyID, false);
+    EXPECT_FALSE(state.joinable);
+    EXPECT_EQ(lobbies.Take(), std::vector<std::string>{"joinable 0"});
+    // A party without a record has no lobby to change.
+    party->DestroyPartyInfo(Net::PartyInterface::kPartyID);
+    lobbies.Take();
+    party->SetJoinable(Net::PartyInterface::kPartyID, true);
+    EXPECT_EQ(std::count(lobbies.calls.begin(), lobbies.calls.end(), "joinable 1"), 0);
+    Net::NetworkManager::Destroy();
+    Net::SetPartyFactory(nullptr);
 }
 }  // namespace
