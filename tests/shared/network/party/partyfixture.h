@@ -39,10 +39,21 @@ public:
         {
             return;
         }
+        Keep(machine, *party, event);
+        if (react)
+        {
+            react(machine, *party);
+        }
+    }
+    // What a listener does on hearing the event (after it is recorded).
+    std::function<void(int machine, const Net::PartyEventBase& event)> react;
+
+    void Keep(int machine, const Net::PartyEventBase& party, const Net::Event& event)
+    {
         Entry entry;
         entry.machine = machine;
-        entry.type = party->kindType;
-        entry.succeeded = party->succeeded != 0;
+        entry.type = party.kindType;
+        entry.succeeded = party.succeeded != 0;
         if (const auto* added = Net::EventAs<Net::PartyMemberAddedEvent>(event))
         {
             entry.user = added->member.userID;

@@ -393,3 +393,45 @@ TEST_F(PartyInternalTest, VoiceReachesThePartyAsItsStationsFirstMember)
 
 }  // namespace
 }  // namespace partytest
+
+namespace partytest
+{
+namespace
+{
+// A listener that ends the party, or hosts it again, on hearing that its record went.
+TEST_F(PartyInternalTest, AListenerMayEndOrRestartThePartyOnItsDestruction)
+{
+    SetUpParty(false);
+    events.react = [this](int machine, const Net::PartyEventBase& event)
+    {
+        if (machine == IndexOf(*host) && event.kindType == Net::PET_DestroyParty)
+        {
+            host->party->DestroyParty(kParty);
+        }
+    };
+    const int leaves = host->platform.leaves;
+    host->party->RemoveAllPeers(kParty);
+    events.react = nullptr;
+    EXPECT_EQ(host->party->FindContext(kParty), nullptr);
+    EXPECT_EQ(events.Of(IndexOf(*host), Net::PET_DestroyParty).size(), 1u);
+    EXPECT_EQ(host->platform.leaves, leaves + 1);
+    Run(200);
+
+    events.react = [this](int machine, const Net::PartyEventBase& event)
+    {
+        if (machine == IndexOf(*first) && event.kindType == Net::PET_DestroyParty)
+        {
+            first->party->HostParty(kParty, 4, false);
+        }
+    };
+    const int firstLeaves = first->platform.leaves;
+    first->party->RemoveAllPeers(kParty);
+    events.react = nullptr;
+    EXPECT_EQ(first->platform.leaves, firstLeaves + 1);
+    ASSERT_TRUE(RunUntil([&] { return first->party->IsConnected(kParty); }));
+    EXPECT_TRUE(first->party->IsHost(kParty));
+    ASSERT_NE(first->Info(), nullptr);
+    EXPECT_EQ(first->Info()->stations.size(), 1u);
+}
+}  // namespace
+}  // namespace partytest

@@ -143,20 +143,16 @@ private:
 class RecordingPartyService final : public Net::PartyService
 {
 public:
-    // The lobby's creation and entry, as a test makes them (no job while unset; a machine
-    // starts with the fake lobby jobs above).
-    std::function<Net::OwnedJob(Net::PartyInfo&, bool&)> hostJob;
-    std::function<Net::OwnedJob(const Net::PartyAdvertisement&, int32_t&)> joinJob;
-    Net::OwnedJob Create_HostPartyAsync(Net::PartyInfo& party, bool& success) override
+    Net::OwnedJob Create_HostPartyAsync(Net::PartyInfo& info, bool& success) override
     {
         ++hosts;
-        return hostJob ? hostJob(party, success) : nullptr;
+        return std::make_unique<FakeHostLobbyJob>(info, success, address, lobbyWorks);
     }
     Net::OwnedJob Create_JoinPartyAsync(const Net::PartyAdvertisement& target,
                                         int32_t& result) override
     {
         ++joins;
-        return joinJob ? joinJob(target, result) : nullptr;
+        return std::make_unique<FakeJoinLobbyJob>(target, result, joinAnswer);
     }
     Net::OwnedJob Create_LeavePartyAsync(uint64_t partyID, uint64_t lobbyID) override
     {
@@ -230,14 +226,6 @@ struct Machine
         party = std::make_unique<Net::PartyInternal>(services);
         platform.party = party.get();
         platform.address = Address();
-        platform.hostJob = [this](Net::PartyInfo& info, bool& success) -> Net::OwnedJob
-        {
-            return std::make_unique<FakeHostLobbyJob>(info, success, platform.address,
-                                                      platform.lobbyWorks);
-        };
-        platform.joinJob = [this](const Net::PartyAdvertisement& target,
-                                  int32_t& result) -> Net::OwnedJob
-        { return std::make_unique<FakeJoinLobbyJob>(target, result, platform.joinAnswer); };
         party->CreateParty(kParty);
     }
     ~Machine()

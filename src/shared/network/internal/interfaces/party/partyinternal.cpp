@@ -151,6 +151,13 @@ void PartyInternal::CreateParty(uint64_t partyID)
 
 void PartyInternal::DestroyParty(uint64_t partyID)
 {
+    if (FindContext(partyID) == nullptr)
+    {
+        return;
+    }
+    RemoveAllPeers(partyID);
+    // A listener of the removals may have changed the list meanwhile: the context is looked up
+    // again, and leaves the list before it goes, so that nothing finds it half destroyed.
     const auto found = std::find_if(m_contexts.begin(), m_contexts.end(),
                                     [partyID](const std::unique_ptr<PartyContext>& c)
                                     { return c->partyID == partyID; });
@@ -158,10 +165,8 @@ void PartyInternal::DestroyParty(uint64_t partyID)
     {
         return;
     }
-    RemoveAllPeers(partyID);
-    // The context leaves the list before it goes, so that nothing finds it half destroyed.
     std::unique_ptr<PartyContext> context = std::move(*found);
-    m_contexts.erase(std::find(m_contexts.begin(), m_contexts.end(), nullptr));
+    m_contexts.erase(found);
     if (m_services.messages != nullptr)
     {
         m_services.messages->DropHeld(context->session);
@@ -658,17 +663,26 @@ void PartyInternal::DestroyPartyInfo(uint64_t partyID)
     {
         return;
     }
-    if (context->info != nullptr)
+    if (context->info == nullptr)
     {
-        Post(DestroyPartyEvent(partyID));
-        LeavePartyInternal(partyID);
-        CancelPartyAdvertisementUpdates(partyID);
-        dbTracef("Destroyed Partyinfo");
-        context->info.reset();
+        context->lastReportedChange = 0;
+        return;
+    }
+    // The record leaves the context, its lobby updates are cancelled and its lobby is left
+    // before listeners hear of it: one that ends the party, or hosts again, on the event finds
+    // nothing of the old record left to destroy, and its new record is not touched.
+    std::unique_ptr<PartyInfo> info = std::move(context->info);
+    context->lastReportedChange = 0;
+    CancelPartyAdvertisementUpdates(partyID);
+    LeaveLobby(partyID, info->advertisement.advertisementID);
+    Post(DestroyPartyEvent(partyID));
+    dbTracef("Destroyed Partyinfo");
+    info.reset();
+    if ((context = FindContext(partyID)) != nullptr && context->info == nullptr)
+    {
         context->swapRequests.clear();
         context->reportedRemovals.clear();
     }
-    context->lastReportedChange = 0;
 }
 
 void PartyInternal::OnServiceJoinSuccess(uint64_t partyID)
@@ -684,6 +698,16 @@ void PartyInternal::OnServiceJoinSuccess(uint64_t partyID)
 
 void PartyInternal::LeavePartyInternal(uint64_t partyID)
 {
+    const PartyContext* context = FindContext(partyID);
+    if (context != nullptr)
+    {
+        LeaveLobby(partyID, context->info != nullptr ? context->info->advertisement.advertisementID
+                                                     : ~uint64_t{0});
+    }
+}
+
+void PartyInternal::LeaveLobby(uint64_t partyID, uint64_t lobbyID)
+{
     PartyContext* context = FindContext(partyID);
     if (context == nullptr)
     {
@@ -695,8 +719,6 @@ void PartyInternal::LeavePartyInternal(uint64_t partyID)
         return;
     }
     context->needLeave = false;
-    const uint64_t lobbyID =
-        context->info != nullptr ? context->info->advertisement.advertisementID : ~uint64_t{0};
     ServiceLeave(partyID, lobbyID);
 }
 

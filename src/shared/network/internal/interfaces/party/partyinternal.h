@@ -347,6 +347,9 @@ private:
     // The sender's name: the account's directory, else the station's join data.
     std::u16string SenderName(const PartyContext& context, uint64_t userID) const;
 
+    // LeavePartyInternal for the lobby given.
+    void LeaveLobby(uint64_t partyID, uint64_t lobbyID);
+
     // The platform's party service (nothing without one).
     void ServiceSetJoinable(uint64_t partyID, bool joinable);
     void ServiceLeave(uint64_t partyID, uint64_t lobbyID);

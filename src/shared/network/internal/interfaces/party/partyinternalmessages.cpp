@@ -277,11 +277,14 @@ void PartyInternal::SendPartyInfo(PartyContext& context)
                                                 station.stationID);
         }
     }
+    const uint64_t partyID = context.partyID;
     AnnounceAddedMembers(context);
-    if (context.info != nullptr)
+    // A listener may have ended the party meanwhile.
+    PartyContext* current = FindContext(partyID);
+    if (current != nullptr && current->info != nullptr)
     {
         // The host raised its removal events when it removed the stations.
-        context.info->removedMembers.clear();
+        current->info->removedMembers.clear();
     }
 }
 
@@ -330,6 +333,7 @@ void PartyInternal::AcknowledgePartyInfo(PartyContext& context)
                                          out.WriteUInt64(localStation.stationID);
                                          out.WriteUInt32(change);
                                      }));
+    const uint64_t partyID = context.partyID;
     if (context.info == nullptr)
     {
         return;
@@ -338,7 +342,13 @@ void PartyInternal::AcknowledgePartyInfo(PartyContext& context)
     removed.swap(context.info->removedMembers);
     for (MemberRemovedInfo& member : removed)
     {
-        std::vector<MemberRemovedInfo>& reported = context.reportedRemovals;
+        // A listener may have ended the party meanwhile.
+        PartyContext* current = FindContext(partyID);
+        if (current == nullptr)
+        {
+            return;
+        }
+        std::vector<MemberRemovedInfo>& reported = current->reportedRemovals;
         const auto already = std::find_if(
             reported.begin(), reported.end(),
             [&member](const MemberRemovedInfo& entry)
@@ -349,9 +359,12 @@ void PartyInternal::AcknowledgePartyInfo(PartyContext& context)
             continue;
         }
         member.isLocal = member.stationID == local;
-        Post(PartyMemberRemovedEvent(context.partyID, member));
+        Post(PartyMemberRemovedEvent(partyID, member));
     }
-    AnnounceAddedMembers(context);
+    if (PartyContext* current = FindContext(partyID))
+    {
+        AnnounceAddedMembers(*current);
+    }
 }
 
 void PartyInternal::AnnounceAddedMembers(PartyContext& context)
@@ -360,6 +373,7 @@ void PartyInternal::AnnounceAddedMembers(PartyContext& context)
     {
         return;
     }
+    const uint64_t partyID = context.partyID;
     std::vector<PartyStationInfo> added;
     added.swap(context.info->addedStations);
     for (const PartyStationInfo& station : added)
@@ -370,7 +384,8 @@ void PartyInternal::AnnounceAddedMembers(PartyContext& context)
             {
                 m_services.account->GetUserNameCache().Store(member.userID, member.name);
             }
-            Post(PartyMemberAddedEvent(context.partyID, member));
+            // The context is not touched here: a listener may end the party.
+            Post(PartyMemberAddedEvent(partyID, member));
         }
     }
 }
