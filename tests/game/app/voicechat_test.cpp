@@ -39,6 +39,12 @@ TEST(VoiceChat, AWaveFileBecomesTheCaptureSourceAndBadOnesAreRefused)
 class VoiceChatPlaybackTest : public ::testing::Test
 {
 protected:
+    // Earlier tests of this executable may leave an audio driver behind.
+    void SetUp() override
+    {
+        murmel::shutdown();
+        murmel::AudioDriver::Release();
+    }
     void TearDown() override
     {
         murmel::shutdown();
