@@ -16,6 +16,7 @@
 #include "kits/steam/steamvoice.h"
 #include "shared/network/core/listener.h"
 #include "shared/network/core/voiceevents.h"
+#include "support/tempfolder.h"
 
 namespace
 {
@@ -32,6 +33,16 @@ TEST(VoiceChat, AWaveFileBecomesTheCaptureSourceAndBadOnesAreRefused)
     stereo.channels = 2;
     stereo.samples.assign(2 * 2205, 1000);
     EXPECT_TRUE(SetVoiceSourceFromWave(murmel::WriteWave(stereo), error)) << error;
+    EXPECT_FALSE(SteamKit::IsVoiceCaptureTone());
+    SteamKit::ResetVoiceCaptureSource();
+
+    // From a file on disk; a missing one changes nothing.
+    testsupport::TempFolder folder;
+    EXPECT_FALSE(SetVoiceSourceFromFile(folder / "voice.wav", error));
+    EXPECT_EQ(error, "it does not open");
+    const std::vector<uint8_t> bytes = murmel::WriteWave(stereo);
+    const std::string path = folder.Write("voice.wav", std::string(bytes.begin(), bytes.end()));
+    EXPECT_TRUE(SetVoiceSourceFromFile(path, error)) << error;
     EXPECT_FALSE(SteamKit::IsVoiceCaptureTone());
     SteamKit::ResetVoiceCaptureSource();
 }
