@@ -16,6 +16,7 @@
 #include "kits/steam/steamvoice.h"
 #include "shared/network/core/listener.h"
 #include "shared/network/core/voiceevents.h"
+#include "support/tempfolder.h"
 
 namespace
 {
@@ -34,11 +35,27 @@ TEST(VoiceChat, AWaveFileBecomesTheCaptureSourceAndBadOnesAreRefused)
     EXPECT_TRUE(SetVoiceSourceFromWave(murmel::WriteWave(stereo), error)) << error;
     EXPECT_FALSE(SteamKit::IsVoiceCaptureTone());
     SteamKit::ResetVoiceCaptureSource();
+
+    // From a file on disk; a missing one changes nothing.
+    testsupport::TempFolder folder;
+    EXPECT_FALSE(SetVoiceSourceFromFile(folder / "voice.wav", error));
+    EXPECT_EQ(error, "it does not open");
+    const std::vector<uint8_t> bytes = murmel::WriteWave(stereo);
+    const std::string path = folder.Write("voice.wav", std::string(bytes.begin(), bytes.end()));
+    EXPECT_TRUE(SetVoiceSourceFromFile(path, error)) << error;
+    EXPECT_FALSE(SteamKit::IsVoiceCaptureTone());
+    SteamKit::ResetVoiceCaptureSource();
 }
 
 class VoiceChatPlaybackTest : public ::testing::Test
 {
 protected:
+    // Earlier tests of this executable may leave an audio driver behind.
+    void SetUp() override
+    {
+        murmel::shutdown();
+        murmel::AudioDriver::Release();
+    }
     void TearDown() override
     {
         murmel::shutdown();

@@ -43,6 +43,32 @@ bool SetVoiceSourceFromWave(const std::vector<uint8_t>& bytes, std::string& erro
     return true;
 }
 
+bool SetVoiceSourceFromFile(const std::string& path, std::string& error)
+{
+    std::ifstream file(path, std::ios::binary);
+    if (!file)
+    {
+        error = "it does not open";
+        return false;
+    }
+    file.seekg(0, std::ios::end);
+    const std::streamoff size = file.tellg();
+    file.seekg(0, std::ios::beg);
+    if (size < 0 || static_cast<uint64_t>(size) > murmel::kMaxWaveFileBytes)
+    {
+        error = "it is larger than a wave file the audio library reads";
+        return false;
+    }
+    std::vector<uint8_t> bytes(static_cast<size_t>(size));
+    file.read(reinterpret_cast<char*>(bytes.data()), size);
+    if (!file)
+    {
+        error = "it cannot be read";
+        return false;
+    }
+    return SetVoiceSourceFromWave(bytes, error);
+}
+
 bool ConfigureVoiceSource()
 {
     const char* path = AppSwitches::Get("voicesource");
@@ -52,32 +78,7 @@ bool ConfigureVoiceSource()
         return true;
     }
     std::string error;
-    std::ifstream file(path, std::ios::binary);
-    std::vector<uint8_t> bytes;
-    if (!file)
-    {
-        error = "it does not open";
-    }
-    else
-    {
-        file.seekg(0, std::ios::end);
-        const std::streamoff size = file.tellg();
-        file.seekg(0, std::ios::beg);
-        if (size < 0 || static_cast<uint64_t>(size) > murmel::kMaxWaveFileBytes)
-        {
-            error = "it is larger than a wave file the audio library reads";
-        }
-        else
-        {
-            bytes.resize(static_cast<size_t>(size));
-            file.read(reinterpret_cast<char*>(bytes.data()), size);
-            if (!file)
-            {
-                error = "it cannot be read";
-            }
-        }
-    }
-    if (error.empty() && SetVoiceSourceFromWave(bytes, error))
+    if (SetVoiceSourceFromFile(path, error))
     {
         dbTracef("APP -- voice source: %s", path);
         return true;

@@ -18,6 +18,9 @@
 // The capture source from a wave file's bytes: its channels mixed to one; false with the
 // reason in `error` (the source as it was) for a file the audio library does not read.
 bool SetVoiceSourceFromWave(const std::vector<uint8_t>& bytes, std::string& error);
+// The capture source from the wave file at `path` on disk (at most murmel::kMaxWaveFileBytes);
+// false with the reason in `error`, the source as it was.
+bool SetVoiceSourceFromFile(const std::string& path, std::string& error);
 // Reads the switch "voicesource" (a path on disk) into the capture source; without it the
 // client keeps the tone. A file that cannot be read is traced and leaves the tone; false then.
 bool ConfigureVoiceSource();
