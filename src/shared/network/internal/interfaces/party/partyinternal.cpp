@@ -89,6 +89,26 @@ PartyServices PartyServices::Of(NetworkManagerInternal& manager)
     services.advertisement = manager.GetAdvertisement();
     services.invitation = manager.GetInvitation();
     services.pumpSession = !manager.SessionThreadEnabled();
+    // Voice from a station goes to the platform's voice; a migration or a new join stops the
+    // quick match's search. Both are looked up when needed: the manager outlives its party.
+    NetworkManagerInternal* owner = &manager;
+    services.receiveVoice = [owner](uint64_t userID, const std::vector<uint8_t>& data)
+    {
+        ServiceInterface* current = owner->GetServiceSet();
+        VoiceService* voice = current != nullptr ? current->GetVoiceService() : nullptr;
+        if (voice != nullptr)
+        {
+            voice->SubmitVoiceForPlayer(userID, data);
+        }
+    };
+    services.cancelQuickMatch = [owner]()
+    {
+        QuickMatchInterface* quick = owner->GetQuickMatchInterface();
+        if (quick != nullptr && quick->IsPolling())
+        {
+            quick->StopPolling();
+        }
+    };
     return services;
 }
 
