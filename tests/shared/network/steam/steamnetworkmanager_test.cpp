@@ -20,8 +20,10 @@
 #include "shared/network/core/serviceinterface.h"
 #include "shared/network/internal/interfaces/matchinfo.h"
 #include "shared/network/internal/interfaces/party/partyinternal.h"
+#include "shared/network/internal/interfaces/quickmatchinternal.h"
 #include "shared/network/internal/interfaces/serviceinterfaces.h"
 #include "shared/network/steam/lobbydata.h"
+#include "shared/network/steam/steamadvertisementneighbours.h"
 #include "shared/network/steam/steamleaderboardservice.h"
 #include "shared/network/steam/steamloginservice.h"
 #include "shared/network/steam/steammatchservice.h"
@@ -62,6 +64,46 @@ TEST_F(SteamNetworkManagerTest, WithoutAClientThePlainBasesAreBuilt)
     EXPECT_EQ(dynamic_cast<Net::SteamService*>(manager->GetServiceSet()), nullptr);
     EXPECT_EQ(Net::SteamService::Get(), nullptr);
     EXPECT_EQ(manager->GetServiceSet()->CountServices(), 17);
+}
+
+// The lobby search's neighbours read the manager's quick match: nothing while it does not poll;
+// while it polls its iteration, its players and the maps of the searched type with their
+// preferences, and the type's tuning; a new stage moves its iteration on.
+TEST_F(SteamNetworkManagerTest, LobbySearchReadsTheQuickMatchSearch)
+{
+    Net::NetworkManagerInternal* manager = Create();
+    ASSERT_NE(manager, nullptr);
+    Net::QuickMatchInternal* quickMatch = manager->GetQuickMatch();
+    ASSERT_NE(quickMatch, nullptr);
+    const Net::SteamAdvertisementNeighbours neighbours;
+    Net::SteamAdvertisementNeighbours::QuickMatchSearch search;
+    EXPECT_FALSE(neighbours.GetQuickMatchSearch(search));
+
+    Net::AutomatchTuning tuning;
+    tuning.CloseIterations = 3;
+    quickMatch->SetMatchTypeTuning(6, tuning, -1);
+    Net::QuickMatchMap preferred;
+    preferred.mapName = u"ash_fields";
+    preferred.matchTypeID = 6;
+    preferred.preference = Net::QuickMatchMap::kPreferred;
+    Net::QuickMatchMap otherType = preferred;
+    otherType.mapName = u"ember_crossing";
+    otherType.matchTypeID = 1;
+    quickMatch->StartPolling(6, 3, {otherType, preferred}, {u"alice", u"bob"});
+    Net::SteamAdvertisementNeighbours base;
+    base.ResetQuickMatchStage(3);
+    ASSERT_TRUE(neighbours.GetQuickMatchSearch(search));
+    EXPECT_EQ(search.iteration, 3u);
+    EXPECT_EQ(search.playerCount, 2u);
+    ASSERT_EQ(search.mapPreferences.size(), 1u);
+    EXPECT_EQ(search.mapPreferences[0].first, u"ash_fields");
+    EXPECT_EQ(search.mapPreferences[0].second, Net::QuickMatchMap::kPreferred);
+    Net::AutomatchTuning read;
+    ASSERT_TRUE(neighbours.GetMatchTypeTuning(6, read));
+    EXPECT_EQ(read.CloseIterations, 3u);
+    EXPECT_FALSE(neighbours.GetMatchTypeTuning(2, read));
+    quickMatch->StopPolling();
+    EXPECT_FALSE(neighbours.GetQuickMatchSearch(search));
 }
 
 // The statistics go through Steam when the client has online statistics; without them the
