@@ -301,6 +301,7 @@ TEST_F(SteamVoiceServiceTest, NoVoiceNeverRecords)
     Net::SetPlatformServiceSetFactory(nullptr);
     SteamAPI_Shutdown();
 }
+
 // The whole way over two machines' session managers: the host records while the joiner's
 // player is a talker, its network thread's passes send the voice in the session, and the
 // joiner's voice service decodes what arrives into the tone, 20 ms a frame.
