@@ -313,6 +313,7 @@ TEST_F(MurmelTest, PlayingSoundsRecordTheirPlacementAndCarryTheirBlueprint)
     ASSERT_TRUE(murmel::play("engine_loop", murmel::Vector3{}, loop, 1));
     EXPECT_FALSE(loop->blueprint().looping);
 }
+
 // Voice chat streams: one per talker, refused beyond a second of voice waiting; on the frame
 // clock (no device) the voice drains with the updates.
 TEST_F(MurmelTest, VoiceStreamsQueueUpToASecondAndDrain)

@@ -138,6 +138,7 @@ TEST_F(OpenALOutputTest, StopMethodTwoFadesAHeardSoundOutOverHalfASecond)
     ASSERT_EQ(sounds.size(), 1u);
     EXPECT_NEAR(sounds[0].second, stop + 0.5, 2.0 * double{kFrame}) << "silent once faded";
 }
+
 // A talker's voice arrives in pieces and is heard as one sound, from when it starts for as long
 // as it lasts.
 TEST_F(OpenALOutputTest, AVoiceStreamIsHeardAsItsPiecesArrive)
@@ -161,7 +162,7 @@ TEST_F(OpenALOutputTest, AVoiceStreamIsHeardAsItsPiecesArrive)
 
     const auto sounds = OpenALWave::Sounds(OpenALWave::Heard());
     ASSERT_EQ(sounds.size(), 1u);
-    EXPECT_NEAR(sounds[0].first, start, kFrame);
-    EXPECT_NEAR(sounds[0].second, start + 0.3, kFrame);
+    EXPECT_NEAR(sounds[0].first, start, static_cast<double>(kFrame));
+    EXPECT_NEAR(sounds[0].second, start + 0.3, static_cast<double>(kFrame));
 }
 }  // namespace

@@ -31,7 +31,7 @@ TEST(VoiceChat, AWaveFileBecomesTheCaptureSourceAndBadOnesAreRefused)
     murmel::WaveData stereo;
     stereo.sampleRate = 22050;
     stereo.channels = 2;
-    stereo.samples.assign(2 * 2205, 1000);
+    stereo.samples.assign(size_t{2} * 2205, 1000);
     EXPECT_TRUE(SetVoiceSourceFromWave(murmel::WriteWave(stereo), error)) << error;
     EXPECT_FALSE(SteamKit::IsVoiceCaptureTone());
     SteamKit::ResetVoiceCaptureSource();

@@ -14,8 +14,13 @@
 #include "shared/network/core/voiceevents.h"
 #include "shared/network/internal/interfaces/serviceinterfaces.h"
 #include "shared/network/internal/interfaces/voiceinternal.h"
+#include "shared/network/session/session.h"
+#include "shared/network/session/sessionfixture.h"
+#include "shared/network/session/sessionmanagerimpl.h"
 #include "shared/network/steam/steamservice.h"
+#include "shared/network/transport/transportfactory.h"
 #include "steamfakes.h"
+#include "support/hubtransport.h"
 #include "support/tracecapture.h"
 
 namespace
@@ -295,5 +300,97 @@ TEST_F(SteamVoiceServiceTest, NoVoiceNeverRecords)
     }
     Net::SetPlatformServiceSetFactory(nullptr);
     SteamAPI_Shutdown();
+}
+
+// The whole way over two machines' session managers: the host records while the joiner's
+// player is a talker, its network thread's passes send the voice in the session, and the
+// joiner's voice service decodes what arrives into the tone, 20 ms a frame.
+TEST(SteamVoiceEndToEnd, TheRecordedToneIsHeardAtTheRecipient)
+{
+    SteamKit::VirtualDatagramClock clock;
+    SteamKit::DatagramHub hub(clock, 5);
+    testsupport::HubClock netClock(clock);
+    Net::NetworkClock::Install(&netClock);
+    Net::SetTransportFactory(
+        [&hub](Net::Transport::EventHandler*, const std::string&, Plat::RecursiveMutex*)
+        { return std::make_unique<testsupport::HubTransport>(hub); });
+    RecordingUser user;
+    SteamKit::SetUserForTesting(&user);
+    KitClock kitClock;
+    VoiceLog log;
+    {
+        auto hostManager = std::make_unique<Net::SessionManagerImpl>("none", false);
+        auto joinerManager = std::make_unique<Net::SessionManagerImpl>("none", false);
+        Net::SteamVoiceService hostService;
+        Net::SteamVoiceService joinerService;
+        MutingLogic nobodyMuted;
+        hostService.SetVoiceLogic(&nobodyMuted);
+        joinerService.SetVoiceLogic(&nobodyMuted);
+        Net::VoiceInternal::Services services;
+        services.voice = &hostService;
+        services.sessions = hostManager.get();
+        Net::VoiceInternal hostVoice(services);
+        hostManager->SetVoice(&hostVoice, &hostService);
+
+        sessiontest::TestCallback callback;
+        Net::Session* host = hostManager->RegisterSession();
+        Net::Session* joiner = joinerManager->RegisterSession();
+        for (Net::Session* session : {host, joiner})
+        {
+            session->Reset(Net::SessionReason::Success());
+            ASSERT_TRUE(session->Initialize(&callback));
+        }
+        const std::string address =
+            static_cast<testsupport::HubTransport*>(hostManager->GetTransport())->LanText();
+        ASSERT_TRUE(host->Host(address, 0, {'h'}));
+        const auto pass = [&]
+        {
+            clock.Advance(20);
+            kitClock.ms += 20;
+            hostManager->RunPass();
+            joinerManager->RunPass();
+            while (host->GetEvent())
+            {
+            }
+            while (Net::SessionEventPtr event = joiner->GetEvent())
+            {
+                if (event->GetType() == Net::SessionEvent::kGameVoiceReceived)
+                {
+                    joinerService.SubmitVoiceForPlayer(
+                        100, static_cast<const Net::GameVoiceReceivedEvent&>(*event).data);
+                }
+            }
+        };
+        pass();
+        ASSERT_TRUE(joiner->Connect(address, 0, {'j'}));
+        for (int i = 0; i < 500 && joiner->GetLocalPeerId() == 0; ++i)
+        {
+            pass();
+        }
+        ASSERT_NE(joiner->GetLocalPeerId(), 0);
+
+        hostManager->AddVoiceRecipient(host, 42, joiner->GetLocalPeerId());
+        EXPECT_EQ(user.starts, 1);
+        for (int i = 0; i < 200; ++i)
+        {
+            pass();
+        }
+        ASSERT_GT(log.heard.size(), 10u);
+        for (const VoiceLog::Heard& heard : log.heard)
+        {
+            ASSERT_TRUE(heard.succeeded);
+            EXPECT_EQ(heard.userId, 100u);
+            EXPECT_EQ(heard.pcm.size() % SteamKit::kVoiceFrameSamples, 0u);
+        }
+        const std::vector<int16_t>& last = log.heard.back().pcm;
+        EXPECT_GT(*std::max_element(last.begin(), last.end()), 2000);
+        EXPECT_TRUE(hostService.IsTalking(user.id.ToUint64()));
+
+        hostManager->RemoveVoiceRecipient(42, host, joiner->GetLocalPeerId());
+        EXPECT_EQ(user.stops, 1);
+    }
+    SteamKit::SetUserForTesting(nullptr);
+    Net::SetTransportFactory(nullptr);
+    Net::NetworkClock::Install(nullptr);
 }
 }  // namespace
