@@ -285,4 +285,12 @@ void SetupScript::Register(Velloc& state)
     bind("RemoveFriend", &SetupScript::RemoveFriend);
     bind("IgnorePlayer", &SetupScript::IgnorePlayer);
     bind("UnignorePlayer", &SetupScript::UnignorePlayer);
+    bind("PartyHost", &SetupScript::PartyHost);
+    bind("PartyInvite", &SetupScript::PartyInvite);
+    bind("PartyJoin", &SetupScript::PartyJoin);
+    bind("PartyText", &SetupScript::PartyText);
+    bind("PartyLeave", &SetupScript::PartyLeave);
+    bind("PartyState", &SetupScript::PartyState);
+    bind("PartyMemberCount", &SetupScript::PartyMemberCount);
+    bind("PartyLinesHeard", &SetupScript::PartyLinesHeard);
 }

@@ -8,6 +8,7 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -145,7 +146,28 @@ public:
     bool IgnorePlayer(const char* name);
     bool UnignorePlayer(const char* name);
 
+    // The program's party (setupscriptparty.cpp): hosting it for 2 to 8 players, inviting a
+    // user by name (the host), joining the party a named host invited this machine into (false
+    // until the invitation arrived), party text, leaving; its state ("none", "idle",
+    // "joining", "hosting", "member", "leaving"), its members and the party lines heard.
+    bool PartyHost(int maxPlayers);
+    bool PartyInvite(const char* userName);
+    bool PartyJoin(const char* hostName);
+    void PartyText(const char* text);
+    void PartyLeave();
+    const char* PartyState();
+    int PartyMemberCount();
+    int PartyLinesHeard();
+
 private:
+    class PartyWatch;
+    struct PartyWatchDeleter
+    {
+        void operator()(PartyWatch* watch) const;
+    };
+    // Starts hearing the party's events.
+    void WatchParty();
+
     // Checks; each raises its script error
     void RequireBefore() const;
     void RequireNotBefore() const;
@@ -188,6 +210,7 @@ private:
     std::string m_replayName;
     std::string m_text;  // the narrow text last handed to the script
     std::vector<LuaBinding::Obj> m_bindings;
+    std::unique_ptr<PartyWatch, PartyWatchDeleter> m_partyWatch;
 };
 
 // Fills N slots of a fresh local match: slot 0 the local human "Local Human", the rest

@@ -1,0 +1,209 @@
+// The set-up script's party functions: hosting the program's party, inviting a user into it by
+// name, joining the party a named host invited this machine into, party text, the party's
+// state and leaving it. They work through the network manager's party and invitation objects;
+// without them each answers false (or "none") and traces why. Party text that arrives is
+// counted and traced while the script lives.
+
+#include <vector>
+
+#include "engine/base/utf.h"
+#include "engine/debug/trace.h"
+#include "game/game/src/app/lua/setupscript.h"
+#include "game/game/src/app/lua/setupscriptcheck.h"
+#include "shared/network/core/event.h"
+#include "shared/network/core/invitationevents.h"
+#include "shared/network/core/listener.h"
+#include "shared/network/internal/interfaces/accountinterface.h"
+#include "shared/network/internal/interfaces/invitationdetails.h"
+#include "shared/network/internal/interfaces/networkmanager.h"
+#include "shared/network/internal/interfaces/party/partyevents.h"
+#include "shared/network/internal/interfaces/party/partyinfo.h"
+#include "shared/network/internal/interfaces/party/partymemberinfo.h"
+#include "shared/network/internal/interfaces/serviceinterfaces.h"
+
+using SetupScriptCheck::Fail;
+
+namespace
+{
+constexpr uint64_t kParty = Net::PartyInterface::kPartyID;
+constexpr int kMaxPartyPlayers = 8;
+
+Net::PartyInterface* Party()
+{
+    Net::NetworkManager* network = Net::NetworkManager::Get();
+    Net::PartyInterface* party = network != nullptr ? network->GetPartyInterface() : nullptr;
+    if (party == nullptr)
+    {
+        dbTracef("SFE -- Party: no party service");
+    }
+    return party;
+}
+
+Net::InvitationInterface* Invitations()
+{
+    Net::NetworkManager* network = Net::NetworkManager::Get();
+    return network != nullptr ? network->GetInvitationInterface() : nullptr;
+}
+}  // namespace
+
+// Hears the party's text and membership while the set-up script lives.
+class SetupScript::PartyWatch : public Net::PartyListener
+{
+public:
+    void OnPartyEvent(const Net::PartyEvent& event) override
+    {
+        if (const auto* text = dynamic_cast<const Net::ReceivedPartyTextEvent*>(&event))
+        {
+            ++lines;
+            dbTracef("SFE -- Party: line from %s: %s", base::Utf16ToUtf8(text->senderName).c_str(),
+                     base::Utf16ToUtf8(text->text).c_str());
+        }
+        else if (const auto* added = dynamic_cast<const Net::PartyMemberAddedEvent*>(&event))
+        {
+            dbTracef("SFE -- Party: %s joined", base::Utf16ToUtf8(added->member.name).c_str());
+        }
+        else if (const auto* removed = dynamic_cast<const Net::PartyMemberRemovedEvent*>(&event))
+        {
+            dbTracef("SFE -- Party: %s left", base::Utf16ToUtf8(removed->member.name).c_str());
+        }
+    }
+
+    int lines = 0;
+};
+
+void SetupScript::PartyWatchDeleter::operator()(PartyWatch* watch) const
+{
+    delete watch;
+}
+
+void SetupScript::WatchParty()
+{
+    if (m_partyWatch == nullptr)
+    {
+        m_partyWatch.reset(new PartyWatch());
+    }
+}
+
+bool SetupScript::PartyHost(int maxPlayers)
+{
+    if (maxPlayers < 2 || maxPlayers > kMaxPartyPlayers)
+    {
+        Fail("a party holds 2 to %d players, not %d", kMaxPartyPlayers, maxPlayers);
+    }
+    WatchParty();
+    Net::PartyInterface* party = Party();
+    if (party == nullptr || !party->HostParty(kParty, static_cast<uint32_t>(maxPlayers), false))
+    {
+        dbTracef("SFE -- Party: hosting refused");
+        return false;
+    }
+    dbTracef("SFE -- Party: hosting for %d players", maxPlayers);
+    return true;
+}
+
+bool SetupScript::PartyInvite(const char* userName)
+{
+    if (userName == nullptr || *userName == '\0')
+    {
+        Fail("a user name is needed");
+    }
+    Net::NetworkManager* network = Net::NetworkManager::Get();
+    Net::AccountInterface* account = network != nullptr ? network->GetAccountInterface() : nullptr;
+    Net::PartyInterface* party = Party();
+    Net::InvitationInterface* invitations = Invitations();
+    uint64_t user = 0;
+    Net::PartyInfo info;
+    if (account == nullptr || party == nullptr || invitations == nullptr ||
+        !account->GetUserIDByName(base::Utf8ToUtf16(userName), user) || !party->IsHost(kParty) ||
+        !party->GetPartyInfo(kParty, info))
+    {
+        dbTracef("SFE -- Party: %s not invited (unknown user, or no party hosted here)", userName);
+        return false;
+    }
+    invitations->ExtendInvitation(Net::InvitationDetails::kTypeParty,
+                                  info.advertisement.advertisementID, user, u"");
+    dbTracef("SFE -- Party: invited %s", userName);
+    return true;
+}
+
+bool SetupScript::PartyJoin(const char* hostName)
+{
+    if (hostName == nullptr || *hostName == '\0')
+    {
+        Fail("the party host's user name is needed");
+    }
+    WatchParty();
+    Net::InvitationInterface* invitations = Invitations();
+    std::vector<Net::InvitationDetails> received;
+    if (invitations == nullptr || !invitations->GetReceivedInvitations(0, 0, received))
+    {
+        return false;
+    }
+    const std::u16string host = base::Utf8ToUtf16(hostName);
+    for (const Net::InvitationDetails& invitation : received)
+    {
+        if (invitation.type == Net::InvitationDetails::kTypeParty && invitation.senderName == host)
+        {
+            invitations->ReplyToInvitation(invitation.type, invitation.group,
+                                           Net::kInvitationAccept);
+            dbTracef("SFE -- Party: joining %s's party", hostName);
+            return true;
+        }
+    }
+    return false;
+}
+
+void SetupScript::PartyText(const char* text)
+{
+    if (text == nullptr || *text == '\0')
+    {
+        Fail("party text is needed");
+    }
+    if (Net::PartyInterface* party = Party())
+    {
+        party->SendPartyText(kParty, base::Utf8ToUtf16(text));
+        dbTracef("SFE -- Party: sent a line");
+    }
+}
+
+void SetupScript::PartyLeave()
+{
+    if (Net::PartyInterface* party = Party())
+    {
+        party->LeaveParty(kParty);
+        dbTracef("SFE -- Party: leaving");
+    }
+}
+
+const char* SetupScript::PartyState()
+{
+    Net::NetworkManager* network = Net::NetworkManager::Get();
+    const Net::PartyInterface* party = network != nullptr ? network->GetPartyInterface() : nullptr;
+    if (party == nullptr)
+    {
+        return "none";
+    }
+    if (party->IsHostingOrJoining(kParty))
+    {
+        return "joining";
+    }
+    if (party->IsConnected(kParty))
+    {
+        return party->IsHost(kParty) ? "hosting" : "member";
+    }
+    return party->IsLeaving(kParty) ? "leaving" : "idle";
+}
+
+int SetupScript::PartyMemberCount()
+{
+    Net::NetworkManager* network = Net::NetworkManager::Get();
+    Net::PartyInterface* party = network != nullptr ? network->GetPartyInterface() : nullptr;
+    std::vector<Net::PartyMemberInfo> members;
+    return party != nullptr && party->GetMembers(kParty, members) ? static_cast<int>(members.size())
+                                                                  : 0;
+}
+
+int SetupScript::PartyLinesHeard()
+{
+    return m_partyWatch != nullptr ? m_partyWatch->lines : 0;
+}
