@@ -1,11 +1,13 @@
 // The set-up script's party functions: hosting the program's party, inviting a user into it by
-// name, joining the party a named host invited this machine into, party text, the party's
+// name (the user directory's, or a friend's ignoring letter case), joining the party a named
+// host invited this machine into, party text, the party's
 // state and leaving it. They work through the network manager's party and invitation objects;
 // without them each answers false (or "none") and traces why. Party text that arrives is
 // counted and traced while the script lives.
 
 #include <vector>
 
+#include "engine/base/asciicase.h"
 #include "engine/base/utf.h"
 #include "engine/debug/trace.h"
 #include "game/game/src/app/lua/setupscript.h"
@@ -43,6 +45,40 @@ Net::InvitationInterface* Invitations()
 {
     Net::NetworkManager* network = Net::NetworkManager::Get();
     return network != nullptr ? network->GetInvitationInterface() : nullptr;
+}
+
+// A user's id by the name given: as the user directory knows it, else among the local user's
+// friends by their names ignoring letter case (a script names users as they log in).
+bool FindUser(const char* name, uint64_t& out)
+{
+    Net::NetworkManager* network = Net::NetworkManager::Get();
+    Net::AccountInterface* account = network != nullptr ? network->GetAccountInterface() : nullptr;
+    if (account == nullptr)
+    {
+        return false;
+    }
+    if (account->GetUserIDByName(base::Utf8ToUtf16(name), out))
+    {
+        return true;
+    }
+    Net::RelationshipInterface* friends = network->GetRelationshipInterface();
+    std::vector<Net::RelationshipRecord> records;
+    if (friends == nullptr ||
+        !friends->GetRelationships(0, Net::RelationshipRecord::kFriend, records))
+    {
+        return false;
+    }
+    for (const Net::RelationshipRecord& record : records)
+    {
+        std::u16string known;
+        if (account->GetUserNameByID(record.otherId, known) &&
+            base::EqualsNoCase(base::Utf16ToUtf8(known), name))
+        {
+            out = record.otherId;
+            return true;
+        }
+    }
+    return false;
 }
 }  // namespace
 
@@ -107,15 +143,12 @@ bool SetupScript::PartyInvite(const char* userName)
     {
         Fail("a user name is needed");
     }
-    Net::NetworkManager* network = Net::NetworkManager::Get();
-    Net::AccountInterface* account = network != nullptr ? network->GetAccountInterface() : nullptr;
     Net::PartyInterface* party = Party();
     Net::InvitationInterface* invitations = Invitations();
     uint64_t user = 0;
     Net::PartyInfo info;
-    if (account == nullptr || party == nullptr || invitations == nullptr ||
-        !account->GetUserIDByName(base::Utf8ToUtf16(userName), user) || !party->IsHost(kParty) ||
-        !party->GetPartyInfo(kParty, info))
+    if (party == nullptr || invitations == nullptr || !FindUser(userName, user) ||
+        !party->IsHost(kParty) || !party->GetPartyInfo(kParty, info))
     {
         dbTracef("SFE -- Party: %s not invited (unknown user, or no party hosted here)", userName);
         return false;
@@ -139,10 +172,14 @@ bool SetupScript::PartyJoin(const char* hostName)
     {
         return false;
     }
-    const std::u16string host = base::Utf8ToUtf16(hostName);
+    uint64_t host = 0;
+    const bool hostKnown = FindUser(hostName, host);
     for (const Net::InvitationDetails& invitation : received)
     {
-        if (invitation.type == Net::InvitationDetails::kTypeParty && invitation.senderName == host)
+        const bool fromHost =
+            (hostKnown && invitation.sender == host) ||
+            base::EqualsNoCase(base::Utf16ToUtf8(invitation.senderName), hostName);
+        if (invitation.type == Net::InvitationDetails::kTypeParty && fromHost)
         {
             invitations->ReplyToInvitation(invitation.type, invitation.group,
                                            Net::kInvitationAccept);
