@@ -12,7 +12,7 @@ packages=(
   libavformat-dev libavcodec-dev libswscale-dev libavutil-dev
   libgtest-dev libgmock-dev libbenchmark-dev libboost-graph-dev
   libbullet-dev
-  libopenal-dev
+  libopenal-dev libopus-dev
   libsqlite3-dev
   libcurl4-openssl-dev libcpp-httplib-dev
   clang clang-format

@@ -13,6 +13,7 @@
 #include "engine/murmel/openaloutput.h"
 #include "engine/murmel/pooledcontainer.h"
 #include "engine/murmel/singleton.h"
+#include "engine/murmel/voicestream.h"
 #include "engine/murmel/volumemanager.h"
 #include "engine/murmel/wavefile.h"
 
@@ -114,6 +115,7 @@ void shutdown()
         free(state.musicContainer, 1);
     }
     ReleaseSounds();
+    releaseVoiceStreams();
     g_running.store(false);
     Singleton<ContainerPool>::destroy();
     Singleton<Listener>::destroy();
@@ -168,6 +170,7 @@ void update(float dt)
         output->advance(dt);
     }
     AdvanceContainers(dt);
+    advanceVoiceStreams(dt);
     // Music that has played out makes way for the queued music.
     if (State& state = Current();
         state.musicContainer != nullptr && !state.musicContainer->active())

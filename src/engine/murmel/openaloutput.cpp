@@ -75,6 +75,10 @@ OpenALOutput::~OpenALOutput()
     {
         stopVoice(m_voices.begin()->first);
     }
+    while (!m_streams.empty())
+    {
+        stopStream(m_streams.begin()->first);
+    }
     alcMakeContextCurrent(nullptr);
     alcDestroyContext(m_handles->context);
     alcCloseDevice(m_handles->device);
@@ -235,5 +239,106 @@ void OpenALOutput::setListener(const Vector3& position, const Vector3& forward, 
     const ALfloat orientation[] = {Finite(forward.x), Finite(forward.y), Finite(forward.z),
                                    Finite(up.x),      Finite(up.y),      Finite(up.z)};
     alListenerfv(AL_ORIENTATION, orientation);
+}
+uint32_t OpenALOutput::startStream(float gain)
+{
+    alGetError();
+    Stream stream;
+    alGenSources(1, &stream.source);
+    if (alGetError() != AL_NO_ERROR)
+    {
+        dbTracef("MURMEL -- the device refused a stream");
+        alGetError();
+        return 0;
+    }
+    alSourcef(stream.source, AL_GAIN, std::clamp(Finite(gain), 0.0f, 1.0f));
+    alSourcei(stream.source, AL_SOURCE_RELATIVE, AL_TRUE);
+    alSource3f(stream.source, AL_POSITION, 0.0f, 0.0f, 0.0f);
+    const uint32_t id = g_nextVoice++;
+    m_streams[id] = stream;
+    return id;
+}
+
+void OpenALOutput::FreePlayed(Stream& stream)
+{
+    ALint played = 0;
+    alGetSourcei(stream.source, AL_BUFFERS_PROCESSED, &played);
+    for (ALint i = 0; i < played && !stream.buffers.empty(); ++i)
+    {
+        ALuint buffer = 0;
+        alSourceUnqueueBuffers(stream.source, 1, &buffer);
+        alDeleteBuffers(1, &buffer);
+        stream.buffers.erase(stream.buffers.begin());
+    }
+}
+
+bool OpenALOutput::queueStream(uint32_t stream, const int16_t* samples, size_t count,
+                               int32_t sampleRate)
+{
+    const auto found = m_streams.find(stream);
+    if (found == m_streams.end() || samples == nullptr || count == 0 || sampleRate <= 0)
+    {
+        return false;
+    }
+    Stream& entry = found->second;
+    FreePlayed(entry);
+    alGetError();
+    ALuint buffer = 0;
+    alGenBuffers(1, &buffer);
+    alBufferData(buffer, AL_FORMAT_MONO16, samples, static_cast<ALsizei>(count * sizeof(int16_t)),
+                 sampleRate);
+    alSourceQueueBuffers(entry.source, 1, &buffer);
+    if (alGetError() != AL_NO_ERROR)
+    {
+        alDeleteBuffers(1, &buffer);
+        alGetError();
+        return false;
+    }
+    entry.buffers.emplace_back(buffer, static_cast<int64_t>(count));
+    ALint state = AL_STOPPED;
+    alGetSourcei(entry.source, AL_SOURCE_STATE, &state);
+    if (state != AL_PLAYING)
+    {
+        alSourcePlay(entry.source);
+    }
+    return true;
+}
+
+int64_t OpenALOutput::streamPending(uint32_t stream) const
+{
+    const auto found = m_streams.find(stream);
+    if (found == m_streams.end())
+    {
+        return 0;
+    }
+    const Stream& entry = found->second;
+    ALint played = 0;
+    ALint offset = 0;
+    alGetSourcei(entry.source, AL_BUFFERS_PROCESSED, &played);
+    alGetSourcei(entry.source, AL_SAMPLE_OFFSET, &offset);
+    int64_t pending = 0;
+    for (size_t i = static_cast<size_t>(std::max(played, 0)); i < entry.buffers.size(); ++i)
+    {
+        pending += entry.buffers[i].second;
+    }
+    return std::max<int64_t>(pending - offset, 0);
+}
+
+void OpenALOutput::stopStream(uint32_t stream)
+{
+    const auto found = m_streams.find(stream);
+    if (found == m_streams.end())
+    {
+        return;
+    }
+    alSourceStop(found->second.source);
+    alSourcei(found->second.source, AL_BUFFER, 0);
+    alDeleteSources(1, &found->second.source);
+    for (const auto& [buffer, samples] : found->second.buffers)
+    {
+        ALuint name = buffer;
+        alDeleteBuffers(1, &name);
+    }
+    m_streams.erase(found);
 }
 }  // namespace murmel

@@ -10,6 +10,8 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "engine/murmel/listener.h"
 
@@ -47,6 +49,19 @@ public:
 
     void setListener(const Vector3& position, const Vector3& forward, const Vector3& up);
 
+    // Streams: a 2-D source fed with mono 16-bit PCM as it arrives, which plays while it has
+    // data. Ids are unique within the process, as voice ids are.
+    // 0 when the device refuses a source.
+    uint32_t startStream(float gain);
+    // Frees the buffers played, queues the samples and starts the source when it stands; false
+    // for an unknown stream, no samples or a refused buffer.
+    bool queueStream(uint32_t stream, const int16_t* samples, size_t count, int32_t sampleRate);
+    // Samples queued and not played yet (0 for an unknown stream).
+    int64_t streamPending(uint32_t stream) const;
+    // Stops the stream and frees its source and buffers; an unknown id does nothing.
+    void stopStream(uint32_t stream);
+    size_t streamCount() const { return m_streams.size(); }
+
 private:
     struct Voice
     {
@@ -63,5 +78,14 @@ private:
     std::unique_ptr<Handles> m_handles;
     std::string m_deviceName;
     std::map<uint32_t, Voice> m_voices;  // by voice id
+    struct Stream
+    {
+        uint32_t source = 0;
+        // Queued buffers, oldest first, with their sample counts.
+        std::vector<std::pair<uint32_t, int64_t>> buffers;
+    };
+    // Unqueues and deletes the buffers the source has played.
+    static void FreePlayed(Stream& stream);
+    std::map<uint32_t, Stream> m_streams;  // by stream id
 };
 }  // namespace murmel

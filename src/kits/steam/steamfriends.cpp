@@ -13,6 +13,8 @@ namespace
 std::mutex g_requestMutex;  // guards the record below
 SteamKit::OverlayRequest g_lastRequest;
 int g_requestCount = 0;
+SteamKit::SpeakingRequest g_lastSpeaking;
+int g_speakingCount = 0;
 std::atomic<ISteamFriends*> g_testFriends{nullptr};
 
 }  // namespace
@@ -25,6 +27,17 @@ void SteamKit::RecordOfflineOverlayRequest(const char* dialog, uint64_t steamID)
     ++g_requestCount;
     dbTracef("STEAM -- no overlay offline: page '%s' of user %llu not shown",
              g_lastRequest.dialog.c_str(), static_cast<unsigned long long>(steamID));
+}
+
+void SteamKit::RecordInGameVoiceSpeaking(CSteamID user, bool speaking)
+{
+    std::lock_guard<std::mutex> lock(g_requestMutex);
+    g_lastSpeaking.steamID = user.ToUint64();
+    g_lastSpeaking.speaking = speaking;
+    ++g_speakingCount;
+    dbTracef("STEAM -- in-game voice: user %llu %s",
+             static_cast<unsigned long long>(g_lastSpeaking.steamID),
+             speaking ? "speaking" : "silent");
 }
 
 namespace
@@ -64,11 +77,25 @@ int GetOfflineOverlayRequestCount()
     return g_requestCount;
 }
 
+SpeakingRequest GetLastInGameVoiceSpeaking()
+{
+    std::lock_guard<std::mutex> lock(g_requestMutex);
+    return g_lastSpeaking;
+}
+
+int GetInGameVoiceSpeakingCount()
+{
+    std::lock_guard<std::mutex> lock(g_requestMutex);
+    return g_speakingCount;
+}
+
 void ResetOfflineFriends()
 {
     std::lock_guard<std::mutex> lock(g_requestMutex);
     g_lastRequest = {};
     g_requestCount = 0;
+    g_lastSpeaking = {};
+    g_speakingCount = 0;
 }
 
 void SetFriendsForTesting(ISteamFriends* friends)

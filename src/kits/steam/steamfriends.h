@@ -77,6 +77,17 @@ int GetOfflineOverlayRequestCount();
 // Records an overlay request of the offline client (it has no overlay to open).
 void RecordOfflineOverlayRequest(const char* dialog, uint64_t steamID);
 
+// Every SetInGameVoiceSpeaking the client (online or offline) was given is traced and
+// recorded here: the last one and how many since the client started.
+struct SpeakingRequest
+{
+    uint64_t steamID = 0;
+    bool speaking = false;
+};
+void RecordInGameVoiceSpeaking(CSteamID user, bool speaking);
+SpeakingRequest GetLastInGameVoiceSpeaking();
+int GetInGameVoiceSpeakingCount();
+
 // The client's start: no request yet.
 void ResetOfflineFriends();
 

@@ -13,15 +13,38 @@
 #include "kits/steam/steamuser.h"
 #include "kits/steam/steamuserstats.h"
 #include "kits/steam/steamutils.h"
+#include "kits/steam/steamvoice.h"
 
 namespace SteamKit
 {
-// Offline: never logged on, no user id.
+// Offline: never logged on, no user id; voice records and decodes as online.
 class OfflineUser : public ISteamUser
 {
 public:
     bool BLoggedOn() override { return false; }
     CSteamID GetSteamID() override { return {}; }
+    void StartVoiceRecording() override { m_voice.Start(); }
+    void StopVoiceRecording() override { m_voice.Stop(); }
+    EVoiceResult GetAvailableVoice(uint32_t* compressedBytes) override
+    {
+        return m_voice.GetAvailable(compressedBytes);
+    }
+    EVoiceResult GetVoice(bool wantCompressed, void* dest, uint32_t destSize,
+                          uint32_t* bytesWritten) override
+    {
+        return m_voice.Get(wantCompressed, dest, destSize, bytesWritten);
+    }
+    EVoiceResult DecompressVoice(const void* compressed, uint32_t compressedSize, void* dest,
+                                 uint32_t destSize, uint32_t* bytesWritten,
+                                 uint32_t desiredSampleRate) override
+    {
+        return DecodeVoicePacket(compressed, compressedSize, dest, destSize, bytesWritten,
+                                 desiredSampleRate);
+    }
+    uint32_t GetVoiceOptimalSampleRate() override { return kVoiceSampleRate; }
+
+private:
+    VoiceRecorder m_voice;
 };
 
 // Offline: no service to keep lobbies, so no call can be made and no lobby is known.
@@ -158,7 +181,10 @@ public:
     int GetMediumFriendAvatar(CSteamID) override { return 0; }
     int GetLargeFriendAvatar(CSteamID) override { return 0; }
     void SetPlayedWith(CSteamID) override {}
-    void SetInGameVoiceSpeaking(CSteamID, bool) override {}
+    void SetInGameVoiceSpeaking(CSteamID user, bool speaking) override
+    {
+        RecordInGameVoiceSpeaking(user, speaking);
+    }
     void ActivateGameOverlay(const char* dialog) override
     {
         RecordOfflineOverlayRequest(dialog, 0);

@@ -173,6 +173,19 @@ enum EP2PSend : int32_t
     k_EP2PSendReliableWithBuffering = 3,
 };
 
+// What the voice calls of ISteamUser answer.
+enum EVoiceResult : int32_t
+{
+    k_EVoiceResultOK = 0,
+    k_EVoiceResultNotInitialized = 1,
+    k_EVoiceResultNotRecording = 2,
+    k_EVoiceResultNoData = 3,
+    k_EVoiceResultBufferTooSmall = 4,
+    k_EVoiceResultDataCorrupted = 5,
+    k_EVoiceResultRestricted = 6,
+    k_EVoiceResultUnsupportedCodec = 7,
+};
+
 // Why a peer-to-peer session failed (P2PSessionState_t, P2PSessionConnectFail_t).
 enum EP2PSessionError : int32_t
 {

@@ -12,6 +12,7 @@
 #include "engine/murmel/listener.h"
 #include "engine/murmel/pooledcontainer.h"
 #include "engine/murmel/singleton.h"
+#include "engine/murmel/voicestream.h"
 #include "engine/murmel/volumemanager.h"
 
 namespace
@@ -311,5 +312,55 @@ TEST_F(MurmelTest, PlayingSoundsRecordTheirPlacementAndCarryTheirBlueprint)
     murmel::clearSoundDefinitions();
     ASSERT_TRUE(murmel::play("engine_loop", murmel::Vector3{}, loop, 1));
     EXPECT_FALSE(loop->blueprint().looping);
+}
+// Voice chat streams: one per talker, refused beyond a second of voice waiting; on the frame
+// clock (no device) the voice drains with the updates.
+TEST_F(MurmelTest, VoiceStreamsQueueUpToASecondAndDrain)
+{
+    const std::vector<int16_t> voice(1600, 100);                                  // 0.1 s at 16 kHz
+    EXPECT_FALSE(murmel::playVoiceStream(7, voice.data(), voice.size(), 16000));  // not running
+    ASSERT_TRUE(StartDriver());
+    ASSERT_TRUE(murmel::startup(Controls()));
+    struct Case
+    {
+        const int16_t* samples;
+        size_t count;
+        int32_t rate;
+        bool taken;
+    };
+    const Case refused[] = {{nullptr, 10, 16000, false},
+                            {voice.data(), 0, 16000, false},
+                            {voice.data(), voice.size(), 7999, false},
+                            {voice.data(), voice.size(), 192001, false}};
+    for (const Case& c : refused)
+    {
+        EXPECT_EQ(murmel::playVoiceStream(7, c.samples, c.count, c.rate), c.taken) << c.rate;
+    }
+    EXPECT_EQ(murmel::voiceStreamCount(), 0u);
+
+    for (int i = 0; i < 9; ++i)
+    {
+        ASSERT_TRUE(murmel::playVoiceStream(7, voice.data(), voice.size(), 16000)) << i;
+    }
+    ASSERT_TRUE(murmel::playVoiceStream(8, voice.data(), voice.size(), 16000));
+    murmel::VoiceStreamState state;
+    ASSERT_TRUE(murmel::getVoiceStream(7, state));
+    EXPECT_EQ(state.queuedSamples, 9 * 1600);
+    // 0.9 s waiting: 0.2 s more is too much.
+    const std::vector<int16_t> longer(3200, 100);
+    EXPECT_FALSE(murmel::playVoiceStream(7, longer.data(), longer.size(), 16000));
+    if (!state.onDevice)
+    {
+        EXPECT_NEAR(state.pendingSeconds, 0.9, 1e-9);
+        murmel::update(0.5f);
+        ASSERT_TRUE(murmel::getVoiceStream(7, state));
+        EXPECT_NEAR(state.pendingSeconds, 0.4, 1e-6);
+        EXPECT_TRUE(murmel::playVoiceStream(7, longer.data(), longer.size(), 16000));
+    }
+    EXPECT_EQ(murmel::voiceStreamCount(), 2u);
+    murmel::stopVoiceStream(7);
+    EXPECT_FALSE(murmel::getVoiceStream(7, state));
+    murmel::shutdown();
+    EXPECT_EQ(murmel::voiceStreamCount(), 0u);
 }
 }  // namespace

@@ -8,6 +8,7 @@
 #include "engine/murmel/containerpool.h"
 #include "engine/murmel/murmel.h"
 #include "engine/murmel/singleton.h"
+#include "engine/murmel/voicestream.h"
 #include "engine/murmel/volumemanager.h"
 #include "support/openalwave.h"
 #include "wavetesting.h"
@@ -136,5 +137,31 @@ TEST_F(OpenALOutputTest, StopMethodTwoFadesAHeardSoundOutOverHalfASecond)
     const auto sounds = OpenALWave::Sounds(heard);
     ASSERT_EQ(sounds.size(), 1u);
     EXPECT_NEAR(sounds[0].second, stop + 0.5, 2.0 * double{kFrame}) << "silent once faded";
+}
+// A talker's voice arrives in pieces and is heard as one sound, from when it starts for as long
+// as it lasts.
+TEST_F(OpenALOutputTest, AVoiceStreamIsHeardAsItsPiecesArrive)
+{
+    const murmel::WaveData tone = murmeltest::Tone(0.3f, 440.0f, 16000);
+    ASSERT_EQ(tone.channels, 1);
+    ASSERT_TRUE(OpenALWave::RunUntil(0.1));
+    const double start = OpenALWave::Clock();
+    const size_t piece = tone.samples.size() / 3;
+    for (size_t at = 0; at < 3 * piece; at += piece)
+    {
+        ASSERT_TRUE(murmel::playVoiceStream(9, tone.samples.data() + at, piece, 16000));
+    }
+    murmel::VoiceStreamState state;
+    ASSERT_TRUE(murmel::getVoiceStream(9, state));
+    EXPECT_TRUE(state.onDevice);
+    ASSERT_TRUE(OpenALWave::RunUntil(start + 0.6));
+    ASSERT_TRUE(murmel::getVoiceStream(9, state));
+    EXPECT_EQ(state.pendingSeconds, 0.0);
+    murmel::stopVoiceStream(9);
+
+    const auto sounds = OpenALWave::Sounds(OpenALWave::Heard());
+    ASSERT_EQ(sounds.size(), 1u);
+    EXPECT_NEAR(sounds[0].first, start, kFrame);
+    EXPECT_NEAR(sounds[0].second, start + 0.3, kFrame);
 }
 }  // namespace

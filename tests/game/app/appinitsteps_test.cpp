@@ -27,6 +27,7 @@
 #include "shared/network/core/networkmanagerinternal.h"
 #include "shared/network/core/sessionmanager.h"
 #include "shared/network/internal/interfaces/match/matchinternal.h"
+#include "shared/network/internal/interfaces/party/partyinternal.h"
 #include "shared/network/internal/interfaces/serviceinterfaces.h"
 #include "shared/userinterfaceproxies/cursormanager.h"
 
@@ -209,11 +210,15 @@ TEST_F(AppInitStepsTest, CompatibilityRecordReachesTheAdvertisementService)
 // hero, race and colours.
 TEST_F(AppInitStepsTest, NetworkGlobalGivesTheMatchTheGamesMoveBehaviour)
 {
-    auto step = AppInit::InitNetworkGlobal();
+    auto step = AppInit::InitNetworkGlobal(nullptr);
     ASSERT_EQ(step->Load(), InitList::Done);
     Net::MatchInternal* match = Net::NetworkManagerInternal::Get()->GetMatch();
     ASSERT_NE(match, nullptr);
     EXPECT_NE(dynamic_cast<GameMoveSlotBehavior*>(match->GetMoveSlotBehavior()), nullptr);
+    // The program's one party exists from the start.
+    Net::PartyInternal* party = Net::NetworkManagerInternal::Get()->GetParty();
+    ASSERT_NE(party, nullptr);
+    EXPECT_EQ(party->FirstPartyID(), Net::PartyInterface::kPartyID);
     step->Unload();
 }
 

@@ -115,6 +115,8 @@ const std::vector<Expected> kProgramSwitches = {
     // The program's own: the online service's address and the user logging in to it.
     {"onlineservice", T::kText},
     {"onlineuser", T::kText},
+    // The program's own: the wave file captured as the player's voice.
+    {"voicesource", T::kPath},
 };
 
 TEST(AppSwitchesTest, TableHoldsEverySwitchOnceWithItsTypeAndReader)

@@ -15,9 +15,10 @@
 #include "game/gamemodui/panels/messageboxmanager.h"
 #include "kits/gfx/gfxvalue.h"
 #include "kits/gfx/recordingmovieview.h"
-#include "shared/network/core/voiceinternal.h"
+#include "shared/network/core/serviceinterface.h"
 #include "shared/network/internal/interfaces/networkmanager.h"
 #include "shared/network/internal/interfaces/serviceinterfaces.h"
+#include "shared/network/internal/interfaces/voiceinternal.h"
 #include "support/programinstance.h"
 #include "support/tempfolder.h"
 
@@ -386,18 +387,45 @@ TEST(FEHelperHardwareWarning, TheClosedBoxLeavesTheList)
 }
 }  // namespace
 
-// The chat filter hides exactly the users the network layer holds muted, and nobody without a
-// network manager.
+namespace
+{
+// A platform whose voice takes every talker and mutes user 42 itself.
+class MutingVoiceService final : public Net::VoiceService
+{
+public:
+    bool RegisterTalker(uint64_t userId) override
+    {
+        talkers.push_back(userId);
+        return true;
+    }
+    bool UnregisterTalker(uint64_t userId) override { return std::erase(talkers, userId) != 0; }
+    void GetTalkers(std::vector<uint64_t>& out) override { out = talkers; }
+    bool IsSystemMuted(uint64_t userId) override { return userId == 42; }
+    std::vector<uint64_t> talkers;
+};
+
+class MutingServiceSet final : public Net::BaseServiceSet
+{
+public:
+    MutingServiceSet() { SetVoiceService(new MutingVoiceService()); }
+    static Net::ServiceInterface* Create() { return new MutingServiceSet(); }
+};
+}  // namespace
+
+// The chat filter hides exactly the users the platform's voice holds muted, and nobody without
+// a network manager.
 TEST(FEHelperChatFilter, HidesMutedUsersOnly)
 {
     EXPECT_FALSE(FEHelper::ShouldHideChatFrom(42, true));
+    Net::SetPlatformServiceSetFactory(&MutingServiceSet::Create);
     ASSERT_NE(Net::NetworkManager::Create("AFL2", u"", 19, u"", nullptr, 0, nullptr), nullptr);
-    Net::VoiceInterface* voice = Net::NetworkManager::Get()->GetVoiceInterface();
+    Net::SetPlatformServiceSetFactory(nullptr);
+    auto* voice = static_cast<Net::VoiceInternal*>(Net::NetworkManager::Get()->GetVoiceInterface());
     ASSERT_NE(voice, nullptr);
-    voice->SetMuteState(42, 0, true);
-    voice->SetMuteState(43, 0, false);
+    ASSERT_TRUE(voice->RegisterRemoteTalker(42));
+    ASSERT_TRUE(voice->RegisterRemoteTalker(45));
     // An opponent's voice muted for the match keeps his text in the chat.
-    voice->SetMuteState(45, Net::VoiceInternal::kTeamMute, true);
+    voice->SetMuted(45, Net::VoiceInterface::kTeamMute, true);
     struct Case
     {
         uint64_t userId;

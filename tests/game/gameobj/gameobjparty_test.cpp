@@ -86,10 +86,17 @@ class PollingQuickMatch : public Net::QuickMatchInterface
 {
 public:
     explicit PollingQuickMatch(Log& log) : m_log(log) {}
-    bool IsActive() const override { return polling; }
-    bool Start() override { return false; }
+    void StartPolling(uint32_t, uint32_t, const std::vector<Net::QuickMatchMap>&,
+                      const std::vector<std::u16string>&) override
+    {
+    }
     bool IsPolling() const override { return polling; }
     void StopPolling() override { m_log.push_back("stop quick match"); }
+    bool IsPartyLeader() const override { return true; }
+    bool IsHosting() const override { return false; }
+    void SetMatchTypeTuning(uint32_t, const Net::AutomatchTuning&, int32_t) override {}
+    bool GetMatchTypeTuning(Net::AutomatchTuning&, int32_t&) const override { return false; }
+    uint32_t GetMatchTypeID() const override { return kNoMatchType; }
 
     bool polling = true;
 

@@ -532,6 +532,30 @@ const RatingParameters& ContentManager::GetRatingParameters(int32_t automatchTyp
     return automatchType == 4 ? m_bastionRating : m_pvpRating;
 }
 
+void ContentManager::ApplyQuickMatchTuning(Net::QuickMatchInterface& quickMatch) const
+{
+    for (uint32_t type : kQuickMatchTypes)
+    {
+        quickMatch.SetMatchTypeTuning(type, GetRatingParameters(static_cast<int32_t>(type)),
+                                      Net::QuickMatchInterface::kNoFixedRating);
+    }
+}
+
+void ContentManager::GetQuickMatchMapList(uint32_t matchTypeID,
+                                          std::vector<Net::QuickMatchMap>& out) const
+{
+    for (const QuickMatchMap& map : m_quickMatchMaps)
+    {
+        if (map.modeType >= 0 && static_cast<uint32_t>(map.modeType) == matchTypeID)
+        {
+            Net::QuickMatchMap entry;
+            entry.mapName = map.name;
+            entry.matchTypeID = matchTypeID;
+            out.push_back(std::move(entry));
+        }
+    }
+}
+
 bool ContentManager::GetNewsFeedURL(std::string_view language, std::u16string& url) const
 {
     url.clear();

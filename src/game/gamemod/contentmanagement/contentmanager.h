@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "shared/network/internal/interfaces/automatchtuning.h"
+#include "shared/network/internal/interfaces/serviceinterfaces.h"
 
 // The automatch rating parameters of one match type: the network's tuning record.
 using RatingParameters = Net::AutomatchTuning;
@@ -82,6 +83,14 @@ public:
 
     // Automatch type 4 gives the survival-mode parameters, every other type the ranked ones.
     const RatingParameters& GetRatingParameters(int32_t automatchType) const;
+    // The automatch type ids the catalog gives a tuning to: the ranked types and the survival
+    // type (4), which takes the "SteamBastion" row.
+    static constexpr uint32_t kQuickMatchTypes[] = {1, 2, 3, 4, 5, 6};
+    // Hands the tuning of every automatch type to the quick match (no fixed rating).
+    void ApplyQuickMatchTuning(Net::QuickMatchInterface& quickMatch) const;
+    // The quick-match maps of one automatch type as a search's map list (preference neutral),
+    // appended to `out` in catalog order.
+    void GetQuickMatchMapList(uint32_t matchTypeID, std::vector<Net::QuickMatchMap>& out) const;
     // The URL of the last feed of `language` (no case); false and empty when none.
     bool GetNewsFeedURL(std::string_view language, std::u16string& url) const;
 

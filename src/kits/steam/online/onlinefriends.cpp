@@ -171,6 +171,7 @@ void OnlineFriends::SetPlayedWith(CSteamID user)
 
 void OnlineFriends::SetInGameVoiceSpeaking(CSteamID user, bool speaking)
 {
+    RecordInGameVoiceSpeaking(user, speaking);
     if (speaking)
     {
         m_speaking[user.ToUint64()] = true;

@@ -16,6 +16,7 @@
 #include "shared/network/internal/interfaces/accountinterface.h"
 #include "shared/network/internal/interfaces/automatchinternal.h"
 #include "shared/network/internal/interfaces/matchinfo.h"
+#include "shared/network/internal/interfaces/quickmatchinternal.h"
 
 namespace Net
 {
@@ -84,21 +85,23 @@ bool AdvertisementInternal::IsAutomatchActive() const
 
 bool AdvertisementInternal::IsQuickMatchActive() const
 {
-    return m_quickMatch != nullptr && m_quickMatch->IsActive();
+    return m_quickMatch != nullptr && m_quickMatch->IsPolling();
 }
 
 bool AdvertisementInternal::IsQuickMatchPartyLeader() const
 {
-    // The quick match has no parties of its own yet.
-    return false;
+    return m_quickMatch != nullptr && m_quickMatch->IsPartyLeader();
 }
 
 void AdvertisementInternal::OnJoinComplete(const AdvertisementInfo& advertisement, bool succeeded)
 {
-    // The quick match does not wait for joins here.
     if (m_automatch != nullptr)
     {
         m_automatch->OnJoinComplete(advertisement, succeeded);
+    }
+    if (m_quickMatch != nullptr)
+    {
+        m_quickMatch->OnJoinComplete(advertisement, succeeded);
     }
 }
 
@@ -107,6 +110,10 @@ void AdvertisementInternal::OnHostComplete(bool succeeded)
     if (m_automatch != nullptr)
     {
         m_automatch->OnHostComplete(succeeded);
+    }
+    if (m_quickMatch != nullptr)
+    {
+        m_quickMatch->OnHostComplete(succeeded);
     }
 }
 

@@ -34,7 +34,7 @@ class Event;
 class MatchInfo;
 class MatchControl;
 class MessageInternal;
-class QuickMatchInterface;
+class QuickMatchInternal;
 class SessionControl;
 
 class AdvertisementInternal : public AdvertisementInterface, public AsyncJob
@@ -54,7 +54,7 @@ public:
     void SetAccount(const AccountInterface* account) { m_account = account; }
     void SetMatch(MatchControl* match) { m_match = match; }
     void SetMessages(MessageInternal* messages) { m_messages = messages; }
-    void SetQuickMatch(const QuickMatchInterface* quickMatch) { m_quickMatch = quickMatch; }
+    void SetQuickMatch(QuickMatchInternal* quickMatch) { m_quickMatch = quickMatch; }
     // The automatch, told how the hosts and joins it waits for ended (not owned).
     void SetAutomatch(AutomatchInternal* automatch) { m_automatch = automatch; }
     void SetEventSink(EventSink sink) { m_sink = std::move(sink); }
@@ -181,7 +181,7 @@ private:
     const AccountInterface* m_account = nullptr;
     MatchControl* m_match = nullptr;
     MessageInternal* m_messages = nullptr;
-    const QuickMatchInterface* m_quickMatch = nullptr;
+    QuickMatchInternal* m_quickMatch = nullptr;
     AutomatchInternal* m_automatch = nullptr;
     EventSink m_sink;
 

@@ -21,14 +21,14 @@
 #include "shared/network/core/networkclock.h"
 #include "shared/network/core/newsinternal.h"
 #include "shared/network/core/partyfactory.h"
-#include "shared/network/core/quickmatchinternal.h"
 #include "shared/network/core/relationshipinternal.h"
 #include "shared/network/core/serviceinterface.h"
 #include "shared/network/core/sessionmanager.h"
 #include "shared/network/core/statsinternal.h"
-#include "shared/network/core/voiceinternal.h"
 #include "shared/network/internal/interfaces/automatchinternal.h"
 #include "shared/network/internal/interfaces/matchinterface.h"
+#include "shared/network/internal/interfaces/quickmatchinternal.h"
+#include "shared/network/internal/interfaces/voiceinternal.h"
 #include "shared/network/session/messageinternal.h"
 
 namespace Net
@@ -303,7 +303,7 @@ void NetworkManagerInternal::Build(std::unique_ptr<FileAccessor> fileAccessor)
         m_partyJob = party.job;
     }
     TraceBuilt(m_partyObject, "party");
-    m_quickMatch = PoolNew<QuickMatchInternal>();
+    m_quickMatch = PoolNew<QuickMatchInternal>(m_message);
     TraceBuilt(m_quickMatch, "quick match");
     if (m_advertisement != nullptr)
     {
@@ -314,7 +314,12 @@ void NetworkManagerInternal::Build(std::unique_ptr<FileAccessor> fileAccessor)
     }
     VoiceService* voiceService =
         m_serviceSet != nullptr ? m_serviceSet->GetVoiceService() : nullptr;
-    m_voice = PoolNew<VoiceInternal>(voiceService, m_sessionManager);
+    VoiceInternal::Services voiceServices;
+    voiceServices.voice = voiceService;
+    voiceServices.sessions = m_sessionManager;
+    voiceServices.account = m_account;
+    voiceServices.jobs = m_jobDriver;
+    m_voice = PoolNew<VoiceInternal>(voiceServices);
     TraceBuilt(m_voice, "voice");
     if (m_sessionManager != nullptr && m_voice != nullptr)
     {
@@ -376,6 +381,10 @@ void NetworkManagerInternal::Teardown()
         m_sessionManager->SetVoice(nullptr, nullptr);
     }
     DeleteMember(m_voice, "voice");
+    if (m_advertisement != nullptr)
+    {
+        m_advertisement->SetQuickMatch(nullptr);  // its host and join jobs report no more
+    }
     DeleteMember(m_quickMatch, "quick match");
     m_party = nullptr;
     m_partyJob = nullptr;

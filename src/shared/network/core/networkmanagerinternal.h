@@ -116,6 +116,7 @@ public:
     AccountInternal* GetAccount() const { return m_account; }
     LeaderboardInternal* GetLeaderboard() const { return m_leaderboard; }
     AdvertisementInternal* GetAdvertisement() const { return m_advertisement; }
+    QuickMatchInternal* GetQuickMatch() const { return m_quickMatch; }
     InvitationInternal* GetInvitation() const { return m_invitation; }
     AutomatchInternal* GetAutomatch() const { return m_automatch; }
 

@@ -117,6 +117,22 @@ OwnedJob AdvertisementService::Create_LeaveAsync(const AdvertisementInfo&)
 void AdvertisementService::SetJoinable(const AdvertisementInfo&) {}
 void AdvertisementService::OnHostComplete(bool) {}
 void AdvertisementService::RefreshLobbyData(bool) {}
+OwnedJob PartyService::Create_HostPartyAsync(PartyInfo&, bool&)
+{
+    return nullptr;
+}
+OwnedJob PartyService::Create_LeavePartyAsync(uint64_t, uint64_t)
+{
+    return nullptr;
+}
+OwnedJob PartyService::Create_UpdatePartyAdvertisementAsync(PartyInfo&)
+{
+    return nullptr;
+}
+OwnedJob PartyService::Create_JoinPartyAsync(const PartyAdvertisement&, int32_t&)
+{
+    return nullptr;
+}
 OwnedJob RelationshipService::CreateGetRelationshipJob(OwnedRequest)
 {
     return nullptr;
@@ -203,6 +219,11 @@ OwnedJob AccountManagementService::CreateRequestJob11(uint64_t)
     return nullptr;
 }
 OwnedJob AccountManagementService::CreateRequestJob12(uint64_t, uint64_t)
+{
+    return nullptr;
+}
+
+OwnedJob VoiceService::Initialise()
 {
     return nullptr;
 }
@@ -360,6 +381,37 @@ OwnedJob LeaderboardService::Create_RequestUserStatsExtAsync(uint64_t, uint64_t)
 {
     return nullptr;
 }
+OwnedSessionStats MatchService::CreateSessionStats(uint64_t, int32_t, int32_t)
+{
+    return nullptr;
+}
+OwnedJob MatchService::Create_ReportStatsAsync(const PlayerRatingRecord& player,
+                                               uint32_t& newRating, float& newReliability)
+{
+    newRating = player.rating;
+    newReliability = player.reliability;
+    return nullptr;
+}
+OwnedJob MatchService::Create_ReportResultsAsync(uint64_t, uint64_t, int32_t)
+{
+    return nullptr;
+}
+void MatchService::MigrateMatchHost(uint16_t, const std::string&) {}
+void MatchService::AddMatchVoiceRecipients(const VoiceTalkerRecord&) {}
+void MatchService::RemoveMatchVoiceRecipients(const VoiceTalkerRecord&) {}
+bool MatchService::GetLocalUserRating(RatingRecord&)
+{
+    return false;
+}
+bool MatchService::GetRatingChageForLosing(int32_t, float&)
+{
+    return false;
+}
+bool MatchService::GetWinProbability(int32_t, float&)
+{
+    return false;
+}
+
 OwnedJob LeaderboardService::Create_StoreUserStatsExtAsync(uint64_t)
 {
     return nullptr;

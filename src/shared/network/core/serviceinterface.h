@@ -18,7 +18,9 @@
 #include "shared/network/core/cache.h"
 #include "shared/network/core/loginservice.h"
 #include "shared/network/core/networkmemorypool.h"
+#include "shared/network/core/ratingrecord.h"
 #include "shared/network/core/relationshipevents.h"
+#include "shared/network/core/sessionstats.h"
 #include "shared/network/internal/interfaces/automatchrecords.h"
 #include "shared/network/internal/interfaces/matchinfo.h"
 
@@ -28,6 +30,9 @@ class AdvertisementInfo;
 class CallManager;
 class MatchInfo;
 class InvitationInternal;
+class PartyAdvertisement;
+class PartyInfo;
+class PartyJoinData;
 struct InvitationDetails;
 class PingReport;
 using PeerPingInfo = PingReport;
@@ -198,22 +203,73 @@ public:
     virtual ~QuickMatchService() = default;
 };
 
+// The platform side of a party (partyservicejobs.h: the jobs): its lobby created, entered, left
+// and republished, the party session's voice recipients kept in step with the stations, a host
+// migration completed and the lobby's joinable flag. The base makes no job and does nothing.
 class PartyService : public NetworkMemoryPool
 {
 public:
     virtual ~PartyService() = default;
+    // "ServiceHostPartyAsync": creates the lobby of the party described by `party`, writes its
+    // lobby id and the host's address into it and sets `success` (both kept by the job).
+    virtual OwnedJob Create_HostPartyAsync(PartyInfo& party, bool& success);
+    // "ServiceLeavePartyAsync": leaves the party's lobby.
+    virtual OwnedJob Create_LeavePartyAsync(uint64_t partyID, uint64_t lobbyID);
+    // "UpdatePartyAdvertisementAsync": the host's lobby data from `party` (kept by the job).
+    virtual OwnedJob Create_UpdatePartyAdvertisementAsync(PartyInfo& party);
+    // "ServiceJoinPartyAsync": enters the lobby of `target` (read, never written) and writes
+    // the outcome into `result` (ServiceJoinPartyAsync::Result; kept by the job).
+    virtual OwnedJob Create_JoinPartyAsync(const PartyAdvertisement& target, int32_t& result);
+    // A station arrived in, respectively left, the party's session: its users start,
+    // respectively stop, hearing this machine through it. The lobby id is not needed.
+    virtual void AddPartyVoiceRecipients(uint64_t /*partyID*/, uint64_t /*lobbyID*/,
+                                         const PartyJoinData& /*station*/)
+    {
+    }
+    virtual void RemovePartyVoiceRecipients(uint64_t /*partyID*/, uint64_t /*lobbyID*/,
+                                            const PartyJoinData& /*station*/)
+    {
+    }
+    // The party's session follows the new host (its peer id in the low 16 bits of
+    // `newHostPeer`) to `newHostAddress`, which becomes the party's address, republished.
+    virtual void MigratePartyHost(uint64_t /*partyID*/, uint64_t /*lobbyID*/,
+                                  uint32_t /*newHostPeer*/, const std::string& /*newHostAddress*/)
+    {
+    }
+    // Whether the party's lobby lets new members in.
+    virtual void SetPartyJoinable(uint64_t /*partyID*/, bool /*joinable*/) {}
 };
 
-// The platform's voice: what the microphone captured, and the remote users it plays.
+// The platform's voice: it records the local player while there are remote talkers, hands
+// the compressed voice to the network thread for the sessions, decodes the voice peers send
+// (raised as voice-chat events, voiceevents.h) and tells who is talking. The base records and
+// plays nothing. The network thread calls CaptureVoice with the session manager's lock held;
+// the talkers change and voice is submitted under the same lock.
 class VoiceService : public NetworkMemoryPool
 {
 public:
     virtual ~VoiceService() = default;
-    // Replaces `out` with the voice captured since the previous call (empty when none). The
-    // network thread calls it with the session manager's lock held.
-    virtual void GetCapturedVoice(std::vector<uint8_t>& out) { out.clear(); }
-    // Whether the platform accepts the user as a remote talker.
+    // A job the voice object hands to the job driver; none on the base.
+    virtual OwnedJob Initialise();
+    virtual void Shutdown() {}
+    // Called on every network update: ends the local player's talking after a silence.
+    virtual void UpdateTalking() {}
+    // Fills `out` with the compressed voice captured since the previous call; leaves it as it
+    // is when there is none.
+    virtual void CaptureVoice(std::vector<uint8_t>& /*out*/) {}
+    // Compressed voice that the user's machine sent.
+    virtual void SubmitVoiceForPlayer(uint64_t /*userId*/, const std::vector<uint8_t>& /*voice*/) {}
+    virtual bool IsTalking(uint64_t /*userId*/) { return false; }
+    virtual bool IsSystemMuted(uint64_t /*userId*/) { return false; }
+    virtual void SetTalkerMuted(uint64_t /*userId*/, bool /*muted*/) {}
+    // The users the local player talks with, in the order registered.
+    virtual void GetTalkers(std::vector<uint64_t>& /*out*/) {}
+    // False when the user is a talker already (or the platform has no voice).
     virtual bool RegisterTalker(uint64_t /*userId*/) { return false; }
+    // False when the user is no talker.
+    virtual bool UnregisterTalker(uint64_t /*userId*/) { return false; }
+    // Whether the local player speaks in game, for the platform's own display.
+    virtual void SetSpeaking(bool /*speaking*/) {}
 };
 
 // The platform side of the achievements (achievementinterface.h: the operations in the same
@@ -303,10 +359,56 @@ public:
     virtual bool SetUserStatsExt(const std::string& name, int32_t value);
 };
 
+// A rated player of the current match: who, on which team, at which rating.
+struct PlayerRatingRecord
+{
+    uint64_t userID = 0;
+    int32_t teamID = 0;
+    uint32_t rating = 0;
+    float reliability = 0.0f;
+};
+
+// Whose voice goes to which peer of the match session: each talker becomes (or stops being) a
+// recipient of this machine's voice there. A disabled record changes nothing.
+struct VoiceTalkerRecord
+{
+    bool disabled = false;
+    std::vector<uint64_t> talkerIDs;
+    uint64_t peerID = 0;  // the session peer the talkers sit at
+};
+
+// The platform's part of a match: the players' session statistics and their rating report, the
+// results report, the match session's move to a new host and its voice recipients, and the
+// rating model of ranked play (the local user's rating, the team ratings of the current match,
+// win probabilities and the change a loss would bring). The base rates nobody: no record, no
+// job, every query false and every notification nothing.
 class MatchService : public NetworkMemoryPool
 {
 public:
     virtual ~MatchService() = default;
+    // A statistics record of the user on the team with the team's result value; null when the
+    // platform keeps none.
+    virtual OwnedSessionStats CreateSessionStats(uint64_t userID, int32_t teamID,
+                                                 int32_t resultValue);
+    // The rating report of a player: the new rating and reliability are computed at once into
+    // the two fields (left as the record's when they cannot be), and the job stores them when
+    // the player is the platform's local user.
+    virtual OwnedJob Create_ReportStatsAsync(const PlayerRatingRecord& player, uint32_t& newRating,
+                                             float& newReliability);
+    // The match's results report.
+    virtual OwnedJob Create_ReportResultsAsync(uint64_t matchID, uint64_t userID, int32_t value);
+    // The match session follows its new host (expected peer id, address text).
+    virtual void MigrateMatchHost(uint16_t peerID, const std::string& newHostAddress);
+    virtual void AddMatchVoiceRecipients(const VoiceTalkerRecord& talkers);
+    virtual void RemoveMatchVoiceRecipients(const VoiceTalkerRecord& talkers);
+    // The local user's standing in the current match type; false when it is not known.
+    virtual bool GetLocalUserRating(RatingRecord& out);
+    // What the team would lose (a negative change, usually) when it loses the current match.
+    virtual bool GetRatingChageForLosing(int32_t teamID, float& change);
+    // Takes the teams of the current match afresh (kept while the match is under way).
+    virtual void BuildTeamRatings() {}
+    // The team's chance against the strongest other team.
+    virtual bool GetWinProbability(int32_t teamID, float& probability);
 };
 
 // The platform's invitations: the jobs that send, withdraw and answer one (each reports to the

@@ -76,6 +76,8 @@ public:
     void SetSessionData(const std::vector<uint8_t>& data) override;
     void SetHostGameStarted(bool started) override;
     void SetVisible(bool visible) override;
+    // Whether SetVisible made the session visible.
+    bool IsVisible() const { return m_visible; }
 
     // Traffic.
     bool SendData(uint16_t peerId, int32_t channel, int32_t mode, const std::vector<uint8_t>& data);

@@ -6,7 +6,7 @@
 #include "engine/platform/thread.h"
 #include "shared/network/core/networkclock.h"
 #include "shared/network/core/serviceinterface.h"
-#include "shared/network/core/voiceinternal.h"
+#include "shared/network/internal/interfaces/voiceinternal.h"
 #include "shared/network/session/session.h"
 #include "shared/network/transport/transportfactory.h"
 
@@ -102,7 +102,7 @@ void SessionManagerImpl::RunPass()
     m_capturedVoice.clear();
     if (!m_recipients.empty() && m_voiceService != nullptr)
     {
-        m_voiceService->GetCapturedVoice(m_capturedVoice);
+        m_voiceService->CaptureVoice(m_capturedVoice);
     }
     if (m_transport != nullptr)
     {
@@ -149,7 +149,7 @@ void SessionManagerImpl::SendVoice(Session& session, const std::vector<uint8_t>&
         {
             continue;
         }
-        if (m_voice != nullptr && m_voice->IsTalkKeyGated() && !m_voice->IsTalkKeyHeld())
+        if (m_voice != nullptr && m_voice->IsPushToTalk() && !m_voice->IsTalkKeyDown())
         {
             continue;
         }
@@ -274,14 +274,11 @@ void SessionManagerImpl::AddVoiceRecipient(Session* session, uint64_t userId, ui
         record.active = last->active;
         record.enabled = last->enabled;
     }
-    else
-    {
-        // A user met for the first time hears this machine unless muted in any way.
-        record.enabled = m_voice == nullptr || m_voice->GetMuteState(userId) <= 0;
-    }
+    // A user met for the first time is enabled by his registration as a remote talker, unless
+    // the platform mutes him.
     const bool firstOfUser = last == nullptr;
     m_recipients.push_back(record);
-    if (firstOfUser && (m_voice == nullptr || !m_voice->AddRemoteTalker(userId)))
+    if (firstOfUser && (m_voice == nullptr || !m_voice->RegisterRemoteTalker(userId)))
     {
         RemoveVoiceRecipient(userId, session, peerId);
     }

@@ -2,8 +2,8 @@
 
 // What the Steam advertisement service asks of the rest of the network layer: the match the
 // local machine is in, the local build, player ratings and the quick-match search. The base
-// answers from the network manager's objects; ratings and the quick-match search answer "none"
-// and "not polling" until the match-making logic fills them. Tests give their own. Main thread.
+// answers from the network manager's objects (the quick match's search and tuning); ratings
+// answer "none" until the rating logic fills them. Tests give their own. Main thread.
 
 #include <cstdint>
 #include <string>
@@ -49,16 +49,14 @@ public:
     virtual bool GetPlayerRating(uint64_t /*userID*/, PlayerRating& /*out*/) const { return false; }
     // The local matchmaking rating (the party's average, or the local user's); none so far.
     virtual bool GetLocalMatchmakingRating(int32_t& /*rating*/) const { return false; }
-    // False while the quick-match search does not poll (so far always); else its state.
-    virtual bool GetQuickMatchSearch(QuickMatchSearch& /*out*/) const { return false; }
-    // The tuning of an automatch type (the content catalog's); none so far.
-    virtual bool GetMatchTypeTuning(uint32_t /*matchTypeID*/, AutomatchTuning& /*out*/) const
-    {
-        return false;
-    }
+    // False while the quick-match search does not poll; else its state, with the maps of the
+    // searched type.
+    virtual bool GetQuickMatchSearch(QuickMatchSearch& out) const;
+    // The tuning of an automatch type (the content catalog's, as the quick match holds it).
+    virtual bool GetMatchTypeTuning(uint32_t matchTypeID, AutomatchTuning& out) const;
     // Whether "trace_automatch_scoring" was given (the network manager's command line).
     virtual bool TraceAutomatchScoring() const;
     // Tells the quick-match search the iteration its current distance stage began at.
-    virtual void ResetQuickMatchStage(uint32_t /*iteration*/) {}
+    virtual void ResetQuickMatchStage(uint32_t iteration);
 };
 }  // namespace Net

@@ -29,8 +29,11 @@
 #include "shared/network/steam/steaminvitationservice.h"
 #include "shared/network/steam/steamleaderboardservice.h"
 #include "shared/network/steam/steamloginservice.h"
+#include "shared/network/steam/steammatchservice.h"
 #include "shared/network/steam/steamnames.h"
+#include "shared/network/steam/steampartyservice.h"
 #include "shared/network/steam/steamrelationshipservice.h"
+#include "shared/network/steam/steamvoiceservice.h"
 
 namespace Net
 {
@@ -159,8 +162,8 @@ void SteamService::FillServiceSlots()
     SetAdvertisementService(new SteamAdvertisementService());
     SetAutomatchService(new AutomatchService());
     SetQuickMatchService(new QuickMatchService());
-    SetPartyService(new PartyService());
-    SetVoiceService(new VoiceService());
+    SetPartyService(new SteamPartyService());
+    SetVoiceService(new SteamVoiceService());
     // Without the client's online statistics the machine's offline stores keep the
     // achievements and the statistics.
     ISteamUserStats* stats = SteamUserStats();
@@ -177,7 +180,7 @@ void SteamService::FillServiceSlots()
         SetLeaderboardService(new OfflineLeaderboard());
     }
     SetLoginService(new SteamLoginService());
-    SetMatchService(new MatchService());
+    SetMatchService(new SteamMatchService());
     SetInvitationService(new SteamInvitationService());
     SetNewsService(new NewsService());
     SetRelationshipService(new SteamRelationshipService());

@@ -11,6 +11,9 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
+
+#include "shared/network/internal/interfaces/quickmatchinternal.h"
 
 namespace
 {
@@ -224,5 +227,28 @@ TEST(ContentManagerSampleTest, SampleCatalogVerifiesWithTheBuildKey)
         content.LoadContent(std::string(source) + "/data", ContentManager::BuildPublicKey()));
     EXPECT_EQ(content.GetCinematicVolumeOffset(), 500u);
     EXPECT_EQ(content.GetPollPeriod(), 30u);
+
+    // Its automatch rows reach the quick match: "SteamPVP" for the ranked types, "SteamBastion"
+    // for the survival type; the three-player type has its map list.
+    Net::QuickMatchInternal quickMatch;
+    content.ApplyQuickMatchTuning(quickMatch);
+    Net::AutomatchTuning tuning;
+    ASSERT_TRUE(quickMatch.FindTuning(6, tuning));
+    EXPECT_EQ(tuning.InertiaFactor, 10u);
+    EXPECT_EQ(tuning.MatchQualityFactor, 60u);
+    ASSERT_TRUE(quickMatch.FindTuning(4, tuning));
+    EXPECT_EQ(tuning.InertiaFactor, 8u);
+    EXPECT_FALSE(quickMatch.FindTuning(7, tuning));
+    quickMatch.StartPolling(6, 3, {}, {u"alice", u"bob"});
+    int32_t fixedRating = 0;
+    EXPECT_TRUE(quickMatch.GetMatchTypeTuning(tuning, fixedRating));
+    EXPECT_EQ(tuning.CloseIterations, 4u);
+    EXPECT_EQ(fixedRating, Net::QuickMatchInterface::kNoFixedRating);
+    std::vector<Net::QuickMatchMap> maps;
+    content.GetQuickMatchMapList(6, maps);
+    ASSERT_EQ(maps.size(), 1u);
+    EXPECT_EQ(maps[0].mapName, u"ash_fields");
+    EXPECT_EQ(maps[0].matchTypeID, 6u);
+    EXPECT_EQ(maps[0].preference, Net::QuickMatchMap::kNeutral);
 }
 }  // namespace

@@ -12,7 +12,10 @@
 #include "shared/network/core/networkmanagerinternal.h"
 #include "shared/network/core/refreshcacheasync.h"
 #include "shared/network/internal/interfaces/automatchinternal.h"
+#include "shared/network/internal/interfaces/messagechannelcodes.h"
+#include "shared/network/internal/interfaces/quickmatchinternal.h"
 #include "shared/network/internal/interfaces/serviceinterfaces.h"
+#include "shared/network/session/messageinternal.h"
 
 namespace
 {
@@ -72,9 +75,8 @@ TEST(ServiceSetTest, UnsupportedRequestsStartNoJob)
     Net::NetworkManagerInternal& internal = *Net::NetworkManagerInternal::Get();
     EXPECT_FALSE(manager->GetAccountManagementInterface()->CreateOnlineAccount(u"Sentinel"));
     EXPECT_FALSE(internal.GetAutomatch()->RequestMaps());
-    EXPECT_FALSE(manager->GetQuickMatchInterface()->Start());
     EXPECT_FALSE(manager->GetAutomatchInterface()->IsActive());
-    EXPECT_FALSE(manager->GetQuickMatchInterface()->IsActive());
+    EXPECT_FALSE(manager->GetQuickMatchInterface()->IsPolling());
     Net::AsyncJobDriver::JobList jobs;
     internal.GetJobDriver()->CollectJobs(jobs, nullptr);
     EXPECT_TRUE(jobs.empty());
@@ -88,6 +90,34 @@ TEST(ServiceSetTest, UnsupportedRequestsStartNoJob)
         EXPECT_FALSE(manager->ServiceQuery2(argument));
     }
     EXPECT_FALSE(manager->CheckForStartupInvitation());
+    Net::NetworkManager::Destroy();
+}
+
+// The manager's quick match has its channel; without a party that this machine hosts it leads
+// no search: polling hosts and joins nothing until it is stopped.
+TEST(ServiceSetTest, QuickMatchWithoutAHostedPartyLeadsNothing)
+{
+    Net::NetworkManager* manager =
+        Net::NetworkManager::Create("AFL2", u"", 19, u"", nullptr, 0, nullptr);
+    ASSERT_NE(manager, nullptr);
+    Net::NetworkManagerInternal& internal = *Net::NetworkManagerInternal::Get();
+    EXPECT_TRUE(internal.GetMessage()->HasChannel(Net::kQuickMatchChannel));
+    Net::QuickMatchInterface* quickMatch = manager->GetQuickMatchInterface();
+    ASSERT_EQ(quickMatch, internal.GetQuickMatch());
+    quickMatch->SetMatchTypeTuning(6, Net::AutomatchTuning(), -1);
+    quickMatch->StartPolling(6, 2, {}, {u"alice"});
+    EXPECT_TRUE(quickMatch->IsPolling());
+    EXPECT_FALSE(quickMatch->IsPartyLeader());
+    for (int i = 0; i < 5; ++i)
+    {
+        manager->Update();
+    }
+    EXPECT_FALSE(quickMatch->IsHosting());
+    std::vector<std::string> names;
+    manager->GetRunningJobNames(names);
+    EXPECT_TRUE(names.empty());
+    quickMatch->StopPolling();
+    EXPECT_FALSE(quickMatch->IsPolling());
     Net::NetworkManager::Destroy();
 }
 // The plain advertisement and chat services answer a refresh with a job that completes the

@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/platform/recursivemutex.h"
@@ -126,6 +127,17 @@ public:
     bool finishJobs = true;
 };
 
+// The voice the match hands on, by sender.
+class RecordingVoiceService final : public Net::VoiceService
+{
+public:
+    void SubmitVoiceForPlayer(uint64_t userId, const std::vector<uint8_t>& voice) override
+    {
+        submitted.emplace_back(userId, voice);
+    }
+    std::vector<std::pair<uint64_t, std::vector<uint8_t>>> submitted;
+};
+
 struct Machine
 {
     // `sink` hears the match's events (empty: the listener registry).
@@ -142,6 +154,7 @@ struct Machine
         services.messages = &messages;
         services.jobs = &jobs;
         services.platformAdvertisement = &platform;
+        services.platformVoice = &voice;
         services.account = &account;
         match = std::make_unique<Net::MatchInternal>(services);
     }
@@ -194,6 +207,7 @@ struct Machine
     Net::MessageInternal messages;
     Net::AsyncJobDriver jobs;
     RecordingAdvertisementService platform;
+    RecordingVoiceService voice;
     Net::AccountInternal account{nullptr, nullptr};  // its user-name cache
     uint64_t user;
     bool paused = false;

@@ -101,6 +101,18 @@ TEST_F(MatchMessagingTest, SendsReachEveryStationOneStationOrTheHostNamedAfterTh
     EXPECT_EQ(Messages(2).GetHeldCount(), 1u);
 }
 
+// Voice a station sends goes to the receiver's platform voice under the sender's player.
+TEST_F(MatchMessagingTest, VoiceReachesThePlatformVoiceUnderTheSendersPlayer)
+{
+    ASSERT_TRUE(machines[1]->Session().SendVoice(static_cast<uint16_t>(Station(0)), {7, 8, 9}));
+    ASSERT_TRUE(machines[0]->Session().SendVoice(static_cast<uint16_t>(Station(2)), {4}));
+    Run(500);
+    using Submitted = std::vector<std::pair<uint64_t, std::vector<uint8_t>>>;
+    EXPECT_EQ(machines[0]->voice.submitted, (Submitted{{102, {7, 8, 9}}}));
+    EXPECT_TRUE(machines[1]->voice.submitted.empty());
+    EXPECT_EQ(machines[2]->voice.submitted, (Submitted{{101, {4}}}));
+}
+
 TEST_F(MatchMessagingTest, AMachineThatLeftTheMatchSendsNothing)
 {
     machines[2]->match->PeerRemoveAll();

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <condition_variable>
 #include <functional>
 #include <map>
@@ -15,7 +16,7 @@
 #include "shared/network/core/networkmanagerinternal.h"
 #include "shared/network/core/serviceinterface.h"
 #include "shared/network/core/sessionmanager.h"
-#include "shared/network/core/voiceinternal.h"
+#include "shared/network/internal/interfaces/voiceinternal.h"
 #include "shared/network/session/session.h"
 #include "shared/network/session/sessionfixture.h"
 #include "shared/network/transport/transportfactory.h"
@@ -31,7 +32,7 @@ using testsupport::HubTransport;
 class FakeVoiceService final : public Net::VoiceService
 {
 public:
-    void GetCapturedVoice(std::vector<uint8_t>& out) override
+    void CaptureVoice(std::vector<uint8_t>& out) override
     {
         ++captures;
         out = captured;
@@ -43,15 +44,33 @@ public:
     bool RegisterTalker(uint64_t userId) override
     {
         registered.push_back(userId);
-        return accept;
+        if (!accept || std::find(talkers.begin(), talkers.end(), userId) != talkers.end())
+        {
+            return false;
+        }
+        talkers.push_back(userId);
+        return true;
     }
+    bool UnregisterTalker(uint64_t userId) override { return std::erase(talkers, userId) != 0; }
+    void GetTalkers(std::vector<uint64_t>& out) override { out = talkers; }
+    bool IsSystemMuted(uint64_t userId) override { return userId == systemMuted; }
 
     std::vector<uint8_t> captured{1, 2, 3};
     bool accept = true;
+    uint64_t systemMuted = 0;
     int captures = 0;
     std::vector<uint64_t> registered;
+    std::vector<uint64_t> talkers;
     std::function<void()> onCapture;
 };
+
+Net::VoiceInternal::Services VoiceOver(Net::VoiceService& service, Net::SessionManager& manager)
+{
+    Net::VoiceInternal::Services services;
+    services.voice = &service;
+    services.sessions = &manager;
+    return services;
+}
 
 struct Delivery
 {
@@ -82,7 +101,7 @@ protected:
     std::unique_ptr<SessionManagerImpl> MakeManager()
     {
         auto manager = std::make_unique<SessionManagerImpl>("none", false);
-        voice = std::make_unique<Net::VoiceInternal>(&service, manager.get());
+        voice = std::make_unique<Net::VoiceInternal>(VoiceOver(service, *manager));
         manager->SetVoice(voice.get(), &service);
         manager->SetVoiceSenderForTests(
             [this](Session& session, uint16_t peerId, const std::vector<uint8_t>&)
@@ -195,7 +214,7 @@ TEST_F(SessionManagerTest, MuteFlagsHoldForEveryRecordOfAUserAndPassToNewOnes)
     ASSERT_EQ(Pass(*manager).size(), 1u);
 
     // Through the voice object, as the player mutes.
-    voice->SetMuteState(7, 0, true);
+    voice->SetMuted(7, Net::VoiceInterface::kPlayerMute, true);
     EXPECT_TRUE(Pass(*manager).empty());
     // A new record of the muted user is muted, and as warm as the user's last one.
     manager->AddVoiceRecipient(second, 7, 3);
@@ -205,13 +224,13 @@ TEST_F(SessionManagerTest, MuteFlagsHoldForEveryRecordOfAUserAndPassToNewOnes)
     EXPECT_TRUE(records[1].active);
     manager->RemoveVoiceRecipient(7, first, 2);
     EXPECT_TRUE(Pass(*manager).empty());
-    voice->SetMuteState(7, 0, false);
+    voice->SetMuted(7, Net::VoiceInterface::kPlayerMute, false);
     const auto heard = Pass(*manager);
     ASSERT_EQ(heard.size(), 1u);
     EXPECT_EQ(heard[0].session, second);
 
-    // A user the player muted before meeting them starts muted.
-    voice->SetMuteState(9, 0, true);
+    // A user the platform mutes starts muted.
+    service.systemMuted = 9;
     manager->AddVoiceRecipient(first, 9, 6);
     ASSERT_EQ(manager->GetVoiceRecipients().size(), 2u);
     EXPECT_FALSE(manager->GetVoiceRecipients()[1].enabled);
@@ -292,7 +311,7 @@ TEST_F(SessionManagerTest, VoiceIsFetchedOnlyForRecipientsAndGatedByTheTalkKey)
     for (const Case c : {Case{false, false, 1}, Case{true, false, 0}, Case{true, true, 1}})
     {
         voice->SetPushToTalk(c.gated);
-        voice->SetTalkKeyHeld(c.held);
+        voice->SetTalkKeyDown(c.held);
         EXPECT_EQ(Pass(*manager).size(), c.heard) << c.gated << c.held;
     }
     // Nothing captured: nothing sent.
@@ -362,7 +381,7 @@ TEST_F(SessionManagerTest, VoiceReachesTheJoinersSession)
 {
     auto hostManager = std::make_unique<SessionManagerImpl>("none", false);
     auto joinerManager = std::make_unique<SessionManagerImpl>("none", false);
-    Net::VoiceInternal hostVoice(&service, hostManager.get());
+    Net::VoiceInternal hostVoice(VoiceOver(service, *hostManager));
     hostManager->SetVoice(&hostVoice, &service);
     sessiontest::TestCallback callback;
     Session* host = hostManager->RegisterSession();
@@ -435,7 +454,7 @@ TEST_F(SessionManagerTest, TheThreadRunsThePassesAndStopsMidPassWithoutDeadlock)
     testsupport::TraceCapture traces("Net::ThreadFunction");
     auto manager = std::make_unique<SessionManagerImpl>("none", true);
     ASSERT_TRUE(manager->IsThreadRunning());
-    Net::VoiceInternal threadVoice(&service, manager.get());
+    Net::VoiceInternal threadVoice(VoiceOver(service, *manager));
 
     std::mutex mutex;
     std::condition_variable changed;

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <map>
+#include <string>
 #include <tuple>
 #include <vector>
 
@@ -13,10 +16,16 @@
 #include "shared/network/core/leaderboardinterface.h"
 #include "shared/network/core/listener.h"
 #include "shared/network/core/networkmanagerinternal.h"
+#include "shared/network/core/partyfactory.h"
 #include "shared/network/core/serviceinterface.h"
+#include "shared/network/internal/interfaces/matchinfo.h"
+#include "shared/network/internal/interfaces/party/partyinternal.h"
 #include "shared/network/internal/interfaces/serviceinterfaces.h"
+#include "shared/network/steam/lobbydata.h"
 #include "shared/network/steam/steamleaderboardservice.h"
 #include "shared/network/steam/steamloginservice.h"
+#include "shared/network/steam/steammatchservice.h"
+#include "shared/network/steam/steampartyservice.h"
 #include "shared/network/steam/steamservice.h"
 #include "steamfakes.h"
 
@@ -76,6 +85,69 @@ TEST_F(SteamNetworkManagerTest, TheLeaderboardPositionFollowsTheClientsStatistic
         Net::NetworkManager::Destroy();
         SteamKit::SetUserStatsForTesting(nullptr);
     }
+}
+
+// The match position holds the Steam match service, whose ratings live in the client's user
+// statistics: read and written there, stored through the manager's leaderboard logic, and read
+// only once the leaderboard service has the local user's statistics.
+TEST_F(SteamNetworkManagerTest, TheMatchServiceKeepsRatingsInTheClientsStatistics)
+{
+    ASSERT_TRUE(SteamAPI_Init());
+    struct RecordingStats : SteamKit::OfflineUserStats
+    {
+        using OfflineUserStats::GetStat;
+        using OfflineUserStats::SetStat;
+        bool GetStat(const char* name, int32_t* data) override
+        {
+            const auto found = ints.find(name);
+            if (found == ints.end())
+            {
+                return false;
+            }
+            *data = found->second;
+            return true;
+        }
+        bool SetStat(const char* name, int32_t data) override
+        {
+            ints[name] = data;
+            return true;
+        }
+        bool SetStat(const char* name, float data) override
+        {
+            floats[name] = data;
+            return true;
+        }
+        std::map<std::string, int32_t> ints;
+        std::map<std::string, float> floats;
+    } stats;
+    SteamKit::SetUserStatsForTesting(&stats);
+    Net::NetworkManagerInternal* manager = Create();
+    ASSERT_NE(manager, nullptr);
+    auto* service =
+        dynamic_cast<Net::SteamMatchService*>(manager->GetServiceSet()->GetMatchService());
+    ASSERT_NE(service, nullptr);
+    Net::SteamMatchNeighbours& neighbours = service->GetNeighbours();
+
+    EXPECT_FALSE(neighbours.AreLocalStatsReady());
+    dynamic_cast<Net::SteamLeaderboardService&>(*manager->GetServiceSet()->GetLeaderboardService())
+        .SetLocalStats(true);
+    EXPECT_TRUE(neighbours.AreLocalStatsReady());
+    EXPECT_TRUE(neighbours.SetLocalStat("Elo_Rating_1", 1523));
+    EXPECT_TRUE(neighbours.SetLocalStat("Elo_Reliability_1", 0.6f));
+    EXPECT_EQ(stats.ints.at("Elo_Rating_1"), 1523);
+    EXPECT_FLOAT_EQ(stats.floats.at("Elo_Reliability_1"), 0.6f);
+    int32_t rating = 0;
+    ASSERT_TRUE(neighbours.GetLocalStat("Elo_Rating_1", rating));
+    EXPECT_EQ(rating, 1523);
+    EXPECT_NE(neighbours.StoreLocalStats(), Net::kNoQuery);
+
+    // No match and no quick-match type: nothing to rate.
+    Net::MatchInfo match;
+    EXPECT_FALSE(neighbours.GetCurrentMatch(match));
+    Net::RatingRecord record;
+    EXPECT_FALSE(service->GetLocalUserRating(record));
+    Net::NetworkManager::Destroy();
+    SteamKit::SetUserStatsForTesting(nullptr);
 }
 
 TEST_F(SteamNetworkManagerTest, WithAClientTheSteamSetLogsInThroughTheUpdate)
@@ -239,5 +311,45 @@ TEST_F(SteamNetworkManagerTest, SteamInvitationsReachTheInvitationListeners)
     EXPECT_EQ(std::get<1>(heard.events[1]), 1);
     ASSERT_EQ(joins.matches.size(), 1u);
     EXPECT_EQ(joins.matches[0], lobby.ToUint64());
+}
+}  // namespace
+
+namespace
+{
+// The Steam party service asks the manager's party object: the joinable flag of the party
+// reaches the party's lobby.
+TEST_F(SteamNetworkManagerTest, ThePartyServiceFindsTheManagersParty)
+{
+    steamtest::LobbyMatchmaking lobbies;
+    ASSERT_TRUE(SteamAPI_Init());
+    user.loggedOn = true;
+    user.id = steamtest::User(1001);
+    Net::PartyInternal::Install();
+    Net::NetworkManagerInternal* manager = Create();
+    ASSERT_NE(manager, nullptr);
+    Net::PartyInternal* party = manager->GetParty();
+    ASSERT_NE(party, nullptr);
+    ASSERT_NE(dynamic_cast<Net::SteamPartyService*>(manager->GetServiceSet()->GetPartyService()),
+              nullptr);
+
+    const CSteamID lobby = steamtest::Lobby(31);
+    auto state = lobbies.Add(lobby);
+    state.owner = user.id;
+    state.members = {user.id};
+    Net::SteamService::Get()->AddKnownLobby(lobby, Net::kLobbyKindParty);
+    Net::PartyInfo* info = party->CreatePartyInfo(Net::PartyInterface::kPartyID);
+    ASSERT_NE(info, nullptr);
+    info->advertisement.advertisementID = lobby.ToUint64();
+    lobbies.Take();
+    party->SetJoinable(Net::PartyInterface::kPartyID, false);
+    EXPECT_FALSE(state.joinable);
+    EXPECT_EQ(lobbies.Take(), std::vector<std::string>{"joinable 0"});
+    // A party without a record has no lobby to change.
+    party->DestroyPartyInfo(Net::PartyInterface::kPartyID);
+    lobbies.Take();
+    party->SetJoinable(Net::PartyInterface::kPartyID, true);
+    EXPECT_EQ(std::count(lobbies.calls.begin(), lobbies.calls.end(), "joinable 1"), 0);
+    Net::NetworkManager::Destroy();
+    Net::SetPartyFactory(nullptr);
 }
 }  // namespace

@@ -117,6 +117,8 @@ constexpr AppSwitch kSwitches[] = {
     // Our own: the online service to log in to (ADDRESS:PORT) and the user's name there.
     {"onlineservice", T::kText, "application object, Steam services"},
     {"onlineuser", T::kText, "application object, Steam services"},
+    // Our own: a wave file the Steam client captures as the player's voice, in a loop.
+    {"voicesource", T::kPath, "Steam services"},
 };
 
 void RequireListed(const char* name)

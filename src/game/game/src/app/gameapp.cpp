@@ -27,6 +27,7 @@
 #include "game/game/src/app/onlineservicesetup.h"
 #include "game/game/src/app/profile/playerprofileman.h"
 #include "game/game/src/app/userfolders.h"
+#include "game/game/src/app/voicechat.h"
 #include "game/game/src/frontend/scaleformfrontend/apprestartingpanel.h"
 #include "game/game/src/frontend/scaleformfrontend/popupmenumanager.h"
 #include "game/game/src/frontend/scaleformfrontend/scaleformfrontend.h"
@@ -324,6 +325,7 @@ int GameApp::Init()
     dbTrace::SetClock([] { return static_cast<int64_t>(Plat::Time::GetTimeMilliseconds()); });
     CreateStatChannels();
     ConfigureOnlineService();
+    ConfigureVoiceSource();
     SteamAPI_Init();
     if (!InitGlobal())
     {

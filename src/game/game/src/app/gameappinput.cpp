@@ -49,10 +49,10 @@ bool GameApp::OnInputEvent(const Plat::InputEvent& event)
         Net::NetworkManager* network = Net::NetworkManager::Get();
         Net::VoiceInterface* voice = network != nullptr ? network->GetVoiceInterface() : nullptr;
         const bool down = event.type == Plat::InputEvent_KeyPress;
-        if (voice != nullptr && voice->IsVoiceEnabled() && down != d.pushToTalkDown)
+        if (voice != nullptr && voice->IsPushToTalk() && down != d.pushToTalkDown)
         {
             d.pushToTalkDown = down;
-            voice->SetPushToTalk(down);
+            voice->SetTalkKeyDown(down);
             return true;
         }
     }

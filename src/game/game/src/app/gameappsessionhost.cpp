@@ -72,7 +72,12 @@
 #include "shared/network/internal/interfaces/networkmanager.h"
 #include "shared/network/internal/interfaces/serviceinterfaces.h"
 
-GameAppSessionHost::GameAppSessionHost(GameApp& app) : m_app(app)
+GameAppSessionHost::GameAppSessionHost(GameApp& app)
+    : m_app(app),
+      // The results and ratings go to the program's network match, whose match service keeps
+      // them.
+      m_matchResults([]
+                     { return static_cast<Net::MatchInterface*>(ProgramMatch::Get().GetMatch()); })
 {
     // The matches of this program mirror their world for the in-game UI.
     UIWorld::InstallCreator();

@@ -102,9 +102,9 @@ private:
     // it; a new interface starts afresh).
     std::map<int32_t, AnswerCallback> m_questions;
     MatchStatistics m_statistics;
-    // The match service's side of the result report (in memory), and the players' standings
-    // the result report changed, by user id.
-    InMemoryMatchResults m_matchResults;
+    // The match service's side of the result report (through the network match), and the
+    // players' standings the result report changed, by user id.
+    NetworkMatchResults m_matchResults;
     std::map<uint64_t, MatchStatsReport::Standing> m_standings;
     std::optional<bool> m_bastionHeroOutcome;  // the survival hero report of this match
     // The match statistics as the match ended (MatchSummary's statisticsPlayers, statistics).

@@ -29,11 +29,11 @@
 #include "game/gamemod/contentmanagement/modachievement.h"
 #include "game/gamemod/mod/modsetup.h"
 #include "shared/network/core/networkmanagerinternal.h"
-#include "shared/network/core/voiceinternal.h"
 #include "shared/network/internal/interfaces/accountinterface.h"
 #include "shared/network/internal/interfaces/match/matchinternal.h"
 #include "shared/network/internal/interfaces/party/partyinternal.h"
 #include "shared/network/internal/interfaces/serviceinterfaces.h"
+#include "shared/network/internal/interfaces/voiceinternal.h"
 
 namespace
 {
@@ -94,7 +94,7 @@ void UpdateTeamMuteStatus(bool muteOpponents)
         }
         if (voice != nullptr)
         {
-            voice->SetMuteState(slot.userID, Net::VoiceInternal::kTeamMute, muted);
+            voice->SetMuted(slot.userID, Net::VoiceInterface::kTeamMute, muted);
         }
         dbTracef(
             "UpdateTeamMuteStatus() -- %ws (slot %d, team %u; ours %d, team %d) is now %s",

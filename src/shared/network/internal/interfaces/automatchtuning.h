@@ -13,6 +13,7 @@ struct AutomatchTuning
 {
     static constexpr uint32_t kUnset = 0xFFFFFFFFu;
     static bool IsSet(uint32_t value) { return value != 0 && value != kUnset; }
+    void Reset() { *this = AutomatchTuning(); }
 
     uint32_t StartingRating = kUnset;
     uint32_t RatingReliabilityGames = kUnset;

@@ -17,36 +17,6 @@ JoinRefusal Refusal(int32_t code, const char* text)
     return refusal;
 }
 
-// The build checks in their order: the first field that differs decides.
-bool CheckBuild(const StringTriple& joiner, const StringTriple& host, JoinRefusal& refusal)
-{
-    struct BuildCheck
-    {
-        bool differs;
-        int32_t code;
-        const char* text;
-    };
-    const BuildCheck checks[] = {
-        {joiner.isDevMode != host.isDevMode, JoinRefusal::kDevMode, "isDevMode mismatch"},
-        {joiner.modName != host.modName, JoinRefusal::kModName, "modName mismatch"},
-        {joiner.modVersion != host.modVersion, JoinRefusal::kModVersion, "modVersion mismatch"},
-        {joiner.appBinaryCRC != host.appBinaryCRC, JoinRefusal::kAppBinaryCRC,
-         "appBinaryCRC mismatch"},
-        {joiner.modDllFile != host.modDllFile, JoinRefusal::kModDllFile, "modDllFile mismatch"},
-        {joiner.modDllCRC != host.modDllCRC, JoinRefusal::kModDllCRC, "modDllCRC mismatch"},
-        {joiner.dataCRC != host.dataCRC, JoinRefusal::kDataCRC, "dataCRC mismatch"},
-    };
-    for (const BuildCheck& check : checks)
-    {
-        if (check.differs)
-        {
-            refusal = Refusal(check.code, check.text);
-            return false;
-        }
-    }
-    return true;
-}
-
 // A seat for the joining player: a free slot; for a group leader, one held slot per member of
 // his group; for a member, the seat his leader holds or a free one.
 bool CheckSeats(const PeerAddInfo& join, MatchInfo& match, JoinRefusal& refusal)
@@ -78,6 +48,36 @@ bool CheckSeats(const PeerAddInfo& join, MatchInfo& match, JoinRefusal& refusal)
     return seated;
 }
 }  // namespace
+
+bool JoinValidation::CheckBuild(const StringTriple& joiner, const StringTriple& host,
+                                JoinRefusal& refusal)
+{
+    struct BuildCheck
+    {
+        bool differs;
+        int32_t code;
+        const char* text;
+    };
+    const BuildCheck checks[] = {
+        {joiner.isDevMode != host.isDevMode, JoinRefusal::kDevMode, "isDevMode mismatch"},
+        {joiner.modName != host.modName, JoinRefusal::kModName, "modName mismatch"},
+        {joiner.modVersion != host.modVersion, JoinRefusal::kModVersion, "modVersion mismatch"},
+        {joiner.appBinaryCRC != host.appBinaryCRC, JoinRefusal::kAppBinaryCRC,
+         "appBinaryCRC mismatch"},
+        {joiner.modDllFile != host.modDllFile, JoinRefusal::kModDllFile, "modDllFile mismatch"},
+        {joiner.modDllCRC != host.modDllCRC, JoinRefusal::kModDllCRC, "modDllCRC mismatch"},
+        {joiner.dataCRC != host.dataCRC, JoinRefusal::kDataCRC, "dataCRC mismatch"},
+    };
+    for (const BuildCheck& check : checks)
+    {
+        if (check.differs)
+        {
+            refusal = Refusal(check.code, check.text);
+            return false;
+        }
+    }
+    return true;
+}
 
 bool JoinValidation::Encode(const PeerAddInfo& info, std::vector<uint8_t>& bytes)
 {

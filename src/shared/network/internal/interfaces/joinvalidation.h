@@ -56,6 +56,10 @@ public:
     static StationInfo BuildLocalStation(const std::vector<ProfileInfo>& localUsers,
                                          uint64_t stationID, const StringTriple& compatibility);
 
+    // The build checks in their order (isDevMode, modName, modVersion, appBinaryCRC,
+    // modDllFile, modDllCRC, dataCRC): the first field that differs fills the refusal.
+    static bool CheckBuild(const StringTriple& joiner, const StringTriple& host,
+                           JoinRefusal& refusal);
     // The host's checks in their order; the first failure fills the refusal and answers false.
     // A group leader who passes holds one seat per member of his group in `match`.
     static bool CheckOnHost(const PeerAddInfo& join, MatchInfo& match, JoinRefusal& refusal);

@@ -13,6 +13,8 @@
 #include <string_view>
 #include <vector>
 
+#include "shared/network/core/ratingrecord.h"
+#include "shared/network/core/sessionstats.h"
 #include "shared/network/internal/interfaces/matchinfo.h"
 
 namespace Net
@@ -120,6 +122,46 @@ public:
     {
         static_cast<void>(slotIndex);
         static_cast<void>(change);
+        return false;
+    }
+
+    // The end of an online match: each player's statistics and the match result go to the
+    // platform's match service, which rates the players and stores the local user's rating.
+    // A statistics record of the player (user id in two 32-bit halves) on a team with the
+    // team's result value (higher is better), owned by the caller; null when the service
+    // keeps none.
+    virtual OwnedSessionStats CreateSessionStats(uint32_t userHigh, uint32_t userLow,
+                                                 int32_t teamID, int32_t resultValue)
+    {
+        static_cast<void>(userHigh);
+        static_cast<void>(userLow);
+        static_cast<void>(teamID);
+        static_cast<void>(resultValue);
+        return nullptr;
+    }
+    // Queues the rating report of a local user's statistics (the record is used up on every
+    // path); true when the job was queued. `newRating` receives the rating the report stores.
+    virtual bool SubmitSessionStats(int32_t localUserIndex, OwnedSessionStats stats, int32_t value,
+                                    RatingRecord* newRating = nullptr)
+    {
+        static_cast<void>(localUserIndex);
+        static_cast<void>(value);
+        static_cast<void>(newRating);
+        stats.reset();
+        return false;
+    }
+    // Queues the results report of the match; true when queued.
+    virtual bool ReportMatchResults(int32_t localUserIndex, int32_t value)
+    {
+        static_cast<void>(localUserIndex);
+        static_cast<void>(value);
+        return false;
+    }
+    // The team's chance against the strongest other team of the match.
+    virtual bool GetWinProbability(int32_t teamID, float& probability) const
+    {
+        static_cast<void>(teamID);
+        static_cast<void>(probability);
         return false;
     }
 

@@ -13,6 +13,7 @@
 #include "shared/network/core/networkmemorypool.h"
 #include "shared/network/internal/interfaces/advertisementinfo.h"
 #include "shared/network/internal/interfaces/automatchrecords.h"
+#include "shared/network/internal/interfaces/automatchtuning.h"
 #include "shared/network/internal/interfaces/invitationdetails.h"
 #include "shared/network/internal/interfaces/party/partyadvertisement.h"
 #include "shared/network/internal/interfaces/party/partyinfo.h"
@@ -74,19 +75,45 @@ public:
     virtual bool FilterText(const std::u16string& in, std::u16string& out) const = 0;
 };
 
+// Voice chat: the remote talkers the local player hears, each with three mutes, and the
+// push-to-talk mode with the state of its key. Main thread, but for the talk gating, which the
+// network thread reads.
 class VoiceInterface
 {
 public:
+    // Talker states (GetTalkerState).
+    static constexpr int32_t kTalkerNoVoice = 0;
+    static constexpr int32_t kTalkerHasVoice = 1;
+    static constexpr int32_t kTalkerTalking = 2;
+    static constexpr int32_t kTalkerMuted = 3;
+    // Mute types (SetMuted) and mute states (GetMuteState). A system mute is the platform's,
+    // set when the talker is registered; the team mute is set for an opponent, the player mute
+    // when the player muted the talker.
+    static constexpr int32_t kNotMuted = 0;
+    static constexpr int32_t kSystemMute = 1;
+    static constexpr int32_t kTeamMute = 2;
+    static constexpr int32_t kPlayerMute = 3;
+
     virtual ~VoiceInterface() = default;
-    // Whether voice chat runs (never offline).
-    virtual bool IsVoiceEnabled() const = 0;
-    // Talk gating: voice goes out only while the talk key is held.
-    virtual void SetPushToTalk(bool held) = 0;
-    virtual bool GetPushToTalk() const = 0;
-    // A user's voice muted or heard, by kind of mute (2 team, 3 player, others the system's);
-    // GetMuteState: 1 system, else 3 player, else 2 team, else 0; -1 when never set.
-    virtual void SetMuteState(uint64_t userID, int32_t channel, bool muted) = 0;
+    // The platform voice's start (its job goes to the network job driver) and end.
+    virtual void Initialise() = 0;
+    virtual void Shutdown() = 0;
+    // kTalkerMuted when muted in any way, else kTalkerTalking or kTalkerHasVoice.
+    virtual int32_t GetTalkerState(uint64_t userID) = 0;
+    // The local user (while connected) or a registered talker is talking.
+    virtual bool IsTalking(uint64_t userID) = 0;
+    virtual bool HasVoice(uint64_t userID) = 0;
+    // kSystemMute, else kPlayerMute, else kTeamMute, else kNotMuted (also for a user who is no
+    // registered talker).
     virtual int32_t GetMuteState(uint64_t userID) const = 0;
+    // Sets or clears a team or player mute of a registered talker; the talker hears this
+    // machine only while none of the three mutes is set.
+    virtual void SetMuted(uint64_t userID, int32_t muteType, bool muted) = 0;
+    // Push-to-talk: while on, voice goes out only while the talk key is down.
+    virtual void SetPushToTalk(bool on) = 0;
+    virtual bool IsPushToTalk() const = 0;
+    virtual void SetTalkKeyDown(bool down) = 0;
+    virtual bool IsTalkKeyDown() const = 0;
 };
 
 // The parties of this machine, each addressed by its 64-bit id (the program uses one, kPartyID).
@@ -175,18 +202,56 @@ public:
     }
 };
 
+// One map of a quick-match search's map list, with the player's preference for it.
+struct QuickMatchMap
+{
+    static constexpr int32_t kNeutral = 0;
+    static constexpr int32_t kPreferred = 1;
+    static constexpr int32_t kVetoed = 2;
+
+    void Reset() { *this = QuickMatchMap(); }
+    bool operator==(const QuickMatchMap&) const = default;
+
+    std::u16string mapName;
+    uint32_t value = 0;
+    uint32_t matchTypeID = 255;
+    int32_t preference = kNeutral;
+};
+
+// The automatic search for a network match of one quick-match type, led by the party leader
+// (a single player is a party of one): the leader lists, scores and joins or hosts; the members
+// follow its decisions. Progress arrives as quick-match events (listener kind 15).
 class QuickMatchInterface
 {
 public:
+    // The match type id of no quick-match type.
+    static constexpr uint32_t kNoMatchType = 255;
+    // The fixed rating of a type that has none.
+    static constexpr int32_t kNoFixedRating = -1;
+
     virtual ~QuickMatchInterface() = default;
-    // Searching or hosting a quick match.
-    virtual bool IsActive() const = 0;
-    // Asks the platform for the quick match's start; false when it starts nothing.
-    virtual bool Start() = 0;
+    // Starts a search for `playersWanted` players on the maps of `maps` that belong to the type;
+    // `players` names the searching party's players.
+    virtual void StartPolling(uint32_t matchTypeID, uint32_t playersWanted,
+                              const std::vector<QuickMatchMap>& maps,
+                              const std::vector<std::u16string>& players) = 0;
     // Any state but idle.
-    virtual bool IsPolling() const { return IsActive(); }
+    virtual bool IsPolling() const = 0;
     // Ends the search (and leaves the match found, unless it is starting).
-    virtual void StopPolling() {}
+    virtual void StopPolling() = 0;
+    // Whether this machine hosts the first party (or has none and so leads itself).
+    virtual bool IsPartyLeader() const = 0;
+    // Whether a match host job runs.
+    virtual bool IsHosting() const = 0;
+    // The tuning of a quick-match type and its fixed rating (kNoFixedRating: ratings change as
+    // usual); replaces the type's earlier entry. Type kNoMatchType is ignored.
+    virtual void SetMatchTypeTuning(uint32_t matchTypeID, const AutomatchTuning& tuning,
+                                    int32_t fixedRating) = 0;
+    // The tuning and fixed rating of the type being searched; false (tuning reset, rating
+    // kNoFixedRating) when none is searched or it has no entry.
+    virtual bool GetMatchTypeTuning(AutomatchTuning& tuning, int32_t& fixedRating) const = 0;
+    // The quick-match type being searched (kept after the search; kNoMatchType: none).
+    virtual uint32_t GetMatchTypeID() const = 0;
 };
 
 // Automatic matchmaking for a party of players: the leader builds a party at the automatch

@@ -83,9 +83,9 @@ std::unique_ptr<InitList::Entry> InitProfileManager(AppProfileObserver* observer
 std::unique_ptr<InitList::Entry> InitSystemConfig(ContentManager* contentManager);
 // "Vantor Online Data": the online data archive and its folder under "DATA".
 std::unique_ptr<InitList::Entry> InitVantorOnlineData();
-// "NetworkGlobal": the network manager with its channel, listener and chat filter, and the
-// achievements.
-std::unique_ptr<InitList::Entry> InitNetworkGlobal();
+// "NetworkGlobal": the network manager with its channel, listener and chat filter, the quick
+// match's tuning from the content catalog, and the achievements.
+std::unique_ptr<InitList::Entry> InitNetworkGlobal(const ContentManager* contentManager);
 
 // List "LoadDevicesInit"
 

@@ -35,6 +35,7 @@
 #include "game/game/src/app/profile/appprofileobserver.h"
 #include "game/game/src/app/profile/playerprofileman.h"
 #include "game/game/src/app/userfolders.h"
+#include "game/game/src/app/voicechat.h"
 #include "game/game/src/frontend/scaleformfrontend/uidatastore.h"
 #include "game/game/src/gameobj/network/gamemoveslotbehavior.h"
 #include "game/gamemod/contentmanagement/bastionmanager.h"
@@ -57,6 +58,7 @@
 #include "shared/network/internal/interfaces/messagechannelcodes.h"
 #include "shared/network/internal/interfaces/onlinehelpers.h"
 #include "shared/network/internal/interfaces/party/partyinternal.h"
+#include "shared/network/internal/interfaces/party/partyquickmatchlink.h"
 #include "shared/network/internal/interfaces/serviceinterfaces.h"
 #include "shared/network/session/messageinternal.h"
 #include "shared/network/session/sessionmanagerimpl.h"
@@ -420,6 +422,9 @@ private:
 class NetworkGlobal : public InitList::Entry
 {
 public:
+    // `content`: the catalog whose automatch tuning the quick match takes (null: none).
+    explicit NetworkGlobal(const ContentManager* content) : m_content(content) {}
+
     static constexpr int kDisconnectPasses = 101;
     // How long the shutdown lets the statistics reports' posts finish.
     static constexpr auto kReportPostWait = std::chrono::seconds(5);
@@ -471,6 +476,7 @@ public:
         Net::SetSessionManagerFactory(&Net::SessionManagerImpl::Create);
         Net::MatchInternal::Install();
         Net::PartyInternal::Install();
+        Net::InstallPartyQuickMatchLink();
         Net::NetworkManager* network = Net::NetworkManager::Create(
             kProductTag, kApplicationName, kDownloaderGameNumber, std::u16string(),
             std::make_unique<Net::StandardFileAccessor>(),
@@ -483,6 +489,11 @@ public:
             {
                 chat->SetFilterWords(ReadBadWords());
             }
+            Net::QuickMatchInterface* quickMatch = network->GetQuickMatchInterface();
+            if (quickMatch != nullptr && m_content != nullptr)
+            {
+                m_content->ApplyQuickMatchTuning(*quickMatch);
+            }
             // A player the host moves keeps his hero, race and colours.
             Net::NetworkManagerInternal* internal = Net::NetworkManagerInternal::Get();
             if (Net::MatchInterface* match =
@@ -492,6 +503,7 @@ public:
             }
         }
         m_overlayListener = std::make_unique<OverlayVisibilityListener>();
+        m_voicePlayback = std::make_unique<VoiceChatPlayback>();
         // The offline achievements live with the user's statistics; the tracker registers its
         // table against them.
         Net::GetOfflineAchievements().SetFolder(UserFolders::GetFolder("STATS"));
@@ -523,6 +535,7 @@ public:
             WaitForReportPosts(*network);
         }
         m_overlayListener.reset();
+        m_voicePlayback.reset();
         ModAchievement::Destroy();
         Net::GetOfflineAchievements().SetFolder({});
         Net::NetworkManager::Destroy();
@@ -587,7 +600,9 @@ private:
         return words;
     }
 
+    const ContentManager* m_content;
     std::unique_ptr<OverlayVisibilityListener> m_overlayListener;
+    std::unique_ptr<VoiceChatPlayback> m_voicePlayback;
     std::unique_ptr<Net::SteamSessionPlatform> m_sessionPlatform;
 };
 }  // namespace
@@ -712,8 +727,8 @@ std::unique_ptr<InitList::Entry> InitVantorOnlineData()
     return std::make_unique<VantorOnlineData>();
 }
 
-std::unique_ptr<InitList::Entry> InitNetworkGlobal()
+std::unique_ptr<InitList::Entry> InitNetworkGlobal(const ContentManager* contentManager)
 {
-    return std::make_unique<NetworkGlobal>();
+    return std::make_unique<NetworkGlobal>(contentManager);
 }
 }  // namespace AppInit

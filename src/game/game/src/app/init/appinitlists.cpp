@@ -86,9 +86,9 @@ std::unique_ptr<InitList::Entry> MakeVantorOnlineData(const Context&)
     return AppInit::InitVantorOnlineData();
 }
 
-std::unique_ptr<InitList::Entry> MakeNetworkGlobal(const Context&)
+std::unique_ptr<InitList::Entry> MakeNetworkGlobal(const Context& context)
 {
-    return AppInit::InitNetworkGlobal();
+    return AppInit::InitNetworkGlobal(context.contentManager);
 }
 
 std::unique_ptr<InitList::Entry> MakeSysTests(const Context&)

@@ -1,8 +1,17 @@
 #include "game/game/src/app/stats/matchresultservice.h"
 
-#include <cmath>
+#include <memory>
 
-bool InMemoryMatchResults::GetMatchRecord(MatchRecord& out) const
+#include "shared/network/core/sessionstats.h"
+#include "shared/network/internal/interfaces/matchinterface.h"
+
+namespace
+{
+// The local user the reports are made for.
+constexpr int32_t kLocalUserIndex = 0;
+}  // namespace
+
+bool NetworkMatchResults::GetMatchRecord(MatchRecord& out) const
 {
     if (!m_hasRecord)
     {
@@ -12,42 +21,60 @@ bool InMemoryMatchResults::GetMatchRecord(MatchRecord& out) const
     return true;
 }
 
-bool InMemoryMatchResults::ReportResult(const ResultRecord& record)
+bool NetworkMatchResults::ReportResult(const ResultRecord& record)
 {
-    if (m_failReports)
+    Net::MatchInterface* match = m_match ? m_match() : nullptr;
+    if (match == nullptr)
     {
         return false;
     }
-    m_reported.push_back(record);
-    return true;
+    // The players' results went with their statistics; the report itself carries no value.
+    static_cast<void>(record);
+    return match->ReportMatchResults(kLocalUserIndex, 0);
 }
 
-void InMemoryMatchResults::UpdateRatings(std::vector<RatingEntry>& entries)
+void NetworkMatchResults::UpdateRatings(std::vector<RatingEntry>& entries)
 {
     for (RatingEntry& entry : entries)
     {
-        float change = 0.0f;
-        int32_t opponents = 0;
-        for (const RatingEntry& other : entries)
+        entry.newRating = entry.rating;
+    }
+    Net::MatchInterface* match = m_match ? m_match() : nullptr;
+    if (match == nullptr)
+    {
+        return;
+    }
+    // Every team's result is known before the first player is rated.
+    std::vector<Net::OwnedSessionStats> stats;
+    stats.reserve(entries.size());
+    for (const RatingEntry& entry : entries)
+    {
+        stats.push_back(match->CreateSessionStats(static_cast<uint32_t>(entry.userId >> 32),
+                                                  static_cast<uint32_t>(entry.userId), entry.team,
+                                                  entry.rank));
+    }
+    for (size_t i = 0; i < entries.size(); ++i)
+    {
+        // A player the match knows no rating of is not rated: a report from no rating would
+        // replace the stored one.
+        if (stats[i] == nullptr || stats[i]->GetRating() == 0)
         {
-            if (other.team == entry.team)
-            {
-                continue;
-            }
-            const float expected =
-                1.0f / (1.0f + std::pow(10.0f, (other.rating - entry.rating) / 400.0f));
-            const float actual =
-                entry.rank > other.rank ? 1.0f : (entry.rank == other.rank ? 0.5f : 0.0f);
-            change += actual - expected;
-            ++opponents;
+            continue;
         }
-        entry.newRating = opponents > 0
-                              ? entry.rating + kEloFactor * change / static_cast<float>(opponents)
-                              : entry.rating;
+        Net::RatingRecord rated;
+        rated.rating = stats[i]->GetRating();
+        rated.reliability = stats[i]->GetReliability();
+        if (match->SubmitSessionStats(kLocalUserIndex, std::move(stats[i]), entries[i].rank,
+                                      &rated))
+        {
+            entries[i].newRating = static_cast<float>(rated.rating);
+        }
     }
 }
 
-float InMemoryMatchResults::GetTeamWeight(uint8_t /*team*/, float weight) const
+float NetworkMatchResults::GetTeamWeight(uint8_t team, float weight) const
 {
-    return weight;
+    Net::MatchInterface* match = m_match ? m_match() : nullptr;
+    float probability = 0.0f;
+    return match != nullptr && match->GetWinProbability(team, probability) ? probability : weight;
 }

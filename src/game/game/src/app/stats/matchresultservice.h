@@ -2,14 +2,21 @@
 
 // The match service's side of a match result as the application reports to it: the online
 // match's record (its network kind, report type and privacy), the result report, and the
-// rating update of the ranked players. InMemoryMatchResults keeps every reported result on
-// this machine (nothing leaves it) and rates players by a plain Elo model; a report can be
-// made to fail.
+// rating update of the ranked players. NetworkMatchResults hands them to the network match
+// (its match interface), whose platform match service rates the players and stores the local
+// user's new rating in the online statistics.
 //
 // Main thread.
 
 #include <cstdint>
+#include <functional>
+#include <utility>
 #include <vector>
+
+namespace Net
+{
+class MatchInterface;
+}
 
 class MatchResultService
 {
@@ -71,10 +78,14 @@ public:
     virtual float GetTeamWeight(uint8_t team, float weight) const = 0;
 };
 
-class InMemoryMatchResults final : public MatchResultService
+// Through the match interface the getter answers (null: no match, nothing is rated or
+// reported). The match record is the application's, set before the report.
+class NetworkMatchResults final : public MatchResultService
 {
 public:
-    static constexpr float kEloFactor = 32.0f;
+    using MatchGetter = std::function<Net::MatchInterface*()>;
+
+    explicit NetworkMatchResults(MatchGetter match) : m_match(std::move(match)) {}
 
     void SetMatchRecord(const MatchRecord& record)
     {
@@ -82,19 +93,19 @@ public:
         m_hasRecord = true;
     }
     void ClearMatchRecord() { m_hasRecord = false; }
-    void SetFailReports(bool fail) { m_failReports = fail; }
-    const std::vector<ResultRecord>& GetReported() const { return m_reported; }
 
     bool GetMatchRecord(MatchRecord& out) const override;
+    // The match's results report of the local user; false when the match queued none.
     bool ReportResult(const ResultRecord& record) override;
-    // Each player against every player of another rank: one point for a higher rank, half for
-    // the same, by the expected score of the rating difference.
+    // Every entry's statistics (rank as its team's result value) go to the match first, then
+    // each is submitted and its new rating read back; an entry the service does not rate
+    // keeps its rating.
     void UpdateRatings(std::vector<RatingEntry>& entries) override;
+    // The team's win probability against the strongest other team, when the service knows it.
     float GetTeamWeight(uint8_t team, float weight) const override;
 
 private:
+    MatchGetter m_match;
     MatchRecord m_record;
     bool m_hasRecord = false;
-    bool m_failReports = false;
-    std::vector<ResultRecord> m_reported;
 };

@@ -184,6 +184,8 @@ MatchServices MatchServices::Of(NetworkManagerInternal& manager)
     services.advertisement = manager.GetAdvertisement();
     ServiceInterface* set = manager.GetServiceSet();
     services.platformAdvertisement = set != nullptr ? set->GetAdvertisementService() : nullptr;
+    services.platformMatch = set != nullptr ? set->GetMatchService() : nullptr;
+    services.platformVoice = set != nullptr ? set->GetVoiceService() : nullptr;
     services.invitation = manager.GetInvitation();
     services.account = manager.GetAccount();
     if (LeaderboardInternal* leaderboard = manager.GetLeaderboard())
@@ -223,6 +225,7 @@ MatchInternal::MatchInternal(const MatchServices& services)
         m_matchService = m_ownMatchService.get();
     }
     m_matchService->Attach(m_services.sessions, m_session);
+    m_matchService->SetPlatform(m_services.platformMatch);
     if (m_services.messages != nullptr)
     {
         m_services.messages->CreateChannel(kMatchChannel, true, true);

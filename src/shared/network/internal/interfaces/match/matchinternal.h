@@ -47,11 +47,13 @@ class AsyncJobDriver;
 class InvitationInternal;
 class AutomatchInternal;
 class MatchInternal;
+class MatchService;
 class MessageEvent;
 class NetworkManagerInternal;
 class PartyStatsCache;
 class SessionManager;
 class UserStatsCache;
+class VoiceService;
 
 // The match's say on who joins its session: it asks the match.
 class ConnectionCallback : public Session::ConnectionCallback, public SessionMemoryPool
@@ -77,6 +79,8 @@ struct MatchServices
     AsyncJobDriver* jobs = nullptr;  // the network job driver
     AdvertisementInternal* advertisement = nullptr;
     AdvertisementService* platformAdvertisement = nullptr;
+    // The voice the peers send is decoded and raised by the platform voice.
+    VoiceService* platformVoice = nullptr;
     InvitationInternal* invitation = nullptr;
     AccountInternal* account = nullptr;
     // The statistics joiners bring go here, and seats take their race's bytes from them.
@@ -86,6 +90,8 @@ struct MatchServices
     bool pumpSession = false;
     // The match service's part (null: a plain MatchServiceLink; owned by the caller).
     MatchServiceLink* matchService = nullptr;
+    // The service set's match service: statistics, results and ratings (null: none).
+    MatchService* platformMatch = nullptr;
     // Where the match's events go (empty: the listener registry).
     std::function<void(const Event&)> sink;
     // The automatch, which answers swap requests during its search and hears of the start
@@ -166,6 +172,16 @@ public:
     void ResetSlot(int32_t slotIndex) override;
     // KickStation with code 0.
     bool KickMember(uint64_t station, std::string_view reason) override;
+
+    // Statistics and results of an online match (matchinternalresults.cpp)
+    OwnedSessionStats CreateSessionStats(uint32_t userHigh, uint32_t userLow, int32_t teamID,
+                                         int32_t resultValue) override;
+    bool SubmitSessionStats(int32_t localUserIndex, OwnedSessionStats stats, int32_t value,
+                            RatingRecord* newRating = nullptr) override;
+    bool ReportMatchResults(int32_t localUserIndex, int32_t value) override;
+    // By the team of the slot.
+    bool GetRatingChageForLosing(int32_t slotIndex, float& change) const override;
+    bool GetWinProbability(int32_t teamID, float& probability) const override;
 
     // The connection
     bool IsIdle() const override;

@@ -7,6 +7,7 @@
 #include "engine/debug/trace.h"
 #include "shared/assist/messagebuffer.h"
 #include "shared/network/core/listener.h"
+#include "shared/network/core/serviceinterface.h"
 #include "shared/network/internal/interfaces/match/matchbodyreader.h"
 #include "shared/network/internal/interfaces/match/matchevents.h"
 #include "shared/network/internal/interfaces/match/matchinternal.h"
@@ -356,6 +357,11 @@ void MatchInternal::OnPeerVoice(const GameVoiceReceivedEvent& event)
     {
         return;
     }
-    m_matchService->OnPeerVoice(station->players.front().userID, event.data);
+    const uint64_t userID = station->players.front().userID;
+    m_matchService->OnPeerVoice(userID, event.data);
+    if (m_services.platformVoice != nullptr)
+    {
+        m_services.platformVoice->SubmitVoiceForPlayer(userID, event.data);
+    }
 }
 }  // namespace Net

@@ -1,6 +1,7 @@
 #include "shared/network/internal/interfaces/match/matchservicelink.h"
 
 #include "engine/debug/trace.h"
+#include "shared/network/core/serviceinterface.h"
 #include "shared/network/core/sessionmanager.h"
 #include "shared/network/internal/interfaces/match/matchinternal.h"
 
@@ -47,11 +48,27 @@ void MatchServiceLink::OnPeerRemoved(uint64_t, const PeerAddInfo& peer)
     }
 }
 
-void MatchServiceLink::OnMatchInfoChanged(const MatchInfo&) {}
-
-bool MatchServiceLink::GetUserRating(uint64_t, MatchPlayerInfo&)
+void MatchServiceLink::OnMatchInfoChanged(const MatchInfo&)
 {
-    return false;
+    if (m_platform != nullptr)
+    {
+        m_platform->BuildTeamRatings();
+    }
+}
+
+bool MatchServiceLink::GetUserRating(uint64_t, MatchPlayerInfo& player)
+{
+    RatingRecord rating;
+    if (m_platform == nullptr || !m_platform->GetLocalUserRating(rating))
+    {
+        return false;
+    }
+    player.rating = rating.rating;
+    player.reliability = rating.reliability;
+    player.displayRating = rating.displayRating;
+    player.streak = rating.streak;
+    player.restPoints = rating.restPoints;
+    return true;
 }
 
 void MatchServiceLink::OnPeerVoice(uint64_t, const std::vector<uint8_t>&) {}

@@ -2,11 +2,12 @@
 
 // What the match object asks of the match service: a peer came or left, the description
 // changed, a local user's rating block, a peer's voice, and moving the match's session to a new
-// host. This is the least form the match needs: a remote peer's players become voice recipients
-// of the match's session while the peer is in (through the session manager), the description
-// notice and the rating look-up answer nothing yet (no match service keeps ratings), a remote
-// peer's voice has no player to go to, and the moves really move the session and commit the
-// new address. A match service derives from it and keeps these calls.
+// host. A remote peer's players become voice recipients of the match's session while the peer
+// is in (through the session manager); the description notice and the rating look-up go to the
+// service set's match service when one is given (it rebuilds its team ratings and answers the
+// local user's rating), and answer nothing otherwise; a remote peer's voice has no player to go
+// to; the moves really move the session and commit the new address. A match service derives
+// from it and keeps these calls.
 
 #include <cstdint>
 #include <string>
@@ -19,6 +20,7 @@
 namespace Net
 {
 class MatchInternal;
+class MatchService;
 
 class SessionManager;
 class Session;
@@ -34,6 +36,10 @@ public:
         m_sessions = sessions;
         m_session = session;
     }
+
+    // The service set's match service (null: none): the description's changes rebuild its team
+    // ratings, and the local users' rating blocks are its.
+    void SetPlatform(MatchService* platform) { m_platform = platform; }
 
     virtual void OnPeerAdded(uint64_t matchID, const PeerAddInfo& peer);
     virtual void OnPeerRemoved(uint64_t matchID, const PeerAddInfo& peer);
@@ -53,5 +59,6 @@ public:
 protected:
     SessionManager* m_sessions = nullptr;
     Session* m_session = nullptr;
+    MatchService* m_platform = nullptr;
 };
 }  // namespace Net

@@ -89,6 +89,26 @@ PartyServices PartyServices::Of(NetworkManagerInternal& manager)
     services.advertisement = manager.GetAdvertisement();
     services.invitation = manager.GetInvitation();
     services.pumpSession = !manager.SessionThreadEnabled();
+    // Voice from a station goes to the platform's voice; a migration or a new join stops the
+    // quick match's search. Both are looked up when needed: the manager outlives its party.
+    NetworkManagerInternal* owner = &manager;
+    services.receiveVoice = [owner](uint64_t userID, const std::vector<uint8_t>& data)
+    {
+        ServiceInterface* current = owner->GetServiceSet();
+        VoiceService* voice = current != nullptr ? current->GetVoiceService() : nullptr;
+        if (voice != nullptr)
+        {
+            voice->SubmitVoiceForPlayer(userID, data);
+        }
+    };
+    services.cancelQuickMatch = [owner]()
+    {
+        QuickMatchInterface* quick = owner->GetQuickMatchInterface();
+        if (quick != nullptr && quick->IsPolling())
+        {
+            quick->StopPolling();
+        }
+    };
     return services;
 }
 
@@ -151,6 +171,13 @@ void PartyInternal::CreateParty(uint64_t partyID)
 
 void PartyInternal::DestroyParty(uint64_t partyID)
 {
+    if (FindContext(partyID) == nullptr)
+    {
+        return;
+    }
+    RemoveAllPeers(partyID);
+    // A listener of the removals may have changed the list meanwhile: the context is looked up
+    // again, and leaves the list before it goes, so that nothing finds it half destroyed.
     const auto found = std::find_if(m_contexts.begin(), m_contexts.end(),
                                     [partyID](const std::unique_ptr<PartyContext>& c)
                                     { return c->partyID == partyID; });
@@ -158,10 +185,8 @@ void PartyInternal::DestroyParty(uint64_t partyID)
     {
         return;
     }
-    RemoveAllPeers(partyID);
-    // The context leaves the list before it goes, so that nothing finds it half destroyed.
     std::unique_ptr<PartyContext> context = std::move(*found);
-    m_contexts.erase(std::find(m_contexts.begin(), m_contexts.end(), nullptr));
+    m_contexts.erase(found);
     if (m_services.messages != nullptr)
     {
         m_services.messages->DropHeld(context->session);
@@ -658,16 +683,26 @@ void PartyInternal::DestroyPartyInfo(uint64_t partyID)
     {
         return;
     }
-    if (context->info != nullptr)
+    if (context->info == nullptr)
     {
-        Post(DestroyPartyEvent(partyID));
-        LeavePartyInternal(partyID);
-        CancelPartyAdvertisementUpdates(partyID);
-        dbTracef("Destroyed Partyinfo");
-        context->info.reset();
-        context->swapRequests.clear();
+        context->lastReportedChange = 0;
+        return;
     }
+    // The record leaves the context, its lobby updates are cancelled and its lobby is left
+    // before listeners hear of it: one that ends the party, or hosts again, on the event finds
+    // nothing of the old record left to destroy, and its new record is not touched.
+    std::unique_ptr<PartyInfo> info = std::move(context->info);
     context->lastReportedChange = 0;
+    CancelPartyAdvertisementUpdates(partyID);
+    LeaveLobby(partyID, info->advertisement.advertisementID);
+    Post(DestroyPartyEvent(partyID));
+    dbTracef("Destroyed Partyinfo");
+    info.reset();
+    if ((context = FindContext(partyID)) != nullptr && context->info == nullptr)
+    {
+        context->swapRequests.clear();
+        context->reportedRemovals.clear();
+    }
 }
 
 void PartyInternal::OnServiceJoinSuccess(uint64_t partyID)
@@ -683,6 +718,16 @@ void PartyInternal::OnServiceJoinSuccess(uint64_t partyID)
 
 void PartyInternal::LeavePartyInternal(uint64_t partyID)
 {
+    const PartyContext* context = FindContext(partyID);
+    if (context != nullptr)
+    {
+        LeaveLobby(partyID, context->info != nullptr ? context->info->advertisement.advertisementID
+                                                     : ~uint64_t{0});
+    }
+}
+
+void PartyInternal::LeaveLobby(uint64_t partyID, uint64_t lobbyID)
+{
     PartyContext* context = FindContext(partyID);
     if (context == nullptr)
     {
@@ -694,8 +739,6 @@ void PartyInternal::LeavePartyInternal(uint64_t partyID)
         return;
     }
     context->needLeave = false;
-    const uint64_t lobbyID =
-        context->info != nullptr ? context->info->advertisement.advertisementID : ~uint64_t{0};
     ServiceLeave(partyID, lobbyID);
 }
 
@@ -753,15 +796,65 @@ namespace Net
 {
 // ---- The platform's party service ----------------------------------------------------------
 
-void PartyInternal::ServiceSetJoinable(uint64_t, bool) {}
+void PartyInternal::ServiceSetJoinable(uint64_t partyID, bool joinable)
+{
+    if (m_services.partyService != nullptr)
+    {
+        m_services.partyService->SetPartyJoinable(partyID, joinable);
+    }
+}
 
-void PartyInternal::ServiceLeave(uint64_t, uint64_t) {}
+void PartyInternal::ServiceLeave(uint64_t partyID, uint64_t lobbyID)
+{
+    if (m_services.partyService == nullptr || m_services.jobs == nullptr)
+    {
+        return;
+    }
+    if (OwnedJob job = m_services.partyService->Create_LeavePartyAsync(partyID, lobbyID))
+    {
+        m_services.jobs->AddJob(job.release());
+    }
+}
 
-void PartyInternal::ServiceUpdateAdvertisement(PartyInfo&) {}
+void PartyInternal::ServiceUpdateAdvertisement(PartyInfo& info)
+{
+    if (m_services.partyService == nullptr || m_services.jobs == nullptr)
+    {
+        return;
+    }
+    if (OwnedJob job = m_services.partyService->Create_UpdatePartyAdvertisementAsync(info))
+    {
+        m_services.jobs->AddJob(job.release());
+    }
+}
 
-void PartyInternal::ServiceAddVoiceRecipients(const PartyContext&, const PartyJoinData&) {}
+void PartyInternal::ServiceAddVoiceRecipients(const PartyContext& context,
+                                              const PartyJoinData& station)
+{
+    if (m_services.partyService != nullptr && context.info != nullptr)
+    {
+        m_services.partyService->AddPartyVoiceRecipients(
+            context.partyID, context.info->advertisement.advertisementID, station);
+    }
+}
 
-void PartyInternal::ServiceRemoveVoiceRecipients(const PartyContext&, const PartyJoinData&) {}
+void PartyInternal::ServiceRemoveVoiceRecipients(const PartyContext& context,
+                                                 const PartyJoinData& station)
+{
+    if (m_services.partyService != nullptr && context.info != nullptr)
+    {
+        m_services.partyService->RemovePartyVoiceRecipients(
+            context.partyID, context.info->advertisement.advertisementID, station);
+    }
+}
 
-void PartyInternal::ServiceMigrateHost(const PartyContext&, uint32_t, const std::string&) {}
+void PartyInternal::ServiceMigrateHost(const PartyContext& context, uint32_t newHostPeer,
+                                       const std::string& address)
+{
+    if (m_services.partyService != nullptr && context.info != nullptr)
+    {
+        m_services.partyService->MigratePartyHost(
+            context.partyID, context.info->advertisement.advertisementID, newHostPeer, address);
+    }
+}
 }  // namespace Net

@@ -108,6 +108,9 @@ struct PartyContext : public NetworkMemoryPool
     // The host's pending slot swaps and their running number (the first request is 1).
     uint32_t swapRequestCounter = 0;
     std::vector<PartySwapRequest> swapRequests;
+    // Removals a member reported itself (its host left): the next record's report of the same
+    // member is not raised again.
+    std::vector<MemberRemovedInfo> reportedRemovals;
     bool needLeave = false;  // the party's lobby was entered and must be left
     bool joinable = true;
 };
@@ -232,9 +235,11 @@ public:
     void RefreshPings(PartyContext& context);
     // The host's seating of every member; `placement` (may be null) asks for a slot first.
     void UpdateSlotInfo(PartyContext& context, const PartySlotRequestInfo* placement = nullptr);
-    // Type 5 at the host: a member's slot request.
+    // Type 5 at the host: a member's slot request (the dispatcher has read it and checked that
+    // the requesting user plays on the sending station).
     void HandleSlotRequest(PartyContext& context, const PartySlotRequestInfo& request);
-    // Type 7 at the host: the occupant's answer to a swap.
+    // Type 7 at the host: the occupant's answer to a swap (read by the dispatcher; a missing
+    // answer byte reads 0).
     void HandleSwapReplyToHost(PartyContext& context, uint32_t requestID, uint8_t answer);
     // Swaps the users of a pending request; false (traced) when it cannot.
     bool PerformSwap(PartyContext& context, uint32_t requestID);
@@ -250,6 +255,8 @@ public:
     void OnMessageEvent(const MessageEvent& event) override;
     // One received 'PRTY' message from the session's station `sender`.
     void Dispatch(uint64_t sender, const std::vector<uint8_t>& message, const void* origin);
+    // A message that passed the checks (or the host's own), by its type.
+    void HandleMessage(PartyContext& context, uint64_t sender, const std::vector<uint8_t>& message);
     // Host: the record to every member; member: the acknowledgement to the host.
     void SendPartyInfo(PartyContext& context);
     void AcknowledgePartyInfo(PartyContext& context);
@@ -271,6 +278,10 @@ public:
     void HandleSessionEvent(PartyContext& context, const SessionEvent& event);
     void AddStation(PartyContext& context, const NewPeerAcceptedEventEx& event);
     void OnHostMigration(PartyContext& context, const PeerHostMigrationEvent& event);
+    // Sends or acknowledges a grown record and reports it (not while a host or join job runs).
+    void ReportChanges(uint64_t partyID);
+    // Host: stations of the record that the session no longer has go.
+    void RemoveDanglingStations(uint64_t partyID);
 
     // ---- Session look-ups (0 when none) ----
     uint64_t HostStationID(const PartyContext& context) const;
@@ -318,6 +329,27 @@ public:
     static void ClassifyReason(const SessionReason& reason, MemberRemovedInfo& out);
 
 private:
+    // The handlers of the message types; a handler drops only a message without a body.
+    void OnChatText(PartyContext& context, uint64_t sender, const std::vector<uint8_t>& message);
+    void OnChatData(PartyContext& context, uint64_t sender, const std::vector<uint8_t>& message);
+    void OnPartyInfo(PartyContext& context, const std::vector<uint8_t>& message);
+    void OnPartyInfoAck(PartyContext& context, uint64_t sender,
+                        const std::vector<uint8_t>& message);
+    void OnHostMigrationNotice(PartyContext& context, uint64_t sender,
+                               const std::vector<uint8_t>& message);
+    void OnSlotRequest(PartyContext& context, uint64_t sender, const std::vector<uint8_t>& message);
+    void OnSwapRequest(PartyContext& context, const std::vector<uint8_t>& message);
+    void OnSwapReplyToHost(PartyContext& context, uint64_t sender,
+                           const std::vector<uint8_t>& message);
+    void OnSwapReplyToPlayer(PartyContext& context, const std::vector<uint8_t>& message);
+    // A chat line names a user of the station that sent it (traced otherwise).
+    bool ChatSenderValid(const PartyContext& context, uint64_t sender, uint64_t userID) const;
+    // The sender's name: the account's directory, else the station's join data.
+    std::u16string SenderName(const PartyContext& context, uint64_t userID) const;
+
+    // LeavePartyInternal for the lobby given.
+    void LeaveLobby(uint64_t partyID, uint64_t lobbyID);
+
     // The platform's party service (nothing without one).
     void ServiceSetJoinable(uint64_t partyID, bool joinable);
     void ServiceLeave(uint64_t partyID, uint64_t lobbyID);

@@ -28,6 +28,7 @@ public:
     // Kept here only
     int32_t slotIndex = -1;
     bool isLocal = false;
+    int64_t lastPingTime = 0;  // calendar seconds of the last ping measurement
 
     // On the wire
     int32_t status = 0;  // one byte on the wire

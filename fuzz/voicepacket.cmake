@@ -1,0 +1,1 @@
+afl2_fuzz(fuzz_voicepacket SOURCES fuzz_voicepacket.cpp DEPS shared_network_steam)
