@@ -90,6 +90,10 @@ TEST_F(SetupScriptPartyTest, ArgumentsAndAnswersWithoutANetwork)
     EXPECT_EQ(Run("assert(PartyState() == 'none')"), "");
     EXPECT_EQ(Run("assert(PartyMemberCount() == 0 and PartyLinesHeard() == 0)"), "");
     EXPECT_EQ(Run("PartyLeave()"), "");
+    EXPECT_EQ(Run("assert(not OnlineReady())"), "");
+    EXPECT_THAT(Run("VoiceSource('')"), HasSubstr("a wave file is needed"));
+    EXPECT_EQ(Run("assert(not VoiceSource('no/such/tone.wav'))"), "");
+    EXPECT_EQ(Run("assert(not VoiceHeardFrom('bob'))"), "");
 }
 
 TEST_F(SetupScriptPartyTest, JoinAcceptsOnlyTheNamedHostsPartyInvitation)

@@ -150,6 +150,8 @@ public:
     // user by name (the host), joining the party a named host invited this machine into (false
     // until the invitation arrived), party text, leaving; its state ("none", "idle",
     // "joining", "hosting", "member", "leaving"), its members and the party lines heard.
+    // Logged in to the online service with the local user known (what the party needs).
+    bool OnlineReady();
     bool PartyHost(int maxPlayers);
     bool PartyInvite(const char* userName);
     bool PartyJoin(const char* hostName);
@@ -158,6 +160,10 @@ public:
     const char* PartyState();
     int PartyMemberCount();
     int PartyLinesHeard();
+    // Voice: the capture source from a wave file on disk (false, traced, when it cannot be
+    // read; the tone stays), and whether voice of a named user was heard here.
+    bool VoiceSource(const char* path);
+    bool VoiceHeardFrom(const char* userName);
 
 private:
     class PartyWatch;
@@ -211,6 +217,7 @@ private:
     std::string m_text;  // the narrow text last handed to the script
     std::vector<LuaBinding::Obj> m_bindings;
     std::unique_ptr<PartyWatch, PartyWatchDeleter> m_partyWatch;
+    bool m_voiceHeardTraced = false;
 };
 
 // Fills N slots of a fresh local match: slot 0 the local human "Local Human", the rest

@@ -5,13 +5,16 @@
 // without them each answers false (or "none") and traces why. Party text that arrives is
 // counted and traced while the script lives.
 
+#include <string>
 #include <vector>
 
 #include "engine/base/asciicase.h"
 #include "engine/base/utf.h"
 #include "engine/debug/trace.h"
+#include "game/game/src/app/gameapp.h"
 #include "game/game/src/app/lua/setupscript.h"
 #include "game/game/src/app/lua/setupscriptcheck.h"
+#include "game/game/src/app/voicechat.h"
 #include "shared/network/core/event.h"
 #include "shared/network/core/invitationevents.h"
 #include "shared/network/core/listener.h"
@@ -41,6 +44,15 @@ Net::PartyInterface* Party()
     return party;
 }
 
+// The local build identity a party's joiners are checked against, as for a network match.
+void RecordPartyBuild()
+{
+    if (GameApp* app = GameApp::Instance())
+    {
+        app->SetVersionInfo(1);
+    }
+}
+
 Net::InvitationInterface* Invitations()
 {
     Net::NetworkManager* network = Net::NetworkManager::Get();
@@ -57,7 +69,7 @@ bool FindUser(const char* name, uint64_t& out)
     {
         return false;
     }
-    if (account->GetUserIDByName(base::Utf8ToUtf16(name), out))
+    if (account->GetUserIDByName(base::Utf8ToUtf16(name), out) && out != 0)
     {
         return true;
     }
@@ -79,6 +91,28 @@ bool FindUser(const char* name, uint64_t& out)
         }
     }
     return false;
+}
+// False for a friend who is not playing this game now (an invitation would be lost); true for
+// anyone else.
+bool MayHearInvitation(uint64_t userID)
+{
+    Net::NetworkManager* network = Net::NetworkManager::Get();
+    Net::RelationshipInterface* friends =
+        network != nullptr ? network->GetRelationshipInterface() : nullptr;
+    std::vector<Net::RelationshipRecord> records;
+    if (friends == nullptr ||
+        !friends->GetRelationships(0, Net::RelationshipRecord::kFriend, records))
+    {
+        return true;
+    }
+    for (const Net::RelationshipRecord& record : records)
+    {
+        if (record.otherId == userID)
+        {
+            return record.onlineState == 2;
+        }
+    }
+    return true;
 }
 }  // namespace
 
@@ -120,6 +154,16 @@ void SetupScript::WatchParty()
     }
 }
 
+bool SetupScript::OnlineReady()
+{
+    Net::NetworkManager* network = Net::NetworkManager::Get();
+    const Net::AccountInterface* account =
+        network != nullptr ? network->GetAccountInterface() : nullptr;
+    uint64_t user = 0;
+    return account != nullptr && account->IsConnected() && account->IsLoggedIn(0) &&
+           account->GetLocalUserID(0, user);
+}
+
 bool SetupScript::PartyHost(int maxPlayers)
 {
     if (maxPlayers < 2 || maxPlayers > kMaxPartyPlayers)
@@ -127,6 +171,7 @@ bool SetupScript::PartyHost(int maxPlayers)
         Fail("a party holds 2 to %d players, not %d", kMaxPartyPlayers, maxPlayers);
     }
     WatchParty();
+    RecordPartyBuild();
     Net::PartyInterface* party = Party();
     if (party == nullptr || !party->HostParty(kParty, static_cast<uint32_t>(maxPlayers), false))
     {
@@ -153,9 +198,15 @@ bool SetupScript::PartyInvite(const char* userName)
         dbTracef("SFE -- Party: %s not invited (unknown user, or no party hosted here)", userName);
         return false;
     }
+    if (!MayHearInvitation(user))
+    {
+        dbTracef("SFE -- Party: %s is not in this game now, not invited", userName);
+        return false;
+    }
     invitations->ExtendInvitation(Net::InvitationDetails::kTypeParty,
                                   info.advertisement.advertisementID, user, u"");
-    dbTracef("SFE -- Party: invited %s", userName);
+    dbTracef("SFE -- Party: invited %s (user %llu)", userName,
+             static_cast<unsigned long long>(user));
     return true;
 }
 
@@ -181,6 +232,7 @@ bool SetupScript::PartyJoin(const char* hostName)
             base::EqualsNoCase(base::Utf16ToUtf8(invitation.senderName), hostName);
         if (invitation.type == Net::InvitationDetails::kTypeParty && fromHost)
         {
+            RecordPartyBuild();
             invitations->ReplyToInvitation(invitation.type, invitation.group,
                                            Net::kInvitationAccept);
             dbTracef("SFE -- Party: joining %s's party", hostName);
@@ -243,4 +295,41 @@ int SetupScript::PartyMemberCount()
 int SetupScript::PartyLinesHeard()
 {
     return m_partyWatch != nullptr ? m_partyWatch->lines : 0;
+}
+
+bool SetupScript::VoiceSource(const char* path)
+{
+    if (path == nullptr || *path == '\0')
+    {
+        Fail("a wave file is needed");
+    }
+    std::string error;
+    if (!SetVoiceSourceFromFile(path, error))
+    {
+        dbTracef("SFE -- Voice: source %s not taken (%s)", path, error.c_str());
+        return false;
+    }
+    dbTracef("SFE -- Voice: source %s", path);
+    return true;
+}
+
+bool SetupScript::VoiceHeardFrom(const char* userName)
+{
+    if (userName == nullptr || *userName == '\0')
+    {
+        Fail("a user name is needed");
+    }
+    const VoiceChatPlayback* playback = VoiceChatPlayback::Instance();
+    uint64_t user = 0;
+    if (playback == nullptr || !FindUser(userName, user) || playback->GetHeardSamples(user) <= 0)
+    {
+        return false;
+    }
+    if (!m_voiceHeardTraced)
+    {
+        m_voiceHeardTraced = true;
+        dbTracef("SFE -- Voice: heard %s (%lld samples)", userName,
+                 static_cast<long long>(playback->GetHeardSamples(user)));
+    }
+    return true;
 }
