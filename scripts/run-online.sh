@@ -3,15 +3,17 @@
 # port of 127.0.0.1 with the sample seed (data/online/seed.txt: alice and bob are friends) and a
 # database in a temporary folder; two instances of the program, in user folders of their own
 # whose settings ask for vertical sync (so their front-end frames are paced), log in to it in
-# parallel as alice and bob; then alice hosts a lobby named "make run", bob finds it by name and
-# joins, the short match is recorded on both (each posts its match report to the service's HTTP
-# side and stores its statistics) and each replay is played back alone; alice logs in once more
-# and reads back her statistics and achievements; at the end the service is stopped with
-# SIGTERM.
+# parallel as alice and bob; then alice hosts the program's party and invites bob, who joins,
+# says a party line (alice hears his synthetic voice) and leaves; then alice hosts a lobby named
+# "make run", bob finds it by name and joins, the short match is recorded on both (each posts
+# its match report to the service's HTTP side and stores its statistics) and each replay is
+# played back alone; alice logs in once more and reads back her statistics and achievements; at
+# the end the service is stopped with SIGTERM.
 #   scripts/run-online.sh <afl2 program> [front-end frames of each instance, default 300]
 # Prints one line "online: ..." saying what happened; exits 0 only when the service started and
 # stopped with exit code 0, both instances exited 0, both logged in, each saw the other online
-# in this game, the match was played on both and both replays played back without checksum
+# in this game, bob joined alice's party, she heard his party line and his voice and saw him
+# leave, the match was played on both and both replays played back without checksum
 # errors, the service stored the match reports and alice read back her stored statistics.
 # Otherwise the line says what failed, what the runs printed follows, and
 # the exit code is 1.
@@ -34,6 +36,8 @@ details() {
     [ -s "$work/$user.log" ] && tail -n 20 "$work/$user.log" | sed "s/^/  online $user | /"
     grep -E "NET -- Online|APP -- Online|SteamLoginService" "$work/$user/AFL2/Logfiles/trace.txt" \
       2>/dev/null | sed "s/^/  online $user trace | /"
+    grep -E "SFE -- Party|SFE -- Voice|PartyAsync|Invitation" "$work/$user.party.trace" 2>/dev/null |
+      sed "s/^/  online $user party | /"
   done
 }
 fail() {
@@ -76,6 +80,27 @@ done
 # The login runs' traces (the runs below write the user folders' traces again).
 for user in $users; do
   cp "$work/$user/AFL2/Logfiles/trace.txt" "$work/$user.login.trace" 2>/dev/null
+done
+# The party leg, before the match: alice hosts the program's party and invites bob by name
+# (scripts/online_party_host.lua); bob accepts, says a party line and leaves
+# (scripts/online_party_join.lua); neither plays a match.
+partyrun() {
+  (
+    cd "$data" || exit 1
+    XDG_DATA_HOME="$work/$1" "$program" -onlineservice "127.0.0.1:$port" -onlineuser "$1" \
+      -Init "scripts/$2" -frontendframes 0 >"$work/$1.party.log" 2>&1
+    echo $? >"$work/$1.party.code"
+  )
+}
+partyrun alice online_party_host.lua &
+hostpid=$!
+sleep 1
+partyrun bob online_party_join.lua &
+joinpid=$!
+wait "$hostpid"
+wait "$joinpid"
+for user in $users; do
+  cp "$work/$user/AFL2/Logfiles/trace.txt" "$work/$user.party.trace" 2>/dev/null
 done
 # The match leg: alice hosts the lobby "make run" (scripts/online_host.lua), bob finds it by
 # name in the online list and joins (scripts/online_join.lua); both record the match, and each
@@ -186,6 +211,21 @@ updated=$(echo "$statsline" | sed -n 's/.*Last_Updated_Time\[\([0-9-]*\)\].*/\1/
   failed="${failed}${failed:+; }alice read back no stored statistics (${statsline:-none arrived})"
 achieved=$(sed -n "s/.*ModAchievement - the player's achievements arrived: //p" \
   "$work/alice.stats.trace" 2>/dev/null | head -n 1)
+# The party: alice saw bob join, heard his party line and saw him leave; both runs ended 0.
+bobname=$(persona bob)
+partytrace="$work/alice.party.trace"
+for user in $users; do
+  code=$(cat "$work/$user.party.code" 2>/dev/null)
+  [ "${code:-1}" = 0 ] || failed="${failed}${failed:+; }$user's party run exited ${code:-without a code}"
+done
+grep -qF "SFE -- Party: $bobname joined" "$partytrace" 2>/dev/null ||
+  failed="${failed}${failed:+; }bob did not join alice's party"
+partylines=$(grep -c "SFE -- Party: line from $bobname: " "$partytrace" 2>/dev/null)
+[ "${partylines:-0}" -ge 1 ] || failed="${failed}${failed:+; }alice heard no party line"
+grep -qF "SFE -- Voice: heard bob" "$partytrace" 2>/dev/null ||
+  failed="${failed}${failed:+; }alice heard no voice from bob in the party"
+grep -qF "SFE -- Party: $bobname left" "$partytrace" 2>/dev/null ||
+  failed="${failed}${failed:+; }bob did not leave alice's party"
 [ -z "$failed" ] ||
   fail "service on 127.0.0.1:$port, $loggedin users logged in, $saw saw the other online in this game: ${failed} (exits: $exits)"
-echo "online: service on 127.0.0.1:$port, $loggedin users logged in, each saw the other online in this game; alice hosted lobby \"make run\", bob found and joined it; $played frames played; both replays verified (0 checksum errors); statistics written and read back (alice: stat version $version, last updated at $updated), $reports match reports stored, alice's accepted (schema id $schema); achievements: ${achieved:-none read}"
+echo "online: service on 127.0.0.1:$port, $loggedin users logged in, each saw the other online in this game; party: bob joined alice's party, $partylines party line, voice heard, bob left; alice hosted lobby \"make run\", bob found and joined it; $played frames played; both replays verified (0 checksum errors); statistics written and read back (alice: stat version $version, last updated at $updated), $reports match reports stored, alice's accepted (schema id $schema); achievements: ${achieved:-none read}"

@@ -61,6 +61,20 @@ TEST_F(ScriptedFrontEndExitTest, EachFailingStepEndsTheProgramWithItsCode)
     }
 }
 
+// The optional first stage runs every frame until it answers true, then the set-up follows.
+TEST_F(ScriptedFrontEndExitTest, ThePreMatchStageRunsUntilItIsDone)
+{
+    EXPECT_EQ(RunScript("n = 0\n"
+                        "function SCRIPT_PreMatch() n = n + 1 return n >= 5 end\n"
+                        "function SCRIPT_Before() if n ~= 5 then return 0 end return 2 end"),
+              0);
+    m_trace.clear();
+    EXPECT_EQ(RunScript("function SCRIPT_PreMatch() error('no') end\n"
+                        "function SCRIPT_Before() return 2 end"),
+              ScriptedFrontEnd2::kExitSetupFailed);
+    EXPECT_TRUE(Traced("scripted front-end - 'SCRIPT_PreMatch' failed"));
+}
+
 // A failing step asks for the quit; the next frame traces the performance test's results and
 // ends the program.
 TEST_F(ScriptedFrontEndExitTest, TheQuitComesOneFrameLaterAfterTheResults)

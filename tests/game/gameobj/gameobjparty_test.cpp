@@ -8,7 +8,6 @@
 #include <string>
 #include <vector>
 
-#include "game/game/src/frontend/partyprogression/partyprogressionhelper.h"
 #include "game/game/src/gameobj/gameobj.h"
 #include "game/game/src/gameobj/sync/echosynchronization.h"
 #include "gameobjtestsupport.h"
@@ -238,7 +237,8 @@ TEST_F(PartyCountdownTest, LinesAtTenAndFiveToOneThenTheLeave)
     EXPECT_EQ(host.endCode, GameObj::kEndCodeGameOver);  // the leave keeps the game over
     ASSERT_FALSE(host.chatLines.empty());
     EXPECT_NE(host.chatLines.back().text.find(u"555030"), std::u16string::npos);
-    EXPECT_TRUE(PartyProgressionHelper::PartyProgresser::Instance().HasPendingStep());
+    ASSERT_EQ(host.partyResults.size(), 1u);  // the progression had the result once
+    EXPECT_EQ(host.partyResults[0], GameObj::kEndCodeGameOver);
     session.EndGameObj();
 }
 

@@ -78,6 +78,7 @@ public:
     }
     void SetEndCode(int32_t code) override { endCode = code; }
     void SetExitWon(bool isWon) override { won = isWon; }
+    void HandPartyResult(bool, int32_t code) override { partyResults.push_back(code); }
     int32_t GetEndCode() const override { return endCode; }
     void RequestGameStop() override { ++stopRequests; }
     void RequestStopToHub() override { ++hubStops; }
@@ -150,8 +151,9 @@ public:
     int matchReports = 0;
     int simulationReports = 0;
     bool failMatchReport = false;
-    std::vector<ChatLine> chatLines;  // shown in the in-game chat
-    int32_t messageAnswer = 1;        // the button a message box answers
+    std::vector<ChatLine> chatLines;    // shown in the in-game chat
+    std::vector<int32_t> partyResults;  // the end codes handed to the party's progression
+    int32_t messageAnswer = 1;          // the button a message box answers
     std::vector<uint32_t> askedTexts;
     std::vector<int32_t> quitCodes;  // QuitProgram calls
     std::vector<std::string> messages;

@@ -8,6 +8,7 @@
 #include "shared/network/internal/interfaces/automatchinternal.h"
 #include "shared/network/internal/interfaces/matchinfo.h"
 #include "shared/network/internal/interfaces/matchinterface.h"
+#include "shared/network/internal/interfaces/party/partyinfo.h"
 #include "shared/network/internal/interfaces/serviceinterfaces.h"
 
 namespace Net
@@ -66,10 +67,35 @@ public:
         return true;
     }
 
+    // Into the automatch's party, or into the lobby of a connected party this machine hosts.
     bool ValidateExtendAutomatchInvitation(uint64_t partyID) const override
     {
+        if (HostsPartyLobby(partyID))
+        {
+            return true;
+        }
         const AutomatchInternal* automatch = m_objects.automatch ? m_objects.automatch() : nullptr;
         return automatch != nullptr && automatch->ValidateExtendAutomatchInvitation(partyID);
+    }
+    bool HostsPartyLobby(uint64_t lobbyID) const
+    {
+        PartyInterface* parties = Parties();
+        if (parties == nullptr || lobbyID == ~uint64_t{0})
+        {
+            return false;
+        }
+        std::vector<uint64_t> ids;
+        parties->GetPartyIDs(ids);
+        for (const uint64_t id : ids)
+        {
+            PartyInfo info;
+            if (parties->IsConnected(id) && parties->IsHost(id) &&
+                parties->GetPartyInfo(id, info) && info.advertisement.advertisementID == lobbyID)
+            {
+                return true;
+            }
+        }
+        return false;
     }
 
     bool LeaveParties() override
@@ -93,8 +119,17 @@ public:
         const PartyInterface* party = Parties();
         return party == nullptr || party->AllPartiesIdle();
     }
-    // No party service can join a party yet, nor the chat a channel by id.
-    bool JoinParty(const PartyInfo&) override { return false; }
+    bool JoinParty(const PartyInfo& party) override
+    {
+        PartyInterface* parties = Parties();
+        if (parties == nullptr)
+        {
+            return false;
+        }
+        parties->JoinParty(party.advertisement);
+        return true;
+    }
+    // The chat joins no channel by id yet.
     bool JoinChatChannel(uint64_t) override { return false; }
 
 private:

@@ -31,6 +31,7 @@
 #include "game/game/src/app/stats/matchstatsgather.h"
 #include "game/game/src/app/stats/matchstatsreport.h"
 #include "game/game/src/app/stats/simstatsreport.h"
+#include "game/game/src/frontend/partyprogression/partyprogressionhelper.h"
 #include "game/game/src/frontend/scaleformfrontend/fehelper.h"
 #include "game/game/src/frontend/scaleformfrontend/gameloadpanel.h"
 #include "game/game/src/frontend/scaleformfrontend/scriptedfrontend2.h"
@@ -305,6 +306,14 @@ void GameAppSessionHost::SetEndCode(int32_t code)
 void GameAppSessionHost::SetExitWon(bool won)
 {
     m_app.GetGameExitInfo().won = won;
+}
+
+void GameAppSessionHost::HandPartyResult(bool won, int32_t endCode)
+{
+    PartyProgressionHelper::PartyProgresser& progression =
+        PartyProgressionHelper::PartyProgresser::Instance();
+    progression.Reset();
+    progression.TakeMatchResult({won, endCode});
 }
 
 bool GameAppSessionHost::AreScriptedEventsRunning() const

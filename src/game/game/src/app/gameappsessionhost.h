@@ -40,6 +40,7 @@ public:
     void SetExitRunning() override;
     void SetEndCode(int32_t code) override;
     void SetExitWon(bool won) override;
+    void HandPartyResult(bool won, int32_t endCode) override;
     bool IsRenderDeviceLost() const override;
     // A scripted front end drives the program: nobody answers a paused match.
     bool IsHeadless() const override;

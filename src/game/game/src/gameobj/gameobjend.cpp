@@ -3,7 +3,6 @@
 
 #include "engine/corvane/player.h"
 #include "engine/debug/trace.h"
-#include "game/game/src/frontend/partyprogression/partyprogressionhelper.h"
 #include "game/game/src/gameobj/gameobj.h"
 #include "game/game/src/gameobj/gameobjdata.h"
 #include "game/game/src/gameobj/gameui.h"
@@ -321,10 +320,10 @@ void GameObj::OnGameOver()
     }
     // The party's progression takes the result; a party goes back to its screen after the
     // countdown (the survival debrief has its own).
-    PartyProgressionHelper::PartyProgresser& progression =
-        PartyProgressionHelper::PartyProgresser::Instance();
-    progression.Reset();
-    progression.TakeMatchResult({won, GetEndCode()});
+    if (d.host != nullptr)
+    {
+        d.host->HandPartyResult(won, GetEndCode());
+    }
     if ((Info().GetGameType() & GameInfo::kBastionTypes) == 0 && HasConnectedParty())
     {
         StartPartyCountdown();

@@ -117,6 +117,12 @@ public:
     virtual void SetEndCode(int32_t code) { static_cast<void>(code); }
     // Whether the local player won the match that ended (the record's "won" flag).
     virtual void SetExitWon(bool won) { static_cast<void>(won); }
+    // The party's progression, told of the match that ended: reset, then given its result.
+    virtual void HandPartyResult(bool won, int32_t endCode)
+    {
+        static_cast<void>(won);
+        static_cast<void>(endCode);
+    }
     virtual int32_t GetEndCode() const { return 1; }
     virtual void RequestGameStop() {}
     // The restart of the running match (in the front end: the front end's restart).

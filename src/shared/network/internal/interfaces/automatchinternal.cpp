@@ -478,18 +478,19 @@ void AutomatchInternal::SendWhispers(const std::u16string& tag, const std::u16st
     {
         return;
     }
-    AutomatchServices& services = m_services;
+    // The job may outlive this object: it keeps its own copy of the sink.
+    std::function<void(const Event&)> post = [sink = m_services.sink](const Event& event)
+    {
+        if (sink)
+        {
+            sink(event);
+            return;
+        }
+        ListenerRegistry::Dispatch(event);
+    };
     m_services.jobs->AddJob(new PartyWhisperAsync(m_services.chat, std::move(recipients), tag, text,
                                                   AutomatchSendPartyTextEvent(local, name, text),
-                                                  [&services](const Event& event)
-                                                  {
-                                                      if (services.sink)
-                                                      {
-                                                          services.sink(event);
-                                                          return;
-                                                      }
-                                                      ListenerRegistry::Dispatch(event);
-                                                  }));
+                                                  std::move(post)));
 }
 
 bool AutomatchInternal::SendPartyMessage(const std::u16string& text)

@@ -285,4 +285,15 @@ void SetupScript::Register(Velloc& state)
     bind("RemoveFriend", &SetupScript::RemoveFriend);
     bind("IgnorePlayer", &SetupScript::IgnorePlayer);
     bind("UnignorePlayer", &SetupScript::UnignorePlayer);
+    bind("OnlineReady", &SetupScript::OnlineReady);
+    bind("PartyHost", &SetupScript::PartyHost);
+    bind("PartyInvite", &SetupScript::PartyInvite);
+    bind("PartyJoin", &SetupScript::PartyJoin);
+    bind("PartyText", &SetupScript::PartyText);
+    bind("PartyLeave", &SetupScript::PartyLeave);
+    bind("PartyState", &SetupScript::PartyState);
+    bind("PartyMemberCount", &SetupScript::PartyMemberCount);
+    bind("PartyLinesHeard", &SetupScript::PartyLinesHeard);
+    bind("VoiceSource", &SetupScript::VoiceSource);
+    bind("VoiceHeardFrom", &SetupScript::VoiceHeardFrom);
 }

@@ -8,6 +8,7 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -145,7 +146,34 @@ public:
     bool IgnorePlayer(const char* name);
     bool UnignorePlayer(const char* name);
 
+    // The program's party (setupscriptparty.cpp): hosting it for 2 to 8 players, inviting a
+    // user by name (the host), joining the party a named host invited this machine into (false
+    // until the invitation arrived), party text, leaving; its state ("none", "idle",
+    // "joining", "hosting", "member", "leaving"), its members and the party lines heard.
+    // Logged in to the online service with the local user known (what the party needs).
+    bool OnlineReady();
+    bool PartyHost(int maxPlayers);
+    bool PartyInvite(const char* userName);
+    bool PartyJoin(const char* hostName);
+    void PartyText(const char* text);
+    void PartyLeave();
+    const char* PartyState();
+    int PartyMemberCount();
+    int PartyLinesHeard();
+    // Voice: the capture source from a wave file on disk (false, traced, when it cannot be
+    // read; the tone stays), and whether voice of a named user was heard here.
+    bool VoiceSource(const char* path);
+    bool VoiceHeardFrom(const char* userName);
+
 private:
+    class PartyWatch;
+    struct PartyWatchDeleter
+    {
+        void operator()(PartyWatch* watch) const;
+    };
+    // Starts hearing the party's events.
+    void WatchParty();
+
     // Checks; each raises its script error
     void RequireBefore() const;
     void RequireNotBefore() const;
@@ -188,6 +216,8 @@ private:
     std::string m_replayName;
     std::string m_text;  // the narrow text last handed to the script
     std::vector<LuaBinding::Obj> m_bindings;
+    std::unique_ptr<PartyWatch, PartyWatchDeleter> m_partyWatch;
+    bool m_voiceHeardTraced = false;
 };
 
 // Fills N slots of a fresh local match: slot 0 the local human "Local Human", the rest

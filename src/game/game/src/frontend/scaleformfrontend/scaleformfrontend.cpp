@@ -30,6 +30,7 @@
 #include "game/game/src/frontend/scaleformfrontend/startupmovies.h"
 #include "game/game/src/frontend/scaleformfrontend/tooltipmanager.h"
 #include "game/game/src/frontend/scaleformfrontend/transitioncontrolform.h"
+#include "game/game/src/gameobj/gameobj.h"
 #include "game/gameengine/scenarioinfo.h"
 #include "game/gamemod/campaign/campaignmanager.h"
 #include "game/gamemod/contentmanagement/bastionmanager.h"
@@ -868,6 +869,7 @@ void ScaleformFrontEnd::OnSteamError(int32_t code)
     HidePanel(PanelMovieIDs::kUIDimmer);
     HidePanel(PanelMovieIDs::kSurvivalInventory);
     LeaveCampaign(false);
+    LeaveNetworkMatch();
     ResetOverlays();
     TransitionToScreen(kMainMenuScreen);
     ShowMessageBox(kSteamErrorTitle, text, 3);

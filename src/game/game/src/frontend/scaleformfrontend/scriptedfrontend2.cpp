@@ -522,12 +522,26 @@ void ScriptedFrontEnd2::Update(bool, float)
     switch (m_setup->GetPhase())
     {
         case SetupScript::kPhaseInitialised:
+        {
+            // An optional first stage, run every frame until it answers true: work online
+            // before the match is set up (a party formed, say).
+            bool preMatchDone = false;
+            if (!RunCallback("SCRIPT_PreMatch", &preMatchDone))
+            {
+                Fail("'SCRIPT_PreMatch' failed");
+                break;
+            }
+            if (!preMatchDone)
+            {
+                break;
+            }
             RunSetup();
             if (!m_quitIssued && !m_setup->IsConnecting())
             {
                 StartGame();
             }
             break;
+        }
         case SetupScript::kPhaseConnect:
         {
             // A network game connects before it starts.

@@ -1,0 +1,137 @@
+// Two program instances logged in to the online service (bin/afl2online) as alice and bob form
+// the program's party from their set-up scripts before any match: alice hosts it and invites
+// bob by name, bob accepts, says a party line and leaves (data/scripts/online_party_host.lua
+// and online_party_join.lua). Alice's trace shows him join, his line, his (synthetic) voice and
+// his leaving.
+
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "support/onlineservice.h"
+#include "support/programinstance.h"
+#include "support/tempfolder.h"
+
+namespace
+{
+struct PartyInstance
+{
+    std::string name;
+    std::string script;
+    std::string user;
+    std::string output;
+    pid_t pid = 0;
+    int exitCode = -2;  // -1: ended by a signal; -2: still running at the bound
+};
+
+std::string TraceOf(const PartyInstance& instance)
+{
+    return testsupport::ReadFile(instance.user + "/AFL2/Logfiles/trace.txt");
+}
+
+void WaitAll(std::vector<PartyInstance>& instances)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(90);
+    for (PartyInstance& instance : instances)
+    {
+        while (instance.pid != 0 && std::chrono::steady_clock::now() < deadline)
+        {
+            int status = 0;
+            if (waitpid(instance.pid, &status, WNOHANG) == instance.pid)
+            {
+                instance.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+                instance.pid = 0;
+                break;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        if (instance.pid != 0)
+        {
+            kill(instance.pid, SIGKILL);
+            waitpid(instance.pid, nullptr, 0);
+            instance.pid = 0;
+        }
+    }
+}
+
+// The party lines of each trace, for a failure's report.
+std::string Report(const std::vector<PartyInstance>& instances,
+                   const testsupport::OnlineServiceProcess& service)
+{
+    std::string report = "service:\n" + service.Output();
+    for (const PartyInstance& instance : instances)
+    {
+        report += "\n" + instance.name + " output:\n" + testsupport::ReadFile(instance.output) +
+                  "\n" + instance.name + " trace (party lines):\n";
+        const std::string trace = TraceOf(instance);
+        size_t start = 0;
+        while (start < trace.size())
+        {
+            size_t end = trace.find('\n', start);
+            end = end == std::string::npos ? trace.size() : end;
+            const std::string line = trace.substr(start, end - start);
+            if (line.find("Party") != std::string::npos ||
+                line.find("Invitation") != std::string::npos)
+            {
+                report += line + "\n";
+            }
+            start = end + 1;
+        }
+    }
+    return report;
+}
+
+TEST(OnlinePartyTest, BobJoinsAlicesPartySaysALineAndLeaves)
+{
+    testsupport::TempFolder folder;
+    testsupport::OnlineServiceProcess service(AFL2ONLINE_PROGRAM, folder.File("online"),
+                                              std::string(AFL2_DATA_DIR) + "/online/seed.txt");
+    ASSERT_TRUE(service.Start()) << service.Output();
+
+    std::vector<PartyInstance> instances(2);
+    instances[0].name = "alice";
+    instances[0].script = "scripts/online_party_host.lua";
+    instances[1].name = "bob";
+    instances[1].script = "scripts/online_party_join.lua";
+    for (PartyInstance& instance : instances)
+    {
+        instance.user = folder.File(instance.name);
+        instance.output = folder.File(instance.name + ".log");
+        // Paced frames: the scripts count them.
+        folder.Write(instance.name + "/AFL2/Settings/configuration.lua",
+                     "-- Game settings, written by the game.\nSettings =\n{\n\tvsync = 1,\n}\n");
+        ASSERT_TRUE(testsupport::SpawnProgram(
+            AFL2_PROGRAM,
+            {"-onlineservice", "127.0.0.1:" + std::to_string(service.Port()), "-onlineuser",
+             instance.name, "-Init", instance.script, "-frontendframes", "0"},
+            AFL2_DATA_DIR, instance.user, instance.output, instance.pid));
+    }
+    WaitAll(instances);
+    const std::string report = Report(instances, service);
+    for (const PartyInstance& instance : instances)
+    {
+        EXPECT_EQ(instance.exitCode, 0) << instance.name << "\n" << report;
+    }
+    const std::string alice = TraceOf(instances[0]);
+    const size_t joined = alice.find("SFE -- Party: Bob joined");
+    const size_t line = alice.find("SFE -- Party: line from Bob: hello from bob");
+    const size_t voice = alice.find("SFE -- Voice: heard bob");
+    const size_t left = alice.find("SFE -- Party: Bob left");
+    ASSERT_NE(joined, std::string::npos) << report;
+    ASSERT_NE(line, std::string::npos) << report;
+    ASSERT_NE(voice, std::string::npos) << report;
+    ASSERT_NE(left, std::string::npos) << report;
+    EXPECT_LT(joined, line);
+    EXPECT_LT(line, voice);
+    EXPECT_LT(voice, left);
+    EXPECT_NE(TraceOf(instances[1]).find("SFE -- Party: joining alice's party"), std::string::npos)
+        << report;
+}
+}  // namespace
