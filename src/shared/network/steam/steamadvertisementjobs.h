@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "kits/steam/steamid.h"
 #include "kits/steam/steamtypes.h"
 #include "shared/network/core/onlineadvertisementjobs.h"
 #include "shared/network/steam/safesteamcall.h"
@@ -42,6 +43,13 @@ private:
     SafeSteamCall<LobbyCreated_t> m_call;
     Step m_step = kStepStart;
 };
+
+// Settles an answered lobby entry for the join job named `job` (which leads its traces) and
+// gives the join result (the codes of OnlineJoinAsync): Steam's answer mapped to a code; a lobby
+// entered whose kind `accepted` refuses, or that the job no longer waits for (`cancelled`), is
+// left again; a lobby kept is recorded as known with its kind.
+int32_t SettleLobbyEntry(const char* job, const LobbyEnter_t& entered, CSteamID requested,
+                         const std::string& url, bool (*accepted)(int32_t kind), bool cancelled);
 
 // Enters the advertisement's lobby and maps Steam's answer to the result code; a lobby entered
 // that is not a match or automatch lobby (or that nobody waits for any more) is left again.

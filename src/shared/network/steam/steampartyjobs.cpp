@@ -7,6 +7,7 @@
 #include "kits/steam/steammatchmaking.h"
 #include "shared/network/steam/lobbydata.h"
 #include "shared/network/steam/steamaddress.h"
+#include "shared/network/steam/steamadvertisementjobs.h"
 #include "shared/network/steam/steamlobbyservice.h"
 #include "shared/network/steam/steamnames.h"
 #include "shared/network/steam/steampartyservice.h"
@@ -164,73 +165,12 @@ JobState SteamJoinPartyAsync::Process()
 
 void SteamJoinPartyAsync::OnEntered(const LobbyEnter_t& entered)
 {
-    const uint32_t response = entered.m_EChatRoomEnterResponse;
-    const CSteamID lobby(entered.m_ulSteamIDLobby);
-    const std::string& url = GetUrl();
-    dbTracef("SteamJoinPartyAsync::OnComplete: JoinLobby returned %u/%s (url=%s, lobby=%s)",
-             response, ChatRoomEnterResponseName(response), url.c_str(), IDText(m_lobby).c_str());
-    int32_t result = kFailed;
-    switch (response)
-    {
-        case k_EChatRoomEnterResponseSuccess:
-            result = kJoined;
-            break;
-        case k_EChatRoomEnterResponseDoesntExist:
-            result = kGone;
-            break;
-        case k_EChatRoomEnterResponseNotAllowed:
-            result = kRefused;
-            break;
-        case k_EChatRoomEnterResponseFull:
-            result = kFull;
-            break;
-        default:
-            break;
-    }
-    if (result != kJoined)
-    {
-        // Not in the lobby: nothing to leave.
-        SetResult(result);
-        return;
-    }
-
-    int32_t kind = kLobbyKindNone;
-    if (!SteamLobbyService::GetAdvertisementType(lobby, kind))
-    {
-        dbTracef(
-            "SteamJoinPartyAsync::Process: unable to determine advertised lobby type (url=%s, "
-            "lobby=%s) - join failed",
-            url.c_str(), IDText(lobby).c_str());
-        result = kGone;
-    }
-    else if (kind != kLobbyKindParty)
-    {
-        dbTracef("SteamJoinPartyAsync::Process: unexpected lobby type (url=%s, lobby=%s): %d/%s",
-                 url.c_str(), IDText(lobby).c_str(), kind, LobbyData::KindText(kind));
-        result = kRefused;
-    }
-    else if (IsCancelled())
-    {
-        // The party no longer waits for this lobby: staying in it would keep a seat nobody uses.
-        dbTracef("SteamJoinPartyAsync::Process: join was cancelled (url=%s, lobby=%s)", url.c_str(),
-                 IDText(lobby).c_str());
-        result = kFailed;
-    }
-
-    if (result != kJoined)
-    {
-        if (ISteamMatchmaking* matchmaking = SteamMatchmaking())
-        {
-            matchmaking->LeaveLobby(lobby);
-        }
-        dbTracef("SteamJoinPartyAsync::Process: left lobby %s (url=%s)", IDText(lobby).c_str(),
-                 url.c_str());
-    }
-    else if (SteamService* steam = SteamService::Get())
-    {
-        steam->AddKnownLobby(lobby, kind);
-    }
-    SetResult(result);
+    static_assert(kJoined == OnlineJoinAsync::kJoined && kGone == OnlineJoinAsync::kGone &&
+                  kFailed == OnlineJoinAsync::kFailed && kRefused == OnlineJoinAsync::kRefused &&
+                  kFull == OnlineJoinAsync::kFull);
+    SetResult(SettleLobbyEntry(
+        "SteamJoinPartyAsync", entered, m_lobby, GetUrl(),
+        [](int32_t kind) { return kind == kLobbyKindParty; }, IsCancelled()));
 }
 
 // ---- Leaving ----
