@@ -806,23 +806,23 @@ void PartyInternal::ServiceSetJoinable(uint64_t partyID, bool joinable)
 
 void PartyInternal::ServiceLeave(uint64_t partyID, uint64_t lobbyID)
 {
-    if (m_services.partyService == nullptr || m_services.jobs == nullptr)
+    if (m_services.partyService != nullptr && m_services.jobs != nullptr)
     {
-        return;
-    }
-    if (OwnedJob job = m_services.partyService->Create_LeavePartyAsync(partyID, lobbyID))
-    {
-        m_services.jobs->AddJob(job.release());
+        StartServiceJob(m_services.partyService->Create_LeavePartyAsync(partyID, lobbyID));
     }
 }
 
 void PartyInternal::ServiceUpdateAdvertisement(PartyInfo& info)
 {
-    if (m_services.partyService == nullptr || m_services.jobs == nullptr)
+    if (m_services.partyService != nullptr && m_services.jobs != nullptr)
     {
-        return;
+        StartServiceJob(m_services.partyService->Create_UpdatePartyAdvertisementAsync(info));
     }
-    if (OwnedJob job = m_services.partyService->Create_UpdatePartyAdvertisementAsync(info))
+}
+
+void PartyInternal::StartServiceJob(OwnedJob job)
+{
+    if (job != nullptr && m_services.jobs != nullptr)
     {
         m_services.jobs->AddJob(job.release());
     }

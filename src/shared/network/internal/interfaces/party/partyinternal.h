@@ -196,6 +196,8 @@ public:
 
     // ---- For the party's jobs and the platform's party service ----
     const PartyServices& GetServices() const { return m_services; }
+    // Hands a job of the platform's party service to the job driver (dropped without one).
+    void StartServiceJob(std::unique_ptr<AsyncJob> job);
     PartyContext* FindContext(uint64_t partyID) const;
     // The context whose connection callback this is.
     PartyContext* FindContextOfCallback(const PartyConnectionCallback& callback) const;
