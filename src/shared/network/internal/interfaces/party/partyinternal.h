@@ -331,6 +331,9 @@ public:
     static void ClassifyReason(const SessionReason& reason, MemberRemovedInfo& out);
 
 private:
+    // The context of a party with a record, its slot pings refreshed for a read; null otherwise.
+    PartyContext* ContextForRead(uint64_t partyID);
+
     // The handlers of the message types; a handler drops only a message without a body.
     void OnChatText(PartyContext& context, uint64_t sender, const std::vector<uint8_t>& message);
     void OnChatData(PartyContext& context, uint64_t sender, const std::vector<uint8_t>& message);
