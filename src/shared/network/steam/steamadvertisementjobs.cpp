@@ -87,29 +87,34 @@ JobState SteamHostAsync::Process()
 
 void SteamHostAsync::OnCreated(MatchInfo& match)
 {
-    const LobbyCreated_t& created = m_call.GetResult();
+    TakeCreatedLobby("SteamHostAsync", m_call.GetResult(), KindOfMatch(match),
+                     SteamAddress::kChannelMatch, match.matchID, match.url);
+}
+
+bool TakeCreatedLobby(const char* job, const LobbyCreated_t& created, int32_t kind,
+                      uint32_t channel, uint64_t& lobbyID, std::string& url)
+{
     const CSteamID lobby(created.m_ulSteamIDLobby);
-    dbTracef("SteamHostAsync::Process: CreateLobby returned %d/%s (%s)",
+    dbTracef("%s::Process: CreateLobby returned %d/%s (%s)", job,
              static_cast<int32_t>(created.m_eResult), EResultName(created.m_eResult),
              IDText(lobby).c_str());
     if (created.m_eResult == k_EResultOK && lobby.IsValid())
     {
-        const int32_t kind = KindOfMatch(match);
         if (SteamService* steam = SteamService::Get())
         {
             steam->AddKnownLobby(lobby, kind);
         }
-        match.matchID = lobby.ToUint64();
+        lobbyID = lobby.ToUint64();
         if (SteamLobbyService::RethinkLobbyOwner(lobby))
         {
-            match.url = SteamAddress(SteamService::GetLocalSteamID(), SteamAddress::kChannelMatch)
-                            .ToString();
+            url = SteamAddress(SteamService::GetLocalSteamID(), channel).ToString();
             SteamLobbyService::SetAdvertisementType(lobby, kind);
-            return;
+            return true;
         }
     }
-    match.url.clear();
-    match.matchID = ~uint64_t{0};
+    url.clear();
+    lobbyID = ~uint64_t{0};
+    return false;
 }
 
 JobState SteamHostAsync::HostLocalNetwork(MatchInfo& match)

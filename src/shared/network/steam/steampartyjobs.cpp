@@ -9,7 +9,6 @@
 #include "shared/network/steam/steamaddress.h"
 #include "shared/network/steam/steamadvertisementjobs.h"
 #include "shared/network/steam/steamlobbyservice.h"
-#include "shared/network/steam/steamnames.h"
 #include "shared/network/steam/steampartyservice.h"
 #include "shared/network/steam/steamservice.h"
 
@@ -75,29 +74,14 @@ void SteamHostPartyAsync::OnCreated(PartyInfo& party)
         Fail(party);
         return;
     }
-    const LobbyCreated_t& created = m_call.GetResult();
-    const CSteamID lobby(created.m_ulSteamIDLobby);
-    dbTracef("SteamHostPartyAsync::Process: CreateLobby returned %d/%s (%s)",
-             static_cast<int32_t>(created.m_eResult), EResultName(created.m_eResult),
-             IDText(lobby).c_str());
-    if (created.m_eResult != k_EResultOK || !lobby.IsValid())
+    PartyAdvertisement& advertisement = party.advertisement;
+    if (!TakeCreatedLobby("SteamHostPartyAsync", m_call.GetResult(), kLobbyKindParty,
+                          SteamAddress::kChannelParty, advertisement.advertisementID,
+                          advertisement.url))
     {
-        Fail(party);
+        SetSuccess(false);
         return;
     }
-    if (SteamService* steam = SteamService::Get())
-    {
-        steam->AddKnownLobby(lobby, kLobbyKindParty);
-    }
-    party.advertisement.advertisementID = lobby.ToUint64();
-    if (!SteamLobbyService::RethinkLobbyOwner(lobby))
-    {
-        Fail(party);
-        return;
-    }
-    party.advertisement.url =
-        SteamAddress(SteamService::GetLocalSteamID(), SteamAddress::kChannelParty).ToString();
-    SteamLobbyService::SetAdvertisementType(lobby, kLobbyKindParty);
     m_service.SetLobbyData(party);
     SetSuccess(true);
 }
