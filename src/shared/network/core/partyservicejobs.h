@@ -106,7 +106,6 @@ protected:
             *m_result = result;
         }
     }
-    int32_t GetResult() const { return m_result != nullptr ? *m_result : kFailed; }
 
 private:
     uint64_t m_lobbyID;

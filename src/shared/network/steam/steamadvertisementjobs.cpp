@@ -87,29 +87,34 @@ JobState SteamHostAsync::Process()
 
 void SteamHostAsync::OnCreated(MatchInfo& match)
 {
-    const LobbyCreated_t& created = m_call.GetResult();
+    TakeCreatedLobby("SteamHostAsync", m_call.GetResult(), KindOfMatch(match),
+                     SteamAddress::kChannelMatch, match.matchID, match.url);
+}
+
+bool TakeCreatedLobby(const char* job, const LobbyCreated_t& created, int32_t kind,
+                      uint32_t channel, uint64_t& lobbyID, std::string& url)
+{
     const CSteamID lobby(created.m_ulSteamIDLobby);
-    dbTracef("SteamHostAsync::Process: CreateLobby returned %d/%s (%s)",
+    dbTracef("%s::Process: CreateLobby returned %d/%s (%s)", job,
              static_cast<int32_t>(created.m_eResult), EResultName(created.m_eResult),
              IDText(lobby).c_str());
     if (created.m_eResult == k_EResultOK && lobby.IsValid())
     {
-        const int32_t kind = KindOfMatch(match);
         if (SteamService* steam = SteamService::Get())
         {
             steam->AddKnownLobby(lobby, kind);
         }
-        match.matchID = lobby.ToUint64();
+        lobbyID = lobby.ToUint64();
         if (SteamLobbyService::RethinkLobbyOwner(lobby))
         {
-            match.url = SteamAddress(SteamService::GetLocalSteamID(), SteamAddress::kChannelMatch)
-                            .ToString();
+            url = SteamAddress(SteamService::GetLocalSteamID(), channel).ToString();
             SteamLobbyService::SetAdvertisementType(lobby, kind);
-            return;
+            return true;
         }
     }
-    match.url.clear();
-    match.matchID = ~uint64_t{0};
+    url.clear();
+    lobbyID = ~uint64_t{0};
+    return false;
 }
 
 JobState SteamHostAsync::HostLocalNetwork(MatchInfo& match)
@@ -181,72 +186,79 @@ JobState SteamJoinAsync::Process()
 
 void SteamJoinAsync::OnEntered(const LobbyEnter_t& entered)
 {
+    Result() = SettleLobbyEntry(
+        "SteamJoinAsync", entered, m_lobby, GetAdvertisement().url,
+        [](int32_t kind) { return kind == kLobbyKindMatch || kind == kLobbyKindAutomatch; },
+        IsCancelled());
+}
+
+int32_t SettleLobbyEntry(const char* job, const LobbyEnter_t& entered, CSteamID requested,
+                         const std::string& url, bool (*accepted)(int32_t kind), bool cancelled)
+{
     const uint32_t response = entered.m_EChatRoomEnterResponse;
     const CSteamID lobby(entered.m_ulSteamIDLobby);
-    const std::string& url = GetAdvertisement().url;
-    dbTracef("SteamJoinAsync::OnComplete: JoinLobby returned %u/%s (url=%s, lobby=%s)", response,
-             ChatRoomEnterResponseName(response), url.c_str(), IDText(m_lobby).c_str());
-    int32_t result = kFailed;
+    dbTracef("%s::OnComplete: JoinLobby returned %u/%s (url=%s, lobby=%s)", job, response,
+             ChatRoomEnterResponseName(response), url.c_str(), IDText(requested).c_str());
+    int32_t result = OnlineJoinAsync::kFailed;
     switch (response)
     {
         case k_EChatRoomEnterResponseSuccess:
-            result = kJoined;
+            result = OnlineJoinAsync::kJoined;
             break;
         case k_EChatRoomEnterResponseDoesntExist:
-            result = kGone;
+            result = OnlineJoinAsync::kGone;
             break;
         case k_EChatRoomEnterResponseNotAllowed:
-            result = kRefused;
+            result = OnlineJoinAsync::kRefused;
             break;
         case k_EChatRoomEnterResponseFull:
-            result = kFull;
+            result = OnlineJoinAsync::kFull;
             break;
         default:
             break;
     }
-    if (result != kJoined)
+    if (result != OnlineJoinAsync::kJoined)
     {
         // Not in the lobby: nothing to leave.
-        Result() = result;
-        return;
+        return result;
     }
 
     int32_t kind = kLobbyKindNone;
     if (!SteamLobbyService::GetAdvertisementType(lobby, kind))
     {
         dbTracef(
-            "SteamJoinAsync::Process: unable to determine advertised lobby type (url=%s, "
-            "lobby=%s) - join failed",
-            url.c_str(), IDText(lobby).c_str());
-        result = kGone;
+            "%s::Process: unable to determine advertised lobby type (url=%s, lobby=%s) - "
+            "join failed",
+            job, url.c_str(), IDText(lobby).c_str());
+        result = OnlineJoinAsync::kGone;
     }
-    else if (kind != kLobbyKindMatch && kind != kLobbyKindAutomatch)
+    else if (!accepted(kind))
     {
-        dbTracef("SteamJoinAsync::Process: unexpected lobby type (url=%s, lobby=%s): %d/%s",
-                 url.c_str(), IDText(lobby).c_str(), kind, LobbyData::KindText(kind));
-        result = kRefused;
+        dbTracef("%s::Process: unexpected lobby type (url=%s, lobby=%s): %d/%s", job, url.c_str(),
+                 IDText(lobby).c_str(), kind, LobbyData::KindText(kind));
+        result = OnlineJoinAsync::kRefused;
     }
-    else if (IsCancelled())
+    else if (cancelled)
     {
-        dbTracef("SteamJoinAsync::Process: join was cancelled (url=%s, lobby=%s)", url.c_str(),
+        // Nobody waits for this lobby any more: staying in it would keep a seat nobody uses.
+        dbTracef("%s::Process: join was cancelled (url=%s, lobby=%s)", job, url.c_str(),
                  IDText(lobby).c_str());
-        result = kFailed;
+        result = OnlineJoinAsync::kFailed;
     }
 
-    if (result != kJoined)
+    if (result != OnlineJoinAsync::kJoined)
     {
         if (ISteamMatchmaking* matchmaking = SteamMatchmaking())
         {
             matchmaking->LeaveLobby(lobby);
         }
-        dbTracef("SteamJoinAsync::Process: left lobby %s (url=%s)", IDText(lobby).c_str(),
-                 url.c_str());
+        dbTracef("%s::Process: left lobby %s (url=%s)", job, IDText(lobby).c_str(), url.c_str());
     }
     else if (SteamService* steam = SteamService::Get())
     {
         steam->AddKnownLobby(lobby, kind);
     }
-    Result() = result;
+    return result;
 }
 
 // ---- Leaving ----

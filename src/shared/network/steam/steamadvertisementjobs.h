@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "kits/steam/steamid.h"
 #include "kits/steam/steamtypes.h"
 #include "shared/network/core/onlineadvertisementjobs.h"
 #include "shared/network/steam/safesteamcall.h"
@@ -42,6 +43,20 @@ private:
     SafeSteamCall<LobbyCreated_t> m_call;
     Step m_step = kStepStart;
 };
+
+// Takes a lobby just created for the job named `job` (which leads its trace): on a lobby the
+// local user owns it records the lobby as known with `kind`, writes its id into `lobbyID`, the
+// local user's address on `channel` into `url` and the lobby's "type", and answers true. Any
+// other answer empties `url`, sets `lobbyID` to all ones and answers false.
+bool TakeCreatedLobby(const char* job, const LobbyCreated_t& created, int32_t kind,
+                      uint32_t channel, uint64_t& lobbyID, std::string& url);
+
+// Settles an answered lobby entry for the join job named `job` (which leads its traces) and
+// gives the join result (the codes of OnlineJoinAsync): Steam's answer mapped to a code; a lobby
+// entered whose kind `accepted` refuses, or that the job no longer waits for (`cancelled`), is
+// left again; a lobby kept is recorded as known with its kind.
+int32_t SettleLobbyEntry(const char* job, const LobbyEnter_t& entered, CSteamID requested,
+                         const std::string& url, bool (*accepted)(int32_t kind), bool cancelled);
 
 // Enters the advertisement's lobby and maps Steam's answer to the result code; a lobby entered
 // that is not a match or automatch lobby (or that nobody waits for any more) is left again.

@@ -7,8 +7,8 @@
 #include "kits/steam/steammatchmaking.h"
 #include "shared/network/steam/lobbydata.h"
 #include "shared/network/steam/steamaddress.h"
+#include "shared/network/steam/steamadvertisementjobs.h"
 #include "shared/network/steam/steamlobbyservice.h"
-#include "shared/network/steam/steamnames.h"
 #include "shared/network/steam/steampartyservice.h"
 #include "shared/network/steam/steamservice.h"
 
@@ -74,29 +74,14 @@ void SteamHostPartyAsync::OnCreated(PartyInfo& party)
         Fail(party);
         return;
     }
-    const LobbyCreated_t& created = m_call.GetResult();
-    const CSteamID lobby(created.m_ulSteamIDLobby);
-    dbTracef("SteamHostPartyAsync::Process: CreateLobby returned %d/%s (%s)",
-             static_cast<int32_t>(created.m_eResult), EResultName(created.m_eResult),
-             IDText(lobby).c_str());
-    if (created.m_eResult != k_EResultOK || !lobby.IsValid())
+    PartyAdvertisement& advertisement = party.advertisement;
+    if (!TakeCreatedLobby("SteamHostPartyAsync", m_call.GetResult(), kLobbyKindParty,
+                          SteamAddress::kChannelParty, advertisement.advertisementID,
+                          advertisement.url))
     {
-        Fail(party);
+        SetSuccess(false);
         return;
     }
-    if (SteamService* steam = SteamService::Get())
-    {
-        steam->AddKnownLobby(lobby, kLobbyKindParty);
-    }
-    party.advertisement.advertisementID = lobby.ToUint64();
-    if (!SteamLobbyService::RethinkLobbyOwner(lobby))
-    {
-        Fail(party);
-        return;
-    }
-    party.advertisement.url =
-        SteamAddress(SteamService::GetLocalSteamID(), SteamAddress::kChannelParty).ToString();
-    SteamLobbyService::SetAdvertisementType(lobby, kLobbyKindParty);
     m_service.SetLobbyData(party);
     SetSuccess(true);
 }
@@ -164,73 +149,12 @@ JobState SteamJoinPartyAsync::Process()
 
 void SteamJoinPartyAsync::OnEntered(const LobbyEnter_t& entered)
 {
-    const uint32_t response = entered.m_EChatRoomEnterResponse;
-    const CSteamID lobby(entered.m_ulSteamIDLobby);
-    const std::string& url = GetUrl();
-    dbTracef("SteamJoinPartyAsync::OnComplete: JoinLobby returned %u/%s (url=%s, lobby=%s)",
-             response, ChatRoomEnterResponseName(response), url.c_str(), IDText(m_lobby).c_str());
-    int32_t result = kFailed;
-    switch (response)
-    {
-        case k_EChatRoomEnterResponseSuccess:
-            result = kJoined;
-            break;
-        case k_EChatRoomEnterResponseDoesntExist:
-            result = kGone;
-            break;
-        case k_EChatRoomEnterResponseNotAllowed:
-            result = kRefused;
-            break;
-        case k_EChatRoomEnterResponseFull:
-            result = kFull;
-            break;
-        default:
-            break;
-    }
-    if (result != kJoined)
-    {
-        // Not in the lobby: nothing to leave.
-        SetResult(result);
-        return;
-    }
-
-    int32_t kind = kLobbyKindNone;
-    if (!SteamLobbyService::GetAdvertisementType(lobby, kind))
-    {
-        dbTracef(
-            "SteamJoinPartyAsync::Process: unable to determine advertised lobby type (url=%s, "
-            "lobby=%s) - join failed",
-            url.c_str(), IDText(lobby).c_str());
-        result = kGone;
-    }
-    else if (kind != kLobbyKindParty)
-    {
-        dbTracef("SteamJoinPartyAsync::Process: unexpected lobby type (url=%s, lobby=%s): %d/%s",
-                 url.c_str(), IDText(lobby).c_str(), kind, LobbyData::KindText(kind));
-        result = kRefused;
-    }
-    else if (IsCancelled())
-    {
-        // The party no longer waits for this lobby: staying in it would keep a seat nobody uses.
-        dbTracef("SteamJoinPartyAsync::Process: join was cancelled (url=%s, lobby=%s)", url.c_str(),
-                 IDText(lobby).c_str());
-        result = kFailed;
-    }
-
-    if (result != kJoined)
-    {
-        if (ISteamMatchmaking* matchmaking = SteamMatchmaking())
-        {
-            matchmaking->LeaveLobby(lobby);
-        }
-        dbTracef("SteamJoinPartyAsync::Process: left lobby %s (url=%s)", IDText(lobby).c_str(),
-                 url.c_str());
-    }
-    else if (SteamService* steam = SteamService::Get())
-    {
-        steam->AddKnownLobby(lobby, kind);
-    }
-    SetResult(result);
+    static_assert(kJoined == OnlineJoinAsync::kJoined && kGone == OnlineJoinAsync::kGone &&
+                  kFailed == OnlineJoinAsync::kFailed && kRefused == OnlineJoinAsync::kRefused &&
+                  kFull == OnlineJoinAsync::kFull);
+    SetResult(SettleLobbyEntry(
+        "SteamJoinPartyAsync", entered, m_lobby, GetUrl(),
+        [](int32_t kind) { return kind == kLobbyKindParty; }, IsCancelled()));
 }
 
 // ---- Leaving ----

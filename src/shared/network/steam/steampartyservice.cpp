@@ -108,15 +108,15 @@ void SteamPartyService::ChangeVoiceRecipients(uint64_t partyID, const PartyJoinD
     {
         return;  // this machine never hears itself
     }
+    SessionManager* sessions = nullptr;
+    Session* session = nullptr;
+    if (!Logic().GetPartySession(partyID, sessions, session) || sessions == nullptr ||
+        session == nullptr)
+    {
+        return;
+    }
     for (const PartyMemberInfo& member : station.station.members)
     {
-        SessionManager* sessions = nullptr;
-        Session* session = nullptr;
-        if (!Logic().GetPartySession(partyID, sessions, session) || sessions == nullptr ||
-            session == nullptr)
-        {
-            continue;
-        }
         if (add)
         {
             sessions->AddVoiceRecipient(session, member.userID, station.station.stationID);

@@ -399,15 +399,25 @@ void PartyInternal::ClassifyReason(const SessionReason& reason, MemberRemovedInf
 
 // ---- Reading the party ---------------------------------------------------------------------
 
-bool PartyInternal::GetPartyInfo(uint64_t partyID, PartyInfo& out)
+PartyContext* PartyInternal::ContextForRead(uint64_t partyID)
 {
-    out.Reset();
     PartyContext* context = FindContext(partyID);
     if (context == nullptr || context->info == nullptr)
     {
-        return false;
+        return nullptr;
     }
     RefreshPings(*context);
+    return context;
+}
+
+bool PartyInternal::GetPartyInfo(uint64_t partyID, PartyInfo& out)
+{
+    out.Reset();
+    PartyContext* context = ContextForRead(partyID);
+    if (context == nullptr)
+    {
+        return false;
+    }
     out = *context->info;
     return true;
 }
@@ -415,12 +425,11 @@ bool PartyInternal::GetPartyInfo(uint64_t partyID, PartyInfo& out)
 bool PartyInternal::GetMembers(uint64_t partyID, std::vector<PartyMemberInfo>& out)
 {
     out.clear();
-    PartyContext* context = FindContext(partyID);
-    if (context == nullptr || context->info == nullptr)
+    PartyContext* context = ContextForRead(partyID);
+    if (context == nullptr)
     {
         return false;
     }
-    RefreshPings(*context);
     for (const PartyStationInfo& station : context->info->stations)
     {
         for (const PartyMemberInfo& member : station.members)
@@ -435,12 +444,11 @@ bool PartyInternal::GetMembers(uint64_t partyID, std::vector<PartyMemberInfo>& o
 bool PartyInternal::GetMember(uint64_t partyID, uint64_t userID, PartyMemberInfo& out)
 {
     out.Reset();
-    PartyContext* context = FindContext(partyID);
-    if (context == nullptr || context->info == nullptr)
+    PartyContext* context = ContextForRead(partyID);
+    if (context == nullptr)
     {
         return false;
     }
-    RefreshPings(*context);
     const PartyMemberInfo* member = FindInfoMember(*context->info, userID);
     if (member == nullptr)
     {
@@ -454,12 +462,11 @@ bool PartyInternal::GetMember(uint64_t partyID, uint64_t userID, PartyMemberInfo
 bool PartyInternal::GetStation(uint64_t partyID, uint64_t stationID, PartyStationInfo& out)
 {
     out.Reset();
-    PartyContext* context = FindContext(partyID);
-    if (context == nullptr || context->info == nullptr)
+    PartyContext* context = ContextForRead(partyID);
+    if (context == nullptr)
     {
         return false;
     }
-    RefreshPings(*context);
     const PartyStationInfo* station = FindInfoStation(*context->info, stationID);
     if (station == nullptr)
     {
@@ -806,23 +813,23 @@ void PartyInternal::ServiceSetJoinable(uint64_t partyID, bool joinable)
 
 void PartyInternal::ServiceLeave(uint64_t partyID, uint64_t lobbyID)
 {
-    if (m_services.partyService == nullptr || m_services.jobs == nullptr)
+    if (m_services.partyService != nullptr && m_services.jobs != nullptr)
     {
-        return;
-    }
-    if (OwnedJob job = m_services.partyService->Create_LeavePartyAsync(partyID, lobbyID))
-    {
-        m_services.jobs->AddJob(job.release());
+        StartServiceJob(m_services.partyService->Create_LeavePartyAsync(partyID, lobbyID));
     }
 }
 
 void PartyInternal::ServiceUpdateAdvertisement(PartyInfo& info)
 {
-    if (m_services.partyService == nullptr || m_services.jobs == nullptr)
+    if (m_services.partyService != nullptr && m_services.jobs != nullptr)
     {
-        return;
+        StartServiceJob(m_services.partyService->Create_UpdatePartyAdvertisementAsync(info));
     }
-    if (OwnedJob job = m_services.partyService->Create_UpdatePartyAdvertisementAsync(info))
+}
+
+void PartyInternal::StartServiceJob(OwnedJob job)
+{
+    if (job != nullptr && m_services.jobs != nullptr)
     {
         m_services.jobs->AddJob(job.release());
     }

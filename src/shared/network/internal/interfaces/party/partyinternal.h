@@ -196,6 +196,8 @@ public:
 
     // ---- For the party's jobs and the platform's party service ----
     const PartyServices& GetServices() const { return m_services; }
+    // Hands a job of the platform's party service to the job driver (dropped without one).
+    void StartServiceJob(std::unique_ptr<AsyncJob> job);
     PartyContext* FindContext(uint64_t partyID) const;
     // The context whose connection callback this is.
     PartyContext* FindContextOfCallback(const PartyConnectionCallback& callback) const;
@@ -329,6 +331,9 @@ public:
     static void ClassifyReason(const SessionReason& reason, MemberRemovedInfo& out);
 
 private:
+    // The context of a party with a record, its slot pings refreshed for a read; null otherwise.
+    PartyContext* ContextForRead(uint64_t partyID);
+
     // The handlers of the message types; a handler drops only a message without a body.
     void OnChatText(PartyContext& context, uint64_t sender, const std::vector<uint8_t>& message);
     void OnChatData(PartyContext& context, uint64_t sender, const std::vector<uint8_t>& message);

@@ -248,6 +248,9 @@ void PartyInternal::SendPartyInfo(PartyContext& context)
         return;
     }
     PartyInfo& info = *context.info;
+    // Both forms of the record are built once, when the first station needs them.
+    std::vector<uint8_t> forKnown;
+    std::vector<uint8_t> forNewcomers;
     for (const PartyStationInfo& station : info.stations)
     {
         if (station.isHost)
@@ -257,24 +260,23 @@ void PartyInternal::SendPartyInfo(PartyContext& context)
         const bool added = std::any_of(info.addedStations.begin(), info.addedStations.end(),
                                        [&station](const PartyStationInfo& entry)
                                        { return entry.stationID == station.stationID; });
-        std::vector<uint8_t> message;
-        if (added)
+        if (added && forNewcomers.empty())
         {
             // A newcomer learns every station as added.
             PartyInfo copy = info;
             copy.addedStations = info.stations;
-            message = BuildMessage(PMT_PartyInfo, context.partyID,
-                                   [&copy](MessageBuffer& out) { copy.Write(out); });
+            forNewcomers = BuildMessage(PMT_PartyInfo, context.partyID,
+                                        [&copy](MessageBuffer& out) { copy.Write(out); });
         }
-        else
+        else if (!added && forKnown.empty())
         {
-            message = BuildMessage(PMT_PartyInfo, context.partyID,
-                                   [&info](MessageBuffer& out) { info.Write(out); });
+            forKnown = BuildMessage(PMT_PartyInfo, context.partyID,
+                                    [&info](MessageBuffer& out) { info.Write(out); });
         }
         if (m_services.messages != nullptr && context.link != nullptr)
         {
-            m_services.messages->SendDataToPeer(context.link.get(), kPartyChannel, message,
-                                                station.stationID);
+            m_services.messages->SendDataToPeer(context.link.get(), kPartyChannel,
+                                                added ? forNewcomers : forKnown, station.stationID);
         }
     }
     const uint64_t partyID = context.partyID;

@@ -309,11 +309,9 @@ JobState HostPartyAsync::Start()
         return Complete(kNoLocalStation);
     }
     PartyService* service = party.GetServices().partyService;
-    OwnedJob creation =
-        service != nullptr ? service->Create_HostPartyAsync(*info, m_onlineOk) : nullptr;
-    if (creation != nullptr && party.GetServices().jobs != nullptr)
+    if (service != nullptr)
     {
-        party.GetServices().jobs->AddJob(creation.release());
+        party.StartServiceJob(service->Create_HostPartyAsync(*info, m_onlineOk));
     }
     m_state = 1;
     return kJobWaiting;
@@ -471,11 +469,9 @@ JobState JoinPartyAsync::Start()
     info->advertisement = m_target;
     m_serviceResult = 6;  // stays so when no lobby entry can be made
     PartyService* service = party.GetServices().partyService;
-    OwnedJob entry =
-        service != nullptr ? service->Create_JoinPartyAsync(m_target, m_serviceResult) : nullptr;
-    if (entry != nullptr && party.GetServices().jobs != nullptr)
+    if (service != nullptr)
     {
-        party.GetServices().jobs->AddJob(entry.release());
+        party.StartServiceJob(service->Create_JoinPartyAsync(m_target, m_serviceResult));
     }
     m_state = 1;
     return kJobWaiting;
