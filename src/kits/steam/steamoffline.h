@@ -18,33 +18,11 @@
 namespace SteamKit
 {
 // Offline: never logged on, no user id; voice records and decodes as online.
-class OfflineUser : public ISteamUser
+class OfflineUser : public VoiceUser
 {
 public:
     bool BLoggedOn() override { return false; }
     CSteamID GetSteamID() override { return {}; }
-    void StartVoiceRecording() override { m_voice.Start(); }
-    void StopVoiceRecording() override { m_voice.Stop(); }
-    EVoiceResult GetAvailableVoice(uint32_t* compressedBytes) override
-    {
-        return m_voice.GetAvailable(compressedBytes);
-    }
-    EVoiceResult GetVoice(bool wantCompressed, void* dest, uint32_t destSize,
-                          uint32_t* bytesWritten) override
-    {
-        return m_voice.Get(wantCompressed, dest, destSize, bytesWritten);
-    }
-    EVoiceResult DecompressVoice(const void* compressed, uint32_t compressedSize, void* dest,
-                                 uint32_t destSize, uint32_t* bytesWritten,
-                                 uint32_t desiredSampleRate) override
-    {
-        return DecodeVoicePacket(compressed, compressedSize, dest, destSize, bytesWritten,
-                                 desiredSampleRate);
-    }
-    uint32_t GetVoiceOptimalSampleRate() override { return kVoiceSampleRate; }
-
-private:
-    VoiceRecorder m_voice;
 };
 
 // Offline: no service to keep lobbies, so no call can be made and no lobby is known.

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "kits/steam/steamtypes.h"
+#include "kits/steam/steamuser.h"
 
 namespace SteamKit
 {
@@ -76,5 +77,24 @@ private:
     int64_t m_captureMs = 0;             // the clock time captured up to
     std::vector<uint8_t> m_pending;      // a voice packet not taken yet
     uint32_t m_pendingFrames = 0;
+};
+
+// ISteamUser's voice calls as every client has them (online or offline): a recorder of its own
+// and the voice packet decoder, at kVoiceSampleRate.
+class VoiceUser : public ISteamUser
+{
+public:
+    void StartVoiceRecording() override;
+    void StopVoiceRecording() override;
+    EVoiceResult GetAvailableVoice(uint32_t* compressedBytes) override;
+    EVoiceResult GetVoice(bool wantCompressed, void* dest, uint32_t destSize,
+                          uint32_t* bytesWritten) override;
+    EVoiceResult DecompressVoice(const void* compressed, uint32_t compressedSize, void* dest,
+                                 uint32_t destSize, uint32_t* bytesWritten,
+                                 uint32_t desiredSampleRate) override;
+    uint32_t GetVoiceOptimalSampleRate() override;
+
+private:
+    VoiceRecorder m_voice;
 };
 }  // namespace SteamKit

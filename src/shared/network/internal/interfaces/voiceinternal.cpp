@@ -20,11 +20,7 @@ VoiceInternal::VoiceInternal(const Services& services)
 
 VoiceInternal::~VoiceInternal()
 {
-    UnregisterAllTalkers();
-    if (m_services.voice != nullptr)
-    {
-        m_services.voice->Shutdown();
-    }
+    VoiceInternal::Shutdown();
 }
 
 void VoiceInternal::Initialise()
