@@ -218,14 +218,11 @@ void QuickMatchInternal::SetMatchTypeTuning(uint32_t matchTypeID, const Automatc
     {
         return;
     }
-    for (MatchType& entry : m_matchTypes)
+    if (const MatchType* entry = FindMatchType(matchTypeID))
     {
-        if (entry.matchTypeID == matchTypeID)
-        {
-            entry.tuning = tuning;
-            entry.fixedRating = fixedRating;
-            return;
-        }
+        m_matchTypes[static_cast<size_t>(entry - m_matchTypes.data())] = {matchTypeID, tuning,
+                                                                          fixedRating};
+        return;
     }
     m_matchTypes.push_back({matchTypeID, tuning, fixedRating});
 }
@@ -234,33 +231,33 @@ bool QuickMatchInternal::GetMatchTypeTuning(AutomatchTuning& tuning, int32_t& fi
 {
     tuning.Reset();
     fixedRating = kNoFixedRating;
-    if (m_matchTypeID == kNoMatchType)
+    const MatchType* entry = m_matchTypeID != kNoMatchType ? FindMatchType(m_matchTypeID) : nullptr;
+    if (entry == nullptr)
     {
         return false;
     }
-    for (const MatchType& entry : m_matchTypes)
-    {
-        if (entry.matchTypeID == m_matchTypeID)
-        {
-            tuning = entry.tuning;
-            fixedRating = entry.fixedRating;
-            return true;
-        }
-    }
-    return false;
+    tuning = entry->tuning;
+    fixedRating = entry->fixedRating;
+    return true;
 }
 
 bool QuickMatchInternal::FindTuning(uint32_t matchTypeID, AutomatchTuning& out) const
 {
-    for (const MatchType& entry : m_matchTypes)
+    const MatchType* entry = FindMatchType(matchTypeID);
+    if (entry == nullptr)
     {
-        if (entry.matchTypeID == matchTypeID)
-        {
-            out = entry.tuning;
-            return true;
-        }
+        return false;
     }
-    return false;
+    out = entry->tuning;
+    return true;
+}
+
+const QuickMatchInternal::MatchType* QuickMatchInternal::FindMatchType(uint32_t matchTypeID) const
+{
+    const auto found = std::find_if(m_matchTypes.begin(), m_matchTypes.end(),
+                                    [matchTypeID](const MatchType& entry)
+                                    { return entry.matchTypeID == matchTypeID; });
+    return found != m_matchTypes.end() ? &*found : nullptr;
 }
 
 void QuickMatchInternal::ResetStage(uint32_t n)

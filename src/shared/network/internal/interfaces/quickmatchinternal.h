@@ -183,6 +183,8 @@ private:
     void StartDisconnectAndJoin(const AdvertisementInfo& advertisement);
     // The candidates of the searched type; false while they are not ready.
     bool GetCandidates(std::vector<AdvertisementInfo>& out);
+    // The entry of a type, null when it has none.
+    const MatchType* FindMatchType(uint32_t matchTypeID) const;
     // The score of one candidate (index 0: the current match), traced when asked for.
     bool ScoreMatch(int32_t index, const AdvertisementInfo& advertisement,
                     const AutomatchTuning& tuning, uint32_t iteration, bool current, bool inertia,
