@@ -644,15 +644,13 @@ bool QuickMatchInternal::ScoreAdvertisement(const AdvertisementInfo& advertiseme
 }
 
 bool QuickMatchInternal::ScoreMatch(int32_t index, const AdvertisementInfo& advertisement,
-                                    const AutomatchTuning& tuning, uint32_t iteration, bool current,
-                                    bool inertia, int32_t& score) const
+                                    const AutomatchTuning& tuning, uint32_t iteration,
+                                    uint32_t partyMembers, bool current, bool inertia,
+                                    int32_t& score) const
 {
-    std::vector<uint64_t> members;
-    GetMembers(members);
     const uint32_t stage = iteration - m_stageStart;
     ScoreTerms terms;
-    if (!ScoreAdvertisement(advertisement, tuning, stage, static_cast<uint32_t>(members.size()),
-                            current, inertia, terms))
+    if (!ScoreAdvertisement(advertisement, tuning, stage, partyMembers, current, inertia, terms))
     {
         return false;
     }
@@ -686,10 +684,13 @@ bool QuickMatchInternal::FindBestMatch(const std::vector<AdvertisementInfo>& can
     {
         return false;
     }
+    std::vector<uint64_t> members;
+    GetMembers(members);
+    const auto partyMembers = static_cast<uint32_t>(members.size());
     bool currentScored = false;
     if (current != nullptr)
     {
-        currentScored = ScoreMatch(0, *current, tuning, i, true, false, best);
+        currentScored = ScoreMatch(0, *current, tuning, i, partyMembers, true, false, best);
         if (currentScored && AutomatchTuning::IsSet(tuning.MinimumTimeInMatch) &&
             i < tuning.MinimumTimeInMatch + m_joinIteration)
         {
@@ -709,7 +710,8 @@ bool QuickMatchInternal::FindBestMatch(const std::vector<AdvertisementInfo>& can
     for (const AdvertisementInfo& candidate : candidates)
     {
         int32_t score = 0;
-        if (ScoreMatch(index, candidate, tuning, i, false, currentScored, score) && score < best)
+        if (ScoreMatch(index, candidate, tuning, i, partyMembers, false, currentScored, score) &&
+            score < best)
         {
             best = score;
             found = &candidate;
