@@ -950,6 +950,13 @@ void QuickMatchInternal::Dispatch(uint64_t sender, const void* origin,
                 dbTracef("Rejecting packet type %u to host - we're not the host", type);
                 return;
             }
+            // Only a member of the party reports its join.
+            if (!Neighbours().IsPartyStation(sender, origin))
+            {
+                dbTracef("Rejecting packet type %u from %llX (not a station of the party)", type,
+                         Id(sender));
+                return;
+            }
             OnJoinAttemptResult(message);
             return;
         default:

@@ -143,6 +143,15 @@ bool QuickMatchNeighbours::IsPartyHostStation(uint64_t sender, const void* origi
     return host != 0 && sender == host && origin == view.session;
 }
 
+bool QuickMatchNeighbours::IsPartyStation(uint64_t sender, const void* origin) const
+{
+    PartySessionView view;
+    PartyStationInfo station;
+    PartyInterface* party = Party();
+    return sender != 0 && FirstPartySession(*this, view) && origin == view.session &&
+           party != nullptr && party->GetStation(FirstPartyID(), sender, station);
+}
+
 // The match
 
 MatchInterface* QuickMatchNeighbours::GetMatch() const

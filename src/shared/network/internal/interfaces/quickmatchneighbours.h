@@ -53,6 +53,8 @@ public:
     // The host's name for the trace goes to `hostText`.
     virtual bool IsPartyHostStation(uint64_t sender, const void* origin,
                                     std::string& hostText) const;
+    // Whether `sender` is a station of the party and the message came over the party's session.
+    virtual bool IsPartyStation(uint64_t sender, const void* origin) const;
 
     // The match
     // The match object, null when none.
