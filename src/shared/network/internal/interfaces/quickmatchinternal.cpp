@@ -267,13 +267,12 @@ void QuickMatchInternal::ResetStage(uint32_t n)
     {
         m_stageStart = n;
     }
-    if (m_iteration < n)
+    const bool advanced = m_iteration < n;
+    if (advanced)
     {
         m_iteration = n;
-        dbTracef("QuickMatchInternal::ResetStage: advancing to next stage (iteration=%u)",
-                 m_iteration);
     }
-    else if (raised)
+    if (advanced || raised)
     {
         dbTracef("QuickMatchInternal::ResetStage: advancing to next stage (iteration=%u)",
                  m_iteration);
