@@ -557,12 +557,8 @@ bool QuickMatchInternal::GetCandidates(std::vector<AdvertisementInfo>& out)
         {
             continue;
         }
-        bool bad = false;
-        for (uint64_t id : m_badAdvertisements)
-        {
-            bad = bad || id == advertisement.matchID;
-        }
-        if (bad)
+        if (std::find(m_badAdvertisements.begin(), m_badAdvertisements.end(),
+                      advertisement.matchID) != m_badAdvertisements.end())
         {
             continue;
         }
