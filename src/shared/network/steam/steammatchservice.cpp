@@ -12,6 +12,7 @@
 #include "shared/network/internal/interfaces/match/matchinternal.h"
 #include "shared/network/internal/interfaces/matchinfo.h"
 #include "shared/network/internal/interfaces/matchinterface.h"
+#include "shared/network/internal/interfaces/quickmatchneighbours.h"
 #include "shared/network/internal/interfaces/serviceinterfaces.h"
 #include "shared/network/session/session.h"
 #include "shared/network/steam/steamleaderboardservice.h"
@@ -244,9 +245,7 @@ void SteamMatchNeighbours::RepublishMatchAt(const std::string& address)
 
 bool SteamMatchNeighbours::TraceAutomatchScoring() const
 {
-    NetworkManagerInternal* manager = Manager();
-    std::string value;
-    return manager != nullptr && manager->GetOption("trace_automatch_scoring", value);
+    return AutomatchScoringTraced();
 }
 
 // The service

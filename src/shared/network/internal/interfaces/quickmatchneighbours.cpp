@@ -260,11 +260,16 @@ void QuickMatchNeighbours::AddJob(AsyncJob* job)
 
 // The local machine
 
-bool QuickMatchNeighbours::TraceAutomatchScoring() const
+bool AutomatchScoringTraced()
 {
     NetworkManagerInternal* manager = Manager();
     std::string value;
     return manager != nullptr && manager->GetOption("trace_automatch_scoring", value);
+}
+
+bool QuickMatchNeighbours::TraceAutomatchScoring() const
+{
+    return AutomatchScoringTraced();
 }
 
 bool QuickMatchNeighbours::GetLocalUserID(uint64_t& out) const

@@ -32,6 +32,10 @@ struct PartySessionView
 using PartySessionLookup = bool (*)(uint64_t partyID, PartySessionView& out);
 void SetPartySessionLookup(PartySessionLookup lookup);
 
+// Whether the network manager's command line gave "trace_automatch_scoring" (false without a
+// manager): the switch of every automatch scoring trace.
+bool AutomatchScoringTraced();
+
 class QuickMatchNeighbours
 {
 public:
