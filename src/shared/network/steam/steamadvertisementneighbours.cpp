@@ -90,8 +90,6 @@ bool SteamAdvertisementNeighbours::GetLocalBuild(StringTriple& out) const
 
 bool SteamAdvertisementNeighbours::TraceAutomatchScoring() const
 {
-    NetworkManagerInternal* manager = NetworkManagerInternal::Get();
-    std::string value;
-    return manager != nullptr && manager->GetOption("trace_automatch_scoring", value);
+    return AutomatchScoringTraced();
 }
 }  // namespace Net

@@ -12,6 +12,7 @@
 #include "shared/network/internal/interfaces/match/matchinternal.h"
 #include "shared/network/internal/interfaces/matchinfo.h"
 #include "shared/network/internal/interfaces/matchinterface.h"
+#include "shared/network/internal/interfaces/quickmatchneighbours.h"
 #include "shared/network/internal/interfaces/serviceinterfaces.h"
 #include "shared/network/session/session.h"
 #include "shared/network/steam/steamleaderboardservice.h"
@@ -244,9 +245,7 @@ void SteamMatchNeighbours::RepublishMatchAt(const std::string& address)
 
 bool SteamMatchNeighbours::TraceAutomatchScoring() const
 {
-    NetworkManagerInternal* manager = Manager();
-    std::string value;
-    return manager != nullptr && manager->GetOption("trace_automatch_scoring", value);
+    return AutomatchScoringTraced();
 }
 
 // The service
@@ -574,9 +573,14 @@ bool SteamMatchService::GetWinProbability(int32_t teamID, float& probability)
     return true;
 }
 
-bool SteamMatchService::SumChanges(const char* caller, TeamRecord& mine, int32_t teamID,
-                                   bool losing, float& change)
+bool SteamMatchService::SumChanges(const char* caller, int32_t teamID, bool losing, float& change)
 {
+    const auto team = m_teams.find(teamID);
+    if (team == m_teams.end())
+    {
+        return false;
+    }
+    TeamRecord& mine = team->second;
     // A table of one team has nobody to win or lose against: nothing changes.
     if (m_teams.size() < 2)
     {
@@ -615,13 +619,8 @@ bool SteamMatchService::GetPlayerNewRating(const PlayerRatingRecord& player, uin
     {
         return false;
     }
-    const auto team = m_teams.find(player.teamID);
-    if (team == m_teams.end())
-    {
-        return false;
-    }
     float change = 0.0f;
-    if (!SumChanges("GetPlayerNewRating", team->second, player.teamID, false, change))
+    if (!SumChanges("GetPlayerNewRating", player.teamID, false, change))
     {
         return false;
     }
@@ -645,12 +644,7 @@ bool SteamMatchService::GetRatingChageForLosing(int32_t teamID, float& change)
     {
         return false;
     }
-    const auto team = m_teams.find(teamID);
-    if (team == m_teams.end())
-    {
-        return false;
-    }
-    return SumChanges("GetRatingChageForLosing", team->second, teamID, true, change);
+    return SumChanges("GetRatingChageForLosing", teamID, true, change);
 }
 
 // The rating report

@@ -134,10 +134,9 @@ private:
     // The voice recipients of the talkers at the match session: added or removed.
     void ChangeVoiceRecipients(const VoiceTalkerRecord& talkers, bool add);
     // The sum over the other teams of the team's change with a score by result (or the losing
-    // score 0), divided by the number of other teams; false (traced under `caller`) when the
-    // team is alone.
-    bool SumChanges(const char* caller, TeamRecord& mine, int32_t teamID, bool losing,
-                    float& change);
+    // score 0), divided by the number of other teams; false when the team is not in the table,
+    // or (traced under `caller`) when it is alone.
+    bool SumChanges(const char* caller, int32_t teamID, bool losing, float& change);
 
     std::unique_ptr<SteamMatchNeighbours> m_neighbours;
     TeamTable m_teams;

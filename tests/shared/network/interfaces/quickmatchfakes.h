@@ -163,6 +163,10 @@ public:
         hostText = "station " + std::to_string(partyHost);
         return sender == partyHost && origin == partySession;
     }
+    bool IsPartyStation(uint64_t sender, const void* origin) const override
+    {
+        return sender != 0 && origin == partySession;
+    }
     Net::MatchInterface* GetMatch() const override { return match; }
     void SendToMatch(const std::vector<uint8_t>& message) override { toMatch.push_back(message); }
     bool IsMatchHostStation(uint64_t sender, const void*) const override

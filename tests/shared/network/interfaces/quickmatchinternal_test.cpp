@@ -349,6 +349,31 @@ TEST_F(QuickMatchTest, MemberFollowsOnlyThePartyHost)
     }
 }
 
+// The leader aborts its match only for a failed join that a station of its party reports over
+// the party's session; the same report from elsewhere is dropped.
+TEST_F(QuickMatchTest, LeaderTakesJoinResultsOnlyFromItsParty)
+{
+    int session = 0;
+    neighbours.partySession = &session;
+    Start(4);
+    match.Connect(31, 2, true);
+    const std::vector<uint8_t> failed = Net::QuickMatchBodies::BuildJoinAttemptResult({31, false});
+    {
+        testsupport::TraceCapture trace("Rejecting packet type");
+        quickMatch->Dispatch(8, nullptr, failed);
+        EXPECT_EQ(trace.Count("not a station of the party"), 1u);
+    }
+    EXPECT_TRUE(neighbours.toParty.empty());
+    EXPECT_EQ(match.leaves, 0);
+
+    quickMatch->Dispatch(8, &session, failed);
+    ASSERT_EQ(neighbours.toParty.size(), 1u);
+    uint64_t aborted = 0;
+    ASSERT_TRUE(Net::QuickMatchBodies::ParseAbortJoinAttempt(neighbours.toParty[0], aborted));
+    EXPECT_EQ(aborted, 31u);
+    EXPECT_EQ(match.leaves, 1);
+}
+
 // The host of a complete match marks everyone ready, waits for every station's
 // acknowledgement, then starts the match on every station and stops polling as starting.
 TEST_F(QuickMatchTest, CompleteHostedMatchStartsOnceAcknowledged)

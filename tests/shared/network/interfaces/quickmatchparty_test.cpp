@@ -44,6 +44,7 @@ public:
     void SendToPartyHost(const std::vector<uint8_t>& message) override;
     bool IsPartyHostStation(uint64_t sender, const void* origin,
                             std::string& hostText) const override;
+    bool IsPartyStation(uint64_t sender, const void* origin) const override;
     Net::MatchInterface* GetMatch() const override;
     void SendToMatch(const std::vector<uint8_t>& message) override;
     bool IsMatchHostStation(uint64_t sender, const void* origin) const override;
@@ -173,6 +174,11 @@ bool PlayerNeighbours::IsPartyHostStation(uint64_t sender, const void* origin,
     Net::Session& session = m_player.party.Session();
     hostText = std::to_string(session.GetHostPeerId());
     return origin == &session && sender == session.GetHostPeerId();
+}
+
+bool PlayerNeighbours::IsPartyStation(uint64_t sender, const void* origin) const
+{
+    return sender != 0 && origin == &m_player.party.Session();
 }
 
 Net::MatchInterface* PlayerNeighbours::GetMatch() const

@@ -218,14 +218,11 @@ void QuickMatchInternal::SetMatchTypeTuning(uint32_t matchTypeID, const Automatc
     {
         return;
     }
-    for (MatchType& entry : m_matchTypes)
+    if (const MatchType* entry = FindMatchType(matchTypeID))
     {
-        if (entry.matchTypeID == matchTypeID)
-        {
-            entry.tuning = tuning;
-            entry.fixedRating = fixedRating;
-            return;
-        }
+        m_matchTypes[static_cast<size_t>(entry - m_matchTypes.data())] = {matchTypeID, tuning,
+                                                                          fixedRating};
+        return;
     }
     m_matchTypes.push_back({matchTypeID, tuning, fixedRating});
 }
@@ -234,33 +231,33 @@ bool QuickMatchInternal::GetMatchTypeTuning(AutomatchTuning& tuning, int32_t& fi
 {
     tuning.Reset();
     fixedRating = kNoFixedRating;
-    if (m_matchTypeID == kNoMatchType)
+    const MatchType* entry = m_matchTypeID != kNoMatchType ? FindMatchType(m_matchTypeID) : nullptr;
+    if (entry == nullptr)
     {
         return false;
     }
-    for (const MatchType& entry : m_matchTypes)
-    {
-        if (entry.matchTypeID == m_matchTypeID)
-        {
-            tuning = entry.tuning;
-            fixedRating = entry.fixedRating;
-            return true;
-        }
-    }
-    return false;
+    tuning = entry->tuning;
+    fixedRating = entry->fixedRating;
+    return true;
 }
 
 bool QuickMatchInternal::FindTuning(uint32_t matchTypeID, AutomatchTuning& out) const
 {
-    for (const MatchType& entry : m_matchTypes)
+    const MatchType* entry = FindMatchType(matchTypeID);
+    if (entry == nullptr)
     {
-        if (entry.matchTypeID == matchTypeID)
-        {
-            out = entry.tuning;
-            return true;
-        }
+        return false;
     }
-    return false;
+    out = entry->tuning;
+    return true;
+}
+
+const QuickMatchInternal::MatchType* QuickMatchInternal::FindMatchType(uint32_t matchTypeID) const
+{
+    const auto found = std::find_if(m_matchTypes.begin(), m_matchTypes.end(),
+                                    [matchTypeID](const MatchType& entry)
+                                    { return entry.matchTypeID == matchTypeID; });
+    return found != m_matchTypes.end() ? &*found : nullptr;
 }
 
 void QuickMatchInternal::ResetStage(uint32_t n)
@@ -270,13 +267,12 @@ void QuickMatchInternal::ResetStage(uint32_t n)
     {
         m_stageStart = n;
     }
-    if (m_iteration < n)
+    const bool advanced = m_iteration < n;
+    if (advanced)
     {
         m_iteration = n;
-        dbTracef("QuickMatchInternal::ResetStage: advancing to next stage (iteration=%u)",
-                 m_iteration);
     }
-    else if (raised)
+    if (advanced || raised)
     {
         dbTracef("QuickMatchInternal::ResetStage: advancing to next stage (iteration=%u)",
                  m_iteration);
@@ -561,12 +557,8 @@ bool QuickMatchInternal::GetCandidates(std::vector<AdvertisementInfo>& out)
         {
             continue;
         }
-        bool bad = false;
-        for (uint64_t id : m_badAdvertisements)
-        {
-            bad = bad || id == advertisement.matchID;
-        }
-        if (bad)
+        if (std::find(m_badAdvertisements.begin(), m_badAdvertisements.end(),
+                      advertisement.matchID) != m_badAdvertisements.end())
         {
             continue;
         }
@@ -647,15 +639,13 @@ bool QuickMatchInternal::ScoreAdvertisement(const AdvertisementInfo& advertiseme
 }
 
 bool QuickMatchInternal::ScoreMatch(int32_t index, const AdvertisementInfo& advertisement,
-                                    const AutomatchTuning& tuning, uint32_t iteration, bool current,
-                                    bool inertia, int32_t& score) const
+                                    const AutomatchTuning& tuning, uint32_t iteration,
+                                    uint32_t partyMembers, bool current, bool inertia,
+                                    int32_t& score) const
 {
-    std::vector<uint64_t> members;
-    GetMembers(members);
     const uint32_t stage = iteration - m_stageStart;
     ScoreTerms terms;
-    if (!ScoreAdvertisement(advertisement, tuning, stage, static_cast<uint32_t>(members.size()),
-                            current, inertia, terms))
+    if (!ScoreAdvertisement(advertisement, tuning, stage, partyMembers, current, inertia, terms))
     {
         return false;
     }
@@ -689,10 +679,13 @@ bool QuickMatchInternal::FindBestMatch(const std::vector<AdvertisementInfo>& can
     {
         return false;
     }
+    std::vector<uint64_t> members;
+    GetMembers(members);
+    const auto partyMembers = static_cast<uint32_t>(members.size());
     bool currentScored = false;
     if (current != nullptr)
     {
-        currentScored = ScoreMatch(0, *current, tuning, i, true, false, best);
+        currentScored = ScoreMatch(0, *current, tuning, i, partyMembers, true, false, best);
         if (currentScored && AutomatchTuning::IsSet(tuning.MinimumTimeInMatch) &&
             i < tuning.MinimumTimeInMatch + m_joinIteration)
         {
@@ -712,7 +705,8 @@ bool QuickMatchInternal::FindBestMatch(const std::vector<AdvertisementInfo>& can
     for (const AdvertisementInfo& candidate : candidates)
     {
         int32_t score = 0;
-        if (ScoreMatch(index, candidate, tuning, i, false, currentScored, score) && score < best)
+        if (ScoreMatch(index, candidate, tuning, i, partyMembers, false, currentScored, score) &&
+            score < best)
         {
             best = score;
             found = &candidate;
@@ -949,6 +943,13 @@ void QuickMatchInternal::Dispatch(uint64_t sender, const void* origin,
             if (!IsPartyLeader())
             {
                 dbTracef("Rejecting packet type %u to host - we're not the host", type);
+                return;
+            }
+            // Only a member of the party reports its join.
+            if (!Neighbours().IsPartyStation(sender, origin))
+            {
+                dbTracef("Rejecting packet type %u from %llX (not a station of the party)", type,
+                         Id(sender));
                 return;
             }
             OnJoinAttemptResult(message);

@@ -183,10 +183,13 @@ private:
     void StartDisconnectAndJoin(const AdvertisementInfo& advertisement);
     // The candidates of the searched type; false while they are not ready.
     bool GetCandidates(std::vector<AdvertisementInfo>& out);
-    // The score of one candidate (index 0: the current match), traced when asked for.
+    // The entry of a type, null when it has none.
+    const MatchType* FindMatchType(uint32_t matchTypeID) const;
+    // The score of one candidate (index 0: the current match) for a party of `partyMembers`,
+    // traced when asked for.
     bool ScoreMatch(int32_t index, const AdvertisementInfo& advertisement,
-                    const AutomatchTuning& tuning, uint32_t iteration, bool current, bool inertia,
-                    int32_t& score) const;
+                    const AutomatchTuning& tuning, uint32_t iteration, uint32_t partyMembers,
+                    bool current, bool inertia, int32_t& score) const;
     // Sets every player's ready flag to `ready` unless all have it already.
     void MarkPlayersReady(bool ready);
     // Whether every player's station acknowledged the description's current change.

@@ -143,6 +143,15 @@ bool QuickMatchNeighbours::IsPartyHostStation(uint64_t sender, const void* origi
     return host != 0 && sender == host && origin == view.session;
 }
 
+bool QuickMatchNeighbours::IsPartyStation(uint64_t sender, const void* origin) const
+{
+    PartySessionView view;
+    PartyStationInfo station;
+    PartyInterface* party = Party();
+    return sender != 0 && FirstPartySession(*this, view) && origin == view.session &&
+           party != nullptr && party->GetStation(FirstPartyID(), sender, station);
+}
+
 // The match
 
 MatchInterface* QuickMatchNeighbours::GetMatch() const
@@ -251,11 +260,16 @@ void QuickMatchNeighbours::AddJob(AsyncJob* job)
 
 // The local machine
 
-bool QuickMatchNeighbours::TraceAutomatchScoring() const
+bool AutomatchScoringTraced()
 {
     NetworkManagerInternal* manager = Manager();
     std::string value;
     return manager != nullptr && manager->GetOption("trace_automatch_scoring", value);
+}
+
+bool QuickMatchNeighbours::TraceAutomatchScoring() const
+{
+    return AutomatchScoringTraced();
 }
 
 bool QuickMatchNeighbours::GetLocalUserID(uint64_t& out) const

@@ -32,6 +32,10 @@ struct PartySessionView
 using PartySessionLookup = bool (*)(uint64_t partyID, PartySessionView& out);
 void SetPartySessionLookup(PartySessionLookup lookup);
 
+// Whether the network manager's command line gave "trace_automatch_scoring" (false without a
+// manager): the switch of every automatch scoring trace.
+bool AutomatchScoringTraced();
+
 class QuickMatchNeighbours
 {
 public:
@@ -53,6 +57,8 @@ public:
     // The host's name for the trace goes to `hostText`.
     virtual bool IsPartyHostStation(uint64_t sender, const void* origin,
                                     std::string& hostText) const;
+    // Whether `sender` is a station of the party and the message came over the party's session.
+    virtual bool IsPartyStation(uint64_t sender, const void* origin) const;
 
     // The match
     // The match object, null when none.
