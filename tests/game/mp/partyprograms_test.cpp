@@ -36,9 +36,36 @@ std::string TraceOf(const PartyInstance& instance)
     return testsupport::ReadFile(instance.user + "/AFL2/Logfiles/trace.txt");
 }
 
-void WaitAll(std::vector<PartyInstance>& instances)
+// Waits until the instance's trace holds each of the texts, in that order; false at the bound.
+bool WaitForTrace(const PartyInstance& instance, const std::vector<std::string>& texts)
 {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(90);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(45);
+    while (std::chrono::steady_clock::now() < deadline)
+    {
+        const std::string trace = TraceOf(instance);
+        size_t at = 0;
+        bool all = true;
+        for (const std::string& text : texts)
+        {
+            at = trace.find(text, at);
+            if (at == std::string::npos)
+            {
+                all = false;
+                break;
+            }
+        }
+        if (all)
+        {
+            return true;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    return false;
+}
+
+void WaitAll(std::vector<PartyInstance>& instances, int seconds = 90)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
     for (PartyInstance& instance : instances)
     {
         while (instance.pid != 0 && std::chrono::steady_clock::now() < deadline)
@@ -133,5 +160,51 @@ TEST(OnlinePartyTest, BobJoinsAlicesPartySaysALineAndLeaves)
     EXPECT_LT(voice, left);
     EXPECT_NE(TraceOf(instances[1]).find("SFE -- Party: joining alice's party"), std::string::npos)
         << report;
+}
+// A party's member follows its leader's quick-match decisions: alice's search finds nothing and
+// hosts a match of the sample's three-player type, and bob, told by the party, joins it.
+// (The scripts then wait for a third player that never comes; the test ends them.)
+TEST(OnlinePartyTest, APartyFollowsItsLeaderIntoTheQuickMatchItHosts)
+{
+    testsupport::TempFolder folder;
+    testsupport::OnlineServiceProcess service(AFL2ONLINE_PROGRAM, folder.File("online"),
+                                              std::string(AFL2_DATA_DIR) + "/online/seed.txt");
+    ASSERT_TRUE(service.Start()) << service.Output();
+
+    std::vector<PartyInstance> instances(2);
+    instances[0].name = "alice";
+    instances[0].script = "scripts/quick_leader.lua";
+    instances[1].name = "bob";
+    instances[1].script = "scripts/quick_member.lua";
+    for (PartyInstance& instance : instances)
+    {
+        instance.user = folder.File(instance.name);
+        instance.output = folder.File(instance.name + ".log");
+        folder.Write(instance.name + "/AFL2/Settings/configuration.lua",
+                     "-- Game settings, written by the game.\nSettings =\n{\n\tvsync = 1,\n}\n");
+        ASSERT_TRUE(testsupport::SpawnProgram(
+            AFL2_PROGRAM,
+            {"-onlineservice", "127.0.0.1:" + std::to_string(service.Port()), "-onlineuser",
+             instance.name, "-Init", instance.script, "-frontendframes", "0"},
+            AFL2_DATA_DIR, instance.user, instance.output, instance.pid));
+    }
+    const bool hosted = WaitForTrace(
+        instances[0],
+        {"SFE -- Party: Bob joined", "SFE -- Quick match: searching type 6",
+         "QuickMatchInternal - No matches found, trying to host.",
+         "QuickMatchInternal::OnHostComplete - Host complete (matchTypeID=6,success=1)",
+         "Host accepted Peer 2 into the match at address match://"});
+    const bool followed = WaitForTrace(
+        instances[1], {"SFE -- Party: joining alice's party",
+                       "OnQMMT_AttemptJoinAdvertisement_To_Everyone - Got a attempt join request",
+                       "JoinAsync - completed with JoinResult = 0"});
+    for (PartyInstance& instance : instances)
+    {
+        kill(instance.pid, SIGKILL);
+    }
+    WaitAll(instances, 5);
+    const std::string report = Report(instances, service);
+    EXPECT_TRUE(hosted) << report;
+    EXPECT_TRUE(followed) << report;
 }
 }  // namespace
