@@ -207,4 +207,46 @@ TEST(OnlinePartyTest, APartyFollowsItsLeaderIntoTheQuickMatchItHosts)
     EXPECT_TRUE(hosted) << report;
     EXPECT_TRUE(followed) << report;
 }
+// The party's host is killed: the party goes on under its member, who hosts it now.
+TEST(OnlinePartyTest, ThePartyGoesOnUnderANewHostWhenItsHostIsKilled)
+{
+    testsupport::TempFolder folder;
+    testsupport::OnlineServiceProcess service(AFL2ONLINE_PROGRAM, folder.File("online"),
+                                              std::string(AFL2_DATA_DIR) + "/online/seed.txt");
+    ASSERT_TRUE(service.Start()) << service.Output();
+
+    std::vector<PartyInstance> instances(2);
+    instances[0].name = "alice";
+    instances[0].script = "scripts/party_host_stays.lua";
+    instances[1].name = "bob";
+    instances[1].script = "scripts/party_member_stays.lua";
+    for (PartyInstance& instance : instances)
+    {
+        instance.user = folder.File(instance.name);
+        instance.output = folder.File(instance.name + ".log");
+        folder.Write(instance.name + "/AFL2/Settings/configuration.lua",
+                     "-- Game settings, written by the game.\nSettings =\n{\n\tvsync = 1,\n}\n");
+        ASSERT_TRUE(testsupport::SpawnProgram(
+            AFL2_PROGRAM,
+            {"-onlineservice", "127.0.0.1:" + std::to_string(service.Port()), "-onlineuser",
+             instance.name, "-Init", instance.script, "-frontendframes", "0"},
+            AFL2_DATA_DIR, instance.user, instance.output, instance.pid));
+    }
+    const bool formed = WaitForTrace(instances[0], {"SFE -- Party: Bob joined"}) &&
+                        WaitForTrace(instances[1], {"SFE -- Party: Alice joined"});
+    if (formed)
+    {
+        kill(instances[0].pid, SIGKILL);  // the host goes without a word
+    }
+    std::vector<PartyInstance> member(instances.begin() + 1, instances.end());
+    WaitAll(member, 60);
+    instances[1].exitCode = member[0].exitCode;
+    instances[1].pid = 0;
+    WaitAll(instances, 5);
+    const std::string report = Report(instances, service);
+    ASSERT_TRUE(formed) << report;
+    EXPECT_EQ(instances[1].exitCode, 0) << report;
+    EXPECT_TRUE(WaitForTrace(instances[1], {"SFE -- Party: the party goes on under Bob"}))
+        << report;
+}
 }  // namespace

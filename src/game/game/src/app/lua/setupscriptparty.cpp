@@ -148,6 +148,13 @@ public:
         {
             dbTracef("SFE -- Party: %s left", base::Utf16ToUtf8(removed->member.name).c_str());
         }
+        else if (const auto* moved = dynamic_cast<const Net::PartyHostMigrationEvent*>(&event))
+        {
+            const std::vector<Net::PartyMemberInfo>& members = moved->newHostStation.members;
+            dbTracef(
+                "SFE -- Party: the party goes on under %s",
+                members.empty() ? "a new host" : base::Utf16ToUtf8(members.front().name).c_str());
+        }
     }
 
     int lines = 0;
