@@ -26,7 +26,7 @@ function SCRIPT_PreMatch()
     elseif step == "hosting" then
         if PartyState() == "hosting" then
             step = "search"
-            last = frames + 200  -- searches after alice's party hosted its match
+            last = frames + 400  -- searches after alice's party hosted its match
         end
     elseif step == "search" then
         if frames - last >= 100 then

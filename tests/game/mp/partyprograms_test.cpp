@@ -249,4 +249,57 @@ TEST(OnlinePartyTest, ThePartyGoesOnUnderANewHostWhenItsHostIsKilled)
     EXPECT_TRUE(WaitForTrace(instances[1], {"SFE -- Party: the party goes on under Bob"}))
         << report;
 }
+// Three instances: alice and bob form a party, carol is a party of one. Alice leads the party's
+// search for the sample's three-player type; hers widens from close to far and, finding
+// nothing, hosts; carol's search, a little later, widens alike and finds alice's match; bob
+// follows his party in. All three land in that match and it starts on each.
+TEST(OnlinePartyTest, ThreePlayersQuickMatchIntoOneMatchThatStarts)
+{
+    testsupport::TempFolder folder;
+    testsupport::OnlineServiceProcess service(AFL2ONLINE_PROGRAM, folder.File("online"),
+                                              std::string(AFL2_DATA_DIR) + "/online/seed.txt");
+    ASSERT_TRUE(service.Start()) << service.Output();
+
+    std::vector<PartyInstance> instances(3);
+    const char* const names[] = {"alice", "bob", "carol"};
+    const char* const scripts[] = {"scripts/quick_leader.lua", "scripts/quick_member.lua",
+                                   "scripts/quick_solo.lua"};
+    for (size_t i = 0; i < instances.size(); ++i)
+    {
+        PartyInstance& instance = instances[i];
+        instance.name = names[i];
+        instance.script = scripts[i];
+        instance.user = folder.File(instance.name);
+        instance.output = folder.File(instance.name + ".log");
+        folder.Write(instance.name + "/AFL2/Settings/configuration.lua",
+                     "-- Game settings, written by the game.\nSettings =\n{\n\tvsync = 1,\n}\n");
+        ASSERT_TRUE(testsupport::SpawnProgram(
+            AFL2_PROGRAM,
+            {"-onlineservice", "127.0.0.1:" + std::to_string(service.Port()), "-onlineuser",
+             instance.name, "-Init", instance.script, "-frontendframes", "0"},
+            AFL2_DATA_DIR, instance.user, instance.output, instance.pid));
+    }
+    // Each quits once the match found starts on it.
+    WaitAll(instances, 60);
+    const std::string report = Report(instances, service);
+    for (const PartyInstance& instance : instances)
+    {
+        EXPECT_EQ(instance.exitCode, 0) << instance.name << "\n" << report;
+        EXPECT_TRUE(WaitForTrace(instance, {"SFE -- Quick match: the match found starts"}))
+            << instance.name << "\n"
+            << report;
+    }
+    EXPECT_TRUE(WaitForTrace(
+        instances[0], {"SFE -- Quick match: searching type 6 for 3 players",
+                       "RequestLobbyList (calibrating:Close", "RequestLobbyList (iteration:Far",
+                       "No matches found, trying to host."}))
+        << report;
+    EXPECT_TRUE(WaitForTrace(instances[1], {"Got a attempt join request (url=match://",
+                                            "JoinAsync - completed with JoinResult = 0"}))
+        << report;
+    EXPECT_TRUE(WaitForTrace(instances[2], {"SFE -- Quick match: searching type 6 for 3 players",
+                                            "RequestLobbyList (iteration:Far",
+                                            "QuickMatchInternal - Found a match, trying to join."}))
+        << report;
+}
 }  // namespace
