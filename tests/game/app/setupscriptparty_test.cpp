@@ -112,7 +112,7 @@ TEST_F(SetupScriptPartyTest, JoinAcceptsOnlyTheNamedHostsPartyInvitation)
     party.group = 6;
     network.invitations.received = {match, party};
     EXPECT_EQ(Run("assert(not PartyJoin('alice'))"), "");  // no party invitation from alice yet
-    party.senderName = u"Alice";  // the name as the host's friends see it
+    party.senderName = u"Alice";                           // the name as the host's friends see it
     network.invitations.received.push_back(party);
     EXPECT_EQ(Run("assert(PartyJoin('alice'))"), "");
     ASSERT_EQ(network.invitations.replies.size(), 1u);
