@@ -94,6 +94,9 @@ TEST_F(SetupScriptPartyTest, ArgumentsAndAnswersWithoutANetwork)
     EXPECT_THAT(Run("VoiceSource('')"), HasSubstr("a wave file is needed"));
     EXPECT_EQ(Run("assert(not VoiceSource('no/such/tone.wav'))"), "");
     EXPECT_EQ(Run("assert(not VoiceHeardFrom('bob'))"), "");
+    EXPECT_THAT(Run("QuickMatchStart(255, 3)"), HasSubstr("invalid quick-match type (255)"));
+    EXPECT_THAT(Run("QuickMatchStart(6, 1)"), HasSubstr("2 to 8 players, not 1"));
+    EXPECT_EQ(Run("assert(not QuickMatchStart(6, 3) and not QuickMatchStarted())"), "");
 }
 
 TEST_F(SetupScriptPartyTest, JoinAcceptsOnlyTheNamedHostsPartyInvitation)
@@ -109,7 +112,7 @@ TEST_F(SetupScriptPartyTest, JoinAcceptsOnlyTheNamedHostsPartyInvitation)
     party.group = 6;
     network.invitations.received = {match, party};
     EXPECT_EQ(Run("assert(not PartyJoin('alice'))"), "");  // no party invitation from alice yet
-    party.senderName = u"Alice";  // the name as the host's friends see it
+    party.senderName = u"Alice";                           // the name as the host's friends see it
     network.invitations.received.push_back(party);
     EXPECT_EQ(Run("assert(PartyJoin('alice'))"), "");
     ASSERT_EQ(network.invitations.replies.size(), 1u);

@@ -36,9 +36,36 @@ std::string TraceOf(const PartyInstance& instance)
     return testsupport::ReadFile(instance.user + "/AFL2/Logfiles/trace.txt");
 }
 
-void WaitAll(std::vector<PartyInstance>& instances)
+// Waits until the instance's trace holds each of the texts, in that order; false at the bound.
+bool WaitForTrace(const PartyInstance& instance, const std::vector<std::string>& texts)
 {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(90);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(45);
+    while (std::chrono::steady_clock::now() < deadline)
+    {
+        const std::string trace = TraceOf(instance);
+        size_t at = 0;
+        bool all = true;
+        for (const std::string& text : texts)
+        {
+            at = trace.find(text, at);
+            if (at == std::string::npos)
+            {
+                all = false;
+                break;
+            }
+        }
+        if (all)
+        {
+            return true;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    return false;
+}
+
+void WaitAll(std::vector<PartyInstance>& instances, int seconds = 90)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
     for (PartyInstance& instance : instances)
     {
         while (instance.pid != 0 && std::chrono::steady_clock::now() < deadline)
@@ -132,6 +159,147 @@ TEST(OnlinePartyTest, BobJoinsAlicesPartySaysALineAndLeaves)
     EXPECT_LT(line, voice);
     EXPECT_LT(voice, left);
     EXPECT_NE(TraceOf(instances[1]).find("SFE -- Party: joining alice's party"), std::string::npos)
+        << report;
+}
+// A party's member follows its leader's quick-match decisions: alice's search finds nothing and
+// hosts a match of the sample's three-player type, and bob, told by the party, joins it.
+// (The scripts then wait for a third player that never comes; the test ends them.)
+TEST(OnlinePartyTest, APartyFollowsItsLeaderIntoTheQuickMatchItHosts)
+{
+    testsupport::TempFolder folder;
+    testsupport::OnlineServiceProcess service(AFL2ONLINE_PROGRAM, folder.File("online"),
+                                              std::string(AFL2_DATA_DIR) + "/online/seed.txt");
+    ASSERT_TRUE(service.Start()) << service.Output();
+
+    std::vector<PartyInstance> instances(2);
+    instances[0].name = "alice";
+    instances[0].script = "scripts/quick_leader.lua";
+    instances[1].name = "bob";
+    instances[1].script = "scripts/quick_member.lua";
+    for (PartyInstance& instance : instances)
+    {
+        instance.user = folder.File(instance.name);
+        instance.output = folder.File(instance.name + ".log");
+        folder.Write(instance.name + "/AFL2/Settings/configuration.lua",
+                     "-- Game settings, written by the game.\nSettings =\n{\n\tvsync = 1,\n}\n");
+        ASSERT_TRUE(testsupport::SpawnProgram(
+            AFL2_PROGRAM,
+            {"-onlineservice", "127.0.0.1:" + std::to_string(service.Port()), "-onlineuser",
+             instance.name, "-Init", instance.script, "-frontendframes", "0"},
+            AFL2_DATA_DIR, instance.user, instance.output, instance.pid));
+    }
+    const bool hosted = WaitForTrace(
+        instances[0],
+        {"SFE -- Party: Bob joined", "SFE -- Quick match: searching type 6",
+         "QuickMatchInternal - No matches found, trying to host.",
+         "QuickMatchInternal::OnHostComplete - Host complete (matchTypeID=6,success=1)",
+         "Host accepted Peer 2 into the match at address match://"});
+    const bool followed = WaitForTrace(
+        instances[1], {"SFE -- Party: joining alice's party",
+                       "OnQMMT_AttemptJoinAdvertisement_To_Everyone - Got a attempt join request",
+                       "JoinAsync - completed with JoinResult = 0"});
+    for (PartyInstance& instance : instances)
+    {
+        kill(instance.pid, SIGKILL);
+    }
+    WaitAll(instances, 5);
+    const std::string report = Report(instances, service);
+    EXPECT_TRUE(hosted) << report;
+    EXPECT_TRUE(followed) << report;
+}
+// The party's host is killed: the party goes on under its member, who hosts it now.
+TEST(OnlinePartyTest, ThePartyGoesOnUnderANewHostWhenItsHostIsKilled)
+{
+    testsupport::TempFolder folder;
+    testsupport::OnlineServiceProcess service(AFL2ONLINE_PROGRAM, folder.File("online"),
+                                              std::string(AFL2_DATA_DIR) + "/online/seed.txt");
+    ASSERT_TRUE(service.Start()) << service.Output();
+
+    std::vector<PartyInstance> instances(2);
+    instances[0].name = "alice";
+    instances[0].script = "scripts/party_host_stays.lua";
+    instances[1].name = "bob";
+    instances[1].script = "scripts/party_member_stays.lua";
+    for (PartyInstance& instance : instances)
+    {
+        instance.user = folder.File(instance.name);
+        instance.output = folder.File(instance.name + ".log");
+        folder.Write(instance.name + "/AFL2/Settings/configuration.lua",
+                     "-- Game settings, written by the game.\nSettings =\n{\n\tvsync = 1,\n}\n");
+        ASSERT_TRUE(testsupport::SpawnProgram(
+            AFL2_PROGRAM,
+            {"-onlineservice", "127.0.0.1:" + std::to_string(service.Port()), "-onlineuser",
+             instance.name, "-Init", instance.script, "-frontendframes", "0"},
+            AFL2_DATA_DIR, instance.user, instance.output, instance.pid));
+    }
+    const bool formed = WaitForTrace(instances[0], {"SFE -- Party: Bob joined"}) &&
+                        WaitForTrace(instances[1], {"SFE -- Party: Alice joined"});
+    if (formed)
+    {
+        kill(instances[0].pid, SIGKILL);  // the host goes without a word
+    }
+    std::vector<PartyInstance> member(instances.begin() + 1, instances.end());
+    WaitAll(member, 60);
+    instances[1].exitCode = member[0].exitCode;
+    instances[1].pid = 0;
+    WaitAll(instances, 5);
+    const std::string report = Report(instances, service);
+    ASSERT_TRUE(formed) << report;
+    EXPECT_EQ(instances[1].exitCode, 0) << report;
+    EXPECT_TRUE(WaitForTrace(instances[1], {"SFE -- Party: the party goes on under Bob"}))
+        << report;
+}
+// Three instances: alice and bob form a party, carol is a party of one. Alice leads the party's
+// search for the sample's three-player type; hers widens from close to far and, finding
+// nothing, hosts; carol's search, a little later, widens alike and finds alice's match; bob
+// follows his party in. All three land in that match and it starts on each.
+TEST(OnlinePartyTest, ThreePlayersQuickMatchIntoOneMatchThatStarts)
+{
+    testsupport::TempFolder folder;
+    testsupport::OnlineServiceProcess service(AFL2ONLINE_PROGRAM, folder.File("online"),
+                                              std::string(AFL2_DATA_DIR) + "/online/seed.txt");
+    ASSERT_TRUE(service.Start()) << service.Output();
+
+    std::vector<PartyInstance> instances(3);
+    const char* const names[] = {"alice", "bob", "carol"};
+    const char* const scripts[] = {"scripts/quick_leader.lua", "scripts/quick_member.lua",
+                                   "scripts/quick_solo.lua"};
+    for (size_t i = 0; i < instances.size(); ++i)
+    {
+        PartyInstance& instance = instances[i];
+        instance.name = names[i];
+        instance.script = scripts[i];
+        instance.user = folder.File(instance.name);
+        instance.output = folder.File(instance.name + ".log");
+        folder.Write(instance.name + "/AFL2/Settings/configuration.lua",
+                     "-- Game settings, written by the game.\nSettings =\n{\n\tvsync = 1,\n}\n");
+        ASSERT_TRUE(testsupport::SpawnProgram(
+            AFL2_PROGRAM,
+            {"-onlineservice", "127.0.0.1:" + std::to_string(service.Port()), "-onlineuser",
+             instance.name, "-Init", instance.script, "-frontendframes", "0"},
+            AFL2_DATA_DIR, instance.user, instance.output, instance.pid));
+    }
+    // Each quits once the match found starts on it.
+    WaitAll(instances, 60);
+    const std::string report = Report(instances, service);
+    for (const PartyInstance& instance : instances)
+    {
+        EXPECT_EQ(instance.exitCode, 0) << instance.name << "\n" << report;
+        EXPECT_TRUE(WaitForTrace(instance, {"SFE -- Quick match: the match found starts"}))
+            << instance.name << "\n"
+            << report;
+    }
+    EXPECT_TRUE(WaitForTrace(
+        instances[0], {"SFE -- Quick match: searching type 6 for 3 players",
+                       "RequestLobbyList (calibrating:Close", "RequestLobbyList (iteration:Far",
+                       "No matches found, trying to host."}))
+        << report;
+    EXPECT_TRUE(WaitForTrace(instances[1], {"Got a attempt join request (url=match://",
+                                            "JoinAsync - completed with JoinResult = 0"}))
+        << report;
+    EXPECT_TRUE(WaitForTrace(instances[2], {"SFE -- Quick match: searching type 6 for 3 players",
+                                            "RequestLobbyList (iteration:Far",
+                                            "QuickMatchInternal - Found a match, trying to join."}))
         << report;
 }
 }  // namespace

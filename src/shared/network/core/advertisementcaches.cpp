@@ -118,9 +118,10 @@ void AdvertisementCache::OnFetchSucceeded(CacheEntry* entry)
     Announce(m_owner, GetAdvertisementsEvent(GetAdvertisementsEvent::kListUnset, std::move(list)));
 }
 
-CacheEntry* AdvertisementCache::CreateEntry(uint64_t)
+CacheEntry* AdvertisementCache::CreateEntry(uint64_t key)
 {
-    return new Entry(0);
+    // The key is the list's: 0 the online list, a quick-match type's search under its type.
+    return new Entry(key);
 }
 
 CacheAsync* AdvertisementCache::CreateFetchJob(CacheKeyMap keys)

@@ -260,6 +260,21 @@ TEST(NewsCacheTest, StoreNewsMarksOnlyChangedItemsNew)
     EXPECT_EQ(heard.log, (std::vector<std::string>{"2:2", "2:2", "2:2"}));
 }
 
+// A quick-match type's search is its own entry: refreshing it queues its key, not the online
+// list's, so the search job knows which lobbies it looks for.
+TEST(AdvertisementCacheTest, EachListIsQueuedUnderItsOwnKey)
+{
+    CalendarClock clock;
+    Net::AdvertisementInternal owner;
+    Net::AdvertisementCache& cache = owner.GetAdvertisementCache();
+    cache.ForceRefresh(6);
+    ASSERT_EQ(cache.GetPendingKeys().size(), 1u);
+    EXPECT_EQ(cache.GetPendingKeys().begin()->first, 6u);
+    EXPECT_EQ(cache.GetPendingKeys().begin()->second->GetKey(), 6u);
+    cache.Find();  // the online list
+    EXPECT_EQ(cache.GetPendingKeys().size(), 2u);
+}
+
 TEST(AdvertisementCacheTest, BuildListCountsOpenSlotsInTheCopyOnly)
 {
     CalendarClock clock;

@@ -294,6 +294,8 @@ void SetupScript::Register(Velloc& state)
     bind("PartyState", &SetupScript::PartyState);
     bind("PartyMemberCount", &SetupScript::PartyMemberCount);
     bind("PartyLinesHeard", &SetupScript::PartyLinesHeard);
+    bind("QuickMatchStart", &SetupScript::QuickMatchStart);
+    bind("QuickMatchStarted", &SetupScript::QuickMatchStarted);
     bind("VoiceSource", &SetupScript::VoiceSource);
     bind("VoiceHeardFrom", &SetupScript::VoiceHeardFrom);
 }

@@ -160,6 +160,10 @@ public:
     const char* PartyState();
     int PartyMemberCount();
     int PartyLinesHeard();
+    // Quick match: the party leader's search for a type of the content catalog (its maps) and
+    // a number of players; whether the match found started here.
+    bool QuickMatchStart(int matchTypeID, int playersWanted);
+    bool QuickMatchStarted();
     // Voice: the capture source from a wave file on disk (false, traced, when it cannot be
     // read; the tone stays), and whether voice of a named user was heard here.
     bool VoiceSource(const char* path);

@@ -15,6 +15,7 @@
 #include "game/game/src/app/lua/setupscript.h"
 #include "game/game/src/app/lua/setupscriptcheck.h"
 #include "game/game/src/app/voicechat.h"
+#include "game/gamemod/contentmanagement/contentmanager.h"
 #include "shared/network/core/event.h"
 #include "shared/network/core/invitationevents.h"
 #include "shared/network/core/listener.h"
@@ -24,6 +25,7 @@
 #include "shared/network/internal/interfaces/party/partyevents.h"
 #include "shared/network/internal/interfaces/party/partyinfo.h"
 #include "shared/network/internal/interfaces/party/partymemberinfo.h"
+#include "shared/network/internal/interfaces/quickmatchevents.h"
 #include "shared/network/internal/interfaces/serviceinterfaces.h"
 
 using SetupScriptCheck::Fail;
@@ -116,10 +118,20 @@ bool MayHearInvitation(uint64_t userID)
 }
 }  // namespace
 
-// Hears the party's text and membership while the set-up script lives.
-class SetupScript::PartyWatch : public Net::PartyListener
+// Hears the party's text and membership, and the quick match's start, while the set-up script
+// lives.
+class SetupScript::PartyWatch : public Net::PartyListener, public Net::QuickMatchListener
 {
 public:
+    void OnQuickMatchEvent(const Net::QuickMatchEvent& event) override
+    {
+        if (event.type == Net::QuickMatchCompleteEvent::kType && !quickMatchStarted)
+        {
+            quickMatchStarted = true;
+            dbTracef("SFE -- Quick match: the match found starts");
+        }
+    }
+
     void OnPartyEvent(const Net::PartyEvent& event) override
     {
         if (const auto* text = dynamic_cast<const Net::ReceivedPartyTextEvent*>(&event))
@@ -136,9 +148,17 @@ public:
         {
             dbTracef("SFE -- Party: %s left", base::Utf16ToUtf8(removed->member.name).c_str());
         }
+        else if (const auto* moved = dynamic_cast<const Net::PartyHostMigrationEvent*>(&event))
+        {
+            const std::vector<Net::PartyMemberInfo>& members = moved->newHostStation.members;
+            dbTracef(
+                "SFE -- Party: the party goes on under %s",
+                members.empty() ? "a new host" : base::Utf16ToUtf8(members.front().name).c_str());
+        }
     }
 
     int lines = 0;
+    bool quickMatchStarted = false;
 };
 
 void SetupScript::PartyWatchDeleter::operator()(PartyWatch* watch) const
@@ -295,6 +315,61 @@ int SetupScript::PartyMemberCount()
 int SetupScript::PartyLinesHeard()
 {
     return m_partyWatch != nullptr ? m_partyWatch->lines : 0;
+}
+
+bool SetupScript::QuickMatchStart(int matchTypeID, int playersWanted)
+{
+    if (matchTypeID < 0 || matchTypeID >= static_cast<int>(Net::QuickMatchInterface::kNoMatchType))
+    {
+        Fail("invalid quick-match type (%d)", matchTypeID);
+    }
+    if (playersWanted < 2 || playersWanted > kMaxPartyPlayers)
+    {
+        Fail("a quick match wants 2 to %d players, not %d", kMaxPartyPlayers, playersWanted);
+    }
+    WatchParty();
+    Net::NetworkManager* network = Net::NetworkManager::Get();
+    Net::QuickMatchInterface* quick =
+        network != nullptr ? network->GetQuickMatchInterface() : nullptr;
+    GameApp* app = GameApp::Instance();
+    if (quick == nullptr || app == nullptr)
+    {
+        dbTracef("SFE -- Quick match: no quick-match service");
+        return false;
+    }
+    if (!quick->IsPartyLeader() || quick->IsPolling())
+    {
+        dbTracef("SFE -- Quick match: not started (%s)",
+                 quick->IsPolling() ? "a search runs" : "not the party's leader");
+        return false;
+    }
+    std::vector<Net::QuickMatchMap> maps;
+    app->GetContentManager().GetQuickMatchMapList(static_cast<uint32_t>(matchTypeID), maps);
+    if (maps.empty())
+    {
+        dbTracef("SFE -- Quick match: type %d has no maps", matchTypeID);
+        return false;
+    }
+    std::vector<std::u16string> players;
+    std::vector<Net::PartyMemberInfo> members;
+    Net::PartyInterface* party = network->GetPartyInterface();
+    if (party != nullptr && party->GetMembers(kParty, members))
+    {
+        for (const Net::PartyMemberInfo& member : members)
+        {
+            players.push_back(member.name);
+        }
+    }
+    quick->StartPolling(static_cast<uint32_t>(matchTypeID), static_cast<uint32_t>(playersWanted),
+                        maps, players);
+    dbTracef("SFE -- Quick match: searching type %d for %d players (%zu maps, party of %zu)",
+             matchTypeID, playersWanted, maps.size(), players.size());
+    return true;
+}
+
+bool SetupScript::QuickMatchStarted()
+{
+    return m_partyWatch != nullptr && m_partyWatch->quickMatchStarted;
 }
 
 bool SetupScript::VoiceSource(const char* path)
