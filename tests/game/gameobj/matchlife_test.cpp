@@ -404,6 +404,26 @@ TEST_F(MatchLifeTest, DoubleAndLateDisconnectReportsDropOnce)
     EXPECT_EQ(SlotAt(2).kind, GameInfo::LocalComputer);
 }
 
+// This machine joined the match (station 1 hosts it). When the host and the other joiner go
+// first, it is alone in the session, which makes it the host or ends; it is still the joiner
+// of the match it played, and so leaves the match's report to the host.
+TEST_F(MatchLifeTest, AJoinerStaysTheJoinerWhenTheOthersLeaveFirst)
+{
+    Start(GT_MULTIPLAYER_SKIRMISH, kSkirmish);
+    EXPECT_TRUE(ProgramMatch::Get().IsConnected());
+    EXPECT_FALSE(ProgramMatch::Get().IsHost());
+    EXPECT_TRUE(session.IsMatchJoiner());
+    hub->DropStation(kLow);
+    hub->DropStation(kOther);
+    ASSERT_TRUE(hub->PumpUntil(
+        [&]
+        {
+            Frame();
+            return !ProgramMatch::Get().IsConnected() || ProgramMatch::Get().IsHost();
+        }));
+    EXPECT_TRUE(session.IsMatchJoiner());
+}
+
 TEST_F(MatchLifeTest, PauseModesAreLiftedOnlyByTheirOwnResume)
 {
     struct Case

@@ -646,11 +646,15 @@ bool GameAppSessionHost::ReportSimulationStatistics()
     }
     dbTracef("ReportSimStats - storing simulation results for match %u:%u",
              static_cast<unsigned>(matchId >> 32), static_cast<unsigned>(matchId & 0xFFFFFFFFu));
-    // In a multiplayer match only its host reports.
+    // In a multiplayer match only its host reports: the host as all its machines played it, so
+    // that a joiner whose host left first (the session then disconnected, or made it the host)
+    // does not report the match a second time.
     constexpr uint32_t kMultiplayerTypes = 0x558;
-    const ProgramMatch program = ProgramMatch::Get();
-    if ((info.GetGameType() & kMultiplayerTypes) != 0 && program.IsConnected() && !program.IsHost())
+    if ((info.GetGameType() & kMultiplayerTypes) != 0 && session->IsMatchJoiner())
     {
+        const ProgramMatch program = ProgramMatch::Get();
+        dbTracef("ReportSimStats - joined the match (now connected %d, host %d): its host reports",
+                 program.IsConnected() ? 1 : 0, program.IsHost() ? 1 : 0);
         return true;
     }
     StatLoggingInternal* log = StatLogging::Instance().GetInternal();

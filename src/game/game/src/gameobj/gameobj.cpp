@@ -251,7 +251,9 @@ bool GameObj::StartGameObj(std::unique_ptr<SynchronizationInterface> strategy,
     d.controller =
         std::make_unique<SimulationController>(std::move(strategy), recording ? recorder : nullptr,
                                                static_cast<SimulationSession&>(*this));
+    d.hostRole = -1;
     StartNetworkSession();
+    NoteHostRole();
     d.quitting = false;
     d.leaving = false;
     d.running = true;
@@ -479,6 +481,10 @@ void GameObj::PreSimulate(bool step)
     if (step)
     {
         d.stepInProgress.exchange(1);
+    }
+    if (d.hostRole == -1)
+    {
+        NoteHostRole();
     }
     if (d.pendingLocalPlayer != -1)
     {

@@ -294,6 +294,11 @@ public:
     // reported already or a report failed (a failed one may be retried).
     bool ReportStats();
     bool IsStatsReported() const;
+    // True when this machine joined a network match another machine hosts, by the host of the
+    // match while all its stations played it: a machine that becomes the host as the match
+    // ends (its host left first) is still a joiner. False for the host and outside a network
+    // match. Only the host reports the match's simulation statistics.
+    bool IsMatchJoiner() const;
     // The end code of the running match; it is set once: a code other than 1 stays unless a
     // deliberate resume puts 1 back. False when a code was already set.
     bool SetEndCode(int32_t code);
@@ -452,6 +457,9 @@ private:
     // At the match start, after the controller exists: the lobby listener, the sync checking
     // and the delegates of the controller and the load arbitrator.
     void StartNetworkSession();
+    // Takes this machine's role in the network match while it is connected, no station has
+    // left and the match runs; kept once taken.
+    void NoteHostRole();
     void HideLoadPanel();
     // The "Sync Checking" step: the sync-error handler's load and unload. The handler itself
     // lives from the match start until the load list was unloaded.

@@ -113,6 +113,10 @@ struct GameObj::Data
     bool matchStatsReported = false;
     bool simStatsReported = false;
     bool statsReported = false;
+    // This machine's role in the network match as all its stations played it: 1 it hosts, 0
+    // it joined, -1 not known yet (or no network match). A host chosen after the host left
+    // does not take it over.
+    int8_t hostRole = -1;
     int32_t leaveAnswer = 0;
     // The party countdown after a game over: the seconds left and the last tick made (0:
     // not running).

@@ -155,6 +155,35 @@ bool GameObj::IsStatsReported() const
     return m_data->statsReported;
 }
 
+void GameObj::NoteHostRole()
+{
+    Data& d = *m_data;
+    if (d.hostRole != -1 || GetEndCode() != kEndCodeRunning)
+    {
+        return;
+    }
+    {
+        std::lock_guard lock(d.dropMutex);
+        if (!d.droppedPeers.empty() || !d.scheduledPeers.empty() || !d.dropSchedule.empty())
+        {
+            return;
+        }
+    }
+    const ProgramMatch match = ProgramMatch::Get();
+    if (!match.IsConnected())
+    {
+        return;
+    }
+    d.hostRole = match.IsHost() ? 1 : 0;
+    dbTracef("GameObj::NoteHostRole - this machine %s the match",
+             d.hostRole == 1 ? "hosts" : "joined");
+}
+
+bool GameObj::IsMatchJoiner() const
+{
+    return m_data->hostRole == 0;
+}
+
 void GameObj::AnnouncePlayerLeaving(uint32_t reason)
 {
     const ProgramMatch match = ProgramMatch::Get();
