@@ -321,8 +321,6 @@ void AdvertisementInternal::HostQuickMatch(const std::u16string& mapName, uint32
     match.hasPassword = true;
     match.isRanked = true;
     match.matchTypeID = matchTypeID;
-    // The quick-match types are the front end's match type codes: the match reports as one.
-    match.matchType = static_cast<int32_t>(matchTypeID);
     StartHost(match, groupUserIDs);
 }
 
