@@ -11,12 +11,14 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdio>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "support/onlineservice.h"
 #include "support/programinstance.h"
+#include "support/servicedatabase.h"
 #include "support/tempfolder.h"
 
 namespace
@@ -105,7 +107,8 @@ std::string Report(const std::vector<PartyInstance>& instances,
             end = end == std::string::npos ? trace.size() : end;
             const std::string line = trace.substr(start, end - start);
             if (line.find("Party") != std::string::npos ||
-                line.find("Invitation") != std::string::npos)
+                line.find("Invitation") != std::string::npos ||
+                line.find("SFE") != std::string::npos)
             {
                 report += line + "\n";
             }
@@ -301,5 +304,87 @@ TEST(OnlinePartyTest, ThreePlayersQuickMatchIntoOneMatchThatStarts)
                                             "RequestLobbyList (iteration:Far",
                                             "QuickMatchInternal - Found a match, trying to join."}))
         << report;
+}
+// The same three play the match their quick match found to its end (the sample map's game
+// over) as a ranked match of its type, alice and bob on one team, carol on the other. None had a
+// rating of the type; each program rates every player from the type's starting rating (1200)
+// and stores its own user's new "Elo_Rating_6" in the service's database.
+TEST(OnlinePartyTest, TheQuickMatchFoundIsPlayedToItsEndAndRatesEveryPlayer)
+{
+    testsupport::TempFolder folder;
+    testsupport::OnlineServiceProcess service(AFL2ONLINE_PROGRAM, folder.File("online"),
+                                              std::string(AFL2_DATA_DIR) + "/online/seed.txt");
+    ASSERT_TRUE(service.Start()) << service.Output();
+
+    std::vector<PartyInstance> instances(3);
+    const char* const names[] = {"alice", "bob", "carol"};
+    const char* const scripts[] = {"quick_leader.lua", "quick_member.lua", "quick_solo.lua"};
+    const char* const races[] = {"vendrake", "ordovar", "vendrake"};
+    const int teams[] = {0, 0, 1};
+    for (size_t i = 0; i < instances.size(); ++i)
+    {
+        PartyInstance& instance = instances[i];
+        instance.name = names[i];
+        instance.user = folder.File(instance.name);
+        instance.output = folder.File(instance.name + ".log");
+        // The search of the data's script, then the match it finds is played.
+        instance.script = folder.Write(
+            instance.name + ".lua",
+            testsupport::ReadFile(std::string(AFL2_DATA_DIR) + "/scripts/" + scripts[i]) +
+                "\nfunction SCRIPT_Before()\n    SetGameQuickMatch()\n"
+                "    UpdateLocalPlayerAndReadyUp(\"" +
+                instance.name + "\", \"" + races[i] + "\", " + std::to_string(teams[i]) +
+                ")\nend\n"
+                "local started = false\n"
+                "function SCRIPT_NetUpdate()\n"
+                "    if IsHost() and not started and GetClientCount() >= 2 then\n"
+                "        StartMultiplayer()\n"
+                "        started = true\n"
+                "    end\n"
+                "    return AllPlayersReady()\n"
+                "end\n");
+        folder.Write(instance.name + "/AFL2/Settings/configuration.lua",
+                     "-- Game settings, written by the game.\nSettings =\n{\n\tvsync = 1,\n}\n");
+        ASSERT_TRUE(testsupport::SpawnProgram(
+            AFL2_PROGRAM,
+            {"-onlineservice", "127.0.0.1:" + std::to_string(service.Port()), "-onlineuser",
+             instance.name, "-Init", instance.script, "-exec", "scripts/end_match.lua",
+             "-matchseconds", "60", "-frontendframes", "0"},
+            AFL2_DATA_DIR, instance.user, instance.output, instance.pid));
+    }
+    WaitAll(instances, 120);
+    for (const PartyInstance& instance : instances)
+    {
+        // The match ended in its game over, not at the exec script's bound.
+        EXPECT_TRUE(WaitForTrace(instance, {"GAME -- Game over at tick"})) << instance.name;
+    }
+    const std::string report = Report(instances, service);
+    for (const PartyInstance& instance : instances)
+    {
+        EXPECT_EQ(instance.exitCode, 0) << instance.name << "\n" << report;
+        EXPECT_TRUE(WaitForTrace(instance, {"SFE -- Quick match: the match found starts",
+                                            "SFE -- Quick match: playing the match found"}))
+            << instance.name << "\n"
+            << report;
+    }
+    ASSERT_EQ(service.Stop(), 0) << service.Output();
+    const testsupport::ServiceDatabase db(service.DataFolder());
+    ASSERT_TRUE(db.IsOpen());
+    const std::vector<std::string> ratings = db.Rows(
+        "SELECT u.name, s.int_value FROM user_stats s JOIN users u ON u.id = s.user "
+        "WHERE s.name = 'Elo_Rating_6' ORDER BY u.name");
+    ASSERT_EQ(ratings.size(), 3u) << testing::PrintToString(ratings) << "\n" << report;
+    std::printf("ratings after the match: %s\n", testing::PrintToString(ratings).c_str());
+    // Each moved from the starting rating; the two of one team alike.
+    std::vector<int> values;
+    for (const std::string& row : ratings)
+    {
+        values.push_back(std::stoi(row.substr(row.find('|') + 1)));
+        EXPECT_NE(values.back(), 0) << row;
+        EXPECT_NE(values.back(), 1200) << row;
+    }
+    EXPECT_EQ(ratings[0].substr(0, ratings[0].find('|')), "alice");
+    EXPECT_EQ(values[0], values[1]) << testing::PrintToString(ratings);
+    EXPECT_NE(values[0], values[2]) << testing::PrintToString(ratings);
 }
 }  // namespace

@@ -538,8 +538,12 @@ bool GameAppSessionHost::ReportMatchStatistics()
     int32_t reportType = MatchResultService::RT_Custom;
     if (program.HasMatch() && program.GetMatch()->GetMatchInfo(match))
     {
-        // A hosted match has no automatch type (-1): a custom match.
-        reportType = match.matchType < 0 ? MatchResultService::RT_Custom : match.matchType;
+        // A hosted match has no automatch type (-1): a custom match. A ranked match of a quick
+        // match reports as its quick-match type, whose ids are the report types.
+        reportType = match.matchType >= 0 ? match.matchType
+                     : match.isRanked && match.matchTypeID <= MatchResultService::RT_FreeForAllTeams
+                         ? static_cast<int32_t>(match.matchTypeID)
+                         : MatchResultService::RT_Custom;
         const int32_t networkKind =
             match.serviceType == Net::AdvertisementInfo::kServiceLocalNetwork
                 ? MatchResultService::kNetworkLocal

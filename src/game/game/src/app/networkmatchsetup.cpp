@@ -373,6 +373,21 @@ bool NetworkMatchSetup::Adopt(std::string& error)
         error = "not in a network game";
         return false;
     }
+    // A match hosted elsewhere (the quick match's) gives its slots no teams of ours yet, and
+    // may have readied its players before they chose: each is ready again once it chose.
+    if (m_hosting)
+    {
+        AssignSlotTeams();
+        std::vector<Net::MatchPlayerInfo> players;
+        m_stack.match->GetPlayers(players);
+        for (const Net::MatchPlayerInfo& player : players)
+        {
+            if (player.slot.isReady)
+            {
+                m_stack.match->SetPlayerReady(player.userID, false);
+            }
+        }
+    }
     return true;
 }
 

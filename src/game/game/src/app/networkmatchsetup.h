@@ -118,7 +118,8 @@ public:
     // found or failed). JoinAddress also ends such a search.
     bool JoinByName(const std::u16string& sessionName, bool online, std::string& error);
     bool JoinAddress(const std::string& address, std::string& error);
-    // A match this machine is in already (one joined by invitation).
+    // A match this machine is in already (one joined by invitation, or one the quick match
+    // hosted or joined); a host gives its slots the teams in turn.
     bool Adopt(std::string& error);
     // Follows the join someone else starts on this stack (the invitation of a lobby named on
     // the command line): the set-up adopts it once it is under way, and fails when no join

@@ -231,6 +231,7 @@ void SetupScript::Register(Velloc& state)
     bind("SetGameHost", &SetupScript::SetGameHost);
     bind("SetGameJoin", &SetupScript::SetGameJoin);
     bind("SetGameJoinIP", &SetupScript::SetGameJoinIP);
+    bind("SetGameQuickMatch", &SetupScript::SetGameQuickMatch);
     bind("SetGamePlayback", &SetupScript::SetGamePlayback);
     bind("SetGamePlaybackFromSave", &SetupScript::SetGamePlaybackFromSave);
     bind("SetupPerformanceTest", &SetupScript::SetupPerformanceTest);

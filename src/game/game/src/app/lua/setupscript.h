@@ -78,6 +78,8 @@ public:
     void SetGameHost(const char* scenario, const char* sessionName);
     void SetGameJoin(const char* session, int wait);
     void SetGameJoinIP(const char* address);
+    // Plays the match the quick match found: the one it hosted or joined for this machine.
+    void SetGameQuickMatch();
     void SetGamePlayback(const char* replay);
     // The replay played over the world of a saved game of the recorded match (a developer's
     // check that a resumed match goes on as the recorded one did).

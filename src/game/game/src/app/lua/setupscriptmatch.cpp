@@ -514,6 +514,34 @@ void SetupScript::SetGameJoinIP(const char* address)
     }
 }
 
+void SetupScript::SetGameQuickMatch()
+{
+    RequireBefore();
+    RequireNotSetUp("game has already been setup\n");
+    if (NetworkMatchSetup::Instance() != nullptr)
+    {
+        Fail("a network game is set up already");
+    }
+    const NetworkMatchSetup::Stack stack = NetworkMatchSetup::ProgramStack();
+    if (!stack.IsComplete())
+    {
+        Fail("no network to play on");
+    }
+    // The quick match hosted or joined the match already: the set-up takes it on as it is.
+    auto setup = std::make_unique<NetworkMatchSetup>(stack);
+    std::string error;
+    if (!setup->Adopt(error))
+    {
+        Fail("no quick match to play (%s)", error.c_str());
+    }
+    m_gameInfo.SetGameType(GT_MULTIPLAYER_SKIRMISH);
+    m_connecting = true;
+    m_hosting = setup->IsHost();
+    dbTracef("SFE -- Quick match: playing the match found as its %s",
+             m_hosting ? "host" : "member");
+    NetworkMatchSetup::Install(std::move(setup));
+}
+
 void SetupScript::SetGamePlayback(const char* replay)
 {
     RequireBefore();

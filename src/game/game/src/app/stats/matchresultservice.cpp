@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "engine/debug/trace.h"
 #include "shared/network/core/sessionstats.h"
 #include "shared/network/internal/interfaces/matchinterface.h"
 
@@ -69,6 +70,10 @@ void NetworkMatchResults::UpdateRatings(std::vector<RatingEntry>& entries)
         {
             entries[i].newRating = static_cast<float>(rated.rating);
         }
+        dbTracef("NetworkMatchResults - user %llu of team %u, rank %d: rating %.0f to %.0f",
+                 static_cast<unsigned long long>(entries[i].userId),
+                 static_cast<unsigned>(entries[i].team), static_cast<int>(entries[i].rank),
+                 static_cast<double>(entries[i].rating), static_cast<double>(entries[i].newRating));
     }
 }
 
