@@ -96,6 +96,24 @@ TEST(NetworkMatchResults, RatesThroughTheMatchWithEveryResultKnownFirst)
     EXPECT_FLOAT_EQ(results.GetTeamWeight(0, 0.5f), 0.5f);
 }
 
+TEST(NetworkMatchResults, EveryMemberOfATeamReportsTheTeamsOneResult)
+{
+    RatingMatch match;
+    match.ratings = {{100, 1500}, {200, 1500}, {300, 1500}};
+    NetworkMatchResults results([&match] { return &match; });
+    // The members of team 0 placed apart; the team places as its better member.
+    std::vector<MatchResultService::RatingEntry> entries = {
+        {100, 0, 0, 1500.0f, 0.0f}, {200, 2, 0, 1500.0f, 0.0f}, {300, 1, 1, 1500.0f, 0.0f}};
+    results.UpdateRatings(entries);
+    EXPECT_EQ(match.calls,
+              (std::vector<std::string>{"create 100 team 0 result 2", "create 200 team 0 result 2",
+                                        "create 300 team 1 result 1", "submit 100 index 0",
+                                        "submit 200 index 0", "submit 300 index 0"}));
+    EXPECT_FLOAT_EQ(entries[0].newRating, 1540.0f);
+    EXPECT_FLOAT_EQ(entries[1].newRating, 1540.0f);
+    EXPECT_FLOAT_EQ(entries[2].newRating, 1520.0f);
+}
+
 TEST(NetworkMatchResults, ResultsReportIsTheMatchsAndNothingWithoutAMatch)
 {
     RatingMatch match;

@@ -375,16 +375,30 @@ TEST(OnlinePartyTest, TheQuickMatchFoundIsPlayedToItsEndAndRatesEveryPlayer)
         "WHERE s.name = 'Elo_Rating_6' ORDER BY u.name");
     ASSERT_EQ(ratings.size(), 3u) << testing::PrintToString(ratings) << "\n" << report;
     std::printf("ratings after the match: %s\n", testing::PrintToString(ratings).c_str());
-    // Each moved from the starting rating; the two of one team alike.
+    // The winners rose above the starting rating and the losers fell below it; alice and bob
+    // share one team, so one result.
     std::vector<int> values;
     for (const std::string& row : ratings)
     {
         values.push_back(std::stoi(row.substr(row.find('|') + 1)));
-        EXPECT_NE(values.back(), 0) << row;
-        EXPECT_NE(values.back(), 1200) << row;
     }
     EXPECT_EQ(ratings[0].substr(0, ratings[0].find('|')), "alice");
+    EXPECT_EQ(ratings[2].substr(0, ratings[2].find('|')), "carol");
     EXPECT_EQ(values[0], values[1]) << testing::PrintToString(ratings);
-    EXPECT_NE(values[0], values[2]) << testing::PrintToString(ratings);
+    const bool teamWon = values[0] > 1200;
+    EXPECT_EQ(values[2] > 1200, !teamWon) << testing::PrintToString(ratings);
+    for (const int value : values)
+    {
+        EXPECT_NE(value, 1200) << testing::PrintToString(ratings);
+    }
+    // Every machine saw the same winners.
+    for (const PartyInstance& instance : instances)
+    {
+        const bool won = instance.name == "carol" ? !teamWon : teamWon;
+        EXPECT_TRUE(WaitForTrace(instance, {won ? "Game over: the local player won"
+                                                : "Game over: the local player did not win"}))
+            << instance.name << "\n"
+            << report;
+    }
 }
 }  // namespace

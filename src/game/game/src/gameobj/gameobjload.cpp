@@ -496,7 +496,11 @@ bool GameObj::LoadPlayerSetup()
     }
     if (d.world->GetTick() == 0)
     {
-        size_t next = 0;
+        // The set-up numbers its slots as the armies come; its player map says which world
+        // player (start position, team) each one plays. Without an entry the slot plays the
+        // world's player of its number.
+        const ModSetup* setup = ModSetup::Instance();
+        uint32_t next = 0;
         for (size_t i = 0; i < info.GetPlayerCount(); ++i)
         {
             GameInfo::PlayerInfo& slot = info.GetPlayer(i);
@@ -505,7 +509,11 @@ bool GameObj::LoadPlayerSetup()
             {
                 continue;
             }
-            const Player* player = d.world->GetPlayerAt(next++);
+            const uint32_t mapped =
+                setup != nullptr ? setup->GetPlayerIDAt(next) : Player::InvalidID;
+            const Player* player = mapped != Player::InvalidID ? d.world->GetPlayerFromID(mapped)
+                                                               : d.world->GetPlayerAt(next);
+            ++next;
             if (player == nullptr)
             {
                 dbTracef("GAME -- Player Setup: slot %u has no world player",

@@ -1,5 +1,7 @@
 #include "game/game/src/app/stats/matchresultservice.h"
 
+#include <algorithm>
+#include <map>
 #include <memory>
 
 #include "engine/debug/trace.h"
@@ -45,14 +47,21 @@ void NetworkMatchResults::UpdateRatings(std::vector<RatingEntry>& entries)
     {
         return;
     }
-    // Every team's result is known before the first player is rated.
+    // Every team's result is known before the first player is rated. The match keeps one
+    // result a team: a team places as its best-placed member, and each member reports it.
+    std::map<uint8_t, int32_t> teamRanks;
+    for (const RatingEntry& entry : entries)
+    {
+        const auto [team, added] = teamRanks.emplace(entry.team, entry.rank);
+        team->second = added ? entry.rank : std::max(team->second, entry.rank);
+    }
     std::vector<Net::OwnedSessionStats> stats;
     stats.reserve(entries.size());
     for (const RatingEntry& entry : entries)
     {
         stats.push_back(match->CreateSessionStats(static_cast<uint32_t>(entry.userId >> 32),
                                                   static_cast<uint32_t>(entry.userId), entry.team,
-                                                  entry.rank));
+                                                  teamRanks[entry.team]));
     }
     for (size_t i = 0; i < entries.size(); ++i)
     {
@@ -65,14 +74,15 @@ void NetworkMatchResults::UpdateRatings(std::vector<RatingEntry>& entries)
         Net::RatingRecord rated;
         rated.rating = stats[i]->GetRating();
         rated.reliability = stats[i]->GetReliability();
-        if (match->SubmitSessionStats(kLocalUserIndex, std::move(stats[i]), entries[i].rank,
-                                      &rated))
+        if (match->SubmitSessionStats(kLocalUserIndex, std::move(stats[i]),
+                                      teamRanks[entries[i].team], &rated))
         {
             entries[i].newRating = static_cast<float>(rated.rating);
         }
         dbTracef("NetworkMatchResults - user %llu of team %u, rank %d: rating %.0f to %.0f",
                  static_cast<unsigned long long>(entries[i].userId),
-                 static_cast<unsigned>(entries[i].team), static_cast<int>(entries[i].rank),
+                 static_cast<unsigned>(entries[i].team),
+                 static_cast<int>(teamRanks[entries[i].team]),
                  static_cast<double>(entries[i].rating), static_cast<double>(entries[i].newRating));
     }
 }

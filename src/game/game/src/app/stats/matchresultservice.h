@@ -97,7 +97,8 @@ public:
     bool GetMatchRecord(MatchRecord& out) const override;
     // The match's results report of the local user; false when the match queued none.
     bool ReportResult(const ResultRecord& record) override;
-    // Every entry's statistics (rank as its team's result value) go to the match first, then
+    // Every entry's statistics (its team's best rank as the team's result value, one for every
+    // member) go to the match first, then
     // each is submitted and its new rating read back; an entry the service does not rate
     // keeps its rating.
     void UpdateRatings(std::vector<RatingEntry>& entries) override;
