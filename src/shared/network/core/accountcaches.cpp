@@ -116,6 +116,17 @@ UserNameCache::UserNameCache(AccountService* service)
 {
 }
 
+bool UserNameCache::FindName(uint64_t userID, std::u16string& out)
+{
+    const Entry* entry = Find(userID);
+    if (entry == nullptr || entry->GetState() != kCacheStateValid)
+    {
+        return false;
+    }
+    out = entry->name;
+    return true;
+}
+
 UserNameCache::Entry* UserNameCache::Store(uint64_t userID, const std::u16string& name)
 {
     auto* entry = static_cast<Entry*>(Insert(userID));

@@ -79,6 +79,8 @@ public:
     void SetUserIDCache(UserIDCache* ids) { m_ids = ids; }
 
     Entry* Find(uint64_t userID) { return static_cast<Entry*>(Cache::Find(userID)); }
+    // The user's name when his entry holds a valid one (nothing is fetched); false otherwise.
+    bool FindName(uint64_t userID, std::u16string& out);
     // A known mapping: the id's entry, created without queuing, valid with the name.
     Entry* Store(uint64_t userID, const std::u16string& name);
 

@@ -145,30 +145,6 @@ MatchObject CreateForManager(NetworkManagerInternal& manager)
 }
 }  // namespace
 
-// The message object sends the match's messages through the match's session.
-class MatchInternal::MessageLink final : public MessageSession
-{
-public:
-    explicit MessageLink(Session* session) : m_session(session) {}
-    bool SendData(uint32_t channel, const std::vector<uint8_t>& data, int32_t mode,
-                  uint64_t peer) override
-    {
-        if (m_session == nullptr || peer > 0xFFFF)
-        {
-            return false;
-        }
-        return m_session->SendData(static_cast<uint16_t>(peer), static_cast<int32_t>(channel), mode,
-                                   data);
-    }
-    uint64_t GetHostPeerId() const override
-    {
-        return m_session != nullptr ? m_session->GetHostPeerId() : 0;
-    }
-
-private:
-    Session* m_session;
-};
-
 bool ConnectionCallback::ValidateCustomData(const std::vector<uint8_t>& customData, uint64_t peerId,
                                             uint32_t peerFlags, SessionReason& reason)
 {
@@ -214,7 +190,7 @@ MatchInternal::MatchInternal(const MatchServices& services)
         m_session = m_services.sessions->RegisterSession();
     }
     m_moveSlotBehavior = NewDefaultMoveSlotBehavior();
-    m_link = std::make_unique<MessageLink>(m_session);
+    m_link = std::make_unique<SessionMessageLink>(m_session);
     if (m_services.matchService != nullptr)
     {
         m_matchService = m_services.matchService;

@@ -37,6 +37,7 @@
 #include "shared/network/session/messageinternal.h"
 #include "shared/network/session/session.h"
 #include "shared/network/session/sessionevent.h"
+#include "shared/network/session/sessionmessagelink.h"
 
 namespace Net
 {
@@ -252,7 +253,6 @@ public:
 
 private:
     friend class ConnectionCallback;
-    class MessageLink;
 
     // The behaviour the match starts with.
     static MoveSlotBehavior* NewDefaultMoveSlotBehavior();
@@ -347,7 +347,7 @@ private:
     PeerCustomDataDelegate m_peerCustomData;
 
     MatchServices m_services;
-    std::unique_ptr<MessageLink> m_link;
+    std::unique_ptr<SessionMessageLink> m_link;
     std::unique_ptr<MatchServiceLink> m_ownMatchService;  // when the services bring none
     MatchServiceLink* m_matchService = nullptr;
     std::vector<int32_t> m_pingClasses;  // per slot, of the last refresh

@@ -422,17 +422,8 @@ void MatchInternal::SendHostMigrationComplete(const std::string& url)
 
 bool MatchInternal::CachedUserName(uint64_t userID, std::u16string& out) const
 {
-    if (m_services.account == nullptr)
-    {
-        return false;
-    }
-    const UserNameCache::Entry* entry = m_services.account->GetUserNameCache().Find(userID);
-    if (entry == nullptr || entry->GetState() != kCacheStateValid)
-    {
-        return false;
-    }
-    out = entry->name;
-    return true;
+    return m_services.account != nullptr &&
+           m_services.account->GetUserNameCache().FindName(userID, out);
 }
 
 uint64_t MatchInternal::FirstLocalUserID() const

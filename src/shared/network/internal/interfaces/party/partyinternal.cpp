@@ -18,35 +18,12 @@
 #include "shared/network/core/serviceinterface.h"
 #include "shared/network/core/sessionmanager.h"
 #include "shared/network/internal/interfaces/party/partyevents.h"
+#include "shared/network/session/sessionmessagelink.h"
 
 namespace Net
 {
 namespace
 {
-// The message object's way onto one party's session.
-class PartySessionLink final : public MessageSession, public NetworkMemoryPool
-{
-public:
-    explicit PartySessionLink(Session* session) : m_session(session) {}
-    bool SendData(uint32_t channel, const std::vector<uint8_t>& data, int32_t mode,
-                  uint64_t peer) override
-    {
-        if (m_session == nullptr || peer > 0xFFFF)
-        {
-            return false;
-        }
-        return m_session->SendData(static_cast<uint16_t>(peer), static_cast<int32_t>(channel), mode,
-                                   data);
-    }
-    uint64_t GetHostPeerId() const override
-    {
-        return m_session != nullptr ? m_session->GetHostPeerId() : 0;
-    }
-
-private:
-    Session* m_session;
-};
-
 PartyObject CreateForManager(NetworkManagerInternal& manager)
 {
     PartyObject object;
@@ -165,7 +142,7 @@ void PartyInternal::CreateParty(uint64_t partyID)
     {
         context->session->Initialize(&context->connectionCallback);
     }
-    context->link.reset(new PartySessionLink(context->session));
+    context->link.reset(new SessionMessageLink(context->session));
     m_contexts.push_back(std::move(context));
 }
 
@@ -327,17 +304,8 @@ void PartyInternal::FillMemberSlot(const PartyInfo& info, PartyMemberInfo& membe
 
 bool PartyInternal::CachedUserName(uint64_t userID, std::u16string& out) const
 {
-    if (m_services.account == nullptr)
-    {
-        return false;
-    }
-    const UserNameCache::Entry* entry = m_services.account->GetUserNameCache().Find(userID);
-    if (entry == nullptr || entry->GetState() != kCacheStateValid)
-    {
-        return false;
-    }
-    out = entry->name;
-    return true;
+    return m_services.account != nullptr &&
+           m_services.account->GetUserNameCache().FindName(userID, out);
 }
 
 bool PartyInternal::FirstLocalUser(uint64_t& userID, std::u16string& name) const
