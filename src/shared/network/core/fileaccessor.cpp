@@ -1,5 +1,7 @@
 #include "shared/network/core/fileaccessor.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <limits>
 
@@ -9,6 +11,24 @@ namespace Net
 {
 inline namespace files
 {
+uint64_t FileAccessor::ReadAt(int64_t offset, std::vector<uint8_t>& buffer, uint64_t length)
+{
+    buffer.clear();
+    if (offset < 0 || length == 0 || uint64_t(offset) > UINT64_MAX - length)
+    {
+        return 0;
+    }
+    const uint64_t end = uint64_t(offset) + length;
+    if (Read(buffer, end) != end || buffer.size() < end)
+    {
+        buffer.clear();
+        return 0;
+    }
+    buffer.erase(buffer.begin(), buffer.begin() + offset);
+    buffer.resize(static_cast<size_t>(length));
+    return length;
+}
+
 StandardFileAccessor::~StandardFileAccessor()
 {
     // A file left open would leak its handle: close it here too.
@@ -89,6 +109,26 @@ uint64_t StandardFileAccessor::Read(std::vector<uint8_t>& buffer, uint64_t lengt
         return 0;
     }
     return length;
+}
+
+uint64_t StandardFileAccessor::ReadAt(int64_t offset, std::vector<uint8_t>& buffer, uint64_t length)
+{
+    buffer.clear();
+    const uint64_t size = m_status.st_size > 0 ? static_cast<uint64_t>(m_status.st_size) : 0;
+    if (m_file == nullptr || offset < 0 || uint64_t(offset) >= size || length == 0 ||
+        ::fseeko(m_file, static_cast<off_t>(offset), SEEK_SET) != 0)
+    {
+        return 0;
+    }
+    const uint64_t count = std::min<uint64_t>(length, size - uint64_t(offset));
+    if (count > std::numeric_limits<size_t>::max())
+    {
+        return 0;
+    }
+    buffer.resize(static_cast<size_t>(count));
+    const size_t got = std::fread(buffer.data(), 1, buffer.size(), m_file);
+    buffer.resize(got);
+    return got;
 }
 
 bool StandardFileAccessor::Write(const void* data, uint64_t length)

@@ -35,6 +35,9 @@ public:
     virtual bool Remove() = 0;
     // The file's first `length` bytes into `buffer`; the number of bytes read, 0 on failure.
     virtual uint64_t Read(std::vector<uint8_t>& buffer, uint64_t length) = 0;
+    // Up to `length` bytes from `offset` into `buffer`, which is left as long as the count
+    // read; the count. By default through Read of the first offset + length bytes.
+    virtual uint64_t ReadAt(int64_t offset, std::vector<uint8_t>& buffer, uint64_t length);
     virtual bool Write(const void* data, uint64_t length) = 0;
     // Whether the medium has room for `bytes` more bytes.
     virtual bool IsSpaceAvailable(uint64_t bytes) = 0;
@@ -65,6 +68,8 @@ public:
     // for more answers 0 with an empty buffer. Reads from the start, whatever the position; the
     // buffer is left as long as that size.
     uint64_t Read(std::vector<uint8_t>& buffer, uint64_t length) override;
+    // From the offset, within the size the file had at Open.
+    uint64_t ReadAt(int64_t offset, std::vector<uint8_t>& buffer, uint64_t length) override;
     // False for 0 bytes.
     bool Write(const void* data, uint64_t length) override;
     bool IsSpaceAvailable(uint64_t bytes) override;

@@ -274,7 +274,14 @@ void NetworkManagerInternal::Build(std::unique_ptr<FileAccessor> fileAccessor)
         m_jobDriver, m_serviceSet != nullptr ? m_serviceSet->GetInvitationService() : nullptr,
         m_account, MakeNetworkInvitationContext(*this));
     TraceBuilt(m_invitation, "invitation");
-    m_download = PoolNew<DownloadInternal>();
+    DownloadInternal::Setup downloadSetup;
+    downloadSetup.jobDriver = m_jobDriver;
+    downloadSetup.serviceDriver = m_serviceDriver;
+    downloadSetup.downloaderPath = m_downloaderPath;
+    downloadSetup.productTag = m_productTag;
+    downloadSetup.applicationName = m_applicationName;
+    downloadSetup.downloaderGameNumber = m_downloaderGameNumber;
+    m_download = PoolNew<DownloadInternal>(downloadSetup);
     TraceBuilt(m_download, "download");
 
     std::string transportLog = "none";

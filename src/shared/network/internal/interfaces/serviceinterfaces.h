@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -24,6 +25,13 @@
 
 namespace Net
 {
+struct DownloadRecord;      // downloadevents.h
+struct DownloaderSettings;  // downloadevents.h
+inline namespace files
+{
+class FileAccessor;
+}
+
 // Finding hosted matches, and hosting or joining one. Every host and join operation returns at
 // once; its outcome arrives later as a HostEvent or JoinEvent (advertisement listeners).
 class AdvertisementInterface
@@ -434,9 +442,34 @@ public:
     virtual ~InvitationInterface() = default;
 };
 
+// Files fetched over HTTP, and the link to the external downloader. Progress and completion
+// arrive as download events (downloadevents.h, listener kind 13).
 class DownloadInterface
 {
 public:
+    // Empties `out` and answers true: no list of downloads is kept.
+    virtual bool GetDownloads(std::vector<DownloadRecord>& out) = 0;
+    // Fetches `url` into `path`, a plain file name inside the standard accessor's folder;
+    // resumes a partial download unless `restart`. An `expectedChecksum` of 0 still checks a
+    // file whose own checksum is not 0.
+    virtual void Download(const std::string& url, const std::string& path, int64_t expectedSize,
+                          uint32_t expectedChecksum, bool restart) = 0;
+    // The same through the caller's accessor, which the download takes.
+    virtual void DownloadWithAccessor(const std::string& url, const std::string& path,
+                                      int64_t expectedSize, uint32_t expectedChecksum, bool restart,
+                                      std::unique_ptr<FileAccessor> accessor) = 0;
+    // The external downloader's traffic switch and peer traffic setting.
+    virtual void SetTrafficDisallowed(bool disallowed) = 0;
+    virtual void SetPeerTraffic(bool on) = 0;
+    // False, `out` untouched, until the external downloader reported its settings.
+    virtual bool GetDownloaderSettings(DownloaderSettings& out) = 0;
+    // Stops every running download of exactly this path and makes the external downloader
+    // forget the torrent of this name. True.
+    virtual bool StopDownload(const std::string& path) = 0;
     virtual ~DownloadInterface() = default;
+    // Hands a fetched torrent description to the external downloader.
+    virtual void AddTorrent(const std::string& fullPath, const std::string& name) = 0;
+    // A server call took that long: the external downloader is throttled while calls are slow.
+    virtual void ReportCallTime(const std::string& callName, uint32_t milliseconds) = 0;
 };
 }  // namespace Net
