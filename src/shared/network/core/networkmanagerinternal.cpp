@@ -272,7 +272,7 @@ void NetworkManagerInternal::Build(std::unique_ptr<FileAccessor> fileAccessor)
     m_stats = PoolNew<StatsInternal>(
         m_serviceSet != nullptr ? m_serviceSet->GetStatsService() : nullptr, m_jobDriver);
     TraceBuilt(m_stats, "stats");
-    m_accountManagement = PoolNew<AccountManagementInternal>();
+    m_accountManagement = PoolNew<AccountManagementInternal>(m_serviceSet, m_jobDriver);
     TraceBuilt(m_accountManagement, "account management");
     m_invitation = PoolNew<InvitationInternal>(
         m_jobDriver, m_serviceSet != nullptr ? m_serviceSet->GetInvitationService() : nullptr,

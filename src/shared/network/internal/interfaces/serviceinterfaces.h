@@ -343,12 +343,49 @@ public:
     static constexpr size_t kMaxPartyDataBytes = 381;
 };
 
+// An account to create. Besides the name and the offline switch the details pass unchanged to
+// the platform that creates the account.
+struct AccountCreationRequest
+{
+    bool operator==(const AccountCreationRequest&) const = default;
+    // Back to the state of a new request.
+    void Clear() { *this = AccountCreationRequest(); }
+
+    std::u16string accountName;
+    std::u16string text2;
+    std::u16string text3;
+    int32_t number = 0;
+    std::u16string text4;
+    std::u16string text5;
+    std::u16string text6;
+    std::u16string text7;
+    bool flag = false;
+    bool offline = false;  // created locally, without the online service
+    std::vector<ProfileInfo> profiles;
+    int32_t created = 0;  // 1 once created
+};
+
+// Account creation and the account requests of the platform. Each request is a job on the
+// network manager's job driver; the platform service of this program makes none of them, so
+// only the offline creation has an effect (a CreateAccountEvent).
 class AccountManagementInterface
 {
 public:
     virtual ~AccountManagementInterface() = default;
-    // Asks the platform to create an account online; false when it starts nothing.
-    virtual bool CreateOnlineAccount(const std::u16string& accountName) = 0;
+    // Offline: a local job with `profiles` as the account's profiles; otherwise the platform's
+    // creation job.
+    virtual void CreateAccount(const AccountCreationRequest& request,
+                               const std::vector<ProfileInfo>& profiles) = 0;
+    // Whether the digest of `text` (DigestText) equals the login service's digest text.
+    virtual bool CheckLoginDigest(const std::u16string& text) = 0;
+    // The platform's further account requests, each the service operation of its number.
+    virtual void ForwardRequest2(uint64_t a) = 0;
+    virtual void ForwardRequest3(uint64_t a, uint64_t b) = 0;
+    virtual void ForwardRequest4(uint64_t a, uint64_t b) = 0;
+    virtual void ForwardRequest5(uint64_t a, uint64_t b, uint64_t c) = 0;
+    virtual void ForwardRequest6(uint64_t a) = 0;
+    virtual void ForwardRequest7(uint64_t a, uint64_t b) = 0;
+    virtual void ForwardRequest8(uint64_t a) = 0;
 };
 
 class NewsInterface
