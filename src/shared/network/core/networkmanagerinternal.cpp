@@ -226,8 +226,8 @@ void NetworkManagerInternal::Build(std::unique_ptr<FileAccessor> fileAccessor)
         m_serviceDriver, m_serviceSet != nullptr ? m_serviceSet->GetLoginService() : nullptr,
         m_serviceSet != nullptr ? m_serviceSet->GetAccountService() : nullptr, m_jobDriver);
     TraceBuilt(m_account, "account");
-    m_news =
-        PoolNew<NewsInternal>(m_serviceSet != nullptr ? m_serviceSet->GetNewsService() : nullptr);
+    m_news = PoolNew<NewsInternal>(
+        m_serviceSet != nullptr ? m_serviceSet->GetNewsService() : nullptr, m_account);
     TraceBuilt(m_news, "news");
     ChatLinks chatLinks;
     chatLinks.service = m_serviceSet != nullptr ? m_serviceSet->GetChatService() : nullptr;

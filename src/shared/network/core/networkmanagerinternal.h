@@ -111,6 +111,7 @@ public:
     // The party object (null when the program installed no party factory, see partyfactory.h).
     PartyInternal* GetParty() const { return m_party; }
     VoiceInternal* GetVoice() const { return m_voice; }
+    NewsInternal* GetNews() const { return m_news; }
     ChatInternal* GetChat() const { return m_chat; }
     RelationshipInternal* GetRelationship() const { return m_relationship; }
     AccountInternal* GetAccount() const { return m_account; }

@@ -224,7 +224,7 @@ TEST_F(NetworkManagerTest, BuildAndTeardownRunInOrder)
     {
         names.push_back(entry.job->GetName());
     }
-    EXPECT_EQ(names, (std::vector<std::string>{"NewsCache", "TipsCache", "OnlineStatsCache",
+    EXPECT_EQ(names, (std::vector<std::string>{"TipsCache", "NewsCache", "OnlineStatsCache",
                                                "ChatChannelCache", "RelationshipCache",
                                                "AdvertisementCache", "PingCache"}));
 

@@ -18,6 +18,7 @@
 #include "shared/network/internal/interfaces/automatchrecords.h"
 #include "shared/network/internal/interfaces/automatchtuning.h"
 #include "shared/network/internal/interfaces/invitationdetails.h"
+#include "shared/network/internal/interfaces/newsrecords.h"
 #include "shared/network/internal/interfaces/party/partyadvertisement.h"
 #include "shared/network/internal/interfaces/party/partyinfo.h"
 #include "shared/network/internal/interfaces/party/partymemberinfo.h"
@@ -388,10 +389,25 @@ public:
     virtual void ForwardRequest8(uint64_t a) = 0;
 };
 
+// The news feed, the loading-screen tips and the online statistics, read from the news
+// object's caches as they are at the call: a first read may answer nothing yet and starts the
+// fetch; the news listeners hear when the data arrives, and the caller asks again.
 class NewsInterface
 {
 public:
     virtual ~NewsInterface() = default;
+    // Has no meaning; answers 0.
+    virtual int32_t NewsReserved() = 0;
+    // The feed's items and its date (valid or not); true.
+    virtual bool GetNews(std::vector<NewsItem>& items, std::u16string& feedDate) = 0;
+    // The tips; false when none have arrived. Fetches only while the account is connected.
+    virtual bool GetTips(std::vector<std::u16string>& tips) = 0;
+    // The online statistics while the account is connected (`stats` untouched otherwise);
+    // true.
+    virtual bool GetOnlineStats(OnlineStatsRecord& stats) = 0;
+    // Where the news feed is read: host and path, such as "afl2online/news/rss.xml" (no
+    // scheme); empty, nothing is fetched.
+    virtual void SetNewsFeedAddress(const std::u16string& address) = 0;
 };
 
 // Building statistics reports: a named, versioned schema of tables (each top-level or nested
