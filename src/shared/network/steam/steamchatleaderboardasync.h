@@ -5,7 +5,7 @@
 // of his one entry (score 0) on those boards: up to 32 records of two values, the banned user's
 // account id and the expiry in Steam server time (0 permanent). A record is active while its
 // expiry is 0 or later than the server time. The online service takes entries on these boards
-// from moderators only, so every entry read counts.
+// from moderators only, so every entry read counts (docs/formats/chatbanlist.md).
 //
 // The permanent job SteamChatLeaderboardAsync makes passes over the boards: it reads every board
 // until the first one missing, applies the local user's ban and unban requests to his own

@@ -605,6 +605,14 @@ TEST_F(SteamChatBanListTest, BansBeyondBoardNineAreDropped)
     EXPECT_FALSE(job.IsBannedAnywhere(99, Now()));
 }
 
+TEST_F(SteamChatBanListTest, ATimedBanPastTheClocksEndEndsThereAndStaysActive)
+{
+    job.BanUser(User(500).ToUint64(), 0xFFFFFFFFu);
+    RunPass(job);
+    EXPECT_EQ(boards.RecordsOf("Chat_1", kModerator), (std::vector<BanRecord>{{500, 0xFFFFFFFFu}}));
+    EXPECT_TRUE(job.IsBannedAnywhere(500, Now() + 86400));
+}
+
 TEST(ChatBanRecordsTest, DetailsReadAsPairs)
 {
     const int32_t details[] = {5, -1, 6, 0, 7};
