@@ -212,6 +212,11 @@ bool OnlineService::Start(const ServiceOptions& options, std::string& error)
         Stop();
         return false;
     }
+    // The news feed is the file news.xml beside the seed file.
+    m_reports.SetNewsFeedFile(
+        options.seedFile.empty()
+            ? std::string()
+            : (std::filesystem::path(options.seedFile).parent_path() / "news.xml").string());
     if (options.httpPort && !m_reports.Start(address, *options.httpPort, error))
     {
         Stop();

@@ -7,6 +7,9 @@
 #include <charconv>
 #include <chrono>
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <optional>
 #include <span>
 
@@ -23,6 +26,9 @@ constexpr const char* kGetSchemaId = R"(/reports/get_schema_id\.php)";
 constexpr const char* kPostSchema = R"(/reports/post_schema\.php)";
 constexpr const char* kPostReport = R"(/reports/post_report\.php)";
 constexpr const char* kGetStatsLevel = R"(/reports/get_statslevel\.php)";
+constexpr const char* kNewsFeed = R"(/news/rss\.xml)";
+// The news feed served, at most; a larger file is not served.
+constexpr uintmax_t kMaxNewsFeedBytes = 1024 * 1024;
 
 // Threads serving requests at once; a request waits for the database's mutex anyway.
 constexpr size_t kServingThreads = 4;
@@ -39,6 +45,26 @@ void Answer(httplib::Response& response, const char* field, uint64_t value)
 {
     response.status = 200;
     response.set_header(field, std::to_string(value));
+}
+
+// The whole file at `path` when it is a regular file of at most kMaxNewsFeedBytes.
+bool ReadNewsFeed(const std::string& path, std::string& text)
+{
+    std::error_code error;
+    if (path.empty() || !std::filesystem::is_regular_file(path, error))
+    {
+        return false;
+    }
+    const uintmax_t size = std::filesystem::file_size(path, error);
+    if (error || size > kMaxNewsFeedBytes)
+    {
+        std::fprintf(stderr, "ONLINE -- the news feed %s is not served (over 1 MiB)\n",
+                     path.c_str());
+        return false;
+    }
+    std::ifstream in(path, std::ios::binary);
+    text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    return !in.bad() && text.size() <= kMaxNewsFeedBytes;
 }
 
 // A query value given exactly once (cpp-httplib has decoded it).
@@ -272,6 +298,19 @@ void ReportServer::Route()
                       const auto found = m_seed.statsLevels.find(*name);
                       Answer(response, "statslevel",
                              found == m_seed.statsLevels.end() ? 0 : found->second);
+                  });
+
+    m_server->Get(kNewsFeed,
+                  [this](const httplib::Request&, httplib::Response& response)
+                  {
+                      std::string feed;
+                      if (!ReadNewsFeed(m_newsFeedFile, feed))
+                      {
+                          response.status = 404;
+                          return;
+                      }
+                      response.status = 200;
+                      response.set_content(feed, "application/rss+xml");
                   });
 }
 

@@ -9,8 +9,12 @@
 //   PUT /reports/post_report.php?schemaID=S                 completed: 1 (body: record)
 //   GET /reports/get_statslevel.php?name=N                  statslevel: the level, 0 if unknown
 //
-// A request that fails is answered with "Failure-Code" alone (ReportFailure); other paths with
-// 404.
+// A request that fails is answered with "Failure-Code" alone (ReportFailure). Beside them
+// the news feed, a file served as it is:
+//
+//   GET /news/rss.xml                                       the feed file (SetNewsFeedFile)
+//
+// with 404 when there is none. Other paths are answered 404.
 
 #include <atomic>
 #include <cstdint>
@@ -18,6 +22,7 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <utility>
 
 #include "services/afl2online/clock.h"
 #include "services/afl2online/onlinedatabase.h"
@@ -56,6 +61,9 @@ public:
     ReportServer(const ReportServer&) = delete;
     ReportServer& operator=(const ReportServer&) = delete;
 
+    // The file GET /news/rss.xml answers with (empty: none), read at each request. Set before
+    // Start.
+    void SetNewsFeedFile(std::string path) { m_newsFeedFile = std::move(path); }
     // Binds `address` (host order) and `port` (0: a free one) and serves from then on; false
     // with `error` when it cannot bind.
     bool Start(uint32_t address, uint16_t port, std::string& error);
@@ -77,6 +85,7 @@ private:
     std::mutex& m_databaseMutex;
     const Seed& m_seed;
     const Clock& m_clock;
+    std::string m_newsFeedFile;  // only read while serving
     std::unique_ptr<httplib::Server> m_server;
     std::thread m_thread;  // runs the server's accept loop; its pool serves the requests
     std::atomic<bool> m_loopEnded{false};

@@ -89,6 +89,11 @@ public:
     uint16_t HttpPort() const { return m_service->GetHttpPort(); }
     VirtualClock& Clock() { return m_clock; }
     std::string DataFolder() const { return m_folder.File("data"); }
+    // Writes a file into the seed file's folder; its path.
+    std::string WriteBesideSeed(const std::string& name, const std::string& text)
+    {
+        return m_folder.Write(name, text);
+    }
 
 private:
     std::string m_seed;

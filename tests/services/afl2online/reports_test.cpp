@@ -1,6 +1,6 @@
 // The service's HTTP side: its schema and record readers, the four requests under "/reports/"
-// against the service in process (a plain HTTP client on 127.0.0.1), the report tables, and the
-// port announced at login.
+// against the service in process (a plain HTTP client on 127.0.0.1), the report tables, the
+// news feed, and the port announced at login.
 
 #include <gtest/gtest.h>
 #include <httplib.h>
@@ -652,6 +652,31 @@ TEST_F(ReportServerTest, TheStatisticsLevelComesFromTheSeed)
     EXPECT_EQ(Field(client->Get("/reports/get_statslevel.php?name=AFL2"), "statslevel"), "1");
     EXPECT_EQ(Field(client->Get("/reports/get_statslevel.php?name=AFL%32"), "statslevel"), "1");
     EXPECT_EQ(Field(client->Get("/reports/get_statslevel.php?name=Other"), "statslevel"), "0");
+}
+
+// The feed is the file news.xml of the seed's folder as it is at each request: 404 while there
+// is none, or when it is larger than the service serves.
+TEST_F(ReportServerTest, TheNewsFeedIsTheFileBesideTheSeed)
+{
+    const auto feed = [&]
+    {
+        const httplib::Result result = client->Get("/news/rss.xml");
+        if (!result)
+        {
+            return std::string("no answer");
+        }
+        return std::to_string(result->status) + " " + result->get_header_value("Content-Type") +
+               " " + result->body;
+    };
+    EXPECT_EQ(feed().substr(0, 4), "404 ");
+    const std::string text = "<rss version=\"2.0\"><channel></channel></rss>\n";
+    service.WriteBesideSeed("news.xml", text);
+    EXPECT_EQ(feed(), "200 application/rss+xml " + text);
+    service.WriteBesideSeed("news.xml", std::string(1024 * 1024 + 1, ' '));
+    EXPECT_EQ(feed().substr(0, 4), "404 ");
+    const httplib::Result other = client->Get("/news/other.xml");
+    ASSERT_TRUE(other);
+    EXPECT_EQ(other->status, 404);
 }
 
 TEST_F(ReportServerTest, TheLoginAnswerCarriesTheHttpPort)

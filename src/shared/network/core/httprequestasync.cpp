@@ -7,6 +7,7 @@
 #include <mutex>
 
 #include "engine/platform/recursivemutex.h"
+#include "shared/network/core/asyncjobdriver.h"
 #include "shared/network/core/networkclock.h"
 
 namespace Net
@@ -500,5 +501,31 @@ std::string EncodeQueryValue(std::string_view value)
         }
     }
     return encoded;
+}
+
+bool HeldHttpRequest::Start(AsyncJobDriver* driver, const std::string& server,
+                            const std::string& object, const char* verb,
+                            std::span<const uint8_t> body, HttpResponse& response)
+{
+    m_request.reset();
+    if (driver == nullptr)
+    {
+        return false;
+    }
+    m_request.reset(new HttpRequestAsync(server, object, verb, body.empty() ? nullptr : body.data(),
+                                         uint32_t(body.size()), &response));
+    if (m_request == nullptr)
+    {
+        return false;
+    }
+    driver->RegisterJob(m_request.get());
+    return m_request->GetDriver() == driver;
+}
+
+bool HeldHttpRequest::IsRunning() const
+{
+    AsyncJobDriver::JobEntry entry;
+    return m_request != nullptr && m_request->GetDriver() != nullptr &&
+           m_request->GetDriver()->FindJob(m_request.get(), entry);
 }
 }  // namespace Net

@@ -19,6 +19,8 @@
 // requests fail after the wait of the state they are in.
 
 #include <cstdint>
+#include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -28,6 +30,8 @@
 
 namespace Net
 {
+class AsyncJobDriver;
+
 class HttpRequestAsync : public AsyncJob
 {
 public:
@@ -100,6 +104,23 @@ private:
     uint32_t m_stepTime = 0;  // network clock milliseconds
     int32_t m_state = 0;
     bool m_finished = false;
+};
+
+// One HTTP request at a time in a driver, owned here: the driver only steps it, so the answer
+// record the owner holds never outlives the job that writes it.
+class HeldHttpRequest
+{
+public:
+    // Starts a request to `server` (host[:port]); false when it could not be made or held.
+    bool Start(AsyncJobDriver* driver, const std::string& server, const std::string& object,
+               const char* verb, std::span<const uint8_t> body, HttpResponse& response);
+    // Whether the request is still in its driver and not finished.
+    bool IsRunning() const;
+    // Lets the finished (or any) request go.
+    void Clear() { m_request.reset(); }
+
+private:
+    std::unique_ptr<HttpRequestAsync> m_request;
 };
 
 // `value` percent-encoded for a URL's query (every byte but the unreserved A-Z a-z 0-9 - . _ ~).

@@ -27,32 +27,6 @@ bool ReadAcceptedAnswer(HttpResponse& response)
 }
 }  // namespace
 
-bool StatsHttpRequest::Start(AsyncJobDriver* driver, const std::string& server,
-                             const std::string& object, const char* verb,
-                             std::span<const uint8_t> body, HttpResponse& response)
-{
-    m_request.reset();
-    if (driver == nullptr)
-    {
-        return false;
-    }
-    m_request.reset(new HttpRequestAsync(server, object, verb, body.empty() ? nullptr : body.data(),
-                                         uint32_t(body.size()), &response));
-    if (m_request == nullptr)
-    {
-        return false;
-    }
-    driver->RegisterJob(m_request.get());
-    return m_request->GetDriver() == driver;
-}
-
-bool StatsHttpRequest::IsRunning() const
-{
-    AsyncJobDriver::JobEntry entry;
-    return m_request != nullptr && m_request->GetDriver() != nullptr &&
-           m_request->GetDriver()->FindJob(m_request.get(), entry);
-}
-
 MarvekPostStatsAsync::MarvekPostStatsAsync(MarvekStatsService::Settings settings,
                                            std::span<const uint8_t> schema,
                                            std::span<const uint8_t> record, std::string name,

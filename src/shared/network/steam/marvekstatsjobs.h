@@ -19,22 +19,6 @@
 
 namespace Net
 {
-// One HTTP request at a time in a driver, owned here.
-class StatsHttpRequest
-{
-public:
-    // Starts a request to `server` (host[:port]); false when it could not be made or held.
-    bool Start(AsyncJobDriver* driver, const std::string& server, const std::string& object,
-               const char* verb, std::span<const uint8_t> body, HttpResponse& response);
-    // Whether the request is still in its driver and not finished.
-    bool IsRunning() const;
-    // Lets the finished (or any) request go.
-    void Clear() { m_request.reset(); }
-
-private:
-    std::unique_ptr<HttpRequestAsync> m_request;
-};
-
 // The report upload. Steps: 0 schema lookup, 1 its answer, 2 schema upload, 3 its answer,
 // 4 report upload, 6 its answer; then the job ends, IsAccepted telling the outcome.
 class MarvekPostStatsAsync : public PostStatsAsync
@@ -60,7 +44,7 @@ private:
 
     MarvekStatsService::Settings m_settings;
     std::string m_server;  // host[:port], resolved at the first step
-    StatsHttpRequest m_http;
+    HeldHttpRequest m_http;
     HttpResponse m_response;
     uint32_t m_schemaID = 0;
     int32_t m_step = 0;
@@ -93,7 +77,7 @@ public:
 private:
     MarvekStatsService::Settings m_settings;
     std::weak_ptr<MarvekStatsService::LevelSink> m_sink;
-    StatsHttpRequest m_http;
+    HeldHttpRequest m_http;
     HttpResponse m_response;
     int32_t m_step = 0;
     std::string m_setting;  // the "stats_server" setting, read once at the first step (never empty)

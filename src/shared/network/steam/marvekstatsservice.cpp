@@ -6,62 +6,13 @@
 #include "engine/filesystem/filepath.h"
 #include "engine/velloc/velloc.h"
 #include "engine/velloc/vellocsave.h"
-#include "kits/steam/online/onlineservice.h"
 #include "shared/network/core/asyncjobdriver.h"
 #include "shared/network/core/httprequestasync.h"
 #include "shared/network/steam/marvekstatsjobs.h"
+#include "shared/network/steam/servicehttphost.h"
 
 namespace Net
 {
-namespace
-{
-constexpr size_t kMaxHostLength = 253;
-
-bool IsHostCharacter(char c)
-{
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '.' ||
-           c == '-';
-}
-
-// A host name or IPv4 address, then an optional ":port" (1 to 65535); nothing that could
-// change what the URL names (no path, user, query or blank).
-bool IsHostPort(const std::string& text)
-{
-    const size_t colon = text.find(':');
-    const std::string host = text.substr(0, colon);
-    if (host.empty() || host.size() > kMaxHostLength)
-    {
-        return false;
-    }
-    for (const char c : host)
-    {
-        if (!IsHostCharacter(c))
-        {
-            return false;
-        }
-    }
-    if (colon == std::string::npos)
-    {
-        return true;
-    }
-    const std::string port = text.substr(colon + 1);
-    if (port.empty() || port.size() > 5)
-    {
-        return false;
-    }
-    uint32_t value = 0;
-    for (const char c : port)
-    {
-        if (c < '0' || c > '9')
-        {
-            return false;
-        }
-        value = value * 10 + uint32_t(c - '0');
-    }
-    return value >= 1 && value <= 65535;
-}
-}  // namespace
-
 MarvekStatsService::MarvekStatsService(Settings settings, const std::string& productName,
                                        LevelSink setStatsLevel)
     : m_settings(std::move(settings)),
@@ -118,24 +69,17 @@ std::string MarvekStatsService::ReadServerSetting(const std::string& configFile)
 
 bool MarvekStatsService::ResolveServer(const std::string& setting, std::string& hostPort)
 {
-    if (setting == kServiceHost)
+    switch (ResolveServiceHost(setting, hostPort))
     {
-        std::string host;
-        uint16_t port = 0;
-        if (!SteamKit::Online::GetServiceHttpEndpoint(host, port) || host.empty() || port == 0)
-        {
+        case ServiceHostResolution::Resolved:
+            return true;
+        case ServiceHostResolution::NotAnnounced:
             dbTracef("MarvekStatsService - the online service announced no statistics server");
             return false;
-        }
-        hostPort = host + ":" + std::to_string(port);
-        return true;
+        case ServiceHostResolution::Malformed:
+            break;
     }
-    if (!IsHostPort(setting))
-    {
-        dbTracef("MarvekStatsService - \"stats_server\" is not a host[:port]");
-        return false;
-    }
-    hostPort = setting;
-    return true;
+    dbTracef("MarvekStatsService - \"stats_server\" is not a host[:port]");
+    return false;
 }
 }  // namespace Net

@@ -20,6 +20,7 @@
 #include <string>
 
 #include "shared/network/core/serviceinterface.h"
+#include "shared/network/steam/servicehttphost.h"
 
 namespace Net
 {
@@ -29,7 +30,7 @@ class MarvekStatsService : public StatsService
 {
 public:
     static constexpr const char* kConfigFile = "data:config\\onlineconfig\\stats.lua";
-    static constexpr const char* kServiceHost = "afl2online";
+    static constexpr const char* kServiceHost = Net::kServiceHost;
     using LevelSink = std::function<void(uint32_t)>;
 
     // Where the service's requests go and what they need: the driver of the HTTP requests and

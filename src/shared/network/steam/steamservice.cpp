@@ -31,6 +31,7 @@
 #include "shared/network/steam/steamloginservice.h"
 #include "shared/network/steam/steammatchservice.h"
 #include "shared/network/steam/steamnames.h"
+#include "shared/network/steam/steamnewsservice.h"
 #include "shared/network/steam/steampartyservice.h"
 #include "shared/network/steam/steamrelationshipservice.h"
 #include "shared/network/steam/steamvoiceservice.h"
@@ -182,7 +183,7 @@ void SteamService::FillServiceSlots()
     SetLoginService(new SteamLoginService());
     SetMatchService(new SteamMatchService());
     SetInvitationService(new SteamInvitationService());
-    SetNewsService(new NewsService());
+    SetNewsService(new SteamNewsService(SteamNewsService::FromNetworkManager()));
     SetRelationshipService(new SteamRelationshipService());
     SetStatsService(onlineStatistics ? MakeOnlineStatsService()
                                      : static_cast<StatsService*>(new MemoryStatsService()));
