@@ -204,6 +204,13 @@ bool OnlineService::Start(const ServiceOptions& options, std::string& error)
         Stop();
         return false;
     }
+    if (!options.seedFile.empty())
+    {
+        // The files of "/files/" lie in the folder "files" beside the seed file.
+        m_reports.ServeFiles(
+            (std::filesystem::path(options.seedFile).parent_path() / "files").string(),
+            options.cutAfterBytes);
+    }
     if (options.httpPort && !m_reports.Start(address, *options.httpPort, error))
     {
         Stop();
