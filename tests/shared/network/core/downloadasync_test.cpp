@@ -731,3 +731,94 @@ TEST(DownloadResumeRecordTest, TheRecordIsWrittenAndReadAlikeAndRefusedWhenBroke
     }
 }
 }  // namespace
+
+namespace
+{
+class DownloadInternalTest : public DownloadAsyncTest
+{
+protected:
+    Net::DownloadInternal::Setup Drivers()
+    {
+        Net::DownloadInternal::Setup setup;
+        setup.jobDriver = &driver;
+        setup.serviceDriver = &serviceDriver;
+        setup.productTag = "AFL2";
+        return setup;
+    }
+    std::unique_ptr<Net::FileAccessor> Files()
+    {
+        return std::make_unique<FolderAccessor>(folder.Path());
+    }
+    // Steps the driver until it holds no download (each finished one is deleted by it).
+    bool RunDriver()
+    {
+        return httptest::StepUntil(
+            [&]
+            {
+                driver.Step(false);
+                return driver.IsJobRunning("DownloadAsync", nullptr) ? Net::kJobWaiting
+                                                                     : Net::kJobFinished;
+            });
+    }
+
+    Net::AsyncJobDriver driver;
+    Net::AsyncJobDriver serviceDriver;
+};
+
+TEST_F(DownloadInternalTest, StopDownloadEndsTheJobsOfThatPathAlone)
+{
+    const std::string content = Content(40000);
+    ScriptedServer server([&](const std::string& request)
+                          { return Answer(content, request, true, -1, 10000); });
+    server.holdOpen = true;
+    Net::DownloadInternal downloads(Drivers());
+    downloads.DownloadWithAccessor(server.Url("/a.pak"), "a.pak", int64_t(content.size()),
+                                   Checksum(content), false, Files());
+    downloads.DownloadWithAccessor(server.Url("/b.pak"), "b.pak", int64_t(content.size()),
+                                   Checksum(content), false, Files());
+    ASSERT_TRUE(httptest::StepUntil(
+        [&]
+        {
+            driver.Step(false);
+            return Net::kJobWaiting;
+        },
+        [&] { return events.progress > 0 && server.Requests().size() == 2; }));
+
+    EXPECT_TRUE(downloads.StopDownload("a.pak"));
+    EXPECT_TRUE(downloads.StopDownload("nothing.pak"));
+    ASSERT_TRUE(httptest::StepUntil(
+        [&]
+        {
+            driver.Step(false);
+            return Net::kJobWaiting;
+        },
+        [&] { return !events.completions.empty(); }));
+    ASSERT_EQ(events.completions.size(), 1u);
+    EXPECT_EQ(events.completions[0].record.path, "a.pak");
+    EXPECT_EQ(events.completions[0].succeeded, 0);
+    EXPECT_EQ(events.completions[0].resultCode, Net::kDownloadResultIncomplete);
+    EXPECT_TRUE(driver.IsJobRunning("DownloadAsync", nullptr));  // b.pak goes on
+    EXPECT_TRUE(Exists("a.pak.resume"));
+}
+
+TEST_F(DownloadInternalTest, TheServiceRunsDownloadsOnItsDriverAndKeepsNoList)
+{
+    ScriptedServer server([&](const std::string& request) { return Answer("abc", request); });
+    Net::DownloadInternal downloads(Drivers());
+    std::vector<Net::DownloadRecord> list(2);
+    EXPECT_TRUE(downloads.GetDownloads(list));
+    EXPECT_TRUE(list.empty());
+
+    // Before the external downloader reported anything there are no settings.
+    Net::DownloaderSettings settings;
+    settings.uploadLimit = 77;
+    EXPECT_FALSE(downloads.GetDownloaderSettings(settings));
+    EXPECT_EQ(settings.uploadLimit, 77);
+
+    downloads.DownloadWithAccessor(server.Url("/abc"), "abc.txt", 3, 0x98500190u, false, Files());
+    ASSERT_TRUE(RunDriver());
+    ASSERT_EQ(events.completions.size(), 1u);
+    EXPECT_EQ(events.completions[0].succeeded, 1);
+    EXPECT_EQ(testsupport::ReadFile(folder.File("abc.txt")), "abc");
+}
+}  // namespace
