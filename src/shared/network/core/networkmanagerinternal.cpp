@@ -229,8 +229,12 @@ void NetworkManagerInternal::Build(std::unique_ptr<FileAccessor> fileAccessor)
     m_news =
         PoolNew<NewsInternal>(m_serviceSet != nullptr ? m_serviceSet->GetNewsService() : nullptr);
     TraceBuilt(m_news, "news");
-    m_chat =
-        PoolNew<ChatInternal>(m_serviceSet != nullptr ? m_serviceSet->GetChatService() : nullptr);
+    ChatLinks chatLinks;
+    chatLinks.service = m_serviceSet != nullptr ? m_serviceSet->GetChatService() : nullptr;
+    chatLinks.jobs = m_jobDriver;
+    chatLinks.account = m_account;
+    chatLinks.manager = this;
+    m_chat = PoolNew<ChatInternal>(chatLinks);
     TraceBuilt(m_chat, "chat");
     m_relationship = PoolNew<RelationshipInternal>(
         m_serviceSet != nullptr ? m_serviceSet->GetRelationshipService() : nullptr, m_account,
@@ -268,7 +272,7 @@ void NetworkManagerInternal::Build(std::unique_ptr<FileAccessor> fileAccessor)
     m_stats = PoolNew<StatsInternal>(
         m_serviceSet != nullptr ? m_serviceSet->GetStatsService() : nullptr, m_jobDriver);
     TraceBuilt(m_stats, "stats");
-    m_accountManagement = PoolNew<AccountManagementInternal>();
+    m_accountManagement = PoolNew<AccountManagementInternal>(m_serviceSet, m_jobDriver);
     TraceBuilt(m_accountManagement, "account management");
     m_invitation = PoolNew<InvitationInternal>(
         m_jobDriver, m_serviceSet != nullptr ? m_serviceSet->GetInvitationService() : nullptr,

@@ -15,8 +15,7 @@ JobState PostEventAsync::Process()
 {
     if (m_event != nullptr)
     {
-        ListenerRegistry::Dispatch(*m_event);
-        m_event.reset();
+        ListenerRegistry::Instance().DispatchEvent(*m_event);
     }
     return kJobFinished;
 }

@@ -1,7 +1,7 @@
 #pragma once
 
-// The job that delivers one event to the listeners on its first step, for an event that must
-// reach them on the next pass of a job driver rather than at once.
+// A job that raises one event on its first step: for an answer that must reach the listeners
+// on the next pass of a job driver instead of inside the call that made it.
 
 #include <memory>
 #include <string>
@@ -14,13 +14,14 @@ namespace Net
 class PostEventAsync : public AsyncJob
 {
 public:
-    // `label` names the creator; `event` may be null (nothing is delivered).
+    // `label` names the operation that made the job; the event may be null (nothing raised).
     PostEventAsync(std::string label, std::unique_ptr<Event> event);
 
-    // Delivers the event through the listener registry and finishes.
+    // Raises the event through the listener registry and finishes.
     JobState Process() override;
 
     const std::string& GetLabel() const { return m_label; }
+    const Event* GetEvent() const { return m_event.get(); }
 
 private:
     std::string m_label;

@@ -73,7 +73,9 @@ TEST(ServiceSetTest, UnsupportedRequestsStartNoJob)
         Net::NetworkManager::Create("AFL2", u"", 19, u"", nullptr, 0, nullptr);
     ASSERT_NE(manager, nullptr);
     Net::NetworkManagerInternal& internal = *Net::NetworkManagerInternal::Get();
-    EXPECT_FALSE(manager->GetAccountManagementInterface()->CreateOnlineAccount(u"Sentinel"));
+    Net::AccountCreationRequest online;
+    online.accountName = u"Sentinel";
+    manager->GetAccountManagementInterface()->CreateAccount(online, {});
     EXPECT_FALSE(internal.GetAutomatch()->RequestMaps());
     EXPECT_FALSE(manager->GetAutomatchInterface()->IsActive());
     EXPECT_FALSE(manager->GetQuickMatchInterface()->IsPolling());

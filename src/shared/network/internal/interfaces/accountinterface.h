@@ -27,6 +27,8 @@ namespace Net
 {
 struct UserInfo
 {
+    bool operator==(const UserInfo&) const = default;
+
     uint64_t userID = 0;
     std::u16string name;
     bool offline = false;

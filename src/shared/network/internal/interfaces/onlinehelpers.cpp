@@ -1,14 +1,25 @@
 #include "shared/network/internal/interfaces/onlinehelpers.h"
 
+#include <openssl/evp.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <memory>
 #include <vector>
 
 #include "engine/base/crc.h"
 #include "engine/base/utf.h"
+#include "engine/debug/trace.h"
 #include "kits/steam/steamfriends.h"
 #include "kits/steam/steamutils.h"
 #include "shared/assist/stringformat.h"
 #include "shared/network/internal/interfaces/accountinterface.h"
 #include "shared/network/internal/interfaces/advertisementinfo.h"
+#include "shared/network/internal/interfaces/automatchinternal.h"
+#include "shared/network/internal/interfaces/automatchrecords.h"
 #include "shared/network/internal/interfaces/matchinfo.h"
 #include "shared/network/internal/interfaces/networkmanager.h"
 #include "shared/network/internal/interfaces/party/partyinfo.h"
@@ -99,6 +110,57 @@ uint32_t AddCountedText(uint32_t crc, const std::string& text)
                                     static_cast<uint8_t>(length >> 24)};
     crc = CRC32Update(crc, lengthBytes, sizeof(lengthBytes));
     return CRC32Update(crc, text.data(), text.size());
+}
+
+bool IsHighSurrogate(char16_t unit)
+{
+    return unit >= 0xD800 && unit <= 0xDBFF;
+}
+
+bool IsLowSurrogate(char16_t unit)
+{
+    return unit >= 0xDC00 && unit <= 0xDFFF;
+}
+
+// The text of a terminated message up to its first 0 unit; false when it holds a lone
+// surrogate.
+bool DecodeMessage(const uint8_t* bytes, std::u16string& out)
+{
+    out.clear();
+    for (size_t i = 0;; ++i)
+    {
+        const auto unit = static_cast<char16_t>(bytes[2 * i] | (bytes[2 * i + 1] << 8));
+        if (unit == 0)
+        {
+            break;
+        }
+        out.push_back(unit);
+    }
+    for (size_t i = 0; i < out.size(); ++i)
+    {
+        if (IsHighSurrogate(out[i]) && i + 1 < out.size() && IsLowSurrogate(out[i + 1]))
+        {
+            ++i;
+        }
+        else if (IsHighSurrogate(out[i]) || IsLowSurrogate(out[i]))
+        {
+            return false;
+        }
+    }
+    return true;
+}
+
+// After a read of 0 bytes: whether the peer has closed its end (rather than sent an empty
+// message) and no further message waits.
+bool PeerClosed(int socket)
+{
+    pollfd watched{socket, POLLIN | POLLRDHUP, 0};
+    if (poll(&watched, 1, 0) <= 0 || (watched.revents & (POLLRDHUP | POLLHUP | POLLERR)) == 0)
+    {
+        return false;
+    }
+    uint8_t byte = 0;
+    return recv(socket, &byte, 1, MSG_PEEK | MSG_DONTWAIT) <= 0;
 }
 }  // namespace
 
@@ -445,5 +507,130 @@ std::u16string NamedIdToText(uint64_t id, const std::u16string& name)
 std::u16string PartyStatsToText(const PartyStatsRecord& record)
 {
     return Widened(record.Describe());
+}
+}  // namespace Net
+
+namespace Net
+{
+// ---- Text digest -------------------------------------------------------------------------
+
+bool DigestText(const std::u16string& text, std::string& out)
+{
+    out.clear();
+    const std::string bytes = base::Utf16ToUtf8(text);
+    std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> context(EVP_MD_CTX_new(),
+                                                                    &EVP_MD_CTX_free);
+    unsigned char digest[EVP_MAX_MD_SIZE];
+    unsigned int size = 0;
+    if (context == nullptr || EVP_DigestInit_ex(context.get(), EVP_md5(), nullptr) != 1 ||
+        EVP_DigestUpdate(context.get(), bytes.data(), bytes.size()) != 1 ||
+        EVP_DigestFinal_ex(context.get(), digest, &size) != 1)
+    {
+        return false;
+    }
+    std::string digits;
+    for (unsigned int i = 0; i < size; ++i)
+    {
+        char number[8];
+        std::snprintf(number, sizeof(number), "%d",
+                      static_cast<int>(static_cast<int8_t>(digest[i])));
+        digits += number;
+    }
+    out = std::move(digits);
+    return true;
+}
+
+// ---- Automatch records -------------------------------------------------------------------
+
+void ResetAutomatchDescription(AutomatchSettings& description)
+{
+    description = AutomatchSettings();
+}
+
+void ResetAutomatchCompletion(AutomatchPollCompleteEvent& completion)
+{
+    completion.result = 3;
+    ResetAutomatchDescription(completion.settings);
+    completion.text.clear();
+}
+
+// ---- Pipe reader -------------------------------------------------------------------------
+
+PipeReader::PipeReader(int socket, Handler handler)
+    : m_socket(socket), m_handler(std::move(handler))
+{
+}
+
+PipeReader::~PipeReader()
+{
+    if (m_socket >= 0)
+    {
+        close(m_socket);
+    }
+}
+
+bool PumpPipeMessages(PipeReader& reader)
+{
+    if (reader.m_socket < 0)
+    {
+        return false;
+    }
+    for (;;)
+    {
+        if (!reader.m_readIssued)
+        {
+            // The first read: nothing has been read yet.
+            reader.m_readIssued = true;
+            continue;
+        }
+        iovec part{reader.m_buffer.data(), PipeReader::kBufferBytes};
+        msghdr message{};
+        message.msg_iov = &part;
+        message.msg_iovlen = 1;
+        const ssize_t got = recvmsg(reader.m_socket, &message, MSG_DONTWAIT);
+        if (got < 0)
+        {
+            if (errno == EINTR)
+            {
+                continue;
+            }
+            return errno == EAGAIN || errno == EWOULDBLOCK;
+        }
+        reader.m_bytesRead = static_cast<uint32_t>(got);
+        if (got == 0)
+        {
+            if (PeerClosed(reader.m_socket))
+            {
+                return false;
+            }
+            continue;
+        }
+        if ((message.msg_flags & MSG_TRUNC) != 0)
+        {
+            dbTracef("NET -- PipeReader: message over %u bytes refused",
+                     static_cast<uint32_t>(PipeReader::kBufferBytes));
+            continue;
+        }
+        std::u16string text;
+        bool wellFormed = static_cast<size_t>(got) % 2 == 0;
+        if (wellFormed)
+        {
+            // The terminator after the text; a full buffer ends in the room kept for it.
+            const size_t units = static_cast<size_t>(got) / 2;
+            reader.m_buffer[2 * units] = 0;
+            reader.m_buffer[2 * units + 1] = 0;
+            wellFormed = DecodeMessage(reader.m_buffer.data(), text);
+        }
+        if (!wellFormed)
+        {
+            dbTracef("NET -- PipeReader: malformed message of %u bytes refused",
+                     reader.m_bytesRead);
+            continue;
+        }
+        if (reader.m_handler)
+        {
+            reader.m_handler(reader, base::Utf16ToUtf8(text));
+        }
+    }
 }
 }  // namespace Net

@@ -9,8 +9,14 @@
 //
 // The overlay openers ask the platform's friends interface; our Steam layer records and traces
 // each request and opens nothing: no address or page from data or the network reaches a shell.
+//
+// Beside them: the text digest the account-management object compares login texts with, the
+// reader that pumps the external downloader's messages from its socket, and the reset values
+// of the automatch's description and completion records.
 
+#include <array>
 #include <cstdint>
+#include <functional>
 #include <string>
 
 namespace Net
@@ -19,7 +25,9 @@ class AdvertisementInfo;
 class MatchInfo;
 class MatchPlayerInfo;
 class PartyStatsRecord;
+class AutomatchPollCompleteEvent;
 class StringTriple;
+struct AutomatchSettings;
 struct RelationshipRecord;
 
 // Ids
@@ -86,4 +94,54 @@ std::u16string MatchInfoToText(const MatchInfo& match);
 std::u16string NamedIdToText(uint64_t id, const std::u16string& name);
 // A party statistics record: "[high:low names]".
 std::u16string PartyStatsToText(const PartyStatsRecord& record);
+
+// Text digest
+// The MD5 digest of the text's UTF-8 form, each of its sixteen bytes as a signed 8-bit number
+// in decimal ("%d"), without separators. `out` is emptied first and stays empty on failure.
+bool DigestText(const std::u16string& text, std::string& out);
+
+// Automatch records
+// The four settings 255, maps and search text empty, team count and size 0.
+void ResetAutomatchDescription(AutomatchSettings& description);
+// Result 3, the searched-for settings reset as a description, the text empty.
+void ResetAutomatchCompletion(AutomatchPollCompleteEvent& completion);
+
+// Pipe reader
+// The client end of the socket to the external downloader (SOCK_SEQPACKET, one message per
+// read). Every message is UTF-16 text (little-endian) that may end in a 0 unit; the reader
+// hands its UTF-8 form to the handler. Messages longer than kBufferBytes, of an odd byte count
+// or holding a lone surrogate are refused (traced, no handler call). Owns the socket.
+class PipeReader
+{
+public:
+    static constexpr size_t kBufferBytes = 8192;
+    using Handler = std::function<void(PipeReader& reader, const std::string& text)>;
+
+    // `socket` is a connected descriptor (-1: none); reads never block.
+    PipeReader(int socket, Handler handler);
+    ~PipeReader();
+    PipeReader(const PipeReader&) = delete;
+    PipeReader& operator=(const PipeReader&) = delete;
+
+    int GetSocket() const { return m_socket; }
+    // Set once the first read has been issued (IssueRead or a pump).
+    bool IsReadIssued() const { return m_readIssued; }
+    void IssueRead() { m_readIssued = true; }
+    // Bytes the last completed read delivered.
+    uint32_t GetBytesRead() const { return m_bytesRead; }
+
+private:
+    friend bool PumpPipeMessages(PipeReader& reader);
+
+    int m_socket = -1;
+    uint32_t m_bytesRead = 0;
+    // The message, then the room for one more 16-bit terminator.
+    std::array<uint8_t, kBufferBytes + 2> m_buffer{};
+    Handler m_handler;
+    bool m_readIssued = false;
+};
+
+// Reads every message that has arrived, one per read, and hands each to the handler. True
+// when no further message is waiting; false when the socket failed or the peer closed it.
+bool PumpPipeMessages(PipeReader& reader);
 }  // namespace Net
