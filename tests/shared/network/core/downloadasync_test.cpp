@@ -7,6 +7,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <filesystem>
@@ -21,6 +22,7 @@
 #include "shared/network/core/downloadinternal.h"
 #include "shared/network/core/httptestserver.h"
 #include "shared/network/core/listener.h"
+#include "shared/network/core/torrentdownloadmanager.h"
 #include "support/tempfolder.h"
 
 namespace
@@ -524,25 +526,28 @@ TEST_F(DownloadAsyncTest, RefusedRequestsFailWithoutTouchingAFileOrTheServer)
         std::string path;
         std::string url;  // empty: the server's
         bool hasSpace;
+        int64_t size;
         int32_t resultCode;
     };
     ScriptedServer server([&](const std::string& request) { return Answer("abc", request); });
     const Case cases[] = {
-        {"a parent folder", "../escape.pak", "", true, Net::kDownloadResultIncomplete},
-        {"a sub-folder", "sub/inner.pak", "", true, Net::kDownloadResultIncomplete},
-        {"a backslash", "sub\\inner.pak", "", true, Net::kDownloadResultIncomplete},
-        {"the parent itself", "..", "", true, Net::kDownloadResultIncomplete},
-        {"an empty name", "", "", true, Net::kDownloadResultIncomplete},
-        {"not http", "file.pak", "ftp://127.0.0.1/file.pak", true, Net::kDownloadResultIncomplete},
-        {"a bad port", "file.pak", "http://127.0.0.1:99999/file.pak", true,
+        {"a parent folder", "../escape.pak", "", true, 3, Net::kDownloadResultIncomplete},
+        {"a sub-folder", "sub/inner.pak", "", true, 3, Net::kDownloadResultIncomplete},
+        {"a backslash", "sub\\inner.pak", "", true, 3, Net::kDownloadResultIncomplete},
+        {"the parent itself", "..", "", true, 3, Net::kDownloadResultIncomplete},
+        {"an empty name", "", "", true, 3, Net::kDownloadResultIncomplete},
+        {"not http", "file.pak", "ftp://127.0.0.1/file.pak", true, 3,
          Net::kDownloadResultIncomplete},
-        {"no room for it", "file.pak", "", false, Net::kDownloadResultNoDiskSpace},
+        {"a bad port", "file.pak", "http://127.0.0.1:99999/file.pak", true, 3,
+         Net::kDownloadResultIncomplete},
+        {"a negative size", "file.pak", "", true, -1, Net::kDownloadResultIncomplete},
+        {"no room for it", "file.pak", "", false, 3, Net::kDownloadResultNoDiskSpace},
     };
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.label);
         const std::string url = c.url.empty() ? server.Url("/file.pak") : c.url;
-        auto job = Job(url, c.path, 3, 0x98500190u, false, true, c.hasSpace);
+        auto job = Job(url, c.path, c.size, 0x98500190u, false, true, c.hasSpace);
         ASSERT_TRUE(Run(job));
         ASSERT_EQ(events.completions.size(), 1u);
         EXPECT_EQ(events.completions[0].succeeded, 0);
@@ -784,19 +789,28 @@ TEST_F(DownloadInternalTest, StopDownloadEndsTheJobsOfThatPathAlone)
         },
         [&] { return events.progress > 0 && server.Requests().size() == 2; }));
 
+    // A path no download has still makes the downloader link forget its torrent of that name.
+    using Torrents = Net::DownloadInternal::TorrentDownloadManager;
+    downloads.GetTorrentDownloadManager()->InsertEntryForTests("nothing.pak", "/d/nothing.torrent",
+                                                               Torrents::kEntryStarted);
     EXPECT_TRUE(downloads.StopDownload("a.pak"));
     EXPECT_TRUE(downloads.StopDownload("nothing.pak"));
+    EXPECT_TRUE(downloads.GetTorrentDownloadManager()->GetEntries().empty());
     ASSERT_TRUE(httptest::StepUntil(
         [&]
         {
             driver.Step(false);
             return Net::kJobWaiting;
         },
-        [&] { return !events.completions.empty(); }));
-    ASSERT_EQ(events.completions.size(), 1u);
-    EXPECT_EQ(events.completions[0].record.path, "a.pak");
-    EXPECT_EQ(events.completions[0].succeeded, 0);
-    EXPECT_EQ(events.completions[0].resultCode, Net::kDownloadResultIncomplete);
+        [&] { return events.completions.size() == 2; }));
+    std::vector<std::string> stopped;
+    for (const Net::DownloadCompleteEvent& done : events.completions)
+    {
+        EXPECT_EQ(done.succeeded, 0);
+        stopped.push_back(done.record.path + " " + std::to_string(done.resultCode));
+    }
+    std::sort(stopped.begin(), stopped.end());
+    EXPECT_EQ(stopped, (std::vector<std::string>{"a.pak 2", "nothing.pak 0"}));
     EXPECT_TRUE(driver.IsJobRunning("DownloadAsync", nullptr));  // b.pak goes on
     EXPECT_TRUE(Exists("a.pak.resume"));
 }
