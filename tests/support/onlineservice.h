@@ -33,11 +33,14 @@ namespace testsupport
 class OnlineServiceProcess
 {
 public:
-    // `seedFile` may be empty. The program's output goes to DATA/afl2online.log.
-    OnlineServiceProcess(std::string program, std::string dataFolder, std::string seedFile = "")
+    // `seedFile` may be empty; `extraArguments` go after the others (e.g. "--cut-after", "N").
+    // The program's output goes to DATA/afl2online.log.
+    OnlineServiceProcess(std::string program, std::string dataFolder, std::string seedFile = "",
+                         std::vector<std::string> extraArguments = {})
         : m_program(std::move(program)),
           m_dataFolder(std::move(dataFolder)),
-          m_seedFile(std::move(seedFile))
+          m_seedFile(std::move(seedFile)),
+          m_extraArguments(std::move(extraArguments))
     {
     }
     ~OnlineServiceProcess() { Kill(); }
@@ -57,6 +60,7 @@ public:
             words.push_back("--seed");
             words.push_back(m_seedFile);
         }
+        words.insert(words.end(), m_extraArguments.begin(), m_extraArguments.end());
         if (!SpawnProgram(m_program.c_str(), words, m_dataFolder, m_dataFolder, LogPath(), m_pid))
         {
             return false;
@@ -135,6 +139,7 @@ private:
     std::string m_program;
     std::string m_dataFolder;
     std::string m_seedFile;
+    std::vector<std::string> m_extraArguments;
     pid_t m_pid = 0;
     uint16_t m_port = 0;
     uint16_t m_httpPort = 0;

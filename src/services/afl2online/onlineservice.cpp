@@ -217,6 +217,13 @@ bool OnlineService::Start(const ServiceOptions& options, std::string& error)
         options.seedFile.empty()
             ? std::string()
             : (std::filesystem::path(options.seedFile).parent_path() / "news.xml").string());
+    if (!options.seedFile.empty())
+    {
+        // The files of "/files/" lie in the folder "files" beside the seed file.
+        m_reports.ServeFiles(
+            (std::filesystem::path(options.seedFile).parent_path() / "files").string(),
+            options.cutAfterBytes);
+    }
     if (options.httpPort && !m_reports.Start(address, *options.httpPort, error))
     {
         Stop();

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <optional>
 #include <span>
 
@@ -29,6 +30,10 @@ constexpr const char* kGetStatsLevel = R"(/reports/get_statslevel\.php)";
 constexpr const char* kNewsFeed = R"(/news/rss\.xml)";
 // The news feed served, at most; a larger file is not served.
 constexpr uintmax_t kMaxNewsFeedBytes = 1024 * 1024;
+// cpp-httplib has decoded the path: a name with a "/" in it does not match.
+constexpr const char* kGetFile = R"(/files/([^/]+))";
+// The pieces a file goes out in.
+constexpr size_t kFilePieceBytes = 65536;
 
 // Threads serving requests at once; a request waits for the database's mutex anyway.
 constexpr size_t kServingThreads = 4;
@@ -312,6 +317,71 @@ void ReportServer::Route()
                       response.status = 200;
                       response.set_content(feed, "application/rss+xml");
                   });
+    m_server->Get(kGetFile, [this](const httplib::Request& request, httplib::Response& response)
+                  { ServeFile(request, response); });
+}
+
+void ReportServer::ServeFiles(std::string folder, std::optional<uint64_t> cutAfterBytes)
+{
+    m_filesFolder = std::move(folder);
+    m_cutAfterBytes = cutAfterBytes;
+}
+
+void ReportServer::ServeFile(const httplib::Request& request, httplib::Response& response)
+{
+    const std::string name = request.matches.size() > 1 ? request.matches[1].str() : "";
+    std::error_code problem;
+    const std::filesystem::path path = std::filesystem::path(m_filesFolder) / name;
+    if (m_filesFolder.empty() || name.empty() || name == "." || name == ".." ||
+        name.find('\\') != std::string::npos || name.find('\0') != std::string::npos ||
+        !std::filesystem::is_regular_file(path, problem))
+    {
+        response.status = 404;
+        return;
+    }
+    auto file = std::make_shared<std::ifstream>(path, std::ios::binary);
+    const uintmax_t size = std::filesystem::file_size(path, problem);
+    if (!*file || problem)
+    {
+        response.status = 404;
+        return;
+    }
+    response.set_header("Accept-Ranges", "bytes");
+    for (const auto& [first, last] : request.ranges)
+    {
+        if (first >= 0 && static_cast<uintmax_t>(first) >= size)
+        {
+            response.status = 416;
+            response.set_header("Content-Range", "bytes */" + std::to_string(size));
+            return;
+        }
+    }
+    // cpp-httplib answers a "Range" itself (206 and Content-Range) and asks the provider for the
+    // bytes from the range's start.
+    auto sent = std::make_shared<uint64_t>(0);
+    response.set_content_provider(
+        static_cast<size_t>(size), "application/octet-stream",
+        [file, sent, cut = m_cutAfterBytes](size_t offset, size_t length, httplib::DataSink& sink)
+        {
+            size_t piece = std::min(length, kFilePieceBytes);
+            if (cut)
+            {
+                if (*sent >= *cut)
+                {
+                    return false;  // the test switch: the connection closes here
+                }
+                piece = static_cast<size_t>(std::min<uint64_t>(piece, *cut - *sent));
+            }
+            std::string bytes(piece, '\0');
+            file->clear();
+            file->seekg(static_cast<std::streamoff>(offset));
+            if (!file->read(bytes.data(), static_cast<std::streamsize>(piece)))
+            {
+                return false;
+            }
+            *sent += piece;
+            return sink.write(bytes.data(), bytes.size());
+        });
 }
 
 void ReportServer::PostSchema(const httplib::Request& request, httplib::Response& response,

@@ -14,12 +14,16 @@
 //
 //   GET /news/rss.xml                                       the feed file (SetNewsFeedFile)
 //
-// with 404 when there is none. Other paths are answered 404.
+// with 404 when there is none, and files: GET /files/NAME answers the file NAME (a plain name)
+// of the folder ServeFiles names, whole (200) or from the byte a "Range: bytes=N-" names (206
+// with Content-Range), with "Accept-Ranges: bytes"; 404 for anything else. Other paths are
+// answered 404.
 
 #include <atomic>
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <utility>
@@ -64,6 +68,9 @@ public:
     // The file GET /news/rss.xml answers with (empty: none), read at each request. Set before
     // Start.
     void SetNewsFeedFile(std::string path) { m_newsFeedFile = std::move(path); }
+    // Serves the files of `folder` under "/files/" from the next Start; with `cutAfterBytes`
+    // each transfer closes its connection after that many body bytes (a test switch).
+    void ServeFiles(std::string folder, std::optional<uint64_t> cutAfterBytes);
     // Binds `address` (host order) and `port` (0: a free one) and serves from then on; false
     // with `error` when it cannot bind.
     bool Start(uint32_t address, uint16_t port, std::string& error);
@@ -80,6 +87,7 @@ private:
                     const httplib::ContentReader& reader);
     void PostReport(const httplib::Request& request, httplib::Response& response,
                     const httplib::ContentReader& reader);
+    void ServeFile(const httplib::Request& request, httplib::Response& response);
 
     OnlineDatabase& m_database;
     std::mutex& m_databaseMutex;
@@ -90,5 +98,7 @@ private:
     std::thread m_thread;  // runs the server's accept loop; its pool serves the requests
     std::atomic<bool> m_loopEnded{false};
     uint16_t m_port = 0;
+    std::string m_filesFolder;  // empty: no files are served
+    std::optional<uint64_t> m_cutAfterBytes;
 };
 }  // namespace Afl2Online

@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 
@@ -57,6 +58,7 @@ public:
         options.listen = "127.0.0.1:0";
         options.dataFolder = m_folder.File("data");
         options.seedFile = m_folder.Write("seed.txt", m_seed);
+        options.cutAfterBytes = cutAfterBytes;
         m_service = std::make_unique<Afl2Online::OnlineService>(m_clock);
         if (!m_service->Start(options, error))
         {
@@ -94,6 +96,11 @@ public:
     {
         return m_folder.Write(name, text);
     }
+    // The seed file's folder; its "files" folder is served under "/files/".
+    const testsupport::TempFolder& Folder() const { return m_folder; }
+
+    // Set before Start: the service's --cut-after.
+    std::optional<uint64_t> cutAfterBytes;
 
 private:
     std::string m_seed;

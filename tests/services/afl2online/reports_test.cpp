@@ -692,7 +692,8 @@ TEST_F(ReportServerTest, TheLoginAnswerCarriesTheHttpPort)
     testsupport::TempFolder folder;
     OnlineService bare(clock);
     ServiceOptions options{"127.0.0.1:0", folder.File("data"),
-                           folder.Write("seed.txt", onlinetest::kTestSeed), std::nullopt};
+                           folder.Write("seed.txt", onlinetest::kTestSeed), std::nullopt,
+                           std::nullopt};
     std::string error;
     ASSERT_TRUE(bare.Start(options, error)) << error;
     EXPECT_EQ(bare.GetHttpPort(), 0);

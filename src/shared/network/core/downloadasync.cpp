@@ -470,11 +470,12 @@ uint32_t DownloadAsync::ChunkChecksum(std::span<const uint8_t> chunk)
 void DownloadAsync::Start()
 {
     std::string path;
-    if (!IsPlainFileName(m_path) || !SplitUrl(m_url, m_host, m_port, path) || m_files == nullptr)
+    if (!IsPlainFileName(m_path) || !SplitUrl(m_url, m_host, m_port, path) || m_files == nullptr ||
+        m_expectedSize < 0)
     {
         dbTracef(
-            "DownloadAsync::Start - error, refused: the target must be a plain file name and "
-            "the URL \"http://host[:port]/path\" [%s].",
+            "DownloadAsync::Start - error, refused: the target must be a plain file name, the "
+            "URL \"http://host[:port]/path\" and the size not negative [%s].",
             m_url.c_str());
         m_refused = true;
         m_resultCode = kDownloadResultIncomplete;

@@ -36,7 +36,8 @@ public:
     // The file's first `length` bytes into `buffer`; the number of bytes read, 0 on failure.
     virtual uint64_t Read(std::vector<uint8_t>& buffer, uint64_t length) = 0;
     // Up to `length` bytes from `offset` into `buffer`, which is left as long as the count
-    // read; the count. By default through Read of the first offset + length bytes.
+    // read; the count. By default through Read of the first offset + length bytes, so nothing
+    // when the file has fewer.
     virtual uint64_t ReadAt(int64_t offset, std::vector<uint8_t>& buffer, uint64_t length);
     virtual bool Write(const void* data, uint64_t length) = 0;
     // Whether the medium has room for `bytes` more bytes.

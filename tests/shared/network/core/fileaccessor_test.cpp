@@ -92,6 +92,46 @@ TEST_F(StandardFileAccessorTest, ReadsAreBoundedByTheSizeAtOpen)
     EXPECT_TRUE(buffer.empty());
 }
 
+// Reading from an offset: the standard accessor reads there, any other accessor through the
+// first bytes that Read gives; both stop at the size the file had at Open.
+TEST_F(StandardFileAccessorTest, ReadsFromAnOffset)
+{
+    // An accessor with only the interface's own ReadAt.
+    struct FirstBytesOnly : StandardFileAccessor
+    {
+        uint64_t ReadAt(int64_t offset, std::vector<uint8_t>& buffer, uint64_t length) override
+        {
+            return FileAccessor::ReadAt(offset, buffer, length);
+        }
+    };
+    struct Case
+    {
+        int64_t offset;
+        uint64_t length;
+        std::string standard;  // what the standard accessor reads
+        std::string first;     // what the interface's ReadAt reads
+    };
+    const Case cases[] = {
+        {0, 4, "0123", "0123"}, {6, 4, "6789", "6789"}, {8, 4, "89", ""},
+        {10, 1, "", ""},        {-1, 2, "", ""},        {3, 0, "", ""},
+    };
+    const std::string path = TenBytes();
+    StandardFileAccessor standard;
+    FirstBytesOnly first;
+    ASSERT_TRUE(standard.Open(path.c_str(), FileAccessor::kModeRead));
+    ASSERT_TRUE(first.Open(path.c_str(), FileAccessor::kModeRead));
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << "offset " << c.offset << " length " << c.length);
+        std::vector<uint8_t> bytes = {1};
+        EXPECT_EQ(standard.ReadAt(c.offset, bytes, c.length), c.standard.size());
+        EXPECT_EQ(std::string(bytes.begin(), bytes.end()), c.standard);
+        bytes = {1};
+        EXPECT_EQ(first.ReadAt(c.offset, bytes, c.length), c.first.size());
+        EXPECT_EQ(std::string(bytes.begin(), bytes.end()), c.first);
+    }
+}
+
 TEST_F(StandardFileAccessorTest, SeeksByOriginAndRefusesOthers)
 {
     ASSERT_TRUE(m_files.Open(TenBytes().c_str(), FileAccessor::kModeRead));

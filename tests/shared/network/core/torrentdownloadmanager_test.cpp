@@ -7,13 +7,17 @@
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+#include <cstdlib>
 
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "downloaderwire.h"
+#include "engine/base/utf.h"
 #include "engine/platform/file.h"
 #include "shared/network/core/asyncjobdriver.h"
 #include "shared/network/core/downloadinternal.h"
@@ -496,3 +500,116 @@ TEST(DownloaderLinkDisabledTest, AddTorrentFailsAtOnce)
     EXPECT_FALSE(download.GetDownloaderSettings(settings));
 }
 }  // namespace
+
+// The real start of the downloader program: the fake downloader built with the tests serves
+// the socket in the user folder (found from XDG_DATA_HOME, as the game finds it) and answers
+// as its script says. The link's clock stands still, so only the program's start takes time.
+class DownloaderProgramTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        Net::NetworkClock::Install(&m_clock);
+        setenv("XDG_DATA_HOME", m_folder.Path().c_str(), 1);
+        setenv("AFL2_FAKE_DOWNLOADER_LOG", m_folder.File("log").c_str(), 1);
+        unsetenv("AFL2_FAKE_DOWNLOADER_SCRIPT");
+        ASSERT_TRUE(Plat::File::Setup("AFL2"));
+    }
+    void TearDown() override
+    {
+        const pid_t program = m_manager != nullptr ? m_manager->GetLink().GetProcessID() : -1;
+        m_manager.reset();
+        if (program > 0)
+        {
+            int status = 0;
+            waitpid(program, &status, 0);  // -1 when the link reaped it already
+        }
+        unsetenv("XDG_DATA_HOME");
+        unsetenv("AFL2_FAKE_DOWNLOADER_LOG");
+        unsetenv("AFL2_FAKE_DOWNLOADER_SCRIPT");
+        Plat::File::Shutdown();
+        Net::NetworkClock::Install(nullptr);
+    }
+
+    void Start()
+    {
+        m_manager = std::make_unique<Manager>(base::Utf8ToUtf16(AFL2_FAKE_DOWNLOADER), "AFL2",
+                                              u"AFL2 Test", 7, &m_jobs);
+    }
+
+    // Steps the job until `done` holds, for at most 20 s of real time.
+    template <typename Condition>
+    bool StepUntil(Condition done)
+    {
+        for (int i = 0; i < 4000 && !done(); ++i)
+        {
+            m_manager->Process();
+            m_jobs.Step(false);
+            usleep(5000);
+        }
+        return done();
+    }
+
+    SteppedClock m_clock;
+    testsupport::TempFolder m_folder;
+    Net::AsyncJobDriver m_jobs;
+    std::unique_ptr<Manager> m_manager;
+    Heard m_heard;
+};
+
+TEST_F(DownloaderProgramTest, StartsTheProgramAndFollowsItsReports)
+{
+    m_folder.Write("script",
+                   "game AFL2 started\tdlmanager version 2 peertraffic 1 uploadlimit "
+                   "250 seedratio 3\n"
+                   "torrent \tack $MSG\n"
+                   "all getstatus\tall status patch1 1 finished 4096 4096 a b c\n");
+    setenv("AFL2_FAKE_DOWNLOADER_SCRIPT", m_folder.File("script").c_str(), 1);
+    Start();
+    EXPECT_EQ(m_manager->GetLink().GetSpawnCount(), 1);
+    EXPECT_GT(m_manager->GetLink().GetProcessID(), 0);
+    ASSERT_TRUE(StepUntil([&] { return !m_heard.log.empty(); }));
+    EXPECT_EQ(m_heard.Take(), std::vector<std::string>{"variables ok 1 250 3"});
+
+    m_manager->AddDownload("/data/patches/patch1.torrent", "patch1");
+    ASSERT_TRUE(StepUntil([&] { return !m_heard.log.empty(); }));
+    EXPECT_EQ(m_heard.Take(),
+              std::vector<std::string>{"complete patch1 ok /data/patches/patch1.torrent"});
+    EXPECT_EQ(m_manager->GetLink().GetSpawnCount(), 1);
+    EXPECT_FALSE(m_manager->GetLink().IsDisabled());
+
+    // Closing the link ends the program (the link may have reaped it already).
+    const pid_t program = m_manager->GetLink().GetProcessID();
+    m_manager.reset();
+    int status = 0;
+    waitpid(program, &status, 0);
+    const std::string log = testsupport::ReadFile(m_folder.File("log"));
+    const std::string expected =
+        "arg AFL2 Test\n"
+        "game AFL2 started " +
+        std::to_string(getpid()) +
+        " 7 allowtraffic\n"
+        "torrent \"patch1\" add \"patch1\" AFL2 patch \"/data/patches/\"\n"
+        "all getstatus\n";
+    EXPECT_EQ(log.substr(0, expected.size()), expected);
+    EXPECT_EQ(log.substr(log.size() - 6), "end 0\n");
+}
+
+// A program that never serves the socket: after 5 s the link gives up and fails what it knows.
+TEST_F(DownloaderProgramTest, GivesUpOnAProgramThatNeverServes)
+{
+    Start();  // without a script the fake ends at once
+    ASSERT_EQ(m_manager->GetLink().GetSpawnCount(), 1);
+    m_manager->InsertEntryForTests("patch1", "/data/patches/patch1.torrent", Manager::kEntryAdded);
+    for (int i = 0; i < 10; ++i)
+    {
+        m_manager->Process();
+    }
+    EXPECT_FALSE(m_manager->GetLink().IsDisabled());
+    m_clock.Advance(6000);
+    m_manager->Process();
+    EXPECT_TRUE(m_manager->GetLink().IsDisabled());
+    EXPECT_EQ(m_heard.Take(),
+              std::vector<std::string>{"complete patch1 failed /data/patches/patch1.torrent"});
+    EXPECT_EQ(m_manager->GetLink().GetSpawnCount(), 1);
+}

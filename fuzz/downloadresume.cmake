@@ -1,0 +1,1 @@
+afl2_fuzz(fuzz_downloadresume SOURCES fuzz_downloadresume.cpp DEPS shared_network_core)
