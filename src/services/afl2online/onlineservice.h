@@ -45,7 +45,7 @@ struct ServiceOptions
     // The HTTP side's port on the listen address: 0 a free one; nothing, no HTTP side.
     std::optional<uint16_t> httpPort = 0;
     // Test switch: every file transfer of the HTTP side closes after this many body bytes.
-    std::optional<uint64_t> cutAfterBytes;
+    std::optional<uint64_t> cutAfterBytes = std::nullopt;
 };
 
 // Reads "A.B.C.D:PORT"; false with `error` for anything else or an address outside
