@@ -205,6 +205,14 @@ TEST_F(DownloaderLinkTest, AddIsAcknowledgedAndItsStatusAsked)
     ASSERT_EQ(m_manager->GetRequests().size(), 1u);
     EXPECT_EQ(m_manager->GetRequests()[0].item, "patch 3");
 
+    // A double quote cannot travel in the add message: refused, failed on the next pass.
+    m_manager->AddDownload("/d/x.torrent", "patch \"4\"");
+    m_manager->AddDownload("/d/\"x\".torrent", "patch 5");
+    EXPECT_TRUE(Sent().empty());
+    m_jobs.Step(false);
+    EXPECT_EQ(m_heard.Take(), (std::vector<std::string>{"complete patch \"4\" failed ",
+                                                        "complete patch 5 failed "}));
+
     // Adding a listed name only asks for its status.
     m_manager->AddDownload("/elsewhere/patch 3.torrent", "patch 3");
     EXPECT_EQ(Sent(), std::vector<std::string>{"all getstatus"});
