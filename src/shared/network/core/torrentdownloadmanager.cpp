@@ -457,6 +457,14 @@ void DownloadInternal::TorrentDownloadManager::AddDownload(const std::string& fu
         Post("Net::DownloadInternal::TorrentDownloadManager::AddDownload", name);
         return;
     }
+    // The add message quotes both texts: a double quote inside could not be read back.
+    if (name.find('"') != std::string::npos || fullPath.find('"') != std::string::npos)
+    {
+        dbTracef("NET -- TorrentDownloadManager: a double quote in torrent [%s] refused",
+                 name.c_str());
+        Post("Net::DownloadInternal::TorrentDownloadManager::AddDownload", name);
+        return;
+    }
     if (!m_link.IsDisabled())
     {
         if (Entry* known = FindEntry(name))

@@ -23,6 +23,8 @@
 #include "shared/network/core/downloadinternal.h"
 #include "shared/network/core/listener.h"
 #include "shared/network/core/networkclock.h"
+#include "shared/network/internal/interfaces/networkmanager.h"
+#include "shared/network/internal/interfaces/serviceinterfaces.h"
 #include "support/tempfolder.h"
 
 namespace
@@ -204,6 +206,14 @@ TEST_F(DownloaderLinkTest, AddIsAcknowledgedAndItsStatusAsked)
     EXPECT_EQ(Sent(), std::vector<std::string>{"all getstatus"});
     ASSERT_EQ(m_manager->GetRequests().size(), 1u);
     EXPECT_EQ(m_manager->GetRequests()[0].item, "patch 3");
+
+    // A double quote cannot travel in the add message: refused, failed on the next pass.
+    m_manager->AddDownload("/d/x.torrent", "patch \"4\"");
+    m_manager->AddDownload("/d/\"x\".torrent", "patch 5");
+    EXPECT_TRUE(Sent().empty());
+    m_jobs.Step(false);
+    EXPECT_EQ(m_heard.Take(), (std::vector<std::string>{"complete patch \"4\" failed ",
+                                                        "complete patch 5 failed "}));
 
     // Adding a listed name only asks for its status.
     m_manager->AddDownload("/elsewhere/patch 3.torrent", "patch 3");
@@ -612,4 +622,42 @@ TEST_F(DownloaderProgramTest, GivesUpOnAProgramThatNeverServes)
     EXPECT_EQ(m_heard.Take(),
               std::vector<std::string>{"complete patch1 failed /data/patches/patch1.torrent"});
     EXPECT_EQ(m_manager->GetLink().GetSpawnCount(), 1);
+}
+
+// The network manager built with a downloader path steps the link on its service driver; the
+// download interface reaches it.
+TEST_F(DownloaderProgramTest, TheNetworkManagerStepsTheLink)
+{
+    m_folder.Write("script",
+                   "game AFL2 started\tdlmanager version 2 peertraffic 0\n"
+                   "torrent \tack $MSG\n"
+                   "all getstatus\tall status p 1 seeding 10 10 a b c\n");
+    setenv("AFL2_FAKE_DOWNLOADER_SCRIPT", m_folder.File("script").c_str(), 1);
+    Net::NetworkManager* network = Net::NetworkManager::Create(
+        "AFL2", u"AFL2 Test", 7, base::Utf8ToUtf16(AFL2_FAKE_DOWNLOADER), nullptr, 0, nullptr);
+    ASSERT_NE(network, nullptr);
+    Net::DownloadInterface* download = network->GetDownloadInterface();
+    ASSERT_NE(download, nullptr);
+    const auto updateUntil = [&](size_t events)
+    {
+        for (int i = 0; i < 4000 && m_heard.log.size() < events; ++i)
+        {
+            network->Update();
+            usleep(5000);
+        }
+        return m_heard.log.size() >= events;
+    };
+    ASSERT_TRUE(updateUntil(1));
+    download->AddTorrent("/data/patches/p.torrent", "p");
+    ASSERT_TRUE(updateUntil(2));
+    EXPECT_EQ(m_heard.Take(), (std::vector<std::string>{"variables partial 0 -1 -1",
+                                                        "complete p ok /data/patches/p.torrent"}));
+    Net::DownloaderSettings settings;
+    EXPECT_TRUE(download->GetDownloaderSettings(settings));
+    const auto* internal = dynamic_cast<Net::DownloadInternal*>(download);
+    ASSERT_NE(internal, nullptr);
+    const pid_t program = internal->GetTorrentDownloadManager()->GetLink().GetProcessID();
+    Net::NetworkManager::Destroy();
+    int status = 0;
+    waitpid(program, &status, 0);
 }

@@ -1,0 +1,1 @@
+afl2_fuzz(fuzz_downloaderlink SOURCES fuzz_downloaderlink.cpp DEPS shared_network_core)
