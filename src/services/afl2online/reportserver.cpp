@@ -28,7 +28,7 @@ constexpr const char* kPostReport = R"(/reports/post_report\.php)";
 constexpr const char* kGetStatsLevel = R"(/reports/get_statslevel\.php)";
 constexpr const char* kNewsFeed = R"(/news/rss\.xml)";
 // The news feed served, at most; a larger file is not served.
-constexpr uintmax_t kMaxNewsFeedBytes = 1024 * 1024;
+constexpr uintmax_t kMaxNewsFeedBytes = uintmax_t{1024} * 1024;
 
 // Threads serving requests at once; a request waits for the database's mutex anyway.
 constexpr size_t kServingThreads = 4;
