@@ -4,7 +4,8 @@
 # database in a temporary folder; two instances of the program, in user folders of their own
 # whose settings ask for vertical sync (so their front-end frames are paced), log in to it in
 # parallel as alice and bob; then alice hosts the program's party and invites bob, who joins,
-# says a party line (alice hears his synthetic voice) and leaves; then alice hosts a lobby named
+# says a party line (alice hears his synthetic voice) and leaves, while alice reads the news feed
+# the service serves (data/online/news.xml); then alice hosts a lobby named
 # "make run", bob finds it by name and joins, the short match is recorded on both (each posts
 # its match report to the service's HTTP side and stores its statistics) and each replay is
 # played back alone; alice logs in once more and reads back her statistics and achievements; at
@@ -13,8 +14,9 @@
 # Prints one line "online: ..." saying what happened; exits 0 only when the service started and
 # stopped with exit code 0, both instances exited 0, both logged in, each saw the other online
 # in this game, bob joined alice's party, she heard his party line and his voice and saw him
-# leave, the match was played on both and both replays played back without checksum
-# errors, the service stored the match reports and alice read back her stored statistics.
+# leave, alice read the service's news feed, the match was played on both and both replays
+# played back without checksum errors, the service stored the match reports and alice read back
+# her stored statistics.
 # Otherwise the line says what failed, what the runs printed follows, and
 # the exit code is 1.
 set -u
@@ -36,7 +38,8 @@ details() {
     [ -s "$work/$user.log" ] && tail -n 20 "$work/$user.log" | sed "s/^/  online $user | /"
     grep -E "NET -- Online|APP -- Online|SteamLoginService" "$work/$user/AFL2/Logfiles/trace.txt" \
       2>/dev/null | sed "s/^/  online $user trace | /"
-    grep -E "SFE -- Party|SFE -- Voice|PartyAsync|Invitation" "$work/$user.party.trace" 2>/dev/null |
+    grep -E "SFE -- Party|SFE -- Voice|SFE -- News|GetNewsAsync|PartyAsync|Invitation" \
+      "$work/$user.party.trace" 2>/dev/null |
       sed "s/^/  online $user party | /"
   done
 }
@@ -226,6 +229,10 @@ grep -qF "SFE -- Voice: heard bob" "$partytrace" 2>/dev/null ||
   failed="${failed}${failed:+; }alice heard no voice from bob in the party"
 grep -qF "SFE -- Party: $bobname left" "$partytrace" 2>/dev/null ||
   failed="${failed}${failed:+; }bob did not leave alice's party"
+# The news: alice read the items of the service's feed during the party leg.
+news=$(sed -n "s/.*SFE -- News: \([0-9][0-9]*\) items from the service's feed$/\1/p" "$partytrace" \
+  2>/dev/null | head -n 1)
+[ "${news:-0}" -ge 1 ] || failed="${failed}${failed:+; }alice read no news from the service's feed"
 [ -z "$failed" ] ||
   fail "service on 127.0.0.1:$port, $loggedin users logged in, $saw saw the other online in this game: ${failed} (exits: $exits)"
-echo "online: service on 127.0.0.1:$port, $loggedin users logged in, each saw the other online in this game; party: bob joined alice's party, $partylines party line, voice heard, bob left; alice hosted lobby \"make run\", bob found and joined it; $played frames played; both replays verified (0 checksum errors); statistics written and read back (alice: stat version $version, last updated at $updated), $reports match reports stored, alice's accepted (schema id $schema); achievements: ${achieved:-none read}"
+echo "online: service on 127.0.0.1:$port, $loggedin users logged in, each saw the other online in this game; party: bob joined alice's party, $partylines party line, voice heard, bob left; news: $news items from the service's feed; alice hosted lobby \"make run\", bob found and joined it; $played frames played; both replays verified (0 checksum errors); statistics written and read back (alice: stat version $version, last updated at $updated), $reports match reports stored, alice's accepted (schema id $schema); achievements: ${achieved:-none read}"

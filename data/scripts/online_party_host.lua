@@ -1,6 +1,7 @@
 -- The party leg of `make run`'s online part, before the lobby match: alice hosts the program's
 -- party, invites bob by name until he is in, waits for his party line, then for him to leave,
--- and quits without a match. online_party_join.lua is bob's side. Run from data/:
+-- and quits without a match; meanwhile she reads the news feed of the online service.
+-- online_party_join.lua is bob's side. Run from data/:
 --   afl2 -onlineservice 127.0.0.1:PORT -onlineuser alice -Init scripts/online_party_host.lua \
 --       -frontendframes 0
 
@@ -9,12 +10,16 @@ local limit = 1500   -- frames before giving up (the traces say how far it came)
 local step = "login"
 local lastInvite = -1000
 local lastHost = -1000
+local newsItems = -1  -- until the feed arrived
 
 -- Runs every frame until it returns true.
 function SCRIPT_PreMatch()
     frames = frames + 1
     if frames > limit then
         return true
+    end
+    if step ~= "login" and newsItems < 0 then
+        newsItems = NewsItemsRead()
     end
     if step == "login" then
         if OnlineReady() then

@@ -29,7 +29,7 @@ constexpr const char* kPostReport = R"(/reports/post_report\.php)";
 constexpr const char* kGetStatsLevel = R"(/reports/get_statslevel\.php)";
 constexpr const char* kNewsFeed = R"(/news/rss\.xml)";
 // The news feed served, at most; a larger file is not served.
-constexpr uintmax_t kMaxNewsFeedBytes = 1024 * 1024;
+constexpr uintmax_t kMaxNewsFeedBytes = uintmax_t{1024} * 1024;
 // cpp-httplib has decoded the path: a name with a "/" in it does not match.
 constexpr const char* kGetFile = R"(/files/([^/]+))";
 // The pieces a file goes out in.

@@ -25,6 +25,7 @@
 #include "shared/network/core/invitationevents.h"
 #include "shared/network/core/listener.h"
 #include "shared/network/core/networkmanagerinternal.h"
+#include "shared/network/core/newsinternal.h"
 #include "shared/network/core/sessionmanager.h"
 #include "shared/network/internal/interfaces/match/matchinternal.h"
 #include "shared/network/internal/interfaces/party/partyinternal.h"
@@ -219,6 +220,23 @@ TEST_F(AppInitStepsTest, NetworkGlobalGivesTheMatchTheGamesMoveBehaviour)
     Net::PartyInternal* party = Net::NetworkManagerInternal::Get()->GetParty();
     ASSERT_NE(party, nullptr);
     EXPECT_EQ(party->FirstPartyID(), Net::PartyInterface::kPartyID);
+    step->Unload();
+}
+
+// The network start-up hands the news interface the catalog's feed of the player's language.
+TEST_F(AppInitStepsTest, NetworkGlobalHandsTheNewsInterfaceTheFeedOfTheLanguage)
+{
+    ContentManager content;
+    ASSERT_TRUE(content.ReadControlText(
+        "NewsFeeds = { { feed_language = \"german\", feed_url = \"afl2online/de.xml\" }, "
+        "{ feed_language = \"English\", feed_url = \"afl2online/news/rss.xml\" } }\n"));
+    const AppConfig* config = AppConfig::Instance();
+    ASSERT_TRUE(config == nullptr || config->GetLocaleName() == "english");
+    auto step = AppInit::InitNetworkGlobal(&content);
+    ASSERT_EQ(step->Load(), InitList::Done);
+    Net::NewsInternal* news = Net::NetworkManagerInternal::Get()->GetNews();
+    ASSERT_NE(news, nullptr);
+    EXPECT_EQ(news->GetNewsFeedAddress(), u"afl2online/news/rss.xml");
     step->Unload();
 }
 

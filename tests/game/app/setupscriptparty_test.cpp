@@ -1,5 +1,6 @@
 // The party functions of the game-setup script interface: their argument rules, their answers
-// without a network manager, and joining the party a named host invited this machine into.
+// without a network manager, and joining the party a named host invited this machine into; and
+// the news items read.
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -11,6 +12,8 @@
 #include "engine/velloc/velloc.h"
 #include "game/game/src/app/gameinfo/gameinfo.h"
 #include "game/game/src/app/lua/setupscript.h"
+#include "shared/network/core/listener.h"
+#include "shared/network/core/newsevents.h"
 #include "shared/network/internal/interfaces/invitationdetails.h"
 #include "shared/network/internal/interfaces/networkmanager.h"
 #include "shared/network/internal/interfaces/serviceinterfaces.h"
@@ -61,6 +64,35 @@ public:
     ReceivedInvitations invitations;
 };
 
+// Holds the news items a test gives; counts the reads.
+class HeldNews : public Net::NewsInterface
+{
+public:
+    int32_t NewsReserved() override { return 0; }
+    bool GetNews(std::vector<Net::NewsItem>& out, std::u16string& date) override
+    {
+        ++reads;
+        out = items;
+        date.clear();
+        return true;
+    }
+    bool GetTips(std::vector<std::u16string>&) override { return false; }
+    bool GetOnlineStats(Net::OnlineStatsRecord&) override { return true; }
+    void SetNewsFeedAddress(const std::u16string&) override {}
+
+    std::vector<Net::NewsItem> items;
+    int reads = 0;
+};
+
+class NewsNetwork : public Net::NetworkManager
+{
+public:
+    NewsNetwork() { InstallForTests(this); }
+    ~NewsNetwork() override { InstallForTests(nullptr); }
+    Net::NewsInterface* GetNewsInterface() override { return &news; }
+    HeldNews news;
+};
+
 class SetupScriptPartyTest : public AppTestFolder
 {
 protected:
@@ -94,6 +126,7 @@ TEST_F(SetupScriptPartyTest, ArgumentsAndAnswersWithoutANetwork)
     EXPECT_THAT(Run("VoiceSource('')"), HasSubstr("a wave file is needed"));
     EXPECT_EQ(Run("assert(not VoiceSource('no/such/tone.wav'))"), "");
     EXPECT_EQ(Run("assert(not VoiceHeardFrom('bob'))"), "");
+    EXPECT_EQ(Run("assert(NewsItemsRead() == -1)"), "");
     EXPECT_THAT(Run("QuickMatchStart(255, 3)"), HasSubstr("invalid quick-match type (255)"));
     EXPECT_THAT(Run("QuickMatchStart(6, 1)"), HasSubstr("2 to 8 players, not 1"));
     EXPECT_EQ(Run("assert(not QuickMatchStart(6, 3) and not QuickMatchStarted())"), "");
@@ -119,5 +152,17 @@ TEST_F(SetupScriptPartyTest, JoinAcceptsOnlyTheNamedHostsPartyInvitation)
     EXPECT_EQ(network.invitations.replies[0].type, Net::InvitationDetails::kTypeParty);
     EXPECT_EQ(network.invitations.replies[0].group, 6u);
     EXPECT_EQ(network.invitations.replies[0].answer, 1);
+}
+// The news items count once the feed arrived (the news listeners hear it); every read asks the
+// news interface, which starts the fetch.
+TEST_F(SetupScriptPartyTest, NewsItemsCountOnceTheFeedArrived)
+{
+    NewsNetwork network;
+    network.news.items.resize(3);
+    EXPECT_EQ(Run("assert(NewsItemsRead() == -1)"), "");
+    EXPECT_EQ(network.news.reads, 1);
+    Net::ListenerRegistry::Instance().DispatchEvent(Net::GetNewsEvent(network.news.items));
+    EXPECT_EQ(Run("assert(NewsItemsRead() == 3)"), "");
+    EXPECT_EQ(network.news.reads, 2);
 }
 }  // namespace

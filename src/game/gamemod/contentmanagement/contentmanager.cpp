@@ -570,6 +570,13 @@ bool ContentManager::GetNewsFeedURL(std::string_view language, std::u16string& u
     return false;
 }
 
+void ContentManager::ApplyNewsFeed(Net::NewsInterface& news, std::string_view language) const
+{
+    std::u16string url;
+    GetNewsFeedURL(language, url);
+    news.SetNewsFeedAddress(url);
+}
+
 bool ContentManager::PublicKeyOf(const PrivateKey& privateKey, PublicKey& publicKey)
 {
     const KeyPointer key = PrivateKeyFrom(privateKey);

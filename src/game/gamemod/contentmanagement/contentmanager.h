@@ -93,6 +93,9 @@ public:
     void GetQuickMatchMapList(uint32_t matchTypeID, std::vector<Net::QuickMatchMap>& out) const;
     // The URL of the last feed of `language` (no case); false and empty when none.
     bool GetNewsFeedURL(std::string_view language, std::u16string& url) const;
+    // Hands the feed of `language` to the news interface as its feed address (empty when the
+    // catalog has none: no news is fetched).
+    void ApplyNewsFeed(Net::NewsInterface& news, std::string_view language) const;
 
     uint32_t GetCinematicVolumeOffset() const { return m_cinematicVolumeOffset; }
     uint32_t GetDataCRC() const { return m_dataCRC; }

@@ -27,7 +27,7 @@
 
 namespace Net
 {
-inline constexpr size_t kMaxFeedBytes = 256 * 1024;
+inline constexpr size_t kMaxFeedBytes = size_t{256} * 1024;
 inline constexpr size_t kMaxFeedItems = 64;
 inline constexpr size_t kMaxFeedTextBytes = 4096;
 

@@ -1,7 +1,8 @@
 // Statistics with the online service (bin/afl2online, started by the tests with the sample seed
 // and its catalog): station processes (statsstation.cpp) logged in through the kit's online
 // client grant and read achievements, upload to and download a leaderboard and post a match
-// report to the service's HTTP side, whose database the test reads afterwards.
+// report to the service's HTTP side, whose database the test reads afterwards; and read the
+// news feed the service serves beside the seed.
 
 #include <gtest/gtest.h>
 
@@ -176,5 +177,27 @@ TEST(LauncherStatsTest, AMatchReportReachesTheServiceWithItsSchemaAndRows)
                   "0|OnlineID|4242", "0|ScenarioName|ridge", "0|Duration|600",
                   "1|OnlineID|" + std::to_string(first), "1|Team|0", "1|Rating|1500.5",
                   "2|OnlineID|" + std::to_string(first + 1), "2|Team|1", "2|Rating|1501.5"}));
+}
+// The news come from the service's feed (data/online/news.xml, beside the sample seed), at the
+// address the sample catalog gives English: the host "afl2online" is the HTTP side the service
+// announced at login.
+TEST(LauncherStatsTest, TheNewsComeFromTheServicesFeed)
+{
+    testsupport::TempFolder temp;
+    const std::filesystem::path folder = temp.Path();
+    testsupport::OnlineServiceProcess service(AFL2ONLINE_PROGRAM, (folder / "online").string(),
+                                              kSeed);
+    ASSERT_TRUE(service.Start()) << service.Output();
+    const std::vector<launchertest::StationRun> runs = RunStats(
+        folder, {Words(service, "alice", {"--news", AFL2_SOURCE_DIR "/data/content.bin"})});
+    ASSERT_EQ(runs.size(), 1u);
+    EXPECT_EQ(LinesOf(runs[0].output, "news"),
+              std::vector<std::string>{"news 3 Sun, 03 Jan 2027 12:00:00 GMT"});
+    // "Update" is not the kind "update": category names compare exactly.
+    EXPECT_EQ(LinesOf(runs[0].output, "item"),
+              (std::vector<std::string>{"item 0 Balance update for the ridge maps",
+                                        "item 2 Weekend skirmish night",
+                                        "item 3 The survival mode grows"}));
+    EXPECT_EQ(service.Stop(), 0) << service.Output();
 }
 }  // namespace

@@ -16,12 +16,15 @@
 //                     "Match" row with two "Player" rows) through the statistics interface,
 //                     submits it and prints "report <post state>" once it is accepted or
 //                     refused.
+//   --news FILE       hands the news interface the English feed of the content catalog's
+//                     control file FILE, reads the news until the feed arrived and prints
+//                     "news <count> <channel date>", then "item <kind> <title>" for each item.
 //
 // Every station prints "user <id>" once logged in. It ends with 0 when it got its answers, 2
 // when an answer did not come within the patience, 3 when the login did not come.
 //
 //   afl2_stats_station <folder> <index> <count> <frames (unused)> --online PORT --login LOGIN
-//                      (--grant ID | --check ID | --board NAME SCORE | --report)
+//                      (--grant ID | --check ID | --board NAME SCORE | --report | --news FILE)
 
 #include <chrono>
 #include <cstdio>
@@ -34,14 +37,17 @@
 #include <thread>
 #include <vector>
 
+#include "engine/base/utf.h"
 #include "engine/debug/trace.h"
 #include "engine/debug/tracehandlers.h"
+#include "game/gamemod/contentmanagement/contentmanager.h"
 #include "kits/steam/steamtypes.h"
 #include "shared/network/core/achievementevents.h"
 #include "shared/network/core/achievementinterface.h"
 #include "shared/network/core/leaderboardevents.h"
 #include "shared/network/core/leaderboardinterface.h"
 #include "shared/network/core/listener.h"
+#include "shared/network/core/newsevents.h"
 #include "shared/network/internal/interfaces/serviceinterfaces.h"
 #include "shared/network/launcher/stationstack.h"
 
@@ -272,6 +278,48 @@ int Report(launchertest::OnlineStack& stack)
                 static_cast<unsigned>(crc));
     return 0;
 }
+// The news events this station heard.
+class NewsWitness : public Net::NewsListener
+{
+public:
+    void OnNewsEvent(const Net::NewsEvent& event) override
+    {
+        if (Net::EventAs<Net::GetNewsEvent>(event) != nullptr)
+        {
+            ++arrivals;
+        }
+    }
+
+    int arrivals = 0;
+};
+
+int News(launchertest::OnlineStack& stack, const std::string& controlFile)
+{
+    ContentManager content;
+    Net::NewsInterface* news = stack.Network().GetNewsInterface();
+    if (news == nullptr || !content.ReadControlFile(controlFile))
+    {
+        std::fprintf(stderr, "no news interface, or %s does not read\n", controlFile.c_str());
+        return 2;
+    }
+    content.ApplyNewsFeed(*news, "english");
+    NewsWitness witness;
+    std::vector<Net::NewsItem> items;
+    std::u16string date;
+    news->GetNews(items, date);
+    if (!PumpUntil(stack, [&] { return witness.arrivals > 0; }))
+    {
+        std::fprintf(stderr, "the news did not arrive\n");
+        return 2;
+    }
+    news->GetNews(items, date);
+    std::printf("news %d %s\n", static_cast<int>(items.size()), base::Utf16ToUtf8(date).c_str());
+    for (const Net::NewsItem& item : items)
+    {
+        std::printf("item %d %s\n", item.kind, base::Utf16ToUtf8(item.title).c_str());
+    }
+    return 0;
+}
 }  // namespace
 
 int main(int argc, char** argv)
@@ -280,7 +328,7 @@ int main(int argc, char** argv)
     {
         std::fprintf(stderr,
                      "usage: %s <folder> <index> <count> <frames> --online PORT --login LOGIN "
-                     "(--grant ID | --check ID | --board NAME SCORE | --report)\n",
+                     "(--grant ID | --check ID | --board NAME SCORE | --report | --news FILE)\n",
                      argv[0]);
         return 1;
     }
@@ -319,6 +367,10 @@ int main(int argc, char** argv)
     else if (mode == "--report")
     {
         code = Report(*stack);
+    }
+    else if (mode == "--news")
+    {
+        code = News(*stack, argument);
     }
     else
     {

@@ -422,7 +422,8 @@ private:
 class NetworkGlobal : public InitList::Entry
 {
 public:
-    // `content`: the catalog whose automatch tuning the quick match takes (null: none).
+    // `content`: the catalog whose automatch tuning the quick match takes and whose news feed
+    // the news interface reads (null: none).
     explicit NetworkGlobal(const ContentManager* content) : m_content(content) {}
 
     static constexpr int kDisconnectPasses = 101;
@@ -493,6 +494,14 @@ public:
             if (quickMatch != nullptr && m_content != nullptr)
             {
                 m_content->ApplyQuickMatchTuning(*quickMatch);
+            }
+            // The news feed of the player's language.
+            Net::NewsInterface* news = network->GetNewsInterface();
+            if (news != nullptr && m_content != nullptr)
+            {
+                const AppConfig* config = AppConfig::Instance();
+                m_content->ApplyNewsFeed(
+                    *news, config != nullptr ? config->GetLocaleName() : AppConfig::kDefaultLocale);
             }
             // A player the host moves keeps his hero, race and colours.
             Net::NetworkManagerInternal* internal = Net::NetworkManagerInternal::Get();

@@ -299,4 +299,5 @@ void SetupScript::Register(Velloc& state)
     bind("QuickMatchStarted", &SetupScript::QuickMatchStarted);
     bind("VoiceSource", &SetupScript::VoiceSource);
     bind("VoiceHeardFrom", &SetupScript::VoiceHeardFrom);
+    bind("NewsItemsRead", &SetupScript::NewsItemsRead);
 }

@@ -170,6 +170,9 @@ public:
     // read; the tone stays), and whether voice of a named user was heard here.
     bool VoiceSource(const char* path);
     bool VoiceHeardFrom(const char* userName);
+    // News (setupscriptnews.cpp): the number of items the news interface holds once the feed
+    // arrived, -1 until then (the first call starts the fetch).
+    int NewsItemsRead();
 
 private:
     class PartyWatch;
@@ -179,6 +182,11 @@ private:
     };
     // Starts hearing the party's events.
     void WatchParty();
+    class NewsWatch;
+    struct NewsWatchDeleter
+    {
+        void operator()(NewsWatch* watch) const;
+    };
 
     // Checks; each raises its script error
     void RequireBefore() const;
@@ -223,6 +231,7 @@ private:
     std::string m_text;  // the narrow text last handed to the script
     std::vector<LuaBinding::Obj> m_bindings;
     std::unique_ptr<PartyWatch, PartyWatchDeleter> m_partyWatch;
+    std::unique_ptr<NewsWatch, NewsWatchDeleter> m_newsWatch;
     bool m_voiceHeardTraced = false;
 };
 
