@@ -229,8 +229,12 @@ void NetworkManagerInternal::Build(std::unique_ptr<FileAccessor> fileAccessor)
     m_news =
         PoolNew<NewsInternal>(m_serviceSet != nullptr ? m_serviceSet->GetNewsService() : nullptr);
     TraceBuilt(m_news, "news");
-    m_chat =
-        PoolNew<ChatInternal>(m_serviceSet != nullptr ? m_serviceSet->GetChatService() : nullptr);
+    ChatLinks chatLinks;
+    chatLinks.service = m_serviceSet != nullptr ? m_serviceSet->GetChatService() : nullptr;
+    chatLinks.jobs = m_jobDriver;
+    chatLinks.account = m_account;
+    chatLinks.manager = this;
+    m_chat = PoolNew<ChatInternal>(chatLinks);
     TraceBuilt(m_chat, "chat");
     m_relationship = PoolNew<RelationshipInternal>(
         m_serviceSet != nullptr ? m_serviceSet->GetRelationshipService() : nullptr, m_account,

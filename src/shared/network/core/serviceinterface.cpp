@@ -174,6 +174,54 @@ OwnedJob ChatService::CreateChatChannelsAsync(OwnedRequest request)
     return RefreshCacheAsync::Create(
         "GetChatChannelsAsync", "Net::ChatService::CreateChatChannelsAsync", std::move(request));
 }
+ChatService::~ChatService() = default;
+void ChatService::SortChannels(std::vector<ChatChannelEntry>&) {}
+void ChatService::SetPublicChannels(const std::vector<std::u16string>&) {}
+OwnedJob ChatService::JoinChannelByName(const std::u16string&)
+{
+    return nullptr;
+}
+OwnedJob ChatService::JoinChannelByID(uint64_t, uint8_t)
+{
+    return nullptr;
+}
+OwnedJob ChatService::JoinDefaultChannel()
+{
+    return nullptr;
+}
+OwnedJob ChatService::SendText(uint64_t, uint8_t, const std::u16string&, const std::u16string&)
+{
+    return nullptr;
+}
+OwnedJob ChatService::SendWhisper(uint64_t, const std::u16string&, const std::u16string&,
+                                  const std::u16string&)
+{
+    return nullptr;
+}
+OwnedJob ChatService::LeaveChannel(uint64_t)
+{
+    return nullptr;
+}
+void ChatService::BanUser(uint64_t, uint32_t) {}
+void ChatService::UnbanUser(uint64_t) {}
+void ChatService::GetBanList(std::vector<ChatBanListEntry>& out)
+{
+    out.clear();
+}
+bool ChatService::GetNumberOfPlayers(int64_t&)
+{
+    return false;
+}
+void ChatService::AppendChannels(std::vector<ChatChannelEntry>&) {}
+void ChatService::TrackUser(uint64_t, ChatTrackObserver*) {}
+bool ChatService::QueryTrackedUser(uint64_t)
+{
+    return false;
+}
+void ChatService::GetTrackedUsers(std::vector<uint64_t>& out)
+{
+    out.clear();
+}
 OwnedJob AccountManagementService::CreateAccountJob(OwnedRequest)
 {
     return nullptr;

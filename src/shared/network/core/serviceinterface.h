@@ -16,6 +16,7 @@
 
 #include "shared/network/core/asyncjob.h"
 #include "shared/network/core/cache.h"
+#include "shared/network/core/chatevents.h"
 #include "shared/network/core/loginservice.h"
 #include "shared/network/core/networkmemorypool.h"
 #include "shared/network/core/ratingrecord.h"
@@ -472,25 +473,45 @@ public:
                                            const std::string& name, uint32_t version, uint32_t crc);
 };
 
-// The chat channel cache's fetch operation.
+// The platform's chat: the channel list, joins and leaves, lines and whispers, the chat ban
+// list, the number of players online and the users the chat keeps an eye on. Jobs go to the
+// network manager's job driver; a join job ends in CompleteChannelJoin (chatchannelinternal.h).
 class ChatService : public NetworkMemoryPool
 {
 public:
-    virtual ~ChatService() = default;
+    virtual ~ChatService();
     // A refresh job ("GetChatChannelsAsync", RefreshCacheAsync) that completes the request's
     // entries without data.
     virtual OwnedJob CreateChatChannelsAsync(OwnedRequest request);
+    // Puts the list in the platform's display order; unchanged by default.
+    virtual void SortChannels(std::vector<ChatChannelEntry>& channels);
+    // The public channel names; the first is the default channel's name.
+    virtual void SetPublicChannels(const std::vector<std::u16string>& names);
+    virtual OwnedJob JoinChannelByName(const std::u16string& name);
+    // `flag` is the rejoin flag the job's JoinChannelEvent carries.
+    virtual OwnedJob JoinChannelByID(uint64_t channelID, uint8_t flag);
+    virtual OwnedJob JoinDefaultChannel();
+    virtual OwnedJob SendText(uint64_t channelID, uint8_t flag, const std::u16string& text,
+                              const std::u16string& secondText);
+    // A private line to a user (by id, or by name when the id is 0) carrying `tag`.
+    virtual OwnedJob SendWhisper(uint64_t userID, const std::u16string& name,
+                                 const std::u16string& text, const std::u16string& tag);
+    virtual OwnedJob LeaveChannel(uint64_t channelID);
+    // The chat ban list: a duration of 0 bans for good; each record is {banned, owner, expiry}.
+    virtual void BanUser(uint64_t userID, uint32_t durationSeconds);
+    virtual void UnbanUser(uint64_t userID);
+    virtual void GetBanList(std::vector<ChatBanListEntry>& out);
+    // The number of players online; false (nothing written) while it is not known.
+    virtual bool GetNumberOfPlayers(int64_t& count);
+    // Appends the platform's own channels to the chat object's list (GetChannels' tail).
+    virtual void AppendChannels(std::vector<ChatChannelEntry>& channels);
+    virtual void TrackUser(uint64_t userID, ChatTrackObserver* observer);
+    virtual bool QueryTrackedUser(uint64_t userID);
+    virtual void GetTrackedUsers(std::vector<uint64_t>& out);
     // The platform's lobby of a chat channel changed its members (the channel refreshes its
     // member list), and the channels' member counts are to be refreshed; nothing by default.
     virtual void OnLobbyMembersChanged(uint64_t /*lobbyID*/) {}
     virtual void RefreshChannelMemberCounts() {}
-    // Sends a whisper: the tag and the text as one encoded text to the user; false when the
-    // platform sends none.
-    virtual bool SendWhisper(uint64_t /*recipient*/, const std::u16string& /*tag*/,
-                             const std::u16string& /*text*/)
-    {
-        return false;
-    }
 };
 
 // The seventeen positions; the set owns each member and deletes it with itself.

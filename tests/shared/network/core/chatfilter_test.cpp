@@ -9,7 +9,7 @@ namespace
 TEST(ChatFilterTest, FilteredWordsAreMaskedWholeIgnoringCaseAndTheGapsKept)
 {
     Net::ChatInternal chat;
-    chat.SetFilterWords({u"ash", u"Ember"});
+    chat.SetFilteredWords({u"ash", u"Ember"});
     struct Case
     {
         std::u16string in;

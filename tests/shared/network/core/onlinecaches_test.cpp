@@ -381,8 +381,10 @@ TEST(ChatChannelCacheTest, AnswerMergesIntoTheChannelRecords)
     entry.channels = {channel(3, u"three", 3), channel(2, u"deux", 5)};
     Heard heard;
     chat.GetChannelCache().OnFetchSucceeded(&entry);
-    EXPECT_EQ(chat.GetChannelRecords(), (std::vector<Net::ChatChannelEntry>{
-                                            channel(2, u"deux", 5), channel(3, u"three", 3)}));
+    std::vector<Net::ChatChannelEntry> records;
+    ASSERT_TRUE(chat.GetChannels(records));
+    EXPECT_EQ(records, (std::vector<Net::ChatChannelEntry>{channel(2, u"deux", 5),
+                                                           channel(3, u"three", 3)}));
     EXPECT_EQ(heard.log, (std::vector<std::string>{"1:5"}));
 }
 }  // namespace

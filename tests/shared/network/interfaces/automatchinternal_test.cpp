@@ -11,6 +11,8 @@
 #include "advertisementaccount.h"
 #include "invitationfakes.h"
 #include "shared/network/core/asyncjobdriver.h"
+#include "shared/network/core/chatinternal.h"
+#include "shared/network/core/listener.h"
 #include "shared/network/core/serviceinterface.h"
 #include "shared/network/internal/interfaces/automatchinternal.h"
 #include "shared/network/internal/interfaces/nomatch.h"
@@ -74,11 +76,11 @@ public:
 class RecordingChat : public Net::ChatService
 {
 public:
-    bool SendWhisper(uint64_t recipient, const std::u16string& tag,
-                     const std::u16string& text) override
+    Net::OwnedJob SendWhisper(uint64_t recipient, const std::u16string& /*name*/,
+                              const std::u16string& text, const std::u16string& tag) override
     {
         sent.push_back({recipient, tag, text});
-        return true;
+        return nullptr;
     }
     struct Whisper
     {
@@ -175,16 +177,12 @@ protected:
         services.service = &service;
         services.account = &account;
         services.match = &match;
-        services.chat = &chat;
+        services.chat = &chatObject;
         services.sink = [this](const Net::Event& event)
         {
             if (const auto* done = dynamic_cast<const Net::AutomatchPollCompleteEvent*>(&event))
             {
                 completions.push_back(done->result);
-            }
-            if (const auto* text = dynamic_cast<const Net::AutomatchSendPartyTextEvent*>(&event))
-            {
-                partyTexts.push_back(text->text);
             }
         };
         automatch = std::make_unique<Net::AutomatchInternal>(services);
@@ -206,12 +204,12 @@ protected:
     Net::AsyncJobDriver jobs;
     FakeAutomatchService service;
     RecordingChat chat;
+    Net::ChatInternal chatObject{Net::ChatLinks{&chat, &jobs, nullptr, nullptr}};
     OnlineAccount account;
     SeatingMatch match;
     invitationtest::Calendar clock;
     std::unique_ptr<Net::AutomatchInternal> automatch;
     std::vector<int32_t> completions;
-    std::vector<std::u16string> partyTexts;
 };
 
 TEST_F(AutomatchTest, StartPollingRefusals)
@@ -363,6 +361,19 @@ TEST_F(AutomatchTest, PartyDataLimit)
     EXPECT_FALSE(automatch->SendPartyData(std::vector<uint8_t>(382, 0xA5)));
     EXPECT_TRUE(automatch->SendPartyData(std::vector<uint8_t>(381, 0xA5)));
     EXPECT_TRUE(automatch->SendPartyMessage(u"gg"));
+    // The party text is raised through the listeners once the whispers went out.
+    struct PartyTexts : Net::Listener
+    {
+        PartyTexts() : Listener(Net::EventDelegate(this, &PartyTexts::On)) {}
+        void On(const Net::Event& event)
+        {
+            if (const auto* text = dynamic_cast<const Net::AutomatchSendPartyTextEvent*>(&event))
+            {
+                texts.push_back(text->text);
+            }
+        }
+        std::vector<std::u16string> texts;
+    } heard;
     while (jobs.Step(false))
     {
     }
@@ -372,8 +383,8 @@ TEST_F(AutomatchTest, PartyDataLimit)
     EXPECT_EQ(chat.sent[0].text.size(), 508u);
     EXPECT_EQ(chat.sent[0].text.substr(0, 4), u"paWl");
     EXPECT_EQ(chat.sent[1].tag, u"AS:PartyMsg");
-    EXPECT_EQ(partyTexts.size(), 2u);
-    EXPECT_EQ(partyTexts[1], u"gg");
+    ASSERT_EQ(heard.texts.size(), 2u);
+    EXPECT_EQ(heard.texts[1], u"gg");
 }
 
 TEST_F(AutomatchTest, LosingTheLoginResetsEverything)

@@ -319,7 +319,7 @@ TEST(SteamVerifyStringTest, TheEventCarriesTheTextAndWhetherTheFilterMaskedAWord
         EXPECT_FALSE(heard.events[0].flagged);
     }
     ASSERT_NE(Net::NetworkManager::Create("AFL2", u"", 19, u"", nullptr, 0, nullptr), nullptr);
-    Net::NetworkManager::Get()->GetChatInterface()->SetFilterWords({u"ash"});
+    Net::NetworkManager::Get()->GetChatInterface()->SetFilteredWords({u"ash"});
     const struct
     {
         std::u16string text;

@@ -1,11 +1,13 @@
 #include "shared/network/internal/interfaces/automatchinternal.h"
 
+#include <memory>
 #include <utility>
 
 #include "engine/base/utf.h"
 #include "engine/debug/trace.h"
 #include "shared/network/core/advertisementinternal.h"
 #include "shared/network/core/asyncjobdriver.h"
+#include "shared/network/core/chatinternal.h"
 #include "shared/network/core/invitationinternal.h"
 #include "shared/network/core/networkclock.h"
 #include "shared/network/core/networkmanagerinternal.h"
@@ -70,45 +72,6 @@ uint8_t TeamSizeOf(uint8_t matchType, uint8_t current)
     }
 }
 
-// Posts the party text once the whispers went out.
-class PartyWhisperAsync : public AsyncJob
-{
-public:
-    PartyWhisperAsync(ChatService* chat, std::vector<uint64_t> recipients, std::u16string tag,
-                      std::u16string text, AutomatchSendPartyTextEvent posted,
-                      std::function<void(const Event&)> post)
-        : AsyncJob("PartyWhisperAsync"),
-          m_chat(chat),
-          m_recipients(std::move(recipients)),
-          m_tag(std::move(tag)),
-          m_text(std::move(text)),
-          m_posted(std::move(posted)),
-          m_post(std::move(post))
-    {
-    }
-
-    JobState Process() override
-    {
-        for (const uint64_t recipient : m_recipients)
-        {
-            if (m_chat == nullptr || !m_chat->SendWhisper(recipient, m_tag, m_text))
-            {
-                dbTracef("AutomatchInternal - whisper to %llu not sent",
-                         static_cast<unsigned long long>(recipient));
-            }
-        }
-        m_post(m_posted);
-        return kJobFinished;
-    }
-
-private:
-    ChatService* m_chat;
-    std::vector<uint64_t> m_recipients;
-    std::u16string m_tag;
-    std::u16string m_text;
-    AutomatchSendPartyTextEvent m_posted;
-    std::function<void(const Event&)> m_post;
-};
 }  // namespace
 
 const std::u16string AutomatchInternal::kAutomatchPassword = u"AFL2-automatch";
@@ -119,7 +82,7 @@ AutomatchServices AutomatchServices::Of(NetworkManagerInternal& manager)
     services.jobs = manager.GetJobDriver();
     ServiceInterface* set = manager.GetServiceSet();
     services.service = set != nullptr ? set->GetAutomatchService() : nullptr;
-    services.chat = set != nullptr ? set->GetChatService() : nullptr;
+    services.chat = manager.GetChat();
     services.account = manager.GetAccountInterface();
     services.match = manager.GetMatchObject();
     services.invitation = manager.GetInvitation();
@@ -474,23 +437,13 @@ void AutomatchInternal::SendWhispers(const std::u16string& tag, const std::u16st
             recipients.push_back(member.userID);
         }
     }
-    if (m_services.jobs == nullptr)
+    // The chat object raises the party text once the whispers went out.
+    if (m_services.chat != nullptr)
     {
-        return;
+        m_services.chat->SendWhispers(
+            recipients, tag, text,
+            std::make_unique<AutomatchSendPartyTextEvent>(local, name, text));
     }
-    // The job may outlive this object: it keeps its own copy of the sink.
-    std::function<void(const Event&)> post = [sink = m_services.sink](const Event& event)
-    {
-        if (sink)
-        {
-            sink(event);
-            return;
-        }
-        ListenerRegistry::Dispatch(event);
-    };
-    m_services.jobs->AddJob(new PartyWhisperAsync(m_services.chat, std::move(recipients), tag, text,
-                                                  AutomatchSendPartyTextEvent(local, name, text),
-                                                  std::move(post)));
 }
 
 bool AutomatchInternal::SendPartyMessage(const std::u16string& text)

@@ -32,7 +32,7 @@ class AccountInterface;
 class AdvertisementInternal;
 class AsyncJobDriver;
 class AutomatchService;
-class ChatService;
+class ChatInternal;
 class InvitationInternal;
 class MatchInterface;
 class NetworkManagerInternal;
@@ -85,7 +85,7 @@ struct AutomatchServices
     AccountInterface* account = nullptr;
     MatchInterface* match = nullptr;
     InvitationInternal* invitation = nullptr;
-    ChatService* chat = nullptr;
+    ChatInternal* chat = nullptr;  // the party whispers
     AdvertisementInternal* advertisement = nullptr;
     // Where the automatch events go (empty: the listener registry).
     std::function<void(const Event&)> sink;

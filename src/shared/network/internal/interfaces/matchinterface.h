@@ -179,5 +179,18 @@ public:
         static_cast<void>(reason);
         return false;
     }
+    // A chat line over the match's session from the first local user, to the station of one
+    // player or to every other station; nothing by default.
+    virtual void SendChatToPlayer(uint64_t userID, uint8_t flag, const std::u16string& text)
+    {
+        static_cast<void>(userID);
+        static_cast<void>(flag);
+        static_cast<void>(text);
+    }
+    virtual void SendChatToAll(uint8_t flag, const std::u16string& text)
+    {
+        static_cast<void>(flag);
+        static_cast<void>(text);
+    }
 };
 }  // namespace Net

@@ -10,7 +10,9 @@
 #include <string>
 #include <vector>
 
+#include "shared/network/core/chatevents.h"
 #include "shared/network/core/networkmemorypool.h"
+#include "shared/network/internal/interfaces/accountinterface.h"
 #include "shared/network/internal/interfaces/advertisementinfo.h"
 #include "shared/network/internal/interfaces/automatchrecords.h"
 #include "shared/network/internal/interfaces/automatchtuning.h"
@@ -63,16 +65,48 @@ public:
                                   int32_t matchType, const std::u16string& password) = 0;
 };
 
+// The chat: the online channels with their members and recent lines, channel, match, party
+// and private lines, and the word filter. Joins, leaves and lines end in chat events (kind 1,
+// chatevents.h).
 class ChatInterface
 {
 public:
     virtual ~ChatInterface() = default;
-    // The words the chat filters out of every line (the table "Badwords").
-    virtual void SetFilterWords(std::vector<std::u16string> words) = 0;
-    virtual const std::vector<std::u16string>& GetFilterWords() const = 0;
-    // The word filter: `out` is `in` with every word that equals a filtered word (ignoring
-    // case) masked by one '*' a character; answers whether anything was masked.
+    // The channel records, then the platform's own channels; a stale list is refreshed.
+    virtual bool GetChannels(std::vector<ChatChannelEntry>& out) = 0;
+    virtual bool GetChannelName(uint64_t channelID, std::u16string& out) = 0;
+    virtual void JoinChannelByName(const std::u16string& name) = 0;
+    virtual void JoinChannel(uint64_t channelID) = 0;
+    virtual void JoinDefaultChannel() = 0;
+    // The newest lines of a joined channel, oldest first; false when it is not joined.
+    virtual bool GetChannelMessages(uint64_t channelID, std::vector<ChatMessage>& out) = 0;
+    virtual void LeaveChannel(uint64_t channelID) = 0;
+    // The members of a joined channel as profiles; false (out empty) otherwise.
+    virtual bool GetChannelUsers(uint64_t channelID, std::vector<ProfileInfo>& out) = 0;
+    // Lines: cut of their leading and trailing spaces; a line with nothing left is not sent.
+    virtual void SendChannelText(uint64_t channelID, uint8_t type, const std::u16string& text) = 0;
+    virtual void SendMatchChatToPlayer(uint64_t userID, uint8_t flag,
+                                       const std::u16string& text) = 0;
+    virtual void SendMatchChatToAll(uint8_t flag, const std::u16string& text) = 0;
+    virtual void SendPartyChatToPlayer(uint64_t partyID, uint64_t userID,
+                                       const std::u16string& text) = 0;
+    virtual void SendWhisperByName(const std::u16string& name, const std::u16string& message) = 0;
+    virtual void SendWhisperByID(uint64_t userID, const std::u16string& message) = 0;
+    // The word filter, which whispers pass through while it is enabled.
+    virtual void SetFilterEnabled(bool enabled) = 0;
+    virtual bool IsFilterEnabled() const = 0;
+    // `out` is `in` with every word that equals a filtered word (ignoring case) masked by one
+    // '*' a character; answers whether anything was masked.
     virtual bool FilterText(const std::u16string& in, std::u16string& out) const = 0;
+    // The words the filter masks (the table "Badwords").
+    virtual bool SetFilteredWords(const std::vector<std::u16string>& words) = 0;
+    // The first name is the default channel's.
+    virtual void SetDefaultChannelNames(const std::vector<std::u16string>& names) = 0;
+    virtual void TrackUser(uint64_t userID, ChatTrackObserver* observer) = 0;
+    virtual bool QueryTrackedUser(uint64_t userID) = 0;
+    virtual void GetTrackedUsers(std::vector<uint64_t>& out) = 0;
+    // False while the platform has not told the figure.
+    virtual bool GetNumberOfCurrentPlayers(uint64_t& count) = 0;
 };
 
 // Voice chat: the remote talkers the local player hears, each with three mutes, and the
@@ -142,6 +176,13 @@ public:
     // Chat to every other station, from the first local user.
     virtual void SendPartyText(uint64_t partyID, const std::u16string& text) = 0;
     virtual void SendPartyData(uint64_t partyID, const std::vector<uint8_t>& data) = 0;
+    // Chat to the station of one member, from the first local user; nothing by default.
+    virtual void SendChatToPlayer(uint64_t partyID, uint64_t userID, const std::u16string& text)
+    {
+        static_cast<void>(partyID);
+        static_cast<void>(userID);
+        static_cast<void>(text);
+    }
     // Host only: removes a station, telling it the reason.
     virtual void KickStation(uint64_t partyID, uint64_t stationID, uint32_t reasonCode,
                              const std::string& reasonText) = 0;

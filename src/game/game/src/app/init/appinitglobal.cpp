@@ -487,7 +487,7 @@ public:
         {
             if (Net::ChatInterface* chat = network->GetChatInterface())
             {
-                chat->SetFilterWords(ReadBadWords());
+                chat->SetFilteredWords(ReadBadWords());
             }
             Net::QuickMatchInterface* quickMatch = network->GetQuickMatchInterface();
             if (quickMatch != nullptr && m_content != nullptr)

@@ -240,8 +240,8 @@ public:
     void OnMessageEvent(const MessageEvent& event) override;
     // One received 'GSTP' message from the session's station `sender`.
     void Dispatch(uint64_t sender, const std::vector<uint8_t>& message);
-    void SendChatToPlayer(uint64_t userID, uint8_t flag, const std::u16string& text);
-    void SendChatToAll(uint8_t flag, const std::u16string& text);
+    void SendChatToPlayer(uint64_t userID, uint8_t flag, const std::u16string& text) override;
+    void SendChatToAll(uint8_t flag, const std::u16string& text) override;
     // The new host tells every machine where the match now lives.
     void SendHostMigrationComplete(const std::string& url);
 

@@ -168,6 +168,7 @@ public:
     void LeaveParty(uint64_t partyID) override;
     void SendPartyText(uint64_t partyID, const std::u16string& text) override;
     void SendPartyData(uint64_t partyID, const std::vector<uint8_t>& data) override;
+    void SendChatToPlayer(uint64_t partyID, uint64_t userID, const std::u16string& text) override;
     void KickStation(uint64_t partyID, uint64_t stationID, uint32_t reasonCode,
                      const std::string& reasonText) override;
     uint64_t GetReservedID(uint64_t partyID) const override;

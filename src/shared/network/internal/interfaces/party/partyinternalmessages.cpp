@@ -146,6 +146,26 @@ void PartyInternal::SendPartyText(uint64_t partyID, const std::u16string& text)
                                      }));
 }
 
+void PartyInternal::SendChatToPlayer(uint64_t partyID, uint64_t userID, const std::u16string& text)
+{
+    PartyContext* context = FindContext(partyID);
+    uint64_t senderID = 0;
+    std::u16string name;
+    PartyStationInfo station;
+    if (context == nullptr || context->info == nullptr || !FirstLocalUser(senderID, name) ||
+        !GetStationOfUser(partyID, userID, station))
+    {
+        return;
+    }
+    SendToStation(*context, station.stationID,
+                  BuildMessage(PMT_PartyChatText, partyID,
+                               [&](MessageBuffer& out)
+                               {
+                                   out.WriteUInt64(senderID);
+                                   out.WritePrefixedWideString(text);
+                               }));
+}
+
 void PartyInternal::SendPartyData(uint64_t partyID, const std::vector<uint8_t>& data)
 {
     PartyContext* context = FindContext(partyID);
