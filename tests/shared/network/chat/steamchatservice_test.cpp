@@ -304,6 +304,29 @@ TEST_F(SteamChatServiceTest, ACleanUserKeepsNumberedChannelsAndGetsThePublicOnes
     EXPECT_EQ(lobbies.left, std::vector<CSteamID>{general});
 }
 
+// Steam gone: every lobby channel is left and dropped; built-in channels stay.
+TEST_F(SteamChatServiceTest, LeavingAllLobbyChannelsKeepsTheBuiltInOnes)
+{
+    neighbours.hasParty = true;
+    neighbours.partyConnected = true;
+    neighbours.partyMembers.resize(2);
+    service->OnPartyEvent(Net::HostPartyEvent(chattest::FakeNeighbours::kParty, {}, 0));
+    const CSteamID joined = ChatLobby(10, "Veterans", 0, true);
+    const CSteamID listed = ChatLobby(11, "Other", 3, false);
+    int32_t instance = 0;
+    service->AddLobbyChannel(joined, instance);
+    service->AddLobbyChannel(listed, instance);
+    Joined(joined.ToUint64());
+    chattest::HeardEvents<Net::LeaveChannelEvent> left;
+    service->LeaveAllLobbyChannels();
+    ASSERT_EQ(service->GetChannels().size(), 1u);
+    EXPECT_EQ(service->GetChannels()[0].id, SteamChatService::kPartyChannel);
+    EXPECT_EQ(lobbies.left, std::vector<CSteamID>{joined});
+    ASSERT_EQ(left.events.size(), 1u);
+    EXPECT_EQ(left.events[0].channelID, joined.ToUint64());
+    EXPECT_EQ(chat.FindChannel(joined.ToUint64()), nullptr);
+}
+
 TEST_F(SteamChatServiceTest, SortingGoesByTypeNameWithoutCaseThenInstance)
 {
     const CSteamID five = ChatLobby(20, "beta", 5, false);
