@@ -178,7 +178,6 @@ TEST_F(SteamChatServiceTest, TheBuiltInChannelFollowsMatchPartyAndTeam)
 
 TEST_F(SteamChatServiceTest, PartyChannelComesWithTheSecondMember)
 {
-    chattest::HeardEvents<Net::PartyEvent> unused;
     neighbours.hasParty = true;
     neighbours.partyConnected = true;
     neighbours.partyLobby = Lobby(800).ToUint64();
