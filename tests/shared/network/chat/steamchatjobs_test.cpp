@@ -11,6 +11,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -141,6 +142,11 @@ public:
     struct Join
     {
         bool operator==(const Join&) const = default;
+        friend void PrintTo(const Join& join, std::ostream* out)
+        {
+            *out << "{" << std::hex << join.requested << ", " << join.joined << std::dec << ", "
+                 << join.code << "}";
+        }
         uint64_t requested;
         uint64_t joined;
         int32_t code;
@@ -236,15 +242,20 @@ protected:
     {
         Net::OwnedJob job = SearchJob();
         std::vector<int32_t> starts;
+        Net::JobState state = job->Process();
         for (const std::vector<CSteamID>& pass : passes)
         {
-            job->Process();
+            if (lobbies.pendingList == k_uAPICallInvalid)
+            {
+                state = job->Process();
+            }
             starts.push_back(
                 static_cast<Net::SteamGetChatChannelsAsync&>(*job).GetLowestInstance());
             lobbies.listResult = pass;
             EXPECT_TRUE(lobbies.CompleteList());
+            state = job->Process();
         }
-        EXPECT_EQ(job->Process(), Net::kJobFinished);
+        EXPECT_EQ(state, Net::kJobFinished);
         EXPECT_EQ(lobbies.pendingList, k_uAPICallInvalid) << "a pass more than the test gave";
         clock.seconds += Net::SteamGetChatChannelsAsync::kSearchSpacingSeconds;
         return starts;
