@@ -4,6 +4,7 @@
 #include "engine/debug/trace.h"
 #include "shared/network/core/accountjobs.h"
 #include "shared/network/core/asyncjobdriver.h"
+#include "shared/network/core/chatinternal.h"
 #include "shared/network/core/listener.h"
 #include "shared/network/core/networkmanagerinternal.h"
 #include "shared/network/core/relationshipinternal.h"
@@ -536,6 +537,10 @@ void AccountInternal::OnConnect(std::unique_ptr<ConnectEvent> event)
     {
         dbTracef("OnConnect: connect failed, no need for autologin");
         return;
+    }
+    if (m_chat != nullptr)
+    {
+        m_chat->OnReconnected();
     }
     if (!IsLoggedIn(0))
     {

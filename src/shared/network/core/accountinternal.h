@@ -27,6 +27,7 @@ namespace Net
 {
 class AccountService;
 class AsyncJobDriver;
+class ChatInternal;
 class LoginService;
 class RelationshipInternal;
 
@@ -131,6 +132,10 @@ public:
     // Links the caches with the friends object: the status cache's friend notifications and
     // the names of the relationships it adds. Null unlinks.
     void LinkRelationship(RelationshipInternal* relationship);
+    // The chat object, which rejoins its channels after a reconnect and leaves them at an
+    // offline logout (not owned; null: none).
+    void LinkChat(ChatInternal* chat) { m_chat = chat; }
+    ChatInternal* GetChat() const { return m_chat; }
 
 private:
     // Hands a job to the job driver (deleted without one).
@@ -153,5 +158,6 @@ private:
     UserIDCache m_userIDs;
     UserNameCache m_userNames;
     UserStatusCache m_userStatuses;
+    ChatInternal* m_chat = nullptr;
 };
 }  // namespace Net

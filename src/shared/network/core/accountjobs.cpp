@@ -1,10 +1,12 @@
 #include "shared/network/core/accountjobs.h"
 
 #include <memory>
+#include <utility>
 
 #include "engine/base/utf.h"
 #include "engine/debug/trace.h"
 #include "shared/network/core/accountinternal.h"
+#include "shared/network/core/chatinternal.h"
 #include "shared/network/core/loginservice.h"
 
 namespace Net
@@ -58,7 +60,12 @@ JobState OfflineLogoutAsync::Process()
 {
     if (AccountInternal* account = GetAccount())
     {
-        account->OnLogout(std::make_unique<LogoutEvent>(GetLogoutInfo()));
+        auto event = std::make_unique<LogoutEvent>(GetLogoutInfo());
+        if (ChatInternal* chat = account->GetChat())
+        {
+            chat->LeaveAllChannels();
+        }
+        account->OnLogout(std::move(event));
     }
     return kJobFinished;
 }

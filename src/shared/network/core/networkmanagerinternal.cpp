@@ -236,6 +236,10 @@ void NetworkManagerInternal::Build(std::unique_ptr<FileAccessor> fileAccessor)
     chatLinks.manager = this;
     m_chat = PoolNew<ChatInternal>(chatLinks);
     TraceBuilt(m_chat, "chat");
+    if (m_chat != nullptr && m_account != nullptr)
+    {
+        m_account->LinkChat(m_chat);
+    }
     m_relationship = PoolNew<RelationshipInternal>(
         m_serviceSet != nullptr ? m_serviceSet->GetRelationshipService() : nullptr, m_account,
         m_jobDriver);

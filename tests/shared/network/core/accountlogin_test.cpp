@@ -8,6 +8,7 @@
 #include "shared/network/core/accountinternal.h"
 #include "shared/network/core/accountjobs.h"
 #include "shared/network/core/asyncjobdriver.h"
+#include "shared/network/core/chatinternal.h"
 #include "shared/network/core/listener.h"
 #include "shared/network/core/loginservice.h"
 #include "support/tracecapture.h"
@@ -317,6 +318,40 @@ TEST_F(AccountLoginTest, ConnectWhileConnectedDoesNothingAndAFailureDropsTheHeld
               (std::vector<int32_t>{Net::kAccountEventConnect, Net::kAccountEventConnect}));
     EXPECT_EQ(heard.succeeded, (std::vector<int32_t>{1, 0}));
     EXPECT_EQ(login.calls, (std::vector<std::string>{"EnableReconnect", "DisableReconnect"}));
+}
+
+// The chat joins its channels again after a reconnect and leaves them at an offline logout.
+TEST_F(AccountLoginTest, TheChatFollowsReconnectsAndOfflineLogouts)
+{
+    struct ChannelRequests : Net::ChatService
+    {
+        Net::OwnedJob JoinChannelByID(uint64_t channelID, uint8_t flag) override
+        {
+            calls.push_back("join " + std::to_string(channelID) + " " + std::to_string(flag));
+            return nullptr;
+        }
+        Net::OwnedJob LeaveChannel(uint64_t channelID) override
+        {
+            calls.push_back("leave " + std::to_string(channelID));
+            return nullptr;
+        }
+        std::vector<std::string> calls;
+    } service;
+    Net::ChatInternal chat(Net::ChatLinks{&service, &jobs, &account, nullptr});
+    account.LinkChat(&chat);
+    chat.UpdateChannels({{5, 1, u"General", false, 0}, {6, 1, u"Trade", false, 0}});
+    chat.OnChannelJoined(5, {{42, u"alice"}});
+    LogInAlice();
+    Net::ConnectInfo info;
+    info.reconnect = true;
+    account.OnConnect(std::make_unique<Net::ConnectEvent>(true, info));
+    EXPECT_EQ(service.calls, std::vector<std::string>{"join 5 1"});
+    RunJobs();
+    chat.OnChannelJoined(5, {{42, u"alice"}});
+    login.connected = false;
+    account.Logout(0);
+    jobs.Step(false);
+    EXPECT_EQ(service.calls, (std::vector<std::string>{"join 5 1", "leave 5"}));
 }
 
 TEST_F(AccountLoginTest, LogoutEmptiesBothRecordsAtOnce)

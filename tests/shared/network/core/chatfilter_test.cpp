@@ -9,7 +9,7 @@ namespace
 TEST(ChatFilterTest, FilteredWordsAreMaskedWholeIgnoringCaseAndTheGapsKept)
 {
     Net::ChatInternal chat;
-    chat.SetFilteredWords({u"ash", u"Ember"});
+    chat.SetFilteredWords({u"ash", u"Ember", u"bad"});
     struct Case
     {
         std::u16string in;
@@ -24,6 +24,9 @@ TEST(ChatFilterTest, FilteredWordsAreMaskedWholeIgnoringCaseAndTheGapsKept)
         {u"cinder", u"cinder", false},
         {u"!?", u"!?", false},                         // gaps only
         {u"x1ash ash1 ash", u"x1ash ash1 ***", true},  // digits belong to the word
+        {u"bad, Bad!", u"***, ***!", true},
+        {u", bad", u", ***", true},  // the gap comes first
+        {u"badly", u"badly", false},
     };
     for (const Case& c : cases)
     {

@@ -183,6 +183,20 @@ TEST_F(PartyMessagesTest, ChatReachesEveryOtherStation)
     EXPECT_EQ(corrupt.Size(), 1u);
 }
 
+TEST_F(PartyMessagesTest, ChatToOneMemberReachesOnlyItsStation)
+{
+    SetUpParty();
+    first->party->SendChatToPlayer(kParty, kSecondUser, u"psst");
+    first->party->SendChatToPlayer(kParty, 0xDEAD, u"nobody");  // not a member
+    Run(500);
+    const auto lines = events.Of(IndexOf(*second), Net::PET_ReceivedPartyText);
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0].user, kFirstUser);
+    EXPECT_EQ(lines[0].text, u"psst");
+    EXPECT_TRUE(events.Of(IndexOf(*host), Net::PET_ReceivedPartyText).empty());
+    EXPECT_TRUE(events.Of(IndexOf(*first), Net::PET_ReceivedPartyText).empty());
+}
+
 TEST_F(PartyMessagesTest, ChatWithoutARecordSendsNothing)
 {
     host = &AddMachine(kHostUser);
