@@ -240,5 +240,6 @@ public:
     {
         return k_uAPICallInvalid;
     }
+    SteamAPICall_t GetNumberOfCurrentPlayers() override { return k_uAPICallInvalid; }
 };
 }  // namespace SteamKit
