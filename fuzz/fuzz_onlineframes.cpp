@@ -175,6 +175,8 @@ void ReadFrameBody(const Frame& frame)
             return ReadAs<DownloadEntriesRequest>(body);
         case FrameKind::UploadLeaderboardScore:
             return ReadAs<UploadScoreRequest>(body);
+        case FrameKind::GetNumberOfCurrentPlayers:
+            return ReadAs<NumberOfCurrentPlayersRequest>(body);
     }
 }
 
