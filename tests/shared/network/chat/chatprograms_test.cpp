@@ -268,10 +268,20 @@ void RunPeer()
     {
         manager->Update();
         std::vector<Net::ChatChannelEntry> channels;
-        chat->GetChannels(channels);
+        if (restricted != -1 && restricted != -2)
+        {
+            // Asking for the list starts the search, which finds nothing while the ban state
+            // is unknown; the next could start only 10 seconds later.
+            chat->GetChannels(channels);
+        }
         if (service->GetRestrictedState() != restricted)
         {
             restricted = service->GetRestrictedState();
+            if (restricted != -1)
+            {
+                // A list read while the state was unknown would stand for its whole lifetime.
+                manager->GetChat()->GetChannelCache().ForceRefresh(0);
+            }
             std::printf("restricted %d\n", restricted);
             std::fflush(stdout);
         }

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "engine/base/utf.h"
+#include "kits/steam/steamfriends.h"
 #include "kits/steam/steamoffline.h"
 #include "kits/steam/steamremotestorage.h"
 #include "kits/steam/steamuserstats.h"
@@ -575,3 +576,117 @@ TEST_F(SteamChatJobsTest, AnUnansweredCallFailsTheJoinAfterTenSeconds)
     }
 }
 }  // namespace
+
+// The slots' choice of job: a name or id of a clan channel searches for the group's named lobby,
+// another listed name joins by id; the default channel is a known lobby channel of the default
+// name when there is one, else its last lobby channel, else its pending channel, else none
+// (code 5).
+TEST_F(SteamChatJobsTest, TheSlotsChooseTheJoin)
+{
+    const CSteamID clan(77, 0, CSteamID::kAccountTypeClan, CSteamID::kUniversePublic);
+    class ClanFriends : public steamtest::FakeFriends
+    {
+    public:
+        const char* GetClanTag(CSteamID) override { return "Wolves"; }
+    } clanFriends;
+    clanFriends.clans = {clan};
+    SteamKit::SetFriendsForTesting(&clanFriends);
+    struct Case
+    {
+        const char* what;
+        std::vector<CSteamID> lobbies;  // found by the search, in order
+        std::vector<CSteamID> known;    // of those, the lobbies the local user is in
+        uint64_t expected;              // the default channel; 0: the pending one
+    };
+    const CSteamID first = ChatLobby(31, "General", 1);
+    const CSteamID second = ChatLobby(32, "General", 2);
+    const CSteamID other = ChatLobby(33, "Other", 1);
+    const std::vector<Case> cases = {
+        {"only the pending channel", {other}, {}, 0},
+        {"the last lobby channel", {first, second, other}, {}, second.ToUint64()},
+        {"a known lobby channel", {first, second}, {first}, first.ToUint64()},
+    };
+    for (const Case& row : cases)
+    {
+        SCOPED_TRACE(row.what);
+        service->SetPublicChannels({u"General"});
+        for (CSteamID lobby : row.known)
+        {
+            steam->AddKnownLobby(lobby, Net::SteamService::kKnownLobbyChat);
+        }
+        Search({row.lobbies});
+        uint64_t expected = row.expected;
+        for (const Net::SteamChatChannel& channel : service->GetChannels())
+        {
+            if (expected == 0 && Net::GetChatChannelKind(channel.id) == Net::kChatChannelPending)
+            {
+                expected = channel.id;
+            }
+        }
+        Net::OwnedJob job = service->JoinDefaultChannel();
+        const auto* byID = dynamic_cast<const Net::SteamJoinChannelByIDAsyncJob*>(job.get());
+        ASSERT_NE(byID, nullptr);
+        EXPECT_EQ(byID->GetRequestedID(), expected);
+        for (CSteamID lobby : row.known)
+        {
+            steam->RemoveKnownLobby(lobby);
+        }
+    }
+
+    // The clan's channel by id searches for the group's named lobby; a listed name joins by id.
+    ASSERT_NE(service->FindChannel(clan.ToUint64()), nullptr);
+    EXPECT_NE(dynamic_cast<Net::SteamJoinChannelByNameAsyncJob*>(
+                  service->JoinChannelByID(clan.ToUint64(), 1).get()),
+              nullptr);
+    EXPECT_NE(dynamic_cast<Net::SteamJoinChannelByIDAsyncJob*>(
+                  service->JoinChannelByName(u"general.1").get()),
+              nullptr);
+
+    // No default name: the join fails at once.
+    service->SetPublicChannels({});
+    events.joins.clear();
+    Net::OwnedJob none = service->JoinDefaultChannel();
+    EXPECT_EQ(Run(*none), Net::kJobFinished);
+    EXPECT_EQ(events.joins, (std::vector<ChatEventLog::Join>{{kNone, kNone, 5}}));
+    SteamKit::SetFriendsForTesting(&friends);
+}
+
+// A leave: a known lobby channel's lobby is left (success, the channel marked left); a listed
+// channel whose lobby the Steam service does not know, an unknown id and a built-in channel not
+// joined fail; each ends with one LeaveChannelEvent.
+TEST_F(SteamChatJobsTest, LeavingNeedsAKnownLobby)
+{
+    const CSteamID joined = ChatLobby(41, "Room", 1);
+    const CSteamID listed = ChatLobby(42, "Room", 2);
+    Search({{joined, listed}});
+    Net::OwnedJob join = service->JoinChannelByID(joined.ToUint64(), 0);
+    join->Process();
+    lobbies.AnswerEnter(k_EChatRoomEnterResponseSuccess);
+    ASSERT_EQ(Run(*join), Net::kJobFinished);
+    ASSERT_TRUE(chat->IsChannelJoined(joined.ToUint64()));
+    struct Case
+    {
+        uint64_t channel;
+        bool success;
+        std::vector<std::string> calls;
+    };
+    const std::vector<Case> cases = {
+        {joined.ToUint64(), true, {"leave " + std::to_string(joined.ToUint64())}},
+        {listed.ToUint64(), false, {}},
+        {Lobby(49).ToUint64(), false, {}},
+        {Net::SteamChatService::kPartyChannel, false, {}},
+    };
+    for (const Case& row : cases)
+    {
+        SCOPED_TRACE(row.channel);
+        lobbies.Take();
+        events.leaves.clear();
+        Net::OwnedJob leave = service->LeaveChannel(row.channel);
+        EXPECT_EQ(leave->Process(), Net::kJobFinished);
+        EXPECT_EQ(events.leaves,
+                  (std::vector<std::pair<uint64_t, bool>>{{row.channel, row.success}}));
+        EXPECT_EQ(lobbies.Calls({"leave"}), row.calls);
+    }
+    EXPECT_FALSE(chat->IsChannelJoined(joined.ToUint64()));
+    EXPECT_FALSE(steam->IsKnownLobby(joined));
+}
