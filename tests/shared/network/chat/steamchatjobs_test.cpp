@@ -690,3 +690,55 @@ TEST_F(SteamChatJobsTest, LeavingNeedsAKnownLobby)
     EXPECT_FALSE(chat->IsChannelJoined(joined.ToUint64()));
     EXPECT_FALSE(steam->IsKnownLobby(joined));
 }
+
+// A join by name takes the first lobby the search finds: one the local user is in answers 2,
+// one of a Steam group the user is not in answers 4, any other is entered and registered.
+TEST_F(SteamChatJobsTest, JoinByNameEntersTheFoundLobby)
+{
+    const CSteamID group(88, 0, CSteamID::kAccountTypeClan, CSteamID::kUniversePublic);
+    struct Case
+    {
+        const char* what;
+        std::string clan;  // the lobby's "clan"
+        bool known;
+        std::vector<std::string> calls;
+        int32_t code;
+    };
+    const std::vector<Case> cases = {
+        {"already in it", "0", true, {}, 2},
+        {"another group's", Net::LobbyData::FormatID(group.ToUint64()), false, {}, 4},
+        {"found", "0", false, {"join 51"}, 0},
+    };
+    for (const Case& row : cases)
+    {
+        SCOPED_TRACE(row.what);
+        const CSteamID lounge = ChatLobby(51, "Lounge", 0);
+        lobbies.Add(lounge).data["clan"] = row.clan;
+        if (row.known)
+        {
+            steam->AddKnownLobby(lounge, Net::SteamService::kKnownLobbyChat);
+        }
+        events.joins.clear();
+        Net::OwnedJob job = service->JoinChannelByName(u"Lounge");
+        job->Process();
+        lobbies.Take();
+        lobbies.listResult = {lounge, ChatLobby(52, "Lounge", 0)};
+        lobbies.CompleteList();
+        job->Process();
+        if (row.code == 0)
+        {
+            lobbies.AnswerEnter(k_EChatRoomEnterResponseSuccess);
+        }
+        EXPECT_EQ(Run(*job), Net::kJobFinished);
+        EXPECT_EQ(lobbies.Calls({"join", "create"}), row.calls);
+        const uint64_t joined = row.code == 0 ? lounge.ToUint64() : kNone;
+        EXPECT_EQ(events.joins, (std::vector<ChatEventLog::Join>{{kNone, joined, row.code}}));
+        if (row.code == 0)
+        {
+            ASSERT_NE(service->FindChannel(lounge.ToUint64()), nullptr);
+            EXPECT_EQ(service->FindChannel(lounge.ToUint64())->displayName, u"Lounge");
+            EXPECT_TRUE(chat->IsChannelJoined(lounge.ToUint64()));
+        }
+        steam->RemoveKnownLobby(lounge);
+    }
+}
