@@ -521,8 +521,9 @@ TEST_F(SteamChatJobsTest, DuplicateLobbiesMergeIntoTheOlder)
     }
 }
 
-// A create or enter call Steam leaves unanswered fails its join after 10 seconds with one event
-// of code 5; an enter abandoned so is left, so that a late answer keeps nobody in the lobby.
+// A create or enter call Steam leaves unanswered, or a join by name's search, fails its join after
+// 10 seconds with one event of code 5; an enter abandoned so is left, so that a late answer keeps
+// nobody in the lobby.
 TEST_F(SteamChatJobsTest, AnUnansweredCallFailsTheJoinAfterTenSeconds)
 {
     service->SetPublicChannels({u"General"});
@@ -541,6 +542,7 @@ TEST_F(SteamChatJobsTest, AnUnansweredCallFailsTheJoinAfterTenSeconds)
         std::function<Net::OwnedJob()> make;
         std::vector<std::string> calls;  // the call made, then what follows the time-out
         uint64_t requested;
+        bool answerList = true;  // a join by name's search is answered (with nothing)
     };
     const std::vector<Case> cases = {
         {"enter",
@@ -552,6 +554,7 @@ TEST_F(SteamChatJobsTest, AnUnansweredCallFailsTheJoinAfterTenSeconds)
          [&] { return service->JoinChannelByName(u"Lounge"); },
          {"create 3 250"},
          kNone},
+        {"search by name", [&] { return service->JoinChannelByName(u"Lounge"); }, {}, kNone, false},
     };
     for (const Case& row : cases)
     {
@@ -560,7 +563,7 @@ TEST_F(SteamChatJobsTest, AnUnansweredCallFailsTheJoinAfterTenSeconds)
         lobbies.Take();
         Net::OwnedJob job = row.make();
         job->Process();
-        if (lobbies.pendingList != k_uAPICallInvalid)
+        if (lobbies.pendingList != k_uAPICallInvalid && row.answerList)
         {
             lobbies.listResult.clear();
             lobbies.CompleteList();
@@ -573,9 +576,10 @@ TEST_F(SteamChatJobsTest, AnUnansweredCallFailsTheJoinAfterTenSeconds)
         EXPECT_EQ(Run(*job), Net::kJobFinished);
         EXPECT_EQ(events.joins, (std::vector<ChatEventLog::Join>{{row.requested, kNone, 5}}));
         EXPECT_EQ(lobbies.Calls({"join", "create", "leave"}), row.calls);
+        // Other searches may go on.
+        EXPECT_FALSE(steam->IsLobbyListTurnTaken());
     }
 }
-}  // namespace
 
 // The slots' choice of job: a name or id of a clan channel searches for the group's named lobby,
 // another listed name joins by id; the default channel is a known lobby channel of the default
@@ -742,3 +746,4 @@ TEST_F(SteamChatJobsTest, JoinByNameEntersTheFoundLobby)
         steam->RemoveKnownLobby(lounge);
     }
 }
+}  // namespace
