@@ -239,5 +239,6 @@ public:
     {
         return k_uAPICallInvalid;
     }
+    SteamAPICall_t GetNumberOfCurrentPlayers() override { return k_uAPICallInvalid; }
 };
 }  // namespace SteamKit

@@ -444,6 +444,14 @@ struct LeaderboardScoreUploaded_t
     int32_t m_nGlobalRankPrevious = 0;  // 0 when the user had no entry
 };
 
+// Call result of GetNumberOfCurrentPlayers: the users online now, the caller included.
+struct NumberOfCurrentPlayers_t
+{
+    static constexpr int k_iCallback = 1107;
+    uint8_t m_bSuccess = 0;
+    int32_t m_cPlayers = 0;
+};
+
 // An achievement's icon that GetAchievementIcon answered 0 for is now there.
 struct UserAchievementIconFetched_t
 {

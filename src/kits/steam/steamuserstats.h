@@ -66,6 +66,9 @@ public:
                                                   ELeaderboardUploadScoreMethod method,
                                                   int32_t score, const int32_t* details,
                                                   int detailCount) = 0;
+
+    // How many users are online now: call result NumberOfCurrentPlayers_t.
+    virtual SteamAPICall_t GetNumberOfCurrentPlayers() = 0;
 };
 
 ISteamUserStats* SteamUserStats();

@@ -779,6 +779,16 @@ std::optional<std::vector<uint8_t>> OnlineService::HandleCall(Connection& connec
             m_presence[user].richPresence = std::move(rich);
             return Encode(ResultAnswer{CallResult::OK});
         }
+        case FrameKind::GetNumberOfCurrentPlayers:
+        {
+            NumberOfCurrentPlayersRequest request;
+            if (!ReadBody(frame.body, request))
+            {
+                return std::nullopt;
+            }
+            // One presence per logged-in user: a second login replaces the first.
+            return Encode(NumberOfCurrentPlayersAnswer{static_cast<uint32_t>(m_presence.size())});
+        }
         case FrameKind::RequestDatagramToken:
         case FrameKind::RequestPeerEndpoint:
             return HandleDatagramCall(connection, frame);

@@ -130,6 +130,8 @@ TEST(OnlineCallBodiesTest, EveryBodyRoundTripsAndRefusesCutsAndLeftovers)
         "download answer");
     ExpectRoundTrip(UploadScoreRequest{9, UploadMethod::ForceUpdate, -5, {1, 2, 3}}, "upload");
     ExpectRoundTrip(UploadScoreAnswer{true, 9, 500, true, 1, 0}, "upload answer");
+    ExpectRoundTrip(NumberOfCurrentPlayersRequest{}, "players");
+    ExpectRoundTrip(NumberOfCurrentPlayersAnswer{0x7FFFFFFF}, "players answer");
 
     // What the writers refuse, as the readers do.
     std::vector<uint8_t> out;
@@ -137,7 +139,8 @@ TEST(OnlineCallBodiesTest, EveryBodyRoundTripsAndRefusesCutsAndLeftovers)
     const StatEntry backwards{"PlayRate", StatType::AverageRate, 0, 0.0f, 1.0, -1.0};
     EXPECT_FALSE(WriteBody(out, StoreStatsRequest{{nan}, {}}));
     EXPECT_FALSE(WriteBody(out, StoreStatsRequest{{backwards}, {}}));
-    EXPECT_FALSE(WriteBody(out, StoreStatsRequest{{StatEntry{}}, {}}));  // no name
+    EXPECT_FALSE(WriteBody(out, StoreStatsRequest{{StatEntry{}}, {}}));       // no name
+    EXPECT_FALSE(WriteBody(out, NumberOfCurrentPlayersAnswer{0x80000000u}));  // not an int32
     EXPECT_FALSE(WriteBody(out, RequestUserStatsRequest{0}));
     EXPECT_FALSE(WriteBody(out, FindLeaderboardRequest{"board", true, 0, 1}));
     EXPECT_FALSE(WriteBody(out, FindLeaderboardRequest{"board", false, 2, 1}));

@@ -15,6 +15,7 @@
 #include "kits/steam/online/onlineuserstats.h"
 #include "kits/steam/steamcallbacks.h"
 #include "kits/steam/steamclient.h"
+#include "kits/steam/steamoffline.h"
 #include "kits/steam/steamuser.h"
 #include "kits/steam/steamuserstats.h"
 #include "kits/steam/steamutils.h"
@@ -476,5 +477,21 @@ TEST_F(OnlineUserStatsKitTest, BoardsRankBothUsersAndPagesCarryDetails)
     EXPECT_FALSE(Await(pending, down));
     EXPECT_FALSE(alice->RequestCurrentStats());
     EXPECT_EQ(alice->FindLeaderboard("Score"), k_uAPICallInvalid);
+}
+TEST_F(OnlineUserStatsKitTest, PlayersOnlineArriveAsACallResult)
+{
+    NumberOfCurrentPlayers_t players;
+    ASSERT_TRUE(Await(alice->GetNumberOfCurrentPlayers(), players));
+    EXPECT_EQ(players.m_bSuccess, 1);
+    EXPECT_EQ(players.m_cPlayers, 2);
+
+    // Bob gone, alice is alone; offline no call is made.
+    bobStats.reset();
+    bob.reset();
+    Run(300);
+    ASSERT_TRUE(Await(alice->GetNumberOfCurrentPlayers(), players));
+    EXPECT_EQ(players.m_cPlayers, 1);
+    SteamKit::OfflineUserStats offline;
+    EXPECT_EQ(offline.GetNumberOfCurrentPlayers(), k_uAPICallInvalid);
 }
 }  // namespace

@@ -469,4 +469,36 @@ TEST_F(OnlineUserStatsTest, SixtyFourDetailsTravelAndSixtyFiveDoNot)
               FrameError::BadBody);
     EXPECT_EQ(Download(m_alice, board, LeaderboardRequest::Global, 1, 1).entries[0].score, 7);
 }
+// The players online are the users logged in: each counts once, and one who goes is gone.
+TEST_F(OnlineUserStatsTest, NumberOfCurrentPlayersCountsLoggedInUsers)
+{
+    const auto count = [](RawClient& client)
+    {
+        const auto answer = client.Call<NumberOfCurrentPlayersAnswer>(
+            FrameKind::GetNumberOfCurrentPlayers, NumberOfCurrentPlayersRequest{});
+        return answer ? static_cast<int64_t>(answer->players) : -1;
+    };
+    EXPECT_EQ(count(m_alice), 2);
+
+    // A connection not logged in counts for nothing, and cannot ask.
+    RawClient stranger;
+    ASSERT_TRUE(stranger.Connect(m_service.Port()));
+    EXPECT_EQ(stranger.ErrorOf(stranger.Send(FrameKind::GetNumberOfCurrentPlayers,
+                                             NumberOfCurrentPlayersRequest{})),
+              FrameError::NotLoggedIn);
+    RawClient carol;
+    ASSERT_TRUE(LogIn(carol, "carol"));
+    EXPECT_EQ(count(m_alice), 3);
+
+    // Bob logging in a second time replaces his first connection.
+    RawClient bobAgain;
+    ASSERT_TRUE(LogIn(bobAgain, "bob"));
+    EXPECT_EQ(count(bobAgain), 3);
+
+    // Bob going away reaches alice, his friend, as offline; then he is not counted.
+    m_alice.DropNotices();
+    bobAgain.Close();
+    ASSERT_TRUE(m_alice.NextNotice<PersonaChangedNotice>().has_value());
+    EXPECT_EQ(count(m_alice), 2);
+}
 }  // namespace

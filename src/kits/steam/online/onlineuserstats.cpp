@@ -633,4 +633,21 @@ SteamAPICall_t OnlineUserStats::UploadLeaderboardScore(SteamLeaderboard_t board,
             return true;
         });
 }
+
+SteamAPICall_t OnlineUserStats::GetNumberOfCurrentPlayers()
+{
+    const std::optional<std::vector<uint8_t>> body =
+        Encode(Protocol::NumberOfCurrentPlayersRequest{});
+    return CallResultFor<Protocol::NumberOfCurrentPlayersAnswer>(
+        NumberOfCurrentPlayers_t::k_iCallback, FrameKind::GetNumberOfCurrentPlayers, body,
+        [](OnlineUserStats& /*stats*/, SteamAPICall_t call,
+           Protocol::NumberOfCurrentPlayersAnswer& read)
+        {
+            NumberOfCurrentPlayers_t result;
+            result.m_bSuccess = 1;
+            result.m_cPlayers = static_cast<int32_t>(read.players);
+            ClientCallResults().Complete(call, &result, sizeof(result));
+            return true;
+        });
+}
 }  // namespace SteamKit::Online

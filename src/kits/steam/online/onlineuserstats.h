@@ -76,6 +76,9 @@ public:
                                           ELeaderboardUploadScoreMethod method, int32_t score,
                                           const int32_t* details, int detailCount) override;
 
+    // Users logged in to the service
+    SteamAPICall_t GetNumberOfCurrentPlayers() override;
+
 private:
     using StatMap = std::map<std::string, Protocol::StatEntry, std::less<>>;
 

@@ -874,6 +874,19 @@ void Fields(Io& io, UploadScoreAnswer& body)
                                body.rankNew == 0 && body.rankPrevious == 0));
 }
 
+template <typename Io>
+void Fields(Io&, NumberOfCurrentPlayersRequest&)
+{
+}
+
+template <typename Io>
+void Fields(Io& io, NumberOfCurrentPlayersAnswer& body)
+{
+    // Steam's record carries the count as a signed 32-bit number.
+    io.U32(body.players);
+    io.Require(body.players <= static_cast<uint32_t>(INT32_MAX));
+}
+
 template <typename T>
 concept IsNotice = requires
 {
@@ -1008,6 +1021,8 @@ AFL2_ONLINE_BODY(DownloadEntriesRequest)
 AFL2_ONLINE_BODY(DownloadEntriesAnswer)
 AFL2_ONLINE_BODY(UploadScoreRequest)
 AFL2_ONLINE_BODY(UploadScoreAnswer)
+AFL2_ONLINE_BODY(NumberOfCurrentPlayersRequest)
+AFL2_ONLINE_BODY(NumberOfCurrentPlayersAnswer)
 
 #undef AFL2_ONLINE_BODY
 

@@ -658,6 +658,18 @@ struct UploadScoreAnswer
     bool operator==(const UploadScoreAnswer&) const = default;
 };
 
+// The number of users logged in to the service now (the caller included).
+struct NumberOfCurrentPlayersRequest
+{
+    bool operator==(const NumberOfCurrentPlayersRequest&) const = default;
+};
+
+struct NumberOfCurrentPlayersAnswer
+{
+    uint32_t players = 0;
+    bool operator==(const NumberOfCurrentPlayersAnswer&) const = default;
+};
+
 // Notices -------------------------------------------------------------------------------------
 
 enum class NoticeType : uint16_t
@@ -820,6 +832,8 @@ AFL2_ONLINE_BODY(DownloadEntriesRequest)
 AFL2_ONLINE_BODY(DownloadEntriesAnswer)
 AFL2_ONLINE_BODY(UploadScoreRequest)
 AFL2_ONLINE_BODY(UploadScoreAnswer)
+AFL2_ONLINE_BODY(NumberOfCurrentPlayersRequest)
+AFL2_ONLINE_BODY(NumberOfCurrentPlayersAnswer)
 
 #undef AFL2_ONLINE_BODY
 

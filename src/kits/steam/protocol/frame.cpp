@@ -43,6 +43,7 @@ bool IsKnownFrameKind(uint16_t kind)
         case FrameKind::FindLeaderboard:
         case FrameKind::DownloadLeaderboardEntries:
         case FrameKind::UploadLeaderboardScore:
+        case FrameKind::GetNumberOfCurrentPlayers:
             return true;
     }
     return false;

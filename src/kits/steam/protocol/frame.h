@@ -72,6 +72,7 @@ enum class FrameKind : uint16_t
     FindLeaderboard = 0x0503,
     DownloadLeaderboardEntries = 0x0504,
     UploadLeaderboardScore = 0x0505,
+    GetNumberOfCurrentPlayers = 0x0506,
 };
 
 // Whether `kind` is one of the kinds above; a reader refuses any other.

@@ -26,6 +26,7 @@
 #include "shared/network/steam/steamaccountservice.h"
 #include "shared/network/steam/steamachievementservice.h"
 #include "shared/network/steam/steamadvertisementservice.h"
+#include "shared/network/steam/steamchatservice.h"
 #include "shared/network/steam/steaminvitationservice.h"
 #include "shared/network/steam/steamleaderboardservice.h"
 #include "shared/network/steam/steamloginservice.h"
@@ -186,7 +187,7 @@ void SteamService::FillServiceSlots()
     SetRelationshipService(new SteamRelationshipService());
     SetStatsService(onlineStatistics ? MakeOnlineStatsService()
                                      : static_cast<StatsService*>(new MemoryStatsService()));
-    SetChatService(new ChatService());
+    SetChatService(new SteamChatService());
 }
 
 StatsService* SteamService::MakeOnlineStatsService()

@@ -1,0 +1,1 @@
+afl2_fuzz(fuzz_chatlobbymessage SOURCES fuzz_chatlobbymessage.cpp DEPS shared_network_steam)
