@@ -83,7 +83,7 @@ public:
     virtual void LeaveChannel(uint64_t channelID) = 0;
     // The members of a joined channel as profiles; false (out empty) otherwise.
     virtual bool GetChannelUsers(uint64_t channelID, std::vector<ProfileInfo>& out) = 0;
-    // Lines: cut of their leading and trailing spaces; a line with nothing left is not sent.
+    // Lines lose their leading and trailing spaces; a line with nothing left is not sent.
     virtual void SendChannelText(uint64_t channelID, uint8_t type, const std::u16string& text) = 0;
     virtual void SendMatchChatToPlayer(uint64_t userID, uint8_t flag,
                                        const std::u16string& text) = 0;
