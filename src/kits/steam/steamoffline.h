@@ -224,6 +224,7 @@ public:
         return k_uAPICallInvalid;
     }
     SteamAPICall_t FindLeaderboard(const char*) override { return k_uAPICallInvalid; }
+    int GetLeaderboardEntryCount(SteamLeaderboard_t) override { return 0; }
     SteamAPICall_t DownloadLeaderboardEntries(SteamLeaderboard_t, ELeaderboardDataRequest, int,
                                               int) override
     {

@@ -52,6 +52,8 @@ public:
                                                    ELeaderboardSortMethod sortMethod,
                                                    ELeaderboardDisplayType displayType) = 0;
     virtual SteamAPICall_t FindLeaderboard(const char* name) = 0;
+    // The number of entries of a board as its last find answered; 0 for a board not found.
+    virtual int GetLeaderboardEntryCount(SteamLeaderboard_t board) = 0;
     // Call result LeaderboardScoresDownloaded_t. Global and around-user ranges are ranks
     // (around the user: offsets from the user's rank, -10 to 10 for ten either side).
     virtual SteamAPICall_t DownloadLeaderboardEntries(SteamLeaderboard_t board,

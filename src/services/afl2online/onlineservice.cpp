@@ -176,6 +176,14 @@ bool OnlineService::Start(const ServiceOptions& options, std::string& error)
         m_database.Close();
         return false;
     }
+    m_moderators.clear();
+    for (const std::string& name : m_seed.moderators)
+    {
+        if (const std::optional<UserRecord> user = m_database.FindUserByName(name))
+        {
+            m_moderators.insert(user->id);
+        }
+    }
 
     m_listenFd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     const int reuse = 1;
@@ -1285,6 +1293,10 @@ std::optional<std::vector<uint8_t>> OnlineService::HandleLeaderboardCall(Connect
             }
             const std::optional<LeaderboardRecord> board =
                 m_database.FindLeaderboard(request.board);
+            if (board && IsChatBanBoard(board->name) && m_moderators.count(owner) == 0)
+            {
+                return Encode(UploadScoreAnswer{});
+            }
             const std::optional<UploadOutcome> outcome =
                 board ? m_database.UploadScore(*board, owner,
                                                request.method == UploadMethod::KeepBest,

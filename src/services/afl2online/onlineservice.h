@@ -19,6 +19,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -51,6 +52,12 @@ bool ParseListenAddress(std::string_view text, uint32_t& address, uint16_t& port
                         std::string& error);
 // Reads a port, decimal digits of 0 to 65535.
 bool ParsePort(std::string_view text, uint16_t& port);
+
+// The boards of the chat ban list ("Chat_1", "Chat_2", ...): only moderators post to them.
+inline bool IsChatBanBoard(std::string_view name)
+{
+    return name.substr(0, 5) == "Chat_";
+}
 
 // The Steam id of the user with account id `accountId`, and back (0 for an id not of a user).
 uint64_t UserSteamId(uint32_t accountId);
@@ -160,8 +167,9 @@ private:
     // the other's transaction. RunOnce holds it for all it serves after each poll, never while
     // it waits; the HTTP side holds it only for its statements, not while it reads a body.
     std::mutex m_databaseMutex;
-    OnlineDatabase m_database;  // guarded by m_databaseMutex
-    Seed m_seed;                // written by Start only, before the HTTP side runs
+    OnlineDatabase m_database;        // guarded by m_databaseMutex
+    Seed m_seed;                      // written by Start only, before the HTTP side runs
+    std::set<uint32_t> m_moderators;  // account ids of the seed's moderators; set by Start
     LobbyManager m_lobbies;
     // The room of the largest list answer sent so far, taken again by the next list.
     std::vector<uint8_t> m_listRoom;

@@ -152,6 +152,7 @@ private:
     bool Stat(const std::vector<std::string>& words, std::string& error);
     bool Achievement(const std::vector<std::string>& words, std::string& error);
     bool StatsLevel(const std::vector<std::string>& words, std::string& error);
+    bool Moderator(const std::vector<std::string>& words, std::string& error);
     bool KnownUser(const std::string& name, std::string& error) const
     {
         const std::optional<std::string> key = FoldName(name);
@@ -168,6 +169,7 @@ private:
     std::set<uint32_t> m_clanIds;
     std::set<std::string> m_statNames;
     std::set<std::string> m_achievementNames;
+    std::set<std::string> m_moderatorKeys;
     bool m_quotaSet = false;
 };
 
@@ -204,6 +206,10 @@ bool SeedParser::Statement(const std::vector<std::string>& words, std::string& e
     if (verb == "statslevel")
     {
         return StatsLevel(words, error);
+    }
+    if (verb == "moderator")
+    {
+        return Moderator(words, error);
     }
     if (verb == "quota")
     {
@@ -482,6 +488,26 @@ bool SeedParser::StatsLevel(const std::vector<std::string>& words, std::string& 
         error = "statslevel of \"" + words[1] + "\" given twice";
         return false;
     }
+    return true;
+}
+
+bool SeedParser::Moderator(const std::vector<std::string>& words, std::string& error)
+{
+    if (words.size() != 2)
+    {
+        error = "moderator takes one user name";
+        return false;
+    }
+    if (!KnownUser(words[1], error))
+    {
+        return false;
+    }
+    if (!m_moderatorKeys.insert(*FoldName(words[1])).second)
+    {
+        error = "moderator \"" + words[1] + "\" given twice";
+        return false;
+    }
+    m_seed.moderators.push_back(words[1]);
     return true;
 }
 }  // namespace

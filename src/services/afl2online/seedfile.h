@@ -15,6 +15,7 @@
 //   stat NAME int|float|avgrate [default=VALUE]  a statistic of the catalog
 //   achievement NAME "DISPLAY NAME" "DESCRIPTION" an achievement of the catalog
 //   statslevel PRODUCT LEVEL                      the statistics level a product is told
+//   moderator NAME                                may post to the chat ban boards
 //
 // Names of users are unique without regard to case; a statement names only users declared on
 // an earlier line.
@@ -99,6 +100,9 @@ struct Seed
     std::vector<SeedAchievement> achievements;
     // By product name (such as "AFL2"); a product not named is told level 0.
     std::map<std::string, uint32_t> statsLevels;
+    // Users (by name as the seed gives it) whose entries on the chat ban boards count; in file
+    // order, each once.
+    std::vector<std::string> moderators;
 };
 
 // Reads a whole seed file; false with `error` naming the line ("line 3: ...") on the first

@@ -423,6 +423,12 @@ TEST_F(OnlineUserStatsKitTest, BoardsRankBothUsersAndPagesCarryDetails)
                       uploaded));
     EXPECT_EQ(uploaded.m_nGlobalRankNew, 1);
 
+    // The entry count is the last find's.
+    EXPECT_EQ(alice->GetLeaderboardEntryCount(board), 0);
+    ASSERT_TRUE(Await(alice->FindLeaderboard("Score"), found));
+    EXPECT_EQ(alice->GetLeaderboardEntryCount(board), 2);
+    EXPECT_EQ(alice->GetLeaderboardEntryCount(board + 100), 0);
+
     // Each sees both, ranked.
     LeaderboardScoresDownloaded_t down;
     for (ISteamUserStats* stats : {alice, static_cast<ISteamUserStats*>(bobStats.get())})

@@ -26,7 +26,8 @@ private:
 };
 
 // The users of most tests: alice and bob friends in "eu", carol in "na" who asked alice,
-// dave in "asia", erin blocked by alice; one clan; statistics level 1 for "AFL2".
+// dave in "asia", erin blocked by alice; one clan; statistics level 1 for "AFL2"; carol
+// moderates the chat ban boards.
 inline const char* const kTestSeed = R"(quota 1572864
 region eu close=na far=asia
 region na close=eu
@@ -40,6 +41,7 @@ request carol alice
 block alice erin
 clan 7 "Ash Wardens" AW alice bob
 statslevel AFL2 1
+moderator carol
 )";
 
 class InProcessService

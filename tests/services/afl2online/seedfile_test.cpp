@@ -33,7 +33,8 @@ TEST(OnlineSeedFileTest, StatementsAreRead)
                   "stat Rating float default=1500.5\n"
                   "stat Rate avgrate\n"
                   "achievement FirstWin \"First Win\" \"Win a match.\"\n"
-                  "statslevel AFL2 1\n",
+                  "statslevel AFL2 1\n"
+                  "moderator Bob\n",
                   seed, error))
         << error;
     ASSERT_EQ(seed.stats.size(), 3u);
@@ -57,6 +58,7 @@ TEST(OnlineSeedFileTest, StatementsAreRead)
     EXPECT_EQ(seed.regions["eu"].close, (std::vector<std::string>{"na", "me"}));
     EXPECT_EQ(seed.regions["eu"].far, (std::vector<std::string>{"asia"}));
     EXPECT_EQ(seed.statsLevels, (std::map<std::string, uint32_t>{{"AFL2", 1}}));
+    EXPECT_EQ(seed.moderators, (std::vector<std::string>{"Bob"}));
 
     Seed none;
     ASSERT_TRUE(ParseSeed("", none, error));
@@ -118,6 +120,10 @@ TEST(OnlineSeedFileTest, ABadLineIsNamedAndNothingIsTaken)
          "line 3: statslevel takes a product name of 1 to 128 "
          "bytes and a level (0 to 4294967295)"},
         {"statslevel AFL2 1\nstatslevel AFL2 2\n", "line 4: statslevel of \"AFL2\" given twice"},
+        {"moderator\n", "line 3: moderator takes one user name"},
+        {"moderator alice bob\n", "line 3: moderator takes one user name"},
+        {"moderator mallory\n", "line 3: no user \"mallory\" declared before"},
+        {"moderator alice\nmoderator ALICE\n", "line 4: moderator \"ALICE\" given twice"},
     };
     for (const Case& c : cases)
     {

@@ -469,6 +469,7 @@ TEST_F(OnlineUserStatsTest, SixtyFourDetailsTravelAndSixtyFiveDoNot)
               FrameError::BadBody);
     EXPECT_EQ(Download(m_alice, board, LeaderboardRequest::Global, 1, 1).entries[0].score, 7);
 }
+
 // The players online are the users logged in: each counts once, and one who goes is gone.
 TEST_F(OnlineUserStatsTest, NumberOfCurrentPlayersCountsLoggedInUsers)
 {
@@ -500,5 +501,39 @@ TEST_F(OnlineUserStatsTest, NumberOfCurrentPlayersCountsLoggedInUsers)
     bobAgain.Close();
     ASSERT_TRUE(m_alice.NextNotice<PersonaChangedNotice>().has_value());
     EXPECT_EQ(count(m_alice), 2);
+}
+
+TEST_F(OnlineUserStatsTest, OnlyModeratorsPostToTheChatBanBoards)
+{
+    RawClient carol;
+    ASSERT_TRUE(LogIn(carol, "carol"));
+    struct Case
+    {
+        RawClient* client;
+        const char* who;
+        const char* board;
+        bool stored;
+    };
+    const Case cases[] = {
+        {&m_alice, "alice", "Chat_1", false}, {&carol, "carol", "Chat_1", true},
+        {&m_bob, "bob", "Chat_12", false},    {&m_alice, "alice", "Chatter", true},
+        {&m_alice, "alice", "chat_1", true},
+    };
+    for (const Case& c : cases)
+    {
+        const FindLeaderboardAnswer board = Find(*c.client, c.board, true);
+        ASSERT_TRUE(board.found) << c.who << " " << c.board;
+        const UploadScoreAnswer answer =
+            Upload(*c.client, board.board, UploadMethod::ForceUpdate, 0, {42, 0});
+        EXPECT_EQ(answer.success, c.stored) << c.who << " " << c.board;
+        const DownloadEntriesAnswer rows =
+            Download(*c.client, board.board, LeaderboardRequest::Global, 1, 10);
+        bool found = false;
+        for (const LeaderboardEntry& entry : rows.entries)
+        {
+            found = found || entry.userId == m_ids[c.who];
+        }
+        EXPECT_EQ(found, c.stored) << c.who << " " << c.board;
+    }
 }
 }  // namespace

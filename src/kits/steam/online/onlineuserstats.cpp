@@ -486,8 +486,13 @@ SteamAPICall_t OnlineUserStats::Find(const Protocol::FindLeaderboardRequest& req
     const std::optional<std::vector<uint8_t>> body = Encode(request);
     return CallResultFor<Protocol::FindLeaderboardAnswer>(
         LeaderboardFindResult_t::k_iCallback, FrameKind::FindLeaderboard, body,
-        [](OnlineUserStats& /*stats*/, SteamAPICall_t call, Protocol::FindLeaderboardAnswer& read)
+        [](OnlineUserStats& stats, SteamAPICall_t call, Protocol::FindLeaderboardAnswer& read)
         {
+            if (read.found)
+            {
+                stats.m_entryCounts[read.board] = static_cast<int>(
+                    std::min<uint32_t>(read.entryCount, static_cast<uint32_t>(INT32_MAX)));
+            }
             LeaderboardFindResult_t result;
             result.m_hSteamLeaderboard = read.board;
             result.m_bLeaderboardFound = read.found ? 1 : 0;
@@ -516,6 +521,12 @@ SteamAPICall_t OnlineUserStats::FindLeaderboard(const char* name)
         return k_uAPICallInvalid;
     }
     return Find({name, false, 0, 0});
+}
+
+int OnlineUserStats::GetLeaderboardEntryCount(SteamLeaderboard_t board)
+{
+    const auto found = m_entryCounts.find(board);
+    return found != m_entryCounts.end() ? found->second : 0;
 }
 
 SteamAPICall_t OnlineUserStats::DownloadLeaderboardEntries(SteamLeaderboard_t board,

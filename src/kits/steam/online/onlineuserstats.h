@@ -8,8 +8,9 @@
 // (every entry of the service's catalog, with its type and display texts): reads and writes go
 // to the copy, a name the catalog lacks or a statistic of the other type fails, and StoreStats
 // sends what changed since the last store. Other users' statistics are kept as RequestUserStats
-// received them. Leaderboard handles are the service's board ids; the rows of the last
-// kMaxDownloads downloads are kept for GetDownloadedLeaderboardEntry.
+// received them. Leaderboard handles are the service's board ids; a board's entry count is the
+// one its last find answered; the rows of the last kMaxDownloads downloads are kept for
+// GetDownloadedLeaderboardEntry.
 //
 // Average-rate statistics keep the whole count and length: UpdateAvgRateStat adds to both and
 // GetStat (float) answers count / length. Achievements have no icons (GetAchievementIcon
@@ -66,6 +67,7 @@ public:
     SteamAPICall_t FindOrCreateLeaderboard(const char* name, ELeaderboardSortMethod sortMethod,
                                            ELeaderboardDisplayType displayType) override;
     SteamAPICall_t FindLeaderboard(const char* name) override;
+    int GetLeaderboardEntryCount(SteamLeaderboard_t board) override;
     SteamAPICall_t DownloadLeaderboardEntries(SteamLeaderboard_t board,
                                               ELeaderboardDataRequest request, int rangeStart,
                                               int rangeEnd) override;
@@ -120,6 +122,9 @@ private:
 
     // Other users, by Steam id
     std::map<uint64_t, StatMap> m_userStats;
+
+    // The entry count of each board found, as its last find answered
+    std::map<SteamLeaderboard_t, int> m_entryCounts;
 
     // Downloads, oldest first
     struct Download

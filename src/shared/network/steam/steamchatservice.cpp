@@ -270,9 +270,11 @@ SteamChatService::SteamChatService(SteamChatNeighbours* neighbours)
       m_lastSearchTime(NetworkClock::CalendarNow()),
       m_callbacks(std::make_unique<Callbacks>(*this))
 {
+    m_banList = std::make_unique<SteamChatLeaderboardAsync>(*this);
     m_playerCount = std::make_unique<SteamGetNumberOfCurrentPlayersAsync>(*m_neighbours);
     if (AsyncJobDriver* driver = m_neighbours->GetPermanentJobDriver())
     {
+        driver->RegisterJob(m_banList.get());
         driver->RegisterJob(m_playerCount.get());
     }
 }
@@ -281,6 +283,7 @@ SteamChatService::~SteamChatService()
 {
     m_callbacks.reset();
     m_playerCount.reset();  // a job leaves its driver as it goes
+    m_banList.reset();
     m_channels.clear();
     m_publicNames.clear();
 }
@@ -340,29 +343,57 @@ OwnedJob SteamChatService::SendWhisper(uint64_t /*userID*/, const std::u16string
     return nullptr;
 }
 
-void SteamChatService::BanUser(uint64_t /*userID*/, uint32_t /*durationSeconds*/) {}
+void SteamChatService::BanUser(uint64_t userID, uint32_t durationSeconds)
+{
+    if (m_banList != nullptr)
+    {
+        m_banList->BanUser(userID, durationSeconds);
+    }
+}
 
-void SteamChatService::UnbanUser(uint64_t /*userID*/) {}
+void SteamChatService::UnbanUser(uint64_t userID)
+{
+    if (m_banList != nullptr)
+    {
+        m_banList->UnbanUser(userID);
+    }
+}
 
 void SteamChatService::GetBanList(std::vector<ChatBanListEntry>& out)
 {
     out.clear();
+    if (m_banList != nullptr)
+    {
+        m_banList->GetBanList(out);
+    }
 }
 
 int32_t SteamChatService::GetRestrictedState() const
 {
-    return -1;
+    return m_banList != nullptr ? m_banList->GetRestricted() : -1;
 }
 
-bool SteamChatService::IsBannedAnywhere(uint32_t /*accountID*/, uint32_t /*serverTime*/) const
+bool SteamChatService::IsBannedAnywhere(uint32_t accountID, uint32_t serverTime) const
 {
-    return false;
+    return m_banList != nullptr && m_banList->IsBannedAnywhere(accountID, serverTime);
 }
 
-void SteamChatService::OnBanRefreshMessage(CSteamID /*sender*/,
-                                           const std::vector<uint32_t>& /*banned*/,
-                                           const std::vector<uint32_t>& /*unbanned*/)
+void SteamChatService::LookUpChannelCacheEntry()
 {
+    if (ChatInternal* chat = GetChat())
+    {
+        chat->GetChannelCache().Find();
+    }
+}
+
+void SteamChatService::OnBanRefreshMessage(CSteamID sender, const std::vector<uint32_t>& banned,
+                                           const std::vector<uint32_t>& unbanned)
+{
+    if (m_banList != nullptr)
+    {
+        m_banList->OnBanRefresh(sender.ToUint64(), banned, true);
+        m_banList->OnBanRefresh(sender.ToUint64(), unbanned, false);
+    }
 }
 
 bool SteamChatService::GetNumberOfPlayers(int64_t& count)

@@ -25,6 +25,7 @@
 #include "shared/network/core/listener.h"
 #include "shared/network/core/serviceinterface.h"
 #include "shared/network/steam/safesteamcall.h"
+#include "shared/network/steam/steamchatleaderboardasync.h"
 #include "shared/network/steam/steamchatmessages.h"
 #include "shared/network/steam/steamlobbyservice.h"
 
@@ -88,7 +89,8 @@ class SteamChatService : public ChatService,
                          public ChatListener,
                          public MatchListener,
                          public PartyListener,
-                         public QuickMatchListener
+                         public QuickMatchListener,
+                         public ChatBanListOwner
 {
 public:
     static constexpr uint64_t kNoChannel = ~uint64_t{0};
@@ -182,6 +184,9 @@ public:
     bool IsChatAllowed() const { return GetRestrictedState() == 0; }
     // Whether an active ban of the account exists at the server time; false without the job.
     bool IsBannedAnywhere(uint32_t accountID, uint32_t serverTime) const;
+    SteamChatLeaderboardAsync* GetBanListJob() const { return m_banList.get(); }
+    // ChatBanListOwner: the ban state changed, the channel list follows.
+    void LookUpChannelCacheEntry() override;
 
     // ---- Routing ----
     // The active built-in channel, kNoChannel when none is.
@@ -264,7 +269,8 @@ public:
     void DeliverChatText(const std::u16string* senderName, uint64_t senderID, uint64_t channelID,
                          uint8_t flag, const std::u16string& text);
     // Tells every chat lobby the ban list changed (account ids).
-    void SendBanRefresh(const std::vector<uint32_t>& banned, const std::vector<uint32_t>& unbanned);
+    void SendBanRefresh(const std::vector<uint32_t>& banned,
+                        const std::vector<uint32_t>& unbanned) override;
     // Received lobby chat entries longer than the largest message and dropped.
     uint64_t GetOversizeMessageCount() const { return m_oversizeMessages; }
 
@@ -302,6 +308,7 @@ private:
     std::unique_ptr<SteamChatNeighbours> m_ownNeighbours;
     SteamChatNeighbours* m_neighbours;
     std::unique_ptr<SteamGetNumberOfCurrentPlayersAsync> m_playerCount;
+    std::unique_ptr<SteamChatLeaderboardAsync> m_banList;
     std::vector<SteamChatChannel> m_channels;  // in insertion order
     std::vector<std::u16string> m_publicNames;
     std::u16string m_defaultChannelName;

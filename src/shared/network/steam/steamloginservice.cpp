@@ -8,6 +8,7 @@
 #include "shared/network/core/listener.h"
 #include "shared/network/core/networkmanagerinternal.h"
 #include "shared/network/core/relationshipinternal.h"
+#include "shared/network/steam/steamchatservice.h"
 #include "shared/network/steam/steamnames.h"
 #include "shared/network/steam/steamservice.h"
 
@@ -207,6 +208,13 @@ void SteamLoginService::SetConnected(bool connected, int32_t reason)
     if (wasConnected && GetAccount() != nullptr)
     {
         GetAccount()->OnConnect(std::make_unique<ConnectEvent>(false));
+    }
+    // The chat lobbies went with the connection.
+    SteamService* steam = wasConnected ? SteamService::Get() : nullptr;
+    if (auto* chat =
+            dynamic_cast<SteamChatService*>(steam != nullptr ? steam->GetChatService() : nullptr))
+    {
+        chat->LeaveAllLobbyChannels();
     }
 }
 

@@ -56,6 +56,7 @@ JobState SteamRequestLobbyListAsync::Process()
                 // No call was made, so no result will ever come.
                 dbTracef("%s::Process: RequestLobbyList failed", GetName().c_str());
                 HandleRequestDone(0);
+                OnRequestFailed();
                 return Done();
             }
             m_call.Start(call);
@@ -72,6 +73,7 @@ JobState SteamRequestLobbyListAsync::Process()
             {
                 dbTracef("%s::Process: RequestLobbyList failed", GetName().c_str());
                 HandleRequestDone(0);
+                OnRequestFailed();
                 return Done();
             }
             if (HandleRequestDone(m_call.GetResult().m_nLobbiesMatching))

@@ -67,6 +67,9 @@ protected:
     }
     // True when the job may end after its last pass.
     virtual bool IsFinished() { return true; }
+    // A pass's list request could not be made or failed; the job ends after EndRequest without
+    // asking IsFinished.
+    virtual void OnRequestFailed() {}
 
     // The record of the pass's call, whose time-out a derived job may set (none by default).
     SafeSteamCall<LobbyMatchList_t>& GetListCall() { return m_call; }

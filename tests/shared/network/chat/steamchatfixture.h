@@ -13,6 +13,8 @@
 #include <vector>
 
 #include "kits/steam/steamcallbacks.h"
+#include "kits/steam/steamremotestorage.h"
+#include "kits/steam/steamuserstats.h"
 #include "shared/network/core/asyncjobdriver.h"
 #include "shared/network/core/chatinternal.h"
 #include "shared/network/internal/interfaces/matchinfo.h"
@@ -168,6 +170,69 @@ public:
     std::vector<std::string> sessionLines;
 };
 
+// The chat ban boards as the ban list reads them: "Chat_1" holds one entry with the banned
+// account ids (permanent bans) when any are set; every call completes at once.
+class ChatBanBoards : public SteamKit::OfflineUserStats
+{
+public:
+    explicit ChatBanBoards(SteamKit::CallResults& results) : m_results(results) {}
+
+    SteamAPICall_t FindLeaderboard(const char* name) override
+    {
+        LeaderboardFindResult_t result;
+        if (std::string(name) == "Chat_1" && !banned.empty())
+        {
+            result.m_hSteamLeaderboard = kBoard;
+            result.m_bLeaderboardFound = 1;
+        }
+        return Complete(result);
+    }
+    int GetLeaderboardEntryCount(SteamLeaderboard_t handle) override
+    {
+        return handle == kBoard && !banned.empty() ? 1 : 0;
+    }
+    SteamAPICall_t DownloadLeaderboardEntries(SteamLeaderboard_t handle, ELeaderboardDataRequest,
+                                              int, int) override
+    {
+        LeaderboardScoresDownloaded_t result;
+        result.m_hSteamLeaderboard = handle;
+        result.m_hSteamLeaderboardEntries = 1;
+        result.m_cEntryCount = 1;
+        return Complete(result);
+    }
+    bool GetDownloadedLeaderboardEntry(SteamLeaderboardEntries_t, int, LeaderboardEntry_t* entry,
+                                       int32_t* details, int detailsMax) override
+    {
+        entry->m_steamIDUser = steamtest::User(50);
+        entry->m_cDetails = 0;
+        for (const uint32_t account : banned)
+        {
+            for (const int32_t value : {static_cast<int32_t>(account), 0})
+            {
+                if (entry->m_cDetails < detailsMax)
+                {
+                    details[entry->m_cDetails++] = value;
+                }
+            }
+        }
+        return true;
+    }
+
+    static constexpr SteamLeaderboard_t kBoard = 0x51;
+    std::vector<uint32_t> banned;  // account ids
+
+private:
+    template <class Result>
+    SteamAPICall_t Complete(const Result& result)
+    {
+        const SteamAPICall_t call = m_results.Begin(Result::k_iCallback);
+        m_results.Complete(call, &result, sizeof(result));
+        return call;
+    }
+
+    SteamKit::CallResults& m_results;
+};
+
 class SteamChatFixture : public steamtest::SteamFixture
 {
 protected:
@@ -189,6 +254,8 @@ protected:
     }
     void TearDown() override
     {
+        SteamKit::SetUserStatsForTesting(nullptr);
+        SteamKit::SetRemoteStorageForTesting(nullptr);
         service.reset();
         steam.reset();
         SteamKit::SetMatchmakingForTesting(nullptr);
@@ -252,7 +319,27 @@ protected:
         chat.OnChannelJoined(channelID, members);
     }
 
+    // Runs a pass of the ban list over `boards`; the restricted state it settled on.
+    int32_t SettleBanList()
+    {
+        SteamKit::SetUserStatsForTesting(&boards);
+        SteamKit::SetRemoteStorageForTesting(&storage);
+        Net::SteamChatLeaderboardAsync* banList = service->GetBanListJob();
+        clock.seconds += Net::kChatBanRefreshSeconds;
+        for (int step = 0; step < 100; ++step)
+        {
+            permanent.Step(false);
+            if (step > 0 && banList->GetState() == Net::SteamChatLeaderboardAsync::kStateIdle)
+            {
+                break;
+            }
+        }
+        return service->GetRestrictedState();
+    }
+
     ChatMatchmaking lobbies;
+    ChatBanBoards boards{utils.results};
+    SteamKit::OfflineRemoteStorage storage;
     std::unique_ptr<Net::SteamService> steam;
     Net::ChatInternal chat;
     Net::AsyncJobDriver jobs;

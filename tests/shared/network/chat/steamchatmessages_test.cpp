@@ -215,6 +215,75 @@ TEST_F(SteamChatMessagesTest, ReceivedEntriesAreCheckedAndBounded)
     EXPECT_EQ(service->GetOversizeMessageCount(), 1u);
 }
 
+// A user with an active ban is not heard in numbered channels; in named, clan and #Match
+// channels he is.
+TEST_F(SteamChatMessagesTest, BannedSendersAreSilencedInNumberedChannelsOnly)
+{
+    boards.banned = {7};
+    ASSERT_EQ(SettleBanList(), 0);
+    const CSteamID numbered = ChatLobby(20, "General", 3, true);
+    const CSteamID clan = ChatLobby(21, "AW", 0, true);
+    lobbies.Add(clan).data["clan"] = "103582791429521412";
+    int32_t instance = 0;
+    service->AddLobbyChannel(numbered, instance);
+    service->AddLobbyChannel(clan, instance);
+    EXPECT_EQ(service->ToChannelInfo(*service->FindChannel(clan.ToUint64())).channelType,
+              Net::kChatInfoClan);
+    steam->AddKnownLobby(Lobby(900), Net::SteamService::kKnownLobbyMatch);
+    InMatch(Net::AdvertisementInfo::kServiceLobby, 1, {{kLocalAccount, 1}, {7, 2}});
+    service->OnMatchEvent(Net::MatchInfoUpdatedEvent(neighbours.match, neighbours.match));
+    ASSERT_NE(service->FindChannel(SteamChatService::kMatchChannel), nullptr);
+    for (const CSteamID lobby : {numbered, clan, Lobby(900)})
+    {
+        Joined(lobby == Lobby(900) ? SteamChatService::kMatchChannel : lobby.ToUint64());
+    }
+
+    chattest::HeardEvents<Net::ChatReceivedEvent> received;
+    for (const CSteamID lobby : {numbered, channel, clan, Lobby(900)})
+    {
+        lobbies.Post(lobby, User(7), Text(1, u"line"));
+    }
+    lobbies.Post(numbered, User(8), Text(1, u"clean"));
+    SteamAPI_RunCallbacks();
+    std::vector<uint64_t> channels;
+    for (const auto& event : received.events)
+    {
+        channels.push_back(event.message.channelID);
+    }
+    EXPECT_EQ(channels,
+              (std::vector<uint64_t>{channel.ToUint64(), clan.ToUint64(),
+                                     SteamChatService::kMatchChannel, numbered.ToUint64()}));
+}
+
+// A ban refresh that lists the receiver marks it restricted at once; the ban list then reads
+// the boards again.
+TEST_F(SteamChatMessagesTest, ARefreshListingTheReceiverRestrictsIt)
+{
+    ASSERT_EQ(SettleBanList(), 0);
+    chattest::HeardEvents<Net::BanStateChangedEvent> states;
+    std::vector<uint8_t> refresh;
+    ASSERT_TRUE(Message::WriteBanRefresh(refresh, {3}, {}));
+    lobbies.Post(channel, User(7), refresh);
+    SteamAPI_RunCallbacks();
+    EXPECT_EQ(service->GetRestrictedState(), 0);
+    refresh.clear();
+    ASSERT_TRUE(Message::WriteBanRefresh(refresh, {3, kLocalAccount}, {4}));
+    lobbies.Post(channel, User(7), refresh);
+    SteamAPI_RunCallbacks();
+    EXPECT_EQ(service->GetRestrictedState(), 1);
+    ASSERT_EQ(states.events.size(), 1u);
+    EXPECT_TRUE(states.events[0].restricted);
+    EXPECT_NE(service->GetBanListJob()->GetState(), Net::SteamChatLeaderboardAsync::kStateIdle);
+
+    // Sending one goes to every joined chat lobby.
+    service->SendBanRefresh({9}, {});
+    ASSERT_EQ(lobbies.sent.size(), 1u);
+    EXPECT_EQ(lobbies.sent[0].lobby, channel);
+    Message::Message read;
+    ASSERT_TRUE(Message::Read(lobbies.sent[0].bytes, read));
+    EXPECT_EQ(read.banned, std::vector<uint32_t>{9});
+}
+
 TEST_F(SteamChatMessagesTest, LinesTakeTheirChannelsRoute)
 {
     neighbours.hasParty = true;

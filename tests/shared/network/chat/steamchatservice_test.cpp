@@ -254,6 +254,79 @@ TEST_F(SteamChatServiceTest, ARestrictedUserLeavesNumberedChannelsAndKeepsNamedO
     EXPECT_EQ(entry[0].memberCount, 2);
 }
 
+// Known to be clean, the user keeps numbered channels and gets a pending channel for each
+// public name without a lobby; a banned user sees #Banned.
+TEST_F(SteamChatServiceTest, ACleanUserKeepsNumberedChannelsAndGetsThePublicOnes)
+{
+    ASSERT_EQ(SettleBanList(), 0);
+    service->SetPublicChannels({u"General", u"Trade"});
+    const CSteamID general = ChatLobby(10, "General", 2, true);
+    int32_t instance = 0;
+    service->AddLobbyChannel(general, instance);
+    std::vector<Net::ChatChannelEntry> entry;
+    SteamChatService::ConsolidationJoins joins;
+    // A search that finds `found`, then the refresh.
+    const auto refresh = [&](std::vector<CSteamID> found)
+    {
+        service->ClearSeenFlags();
+        for (const CSteamID lobby : found)
+        {
+            service->AddLobbyChannel(lobby, instance);
+        }
+        service->RefreshChannelList(entry, joins);
+        std::vector<std::string> names;
+        for (const Net::ChatChannelEntry& channel : entry)
+        {
+            names.push_back(base::Utf16ToUtf8(channel.name) + ":" +
+                            std::to_string(channel.channelType));
+        }
+        return names;
+    };
+    EXPECT_EQ(refresh({general}), (std::vector<std::string>{"General.2:1", "Trade.1:1"}));
+    ASSERT_NE(service->FindChannel(SteamChatService::kFirstPendingChannel), nullptr);
+    EXPECT_EQ(service->NewPendingChannelID(), SteamChatService::kFirstPendingChannel + 1);
+    EXPECT_TRUE(lobbies.left.empty());
+
+    // A lobby of the public name appears: the pending channel goes at the next refresh.
+    const CSteamID trade = ChatLobby(11, "trade", 1, false);
+    EXPECT_EQ(refresh({general, trade}), (std::vector<std::string>{"General.2:1", "trade.1:1"}));
+    EXPECT_EQ(service->FindChannel(SteamChatService::kFirstPendingChannel), nullptr);
+
+    // Banned: numbered channels are left, and #Banned is the built-in channel.
+    boards.banned = {kLocalAccount};
+    chattest::HeardEvents<Net::BanStateChangedEvent> states;
+    ASSERT_EQ(SettleBanList(), 1);
+    ASSERT_EQ(states.events.size(), 1u);
+    EXPECT_TRUE(states.events[0].restricted);
+    EXPECT_EQ(service->GetCurrentBuiltInChannel(), SteamChatService::kBannedChannel);
+    EXPECT_TRUE(service->IsSessionRoutedChannel(SteamChatService::kBannedChannel));
+    EXPECT_EQ(refresh({}), (std::vector<std::string>{"#Banned:4"}));
+    EXPECT_EQ(lobbies.left, std::vector<CSteamID>{general});
+}
+
+// Steam gone: every lobby channel is left and dropped; built-in channels stay.
+TEST_F(SteamChatServiceTest, LeavingAllLobbyChannelsKeepsTheBuiltInOnes)
+{
+    neighbours.hasParty = true;
+    neighbours.partyConnected = true;
+    neighbours.partyMembers.resize(2);
+    service->OnPartyEvent(Net::HostPartyEvent(chattest::FakeNeighbours::kParty, {}, 0));
+    const CSteamID joined = ChatLobby(10, "Veterans", 0, true);
+    const CSteamID listed = ChatLobby(11, "Other", 3, false);
+    int32_t instance = 0;
+    service->AddLobbyChannel(joined, instance);
+    service->AddLobbyChannel(listed, instance);
+    Joined(joined.ToUint64());
+    chattest::HeardEvents<Net::LeaveChannelEvent> left;
+    service->LeaveAllLobbyChannels();
+    ASSERT_EQ(service->GetChannels().size(), 1u);
+    EXPECT_EQ(service->GetChannels()[0].id, SteamChatService::kPartyChannel);
+    EXPECT_EQ(lobbies.left, std::vector<CSteamID>{joined});
+    ASSERT_EQ(left.events.size(), 1u);
+    EXPECT_EQ(left.events[0].channelID, joined.ToUint64());
+    EXPECT_EQ(chat.FindChannel(joined.ToUint64()), nullptr);
+}
+
 TEST_F(SteamChatServiceTest, SortingGoesByTypeNameWithoutCaseThenInstance)
 {
     const CSteamID five = ChatLobby(20, "beta", 5, false);

@@ -1,0 +1,1 @@
+afl2_fuzz(fuzz_chatbanlist SOURCES fuzz_chatbanlist.cpp DEPS shared_network_steam)
