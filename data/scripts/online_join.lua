@@ -9,6 +9,7 @@ local chatBound = 25  -- seconds from the start after which it reports what it s
 local reported = false
 local said = false
 local lastJoin = -100
+local lastLine = -100
 
 function SCRIPT_Before()
     SetGameJoin("make run", 30)  -- seconds to wait for the host
@@ -16,20 +17,26 @@ function SCRIPT_Before()
     Record("online_join")
 end
 
--- Until it reported: #Match joined (tried again every second: it exists once this machine
--- is in the lobby), one line said there, the players online and the channel list read.
+-- Within the bound: #Match joined (tried again every second: it exists once this machine is in
+-- the lobby), then its line said there, again every three seconds until the start (the host
+-- may join the channel after the first one). Reports once the line went out with the players
+-- online and the channel list read, or at the bound.
 local function Chat()
     local now = ScriptSeconds()
+    if now >= chatBound then
+        return
+    end
     local read = ChatChannelsRead()
     if not ChatJoined("#Match") then
         if now - lastJoin >= 1 then
             lastJoin = now
             ChatJoin("#Match")
         end
-    elseif not said then
-        said = ChatSay("#Match", "hello from bob")
+    elseif now - lastLine >= 3 and ChatSay("#Match", "hello from bob") then
+        said = true
+        lastLine = now
     end
-    if (said and read and ChatPlayersOnline() >= 0) or now >= chatBound then
+    if not reported and said and read and ChatPlayersOnline() >= 0 then
         ChatReport("#Match")
         reported = true
     end
@@ -37,11 +44,9 @@ end
 
 -- True once the host's start has come and this machine holds it.
 function SCRIPT_NetUpdate()
-    if not reported then
-        Chat()
-    end
+    Chat()
     local ready = AllPlayersReady()
-    if ready and not reported then
+    if not reported and (ready or ScriptSeconds() >= chatBound) then
         ChatReport("#Match")
         reported = true
     end
