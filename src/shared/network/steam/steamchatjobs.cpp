@@ -846,6 +846,8 @@ SteamJoinChannelByNameAsyncJob::SteamJoinChannelByNameAsyncJob(SteamChatService&
       m_name(name),
       m_clan(clan)
 {
+    // The search is part of the join: it ends unanswered as the create and enter calls do.
+    GetListCall().SetTimeout(kChatCallTimeoutSeconds);
     m_create.SetTimeout(kChatCallTimeoutSeconds);
     m_enter.SetTimeout(kChatCallTimeoutSeconds);
 }

@@ -5,9 +5,8 @@
 // channel's lobby, or create it; a full or closed numbered lobby moves on to the next lobby of
 // the name or opens a new instance), the join by name (a named lobby found by its key, or
 // created) and the leave. Every join ends with one JoinChannelEvent carrying its result code;
-// a create or enter call Steam leaves unanswered for kChatCallTimeoutSeconds fails the join
-// with kJoinResultFailed.
-// Main thread.
+// a create or enter call (or a join by name's search) that Steam leaves unanswered for
+// kChatCallTimeoutSeconds fails the join with kJoinResultFailed. Main thread.
 
 #include <cstdint>
 #include <memory>
@@ -27,7 +26,8 @@ namespace Net
 {
 // Steam's lobbies for chat: invisible to friends but listed by searches, 250 members.
 inline constexpr int32_t kChatLobbyMemberLimit = 250;
-// A create or enter call of a join that Steam has not answered by then fails the join.
+// A call of a join that Steam has not answered by then fails the join; a consolidation join
+// unanswered by then is given up.
 inline constexpr int32_t kChatCallTimeoutSeconds = 10;
 
 // The search behind the chat channel cache (the cache knows it by the name
@@ -36,7 +36,7 @@ inline constexpr int32_t kChatCallTimeoutSeconds = 10;
 // instance to the largest instance seen in it when lobbies already listed showed a spread,
 // else one up. After the last pass the service refreshes its channel list into the cache entry
 // (joining the oldest of two lobbies of one channel), the cache completes the entry, and the job
-// ends once every such consolidation join has been answered.
+// ends once every such consolidation join has been answered or given up.
 class SteamGetChatChannelsAsync : public SteamRequestLobbyListAsync
 {
 public:

@@ -618,20 +618,14 @@ bool SteamChatService::GetChannelLobby(uint64_t channelID, CSteamID& lobby) cons
 
 bool SteamChatService::FindLobbyChannel(CSteamID lobby, uint64_t& channelID) const
 {
-    const SteamService* steam = SteamService::Get();
-    switch (steam != nullptr ? steam->GetKnownLobbyKind(lobby) : SteamService::kKnownLobbyNone)
+    // Match and party lobbies stand for their built-in channels; any other lobby is a channel
+    // of the list.
+    if (GetLobbyChannel(lobby, channelID) && GetChatChannelKind(channelID) == kChatChannelBuiltIn)
     {
-        case SteamService::kKnownLobbyMatch:
-        case SteamService::kKnownLobbyAutomatch:
-            channelID = kMatchChannel;
-            return true;
-        case SteamService::kKnownLobbyParty:
-            channelID = kPartyChannel;
-            return true;
-        default:
-            channelID = lobby.ToUint64();
-            return FindChannel(channelID) != nullptr;
+        return true;
     }
+    channelID = lobby.ToUint64();
+    return FindChannel(channelID) != nullptr;
 }
 
 bool SteamChatService::GetLobbyChannel(CSteamID lobby, uint64_t& channelID)

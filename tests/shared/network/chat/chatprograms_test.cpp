@@ -6,7 +6,7 @@
 // while another user's ban does not.
 //
 // A peer prints what happens as lines ("restricted N", "joined CODE NAME", "received NAME:
-// TEXT", "banned", "lobby ID"), which the test reads from its output file.
+// TEXT", "settled", "lobby ID"), which the test reads from its output file.
 
 #include <signal.h>
 #include <sys/wait.h>
@@ -36,6 +36,7 @@
 #include "shared/network/internal/interfaces/matchinfo.h"
 #include "shared/network/internal/interfaces/networkmanager.h"
 #include "shared/network/internal/interfaces/serviceinterfaces.h"
+#include "shared/network/steam/steamchatleaderboardasync.h"
 #include "shared/network/steam/steamchatneighbours.h"
 #include "shared/network/steam/steamchatservice.h"
 #include "shared/network/steam/steamservice.h"
@@ -226,7 +227,7 @@ void RunMatchPeer(const std::string& user, const std::string& action)
 
 // The peer's work: "general" joins the default public channel, says one line once a second
 // member is there and stays until it heard a line or the bound; "ban ID" bans the account id
-// and stays until the ban list holds it.
+// and stays until the ban list's upload has been answered.
 void RunPeer()
 {
     const std::string user = Variable("AFL2_CHAT_USER");
@@ -263,15 +264,26 @@ void RunPeer()
     bool reported = false;
     Talker talker;
     bool banAsked = false;
+    bool banPassRan = false;
     auto doneAt = std::chrono::steady_clock::time_point::max();
     while (std::chrono::steady_clock::now() < std::min(deadline, doneAt))
     {
         manager->Update();
         std::vector<Net::ChatChannelEntry> channels;
-        chat->GetChannels(channels);
+        if (restricted != -1 && restricted != -2)
+        {
+            // Asking for the list starts the search, which finds nothing while the ban state
+            // is unknown; the next could start only 10 seconds later.
+            chat->GetChannels(channels);
+        }
         if (service->GetRestrictedState() != restricted)
         {
             restricted = service->GetRestrictedState();
+            if (restricted != -1)
+            {
+                // A list read while the state was unknown would stand for its whole lifetime.
+                manager->GetChat()->GetChannelCache().ForceRefresh(0);
+            }
             std::printf("restricted %d\n", restricted);
             std::fflush(stdout);
         }
@@ -310,7 +322,9 @@ void RunPeer()
         {
             doneAt = std::chrono::steady_clock::now() + std::chrono::seconds(3);
         }
-        if (action.rfind("ban ", 0) == 0 && restricted == 0)
+        const Net::SteamChatLeaderboardAsync* banList = service->GetBanListJob();
+        if (action.rfind("ban ", 0) == 0 && restricted == 0 && banList != nullptr &&
+            doneAt == std::chrono::steady_clock::time_point::max())
         {
             const uint64_t banned = std::stoull(action.substr(4));
             if (!banAsked)
@@ -318,17 +332,16 @@ void RunPeer()
                 service->BanUser(banned, 0);
                 banAsked = true;
             }
-            std::vector<Net::ChatBanListEntry> list;
-            service->GetBanList(list);
-            for (const Net::ChatBanListEntry& entry : list)
+            // The request starts a pass at once; once the job is idle again, the upload has
+            // been answered (accepted or refused).
+            banPassRan =
+                banPassRan || banList->GetState() != Net::SteamChatLeaderboardAsync::kStateIdle;
+            if (banPassRan && banList->GetState() == Net::SteamChatLeaderboardAsync::kStateIdle &&
+                banList->GetRequests().empty())
             {
-                if (static_cast<uint32_t>(entry.bannedID) == static_cast<uint32_t>(banned) &&
-                    doneAt == std::chrono::steady_clock::time_point::max())
-                {
-                    std::printf("banned\n");
-                    std::fflush(stdout);
-                    doneAt = std::chrono::steady_clock::now() + std::chrono::seconds(2);
-                }
+                std::printf("settled\n");
+                std::fflush(stdout);
+                doneAt = std::chrono::steady_clock::now();
             }
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
@@ -376,7 +389,8 @@ protected:
         std::string seed;
         for (const std::string& user : users)
         {
-            seed += "user " + user + " \"" + user + "\" region=eu country=DE\n";
+            seed.append("user ").append(user).append(" \"").append(user);
+            seed.append("\" region=eu country=DE\n");
         }
         m_service = std::make_unique<testsupport::OnlineServiceProcess>(
             AFL2ONLINE_PROGRAM, m_folder.File("online"), m_folder.Write("seed.txt", seed + extra));
@@ -489,8 +503,9 @@ TEST_F(ChatProgramsTest, OnlyAModeratorsBanKeepsAUserOut)
 {
     StartService({"alice", "bob", "mod", "eve"}, "moderator mod\n");
     const size_t mod = StartPeer("mod", "ban 2");
-    ASSERT_TRUE(WaitFor(mod, "banned")) << Output(mod);
+    ASSERT_TRUE(WaitFor(mod, "settled")) << Output(mod);
     const size_t eve = StartPeer("eve", "ban 1");
+    ASSERT_TRUE(WaitFor(eve, "settled")) << Output(eve);
     EXPECT_EQ(Wait(eve), 0) << Output(eve);
     const size_t alice = StartPeer("alice", "general");
     EXPECT_TRUE(WaitFor(alice, "restricted 0")) << Output(alice);

@@ -270,7 +270,7 @@ protected:
         auto lobby = lobbies.Add(id);
         lobby.owner = owner;
         lobby.members = {owner};
-        if (joined)
+        if (joined && owner != user.id)
         {
             lobby.members.push_back(user.id);
         }

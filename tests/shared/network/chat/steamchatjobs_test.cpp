@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "engine/base/utf.h"
+#include "kits/steam/steamfriends.h"
 #include "kits/steam/steamoffline.h"
 #include "kits/steam/steamremotestorage.h"
 #include "kits/steam/steamuserstats.h"
@@ -520,8 +521,9 @@ TEST_F(SteamChatJobsTest, DuplicateLobbiesMergeIntoTheOlder)
     }
 }
 
-// A create or enter call Steam leaves unanswered fails its join after 10 seconds with one event
-// of code 5; an enter abandoned so is left, so that a late answer keeps nobody in the lobby.
+// A create or enter call Steam leaves unanswered, or a join by name's search, fails its join after
+// 10 seconds with one event of code 5; an enter abandoned so is left, so that a late answer keeps
+// nobody in the lobby.
 TEST_F(SteamChatJobsTest, AnUnansweredCallFailsTheJoinAfterTenSeconds)
 {
     service->SetPublicChannels({u"General"});
@@ -540,6 +542,7 @@ TEST_F(SteamChatJobsTest, AnUnansweredCallFailsTheJoinAfterTenSeconds)
         std::function<Net::OwnedJob()> make;
         std::vector<std::string> calls;  // the call made, then what follows the time-out
         uint64_t requested;
+        bool answerList = true;  // a join by name's search is answered (with nothing)
     };
     const std::vector<Case> cases = {
         {"enter",
@@ -551,6 +554,7 @@ TEST_F(SteamChatJobsTest, AnUnansweredCallFailsTheJoinAfterTenSeconds)
          [&] { return service->JoinChannelByName(u"Lounge"); },
          {"create 3 250"},
          kNone},
+        {"search by name", [&] { return service->JoinChannelByName(u"Lounge"); }, {}, kNone, false},
     };
     for (const Case& row : cases)
     {
@@ -559,7 +563,7 @@ TEST_F(SteamChatJobsTest, AnUnansweredCallFailsTheJoinAfterTenSeconds)
         lobbies.Take();
         Net::OwnedJob job = row.make();
         job->Process();
-        if (lobbies.pendingList != k_uAPICallInvalid)
+        if (lobbies.pendingList != k_uAPICallInvalid && row.answerList)
         {
             lobbies.listResult.clear();
             lobbies.CompleteList();
@@ -572,6 +576,174 @@ TEST_F(SteamChatJobsTest, AnUnansweredCallFailsTheJoinAfterTenSeconds)
         EXPECT_EQ(Run(*job), Net::kJobFinished);
         EXPECT_EQ(events.joins, (std::vector<ChatEventLog::Join>{{row.requested, kNone, 5}}));
         EXPECT_EQ(lobbies.Calls({"join", "create", "leave"}), row.calls);
+        // Other searches may go on.
+        EXPECT_FALSE(steam->IsLobbyListTurnTaken());
+    }
+}
+
+// The slots' choice of job: a name or id of a clan channel searches for the group's named lobby,
+// another listed name joins by id; the default channel is a known lobby channel of the default
+// name when there is one, else its last lobby channel, else its pending channel, else none
+// (code 5).
+TEST_F(SteamChatJobsTest, TheSlotsChooseTheJoin)
+{
+    const CSteamID clan(77, 0, CSteamID::kAccountTypeClan, CSteamID::kUniversePublic);
+    class ClanFriends : public steamtest::FakeFriends
+    {
+    public:
+        const char* GetClanTag(CSteamID) override { return "Wolves"; }
+    } clanFriends;
+    clanFriends.clans = {clan};
+    SteamKit::SetFriendsForTesting(&clanFriends);
+    struct Case
+    {
+        const char* what;
+        std::vector<CSteamID> lobbies;  // found by the search, in order
+        std::vector<CSteamID> known;    // of those, the lobbies the local user is in
+        uint64_t expected;              // the default channel; 0: the pending one
+    };
+    const CSteamID first = ChatLobby(31, "General", 1);
+    const CSteamID second = ChatLobby(32, "General", 2);
+    const CSteamID other = ChatLobby(33, "Other", 1);
+    const std::vector<Case> cases = {
+        {"only the pending channel", {other}, {}, 0},
+        {"the last lobby channel", {first, second, other}, {}, second.ToUint64()},
+        {"a known lobby channel", {first, second}, {first}, first.ToUint64()},
+    };
+    for (const Case& row : cases)
+    {
+        SCOPED_TRACE(row.what);
+        service->SetPublicChannels({u"General"});
+        for (CSteamID lobby : row.known)
+        {
+            steam->AddKnownLobby(lobby, Net::SteamService::kKnownLobbyChat);
+        }
+        Search({row.lobbies});
+        uint64_t expected = row.expected;
+        for (const Net::SteamChatChannel& channel : service->GetChannels())
+        {
+            if (expected == 0 && Net::GetChatChannelKind(channel.id) == Net::kChatChannelPending)
+            {
+                expected = channel.id;
+            }
+        }
+        Net::OwnedJob job = service->JoinDefaultChannel();
+        const auto* byID = dynamic_cast<const Net::SteamJoinChannelByIDAsyncJob*>(job.get());
+        ASSERT_NE(byID, nullptr);
+        EXPECT_EQ(byID->GetRequestedID(), expected);
+        for (CSteamID lobby : row.known)
+        {
+            steam->RemoveKnownLobby(lobby);
+        }
+    }
+
+    // The clan's channel by id searches for the group's named lobby; a listed name joins by id.
+    ASSERT_NE(service->FindChannel(clan.ToUint64()), nullptr);
+    EXPECT_NE(dynamic_cast<Net::SteamJoinChannelByNameAsyncJob*>(
+                  service->JoinChannelByID(clan.ToUint64(), 1).get()),
+              nullptr);
+    EXPECT_NE(dynamic_cast<Net::SteamJoinChannelByIDAsyncJob*>(
+                  service->JoinChannelByName(u"general.1").get()),
+              nullptr);
+
+    // No default name: the join fails at once.
+    service->SetPublicChannels({});
+    events.joins.clear();
+    Net::OwnedJob none = service->JoinDefaultChannel();
+    EXPECT_EQ(Run(*none), Net::kJobFinished);
+    EXPECT_EQ(events.joins, (std::vector<ChatEventLog::Join>{{kNone, kNone, 5}}));
+    SteamKit::SetFriendsForTesting(&friends);
+}
+
+// A leave: a known lobby channel's lobby is left (success, the channel marked left); a listed
+// channel whose lobby the Steam service does not know, an unknown id and a built-in channel not
+// joined fail; each ends with one LeaveChannelEvent.
+TEST_F(SteamChatJobsTest, LeavingNeedsAKnownLobby)
+{
+    const CSteamID joined = ChatLobby(41, "Room", 1);
+    const CSteamID listed = ChatLobby(42, "Room", 2);
+    Search({{joined, listed}});
+    Net::OwnedJob join = service->JoinChannelByID(joined.ToUint64(), 0);
+    join->Process();
+    lobbies.AnswerEnter(k_EChatRoomEnterResponseSuccess);
+    ASSERT_EQ(Run(*join), Net::kJobFinished);
+    ASSERT_TRUE(chat->IsChannelJoined(joined.ToUint64()));
+    struct Case
+    {
+        uint64_t channel;
+        bool success;
+        std::vector<std::string> calls;
+    };
+    const std::vector<Case> cases = {
+        {joined.ToUint64(), true, {"leave " + std::to_string(joined.ToUint64())}},
+        {listed.ToUint64(), false, {}},
+        {Lobby(49).ToUint64(), false, {}},
+        {Net::SteamChatService::kPartyChannel, false, {}},
+    };
+    for (const Case& row : cases)
+    {
+        SCOPED_TRACE(row.channel);
+        lobbies.Take();
+        events.leaves.clear();
+        Net::OwnedJob leave = service->LeaveChannel(row.channel);
+        EXPECT_EQ(leave->Process(), Net::kJobFinished);
+        EXPECT_EQ(events.leaves,
+                  (std::vector<std::pair<uint64_t, bool>>{{row.channel, row.success}}));
+        EXPECT_EQ(lobbies.Calls({"leave"}), row.calls);
+    }
+    EXPECT_FALSE(chat->IsChannelJoined(joined.ToUint64()));
+    EXPECT_FALSE(steam->IsKnownLobby(joined));
+}
+
+// A join by name takes the first lobby the search finds: one the local user is in answers 2,
+// one of a Steam group the user is not in answers 4, any other is entered and registered.
+TEST_F(SteamChatJobsTest, JoinByNameEntersTheFoundLobby)
+{
+    const CSteamID group(88, 0, CSteamID::kAccountTypeClan, CSteamID::kUniversePublic);
+    struct Case
+    {
+        const char* what;
+        std::string clan;  // the lobby's "clan"
+        bool known;
+        std::vector<std::string> calls;
+        int32_t code;
+    };
+    const std::vector<Case> cases = {
+        {"already in it", "0", true, {}, 2},
+        {"another group's", Net::LobbyData::FormatID(group.ToUint64()), false, {}, 4},
+        {"found", "0", false, {"join 51"}, 0},
+    };
+    for (const Case& row : cases)
+    {
+        SCOPED_TRACE(row.what);
+        const CSteamID lounge = ChatLobby(51, "Lounge", 0);
+        lobbies.Add(lounge).data["clan"] = row.clan;
+        if (row.known)
+        {
+            steam->AddKnownLobby(lounge, Net::SteamService::kKnownLobbyChat);
+        }
+        events.joins.clear();
+        Net::OwnedJob job = service->JoinChannelByName(u"Lounge");
+        job->Process();
+        lobbies.Take();
+        lobbies.listResult = {lounge, ChatLobby(52, "Lounge", 0)};
+        lobbies.CompleteList();
+        job->Process();
+        if (row.code == 0)
+        {
+            lobbies.AnswerEnter(k_EChatRoomEnterResponseSuccess);
+        }
+        EXPECT_EQ(Run(*job), Net::kJobFinished);
+        EXPECT_EQ(lobbies.Calls({"join", "create"}), row.calls);
+        const uint64_t joined = row.code == 0 ? lounge.ToUint64() : kNone;
+        EXPECT_EQ(events.joins, (std::vector<ChatEventLog::Join>{{kNone, joined, row.code}}));
+        if (row.code == 0)
+        {
+            ASSERT_NE(service->FindChannel(lounge.ToUint64()), nullptr);
+            EXPECT_EQ(service->FindChannel(lounge.ToUint64())->displayName, u"Lounge");
+            EXPECT_TRUE(chat->IsChannelJoined(lounge.ToUint64()));
+        }
+        steam->RemoveKnownLobby(lounge);
     }
 }
 }  // namespace

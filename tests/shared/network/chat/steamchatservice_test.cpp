@@ -178,7 +178,6 @@ TEST_F(SteamChatServiceTest, TheBuiltInChannelFollowsMatchPartyAndTeam)
 
 TEST_F(SteamChatServiceTest, PartyChannelComesWithTheSecondMember)
 {
-    chattest::HeardEvents<Net::PartyEvent> unused;
     neighbours.hasParty = true;
     neighbours.partyConnected = true;
     neighbours.partyLobby = Lobby(800).ToUint64();
@@ -325,6 +324,86 @@ TEST_F(SteamChatServiceTest, LeavingAllLobbyChannelsKeepsTheBuiltInOnes)
     ASSERT_EQ(left.events.size(), 1u);
     EXPECT_EQ(left.events[0].channelID, joined.ToUint64());
     EXPECT_EQ(chat.FindChannel(joined.ToUint64()), nullptr);
+}
+
+// A lobby the local user made: it takes the pending channel's place, and its owner writes its
+// data, again when its member count changes.
+TEST_F(SteamChatServiceTest, ARegisteredLobbyReplacesItsPendingChannelAndWritesItsData)
+{
+    ASSERT_EQ(SettleBanList(), 0);
+    service->SetPublicChannels({u"General"});
+    std::vector<Net::ChatChannelEntry> entry;
+    SteamChatService::ConsolidationJoins joins;
+    service->RefreshChannelList(entry, joins);
+    ASSERT_NE(service->FindChannel(SteamChatService::kFirstPendingChannel), nullptr);
+
+    const CSteamID made = ChatLobby(40, "", 0, true, user.id);
+    lobbies.Add(made).data.clear();
+    lobbies.Take();
+    Net::ChatLobbyRecord record;
+    record.id = made.ToUint64();
+    record.name = u"General";
+    record.instance = 1;
+    EXPECT_FALSE(service->RegisterLobby(Net::ChatLobbyRecord{}));
+    ASSERT_TRUE(service->RegisterLobby(record));
+    EXPECT_EQ(service->FindChannel(SteamChatService::kFirstPendingChannel), nullptr);
+    const Net::SteamChatChannel* channel = service->FindChannel(made.ToUint64());
+    ASSERT_NE(channel, nullptr);
+    EXPECT_EQ(channel->displayName, u"General.1");
+    EXPECT_EQ(channel->members, 1u);
+    EXPECT_EQ(lobbies.Take(),
+              (std::vector<std::string>{"set type=chat", "set name=General", "set instance=1",
+                                        "set members=1", "set clan=0"}));
+    ASSERT_NE(chat.FindChannel(made.ToUint64()), nullptr);
+    EXPECT_EQ(chat.FindChannel(SteamChatService::kFirstPendingChannel), nullptr);
+
+    // A second member: the count is rewritten, the rest stays. A named channel also has its key.
+    lobbies.Add(made).members.push_back(User(7));
+    steam->UpdateKnownLobby(made);
+    service->RefreshMemberCounts();
+    EXPECT_EQ(service->FindChannel(made.ToUint64())->members, 2u);
+    EXPECT_EQ(lobbies.Take(), std::vector<std::string>{"set members=2"});
+    const CSteamID named = ChatLobby(41, "", 0, true, user.id);
+    lobbies.Take();
+    record.id = named.ToUint64();
+    record.name = u"Vetérans";
+    record.instance = 0;
+    ASSERT_TRUE(service->RegisterLobby(record));
+    EXPECT_EQ(lobbies.Add(named).data["key"], "VETÉRANS");
+}
+
+// Members of a lobby channel follow the lobby; a join lists them with their persona names.
+TEST_F(SteamChatServiceTest, LobbyMembersFollowTheLobby)
+{
+    friends.names[User(7).ToUint64()] = "Seven";
+    friends.names[User(8).ToUint64()] = "Eight";
+    const CSteamID lobby = ChatLobby(10, "Veterans", 0, true);
+    int32_t instance = 0;
+    service->AddLobbyChannel(lobby, instance);
+    std::vector<Net::ChatMember> members;
+    service->BuildChannelMembers(lobby.ToUint64(), members);
+    EXPECT_EQ(members, (std::vector<Net::ChatMember>{{User(7).ToUint64(), u"Seven"},
+                                                     {user.id.ToUint64(), u"Local"}}));
+    Joined(lobby.ToUint64(), members);
+
+    chattest::HeardEvents<Net::UserJoinedChannelEvent> joined;
+    chattest::HeardEvents<Net::UserLeftChannelEvent> left;
+    lobbies.Add(lobby).members = {user.id, User(8)};
+    steam->UpdateKnownLobby(lobby);
+    service->OnLobbyMembersChanged(lobby.ToUint64());
+    ASSERT_EQ(left.events.size(), 1u);
+    EXPECT_EQ(left.events[0].userID, User(7).ToUint64());
+    EXPECT_EQ(left.events[0].reason, SteamChatService::kLeftChannel);
+    ASSERT_EQ(joined.events.size(), 1u);
+    EXPECT_EQ(joined.events[0].userName, u"Eight");
+    EXPECT_TRUE(chat.IsUserInChannel(lobby.ToUint64(), User(8).ToUint64()));
+
+    // #Banned lists the local user alone, with the account id when asked to show it.
+    boards.banned = {kLocalAccount};
+    ASSERT_EQ(SettleBanList(), 1);
+    neighbours.showSteamIDs = true;
+    service->BuildChannelMembers(SteamChatService::kBannedChannel, members);
+    EXPECT_EQ(members, (std::vector<Net::ChatMember>{{user.id.ToUint64(), u"100 Local"}}));
 }
 
 TEST_F(SteamChatServiceTest, SortingGoesByTypeNameWithoutCaseThenInstance)
