@@ -274,6 +274,10 @@ both() {
   esac
   echo "$1"
 }
+# "1 channel", "3 channels", "alice 3, bob 1 channels".
+plural() {
+  if [ "$1" = 1 ]; then echo "1 ${2%s}"; else echo "$1 $2"; fi
+}
 [ -z "$failed" ] ||
   fail "service on 127.0.0.1:$port, $loggedin users logged in, $saw saw the other online in this game: ${failed} (exits: $exits)"
-echo "online: service on 127.0.0.1:$port, $loggedin users logged in, each saw the other online in this game; party: bob joined alice's party, $partylines party line, voice heard, bob left; alice hosted lobby \"make run\", bob found and joined it; $played frames played; both replays verified (0 checksum errors); statistics written and read back (alice: stat version $version, last updated at $updated), $reports match reports stored, alice's accepted (schema id $schema); achievements: ${achieved:-none read}; chat: $(both "$online") players online, channel list read ($(both "$channels") channels), #Match joined by both, bob's line heard there by alice"
+echo "online: service on 127.0.0.1:$port, $loggedin users logged in, each saw the other online in this game; party: bob joined alice's party, $partylines party line, voice heard, bob left; alice hosted lobby \"make run\", bob found and joined it; $played frames played; both replays verified (0 checksum errors); statistics written and read back (alice: stat version $version, last updated at $updated), $reports match reports stored, alice's accepted (schema id $schema); achievements: ${achieved:-none read}; chat: $(plural "$(both "$online")" players) online, channel list read ($(plural "$(both "$channels")" channels)), #Match joined by both, bob's line heard there by alice"
