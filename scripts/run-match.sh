@@ -57,8 +57,10 @@
 # online leg (scripts/run-online.sh): our online service, afl2online beside the program, on a
 # free port with the sample seed, and two instances logged in to it as alice and bob, friends,
 # each of which must see the other online in this game; then alice hosts a lobby "make run"
-# (scripts/online_host.lua), bob finds it by name and joins (scripts/online_join.lua), a short
-# match is recorded on both and each replay plays back alone (scripts/online_playback.lua).
+# (scripts/online_host.lua), bob finds it by name and joins (scripts/online_join.lua), both
+# read the players online and the channel list and join the lobby's #Match, where bob says a
+# line alice hears, a short match is recorded on both and each replay plays back alone
+# (scripts/online_playback.lua).
 #   scripts/run-match.sh <afl2 program> [seconds of play, default 30]
 # The match legs step SIM_RATE times a second (default 50: five times real time; the switch
 # "simrate" of the exec scripts). A user folder without settings gets a settings file that asks

@@ -9,12 +9,15 @@
 # "make run", bob finds it by name and joins, the short match is recorded on both (each posts
 # its match report to the service's HTTP side and stores its statistics) and each replay is
 # played back alone; alice logs in once more and reads back her statistics and achievements; at
-# the end the service is stopped with SIGTERM.
+# the end the service is stopped with SIGTERM. In the lobby, before the match starts, both
+# read the number of players online and the channel list and join the lobby's #Match, where
+# bob says a line alice hears.
 #   scripts/run-online.sh <afl2 program> [front-end frames of each instance, default 300]
 # Prints one line "online: ..." saying what happened; exits 0 only when the service started and
 # stopped with exit code 0, both instances exited 0, both logged in, each saw the other online
 # in this game, bob joined alice's party, she heard his party line and his voice and saw him
-# leave, alice read the service's news feed, the match was played on both and both replays
+# leave, alice read the service's news feed, both read the players online and the channel list
+# and joined #Match, where she heard his line, the match was played on both and both replays
 # played back without checksum errors, the service stored the match reports and alice read back
 # her stored statistics.
 # Otherwise the line says what failed, what the runs printed follows, and
@@ -41,6 +44,8 @@ details() {
     grep -E "SFE -- Party|SFE -- Voice|SFE -- News|GetNewsAsync|PartyAsync|Invitation" \
       "$work/$user.party.trace" 2>/dev/null |
       sed "s/^/  online $user party | /"
+    grep -E "SFE -- Chat|SteamChat|ChannelAsync|ChatLeaderboard" "$work/$user.match.trace" \
+      2>/dev/null | sed "s/^/  online $user chat | /"
   done
 }
 fail() {
@@ -229,10 +234,57 @@ grep -qF "SFE -- Voice: heard bob" "$partytrace" 2>/dev/null ||
   failed="${failed}${failed:+; }alice heard no voice from bob in the party"
 grep -qF "SFE -- Party: $bobname left" "$partytrace" 2>/dev/null ||
   failed="${failed}${failed:+; }bob did not leave alice's party"
+# The chat in the lobby before the start: each instance's report of what it saw (the players
+# online, the channel list, #Match joined), and alice heard bob's line in #Match.
+chatreport() {
+  sed -n 's/.*SFE -- Chat: saw \(.*\)$/\1/p' "$work/$1.match.trace" 2>/dev/null | head -n 1
+}
+online=""
+channels=""
+joinedby=0
+for user in $users; do
+  report=$(chatreport "$user")
+  if [ -z "$report" ]; then
+    failed="${failed}${failed:+; }$user reported no chat"
+    continue
+  fi
+  count=$(echo "$report" | sed -n 's/^\([0-9][0-9]*\) players online,.*/\1/p')
+  if [ -n "$count" ]; then
+    online="${online}${online:+, }$user $count"
+  else
+    failed="${failed}${failed:+; }$user did not learn the players online"
+  fi
+  listed=$(echo "$report" | sed -n 's/.* the channel list (\([0-9][0-9]*\) channels),.*/\1/p')
+  if [ -n "$listed" ]; then
+    channels="${channels}${channels:+, }$user $listed"
+  else
+    failed="${failed}${failed:+; }$user read no channel list"
+  fi
+  case "$report" in
+    *", #Match joined,"*) joinedby=$((joinedby + 1)) ;;
+    *) failed="${failed}${failed:+; }$user did not join #Match" ;;
+  esac
+done
+heard=$(chatreport alice | sed -n 's/.*, \([0-9][0-9]*\) lines* heard in it$/\1/p')
+[ "${heard:-0}" -ge 1 ] || failed="${failed}${failed:+; }alice heard no line of bob's in #Match"
+# One figure when both saw the same, else each one's ("alice 1, bob 2").
+both() {
+  case "$1" in
+    "alice "*", bob "*)
+      a=${1#alice }
+      a=${a%%,*}
+      [ "$a" = "${1##*bob }" ] && echo "$a" && return ;;
+  esac
+  echo "$1"
+}
+# "1 channel", "3 channels", "alice 3, bob 1 channels".
+plural() {
+  if [ "$1" = 1 ]; then echo "1 ${2%s}"; else echo "$1 $2"; fi
+}
 # The news: alice read the items of the service's feed during the party leg.
 news=$(sed -n "s/.*SFE -- News: \([0-9][0-9]*\) items from the service's feed$/\1/p" "$partytrace" \
   2>/dev/null | head -n 1)
 [ "${news:-0}" -ge 1 ] || failed="${failed}${failed:+; }alice read no news from the service's feed"
 [ -z "$failed" ] ||
   fail "service on 127.0.0.1:$port, $loggedin users logged in, $saw saw the other online in this game: ${failed} (exits: $exits)"
-echo "online: service on 127.0.0.1:$port, $loggedin users logged in, each saw the other online in this game; party: bob joined alice's party, $partylines party line, voice heard, bob left; news: $news items from the service's feed; alice hosted lobby \"make run\", bob found and joined it; $played frames played; both replays verified (0 checksum errors); statistics written and read back (alice: stat version $version, last updated at $updated), $reports match reports stored, alice's accepted (schema id $schema); achievements: ${achieved:-none read}"
+echo "online: service on 127.0.0.1:$port, $loggedin users logged in, each saw the other online in this game; party: bob joined alice's party, $partylines party line, voice heard, bob left; news: $news items from the service's feed; alice hosted lobby \"make run\", bob found and joined it; $played frames played; both replays verified (0 checksum errors); statistics written and read back (alice: stat version $version, last updated at $updated), $reports match reports stored, alice's accepted (schema id $schema); achievements: ${achieved:-none read}; chat: $(plural "$(both "$online")" players) online, channel list read ($(plural "$(both "$channels")" channels)), #Match joined by both, bob's line heard there by alice"

@@ -2,12 +2,14 @@
 // the program's party from their set-up scripts before any match: alice hosts it and invites
 // bob by name, bob accepts, says a party line and leaves (data/scripts/online_party_host.lua
 // and online_party_join.lua). Alice's trace shows him join, his line, his (synthetic) voice and
-// his leaving.
+// his leaving. Also the quick match a party follows, a party going on under a new host, and
+// chat in a match's lobby (#Match).
 
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -400,5 +402,57 @@ TEST(OnlinePartyTest, TheQuickMatchFoundIsPlayedToItsEndAndRatesEveryPlayer)
             << instance.name << "\n"
             << report;
     }
+}
+// The report line a lobby script traces of its chat ("SFE -- Chat: saw ..."), empty without.
+std::string ChatReportOf(const PartyInstance& instance)
+{
+    const std::string trace = TraceOf(instance);
+    const std::string told = "SFE -- Chat: saw ";
+    const size_t at = trace.find(told);
+    return at == std::string::npos ? std::string() : trace.substr(at, trace.find('\n', at) - at);
+}
+// In the lobby alice hosts (data/scripts/online_host.lua) both instances read the number of
+// players online and the channel list and join the lobby's #Match; bob (online_join.lua) says
+// a line there, which alice hears before she starts the (short) match.
+TEST(OnlineChatTest, BothJoinTheLobbysMatchChannelAndTheHostHearsTheJoinersLine)
+{
+    testsupport::TempFolder folder;
+    testsupport::OnlineServiceProcess service(AFL2ONLINE_PROGRAM, folder.File("online"),
+                                              std::string(AFL2_DATA_DIR) + "/online/seed.txt");
+    ASSERT_TRUE(service.Start()) << service.Output();
+
+    std::vector<PartyInstance> instances(2);
+    instances[0].name = "alice";
+    instances[0].script = "scripts/online_host.lua";
+    instances[1].name = "bob";
+    instances[1].script = "scripts/online_join.lua";
+    for (PartyInstance& instance : instances)
+    {
+        instance.user = folder.File(instance.name);
+        instance.output = folder.File(instance.name + ".log");
+        folder.Write(instance.name + "/AFL2/Settings/configuration.lua",
+                     "-- Game settings, written by the game.\nSettings =\n{\n\tvsync = 1,\n}\n");
+        ASSERT_TRUE(testsupport::SpawnProgram(
+            AFL2_PROGRAM,
+            {"-onlineservice", "127.0.0.1:" + std::to_string(service.Port()), "-onlineuser",
+             instance.name, "-Init", instance.script, "-exec", "scripts/end_match.lua",
+             "-frontendframes", "0", "-matchseconds", "2"},
+            AFL2_DATA_DIR, instance.user, instance.output, instance.pid));
+    }
+    WaitAll(instances);
+    const std::string report = Report(instances, service);
+    for (const PartyInstance& instance : instances)
+    {
+        EXPECT_EQ(instance.exitCode, 0) << instance.name << "\n" << report;
+        const std::string chat = ChatReportOf(instance);
+        EXPECT_THAT(chat, ::testing::ContainsRegex("saw [0-9]+ players online, the channel list "
+                                                   "\\([0-9]+ channels\\), #Match joined,"))
+            << instance.name << "\n"
+            << report;
+    }
+    EXPECT_THAT(ChatReportOf(instances[0]), ::testing::EndsWith(", 1 line heard in it")) << report;
+    EXPECT_NE(TraceOf(instances[0]).find("SFE -- Chat: line in #Match from Bob: hello from bob"),
+              std::string::npos)
+        << report;
 }
 }  // namespace

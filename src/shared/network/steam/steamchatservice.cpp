@@ -1415,9 +1415,13 @@ JobState SteamGetNumberOfCurrentPlayersAsync::Process()
     {
         case 0:
         {
+            // Not before the log-on either: a request made then cannot go out, and its
+            // failure would leave the figure unknown for a whole interval.
+            ISteamUser* user = SteamUser();
             MatchInfo info;
-            if (m_neighbours.IsInConnectedMatch() && m_neighbours.GetMatchInfo(info) &&
-                info.matchState == AdvertisementInfo::kStateInGame)
+            if (user == nullptr || !user->BLoggedOn() ||
+                (m_neighbours.IsInConnectedMatch() && m_neighbours.GetMatchInfo(info) &&
+                 info.matchState == AdvertisementInfo::kStateInGame))
             {
                 break;
             }

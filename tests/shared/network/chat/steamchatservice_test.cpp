@@ -519,6 +519,11 @@ TEST_F(SteamChatServiceTest, ThePlayerCountIsToldOnlyWhenItChanges)
     int64_t count = -1;
     EXPECT_FALSE(service->GetNumberOfPlayers(count));
     EXPECT_EQ(count, 0);
+    // Not asked before the log-on, when the request could not go out.
+    user.loggedOn = false;
+    permanent.Step(false);
+    EXPECT_EQ(stats.requests, 0);
+    user.loggedOn = true;
 
     const struct
     {

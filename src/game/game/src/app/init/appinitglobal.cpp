@@ -489,6 +489,11 @@ public:
             if (Net::ChatInterface* chat = network->GetChatInterface())
             {
                 chat->SetFilteredWords(ReadBadWords());
+                // The catalog's public channels, the first of them the default one.
+                if (m_content != nullptr)
+                {
+                    chat->SetDefaultChannelNames(m_content->GetPublicChatChannels());
+                }
             }
             Net::QuickMatchInterface* quickMatch = network->GetQuickMatchInterface();
             if (quickMatch != nullptr && m_content != nullptr)

@@ -300,4 +300,14 @@ void SetupScript::Register(Velloc& state)
     bind("VoiceSource", &SetupScript::VoiceSource);
     bind("VoiceHeardFrom", &SetupScript::VoiceHeardFrom);
     bind("NewsItemsRead", &SetupScript::NewsItemsRead);
+    bind("ChatPlayersOnline", &SetupScript::ChatPlayersOnline);
+    bind("ChatChannelsRead", &SetupScript::ChatChannelsRead);
+    bind("ChatJoin", &SetupScript::ChatJoin);
+    bind("ChatJoined", &SetupScript::ChatJoined);
+    bind("ChatSay", &SetupScript::ChatSay);
+    bind("ChatLinesHeard", &SetupScript::ChatLinesHeard);
+    bind("ChatReport", &SetupScript::ChatReport);
+    bind("ScriptSeconds", &SetupScript::ScriptSeconds);
+    m_boundAt = std::chrono::steady_clock::now();
+    WatchChat();
 }

@@ -7,6 +7,7 @@
 // as it was. The front end owns the object and writes its set-up phase. Main thread.
 
 #include <array>
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -174,12 +175,36 @@ public:
     // arrived, -1 until then (the first call starts the fetch).
     int NewsItemsRead();
 
+    // Chat (setupscriptchat.cpp), through the network manager's chat interface; channels are
+    // named as the channel list shows them ("#Match" is the built-in channel of the match this
+    // machine is in). The players online (-1 while the platform has not told), whether the
+    // platform's channel list arrived, joining a channel (false without a chat service),
+    // whether it is joined, a line into a joined channel, the lines of other users heard in it,
+    // and one trace of all of that for a channel ("SFE -- Chat: saw ..."). The chat events are
+    // heard and traced from the binding of the functions on.
+    int ChatPlayersOnline();
+    bool ChatChannelsRead();
+    bool ChatJoin(const char* channel);
+    bool ChatJoined(const char* channel);
+    bool ChatSay(const char* channel, const char* text);
+    int ChatLinesHeard(const char* channel);
+    void ChatReport(const char* channel);
+    // Seconds since the functions were bound (a steady clock), for the scripts' waiting bounds.
+    double ScriptSeconds();
+
 private:
     class PartyWatch;
     struct PartyWatchDeleter
     {
         void operator()(PartyWatch* watch) const;
     };
+    class ChatWatch;
+    struct ChatWatchDeleter
+    {
+        void operator()(ChatWatch* watch) const;
+    };
+    // Starts hearing the chat events.
+    void WatchChat();
     // Starts hearing the party's events.
     void WatchParty();
     class NewsWatch;
@@ -232,6 +257,8 @@ private:
     std::vector<LuaBinding::Obj> m_bindings;
     std::unique_ptr<PartyWatch, PartyWatchDeleter> m_partyWatch;
     std::unique_ptr<NewsWatch, NewsWatchDeleter> m_newsWatch;
+    std::unique_ptr<ChatWatch, ChatWatchDeleter> m_chatWatch;
+    std::chrono::steady_clock::time_point m_boundAt;
     bool m_voiceHeardTraced = false;
 };
 
