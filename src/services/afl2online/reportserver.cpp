@@ -9,7 +9,6 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <memory>
 #include <optional>
 #include <span>
@@ -52,7 +51,7 @@ void Answer(httplib::Response& response, const char* field, uint64_t value)
     response.set_header(field, std::to_string(value));
 }
 
-// The whole file at `path` when it is a regular file of at most kMaxNewsFeedBytes.
+// The whole file at `path` when it is a readable regular file of at most kMaxNewsFeedBytes.
 bool ReadNewsFeed(const std::string& path, std::string& text)
 {
     std::error_code error;
@@ -61,15 +60,33 @@ bool ReadNewsFeed(const std::string& path, std::string& text)
         return false;
     }
     const uintmax_t size = std::filesystem::file_size(path, error);
-    if (error || size > kMaxNewsFeedBytes)
+    if (error)
+    {
+        return false;
+    }
+    if (size > kMaxNewsFeedBytes)
     {
         std::fprintf(stderr, "ONLINE -- the news feed %s is not served (over 1 MiB)\n",
                      path.c_str());
         return false;
     }
+    // Read no further than the limit, whatever the file grew to since.
     std::ifstream in(path, std::ios::binary);
-    text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    return !in.bad() && text.size() <= kMaxNewsFeedBytes;
+    if (!in)
+    {
+        return false;
+    }
+    char piece[4096];
+    text.clear();
+    while (in.read(piece, sizeof(piece)) || in.gcount() > 0)
+    {
+        text.append(piece, static_cast<size_t>(in.gcount()));
+        if (text.size() > kMaxNewsFeedBytes)
+        {
+            return false;
+        }
+    }
+    return !in.bad();
 }
 
 // A query value given exactly once (cpp-httplib has decoded it).

@@ -484,6 +484,7 @@ TEST_F(OnlineUserStatsKitTest, BoardsRankBothUsersAndPagesCarryDetails)
     EXPECT_FALSE(alice->RequestCurrentStats());
     EXPECT_EQ(alice->FindLeaderboard("Score"), k_uAPICallInvalid);
 }
+
 TEST_F(OnlineUserStatsKitTest, PlayersOnlineArriveAsACallResult)
 {
     NumberOfCurrentPlayers_t players;

@@ -41,6 +41,10 @@ struct FeedParse
     NewsFeed* feed = nullptr;
     size_t droppedItems = 0;
     bool refused = false;  // the feed declared an entity
+    bool tooDeep = false;  // an element opened past kMaxFeedDepth
+
+    // Whether the parse was stopped: the callbacks expat may still make are let go.
+    bool Stopped() const { return refused || tooDeep; }
 };
 
 // Appends character data with the white-space rule: a blank byte first removes the blanks the
@@ -105,6 +109,16 @@ std::string Trimmed(const std::string& text)
 void XMLCALL OnStart(void* context, const XML_Char* name, const XML_Char** /*attributes*/)
 {
     auto& parse = *static_cast<FeedParse*>(context);
+    if (parse.Stopped())
+    {
+        return;
+    }
+    if (parse.open.size() >= kMaxFeedDepth)
+    {
+        parse.tooDeep = true;
+        XML_StopParser(parse.parser, XML_FALSE);
+        return;
+    }
     OpenElement element;
     element.name = name;
     parse.open.push_back(std::move(element));
@@ -113,7 +127,7 @@ void XMLCALL OnStart(void* context, const XML_Char* name, const XML_Char** /*att
 void XMLCALL OnText(void* context, const XML_Char* data, int length)
 {
     auto& parse = *static_cast<FeedParse*>(context);
-    if (!parse.open.empty() && length > 0)
+    if (!parse.Stopped() && !parse.open.empty() && length > 0)
     {
         AppendText(parse.open.back().text, std::string_view(data, size_t(length)));
     }
@@ -122,7 +136,7 @@ void XMLCALL OnText(void* context, const XML_Char* data, int length)
 void XMLCALL OnEnd(void* context, const XML_Char* name)
 {
     auto& parse = *static_cast<FeedParse*>(context);
-    if (parse.open.empty())
+    if (parse.Stopped() || parse.open.empty())
     {
         return;
     }
@@ -251,6 +265,12 @@ bool ParseNewsFeed(std::string_view body, NewsFeed& feed)
     {
         dbTracef("SteamGetNewsAsync - the feed declares an entity: read up to line %u",
                  static_cast<uint32_t>(XML_GetCurrentLineNumber(parse.parser)));
+        whole = false;
+    }
+    else if (parse.tooDeep)
+    {
+        dbTracef("SteamGetNewsAsync - the feed nests elements deeper than %zu: read up to line %u",
+                 kMaxFeedDepth, static_cast<uint32_t>(XML_GetCurrentLineNumber(parse.parser)));
         whole = false;
     }
     else if (status != XML_STATUS_OK)

@@ -7,8 +7,9 @@
 // The feed address is host and path without a scheme ("afl2online/news/rss.xml"), split at its
 // first "/"; the host kServiceHost means the HTTP side the online service announced at login
 // (servicehttphost.h). The feed is read with expat within limits: at most kMaxFeedBytes of the
-// body (a longer body is read as cut there), kMaxFeedItems items (later ones are dropped) and
-// kMaxFeedTextBytes of text per element (the rest is dropped). No entity is declared or loaded:
+// body (a longer body is read as cut there), kMaxFeedItems items (later ones are dropped),
+// kMaxFeedTextBytes of text per element (the rest is dropped) and elements nested kMaxFeedDepth
+// deep (a feed that opens one deeper is read no further). No entity is declared or loaded:
 // a feed that declares one is refused from there on. A feed that breaks off or is malformed
 // keeps the items completed before the fault. Main thread.
 
@@ -30,6 +31,7 @@ namespace Net
 inline constexpr size_t kMaxFeedBytes = size_t{256} * 1024;
 inline constexpr size_t kMaxFeedItems = 64;
 inline constexpr size_t kMaxFeedTextBytes = 4096;
+inline constexpr size_t kMaxFeedDepth = 32;
 
 // What a feed gave: its items in feed order and the channel's date.
 struct NewsFeed

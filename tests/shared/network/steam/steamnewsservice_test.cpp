@@ -129,7 +129,8 @@ TEST(SteamNewsFeedTest, TheChannelDateIsTheLastOfItsOwnDates)
 }
 
 // Past the limits: items after the 64th are dropped, text past 4 KiB is cut on a character's
-// edge, and a body past 256 KiB is read as cut there, keeping the items before.
+// edge, a body past 256 KiB is read as cut there and elements nested past 32 end the reading,
+// keeping the items before.
 TEST(SteamNewsFeedTest, LimitsKeepWhatCameBefore)
 {
     std::string many;
@@ -150,6 +151,27 @@ TEST(SteamNewsFeedTest, LimitsKeepWhatCameBefore)
 
     const std::string padding = "<!--" + std::string(Net::kMaxFeedBytes, ' ') + "-->";
     feed = Parse(Feed(Item("<title>kept</title>") + padding + Item("<title>lost</title>")), false);
+    ASSERT_EQ(feed.items.size(), 1u);
+    EXPECT_EQ(feed.items[0].title, u"kept");
+
+    // rss and channel are two deep: an item may nest its children up to the limit, and an
+    // element opened past it stops the reading there.
+    const auto nested = [](size_t depth)
+    {
+        std::string open;
+        std::string close;
+        for (size_t i = 0; i < depth; ++i)
+        {
+            open += "<x>";
+            close += "</x>";
+        }
+        return Item("<title>kept</title>") + Item(open + close + "<title>deep</title>") +
+               Item("<title>after</title>");
+    };
+    feed = Parse(Feed(nested(Net::kMaxFeedDepth - 3)));
+    ASSERT_EQ(feed.items.size(), 3u);
+    EXPECT_EQ(feed.items[1].title, u"deep");
+    feed = Parse(Feed(nested(Net::kMaxFeedDepth - 2)), false);
     ASSERT_EQ(feed.items.size(), 1u);
     EXPECT_EQ(feed.items[0].title, u"kept");
 }
