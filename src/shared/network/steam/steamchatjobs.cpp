@@ -29,31 +29,6 @@ constexpr char kKeyInstance[] = "instance";
 constexpr char kKeyKey[] = "key";
 constexpr char kKeyClan[] = "clan";
 
-// Upper case as the chat lobby's "key" is written: the Latin-1 letters, whatever the locale.
-char16_t FoldUpper(char16_t c)
-{
-    if ((c >= u'a' && c <= u'z') || (c >= 0xE0 && c <= 0xFE && c != 0xF7))
-    {
-        return static_cast<char16_t>(c - 0x20);
-    }
-    return c;
-}
-
-std::u16string UpperCase(const std::u16string& text)
-{
-    std::u16string upper = text;
-    for (char16_t& c : upper)
-    {
-        c = FoldUpper(c);
-    }
-    return upper;
-}
-
-bool EqualsNoCase(const std::u16string& a, const std::u16string& b)
-{
-    return a.size() == b.size() && UpperCase(a) == UpperCase(b);
-}
-
 std::string IDText(CSteamID id)
 {
     return SteamService::SteamIDToString(id);
@@ -185,7 +160,7 @@ OwnedJob SteamChatService::JoinChannelByName(const std::u16string& name)
 {
     for (const SteamChatChannel& channel : GetChannels())
     {
-        if (!EqualsNoCase(channel.displayName, name))
+        if (!SteamChatService::ChannelNamesEqual(channel.displayName, name))
         {
             continue;
         }
@@ -219,7 +194,8 @@ OwnedJob SteamChatService::JoinDefaultChannel()
     {
         for (const SteamChatChannel& channel : GetChannels())
         {
-            if (channel.instance <= 0 || !EqualsNoCase(channel.name, defaultName))
+            if (channel.instance <= 0 ||
+                !SteamChatService::ChannelNamesEqual(channel.name, defaultName))
             {
                 continue;
             }
@@ -339,7 +315,8 @@ void SteamChatService::RethinkDuplicateChannels(ConsolidationJoins& joins)
         {
             if (other.id < channel.id && (keeper == nullptr || other.id < keeper->id) &&
                 GetChatChannelKind(other.id) == kChatChannelLobby &&
-                other.instance == channel.instance && EqualsNoCase(other.name, channel.name))
+                other.instance == channel.instance &&
+                SteamChatService::ChannelNamesEqual(other.name, channel.name))
             {
                 keeper = &other;
             }
@@ -395,7 +372,8 @@ void SteamChatService::ConsolidateDuplicateChannels(CSteamID keeperLobby)
     {
         CSteamID lobby;
         if (channel.id != keeperID && GetChatChannelKind(channel.id) == kChatChannelLobby &&
-            channel.instance == instance && EqualsNoCase(channel.name, name) &&
+            channel.instance == instance &&
+            SteamChatService::ChannelNamesEqual(channel.name, name) &&
             GetChannelLobby(channel.id, lobby) && IsKnownLobby(lobby))
         {
             duplicates.push_back(channel.id);
@@ -768,7 +746,7 @@ void SteamJoinChannelByIDAsyncJob::TryNextLobby()
     for (const SteamChatChannel& channel : m_service.GetChannels())
     {
         if (channel.id > m_triedID && (next == nullptr || channel.id < next->id) &&
-            EqualsNoCase(channel.name, m_name))
+            SteamChatService::ChannelNamesEqual(channel.name, m_name))
         {
             next = &channel;
         }
@@ -782,13 +760,14 @@ void SteamJoinChannelByIDAsyncJob::TryNextLobby()
     }
     for (int32_t instance = 1; instance <= 99; ++instance)
     {
-        const bool taken = std::any_of(
-            m_service.GetChannels().begin(), m_service.GetChannels().end(),
-            [&](const SteamChatChannel& channel)
-            {
-                return GetChatChannelKind(channel.id) == kChatChannelLobby &&
-                       channel.instance == instance && EqualsNoCase(channel.name, m_name);
-            });
+        const bool taken =
+            std::any_of(m_service.GetChannels().begin(), m_service.GetChannels().end(),
+                        [&](const SteamChatChannel& channel)
+                        {
+                            return GetChatChannelKind(channel.id) == kChatChannelLobby &&
+                                   channel.instance == instance &&
+                                   SteamChatService::ChannelNamesEqual(channel.name, m_name);
+                        });
         if (!taken)
         {
             m_instance = instance;
@@ -870,7 +849,7 @@ bool SteamJoinChannelByNameAsyncJob::StartRequest(uint32_t pass)
     m_description.clear();
     AddBaseFilter(m_description, kLobbyKindChat, kResultCount, k_ELobbyDistanceFilterWorldwide);
     std::string key;
-    LobbyData::FormatWide(UpperCase(m_name), key);
+    LobbyData::FormatWide(SteamChatService::ChatLobbyKey(m_name), key);
     AddStringFilter(m_description, kKeyKey, key.c_str(), k_ELobbyComparisonEqual);
     AddNumericalFilter(m_description, kKeyInstance, 0, k_ELobbyComparisonEqual);
     if (CSteamID(m_clan).IsValid())

@@ -650,6 +650,16 @@ bool SteamChatService::GetLobbyChannel(CSteamID lobby, uint64_t& channelID)
 
 // ---- Chat lobby data ----------------------------------------------------------------------------
 
+bool SteamChatService::ChannelNamesEqual(const std::u16string& a, const std::u16string& b)
+{
+    return EqualsNoCase(a, b);
+}
+
+std::u16string SteamChatService::ChatLobbyKey(const std::u16string& name)
+{
+    return UpperCase(name);
+}
+
 bool SteamChatService::IsChatLobbyID(CSteamID lobby)
 {
     return lobby.IsValid() && lobby.GetAccountType() == CSteamID::kAccountTypeChat &&
