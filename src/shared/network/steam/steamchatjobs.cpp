@@ -147,6 +147,33 @@ ChatLobbyRecord CreatedRecord(CSteamID lobby, uint64_t clan, const std::u16strin
     record.url = LocalAddressText();
     return record;
 }
+
+// The lobby a finished create call of the job made: traced, made a known chat lobby and
+// owned by the local user; false otherwise (a lobby the local user does not own is left).
+bool TakeCreatedLobby(const SafeSteamCall<LobbyCreated_t>& call, const char* jobName,
+                      CSteamID& lobby)
+{
+    if (!call.Succeeded())
+    {
+        return false;
+    }
+    const LobbyCreated_t& created = call.GetResult();
+    lobby = CSteamID(created.m_ulSteamIDLobby);
+    const int32_t result = static_cast<int32_t>(created.m_eResult);
+    dbTracef("%s::Process: CreateLobby returned %d/%s (%s)", jobName, result, EResultName(result),
+             IDText(lobby).c_str());
+    if (created.m_eResult != k_EResultOK)
+    {
+        return false;
+    }
+    AddKnownChatLobby(lobby);
+    if (!SteamLobbyService::RethinkLobbyOwner(lobby))
+    {
+        LeaveKnownLobby(lobby);
+        return false;
+    }
+    return true;
+}
 }  // namespace
 
 // ---- The service's slots and channel chores ----
@@ -668,24 +695,13 @@ void SteamJoinChannelByIDAsyncJob::Create()
 
 void SteamJoinChannelByIDAsyncJob::OnCreated()
 {
-    if (!m_create.Succeeded())
+    CSteamID lobby;
+    if (!TakeCreatedLobby(m_create, "SteamJoinChannelByIDAsyncJob", lobby))
     {
         Fail(kJoinResultFailed);
         return;
     }
-    const LobbyCreated_t& created = m_create.GetResult();
-    const CSteamID lobby(created.m_ulSteamIDLobby);
-    const int32_t result = static_cast<int32_t>(created.m_eResult);
-    dbTracef("SteamJoinChannelByIDAsyncJob::Process: CreateLobby returned %d/%s (%s)", result,
-             EResultName(result), IDText(lobby).c_str());
-    if (created.m_eResult != k_EResultOK)
-    {
-        Fail(kJoinResultFailed);
-        return;
-    }
-    AddKnownChatLobby(lobby);
-    if (SteamLobbyService::RethinkLobbyOwner(lobby) &&
-        m_service.RegisterLobby(CreatedRecord(lobby, 0, m_name, m_instance)))
+    if (m_service.RegisterLobby(CreatedRecord(lobby, 0, m_name, m_instance)))
     {
         Complete(lobby.ToUint64());
         return;
@@ -965,25 +981,9 @@ void SteamJoinChannelByNameAsyncJob::Decide()
 
 void SteamJoinChannelByNameAsyncJob::OnCreated()
 {
-    if (!m_create.Succeeded())
+    CSteamID lobby;
+    if (!TakeCreatedLobby(m_create, "SteamJoinChannelByNameAsyncJob", lobby))
     {
-        Fail(kJoinResultFailed);
-        return;
-    }
-    const LobbyCreated_t& created = m_create.GetResult();
-    const CSteamID lobby(created.m_ulSteamIDLobby);
-    const int32_t result = static_cast<int32_t>(created.m_eResult);
-    dbTracef("SteamJoinChannelByNameAsyncJob::Process: CreateLobby returned %d/%s (%s)", result,
-             EResultName(result), IDText(lobby).c_str());
-    if (created.m_eResult != k_EResultOK)
-    {
-        Fail(kJoinResultFailed);
-        return;
-    }
-    AddKnownChatLobby(lobby);
-    if (!SteamLobbyService::RethinkLobbyOwner(lobby))
-    {
-        LeaveKnownLobby(lobby);
         Fail(kJoinResultFailed);
         return;
     }
