@@ -820,8 +820,8 @@ void SteamChatService::NotifyChannelsChanged()
     if (ChatInternal* chat = GetChat())
     {
         chat->UpdateChannels(infos);
-        chat->GetChannelCache().Find();
     }
+    LookUpChannelCacheEntry();
 }
 
 void SteamChatService::RefreshChannelList(std::vector<ChatChannelEntry>& entryChannels,
