@@ -1403,8 +1403,7 @@ void SteamChatService::OnChatEvent(const ChatEvent& event)
     }
 }
 
-// ---- The player count
-// -----------------------------------------------------------------------------
+// ---- The player count ---------------------------------------------------------------------------
 
 SteamGetNumberOfCurrentPlayersAsync::SteamGetNumberOfCurrentPlayersAsync(
     const SteamChatNeighbours& neighbours)
