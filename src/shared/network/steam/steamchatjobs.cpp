@@ -774,7 +774,7 @@ void SteamJoinChannelByIDAsyncJob::TryNextLobby()
         Enter(lobby);
         return;
     }
-    for (int32_t instance = 1; instance <= 99; ++instance)
+    for (int32_t instance = 1; instance <= SteamChatService::kMaxInstance; ++instance)
     {
         const bool taken =
             std::any_of(m_service.GetChannels().begin(), m_service.GetChannels().end(),
