@@ -800,13 +800,15 @@ void SteamJoinChannelByIDAsyncJob::TryNextLobby()
 void SteamJoinChannelByIDAsyncJob::Complete(uint64_t joinedID)
 {
     m_step = kStepDone;
-    CompleteJoin(m_service, GetRequestedID(), joinedID, GetFlag());
+    std::vector<ChatMember> members;
+    m_service.BuildChannelMembers(joinedID, members);
+    CompleteChannelJoin(m_service.GetChat(), kJoinResultJoined, *this, joinedID, members);
 }
 
 void SteamJoinChannelByIDAsyncJob::Fail(int32_t code)
 {
     m_step = kStepDone;
-    DeliverJoin(GetRequestedID(), kNoChannel, GetFlag(), code);
+    CompleteChannelJoin(m_service.GetChat(), code, *this, kNoChannel, {});
 }
 
 // ---- Join by name ----
