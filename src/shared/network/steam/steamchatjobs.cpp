@@ -187,7 +187,7 @@ OwnedJob SteamChatService::JoinChannelByName(const std::u16string& name)
 {
     for (const SteamChatChannel& channel : GetChannels())
     {
-        if (!SteamChatService::ChannelNamesEqual(channel.displayName, name))
+        if (!ChannelNamesEqual(channel.displayName, name))
         {
             continue;
         }
@@ -221,8 +221,7 @@ OwnedJob SteamChatService::JoinDefaultChannel()
     {
         for (const SteamChatChannel& channel : GetChannels())
         {
-            if (channel.instance <= 0 ||
-                !SteamChatService::ChannelNamesEqual(channel.name, defaultName))
+            if (channel.instance <= 0 || !ChannelNamesEqual(channel.name, defaultName))
             {
                 continue;
             }
@@ -342,8 +341,7 @@ void SteamChatService::RethinkDuplicateChannels(ConsolidationJoins& joins)
         {
             if (other.id < channel.id && (keeper == nullptr || other.id < keeper->id) &&
                 GetChatChannelKind(other.id) == kChatChannelLobby &&
-                other.instance == channel.instance &&
-                SteamChatService::ChannelNamesEqual(other.name, channel.name))
+                other.instance == channel.instance && ChannelNamesEqual(other.name, channel.name))
             {
                 keeper = &other;
             }
@@ -399,8 +397,7 @@ void SteamChatService::ConsolidateDuplicateChannels(CSteamID keeperLobby)
     {
         CSteamID lobby;
         if (channel.id != keeperID && GetChatChannelKind(channel.id) == kChatChannelLobby &&
-            channel.instance == instance &&
-            SteamChatService::ChannelNamesEqual(channel.name, name) &&
+            channel.instance == instance && ChannelNamesEqual(channel.name, name) &&
             GetChannelLobby(channel.id, lobby) && IsKnownLobby(lobby))
         {
             duplicates.push_back(channel.id);
