@@ -29,31 +29,6 @@ constexpr char kKeyInstance[] = "instance";
 constexpr char kKeyKey[] = "key";
 constexpr char kKeyClan[] = "clan";
 
-// Upper case as the chat lobby's "key" is written: the Latin-1 letters, whatever the locale.
-char16_t FoldUpper(char16_t c)
-{
-    if ((c >= u'a' && c <= u'z') || (c >= 0xE0 && c <= 0xFE && c != 0xF7))
-    {
-        return static_cast<char16_t>(c - 0x20);
-    }
-    return c;
-}
-
-std::u16string UpperCase(const std::u16string& text)
-{
-    std::u16string upper = text;
-    for (char16_t& c : upper)
-    {
-        c = FoldUpper(c);
-    }
-    return upper;
-}
-
-bool EqualsNoCase(const std::u16string& a, const std::u16string& b)
-{
-    return a.size() == b.size() && UpperCase(a) == UpperCase(b);
-}
-
 std::string IDText(CSteamID id)
 {
     return SteamService::SteamIDToString(id);
@@ -172,6 +147,33 @@ ChatLobbyRecord CreatedRecord(CSteamID lobby, uint64_t clan, const std::u16strin
     record.url = LocalAddressText();
     return record;
 }
+
+// The lobby a finished create call of the job made: traced, made a known chat lobby and
+// owned by the local user; false otherwise (a lobby the local user does not own is left).
+bool TakeCreatedLobby(const SafeSteamCall<LobbyCreated_t>& call, const char* jobName,
+                      CSteamID& lobby)
+{
+    if (!call.Succeeded())
+    {
+        return false;
+    }
+    const LobbyCreated_t& created = call.GetResult();
+    lobby = CSteamID(created.m_ulSteamIDLobby);
+    const int32_t result = static_cast<int32_t>(created.m_eResult);
+    dbTracef("%s::Process: CreateLobby returned %d/%s (%s)", jobName, result, EResultName(result),
+             IDText(lobby).c_str());
+    if (created.m_eResult != k_EResultOK)
+    {
+        return false;
+    }
+    AddKnownChatLobby(lobby);
+    if (!SteamLobbyService::RethinkLobbyOwner(lobby))
+    {
+        LeaveKnownLobby(lobby);
+        return false;
+    }
+    return true;
+}
 }  // namespace
 
 // ---- The service's slots and channel chores ----
@@ -185,7 +187,7 @@ OwnedJob SteamChatService::JoinChannelByName(const std::u16string& name)
 {
     for (const SteamChatChannel& channel : GetChannels())
     {
-        if (!EqualsNoCase(channel.displayName, name))
+        if (!ChannelNamesEqual(channel.displayName, name))
         {
             continue;
         }
@@ -219,7 +221,7 @@ OwnedJob SteamChatService::JoinDefaultChannel()
     {
         for (const SteamChatChannel& channel : GetChannels())
         {
-            if (channel.instance <= 0 || !EqualsNoCase(channel.name, defaultName))
+            if (channel.instance <= 0 || !ChannelNamesEqual(channel.name, defaultName))
             {
                 continue;
             }
@@ -339,7 +341,7 @@ void SteamChatService::RethinkDuplicateChannels(ConsolidationJoins& joins)
         {
             if (other.id < channel.id && (keeper == nullptr || other.id < keeper->id) &&
                 GetChatChannelKind(other.id) == kChatChannelLobby &&
-                other.instance == channel.instance && EqualsNoCase(other.name, channel.name))
+                other.instance == channel.instance && ChannelNamesEqual(other.name, channel.name))
             {
                 keeper = &other;
             }
@@ -395,7 +397,7 @@ void SteamChatService::ConsolidateDuplicateChannels(CSteamID keeperLobby)
     {
         CSteamID lobby;
         if (channel.id != keeperID && GetChatChannelKind(channel.id) == kChatChannelLobby &&
-            channel.instance == instance && EqualsNoCase(channel.name, name) &&
+            channel.instance == instance && ChannelNamesEqual(channel.name, name) &&
             GetChannelLobby(channel.id, lobby) && IsKnownLobby(lobby))
         {
             duplicates.push_back(channel.id);
@@ -690,24 +692,13 @@ void SteamJoinChannelByIDAsyncJob::Create()
 
 void SteamJoinChannelByIDAsyncJob::OnCreated()
 {
-    if (!m_create.Succeeded())
+    CSteamID lobby;
+    if (!TakeCreatedLobby(m_create, "SteamJoinChannelByIDAsyncJob", lobby))
     {
         Fail(kJoinResultFailed);
         return;
     }
-    const LobbyCreated_t& created = m_create.GetResult();
-    const CSteamID lobby(created.m_ulSteamIDLobby);
-    const int32_t result = static_cast<int32_t>(created.m_eResult);
-    dbTracef("SteamJoinChannelByIDAsyncJob::Process: CreateLobby returned %d/%s (%s)", result,
-             EResultName(result), IDText(lobby).c_str());
-    if (created.m_eResult != k_EResultOK)
-    {
-        Fail(kJoinResultFailed);
-        return;
-    }
-    AddKnownChatLobby(lobby);
-    if (SteamLobbyService::RethinkLobbyOwner(lobby) &&
-        m_service.RegisterLobby(CreatedRecord(lobby, 0, m_name, m_instance)))
+    if (m_service.RegisterLobby(CreatedRecord(lobby, 0, m_name, m_instance)))
     {
         Complete(lobby.ToUint64());
         return;
@@ -768,7 +759,7 @@ void SteamJoinChannelByIDAsyncJob::TryNextLobby()
     for (const SteamChatChannel& channel : m_service.GetChannels())
     {
         if (channel.id > m_triedID && (next == nullptr || channel.id < next->id) &&
-            EqualsNoCase(channel.name, m_name))
+            SteamChatService::ChannelNamesEqual(channel.name, m_name))
         {
             next = &channel;
         }
@@ -780,15 +771,16 @@ void SteamJoinChannelByIDAsyncJob::TryNextLobby()
         Enter(lobby);
         return;
     }
-    for (int32_t instance = 1; instance <= 99; ++instance)
+    for (int32_t instance = 1; instance <= SteamChatService::kMaxInstance; ++instance)
     {
-        const bool taken = std::any_of(
-            m_service.GetChannels().begin(), m_service.GetChannels().end(),
-            [&](const SteamChatChannel& channel)
-            {
-                return GetChatChannelKind(channel.id) == kChatChannelLobby &&
-                       channel.instance == instance && EqualsNoCase(channel.name, m_name);
-            });
+        const bool taken =
+            std::any_of(m_service.GetChannels().begin(), m_service.GetChannels().end(),
+                        [&](const SteamChatChannel& channel)
+                        {
+                            return GetChatChannelKind(channel.id) == kChatChannelLobby &&
+                                   channel.instance == instance &&
+                                   SteamChatService::ChannelNamesEqual(channel.name, m_name);
+                        });
         if (!taken)
         {
             m_instance = instance;
@@ -805,13 +797,15 @@ void SteamJoinChannelByIDAsyncJob::TryNextLobby()
 void SteamJoinChannelByIDAsyncJob::Complete(uint64_t joinedID)
 {
     m_step = kStepDone;
-    CompleteJoin(m_service, GetRequestedID(), joinedID, GetFlag());
+    std::vector<ChatMember> members;
+    m_service.BuildChannelMembers(joinedID, members);
+    CompleteChannelJoin(m_service.GetChat(), kJoinResultJoined, *this, joinedID, members);
 }
 
 void SteamJoinChannelByIDAsyncJob::Fail(int32_t code)
 {
     m_step = kStepDone;
-    DeliverJoin(GetRequestedID(), kNoChannel, GetFlag(), code);
+    CompleteChannelJoin(m_service.GetChat(), code, *this, kNoChannel, {});
 }
 
 // ---- Join by name ----
@@ -870,7 +864,7 @@ bool SteamJoinChannelByNameAsyncJob::StartRequest(uint32_t pass)
     m_description.clear();
     AddBaseFilter(m_description, kLobbyKindChat, kResultCount, k_ELobbyDistanceFilterWorldwide);
     std::string key;
-    LobbyData::FormatWide(UpperCase(m_name), key);
+    LobbyData::FormatWide(SteamChatService::ChatLobbyKey(m_name), key);
     AddStringFilter(m_description, kKeyKey, key.c_str(), k_ELobbyComparisonEqual);
     AddNumericalFilter(m_description, kKeyInstance, 0, k_ELobbyComparisonEqual);
     if (CSteamID(m_clan).IsValid())
@@ -986,25 +980,9 @@ void SteamJoinChannelByNameAsyncJob::Decide()
 
 void SteamJoinChannelByNameAsyncJob::OnCreated()
 {
-    if (!m_create.Succeeded())
+    CSteamID lobby;
+    if (!TakeCreatedLobby(m_create, "SteamJoinChannelByNameAsyncJob", lobby))
     {
-        Fail(kJoinResultFailed);
-        return;
-    }
-    const LobbyCreated_t& created = m_create.GetResult();
-    const CSteamID lobby(created.m_ulSteamIDLobby);
-    const int32_t result = static_cast<int32_t>(created.m_eResult);
-    dbTracef("SteamJoinChannelByNameAsyncJob::Process: CreateLobby returned %d/%s (%s)", result,
-             EResultName(result), IDText(lobby).c_str());
-    if (created.m_eResult != k_EResultOK)
-    {
-        Fail(kJoinResultFailed);
-        return;
-    }
-    AddKnownChatLobby(lobby);
-    if (!SteamLobbyService::RethinkLobbyOwner(lobby))
-    {
-        LeaveKnownLobby(lobby);
         Fail(kJoinResultFailed);
         return;
     }

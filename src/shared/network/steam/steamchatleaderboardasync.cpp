@@ -158,11 +158,15 @@ JobState SteamChatLeaderboardAsync::Process()
 
 // ---- Requests ----
 
-void SteamChatLeaderboardAsync::BanUser(uint64_t userID, uint32_t durationSeconds)
+namespace
+{
+// The account a ban request names: a full id of an individual user, or an account id alone
+// (the connected universe's user); false for anything else.
+bool RequestAccountID(uint64_t userID, uint32_t& accountID)
 {
     if (userID == 0)
     {
-        return;
+        return false;
     }
     CSteamID user(userID);
     if ((userID >> 32) == 0)
@@ -171,27 +175,29 @@ void SteamChatLeaderboardAsync::BanUser(uint64_t userID, uint32_t durationSecond
     }
     if (!user.IsValid() || user.GetAccountType() != CSteamID::kAccountTypeIndividual)
     {
-        return;
+        return false;
     }
-    AddRequest(user.GetAccountID(), true, durationSeconds);
+    accountID = user.GetAccountID();
+    return true;
+}
+}  // namespace
+
+void SteamChatLeaderboardAsync::BanUser(uint64_t userID, uint32_t durationSeconds)
+{
+    uint32_t accountID = 0;
+    if (RequestAccountID(userID, accountID))
+    {
+        AddRequest(accountID, true, durationSeconds);
+    }
 }
 
 void SteamChatLeaderboardAsync::UnbanUser(uint64_t userID)
 {
-    if (userID == 0)
+    uint32_t accountID = 0;
+    if (RequestAccountID(userID, accountID))
     {
-        return;
+        AddRequest(accountID, false, 0);
     }
-    CSteamID user(userID);
-    if ((userID >> 32) == 0)
-    {
-        user = ChatBanUserID(static_cast<uint32_t>(userID));
-    }
-    if (!user.IsValid() || user.GetAccountType() != CSteamID::kAccountTypeIndividual)
-    {
-        return;
-    }
-    AddRequest(user.GetAccountID(), false, 0);
 }
 
 void SteamChatLeaderboardAsync::AddRequest(uint32_t accountID, bool ban, uint32_t durationSeconds)

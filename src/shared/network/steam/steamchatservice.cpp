@@ -650,6 +650,16 @@ bool SteamChatService::GetLobbyChannel(CSteamID lobby, uint64_t& channelID)
 
 // ---- Chat lobby data ----------------------------------------------------------------------------
 
+bool SteamChatService::ChannelNamesEqual(const std::u16string& a, const std::u16string& b)
+{
+    return EqualsNoCase(a, b);
+}
+
+std::u16string SteamChatService::ChatLobbyKey(const std::u16string& name)
+{
+    return UpperCase(name);
+}
+
 bool SteamChatService::IsChatLobbyID(CSteamID lobby)
 {
     return lobby.IsValid() && lobby.GetAccountType() == CSteamID::kAccountTypeChat &&
@@ -810,8 +820,8 @@ void SteamChatService::NotifyChannelsChanged()
     if (ChatInternal* chat = GetChat())
     {
         chat->UpdateChannels(infos);
-        chat->GetChannelCache().Find();
     }
+    LookUpChannelCacheEntry();
 }
 
 void SteamChatService::RefreshChannelList(std::vector<ChatChannelEntry>& entryChannels,
@@ -1393,8 +1403,7 @@ void SteamChatService::OnChatEvent(const ChatEvent& event)
     }
 }
 
-// ---- The player count
-// -----------------------------------------------------------------------------
+// ---- The player count ---------------------------------------------------------------------------
 
 SteamGetNumberOfCurrentPlayersAsync::SteamGetNumberOfCurrentPlayersAsync(
     const SteamChatNeighbours& neighbours)

@@ -238,6 +238,10 @@ public:
     bool IsValidChannelName(const std::u16string& name) const;
     // With "-show_steam_ids": the account id, a space and the name.
     std::u16string GetChatDisplayName(const std::u16string& name, uint64_t userID) const;
+    // Channel names compare without case (ASCII and Latin-1 letters, whatever the locale).
+    static bool ChannelNamesEqual(const std::u16string& a, const std::u16string& b);
+    // The name as a chat lobby's "key" holds it: upper case, as ChannelNamesEqual folds.
+    static std::u16string ChatLobbyKey(const std::u16string& name);
 
     // ---- Members ----
     // Only for a channel the chat object holds joined.
