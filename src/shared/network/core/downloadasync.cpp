@@ -6,12 +6,12 @@
 #include <algorithm>
 #include <cctype>
 #include <cstring>
-#include <mutex>
 #include <utility>
 
 #include "engine/base/bytereader.h"
 #include "engine/base/bytewriter.h"
 #include "engine/debug/trace.h"
+#include "shared/network/core/curltransfer.h"
 #include "shared/network/core/listener.h"
 #include "shared/network/core/networkclock.h"
 #include "shared/network/internal/interfaces/serviceinterfaces.h"
@@ -26,12 +26,6 @@ constexpr std::string_view kTorrentSuffix = ".torrent";
 constexpr std::string_view kHttpPrefix = "http://";
 // A destructor's closing steps end long before this; it only guards against a fault.
 constexpr int32_t kMaxClosingSteps = 1 << 20;
-
-void InitialiseCurl()
-{
-    static std::once_flag once;
-    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-}
 
 bool EndsWithIgnoringCase(std::string_view text, std::string_view suffix)
 {
@@ -1038,25 +1032,7 @@ bool DownloadAsync::OpenTransfer()
 
 void DownloadAsync::CloseTransfer()
 {
-    if (m_easy != nullptr)
-    {
-        if (m_multi != nullptr)
-        {
-            curl_multi_remove_handle(static_cast<CURLM*>(m_multi), static_cast<CURL*>(m_easy));
-        }
-        curl_easy_cleanup(static_cast<CURL*>(m_easy));
-        m_easy = nullptr;
-    }
-    if (m_multi != nullptr)
-    {
-        curl_multi_cleanup(static_cast<CURLM*>(m_multi));
-        m_multi = nullptr;
-    }
-    if (m_headerList != nullptr)
-    {
-        curl_slist_free_all(static_cast<curl_slist*>(m_headerList));
-        m_headerList = nullptr;
-    }
+    CloseCurlTransfer(m_multi, m_easy, m_headerList);
 }
 
 void DownloadAsync::Perform()

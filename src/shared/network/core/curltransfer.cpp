@@ -1,0 +1,37 @@
+#include "shared/network/core/curltransfer.h"
+
+#include <curl/curl.h>
+
+#include <mutex>
+
+namespace Net
+{
+void InitialiseCurl()
+{
+    static std::once_flag once;
+    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
+void CloseCurlTransfer(void*& multi, void*& easy, void*& headerList)
+{
+    if (easy != nullptr)
+    {
+        if (multi != nullptr)
+        {
+            curl_multi_remove_handle(static_cast<CURLM*>(multi), static_cast<CURL*>(easy));
+        }
+        curl_easy_cleanup(static_cast<CURL*>(easy));
+        easy = nullptr;
+    }
+    if (multi != nullptr)
+    {
+        curl_multi_cleanup(static_cast<CURLM*>(multi));
+        multi = nullptr;
+    }
+    if (headerList != nullptr)
+    {
+        curl_slist_free_all(static_cast<curl_slist*>(headerList));
+        headerList = nullptr;
+    }
+}
+}  // namespace Net
