@@ -8,6 +8,7 @@
 #include <cstring>
 #include <utility>
 
+#include "engine/base/asciicase.h"
 #include "engine/base/bytereader.h"
 #include "engine/base/bytewriter.h"
 #include "engine/debug/trace.h"
@@ -29,20 +30,8 @@ constexpr int32_t kMaxClosingSteps = 1 << 20;
 
 bool EndsWithIgnoringCase(std::string_view text, std::string_view suffix)
 {
-    if (text.size() < suffix.size())
-    {
-        return false;
-    }
-    const std::string_view tail = text.substr(text.size() - suffix.size());
-    for (size_t i = 0; i < suffix.size(); ++i)
-    {
-        if (std::tolower(static_cast<unsigned char>(tail[i])) !=
-            std::tolower(static_cast<unsigned char>(suffix[i])))
-        {
-            return false;
-        }
-    }
-    return true;
+    return text.size() >= suffix.size() &&
+           base::EqualsNoCase(text.substr(text.size() - suffix.size()), suffix);
 }
 
 // A decimal number that is not negative and fits 32 bits, after optional blanks; `text` moves
