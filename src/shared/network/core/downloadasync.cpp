@@ -1,9 +1,9 @@
 #include "shared/network/core/downloadasync.h"
 
 #include <curl/curl.h>
-#include <openssl/evp.h>
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <cstring>
 #include <utility>
@@ -15,6 +15,7 @@
 #include "shared/network/core/curltransfer.h"
 #include "shared/network/core/listener.h"
 #include "shared/network/core/networkclock.h"
+#include "shared/network/internal/interfaces/onlinehelpers.h"
 #include "shared/network/internal/interfaces/serviceinterfaces.h"
 
 namespace Net
@@ -433,14 +434,8 @@ uint32_t DownloadAsync::ChunkChecksum(std::span<const uint8_t> chunk)
 {
     // The fold checks a download against corruption and truncation, not against a hostile
     // server: 32 bits of MD5 are easily matched on purpose. Downloads never carry code.
-    EVP_MD_CTX* context = EVP_MD_CTX_new();
-    unsigned char digest[EVP_MAX_MD_SIZE] = {};
-    unsigned int length = 0;
-    const bool ok = context != nullptr && EVP_DigestInit_ex(context, EVP_md5(), nullptr) == 1 &&
-                    EVP_DigestUpdate(context, chunk.data(), chunk.size()) == 1 &&
-                    EVP_DigestFinal_ex(context, digest, &length) == 1 && length >= 4;
-    EVP_MD_CTX_free(context);
-    if (!ok)
+    std::array<uint8_t, 16> digest{};
+    if (!Md5Digest(chunk, digest))
     {
         return 0;
     }
