@@ -106,7 +106,7 @@ std::string_view TrimBlanks(std::string_view text)
 }
 
 // "http://host[:port]" and a path; false for anything else. The host keeps its port.
-bool SplitUrl(std::string_view url, std::string& host, int32_t& port, std::string& path)
+bool SplitUrl(std::string_view url, std::string& host, int32_t& port)
 {
     if (url.size() > kMaxRequestUrlLength || url.compare(0, kHttpPrefix.size(), kHttpPrefix) != 0)
     {
@@ -122,7 +122,6 @@ bool SplitUrl(std::string_view url, std::string& host, int32_t& port, std::strin
     const std::string_view rest = url.substr(kHttpPrefix.size());
     const size_t slash = rest.find('/');
     const std::string_view authority = rest.substr(0, slash);
-    path = slash == std::string_view::npos ? "/" : std::string(rest.substr(slash));
     const size_t colon = authority.find(':');
     const std::string_view name = authority.substr(0, colon);
     if (name.empty())
@@ -447,8 +446,7 @@ uint32_t DownloadAsync::ChunkChecksum(std::span<const uint8_t> chunk)
 
 void DownloadAsync::Start()
 {
-    std::string path;
-    if (!IsPlainFileName(m_path) || !SplitUrl(m_url, m_host, m_port, path) || m_files == nullptr ||
+    if (!IsPlainFileName(m_path) || !SplitUrl(m_url, m_host, m_port) || m_files == nullptr ||
         m_expectedSize < 0)
     {
         dbTracef(
@@ -949,7 +947,6 @@ void DownloadAsync::ForgetProgress()
 
 void DownloadAsync::ReportCompletion(const std::string& fullPath)
 {
-    m_reported = true;
     const DownloadRecord record = MakeRecord(m_refused ? m_expectedSize : m_record.completeSize,
                                              m_refused ? 0 : m_record.position);
     const bool succeeded = m_recordLoaded && !m_refused &&
