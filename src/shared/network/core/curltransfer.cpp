@@ -6,10 +6,19 @@
 
 namespace Net
 {
-void InitialiseCurl()
+bool OpenCurlTransfer(void*& multi, void*& easy)
 {
     static std::once_flag once;
     std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+    multi = curl_multi_init();
+    easy = curl_easy_init();
+    if (multi == nullptr || easy == nullptr)
+    {
+        void* noHeaders = nullptr;
+        CloseCurlTransfer(multi, easy, noHeaders);
+        return false;
+    }
+    return true;
 }
 
 void CloseCurlTransfer(void*& multi, void*& easy, void*& headerList)

@@ -973,12 +973,8 @@ DownloadRecord DownloadAsync::MakeRecord(int64_t total, int64_t done) const
 
 bool DownloadAsync::OpenTransfer()
 {
-    InitialiseCurl();
-    m_multi = curl_multi_init();
-    m_easy = curl_easy_init();
-    if (m_multi == nullptr || m_easy == nullptr)
+    if (!OpenCurlTransfer(m_multi, m_easy))
     {
-        CloseTransfer();
         return false;
     }
     curl_slist* headers = curl_slist_append(nullptr, "Accept: */*");

@@ -272,12 +272,8 @@ bool HttpRequestAsync::Open()
         // No transfer: the request waits out its time.
         return true;
     }
-    InitialiseCurl();
-    m_multi = curl_multi_init();
-    m_easy = curl_easy_init();
-    if (m_multi == nullptr || m_easy == nullptr)
+    if (!OpenCurlTransfer(m_multi, m_easy))
     {
-        CloseTransfer();
         return false;
     }
     CURL* easy = static_cast<CURL*>(m_easy);
