@@ -605,7 +605,8 @@ void DownloadAsync::StepConnected()
         "DownloadAsync::StateConnected - info, connected to [%s], sending HTTP GET request "
         "for [%s]%s.",
         m_host.c_str(), m_url.c_str(), m_startPosition > 0 ? " with a range" : "");
-    m_header.clear();
+    // The header is not cleared here: on a near server the whole answer may have come within
+    // the step that saw the connection, and OnHeader starts afresh at each status line anyway.
     StateTransition(kSendingRequest);
     Perform();
 }
