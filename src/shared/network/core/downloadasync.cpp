@@ -1,19 +1,21 @@
 #include "shared/network/core/downloadasync.h"
 
 #include <curl/curl.h>
-#include <openssl/evp.h>
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <cstring>
-#include <mutex>
 #include <utility>
 
+#include "engine/base/asciicase.h"
 #include "engine/base/bytereader.h"
 #include "engine/base/bytewriter.h"
 #include "engine/debug/trace.h"
+#include "shared/network/core/curltransfer.h"
 #include "shared/network/core/listener.h"
 #include "shared/network/core/networkclock.h"
+#include "shared/network/internal/interfaces/onlinehelpers.h"
 #include "shared/network/internal/interfaces/serviceinterfaces.h"
 
 namespace Net
@@ -27,28 +29,10 @@ constexpr std::string_view kHttpPrefix = "http://";
 // A destructor's closing steps end long before this; it only guards against a fault.
 constexpr int32_t kMaxClosingSteps = 1 << 20;
 
-void InitialiseCurl()
-{
-    static std::once_flag once;
-    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-}
-
 bool EndsWithIgnoringCase(std::string_view text, std::string_view suffix)
 {
-    if (text.size() < suffix.size())
-    {
-        return false;
-    }
-    const std::string_view tail = text.substr(text.size() - suffix.size());
-    for (size_t i = 0; i < suffix.size(); ++i)
-    {
-        if (std::tolower(static_cast<unsigned char>(tail[i])) !=
-            std::tolower(static_cast<unsigned char>(suffix[i])))
-        {
-            return false;
-        }
-    }
-    return true;
+    return text.size() >= suffix.size() &&
+           base::EqualsNoCase(text.substr(text.size() - suffix.size()), suffix);
 }
 
 // A decimal number that is not negative and fits 32 bits, after optional blanks; `text` moves
@@ -122,7 +106,7 @@ std::string_view TrimBlanks(std::string_view text)
 }
 
 // "http://host[:port]" and a path; false for anything else. The host keeps its port.
-bool SplitUrl(std::string_view url, std::string& host, int32_t& port, std::string& path)
+bool SplitUrl(std::string_view url, std::string& host, int32_t& port)
 {
     if (url.size() > kMaxRequestUrlLength || url.compare(0, kHttpPrefix.size(), kHttpPrefix) != 0)
     {
@@ -138,7 +122,6 @@ bool SplitUrl(std::string_view url, std::string& host, int32_t& port, std::strin
     const std::string_view rest = url.substr(kHttpPrefix.size());
     const size_t slash = rest.find('/');
     const std::string_view authority = rest.substr(0, slash);
-    path = slash == std::string_view::npos ? "/" : std::string(rest.substr(slash));
     const size_t colon = authority.find(':');
     const std::string_view name = authority.substr(0, colon);
     if (name.empty())
@@ -450,14 +433,8 @@ uint32_t DownloadAsync::ChunkChecksum(std::span<const uint8_t> chunk)
 {
     // The fold checks a download against corruption and truncation, not against a hostile
     // server: 32 bits of MD5 are easily matched on purpose. Downloads never carry code.
-    EVP_MD_CTX* context = EVP_MD_CTX_new();
-    unsigned char digest[EVP_MAX_MD_SIZE] = {};
-    unsigned int length = 0;
-    const bool ok = context != nullptr && EVP_DigestInit_ex(context, EVP_md5(), nullptr) == 1 &&
-                    EVP_DigestUpdate(context, chunk.data(), chunk.size()) == 1 &&
-                    EVP_DigestFinal_ex(context, digest, &length) == 1 && length >= 4;
-    EVP_MD_CTX_free(context);
-    if (!ok)
+    std::array<uint8_t, 16> digest{};
+    if (!Md5Digest(chunk, digest))
     {
         return 0;
     }
@@ -469,8 +446,7 @@ uint32_t DownloadAsync::ChunkChecksum(std::span<const uint8_t> chunk)
 
 void DownloadAsync::Start()
 {
-    std::string path;
-    if (!IsPlainFileName(m_path) || !SplitUrl(m_url, m_host, m_port, path) || m_files == nullptr ||
+    if (!IsPlainFileName(m_path) || !SplitUrl(m_url, m_host, m_port) || m_files == nullptr ||
         m_expectedSize < 0)
     {
         dbTracef(
@@ -629,7 +605,8 @@ void DownloadAsync::StepConnected()
         "DownloadAsync::StateConnected - info, connected to [%s], sending HTTP GET request "
         "for [%s]%s.",
         m_host.c_str(), m_url.c_str(), m_startPosition > 0 ? " with a range" : "");
-    m_header.clear();
+    // The header is not cleared here: on a near server the whole answer may have come within
+    // the step that saw the connection, and OnHeader starts afresh at each status line anyway.
     StateTransition(kSendingRequest);
     Perform();
 }
@@ -971,7 +948,6 @@ void DownloadAsync::ForgetProgress()
 
 void DownloadAsync::ReportCompletion(const std::string& fullPath)
 {
-    m_reported = true;
     const DownloadRecord record = MakeRecord(m_refused ? m_expectedSize : m_record.completeSize,
                                              m_refused ? 0 : m_record.position);
     const bool succeeded = m_recordLoaded && !m_refused &&
@@ -998,12 +974,8 @@ DownloadRecord DownloadAsync::MakeRecord(int64_t total, int64_t done) const
 
 bool DownloadAsync::OpenTransfer()
 {
-    InitialiseCurl();
-    m_multi = curl_multi_init();
-    m_easy = curl_easy_init();
-    if (m_multi == nullptr || m_easy == nullptr)
+    if (!OpenCurlTransfer(m_multi, m_easy))
     {
-        CloseTransfer();
         return false;
     }
     curl_slist* headers = curl_slist_append(nullptr, "Accept: */*");
@@ -1038,25 +1010,7 @@ bool DownloadAsync::OpenTransfer()
 
 void DownloadAsync::CloseTransfer()
 {
-    if (m_easy != nullptr)
-    {
-        if (m_multi != nullptr)
-        {
-            curl_multi_remove_handle(static_cast<CURLM*>(m_multi), static_cast<CURL*>(m_easy));
-        }
-        curl_easy_cleanup(static_cast<CURL*>(m_easy));
-        m_easy = nullptr;
-    }
-    if (m_multi != nullptr)
-    {
-        curl_multi_cleanup(static_cast<CURLM*>(m_multi));
-        m_multi = nullptr;
-    }
-    if (m_headerList != nullptr)
-    {
-        curl_slist_free_all(static_cast<curl_slist*>(m_headerList));
-        m_headerList = nullptr;
-    }
+    CloseCurlTransfer(m_multi, m_easy, m_headerList);
 }
 
 void DownloadAsync::Perform()

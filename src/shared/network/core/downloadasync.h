@@ -181,7 +181,6 @@ private:
     bool m_stopRequested = false;
     bool m_refused = false;       // the name or the URL was refused: no file is touched
     bool m_recordLoaded = false;  // only a loaded record is saved
-    bool m_reported = false;
     std::string m_resumeName;
     DownloadResumeRecord m_record;
     int64_t m_startPosition = -1;

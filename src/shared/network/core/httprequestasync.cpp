@@ -8,6 +8,7 @@
 
 #include "engine/platform/recursivemutex.h"
 #include "shared/network/core/asyncjobdriver.h"
+#include "shared/network/core/curltransfer.h"
 #include "shared/network/core/networkclock.h"
 
 namespace Net
@@ -60,11 +61,6 @@ bool IsLive(const HttpRequestAsync* request)
     return std::find(live.begin(), live.end(), request) != live.end();
 }
 
-void InitialiseCurl()
-{
-    static std::once_flag once;
-    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-}
 }  // namespace
 
 HttpRequestAsync::HttpRequestAsync(std::string server, std::string object, std::string verb,
@@ -276,12 +272,8 @@ bool HttpRequestAsync::Open()
         // No transfer: the request waits out its time.
         return true;
     }
-    InitialiseCurl();
-    m_multi = curl_multi_init();
-    m_easy = curl_easy_init();
-    if (m_multi == nullptr || m_easy == nullptr)
+    if (!OpenCurlTransfer(m_multi, m_easy))
     {
-        CloseTransfer();
         return false;
     }
     CURL* easy = static_cast<CURL*>(m_easy);
@@ -336,25 +328,7 @@ bool HttpRequestAsync::Open()
 
 void HttpRequestAsync::CloseTransfer()
 {
-    if (m_easy != nullptr)
-    {
-        if (m_multi != nullptr)
-        {
-            curl_multi_remove_handle(static_cast<CURLM*>(m_multi), static_cast<CURL*>(m_easy));
-        }
-        curl_easy_cleanup(static_cast<CURL*>(m_easy));
-        m_easy = nullptr;
-    }
-    if (m_multi != nullptr)
-    {
-        curl_multi_cleanup(static_cast<CURLM*>(m_multi));
-        m_multi = nullptr;
-    }
-    if (m_headerList != nullptr)
-    {
-        curl_slist_free_all(static_cast<curl_slist*>(m_headerList));
-        m_headerList = nullptr;
-    }
+    CloseCurlTransfer(m_multi, m_easy, m_headerList);
 }
 
 bool HttpRequestAsync::Perform()

@@ -13,6 +13,7 @@
 #include <thread>
 #include <utility>
 
+#include "engine/base/asciicase.h"
 #include "engine/base/utf.h"
 #include "engine/debug/trace.h"
 #include "engine/platform/file.h"
@@ -38,24 +39,6 @@ constexpr int32_t kStatusDownloading = 4;
 constexpr int32_t kStatusPaused = 8;
 constexpr int32_t kStatusError = 9;
 constexpr int32_t kStatusUnknown = 10;
-
-bool EqualsIgnoringCase(const std::string& a, const char* b)
-{
-    const size_t length = std::strlen(b);
-    if (a.size() != length)
-    {
-        return false;
-    }
-    for (size_t i = 0; i < length; ++i)
-    {
-        const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; };
-        if (lower(a[i]) != lower(b[i]))
-        {
-            return false;
-        }
-    }
-    return true;
-}
 
 // A whole decimal number (an optional minus sign, then digits) within T.
 template <typename T>
@@ -144,7 +127,7 @@ int32_t GetTorrentStatusCode(const std::string& word)
                                          "error"};
     for (int32_t code = 0; code < static_cast<int32_t>(std::size(kWords)); ++code)
     {
-        if (EqualsIgnoringCase(word, kWords[code]))
+        if (base::EqualsNoCase(word, kWords[code]))
         {
             return code;
         }
@@ -880,17 +863,17 @@ void DownloadInternal::TorrentDownloadManager::OnVersion(const std::vector<std::
         const std::string& key = words[at];
         bool digits = false;
         const int32_t value = ReadLeadingNumber(words[at + 1], digits);
-        if (EqualsIgnoringCase(key, "peertraffic"))
+        if (base::EqualsNoCase(key, "peertraffic"))
         {
             peerTraffic = value > 0;
             peerGiven = true;
         }
-        else if (EqualsIgnoringCase(key, "uploadlimit") && (value != 0 || digits))
+        else if (base::EqualsNoCase(key, "uploadlimit") && (value != 0 || digits))
         {
             uploadLimit = value;
             uploadGiven = true;
         }
-        else if (EqualsIgnoringCase(key, "seedratio") && (value == -1 || value > 0))
+        else if (base::EqualsNoCase(key, "seedratio") && (value == -1 || value > 0))
         {
             seedRatio = value;
             seedGiven = true;

@@ -5,6 +5,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <memory>
@@ -514,22 +515,33 @@ namespace Net
 {
 // ---- Text digest -------------------------------------------------------------------------
 
-bool DigestText(const std::u16string& text, std::string& out)
+bool Md5Digest(std::span<const uint8_t> bytes, std::array<uint8_t, 16>& out)
 {
-    out.clear();
-    const std::string bytes = base::Utf16ToUtf8(text);
     std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> context(EVP_MD_CTX_new(),
                                                                     &EVP_MD_CTX_free);
     unsigned char digest[EVP_MAX_MD_SIZE];
     unsigned int size = 0;
     if (context == nullptr || EVP_DigestInit_ex(context.get(), EVP_md5(), nullptr) != 1 ||
         EVP_DigestUpdate(context.get(), bytes.data(), bytes.size()) != 1 ||
-        EVP_DigestFinal_ex(context.get(), digest, &size) != 1)
+        EVP_DigestFinal_ex(context.get(), digest, &size) != 1 || size != out.size())
+    {
+        return false;
+    }
+    std::copy(digest, digest + size, out.begin());
+    return true;
+}
+
+bool DigestText(const std::u16string& text, std::string& out)
+{
+    out.clear();
+    const std::string bytes = base::Utf16ToUtf8(text);
+    std::array<uint8_t, 16> digest{};
+    if (!Md5Digest(std::span(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()), digest))
     {
         return false;
     }
     std::string digits;
-    for (unsigned int i = 0; i < size; ++i)
+    for (size_t i = 0; i < digest.size(); ++i)
     {
         char number[8];
         std::snprintf(number, sizeof(number), "%d",

@@ -17,6 +17,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <span>
 #include <string>
 
 namespace Net
@@ -96,6 +97,8 @@ std::u16string NamedIdToText(uint64_t id, const std::u16string& name);
 std::u16string PartyStatsToText(const PartyStatsRecord& record);
 
 // Text digest
+// The sixteen bytes of the MD5 digest of `bytes`; false when it cannot be made.
+bool Md5Digest(std::span<const uint8_t> bytes, std::array<uint8_t, 16>& out);
 // The MD5 digest of the text's UTF-8 form, each of its sixteen bytes as a signed 8-bit number
 // in decimal ("%d"), without separators. `out` is emptied first and stays empty on failure.
 bool DigestText(const std::u16string& text, std::string& out);
