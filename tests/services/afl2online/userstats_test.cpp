@@ -496,10 +496,18 @@ TEST_F(OnlineUserStatsTest, NumberOfCurrentPlayersCountsLoggedInUsers)
     ASSERT_TRUE(LogIn(bobAgain, "bob"));
     EXPECT_EQ(count(bobAgain), 3);
 
-    // Bob going away reaches alice, his friend, as offline; then he is not counted.
+    // Bob going away reaches alice, his friend, as offline; then he is not counted. The notices
+    // of his second login come first: take every notice queued so far, then wait for the one
+    // that says he went offline.
+    ASSERT_TRUE(m_alice.Sync());
     m_alice.DropNotices();
     bobAgain.Close();
-    ASSERT_TRUE(m_alice.NextNotice<PersonaChangedNotice>().has_value());
+    std::optional<PersonaChangedNotice> gone;
+    do
+    {
+        gone = m_alice.NextNotice<PersonaChangedNotice>();
+    } while (gone && (gone->changeFlags & kPersonaChangeGoneOffline) == 0);
+    ASSERT_TRUE(gone.has_value());
     EXPECT_EQ(count(m_alice), 2);
 }
 
