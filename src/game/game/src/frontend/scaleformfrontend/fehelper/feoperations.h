@@ -1,0 +1,72 @@
+#pragma once
+
+// Small operations many front-end forms share: moving to a screen, closing the popup menu,
+// filling extended drop-down lists, the rating and experience texts of the post-game
+// statistics, tokens of the clipboard, copying a file and the remember-race switch. None keeps
+// state of its own. Main thread.
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "game/game/src/frontend/scaleformfrontend/optionssettings.h"
+
+class BaseForm;
+class PopupMenuManager;
+
+namespace FEHelper
+{
+// Asks the transition form to move to the screen, without initialisation data.
+void GoToScreen(const char* screen);
+
+// The front end's popup menu (panel slot 70); null without one.
+PopupMenuManager* GetPopupMenuManager();
+// Closes the menu when it is shown: hidden, its title and items cleared. Null: the front
+// end's menu.
+void ClosePopupMenu(PopupMenuManager* menu = nullptr);
+
+// An item of an extended drop-down list: its text and its flag.
+using ExtendedDropDownItem = OptionsListItem;
+// "Receive_PopulateDropDownListEx" on the form's clip with the id (number), the title (wide
+// text) and, per item, its text (wide) and its flag (bool). False when the clip lacks it.
+bool Receive_PopulateDropDownListEx(BaseForm& form, int32_t dropDownId, std::u16string_view title,
+                                    std::span<const ExtendedDropDownItem> items);
+
+// The rating line of the post-game statistics.
+constexpr uint32_t kRatingUnrankedText = 9160084;  // first text below factor 1
+constexpr uint32_t kRatingUnrankedNote = 9160085;  // second text below factor 1
+constexpr uint32_t kRatingWinText = 9160086;
+constexpr uint32_t kRatingLossText = 9160087;
+constexpr uint32_t kRatingBonusText = 9160088;
+struct RatingChangeTexts
+{
+    int32_t change = 0;  // new rating - old rating
+    int32_t bonus = 0;
+    std::u16string total;   // "+%d (%d)": |change| and the new rating
+    std::u16string result;  // "+%d (%s)": |change - bonus| and the win (loss) text
+    std::u16string extra;   // "+%d (%s)": |bonus| and the bonus text; empty for a loss
+};
+// Below factor 1 the texts are strings 9160084 and 9160085 and the third is empty; otherwise
+// they carry the change, "-" instead of "+" when it is negative.
+RatingChangeTexts MakeRatingChangeTexts(double ratingFactor, int32_t oldRating, int32_t newRating,
+                                        int32_t bonus);
+// "+%d" of |gained|.
+std::u16string MakeExperienceGainText(int64_t gained);
+
+// Tokens of a text: the runs between separators; adjacent separators give no empty token.
+std::vector<std::string> SplitTokens(std::string_view text, char separator);
+// The same for the clipboard's text.
+std::vector<std::string> GetClipboardTokens(char separator);
+
+// Copies `source` (an aliased path, "DATA:..." or "profile:...") to `destination` (a disk
+// path) in blocks of 1024 bytes. The destination is written to a temporary file that is
+// renamed over it once every byte is written, so a failed copy leaves it as it was. False when
+// the source does not open, the destination cannot be written or a write ran short.
+bool CopyFileByStreams(const std::string& destination, const std::string& source);
+
+// The current profile's "live" switch "RememberRaceSelection"; false without a profile, without
+// the game-mod set-up or when the key is missing (nothing is written).
+bool GetRememberRaceSelection();
+}  // namespace FEHelper
