@@ -322,3 +322,13 @@ TEST(FEExtendedDropDown, SendsTheIdTitleAndEachItemsTextAndFlag)
     EXPECT_FALSE((*args)[5].GetBool());
 }
 }  // namespace
+
+namespace
+{
+TEST(FENullSafeQueries, ANullGroupOrNoApplicationGivesNull)
+{
+    EXPECT_EQ(FEHelper::GetSquadWargearExtOrNull(nullptr), nullptr);
+    EXPECT_EQ(FEHelper::QueryWargearExtInfoOrNull(nullptr), nullptr);
+    EXPECT_EQ(FEHelper::GetLocalGameInfoPlayer(), nullptr);
+}
+}  // namespace

@@ -10,12 +10,14 @@
 #include "engine/filesystem/filestream.h"
 #include "engine/localizer/localizer.h"
 #include "engine/platform/system.h"
+#include "game/game/src/app/gameapp.h"
 #include "game/game/src/app/profile/playerprofile.h"
 #include "game/game/src/app/profile/playerprofileman.h"
 #include "game/game/src/frontend/scaleformfrontend/baseform.h"
 #include "game/game/src/frontend/scaleformfrontend/popupmenumanager.h"
 #include "game/game/src/frontend/scaleformfrontend/transitioncontrolform.h"
 #include "game/gamemod/mod/modsetup.h"
+#include "game/gamemod/simulation/propertybags/bagqueries.h"
 #include "game/scaleform/panelmovieids.h"
 #include "game/scaleform/sfmoviemanager.h"
 #include "kits/gfx/gfxvalue.h"
@@ -192,5 +194,27 @@ bool GetRememberRaceSelection()
     }
     bool remember = false;
     return profile->ReadSettingBool("live", "RememberRaceSelection", remember) && remember;
+}
+
+GameInfo::PlayerInfo* GetLocalGameInfoPlayer()
+{
+    GameApp* app = GameApp::Instance();
+    if (app == nullptr)
+    {
+        return nullptr;
+    }
+    GameInfo& info = app->GetGameInfo();
+    const int32_t local = info.GetLocalPlayerIndex();
+    return local >= 0 ? &info.GetPlayerAt(static_cast<size_t>(local)) : nullptr;
+}
+
+const SquadWargearExtInfo* GetSquadWargearExtOrNull(const PropertyBagGroup* squadGroup)
+{
+    return squadGroup != nullptr ? GetSquadWargearExt(*squadGroup) : nullptr;
+}
+
+const WargearExtInfo* QueryWargearExtInfoOrNull(const PropertyBagGroup* entityGroup)
+{
+    return entityGroup != nullptr ? QueryWargearExtInfo(*entityGroup) : nullptr;
 }
 }  // namespace FEHelper

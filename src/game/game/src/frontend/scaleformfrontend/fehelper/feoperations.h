@@ -13,8 +13,13 @@
 
 #include "game/game/src/frontend/scaleformfrontend/optionssettings.h"
 
+#include "game/game/src/app/gameinfo/gameinfo.h"
+
 class BaseForm;
 class PopupMenuManager;
+class PropertyBagGroup;
+class SquadWargearExtInfo;
+class WargearExtInfo;
 
 namespace FEHelper
 {
@@ -69,4 +74,14 @@ bool CopyFileByStreams(const std::string& destination, const std::string& source
 // The current profile's "live" switch "RememberRaceSelection"; false without a profile, without
 // the game-mod set-up or when the key is missing (nothing is written).
 bool GetRememberRaceSelection();
+
+// The local player's record in the application's match description; null without the
+// application or without a local player (a playback has none).
+GameInfo::PlayerInfo* GetLocalGameInfoPlayer();
+
+// Null-safe blueprint queries for the squad displays: null for a null group, else the bag
+// query's own answer with its checks (a group of another type stops the program).
+const SquadWargearExtInfo* GetSquadWargearExtOrNull(const PropertyBagGroup* squadGroup);
+// Also null when the entity group has no "wargear_ext" bag.
+const WargearExtInfo* QueryWargearExtInfoOrNull(const PropertyBagGroup* entityGroup);
 }  // namespace FEHelper
