@@ -17,6 +17,9 @@
 #include "game/game/src/frontend/scaleformfrontend/fehelper.h"
 #include "game/game/src/frontend/scaleformfrontend/fehelper/feoperations.h"
 #include "game/game/src/frontend/scaleformfrontend/fehelper/messageboxrefusal.h"
+#include "game/game/src/frontend/scaleformfrontend/herodisplay.h"
+#include "game/game/src/frontend/scaleformfrontend/screenmoviecalls.h"
+#include "game/gamemod/mod/modsetup.h"
 #include "game/gamemodui/panels/messageboxmanager.h"
 #include "kits/gfx/gfxvalue.h"
 #include "support/tempfolder.h"
@@ -330,5 +333,68 @@ TEST(FENullSafeQueries, ANullGroupOrNoApplicationGivesNull)
     EXPECT_EQ(FEHelper::GetSquadWargearExtOrNull(nullptr), nullptr);
     EXPECT_EQ(FEHelper::QueryWargearExtInfoOrNull(nullptr), nullptr);
     EXPECT_EQ(FEHelper::GetLocalGameInfoPlayer(), nullptr);
+}
+}  // namespace
+
+namespace
+{
+// Races and survival heroes of a fixture.
+class FixedHeroes : public FEHelpers::HeroListSource
+{
+public:
+    FixedHeroes() { FEHelpers::HeroListSource::SetInstance(this); }
+    ~FixedHeroes() override { FEHelpers::HeroListSource::SetInstance(nullptr); }
+    std::string GetRaceIconName(uint8_t race) const override
+    {
+        return race == 3 ? "race_ordovars" : "";
+    }
+    void GetSurvivalHeroList(FEHelpers::HeroDisplayList& out) const override
+    {
+        out.assign(2, FEHelpers::HeroDisplay());
+        out[0].name = u"Warden";
+        out[1].name = u"Seer";
+    }
+};
+
+TEST(FERaceAndHeroDropDowns, TheOfferedRacesWithIconsAndTheHiddenHeroList)
+{
+    formtest::RecordedMovie movie;
+    formtest::LoggingForm form(&movie.movie);
+    form.SetNames("_root.setup", "setup.swf", "player_list_panel");
+    FixedHeroes heroes;
+    EXPECT_FALSE(FEHelper::PopulateRaceDropDown(form));  // no game-mod set-up
+
+    ModSetup setup;
+    setup.AddRace(RaceBlueprint{3, "ordovars", "", {}});
+    setup.AddRace(RaceBlueprint{FEHelper::kUnofferedRaceId, "hidden", "", {}});
+    setup.AddRace(RaceBlueprint{5, "vesk", "", {}});
+    ModSetup::SetInstance(&setup);
+    FEHelper::PopulateRaceDropDown(form);
+    ModSetup::SetInstance(nullptr);
+    const std::vector<GFxStoredValue>* races =
+        movie.Recording().LastInvokeArgs("_root.setup.Receive_PopulateDropDownListWithImage");
+    ASSERT_NE(races, nullptr);
+    ASSERT_EQ(races->size(), 6u);
+    EXPECT_EQ((*races)[0].GetNumber(), 0.0);
+    EXPECT_EQ((*races)[1].GetStringW(), u"");
+    EXPECT_EQ((*races)[2].GetStringW(), u"ordovars");
+    EXPECT_EQ((*races)[3].GetString(), FEHelpers::MakeUITextureUrl("race_ordovars"));
+    EXPECT_EQ((*races)[4].GetStringW(), u"vesk");
+    EXPECT_EQ((*races)[5].GetString(), "");
+
+    FEHelper::PopulateBastionHeroDropDown(form);
+    const std::vector<GFxStoredValue>* list =
+        movie.Recording().LastInvokeArgs("_root.setup.Receive_PopulateDropDownList");
+    ASSERT_NE(list, nullptr);
+    ASSERT_EQ(list->size(), 4u);
+    EXPECT_EQ((*list)[0].GetNumber(), 2.0);
+    EXPECT_EQ((*list)[2].GetStringW(), u"Warden");
+    EXPECT_EQ((*list)[3].GetStringW(), u"Seer");
+    const std::vector<GFxStoredValue>* hidden =
+        movie.Recording().LastInvokeArgs("_root.setup.Receive_SetDropDownVisible");
+    ASSERT_NE(hidden, nullptr);
+    EXPECT_EQ((*hidden)[0].GetNumber(), 2.0);
+    EXPECT_FALSE((*hidden)[1].GetBool());
+    EXPECT_EQ(movie.Recording().InvokeCount("_root.setup.Receive_SetHeroTitleVisible"), 1u);
 }
 }  // namespace

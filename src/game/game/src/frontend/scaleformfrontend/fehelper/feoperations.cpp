@@ -14,7 +14,9 @@
 #include "game/game/src/app/profile/playerprofile.h"
 #include "game/game/src/app/profile/playerprofileman.h"
 #include "game/game/src/frontend/scaleformfrontend/baseform.h"
+#include "game/game/src/frontend/scaleformfrontend/herodisplay.h"
 #include "game/game/src/frontend/scaleformfrontend/popupmenumanager.h"
+#include "game/game/src/frontend/scaleformfrontend/screenmoviecalls.h"
 #include "game/game/src/frontend/scaleformfrontend/transitioncontrolform.h"
 #include "game/gamemod/mod/modsetup.h"
 #include "game/gamemod/simulation/propertybags/bagqueries.h"
@@ -90,6 +92,69 @@ bool Receive_PopulateDropDownListEx(BaseForm& form, int32_t dropDownId, std::u16
     }
     return form.Invoke("Receive_PopulateDropDownListEx", nullptr, args.data(),
                        static_cast<uint32_t>(args.size()));
+}
+
+bool PopulateDropDownList(BaseForm& form, int32_t dropDownId, std::u16string_view title,
+                          std::span<const DropDownEntry> entries, bool withIcons)
+{
+    const std::u16string titleCopy(title);
+    std::vector<GFxValue> args;
+    args.reserve(2 + 2 * entries.size());
+    args.push_back(GFxValue::MakeNumber(dropDownId));
+    args.push_back(GFxValue::MakeStringW(titleCopy.c_str()));
+    for (const DropDownEntry& entry : entries)
+    {
+        args.push_back(GFxValue::MakeStringW(entry.text.c_str()));
+        if (withIcons)
+        {
+            args.push_back(GFxValue::MakeString(entry.icon.c_str()));
+        }
+    }
+    return form.Invoke(
+        withIcons ? "Receive_PopulateDropDownListWithImage" : "Receive_PopulateDropDownList",
+        nullptr, args.data(), static_cast<uint32_t>(args.size()));
+}
+
+bool PopulateRaceDropDown(BaseForm& form)
+{
+    const ModSetup* setup = ModSetup::Instance();
+    if (setup == nullptr)
+    {
+        return false;
+    }
+    const FEHelpers::HeroListSource& source = FEHelpers::HeroListSource::Instance();
+    std::vector<DropDownEntry> entries;
+    for (size_t i = 0; i < setup->GetRaceCount(); ++i)
+    {
+        const uint8_t race = setup->GetRaceIDAt(i);
+        if (race == kUnofferedRaceId)
+        {
+            continue;
+        }
+        DropDownEntry entry;
+        source.GetRaceDisplayName(race, entry.text);
+        const std::string icon = source.GetRaceIconName(race);
+        entry.icon = icon.empty() ? std::string() : FEHelpers::MakeUITextureUrl(icon);
+        entries.push_back(std::move(entry));
+    }
+    return PopulateDropDownList(form, 0, u"", entries, true);
+}
+
+bool PopulateBastionHeroDropDown(BaseForm& form)
+{
+    FEHelpers::HeroDisplayList heroes;
+    FEHelpers::HeroListSource::Instance().GetSurvivalHeroList(heroes);
+    std::vector<DropDownEntry> entries;
+    entries.reserve(heroes.size());
+    for (const FEHelpers::HeroDisplay& hero : heroes)
+    {
+        entries.push_back({hero.name, {}});
+    }
+    const bool filled = PopulateDropDownList(form, 2, u"", entries, false);
+    const GFxValue hide[] = {GFxValue::MakeNumber(2), GFxValue::MakeBool(false)};
+    form.Invoke("Receive_SetDropDownVisible", nullptr, hide, 2);
+    form.SetHeroTitleVisible(false);
+    return filled;
 }
 
 RatingChangeTexts MakeRatingChangeTexts(double ratingFactor, int32_t oldRating, int32_t newRating,

@@ -39,6 +39,26 @@ using ExtendedDropDownItem = OptionsListItem;
 bool Receive_PopulateDropDownListEx(BaseForm& form, int32_t dropDownId, std::u16string_view title,
                                     std::span<const ExtendedDropDownItem> items);
 
+// The plain drop-down list on the form's clip: "Receive_PopulateDropDownList" with the id
+// (number), the title and one text per item, or, with icons,
+// "Receive_PopulateDropDownListWithImage" with each item's text followed by its picture address.
+struct DropDownEntry
+{
+    std::u16string text;
+    std::string icon;  // a UI texture address; used with icons only
+};
+bool PopulateDropDownList(BaseForm& form, int32_t dropDownId, std::u16string_view title,
+                          std::span<const DropDownEntry> entries, bool withIcons);
+
+// The race drop-down (0) of the set-up screens: every race of the game-mod set-up but the one
+// never offered, by its display name with its icon, under an empty title. False without the
+// set-up or when the clip lacks the list.
+constexpr uint8_t kUnofferedRaceId = 6;
+bool PopulateRaceDropDown(BaseForm& form);
+// The survival hero drop-down (2): the display name of every survival hero, no icons, under an
+// empty title; then drop-down 2 and the hero title are hidden.
+bool PopulateBastionHeroDropDown(BaseForm& form);
+
 // The rating line of the post-game statistics.
 constexpr uint32_t kRatingUnrankedText = 9160084;  // first text below factor 1
 constexpr uint32_t kRatingUnrankedNote = 9160085;  // second text below factor 1
