@@ -283,6 +283,7 @@ TEST(FESeenVideos, NamesAreListedOnceAndKeysGrowPastTwoDigits)
     ASSERT_TRUE(profile.ReadSettingString("seen_videos", "video_00", first));
     EXPECT_EQ(first, "intro");
     EXPECT_TRUE(FEHelper::IsVideoSeen(&profile, "iNtRo"));
+    EXPECT_FALSE(FEHelper::MarkVideoSeen(&profile, std::string(260, 'v').c_str()));
 
     for (int32_t i = 1; i <= 100; ++i)
     {

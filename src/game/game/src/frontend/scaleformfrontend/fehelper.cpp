@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <string_view>
 
@@ -409,7 +410,8 @@ bool IsVideoSeen(const char* movieName)
 
 bool MarkVideoSeen(PlayerProfile* profile, const char* movieName)
 {
-    if (profile == nullptr || movieName == nullptr || *movieName == '\0')
+    if (profile == nullptr || movieName == nullptr || *movieName == '\0' ||
+        std::strlen(movieName) >= kMaxVideoName)
     {
         return false;
     }

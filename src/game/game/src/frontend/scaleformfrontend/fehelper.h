@@ -136,7 +136,7 @@ bool IsVideoSeen(const PlayerProfile* profile, const char* movieName);
 // The same for the current profile.
 bool IsVideoSeen(const char* movieName);
 // Records a video as seen; a name listed already (any case) changes nothing. False without a
-// profile or a name, or when nothing was added.
+// profile or a name, for a name of 260 characters or more, or when nothing was added.
 bool MarkVideoSeen(PlayerProfile* profile, const char* movieName);
 // The same for the current profile, which is saved when it changed.
 bool MarkVideoSeen(const char* movieName);
