@@ -180,7 +180,9 @@ public:
         "9088635\tAll\n9088636\tTeam\n9157043\t%1COUNT% user\n9157042\t%1COUNT% users\n"
         "9159981\t%1COUNT% online\n9160102\tThe match is starting.\n"
         "9157348\t%1% invites you to %2% (%3%)\n9157349\t%1% asks to join %2% (%3%)\n"
-        "9157238\t%1% is in %2% (%3%)\n";
+        "9157238\t%1% is in %2% (%3%)\n9154606\tYou joined %1NAME%.\n"
+        "9156631\tThat is no channel name.\n9157381\tYou could not join %1NAME%.\n"
+        "9157382\t%1NAME% is for its group only.\n9160107\tYou are in too many channels.\n";
     bool loaded = false;
 };
 
