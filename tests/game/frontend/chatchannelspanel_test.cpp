@@ -13,7 +13,9 @@
 #include "engine/platform/options.h"
 #include "engine/platform/time.h"
 #include "game/game/src/frontend/scaleformfrontend/fehelper/joinedchatlobby.h"
+#include "game/game/src/frontend/scaleformfrontend/femessageboxmanager.h"
 #include "game/game/src/frontend/scaleformfrontend/forms/panels/chatchannelspanel.h"
+#include "game/scaleform/sfmoviemanager.h"
 #include "game/scaleform/uicontract.h"
 #include "kits/gfx/recordingmovieview.h"
 #include "kits/gfx/uidesc/uidescription.h"
@@ -296,6 +298,58 @@ TEST_F(ChatChannelsPanelTest, SendsToTheCurrentChannelAndEscapesWhatItShows)
     line.flag = Panel::kChannelLine;
     Net::ListenerRegistry::Dispatch(Net::ChatReceivedEvent(line));
     EXPECT_EQ(LastLine(), u"B&lt;o&gt;|a&#47;b &amp; c");
+}
+
+// A tick box press inverts its switch in both windows (the profanity filter also in the chat
+// interface); while a front-end message box is open the panel's events do nothing.
+TEST_F(ChatChannelsPanelTest, TickBoxesSwitchOptionsAndAMessageBoxStopsTheEvents)
+{
+    const char* box = "/root_mc/chat_lobby_lrg_mc/menu_content_panel_mc/options_mc/tick_box_00";
+    m_network.chat.filter = true;
+    Recording().RaiseFSCommand("OnPress", box);
+    Recording().RaiseFSCommand("OnRelease", box);
+    EXPECT_FALSE(m_panel->GetOption(Panel::Option_ProfanityFilter));
+    EXPECT_FALSE(m_network.chat.filter);
+    EXPECT_TRUE(m_panel->GetOption(Panel::Option_Timestamps));
+
+    SFMovieManager::Create();
+    GFxPtr<GFxMovieView> boxView{m_definition->CreateInstance(true)};
+    auto* boxes = new FEMessageBoxManager(boxView.Get(), nullptr);
+    SFMovieManager::Instance()->AddMovie(boxes, FEMessageBoxManager::kLayer);
+    SFMovieManager::Instance()->Update(0.0f);
+    boxes->CreateSimpleMessageBox(LocString(), LocString(), 3, 0);
+    m_network.chat.SetJoined(7, u"General", false);
+    testsupport::TraceCapture traces;
+    Recording().RaiseFSCommand("OnJoinChannelFromList", "7");
+    EXPECT_TRUE(m_network.chat.joins.empty());
+    EXPECT_EQ(
+        traces.Count("ChatChannelsPanel::OnJoinChannelFromList - ignored. There is a message box."),
+        1u);
+    SFMovieManager::Destroy();
+}
+
+// A channel invitation is shown in the current channel unless its channel is joined already.
+TEST_F(ChatChannelsPanelTest, ChannelInvitationsAreShownUnlessTheChannelIsJoined)
+{
+    m_network.chat.SetJoined(7, u"General", true);
+    m_network.chat.SetJoined(8, u"Trade", false);
+    m_panel->SelectChannel(7);
+    Net::InvitationDetails invitation;
+    invitation.sender = 9;
+    invitation.senderName = u"Bo";
+    invitation.type = Net::InvitationDetails::kTypeChat;
+    invitation.value = 4;
+    invitation.message = u"Come!";
+    for (const uint64_t channel : {uint64_t{7}, uint64_t{8}})
+    {
+        invitation.group = channel;
+        Net::ListenerRegistry::Dispatch(Net::InvitationEvent(3, true, invitation));
+    }
+    const Panel::ChannelHistory* history = m_panel->FindHistory(7);
+    ASSERT_NE(history, nullptr);
+    ASSERT_EQ(history->records.size(), 1u);
+    EXPECT_EQ(history->records[0].text, u"Bo is in Trade (Come!)");
+    EXPECT_EQ(history->records[0].kind, 4);
 }
 
 // The movie holds every clip the panel's widgets stand for, answers its calls and raises its

@@ -52,6 +52,8 @@ constexpr uint32_t kOneUserFormat = 9157043;
 constexpr uint32_t kUsersFormat = 9157042;
 constexpr uint32_t kPlayersOnlineFormat = 9159981;
 constexpr uint32_t kKickedText = 9160102;
+// A request to join, an invitation to a match, an invitation to a channel.
+constexpr uint32_t kInvitationFormats[3] = {9157348, 9157349, 9157238};
 
 // The event arguments read: a 64-bit id or a small number, nothing more.
 constexpr size_t kMaxArgumentBytes = 32;
@@ -1210,7 +1212,53 @@ void ChatChannelsPanel::OnInvitationEvent(const Net::InvitationEvent& event)
     if (event.type == 1)
     {
         PostSystemMessage(System_Failed, m_currentChannel, u"");
+        return;
     }
+    if (event.type != 3 || m_currentChannel == kNoChannel)
+    {
+        return;
+    }
+    const Net::InvitationDetails& details = event.details;
+    size_t form = 0;
+    int32_t kind = 0;
+    switch (details.value)
+    {
+        case 1:
+            form = 0;
+            kind = 5;
+            break;
+        case 2:
+            form = 1;
+            kind = 6;
+            break;
+        case 4:
+        {
+            bool available = false;
+            if (IsJoined(ListChannels(available), details.group))
+            {
+                return;  // already in the channel the invitation is for
+            }
+            form = 2;
+            kind = 4;
+            break;
+        }
+        default:
+            return;
+    }
+    std::u16string channelName;
+    if (Net::ChatInterface* chat = Chat())
+    {
+        chat->GetChannelName(details.group, channelName);
+    }
+    MessageRecord record;
+    record.text =
+        Format(kInvitationFormats[form], LocString(std::u16string_view(details.senderName)),
+               LocString(std::u16string_view(channelName)),
+               LocString(std::u16string_view(details.message)));
+    record.time = NowText();
+    record.kind = kind;
+    ShowMessage(u"", record.text, kind, details.sender, &record.time);
+    AppendHistory(m_currentChannel, std::move(record));
 }
 
 void ChatChannelsPanel::OnMatchEvent(const Net::MatchEvent& event)
