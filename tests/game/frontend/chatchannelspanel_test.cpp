@@ -15,7 +15,6 @@
 #include "game/game/src/frontend/scaleformfrontend/fehelper/joinedchatlobby.h"
 #include "game/game/src/frontend/scaleformfrontend/femessageboxmanager.h"
 #include "game/game/src/frontend/scaleformfrontend/forms/panels/chatchannelspanel.h"
-#include "game/scaleform/sfmoviemanager.h"
 #include "game/scaleform/uicontract.h"
 #include "kits/gfx/recordingmovieview.h"
 #include "kits/gfx/uidesc/uidescription.h"
@@ -312,12 +311,10 @@ TEST_F(ChatChannelsPanelTest, TickBoxesSwitchOptionsAndAMessageBoxStopsTheEvents
     EXPECT_FALSE(m_network.chat.filter);
     EXPECT_TRUE(m_panel->GetOption(Panel::Option_Timestamps));
 
-    SFMovieManager::Create();
     GFxPtr<GFxMovieView> boxView{m_definition->CreateInstance(true)};
-    auto* boxes = new FEMessageBoxManager(boxView.Get(), nullptr);
-    SFMovieManager::Instance()->AddMovie(boxes, FEMessageBoxManager::kLayer);
-    SFMovieManager::Instance()->Update(0.0f);
-    boxes->CreateSimpleMessageBox(LocString(), LocString(), 3, 0);
+    FEMessageBoxManager boxes(boxView.Get(), nullptr);
+    MessageBoxManager::SetFrontEnd(&boxes);
+    boxes.CreateSimpleMessageBox(LocString(), LocString(), 3, 0);
     m_network.chat.SetJoined(7, u"General", false);
     testsupport::TraceCapture traces;
     Recording().RaiseFSCommand("OnJoinChannelFromList", "7");
@@ -325,7 +322,7 @@ TEST_F(ChatChannelsPanelTest, TickBoxesSwitchOptionsAndAMessageBoxStopsTheEvents
     EXPECT_EQ(
         traces.Count("ChatChannelsPanel::OnJoinChannelFromList - ignored. There is a message box."),
         1u);
-    SFMovieManager::Destroy();
+    MessageBoxManager::SetFrontEnd(nullptr);
 }
 
 // A channel invitation is shown in the current channel unless its channel is joined already.

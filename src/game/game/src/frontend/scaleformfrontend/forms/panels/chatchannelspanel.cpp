@@ -16,7 +16,7 @@
 #include "game/game/src/app/profile/playerprofileman.h"
 #include "game/game/src/frontend/scaleformfrontend/fehelper/chattext.h"
 #include "game/game/src/frontend/scaleformfrontend/fehelper/joinedchatlobby.h"
-#include "game/game/src/frontend/scaleformfrontend/femessageboxmanager.h"
+#include "game/game/src/frontend/scaleformfrontend/fehelper/messageboxrefusal.h"
 #include "game/game/src/frontend/scaleformfrontend/formmanager.h"
 #include "game/game/src/frontend/scaleformfrontend/frontend.h"
 #include "game/gamemod/contentmanagement/contentmanager.h"
@@ -175,17 +175,6 @@ bool LessNoCase(const std::u16string& a, const std::u16string& b)
                                         { return FoldCase(x) < FoldCase(y); });
 }
 
-// A handler of the panel does nothing while a front-end message box is open.
-bool RefusedForMessageBox(const char* handler)
-{
-    FEMessageBoxManager* boxes = FEMessageBoxManager::GetFrontEndMessageBoxManager();
-    if (boxes == nullptr || !boxes->HasMessageBoxes())
-    {
-        return false;
-    }
-    dbTracef("ChatChannelsPanel::%s - ignored. There is a message box.", handler);
-    return true;
-}
 }  // namespace
 
 ChatChannelsPanel::ChatChannelsPanel() : SFMovie(kMovieName)
@@ -948,7 +937,8 @@ void ChatChannelsPanel::OnButtonPressed(SFWidget* /*widget*/, const char* /*args
 
 void ChatChannelsPanel::OnButtonReleased(SFWidget* widget, const char* /*args*/)
 {
-    if (widget == nullptr || RefusedForMessageBox("OnButtonReleased"))
+    if (widget == nullptr ||
+        FEHelper::IgnoredForMessageBox("ChatChannelsPanel", "OnButtonReleased"))
     {
         return;
     }
@@ -1002,7 +992,7 @@ void ChatChannelsPanel::OnButtonReleased(SFWidget* widget, const char* /*args*/)
 
 void ChatChannelsPanel::OnClickUserName(const char* args)
 {
-    if (RefusedForMessageBox("OnClickUserName"))
+    if (FEHelper::IgnoredForMessageBox("ChatChannelsPanel", "OnClickUserName"))
     {
         return;
     }
@@ -1027,7 +1017,7 @@ void ChatChannelsPanel::OnClickUserName(const char* args)
 
 void ChatChannelsPanel::OnContentPanelClosed(const char* /*args*/)
 {
-    if (!RefusedForMessageBox("OnContentPanelClosed"))
+    if (!FEHelper::IgnoredForMessageBox("ChatChannelsPanel", "OnContentPanelClosed"))
     {
         CloseMenus();
     }
@@ -1035,7 +1025,7 @@ void ChatChannelsPanel::OnContentPanelClosed(const char* /*args*/)
 
 void ChatChannelsPanel::OnContentPanelOpened(const char* /*args*/)
 {
-    if (!RefusedForMessageBox("OnContentPanelOpened"))
+    if (!FEHelper::IgnoredForMessageBox("ChatChannelsPanel", "OnContentPanelOpened"))
     {
         m_menuOpen = true;
     }
@@ -1043,7 +1033,7 @@ void ChatChannelsPanel::OnContentPanelOpened(const char* /*args*/)
 
 void ChatChannelsPanel::OnJoinChannelFromList(const char* args)
 {
-    if (RefusedForMessageBox("OnJoinChannelFromList"))
+    if (FEHelper::IgnoredForMessageBox("ChatChannelsPanel", "OnJoinChannelFromList"))
     {
         return;
     }
@@ -1074,12 +1064,12 @@ void ChatChannelsPanel::OnJoinChannelFromList(const char* args)
 
 void ChatChannelsPanel::OnRespondToInvitation(const char* /*args*/)
 {
-    RefusedForMessageBox("OnRespondToInvitation");
+    FEHelper::IgnoredForMessageBox("ChatChannelsPanel", "OnRespondToInvitation");
 }
 
 void ChatChannelsPanel::OnSelectChannelTab(const char* args)
 {
-    if (RefusedForMessageBox("OnSelectChannelTab"))
+    if (FEHelper::IgnoredForMessageBox("ChatChannelsPanel", "OnSelectChannelTab"))
     {
         return;
     }
@@ -1093,7 +1083,7 @@ void ChatChannelsPanel::OnSelectChannelTab(const char* args)
 
 void ChatChannelsPanel::OnSendMessage(const char* /*args*/)
 {
-    if (RefusedForMessageBox("OnSendMessage"))
+    if (FEHelper::IgnoredForMessageBox("ChatChannelsPanel", "OnSendMessage"))
     {
         return;
     }

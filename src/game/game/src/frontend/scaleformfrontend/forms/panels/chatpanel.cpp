@@ -1,25 +1,9 @@
 #include "game/game/src/frontend/scaleformfrontend/forms/panels/chatpanel.h"
 
-#include "engine/debug/trace.h"
 #include "engine/localizer/localizer.h"
-#include "game/game/src/frontend/scaleformfrontend/femessageboxmanager.h"
+#include "game/game/src/frontend/scaleformfrontend/fehelper/messageboxrefusal.h"
 #include "game/scaleform/sfmovie.h"
 #include "kits/gfx/gfxvalue.h"
-
-namespace
-{
-// A handler of the panel does nothing while a front-end message box is open.
-bool RefusedForMessageBox(const char* handler)
-{
-    FEMessageBoxManager* boxes = FEMessageBoxManager::GetFrontEndMessageBoxManager();
-    if (boxes == nullptr || !boxes->HasMessageBoxes())
-    {
-        return false;
-    }
-    dbTracef("ChatPanel::%s - ignored. There is a message box.", handler);
-    return true;
-}
-}  // namespace
 
 ChatPanel::ChatPanel(SFMovie* movie) : BaseForm(movie) {}
 
@@ -94,7 +78,7 @@ void ChatPanel::BindEvent(const char* name, BaseForm::EventDelegate handler)
 
 void ChatPanel::OnSendTextEvent(const char* args)
 {
-    if (!RefusedForMessageBox("OnClickSendText"))
+    if (!FEHelper::IgnoredForMessageBox("ChatPanel", "OnClickSendText"))
     {
         OnClickSendText(args);
     }
@@ -102,7 +86,7 @@ void ChatPanel::OnSendTextEvent(const char* args)
 
 void ChatPanel::OnSendToEvent(const char* args)
 {
-    if (!RefusedForMessageBox("OnSelectSendTo"))
+    if (!FEHelper::IgnoredForMessageBox("ChatPanel", "OnSelectSendTo"))
     {
         OnSelectSendTo(args);
     }
