@@ -290,6 +290,8 @@ TEST(UIDesc, TheTestCardIsMadeFromItsManifest)
         {"data/uidesc/player_list_panel.lua",
          "data/GameAssets/Data/UI/movies/hud/player_list_panel.uid"},
         {"data/uidesc/chat_panel_mp.lua", "data/GameAssets/Data/UI/movies/hud/chat_panel_mp.uid"},
+        {"data/uidesc/chat_channels_panel.lua",
+         "data/GameAssets/Data/UI/movies/front_end/chat_channels_panel.uid"},
     };
     for (const Case& c : cases)
     {

@@ -23,6 +23,7 @@
 #include "game/game/src/frontend/scaleformfrontend/creditsscreen.h"
 #include "game/game/src/frontend/scaleformfrontend/femessageboxmanager.h"
 #include "game/game/src/frontend/scaleformfrontend/formmanager.h"
+#include "game/game/src/frontend/scaleformfrontend/forms/panels/chatchannelspanel.h"
 #include "game/game/src/frontend/scaleformfrontend/frontendvis.h"
 #include "game/game/src/frontend/scaleformfrontend/inputboxmanager.h"
 #include "game/game/src/frontend/scaleformfrontend/loadingscreenhelper.h"
@@ -426,6 +427,11 @@ bool ScaleformFrontEnd::CreateScreens()
     add(boxes, FEMessageBoxManager::kLayer, true);
     add(new InputBoxManager(&m_data->modalTracker), InputBoxManager::kLayer, false);
     add(new CreditsScreen(), CreditsScreen::kLayer, false);
+    // The chat lobby waits hidden until a form opens it.
+    if (!AppSwitches::Exist("nochatlobby"))
+    {
+        add(new ChatChannelsPanel(), ChatChannelsPanel::kLayer, false);
+    }
     movies->ProcessRequestQueue();
     movies->SetLayerInputEnabled(ModalTracker::kModalLayer, false);
     movies->ProcessRequestQueue();

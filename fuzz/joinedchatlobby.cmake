@@ -1,0 +1,1 @@
+afl2_fuzz(fuzz_joinedchatlobby SOURCES fuzz_joinedchatlobby.cpp DEPS game_frontend game_app)

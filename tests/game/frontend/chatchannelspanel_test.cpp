@@ -1,0 +1,373 @@
+// The chat lobby on a recording movie over a fake chat interface: channels joined and left,
+// the channel limit, the saved channel list, the histories and the user list.
+
+#include <gtest/gtest.h>
+
+#include <iterator>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "chattestsupport.h"
+#include "engine/platform/clock.h"
+#include "engine/platform/options.h"
+#include "engine/platform/time.h"
+#include "game/game/src/frontend/scaleformfrontend/fehelper/joinedchatlobby.h"
+#include "game/game/src/frontend/scaleformfrontend/femessageboxmanager.h"
+#include "game/game/src/frontend/scaleformfrontend/forms/panels/chatchannelspanel.h"
+#include "game/scaleform/uicontract.h"
+#include "kits/gfx/recordingmovieview.h"
+#include "kits/gfx/uidesc/uidescription.h"
+#include "shared/network/core/listener.h"
+#include "support/tracecapture.h"
+
+namespace
+{
+using Panel = ChatChannelsPanel;
+
+std::vector<uint8_t> Utf16Bytes(std::u16string_view text)
+{
+    std::vector<uint8_t> bytes;
+    for (const char16_t c : text)
+    {
+        bytes.push_back(static_cast<uint8_t>(c & 0xFF));
+        bytes.push_back(static_cast<uint8_t>(c >> 8));
+    }
+    return bytes;
+}
+
+class ChatChannelsPanelTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        static int64_t calendar = 2'100'000'000;
+        calendar += 1000;
+        m_clock.SetCalendarSeconds(calendar);
+        Plat::Time::SetClock(&m_clock);
+        ASSERT_TRUE(m_texts.loaded);
+        m_panel = std::make_unique<Panel>(m_view.Get());
+    }
+    void TearDown() override
+    {
+        m_panel.reset();
+        Plat::Time::SetClock(nullptr);
+    }
+
+    RecordingMovieView& Recording() const { return static_cast<RecordingMovieView&>(*m_view); }
+    // The chat interface answers a join at once, as the service does after its round trip.
+    void AnswerJoin(uint64_t channelID, const std::u16string& name, int32_t result)
+    {
+        if (result == Net::kJoinResultJoined)
+        {
+            m_network.chat.SetJoined(channelID, name, true);
+        }
+        Net::ListenerRegistry::Dispatch(Net::JoinChannelEvent(channelID, channelID, 0, result));
+    }
+    std::u16string LastLine() const
+    {
+        const auto* args = Recording().LastInvokeArgs("Receive_AddMessage");
+        return args != nullptr && args->size() == 6
+                   ? (*args)[0].GetStringW() + u"|" + (*args)[1].GetStringW()
+                   : u"";
+    }
+
+    Plat::VirtualClock m_clock;
+    chattest::ChatTexts m_texts;
+    chattest::FakeNetwork m_network;
+    GFxPtr<RecordingMovieDef> m_definition{
+        GFxNew<RecordingMovieDef>("chat_channels_panel.uid", 1024.0f, 768.0f)};
+    GFxPtr<GFxMovieView> m_view{m_definition->CreateInstance(true)};
+    std::unique_ptr<Panel> m_panel;
+};
+
+// Ten channels of the player's choice fill the limit: the eleventh is refused with the limit's
+// message in the current channel; a built-in channel still joins.
+TEST_F(ChatChannelsPanelTest, TheEleventhChannelIsRefusedWhileABuiltInStillJoins)
+{
+    for (uint64_t id = 1; id <= 10; ++id)
+    {
+        m_network.chat.SetJoined(100 + id, u"room" + std::u16string(1, char16_t(u'a' + id)), true);
+    }
+    m_network.chat.SetJoined(200, u"eleventh", false);
+    m_network.chat.SetJoined(Panel::kPartyChannel, u"#Party", false);
+    m_panel->SelectChannel(101);
+    m_panel->OnJoinChannelFromList("200");
+    EXPECT_TRUE(m_network.chat.joins.empty());
+    EXPECT_EQ(LastLine(), u"|You are in too many channels.");
+    const Panel::ChannelHistory* history = m_panel->FindHistory(101);
+    ASSERT_NE(history, nullptr);
+    EXPECT_EQ(history->records.back().value1, Panel::System_TooManyChannels);
+
+    m_panel->OnJoinChannelFromList("4294967298");  // the party channel
+    EXPECT_EQ(m_network.chat.joins, std::vector<uint64_t>{Panel::kPartyChannel});
+    EXPECT_EQ(m_panel->GetPendingRequests(), 1);
+    AnswerJoin(Panel::kPartyChannel, u"#Party", Net::kJoinResultJoined);
+    EXPECT_EQ(m_panel->GetCurrentChannel(), Panel::kPartyChannel);
+    EXPECT_EQ(m_panel->GetPendingRequests(), 0);
+    const auto* tab = Recording().LastInvokeArgs("Receive_AddChannelTab");
+    ASSERT_NE(tab, nullptr);
+    EXPECT_FALSE((*tab)[2].GetBool());  // a built-in channel cannot be closed
+}
+
+// Ids from the movie are whole decimal numbers; anything else, or an id not listed, joins
+// nothing.
+TEST_F(ChatChannelsPanelTest, JoinArgumentsAreParsedAndBounded)
+{
+    m_network.chat.SetJoined(7, u"General", false);
+    for (const char* args : {"", "x7", "7 ", "-7", "99999999999999999999999", "8"})
+    {
+        m_panel->OnJoinChannelFromList(args);
+    }
+    EXPECT_TRUE(m_network.chat.joins.empty());
+    m_panel->OnJoinChannelFromList("7");
+    EXPECT_EQ(m_network.chat.joins, std::vector<uint64_t>{7});
+}
+
+TEST_F(ChatChannelsPanelTest, TheThreeHundredAndFirstLineDropsTheFirst)
+{
+    for (int i = 1; i <= 301; ++i)
+    {
+        Net::ChatReceivedMessage line;
+        line.senderID = 9;
+        line.senderName = u"Bo";
+        line.text = i == 1 ? u"first" : i == 2 ? u"second" : u"more";
+        line.channelID = 7;
+        line.flag = Panel::kChannelLine;
+        Net::ListenerRegistry::Dispatch(Net::ChatReceivedEvent(line));
+    }
+    const Panel::ChannelHistory* history = m_panel->FindHistory(7);
+    ASSERT_NE(history, nullptr);
+    ASSERT_EQ(history->records.size(), Panel::kMaxHistory);
+    EXPECT_EQ(history->records.front().text, u"second");
+    // Selecting the channel replays its history, escaped.
+    Recording().Journal().Clear();
+    m_network.chat.SetJoined(7, u"General", true);
+    m_panel->SelectChannel(7);
+    EXPECT_EQ(Recording().InvokeCount("Receive_AddMessage"), Panel::kMaxHistory);
+}
+
+// A party joins #Party; a match in the party joins #Match and #Team; leaving the party leaves
+// #Party and #Team; #Banned is always joined.
+TEST_F(ChatChannelsPanelTest, BuiltInChannelsFollowPartyAndMatch)
+{
+    struct Case
+    {
+        bool inMatch;
+        bool inParty;
+        std::vector<uint64_t> joins;
+        std::vector<uint64_t> leaves;
+    };
+    const Case cases[] = {
+        {false, true, {Panel::kPartyChannel, Panel::kBannedChannel}, {}},
+        {true, true, {Panel::kTeamChannel, Panel::kMatchChannel}, {}},
+        {true, false, {}, {Panel::kPartyChannel, Panel::kTeamChannel}},
+    };
+    for (const Case& c : cases)
+    {
+        m_network.chat.joins.clear();
+        m_network.chat.leaves.clear();
+        m_panel->EnforceBuiltInChannels(m_network.chat.channels, c.inMatch, c.inParty);
+        EXPECT_EQ(m_network.chat.joins, c.joins);
+        EXPECT_EQ(m_network.chat.leaves, c.leaves);
+        for (const uint64_t id : c.joins)
+        {
+            m_network.chat.SetJoined(id, u"#builtin", true);
+        }
+        for (const uint64_t id : c.leaves)
+        {
+            m_network.chat.SetJoined(id, u"#builtin", false);
+        }
+    }
+    // While requests are pending the frame asks nothing more; answered, it asks again.
+    m_network.chat.joins.clear();
+    m_network.chat.SetJoined(Panel::kBannedChannel, u"#Banned", false);
+    m_panel->OnUpdate(0.0f);
+    EXPECT_TRUE(m_network.chat.joins.empty());
+    while (m_panel->GetPendingRequests() > 0)
+    {
+        Net::ListenerRegistry::Dispatch(Net::LeaveChannelEvent(false, Panel::kNoChannel));
+    }
+    m_panel->OnUpdate(0.0f);
+    m_panel->OnUpdate(0.0f);
+    EXPECT_EQ(m_network.chat.joins, std::vector<uint64_t>{Panel::kBannedChannel});
+}
+
+// The saved list is read once the channel list is there: a name of two listed channels joins
+// both, a name of none joins by name; a damaged file joins nothing and traces.
+TEST_F(ChatChannelsPanelTest, SavedChannelsAreRestoredOnceAndADamagedFileJoinsNothing)
+{
+    m_network.chat.channels = {{11, 1, u"General", false, 3},
+                               {12, 1, u"General", false, 5},
+                               {13, 1, u"Trade", false, 1},
+                               {Panel::kBannedChannel, 4, u"#Banned", true, 0}};
+    m_network.account.files[JoinedChatLobby::kFileName] = Utf16Bytes(u"General/Elsewhere");
+    m_panel->OnUpdate(0.0f);
+    EXPECT_EQ(m_network.chat.joins, (std::vector<uint64_t>{11, 12}));
+    EXPECT_EQ(m_network.chat.joinedByName, std::vector<std::u16string>{u"Elsewhere"});
+    EXPECT_TRUE(m_panel->AreChannelsRestored());
+
+    struct Case
+    {
+        std::vector<uint8_t> bytes;
+        bool failRead;
+        const char* trace;
+    };
+    const Case cases[] = {
+        {Utf16Bytes(u"General//Trade"), false, "is damaged"},
+        {Utf16Bytes(u"a/b/c/d/e/f/g/h/i/j/k"), false, "is damaged"},
+        {std::vector<uint8_t>(4000, 0x41), false, "is damaged"},
+        {Utf16Bytes(u"General"), true, "failed to get user title data in [Joined_Chat_Lobby.sav]"},
+    };
+    for (const Case& c : cases)
+    {
+        testsupport::TraceCapture traces;
+        auto panel = std::make_unique<Panel>(m_view.Get());
+        m_network.chat.joins.clear();
+        m_network.chat.joinedByName.clear();
+        m_network.account.files[JoinedChatLobby::kFileName] = c.bytes;
+        m_network.account.failReads = c.failRead;
+        panel->OnUpdate(0.0f);
+        EXPECT_TRUE(m_network.chat.joinedByName.empty());
+        for (const uint64_t id : m_network.chat.joins)
+        {
+            EXPECT_TRUE(Panel::IsBuiltInChannel(id));
+        }
+        EXPECT_TRUE(panel->AreChannelsRestored());
+        EXPECT_EQ(traces.Count(c.trace), 1u) << c.trace;
+        m_network.account.failReads = false;
+        m_network.account.files.erase(JoinedChatLobby::kFileName);
+        panel.reset();
+    }
+}
+
+// The joined channels of the player's choice are saved when the lobby goes; an empty file
+// leaves the restoring pending.
+TEST_F(ChatChannelsPanelTest, JoinedChannelsAreSavedForTheNextRun)
+{
+    m_network.chat.channels = {{11, 1, u"General", true, 3},
+                               {Panel::kBannedChannel, 4, u"#Banned", true, 0}};
+    m_network.account.files[JoinedChatLobby::kFileName] = {};
+    m_panel->OnUpdate(0.0f);
+    EXPECT_FALSE(m_panel->AreChannelsRestored());
+    m_network.account.files[JoinedChatLobby::kFileName] = Utf16Bytes(u"Trade");
+    m_panel->OnUpdate(0.0f);
+    ASSERT_TRUE(m_panel->AreChannelsRestored());
+    m_panel.reset();
+    EXPECT_EQ(m_network.account.files[JoinedChatLobby::kFileName], Utf16Bytes(u"General"));
+}
+
+TEST_F(ChatChannelsPanelTest, UserListSortsByNameOrWithShowSteamIdsById)
+{
+    m_network.chat.SetJoined(7, u"General", true);
+    m_network.chat.users[7] = {{30, u"carol"}, {10, u"Bob"}, {20, u"alice"}};
+    struct Case
+    {
+        std::vector<const char*> argv;
+        std::vector<uint64_t> order;
+    };
+    const Case cases[] = {{{"afl2"}, {20, 10, 30}}, {{"afl2", "-show_steam_ids"}, {10, 20, 30}}};
+    for (const Case& c : cases)
+    {
+        Plat::Options::SetCommandLine(static_cast<int>(c.argv.size()), c.argv.data());
+        m_panel->SelectChannel(7);
+        EXPECT_EQ(m_panel->GetShownUsers(), c.order);
+    }
+    const char* plain[] = {"afl2"};
+    Plat::Options::SetCommandLine(1, plain);
+    const auto* count = Recording().LastInvokeArgs("Receive_SetText");
+    ASSERT_NE(count, nullptr);
+    EXPECT_EQ((*count)[1].GetStringW(), u"3 users");
+}
+
+// A line typed goes to the current channel; one that reaches the movie is escaped.
+TEST_F(ChatChannelsPanelTest, SendsToTheCurrentChannelAndEscapesWhatItShows)
+{
+    m_network.chat.SetJoined(7, u"General", true);
+    m_panel->SelectChannel(7);
+    Recording().SetAnswer("Receive_GetInputTextLarge", GFxStoredValue::StringW(u"hi <b>"));
+    m_panel->OnSendMessage("");
+    ASSERT_EQ(m_network.chat.channelLines.size(), 1u);
+    EXPECT_EQ(m_network.chat.channelLines[0].second, u"hi <b>");
+    Net::ChatReceivedMessage line;
+    line.senderID = 9;
+    line.senderName = u"B<o>";
+    line.text = u"a/b & c";
+    line.channelID = 7;
+    line.flag = Panel::kChannelLine;
+    Net::ListenerRegistry::Dispatch(Net::ChatReceivedEvent(line));
+    EXPECT_EQ(LastLine(), u"B&lt;o&gt;|a&#47;b &amp; c");
+}
+
+// A tick box press inverts its switch in both windows (the profanity filter also in the chat
+// interface); while a front-end message box is open the panel's events do nothing.
+TEST_F(ChatChannelsPanelTest, TickBoxesSwitchOptionsAndAMessageBoxStopsTheEvents)
+{
+    const char* box = "/root_mc/chat_lobby_lrg_mc/menu_content_panel_mc/options_mc/tick_box_00";
+    m_network.chat.filter = true;
+    Recording().RaiseFSCommand("OnPress", box);
+    Recording().RaiseFSCommand("OnRelease", box);
+    EXPECT_FALSE(m_panel->GetOption(Panel::Option_ProfanityFilter));
+    EXPECT_FALSE(m_network.chat.filter);
+    EXPECT_TRUE(m_panel->GetOption(Panel::Option_Timestamps));
+
+    GFxPtr<GFxMovieView> boxView{m_definition->CreateInstance(true)};
+    FEMessageBoxManager boxes(boxView.Get(), nullptr);
+    MessageBoxManager::SetFrontEnd(&boxes);
+    boxes.CreateSimpleMessageBox(LocString(), LocString(), 3, 0);
+    m_network.chat.SetJoined(7, u"General", false);
+    testsupport::TraceCapture traces;
+    Recording().RaiseFSCommand("OnJoinChannelFromList", "7");
+    EXPECT_TRUE(m_network.chat.joins.empty());
+    EXPECT_EQ(
+        traces.Count("ChatChannelsPanel::OnJoinChannelFromList - ignored. There is a message box."),
+        1u);
+    MessageBoxManager::SetFrontEnd(nullptr);
+}
+
+// A channel invitation is shown in the current channel unless its channel is joined already.
+TEST_F(ChatChannelsPanelTest, ChannelInvitationsAreShownUnlessTheChannelIsJoined)
+{
+    m_network.chat.SetJoined(7, u"General", true);
+    m_network.chat.SetJoined(8, u"Trade", false);
+    m_panel->SelectChannel(7);
+    Net::InvitationDetails invitation;
+    invitation.sender = 9;
+    invitation.senderName = u"Bo";
+    invitation.type = Net::InvitationDetails::kTypeChat;
+    invitation.value = 4;
+    invitation.message = u"Come!";
+    for (const uint64_t channel : {uint64_t{7}, uint64_t{8}})
+    {
+        invitation.group = channel;
+        Net::ListenerRegistry::Dispatch(Net::InvitationEvent(3, true, invitation));
+    }
+    const Panel::ChannelHistory* history = m_panel->FindHistory(7);
+    ASSERT_NE(history, nullptr);
+    ASSERT_EQ(history->records.size(), 1u);
+    EXPECT_EQ(history->records[0].text, u"Bo is in Trade (Come!)");
+    EXPECT_EQ(history->records[0].kind, 4);
+}
+
+// The movie holds every clip the panel's widgets stand for, answers its calls and raises its
+// events.
+TEST(ChatChannelsPanelMovie, ItsMovieKeepsThePanelsContract)
+{
+    GFxMovieData movie;
+    std::string error;
+    ASSERT_TRUE(LoadUIDescriptionFile(
+        std::string(AFL2_SAMPLE_DATA) + "/UI/movies/front_end/chat_channels_panel.uid", movie,
+        error))
+        << error;
+    chattest::FakeNetwork network;
+    GFxPtr<RecordingMovieDef> definition{
+        GFxNew<RecordingMovieDef>("chat_channels_panel.uid", 1024.0f, 768.0f)};
+    GFxPtr<GFxMovieView> view{definition->CreateInstance(true)};
+    const Panel panel(view.Get());
+    UIContract contract;
+    contract.widgetPaths = panel.GetWidgetPaths();
+    contract.calls.assign(std::begin(Panel::kMovieCalls), std::end(Panel::kMovieCalls));
+    contract.events.assign(std::begin(Panel::kMovieEvents), std::end(Panel::kMovieEvents));
+    EXPECT_EQ(CheckUIContract(movie, contract, nullptr), std::vector<std::string>{});
+}
+}  // namespace

@@ -1,0 +1,200 @@
+#pragma once
+
+// A network manager for the chat panels' tests: a chat interface that records what it is
+// asked and serves a channel list the test sets, and an account with a local user and a user
+// storage in memory.
+
+#include <cstdint>
+#include <cstring>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "engine/localizer/localizer.h"
+#include "engine/localizer/stringtablesource.h"
+#include "shared/network/internal/interfaces/accountinterface.h"
+#include "shared/network/internal/interfaces/networkmanager.h"
+#include "shared/network/internal/interfaces/serviceinterfaces.h"
+
+namespace chattest
+{
+inline constexpr uint64_t kLocalUser = 42;
+
+class FakeChat final : public Net::ChatInterface
+{
+public:
+    bool GetChannels(std::vector<Net::ChatChannelEntry>& out) override
+    {
+        out = channels;
+        return channelsKnown;
+    }
+    bool GetChannelName(uint64_t channelID, std::u16string& out) override
+    {
+        for (const Net::ChatChannelEntry& channel : channels)
+        {
+            if (channel.channelID == channelID)
+            {
+                out = channel.name;
+                return true;
+            }
+        }
+        return false;
+    }
+    void JoinChannelByName(const std::u16string& name) override { joinedByName.push_back(name); }
+    void JoinChannel(uint64_t channelID) override { joins.push_back(channelID); }
+    void JoinDefaultChannel() override {}
+    bool GetChannelMessages(uint64_t, std::vector<Net::ChatMessage>&) override { return false; }
+    void LeaveChannel(uint64_t channelID) override { leaves.push_back(channelID); }
+    bool GetChannelUsers(uint64_t channelID, std::vector<Net::ProfileInfo>& out) override
+    {
+        const auto found = users.find(channelID);
+        out = found != users.end() ? found->second : std::vector<Net::ProfileInfo>();
+        return found != users.end();
+    }
+    void SendChannelText(uint64_t channelID, uint8_t, const std::u16string& text) override
+    {
+        channelLines.emplace_back(channelID, text);
+    }
+    void SendMatchChatToPlayer(uint64_t, uint8_t, const std::u16string&) override {}
+    void SendMatchChatToAll(uint8_t flag, const std::u16string& text) override
+    {
+        matchLines.emplace_back(flag, text);
+    }
+    void SendPartyChatToPlayer(uint64_t, uint64_t, const std::u16string&) override {}
+    void SendWhisperByName(const std::u16string&, const std::u16string&) override {}
+    void SendWhisperByID(uint64_t, const std::u16string&) override {}
+    void SetFilterEnabled(bool enabled) override { filter = enabled; }
+    bool IsFilterEnabled() const override { return filter; }
+    bool FilterText(const std::u16string& in, std::u16string& out) const override
+    {
+        out = in;
+        return false;
+    }
+    bool SetFilteredWords(const std::vector<std::u16string>&) override { return true; }
+    void SetDefaultChannelNames(const std::vector<std::u16string>& names) override
+    {
+        publicNames = names;
+    }
+    void TrackUser(uint64_t, Net::ChatTrackObserver*) override {}
+    bool QueryTrackedUser(uint64_t) override { return false; }
+    void GetTrackedUsers(std::vector<uint64_t>& out) override { out.clear(); }
+    bool GetNumberOfCurrentPlayers(uint64_t& count) override
+    {
+        count = playersOnline;
+        return playersOnline > 0;
+    }
+
+    // Marks a listed channel joined (or adds it).
+    void SetJoined(uint64_t channelID, const std::u16string& name, bool joined)
+    {
+        for (Net::ChatChannelEntry& channel : channels)
+        {
+            if (channel.channelID == channelID)
+            {
+                channel.joined = joined;
+                return;
+            }
+        }
+        channels.push_back({channelID, 1, name, joined, 0});
+    }
+
+    std::vector<Net::ChatChannelEntry> channels;
+    bool channelsKnown = true;
+    std::map<uint64_t, std::vector<Net::ProfileInfo>> users;
+    std::vector<uint64_t> joins;
+    std::vector<std::u16string> joinedByName;
+    std::vector<uint64_t> leaves;
+    std::vector<std::pair<uint64_t, std::u16string>> channelLines;
+    std::vector<std::pair<uint8_t, std::u16string>> matchLines;
+    std::vector<std::u16string> publicNames;
+    bool filter = false;
+    uint64_t playersOnline = 0;
+};
+
+class FakeAccount final : public Net::AccountInterface
+{
+public:
+    bool IsSignedIn(int32_t userIndex) const override { return userIndex == 0; }
+    bool GetUserInfo(int32_t, Net::UserInfo&) const override { return false; }
+    bool GetLocalUserID(int32_t controller, uint64_t& out) const override
+    {
+        out = kLocalUser;
+        return controller == 0;
+    }
+    bool GetProfileInfo(int32_t controller, Net::ProfileInfo& out) const override
+    {
+        out = Net::ProfileInfo();
+        out.userID = kLocalUser;
+        out.name = name;
+        return controller == 0;
+    }
+    uint32_t GetUserFileCount() const override { return static_cast<uint32_t>(files.size()); }
+    bool GetUserFileName(uint32_t, std::u16string&) const override { return false; }
+    uint32_t GetUserFileSize(const std::u16string& path) const override
+    {
+        const auto found = files.find(path);
+        return found != files.end() ? static_cast<uint32_t>(found->second.size()) : 0;
+    }
+    uint32_t ReadUserFile(const std::u16string& path, void* buffer, uint32_t size) const override
+    {
+        const auto found = files.find(path);
+        if (failReads || found == files.end() || found->second.size() > size)
+        {
+            return 0;
+        }
+        std::memcpy(buffer, found->second.data(), found->second.size());
+        return static_cast<uint32_t>(found->second.size());
+    }
+    void WriteUserFile(const std::u16string& path, const void* data, uint32_t size,
+                       bool& success) override
+    {
+        const auto* bytes = static_cast<const uint8_t*>(data);
+        files[path].assign(bytes, bytes + size);
+        success = true;
+    }
+    bool DeleteUserFile(const std::u16string& path) override { return files.erase(path) > 0; }
+    uint64_t GetAvailableUserStorage() const override { return 1u << 20; }
+
+    std::u16string name = u"Ash<1>";
+    std::map<std::u16string, std::vector<uint8_t>> files;
+    bool failReads = false;
+};
+
+// The chat panels' texts, loaded while it lives.
+class ChatTexts
+{
+public:
+    ChatTexts()
+    {
+        std::vector<uint8_t> bytes;
+        std::string error;
+        loaded = loc::StringTableSource::Compile(kTexts, bytes, &error) &&
+                 Localizer::ResLoadFromMemory(bytes, "chattest", &error);
+    }
+    ~ChatTexts() { Localizer::ResUnload("chattest"); }
+
+    static constexpr const char* kTexts =
+        "556000\t%1NAME%:\n556001\t%1NAME% whispers:\n556006\t%1NAME% to observers:\n"
+        "556007\t[Team] %1NAME%:\n556002\t* %1TEXT%\n"
+        "556005\tYou are sending messages too quickly. Please wait a moment.\n"
+        "9088635\tAll\n9088636\tTeam\n9157043\t%1COUNT% user\n9157042\t%1COUNT% users\n"
+        "9159981\t%1COUNT% online\n9160102\tThe match is starting.\n"
+        "9157348\t%1% invites you to %2% (%3%)\n9157349\t%1% asks to join %2% (%3%)\n"
+        "9157238\t%1% is in %2% (%3%)\n9154606\tYou joined %1NAME%.\n"
+        "9156631\tThat is no channel name.\n9157381\tYou could not join %1NAME%.\n"
+        "9157382\t%1NAME% is for its group only.\n9160107\tYou are in too many channels.\n";
+    bool loaded = false;
+};
+
+class FakeNetwork final : public Net::NetworkManager
+{
+public:
+    FakeNetwork() { InstallForTests(this); }
+    ~FakeNetwork() override { InstallForTests(nullptr); }
+    Net::ChatInterface* GetChatInterface() override { return &chat; }
+    Net::AccountInterface* GetAccountInterface() override { return &account; }
+
+    FakeChat chat;
+    FakeAccount account;
+};
+}  // namespace chattest
