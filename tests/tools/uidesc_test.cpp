@@ -271,6 +271,8 @@ TEST(UIDesc, TheTestCardIsMadeFromItsManifest)
         {"data/uidesc/options_form.lua",
          "data/GameAssets/Data/UI/movies/front_end/options_form.uid"},
         {"data/uidesc/news.lua", "data/GameAssets/Data/UI/movies/front_end/news.uid"},
+        {"data/uidesc/army_painter.lua",
+         "data/GameAssets/Data/UI/movies/front_end/army_painter.uid"},
         {"data/uidesc/intel_events_panel.lua",
          "data/GameAssets/Data/UI/movies/hud/intel_events_panel.uid"},
         {"data/uidesc/observer_player_list.lua",
