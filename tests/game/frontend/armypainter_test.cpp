@@ -4,11 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <memory>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "engine/platform/input.h"
 #include "engine/prismel/devicetypes.h"
 #include "game/game/src/frontend/scaleformfrontend/forms/armypainter.h"
 #include "game/gamemod/mod/armycolours.h"
@@ -243,6 +245,45 @@ TEST_F(ArmyPainterTest, MaterialButtonsShowTheirMarks)
         EXPECT_EQ(cell.shiny->IsVisible(), c.shiny);
         EXPECT_TRUE(cell.selected->IsVisible());  // paint 0 is every layer's
     }
+}
+
+// The popup's choice becomes the scheme's: a paint for the edited layer, or a badge; a drag
+// over the preview turns it by six degrees a pixel until the button is released.
+TEST_F(ArmyPainterTest, ThePopupsChoiceAndTheDragChangeOnlyThePainter)
+{
+    ArmyPainterData data;
+    data.paints = {Paint(1, 1, 1, 0, 0, 0, 0), Paint(2, 2, 2, 0, 0, 0, 0),
+                   Paint(3, 3, 3, 90, 0, 0, 1.0f)};
+    data.defaultBadges = {Badge("d0", {kRaceFour}), Badge("d1", {kRaceFour})};
+    const std::unique_ptr<ArmyPainter> painter = Make(data);
+    painter->SetMaterialSlot(1);
+    painter->SetSelectedColour(2);
+    painter->ApplyPopupSelection();
+    EXPECT_EQ(painter->GetChapter().paintIndex, (std::array<int32_t, 4>{0, 2, 0, 0}));
+    EXPECT_TRUE(painter->GetMaterialButton(1).specular->IsVisible());
+    EXPECT_TRUE(painter->GetMaterialButton(1).shiny->IsVisible());
+    EXPECT_FALSE(painter->GetMaterialButton(0).specular->IsVisible());
+    painter->SetSelectedColour(-1);
+    painter->SetSelectedBadge(1);
+    painter->ApplyPopupSelection();
+    EXPECT_EQ(painter->GetChapter().badgePath, "d1");
+    EXPECT_EQ(painter->GetPreview().GetChapter(), painter->GetChapter());
+
+    painter->StartDrag();
+    Plat::InputEvent move;
+    move.type = Plat::InputEvent_MouseMove;
+    move.dx = 5.0f;
+    EXPECT_TRUE(painter->OnInputEvent(move, true, false));
+    EXPECT_FLOAT_EQ(painter->GetRotation(), -30.0f);
+    Plat::InputEvent release;
+    release.type = Plat::InputEvent_KeyRelease;
+    release.device = Plat::InputDevice_Keyboard;
+    release.key = Plat::Key_MouseLeft;
+    EXPECT_TRUE(painter->OnInputEvent(release, true, false));
+    EXPECT_FALSE(painter->IsDragging());
+    EXPECT_FLOAT_EQ(painter->GetPreview().GetRotation(), -30.0f);
+    painter->OnInputEvent(move, true, false);
+    EXPECT_FLOAT_EQ(painter->GetRotation(), -30.0f);
 }
 
 // Race index 6 carries no badge: the badge button and header are disabled.

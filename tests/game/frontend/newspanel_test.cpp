@@ -11,6 +11,7 @@
 #include "game/game/src/frontend/scaleformfrontend/forms/panels/newspanel.h"
 #include "game/game/src/frontend/scaleformfrontend/formscreenmovie.h"
 #include "game/gamemod/contentmanagement/contentmanager.h"
+#include "game/gamemodui/panels/messageboxmanager.h"
 #include "game/scaleform/sfmoviemanager.h"
 #include "game/scaleform/uicontract.h"
 #include "kits/gfx/gfxjournal.h"
@@ -251,6 +252,31 @@ TEST(NewsPanelTabs, OnlyKnownTabNumbersChangeTheTab)
         panel.OnClickTab(c.args);
         EXPECT_EQ(panel.GetState(), c.state) << c.args;
     }
+}
+
+// A message-box manager that answers every call and binds nothing.
+class QuietBoxes : public MessageBoxManager
+{
+public:
+    bool Invoke(const char*, GFxValue*, const GFxValue*, uint32_t) override { return true; }
+    void RegisterCallback(const char*, EventDelegate) override {}
+};
+
+// While the front end shows a message box, the screen's handlers do nothing but trace.
+TEST(NewsPanelTabs, HandlersRefuseWhileAMessageBoxIsOpen)
+{
+    QuietBoxes boxes;
+    MessageBoxManager::SetFrontEnd(&boxes);
+    boxes.CreateSimpleMessageBox(LocString(u"t"), LocString(u"x"), 1, 0);
+    NewsPanel panel(nullptr);
+    testsupport::TraceCapture traces("NewsPanel::");
+    panel.OnClickTab("0");
+    panel.OnClickBack("");
+    MessageBoxManager::SetFrontEnd(nullptr);
+    EXPECT_EQ(panel.GetState(), NewsPanel::kStateAnnouncements);
+    EXPECT_EQ(traces.Lines(), (std::vector<std::string>{
+                                  "NewsPanel::OnClickTab - ignored. There is a message box.",
+                                  "NewsPanel::OnClickBack - ignored. There is a message box."}));
 }
 
 // The announcements file is data: its entries are read with their bounds, and nothing of a
