@@ -15,8 +15,10 @@
 #include "game/game/src/frontend/scaleformfrontend/forms/armypainter.h"
 #include "game/gamemod/mod/armycolours.h"
 #include "game/gamemod/simulation/propertybags/factionraceids.h"
+#include "game/scaleform/panelmovieids.h"
 #include "game/scaleform/sfbutton.h"
 #include "game/scaleform/sfimage.h"
+#include "game/scaleform/sfmoviemanager.h"
 #include "game/scaleform/sftext.h"
 #include "game/scaleform/uicontract.h"
 #include "kits/gfx/runtime/gfxmoviedefimpl.h"
@@ -357,6 +359,30 @@ TEST_F(ArmyPainterTest, HeadlessThePreviewIsAPlaceholder)
     EXPECT_FALSE(ArmyPainterPreview::CanRender(caps));
     caps.capabilityLevelA = 1;
     EXPECT_TRUE(ArmyPainterPreview::CanRender(caps));
+}
+
+// The chat lobby closes while the painter shows and opens again when it hides.
+TEST_F(ArmyPainterTest, TheChatLobbyClosesWhileThePainterShows)
+{
+    SFMovieManager::Create();
+    GFxPtr<GFxMovieView> chatView(m_definition->CreateInstance(true));
+    auto* chat = new SFMovie(chatView.Get(), "chat_lobby");
+    SFMovieManager::Instance()->AddMovie(chat, 3);
+    SFMovieManager::Instance()->Update(0.0f);
+    SetPanelMovieID(PanelMovieIDs::kChatChannels, chat->GetMovieId());
+    chat->SetVisible(true);
+    {
+        const std::unique_ptr<ArmyPainter> painter = Make({});
+        painter->SetVisible(false);
+        EXPECT_TRUE(chat->IsVisible());
+        painter->SetVisible(true);
+        EXPECT_FALSE(chat->IsVisible());
+        painter->SetVisible(false);
+        EXPECT_TRUE(chat->IsVisible());
+        EXPECT_FALSE(painter->GetPreview().IsEnabled());
+    }
+    ClearPanelMovieID(PanelMovieIDs::kChatChannels);
+    SFMovieManager::Destroy();
 }
 
 TEST(ArmyPainterMovie, OurDescriptionHoldsEveryWidgetThePainterMakes)

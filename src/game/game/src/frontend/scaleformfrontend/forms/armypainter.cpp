@@ -9,10 +9,14 @@
 #include "engine/debug/trace.h"
 #include "engine/localizer/localizer.h"
 #include "engine/platform/input.h"
+#include "engine/platform/options.h"
 #include "engine/prismel/device.h"
 #include "engine/prismel/devicetypes.h"
 #include "engine/prismel/rendersurface.h"
+#include "game/game/src/app/gameapp.h"
+#include "game/game/src/frontend/scaleformfrontend/frontendentry.h"
 #include "game/game/src/frontend/scaleformfrontend/frontendsounds.h"
+#include "game/game/src/frontend/scaleformfrontend/scaleformfrontend.h"
 #include "game/gamemod/mod/armycolours.h"
 #include "game/gamemod/simulation/propertybags/factionraceids.h"
 #include "game/scaleform/extendedwidgets.h"
@@ -20,12 +24,21 @@
 #include "game/scaleform/sfbutton.h"
 #include "game/scaleform/sfcalls.h"
 #include "game/scaleform/sfimage.h"
+#include "game/scaleform/sfmoviemanager.h"
 #include "game/scaleform/sfrendertarget.h"
 #include "game/scaleform/sftext.h"
 #include "kits/gfx/gfx.h"
 
 namespace
 {
+constexpr int32_t kChatLobbyLayer = 3;
+
+ScaleformFrontEnd* ApplicationFrontEnd()
+{
+    GameApp* app = GameApp::Instance();
+    return app != nullptr ? dynamic_cast<ScaleformFrontEnd*>(app->GetFrontEnd()) : nullptr;
+}
+
 constexpr const char* kPanel = "/heroes_mc/panel_container_mc";
 constexpr int32_t kSoundDropDown = 11;
 constexpr float kDegreesPerPixel = 6.0f;
@@ -697,14 +710,35 @@ void ArmyPainter::OnUpdate(float dt)
 
 void ArmyPainter::OnVisibilityChanged()
 {
-    if (!IsVisible())
+    const bool visible = IsVisible();
+    // The chat lobby closes while the painter shows.
+    SFMovieManager* movies = SFMovieManager::Instance();
+    const int32_t chatId = GetPanelMovieID(PanelMovieIDs::kChatChannels);
+    SFMovie* chat = movies != nullptr && chatId != PanelMovieIDs::kNoMovie
+                        ? movies->FindMovieInLayer(chatId, kChatLobbyLayer)
+                        : nullptr;
+    if (chat != nullptr && !Plat::Options::Exist(kNoChatLobbySwitch))
+    {
+        chat->SetVisible(!visible);
+    }
+    ScaleformFrontEnd* frontEnd = ApplicationFrontEnd();
+    if (!visible)
     {
         m_preview.SetEnabled(false);
+        if (frontEnd != nullptr && frontEnd->IsActiveOwner(kActiveOwner))
+        {
+            frontEnd->ClearActiveOwner(kActiveOwner);
+        }
         return;
     }
     if (m_firstShow && m_renderTarget != nullptr)
     {
         m_firstShow = false;
+        if (frontEnd != nullptr)
+        {
+            frontEnd->SetActiveOwner(
+                kActiveOwner, fastdelegate::MakeDelegate(this, &ArmyPainter::OnOwnerChanged));
+        }
         int32_t width = 0;
         int32_t height = 0;
         if (GFxMovieView* view = GetMovieView())
@@ -723,6 +757,14 @@ void ArmyPainter::OnVisibilityChanged()
         FillChapterList();
         RefreshMaterialButtons();
         RefreshBadgeButton();
+    }
+}
+
+void ArmyPainter::OnOwnerChanged(int32_t kind)
+{
+    if (kind != kActiveOwner)
+    {
+        m_preview.SetEnabled(false);  // another screen has the 3D view
     }
 }
 

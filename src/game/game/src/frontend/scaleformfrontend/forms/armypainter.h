@@ -93,6 +93,8 @@ class ArmyPainter : public SFMovie
 public:
     static constexpr const char* kMovieName = "UI\\movies\\front_end\\army_painter";
     static constexpr int32_t kPanelSlot = 14;
+    // The painter's kind as owner of the front end's 3D view while it shows.
+    static constexpr int32_t kActiveOwner = 4;
     static constexpr int32_t kDefaultRace = 4;
     static constexpr int32_t kRaceCount = 7;
     static constexpr int32_t kNoBadgeRace = 6;  // the race that carries no badge
@@ -214,6 +216,7 @@ private:
     bool IsPaintAvailable(const TeamColourInfo& paint) const;
     int32_t ChapterBadgeEntry() const;
     void FillChapterList();
+    void OnOwnerChanged(int32_t kind);
     void OnCatchAllPress(SFWidget* widget, const char* args);
     void OnCatchAllRelease(SFWidget* widget, const char* args);
 
