@@ -194,7 +194,8 @@ TEST_F(ArmyPainterTest, TheBadgePopupPlacesTheRacesBadges)
     }
 }
 
-// The later badge rows are placed one row height apart, from the first row's place.
+// The later badge rows are placed one row height apart, from the first row's place; a row
+// left unused goes back onto the first.
 TEST_F(ArmyPainterTest, BadgeRowsStackFromTheFirst)
 {
     ArmyPainterData data;
@@ -210,6 +211,11 @@ TEST_F(ArmyPainterTest, BadgeRowsStackFromTheFirst)
     EXPECT_FLOAT_EQ(x1, x0);
     EXPECT_FLOAT_EQ(y1 - y0, painter->GetBadgeRows()[0].row->GetHeight());
     EXPECT_GT(y1, y0);
+    // Laid out again for a race with fewer badges, the unused row goes back onto the first.
+    painter->SetRaceIndex(6);
+    ASSERT_TRUE(painter->GetBadgeRows()[1].row->GetPosition(x1, y1));
+    EXPECT_FALSE(painter->GetBadgeRows()[1].row->IsVisible());
+    EXPECT_FLOAT_EQ(y1, y0);
 }
 
 // A layer's specular mark shows when a component of its second colour is above 25; a finish

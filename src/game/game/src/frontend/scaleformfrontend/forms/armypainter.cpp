@@ -291,8 +291,6 @@ void ArmyPainter::CreateWidgets()
     m_badgeRows = (badges + kBadgesPerRow - 1) / kBadgesPerRow;
     MakeRows("mat", std::max(m_colourRows, 1), kColoursPerRow, true, m_colourRowWidgets);
     MakeRows("badge", std::max(m_badgeRows, 1), kBadgesPerRow, false, m_badgeRowWidgets);
-    m_colourRowWidgets.front().row->GetPosition(m_rowX, m_rowY);
-    m_rowHeight = m_colourRowWidgets.front().row->GetHeight();
 
     m_chapterHeader = text(panel + "/header_chapter");
     FillChapterList();
@@ -363,6 +361,13 @@ void ArmyPainter::ResetPopup()
 {
     for (std::vector<PopupRow>* rows : {&m_colourRowWidgets, &m_badgeRowWidgets})
     {
+        // Every row but the first goes back onto the first one's place.
+        float x = 0.0f;
+        float y = 0.0f;
+        if (!rows->empty())
+        {
+            rows->front().row->GetPosition(x, y);
+        }
         for (size_t r = 0; r < rows->size(); ++r)
         {
             PopupRow& row = (*rows)[r];
@@ -373,7 +378,7 @@ void ArmyPainter::ResetPopup()
             }
             if (r > 0)
             {
-                row.row->SetPosition(m_rowX, m_rowY);
+                row.row->SetPosition(x, y);
             }
         }
     }

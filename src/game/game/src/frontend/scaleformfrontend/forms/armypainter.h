@@ -247,9 +247,6 @@ private:
     SFText* m_chapterHeader = nullptr;
     std::vector<PopupRow> m_colourRowWidgets;
     std::vector<PopupRow> m_badgeRowWidgets;
-    float m_rowX = 0.0f;  // the first row's place and height (colour and badge rows alike)
-    float m_rowY = 0.0f;
-    float m_rowHeight = 0.0f;
 
     // State
     int32_t m_raceIndex = kDefaultRace;
