@@ -4,6 +4,7 @@
 #include "game/game/src/frontend/scaleformfrontend/baseform.h"
 #include "game/game/src/frontend/scaleformfrontend/forms/panels/chatpanel.h"
 #include "game/game/src/frontend/scaleformfrontend/forms/panels/cinematicspanel.h"
+#include "game/game/src/frontend/scaleformfrontend/forms/panels/newspanel.h"
 #include "game/game/src/frontend/scaleformfrontend/mainmenuform.h"
 #include "game/game/src/frontend/scaleformfrontend/optionsform.h"
 #include "game/game/src/frontend/scaleformfrontend/transitioncontrolform.h"
@@ -55,6 +56,7 @@ void FormManager::RegisterFactories()
     m_registry->Register<TransitionControlForm>();
     m_registry->Register<ChatPanel>();
     m_registry->Register<CinematicsPanel>();
+    m_registry->Register<NewsPanel>();
 }
 
 FormManager::~FormManager()
