@@ -143,13 +143,13 @@ TEST_F(OptionsPictureTest, ThePresetDropDownShowsTheRecognisedPreset)
     for (const GraphicsSettingSpec& setting : OptionsTable::GraphicsSettings())
     {
         SystemConfig::Instance().SetSetting(Dictionary::Instance().GetKey(setting.key),
-                                            setting.presets[2]);
+                                            setting.presets[3]);
     }
     NullSounds sink([this] { return m_movie.get(); });
     OptionsSettings::Environment environment;
     OptionsSettings settings(sink, environment);
     settings.PopulateOptionControls();
-    ASSERT_EQ(settings.GetSelection(OptionsTable::kGraphicsPresetDropDown), 2);
+    ASSERT_EQ(settings.GetSelection(OptionsTable::kGraphicsPresetDropDown), 3);
     Draw();
     EXPECT_GT(LabelPixelsInTheBox(), 30);
     EXPECT_TRUE(Near(At(kBoxLeft + 4, kBoxTop + 4), kDropDownFill, 2))
