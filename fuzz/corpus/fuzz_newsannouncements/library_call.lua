@@ -1,0 +1,1 @@
+Announcements = { { titleLocID = tonumber("7") } }

@@ -1,0 +1,1 @@
+Announcements = { { dateLocID = 1, titleLo
