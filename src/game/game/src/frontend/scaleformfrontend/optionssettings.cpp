@@ -1024,12 +1024,13 @@ void OptionsSettings::SetProfileFlag(const char* key, bool value)
 void OptionsSettings::LoadProfileFlags()
 {
     m_rememberRace = false;
-    m_customBadges = true;
+    m_customBadges = false;  // without a profile both read off
     PlayerProfileMan* profiles = PlayerProfileMan::Instance();
     if (profiles == nullptr || profiles->GetCurrentProfile() == nullptr)
     {
         return;
     }
+    m_customBadges = true;
     profiles->GetCurrentProfile()->GetBool("live", "RememberRaceSelection", m_rememberRace);
     profiles->GetCurrentProfile()->GetBool("live", "AllowCustomBadges", m_customBadges);
 }

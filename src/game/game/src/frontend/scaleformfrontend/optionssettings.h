@@ -316,7 +316,7 @@ public:
 
     // ---- The profile flags the screen shows
     // Reads both from the current profile's "live" table (remember false, badges true when
-    // absent or without a profile).
+    // absent); both off without a profile.
     void LoadProfileFlags();
     void SetRememberRaceSelection(bool on) { m_rememberRace = on; }
     void SetAllowCustomBadges(bool on) { m_customBadges = on; }
