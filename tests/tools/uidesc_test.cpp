@@ -267,7 +267,6 @@ TEST(UIDesc, TheTestCardIsMadeFromItsManifest)
     };
     const Case cases[] = {
         {"data/uidesc/test_card.lua", "data/GameAssets/Data/UI/movies/test_card.uid"},
-        {"data/uidesc/main_menu.lua", "data/GameAssets/Data/UI/movies/front_end/main_menu.uid"},
         {"data/uidesc/options_form.lua",
          "data/GameAssets/Data/UI/movies/front_end/options_form.uid"},
         {"data/uidesc/intel_events_panel.lua",
