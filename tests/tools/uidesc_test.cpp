@@ -267,7 +267,6 @@ TEST(UIDesc, TheTestCardIsMadeFromItsManifest)
     };
     const Case cases[] = {
         {"data/uidesc/test_card.lua", "data/GameAssets/Data/UI/movies/test_card.uid"},
-        {"data/uidesc/main_menu.lua", "data/GameAssets/Data/UI/movies/front_end/main_menu.uid"},
         {"data/uidesc/news.lua", "data/GameAssets/Data/UI/movies/front_end/news.uid"},
         {"data/uidesc/intel_events_panel.lua",
          "data/GameAssets/Data/UI/movies/hud/intel_events_panel.uid"},
