@@ -8,11 +8,19 @@
 #include <vector>
 
 #include "engine/filesystem/filepath.h"
+#include "engine/platform/clock.h"
+#include "engine/platform/input.h"
+#include "game/game/src/app/monitors/monitorservices.h"
+#include "game/game/src/frontend/scaleformfrontend/formmanager.h"
 #include "game/game/src/frontend/scaleformfrontend/forms/panels/newspanel.h"
 #include "game/game/src/frontend/scaleformfrontend/formscreenmovie.h"
+#include "game/game/src/frontend/scaleformfrontend/transitioncontrolform.h"
+#include "game/gameengine/ui/inputhandlerstack.h"
 #include "game/gamemod/contentmanagement/contentmanager.h"
+#include "game/gamemodui/panels/messageboxmanager.h"
 #include "game/scaleform/sfmoviemanager.h"
 #include "game/scaleform/uicontract.h"
+#include "game/scaleform/uidriver.h"
 #include "kits/gfx/gfxjournal.h"
 #include "kits/gfx/runtime/gfxmoviedefimpl.h"
 #include "kits/gfx/uidesc/uidescription.h"
@@ -21,6 +29,7 @@
 #include "shared/network/internal/interfaces/serviceinterfaces.h"
 #include "support/tempfolder.h"
 #include "support/tracecapture.h"
+#include "support/uiinputroad.h"
 
 namespace
 {
@@ -253,6 +262,31 @@ TEST(NewsPanelTabs, OnlyKnownTabNumbersChangeTheTab)
     }
 }
 
+// A message-box manager that answers every call and binds nothing.
+class QuietBoxes : public MessageBoxManager
+{
+public:
+    bool Invoke(const char*, GFxValue*, const GFxValue*, uint32_t) override { return true; }
+    void RegisterCallback(const char*, EventDelegate) override {}
+};
+
+// While the front end shows a message box, the screen's handlers do nothing but trace.
+TEST(NewsPanelTabs, HandlersRefuseWhileAMessageBoxIsOpen)
+{
+    QuietBoxes boxes;
+    MessageBoxManager::SetFrontEnd(&boxes);
+    boxes.CreateSimpleMessageBox(LocString(u"t"), LocString(u"x"), 1, 0);
+    NewsPanel panel(nullptr);
+    testsupport::TraceCapture traces("NewsPanel::");
+    panel.OnClickTab("0");
+    panel.OnClickBack("");
+    MessageBoxManager::SetFrontEnd(nullptr);
+    EXPECT_EQ(panel.GetState(), NewsPanel::kStateAnnouncements);
+    EXPECT_EQ(traces.Lines(), (std::vector<std::string>{
+                                  "NewsPanel::OnClickTab - ignored. There is a message box.",
+                                  "NewsPanel::OnClickBack - ignored. There is a message box."}));
+}
+
 // The announcements file is data: its entries are read with their bounds, and nothing of a
 // program runs in it.
 TEST(NewsPanelAnnouncements, TheFileIsReadAsBoundedData)
@@ -335,5 +369,73 @@ TEST(NewsPanelMovie, OurDescriptionAnswersEveryCallThePanelMakes)
         "Receive_ClearUpdates", "Receive_ClearAnnouncements",   "Receive_PopulateAnnouncements"};
     contract.events = {"OnClickTab", "OnClickBack"};
     EXPECT_EQ(CheckUIContract(movie, contract, nullptr), std::vector<std::string>{});
+}
+}  // namespace
+
+namespace
+{
+// The news screen reached from the main menu as the front end moves between screens, and left
+// by its back button, over the sample data and the program's input road.
+class NewsScreenRoadTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        NewsPanel::ResetNewsText();
+        Net::NetworkManager::InstallForTests(&m_network);
+        MonitorServices::SetInstance(&m_services);
+        ASSERT_NO_FATAL_FAILURE(testsupport::OpenUIInputRoad("newsscreentest"));
+        m_forms = new FormManager();
+        SFMovieManager::Instance()->AddMovie(m_forms, FormScreenMovie::kLayer);
+        SFMovieManager::Instance()->Update(0.0f);
+        ASSERT_TRUE(m_forms->HasMovieView());
+    }
+    void TearDown() override
+    {
+        testsupport::CloseUIInputRoad("newsscreentest");
+        MonitorServices::SetInstance(nullptr);
+        Net::NetworkManager::InstallForTests(nullptr);
+        NewsPanel::ResetNewsText();
+    }
+
+    void RunFrames(UIDriver& driver, int32_t frames)
+    {
+        SFMovieManager::Instance()->RelayoutAll();
+        for (int32_t i = 0; i < frames && !driver.HasFailed(); ++i)
+        {
+            Plat::Input::Poll();
+            InputHandlerStack::Instance()->DispatchEvents();
+            SFMovieManager::Instance()->Update(1.0f / 30.0f);
+            driver.RunFrame(-1);
+        }
+    }
+
+    FakeNews m_news;
+    FakeNetwork m_network{m_news};
+    MonitorServicesImpl m_services;
+    FormManager* m_forms = nullptr;  // owned by the movie manager
+};
+
+TEST_F(NewsScreenRoadTest, TheMainMenuMovesToTheNewsAndBack)
+{
+    m_news.items = {Item(1, u"Patch", u"Tuesday", u"Squads hold cover longer.")};
+    m_forms->SetStartScreen("main_menu");
+    TransitionToScreen("main_menu");
+    UIDriver menu =
+        testsupport::Driver("step { frame = 1, wait = 'ui/movies/front_end/main_menu' }\n");
+    RunFrames(menu, 40);
+    ASSERT_FALSE(menu.HasFailed()) << menu.GetError();
+    TransitionToScreen(NewsPanel::kFormId);
+    UIDriver driver = testsupport::Driver(
+        "step { frame = 1, wait = 'ui/movies/front_end/news' }\n"
+        "step { frame = 40, expect = 'Receive_AddAllLines', movie = 'news', "
+        "args = { 'Patch - Tuesday\\r\\n' } }\n"
+        "step { frame = 70, click = 'news:/button_back' }\n"
+        "step { frame = 71, wait = 'ui/movies/front_end/main_menu' }\n");
+    RunFrames(driver, 110);
+    ASSERT_FALSE(driver.HasFailed()) << driver.GetError();
+    EXPECT_TRUE(driver.IsDone());
+    EXPECT_EQ(m_forms->FindForm(NewsPanel::kFormId), nullptr);
+    EXPECT_TRUE(driver.Finish());
 }
 }  // namespace

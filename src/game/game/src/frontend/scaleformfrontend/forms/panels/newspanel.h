@@ -46,8 +46,8 @@ public:
     static constexpr const char* kFallbackLanguage = "english";
 
     // Limits of the local files.
-    static constexpr size_t kMaxAnnouncementsFileBytes = 64u * 1024u;
-    static constexpr size_t kMaxUpdatesFileBytes = 64u * 1024u;
+    static constexpr size_t kMaxAnnouncementsFileBytes = size_t{64} * 1024;
+    static constexpr size_t kMaxUpdatesFileBytes = size_t{64} * 1024;
     static constexpr size_t kMaxAnnouncements = 64;
     static constexpr size_t kMaxImageNameBytes = 255;
     // Characters of one piece of text handed to the movie; a longer line is cut.

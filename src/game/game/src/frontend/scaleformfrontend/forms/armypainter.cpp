@@ -1,0 +1,770 @@
+#include "game/game/src/frontend/scaleformfrontend/forms/armypainter.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <utility>
+
+#include "engine/base/utf.h"
+#include "engine/debug/content.h"
+#include "engine/debug/trace.h"
+#include "engine/localizer/localizer.h"
+#include "engine/platform/input.h"
+#include "engine/prismel/device.h"
+#include "engine/prismel/devicetypes.h"
+#include "engine/prismel/rendersurface.h"
+#include "game/game/src/frontend/scaleformfrontend/frontendsounds.h"
+#include "game/gamemod/mod/armycolours.h"
+#include "game/gamemod/simulation/propertybags/factionraceids.h"
+#include "game/scaleform/extendedwidgets.h"
+#include "game/scaleform/panelmovieids.h"
+#include "game/scaleform/sfbutton.h"
+#include "game/scaleform/sfcalls.h"
+#include "game/scaleform/sfimage.h"
+#include "game/scaleform/sfrendertarget.h"
+#include "game/scaleform/sftext.h"
+#include "kits/gfx/gfx.h"
+
+namespace
+{
+constexpr const char* kPanel = "/heroes_mc/panel_container_mc";
+constexpr int32_t kSoundDropDown = 11;
+constexpr float kDegreesPerPixel = 6.0f;
+
+// Shows or hides a widget and sends it even when the widget already holds that value (a new
+// widget holds "hidden" without its clip knowing).
+void SendVisible(SFWidget* widget, bool visible)
+{
+    if (widget == nullptr)
+    {
+        return;
+    }
+    widget->SetVisible(visible);
+    widget->Refresh();
+}
+
+// "<a><n>": a path and a number.
+std::string Numbered(const std::string& a, int32_t n)
+{
+    return a + std::to_string(n);
+}
+
+bool AnyAbove(const float components[3], float threshold)
+{
+    return components[0] > threshold || components[1] > threshold || components[2] > threshold;
+}
+
+uint32_t OpaqueColour(const float rgb[3])
+{
+    const auto channel = [](float value)
+    { return static_cast<uint32_t>(std::clamp(static_cast<int32_t>(value), 0, 255)); };
+    return 0xFF000000u | (channel(rgb[0]) << 16) | (channel(rgb[1]) << 8) | channel(rgb[2]);
+}
+
+// The file name of a badge path, as its tooltip of a custom badge.
+std::u16string BadgeName(const std::string& path)
+{
+    const size_t cut = path.find_last_of("\\/");
+    return base::Utf8ToUtf16(cut == std::string::npos ? path : path.substr(cut + 1));
+}
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------
+// The data
+
+ArmyPainterData ArmyPainterData::FromTeamColours(const TeamColourManager& manager)
+{
+    ArmyPainterData data;
+    for (size_t index = 0; index < manager.GetPaintCount(); ++index)
+    {
+        data.paints.push_back(manager.GetPaint(static_cast<int32_t>(index)));
+    }
+    data.defaultBadges = manager.GetDefaultBadges();
+    for (int32_t race = 0; race < ArmyPainter::kRaceCount; ++race)
+    {
+        const uint8_t id = ArmyPainter::RaceIdOfIndex(race);
+        if (id != FactionRaceIds::kNoRace)
+        {
+            data.userChapters[id] = manager.GetRaceChapterList(id);
+            data.defaultChapters[id] = manager.GetDefaultChapterList(id);
+        }
+    }
+    return data;
+}
+
+// ---------------------------------------------------------------------------------------------
+// The preview
+
+ArmyPainterPreview::ArmyPainterPreview() = default;
+ArmyPainterPreview::~ArmyPainterPreview() = default;
+
+bool ArmyPainterPreview::CanRender(const pm::DeviceCaps& caps)
+{
+    // Levels above 0 carry colour render textures.
+    return caps.capabilityLevelA > 0;
+}
+
+void ArmyPainterPreview::ShowIn(SFRenderTarget& target, int32_t width, int32_t height)
+{
+    m_shown = true;
+    pm::Device* device = pm::Device::Instance();
+    if (device != nullptr && CanRender(device->GetCaps()) && width > 0 && height > 0)
+    {
+        pm::RenderTextureDesc desc;
+        desc.width = width;
+        desc.height = height;
+        desc.name = kTextureName;
+        m_texture = device->CreateRenderTexture(desc);
+    }
+    // The registry only keeps the texture to draw it; it never changes it.
+    auto* texture =
+        m_texture != nullptr ? const_cast<pm::Texture*>(m_texture->GetTexture()) : nullptr;
+    if (texture != nullptr && target.SetRenderTexture(kTextureName, texture))
+    {
+        SFCallLoadMovie(kTextureName, target.GetClipPath(), &target);
+        return;
+    }
+    m_texture.reset();
+    const std::u16string label = base::Utf8ToUtf16(kPlaceholderText);
+    SFCallSetText(target.GetClipPath() + "/label", &target, label.c_str());
+}
+
+// ---------------------------------------------------------------------------------------------
+// Life
+
+ArmyPainter::ArmyPainter() : SFMovie(kMovieName)
+{
+    SetPanelMovieID(kPanelSlot, GetMovieId());
+    // The team-colour manager is made before the front end: its data is ready.
+    if (const TeamColourManager* manager = TeamColourManager::Instance())
+    {
+        m_data = ArmyPainterData::FromTeamColours(*manager);
+        CreateWidgets();
+    }
+}
+
+ArmyPainter::ArmyPainter(GFxMovieView* view, ArmyPainterData data)
+    : SFMovie(view, kMovieName), m_data(std::move(data))
+{
+    SetPanelMovieID(kPanelSlot, GetMovieId());
+}
+
+ArmyPainter::~ArmyPainter()
+{
+    if (GetPanelMovieID(kPanelSlot) == GetMovieId())
+    {
+        ClearPanelMovieID(kPanelSlot);
+    }
+}
+
+void ArmyPainter::MakeRows(const char* group, int32_t rows, int32_t cellsPerRow, bool colours,
+                           std::vector<PopupRow>& out)
+{
+    out.clear();
+    for (int32_t r = 0; r < rows; ++r)
+    {
+        const std::string rowName = Numbered(std::string(group) + "_row", r);
+        if (r > 0)
+        {
+            const std::string first = std::string(kPopupContent) + "/" + group + "_row0";
+            SFCallInvoke(
+                this, "Receive_DuplicateMovieClip",
+                {GFxValue::MakeString(first.c_str()), GFxValue::MakeString(rowName.c_str())});
+        }
+        const std::string rowPath = std::string(kPopupContent) + "/" + rowName;
+        PopupRow row;
+        row.row = AddBoundWidget(new SFWidget(this, rowPath.c_str()));
+        for (int32_t c = 0; c < cellsPerRow; ++c)
+        {
+            const std::string cellPath = Numbered(rowPath + "/" + group, c);
+            PopupCell cell;
+            cell.button =
+                static_cast<SFButton*>(AddBoundWidget(new SFButton(this, cellPath.c_str())));
+            if (colours)
+            {
+                cell.colour = static_cast<SFImage*>(
+                    AddBoundWidget(new SFImage(this, (cellPath + "/colour").c_str())));
+                cell.specular = static_cast<SFImage*>(
+                    AddBoundWidget(new SFImage(this, (cellPath + "/specular").c_str())));
+                cell.matte = AddBoundWidget(new SFWidget(this, (cellPath + "/matte").c_str()));
+                cell.shiny = AddBoundWidget(new SFWidget(this, (cellPath + "/shiny").c_str()));
+                cell.selected =
+                    AddBoundWidget(new SFWidget(this, (cellPath + "/selected").c_str()));
+                SendVisible(cell.colour, true);
+                for (SFWidget* child :
+                     {static_cast<SFWidget*>(cell.specular), cell.matte, cell.shiny, cell.selected})
+                {
+                    SendVisible(child, false);
+                }
+            }
+            else
+            {
+                cell.selected =
+                    AddBoundWidget(new SFWidget(this, (cellPath + "/selected").c_str()));
+                SendVisible(cell.selected, false);
+            }
+            row.cells.push_back(cell);
+        }
+        out.push_back(std::move(row));
+    }
+}
+
+void ArmyPainter::CreateWidgets()
+{
+    if (m_widgetsMade)
+    {
+        return;
+    }
+    m_widgetsMade = true;
+    const std::string panel = kPanel;
+    const auto button = [this](const std::string& path)
+    {
+        auto* made = static_cast<SFButton*>(AddBoundWidget(new SFButton(this, path.c_str())));
+        made->SetEnabled(true);
+        return made;
+    };
+    const auto text = [this](const std::string& path)
+    { return static_cast<SFText*>(AddBoundWidget(new SFText(this, path.c_str()))); };
+
+    m_renderTarget =
+        static_cast<SFRenderTarget*>(AddBoundWidget(new SFRenderTarget(this, "/image")));
+    m_catchAll = AddBoundWidget(new SFWidget(this, "/heroes_mc/catch_all"));
+    m_catchAll->SetEnabled(true);
+    m_catchAll->SetPressDelegate(SFWidget::Press_Press,
+                                 fastdelegate::MakeDelegate(this, &ArmyPainter::OnCatchAllPress));
+    m_catchAll->SetPressDelegate(SFWidget::Press_Release,
+                                 fastdelegate::MakeDelegate(this, &ArmyPainter::OnCatchAllRelease));
+    m_catchAll->SetPressDelegate(SFWidget::Press_ReleaseOutside,
+                                 fastdelegate::MakeDelegate(this, &ArmyPainter::OnCatchAllRelease));
+    m_accept = button("/heroes_mc/accept_btn");
+    m_cancel = button("/heroes_mc/cancel_btn");
+    m_materialPopup = AddBoundWidget(new SFWidget(this, (panel + "/pop_mat1").c_str()));
+    m_chapterList = std::make_unique<ExtendedWidgets::DropDownBox>(
+        this, (panel + "/map_dropdown_mc").c_str(), 0, false);
+    m_heroLeft = button(panel + "/panel_rollover/cycle_hero_left");
+    m_heroRight = button(panel + "/panel_rollover/cycle_hero_right");
+    m_heroName = text(panel + "/panel_rollover/hero_name");
+    for (int32_t layer = 0; layer < kLayers; ++layer)
+    {
+        const std::string path = Numbered(panel + "/btn_mat", layer);
+        MaterialButton& material = m_materials[layer];
+        material.button = button(path);
+        material.colour =
+            static_cast<SFImage*>(AddBoundWidget(new SFImage(this, (path + "/colour").c_str())));
+        material.specular =
+            static_cast<SFImage*>(AddBoundWidget(new SFImage(this, (path + "/specular").c_str())));
+        material.matte = AddBoundWidget(new SFWidget(this, (path + "/matte").c_str()));
+        material.shiny = AddBoundWidget(new SFWidget(this, (path + "/shiny").c_str()));
+        SendVisible(material.shiny, false);
+    }
+    m_patternHeader = text(panel + "/header_patterns_mc");
+    for (int32_t pattern = 0; pattern < kPatterns; ++pattern)
+    {
+        m_patterns[pattern] = button(Numbered(panel + "/btn_pattern_0", pattern));
+    }
+    m_badgeHeader = text(panel + "/header_badge_mc");
+    m_badgeButton = button(panel + "/badge_mc");
+    m_random = button("/heroes_mc/random_btn");
+    m_add = button(panel + "/add_btn");
+    m_delete = button(panel + "/delete_btn");
+    m_acceptMaterial = button(panel + "/pop_mat1/popup/accept_mat_btn");
+    const LocString acceptText = Localizer::GetString(kAcceptMaterialText);
+    SFCallSetText(m_acceptMaterial->GetClipPath() + "/label", m_acceptMaterial, acceptText.c_str());
+
+    // The popup's rows: a partial row counts as one.
+    const int32_t colours = static_cast<int32_t>(m_data.paints.size());
+    const int32_t badges =
+        static_cast<int32_t>(m_data.customBadges.size() + m_data.defaultBadges.size());
+    m_colourRows = (colours + kColoursPerRow - 1) / kColoursPerRow;
+    m_badgeRows = (badges + kBadgesPerRow - 1) / kBadgesPerRow;
+    MakeRows("mat", std::max(m_colourRows, 1), kColoursPerRow, true, m_colourRowWidgets);
+    MakeRows("badge", std::max(m_badgeRows, 1), kBadgesPerRow, false, m_badgeRowWidgets);
+    m_colourRowWidgets.front().row->GetPosition(m_rowX, m_rowY);
+    m_rowHeight = m_colourRowWidgets.front().row->GetHeight();
+
+    m_chapterHeader = text(panel + "/header_chapter");
+    FillChapterList();
+    LayoutMaterialPopup();
+    LayoutBadgePopup();
+    SFCallInvoke(this, "Receive_SetDropDownSelection",
+                 {GFxValue::MakeNumber(0), GFxValue::MakeNumber(m_raceIndex)});
+    RefreshMaterialButtons();
+    RefreshBadgeButton();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Buttons
+
+void ArmyPainter::ShowPaint(const TeamColourInfo& paint, SFImage* colour, SFImage* specular,
+                            SFWidget* matte, SFWidget* shiny)
+{
+    if (colour != nullptr)
+    {
+        colour->SetColour(OpaqueColour(paint.teamColour), false);
+    }
+    const bool specularShown = AnyAbove(paint.teamSpecular, kSpecularThreshold);
+    if (specular != nullptr && specularShown)
+    {
+        specular->SetColour(OpaqueColour(paint.teamSpecular), false);
+    }
+    SendVisible(specular, specularShown);
+    const bool glossy = paint.teamGloss > 0.0f;
+    SendVisible(shiny, glossy);
+    SendVisible(matte, !glossy);
+}
+
+void ArmyPainter::RefreshMaterialButtons()
+{
+    for (int32_t layer = 0; layer < kLayers; ++layer)
+    {
+        const int32_t index = m_chapter.paintIndex[static_cast<size_t>(layer)];
+        const TeamColourInfo paint = index >= 0 && static_cast<size_t>(index) < m_data.paints.size()
+                                         ? m_data.paints[static_cast<size_t>(index)]
+                                         : TeamColourInfo{};
+        const MaterialButton& material = m_materials[layer];
+        ShowPaint(paint, material.colour, material.specular, material.matte, material.shiny);
+    }
+    m_preview.SetChapter(m_chapter);
+}
+
+void ArmyPainter::RefreshBadgeButton()
+{
+    const bool enabled = m_raceIndex != kNoBadgeRace;
+    if (m_badgeButton != nullptr)
+    {
+        m_badgeButton->SetEnabled(enabled);
+        m_badgeHeader->SetEnabled(enabled);
+        if (enabled)
+        {
+            const LocString tooltip = Localizer::GetString(kBadgeTooltip);
+            m_badgeButton->SetTooltipInfo(0, tooltip.c_str(), nullptr, nullptr, nullptr);
+        }
+        SFCallLoadMovie(m_chapter.badgePath.c_str(), m_badgeButton->GetClipPath(), m_badgeButton);
+    }
+    m_preview.SetChapter(m_chapter);
+}
+
+// ---------------------------------------------------------------------------------------------
+// The popup
+
+void ArmyPainter::ResetPopup()
+{
+    for (std::vector<PopupRow>* rows : {&m_colourRowWidgets, &m_badgeRowWidgets})
+    {
+        for (size_t r = 0; r < rows->size(); ++r)
+        {
+            PopupRow& row = (*rows)[r];
+            SendVisible(row.row, false);
+            for (PopupCell& cell : row.cells)
+            {
+                SendVisible(cell.button, false);
+            }
+            if (r > 0)
+            {
+                row.row->SetPosition(m_rowX, m_rowY);
+            }
+        }
+    }
+}
+
+bool ArmyPainter::IsBadgeAvailable(const TeamColourManager::DefaultBadge& badge) const
+{
+    const uint8_t race = RaceIdOfIndex(m_raceIndex);
+    return std::find(badge.usableRaces.begin(), badge.usableRaces.end(), race) !=
+           badge.usableRaces.end();
+}
+
+bool ArmyPainter::IsPaintAvailable(const TeamColourInfo& paint) const
+{
+    // The painter offers the paints the configuration marks for it, to every race.
+    return paint.armyPainterVisibility;
+}
+
+int32_t ArmyPainter::ChapterBadgeEntry() const
+{
+    const int32_t custom = static_cast<int32_t>(m_data.customBadges.size());
+    for (int32_t i = 0; i < custom; ++i)
+    {
+        if (m_data.customBadges[static_cast<size_t>(i)] == m_chapter.badgePath)
+        {
+            return i;
+        }
+    }
+    for (size_t i = 0; i < m_data.defaultBadges.size(); ++i)
+    {
+        if (m_data.defaultBadges[i].path == m_chapter.badgePath)
+        {
+            return custom + static_cast<int32_t>(i);
+        }
+    }
+    return 0;
+}
+
+void ArmyPainter::LayoutBadgePopup()
+{
+    ResetPopup();
+    m_badgeEntryOfCell.clear();
+    m_badgeCellOfEntry.clear();
+    if (m_badgeRowWidgets.empty())
+    {
+        return;
+    }
+    float x = 0.0f;
+    float y0 = 0.0f;
+    m_badgeRowWidgets.front().row->GetPosition(x, y0);
+    const float h = m_badgeRowWidgets.front().row->GetHeight();
+    const int32_t selected = ChapterBadgeEntry();
+
+    int32_t row = 0;
+    int32_t cellInRow = 0;
+    int32_t placed = 0;
+    const auto place = [&](int32_t entry, const std::string& picture, const std::u16string& name)
+    {
+        if (row >= static_cast<int32_t>(m_badgeRowWidgets.size()))
+        {
+            return;  // more entries than rows were made for
+        }
+        PopupRow& current = m_badgeRowWidgets[static_cast<size_t>(row)];
+        SendVisible(current.row, true);
+        current.row->SetPosition(x, y0 + static_cast<float>(row) * h);
+        PopupCell& cell = current.cells[static_cast<size_t>(cellInRow)];
+        SendVisible(cell.button, true);
+        SFCallLoadMovie(picture.c_str(), cell.button->GetClipPath(), cell.button);
+        cell.button->SetTooltipInfo(0, name.c_str(), nullptr, nullptr, nullptr);
+        SendVisible(cell.selected, entry == selected);
+        m_badgeEntryOfCell[placed] = entry;
+        m_badgeCellOfEntry[entry] = placed;
+        ++placed;
+        if (++cellInRow == kBadgesPerRow)
+        {
+            cellInRow = 0;
+            ++row;
+        }
+    };
+    const int32_t custom = static_cast<int32_t>(m_data.customBadges.size());
+    for (int32_t i = 0; i < custom; ++i)
+    {
+        const std::string& path = m_data.customBadges[static_cast<size_t>(i)];
+        place(i, path, BadgeName(path));
+    }
+    for (size_t i = 0; i < m_data.defaultBadges.size(); ++i)
+    {
+        const TeamColourManager::DefaultBadge& badge = m_data.defaultBadges[i];
+        if (IsBadgeAvailable(badge))
+        {
+            place(custom + static_cast<int32_t>(i), badge.path,
+                  Localizer::GetString(static_cast<uint32_t>(badge.helpTextID)).GetText());
+        }
+    }
+    // The rest of the open row and every later row stay hidden.
+    if (row < static_cast<int32_t>(m_badgeRowWidgets.size()))
+    {
+        PopupRow& current = m_badgeRowWidgets[static_cast<size_t>(row)];
+        for (int32_t c = cellInRow; c < kBadgesPerRow; ++c)
+        {
+            SendVisible(current.cells[static_cast<size_t>(c)].button, false);
+        }
+        for (size_t later = static_cast<size_t>(row) + 1; later < m_badgeRowWidgets.size(); ++later)
+        {
+            SendVisible(m_badgeRowWidgets[later].row, false);
+        }
+    }
+    SFCallInvoke(this, "OnMaterialLayoutChanged", {});
+}
+
+void ArmyPainter::LayoutMaterialPopup()
+{
+    ResetPopup();
+    m_colourEntryOfCell.clear();
+    m_colourCellOfEntry.clear();
+    if (m_colourRowWidgets.empty())
+    {
+        return;
+    }
+    float x = 0.0f;
+    float y0 = 0.0f;
+    m_colourRowWidgets.front().row->GetPosition(x, y0);
+    const float h = m_colourRowWidgets.front().row->GetHeight();
+    const int32_t edited = m_chapter.paintIndex[static_cast<size_t>(m_materialSlot)];
+    const int32_t capacity = static_cast<int32_t>(m_colourRowWidgets.size()) * kColoursPerRow;
+    int32_t placed = 0;
+    for (size_t i = 0; i < m_data.paints.size() && placed < capacity; ++i)
+    {
+        const TeamColourInfo& paint = m_data.paints[i];
+        if (!IsPaintAvailable(paint))
+        {
+            continue;
+        }
+        const int32_t entry = static_cast<int32_t>(i);
+        PopupCell& cell = m_colourRowWidgets[static_cast<size_t>(placed / kColoursPerRow)]
+                              .cells[static_cast<size_t>(placed % kColoursPerRow)];
+        SendVisible(cell.button, true);
+        ShowPaint(paint, cell.colour, cell.specular, cell.matte, cell.shiny);
+        const std::u16string name =
+            Localizer::GetString(static_cast<uint32_t>(paint.paintLocId)).GetText();
+        cell.button->SetTooltipInfo(0, name.c_str(), nullptr, nullptr, nullptr);
+        SendVisible(cell.selected, entry == edited);
+        m_colourEntryOfCell[placed] = entry;
+        m_colourCellOfEntry[entry] = placed;
+        ++placed;
+    }
+    const int32_t shownRows = (placed + kColoursPerRow - 1) / kColoursPerRow;
+    for (int32_t r = 0; r < static_cast<int32_t>(m_colourRowWidgets.size()); ++r)
+    {
+        PopupRow& row = m_colourRowWidgets[static_cast<size_t>(r)];
+        SendVisible(row.row, r < shownRows);
+        if (r < shownRows)
+        {
+            row.row->SetPosition(x, y0 + static_cast<float>(r) * h);
+        }
+    }
+    SFCallInvoke(this, "OnMaterialLayoutChanged", {});
+}
+
+namespace
+{
+int32_t Lookup(const std::map<int32_t, int32_t>& map, int32_t key)
+{
+    const auto found = map.find(key);
+    return found != map.end() ? found->second : -1;
+}
+}  // namespace
+
+int32_t ArmyPainter::BadgeEntryOfCell(int32_t cell) const
+{
+    return Lookup(m_badgeEntryOfCell, cell);
+}
+int32_t ArmyPainter::BadgeCellOfEntry(int32_t entry) const
+{
+    return Lookup(m_badgeCellOfEntry, entry);
+}
+int32_t ArmyPainter::ColourEntryOfCell(int32_t cell) const
+{
+    return Lookup(m_colourEntryOfCell, cell);
+}
+int32_t ArmyPainter::ColourCellOfEntry(int32_t entry) const
+{
+    return Lookup(m_colourCellOfEntry, entry);
+}
+
+void ArmyPainter::ApplyPopupSelection()
+{
+    if (m_selectedBadge >= 0)
+    {
+        std::string path = GetBadgeTexturePath(m_selectedBadge);
+        path.resize(std::min(path.size(), Chapter::kMaxPathLength));
+        m_chapter.badgePath = std::move(path);
+        RefreshBadgeButton();
+    }
+    else if (m_selectedColour >= 0 && static_cast<size_t>(m_selectedColour) < m_data.paints.size())
+    {
+        m_chapter.paintIndex[static_cast<size_t>(m_materialSlot)] = m_selectedColour;
+        RefreshMaterialButtons();
+    }
+    else
+    {
+        return;
+    }
+    PlayFrontEndSound(kSoundDropDown);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Lookups
+
+std::string ArmyPainter::GetBadgeTexturePath(int32_t index) const
+{
+    const size_t custom = m_data.customBadges.size();
+    if (index >= 0 && static_cast<size_t>(index) < custom)
+    {
+        return m_data.customBadges[static_cast<size_t>(index)];
+    }
+    if (index >= 0 && static_cast<size_t>(index) - custom < m_data.defaultBadges.size())
+    {
+        return m_data.defaultBadges[static_cast<size_t>(index) - custom].path;
+    }
+    dbTracef(
+        "ArmyPainter - GetBadgeTexturePath -- failed to get badgeTexturePath from index[%d]. "
+        "return the empty badge.",
+        index);
+    return ArmyColours::kNoBadge;
+}
+
+int32_t ArmyPainter::ConvertChapterIndexFromTeamColoursToUI(int32_t race, int32_t index) const
+{
+    const uint8_t raceId = RaceIdOfIndex(race);
+    const auto user = m_data.userChapters.find(raceId);
+    const int32_t count =
+        user != m_data.userChapters.end() ? static_cast<int32_t>(user->second.size()) : 0;
+    if (index >= 0 && index < count)
+    {
+        return index;
+    }
+    const auto defaults = m_data.defaultChapters.find(raceId);
+    if (index >= count && defaults != m_data.defaultChapters.end() &&
+        static_cast<size_t>(index - count) < defaults->second.size() &&
+        defaults->second[static_cast<size_t>(index - count)].armyPainterVisibility)
+    {
+        // Only the valid default chapters are in the list.
+        int32_t position = 0;
+        for (int32_t i = 0; i < index - count; ++i)
+        {
+            position += defaults->second[static_cast<size_t>(i)].armyPainterVisibility ? 1 : 0;
+        }
+        return count + position;
+    }
+    dbContent::LogMessage(dbContent::MT_Error, dbContent::CT_Data,
+                          "Army Painter::ConvertChapterIndexFromTeamColoursToUI",
+                          "Tried to load up an invalid chapter index: %d, race: %d.", index - count,
+                          race);
+    return -1;
+}
+
+void ArmyPainter::FillChapterList()
+{
+    m_chapterListEntries.clear();
+    m_chapterList->Clear();
+    const uint8_t raceId = RaceIdOfIndex(m_raceIndex);
+    int32_t index = 0;
+    for (const auto* chapters : {&m_data.userChapters, &m_data.defaultChapters})
+    {
+        const auto found = chapters->find(raceId);
+        if (found == chapters->end())
+        {
+            continue;
+        }
+        const bool defaults = chapters == &m_data.defaultChapters;
+        for (const Chapter& chapter : found->second)
+        {
+            if (!defaults || chapter.armyPainterVisibility)
+            {
+                m_chapterList->AddItem(chapter.keyName.c_str(), false);
+                m_chapterListEntries.push_back(index);
+            }
+            ++index;
+        }
+    }
+}
+
+uint8_t ArmyPainter::RaceIdOfIndex(int32_t raceIndex)
+{
+    if (raceIndex < 0 || raceIndex >= kRaceCount)
+    {
+        return FactionRaceIds::kNoRace;
+    }
+    return FactionRaceIds::Get(static_cast<FactionRaceIds::Faction>(raceIndex));
+}
+
+std::string ArmyPainter::PatternPicture(int32_t pattern)
+{
+    char buffer[16];
+    std::snprintf(buffer, sizeof(buffer), "%02d", pattern);
+    return std::string(kPatternPicture) + buffer;
+}
+
+// ---------------------------------------------------------------------------------------------
+// State
+
+void ArmyPainter::SetRaceIndex(int32_t race)
+{
+    if (race < 0 || race >= kRaceCount)
+    {
+        return;
+    }
+    m_raceIndex = race;
+    if (m_widgetsMade)
+    {
+        FillChapterList();
+        LayoutMaterialPopup();
+        LayoutBadgePopup();
+        RefreshBadgeButton();
+    }
+}
+
+void ArmyPainter::SetMaterialSlot(int32_t slot)
+{
+    if (slot >= 0 && slot < kLayers)
+    {
+        m_materialSlot = slot;
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Movie hooks
+
+void ArmyPainter::OnUpdate(float dt)
+{
+    m_preview.Advance(dt);
+}
+
+void ArmyPainter::OnVisibilityChanged()
+{
+    if (!IsVisible())
+    {
+        m_preview.SetEnabled(false);
+        return;
+    }
+    if (m_firstShow && m_renderTarget != nullptr)
+    {
+        m_firstShow = false;
+        int32_t width = 0;
+        int32_t height = 0;
+        if (GFxMovieView* view = GetMovieView())
+        {
+            GFxViewport viewport;
+            view->GetViewport(&viewport);
+            view->Release();
+            width = viewport.bufferWidth / std::max(GetHorizontalMonitorCount(), 1);
+            height = viewport.bufferHeight / std::max(GetVerticalMonitorCount(), 1);
+        }
+        m_preview.ShowIn(*m_renderTarget, width, height);
+    }
+    m_preview.SetEnabled(true);
+    if (m_widgetsMade)
+    {
+        FillChapterList();
+        RefreshMaterialButtons();
+        RefreshBadgeButton();
+    }
+}
+
+void ArmyPainter::OnCatchAllPress(SFWidget* /*widget*/, const char* /*args*/)
+{
+    StartDrag();
+}
+
+void ArmyPainter::OnCatchAllRelease(SFWidget* /*widget*/, const char* /*args*/)
+{
+    StopDrag();
+}
+
+void ArmyPainter::StartDrag()
+{
+    m_dragging = true;
+}
+
+void ArmyPainter::StopDrag()
+{
+    m_dragging = false;
+    m_preview.SetRotation(m_rotation);
+}
+
+bool ArmyPainter::OnInputEvent(const Plat::InputEvent& event, bool hitThisMovie, bool flag)
+{
+    if (event.type == Plat::InputEvent_KeyRelease && event.key == Plat::Key_MouseLeft && m_dragging)
+    {
+        StopDrag();
+        return true;
+    }
+    if (event.type == Plat::InputEvent_MouseMove && m_dragging)
+    {
+        m_rotation -= kDegreesPerPixel * event.dx;
+        m_preview.SetRotation(m_rotation);
+        return true;
+    }
+    if (event.type == Plat::InputEvent_KeyPress && event.key == Plat::Key_Escape &&
+        (m_selectedBadge >= 0 || m_selectedColour >= 0))
+    {
+        ApplyPopupSelection();
+        return true;
+    }
+    return SFMovie::OnInputEvent(event, hitThisMovie, flag);
+}

@@ -1,0 +1,427 @@
+// The army painter on its own description, run by the kit's runtime: the popup's rows and
+// cells for the paints and badges a race may use, the material and badge buttons, and the
+// badge and chapter lookups.
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "engine/platform/input.h"
+#include "engine/prismel/devicetypes.h"
+#include "game/game/src/frontend/scaleformfrontend/forms/armypainter.h"
+#include "game/gamemod/mod/armycolours.h"
+#include "game/gamemod/simulation/propertybags/factionraceids.h"
+#include "game/scaleform/sfbutton.h"
+#include "game/scaleform/sfimage.h"
+#include "game/scaleform/sftext.h"
+#include "game/scaleform/uicontract.h"
+#include "kits/gfx/runtime/gfxmoviedefimpl.h"
+#include "kits/gfx/uidesc/uidescription.h"
+#include "support/tracecapture.h"
+
+namespace
+{
+const std::string kPainterMovie =
+    std::string(AFL2_SAMPLE_DATA) + "/UI/movies/front_end/army_painter.uid";
+constexpr uint8_t kRaceFour = 40;  // the race id of race index 4
+constexpr uint8_t kRaceSix = 60;
+constexpr uint8_t kOtherRace = 70;
+
+TeamColourInfo Paint(float r, float g, float b, float sr, float sg, float sb, float gloss,
+                     bool visible = true)
+{
+    TeamColourInfo paint;
+    paint.teamColour[0] = r;
+    paint.teamColour[1] = g;
+    paint.teamColour[2] = b;
+    paint.teamSpecular[0] = sr;
+    paint.teamSpecular[1] = sg;
+    paint.teamSpecular[2] = sb;
+    paint.teamGloss = gloss;
+    paint.armyPainterVisibility = visible;
+    return paint;
+}
+
+TeamColourManager::DefaultBadge Badge(const std::string& path, std::vector<uint8_t> races)
+{
+    TeamColourManager::DefaultBadge badge;
+    badge.path = path;
+    badge.armyPainterVisibility = true;
+    badge.usableRaces = std::move(races);
+    return badge;
+}
+
+class ArmyPainterTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        FactionRaceIds::Set("nethrax_ordovars", kRaceFour);
+        FactionRaceIds::Set("sollun", kRaceSix);
+        GFxMovieData movie;
+        std::string error;
+        ASSERT_TRUE(LoadUIDescriptionFile(kPainterMovie, movie, error)) << error;
+        m_definition = GFxPtr<GFxMovieDef>(GFxNew<GFxMovieDefImpl>(std::move(movie)));
+    }
+    void TearDown() override { FactionRaceIds::Reset(); }
+
+    // A painter over a fresh view of the description with its widgets made.
+    std::unique_ptr<ArmyPainter> Make(ArmyPainterData data, const Chapter& chapter = {})
+    {
+        GFxPtr<GFxMovieView> view(m_definition->CreateInstance(true));
+        auto painter = std::make_unique<ArmyPainter>(view.Get(), std::move(data));
+        painter->SetChapter(chapter);
+        painter->CreateWidgets();
+        return painter;
+    }
+
+    // Which cells of each badge row show, as "1111 1000".
+    static std::string ShownBadgeCells(const ArmyPainter& painter)
+    {
+        std::string shown;
+        for (const ArmyPainter::PopupRow& row : painter.GetBadgeRows())
+        {
+            if (!shown.empty())
+            {
+                shown += ' ';
+            }
+            if (!row.row->IsVisible())
+            {
+                shown += '-';
+                continue;
+            }
+            for (const ArmyPainter::PopupCell& cell : row.cells)
+            {
+                shown += cell.button->IsVisible() ? '1' : '0';
+            }
+        }
+        return shown;
+    }
+
+    GFxPtr<GFxMovieDef> m_definition;
+};
+
+// Colours take five cells a row and badges four, a partial row counting as one.
+TEST_F(ArmyPainterTest, PaintsAndBadgesGiveTheirRows)
+{
+    struct Case
+    {
+        size_t paints;
+        size_t badges;
+        int32_t colourRows;
+        int32_t badgeRows;
+    };
+    const Case cases[] = {{11, 8, 3, 2}, {10, 9, 2, 3}, {1, 1, 1, 1}, {0, 0, 0, 0}};
+    for (const Case& c : cases)
+    {
+        ArmyPainterData data;
+        data.paints.assign(c.paints, Paint(10, 20, 30, 0, 0, 0, 0));
+        data.defaultBadges.assign(c.badges, Badge("b", {kRaceFour}));
+        const std::unique_ptr<ArmyPainter> painter = Make(data);
+        EXPECT_EQ(painter->GetColourRowCount(), c.colourRows) << c.paints;
+        EXPECT_EQ(painter->GetBadgeRowCount(), c.badgeRows) << c.badges;
+        // The popup shows one group at a time; the colour rows that show hold the paints, all
+        // available here.
+        painter->LayoutMaterialPopup();
+        int32_t shownRows = 0;
+        for (const ArmyPainter::PopupRow& row : painter->GetColourRows())
+        {
+            shownRows += row.row->IsVisible() ? 1 : 0;
+        }
+        EXPECT_EQ(shownRows, c.colourRows) << c.paints;
+    }
+}
+
+// Custom badges first, then the default ones the race may use, four to a row; the chapter's
+// badge marks its cell, found by its entry index even when a default badge before it takes no
+// cell.
+TEST_F(ArmyPainterTest, TheBadgePopupPlacesTheRacesBadges)
+{
+    struct Case
+    {
+        std::vector<std::string> custom;
+        std::vector<TeamColourManager::DefaultBadge> defaults;
+        std::string chapterBadge;
+        std::string shown;
+        int32_t selectedEntry;
+        int32_t selectedCell;
+    };
+    const std::vector<TeamColourManager::DefaultBadge> fiveDefaults = {
+        Badge("d0", {kOtherRace}), Badge("d1", {kRaceFour}), Badge("d2", {kOtherRace}),
+        Badge("d3", {kRaceFour, kOtherRace}), Badge("d4", {})};
+    std::vector<TeamColourManager::DefaultBadge> nineDefaults = fiveDefaults;
+    nineDefaults.resize(9, Badge("dx", {kOtherRace}));
+    const Case cases[] = {
+        {{"c0", "c1", "c2"}, fiveDefaults, "d1", "1111 1000", 4, 3},
+        {{"c0", "c1", "c2"}, nineDefaults, "c1", "1111 1000 -", 1, 1},
+        {{}, fiveDefaults, "d3", "1100 -", 3, 1},
+        {{"c0"}, fiveDefaults, "unknown", "1110 -", 0, 0},
+    };
+    for (const Case& c : cases)
+    {
+        ArmyPainterData data;
+        data.customBadges = c.custom;
+        data.defaultBadges = c.defaults;
+        Chapter chapter;
+        chapter.badgePath = c.chapterBadge;
+        const std::unique_ptr<ArmyPainter> painter = Make(data, chapter);
+        EXPECT_EQ(ShownBadgeCells(*painter), c.shown) << c.chapterBadge;
+        EXPECT_EQ(painter->BadgeCellOfEntry(c.selectedEntry), c.selectedCell) << c.chapterBadge;
+        EXPECT_EQ(painter->BadgeEntryOfCell(c.selectedCell), c.selectedEntry) << c.chapterBadge;
+        int32_t marked = 0;
+        int32_t markedCell = -1;
+        int32_t cellIndex = 0;
+        for (const ArmyPainter::PopupRow& row : painter->GetBadgeRows())
+        {
+            for (const ArmyPainter::PopupCell& cell : row.cells)
+            {
+                if (cell.button->IsVisible() && cell.selected->IsVisible())
+                {
+                    ++marked;
+                    markedCell = cellIndex;
+                }
+                ++cellIndex;
+            }
+        }
+        EXPECT_EQ(marked, 1) << c.chapterBadge;
+        EXPECT_EQ(markedCell, c.selectedCell) << c.chapterBadge;
+    }
+}
+
+// The later badge rows are placed one row height apart, from the first row's place.
+TEST_F(ArmyPainterTest, BadgeRowsStackFromTheFirst)
+{
+    ArmyPainterData data;
+    data.defaultBadges.assign(6, Badge("b", {kRaceFour}));
+    const std::unique_ptr<ArmyPainter> painter = Make(data);
+    ASSERT_EQ(painter->GetBadgeRows().size(), 2u);
+    float x0 = 0.0f;
+    float y0 = 0.0f;
+    float x1 = 0.0f;
+    float y1 = 0.0f;
+    ASSERT_TRUE(painter->GetBadgeRows()[0].row->GetPosition(x0, y0));
+    ASSERT_TRUE(painter->GetBadgeRows()[1].row->GetPosition(x1, y1));
+    EXPECT_FLOAT_EQ(x1, x0);
+    EXPECT_FLOAT_EQ(y1 - y0, painter->GetBadgeRows()[0].row->GetHeight());
+    EXPECT_GT(y1, y0);
+}
+
+// A layer's specular mark shows when a component of its second colour is above 25; a finish
+// above 0 shows the shiny mark, else the matte one.
+TEST_F(ArmyPainterTest, MaterialButtonsShowTheirMarks)
+{
+    struct Case
+    {
+        TeamColourInfo paint;
+        bool specular;
+        bool shiny;
+    };
+    const Case cases[] = {
+        {Paint(1, 2, 3, 26, 0, 0, 0.0f), true, false},
+        {Paint(1, 2, 3, 25, 25, 25, 0.5f), false, true},
+        {Paint(1, 2, 3, 0, 0, 26, 0.0f), true, false},
+    };
+    for (const Case& c : cases)
+    {
+        ArmyPainterData data;
+        data.paints = {c.paint};
+        const std::unique_ptr<ArmyPainter> painter = Make(data);
+        for (int32_t layer = 0; layer < ArmyPainter::kLayers; ++layer)
+        {
+            const ArmyPainter::MaterialButton& button = painter->GetMaterialButton(layer);
+            EXPECT_EQ(button.specular->IsVisible(), c.specular) << c.paint.teamSpecular[0];
+            EXPECT_EQ(button.shiny->IsVisible(), c.shiny);
+            EXPECT_EQ(button.matte->IsVisible(), !c.shiny);
+        }
+        // The popup's cell shows the paint the same way.
+        painter->LayoutMaterialPopup();
+        const ArmyPainter::PopupCell& cell = painter->GetColourRows()[0].cells[0];
+        EXPECT_TRUE(cell.button->IsVisible());
+        EXPECT_EQ(cell.specular->IsVisible(), c.specular);
+        EXPECT_EQ(cell.shiny->IsVisible(), c.shiny);
+        EXPECT_TRUE(cell.selected->IsVisible());  // paint 0 is every layer's
+    }
+}
+
+// The popup's choice becomes the scheme's: a paint for the edited layer, or a badge; a drag
+// over the preview turns it by six degrees a pixel until the button is released.
+TEST_F(ArmyPainterTest, ThePopupsChoiceAndTheDragChangeOnlyThePainter)
+{
+    ArmyPainterData data;
+    data.paints = {Paint(1, 1, 1, 0, 0, 0, 0), Paint(2, 2, 2, 0, 0, 0, 0),
+                   Paint(3, 3, 3, 90, 0, 0, 1.0f)};
+    data.defaultBadges = {Badge("d0", {kRaceFour}), Badge("d1", {kRaceFour})};
+    const std::unique_ptr<ArmyPainter> painter = Make(data);
+    painter->SetMaterialSlot(1);
+    painter->SetSelectedColour(2);
+    painter->ApplyPopupSelection();
+    EXPECT_EQ(painter->GetChapter().paintIndex, (std::array<int32_t, 4>{0, 2, 0, 0}));
+    EXPECT_TRUE(painter->GetMaterialButton(1).specular->IsVisible());
+    EXPECT_TRUE(painter->GetMaterialButton(1).shiny->IsVisible());
+    EXPECT_FALSE(painter->GetMaterialButton(0).specular->IsVisible());
+    painter->SetSelectedColour(-1);
+    painter->SetSelectedBadge(1);
+    painter->ApplyPopupSelection();
+    EXPECT_EQ(painter->GetChapter().badgePath, "d1");
+    EXPECT_EQ(painter->GetPreview().GetChapter(), painter->GetChapter());
+
+    painter->StartDrag();
+    Plat::InputEvent move;
+    move.type = Plat::InputEvent_MouseMove;
+    move.dx = 5.0f;
+    EXPECT_TRUE(painter->OnInputEvent(move, true, false));
+    EXPECT_FLOAT_EQ(painter->GetRotation(), -30.0f);
+    Plat::InputEvent release;
+    release.type = Plat::InputEvent_KeyRelease;
+    release.device = Plat::InputDevice_Keyboard;
+    release.key = Plat::Key_MouseLeft;
+    EXPECT_TRUE(painter->OnInputEvent(release, true, false));
+    EXPECT_FALSE(painter->IsDragging());
+    EXPECT_FLOAT_EQ(painter->GetPreview().GetRotation(), -30.0f);
+    painter->OnInputEvent(move, true, false);
+    EXPECT_FLOAT_EQ(painter->GetRotation(), -30.0f);
+}
+
+// Race index 6 carries no badge: the badge button and header are disabled.
+TEST_F(ArmyPainterTest, RaceSixDisablesTheBadge)
+{
+    ArmyPainterData data;
+    data.defaultBadges = {Badge("b", {kRaceFour, kRaceSix})};
+    const std::unique_ptr<ArmyPainter> painter = Make(data);
+    EXPECT_TRUE(painter->GetBadgeButton()->IsEnabled());
+    painter->SetRaceIndex(6);
+    EXPECT_FALSE(painter->GetBadgeButton()->IsEnabled());
+    EXPECT_FALSE(painter->GetBadgeHeader()->IsEnabled());
+    painter->SetRaceIndex(4);
+    EXPECT_TRUE(painter->GetBadgeButton()->IsEnabled());
+}
+
+// Badge pictures by index: custom, then default, beyond both the empty badge with a trace.
+TEST_F(ArmyPainterTest, BadgePathsByIndex)
+{
+    ArmyPainterData data;
+    data.customBadges = {"c0", "c1"};
+    data.defaultBadges = {Badge("d0", {}), Badge("d1", {})};
+    const std::unique_ptr<ArmyPainter> painter = Make(data);
+    testsupport::TraceCapture traces("GetBadgeTexturePath -- failed");
+    const std::pair<int32_t, std::string> cases[] = {{0, "c0"},
+                                                     {1, "c1"},
+                                                     {2, "d0"},
+                                                     {3, "d1"},
+                                                     {4, ArmyColours::kNoBadge},
+                                                     {-1, ArmyColours::kNoBadge}};
+    for (const auto& [index, path] : cases)
+    {
+        EXPECT_EQ(painter->GetBadgeTexturePath(index), path) << index;
+    }
+    EXPECT_EQ(traces.Count(), 2u);
+}
+
+// User chapters keep their index; default chapters count only the valid ones before them.
+TEST_F(ArmyPainterTest, ChapterIndicesBecomeListIndices)
+{
+    const auto chapter = [](bool valid)
+    {
+        Chapter made;
+        made.armyPainterVisibility = valid;
+        return made;
+    };
+    ArmyPainterData data;
+    data.userChapters[kRaceFour] = {chapter(true), chapter(false)};
+    data.defaultChapters[kRaceFour] = {chapter(true), chapter(false), chapter(true)};
+    const std::unique_ptr<ArmyPainter> painter = Make(data);
+    const std::pair<int32_t, int32_t> cases[] = {{0, 0}, {1, 1},  {2, 2},  {3, -1},
+                                                 {4, 3}, {5, -1}, {-1, -1}};
+    for (const auto& [index, expected] : cases)
+    {
+        EXPECT_EQ(painter->ConvertChapterIndexFromTeamColoursToUI(4, index), expected) << index;
+    }
+    // The list holds the user chapters and the valid default ones.
+    EXPECT_EQ(painter->GetChapterListEntries(), (std::vector<int32_t>{0, 1, 2, 4}));
+}
+
+// Headless the preview is the render target's labelled placeholder.
+TEST_F(ArmyPainterTest, HeadlessThePreviewIsAPlaceholder)
+{
+    const std::unique_ptr<ArmyPainter> painter = Make({});
+    painter->SetVisible(false);
+    painter->SetVisible(true);
+    EXPECT_TRUE(painter->GetPreview().IsShown());
+    EXPECT_FALSE(painter->GetPreview().IsRendered());
+    EXPECT_TRUE(painter->GetPreview().IsEnabled());
+    pm::DeviceCaps caps;
+    EXPECT_FALSE(ArmyPainterPreview::CanRender(caps));
+    caps.capabilityLevelA = 1;
+    EXPECT_TRUE(ArmyPainterPreview::CanRender(caps));
+}
+
+TEST(ArmyPainterMovie, OurDescriptionHoldsEveryWidgetThePainterMakes)
+{
+    GFxMovieData movie;
+    std::string error;
+    ASSERT_TRUE(LoadUIDescriptionFile(kPainterMovie, movie, error)) << error;
+    GFxMovieData played;
+    ASSERT_TRUE(LoadUIDescriptionFile(kPainterMovie, played, error)) << error;
+    GFxPtr<GFxMovieDef> definition(GFxNew<GFxMovieDefImpl>(std::move(played)));
+    GFxPtr<GFxMovieView> view(definition->CreateInstance(true));
+    ArmyPainterData data;
+    data.paints.assign(7, Paint(1, 1, 1, 0, 0, 0, 0));
+    data.defaultBadges.assign(5, Badge("b", {}));
+    ArmyPainter painter(view.Get(), data);
+    painter.CreateWidgets();
+    UIContract contract;
+    contract.widgetPaths = {"/image",
+                            "/heroes_mc/catch_all",
+                            "/heroes_mc/accept_btn",
+                            "/heroes_mc/cancel_btn",
+                            "/heroes_mc/random_btn",
+                            "/heroes_mc/panel_container_mc/pop_mat1",
+                            "/heroes_mc/panel_container_mc/pop_mat1/popup/accept_mat_btn",
+                            "/heroes_mc/panel_container_mc/map_dropdown_mc",
+                            "/heroes_mc/panel_container_mc/panel_rollover/cycle_hero_left",
+                            "/heroes_mc/panel_container_mc/panel_rollover/cycle_hero_right",
+                            "/heroes_mc/panel_container_mc/panel_rollover/hero_name",
+                            "/heroes_mc/panel_container_mc/header_patterns_mc",
+                            "/heroes_mc/panel_container_mc/header_badge_mc",
+                            "/heroes_mc/panel_container_mc/badge_mc",
+                            "/heroes_mc/panel_container_mc/add_btn",
+                            "/heroes_mc/panel_container_mc/delete_btn",
+                            "/heroes_mc/panel_container_mc/header_chapter"};
+    for (int32_t n = 0; n < 4; ++n)
+    {
+        const std::string material = "/heroes_mc/panel_container_mc/btn_mat" + std::to_string(n);
+        for (const char* child : {"", "/colour", "/specular", "/matte", "/shiny"})
+        {
+            contract.widgetPaths.push_back(material + child);
+        }
+        contract.widgetPaths.push_back("/heroes_mc/panel_container_mc/btn_pattern_0" +
+                                       std::to_string(n));
+    }
+    const std::string content = ArmyPainter::kPopupContent;
+    for (int32_t c = 0; c < ArmyPainter::kColoursPerRow; ++c)
+    {
+        const std::string cell = content + "/mat_row0/mat" + std::to_string(c);
+        for (const char* child : {"", "/colour", "/specular", "/matte", "/shiny", "/selected"})
+        {
+            contract.widgetPaths.push_back(cell + child);
+        }
+    }
+    for (int32_t c = 0; c < ArmyPainter::kBadgesPerRow; ++c)
+    {
+        const std::string cell = content + "/badge_row0/badge" + std::to_string(c);
+        contract.widgetPaths.push_back(cell);
+        contract.widgetPaths.push_back(cell + "/selected");
+    }
+    // Row duplication and the drop-down are the runtime's own calls.
+    contract.calls = {"Receive_SetDropDownSelection", "OnMaterialLayoutChanged"};
+    contract.events = {"OnPress", "OnRelease", "OnReleaseOutside"};
+    EXPECT_EQ(CheckUIContract(movie, contract, nullptr), std::vector<std::string>{});
+    // The second colour and badge rows were duplicated from the first.
+    EXPECT_EQ(painter.GetColourRows().size(), 2u);
+    EXPECT_EQ(painter.GetBadgeRows().size(), 2u);
+}
+}  // namespace
