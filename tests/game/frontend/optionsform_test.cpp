@@ -303,3 +303,34 @@ TEST_F(OptionsFormClickTest, SwitchesFlipOnClickAndAnOpenBoxRefusesThem)
     }
 }
 }  // namespace
+
+namespace
+{
+// The import of old statistics without any (no service, no old files): a message with one
+// acknowledging button; a second click while it is open is refused.
+TEST_F(OptionsFormClickTest, ImportWithoutOldStatisticsSaysSo)
+{
+    m_forms->SetStartScreen(MainMenuForm::kFormId);
+    TransitionToScreen(MainMenuForm::kFormId);
+    UIDriver driver = Driver(
+        "step { frame = 1, wait = 'ui/movies/front_end/main_menu' }\n"
+        "step { frame = 2, click = 'main_menu:/button_options' }\n"
+        "step { frame = 3, wait = 'ui/movies/front_end/options_form' }\n"
+        "step { frame = 40, click = 'options_form:/button_import' }\n"
+        "step { frame = 41, wait = 'ui/movies/front_end/message_box' }\n");
+    RunFrames(driver, 60);
+    ASSERT_FALSE(driver.HasFailed()) << driver.GetError();
+    EXPECT_TRUE(driver.IsDone());
+    ASSERT_EQ(m_boxes->GetBoxCount(), 1u);
+    const auto* box = m_boxes->FindBox(m_boxes->GetBoxIds().front());
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->button1Kind, 0);
+    EXPECT_EQ(box->button2Kind, 3);
+    auto* form = dynamic_cast<OptionsForm*>(m_forms->FindForm(OptionsForm::kFormId));
+    ASSERT_NE(form, nullptr);
+    testsupport::TraceCapture trace;
+    form->OnImportStats("");
+    EXPECT_EQ(m_boxes->GetBoxCount(), 1u);
+    EXPECT_EQ(trace.Count("OptionsForm::OnImportStats - ignored. There is a message box."), 1u);
+}
+}  // namespace
