@@ -11,7 +11,8 @@
 # the presentation on, every recorded checksum compared; last, the
 # menu front end alone with "dev" (its start work on its loader thread), toured by a UI script
 # (scripts/tour_frontend.lua: the start-up movie skipped, the loading screen, the main menu, the
-# options screen and back, a popup menu, the quit question answered; five pictures copied to
+# options screen and back, the options again with a drop-down changed and accepted, a popup
+# menu, the quit question answered; five pictures and the screens' own copied to
 # <build>/screenshots/frontend_*.png) in a user folder of its own, and given console lines on
 # standard input: a Lua line and the key-binding functions. Last, a skirmish between two real
 # computer players (Vendrake against Ordovar, scripts/skirmish_record.lua), recorded until a
