@@ -306,6 +306,7 @@ fecreditend=$( [ -n "$consoletrace" ] && sed -n "s/.*FE -- Credits over 'main_me
 fecredits="credits not rolled"
 [ -n "$fecredititems" ] && [ -n "$fecreditend" ] && fecredits="credits rolled (${fecredititems} items, ${fecreditend})"
 feoptions="options preset not picked"
+feapplied=""
 if [ -n "$(fetraced "UI -- expect 'Receive_SetDropDownSelection' on options_form with 7, 2: 1, as expected")" ]; then
   feoptions="options preset 2"
   [ -n "$(fetraced "UI -- expect 'Receive_SetDropDownSelection' on options_form with 7, 4: 1, as expected")" ] &&
