@@ -11,7 +11,8 @@
 # the presentation on, every recorded checksum compared; last, the
 # menu front end alone with "dev" (its start work on its loader thread), toured by a UI script
 # (scripts/tour_frontend.lua: the start-up movie skipped, the loading screen, the main menu, the
-# options screen and back, a popup menu, the quit question answered; five pictures copied to
+# options screen and back, the options again with a drop-down changed and accepted, a popup
+# menu, the quit question answered; five pictures and the screens' own copied to
 # <build>/screenshots/frontend_*.png) in a user folder of its own, and given console lines on
 # standard input: a Lua line and the key-binding functions. Last, a skirmish between two real
 # computer players (Vendrake against Ordovar, scripts/skirmish_record.lua), recorded until a
@@ -305,13 +306,17 @@ fecreditend=$( [ -n "$consoletrace" ] && sed -n "s/.*FE -- Credits over 'main_me
 fecredits="credits not rolled"
 [ -n "$fecredititems" ] && [ -n "$fecreditend" ] && fecredits="credits rolled (${fecredititems} items, ${fecreditend})"
 feoptions="options preset not picked"
+feapplied=""
 if [ -n "$(fetraced "UI -- expect 'Receive_SetDropDownSelection' on options_form with 7, 2: 1, as expected")" ]; then
   feoptions="options preset 2"
   [ -n "$(fetraced "UI -- expect 'Receive_SetDropDownSelection' on options_form with 7, 4: 1, as expected")" ] &&
     feoptions="$feoptions -> custom"
-  # Back leaves the options without applying them: the settings file is not written.
-  if [ -n "$(fetraced "FE -- screen transition options_form -> main_menu")" ]; then
-    if [ -z "$(fetraced "FE -- Options applied")" ]; then
+  # Back leaves the options without applying them: nothing is applied before the first way
+  # back to the menu (the second visit accepts).
+  feback=$( [ -n "$consoletrace" ] && grep -n -F "FE -- screen transition options_form -> main_menu" "$consoletrace" 2>/dev/null | head -n 1 | cut -d: -f1)
+  feapplied=$( [ -n "$consoletrace" ] && grep -n -F "FE -- Options applied" "$consoletrace" 2>/dev/null | head -n 1 | cut -d: -f1)
+  if [ -n "$feback" ]; then
+    if [ -z "$feapplied" ] || [ "$feapplied" -gt "$feback" ]; then
       feoptions="$feoptions (cancelled)"
     else
       feoptions="$feoptions (applied)"
@@ -331,6 +336,39 @@ done
 fescreenpicturetext="$fescreenpictures pictures"
 [ "$fescreenpictures" -eq 0 ] && [ -n "$(fetraced "UI -- shot licence: no picture (no GL device)")" ] &&
   fescreenpicturetext="no pictures (no GL device)"
+# The screens the tour showed with a picture each: the main menu, the options form (a drop-down
+# changed, which turned the automatic settings off, and accepted) and the news panel; the
+# accepted option found in the settings file after the program ended; movie calls that neither
+# the runtime nor the movie answered (traced as each movie goes).
+feshown=""
+fepngs=0
+for screen in main_menu options_form news; do
+  case $screen in
+    main_menu) seen=$fefirst ;;
+    options_form) seen=$( [ -n "$(fetraced "UI -- expect 'Receive_SetAutomaticSettingsToggledOn' on options_form: 1, as expected")" ] && echo options_form) ;;
+    news) seen=$( [ -n "$(fetraced "FE -- screen transition main_menu -> news")" ] && echo news) ;;
+  esac
+  [ "$seen" = "$screen" ] || continue
+  feshown="${feshown:+$feshown, }$screen"
+  if [ -n "$(fetraced "UI -- shot $screen: SCREEN:$screen.png")" ] &&
+     [ -s "$feuser/AFL2/Screenshots/$screen.png" ] && mkdir -p "$fecopies" &&
+     cp "$feuser/AFL2/Screenshots/$screen.png" "$fecopies/frontend_$screen.png"; then
+    fepngs=$((fepngs + 1))
+  fi
+done
+feshowncount=$(printf '%s' "$feshown" | tr ',' '\n' | grep -c .)
+fekept=0
+if [ -n "$(fetraced "UI -- expect 'Receive_SetAutomaticSettingsToggledOn' on options_form: 1, as expected")" ] &&
+   [ -n "$feapplied" ] && grep -q "^[[:space:]]*Shadows = 1,$" "$feuser/AFL2/Settings/configuration.lua" 2>/dev/null; then
+  fekept=1
+fi
+feunknown=0
+if [ -n "$consoletrace" ]; then
+  for count in $(sed -n 's/.*UI -- .*: \([0-9]*\) unknown movie calls (the first .*/\1/p' "$consoletrace" 2>/dev/null); do
+    feunknown=$((feunknown + count))
+  done
+fi
+fescreentext="${feshowncount} screens shown (${feshown:-none}), ${fekept} option kept, ${fepngs} PNG screenshots, ${feunknown} unknown movie calls"
 fefailed=$(fetraced "UI -- scripts/tour_frontend.lua")
 # The tour's trace lines outlive its user folder, for the report of a failed run.
 fetrace=$( [ -n "$consoletrace" ] && grep -E "UI -- |FE -- " "$consoletrace" 2>/dev/null)
@@ -720,7 +758,7 @@ else
 fi
 line "presented playback (4b):" "${pverified:-none} frames' checksums verified with the visual side, ${perrors:-none} checksum errors; $(sed -n 's/^afl2: presentation: visuals: //p' "$presentedplay" | head -n 1)"
 line "console (run 5):" "${consolelines} standard-input lines run (print(6 * 7) printed 42: ${consoleanswer}), ${listed} key binding listed, ${refused} bad key name refused; front end started ${fethread}"
-printf '  %-18s %s\n' "front end:" "${feskip}, ${feloading}, ${femenu}, ${fechain} (${fetransitions} transitions), ${fequit}, ${fepicturetext}"
+printf '  %-18s %s\n' "front end:" "${feskip}, ${feloading}, ${femenu}, ${fechain} (${fetransitions} transitions), ${fequit}, ${fepicturetext}, ${fescreentext}"
 printf '  %-18s %s\n' "front end screens:" "${felicence}, ${fecredits}, ${feoptions}, ${fetooltip}, ${fescreenpicturetext}"
 printf '  %-18s %s\n' "network:" "$netline"
 [ "$fepictures" -gt 0 ] && line "front-end pictures:" "$(realpath "$fecopies")/frontend_*.png"

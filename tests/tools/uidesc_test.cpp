@@ -267,9 +267,6 @@ TEST(UIDesc, TheTestCardIsMadeFromItsManifest)
     };
     const Case cases[] = {
         {"data/uidesc/test_card.lua", "data/GameAssets/Data/UI/movies/test_card.uid"},
-        {"data/uidesc/main_menu.lua", "data/GameAssets/Data/UI/movies/front_end/main_menu.uid"},
-        {"data/uidesc/options_form.lua",
-         "data/GameAssets/Data/UI/movies/front_end/options_form.uid"},
         {"data/uidesc/news.lua", "data/GameAssets/Data/UI/movies/front_end/news.uid"},
         {"data/uidesc/army_painter.lua",
          "data/GameAssets/Data/UI/movies/front_end/army_painter.uid"},

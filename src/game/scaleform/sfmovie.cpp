@@ -254,6 +254,11 @@ SFMovie::~SFMovie()
     widgets.clear();
     if (m_view != nullptr)
     {
+        if (const size_t unknown = m_view->GetUnknownCallCount(); unknown > 0)
+        {
+            dbTracef("UI -- %s: %zu unknown movie calls (the first '%s')", GetMovieName().c_str(),
+                     unknown, m_view->GetFirstUnknownCall().c_str());
+        }
         if (m_view->GetFSCommandHandler() == m_commandHandler)
         {
             m_view->SetFSCommandHandler(nullptr);

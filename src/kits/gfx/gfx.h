@@ -519,6 +519,10 @@ public:
     virtual GFxMovieDef* GetMovieDef() const = 0;
     // What this view did: invokes, FSCommands, frame changes...
     virtual const GFxJournal& GetJournal() const = 0;
+    // Invokes of root functions that neither the runtime nor the movie answers: how many, and
+    // the name of the first (empty when none). Views that cannot tell answer 0.
+    virtual size_t GetUnknownCallCount() const { return 0; }
+    virtual std::string GetFirstUnknownCall() const { return {}; }
 };
 
 // ----------------------------------------------------------------------------------------

@@ -30,6 +30,7 @@
 #include "kits/gfx/runtime/gfxmoviedefimpl.h"
 #include "kits/gfx/runtime/gfxmovieviewimpl.h"
 #include "kits/gfx/uidesc/uidescription.h"
+#include "support/tracecapture.h"
 #include "support/uiinputroad.h"
 
 namespace
@@ -247,5 +248,89 @@ TEST_F(OptionsFormClickTest, LeavingWithTheQuestionOpenClosesIt)
     EXPECT_FALSE(m_boxes->HasMessageBoxes());
     EXPECT_TRUE(SettingsUnchanged());
     EXPECT_FALSE(std::filesystem::exists(m_folder / "configuration.lua"));
+}
+}  // namespace
+
+namespace
+{
+// The profile switches: sent when the screen shows (both off without a profile), each click
+// flips its switch and sends it; while a message box is open a click is refused and traced.
+TEST_F(OptionsFormClickTest, SwitchesFlipOnClickAndAnOpenBoxRefusesThem)
+{
+    m_forms->SetStartScreen(MainMenuForm::kFormId);
+    TransitionToScreen(MainMenuForm::kFormId);
+    UIDriver driver = Driver(
+        "step { frame = 1, wait = 'ui/movies/front_end/main_menu' }\n"
+        "step { frame = 2, click = 'main_menu:/button_options' }\n"
+        "step { frame = 3, wait = 'ui/movies/front_end/options_form' }\n"
+        "step { frame = 40, expect = 'Receive_SetCustomBadgesToggledOn', movie = "
+        "'options_form', args = { 'false' }, count = 1 }\n"
+        "step { frame = 40, expect = 'Receive_SetRememberSelectionToggledOn', movie = "
+        "'options_form', args = { 'false' }, count = 1 }\n"
+        "step { frame = 40, expect = 'Receive_SetDropDownVisible', movie = 'options_form', "
+        "args = { '0', 'false' }, count = 1 }\n"
+        "step { frame = 41, click = 'options_form:/toggle_badges' }\n"
+        "step { frame = 42, expect = 'Receive_SetCustomBadgesToggledOn', movie = "
+        "'options_form', args = { 'true' }, count = 1 }\n"
+        "step { frame = 43, click = 'options_form:/toggle_remember' }\n"
+        "step { frame = 44, expect = 'Receive_SetRememberSelectionToggledOn', movie = "
+        "'options_form', args = { 'true' }, count = 1 }\n");
+    RunFrames(driver, 60);
+    ASSERT_FALSE(driver.HasFailed()) << driver.GetError();
+    EXPECT_TRUE(driver.IsDone());
+    auto* form = dynamic_cast<OptionsForm*>(m_forms->FindForm(OptionsForm::kFormId));
+    ASSERT_NE(form, nullptr);
+    EXPECT_NE(form->GetSettingsCallbackId(), -1);
+    ASSERT_NE(form->GetSettings(), nullptr);
+    EXPECT_TRUE(form->GetSettings()->GetAllowCustomBadges());
+    EXPECT_TRUE(form->GetSettings()->GetRememberRaceSelection());
+
+    m_boxes->CreateSimpleMessageBox(LocString::EmptyString(), LocString::EmptyString(), 3, 0);
+    testsupport::TraceCapture trace;
+    form->OnAllowCustomBadges("");
+    form->OnRememberSelection("");
+    form->OnSelectDropDownItem("12;1");
+    EXPECT_TRUE(form->GetSettings()->GetAllowCustomBadges());
+    EXPECT_TRUE(form->GetSettings()->GetRememberRaceSelection());
+    EXPECT_EQ(form->GetSettings()->GetSelection(12), 0);  // preset 0 stored: shadows off
+    for (const char* handler :
+         {"OnAllowCustomBadges", "OnRememberSelection", "OnSelectDropDownItem"})
+    {
+        EXPECT_EQ(trace.Count(std::string("OptionsForm::") + handler +
+                              " - ignored. There is a message box."),
+                  1u)
+            << handler;
+    }
+}
+}  // namespace
+
+namespace
+{
+// The import of old statistics without any (no service, no old files): a message with one
+// acknowledging button; a second click while it is open is refused.
+TEST_F(OptionsFormClickTest, ImportWithoutOldStatisticsSaysSo)
+{
+    m_forms->SetStartScreen(MainMenuForm::kFormId);
+    TransitionToScreen(MainMenuForm::kFormId);
+    UIDriver driver = Driver(
+        "step { frame = 1, wait = 'ui/movies/front_end/main_menu' }\n"
+        "step { frame = 2, click = 'main_menu:/button_options' }\n"
+        "step { frame = 3, wait = 'ui/movies/front_end/options_form' }\n"
+        "step { frame = 40, click = 'options_form:/button_import' }\n"
+        "step { frame = 41, wait = 'ui/movies/front_end/message_box' }\n");
+    RunFrames(driver, 60);
+    ASSERT_FALSE(driver.HasFailed()) << driver.GetError();
+    EXPECT_TRUE(driver.IsDone());
+    ASSERT_EQ(m_boxes->GetBoxCount(), 1u);
+    const auto* box = m_boxes->FindBox(m_boxes->GetBoxIds().front());
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->button1Kind, 0);
+    EXPECT_EQ(box->button2Kind, 3);
+    auto* form = dynamic_cast<OptionsForm*>(m_forms->FindForm(OptionsForm::kFormId));
+    ASSERT_NE(form, nullptr);
+    testsupport::TraceCapture trace;
+    form->OnImportStats("");
+    EXPECT_EQ(m_boxes->GetBoxCount(), 1u);
+    EXPECT_EQ(trace.Count("OptionsForm::OnImportStats - ignored. There is a message box."), 1u);
 }
 }  // namespace

@@ -4,8 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -13,6 +16,7 @@
 #include "engine/localizer/localizer.h"
 #include "engine/prismel/device.h"
 #include "engine/prismel/offscreenstart.h"
+#include "engine/prismel/pngfile.h"
 #include "engine/util/dictionary.h"
 #include "engine/util/systemconfig.h"
 #include "game/game/src/frontend/scaleformfrontend/optionssettings.h"
@@ -143,13 +147,13 @@ TEST_F(OptionsPictureTest, ThePresetDropDownShowsTheRecognisedPreset)
     for (const GraphicsSettingSpec& setting : OptionsTable::GraphicsSettings())
     {
         SystemConfig::Instance().SetSetting(Dictionary::Instance().GetKey(setting.key),
-                                            setting.presets[2]);
+                                            setting.presets[3]);
     }
     NullSounds sink([this] { return m_movie.get(); });
     OptionsSettings::Environment environment;
     OptionsSettings settings(sink, environment);
     settings.PopulateOptionControls();
-    ASSERT_EQ(settings.GetSelection(OptionsTable::kGraphicsPresetDropDown), 2);
+    ASSERT_EQ(settings.GetSelection(OptionsTable::kGraphicsPresetDropDown), 3);
     Draw();
     EXPECT_GT(LabelPixelsInTheBox(), 30);
     EXPECT_TRUE(Near(At(kBoxLeft + 4, kBoxTop + 4), kDropDownFill, 2))
@@ -183,5 +187,23 @@ TEST_F(OptionsPictureTest, ThePresetDropDownShowsTheRecognisedPreset)
     }
     EXPECT_GT(changedInside, 0);
     EXPECT_EQ(changedOutside, 0);
+
+    // The picture after the change as a PNG, read back whole: the custom preset's label in the
+    // box, top row first.
+    std::vector<uint32_t> rows(m_frame->pixels.size());
+    for (int32_t y = 0; y < kHeight; ++y)
+    {
+        std::copy_n(m_frame->pixels.begin() + static_cast<ptrdiff_t>(kHeight - 1 - y) * kWidth,
+                    kWidth, rows.begin() + static_cast<ptrdiff_t>(y) * kWidth);
+    }
+    const std::vector<uint8_t> png = pm::EncodePNG(rows.data(), kWidth, kHeight);
+    const std::optional<pm::PNGImage> image = pm::ReadPNG(png.data(), png.size());
+    ASSERT_TRUE(image.has_value());
+    ASSERT_EQ(image->width, kWidth);
+    ASSERT_EQ(image->height, kHeight);
+    EXPECT_EQ(image->pixels, rows);
+    const std::string path =
+        (std::filesystem::temp_directory_path() / "options_after_change.png").string();
+    EXPECT_TRUE(pm::WritePNG(path, rows.data(), kWidth, kHeight));
 }
 }  // namespace

@@ -209,6 +209,12 @@ bool IsLeapYear(int year)
 {
     return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
 }
+
+ContentManager::ConfigurationReader& TheConfigurationReader()
+{
+    static ContentManager::ConfigurationReader reader = nullptr;
+    return reader;
+}
 }  // namespace
 
 const ContentManager::PublicKey& ContentManager::BuildPublicKey()
@@ -524,7 +530,16 @@ bool ContentManager::ReadControlText(std::string_view text)
         }
         state.PopTable();
     }
+    if (ConfigurationReader reader = TheConfigurationReader())
+    {
+        reader(state);
+    }
     return true;
+}
+
+void ContentManager::SetConfigurationReader(ConfigurationReader reader)
+{
+    TheConfigurationReader() = reader;
 }
 
 const RatingParameters& ContentManager::GetRatingParameters(int32_t automatchType) const

@@ -26,6 +26,8 @@
 #include "shared/network/internal/interfaces/automatchtuning.h"
 #include "shared/network/internal/interfaces/serviceinterfaces.h"
 
+class Velloc;
+
 // The automatch rating parameters of one match type: the network's tuning record.
 using RatingParameters = Net::AutomatchTuning;
 
@@ -61,6 +63,10 @@ public:
     bool ReadControlFile(const std::string& path);
     bool ReadControlText(std::string_view text);
     bool IsLoaded() const { return m_loaded; }
+    // Told the control file's configuration after each successful read, for the tables other
+    // parts of the program keep (the rank tables); null: nobody.
+    using ConfigurationReader = void (*)(Velloc& config);
+    static void SetConfigurationReader(ConfigurationReader reader);
 
     // Checks the catalog of `directory`; on success `controlText` (when given) holds the
     // verified bytes of "content.bin".

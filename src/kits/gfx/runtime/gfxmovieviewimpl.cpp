@@ -844,6 +844,13 @@ bool GFxMovieViewImpl::Invoke(const char* method, GFxValue* result, const GFxVal
             known = true;
         }
     }
+    if (!known)
+    {
+        if (m_unknownCalls++ == 0)
+        {
+            m_firstUnknownCall = method;
+        }
+    }
     RunPendingActions();
     m_actionsRun = std::max(m_actionsRun, outerActions);
     --m_callDepth;

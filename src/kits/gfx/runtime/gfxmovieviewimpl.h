@@ -61,6 +61,8 @@ public:
     GFxFSCommandHandler* GetFSCommandHandler() const override { return m_fsHandler.Get(); }
     GFxMovieDef* GetMovieDef() const override;
     const GFxJournal& GetJournal() const override { return m_journal; }
+    size_t GetUnknownCallCount() const override { return m_unknownCalls; }
+    std::string GetFirstUnknownCall() const override { return m_firstUnknownCall; }
 
     // Runs the first frame of every clip (applies its keyframes, runs its actions); once, by
     // CreateInstance(true) or else by the first Advance.
@@ -175,4 +177,6 @@ private:
     float m_backgroundAlpha = 1.0f;
     GFxDisplayList m_displayList;
     mutable GFxJournal m_journal;  // variable reads are recorded too
+    size_t m_unknownCalls = 0;     // invokes nobody answered
+    std::string m_firstUnknownCall;
 };

@@ -40,6 +40,9 @@ public:
     float GetMinFps() const;
     float GetMaxFps() const { return m_maxFps; }
     float GetWorstFrameTime() const;
+    // The spread of the profile's maxima the options screen last computed for this record.
+    float GetDeviation() const { return m_deviation; }
+    void SetDeviation(float deviation) { m_deviation = deviation; }
 
     // The on-screen display of the report (app_togglePerfRecorderDebug).
     static bool IsDebugDisplayOn();
@@ -55,6 +58,7 @@ private:
     int32_t m_matchSize = 0;
     bool m_recording = false;
     bool m_perfTestMode = false;
+    float m_deviation = 0.0f;
     int32_t m_secondFrames = 0;
     int32_t m_summedFrames = 0;
     float m_summedTime = 0.0f;

@@ -36,6 +36,7 @@
 #include "game/game/src/app/profile/playerprofileman.h"
 #include "game/game/src/app/userfolders.h"
 #include "game/game/src/app/voicechat.h"
+#include "game/game/src/frontend/scaleformfrontend/fehelper/rankmanager.h"
 #include "game/game/src/frontend/scaleformfrontend/uidatastore.h"
 #include "game/game/src/gameobj/network/gamemoveslotbehavior.h"
 #include "game/gamemod/contentmanagement/bastionmanager.h"
@@ -322,6 +323,7 @@ public:
         }
         SystemConfig::Initialize();
         UIDataStore::Create();
+        RankManager::Create();  // before the catalog hands its rank tables over
         // Without a verified catalog the program does not start: the failed step undoes its
         // own work (the list unloads only the steps that loaded) and the run ends with the
         // step's failure and its message in the last trace lines.
@@ -336,6 +338,7 @@ public:
 
     void Unload() override
     {
+        RankManager::Destroy();
         UIDataStore::Destroy();
         SystemConfig::Shutdown();
         if (m_crashFileId != -1)

@@ -158,6 +158,18 @@ void MonitorServicesImpl::SetLocalSetting(const char* key, int32_t value)
     }
 }
 
+bool MonitorServicesImpl::GetLocalSetting(const char* key, int32_t& out)
+{
+    AppConfig* config = AppConfig::Instance();
+    if (config == nullptr)
+    {
+        return false;
+    }
+    ConfigFile& settings = config->GetLocalConfig();
+    settings.SelectSection("");
+    return settings.GetInt(key, out);
+}
+
 void MonitorServicesImpl::SetVersionInfo(int32_t mode)
 {
     if (GameApp* app = GameApp::Instance())

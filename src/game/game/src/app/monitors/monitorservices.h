@@ -98,6 +98,9 @@ public:
 
     // The user's local settings ("Settings/Local.ini", unnamed section).
     virtual void SetLocalSetting(const char* key, int32_t value) = 0;
+    // False (`out` untouched) when the setting is missing or not a number, or there are no
+    // local settings (services that keep none: always).
+    virtual bool GetLocalSetting(const char* /*key*/, int32_t& /*out*/) { return false; }
     // `GameApp::SetVersionInfo`.
     virtual void SetVersionInfo(int32_t mode) = 0;
 };
@@ -131,5 +134,6 @@ public:
     void RequestBastionReadyCallback(std::function<void(bool loaded)> callback) override;
     void DeactivateBastion() override;
     void SetLocalSetting(const char* key, int32_t value) override;
+    bool GetLocalSetting(const char* key, int32_t& out) override;
     void SetVersionInfo(int32_t mode) override;
 };

@@ -1,10 +1,13 @@
 #include "game/game/src/frontend/scaleformfrontend/formscreenmovie.h"
 
 #include <algorithm>
+#include <string_view>
 #include <utility>
 
+#include "engine/platform/input.h"
 #include "game/game/src/frontend/scaleformfrontend/basesfemanager.h"
 #include "game/game/src/frontend/scaleformfrontend/formmanager.h"
+#include "game/scaleform/sfcalls.h"
 #include "game/scaleform/sfmoviemanager.h"
 
 namespace
@@ -78,6 +81,18 @@ FormScreen::~FormScreen()
     Release();
 }
 
+bool FormScreenMovie::OnInputEvent(const Plat::InputEvent& event, bool /*hitThisMovie*/,
+                                   bool /*flag*/)
+{
+    if (event.type != Plat::InputEvent_KeyPress || event.key != Plat::Key_Escape || !IsVisible() ||
+        !m_answersEscape)
+    {
+        return false;
+    }
+    SFCallInvoke(this, kEscapeFunction, {});
+    return true;
+}
+
 bool FormScreen::Show()
 {
     FormScreenMovie* movie = FormScreenMovie::Acquire(m_formId);
@@ -100,6 +115,10 @@ void FormScreen::Bind(const char* event, SFMovie::CommandDelegate handler)
         return;
     }
     movie->AddCallback(key, handler);
+    if (std::string_view(event) == FormScreenMovie::kEscapeEvent)
+    {
+        movie->SetAnswersEscape(true);
+    }
     if (std::find(m_bound.begin(), m_bound.end(), key) == m_bound.end())
     {
         m_bound.push_back(key);
@@ -114,6 +133,7 @@ void FormScreen::Release()
         {
             movie->RemoveCallback(key);
         }
+        movie->SetAnswersEscape(false);
         if (m_shown)
         {
             movie->SetVisible(false);

@@ -39,6 +39,13 @@ public:
     void AdjustViewport(int32_t width, int32_t height, float scale, int32_t& left, int32_t& top,
                         int32_t& movieWidth, int32_t& movieHeight) override;
 
+    // Escape pressed while the screen shows and a form holds its "OnPressEscape" event calls
+    // the root function "Receive_PressEscape", which raises that event; consumed then.
+    static constexpr const char* kEscapeEvent = "OnPressEscape";
+    static constexpr const char* kEscapeFunction = "Receive_PressEscape";
+    bool OnInputEvent(const Plat::InputEvent& event, bool hitThisMovie, bool flag) override;
+    void SetAnswersEscape(bool answers) { m_answersEscape = answers; }
+
     // The live screen movie of the form id (the one made first), or null.
     static FormScreenMovie* Find(const std::string& formId);
     // The live one, or a new one handed to the movie manager's layer; null without a movie
@@ -47,6 +54,7 @@ public:
 
 private:
     std::string m_formId;
+    bool m_answersEscape = false;
 };
 
 class FormScreen

@@ -373,6 +373,11 @@ MainMenuStartResult AcceptLicence(const MainMenuStart& start, int32_t& warningBo
     return RunMainMenuStart(start, warningBoxId);
 }
 
+void AcceptApplicationLicence()
+{
+    OnApplicationAccept("");
+}
+
 void OnMainMenuShown()
 {
     RunMainMenuStart(MainMenuStart::Application(), g_warningBoxId);

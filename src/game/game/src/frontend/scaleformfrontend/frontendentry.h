@@ -160,6 +160,9 @@ MainMenuStartResult RunMainMenuStart(const MainMenuStart& start, int32_t& warnin
 // hides the box and runs the start sequence again.
 MainMenuStartResult AcceptLicence(const MainMenuStart& start, int32_t& warningBoxId);
 
+// The licence accepted from a menu's own button: as the licence box's accept button.
+void AcceptApplicationLicence();
+
 // The main menu's calls: when it shows, and when it goes (the licence box hides, an open
 // hardware warning closes).
 void OnMainMenuShown();

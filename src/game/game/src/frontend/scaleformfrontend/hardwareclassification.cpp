@@ -94,7 +94,15 @@ const HardwareTiers& ClassifyHardware(const pm::DeviceCaps& caps)
 QualityLevels RecommendQualityLevels(const pm::DeviceCaps& caps,
                                      int32_t (*requirementA)(size_t index, int32_t level))
 {
-    const HardwareTiers& tiers = ClassifyHardware(caps);
+    return RecommendQualityLevelsFor(ClassifyHardware(caps), caps.featureFlags,
+                                     caps.capabilityLevelA, requirementA, QualityLevels{});
+}
+
+QualityLevels RecommendQualityLevelsFor(const HardwareTiers& tiers, uint32_t featureFlags,
+                                        int32_t capabilityLevelA,
+                                        int32_t (*requirementA)(size_t index, int32_t level),
+                                        const QualityLevels& previous)
+{
     const int32_t t = tiers.overall;
     const int32_t v = tiers.video;
     const int32_t p = tiers.processor;
@@ -121,11 +129,11 @@ QualityLevels RecommendQualityLevels(const pm::DeviceCaps& caps,
     levels[Texture] = levels[EffectsFidelity] = v;
     levels[Shadows] = levels[PostProcessing] = levels[EffectsDensity] = t;
     levels[Physics] = p >= 1 ? 1 : 0;
-    levels[SoftParticles] = (t >= 2 && (caps.featureFlags & 0x30u) == 0) ? 1 : 0;
-    levels[DynamicLighting] = 0;
-    for (size_t i = 0; i < levels.size(); ++i)
+    levels[SoftParticles] = (t >= 2 && (featureFlags & 0x30u) == 0) ? 1 : 0;
+    levels[DynamicLighting] = previous[DynamicLighting];
+    for (size_t i = 0; i < levels.size() && requirementA != nullptr; ++i)
     {
-        while (levels[i] > 0 && requirementA(i, levels[i]) > caps.capabilityLevelA)
+        while (levels[i] > 0 && requirementA(i, levels[i]) > capabilityLevelA)
         {
             --levels[i];
         }

@@ -53,3 +53,10 @@ HardwareTiers ComputeHardwareTiersOf(const pm::DeviceCaps& caps, const MachineFi
 using QualityLevels = std::array<int32_t, 14>;
 QualityLevels RecommendQualityLevels(const pm::DeviceCaps& caps,
                                      int32_t (*requirementA)(size_t index, int32_t level));
+// The same for given tiers, device feature flags and capability level A; "DynamicLighting"
+// (index 13) is taken from `previous`, every other level is derived. A null `requirementA`
+// lowers nothing.
+QualityLevels RecommendQualityLevelsFor(const HardwareTiers& tiers, uint32_t featureFlags,
+                                        int32_t capabilityLevelA,
+                                        int32_t (*requirementA)(size_t index, int32_t level),
+                                        const QualityLevels& previous);

@@ -1,20 +1,45 @@
 #include "game/game/src/frontend/scaleformfrontend/mainmenuform.h"
 
+#include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <string_view>
 
+#include "engine/base/utf.h"
 #include "engine/debug/trace.h"
 #include "engine/localizer/localizer.h"
+#include "engine/platform/options.h"
+#include "game/game/src/app/appconfig.h"
 #include "game/game/src/app/gameapp.h"
+#include "game/game/src/app/monitors/monitorservices.h"
+#include "game/game/src/app/monitors/transitionmonitor.h"
+#include "game/game/src/frontend/scaleformfrontend/fehelper.h"
 #include "game/game/src/frontend/scaleformfrontend/femessageboxmanager.h"
+#include "game/game/src/frontend/scaleformfrontend/formmanager.h"
 #include "game/game/src/frontend/scaleformfrontend/frontend.h"
 #include "game/game/src/frontend/scaleformfrontend/frontendentry.h"
+#include "game/game/src/frontend/scaleformfrontend/frontendsounds.h"
+#include "game/game/src/frontend/scaleformfrontend/startupmovies.h"
 #include "game/game/src/frontend/scaleformfrontend/transitioncontrolform.h"
+#include "game/gamemod/contentmanagement/contentmanager.h"
 #include "game/gamemodui/panels/tooltippanel.h"
+#include "game/scaleform/panelmovieids.h"
+#include "game/scaleform/sfcalls.h"
 #include "game/scaleform/sfmoviemanager.h"
+#include "kits/gfx/gfxvalue.h"
+#include "shared/network/internal/interfaces/accountinterface.h"
+#include "shared/network/internal/interfaces/networkmanager.h"
+#include "shared/network/internal/interfaces/newsrecords.h"
+#include "shared/network/internal/interfaces/onlinehelpers.h"
+#include "shared/network/internal/interfaces/serviceinterfaces.h"
 
 namespace
 {
+constexpr int32_t kChatLobbyLayer = 3;
+constexpr int32_t kCreditsLayer = 2;
+constexpr size_t kStartupMoviePathSize = 260;
+constexpr const char* kPlayerStatsFrame = "player_stats_frame";
+
 // A button's tooltip: its label as title and a line of text.
 struct ButtonTooltipText
 {
@@ -55,43 +80,452 @@ void QuitApplicationFrontEnd()
     }
     frontEnd->Quit();
 }
+
+SFMovie* FindPanelMovieInLayer(int32_t slot, int32_t layer)
+{
+    SFMovieManager* movies = SFMovieManager::Instance();
+    const int32_t id = GetPanelMovieID(slot);
+    if (movies == nullptr || id == PanelMovieIDs::kNoMovie)
+    {
+        return nullptr;
+    }
+    return movies->FindMovieInLayer(id, layer);
+}
+
+// The user whose online profile the gamer tag's popup shows.
+struct PopupUser : PopupMenuInfo::ItemData
+{
+    explicit PopupUser(uint64_t id) : userID(id) {}
+    uint64_t userID;
+};
 }  // namespace
 
 MainMenuForm::MainMenuForm(SFMovie* movie) : BaseForm(movie), m_quit(&QuitApplicationFrontEnd) {}
 
 MainMenuForm::~MainMenuForm()
 {
-    CloseQuitBox();
+    CloseOpenBoxes();
 }
 
-void MainMenuForm::Initialize(const ChildRequest& /*request*/)
+Net::AccountInterface& MainMenuForm::Account() const
 {
-    m_screen.Bind("OnClickOptions",
-                  fastdelegate::MakeDelegate(this, &MainMenuForm::OnClickOptions));
-    m_screen.Bind("OnClickCredits",
-                  fastdelegate::MakeDelegate(this, &MainMenuForm::OnClickCredits));
-    m_screen.Bind("OnClickQuit", fastdelegate::MakeDelegate(this, &MainMenuForm::OnClickQuit));
-    m_screen.Bind("OnRollOver", fastdelegate::MakeDelegate(this, &MainMenuForm::OnRollOver));
-    m_screen.Bind("OnRollOut", fastdelegate::MakeDelegate(this, &MainMenuForm::OnRollOut));
+    return m_account != nullptr ? *m_account : Net::GetAccountInterface();
+}
+
+bool MainMenuForm::Send(const char* function, std::initializer_list<GFxValue> args)
+{
+    return SFCallInvoke(m_screen.GetMovie(), function, args);
+}
+
+bool MainMenuForm::RefusedForMessageBox(const char* handler)
+{
+    const FEMessageBoxManager* boxes = FEMessageBoxManager::GetFrontEndMessageBoxManager();
+    if (boxes != nullptr && boxes->HasMessageBoxes())
+    {
+        dbTracef("MainMenuForm::%s - ignored. There is a message box.", handler);
+        return true;
+    }
+    return false;
+}
+
+void MainMenuForm::OpenWaitBox(std::unique_ptr<MessageBoxStateMonitor> monitor)
+{
+    FEMessageBoxManager* boxes = FEMessageBoxManager::GetFrontEndMessageBoxManager();
+    if (boxes == nullptr)
+    {
+        dbTracef("MainMenuForm - no message box manager for the wait box");
+        return;
+    }
+    const LocString wait = Localizer::GetString(kWaitText);
+    boxes->CreateMessageBox(wait, wait, 0, 0, {}, std::move(monitor));
+}
+
+// ---------------------------------------------------------------------------------------------
+// Initialisation
+
+void MainMenuForm::Initialize(const ChildRequest& request)
+{
     m_screen.Show();
-    OnMainMenuShown();
+    struct Binding
+    {
+        const char* event;
+        void (MainMenuForm::*handler)(const char*);
+    };
+    static constexpr Binding kBindings[] = {
+        {"OnClickCampaign", &MainMenuForm::OnClickCampaign},
+        {"OnClickMultiplayer", &MainMenuForm::OnClickMultiplayer},
+        {"OnClickOptions", &MainMenuForm::OnClickOptions},
+        {"OnClickQuit", &MainMenuForm::OnClickQuit},
+        {"OnClickCinematics", &MainMenuForm::OnClickCinematics},
+        {"OnClickGuide", &MainMenuForm::OnClickGuide},
+        {"OnClickMatchMaking", &MainMenuForm::OnClickMatchMaking},
+        {"OnClickBastion", &MainMenuForm::OnClickBastion},
+        {"OnClickGameHistory", &MainMenuForm::OnClickGameHistory},
+        {"OnClickLAN", &MainMenuForm::OnClickLAN},
+        {"OnClickPrivateMatch", &MainMenuForm::OnClickPrivateMatch},
+        {"OnClickPublicMatch", &MainMenuForm::OnClickPublicMatch},
+        {"OnClickArmyPainter", &MainMenuForm::OnClickArmyPainter},
+        {"OnPressEscape", &MainMenuForm::OnPressEscape},
+        {"OnClickGamerTag", &MainMenuForm::OnClickGamerTag},
+        {"OnClickAcceptEULA", &MainMenuForm::OnClickAcceptEULA},
+        {"OnClickDeclineEULA", &MainMenuForm::OnClickDeclineEULA},
+        {"OnClickSell", &MainMenuForm::OnClickSell},
+        // Our screen's own: the credits button and the pointer over the buttons.
+        {"OnClickCredits", &MainMenuForm::OnClickCredits},
+        {"OnRollOver", &MainMenuForm::OnRollOver},
+        {"OnRollOut", &MainMenuForm::OnRollOut},
+    };
+    for (const Binding& binding : kBindings)
+    {
+        m_screen.Bind(binding.event, fastdelegate::MakeDelegate(this, binding.handler));
+    }
+    // The menu music, as the front-end sounds play: only while the application has its front
+    // end.
+    if (const GameApp* app = GameApp::Instance(); app != nullptr && app->GetFrontEnd() != nullptr)
+    {
+        PlayFrontEndMusic();
+    }
+    if (const auto* init = dynamic_cast<const InitData*>(request.initData.get()))
+    {
+        Send("Receive_SetExpandedState", {GFxValue::MakeNumber(init->expandedState)});
+    }
+    EnableButton(Button_Campaign, true);
+    EnableButton(Button_Cinematics, true);
+    EnableButton(Button_Bastion, true);
+    EnableButton(Button_Multiplayer, true);
+    if (Plat::Options::Exist("disable_mp_button"))
+    {
+        EnableButton(Button_Multiplayer, false);
+        EnableButton(Button_Bastion, false);
+    }
+    else if (Plat::Options::Exist("demo"))
+    {
+        EnableButton(Button_Bastion, false);
+        EnableButton(Button_Cinematics, false);
+    }
+    Send("Receive_SetProductIdentity", {GFxValue::MakeNumber(0.0)});
+    if (Plat::Options::Exist("dev"))
+    {
+        Send("Receive_DevFlagOnInRTM", {});
+    }
+    m_gamerTagSent = false;
+    RefreshGamerTag();
+    OnMainMenuShown();  // the licence and the first-start messages
+    MarkStartupMoviesSeen();
+
+    SFMovie* chat = FindPanelMovieInLayer(PanelMovieIDs::kChatChannels, kChatLobbyLayer);
+    if (chat != nullptr && !Plat::Options::Exist(kNoChatLobbySwitch))
+    {
+        const SFMovie* credits =
+            FindPanelMovieInLayer(PanelMovieIDs::kCreditsScreen, kCreditsLayer);
+        if (credits != nullptr && credits->IsVisible())
+        {
+            return;  // the credits roll first; the menu's start ends here
+        }
+        OpenChatLobby();
+    }
+    CheckImportingOldStats();
+    m_sellText.clear();
+    Send("Receive_SetSellText", {GFxValue::MakeStringW(u""), GFxValue::MakeString("")});
+}
+
+void MainMenuForm::EnableButton(Button button, bool enabled)
+{
+    static constexpr const char* kCalls[Button_Count] = {
+        "Receive_EnableCampaignButton",
+        "Receive_EnableCinematicsButton",
+        "Receive_EnableTheBastionButton",
+        "Receive_EnableMultiplayerButton",
+    };
+    m_enabled[button] = enabled;
+    Send(kCalls[button], {GFxValue::MakeBool(enabled)});
+}
+
+bool MainMenuForm::RefusedForDisabled(Button button, const char* handler) const
+{
+    if (m_enabled[button])
+    {
+        return false;
+    }
+    dbTracef("MainMenuForm::%s - ignored. The button is disabled.", handler);
+    return true;
+}
+
+void MainMenuForm::MarkStartupMoviesSeen()
+{
+    for (const std::string& name : FEHelpers::LoadStartupMovieList())
+    {
+        char path[kStartupMoviePathSize];
+        const int written = std::snprintf(path, sizeof(path), kStartupMovieFormat, name.c_str());
+        if (written > 0 && static_cast<size_t>(written) < sizeof(path))
+        {
+            FEHelper::MarkVideoSeen(path);
+        }
+    }
+}
+
+void MainMenuForm::OpenChatLobby()
+{
+    // The lobby stays in the front end next to the forms; the menu only opens it.
+    if (SFMovie* chat = FindPanelMovieInLayer(PanelMovieIDs::kChatChannels, kChatLobbyLayer))
+    {
+        chat->SetVisible(true);
+    }
 }
 
 void MainMenuForm::OnUnload()
 {
     m_hovered.clear();
-    CloseQuitBox();
+    CloseOpenBoxes();
     OnMainMenuHidden();
     m_screen.Release();
 }
 
+void MainMenuForm::OnChildAdded(BaseForm* child)
+{
+    if (child != nullptr && child->GetFormId() == kCinematicsChild)
+    {
+        child->SetClipVisible(false);
+    }
+}
+
+double MainMenuForm::ComputeXOffset(int32_t width, int32_t height, float scale, int32_t movieWidth,
+                                    int32_t movieHeight, float* factor)
+{
+    if (height <= 0 || movieHeight <= 0)
+    {
+        if (factor != nullptr)
+        {
+            *factor = 1.0f;
+        }
+        return 0.0;
+    }
+    const float ratio = static_cast<float>(width) / static_cast<float>(height);
+    const float k = ratio < 4.0f / 3.0f ? 0.75f * ratio : 1.0f;
+    if (factor != nullptr)
+    {
+        *factor = k;
+    }
+    const float s = static_cast<float>(height) * k * scale / static_cast<float>(movieHeight);
+    if (!(s > 0.0f))
+    {
+        return 0.0;
+    }
+    const int32_t offset =
+        (width - static_cast<int32_t>(std::trunc(static_cast<float>(movieWidth) * s))) / 2;
+    return static_cast<double>(1.0f / s) * static_cast<double>(offset);
+}
+
+void MainMenuForm::OnLayout(int32_t width, int32_t height, float uiScale, int32_t /*left*/,
+                            int32_t /*top*/, int32_t stageWidth, int32_t stageHeight)
+{
+    Send("Receive_SetXOffset",
+         {GFxValue::MakeNumber(ComputeXOffset(width, height, uiScale, stageWidth, stageHeight))});
+}
+
+// ---------------------------------------------------------------------------------------------
+// Online state
+
+int32_t MainMenuForm::GetOnlineAvailability(const Net::AccountInterface& account)
+{
+    Net::ProfileInfo profile;
+    const bool haveProfile = account.GetLocalUser(0, profile);
+    if (account.IsConnected())
+    {
+        return 0;
+    }
+    return haveProfile && profile.userID != 0 && !profile.offline ? 1 : 2;
+}
+
+int32_t MainMenuForm::GetOnlineAvailability() const
+{
+    return GetOnlineAvailability(Account());
+}
+
+void MainMenuForm::ShowSimpleMessage(uint32_t title, uint32_t text)
+{
+    if (FEMessageBoxManager* boxes = FEMessageBoxManager::GetFrontEndMessageBoxManager())
+    {
+        boxes->CreateSimpleMessageBox(Localizer::GetString(title), Localizer::GetString(text), 3,
+                                      0);
+    }
+}
+
+void MainMenuForm::CloseFrontEndPopups()
+{
+    if (FEMessageBoxManager* boxes = FEMessageBoxManager::GetFrontEndMessageBoxManager())
+    {
+        boxes->DeleteAllMessageBoxes();
+    }
+    SFMovieManager* movies = SFMovieManager::Instance();
+    if (auto* popup = movies != nullptr ? dynamic_cast<PopupMenuManager*>(movies->FindMovie(
+                                              GetPanelMovieID(PanelMovieIDs::kPopupMenuManager)))
+                                        : nullptr)
+    {
+        popup->Close();
+    }
+}
+
+void MainMenuForm::RefreshGamerTag()
+{
+    Net::ProfileInfo profile;
+    std::u16string name;
+    if (Account().GetLocalUser(0, profile))
+    {
+        name = profile.name;
+    }
+    const int32_t status = GetOnlineAvailability();
+    if (m_gamerTagSent && name == m_gamerTag && status == m_onlineStatus)
+    {
+        return;
+    }
+    m_gamerTag = std::move(name);
+    m_onlineStatus = status;
+    m_gamerTagSent = true;
+    Send("Receive_SetGamerTag",
+         {GFxValue::MakeStringW(m_gamerTag.c_str()), GFxValue::MakeNumber(m_onlineStatus)});
+}
+
+// ---------------------------------------------------------------------------------------------
+// Announcements
+
+bool MainMenuForm::FetchAnnouncements(std::vector<Net::NewsItem>& items, std::u16string& feedDate)
+{
+    Net::NewsInterface* news = m_news;
+    if (news == nullptr)
+    {
+        Net::NetworkManager* network = Net::NetworkManager::Get();
+        news = network != nullptr ? network->GetNewsInterface() : nullptr;
+    }
+    std::string language = m_newsLanguage;
+    if (language.empty())
+    {
+        const AppConfig* config = AppConfig::Instance();
+        language = config != nullptr ? config->GetLocaleName() : std::string("english");
+    }
+    GameApp* app = GameApp::Instance();
+    std::u16string address;
+    if (news == nullptr || app == nullptr ||
+        !app->GetContentManager().GetNewsFeedURL(language, address))
+    {
+        return false;
+    }
+    news->SetNewsFeedAddress(address);
+    return news->GetNews(items, feedDate);
+}
+
+void MainMenuForm::ApplyAnnouncements(const std::vector<Net::NewsItem>& items)
+{
+    m_tickerLines.clear();
+    bool sellFound = false;
+    for (const Net::NewsItem& item : items)
+    {
+        const std::u16string& text = item.title.empty() ? item.description : item.title;
+        if (item.kind == Net::NewsItem::kScrolling && !text.empty())
+        {
+            m_tickerLines.push_back(text);
+        }
+        else if (item.kind == Net::NewsItem::kMarketing && !sellFound)
+        {
+            sellFound = true;
+            m_sellText = text;
+            m_sellLink = base::Utf16ToUtf8(item.link);
+            Send("Receive_SetSellText",
+                 {GFxValue::MakeStringW(m_sellText.c_str()), GFxValue::MakeString("")});
+        }
+    }
+    m_tickerLoaded = true;
+    m_tickerShown = false;
+}
+
+void MainMenuForm::ShowTicker()
+{
+    if (m_tickerShown || m_tickerLines.empty())
+    {
+        return;
+    }
+    std::u16string text;
+    for (const std::u16string& line : m_tickerLines)
+    {
+        if (!text.empty())
+        {
+            text += u"   \u2022   ";
+        }
+        text += line;
+    }
+    m_tickerShown = Send("Receive_SetTickerText", {GFxValue::MakeStringW(text.c_str())});
+}
+
+// ---------------------------------------------------------------------------------------------
+// Buttons
+
+void MainMenuForm::OnClickCampaign(const char* /*args*/)
+{
+    if (RefusedForDisabled(Button_Campaign, "OnClickCampaign") ||
+        RefusedForMessageBox("OnClickCampaign"))
+    {
+        return;
+    }
+    if (const auto* forms = dynamic_cast<const FormManager*>(GetMovie());
+        forms != nullptr && forms->FindForm(kCampaignSaveSelection) != nullptr)
+    {
+        dbTracef(
+            "MainMenuForm::OnClickCampaign - ignored. CampaignSaveGameSelectionForm is "
+            "active.");
+        return;
+    }
+    MonitorServices::Instance().PlayFrontEndSound(kClickSound);
+    switch (GetOnlineAvailability())
+    {
+        case 1:
+            ShowSimpleMessage(kNoServiceTitle, kNoServiceCampaignText);
+            break;
+        case 2:
+            ShowSimpleMessage(kOfflineTitle, kOfflineText);
+            break;
+        default:
+            break;
+    }
+    // The campaign goes on offline as well: the message stays over the wait box.
+    OpenWaitBox(std::make_unique<WaitForCampaignTransition>());
+}
+
+void MainMenuForm::OnClickMultiplayer(const char* /*args*/)
+{
+    if (RefusedForDisabled(Button_Multiplayer, "OnClickMultiplayer") ||
+        RefusedForMessageBox("OnClickMultiplayer"))
+    {
+        return;
+    }
+    MonitorServices::Instance().PlayFrontEndSound(kClickSound);
+    // The online modes have their own buttons; multiplayer leads to a private match.
+    OnMultiplayerReply(-1, 1);
+}
+
+void MainMenuForm::OnMultiplayerReply(int32_t boxId, int32_t answer)
+{
+    ForgetBox(boxId);
+    if (answer == 1)
+    {
+        OpenWaitBox(std::make_unique<WaitForPrivateMatchTransition>());
+    }
+}
+
 void MainMenuForm::OnClickOptions(const char* /*args*/)
 {
+    if (RefusedForMessageBox("OnClickOptions"))
+    {
+        return;
+    }
     TransitionToScreen(kOptionsScreen);
 }
 
 void MainMenuForm::OnClickCredits(const char* /*args*/)
 {
+    if (RefusedForMessageBox("OnClickCredits"))
+    {
+        return;
+    }
     // The credits roll in place of the menu's screen, which shows again when they end.
     if (!ShowCreditsOverScreen(kFormId))
     {
@@ -106,25 +540,238 @@ void MainMenuForm::OnClickQuit(const char* /*args*/)
     {
         // Nobody can be asked; the player asked to quit.
         dbTracef("MainMenuForm::OnClickQuit - no message box, quitting");
-        OnQuitAnswer(-1, kQuitYes);
+        OnQuitCallback(-1, kQuitYes);
         return;
     }
-    if (m_quitBoxId >= 0 && boxes->FindBox(m_quitBoxId) != nullptr)
+    if (RefusedForMessageBox("OnClickQuit"))
     {
-        return;  // asked already
+        return;
     }
+    MonitorServices::Instance().PlayFrontEndSound(kClickSound);
     m_quitBoxId = boxes->CreateMessageBox(
         Localizer::GetString(kQuitTitle), Localizer::GetString(kQuitText), kQuitYes, kQuitNo,
-        fastdelegate::MakeDelegate(this, &MainMenuForm::OnQuitAnswer), nullptr);
+        fastdelegate::MakeDelegate(this, &MainMenuForm::OnQuitCallback), nullptr);
+    m_openBoxes.push_back(m_quitBoxId);
 }
 
-void MainMenuForm::OnQuitAnswer(int32_t /*boxId*/, int32_t buttonKind)
+void MainMenuForm::OnQuitCallback(int32_t boxId, int32_t answer)
 {
+    ForgetBox(boxId);
     m_quitBoxId = -1;  // the box closes after its answer
-    if (buttonKind == kQuitYes && m_quit)
+    m_quitPromptOpen = false;
+    if (answer == kQuitYes)
+    {
+        dbTracef("MainMenuForm::OnQuitCallback: shutdown requested");
+        if (m_quit)
+        {
+            m_quit();
+        }
+    }
+}
+
+void MainMenuForm::OnPressEscape(const char* args)
+{
+    if (m_quitPromptOpen)
+    {
+        return;
+    }
+    m_quitPromptOpen = true;
+    OnClickQuit(args);
+}
+
+void MainMenuForm::OnClickCinematics(const char* /*args*/)
+{
+    if (RefusedForDisabled(Button_Cinematics, "OnClickCinematics"))
+    {
+        return;
+    }
+    OpenCinematics(*this);
+}
+
+void MainMenuForm::OnClickGuide(const char* /*args*/)
+{
+    if (RefusedForMessageBox("OnClickGuide"))
+    {
+        return;
+    }
+    MonitorServices::Instance().PlayFrontEndSound(kClickSound);
+    Net::OpenPlatformOverlay();
+}
+
+void MainMenuForm::OnClickMatchMaking(const char* /*args*/)
+{
+    if (RefusedForMessageBox("OnClickMatchMaking"))
+    {
+        return;
+    }
+    MonitorServices::Instance().PlayFrontEndSound(kClickSound);
+    switch (GetOnlineAvailability())
+    {
+        case 1:
+            ShowSimpleMessage(kNoServiceTitle, kNoServiceMatchText);
+            return;
+        case 2:
+            ShowSimpleMessage(kOfflineTitle, kOfflineText);
+            return;
+        default:
+            break;
+    }
+    OpenWaitBox(std::make_unique<WaitForMatchMakingTransition>());
+}
+
+void MainMenuForm::OnClickBastion(const char* /*args*/)
+{
+    if (RefusedForDisabled(Button_Bastion, "OnClickBastion") ||
+        RefusedForMessageBox("OnClickBastion"))
+    {
+        return;
+    }
+    MonitorServices::Instance().PlayFrontEndSound(kClickSound);
+    if (GetOnlineAvailability() == 2)
+    {
+        ShowSimpleMessage(kOfflineTitle, kOfflineText);
+        return;
+    }
+    OpenWaitBox(std::make_unique<WaitForBastionTransition>());
+}
+
+void MainMenuForm::OnClickGameHistory(const char* /*args*/)
+{
+    if (RefusedForMessageBox("OnClickGameHistory"))
+    {
+        return;
+    }
+    MonitorServices::Instance().PlayFrontEndSound(kClickSound);
+    OpenWaitBox(std::make_unique<WaitForGameHistoryTransition>());
+}
+
+void MainMenuForm::OnClickLAN(const char* /*args*/)
+{
+    if (RefusedForMessageBox("OnClickLAN"))
+    {
+        return;
+    }
+    MonitorServices::Instance().PlayFrontEndSound(kClickSound);
+    OpenWaitBox(std::make_unique<WaitForLANMatchTransition>());
+}
+
+void MainMenuForm::OnClickPrivateMatch(const char* /*args*/)
+{
+    if (RefusedForMessageBox("OnClickPrivateMatch"))
+    {
+        return;
+    }
+    MonitorServices::Instance().PlayFrontEndSound(kClickSound);
+    OpenWaitBox(std::make_unique<WaitForPrivateMatchTransition>());
+}
+
+void MainMenuForm::OnClickPublicMatch(const char* /*args*/)
+{
+    if (RefusedForMessageBox("OnClickPublicMatch"))
+    {
+        return;
+    }
+    MonitorServices::Instance().PlayFrontEndSound(kClickSound);
+    if (GetOnlineAvailability() != 0)
+    {
+        ShowSimpleMessage(kOfflineTitle, kOfflineText);
+        return;
+    }
+    OpenWaitBox(std::make_unique<WaitForPublicMatchTransition>());
+}
+
+void MainMenuForm::OnClickArmyPainter(const char* /*args*/)
+{
+    if (RefusedForMessageBox("OnClickArmyPainter"))
+    {
+        return;
+    }
+    MonitorServices::Instance().PlayFrontEndSound(kClickSound);
+    OpenWaitBox(std::make_unique<WaitForArmyPainterTransition>());
+}
+
+void MainMenuForm::OnClickGamerTag(const char* /*args*/)
+{
+    if (RefusedForMessageBox("OnClickGamerTag"))
+    {
+        return;
+    }
+    MonitorServices::Instance().PlayFrontEndSound(kClickSound);
+    Net::ProfileInfo profile;
+    if (!Account().GetLocalUser(0, profile))
+    {
+        Net::OpenCommunityOverlay();
+        return;
+    }
+    SFMovieManager* movies = SFMovieManager::Instance();
+    auto* popup = movies != nullptr ? dynamic_cast<PopupMenuManager*>(movies->FindMovie(
+                                          GetPanelMovieID(PanelMovieIDs::kPopupMenuManager)))
+                                    : nullptr;
+    if (popup == nullptr)
+    {
+        return;
+    }
+    static PopupUser s_user(0);
+    s_user.userID = profile.userID;
+    PopupMenuInfo menu;
+    menu.title = LocString(profile.name);
+    menu.items.push_back({Localizer::GetString(kOnlineProfileItem),
+                          fastdelegate::MakeDelegate(&OnOnlineProfileItem), &s_user});
+    if (Account().IsConnected() && !profile.offline)
+    {
+        menu.items.push_back({Localizer::GetString(kPlayerStatsItem),
+                              fastdelegate::MakeDelegate(this, &MainMenuForm::OnPlayerStatsItem),
+                              &s_user});
+    }
+    popup->Show(menu);
+}
+
+int32_t MainMenuForm::OnOnlineProfileItem(int32_t /*index*/, PopupMenuInfo::ItemData* data)
+{
+    if (const auto* user = dynamic_cast<PopupUser*>(data))
+    {
+        Net::OpenUserOverlay(user->userID);
+    }
+    return 0;
+}
+
+int32_t MainMenuForm::OnPlayerStatsItem(int32_t /*index*/, PopupMenuInfo::ItemData* data)
+{
+    const auto* user = dynamic_cast<PopupUser*>(data);
+    if (user == nullptr)
+    {
+        return 0;
+    }
+    dbTracef("MainMenuForm - player statistics of %llu (edition -1)",
+             static_cast<unsigned long long>(user->userID));
+    CancelChildRequests(kPlayerStatsFrame, "");
+    QueueChildRequest(kPlayerStatsFrame, nullptr);
+    return 0;
+}
+
+void MainMenuForm::OnClickAcceptEULA(const char* /*args*/)
+{
+    Send("Receive_SetEULAVisible", {GFxValue::MakeBool(false)});
+    AcceptApplicationLicence();
+}
+
+void MainMenuForm::OnClickDeclineEULA(const char* /*args*/)
+{
+    // As the close keys do: the program ends now, without a question or a sound.
+    if (m_quit)
     {
         m_quit();
     }
+}
+
+void MainMenuForm::OnClickSell(const char* /*args*/)
+{
+    if (m_sellLink.empty())
+    {
+        return;
+    }
+    // The platform overlay records the page asked for; no link reaches a shell or browser.
+    Net::OpenWebPageOverlay(m_sellLink);
 }
 
 void MainMenuForm::OnRollOver(const char* args)
@@ -140,8 +787,63 @@ void MainMenuForm::OnRollOut(const char* args)
     }
 }
 
+// ---------------------------------------------------------------------------------------------
+// Import of statistics of an earlier format
+
+void MainMenuForm::CheckImportingOldStats()
+{
+    if (RefusedForMessageBox("CheckImportingOldStats"))
+    {
+        return;
+    }
+    MonitorServices& services = MonitorServices::Instance();
+    if (!services.NeedsOldStatsConversion())
+    {
+        return;
+    }
+    int32_t ask = 1;
+    if (services.GetLocalSetting(kImportPromptSetting, ask) && ask == 0)
+    {
+        return;
+    }
+    FEMessageBoxManager* boxes = FEMessageBoxManager::GetFrontEndMessageBoxManager();
+    if (boxes == nullptr)
+    {
+        return;
+    }
+    m_openBoxes.push_back(boxes->CreateMessageBox(
+        Localizer::GetString(kImportTitle), Localizer::GetString(kImportText), 1, 2,
+        fastdelegate::MakeDelegate(this, &MainMenuForm::OnImportOldStatsReply), nullptr));
+}
+
+void MainMenuForm::OnImportOldStatsReply(int32_t boxId, int32_t answer)
+{
+    ForgetBox(boxId);
+    if (answer == 1)
+    {
+        OpenWaitBox(std::make_unique<WaitForImportingOldStats>());
+        return;
+    }
+    MonitorServices::Instance().SetLocalSetting(kImportPromptSetting, 0);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Frames
+
 void MainMenuForm::OnUpdate(float /*seconds*/)
 {
+    RefreshGamerTag();
+    if (!m_tickerLoaded)
+    {
+        std::vector<Net::NewsItem> items;
+        std::u16string date;
+        if (FetchAnnouncements(items, date))
+        {
+            ApplyAnnouncements(items);
+        }
+    }
+    ShowTicker();
+
     const ButtonTooltipText* tooltip = ButtonTooltip(m_hovered.c_str());
     FormScreenMovie* screen = m_screen.GetMovie();
     SFMovieManager* movies = SFMovieManager::Instance();
@@ -167,17 +869,26 @@ void MainMenuForm::OnUpdate(float /*seconds*/)
     request.texts[1] = Localizer::GetString(tooltip->text);
 }
 
-void MainMenuForm::CloseQuitBox()
+// ---------------------------------------------------------------------------------------------
+// Boxes
+
+void MainMenuForm::ForgetBox(int32_t boxId)
 {
-    if (m_quitBoxId < 0)
-    {
-        return;
-    }
-    const int32_t id = m_quitBoxId;
+    std::erase(m_openBoxes, boxId);
+}
+
+void MainMenuForm::CloseOpenBoxes()
+{
+    const std::vector<int32_t> open = std::move(m_openBoxes);
+    m_openBoxes.clear();
     m_quitBoxId = -1;
+    m_quitPromptOpen = false;
     FEMessageBoxManager* boxes = FEMessageBoxManager::GetFrontEndMessageBoxManager();
-    if (boxes != nullptr && boxes->FindBox(id) != nullptr)
+    for (const int32_t id : open)
     {
-        boxes->DeactivateMessageBox(id);
+        if (boxes != nullptr && boxes->FindBox(id) != nullptr)
+        {
+            boxes->DeactivateMessageBox(id);
+        }
     }
 }

@@ -5,16 +5,62 @@
 #include <string_view>
 #include <system_error>
 
+#include "engine/debug/trace.h"
 #include "engine/localizer/localizer.h"
+#include "engine/platform/options.h"
+#include "game/game/src/app/console/performancerecorder.h"
+#include "game/game/src/app/gameapp.h"
 #include "game/game/src/frontend/scaleformfrontend/femessageboxmanager.h"
+#include "game/game/src/frontend/scaleformfrontend/frontendentry.h"
+#include "game/game/src/frontend/scaleformfrontend/frontendsounds.h"
 #include "game/game/src/frontend/scaleformfrontend/optionssettings.h"
 #include "game/game/src/frontend/scaleformfrontend/transitioncontrolform.h"
+#include "game/gamemod/contentmanagement/bastionmanager.h"
+#include "game/gamemod/contentmanagement/bastionsavefile.h"
+#include "game/gamemod/contentmanagement/statlogging.h"
+#include "game/scaleform/panelmovieids.h"
+#include "game/scaleform/sfmoviemanager.h"
+#include "kits/gfx/gfx.h"
+#include "shared/network/internal/interfaces/accountinterface.h"
 
 namespace
 {
 // The confirmation boxes' buttons: the first one confirms.
 constexpr int32_t kConfirmKind = 1;
 constexpr int32_t kDeclineKind = 2;
+constexpr int32_t kSoundClick = 2;
+constexpr int32_t kChatLobbyLayer = 3;
+constexpr uint32_t kImportTitle = 9157595;
+constexpr uint32_t kImportQuestion = 9157596;
+constexpr uint32_t kImportFilesThere = 9157643;
+constexpr uint32_t kImportNothing = 9157644;
+
+// The keys whose changes the screen follows while it shows.
+constexpr const char* kWatchedKeys[] = {
+    "ScreenWidth",  "ScreenHeight",    "SoundSpeakerConfig", "envReverbChannels",
+    "SoundVoices",  "SoftParticles",   "PostProcessing",     "ShaderQuality",
+    "ModelQuality", "EffectsFidelity", "AntiAliasing",
+};
+
+// Refuses a handler while a front-end message box is open.
+bool RefusedForMessageBox(const char* handler)
+{
+    const FEMessageBoxManager* boxes = FEMessageBoxManager::GetFrontEndMessageBoxManager();
+    if (boxes != nullptr && boxes->HasMessageBoxes())
+    {
+        dbTracef("OptionsForm::%s - ignored. There is a message box.", handler);
+        return true;
+    }
+    return false;
+}
+
+// Statistics of an earlier format that the player's statistics or survival records would gain.
+bool HasOlderFormatStatistics()
+{
+    const BastionManager* bastion = BastionManager::Instance();
+    return StatLogging::Instance().HasLegacyProgress() ||
+           (bastion != nullptr && bastion->HasNewerLegacyProgress());
+}
 }  // namespace
 
 OptionsForm::OptionsForm(SFMovie* movie) : BaseForm(movie) {}
@@ -25,21 +71,107 @@ void OptionsForm::Initialize(const ChildRequest& /*request*/)
 {
     m_screen.Bind("OnClickBack", fastdelegate::MakeDelegate(this, &OptionsForm::OnClickBack));
     m_screen.Bind("OnClickAccept", fastdelegate::MakeDelegate(this, &OptionsForm::OnClickAccept));
+    m_screen.Bind("OnClickCredits", fastdelegate::MakeDelegate(this, &OptionsForm::OnClickCredits));
     m_screen.Bind("OnSelectDropDownItem",
                   fastdelegate::MakeDelegate(this, &OptionsForm::OnSelectDropDownItem));
     m_screen.Bind("OnSliderPositionChanged",
                   fastdelegate::MakeDelegate(this, &OptionsForm::OnSliderPositionChanged));
+    m_screen.Bind("OnAutomaticSettings",
+                  fastdelegate::MakeDelegate(this, &OptionsForm::OnAutomaticSettings));
+    m_screen.Bind("OnRememberSelection",
+                  fastdelegate::MakeDelegate(this, &OptionsForm::OnRememberSelection));
+    m_screen.Bind("OnAllowCustomBadges",
+                  fastdelegate::MakeDelegate(this, &OptionsForm::OnAllowCustomBadges));
+    m_screen.Bind("OnPerformanceTest",
+                  fastdelegate::MakeDelegate(this, &OptionsForm::OnPerformanceTest));
+    m_screen.Bind("OnImportStats", fastdelegate::MakeDelegate(this, &OptionsForm::OnImportStats));
     m_screen.Bind("OnPresetChanged",
                   fastdelegate::MakeDelegate(this, &OptionsForm::OnPresetChanged));
     m_screen.Show();
+
+    m_callbackId = -1;
+    if (SystemConfig::IsInitialized())
+    {
+        std::vector<Dictionary::Key> keys;
+        for (const char* name : kWatchedKeys)
+        {
+            keys.push_back(Dictionary::Instance().GetKey(name));
+        }
+        m_callbackId = SystemConfig::Instance().RegisterCallback(this, keys);
+    }
+
     m_sink = std::make_unique<OptionsMovieSink>([this] { return m_screen.GetMovie(); });
     m_settings = std::make_unique<OptionsSettings>(*m_sink, OptionsSettings::EnvironmentOfDevice());
-    m_settings->LoadProfileFlags();
     m_settings->PopulateOptionControls();
+    m_settings->LoadProfileFlags();
+    InvokeScreen("Receive_SetRememberSelectionToggledOn",
+                 {GFxValue::MakeBool(m_settings->GetRememberRaceSelection())});
+    InvokeScreen("Receive_SetCustomBadgesToggledOn",
+                 {GFxValue::MakeBool(m_settings->GetAllowCustomBadges())});
+    InvokeScreen("Receive_SetDropDownVisible",
+                 {GFxValue::MakeNumber(0), GFxValue::MakeBool(false)});
+    if (TakePerformanceTestResultPending())
+    {
+        ShowPerformanceTestResult();
+    }
+    if (!Plat::Options::Exist(kNoChatLobbySwitch))
+    {
+        SFMovieManager* movies = SFMovieManager::Instance();
+        const int32_t id = GetPanelMovieID(PanelMovieIDs::kChatChannels);
+        SFMovie* chat = movies != nullptr && id != PanelMovieIDs::kNoMovie
+                            ? movies->FindMovieInLayer(id, kChatLobbyLayer)
+                            : nullptr;
+        if (chat != nullptr)
+        {
+            chat->SetVisible(false);
+        }
+    }
+}
+
+void OptionsForm::ShowPerformanceTestResult()
+{
+    GameApp* app = GameApp::Instance();
+    if (app == nullptr)
+    {
+        return;
+    }
+    PerformanceRecorder& record = app->GetPerformanceRecorder();
+    record.SetDeviation(PerformanceDeviation(record.GetMatchSize(), record.GetDeviation()));
+    InvokeScreen("Receive_ShowPerformanceTestPopup",
+                 {GFxValue::MakeNumber(static_cast<double>(record.GetMaxFps())),
+                  GFxValue::MakeNumber(static_cast<double>(record.GetAverageFps())),
+                  GFxValue::MakeNumber(static_cast<double>(record.GetMinFps())),
+                  GFxValue::MakeNumber(static_cast<double>(record.GetDeviation()))});
+}
+
+void OptionsForm::InvokeScreen(const char* function, const std::vector<GFxValue>& args)
+{
+    FormScreenMovie* movie = m_screen.GetMovie();
+    GFxMovieView* view = movie != nullptr ? movie->GetMovieView() : nullptr;
+    if (view == nullptr)
+    {
+        return;
+    }
+    GFxValue ignored;
+    view->Invoke(function, &ignored, args.data(), static_cast<uint32_t>(args.size()));
+    view->Release();
+}
+
+void OptionsForm::OnSettingChanged(Dictionary::Key key, int32_t /*oldValue*/, int32_t /*newValue*/)
+{
+    if (m_settings)
+    {
+        m_settings->OnStoredSettingChanged(Dictionary::Instance().GetString(key));
+    }
 }
 
 void OptionsForm::OnUnload()
 {
+    if (SystemConfig::IsInitialized() && m_callbackId != -1)
+    {
+        SystemConfig::Instance().UnregisterCallback(m_callbackId);
+    }
+    m_callbackId = -1;
     // An open question goes with the screen: its answer must not reach a form that is gone.
     m_confirmed = nullptr;
     if (m_confirmBoxId >= 0)
@@ -56,12 +188,16 @@ void OptionsForm::OnUnload()
 
 void OptionsForm::OnClickBack(const char* /*args*/)
 {
+    if (RefusedForMessageBox("OnClickBack"))
+    {
+        return;
+    }
     TransitionBackToScreen(kBackScreen, nullptr);
 }
 
 void OptionsForm::OnClickAccept(const char* /*args*/)
 {
-    if (!m_settings)
+    if (RefusedForMessageBox("OnClickAccept") || !m_settings)
     {
         return;
     }
@@ -103,6 +239,10 @@ void OptionsForm::OnConfirmAnswer(int32_t /*boxId*/, int32_t buttonKind)
 
 void OptionsForm::OnSelectDropDownItem(const char* args)
 {
+    if (RefusedForMessageBox("OnSelectDropDownItem"))
+    {
+        return;
+    }
     int32_t id = 0;
     int32_t index = 0;
     if (m_settings && ParseOptionsIntPair(args, id, index))
@@ -113,6 +253,10 @@ void OptionsForm::OnSelectDropDownItem(const char* args)
 
 void OptionsForm::OnSliderPositionChanged(const char* args)
 {
+    if (RefusedForMessageBox("OnSliderPositionChanged"))
+    {
+        return;
+    }
     const std::string_view text(args != nullptr ? args : "");
     const size_t separator = text.find(';');
     if (!m_settings || separator == std::string_view::npos)
@@ -135,8 +279,106 @@ void OptionsForm::OnSliderPositionChanged(const char* args)
 
 void OptionsForm::OnPresetChanged(const char* args)
 {
-    if (m_settings)
+    if (!RefusedForMessageBox("OnPresetChanged") && m_settings)
     {
         m_settings->OnPresetChanged(args != nullptr ? args : "");
     }
+}
+
+void OptionsForm::OnClickCredits(const char* /*args*/)
+{
+    if (!RefusedForMessageBox("OnClickCredits"))
+    {
+        ShowCreditsOverScreen(kFormId);
+    }
+}
+
+void OptionsForm::OnAutomaticSettings(const char* /*args*/)
+{
+    if (RefusedForMessageBox("OnAutomaticSettings") || !m_settings)
+    {
+        return;
+    }
+    PlayFrontEndSound(kSoundClick);
+    m_settings->ApplyDefaultLevels();
+}
+
+void OptionsForm::OnRememberSelection(const char* /*args*/)
+{
+    if (RefusedForMessageBox("OnRememberSelection") || !m_settings)
+    {
+        return;
+    }
+    PlayFrontEndSound(kSoundClick);
+    m_settings->SetRememberRaceSelection(!m_settings->GetRememberRaceSelection());
+    InvokeScreen("Receive_SetRememberSelectionToggledOn",
+                 {GFxValue::MakeBool(m_settings->GetRememberRaceSelection())});
+}
+
+void OptionsForm::OnAllowCustomBadges(const char* /*args*/)
+{
+    if (RefusedForMessageBox("OnAllowCustomBadges") || !m_settings)
+    {
+        return;
+    }
+    PlayFrontEndSound(kSoundClick);
+    m_settings->SetAllowCustomBadges(!m_settings->GetAllowCustomBadges());
+    InvokeScreen("Receive_SetCustomBadgesToggledOn",
+                 {GFxValue::MakeBool(m_settings->GetAllowCustomBadges())});
+}
+
+void OptionsForm::OnPerformanceTest(const char* /*args*/)
+{
+    if (!RefusedForMessageBox("OnPerformanceTest") && m_settings)
+    {
+        m_settings->StartPerformanceTest();
+    }
+}
+
+void OptionsForm::OnImportStats(const char* /*args*/)
+{
+    if (RefusedForMessageBox("OnImportStats"))
+    {
+        return;
+    }
+    PlayFrontEndSound(kSoundClick);
+    FEMessageBoxManager* boxes = FEMessageBoxManager::GetFrontEndMessageBoxManager();
+    if (boxes == nullptr)
+    {
+        return;
+    }
+    if (HasOlderFormatStatistics())
+    {
+        boxes->CreateMessageBox(
+            Localizer::GetString(kImportTitle), Localizer::GetString(kImportQuestion), kConfirmKind,
+            kDeclineKind, fastdelegate::MakeDelegate(this, &OptionsForm::OnImportAnswer), nullptr);
+        return;
+    }
+    const Net::AccountInterface& account = Net::GetAccountInterface();
+    const bool filesThere = account.GetUserFileSize(StatLogging::kLegacyFile00) != 0 ||
+                            account.GetUserFileSize(BastionLegacyFile::kFileName) != 0;
+    boxes->CreateSimpleMessageBox(
+        Localizer::GetString(kImportTitle),
+        Localizer::GetString(filesThere ? kImportFilesThere : kImportNothing), 0, 3);
+}
+
+void OptionsForm::OnImportAnswer(int32_t /*boxId*/, int32_t buttonKind)
+{
+    if (buttonKind != kConfirmKind)
+    {
+        return;
+    }
+    PlayFrontEndSound(kSoundClick);
+    StatLogging& stats = StatLogging::Instance();
+    bool written = stats.ImportLegacyProgress();
+    if (BastionManager* bastion = BastionManager::Instance())
+    {
+        written = bastion->ImportLegacyProgress() || written;
+    }
+    if (written)
+    {
+        stats.CommitStats();
+    }
+    dbTracef("FE -- Options: statistics of an earlier format %s",
+             written ? "imported" : "left as they were");
 }

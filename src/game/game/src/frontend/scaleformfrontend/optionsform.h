@@ -2,19 +2,23 @@
 
 // The options screen ("options_form"). Its screen movie shows the settings controls, filled
 // and read by OptionsSettings; accepting writes them to the settings store and returns to the
-// main menu, the back button returns without writing anything. Main thread.
+// main menu, the back button returns without writing anything. While the screen shows, the
+// settings store tells it of changes to the keys its drop-downs show. Every handler refuses
+// while a front-end message box is open. Main thread.
 
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <vector>
 
+#include "engine/util/systemconfig.h"
 #include "game/game/src/frontend/scaleformfrontend/baseform.h"
 #include "game/game/src/frontend/scaleformfrontend/formscreenmovie.h"
 
 class OptionsMovieSink;
 class OptionsSettings;
 
-class OptionsForm : public BaseForm
+class OptionsForm : public BaseForm, private SystemConfig::Callback
 {
 public:
     static constexpr const char* kFormId = "options_form";
@@ -23,9 +27,11 @@ public:
     explicit OptionsForm(SFMovie* movie);
     ~OptionsForm() override;
 
-    // Shows the screen movie, binds its events and fills the controls.
+    // Shows the screen movie, binds its events, registers the settings callback, fills the
+    // controls and the profile switches, shows a waiting performance-test result and closes
+    // the chat lobby.
     void Initialize(const ChildRequest& request) override;
-    // Hides the screen movie.
+    // Removes the settings callback and hides the screen movie.
     void OnUnload() override;
 
     // The back button's event: back to the main menu, the settings as they were.
@@ -39,17 +45,40 @@ public:
     void OnSliderPositionChanged(const char* args);
     // The preset request ("lower" or a restore).
     void OnPresetChanged(const char* args);
+    // The credits over the screen.
+    void OnClickCredits(const char* args);
+    // Every graphics drop-down to the level the hardware suggests.
+    void OnAutomaticSettings(const char* args);
+    // The profile switches, written by accept.
+    void OnRememberSelection(const char* args);
+    void OnAllowCustomBadges(const char* args);
+    void OnPerformanceTest(const char* args);
+    // The import of statistics of an earlier format: a question when there are any, else a
+    // message saying whether the old files are there.
+    void OnImportStats(const char* args);
+
+    // The settings callback's id, -1 when none is registered.
+    int32_t GetSettingsCallbackId() const { return m_callbackId; }
 
     const FormScreen& GetScreen() const { return m_screen; }
     // Null before Initialize.
     OptionsSettings* GetSettings() const { return m_settings.get(); }
 
+    // The performance test's popup: its maximum, average and minimum frame rates and the
+    // spread of the maxima kept for its size.
+    void ShowPerformanceTestResult();
+
 private:
     void OnConfirmAnswer(int32_t boxId, int32_t buttonKind);
+    void OnImportAnswer(int32_t boxId, int32_t buttonKind);
+    void OnSettingChanged(Dictionary::Key key, int32_t oldValue, int32_t newValue) override;
+    // Sends one call to the screen movie's root.
+    void InvokeScreen(const char* function, const std::vector<GFxValue>& args);
 
     FormScreen m_screen{kFormId};
     std::unique_ptr<OptionsMovieSink> m_sink;
     std::unique_ptr<OptionsSettings> m_settings;
     std::function<void()> m_confirmed;  // what a confirmation of the open box runs
     int32_t m_confirmBoxId = -1;        // the open question, -1 for none
+    int32_t m_callbackId = -1;          // the settings callback, -1 for none
 };

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cmath>
 #include <cstdlib>
 #include <string>
 #include <system_error>
@@ -10,6 +11,8 @@
 #include "engine/debug/trace.h"
 #include "engine/filesystem/filepath.h"
 #include "engine/localizer/localizer.h"
+#include "engine/murmel/murmel.h"
+#include "engine/murmel/pooledcontainer.h"
 #include "engine/prismel/device.h"
 #include "engine/util/configfile.h"
 #include "engine/util/dictionary.h"
@@ -22,6 +25,7 @@
 #include "game/game/src/app/profile/playerprofile.h"
 #include "game/game/src/app/profile/playerprofileman.h"
 #include "game/game/src/frontend/scaleformfrontend/baseform.h"
+#include "game/game/src/frontend/scaleformfrontend/femessageboxmanager.h"
 #include "game/game/src/frontend/scaleformfrontend/frontendsounds.h"
 #include "game/gameengine/scenarioinfo.h"
 #include "game/gameengine/worldmanager.h"
@@ -90,6 +94,7 @@ constexpr SoundPreset kSoundPresetValues[] = {
     {22050, 32, 0}, {44100, 64, 0}, {44100, 96, 2}, {44100, 128, 2}};
 
 constexpr size_t kTextureDetailIndex = 3;
+constexpr int32_t kSoftParticlesDropDown = 20;
 constexpr size_t kModelQualityIndex = 1;
 
 Dictionary::Key KeyOf(const char* name)
@@ -346,6 +351,109 @@ void OptionsMovieSink::PlaySound(int32_t index)
     PlayFrontEndSound(index);
 }
 
+void OptionsMovieSink::SetAutomaticSettings(bool on)
+{
+    InvokeRoot(m_find(), "Receive_SetAutomaticSettingsToggledOn", {GFxValue::MakeBool(on)});
+}
+
+void OptionsMovieSink::ShowMessage(int32_t textId)
+{
+    if (FEMessageBoxManager* boxes = FEMessageBoxManager::GetFrontEndMessageBoxManager())
+    {
+        boxes->CreateSimpleMessageBox(LocString::EmptyString(),
+                                      Localizer::GetString(static_cast<uint32_t>(textId)), 3, 0);
+    }
+}
+
+// ---- The speech-volume sample
+
+namespace
+{
+murmel::PooledHandle& SpeechSampleHandle()
+{
+    static murmel::PooledHandle handle;
+    return handle;
+}
+}  // namespace
+
+bool PlaySpeechVolumeSample()
+{
+    murmel::PooledHandle& handle = SpeechSampleHandle();
+    if (handle != nullptr && (handle->active() || handle->isEmpty()))
+    {
+        return false;
+    }
+    return murmel::playStreamed(kSpeechVolumeSample, handle, 0);
+}
+
+void ReleaseSpeechVolumeSample()
+{
+    murmel::PooledHandle& handle = SpeechSampleHandle();
+    murmel::free(handle, 1);
+    handle.reset();
+}
+
+// ---- The performance figures
+
+namespace
+{
+bool g_performanceResultPending = false;
+}  // namespace
+
+void SetPerformanceTestResultPending(bool pending)
+{
+    g_performanceResultPending = pending;
+}
+
+bool TakePerformanceTestResultPending()
+{
+    const bool pending = g_performanceResultPending;
+    g_performanceResultPending = false;
+    return pending;
+}
+
+float PerformanceDeviation(int32_t testNumber, float stored)
+{
+    PlayerProfileMan* profiles = PlayerProfileMan::Instance();
+    PlayerProfile* profile = profiles != nullptr ? profiles->GetCurrentProfile() : nullptr;
+    if (profile == nullptr)
+    {
+        return stored;
+    }
+    const int32_t n = (testNumber % 2 != 0) ? testNumber + 1 : testNumber;
+    std::array<float, 5> maxima{};
+    size_t count = 0;
+    for (size_t i = 0; i < maxima.size(); ++i)
+    {
+        const std::string key = "Max_" + std::to_string(n) + "_" + std::to_string(i);
+        const float value = profile->HasKey("Performance", key.c_str())
+                                ? profile->GetFloat("Performance", key.c_str(), 0.0f)
+                                : 0.0f;
+        if (value == 0.0f || !std::isfinite(value))
+        {
+            break;
+        }
+        maxima[count++] = value;
+    }
+    if (count == 0)
+    {
+        return stored;
+    }
+    double mean = 0.0;
+    for (size_t i = 0; i < count; ++i)
+    {
+        mean += static_cast<double>(maxima[i]);
+    }
+    mean /= static_cast<double>(count);
+    double spread = 0.0;
+    for (size_t i = 0; i < count; ++i)
+    {
+        const double d = static_cast<double>(maxima[i]) - mean;
+        spread += d * d;
+    }
+    return static_cast<float>(std::sqrt(spread / static_cast<double>(count)));
+}
+
 // ---- The logic
 
 OptionsSettings::Environment OptionsSettings::EnvironmentOfDevice()
@@ -449,6 +557,12 @@ void OptionsSettings::PopulateOptionControls()
         Fill({setting.dropDown, setting.key, setting.choices, setting.titleId}, &enabled);
         const int32_t stored = StoredSetting(setting.key);
         m_applied[setting.index] = stored == SystemConfig::kUnset ? 0 : stored;
+        if (setting.dropDown == kSoftParticlesDropDown && stored == 1 && SoftParticlesRefused())
+        {
+            TakeSoftParticlesBack();
+            m_applied[setting.index] = 0;
+            continue;
+        }
         SelectValue(setting.dropDown, stored);
     }
     const int32_t lighting = StoredSetting(kDynamicLighting);
@@ -467,22 +581,83 @@ void OptionsSettings::PopulateOptionControls()
     }
     m_sink.PopulateDropDown(OptionsTable::kDisplayModeDropDown,
                             Text(OptionsTable::kDisplayModeTitle), items);
-    const int32_t width = StoredSetting("ScreenWidth");
-    const int32_t height = StoredSetting("ScreenHeight");
-    int32_t current = -1;
-    for (size_t i = 0; i < m_modes.size(); ++i)
-    {
-        if (m_modes[i].width == width && m_modes[i].height == height)
-        {
-            current = static_cast<int32_t>(i);
-        }
-    }
-    Select(OptionsTable::kDisplayModeDropDown, current);
+    SelectCurrentResolution();
 
     Fill(kGraphicsPresetSpec, nullptr);
     Fill(kSoundPresetSpec, nullptr);
     DetectGraphicsPreset();
     DetectSoundPreset();
+    ComputeDefaultLevels();
+}
+
+void OptionsSettings::SelectCurrentResolution()
+{
+    const int32_t width = StoredSetting("ScreenWidth");
+    const int32_t height = StoredSetting("ScreenHeight");
+    for (size_t i = 0; i < m_modes.size(); ++i)
+    {
+        if (m_modes[i].width == width && m_modes[i].height == height)
+        {
+            Select(OptionsTable::kDisplayModeDropDown, static_cast<int32_t>(i));
+        }
+    }
+}
+
+void OptionsSettings::OnStoredSettingChanged(std::string_view key)
+{
+    if (key == "ScreenWidth" || key == "ScreenHeight")
+    {
+        SelectCurrentResolution();
+        return;
+    }
+    for (const OptionDropDownSpec& spec : kSettingDropDowns)
+    {
+        if (key == spec.key)
+        {
+            SelectValue(spec.id, StoredSetting(spec.key));
+        }
+    }
+    for (const GraphicsSettingSpec& setting : kGraphics)
+    {
+        if (key == setting.key)
+        {
+            SelectValue(setting.dropDown, StoredSetting(setting.key));
+        }
+    }
+    DetectGraphicsPreset();
+    DetectSoundPreset();
+}
+
+bool OptionsSettings::SoftParticlesRefused() const
+{
+    return (m_environment.caps.featureFlags & kNoSoftParticleFlags) != 0 ||
+           StoredSetting("PostProcessing") < 2;
+}
+
+void OptionsSettings::TakeSoftParticlesBack()
+{
+    Select(kSoftParticlesDropDown, 0);
+    if (SystemConfig::IsInitialized())
+    {
+        SystemConfig::Instance().SetSetting(KeyOf("SoftParticles"), 0);
+    }
+}
+
+void OptionsSettings::ComputeDefaultLevels()
+{
+    m_defaultLevels = RecommendQualityLevelsFor(
+        m_environment.summary, m_environment.caps.featureFlags, m_environment.caps.capabilityLevelA,
+        m_environment.requirement, m_defaultLevels);
+}
+
+void OptionsSettings::ApplyDefaultLevels()
+{
+    for (const GraphicsSettingSpec& setting : kGraphics)
+    {
+        SelectValue(setting.dropDown, m_defaultLevels[setting.index]);
+    }
+    DetectGraphicsPreset();
+    m_sink.SetAutomaticSettings(true);
 }
 
 bool OptionsSettings::IsOptionSupported(size_t settingIndex, int32_t value) const
@@ -694,6 +869,7 @@ void OptionsSettings::OnSelectDropDownItem(int32_t id, int32_t index)
     {
         ApplyGraphicsPreset(index);
         DetectGraphicsPreset();
+        m_sink.SetAutomaticSettings(false);
     }
     else if (id == OptionsTable::kSoundPresetDropDown)
     {
@@ -702,6 +878,16 @@ void OptionsSettings::OnSelectDropDownItem(int32_t id, int32_t index)
     }
     else if (IsGraphicsDropDown(id))
     {
+        m_sink.SetAutomaticSettings(false);
+        const uint32_t flags = m_environment.caps.featureFlags;
+        if (id == kSoftParticlesDropDown && index == 1 && (flags & kNoSoftParticleFlags) != 0)
+        {
+            TakeSoftParticlesBack();
+            if ((flags & kSoftParticleMessageFlag) != 0)
+            {
+                m_sink.ShowMessage(kSoftParticleMessage);
+            }
+        }
         DetectGraphicsPreset();
     }
     else if (IsSoundDropDown(id))
@@ -718,6 +904,10 @@ void OptionsSettings::OnSliderPositionChanged(int32_t id, float position)
     }
     // NaN reads as 0.
     m_sliders[static_cast<size_t>(id)] = position > 0.0f ? std::min(position, 1.0f) : 0.0f;
+    if (id == kSpeechVolumeSlider)
+    {
+        PlaySpeechVolumeSample();
+    }
 }
 
 void OptionsSettings::ApplyWithWarnings(const ConfirmDelegate& confirm,
@@ -834,12 +1024,13 @@ void OptionsSettings::SetProfileFlag(const char* key, bool value)
 void OptionsSettings::LoadProfileFlags()
 {
     m_rememberRace = false;
-    m_customBadges = true;
+    m_customBadges = false;  // without a profile both read off
     PlayerProfileMan* profiles = PlayerProfileMan::Instance();
     if (profiles == nullptr || profiles->GetCurrentProfile() == nullptr)
     {
         return;
     }
+    m_customBadges = true;
     profiles->GetCurrentProfile()->GetBool("live", "RememberRaceSelection", m_rememberRace);
     profiles->GetCurrentProfile()->GetBool("live", "AllowCustomBadges", m_customBadges);
 }

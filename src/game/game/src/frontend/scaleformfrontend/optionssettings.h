@@ -155,6 +155,10 @@ public:
     virtual void SetSliderPosition(int32_t id, float position) = 0;
     // A front-end sound by index.
     virtual void PlaySound(int32_t index) = 0;
+    // The automatic-settings switch of the screen ("Receive_SetAutomaticSettingsToggledOn").
+    virtual void SetAutomaticSettings(bool /*on*/) {}
+    // A message with one acknowledging button (empty title, the text of `textId`).
+    virtual void ShowMessage(int32_t /*textId*/) {}
 };
 
 // The sink of a screen movie: "Receive_PopulateDropDownListEx" (id, title, per item its text
@@ -173,6 +177,8 @@ public:
     void SetSliderName(int32_t id, std::u16string_view caption) override;
     void SetSliderPosition(int32_t id, float position) override;
     void PlaySound(int32_t index) override;
+    void SetAutomaticSettings(bool on) override;
+    void ShowMessage(int32_t textId) override;
 
 private:
     MovieFinder m_find;
@@ -201,6 +207,31 @@ bool BuildPerformanceTestGameInfo(GameInfo& gameInfo, const ScenarioInfo& scenar
                                   const PerformanceTestEntry& entry, std::u16string_view playerName,
                                   const PerformanceRaceLookup& raceOf);
 
+// ---- The speech-volume sample
+
+// The short speech sample the speech-volume slider plays so the player hears the new level.
+inline constexpr const char* kSpeechVolumeSample = "speech/mp/announcer/game_over_victory";
+// Starts the sample (streamed) unless the one started before still plays; one sound handle is
+// kept for the whole program. True when it was started now.
+bool PlaySpeechVolumeSample();
+// Stops the sample and forgets its handle (at the audio library's shut-down and in tests).
+void ReleaseSpeechVolumeSample();
+
+// ---- The performance figures
+
+// The spread of the frame-rate maxima the performance recorder keeps for a test number in the
+// current profile's table "Performance" ("Max_<n>_<i>", i = 0 to 4; an odd n is taken as
+// n + 1; absent values are 0): the population standard deviation over the leading non-zero
+// maxima. When the first maximum is 0 (or there is no profile) `stored` is answered unchanged.
+float PerformanceDeviation(int32_t testNumber, float stored);
+
+// ---- The performance test's result
+
+// Set by the front end when it starts again after a performance test; the options screen
+// takes it (and clears it) to show the result.
+void SetPerformanceTestResultPending(bool pending);
+bool TakePerformanceTestResultPending();
+
 // ---- The logic
 
 class OptionsSettings
@@ -217,6 +248,11 @@ public:
         // The graphics limits of 32-bit Windows; never on this platform.
         bool restricted32BitWindows = false;
     };
+    // Device feature flags that rule soft particles out.
+    static constexpr uint32_t kNoSoftParticleFlags = 0x30u;
+    static constexpr uint32_t kSoftParticleMessageFlag = 0x20u;
+    static constexpr int32_t kSoftParticleMessage = 9110559;
+    static constexpr int32_t kSpeechVolumeSlider = 4;
     // The running render device's: its caps, modes and the cached hardware summary.
     static Environment EnvironmentOfDevice();
 
@@ -229,12 +265,27 @@ public:
     // graphics values are taken from the store here.
     void PopulateOptionControls();
     bool IsOptionSupported(size_t settingIndex, int32_t value) const;
+    // Selects the listed mode of the stored screen size (the last of equal ones); none when
+    // no mode matches.
+    void SelectCurrentResolution();
+    // A stored setting changed: its drop-down follows the store (the screen size selects its
+    // mode), and the presets are derived again.
+    void OnStoredSettingChanged(std::string_view key);
     // The graphics drop-downs' values by quality index (index 13 the applied value), each
     // lowered while the device's hardware level does not reach it.
     std::array<int32_t, OptionsTable::kQualityCount> ReadGraphicsSelections() const;
     // Writes every control's value to the settings store in one batch, saves the settings
     // file and writes the profile flags. False when the file could not be written.
     bool ApplyOptionControls();
+    // The hardware-derived default level of every quality setting, in quality-table order
+    // ("DynamicLighting" keeps the level it had). Computed by PopulateOptionControls.
+    void ComputeDefaultLevels();
+    const std::array<int32_t, OptionsTable::kQualityCount>& GetDefaultLevels() const
+    {
+        return m_defaultLevels;
+    }
+    // The automatic-settings request: every graphics drop-down set to its default level.
+    void ApplyDefaultLevels();
     // Select and answer the matching preset (kCustomEntry when none matches).
     int32_t DetectGraphicsPreset();
     int32_t DetectSoundPreset();
@@ -243,7 +294,9 @@ public:
     // values.
     void OnPresetChanged(std::string_view text);
     // The clip's report of a drop-down choice: stored; a preset entry sets its controls, a
-    // graphics or sound control re-derives its preset.
+    // graphics or sound control re-derives its preset; a graphics choice turns the automatic
+    // settings off. Soft particles on is taken back (and 0 written) on a device that rules
+    // them out. Ids and entries outside the lists change nothing.
     void OnSelectDropDownItem(int32_t id, int32_t index);
     void OnSliderPositionChanged(int32_t id, float position);
     // The confirmations before applying (the texture warning only on 32-bit Windows, the
@@ -263,10 +316,12 @@ public:
 
     // ---- The profile flags the screen shows
     // Reads both from the current profile's "live" table (remember false, badges true when
-    // absent or without a profile).
+    // absent); both off without a profile.
     void LoadProfileFlags();
     void SetRememberRaceSelection(bool on) { m_rememberRace = on; }
     void SetAllowCustomBadges(bool on) { m_customBadges = on; }
+    bool GetRememberRaceSelection() const { return m_rememberRace; }
+    bool GetAllowCustomBadges() const { return m_customBadges; }
 
     // ---- State
     // The selected entry of a drop-down (-1: none) and its value (-1 without a selection).
@@ -290,6 +345,9 @@ private:
     void Fill(const OptionDropDownSpec& spec, const std::vector<bool>* enabled);
     void Select(int32_t id, int32_t index);
     void SelectValue(int32_t id, int32_t value);
+    // Soft particles cannot be on: the device rules them out or post-processing is below 2.
+    bool SoftParticlesRefused() const;
+    void TakeSoftParticlesBack();
     void ApplyGraphicsPreset(int32_t preset);
     void ApplySoundPreset(int32_t preset);
     static bool IsGraphicsDropDown(int32_t id);
@@ -301,6 +359,7 @@ private:
     std::array<DropDownState, OptionsTable::kDropDownCount> m_dropDowns;
     std::array<float, OptionsTable::kSliderCount> m_sliders{};
     std::array<int32_t, OptionsTable::kQualityCount> m_applied{};
+    std::array<int32_t, OptionsTable::kQualityCount> m_defaultLevels{};
     bool m_rememberRace = false;
     bool m_customBadges = true;
 };

@@ -27,6 +27,7 @@
 #include "game/game/src/frontend/scaleformfrontend/frontendvis.h"
 #include "game/game/src/frontend/scaleformfrontend/inputboxmanager.h"
 #include "game/game/src/frontend/scaleformfrontend/loadingscreenhelper.h"
+#include "game/game/src/frontend/scaleformfrontend/optionssettings.h"
 #include "game/game/src/frontend/scaleformfrontend/popupmenumanager.h"
 #include "game/game/src/frontend/scaleformfrontend/startupmovies.h"
 #include "game/game/src/frontend/scaleformfrontend/tooltipmanager.h"
@@ -232,6 +233,10 @@ bool ScaleformFrontEnd::Start(int32_t reason, const ScenarioInfo* scenario)
     m_startReason = reason;
     m_startExitCode = 0;
     m_savedGame.reset();
+    if (reason == FESTART_AfterStopToPerfTest)
+    {
+        SetPerformanceTestResultPending(true);  // the options screen shows it
+    }
     if (reason == FESTART_GameLoad && scenario != nullptr)
     {
         m_savedGame = std::make_unique<ScenarioInfo>();

@@ -1,0 +1,144 @@
+// The rank manager: its tables as the content catalog hands them over, the rank and threshold
+// lookups and the conversion of experience from the old table to the new one.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/velloc/velloc.h"
+#include "engine/velloc/vellocsave.h"
+#include "game/game/src/frontend/scaleformfrontend/fehelper/rankmanager.h"
+#include "game/gamemod/contentmanagement/contentmanager.h"
+#include "support/tracecapture.h"
+
+namespace
+{
+// A rank manager loaded from a control text, as the catalog hands it over.
+void LoadFrom(RankManager& ranks, const char* text)
+{
+    Velloc config("ranktest");
+    ASSERT_TRUE(VellocSave::LoadLuaText(config, text, "ranktest", VellocSave::Mode::Data))
+        << config.GetLastError();
+    ranks.LoadConfiguration(config);
+}
+
+TEST(RankManager, TablesLoadTheirNumbersAndTraceWhatIsNot)
+{
+    testsupport::TraceCapture traces("RankManager::LoadRankTable");
+    RankManager ranks;
+    LoadFrom(ranks,
+             "Rank = { OldRankExp = { 100, 300 },"
+             "         NewRankExp = { 200, 'many', 1000, 4294967297 } }");
+    EXPECT_EQ(ranks.GetOldThresholds(), (std::vector<uint32_t>{100, 300}));
+    // The string is skipped, the others keep their order; a value beyond 32 bits keeps its
+    // low 32 bits.
+    EXPECT_EQ(ranks.GetNewThresholds(), (std::vector<uint32_t>{200, 1000, 1}));
+    EXPECT_EQ(traces.Lines(),
+              std::vector<std::string>{
+                  "RankManager::LoadRankTable : failed to get number. table : [NewRankExp], "
+                  "name : [2], type : [4]"});
+
+    // Without "Rank" nothing changes; a second table appends.
+    LoadFrom(ranks, "Other = {}");
+    EXPECT_EQ(ranks.GetNewThresholds().size(), 3u);
+    LoadFrom(ranks, "Rank = { NewRankExp = { 5 } }");
+    EXPECT_EQ(ranks.GetNewThresholds(), (std::vector<uint32_t>{200, 1000, 1, 5}));
+}
+
+TEST(RankManager, UnlocksNeedRankLocIdAndIcon)
+{
+    RankManager ranks;
+    LoadFrom(ranks,
+             "Rank = { RankUpDialogInfo = {"
+             "  { raceID = 3, unlocks = { { rank = 2, locID = 11, icon = 'a' },"
+             "                            { rank = 4, locID = 12 },"
+             "                            { rank = -1, locID = 13, icon = 'c' },"
+             "                            { rank = 5, locID = 14, icon = 'e' } } },"
+             "  { raceID = 4, unlocks = { { rank = 2, locID = 15 } } },"
+             "  { raceID = 261, unlocks = { { rank = 7, locID = 16, icon = 'f' } } },"
+             "  { raceID = 6 },"
+             "  { unlocks = { { rank = 1, locID = 17, icon = 'g' } } } } }");
+    // Race 4 has no complete entry and gets no list; 261 is keyed by its low byte.
+    ASSERT_EQ(ranks.GetUnlocks().size(), 2u);
+    ASSERT_EQ(ranks.GetUnlocks().count(3), 1u);
+    ASSERT_EQ(ranks.GetUnlocks().at(3).size(), 2u);
+    EXPECT_EQ(ranks.GetUnlocks().count(4), 0u);
+    std::string icon;
+    int32_t text = 0;
+    EXPECT_TRUE(ranks.FindUnlock(5, 3, icon, text));
+    EXPECT_EQ(icon, "e");
+    EXPECT_EQ(text, 14);
+    EXPECT_TRUE(ranks.FindUnlock(7, 5, icon, text));
+    EXPECT_EQ(icon, "f");
+    EXPECT_FALSE(ranks.FindUnlock(4, 3, icon, text));
+}
+
+TEST(RankManager, RanksThresholdsAndWidths)
+{
+    const std::vector<uint32_t> list = {100, 300, 600};
+    struct Case
+    {
+        uint32_t experience;
+        uint32_t rank;
+    };
+    const Case ranks[] = {{0, 1}, {100, 1}, {101, 2}, {600, 3}, {601, 60}, {4294967295u, 60}};
+    for (const Case& c : ranks)
+    {
+        EXPECT_EQ(RankManager::GetRank(c.experience, list), c.rank) << c.experience;
+    }
+    EXPECT_EQ(RankManager::GetRank(5, {}), 60u);
+    EXPECT_EQ(GetRankThreshold(0, list), 0u);
+    EXPECT_EQ(GetRankThreshold(3, list), 600u);
+    EXPECT_EQ(GetRankThreshold(4, list), 0u);
+    EXPECT_EQ(GetRankWidth(1, list), 100u);
+    EXPECT_EQ(GetRankWidth(3, list), 300u);
+}
+
+TEST(RankManager, OldExperienceLandsAtTheSameFractionOfTheSameRank)
+{
+    struct Case
+    {
+        const char* what;
+        std::vector<uint32_t> oldTable;
+        std::vector<uint32_t> newTable;
+        uint32_t experience;
+        uint32_t converted;
+        bool traced;
+    };
+    const Case cases[] = {
+        {"inside rank 1", {100, 300}, {200, 1000}, 50, 100, false},
+        {"inside rank 2", {100, 300}, {200, 1000}, 200, 600, false},
+        {"above every threshold", {100, 300}, {200, 1000}, 5000, 1000, false},
+        {"an empty old rank", {100, 100}, {200, 1000}, 100, 200, false},
+        {"no old table", {}, {200, 1000}, 77, 77, true},
+        {"a shorter new table", {100, 300, 600}, {200, 1000}, 500, 500, true},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        testsupport::TraceCapture traces("RankManager::ConvertOldExperience");
+        RankManager ranks;
+        ranks.SetThresholds(c.oldTable, c.newTable);
+        uint32_t experience = c.experience;
+        EXPECT_EQ(ranks.ConvertOldExperience(experience), c.converted);
+        EXPECT_EQ(experience, c.converted);
+        EXPECT_EQ(traces.Size(), c.traced ? 1u : 0u);
+    }
+}
+
+// The sample catalog checks out with the build's key and hands its rank tables over.
+TEST(RankManager, TheSampleCatalogHandsItsTablesOver)
+{
+    RankManager* ranks = RankManager::Create();
+    ASSERT_NE(ranks, nullptr);
+    ContentManager content;
+    ASSERT_TRUE(content.LoadContent(std::string(AFL2_SAMPLE_DATA) + "/../..",
+                                    ContentManager::BuildPublicKey()));
+    EXPECT_FALSE(ranks->GetOldThresholds().empty());
+    EXPECT_GE(ranks->GetNewThresholds().size(), ranks->GetOldThresholds().size());
+    EXPECT_FALSE(ranks->GetUnlocks().empty());
+    RankManager::Destroy();
+    EXPECT_EQ(RankManager::Instance(), nullptr);
+}
+}  // namespace
