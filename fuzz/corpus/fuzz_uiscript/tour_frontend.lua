@@ -2,11 +2,12 @@
 -- start-up movie skipped with Escape, the loading screen, the main menu with the licence
 -- agreement accepted, the credits rolled and left with Escape, the options screen (preset 2
 -- picked, then one control changed, so the presets read custom, and cancelled with back) and
--- back to the main menu by clicks, a popup menu opened at the window's bottom-right corner (it
+-- back to the main menu by clicks, the options again (the shadows changed and accepted), a
+-- popup menu opened at the window's bottom-right corner (it
 -- is kept inside the window), a rest on a menu button until its tooltip shows, and the quit
 -- question answered no, then yes, which ends the program. Each screen is waited for; its
 -- picture is taken a frame after it shows: loading_screen, licence, main_menu, credits,
--- options, options_preset, popup_menu, tooltip and quit_box.
+-- options, options_preset, options_form, popup_menu, tooltip and quit_box.
 step { frame = 1, wait = "ui/movies/fullscreen_display", frames = 30000 }
 step { after = 1, key = "Escape" }
 step { after = 0, wait = "ui/movies/front_end/app_loading", frames = 30000 }
@@ -43,6 +44,21 @@ step { after = 0, expect = "Receive_SetDropDownSelection", movie = "options_form
        args = { "7", "4" }, count = 1, frames = 30 }
 -- options -> main_menu.
 step { after = 1, click = "options_form:/button_back" }
+step { after = 0, wait = "ui/movies/front_end/main_menu", frames = 60 }
+step { after = 0, expect = "_root.transition.OnTransitionComplete",
+       movie = "front_end_fullscreen_display", count = 1, frames = 30000 }
+-- The options once more: the shadows set to low (drop-down 12, entry 1), which turns the
+-- automatic settings off, its picture, and accepted; the settings file holds the new value
+-- once the program has ended.
+step { after = 1, click = "main_menu:/button_options" }
+step { after = 0, wait = "ui/movies/front_end/options_form", frames = 60 }
+step { after = 0, expect = "_root.transition.OnTransitionComplete",
+       movie = "front_end_fullscreen_display", count = 1, frames = 30000 }
+step { after = 1, click = "options_form:/shadows_1" }
+step { after = 0, expect = "Receive_SetAutomaticSettingsToggledOn", movie = "options_form",
+       count = 1, frames = 30 }
+step { after = 1, shot = "options_form" }
+step { after = 0, click = "options_form:/button_accept" }
 step { after = 0, wait = "ui/movies/front_end/main_menu", frames = 60 }
 step { after = 0, expect = "_root.transition.OnTransitionComplete",
        movie = "front_end_fullscreen_display", count = 1, frames = 30000 }
