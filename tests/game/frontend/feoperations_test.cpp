@@ -187,10 +187,44 @@ TEST(FEClipboardTokens, RunsBetweenSeparatorsWithoutEmptyOnes)
     Plat::System::SetClipboardText("");
 }
 
-TEST(FERememberRace, WithoutAProfileItIsOff)
+TEST(FERememberRace, OnlyAStoredTrueWithProfileAndModSetUpTurnsItOn)
 {
     ASSERT_EQ(PlayerProfileMan::Instance(), nullptr);
     EXPECT_FALSE(FEHelper::GetRememberRaceSelection());
+
+    testsupport::TempFolder folder;
+    ASSERT_TRUE(PlayerProfileMan::Create(folder.Path() + "/"));
+    PlayerProfileMan::Instance()->AddProfile(u"Lyra");
+    ASSERT_TRUE(PlayerProfileMan::Instance()->SetCurrentProfile(u"Lyra"));
+    PlayerProfile& profile = *PlayerProfileMan::Instance()->GetCurrentProfile();
+    ModSetup setup;
+    struct Step
+    {
+        const char* name;
+        bool withModSetup;
+        int stored;  // -1: no key, else the bool stored before the step
+        bool expected;
+    };
+    const Step steps[] = {
+        {"no key", true, -1, false},
+        {"stored false", true, 0, false},
+        {"stored true without the game-mod set-up", false, 1, false},
+        {"stored true", true, 1, true},
+    };
+    for (const Step& step : steps)
+    {
+        if (step.stored >= 0)
+        {
+            profile.SetSettingBool("live", "RememberRaceSelection", step.stored == 1);
+        }
+        ModSetup::SetInstance(step.withModSetup ? &setup : nullptr);
+        const size_t topKeys = profile.CountKeys("");
+        EXPECT_EQ(FEHelper::GetRememberRaceSelection(), step.expected) << step.name;
+        // Reading writes nothing, not even the section.
+        EXPECT_EQ(profile.CountKeys(""), topKeys) << step.name;
+    }
+    ModSetup::SetInstance(nullptr);
+    PlayerProfileMan::Destroy();
 }
 
 class CopyFileTest : public ::testing::Test
