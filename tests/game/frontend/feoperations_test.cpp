@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "formtestsupport.h"
+#include "frontendaudiotest.h"
 
 #include <filesystem>
 #include <fstream>
@@ -11,6 +12,7 @@
 #include "engine/base/utf.h"
 #include "engine/filesystem/filepath.h"
 #include "engine/localizer/localizer.h"
+#include "engine/murmel/pooledcontainer.h"
 #include "engine/platform/system.h"
 #include "game/game/src/app/profile/playerprofile.h"
 #include "game/game/src/app/profile/playerprofileman.h"
@@ -22,6 +24,8 @@
 #include "game/gamemod/mod/modsetup.h"
 #include "game/gamemodui/panels/messageboxmanager.h"
 #include "kits/gfx/gfxvalue.h"
+#include "shared/network/internal/interfaces/matchinfo.h"
+#include "shared/network/internal/interfaces/nomatch.h"
 #include "support/tempfolder.h"
 #include "support/tracecapture.h"
 
@@ -431,5 +435,82 @@ TEST(FERaceAndHeroDropDowns, TheOfferedRacesWithIconsAndTheHiddenHeroList)
     EXPECT_EQ((*hidden)[0].GetNumber(), 2.0);
     EXPECT_FALSE((*hidden)[1].GetBool());
     EXPECT_EQ(movie.Recording().InvokeCount("_root.setup.Receive_SetHeroTitleVisible"), 1u);
+}
+}  // namespace
+
+namespace
+{
+// A match of two slots that records its slot changes.
+class RefereeMatch : public Net::NoMatch
+{
+public:
+    explicit RefereeMatch(bool host) : m_host(host) { m_info.slots.resize(2); }
+    using Net::NoMatch::GetMatchInfo;
+    const Net::MatchInfo* GetMatchInfo() const override { return &m_info; }
+    bool IsHost() const override { return m_host; }
+    int32_t SetSlot(int32_t slot, int32_t status, uint8_t team, uint8_t hero, uint8_t race, uint8_t,
+                    const std::vector<uint8_t>*, bool setFlag, bool flag) override
+    {
+        changes.push_back({slot, status, team, hero, race, setFlag, flag});
+        return status;
+    }
+    struct Change
+    {
+        int32_t slot, status;
+        uint8_t team, hero, race;
+        bool setFlag, flag;
+    };
+    std::vector<Change> changes;
+
+private:
+    bool m_host;
+    Net::MatchInfo m_info;
+};
+
+class RefereeTest : public formtest::FrontEndAudioTest
+{
+};
+
+TEST_F(RefereeTest, OnlyTheHostTogglesAValidSlotAndEveryClickSounds)
+{
+    formtest::RecordedMovie movie;
+    formtest::LoggingForm form(&movie.movie);
+    form.SetNames("_root.lobby", "lobby.swf", "player_list_panel");
+    RefereeMatch host(true);
+    RefereeMatch member(false);
+    struct Case
+    {
+        const char* text;
+        RefereeMatch* match;
+        bool acted;
+    };
+    const Case cases[] = {
+        {"1", &member, false}, {"x", &host, false}, {"2", &host, false}, {"-1", &host, false},
+        {"1 ", &host, false},  {"1", &host, true},  {"1", &host, true},
+    };
+    bool flags[2] = {false, false};
+    int clicks = 0;
+    for (const Case& c : cases)
+    {
+        EXPECT_EQ(FEHelper::Receive_SetReferee(form, flags, c.text, c.match), c.acted) << c.text;
+        EXPECT_EQ(murmel::getPlayCount(GetFrontEndSoundName(2)), ++clicks) << c.text;
+    }
+    ASSERT_EQ(host.changes.size(), 2u);
+    EXPECT_TRUE(member.changes.empty());
+    const RefereeMatch::Change& first = host.changes[0];
+    EXPECT_EQ(first.slot, 1);
+    EXPECT_EQ(first.status, FEHelper::kRefereeSlotStatus);
+    EXPECT_EQ(first.team, 255);
+    EXPECT_EQ(first.race, 255);
+    EXPECT_TRUE(first.setFlag);
+    EXPECT_TRUE(first.flag);
+    EXPECT_FALSE(host.changes[1].flag);  // the second click toggles back
+    EXPECT_FALSE(flags[1]);
+    const std::vector<GFxStoredValue>* sent =
+        movie.Recording().LastInvokeArgs("_root.lobby.Receive_SetReferee");
+    ASSERT_NE(sent, nullptr);
+    EXPECT_EQ((*sent)[0].GetNumber(), 1.0);
+    EXPECT_FALSE((*sent)[1].GetBool());
+    EXPECT_EQ(movie.Recording().InvokeCount("_root.lobby.Receive_SetReferee"), 2u);
 }
 }  // namespace

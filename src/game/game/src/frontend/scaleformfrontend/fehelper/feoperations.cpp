@@ -1,7 +1,9 @@
 #include "game/game/src/frontend/scaleformfrontend/fehelper/feoperations.h"
 
+#include <charconv>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 
 #include "engine/base/utf.h"
@@ -14,6 +16,7 @@
 #include "game/game/src/app/profile/playerprofile.h"
 #include "game/game/src/app/profile/playerprofileman.h"
 #include "game/game/src/frontend/scaleformfrontend/baseform.h"
+#include "game/game/src/frontend/scaleformfrontend/frontendsounds.h"
 #include "game/game/src/frontend/scaleformfrontend/herodisplay.h"
 #include "game/game/src/frontend/scaleformfrontend/popupmenumanager.h"
 #include "game/game/src/frontend/scaleformfrontend/screenmoviecalls.h"
@@ -23,6 +26,9 @@
 #include "game/scaleform/panelmovieids.h"
 #include "game/scaleform/sfmoviemanager.h"
 #include "kits/gfx/gfxvalue.h"
+#include "shared/network/internal/interfaces/matchinfo.h"
+#include "shared/network/internal/interfaces/matchinterface.h"
+#include "shared/network/internal/interfaces/networkmanager.h"
 
 namespace FEHelper
 {
@@ -155,6 +161,39 @@ bool PopulateBastionHeroDropDown(BaseForm& form)
     form.Invoke("Receive_SetDropDownVisible", nullptr, hide, 2);
     form.SetHeroTitleVisible(false);
     return filled;
+}
+
+bool Receive_SetReferee(BaseForm& form, std::span<bool> refereeFlags, const char* text,
+                        Net::MatchInterface* match)
+{
+    PlayFrontEndSound(2);
+    if (match == nullptr)
+    {
+        Net::NetworkManager* network = Net::NetworkManager::Get();
+        match = network != nullptr ? network->GetMatchInterface() : nullptr;
+    }
+    if (text == nullptr || match == nullptr || !match->IsHost())
+    {
+        return false;
+    }
+    const char* end = text + std::strlen(text);
+    int32_t slot = -1;
+    const auto [next, error] = std::from_chars(text, end, slot);
+    const Net::MatchInfo* info = match->GetMatchInfo();
+    if (error != std::errc() || next != end || slot < 0 ||
+        static_cast<size_t>(slot) >= refereeFlags.size() || info == nullptr ||
+        static_cast<size_t>(slot) >= info->slots.size())
+    {
+        return false;
+    }
+    const auto index = static_cast<size_t>(slot);
+    const bool flag = !refereeFlags[index];
+    refereeFlags[index] = flag;
+    match->SetSlot(slot, kRefereeSlotStatus, 255, 255, 255, info->slots[index].raceStat1, nullptr,
+                   true, flag);
+    const GFxValue args[] = {GFxValue::MakeNumber(slot), GFxValue::MakeBool(flag)};
+    form.Invoke("Receive_SetReferee", nullptr, args, 2);
+    return true;
 }
 
 RatingChangeTexts MakeRatingChangeTexts(double ratingFactor, int32_t oldRating, int32_t newRating,

@@ -17,6 +17,10 @@
 
 class BaseForm;
 class PopupMenuManager;
+namespace Net
+{
+class MatchInterface;
+}  // namespace Net
 class PropertyBagGroup;
 class SquadWargearExtInfo;
 class WargearExtInfo;
@@ -58,6 +62,15 @@ bool PopulateRaceDropDown(BaseForm& form);
 // The survival hero drop-down (2): the display name of every survival hero, no icons, under an
 // empty title; then drop-down 2 and the hero title are hidden.
 bool PopulateBastionHeroDropDown(BaseForm& form);
+
+// A lobby's referee toggle ("Receive_SetReferee" from the clip, `text` a decimal slot index).
+// Only the host of the current match acts, for a slot within `refereeFlags` and the match's
+// slot list: it inverts the slot's flag, makes the slot a referee slot (status 5, team, hero and
+// race left as they are) with that flag and sends "Receive_SetReferee" (slot, flag). Front-end
+// sound 2 plays in every case. `match` null: the network manager's match. True when it acted.
+constexpr int32_t kRefereeSlotStatus = 5;
+bool Receive_SetReferee(BaseForm& form, std::span<bool> refereeFlags, const char* text,
+                        Net::MatchInterface* match = nullptr);
 
 // The rating line of the post-game statistics.
 constexpr uint32_t kRatingUnrankedText = 9160084;  // first text below factor 1
