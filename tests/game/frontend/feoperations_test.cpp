@@ -21,6 +21,8 @@
 #include "game/game/src/frontend/scaleformfrontend/fehelper/messageboxrefusal.h"
 #include "game/game/src/frontend/scaleformfrontend/herodisplay.h"
 #include "game/game/src/frontend/scaleformfrontend/screenmoviecalls.h"
+#include "game/gamemod/campaign/campaigndescription.h"
+#include "game/gamemod/campaign/campaignmanager.h"
 #include "game/gamemod/mod/modsetup.h"
 #include "game/gamemodui/panels/messageboxmanager.h"
 #include "kits/gfx/gfxvalue.h"
@@ -512,5 +514,42 @@ TEST_F(RefereeTest, OnlyTheHostTogglesAValidSlotAndEveryClickSounds)
     EXPECT_EQ((*sent)[0].GetNumber(), 1.0);
     EXPECT_FALSE((*sent)[1].GetBool());
     EXPECT_EQ(movie.Recording().InvokeCount("_root.lobby.Receive_SetReferee"), 2u);
+}
+}  // namespace
+
+namespace
+{
+TEST(FENewCampaign, AKnownTypeInAnyCaseIsShownAnUnknownOneReported)
+{
+    ASSERT_TRUE(fs::FilePath::AddAlias("DATA", "fenewcampaigntest", AFL2_SAMPLE_DATA, 0));
+    CampaignManager::Create();
+    formtest::RecordedMovie movie;
+    formtest::LoggingForm form(&movie.movie);
+    form.SetNames("_root.campaigns", "campaigns.swf", "player_list_panel");
+    testsupport::TraceCapture traces;
+    constexpr const char* kShow = "_root.campaigns.Receive_ShowNewCampaign";
+
+    EXPECT_FALSE(FEHelper::Receive_ShowNewCampaign(form, "no_such_campaign"));
+    EXPECT_EQ(traces.Count("CampaignSelectionForm: Invalid campaign type given in "
+                           "OnChooseCampaignType: no_such_campaign"),
+              1u);
+    EXPECT_EQ(movie.Recording().InvokeCount(kShow), 0u);
+
+    EXPECT_TRUE(FEHelper::Receive_ShowNewCampaign(form, "XP2_Ordovar"));
+    EXPECT_STREQ(CampaignManager::Instance()->GetCurrentCampaignKey(), "xp2_ordovar");
+    const std::vector<GFxStoredValue>* args = movie.Recording().LastInvokeArgs(kShow);
+    ASSERT_NE(args, nullptr);
+    ASSERT_EQ(args->size(), 5u);
+    const CampaignDescription* campaign =
+        CampaignManager::Instance()->FindCampaignDescription("xp2_ordovar");
+    ASSERT_NE(campaign, nullptr);
+    EXPECT_EQ((*args)[0].GetStringW(), campaign->GetTitle().c_str());
+    EXPECT_EQ((*args)[2].GetString(), "campaign/races/ordovar_icon");
+    EXPECT_EQ((*args)[3].GetString(), "campaign/races/ordovar_hero_icon");
+    // No blueprints are loaded: the leader's race is unknown.
+    EXPECT_EQ((*args)[4].GetStringW(),
+              Localizer::GetString(FEHelper::kUnknownCampaignRaceText).c_str());
+    CampaignManager::Destroy();
+    fs::FilePath::RemoveAlias("DATA", "fenewcampaigntest");
 }
 }  // namespace

@@ -72,6 +72,15 @@ constexpr int32_t kRefereeSlotStatus = 5;
 bool Receive_SetReferee(BaseForm& form, std::span<bool> refereeFlags, const char* text,
                         Net::MatchInterface* match = nullptr);
 
+// The campaign selection's summary of a new campaign ("Receive_ShowNewCampaign"): the
+// campaign whose key equals `typeName` without regard to case becomes the current campaign,
+// and the form gets its title and description, its race icon and race hero icon, and the
+// display name of the race of the first unit of its leader squad's loadout (string 18507 when
+// that chain is incomplete). Another name writes the content message "Invalid campaign type
+// given in OnChooseCampaignType: %s" (source "CampaignSelectionForm") and shows nothing.
+constexpr uint32_t kUnknownCampaignRaceText = 18507;
+bool Receive_ShowNewCampaign(BaseForm& form, const char* typeName);
+
 // The rating line of the post-game statistics.
 constexpr uint32_t kRatingUnrankedText = 9160084;  // first text below factor 1
 constexpr uint32_t kRatingUnrankedNote = 9160085;  // second text below factor 1
