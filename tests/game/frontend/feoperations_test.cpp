@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "formtestsupport.h"
+#include "frontendaudiotest.h"
 
 #include <filesystem>
 #include <fstream>
@@ -11,6 +12,7 @@
 #include "engine/base/utf.h"
 #include "engine/filesystem/filepath.h"
 #include "engine/localizer/localizer.h"
+#include "engine/murmel/pooledcontainer.h"
 #include "engine/platform/system.h"
 #include "game/game/src/app/profile/playerprofile.h"
 #include "game/game/src/app/profile/playerprofileman.h"
@@ -19,9 +21,13 @@
 #include "game/game/src/frontend/scaleformfrontend/fehelper/messageboxrefusal.h"
 #include "game/game/src/frontend/scaleformfrontend/herodisplay.h"
 #include "game/game/src/frontend/scaleformfrontend/screenmoviecalls.h"
+#include "game/gamemod/campaign/campaigndescription.h"
+#include "game/gamemod/campaign/campaignmanager.h"
 #include "game/gamemod/mod/modsetup.h"
 #include "game/gamemodui/panels/messageboxmanager.h"
 #include "kits/gfx/gfxvalue.h"
+#include "shared/network/internal/interfaces/matchinfo.h"
+#include "shared/network/internal/interfaces/nomatch.h"
 #include "support/tempfolder.h"
 #include "support/tracecapture.h"
 
@@ -187,10 +193,44 @@ TEST(FEClipboardTokens, RunsBetweenSeparatorsWithoutEmptyOnes)
     Plat::System::SetClipboardText("");
 }
 
-TEST(FERememberRace, WithoutAProfileItIsOff)
+TEST(FERememberRace, OnlyAStoredTrueWithProfileAndModSetUpTurnsItOn)
 {
     ASSERT_EQ(PlayerProfileMan::Instance(), nullptr);
     EXPECT_FALSE(FEHelper::GetRememberRaceSelection());
+
+    testsupport::TempFolder folder;
+    ASSERT_TRUE(PlayerProfileMan::Create(folder.Path() + "/"));
+    PlayerProfileMan::Instance()->AddProfile(u"Lyra");
+    ASSERT_TRUE(PlayerProfileMan::Instance()->SetCurrentProfile(u"Lyra"));
+    PlayerProfile& profile = *PlayerProfileMan::Instance()->GetCurrentProfile();
+    ModSetup setup;
+    struct Step
+    {
+        const char* name;
+        bool withModSetup;
+        int stored;  // -1: no key, else the bool stored before the step
+        bool expected;
+    };
+    const Step steps[] = {
+        {"no key", true, -1, false},
+        {"stored false", true, 0, false},
+        {"stored true without the game-mod set-up", false, 1, false},
+        {"stored true", true, 1, true},
+    };
+    for (const Step& step : steps)
+    {
+        if (step.stored >= 0)
+        {
+            profile.SetSettingBool("live", "RememberRaceSelection", step.stored == 1);
+        }
+        ModSetup::SetInstance(step.withModSetup ? &setup : nullptr);
+        const size_t topKeys = profile.CountKeys("");
+        EXPECT_EQ(FEHelper::GetRememberRaceSelection(), step.expected) << step.name;
+        // Reading writes nothing, not even the section.
+        EXPECT_EQ(profile.CountKeys(""), topKeys) << step.name;
+    }
+    ModSetup::SetInstance(nullptr);
+    PlayerProfileMan::Destroy();
 }
 
 class CopyFileTest : public ::testing::Test
@@ -397,5 +437,119 @@ TEST(FERaceAndHeroDropDowns, TheOfferedRacesWithIconsAndTheHiddenHeroList)
     EXPECT_EQ((*hidden)[0].GetNumber(), 2.0);
     EXPECT_FALSE((*hidden)[1].GetBool());
     EXPECT_EQ(movie.Recording().InvokeCount("_root.setup.Receive_SetHeroTitleVisible"), 1u);
+}
+}  // namespace
+
+namespace
+{
+// A match of two slots that records its slot changes.
+class RefereeMatch : public Net::NoMatch
+{
+public:
+    explicit RefereeMatch(bool host) : m_host(host) { m_info.slots.resize(2); }
+    using Net::NoMatch::GetMatchInfo;
+    const Net::MatchInfo* GetMatchInfo() const override { return &m_info; }
+    bool IsHost() const override { return m_host; }
+    int32_t SetSlot(int32_t slot, int32_t status, uint8_t team, uint8_t hero, uint8_t race, uint8_t,
+                    const std::vector<uint8_t>*, bool setFlag, bool flag) override
+    {
+        changes.push_back({slot, status, team, hero, race, setFlag, flag});
+        return status;
+    }
+    struct Change
+    {
+        int32_t slot, status;
+        uint8_t team, hero, race;
+        bool setFlag, flag;
+    };
+    std::vector<Change> changes;
+
+private:
+    bool m_host;
+    Net::MatchInfo m_info;
+};
+
+class RefereeTest : public formtest::FrontEndAudioTest
+{
+};
+
+TEST_F(RefereeTest, OnlyTheHostTogglesAValidSlotAndEveryClickSounds)
+{
+    formtest::RecordedMovie movie;
+    formtest::LoggingForm form(&movie.movie);
+    form.SetNames("_root.lobby", "lobby.swf", "player_list_panel");
+    RefereeMatch host(true);
+    RefereeMatch member(false);
+    struct Case
+    {
+        const char* text;
+        RefereeMatch* match;
+        bool acted;
+    };
+    const Case cases[] = {
+        {"1", &member, false}, {"x", &host, false}, {"2", &host, false}, {"-1", &host, false},
+        {"1 ", &host, false},  {"1", &host, true},  {"1", &host, true},
+    };
+    bool flags[2] = {false, false};
+    int clicks = 0;
+    for (const Case& c : cases)
+    {
+        EXPECT_EQ(FEHelper::Receive_SetReferee(form, flags, c.text, c.match), c.acted) << c.text;
+        EXPECT_EQ(murmel::getPlayCount(GetFrontEndSoundName(2)), ++clicks) << c.text;
+    }
+    ASSERT_EQ(host.changes.size(), 2u);
+    EXPECT_TRUE(member.changes.empty());
+    const RefereeMatch::Change& first = host.changes[0];
+    EXPECT_EQ(first.slot, 1);
+    EXPECT_EQ(first.status, FEHelper::kRefereeSlotStatus);
+    EXPECT_EQ(first.team, 255);
+    EXPECT_EQ(first.race, 255);
+    EXPECT_TRUE(first.setFlag);
+    EXPECT_TRUE(first.flag);
+    EXPECT_FALSE(host.changes[1].flag);  // the second click toggles back
+    EXPECT_FALSE(flags[1]);
+    const std::vector<GFxStoredValue>* sent =
+        movie.Recording().LastInvokeArgs("_root.lobby.Receive_SetReferee");
+    ASSERT_NE(sent, nullptr);
+    EXPECT_EQ((*sent)[0].GetNumber(), 1.0);
+    EXPECT_FALSE((*sent)[1].GetBool());
+    EXPECT_EQ(movie.Recording().InvokeCount("_root.lobby.Receive_SetReferee"), 2u);
+}
+}  // namespace
+
+namespace
+{
+TEST(FENewCampaign, AKnownTypeInAnyCaseIsShownAnUnknownOneReported)
+{
+    ASSERT_TRUE(fs::FilePath::AddAlias("DATA", "fenewcampaigntest", AFL2_SAMPLE_DATA, 0));
+    CampaignManager::Create();
+    formtest::RecordedMovie movie;
+    formtest::LoggingForm form(&movie.movie);
+    form.SetNames("_root.campaigns", "campaigns.swf", "player_list_panel");
+    testsupport::TraceCapture traces;
+    constexpr const char* kShow = "_root.campaigns.Receive_ShowNewCampaign";
+
+    EXPECT_FALSE(FEHelper::Receive_ShowNewCampaign(form, "no_such_campaign"));
+    EXPECT_EQ(traces.Count("CampaignSelectionForm: Invalid campaign type given in "
+                           "OnChooseCampaignType: no_such_campaign"),
+              1u);
+    EXPECT_EQ(movie.Recording().InvokeCount(kShow), 0u);
+
+    EXPECT_TRUE(FEHelper::Receive_ShowNewCampaign(form, "XP2_Ordovar"));
+    EXPECT_STREQ(CampaignManager::Instance()->GetCurrentCampaignKey(), "xp2_ordovar");
+    const std::vector<GFxStoredValue>* args = movie.Recording().LastInvokeArgs(kShow);
+    ASSERT_NE(args, nullptr);
+    ASSERT_EQ(args->size(), 5u);
+    const CampaignDescription* campaign =
+        CampaignManager::Instance()->FindCampaignDescription("xp2_ordovar");
+    ASSERT_NE(campaign, nullptr);
+    EXPECT_EQ((*args)[0].GetStringW(), campaign->GetTitle().c_str());
+    EXPECT_EQ((*args)[2].GetString(), "campaign/races/ordovar_icon");
+    EXPECT_EQ((*args)[3].GetString(), "campaign/races/ordovar_hero_icon");
+    // No blueprints are loaded: the leader's race is unknown.
+    EXPECT_EQ((*args)[4].GetStringW(),
+              Localizer::GetString(FEHelper::kUnknownCampaignRaceText).c_str());
+    CampaignManager::Destroy();
+    fs::FilePath::RemoveAlias("DATA", "fenewcampaigntest");
 }
 }  // namespace

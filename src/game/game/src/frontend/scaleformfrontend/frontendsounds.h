@@ -16,6 +16,11 @@ bool PlayFrontEndSound(int32_t index);
 // Plays a sound of the audio library by name on the default channel, under the same rule;
 // false for a null name, without the audio library or when nothing played.
 bool PlayNamedFrontEndSound(const char* name);
+// The earlier name of PlayNamedFrontEndSound.
+inline bool PlayFrontEndSoundNamed(const char* name)
+{
+    return PlayNamedFrontEndSound(name);
+}
 // Precaches and plays the front-end music (volume 1.0, no fade).
 bool PlayFrontEndMusic();
 // Stops the music, with the front end only.

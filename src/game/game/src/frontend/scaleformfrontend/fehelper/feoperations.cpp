@@ -1,10 +1,14 @@
 #include "game/game/src/frontend/scaleformfrontend/fehelper/feoperations.h"
 
+#include <charconv>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 
+#include "engine/base/asciicase.h"
 #include "engine/base/utf.h"
+#include "engine/debug/content.h"
 #include "engine/debug/trace.h"
 #include "engine/filesystem/filepath.h"
 #include "engine/filesystem/filestream.h"
@@ -14,15 +18,21 @@
 #include "game/game/src/app/profile/playerprofile.h"
 #include "game/game/src/app/profile/playerprofileman.h"
 #include "game/game/src/frontend/scaleformfrontend/baseform.h"
+#include "game/game/src/frontend/scaleformfrontend/frontendsounds.h"
 #include "game/game/src/frontend/scaleformfrontend/herodisplay.h"
 #include "game/game/src/frontend/scaleformfrontend/popupmenumanager.h"
 #include "game/game/src/frontend/scaleformfrontend/screenmoviecalls.h"
 #include "game/game/src/frontend/scaleformfrontend/transitioncontrolform.h"
+#include "game/gamemod/campaign/campaigndescription.h"
+#include "game/gamemod/campaign/campaignmanager.h"
 #include "game/gamemod/mod/modsetup.h"
 #include "game/gamemod/simulation/propertybags/bagqueries.h"
 #include "game/scaleform/panelmovieids.h"
 #include "game/scaleform/sfmoviemanager.h"
 #include "kits/gfx/gfxvalue.h"
+#include "shared/network/internal/interfaces/matchinfo.h"
+#include "shared/network/internal/interfaces/matchinterface.h"
+#include "shared/network/internal/interfaces/networkmanager.h"
 
 namespace FEHelper
 {
@@ -155,6 +165,102 @@ bool PopulateBastionHeroDropDown(BaseForm& form)
     form.Invoke("Receive_SetDropDownVisible", nullptr, hide, 2);
     form.SetHeroTitleVisible(false);
     return filled;
+}
+
+bool Receive_SetReferee(BaseForm& form, std::span<bool> refereeFlags, const char* text,
+                        Net::MatchInterface* match)
+{
+    PlayFrontEndSound(2);
+    if (match == nullptr)
+    {
+        Net::NetworkManager* network = Net::NetworkManager::Get();
+        match = network != nullptr ? network->GetMatchInterface() : nullptr;
+    }
+    if (text == nullptr || match == nullptr || !match->IsHost())
+    {
+        return false;
+    }
+    const char* end = text + std::strlen(text);
+    int32_t slot = -1;
+    const auto [next, error] = std::from_chars(text, end, slot);
+    const Net::MatchInfo* info = match->GetMatchInfo();
+    if (error != std::errc() || next != end || slot < 0 ||
+        static_cast<size_t>(slot) >= refereeFlags.size() || info == nullptr ||
+        static_cast<size_t>(slot) >= info->slots.size())
+    {
+        return false;
+    }
+    const auto index = static_cast<size_t>(slot);
+    const bool flag = !refereeFlags[index];
+    refereeFlags[index] = flag;
+    match->SetSlot(slot, kRefereeSlotStatus, 255, 255, 255, info->slots[index].raceStat1, nullptr,
+                   true, flag);
+    const GFxValue args[] = {GFxValue::MakeNumber(slot), GFxValue::MakeBool(flag)};
+    form.Invoke("Receive_SetReferee", nullptr, args, 2);
+    return true;
+}
+
+namespace
+{
+// The display name of the race of the first unit of the leader squad's loadout; false when a
+// link of that chain is missing.
+bool LeaderRaceName(const CampaignDescription& campaign, std::u16string& out)
+{
+    const PropertyBagGroup* leader = campaign.GetLeaderSquadBlueprint();
+    const SquadLoadoutExtInfo* loadout =
+        leader != nullptr ? Query<SquadLoadoutExtInfo>(*leader) : nullptr;
+    const PropertyBagGroup* unit = loadout != nullptr ? loadout->GetUnitEBP(0) : nullptr;
+    const TypeExtInfo* type = unit != nullptr ? QueryTypeExtInfo(*unit) : nullptr;
+    const RaceBag* race =
+        type != nullptr && type->race != nullptr ? Query<RaceBag>(*type->race) : nullptr;
+    if (race == nullptr)
+    {
+        return false;
+    }
+    out = race->raceNameText.c_str();
+    return true;
+}
+}  // namespace
+
+bool Receive_ShowNewCampaign(BaseForm& form, const char* typeName)
+{
+    const char* name = typeName != nullptr ? typeName : "";
+    CampaignManager* campaigns = CampaignManager::Instance();
+    const CampaignDescription* campaign = nullptr;
+    std::string key;
+    for (int32_t i = 0; campaigns != nullptr && i < campaigns->GetCampaignCount(); ++i)
+    {
+        const char* entry = campaigns->GetCampaignEntry(i);
+        if (entry != nullptr && base::EqualsNoCase(entry, name))
+        {
+            key = entry;
+            campaign = campaigns->GetCampaignDescription(i);
+            break;
+        }
+    }
+    if (campaign == nullptr)
+    {
+        dbContent::LogMessage(dbContent::MT_Error, dbContent::CT_Campaign, "CampaignSelectionForm",
+                              "Invalid campaign type given in OnChooseCampaignType: %s", name);
+        return false;
+    }
+    campaigns->SetCurrentCampaignKey(key.c_str());
+    std::u16string race;
+    if (!LeaderRaceName(*campaign, race))
+    {
+        race = Localizer::GetString(kUnknownCampaignRaceText).c_str();
+    }
+    const char* raceIcon = campaign->GetRaceIcon() != nullptr ? campaign->GetRaceIcon() : "";
+    const char* heroIcon =
+        campaign->GetRaceHeroIcon() != nullptr ? campaign->GetRaceHeroIcon() : "";
+    const std::u16string title(campaign->GetTitle().c_str());
+    const std::u16string description(campaign->GetLongDescription().c_str());
+    const GFxValue args[] = {GFxValue::MakeStringW(title.c_str()),
+                             GFxValue::MakeStringW(description.c_str()),
+                             GFxValue::MakeString(raceIcon), GFxValue::MakeString(heroIcon),
+                             GFxValue::MakeStringW(race.c_str())};
+    form.Invoke("Receive_ShowNewCampaign", nullptr, args, 5);
+    return true;
 }
 
 RatingChangeTexts MakeRatingChangeTexts(double ratingFactor, int32_t oldRating, int32_t newRating,

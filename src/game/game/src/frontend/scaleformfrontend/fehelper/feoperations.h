@@ -17,6 +17,10 @@
 
 class BaseForm;
 class PopupMenuManager;
+namespace Net
+{
+class MatchInterface;
+}  // namespace Net
 class PropertyBagGroup;
 class SquadWargearExtInfo;
 class WargearExtInfo;
@@ -58,6 +62,24 @@ bool PopulateRaceDropDown(BaseForm& form);
 // The survival hero drop-down (2): the display name of every survival hero, no icons, under an
 // empty title; then drop-down 2 and the hero title are hidden.
 bool PopulateBastionHeroDropDown(BaseForm& form);
+
+// A lobby's referee toggle ("Receive_SetReferee" from the clip, `text` a decimal slot index).
+// Only the host of the current match acts, for a slot within `refereeFlags` and the match's
+// slot list: it inverts the slot's flag, makes the slot a referee slot (status 5, team, hero and
+// race left as they are) with that flag and sends "Receive_SetReferee" (slot, flag). Front-end
+// sound 2 plays in every case. `match` null: the network manager's match. True when it acted.
+constexpr int32_t kRefereeSlotStatus = 5;
+bool Receive_SetReferee(BaseForm& form, std::span<bool> refereeFlags, const char* text,
+                        Net::MatchInterface* match = nullptr);
+
+// The campaign selection's summary of a new campaign ("Receive_ShowNewCampaign"): the
+// campaign whose key equals `typeName` without regard to case becomes the current campaign,
+// and the form gets its title and description, its race icon and race hero icon, and the
+// display name of the race of the first unit of its leader squad's loadout (string 18507 when
+// that chain is incomplete). Another name writes the content message "Invalid campaign type
+// given in OnChooseCampaignType: %s" (source "CampaignSelectionForm") and shows nothing.
+constexpr uint32_t kUnknownCampaignRaceText = 18507;
+bool Receive_ShowNewCampaign(BaseForm& form, const char* typeName);
 
 // The rating line of the post-game statistics.
 constexpr uint32_t kRatingUnrankedText = 9160084;  // first text below factor 1
