@@ -72,7 +72,7 @@ public:
     bool IsConnected() const override { return availability == 0; }
     bool GetUserInfo(int32_t userIndex, Net::UserInfo& out) const override
     {
-        if (userIndex != 0)
+        if (userIndex != 0 || !signedIn)
         {
             return false;
         }
@@ -83,6 +83,7 @@ public:
         return true;
     }
     int32_t availability = 2;
+    bool signedIn = true;
 };
 
 // The calls of a movie's journal whose names start with "Receive_", as "name(arg,arg)".
@@ -496,6 +497,47 @@ TEST_F(MainMenuTest, HandlersRefuseWhileAMessageBoxIsOpen)
     EXPECT_EQ(traces.Count("MainMenuForm::CheckImportingOldStats - ignored."), 1u);
     EXPECT_TRUE(m_services.sounds.empty());
     EXPECT_EQ(m_boxes->GetBoxCount(), 1u);
+}
+
+// The gamer tag: without a profile the community page of the overlay; with one a popup menu
+// titled with its name, the player statistics offered only while online.
+TEST_F(MainMenuTest, TheGamerTagOpensTheProfileMenu)
+{
+    const std::string profileItem = Narrow(Localizer::GetString(MainMenuForm::kOnlineProfileItem));
+    const std::string statsItem = Narrow(Localizer::GetString(MainMenuForm::kPlayerStatsItem));
+    struct Case
+    {
+        int32_t availability;
+        bool signedIn;
+        std::string popup;  // empty: no menu
+    };
+    const Case cases[] = {
+        {0, true, "Receive_ActivatePopupMenu(Vell," + profileItem + "," + statsItem + ")"},
+        {1, true, "Receive_ActivatePopupMenu(Vell," + profileItem + ")"},
+        {2, true, "Receive_ActivatePopupMenu(Vell," + profileItem + ")"},
+        {2, false, ""},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(std::to_string(c.availability) + (c.signedIn ? "" : " no profile"));
+        Restart();
+        m_account.availability = c.availability;
+        m_account.signedIn = c.signedIn;
+        MainMenuForm* menu = ShowMainMenu();
+        ASSERT_NE(menu, nullptr);
+        const int before = SteamKit::GetOfflineOverlayRequestCount();
+        m_services.sounds.clear();
+        menu->OnClickGamerTag("");
+        const std::vector<std::string> popups = Calls(m_popup, "Receive_ActivatePopupMenu");
+        EXPECT_EQ(popups,
+                  c.popup.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.popup});
+        EXPECT_EQ(SteamKit::GetOfflineOverlayRequestCount(), before + (c.signedIn ? 0 : 1));
+        if (!c.signedIn)
+        {
+            EXPECT_EQ(SteamKit::GetLastOfflineOverlayRequest().dialog, "Community");
+        }
+        EXPECT_EQ(m_services.sounds, std::vector<int32_t>{MainMenuForm::kClickSound});
+    }
 }
 
 // The sell link goes to the overlay, which records it and opens nothing; an empty link does
