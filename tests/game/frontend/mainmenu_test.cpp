@@ -21,6 +21,7 @@
 #include "game/game/src/frontend/scaleformfrontend/popupmenumanager.h"
 #include "game/game/src/frontend/scaleformfrontend/transitioncontrolform.h"
 #include "game/gameengine/ui/inputhandlerstack.h"
+#include "game/gamemodui/panels/messageboxmanager.h"
 #include "game/scaleform/panelmovieids.h"
 #include "game/scaleform/sfmoviemanager.h"
 #include "game/scaleform/uicontract.h"
@@ -155,11 +156,13 @@ protected:
         movies->AddMovie(m_popup, PopupMenuManager::kLayer);
         m_boxes = new FEMessageBoxManager(&m_modal);
         movies->AddMovie(m_boxes, FEMessageBoxManager::kLayer);
+        MessageBoxManager::SetFrontEnd(m_boxes);  // as the front end registers it
         movies->Update(0.0f);
         ASSERT_TRUE(m_boxes->HasMovieView());
     }
     void TearDown() override
     {
+        MessageBoxManager::SetFrontEnd(nullptr);
         ClearPanelMovieID(PanelMovieIDs::kChatChannels);
         testsupport::CloseUIInputRoad("mainmenustarttest");
         SteamKit::SetFriendsForTesting(nullptr);

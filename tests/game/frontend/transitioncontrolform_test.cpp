@@ -270,4 +270,25 @@ TEST(TransitionEntryPoints, WithoutATransitionFormTheDataIsDeleted)
     EXPECT_EQ(g_deleted, 2);
     EXPECT_FALSE(IsInScreenTransition());
 }
+// The backdrop scene follows the front end's frames until the form goes.
+TEST_F(TransitionTest, TheBackdropAdvancesWithEachUpdateAndGoesWithTheForm)
+{
+    struct CountingBackdrop : TransitionControlForm::Backdrop
+    {
+        CountingBackdrop(float* advanced, bool* deleted) : advanced(advanced), deleted(deleted) {}
+        ~CountingBackdrop() override { *deleted = true; }
+        void Advance(float seconds) override { *advanced += seconds; }
+        float* advanced;
+        bool* deleted;
+    };
+    float advanced = 0.0f;
+    bool deleted = false;
+    form->OnUpdate(1.0f);
+    form->SetBackdrop(std::make_unique<CountingBackdrop>(&advanced, &deleted));
+    form->OnUpdate(0.25f);
+    form->OnUpdate(0.5f);
+    EXPECT_FLOAT_EQ(advanced, 0.75f);
+    manager.reset();
+    EXPECT_TRUE(deleted);
+}
 }  // namespace

@@ -22,6 +22,7 @@
 #include "game/game/src/gameobj/gamedatachecksum.h"
 #include "game/game/src/gameobj/gameobj.h"
 #include "game/game/src/gameobj/gameobjdata.h"
+#include "game/game/src/gameobj/gameobjloader.h"
 #include "game/game/src/gameobj/network/loadarbitrator.h"
 #include "game/game/src/gameobj/precache/precachecollection.h"
 #include "game/game/src/gameobj/precache/precacheitemlist.h"
@@ -46,6 +47,7 @@
 #include "game/simvis/simvis.h"
 #include "game/simvis/terrainanimatorimp.h"
 #include "game/simvis/visualphysics.h"
+#include "game/viz/minimapblipset.h"
 #include "game/viz/vizmanager.h"
 
 namespace
@@ -157,6 +159,29 @@ InitList::LoadResult LoadResources()
                                                                 : InitList::Done;
 }
 
+// The own part of a step made by GameObjLoader. Its other result (nothing to set up: the
+// minimap exists already, no effects manager runs) is traced and the list goes on: the match
+// loads without that piece. `did` (may be null) receives whether the entry did its work.
+StepLoad SetUpStep(std::unique_ptr<InitList::Entry> made, const char* name,
+                   std::shared_ptr<bool> did = nullptr)
+{
+    std::shared_ptr<InitList::Entry> entry(std::move(made));
+    return [entry, name, did]
+    {
+        const InitList::LoadResult result = entry->Load();
+        if (did != nullptr)
+        {
+            *did = result == InitList::Done;
+        }
+        if (result == InitList::Failed)
+        {
+            dbTracef("GAME -- Load step '%s': nothing to set up", name);
+            return InitList::Done;
+        }
+        return result;
+    };
+}
+
 InitList::LoadResult FromBool(bool done)
 {
     return done ? InitList::Done : InitList::Failed;
@@ -261,8 +286,10 @@ void GameObj::RegisterGameLoad()
         },
         [this] { UnloadSyncChecking(); });
     add("Profile Settings", 1.0f);
-    add("Reset Shadow Settings", 1.0f);
-    add("FX Texture Pack", 1.0f);
+    add("Reset Shadow Settings", 1.0f,
+        SetUpStep(GameObjLoader::LoaderResetShadowSettings(), "Reset Shadow Settings"));
+    add("FX Texture Pack", 1.0f,
+        SetUpStep(GameObjLoader::LoaderFXTexturePack(), "FX Texture Pack"));
     add("Sound initialization", 1.0f);
     add("World Blueprint", 1.0f);
     add(
@@ -276,7 +303,18 @@ void GameObj::RegisterGameLoad()
             return InitList::Done;
         },
         [] { DestroyFOWTextureInstance(); });
-    add("MiniMap Manager", 1.0f);
+    // The blip set this step made goes with the match; one that existed before stays.
+    auto madeMiniMap = std::make_shared<bool>(false);
+    add("MiniMap Manager", 1.0f,
+        SetUpStep(GameObjLoader::LoaderMiniMapManager(), "MiniMap Manager", madeMiniMap),
+        [madeMiniMap]
+        {
+            if (*madeMiniMap)
+            {
+                DestroyMiniMapBlipSet();
+                *madeMiniMap = false;
+            }
+        });
     add("Physics", 1.0f);
     add(
         "VisualPhysics", 1.0f,
@@ -292,12 +330,13 @@ void GameObj::RegisterGameLoad()
     add("VizManager", 1.0f);
     add(
         "Initialize the MOD", 1.0f,
-        [this]
+        [this,
+         mod = std::shared_ptr<InitList::Entry>(GameObjLoader::LoaderMod(&GetSimInterfaceImp()))]
         {
             // The match's game-mod interface holder and game event system, until the unload;
             // simulation code posts its presentation work (ground patches, pings) on the
             // session's task queue.
-            ModSetup::StartMod(&GetSimInterfaceImp(), false);
+            mod->Load();
             if (ModGameInterface* game = ModGameInterface::Instance())
             {
                 game->SetTaskInterface(&GetSyncTasks());
@@ -438,7 +477,7 @@ void GameObj::RegisterGameLoad()
     add("Vesk Init", 1.0f);
     add("SaveGameLoadFinalize", 1.0f);
     add("Load Resources Step 2", kResourceWeight, LoadResources, {}, GameLoadStep::kResources);
-    add("PreDisplay", 1.0f);
+    add("PreDisplay", 1.0f, SetUpStep(GameObjLoader::LoaderPreDisplay({}), "PreDisplay"));
     add("Ambient Audio", 1.0f);
     add("Load Resources Step 3", kResourceWeight, LoadResources, {}, GameLoadStep::kResources);
 }

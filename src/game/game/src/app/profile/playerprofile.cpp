@@ -1,5 +1,6 @@
 #include "game/game/src/app/profile/playerprofile.h"
 
+#include <cmath>
 #include <filesystem>
 #include <system_error>
 
@@ -56,7 +57,7 @@ bool PlayerProfile::Enter(const char* table)
     return m_settings->PushTable(table, true);
 }
 
-void PlayerProfile::Leave(bool entered)
+void PlayerProfile::Leave(bool entered) const
 {
     if (entered)
     {
@@ -132,4 +133,155 @@ size_t PlayerProfile::CountKeys(const char* table)
     }
     Leave(entered);
     return count;
+}
+
+bool PlayerProfile::EnterForWrite(const char* section, bool& entered)
+{
+    entered = false;
+    if (section == nullptr || *section == '\0')
+    {
+        return true;
+    }
+    const int type = m_settings->GetType(section);
+    if (type != LUA_TNIL && type != LUA_TTABLE)
+    {
+        dbTracef("GAME -- Profile setting '%s' is no section; nothing written", section);
+        return false;
+    }
+    entered = m_settings->PushTable(section, true);
+    return entered;
+}
+
+bool PlayerProfile::EnterForRead(const char* section, bool& entered) const
+{
+    entered = false;
+    if (section == nullptr || *section == '\0')
+    {
+        return true;
+    }
+    entered = m_settings->PushTable(section, false);
+    return entered;
+}
+
+void PlayerProfile::GetSettingBool(const char* section, const char* key, bool& out,
+                                   bool defaultValue)
+{
+    if (ReadSettingBool(section, key, out))
+    {
+        return;
+    }
+    out = defaultValue;
+    bool entered = false;
+    if (EnterForWrite(section, entered))
+    {
+        if (m_settings->GetType(key) == LUA_TNIL)
+        {
+            m_settings->SetBoolean(key, defaultValue);
+        }
+        Leave(entered);
+    }
+}
+
+void PlayerProfile::GetSettingString(const char* section, const char* key, std::string& out,
+                                     std::string_view defaultValue)
+{
+    if (ReadSettingString(section, key, out))
+    {
+        return;
+    }
+    out.assign(defaultValue);
+    bool entered = false;
+    if (EnterForWrite(section, entered))
+    {
+        if (m_settings->GetType(key) == LUA_TNIL)
+        {
+            m_settings->SetString(key, defaultValue);
+        }
+        Leave(entered);
+    }
+}
+
+void PlayerProfile::SetSettingBool(const char* section, const char* key, bool value)
+{
+    bool entered = false;
+    if (EnterForWrite(section, entered))
+    {
+        m_settings->SetBoolean(key, value);
+        Leave(entered);
+    }
+}
+
+void PlayerProfile::SetSettingInt(const char* section, const char* key, int32_t value)
+{
+    bool entered = false;
+    if (EnterForWrite(section, entered))
+    {
+        m_settings->SetNumber(key, static_cast<double>(value));
+        Leave(entered);
+    }
+}
+
+void PlayerProfile::SetSettingString(const char* section, const char* key, std::string_view value)
+{
+    bool entered = false;
+    if (EnterForWrite(section, entered))
+    {
+        m_settings->SetString(key, value);
+        Leave(entered);
+    }
+}
+
+bool PlayerProfile::ReadSettingBool(const char* section, const char* key, bool& out) const
+{
+    bool entered = false;
+    if (!EnterForRead(section, entered))
+    {
+        return false;
+    }
+    bool value = false;
+    const bool found =
+        m_settings->GetType(key) == LUA_TBOOLEAN && m_settings->GetBoolean(key, value);
+    Leave(entered);
+    if (found)
+    {
+        out = value;
+    }
+    return found;
+}
+
+bool PlayerProfile::ReadSettingInt(const char* section, const char* key, int32_t& out) const
+{
+    bool entered = false;
+    if (!EnterForRead(section, entered))
+    {
+        return false;
+    }
+    double value = 0.0;
+    const bool number =
+        m_settings->GetType(key) == LUA_TNUMBER && m_settings->GetNumber(key, value);
+    Leave(entered);
+    if (!number || !std::isfinite(value) || value != std::floor(value) || value < INT32_MIN ||
+        value > INT32_MAX)
+    {
+        return false;
+    }
+    out = static_cast<int32_t>(value);
+    return true;
+}
+
+bool PlayerProfile::ReadSettingString(const char* section, const char* key, std::string& out) const
+{
+    bool entered = false;
+    if (!EnterForRead(section, entered))
+    {
+        return false;
+    }
+    std::string value;
+    const bool found = m_settings->GetType(key) == LUA_TSTRING && m_settings->GetString(key, value);
+    Leave(entered);
+    if (found)
+    {
+        out = std::move(value);
+    }
+    return found;
 }

@@ -3,6 +3,7 @@
 // One player profile: its name and its settings, a Lua state of nested tables kept in the
 // profile's settings file. Main thread.
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -44,10 +45,31 @@ public:
     bool HasKey(const char* table, const char* key);
     size_t CountKeys(const char* table);
 
+    // Settings addressed by a section (a table of the top level; null or empty: the top level)
+    // and a key. GetSettingBool and GetSettingString answer the stored value; when the key is
+    // missing they answer the default and write it under the key, so the next read finds it. A
+    // value of another type is left as it is and answers the default.
+    void GetSettingBool(const char* section, const char* key, bool& out, bool defaultValue);
+    void GetSettingString(const char* section, const char* key, std::string& out,
+                          std::string_view defaultValue);
+    void SetSettingBool(const char* section, const char* key, bool value);
+    void SetSettingInt(const char* section, const char* key, int32_t value);
+    void SetSettingString(const char* section, const char* key, std::string_view value);
+    // Reads that write nothing and create no section: false, `out` unchanged, when the section
+    // or the key is missing or holds another type (for the int: no whole number in range).
+    bool ReadSettingBool(const char* section, const char* key, bool& out) const;
+    bool ReadSettingInt(const char* section, const char* key, int32_t& out) const;
+    bool ReadSettingString(const char* section, const char* key, std::string& out) const;
+
 private:
     // Enters the named table (created when missing); false for the globals.
     bool Enter(const char* table);
-    void Leave(bool entered);
+    // For a write to a section: false when the section exists but is no table (nothing is
+    // written then, traced), else enters it like Enter.
+    bool EnterForWrite(const char* section, bool& entered);
+    // For a read: enters an existing section only; false when a named section is missing.
+    bool EnterForRead(const char* section, bool& entered) const;
+    void Leave(bool entered) const;
 
     std::u16string m_name;
     std::string m_settingsPath;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <string_view>
 
@@ -37,8 +38,11 @@ namespace
 {
 constexpr const char* kSeenVideos = "seen_videos";
 constexpr const char* kSeenCount = "num_seen";
-constexpr int32_t kMaxSeenVideos = 100;  // the keys run from "video_00" to "video_99"
-constexpr int32_t kWaitForMatchUp = 1;   // the monitor closes once nothing is pending
+// Past "video_99" the keys take more digits. The count comes from a user file: a larger one
+// is read as this many, so a damaged count cannot make every lookup scan for ever.
+constexpr int32_t kMaxSeenVideos = 10000;
+constexpr size_t kMaxVideoName = 260;   // a stored name this long or longer matches nothing
+constexpr int32_t kWaitForMatchUp = 1;  // the monitor closes once nothing is pending
 
 PlayerProfile* CurrentProfile()
 {
@@ -355,33 +359,74 @@ int32_t ProcessorClass()
     return ProcessorClass(Plat::GetPhysicalProcessorCount(), Plat::GetLogicalProcessorCount());
 }
 
-bool MarkVideoSeen(PlayerProfile* profile, const char* movieName)
+namespace
+{
+// The number of seen videos the profile lists (0 when absent or not a count).
+int32_t SeenVideoCount(const PlayerProfile& profile)
+{
+    int32_t count = 0;
+    if (!profile.ReadSettingInt(kSeenVideos, kSeenCount, count) || count < 0)
+    {
+        return 0;
+    }
+    return std::min(count, kMaxSeenVideos);
+}
+
+std::string SeenVideoKey(int32_t index)
+{
+    char key[24];
+    std::snprintf(key, sizeof(key), "video_%02d", index);
+    return key;
+}
+
+bool IsListed(const PlayerProfile& profile, int32_t count, const char* movieName)
+{
+    for (int32_t i = 0; i < count; ++i)
+    {
+        std::string name;
+        if (profile.ReadSettingString(kSeenVideos, SeenVideoKey(i).c_str(), name) &&
+            name.size() < kMaxVideoName && base::EqualsNoCase(name, movieName))
+        {
+            return true;
+        }
+    }
+    return false;
+}
+}  // namespace
+
+bool IsVideoSeen(const PlayerProfile* profile, const char* movieName)
 {
     if (profile == nullptr || movieName == nullptr || *movieName == '\0')
     {
         return false;
     }
-    const float stored = profile->GetFloat(kSeenVideos, kSeenCount, 0.0f);
-    const int32_t count = stored >= 0.0f && stored <= static_cast<float>(kMaxSeenVideos)
-                              ? static_cast<int32_t>(stored)
-                              : 0;
-    char key[24];
-    for (int32_t i = 0; i < count; ++i)
-    {
-        std::snprintf(key, sizeof(key), "video_%02d", i);
-        std::string name;
-        if (profile->GetString(kSeenVideos, key, name) && base::EqualsNoCase(name, movieName))
-        {
-            return false;
-        }
-    }
-    if (count >= kMaxSeenVideos)
+    return IsListed(*profile, SeenVideoCount(*profile), movieName);
+}
+
+bool IsVideoSeen(const char* movieName)
+{
+    return IsVideoSeen(CurrentProfile(), movieName);
+}
+
+bool MarkVideoSeen(PlayerProfile* profile, const char* movieName)
+{
+    if (profile == nullptr || movieName == nullptr || *movieName == '\0' ||
+        std::strlen(movieName) >= kMaxVideoName)
     {
         return false;
     }
-    std::snprintf(key, sizeof(key), "video_%02d", count);
-    profile->SetString(kSeenVideos, key, movieName);
-    profile->SetFloat(kSeenVideos, kSeenCount, static_cast<float>(count + 1));
+    const int32_t count = SeenVideoCount(*profile);
+    if (IsListed(*profile, count, movieName))
+    {
+        return false;
+    }
+    if (count >= kMaxSeenVideos)
+    {
+        dbTracef("FE -- The seen-videos list is full; '%s' is not recorded", movieName);
+        return false;
+    }
+    profile->SetSettingString(kSeenVideos, SeenVideoKey(count).c_str(), movieName);
+    profile->SetSettingInt(kSeenVideos, kSeenCount, count + 1);
     return true;
 }
 

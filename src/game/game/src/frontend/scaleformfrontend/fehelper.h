@@ -128,9 +128,15 @@ GameApp::GameExitInfo* GetAppGameExitInfo();
 int32_t ProcessorClass(int32_t physicalCount, int32_t logicalCount);
 int32_t ProcessorClass();
 
-// Records a video as seen in the profile's section "seen_videos" ("num_seen" and the names
-// under "video_00", "video_01"...); a name listed already (any case) changes nothing. False
-// without a profile or a name.
+// The seen-videos list of a profile: section "seen_videos", "num_seen" and the names under
+// "video_00", "video_01"... ("video_100" after "video_99"), compared without regard to case.
+// Whether the video is listed; false without a profile or for a null or empty name. Nothing is
+// written.
+bool IsVideoSeen(const PlayerProfile* profile, const char* movieName);
+// The same for the current profile.
+bool IsVideoSeen(const char* movieName);
+// Records a video as seen; a name listed already (any case) changes nothing. False without a
+// profile or a name, for a name of 260 characters or more, or when nothing was added.
 bool MarkVideoSeen(PlayerProfile* profile, const char* movieName);
 // The same for the current profile, which is saved when it changed.
 bool MarkVideoSeen(const char* movieName);

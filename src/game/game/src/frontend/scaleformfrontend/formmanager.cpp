@@ -2,6 +2,7 @@
 
 #include "engine/debug/trace.h"
 #include "game/game/src/frontend/scaleformfrontend/baseform.h"
+#include "game/game/src/frontend/scaleformfrontend/forms/panels/cinematicspanel.h"
 #include "game/game/src/frontend/scaleformfrontend/forms/rankmessagebox.h"
 #include "game/game/src/frontend/scaleformfrontend/mainmenuform.h"
 #include "game/game/src/frontend/scaleformfrontend/optionsform.h"
@@ -52,6 +53,7 @@ void FormManager::RegisterFactories()
     m_registry->Register<MainMenuForm>();
     m_registry->Register<OptionsForm>();
     m_registry->Register<TransitionControlForm>();
+    m_registry->Register<CinematicsPanel>();
     m_registry->Register<RankMessageBox>();
 }
 

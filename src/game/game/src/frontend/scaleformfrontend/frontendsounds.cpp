@@ -60,10 +60,10 @@ bool PlayFrontEndSound(int32_t index)
         dbTracef("FE -- No front-end sound %d", index);
         return false;
     }
-    return PlayFrontEndSoundNamed(name);
+    return PlayNamedFrontEndSound(name);
 }
 
-bool PlayFrontEndSoundNamed(const char* name)
+bool PlayNamedFrontEndSound(const char* name)
 {
     if (name == nullptr || !g_frontEndPresent() || !murmel::initialized())
     {

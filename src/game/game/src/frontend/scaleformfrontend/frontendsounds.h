@@ -13,8 +13,14 @@ constexpr const char* kFrontEndMusic = "streamed_music/menu_fe/x_music_fe_nethra
 const char* GetFrontEndSoundName(int32_t index);
 // Plays the sound of the index once; false (traced for a bad index) when nothing was played.
 bool PlayFrontEndSound(int32_t index);
-// Plays a sound of the audio library by name, under the same rule; false when nothing played.
-bool PlayFrontEndSoundNamed(const char* name);
+// Plays a sound of the audio library by name on the default channel, under the same rule;
+// false for a null name, without the audio library or when nothing played.
+bool PlayNamedFrontEndSound(const char* name);
+// The earlier name of PlayNamedFrontEndSound.
+inline bool PlayFrontEndSoundNamed(const char* name)
+{
+    return PlayNamedFrontEndSound(name);
+}
 // Precaches and plays the front-end music (volume 1.0, no fade).
 bool PlayFrontEndMusic();
 // Stops the music, with the front end only.

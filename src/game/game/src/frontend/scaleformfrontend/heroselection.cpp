@@ -158,7 +158,7 @@ bool OpenHeroSelectionForLocalSlot(BaseForm& form, uint8_t race,
 
 bool PopulateRankUp(BaseForm& box, const RankTable& ranks, uint8_t race, int32_t points)
 {
-    PlayFrontEndSoundNamed(kRankUpSound);
+    PlayNamedFrontEndSound(kRankUpSound);
     const int32_t rank = ranks.GetRank(points);
     const RankTable::Entry* entry = ranks.FindEntry(race, rank);
     if (entry == nullptr)
@@ -166,7 +166,7 @@ bool PopulateRankUp(BaseForm& box, const RankTable& ranks, uint8_t race, int32_t
         box.SetClipVisible(false);
         return false;
     }
-    PlayFrontEndSoundNamed(kRankUpSound);
+    PlayNamedFrontEndSound(kRankUpSound);
     std::u16string raceName;
     HeroListSource::Instance().GetRaceDisplayName(race, raceName);
     LocString title;

@@ -14,6 +14,7 @@
 #include "game/game/src/app/monitors/monitorservices.h"
 #include "game/game/src/app/monitors/transitionmonitor.h"
 #include "game/game/src/frontend/scaleformfrontend/fehelper.h"
+#include "game/game/src/frontend/scaleformfrontend/fehelper/messageboxrefusal.h"
 #include "game/game/src/frontend/scaleformfrontend/femessageboxmanager.h"
 #include "game/game/src/frontend/scaleformfrontend/formmanager.h"
 #include "game/game/src/frontend/scaleformfrontend/frontend.h"
@@ -119,13 +120,7 @@ bool MainMenuForm::Send(const char* function, std::initializer_list<GFxValue> ar
 
 bool MainMenuForm::RefusedForMessageBox(const char* handler)
 {
-    const FEMessageBoxManager* boxes = FEMessageBoxManager::GetFrontEndMessageBoxManager();
-    if (boxes != nullptr && boxes->HasMessageBoxes())
-    {
-        dbTracef("MainMenuForm::%s - ignored. There is a message box.", handler);
-        return true;
-    }
-    return false;
+    return FEHelper::IgnoredForMessageBox("MainMenuForm", handler);
 }
 
 void MainMenuForm::OpenWaitBox(std::unique_ptr<MessageBoxStateMonitor> monitor)

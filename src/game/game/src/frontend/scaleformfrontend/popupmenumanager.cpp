@@ -139,6 +139,7 @@ void PopupMenuManager::Close()
 {
     if (CloseOverlay("Receive_DeactivatePopupMenu"))
     {
+        m_title = LocString();
         m_items.clear();
     }
 }

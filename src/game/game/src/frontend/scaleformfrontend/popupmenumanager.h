@@ -47,9 +47,11 @@ public:
 
     // Opens the menu at the cursor; a menu without items is not shown.
     void Show(const PopupMenuInfo& menu);
-    // Closes the menu when it is shown.
+    // Closes the menu when it is shown; its title and items are cleared.
     void Close();
     int32_t GetMenuWidth() const { return GetBoxWidth(); }
+    const LocString& GetTitle() const { return m_title; }
+    size_t GetItemCount() const { return m_items.size(); }
     int32_t GetMenuHeight() const { return GetBoxHeight(); }
 
 private:

@@ -29,6 +29,13 @@ TransitionControlForm* FindTransitionForm()
 
 TransitionControlForm::TransitionControlForm(SFMovie* movie) : BaseForm(movie) {}
 
+TransitionControlForm::~TransitionControlForm() = default;
+
+void TransitionControlForm::SetBackdrop(std::unique_ptr<Backdrop> backdrop)
+{
+    m_backdrop = std::move(backdrop);
+}
+
 void TransitionControlForm::Initialize(const ChildRequest& /*request*/)
 {
     RegisterHandler("OnTransitionComplete",
@@ -38,6 +45,10 @@ void TransitionControlForm::Initialize(const ChildRequest& /*request*/)
 void TransitionControlForm::OnUpdate(float seconds)
 {
     BaseForm::OnUpdate(seconds);
+    if (m_backdrop != nullptr)
+    {
+        m_backdrop->Advance(seconds);
+    }
     if (m_firstScreenActivated)
     {
         return;
@@ -78,9 +89,9 @@ void TransitionControlForm::Transition(const char* screen, InitInfoData* data, b
         const std::string panel = GetNextPanelName();
         QueueScreenRequest(name.c_str(), panel.c_str(), owned.release());
     }
-    const std::string file = name + ".swf";
     if (m_firstScreenActivated)
     {
+        const std::string file = name + ".swf";
         dbTracef("FE -- screen transition %s -> %s", m_currentScreen.c_str(), name.c_str());
         m_inTransition = true;
         SetMovieInput(false);
@@ -96,7 +107,8 @@ void TransitionControlForm::Transition(const char* screen, InitInfoData* data, b
     else
     {
         dbTracef("FE -- first screen %s", name.c_str());
-        ActivateFirstScreen(file.c_str());
+        ActivateFirstScreen(name.c_str());
+        return;
     }
     m_currentScreen = name;
 }
@@ -112,10 +124,12 @@ void TransitionControlForm::QueueScreenRequest(const char* screen, const char* p
     }
 }
 
-void TransitionControlForm::ActivateFirstScreen(const char* file)
+void TransitionControlForm::ActivateFirstScreen(const char* screen)
 {
+    m_currentScreen = screen != nullptr ? screen : "";
+    const std::string file = m_currentScreen + ".swf";
+    BaseForm::ActivateFirstScreen(file.c_str());
     m_firstScreenActivated = true;
-    BaseForm::ActivateFirstScreen(file != nullptr ? file : "");
 }
 
 void TransitionControlForm::OnTransitionComplete(const char* /*args*/)

@@ -5,6 +5,7 @@
 // child and receives its initialisation data through the child-request queue. Its first update
 // shows the form manager's start screen when nothing has shown a screen yet. Main thread.
 
+#include <memory>
 #include <string>
 
 #include "game/game/src/frontend/scaleformfrontend/baseform.h"
@@ -14,11 +15,23 @@ class TransitionControlForm : public BaseForm
 public:
     static constexpr const char* kFormId = "transition_movie";
 
+    // The 3D scene shown behind the screens (the transition clip's "/bg3d"), when the front
+    // end gives the form one.
+    class Backdrop
+    {
+    public:
+        virtual ~Backdrop() = default;
+        virtual void Advance(float seconds) = 0;
+    };
+    static constexpr const char* kBackdropClip = "/bg3d";
+
     explicit TransitionControlForm(SFMovie* movie);
+    // Deletes the backdrop scene.
+    ~TransitionControlForm() override;
 
     void Initialize(const ChildRequest& request) override;
-    // Before any screen was shown: shows the hosting form manager's start screen, if it has
-    // one.
+    // Advances the backdrop scene by the elapsed time. Before any screen was shown: shows the
+    // hosting form manager's start screen, if it has one.
     void OnUpdate(float seconds) override;
 
     // Refused (traced, data deleted) while a transition runs or for the current screen. The
@@ -27,7 +40,12 @@ public:
     void TransitionBackward(const char* screen, InitInfoData* data);
     // Deletes the data when a request for the screen and panel is queued already.
     void QueueScreenRequest(const char* screen, const char* panelName, InitInfoData* data);
-    void ActivateFirstScreen(const char* file);
+    // Makes the screen the current one and shows "<screen>.swf" without animation; from then
+    // on transitions animate.
+    void ActivateFirstScreen(const char* screen);
+    // The form owns the scene; null removes it.
+    void SetBackdrop(std::unique_ptr<Backdrop> backdrop);
+    Backdrop* GetBackdrop() const { return m_backdrop.get(); }
 
     bool IsInTransition() const { return m_inTransition; }
     bool IsFirstScreenActivated() const { return m_firstScreenActivated; }
@@ -42,6 +60,7 @@ private:
     bool m_firstScreenActivated = false;
     std::string m_targetScreen;
     std::string m_currentScreen;
+    std::unique_ptr<Backdrop> m_backdrop;
 };
 
 // Entry points: they find the top-level "transition_movie" form through the front end each

@@ -1,0 +1,324 @@
+#include "game/game/src/frontend/scaleformfrontend/fehelper/feoperations.h"
+
+#include <charconv>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+
+#include "engine/base/utf.h"
+#include "engine/debug/trace.h"
+#include "engine/filesystem/filepath.h"
+#include "engine/filesystem/filestream.h"
+#include "engine/localizer/localizer.h"
+#include "engine/platform/system.h"
+#include "game/game/src/app/gameapp.h"
+#include "game/game/src/app/profile/playerprofile.h"
+#include "game/game/src/app/profile/playerprofileman.h"
+#include "game/game/src/frontend/scaleformfrontend/baseform.h"
+#include "game/game/src/frontend/scaleformfrontend/frontendsounds.h"
+#include "game/game/src/frontend/scaleformfrontend/herodisplay.h"
+#include "game/game/src/frontend/scaleformfrontend/popupmenumanager.h"
+#include "game/game/src/frontend/scaleformfrontend/screenmoviecalls.h"
+#include "game/game/src/frontend/scaleformfrontend/transitioncontrolform.h"
+#include "game/gamemod/mod/modsetup.h"
+#include "game/gamemod/simulation/propertybags/bagqueries.h"
+#include "game/scaleform/panelmovieids.h"
+#include "game/scaleform/sfmoviemanager.h"
+#include "kits/gfx/gfxvalue.h"
+#include "shared/network/internal/interfaces/matchinfo.h"
+#include "shared/network/internal/interfaces/matchinterface.h"
+#include "shared/network/internal/interfaces/networkmanager.h"
+
+namespace FEHelper
+{
+namespace
+{
+constexpr size_t kCopyBlock = 1024;
+
+// "<sign><number> (<second>)"
+std::u16string SignedWithNumber(bool negative, int64_t magnitude, int64_t second)
+{
+    char buffer[64];
+    std::snprintf(buffer, sizeof(buffer), "%c%lld (%lld)", negative ? '-' : '+',
+                  static_cast<long long>(magnitude), static_cast<long long>(second));
+    return base::Utf8ToUtf16(buffer);
+}
+
+// "<sign><number> (<text>)"
+std::u16string SignedWithText(bool negative, int64_t magnitude, uint32_t textId)
+{
+    char buffer[32];
+    std::snprintf(buffer, sizeof(buffer), "%c%lld (", negative ? '-' : '+',
+                  static_cast<long long>(magnitude));
+    std::u16string out = base::Utf8ToUtf16(buffer);
+    out += Localizer::GetString(textId).c_str();
+    out += u')';
+    return out;
+}
+}  // namespace
+
+void GoToScreen(const char* screen)
+{
+    TransitionToScreenWithCallback(screen, nullptr);
+}
+
+PopupMenuManager* GetPopupMenuManager()
+{
+    SFMovieManager* manager = SFMovieManager::Instance();
+    return manager != nullptr ? dynamic_cast<PopupMenuManager*>(manager->FindMovie(
+                                    GetPanelMovieID(PanelMovieIDs::kPopupMenuManager)))
+                              : nullptr;
+}
+
+void ClosePopupMenu(PopupMenuManager* menu)
+{
+    if (menu == nullptr)
+    {
+        menu = GetPopupMenuManager();
+    }
+    if (menu != nullptr)
+    {
+        menu->Close();
+    }
+}
+
+bool Receive_PopulateDropDownListEx(BaseForm& form, int32_t dropDownId, std::u16string_view title,
+                                    std::span<const ExtendedDropDownItem> items)
+{
+    const std::u16string titleCopy(title);
+    std::vector<GFxValue> args;
+    args.reserve(2 + 2 * items.size());
+    args.push_back(GFxValue::MakeNumber(dropDownId));
+    args.push_back(GFxValue::MakeStringW(titleCopy.c_str()));
+    for (const ExtendedDropDownItem& item : items)
+    {
+        args.push_back(GFxValue::MakeStringW(item.text.c_str()));
+        args.push_back(GFxValue::MakeBool(item.enabled));
+    }
+    return form.Invoke("Receive_PopulateDropDownListEx", nullptr, args.data(),
+                       static_cast<uint32_t>(args.size()));
+}
+
+bool PopulateDropDownList(BaseForm& form, int32_t dropDownId, std::u16string_view title,
+                          std::span<const DropDownEntry> entries, bool withIcons)
+{
+    const std::u16string titleCopy(title);
+    std::vector<GFxValue> args;
+    args.reserve(2 + 2 * entries.size());
+    args.push_back(GFxValue::MakeNumber(dropDownId));
+    args.push_back(GFxValue::MakeStringW(titleCopy.c_str()));
+    for (const DropDownEntry& entry : entries)
+    {
+        args.push_back(GFxValue::MakeStringW(entry.text.c_str()));
+        if (withIcons)
+        {
+            args.push_back(GFxValue::MakeString(entry.icon.c_str()));
+        }
+    }
+    return form.Invoke(
+        withIcons ? "Receive_PopulateDropDownListWithImage" : "Receive_PopulateDropDownList",
+        nullptr, args.data(), static_cast<uint32_t>(args.size()));
+}
+
+bool PopulateRaceDropDown(BaseForm& form)
+{
+    const ModSetup* setup = ModSetup::Instance();
+    if (setup == nullptr)
+    {
+        return false;
+    }
+    const FEHelpers::HeroListSource& source = FEHelpers::HeroListSource::Instance();
+    std::vector<DropDownEntry> entries;
+    for (size_t i = 0; i < setup->GetRaceCount(); ++i)
+    {
+        const uint8_t race = setup->GetRaceIDAt(i);
+        if (race == kUnofferedRaceId)
+        {
+            continue;
+        }
+        DropDownEntry entry;
+        source.GetRaceDisplayName(race, entry.text);
+        const std::string icon = source.GetRaceIconName(race);
+        entry.icon = icon.empty() ? std::string() : FEHelpers::MakeUITextureUrl(icon);
+        entries.push_back(std::move(entry));
+    }
+    return PopulateDropDownList(form, 0, u"", entries, true);
+}
+
+bool PopulateBastionHeroDropDown(BaseForm& form)
+{
+    FEHelpers::HeroDisplayList heroes;
+    FEHelpers::HeroListSource::Instance().GetSurvivalHeroList(heroes);
+    std::vector<DropDownEntry> entries;
+    entries.reserve(heroes.size());
+    for (const FEHelpers::HeroDisplay& hero : heroes)
+    {
+        entries.push_back({hero.name, {}});
+    }
+    const bool filled = PopulateDropDownList(form, 2, u"", entries, false);
+    const GFxValue hide[] = {GFxValue::MakeNumber(2), GFxValue::MakeBool(false)};
+    form.Invoke("Receive_SetDropDownVisible", nullptr, hide, 2);
+    form.SetHeroTitleVisible(false);
+    return filled;
+}
+
+bool Receive_SetReferee(BaseForm& form, std::span<bool> refereeFlags, const char* text,
+                        Net::MatchInterface* match)
+{
+    PlayFrontEndSound(2);
+    if (match == nullptr)
+    {
+        Net::NetworkManager* network = Net::NetworkManager::Get();
+        match = network != nullptr ? network->GetMatchInterface() : nullptr;
+    }
+    if (text == nullptr || match == nullptr || !match->IsHost())
+    {
+        return false;
+    }
+    const char* end = text + std::strlen(text);
+    int32_t slot = -1;
+    const auto [next, error] = std::from_chars(text, end, slot);
+    const Net::MatchInfo* info = match->GetMatchInfo();
+    if (error != std::errc() || next != end || slot < 0 ||
+        static_cast<size_t>(slot) >= refereeFlags.size() || info == nullptr ||
+        static_cast<size_t>(slot) >= info->slots.size())
+    {
+        return false;
+    }
+    const auto index = static_cast<size_t>(slot);
+    const bool flag = !refereeFlags[index];
+    refereeFlags[index] = flag;
+    match->SetSlot(slot, kRefereeSlotStatus, 255, 255, 255, info->slots[index].raceStat1, nullptr,
+                   true, flag);
+    const GFxValue args[] = {GFxValue::MakeNumber(slot), GFxValue::MakeBool(flag)};
+    form.Invoke("Receive_SetReferee", nullptr, args, 2);
+    return true;
+}
+
+RatingChangeTexts MakeRatingChangeTexts(double ratingFactor, int32_t oldRating, int32_t newRating,
+                                        int32_t bonus)
+{
+    RatingChangeTexts texts;
+    texts.change = newRating - oldRating;
+    texts.bonus = bonus;
+    if (ratingFactor < 1.0)
+    {
+        texts.total = Localizer::GetString(kRatingUnrankedText).c_str();
+        texts.result = Localizer::GetString(kRatingUnrankedNote).c_str();
+        return texts;
+    }
+    const int64_t change = texts.change;
+    const bool negative = change < 0;
+    texts.total = SignedWithNumber(negative, std::llabs(change), newRating);
+    texts.result = SignedWithText(negative, std::llabs(change - bonus),
+                                  negative ? kRatingLossText : kRatingWinText);
+    if (!negative)
+    {
+        texts.extra =
+            SignedWithText(false, std::llabs(static_cast<int64_t>(bonus)), kRatingBonusText);
+    }
+    return texts;
+}
+
+std::u16string MakeExperienceGainText(int64_t gained)
+{
+    char buffer[32];
+    std::snprintf(buffer, sizeof(buffer), "+%lld",
+                  static_cast<long long>(gained < 0 ? -gained : gained));
+    return base::Utf8ToUtf16(buffer);
+}
+
+std::vector<std::string> SplitTokens(std::string_view text, char separator)
+{
+    std::vector<std::string> tokens;
+    size_t start = 0;
+    while (start <= text.size())
+    {
+        const size_t end = text.find(separator, start);
+        const size_t stop = end == std::string_view::npos ? text.size() : end;
+        if (stop > start)
+        {
+            tokens.emplace_back(text.substr(start, stop - start));
+        }
+        if (end == std::string_view::npos)
+        {
+            break;
+        }
+        start = end + 1;
+    }
+    return tokens;
+}
+
+std::vector<std::string> GetClipboardTokens(char separator)
+{
+    return SplitTokens(Plat::System::GetClipboardText(), separator);
+}
+
+bool CopyFileByStreams(const std::string& destination, const std::string& source)
+{
+    fs::ByteStreamProxy in = fs::FilePath::OpenStream(source, fs::ByteStream::ModeRead);
+    if (!in)
+    {
+        dbTracef("FE -- Cannot copy '%s': it does not open", source.c_str());
+        return false;
+    }
+    std::unique_ptr<fs::FileStream> out =
+        fs::FileStream::Open(destination, fs::ByteStream::ModeWrite);
+    if (out == nullptr)
+    {
+        dbTracef("FE -- Cannot copy to '%s': it does not open for writing", destination.c_str());
+        return false;
+    }
+    char block[kCopyBlock];
+    for (;;)
+    {
+        const size_t read = in.Read(block, sizeof(block));
+        if (read == 0)
+        {
+            break;
+        }
+        if (out->Write(block, read) < read)
+        {
+            dbTracef("FE -- Copy to '%s' failed; the file is left as it was", destination.c_str());
+            out->Abandon();
+            return false;
+        }
+    }
+    return out->Close();
+}
+
+bool GetRememberRaceSelection()
+{
+    PlayerProfileMan* profiles = PlayerProfileMan::Instance();
+    PlayerProfile* profile = profiles != nullptr ? profiles->GetCurrentProfile() : nullptr;
+    if (profile == nullptr || ModSetup::Instance() == nullptr)
+    {
+        return false;
+    }
+    bool remember = false;
+    return profile->ReadSettingBool("live", "RememberRaceSelection", remember) && remember;
+}
+
+GameInfo::PlayerInfo* GetLocalGameInfoPlayer()
+{
+    GameApp* app = GameApp::Instance();
+    if (app == nullptr)
+    {
+        return nullptr;
+    }
+    GameInfo& info = app->GetGameInfo();
+    const int32_t local = info.GetLocalPlayerIndex();
+    return local >= 0 ? &info.GetPlayerAt(static_cast<size_t>(local)) : nullptr;
+}
+
+const SquadWargearExtInfo* GetSquadWargearExtOrNull(const PropertyBagGroup* squadGroup)
+{
+    return squadGroup != nullptr ? GetSquadWargearExt(*squadGroup) : nullptr;
+}
+
+const WargearExtInfo* QueryWargearExtInfoOrNull(const PropertyBagGroup* entityGroup)
+{
+    return entityGroup != nullptr ? QueryWargearExtInfo(*entityGroup) : nullptr;
+}
+}  // namespace FEHelper

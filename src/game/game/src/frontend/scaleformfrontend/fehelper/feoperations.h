@@ -1,0 +1,120 @@
+#pragma once
+
+// Small operations many front-end forms share: moving to a screen, closing the popup menu,
+// filling extended drop-down lists, the rating and experience texts of the post-game
+// statistics, tokens of the clipboard, copying a file and the remember-race switch. None keeps
+// state of its own. Main thread.
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "game/game/src/frontend/scaleformfrontend/optionssettings.h"
+
+#include "game/game/src/app/gameinfo/gameinfo.h"
+
+class BaseForm;
+class PopupMenuManager;
+namespace Net
+{
+class MatchInterface;
+}  // namespace Net
+class PropertyBagGroup;
+class SquadWargearExtInfo;
+class WargearExtInfo;
+
+namespace FEHelper
+{
+// Asks the transition form to move to the screen, without initialisation data.
+void GoToScreen(const char* screen);
+
+// The front end's popup menu (panel slot 70); null without one.
+PopupMenuManager* GetPopupMenuManager();
+// Closes the menu when it is shown: hidden, its title and items cleared. Null: the front
+// end's menu.
+void ClosePopupMenu(PopupMenuManager* menu = nullptr);
+
+// An item of an extended drop-down list: its text and its flag.
+using ExtendedDropDownItem = OptionsListItem;
+// "Receive_PopulateDropDownListEx" on the form's clip with the id (number), the title (wide
+// text) and, per item, its text (wide) and its flag (bool). False when the clip lacks it.
+bool Receive_PopulateDropDownListEx(BaseForm& form, int32_t dropDownId, std::u16string_view title,
+                                    std::span<const ExtendedDropDownItem> items);
+
+// The plain drop-down list on the form's clip: "Receive_PopulateDropDownList" with the id
+// (number), the title and one text per item, or, with icons,
+// "Receive_PopulateDropDownListWithImage" with each item's text followed by its picture address.
+struct DropDownEntry
+{
+    std::u16string text;
+    std::string icon;  // a UI texture address; used with icons only
+};
+bool PopulateDropDownList(BaseForm& form, int32_t dropDownId, std::u16string_view title,
+                          std::span<const DropDownEntry> entries, bool withIcons);
+
+// The race drop-down (0) of the set-up screens: every race of the game-mod set-up but the one
+// never offered, by its display name with its icon, under an empty title. False without the
+// set-up or when the clip lacks the list.
+constexpr uint8_t kUnofferedRaceId = 6;
+bool PopulateRaceDropDown(BaseForm& form);
+// The survival hero drop-down (2): the display name of every survival hero, no icons, under an
+// empty title; then drop-down 2 and the hero title are hidden.
+bool PopulateBastionHeroDropDown(BaseForm& form);
+
+// A lobby's referee toggle ("Receive_SetReferee" from the clip, `text` a decimal slot index).
+// Only the host of the current match acts, for a slot within `refereeFlags` and the match's
+// slot list: it inverts the slot's flag, makes the slot a referee slot (status 5, team, hero and
+// race left as they are) with that flag and sends "Receive_SetReferee" (slot, flag). Front-end
+// sound 2 plays in every case. `match` null: the network manager's match. True when it acted.
+constexpr int32_t kRefereeSlotStatus = 5;
+bool Receive_SetReferee(BaseForm& form, std::span<bool> refereeFlags, const char* text,
+                        Net::MatchInterface* match = nullptr);
+
+// The rating line of the post-game statistics.
+constexpr uint32_t kRatingUnrankedText = 9160084;  // first text below factor 1
+constexpr uint32_t kRatingUnrankedNote = 9160085;  // second text below factor 1
+constexpr uint32_t kRatingWinText = 9160086;
+constexpr uint32_t kRatingLossText = 9160087;
+constexpr uint32_t kRatingBonusText = 9160088;
+struct RatingChangeTexts
+{
+    int32_t change = 0;  // new rating - old rating
+    int32_t bonus = 0;
+    std::u16string total;   // "+%d (%d)": |change| and the new rating
+    std::u16string result;  // "+%d (%s)": |change - bonus| and the win (loss) text
+    std::u16string extra;   // "+%d (%s)": |bonus| and the bonus text; empty for a loss
+};
+// Below factor 1 the texts are strings 9160084 and 9160085 and the third is empty; otherwise
+// they carry the change, "-" instead of "+" when it is negative.
+RatingChangeTexts MakeRatingChangeTexts(double ratingFactor, int32_t oldRating, int32_t newRating,
+                                        int32_t bonus);
+// "+%d" of |gained|.
+std::u16string MakeExperienceGainText(int64_t gained);
+
+// Tokens of a text: the runs between separators; adjacent separators give no empty token.
+std::vector<std::string> SplitTokens(std::string_view text, char separator);
+// The same for the clipboard's text.
+std::vector<std::string> GetClipboardTokens(char separator);
+
+// Copies `source` (an aliased path, "DATA:..." or "profile:...") to `destination` (a disk
+// path) in blocks of 1024 bytes. The destination is written to a temporary file that is
+// renamed over it once every byte is written, so a failed copy leaves it as it was. False when
+// the source does not open, the destination cannot be written or a write ran short.
+bool CopyFileByStreams(const std::string& destination, const std::string& source);
+
+// The current profile's "live" switch "RememberRaceSelection"; false without a profile, without
+// the game-mod set-up or when the key is missing (nothing is written).
+bool GetRememberRaceSelection();
+
+// The local player's record in the application's match description; null without the
+// application or without a local player (a playback has none).
+GameInfo::PlayerInfo* GetLocalGameInfoPlayer();
+
+// Null-safe blueprint queries for the squad displays: null for a null group, else the bag
+// query's own answer with its checks (a group of another type stops the program).
+const SquadWargearExtInfo* GetSquadWargearExtOrNull(const PropertyBagGroup* squadGroup);
+// Also null when the entity group has no "wargear_ext" bag.
+const WargearExtInfo* QueryWargearExtInfoOrNull(const PropertyBagGroup* entityGroup);
+}  // namespace FEHelper
