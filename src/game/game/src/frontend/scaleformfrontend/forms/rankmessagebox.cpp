@@ -5,6 +5,7 @@
 #include "engine/localizer/localizer.h"
 #include "game/game/src/app/gameapp.h"
 #include "game/game/src/app/gameinfo/gameinfo.h"
+#include "game/game/src/frontend/scaleformfrontend/fehelper/feoperations.h"
 #include "game/game/src/frontend/scaleformfrontend/fehelper/rankmanager.h"
 #include "game/game/src/frontend/scaleformfrontend/frontendsounds.h"
 #include "kits/gfx/gfxvalue.h"
@@ -18,16 +19,13 @@ bool ApplicationRecord(RankMessageBox::MatchRecord& out)
     {
         return false;
     }
-    const GameInfo& info = app->GetGameInfo();
     out = RankMessageBox::MatchRecord();
-    out.gameType = info.GetGameType();
-    const int32_t local = info.GetLocalPlayerIndex();
-    out.hasLocalPlayer = local >= 0 && static_cast<size_t>(local) < info.GetPlayerCount();
-    if (out.hasLocalPlayer)
+    out.gameType = app->GetGameInfo().GetGameType();
+    if (const GameInfo::PlayerInfo* player = FEHelper::GetLocalGameInfoPlayer())
     {
-        const GameInfo::PlayerInfo& player = info.GetPlayer(static_cast<size_t>(local));
-        out.raceId = player.raceId;
-        out.raceName.assign(player.raceName.begin(), player.raceName.end());
+        out.hasLocalPlayer = true;
+        out.raceId = player->raceId;
+        out.raceName.assign(player->raceName.begin(), player->raceName.end());
     }
     return true;
 }
