@@ -12,7 +12,9 @@
 #include "engine/localizer/localizer.h"
 #include "engine/platform/options.h"
 #include "game/game/src/app/monitors/monitorservices.h"
+#include "game/game/src/app/profile/playerprofileman.h"
 #include "game/game/src/frontend/scaleformfrontend/creditsscreen.h"
+#include "game/game/src/frontend/scaleformfrontend/fehelper.h"
 #include "game/game/src/frontend/scaleformfrontend/femessageboxmanager.h"
 #include "game/game/src/frontend/scaleformfrontend/formmanager.h"
 #include "game/game/src/frontend/scaleformfrontend/formscreenmovie.h"
@@ -32,6 +34,7 @@
 #include "kits/steam/steamoffline.h"
 #include "shared/network/internal/interfaces/accountinterface.h"
 #include "shared/network/internal/interfaces/newsrecords.h"
+#include "support/tempfolder.h"
 #include "support/tracecapture.h"
 #include "support/uiinputroad.h"
 
@@ -541,6 +544,19 @@ TEST_F(MainMenuTest, TheGamerTagOpensTheProfileMenu)
         }
         EXPECT_EQ(m_services.sounds, std::vector<int32_t>{MainMenuForm::kClickSound});
     }
+}
+
+// The start-up movies of the sample list are marked seen in the current profile.
+TEST_F(MainMenuTest, TheStartUpMoviesAreMarkedSeen)
+{
+    testsupport::TempFolder folder;
+    ASSERT_TRUE(PlayerProfileMan::Create(folder.Path() + "/"));
+    PlayerProfileMan::Instance()->AddProfile(u"Lyra");
+    ASSERT_TRUE(PlayerProfileMan::Instance()->SetCurrentProfile(u"Lyra"));
+    EXPECT_FALSE(FEHelper::IsVideoSeen("movies:startup.lua"));
+    ASSERT_NE(ShowMainMenu(), nullptr);
+    EXPECT_TRUE(FEHelper::IsVideoSeen("movies:startup.lua"));
+    PlayerProfileMan::Destroy();
 }
 
 // The sell link goes to the overlay, which records it and opens nothing; an empty link does
