@@ -291,6 +291,21 @@ TEST_F(MainMenuTest, EscapeAsksOnceAndAgainAfterTheAnswer)
     EXPECT_EQ(quits, 0);
 }
 
+// Escape while another box is up is refused and asks again once that box is gone.
+TEST_F(MainMenuTest, EscapeUnderAnotherBoxAsksLater)
+{
+    MainMenuForm* menu = ShowMainMenu();
+    ASSERT_NE(menu, nullptr);
+    const int32_t other = m_boxes->CreateSimpleMessageBox(LocString(u"t"), LocString(u"x"), 3, 0);
+    menu->OnPressEscape("");
+    EXPECT_FALSE(menu->IsQuitPromptOpen());
+    EXPECT_EQ(m_boxes->GetBoxCount(), 1u);
+    m_boxes->DeactivateMessageBox(other);
+    menu->OnPressEscape("");
+    EXPECT_TRUE(menu->IsQuitPromptOpen());
+    EXPECT_GE(menu->GetQuitBoxId(), 0);
+}
+
 TEST_F(MainMenuTest, SwitchesDisableTheirButtons)
 {
     struct Case

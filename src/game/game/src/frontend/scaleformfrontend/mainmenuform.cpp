@@ -572,6 +572,11 @@ void MainMenuForm::OnPressEscape(const char* args)
     }
     m_quitPromptOpen = true;
     OnClickQuit(args);
+    // A question that did not open (another box is up) is not awaited: Escape asks again later.
+    if (m_quitBoxId < 0)
+    {
+        m_quitPromptOpen = false;
+    }
 }
 
 void MainMenuForm::OnClickCinematics(const char* /*args*/)
