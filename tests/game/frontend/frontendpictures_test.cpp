@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#include <filesystem>
 #include <ios>
 #include <memory>
 #include <string>
@@ -19,6 +20,7 @@
 #include "engine/platform/window.h"
 #include "engine/prismel/device.h"
 #include "engine/prismel/offscreenstart.h"
+#include "engine/prismel/pngfile.h"
 #include "game/game/src/frontend/scaleformfrontend/apploadingform.h"
 #include "game/game/src/frontend/scaleformfrontend/femessageboxmanager.h"
 #include "game/game/src/frontend/scaleformfrontend/formmanager.h"
@@ -30,6 +32,7 @@
 #include "game/scaleform/sfmovieloader.h"
 #include "game/scaleform/sfmoviemanager.h"
 #include "game/scaleform/uirenderresources.h"
+#include "shared/network/internal/interfaces/newsrecords.h"
 #include "shared/userinterfaceproxies/renderproxy.h"
 #include "support/uipicture.h"
 
@@ -280,6 +283,71 @@ TEST_F(FrontEndScreensPictureTest, TheMainMenuShowsItsButtonsOnTheBackdrop)
 
 // "Options" moves to the options screen; once its transition has completed the options screen
 // is all that shows: the opaque backdrop and its back button, no button of the main menu.
+// The menu's other buttons in their own colour, and the ticker band at the bottom, which holds
+// text once an announcement has come. The picture is written as a PNG and read back.
+TEST_F(FrontEndScreensPictureTest, TheMainMenuShowsItsOtherButtonsAndTheTickerText)
+{
+    constexpr uint32_t kSideButton = 0xFF2A5586u;
+    constexpr uint32_t kTickerBand = 0xFF0E1C2Eu;
+    constexpr int32_t kTickerTop = 736;
+    constexpr int32_t kTickerBottom = 764;
+    // Text pixels of the band: brighter than the band and the buttons.
+    const auto textPixels = [this]
+    {
+        int64_t count = 0;
+        for (int32_t y = kTickerTop; y < kTickerBottom; ++y)
+        {
+            for (int32_t x = 0; x < kWidth; ++x)
+            {
+                const uint32_t pixel = At(x, y);
+                count += ((pixel >> 16) & 0xFFu) > 0x90u && ((pixel >> 8) & 0xFFu) > 0x90u ? 1 : 0;
+            }
+        }
+        return count;
+    };
+    DrawFrame();
+    for (const ButtonBox& button :
+         {ButtonBox{"campaign", 120, 300}, ButtonBox{"lan", 120, 588},
+          ButtonBox{"army painter", 724, 300}, ButtonBox{"guide", 724, 444}})
+    {
+        SCOPED_TRACE(button.name);
+        EXPECT_TRUE(Near(At(button.left + 4, button.top + 4), kSideButton, 8));
+        EXPECT_TRUE(Near(At(button.left + 176, button.top + 32), kSideButton, 8));
+        EXPECT_FALSE(Near(At(button.left - 4, button.top + 4), kSideButton, 8));
+    }
+    const Extent band = ExtentOf(kTickerBand, 6);
+    EXPECT_EQ(band.left, 0);
+    EXPECT_EQ(band.right, kWidth - 1);
+    EXPECT_EQ(band.top, kTickerTop);
+    EXPECT_EQ(band.bottom, kTickerBottom - 1);
+    EXPECT_EQ(textPixels(), 0);
+
+    auto* menu = dynamic_cast<MainMenuForm*>(forms->FindForm(MainMenuForm::kFormId));
+    ASSERT_NE(menu, nullptr);
+    std::vector<Net::NewsItem> items(1);
+    items[0].kind = Net::NewsItem::kScrolling;
+    items[0].title = u"Season two begins on the ash fields";
+    menu->ApplyAnnouncements(items);
+    menu->OnUpdate(1.0f / 30.0f);
+    DrawFrame();
+    EXPECT_GT(textPixels(), 200);
+    EXPECT_TRUE(Near(At(4, kTickerTop + 2), kTickerBand, 6));
+
+    std::vector<uint32_t> rows(frame->pixels.size());
+    for (int32_t y = 0; y < kHeight; ++y)
+    {
+        std::copy_n(frame->pixels.begin() + static_cast<ptrdiff_t>(kHeight - 1 - y) * kWidth,
+                    kWidth, rows.begin() + static_cast<ptrdiff_t>(y) * kWidth);
+    }
+    const std::vector<uint8_t> png = pm::EncodePNG(rows.data(), kWidth, kHeight);
+    const std::optional<pm::PNGImage> back = pm::ReadPNG(png.data(), png.size());
+    ASSERT_TRUE(back.has_value());
+    EXPECT_EQ(back->width, kWidth);
+    EXPECT_EQ(back->height, kHeight);
+    EXPECT_TRUE(pm::WritePNG((std::filesystem::temp_directory_path() / "main_menu.png").string(),
+                             rows.data(), kWidth, kHeight));
+}
+
 TEST_F(FrontEndScreensPictureTest, TheOptionsScreenShowsAfterItsTransition)
 {
     DrawFrame();

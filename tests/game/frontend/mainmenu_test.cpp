@@ -12,7 +12,9 @@
 #include "engine/localizer/localizer.h"
 #include "engine/platform/options.h"
 #include "game/game/src/app/monitors/monitorservices.h"
+#include "game/game/src/app/profile/playerprofileman.h"
 #include "game/game/src/frontend/scaleformfrontend/creditsscreen.h"
+#include "game/game/src/frontend/scaleformfrontend/fehelper.h"
 #include "game/game/src/frontend/scaleformfrontend/femessageboxmanager.h"
 #include "game/game/src/frontend/scaleformfrontend/formmanager.h"
 #include "game/game/src/frontend/scaleformfrontend/formscreenmovie.h"
@@ -21,6 +23,7 @@
 #include "game/game/src/frontend/scaleformfrontend/popupmenumanager.h"
 #include "game/game/src/frontend/scaleformfrontend/transitioncontrolform.h"
 #include "game/gameengine/ui/inputhandlerstack.h"
+#include "game/gamemodui/panels/messageboxmanager.h"
 #include "game/scaleform/panelmovieids.h"
 #include "game/scaleform/sfmoviemanager.h"
 #include "game/scaleform/uicontract.h"
@@ -31,6 +34,7 @@
 #include "kits/steam/steamoffline.h"
 #include "shared/network/internal/interfaces/accountinterface.h"
 #include "shared/network/internal/interfaces/newsrecords.h"
+#include "support/tempfolder.h"
 #include "support/tracecapture.h"
 #include "support/uiinputroad.h"
 
@@ -72,7 +76,7 @@ public:
     bool IsConnected() const override { return availability == 0; }
     bool GetUserInfo(int32_t userIndex, Net::UserInfo& out) const override
     {
-        if (userIndex != 0)
+        if (userIndex != 0 || !signedIn)
         {
             return false;
         }
@@ -83,6 +87,7 @@ public:
         return true;
     }
     int32_t availability = 2;
+    bool signedIn = true;
 };
 
 // The calls of a movie's journal whose names start with "Receive_", as "name(arg,arg)".
@@ -154,11 +159,13 @@ protected:
         movies->AddMovie(m_popup, PopupMenuManager::kLayer);
         m_boxes = new FEMessageBoxManager(&m_modal);
         movies->AddMovie(m_boxes, FEMessageBoxManager::kLayer);
+        MessageBoxManager::SetFrontEnd(m_boxes);  // as the front end registers it
         movies->Update(0.0f);
         ASSERT_TRUE(m_boxes->HasMovieView());
     }
     void TearDown() override
     {
+        MessageBoxManager::SetFrontEnd(nullptr);
         ClearPanelMovieID(PanelMovieIDs::kChatChannels);
         testsupport::CloseUIInputRoad("mainmenustarttest");
         SteamKit::SetFriendsForTesting(nullptr);
@@ -282,6 +289,21 @@ TEST_F(MainMenuTest, EscapeAsksOnceAndAgainAfterTheAnswer)
     EXPECT_EQ(BoxTexts(), (std::vector<std::pair<std::string, std::string>>(
                               2, Texts(MainMenuForm::kQuitTitle, MainMenuForm::kQuitText))));
     EXPECT_EQ(quits, 0);
+}
+
+// Escape while another box is up is refused and asks again once that box is gone.
+TEST_F(MainMenuTest, EscapeUnderAnotherBoxAsksLater)
+{
+    MainMenuForm* menu = ShowMainMenu();
+    ASSERT_NE(menu, nullptr);
+    const int32_t other = m_boxes->CreateSimpleMessageBox(LocString(u"t"), LocString(u"x"), 3, 0);
+    menu->OnPressEscape("");
+    EXPECT_FALSE(menu->IsQuitPromptOpen());
+    EXPECT_EQ(m_boxes->GetBoxCount(), 1u);
+    m_boxes->DeactivateMessageBox(other);
+    menu->OnPressEscape("");
+    EXPECT_TRUE(menu->IsQuitPromptOpen());
+    EXPECT_GE(menu->GetQuitBoxId(), 0);
 }
 
 TEST_F(MainMenuTest, SwitchesDisableTheirButtons)
@@ -496,6 +518,60 @@ TEST_F(MainMenuTest, HandlersRefuseWhileAMessageBoxIsOpen)
     EXPECT_EQ(traces.Count("MainMenuForm::CheckImportingOldStats - ignored."), 1u);
     EXPECT_TRUE(m_services.sounds.empty());
     EXPECT_EQ(m_boxes->GetBoxCount(), 1u);
+}
+
+// The gamer tag: without a profile the community page of the overlay; with one a popup menu
+// titled with its name, the player statistics offered only while online.
+TEST_F(MainMenuTest, TheGamerTagOpensTheProfileMenu)
+{
+    const std::string profileItem = Narrow(Localizer::GetString(MainMenuForm::kOnlineProfileItem));
+    const std::string statsItem = Narrow(Localizer::GetString(MainMenuForm::kPlayerStatsItem));
+    struct Case
+    {
+        int32_t availability;
+        bool signedIn;
+        std::string popup;  // empty: no menu
+    };
+    const Case cases[] = {
+        {0, true, "Receive_ActivatePopupMenu(Vell," + profileItem + "," + statsItem + ")"},
+        {1, true, "Receive_ActivatePopupMenu(Vell," + profileItem + ")"},
+        {2, true, "Receive_ActivatePopupMenu(Vell," + profileItem + ")"},
+        {2, false, ""},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(std::to_string(c.availability) + (c.signedIn ? "" : " no profile"));
+        Restart();
+        m_account.availability = c.availability;
+        m_account.signedIn = c.signedIn;
+        MainMenuForm* menu = ShowMainMenu();
+        ASSERT_NE(menu, nullptr);
+        const int before = SteamKit::GetOfflineOverlayRequestCount();
+        m_services.sounds.clear();
+        menu->OnClickGamerTag("");
+        const std::vector<std::string> popups = Calls(m_popup, "Receive_ActivatePopupMenu");
+        EXPECT_EQ(popups,
+                  c.popup.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.popup});
+        EXPECT_EQ(SteamKit::GetOfflineOverlayRequestCount(), before + (c.signedIn ? 0 : 1));
+        if (!c.signedIn)
+        {
+            EXPECT_EQ(SteamKit::GetLastOfflineOverlayRequest().dialog, "Community");
+        }
+        EXPECT_EQ(m_services.sounds, std::vector<int32_t>{MainMenuForm::kClickSound});
+    }
+}
+
+// The start-up movies of the sample list are marked seen in the current profile.
+TEST_F(MainMenuTest, TheStartUpMoviesAreMarkedSeen)
+{
+    testsupport::TempFolder folder;
+    ASSERT_TRUE(PlayerProfileMan::Create(folder.Path() + "/"));
+    PlayerProfileMan::Instance()->AddProfile(u"Lyra");
+    ASSERT_TRUE(PlayerProfileMan::Instance()->SetCurrentProfile(u"Lyra"));
+    EXPECT_FALSE(FEHelper::IsVideoSeen("movies:startup.lua"));
+    ASSERT_NE(ShowMainMenu(), nullptr);
+    EXPECT_TRUE(FEHelper::IsVideoSeen("movies:startup.lua"));
+    PlayerProfileMan::Destroy();
 }
 
 // The sell link goes to the overlay, which records it and opens nothing; an empty link does

@@ -5,6 +5,7 @@
 #include "game/game/src/frontend/scaleformfrontend/forms/panels/chatpanel.h"
 #include "game/game/src/frontend/scaleformfrontend/forms/panels/cinematicspanel.h"
 #include "game/game/src/frontend/scaleformfrontend/forms/panels/newspanel.h"
+#include "game/game/src/frontend/scaleformfrontend/forms/rankmessagebox.h"
 #include "game/game/src/frontend/scaleformfrontend/mainmenuform.h"
 #include "game/game/src/frontend/scaleformfrontend/optionsform.h"
 #include "game/game/src/frontend/scaleformfrontend/transitioncontrolform.h"
@@ -57,6 +58,7 @@ void FormManager::RegisterFactories()
     m_registry->Register<ChatPanel>();
     m_registry->Register<CinematicsPanel>();
     m_registry->Register<NewsPanel>();
+    m_registry->Register<RankMessageBox>();
 }
 
 FormManager::~FormManager()

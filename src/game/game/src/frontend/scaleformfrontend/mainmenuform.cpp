@@ -14,6 +14,7 @@
 #include "game/game/src/app/monitors/monitorservices.h"
 #include "game/game/src/app/monitors/transitionmonitor.h"
 #include "game/game/src/frontend/scaleformfrontend/fehelper.h"
+#include "game/game/src/frontend/scaleformfrontend/fehelper/messageboxrefusal.h"
 #include "game/game/src/frontend/scaleformfrontend/femessageboxmanager.h"
 #include "game/game/src/frontend/scaleformfrontend/formmanager.h"
 #include "game/game/src/frontend/scaleformfrontend/frontend.h"
@@ -119,13 +120,7 @@ bool MainMenuForm::Send(const char* function, std::initializer_list<GFxValue> ar
 
 bool MainMenuForm::RefusedForMessageBox(const char* handler)
 {
-    const FEMessageBoxManager* boxes = FEMessageBoxManager::GetFrontEndMessageBoxManager();
-    if (boxes != nullptr && boxes->HasMessageBoxes())
-    {
-        dbTracef("MainMenuForm::%s - ignored. There is a message box.", handler);
-        return true;
-    }
-    return false;
+    return FEHelper::IgnoredForMessageBox("MainMenuForm", handler);
 }
 
 void MainMenuForm::OpenWaitBox(std::unique_ptr<MessageBoxStateMonitor> monitor)
@@ -577,6 +572,11 @@ void MainMenuForm::OnPressEscape(const char* args)
     }
     m_quitPromptOpen = true;
     OnClickQuit(args);
+    // A question that did not open (another box is up) is not awaited: Escape asks again later.
+    if (m_quitBoxId < 0)
+    {
+        m_quitPromptOpen = false;
+    }
 }
 
 void MainMenuForm::OnClickCinematics(const char* /*args*/)
