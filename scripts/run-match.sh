@@ -1472,10 +1472,15 @@ case "$fepicturetext" in
   "5 pictures" | "no pictures (no GL device)") fepicturesok=yes ;;
   *) fepicturesok=no ;;
 esac
+# The tour goes from the main menu to the options and back first; later screens may follow.
+case "$fechain" in
+  "main_menu -> options -> main_menu" | "main_menu -> options -> main_menu -> "*) fechainok=yes ;;
+  *) fechainok=no ;;
+esac
 if [ "$code5" -ne 0 ] || [ "$consoleanswer" != yes ] || [ "$listed" -ne 1 ] ||
    [ "$refused" -ne 1 ] || [ "$fethread" != "on its loader thread" ] ||
    [ "$feskip" != "start-up movie skipped" ] || [ "$feloading" != "loading screen" ] ||
-   [ "$femenu" != "main menu" ] || [ "$fechain" != "main_menu -> options -> main_menu" ] ||
+   [ "$femenu" != "main menu" ] || [ "$fechainok" != yes ] ||
    [ "$fequit" != "quit box answered" ] || [ "$fepicturesok" != yes ]; then
   echo "afl2: the front-end tour and console run FAILED${fefailed:+ (${fefailed#*UI -- })}; it printed:"
   sed 's/^/  console | /' "$console"
