@@ -664,3 +664,72 @@ TEST(FEPlayerStats, EachRowSendsItsFlagsStatisticsRatingExperienceAndRanks)
     EXPECT_EQ(last->back().GetNumber(), 0.0);
 }
 }  // namespace
+
+namespace
+{
+class RaceHeroes : public FEHelpers::HeroListSource
+{
+public:
+    RaceHeroes() { FEHelpers::HeroListSource::SetInstance(this); }
+    ~RaceHeroes() override { FEHelpers::HeroListSource::SetInstance(nullptr); }
+    void GetRaceHeroList(uint8_t race, FEHelpers::HeroDisplayList& out) const override
+    {
+        out.assign(race == 3 ? 2 : 0, FEHelpers::HeroDisplay());
+        if (race == 3)
+        {
+            out[0].name = u"Warden";
+            out[1].name = u"Seer";
+        }
+    }
+};
+
+// The rows follow the set-up's slots: their names, human flags, online levels and heroes; a
+// hero index beyond the race's list has no name; nobody is the local user without a service.
+TEST(FEPlayerStats, TheGatheredRowsFollowTheSetUpSlots)
+{
+    EXPECT_TRUE(FEHelper::GatherPlayerStatsRows().empty());  // no game-mod set-up
+    RaceHeroes heroes;
+    ModSetup setup;
+    setup.AddRace(RaceBlueprint{3, "ordovars", "", {}});
+    setup.SetSlotCount(3);
+    struct Slot
+    {
+        std::u16string name;
+        bool human;
+        int32_t level;
+        int32_t hero;
+        std::u16string heroName;
+    };
+    const Slot slots[] = {{u"Ann", true, 12, 1, u"Seer"},
+                          {u"Bot", false, 0, 0, u"Warden"},
+                          {u"Cai", true, 3, 5, u""}};
+    std::vector<ModPlayerMapEntry> map;
+    for (size_t i = 0; i < std::size(slots); ++i)
+    {
+        setup.SetSlotName(i, slots[i].name);
+        if (!slots[i].human)
+        {
+            setup.SetSlotComputer(i);
+        }
+        setup.SetSlotOnlineLevel(i, slots[i].level);
+        setup.SetSlotRaceByName(i, "ordovars");
+        setup.SetSlotHeroIndex(i, slots[i].hero);
+        map.push_back({static_cast<uint32_t>(i), static_cast<uint32_t>(1000 + i), 0});
+    }
+    setup.SetPlayerMap(map);
+    ModSetup::SetInstance(&setup);
+    const std::vector<FEHelper::PlayerStatsRow> rows = FEHelper::GatherPlayerStatsRows();
+    ModSetup::SetInstance(nullptr);
+    ASSERT_EQ(rows.size(), std::size(slots));
+    for (size_t i = 0; i < rows.size(); ++i)
+    {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(rows[i].name, slots[i].name);
+        EXPECT_EQ(rows[i].setupFlag, slots[i].human);
+        EXPECT_EQ(rows[i].setupNumber, slots[i].level);
+        EXPECT_EQ(rows[i].heroName, slots[i].heroName);
+        EXPECT_FALSE(rows[i].isLocalUser);
+        EXPECT_LT(rows[i].ratingFactor, 1.0);
+    }
+}
+}  // namespace
