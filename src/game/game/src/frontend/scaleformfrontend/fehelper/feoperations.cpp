@@ -8,6 +8,9 @@
 
 #include "engine/base/asciicase.h"
 #include "engine/base/utf.h"
+#include "engine/corvane/propertysystem/blueprintgrouptype.h"
+#include "engine/corvane/propertysystem/propertybaggroup.h"
+#include "engine/corvane/propertysystem/propertybaggroupmanager.h"
 #include "engine/debug/content.h"
 #include "engine/debug/trace.h"
 #include "engine/filesystem/filepath.h"
@@ -30,6 +33,8 @@
 #include "game/gamemod/contentmanagement/statlogging.h"
 #include "game/gamemod/mod/modsetup.h"
 #include "game/gamemod/simulation/propertybags/bagqueries.h"
+#include "game/gamemod/simulation/propertybags/racebag.h"
+#include "game/gamemod/simulation/propertybags/squaduiextinfo.h"
 #include "game/scaleform/panelmovieids.h"
 #include "game/scaleform/sfmoviemanager.h"
 #include "kits/gfx/gfxvalue.h"
@@ -327,6 +332,31 @@ std::array<double, kPlayerStatsValueCount> GetPlayerStatsValues(const PlayerStat
             static_cast<double>(entry.pointsLost)};
 }
 
+namespace
+{
+// "img://<race UI folder>icon_squads/<icon>" of the squad of the race's hero; empty when the
+// race, the hero or its squad blueprint is missing.
+std::string HeroSquadIcon(const ModSetup& setup, uint8_t raceId, int32_t heroIndex)
+{
+    const PropertyBagGroupManager* groups = PropertyBagGroupManager::Instance();
+    const std::string raceName = setup.GetRaceName(raceId);
+    const PropertyBagGroup* group =
+        groups != nullptr && !raceName.empty() ? groups->GetGroup("racebps\\" + raceName) : nullptr;
+    const RaceBag* race =
+        group != nullptr && group->GetType() == BGT_Race && group->IsLoadComplete()
+            ? Query<RaceBag>(*group)
+            : nullptr;
+    if (race == nullptr || heroIndex < 0 || static_cast<size_t>(heroIndex) >= race->heroes.size())
+    {
+        return {};
+    }
+    const SquadUIExtInfo* ui =
+        GetSquadUIExtInfoOrNull(race->heroes[static_cast<size_t>(heroIndex)].unitSbp);
+    return ui != nullptr ? "img://" + ui->textureFolder + "icon_squads/" + ui->iconName
+                         : std::string();
+}
+}  // namespace
+
 std::vector<PlayerStatsRow> GatherPlayerStatsRows()
 {
     std::vector<PlayerStatsRow> rows;
@@ -360,6 +390,7 @@ std::vector<PlayerStatsRow> GatherPlayerStatsRows()
         {
             row.heroName = list[static_cast<size_t>(hero)].name;
         }
+        row.squadIcon = HeroSquadIcon(*setup, setup->GetPlayerRace(playerId), hero);
         if (const PlayerStatsEntry* entry = StatLogging::Instance().FindPlayerEntry(playerId))
         {
             row.values = GetPlayerStatsValues(*entry);
