@@ -754,9 +754,9 @@ void ArmyPainter::UpdateRank()
 
 void ArmyPainter::OnLeaderboardEvent(const Net::LeaderboardEvent& event)
 {
-    if (event.type != Net::kLeaderboardReceivedUserStatsExt ||
-        m_leaderboardHandle == Net::kNoQuery ||
-        static_cast<const Net::ReceivedUserStatsExtEvent&>(event).requestId != m_leaderboardHandle)
+    const auto* answer = dynamic_cast<const Net::LeaderboardRequestEvent*>(&event);
+    if (event.type != Net::kLeaderboardReceivedUserStatsExt || answer == nullptr ||
+        m_leaderboardHandle == Net::kNoQuery || answer->requestId != m_leaderboardHandle)
     {
         return;
     }
