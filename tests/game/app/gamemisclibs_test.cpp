@@ -890,3 +890,33 @@ TEST_F(GameMiscLibsTest, DeveloperFunctionsOfGameDev)
     ASSERT_EQ(Run(*state, "assert(DM_UseShortNames == 8 and Game_GetRenderFrameCount() == 0)"), "");
 }
 }  // namespace
+
+namespace
+{
+// The in-transition time reaches the running session's cinematic controller only when the
+// queued task runs; without a session nothing is queued.
+TEST_F(GameMiscLibsTest, InTransitionTimeIsStoredByTheQueuedTask)
+{
+    auto state = MakeState();
+    ASSERT_EQ(Run(*state, "nis_setintransitiontime(3)"), "");
+    EXPECT_TRUE(session.tasks.empty());
+    LuaGame::SetSession(&session);
+    struct Case
+    {
+        const char* argument;
+        float stored;
+    };
+    const Case cases[] = {{"0.5", 0.5f}, {"2.25", 2.25f}, {"0", 0.0f}, {"-1", 0.0f}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.argument);
+        nis.SetInTransitionTime(7.0f);
+        ASSERT_EQ(Run(*state, std::string("nis_setintransitiontime(") + c.argument + ")"), "");
+        EXPECT_EQ(nis.GetInTransitionTime(), 7.0f);
+        ASSERT_EQ(session.tasks.size(), 1u);
+        session.RunAll();
+        EXPECT_EQ(nis.GetInTransitionTime(), c.stored);
+        EXPECT_EQ(nis.GetTransition().inDuration, c.stored);
+    }
+}
+}  // namespace

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <map>
 #include <memory>
 #include <string>
 #include <utility>
@@ -12,6 +13,7 @@
 
 #include "engine/platform/input.h"
 #include "engine/prismel/devicetypes.h"
+#include "game/game/src/frontend/scaleformfrontend/fehelper/rankmanager.h"
 #include "game/game/src/frontend/scaleformfrontend/forms/armypainter.h"
 #include "game/gamemod/mod/armycolours.h"
 #include "game/gamemod/simulation/propertybags/factionraceids.h"
@@ -306,6 +308,73 @@ TEST_F(ArmyPainterTest, RaceSixDisablesTheBadge)
     EXPECT_FALSE(painter->GetBadgeHeader()->IsEnabled());
     painter->SetRaceIndex(4);
     EXPECT_TRUE(painter->GetBadgeButton()->IsEnabled());
+}
+
+// The rank: one statistics request until its answer; a success ranks the race's experience,
+// a failure or another request's answer only as the table says.
+TEST_F(ArmyPainterTest, TheRankFollowsTheStatisticsAnswer)
+{
+    RankManager::Create()->SetThresholds({}, {100, 300, 600});
+    int32_t requests = 0;
+    std::map<uint8_t, uint32_t> experience = {{kRaceFour, 250}, {kRaceSix, 5000}};
+    ArmyPainter::SetRankServices({[&](uint8_t race, uint32_t& out)
+                                  {
+                                      const auto found = experience.find(race);
+                                      out = found != experience.end() ? found->second : 0;
+                                      return found != experience.end();
+                                  },
+                                  [&] { return static_cast<Net::QueryId>(40 + requests++); }});
+    struct Step
+    {
+        const char* what;
+        int32_t eventType;
+        Net::QueryId request;
+        bool success;
+        int32_t race;
+        Net::QueryId handle;
+        bool received;
+        uint32_t rank;
+        int32_t requests;
+    };
+    const Step steps[] = {
+        {"another event type", Net::kLeaderboardStoredUserStatsExt, 40, true, 4, 40, false, 0, 1},
+        {"another request", Net::kLeaderboardReceivedUserStatsExt, 7, true, 4, 40, false, 0, 1},
+        {"a failure clears the handle", Net::kLeaderboardReceivedUserStatsExt, 40, false, 4,
+         Net::kNoQuery, false, 0, 1},
+        {"nothing pending: the next race asks", -1, 0, false, 4, 41, false, 0, 2},
+        {"the answer ranks race four", Net::kLeaderboardReceivedUserStatsExt, 41, true, 4,
+         Net::kNoQuery, true, 2, 2},
+        {"race six above every threshold", -1, 0, false, 6, Net::kNoQuery, true, 60, 2},
+        {"a race without statistics", -1, 0, false, 0, Net::kNoQuery, true, 0, 2},
+    };
+    const std::unique_ptr<ArmyPainter> painter = Make({});
+    for (const Step& step : steps)
+    {
+        SCOPED_TRACE(step.what);
+        if (step.eventType >= 0)
+        {
+            if (step.eventType == Net::kLeaderboardReceivedUserStatsExt)
+            {
+                painter->OnLeaderboardEvent(
+                    Net::ReceivedUserStatsExtEvent(step.success, step.request, 1));
+            }
+            else
+            {
+                painter->OnLeaderboardEvent(
+                    Net::StoredUserStatsExtEvent(step.success, step.request));
+            }
+        }
+        else
+        {
+            painter->SetRaceIndex(step.race);
+        }
+        EXPECT_EQ(painter->GetLeaderboardHandle(), step.handle);
+        EXPECT_EQ(painter->HasRaceStats(), step.received);
+        EXPECT_EQ(painter->GetRank(), step.rank);
+        EXPECT_EQ(requests, step.requests);
+    }
+    ArmyPainter::SetRankServices({});
+    RankManager::Destroy();
 }
 
 // Badge pictures by index: custom, then default, beyond both the empty badge with a trace.

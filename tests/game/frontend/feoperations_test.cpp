@@ -19,10 +19,12 @@
 #include "game/game/src/frontend/scaleformfrontend/fehelper.h"
 #include "game/game/src/frontend/scaleformfrontend/fehelper/feoperations.h"
 #include "game/game/src/frontend/scaleformfrontend/fehelper/messageboxrefusal.h"
+#include "game/game/src/frontend/scaleformfrontend/fehelper/rankmanager.h"
 #include "game/game/src/frontend/scaleformfrontend/herodisplay.h"
 #include "game/game/src/frontend/scaleformfrontend/screenmoviecalls.h"
 #include "game/gamemod/campaign/campaigndescription.h"
 #include "game/gamemod/campaign/campaignmanager.h"
+#include "game/gamemod/contentmanagement/playerstatsentry.h"
 #include "game/gamemod/mod/modsetup.h"
 #include "game/gamemodui/panels/messageboxmanager.h"
 #include "kits/gfx/gfxvalue.h"
@@ -551,5 +553,183 @@ TEST(FENewCampaign, AKnownTypeInAnyCaseIsShownAnUnknownOneReported)
               Localizer::GetString(FEHelper::kUnknownCampaignRaceText).c_str());
     CampaignManager::Destroy();
     fs::FilePath::RemoveAlias("DATA", "fenewcampaigntest");
+}
+}  // namespace
+
+namespace
+{
+TEST(FEPlayerStats, EachRowSendsItsFlagsStatisticsRatingExperienceAndRanks)
+{
+    PlayerStatsEntry entry;
+    entry.squadsProduced = 7;
+    entry.structuresLost = 1;
+    entry.vehiclesLost = 2;
+    entry.infantryLost = 4;
+    entry.playerUpgrades = 1;
+    entry.entityUpgrades = 2;
+    entry.squadUpgrades = 3;
+    entry.kills = 11;
+    entry.resourcesGathered.requisition = 900.0f;
+    entry.resourcesGathered.power = 250.0f;
+    entry.pointsLost = 5;
+    const std::array<double, FEHelper::kPlayerStatsValueCount> values =
+        FEHelper::GetPlayerStatsValues(entry);
+    const std::array<double, FEHelper::kPlayerStatsValueCount> expected = {
+        7, 0, 0, 0, 0, 1, 2, 4, 7, 6, 11, 0, 0, 0, 0, 900, 250, 0, 5};
+    EXPECT_EQ(values, expected);
+
+    RankManager ranks;
+    ranks.SetThresholds({}, {100, 300, 600});
+    struct Case
+    {
+        double factor;
+        int32_t oldRating, newRating, bonus;
+        uint32_t oldExperience, newExperience;
+        double change;
+        std::u16string total, extra;
+        double gained;
+        std::u16string gainText;
+        double newRank, oldRank;
+    };
+    const Case cases[] = {
+        // Unrated: the two fixed texts; experience across two ranks.
+        {0.5, 1500, 1520, 5, 50, 350, 20, Localizer::GetString(9160084).c_str(), u"", 300, u"+300",
+         3, 1},
+        // No change with factor 1 still fills the bonus text.
+        {1.0, 1500, 1500, 0, 600, 600, 0, u"+0 (1500)",
+         u"+0 (" + std::u16string(Localizer::GetString(9160088).c_str()) + u")", 0, u"+0", 3, 3},
+        // A loss: no bonus text; experience above every threshold.
+        {1.0, 1500, 1480, 0, 700, 650, -20, u"-20 (1480)", u"", -50, u"+50", 60, 60},
+    };
+    std::vector<FEHelper::PlayerStatsRow> rows;
+    for (const Case& c : cases)
+    {
+        FEHelper::PlayerStatsRow row;
+        row.isLocalUser = rows.empty();
+        row.setupFlag = true;
+        row.setupNumber = 4;
+        row.ratingFactor = c.factor;
+        row.progression = 2;
+        row.name = u"Vara";
+        row.heroName = u"Warden";
+        row.squadIcon = "img://ui/legion/icon_squads/warden";
+        row.values = values;
+        row.oldRating = c.oldRating;
+        row.newRating = c.newRating;
+        row.ratingBonus = c.bonus;
+        row.oldExperience = c.oldExperience;
+        row.newExperience = c.newExperience;
+        rows.push_back(row);
+    }
+    formtest::RecordedMovie movie;
+    formtest::LoggingForm form(&movie.movie);
+    form.SetNames("_root.stats", "stats.swf", "mp_postgame");
+    const char* method = "_root.stats.Receive_PopulatePlayerStats";
+    EXPECT_EQ(FEHelper::Receive_PopulatePlayerStats(form, rows, &ranks), std::size(cases));
+    EXPECT_EQ(movie.Recording().InvokeCount(method), std::size(cases));
+    for (size_t i = 0; i < std::size(cases); ++i)
+    {
+        SCOPED_TRACE(i);
+        const Case& c = cases[i];
+        FEHelper::Receive_PopulatePlayerStats(form, std::span(rows).subspan(i, 1), &ranks);
+        ASSERT_NE(movie.Recording().LastInvokeArgs(method), nullptr);
+        const std::vector<GFxStoredValue>& args = *movie.Recording().LastInvokeArgs(method);
+        ASSERT_EQ(args.size(), 8u + FEHelper::kPlayerStatsValueCount + 9u);
+        EXPECT_EQ(args[0].GetBool(), i == 0);
+        EXPECT_TRUE(args[1].GetBool());
+        EXPECT_EQ(args[2].GetNumber(), 4.0);
+        EXPECT_EQ(args[3].GetNumber(), c.factor);
+        EXPECT_EQ(args[4].GetNumber(), 2.0);
+        EXPECT_EQ(args[5].GetStringW(), u"Vara");
+        EXPECT_EQ(args[6].GetStringW(), u"Warden");
+        EXPECT_EQ(args[7].GetString(), "img://ui/legion/icon_squads/warden");
+        for (size_t v = 0; v < FEHelper::kPlayerStatsValueCount; ++v)
+        {
+            EXPECT_EQ(args[8 + v].GetNumber(), values[v]) << v;
+        }
+        const size_t r = 8 + FEHelper::kPlayerStatsValueCount;
+        EXPECT_EQ(args[r].GetNumber(), c.change);
+        EXPECT_EQ(args[r + 1].GetNumber(), static_cast<double>(c.bonus));
+        EXPECT_EQ(args[r + 2].GetStringW(), c.total);
+        EXPECT_EQ(args[r + 4].GetStringW(), c.extra);
+        EXPECT_EQ(args[r + 5].GetNumber(), c.gained);
+        EXPECT_EQ(args[r + 6].GetStringW(), c.gainText);
+        EXPECT_EQ(args[r + 7].GetNumber(), c.newRank);
+        EXPECT_EQ(args[r + 8].GetNumber(), c.oldRank);
+    }
+    // Without the rank manager both ranks are 0.
+    FEHelper::Receive_PopulatePlayerStats(form, std::span(rows).first(1), nullptr);
+    const std::vector<GFxStoredValue>* last = movie.Recording().LastInvokeArgs(method);
+    ASSERT_NE(last, nullptr);
+    EXPECT_EQ(last->back().GetNumber(), 0.0);
+}
+}  // namespace
+
+namespace
+{
+class RaceHeroes : public FEHelpers::HeroListSource
+{
+public:
+    RaceHeroes() { FEHelpers::HeroListSource::SetInstance(this); }
+    ~RaceHeroes() override { FEHelpers::HeroListSource::SetInstance(nullptr); }
+    void GetRaceHeroList(uint8_t race, FEHelpers::HeroDisplayList& out) const override
+    {
+        out.assign(race == 3 ? 2 : 0, FEHelpers::HeroDisplay());
+        if (race == 3)
+        {
+            out[0].name = u"Warden";
+            out[1].name = u"Seer";
+        }
+    }
+};
+
+// The rows follow the set-up's slots: their names, human flags, online levels and heroes; a
+// hero index beyond the race's list has no name; nobody is the local user without a service.
+TEST(FEPlayerStats, TheGatheredRowsFollowTheSetUpSlots)
+{
+    EXPECT_TRUE(FEHelper::GatherPlayerStatsRows().empty());  // no game-mod set-up
+    RaceHeroes heroes;
+    ModSetup setup;
+    setup.AddRace(RaceBlueprint{3, "ordovars", "", {}});
+    setup.SetSlotCount(3);
+    struct Slot
+    {
+        std::u16string name;
+        bool human;
+        int32_t level;
+        int32_t hero;
+        std::u16string heroName;
+    };
+    const Slot slots[] = {{u"Ann", true, 12, 1, u"Seer"},
+                          {u"Bot", false, 0, 0, u"Warden"},
+                          {u"Cai", true, 3, 5, u""}};
+    std::vector<ModPlayerMapEntry> map;
+    for (size_t i = 0; i < std::size(slots); ++i)
+    {
+        setup.SetSlotName(i, slots[i].name);
+        if (!slots[i].human)
+        {
+            setup.SetSlotComputer(i);
+        }
+        setup.SetSlotOnlineLevel(i, slots[i].level);
+        setup.SetSlotRaceByName(i, "ordovars");
+        setup.SetSlotHeroIndex(i, slots[i].hero);
+        map.push_back({static_cast<uint32_t>(i), static_cast<uint32_t>(1000 + i), 0});
+    }
+    setup.SetPlayerMap(map);
+    ModSetup::SetInstance(&setup);
+    const std::vector<FEHelper::PlayerStatsRow> rows = FEHelper::GatherPlayerStatsRows();
+    ModSetup::SetInstance(nullptr);
+    ASSERT_EQ(rows.size(), std::size(slots));
+    for (size_t i = 0; i < rows.size(); ++i)
+    {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(rows[i].name, slots[i].name);
+        EXPECT_EQ(rows[i].setupFlag, slots[i].human);
+        EXPECT_EQ(rows[i].setupNumber, slots[i].level);
+        EXPECT_EQ(rows[i].heroName, slots[i].heroName);
+        EXPECT_FALSE(rows[i].isLocalUser);
+        EXPECT_LT(rows[i].ratingFactor, 1.0);
+    }
 }
 }  // namespace

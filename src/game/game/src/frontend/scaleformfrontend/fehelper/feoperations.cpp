@@ -8,6 +8,9 @@
 
 #include "engine/base/asciicase.h"
 #include "engine/base/utf.h"
+#include "engine/corvane/propertysystem/blueprintgrouptype.h"
+#include "engine/corvane/propertysystem/propertybaggroup.h"
+#include "engine/corvane/propertysystem/propertybaggroupmanager.h"
 #include "engine/debug/content.h"
 #include "engine/debug/trace.h"
 #include "engine/filesystem/filepath.h"
@@ -17,7 +20,9 @@
 #include "game/game/src/app/gameapp.h"
 #include "game/game/src/app/profile/playerprofile.h"
 #include "game/game/src/app/profile/playerprofileman.h"
+#include "game/game/src/frontend/partyprogression/partyprogressionhelper.h"
 #include "game/game/src/frontend/scaleformfrontend/baseform.h"
+#include "game/game/src/frontend/scaleformfrontend/fehelper/rankmanager.h"
 #include "game/game/src/frontend/scaleformfrontend/frontendsounds.h"
 #include "game/game/src/frontend/scaleformfrontend/herodisplay.h"
 #include "game/game/src/frontend/scaleformfrontend/popupmenumanager.h"
@@ -25,11 +30,15 @@
 #include "game/game/src/frontend/scaleformfrontend/transitioncontrolform.h"
 #include "game/gamemod/campaign/campaigndescription.h"
 #include "game/gamemod/campaign/campaignmanager.h"
+#include "game/gamemod/contentmanagement/statlogging.h"
 #include "game/gamemod/mod/modsetup.h"
 #include "game/gamemod/simulation/propertybags/bagqueries.h"
+#include "game/gamemod/simulation/propertybags/racebag.h"
+#include "game/gamemod/simulation/propertybags/squaduiextinfo.h"
 #include "game/scaleform/panelmovieids.h"
 #include "game/scaleform/sfmoviemanager.h"
 #include "kits/gfx/gfxvalue.h"
+#include "shared/network/internal/interfaces/accountinterface.h"
 #include "shared/network/internal/interfaces/matchinfo.h"
 #include "shared/network/internal/interfaces/matchinterface.h"
 #include "shared/network/internal/interfaces/networkmanager.h"
@@ -294,6 +303,154 @@ std::u16string MakeExperienceGainText(int64_t gained)
     std::snprintf(buffer, sizeof(buffer), "+%lld",
                   static_cast<long long>(gained < 0 ? -gained : gained));
     return base::Utf8ToUtf16(buffer);
+}
+
+std::array<double, kPlayerStatsValueCount> GetPlayerStatsValues(const PlayerStatsEntry& entry)
+{
+    const int64_t lost =
+        static_cast<int64_t>(entry.structuresLost) + entry.vehiclesLost + entry.infantryLost;
+    const int64_t upgrades =
+        static_cast<int64_t>(entry.playerUpgrades) + entry.entityUpgrades + entry.squadUpgrades;
+    return {static_cast<double>(entry.squadsProduced),
+            static_cast<double>(entry.infantryProduced),
+            static_cast<double>(entry.vehiclesProduced),
+            static_cast<double>(entry.structuresBuilt),
+            static_cast<double>(entry.squadsLost),
+            static_cast<double>(entry.structuresLost),
+            static_cast<double>(entry.vehiclesLost),
+            static_cast<double>(entry.infantryLost),
+            static_cast<double>(lost),
+            static_cast<double>(upgrades),
+            static_cast<double>(entry.kills),
+            static_cast<double>(entry.heroesKilled),
+            static_cast<double>(entry.infantryKilled),
+            static_cast<double>(entry.vehiclesKilled),
+            static_cast<double>(entry.structuresKilled),
+            static_cast<double>(entry.resourcesGathered.requisition),
+            static_cast<double>(entry.resourcesGathered.power),
+            static_cast<double>(entry.pointsSeized),
+            static_cast<double>(entry.pointsLost)};
+}
+
+namespace
+{
+// "img://<race UI folder>icon_squads/<icon>" of the squad of the race's hero; empty when the
+// race, the hero or its squad blueprint is missing.
+std::string HeroSquadIcon(const ModSetup& setup, uint8_t raceId, int32_t heroIndex)
+{
+    const PropertyBagGroupManager* groups = PropertyBagGroupManager::Instance();
+    const std::string raceName = setup.GetRaceName(raceId);
+    const PropertyBagGroup* group =
+        groups != nullptr && !raceName.empty() ? groups->GetGroup("racebps\\" + raceName) : nullptr;
+    const RaceBag* race =
+        group != nullptr && group->GetType() == BGT_Race && group->IsLoadComplete()
+            ? Query<RaceBag>(*group)
+            : nullptr;
+    if (race == nullptr || heroIndex < 0 || static_cast<size_t>(heroIndex) >= race->heroes.size())
+    {
+        return {};
+    }
+    const SquadUIExtInfo* ui =
+        GetSquadUIExtInfoOrNull(race->heroes[static_cast<size_t>(heroIndex)].unitSbp);
+    return ui != nullptr ? "img://" + ui->textureFolder + "icon_squads/" + ui->iconName
+                         : std::string();
+}
+}  // namespace
+
+std::vector<PlayerStatsRow> GatherPlayerStatsRows()
+{
+    std::vector<PlayerStatsRow> rows;
+    const ModSetup* setup = ModSetup::Instance();
+    if (setup == nullptr)
+    {
+        return rows;
+    }
+    Net::ProfileInfo own;
+    Net::NetworkManager* network = Net::NetworkManager::Get();
+    const Net::AccountInterface* account =
+        network != nullptr ? network->GetAccountInterface() : nullptr;
+    const bool haveOwn = account != nullptr && account->GetProfileInfo(0, own);
+    const FEHelpers::HeroListSource& heroes = FEHelpers::HeroListSource::Instance();
+    const size_t count = setup->GetRecord().slots.size();
+    for (size_t i = 0; i < count; ++i)
+    {
+        const uint32_t playerId = setup->GetPlayerIDAt(static_cast<uint32_t>(i));
+        PlayerStatsRow row;
+        const uint64_t userId = setup->GetPlayerOnlineId(playerId);
+        row.isLocalUser = haveOwn && userId == own.userID;
+        row.setupFlag = setup->IsPlayerHuman(playerId);
+        row.setupNumber = setup->GetPlayerOnlineLevel(playerId);
+        row.progression =
+            PartyProgressionHelper::PartyProgresser::Instance().GetUserProgression(userId);
+        row.name = setup->GetPlayerName(playerId);
+        FEHelpers::HeroDisplayList list;
+        heroes.GetRaceHeroList(setup->GetPlayerRace(playerId), list);
+        const int32_t hero = setup->GetPlayerHeroIndex(playerId);
+        if (hero >= 0 && static_cast<size_t>(hero) < list.size())
+        {
+            row.heroName = list[static_cast<size_t>(hero)].name;
+        }
+        row.squadIcon = HeroSquadIcon(*setup, setup->GetPlayerRace(playerId), hero);
+        if (const PlayerStatsEntry* entry = StatLogging::Instance().FindPlayerEntry(playerId))
+        {
+            row.values = GetPlayerStatsValues(*entry);
+        }
+        // The match description keeps no rating or experience of its players: the row keeps
+        // factor 0 (an unrated change) and no experience gained.
+        rows.push_back(std::move(row));
+    }
+    return rows;
+}
+
+size_t Receive_PopulatePlayerStats(BaseForm& form, std::span<const PlayerStatsRow> rows,
+                                   const RankManager* ranks)
+{
+    size_t calls = 0;
+    for (const PlayerStatsRow& row : rows)
+    {
+        const RatingChangeTexts rating =
+            MakeRatingChangeTexts(row.ratingFactor, row.oldRating, row.newRating, row.ratingBonus);
+        const int64_t gained =
+            static_cast<int64_t>(row.newExperience) - static_cast<int64_t>(row.oldExperience);
+        const std::u16string gainText = MakeExperienceGainText(gained);
+        std::vector<GFxValue> args;
+        args.reserve(9 + kPlayerStatsValueCount + 7);
+        args.push_back(GFxValue::MakeBool(row.isLocalUser));
+        args.push_back(GFxValue::MakeBool(row.setupFlag));
+        args.push_back(GFxValue::MakeNumber(row.setupNumber));
+        args.push_back(GFxValue::MakeNumber(row.ratingFactor));
+        args.push_back(GFxValue::MakeNumber(row.progression));
+        args.push_back(GFxValue::MakeStringW(row.name.c_str()));
+        args.push_back(GFxValue::MakeStringW(row.heroName.c_str()));
+        args.push_back(GFxValue::MakeString(row.squadIcon.c_str()));
+        for (const double value : row.values)
+        {
+            args.push_back(GFxValue::MakeNumber(value));
+        }
+        args.push_back(GFxValue::MakeNumber(rating.change));
+        args.push_back(GFxValue::MakeNumber(rating.bonus));
+        args.push_back(GFxValue::MakeStringW(rating.total.c_str()));
+        args.push_back(GFxValue::MakeStringW(rating.result.c_str()));
+        args.push_back(GFxValue::MakeStringW(rating.extra.c_str()));
+        args.push_back(GFxValue::MakeNumber(static_cast<double>(gained)));
+        args.push_back(GFxValue::MakeStringW(gainText.c_str()));
+        args.push_back(
+            GFxValue::MakeNumber(ranks != nullptr ? ranks->GetRank(row.newExperience) : 0));
+        args.push_back(
+            GFxValue::MakeNumber(ranks != nullptr ? ranks->GetRank(row.oldExperience) : 0));
+        if (form.Invoke("Receive_PopulatePlayerStats", nullptr, args.data(),
+                        static_cast<uint32_t>(args.size())))
+        {
+            ++calls;
+        }
+    }
+    return calls;
+}
+
+size_t Receive_PopulatePlayerStats(BaseForm& form)
+{
+    const std::vector<PlayerStatsRow> rows = GatherPlayerStatsRows();
+    return Receive_PopulatePlayerStats(form, rows, RankManager::Instance());
 }
 
 std::vector<std::string> SplitTokens(std::string_view text, char separator)

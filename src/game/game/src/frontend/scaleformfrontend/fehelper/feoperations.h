@@ -5,6 +5,7 @@
 // statistics, tokens of the clipboard, copying a file and the remember-race switch. None keeps
 // state of its own. Main thread.
 
+#include <array>
 #include <cstdint>
 #include <span>
 #include <string>
@@ -17,6 +18,8 @@
 
 class BaseForm;
 class PopupMenuManager;
+struct PlayerStatsEntry;
+class RankManager;
 namespace Net
 {
 class MatchInterface;
@@ -101,6 +104,45 @@ RatingChangeTexts MakeRatingChangeTexts(double ratingFactor, int32_t oldRating, 
                                         int32_t bonus);
 // "+%d" of |gained|.
 std::u16string MakeExperienceGainText(int64_t gained);
+
+// One row of the post-game player statistics.
+constexpr size_t kPlayerStatsValueCount = 19;
+struct PlayerStatsRow
+{
+    bool isLocalUser = false;
+    bool setupFlag = false;     // the set-up's human flag of the player
+    int32_t setupNumber = 0;    // the set-up's online level of the player
+    double ratingFactor = 0.0;  // below 1: an unrated change
+    uint32_t progression = 0;   // the party progression of the player's user id
+    std::u16string name;
+    std::u16string heroName;
+    std::string squadIcon;  // "img://<race UI folder>icon_squads/<icon>"; empty: no squad
+    std::array<double, kPlayerStatsValueCount> values{};
+    int32_t oldRating = 0;
+    int32_t newRating = 0;
+    int32_t ratingBonus = 0;
+    uint32_t oldExperience = 0;
+    uint32_t newExperience = 0;
+};
+// The nineteen numbers of a statistics entry, in the entry's own order of its fields: squads,
+// infantry and vehicles produced, structures built, squads, structures, vehicles and infantry
+// lost, the sum of those three losses, the sum of the player, entity and squad upgrades,
+// kills, heroes, infantry, vehicles and structures killed, the requisition and the power
+// gathered (from its resource amounts), points seized and points lost.
+std::array<double, kPlayerStatsValueCount> GetPlayerStatsValues(const PlayerStatsEntry& entry);
+// The rows of the match: one per player of the game set-up, in set-up order, from the set-up,
+// the application's match description, the match statistics and the party progression.
+// Empty without the set-up.
+std::vector<PlayerStatsRow> GatherPlayerStatsRows();
+// One "Receive_PopulatePlayerStats" per row: the local-user and set-up flags, the set-up
+// number, the rating factor and the progression, the player and hero names, the squad icon,
+// the nineteen statistics, the rating change with its parts (MakeRatingChangeTexts), the
+// experience gained as number and "+%d" text, and the ranks of the new and of the old
+// experience (0 without the rank manager). Returns the calls made.
+size_t Receive_PopulatePlayerStats(BaseForm& form, std::span<const PlayerStatsRow> rows,
+                                   const RankManager* ranks);
+// The same over the gathered rows and the program's rank manager.
+size_t Receive_PopulatePlayerStats(BaseForm& form);
 
 // Tokens of a text: the runs between separators; adjacent separators give no empty token.
 std::vector<std::string> SplitTokens(std::string_view text, char separator);

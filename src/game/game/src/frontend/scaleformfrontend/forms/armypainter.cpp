@@ -14,9 +14,11 @@
 #include "engine/prismel/devicetypes.h"
 #include "engine/prismel/rendersurface.h"
 #include "game/game/src/app/gameapp.h"
+#include "game/game/src/frontend/scaleformfrontend/fehelper/rankmanager.h"
 #include "game/game/src/frontend/scaleformfrontend/frontendentry.h"
 #include "game/game/src/frontend/scaleformfrontend/frontendsounds.h"
 #include "game/game/src/frontend/scaleformfrontend/scaleformfrontend.h"
+#include "game/gamemod/contentmanagement/statlogging.h"
 #include "game/gamemod/mod/armycolours.h"
 #include "game/gamemod/simulation/propertybags/factionraceids.h"
 #include "game/scaleform/extendedwidgets.h"
@@ -28,6 +30,7 @@
 #include "game/scaleform/sfrendertarget.h"
 #include "game/scaleform/sftext.h"
 #include "kits/gfx/gfx.h"
+#include "shared/network/internal/interfaces/accountinterface.h"
 
 namespace
 {
@@ -153,12 +156,14 @@ ArmyPainter::ArmyPainter() : SFMovie(kMovieName)
         m_data = ArmyPainterData::FromTeamColours(*manager);
         CreateWidgets();
     }
+    UpdateRank();
 }
 
 ArmyPainter::ArmyPainter(GFxMovieView* view, ArmyPainterData data)
     : SFMovie(view, kMovieName), m_data(std::move(data))
 {
     SetPanelMovieID(kPanelSlot, GetMovieId());
+    UpdateRank();
 }
 
 ArmyPainter::~ArmyPainter()
@@ -681,6 +686,94 @@ std::string ArmyPainter::PatternPicture(int32_t pattern)
 // ---------------------------------------------------------------------------------------------
 // State
 
+namespace
+{
+bool OwnUserId(uint64_t& out)
+{
+    Net::AccountInterface* account = StatLogging::GetAccount();
+    Net::ProfileInfo profile;
+    if (account == nullptr || !account->GetProfileInfo(0, profile))
+    {
+        return false;
+    }
+    out = profile.userID;
+    return true;
+}
+
+bool ReadRaceExperience(uint8_t raceId, uint32_t& experience)
+{
+    uint64_t userId = 0;
+    PvpStatsRecord record;
+    if (!OwnUserId(userId) || !StatLogging::Instance().GetPVPRaceStats(userId, 0, raceId, record))
+    {
+        return false;
+    }
+    experience = static_cast<uint32_t>(record.pvpExperience);
+    return true;
+}
+
+Net::QueryId RequestPlayerStats()
+{
+    uint64_t userId = 0;
+    Net::LeaderboardInterface* leaderboard = StatLogging::GetLeaderboard();
+    return leaderboard != nullptr && OwnUserId(userId) ? leaderboard->RequestUserStats(userId)
+                                                       : Net::kNoQuery;
+}
+
+ArmyPainter::RankServices& Services()
+{
+    static ArmyPainter::RankServices services;
+    return services;
+}
+}  // namespace
+
+void ArmyPainter::SetRankServices(RankServices services)
+{
+    Services() = std::move(services);
+}
+
+void ArmyPainter::UpdateRank()
+{
+    if (m_rankFromRaceStats)
+    {
+        uint32_t experience = 0;
+        const uint8_t raceId = RaceIdOfIndex(m_raceIndex);
+        const bool read = Services().readRaceExperience
+                              ? Services().readRaceExperience(raceId, experience)
+                              : ReadRaceExperience(raceId, experience);
+        const RankManager* ranks = RankManager::Instance();
+        m_rank = read && ranks != nullptr ? ranks->GetRank(experience) : 0;
+        return;
+    }
+    if (m_leaderboardHandle == Net::kNoQuery)
+    {
+        m_leaderboardHandle =
+            Services().requestPlayerStats ? Services().requestPlayerStats() : RequestPlayerStats();
+    }
+}
+
+void ArmyPainter::OnLeaderboardEvent(const Net::LeaderboardEvent& event)
+{
+    const auto* answer = dynamic_cast<const Net::LeaderboardRequestEvent*>(&event);
+    if (event.type != Net::kLeaderboardReceivedUserStatsExt || answer == nullptr ||
+        m_leaderboardHandle == Net::kNoQuery || answer->requestId != m_leaderboardHandle)
+    {
+        return;
+    }
+    m_leaderboardHandle = Net::kNoQuery;
+    if (event.succeeded == 0)
+    {
+        return;
+    }
+    m_rankFromRaceStats = true;
+    UpdateRank();
+    if (IsVisible())
+    {
+        RefreshMaterialButtons();
+        RefreshBadgeButton();
+    }
+}
+
 void ArmyPainter::SetRaceIndex(int32_t race)
 {
     if (race < 0 || race >= kRaceCount)
@@ -688,6 +781,7 @@ void ArmyPainter::SetRaceIndex(int32_t race)
         return;
     }
     m_raceIndex = race;
+    UpdateRank();
     if (m_widgetsMade)
     {
         FillChapterList();

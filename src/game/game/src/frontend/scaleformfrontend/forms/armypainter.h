@@ -13,6 +13,7 @@
 // says it can carry one; headless (no render device) the target shows a labelled placeholder.
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -21,6 +22,8 @@
 #include "game/gamemod/mod/teamcolourchapter.h"
 #include "game/gamemod/mod/teamcolourmanager.h"
 #include "game/scaleform/sfmovie.h"
+#include "shared/network/core/leaderboardevents.h"
+#include "shared/network/core/listener.h"
 
 class SFButton;
 class SFImage;
@@ -88,7 +91,7 @@ private:
     bool m_shown = false;
 };
 
-class ArmyPainter : public SFMovie
+class ArmyPainter : public SFMovie, public Net::LeaderboardListener
 {
 public:
     static constexpr const char* kMovieName = "UI\\movies\\front_end\\army_painter";
@@ -147,6 +150,27 @@ public:
     static uint8_t RaceIdOfIndex(int32_t raceIndex);
     // "data:UI/textures/generic/fe/army_painter/ptrn_odv_" and the pattern as two digits.
     static std::string PatternPicture(int32_t pattern);
+
+    // ---- Rank of the current race
+    // Where the painter reads the player's statistics; the defaults use the account's profile
+    // 0, the stat logging's race statistics and the leaderboard interface.
+    struct RankServices
+    {
+        // The player's experience with the race; false when it cannot be read.
+        std::function<bool(uint8_t raceId, uint32_t& experience)> readRaceExperience;
+        // Asks for the player's statistics; the request's id, Net::kNoQuery when none was made.
+        std::function<Net::QueryId()> requestPlayerStats;
+    };
+    static void SetRankServices(RankServices services);
+    // With the statistics received: the rank of the race's experience (the rank manager's;
+    // 0 without it). Before: asks for the statistics once, keeping the request's handle.
+    void UpdateRank();
+    // The answer to the statistics request: clears the handle; a success marks the statistics
+    // received, updates the rank and, while the painter shows, refreshes the screen.
+    void OnLeaderboardEvent(const Net::LeaderboardEvent& event) override;
+    uint32_t GetRank() const { return m_rank; }
+    bool HasRaceStats() const { return m_rankFromRaceStats; }
+    Net::QueryId GetLeaderboardHandle() const { return m_leaderboardHandle; }
 
     // ---- The popup's choice
     // A chosen badge becomes the scheme's badge, a chosen paint the paint of the edited layer;
@@ -264,4 +288,7 @@ private:
     std::map<int32_t, int32_t> m_badgeEntryOfCell;
     std::map<int32_t, int32_t> m_badgeCellOfEntry;
     std::vector<int32_t> m_chapterListEntries;  // team-colour chapter index per list entry
+    Net::QueryId m_leaderboardHandle = Net::kNoQuery;
+    bool m_rankFromRaceStats = false;  // the player's statistics have arrived
+    uint32_t m_rank = 0;
 };
