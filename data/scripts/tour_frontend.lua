@@ -2,12 +2,13 @@
 -- start-up movie skipped with Escape, the loading screen, the main menu with the licence
 -- agreement accepted, the credits rolled and left with Escape, the options screen (preset 2
 -- picked, then one control changed, so the presets read custom, and cancelled with back) and
--- back to the main menu by clicks, the options again (the shadows changed and accepted), a
--- popup menu opened at the window's bottom-right corner (it
--- is kept inside the window), a rest on a menu button until its tooltip shows, and the quit
--- question answered no, then yes, which ends the program. Each screen is waited for; its
--- picture is taken a frame after it shows: loading_screen, licence, main_menu, credits,
--- options, options_preset, options_form, popup_menu, tooltip and quit_box.
+-- back to the main menu by clicks, the options again (the shadows changed and accepted), the
+-- news screen (reached by a console line, left by its back button), a popup menu opened at the
+-- window's bottom-right corner (it is kept inside the window), a rest on a menu button until
+-- its tooltip shows, and the quit question answered no, then yes, which ends the program. Each
+-- screen is waited for; its picture is taken a frame after it shows: loading_screen, licence,
+-- main_menu, credits, options, options_preset, options_form, news, popup_menu, tooltip and
+-- quit_box.
 step { frame = 1, wait = "ui/movies/fullscreen_display", frames = 30000 }
 step { after = 1, key = "Escape" }
 step { after = 0, wait = "ui/movies/front_end/app_loading", frames = 30000 }
@@ -59,6 +60,24 @@ step { after = 0, expect = "Receive_SetAutomaticSettingsToggledOn", movie = "opt
        count = 1, frames = 30 }
 step { after = 1, shot = "options_form" }
 step { after = 0, click = "options_form:/button_accept" }
+step { after = 0, wait = "ui/movies/front_end/main_menu", frames = 60 }
+step { after = 0, expect = "_root.transition.OnTransitionComplete",
+       movie = "front_end_fullscreen_display", count = 1, frames = 30000 }
+-- The news screen through the console: its key, the line TransitionToScreen("news") typed key
+-- by key (the console reads keys, not characters), Enter and its key again; the picture once
+-- the transition has completed, and back to the main menu by the news screen's back button.
+step { after = 1, key = "Grave" }
+local keys = { "Shift+T", "R", "A", "N", "S", "I", "T", "I", "O", "N", "Shift+T", "O", "Shift+S",
+               "C", "R", "E", "E", "N", "Shift+9", "Shift+Apostrophe", "N", "E", "W", "S",
+               "Shift+Apostrophe", "Shift+0", "Enter", "Grave" }
+for i = 1, #keys do
+  step { after = 1, key = keys[i] }
+end
+step { after = 0, wait = "ui/movies/front_end/news", frames = 60 }
+step { after = 0, expect = "_root.transition.OnTransitionComplete",
+       movie = "front_end_fullscreen_display", count = 1, frames = 30000 }
+step { after = 1, shot = "news" }
+step { after = 0, click = "news:/button_back" }
 step { after = 0, wait = "ui/movies/front_end/main_menu", frames = 60 }
 step { after = 0, expect = "_root.transition.OnTransitionComplete",
        movie = "front_end_fullscreen_display", count = 1, frames = 30000 }

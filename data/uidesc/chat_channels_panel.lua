@@ -6,7 +6,8 @@
 -- "OnSelectChannelTab", the first user "OnClickUserName", the first list entry
 -- "OnJoinChannelFromList" and the invitation button "OnRespondToInvitation"; the menu panels
 -- report "OnContentPanelOpened" and "OnContentPanelClosed" at the end of their "open" and
--- "close" runs. `uidesc data/uidesc/chat_channels_panel.lua
+-- "close" runs; the input lines take typed text, which "Receive_GetInputText" and
+-- "Receive_GetInputTextLarge" answer with. `uidesc data/uidesc/chat_channels_panel.lua
 -- data/GameAssets/Data/UI/movies/front_end/chat_channels_panel.uid` makes the description.
 local widgets = {}
 local function add(widget)
@@ -52,7 +53,7 @@ local function window(root, x, y, w, h, large)
   add({ path = root .. "/input_mc", kind = "box", x = 4, y = h - 56, w = w - 88, h = 28,
         colour = 0xC0203040, label = "" })
   add({ path = root .. "/input_mc/input_txt", kind = "text", x = 4, y = 4, w = w - 96, h = 20,
-        size = 14 })
+        size = 14, input = true })
   add({ path = root .. "/send_btn", kind = "button", x = w - 80, y = h - 56, w = 76, h = 28,
         label = "Send", command = "OnSendMessage" })
   local menu = root .. "/menu_content_panel_mc"
@@ -99,5 +100,14 @@ panel = {
   events = {
     "OnClickUserName", "OnContentPanelClosed", "OnContentPanelOpened", "OnJoinChannelFromList",
     "OnRespondToInvitation", "OnSelectChannelTab", "OnSendMessage",
+  },
+  -- The input lines answer with what was typed into them.
+  functions = {
+    Receive_GetInputText = {
+      { op = "returnText", from = "/root_mc/chat_lobby_mc/input_mc/input_txt" },
+    },
+    Receive_GetInputTextLarge = {
+      { op = "returnText", from = "/root_mc/chat_lobby_lrg_mc/input_mc/input_txt" },
+    },
   },
 }

@@ -21,6 +21,7 @@ panel = {
     { path = "/quiet", kind = "button", x = 10, y = 200, w = 100, h = 40 },
     { path = "/hp", kind = "bar", x = 10, y = 60, w = 200, h = 10, colour = 0xFF00FF00 },
     { path = "/name", kind = "text", x = 10, y = 80, w = 200, h = 20, label = "Name" },
+    { path = "/typed", kind = "text", x = 10, y = 300, w = 200, h = 20, input = true },
     { path = "/icon", kind = "image", x = 10, y = 100, w = 32, h = 32, image = "DATA:i.png" },
     { path = "/box", kind = "box", x = 50, y = 100, w = 60, h = 30, label = "Box" },
   },
@@ -52,6 +53,9 @@ TEST(UIDesc, AManifestBecomesADescriptionTheReaderTakes)
     }
     const GFxClipNode& ok = data.clips[static_cast<size_t>(data.FindClip("/ok"))];
     EXPECT_TRUE(ok.hit);
+    // An input field takes presses (and so the typed characters); a plain text does not.
+    EXPECT_TRUE(data.clips[static_cast<size_t>(data.FindClip("/typed"))].hit);
+    EXPECT_FALSE(data.clips[static_cast<size_t>(data.FindClip("/name"))].hit);
     // A click on the button raises its command; a button without one raises nothing more.
     ASSERT_EQ(ok.releaseActions.size(), 1u);
     EXPECT_EQ(ok.releaseActions[0].op, GFxActionOp::FSCommand);
@@ -213,6 +217,8 @@ INSTANTIATE_TEST_SUITE_P(
                     "/a: listed twice"},
         BadManifest{W("path = '/a', kind = 'box', x = 0, y = 0, w = 1, h = 1, command = 'OnX'"),
                     "/a: command and args are only for buttons"},
+        BadManifest{W("path = '/a', kind = 'box', x = 0, y = 0, w = 1, h = 1, input = true"),
+                    "/a: input is only for text fields"},
         BadManifest{W("path = '/a', kind = 'button', x = 0, y = 0, w = 1, h = 1, args = '1'"),
                     "/a: args without a command"},
         BadManifest{W("path = '/a', kind = 'button', x = 0, y = 0, w = 1, h = 1, command = 5"),

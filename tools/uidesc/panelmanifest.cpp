@@ -300,15 +300,16 @@ bool ReadWidget(lua_State* lua, size_t index, PanelWidget& widget, std::string& 
     {
         at.Fail("unknown kind '" + kind + "'");
     }
-    const bool ok =
-        known && at.Number("x", 0.0, kMaxCoordinate, true, widget.x) &&
-        at.Number("y", 0.0, kMaxCoordinate, true, widget.y) &&
-        at.Number("w", 1.0, kMaxCoordinate, true, widget.width) &&
-        at.Number("h", 1.0, kMaxCoordinate, true, widget.height) &&
-        at.String("label", false, widget.label) && at.Colour("colour", widget.colour) &&
-        at.Number("size", 1.0, 256.0, false, widget.textSize) && at.Boolean("wrap", widget.wrap) &&
-        at.String("image", widget.kind == Kind::Image, widget.image) &&
-        at.String("command", false, widget.command) && at.String("args", false, widget.args);
+    const bool ok = known && at.Number("x", 0.0, kMaxCoordinate, true, widget.x) &&
+                    at.Number("y", 0.0, kMaxCoordinate, true, widget.y) &&
+                    at.Number("w", 1.0, kMaxCoordinate, true, widget.width) &&
+                    at.Number("h", 1.0, kMaxCoordinate, true, widget.height) &&
+                    at.String("label", false, widget.label) && at.Colour("colour", widget.colour) &&
+                    at.Number("size", 1.0, 256.0, false, widget.textSize) &&
+                    at.Boolean("wrap", widget.wrap) && at.Boolean("input", widget.input) &&
+                    at.String("image", widget.kind == Kind::Image, widget.image) &&
+                    at.String("command", false, widget.command) &&
+                    at.String("args", false, widget.args);
     if (!ok)
     {
         error = at.Error();
@@ -316,6 +317,11 @@ bool ReadWidget(lua_State* lua, size_t index, PanelWidget& widget, std::string& 
     }
     if (!ReadTimeline(lua, at, widget, error))
     {
+        return false;
+    }
+    if (widget.input && widget.kind != Kind::Text)
+    {
+        error = widget.path + ": input is only for text fields";
         return false;
     }
     if ((!widget.command.empty() || !widget.args.empty()) && widget.kind != Kind::Button)
@@ -782,7 +788,7 @@ void WriteWidget(Writer& out, int d, const PanelWidget& widget, const std::vecto
             }
             return;
         case Kind::Text:
-            out.Line(d, head + "text\"" + box + ",");
+            out.Line(d, head + "text\"" + box + (widget.input ? ", hit = true," : ","));
             out.Line(d + 1, "text = { size = " + Num(TextSize(widget, 20.0f)) + ", color = " +
                                 Hex(widget.colour != 0 ? widget.colour : kLabelColour) +
                                 (widget.wrap ? ", wrap = true" : "") +

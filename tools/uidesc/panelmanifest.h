@@ -37,6 +37,7 @@ struct PanelWidget
     uint32_t colour = 0;    // the main colour; 0 for the kind's own
     float textSize = 0.0f;  // 0 for the kind's own
     bool wrap = false;      // Text: the lines break at the field's width
+    bool input = false;     // Text: a field the player types into (a press gives it the keys)
     std::string image;      // Image: the picture name
     std::string command;    // Button: the FSCommand a click raises (empty: none)
     std::string args;       // its arguments

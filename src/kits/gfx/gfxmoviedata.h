@@ -87,6 +87,7 @@ struct GFxOperand
 //   Return:                operands[0] value
 //   ReturnArray:           operands, the values in order
 //   SetVariable:           operands[0] variable path, operands[1] value
+//   ReturnText:            operands[0] path of the clip whose text is returned
 enum class GFxActionOp : uint8_t
 {
     SetFrame,
@@ -103,6 +104,7 @@ enum class GFxActionOp : uint8_t
     ReturnArray,
     SetVariable,
     CopyText,
+    ReturnText,
 };
 
 struct GFxAction

@@ -892,6 +892,51 @@ clips = { { name = "name", kind = "text", w = 100, h = 20, hit = true },
     EXPECT_EQ(movie.Text("/label"), "L");
 }
 
+// A function answers with what was typed into a field, wide characters kept; a clip that is
+// not there leaves the call unanswered and the function's later actions run.
+TEST(GFxRuntime, ReturnTextAnswersWithTheTypedText)
+{
+    Movie movie(std::string(kStage) + R"(
+clips = { { name = "input", kind = "text", w = 100, h = 20, hit = true } }
+functions = {
+  Receive_GetInputText = { { op = "returnText", from = "/input" }, { op = "setText", target = "/input", text = "late" } },
+  Receive_GetTextOf = { { op = "returnText", from = "$1" }, { op = "return", value = 7 } },
+}
+)");
+    movie.Mouse(GFxEvent::MouseDown, 10, 10);
+    for (const char32_t c : {U'<', U'b', U'>', U'\u00E9'})
+    {
+        movie.view->HandleEvent(GFxEvent::Character(c));
+    }
+    GFxValue result;
+    ASSERT_TRUE(movie.Call("Receive_GetInputText", {}, &result));
+    ASSERT_TRUE(result.IsStringW());
+    EXPECT_EQ(std::u16string(result.stringW), u"<b>\u00E9");
+    EXPECT_EQ(movie.view->FindClip("/input")->text, u"<b>\u00E9");  // nothing ran after it
+
+    struct Case
+    {
+        const char* path;
+        bool text;
+    };
+    const Case cases[] = {{"/input", true}, {"/missing", false}, {"input", false}};
+    for (const Case& c : cases)
+    {
+        ASSERT_TRUE(movie.Call("Receive_GetTextOf", {S(c.path)}, &result)) << c.path;
+        EXPECT_EQ(result.IsStringW(), c.text) << c.path;
+        EXPECT_EQ(result.IsNumber(), !c.text) << c.path;
+    }
+
+    // A literal path must be a clip path.
+    GFxMovieData data;
+    std::string error;
+    EXPECT_FALSE(LoadUIDescription(std::string(kStage) + R"(
+functions = { Receive_Get = { { op = "returnText", from = "input" } } }
+)",
+                                   "t.uid", data, error));
+    EXPECT_NE(error.find("is not a clip path"), std::string::npos) << error;
+}
+
 TEST(GFxRuntime, ControlsAnswerTheirCallsAndRaiseTheirEvents)
 {
     Movie movie(std::string(kStage) + R"(

@@ -765,6 +765,19 @@ void GFxMovieViewImpl::RunActions(const std::vector<GFxAction>& actions, int32_t
                     call->returned = true;
                 }
                 break;
+            case GFxActionOp::ReturnText:
+            {
+                // What the player typed into a field, as the movie's own text; nothing for a
+                // missing clip.
+                const int32_t from = ResolveTarget(ValueText(first), owner);
+                if (call != nullptr && from >= 0 && m_clips[static_cast<size_t>(from)].alive)
+                {
+                    *call->result =
+                        GFxStoredValue::StringW(m_clips[static_cast<size_t>(from)].text);
+                    call->returned = true;
+                }
+                break;
+            }
             case GFxActionOp::ReturnArray:
                 if (call != nullptr)
                 {

@@ -163,6 +163,7 @@ constexpr ActionForm kActions[] = {
      {{{"name", kString | kParam, true}, {"url", kString | kParam, true}}}},
     {"return", GFxActionOp::Return, false, {{{"value", kAny, true}}}},
     {"returnArray", GFxActionOp::ReturnArray, false, {}},
+    {"returnText", GFxActionOp::ReturnText, false, {{{"from", kString | kParam, true}}}},
     {"setVariable",
      GFxActionOp::SetVariable,
      false,

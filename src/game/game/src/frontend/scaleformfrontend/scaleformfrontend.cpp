@@ -9,8 +9,10 @@
 #include "engine/murmel/murmel.h"
 #include "engine/murmel/singleton.h"
 #include "engine/murmel/volumemanager.h"
+#include "engine/platform/options.h"
 #include "engine/platform/window.h"
 #include "engine/util/resource/inventory.h"
+#include "engine/velloc/globallua.h"
 #include "game/game/src/app/appconfig.h"
 #include "game/game/src/app/appswitches.h"
 #include "game/game/src/app/gameapp.h"
@@ -45,6 +47,7 @@
 #include "game/viz/worldviscontext.h"
 #include "shared/network/core/invitationevents.h"
 #include "shared/network/internal/interfaces/accountinterface.h"
+#include "shared/velloc/binding/luaargs.h"
 
 namespace
 {
@@ -184,6 +187,16 @@ private:
     int32_t m_groupType;
     bool m_joined = false;
 };
+// The console's TransitionToScreen("news"): the transition a screen's button would start.
+void LuaTransitionToScreen(const char* screen)
+{
+    if (screen == nullptr || *screen == '\0')
+    {
+        ThrowLuaBindingException("TransitionToScreen: no screen name");
+    }
+    TransitionToScreen(screen);
+}
+
 }  // namespace
 
 // Runs the start work of a start reason on a loader thread and keeps whether it succeeded.
@@ -281,12 +294,36 @@ bool ScaleformFrontEnd::LoadFrontEnd()
         return false;
     }
     LoadStartupMovieList();
+    BindConsoleFunctions();
     // The 3D backdrop: no render views until a screen sets it up.
     m_vis.reset();
     m_visEnvironment = FrontEndVis::CreateEnvironment();
     m_vis = std::make_unique<FrontEndVis>(m_visEnvironment.get());
     m_vis->GetUIModels().Load(FrontEndUIModelTable::kDefaultFile);
     return true;
+}
+
+void ScaleformFrontEnd::BindConsoleFunctions()
+{
+    if (!Plat::Options::Exist("dev") || !m_data->luaFunctions.empty())
+    {
+        return;
+    }
+    if (MTGlobalLua::ScopedState state; state)
+    {
+        m_data->luaFunctions.push_back(
+            LuaBinding::Bind(*state.Get(), "TransitionToScreen", &LuaTransitionToScreen));
+    }
+}
+
+void ScaleformFrontEnd::UnbindConsoleFunctions()
+{
+    if (m_data->luaFunctions.empty())
+    {
+        return;
+    }
+    MTGlobalLua::ScopedState state;
+    m_data->luaFunctions.clear();
 }
 
 void ScaleformFrontEnd::LoadStartupMovieList()
@@ -381,6 +418,7 @@ void ScaleformFrontEnd::UnloadFrontEnd()
         movies->SetShuttingDown(false);
     }
     m_screensCreated = false;
+    UnbindConsoleFunctions();
     m_ownLoader.reset();
     m_layerIsolation = LayerIsolation();
     m_vis.reset();  // its views and camera controller go before the environment

@@ -24,6 +24,7 @@
 #include "game/game/src/frontend/scaleformfrontend/frontendentry.h"
 #include "game/game/src/frontend/scaleformfrontend/modaltracker.h"
 #include "shared/network/core/listener.h"
+#include "shared/velloc/binding/luabind.h"
 
 class BaseForm;
 class FEMessageBoxManager;
@@ -221,12 +222,18 @@ private:
         ModalTracker modalTracker;
         bool quitRequested = false;
         bool optionsOnly = false;
+        // The developer's console functions in the global Lua state, while the front end is
+        // loaded.
+        std::vector<LuaBinding::Obj> luaFunctions;
     };
 
     // Start steps.
     bool StartFrontEnd(int32_t reason);
     bool LoadFrontEnd();
     void UnloadFrontEnd();
+    // With "dev": the console's front-end functions (TransitionToScreen) while it is loaded.
+    void BindConsoleFunctions();
+    void UnbindConsoleFunctions();
     // The start-up movie list and whether Escape may skip its movies.
     void LoadStartupMovieList();
     // The action queued when the start work is done.
