@@ -13,10 +13,10 @@
 #include "engine/velloc/vellocsave.h"
 #include "game/game/src/app/appconfig.h"
 #include "game/game/src/app/gameapp.h"
+#include "game/game/src/frontend/scaleformfrontend/fehelper/messageboxrefusal.h"
 #include "game/game/src/frontend/scaleformfrontend/screenmoviecalls.h"
 #include "game/game/src/frontend/scaleformfrontend/transitioncontrolform.h"
 #include "game/gamemod/contentmanagement/contentmanager.h"
-#include "game/gamemodui/panels/messageboxmanager.h"
 #include "game/scaleform/sfcalls.h"
 #include "kits/gfx/gfxvalue.h"
 #include "shared/network/core/newsevents.h"
@@ -139,20 +139,9 @@ void NewsPanel::OnUpdate(float /*seconds*/)
 // ---------------------------------------------------------------------------------------------
 // Events
 
-bool NewsPanel::IgnoredForMessageBox(const char* handler) const
-{
-    const MessageBoxManager* boxes = MessageBoxManager::GetFrontEnd();
-    if (boxes == nullptr || !boxes->HasMessageBoxes())
-    {
-        return false;
-    }
-    dbTracef("NewsPanel::%s - ignored. There is a message box.", handler);
-    return true;
-}
-
 void NewsPanel::OnClickTab(const char* args)
 {
-    if (IgnoredForMessageBox("OnClickTab") || args == nullptr)
+    if (FEHelper::IgnoredForMessageBox("NewsPanel", "OnClickTab") || args == nullptr)
     {
         return;
     }
@@ -170,7 +159,7 @@ void NewsPanel::OnClickTab(const char* args)
 
 void NewsPanel::OnClickBack(const char* /*args*/)
 {
-    if (IgnoredForMessageBox("OnClickBack"))
+    if (FEHelper::IgnoredForMessageBox("NewsPanel", "OnClickBack"))
     {
         return;
     }

@@ -141,7 +141,6 @@ public:
 
 private:
     void RebuildText();
-    bool IgnoredForMessageBox(const char* handler) const;
     std::string LanguageName() const;
     const ContentManager* Catalog() const;
 
