@@ -685,9 +685,8 @@ TEST_F(NewsScreenRoadTest, TheMainMenuMovesToTheNewsAndBack)
     const std::string rule = "===============================";
     const std::string kFirstPage = rule + "\\nPatch - Tuesday\\n" + rule +
                                    "\\n\\nSquads hold cover longer.\\n\\n\\nUpdate 1.0.3\\n"
-                                   "- The news screen shows the update notes ten lines a page.\\n"
-                                   "- Announcements without a picture of their own show the news "
-                                   "placeholder.\\n";
+                                   "- Update notes now show ten lines a page.\\n"
+                                   "- Pictureless news shows a placeholder.\\n";
     m_news.items = {Item(1, u"Patch", u"Tuesday", u"Squads hold cover longer.")};
     m_forms->SetStartScreen("main_menu");
     TransitionToScreen("main_menu");
