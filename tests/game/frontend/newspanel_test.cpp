@@ -275,6 +275,35 @@ TEST_F(NewsPanelTest, TwentyFiveLinesGoOutAsPagesOfTenTenAndFive)
     EXPECT_EQ(states, (std::vector<bool>{true, false}));
 }
 
+// The show step shows the panel's clip only when there are notes or announcements to show.
+TEST_F(NewsPanelTest, TheClipShowsOnlyWithSomethingToShow)
+{
+    struct Case
+    {
+        const char* what;
+        std::vector<Net::NewsItem> records;
+        bool localNotes;
+        bool visible;
+    };
+    const Case cases[] = {
+        {"nothing", {}, false, false},
+        {"an online announcement", {Item(0, u"T", u"", u"")}, false, true},
+        {"online notes", {Item(1, u"", u"", u"Body")}, false, true},
+        {"local notes", {}, true, true},
+    };
+    for (const Case& c : cases)
+    {
+        ResetCaches();
+        m_news.items = c.records;
+        WriteConfig("Updates_english.txt", c.localNotes ? MarkedNotes(u"Notes") : "unmarked");
+        NewsPanel panel(nullptr);
+        panel.SetAnnouncementsFile("missing:News.lua");
+        panel.Initialize({});
+        EXPECT_EQ(panel.IsClipVisible(), c.visible) << c.what;
+        panel.OnUnload();
+    }
+}
+
 // A notes file saved without the byte-order mark (here UTF-8) shows no local notes; the
 // language's file falls back to the English one; without either the miss is traced.
 TEST_F(NewsPanelTest, OnlyMarkedNotesFilesShow)
