@@ -11,6 +11,7 @@
 #include "engine/filesystem/filepath.h"
 #include "engine/platform/input.h"
 #include "engine/platform/window.h"
+#include "engine/prismel/devicetypes.h"
 #include "engine/util/dictionary.h"
 #include "engine/util/systemconfig.h"
 #include "game/game/src/app/gameapp.h"
@@ -18,6 +19,7 @@
 #include "game/game/src/frontend/scaleformfrontend/femessageboxmanager.h"
 #include "game/game/src/frontend/scaleformfrontend/formmanager.h"
 #include "game/game/src/frontend/scaleformfrontend/formscreenmovie.h"
+#include "game/game/src/frontend/scaleformfrontend/hardwareclassification.h"
 #include "game/game/src/frontend/scaleformfrontend/mainmenuform.h"
 #include "game/game/src/frontend/scaleformfrontend/modaltracker.h"
 #include "game/game/src/frontend/scaleformfrontend/optionsform.h"
@@ -51,6 +53,9 @@ protected:
     void SetUp() override
     {
         MonitorServices::SetInstance(&m_services);
+        // The machine as the screen sees it without a render device (class 0), whatever
+        // device an earlier test classified.
+        ComputeHardwareTiers(pm::DeviceCaps{});
         SystemConfig::Initialize();
         m_folder = std::filesystem::temp_directory_path() /
                    ("optionsform_test_" +

@@ -969,12 +969,12 @@ void OptionsSettings::OnSliderPositionChanged(int32_t id, float position)
     {
         return;  // the camera pan speed waits for accept
     }
+    // trunc(position x range + 0.5), as accept stores it.
     const OptionSliderSpec& slider = kSliders[static_cast<size_t>(id)];
-    const auto value = static_cast<int32_t>(
-        std::trunc(static_cast<double>(kept) * static_cast<double>(slider.max - slider.min) + 0.5));
     if (SystemConfig::IsInitialized())
     {
-        SystemConfig::Instance().SetSetting(KeyOf(slider.key), slider.min + value);
+        SystemConfig::Instance().SetSetting(
+            KeyOf(slider.key), BaseForm::SliderToSetting(kept, slider.min, slider.max));
     }
     if (id == kSpeechVolumeSlider)
     {
