@@ -7,8 +7,9 @@
 //
 // The controls live in the screen's clip; `OptionsSettings` keeps what it sent and what the
 // clip reported (the selected entry of every drop-down, the position of every slider), so the
-// settings store is only written by ApplyOptionControls: leaving the screen without it leaves
-// the user's settings as they were. Main thread.
+// settings store is written by ApplyOptionControls, except gamma and the four volumes, which
+// follow their sliders at once (the form puts them back when the screen is left without
+// accepting), and soft particles taken back on a device without them. Main thread.
 
 #include <array>
 #include <cstddef>
