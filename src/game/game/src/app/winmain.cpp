@@ -381,6 +381,11 @@ int main(int argc, char** argv)
         report.find("Performance Test Mode") != std::string::npos)
     {
         PrintLines("afl2: performance test: ", report);
+        const PerformanceRecorder& recorder = s_gameApp.GetPerformanceRecorder();
+        std::printf(
+            "afl2: performance test: frame rates average %.2f, minimum %.2f, maximum %.2f\n",
+            static_cast<double>(recorder.GetAverageFps()),
+            static_cast<double>(recorder.GetMinFps()), static_cast<double>(recorder.GetMaxFps()));
     }
     if (!s_gameApp.GetSavedReplay().empty())
     {
