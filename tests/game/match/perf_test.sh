@@ -2,7 +2,8 @@
 # The performance test played headless: afl2 -perftest (the set-up script dev/smoketest-init.lua)
 # plays the tuning's performance-test map Proving Grounds through SetupPerformanceTest until the
 # map's script ends the test, prints the performance recorder's report in performance-test mode
-# and the test's frame rates, and exits with 0; the scripted front end traces the figures on its way out.
+# and the test's frame rates, and exits with 0; the scripted front end traces the figures on its
+# way out.
 #   perf_test.sh <afl2 program>
 set -u
 program=$(realpath "$1")
