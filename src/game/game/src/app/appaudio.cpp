@@ -14,6 +14,7 @@
 #include "game/game/src/app/appconfig.h"
 #include "game/game/src/app/appsettings.h"
 #include "game/game/src/app/appswitches.h"
+#include "game/game/src/frontend/scaleformfrontend/optionssettings.h"
 #include "shared/network/internal/interfaces/networkmanager.h"
 #include "shared/network/internal/interfaces/serviceinterfaces.h"
 
@@ -225,6 +226,9 @@ void StopAudio()
         SystemConfig::Instance().UnregisterCallback(g_callbackId);
     }
     g_callbackId = -1;
+    // The options screen's speech sample is kept for the program's run: released while the
+    // library still runs.
+    StopSpeechPreview();
     murmel::shutdown();
     murmel::setPlayLength(0.0f);
     g_started = false;
