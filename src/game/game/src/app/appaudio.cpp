@@ -1,5 +1,7 @@
 #include "game/game/src/app/appaudio.h"
 
+#include <algorithm>
+
 #include "engine/debug/content.h"
 #include "engine/debug/trace.h"
 #include "engine/murmel/audiodriver.h"
@@ -12,6 +14,7 @@
 #include "game/game/src/app/appconfig.h"
 #include "game/game/src/app/appsettings.h"
 #include "game/game/src/app/appswitches.h"
+#include "game/game/src/frontend/scaleformfrontend/optionssettings.h"
 #include "shared/network/internal/interfaces/networkmanager.h"
 #include "shared/network/internal/interfaces/serviceinterfaces.h"
 
@@ -35,9 +38,10 @@ constexpr float kSilentSoundSeconds = 2.0f;
 bool g_started = false;
 int g_callbackId = -1;
 
+// A value of the settings file outside 0 ... 255 plays at the nearest end.
 float VolumeFromSetting(int32_t value)
 {
-    return value == -1 ? 1.0f : static_cast<float>(value) / 255.0f;
+    return value == -1 ? 1.0f : static_cast<float>(std::clamp(value, 0, 255)) / 255.0f;
 }
 
 class SoundCallback : public SystemConfig::Callback
@@ -222,6 +226,9 @@ void StopAudio()
         SystemConfig::Instance().UnregisterCallback(g_callbackId);
     }
     g_callbackId = -1;
+    // The options screen's speech sample is kept for the program's run: released while the
+    // library still runs.
+    StopSpeechPreview();
     murmel::shutdown();
     murmel::setPlayLength(0.0f);
     g_started = false;

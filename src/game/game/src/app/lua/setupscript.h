@@ -85,6 +85,8 @@ public:
     // The replay played over the world of a saved game of the recorded match (a developer's
     // check that a resumed match goes on as the recorded one did).
     void SetGamePlaybackFromSave(const char* replay, const char* savePath);
+    // The tuning's performance test (SetUpPerformanceTestMatch); without its map the call is
+    // traced, not a script error, and the description stays as it was.
     void SetupPerformanceTest();
     void Record(const char* name);
 
