@@ -496,14 +496,91 @@ void FrontEndModelScene::UpdateAnimationTemplate(FrontEndModelEntry& entry)
     }
 }
 
+namespace
+{
+// The squad blueprint's key for the stage settings: the last part of its file name.
+Dictionary::Key SquadKeyOf(const PropertyBagGroup& squadGroup)
+{
+    const std::string_view name = squadGroup.GetFilename();
+    const size_t slash = name.find_last_of("\\/");
+    return Dictionary::Instance().GetKey(slash == std::string_view::npos ? name
+                                                                         : name.substr(slash + 1));
+}
+
+// Whether the piece's first default weapon is a weapon blueprint.
+bool CarriesWeapon(const Wargear& wargear)
+{
+    return !wargear.weapons.empty() && wargear.weapons[0] != nullptr &&
+           Query<WeaponBag>(*wargear.weapons[0]) != nullptr;
+}
+}  // namespace
+
 int32_t FrontEndModelScene::ShowSquad(const PropertyBagGroup* squadGroup, int32_t onlineLevel,
                                       std::u16string_view chapterName)
 {
-    (void)squadGroup;
-    (void)onlineLevel;
-    (void)chapterName;
     ClearModels();
-    return 0;
+    if (squadGroup == nullptr)
+    {
+        return 0;
+    }
+    SetSquadKey(SquadKeyOf(*squadGroup));
+    const SquadLoadoutExtInfo* loadout = Query<SquadLoadoutExtInfo>(*squadGroup);
+    if (loadout == nullptr)
+    {
+        return 0;
+    }
+    const std::u16string chapter(chapterName);
+    const size_t units = loadout->GetUnitCount();
+    for (size_t i = 0; i < units; ++i)
+    {
+        const PropertyBagGroup* unit = loadout->GetUnitEBP(i);
+        const EntityExtInfo* info = QueryEntityExtInfoOrNull(unit);
+        if (info == nullptr || (units != 1 && Query<LeaderExtInfo>(*unit) == nullptr))
+        {
+            continue;
+        }
+        std::vector<dca::Key> attachments;
+        info->GetChapterAnimatorAttachments(chapter, attachments);
+        if (attachments.empty())
+        {
+            info->GetAnimatorAttachments(attachments);
+            if (onlineLevel != -1)
+            {
+                std::vector<dca::Key> level;
+                info->GetOnlineLevelAnimatorAttachments(onlineLevel, level);
+                attachments.insert(attachments.end(), level.begin(), level.end());
+            }
+        }
+        AddModel(squadGroup, info->artName, attachments, true);
+        // The squad's wargear goes onto the first model, whichever unit it shows.
+        ClearModelWargear(0);
+        bool weapon = false;
+        if (const SquadWargearExtInfo* squadWargear = Query<SquadWargearExtInfo>(*squadGroup))
+        {
+            for (const PropertyBagGroup* piece : squadWargear->defaultWargear)
+            {
+                const Wargear* wargear = piece != nullptr ? Query<Wargear>(*piece) : nullptr;
+                if (wargear != nullptr)
+                {
+                    AttachWargear(0, wargear, onlineLevel, chapter.c_str());
+                    weapon = weapon || CarriesWeapon(*wargear);
+                }
+            }
+        }
+        const WargearExtInfo* own = !weapon ? Query<WargearExtInfo>(*unit) : nullptr;
+        if (own != nullptr)
+        {
+            for (const PropertyBagGroup* piece : own->defaultWargear)
+            {
+                if (const Wargear* wargear = piece != nullptr ? Query<Wargear>(*piece) : nullptr)
+                {
+                    AttachWargear(0, wargear, onlineLevel, chapter.c_str());
+                }
+            }
+        }
+        RandomiseVariations(0);
+    }
+    return static_cast<int32_t>(units);
 }
 
 void FrontEndModelScene::Update(float seconds)

@@ -75,12 +75,12 @@ bool PlayNamedFrontEndSound(const char* name)
 
 bool PlayFrontEndMusic()
 {
-    if (!murmel::initialized())
+    if (!g_frontEndPresent() || !murmel::initialized())
     {
         return false;
     }
     murmel::precache(kFrontEndMusic);
-    return murmel::playMusic(kFrontEndMusic, 0.0f, 0.0f);  // full volume, no fades
+    return murmel::playMusic(kFrontEndMusic, kFrontEndMusicFadeIn, kFrontEndMusicFadeOut);
 }
 
 bool StopFrontEndMusic()
