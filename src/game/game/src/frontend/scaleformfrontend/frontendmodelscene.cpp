@@ -414,6 +414,7 @@ void FrontEndModelScene::AttachWargear(uint32_t index, const Wargear* wargear, i
     visual.Refresh();
     FrontEndModelEntry::WornWargear worn;
     worn.wargear = wargear;
+    worn.attached = keys;
     for (const dca::Key key : keys)
     {
         if (!key.IsValid())
@@ -443,6 +444,20 @@ void FrontEndModelScene::ClearModelWargear(uint32_t index)
         if (worn.wargear != nullptr)
         {
             DetachWargearKeys(entry->GetSquadGroup(), visual, *worn.wargear);
+        }
+        // The piece's own keys leave out the chapter's and the level's models it was attached
+        // with; those go too, or they would stay on the model for good.
+        std::vector<dca::Key> plain;
+        if (worn.wargear != nullptr)
+        {
+            worn.wargear->GetRenderModels(entry->GetSquadGroup(), -1, plain);
+        }
+        for (const dca::Key key : worn.attached)
+        {
+            if (key.IsValid() && std::find(plain.begin(), plain.end(), key) == plain.end())
+            {
+                visual.Detach(key);
+            }
         }
         for (const FrontEndModelEntry::StartedAction& action : worn.actions)
         {

@@ -153,6 +153,7 @@ public:
     {
         const Wargear* wargear = nullptr;
         std::vector<StartedAction> actions;
+        std::vector<dca::Key> attached;  // the models attached for it (chapter or level ones)
     };
     struct Bounds
     {
