@@ -77,29 +77,16 @@ TEST_F(FrontEndSoundsTest, MusicPlaysAndStops)
     EXPECT_EQ(calls[1].kind, murmel::MusicCall::Kind::Stop);
 }
 
-TEST_F(FrontEndSoundsTest, MenuMusicIsPrecachedAndFadesInOnlyWithAFrontEnd)
+TEST_F(FrontEndSoundsTest, MenuMusicIsPrecachedAndFadesIn)
 {
-    struct Case
-    {
-        bool frontEnd;
-        size_t calls;
-    } cases[] = {{false, 0u}, {true, 1u}};
-    for (const Case& c : cases)
-    {
-        murmel::clearMusicCalls();
-        g_frontEnd = c.frontEnd;
-        EXPECT_EQ(PlayFrontEndMusic(), c.frontEnd);
-        const auto calls = murmel::getMusicCalls();
-        ASSERT_EQ(calls.size(), c.calls) << c.frontEnd;
-        if (c.calls == 1u)
-        {
-            EXPECT_EQ(calls[0].kind, murmel::MusicCall::Kind::Play);
-            EXPECT_EQ(calls[0].name, "streamed_music/menu_fe/x_music_fe_nethrax");
-            EXPECT_FLOAT_EQ(calls[0].fadeIn, 1.0f);
-            EXPECT_FLOAT_EQ(calls[0].fadeOut, 0.0f);
-            EXPECT_TRUE(murmel::isPrecached(kFrontEndMusic));
-        }
-    }
+    ASSERT_TRUE(PlayFrontEndMusic());
+    const auto calls = murmel::getMusicCalls();
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ(calls[0].kind, murmel::MusicCall::Kind::Play);
+    EXPECT_EQ(calls[0].name, "streamed_music/menu_fe/x_music_fe_nethrax");
+    EXPECT_FLOAT_EQ(calls[0].fadeIn, 1.0f);
+    EXPECT_FLOAT_EQ(calls[0].fadeOut, 0.0f);
+    EXPECT_TRUE(murmel::isPrecached(kFrontEndMusic));
 }
 
 TEST(FrontEndSounds, NothingPlaysWithoutTheAudioLibrary)

@@ -75,7 +75,7 @@ bool PlayNamedFrontEndSound(const char* name)
 
 bool PlayFrontEndMusic()
 {
-    if (!g_frontEndPresent() || !murmel::initialized())
+    if (!murmel::initialized())
     {
         return false;
     }

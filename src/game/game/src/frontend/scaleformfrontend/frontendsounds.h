@@ -23,8 +23,8 @@ inline bool PlayFrontEndSoundNamed(const char* name)
 {
     return PlayNamedFrontEndSound(name);
 }
-// Precaches the front-end music and starts it fading in over a second, under the same rule as
-// the sounds; false when it did not start.
+// Precaches the front-end music and starts it fading in over a second; false when it did not
+// start (the audio library does not run).
 bool PlayFrontEndMusic();
 // Stops the music, with the front end only.
 bool StopFrontEndMusic();

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <memory>
+#include <string>
+#include <string_view>
 
 #include "engine/debug/trace.h"
 #include "game/game/src/app/gameapp.h"
@@ -11,6 +13,7 @@
 #include "game/gamemod/mod/teamcolourmanager.h"
 #include "game/gamemod/simulation/propertybags/bagqueries.h"
 #include "game/gamemod/simulation/propertybags/campaigndata.h"
+#include "game/scaleform/sfcalls.h"
 #include "game/scaleform/sfmovie.h"
 #include "game/scaleform/sfmoviemanager.h"
 #include "game/scaleform/sfrendertarget.h"
@@ -34,6 +37,20 @@ TransitionControlForm* FindTransitionForm()
         return nullptr;
     }
     return dynamic_cast<TransitionControlForm*>(manager->FindForm(TransitionControlForm::kFormId));
+}
+
+// A dotted clip path ("_root.transition") in the slash form the movie's clips go by
+// ("/transition").
+std::string SlashPath(const std::string& clipPath)
+{
+    constexpr std::string_view kRoot = "_root";
+    std::string path = clipPath;
+    if (std::string_view(path).starts_with(kRoot))
+    {
+        path.erase(0, kRoot.size());
+    }
+    std::replace(path.begin(), path.end(), '.', '/');
+    return path;
 }
 
 // One cell of the movie: its window over its columns and rows, in pixels.
@@ -115,7 +132,7 @@ void TransitionControlForm::Initialize(const ChildRequest& /*request*/)
                     fastdelegate::MakeDelegate(this, &TransitionControlForm::OnTransitionComplete));
     if (SFMovie* movie = GetMovie())
     {
-        const std::string path = GetClipPath() + kBackdropClip;
+        const std::string path = SlashPath(GetClipPath()) + kBackdropClip;
         m_backgroundClip = static_cast<SFRenderTarget*>(
             movie->AddBoundWidget(new SFRenderTarget(movie, path.c_str())));
     }
@@ -180,10 +197,11 @@ void TransitionControlForm::CreateBackground()
     {
         vis->Setup(width, height);
     }
-    if (m_backgroundClip != nullptr)
+    pm::Texture* texture = vis != nullptr ? vis->GetRenderTexture() : nullptr;
+    if (m_backgroundClip != nullptr && texture != nullptr &&
+        m_backgroundClip->SetRenderTexture(kRenderTargetImage, texture))
     {
-        m_backgroundClip->SetRenderTexture(kRenderTargetImage,
-                                           vis != nullptr ? vis->GetRenderTexture() : nullptr);
+        SFCallLoadMovie(kRenderTargetImage, m_backgroundClip->GetClipPath(), m_backgroundClip);
     }
     m_preview = std::make_unique<FrontEndModelScene>(width, height);
     if (vis != nullptr)
@@ -246,9 +264,10 @@ void TransitionControlForm::OnBackgroundReleased(int32_t /*ownerKind*/)
 
 void TransitionControlForm::ReleaseBackground()
 {
-    if (m_backgroundClip != nullptr)
+    if (m_backgroundClip != nullptr && !m_backgroundClip->GetRenderTextureName().empty())
     {
         m_backgroundClip->SetRenderTexture(kRenderTargetImage, nullptr);
+        SFCallLoadMovie(nullptr, m_backgroundClip->GetClipPath(), m_backgroundClip);
     }
     if (m_preview != nullptr)
     {
