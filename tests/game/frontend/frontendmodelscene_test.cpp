@@ -393,6 +393,40 @@ TEST_F(FrontEndModelSceneTest, TheChapterColoursTheModelWhenRandomised)
     TeamColourManager::Destroy();
 }
 
+// Without a render device the stage draws each model's figure over its backdrop, in the
+// chapter's first paint once colours are set.
+TEST_F(FrontEndModelSceneTest, TheStageDrawsItsFiguresIntoAnImage)
+{
+    std::vector<uint32_t> pixels;
+    const auto at = [&](int32_t x, int32_t y)
+    { return pixels[static_cast<size_t>(y) * 320u + static_cast<size_t>(x)]; };
+    ASSERT_TRUE(stage.RenderToImage(pixels));
+    ASSERT_EQ(pixels.size(), 320u * 240u);
+    EXPECT_EQ(at(160, 120), FrontEndModelScene::kBackdropColour);
+
+    AddPlain();
+    int32_t x = 0;
+    int32_t y = 0;
+    ASSERT_TRUE(stage.GetModelCentre(0, x, y));
+    EXPECT_EQ(x, 160);
+    EXPECT_EQ(y, 120);
+    stage.RenderToImage(pixels);
+    EXPECT_EQ(at(x, y), 0xFFFFFFFFu);
+    EXPECT_EQ(at(2, 2), FrontEndModelScene::kBackdropColour);
+
+    TeamColourManager::Create();  // no paints: paint 0 is black
+    Chapter chapter;
+    stage.SetChapter(&chapter);
+    stage.RenderToImage(pixels);
+    EXPECT_EQ(at(x, y), 0xFF000000u);
+    TeamColourManager::Destroy();
+
+    stage.SetVisible(false);
+    stage.RenderToImage(pixels);
+    EXPECT_EQ(at(x, y), FrontEndModelScene::kBackdropColour);
+    EXPECT_FALSE(factory.logs[0]->visible);
+}
+
 TEST_F(FrontEndModelSceneTest, AModelThatCannotBeMadeIsNotAdded)
 {
     factory.refuse = true;

@@ -722,6 +722,43 @@ bool FrontEndModelScene::GetModelCentre(uint32_t index, int32_t& x, int32_t& y) 
 bool FrontEndModelScene::RenderToImage(std::vector<uint32_t>& pixels) const
 {
     pixels.assign(static_cast<size_t>(m_width) * static_cast<size_t>(m_height), kBackdropColour);
+    if (!m_visible || m_models.empty())
+    {
+        return true;
+    }
+    // Each model's figure: an upright ellipse over its place, in the chapter's first paint.
+    uint32_t colour = 0xFFFFFFFFu;
+    const TeamColourManager* manager = TeamColourManager::Instance();
+    if (m_colours && manager != nullptr)
+    {
+        const TeamColourInfo paint = manager->GetPaint(m_chapter.paintIndex[0]);
+        const auto channel = [&](int32_t i)
+        { return static_cast<uint32_t>(std::clamp(paint.teamColour[i], 0.0f, 255.0f)); };
+        colour = 0xFF000000u | (channel(0) << 16) | (channel(1) << 8) | channel(2);
+    }
+    const auto count = static_cast<int32_t>(m_models.size());
+    const float radiusX =
+        std::max(1.0f, 0.3f * static_cast<float>(m_width) / static_cast<float>(count));
+    const float radiusY = std::max(1.0f, 0.35f * static_cast<float>(m_height));
+    for (uint32_t index = 0; index < m_models.size(); ++index)
+    {
+        int32_t cx = 0;
+        int32_t cy = 0;
+        GetModelCentre(index, cx, cy);
+        for (int32_t y = 0; y < m_height; ++y)
+        {
+            const float dy = (static_cast<float>(y - cy) + 0.5f) / radiusY;
+            for (int32_t x = 0; x < m_width; ++x)
+            {
+                const float dx = (static_cast<float>(x - cx) + 0.5f) / radiusX;
+                if (dx * dx + dy * dy <= 1.0f)
+                {
+                    pixels[static_cast<size_t>(y) * static_cast<size_t>(m_width) +
+                           static_cast<size_t>(x)] = colour;
+                }
+            }
+        }
+    }
     return true;
 }
 
