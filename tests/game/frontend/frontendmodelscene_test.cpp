@@ -345,7 +345,8 @@ TEST_F(FrontEndModelSceneTest, WargearAttachesAndClears)
     EXPECT_EQ(log.attached, (Strings{"rifle_ember", "blade_model"}));
     ASSERT_EQ(log.started.size(), 2u);
     EXPECT_EQ(log.started[0].second, "rifle_ember");
-    EXPECT_EQ(log.states["animation_template"], "rifle_sword");
+    // The worn templates joined, the melee piece's in front.
+    EXPECT_EQ(log.states["animation_template"], "sword_rifle");
     EXPECT_EQ(log.refreshes, 2);
 
     FrontEndModelEntry& entry = *stage.GetModel(0);
@@ -364,7 +365,7 @@ TEST_F(FrontEndModelSceneTest, WargearAttachesAndClears)
     EXPECT_FLOAT_EQ(entry.GetBounds().last, 0.0f);
     // Nothing worn gives no template name: the old one stays.
     EXPECT_TRUE(log.stateCalls.empty());
-    EXPECT_EQ(log.states["animation_template"], "rifle_sword");
+    EXPECT_EQ(log.states["animation_template"], "sword_rifle");
 
     // Clearing a model without wargear still resets its bounds.
     entry.GetBounds().count = 1;

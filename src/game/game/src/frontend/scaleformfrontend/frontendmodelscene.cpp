@@ -10,6 +10,7 @@
 #include "engine/debug/trace.h"
 #include "game/gamemod/contentmanagement/bastionmanager.h"
 #include "game/gamemod/mod/teamcolourmanager.h"
+#include "game/gamemod/simulation/extensions/wargearext.h"
 #include "game/gamemod/simulation/propertybags/bagqueries.h"
 #include "game/gamemod/simulation/propertybags/bastiondata.h"
 #include "game/gamemod/simulation/propertybags/campaigndata.h"
@@ -575,26 +576,13 @@ void FrontEndModelScene::DetachWargearKeys(const PropertyBagGroup* squadGroup,
 
 void FrontEndModelScene::UpdateAnimationTemplate(FrontEndModelEntry& entry)
 {
-    // The worn pieces' template names joined in wearing order.
-    std::string name;
-    for (const FrontEndModelEntry::WornWargear& worn : entry.GetWargear())
+    std::vector<const Wargear*> worn;
+    for (const FrontEndModelEntry::WornWargear& piece : entry.GetWargear())
     {
-        if (worn.wargear == nullptr)
-        {
-            continue;
-        }
-        const dca::Key key = worn.wargear->GetAnimationTemplate(entry.GetSquadGroup());
-        if (!key.IsValid())
-        {
-            continue;
-        }
-        if (!name.empty())
-        {
-            name += '_';
-        }
-        name += dca::GetString(key);
+        worn.push_back(piece.wargear);
     }
-    const dca::Key combined = dca::GetKey(name);
+    const dca::Key combined =
+        dca::GetKey(ComputeWargearAnimationTemplate(worn, entry.GetSquadGroup()));
     if (combined.IsValid())
     {
         entry.GetVisual().SetState(dca::GetKey(kAnimationTemplate), combined);
