@@ -363,7 +363,7 @@ void TransitionControlForm::QueueScreenRequest(const char* screen, const char* p
     if (QueueChildRequestAt(screen != nullptr ? screen : "", panelName != nullptr ? panelName : "",
                             owned.get()))
     {
-        owned.release();  // the queue owns it now
+        static_cast<void>(owned.release());  // the queue owns it now
     }
 }
 
