@@ -14,6 +14,7 @@
 #include "engine/filesystem/filepath.h"
 #include "engine/util/dictionary.h"
 #include "frontendmodelscenetestsupport.h"
+#include "game/gamemod/contentmanagement/bastionmanager.h"
 #include "game/gamemod/mod/teamcolourmanager.h"
 #include "game/gamemod/simulation/modifiers/modifiermanager.h"
 #include "game/gamemod/simulation/propertybags/familymanager.h"
@@ -207,6 +208,15 @@ TEST_F(FrontEndModelSceneTest, TheSquadChoosesItsStageSettings)
     ASSERT_TRUE(
         GetStageSettings(PaperdollSettings::kArmyPainter, Dictionary::Key::INVALID, settings));
     EXPECT_EQ(settings.positionMarker, "painter_spot");
+
+    // While the survival mode runs its own tuning's paperdolls apply.
+    BastionManager::Create();
+    BastionManager::Instance()->SetActive(true);
+    const bool survival = GetStageSettings(PaperdollSettings::kMainMenu,
+                                           Dictionary::Instance().GetKey("hero"), settings);
+    BastionManager::Destroy();
+    ASSERT_TRUE(survival);
+    EXPECT_EQ(settings.positionMarker, "survival_spot");
 }
 
 // 27.225: a request while one is pending plays the new state and keeps the earlier request,
