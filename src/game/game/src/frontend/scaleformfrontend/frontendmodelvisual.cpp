@@ -80,7 +80,15 @@ public:
     {
         m_visual.SetTransform(transform);
     }
-    void SetVisible(bool visible) override { m_visual.SetVisible(visible); }
+    // The manager's record too: its views draw only the objects it holds shown.
+    void SetVisible(bool visible) override
+    {
+        m_visual.SetVisible(visible);
+        if (Viz::Manager* manager = Viz::Manager::Instance())
+        {
+            manager->SetObjectVisible(&m_visual, visible);
+        }
+    }
     void Refresh() override { m_visual.RefreshPendingWork(); }
     // The visualisation manager updates its objects itself.
     void Update(float /*seconds*/) override {}
