@@ -1,0 +1,150 @@
+#pragma once
+
+// The front end's small 3D stage: a paperdoll page of the campaign (or survival-mode) tuning
+// gives its background scene, position and camera markers; on it stand models, each an
+// animated visual of one squad's unit with the wargear it wears, timed animation variables
+// drawn from the stage's own generator (seed 4) and, once a chapter is set, that chapter's
+// colours. A screen creates a stage at the size of its render-target clip, fills it, steps it
+// every frame and shows what it draws. The transition form keeps one behind the screens, the
+// army painter one for its preview. Main thread; presentation only.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/util/dcakey.h"
+#include "engine/util/dictionary.h"
+#include "engine/util/random.h"
+#include "game/game/src/frontend/scaleformfrontend/frontendmodelentry.h"
+#include "game/game/src/frontend/scaleformfrontend/frontendmodelvisual.h"
+#include "game/gamemod/mod/teamcolourchapter.h"
+
+class EntityExtInfo;
+class PropertyBagGroup;
+class Wargear;
+struct SquadStageSettings;
+
+class FrontEndModelScene
+{
+public:
+    // A variation a model draws when randomised: set the variable to the value at a time
+    // between lower and upper.
+    struct Variation
+    {
+        dca::Key variable;
+        dca::Key value;
+        float lower = 0.0f;
+        float upper = 0.0f;
+        uint32_t mode = 0;
+    };
+    static constexpr uint32_t kRandomSeed = 4;
+    static constexpr const char* kAnimationTemplate = "animation_template";
+
+    // A stage drawing at width x height pixels (sizes below 1 taken as 1).
+    FrontEndModelScene(int32_t width, int32_t height);
+    ~FrontEndModelScene();
+    FrontEndModelScene(const FrontEndModelScene&) = delete;
+    FrontEndModelScene& operator=(const FrontEndModelScene&) = delete;
+
+    // ---- Stage
+    // Takes the paperdoll page named by the key ("main_menu", "army_painter",
+    // "hero_selection", "race_selection") and the screen's preview file; false for a key that
+    // names no page (the stage stays as it was).
+    bool Load(Dictionary::Key paperdollKey, const std::string& previewFile);
+    int32_t GetStagePage() const { return m_page; }
+    const std::string& GetPreviewFile() const { return m_previewFile; }
+    // Stores the squad key and reloads the markers and camera for it.
+    void SetSquadKey(Dictionary::Key key);
+    Dictionary::Key GetSquadKey() const { return m_squadKey; }
+    const std::string& GetPositionMarker() const { return m_positionMarker; }
+    const std::string& GetCameraMarker() const { return m_cameraMarker; }
+    float GetCameraFov() const { return m_cameraFov; }
+    float GetSelectStateDuration() const { return m_selectStateDuration; }
+    // Copies the chapter and marks the colours changed; null drops the colours.
+    void SetChapter(const Chapter* chapter);
+    bool HasColours() const { return m_colours; }
+    const Chapter& GetChapter() const { return m_chapter; }
+    // The variations model `index` draws when randomised.
+    void SetVariations(uint32_t index, std::vector<Variation> variations);
+    // The turn of every model, in degrees about the up axis.
+    void SetRotation(float degrees);
+    float GetRotation() const { return m_rotation; }
+    void SetVisible(bool visible);
+    bool IsVisible() const { return m_visible; }
+
+    // ---- Models
+    // A model of the squad group with the animator and attachments, placed on its marker;
+    // its index, or -1 when the visual cannot be made.
+    int32_t AddModel(const PropertyBagGroup* squadGroup, const std::string& animator,
+                     const std::vector<dca::Key>& attachments, bool flag);
+    void PlaceModel(uint32_t index);
+    void ClearModels();
+    size_t GetModelCount() const { return m_models.size(); }
+    // Null at or beyond the count.
+    FrontEndModelEntry* GetModel(uint32_t index) const;
+    // Shows the squad's units (only leaders in a squad of more than one unit) wearing the
+    // chapter's or the level's attachments (-1: none) and the squad's default wargear; the
+    // squad's number of units, 0 without a loadout.
+    int32_t ShowSquad(const PropertyBagGroup* squadGroup, int32_t onlineLevel,
+                      std::u16string_view chapterName);
+    // Every per-model operation ignores an index at or beyond the model count.
+    void RandomiseVariations(uint32_t index);
+    // Sets the state; a given request with valid keys starts the timed return unless one is
+    // pending.
+    void SetAnimation(uint32_t index, dca::Key stateMachine, dca::Key state,
+                      const FrontEndAnimationRequest* request);
+    void AttachWargear(uint32_t index, const Wargear* wargear, int32_t level,
+                       const char16_t* chapterName);
+    void ClearModelWargear(uint32_t index);
+    void UpdateAnimationTemplate(FrontEndModelEntry& entry);
+    static void DetachWargearKeys(const PropertyBagGroup* squadGroup, FrontEndModelVisual& visual,
+                                  const Wargear& wargear);
+
+    // ---- Frame
+    // Advances the models' timed variables, ends the timed requests, updates the visuals.
+    void Update(float seconds);
+    // Draws the stage into `pixels` (width x height, 0xAARRGGBB, rows top down) without a
+    // render device: the backdrop colour and, while the stage is visible, each model's figure
+    // (an upright ellipse around GetModelCentre) in the chapter's first paint, white without
+    // colours. True.
+    bool RenderToImage(std::vector<uint32_t>& pixels) const;
+    int32_t GetWidth() const { return m_width; }
+    int32_t GetHeight() const { return m_height; }
+    // The pixel at which model `index` stands (the centre of its figure); false past the count.
+    bool GetModelCentre(uint32_t index, int32_t& x, int32_t& y) const;
+
+    static constexpr uint32_t kBackdropColour = 0xFF101820u;
+
+private:
+    void PlaceAll();
+
+    int32_t m_width;
+    int32_t m_height;
+    int32_t m_page = -1;
+    std::string m_previewFile;
+    Dictionary::Key m_squadKey;
+    std::string m_positionMarker;
+    std::string m_cameraMarker;
+    float m_cameraFov = 60.0f;
+    float m_selectStateDuration = 0.0f;
+    std::vector<std::vector<Variation>> m_variations;
+    std::vector<std::unique_ptr<FrontEndModelEntry>> m_models;
+    Random m_random{kRandomSeed};
+    bool m_colours = false;
+    Chapter m_chapter;
+    float m_rotation = 0.0f;
+    bool m_visible = true;
+};
+
+// The stage settings of the squad on the page (PaperdollSettings::Stage) of the paperdolls
+// of the survival-mode tuning while the survival mode runs, else of the campaign tuning: the
+// squad's own, else the page's defaults; false (out untouched) without a tuning or page.
+bool GetStageSettings(int32_t stagePage, Dictionary::Key squadKey, SquadStageSettings& out);
+// The group's entity information, or null for a null group or one without.
+const EntityExtInfo* QueryEntityExtInfoOrNull(const PropertyBagGroup* group);
+// The paperdoll page of a key, -1 for none.
+int32_t PaperdollPageOf(Dictionary::Key paperdollKey);
+// Shows the campaign tuning's main-menu squad (level -1, no chapter name) on the stage.
+void ShowDefaultSceneUnit(FrontEndModelScene& preview);
