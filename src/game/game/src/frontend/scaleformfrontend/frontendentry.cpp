@@ -24,6 +24,7 @@
 #include "game/game/src/frontend/scaleformfrontend/baseform.h"
 #include "game/game/src/frontend/scaleformfrontend/creditsscreen.h"
 #include "game/game/src/frontend/scaleformfrontend/fehelper.h"
+#include "game/game/src/frontend/scaleformfrontend/fehelper/feoperations.h"
 #include "game/game/src/frontend/scaleformfrontend/femessageboxmanager.h"
 #include "game/game/src/frontend/scaleformfrontend/formmanager.h"
 #include "game/game/src/frontend/scaleformfrontend/formscreenmovie.h"
@@ -593,7 +594,7 @@ bool ReplayNamePrompt::Ask()
     InputBoxManager* inputs = m_inputs;
     if (inputs == nullptr)
     {
-        inputs = dynamic_cast<InputBoxManager*>(FindPanelMovie(PanelMovieIDs::kInputBoxManager));
+        inputs = FEHelper::GetFrontEndInputBox();
     }
     if (inputs == nullptr)
     {
