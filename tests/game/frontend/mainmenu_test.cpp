@@ -19,11 +19,13 @@
 #include "game/game/src/frontend/scaleformfrontend/femessageboxmanager.h"
 #include "game/game/src/frontend/scaleformfrontend/formmanager.h"
 #include "game/game/src/frontend/scaleformfrontend/formscreenmovie.h"
+#include "game/game/src/frontend/scaleformfrontend/frontendentry.h"
 #include "game/game/src/frontend/scaleformfrontend/mainmenuform.h"
 #include "game/game/src/frontend/scaleformfrontend/modaltracker.h"
 #include "game/game/src/frontend/scaleformfrontend/popupmenumanager.h"
 #include "game/game/src/frontend/scaleformfrontend/transitioncontrolform.h"
 #include "game/gameengine/ui/inputhandlerstack.h"
+#include "game/gamemod/contentmanagement/bastionmanager.h"
 #include "game/gamemodui/panels/messageboxmanager.h"
 #include "game/scaleform/panelmovieids.h"
 #include "game/scaleform/sfmoviemanager.h"
@@ -850,6 +852,47 @@ TEST_F(MainMenuTest, OptionsJumpsAndTheVersionLineIsSentAtTheStart)
     menu->OnClickOptions("");
     EXPECT_EQ(m_services.sounds,
               (std::vector<int32_t>{MainMenuForm::kClickSound, MainMenuForm::kJumpSound}));
+}
+
+// The matchmaking screens' way back: the menu hears whether the survival mode was left (2) or
+// not (0), and the survival mode is deactivated.
+TEST_F(MainMenuTest, TheReturnToTheMenuLeavesAnActiveSurvivalMode)
+{
+    struct Case
+    {
+        bool survival;
+        const char* expanded;
+        size_t deactivated;
+    };
+    const Case cases[] = {{false, "Receive_SetExpandedState(0)", 0},
+                          {true, "Receive_SetExpandedState(2)", 1}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.survival ? "survival" : "plain");
+        Restart();
+        BastionManager::Create();
+        BastionManager::Instance()->SetActive(c.survival);
+        ASSERT_NE(ShowMainMenu(), nullptr);
+        TransitionToScreen(MainMenuForm::kOptionsScreen);
+        UIDriver there = Driver("step { frame = 1, wait = 'ui/movies/front_end/options_form' }\n");
+        for (int32_t i = 0; i < 120 && IsInScreenTransition(); ++i)
+        {
+            RunFrames(there, 1);
+        }
+        ASSERT_FALSE(IsInScreenTransition());
+        ASSERT_EQ(m_forms->FindForm(MainMenuForm::kFormId), nullptr);
+        testsupport::TraceCapture traces("BastionManager --");
+        m_services.sounds.clear();
+        ReturnToMainMenu();
+        UIDriver driver = Driver("step { frame = 1, wait = 'ui/movies/front_end/main_menu' }\n");
+        RunFrames(driver, 60);
+        ASSERT_FALSE(driver.HasFailed()) << driver.GetError();
+        ASSERT_NE(m_forms->FindForm(MainMenuForm::kFormId), nullptr);
+        EXPECT_EQ(Calls(Screen(), "Receive_SetExpandedState").back(), c.expanded);
+        EXPECT_EQ(traces.Count("BastionManager -- Deactivated."), c.deactivated);
+        EXPECT_FALSE(BastionManager::Instance()->IsActive());
+        BastionManager::Destroy();
+    }
 }
 
 // The description keeps the menu's contract: its clips, functions and events.
