@@ -13,6 +13,7 @@
 #include "engine/platform/window.h"
 #include "engine/util/dictionary.h"
 #include "engine/util/systemconfig.h"
+#include "game/game/src/app/gameapp.h"
 #include "game/game/src/app/monitors/monitorservices.h"
 #include "game/game/src/frontend/scaleformfrontend/femessageboxmanager.h"
 #include "game/game/src/frontend/scaleformfrontend/formmanager.h"
@@ -332,5 +333,108 @@ TEST_F(OptionsFormClickTest, ImportWithoutOldStatisticsSaysSo)
     form->OnImportStats("");
     EXPECT_EQ(m_boxes->GetBoxCount(), 1u);
     EXPECT_EQ(trace.Count("OptionsForm::OnImportStats - ignored. There is a message box."), 1u);
+}
+}  // namespace
+
+namespace
+{
+// Gamma and the volumes follow their sliders at once (stored values outside the sliders' ranges
+// are read clamped when the screen opens); back puts back what the screen read when it opened,
+// and nothing else reaches the store.
+TEST_F(OptionsFormClickTest, SlidersStoreAtOnceAndBackRestoresTheOpeningValues)
+{
+    Store("ScreenGamma", 20);  // beyond the slider: shown and restored as 13
+    Store("MasterVolume", 100);
+    Store("SpeechVolume", -7);  // below it: 0
+    m_forms->SetStartScreen(MainMenuForm::kFormId);
+    TransitionToScreen(MainMenuForm::kFormId);
+    UIDriver driver = Driver(
+        "step { frame = 1, wait = 'ui/movies/front_end/main_menu' }\n"
+        "step { frame = 2, click = 'main_menu:/button_options' }\n"
+        "step { frame = 3, wait = 'ui/movies/front_end/options_form' }\n"
+        "step { frame = 40, expect = 'Receive_SetSliderPosition', movie = 'options_form', "
+        "args = { '1', '1' }, count = 1 }\n"
+        "step { frame = 40, expect = 'Receive_SetSliderPosition', movie = 'options_form', "
+        "args = { '4', '0' }, count = 1 }\n");
+    RunFrames(driver, 60);
+    ASSERT_FALSE(driver.HasFailed()) << driver.GetError();
+    ASSERT_TRUE(driver.IsDone());
+    auto* form = dynamic_cast<OptionsForm*>(m_forms->FindForm(OptionsForm::kFormId));
+    ASSERT_NE(form, nullptr);
+    EXPECT_EQ(form->GetValuesAtOpen().gamma, 13);
+    EXPECT_EQ(form->GetValuesAtOpen().speechVolume, 0);
+
+    struct Case
+    {
+        const char* text;
+        const char* key;
+        int32_t stored;
+    };
+    const Case cases[] = {
+        {"1;0.5", "ScreenGamma", 7},  // 6.5 + 0.5, truncated
+        {"2;1.0", "MasterVolume", 255},
+        {"2;0.0", "MasterVolume", 0},
+        {"3;0.75", "MusicVolume", 191},
+        {"5;1", "SfxVolume", 255},
+        {"1;1.5", "ScreenGamma", 13},
+        {"1;-0.5", "ScreenGamma", 0},
+        // Ignored: the camera pan speed waits for accept; other ids; texts that do not read.
+        {"0;0.5", "CameraPanSpeed", -1},
+        {"6;0.5", "ScreenGamma", 0},
+        {"1;x", "ScreenGamma", 0},
+        {"1;nan", "ScreenGamma", 0},
+    };
+    for (const Case& c : cases)
+    {
+        form->OnSliderPositionChanged(c.text);
+        EXPECT_EQ(Setting(c.key), c.stored) << c.text;
+    }
+    form->OnSelectDropDownItem("12;3");  // shadows high: kept by the screen only
+
+    UIDriver back = Driver(
+        "step { frame = 1, wait = 'ui/movies/front_end/options_form' }\n"
+        "step { frame = 2, click = 'options_form:/button_back' }\n"
+        "step { frame = 3, wait = 'ui/movies/front_end/main_menu' }\n");
+    RunFrames(back, 60);
+    ASSERT_FALSE(back.HasFailed()) << back.GetError();
+    EXPECT_TRUE(back.IsDone());
+    const struct
+    {
+        const char* key;
+        int32_t value;
+    } restored[] = {{"ScreenGamma", 13}, {"MasterVolume", 100}, {"MusicVolume", -1},
+                    {"SpeechVolume", 0}, {"SfxVolume", -1},     {"CameraPanSpeed", -1},
+                    {"Shadows", 0}};
+    for (const auto& r : restored)
+    {
+        EXPECT_EQ(Setting(r.key), r.value) << r.key;
+    }
+    EXPECT_FALSE(std::filesystem::exists(m_folder / "configuration.lua"));
+}
+
+// Back in the front end after a performance test, the options screen shows its figures once:
+// average, minimum and maximum frame rates and the spread.
+TEST_F(OptionsFormClickTest, ThePerformanceTestsFiguresShowWhenTheScreenOpensAfterIt)
+{
+    GameApp app;
+    SetPerformanceTestResultPending(true);  // as the front end does after the test's match
+    m_forms->SetStartScreen(MainMenuForm::kFormId);
+    TransitionToScreen(MainMenuForm::kFormId);
+    UIDriver driver = Driver(
+        "step { frame = 1, wait = 'ui/movies/front_end/main_menu' }\n"
+        "step { frame = 2, click = 'main_menu:/button_options' }\n"
+        "step { frame = 3, wait = 'ui/movies/front_end/options_form' }\n"
+        "step { frame = 40, expect = 'Receive_ShowPerformanceTestPopup', movie = "
+        "'options_form', count = 1 }\n"
+        "step { frame = 41, click = 'options_form:/button_back' }\n"
+        "step { frame = 42, wait = 'ui/movies/front_end/main_menu' }\n"
+        "step { frame = 70, click = 'main_menu:/button_options' }\n"
+        "step { frame = 71, wait = 'ui/movies/front_end/options_form' }\n"
+        // The journal holds both openings: still the one call of the first.
+        "step { frame = 110, expect = 'Receive_ShowPerformanceTestPopup', movie = "
+        "'options_form', count = 1 }\n");
+    RunFrames(driver, 130);
+    ASSERT_FALSE(driver.HasFailed()) << driver.GetError();
+    EXPECT_TRUE(driver.IsDone());
 }
 }  // namespace

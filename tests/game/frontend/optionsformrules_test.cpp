@@ -21,6 +21,7 @@
 #include "game/game/src/app/profile/playerprofileman.h"
 #include "game/game/src/frontend/scaleformfrontend/hardwareclassification.h"
 #include "game/game/src/frontend/scaleformfrontend/optionssettings.h"
+#include "game/gamemod/mod/modsetup.h"
 #include "game/scaleform/uicontract.h"
 #include "kits/gfx/uidesc/uidescription.h"
 #include "support/tempfolder.h"
@@ -43,13 +44,14 @@ public:
     }
     void SetSliderName(int32_t /*id*/, std::u16string_view /*caption*/) override {}
     void SetSliderPosition(int32_t /*id*/, float /*position*/) override {}
-    void PlaySound(int32_t /*index*/) override {}
+    void PlaySound(int32_t index) override { sounds.push_back(index); }
     void SetAutomaticSettings(bool on) override { automatic.push_back(on); }
     void ShowMessage(int32_t textId) override { messages.push_back(textId); }
 
     std::map<int32_t, int32_t> selected;
     std::vector<bool> automatic;
     std::vector<int32_t> messages;
+    std::vector<int32_t> sounds;
 };
 
 int32_t Setting(const char* name)
@@ -290,7 +292,7 @@ class OptionsSpeechSampleTest : public formtest::FrontEndAudioTest
 protected:
     void TearDown() override
     {
-        ReleaseSpeechVolumeSample();
+        StopSpeechPreview();
         murmel::setPlayLength(0.0f);
         SystemConfig::Shutdown();
         formtest::FrontEndAudioTest::TearDown();
@@ -314,6 +316,242 @@ TEST_F(OptionsSpeechSampleTest, QuickMovesPlayTheSampleOnce)
     }
     settings.OnSliderPositionChanged(OptionsSettings::kSpeechVolumeSlider, 0.8f);
     EXPECT_EQ(murmel::getPlayCount(kSpeechVolumeSample), 2);
+}
+
+// The index of a value among a graphics row's choices.
+int32_t ChoiceIndex(const GraphicsSettingSpec& row, int32_t value)
+{
+    for (size_t i = 0; i < row.choices.size(); ++i)
+    {
+        if (row.choices[i].value == value)
+        {
+            return static_cast<int32_t>(i);
+        }
+    }
+    return -1;
+}
+
+// Each preset entry sets every control it covers to the preset's value (the graphics preset is
+// then recognised); the custom entry of either preset changes no other control.
+TEST_F(OptionsRulesTest, PresetsSetTheirControls)
+{
+    struct Case
+    {
+        int32_t dropDown;
+        int32_t entry;
+    };
+    const Case cases[] = {{7, 0},  {7, 1},  {7, 2},  {7, 3},  {7, 4},
+                          {22, 0}, {22, 1}, {22, 2}, {22, 3}, {22, 4}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(std::to_string(c.dropDown) + ";" + std::to_string(c.entry));
+        TearDown();
+        SetUp();
+        Store("PostProcessing", 2);  // soft particles may be on
+        Store("Shadows", 1);
+        Store("SoundVoices", 96);
+        Recorder sink;
+        OptionsSettings settings(sink, Device());
+        settings.PopulateOptionControls();
+        std::map<int32_t, int32_t> before;
+        for (int32_t id = 0; id < OptionsTable::kDropDownCount; ++id)
+        {
+            before[id] = settings.GetSelection(id);
+        }
+        settings.OnSelectDropDownItem(c.dropDown, c.entry);
+        if (c.entry == OptionsTable::kCustomEntry)
+        {
+            for (int32_t id = 0; id < OptionsTable::kDropDownCount; ++id)
+            {
+                if (id != c.dropDown)
+                {
+                    EXPECT_EQ(settings.GetSelection(id), before[id]) << "drop-down " << id;
+                }
+            }
+            continue;
+        }
+        if (c.dropDown == OptionsTable::kGraphicsPresetDropDown)
+        {
+            for (const GraphicsSettingSpec& row : OptionsTable::GraphicsSettings())
+            {
+                EXPECT_EQ(settings.GetSelection(row.dropDown),
+                          ChoiceIndex(row, row.presets[static_cast<size_t>(c.entry)]))
+                    << row.key;
+            }
+            EXPECT_EQ(settings.GetSelection(7), c.entry);
+            continue;
+        }
+        const SoundPreset& preset = OptionsTable::SoundPresets()[static_cast<size_t>(c.entry)];
+        EXPECT_EQ(settings.GetSelectedValue(OptionsTable::kVoicesDropDown), preset.voices);
+        EXPECT_EQ(settings.GetSelectedValue(OptionsTable::kFrequencyDropDown), preset.frequency);
+        EXPECT_EQ(settings.GetSelectedValue(OptionsTable::kReverbDropDown), preset.reverbChannels);
+        EXPECT_EQ(settings.GetSelection(22), c.entry);
+    }
+}
+
+// The texture detail levels a test device supports (bit n: level n).
+uint32_t g_textureLevels = 0xFu;
+int32_t TextureRequirement(size_t index, int32_t value)
+{
+    constexpr size_t kTextureDetail = 3;
+    if (index != kTextureDetail)
+    {
+        return 0;
+    }
+    return (g_textureLevels & (1u << static_cast<uint32_t>(value))) != 0 ? 0 : 99;
+}
+
+// Preset 3 on a device without the highest texture detail walks down from the next lower level
+// to the first supported one; with none of 1 and 2 supported it takes level 0 whether the device
+// supports it or not. The other rows keep the preset's values.
+TEST_F(OptionsRulesTest, TextureDetailFallsBackToTheNextSupportedLevel)
+{
+    struct Case
+    {
+        uint32_t levels;
+        int32_t expected;
+    };
+    const Case cases[] = {{0xF, 3}, {0x7, 2}, {0x3, 1}, {0x5, 2},
+                          {0x1, 0}, {0x2, 1}, {0x0, 0}, {0x8, 3}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.levels);
+        TearDown();
+        SetUp();
+        g_textureLevels = c.levels;
+        OptionsSettings::Environment device = Device();
+        device.requirement = &TextureRequirement;
+        Recorder sink;
+        OptionsSettings settings(sink, device);
+        settings.PopulateOptionControls();
+        settings.OnSelectDropDownItem(OptionsTable::kGraphicsPresetDropDown, 3);
+        EXPECT_EQ(settings.GetSelectedValue(11), c.expected);
+        EXPECT_EQ(settings.GetSelectedValue(12), 3);  // shadows: the preset's own
+        EXPECT_EQ(settings.GetSelection(7), c.expected == 3 ? 3 : OptionsTable::kCustomEntry);
+    }
+    g_textureLevels = 0xFu;
+}
+
+// The performance-test box's answer: the automatic settings off and the preset matched again;
+// only answer 1 on a device without soft particles turns them off (drop-down 20 and the store),
+// with the message (and its click) for flag 0x20 alone.
+TEST_F(OptionsRulesTest, PerformanceTestAnswer)
+{
+    struct Case
+    {
+        int32_t answer;
+        uint32_t flags;
+        int32_t storedAfter;
+        std::vector<int32_t> messages;
+        std::vector<int32_t> sounds;
+    };
+    const Case cases[] = {
+        {2, 0x10, 1, {}, {}},
+        {2, 0x20, 1, {}, {}},
+        {1, 0x00, 1, {}, {}},
+        {1, 0x10, 0, {}, {}},
+        {1, 0x20, 0, {OptionsSettings::kSoftParticleMessage}, {2}},
+        {1, 0x30, 0, {OptionsSettings::kSoftParticleMessage}, {2}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(std::to_string(c.answer) + " flags " + std::to_string(c.flags));
+        TearDown();
+        SetUp();
+        for (const GraphicsSettingSpec& row : OptionsTable::GraphicsSettings())
+        {
+            Store(row.key, row.presets[3]);
+        }
+        Recorder sink;
+        OptionsSettings settings(sink, Device(c.flags));
+        settings.PopulateOptionControls();
+        // Soft particles stored on again (a device without them took them back at loading).
+        Store("SoftParticles", 1);
+        sink.automatic.clear();
+        sink.sounds.clear();
+        sink.selected.clear();
+        settings.OnPerformanceTestAnswer(c.answer);
+        EXPECT_EQ(sink.automatic, std::vector<bool>{false});
+        EXPECT_EQ(Setting("SoftParticles"), c.storedAfter);
+        EXPECT_EQ(settings.GetSelection(20), c.flags == 0 ? 1 : 0);
+        EXPECT_EQ(sink.selected.count(20), c.storedAfter == 0 ? 1u : 0u);  // sent to the screen
+        EXPECT_EQ(sink.messages, c.messages);
+        EXPECT_EQ(sink.sounds, c.sounds);
+        EXPECT_EQ(sink.selected[7], c.flags == 0 ? 3 : OptionsTable::kCustomEntry);
+    }
+}
+
+// "AllowCustomBadges": read from the profile's "live" table, true when the profile lacks it,
+// false without a profile or a match set-up.
+TEST(OptionsCustomBadgesTest, ReadFromTheProfile)
+{
+    struct Case
+    {
+        const char* what;
+        bool profile;
+        bool modSetup;
+        int32_t stored;  // -1: no entry, else the boolean stored
+        bool expected;
+    };
+    const Case cases[] = {
+        {"no profile", false, true, -1, false}, {"no match set-up", true, false, 1, false},
+        {"no entry", true, true, -1, true},     {"stored off", true, true, 0, false},
+        {"stored on", true, true, 1, true},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        testsupport::TempFolder folder;
+        ModSetup setup;
+        ModSetup::SetInstance(c.modSetup ? &setup : nullptr);
+        ASSERT_TRUE(PlayerProfileMan::Create(folder.Path() + "/"));
+        if (c.profile)
+        {
+            PlayerProfileMan& profiles = *PlayerProfileMan::Instance();
+            profiles.AddProfile(u"Ilka");
+            ASSERT_TRUE(profiles.SetCurrentProfile(u"Ilka"));
+            if (c.stored >= 0)
+            {
+                profiles.GetCurrentProfile()->SetBool("live", "AllowCustomBadges", c.stored == 1);
+            }
+        }
+        EXPECT_EQ(ReadAllowCustomBadges(), c.expected);
+        PlayerProfileMan::Destroy();
+        ModSetup::SetInstance(nullptr);
+    }
+}
+
+// The slider event's text: "%d;%lg" with both outputs zeroed first; only a full read counts.
+TEST(OptionsEventTextTest, SliderEvents)
+{
+    struct Case
+    {
+        const char* text;
+        bool read;
+        int32_t id;
+        double position;
+    };
+    const Case cases[] = {
+        {"1;0.5", true, 1, 0.5},    {" 2;1", true, 2, 1.0},
+        {"3; 0.25", true, 3, 0.25}, {"4;1e-1x", true, 4, 0.1},
+        {"+5;+0.5", true, 5, 0.5},  {"1;nan", false, 0, 0.0},
+        {"1;inf", false, 0, 0.0},   {"1;", false, 0, 0.0},
+        {"1", false, 0, 0.0},       {";0.5", false, 0, 0.0},
+        {"x;0.5", false, 0, 0.0},   {"", false, 0, 0.0},
+        {"1 ;0.5", false, 0, 0.0},  {"99999999999;0.5", false, 0, 0.0},
+    };
+    for (const Case& c : cases)
+    {
+        int32_t id = 7;
+        double position = 7.0;
+        EXPECT_EQ(ParseSliderEvent(c.text, id, position), c.read) << c.text;
+        EXPECT_EQ(id, c.id) << c.text;
+        EXPECT_EQ(position, c.position) << c.text;
+    }
+    int32_t id = 7;
+    double position = 7.0;
+    EXPECT_FALSE(ParseSliderEvent(nullptr, id, position));
+    EXPECT_EQ(id, 0);
 }
 
 // The screen movie keeps the form's contract: every clip the form names, every call it makes

@@ -206,4 +206,82 @@ TEST_F(OptionsPictureTest, ThePresetDropDownShowsTheRecognisedPreset)
         (std::filesystem::temp_directory_path() / "options_after_change.png").string();
     EXPECT_TRUE(pm::WritePNG(path, rows.data(), kWidth, kHeight));
 }
+
+// A preset chosen on the screen: the preset box and the rows the preset changes (the shadows
+// box here) show the new entries, nothing else of the screen changes, and the picture is the one
+// of a user whose settings are that preset.
+TEST_F(OptionsPictureTest, APresetChangeShowsThePresetAndItsRows)
+{
+    const auto storePreset = [](size_t preset)
+    {
+        for (const GraphicsSettingSpec& setting : OptionsTable::GraphicsSettings())
+        {
+            SystemConfig::Instance().SetSetting(Dictionary::Instance().GetKey(setting.key),
+                                                setting.presets[preset]);
+        }
+        SystemConfig::Instance().SetSetting(Dictionary::Instance().GetKey("PostProcessing"),
+                                            preset == 0 ? 0 : 2);
+    };
+    storePreset(0);
+    NullSounds sink([this] { return m_movie.get(); });
+    OptionsSettings settings(sink, OptionsSettings::Environment{});
+    settings.PopulateOptionControls();
+    ASSERT_EQ(settings.GetSelection(OptionsTable::kGraphicsPresetDropDown), 0);
+    Draw();
+    const std::vector<uint32_t> before(m_frame->pixels.begin(), m_frame->pixels.end());
+    EXPECT_GT(LabelPixelsInTheBox(), 30);
+
+    settings.OnSelectDropDownItem(OptionsTable::kGraphicsPresetDropDown, 3);
+    ASSERT_EQ(settings.GetSelection(OptionsTable::kGraphicsPresetDropDown), 3);
+    ASSERT_EQ(settings.GetSelectedValue(12), 3);  // shadows: the highest entry
+    Draw();
+    const std::vector<uint32_t> after(m_frame->pixels.begin(), m_frame->pixels.end());
+    EXPECT_GT(LabelPixelsInTheBox(), 30);
+    EXPECT_TRUE(Near(At(kBoxLeft + 4, kBoxTop + 4), kDropDownFill, 2))
+        << std::hex << At(kBoxLeft + 4, kBoxTop + 4);
+    int changedInPresetBox = 0;
+    int changedInShadowsBox = 0;
+    int changedElsewhere = 0;
+    for (int32_t y = 0; y < kHeight; ++y)
+    {
+        for (int32_t x = 0; x < kWidth; ++x)
+        {
+            const size_t at = static_cast<size_t>(kHeight - 1 - y) * kWidth + x;
+            if (after[at] == before[at])
+            {
+                continue;
+            }
+            const bool inPresetBox =
+                x >= kBoxLeft && x < kBoxRight && y >= kBoxTop && y < kBoxBottom;
+            const bool inShadowsBox = x >= 392 && x < 632 && y >= 340 && y < 380;
+            ++(inPresetBox ? changedInPresetBox
+                           : (inShadowsBox ? changedInShadowsBox : changedElsewhere));
+        }
+    }
+    EXPECT_GT(changedInPresetBox, 0);
+    EXPECT_GT(changedInShadowsBox, 0);
+    EXPECT_EQ(changedElsewhere, 0);
+
+    // The same screen filled from settings that are preset 3.
+    storePreset(3);
+    OptionsSettings stored(sink, OptionsSettings::Environment{});
+    stored.PopulateOptionControls();
+    ASSERT_EQ(stored.GetSelection(OptionsTable::kGraphicsPresetDropDown), 3);
+    Draw();
+    EXPECT_TRUE(std::equal(after.begin(), after.end(), m_frame->pixels.begin()));
+
+    std::vector<uint32_t> rows(after.size());
+    for (int32_t y = 0; y < kHeight; ++y)
+    {
+        std::copy_n(after.begin() + static_cast<ptrdiff_t>(kHeight - 1 - y) * kWidth, kWidth,
+                    rows.begin() + static_cast<ptrdiff_t>(y) * kWidth);
+    }
+    const std::string path =
+        (std::filesystem::temp_directory_path() / "options_after_preset.png").string();
+    EXPECT_TRUE(pm::WritePNG(path, rows.data(), kWidth, kHeight));
+    const std::vector<uint8_t> png = pm::EncodePNG(rows.data(), kWidth, kHeight);
+    const std::optional<pm::PNGImage> image = pm::ReadPNG(png.data(), png.size());
+    ASSERT_TRUE(image.has_value());
+    EXPECT_EQ(image->pixels, rows);
+}
 }  // namespace

@@ -513,7 +513,7 @@ TEST_F(OptionsSettingsTest, LeavingWithoutApplyKeepsTheUserSettings)
         settings.OnSelectDropDownItem(OptionsTable::kGraphicsPresetDropDown, 2);
         settings.OnSelectDropDownItem(12, 0);
         settings.OnSelectDropDownItem(6, 0);
-        settings.OnSliderPositionChanged(3, 0.0f);
+        settings.OnSliderPositionChanged(0, 0.0f);  // the camera pan speed waits for accept
         settings.OnPresetChanged("lower");
         ASSERT_EQ(m_sink.dropDowns[7].selected, OptionsTable::kCustomEntry);
     }

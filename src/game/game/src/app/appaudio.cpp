@@ -1,5 +1,7 @@
 #include "game/game/src/app/appaudio.h"
 
+#include <algorithm>
+
 #include "engine/debug/content.h"
 #include "engine/debug/trace.h"
 #include "engine/murmel/audiodriver.h"
@@ -35,9 +37,10 @@ constexpr float kSilentSoundSeconds = 2.0f;
 bool g_started = false;
 int g_callbackId = -1;
 
+// A value of the settings file outside 0 ... 255 plays at the nearest end.
 float VolumeFromSetting(int32_t value)
 {
-    return value == -1 ? 1.0f : static_cast<float>(value) / 255.0f;
+    return value == -1 ? 1.0f : static_cast<float>(std::clamp(value, 0, 255)) / 255.0f;
 }
 
 class SoundCallback : public SystemConfig::Callback

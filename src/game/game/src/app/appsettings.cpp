@@ -1,5 +1,6 @@
 #include "game/game/src/app/appsettings.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "engine/prismel/device.h"
@@ -95,7 +96,7 @@ bool NeedsAutoConfig()
 
 float GammaFromSetting(int32_t level)
 {
-    return level == -1 ? 1.0f : 0.7f + 0.1f * static_cast<float>(level);
+    return level == -1 ? 1.0f : 0.7f + 0.1f * static_cast<float>(std::clamp(level, 0, 13));
 }
 
 SystemConfig::Callback& GetGammaCallback()

@@ -39,7 +39,7 @@ bool AreSettingsLoaded();
 // and audio set-ups then choose their values and store them.
 bool NeedsAutoConfig();
 
-// 1.0 for -1 (unset), else 0.7 + 0.1 x level.
+// 1.0 for -1 (unset), else 0.7 + 0.1 x level, the level clamped to the slider's 0 ... 13.
 float GammaFromSetting(int32_t level);
 // Re-reads "ScreenGamma" and, when a render device runs and the setting is set, applies it.
 SystemConfig::Callback& GetGammaCallback();

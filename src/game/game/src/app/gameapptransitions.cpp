@@ -366,6 +366,13 @@ void GameApp::TransitionGameStart(bool reportStats)
     d.gameObj->StartGameObj(std::move(strategy), std::move(loadArbitrator), std::move(controller),
                             std::move(lagArbitrator), std::move(concessionArbitrator));
     d.visFrame.Reset();
+    // The performance test's match is measured from its start; the end of the recording
+    // traces the report ("Performance Test Mode").
+    if (d.gameInfo.GetPerfTestMode())
+    {
+        d.performanceRecorder.SetPerformanceTestMode(true);
+        d.performanceRecorder.StartRecording(static_cast<int32_t>(d.gameInfo.GetPlayerCount()));
+    }
     // A survival match's local progress starts hearing the match once its event system
     // exists (GameAppSessionHost::CreateWorld).
     if (ModAchievement* achievements = ModAchievement::Instance())

@@ -15,6 +15,7 @@
 #include "engine/platform/options.h"
 #include "game/game/src/app/appmain.h"
 #include "game/game/src/app/campaignhubsettle.h"
+#include "game/game/src/app/console/performancerecorder.h"
 #include "game/game/src/app/gameapp.h"
 #include "game/game/src/app/gameinfo/gameinfo.h"
 #include "game/game/src/app/gamevis.h"
@@ -374,6 +375,12 @@ int main(int argc, char** argv)
         std::printf("afl2: sim rate: %g steps a second, %g times real time\n",
                     static_cast<double>(rate),
                     static_cast<double>(rate / SimulationController::kDefaultRate));
+    }
+    // The performance test's report, as its recording ended ("Performance Test Mode").
+    if (const std::string& report = s_gameApp.GetPerformanceRecorder().GetLastReport();
+        report.find("Performance Test Mode") != std::string::npos)
+    {
+        PrintLines("afl2: performance test: ", report);
     }
     if (!s_gameApp.GetSavedReplay().empty())
     {

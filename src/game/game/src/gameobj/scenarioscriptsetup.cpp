@@ -94,17 +94,22 @@ std::optional<std::string> ScriptPathFromOption(std::string_view value)
 
 std::optional<std::string> ScriptPathFromScenario(std::string_view path)
 {
-    const std::string_view prefix = kMapsFolder;
-    if (path.size() <= prefix.size() || !base::EqualsNoCase(path.substr(0, prefix.size()), prefix))
+    for (const std::string_view prefix :
+         {std::string_view(kMapsFolder), std::string_view(kPerformanceTestMapsFolder)})
     {
-        return std::nullopt;
+        if (path.size() <= prefix.size() ||
+            !base::EqualsNoCase(path.substr(0, prefix.size()), prefix))
+        {
+            continue;
+        }
+        const std::string_view rest = path.substr(prefix.size());
+        if (!IsSafeRelativePath(rest) || path.size() > kMaxPathLength)
+        {
+            return std::nullopt;
+        }
+        return std::string(prefix) + std::string(rest);
     }
-    const std::string_view rest = path.substr(prefix.size());
-    if (!IsSafeRelativePath(rest) || path.size() > kMaxPathLength)
-    {
-        return std::nullopt;
-    }
-    return std::string(kMapsFolder) + std::string(rest);
+    return std::nullopt;
 }
 
 void SplitScriptPath(const std::string& path, std::string& base, std::string& folder)

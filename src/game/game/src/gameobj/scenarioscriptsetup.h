@@ -22,6 +22,9 @@ namespace ScenarioScriptSetup
 inline constexpr const char* kScriptExtension = "vesk";
 inline constexpr const char* kEventExtension = "vevt";
 inline constexpr const char* kMapsFolder = "DATA:Maps\\";
+// The performance test's maps keep their scripts beside them too.
+inline constexpr const char* kPerformanceTestMapsFolder =
+    "DATA:Simulation\\Vesk\\PerformanceTest\\Maps\\";
 inline constexpr size_t kMaxPathLength = 259;
 
 void RegisterScenarioLibraries(Velloc& state);
@@ -30,8 +33,8 @@ void UnregisterScenarioLibraries(Velloc& state);
 
 // "DATA:Maps\" + the option's value when it is a safe relative path; nothing otherwise.
 std::optional<std::string> ScriptPathFromOption(std::string_view value);
-// The scenario's path (it must lie under "DATA:Maps\", compared without case) when the rest is
-// a safe relative path; nothing otherwise.
+// The scenario's path (it must lie under "DATA:Maps\" or the performance test's maps folder,
+// compared without case) when the rest is a safe relative path; nothing otherwise.
 std::optional<std::string> ScriptPathFromScenario(std::string_view path);
 // A relative path of names separated by '\' or '/' without "..", '.', ':' or empty names.
 bool IsSafeRelativePath(std::string_view path);

@@ -164,6 +164,7 @@ PlayerProfile* PerformanceRecorder::EndRecording()
              m_matchSize, static_cast<double>(m_maxWindowAverage), static_cast<double>(worst));
     std::string report;
     Report(report);
+    m_lastReport = report;
     size_t start = 0;
     while (start < report.size())
     {

@@ -27,6 +27,8 @@ public:
     // Writes the history; the profile written to, or null (not recording, no profile).
     PlayerProfile* EndRecording();
     void Report(std::string& out) const;
+    // The report the last EndRecording traced; empty before one.
+    const std::string& GetLastReport() const { return m_lastReport; }
 
     bool IsRecording() const { return m_recording; }
     int32_t GetMatchSize() const { return m_matchSize; }
@@ -66,6 +68,7 @@ private:
     float m_maxFps = 0.0f;
     float m_averageFps = 0.0f;
     float m_currentFps = 0.0f;
+    std::string m_lastReport;
 };
 
 // The stored history of a match size (rounded up to even); zeros without a current profile.

@@ -23,6 +23,7 @@
 #include "game/game/src/app/lua/setupscriptcheck.h"
 #include "game/game/src/app/networkmatchsetup.h"
 #include "game/game/src/app/onlinematch.h"
+#include "game/game/src/app/performancetestmatch.h"
 #include "game/game/src/app/playbacksetup.h"
 #include "game/game/src/app/profile/playerprofile.h"
 #include "game/game/src/app/profile/playerprofileman.h"
@@ -606,8 +607,9 @@ void SetupScript::SetGamePlaybackFromSave(const char* replay, const char* savePa
 
 void SetupScript::SetupPerformanceTest()
 {
-    // No tuning data names a performance-test scenario yet: the match is only marked.
-    m_gameInfo.SetPerfTestMode(true);
+    // No phase check: the options screen's test and the "perftest" script share the builder,
+    // which traces a missing scenario and leaves the description as it was.
+    SetUpPerformanceTestMatch(m_gameInfo);
 }
 
 void SetupScript::Record(const char* name)

@@ -1,13 +1,9 @@
 #include "game/game/src/frontend/scaleformfrontend/optionsform.h"
 
-#include <charconv>
-#include <cmath>
-#include <string_view>
-#include <system_error>
-
 #include "engine/debug/trace.h"
 #include "engine/localizer/localizer.h"
 #include "engine/platform/options.h"
+#include "engine/util/dictionary.h"
 #include "game/game/src/app/console/performancerecorder.h"
 #include "game/game/src/app/gameapp.h"
 #include "game/game/src/frontend/scaleformfrontend/femessageboxmanager.h"
@@ -102,7 +98,7 @@ void OptionsForm::Initialize(const ChildRequest& /*request*/)
 
     m_sink = std::make_unique<OptionsMovieSink>([this] { return m_screen.GetMovie(); });
     m_settings = std::make_unique<OptionsSettings>(*m_sink, OptionsSettings::EnvironmentOfDevice());
-    m_settings->PopulateOptionControls();
+    LoadSettings();
     m_settings->LoadProfileFlags();
     InvokeScreen("Receive_SetRememberSelectionToggledOn",
                  {GFxValue::MakeBool(m_settings->GetRememberRaceSelection())});
@@ -128,6 +124,20 @@ void OptionsForm::Initialize(const ChildRequest& /*request*/)
     }
 }
 
+void OptionsForm::LoadSettings()
+{
+    if (!m_settings)
+    {
+        return;
+    }
+    m_atOpen.gamma = OptionsSettings::ReadClampedSliderSetting(1);
+    m_atOpen.masterVolume = OptionsSettings::ReadClampedSliderSetting(2);
+    m_atOpen.musicVolume = OptionsSettings::ReadClampedSliderSetting(3);
+    m_atOpen.speechVolume = OptionsSettings::ReadClampedSliderSetting(4);
+    m_atOpen.sfxVolume = OptionsSettings::ReadClampedSliderSetting(5);
+    m_settings->PopulateOptionControls();
+}
+
 void OptionsForm::ShowPerformanceTestResult()
 {
     GameApp* app = GameApp::Instance();
@@ -138,9 +148,9 @@ void OptionsForm::ShowPerformanceTestResult()
     PerformanceRecorder& record = app->GetPerformanceRecorder();
     record.SetDeviation(PerformanceDeviation(record.GetMatchSize(), record.GetDeviation()));
     InvokeScreen("Receive_ShowPerformanceTestPopup",
-                 {GFxValue::MakeNumber(static_cast<double>(record.GetMaxFps())),
-                  GFxValue::MakeNumber(static_cast<double>(record.GetAverageFps())),
+                 {GFxValue::MakeNumber(static_cast<double>(record.GetAverageFps())),
                   GFxValue::MakeNumber(static_cast<double>(record.GetMinFps())),
+                  GFxValue::MakeNumber(static_cast<double>(record.GetMaxFps())),
                   GFxValue::MakeNumber(static_cast<double>(record.GetDeviation()))});
 }
 
@@ -192,7 +202,20 @@ void OptionsForm::OnClickBack(const char* /*args*/)
     {
         return;
     }
-    TransitionBackToScreen(kBackScreen, nullptr);
+    StopSpeechPreview();
+    if (SystemConfig::IsInitialized())
+    {
+        // One at a time, in this order: each change reaches the device or Murmel as it is made.
+        // An unset value (-1) is unset again.
+        SystemConfig& config = SystemConfig::Instance();
+        Dictionary& names = Dictionary::Instance();
+        config.SetSetting(names.GetKey("ScreenGamma"), m_atOpen.gamma);
+        config.SetSetting(names.GetKey("MasterVolume"), m_atOpen.masterVolume);
+        config.SetSetting(names.GetKey("MusicVolume"), m_atOpen.musicVolume);
+        config.SetSetting(names.GetKey("SpeechVolume"), m_atOpen.speechVolume);
+        config.SetSetting(names.GetKey("SfxVolume"), m_atOpen.sfxVolume);
+    }
+    ReturnToMainMenu();
 }
 
 void OptionsForm::OnClickAccept(const char* /*args*/)
@@ -201,6 +224,7 @@ void OptionsForm::OnClickAccept(const char* /*args*/)
     {
         return;
     }
+    StopSpeechPreview();
     FEMessageBoxManager* boxes = FEMessageBoxManager::GetFrontEndMessageBoxManager();
     if (m_confirmBoxId >= 0 && boxes != nullptr && boxes->FindBox(m_confirmBoxId) != nullptr)
     {
@@ -257,24 +281,12 @@ void OptionsForm::OnSliderPositionChanged(const char* args)
     {
         return;
     }
-    const std::string_view text(args != nullptr ? args : "");
-    const size_t separator = text.find(';');
-    if (!m_settings || separator == std::string_view::npos)
-    {
-        return;
-    }
     int32_t id = 0;
     double position = 0.0;
-    const auto [idEnd, idError] = std::from_chars(text.data(), text.data() + separator, id);
-    const char* begin = text.data() + separator + 1;
-    const char* end = text.data() + text.size();
-    const auto [posEnd, posError] = std::from_chars(begin, end, position);
-    if (idError != std::errc() || idEnd != text.data() + separator || posError != std::errc() ||
-        posEnd != end || !std::isfinite(position))
+    if (m_settings && ParseSliderEvent(args, id, position))
     {
-        return;
+        m_settings->OnSliderPositionChanged(id, static_cast<float>(position));
     }
-    m_settings->OnSliderPositionChanged(id, static_cast<float>(position));
 }
 
 void OptionsForm::OnPresetChanged(const char* args)
@@ -289,6 +301,7 @@ void OptionsForm::OnClickCredits(const char* /*args*/)
 {
     if (!RefusedForMessageBox("OnClickCredits"))
     {
+        StopSpeechPreview();
         ShowCreditsOverScreen(kFormId);
     }
 }
@@ -332,6 +345,14 @@ void OptionsForm::OnPerformanceTest(const char* /*args*/)
     if (!RefusedForMessageBox("OnPerformanceTest") && m_settings)
     {
         m_settings->StartPerformanceTest();
+    }
+}
+
+void OptionsForm::OnPerformanceTestAnswer(int32_t answer)
+{
+    if (m_settings)
+    {
+        m_settings->OnPerformanceTestAnswer(answer);
     }
 }
 

@@ -2,9 +2,11 @@
 
 // The options screen ("options_form"). Its screen movie shows the settings controls, filled
 // and read by OptionsSettings; accepting writes them to the settings store and returns to the
-// main menu, the back button returns without writing anything. While the screen shows, the
-// settings store tells it of changes to the keys its drop-downs show. Every handler refuses
-// while a front-end message box is open. Main thread.
+// main menu. Gamma and the four volumes are stored while their sliders move (so they show and
+// sound at once); the back button puts back the five values read when the screen opened and
+// returns without writing anything else. While the screen shows, the settings store tells it
+// of changes to the keys its drop-downs show. Every handler refuses while a front-end message
+// box is open. Main thread.
 
 #include <cstdint>
 #include <functional>
@@ -34,14 +36,18 @@ public:
     // Removes the settings callback and hides the screen movie.
     void OnUnload() override;
 
-    // The back button's event: back to the main menu, the settings as they were.
+    // Fills every control from the store and records the gamma and volumes shown (clamped to
+    // their sliders' ranges), which back restores.
+    void LoadSettings();
+    // The back button's event: the speech sample stopped, gamma and volumes as they were when
+    // the screen opened, back to the main menu (the chat lobby shown unless "nochatlobby").
     void OnClickBack(const char* args);
     // The accept button's event: the confirmations, then the controls are written and the
     // screen returns to the main menu.
     void OnClickAccept(const char* args);
     // "<drop-down id>;<entry>" of a choice in the clip.
     void OnSelectDropDownItem(const char* args);
-    // "<slider id>;<position 0 ... 1>".
+    // "<slider id>;<position 0 ... 1>" (ParseSliderEvent); text that does not read is ignored.
     void OnSliderPositionChanged(const char* args);
     // The preset request ("lower" or a restore).
     void OnPresetChanged(const char* args);
@@ -53,6 +59,8 @@ public:
     void OnRememberSelection(const char* args);
     void OnAllowCustomBadges(const char* args);
     void OnPerformanceTest(const char* args);
+    // The result of the performance-test box (OptionsSettings::OnPerformanceTestAnswer).
+    void OnPerformanceTestAnswer(int32_t answer);
     // The import of statistics of an earlier format: a question when there are any, else a
     // message saying whether the old files are there.
     void OnImportStats(const char* args);
@@ -64,9 +72,20 @@ public:
     // Null before Initialize.
     OptionsSettings* GetSettings() const { return m_settings.get(); }
 
-    // The performance test's popup: its maximum, average and minimum frame rates and the
+    // The performance test's popup: its average, minimum and maximum frame rates and the
     // spread of the maxima kept for its size.
     void ShowPerformanceTestResult();
+
+    // The live values read when the controls were loaded, in the order back stores them.
+    struct ValuesAtOpen
+    {
+        int32_t gamma = 0;
+        int32_t masterVolume = 0;
+        int32_t musicVolume = 0;
+        int32_t speechVolume = 0;
+        int32_t sfxVolume = 0;
+    };
+    const ValuesAtOpen& GetValuesAtOpen() const { return m_atOpen; }
 
 private:
     void OnConfirmAnswer(int32_t boxId, int32_t buttonKind);
@@ -81,4 +100,5 @@ private:
     std::function<void()> m_confirmed;  // what a confirmation of the open box runs
     int32_t m_confirmBoxId = -1;        // the open question, -1 for none
     int32_t m_callbackId = -1;          // the settings callback, -1 for none
+    ValuesAtOpen m_atOpen;
 };

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
-#include <cstdlib>
 #include <string>
 #include <system_error>
 
@@ -20,18 +19,13 @@
 #include "game/game/src/app/appconfig.h"
 #include "game/game/src/app/appdisplay.h"
 #include "game/game/src/app/gameapp.h"
-#include "game/game/src/app/gameinfo/gameinfo.h"
 #include "game/game/src/app/init/appinit.h"
 #include "game/game/src/app/profile/playerprofile.h"
 #include "game/game/src/app/profile/playerprofileman.h"
 #include "game/game/src/frontend/scaleformfrontend/baseform.h"
 #include "game/game/src/frontend/scaleformfrontend/femessageboxmanager.h"
 #include "game/game/src/frontend/scaleformfrontend/frontendsounds.h"
-#include "game/gameengine/scenarioinfo.h"
-#include "game/gameengine/worldmanager.h"
 #include "game/gamemod/mod/modsetup.h"
-#include "game/gamemod/simulation/propertybags/bagqueries.h"
-#include "game/gamemod/simulation/propertybags/uiinfo.h"
 #include "game/scaleform/sfcalls.h"
 #include "game/scaleform/sfmovie.h"
 #include "kits/gfx/gfx.h"
@@ -256,52 +250,63 @@ bool ParseOptionsIntPair(const char* text, int32_t& first, int32_t& second)
     return true;
 }
 
-// ---- The performance test
-
-bool BuildPerformanceTestGameInfo(GameInfo& gameInfo, const ScenarioInfo& scenario,
-                                  const PerformanceTestEntry& entry, std::u16string_view playerName,
-                                  const PerformanceRaceLookup& raceOf)
+bool ParseSliderEvent(const char* text, int32_t& id, double& position)
 {
-    gameInfo.Reset();
-    const int32_t maxPlayers =
-        std::min<int32_t>(scenario.GetMaxPlayers(), static_cast<int32_t>(entry.races.size()));
-    if (maxPlayers <= 0 || !gameInfo.SetPlayerCount(static_cast<size_t>(maxPlayers)))
+    id = 0;
+    position = 0.0;
+    if (text == nullptr)
     {
-        gameInfo.Reset();
         return false;
     }
-    gameInfo.SetGameType(GT_SINGLEPLAYER_SKIRMISH);
-    gameInfo.SetScenario(scenario);
-    const std::u16string& name = scenario.GetName();
-    gameInfo.SetSessionName(std::u16string_view(name).substr(0, GameInfo::kMaxSessionNameLength));
-    gameInfo.SetGuid(GameInfo::NewGuidText().c_str());
-    gameInfo.SetRandomSeed(static_cast<uint32_t>(entry.seed));
-    gameInfo.SetPerfTestMode(true);
-    for (int32_t i = 0; i < maxPlayers; ++i)
+    const std::string_view all(text);
+    const auto skipBlanks = [&all](size_t at)
     {
-        const auto slot = static_cast<size_t>(i);
-        gameInfo.ResetPlayer(slot, i == 0 ? GameInfo::LocalHuman : GameInfo::LocalComputer);
-        GameInfo::PlayerInfo& player = gameInfo.GetPlayer(slot);
-        player.ready = true;
-        uint8_t raceId = ModSetup::kUnknownRace;
-        std::string raceName;
-        if (raceOf && raceOf(entry.races[slot], raceId, raceName))
+        while (at < all.size() && (all[at] == ' ' || all[at] == '\t' || all[at] == '\n'))
         {
-            player.raceId = raceId;
-            player.raceName = raceName.substr(0, GameInfo::kMaxRaceNameLength);
+            ++at;
         }
-        if (i == 0)
-        {
-            player.name = playerName.empty() ? u"Local Human" : std::u16string(playerName);
-            player.team = 0;
-            continue;
-        }
-        LocString text;
-        Localizer::FormatText(text, 1500u, i);
-        player.name = text.GetText();
-        player.team = 2 * i >= maxPlayers ? 1u : 0u;
+        return at;
+    };
+    const char* begin = all.data();
+    const char* end = all.data() + all.size();
+    size_t at = skipBlanks(0);
+    if (at < all.size() && all[at] == '+')
+    {
+        ++at;  // "%d" takes a sign
     }
+    int32_t readId = 0;
+    const auto [idEnd, idError] = std::from_chars(begin + at, end, readId);
+    if (idError != std::errc() || idEnd == end || *idEnd != ';')
+    {
+        return false;
+    }
+    at = skipBlanks(static_cast<size_t>(idEnd - begin) + 1);
+    if (at < all.size() && all[at] == '+')
+    {
+        ++at;
+    }
+    double readPosition = 0.0;
+    const auto [positionEnd, positionError] = std::from_chars(begin + at, end, readPosition);
+    if (positionError != std::errc() || !std::isfinite(readPosition))
+    {
+        return false;
+    }
+    id = readId;
+    position = readPosition;
     return true;
+}
+
+bool ReadAllowCustomBadges()
+{
+    PlayerProfileMan* profiles = PlayerProfileMan::Instance();
+    PlayerProfile* profile = profiles != nullptr ? profiles->GetCurrentProfile() : nullptr;
+    if (profile == nullptr || ModSetup::Instance() == nullptr)
+    {
+        return false;
+    }
+    bool allow = true;  // a profile without the entry allows them
+    profile->GetBool("live", "AllowCustomBadges", allow);
+    return allow;
 }
 
 // ---- The movie sink
@@ -386,7 +391,7 @@ bool PlaySpeechVolumeSample()
     return murmel::playStreamed(kSpeechVolumeSample, handle, 0);
 }
 
-void ReleaseSpeechVolumeSample()
+void StopSpeechPreview()
 {
     murmel::PooledHandle& handle = SpeechSampleHandle();
     murmel::free(handle, 1);
@@ -532,21 +537,55 @@ void OptionsSettings::SelectValue(int32_t id, int32_t value)
 
 void OptionsSettings::PopulateOptionControls()
 {
-    for (const OptionDropDownSpec& spec : kSettingDropDowns)
+    const auto fillDropDown = [this](int32_t id)
     {
-        Fill(spec, nullptr);
-        SelectValue(spec.id, StoredSetting(spec.key));
-    }
-    for (const OptionSliderSpec& slider : kSliders)
+        for (const OptionDropDownSpec& spec : kSettingDropDowns)
+        {
+            if (spec.id == id)
+            {
+                Fill(spec, nullptr);
+                SelectValue(spec.id, StoredSetting(spec.key));
+            }
+        }
+    };
+    // Gamma and volumes outside their ranges show at the nearest end.
+    const auto fillSlider = [this](int32_t id)
     {
+        const OptionSliderSpec& slider = kSliders[static_cast<size_t>(id)];
         m_sink.SetSliderName(slider.id, Text(slider.titleId));
         const float position =
-            std::clamp(BaseForm::SettingToSlider(StoredSetting(slider.key), slider.min, slider.max,
-                                                 slider.defaultValue),
+            std::clamp(BaseForm::SettingToSlider(ReadClampedSliderSetting(id), slider.min,
+                                                 slider.max, slider.defaultValue),
                        0.0f, 1.0f);
         m_sliders[static_cast<size_t>(slider.id)] = position;
         m_sink.SetSliderPosition(slider.id, position);
+    };
+
+    // In the screen's order: the controls, the screen size and gamma, the graphics rows and
+    // their preset, the volumes, the sound rows and their preset.
+    fillDropDown(0);
+    fillSlider(0);
+    for (int32_t id = 1; id <= 5; ++id)
+    {
+        fillDropDown(id);
     }
+
+    // The display modes, and the stored screen size among them (the last match).
+    m_modes = BuildDisplayModeList(m_environment.modes);
+    DropDownState& modes = m_dropDowns[OptionsTable::kDisplayModeDropDown];
+    modes = DropDownState{};
+    std::vector<OptionsListItem> items;
+    for (size_t i = 0; i < m_modes.size(); ++i)
+    {
+        modes.values.push_back(static_cast<int32_t>(i));
+        modes.texts.push_back(ModeText(m_modes[i]));
+        items.push_back({modes.texts.back(), true});
+    }
+    m_sink.PopulateDropDown(OptionsTable::kDisplayModeDropDown,
+                            Text(OptionsTable::kDisplayModeTitle), items);
+    SelectCurrentResolution();
+    fillSlider(1);
+
     for (const GraphicsSettingSpec& setting : kGraphics)
     {
         std::vector<bool> enabled;
@@ -567,25 +606,18 @@ void OptionsSettings::PopulateOptionControls()
     }
     const int32_t lighting = StoredSetting(kDynamicLighting);
     m_applied[OptionsTable::kQualityCount - 1] = lighting == SystemConfig::kUnset ? 0 : lighting;
-
-    // The display modes, and the stored screen size among them (the last match).
-    m_modes = BuildDisplayModeList(m_environment.modes);
-    DropDownState& modes = m_dropDowns[OptionsTable::kDisplayModeDropDown];
-    modes = DropDownState{};
-    std::vector<OptionsListItem> items;
-    for (size_t i = 0; i < m_modes.size(); ++i)
-    {
-        modes.values.push_back(static_cast<int32_t>(i));
-        modes.texts.push_back(ModeText(m_modes[i]));
-        items.push_back({modes.texts.back(), true});
-    }
-    m_sink.PopulateDropDown(OptionsTable::kDisplayModeDropDown,
-                            Text(OptionsTable::kDisplayModeTitle), items);
-    SelectCurrentResolution();
-
     Fill(kGraphicsPresetSpec, nullptr);
-    Fill(kSoundPresetSpec, nullptr);
     DetectGraphicsPreset();
+
+    for (int32_t id = 2; id <= 5; ++id)
+    {
+        fillSlider(id);
+    }
+    for (int32_t id : {21, 23, 24, 25})
+    {
+        fillDropDown(id);
+    }
+    Fill(kSoundPresetSpec, nullptr);
     DetectSoundPreset();
     ComputeDefaultLevels();
 }
@@ -835,9 +867,37 @@ void OptionsSettings::ApplyGraphicsPreset(int32_t preset)
     {
         return;
     }
+    const uint32_t flags = m_environment.caps.featureFlags;
     for (const GraphicsSettingSpec& setting : kGraphics)
     {
-        SelectValue(setting.dropDown, setting.presets[static_cast<size_t>(preset)]);
+        const int32_t wanted = setting.presets[static_cast<size_t>(preset)];
+        int32_t chosen = wanted;
+        if (!IsOptionSupported(setting.index, wanted))
+        {
+            const auto found = std::find_if(setting.choices.begin(), setting.choices.end(),
+                                            [wanted](const OptionChoice& choice)
+                                            { return choice.value == wanted; });
+            auto at = found - setting.choices.begin();
+            chosen = setting.choices.front().value;  // reached the first: taken as it is
+            while (at > 1)
+            {
+                --at;
+                if (IsOptionSupported(setting.index,
+                                      setting.choices[static_cast<size_t>(at)].value))
+                {
+                    chosen = setting.choices[static_cast<size_t>(at)].value;
+                    break;
+                }
+            }
+        }
+        // Soft particles on a device that rules them out are taken back (and stored off).
+        if (setting.dropDown == kSoftParticlesDropDown && chosen == 1 &&
+            (flags & kNoSoftParticleFlags) != 0)
+        {
+            TakeSoftParticlesBack();
+            continue;
+        }
+        SelectValue(setting.dropDown, chosen);
     }
 }
 
@@ -903,11 +963,51 @@ void OptionsSettings::OnSliderPositionChanged(int32_t id, float position)
         return;
     }
     // NaN reads as 0.
-    m_sliders[static_cast<size_t>(id)] = position > 0.0f ? std::min(position, 1.0f) : 0.0f;
+    const float kept = position > 0.0f ? std::min(position, 1.0f) : 0.0f;
+    m_sliders[static_cast<size_t>(id)] = kept;
+    if (id < kFirstLiveSlider || id > kLastLiveSlider)
+    {
+        return;  // the camera pan speed waits for accept
+    }
+    const OptionSliderSpec& slider = kSliders[static_cast<size_t>(id)];
+    const auto value = static_cast<int32_t>(
+        std::trunc(static_cast<double>(kept) * static_cast<double>(slider.max - slider.min) + 0.5));
+    if (SystemConfig::IsInitialized())
+    {
+        SystemConfig::Instance().SetSetting(KeyOf(slider.key), slider.min + value);
+    }
     if (id == kSpeechVolumeSlider)
     {
         PlaySpeechVolumeSample();
     }
+}
+
+int32_t OptionsSettings::ReadClampedSliderSetting(int32_t id)
+{
+    if (id < 0 || id >= OptionsTable::kSliderCount)
+    {
+        return SystemConfig::kUnset;
+    }
+    const OptionSliderSpec& slider = kSliders[static_cast<size_t>(id)];
+    const int32_t stored = StoredSetting(slider.key);
+    return stored == SystemConfig::kUnset ? stored : std::clamp(stored, slider.min, slider.max);
+}
+
+void OptionsSettings::OnPerformanceTestAnswer(int32_t answer)
+{
+    m_sink.SetAutomaticSettings(false);
+    DetectGraphicsPreset();
+    const uint32_t flags = m_environment.caps.featureFlags;
+    if (answer != 1 || (flags & kNoSoftParticleFlags) == 0)
+    {
+        return;
+    }
+    if ((flags & kSoftParticleMessageFlag) != 0)
+    {
+        m_sink.PlaySound(2);
+        m_sink.ShowMessage(kSoftParticleMessage);
+    }
+    TakeSoftParticlesBack();
 }
 
 void OptionsSettings::ApplyWithWarnings(const ConfirmDelegate& confirm,
@@ -941,48 +1041,16 @@ void OptionsSettings::ApplyWithWarnings(const ConfirmDelegate& confirm,
 bool OptionsSettings::StartPerformanceTest()
 {
     m_sink.PlaySound(2);
-    const ModTuning::UIInfo* tuning = GetUITuningBag();
-    WorldManager* worlds = WorldManager::Instance();
     GameApp* app = GameApp::Instance();
-    PerformanceTestEntry entry;
-    ScenarioInfo scenario;
-    if (tuning != nullptr && worlds != nullptr)
-    {
-        entry.scenario = tuning->performanceTestMap;
-        entry.seed = tuning->performanceTestSeed;
-        std::copy(tuning->perfTestRaces.begin(), tuning->perfTestRaces.end(), entry.races.begin());
-        if (!entry.scenario.empty())
-        {
-            scenario = worlds->FindScenarioInList(WorldManager::ScenarioList::PerformanceTest,
-                                                  entry.scenario);
-        }
-    }
-    if (scenario.GetFileName().empty() || app == nullptr)
+    if (app == nullptr)
     {
         dbTracef("Couldn't find scenario for performance test!");
         return false;
     }
-    const PlayerProfileMan* profiles = PlayerProfileMan::Instance();
-    const PlayerProfile* profile = profiles != nullptr ? profiles->GetCurrentProfile() : nullptr;
-    const ModSetup* setup = ModSetup::Instance();
-    const auto raceOf = [setup](int32_t index, uint8_t& id, std::string& name)
+    if (!SetUpPerformanceTestMatch(app->GetGameInfo()))
     {
-        if (setup == nullptr || index < 0 || static_cast<size_t>(index) >= setup->GetRaceCount())
-        {
-            return false;
-        }
-        id = setup->GetRaceIDAt(static_cast<size_t>(index));
-        name = setup->GetRaceName(id);
-        return !name.empty();
-    };
-    if (!BuildPerformanceTestGameInfo(app->GetGameInfo(), scenario, entry,
-                                      profile != nullptr ? profile->GetName() : u"", raceOf))
-    {
-        dbTracef("Couldn't find scenario for performance test!");
         return false;
     }
-    // The C library's generator follows the test's seed too (effects that draw from it).
-    std::srand(static_cast<unsigned>(entry.seed));
     ApplyOptionControls();
     AppDisplay::SetUpDisplay(true);
     app->RequestGameStart();
@@ -1030,9 +1098,8 @@ void OptionsSettings::LoadProfileFlags()
     {
         return;
     }
-    m_customBadges = true;
     profiles->GetCurrentProfile()->GetBool("live", "RememberRaceSelection", m_rememberRace);
-    profiles->GetCurrentProfile()->GetBool("live", "AllowCustomBadges", m_customBadges);
+    m_customBadges = ReadAllowCustomBadges();
 }
 
 int32_t OptionsSettings::GetSelection(int32_t id) const

@@ -20,10 +20,9 @@
 #include <vector>
 
 #include "engine/prismel/devicetypes.h"
+#include "game/game/src/app/performancetestmatch.h"
 #include "game/game/src/frontend/scaleformfrontend/hardwareclassification.h"
 
-class GameInfo;
-class ScenarioInfo;
 class SFMovie;
 
 // ---- The control table
@@ -134,6 +133,14 @@ std::vector<OptionsDisplayMode> DisplayModesOf(const pm::DeviceInfo& device);
 // The two integers "<a>;<b>" of a clip event (white space around them allowed); false
 // unless both are there and within the integer range.
 bool ParseOptionsIntPair(const char* text, int32_t& first, int32_t& second);
+// "<slider id>;<position>" of the slider event: both outputs zeroed first, then set only when
+// an integer, a semicolon and a finite number read (leading blanks allowed, as "%d;%lg" reads
+// them; what follows the number is ignored).
+bool ParseSliderEvent(const char* text, int32_t& id, double& position);
+
+// The profile's "AllowCustomBadges" in its table "live": true when the profile has no such
+// entry, false without a current profile or without a match set-up.
+bool ReadAllowCustomBadges();
 
 // ---- What the logic sends to the clip
 
@@ -184,29 +191,6 @@ private:
     MovieFinder m_find;
 };
 
-// ---- The performance test
-
-// The tuning's performance-test entries: the scenario's file name, the random seed and the
-// race (an index into the mod's race list) of each slot.
-struct PerformanceTestEntry
-{
-    std::string scenario;
-    int32_t seed = 0;
-    std::array<int32_t, 6> races{};
-};
-
-// Fills the match description of the performance test: a skirmish on the scenario with its
-// maximum players (at most 6, the entry's race count), named after the scenario (cut to the
-// session-name limit), a new GUID, the entry's seed; slot 0 the local human named
-// `playerName` on team 0, every other slot a computer named by text 1500 with its number, on
-// team 1 from half the players on. `raceOf` gives a race index's id and name, false for an
-// index the mod lacks (the slot's race stays unset). False, the description reset, for a
-// scenario without players.
-using PerformanceRaceLookup = std::function<bool(int32_t index, uint8_t& id, std::string& name)>;
-bool BuildPerformanceTestGameInfo(GameInfo& gameInfo, const ScenarioInfo& scenario,
-                                  const PerformanceTestEntry& entry, std::u16string_view playerName,
-                                  const PerformanceRaceLookup& raceOf);
-
 // ---- The speech-volume sample
 
 // The short speech sample the speech-volume slider plays so the player hears the new level.
@@ -214,8 +198,9 @@ inline constexpr const char* kSpeechVolumeSample = "speech/mp/announcer/game_ove
 // Starts the sample (streamed) unless the one started before still plays; one sound handle is
 // kept for the whole program. True when it was started now.
 bool PlaySpeechVolumeSample();
-// Stops the sample and forgets its handle (at the audio library's shut-down and in tests).
-void ReleaseSpeechVolumeSample();
+// Stops the sample when it plays and releases its handle (back, accept and credits of the
+// options screen, the audio library's shut-down).
+void StopSpeechPreview();
 
 // ---- The performance figures
 
@@ -253,6 +238,9 @@ public:
     static constexpr uint32_t kSoftParticleMessageFlag = 0x20u;
     static constexpr int32_t kSoftParticleMessage = 9110559;
     static constexpr int32_t kSpeechVolumeSlider = 4;
+    // The sliders the store follows while they move: gamma and the four volumes.
+    static constexpr int32_t kFirstLiveSlider = 1;
+    static constexpr int32_t kLastLiveSlider = 5;
     // The running render device's: its caps, modes and the cached hardware summary.
     static Environment EnvironmentOfDevice();
 
@@ -298,7 +286,18 @@ public:
     // settings off. Soft particles on is taken back (and 0 written) on a device that rules
     // them out. Ids and entries outside the lists change nothing.
     void OnSelectDropDownItem(int32_t id, int32_t index);
+    // A moved slider: its position kept (clamped to 0 ... 1); gamma and the volumes (sliders 1
+    // to 5) are stored at once as trunc(position x range + 0.5), so the change shows and sounds
+    // while the screen is open; the speech slider then plays its sample. Other ids wait for
+    // accept.
     void OnSliderPositionChanged(int32_t id, float position);
+    // A slider's stored value clamped to the slider's range (-1, unset, stays -1); -1 for an
+    // id outside the sliders.
+    static int32_t ReadClampedSliderSetting(int32_t id);
+    // The answer of the performance-test box: the automatic settings off and the graphics
+    // preset matched again; answer 1 on a device without soft particles (feature flag 0x10 or
+    // 0x20) also turns them off in drop-down 20 and the store, with message 9110559 for 0x20.
+    void OnPerformanceTestAnswer(int32_t answer);
     // The confirmations before applying (the texture warning only on 32-bit Windows, the
     // model-quality warning 9099470), then `apply`.
     void ApplyWithWarnings(const ConfirmDelegate& confirm, const std::function<void()>& apply);
@@ -315,8 +314,8 @@ public:
     static void SetProfileFlag(const char* key, bool value);
 
     // ---- The profile flags the screen shows
-    // Reads both from the current profile's "live" table (remember false, badges true when
-    // absent); both off without a profile.
+    // Reads both from the current profile's "live" table (remember false when absent; badges
+    // by ReadAllowCustomBadges); both off without a profile.
     void LoadProfileFlags();
     void SetRememberRaceSelection(bool on) { m_rememberRace = on; }
     void SetAllowCustomBadges(bool on) { m_customBadges = on; }
@@ -348,6 +347,8 @@ private:
     // Soft particles cannot be on: the device rules them out or post-processing is below 2.
     bool SoftParticlesRefused() const;
     void TakeSoftParticlesBack();
+    // Every graphics row to the preset's value, or the next lower one the device supports
+    // (the row's first choice when none is).
     void ApplyGraphicsPreset(int32_t preset);
     void ApplySoundPreset(int32_t preset);
     static bool IsGraphicsDropDown(int32_t id);
