@@ -1,0 +1,823 @@
+#include "game/game/src/frontend/scaleformfrontend/frontendmodelscene.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <utility>
+
+#include "engine/corvane/propertysystem/entityextinfo.h"
+#include "engine/corvane/propertysystem/propertybaggroup.h"
+#include "engine/debug/trace.h"
+#include "game/gamemod/contentmanagement/bastionmanager.h"
+#include "game/gamemod/mod/teamcolourmanager.h"
+#include "game/gamemod/simulation/extensions/wargearext.h"
+#include "game/gamemod/simulation/propertybags/bagqueries.h"
+#include "game/gamemod/simulation/propertybags/bastiondata.h"
+#include "game/gamemod/simulation/propertybags/campaigndata.h"
+#include "game/gamemod/simulation/propertybags/leaderextinfo.h"
+#include "game/gamemod/simulation/propertybags/paperdollsettings.h"
+#include "game/gamemod/simulation/propertybags/squadloadoutextinfo.h"
+#include "game/gamemod/simulation/propertybags/squadwargearextinfo.h"
+#include "game/gamemod/simulation/propertybags/wargear.h"
+#include "game/gamemod/simulation/propertybags/wargearextinfo.h"
+#include "game/gamemod/simulation/propertybags/weaponbag.h"
+#include "game/simvis/animatorvisualfactory.h"
+#include "game/viz/vizmanager.h"
+
+// ---------------------------------------------------------------------------------------------
+// Team colours
+
+TeamColourScheme::TeamColourScheme() = default;
+
+void TeamColourScheme::Fill(const TeamColourManager& manager, const Chapter& chapter)
+{
+    colours.set = true;
+    constexpr float kScale = 1.0f / 255.0f;
+    for (size_t slot = 0; slot < Chapter::kPaintSlots; ++slot)
+    {
+        const TeamColourInfo paint = manager.GetPaint(chapter.paintIndex[slot]);
+        colours.colours[2 * slot] = {paint.teamColour[0] * kScale, paint.teamColour[1] * kScale,
+                                     paint.teamColour[2] * kScale, 1.0f};
+        colours.colours[2 * slot + 1] = {paint.teamSpecular[0] * kScale,
+                                         paint.teamSpecular[1] * kScale,
+                                         paint.teamSpecular[2] * kScale, paint.teamGloss};
+    }
+    colours.badge = chapter.badgePath;
+    colours.pattern = std::to_string(chapter.pattern);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Model factory
+
+namespace
+{
+FrontEndModelFactory* s_installedFactory = nullptr;
+
+Dictionary::Key AttachmentName(dca::Key key)
+{
+    return Dictionary::Instance().GetKey(dca::GetString(key));
+}
+
+// A model's animator visual, made and destroyed through the visualisation manager.
+class AnimatorModelVisual final : public FrontEndModelVisual
+{
+public:
+    explicit AnimatorModelVisual(AnimatorVisual& visual) : m_visual(visual) {}
+
+    void SetState(dca::Key variable, dca::Key value) override
+    {
+        m_visual.SetState(variable, value);
+    }
+    dca::Key GetState(dca::Key variable) const override
+    {
+        return m_visual.FindStateValue(variable);
+    }
+    int32_t StartAction(dca::Key action) override
+    {
+        return m_visual.StartAction(action, 0.0f, true, 0, Dictionary::Key::INVALID, nullptr).id;
+    }
+    // Ids are the visual's own and unique: the action stops wherever it runs.
+    void StopAction(int32_t id, dca::Key /*attachment*/) override
+    {
+        m_visual.StopAction(id, Dictionary::Key::INVALID);
+    }
+    void Attach(dca::Key attachment) override
+    {
+        m_visual.RequestAttach(AttachmentName(attachment));
+    }
+    void Detach(dca::Key attachment) override
+    {
+        m_visual.RequestDetach(AttachmentName(attachment));
+    }
+    void SetTeamColour(const TeamColourScheme& scheme) override
+    {
+        m_visual.SetTeamColour(scheme.colours, Dictionary::Key::INVALID);
+    }
+    void SetTransform(const Math::Matrix43f& transform) override
+    {
+        m_visual.SetTransform(transform);
+    }
+    void SetVisible(bool visible) override { m_visual.SetVisible(visible); }
+    void Refresh() override { m_visual.RefreshPendingWork(); }
+    // The visualisation manager updates its objects itself.
+    void Update(float /*seconds*/) override {}
+    Visual* GetVisual() const override { return &m_visual; }
+
+private:
+    AnimatorVisual& m_visual;
+};
+
+// The models as animator visuals of the visualisation manager; none without one.
+class VizModelFactory final : public FrontEndModelFactory
+{
+public:
+    std::unique_ptr<FrontEndModelVisual> CreateModel(
+        const std::string& animator, const std::vector<dca::Key>& attachments) override
+    {
+        Viz::Manager* manager = Viz::Manager::Instance();
+        if (manager == nullptr || animator.empty())
+        {
+            return nullptr;
+        }
+        // The factory goes by the art path; an entity names its animator below "art".
+        const std::string path =
+            AnimatorVisualFactory::IsArtName(animator) ? animator : "art\\" + animator;
+        const Math::Matrix43f identity;
+        Viz::Object* object =
+            manager->CreateObject(path.c_str(), const_cast<Math::Matrix43f*>(&identity), 0);
+        auto* visual = dynamic_cast<AnimatorVisual*>(object);
+        if (visual == nullptr)
+        {
+            if (object != nullptr)
+            {
+                manager->DestroyObject(object);
+            }
+            return nullptr;
+        }
+        for (const dca::Key key : attachments)
+        {
+            if (key.IsValid())
+            {
+                visual->RequestAttach(AttachmentName(key));
+            }
+        }
+        return std::make_unique<AnimatorModelVisual>(*visual);
+    }
+    void QueueObjectUpdate(FrontEndModelVisual& visual) override
+    {
+        Viz::Manager* manager = Viz::Manager::Instance();
+        if (manager != nullptr && visual.GetVisual() != nullptr)
+        {
+            manager->DestroyObject(visual.GetVisual());
+        }
+    }
+};
+}  // namespace
+
+FrontEndModelFactory& FrontEndModelFactory::Instance()
+{
+    static VizModelFactory visuals;
+    return s_installedFactory != nullptr ? *s_installedFactory : visuals;
+}
+
+void FrontEndModelFactory::Install(FrontEndModelFactory* factory)
+{
+    s_installedFactory = factory;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Requests and variables
+
+void FrontEndAnimationRequest::Reset()
+{
+    duration = 0.0f;
+    stateMachine = dca::Key::INVALID;
+    nextState = dca::Key::INVALID;
+    pending = false;
+}
+
+ModelAnimationVariables::ModelAnimationVariables(FrontEndModelEntry& owner) : m_owner(owner) {}
+
+void ModelAnimationVariables::Clear()
+{
+    m_elapsed = 0.0f;
+    m_entries.clear();
+}
+
+void ModelAnimationVariables::Add(dca::Key variable, dca::Key value, float time, uint32_t mode)
+{
+    const Entry entry{variable, value, time, mode};
+    if (time <= 0.0f)
+    {
+        Fire(entry);
+        return;
+    }
+    m_entries.push_back(entry);
+}
+
+void ModelAnimationVariables::Advance(float seconds)
+{
+    m_elapsed += seconds;
+    for (Entry& entry : m_entries)
+    {
+        if (entry.time < m_elapsed)
+        {
+            // Copied first: firing may not touch the list, but the entry is spent either way.
+            const Entry fired = entry;
+            entry.time = std::numeric_limits<float>::max();
+            Fire(fired);
+        }
+    }
+}
+
+void ModelAnimationVariables::Fire(const Entry& entry)
+{
+    if (entry.mode != 0)
+    {
+        if (const WeaponBag* weapon = m_owner.PickWeapon(true))
+        {
+            const bool melee = weapon->isMelee;
+            if ((melee && (entry.mode & kNotMelee) != 0) ||
+                (!melee && (entry.mode & kNotRanged) != 0))
+            {
+                return;
+            }
+        }
+    }
+    if (entry.value.IsValid())
+    {
+        m_owner.GetVisual().SetState(entry.variable, entry.value);
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Model entries
+
+void FrontEndModelEntry::Bounds::Reset()
+{
+    count = 0;
+    std::fill(std::begin(extent), std::end(extent), kEmpty);
+    last = 0.0f;
+}
+
+FrontEndModelEntry::FrontEndModelEntry(std::unique_ptr<FrontEndModelVisual> visual,
+                                       const PropertyBagGroup* squadGroup)
+    : m_visual(std::move(visual)),
+      m_variables(std::make_unique<ModelAnimationVariables>(*this)),
+      m_squadGroup(squadGroup)
+{
+    m_request.Reset();
+}
+
+FrontEndModelEntry::~FrontEndModelEntry() = default;
+
+const WeaponBag* FrontEndModelEntry::PickWeapon(bool preferRanged) const
+{
+    const WeaponBag* ranged = nullptr;
+    const WeaponBag* melee = nullptr;
+    for (const WornWargear& worn : m_wargear)
+    {
+        const Wargear* wargear = worn.wargear;
+        if (wargear == nullptr || wargear->kind != kWargearWeapon ||
+            wargear->GetWeaponCount(m_squadGroup) == 0)
+        {
+            continue;
+        }
+        const PropertyBagGroup* blueprint = wargear->GetWeapon(m_squadGroup, 0);
+        const WeaponBag* bag = blueprint != nullptr ? Query<WeaponBag>(*blueprint) : nullptr;
+        if (bag == nullptr)
+        {
+            continue;
+        }
+        (bag->isMelee ? melee : ranged) = bag;
+    }
+    if (ranged != nullptr)
+    {
+        return preferRanged || melee == nullptr ? ranged : melee;
+    }
+    return melee;
+}
+
+// ---------------------------------------------------------------------------------------------
+// The stage
+
+FrontEndModelScene::FrontEndModelScene(int32_t width, int32_t height)
+    : m_width(std::max(width, 1)), m_height(std::max(height, 1))
+{
+}
+
+FrontEndModelScene::~FrontEndModelScene()
+{
+    ClearModels();
+}
+
+bool FrontEndModelScene::Load(Dictionary::Key paperdollKey, const std::string& previewFile)
+{
+    const int32_t page = PaperdollPageOf(paperdollKey);
+    if (page < 0)
+    {
+        return false;
+    }
+    m_page = page;
+    m_previewFile = previewFile;
+    SetSquadKey(m_squadKey);
+    return true;
+}
+
+void FrontEndModelScene::SetSquadKey(Dictionary::Key key)
+{
+    m_squadKey = key;
+    SquadStageSettings settings;
+    if (GetStageSettings(m_page, key, settings))
+    {
+        m_positionMarker = settings.positionMarker;
+        m_cameraMarker = settings.cameraMarker;
+        m_cameraFov = settings.cameraFov;
+        m_selectStateDuration =
+            std::clamp(settings.selectStateDuration, 0.0f, FrontEndAnimationRequest::kMaxDuration);
+    }
+    PlaceAll();
+}
+
+void FrontEndModelScene::SetChapter(const Chapter* chapter)
+{
+    m_colours = chapter != nullptr;
+    m_chapter = chapter != nullptr ? *chapter : Chapter();
+}
+
+void FrontEndModelScene::SetVariations(uint32_t index, std::vector<Variation> variations)
+{
+    if (index >= m_variations.size())
+    {
+        m_variations.resize(static_cast<size_t>(index) + 1);
+    }
+    m_variations[index] = std::move(variations);
+}
+
+void FrontEndModelScene::SetRotation(float degrees)
+{
+    m_rotation = degrees;
+    PlaceAll();
+}
+
+void FrontEndModelScene::SetVisible(bool visible)
+{
+    m_visible = visible;
+    for (const auto& model : m_models)
+    {
+        model->GetVisual().SetVisible(visible);
+    }
+}
+
+int32_t FrontEndModelScene::AddModel(const PropertyBagGroup* squadGroup,
+                                     const std::string& animator,
+                                     const std::vector<dca::Key>& attachments, bool flag)
+{
+    std::unique_ptr<FrontEndModelVisual> visual =
+        FrontEndModelFactory::Instance().CreateModel(animator, attachments);
+    if (visual == nullptr)
+    {
+        dbTracef("FE -- no model for the animator \"%s\"", animator.c_str());
+        return -1;
+    }
+    visual->SetVisible(m_visible);
+    auto entry = std::make_unique<FrontEndModelEntry>(std::move(visual), squadGroup);
+    entry->flag = flag;
+    m_models.push_back(std::move(entry));
+    const auto index = static_cast<uint32_t>(m_models.size() - 1);
+    PlaceModel(index);
+    return static_cast<int32_t>(index);
+}
+
+void FrontEndModelScene::PlaceModel(uint32_t index)
+{
+    FrontEndModelEntry* entry = GetModel(index);
+    if (entry == nullptr)
+    {
+        return;
+    }
+    // The models stand side by side on the marker, one unit apart, turned as the stage is.
+    const float radians = (m_rotation + entry->rotation) * 0.017453292f;
+    const float c = std::cos(radians);
+    const float s = std::sin(radians);
+    Math::Matrix43f transform;
+    transform.SetRow(0, {c, 0.0f, -s});
+    transform.SetRow(1, {0.0f, 1.0f, 0.0f});
+    transform.SetRow(2, {s, 0.0f, c});
+    transform.SetRow(3, {static_cast<float>(index), 0.0f, 0.0f});
+    entry->GetVisual().SetTransform(transform);
+}
+
+void FrontEndModelScene::PlaceAll()
+{
+    for (uint32_t i = 0; i < m_models.size(); ++i)
+    {
+        PlaceModel(i);
+    }
+}
+
+void FrontEndModelScene::ClearModels()
+{
+    for (auto& model : m_models)
+    {
+        FrontEndModelFactory::Instance().QueueObjectUpdate(model->GetVisual());
+        model.reset();
+    }
+    m_models.clear();
+}
+
+FrontEndModelEntry* FrontEndModelScene::GetModel(uint32_t index) const
+{
+    return index < m_models.size() ? m_models[index].get() : nullptr;
+}
+
+void FrontEndModelScene::RandomiseVariations(uint32_t index)
+{
+    FrontEndModelEntry* entry = GetModel(index);
+    if (entry == nullptr)
+    {
+        return;
+    }
+    if (index < m_variations.size())
+    {
+        ModelAnimationVariables& variables = entry->GetVariables();
+        variables.Clear();
+        for (const Variation& variation : m_variations[index])
+        {
+            // A 32-bit draw read as a fraction of 2^32; kept below 1, which a float rounding
+            // of the largest draws would reach.
+            const uint32_t hash = m_random.GetMax(0xFFFFFFFFu);
+            const float f = std::min(static_cast<float>(static_cast<double>(hash) * 0x1p-32),
+                                     std::nextafter(1.0f, 0.0f));
+            const float time = (1.0f - f) * variation.lower + f * variation.upper;
+            variables.Add(variation.variable, variation.value, time, variation.mode);
+        }
+    }
+    if (m_colours)
+    {
+        if (const TeamColourManager* manager = TeamColourManager::Instance())
+        {
+            TeamColourScheme scheme;
+            scheme.Fill(*manager, m_chapter);
+            entry->GetVisual().SetTeamColour(scheme);
+        }
+    }
+}
+
+void FrontEndModelScene::SetAnimation(uint32_t index, dca::Key stateMachine, dca::Key state,
+                                      const FrontEndAnimationRequest* request)
+{
+    FrontEndModelEntry* entry = GetModel(index);
+    if (entry == nullptr)
+    {
+        return;
+    }
+    entry->GetVisual().SetState(stateMachine, state);
+    FrontEndAnimationRequest& own = entry->GetRequest();
+    if (request != nullptr && request->stateMachine.IsValid() && request->nextState.IsValid() &&
+        request->IsGiven() && !own.pending)
+    {
+        own.duration = std::min(request->duration, FrontEndAnimationRequest::kMaxDuration);
+        own.stateMachine = request->stateMachine;
+        own.nextState = request->nextState;
+        own.pending = true;
+    }
+}
+
+namespace
+{
+// The attachment keys a piece gives the squad: those of the chapter, else those of the level.
+std::vector<dca::Key> WargearKeys(const Wargear& wargear, const PropertyBagGroup* squadGroup,
+                                  int32_t level, const char16_t* chapterName)
+{
+    std::vector<dca::Key> keys;
+    if (chapterName != nullptr && chapterName[0] != u'\0')
+    {
+        wargear.GetChapterRenderModels(chapterName, keys);
+    }
+    if (keys.empty())
+    {
+        wargear.GetRenderModels(squadGroup, level, keys);
+    }
+    return keys;
+}
+}  // namespace
+
+void FrontEndModelScene::AttachWargear(uint32_t index, const Wargear* wargear, int32_t level,
+                                       const char16_t* chapterName)
+{
+    FrontEndModelEntry* entry = GetModel(index);
+    if (entry == nullptr || wargear == nullptr)
+    {
+        return;
+    }
+    FrontEndModelVisual& visual = entry->GetVisual();
+    const std::vector<dca::Key> keys =
+        WargearKeys(*wargear, entry->GetSquadGroup(), level, chapterName);
+    for (const dca::Key key : keys)
+    {
+        if (key.IsValid())
+        {
+            visual.Attach(key);
+        }
+    }
+    PlaceModel(index);
+    visual.Refresh();
+    FrontEndModelEntry::WornWargear worn;
+    worn.wargear = wargear;
+    worn.attached = keys;
+    for (const dca::Key key : keys)
+    {
+        if (!key.IsValid())
+        {
+            continue;
+        }
+        const int32_t id = visual.StartAction(key);
+        if (id != 0)
+        {
+            worn.actions.push_back({id, key});
+        }
+    }
+    entry->GetWargear().push_back(std::move(worn));
+    UpdateAnimationTemplate(*entry);
+}
+
+void FrontEndModelScene::ClearModelWargear(uint32_t index)
+{
+    FrontEndModelEntry* entry = GetModel(index);
+    if (entry == nullptr)
+    {
+        return;
+    }
+    FrontEndModelVisual& visual = entry->GetVisual();
+    for (const FrontEndModelEntry::WornWargear& worn : entry->GetWargear())
+    {
+        if (worn.wargear != nullptr)
+        {
+            DetachWargearKeys(entry->GetSquadGroup(), visual, *worn.wargear);
+        }
+        // The piece's own keys leave out the chapter's and the level's models it was attached
+        // with; those go too, or they would stay on the model for good.
+        std::vector<dca::Key> plain;
+        if (worn.wargear != nullptr)
+        {
+            worn.wargear->GetRenderModels(entry->GetSquadGroup(), -1, plain);
+        }
+        for (const dca::Key key : worn.attached)
+        {
+            if (key.IsValid() && std::find(plain.begin(), plain.end(), key) == plain.end())
+            {
+                visual.Detach(key);
+            }
+        }
+        for (const FrontEndModelEntry::StartedAction& action : worn.actions)
+        {
+            visual.StopAction(action.id, action.attachment);
+        }
+    }
+    entry->GetWargear().clear();
+    entry->GetBounds().Reset();
+    UpdateAnimationTemplate(*entry);
+}
+
+void FrontEndModelScene::DetachWargearKeys(const PropertyBagGroup* squadGroup,
+                                           FrontEndModelVisual& visual, const Wargear& wargear)
+{
+    std::vector<dca::Key> keys;
+    wargear.GetRenderModels(squadGroup, -1, keys);
+    for (const dca::Key key : keys)
+    {
+        if (key.IsValid())
+        {
+            visual.Detach(key);
+        }
+    }
+}
+
+void FrontEndModelScene::UpdateAnimationTemplate(FrontEndModelEntry& entry)
+{
+    std::vector<const Wargear*> worn;
+    for (const FrontEndModelEntry::WornWargear& piece : entry.GetWargear())
+    {
+        worn.push_back(piece.wargear);
+    }
+    const dca::Key combined =
+        dca::GetKey(ComputeWargearAnimationTemplate(worn, entry.GetSquadGroup()));
+    if (combined.IsValid())
+    {
+        entry.GetVisual().SetState(dca::GetKey(kAnimationTemplate), combined);
+    }
+}
+
+namespace
+{
+// The squad blueprint's key for the stage settings: the last part of its file name.
+Dictionary::Key SquadKeyOf(const PropertyBagGroup& squadGroup)
+{
+    const std::string_view name = squadGroup.GetFilename();
+    const size_t slash = name.find_last_of("\\/");
+    return Dictionary::Instance().GetKey(slash == std::string_view::npos ? name
+                                                                         : name.substr(slash + 1));
+}
+
+// Whether the piece's first default weapon is a weapon blueprint.
+bool CarriesWeapon(const Wargear& wargear)
+{
+    return !wargear.weapons.empty() && wargear.weapons[0] != nullptr &&
+           Query<WeaponBag>(*wargear.weapons[0]) != nullptr;
+}
+}  // namespace
+
+int32_t FrontEndModelScene::ShowSquad(const PropertyBagGroup* squadGroup, int32_t onlineLevel,
+                                      std::u16string_view chapterName)
+{
+    ClearModels();
+    if (squadGroup == nullptr)
+    {
+        return 0;
+    }
+    SetSquadKey(SquadKeyOf(*squadGroup));
+    const SquadLoadoutExtInfo* loadout = Query<SquadLoadoutExtInfo>(*squadGroup);
+    if (loadout == nullptr)
+    {
+        return 0;
+    }
+    const std::u16string chapter(chapterName);
+    const size_t units = loadout->GetUnitCount();
+    for (size_t i = 0; i < units; ++i)
+    {
+        const PropertyBagGroup* unit = loadout->GetUnitEBP(i);
+        const EntityExtInfo* info = QueryEntityExtInfoOrNull(unit);
+        if (info == nullptr || (units != 1 && Query<LeaderExtInfo>(*unit) == nullptr))
+        {
+            continue;
+        }
+        std::vector<dca::Key> attachments;
+        info->GetChapterAnimatorAttachments(chapter, attachments);
+        if (attachments.empty())
+        {
+            info->GetAnimatorAttachments(attachments);
+            if (onlineLevel != -1)
+            {
+                std::vector<dca::Key> level;
+                info->GetOnlineLevelAnimatorAttachments(onlineLevel, level);
+                attachments.insert(attachments.end(), level.begin(), level.end());
+            }
+        }
+        AddModel(squadGroup, info->artName, attachments, true);
+        // The squad's wargear goes onto the first model, whichever unit it shows.
+        ClearModelWargear(0);
+        bool weapon = false;
+        if (const SquadWargearExtInfo* squadWargear = Query<SquadWargearExtInfo>(*squadGroup))
+        {
+            for (const PropertyBagGroup* piece : squadWargear->defaultWargear)
+            {
+                const Wargear* wargear = piece != nullptr ? Query<Wargear>(*piece) : nullptr;
+                if (wargear != nullptr)
+                {
+                    AttachWargear(0, wargear, onlineLevel, chapter.c_str());
+                    weapon = weapon || CarriesWeapon(*wargear);
+                }
+            }
+        }
+        const WargearExtInfo* own = !weapon ? Query<WargearExtInfo>(*unit) : nullptr;
+        if (own != nullptr)
+        {
+            for (const PropertyBagGroup* piece : own->defaultWargear)
+            {
+                if (const Wargear* wargear = piece != nullptr ? Query<Wargear>(*piece) : nullptr)
+                {
+                    AttachWargear(0, wargear, onlineLevel, chapter.c_str());
+                }
+            }
+        }
+        RandomiseVariations(0);
+    }
+    return static_cast<int32_t>(units);
+}
+
+void FrontEndModelScene::Update(float seconds)
+{
+    for (const auto& model : m_models)
+    {
+        model->GetVariables().Advance(seconds);
+        FrontEndAnimationRequest& request = model->GetRequest();
+        if (request.pending)
+        {
+            request.duration -= seconds;
+            if (request.duration <= 0.0f)
+            {
+                model->GetVisual().SetState(request.stateMachine, request.nextState);
+                request.Reset();
+            }
+        }
+        model->GetVisual().Update(seconds);
+    }
+}
+
+bool FrontEndModelScene::GetModelCentre(uint32_t index, int32_t& x, int32_t& y) const
+{
+    if (index >= m_models.size())
+    {
+        return false;
+    }
+    const auto count = static_cast<int32_t>(m_models.size());
+    x = m_width * (2 * static_cast<int32_t>(index) + 1) / (2 * count);
+    y = m_height / 2;
+    return true;
+}
+
+bool FrontEndModelScene::RenderToImage(std::vector<uint32_t>& pixels) const
+{
+    pixels.assign(static_cast<size_t>(m_width) * static_cast<size_t>(m_height), kBackdropColour);
+    if (!m_visible || m_models.empty())
+    {
+        return true;
+    }
+    // Each model's figure: an upright ellipse over its place, in the chapter's first paint.
+    uint32_t colour = 0xFFFFFFFFu;
+    const TeamColourManager* manager = TeamColourManager::Instance();
+    if (m_colours && manager != nullptr)
+    {
+        const TeamColourInfo paint = manager->GetPaint(m_chapter.paintIndex[0]);
+        const auto channel = [&](int32_t i)
+        { return static_cast<uint32_t>(std::clamp(paint.teamColour[i], 0.0f, 255.0f)); };
+        colour = 0xFF000000u | (channel(0) << 16) | (channel(1) << 8) | channel(2);
+    }
+    const auto count = static_cast<int32_t>(m_models.size());
+    const float radiusX =
+        std::max(1.0f, 0.3f * static_cast<float>(m_width) / static_cast<float>(count));
+    const float radiusY = std::max(1.0f, 0.35f * static_cast<float>(m_height));
+    for (uint32_t index = 0; index < m_models.size(); ++index)
+    {
+        int32_t cx = 0;
+        int32_t cy = 0;
+        GetModelCentre(index, cx, cy);
+        for (int32_t y = 0; y < m_height; ++y)
+        {
+            const float dy = (static_cast<float>(y - cy) + 0.5f) / radiusY;
+            for (int32_t x = 0; x < m_width; ++x)
+            {
+                const float dx = (static_cast<float>(x - cx) + 0.5f) / radiusX;
+                if (dx * dx + dy * dy <= 1.0f)
+                {
+                    pixels[static_cast<size_t>(y) * static_cast<size_t>(m_width) +
+                           static_cast<size_t>(x)] = colour;
+                }
+            }
+        }
+    }
+    return true;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Settings
+
+int32_t PaperdollPageOf(Dictionary::Key paperdollKey)
+{
+    const char* name = Dictionary::Instance().GetString(paperdollKey);
+    static constexpr std::pair<const char*, int32_t> kPages[] = {
+        {"main_menu", PaperdollSettings::kMainMenu},
+        {"army_painter", PaperdollSettings::kArmyPainter},
+        {"hero_selection", PaperdollSettings::kHeroSelection},
+        {"campaign_inventory", PaperdollSettings::kCampaignInventory},
+        {"race_selection", PaperdollSettings::kRaceSelection},
+    };
+    for (const auto& [page, index] : kPages)
+    {
+        if (std::string_view(name) == page)
+        {
+            return index;
+        }
+    }
+    return -1;
+}
+
+bool GetStageSettings(int32_t stagePage, Dictionary::Key squadKey, SquadStageSettings& out)
+{
+    if (stagePage < 0 || stagePage >= static_cast<int32_t>(PaperdollSettings::kStageCount))
+    {
+        return false;
+    }
+    const PaperdollSettings* paperdolls = nullptr;
+    const BastionManager* bastion = BastionManager::Instance();
+    if (bastion != nullptr && bastion->IsActive())
+    {
+        const ModTuning::BastionData* tuning = GetBastionTuningBag();
+        paperdolls = tuning != nullptr ? &tuning->paperdolls : nullptr;
+    }
+    else
+    {
+        const ModTuning::CampaignData* tuning = GetCampaignTuningBag();
+        paperdolls = tuning != nullptr ? &tuning->paperdolls : nullptr;
+    }
+    if (paperdolls == nullptr)
+    {
+        return false;
+    }
+    const auto stage = static_cast<PaperdollSettings::Stage>(stagePage);
+    if (const SquadStageSettings* own = paperdolls->GetSquadStageSettings(stage, squadKey))
+    {
+        out = *own;
+        return true;
+    }
+    const PaperdollScene& scene = paperdolls->stages[stage].scene;
+    out.positionMarker = scene.defaultPositionMarker;
+    out.cameraMarker = scene.defaultCameraMarker;
+    out.cameraFov = scene.defaultCameraFov;
+    out.chapterKeyName.clear();
+    out.selectStateDuration = scene.selectStateDuration;
+    return true;
+}
+
+const EntityExtInfo* QueryEntityExtInfoOrNull(const PropertyBagGroup* group)
+{
+    return group != nullptr ? Query<EntityExtInfo>(*group) : nullptr;
+}
+
+void ShowDefaultSceneUnit(FrontEndModelScene& preview)
+{
+    const ModTuning::CampaignData* tuning = GetCampaignTuningBag();
+    const PropertyBagGroup* squad = tuning != nullptr ? tuning->paperdolls.mainMenuSbp : nullptr;
+    preview.ShowSquad(squad, -1, u"");
+}
