@@ -1,6 +1,7 @@
--- The news screen: the news text (the online news and the update notes, fed one line a frame
--- into the ten lines of "/text_mc", which scroll up), the first two announcements (date, title
--- and body), the "updating" mark, the two tabs and the back button. `uidesc
+-- The news screen: the update notes (the online ones and the local ones, fed a page of ten lines
+-- a frame into the two pages of "/text_mc", which scroll up), the first two announcements
+-- (date, title, body), the "updating" mark, the news mark that flashes for unseen news, the two
+-- tabs and the back button. `uidesc
 -- data/uidesc/news.lua data/GameAssets/Data/UI/movies/front_end/news.uid` makes the
 -- description.
 panel = {
@@ -18,27 +19,13 @@ panel = {
       label = "Announcements", command = "OnClickTab", args = "1" },
     { path = "/updating_txt", kind = "text", x = 712, y = 120, w = 200, h = 24, size = 16,
       colour = 0xFFE0C060, label = "Updating..." },
+    { path = "/new_news_txt", kind = "text", x = 712, y = 40, w = 200, h = 24, size = 16,
+      colour = 0xFFD0A040, label = "" },
     { path = "/text_mc", kind = "box", x = 112, y = 168, w = 400, h = 440, colour = 0xFF1B2540,
       label = "" },
-    { path = "/text_mc/line0", kind = "text", x = 12, y = 12, w = 376, h = 40, size = 14,
+    { path = "/text_mc/page0", kind = "text", x = 12, y = 12, w = 376, h = 204, size = 14,
       colour = 0xFFE8ECF4, label = "" },
-    { path = "/text_mc/line1", kind = "text", x = 12, y = 54, w = 376, h = 40, size = 14,
-      colour = 0xFFE8ECF4, label = "" },
-    { path = "/text_mc/line2", kind = "text", x = 12, y = 96, w = 376, h = 40, size = 14,
-      colour = 0xFFE8ECF4, label = "" },
-    { path = "/text_mc/line3", kind = "text", x = 12, y = 138, w = 376, h = 40, size = 14,
-      colour = 0xFFE8ECF4, label = "" },
-    { path = "/text_mc/line4", kind = "text", x = 12, y = 180, w = 376, h = 40, size = 14,
-      colour = 0xFFE8ECF4, label = "" },
-    { path = "/text_mc/line5", kind = "text", x = 12, y = 222, w = 376, h = 40, size = 14,
-      colour = 0xFFE8ECF4, label = "" },
-    { path = "/text_mc/line6", kind = "text", x = 12, y = 264, w = 376, h = 40, size = 14,
-      colour = 0xFFE8ECF4, label = "" },
-    { path = "/text_mc/line7", kind = "text", x = 12, y = 306, w = 376, h = 40, size = 14,
-      colour = 0xFFE8ECF4, label = "" },
-    { path = "/text_mc/line8", kind = "text", x = 12, y = 348, w = 376, h = 40, size = 14,
-      colour = 0xFFE8ECF4, label = "" },
-    { path = "/text_mc/line9", kind = "text", x = 12, y = 390, w = 376, h = 40, size = 14,
+    { path = "/text_mc/page1", kind = "text", x = 12, y = 224, w = 376, h = 204, size = 14,
       colour = 0xFFE8ECF4, label = "" },
     { path = "/announcement_0", kind = "box", x = 532, y = 168, w = 380, h = 212,
       colour = 0xFF1B2540, label = "" },
@@ -61,35 +48,20 @@ panel = {
   },
   calls = { "Receive_Init", "Receive_SetUpdatingNewsState", "Receive_AddAllLines",
             "Receive_ClearUpdates", "Receive_ClearAnnouncements",
-            "Receive_PopulateAnnouncements" },
+            "Receive_PopulateAnnouncements", "Receive_FlashNewsButton" },
   events = { "OnClickTab", "OnClickBack" },
   functions = {
     Receive_SetUpdatingNewsState = { { op = "setVisible", target = "/updating_txt",
                                        visible = "$1" } },
     Receive_AddAllLines = {
-      { op = "copyText", target = "/text_mc/line0", from = "/text_mc/line1" },
-      { op = "copyText", target = "/text_mc/line1", from = "/text_mc/line2" },
-      { op = "copyText", target = "/text_mc/line2", from = "/text_mc/line3" },
-      { op = "copyText", target = "/text_mc/line3", from = "/text_mc/line4" },
-      { op = "copyText", target = "/text_mc/line4", from = "/text_mc/line5" },
-      { op = "copyText", target = "/text_mc/line5", from = "/text_mc/line6" },
-      { op = "copyText", target = "/text_mc/line6", from = "/text_mc/line7" },
-      { op = "copyText", target = "/text_mc/line7", from = "/text_mc/line8" },
-      { op = "copyText", target = "/text_mc/line8", from = "/text_mc/line9" },
-      { op = "setText", target = "/text_mc/line9", text = "$1" },
+      { op = "copyText", target = "/text_mc/page0", from = "/text_mc/page1" },
+      { op = "setText", target = "/text_mc/page1", text = "$1" },
     },
     Receive_ClearUpdates = {
-      { op = "setText", target = "/text_mc/line0", text = "" },
-      { op = "setText", target = "/text_mc/line1", text = "" },
-      { op = "setText", target = "/text_mc/line2", text = "" },
-      { op = "setText", target = "/text_mc/line3", text = "" },
-      { op = "setText", target = "/text_mc/line4", text = "" },
-      { op = "setText", target = "/text_mc/line5", text = "" },
-      { op = "setText", target = "/text_mc/line6", text = "" },
-      { op = "setText", target = "/text_mc/line7", text = "" },
-      { op = "setText", target = "/text_mc/line8", text = "" },
-      { op = "setText", target = "/text_mc/line9", text = "" },
+      { op = "setText", target = "/text_mc/page0", text = "" },
+      { op = "setText", target = "/text_mc/page1", text = "" },
     },
+    Receive_FlashNewsButton = { { op = "setText", target = "/new_news_txt", text = "New news" } },
     Receive_ClearAnnouncements = {
       { op = "setText", target = "/announcement_0/date_txt", text = "" },
       { op = "setText", target = "/announcement_0/title_txt", text = "" },

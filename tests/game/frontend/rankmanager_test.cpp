@@ -10,6 +10,7 @@
 #include "engine/velloc/vellocsave.h"
 #include "game/game/src/frontend/scaleformfrontend/fehelper/rankmanager.h"
 #include "game/gamemod/contentmanagement/contentmanager.h"
+#include "support/contentcapture.h"
 #include "support/tracecapture.h"
 
 namespace
@@ -29,21 +30,119 @@ TEST(RankManager, TablesLoadTheirNumbersAndTraceWhatIsNot)
     RankManager ranks;
     LoadFrom(ranks,
              "Rank = { OldRankExp = { 100, 300 },"
-             "         NewRankExp = { 200, 'many', 1000, 4294967297 } }");
+             "         NewRankExp = { 0, 100, 'many', 250.7 } }");
+    // The string is skipped, the others keep their order, truncated.
     EXPECT_EQ(ranks.GetOldThresholds(), (std::vector<uint32_t>{100, 300}));
-    // The string is skipped, the others keep their order; a value beyond 32 bits keeps its
-    // low 32 bits.
-    EXPECT_EQ(ranks.GetNewThresholds(), (std::vector<uint32_t>{200, 1000, 1}));
+    EXPECT_EQ(ranks.GetNewThresholds(), (std::vector<uint32_t>{0, 100, 250}));
     EXPECT_EQ(traces.Lines(),
               std::vector<std::string>{
                   "RankManager::LoadRankTable : failed to get number. table : [NewRankExp], "
-                  "name : [2], type : [4]"});
+                  "name : [3], type : [4]"});
 
-    // Without "Rank" nothing changes; a second table appends.
-    LoadFrom(ranks, "Other = {}");
-    EXPECT_EQ(ranks.GetNewThresholds().size(), 3u);
-    LoadFrom(ranks, "Rank = { NewRankExp = { 5 } }");
-    EXPECT_EQ(ranks.GetNewThresholds(), (std::vector<uint32_t>{200, 1000, 1, 5}));
+    // A value beyond 32 bits keeps its low 32 bits.
+    std::vector<uint32_t> read;
+    Velloc config("ranktest");
+    ASSERT_TRUE(VellocSave::LoadLuaText(config, "List = { 7, 4294967297 }", "ranktest",
+                                        VellocSave::Mode::Data));
+    RankManager::LoadRankTable(config, "List", read);
+    EXPECT_EQ(read, (std::vector<uint32_t>{7, 1}));
+}
+
+// The thresholds of a "Rank" table replace those held; without one nothing changes; a list
+// that does not ascend refuses the table with a content error and leaves no thresholds and no
+// unlocks, so that no wrong rank is told.
+TEST(RankManager, ThresholdsThatDoNotAscendAreRefused)
+{
+    struct Case
+    {
+        const char* what;
+        const char* text;
+        std::vector<uint32_t> oldThresholds;
+        std::vector<uint32_t> newThresholds;
+        size_t unlockRaces;
+        const char* error;  // the refused list, or null
+    };
+    const char* unlocks =
+        " RankUpDialogInfo = { { raceID = 3, unlocks = { { rank = 2, locID = 1, icon = 'a' } } } }";
+    const Case cases[] = {
+        {"no Rank table", "Other = {}", {5}, {5, 10}, 1, nullptr},
+        {"ascending",
+         "Rank = { OldRankExp = { 1, 2 }, NewRankExp = { 0, 100, 250.7 } }",
+         {1, 2},
+         {0, 100, 250},
+         0,
+         nullptr},
+        {"equal thresholds",
+         "Rank = { NewRankExp = { 100, 100, 200 } }",
+         {},
+         {100, 100, 200},
+         0,
+         nullptr},
+        {"new not ascending",
+         "Rank = { OldRankExp = { 1, 2 }, NewRankExp = { 0, 300, 250 } }",
+         {},
+         {},
+         0,
+         "NewRankExp"},
+        {"old not ascending",
+         "Rank = { OldRankExp = { 9, 2 }, NewRankExp = { 1, 2 } }",
+         {},
+         {},
+         0,
+         "OldRankExp"},
+        {"a negative wraps", "Rank = { NewRankExp = { -1, 5 } }", {}, {}, 0, "NewRankExp"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        RankManager ranks;
+        LoadFrom(ranks, (std::string("Rank = { OldRankExp = { 5 }, NewRankExp = { 5, 10 },") +
+                         unlocks + " }")
+                            .c_str());
+        ASSERT_EQ(ranks.GetUnlocks().size(), 1u);
+        testsupport::ContentCapture content;
+        LoadFrom(ranks, c.text);
+        EXPECT_EQ(ranks.GetOldThresholds(), c.oldThresholds);
+        EXPECT_EQ(ranks.GetNewThresholds(), c.newThresholds);
+        EXPECT_EQ(ranks.GetUnlocks().size(), c.unlockRaces);
+        if (c.error != nullptr)
+        {
+            EXPECT_EQ(content.Lines(),
+                      std::vector<std::string>{
+                          std::string("ERROR [0] content catalog: Rank table refused: the "
+                                      "thresholds of \"") +
+                          c.error + "\" do not ascend"});
+        }
+        else
+        {
+            EXPECT_TRUE(content.Lines().empty());
+        }
+    }
+}
+
+// The catalog's loader hands its Lua state over: a catalog without "Rank" leaves both lists
+// empty, one with it gives its truncated thresholds.
+TEST(RankManager, TheCatalogLoaderHandsTheRankTableOver)
+{
+    struct Case
+    {
+        const char* control;
+        std::vector<uint32_t> newThresholds;
+    };
+    const Case cases[] = {
+        {"NewsFeeds = {}", {}},
+        {"Rank = { NewRankExp = { 0, 100, 250.7 } }", {0, 100, 250}},
+    };
+    for (const Case& c : cases)
+    {
+        RankManager* ranks = RankManager::Create();
+        ASSERT_NE(ranks, nullptr);
+        ContentManager catalog;
+        ASSERT_TRUE(catalog.ReadControlText(c.control));
+        EXPECT_TRUE(ranks->GetOldThresholds().empty()) << c.control;
+        EXPECT_EQ(ranks->GetNewThresholds(), c.newThresholds) << c.control;
+        RankManager::Destroy();
+    }
 }
 
 TEST(RankManager, UnlocksNeedRankLocIdAndIcon)

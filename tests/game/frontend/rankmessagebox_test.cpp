@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -11,7 +12,9 @@
 #include "formtestsupport.h"
 #include "game/game/src/app/gameinfo/gameinfo.h"
 #include "game/game/src/frontend/scaleformfrontend/fehelper/rankmanager.h"
+#include "game/game/src/frontend/scaleformfrontend/formfactory.h"
 #include "game/game/src/frontend/scaleformfrontend/forms/rankmessagebox.h"
+#include "support/tracecapture.h"
 
 namespace
 {
@@ -99,5 +102,22 @@ TEST_F(RankMessageBoxTest, OnlyARisenRankOfAPlayedMatchIsTold)
             EXPECT_EQ(sounds.back(), RankMessageBox::kClickSound);
         }
     }
+}
+// The factory makes the box on the movie with its trace; the box is its form part alone (no
+// call into the movie, the clip visible) and goes through a form pointer.
+TEST(RankMessageBoxForm, TheFactoryMakesTheBoxOnTheMovie)
+{
+    testsupport::TraceCapture traces("FactoryT - CreateForm");
+    formtest::RecordedMovie host;
+    FactoryT<RankMessageBox> factory;
+    EXPECT_STREQ(factory.GetFormId(), "rank_message_box");
+    std::unique_ptr<BaseForm> form(factory.CreateForm(&host.movie));
+    ASSERT_NE(dynamic_cast<RankMessageBox*>(form.get()), nullptr);
+    EXPECT_EQ(form->GetMovie(), &host.movie);
+    EXPECT_TRUE(form->IsClipVisible());
+    EXPECT_TRUE(form->GetChildren().empty());
+    EXPECT_EQ(host.Recording().Journal().Count(GFxJournalKind::Invoke), 0u);
+    form.reset();
+    EXPECT_EQ(traces.Lines(), std::vector<std::string>{"FactoryT - CreateForm rank_message_box"});
 }
 }  // namespace

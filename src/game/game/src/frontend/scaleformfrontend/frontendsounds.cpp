@@ -83,13 +83,13 @@ bool PlayFrontEndMusic()
     return murmel::playMusic(kFrontEndMusic, kFrontEndMusicFadeIn, kFrontEndMusicFadeOut);
 }
 
-bool StopFrontEndMusic()
+bool StopFrontEndMusic(float fadeIn, float fadeOut)
 {
     if (!g_frontEndPresent() || !murmel::initialized())
     {
         return false;
     }
-    return murmel::stopMusic(0.0f, 0.0f);  // at once
+    return murmel::stopMusic(fadeIn, fadeOut);
 }
 
 void SetFrontEndPresentRule(FrontEndPresentRule rule)

@@ -26,8 +26,8 @@ inline bool PlayFrontEndSoundNamed(const char* name)
 // Precaches the front-end music and starts it fading in over a second; false when it did not
 // start (the audio library does not run).
 bool PlayFrontEndMusic();
-// Stops the music, with the front end only.
-bool StopFrontEndMusic();
+// Stops the music (at once by default), with the front end only.
+bool StopFrontEndMusic(float fadeIn = 0.0f, float fadeOut = 0.0f);
 // Whether the front end's sounds may play now; tests set a rule of their own (null restores
 // "the application has a front end").
 using FrontEndPresentRule = bool (*)();

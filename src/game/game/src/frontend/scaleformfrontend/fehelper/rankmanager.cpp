@@ -1,8 +1,10 @@
 #include "game/game/src/frontend/scaleformfrontend/fehelper/rankmanager.h"
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 
+#include "engine/debug/content.h"
 #include "engine/debug/trace.h"
 #include "engine/velloc/velloc.h"
 #include "game/gamemod/contentmanagement/contentmanager.h"
@@ -68,10 +70,34 @@ void RankManager::LoadConfiguration(Velloc& config)
     {
         return;
     }
-    LoadRankTable(config, "OldRankExp", m_oldThresholds);
-    LoadRankTable(config, "NewRankExp", m_newThresholds);
+    std::vector<uint32_t> oldThresholds;
+    std::vector<uint32_t> newThresholds;
+    LoadRankTable(config, "OldRankExp", oldThresholds);
+    LoadRankTable(config, "NewRankExp", newThresholds);
+    m_oldThresholds.clear();
+    m_newThresholds.clear();
+    m_unlocks.clear();
+    const char* refused = !IsAscending(oldThresholds)   ? "OldRankExp"
+                          : !IsAscending(newThresholds) ? "NewRankExp"
+                                                        : nullptr;
+    if (refused != nullptr)
+    {
+        // Thresholds out of order would give wrong ranks: the table is not used at all.
+        dbContent::LogMessage(dbContent::MT_Error, dbContent::CT_Data, kContentSource,
+                              "Rank table refused: the thresholds of \"%s\" do not ascend",
+                              refused);
+        config.PopTable();
+        return;
+    }
+    m_oldThresholds = std::move(oldThresholds);
+    m_newThresholds = std::move(newThresholds);
     LoadRankUpDialogInfo(config);
     config.PopTable();
+}
+
+bool RankManager::IsAscending(const std::vector<uint32_t>& thresholds)
+{
+    return std::is_sorted(thresholds.begin(), thresholds.end());
 }
 
 void RankManager::LoadRankTable(Velloc& config, const char* tableName, std::vector<uint32_t>& out)

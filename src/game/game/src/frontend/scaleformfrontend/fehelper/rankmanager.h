@@ -35,9 +35,16 @@ public:
     // Null before Create.
     static RankManager* Instance();
 
+    // The source named by the content error of a refused table.
+    static constexpr const char* kContentSource = "content catalog";
+
     // The hand-over: reads "Rank" ("OldRankExp", "NewRankExp", "RankUpDialogInfo") from the
-    // globals of `config`; nothing changes without a "Rank" table.
+    // globals of `config` in place of the tables held; nothing changes without a "Rank" table.
+    // A threshold list that does not ascend (a threshold below the one before it) refuses the
+    // whole table with a content error: the manager then holds no thresholds and no unlocks.
     void LoadConfiguration(Velloc& config);
+    // Whether each threshold is at least the one before it (equal ones make an empty rank).
+    static bool IsAscending(const std::vector<uint32_t>& thresholds);
     // Appends the numbers of the current table's sub-table `tableName` to `out` (low 32 bits
     // of each value as a 64-bit integer); other entries are skipped and traced.
     static void LoadRankTable(Velloc& config, const char* tableName, std::vector<uint32_t>& out);

@@ -67,6 +67,8 @@ void RankMessageBox::SetSoundPlayer(SoundPlayer player)
 
 RankMessageBox::RankMessageBox(SFMovie* movie) : BaseForm(movie) {}
 
+RankMessageBox::~RankMessageBox() = default;
+
 void RankMessageBox::Initialize(const ChildRequest& /*request*/)
 {
     MatchRecord record;

@@ -43,7 +43,9 @@ public:
     using SoundPlayer = std::function<void(const char* name)>;
     static void SetSoundPlayer(SoundPlayer player);
 
+    // The form part only; the box reads its match when it initialises.
     explicit RankMessageBox(SFMovie* movie);
+    ~RankMessageBox() override;
 
     void Initialize(const ChildRequest& request) override;
 

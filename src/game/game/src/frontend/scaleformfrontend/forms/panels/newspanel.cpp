@@ -1,18 +1,24 @@
 #include "game/game/src/frontend/scaleformfrontend/forms/panels/newspanel.h"
 
-#include <charconv>
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <initializer_list>
 #include <utility>
 
 #include "engine/base/utf.h"
 #include "engine/debug/trace.h"
+#include "engine/filesystem/filepath.h"
+#include "engine/filesystem/filepathhdraw.h"
 #include "engine/localizer/localizer.h"
 #include "engine/velloc/velloc.h"
 #include "engine/velloc/vellocfile.h"
 #include "engine/velloc/vellocsave.h"
 #include "game/game/src/app/appconfig.h"
 #include "game/game/src/app/gameapp.h"
+#include "game/game/src/app/profile/playerprofile.h"
+#include "game/game/src/app/profile/playerprofileman.h"
+#include "game/game/src/frontend/scaleformfrontend/fehelper/eventindex.h"
 #include "game/game/src/frontend/scaleformfrontend/fehelper/messageboxrefusal.h"
 #include "game/game/src/frontend/scaleformfrontend/screenmoviecalls.h"
 #include "game/game/src/frontend/scaleformfrontend/transitioncontrolform.h"
@@ -102,9 +108,53 @@ void NewsPanel::Initialize(const ChildRequest& /*request*/)
     m_screen.Bind("OnClickTab", fastdelegate::MakeDelegate(this, &NewsPanel::OnClickTab));
     m_screen.Bind("OnClickBack", fastdelegate::MakeDelegate(this, &NewsPanel::OnClickBack));
     m_screen.Show();
+    InvokeScreen(m_screen.GetMovie(), "Receive_Init", {});
+    SetUpdatingNewsState(true);
     GetAnnouncements();
     Refresh();
-    InvokeScreen(m_screen.GetMovie(), "Receive_Init", {});
+    SetClipVisible(!m_lines.empty() || !m_announcements.empty());
+    CheckLastViewedNews();
+}
+
+void NewsPanel::CheckLastViewedNews()
+{
+    PlayerProfileMan* profiles = PlayerProfileMan::Instance();
+    PlayerProfile* profile = profiles != nullptr ? profiles->GetCurrentProfile() : nullptr;
+    if (profile == nullptr)
+    {
+        return;
+    }
+    bool changed = false;
+    int32_t lastVersion = 0;
+    if (!profile->ReadSettingInt(kProfileTable, kLastViewedNewsID, lastVersion))
+    {
+        lastVersion = 0;
+    }
+    const int32_t version = GetNewsVersion(m_announcementsFile);
+    if (lastVersion != version)
+    {
+        profile->SetSettingInt(kProfileTable, kLastViewedNewsID, version);
+        changed = true;
+    }
+    std::string lastStamp;
+    if (!profile->ReadSettingString(kProfileTable, kLastViewedNews, lastStamp))
+    {
+        lastStamp.clear();
+    }
+    const std::u16string stamp = GetNewsStamp();
+    if (!stamp.empty())
+    {
+        const std::string stampText = base::Utf16ToUtf8(stamp);
+        if (stampText != lastStamp)
+        {
+            profile->SetSettingString(kProfileTable, kLastViewedNews, stampText);
+            changed = true;
+        }
+    }
+    if (changed)
+    {
+        InvokeScreen(m_screen.GetMovie(), "Receive_FlashNewsButton", {});
+    }
 }
 
 void NewsPanel::OnUnload()
@@ -114,26 +164,36 @@ void NewsPanel::OnUnload()
 
 void NewsPanel::OnUpdate(float /*seconds*/)
 {
-    const bool updating =
-        m_state == kStateAnnouncements ? m_announcements.empty() : !m_text.empty();
-    FormScreenMovie* movie = m_screen.GetMovie();
-    InvokeScreen(movie, "Receive_SetUpdatingNewsState", {GFxValue::MakeBool(updating)});
-    if (m_text.empty())
+    SetUpdatingNewsState(m_currentTab == kTabAnnouncements ? m_announcements.empty()
+                                                           : !m_lines.empty());
+    if (m_lines.empty())
     {
         return;
     }
-    // One piece a frame: the text from the read position to its zero.
-    InvokeScreen(movie, "Receive_AddAllLines", {GFxValue::MakeStringW(&m_text[m_readPosition])});
-    while (m_readPosition < m_text.size() && m_text[m_readPosition] != 0)
+    // One page a frame: the lines from the send cursor to the page's NUL.
+    InvokeScreen(m_screen.GetMovie(), "Receive_AddAllLines",
+                 {GFxValue::MakeStringW(&m_lines[m_sendCursor])});
+    while (m_sendCursor < m_lines.size() && m_lines[m_sendCursor] != 0)
     {
-        ++m_readPosition;
+        ++m_sendCursor;
     }
-    ++m_readPosition;
-    if (m_readPosition >= m_text.size())
+    ++m_sendCursor;
+    if (m_sendCursor >= m_lines.size())
     {
-        m_text.clear();
-        m_readPosition = 0;
+        m_lines.clear();
+        m_sendCursor = 0;
     }
+}
+
+void NewsPanel::SetUpdatingNewsState(bool updating)
+{
+    if (updating == m_updating)
+    {
+        return;
+    }
+    m_updating = updating;
+    InvokeScreen(m_screen.GetMovie(), "Receive_SetUpdatingNewsState",
+                 {GFxValue::MakeBool(updating)});
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -141,20 +201,17 @@ void NewsPanel::OnUpdate(float /*seconds*/)
 
 void NewsPanel::OnClickTab(const char* args)
 {
-    if (FEHelper::IgnoredForMessageBox("NewsPanel", "OnClickTab") || args == nullptr)
+    if (FEHelper::IgnoredForMessageBox("NewsPanel", "OnClickTab"))
     {
         return;
     }
-    const std::string_view text(args);
-    int32_t tab = -1;
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), tab);
-    if (error != std::errc() || end != text.data() + text.size() ||
-        (tab != kStateText && tab != kStateAnnouncements))
+    int32_t tab = 0;
+    if (!FEHelper::ReadEventIndex(args, tab) || (tab != kTabUpdates && tab != kTabAnnouncements))
     {
-        dbTracef("NewsPanel::OnClickTab - no such tab [%.32s]", args);
+        dbTracef("NewsPanel::OnClickTab - no such tab [%.32s]", args != nullptr ? args : "");
         return;
     }
-    m_state = tab;
+    m_currentTab = tab;
 }
 
 void NewsPanel::OnClickBack(const char* /*args*/)
@@ -166,12 +223,9 @@ void NewsPanel::OnClickBack(const char* /*args*/)
     TransitionToScreen(kBackScreen);
 }
 
-void NewsPanel::OnNewsEvent(const Net::NewsEvent& event)
+void NewsPanel::OnNewsEvent(const Net::NewsEvent& /*event*/)
 {
-    if (Net::EventAs<Net::GetNewsEvent>(event) != nullptr && m_screen.GetMovie() != nullptr)
-    {
-        Refresh();
-    }
+    Refresh();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -182,25 +236,11 @@ void NewsPanel::Refresh()
     m_announcements.clear();
     FormScreenMovie* movie = m_screen.GetMovie();
     InvokeScreen(movie, "Receive_ClearUpdates", {});
-    RebuildText();
+    RebuildLines();
     std::vector<Announcement> local = LoadLocalAnnouncements(m_announcementsFile);
-
-    // The online announcements come first.
-    if (Net::NewsInterface* news = NewsInterface())
-    {
-        std::vector<Net::NewsItem> items;
-        std::u16string date;
-        news->GetNews(items, date);
-        for (const Net::NewsItem& item : items)
-        {
-            if (item.kind == Net::NewsItem::kOther && !item.title.empty() &&
-                m_announcements.size() < kMaxAnnouncements)
-            {
-                m_announcements.push_back({item.date, item.title, item.description, item.icon});
-            }
-        }
-    }
+    CollectOnlineNewsItems(m_announcements);
     InvokeScreen(movie, "Receive_ClearAnnouncements", {});
+    // The online announcements come first.
     for (Announcement& announcement : local)
     {
         m_announcements.push_back(std::move(announcement));
@@ -219,41 +259,78 @@ void NewsPanel::Refresh()
     FEHelpers::SendValues(movie, "Receive_PopulateAnnouncements", values);
 }
 
-void NewsPanel::RebuildText()
+void NewsPanel::RebuildLines()
 {
-    m_text.clear();
-    m_readPosition = 0;
-    const std::u16string& news = GetNewsText();
-    const std::u16string updates = ReadUpdateNotes(LanguageName());
-    if (news.empty() && updates.empty())
+    m_lines.clear();
+    m_sendCursor = 0;
+    int32_t pageLines = 0;
+    AppendTextAsLines(GetNewsText(), pageLines, m_lines);
+    AppendTextAsLines(LoadUpdateNotesFile(LanguageName()), pageLines, m_lines);
+    if (pageLines != 0)
+    {
+        m_lines.push_back(0);
+    }
+}
+
+void NewsPanel::AppendTextAsLines(std::u16string_view text, int32_t& pageLines,
+                                  std::vector<char16_t>& lines)
+{
+    if (text.empty())
     {
         return;
     }
-    m_text.reserve(news.size() + updates.size() + 1);
-    AppendPieces(news, m_text);
-    AppendPieces(updates, m_text);
+    if (pageLines < 0 || pageLines >= kLinesPerPage)
+    {
+        pageLines = 0;
+    }
+    constexpr std::u16string_view kLineEnd = u"\r\n";
+    size_t start = 0;
+    bool last = false;
+    while (!last)
+    {
+        size_t end = text.find(kLineEnd, start);
+        if (end == std::u16string_view::npos)
+        {
+            end = text.size();
+            last = true;
+        }
+        size_t length = 0;
+        for (size_t i = start; i < end && length < kMaxLineLength; ++i)
+        {
+            if (text[i] != 0)  // a NUL would end the page early
+            {
+                lines.push_back(text[i]);
+                ++length;
+            }
+        }
+        lines.push_back(u'\n');
+        if (++pageLines == kLinesPerPage)
+        {
+            lines.push_back(0);  // the page is full
+            pageLines = 0;
+        }
+        start = end + kLineEnd.size();
+    }
 }
 
-void NewsPanel::AppendPieces(std::u16string_view text, std::vector<char16_t>& buffer)
+void NewsPanel::CollectOnlineNewsItems(std::vector<Announcement>& out)
 {
-    size_t length = 0;  // of the open piece
-    for (const char16_t unit : text)
+    out.clear();
+    Net::NewsInterface* news = NewsInterface();
+    std::vector<Net::NewsItem> records;
+    std::u16string stamp;  // scratch
+    if (news == nullptr || !news->GetNews(records, stamp))
     {
-        if (unit == 0)
-        {
-            continue;  // a zero would end the piece early
-        }
-        buffer.push_back(unit);
-        ++length;
-        if (unit == u'\n' || length == kMaxPieceLength)
-        {
-            buffer.push_back(0);
-            length = 0;
-        }
+        return;
     }
-    if (length > 0)
+    for (const Net::NewsItem& record : records)
     {
-        buffer.push_back(0);
+        if (record.kind != Net::NewsItem::kOther || out.size() >= kMaxAnnouncements)
+        {
+            continue;
+        }
+        out.push_back({record.date, record.title, record.description,
+                       record.icon.empty() ? std::string(kPlaceholderPicture) : record.icon});
     }
 }
 
@@ -355,7 +432,7 @@ std::u16string NewsPanel::BuildNewsText(const std::vector<Net::NewsItem>& items)
 // The local files
 
 bool NewsPanel::ReadLocalAnnouncements(std::string_view text, const char* chunkName,
-                                       std::vector<LocalAnnouncement>& out)
+                                       std::vector<LocalAnnouncement>& out, int32_t* version)
 {
     if (text.size() > kMaxAnnouncementsFileBytes)
     {
@@ -402,6 +479,21 @@ bool NewsPanel::ReadLocalAnnouncements(std::string_view text, const char* chunkN
         }
     }
     lua_settop(L, top);
+    if (version != nullptr)
+    {
+        *version = kNoNewsVersion;
+        lua_getglobal(L, "NewsVersion");
+        if (lua_type(L, -1) == LUA_TNUMBER)
+        {
+            const double number = lua_tonumber(L, -1);
+            if (std::isfinite(number) && std::floor(number) == number && number >= -2147483648.0 &&
+                number <= 2147483647.0)
+            {
+                *version = static_cast<int32_t>(number);
+            }
+        }
+        lua_settop(L, top);
+    }
     out = std::move(read);
     return true;
 }
@@ -430,17 +522,103 @@ std::vector<NewsPanel::Announcement> NewsPanel::LoadLocalAnnouncements(const std
     return announcements;
 }
 
-std::u16string NewsPanel::ReadUpdateNotes(const std::string& language)
+namespace
 {
+int32_t& StoredNewsVersion()
+{
+    static int32_t version = NewsPanel::kNoNewsVersion;
+    return version;
+}
+
+std::u16string& StoredUpdateNotes()
+{
+    static std::u16string notes;
+    return notes;
+}
+
+// At most `maxBytes` bytes from the start of the file; false when it does not open.
+bool ReadFileStart(const std::string& path, size_t maxBytes, std::string& out)
+{
+    fs::ByteStreamProxy stream =
+        fs::FilePath::ContainsAlias(path)
+            ? fs::FilePath::OpenStream(path, fs::ByteStream::ModeRead)
+            : fs::FilePathHDRaw::UnaliasedFileOpen(path, fs::ByteStream::ModeRead);
+    if (!stream.IsOpen() || !stream.CanRead())
+    {
+        return false;
+    }
+    out.assign(static_cast<size_t>(std::min<uint64_t>(stream.Remaining(), maxBytes)), '\0');
+    out.resize(stream.Read(out.data(), out.size()));
+    return true;
+}
+}  // namespace
+
+int32_t NewsPanel::GetNewsVersion(const std::string& path)
+{
+    int32_t& version = StoredNewsVersion();
+    if (version != kNoNewsVersion)
+    {
+        return version;
+    }
     std::string text;
     std::string error;
-    if (!velloc::ReadSourceFile(kUpdatesPrefix + language + ".txt", kMaxUpdatesFileBytes, text,
-                                error) &&
-        !velloc::ReadSourceFile(kUpdatesFallback, kMaxUpdatesFileBytes, text, error))
+    std::vector<LocalAnnouncement> unused;
+    int32_t read = kNoNewsVersion;
+    const std::string chunkName = "@" + path;
+    if (!velloc::ReadSourceFile(path, kMaxAnnouncementsFileBytes, text, error) ||
+        !ReadLocalAnnouncements(text, chunkName.c_str(), unused, &read))
     {
-        return {};
+        dbTracef("News Config - Can't find file '%s'", path.c_str());
+        return -1;
     }
-    return base::Utf8ToUtf16(text);
+    version = read;
+    return version;
+}
+
+void NewsPanel::ResetNewsVersion()
+{
+    StoredNewsVersion() = kNoNewsVersion;
+}
+
+const std::u16string& NewsPanel::LoadUpdateNotesFile(const std::string& language)
+{
+    std::u16string& notes = StoredUpdateNotes();
+    if (!notes.empty())
+    {
+        return notes;
+    }
+    std::string bytes;
+    if (!ReadFileStart(kUpdatesPrefix + language + ".txt", kMaxUpdatesFileBytes, bytes) &&
+        !ReadFileStart(kUpdatesFallback, kMaxUpdatesFileBytes, bytes))
+    {
+        dbTracef("Invalid updates files and unable to fallback to default.");
+        return notes;
+    }
+    DecodeUpdateNotes(bytes, notes);
+    return notes;
+}
+
+void NewsPanel::ResetUpdateNotes()
+{
+    StoredUpdateNotes().clear();
+}
+
+bool NewsPanel::DecodeUpdateNotes(std::string_view bytes, std::u16string& out)
+{
+    out.clear();
+    bytes = bytes.substr(0, std::min(bytes.size(), kMaxUpdatesFileBytes));
+    if (bytes.size() < 2 || static_cast<uint8_t>(bytes[0]) != 0xFF ||
+        static_cast<uint8_t>(bytes[1]) != 0xFE)
+    {
+        return false;
+    }
+    out.reserve((bytes.size() - 2) / 2);
+    for (size_t i = 2; i + 1 < bytes.size(); i += 2)
+    {
+        out.push_back(static_cast<char16_t>(static_cast<uint8_t>(bytes[i]) |
+                                            (static_cast<uint8_t>(bytes[i + 1]) << 8)));
+    }
+    return true;
 }
 
 // ---------------------------------------------------------------------------------------------
