@@ -214,7 +214,7 @@ TEST_F(ArmyPainterTest, BadgeRowsStackFromTheFirst)
     EXPECT_FLOAT_EQ(y1 - y0, painter->GetBadgeRows()[0].row->GetHeight());
     EXPECT_GT(y1, y0);
     // Laid out again for a race with fewer badges, the unused row goes back onto the first.
-    painter->SetRaceIndex(6);
+    painter->SetRace(6);
     ASSERT_TRUE(painter->GetBadgeRows()[1].row->GetPosition(x1, y1));
     EXPECT_FALSE(painter->GetBadgeRows()[1].row->IsVisible());
     EXPECT_FLOAT_EQ(y1, y0);
@@ -303,10 +303,10 @@ TEST_F(ArmyPainterTest, RaceSixDisablesTheBadge)
     data.defaultBadges = {Badge("b", {kRaceFour, kRaceSix})};
     const std::unique_ptr<ArmyPainter> painter = Make(data);
     EXPECT_TRUE(painter->GetBadgeButton()->IsEnabled());
-    painter->SetRaceIndex(6);
+    painter->SetRace(6);
     EXPECT_FALSE(painter->GetBadgeButton()->IsEnabled());
     EXPECT_FALSE(painter->GetBadgeHeader()->IsEnabled());
-    painter->SetRaceIndex(4);
+    painter->SetRace(4);
     EXPECT_TRUE(painter->GetBadgeButton()->IsEnabled());
 }
 
@@ -366,7 +366,7 @@ TEST_F(ArmyPainterTest, TheRankFollowsTheStatisticsAnswer)
         }
         else
         {
-            painter->SetRaceIndex(step.race);
+            painter->SetRace(step.race);
         }
         EXPECT_EQ(painter->GetLeaderboardHandle(), step.handle);
         EXPECT_EQ(painter->HasRaceStats(), step.received);
