@@ -339,6 +339,8 @@ void ArmyPainter::CreateWidgets()
     MakeRows("badge", std::max(m_badgeRows, 1), kBadgesPerRow, false, m_badgeRowWidgets);
 
     m_chapterHeader = text(panel + "/header_chapter");
+    AddCallback(Dictionary::Instance().GetKey(kRaceSelectedEvent),
+                fastdelegate::MakeDelegate(this, &ArmyPainter::OnRaceSelected));
     FillChapterList();
     LayoutMaterialPopup();
     LayoutBadgePopup();

@@ -123,6 +123,8 @@ public:
     static constexpr float kSpecularThreshold = 25.0f;
     static constexpr const char* kPatternPicture =
         "data:UI/textures/generic/fe/army_painter/ptrn_odv_";
+    // The race drop-down's selection event.
+    static constexpr const char* kRaceSelectedEvent = "_level0.OnSelectDropDownItem";
     // The preview's stage page and window file.
     static constexpr const char* kPaperdollKey = "army_painter";
     static constexpr const char* kPreviewWindowFile = "ui\\movies\\front_end\\armypainterwindow";
@@ -269,7 +271,10 @@ public:
     int32_t GetRaceIndex() const { return m_raceIndex; }
     void SetChapter(const Chapter& chapter) { m_chapter = chapter; }
     int32_t GetUnitIndex() const { return m_unitIndex; }
-    const ChapterSelector* GetChapterSelector() const { return m_chapterSelector.get(); }
+    ChapterSelector* GetChapterSelector() const { return m_chapterSelector.get(); }
+    uint32_t GetLastClickTime() const { return m_lastClickTime; }
+    // The popup is open on the colour grid or the badge grid.
+    bool IsPopupOpen() const { return m_selectedColour >= 0 || m_selectedBadge >= 0; }
     bool IsChapterCreated() const { return m_chapterCreated; }
     uint32_t GetRandomDrawCount() const { return m_randomiser.GetIndex(); }
     bool NeedsBackgroundSetup() const { return m_backgroundNeedsSetup; }
