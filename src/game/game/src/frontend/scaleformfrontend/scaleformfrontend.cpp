@@ -27,7 +27,6 @@
 #include "game/game/src/frontend/scaleformfrontend/formmanager.h"
 #include "game/game/src/frontend/scaleformfrontend/forms/armypainter.h"
 #include "game/game/src/frontend/scaleformfrontend/forms/panels/chatchannelspanel.h"
-#include "game/game/src/frontend/scaleformfrontend/formscreenmovie.h"
 #include "game/game/src/frontend/scaleformfrontend/frontendvis.h"
 #include "game/game/src/frontend/scaleformfrontend/inputboxmanager.h"
 #include "game/game/src/frontend/scaleformfrontend/loadingscreenhelper.h"
@@ -466,8 +465,8 @@ bool ScaleformFrontEnd::CreateScreens()
     // with their screens. The tooltip panel stays visible: it draws only a shown tooltip.
     TooltipPanel::AddToLayer(*movies, TooltipPanel::kFrontEndLayer);
     add(new FormManager(), 2, false);
-    // The army painter waits hidden in the form manager's layer until the main menu opens it.
-    add(new ArmyPainter(), FormScreenMovie::kLayer, false);
+    // The army painter waits hidden over the screens until the main menu opens it.
+    add(new ArmyPainter(), ArmyPainter::kLayer, false);
     add(new PopupMenuManager(), PopupMenuManager::kLayer, false);
     add(new ToolTipManager(), ToolTipManager::kLayer, false);
     FEMessageBoxManager* boxes = new FEMessageBoxManager(&m_data->modalTracker);

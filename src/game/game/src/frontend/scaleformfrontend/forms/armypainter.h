@@ -108,6 +108,8 @@ class ArmyPainter : public SFMovie, public Net::LeaderboardListener
 public:
     static constexpr const char* kMovieName = "UI\\movies\\front_end\\army_painter";
     static constexpr int32_t kPanelSlot = 14;
+    // Above the screens' layer: the painter covers the menu it was opened from.
+    static constexpr int32_t kLayer = 3;
     // The painter's kind as owner of the front end's 3D view while it shows.
     static constexpr int32_t kActiveOwner = 4;
     static constexpr int32_t kDefaultRace = 4;

@@ -127,6 +127,10 @@ void ChapterSelector::Fill()
 void ChapterSelector::SelectSlot(int32_t slot)
 {
     m_slot = slot;
+    if (m_list.GetCount() == 0)
+    {
+        return;  // the race has no chapter to show
+    }
     // A new pair remembers chapter 0.
     const int32_t index = m_remembered.try_emplace({slot, m_raceId}, 0).first->second;
     const int32_t uiIndex = ConvertChapterIndexFromTeamColoursToUI(m_chapters, m_raceId, index);
