@@ -98,7 +98,10 @@ void ArmyPainter::OnClick(SFWidget* widget, int32_t event)
             {
                 raceIds.push_back(race.raceId);
             }
-            m_chapterSelector->SaveLastUsedChapters(raceIds);
+            if (m_chapterSelector->SaveLastUsedChapters(raceIds))
+            {
+                dbTracef("FE -- Army painter: the chapters were saved to the profile");
+            }
             if (m_chapterCreated)
             {
                 if (ModAchievement* achievements = ModAchievement::Instance())
