@@ -526,9 +526,15 @@ TEST(ArmyPainterMovie, OurDescriptionHoldsEveryWidgetThePainterMakes)
         contract.widgetPaths.push_back(cell);
         contract.widgetPaths.push_back(cell + "/selected");
     }
+    for (int32_t tab = 0; tab < ArmyPainter::kRaceCount; ++tab)
+    {
+        contract.widgetPaths.push_back("/heroes_mc/race_tab_" + std::to_string(tab));
+    }
     // Row duplication and the drop-down are the runtime's own calls.
-    contract.calls = {"Receive_SetDropDownSelection", "OnMaterialLayoutChanged"};
-    contract.events = {"OnPress", "OnRelease", "OnReleaseOutside"};
+    contract.calls = {"Receive_SetDropDownSelection", "OnMaterialLayoutChanged",
+                      "Receive_SetXOffset", "Receive_PopulateDropDownListWithImage",
+                      "Receive_SetRaceIcon"};
+    contract.events = {"OnPress", "OnRelease", "OnReleaseOutside", ArmyPainter::kRaceSelectedEvent};
     EXPECT_EQ(CheckUIContract(movie, contract, nullptr), std::vector<std::string>{});
     // The second colour and badge rows were duplicated from the first.
     EXPECT_EQ(painter.GetColourRows().size(), 2u);
