@@ -77,6 +77,18 @@ TEST_F(FrontEndSoundsTest, MusicPlaysAndStops)
     EXPECT_EQ(calls[1].kind, murmel::MusicCall::Kind::Stop);
 }
 
+TEST_F(FrontEndSoundsTest, MenuMusicIsPrecachedAndFadesIn)
+{
+    ASSERT_TRUE(PlayFrontEndMusic());
+    const auto calls = murmel::getMusicCalls();
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ(calls[0].kind, murmel::MusicCall::Kind::Play);
+    EXPECT_EQ(calls[0].name, "streamed_music/menu_fe/x_music_fe_nethrax");
+    EXPECT_FLOAT_EQ(calls[0].fadeIn, 1.0f);
+    EXPECT_FLOAT_EQ(calls[0].fadeOut, 0.0f);
+    EXPECT_TRUE(murmel::isPrecached(kFrontEndMusic));
+}
+
 TEST(FrontEndSounds, NothingPlaysWithoutTheAudioLibrary)
 {
     SetFrontEndPresentRule([] { return true; });

@@ -75,6 +75,11 @@ public:
     // Does this screen keep the player's session list in view (the game list, the post-game
     // statistics, the main menu, the campaign save selection)?
     virtual bool KeepsSessionView() const;
+    // Does this screen want the transition form's 3D background behind it, and the unit model
+    // in that background? Asked by the transition form when the screen is ready; both false
+    // unless a screen says otherwise.
+    virtual bool ShowsBackdrop() const { return false; }
+    virtual bool ShowsBackdropSquad() const { return false; }
 
     // ---- Access
     const std::string& GetClipPath() const { return m_clipPath; }

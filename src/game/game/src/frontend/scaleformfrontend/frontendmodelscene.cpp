@@ -20,6 +20,8 @@
 #include "game/gamemod/simulation/propertybags/wargear.h"
 #include "game/gamemod/simulation/propertybags/wargearextinfo.h"
 #include "game/gamemod/simulation/propertybags/weaponbag.h"
+#include "game/simvis/animatorvisualfactory.h"
+#include "game/viz/vizmanager.h"
 
 // ---------------------------------------------------------------------------------------------
 // Team colours
@@ -50,23 +52,111 @@ namespace
 {
 FrontEndModelFactory* s_installedFactory = nullptr;
 
-// Without a visualisation no model can be made.
-class NoModelFactory final : public FrontEndModelFactory
+Dictionary::Key AttachmentName(dca::Key key)
+{
+    return Dictionary::Instance().GetKey(dca::GetString(key));
+}
+
+// A model's animator visual, made and destroyed through the visualisation manager.
+class AnimatorModelVisual final : public FrontEndModelVisual
 {
 public:
-    std::unique_ptr<FrontEndModelVisual> CreateModel(const std::string&,
-                                                     const std::vector<dca::Key>&) override
+    explicit AnimatorModelVisual(AnimatorVisual& visual) : m_visual(visual) {}
+
+    void SetState(dca::Key variable, dca::Key value) override
     {
-        return nullptr;
+        m_visual.SetState(variable, value);
     }
-    void QueueObjectUpdate(FrontEndModelVisual&) override {}
+    dca::Key GetState(dca::Key variable) const override
+    {
+        return m_visual.FindStateValue(variable);
+    }
+    int32_t StartAction(dca::Key action) override
+    {
+        return m_visual.StartAction(action, 0.0f, true, 0, Dictionary::Key::INVALID, nullptr).id;
+    }
+    // Ids are the visual's own and unique: the action stops wherever it runs.
+    void StopAction(int32_t id, dca::Key /*attachment*/) override
+    {
+        m_visual.StopAction(id, Dictionary::Key::INVALID);
+    }
+    void Attach(dca::Key attachment) override
+    {
+        m_visual.RequestAttach(AttachmentName(attachment));
+    }
+    void Detach(dca::Key attachment) override
+    {
+        m_visual.RequestDetach(AttachmentName(attachment));
+    }
+    void SetTeamColour(const TeamColourScheme& scheme) override
+    {
+        m_visual.SetTeamColour(scheme.colours, Dictionary::Key::INVALID);
+    }
+    void SetTransform(const Math::Matrix43f& transform) override
+    {
+        m_visual.SetTransform(transform);
+    }
+    void SetVisible(bool visible) override { m_visual.SetVisible(visible); }
+    void Refresh() override { m_visual.RefreshPendingWork(); }
+    // The visualisation manager updates its objects itself.
+    void Update(float /*seconds*/) override {}
+    Visual* GetVisual() const override { return &m_visual; }
+
+private:
+    AnimatorVisual& m_visual;
+};
+
+// The models as animator visuals of the visualisation manager; none without one.
+class VizModelFactory final : public FrontEndModelFactory
+{
+public:
+    std::unique_ptr<FrontEndModelVisual> CreateModel(
+        const std::string& animator, const std::vector<dca::Key>& attachments) override
+    {
+        Viz::Manager* manager = Viz::Manager::Instance();
+        if (manager == nullptr || animator.empty())
+        {
+            return nullptr;
+        }
+        // The factory goes by the art path; an entity names its animator below "art".
+        const std::string path =
+            AnimatorVisualFactory::IsArtName(animator) ? animator : "art\\" + animator;
+        const Math::Matrix43f identity;
+        Viz::Object* object =
+            manager->CreateObject(path.c_str(), const_cast<Math::Matrix43f*>(&identity), 0);
+        auto* visual = dynamic_cast<AnimatorVisual*>(object);
+        if (visual == nullptr)
+        {
+            if (object != nullptr)
+            {
+                manager->DestroyObject(object);
+            }
+            return nullptr;
+        }
+        for (const dca::Key key : attachments)
+        {
+            if (key.IsValid())
+            {
+                visual->RequestAttach(AttachmentName(key));
+            }
+        }
+        return std::make_unique<AnimatorModelVisual>(*visual);
+    }
+    void QueueObjectUpdate(FrontEndModelVisual& visual) override
+    {
+        Viz::Manager* manager = Viz::Manager::Instance();
+        if (manager != nullptr && visual.GetVisual() != nullptr)
+        {
+            manager->DestroyObject(visual.GetVisual());
+        }
+    }
 };
 }  // namespace
 
 FrontEndModelFactory& FrontEndModelFactory::Instance()
 {
-    static NoModelFactory none;
-    return s_installedFactory != nullptr ? *s_installedFactory : none;
+    static VizModelFactory visuals;
+    return s_installedFactory != nullptr ? *s_installedFactory : visuals;
 }
 
 void FrontEndModelFactory::Install(FrontEndModelFactory* factory)
@@ -414,6 +504,7 @@ void FrontEndModelScene::AttachWargear(uint32_t index, const Wargear* wargear, i
     visual.Refresh();
     FrontEndModelEntry::WornWargear worn;
     worn.wargear = wargear;
+    worn.attached = keys;
     for (const dca::Key key : keys)
     {
         if (!key.IsValid())
@@ -443,6 +534,20 @@ void FrontEndModelScene::ClearModelWargear(uint32_t index)
         if (worn.wargear != nullptr)
         {
             DetachWargearKeys(entry->GetSquadGroup(), visual, *worn.wargear);
+        }
+        // The piece's own keys leave out the chapter's and the level's models it was attached
+        // with; those go too, or they would stay on the model for good.
+        std::vector<dca::Key> plain;
+        if (worn.wargear != nullptr)
+        {
+            worn.wargear->GetRenderModels(entry->GetSquadGroup(), -1, plain);
+        }
+        for (const dca::Key key : worn.attached)
+        {
+            if (key.IsValid() && std::find(plain.begin(), plain.end(), key) == plain.end())
+            {
+                visual.Detach(key);
+            }
         }
         for (const FrontEndModelEntry::StartedAction& action : worn.actions)
         {
@@ -496,14 +601,91 @@ void FrontEndModelScene::UpdateAnimationTemplate(FrontEndModelEntry& entry)
     }
 }
 
+namespace
+{
+// The squad blueprint's key for the stage settings: the last part of its file name.
+Dictionary::Key SquadKeyOf(const PropertyBagGroup& squadGroup)
+{
+    const std::string_view name = squadGroup.GetFilename();
+    const size_t slash = name.find_last_of("\\/");
+    return Dictionary::Instance().GetKey(slash == std::string_view::npos ? name
+                                                                         : name.substr(slash + 1));
+}
+
+// Whether the piece's first default weapon is a weapon blueprint.
+bool CarriesWeapon(const Wargear& wargear)
+{
+    return !wargear.weapons.empty() && wargear.weapons[0] != nullptr &&
+           Query<WeaponBag>(*wargear.weapons[0]) != nullptr;
+}
+}  // namespace
+
 int32_t FrontEndModelScene::ShowSquad(const PropertyBagGroup* squadGroup, int32_t onlineLevel,
                                       std::u16string_view chapterName)
 {
-    (void)squadGroup;
-    (void)onlineLevel;
-    (void)chapterName;
     ClearModels();
-    return 0;
+    if (squadGroup == nullptr)
+    {
+        return 0;
+    }
+    SetSquadKey(SquadKeyOf(*squadGroup));
+    const SquadLoadoutExtInfo* loadout = Query<SquadLoadoutExtInfo>(*squadGroup);
+    if (loadout == nullptr)
+    {
+        return 0;
+    }
+    const std::u16string chapter(chapterName);
+    const size_t units = loadout->GetUnitCount();
+    for (size_t i = 0; i < units; ++i)
+    {
+        const PropertyBagGroup* unit = loadout->GetUnitEBP(i);
+        const EntityExtInfo* info = QueryEntityExtInfoOrNull(unit);
+        if (info == nullptr || (units != 1 && Query<LeaderExtInfo>(*unit) == nullptr))
+        {
+            continue;
+        }
+        std::vector<dca::Key> attachments;
+        info->GetChapterAnimatorAttachments(chapter, attachments);
+        if (attachments.empty())
+        {
+            info->GetAnimatorAttachments(attachments);
+            if (onlineLevel != -1)
+            {
+                std::vector<dca::Key> level;
+                info->GetOnlineLevelAnimatorAttachments(onlineLevel, level);
+                attachments.insert(attachments.end(), level.begin(), level.end());
+            }
+        }
+        AddModel(squadGroup, info->artName, attachments, true);
+        // The squad's wargear goes onto the first model, whichever unit it shows.
+        ClearModelWargear(0);
+        bool weapon = false;
+        if (const SquadWargearExtInfo* squadWargear = Query<SquadWargearExtInfo>(*squadGroup))
+        {
+            for (const PropertyBagGroup* piece : squadWargear->defaultWargear)
+            {
+                const Wargear* wargear = piece != nullptr ? Query<Wargear>(*piece) : nullptr;
+                if (wargear != nullptr)
+                {
+                    AttachWargear(0, wargear, onlineLevel, chapter.c_str());
+                    weapon = weapon || CarriesWeapon(*wargear);
+                }
+            }
+        }
+        const WargearExtInfo* own = !weapon ? Query<WargearExtInfo>(*unit) : nullptr;
+        if (own != nullptr)
+        {
+            for (const PropertyBagGroup* piece : own->defaultWargear)
+            {
+                if (const Wargear* wargear = piece != nullptr ? Query<Wargear>(*piece) : nullptr)
+                {
+                    AttachWargear(0, wargear, onlineLevel, chapter.c_str());
+                }
+            }
+        }
+        RandomiseVariations(0);
+    }
+    return static_cast<int32_t>(units);
 }
 
 void FrontEndModelScene::Update(float seconds)
@@ -540,6 +722,43 @@ bool FrontEndModelScene::GetModelCentre(uint32_t index, int32_t& x, int32_t& y) 
 bool FrontEndModelScene::RenderToImage(std::vector<uint32_t>& pixels) const
 {
     pixels.assign(static_cast<size_t>(m_width) * static_cast<size_t>(m_height), kBackdropColour);
+    if (!m_visible || m_models.empty())
+    {
+        return true;
+    }
+    // Each model's figure: an upright ellipse over its place, in the chapter's first paint.
+    uint32_t colour = 0xFFFFFFFFu;
+    const TeamColourManager* manager = TeamColourManager::Instance();
+    if (m_colours && manager != nullptr)
+    {
+        const TeamColourInfo paint = manager->GetPaint(m_chapter.paintIndex[0]);
+        const auto channel = [&](int32_t i)
+        { return static_cast<uint32_t>(std::clamp(paint.teamColour[i], 0.0f, 255.0f)); };
+        colour = 0xFF000000u | (channel(0) << 16) | (channel(1) << 8) | channel(2);
+    }
+    const auto count = static_cast<int32_t>(m_models.size());
+    const float radiusX =
+        std::max(1.0f, 0.3f * static_cast<float>(m_width) / static_cast<float>(count));
+    const float radiusY = std::max(1.0f, 0.35f * static_cast<float>(m_height));
+    for (uint32_t index = 0; index < m_models.size(); ++index)
+    {
+        int32_t cx = 0;
+        int32_t cy = 0;
+        GetModelCentre(index, cx, cy);
+        for (int32_t y = 0; y < m_height; ++y)
+        {
+            const float dy = (static_cast<float>(y - cy) + 0.5f) / radiusY;
+            for (int32_t x = 0; x < m_width; ++x)
+            {
+                const float dx = (static_cast<float>(x - cx) + 0.5f) / radiusX;
+                if (dx * dx + dy * dy <= 1.0f)
+                {
+                    pixels[static_cast<size_t>(y) * static_cast<size_t>(m_width) +
+                           static_cast<size_t>(x)] = colour;
+                }
+            }
+        }
+    }
     return true;
 }
 

@@ -153,6 +153,7 @@ public:
     {
         const Wargear* wargear = nullptr;
         std::vector<StartedAction> actions;
+        std::vector<dca::Key> attached;  // the models attached for it (chapter or level ones)
     };
     struct Bounds
     {
@@ -274,9 +275,10 @@ public:
     // ---- Frame
     // Advances the models' timed variables, ends the timed requests, updates the visuals.
     void Update(float seconds);
-    // Draws the stage into `pixels` (width x height, 0xAARRGGBB, rows top down): the stage's
-    // backdrop colour and, over it, each visible model's figure in its chapter's first paint
-    // (white without colours). False when there is nothing to draw into.
+    // Draws the stage into `pixels` (width x height, 0xAARRGGBB, rows top down) without a
+    // render device: the backdrop colour and, while the stage is visible, each model's figure
+    // (an upright ellipse around GetModelCentre) in the chapter's first paint, white without
+    // colours. True.
     bool RenderToImage(std::vector<uint32_t>& pixels) const;
     int32_t GetWidth() const { return m_width; }
     int32_t GetHeight() const { return m_height; }

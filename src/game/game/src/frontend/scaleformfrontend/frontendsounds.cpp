@@ -80,7 +80,7 @@ bool PlayFrontEndMusic()
         return false;
     }
     murmel::precache(kFrontEndMusic);
-    return murmel::playMusic(kFrontEndMusic, 0.0f, 0.0f);  // full volume, no fades
+    return murmel::playMusic(kFrontEndMusic, kFrontEndMusicFadeIn, kFrontEndMusicFadeOut);
 }
 
 bool StopFrontEndMusic()

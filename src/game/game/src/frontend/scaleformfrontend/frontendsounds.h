@@ -8,6 +8,8 @@
 
 constexpr size_t kFrontEndSoundCount = 22;
 constexpr const char* kFrontEndMusic = "streamed_music/menu_fe/x_music_fe_nethrax";
+constexpr float kFrontEndMusicFadeIn = 1.0f;   // seconds
+constexpr float kFrontEndMusicFadeOut = 0.0f;  // seconds
 
 // The sound of a table index; null outside 0 to 21.
 const char* GetFrontEndSoundName(int32_t index);
@@ -21,7 +23,8 @@ inline bool PlayFrontEndSoundNamed(const char* name)
 {
     return PlayNamedFrontEndSound(name);
 }
-// Precaches and plays the front-end music (volume 1.0, no fade).
+// Precaches the front-end music and starts it fading in over a second; false when it did not
+// start (the audio library does not run).
 bool PlayFrontEndMusic();
 // Stops the music, with the front end only.
 bool StopFrontEndMusic();

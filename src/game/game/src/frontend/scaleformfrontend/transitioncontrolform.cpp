@@ -1,10 +1,23 @@
 #include "game/game/src/frontend/scaleformfrontend/transitioncontrolform.h"
 
+#include <algorithm>
 #include <memory>
+#include <string>
+#include <string_view>
 
 #include "engine/debug/trace.h"
+#include "game/game/src/app/gameapp.h"
 #include "game/game/src/frontend/scaleformfrontend/formmanager.h"
+#include "game/game/src/frontend/scaleformfrontend/frontendvis.h"
+#include "game/game/src/frontend/scaleformfrontend/scaleformfrontend.h"
+#include "game/gamemod/mod/teamcolourmanager.h"
+#include "game/gamemod/simulation/propertybags/bagqueries.h"
+#include "game/gamemod/simulation/propertybags/campaigndata.h"
+#include "game/scaleform/sfcalls.h"
+#include "game/scaleform/sfmovie.h"
 #include "game/scaleform/sfmoviemanager.h"
+#include "game/scaleform/sfrendertarget.h"
+#include "kits/gfx/gfx.h"
 
 namespace
 {
@@ -25,11 +38,88 @@ TransitionControlForm* FindTransitionForm()
     }
     return dynamic_cast<TransitionControlForm*>(manager->FindForm(TransitionControlForm::kFormId));
 }
+
+// A dotted clip path ("_root.transition") in the slash form the movie's clips go by
+// ("/transition").
+std::string SlashPath(const std::string& clipPath)
+{
+    constexpr std::string_view kRoot = "_root";
+    std::string path = clipPath;
+    if (std::string_view(path).starts_with(kRoot))
+    {
+        path.erase(0, kRoot.size());
+    }
+    std::replace(path.begin(), path.end(), '.', '/');
+    return path;
+}
+
+// One cell of the movie: its window over its columns and rows, in pixels.
+void MovieCell(const SFMovie& movie, int32_t& width, int32_t& height)
+{
+    const int32_t columns = std::max(1, movie.GetHorizontalMonitorCount());
+    const int32_t rows = std::max(1, movie.GetVerticalMonitorCount());
+    GFxViewport viewport;
+    GFxPtr<GFxMovieView> view(movie.GetMovieView());
+    if (view)
+    {
+        view->GetViewport(&viewport);
+    }
+    width = viewport.bufferWidth / columns;
+    height = viewport.bufferHeight / rows;
+}
 }  // namespace
+
+void FitRenderTargetWidget(SFWidget& widget)
+{
+    const SFMovie* movie = widget.GetMovie();
+    if (movie == nullptr)
+    {
+        return;
+    }
+    int32_t cellWidth = 0;
+    int32_t cellHeight = 0;
+    MovieCell(*movie, cellWidth, cellHeight);
+    const float scale = movie->GetViewScale();
+    float stageWidth = 0.0f;
+    GFxPtr<GFxMovieView> view(movie->GetMovieView());
+    if (view)
+    {
+        if (const GFxMovieDef* definition = view->GetMovieDef())
+        {
+            stageWidth = definition->GetWidth();
+        }
+    }
+    const float inverse = 1.0f / scale;
+    const float width = static_cast<float>(cellWidth) * inverse;
+    const float height = static_cast<float>(cellHeight) * inverse;
+    widget.SetWidth(width);
+    widget.SetHeight(height);
+    widget.SetX((stageWidth - width) * 0.5f);
+}
 
 TransitionControlForm::TransitionControlForm(SFMovie* movie) : BaseForm(movie) {}
 
-TransitionControlForm::~TransitionControlForm() = default;
+TransitionControlForm::~TransitionControlForm()
+{
+    // The owner slot must not keep a delegate into a deleted form.
+    ScaleformFrontEnd* frontEnd = FrontEnd();
+    if (frontEnd != nullptr && frontEnd->IsActiveOwner(kActiveOwner))
+    {
+        frontEnd->ClearActiveOwner(kActiveOwner);
+    }
+    ReleaseBackground();
+    SetMovieInput(true);
+}
+
+ScaleformFrontEnd* TransitionControlForm::FrontEnd() const
+{
+    if (m_frontEnd != nullptr)
+    {
+        return m_frontEnd;
+    }
+    GameApp* app = GameApp::Instance();
+    return app != nullptr ? dynamic_cast<ScaleformFrontEnd*>(app->GetFrontEnd()) : nullptr;
+}
 
 void TransitionControlForm::SetBackdrop(std::unique_ptr<Backdrop> backdrop)
 {
@@ -40,6 +130,155 @@ void TransitionControlForm::Initialize(const ChildRequest& /*request*/)
 {
     RegisterHandler("OnTransitionComplete",
                     fastdelegate::MakeDelegate(this, &TransitionControlForm::OnTransitionComplete));
+    if (SFMovie* movie = GetMovie())
+    {
+        const std::string path = SlashPath(GetClipPath()) + kBackdropClip;
+        m_backgroundClip = static_cast<SFRenderTarget*>(
+            movie->AddBoundWidget(new SFRenderTarget(movie, path.c_str())));
+    }
+}
+
+void TransitionControlForm::OnUnload()
+{
+    ScaleformFrontEnd* frontEnd = FrontEnd();
+    if (frontEnd != nullptr && frontEnd->IsActiveOwner(kActiveOwner))
+    {
+        frontEnd->ClearActiveOwner(kActiveOwner);
+    }
+    ReleaseBackground();
+    if (m_backgroundClip != nullptr && GetMovie() != nullptr)
+    {
+        GetMovie()->RemoveWidget(m_backgroundClip);
+    }
+    m_backgroundClip = nullptr;
+    BaseForm::OnUnload();
+}
+
+void TransitionControlForm::OnVisibilityChanged(bool visible)
+{
+    BaseForm::OnVisibilityChanged(visible);
+    if (!visible)
+    {
+        ScaleformFrontEnd* frontEnd = FrontEnd();
+        if (frontEnd != nullptr && frontEnd->IsActiveOwner(kActiveOwner))
+        {
+            frontEnd->ClearActiveOwner(kActiveOwner);  // its delegate releases the background
+        }
+        ReleaseBackground();
+        return;
+    }
+    if (m_preview == nullptr)
+    {
+        CreateBackground();
+    }
+}
+
+void TransitionControlForm::CreateBackground()
+{
+    ScaleformFrontEnd* frontEnd = FrontEnd();
+    if (frontEnd != nullptr)
+    {
+        frontEnd->SetActiveOwner(
+            kActiveOwner,
+            fastdelegate::MakeDelegate(this, &TransitionControlForm::OnBackgroundReleased));
+    }
+    if (m_backgroundClip != nullptr)
+    {
+        FitRenderTargetWidget(*m_backgroundClip);
+    }
+    int32_t width = 1;
+    int32_t height = 1;
+    if (const SFMovie* movie = GetMovie())
+    {
+        MovieCell(*movie, width, height);
+    }
+    FrontEndVis* vis = frontEnd != nullptr ? frontEnd->GetVis() : nullptr;
+    if (vis != nullptr)
+    {
+        vis->Setup(width, height);
+    }
+    pm::Texture* texture = vis != nullptr ? vis->GetRenderTexture() : nullptr;
+    if (m_backgroundClip != nullptr && texture != nullptr &&
+        m_backgroundClip->SetRenderTexture(kRenderTargetImage, texture))
+    {
+        SFCallLoadMovie(kRenderTargetImage, m_backgroundClip->GetClipPath(), m_backgroundClip);
+    }
+    m_preview = std::make_unique<FrontEndModelScene>(width, height);
+    if (vis != nullptr)
+    {
+        if (FrontEndScene* scene = vis->GetScene(FrontEndVis::kPIPSlot))
+        {
+            scene->active = true;
+        }
+    }
+    m_preview->Load(Dictionary::Instance().GetKey(kPaperdollKey), kPreviewFile);
+    const ModTuning::CampaignData* tuning = GetCampaignTuningBag();
+    const char* chapterName =
+        tuning != nullptr ? tuning->paperdolls.GetMainMenuChapterName() : nullptr;
+    const TeamColourManager* colours = TeamColourManager::Instance();
+    if (chapterName != nullptr && colours != nullptr)
+    {
+        const Chapter chapter = colours->FindChapter(chapterName);
+        m_preview->SetChapter(&chapter);
+    }
+    ShowDefaultSceneUnit(*m_preview);
+    if (m_backgroundClip != nullptr)
+    {
+        m_backgroundClip->SetVisible(true);
+    }
+}
+
+void TransitionControlForm::OnChildAdded(BaseForm* child)
+{
+    BaseForm::OnChildAdded(child);
+    if (child != nullptr && child->ShowsBackdrop())
+    {
+        if (m_preview == nullptr)
+        {
+            CreateBackground();
+            if (!child->ShowsBackdropSquad())
+            {
+                m_preview->ClearModels();
+            }
+        }
+        else if (child->ShowsBackdropSquad())
+        {
+            ShowDefaultSceneUnit(*m_preview);
+        }
+        else
+        {
+            m_preview->ClearModels();
+        }
+    }
+    else if (m_preview != nullptr)
+    {
+        OnVisibilityChanged(false);
+    }
+    m_targetScreen.clear();
+}
+
+void TransitionControlForm::OnBackgroundReleased(int32_t /*ownerKind*/)
+{
+    ReleaseBackground();
+}
+
+void TransitionControlForm::ReleaseBackground()
+{
+    if (m_backgroundClip != nullptr && !m_backgroundClip->GetRenderTextureName().empty())
+    {
+        m_backgroundClip->SetRenderTexture(kRenderTargetImage, nullptr);
+        SFCallLoadMovie(nullptr, m_backgroundClip->GetClipPath(), m_backgroundClip);
+    }
+    if (m_preview != nullptr)
+    {
+        m_preview->SetVisible(false);
+        m_preview->ClearModels();
+        m_preview.reset();
+    }
+    if (m_backgroundClip != nullptr)
+    {
+        m_backgroundClip->SetVisible(false);
+    }
 }
 
 void TransitionControlForm::OnUpdate(float seconds)
@@ -48,6 +287,10 @@ void TransitionControlForm::OnUpdate(float seconds)
     if (m_backdrop != nullptr)
     {
         m_backdrop->Advance(seconds);
+    }
+    if (m_preview != nullptr)
+    {
+        m_preview->Update(seconds);
     }
     if (m_firstScreenActivated)
     {

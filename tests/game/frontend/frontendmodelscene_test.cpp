@@ -1,0 +1,437 @@
+#include "game/game/src/frontend/scaleformfrontend/frontendmodelscene.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/corvane/propertysystem/propertybaggroup.h"
+#include "engine/util/dictionary.h"
+#include "frontendmodelscenetestsupport.h"
+#include "game/gamemod/mod/teamcolourmanager.h"
+#include "game/gamemod/simulation/propertybags/paperdollsettings.h"
+#include "game/gamemod/simulation/propertybags/wargear.h"
+#include "game/gamemod/simulation/propertybags/weaponbag.h"
+
+namespace
+{
+using stagetest::StageBlueprints;
+using stagetest::VisualLog;
+using Strings = std::vector<std::string>;
+
+dca::Key K(const char* text)
+{
+    return dca::GetKey(text);
+}
+
+const Wargear* Piece(const char* name)
+{
+    const PropertyBagGroup* group =
+        StageBlueprints::WargearGroup((std::string("wargear\\wargear\\") + name).c_str());
+    return group != nullptr ? Query<Wargear>(*group) : nullptr;
+}
+
+// The names of the worn pieces, in wearing order.
+Strings Worn(const FrontEndModelEntry& entry)
+{
+    Strings names;
+    for (const FrontEndModelEntry::WornWargear& worn : entry.GetWargear())
+    {
+        for (const char* name : {"rifle", "blade", "banner"})
+        {
+            if (worn.wargear == Piece(name))
+            {
+                names.emplace_back(name);
+            }
+        }
+    }
+    return names;
+}
+
+class FrontEndModelSceneTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(blueprints.IsLoaded()) << blueprints.Errors();
+        ASSERT_NE(Piece("rifle"), nullptr);
+    }
+
+    // A model of the squad without attachments; its log.
+    VisualLog& AddPlain(const char* squad = "sbps\\solo")
+    {
+        EXPECT_GE(stage.AddModel(StageBlueprints::Squad(squad), "units\\plain", {}, true), 0);
+        return *factory.logs.back();
+    }
+
+    StageBlueprints blueprints;
+    stagetest::RecordingFactory factory;
+    FrontEndModelScene stage{320, 240};
+};
+
+// 27.238: which units a squad shows, with which attachments and wearing what.
+TEST_F(FrontEndModelSceneTest, ShowSquadShowsTheRightUnitsAttachmentsAndWargear)
+{
+    struct Case
+    {
+        const char* what;
+        const char* squad;
+        int32_t level;
+        const char16_t* chapter;
+        int32_t count;
+        Strings animators;    // of the models made, in order
+        Strings attachments;  // the first model's
+        Strings worn;         // by model 0
+    } cases[] = {
+        {"a one-unit squad shows its unit without a leader bag",
+         "sbps\\solo",
+         -1,
+         u"",
+         1,
+         {"units\\trooper"},
+         {"trooper_body"},
+         {}},
+        {"a larger squad shows only its leaders; he wears his own blade",
+         "sbps\\patrol",
+         -1,
+         u"",
+         2,
+         {"units\\sergeant"},
+         {"helm"},
+         {"blade"}},
+        {"the level adds its attachments to the default ones",
+         "sbps\\patrol",
+         3,
+         u"",
+         2,
+         {"units\\sergeant"},
+         {"helm", "trim"},
+         {"blade"}},
+        {"a level outside the range adds nothing",
+         "sbps\\patrol",
+         6,
+         u"",
+         2,
+         {"units\\sergeant"},
+         {"helm"},
+         {"blade"}},
+        {"the chapter's attachments replace both",
+         "sbps\\patrol",
+         3,
+         u"EMBER",
+         2,
+         {"units\\sergeant"},
+         {"cloak_ember"},
+         {"blade"}},
+        {"a squad weapon keeps the unit's own wargear off",
+         "sbps\\armed",
+         -1,
+         u"",
+         1,
+         {"units\\sergeant"},
+         {"helm"},
+         {"rifle"}},
+        {"squad wargear without a weapon: the unit's own follows it",
+         "sbps\\hero",
+         -1,
+         u"",
+         1,
+         {"units\\sergeant"},
+         {"helm"},
+         {"banner", "blade"}},
+    };
+    for (const Case& c : cases)
+    {
+        factory.logs.clear();
+        EXPECT_EQ(stage.ShowSquad(StageBlueprints::Squad(c.squad), c.level, c.chapter), c.count)
+            << c.what;
+        ASSERT_EQ(stage.GetModelCount(), c.animators.size()) << c.what;
+        ASSERT_EQ(factory.logs.size(), c.animators.size()) << c.what;
+        EXPECT_EQ(factory.logs[0]->animator, c.animators[0]) << c.what;
+        EXPECT_EQ(factory.logs[0]->created, c.attachments) << c.what;
+        EXPECT_EQ(Worn(*stage.GetModel(0)), c.worn) << c.what;
+    }
+}
+
+TEST_F(FrontEndModelSceneTest, ASquadWithoutALoadoutLeavesTheStageEmpty)
+{
+    ASSERT_EQ(stage.ShowSquad(StageBlueprints::Squad("sbps\\patrol"), -1, u""), 2);
+    VisualLog& before = *factory.logs.back();
+    // A squad group read without its loadout bag.
+    PropertyBagGroup bare("sbps\\bare", "", BGT_Squad, 77);
+    bare.SetLoadComplete();
+    EXPECT_EQ(stage.ShowSquad(&bare, -1, u""), 0);
+    EXPECT_EQ(stage.GetModelCount(), 0u);
+    EXPECT_TRUE(before.released);
+    EXPECT_TRUE(before.destroyed);
+    EXPECT_EQ(stage.ShowSquad(nullptr, -1, u""), 0);
+    EXPECT_EQ(stage.GetModelCount(), 0u);
+}
+
+// The squad key chooses the squad's own stage settings, else the page's defaults.
+TEST_F(FrontEndModelSceneTest, TheSquadChoosesItsStageSettings)
+{
+    ASSERT_TRUE(stage.Load(Dictionary::Instance().GetKey("main_menu"), "ui\\window"));
+    EXPECT_FALSE(stage.Load(Dictionary::Instance().GetKey("no_such_page"), "ui\\other"));
+    EXPECT_EQ(stage.GetPreviewFile(), "ui\\window");
+    struct Case
+    {
+        const char* squad;
+        const char* marker;
+        const char* camera;
+        float fov;
+    } cases[] = {
+        {"sbps\\hero", "hero_spot", "hero_eye", 30.0f},
+        {"sbps\\solo", "menu_spot", "menu_eye", 45.0f},
+    };
+    for (const Case& c : cases)
+    {
+        stage.ShowSquad(StageBlueprints::Squad(c.squad), -1, u"");
+        EXPECT_EQ(stage.GetPositionMarker(), c.marker) << c.squad;
+        EXPECT_EQ(stage.GetCameraMarker(), c.camera) << c.squad;
+        EXPECT_FLOAT_EQ(stage.GetCameraFov(), c.fov) << c.squad;
+    }
+    SquadStageSettings settings;
+    EXPECT_FALSE(GetStageSettings(-1, Dictionary::Key::INVALID, settings));
+    EXPECT_FALSE(
+        GetStageSettings(PaperdollSettings::kStageCount, Dictionary::Key::INVALID, settings));
+    ASSERT_TRUE(
+        GetStageSettings(PaperdollSettings::kArmyPainter, Dictionary::Key::INVALID, settings));
+    EXPECT_EQ(settings.positionMarker, "painter_spot");
+}
+
+// 27.225: a request while one is pending plays the new state and keeps the earlier request,
+// whose next state follows once its time has passed; bad requests only play the state.
+TEST_F(FrontEndModelSceneTest, APendingRequestIsNeverReplaced)
+{
+    VisualLog& log = AddPlain();
+    FrontEndAnimationRequest first;
+    first.Reset();
+    first.duration = 2.0f;
+    first.stateMachine = K("paperdoll");
+    first.nextState = K("idle");
+    FrontEndAnimationRequest second = first;
+    second.duration = 5.0f;
+    second.nextState = K("taunt");
+
+    stage.SetAnimation(0, K("paperdoll"), K("select"), &first);
+    stage.SetAnimation(0, K("paperdoll"), K("cheer"), &second);
+    EXPECT_EQ(log.states["paperdoll"], "cheer");
+    const FrontEndAnimationRequest& own = stage.GetModel(0)->GetRequest();
+    EXPECT_TRUE(own.pending);
+    EXPECT_FLOAT_EQ(own.duration, 2.0f);
+    EXPECT_EQ(own.nextState, K("idle"));
+
+    stage.Update(1.5f);
+    EXPECT_EQ(log.states["paperdoll"], "cheer");
+    stage.Update(1.0f);
+    EXPECT_EQ(log.states["paperdoll"], "idle");
+    EXPECT_FALSE(own.pending);
+
+    struct Case
+    {
+        const char* what;
+        float duration;
+        const char* next;
+    } ignored[] = {{"no duration", 0.0f, "idle"}, {"no next state", 1.0f, ""}};
+    for (const Case& c : ignored)
+    {
+        FrontEndAnimationRequest request = first;
+        request.duration = c.duration;
+        request.nextState = K(c.next);
+        stage.SetAnimation(0, K("paperdoll"), K("wave"), &request);
+        EXPECT_EQ(log.states["paperdoll"], "wave") << c.what;
+        EXPECT_FALSE(own.pending) << c.what;
+    }
+    // Beyond the models: nothing.
+    stage.SetAnimation(1, K("paperdoll"), K("other"), &first);
+    EXPECT_EQ(log.states["paperdoll"], "wave");
+}
+
+// 27.225: each variation is queued at (1 - f) x lower + f x upper with f drawn from the stage's
+// own generator (seed 4); only a time of 0 fires at once, and each entry fires once.
+TEST_F(FrontEndModelSceneTest, VariationsFireOnceAtTheirDrawnTime)
+{
+    VisualLog& log = AddPlain();
+    stage.SetVariations(0, {{K("stance"), K("proud"), 0.0f, 1.0f, 0},
+                            {K("look"), K("left"), 0.0f, 0.0f, 0},
+                            {K("idle"), K("yawn"), 3.0f, 3.0f, 0}});
+    stage.RandomiseVariations(0);
+    stage.RandomiseVariations(5);  // beyond the models: nothing
+    const std::vector<ModelAnimationVariables::Entry>& entries =
+        stage.GetModel(0)->GetVariables().GetEntries();
+    ASSERT_EQ(entries.size(), 2u);  // "look" fired at once
+    EXPECT_EQ(log.states["look"], "left");
+    EXPECT_EQ(log.states.count("stance"), 0u);
+    const float drawn = entries[0].time;
+    EXPECT_GT(drawn, 0.0f);
+    EXPECT_LT(drawn, 1.0f);
+    EXPECT_FLOAT_EQ(entries[1].time, 3.0f);
+
+    // A new stage draws the same times.
+    FrontEndModelScene again(320, 240);
+    ASSERT_GE(again.AddModel(StageBlueprints::Squad("sbps\\solo"), "units\\plain", {}, true), 0);
+    again.SetVariations(0, {{K("stance"), K("proud"), 0.0f, 1.0f, 0}});
+    again.RandomiseVariations(0);
+    EXPECT_EQ(again.GetModel(0)->GetVariables().GetEntries().at(0).time, drawn);
+
+    stage.Update(drawn * 0.5f);
+    EXPECT_EQ(log.states.count("stance"), 0u);
+    stage.Update(drawn);
+    EXPECT_EQ(log.states["stance"], "proud");
+    log.states.clear();
+    stage.Update(5.0f);  // "idle" fires; "stance" does not again
+    EXPECT_EQ(log.states.count("stance"), 0u);
+    EXPECT_EQ(log.states["idle"], "yawn");
+
+    // Randomising again clears the elapsed time and the entries.
+    stage.RandomiseVariations(0);
+    EXPECT_FLOAT_EQ(stage.GetModel(0)->GetVariables().GetElapsed(), 0.0f);
+    EXPECT_EQ(stage.GetModel(0)->GetVariables().GetEntries().size(), 2u);
+}
+
+// 27.238: the weapon kind a model carries filters the entries with mode flags.
+TEST_F(FrontEndModelSceneTest, ModeFlagsFilterByTheWornWeapon)
+{
+    struct Case
+    {
+        const char* what;
+        std::vector<const char*> wargear;
+        uint32_t mode;
+        bool fires;
+        const char* weapon;  // PickWeapon(true): "gun", "sword" or ""
+    } cases[] = {
+        {"not for ranged, on a ranged model", {"rifle"}, 1, false, "gun"},
+        {"not for ranged, on a melee model", {"blade"}, 1, true, "sword"},
+        {"not for ranged, without a weapon", {"banner"}, 1, true, ""},
+        {"not for melee, on a melee model", {"blade"}, 2, false, "sword"},
+        {"not for melee, with both: the ranged one is picked", {"blade", "rifle"}, 2, true, "gun"},
+        {"always", {"rifle"}, 0, true, "gun"},
+    };
+    for (const Case& c : cases)
+    {
+        stage.ClearModels();
+        VisualLog& log = AddPlain();
+        for (const char* name : c.wargear)
+        {
+            stage.AttachWargear(0, Piece(name), -1, nullptr);
+        }
+        const WeaponBag* picked = stage.GetModel(0)->PickWeapon(true);
+        const char* kind = picked == nullptr ? "" : picked->isMelee ? "sword" : "gun";
+        EXPECT_STREQ(kind, c.weapon) << c.what;
+        stage.GetModel(0)->GetVariables().Add(K("pose"), K("aim"), 0.0f, c.mode);
+        EXPECT_EQ(log.states.count("pose") == 1, c.fires) << c.what;
+    }
+    // Without the ranged preference a melee weapon wins over a ranged one.
+    const WeaponBag* melee = stage.GetModel(0)->PickWeapon(false);
+    ASSERT_NE(melee, nullptr);
+    EXPECT_FALSE(melee->isMelee);  // the last case wears only the rifle
+    stage.AttachWargear(0, Piece("blade"), -1, nullptr);
+    ASSERT_NE(stage.GetModel(0)->PickWeapon(false), nullptr);
+    EXPECT_TRUE(stage.GetModel(0)->PickWeapon(false)->isMelee);
+}
+
+// 27.225: attaching shows the piece's models (the chapter's when it has them), starts their
+// actions and sets the joined template; clearing undoes it and resets the bounds.
+TEST_F(FrontEndModelSceneTest, WargearAttachesAndClears)
+{
+    VisualLog& log = AddPlain();
+    stage.AttachWargear(0, Piece("rifle"), -1, u"ember");
+    stage.AttachWargear(0, Piece("blade"), -1, nullptr);
+    stage.AttachWargear(3, Piece("blade"), -1, nullptr);  // beyond the models: nothing
+    EXPECT_EQ(log.attached, (Strings{"rifle_ember", "blade_model"}));
+    ASSERT_EQ(log.started.size(), 2u);
+    EXPECT_EQ(log.started[0].second, "rifle_ember");
+    EXPECT_EQ(log.states["animation_template"], "rifle_sword");
+    EXPECT_EQ(log.refreshes, 2);
+
+    FrontEndModelEntry& entry = *stage.GetModel(0);
+    entry.GetBounds().count = 3;
+    entry.GetBounds().extent[1] = 1.0f;
+    entry.GetBounds().last = 2.0f;
+    log.stateCalls.clear();
+    stage.ClearModelWargear(0);
+    EXPECT_TRUE(entry.GetWargear().empty());
+    // The chapter's model goes as well as the piece's own.
+    EXPECT_EQ(log.detached, (Strings{"rifle_model", "rifle_ember", "blade_model"}));
+    ASSERT_EQ(log.stopped.size(), 2u);
+    EXPECT_EQ(log.stopped[0], log.started[0]);
+    EXPECT_EQ(entry.GetBounds().count, 0);
+    EXPECT_EQ(entry.GetBounds().extent[1], std::numeric_limits<float>::max());
+    EXPECT_FLOAT_EQ(entry.GetBounds().last, 0.0f);
+    // Nothing worn gives no template name: the old one stays.
+    EXPECT_TRUE(log.stateCalls.empty());
+    EXPECT_EQ(log.states["animation_template"], "rifle_sword");
+
+    // Clearing a model without wargear still resets its bounds.
+    entry.GetBounds().count = 1;
+    stage.ClearModelWargear(0);
+    EXPECT_EQ(entry.GetBounds().count, 0);
+    stage.ClearModelWargear(9);  // beyond the models: nothing
+}
+
+TEST_F(FrontEndModelSceneTest, TheChapterColoursTheModelWhenRandomised)
+{
+    TeamColourManager::Create();
+    VisualLog& log = AddPlain();
+    stage.RandomiseVariations(0);
+    EXPECT_EQ(log.colourCalls, 0);
+    Chapter chapter;
+    chapter.badgePath = "badge_a";
+    chapter.pattern = 3;
+    stage.SetChapter(&chapter);
+    EXPECT_TRUE(stage.HasColours());
+    stage.RandomiseVariations(0);
+    EXPECT_EQ(log.colourCalls, 1);
+    EXPECT_TRUE(log.colours.colours.set);
+    EXPECT_EQ(log.colours.value, 0);
+    EXPECT_EQ(log.colours.colours.badge, "badge_a");
+    EXPECT_EQ(log.colours.colours.pattern, "3");
+    TeamColourManager::Destroy();
+}
+
+// Without a render device the stage draws each model's figure over its backdrop, in the
+// chapter's first paint once colours are set.
+TEST_F(FrontEndModelSceneTest, TheStageDrawsItsFiguresIntoAnImage)
+{
+    std::vector<uint32_t> pixels;
+    const auto at = [&](int32_t x, int32_t y)
+    { return pixels[static_cast<size_t>(y) * 320u + static_cast<size_t>(x)]; };
+    ASSERT_TRUE(stage.RenderToImage(pixels));
+    ASSERT_EQ(pixels.size(), 320u * 240u);
+    EXPECT_EQ(at(160, 120), FrontEndModelScene::kBackdropColour);
+
+    AddPlain();
+    int32_t x = 0;
+    int32_t y = 0;
+    ASSERT_TRUE(stage.GetModelCentre(0, x, y));
+    EXPECT_EQ(x, 160);
+    EXPECT_EQ(y, 120);
+    stage.RenderToImage(pixels);
+    EXPECT_EQ(at(x, y), 0xFFFFFFFFu);
+    EXPECT_EQ(at(2, 2), FrontEndModelScene::kBackdropColour);
+
+    TeamColourManager::Create();  // no paints: paint 0 is black
+    Chapter chapter;
+    stage.SetChapter(&chapter);
+    stage.RenderToImage(pixels);
+    EXPECT_EQ(at(x, y), 0xFF000000u);
+    TeamColourManager::Destroy();
+
+    stage.SetVisible(false);
+    stage.RenderToImage(pixels);
+    EXPECT_EQ(at(x, y), FrontEndModelScene::kBackdropColour);
+    EXPECT_FALSE(factory.logs[0]->visible);
+}
+
+TEST_F(FrontEndModelSceneTest, AModelThatCannotBeMadeIsNotAdded)
+{
+    factory.refuse = true;
+    EXPECT_EQ(stage.AddModel(StageBlueprints::Squad("sbps\\solo"), "units\\none", {}, true), -1);
+    EXPECT_EQ(stage.GetModelCount(), 0u);
+    EXPECT_EQ(stage.GetModel(0), nullptr);
+}
+}  // namespace
