@@ -117,6 +117,9 @@ public:
     void Update(float seconds);
     bool IsHomeScreen() const override { return true; }
     bool KeepsSessionView() const override { return true; }
+    // The menu stands over the transition form's 3D background with its unit.
+    bool ShowsBackdrop() const override { return true; }
+    bool ShowsBackdropSquad() const override { return true; }
 
     // The 4:3 layout's offset in movie units for a window of width x height, the UI scale and
     // the movie's stage; `factor` receives k (0.75 x the ratio below 4:3, else 1).
