@@ -112,7 +112,13 @@ ArmyPainterData ArmyPainterData::FromTeamColours(const TeamColourManager& manage
 // The preview
 
 ArmyPainterPreview::ArmyPainterPreview() = default;
-ArmyPainterPreview::~ArmyPainterPreview() = default;
+ArmyPainterPreview::~ArmyPainterPreview()
+{
+    if (m_texture != nullptr)
+    {
+        SFRenderTextureRegistry::Instance().ForgetTexture(m_texture.get());
+    }
+}
 
 bool ArmyPainterPreview::CanRender(const pm::DeviceCaps& caps)
 {
@@ -123,14 +129,21 @@ bool ArmyPainterPreview::CanRender(const pm::DeviceCaps& caps)
 void ArmyPainterPreview::ShowIn(SFRenderTarget& target, int32_t width, int32_t height)
 {
     m_shown = true;
-    pm::Device* device = pm::Device::Instance();
-    if (device != nullptr && CanRender(device->GetCaps()) && width > 0 && height > 0)
+    if (m_texture != nullptr)
     {
-        pm::Texture::Format format;
-        format.width = width;
-        format.height = height;
-        format.texelType = pm::Texture::kTexelColour32Alpha;
-        m_texture = device->CreateTexture(format, kTextureName, pm::Texture::kUsageDefault);
+        SFRenderTextureRegistry::Instance().ForgetTexture(m_texture.get());
+        m_texture.reset();
+    }
+    // The stage draws its picture on the processor; the device only shows it as a texture.
+    pm::Device* device = pm::Device::Instance();
+    pm::Texture::Format format;
+    format.width = width;
+    format.height = height;
+    format.texelType = pm::Texture::kTexelColour32Alpha;
+    if (device != nullptr && width > 0 && height > 0 &&
+        device->IsFormatSupported(format, pm::Texture::kUsageManaged))
+    {
+        m_texture = device->CreateTexture(format, kTextureName, pm::Texture::kUsageManaged);
     }
     if (m_texture != nullptr && target.SetRenderTexture(kTextureName, m_texture.get()))
     {
@@ -145,6 +158,10 @@ void ArmyPainterPreview::ShowIn(SFRenderTarget& target, int32_t width, int32_t h
 void ArmyPainterPreview::Release(SFRenderTarget& target)
 {
     target.SetRenderTexture(kTextureName, nullptr);
+    if (m_texture != nullptr)
+    {
+        SFRenderTextureRegistry::Instance().ForgetTexture(m_texture.get());
+    }
     m_texture.reset();
     m_shown = false;
     m_enabled = false;
@@ -170,7 +187,10 @@ void ArmyPainterPreview::Draw(const FrontEndModelScene& scene)
             bytes[i * 4 + b] = static_cast<uint8_t>(m_pixels[i] >> (8 * b));
         }
     }
-    m_texture->Upload(bytes.data(), bytes.size());
+    if (m_texture->Upload(bytes.data(), bytes.size()))
+    {
+        SFRenderTextureRegistry::Instance().MarkFilled(m_texture.get());
+    }
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -70,11 +70,11 @@ public:
     ArmyPainterPreview();
     ~ArmyPainterPreview();
 
-    // Whether a device with these capabilities carries the preview's render target.
+    // Whether a device with these capabilities carries a render target.
     static bool CanRender(const pm::DeviceCaps& caps);
-    // Shows the preview in the target at the size: the render texture when the render device
-    // can carry it (the target shows it labelled until it is drawn), else the placeholder
-    // text in the target's "/label".
+    // Shows the preview in the target at the size: a texture of the stage's picture when a
+    // render device makes one (the target shows it labelled until it is first drawn), else the
+    // placeholder text in the target's "/label".
     void ShowIn(SFRenderTarget& target, int32_t width, int32_t height);
     // Detaches the texture from the target and drops it.
     void Release(SFRenderTarget& target);
