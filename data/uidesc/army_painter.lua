@@ -12,6 +12,8 @@ panel = {
   rate = 30,
   background = 0xFF2A3A2E,
   widgets = {
+    { path = "/backdrop", kind = "box", x = 0, y = 0, w = 1024, h = 768, colour = 0xFF2A3A2E,
+      label = "" },
     { path = "/heroes_mc", kind = "clip", x = 0, y = 0, w = 1024, h = 768 },
     { path = "/heroes_mc/catch_all", kind = "button", x = 32, y = 96, w = 440, h = 560,
       colour = 0x00000000, label = "" },

@@ -38,6 +38,7 @@
 namespace
 {
 constexpr int32_t kChatLobbyLayer = 3;
+constexpr int32_t kScreensLayer = 2;  // the form screens' movies
 
 ScaleformFrontEnd* ApplicationFrontEnd()
 {
@@ -199,14 +200,31 @@ void ArmyPainterPreview::Draw(const FrontEndModelScene& scene)
 ArmyPainter::ArmyPainter() : SFMovie(kMovieName)
 {
     SetPanelMovieID(kPanelSlot, GetMovieId());
-    // The team-colour manager is made before the front end: its data is ready.
-    if (const TeamColourManager* manager = TeamColourManager::Instance())
+    m_readsTeamColours = true;
+    ReadTeamColours();
+    UpdateRank();
+}
+
+void ArmyPainter::ReadTeamColours()
+{
+    const TeamColourManager* manager = TeamColourManager::Instance();
+    if (!m_readsTeamColours || manager == nullptr)
     {
+        return;
+    }
+    if (!m_widgetsMade)
+    {
+        // The popup's rows are made for the paints and badges read here.
         m_data = ArmyPainterData::FromTeamColours(*manager);
         m_data.races = FrontEndRaceSource::Instance().GetRaces();
         CreateWidgets();
+        return;
     }
-    UpdateRank();
+    // The chapters may have changed since (a profile loaded, another screen's edits).
+    const ArmyPainterData now = ArmyPainterData::FromTeamColours(*manager);
+    m_data.userChapters = now.userChapters;
+    m_data.defaultChapters = now.defaultChapters;
+    m_data.races = FrontEndRaceSource::Instance().GetRaces();
 }
 
 ArmyPainter::ArmyPainter(GFxMovieView* view, ArmyPainterData data)
@@ -897,6 +915,11 @@ void ArmyPainter::OnVisibilityChanged()
     {
         chat->SetVisible(!visible);
     }
+    // The painter takes the screens' place while it shows.
+    if (movies != nullptr)
+    {
+        movies->SetLayerVisible(kScreensLayer, !visible);
+    }
     ScaleformFrontEnd* frontEnd = ApplicationFrontEnd();
     if (!visible)
     {
@@ -907,6 +930,7 @@ void ArmyPainter::OnVisibilityChanged()
         }
         return;
     }
+    ReadTeamColours();
     if (m_backgroundNeedsSetup && m_renderTarget != nullptr)
     {
         m_backgroundNeedsSetup = false;
@@ -937,9 +961,8 @@ void ArmyPainter::OnVisibilityChanged()
     }
     if (m_widgetsMade)
     {
-        ShowSelectedRaceUnit();
-        FillChapterList();
-        m_chapterSelector->SelectSlot(0);
+        // The race's icon, buttons, unit and chapters; the chapter of slot 0 selected.
+        SetRace(m_raceIndex);
         RefreshMaterialButtons();
         CloseMaterialPopup();
     }
