@@ -236,6 +236,12 @@ ArmyPainter::ArmyPainter(GFxMovieView* view, ArmyPainterData data)
 
 ArmyPainter::~ArmyPainter()
 {
+    // The front end must not keep the delegate of a painter that is gone.
+    if (ScaleformFrontEnd* frontEnd = ApplicationFrontEnd();
+        frontEnd != nullptr && frontEnd->IsActiveOwner(kActiveOwner))
+    {
+        frontEnd->ClearActiveOwner(kActiveOwner);
+    }
     if (GetPanelMovieID(kPanelSlot) == GetMovieId())
     {
         ClearPanelMovieID(kPanelSlot);
@@ -424,6 +430,10 @@ void ArmyPainter::RefreshMaterialButtons()
         ShowPaint(paint, material.colour, material.specular, material.matte, material.shiny);
     }
     m_preview.SetChapter(m_chapter);
+    if (m_scene != nullptr)
+    {
+        m_scene->SetChapter(&m_chapter);
+    }
 }
 
 void ArmyPainter::RefreshBadgeButton()
