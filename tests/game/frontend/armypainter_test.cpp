@@ -326,13 +326,14 @@ TEST_F(ArmyPainterTest, TheRankFollowsTheStatisticsAnswer)
     RankManager::Create()->SetThresholds({}, {100, 300, 600});
     int32_t requests = 0;
     std::map<uint8_t, uint32_t> experience = {{kRaceFour, 250}, {kRaceSix, 5000}};
-    ArmyPainter::SetRankServices({[&](uint8_t race, uint32_t& out)
-                                  {
-                                      const auto found = experience.find(race);
-                                      out = found != experience.end() ? found->second : 0;
-                                      return found != experience.end();
-                                  },
-                                  [&] { return static_cast<Net::QueryId>(40 + requests++); }});
+    ArmyPainter::SetRankServices(
+        {[&](uint8_t race, uint32_t& out)
+         {
+             const auto found = experience.find(race);
+             out = found != experience.end() ? found->second : 0;
+             return found != experience.end();
+         },
+         [&] { return Net::QueryId{40} + static_cast<Net::QueryId>(requests++); }});
     struct Step
     {
         const char* what;
