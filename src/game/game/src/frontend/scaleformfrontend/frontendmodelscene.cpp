@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <string_view>
 #include <utility>
 
 #include "engine/corvane/propertysystem/entityextinfo.h"
@@ -10,6 +11,7 @@
 #include "engine/debug/trace.h"
 #include "game/gamemod/contentmanagement/bastionmanager.h"
 #include "game/gamemod/mod/teamcolourmanager.h"
+#include "game/gamemod/simulation/extensions/wargearext.h"
 #include "game/gamemod/simulation/propertybags/bagqueries.h"
 #include "game/gamemod/simulation/propertybags/bastiondata.h"
 #include "game/gamemod/simulation/propertybags/campaigndata.h"
@@ -20,262 +22,6 @@
 #include "game/gamemod/simulation/propertybags/wargear.h"
 #include "game/gamemod/simulation/propertybags/wargearextinfo.h"
 #include "game/gamemod/simulation/propertybags/weaponbag.h"
-#include "game/simvis/animatorvisualfactory.h"
-#include "game/viz/vizmanager.h"
-
-// ---------------------------------------------------------------------------------------------
-// Team colours
-
-TeamColourScheme::TeamColourScheme() = default;
-
-void TeamColourScheme::Fill(const TeamColourManager& manager, const Chapter& chapter)
-{
-    colours.set = true;
-    constexpr float kScale = 1.0f / 255.0f;
-    for (size_t slot = 0; slot < Chapter::kPaintSlots; ++slot)
-    {
-        const TeamColourInfo paint = manager.GetPaint(chapter.paintIndex[slot]);
-        colours.colours[2 * slot] = {paint.teamColour[0] * kScale, paint.teamColour[1] * kScale,
-                                     paint.teamColour[2] * kScale, 1.0f};
-        colours.colours[2 * slot + 1] = {paint.teamSpecular[0] * kScale,
-                                         paint.teamSpecular[1] * kScale,
-                                         paint.teamSpecular[2] * kScale, paint.teamGloss};
-    }
-    colours.badge = chapter.badgePath;
-    colours.pattern = std::to_string(chapter.pattern);
-}
-
-// ---------------------------------------------------------------------------------------------
-// Model factory
-
-namespace
-{
-FrontEndModelFactory* s_installedFactory = nullptr;
-
-Dictionary::Key AttachmentName(dca::Key key)
-{
-    return Dictionary::Instance().GetKey(dca::GetString(key));
-}
-
-// A model's animator visual, made and destroyed through the visualisation manager.
-class AnimatorModelVisual final : public FrontEndModelVisual
-{
-public:
-    explicit AnimatorModelVisual(AnimatorVisual& visual) : m_visual(visual) {}
-
-    void SetState(dca::Key variable, dca::Key value) override
-    {
-        m_visual.SetState(variable, value);
-    }
-    dca::Key GetState(dca::Key variable) const override
-    {
-        return m_visual.FindStateValue(variable);
-    }
-    int32_t StartAction(dca::Key action) override
-    {
-        return m_visual.StartAction(action, 0.0f, true, 0, Dictionary::Key::INVALID, nullptr).id;
-    }
-    // Ids are the visual's own and unique: the action stops wherever it runs.
-    void StopAction(int32_t id, dca::Key /*attachment*/) override
-    {
-        m_visual.StopAction(id, Dictionary::Key::INVALID);
-    }
-    void Attach(dca::Key attachment) override
-    {
-        m_visual.RequestAttach(AttachmentName(attachment));
-    }
-    void Detach(dca::Key attachment) override
-    {
-        m_visual.RequestDetach(AttachmentName(attachment));
-    }
-    void SetTeamColour(const TeamColourScheme& scheme) override
-    {
-        m_visual.SetTeamColour(scheme.colours, Dictionary::Key::INVALID);
-    }
-    void SetTransform(const Math::Matrix43f& transform) override
-    {
-        m_visual.SetTransform(transform);
-    }
-    void SetVisible(bool visible) override { m_visual.SetVisible(visible); }
-    void Refresh() override { m_visual.RefreshPendingWork(); }
-    // The visualisation manager updates its objects itself.
-    void Update(float /*seconds*/) override {}
-    Visual* GetVisual() const override { return &m_visual; }
-
-private:
-    AnimatorVisual& m_visual;
-};
-
-// The models as animator visuals of the visualisation manager; none without one.
-class VizModelFactory final : public FrontEndModelFactory
-{
-public:
-    std::unique_ptr<FrontEndModelVisual> CreateModel(
-        const std::string& animator, const std::vector<dca::Key>& attachments) override
-    {
-        Viz::Manager* manager = Viz::Manager::Instance();
-        if (manager == nullptr || animator.empty())
-        {
-            return nullptr;
-        }
-        // The factory goes by the art path; an entity names its animator below "art".
-        const std::string path =
-            AnimatorVisualFactory::IsArtName(animator) ? animator : "art\\" + animator;
-        const Math::Matrix43f identity;
-        Viz::Object* object =
-            manager->CreateObject(path.c_str(), const_cast<Math::Matrix43f*>(&identity), 0);
-        auto* visual = dynamic_cast<AnimatorVisual*>(object);
-        if (visual == nullptr)
-        {
-            if (object != nullptr)
-            {
-                manager->DestroyObject(object);
-            }
-            return nullptr;
-        }
-        for (const dca::Key key : attachments)
-        {
-            if (key.IsValid())
-            {
-                visual->RequestAttach(AttachmentName(key));
-            }
-        }
-        return std::make_unique<AnimatorModelVisual>(*visual);
-    }
-    void QueueObjectUpdate(FrontEndModelVisual& visual) override
-    {
-        Viz::Manager* manager = Viz::Manager::Instance();
-        if (manager != nullptr && visual.GetVisual() != nullptr)
-        {
-            manager->DestroyObject(visual.GetVisual());
-        }
-    }
-};
-}  // namespace
-
-FrontEndModelFactory& FrontEndModelFactory::Instance()
-{
-    static VizModelFactory visuals;
-    return s_installedFactory != nullptr ? *s_installedFactory : visuals;
-}
-
-void FrontEndModelFactory::Install(FrontEndModelFactory* factory)
-{
-    s_installedFactory = factory;
-}
-
-// ---------------------------------------------------------------------------------------------
-// Requests and variables
-
-void FrontEndAnimationRequest::Reset()
-{
-    duration = 0.0f;
-    stateMachine = dca::Key::INVALID;
-    nextState = dca::Key::INVALID;
-    pending = false;
-}
-
-ModelAnimationVariables::ModelAnimationVariables(FrontEndModelEntry& owner) : m_owner(owner) {}
-
-void ModelAnimationVariables::Clear()
-{
-    m_elapsed = 0.0f;
-    m_entries.clear();
-}
-
-void ModelAnimationVariables::Add(dca::Key variable, dca::Key value, float time, uint32_t mode)
-{
-    const Entry entry{variable, value, time, mode};
-    if (time <= 0.0f)
-    {
-        Fire(entry);
-        return;
-    }
-    m_entries.push_back(entry);
-}
-
-void ModelAnimationVariables::Advance(float seconds)
-{
-    m_elapsed += seconds;
-    for (Entry& entry : m_entries)
-    {
-        if (entry.time < m_elapsed)
-        {
-            // Copied first: firing may not touch the list, but the entry is spent either way.
-            const Entry fired = entry;
-            entry.time = std::numeric_limits<float>::max();
-            Fire(fired);
-        }
-    }
-}
-
-void ModelAnimationVariables::Fire(const Entry& entry)
-{
-    if (entry.mode != 0)
-    {
-        if (const WeaponBag* weapon = m_owner.PickWeapon(true))
-        {
-            const bool melee = weapon->isMelee;
-            if ((melee && (entry.mode & kNotMelee) != 0) ||
-                (!melee && (entry.mode & kNotRanged) != 0))
-            {
-                return;
-            }
-        }
-    }
-    if (entry.value.IsValid())
-    {
-        m_owner.GetVisual().SetState(entry.variable, entry.value);
-    }
-}
-
-// ---------------------------------------------------------------------------------------------
-// Model entries
-
-void FrontEndModelEntry::Bounds::Reset()
-{
-    count = 0;
-    std::fill(std::begin(extent), std::end(extent), kEmpty);
-    last = 0.0f;
-}
-
-FrontEndModelEntry::FrontEndModelEntry(std::unique_ptr<FrontEndModelVisual> visual,
-                                       const PropertyBagGroup* squadGroup)
-    : m_visual(std::move(visual)),
-      m_variables(std::make_unique<ModelAnimationVariables>(*this)),
-      m_squadGroup(squadGroup)
-{
-    m_request.Reset();
-}
-
-FrontEndModelEntry::~FrontEndModelEntry() = default;
-
-const WeaponBag* FrontEndModelEntry::PickWeapon(bool preferRanged) const
-{
-    const WeaponBag* ranged = nullptr;
-    const WeaponBag* melee = nullptr;
-    for (const WornWargear& worn : m_wargear)
-    {
-        const Wargear* wargear = worn.wargear;
-        if (wargear == nullptr || wargear->kind != kWargearWeapon ||
-            wargear->GetWeaponCount(m_squadGroup) == 0)
-        {
-            continue;
-        }
-        const PropertyBagGroup* blueprint = wargear->GetWeapon(m_squadGroup, 0);
-        const WeaponBag* bag = blueprint != nullptr ? Query<WeaponBag>(*blueprint) : nullptr;
-        if (bag == nullptr)
-        {
-            continue;
-        }
-        (bag->isMelee ? melee : ranged) = bag;
-    }
-    if (ranged != nullptr)
-    {
-        return preferRanged || melee == nullptr ? ranged : melee;
-    }
-    return melee;
-}
 
 // ---------------------------------------------------------------------------------------------
 // The stage
@@ -575,26 +321,13 @@ void FrontEndModelScene::DetachWargearKeys(const PropertyBagGroup* squadGroup,
 
 void FrontEndModelScene::UpdateAnimationTemplate(FrontEndModelEntry& entry)
 {
-    // The worn pieces' template names joined in wearing order.
-    std::string name;
-    for (const FrontEndModelEntry::WornWargear& worn : entry.GetWargear())
+    std::vector<const Wargear*> worn;
+    for (const FrontEndModelEntry::WornWargear& piece : entry.GetWargear())
     {
-        if (worn.wargear == nullptr)
-        {
-            continue;
-        }
-        const dca::Key key = worn.wargear->GetAnimationTemplate(entry.GetSquadGroup());
-        if (!key.IsValid())
-        {
-            continue;
-        }
-        if (!name.empty())
-        {
-            name += '_';
-        }
-        name += dca::GetString(key);
+        worn.push_back(piece.wargear);
     }
-    const dca::Key combined = dca::GetKey(name);
+    const dca::Key combined =
+        dca::GetKey(ComputeWargearAnimationTemplate(worn, entry.GetSquadGroup()));
     if (combined.IsValid())
     {
         entry.GetVisual().SetState(dca::GetKey(kAnimationTemplate), combined);
