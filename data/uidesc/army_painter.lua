@@ -12,7 +12,7 @@ panel = {
   rate = 30,
   background = 0xFF2A3A2E,
   widgets = {
-    { path = "/image", kind = "box", x = 32, y = 96, w = 440, h = 560, colour = 0xFF141C16,
+    { path = "/backdrop", kind = "box", x = 0, y = 0, w = 1024, h = 768, colour = 0xFF2A3A2E,
       label = "" },
     { path = "/heroes_mc", kind = "clip", x = 0, y = 0, w = 1024, h = 768 },
     { path = "/heroes_mc/catch_all", kind = "button", x = 32, y = 96, w = 440, h = 560,
@@ -195,6 +195,10 @@ panel = {
       label = "" },
     { path = "/heroes_mc/panel_container_mc/pop_mat1/popup/content/badge_row0/badge3/selected", kind = "box", x = 0, y = 32, w = 80, h = 4,
       colour = 0xFFE0C060, label = "" },
+    -- The preview lies over the catch-all clip, which takes the drags through it.
+    { path = "/image", kind = "box", x = 32, y = 96, w = 440, h = 560, colour = 0xFF141C16,
+      label = "" },
+    { path = "/image/image", kind = "image", x = 0, y = 0, w = 440, h = 560, image = "" },
   },
   calls = { "Receive_SetDropDownSelection", "OnMaterialLayoutChanged", "Receive_SetXOffset",
             "Receive_PopulateDropDownListWithImage", "Receive_SetRaceIcon" },

@@ -326,13 +326,14 @@ TEST_F(ArmyPainterTest, TheRankFollowsTheStatisticsAnswer)
     RankManager::Create()->SetThresholds({}, {100, 300, 600});
     int32_t requests = 0;
     std::map<uint8_t, uint32_t> experience = {{kRaceFour, 250}, {kRaceSix, 5000}};
-    ArmyPainter::SetRankServices({[&](uint8_t race, uint32_t& out)
-                                  {
-                                      const auto found = experience.find(race);
-                                      out = found != experience.end() ? found->second : 0;
-                                      return found != experience.end();
-                                  },
-                                  [&] { return static_cast<Net::QueryId>(40 + requests++); }});
+    ArmyPainter::SetRankServices(
+        {[&](uint8_t race, uint32_t& out)
+         {
+             const auto found = experience.find(race);
+             out = found != experience.end() ? found->second : 0;
+             return found != experience.end();
+         },
+         [&] { return Net::QueryId{40} + static_cast<Net::QueryId>(requests++); }});
     struct Step
     {
         const char* what;
@@ -750,11 +751,52 @@ TEST_F(ArmyPainterEditingTest, PatternButtonsFollowTheRaceTab)
     Click(*painter, Panel("btn_pattern_00"));
     EXPECT_EQ(painter->GetChapter().pattern, 1);
     EXPECT_EQ(painter->GetData().userChapters.at(kRaceFour)[0].pattern, 1);  // stored at once
+    // The tint of a pattern button as last sent: its red multiplier; its tooltip's text.
+    GFxPtr<GFxMovieView> view(painter->GetMovieView());
+    const auto last = [&](const char* call)
+    {
+        const GFxJournalEntry* found = nullptr;
+        view->GetJournal().ForEach(
+            [&](const GFxJournalEntry& entry)
+            {
+                if (entry.kind == GFxJournalKind::Invoke && entry.name == call &&
+                    !entry.args.empty() && entry.args[0].GetString() == Panel("btn_pattern_02"))
+                {
+                    found = &entry;
+                }
+            });
+        return found;
+    };
+    ASSERT_NE(last("Receive_TransformMovieClipColor"), nullptr);
+    EXPECT_DOUBLE_EQ(last("Receive_TransformMovieClipColor")->args[1].GetNumber(), 1.0);
+    ASSERT_NE(last("Receive_SetTooltipInfo"), nullptr);
+    EXPECT_EQ(last("Receive_SetTooltipInfo")->args[2].GetStringW(),
+              Localizer::GetString(ArmyPainter::kPatternTooltip).GetText());
     painter->SetRace(6);
     for (int32_t i = 0; i < ArmyPainter::kPatterns; ++i)
     {
         EXPECT_FALSE(painter->GetPatternButton(i)->IsEnabled()) << i;
     }
+    EXPECT_DOUBLE_EQ(last("Receive_TransformMovieClipColor")->args[1].GetNumber(), 153.0 / 255.0);
+    EXPECT_EQ(last("Receive_SetTooltipInfo")->args[2].GetType(), GFxValue::Undefined);
+}
+
+// Losing the front end's 3D view drops the preview; the next showing sets it up again.
+TEST_F(ArmyPainterEditingTest, TheBackgroundIsSetUpAgainAfterItsRelease)
+{
+    const std::unique_ptr<ArmyPainter> painter = MakeEditor(Data());
+    painter->SetVisible(false);
+    painter->SetVisible(true);
+    EXPECT_FALSE(painter->NeedsBackgroundSetup());
+    EXPECT_TRUE(painter->GetPreview().IsShown());
+    painter->OnBackgroundReleased(2);
+    EXPECT_TRUE(painter->NeedsBackgroundSetup());
+    EXPECT_FALSE(painter->GetPreview().IsShown());
+    EXPECT_FALSE(painter->GetPreview().IsEnabled());
+    painter->SetVisible(false);
+    painter->SetVisible(true);
+    EXPECT_FALSE(painter->NeedsBackgroundSetup());
+    EXPECT_TRUE(painter->GetPreview().IsShown());
 }
 
 // A click with another event changes nothing, not even the time of the last click; a second

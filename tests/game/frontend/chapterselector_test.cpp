@@ -9,6 +9,7 @@
 
 #include "game/game/src/frontend/scaleformfrontend/forms/chapterlist.h"
 #include "game/game/src/frontend/scaleformfrontend/forms/chapterselector.h"
+#include "game/gamemod/mod/teamcolourmanager.h"
 #include "support/contentcapture.h"
 
 namespace
@@ -104,5 +105,38 @@ TEST(ChapterSelectorChoice, RememberedPerSlotAndRace)
     selector.SelectFirstEntry();  // "ash", the listed built-in chapter at team-colour index 5
     EXPECT_EQ(selector.GetSelectedIndex(), 5);
     EXPECT_EQ(reported, (std::vector<std::u16string>{u"zeta", u"ash", u"zeta", u"ash", u"ash"}));
+}
+
+// The painter's edits of the manager's user chapters: a store keeps the index and the race,
+// a delete moves the later chapters up; indices outside the list and chapters of another race
+// change nothing.
+TEST(UserChapterEdits, StoreAndDeleteKeepTheList)
+{
+    TeamColourManager manager;
+    for (const char16_t* name : {u"one", u"two", u"three"})
+    {
+        Chapter chapter = Named(name);
+        chapter.SetUsableRace(kRace);
+        ASSERT_TRUE(manager.AddUserChapter(chapter));
+    }
+    Chapter edited = Named(u"two");
+    edited.SetUsableRace(kRace);
+    edited.pattern = 3;
+    EXPECT_TRUE(manager.StoreUserChapter(kRace, 1, edited));
+    EXPECT_EQ(manager.GetRaceChapterList(kRace)[1].pattern, 3);
+    EXPECT_FALSE(manager.StoreUserChapter(kRace, 3, edited));
+    EXPECT_FALSE(manager.StoreUserChapter(kOtherRace, 0, edited));
+    Chapter elsewhere = edited;
+    elsewhere.SetUsableRace(kOtherRace);
+    EXPECT_FALSE(manager.StoreUserChapter(kRace, 0, elsewhere));
+    EXPECT_EQ(manager.GetRaceChapterList(kRace)[0].keyName, u"one");
+
+    EXPECT_FALSE(manager.DeleteUserChapter(kRace, -1));
+    EXPECT_FALSE(manager.DeleteUserChapter(kRace, 3));
+    EXPECT_TRUE(manager.DeleteUserChapter(kRace, 0));
+    const std::vector<Chapter> left = manager.GetRaceChapterList(kRace);
+    ASSERT_EQ(left.size(), 2u);
+    EXPECT_EQ(left[0].keyName, u"two");
+    EXPECT_EQ(left[1].keyName, u"three");
 }
 }  // namespace

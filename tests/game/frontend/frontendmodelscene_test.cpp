@@ -3,16 +3,23 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <limits>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "engine/corvane/propertysystem/propertybaggroup.h"
+#include "engine/corvane/propertysystem/propertybaggroupmanager.h"
+#include "engine/filesystem/filepath.h"
 #include "engine/util/dictionary.h"
 #include "frontendmodelscenetestsupport.h"
+#include "game/gamemod/contentmanagement/bastionmanager.h"
 #include "game/gamemod/mod/teamcolourmanager.h"
+#include "game/gamemod/simulation/modifiers/modifiermanager.h"
+#include "game/gamemod/simulation/propertybags/familymanager.h"
 #include "game/gamemod/simulation/propertybags/paperdollsettings.h"
+#include "game/gamemod/simulation/propertybags/registergamebagkinds.h"
 #include "game/gamemod/simulation/propertybags/wargear.h"
 #include "game/gamemod/simulation/propertybags/weaponbag.h"
 
@@ -201,6 +208,15 @@ TEST_F(FrontEndModelSceneTest, TheSquadChoosesItsStageSettings)
     ASSERT_TRUE(
         GetStageSettings(PaperdollSettings::kArmyPainter, Dictionary::Key::INVALID, settings));
     EXPECT_EQ(settings.positionMarker, "painter_spot");
+
+    // While the survival mode runs its own tuning's paperdolls apply.
+    BastionManager::Create();
+    BastionManager::Instance()->SetActive(true);
+    const bool survival = GetStageSettings(PaperdollSettings::kMainMenu,
+                                           Dictionary::Instance().GetKey("hero"), settings);
+    BastionManager::Destroy();
+    ASSERT_TRUE(survival);
+    EXPECT_EQ(settings.positionMarker, "survival_spot");
 }
 
 // 27.225: a request while one is pending plays the new state and keeps the earlier request,
@@ -434,5 +450,40 @@ TEST_F(FrontEndModelSceneTest, AModelThatCannotBeMadeIsNotAdded)
     EXPECT_EQ(stage.AddModel(StageBlueprints::Squad("sbps\\solo"), "units\\none", {}, true), -1);
     EXPECT_EQ(stage.GetModelCount(), 0u);
     EXPECT_EQ(stage.GetModel(0), nullptr);
+}
+}  // namespace
+
+namespace
+{
+// The sample mod's campaign tuning names the main menu's squad: its leader alone stands on the
+// stage, in his own art.
+TEST(FrontEndModelSceneSample, TheDefaultUnitIsTheSampleMainMenuSquadsLeader)
+{
+    const char* source = std::getenv("AFL2_SOURCE_DIR");
+    ASSERT_NE(source, nullptr);
+    const std::string sample = std::string(source) + "/data/GameAssets/Data/Simulation/Attrib";
+    ASSERT_TRUE(GameBlueprints::RegisterGameBagKinds());
+    fs::FilePath::AddAlias("DATA", "sample", sample + "/../..", 0);
+    fs::FilePath::AddAlias("BagSample", "folder", sample, 0);
+    ASSERT_TRUE(ModifierManager::Create());
+    ASSERT_TRUE(FamilyManager::Create("BagSample:"));
+    PropertyBagGroupManager& database = PropertyBagGroupManager::Create();
+    GameBlueprints::SetUpDatabase(database, "BagSample:");
+    EXPECT_TRUE(database.LoadAll());
+    {
+        stagetest::RecordingFactory factory;
+        FrontEndModelScene stage(256, 256);
+        ASSERT_TRUE(stage.Load(Dictionary::Instance().GetKey("main_menu"), "ui\\window"));
+        ShowDefaultSceneUnit(stage);
+        ASSERT_EQ(stage.GetModelCount(), 1u);
+        EXPECT_EQ(factory.logs[0]->animator, "art\\races\\vendrake\\troops\\warden_of_the_ford");
+        EXPECT_FLOAT_EQ(stage.GetCameraFov(), 45.0f);  // the main menu page's default
+    }
+    PropertyBagGroupManager::Destroy();
+    GameBlueprints::UnregisterGameBagKinds();
+    FamilyManager::Destroy();
+    ModifierManager::Destroy();
+    fs::FilePath::RemoveAlias("BagSample");
+    fs::FilePath::RemoveAlias("DATA", "sample");
 }
 }  // namespace

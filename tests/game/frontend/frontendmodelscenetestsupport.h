@@ -139,6 +139,7 @@ public:
 // - "sbps\patrol": a sergeant (leader, his own blade) and three troopers;
 // - "sbps\armed": the sergeant alone with the squad's default rifle;
 // - "sbps\hero": the main menu's squad, the sergeant with the squad's banner (no weapon);
+// - the survival mode's main menu page: "survival_spot";
 // - the sergeant's attachments: "helm"; "trim" for levels 2 to 5; "cloak_ember" for the chapter
 //   "ember"; wargear "rifle" (a gun, template "rifle"), "blade" (melee, template "sword"),
 //   "banner" (an accessory with the model "flag").
@@ -204,6 +205,10 @@ wargear_ext = { default_wargear = { "wargear\wargear\blade" } }
                                camera_marker = "hero_eye", camera_fov = 30 } },
 } }
 )");
+        const std::string emptyBastion = "bastion = {}\n";
+        tuning.replace(tuning.find(emptyBastion), emptyBastion.size(),
+                       "bastion = { paperdolls = { main_menu = { default_position_marker = "
+                       "\"survival_spot\" } } }\n");
         m_folder.Write("Tuning/tuning.attr", tuning);
         testsupport::ContentCapture capture;
         m_families = FamilyManager::Create(GameBlueprints::kBasePath);

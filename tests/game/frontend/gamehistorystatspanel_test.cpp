@@ -10,6 +10,9 @@
 #include "game/game/src/frontend/scaleformfrontend/frontendraces.h"
 #include "game/game/src/frontend/scaleformfrontend/panelcallbacks.h"
 #include "game/gamemod/simulation/propertybags/factionraceids.h"
+#include "game/scaleform/panelmovieids.h"
+#include "game/scaleform/sfmoviemanager.h"
+#include "kits/gfx/recordingmovieview.h"
 #include "support/tracecapture.h"
 
 namespace
@@ -88,7 +91,27 @@ TEST(PanelCallbacks, NoWarRoomNoRefresh)
     EXPECT_EQ(FEHelpers::RefreshWarRoomPanel(), 0);
     EXPECT_EQ(refreshed, 0);
     EXPECT_EQ(traces.Count(), 1u);
-    FEHelpers::SetWarRoomRefresh({});
     FEHelpers::HideTooltipOnRollOut(nullptr);  // no tooltip panel: nothing
+
+    // With the War Room's movie in its slot the refresh runs on it and its value comes back.
+    SFMovieManager::Create();
+    GFxPtr<RecordingMovieDef> definition(GFxNew<RecordingMovieDef>("war_room.uid", 64.0f, 64.0f));
+    GFxPtr<GFxMovieView> view(definition->CreateInstance(true));
+    auto* warRoom = new SFMovie(view.Get(), "war_room");
+    SFMovieManager::Instance()->AddMovie(warRoom, 2);
+    SFMovieManager::Instance()->Update(0.0f);
+    SetPanelMovieID(FEHelpers::kWarRoomPanelSlot, warRoom->GetMovieId());
+    SFMovie* refreshedMovie = nullptr;
+    FEHelpers::SetWarRoomRefresh(
+        [&](SFMovie& movie)
+        {
+            refreshedMovie = &movie;
+            return 7;
+        });
+    EXPECT_EQ(FEHelpers::RefreshWarRoomPanel(), 7);
+    EXPECT_EQ(refreshedMovie, warRoom);
+    FEHelpers::SetWarRoomRefresh({});
+    ClearPanelMovieID(FEHelpers::kWarRoomPanelSlot);
+    SFMovieManager::Destroy();
 }
 }  // namespace

@@ -218,6 +218,7 @@ TEST(FitRenderTargetWidget, OneCellInStageUnitsCentredOnTheStage)
         {1280, 1024, 1, 1, 512.0f, 640.0, 512.0, 192.0},
         {2560, 1024, 2, 1, 512.0f, 640.0, 512.0, 192.0},
         {1280, 1024, 1, 1, 1024.0f, 1280.0, 1024.0, -128.0},
+        {1280, 0, 1, 1, 512.0f, -1.0e9, -1.0e9, -1.0e9},  // no viewport height: nothing sent
     };
     SFMovieManager::Create();
     for (const Case& c : cases)

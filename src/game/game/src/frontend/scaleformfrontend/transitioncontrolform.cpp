@@ -80,6 +80,10 @@ void FitRenderTargetWidget(SFWidget& widget)
     int32_t cellHeight = 0;
     MovieCell(*movie, cellWidth, cellHeight);
     const float scale = movie->GetViewScale();
+    if (!(scale > 0.0f))
+    {
+        return;  // no viewport yet: nothing to fit to
+    }
     float stageWidth = 0.0f;
     GFxPtr<GFxMovieView> view(movie->GetMovieView());
     if (view)
@@ -363,7 +367,7 @@ void TransitionControlForm::QueueScreenRequest(const char* screen, const char* p
     if (QueueChildRequestAt(screen != nullptr ? screen : "", panelName != nullptr ? panelName : "",
                             owned.get()))
     {
-        owned.release();  // the queue owns it now
+        static_cast<void>(owned.release());  // the queue owns it now
     }
 }
 

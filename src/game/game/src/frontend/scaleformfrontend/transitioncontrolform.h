@@ -106,7 +106,8 @@ private:
 };
 
 // Sizes a render-target clip to one cell of its movie: the cell (window over the movie's
-// columns and rows) in stage units, centred horizontally on the stage.
+// columns and rows) in stage units, centred horizontally on the stage. Nothing while the movie
+// has no viewport height (a display scale of 0).
 void FitRenderTargetWidget(SFWidget& widget);
 
 // Entry points: they find the top-level "transition_movie" form through the front end each

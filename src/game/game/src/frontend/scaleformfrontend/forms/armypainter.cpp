@@ -38,6 +38,7 @@
 namespace
 {
 constexpr int32_t kChatLobbyLayer = 3;
+constexpr int32_t kScreensLayer = 2;  // the form screens' movies
 
 ScaleformFrontEnd* ApplicationFrontEnd()
 {
@@ -112,7 +113,13 @@ ArmyPainterData ArmyPainterData::FromTeamColours(const TeamColourManager& manage
 // The preview
 
 ArmyPainterPreview::ArmyPainterPreview() = default;
-ArmyPainterPreview::~ArmyPainterPreview() = default;
+ArmyPainterPreview::~ArmyPainterPreview()
+{
+    if (m_texture != nullptr)
+    {
+        SFRenderTextureRegistry::Instance().ForgetTexture(m_texture.get());
+    }
+}
 
 bool ArmyPainterPreview::CanRender(const pm::DeviceCaps& caps)
 {
@@ -123,14 +130,21 @@ bool ArmyPainterPreview::CanRender(const pm::DeviceCaps& caps)
 void ArmyPainterPreview::ShowIn(SFRenderTarget& target, int32_t width, int32_t height)
 {
     m_shown = true;
-    pm::Device* device = pm::Device::Instance();
-    if (device != nullptr && CanRender(device->GetCaps()) && width > 0 && height > 0)
+    if (m_texture != nullptr)
     {
-        pm::Texture::Format format;
-        format.width = width;
-        format.height = height;
-        format.texelType = pm::Texture::kTexelColour32Alpha;
-        m_texture = device->CreateTexture(format, kTextureName, pm::Texture::kUsageDefault);
+        SFRenderTextureRegistry::Instance().ForgetTexture(m_texture.get());
+        m_texture.reset();
+    }
+    // The stage draws its picture on the processor; the device only shows it as a texture.
+    pm::Device* device = pm::Device::Instance();
+    pm::Texture::Format format;
+    format.width = width;
+    format.height = height;
+    format.texelType = pm::Texture::kTexelColour32Alpha;
+    if (device != nullptr && width > 0 && height > 0 &&
+        device->IsFormatSupported(format, pm::Texture::kUsageManaged))
+    {
+        m_texture = device->CreateTexture(format, kTextureName, pm::Texture::kUsageManaged);
     }
     if (m_texture != nullptr && target.SetRenderTexture(kTextureName, m_texture.get()))
     {
@@ -145,6 +159,10 @@ void ArmyPainterPreview::ShowIn(SFRenderTarget& target, int32_t width, int32_t h
 void ArmyPainterPreview::Release(SFRenderTarget& target)
 {
     target.SetRenderTexture(kTextureName, nullptr);
+    if (m_texture != nullptr)
+    {
+        SFRenderTextureRegistry::Instance().ForgetTexture(m_texture.get());
+    }
     m_texture.reset();
     m_shown = false;
     m_enabled = false;
@@ -170,7 +188,10 @@ void ArmyPainterPreview::Draw(const FrontEndModelScene& scene)
             bytes[i * 4 + b] = static_cast<uint8_t>(m_pixels[i] >> (8 * b));
         }
     }
-    m_texture->Upload(bytes.data(), bytes.size());
+    if (m_texture->Upload(bytes.data(), bytes.size()))
+    {
+        SFRenderTextureRegistry::Instance().MarkFilled(m_texture.get());
+    }
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -179,14 +200,31 @@ void ArmyPainterPreview::Draw(const FrontEndModelScene& scene)
 ArmyPainter::ArmyPainter() : SFMovie(kMovieName)
 {
     SetPanelMovieID(kPanelSlot, GetMovieId());
-    // The team-colour manager is made before the front end: its data is ready.
-    if (const TeamColourManager* manager = TeamColourManager::Instance())
+    m_readsTeamColours = true;
+    ReadTeamColours();
+    UpdateRank();
+}
+
+void ArmyPainter::ReadTeamColours()
+{
+    const TeamColourManager* manager = TeamColourManager::Instance();
+    if (!m_readsTeamColours || manager == nullptr)
     {
+        return;
+    }
+    if (!m_widgetsMade)
+    {
+        // The popup's rows are made for the paints and badges read here.
         m_data = ArmyPainterData::FromTeamColours(*manager);
         m_data.races = FrontEndRaceSource::Instance().GetRaces();
         CreateWidgets();
+        return;
     }
-    UpdateRank();
+    // The chapters may have changed since (a profile loaded, another screen's edits).
+    const ArmyPainterData now = ArmyPainterData::FromTeamColours(*manager);
+    m_data.userChapters = now.userChapters;
+    m_data.defaultChapters = now.defaultChapters;
+    m_data.races = FrontEndRaceSource::Instance().GetRaces();
 }
 
 ArmyPainter::ArmyPainter(GFxMovieView* view, ArmyPainterData data)
@@ -198,6 +236,12 @@ ArmyPainter::ArmyPainter(GFxMovieView* view, ArmyPainterData data)
 
 ArmyPainter::~ArmyPainter()
 {
+    // The front end must not keep the delegate of a painter that is gone.
+    if (ScaleformFrontEnd* frontEnd = ApplicationFrontEnd();
+        frontEnd != nullptr && frontEnd->IsActiveOwner(kActiveOwner))
+    {
+        frontEnd->ClearActiveOwner(kActiveOwner);
+    }
     if (GetPanelMovieID(kPanelSlot) == GetMovieId())
     {
         ClearPanelMovieID(kPanelSlot);
@@ -386,6 +430,10 @@ void ArmyPainter::RefreshMaterialButtons()
         ShowPaint(paint, material.colour, material.specular, material.matte, material.shiny);
     }
     m_preview.SetChapter(m_chapter);
+    if (m_scene != nullptr)
+    {
+        m_scene->SetChapter(&m_chapter);
+    }
 }
 
 void ArmyPainter::RefreshBadgeButton()
@@ -877,6 +925,11 @@ void ArmyPainter::OnVisibilityChanged()
     {
         chat->SetVisible(!visible);
     }
+    // The painter takes the screens' place while it shows.
+    if (movies != nullptr)
+    {
+        movies->SetLayerVisible(kScreensLayer, !visible);
+    }
     ScaleformFrontEnd* frontEnd = ApplicationFrontEnd();
     if (!visible)
     {
@@ -887,6 +940,7 @@ void ArmyPainter::OnVisibilityChanged()
         }
         return;
     }
+    ReadTeamColours();
     if (m_backgroundNeedsSetup && m_renderTarget != nullptr)
     {
         m_backgroundNeedsSetup = false;
@@ -917,9 +971,8 @@ void ArmyPainter::OnVisibilityChanged()
     }
     if (m_widgetsMade)
     {
-        ShowSelectedRaceUnit();
-        FillChapterList();
-        m_chapterSelector->SelectSlot(0);
+        // The race's icon, buttons, unit and chapters; the chapter of slot 0 selected.
+        SetRace(m_raceIndex);
         RefreshMaterialButtons();
         CloseMaterialPopup();
     }

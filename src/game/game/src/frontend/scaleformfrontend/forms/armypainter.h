@@ -70,11 +70,11 @@ public:
     ArmyPainterPreview();
     ~ArmyPainterPreview();
 
-    // Whether a device with these capabilities carries the preview's render target.
+    // Whether a device with these capabilities carries a render target.
     static bool CanRender(const pm::DeviceCaps& caps);
-    // Shows the preview in the target at the size: the render texture when the render device
-    // can carry it (the target shows it labelled until it is drawn), else the placeholder
-    // text in the target's "/label".
+    // Shows the preview in the target at the size: a texture of the stage's picture when a
+    // render device makes one (the target shows it labelled until it is first drawn), else the
+    // placeholder text in the target's "/label".
     void ShowIn(SFRenderTarget& target, int32_t width, int32_t height);
     // Detaches the texture from the target and drops it.
     void Release(SFRenderTarget& target);
@@ -338,6 +338,10 @@ private:
                    SFWidget* shiny);
     bool IsBadgeAvailable(const TeamColourManager::DefaultBadge& badge) const;
     bool IsPaintAvailable(const TeamColourInfo& paint) const;
+    // Without widgets: the team-colour manager's paints, badges and chapters and the races,
+    // then the widgets; with them: the chapters and races again. Only for the painter made
+    // by name, whose data is the manager's.
+    void ReadTeamColours();
     void FillChapterList();
     RaceChapters GetRaceChapters(uint8_t raceId) const;
     const FrontEndRace* CurrentRace() const;
@@ -400,6 +404,7 @@ private:
     std::map<int32_t, int32_t> m_colourCellOfEntry;
     std::map<int32_t, int32_t> m_badgeEntryOfCell;
     std::map<int32_t, int32_t> m_badgeCellOfEntry;
+    bool m_readsTeamColours = false;
     int32_t m_unitIndex = 0;
     uint32_t m_lastClickTime = 0;   // milliseconds
     bool m_chapterCreated = false;  // a new chapter was made on this visit

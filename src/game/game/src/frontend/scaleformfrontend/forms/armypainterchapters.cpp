@@ -543,6 +543,7 @@ void ArmyPainter::Randomise()
 {
     const uint8_t raceId = RaceIdOfIndex(m_raceIndex);
     std::vector<int32_t> badges;
+    badges.reserve(m_data.customBadges.size() + m_data.defaultBadges.size());
     const auto customCount = static_cast<int32_t>(m_data.customBadges.size());
     for (int32_t i = 0; i < customCount; ++i)
     {
@@ -604,7 +605,7 @@ void ArmyPainter::OfferNewChapter(int32_t reason)
 
 void ArmyPainter::OnNewChapterName(int32_t accepted, const LocString& name)
 {
-    const std::u16string text = name.GetText();
+    const std::u16string& text = name.GetText();
     if (accepted != 1 || text.empty() || m_chapterSelector == nullptr)
     {
         return;

@@ -1,0 +1,149 @@
+#include "game/game/src/frontend/scaleformfrontend/frontendmodelvisual.h"
+
+#include <string>
+
+#include "engine/util/dictionary.h"
+#include "game/gamemod/mod/teamcolourmanager.h"
+#include "game/simvis/animatorvisualfactory.h"
+#include "game/viz/vizmanager.h"
+
+// ---------------------------------------------------------------------------------------------
+// Team colours
+
+TeamColourScheme::TeamColourScheme() = default;
+
+void TeamColourScheme::Fill(const TeamColourManager& manager, const Chapter& chapter)
+{
+    colours.set = true;
+    constexpr float kScale = 1.0f / 255.0f;
+    for (size_t slot = 0; slot < Chapter::kPaintSlots; ++slot)
+    {
+        const TeamColourInfo paint = manager.GetPaint(chapter.paintIndex[slot]);
+        colours.colours[2 * slot] = {paint.teamColour[0] * kScale, paint.teamColour[1] * kScale,
+                                     paint.teamColour[2] * kScale, 1.0f};
+        colours.colours[2 * slot + 1] = {paint.teamSpecular[0] * kScale,
+                                         paint.teamSpecular[1] * kScale,
+                                         paint.teamSpecular[2] * kScale, paint.teamGloss};
+    }
+    colours.badge = chapter.badgePath;
+    colours.pattern = std::to_string(chapter.pattern);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Model factory
+
+namespace
+{
+FrontEndModelFactory* s_installedFactory = nullptr;
+
+Dictionary::Key AttachmentName(dca::Key key)
+{
+    return Dictionary::Instance().GetKey(dca::GetString(key));
+}
+
+// A model's animator visual, made and destroyed through the visualisation manager.
+class AnimatorModelVisual final : public FrontEndModelVisual
+{
+public:
+    explicit AnimatorModelVisual(AnimatorVisual& visual) : m_visual(visual) {}
+
+    void SetState(dca::Key variable, dca::Key value) override
+    {
+        m_visual.SetState(variable, value);
+    }
+    dca::Key GetState(dca::Key variable) const override
+    {
+        return m_visual.FindStateValue(variable);
+    }
+    int32_t StartAction(dca::Key action) override
+    {
+        return m_visual.StartAction(action, 0.0f, true, 0, Dictionary::Key::INVALID, nullptr).id;
+    }
+    // Ids are the visual's own and unique: the action stops wherever it runs.
+    void StopAction(int32_t id, dca::Key /*attachment*/) override
+    {
+        m_visual.StopAction(id, Dictionary::Key::INVALID);
+    }
+    void Attach(dca::Key attachment) override
+    {
+        m_visual.RequestAttach(AttachmentName(attachment));
+    }
+    void Detach(dca::Key attachment) override
+    {
+        m_visual.RequestDetach(AttachmentName(attachment));
+    }
+    void SetTeamColour(const TeamColourScheme& scheme) override
+    {
+        m_visual.SetTeamColour(scheme.colours, Dictionary::Key::INVALID);
+    }
+    void SetTransform(const Math::Matrix43f& transform) override
+    {
+        m_visual.SetTransform(transform);
+    }
+    void SetVisible(bool visible) override { m_visual.SetVisible(visible); }
+    void Refresh() override { m_visual.RefreshPendingWork(); }
+    // The visualisation manager updates its objects itself.
+    void Update(float /*seconds*/) override {}
+    Visual* GetVisual() const override { return &m_visual; }
+
+private:
+    AnimatorVisual& m_visual;
+};
+
+// The models as animator visuals of the visualisation manager; none without one.
+class VizModelFactory final : public FrontEndModelFactory
+{
+public:
+    std::unique_ptr<FrontEndModelVisual> CreateModel(
+        const std::string& animator, const std::vector<dca::Key>& attachments) override
+    {
+        Viz::Manager* manager = Viz::Manager::Instance();
+        if (manager == nullptr || animator.empty())
+        {
+            return nullptr;
+        }
+        // The factory goes by the art path; an entity names its animator below "art".
+        const std::string path =
+            AnimatorVisualFactory::IsArtName(animator) ? animator : "art\\" + animator;
+        const Math::Matrix43f identity;
+        Viz::Object* object =
+            manager->CreateObject(path.c_str(), const_cast<Math::Matrix43f*>(&identity), 0);
+        auto* visual = dynamic_cast<AnimatorVisual*>(object);
+        if (visual == nullptr)
+        {
+            if (object != nullptr)
+            {
+                manager->DestroyObject(object);
+            }
+            return nullptr;
+        }
+        for (const dca::Key key : attachments)
+        {
+            if (key.IsValid())
+            {
+                visual->RequestAttach(AttachmentName(key));
+            }
+        }
+        return std::make_unique<AnimatorModelVisual>(*visual);
+    }
+    void QueueObjectUpdate(FrontEndModelVisual& visual) override
+    {
+        Viz::Manager* manager = Viz::Manager::Instance();
+        if (manager != nullptr && visual.GetVisual() != nullptr)
+        {
+            manager->DestroyObject(visual.GetVisual());
+        }
+    }
+};
+}  // namespace
+
+FrontEndModelFactory& FrontEndModelFactory::Instance()
+{
+    static VizModelFactory visuals;
+    return s_installedFactory != nullptr ? *s_installedFactory : visuals;
+}
+
+void FrontEndModelFactory::Install(FrontEndModelFactory* factory)
+{
+    s_installedFactory = factory;
+}
