@@ -11,9 +11,10 @@
 # the presentation on, every recorded checksum compared; last, the
 # menu front end alone with "dev" (its start work on its loader thread), toured by a UI script
 # (scripts/tour_frontend.lua: the start-up movie skipped, the loading screen, the main menu, the
-# options screen and back, the options again with a drop-down changed and accepted, a popup
-# menu, the quit question answered; five pictures and the screens' own copied to
-# <build>/screenshots/frontend_*.png) in a user folder of its own, and given console lines on
+# options screen with a preset and back, the options again with a drop-down changed and
+# accepted, the army painter with a new chapter accepted (saved to the profile), the news
+# screen, a popup menu, the quit question answered; five pictures and the screens' own copied
+# to <build>/screenshots/frontend_*.png) in a user folder of its own, and given console lines on
 # standard input: a Lua line and the key-binding functions. Last, a skirmish between two real
 # computer players (Vendrake against Ordovar, scripts/skirmish_record.lua), recorded until a
 # side is annihilated or the scenario's time limit, played back with every checksum compared,
@@ -262,7 +263,8 @@ fethread="not on its loader thread"
   fethread="on its loader thread"
 # The tour, as the run traced it: the start-up movie skipped, the loading screen and the main
 # menu seen, the screens it went through, the quit question answered (no closed the box, then
-# yes asked the front end to quit: every step run, no frame limit reached), and its pictures.
+# yes ended the program from the main menu: every step run, no frame limit reached), and its
+# pictures.
 fetraced() { [ -n "$consoletrace" ] && grep -F -- "$1" "$consoletrace" 2>/dev/null | head -n 1; }
 feskip="start-up movie not skipped"
 [ -n "$(fetraced "FE -- The start-up movie was skipped")" ] && feskip="start-up movie skipped"
@@ -279,7 +281,7 @@ for screen in $fescreens; do fechain="$fechain -> ${screen%_form}"; done
 fequit="quit box not answered"
 if [ "$code5" -eq 0 ] && [ -n "$(fetraced "UI -- script scripts/tour_frontend.lua: ")" ] &&
    [ -n "$(fetraced "UI -- expect 'Receive_DeleteMessageBox' on message_box: 1, as expected")" ] &&
-   [ -n "$(fetraced "ScaleformFrontEnd::Process: shutdown requested")" ] &&
+   [ -n "$(fetraced "MainMenuForm::OnQuitCallback: shutdown requested")" ] &&
    [ -z "$(fetraced "(switch 'frontendframes'), quitting")" ]; then
   fequit="quit box answered"
 fi
@@ -337,16 +339,21 @@ fescreenpicturetext="$fescreenpictures pictures"
 [ "$fescreenpictures" -eq 0 ] && [ -n "$(fetraced "UI -- shot licence: no picture (no GL device)")" ] &&
   fescreenpicturetext="no pictures (no GL device)"
 # The screens the tour showed with a picture each: the main menu, the options form (a drop-down
-# changed, which turned the automatic settings off, and accepted) and the news panel; the
-# accepted option found in the settings file after the program ended; movie calls that neither
-# the runtime nor the movie answered (traced as each movie goes).
+# changed, which turned the automatic settings off, and accepted), the army painter (a new
+# chapter named through the input box) and the news panel (its announcements and update
+# notes sent); the accepted option found in the settings file and the new chapter in the
+# profile after the program ended; movie calls that neither the runtime nor the movie answered
+# (traced as each movie goes).
 feshown=""
 fepngs=0
-for screen in main_menu options_form news; do
+for screen in main_menu options_form army_painter news; do
   case $screen in
     main_menu) seen=$fefirst ;;
     options_form) seen=$( [ -n "$(fetraced "UI -- expect 'Receive_SetAutomaticSettingsToggledOn' on options_form: 1, as expected")" ] && echo options_form) ;;
-    news) seen=$( [ -n "$(fetraced "FE -- screen transition main_menu -> news")" ] && echo news) ;;
+    army_painter) seen=$( [ -n "$(fetraced "UI -- ui/movies/front_end/input_box visible after")" ] &&
+                          [ -n "$(fetraced "UI -- ui/movies/front_end/army_painter visible after")" ] && echo army_painter) ;;
+    news) seen=$( [ -n "$(fetraced "FE -- screen transition main_menu -> news")" ] &&
+                  [ -n "$(fetraced "UI -- expect 'Receive_AddAllLines' on news: 2, as expected")" ] && echo news) ;;
   esac
   [ "$seen" = "$screen" ] || continue
   feshown="${feshown:+$feshown, }$screen"
@@ -368,7 +375,14 @@ if [ -n "$consoletrace" ]; then
     feunknown=$((feunknown + count))
   done
 fi
-fescreentext="${feshowncount} screens shown (${feshown:-none}), ${fekept} option kept, ${fepngs} PNG screenshots, ${feunknown} unknown movie calls"
+# The painter's accept wrote the chapters to the profile, and the profile's settings file holds
+# the new chapter once the program has ended.
+fechapter="no chapter saved"
+if [ -n "$(fetraced "FE -- Army painter: the chapters were saved to the profile")" ] &&
+   grep -rqF '"Tour Host"' "$feuser/AFL2" 2>/dev/null; then
+  fechapter="chapter saved to the profile"
+fi
+fescreentext="${feshowncount} screens shown (${feshown:-none}), ${fekept} option kept, ${fepngs} PNG screenshots, ${feunknown} unknown movie calls, ${fechapter}"
 fefailed=$(fetraced "UI -- scripts/tour_frontend.lua")
 # The tour's trace lines outlive its user folder, for the report of a failed run.
 fetrace=$( [ -n "$consoletrace" ] && grep -E "UI -- |FE -- " "$consoletrace" 2>/dev/null)

@@ -3,12 +3,14 @@
 -- agreement accepted, the credits rolled and left with Escape, the options screen (preset 2
 -- picked, then one control changed, so the presets read custom, and cancelled with back) and
 -- back to the main menu by clicks, the options again (the shadows changed and accepted), the
--- news screen (reached by a console line, left by its back button), a popup menu opened at the
--- window's bottom-right corner (it is kept inside the window), a rest on a menu button until
--- its tooltip shows, and the quit question answered no, then yes, which ends the program. Each
--- screen is waited for; its picture is taken a frame after it shows: loading_screen, licence,
--- main_menu, credits, options, options_preset, options_form, news, popup_menu, tooltip and
--- quit_box.
+-- army painter (a new chapter named "Tour Host" through the input box, then accepted, which
+-- saves the chapters to the profile), the news screen (reached by a console line, its
+-- announcements and update notes shown, both tabs clicked, left by its back button), a popup
+-- menu opened at the window's bottom-right corner (it is kept inside the window), a rest on a
+-- menu button until its tooltip shows, and the quit question answered no, then yes, which ends
+-- the program. Each screen is waited for; its picture is taken a frame after it shows:
+-- loading_screen, licence, main_menu, credits, options, options_preset, options_form,
+-- army_painter, news, popup_menu, tooltip and quit_box.
 step { frame = 1, wait = "ui/movies/fullscreen_display", frames = 30000 }
 step { after = 1, key = "Escape" }
 step { after = 0, wait = "ui/movies/front_end/app_loading", frames = 30000 }
@@ -63,10 +65,25 @@ step { after = 0, click = "options_form:/button_accept" }
 step { after = 0, wait = "ui/movies/front_end/main_menu", frames = 60 }
 step { after = 0, expect = "_root.transition.OnTransitionComplete",
        movie = "front_end_fullscreen_display", count = 1, frames = 30000 }
+-- The army painter over the main menu: a new chapter named through the input box (its picture
+-- once the chapter is there), then accepted, which saves the chapters to the profile and
+-- closes the painter.
+step { after = 1, click = "main_menu:/button_armypainter" }
+step { after = 0, wait = "ui/movies/front_end/army_painter", frames = 60 }
+step { after = 1, click = "army_painter:/heroes_mc/panel_container_mc/add_btn" }
+step { after = 0, wait = "ui/movies/front_end/input_box", frames = 30 }
+step { after = 1, click = "input_box:/entry/input" }
+step { after = 1, text = "Tour Host" }
+step { after = 1, click = "input_box:/button_ok" }
+step { after = 2, shot = "army_painter" }
+step { after = 1, click = "army_painter:/heroes_mc/accept_btn" }
+step { after = 0, wait = "ui/movies/front_end/main_menu", frames = 60 }
 -- The news screen through the console: its key, the line TransitionToScreen("news") typed key
--- by key (the console reads keys, not characters), Enter and its key again; the picture once
--- the transition has completed, and back to the main menu by the news screen's back button.
-step { after = 1, key = "Grave" }
+-- by key (the console reads keys, not characters), Enter and its key again; once the
+-- transition has completed the announcements, the new-news mark and the update notes' two
+-- pages (ten lines and three) are sent, then the picture, both tabs, and back to the main menu
+-- by the news screen's back button.
+step { after = 5, key = "Grave" }
 local keys = { "Shift+T", "R", "A", "N", "S", "I", "T", "I", "O", "N", "Shift+T", "O", "Shift+S",
                "C", "R", "E", "E", "N", "Shift+9", "Shift+Apostrophe", "N", "E", "W", "S",
                "Shift+Apostrophe", "Shift+0", "Enter", "Grave" }
@@ -76,7 +93,12 @@ end
 step { after = 0, wait = "ui/movies/front_end/news", frames = 60 }
 step { after = 0, expect = "_root.transition.OnTransitionComplete",
        movie = "front_end_fullscreen_display", count = 1, frames = 30000 }
+step { after = 0, expect = "Receive_PopulateAnnouncements", movie = "news", count = 1 }
+step { after = 0, expect = "Receive_FlashNewsButton", movie = "news", count = 1 }
+step { after = 0, expect = "Receive_AddAllLines", movie = "news", count = 2, frames = 60 }
 step { after = 1, shot = "news" }
+step { after = 1, click = "news:/tab_news" }
+step { after = 1, click = "news:/tab_announcements" }
 step { after = 0, click = "news:/button_back" }
 step { after = 0, wait = "ui/movies/front_end/main_menu", frames = 60 }
 step { after = 0, expect = "_root.transition.OnTransitionComplete",

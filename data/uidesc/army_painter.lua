@@ -1,4 +1,5 @@
--- The army painter: the preview's render target, the material buttons of the four layers
+-- The army painter: the preview's render target, the seven race tabs (each raising the race
+-- drop-down's selection "0;<tab>"), the material buttons of the four layers
 -- (each with its colour, specular, matte and shiny marks), the patterns, the badge, the chapter
 -- drop-down, the hero cycling, the add, delete, random, accept and cancel buttons, and the
 -- popup whose first colour row (five cells) and first badge row (four cells) the painter
@@ -11,7 +12,7 @@ panel = {
   rate = 30,
   background = 0xFF2A3A2E,
   widgets = {
-    { path = "/image", kind = "box", x = 32, y = 96, w = 440, h = 560, colour = 0xFF141C16,
+    { path = "/backdrop", kind = "box", x = 0, y = 0, w = 1024, h = 768, colour = 0xFF2A3A2E,
       label = "" },
     { path = "/heroes_mc", kind = "clip", x = 0, y = 0, w = 1024, h = 768 },
     { path = "/heroes_mc/catch_all", kind = "button", x = 32, y = 96, w = 440, h = 560,
@@ -22,6 +23,20 @@ panel = {
       label = "Cancel" },
     { path = "/heroes_mc/random_btn", kind = "button", x = 32, y = 680, w = 160, h = 48,
       label = "Random" },
+    { path = "/heroes_mc/race_tab_0", kind = "button", x = 32, y = 40, w = 56, h = 40,
+      label = "1", command = "_level0.OnSelectDropDownItem", args = "0;0" },
+    { path = "/heroes_mc/race_tab_1", kind = "button", x = 96, y = 40, w = 56, h = 40,
+      label = "2", command = "_level0.OnSelectDropDownItem", args = "0;1" },
+    { path = "/heroes_mc/race_tab_2", kind = "button", x = 160, y = 40, w = 56, h = 40,
+      label = "3", command = "_level0.OnSelectDropDownItem", args = "0;2" },
+    { path = "/heroes_mc/race_tab_3", kind = "button", x = 224, y = 40, w = 56, h = 40,
+      label = "4", command = "_level0.OnSelectDropDownItem", args = "0;3" },
+    { path = "/heroes_mc/race_tab_4", kind = "button", x = 288, y = 40, w = 56, h = 40,
+      label = "5", command = "_level0.OnSelectDropDownItem", args = "0;4" },
+    { path = "/heroes_mc/race_tab_5", kind = "button", x = 352, y = 40, w = 56, h = 40,
+      label = "6", command = "_level0.OnSelectDropDownItem", args = "0;5" },
+    { path = "/heroes_mc/race_tab_6", kind = "button", x = 416, y = 40, w = 56, h = 40,
+      label = "7", command = "_level0.OnSelectDropDownItem", args = "0;6" },
     { path = "/heroes_mc/panel_container_mc", kind = "clip", x = 500, y = 40, w = 500, h = 620 },
     { path = "/heroes_mc/panel_container_mc/header_chapter", kind = "text", x = 0, y = 0,
       w = 300, h = 28, size = 18, label = "Chapter" },
@@ -180,6 +195,12 @@ panel = {
       label = "" },
     { path = "/heroes_mc/panel_container_mc/pop_mat1/popup/content/badge_row0/badge3/selected", kind = "box", x = 0, y = 32, w = 80, h = 4,
       colour = 0xFFE0C060, label = "" },
+    -- The preview lies over the catch-all clip, which takes the drags through it.
+    { path = "/image", kind = "box", x = 32, y = 96, w = 440, h = 560, colour = 0xFF141C16,
+      label = "" },
+    { path = "/image/image", kind = "image", x = 0, y = 0, w = 440, h = 560, image = "" },
   },
-  calls = { "Receive_SetDropDownSelection", "OnMaterialLayoutChanged" },
+  calls = { "Receive_SetDropDownSelection", "OnMaterialLayoutChanged", "Receive_SetXOffset",
+            "Receive_PopulateDropDownListWithImage", "Receive_SetRaceIcon" },
+  events = { "_level0.OnSelectDropDownItem" },
 }

@@ -27,6 +27,7 @@ std::atomic<float> g_playLength{0.0f};
 std::mutex g_playingMutex;
 std::vector<std::weak_ptr<PooledContainer>> g_playing;
 std::atomic<bool> g_paused{false};
+std::atomic<bool> g_muted{false};
 std::mutex g_playedMutex;
 std::map<std::string, int32_t, std::less<>> g_played;  // guarded by g_playedMutex
 // Sound name -> blueprint.
@@ -203,6 +204,10 @@ void PooledContainer::StopVoice(int32_t stopMethod)
 
 float PooledContainer::HeardGain() const
 {
+    if (g_muted.load())
+    {
+        return 0.0f;
+    }
     const float group = Singleton<VolumeManager>::valid()
                             ? Singleton<VolumeManager>::instance().effectiveLevel(m_group.c_str())
                             : 1.0f;
@@ -342,6 +347,21 @@ void pauseSounds(bool paused)
 bool soundsPaused()
 {
     return g_paused.load();
+}
+
+void muteAllSounds(bool muted)
+{
+    g_muted.store(muted);
+}
+
+bool allSoundsMuted()
+{
+    return g_muted.load();
+}
+
+void pauseAllSounds(bool paused)
+{
+    pauseSounds(paused);
 }
 
 void setPlayLength(float seconds)

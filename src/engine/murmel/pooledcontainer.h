@@ -50,6 +50,8 @@ public:
     // 0..1; 1 at the start. The sound is heard at its volume times its group's level.
     float volume() const { return m_volume; }
     void setVolume(float volume);
+    // What it is heard at: its volume times its group's level; 0 while all sounds are muted.
+    float heardGain() const { return HeardGain(); }
     // Whether it sounds on the driver's device (else on the virtual clock).
     bool audible() const { return m_voice != 0; }
     // The seconds of its wave data (0 for a sound without a file).
@@ -149,6 +151,11 @@ void clearSoundDefinitions();
 // While paused, callers start no sounds of the world (the library itself still plays).
 void pauseSounds(bool paused);
 bool soundsPaused();
+// Every sound at once: muted sounds are heard at gain 0 (they go on playing); pausing all is
+// pauseSounds for the whole library (no sound is exempt).
+void muteAllSounds(bool muted);
+bool allSoundsMuted();
+void pauseAllSounds(bool paused);
 
 // Calls since the process started.
 int32_t getPlayCount();

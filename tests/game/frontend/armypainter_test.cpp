@@ -11,20 +11,29 @@
 #include <utility>
 #include <vector>
 
+#include "engine/localizer/localizer.h"
+#include "engine/platform/clock.h"
 #include "engine/platform/input.h"
+#include "engine/platform/time.h"
 #include "engine/prismel/devicetypes.h"
 #include "game/game/src/frontend/scaleformfrontend/fehelper/rankmanager.h"
 #include "game/game/src/frontend/scaleformfrontend/forms/armypainter.h"
+#include "game/game/src/frontend/scaleformfrontend/inputboxmanager.h"
+#include "game/gamemod/contentmanagement/modachievement.h"
 #include "game/gamemod/mod/armycolours.h"
 #include "game/gamemod/simulation/propertybags/factionraceids.h"
+#include "game/gamemodui/panels/messageboxmanager.h"
 #include "game/scaleform/panelmovieids.h"
 #include "game/scaleform/sfbutton.h"
 #include "game/scaleform/sfimage.h"
 #include "game/scaleform/sfmoviemanager.h"
 #include "game/scaleform/sftext.h"
 #include "game/scaleform/uicontract.h"
+#include "kits/gfx/recordingmovieview.h"
 #include "kits/gfx/runtime/gfxmoviedefimpl.h"
 #include "kits/gfx/uidesc/uidescription.h"
+#include "shared/network/core/achievementinterface.h"
+#include "support/contentcapture.h"
 #include "support/tracecapture.h"
 
 namespace
@@ -214,7 +223,7 @@ TEST_F(ArmyPainterTest, BadgeRowsStackFromTheFirst)
     EXPECT_FLOAT_EQ(y1 - y0, painter->GetBadgeRows()[0].row->GetHeight());
     EXPECT_GT(y1, y0);
     // Laid out again for a race with fewer badges, the unused row goes back onto the first.
-    painter->SetRaceIndex(6);
+    painter->SetRace(6);
     ASSERT_TRUE(painter->GetBadgeRows()[1].row->GetPosition(x1, y1));
     EXPECT_FALSE(painter->GetBadgeRows()[1].row->IsVisible());
     EXPECT_FLOAT_EQ(y1, y0);
@@ -303,10 +312,10 @@ TEST_F(ArmyPainterTest, RaceSixDisablesTheBadge)
     data.defaultBadges = {Badge("b", {kRaceFour, kRaceSix})};
     const std::unique_ptr<ArmyPainter> painter = Make(data);
     EXPECT_TRUE(painter->GetBadgeButton()->IsEnabled());
-    painter->SetRaceIndex(6);
+    painter->SetRace(6);
     EXPECT_FALSE(painter->GetBadgeButton()->IsEnabled());
     EXPECT_FALSE(painter->GetBadgeHeader()->IsEnabled());
-    painter->SetRaceIndex(4);
+    painter->SetRace(4);
     EXPECT_TRUE(painter->GetBadgeButton()->IsEnabled());
 }
 
@@ -317,13 +326,14 @@ TEST_F(ArmyPainterTest, TheRankFollowsTheStatisticsAnswer)
     RankManager::Create()->SetThresholds({}, {100, 300, 600});
     int32_t requests = 0;
     std::map<uint8_t, uint32_t> experience = {{kRaceFour, 250}, {kRaceSix, 5000}};
-    ArmyPainter::SetRankServices({[&](uint8_t race, uint32_t& out)
-                                  {
-                                      const auto found = experience.find(race);
-                                      out = found != experience.end() ? found->second : 0;
-                                      return found != experience.end();
-                                  },
-                                  [&] { return static_cast<Net::QueryId>(40 + requests++); }});
+    ArmyPainter::SetRankServices(
+        {[&](uint8_t race, uint32_t& out)
+         {
+             const auto found = experience.find(race);
+             out = found != experience.end() ? found->second : 0;
+             return found != experience.end();
+         },
+         [&] { return Net::QueryId{40} + static_cast<Net::QueryId>(requests++); }});
     struct Step
     {
         const char* what;
@@ -366,7 +376,7 @@ TEST_F(ArmyPainterTest, TheRankFollowsTheStatisticsAnswer)
         }
         else
         {
-            painter->SetRaceIndex(step.race);
+            painter->SetRace(step.race);
         }
         EXPECT_EQ(painter->GetLeaderboardHandle(), step.handle);
         EXPECT_EQ(painter->HasRaceStats(), step.received);
@@ -517,12 +527,516 @@ TEST(ArmyPainterMovie, OurDescriptionHoldsEveryWidgetThePainterMakes)
         contract.widgetPaths.push_back(cell);
         contract.widgetPaths.push_back(cell + "/selected");
     }
+    for (int32_t tab = 0; tab < ArmyPainter::kRaceCount; ++tab)
+    {
+        contract.widgetPaths.push_back("/heroes_mc/race_tab_" + std::to_string(tab));
+    }
     // Row duplication and the drop-down are the runtime's own calls.
-    contract.calls = {"Receive_SetDropDownSelection", "OnMaterialLayoutChanged"};
-    contract.events = {"OnPress", "OnRelease", "OnReleaseOutside"};
+    contract.calls = {"Receive_SetDropDownSelection", "OnMaterialLayoutChanged",
+                      "Receive_SetXOffset", "Receive_PopulateDropDownListWithImage",
+                      "Receive_SetRaceIcon"};
+    contract.events = {"OnPress", "OnRelease", "OnReleaseOutside", ArmyPainter::kRaceSelectedEvent};
     EXPECT_EQ(CheckUIContract(movie, contract, nullptr), std::vector<std::string>{});
     // The second colour and badge rows were duplicated from the first.
     EXPECT_EQ(painter.GetColourRows().size(), 2u);
     EXPECT_EQ(painter.GetBadgeRows().size(), 2u);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Viewport, chapters, buttons and the preview unit
+
+// A window narrower than 4:3 keeps a 4:3 frame across its width; a wider one is filled in
+// height, and the movie learns its shift in stage units.
+TEST_F(ArmyPainterTest, TheViewportFitsTheWindow)
+{
+    struct Case
+    {
+        int32_t width;
+        int32_t height;
+        int32_t movieWidth;
+        int32_t movieHeight;
+        int32_t left;
+        int32_t top;
+        double offset;
+    };
+    const Case cases[] = {
+        {1280, 1024, 1280, 960, 0, 32, 0.0},
+        {1920, 1080, 1440, 1080, 240, 0, 240.0 / 1.40625},
+        {1024, 768, 1024, 768, 0, 0, 0.0},
+    };
+    const std::unique_ptr<ArmyPainter> painter = Make({});
+    GFxPtr<GFxMovieView> view(painter->GetMovieView());
+    for (const Case& c : cases)
+    {
+        int32_t left = -1;
+        int32_t top = -1;
+        int32_t width = 1024;
+        int32_t height = 768;
+        painter->AdjustViewport(c.width, c.height, 1.0f, left, top, width, height);
+        EXPECT_EQ(width, c.movieWidth) << c.width;
+        EXPECT_EQ(height, c.movieHeight) << c.width;
+        EXPECT_EQ(left, c.left) << c.width;
+        EXPECT_EQ(top, c.top) << c.width;
+        const GFxJournalEntry* sent =
+            view->GetJournal().Last(GFxJournalKind::Invoke, "Receive_SetXOffset");
+        ASSERT_NE(sent, nullptr);
+        ASSERT_EQ(sent->args.size(), 1u);
+        EXPECT_NEAR(sent->args[0].GetNumber(), c.offset, 0.01) << c.width;
+    }
+}
+
+namespace
+{
+Chapter NamedChapter(const std::u16string& name, bool listed = true, int32_t pattern = 1)
+{
+    Chapter chapter;
+    chapter.keyName = name;
+    chapter.armyPainterVisibility = listed;
+    chapter.pattern = pattern;
+    chapter.SetUsableRace(kRaceFour);
+    return chapter;
+}
+
+// Counts what the painter adds to the achievements.
+class CountingAchievements final : public Net::AchievementInterface
+{
+public:
+    void BeginLoad() override {}
+    void EndLoad() override {}
+    void Load(const char*, const char*, int32_t, int32_t) override {}
+    void LoadAchievement(const char*) override {}
+    bool AreStatsReady() override { return true; }
+    void RequestStats() override {}
+    void Grant(const char*) override {}
+    void Clear(const char*) override {}
+    void SetProgressOrGrant(const char* id, int32_t value) override { added[id] += value; }
+    void SetProgress(const char*, int32_t) override {}
+    bool GetAchievementInfo(const char*, bool&) override { return false; }
+    bool IsAchieved(const char*, bool&) override { return false; }
+    bool GetProgress(const char*, int32_t&) override { return false; }
+    bool GetProgressRange(const char*, int32_t&, int32_t&, int32_t&) override { return false; }
+    bool GetName(const char*, char16_t*, int32_t) override { return false; }
+    bool GetDescription(const char*, char16_t*, int32_t) override { return false; }
+    void FetchIcon(const char*) override {}
+
+    std::map<std::string, int32_t> added;
+};
+
+// A message-box list that only counts and names its boxes.
+class CountingBoxes final : public MessageBoxManager
+{
+public:
+    bool Invoke(const char* function, GFxValue* result, const GFxValue* args,
+                uint32_t count) override
+    {
+        if (std::string(function) == "Receive_CreateMessageBox" && result != nullptr)
+        {
+            m_name = "box" + std::to_string(m_created++);
+            *result = GFxValue::MakeString(m_name.c_str());
+            if (count > 1 && args[0].IsStringW())
+            {
+                titles.push_back(args[0].stringW);
+            }
+        }
+        return true;
+    }
+    void RegisterCallback(const char*, EventDelegate) override {}
+
+    std::vector<std::u16string> titles;
+
+private:
+    std::string m_name;
+    int32_t m_created = 0;
+};
+}  // namespace
+
+// The painter over three user chapters and two built-in ones, with paints, badges and a race
+// list whose race four has three preview squads; its dialogs and clock are the test's.
+class ArmyPainterEditingTest : public ArmyPainterTest
+{
+protected:
+    void SetUp() override
+    {
+        ArmyPainterTest::SetUp();
+        Plat::Time::SetClock(&m_clock);
+        m_clock.Advance(10'000'000);
+    }
+    void TearDown() override
+    {
+        Plat::Time::SetClock(nullptr);
+        ArmyPainterTest::TearDown();
+    }
+
+    ArmyPainterData Data(size_t userChapters = 3) const
+    {
+        ArmyPainterData data;
+        for (int32_t i = 0; i < 7; ++i)
+        {
+            data.paints.push_back(Paint(static_cast<float>(10 * i), 20, 30, 0, 0, 0, 0));
+        }
+        data.defaultBadges = {Badge("d0", {kRaceFour}), Badge("d1", {kOtherRace}),
+                              Badge("d2", {kRaceFour, kRaceSix})};
+        for (size_t i = 0; i < userChapters; ++i)
+        {
+            data.userChapters[kRaceFour].push_back(
+                NamedChapter(u"mine" + std::u16string(1, u'a' + static_cast<char16_t>(i % 26))));
+        }
+        data.defaultChapters[kRaceFour] = {NamedChapter(u"builtin"),
+                                           NamedChapter(u"hidden", false)};
+        data.defaultChapters[kRaceSix] = {NamedChapter(u"sixth")};
+        FrontEndRace race;
+        race.raceId = kRaceFour;
+        race.displayName = u"Nethrax";
+        race.armyPainterIcon = "icons/nethrax";
+        race.painterUnits = {{nullptr, u"First"}, {nullptr, u"Second"}, {nullptr, u"Third"}};
+        data.races = {race};
+        return data;
+    }
+    std::unique_ptr<ArmyPainter> MakeEditor(ArmyPainterData data)
+    {
+        std::unique_ptr<ArmyPainter> painter = Make(std::move(data));
+        painter->SetDialogManagers(&m_inputs, &m_boxes);
+        painter->SetRace(4);  // selects the remembered chapter 0, a user chapter
+        return painter;
+    }
+    void Click(ArmyPainter& painter, const std::string& path, int64_t afterMs = 1000)
+    {
+        m_clock.Advance(afterMs * 1000);
+        SFWidget* widget = painter.FindWidget(path.c_str());
+        ASSERT_NE(widget, nullptr) << path;
+        painter.OnClick(widget, 0);
+    }
+    static std::string Panel(const std::string& rest)
+    {
+        return "/heroes_mc/panel_container_mc/" + rest;
+    }
+
+    Plat::VirtualClock m_clock;
+    GFxPtr<RecordingMovieDef> m_inputDefinition{
+        GFxNew<RecordingMovieDef>("input_box.uid", 400.0f, 200.0f)};
+    GFxPtr<GFxMovieView> m_inputView{m_inputDefinition->CreateInstance(true)};
+    InputBoxManager m_inputs{m_inputView.Get(), nullptr};
+    CountingBoxes m_boxes;
+};
+
+// Cycling the preview squads wraps at both ends and names the squad shown.
+TEST_F(ArmyPainterEditingTest, UnitCyclingWraps)
+{
+    const std::unique_ptr<ArmyPainter> painter = MakeEditor(Data());
+    const std::pair<const char*, int32_t> steps[] = {{"cycle_hero_left", 2},
+                                                     {"cycle_hero_left", 1},
+                                                     {"cycle_hero_right", 2},
+                                                     {"cycle_hero_right", 0}};
+    const std::u16string names[] = {u"First", u"Second", u"Third"};
+    for (const auto& [button, unit] : steps)
+    {
+        Click(*painter, Panel(std::string("panel_rollover/") + button));
+        EXPECT_EQ(painter->GetUnitIndex(), unit) << button;
+        EXPECT_EQ(painter->GetHeroName()->GetText().GetText(), names[unit]) << button;
+    }
+}
+
+// Only race tab 4 edits patterns: elsewhere the buttons are disabled; the chapter's pattern
+// is toggled on.
+TEST_F(ArmyPainterEditingTest, PatternButtonsFollowTheRaceTab)
+{
+    ArmyPainterData data = Data();
+    data.userChapters[kRaceFour][0].pattern = 3;
+    const std::unique_ptr<ArmyPainter> painter = MakeEditor(data);
+    for (int32_t i = 0; i < ArmyPainter::kPatterns; ++i)
+    {
+        EXPECT_TRUE(painter->GetPatternButton(i)->IsEnabled()) << i;
+        EXPECT_EQ(painter->GetPatternButton(i)->IsToggledOn(), i == 2) << i;
+    }
+    Click(*painter, Panel("btn_pattern_00"));
+    EXPECT_EQ(painter->GetChapter().pattern, 1);
+    EXPECT_EQ(painter->GetData().userChapters.at(kRaceFour)[0].pattern, 1);  // stored at once
+    // The tint of a pattern button as last sent: its red multiplier; its tooltip's text.
+    GFxPtr<GFxMovieView> view(painter->GetMovieView());
+    const auto last = [&](const char* call)
+    {
+        const GFxJournalEntry* found = nullptr;
+        view->GetJournal().ForEach(
+            [&](const GFxJournalEntry& entry)
+            {
+                if (entry.kind == GFxJournalKind::Invoke && entry.name == call &&
+                    !entry.args.empty() && entry.args[0].GetString() == Panel("btn_pattern_02"))
+                {
+                    found = &entry;
+                }
+            });
+        return found;
+    };
+    ASSERT_NE(last("Receive_TransformMovieClipColor"), nullptr);
+    EXPECT_DOUBLE_EQ(last("Receive_TransformMovieClipColor")->args[1].GetNumber(), 1.0);
+    ASSERT_NE(last("Receive_SetTooltipInfo"), nullptr);
+    EXPECT_EQ(last("Receive_SetTooltipInfo")->args[2].GetStringW(),
+              Localizer::GetString(ArmyPainter::kPatternTooltip).GetText());
+    painter->SetRace(6);
+    for (int32_t i = 0; i < ArmyPainter::kPatterns; ++i)
+    {
+        EXPECT_FALSE(painter->GetPatternButton(i)->IsEnabled()) << i;
+    }
+    EXPECT_DOUBLE_EQ(last("Receive_TransformMovieClipColor")->args[1].GetNumber(), 153.0 / 255.0);
+    EXPECT_EQ(last("Receive_SetTooltipInfo")->args[2].GetType(), GFxValue::Undefined);
+}
+
+// Losing the front end's 3D view drops the preview; the next showing sets it up again.
+TEST_F(ArmyPainterEditingTest, TheBackgroundIsSetUpAgainAfterItsRelease)
+{
+    const std::unique_ptr<ArmyPainter> painter = MakeEditor(Data());
+    painter->SetVisible(false);
+    painter->SetVisible(true);
+    EXPECT_FALSE(painter->NeedsBackgroundSetup());
+    EXPECT_TRUE(painter->GetPreview().IsShown());
+    painter->OnBackgroundReleased(2);
+    EXPECT_TRUE(painter->NeedsBackgroundSetup());
+    EXPECT_FALSE(painter->GetPreview().IsShown());
+    EXPECT_FALSE(painter->GetPreview().IsEnabled());
+    painter->SetVisible(false);
+    painter->SetVisible(true);
+    EXPECT_FALSE(painter->NeedsBackgroundSetup());
+    EXPECT_TRUE(painter->GetPreview().IsShown());
+}
+
+// A click with another event changes nothing, not even the time of the last click; a second
+// click on the slot's own swatch within 500 ms closes the popup, later or on another swatch
+// it stays open.
+TEST_F(ArmyPainterEditingTest, TheDoubleClickRule)
+{
+    struct Case
+    {
+        const char* what;
+        int32_t secondCell;
+        int64_t gapMs;
+        bool open;
+    };
+    const Case cases[] = {
+        {"the same swatch within 499 ms", 0, 499, false},
+        {"the same swatch 500 ms later", 0, 500, true},
+        {"another swatch at once", 1, 10, true},
+    };
+    for (const Case& c : cases)
+    {
+        const std::unique_ptr<ArmyPainter> painter = MakeEditor(Data());
+        Click(*painter, Panel("btn_mat1"));
+        ASSERT_TRUE(painter->IsPopupOpen()) << c.what;
+        const uint32_t opened = painter->GetLastClickTime();
+        m_clock.Advance(100'000);
+        painter->OnClick(painter->FindWidget(
+                             (std::string(ArmyPainter::kPopupContent) + "/mat_row0/mat3").c_str()),
+                         1);
+        EXPECT_EQ(painter->GetLastClickTime(), opened) << c.what;
+        EXPECT_EQ(painter->GetChapter().paintIndex[1], 0) << c.what;
+        // The first click picks paint 0 again (the slot's own), the second follows.
+        Click(*painter, std::string(ArmyPainter::kPopupContent) + "/mat_row0/mat0");
+        Click(*painter,
+              std::string(ArmyPainter::kPopupContent) + "/mat_row0/mat" +
+                  std::to_string(c.secondCell),
+              c.gapMs);
+        EXPECT_EQ(painter->IsPopupOpen(), c.open) << c.what;
+        EXPECT_EQ(painter->GetChapter().paintIndex[1], c.secondCell) << c.what;
+    }
+}
+
+// With a built-in chapter selected the editing buttons offer a new chapter (the input box's
+// text 9110560) and change nothing; delete shows box 9110399.
+TEST_F(ArmyPainterEditingTest, ABuiltInChapterOffersANewOne)
+{
+    for (const std::string& button : {Panel("btn_mat2"), Panel("btn_pattern_01"), Panel("badge_mc"),
+                                      std::string("/heroes_mc/random_btn")})
+    {
+        const std::unique_ptr<ArmyPainter> painter = MakeEditor(Data());
+        painter->GetChapterSelector()->SelectUIIndex(3);  // the listed built-in chapter
+        ASSERT_FALSE(painter->GetChapterSelector()->IsUserChapterSelected());
+        const Chapter before = painter->GetChapter();
+        Click(*painter, button);
+        EXPECT_EQ(painter->GetChapter(), before) << button;
+        EXPECT_FALSE(painter->IsPopupOpen()) << button;
+        ASSERT_EQ(m_inputs.GetPendingCount(), 1u) << button;
+        const auto* args = static_cast<RecordingMovieView&>(*m_inputView)
+                               .LastInvokeArgs("Receive_PopulateInputBox");
+        ASSERT_NE(args, nullptr);
+        EXPECT_EQ((*args)[1].GetStringW(), Localizer::GetString(9110560).GetText()) << button;
+        m_inputs.Close();
+    }
+    const std::unique_ptr<ArmyPainter> painter = MakeEditor(Data());
+    painter->GetChapterSelector()->SelectUIIndex(3);
+    Click(*painter, Panel("delete_btn"));
+    ASSERT_EQ(m_boxes.titles.size(), 1u);
+    EXPECT_EQ(m_boxes.titles[0], Localizer::GetString(9110399).GetText());
+}
+
+// Randomising draws four paints and a badge, and a pattern only on race tab 4; with no paint
+// or no badge for the race nothing is drawn and the chapter stays.
+TEST_F(ArmyPainterEditingTest, RandomiseDrawsFromItsOwnGenerator)
+{
+    struct Case
+    {
+        const char* what;
+        int32_t race;
+        bool noPaints;
+        bool noBadges;
+        uint32_t draws;
+    };
+    const Case cases[] = {
+        {"race tab 4", 4, false, false, 6},
+        {"race tab 6", 6, false, false, 5},
+        {"no paints", 4, true, false, 0},
+        {"no badge for the race", 4, false, true, 0},
+    };
+    for (const Case& c : cases)
+    {
+        ArmyPainterData data = Data();
+        data.userChapters[kRaceSix] = {NamedChapter(u"six")};
+        data.userChapters[kRaceSix][0].SetUsableRace(kRaceSix);
+        if (c.noPaints)
+        {
+            data.paints.clear();
+        }
+        if (c.noBadges)
+        {
+            data.defaultBadges = {Badge("elsewhere", {kOtherRace})};
+        }
+        const std::unique_ptr<ArmyPainter> painter = MakeEditor(data);
+        painter->SetRace(c.race);
+        ASSERT_TRUE(painter->GetChapterSelector()->IsUserChapterSelected()) << c.what;
+        const Chapter before = painter->GetChapter();
+        testsupport::TraceCapture traces("Randomise -- nothing to draw from");
+        Click(*painter, "/heroes_mc/random_btn");
+        EXPECT_EQ(painter->GetRandomDrawCount(), c.draws) << c.what;
+        EXPECT_EQ(traces.Count(), c.draws == 0 ? 1u : 0u) << c.what;
+        if (c.draws == 0)
+        {
+            EXPECT_EQ(painter->GetChapter(), before) << c.what;
+            continue;
+        }
+        const Chapter& made = painter->GetChapter();
+        EXPECT_EQ(made.keyName, before.keyName) << c.what;
+        EXPECT_EQ(made.usableRaces, std::vector<uint8_t>{ArmyPainter::RaceIdOfIndex(c.race)});
+        EXPECT_TRUE(c.race == 4 ? made.pattern >= 1 && made.pattern <= 4 : made.pattern == 1);
+        for (int32_t paint : made.paintIndex)
+        {
+            EXPECT_TRUE(paint >= 0 && paint < 7) << c.what;
+        }
+        EXPECT_NE(made.badgePath, "d1") << c.what;  // not a badge of the race
+    }
+}
+
+// 350 user chapters refuse a new one with a box; 349 open the name input, whose name makes a
+// chapter that is selected; accepting counts "MP_UseArmyPainter" once per visit.
+TEST_F(ArmyPainterEditingTest, NewChaptersAndTheirAchievement)
+{
+    {
+        const std::unique_ptr<ArmyPainter> painter = MakeEditor(Data(350));
+        Click(*painter, Panel("add_btn"));
+        EXPECT_EQ(m_inputs.GetPendingCount(), 0u);
+        ASSERT_EQ(m_boxes.titles.size(), 1u);
+        EXPECT_EQ(m_boxes.titles[0], Localizer::GetString(9110397).GetText());
+    }
+    CountingAchievements achievements;
+    Net::AchievementInterface::Install(&achievements);
+    ModAchievement::Create(true);
+    const std::unique_ptr<ArmyPainter> painter = MakeEditor(Data(349));
+    Click(*painter, Panel("add_btn"));
+    ASSERT_EQ(m_inputs.GetPendingCount(), 1u);
+    painter->OnNewChapterName(1, LocString(std::u16string_view(u"Ashen Host")));
+    m_inputs.Close();
+    EXPECT_TRUE(painter->IsChapterCreated());
+    ASSERT_EQ(painter->GetData().userChapters.at(kRaceFour).size(), 350u);
+    EXPECT_EQ(painter->GetChapter().keyName, u"Ashen Host");
+    EXPECT_EQ(painter->GetChapterSelector()->GetSelectedIndex(), 349);
+    painter->SetVisible(true);
+    Click(*painter, "/heroes_mc/accept_btn");
+    painter->SetVisible(true);
+    Click(*painter, "/heroes_mc/accept_btn");
+    EXPECT_EQ(achievements.added[ArmyPainter::kUseArmyPainterAchievement], 1);
+    EXPECT_FALSE(painter->IsChapterCreated());
+    ModAchievement::Destroy();
+    Net::AchievementInterface::Install(nullptr);
+}
+
+// Deleting asks first; button 1 removes the selected user chapter and selects the list's
+// first entry.
+TEST_F(ArmyPainterEditingTest, DeletingTheSelectedChapter)
+{
+    const std::unique_ptr<ArmyPainter> painter = MakeEditor(Data());
+    painter->GetChapterSelector()->SelectUIIndex(1);
+    Click(*painter, Panel("delete_btn"));
+    ASSERT_EQ(m_boxes.titles.size(), 1u);
+    EXPECT_EQ(m_boxes.titles[0], Localizer::GetString(9110401).GetText());
+    painter->OnDeleteChapterAnswer(0, 2);
+    EXPECT_EQ(painter->GetData().userChapters.at(kRaceFour).size(), 3u);
+    painter->OnDeleteChapterAnswer(0, 1);
+    const std::vector<Chapter>& left = painter->GetData().userChapters.at(kRaceFour);
+    ASSERT_EQ(left.size(), 2u);
+    EXPECT_EQ(left[1].keyName, u"minec");
+    // The drop-down shows the built-in chapter first.
+    EXPECT_EQ(painter->GetChapter().keyName, u"builtin");
+}
+
+// The fifth picture of the popup goes to column 0 of the second row.
+TEST_F(ArmyPainterEditingTest, TheFifthMaterialStartsTheSecondRow)
+{
+    ArmyPainterData data = Data();
+    data.defaultBadges.assign(6, Badge("b", {kRaceFour}));
+    const std::unique_ptr<ArmyPainter> painter = MakeEditor(data);
+    int32_t row = 0;
+    int32_t column = 0;
+    const std::pair<int32_t, int32_t> expected[] = {{0, 1}, {0, 2}, {0, 3}, {1, 0}, {1, 1}};
+    for (const auto& [nextRow, nextColumn] : expected)
+    {
+        painter->AddMaterialCell(row, column, 0.0f, 0.0f, false, {u"name", "pic"});
+        EXPECT_EQ(row, nextRow);
+        EXPECT_EQ(column, nextColumn);
+    }
+    EXPECT_TRUE(painter->GetBadgeRows()[1].cells[0].button->IsVisible());
+}
+
+// A badge in neither list has palette index 0; custom badges come before default ones.
+TEST_F(ArmyPainterEditingTest, BadgePaletteIndices)
+{
+    ArmyPainterData data = Data();
+    data.customBadges = {"c0"};
+    const std::unique_ptr<ArmyPainter> painter = MakeEditor(data);
+    const std::pair<const char*, int32_t> cases[] = {{"c0", 0}, {"d0", 1}, {"d2", 3}, {"none", 0}};
+    for (const auto& [path, index] : cases)
+    {
+        Chapter chapter;
+        chapter.badgePath = path;
+        EXPECT_EQ(painter->GetBadgePaletteIndex(chapter), index) << path;
+    }
+}
+
+// The race drop-down gets two texts per race, the name first; the icon goes to the movie.
+TEST_F(ArmyPainterEditingTest, TheRaceListHasTwoTextsPerRace)
+{
+    ArmyPainterData data = Data();
+    FrontEndRace other;
+    other.raceId = kRaceSix;
+    other.displayName = u"Sollun";
+    other.armyPainterIcon = "icons/sollun";
+    data.races.push_back(other);
+    const std::unique_ptr<ArmyPainter> painter = MakeEditor(data);
+    painter->PopulateRaceList();
+    GFxPtr<GFxMovieView> view(painter->GetMovieView());
+    const GFxJournalEntry* list =
+        view->GetJournal().Last(GFxJournalKind::Invoke, "Receive_PopulateDropDownListWithImage");
+    ASSERT_NE(list, nullptr);
+    ASSERT_EQ(list->args.size(), 6u);
+    EXPECT_EQ(list->args[0].GetNumber(), 0.0);
+    EXPECT_EQ(list->args[1].GetStringW(), u"");
+    EXPECT_EQ(list->args[2].GetStringW(), u"Nethrax");
+    EXPECT_EQ(list->args[3].GetStringW(), u"img://DATA:UI\\Textures\\icons/nethrax");
+    EXPECT_EQ(list->args[4].GetStringW(), u"Sollun");
+    EXPECT_EQ(list->args[5].GetStringW(), u"img://DATA:UI\\Textures\\icons/sollun");
+    painter->OnRaceSelected("0;6");
+    EXPECT_EQ(painter->GetRaceIndex(), 6);
+    const GFxJournalEntry* icon =
+        view->GetJournal().Last(GFxJournalKind::Invoke, "Receive_SetRaceIcon");
+    ASSERT_NE(icon, nullptr);
+    EXPECT_EQ(icon->args[0].GetString(), "img://DATA:UI\\Textures\\icons/sollun");
+    painter->OnRaceSelected("nonsense");
+    EXPECT_EQ(painter->GetRaceIndex(), 0);
 }
 }  // namespace

@@ -324,10 +324,14 @@ TEST_F(FrontEndScreensPictureTest, TheMainMenuShowsItsOtherButtonsAndTheTickerTe
 
     auto* menu = dynamic_cast<MainMenuForm*>(forms->FindForm(MainMenuForm::kFormId));
     ASSERT_NE(menu, nullptr);
-    std::vector<Net::NewsItem> items(1);
-    items[0].kind = Net::NewsItem::kScrolling;
-    items[0].title = u"Season two begins on the ash fields";
-    menu->ApplyAnnouncements(items);
+    menu->SetAnnouncementSource(
+        [](std::vector<Net::NewsItem>& items)
+        {
+            items.resize(1);
+            items[0].kind = Net::NewsItem::kScrolling;
+            items[0].description = u"Season two begins on the ash fields";
+            return true;
+        });
     menu->OnUpdate(1.0f / 30.0f);
     DrawFrame();
     EXPECT_GT(textPixels(), 200);

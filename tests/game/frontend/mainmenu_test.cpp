@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <string>
@@ -18,11 +19,13 @@
 #include "game/game/src/frontend/scaleformfrontend/femessageboxmanager.h"
 #include "game/game/src/frontend/scaleformfrontend/formmanager.h"
 #include "game/game/src/frontend/scaleformfrontend/formscreenmovie.h"
+#include "game/game/src/frontend/scaleformfrontend/frontendentry.h"
 #include "game/game/src/frontend/scaleformfrontend/mainmenuform.h"
 #include "game/game/src/frontend/scaleformfrontend/modaltracker.h"
 #include "game/game/src/frontend/scaleformfrontend/popupmenumanager.h"
 #include "game/game/src/frontend/scaleformfrontend/transitioncontrolform.h"
 #include "game/gameengine/ui/inputhandlerstack.h"
+#include "game/gamemod/contentmanagement/bastionmanager.h"
 #include "game/gamemodui/panels/messageboxmanager.h"
 #include "game/scaleform/panelmovieids.h"
 #include "game/scaleform/sfmoviemanager.h"
@@ -267,7 +270,7 @@ TEST_F(MainMenuTest, EscapeAsksOnceAndAgainAfterTheAnswer)
     MainMenuForm* menu = ShowMainMenu();
     ASSERT_NE(menu, nullptr);
     int32_t quits = 0;
-    menu->SetQuitHandler([&quits] { ++quits; });
+    menu->SetQuitHandler([&quits](int32_t) { ++quits; });
     UIDriver driver = Driver(
         "step { frame = 1, wait = 'ui/movies/front_end/main_menu' }\n"
         "step { frame = 1, wait = 'ui/movies/front_end/message_box' }\n"
@@ -438,6 +441,8 @@ TEST_F(MainMenuTest, TheImportQuestionIsAskedUntilTurnedOff)
     }
 }
 
+// The online entries answer states 1 and 2 with their notices; the campaign goes on under the
+// notice and the local network ignores the state.
 TEST_F(MainMenuTest, OnlineButtonsFollowTheAvailability)
 {
     using Texts2 = std::vector<std::pair<std::string, std::string>>;
@@ -446,39 +451,47 @@ TEST_F(MainMenuTest, OnlineButtonsFollowTheAvailability)
     const auto noServiceCampaign =
         Texts(MainMenuForm::kNoServiceTitle, MainMenuForm::kNoServiceCampaignText);
     const auto offline = Texts(MainMenuForm::kOfflineTitle, MainMenuForm::kOfflineText);
+    using Handler = void (MainMenuForm::*)(const char*);
     struct Case
     {
         int32_t availability;
-        bool campaign;  // else match-making
+        const char* entry;
+        Handler handler;
         Texts2 boxes;
     };
+    const Handler matchMaking = &MainMenuForm::OnClickMatchMaking;
+    const Handler campaign = &MainMenuForm::OnClickCampaign;
+    const Handler publicMatch = &MainMenuForm::OnClickPublicMatch;
+    const Handler bastion = &MainMenuForm::OnClickBastion;
+    const Handler lan = &MainMenuForm::OnClickLAN;
     const Case cases[] = {
-        {0, false, {wait}},
-        {1, false, {noService}},
-        {2, false, {offline}},
-        {0, true, {wait}},
-        {1, true, {noServiceCampaign, wait}},
-        {2, true, {offline, wait}},
+        {0, "match", matchMaking, {wait}},
+        {1, "match", matchMaking, {noService}},
+        {2, "match", matchMaking, {offline}},
+        {0, "campaign", campaign, {wait}},
+        {1, "campaign", campaign, {noServiceCampaign, wait}},
+        {2, "campaign", campaign, {offline, wait}},
+        {0, "public", publicMatch, {wait}},
+        {1, "public", publicMatch, {noService}},
+        {2, "public", publicMatch, {offline}},
+        {0, "survival", bastion, {wait}},
+        {1, "survival", bastion, {noService}},
+        {2, "survival", bastion, {offline}},
+        {0, "lan", lan, {wait}},
+        {2, "lan", lan, {wait}},
     };
     for (const Case& c : cases)
     {
-        SCOPED_TRACE(std::to_string(c.availability) + (c.campaign ? " campaign" : " match"));
+        SCOPED_TRACE(std::to_string(c.availability) + " " + c.entry);
         Restart();
         m_account.availability = c.availability;
         MainMenuForm* menu = ShowMainMenu();
         ASSERT_NE(menu, nullptr);
-        EXPECT_EQ(menu->GetOnlineAvailability(), c.availability);
+        EXPECT_EQ(menu->GetOnlineAccountState(), c.availability);
         EXPECT_EQ(Calls(Screen(), "Receive_SetGamerTag").back(),
                   "Receive_SetGamerTag(Vell," + std::to_string(c.availability) + ")");
         m_services.sounds.clear();
-        if (c.campaign)
-        {
-            menu->OnClickCampaign("");
-        }
-        else
-        {
-            menu->OnClickMatchMaking("");
-        }
+        (menu->*c.handler)("");
         EXPECT_EQ(BoxTexts(), c.boxes);
         EXPECT_EQ(m_services.sounds, std::vector<int32_t>{MainMenuForm::kClickSound});
         m_boxes->DeleteAllMessageBoxes();
@@ -504,6 +517,12 @@ TEST_F(MainMenuTest, HandlersRefuseWhileAMessageBoxIsOpen)
         {"OnClickPrivateMatch", &MainMenuForm::OnClickPrivateMatch},
         {"OnClickQuit", &MainMenuForm::OnClickQuit},
         {"OnClickGamerTag", &MainMenuForm::OnClickGamerTag},
+        {"OnClickMultiplayer", &MainMenuForm::OnClickMultiplayer},
+        {"OnClickOptions", &MainMenuForm::OnClickOptions},
+        {"OnClickOverlay", &MainMenuForm::OnClickOverlay},
+        {"OnClickBastion", &MainMenuForm::OnClickBastion},
+        {"OnClickLAN", &MainMenuForm::OnClickLAN},
+        {"OnClickPublicMatch", &MainMenuForm::OnClickPublicMatch},
     };
     m_services.sounds.clear();
     for (const Case& c : cases)
@@ -591,33 +610,289 @@ TEST_F(MainMenuTest, TheSellButtonHandsOnlyAGivenLinkToTheOverlay)
     EXPECT_TRUE(m_services.sounds.empty());
 }
 
-// Announcements: scrolling items feed the ticker, the first marketing item the sell button.
+// Announcements, read every frame until one gives a ticker line: scrolling descriptions feed
+// the ticker, each followed by five blanks; every marketing item sends its sell text and the
+// last one's link is kept.
 TEST_F(MainMenuTest, AnnouncementsFillTheTickerAndTheSellButton)
+{
+    auto item = [](int32_t kind, std::u16string title, std::u16string description,
+                   std::u16string link = u"")
+    {
+        Net::NewsItem news;
+        news.kind = kind;
+        news.title = std::move(title);
+        news.description = std::move(description);
+        news.link = std::move(link);
+        return news;
+    };
+    using Net::NewsItem;
+    struct Case
+    {
+        const char* what;
+        bool fetched;
+        std::vector<NewsItem> items;
+        std::vector<std::string> ticker;  // the calls of the ticker after two frames
+        std::vector<std::string> sells;   // the sell texts sent by the announcements
+        std::string link;
+        int32_t asks;  // the reads in two frames
+    };
+    const Case cases[] = {
+        {"two scrolling and two marketing items",
+         true,
+         {item(NewsItem::kScrolling, u"Season", u"Season two begins"),
+          item(NewsItem::kMarketing, u"Get the expansion", u"", u"https://example.invalid/a"),
+          item(NewsItem::kOther, u"News", u"Not for the ticker"),
+          item(NewsItem::kScrolling, u"", u"Servers rest on Tuesday"),
+          item(NewsItem::kMarketing, u"Second offer", u"", u"https://example.invalid/b")},
+         {"Receive_ShowTicker(true)",
+          "Receive_SetTickerText(Season two begins     Servers rest on Tuesday     )"},
+         {"Receive_SetSellText(Get the expansion,)", "Receive_SetSellText(Second offer,)"},
+         "https://example.invalid/b",
+         1},
+        {"no scrolling item",
+         true,
+         {item(NewsItem::kUpdate, u"Patch", u"Notes"),
+          item(NewsItem::kMarketing, u"Offer", u"", u"https://example.invalid/c")},
+         {},
+         {"Receive_SetSellText(Offer,)", "Receive_SetSellText(Offer,)"},
+         "https://example.invalid/c",
+         2},
+        {"no feed", false, {}, {}, {}, "", 2},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        Restart();
+        MainMenuForm* menu = ShowMainMenu();
+        ASSERT_NE(menu, nullptr);
+        int32_t asks = 0;
+        menu->SetAnnouncementSource(
+            [&](std::vector<Net::NewsItem>& items)
+            {
+                ++asks;
+                items = c.items;
+                return c.fetched;
+            });
+        const size_t sellsBefore = Calls(Screen(), "Receive_SetSellText").size();
+        menu->OnUpdate(kFrameTime);
+        menu->OnUpdate(kFrameTime);
+        EXPECT_EQ(asks, c.asks);
+        std::vector<std::string> ticker = Calls(Screen(), "Receive_ShowTicker");
+        for (const std::string& text : Calls(Screen(), "Receive_SetTickerText"))
+        {
+            ticker.push_back(text);
+        }
+        EXPECT_EQ(ticker, c.ticker);
+        EXPECT_EQ(menu->IsTickerShown(), !c.ticker.empty());
+        const std::vector<std::string> sells = Calls(Screen(), "Receive_SetSellText");
+        EXPECT_EQ(std::vector<std::string>(sells.begin() + static_cast<ptrdiff_t>(sellsBefore),
+                                           sells.end()),
+                  c.sells);
+        EXPECT_EQ(menu->GetSellLink(), c.link);
+    }
+}
+
+// The gamer tag is sent once at the start and again only when its name or the online state
+// changed; without a profile the name is string 9108522.
+TEST_F(MainMenuTest, TheGamerTagIsResentOnlyWhenItChanges)
+{
+    const std::string guest = Narrow(Localizer::GetString(MainMenuForm::kNoProfileName));
+    ASSERT_FALSE(guest.empty());
+    struct Step
+    {
+        int32_t availability;
+        bool signedIn;
+        const char* sent;  // null: nothing sent this frame
+    };
+    const std::string vell1 = "Receive_SetGamerTag(Vell,1)";
+    const std::string vell0 = "Receive_SetGamerTag(Vell,0)";
+    const std::string guest2 = "Receive_SetGamerTag(" + guest + ",2)";
+    const Step steps[] = {
+        {1, true, nullptr},          // as at the start
+        {1, true, nullptr},          // the same again
+        {0, true, vell0.c_str()},    // the state changed
+        {0, true, nullptr},          //
+        {2, false, guest2.c_str()},  // no profile: the name and the state changed
+        {2, false, nullptr},         //
+        {1, true, vell1.c_str()},    //
+    };
+    m_account.availability = 1;
+    MainMenuForm* menu = ShowMainMenu();
+    ASSERT_NE(menu, nullptr);
+    menu->SetAnnouncementSource([](std::vector<Net::NewsItem>&) { return false; });
+    ASSERT_EQ(Calls(Screen(), "Receive_SetGamerTag").back(), vell1);
+    for (size_t i = 0; i < std::size(steps); ++i)
+    {
+        const Step& step = steps[i];
+        SCOPED_TRACE(i);
+        m_account.availability = step.availability;
+        m_account.signedIn = step.signedIn;
+        const size_t before = Calls(Screen(), "Receive_SetGamerTag").size();
+        menu->OnUpdate(kFrameTime);
+        const std::vector<std::string> after = Calls(Screen(), "Receive_SetGamerTag");
+        if (step.sent == nullptr)
+        {
+            EXPECT_EQ(after.size(), before);
+        }
+        else
+        {
+            ASSERT_EQ(after.size(), before + 1);
+            EXPECT_EQ(after.back(), step.sent);
+        }
+    }
+}
+
+// The quit question's answer: every answer forgets the box, clears the pending prompt and plays
+// the click; button 1 ends the program with exit code 0 and its trace.
+TEST_F(MainMenuTest, TheQuitAnswerOneExitsWithCodeZero)
+{
+    struct Case
+    {
+        const char* answer;  // the box's button clicked
+        std::vector<int32_t> exitCodes;
+        size_t traces;
+    };
+    const Case cases[] = {
+        {"message_box:/box/button1", {0}, 1},
+        {"message_box:/box/button2", {}, 0},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.answer);
+        Restart();
+        MainMenuForm* menu = ShowMainMenu();
+        ASSERT_NE(menu, nullptr);
+        std::vector<int32_t> exitCodes;
+        menu->SetQuitHandler([&exitCodes](int32_t code) { exitCodes.push_back(code); });
+        // Another box of the menu opened before stays listed.
+        menu->OnClickMultiplayer("");
+        ASSERT_EQ(menu->GetOpenMessageBoxes().size(), 1u);
+        const int32_t multiplayerBox = menu->GetOpenMessageBoxes()[0];
+        m_boxes->DeactivateMessageBox(multiplayerBox);
+        testsupport::TraceCapture traces("MainMenuForm::OnQuitCallback");
+        UIDriver driver = Driver(std::string("step { frame = 1, wait = "
+                                             "'ui/movies/front_end/main_menu' }\n"
+                                             "step { frame = 1, wait = "
+                                             "'ui/movies/front_end/message_box' }\n"
+                                             "step { frame = 2, key = 'Escape' }\n"
+                                             "step { frame = 5, click = '") +
+                                 c.answer + "' }\n");
+        RunFrames(driver, 4);
+        EXPECT_TRUE(menu->IsQuitPromptOpen());
+        EXPECT_EQ(menu->GetOpenMessageBoxes().size(), 2u);
+        m_services.sounds.clear();
+        RunFrames(driver, 4);
+        ASSERT_FALSE(driver.HasFailed()) << driver.GetError();
+        EXPECT_TRUE(driver.IsDone());
+        EXPECT_EQ(exitCodes, c.exitCodes);
+        EXPECT_EQ(traces.Count("MainMenuForm::OnQuitCallback: shutdown requested"), c.traces);
+        EXPECT_FALSE(menu->IsQuitPromptOpen());
+        EXPECT_EQ(menu->GetOpenMessageBoxes(), std::vector<int32_t>{multiplayerBox});
+        EXPECT_NE(std::find(m_services.sounds.begin(), m_services.sounds.end(),
+                            MainMenuForm::kClickSound),
+                  m_services.sounds.end());
+    }
+}
+
+// Multiplayer asks first (the box listed until answered; yes opens the wait box), unless the
+// local setting "show_pvp_demo" is 0: then only the click sounds.
+TEST_F(MainMenuTest, MultiplayerAsksUnlessThePvpDemoIsTurnedOff)
+{
+    using Texts2 = std::vector<std::pair<std::string, std::string>>;
+    const auto question = Texts(MainMenuForm::kMultiplayerTitle, MainMenuForm::kMultiplayerText);
+    const auto wait = Texts(MainMenuForm::kWaitText, MainMenuForm::kWaitText);
+    struct Case
+    {
+        const char* what;
+        int32_t setting;  // -1: not set
+        int32_t answer;   // 0: not answered
+        Texts2 boxes;
+    };
+    const Case cases[] = {
+        {"no setting, yes", -1, 1, {question, wait}},
+        {"setting 1, no", 1, 2, {question}},
+        {"setting 0", 0, 0, {}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        Restart();
+        if (c.setting >= 0)
+        {
+            m_services.settings[MainMenuForm::kPvpDemoSetting] = c.setting;
+        }
+        MainMenuForm* menu = ShowMainMenu();
+        ASSERT_NE(menu, nullptr);
+        m_services.sounds.clear();
+        menu->OnClickMultiplayer("");
+        EXPECT_EQ(m_services.sounds, std::vector<int32_t>{MainMenuForm::kClickSound});
+        EXPECT_EQ(menu->GetOpenMessageBoxes().size(), c.setting == 0 ? 0u : 1u);
+        if (c.answer != 0)
+        {
+            const int32_t box = menu->GetOpenMessageBoxes()[0];
+            m_boxes->DeactivateMessageBox(box);
+            menu->OnClickMultiplayerResult(box, c.answer);
+            EXPECT_TRUE(menu->GetOpenMessageBoxes().empty());
+        }
+        EXPECT_EQ(BoxTexts(), c.boxes);
+    }
+}
+
+// Options plays the click and the jump, then moves to the options form; the version line is
+// sent once at the start.
+TEST_F(MainMenuTest, OptionsJumpsAndTheVersionLineIsSentAtTheStart)
 {
     MainMenuForm* menu = ShowMainMenu();
     ASSERT_NE(menu, nullptr);
-    std::vector<Net::NewsItem> items(4);
-    items[0].kind = Net::NewsItem::kScrolling;
-    items[0].title = u"Season two begins";
-    items[1].kind = Net::NewsItem::kMarketing;
-    items[1].title = u"Get the expansion";
-    items[1].link = u"https://example.invalid/expansion";
-    items[2].kind = Net::NewsItem::kScrolling;
-    items[2].description = u"Servers rest on Tuesday";
-    items[3].kind = Net::NewsItem::kMarketing;
-    items[3].link = u"https://example.invalid/other";
-    menu->ApplyAnnouncements(items);
-    EXPECT_EQ(menu->GetTickerLines(),
-              (std::vector<std::u16string>{u"Season two begins", u"Servers rest on Tuesday"}));
-    EXPECT_EQ(menu->GetSellLink(), "https://example.invalid/expansion");
-    menu->OnUpdate(kFrameTime);
-    const std::vector<std::string> ticker = Calls(Screen(), "Receive_SetTickerText");
-    ASSERT_EQ(ticker.size(), 1u);
-    EXPECT_NE(ticker[0].find("Season two begins"), std::string::npos);
-    EXPECT_EQ(Calls(Screen(), "Receive_SetSellText").back(),
-              "Receive_SetSellText(Get the expansion,)");
-    menu->OnUpdate(kFrameTime);
-    EXPECT_EQ(Calls(Screen(), "Receive_SetTickerText").size(), 1u);  // shown once
+    EXPECT_EQ(Calls(Screen(), "Receive_Version"),
+              std::vector<std::string>{"Receive_Version(v3.19.0.6123)"});
+    const std::u16string version = MainMenuForm::MakeVersionText(7);
+    EXPECT_EQ(std::string(version.begin(), version.end()), "v3.19.7.6123");
+    m_services.sounds.clear();
+    menu->OnClickOptions("");
+    EXPECT_EQ(m_services.sounds,
+              (std::vector<int32_t>{MainMenuForm::kClickSound, MainMenuForm::kJumpSound}));
+}
+
+// The matchmaking screens' way back: the menu hears whether the survival mode was left (2) or
+// not (0), and the survival mode is deactivated.
+TEST_F(MainMenuTest, TheReturnToTheMenuLeavesAnActiveSurvivalMode)
+{
+    struct Case
+    {
+        bool survival;
+        const char* expanded;
+        size_t deactivated;
+    };
+    const Case cases[] = {{false, "Receive_SetExpandedState(0)", 0},
+                          {true, "Receive_SetExpandedState(2)", 1}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.survival ? "survival" : "plain");
+        Restart();
+        BastionManager::Create();
+        BastionManager::Instance()->SetActive(c.survival);
+        ASSERT_NE(ShowMainMenu(), nullptr);
+        TransitionToScreen(MainMenuForm::kOptionsScreen);
+        UIDriver there = Driver("step { frame = 1, wait = 'ui/movies/front_end/options_form' }\n");
+        for (int32_t i = 0; i < 120 && IsInScreenTransition(); ++i)
+        {
+            RunFrames(there, 1);
+        }
+        ASSERT_FALSE(IsInScreenTransition());
+        ASSERT_EQ(m_forms->FindForm(MainMenuForm::kFormId), nullptr);
+        testsupport::TraceCapture traces("BastionManager --");
+        m_services.sounds.clear();
+        ReturnToMainMenu();
+        UIDriver driver = Driver("step { frame = 1, wait = 'ui/movies/front_end/main_menu' }\n");
+        RunFrames(driver, 60);
+        ASSERT_FALSE(driver.HasFailed()) << driver.GetError();
+        ASSERT_NE(m_forms->FindForm(MainMenuForm::kFormId), nullptr);
+        EXPECT_EQ(Calls(Screen(), "Receive_SetExpandedState").back(), c.expanded);
+        EXPECT_EQ(traces.Count("BastionManager -- Deactivated."), c.deactivated);
+        EXPECT_FALSE(BastionManager::Instance()->IsActive());
+        BastionManager::Destroy();
+    }
 }
 
 // The description keeps the menu's contract: its clips, functions and events.
@@ -629,8 +904,9 @@ TEST(MainMenuMovie, TheDescriptionKeepsTheMenusContract)
         std::string(AFL2_SAMPLE_DATA) + "/UI/movies/front_end/main_menu.uid", movie, error))
         << error;
     UIContract contract;
-    contract.widgetPaths = {"/button_options",  "/button_credits", "/button_quit",
-                            "/button_gamertag", "/button_sell",    "/ticker_mc/ticker_txt"};
+    contract.widgetPaths = {"/button_options",        "/button_credits", "/button_quit",
+                            "/button_gamertag",       "/button_sell",    "/ticker_mc/ticker_txt",
+                            "/version_mc/version_txt"};
     contract.calls = {"Receive_EnableCampaignButton",
                       "Receive_EnableCinematicsButton",
                       "Receive_EnableTheBastionButton",
@@ -642,6 +918,8 @@ TEST(MainMenuMovie, TheDescriptionKeepsTheMenusContract)
                       "Receive_SetGamerTag",
                       "Receive_SetSellText",
                       "Receive_SetTickerText",
+                      "Receive_ShowTicker",
+                      "Receive_Version",
                       "Receive_SetEULAVisible",
                       "Receive_PressEscape"};
     contract.events = {"OnClickCampaign",    "OnClickMultiplayer",  "OnClickOptions",

@@ -194,7 +194,7 @@ TEST_F(FrontEndClickTest, TheQuitQuestionQuitsOnYesAndKeepsTheMenuOnNo)
         MainMenuForm* menu = ShowMainMenu();
         ASSERT_NE(menu, nullptr);
         int32_t quits = 0;
-        menu->SetQuitHandler([&quits] { ++quits; });
+        menu->SetQuitHandler([&quits](int32_t) { ++quits; });
         UIDriver driver =
             Driver(std::string("step { frame = 1, wait = "
                                "'ui/movies/front_end/main_menu' }\n"
@@ -247,7 +247,7 @@ TEST_F(FrontEndClickTest, LeavingTheMenuClosesItsQuestion)
     MainMenuForm* menu = ShowMainMenu();
     ASSERT_NE(menu, nullptr);
     int32_t quits = 0;
-    menu->SetQuitHandler([&quits] { ++quits; });
+    menu->SetQuitHandler([&quits](int32_t) { ++quits; });
     menu->OnClickQuit("");
     ASSERT_EQ(m_boxes->GetBoxCount(), 1u);
     TransitionToScreen(OptionsForm::kFormId);  // the menu's form goes

@@ -275,7 +275,7 @@ TEST(UIScript, TheShippedScriptsRead)
         {"ui_testcard.lua", {"test_card"}},
         {"tour_frontend.lua",
          {"loading_screen", "licence", "main_menu", "credits", "options", "options_preset",
-          "options_form", "news", "popup_menu", "tooltip", "quit_box"}},
+          "options_form", "army_painter", "news", "popup_menu", "tooltip", "quit_box"}},
         {"ui_orders.lua", {}},
     };
     for (const Case& c : cases)

@@ -692,6 +692,34 @@ bool TeamColourManager::AddUserChapter(Chapter chapter)
     return true;
 }
 
+bool TeamColourManager::StoreUserChapter(uint8_t raceId, int32_t index, Chapter chapter)
+{
+    std::lock_guard<std::recursive_mutex> lock(m_mutex);
+    const auto found = m_userChapters.find(raceId);
+    if (found == m_userChapters.end() || index < 0 ||
+        static_cast<size_t>(index) >= found->second.size() || !Validate(chapter) ||
+        chapter.usableRaces.front() != raceId)
+    {
+        return false;
+    }
+    chapter.armyPainterVisibility = true;
+    found->second[static_cast<size_t>(index)] = std::move(chapter);
+    return true;
+}
+
+bool TeamColourManager::DeleteUserChapter(uint8_t raceId, int32_t index)
+{
+    std::lock_guard<std::recursive_mutex> lock(m_mutex);
+    const auto found = m_userChapters.find(raceId);
+    if (found == m_userChapters.end() || index < 0 ||
+        static_cast<size_t>(index) >= found->second.size())
+    {
+        return false;
+    }
+    found->second.erase(found->second.begin() + index);
+    return true;
+}
+
 void TeamColourManager::LoadUserChapters(Velloc& profile, const RaceLookup& races)
 {
     std::lock_guard<std::recursive_mutex> lock(m_mutex);

@@ -93,6 +93,13 @@ public:
     // Validates the chapter (Validate) and appends it to its race's user list unless its key
     // is a default chapter's; false when it was not added.
     bool AddUserChapter(Chapter chapter);
+    // Replaces the user chapter at the index of the race's list with the chapter, validated
+    // (Validate) and kept for that race; false (nothing changed) for an index outside the list
+    // or a chapter that does not validate for the race.
+    bool StoreUserChapter(uint8_t raceId, int32_t index, Chapter chapter);
+    // Removes the user chapter at the index (the later ones move up); false for an index
+    // outside the list.
+    bool DeleteUserChapter(uint8_t raceId, int32_t index);
     // Reads teamColours.userDefinedColours.<race name>[n] of a profile's settings.
     void LoadUserChapters(Velloc& profile, const RaceLookup& races);
 

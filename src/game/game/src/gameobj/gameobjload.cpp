@@ -290,7 +290,8 @@ void GameObj::RegisterGameLoad()
         SetUpStep(GameObjLoader::LoaderResetShadowSettings(), "Reset Shadow Settings"));
     add("FX Texture Pack", 1.0f,
         SetUpStep(GameObjLoader::LoaderFXTexturePack(), "FX Texture Pack"));
-    add("Sound initialization", 1.0f);
+    add("Sound initialization", 1.0f,
+        SetUpStep(GameObjLoader::LoaderSoundInitialization(), "Sound initialization"));
     add("World Blueprint", 1.0f);
     add(
         "FoW Texture", 1.0f,

@@ -3,6 +3,8 @@
 #include <utility>
 
 #include "engine/debug/trace.h"
+#include "engine/murmel/murmel.h"
+#include "engine/murmel/pooledcontainer.h"
 #include "game/gameengine/siminterfaceimp.h"
 #include "game/gamemod/mod/modsetup.h"
 #include "game/viz/minimapblipset.h"
@@ -58,6 +60,25 @@ std::unique_ptr<InitList::Entry> LoaderResetShadowSettings()
         void Unload() override {}
     };
     return std::make_unique<Loader>();
+}
+
+std::unique_ptr<InitList::Entry> LoaderSoundInitialization()
+{
+    class GOLWSounds final : public InitList::Entry
+    {
+    public:
+        InitList::LoadResult Load() override
+        {
+            if (murmel::initialized())
+            {
+                murmel::muteAllSounds(false);
+                murmel::pauseAllSounds(false);
+            }
+            return InitList::Done;
+        }
+        void Unload() override {}
+    };
+    return std::make_unique<GOLWSounds>();
 }
 
 std::unique_ptr<InitList::Entry> LoaderMod(SimInterfaceImp* simulation)

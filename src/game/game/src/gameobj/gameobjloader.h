@@ -26,6 +26,9 @@ std::unique_ptr<InitList::Entry> LoaderResetShadowSettings();
 // "Initialize the MOD": starts the game-mod set-up over the simulation interface (not in
 // mission-editor mode).
 std::unique_ptr<InitList::Entry> LoaderMod(SimInterfaceImp* simulation);
+// "Sound initialization": while the audio library runs, every sound un-muted and un-paused;
+// done in every case (without the library nothing is touched).
+std::unique_ptr<InitList::Entry> LoaderSoundInitialization();
 // "PreDisplay": runs the visual side's pre-display pass once (none given: nothing to run).
 std::unique_ptr<InitList::Entry> LoaderPreDisplay(std::function<void()> preDisplay);
 }  // namespace GameObjLoader

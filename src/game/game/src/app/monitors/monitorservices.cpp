@@ -14,6 +14,7 @@
 #include "game/gamemod/contentmanagement/bastionmanager.h"
 #include "game/gamemod/contentmanagement/statlogging.h"
 #include "game/gamemodui/panels/messageboxmanager.h"
+#include "game/scaleform/panelmovieids.h"
 #include "game/scaleform/sfmoviemanager.h"
 #include "shared/network/core/listener.h"
 
@@ -72,8 +73,25 @@ void MonitorServicesImpl::OpenGameSetupAsHost(const char* returnScreen, int32_t 
 
 bool MonitorServicesImpl::ShowArmyPainter()
 {
-    // The army painter's panel movie is not among the movies loaded without a screen.
-    return false;
+    // The painter takes the place of the form manager's movie (the menu and its background)
+    // until its accept or cancel brings that back.
+    SFMovieManager* movies = SFMovieManager::Instance();
+    const auto panel = [movies](int32_t slot)
+    {
+        const int32_t id = GetPanelMovieID(slot);
+        return movies != nullptr && id != PanelMovieIDs::kNoMovie ? movies->FindMovie(id) : nullptr;
+    };
+    SFMovie* painter = panel(PanelMovieIDs::kArmyPainter);
+    if (painter == nullptr)
+    {
+        return false;
+    }
+    if (SFMovie* forms = panel(PanelMovieIDs::kFormManager))
+    {
+        forms->SetVisible(false);
+    }
+    painter->SetVisible(true);
+    return true;
 }
 
 void MonitorServicesImpl::ShowSimpleMessageBox(uint32_t title, uint32_t text)

@@ -78,6 +78,24 @@ float PlayerProfile::GetFloat(const char* table, const char* key, float defaultV
     return value;
 }
 
+void PlayerProfile::GetIntOrDefault(const char* table, const char* key, int32_t& out,
+                                    int32_t defaultValue)
+{
+    const bool entered = Enter(table);
+    int value = defaultValue;
+    if (!VellocGetInt(*m_settings, key, value))
+    {
+        value = defaultValue;
+        // A value of another type stays as it is.
+        if (m_settings->GetType(key) == LUA_TNIL)
+        {
+            m_settings->SetNumber(key, static_cast<double>(defaultValue));
+        }
+    }
+    Leave(entered);
+    out = value;
+}
+
 void PlayerProfile::SetFloat(const char* table, const char* key, float value)
 {
     const bool entered = Enter(table);

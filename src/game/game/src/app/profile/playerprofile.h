@@ -36,6 +36,10 @@ public:
     // writes the default under a missing key and answers it.
     float GetFloat(const char* table, const char* key, float defaultValue);
     void SetFloat(const char* table, const char* key, float value);
+    // A whole-number field: the value read, or, when the key holds no whole number, the
+    // default; a missing key then takes the default, so that the next read finds it (a value
+    // of another type is left as it is).
+    void GetIntOrDefault(const char* table, const char* key, int32_t& out, int32_t defaultValue);
     void SetString(const char* table, const char* key, std::string_view text);
     bool GetString(const char* table, const char* key, std::string& out);
     // A boolean field; GetBool answers false (out unchanged) when the key holds no boolean.

@@ -143,6 +143,9 @@ public:
     // `image` is an "img://" url or null; a texture that cannot be had sends the default
     // button picture.
     bool SetSellText(const char16_t* caption, const char* image);
+    // The picture SetSellText sends for `image`: empty for none, the default button picture
+    // for one that cannot be had.
+    static std::string ResolveSellImage(const char* image);
     bool SetExpandedState(int32_t state);
     bool SetNextEnabled(bool enabled);
     bool SetSaveReplayEnabled(bool enabled);

@@ -167,14 +167,19 @@ bool BaseForm::SetGamerTag(std::u16string_view name, int32_t number)
     return InvokeNoResult("Receive_SetGamerTag", args.data(), 2);
 }
 
+std::string BaseForm::ResolveSellImage(const char* image)
+{
+    if (image == nullptr || image[0] == '\0')
+    {
+        return {};
+    }
+    return ImageAvailable(image) ? std::string(image) : std::string(kDefaultSellImage);
+}
+
 bool BaseForm::SetSellText(const char16_t* caption, const char* image)
 {
     const std::u16string text(caption != nullptr ? caption : u"");
-    std::string url;
-    if (image != nullptr && image[0] != '\0')
-    {
-        url = ImageAvailable(image) ? std::string(image) : std::string(kDefaultSellImage);
-    }
+    const std::string url = ResolveSellImage(image);
     const std::array<GFxValue, 2> args{Wide(text), Narrow(url.c_str())};
     return InvokeNoResult("Receive_SetSellText", args.data(), 2);
 }

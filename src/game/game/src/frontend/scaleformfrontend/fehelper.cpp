@@ -5,6 +5,7 @@
 #include <cstring>
 #include <memory>
 #include <string_view>
+#include <utility>
 
 #include "engine/base/asciicase.h"
 #include "engine/base/utf.h"
@@ -19,6 +20,7 @@
 #include "game/game/src/app/onlinematch.h"
 #include "game/game/src/app/profile/playerprofile.h"
 #include "game/game/src/app/profile/playerprofileman.h"
+#include "game/game/src/frontend/scaleformfrontend/fehelper/feoperations.h"
 #include "game/game/src/frontend/scaleformfrontend/frontendsounds.h"
 #include "game/game/src/frontend/scaleformfrontend/transitioncontrolform.h"
 #include "game/gameengine/worldmanager.h"
@@ -305,11 +307,7 @@ int32_t ShowSchemeNameBox(bool canSave, int32_t reason, InputBoxManager::ResultD
     }
     if (inputs == nullptr)
     {
-        SFMovieManager* movies = SFMovieManager::Instance();
-        const int32_t id = GetPanelMovieID(PanelMovieIDs::kInputBoxManager);
-        inputs = movies != nullptr && id != PanelMovieIDs::kNoMovie
-                     ? dynamic_cast<InputBoxManager*>(movies->FindMovie(id))
-                     : nullptr;
+        inputs = GetFrontEndInputBox();
     }
     if (reason < 0 || reason > 1)
     {
@@ -440,6 +438,27 @@ bool MarkVideoSeen(const char* movieName)
     profile->Save();
     return true;
 }
+void ReplaySlotEntry::Reset()
+{
+    name.clear();
+    kind = 0;
+    userId = 0;
+    value = 255;
+}
+
+void ReplaySlotEntry::Fill(int32_t playerKind, uint64_t playerUserId, std::u16string playerName,
+                           uint8_t playerValue)
+{
+    Reset();
+    kind = playerKind;
+    name = std::move(playerName);
+    value = playerValue;
+    if (playerKind == 0 || playerKind == 3)
+    {
+        userId = playerUserId;
+    }
+}
+
 bool ShouldHideChatFrom(uint64_t userId, bool /*localPlays*/)
 {
     Net::NetworkManager* network = Net::NetworkManager::Get();

@@ -141,6 +141,22 @@ bool MarkVideoSeen(PlayerProfile* profile, const char* movieName);
 // The same for the current profile, which is saved when it changed.
 bool MarkVideoSeen(const char* movieName);
 
+// One player of a team in the details of the selected saved replay.
+struct ReplaySlotEntry
+{
+    int32_t kind = 0;
+    uint64_t userId = 0;
+    std::u16string name;
+    uint8_t value = 255;
+
+    // Name emptied, kind 0, user id 0, value 255.
+    void Reset();
+    // Reset, then the player's kind, name and value; the user id only for kinds 0 and 3 (the
+    // others keep 0).
+    void Fill(int32_t playerKind, uint64_t playerUserId, std::u16string playerName,
+              uint8_t playerValue);
+};
+
 // The chat filter: true when chat from that online user is hidden from the local user, that is
 // when the network layer holds the user muted. `localPlays` says the local user is no observer;
 // the network layer keeps no rule on observers' chat yet, so it decides nothing today.

@@ -24,20 +24,26 @@
 #include "game/game/src/frontend/scaleformfrontend/baseform.h"
 #include "game/game/src/frontend/scaleformfrontend/creditsscreen.h"
 #include "game/game/src/frontend/scaleformfrontend/fehelper.h"
+#include "game/game/src/frontend/scaleformfrontend/fehelper/feoperations.h"
 #include "game/game/src/frontend/scaleformfrontend/femessageboxmanager.h"
 #include "game/game/src/frontend/scaleformfrontend/formmanager.h"
+#include "game/game/src/frontend/scaleformfrontend/forms/panels/chatchannelspanel.h"
 #include "game/game/src/frontend/scaleformfrontend/formscreenmovie.h"
 #include "game/game/src/frontend/scaleformfrontend/frontendsounds.h"
 #include "game/game/src/frontend/scaleformfrontend/inputboxmanager.h"
+#include "game/game/src/frontend/scaleformfrontend/mainmenuform.h"
 #include "game/game/src/frontend/scaleformfrontend/screenmoviecalls.h"
 #include "game/game/src/frontend/scaleformfrontend/transitioncontrolform.h"
 #include "game/game/src/gameobj/replay/replaylist.h"
 #include "game/gamemod/campaign/campaignmanager.h"
+#include "game/gamemod/contentmanagement/bastionmanager.h"
 #include "game/scaleform/asutil.h"
 #include "game/scaleform/panelmovieids.h"
 #include "game/scaleform/sfcalls.h"
 #include "game/scaleform/sfmoviemanager.h"
 #include "kits/gfx/gfxvalue.h"
+#include "shared/network/internal/interfaces/matchinterface.h"
+#include "shared/network/internal/interfaces/networkmanager.h"
 
 // ---------------------------------------------------------------------------------------------
 // The licence agreement's files
@@ -467,16 +473,34 @@ void ShowCreditsAfterCampaign(CampaignManager* manager)
 
 void ReturnToMainMenu()
 {
-    PlayFrontEndSound(1);
-    PlayFrontEndSound(17);
-    if (!Plat::Options::Exist(kNoChatLobbySwitch))
+    int32_t initValue = kMainMenuPlainReturn;
+    if (BastionManager* bastion = BastionManager::Instance();
+        bastion != nullptr && bastion->IsActive())
     {
-        if (SFMovie* chat = FindPanelMovie(PanelMovieIDs::kChatChannels, kChatLobbyLayer))
+        Net::NetworkManager* network = Net::NetworkManager::Get();
+        if (Net::MatchInterface* match =
+                network != nullptr ? network->GetMatchInterface() : nullptr;
+            match != nullptr && match->IsConnected())
         {
-            chat->SetVisible(true);
+            match->DisconnectAsync();
+        }
+        bastion->Deactivate();
+        initValue = kMainMenuSurvivalReturn;
+        if (SFMovie* inventory = FindPanelMovie(PanelMovieIDs::kSurvivalInventory))
+        {
+            inventory->SetVisible(false);
+        }
+        if (SFMovie* forms = FindPanelMovie(PanelMovieIDs::kFormManager))
+        {
+            forms->SetVisible(true);
         }
     }
-    TransitionBackToScreen(kMainMenuScreen, nullptr);
+    if (ChatChannelsPanel* chat = FEHelper::GetLobbyChatPanel())
+    {
+        chat->RequestVisible(true);
+    }
+    TransitionBackToScreen(kMainMenuScreen, new MainMenuForm::InitData(initValue));
+    PlayFrontEndSound(17);
 }
 
 bool ShowCreditsOverScreen(const std::string& formId)
@@ -593,7 +617,7 @@ bool ReplayNamePrompt::Ask()
     InputBoxManager* inputs = m_inputs;
     if (inputs == nullptr)
     {
-        inputs = dynamic_cast<InputBoxManager*>(FindPanelMovie(PanelMovieIDs::kInputBoxManager));
+        inputs = FEHelper::GetFrontEndInputBox();
     }
     if (inputs == nullptr)
     {

@@ -173,8 +173,12 @@ void OnMainMenuHidden();
 constexpr const char* kMainMenuScreen = "main_menu";
 constexpr const char* kNoChatLobbySwitch = "nochatlobby";
 
-// Back to the main menu: front-end sounds 1 and 17, the chat lobby shown unless the switch
-// "nochatlobby" is given, and the transition back to "main_menu".
+// Back to the main menu (the matchmaking screens' return): while the survival mode is active
+// the match is left when one is connected, the survival mode deactivated, its inventory movie
+// hidden and the form manager's shown, and the menu is told so (init value 2, else 0); the
+// lobby chat panel is wanted; then the transition back to "main_menu" and front-end sound 17.
+constexpr int32_t kMainMenuPlainReturn = 0;
+constexpr int32_t kMainMenuSurvivalReturn = 2;
 void ReturnToMainMenu();
 // The credits over a screen (the options form's credits button): front-end sounds 2 and 14,
 // the screen movie of `formId` hidden and the credits shown; when they end the credits hide

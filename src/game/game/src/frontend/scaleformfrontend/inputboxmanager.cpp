@@ -74,11 +74,15 @@ void InputBoxManager::OnClickOk(const char*)
     if (view)
     {
         GFxValue answer;
+        // The movie answers narrow or wide text; copied before the next call on the view.
         if (view->Invoke("Receive_GetInputText", &answer, nullptr, 0) && answer.IsString() &&
             answer.string != nullptr)
         {
-            // Copied before the next call on the view.
             entered.SetText(ast::Utf8ToWideString(answer.string));
+        }
+        else if (answer.IsStringW() && answer.stringW != nullptr)
+        {
+            entered.SetText(std::u16string(answer.stringW));
         }
         const GFxValue reset[1] = {GFxValue::MakeString("")};
         view->Invoke("Receive_SetInputText", nullptr, reset, 1);

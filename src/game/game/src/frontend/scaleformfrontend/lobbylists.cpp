@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <memory>
 #include <vector>
 
 #include "engine/base/utf.h"
@@ -11,12 +12,14 @@
 #include "game/game/src/frontend/scaleformfrontend/baseform.h"
 #include "game/game/src/frontend/scaleformfrontend/formarguments.h"
 #include "game/game/src/frontend/scaleformfrontend/formmanager.h"
+#include "game/game/src/frontend/scaleformfrontend/frontendsounds.h"
 #include "game/game/src/frontend/scaleformfrontend/herodisplay.h"
 #include "game/game/src/frontend/scaleformfrontend/screenmoviecalls.h"
 #include "game/gameengine/worldmanager.h"
 #include "game/gamemod/mod/modsetup.h"
 #include "shared/assist/messagebuffer.h"
 #include "shared/network/internal/interfaces/networkmanager.h"
+#include "shared/network/internal/interfaces/onlinehelpers.h"
 
 namespace FEHelpers
 {
@@ -407,6 +410,55 @@ void AddPlayerStatsItem(PopupMenuInfo& menu, PlayerStatsItemData* data,
     item.result = open;
     item.data = data;
     menu.items.push_back(std::move(item));
+}
+
+void AddPlayerStatsItem(PopupMenuInfo& menu, BaseForm& owner, uint64_t userId, int32_t mode)
+{
+    auto data = std::make_shared<PlayerStatsItemData>(&owner, userId, mode);
+    AddPlayerStatsItem(menu, data.get(), fastdelegate::MakeDelegate(&OnPlayerStatsItem));
+    menu.ownedData.push_back(std::move(data));
+}
+
+int32_t OnPlayerStatsItem(int32_t /*index*/, PopupMenuInfo::ItemData* data)
+{
+    const auto* stats = dynamic_cast<const PlayerStatsItemData*>(data);
+    if (stats == nullptr || stats->owner == nullptr)
+    {
+        return 0;
+    }
+    BaseForm& owner = *stats->owner;
+    owner.CancelChildRequests(kPlayerStatsFrame, "");
+    auto init =
+        std::make_unique<PlayerStatsFrameData>(stats->userId, stats->mode >= 0, stats->mode);
+    if (owner.QueueChildRequest(kPlayerStatsFrame, init.get()))
+    {
+        static_cast<void>(init.release());  // the request owns it now
+    }
+    owner.Invoke("Receive_ShowPlayerStats", nullptr, nullptr, 0);
+    return 1;
+}
+
+void AddViewProfileItem(PopupMenuInfo& menu, uint64_t userId)
+{
+    auto data = std::make_shared<UserIDItemData>(userId);
+    PopupMenuInfo::Item item;
+    item.text = Localizer::GetString(UserIDItemData::kItemText);
+    item.result = fastdelegate::MakeDelegate(&OnViewProfileItem);
+    item.data = data.get();
+    menu.items.push_back(std::move(item));
+    menu.ownedData.push_back(std::move(data));
+}
+
+int32_t OnViewProfileItem(int32_t /*index*/, PopupMenuInfo::ItemData* data)
+{
+    const auto* user = dynamic_cast<const UserIDItemData*>(data);
+    if (user == nullptr)
+    {
+        return 0;
+    }
+    Net::OpenUserOverlay(user->userId);
+    PlayFrontEndSound(2);
+    return 1;
 }
 }  // namespace PopupMenuHelper
 }  // namespace FEHelpers

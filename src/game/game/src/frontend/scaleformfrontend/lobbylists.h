@@ -12,9 +12,9 @@
 #include <string>
 #include <utility>
 
+#include "game/game/src/frontend/scaleformfrontend/baseform.h"
 #include "game/game/src/frontend/scaleformfrontend/popupmenumanager.h"
 
-class BaseForm;
 class FormManager;
 
 namespace Net
@@ -95,18 +95,60 @@ struct PlayerStatsItemData : PopupMenuInfo::ItemData
         : userId(userId), name(std::move(name)), first(first), second(second), third(third)
     {
     }
+    // The item of a form's player list: the statistics of that user, on that form.
+    PlayerStatsItemData(BaseForm* owner, uint64_t userId, int32_t mode)
+        : userId(userId), first(0), second(0), owner(owner), mode(mode)
+    {
+    }
 
     // The player's identity.
     uint64_t userId;
     std::u16string name;
     int32_t first;
     int32_t second;
-    int32_t third;  // -1 when unknown
+    int32_t third = -1;  // -1 when unknown
+    // The form that shows the statistics, and their page (-1 the default page).
+    BaseForm* owner = nullptr;
+    int32_t mode = -1;
+};
+
+// The data of the popup item that opens a user's online profile.
+struct UserIDItemData : PopupMenuInfo::ItemData
+{
+    static constexpr uint32_t kItemText = 9150124;
+    explicit UserIDItemData(uint64_t userId) : userId(userId) {}
+    uint64_t userId;
 };
 
 // Appends the item of text 9101450 whose selection calls `open` with `data` (which stays the
 // caller's and must outlive the menu).
 void AddPlayerStatsItem(PopupMenuInfo& menu, PlayerStatsItemData* data,
                         PopupMenuInfo::ItemDelegate open);
+// Appends the item of text 9101450 that shows the user's statistics on `owner`
+// (OnPlayerStatsItem); the menu keeps the item's data.
+void AddPlayerStatsItem(PopupMenuInfo& menu, BaseForm& owner, uint64_t userId, int32_t mode);
+// The statistics item's action: the child "player_stats_frame" of the owner requested afresh
+// with the user, whether the mode is 0 or above and the mode, then "Receive_ShowPlayerStats"
+// on the owner. 1 when it was shown, 0 for data of another kind or without an owner.
+int32_t OnPlayerStatsItem(int32_t index, PopupMenuInfo::ItemData* data);
+// Appends the item of text 9150124 that opens the user's profile (OnViewProfileItem); the
+// menu keeps the item's data.
+void AddViewProfileItem(PopupMenuInfo& menu, uint64_t userId);
+// The profile item's action: the platform overlay on the user's page, then front-end sound 2.
+// 1 when it acted, 0 for data of another kind.
+int32_t OnViewProfileItem(int32_t index, PopupMenuInfo::ItemData* data);
+
+// What the player statistics frame is given.
+struct PlayerStatsFrameData : BaseForm::InitInfoData
+{
+    PlayerStatsFrameData(uint64_t userId, bool ranked, int32_t mode)
+        : userId(userId), ranked(ranked), mode(mode)
+    {
+    }
+    uint64_t userId;
+    bool ranked;  // the mode is 0 or above
+    int32_t mode;
+};
+constexpr const char* kPlayerStatsFrame = "player_stats_frame";
 }  // namespace PopupMenuHelper
 }  // namespace FEHelpers

@@ -1,8 +1,10 @@
 #include "game/game/src/frontend/scaleformfrontend/mainmenuform.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 #include <string_view>
 
 #include "engine/base/utf.h"
@@ -20,9 +22,12 @@
 #include "game/game/src/frontend/scaleformfrontend/frontend.h"
 #include "game/game/src/frontend/scaleformfrontend/frontendentry.h"
 #include "game/game/src/frontend/scaleformfrontend/frontendsounds.h"
+#include "game/game/src/frontend/scaleformfrontend/lobbylists.h"
 #include "game/game/src/frontend/scaleformfrontend/startupmovies.h"
 #include "game/game/src/frontend/scaleformfrontend/transitioncontrolform.h"
 #include "game/gamemod/contentmanagement/contentmanager.h"
+#include "game/gamemod/simulation/propertybags/bagqueries.h"
+#include "game/gamemod/simulation/propertybags/worldinfo.h"
 #include "game/gamemodui/panels/tooltippanel.h"
 #include "game/scaleform/panelmovieids.h"
 #include "game/scaleform/sfcalls.h"
@@ -39,7 +44,6 @@ namespace
 constexpr int32_t kChatLobbyLayer = 3;
 constexpr int32_t kCreditsLayer = 2;
 constexpr size_t kStartupMoviePathSize = 260;
-constexpr const char* kPlayerStatsFrame = "player_stats_frame";
 
 // A button's tooltip: its label as title and a line of text.
 struct ButtonTooltipText
@@ -70,16 +74,26 @@ const ButtonTooltipText* ButtonTooltip(const char* path)
     return nullptr;
 }
 
-void QuitApplicationFrontEnd()
+void QuitApplication(int32_t exitCode)
 {
     GameApp* app = GameApp::Instance();
-    FrontEnd* frontEnd = app != nullptr ? app->GetFrontEnd() : nullptr;
-    if (frontEnd == nullptr)
+    if (app == nullptr)
     {
-        dbTracef("MainMenuForm - no front end to quit");
+        dbTracef("MainMenuForm - no application to quit");
         return;
     }
-    frontEnd->Quit();
+    app->Quit(exitCode);
+}
+
+// A localised whole number as wide text.
+std::u16string LocalisedNumber(int32_t value)
+{
+    char16_t buffer[32] = {};
+    if (!Localizer::ConvertNumber2Localized(value, buffer, std::size(buffer)))
+    {
+        return {};
+    }
+    return std::u16string(buffer);
 }
 
 SFMovie* FindPanelMovieInLayer(int32_t slot, int32_t layer)
@@ -92,20 +106,13 @@ SFMovie* FindPanelMovieInLayer(int32_t slot, int32_t layer)
     }
     return movies->FindMovieInLayer(id, layer);
 }
-
-// The user whose online profile the gamer tag's popup shows.
-struct PopupUser : PopupMenuInfo::ItemData
-{
-    explicit PopupUser(uint64_t id) : userID(id) {}
-    uint64_t userID;
-};
 }  // namespace
 
-MainMenuForm::MainMenuForm(SFMovie* movie) : BaseForm(movie), m_quit(&QuitApplicationFrontEnd) {}
+MainMenuForm::MainMenuForm(SFMovie* movie) : BaseForm(movie), m_quit(&QuitApplication) {}
 
 MainMenuForm::~MainMenuForm()
 {
-    CloseOpenBoxes();
+    CloseMessageBoxes();
 }
 
 Net::AccountInterface& MainMenuForm::Account() const
@@ -152,7 +159,7 @@ void MainMenuForm::Initialize(const ChildRequest& request)
         {"OnClickOptions", &MainMenuForm::OnClickOptions},
         {"OnClickQuit", &MainMenuForm::OnClickQuit},
         {"OnClickCinematics", &MainMenuForm::OnClickCinematics},
-        {"OnClickGuide", &MainMenuForm::OnClickGuide},
+        {"OnClickGuide", &MainMenuForm::OnClickOverlay},
         {"OnClickMatchMaking", &MainMenuForm::OnClickMatchMaking},
         {"OnClickBastion", &MainMenuForm::OnClickBastion},
         {"OnClickGameHistory", &MainMenuForm::OnClickGameHistory},
@@ -205,6 +212,7 @@ void MainMenuForm::Initialize(const ChildRequest& request)
     }
     m_gamerTagSent = false;
     RefreshGamerTag();
+    SendVersion();
     OnMainMenuShown();  // the licence and the first-start messages
     MarkStartupMoviesSeen();
 
@@ -220,7 +228,6 @@ void MainMenuForm::Initialize(const ChildRequest& request)
         OpenChatLobby();
     }
     CheckImportingOldStats();
-    m_sellText.clear();
     Send("Receive_SetSellText", {GFxValue::MakeStringW(u""), GFxValue::MakeString("")});
 }
 
@@ -271,7 +278,7 @@ void MainMenuForm::OpenChatLobby()
 void MainMenuForm::OnUnload()
 {
     m_hovered.clear();
-    CloseOpenBoxes();
+    CloseMessageBoxes();
     OnMainMenuHidden();
     m_screen.Release();
 }
@@ -321,7 +328,7 @@ void MainMenuForm::OnLayout(int32_t width, int32_t height, float uiScale, int32_
 // ---------------------------------------------------------------------------------------------
 // Online state
 
-int32_t MainMenuForm::GetOnlineAvailability(const Net::AccountInterface& account)
+int32_t MainMenuForm::GetOnlineAccountState(const Net::AccountInterface& account)
 {
     Net::ProfileInfo profile;
     const bool haveProfile = account.GetLocalUser(0, profile);
@@ -332,9 +339,26 @@ int32_t MainMenuForm::GetOnlineAvailability(const Net::AccountInterface& account
     return haveProfile && profile.userID != 0 && !profile.offline ? 1 : 2;
 }
 
-int32_t MainMenuForm::GetOnlineAvailability() const
+int32_t MainMenuForm::GetOnlineAccountState() const
 {
-    return GetOnlineAvailability(Account());
+    return GetOnlineAccountState(Account());
+}
+
+bool MainMenuForm::ShowOnlineStateNotice(int32_t state, uint32_t noServiceText)
+{
+    switch (state)
+    {
+        case 0:
+            return false;
+        case 1:
+            ShowSimpleMessage(kNoServiceTitle, noServiceText);
+            return true;
+        case 2:
+            ShowSimpleMessage(kOfflineTitle, kOfflineText);
+            return true;
+        default:
+            return true;  // no known state: nothing starts
+    }
 }
 
 void MainMenuForm::ShowSimpleMessage(uint32_t title, uint32_t text)
@@ -363,28 +387,48 @@ void MainMenuForm::CloseFrontEndPopups()
 
 void MainMenuForm::RefreshGamerTag()
 {
+    std::u16string name = Localizer::GetString(kNoProfileName).GetText();
     Net::ProfileInfo profile;
-    std::u16string name;
     if (Account().GetLocalUser(0, profile))
     {
         name = profile.name;
     }
-    const int32_t status = GetOnlineAvailability();
-    if (m_gamerTagSent && name == m_gamerTag && status == m_onlineStatus)
+    const int32_t state = GetOnlineAccountState();
+    if (state < 0 || state > 2)
+    {
+        return;
+    }
+    if (m_gamerTagSent && name == m_gamerTag && state == m_onlineStatus)
     {
         return;
     }
     m_gamerTag = std::move(name);
-    m_onlineStatus = status;
+    m_onlineStatus = state;
     m_gamerTagSent = true;
     Send("Receive_SetGamerTag",
          {GFxValue::MakeStringW(m_gamerTag.c_str()), GFxValue::MakeNumber(m_onlineStatus)});
 }
 
+std::u16string MainMenuForm::MakeVersionText(int32_t dataVersion)
+{
+    const std::u16string major = LocalisedNumber(kVersionMajor);
+    const std::u16string minor = LocalisedNumber(kVersionMinor);
+    const std::u16string data = LocalisedNumber(dataVersion);
+    const std::u16string build = base::Utf8ToUtf16(kBuildText);
+    return u"v" + major + u"." + minor + u"." + data + u"." + build;
+}
+
+void MainMenuForm::SendVersion()
+{
+    const ModTuning::WorldInfo* world = GetWorldTuningInfo();
+    const std::u16string text = MakeVersionText(world != nullptr ? world->dataVersion : 0);
+    Send("Receive_Version", {GFxValue::MakeStringW(text.c_str())});
+}
+
 // ---------------------------------------------------------------------------------------------
 // Announcements
 
-bool MainMenuForm::FetchAnnouncements(std::vector<Net::NewsItem>& items, std::u16string& feedDate)
+bool MainMenuForm::UpdateNewsStatus(std::vector<Net::NewsItem>& items)
 {
     Net::NewsInterface* news = m_news;
     if (news == nullptr)
@@ -406,49 +450,66 @@ bool MainMenuForm::FetchAnnouncements(std::vector<Net::NewsItem>& items, std::u1
         return false;
     }
     news->SetNewsFeedAddress(address);
+    std::u16string feedDate;
     return news->GetNews(items, feedDate);
 }
 
-void MainMenuForm::ApplyAnnouncements(const std::vector<Net::NewsItem>& items)
+bool MainMenuForm::LoadAnnouncements()
 {
-    m_tickerLines.clear();
-    bool sellFound = false;
-    for (const Net::NewsItem& item : items)
+    std::vector<Net::NewsItem> items;
+    const bool fetched = m_announcements ? m_announcements(items) : UpdateNewsStatus(items);
+    if (!fetched)
     {
-        const std::u16string& text = item.title.empty() ? item.description : item.title;
-        if (item.kind == Net::NewsItem::kScrolling && !text.empty())
-        {
-            m_tickerLines.push_back(text);
-        }
-        else if (item.kind == Net::NewsItem::kMarketing && !sellFound)
-        {
-            sellFound = true;
-            m_sellText = text;
-            m_sellLink = base::Utf16ToUtf8(item.link);
-            Send("Receive_SetSellText",
-                 {GFxValue::MakeStringW(m_sellText.c_str()), GFxValue::MakeString("")});
-        }
+        return false;
     }
-    m_tickerLoaded = true;
-    m_tickerShown = false;
+    return ApplyAnnouncements(items);
 }
 
-void MainMenuForm::ShowTicker()
+bool MainMenuForm::ApplyAnnouncements(const std::vector<Net::NewsItem>& items)
 {
-    if (m_tickerShown || m_tickerLines.empty())
+    for (const Net::NewsItem& item : items)
+    {
+        if (item.kind == Net::NewsItem::kScrolling)
+        {
+            m_tickerLines.push_back(item.description);
+        }
+        else if (item.kind == Net::NewsItem::kMarketing)
+        {
+            m_sellLink = base::Utf16ToUtf8(item.link);
+            const std::string image = ResolveSellImage(item.icon.c_str());
+            Send("Receive_SetSellText",
+                 {GFxValue::MakeStringW(item.title.c_str()), GFxValue::MakeString(image.c_str())});
+        }
+    }
+    return !m_tickerLines.empty();
+}
+
+void MainMenuForm::UpdateTicker()
+{
+    if (!m_tickerShown)
+    {
+        if (!m_tickerLoaded)
+        {
+            return;
+        }
+        m_tickerShown = true;
+        Send("Receive_ShowTicker", {GFxValue::MakeBool(true)});
+        std::string text;
+        for (const std::u16string& line : m_tickerLines)
+        {
+            text += base::Utf16ToUtf8(line);
+            text += kTickerSeparator;
+        }
+        Send("Receive_SetTickerText", {GFxValue::MakeString(text.c_str())});
+        return;
+    }
+    if (m_tickerLoaded)
     {
         return;
     }
-    std::u16string text;
-    for (const std::u16string& line : m_tickerLines)
-    {
-        if (!text.empty())
-        {
-            text += u"   \u2022   ";
-        }
-        text += line;
-    }
-    m_tickerShown = Send("Receive_SetTickerText", {GFxValue::MakeStringW(text.c_str())});
+    m_tickerShown = false;
+    m_tickerLines.clear();
+    Send("Receive_ShowTicker", {GFxValue::MakeBool(false)});
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -470,7 +531,7 @@ void MainMenuForm::OnClickCampaign(const char* /*args*/)
         return;
     }
     MonitorServices::Instance().PlayFrontEndSound(kClickSound);
-    switch (GetOnlineAvailability())
+    switch (GetOnlineAccountState())
     {
         case 1:
             ShowSimpleMessage(kNoServiceTitle, kNoServiceCampaignText);
@@ -492,12 +553,25 @@ void MainMenuForm::OnClickMultiplayer(const char* /*args*/)
     {
         return;
     }
-    MonitorServices::Instance().PlayFrontEndSound(kClickSound);
-    // The online modes have their own buttons; multiplayer leads to a private match.
-    OnMultiplayerReply(-1, 1);
+    MonitorServices& services = MonitorServices::Instance();
+    services.PlayFrontEndSound(kClickSound);
+    int32_t showDemo = 1;
+    if (services.GetLocalSetting(kPvpDemoSetting, showDemo) && showDemo == 0)
+    {
+        return;
+    }
+    FEMessageBoxManager* boxes = FEMessageBoxManager::GetFrontEndMessageBoxManager();
+    if (boxes == nullptr)
+    {
+        dbTracef("MainMenuForm - no message box manager for the multiplayer question");
+        return;
+    }
+    m_openBoxes.push_back(boxes->CreateMessageBox(
+        Localizer::GetString(kMultiplayerTitle), Localizer::GetString(kMultiplayerText), 1, 2,
+        fastdelegate::MakeDelegate(this, &MainMenuForm::OnClickMultiplayerResult), nullptr));
 }
 
-void MainMenuForm::OnMultiplayerReply(int32_t boxId, int32_t answer)
+void MainMenuForm::OnClickMultiplayerResult(int32_t boxId, int32_t answer)
 {
     ForgetBox(boxId);
     if (answer == 1)
@@ -512,6 +586,9 @@ void MainMenuForm::OnClickOptions(const char* /*args*/)
     {
         return;
     }
+    MonitorServices& services = MonitorServices::Instance();
+    services.PlayFrontEndSound(kClickSound);
+    services.PlayFrontEndSound(kJumpSound);
     TransitionToScreen(kOptionsScreen);
 }
 
@@ -554,12 +631,13 @@ void MainMenuForm::OnQuitCallback(int32_t boxId, int32_t answer)
     ForgetBox(boxId);
     m_quitBoxId = -1;  // the box closes after its answer
     m_quitPromptOpen = false;
+    MonitorServices::Instance().PlayFrontEndSound(kClickSound);
     if (answer == kQuitYes)
     {
         dbTracef("MainMenuForm::OnQuitCallback: shutdown requested");
         if (m_quit)
         {
-            m_quit();
+            m_quit(0);
         }
     }
 }
@@ -588,9 +666,9 @@ void MainMenuForm::OnClickCinematics(const char* /*args*/)
     OpenCinematics(*this);
 }
 
-void MainMenuForm::OnClickGuide(const char* /*args*/)
+void MainMenuForm::OnClickOverlay(const char* /*args*/)
 {
-    if (RefusedForMessageBox("OnClickGuide"))
+    if (RefusedForMessageBox("OnClickOverlay"))
     {
         return;
     }
@@ -605,16 +683,9 @@ void MainMenuForm::OnClickMatchMaking(const char* /*args*/)
         return;
     }
     MonitorServices::Instance().PlayFrontEndSound(kClickSound);
-    switch (GetOnlineAvailability())
+    if (ShowOnlineStateNotice(GetOnlineAccountState(), kNoServiceMatchText))
     {
-        case 1:
-            ShowSimpleMessage(kNoServiceTitle, kNoServiceMatchText);
-            return;
-        case 2:
-            ShowSimpleMessage(kOfflineTitle, kOfflineText);
-            return;
-        default:
-            break;
+        return;
     }
     OpenWaitBox(std::make_unique<WaitForMatchMakingTransition>());
 }
@@ -627,9 +698,8 @@ void MainMenuForm::OnClickBastion(const char* /*args*/)
         return;
     }
     MonitorServices::Instance().PlayFrontEndSound(kClickSound);
-    if (GetOnlineAvailability() == 2)
+    if (ShowOnlineStateNotice(GetOnlineAccountState(), kNoServiceMatchText))
     {
-        ShowSimpleMessage(kOfflineTitle, kOfflineText);
         return;
     }
     OpenWaitBox(std::make_unique<WaitForBastionTransition>());
@@ -672,9 +742,8 @@ void MainMenuForm::OnClickPublicMatch(const char* /*args*/)
         return;
     }
     MonitorServices::Instance().PlayFrontEndSound(kClickSound);
-    if (GetOnlineAvailability() != 0)
+    if (ShowOnlineStateNotice(GetOnlineAccountState(), kNoServiceMatchText))
     {
-        ShowSimpleMessage(kOfflineTitle, kOfflineText);
         return;
     }
     OpenWaitBox(std::make_unique<WaitForPublicMatchTransition>());
@@ -711,42 +780,14 @@ void MainMenuForm::OnClickGamerTag(const char* /*args*/)
     {
         return;
     }
-    static PopupUser s_user(0);
-    s_user.userID = profile.userID;
     PopupMenuInfo menu;
     menu.title = LocString(profile.name);
-    menu.items.push_back({Localizer::GetString(kOnlineProfileItem),
-                          fastdelegate::MakeDelegate(&OnOnlineProfileItem), &s_user});
+    FEHelpers::PopupMenuHelper::AddViewProfileItem(menu, profile.userID);
     if (Account().IsConnected() && !profile.offline)
     {
-        menu.items.push_back({Localizer::GetString(kPlayerStatsItem),
-                              fastdelegate::MakeDelegate(this, &MainMenuForm::OnPlayerStatsItem),
-                              &s_user});
+        FEHelpers::PopupMenuHelper::AddPlayerStatsItem(menu, *this, profile.userID, -1);
     }
     popup->Show(menu);
-}
-
-int32_t MainMenuForm::OnOnlineProfileItem(int32_t /*index*/, PopupMenuInfo::ItemData* data)
-{
-    if (const auto* user = dynamic_cast<PopupUser*>(data))
-    {
-        Net::OpenUserOverlay(user->userID);
-    }
-    return 0;
-}
-
-int32_t MainMenuForm::OnPlayerStatsItem(int32_t /*index*/, PopupMenuInfo::ItemData* data)
-{
-    const auto* user = dynamic_cast<PopupUser*>(data);
-    if (user == nullptr)
-    {
-        return 0;
-    }
-    dbTracef("MainMenuForm - player statistics of %llu (edition -1)",
-             static_cast<unsigned long long>(user->userID));
-    CancelChildRequests(kPlayerStatsFrame, "");
-    QueueChildRequest(kPlayerStatsFrame, nullptr);
-    return 0;
 }
 
 void MainMenuForm::OnClickAcceptEULA(const char* /*args*/)
@@ -760,7 +801,7 @@ void MainMenuForm::OnClickDeclineEULA(const char* /*args*/)
     // As the close keys do: the program ends now, without a question or a sound.
     if (m_quit)
     {
-        m_quit();
+        m_quit(0);
     }
 }
 
@@ -830,19 +871,24 @@ void MainMenuForm::OnImportOldStatsReply(int32_t boxId, int32_t answer)
 // ---------------------------------------------------------------------------------------------
 // Frames
 
-void MainMenuForm::OnUpdate(float /*seconds*/)
+void MainMenuForm::Update(float /*seconds*/)
 {
     RefreshGamerTag();
-    if (!m_tickerLoaded)
+    if (m_tickerLoaded)
     {
-        std::vector<Net::NewsItem> items;
-        std::u16string date;
-        if (FetchAnnouncements(items, date))
-        {
-            ApplyAnnouncements(items);
-        }
+        return;
     }
-    ShowTicker();
+    // Until the announcements give a ticker line, every frame asks again.
+    m_tickerLoaded = LoadAnnouncements();
+    if (m_tickerLoaded)
+    {
+        UpdateTicker();
+    }
+}
+
+void MainMenuForm::OnUpdate(float seconds)
+{
+    Update(seconds);
 
     const ButtonTooltipText* tooltip = ButtonTooltip(m_hovered.c_str());
     FormScreenMovie* screen = m_screen.GetMovie();
@@ -874,10 +920,14 @@ void MainMenuForm::OnUpdate(float /*seconds*/)
 
 void MainMenuForm::ForgetBox(int32_t boxId)
 {
-    std::erase(m_openBoxes, boxId);
+    const auto found = std::find(m_openBoxes.begin(), m_openBoxes.end(), boxId);
+    if (found != m_openBoxes.end())
+    {
+        m_openBoxes.erase(found);
+    }
 }
 
-void MainMenuForm::CloseOpenBoxes()
+void MainMenuForm::CloseMessageBoxes()
 {
     const std::vector<int32_t> open = std::move(m_openBoxes);
     m_openBoxes.clear();

@@ -124,6 +124,7 @@ void PopupMenuManager::Show(const PopupMenuInfo& menu)
     }
     m_title = menu.title;
     m_items = menu.items;
+    m_ownedData = menu.ownedData;
 
     std::vector<GFxValue> args;
     args.reserve(m_items.size() + 1);
@@ -141,6 +142,7 @@ void PopupMenuManager::Close()
     {
         m_title = LocString();
         m_items.clear();
+        m_ownedData.clear();
     }
 }
 
@@ -153,8 +155,9 @@ void PopupMenuManager::OnClickItem(const char* args)
         return;
     }
     MonitorServices::Instance().PlayFrontEndSound(kSoundClick);
-    // Copied: the delegate may show another menu.
+    // Copied, its data kept alive: the delegate may show another menu.
     const PopupMenuInfo::Item item = m_items[static_cast<size_t>(index)];
+    const std::vector<std::shared_ptr<PopupMenuInfo::ItemData>> keep = m_ownedData;
     if (item.result)
     {
         item.result(index, item.data);

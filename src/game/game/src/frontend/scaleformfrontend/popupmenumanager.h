@@ -6,6 +6,7 @@
 // menu. Scaled with the screen between half and full size, then by 1.5. Main thread.
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -33,6 +34,9 @@ struct PopupMenuInfo
 
     LocString title;
     std::vector<Item> items;
+    // Data the items point to that the menu keeps alive while it is shown (the helpers that
+    // make their own item data put it here).
+    std::vector<std::shared_ptr<ItemData>> ownedData;
 };
 
 class PopupMenuManager : public CursorOverlayManager
@@ -61,6 +65,7 @@ private:
 
     LocString m_title;
     std::vector<PopupMenuInfo::Item> m_items;
+    std::vector<std::shared_ptr<PopupMenuInfo::ItemData>> m_ownedData;
 };
 
 // Shared by the popup and the tooltip.

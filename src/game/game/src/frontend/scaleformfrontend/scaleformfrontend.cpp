@@ -25,6 +25,7 @@
 #include "game/game/src/frontend/scaleformfrontend/creditsscreen.h"
 #include "game/game/src/frontend/scaleformfrontend/femessageboxmanager.h"
 #include "game/game/src/frontend/scaleformfrontend/formmanager.h"
+#include "game/game/src/frontend/scaleformfrontend/forms/armypainter.h"
 #include "game/game/src/frontend/scaleformfrontend/forms/panels/chatchannelspanel.h"
 #include "game/game/src/frontend/scaleformfrontend/frontendvis.h"
 #include "game/game/src/frontend/scaleformfrontend/inputboxmanager.h"
@@ -460,10 +461,12 @@ bool ScaleformFrontEnd::CreateScreens()
             [this] { OnLoadingScreenDone(); }, app != nullptr ? app->GetRatingRegion() : 0),
         AppLoadingForm::kLayer, false);
     add(new FullScreenDisplayPanel(), 0, false);
-    // The War Room, army painter, survival inventory and chat channels movies join this list
+    // The War Room, survival inventory and chat channels movies join this list
     // with their screens. The tooltip panel stays visible: it draws only a shown tooltip.
     TooltipPanel::AddToLayer(*movies, TooltipPanel::kFrontEndLayer);
     add(new FormManager(), 2, false);
+    // The army painter waits hidden over the screens until the main menu opens it.
+    add(new ArmyPainter(), ArmyPainter::kLayer, false);
     add(new PopupMenuManager(), PopupMenuManager::kLayer, false);
     add(new ToolTipManager(), ToolTipManager::kLayer, false);
     FEMessageBoxManager* boxes = new FEMessageBoxManager(&m_data->modalTracker);

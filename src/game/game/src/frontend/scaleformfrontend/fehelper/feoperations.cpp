@@ -16,6 +16,7 @@
 #include "engine/filesystem/filepath.h"
 #include "engine/filesystem/filestream.h"
 #include "engine/localizer/localizer.h"
+#include "engine/platform/options.h"
 #include "engine/platform/system.h"
 #include "game/game/src/app/gameapp.h"
 #include "game/game/src/app/profile/playerprofile.h"
@@ -23,8 +24,11 @@
 #include "game/game/src/frontend/partyprogression/partyprogressionhelper.h"
 #include "game/game/src/frontend/scaleformfrontend/baseform.h"
 #include "game/game/src/frontend/scaleformfrontend/fehelper/rankmanager.h"
+#include "game/game/src/frontend/scaleformfrontend/forms/panels/chatchannelspanel.h"
+#include "game/game/src/frontend/scaleformfrontend/frontendentry.h"
 #include "game/game/src/frontend/scaleformfrontend/frontendsounds.h"
 #include "game/game/src/frontend/scaleformfrontend/herodisplay.h"
+#include "game/game/src/frontend/scaleformfrontend/inputboxmanager.h"
 #include "game/game/src/frontend/scaleformfrontend/popupmenumanager.h"
 #include "game/game/src/frontend/scaleformfrontend/screenmoviecalls.h"
 #include "game/game/src/frontend/scaleformfrontend/transitioncontrolform.h"
@@ -94,6 +98,73 @@ void ClosePopupMenu(PopupMenuManager* menu)
     {
         menu->Close();
     }
+}
+
+ChatChannelsPanel* GetLobbyChatPanel()
+{
+    if (Plat::Options::Exist(kNoChatLobbySwitch))
+    {
+        return nullptr;
+    }
+    SFMovieManager* movies = SFMovieManager::Instance();
+    const int32_t id = GetPanelMovieID(ChatChannelsPanel::kPanelSlot);
+    if (movies == nullptr || id == PanelMovieIDs::kNoMovie)
+    {
+        return nullptr;
+    }
+    return dynamic_cast<ChatChannelsPanel*>(
+        movies->FindMovieInLayer(id, ChatChannelsPanel::kLayer));
+}
+
+InputBoxManager* GetFrontEndInputBox()
+{
+    SFMovieManager* movies = SFMovieManager::Instance();
+    const int32_t id = GetPanelMovieID(PanelMovieIDs::kInputBoxManager);
+    if (movies == nullptr || id == PanelMovieIDs::kNoMovie)
+    {
+        return nullptr;
+    }
+    return dynamic_cast<InputBoxManager*>(movies->FindMovie(id));
+}
+
+bool FormatCountdownText(const CountdownMessage& message, LocString& text)
+{
+    if (message.stopFlag)
+    {
+        text = Localizer::GetString(kCountdownClosedText);
+        return false;
+    }
+    if (message.countdown == -1)
+    {
+        text = Localizer::GetString(kCountdownStoppedText);
+        return true;
+    }
+    Localizer::FormatText(text, kCountdownText, message.countdown);
+    return false;
+}
+
+bool IsCountdownAnnounced(int32_t countdown)
+{
+    const uint32_t value = static_cast<uint32_t>(countdown);
+    return value < 6u || value % 5u == 0u;
+}
+
+bool AnnounceCountdown(const CountdownMessage& message)
+{
+    PlayFrontEndSound(kCountdownSound);
+    LocString text;
+    FormatCountdownText(message, text);
+    if (!IsCountdownAnnounced(message.countdown))
+    {
+        return false;
+    }
+    ChatChannelsPanel* chat = GetLobbyChatPanel();
+    if (chat == nullptr)
+    {
+        return false;
+    }
+    chat->BroadcastSystemText(std::u16string(text.GetText()));
+    return true;
 }
 
 bool Receive_PopulateDropDownListEx(BaseForm& form, int32_t dropDownId, std::u16string_view title,

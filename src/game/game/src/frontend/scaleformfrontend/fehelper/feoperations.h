@@ -1,9 +1,10 @@
 #pragma once
 
 // Small operations many front-end forms share: moving to a screen, closing the popup menu,
-// filling extended drop-down lists, the rating and experience texts of the post-game
-// statistics, tokens of the clipboard, copying a file and the remember-race switch. None keeps
-// state of its own. Main thread.
+// the lobby chat panel and the front end's input box, the lobby countdown's text, filling
+// extended drop-down lists, the rating and experience texts of the post-game statistics,
+// tokens of the clipboard, copying a file and the remember-race switch. None keeps state of
+// its own. Main thread.
 
 #include <array>
 #include <cstdint>
@@ -15,8 +16,12 @@
 #include "game/game/src/frontend/scaleformfrontend/optionssettings.h"
 
 #include "game/game/src/app/gameinfo/gameinfo.h"
+#include "game/game/src/gameobj/arbitrators/setuparbitrator.h"
 
 class BaseForm;
+class ChatChannelsPanel;
+class InputBoxManager;
+class LocString;
 class PopupMenuManager;
 struct PlayerStatsEntry;
 class RankManager;
@@ -38,6 +43,28 @@ PopupMenuManager* GetPopupMenuManager();
 // Closes the menu when it is shown: hidden, its title and items cleared. Null: the front
 // end's menu.
 void ClosePopupMenu(PopupMenuManager* menu = nullptr);
+
+// The lobby chat panel (panel slot 66 on layer 3); null when the switch "nochatlobby" is
+// given or no such panel is registered.
+ChatChannelsPanel* GetLobbyChatPanel();
+// The front end's input box (panel slot 69); null without one.
+InputBoxManager* GetFrontEndInputBox();
+
+// The lobby countdown as the set-up arbiter reports it.
+using CountdownMessage = MatchSetupHelpers::SetupArbitrator::CountdownState;
+constexpr uint32_t kCountdownStoppedText = 555030;
+constexpr uint32_t kCountdownText = 555031;  // "%1%": the seconds left
+constexpr uint32_t kCountdownClosedText = 559057;
+constexpr int32_t kCountdownSound = 20;
+// The countdown's text: a stop that keeps the match closed gives string 559057 (false); a stop
+// (countdown -1) string 555030 (true); otherwise string 555031 with the seconds (false).
+bool FormatCountdownText(const CountdownMessage& message, LocString& text);
+// Whether the lobby chat hears a countdown value: below 6, or a multiple of 5, the value read
+// as unsigned (so that the stop, -1, counts as a multiple of 5).
+bool IsCountdownAnnounced(int32_t countdown);
+// A lobby screen's countdown callback: front-end sound 20, then the text posted to the lobby
+// chat panel when the value is announced and the panel exists. Whether it was posted.
+bool AnnounceCountdown(const CountdownMessage& message);
 
 // An item of an extended drop-down list: its text and its flag.
 using ExtendedDropDownItem = OptionsListItem;

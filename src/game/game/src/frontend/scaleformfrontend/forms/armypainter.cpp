@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <utility>
 
 #include "engine/base/utf.h"
@@ -13,9 +14,11 @@
 #include "engine/prismel/device.h"
 #include "engine/prismel/devicetypes.h"
 #include "engine/prismel/rendersurface.h"
+#include "engine/util/dictionary.h"
 #include "game/game/src/app/gameapp.h"
 #include "game/game/src/frontend/scaleformfrontend/fehelper/rankmanager.h"
 #include "game/game/src/frontend/scaleformfrontend/frontendentry.h"
+#include "game/game/src/frontend/scaleformfrontend/frontendmodelscene.h"
 #include "game/game/src/frontend/scaleformfrontend/frontendsounds.h"
 #include "game/game/src/frontend/scaleformfrontend/scaleformfrontend.h"
 #include "game/gamemod/contentmanagement/statlogging.h"
@@ -35,6 +38,7 @@
 namespace
 {
 constexpr int32_t kChatLobbyLayer = 3;
+constexpr int32_t kScreensLayer = 2;  // the form screens' movies
 
 ScaleformFrontEnd* ApplicationFrontEnd()
 {
@@ -45,18 +49,6 @@ ScaleformFrontEnd* ApplicationFrontEnd()
 constexpr const char* kPanel = "/heroes_mc/panel_container_mc";
 constexpr int32_t kSoundDropDown = 11;
 constexpr float kDegreesPerPixel = 6.0f;
-
-// Shows or hides a widget and sends it even when the widget already holds that value (a new
-// widget holds "hidden" without its clip knowing).
-void SendVisible(SFWidget* widget, bool visible)
-{
-    if (widget == nullptr)
-    {
-        return;
-    }
-    widget->SetVisible(visible);
-    widget->Refresh();
-}
 
 // "<a><n>": a path and a number.
 std::string Numbered(const std::string& a, int32_t n)
@@ -83,6 +75,16 @@ std::u16string BadgeName(const std::string& path)
     return base::Utf8ToUtf16(cut == std::string::npos ? path : path.substr(cut + 1));
 }
 }  // namespace
+
+void ArmyPainter::SendVisible(SFWidget* widget, bool visible)
+{
+    if (widget == nullptr)
+    {
+        return;
+    }
+    widget->SetVisible(visible);
+    widget->Refresh();
+}
 
 // ---------------------------------------------------------------------------------------------
 // The data
@@ -111,7 +113,13 @@ ArmyPainterData ArmyPainterData::FromTeamColours(const TeamColourManager& manage
 // The preview
 
 ArmyPainterPreview::ArmyPainterPreview() = default;
-ArmyPainterPreview::~ArmyPainterPreview() = default;
+ArmyPainterPreview::~ArmyPainterPreview()
+{
+    if (m_texture != nullptr)
+    {
+        SFRenderTextureRegistry::Instance().ForgetTexture(m_texture.get());
+    }
+}
 
 bool ArmyPainterPreview::CanRender(const pm::DeviceCaps& caps)
 {
@@ -122,19 +130,23 @@ bool ArmyPainterPreview::CanRender(const pm::DeviceCaps& caps)
 void ArmyPainterPreview::ShowIn(SFRenderTarget& target, int32_t width, int32_t height)
 {
     m_shown = true;
-    pm::Device* device = pm::Device::Instance();
-    if (device != nullptr && CanRender(device->GetCaps()) && width > 0 && height > 0)
+    if (m_texture != nullptr)
     {
-        pm::RenderTextureDesc desc;
-        desc.width = width;
-        desc.height = height;
-        desc.name = kTextureName;
-        m_texture = device->CreateRenderTexture(desc);
+        SFRenderTextureRegistry::Instance().ForgetTexture(m_texture.get());
+        m_texture.reset();
     }
-    // The registry only keeps the texture to draw it; it never changes it.
-    auto* texture =
-        m_texture != nullptr ? const_cast<pm::Texture*>(m_texture->GetTexture()) : nullptr;
-    if (texture != nullptr && target.SetRenderTexture(kTextureName, texture))
+    // The stage draws its picture on the processor; the device only shows it as a texture.
+    pm::Device* device = pm::Device::Instance();
+    pm::Texture::Format format;
+    format.width = width;
+    format.height = height;
+    format.texelType = pm::Texture::kTexelColour32Alpha;
+    if (device != nullptr && width > 0 && height > 0 &&
+        device->IsFormatSupported(format, pm::Texture::kUsageManaged))
+    {
+        m_texture = device->CreateTexture(format, kTextureName, pm::Texture::kUsageManaged);
+    }
+    if (m_texture != nullptr && target.SetRenderTexture(kTextureName, m_texture.get()))
     {
         SFCallLoadMovie(kTextureName, target.GetClipPath(), &target);
         return;
@@ -144,19 +156,75 @@ void ArmyPainterPreview::ShowIn(SFRenderTarget& target, int32_t width, int32_t h
     SFCallSetText(target.GetClipPath() + "/label", &target, label.c_str());
 }
 
+void ArmyPainterPreview::Release(SFRenderTarget& target)
+{
+    target.SetRenderTexture(kTextureName, nullptr);
+    if (m_texture != nullptr)
+    {
+        SFRenderTextureRegistry::Instance().ForgetTexture(m_texture.get());
+    }
+    m_texture.reset();
+    m_shown = false;
+    m_enabled = false;
+}
+
+void ArmyPainterPreview::Draw(const FrontEndModelScene& scene)
+{
+    if (!m_enabled || !scene.RenderToImage(m_pixels) || m_texture == nullptr)
+    {
+        return;
+    }
+    const pm::Texture::Format& format = m_texture->GetFormat();
+    if (format.width != scene.GetWidth() || format.height != scene.GetHeight())
+    {
+        return;
+    }
+    std::vector<uint8_t> bytes(m_pixels.size() * 4);
+    for (size_t i = 0; i < m_pixels.size(); ++i)
+    {
+        // Little-endian 0xAARRGGBB texels.
+        for (size_t b = 0; b < 4; ++b)
+        {
+            bytes[i * 4 + b] = static_cast<uint8_t>(m_pixels[i] >> (8 * b));
+        }
+    }
+    if (m_texture->Upload(bytes.data(), bytes.size()))
+    {
+        SFRenderTextureRegistry::Instance().MarkFilled(m_texture.get());
+    }
+}
+
 // ---------------------------------------------------------------------------------------------
 // Life
 
 ArmyPainter::ArmyPainter() : SFMovie(kMovieName)
 {
     SetPanelMovieID(kPanelSlot, GetMovieId());
-    // The team-colour manager is made before the front end: its data is ready.
-    if (const TeamColourManager* manager = TeamColourManager::Instance())
-    {
-        m_data = ArmyPainterData::FromTeamColours(*manager);
-        CreateWidgets();
-    }
+    m_readsTeamColours = true;
+    ReadTeamColours();
     UpdateRank();
+}
+
+void ArmyPainter::ReadTeamColours()
+{
+    const TeamColourManager* manager = TeamColourManager::Instance();
+    if (!m_readsTeamColours || manager == nullptr)
+    {
+        return;
+    }
+    if (!m_widgetsMade)
+    {
+        // The popup's rows are made for the paints and badges read here.
+        m_data = ArmyPainterData::FromTeamColours(*manager);
+        m_data.races = FrontEndRaceSource::Instance().GetRaces();
+        CreateWidgets();
+        return;
+    }
+    // The chapters may have changed since (a profile loaded, another screen's edits).
+    const ArmyPainterData now = ArmyPainterData::FromTeamColours(*manager);
+    m_data.userChapters = now.userChapters;
+    m_data.defaultChapters = now.defaultChapters;
+    m_data.races = FrontEndRaceSource::Instance().GetRaces();
 }
 
 ArmyPainter::ArmyPainter(GFxMovieView* view, ArmyPainterData data)
@@ -168,6 +236,12 @@ ArmyPainter::ArmyPainter(GFxMovieView* view, ArmyPainterData data)
 
 ArmyPainter::~ArmyPainter()
 {
+    // The front end must not keep the delegate of a painter that is gone.
+    if (ScaleformFrontEnd* frontEnd = ApplicationFrontEnd();
+        frontEnd != nullptr && frontEnd->IsActiveOwner(kActiveOwner))
+    {
+        frontEnd->ClearActiveOwner(kActiveOwner);
+    }
     if (GetPanelMovieID(kPanelSlot) == GetMovieId())
     {
         ClearPanelMovieID(kPanelSlot);
@@ -197,6 +271,10 @@ void ArmyPainter::MakeRows(const char* group, int32_t rows, int32_t cellsPerRow,
             PopupCell cell;
             cell.button =
                 static_cast<SFButton*>(AddBoundWidget(new SFButton(this, cellPath.c_str())));
+            cell.button->SetEnabled(true);
+            cell.button->SetPressDelegate(
+                SFWidget::Press_Press,
+                fastdelegate::MakeDelegate(this, &ArmyPainter::OnButtonPress));
             if (colours)
             {
                 cell.colour = static_cast<SFImage*>(
@@ -238,6 +316,8 @@ void ArmyPainter::CreateWidgets()
     {
         auto* made = static_cast<SFButton*>(AddBoundWidget(new SFButton(this, path.c_str())));
         made->SetEnabled(true);
+        made->SetPressDelegate(SFWidget::Press_Press,
+                               fastdelegate::MakeDelegate(this, &ArmyPainter::OnButtonPress));
         return made;
     };
     const auto text = [this](const std::string& path)
@@ -256,8 +336,11 @@ void ArmyPainter::CreateWidgets()
     m_accept = button("/heroes_mc/accept_btn");
     m_cancel = button("/heroes_mc/cancel_btn");
     m_materialPopup = AddBoundWidget(new SFWidget(this, (panel + "/pop_mat1").c_str()));
-    m_chapterList = std::make_unique<ExtendedWidgets::DropDownBox>(
-        this, (panel + "/map_dropdown_mc").c_str(), 0, false);
+    m_chapterSelector = std::make_unique<ChapterSelector>(
+        this, (panel + "/map_dropdown_mc").c_str(),
+        [this](uint8_t raceId) { return GetRaceChapters(raceId); },
+        [this](const Chapter& chapter) { ApplyChapter(chapter); });
+    m_chapterSelector->SetRaceId(RaceIdOfIndex(m_raceIndex));
     m_heroLeft = button(panel + "/panel_rollover/cycle_hero_left");
     m_heroRight = button(panel + "/panel_rollover/cycle_hero_right");
     m_heroName = text(panel + "/panel_rollover/hero_name");
@@ -281,6 +364,8 @@ void ArmyPainter::CreateWidgets()
     }
     m_badgeHeader = text(panel + "/header_badge_mc");
     m_badgeButton = button(panel + "/badge_mc");
+    m_badgeButton->SetPressDelegate(SFWidget::Press_Press,
+                                    fastdelegate::MakeDelegate(this, &ArmyPainter::OnButtonPress));
     m_random = button("/heroes_mc/random_btn");
     m_add = button(panel + "/add_btn");
     m_delete = button(panel + "/delete_btn");
@@ -298,13 +383,18 @@ void ArmyPainter::CreateWidgets()
     MakeRows("badge", std::max(m_badgeRows, 1), kBadgesPerRow, false, m_badgeRowWidgets);
 
     m_chapterHeader = text(panel + "/header_chapter");
+    AddCallback(Dictionary::Instance().GetKey(kRaceSelectedEvent),
+                fastdelegate::MakeDelegate(this, &ArmyPainter::OnRaceSelected));
     FillChapterList();
     LayoutMaterialPopup();
     LayoutBadgePopup();
+    PopulateRaceList();
     SFCallInvoke(this, "Receive_SetDropDownSelection",
                  {GFxValue::MakeNumber(0), GFxValue::MakeNumber(m_raceIndex)});
+    SendRaceIcon();
     RefreshMaterialButtons();
     RefreshBadgeButton();
+    RefreshPatternButtons();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -340,6 +430,10 @@ void ArmyPainter::RefreshMaterialButtons()
         ShowPaint(paint, material.colour, material.specular, material.matte, material.shiny);
     }
     m_preview.SetChapter(m_chapter);
+    if (m_scene != nullptr)
+    {
+        m_scene->SetChapter(&m_chapter);
+    }
 }
 
 void ArmyPainter::RefreshBadgeButton()
@@ -362,31 +456,45 @@ void ArmyPainter::RefreshBadgeButton()
 // ---------------------------------------------------------------------------------------------
 // The popup
 
-void ArmyPainter::ResetPopup()
+void ArmyPainter::HideRows(std::vector<PopupRow>& rows)
 {
-    for (std::vector<PopupRow>* rows : {&m_colourRowWidgets, &m_badgeRowWidgets})
+    // Every row but the first goes back onto the first one's place.
+    float x = 0.0f;
+    float y = 0.0f;
+    if (!rows.empty())
     {
-        // Every row but the first goes back onto the first one's place.
-        float x = 0.0f;
-        float y = 0.0f;
-        if (!rows->empty())
+        rows.front().row->GetPosition(x, y);
+    }
+    for (size_t r = 0; r < rows.size(); ++r)
+    {
+        PopupRow& row = rows[r];
+        for (PopupCell& cell : row.cells)
         {
-            rows->front().row->GetPosition(x, y);
+            SendVisible(cell.button, false);
+            SendVisible(cell.colour, false);
         }
-        for (size_t r = 0; r < rows->size(); ++r)
+        SendVisible(row.row, false);
+        if (r > 0)
         {
-            PopupRow& row = (*rows)[r];
-            SendVisible(row.row, false);
-            for (PopupCell& cell : row.cells)
-            {
-                SendVisible(cell.button, false);
-            }
-            if (r > 0)
-            {
-                row.row->SetPosition(x, y);
-            }
+            row.row->SetPosition(x, y);
         }
     }
+}
+
+void ArmyPainter::HideColourGrid()
+{
+    HideRows(m_colourRowWidgets);
+}
+
+void ArmyPainter::HideBadgeGrid()
+{
+    HideRows(m_badgeRowWidgets);
+}
+
+void ArmyPainter::HideGrids()
+{
+    HideColourGrid();
+    HideBadgeGrid();
 }
 
 bool ArmyPainter::IsBadgeAvailable(const TeamColourManager::DefaultBadge& badge) const
@@ -402,29 +510,43 @@ bool ArmyPainter::IsPaintAvailable(const TeamColourInfo& paint) const
     return paint.armyPainterVisibility;
 }
 
-int32_t ArmyPainter::ChapterBadgeEntry() const
+namespace
 {
-    const int32_t custom = static_cast<int32_t>(m_data.customBadges.size());
-    for (int32_t i = 0; i < custom; ++i)
+// The first path equal to `path` in its first 255 characters; -1 when none is.
+template <class Paths>
+int32_t FindBadgeByPath(const Paths& paths, const std::string& path)
+{
+    for (size_t i = 0; i < paths.size(); ++i)
     {
-        if (m_data.customBadges[static_cast<size_t>(i)] == m_chapter.badgePath)
+        if (std::strncmp(paths[i].c_str(), path.c_str(), Chapter::kMaxPathLength) == 0)
         {
-            return i;
+            return static_cast<int32_t>(i);
         }
     }
-    for (size_t i = 0; i < m_data.defaultBadges.size(); ++i)
+    return -1;
+}
+}  // namespace
+
+int32_t ArmyPainter::GetBadgePaletteIndex(const Chapter& chapter) const
+{
+    const int32_t custom = FindBadgeByPath(m_data.customBadges, chapter.badgePath);
+    if (custom >= 0)
     {
-        if (m_data.defaultBadges[i].path == m_chapter.badgePath)
-        {
-            return custom + static_cast<int32_t>(i);
-        }
+        return custom;
     }
-    return 0;
+    std::vector<std::string> defaults;
+    defaults.reserve(m_data.defaultBadges.size());
+    for (const TeamColourManager::DefaultBadge& badge : m_data.defaultBadges)
+    {
+        defaults.push_back(badge.path);
+    }
+    const int32_t found = FindBadgeByPath(defaults, chapter.badgePath);
+    return found >= 0 ? static_cast<int32_t>(m_data.customBadges.size()) + found : 0;
 }
 
 void ArmyPainter::LayoutBadgePopup()
 {
-    ResetPopup();
+    HideGrids();
     m_badgeEntryOfCell.clear();
     m_badgeCellOfEntry.clear();
     if (m_badgeRowWidgets.empty())
@@ -435,7 +557,7 @@ void ArmyPainter::LayoutBadgePopup()
     float y0 = 0.0f;
     m_badgeRowWidgets.front().row->GetPosition(x, y0);
     const float h = m_badgeRowWidgets.front().row->GetHeight();
-    const int32_t selected = ChapterBadgeEntry();
+    const int32_t selected = GetBadgePaletteIndex(m_chapter);
 
     int32_t row = 0;
     int32_t cellInRow = 0;
@@ -446,22 +568,14 @@ void ArmyPainter::LayoutBadgePopup()
         {
             return;  // more entries than rows were made for
         }
-        PopupRow& current = m_badgeRowWidgets[static_cast<size_t>(row)];
-        SendVisible(current.row, true);
-        current.row->SetPosition(x, y0 + static_cast<float>(row) * h);
-        PopupCell& cell = current.cells[static_cast<size_t>(cellInRow)];
-        SendVisible(cell.button, true);
-        SFCallLoadMovie(picture.c_str(), cell.button->GetClipPath(), cell.button);
-        cell.button->SetTooltipInfo(0, name.c_str(), nullptr, nullptr, nullptr);
+        PopupCell& cell =
+            m_badgeRowWidgets[static_cast<size_t>(row)].cells[static_cast<size_t>(cellInRow)];
         SendVisible(cell.selected, entry == selected);
+        AddMaterialCell(row, cellInRow, x, y0 + static_cast<float>(row) * h, entry == selected,
+                        {name, picture});
         m_badgeEntryOfCell[placed] = entry;
         m_badgeCellOfEntry[entry] = placed;
         ++placed;
-        if (++cellInRow == kBadgesPerRow)
-        {
-            cellInRow = 0;
-            ++row;
-        }
     };
     const int32_t custom = static_cast<int32_t>(m_data.customBadges.size());
     for (int32_t i = 0; i < custom; ++i)
@@ -494,9 +608,31 @@ void ArmyPainter::LayoutBadgePopup()
     SFCallInvoke(this, "OnMaterialLayoutChanged", {});
 }
 
+void ArmyPainter::AddMaterialCell(int32_t& row, int32_t& column, float x, float y, bool selected,
+                                  const MaterialRecord& material)
+{
+    if (row >= 0 && static_cast<size_t>(row) < m_badgeRowWidgets.size() && column >= 0 &&
+        column < kBadgesPerRow)
+    {
+        PopupRow& current = m_badgeRowWidgets[static_cast<size_t>(row)];
+        SendVisible(current.row, true);
+        current.row->SetPosition(x, y);
+        SFButton* cell = current.cells[static_cast<size_t>(column)].button;
+        SendVisible(cell, true);
+        cell->SetStateImage(0, material.image.c_str());
+        cell->SetTooltipInfo(0, nullptr, material.name.c_str(), nullptr, nullptr);
+        cell->SetToggledOn(selected);
+    }
+    if (++column >= kBadgesPerRow)
+    {
+        column = 0;
+        ++row;
+    }
+}
+
 void ArmyPainter::LayoutMaterialPopup()
 {
-    ResetPopup();
+    HideGrids();
     m_colourEntryOfCell.clear();
     m_colourCellOfEntry.clear();
     if (m_colourRowWidgets.empty())
@@ -521,6 +657,7 @@ void ArmyPainter::LayoutMaterialPopup()
         PopupCell& cell = m_colourRowWidgets[static_cast<size_t>(placed / kColoursPerRow)]
                               .cells[static_cast<size_t>(placed % kColoursPerRow)];
         SendVisible(cell.button, true);
+        SendVisible(cell.colour, true);
         ShowPaint(paint, cell.colour, cell.specular, cell.matte, cell.shiny);
         const std::u16string name =
             Localizer::GetString(static_cast<uint32_t>(paint.paintLocId)).GetText();
@@ -587,7 +724,9 @@ void ArmyPainter::ApplyPopupSelection()
     {
         return;
     }
+    StoreEditedChapter();
     PlayFrontEndSound(kSoundDropDown);
+    CloseMaterialPopup();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -614,57 +753,45 @@ std::string ArmyPainter::GetBadgeTexturePath(int32_t index) const
 int32_t ArmyPainter::ConvertChapterIndexFromTeamColoursToUI(int32_t race, int32_t index) const
 {
     const uint8_t raceId = RaceIdOfIndex(race);
-    const auto user = m_data.userChapters.find(raceId);
-    const int32_t count =
-        user != m_data.userChapters.end() ? static_cast<int32_t>(user->second.size()) : 0;
-    if (index >= 0 && index < count)
+    return ::ConvertChapterIndexFromTeamColoursToUI(GetRaceChapters(raceId), raceId, index);
+}
+
+RaceChapters ArmyPainter::GetRaceChapters(uint8_t raceId) const
+{
+    RaceChapters chapters;
+    if (const auto user = m_data.userChapters.find(raceId); user != m_data.userChapters.end())
     {
-        return index;
+        chapters.user = user->second;
     }
-    const auto defaults = m_data.defaultChapters.find(raceId);
-    if (index >= count && defaults != m_data.defaultChapters.end() &&
-        static_cast<size_t>(index - count) < defaults->second.size() &&
-        defaults->second[static_cast<size_t>(index - count)].armyPainterVisibility)
+    if (const auto builtIn = m_data.defaultChapters.find(raceId);
+        builtIn != m_data.defaultChapters.end())
     {
-        // Only the valid default chapters are in the list.
-        int32_t position = 0;
-        for (int32_t i = 0; i < index - count; ++i)
-        {
-            position += defaults->second[static_cast<size_t>(i)].armyPainterVisibility ? 1 : 0;
-        }
-        return count + position;
+        chapters.builtIn = builtIn->second;
     }
-    dbContent::LogMessage(dbContent::MT_Error, dbContent::CT_Data,
-                          "Army Painter::ConvertChapterIndexFromTeamColoursToUI",
-                          "Tried to load up an invalid chapter index: %d, race: %d.", index - count,
-                          race);
-    return -1;
+    return chapters;
 }
 
 void ArmyPainter::FillChapterList()
 {
-    m_chapterListEntries.clear();
-    m_chapterList->Clear();
-    const uint8_t raceId = RaceIdOfIndex(m_raceIndex);
-    int32_t index = 0;
-    for (const auto* chapters : {&m_data.userChapters, &m_data.defaultChapters})
+    m_chapterSelector->SetRaceId(RaceIdOfIndex(m_raceIndex));
+    m_chapterSelector->Fill();
+}
+
+std::vector<int32_t> ArmyPainter::GetChapterListEntries() const
+{
+    std::vector<int32_t> entries;
+    if (m_chapterSelector == nullptr)
     {
-        const auto found = chapters->find(raceId);
-        if (found == chapters->end())
-        {
-            continue;
-        }
-        const bool defaults = chapters == &m_data.defaultChapters;
-        for (const Chapter& chapter : found->second)
-        {
-            if (!defaults || chapter.armyPainterVisibility)
-            {
-                m_chapterList->AddItem(chapter.keyName.c_str(), false);
-                m_chapterListEntries.push_back(index);
-            }
-            ++index;
-        }
+        return entries;
     }
+    const RaceChapters& chapters = m_chapterSelector->GetChapters();
+    const uint8_t raceId = m_chapterSelector->GetRaceId();
+    for (size_t uiIndex = 0; uiIndex < m_chapterSelector->GetList().GetCount(); ++uiIndex)
+    {
+        entries.push_back(::ConvertChapterIndexFromUIToTeamColours(chapters, raceId,
+                                                                   static_cast<int32_t>(uiIndex)));
+    }
+    return entries;
 }
 
 uint8_t ArmyPainter::RaceIdOfIndex(int32_t raceIndex)
@@ -774,23 +901,6 @@ void ArmyPainter::OnLeaderboardEvent(const Net::LeaderboardEvent& event)
     }
 }
 
-void ArmyPainter::SetRaceIndex(int32_t race)
-{
-    if (race < 0 || race >= kRaceCount)
-    {
-        return;
-    }
-    m_raceIndex = race;
-    UpdateRank();
-    if (m_widgetsMade)
-    {
-        FillChapterList();
-        LayoutMaterialPopup();
-        LayoutBadgePopup();
-        RefreshBadgeButton();
-    }
-}
-
 void ArmyPainter::SetMaterialSlot(int32_t slot)
 {
     if (slot >= 0 && slot < kLayers)
@@ -801,11 +911,6 @@ void ArmyPainter::SetMaterialSlot(int32_t slot)
 
 // ---------------------------------------------------------------------------------------------
 // Movie hooks
-
-void ArmyPainter::OnUpdate(float dt)
-{
-    m_preview.Advance(dt);
-}
 
 void ArmyPainter::OnVisibilityChanged()
 {
@@ -820,6 +925,11 @@ void ArmyPainter::OnVisibilityChanged()
     {
         chat->SetVisible(!visible);
     }
+    // The painter takes the screens' place while it shows.
+    if (movies != nullptr)
+    {
+        movies->SetLayerVisible(kScreensLayer, !visible);
+    }
     ScaleformFrontEnd* frontEnd = ApplicationFrontEnd();
     if (!visible)
     {
@@ -830,14 +940,16 @@ void ArmyPainter::OnVisibilityChanged()
         }
         return;
     }
-    if (m_firstShow && m_renderTarget != nullptr)
+    ReadTeamColours();
+    if (m_backgroundNeedsSetup && m_renderTarget != nullptr)
     {
-        m_firstShow = false;
+        m_backgroundNeedsSetup = false;
         if (frontEnd != nullptr)
         {
             frontEnd->SetActiveOwner(
-                kActiveOwner, fastdelegate::MakeDelegate(this, &ArmyPainter::OnOwnerChanged));
+                kActiveOwner, fastdelegate::MakeDelegate(this, &ArmyPainter::OnBackgroundReleased));
         }
+        // One movie cell of the window.
         int32_t width = 0;
         int32_t height = 0;
         if (GFxMovieView* view = GetMovieView())
@@ -848,22 +960,32 @@ void ArmyPainter::OnVisibilityChanged()
             width = viewport.bufferWidth / std::max(GetHorizontalMonitorCount(), 1);
             height = viewport.bufferHeight / std::max(GetVerticalMonitorCount(), 1);
         }
+        m_scene = std::make_unique<FrontEndModelScene>(width, height);
+        m_scene->Load(Dictionary::Instance().GetKey(kPaperdollKey), kPreviewWindowFile);
         m_preview.ShowIn(*m_renderTarget, width, height);
     }
     m_preview.SetEnabled(true);
+    if (m_scene != nullptr)
+    {
+        m_scene->SetVisible(true);
+    }
     if (m_widgetsMade)
     {
-        FillChapterList();
+        // The race's icon, buttons, unit and chapters; the chapter of slot 0 selected.
+        SetRace(m_raceIndex);
         RefreshMaterialButtons();
-        RefreshBadgeButton();
+        CloseMaterialPopup();
     }
 }
 
-void ArmyPainter::OnOwnerChanged(int32_t kind)
+void ArmyPainter::OnUpdate(float dt)
 {
-    if (kind != kActiveOwner)
+    m_preview.Advance(dt);
+    if (m_scene != nullptr)
     {
-        m_preview.SetEnabled(false);  // another screen has the 3D view
+        m_scene->SetRotation(m_rotation);
+        m_scene->Update(dt);
+        m_preview.Draw(*m_scene);
     }
 }
 
@@ -880,10 +1002,17 @@ void ArmyPainter::OnCatchAllRelease(SFWidget* /*widget*/, const char* /*args*/)
 void ArmyPainter::StartDrag()
 {
     m_dragging = true;
+    Plat::Input::ShowCursor(false);
+    Plat::Input::FreezeCursor();
 }
 
 void ArmyPainter::StopDrag()
 {
+    if (m_dragging)
+    {
+        Plat::Input::UnfreezeCursor();
+        Plat::Input::ShowCursor(true);
+    }
     m_dragging = false;
     m_preview.SetRotation(m_rotation);
 }

@@ -19,24 +19,27 @@
 #include <string>
 #include <vector>
 
+#include "engine/util/random.h"
+#include "game/game/src/frontend/scaleformfrontend/forms/chapterselector.h"
+#include "game/game/src/frontend/scaleformfrontend/frontendraces.h"
 #include "game/gamemod/mod/teamcolourchapter.h"
 #include "game/gamemod/mod/teamcolourmanager.h"
 #include "game/scaleform/sfmovie.h"
 #include "shared/network/core/leaderboardevents.h"
 #include "shared/network/core/listener.h"
 
+class FrontEndModelScene;
+class InputBoxManager;
+class LocString;
+class MessageBoxManager;
 class SFButton;
 class SFImage;
 class SFRenderTarget;
 class SFText;
 
-namespace ExtendedWidgets
-{
-class DropDownBox;
-}
 namespace pm
 {
-class RenderTexture;
+class Texture;
 struct DeviceCaps;
 }  // namespace pm
 
@@ -49,6 +52,8 @@ struct ArmyPainterData
     std::vector<TeamColourManager::DefaultBadge> defaultBadges;
     std::map<uint8_t, std::vector<Chapter>> userChapters;
     std::map<uint8_t, std::vector<Chapter>> defaultChapters;
+    // The race blueprints in race order, with their icons and preview squads.
+    std::vector<FrontEndRace> races;
 
     // The manager's paints, default badges and the chapters of the seven races. The manager
     // answers whether a custom badge is known, not which there are: none are copied.
@@ -65,12 +70,14 @@ public:
     ArmyPainterPreview();
     ~ArmyPainterPreview();
 
-    // Whether a device with these capabilities carries the preview's render target.
+    // Whether a device with these capabilities carries a render target.
     static bool CanRender(const pm::DeviceCaps& caps);
-    // Shows the preview in the target at the size: the render texture when the render device
-    // can carry it (the target shows it labelled until it is drawn), else the placeholder
-    // text in the target's "/label".
+    // Shows the preview in the target at the size: a texture of the stage's picture when a
+    // render device makes one (the target shows it labelled until it is first drawn), else the
+    // placeholder text in the target's "/label".
     void ShowIn(SFRenderTarget& target, int32_t width, int32_t height);
+    // Detaches the texture from the target and drops it.
+    void Release(SFRenderTarget& target);
     bool IsShown() const { return m_shown; }
     bool IsRendered() const { return m_texture != nullptr; }
 
@@ -81,9 +88,14 @@ public:
     void SetChapter(const Chapter& chapter) { m_chapter = chapter; }
     const Chapter& GetChapter() const { return m_chapter; }
     void Advance(float seconds) { m_time += seconds; }
+    // The stage's picture into the preview's texture; nothing without one.
+    void Draw(const FrontEndModelScene& scene);
+    // The stage's picture as last drawn (0xAARRGGBB, rows top down).
+    const std::vector<uint32_t>& GetPixels() const { return m_pixels; }
 
 private:
-    std::unique_ptr<pm::RenderTexture> m_texture;
+    std::unique_ptr<pm::Texture> m_texture;
+    std::vector<uint32_t> m_pixels;
     Chapter m_chapter;
     float m_rotation = 0.0f;
     float m_time = 0.0f;
@@ -96,6 +108,8 @@ class ArmyPainter : public SFMovie, public Net::LeaderboardListener
 public:
     static constexpr const char* kMovieName = "UI\\movies\\front_end\\army_painter";
     static constexpr int32_t kPanelSlot = 14;
+    // Above the screens' layer: the painter covers the menu it was opened from.
+    static constexpr int32_t kLayer = 3;
     // The painter's kind as owner of the front end's 3D view while it shows.
     static constexpr int32_t kActiveOwner = 4;
     static constexpr int32_t kDefaultRace = 4;
@@ -111,8 +125,25 @@ public:
     static constexpr float kSpecularThreshold = 25.0f;
     static constexpr const char* kPatternPicture =
         "data:UI/textures/generic/fe/army_painter/ptrn_odv_";
+    // The race drop-down's selection event.
+    static constexpr const char* kRaceSelectedEvent = "_level0.OnSelectDropDownItem";
+    // The preview's stage page and window file.
+    static constexpr const char* kPaperdollKey = "army_painter";
+    static constexpr const char* kPreviewWindowFile = "ui\\movies\\front_end\\armypainterwindow";
     static constexpr const char* kPopupContent =
         "/heroes_mc/panel_container_mc/pop_mat1/popup/content";
+    // The screen the painter hides and goes back to: the form manager's movie.
+    static constexpr int32_t kReturnPanelSlot = 67;
+    // The race tab whose chapters can be edited.
+    static constexpr int32_t kEditableRace = 4;
+    static constexpr size_t kMaxUserChapters = 350;
+    static constexpr uint32_t kDoubleClickMs = 500;
+    static constexpr uint32_t kPatternTooltip = 9106582;
+    static constexpr uint32_t kDisabledTint = 0xFF999999;  // red, green and blue 153
+    static constexpr const char* kUseArmyPainterAchievement = "MP_UseArmyPainter";
+    // The chapter header's text per race tab.
+    static constexpr uint32_t kRaceHeaderTexts[kRaceCount] = {9134146, 9110097, 9145409, 9110099,
+                                                              9110096, 9160658, 9110098};
 
     // The movie loaded by name; its widgets are made at once when the team-colour manager
     // exists.
@@ -133,7 +164,23 @@ public:
     // The badge button: enabled unless the race carries no badge, showing the scheme's badge.
     void RefreshBadgeButton();
 
+    // One cell of a popup grid of pictures (four a row): the row widget shown at (x, y), the
+    // cell of the column shown with the material's picture and name, toggled on when
+    // selected; then the next column, or column 0 of the next row after column 3.
+    struct MaterialRecord
+    {
+        std::u16string name;
+        std::string image;
+    };
+    void AddMaterialCell(int32_t& row, int32_t& column, float x, float y, bool selected,
+                         const MaterialRecord& material);
+
     // ---- Movie hooks
+    // Fits the movie's stage into the window: narrower than 4:3 a 4:3 frame across the whole
+    // width, otherwise the whole height; "Receive_SetXOffset" tells the movie its shift in
+    // stage units.
+    void AdjustViewport(int32_t width, int32_t height, float scale, int32_t& left, int32_t& top,
+                        int32_t& movieWidth, int32_t& movieHeight) override;
     void OnUpdate(float dt) override;
     void OnVisibilityChanged() override;
     bool OnInputEvent(const Plat::InputEvent& event, bool hitThisMovie, bool flag) override;
@@ -179,10 +226,60 @@ public:
     void StartDrag();
     void StopDrag();
 
+    // ---- Chapters, races and the preview
+    // A click on one of the screen's buttons; only event 0 (the press) acts.
+    void OnClick(SFWidget* widget, int32_t event);
+    // "_level0.OnSelectDropDownItem" of the race drop-down: "<drop-down>;<race tab>".
+    void OnRaceSelected(const char* text);
+    // The race tab 0 to 6 (others are ignored): its icon, pattern and badge buttons, chapter
+    // header, preview unit, badge grid and the chapter list of its race.
+    void SetRace(int32_t race);
+    // The chapter becomes the edited one; its buttons and the preview follow.
+    void ApplyChapter(const Chapter& chapter);
+    // The race's preview squad at the unit index (wrapped into its list) with its name.
+    void ShowSelectedRaceUnit();
+    // Enabled, white and with their tooltip only on the editable race tab; the chapter's
+    // pattern toggled on.
+    void RefreshPatternButtons();
+    void CloseMaterialPopup();
+    void HideGrids();
+    void HideColourGrid();
+    void HideBadgeGrid();
+    // Draws four paints, a badge and (on the editable race tab) a pattern from the painter's
+    // own generator; with no paint or no badge for the race nothing changes (traced).
+    void Randomise();
+    // Offers a new user chapter for the race (reason 0: asked for, 1: a built-in chapter was
+    // to be edited): a box when the race has kMaxUserChapters already, else the name input.
+    void OfferNewChapter(int32_t reason);
+    // The name input's answer: an accepted, unused name makes a user chapter of the edited
+    // colours and selects it.
+    void OnNewChapterName(int32_t accepted, const LocString& name);
+    // The delete question's answer: button 1 deletes the selected user chapter.
+    void OnDeleteChapterAnswer(int32_t boxId, int32_t answer);
+    // The badge palette index of the chapter's badge (custom, then default badges); 0 when
+    // neither list has it.
+    int32_t GetBadgePaletteIndex(const Chapter& chapter) const;
+    // The race drop-down (drop-down 0): name and icon of every race, in race order.
+    void PopulateRaceList();
+    // "Receive_SetRaceIcon" with the current race's army painter icon.
+    void SendRaceIcon();
+    // The front end released the 3D view the preview draws in.
+    void OnBackgroundReleased(int32_t ownerKind);
+    // The dialogs the painter opens (tests); null: the front end's.
+    void SetDialogManagers(InputBoxManager* inputs, MessageBoxManager* boxes);
+
     // ---- State and access
-    void SetRaceIndex(int32_t race);  // 0 to 6; others are ignored
+    void SetRaceIndex(int32_t race) { SetRace(race); }
     int32_t GetRaceIndex() const { return m_raceIndex; }
     void SetChapter(const Chapter& chapter) { m_chapter = chapter; }
+    int32_t GetUnitIndex() const { return m_unitIndex; }
+    ChapterSelector* GetChapterSelector() const { return m_chapterSelector.get(); }
+    uint32_t GetLastClickTime() const { return m_lastClickTime; }
+    // The popup is open on the colour grid or the badge grid.
+    bool IsPopupOpen() const { return m_selectedColour >= 0 || m_selectedBadge >= 0; }
+    bool IsChapterCreated() const { return m_chapterCreated; }
+    uint32_t GetRandomDrawCount() const { return m_randomiser.GetIndex(); }
+    bool NeedsBackgroundSetup() const { return m_backgroundNeedsSetup; }
     const Chapter& GetChapter() const { return m_chapter; }
     void SetMaterialSlot(int32_t slot);  // 0 to 3; others are ignored
     void SetSelectedBadge(int32_t entry) { m_selectedBadge = entry; }
@@ -198,8 +295,8 @@ public:
     float GetRotation() const { return m_rotation; }
     const ArmyPainterPreview& GetPreview() const { return m_preview; }
     const ArmyPainterData& GetData() const { return m_data; }
-    // The chapter list's entries: the team-colour chapter index of each.
-    const std::vector<int32_t>& GetChapterListEntries() const { return m_chapterListEntries; }
+    // The chapter list's entries: the team-colour chapter index of each, by UI index.
+    std::vector<int32_t> GetChapterListEntries() const;
 
     // The widgets (null before CreateWidgets).
     struct MaterialButton
@@ -229,23 +326,44 @@ public:
     const std::vector<PopupRow>& GetBadgeRows() const { return m_badgeRowWidgets; }
     SFButton* GetBadgeButton() const { return m_badgeButton; }
     SFText* GetBadgeHeader() const { return m_badgeHeader; }
+    SFButton* GetPatternButton(int32_t pattern) const { return m_patterns[pattern]; }
+    SFText* GetPatternHeader() const { return m_patternHeader; }
+    SFText* GetHeroName() const { return m_heroName; }
 
 private:
     void MakeRows(const char* group, int32_t rows, int32_t cellsPerRow, bool colours,
                   std::vector<PopupRow>& out);
-    void ResetPopup();
+    void HideRows(std::vector<PopupRow>& rows);
     void ShowPaint(const TeamColourInfo& paint, SFImage* colour, SFImage* specular, SFWidget* matte,
                    SFWidget* shiny);
     bool IsBadgeAvailable(const TeamColourManager::DefaultBadge& badge) const;
     bool IsPaintAvailable(const TeamColourInfo& paint) const;
-    int32_t ChapterBadgeEntry() const;
+    // Without widgets: the team-colour manager's paints, badges and chapters and the races,
+    // then the widgets; with them: the chapters and races again. Only for the painter made
+    // by name, whose data is the manager's.
+    void ReadTeamColours();
     void FillChapterList();
-    void OnOwnerChanged(int32_t kind);
+    RaceChapters GetRaceChapters(uint8_t raceId) const;
+    const FrontEndRace* CurrentRace() const;
+    // The edited chapter back into its user chapter (and the team-colour manager's).
+    void StoreEditedChapter();
+    void OnButtonPress(SFWidget* widget, const char* args);
+    // A click on a cell of the colour or badge grid: its choice made, `same` telling whether
+    // it was the one made already; false for a widget of no shown cell.
+    bool OnColourCellClick(SFWidget* widget, bool& same);
+    bool OnBadgeCellClick(SFWidget* widget, bool& same);
+    // Shows or hides a widget and sends it even when the widget already holds that value (a
+    // new widget holds "hidden" without its clip knowing).
+    static void SendVisible(SFWidget* widget, bool visible);
+    int32_t GetPreviewLevel() const { return static_cast<int32_t>(m_rank); }
+    void OpenPopup();
+    void LeaveScreen();
     void OnCatchAllPress(SFWidget* widget, const char* args);
     void OnCatchAllRelease(SFWidget* widget, const char* args);
 
     ArmyPainterData m_data;
     ArmyPainterPreview m_preview;
+    std::unique_ptr<FrontEndModelScene> m_scene;  // the preview's stage while it is set up
     Chapter m_chapter;
     std::u16string m_name;
 
@@ -255,7 +373,7 @@ private:
     SFButton* m_accept = nullptr;
     SFButton* m_cancel = nullptr;
     SFWidget* m_materialPopup = nullptr;
-    std::unique_ptr<ExtendedWidgets::DropDownBox> m_chapterList;
+    std::unique_ptr<ChapterSelector> m_chapterSelector;
     SFButton* m_heroLeft = nullptr;
     SFButton* m_heroRight = nullptr;
     SFText* m_heroName = nullptr;
@@ -281,13 +399,19 @@ private:
     int32_t m_selectedColour = -1;
     float m_rotation = 0.0f;
     bool m_dragging = false;
-    bool m_firstShow = true;
     bool m_widgetsMade = false;
     std::map<int32_t, int32_t> m_colourEntryOfCell;
     std::map<int32_t, int32_t> m_colourCellOfEntry;
     std::map<int32_t, int32_t> m_badgeEntryOfCell;
     std::map<int32_t, int32_t> m_badgeCellOfEntry;
-    std::vector<int32_t> m_chapterListEntries;  // team-colour chapter index per list entry
+    bool m_readsTeamColours = false;
+    int32_t m_unitIndex = 0;
+    uint32_t m_lastClickTime = 0;   // milliseconds
+    bool m_chapterCreated = false;  // a new chapter was made on this visit
+    bool m_backgroundNeedsSetup = true;
+    Random m_randomiser{0};  // the randomiser's own generator, seeded at each use
+    InputBoxManager* m_inputs = nullptr;
+    MessageBoxManager* m_boxes = nullptr;
     Net::QueryId m_leaderboardHandle = Net::kNoQuery;
     bool m_rankFromRaceStats = false;  // the player's statistics have arrived
     uint32_t m_rank = 0;

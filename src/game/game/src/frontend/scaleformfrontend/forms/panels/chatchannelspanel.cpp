@@ -10,6 +10,7 @@
 #include "engine/base/utf.h"
 #include "engine/debug/trace.h"
 #include "engine/localizer/localizer.h"
+#include "engine/platform/options.h"
 #include "game/game/src/app/appswitches.h"
 #include "game/game/src/app/gameapp.h"
 #include "game/game/src/app/profile/playerprofile.h"
@@ -19,6 +20,7 @@
 #include "game/game/src/frontend/scaleformfrontend/fehelper/messageboxrefusal.h"
 #include "game/game/src/frontend/scaleformfrontend/formmanager.h"
 #include "game/game/src/frontend/scaleformfrontend/frontend.h"
+#include "game/game/src/frontend/scaleformfrontend/frontendentry.h"
 #include "game/gamemod/contentmanagement/contentmanager.h"
 #include "game/gamemodui/panels/chatfloodguard.h"
 #include "game/scaleform/panelmovieids.h"
@@ -651,6 +653,17 @@ void ChatChannelsPanel::SetFocusWanted(bool wanted)
     {
         InvokeCall("Receive_ClearFocus", nullptr, 0);
     }
+}
+
+void ChatChannelsPanel::RequestVisible(bool wanted)
+{
+    m_visibleRequested = wanted;
+    UpdateVisibility();
+}
+
+void ChatChannelsPanel::UpdateVisibility()
+{
+    SetVisible(m_visibleRequested && !Plat::Options::Exist(kNoChatLobbySwitch));
 }
 
 void ChatChannelsPanel::OnQuitCallback(int32_t /*boxId*/, int32_t answer)

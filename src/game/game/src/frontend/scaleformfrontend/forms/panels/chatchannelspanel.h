@@ -143,6 +143,11 @@ public:
     // Shows the text as a system message of kind 0 in every joined built-in channel.
     void BroadcastSystemText(const std::u16string& text);
     void SetFocusWanted(bool wanted);
+    // Whether a screen wants the panel shown; the panel then shows only when it is wanted and
+    // the switch "nochatlobby" is not given (UpdateVisibility).
+    void RequestVisible(bool wanted);
+    bool IsVisibleRequested() const { return m_visibleRequested; }
+    void UpdateVisibility();
     // The quit question's answer: 1 quits the program.
     void OnQuitCallback(int32_t boxId, int32_t answer);
     // Shows and stores a system message of `kind` in `channelID`.
@@ -222,6 +227,7 @@ private:
     WindowWidgets m_large;
     bool m_open = false;
     bool m_focusWanted = false;
+    bool m_visibleRequested = false;
     bool m_menuOpen = false;
     std::array<bool, Option_Count> m_options{true, false, true};
     uint64_t m_currentChannel = kNoChannel;
