@@ -22,6 +22,7 @@
 #include "game/gamemod/mod/teamcolourchapter.h"
 
 class EntityExtInfo;
+class FrontEndVis;
 class PropertyBagGroup;
 class Wargear;
 struct SquadStageSettings;
@@ -50,9 +51,14 @@ public:
 
     // ---- Stage
     // Takes the paperdoll page named by the key ("main_menu", "army_painter",
-    // "hero_selection", "race_selection") and the screen's preview file; false for a key that
-    // names no page (the stage stays as it was).
+    // "hero_selection", "race_selection") and the screen's preview file, and lights the render
+    // view for that screen (FrontEndVis::LightScreen); false for a key that names no page (the
+    // stage stays as it was).
     bool Load(Dictionary::Key paperdollKey, const std::string& previewFile);
+    // The front end's 3D scene the models are drawn in (not owned); until one is set, that of
+    // the running front end, null without one.
+    void SetRenderView(FrontEndVis* view) { m_renderView = view; }
+    FrontEndVis* GetRenderView() const;
     int32_t GetStagePage() const { return m_page; }
     const std::string& GetPreviewFile() const { return m_previewFile; }
     // Stores the squad key and reloads the markers and camera for it.
@@ -103,26 +109,35 @@ public:
                                   const Wargear& wargear);
 
     // ---- Frame
-    // Advances the models' timed variables, ends the timed requests, updates the visuals.
+    // Advances the models' timed variables, ends the timed requests, updates the visuals and
+    // aims the render view's camera at the models.
     void Update(float seconds);
-    // Draws the stage into `pixels` (width x height, 0xAARRGGBB, rows top down) without a
-    // render device: the backdrop colour and, while the stage is visible, each model's figure
-    // (an upright ellipse around GetModelCentre) in the chapter's first paint, white without
-    // colours. True.
+    // Draws the render view's picture-in-picture scene (the models, lit, over the backdrop)
+    // and reads its render texture back into `pixels` (width x height, 0xAARRGGBB, rows top
+    // down). The view is set up at the stage's size when it has no render views or another
+    // size. False, `pixels` emptied, without a render view or a render device, or when the
+    // device cannot read the texture back.
     bool RenderToImage(std::vector<uint32_t>& pixels) const;
     int32_t GetWidth() const { return m_width; }
     int32_t GetHeight() const { return m_height; }
-    // The pixel at which model `index` stands (the centre of its figure); false past the count.
+    // The pixel at which the centre of model `index` (its world box's) appears in the render
+    // view; false past the count, without a render view or for a model without a box.
     bool GetModelCentre(uint32_t index, int32_t& x, int32_t& y) const;
-
-    static constexpr uint32_t kBackdropColour = 0xFF101820u;
+    // Where the render view's camera stands relative to the point it looks at (the first
+    // model's centre, or the marker's place without models).
+    static Math::Vector3f CameraOffset() { return {0.0f, 0.4f, 3.6f}; }
 
 private:
     void PlaceAll();
+    // Points the render view's picture-in-picture camera at the models with the stage's
+    // field of view.
+    void AimRenderView() const;
 
     int32_t m_width;
     int32_t m_height;
     int32_t m_page = -1;
+    Dictionary::Key m_paperdollKey;
+    FrontEndVis* m_renderView = nullptr;
     std::string m_previewFile;
     Dictionary::Key m_squadKey;
     std::string m_positionMarker;
