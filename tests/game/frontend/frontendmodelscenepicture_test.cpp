@@ -21,6 +21,7 @@
 #include "game/simvis/simvis.h"
 #include "game/viz/vizmanager.h"
 #include "game/viz/worldviscontext.h"
+#include "shared/renderanim/atmospherestate.h"
 #include "shared/renderanim/cameramanager.h"
 #include "shared/renderanim/lightmanager.h"
 #include "shared/renderanim/renderanim.h"
@@ -208,4 +209,37 @@ TEST_F(StagePictureTest, TheUIModelAtmosphereAppliesByName)
     m_vis->Setup(kWidth, kHeight);
     EXPECT_TRUE(m_vis->ApplyAtmosphere(FrontEndVis::kPIPSlot, "frontend_day"));
     EXPECT_TRUE(m_vis->GetScene(FrontEndVis::kPIPSlot)->atmosphereValid);
+}
+
+// A screen without an atmosphere preset, or with one that cannot be read (traced), gets the
+// stage light: a sun the views and their shadows can use.
+TEST_F(StagePictureTest, WithoutAPresetTheStageLightIsUsed)
+{
+    struct Case
+    {
+        const char* table;
+        size_t traced;
+    };
+    const Case cases[] = {
+        {"ui_models = { main_menu = { default = { model = 'x' } } }", 0},
+        {"ui_models = { main_menu = { default = { atmosphere = 'no_such_preset' } } }", 1},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.table);
+        testsupport::TraceCapture traces;
+        ASSERT_TRUE(m_vis->GetUIModels().LoadText(c.table, "table"));
+        m_vis->Setup(kWidth, kHeight);
+        EXPECT_TRUE(m_vis->LightScreen(Dictionary::Instance().GetKey("main_menu")));
+        ASSERT_NE(LightManager::Instance()->GetDirectionalLight(), nullptr);
+        float heading = 0.0f;
+        float pitch = 0.0f;
+        m_environment->GetAtmosphere()->GetSunDirection(heading, pitch);
+        EXPECT_FLOAT_EQ(heading, FrontEndVis::kStageSunHeading);
+        EXPECT_FLOAT_EQ(pitch, FrontEndVis::kStageSunPitch);
+        EXPECT_EQ(traces.Count("could not be applied: the stage light instead"), c.traced);
+        EXPECT_TRUE(m_vis->GetScene(FrontEndVis::kPIPSlot)->atmosphereValid);
+    }
+    FrontEndVis bare(nullptr);
+    EXPECT_FALSE(bare.LightScreen(Dictionary::Instance().GetKey("main_menu")));
 }
