@@ -475,7 +475,12 @@ void FrontEndModelScene::AimRenderView() const
     {
         m_models[0]->GetVisual().GetBoundsCentre(target);
     }
-    pip->eye = target + CameraOffset();
+    // The field of view spans the picture's width; its height is `aspect` (height / width)
+    // of it.
+    const float fov = std::clamp(m_cameraFov, 1.0f, 170.0f) * 0.017453292f;
+    const float halfHeight = std::tan(fov * 0.5f) * std::max(pip->aspect, 0.01f);
+    const float distance = std::clamp(kFramedHeight * 0.5f / halfHeight, 1.0f, 100.0f);
+    pip->eye = target + Math::Vector3f{0.0f, 0.1f * distance, distance};
     pip->target = target;
     view->SetFOV(FrontEndVis::kPIPSlot, m_cameraFov);
 }

@@ -123,9 +123,10 @@ public:
     // The pixel at which the centre of model `index` (its world box's) appears in the render
     // view; false past the count, without a render view or for a model without a box.
     bool GetModelCentre(uint32_t index, int32_t& x, int32_t& y) const;
-    // Where the render view's camera stands relative to the point it looks at (the first
-    // model's centre, or the marker's place without models).
-    static Math::Vector3f CameraOffset() { return {0.0f, 0.4f, 3.6f}; }
+    // The render view's camera looks at the first model's centre (a figure's middle on the
+    // marker without models) from the front and a little above, from as far as shows
+    // kFramedHeight world units from the bottom of the picture to its top.
+    static constexpr float kFramedHeight = 2.6f;
 
 private:
     void PlaceAll();

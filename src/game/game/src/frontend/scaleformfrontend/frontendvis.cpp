@@ -870,6 +870,19 @@ bool FrontEndVis::LightScreen(Dictionary::Key screen)
         pip->atmosphere = ra::CloneAtmosphere(*environment);
         pip->atmosphereValid = pip->atmosphere != nullptr;
     }
+    // The shadow views take the new sun now: a frame drawn before their next update has it.
+    if (m_pair != nullptr)
+    {
+        for (ShadowView* shadow :
+             {m_pair->pipShadowNear.get(), m_pair->pipShadowFar.get(),
+              m_pair->backgroundShadowNear.get(), m_pair->backgroundShadowFar.get()})
+        {
+            if (shadow != nullptr)
+            {
+                shadow->PrepareFrame();
+            }
+        }
+    }
     return true;
 }
 
