@@ -203,7 +203,7 @@ void TransitionControlForm::CreateBackground()
     }
     pm::Texture* texture = vis != nullptr ? vis->GetRenderTexture() : nullptr;
     if (m_backgroundClip != nullptr && texture != nullptr &&
-        m_backgroundClip->SetRenderTexture(kRenderTargetImage, texture))
+        m_backgroundClip->SetRenderTexture(kRenderTargetImage, texture, !vis->IsFallbackShown()))
     {
         SFCallLoadMovie(kRenderTargetImage, m_backgroundClip->GetClipPath(), m_backgroundClip);
     }
