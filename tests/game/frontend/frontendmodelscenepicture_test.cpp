@@ -15,6 +15,7 @@
 #include "engine/filesystem/filepath.h"
 #include "engine/util/dictionary.h"
 #include "engine/util/resource/warehouse.h"
+#include "frontendmodelscenepicturesupport.h"
 #include "game/game/src/frontend/scaleformfrontend/frontendmodelscene.h"
 #include "game/game/src/frontend/scaleformfrontend/frontendvis.h"
 #include "game/gamemod/mod/teamcolourmanager.h"
@@ -34,8 +35,6 @@ namespace
 constexpr int32_t kWidth = 160;
 constexpr int32_t kHeight = 120;
 constexpr const char* kSampleSource = "stage-picture-sample";
-constexpr const char* kGeneratedSource = "stage-picture-generated";
-constexpr const char* kWarden = "races\\vendrake\\troops\\warden_of_the_ford";
 
 class StagePictureTest : public ::testing::Test
 {
@@ -43,19 +42,13 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(fs::FilePath::AddAlias("DATA", kSampleSource, AFL2_SAMPLE_DATA, 0));
-        ASSERT_TRUE(fs::FilePath::AddAlias("DATA", kGeneratedSource, AFL2_GENERATED_DATA, 1));
-        m_aliases = true;
+        m_alias = true;
         AFL2_REQUIRE_GL(kWidth, kHeight);
         m_device = true;
-        ASSERT_TRUE(ra::Startup("Data:"));
-        m_renderAnim = true;
-        SimVis::LoadCommandDatabases(SimVis::kDataFolder, SimVis::kActionFolder);
-        ASSERT_TRUE(SimVis::Initialize(1));
-        m_simVis = true;
-        ra::CameraManager::Create();
-        m_environment = FrontEndVis::CreateEnvironment();
-        m_vis = std::make_unique<FrontEndVis>(m_environment.get());
-        ASSERT_TRUE(m_vis->GetUIModels().Load(FrontEndUIModelTable::kDefaultFile));
+        std::string error;
+        ASSERT_TRUE(m_renderer.Start(error)) << error;
+        m_vis = m_renderer.vis.get();
+        m_environment = m_renderer.environment.get();
         TeamColourManager::Create();
         TeamColourManager::Instance()->LoadConfiguration(
             TeamColourManager::kPaintsPath, TeamColourManager::kChaptersPath,
@@ -65,31 +58,14 @@ protected:
     void TearDown() override
     {
         m_stage.reset();
-        if (m_simVis)
-        {
-            Viz::Manager::Instance()->Update(0.0f);  // the released visuals go
-        }
-        m_vis.reset();
-        m_environment.reset();
+        m_renderer.Stop();
         TeamColourManager::Destroy();
-        ra::CameraManager::Destroy();
-        if (m_simVis)
-        {
-            SimVis::Shutdown();
-            SimVis::UnloadCommandDatabases();
-        }
-        if (m_renderAnim)
-        {
-            Inv::Warehouse::Instance().Flush();
-            ra::Shutdown();
-        }
         if (m_device)
         {
             testsupport::StopTestDevice();
         }
-        if (m_aliases)
+        if (m_alias)
         {
-            fs::FilePath::RemoveAlias("DATA", kGeneratedSource);
             fs::FilePath::RemoveAlias("DATA", kSampleSource);
         }
     }
@@ -99,15 +75,15 @@ protected:
     {
         m_vis->Setup(kWidth, kHeight);
         m_stage = std::make_unique<FrontEndModelScene>(kWidth, kHeight);
-        m_stage->SetRenderView(m_vis.get());
+        m_stage->SetRenderView(m_vis);
         m_stage->Load(Dictionary::Instance().GetKey("main_menu"), "ui\\movies\\front_end\\x");
         m_stage->SetChapter(chapter);
-        EXPECT_EQ(m_stage->AddModel(nullptr, kWarden, {}, true), 0);
+        EXPECT_EQ(m_stage->AddModel(nullptr, stagetest::kSampleWarden, {}, true), 0);
         m_stage->RandomiseVariations(0);
         for (int frame = 0; frame < 3; ++frame)
         {
             m_stage->Update(1.0f / 30.0f);
-            m_vis->Update3D(1.0f / 30.0f);
+            m_renderer.Frame(1.0f / 30.0f);
         }
         return *m_stage;
     }
@@ -117,12 +93,11 @@ protected:
         return pixels[static_cast<size_t>(y) * kWidth + static_cast<size_t>(x)];
     }
 
-    bool m_aliases = false;
+    bool m_alias = false;
     bool m_device = false;
-    bool m_renderAnim = false;
-    bool m_simVis = false;
-    std::unique_ptr<WorldVisContext> m_environment;
-    std::unique_ptr<FrontEndVis> m_vis;
+    stagetest::StageRenderer m_renderer;
+    FrontEndVis* m_vis = nullptr;
+    WorldVisContext* m_environment = nullptr;
     std::unique_ptr<FrontEndModelScene> m_stage;
 };
 

@@ -27,6 +27,8 @@
 #include "game/gamemod/simulation/propertybags/wargearextinfo.h"
 #include "game/gamemod/simulation/propertybags/weaponbag.h"
 
+static_assert(FrontEndModelScene::kBackdropColour == FrontEndVis::kBackdropColour);
+
 // ---------------------------------------------------------------------------------------------
 // The stage
 

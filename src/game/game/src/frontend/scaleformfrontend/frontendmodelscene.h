@@ -127,6 +127,8 @@ public:
     // marker without models) from the front and a little above, from as far as shows
     // kFramedHeight world units from the bottom of the picture to its top.
     static constexpr float kFramedHeight = 2.6f;
+    // The colour the picture shows behind the models (FrontEndVis::kBackdropColour).
+    static constexpr uint32_t kBackdropColour = 0xFF1C2430u;
 
 private:
     void PlaceAll();
