@@ -208,6 +208,7 @@ void TransitionControlForm::CreateBackground()
         SFCallLoadMovie(kRenderTargetImage, m_backgroundClip->GetClipPath(), m_backgroundClip);
     }
     m_preview = std::make_unique<FrontEndModelScene>(width, height);
+    m_preview->SetRenderView(vis);
     if (vis != nullptr)
     {
         if (FrontEndScene* scene = vis->GetScene(FrontEndVis::kPIPSlot))
