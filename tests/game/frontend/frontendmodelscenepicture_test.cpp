@@ -215,6 +215,12 @@ TEST_F(StagePictureTest, WithoutAPresetTheStageLightIsUsed)
         EXPECT_EQ(traces.Count("could not be applied: the stage light instead"), c.traced);
         EXPECT_TRUE(m_vis->GetScene(FrontEndVis::kPIPSlot)->atmosphereValid);
     }
-    FrontEndVis bare(nullptr);
-    EXPECT_FALSE(bare.LightScreen(Dictionary::Instance().GetKey("main_menu")));
+    // A stage without a scene of its own draws in the front end's, the one made last.
+    EXPECT_EQ(FrontEndModelScene(1, 1).GetRenderView(), m_vis);
+    {
+        FrontEndVis bare(nullptr);
+        EXPECT_FALSE(bare.LightScreen(Dictionary::Instance().GetKey("main_menu")));
+        EXPECT_EQ(FrontEndModelScene(1, 1).GetRenderView(), &bare);
+    }
+    EXPECT_EQ(FrontEndModelScene(1, 1).GetRenderView(), nullptr);
 }

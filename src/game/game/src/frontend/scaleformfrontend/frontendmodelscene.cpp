@@ -10,9 +10,7 @@
 #include "engine/corvane/propertysystem/propertybaggroup.h"
 #include "engine/debug/trace.h"
 #include "engine/prismel/device.h"
-#include "game/game/src/app/gameapp.h"
 #include "game/game/src/frontend/scaleformfrontend/frontendvis.h"
-#include "game/game/src/frontend/scaleformfrontend/scaleformfrontend.h"
 #include "game/gamemod/contentmanagement/bastionmanager.h"
 #include "game/gamemod/mod/teamcolourmanager.h"
 #include "game/gamemod/simulation/extensions/wargearext.h"
@@ -62,14 +60,7 @@ bool FrontEndModelScene::Load(Dictionary::Key paperdollKey, const std::string& p
 
 FrontEndVis* FrontEndModelScene::GetRenderView() const
 {
-    if (m_renderView != nullptr)
-    {
-        return m_renderView;
-    }
-    const GameApp* app = GameApp::Instance();
-    const auto* frontEnd =
-        app != nullptr ? dynamic_cast<ScaleformFrontEnd*>(app->GetFrontEnd()) : nullptr;
-    return frontEnd != nullptr ? frontEnd->GetVis() : nullptr;
+    return m_renderView != nullptr ? m_renderView : FrontEndVis::Current();
 }
 
 void FrontEndModelScene::SetSquadKey(Dictionary::Key key)

@@ -55,8 +55,8 @@ public:
     // view for that screen (FrontEndVis::LightScreen); false for a key that names no page (the
     // stage stays as it was).
     bool Load(Dictionary::Key paperdollKey, const std::string& previewFile);
-    // The front end's 3D scene the models are drawn in (not owned); until one is set, that of
-    // the running front end, null without one.
+    // The front end's 3D scene the models are drawn in (not owned); until one is set, the
+    // front end's (FrontEndVis::Current), null without one.
     void SetRenderView(FrontEndVis* view) { m_renderView = view; }
     FrontEndVis* GetRenderView() const;
     int32_t GetStagePage() const { return m_page; }

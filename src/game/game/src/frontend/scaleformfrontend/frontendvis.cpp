@@ -535,9 +535,20 @@ std::unique_ptr<WorldVisContext> FrontEndVis::CreateEnvironment()
     return environment;
 }
 
+namespace
+{
+FrontEndVis* s_current = nullptr;
+}  // namespace
+
+FrontEndVis* FrontEndVis::Current()
+{
+    return s_current;
+}
+
 FrontEndVis::FrontEndVis(WorldVisContext* environment)
     : m_environment(environment), m_planes(std::make_unique<FrontEndVisPlaneInterface>())
 {
+    s_current = this;
     if (ra::CameraManager* cameras = ra::CameraManager::Instance())
     {
         auto controller = std::make_unique<FrontEndCameraController>();
@@ -548,6 +559,10 @@ FrontEndVis::FrontEndVis(WorldVisContext* environment)
 
 FrontEndVis::~FrontEndVis()
 {
+    if (s_current == this)
+    {
+        s_current = nullptr;
+    }
     DestroyScenePair();
     if (m_camera != nullptr)
     {

@@ -251,6 +251,8 @@ public:
     // Deletes the scene pair (its views leave the visualisation manager), removes the camera
     // controller from the camera manager and frees the slots.
     ~FrontEndVis();
+    // The front end's scene: the FrontEndVis made last, while it lives; null otherwise.
+    static FrontEndVis* Current();
     FrontEndVis(const FrontEndVis&) = delete;
     FrontEndVis& operator=(const FrontEndVis&) = delete;
 
