@@ -408,6 +408,16 @@ TEST_F(FrontEndModelSceneTest, TheChapterColoursTheModelWhenRandomised)
     EXPECT_EQ(log.colours.value, 0);
     EXPECT_EQ(log.colours.colours.badge, "badge_a");
     EXPECT_EQ(log.colours.colours.pattern, "3");
+    // A chapter set while the model shows goes onto it at the next step, once.
+    chapter.pattern = 2;
+    stage.SetChapter(&chapter);
+    stage.Update(0.0f);
+    stage.Update(0.0f);
+    EXPECT_EQ(log.colourCalls, 2);
+    EXPECT_EQ(log.colours.colours.pattern, "2");
+    stage.SetChapter(nullptr);
+    stage.Update(0.0f);
+    EXPECT_EQ(log.colourCalls, 2);
     TeamColourManager::Destroy();
 }
 

@@ -81,7 +81,18 @@ void FrontEndModelScene::SetSquadKey(Dictionary::Key key)
 void FrontEndModelScene::SetChapter(const Chapter* chapter)
 {
     m_colours = chapter != nullptr;
+    m_coloursChanged = m_colours;
     m_chapter = chapter != nullptr ? *chapter : Chapter();
+}
+
+void FrontEndModelScene::ApplyColours(FrontEndModelEntry& entry) const
+{
+    if (const TeamColourManager* manager = TeamColourManager::Instance())
+    {
+        TeamColourScheme scheme;
+        scheme.Fill(*manager, m_chapter);
+        entry.GetVisual().SetTeamColour(scheme);
+    }
 }
 
 void FrontEndModelScene::SetVariations(uint32_t index, std::vector<Variation> variations)
@@ -194,12 +205,7 @@ void FrontEndModelScene::RandomiseVariations(uint32_t index)
     }
     if (m_colours)
     {
-        if (const TeamColourManager* manager = TeamColourManager::Instance())
-        {
-            TeamColourScheme scheme;
-            scheme.Fill(*manager, m_chapter);
-            entry->GetVisual().SetTeamColour(scheme);
-        }
+        ApplyColours(*entry);
     }
 }
 
@@ -437,6 +443,15 @@ int32_t FrontEndModelScene::ShowSquad(const PropertyBagGroup* squadGroup, int32_
 
 void FrontEndModelScene::Update(float seconds)
 {
+    // A chapter set since the last step: the models on show wear it from now on.
+    if (m_coloursChanged)
+    {
+        m_coloursChanged = false;
+        for (const auto& model : m_models)
+        {
+            ApplyColours(*model);
+        }
+    }
     for (const auto& model : m_models)
     {
         model->GetVariables().Advance(seconds);

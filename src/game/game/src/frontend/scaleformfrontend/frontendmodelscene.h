@@ -68,7 +68,8 @@ public:
     const std::string& GetCameraMarker() const { return m_cameraMarker; }
     float GetCameraFov() const { return m_cameraFov; }
     float GetSelectStateDuration() const { return m_selectStateDuration; }
-    // Copies the chapter and marks the colours changed; null drops the colours.
+    // Copies the chapter and marks the colours changed (the next Update puts them on the
+    // models on show; models shown later wear them once randomised); null drops the colours.
     void SetChapter(const Chapter* chapter);
     bool HasColours() const { return m_colours; }
     const Chapter& GetChapter() const { return m_chapter; }
@@ -109,8 +110,8 @@ public:
                                   const Wargear& wargear);
 
     // ---- Frame
-    // Advances the models' timed variables, ends the timed requests, updates the visuals and
-    // aims the render view's camera at the models.
+    // Puts a newly set chapter's colours on the models, advances their timed variables, ends
+    // the timed requests, updates the visuals and aims the render view's camera at them.
     void Update(float seconds);
     // Draws the render view's picture-in-picture scene (the models, lit, over the backdrop)
     // and reads its render texture back into `pixels` (width x height, 0xAARRGGBB, rows top
@@ -135,6 +136,8 @@ private:
     // Points the render view's picture-in-picture camera at the models with the stage's
     // field of view.
     void AimRenderView() const;
+    // Puts the chapter's colours on the model.
+    void ApplyColours(FrontEndModelEntry& entry) const;
 
     int32_t m_width;
     int32_t m_height;
@@ -151,6 +154,7 @@ private:
     std::vector<std::unique_ptr<FrontEndModelEntry>> m_models;
     Random m_random{kRandomSeed};
     bool m_colours = false;
+    bool m_coloursChanged = false;
     Chapter m_chapter;
     float m_rotation = 0.0f;
     bool m_visible = true;
