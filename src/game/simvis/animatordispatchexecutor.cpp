@@ -17,15 +17,10 @@
 #include "game/viz/visual.h"
 #include "game/viz/vizmanager.h"
 
-namespace
+AnimatorVisual::TeamColourRecord AnimatorVisual::TeamColourRecord::FromChapter(
+    const TeamColourManager& colours, const Chapter& chapter)
 {
-// A chapter's paints as the visual keeps them: per paint its colour (alpha 1) and its specular
-// colour with the gloss as the fourth value, colours from 0..255 to 0..1; then its badge and
-// pattern.
-AnimatorVisual::TeamColourRecord TeamColourRecordOf(const TeamColourManager& colours,
-                                                    const Chapter& chapter)
-{
-    AnimatorVisual::TeamColourRecord record;
+    TeamColourRecord record;
     record.set = true;
     constexpr float kScale = 1.0f / 255.0f;
     for (size_t slot = 0; slot < Chapter::kPaintSlots; ++slot)
@@ -42,6 +37,8 @@ AnimatorVisual::TeamColourRecord TeamColourRecordOf(const TeamColourManager& col
     return record;
 }
 
+namespace
+{
 // Names compared as the file system does: separators and "." parts canonicalised, case
 // ignored.
 bool SameArtName(std::string a, std::string b)
@@ -557,7 +554,8 @@ void AnimatorDispatchExecutor::ShowChapter(uint32_t id, const Chapter& chapter)
     const TeamColourManager* colours = TeamColourManager::Instance();
     if (visual != nullptr && colours != nullptr)
     {
-        visual->SetTeamColour(TeamColourRecordOf(*colours, chapter), Dictionary::Key::INVALID);
+        visual->SetTeamColour(AnimatorVisual::TeamColourRecord::FromChapter(*colours, chapter),
+                              Dictionary::Key::INVALID);
     }
 }
 

@@ -37,6 +37,8 @@
 #include "shared/renderanim/rainsplashmesh.h"
 
 class AnimatorAttachment;
+struct Chapter;
+class TeamColourManager;
 namespace Phy
 {
 class OrphanManager;
@@ -109,6 +111,11 @@ public:
         Math::Vector4f colours[8];
         std::string badge;
         std::string pattern;
+
+        // The colours of `chapter` as a visual wears them: the manager's paints (0-255) scaled
+        // to 0-1, each paint followed by its specular colour and gloss.
+        static TeamColourRecord FromChapter(const TeamColourManager& colours,
+                                            const Chapter& chapter);
     };
 
     // The art name is the blueprint's name; `handleID` seeds the visual's random generator

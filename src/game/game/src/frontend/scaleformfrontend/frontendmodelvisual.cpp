@@ -16,19 +16,7 @@ TeamColourScheme::TeamColourScheme() = default;
 
 void TeamColourScheme::Fill(const TeamColourManager& manager, const Chapter& chapter)
 {
-    colours.set = true;
-    constexpr float kScale = 1.0f / 255.0f;
-    for (size_t slot = 0; slot < Chapter::kPaintSlots; ++slot)
-    {
-        const TeamColourInfo paint = manager.GetPaint(chapter.paintIndex[slot]);
-        colours.colours[2 * slot] = {paint.teamColour[0] * kScale, paint.teamColour[1] * kScale,
-                                     paint.teamColour[2] * kScale, 1.0f};
-        colours.colours[2 * slot + 1] = {paint.teamSpecular[0] * kScale,
-                                         paint.teamSpecular[1] * kScale,
-                                         paint.teamSpecular[2] * kScale, paint.teamGloss};
-    }
-    colours.badge = chapter.badgePath;
-    colours.pattern = std::to_string(chapter.pattern);
+    colours = AnimatorVisual::TeamColourRecord::FromChapter(manager, chapter);
 }
 
 // ---------------------------------------------------------------------------------------------
