@@ -308,14 +308,16 @@ struct SFRenderer::State
 
     // The device texture of a quad's picture: a render texture once it is filled, else the
     // picture's pixels made a texture at their first draw; null draws a flat fill.
-    const pm::Texture* TextureOf(pm::Device& device, const GFxDisplayQuad& quad)
+    // `bottomUp` is set for a render texture that holds its rows bottom up.
+    const pm::Texture* TextureOf(pm::Device& device, const GFxDisplayQuad& quad, bool& bottomUp)
     {
+        bottomUp = false;
         if (quad.image == nullptr)
         {
             return nullptr;
         }
-        if (const pm::Texture* filled =
-                SFRenderTextureRegistry::Instance().FindFilledTexture(quad.image->GetTextureId()))
+        if (const pm::Texture* filled = SFRenderTextureRegistry::Instance().FindFilledTexture(
+                quad.image->GetTextureId(), &bottomUp))
         {
             return filled;
         }
@@ -492,16 +494,18 @@ void SFRenderer::Draw(const GFxDisplayList& list)
             {
                 transform = ShaderTransform();
             }
+            bool bottomUp = false;
+            const pm::Texture* texture = state.TextureOf(*device, quad, bottomUp);
             SFClip::Point corners[4];
             bool finite = true;
             for (int i = 0; i < 4; ++i)
             {
-                corners[i] = {quad.corners[i].x, quad.corners[i].y, quad.uv[i].x, quad.uv[i].y};
+                const float v = bottomUp ? 1.0f - quad.uv[i].y : quad.uv[i].y;
+                corners[i] = {quad.corners[i].x, quad.corners[i].y, quad.uv[i].x, v};
                 finite = finite && std::isfinite(corners[i].x) && std::isfinite(corners[i].y);
             }
-            const bool drawn =
-                finite && state.AddPolygon(corners, 4, clipOf(quad.scissor),
-                                           state.TextureOf(*device, quad), colour, transform);
+            const bool drawn = finite && state.AddPolygon(corners, 4, clipOf(quad.scissor), texture,
+                                                          colour, transform);
             ++(drawn ? m_stats.quads : m_stats.culled);
         }
         else if (item.kind == GFxDisplayList::GlyphRunItem && m_glyphs)

@@ -112,7 +112,7 @@ SFRenderTextureRegistry& SFRenderTextureRegistry::Instance()
 }
 
 bool SFRenderTextureRegistry::Register(const GFxMovieDef* definition, std::string_view name,
-                                       pm::Texture* texture, bool renderTarget)
+                                       pm::Texture* texture, bool renderTarget, bool bottomUp)
 {
     if (definition == nullptr || texture == nullptr || name.empty())
     {
@@ -121,6 +121,7 @@ bool SFRenderTextureRegistry::Register(const GFxMovieDef* definition, std::strin
     Entry entry;
     entry.texture = texture;
     entry.filled = !renderTarget;
+    entry.bottomUp = bottomUp;
     entry.image = GFxPtr<GImageInfo>(MakeChecker(std::string(name)));
     std::lock_guard<std::mutex> lock(m_mutex);
     entry.order = ++m_registrations;
@@ -161,15 +162,23 @@ GImageInfo* SFRenderTextureRegistry::FindImageByName(std::string_view name) cons
     return newest != nullptr ? GFxPtr<GImageInfo>::Share(newest->image.Get()).Detach() : nullptr;
 }
 
-pm::Texture* SFRenderTextureRegistry::FindFilledTexture(uint32_t textureId) const
+pm::Texture* SFRenderTextureRegistry::FindFilledTexture(uint32_t textureId, bool* bottomUp) const
 {
     std::lock_guard<std::mutex> lock(m_mutex);
     for (const auto& [key, entry] : m_entries)
     {
         if (entry.image->GetTextureId() == textureId)
         {
+            if (bottomUp != nullptr)
+            {
+                *bottomUp = entry.filled && entry.bottomUp;
+            }
             return entry.filled ? entry.texture : nullptr;
         }
+    }
+    if (bottomUp != nullptr)
+    {
+        *bottomUp = false;
     }
     return nullptr;
 }
@@ -216,7 +225,7 @@ SFRenderTarget::~SFRenderTarget()
     Detach();
 }
 
-bool SFRenderTarget::SetRenderTexture(const char* name, pm::Texture* texture)
+bool SFRenderTarget::SetRenderTexture(const char* name, pm::Texture* texture, bool bottomUp)
 {
     SFMovie* movie = GetMovie();
     GFxPtr<GFxMovieView> view(movie != nullptr ? movie->GetMovieView() : nullptr);
@@ -236,7 +245,8 @@ bool SFRenderTarget::SetRenderTexture(const char* name, pm::Texture* texture)
     }
     m_textureName.assign(newName);
     m_definition = view->GetMovieDef();
-    return SFRenderTextureRegistry::Instance().Register(m_definition, m_textureName, texture, true);
+    return SFRenderTextureRegistry::Instance().Register(m_definition, m_textureName, texture, true,
+                                                        bottomUp);
 }
 
 void SFRenderTarget::Detach()

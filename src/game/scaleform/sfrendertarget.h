@@ -35,8 +35,10 @@ public:
     // definition or texture or an empty name. A render target (`renderTarget`) shows the
     // checker until the renderer marks it filled; another texture (a video's, which its
     // decoder fills) is shown at once.
+    // A texture the device draws into holds its rows bottom up (`bottomUp`): it is shown
+    // turned the right way up.
     bool Register(const GFxMovieDef* definition, std::string_view name, pm::Texture* texture,
-                  bool renderTarget);
+                  bool renderTarget, bool bottomUp = false);
     // Nothing when the name is not registered for the definition.
     void Unregister(const GFxMovieDef* definition, std::string_view name);
 
@@ -48,7 +50,8 @@ public:
     GImageInfo* FindImageByName(std::string_view name) const;
     // The texture drawn in place of a picture (by its texture id) once filled; null while the
     // checker shows or for a picture of no registered texture.
-    pm::Texture* FindFilledTexture(uint32_t textureId) const;
+    // `bottomUp`, when given, says whether its rows are held bottom up.
+    pm::Texture* FindFilledTexture(uint32_t textureId, bool* bottomUp = nullptr) const;
     // The renderer has drawn into the texture (or the decoder filled it): from now on it is
     // shown instead of the checker, under every name it is registered as.
     void MarkFilled(const pm::Texture* texture);
@@ -62,6 +65,7 @@ private:
     {
         pm::Texture* texture = nullptr;
         bool filled = false;
+        bool bottomUp = false;
         GFxPtr<GImageInfo> image;  // the checker, labelled with the name
         uint64_t order = 0;        // of registration
     };
@@ -79,9 +83,10 @@ public:
     ~SFRenderTarget() override;
 
     // With a texture: detaches another name first, then registers the texture under `name`
-    // for the movie's definition and answers the registry. Without one: detaches, true.
-    // False when the movie has no view.
-    bool SetRenderTexture(const char* name, pm::Texture* texture);
+    // for the movie's definition and answers the registry (`bottomUp`: a texture the device
+    // draws into, its rows bottom up). Without one: detaches, true. False when the movie has
+    // no view.
+    bool SetRenderTexture(const char* name, pm::Texture* texture, bool bottomUp = false);
     const std::string& GetRenderTextureName() const { return m_textureName; }
 
 private:

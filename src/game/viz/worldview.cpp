@@ -433,7 +433,7 @@ void WorldView::Render(Viz::ViewRenderLists& lists)
         device->SetRenderTargets(&prePass, 1,
                                  depth != nullptr ? depth : device->GetFrameDepthStencil());
         device->SetPrePassMode(0);
-        device->ClearTargets(kClearAll, kClearColour, 1.0f, 0);
+        device->ClearTargets(kClearAll, m_clearColour, 1.0f, 0);
         const bool wireframe = device->IsWireframe();
         device->SetWireframe(false);
         pm::ShaderGlobals::SetFloat("ShadowDepthBias", 0.0f);
@@ -441,7 +441,7 @@ void WorldView::Render(Viz::ViewRenderLists& lists)
         device->SetWireframe(wireframe);
         device->SetPrePassMode(0);
         device->SetRenderTargets(&colour, colour != nullptr ? 1 : 0, depth);
-        device->ClearTargets(pm::kClearColour | pm::kClearDepth, kClearColour, 1.0f, 0);
+        device->ClearTargets(pm::kClearColour | pm::kClearDepth, m_clearColour, 1.0f, 0);
         pm::ShaderGlobals::Declare("sceneDepthTex", pm::ShaderGlobals::kTypeTexture);
         pm::ShaderGlobals::SetTexture("sceneDepthTex", data.depthPrePass->GetTexture());
     }
@@ -449,7 +449,7 @@ void WorldView::Render(Viz::ViewRenderLists& lists)
     {
         device->SetRenderTargets(&colour, colour != nullptr ? 1 : 0, depth);
         device->SetPrePassMode(0);
-        device->ClearTargets(kClearAll, kClearColour, 1.0f, 0);
+        device->ClearTargets(kClearAll, m_clearColour, 1.0f, 0);
     }
 
     // The splashes that wait for a surface are queued before the ground and the objects are

@@ -127,8 +127,9 @@ public:
     bool IsRenderToTexture() const;
     // Soft particles off: releases the pre-pass target and answers true.
     bool EnsureDepthPrePassTarget();
-    // The clear colour the sky keeps until a sky is drawn.
-    uint32_t GetClearColour() const { return kClearColour; }
+    // The clear colour the sky keeps until a sky is drawn (kClearColour unless set).
+    uint32_t GetClearColour() const { return m_clearColour; }
+    void SetClearColour(uint32_t colour) { m_clearColour = colour; }
     // Draw calls and visuals drawn by the last Render (the run's summary).
     int32_t GetLastDrawCalls() const;
     int32_t GetLastVisualsDrawn() const;
@@ -141,6 +142,7 @@ public:
     static void SetMinimalShading(bool on);
 
 private:
+    uint32_t m_clearColour = kClearColour;
     struct Data;
     // The three stencil colour programs over the quad, each once.
     void DrawStencilPasses(pm::Device& device, const pm::ImmediateVertex (&quad)[6]);

@@ -14,6 +14,7 @@
 #include "engine/filesystem/filepath.h"
 #include "engine/util/dictionary.h"
 #include "frontendmodelscenetestsupport.h"
+#include "game/game/src/frontend/scaleformfrontend/frontendvis.h"
 #include "game/gamemod/contentmanagement/bastionmanager.h"
 #include "game/gamemod/mod/teamcolourmanager.h"
 #include "game/gamemod/simulation/modifiers/modifiermanager.h"
@@ -407,41 +408,42 @@ TEST_F(FrontEndModelSceneTest, TheChapterColoursTheModelWhenRandomised)
     EXPECT_EQ(log.colours.value, 0);
     EXPECT_EQ(log.colours.colours.badge, "badge_a");
     EXPECT_EQ(log.colours.colours.pattern, "3");
+    // A chapter set while the model shows goes onto it at the next step, once.
+    chapter.pattern = 2;
+    stage.SetChapter(&chapter);
+    stage.Update(0.0f);
+    stage.Update(0.0f);
+    EXPECT_EQ(log.colourCalls, 2);
+    EXPECT_EQ(log.colours.colours.pattern, "2");
+    stage.SetChapter(nullptr);
+    stage.Update(0.0f);
+    EXPECT_EQ(log.colourCalls, 2);
     TeamColourManager::Destroy();
 }
 
-// Without a render device the stage draws each model's figure over its backdrop, in the
-// chapter's first paint once colours are set.
-TEST_F(FrontEndModelSceneTest, TheStageDrawsItsFiguresIntoAnImage)
+// Without a render view, or with one but no render device, the stage draws nothing and says so;
+// the recording visuals have no box to project either.
+TEST_F(FrontEndModelSceneTest, WithoutARenderViewOrDeviceNothingIsDrawn)
 {
-    std::vector<uint32_t> pixels;
-    const auto at = [&](int32_t x, int32_t y)
-    { return pixels[static_cast<size_t>(y) * 320u + static_cast<size_t>(x)]; };
-    ASSERT_TRUE(stage.RenderToImage(pixels));
-    ASSERT_EQ(pixels.size(), 320u * 240u);
-    EXPECT_EQ(at(160, 120), FrontEndModelScene::kBackdropColour);
-
     AddPlain();
-    int32_t x = 0;
-    int32_t y = 0;
-    ASSERT_TRUE(stage.GetModelCentre(0, x, y));
-    EXPECT_EQ(x, 160);
-    EXPECT_EQ(y, 120);
-    stage.RenderToImage(pixels);
-    EXPECT_EQ(at(x, y), 0xFFFFFFFFu);
-    EXPECT_EQ(at(2, 2), FrontEndModelScene::kBackdropColour);
+    std::vector<uint32_t> pixels(4, 0xFFFFFFFFu);
+    EXPECT_EQ(stage.GetRenderView(), nullptr);
+    EXPECT_FALSE(stage.RenderToImage(pixels));
+    EXPECT_TRUE(pixels.empty());
+    int32_t x = -1;
+    int32_t y = -1;
+    EXPECT_FALSE(stage.GetModelCentre(0, x, y));
 
-    TeamColourManager::Create();  // no paints: paint 0 is black
-    Chapter chapter;
-    stage.SetChapter(&chapter);
-    stage.RenderToImage(pixels);
-    EXPECT_EQ(at(x, y), 0xFF000000u);
-    TeamColourManager::Destroy();
-
-    stage.SetVisible(false);
-    stage.RenderToImage(pixels);
-    EXPECT_EQ(at(x, y), FrontEndModelScene::kBackdropColour);
-    EXPECT_FALSE(factory.logs[0]->visible);
+    FrontEndVis vis(nullptr);
+    vis.Setup(320, 240);
+    stage.SetRenderView(&vis);
+    EXPECT_EQ(stage.GetRenderView(), &vis);
+    pixels.assign(4, 0xFFFFFFFFu);
+    EXPECT_FALSE(stage.RenderToImage(pixels));
+    EXPECT_TRUE(pixels.empty());
+    EXPECT_FALSE(stage.GetModelCentre(0, x, y));
+    EXPECT_FALSE(stage.GetModelCentre(1, x, y));
+    EXPECT_EQ(x, -1);
 }
 
 TEST_F(FrontEndModelSceneTest, AModelThatCannotBeMadeIsNotAdded)

@@ -139,6 +139,8 @@ public:
 // - "sbps\patrol": a sergeant (leader, his own blade) and three troopers;
 // - "sbps\armed": the sergeant alone with the squad's default rifle;
 // - "sbps\hero": the main menu's squad, the sergeant with the squad's banner (no weapon);
+// - "sbps\warden": one unit drawn as the sample warden (picture tests: the visual layer's
+//   animator visuals of the build's sample models);
 // - the survival mode's main menu page: "survival_spot";
 // - the sergeant's attachments: "helm"; "trim" for levels 2 to 5; "cloak_ember" for the chapter
 //   "ember"; wargear "rifle" (a gun, template "rifle"), "blade" (melee, template "sword"),
@@ -166,6 +168,13 @@ public:
             "squad_loadout_ext = { unit_list = { { type = \"ebps\\sergeant\" } } }\n"
             "squad_wargear_ext = { default_wargear = { \"wargear\\wargear\\banner\" } }\n" +
                 squadBags);
+        m_folder.Write(
+            "SBPs/warden.attr",
+            "squad_loadout_ext = { unit_list = { { type = \"ebps\\warden\" } } }\n" + squadBags);
+        m_folder.Write(
+            "EBPs/warden.attr",
+            R"(entity_blueprint_ext = { art_name = "races\vendrake\troops\warden_of_the_ford" }
+)");
         m_folder.Write("EBPs/trooper.attr", R"(entity_blueprint_ext = { art_name = "units\trooper",
     animator_attachments = { "trooper_body" } }
 )");

@@ -739,6 +739,53 @@ TEST_F(TestCardPictureTest, ARenderTextureShowsItsCheckerUntilFilled)
     EXPECT_TRUE(Near(again, 0xFF606060u, 2)) << std::hex << again;
     registry.Unregister(definition, "radar");
 }
+// A texture the device draws into holds its rows bottom up: registered so, it shows the right
+// way up (its last rows at the top); registered plainly, as its rows lie.
+TEST_F(TestCardPictureTest, ABottomUpRenderTextureShowsTheRightWayUp)
+{
+    pm::Texture::Format format;
+    format.width = 8;
+    format.height = 8;
+    format.texelType = pm::Texture::kTexelColour32Alpha;
+    std::unique_ptr<pm::Texture> texture =
+        pm::Device::Instance()->CreateTexture(format, "scene", pm::Texture::kUsageManaged);
+    ASSERT_NE(texture, nullptr);
+    const uint32_t first = 0xFF2040C0u;  // rows 0 to 3
+    const uint32_t last = 0xFFC04020u;   // rows 4 to 7
+    std::vector<uint8_t> bytes(8 * 8 * 4);
+    for (size_t i = 0; i < 64; ++i)
+    {
+        const uint32_t texel = i < 32 ? first : last;
+        for (size_t b = 0; b < 4; ++b)
+        {
+            bytes[i * 4 + b] = static_cast<uint8_t>(texel >> (8 * b));
+        }
+    }
+    ASSERT_TRUE(texture->Upload(bytes.data(), bytes.size()));
+    SFRenderTextureRegistry& registry = SFRenderTextureRegistry::Instance();
+    const GFxMovieDef* definition = view->GetMovieDef();
+    for (const bool bottomUp : {true, false})
+    {
+        SCOPED_TRACE(bottomUp);
+        ASSERT_TRUE(registry.Register(definition, "scene", texture.get(), true, bottomUp));
+        registry.MarkFilled(texture.get());
+        GFxPtr<GImageInfo> picture(registry.FindImage(definition, "scene"));
+        ASSERT_TRUE(picture);
+        bool reported = !bottomUp;
+        EXPECT_EQ(registry.FindFilledTexture(picture->GetTextureId(), &reported), texture.get());
+        EXPECT_EQ(reported, bottomUp);
+        list.Clear();
+        GFxDisplayQuad quad = Rectangle(700, 500, 764, 564, 0xFFFFFFFFu);
+        quad.image = picture.Get();
+        quad.textureId = picture->GetTextureId();
+        list.AddQuad(quad);
+        Draw();
+        EXPECT_TRUE(Near(At(732, 508), bottomUp ? last : first, 2)) << std::hex << At(732, 508);
+        EXPECT_TRUE(Near(At(732, 556), bottomUp ? first : last, 2)) << std::hex << At(732, 556);
+    }
+    registry.ForgetTexture(texture.get());
+    registry.Unregister(definition, "scene");
+}
 // The shared render resources: made only on a GL device, installed on the loader that exists
 // at start-up or later through InstallRenderConfig, taken off again at shutdown.
 TEST(UIRenderResourcesTest, HeadlessMakesNothingToDrawWith)

@@ -9,6 +9,8 @@
 #include "engine/corvane/propertysystem/entityextinfo.h"
 #include "engine/corvane/propertysystem/propertybaggroup.h"
 #include "engine/debug/trace.h"
+#include "engine/prismel/device.h"
+#include "game/game/src/frontend/scaleformfrontend/frontendvis.h"
 #include "game/gamemod/contentmanagement/bastionmanager.h"
 #include "game/gamemod/mod/teamcolourmanager.h"
 #include "game/gamemod/simulation/extensions/wargearext.h"
@@ -22,6 +24,8 @@
 #include "game/gamemod/simulation/propertybags/wargear.h"
 #include "game/gamemod/simulation/propertybags/wargearextinfo.h"
 #include "game/gamemod/simulation/propertybags/weaponbag.h"
+
+static_assert(FrontEndModelScene::kBackdropColour == FrontEndVis::kBackdropColour);
 
 // ---------------------------------------------------------------------------------------------
 // The stage
@@ -44,9 +48,19 @@ bool FrontEndModelScene::Load(Dictionary::Key paperdollKey, const std::string& p
         return false;
     }
     m_page = page;
+    m_paperdollKey = paperdollKey;
     m_previewFile = previewFile;
     SetSquadKey(m_squadKey);
+    if (FrontEndVis* view = GetRenderView())
+    {
+        view->LightScreen(paperdollKey);
+    }
     return true;
+}
+
+FrontEndVis* FrontEndModelScene::GetRenderView() const
+{
+    return m_renderView != nullptr ? m_renderView : FrontEndVis::Current();
 }
 
 void FrontEndModelScene::SetSquadKey(Dictionary::Key key)
@@ -67,7 +81,18 @@ void FrontEndModelScene::SetSquadKey(Dictionary::Key key)
 void FrontEndModelScene::SetChapter(const Chapter* chapter)
 {
     m_colours = chapter != nullptr;
+    m_coloursChanged = m_colours;
     m_chapter = chapter != nullptr ? *chapter : Chapter();
+}
+
+void FrontEndModelScene::ApplyColours(FrontEndModelEntry& entry) const
+{
+    if (const TeamColourManager* manager = TeamColourManager::Instance())
+    {
+        TeamColourScheme scheme;
+        scheme.Fill(*manager, m_chapter);
+        entry.GetVisual().SetTeamColour(scheme);
+    }
 }
 
 void FrontEndModelScene::SetVariations(uint32_t index, std::vector<Variation> variations)
@@ -180,12 +205,7 @@ void FrontEndModelScene::RandomiseVariations(uint32_t index)
     }
     if (m_colours)
     {
-        if (const TeamColourManager* manager = TeamColourManager::Instance())
-        {
-            TeamColourScheme scheme;
-            scheme.Fill(*manager, m_chapter);
-            entry->GetVisual().SetTeamColour(scheme);
-        }
+        ApplyColours(*entry);
     }
 }
 
@@ -423,6 +443,15 @@ int32_t FrontEndModelScene::ShowSquad(const PropertyBagGroup* squadGroup, int32_
 
 void FrontEndModelScene::Update(float seconds)
 {
+    // A chapter set since the last step: the models on show wear it from now on.
+    if (m_coloursChanged)
+    {
+        m_coloursChanged = false;
+        for (const auto& model : m_models)
+        {
+            ApplyColours(*model);
+        }
+    }
     for (const auto& model : m_models)
     {
         model->GetVariables().Advance(seconds);
@@ -438,59 +467,82 @@ void FrontEndModelScene::Update(float seconds)
         }
         model->GetVisual().Update(seconds);
     }
+    AimRenderView();
+}
+
+void FrontEndModelScene::AimRenderView() const
+{
+    FrontEndVis* view = GetRenderView();
+    FrontEndScene* pip = view != nullptr ? view->GetScene(FrontEndVis::kPIPSlot) : nullptr;
+    if (pip == nullptr)
+    {
+        return;
+    }
+    Math::Vector3f target{0.0f, 0.9f, 0.0f};  // a figure's middle on the marker
+    if (!m_models.empty())
+    {
+        m_models[0]->GetVisual().GetBoundsCentre(target);
+    }
+    // The field of view spans the picture's width; its height is `aspect` (height / width)
+    // of it.
+    const float fov = std::clamp(m_cameraFov, 1.0f, 170.0f) * 0.017453292f;
+    const float halfHeight = std::tan(fov * 0.5f) * std::max(pip->aspect, 0.01f);
+    const float distance = std::clamp(kFramedHeight * 0.5f / halfHeight, 1.0f, 100.0f);
+    pip->eye = target + Math::Vector3f{0.0f, 0.1f * distance, distance};
+    pip->target = target;
+    view->SetFOV(FrontEndVis::kPIPSlot, m_cameraFov);
 }
 
 bool FrontEndModelScene::GetModelCentre(uint32_t index, int32_t& x, int32_t& y) const
 {
-    if (index >= m_models.size())
+    const FrontEndModelEntry* entry = GetModel(index);
+    const FrontEndVis* view = GetRenderView();
+    const FrontEndScene* pip = view != nullptr ? view->GetScene(FrontEndVis::kPIPSlot) : nullptr;
+    Math::Vector3f centre;
+    if (entry == nullptr || pip == nullptr || !entry->GetVisual().GetBoundsCentre(centre))
     {
         return false;
     }
-    const auto count = static_cast<int32_t>(m_models.size());
-    x = m_width * (2 * static_cast<int32_t>(index) + 1) / (2 * count);
-    y = m_height / 2;
+    AimRenderView();
+    // Clip space to pixels, the first row at the top.
+    float scale = 0.0f;
+    const Math::Vector4f clip = pip->camera.ProjectToClip(centre, scale);
+    const float u = (clip.x * scale + 1.0f) * 0.5f;
+    const float v = (1.0f - clip.y * scale) * 0.5f;
+    x = static_cast<int32_t>(std::floor(u * static_cast<float>(m_width)));
+    y = static_cast<int32_t>(std::floor(v * static_cast<float>(m_height)));
     return true;
 }
 
 bool FrontEndModelScene::RenderToImage(std::vector<uint32_t>& pixels) const
 {
-    pixels.assign(static_cast<size_t>(m_width) * static_cast<size_t>(m_height), kBackdropColour);
-    if (!m_visible || m_models.empty())
+    pixels.clear();
+    FrontEndVis* view = GetRenderView();
+    pm::Device* device = pm::Device::Instance();
+    if (view == nullptr || device == nullptr)
     {
-        return true;
+        return false;
     }
-    // Each model's figure: an upright ellipse over its place, in the chapter's first paint.
-    uint32_t colour = 0xFFFFFFFFu;
-    const TeamColourManager* manager = TeamColourManager::Instance();
-    if (m_colours && manager != nullptr)
+    if (!view->HasRenderViews() || view->GetViewWidth() != m_width ||
+        view->GetViewHeight() != m_height)
     {
-        const TeamColourInfo paint = manager->GetPaint(m_chapter.paintIndex[0]);
-        const auto channel = [&](int32_t i)
-        { return static_cast<uint32_t>(std::clamp(paint.teamColour[i], 0.0f, 255.0f)); };
-        colour = 0xFF000000u | (channel(0) << 16) | (channel(1) << 8) | channel(2);
+        view->Setup(m_width, m_height);
+        view->LightScreen(m_paperdollKey);
     }
-    const auto count = static_cast<int32_t>(m_models.size());
-    const float radiusX =
-        std::max(1.0f, 0.3f * static_cast<float>(m_width) / static_cast<float>(count));
-    const float radiusY = std::max(1.0f, 0.35f * static_cast<float>(m_height));
-    for (uint32_t index = 0; index < m_models.size(); ++index)
+    AimRenderView();
+    // Inside the device's frame when one is open, else in a frame of its own.
+    const bool ownFrame = device->BeginScene();
+    view->Render3D();
+    if (ownFrame)
     {
-        int32_t cx = 0;
-        int32_t cy = 0;
-        GetModelCentre(index, cx, cy);
-        for (int32_t y = 0; y < m_height; ++y)
-        {
-            const float dy = (static_cast<float>(y - cy) + 0.5f) / radiusY;
-            for (int32_t x = 0; x < m_width; ++x)
-            {
-                const float dx = (static_cast<float>(x - cx) + 0.5f) / radiusX;
-                if (dx * dx + dy * dy <= 1.0f)
-                {
-                    pixels[static_cast<size_t>(y) * static_cast<size_t>(m_width) +
-                           static_cast<size_t>(x)] = colour;
-                }
-            }
-        }
+        device->EndScene();
+    }
+    int32_t width = 0;
+    int32_t height = 0;
+    if (!view->ReadRenderTexture(pixels, width, height) || width != m_width || height != m_height)
+    {
+        pixels.clear();
+        return false;
     }
     return true;
 }

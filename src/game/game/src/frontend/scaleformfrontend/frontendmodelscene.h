@@ -22,6 +22,7 @@
 #include "game/gamemod/mod/teamcolourchapter.h"
 
 class EntityExtInfo;
+class FrontEndVis;
 class PropertyBagGroup;
 class Wargear;
 struct SquadStageSettings;
@@ -50,9 +51,14 @@ public:
 
     // ---- Stage
     // Takes the paperdoll page named by the key ("main_menu", "army_painter",
-    // "hero_selection", "race_selection") and the screen's preview file; false for a key that
-    // names no page (the stage stays as it was).
+    // "hero_selection", "race_selection") and the screen's preview file, and lights the render
+    // view for that screen (FrontEndVis::LightScreen); false for a key that names no page (the
+    // stage stays as it was).
     bool Load(Dictionary::Key paperdollKey, const std::string& previewFile);
+    // The front end's 3D scene the models are drawn in (not owned); until one is set, the
+    // front end's (FrontEndVis::Current), null without one.
+    void SetRenderView(FrontEndVis* view) { m_renderView = view; }
+    FrontEndVis* GetRenderView() const;
     int32_t GetStagePage() const { return m_page; }
     const std::string& GetPreviewFile() const { return m_previewFile; }
     // Stores the squad key and reloads the markers and camera for it.
@@ -62,7 +68,8 @@ public:
     const std::string& GetCameraMarker() const { return m_cameraMarker; }
     float GetCameraFov() const { return m_cameraFov; }
     float GetSelectStateDuration() const { return m_selectStateDuration; }
-    // Copies the chapter and marks the colours changed; null drops the colours.
+    // Copies the chapter and marks the colours changed (the next Update puts them on the
+    // models on show; models shown later wear them once randomised); null drops the colours.
     void SetChapter(const Chapter* chapter);
     bool HasColours() const { return m_colours; }
     const Chapter& GetChapter() const { return m_chapter; }
@@ -103,26 +110,40 @@ public:
                                   const Wargear& wargear);
 
     // ---- Frame
-    // Advances the models' timed variables, ends the timed requests, updates the visuals.
+    // Puts a newly set chapter's colours on the models, advances their timed variables, ends
+    // the timed requests, updates the visuals and aims the render view's camera at them.
     void Update(float seconds);
-    // Draws the stage into `pixels` (width x height, 0xAARRGGBB, rows top down) without a
-    // render device: the backdrop colour and, while the stage is visible, each model's figure
-    // (an upright ellipse around GetModelCentre) in the chapter's first paint, white without
-    // colours. True.
+    // Draws the render view's picture-in-picture scene (the models, lit, over the backdrop)
+    // and reads its render texture back into `pixels` (width x height, 0xAARRGGBB, rows top
+    // down). The view is set up at the stage's size when it has no render views or another
+    // size. False, `pixels` emptied, without a render view or a render device, or when the
+    // device cannot read the texture back.
     bool RenderToImage(std::vector<uint32_t>& pixels) const;
     int32_t GetWidth() const { return m_width; }
     int32_t GetHeight() const { return m_height; }
-    // The pixel at which model `index` stands (the centre of its figure); false past the count.
+    // The pixel at which the centre of model `index` (its world box's) appears in the render
+    // view; false past the count, without a render view or for a model without a box.
     bool GetModelCentre(uint32_t index, int32_t& x, int32_t& y) const;
-
-    static constexpr uint32_t kBackdropColour = 0xFF101820u;
+    // The render view's camera looks at the first model's centre (a figure's middle on the
+    // marker without models) from the front and a little above, from as far as shows
+    // kFramedHeight world units from the bottom of the picture to its top.
+    static constexpr float kFramedHeight = 2.6f;
+    // The colour the picture shows behind the models (FrontEndVis::kBackdropColour).
+    static constexpr uint32_t kBackdropColour = 0xFF1C2430u;
 
 private:
     void PlaceAll();
+    // Points the render view's picture-in-picture camera at the models with the stage's
+    // field of view.
+    void AimRenderView() const;
+    // Puts the chapter's colours on the model.
+    void ApplyColours(FrontEndModelEntry& entry) const;
 
     int32_t m_width;
     int32_t m_height;
     int32_t m_page = -1;
+    Dictionary::Key m_paperdollKey;
+    FrontEndVis* m_renderView = nullptr;
     std::string m_previewFile;
     Dictionary::Key m_squadKey;
     std::string m_positionMarker;
@@ -133,6 +154,7 @@ private:
     std::vector<std::unique_ptr<FrontEndModelEntry>> m_models;
     Random m_random{kRandomSeed};
     bool m_colours = false;
+    bool m_coloursChanged = false;
     Chapter m_chapter;
     float m_rotation = 0.0f;
     bool m_visible = true;

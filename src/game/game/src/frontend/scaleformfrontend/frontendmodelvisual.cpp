@@ -4,8 +4,10 @@
 
 #include "engine/util/dictionary.h"
 #include "game/gamemod/mod/teamcolourmanager.h"
+#include "game/simvis/animatorattachment.h"
 #include "game/simvis/animatorvisualfactory.h"
 #include "game/viz/vizmanager.h"
+#include "shared/renderanim/rendermodelinstance.h"
 
 // ---------------------------------------------------------------------------------------------
 // Team colours
@@ -80,11 +82,40 @@ public:
     {
         m_visual.SetTransform(transform);
     }
-    void SetVisible(bool visible) override { m_visual.SetVisible(visible); }
+    // The manager's record too: its views draw only the objects it holds shown.
+    void SetVisible(bool visible) override
+    {
+        m_visual.SetVisible(visible);
+        if (Viz::Manager* manager = Viz::Manager::Instance())
+        {
+            manager->SetObjectVisible(&m_visual, visible);
+        }
+    }
     void Refresh() override { m_visual.RefreshPendingWork(); }
     // The visualisation manager updates its objects itself.
     void Update(float /*seconds*/) override {}
     Visual* GetVisual() const override { return &m_visual; }
+    bool GetBoundsCentre(Math::Vector3f& centre) const override
+    {
+        // The mean of the drawn attachments' box centres.
+        Math::Vector3f sum;
+        int32_t count = 0;
+        for (size_t i = 0; i < m_visual.GetAttachmentCount(); ++i)
+        {
+            const AnimatorAttachment& attachment = m_visual.GetAttachment(i);
+            if (!attachment.IsDetached() && attachment.GetModelInstance().GetModel() != nullptr)
+            {
+                sum = sum + attachment.GetWorldBox().centre;
+                ++count;
+            }
+        }
+        if (count == 0)
+        {
+            return false;
+        }
+        centre = sum * (1.0f / static_cast<float>(count));
+        return true;
+    }
 
 private:
     AnimatorVisual& m_visual;

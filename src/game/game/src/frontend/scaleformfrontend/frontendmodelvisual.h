@@ -52,6 +52,8 @@ public:
     virtual void Update(float seconds) = 0;
     // The visualisation's object, for the deferred release; null when there is none.
     virtual Visual* GetVisual() const = 0;
+    // The centre of the model's world box (its drawn attachments'); false when it has none.
+    virtual bool GetBoundsCentre(Math::Vector3f& /*centre*/) const { return false; }
 };
 
 // Makes the visuals of the stage's models and hands them back for release.

@@ -535,9 +535,20 @@ std::unique_ptr<WorldVisContext> FrontEndVis::CreateEnvironment()
     return environment;
 }
 
+namespace
+{
+FrontEndVis* s_current = nullptr;
+}  // namespace
+
+FrontEndVis* FrontEndVis::Current()
+{
+    return s_current;
+}
+
 FrontEndVis::FrontEndVis(WorldVisContext* environment)
     : m_environment(environment), m_planes(std::make_unique<FrontEndVisPlaneInterface>())
 {
+    s_current = this;
     if (ra::CameraManager* cameras = ra::CameraManager::Instance())
     {
         auto controller = std::make_unique<FrontEndCameraController>();
@@ -548,6 +559,10 @@ FrontEndVis::FrontEndVis(WorldVisContext* environment)
 
 FrontEndVis::~FrontEndVis()
 {
+    if (s_current == this)
+    {
+        s_current = nullptr;
+    }
     DestroyScenePair();
     if (m_camera != nullptr)
     {
@@ -590,6 +605,8 @@ void FrontEndVis::Setup(int32_t width, int32_t height)
     m_slots[kPIPSlot] = std::make_unique<FrontEndScene>();
     m_pair = CreateScenePair(width, height);
 
+    m_viewWidth = width;
+    m_viewHeight = height;
     m_pipAspect = static_cast<float>(height) / static_cast<float>(width);
     FrontEndScene* pip = m_slots[kPIPSlot].get();
     pip->aspect = m_pipAspect;
@@ -653,6 +670,7 @@ std::unique_ptr<FrontEndScenePair> FrontEndVis::CreateScenePair(int32_t width, i
     // The picture-in-picture scene into its own target of the viewport's size.
     {
         auto view = std::make_unique<WorldView>(m_environment, follow(pip));
+        view->SetClearColour(kBackdropColour);
         auto scene = std::make_unique<PIPScene>(view.get());
         if (scene->SetupTarget(width, height))
         {
@@ -798,7 +816,12 @@ bool FrontEndVis::ApplyAtmosphere(int32_t index, const char* atmosphereName)
     {
         return false;
     }
-    const std::string path = ra::AtmosphereFilePath(atmosphereName);
+    // A scenario atmosphere of that name, else the preset the UI-model table names so.
+    std::string path = ra::AtmosphereFilePath(atmosphereName);
+    if (!fs::FilePath::OpenStream(path.c_str(), fs::ByteStream::ModeRead))
+    {
+        path = PresetPath(atmosphereName);
+    }
     ra::Atmosphere* environment =
         m_environment != nullptr ? m_environment->GetAtmosphere() : nullptr;
     std::unique_ptr<ra::Atmosphere> loaded;
@@ -820,6 +843,61 @@ bool FrontEndVis::ApplyAtmosphere(int32_t index, const char* atmosphereName)
     }
     scene->atmosphere = std::move(loaded);
     scene->atmosphereValid = true;
+    return true;
+}
+
+bool FrontEndVis::LightScreen(Dictionary::Key screen)
+{
+    ra::Atmosphere* environment =
+        m_environment != nullptr ? m_environment->GetAtmosphere() : nullptr;
+    if (environment == nullptr)
+    {
+        return false;
+    }
+    const FrontEndUIModel* entry = m_uiModels.FindDefault(ScreenIndex(screen));
+    bool lit = false;
+    if (entry != nullptr && !entry->atmosphere.empty())
+    {
+        const std::string preset = PresetPath(entry->atmosphere);
+        lit =
+            ra::LoadAtmosphereFile(preset, nullptr, *environment, ra::atmosphereblock::kAll, true);
+        if (!lit)
+        {
+            dbTracef("FE -- The atmosphere '%s' could not be applied: the stage light instead",
+                     preset.c_str());
+        }
+    }
+    if (!lit)
+    {
+        environment->SetSunDirection(kStageSunHeading, kStageSunPitch);
+        environment->SetSunColour(0xFFFFFFFFu);
+        environment->SetSunIntensity(1.0f);
+        environment->GetData().sun.enabled = true;
+        environment->GetData().ambient.enabled = true;
+        // The constant band of the ambient light (its first coefficient) alone.
+        constexpr float kConstantBand = 3.5449077f;  // 1 / 0.2820948
+        environment->SetAmbientCoefficients(
+            {Math::Vector3f{kStageAmbient, kStageAmbient, kStageAmbient} * kConstantBand});
+        environment->ApplyAll();
+    }
+    if (FrontEndScene* pip = GetScene(kPIPSlot))
+    {
+        pip->atmosphere = ra::CloneAtmosphere(*environment);
+        pip->atmosphereValid = pip->atmosphere != nullptr;
+    }
+    // The shadow views take the new sun now: a frame drawn before their next update has it.
+    if (m_pair != nullptr)
+    {
+        for (ShadowView* shadow :
+             {m_pair->pipShadowNear.get(), m_pair->pipShadowFar.get(),
+              m_pair->backgroundShadowNear.get(), m_pair->backgroundShadowFar.get()})
+        {
+            if (shadow != nullptr)
+            {
+                shadow->PrepareFrame();
+            }
+        }
+    }
     return true;
 }
 
@@ -926,6 +1004,34 @@ pm::Texture* FrontEndVis::GetRenderTexture() const
         return const_cast<pm::Texture*>(m_pair->renderTexture->GetTexture());
     }
     return m_pair->fallback.get();
+}
+
+bool FrontEndVis::ReadRenderTexture(std::vector<uint32_t>& pixels, int32_t& width,
+                                    int32_t& height) const
+{
+    pm::Device* device = pm::Device::Instance();
+    if (device == nullptr || m_pair == nullptr || m_pair->renderTexture == nullptr)
+    {
+        return false;
+    }
+    pm::Device::FrameGrab grab;
+    if (!device->ReadRenderTexture(*m_pair->renderTexture, grab))
+    {
+        return false;
+    }
+    // The device reads the bottom row first.
+    width = grab.width;
+    height = grab.height;
+    pixels.resize(grab.pixels.size());
+    const auto row = static_cast<size_t>(width);
+    for (int32_t y = 0; y < height; ++y)
+    {
+        const auto from =
+            grab.pixels.begin() + static_cast<ptrdiff_t>(row * static_cast<size_t>(height - 1 - y));
+        std::copy(from, from + static_cast<ptrdiff_t>(row),
+                  pixels.begin() + static_cast<ptrdiff_t>(row * static_cast<size_t>(y)));
+    }
+    return true;
 }
 
 bool FrontEndVis::IsFallbackShown() const

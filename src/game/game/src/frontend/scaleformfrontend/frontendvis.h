@@ -236,6 +236,9 @@ public:
     static constexpr const char* kFallbackTexture = "data:art/system/outofvidmem";
     static constexpr float kNearShadowRange = 10.0f;
     static constexpr float kFarShadowRange = 20.0f;
+    // What the picture-in-picture scene clears to behind its models: the front-end screens'
+    // own backdrop colour.
+    static constexpr uint32_t kBackdropColour = 0xFF1C2430u;
 
     // The front end's scene environment: a world context with the default atmosphere (one
     // built from no preset), which becomes the current atmosphere.
@@ -248,6 +251,8 @@ public:
     // Deletes the scene pair (its views leave the visualisation manager), removes the camera
     // controller from the camera manager and frees the slots.
     ~FrontEndVis();
+    // The front end's scene: the FrontEndVis made last, while it lives; null otherwise.
+    static FrontEndVis* Current();
     FrontEndVis(const FrontEndVis&) = delete;
     FrontEndVis& operator=(const FrontEndVis&) = delete;
 
@@ -270,6 +275,17 @@ public:
     // The slot camera's field of view in degrees (x 0.017453292 radians); nothing for an
     // empty slot.
     void SetFOV(int32_t index, float degrees);
+    // Lights the scene environment for the model screen: the atmosphere preset of the
+    // screen's UI-model entry, applied (its sun becomes the light the views and their shadows
+    // use, its ambient light fills the faces turned away); without such a preset, or when it
+    // cannot be read (traced), the stage light below. Copied into the picture-in-picture
+    // slot when there is one. False without a scene environment.
+    bool LightScreen(Dictionary::Key screen);
+    // The stage light: a white sun from heading 30 and pitch 50 degrees over a grey ambient
+    // light.
+    static constexpr float kStageSunHeading = 30.0f;
+    static constexpr float kStageSunPitch = 50.0f;
+    static constexpr float kStageAmbient = 0.45f;
 
     // Per front-end frame, both nothing without render views. Update3D: the camera manager,
     // the visualisation manager, and the sound listener at the camera of the active scene
@@ -281,6 +297,12 @@ public:
     // The texture the picture-in-picture scene is drawn into (the screens' render-target
     // widget shows it), else the "out of video memory" picture; null when neither exists.
     pm::Texture* GetRenderTexture() const;
+    // Reads the picture-in-picture scene's render texture back (0xAARRGGBB, rows top down,
+    // as it shows); false without one or a device that can read it.
+    bool ReadRenderTexture(std::vector<uint32_t>& pixels, int32_t& width, int32_t& height) const;
+    // The size of the current scene pair's views; 0 x 0 without render views.
+    int32_t GetViewWidth() const { return m_pair != nullptr ? m_viewWidth : 0; }
+    int32_t GetViewHeight() const { return m_pair != nullptr ? m_viewHeight : 0; }
     bool IsFallbackShown() const;
     float GetPIPAspect() const { return m_pipAspect; }
     // Views of the current scene pair registered with the visualisation manager, and the
@@ -318,6 +340,8 @@ private:
     std::unique_ptr<FrontEndScenePair> m_pair;
     std::vector<std::unique_ptr<FrontEndScene>> m_slots;
     float m_pipAspect = 1.0f;
+    int32_t m_viewWidth = 0;
+    int32_t m_viewHeight = 0;
     int32_t m_renders = 0;
     FrontEndUIModelTable m_uiModels;
 };

@@ -203,11 +203,12 @@ void TransitionControlForm::CreateBackground()
     }
     pm::Texture* texture = vis != nullptr ? vis->GetRenderTexture() : nullptr;
     if (m_backgroundClip != nullptr && texture != nullptr &&
-        m_backgroundClip->SetRenderTexture(kRenderTargetImage, texture))
+        m_backgroundClip->SetRenderTexture(kRenderTargetImage, texture, !vis->IsFallbackShown()))
     {
         SFCallLoadMovie(kRenderTargetImage, m_backgroundClip->GetClipPath(), m_backgroundClip);
     }
     m_preview = std::make_unique<FrontEndModelScene>(width, height);
+    m_preview->SetRenderView(vis);
     if (vis != nullptr)
     {
         if (FrontEndScene* scene = vis->GetScene(FrontEndVis::kPIPSlot))
