@@ -11,17 +11,28 @@
 #include <utility>
 #include <vector>
 
+#include "engine/corvane/propertysystem/propertybaggroupmanager.h"
+#include "engine/filesystem/filepath.h"
 #include "engine/localizer/localizer.h"
 #include "engine/platform/clock.h"
 #include "engine/platform/input.h"
 #include "engine/platform/time.h"
 #include "engine/prismel/devicetypes.h"
+#include "engine/util/dictionary.h"
+#include "frontendmodelscenetestsupport.h"
 #include "game/game/src/frontend/scaleformfrontend/fehelper/rankmanager.h"
 #include "game/game/src/frontend/scaleformfrontend/forms/armypainter.h"
+#include "game/game/src/frontend/scaleformfrontend/frontendmodelscene.h"
+#include "game/game/src/frontend/scaleformfrontend/frontendraces.h"
 #include "game/game/src/frontend/scaleformfrontend/inputboxmanager.h"
 #include "game/gamemod/contentmanagement/modachievement.h"
 #include "game/gamemod/mod/armycolours.h"
+#include "game/gamemod/mod/modsetup.h"
+#include "game/gamemod/mod/raceblueprintloader.h"
+#include "game/gamemod/simulation/modifiers/modifiermanager.h"
 #include "game/gamemod/simulation/propertybags/factionraceids.h"
+#include "game/gamemod/simulation/propertybags/familymanager.h"
+#include "game/gamemod/simulation/propertybags/registergamebagkinds.h"
 #include "game/gamemodui/panels/messageboxmanager.h"
 #include "game/scaleform/panelmovieids.h"
 #include "game/scaleform/sfbutton.h"
@@ -1038,5 +1049,59 @@ TEST_F(ArmyPainterEditingTest, TheRaceListHasTwoTextsPerRace)
     EXPECT_EQ(icon->args[0].GetString(), "img://DATA:UI\\Textures\\icons/sollun");
     painter->OnRaceSelected("nonsense");
     EXPECT_EQ(painter->GetRaceIndex(), 0);
+}
+}  // namespace
+
+namespace
+{
+// The sample mod's races stand on the painter's race tabs 0 (Vendrake) and 4 (Ordovar, the
+// editable tab): a chapter made there belongs to "ordovar", and the preview shows the first
+// squad of the race's unit list on the painter's own stage page.
+TEST(ArmyPainterSample, TheSampleRacesHaveTabsAndTheEditableTabPreviewsItsUnit)
+{
+    const std::string sample = std::string(AFL2_SAMPLE_DATA) + "/Simulation/Attrib";
+    ASSERT_TRUE(GameBlueprints::RegisterGameBagKinds());
+    fs::FilePath::AddAlias("BagSample", "folder", sample, 0);
+    ASSERT_TRUE(ModifierManager::Create());
+    ASSERT_TRUE(FamilyManager::Create("BagSample:"));
+    PropertyBagGroupManager& database = PropertyBagGroupManager::Create();
+    GameBlueprints::SetUpDatabase(database, "BagSample:");
+    EXPECT_TRUE(database.LoadAll());
+    {
+        ModSetup setup;
+        ASSERT_EQ(RaceBlueprintLoader::LoadRaces(setup, database), 2u);
+        ModSetup::SetInstance(&setup);
+        struct Uninstall
+        {
+            ~Uninstall() { ModSetup::SetInstance(nullptr); }
+        } uninstall;
+        EXPECT_EQ(ArmyPainter::RaceIdOfIndex(0), 0);  // vendrake
+        EXPECT_EQ(ArmyPainter::RaceIdOfIndex(4), 1);  // ordovar
+        for (const int32_t tab : {1, 2, 3, 5, 6})
+        {
+            EXPECT_EQ(ArmyPainter::RaceIdOfIndex(tab), FactionRaceIds::kNoRace) << tab;
+        }
+        const uint8_t editable = ArmyPainter::RaceIdOfIndex(4);
+        EXPECT_EQ(setup.GetRaceName(editable), "ordovar");
+        const std::vector<FrontEndRace> races = FrontEndRaceSource::Instance().GetRaces();
+        const FrontEndRace* race = FindFrontEndRace(races, editable);
+        ASSERT_NE(race, nullptr);
+        ASSERT_EQ(race->painterUnits.size(), 2u);
+        EXPECT_EQ(race->painterUnits[0].squad, database.GetGroup("sbps\\ordovar\\quarry_line"));
+
+        stagetest::RecordingFactory factory;
+        FrontEndModelScene stage(256, 256);
+        ASSERT_TRUE(stage.Load(Dictionary::Instance().GetKey("army_painter"), "ui\\window"));
+        EXPECT_EQ(stage.ShowSquad(race->painterUnits[0].squad, -1, u"ordovar_iron_guard"), 1);
+        ASSERT_EQ(stage.GetModelCount(), 1u);
+        EXPECT_EQ(factory.logs[0]->animator, "art\\races\\ordovar\\troops\\quarry_slinger");
+        EXPECT_FLOAT_EQ(stage.GetCameraFov(), 40.0f);  // the painter page's default
+    }
+    PropertyBagGroupManager::Destroy();
+    GameBlueprints::UnregisterGameBagKinds();
+    EXPECT_EQ(ArmyPainter::RaceIdOfIndex(4), FactionRaceIds::kNoRace);
+    FamilyManager::Destroy();
+    ModifierManager::Destroy();
+    fs::FilePath::RemoveAlias("BagSample");
 }
 }  // namespace

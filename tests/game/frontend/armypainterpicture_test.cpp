@@ -6,10 +6,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/filesystem/filepath.h"
@@ -18,6 +20,7 @@
 #include "engine/prismel/device.h"
 #include "engine/prismel/devicetypes.h"
 #include "engine/prismel/pngfile.h"
+#include "frontendmodelscenepicturesupport.h"
 #include "frontendmodelscenetestsupport.h"
 #include "game/game/src/frontend/scaleformfrontend/forms/armypainter.h"
 #include "game/gamemod/mod/teamcolourmanager.h"
@@ -38,10 +41,60 @@ constexpr uint32_t kClearColour = 0xFF202020u;
 constexpr const char* kSource = "armypainterpicture";
 constexpr uint8_t kRace = 0;  // "ordovar" of the sample paints' badges
 // The preview's clip "/image" of the description: 440 x 560 at (32, 96).
-constexpr int32_t kImageCentreX = 32 + 220;
-constexpr int32_t kImageCentreY = 96 + 280;
+constexpr int32_t kImageX = 32;
+constexpr int32_t kImageY = 96;
+constexpr int32_t kImageWidth = 440;
+constexpr int32_t kImageHeight = 560;
 
+using testsupport::Channel;
 using testsupport::Near;
+
+uint32_t PaintColour(int32_t index)
+{
+    const TeamColourInfo paint = TeamColourManager::Instance()->GetPaint(index);
+    return 0xFF000000u | static_cast<uint32_t>(paint.teamColour[0]) << 16 |
+           static_cast<uint32_t>(paint.teamColour[1]) << 8 |
+           static_cast<uint32_t>(paint.teamColour[2]);
+}
+
+// How far a lit pixel is from a paint: the paint darkened or brightened as the light does (0.3
+// to 1.2 of it) that comes nearest to the pixel, as the root mean square of the three channels.
+double LitDistance(uint32_t pixel, uint32_t paint)
+{
+    double dot = 0.0;
+    double square = 0.0;
+    for (const int shift : {16, 8, 0})
+    {
+        dot += static_cast<double>(Channel(pixel, shift)) * Channel(paint, shift);
+        square += static_cast<double>(Channel(paint, shift)) * Channel(paint, shift);
+    }
+    const double light = std::clamp(square > 0.0 ? dot / square : 0.0, 0.3, 1.2);
+    double distance = 0.0;
+    for (const int shift : {16, 8, 0})
+    {
+        const double d = Channel(pixel, shift) - light * Channel(paint, shift);
+        distance += d * d;
+    }
+    return std::sqrt(distance / 3.0);
+}
+
+// The paint a lit pixel shows: the nearest by LitDistance.
+int32_t LitPaintOf(uint32_t pixel)
+{
+    int32_t best = -1;
+    double bestDistance = 0.0;
+    const auto count = static_cast<int32_t>(TeamColourManager::Instance()->GetPaintCount());
+    for (int32_t index = 0; index < count; ++index)
+    {
+        const double distance = LitDistance(pixel, PaintColour(index));
+        if (best < 0 || distance < bestDistance)
+        {
+            best = index;
+            bestDistance = distance;
+        }
+    }
+    return best;
+}
 
 uint8_t SampleRace(std::string_view name)
 {
@@ -57,6 +110,8 @@ protected:
         AFL2_REQUIRE_GL_THREADS("2", kWidth, kHeight);
         ASSERT_TRUE(Plat::Window::SetClientSize(kWidth, kHeight));
         m_deviceStarted = true;
+        std::string stageError;
+        ASSERT_TRUE(m_stage.Start(stageError)) << stageError;
         std::string error;
         ASSERT_TRUE(
             Localizer::ResLoad(std::string(AFL2_SAMPLE_DATA) + "/../Locale/english", &error))
@@ -80,6 +135,7 @@ protected:
     void TearDown() override
     {
         m_painter.reset();
+        m_stage.Stop();
         m_view.Reset();
         TeamColourManager::Destroy();
         FactionRaceIds::Reset();
@@ -115,7 +171,7 @@ protected:
 
     bool m_deviceStarted = false;
     stagetest::StageBlueprints m_blueprints;
-    stagetest::RecordingFactory m_factory;
+    stagetest::StageRenderer m_stage;
     GFxPtr<SFFontGlue> m_glyphs;
     GFxPtr<SFRenderer> m_renderer;
     GFxPtr<GFxMovieView> m_view;
@@ -123,8 +179,8 @@ protected:
     std::unique_ptr<pm::Device::FrameGrab> m_frame;
 };
 
-// Randomised, the user's chapter paints the preview's trooper: the stage's figure at the
-// centre of the preview clip shows the chapter's first paint; the backdrop shows around it.
+// Randomised, the user's chapter paints the preview's unit: drawn by the stage, lit, the unit
+// shows the chapter's first paint at its projected centre; the backdrop shows around it.
 TEST_F(ArmyPainterPictureTest, ARandomisedChapterPaintsThePreviewsUnit)
 {
     ArmyPainterData data = ArmyPainterData::FromTeamColours(*TeamColourManager::Instance());
@@ -136,7 +192,7 @@ TEST_F(ArmyPainterPictureTest, ARandomisedChapterPaintsThePreviewsUnit)
     FrontEndRace race;
     race.raceId = kRace;
     race.displayName = u"Ordovar";
-    race.painterUnits = {{stagetest::StageBlueprints::Squad("sbps\\solo"), u"Trooper"}};
+    race.painterUnits = {{stagetest::StageBlueprints::Squad("sbps\\warden"), u"Warden"}};
     data.races = {race};
     m_painter = std::make_unique<ArmyPainter>(m_view.Get(), std::move(data));
     m_painter->CreateWidgets();
@@ -144,26 +200,44 @@ TEST_F(ArmyPainterPictureTest, ARandomisedChapterPaintsThePreviewsUnit)
     m_painter->SetVisible(false);
     m_painter->SetVisible(true);
     ASSERT_TRUE(m_painter->GetPreview().IsRendered());
-    // The trooper stands on the stage (each chapter applied shows him anew).
-    ASSERT_FALSE(m_factory.logs.empty());
-    EXPECT_EQ(std::count_if(m_factory.logs.begin(), m_factory.logs.end(),
-                            [](const auto& log) { return !log->destroyed; }),
-              1);
 
     m_painter->OnClick(m_painter->FindWidget("/heroes_mc/random_btn"), 0);
     EXPECT_EQ(m_painter->GetRandomDrawCount(), 6u);
     const Chapter& chapter = m_painter->GetChapter();
-    const TeamColourInfo paint = TeamColourManager::Instance()->GetPaint(chapter.paintIndex[0]);
-    const uint32_t expected = 0xFF000000u | static_cast<uint32_t>(paint.teamColour[0]) << 16 |
-                              static_cast<uint32_t>(paint.teamColour[1]) << 8 |
-                              static_cast<uint32_t>(paint.teamColour[2]);
-    m_painter->OnUpdate(1.0f / 30.0f);
+    const int32_t paint = chapter.paintIndex[0];
+    for (int frame = 0; frame < 3; ++frame)
+    {
+        m_stage.Frame(1.0f / 30.0f);
+        m_painter->OnUpdate(1.0f / 30.0f);
+    }
     Draw();
-    EXPECT_TRUE(Near(At(kImageCentreX, kImageCentreY), expected, 3))
-        << std::hex << At(kImageCentreX, kImageCentreY) << " " << expected;
-    // Near the clip's corner the stage's backdrop shows.
-    EXPECT_TRUE(Near(At(36, 100), FrontEndModelScene::kBackdropColour, 3))
-        << std::hex << At(36, 100);
+    // The unit's centre projected by the stage's camera, in the clip the stage's picture fills.
+    const FrontEndModelScene* scene = m_painter->GetScene();
+    ASSERT_NE(scene, nullptr);
+    EXPECT_EQ(scene->GetModelCount(), 1u);  // each chapter applied shows the unit anew
+    ASSERT_GT(scene->GetWidth(), 0);
+    ASSERT_GT(scene->GetHeight(), 0);
+    int32_t modelX = 0;
+    int32_t modelY = 0;
+    ASSERT_TRUE(scene->GetModelCentre(0, modelX, modelY));
+    const int32_t x = kImageX + modelX * kImageWidth / scene->GetWidth();
+    const int32_t y = kImageY + modelY * kImageHeight / scene->GetHeight();
+    ASSERT_TRUE(x > kImageX && x < kImageX + kImageWidth && y > kImageY &&
+                y < kImageY + kImageHeight)
+        << x << "," << y;
+    const uint32_t centre = At(x, y);
+    EXPECT_EQ(LitPaintOf(centre), paint) << std::hex << centre;
+    // The light shades the paint (by about 0.7) and tints it a little.
+    EXPECT_LT(LitDistance(centre, PaintColour(paint)), 24.0) << std::hex << centre;
+    EXPECT_FALSE(Near(centre, FrontEndModelScene::kBackdropColour, 3)) << std::hex << centre;
+    // Beside the unit and near the clip's corner the stage's backdrop shows.
+    for (const auto& [bx, by] :
+         {std::pair{kImageX + 4, kImageY + 4}, std::pair{x - kImageWidth / 3, y},
+          std::pair{x + kImageWidth / 3, y}})
+    {
+        EXPECT_TRUE(Near(At(bx, by), FrontEndModelScene::kBackdropColour, 3))
+            << bx << "," << by << " " << std::hex << At(bx, by);
+    }
 
     std::vector<uint32_t> rows(m_frame->pixels.size());
     for (int32_t y = 0; y < kHeight; ++y)
@@ -178,7 +252,7 @@ TEST_F(ArmyPainterPictureTest, ARandomisedChapterPaintsThePreviewsUnit)
     const std::optional<pm::PNGImage> image =
         pm::ReadPNG(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
     ASSERT_TRUE(image.has_value());
-    EXPECT_TRUE(Near(image->pixels[static_cast<size_t>(kImageCentreY) * kWidth + kImageCentreX],
-                     expected, 3));
+    EXPECT_TRUE(
+        Near(image->pixels[static_cast<size_t>(y) * kWidth + static_cast<size_t>(x)], centre, 1));
 }
 }  // namespace

@@ -252,4 +252,20 @@ TEST(RaceBags, ASecondRaceOfAFactionNameOverwritesItsId)
     ASSERT_TRUE(folder.Load());
     EXPECT_EQ(FactionRaceIds::Get(FactionRaceIds::kSollun), 2);  // loaded in name order
 }
+
+// A race's "faction" names the faction it plays as, whatever its file name; a name that is no
+// faction's is refused and sets none, and a race without one keeps the file name's faction.
+TEST(RaceBags, TheFactionKeyNamesTheFactionTheRacePlaysAs)
+{
+    ContentCapture capture;
+    BlueprintFolder folder;
+    folder.Write("RaceBPs/vendrake.attr", "race_bag = { race_id = 4, faction = \"qeshari\" }");
+    folder.Write("RaceBPs/ordovars.attr", "race_bag = { race_id = 6, faction = \"nethrax\" }");
+    folder.Write("RaceBPs/sollun.attr", "race_bag = { race_id = 7 }");
+    ASSERT_TRUE(folder.Load());
+    EXPECT_EQ(FactionRaceIds::Get(FactionRaceIds::kQeshari), 4);
+    EXPECT_EQ(FactionRaceIds::Get(FactionRaceIds::kOrdovars), FactionRaceIds::kNoRace);
+    EXPECT_EQ(FactionRaceIds::Get(FactionRaceIds::kSollun), 7);
+    EXPECT_EQ(capture.Count("racebps\\ordovars: race_bag.faction 'nethrax' is no faction"), 1u);
+}
 }  // namespace

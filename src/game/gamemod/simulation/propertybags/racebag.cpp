@@ -51,6 +51,25 @@ uint8_t ReadRaceId(AttributesInterface& attributes)
     return static_cast<uint8_t>(id);
 }
 
+// "faction" names the faction the race plays as; absent, the race's own name does. A name that
+// is no faction's is refused with an error and sets no faction's id.
+void ReadFaction(AttributesInterface& attributes, const std::string& raceName, uint8_t raceId)
+{
+    std::string faction;
+    prop::GetStringWithDefault(attributes, "faction", "", RaceBag::kMaxRaceNameLength, faction);
+    if (faction.empty())
+    {
+        FactionRaceIds::Set(raceName, raceId);
+        return;
+    }
+    if (!FactionRaceIds::Set(faction, raceId))
+    {
+        dbContent::LogMessage(
+            dbContent::MT_Error, dbContent::CT_Blueprint, attributes.GetRelativeName().c_str(),
+            "race_bag.faction '%s' is no faction; the race stands for none", faction.c_str());
+    }
+}
+
 void ReadHeroAbilities(AttributesInterface& attributes, RaceBag::HeroInfo& hero)
 {
     attributes.EnterTable("abilities");
@@ -141,7 +160,7 @@ void RaceBag::Load(AttributesInterface& attributes, const PropertyBagGroup&)
     ReadPath(attributes, "portrait_texture", portraitTexture);
     raceNameText = prop::GetLocString(attributes, "race_name");
     raceId = ReadRaceId(attributes);
-    FactionRaceIds::Set(raceName, raceId);
+    ReadFaction(attributes, raceName, raceId);
     prop::GetBoolWithDefault(attributes, "race_is_playable", false, raceIsPlayable);
     noGrakkaDesc = prop::GetLocString(attributes, "no_grakka_desc");
 

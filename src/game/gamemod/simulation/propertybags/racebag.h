@@ -9,6 +9,7 @@
 //       race_id = 0,                                   -- 0..254; absent: 255 (no race)
 //       race_is_playable = true,
 //       race_name = "Vendrake",
+//       faction = "qeshari",                           -- absent: the file name
 //       race_path = { path_name = "vendrakes", music_path = { victory = "", defeat = "" } },
 //       mp_resource_info = { race_population_cap_table = { ... }, income_cap = { ... }, ... },
 //       hero_list = { { name = "Warden", unit_sbp = "sbps\pvp\vendrakes\warden" } },
@@ -17,8 +18,8 @@
 //                         upgrade_actions = { ... } },         -- run in this order, one list
 //   }
 //
-// The race's name is the blueprint's file name. Loading a race whose name is a faction's sets
-// that faction's entry of FactionRaceIds.
+// The race's name is the blueprint's file name. Loading a race sets the FactionRaceIds entry of
+// the faction its "faction" names, or, without one, of the faction of its own name.
 
 #include <array>
 #include <cstdint>

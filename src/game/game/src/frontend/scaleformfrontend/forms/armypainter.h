@@ -294,6 +294,8 @@ public:
     bool IsDragging() const { return m_dragging; }
     float GetRotation() const { return m_rotation; }
     const ArmyPainterPreview& GetPreview() const { return m_preview; }
+    // The preview's stage; null while the background is released.
+    const FrontEndModelScene* GetScene() const { return m_scene.get(); }
     const ArmyPainterData& GetData() const { return m_data; }
     // The chapter list's entries: the team-colour chapter index of each, by UI index.
     std::vector<int32_t> GetChapterListEntries() const;
