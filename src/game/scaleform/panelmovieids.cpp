@@ -1,5 +1,7 @@
 #include "game/scaleform/panelmovieids.h"
 
+#include "game/scaleform/sfmoviemanager.h"
+
 namespace
 {
 int32_t g_panelMovieIds[PanelMovieIDs::kSlotCount] = {
@@ -31,4 +33,15 @@ int32_t ClearPanelMovieID(int32_t slot)
 {
     SetPanelMovieID(slot, PanelMovieIDs::kNoMovie);
     return slot;
+}
+
+SFMovie* FindPanelMovie(int32_t slot, int32_t layer)
+{
+    SFMovieManager* movies = SFMovieManager::Instance();
+    const int32_t id = GetPanelMovieID(slot);
+    if (movies == nullptr || id == PanelMovieIDs::kNoMovie)
+    {
+        return nullptr;
+    }
+    return layer >= 0 ? movies->FindMovieInLayer(id, layer) : movies->FindMovie(id);
 }

@@ -7,6 +7,8 @@
 
 #include <cstdint>
 
+class SFMovie;
+
 namespace PanelMovieIDs
 {
 constexpr int32_t kSlotCount = 73;  // slots 0 to 72
@@ -52,3 +54,6 @@ int32_t GetPanelMovieID(int32_t slot);
 void SetPanelMovieID(int32_t slot, int32_t movieId);
 // Stores -1 and returns the slot.
 int32_t ClearPanelMovieID(int32_t slot);
+// The live movie of the slot (in `layer` when it is 0 or more); null without a movie manager,
+// a movie in the slot or, for a layer, a movie of that id in the layer.
+SFMovie* FindPanelMovie(int32_t slot, int32_t layer = -1);

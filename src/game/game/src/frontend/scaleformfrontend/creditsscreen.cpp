@@ -253,20 +253,9 @@ bool LoadCreditsFile(const char* path, CreditsFile& out)
 
 namespace
 {
-SFMovie* FindPanelMovie(int32_t slot)
-{
-    SFMovieManager* movies = SFMovieManager::Instance();
-    const int32_t id = GetPanelMovieID(slot);
-    return movies != nullptr && id != PanelMovieIDs::kNoMovie ? movies->FindMovie(id) : nullptr;
-}
-
 SFMovie* FindChatPanel()
 {
-    SFMovieManager* movies = SFMovieManager::Instance();
-    const int32_t id = GetPanelMovieID(PanelMovieIDs::kChatChannels);
-    return movies != nullptr && id != PanelMovieIDs::kNoMovie
-               ? movies->FindMovieInLayer(id, kChatLayer)
-               : nullptr;
+    return FindPanelMovie(PanelMovieIDs::kChatChannels, kChatLayer);
 }
 
 FullScreenDisplayPanel* FindFullScreenDisplay()

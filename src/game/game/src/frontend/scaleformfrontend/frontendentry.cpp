@@ -411,17 +411,6 @@ namespace
 {
 constexpr int32_t kChatLobbyLayer = 3;
 
-SFMovie* FindPanelMovie(int32_t slot, int32_t layer = -1)
-{
-    SFMovieManager* movies = SFMovieManager::Instance();
-    const int32_t id = GetPanelMovieID(slot);
-    if (movies == nullptr || id == PanelMovieIDs::kNoMovie)
-    {
-        return nullptr;
-    }
-    return layer >= 0 ? movies->FindMovieInLayer(id, layer) : movies->FindMovie(id);
-}
-
 // The screen the credits were shown over; shown again when they end.
 std::string g_screenUnderCredits;
 

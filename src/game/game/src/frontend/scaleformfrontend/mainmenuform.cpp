@@ -96,16 +96,6 @@ std::u16string LocalisedNumber(int32_t value)
     return std::u16string(buffer);
 }
 
-SFMovie* FindPanelMovieInLayer(int32_t slot, int32_t layer)
-{
-    SFMovieManager* movies = SFMovieManager::Instance();
-    const int32_t id = GetPanelMovieID(slot);
-    if (movies == nullptr || id == PanelMovieIDs::kNoMovie)
-    {
-        return nullptr;
-    }
-    return movies->FindMovieInLayer(id, layer);
-}
 }  // namespace
 
 MainMenuForm::MainMenuForm(SFMovie* movie) : BaseForm(movie), m_quit(&QuitApplication) {}
@@ -216,11 +206,10 @@ void MainMenuForm::Initialize(const ChildRequest& request)
     OnMainMenuShown();  // the licence and the first-start messages
     MarkStartupMoviesSeen();
 
-    SFMovie* chat = FindPanelMovieInLayer(PanelMovieIDs::kChatChannels, kChatLobbyLayer);
+    SFMovie* chat = FindPanelMovie(PanelMovieIDs::kChatChannels, kChatLobbyLayer);
     if (chat != nullptr && !Plat::Options::Exist(kNoChatLobbySwitch))
     {
-        const SFMovie* credits =
-            FindPanelMovieInLayer(PanelMovieIDs::kCreditsScreen, kCreditsLayer);
+        const SFMovie* credits = FindPanelMovie(PanelMovieIDs::kCreditsScreen, kCreditsLayer);
         if (credits != nullptr && credits->IsVisible())
         {
             return;  // the credits roll first; the menu's start ends here
@@ -269,7 +258,7 @@ void MainMenuForm::MarkStartupMoviesSeen()
 void MainMenuForm::OpenChatLobby()
 {
     // The lobby stays in the front end next to the forms; the menu only opens it.
-    if (SFMovie* chat = FindPanelMovieInLayer(PanelMovieIDs::kChatChannels, kChatLobbyLayer))
+    if (SFMovie* chat = FindPanelMovie(PanelMovieIDs::kChatChannels, kChatLobbyLayer))
     {
         chat->SetVisible(true);
     }

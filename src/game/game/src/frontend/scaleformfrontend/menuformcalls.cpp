@@ -231,10 +231,7 @@ namespace FEHelpers
 {
 bool HideFullScreenDisplayMovie()
 {
-    SFMovieManager* manager = SFMovieManager::Instance();
-    const int32_t id = GetPanelMovieID(PanelMovieIDs::kFullScreenDisplay);
-    SFMovie* movie =
-        manager != nullptr && id != PanelMovieIDs::kNoMovie ? manager->FindMovie(id) : nullptr;
+    SFMovie* movie = FindPanelMovie(PanelMovieIDs::kFullScreenDisplay);
     if (movie == nullptr || !movie->IsVisible())
     {
         return false;

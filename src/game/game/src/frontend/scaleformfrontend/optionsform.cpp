@@ -112,12 +112,7 @@ void OptionsForm::Initialize(const ChildRequest& /*request*/)
     }
     if (!Plat::Options::Exist(kNoChatLobbySwitch))
     {
-        SFMovieManager* movies = SFMovieManager::Instance();
-        const int32_t id = GetPanelMovieID(PanelMovieIDs::kChatChannels);
-        SFMovie* chat = movies != nullptr && id != PanelMovieIDs::kNoMovie
-                            ? movies->FindMovieInLayer(id, kChatLobbyLayer)
-                            : nullptr;
-        if (chat != nullptr)
+        if (SFMovie* chat = FindPanelMovie(PanelMovieIDs::kChatChannels, kChatLobbyLayer))
         {
             chat->SetVisible(false);
         }

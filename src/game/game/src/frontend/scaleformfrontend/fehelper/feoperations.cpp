@@ -106,25 +106,13 @@ ChatChannelsPanel* GetLobbyChatPanel()
     {
         return nullptr;
     }
-    SFMovieManager* movies = SFMovieManager::Instance();
-    const int32_t id = GetPanelMovieID(ChatChannelsPanel::kPanelSlot);
-    if (movies == nullptr || id == PanelMovieIDs::kNoMovie)
-    {
-        return nullptr;
-    }
     return dynamic_cast<ChatChannelsPanel*>(
-        movies->FindMovieInLayer(id, ChatChannelsPanel::kLayer));
+        FindPanelMovie(ChatChannelsPanel::kPanelSlot, ChatChannelsPanel::kLayer));
 }
 
 InputBoxManager* GetFrontEndInputBox()
 {
-    SFMovieManager* movies = SFMovieManager::Instance();
-    const int32_t id = GetPanelMovieID(PanelMovieIDs::kInputBoxManager);
-    if (movies == nullptr || id == PanelMovieIDs::kNoMovie)
-    {
-        return nullptr;
-    }
-    return dynamic_cast<InputBoxManager*>(movies->FindMovie(id));
+    return dynamic_cast<InputBoxManager*>(FindPanelMovie(PanelMovieIDs::kInputBoxManager));
 }
 
 bool FormatCountdownText(const CountdownMessage& message, LocString& text)

@@ -916,17 +916,13 @@ void ArmyPainter::OnVisibilityChanged()
 {
     const bool visible = IsVisible();
     // The chat lobby closes while the painter shows.
-    SFMovieManager* movies = SFMovieManager::Instance();
-    const int32_t chatId = GetPanelMovieID(PanelMovieIDs::kChatChannels);
-    SFMovie* chat = movies != nullptr && chatId != PanelMovieIDs::kNoMovie
-                        ? movies->FindMovieInLayer(chatId, kChatLobbyLayer)
-                        : nullptr;
+    SFMovie* chat = FindPanelMovie(PanelMovieIDs::kChatChannels, kChatLobbyLayer);
     if (chat != nullptr && !Plat::Options::Exist(kNoChatLobbySwitch))
     {
         chat->SetVisible(!visible);
     }
     // The painter takes the screens' place while it shows.
-    if (movies != nullptr)
+    if (SFMovieManager* movies = SFMovieManager::Instance())
     {
         movies->SetLayerVisible(kScreensLayer, !visible);
     }

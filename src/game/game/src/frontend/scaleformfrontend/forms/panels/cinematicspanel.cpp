@@ -17,13 +17,7 @@ namespace
 {
 FullScreenDisplayPanel* FindFullScreenDisplay()
 {
-    SFMovieManager* movies = SFMovieManager::Instance();
-    const int32_t id = GetPanelMovieID(PanelMovieIDs::kFullScreenDisplay);
-    if (movies == nullptr || id == PanelMovieIDs::kNoMovie)
-    {
-        return nullptr;
-    }
-    return dynamic_cast<FullScreenDisplayPanel*>(movies->FindMovie(id));
+    return dynamic_cast<FullScreenDisplayPanel*>(FindPanelMovie(PanelMovieIDs::kFullScreenDisplay));
 }
 
 void SetCinematicVolume(float level, float fade)
