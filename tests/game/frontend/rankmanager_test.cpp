@@ -21,7 +21,7 @@ void LoadFrom(RankManager& ranks, const char* text)
     Velloc config("ranktest");
     ASSERT_TRUE(VellocSave::LoadLuaText(config, text, "ranktest", VellocSave::Mode::Data))
         << config.GetLastError();
-    ranks.LoadConfiguration(config);
+    ranks.LoadRankConfig(config);
 }
 
 TEST(RankManager, TablesLoadTheirNumbersAndTraceWhatIsNot)

@@ -30,7 +30,7 @@ protected:
             "Rank = { NewRankExp = { 100, 300, 600 }, RankUpDialogInfo = {"
             "  { raceID = 3, unlocks = { { rank = 2, locID = 9170001, icon = 'badge_02' } } } } }",
             "rankboxtest", VellocSave::Mode::Data));
-        ranks->LoadConfiguration(config);
+        ranks->LoadRankConfig(config);
         RankMessageBox::SetSoundPlayer([this](const char* name) { sounds.push_back(name); });
     }
     void TearDown() override

@@ -21,7 +21,7 @@ void HandOver(Velloc& config)
 {
     if (RankManager* ranks = RankManager::Instance())
     {
-        ranks->LoadConfiguration(config);
+        ranks->LoadRankConfig(config);
     }
 }
 
@@ -64,7 +64,7 @@ RankManager* RankManager::Instance()
     return TheInstance().get();
 }
 
-void RankManager::LoadConfiguration(Velloc& config)
+void RankManager::LoadRankConfig(Velloc& config)
 {
     if (!config.PushTable("Rank"))
     {

@@ -42,7 +42,7 @@ public:
     // globals of `config` in place of the tables held; nothing changes without a "Rank" table.
     // A threshold list that does not ascend (a threshold below the one before it) refuses the
     // whole table with a content error: the manager then holds no thresholds and no unlocks.
-    void LoadConfiguration(Velloc& config);
+    void LoadRankConfig(Velloc& config);
     // Whether each threshold is at least the one before it (equal ones make an empty rank).
     static bool IsAscending(const std::vector<uint32_t>& thresholds);
     // Appends the numbers of the current table's sub-table `tableName` to `out` (low 32 bits

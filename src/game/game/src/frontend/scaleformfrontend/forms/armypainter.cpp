@@ -328,7 +328,7 @@ void ArmyPainter::CreateWidgets()
     m_catchAll = AddBoundWidget(new SFWidget(this, "/heroes_mc/catch_all"));
     m_catchAll->SetEnabled(true);
     m_catchAll->SetPressDelegate(SFWidget::Press_Press,
-                                 fastdelegate::MakeDelegate(this, &ArmyPainter::OnCatchAllPress));
+                                 fastdelegate::MakeDelegate(this, &ArmyPainter::OnPreviewPress));
     m_catchAll->SetPressDelegate(SFWidget::Press_Release,
                                  fastdelegate::MakeDelegate(this, &ArmyPainter::OnCatchAllRelease));
     m_catchAll->SetPressDelegate(SFWidget::Press_ReleaseOutside,
@@ -985,7 +985,7 @@ void ArmyPainter::OnUpdate(float dt)
     }
 }
 
-void ArmyPainter::OnCatchAllPress(SFWidget* /*widget*/, const char* /*args*/)
+void ArmyPainter::OnPreviewPress(SFWidget* /*widget*/, const char* /*args*/)
 {
     StartDrag();
 }

@@ -360,7 +360,7 @@ private:
     int32_t GetPreviewLevel() const { return static_cast<int32_t>(m_rank); }
     void OpenPopup();
     void LeaveScreen();
-    void OnCatchAllPress(SFWidget* widget, const char* args);
+    void OnPreviewPress(SFWidget* widget, const char* args);
     void OnCatchAllRelease(SFWidget* widget, const char* args);
 
     ArmyPainterData m_data;
