@@ -119,8 +119,8 @@ TEST_F(BuildFromMatchTest, TeamFreeForAllFillsPairsOfSlots)
     EXPECT_EQ(m_info.GetOnlineId(), kHostStation);
     EXPECT_EQ(m_info.GetPlayerCount(), 8u);
     ASSERT_NE(m_info.FindOption(kOptionSpeed), nullptr);
-    ASSERT_EQ(m_info.GetWinConditions().size(), 1u);
-    EXPECT_EQ(m_info.GetWinConditions()[0].id, kWinNameless);
+    // The win condition of index 2 has no name: it is left out.
+    EXPECT_TRUE(m_info.GetWinConditions().empty());
 
     const GameInfo::PlayerInfo& first = m_info.GetPlayer(0);
     EXPECT_EQ(first.kind, GameInfo::LocalHuman);
@@ -150,6 +150,8 @@ TEST_F(BuildFromMatchTest, TeamFreeForAllFillsPairsOfSlots)
     EXPECT_EQ(m_info.GetGameType(), GT_MULTIPLAYER_FFA_SOLO);
     EXPECT_EQ(m_info.GetPlayer(1).name, u"Cass");
     EXPECT_EQ(m_info.GetPlayer(3).name, u"Bren");
+    ASSERT_EQ(m_info.GetWinConditions().size(), 1u);
+    EXPECT_EQ(m_info.GetWinConditions()[0].id, kWinPoints);
 }
 
 TEST_F(BuildFromMatchTest, TheFrontEndsChoiceWinsOverTheOptionsRecord)
