@@ -4,6 +4,8 @@
 #include "game/game/src/frontend/scaleformfrontend/baseform.h"
 #include "game/game/src/frontend/scaleformfrontend/forms/panels/chatpanel.h"
 #include "game/game/src/frontend/scaleformfrontend/forms/panels/cinematicspanel.h"
+#include "game/game/src/frontend/scaleformfrontend/forms/panels/gameoptionspanel.h"
+#include "game/game/src/frontend/scaleformfrontend/forms/panels/mappreferencespanel.h"
 #include "game/game/src/frontend/scaleformfrontend/forms/panels/newspanel.h"
 #include "game/game/src/frontend/scaleformfrontend/forms/rankmessagebox.h"
 #include "game/game/src/frontend/scaleformfrontend/mainmenuform.h"
@@ -59,6 +61,9 @@ void FormManager::RegisterFactories()
     m_registry->Register<CinematicsPanel>();
     m_registry->Register<NewsPanel>();
     m_registry->Register<RankMessageBox>();
+    // The game options and map preferences panels of the lobby screens.
+    m_registry->Register<GameOptionsPanel>();
+    m_registry->Register<MapPreferencesPanel>();
 }
 
 FormManager::~FormManager()
