@@ -56,16 +56,19 @@ std::string MapKey(const std::u16string& mapName)
     return key;
 }
 
-// The maps the display names come from: the team and the free-for-all maps.
+// The maps the display names come from: the test, team and free-for-all maps.
 std::vector<ScenarioInfo> NamedScenarios()
 {
     std::vector<ScenarioInfo> scenarios;
     if (const WorldManager* world = WorldManager::Instance())
     {
-        scenarios = world->GetScenarios(WorldManager::ScenarioList::TestAndMultiplayer);
-        const std::vector<ScenarioInfo> freeForAll =
-            world->GetScenarios(WorldManager::ScenarioList::FreeForAll);
-        scenarios.insert(scenarios.end(), freeForAll.begin(), freeForAll.end());
+        for (const WorldManager::ScenarioList list :
+             {WorldManager::ScenarioList::TestAndMultiplayer,
+              WorldManager::ScenarioList::Multiplayer, WorldManager::ScenarioList::FreeForAll})
+        {
+            const std::vector<ScenarioInfo> maps = world->GetScenarios(list);
+            scenarios.insert(scenarios.end(), maps.begin(), maps.end());
+        }
     }
     return scenarios;
 }
