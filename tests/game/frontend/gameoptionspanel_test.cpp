@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -13,8 +14,12 @@
 #include "game/game/src/app/profile/playerprofile.h"
 #include "game/game/src/app/profile/playerprofileman.h"
 #include "game/game/src/frontend/scaleformfrontend/femessageboxmanager.h"
+#include "game/game/src/frontend/scaleformfrontend/formscreenmovie.h"
 #include "game/gameengine/worldmanager.h"
 #include "game/gamemod/mod/modsetup.h"
+#include "game/scaleform/sfmoviemanager.h"
+#include "game/scaleform/uicontract.h"
+#include "kits/gfx/uidesc/uidescription.h"
 #include "lobbytestsupport.h"
 #include "shared/network/internal/interfaces/advertisementinfo.h"
 #include "shared/network/internal/interfaces/match/matchevents.h"
@@ -491,5 +496,69 @@ TEST_F(GameOptionsPanelTest, ThumbnailsFallBackToTheGenericPicture)
     EXPECT_TRUE(GetMapThumbnailPath(path, panel.GetMapList()[1]));
     EXPECT_EQ(traces.Count("Map thumbnail is missing"), 1u);
     fs::FilePath::RemoveAlias("optionsmaps");
+}
+}  // namespace
+
+namespace
+{
+// Every root function of the screen the panel calls, once each, in call order.
+std::vector<std::string> ScreenCalls(const GFxMovieView& view)
+{
+    std::vector<std::string> calls;
+    view.GetJournal().ForEach(
+        [&calls](const GFxJournalEntry& entry)
+        {
+            if (entry.kind == GFxJournalKind::Invoke &&
+                std::find(calls.begin(), calls.end(), entry.name) == calls.end())
+            {
+                calls.push_back(entry.name);
+            }
+        });
+    return calls;
+}
+
+// The host's panel on its screen movie: the calls it makes there are answered by the
+// committed description, and a choice in a screen drop-down reaches the match.
+TEST_F(GameOptionsPanelTest, TheScreenKeepsThePanelsContractAndItsChoicesReachTheMatch)
+{
+    SFMovieManager::Create();
+    GFxPtr<RecordingMovieDef> definition{
+        GFxNew<RecordingMovieDef>("game_options_panel.uid", 1024.0f, 768.0f)};
+    GFxPtr<GFxMovieView> view{definition->CreateInstance(true)};
+    SFMovieManager::Instance()->AddMovie(new FormScreenMovie(view.Get(), GameOptionsPanel::kFormId),
+                                         FormScreenMovie::kLayer);
+    SFMovieManager::Instance()->Update(0.0f);
+    panel.Initialize({"game_options_panel", "", nullptr});
+
+    UIContract contract;
+    contract.calls = ScreenCalls(*view);
+    for (int32_t dropDown = 0; dropDown < GameOptionsPanel::kDropDownCount; ++dropDown)
+    {
+        const std::string path = GameOptionsPanel::ScreenDropDownPath(dropDown);
+        contract.widgetPaths.push_back(path);
+        contract.events.push_back("Send_OnDropDownBoxSelectItem" + path);
+    }
+    EXPECT_EQ(contract.calls.front(), "Receive_CreateDropDownBox");
+    EXPECT_NE(std::find(contract.calls.begin(), contract.calls.end(), "Receive_SetDropDownTitle4"),
+              contract.calls.end());
+    GFxMovieData movie;
+    std::string error;
+    ASSERT_TRUE(LoadUIDescriptionFile(
+        std::string(AFL2_SAMPLE_DATA) + "/UI/movies/front_end/game_options_panel.uid", movie,
+        error))
+        << error;
+    const UINativeCallTest native = [](std::string_view name)
+    {
+        return name.starts_with("Receive_CreateDropDownBox") ||
+               name.starts_with("Receive_DropDownBox");
+    };
+    EXPECT_EQ(CheckUIContract(movie, contract, native), std::vector<std::string>{});
+
+    // The third map of the screen's map box.
+    static_cast<RecordingMovieView&>(*view).RaiseFSCommand(
+        "Send_OnDropDownBoxSelectItem/dropdown_0", "2");
+    EXPECT_EQ(match.match.mapName, u"twin_peaks");
+    panel.OnUnload();
+    SFMovieManager::Destroy();
 }
 }  // namespace
