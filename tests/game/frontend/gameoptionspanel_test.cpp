@@ -463,6 +463,40 @@ TEST_F(GameOptionsPanelTest, TheHostPublishesItsLastChoicesAndAClientOnlyMirrors
     EXPECT_FALSE(viewOnly.IsListening());
 }
 
+// The host's first map refresh selects the profile's last map; after the host moved to this
+// machine the match's map is kept.
+TEST_F(GameOptionsPanelTest, TheHostRestoresItsLastMapUnlessItTookOverTheMatch)
+{
+    PlayerProfile& profile = MakeProfile();
+    profile.SetString("live", "LastUsedMapName", "twin_peaks");
+    SetOptionsText(0);
+    {
+        TraceCapture traces;
+        panel.Initialize({"game_options_panel", "", nullptr});
+        EXPECT_GE(traces.Count("GameOptionsPanel::PopulateMapListInternal OnSelectMap(2) ("), 1u);
+    }
+    EXPECT_EQ(match.match.mapName, u"twin_peaks");
+    EXPECT_EQ(panel.GetSelectedMap(), 2);
+
+    match.match.mapName = u"ashen_ridge";  // the former host's choice
+    TraceCapture traces;
+    panel.OnMatchEvent(Net::HostMigrationEvent(1, 2, Net::StationInfo()));
+    EXPECT_EQ(match.match.mapName, u"ashen_ridge");
+    EXPECT_EQ(panel.GetSelectedMap(), 0);
+    EXPECT_EQ(traces.Count("OnSelectMap("), 0u);
+
+    // A parent that hides the options stops the panel's listening; showing them again
+    // resumes it.
+    BaseForm parent{&movie.movie};
+    parent.SetNames("_root", "forms/matchmaking.swf", "matchmaking");
+    parent.AddChild(&panel);
+    parent.SetOptionsVisible(false);
+    EXPECT_FALSE(panel.IsListening());
+    parent.SetOptionsVisible(true);
+    EXPECT_TRUE(panel.IsListening());
+    parent.RemoveChild(&panel);
+}
+
 // A map without a front-end thumbnail uses its "_mm" one (the missing file is reported); a
 // map with neither, or no map, shows the generic picture.
 TEST_F(GameOptionsPanelTest, ThumbnailsFallBackToTheGenericPicture)
