@@ -205,7 +205,7 @@ bool BaseForm::SetOptionsVisible(bool visible)
 {
     const GFxValue arg = Bool(visible);
     const bool sent = InvokeNoResult("Receive_SetOptionsVisible", &arg, 1);
-        if (BaseForm* panel = FindChildForm("game_options_panel"))
+    if (BaseForm* panel = FindChildForm("game_options_panel"))
     {
         panel->SetClipVisible(visible);
         // The options panel hears the match only while it shows.
