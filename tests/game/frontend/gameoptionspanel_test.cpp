@@ -422,9 +422,23 @@ TEST_F(GameOptionsPanelTest, TheHostPublishesItsLastChoicesAndAClientOnlyMirrors
     EXPECT_EQ(Teams(), (std::vector<int32_t>{0, 0, 1, 1, 2, 2, 1, 1}));
     EXPECT_GE(match.frameTime, 0);
 
+    // The host's option choice is published once; the value already set sends nothing.
+    int optionWrites = match.optionWrites;
+    movie.Recording().RaiseFSCommand("_root.opts.OnSelectDropDownItem", "4;1");
+    EXPECT_EQ(match.optionWrites, optionWrites + 1);
+    EXPECT_EQ(GameOptionsRecord::Of(match.match.options).GetOptionValue(kOptionStartingResources),
+              1);
+    int32_t remembered = -1;
+    EXPECT_TRUE(profile.ReadSettingInt("live", "LastUsedStartingResources", remembered));
+    EXPECT_EQ(remembered, 1);
+    movie.Recording().RaiseFSCommand("_root.opts.OnSelectDropDownItem", "4;1");
+    movie.Recording().RaiseFSCommand("_root.opts.OnSelectDropDownItem", "9;1");  // no drop-down
+    movie.Recording().RaiseFSCommand("_root.opts.OnSelectDropDownItem", "4");    // unreadable
+    EXPECT_EQ(match.optionWrites, optionWrites + 1);
+
     // A client: the update is mirrored, nothing is written.
     match.host = false;
-    const int optionWrites = match.optionWrites;
+    optionWrites = match.optionWrites;
     const int mapWrites = match.mapWrites;
     Net::MatchInfo before = match.match;
     SetOptionsText(3);
@@ -433,6 +447,9 @@ TEST_F(GameOptionsPanelTest, TheHostPublishesItsLastChoicesAndAClientOnlyMirrors
     EXPECT_EQ(panel.GetVictoryCondition(), 3);
     EXPECT_FALSE(panel.IsFreeForAllSetup());
     EXPECT_EQ(panel.GetSelectedMap(), 2);
+    movie.Recording().RaiseFSCommand("_root.opts.OnSelectDropDownItem", "0;0");
+    movie.Recording().RaiseFSCommand("_root.opts.OnSelectDropDownItem", "1;0");
+    movie.Recording().RaiseFSCommand("_root.opts.OnSelectDropDownItem", "2;0");
     EXPECT_EQ(match.optionWrites, optionWrites);
     EXPECT_EQ(match.mapWrites, mapWrites);
     EXPECT_EQ(
