@@ -402,6 +402,40 @@ TEST_F(GameOptionsPanelTest, TheTicketsDropDownIsHiddenForVictoryConditionZero)
         (std::vector<GFxStoredValue>{GFxStoredValue::Number(2), GFxStoredValue::Bool(false)}));
 }
 
+// The tickets drop-down offers the first three values in a team mode and all six in a
+// free-for-all mode, each time starting from the mode's default.
+TEST_F(GameOptionsPanelTest, TeamModesOfferThreeTicketValues)
+{
+    const struct
+    {
+        int32_t victory;
+        size_t values;
+    } cases[] = {{0, 3}, {1, 6}, {2, 6}, {3, 3}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.victory);
+        SetOptionsText(c.victory);
+        GameOptionsRecord options = GameOptionsRecord::Of(match.match.options);
+        options.SetOptionValue(kOptionTickets, 4);
+        match.match.options = options.ToText();
+        panel.SetVictoryConditionAndRefresh(c.victory);
+        size_t entries = 0;
+        movie.Recording().Journal().ForEach(
+            [&entries](const GFxJournalEntry& entry)
+            {
+                if (entry.kind == GFxJournalKind::Invoke &&
+                    entry.name == "_root.opts.Receive_PopulateDropDownList" &&
+                    entry.args.at(0).GetNumber() == 2.0)
+                {
+                    entries = entry.args.size() - 2;  // the drop-down and the title first
+                }
+            });
+        EXPECT_EQ(entries, c.values);
+        EXPECT_EQ(GameOptionsRecord::Of(match.match.options).GetOptionValue(kOptionTickets),
+                  static_cast<int32_t>(ModSetup::GetOptionDefault(kOptionTickets)));
+    }
+}
+
 // The host's show step publishes the profile's victory condition and options; a client's
 // panel mirrors match updates and writes nothing; a view-only panel hears nothing.
 TEST_F(GameOptionsPanelTest, TheHostPublishesItsLastChoicesAndAClientOnlyMirrors)
