@@ -10,7 +10,11 @@ local widgets = {
   { path = "/heading", kind = "text", x = 620, y = 64, w = 380, h = 32, size = 24,
     label = "Game Options" },
 }
-local calls = {}
+-- The drop-downs are filled, shown and selected through the front end's shared drop-down
+-- calls, the map's picture through its thumbnail call.
+local calls = { "Receive_PopulateDropDownListEx", "Receive_PopulateDropDownList",
+                "Receive_SetDropDownEnabled", "Receive_SetDropDownVisible",
+                "Receive_SetDropDownSelection", "Receive_SetMapThumbnail" }
 local functions = {}
 for n = 0, 4 do
   local y = 112 + n * 72

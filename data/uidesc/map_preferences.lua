@@ -15,7 +15,7 @@ local widgets = {
   { path = "/button_cancel", kind = "button", x = 542, y = 632, w = 200, h = 48,
     label = "Cancel", command = "OnClickCancel" },
 }
-local calls = { "Receive_SetSaveButtonEnabled" }
+local calls = { "Receive_SetSaveButtonEnabled", "Receive_CreateMapList" }
 local functions = {
   Receive_SetSaveButtonEnabled = { { op = "setVisible", target = "/button_save",
                                      visible = "$1" } },

@@ -316,7 +316,7 @@ TEST_F(MapPreferencesPanelTest, TheScreenKeepsThePanelsContractAndEditsTheMarks)
                 contract.calls.push_back(entry.name);
             }
         });
-    EXPECT_EQ(contract.calls.size(), 13u);  // the twelve rows and the save button
+    EXPECT_EQ(contract.calls.size(), 14u);  // the twelve rows, the save button and the map list
     contract.events = {"OnClickMapRow", "OnClickSave", "OnClickCancel"};
     contract.widgetPaths = {"/map_0/label", "/map_11/label", "/button_save", "/button_cancel"};
     GFxMovieData movie;
