@@ -7,15 +7,20 @@
 #include <string>
 #include <vector>
 
+#include "engine/platform/input.h"
 #include "formtestsupport.h"
 #include "game/game/src/app/profile/playerprofile.h"
 #include "game/game/src/app/profile/playerprofileman.h"
 #include "game/game/src/frontend/scaleformfrontend/fehelper/lobbyarbitratorhost.h"
 #include "game/game/src/frontend/scaleformfrontend/fehelper/matchsetuphelpers.h"
 #include "game/game/src/frontend/scaleformfrontend/femessageboxmanager.h"
+#include "game/game/src/frontend/scaleformfrontend/formmanager.h"
 #include "game/game/src/frontend/scaleformfrontend/forms/gamesetupform.h"
 #include "game/game/src/frontend/scaleformfrontend/formscreenmovie.h"
+#include "game/game/src/frontend/scaleformfrontend/modaltracker.h"
+#include "game/game/src/frontend/scaleformfrontend/transitioncontrolform.h"
 #include "game/game/src/gameobj/arbitrators/startbuttonhelper.h"
+#include "game/gameengine/ui/inputhandlerstack.h"
 #include "game/scaleform/sfmoviemanager.h"
 #include "game/scaleform/uicontract.h"
 #include "kits/gfx/runtime/gfxmoviedefimpl.h"
@@ -24,6 +29,7 @@
 #include "shared/network/internal/interfaces/match/matchevents.h"
 #include "support/tempfolder.h"
 #include "support/tracecapture.h"
+#include "support/uiinputroad.h"
 
 namespace
 {
@@ -364,5 +370,71 @@ TEST_F(GameSetupFormTest, LeavingTheLobby)
         EXPECT_EQ(m_boxes->GetBoxCount(), c.leaves ? 1u : 0u) << c.reason << c.local;
         m_boxes->DeleteAllMessageBoxes();
     }
+}
+
+// The lobby as the front end shows it, clicked through the program's input road: the ready
+// button marks the host ready, back asks (a client is in the match) and yes leaves for the
+// main menu, disconnecting.
+class GameSetupScreenClickTest : public LobbyEnvironment
+{
+protected:
+    void SetUp() override
+    {
+        LobbyEnvironment::SetUp();
+        ASSERT_NO_FATAL_FAILURE(testsupport::OpenUIInputRoad("gamesetuptest"));
+        SFMovieManager* movies = SFMovieManager::Instance();
+        m_forms = new FormManager();
+        movies->AddMovie(m_forms, 2);
+        m_boxes = new FEMessageBoxManager(&m_modal);
+        movies->AddMovie(m_boxes, FEMessageBoxManager::kLayer);
+        MessageBoxManager::SetFrontEnd(m_boxes);
+        movies->Update(0.0f);
+        ASSERT_TRUE(m_forms->HasMovieView());
+    }
+    void TearDown() override
+    {
+        MessageBoxManager::SetFrontEnd(nullptr);
+        testsupport::CloseUIInputRoad("gamesetuptest");
+        LobbyEnvironment::TearDown();
+    }
+    void RunFrames(UIDriver& driver, int32_t frames)
+    {
+        SFMovieManager::Instance()->RelayoutAll();
+        for (int32_t i = 0; i < frames && !driver.HasFailed(); ++i)
+        {
+            Plat::Input::Poll();
+            InputHandlerStack::Instance()->DispatchEvents();
+            SFMovieManager::Instance()->Update(1.0f / 30.0f);
+            driver.RunFrame(-1);
+        }
+    }
+
+    FormManager* m_forms = nullptr;          // owned by the movie manager
+    FEMessageBoxManager* m_boxes = nullptr;  // likewise
+    ModalTracker m_modal;
+};
+
+TEST_F(GameSetupScreenClickTest, ReadyThenBackAndYes)
+{
+    lobby.AddPlayer(kHostUser, kHostStation, 0, false, lobby.match.changeNumber, 0);
+    lobby.AddPlayer(kClientUser, kClientStation, 1, true, lobby.match.changeNumber, 1);
+    auto* init = new GameSetupForm::InitData();
+    init->returnForm = "main_menu";
+    m_forms->SetStartScreen(GameSetupForm::kFormId);
+    TransitionToScreenWithCallback(GameSetupForm::kFormId, init);
+    UIDriver driver = testsupport::Driver(
+        "step { frame = 1, wait = 'ui/movies/front_end/game_setup_movie' }\n"
+        "step { frame = 1, wait = 'ui/movies/front_end/message_box' }\n"
+        "step { frame = 20, click = 'game_setup_movie:/button_ready' }\n"
+        "step { frame = 22, expect = 'OnClickReady', movie = 'game_setup_movie', count = 1 }\n"
+        "step { frame = 24, click = 'game_setup_movie:/button_back' }\n"
+        "step { frame = 28, click = 'message_box:/box/button1' }\n");
+    RunFrames(driver, 40);
+    ASSERT_FALSE(driver.HasFailed()) << driver.GetError();
+    EXPECT_TRUE(driver.IsDone());
+    ASSERT_EQ(lobby.readyRequests.size(), 1u);
+    EXPECT_EQ(lobby.readyRequests[0], std::make_pair(kHostUser, true));
+    EXPECT_EQ(lobby.disconnects, 1);
+    EXPECT_EQ(m_boxes->GetBoxCount(), 0u);
 }
 }  // namespace

@@ -420,15 +420,17 @@ void GameSetupForm::LeaveToPreviousForm()
     {
         return;
     }
-    Net::MatchInterface* match = ProgramMatch();
+    // The transition may replace this screen at once: nothing of the form is touched after it.
+    const std::string returnForm = std::move(m_returnForm);
+    const int32_t returnData = m_returnData;
+    m_returnForm.clear();
+    m_returnData = 0;
     PlayFrontEndSound(kWipeSound);
-    TransitionToScreenWithCallback(m_returnForm.c_str(), new MainMenuForm::InitData(m_returnData));
-    if (match != nullptr)
+    if (Net::MatchInterface* match = ProgramMatch())
     {
         match->DisconnectAsync();
     }
-    m_returnData = 0;
-    m_returnForm.clear();
+    TransitionToScreenWithCallback(returnForm.c_str(), new MainMenuForm::InitData(returnData));
 }
 
 void GameSetupForm::OnCountdownChanged(const SetupArbitrator::CountdownState& countdown)
