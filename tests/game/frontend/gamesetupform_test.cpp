@@ -17,6 +17,7 @@
 #include "game/game/src/frontend/scaleformfrontend/formmanager.h"
 #include "game/game/src/frontend/scaleformfrontend/forms/gamesetupform.h"
 #include "game/game/src/frontend/scaleformfrontend/formscreenmovie.h"
+#include "game/game/src/frontend/scaleformfrontend/heroselection.h"
 #include "game/game/src/frontend/scaleformfrontend/modaltracker.h"
 #include "game/game/src/frontend/scaleformfrontend/transitioncontrolform.h"
 #include "game/game/src/gameobj/arbitrators/startbuttonhelper.h"
@@ -324,6 +325,60 @@ TEST_F(GameSetupFormTest, NoRaceToDrawRefusesTheStart)
     EXPECT_TRUE(lobby.joinableWrites.empty());
     EXPECT_EQ(lobby.disconnects, 0);
     EXPECT_TRUE(lobby.randomChoices.empty());
+}
+
+// In a ranked lobby the start waits for every station to hold the current description: a
+// client that acknowledged change 5 of 6 keeps the start from happening.
+TEST_F(GameSetupFormTest, ARankedStartWaitsForEveryStationsAcknowledgement)
+{
+    for (const int64_t acked : {5, 6})
+    {
+        SCOPED_TRACE(acked);
+        ResetLobby();
+        lobby.match.changeNumber = 6;
+        lobby.AddPlayer(kHostUser, kHostStation, 0, true, 6, 0);
+        lobby.AddPlayer(kClientUser, kClientStation, 1, true, acked, 1);
+        GameSetupForm& form = Show();
+        form.GetArbitrator()->SetSetupKind(kSetupKindRanked);
+        testsupport::TraceCapture traces;
+        form.OnClickStart("");
+        EXPECT_EQ(form.GetArbitrator()->IsStarted(), acked == 6);
+        EXPECT_EQ(traces.Count("Not sending start message, not all players are ready"),
+                  acked == 6 ? 0u : 1u);
+    }
+}
+
+// A hero selection panel that joins the lobby reports its choices to the form; with the
+// remember-race switch on, the remembered race is chosen for the local slot at once.
+TEST_F(GameSetupFormTest, TheHeroPanelReportsToTheLobby)
+{
+    class Panel : public BaseForm, public FEHelpers::HeroSelectionPanelAccess
+    {
+    public:
+        using BaseForm::BaseForm;
+        bool IsHeroSelectShown() const override { return false; }
+        void OpenForSlot(int32_t, uint8_t, bool, Delegate) override {}
+        void SetResultDelegate(ResultDelegate result) override { delegate = result; }
+        ResultDelegate delegate;
+    };
+    TwoPlayers(false, false);
+    AsClient();
+    PlayerProfile& profile = *PlayerProfileMan::Instance()->GetCurrentProfile();
+    profile.SetSettingBool("live", "RememberRaceSelection", true);
+    profile.SetSettingInt("live", "LastUsedRaceID", gameinfotest::kVesk);
+    GameSetupForm& form = Show();
+    Panel panel(&m_host.movie);
+    form.OnChildAdded(&panel);
+    ASSERT_EQ(lobby.requests.size(), 1u);
+    EXPECT_EQ(lobby.requests[0].slot, 1);
+    EXPECT_EQ(lobby.requests[0].race, gameinfotest::kVesk);
+
+    ASSERT_FALSE(panel.delegate.empty());
+    panel.delegate(1, gameinfotest::kOrdovars, 2, 0);
+    ASSERT_EQ(lobby.requests.size(), 2u);
+    EXPECT_EQ(lobby.requests[1].race, gameinfotest::kOrdovars);
+    EXPECT_EQ(lobby.requests[1].hero, 2);
+    EXPECT_EQ(LastUsedRace(), gameinfotest::kOrdovars);
 }
 
 // Back asks first when others are in the match and leaves on yes; alone it leaves at once. A
