@@ -40,6 +40,19 @@ using MatchSetupHelpers::StartButtonHelper;
 const std::string kScreenMovie =
     std::string(AFL2_SAMPLE_DATA) + "/UI/movies/front_end/game_setup_movie.uid";
 
+// A hero selection panel as the lobby sees it.
+class FakeHeroPanel : public BaseForm, public FEHelpers::HeroSelectionPanelAccess
+{
+public:
+    using BaseForm::BaseForm;
+    bool IsHeroSelectShown() const override { return shown; }
+    void OpenForSlot(int32_t, uint8_t, bool, Delegate) override {}
+    void SetResultDelegate(ResultDelegate result) override { delegate = result; }
+
+    ResultDelegate delegate;
+    bool shown = false;
+};
+
 // The calls and events of the form, and the clip names a UI script drives.
 TEST(GameSetupFormMovie, OurDescriptionKeepsTheFormsContract)
 {
@@ -352,22 +365,13 @@ TEST_F(GameSetupFormTest, ARankedStartWaitsForEveryStationsAcknowledgement)
 // remember-race switch on, the remembered race is chosen for the local slot at once.
 TEST_F(GameSetupFormTest, TheHeroPanelReportsToTheLobby)
 {
-    class Panel : public BaseForm, public FEHelpers::HeroSelectionPanelAccess
-    {
-    public:
-        using BaseForm::BaseForm;
-        bool IsHeroSelectShown() const override { return false; }
-        void OpenForSlot(int32_t, uint8_t, bool, Delegate) override {}
-        void SetResultDelegate(ResultDelegate result) override { delegate = result; }
-        ResultDelegate delegate;
-    };
     TwoPlayers(false, false);
     AsClient();
     PlayerProfile& profile = *PlayerProfileMan::Instance()->GetCurrentProfile();
     profile.SetSettingBool("live", "RememberRaceSelection", true);
     profile.SetSettingInt("live", "LastUsedRaceID", gameinfotest::kVesk);
     GameSetupForm& form = Show();
-    Panel panel(&m_host.movie);
+    FakeHeroPanel panel(&m_host.movie);
     form.OnChildAdded(&panel);
     ASSERT_EQ(lobby.requests.size(), 1u);
     EXPECT_EQ(lobby.requests[0].slot, 1);
@@ -379,6 +383,32 @@ TEST_F(GameSetupFormTest, TheHeroPanelReportsToTheLobby)
     EXPECT_EQ(lobby.requests[1].race, gameinfotest::kOrdovars);
     EXPECT_EQ(lobby.requests[1].hero, 2);
     EXPECT_EQ(LastUsedRace(), gameinfotest::kOrdovars);
+}
+
+// Every countdown step shows on the lobby's screen and, while it is open, on the hero
+// selection panel, with the stop flag.
+TEST_F(GameSetupFormTest, TheCountdownReachesTheHeroPanelWhileItShows)
+{
+    TwoPlayers(true, true);
+    GameSetupForm& form = Show();
+    FakeHeroPanel panel(&m_host.movie);
+    panel.SetNames("_root.hero", "hero_selection_panel.swf", GameSetupForm::kHeroSelectionPanel);
+    form.AddChild(&panel);
+    for (const bool shown : {false, true})
+    {
+        panel.shown = shown;
+        form.OnCountdownChanged({3, false});
+        form.OnCountdownChanged({-1, false});
+    }
+    form.RemoveChild(&panel);
+    EXPECT_EQ(Calls("Receive_SetCountdownMessage"), 4u);
+    EXPECT_EQ(Last("Receive_SetCountdownMessage")->args[0].GetStringW(), u"Stopped");
+    EXPECT_TRUE(Last("Receive_SetCountdownMessage")->args[1].GetBool());
+    EXPECT_EQ(m_host.Recording().InvokeCount("_root.hero.Receive_SetCountdownMessage"), 2u);
+    const auto* heroCall = m_host.Recording().Journal().Last(
+        GFxJournalKind::Invoke, "_root.hero.Receive_SetCountdownMessage");
+    ASSERT_NE(heroCall, nullptr);
+    EXPECT_EQ(heroCall->args[0].GetStringW(), u"Stopped");
 }
 
 // Back asks first when others are in the match and leaves on yes; alone it leaves at once. A

@@ -435,9 +435,13 @@ void GameSetupForm::LeaveToPreviousForm()
 
 void GameSetupForm::OnCountdownChanged(const SetupArbitrator::CountdownState& countdown)
 {
-    FEHelper::AnnounceCountdown(countdown);
+    PlayFrontEndSound(FEHelper::kCountdownSound);
     LocString text;
     const bool stopped = FEHelper::FormatCountdownText(countdown, text);
+    if (ChatChannelsPanel* chat = FEHelper::GetLobbyChatPanel())
+    {
+        chat->BroadcastSystemText(text.GetText());
+    }
     Send("Receive_SetCountdownMessage",
          {GFxValue::MakeStringW(text.c_str()), GFxValue::MakeBool(stopped)});
     if (m_startButton)
@@ -494,7 +498,6 @@ void GameSetupForm::OnClickReady(const char* /*args*/)
     {
         return;
     }
-    PlayFrontEndSound(kClickSound);
     if (m_startButton)
     {
         m_startButton->OnPress();
