@@ -287,7 +287,15 @@ TEST_F(GameSetupFormTest, CancelStopsOnlyASkirmishCountdown)
         }
         m_now += 1;
         form.OnUpdate(0.03f);
+        // The match's updates during a skirmish's countdown (everyone still ready) do not cut
+        // it short. (An update sets the game kind from the options: 0 here.)
+        if (c.kind == kSetupKindSkirmish)
+        {
+            MatchChanged();
+            form.OnUpdate(0.03f);
+        }
         EXPECT_EQ(form.GetArbitrator()->IsCountingDown(), c.countdown);
+        EXPECT_FALSE(form.GetArbitrator()->IsStarted());
         const size_t joinableBefore = lobby.joinableWrites.size();
 
         form.OnClickCancel("");

@@ -324,9 +324,10 @@ void GameSetupForm::OnMatchEvent(const Net::MatchEvent& event)
             const auto* updated = dynamic_cast<const Net::MatchInfoUpdatedEvent*>(&event);
             if (m_startButton && updated != nullptr)
             {
+                // Readiness is not handed on as a change: the countdown begins only once every
+                // player is ready, and a start at once on readiness would cut it short.
                 m_startButton->OnMatchEvent(StartButtonHelper::kMatchChanged, &updated->previous,
                                             &updated->matchInfo);
-                m_startButton->OnMatchEvent(StartButtonHelper::kReadyChanged, nullptr, nullptr);
             }
             RefreshReadyState();
             if (m_arbitrator)
@@ -339,12 +340,6 @@ void GameSetupForm::OnMatchEvent(const Net::MatchEvent& event)
         }
         case Net::kMatchEventHostMigration:
             RefreshReadyState();
-            break;
-        case Net::kMatchEventMatchInfoAck:
-            if (m_startButton)
-            {
-                m_startButton->OnMatchEvent(StartButtonHelper::kReadyChanged, nullptr, nullptr);
-            }
             break;
         default:
             break;

@@ -95,8 +95,7 @@ public:
     void OnChildAdded(BaseForm* child) override;
 
     // Net::MatchListener: 1 a local player removed (reasons 2, 3), 4 the match changed, 5
-    // host migration; 0, 1, 4 and 6 also reach the start button helper; the others are
-    // ignored.
+    // host migration; 0, 1 and 4 also reach the start button helper; the others are ignored.
     void OnMatchEvent(const Net::MatchEvent& event) override;
 
     // ---- The lobby's operations
