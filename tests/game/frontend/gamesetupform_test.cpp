@@ -7,21 +7,17 @@
 #include <string>
 #include <vector>
 
-#include "engine/platform/input.h"
 #include "formtestsupport.h"
 #include "game/game/src/app/profile/playerprofile.h"
 #include "game/game/src/app/profile/playerprofileman.h"
 #include "game/game/src/frontend/scaleformfrontend/fehelper/lobbyarbitratorhost.h"
 #include "game/game/src/frontend/scaleformfrontend/fehelper/matchsetuphelpers.h"
 #include "game/game/src/frontend/scaleformfrontend/femessageboxmanager.h"
-#include "game/game/src/frontend/scaleformfrontend/formmanager.h"
 #include "game/game/src/frontend/scaleformfrontend/forms/gamesetupform.h"
 #include "game/game/src/frontend/scaleformfrontend/formscreenmovie.h"
 #include "game/game/src/frontend/scaleformfrontend/heroselection.h"
-#include "game/game/src/frontend/scaleformfrontend/modaltracker.h"
 #include "game/game/src/frontend/scaleformfrontend/transitioncontrolform.h"
 #include "game/game/src/gameobj/arbitrators/startbuttonhelper.h"
-#include "game/gameengine/ui/inputhandlerstack.h"
 #include "game/scaleform/sfmoviemanager.h"
 #include "game/scaleform/uicontract.h"
 #include "kits/gfx/runtime/gfxmoviedefimpl.h"
@@ -30,7 +26,6 @@
 #include "shared/network/internal/interfaces/match/matchevents.h"
 #include "support/tempfolder.h"
 #include "support/tracecapture.h"
-#include "support/uiinputroad.h"
 
 namespace
 {
@@ -468,44 +463,7 @@ TEST_F(GameSetupFormTest, LeavingTheLobby)
 // The lobby as the front end shows it, clicked through the program's input road: the ready
 // button marks the host ready, back asks (a client is in the match) and yes leaves for the
 // main menu, disconnecting.
-class GameSetupScreenClickTest : public LobbyEnvironment
-{
-protected:
-    void SetUp() override
-    {
-        LobbyEnvironment::SetUp();
-        ASSERT_NO_FATAL_FAILURE(testsupport::OpenUIInputRoad("gamesetuptest"));
-        SFMovieManager* movies = SFMovieManager::Instance();
-        m_forms = new FormManager();
-        movies->AddMovie(m_forms, 2);
-        m_boxes = new FEMessageBoxManager(&m_modal);
-        movies->AddMovie(m_boxes, FEMessageBoxManager::kLayer);
-        MessageBoxManager::SetFrontEnd(m_boxes);
-        movies->Update(0.0f);
-        ASSERT_TRUE(m_forms->HasMovieView());
-    }
-    void TearDown() override
-    {
-        MessageBoxManager::SetFrontEnd(nullptr);
-        testsupport::CloseUIInputRoad("gamesetuptest");
-        LobbyEnvironment::TearDown();
-    }
-    void RunFrames(UIDriver& driver, int32_t frames)
-    {
-        SFMovieManager::Instance()->RelayoutAll();
-        for (int32_t i = 0; i < frames && !driver.HasFailed(); ++i)
-        {
-            Plat::Input::Poll();
-            InputHandlerStack::Instance()->DispatchEvents();
-            SFMovieManager::Instance()->Update(1.0f / 30.0f);
-            driver.RunFrame(-1);
-        }
-    }
-
-    FormManager* m_forms = nullptr;          // owned by the movie manager
-    FEMessageBoxManager* m_boxes = nullptr;  // likewise
-    ModalTracker m_modal;
-};
+using GameSetupScreenClickTest = LobbyScreenEnvironment;
 
 TEST_F(GameSetupScreenClickTest, ReadyThenBackAndYes)
 {
