@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "formtestsupport.h"
+#include "game/game/src/app/gameinfo/gameinfobuilders.h"
 #include "game/game/src/app/profile/playerprofile.h"
 #include "game/game/src/app/profile/playerprofileman.h"
 #include "game/game/src/frontend/scaleformfrontend/fehelper/lobbyarbitratorhost.h"
@@ -412,6 +413,40 @@ TEST_F(GameSetupFormTest, TheCountdownReachesTheHeroPanelWhileItShows)
         GFxJournalKind::Invoke, "_root.hero.Receive_SetCountdownMessage");
     ASSERT_NE(heroCall, nullptr);
     EXPECT_EQ(heroCall->args[0].GetStringW(), u"Stopped");
+}
+
+// Every update of the match sets the arbitrator's game kind: 4 for a free-for-all set-up
+// (solo or team), else 0.
+TEST_F(GameSetupFormTest, TheGameKindFollowsTheFreeForAllChoice)
+{
+    class Choice : public FreeForAllChoice
+    {
+    public:
+        bool IsSoloFreeForAll() const override { return solo; }
+        bool IsTeamFreeForAll() const override { return team; }
+        bool solo = false;
+        bool team = false;
+    };
+    TwoPlayers(false, false);
+    GameSetupForm& form = Show();
+    Choice choice;
+    FreeForAllChoice::SetInstance(&choice);
+    const struct
+    {
+        bool solo;
+        bool team;
+        int32_t kind;
+    } cases[] = {{true, false, kSetupKindFreeForAll},
+                 {false, true, kSetupKindFreeForAll},
+                 {false, false, kSetupKindSkirmish}};
+    for (const auto& c : cases)
+    {
+        choice.solo = c.solo;
+        choice.team = c.team;
+        MatchChanged();
+        EXPECT_EQ(form.GetArbitrator()->GetSetupKind(), c.kind) << c.solo << c.team;
+    }
+    FreeForAllChoice::SetInstance(nullptr);
 }
 
 // Back asks first when others are in the match and leaves on yes; alone it leaves at once. A
