@@ -305,6 +305,24 @@ TEST_F(GameSetupFormTest, CancelStopsOnlyASkirmishCountdown)
     }
 }
 
+// The host's draw for a random slot as its countdown begins is no change of the lobby: the
+// countdown runs on and nobody is marked not ready.
+TEST_F(GameSetupFormTest, TheRandomDrawDoesNotStopTheCountdownItBegins)
+{
+    TwoPlayers(true, true);
+    lobby.match.slots[1].raceID = Net::kRandomRace;
+    GameSetupForm& form = Show();
+    form.OnUpdate(0.03f);
+    const Net::MatchInfo before = lobby.match;
+    form.OnClickReady("");
+    ASSERT_TRUE(form.GetArbitrator()->IsCountingDown());
+    ASSERT_EQ(lobby.slotWrites.size(), 1u);
+    form.OnMatchEvent(Net::MatchInfoUpdatedEvent(lobby.match, before));
+    form.OnUpdate(0.03f);
+    EXPECT_TRUE(form.GetArbitrator()->IsCountingDown());
+    EXPECT_TRUE(lobby.readyRequests.empty());
+}
+
 // Without a race to draw for a random slot the host's start is refused, by the ready button's
 // countdown and by the start button alike: a message box and a trace, and the lobby stays as
 // it was (no countdown, the match still open, nobody disconnected).

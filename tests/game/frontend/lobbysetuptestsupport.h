@@ -116,11 +116,12 @@ public:
                     uint8_t raceStat1, const std::vector<uint8_t>* metaData, bool, bool) override
     {
         slotWrites.push_back({slot, status, teamID, factionID, raceID, metaData != nullptr});
+        // As the match applies it: 255 leaves a byte as it is.
         Net::MatchSlotInfo& record = match.slots.at(static_cast<size_t>(slot));
         record.status = status;
-        record.teamID = teamID;
-        record.factionID = factionID;
-        record.raceID = raceID;
+        record.teamID = teamID != Net::kNoRace ? teamID : record.teamID;
+        record.factionID = factionID != Net::kNoRace ? factionID : record.factionID;
+        record.raceID = raceID != Net::kNoRace ? raceID : record.raceID;
         record.raceStat1 = raceStat1;
         if (metaData != nullptr)
         {

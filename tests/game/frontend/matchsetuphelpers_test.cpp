@@ -251,25 +251,43 @@ TEST_F(MatchSetupHelpersTest, SlotMetaDataCarriesTheRandomDraw)
     EXPECT_LT(drawn.randomHeroIndex, drawn.randomRaceId == gameinfotest::kOrdovars ? 3 : 1);
 }
 
-// The host publishes the race and hero of a random slot that holds no draw yet; without a
-// race to draw it refuses.
+// The host publishes the race and hero of a random slot that holds no draw yet in the slot's
+// metadata (the slot stays random, what follows the colours stays); a slot drawn already is
+// left alone. Without a race to draw it refuses.
 TEST_F(MatchSetupHelpersTest, TheHostDrawsOpenRandomSlotsOnce)
 {
     lobby.AddPlayer(kHostUser, kHostStation, 0, true, 1);
     lobby.match.slots[0].raceID = Net::kRandomRace;
+    ASSERT_TRUE(MatchSetupHelpers::BuildSlotMetaData(gameinfotest::kVesk, Net::kSlotPlayer, 0,
+                                                     lobby.match.slots[0].metaData));
+    const std::vector<uint8_t> loadout{1, 2, 3, 4};
+    lobby.match.slots[0].metaData.insert(lobby.match.slots[0].metaData.end(), loadout.begin(),
+                                         loadout.end());
     Net::MatchSlotInfo& drawnAlready =
         lobby.AddSlot(Net::kSlotComputer, 0, 1, Net::kRandomRace, 255, u"");
     ASSERT_TRUE(MatchSetupHelpers::BuildSlotMetaData(Net::kRandomRace, Net::kSlotComputer, 0,
                                                      drawnAlready.metaData));
     ASSERT_TRUE(MatchSetupHelpers::DrawRandomSlotChoices(&lobby));
-    ASSERT_EQ(lobby.randomChoices.size(), 1u);
-    EXPECT_EQ(lobby.randomChoices[0].slot, 0);
+    ASSERT_EQ(lobby.slotWrites.size(), 1u);
+    EXPECT_EQ(lobby.slotWrites[0].slot, 0);
+    EXPECT_EQ(lobby.slotWrites[0].race, Net::kNoRace);  // left as it is: random
+    EXPECT_EQ(lobby.match.slots[0].raceID, Net::kRandomRace);
+    SlotMetaData drawn;
+    MessageBuffer buffer(lobby.match.slots[0].metaData);
+    ASSERT_TRUE(ReadSlotArmyColours(buffer, drawn));
+    EXPECT_TRUE(drawn.randomRaceId == gameinfotest::kOrdovars ||
+                drawn.randomRaceId == gameinfotest::kVesk);
+    EXPECT_EQ(std::vector<uint8_t>(lobby.match.slots[0].metaData.end() - 4,
+                                   lobby.match.slots[0].metaData.end()),
+              loadout);
+    EXPECT_TRUE(lobby.randomChoices.empty());
 
-    lobby.randomChoices.clear();
+    lobby.slotWrites.clear();
+    lobby.match.slots[0].metaData.clear();
     heroes.playable.clear();
     heroes.all.clear();
     EXPECT_FALSE(MatchSetupHelpers::DrawRandomSlotChoices(&lobby));
-    EXPECT_TRUE(lobby.randomChoices.empty());
+    EXPECT_TRUE(lobby.slotWrites.empty());
 }
 
 // Map names to scenarios: the multiplayer lists, then the test list, case ignored; the
