@@ -266,6 +266,19 @@ void LobbyArbitratorHost::MakeGuid(uint8_t (&guid)[16])
     std::copy(bytes.begin(), bytes.end(), std::begin(guid));
 }
 
+bool LobbyArbitratorHost::IsDescriptionSettled() const
+{
+    const Net::MatchInterface* match = Match();
+    const Net::MatchInfo* info = match != nullptr ? match->GetMatchInfo() : nullptr;
+    if (info == nullptr)
+    {
+        return true;  // nothing to wait for; the start refuses itself without a match
+    }
+    return std::all_of(info->stations.begin(), info->stations.end(),
+                       [&](const Net::StationInfo& station)
+                       { return station.ackedChangeNumber == info->changeNumber; });
+}
+
 void LobbyArbitratorHost::OnMessageEvent(const Net::MessageEvent& event)
 {
     // Only the messages of this match's session count (another session of the process may
