@@ -9,6 +9,7 @@
 #include "game/game/src/app/gameinfo/gameinfo.h"
 #include "game/game/src/app/gameinfo/gameinfobuilders.h"
 #include "game/game/src/frontend/scaleformfrontend/fehelper/matchsetuphelpers.h"
+#include "game/game/src/frontend/scaleformfrontend/fehelper/onlineinterfaces.h"
 #include "shared/network/core/messageevent.h"
 #include "shared/network/internal/interfaces/match/matchinternal.h"
 #include "shared/network/internal/interfaces/matchinterface.h"
@@ -37,12 +38,7 @@ LobbyArbitratorHost::~LobbyArbitratorHost()
 
 Net::MatchInterface* LobbyArbitratorHost::Match() const
 {
-    if (m_match != nullptr)
-    {
-        return m_match;
-    }
-    Net::NetworkManager* network = Net::NetworkManager::Get();
-    return network != nullptr ? network->GetMatchInterface() : nullptr;
+    return m_match != nullptr ? m_match : FEHelper::GetMatchInterface();
 }
 
 Net::MessageInterface* LobbyArbitratorHost::Messages() const
