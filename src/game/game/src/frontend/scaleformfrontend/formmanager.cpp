@@ -2,6 +2,7 @@
 
 #include "engine/debug/trace.h"
 #include "game/game/src/frontend/scaleformfrontend/baseform.h"
+#include "game/game/src/frontend/scaleformfrontend/forms/gamesetupform.h"
 #include "game/game/src/frontend/scaleformfrontend/forms/panels/chatpanel.h"
 #include "game/game/src/frontend/scaleformfrontend/forms/panels/cinematicspanel.h"
 #include "game/game/src/frontend/scaleformfrontend/forms/panels/gameoptionspanel.h"
@@ -64,6 +65,8 @@ void FormManager::RegisterFactories()
     // The game options and map preferences panels of the lobby screens.
     m_registry->Register<GameOptionsPanel>();
     m_registry->Register<MapPreferencesPanel>();
+    // The lobby of a hosted or joined match.
+    m_registry->Register<GameSetupForm>();
 }
 
 FormManager::~FormManager()
