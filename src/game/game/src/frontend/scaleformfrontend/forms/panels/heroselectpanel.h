@@ -86,7 +86,7 @@ public:
 
     // (slot, race, hero, chapter index) of the choice; (-1, 255, 255, -1) for a cancel.
     using ResultDelegate =
-        fastdelegate::FastDelegate<void(int32_t slot, uint8_t race, uint8_t hero, int32_t chapter)>;
+        fastdelegate::FastDelegate<void(int32_t slot, int32_t race, int32_t hero, int32_t chapter)>;
     using CloseDelegate = FEHelpers::HeroSelectionPanelAccess::Delegate;
 
     explicit HeroSelectPanel(SFMovie* movie);
