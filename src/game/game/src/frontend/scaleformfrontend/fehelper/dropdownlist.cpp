@@ -12,8 +12,8 @@ constexpr bool kStyleFlag = true;
 }  // namespace
 
 DropDownList::DropDownList(SFMovie* movie, const char* clipPath)
-    : m_box(std::make_unique<ExtendedWidgets::DropDownBox>(movie, clipPath, kStyleOption,
-                                                            kStyleFlag))
+    : m_box(
+          std::make_unique<ExtendedWidgets::DropDownBox>(movie, clipPath, kStyleOption, kStyleFlag))
 {
     m_box->SetSelectHandler(fastdelegate::MakeDelegate(this, &DropDownList::OnSelectItem));
 }

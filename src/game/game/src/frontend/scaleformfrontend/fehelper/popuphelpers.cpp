@@ -2,8 +2,11 @@
 
 #include <utility>
 
+#include "engine/localizer/localizer.h"
 #include "game/game/src/frontend/scaleformfrontend/fehelper/feoperations.h"
+#include "game/game/src/frontend/scaleformfrontend/frontendsounds.h"
 #include "game/game/src/frontend/scaleformfrontend/lobbylists.h"
+#include "shared/network/internal/interfaces/networkmanager.h"
 
 namespace FEHelpers
 {
@@ -34,6 +37,56 @@ void AppendPopupItem(PopupMenuInfo& popup, PopupMenuItem item)
 void AddGamerCardItem(PopupMenuInfo& popup, uint64_t userId)
 {
     PopupMenuHelper::AddViewProfileItem(popup, userId);
+}
+
+namespace
+{
+Net::RelationshipInterface* Relationships()
+{
+    Net::NetworkManager* network = Net::NetworkManager::Get();
+    return network != nullptr ? network->GetRelationshipInterface() : nullptr;
+}
+
+bool IsFriend(const Net::RelationshipInterface& relationships, uint64_t userId)
+{
+    return relationships.GetRelationship(userId) == Net::RelationshipInterface::kFriends;
+}
+}  // namespace
+
+void AddFriendItem(PopupMenuInfo& popup, uint64_t userId)
+{
+    const Net::RelationshipInterface* relationships = Relationships();
+    if (relationships == nullptr)
+    {
+        return;
+    }
+    AppendPopupItem(
+        popup,
+        PopupMenuItem(Localizer::GetString(IsFriend(*relationships, userId) ? kRemoveFriendText
+                                                                            : kAddFriendText),
+                      fastdelegate::MakeDelegate(&OnFriendItem),
+                      std::make_unique<PopupMenuHelper::UserIDItemData>(userId)));
+}
+
+int32_t OnFriendItem(int32_t /*index*/, PopupMenuInfo::ItemData* data)
+{
+    const auto* user = dynamic_cast<const PopupMenuHelper::UserIDItemData*>(data);
+    Net::RelationshipInterface* relationships = Relationships();
+    if (user == nullptr || relationships == nullptr)
+    {
+        return 0;
+    }
+    // Decided when chosen: the friendship may have changed while the menu showed.
+    if (IsFriend(*relationships, user->userId))
+    {
+        relationships->ClearRelationship(0, user->userId);
+    }
+    else
+    {
+        relationships->AddFriend(0, user->userId);
+    }
+    PlayFrontEndSound(2);
+    return 1;
 }
 
 void ShowUserPopup(BaseForm& form, std::u16string_view name, uint64_t userId, int32_t context)

@@ -54,8 +54,6 @@ public:
     static constexpr uint32_t kInviteText = 9066537;
     static constexpr uint32_t kKickText = 9073920;
     static constexpr uint32_t kMakePlayerSlotText = 9113992;
-    static constexpr uint32_t kAddFriendText = 9150125;
-    static constexpr uint32_t kRemoveFriendText = 9150126;
     static constexpr uint32_t kSwapTitle = 555015;
     static constexpr uint32_t kSwapText = 555016;             // "%1%": the asking player's name
     static constexpr uint32_t kFirstDifficultyName = 555035;  // the popup title, difficulties 0-3
@@ -131,7 +129,6 @@ private:
     int32_t OnKickItem(int32_t index, PopupMenuInfo::ItemData* data);
     int32_t OnInviteItem(int32_t index, PopupMenuInfo::ItemData* data);
     int32_t OnReadyItem(int32_t index, PopupMenuInfo::ItemData* data);
-    int32_t OnFriendItem(int32_t index, PopupMenuInfo::ItemData* data);
 
     void OnSwapRequest(const Net::MatchEvent& event);
     void SendReady(bool ready);
@@ -147,7 +144,6 @@ private:
     int32_t m_swapRequest = -1;   // the swap request it answers
     int64_t m_lastRefresh = 0;
     std::array<bool, kSlotCount> m_slotFlags{};  // the ready cache
-    uint64_t m_friendUser = 0;                   // the user of the open friend item
     Clock m_clock;
     PopupMenuManager* m_popupManager = nullptr;
     FormScreen m_screen{kFormId};
