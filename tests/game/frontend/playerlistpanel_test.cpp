@@ -20,6 +20,7 @@
 #include "game/game/src/frontend/scaleformfrontend/frontendsounds.h"
 #include "game/game/src/frontend/scaleformfrontend/heroselection.h"
 #include "game/game/src/frontend/scaleformfrontend/popupmenumanager.h"
+#include "game/scaleform/panelmovieids.h"
 #include "game/scaleform/sfmoviemanager.h"
 #include "lobbytestsupport.h"
 #include "shared/assist/messagebuffer.h"
@@ -602,6 +603,38 @@ TEST_F(PlayerListPanelTest, TheHeroButtonOpensTheSetUpFormsHeroSelection)
     EXPECT_TRUE(heroPanel.opened[0].computer);
     panel.OnHeroClicked("9");
     EXPECT_EQ(heroPanel.opened.size(), 1u);
+}
+
+TEST_F(PlayerListPanelTest, ThePanelOfSlot18HidesWhileAPopupShows)
+{
+    SFMovieManager::Create();
+    RecordedMovie other;
+    auto* covered = new SFMovie(other.view.Get(), "covered");
+    SFMovieManager::Instance()->AddMovie(covered, 2);
+    SFMovieManager::Instance()->Update(0.0f);
+    SetPanelMovieID(PlayerListPanel::kPopupHiddenPanelSlot, covered->GetMovieId());
+    covered->SetVisible(true);
+    recorder.host = true;
+    Slot(Net::kSlotClosed);
+
+    panel.OnSlotClicked("0");
+    ASSERT_TRUE(popup.IsShown());
+    panel.OnUpdate(0.0f);
+    EXPECT_FALSE(covered->IsVisible());
+    EXPECT_FALSE(covered->IsPointerInputEnabled());
+    popup.Close();
+    panel.OnUpdate(0.0f);
+    EXPECT_TRUE(covered->IsVisible());
+    EXPECT_TRUE(covered->IsPointerInputEnabled());
+
+    // Leaving shows it again whatever the menu does.
+    panel.OnSlotClicked("0");
+    panel.OnUpdate(0.0f);
+    panel.OnUnload();
+    EXPECT_TRUE(covered->IsVisible());
+    EXPECT_TRUE(covered->IsPointerInputEnabled());
+    ClearPanelMovieID(PlayerListPanel::kPopupHiddenPanelSlot);
+    SFMovieManager::Destroy();
 }
 
 TEST_F(PlayerListPanelTest, SwapRequestsAreAskedOnceAndAnswered)
