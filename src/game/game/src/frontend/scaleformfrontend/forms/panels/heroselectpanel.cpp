@@ -318,15 +318,18 @@ void HeroSelectPanel::OnUpdate(float seconds)
 
 namespace
 {
-void SendBoth(BaseForm& form, SFMovie* screen, const char* function,
+// A call of the panel: on its screen movie when that lives (what the player sees), else on
+// its clip.
+void SendToPanel(BaseForm& form, SFMovie* screen, const char* function,
               std::initializer_list<GFxValue> args)
 {
-    form.Invoke(function, nullptr, args.size() != 0 ? args.begin() : nullptr,
-                static_cast<uint32_t>(args.size()));
     if (screen != nullptr)
     {
         SFCallInvoke(screen, function, args);
+        return;
     }
+    form.Invoke(function, nullptr, args.size() != 0 ? args.begin() : nullptr,
+                static_cast<uint32_t>(args.size()));
 }
 }  // namespace
 
@@ -345,7 +348,7 @@ void HeroSelectPanel::SetLobbyChatVisible(bool visible)
 void HeroSelectPanel::Hide()
 {
     m_showing = false;
-    SendBoth(*this, m_screen.GetMovie(), "Receive_HideHeroSelect", {});
+    SendToPanel(*this, m_screen.GetMovie(), "Receive_HideHeroSelect", {});
     if (FormScreenMovie* screen = m_screen.GetMovie())
     {
         screen->SetVisible(false);
@@ -360,7 +363,7 @@ void HeroSelectPanel::Receive_SetRaceIcon(uint8_t race)
     {
         name = FEHelpers::HeroListSource::Instance().GetRaceName(race);
     }
-    SendBoth(*this, m_screen.GetMovie(), "Receive_SetRaceIcon",
+    SendToPanel(*this, m_screen.GetMovie(), "Receive_SetRaceIcon",
              {GFxValue::MakeString(name.c_str())});
 }
 
@@ -397,12 +400,8 @@ void HeroSelectPanel::Show(int32_t slot, uint8_t race, bool computer, CloseDeleg
     m_showing = true;
     m_screen.Show();
     const std::string text = std::to_string(slot);
-    ShowHeroSelect(text.c_str(), computer);
-    if (FormScreenMovie* screen = m_screen.GetMovie())
-    {
-        SFCallInvoke(screen, "Receive_ShowHeroSelect",
-                     {GFxValue::MakeString(text.c_str()), GFxValue::MakeBool(computer)});
-    }
+    SendToPanel(*this, m_screen.GetMovie(), "Receive_ShowHeroSelect",
+             {GFxValue::MakeString(text.c_str()), GFxValue::MakeBool(computer)});
     ApplyRace(slot, race);
 }
 
@@ -464,7 +463,7 @@ void HeroSelectPanel::ApplyRace(int32_t slot, uint8_t race)
     }
 
     ShowHeroModel();
-    SendBoth(*this, m_screen.GetMovie(), "Receive_SetHeroRotationVisible",
+    SendToPanel(*this, m_screen.GetMovie(), "Receive_SetHeroRotationVisible",
              {GFxValue::MakeBool(true)});
     if (m_scene != nullptr)
     {
@@ -508,7 +507,7 @@ void HeroSelectPanel::OnClickRandom(const char* /*text*/)
         m_result(m_slot, kRandom, kRandom, -1);
     }
     HideHeroModel();
-    SendBoth(*this, m_screen.GetMovie(), "Receive_SetHeroRotationVisible",
+    SendToPanel(*this, m_screen.GetMovie(), "Receive_SetHeroRotationVisible",
              {GFxValue::MakeBool(false)});
     m_slot = -1;
     m_hero = kNone;
@@ -538,7 +537,7 @@ void HeroSelectPanel::OnClickCancel(const char* /*text*/)
     if (m_scene != nullptr)
     {
         HideHeroModel();
-        SendBoth(*this, m_screen.GetMovie(), "Receive_SetHeroRotationVisible",
+        SendToPanel(*this, m_screen.GetMovie(), "Receive_SetHeroRotationVisible",
                  {GFxValue::MakeBool(false)});
     }
     PlayFrontEndSound(kCancelSound);
@@ -563,7 +562,7 @@ void HeroSelectPanel::OnClickAccept(const char* /*text*/)
                  m_race == kRandom ? -1 : m_picker->GetSelectedChapterIndex());
     }
     HideHeroModel();
-    SendBoth(*this, m_screen.GetMovie(), "Receive_SetHeroRotationVisible",
+    SendToPanel(*this, m_screen.GetMovie(), "Receive_SetHeroRotationVisible",
              {GFxValue::MakeBool(false)});
     PlayFrontEndSound(kClickSound);
     Hide();
@@ -666,7 +665,7 @@ void HeroSelectPanel::OnRenderTargetReleased(int32_t /*newOwner*/)
         HideHeroModel();
         m_scene.reset();
     }
-    SendBoth(*this, m_screen.GetMovie(), "Receive_SetHeroRotationVisible",
+    SendToPanel(*this, m_screen.GetMovie(), "Receive_SetHeroRotationVisible",
              {GFxValue::MakeBool(false)});
     if (m_heroImage != nullptr)
     {
