@@ -37,6 +37,17 @@ public:
     static constexpr const char* kMatchMakingScreen = "matchmaking";
     static constexpr const char* kReturnScreen = "main_menu";
     static constexpr const char* kNoChatLobbySwitch = "nochatlobby";
+    // What the form calls in its screen movie and the events it binds there.
+    static constexpr const char* kMovieCalls[] = {"Receive_PopulateLocalInfo",
+                                                  "Receive_PopulatePlayerStats",
+                                                  "Receive_SetPlayerStatus",
+                                                  "Receive_SetPartyUpStatus",
+                                                  "Receive_ShowTab",
+                                                  "Receive_SetNextEnabled",
+                                                  "Receive_SetSaveReplayEnabled",
+                                                  "Receive_UpdateVoice"};
+    static constexpr const char* kMovieEvents[] = {"OnClickPlayer", "OnClickPartyUp", "OnClickBack",
+                                                   "OnClickNext", "OnClickSaveReplay"};
 
     // The message about ranked statistics that could not be reported.
     static constexpr uint32_t kUnreportedTitle = 550044;
