@@ -386,6 +386,25 @@ TEST_F(PostGameStatsFormTest, TheContinueChoiceLeadsOn)
     }
 }
 
+// The progresser reaches the form through the delegates it installed, until the form goes.
+TEST_F(PostGameStatsFormTest, TheProgresserReachesTheFormThroughItsDelegates)
+{
+    Show();
+    const PartyProgresser::PostGameDelegates& delegates =
+        PartyProgresser::Instance().GetPostGameDelegates();
+    ASSERT_TRUE(delegates.onDecided && delegates.onPartyUp && delegates.onAnnounce &&
+                delegates.onContinue && delegates.onNotice && delegates.onJoinRequest);
+    PartyProgresser::Instance().SetUserProgression(kBo, 2);
+    delegates.onDecided(kBo);
+    delegates.onPartyUp(kBo, 7);
+    delegates.onAnnounce(kBo, 5, true);  // no lobby chat: the status alone
+    EXPECT_EQ(Calls("Receive_SetPlayerStatus"), (std::vector<std::string>{"0,0", "1,0"}));
+    EXPECT_EQ(Calls("Receive_SetPartyUpStatus"),
+              (std::vector<std::string>{"0,0", "1,2", "1,2", "1,2"}));
+    m_form.reset();
+    EXPECT_FALSE(PartyProgresser::Instance().GetPostGameDelegates().onDecided);
+}
+
 // A join request asks; the answer of that box, accepted, makes the asker one who stays; the
 // question and the asker are then forgotten. An answer of another box changes nothing.
 TEST_F(PostGameStatsFormTest, AJoinRequestIsAskedOnce)
