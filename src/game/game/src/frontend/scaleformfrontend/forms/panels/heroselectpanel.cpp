@@ -13,7 +13,6 @@
 #include "engine/debug/trace.h"
 #include "engine/platform/input.h"
 #include "engine/platform/options.h"
-#include "engine/util/dictionary.h"
 #include "game/game/src/app/gameapp.h"
 #include "game/game/src/app/gameinfo/gameinfoslotmetadata.h"
 #include "game/game/src/frontend/scaleformfrontend/fehelper/feoperations.h"
@@ -432,7 +431,12 @@ void HeroSelectPanel::ApplyRace(int32_t slot, uint8_t race)
     {
         std::string script;
         FEHelpers::MakeFrontEndMoviePath(script, kSceneScript, ".lua");
-        m_scene->Load(Dictionary::Instance().GetKey(kPaperdollKey), script);
+        m_modelView.Release();
+        if (!m_scene->LoadSceneScript(script))
+        {
+            dbTracef("HeroSelectPanel::ApplyRace - the scene script %s could not be read",
+                     script.c_str());
+        }
     }
     m_slot = slot;
     Receive_SetRaceIcon(m_shownRace);

@@ -72,7 +72,6 @@ public:
     static constexpr int32_t kRandomRaceFlags = 3;
     static constexpr int32_t kRaceDropDown = 0;
     static constexpr const char* kSceneScript = "hero_selection_window";
-    static constexpr const char* kPaperdollKey = "hero_selection";
     static constexpr const char* kRenderTexture =
         "DATA:UI\\textures\\generic\\fe\\game_setup\\heroes\\hero_render_target";
     static constexpr const char* kHeroImage = "/heroes_mc/hero_image";
