@@ -2,6 +2,7 @@
 
 #include "engine/debug/trace.h"
 #include "game/game/src/frontend/scaleformfrontend/baseform.h"
+#include "game/game/src/frontend/scaleformfrontend/forms/gamesetupform.h"
 #include "game/game/src/frontend/scaleformfrontend/forms/panels/chatpanel.h"
 #include "game/game/src/frontend/scaleformfrontend/forms/panels/cinematicspanel.h"
 #include "game/game/src/frontend/scaleformfrontend/forms/panels/heroselectpanel.h"
@@ -67,6 +68,8 @@ void FormManager::RegisterFactories()
     // The lobby's player list and hero selection panels.
     m_registry->Register<PlayerListPanel>();
     m_registry->Register<HeroSelectPanel>();
+    // The lobby of a hosted or joined match.
+    m_registry->Register<GameSetupForm>();
 }
 
 FormManager::~FormManager()

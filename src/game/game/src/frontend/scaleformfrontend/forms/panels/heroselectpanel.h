@@ -84,8 +84,7 @@ public:
     static constexpr int32_t kWipeSound = 17;
 
     // (slot, race, hero, chapter index) of the choice; (-1, 255, 255, -1) for a cancel.
-    using ResultDelegate =
-        fastdelegate::FastDelegate<void(int32_t slot, int32_t race, int32_t hero, int32_t chapter)>;
+    using ResultDelegate = FEHelpers::HeroSelectionPanelAccess::ResultDelegate;
     using CloseDelegate = FEHelpers::HeroSelectionPanelAccess::Delegate;
 
     explicit HeroSelectPanel(SFMovie* movie);
@@ -100,7 +99,7 @@ public:
     void OnUpdate(float seconds) override;
 
     // ---- The owner's side
-    void SetResultDelegate(ResultDelegate result) { m_result = result; }
+    void SetResultDelegate(ResultDelegate result) override { m_result = result; }
     // Opens the panel for the slot with the race (254 random): stores the close delegate
     // (empty: none) and the computer flag, shows the panel, then ApplyRace.
     void Show(int32_t slot, uint8_t race, bool computer, CloseDelegate onClose);
