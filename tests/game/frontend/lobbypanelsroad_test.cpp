@@ -1,0 +1,111 @@
+// The lobby's player list and hero selection as the front end shows them over the set-up
+// screen, clicked through the program's input road the way the lobby's UI scripts click them:
+// the ready mark of the own row, the own row's hero button, a hero and accept.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/platform/input.h"
+#include "game/game/src/frontend/scaleformfrontend/femessageboxmanager.h"
+#include "game/game/src/frontend/scaleformfrontend/formmanager.h"
+#include "game/game/src/frontend/scaleformfrontend/forms/gamesetupform.h"
+#include "game/game/src/frontend/scaleformfrontend/forms/panels/heroselectpanel.h"
+#include "game/game/src/frontend/scaleformfrontend/forms/panels/playerlistpanel.h"
+#include "game/game/src/frontend/scaleformfrontend/formscreenmovie.h"
+#include "game/game/src/frontend/scaleformfrontend/modaltracker.h"
+#include "game/game/src/frontend/scaleformfrontend/transitioncontrolform.h"
+#include "game/gameengine/ui/inputhandlerstack.h"
+#include "game/scaleform/sfmoviemanager.h"
+#include "game/scaleform/uidriver.h"
+#include "lobbysetuptestsupport.h"
+#include "support/uiinputroad.h"
+
+namespace
+{
+using namespace lobbysetuptest;
+
+class LobbyPanelsRoadTest : public LobbyEnvironment
+{
+protected:
+    void SetUp() override
+    {
+        LobbyEnvironment::SetUp();
+        ASSERT_NO_FATAL_FAILURE(testsupport::OpenUIInputRoad("lobbypanelsroad"));
+        SFMovieManager* movies = SFMovieManager::Instance();
+        m_forms = new FormManager();
+        movies->AddMovie(m_forms, 2);
+        m_boxes = new FEMessageBoxManager(&m_modal);
+        movies->AddMovie(m_boxes, FEMessageBoxManager::kLayer);
+        MessageBoxManager::SetFrontEnd(m_boxes);
+        movies->Update(0.0f);
+        ASSERT_TRUE(m_forms->HasMovieView());
+    }
+    void TearDown() override
+    {
+        MessageBoxManager::SetFrontEnd(nullptr);
+        testsupport::CloseUIInputRoad("lobbypanelsroad");
+        LobbyEnvironment::TearDown();
+    }
+    void RunFrames(UIDriver& driver, int32_t frames)
+    {
+        SFMovieManager::Instance()->RelayoutAll();
+        for (int32_t i = 0; i < frames && !driver.HasFailed(); ++i)
+        {
+            Plat::Input::Poll();
+            InputHandlerStack::Instance()->DispatchEvents();
+            SFMovieManager::Instance()->Update(1.0f / 30.0f);
+            driver.RunFrame(-1);
+        }
+    }
+    void ShowLobby()
+    {
+        auto* init = new GameSetupForm::InitData();
+        init->returnForm = "main_menu";
+        m_forms->SetStartScreen(GameSetupForm::kFormId);
+        TransitionToScreenWithCallback(GameSetupForm::kFormId, init);
+    }
+
+    FormManager* m_forms = nullptr;          // owned by the movie manager
+    FEMessageBoxManager* m_boxes = nullptr;  // likewise
+    ModalTracker m_modal;
+};
+
+TEST_F(LobbyPanelsRoadTest, TheOwnRowsReadyMarkAndHeroButtonLeadToAChosenHero)
+{
+    lobby.AddPlayer(kHostUser, kHostStation, 0, false, lobby.match.changeNumber, 0);
+    lobby.AddPlayer(kClientUser, kClientStation, 1, true, lobby.match.changeNumber, 1);
+    ShowLobby();
+    UIDriver driver = testsupport::Driver(
+        "step { frame = 1, wait = 'ui/movies/front_end/game_setup_movie' }\n"
+        "step { frame = 1, wait = 'ui/movies/front_end/player_list_panel' }\n"
+        "step { after = 4, expect = 'Receive_ShowSlot1', movie = 'player_list_panel' }\n"
+        "step { after = 2, click = 'player_list_panel:/slot_0_ready' }\n"
+        "step { after = 2, expect = 'OnReadyClick', movie = 'player_list_panel', args = { '0' } }\n"
+        "step { after = 2, click = 'player_list_panel:/slot_0_hero' }\n"
+        "step { after = 0, wait = 'ui/movies/front_end/hero_selection_panel', frames = 30 }\n"
+        "step { after = 2, click = 'hero_selection_panel:/heroes_mc/hero_2' }\n"
+        "step { after = 2, click = 'hero_selection_panel:/heroes_mc/button_accept' }\n"
+        "step { after = 2, expect = 'OnClickAccept', movie = 'hero_selection_panel' }\n");
+    RunFrames(driver, 80);
+    ASSERT_FALSE(driver.HasFailed()) << driver.GetError();
+    EXPECT_TRUE(driver.IsDone());
+
+    // The ready mark made the host ready.
+    ASSERT_FALSE(lobby.readyRequests.empty());
+    EXPECT_EQ(lobby.readyRequests[0], std::make_pair(kHostUser, true));
+    // Opening the panel reports the slot's race with its hero, accept the hero picked.
+    ASSERT_GE(lobby.requests.size(), 2u);
+    const LobbyMatch::SlotRequest& accepted = lobby.requests.back();
+    EXPECT_EQ(accepted.user, kHostUser);
+    EXPECT_EQ(accepted.slot, 0);
+    EXPECT_EQ(accepted.hero, 2);
+    EXPECT_EQ(accepted.race, gameinfotest::kOrdovars);
+    const auto* heroes =
+        dynamic_cast<const HeroSelectPanel*>(m_forms->FindForm(HeroSelectPanel::kFormId));
+    ASSERT_NE(heroes, nullptr);
+    EXPECT_FALSE(heroes->IsShowing());
+    EXPECT_EQ(heroes->GetRememberedHero(gameinfotest::kOrdovars), 2);
+}
+}  // namespace
