@@ -23,6 +23,7 @@
 #include "game/scaleform/panelmovieids.h"
 #include "game/scaleform/sfmoviemanager.h"
 #include "lobbytestsupport.h"
+#include "popuptestsupport.h"
 #include "shared/assist/messagebuffer.h"
 #include "shared/network/internal/interfaces/match/matchevents.h"
 #include "shared/network/internal/interfaces/serviceinterfaces.h"
@@ -88,7 +89,10 @@ public:
     {
         readyCalls.emplace_back(user, ready);
     }
-    void ReplySwapSlot(uint32_t id, uint32_t reply) override { swapReplies.push_back({id, reply, 0, 0, 0, {}}); }
+    void ReplySwapSlot(uint32_t id, uint32_t reply) override
+    {
+        swapReplies.push_back({id, reply, 0, 0, 0, {}});
+    }
     void ReplySwapSlotEx(uint32_t id, uint32_t reply, uint8_t team, uint8_t hero, uint8_t race,
                          const std::vector<uint8_t>& metaData) override
     {
@@ -130,20 +134,7 @@ public:
     bool IsTalkKeyDown() const override { return false; }
 };
 
-class FakeFriends : public Net::RelationshipInterface
-{
-public:
-    int32_t GetRelationship(uint64_t user) const override
-    {
-        return user == friendUser ? kFriends : 0;
-    }
-    void SendNotification(uint64_t, int32_t, bool) override {}
-    void AddFriend(int32_t, uint64_t user) override { added.push_back(user); }
-    void ClearRelationship(int32_t, uint64_t user) override { cleared.push_back(user); }
-    uint64_t friendUser = 0;
-    std::vector<uint64_t> added;
-    std::vector<uint64_t> cleared;
-};
+using popuptest::FakeFriends;
 
 class PanelNetwork : public lobbytest::FakeNetwork
 {

@@ -16,6 +16,7 @@
 #include "game/game/src/frontend/scaleformfrontend/lobbylists.h"
 #include "game/scaleform/panelmovieids.h"
 #include "game/scaleform/sfmoviemanager.h"
+#include "popuptestsupport.h"
 #include "shared/network/internal/interfaces/networkmanager.h"
 
 namespace
@@ -44,20 +45,7 @@ struct Picks
     std::vector<bool> counted;  // the item's data reached its action
 };
 
-class FakeFriends : public Net::RelationshipInterface
-{
-public:
-    int32_t GetRelationship(uint64_t user) const override
-    {
-        return user == friendUser ? kFriends : 0;
-    }
-    void SendNotification(uint64_t, int32_t, bool) override {}
-    void AddFriend(int32_t, uint64_t user) override { added.push_back(user); }
-    void ClearRelationship(int32_t, uint64_t user) override { cleared.push_back(user); }
-    uint64_t friendUser = 0;
-    std::vector<uint64_t> added;
-    std::vector<uint64_t> cleared;
-};
+using popuptest::FakeFriends;
 
 class FriendsNetwork : public Net::NetworkManager
 {

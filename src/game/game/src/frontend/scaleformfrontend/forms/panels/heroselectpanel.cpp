@@ -22,6 +22,7 @@
 #include "game/game/src/frontend/scaleformfrontend/frontendsounds.h"
 #include "game/game/src/frontend/scaleformfrontend/frontendvis.h"
 #include "game/game/src/frontend/scaleformfrontend/herodisplay.h"
+#include "game/game/src/frontend/scaleformfrontend/lobbylists.h"
 #include "game/game/src/frontend/scaleformfrontend/scaleformfrontend.h"
 #include "game/game/src/frontend/scaleformfrontend/screenmoviecalls.h"
 #include "game/gamemod/mod/modsetup.h"
@@ -124,8 +125,7 @@ const PropertyBagGroup* FindHeroSquad(uint8_t race, uint8_t hero)
 // none.
 int32_t SlotOnlineLevel(int32_t slot)
 {
-    Net::NetworkManager* network = Net::NetworkManager::Get();
-    const Net::MatchInterface* match = network != nullptr ? network->GetMatchInterface() : nullptr;
+    const Net::MatchInterface* match = FEHelpers::GetLobbyMatch();
     Net::MatchInfo info;
     if (match == nullptr || !match->GetMatchInfo(info) || slot < 0 ||
         static_cast<size_t>(slot) >= info.slots.size())
@@ -320,7 +320,7 @@ namespace
 // A call of the panel: on its screen movie when that lives (what the player sees), else on
 // its clip.
 void SendToPanel(BaseForm& form, SFMovie* screen, const char* function,
-              std::initializer_list<GFxValue> args)
+                 std::initializer_list<GFxValue> args)
 {
     if (screen != nullptr)
     {
@@ -363,7 +363,7 @@ void HeroSelectPanel::Receive_SetRaceIcon(uint8_t race)
         name = FEHelpers::HeroListSource::Instance().GetRaceName(race);
     }
     SendToPanel(*this, m_screen.GetMovie(), "Receive_SetRaceIcon",
-             {GFxValue::MakeString(name.c_str())});
+                {GFxValue::MakeString(name.c_str())});
 }
 
 void HeroSelectPanel::ShowHeroModel()
@@ -400,7 +400,7 @@ void HeroSelectPanel::Show(int32_t slot, uint8_t race, bool computer, CloseDeleg
     m_screen.Show();
     const std::string text = std::to_string(slot);
     SendToPanel(*this, m_screen.GetMovie(), "Receive_ShowHeroSelect",
-             {GFxValue::MakeString(text.c_str()), GFxValue::MakeBool(computer)});
+                {GFxValue::MakeString(text.c_str()), GFxValue::MakeBool(computer)});
     ApplyRace(slot, race);
 }
 
@@ -468,7 +468,7 @@ void HeroSelectPanel::ApplyRace(int32_t slot, uint8_t race)
 
     ShowHeroModel();
     SendToPanel(*this, m_screen.GetMovie(), "Receive_SetHeroRotationVisible",
-             {GFxValue::MakeBool(true)});
+                {GFxValue::MakeBool(true)});
     if (m_scene != nullptr)
     {
         m_scene->SetRotation(0.0f);
@@ -512,7 +512,7 @@ void HeroSelectPanel::OnClickRandom(const char* /*text*/)
     }
     HideHeroModel();
     SendToPanel(*this, m_screen.GetMovie(), "Receive_SetHeroRotationVisible",
-             {GFxValue::MakeBool(false)});
+                {GFxValue::MakeBool(false)});
     m_slot = -1;
     m_hero = kNone;
     m_race = kNone;
@@ -542,7 +542,7 @@ void HeroSelectPanel::OnClickCancel(const char* /*text*/)
     {
         HideHeroModel();
         SendToPanel(*this, m_screen.GetMovie(), "Receive_SetHeroRotationVisible",
-                 {GFxValue::MakeBool(false)});
+                    {GFxValue::MakeBool(false)});
     }
     PlayFrontEndSound(kCancelSound);
     PlayFrontEndSound(kWipeSound);
@@ -567,7 +567,7 @@ void HeroSelectPanel::OnClickAccept(const char* /*text*/)
     }
     HideHeroModel();
     SendToPanel(*this, m_screen.GetMovie(), "Receive_SetHeroRotationVisible",
-             {GFxValue::MakeBool(false)});
+                {GFxValue::MakeBool(false)});
     PlayFrontEndSound(kClickSound);
     Hide();
 }
@@ -670,7 +670,7 @@ void HeroSelectPanel::OnRenderTargetReleased(int32_t /*newOwner*/)
         m_scene.reset();
     }
     SendToPanel(*this, m_screen.GetMovie(), "Receive_SetHeroRotationVisible",
-             {GFxValue::MakeBool(false)});
+                {GFxValue::MakeBool(false)});
     if (m_heroImage != nullptr)
     {
         m_heroImage->SetVisible(false);

@@ -44,15 +44,12 @@ constexpr uint32_t kNotReadyRowText = 555021;
 
 Net::MatchInterface* Match()
 {
-    Net::NetworkManager* network = Net::NetworkManager::Get();
-    return network != nullptr ? network->GetMatchInterface() : nullptr;
+    return FEHelpers::GetLobbyMatch();
 }
 
 uint64_t LocalUserId()
 {
-    Net::NetworkManager* network = Net::NetworkManager::Get();
-    const Net::UserService* users = network != nullptr ? network->GetUserService() : nullptr;
-    return users != nullptr ? users->GetLocalUserID() : 0;
+    return FEHelpers::GetLobbyLocalUserId();
 }
 
 bool ReadMatch(Net::MatchInfo& out)
