@@ -305,9 +305,10 @@ void PlayerListPanel::ShowRows(const Net::MatchInfo& info)
         const std::string function = "Receive_ShowSlot" + std::to_string(index);
         if (static_cast<size_t>(index) >= info.slots.size())
         {
-            SFCallInvoke(movie, function.c_str(),
-                         {GFxValue::MakeStringW(u""), GFxValue::MakeStringW(u""),
-                          GFxValue::MakeStringW(u""), GFxValue::MakeNumber(kNotReadyColour)});
+            SFCallInvoke(
+                movie, function.c_str(),
+                {GFxValue::MakeStringW(u""), GFxValue::MakeStringW(u""), GFxValue::MakeStringW(u""),
+                 GFxValue::MakeNumber(kNotReadyColour), GFxValue::MakeBool(false)});
             continue;
         }
         const Net::MatchSlotInfo& slot = info.slots[static_cast<size_t>(index)];
@@ -328,7 +329,8 @@ void PlayerListPanel::ShowRows(const Net::MatchInfo& info)
         SFCallInvoke(movie, function.c_str(),
                      {GFxValue::MakeStringW(name.c_str()), GFxValue::MakeStringW(hero.c_str()),
                       GFxValue::MakeStringW(ready.c_str()),
-                      GFxValue::MakeNumber(isReady ? kReadyColour : kNotReadyColour)});
+                      GFxValue::MakeNumber(isReady ? kReadyColour : kNotReadyColour),
+                      GFxValue::MakeBool(true)});
     }
 }
 
