@@ -1,9 +1,7 @@
 #include "game/game/src/frontend/scaleformfrontend/forms/panels/heroselectpanel.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cstdio>
-#include <cstring>
 #include <string>
 #include <vector>
 
@@ -23,6 +21,8 @@
 #include "game/game/src/frontend/scaleformfrontend/frontendvis.h"
 #include "game/game/src/frontend/scaleformfrontend/herodisplay.h"
 #include "game/game/src/frontend/scaleformfrontend/lobbylists.h"
+#include "game/game/src/frontend/scaleformfrontend/optionssettings.h"
+#include "game/game/src/frontend/scaleformfrontend/popupmenumanager.h"
 #include "game/game/src/frontend/scaleformfrontend/scaleformfrontend.h"
 #include "game/game/src/frontend/scaleformfrontend/screenmoviecalls.h"
 #include "game/gamemod/mod/modsetup.h"
@@ -47,31 +47,9 @@ ScaleformFrontEnd* TheFrontEnd()
     return app != nullptr ? dynamic_cast<ScaleformFrontEnd*>(app->GetFrontEnd()) : nullptr;
 }
 
-// One whole decimal number, or two joined by ':'.
-bool ParseNumber(const char* begin, const char* end, int32_t& out)
-{
-    while (begin != end && (*begin == ' ' || *begin == '\t'))
-    {
-        ++begin;
-    }
-    const auto [next, error] = std::from_chars(begin, end, out);
-    return error == std::errc() && next == end && next != begin;
-}
-
 bool ParseInteger(const char* text, int32_t& out)
 {
-    return text != nullptr && ParseNumber(text, text + std::strlen(text), out);
-}
-
-bool ParsePair(const char* text, int32_t& first, int32_t& second)
-{
-    if (text == nullptr)
-    {
-        return false;
-    }
-    const char* end = text + std::strlen(text);
-    const char* colon = std::find(text, end, ':');
-    return colon != end && ParseNumber(text, colon, first) && ParseNumber(colon + 1, end, second);
+    return FEOverlayLayout::ReadInteger(text, out);
 }
 
 // The race of a place in the race drop-down: the mod set-up's races but the one never
@@ -598,7 +576,7 @@ void HeroSelectPanel::OnSelectDropDownItem(const char* text)
 {
     int32_t dropDown = 0;
     int32_t item = 0;
-    if (!m_showing || !ParsePair(text, dropDown, item))
+    if (!m_showing || !ParseOptionsIntPair(text, dropDown, item))
     {
         return;
     }

@@ -8,7 +8,7 @@
 // cancel does. The panel remembers the last hero per race for as long as it lives. Main thread.
 //
 // Clip events: "OnSelectHero" (hero index), "OnClickAccept", "OnClickCancel", "OnClickRandom",
-// "OnSelectDropDownItem" ("<drop-down id>:<item>", drop-down 0 the race by its position in the
+// "OnSelectDropDownItem" ("<drop-down id>;<item>", drop-down 0 the race by its position in the
 // race list), "OnRotateHero" (degrees), "OnRotateHeroBegin" and "OnRotateHeroEnd".
 
 #include <cstdint>

@@ -1,8 +1,6 @@
 #include "game/game/src/frontend/scaleformfrontend/forms/panels/playerlistpanel.h"
 
 #include <algorithm>
-#include <charconv>
-#include <cstring>
 #include <ctime>
 #include <span>
 #include <utility>
@@ -71,38 +69,10 @@ const Net::MatchSlotInfo* FindUserSlot(const Net::MatchInfo& info, uint64_t user
     return found != info.slots.end() ? &*found : nullptr;
 }
 
-// One whole decimal number (an optional sign, nothing after it but white space).
+// The slot index of a clip event: its leading decimal number.
 bool ParseSlotIndex(const char* text, int32_t& out)
 {
-    if (text == nullptr)
-    {
-        return false;
-    }
-    const char* begin = text;
-    while (*begin == ' ' || *begin == '\t')
-    {
-        ++begin;
-    }
-    if (*begin == '+')
-    {
-        ++begin;
-    }
-    const char* end = begin + std::strlen(begin);
-    int32_t value = 0;
-    const auto [next, error] = std::from_chars(begin, end, value);
-    if (error != std::errc() || next == begin)
-    {
-        return false;
-    }
-    for (const char* rest = next; rest != end; ++rest)
-    {
-        if (*rest != ' ' && *rest != '\t' && *rest != '\r' && *rest != '\n')
-        {
-            return false;
-        }
-    }
-    out = value;
-    return true;
+    return FEOverlayLayout::ReadInteger(text, out);
 }
 
 bool IsObserverStatus(int32_t status)
