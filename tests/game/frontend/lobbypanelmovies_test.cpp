@@ -28,13 +28,15 @@ TEST(LobbyPanelMovies, OurDescriptionsKeepThePanelsContracts)
 
     UIContract heroes;
     heroes.widgetPaths = {HeroSelectPanel::kHeroImage, HeroSelectPanel::kChapterDropDown,
-                          "/heroes_mc/hero_3/label", "/heroes_mc/race_txt"};
-    heroes.calls = {"Receive_ShowHeroSelect", "Receive_HideHeroSelect", "Receive_SetRaceIcon",
-                    "Receive_SetHeroNames", "Receive_SetHeroRotationVisible",
-                    // The army drop-down the picker makes.
-                    "Receive_CreateDropDownBox", "Receive_DropDownBoxAddItem",
-                    "Receive_DropDownBoxSelectItem"};
-    heroes.events = {"OnSelectHero", "OnClickAccept", "OnClickRandom", "OnClickCancel"};
+                          "/heroes_mc/hero_3/label", "/heroes_mc/race_5/label",
+                          "/heroes_mc/race_txt"};
+    heroes.calls = {
+        "Receive_ShowHeroSelect", "Receive_HideHeroSelect", "Receive_SetRaceIcon",
+        "Receive_SetHeroNames", "Receive_SetRaceNames", "Receive_SetHeroRotationVisible",
+        // The army drop-down the picker makes.
+        "Receive_CreateDropDownBox", "Receive_DropDownBoxAddItem", "Receive_DropDownBoxSelectItem"};
+    heroes.events = {"OnSelectHero", "OnClickAccept", "OnClickRandom", "OnClickCancel",
+                     "OnSelectDropDownItem"};
 
     struct Case
     {

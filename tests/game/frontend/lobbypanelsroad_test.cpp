@@ -72,7 +72,7 @@ protected:
     ModalTracker m_modal;
 };
 
-TEST_F(LobbyPanelsRoadTest, TheOwnRowsReadyMarkAndHeroButtonLeadToAChosenHero)
+TEST_F(LobbyPanelsRoadTest, TheOwnRowsReadyMarkAndHeroButtonLeadToAChosenRaceAndHero)
 {
     lobby.AddPlayer(kHostUser, kHostStation, 0, false, lobby.match.changeNumber, 0);
     lobby.AddPlayer(kClientUser, kClientStation, 1, true, lobby.match.changeNumber, 1);
@@ -86,6 +86,8 @@ TEST_F(LobbyPanelsRoadTest, TheOwnRowsReadyMarkAndHeroButtonLeadToAChosenHero)
         "step { after = 2, click = 'player_list_panel:/slot_0_hero' }\n"
         "step { after = 0, wait = 'ui/movies/front_end/hero_selection_panel', frames = 30 }\n"
         "step { after = 2, click = 'hero_selection_panel:/heroes_mc/hero_2' }\n"
+        "step { after = 2, click = 'hero_selection_panel:/heroes_mc/race_1' }\n"
+        "step { after = 2, click = 'hero_selection_panel:/heroes_mc/hero_0' }\n"
         "step { after = 2, click = 'hero_selection_panel:/heroes_mc/button_accept' }\n"
         "step { after = 2, expect = 'OnClickAccept', movie = 'hero_selection_panel' }\n");
     RunFrames(driver, 80);
@@ -95,13 +97,14 @@ TEST_F(LobbyPanelsRoadTest, TheOwnRowsReadyMarkAndHeroButtonLeadToAChosenHero)
     // The ready mark made the host ready.
     ASSERT_FALSE(lobby.readyRequests.empty());
     EXPECT_EQ(lobby.readyRequests[0], std::make_pair(kHostUser, true));
-    // Opening the panel reports the slot's race with its hero, accept the hero picked.
+    // Opening the panel reports the slot's race with its hero, a race button the second race
+    // of the mod, accept the hero picked of it.
     ASSERT_GE(lobby.requests.size(), 2u);
     const LobbyMatch::SlotRequest& accepted = lobby.requests.back();
     EXPECT_EQ(accepted.user, kHostUser);
     EXPECT_EQ(accepted.slot, 0);
-    EXPECT_EQ(accepted.hero, 2);
-    EXPECT_EQ(accepted.race, gameinfotest::kOrdovars);
+    EXPECT_EQ(accepted.hero, 0);
+    EXPECT_EQ(accepted.race, gameinfotest::kVesk);
     const auto* heroes =
         dynamic_cast<const HeroSelectPanel*>(m_forms->FindForm(HeroSelectPanel::kFormId));
     ASSERT_NE(heroes, nullptr);

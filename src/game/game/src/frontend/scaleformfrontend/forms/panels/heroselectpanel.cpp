@@ -39,7 +39,8 @@
 namespace
 {
 constexpr int32_t kChatLobbyLayer = 3;
-constexpr size_t kShownHeroNames = 4;  // the hero buttons of the panel's screen
+constexpr size_t kShownHeroNames = 4;   // the hero buttons of the panel's screen
+constexpr int32_t kShownRaceNames = 6;  // its race buttons, the race drop-down's first places
 
 ScaleformFrontEnd* TheFrontEnd()
 {
@@ -379,6 +380,20 @@ void HeroSelectPanel::Show(int32_t slot, uint8_t race, bool computer, CloseDeleg
     const std::string text = std::to_string(slot);
     SendToPanel(*this, m_screen.GetMovie(), "Receive_ShowHeroSelect",
                 {GFxValue::MakeString(text.c_str()), GFxValue::MakeBool(computer)});
+    // The races to choose from: the clip's drop-down, the screen's race buttons.
+    FEHelper::PopulateRaceDropDown(*this);
+    if (FormScreenMovie* screen = m_screen.GetMovie())
+    {
+        std::vector<GFxStoredValue> names;
+        for (int32_t position = 0; position < kShownRaceNames; ++position)
+        {
+            std::u16string name;
+            FEHelpers::HeroListSource::Instance().GetRaceDisplayName(
+                RaceAtDropDownPosition(position), name);
+            names.push_back(GFxStoredValue::StringW(name));
+        }
+        FEHelpers::SendValues(screen, "Receive_SetRaceNames", names);
+    }
     ApplyRace(slot, race);
 }
 
