@@ -19,7 +19,11 @@
 #include "game/gameengine/ui/inputhandlerstack.h"
 #include "game/scaleform/sfmoviemanager.h"
 #include "game/scaleform/uidriver.h"
+#include "kits/gfx/runtime/gfxclipinstance.h"
+#include "kits/gfx/runtime/gfxmovieviewimpl.h"
 #include "lobbysetuptestsupport.h"
+#include "shared/network/core/listener.h"
+#include "shared/network/internal/interfaces/match/matchevents.h"
 #include "support/uiinputroad.h"
 
 namespace
@@ -110,5 +114,27 @@ TEST_F(LobbyPanelsRoadTest, TheOwnRowsReadyMarkAndHeroButtonLeadToAChosenRaceAnd
     ASSERT_NE(heroes, nullptr);
     EXPECT_FALSE(heroes->IsShowing());
     EXPECT_EQ(heroes->GetRememberedHero(gameinfotest::kOrdovars), 2);
+
+    // A match update refreshes the rows at once: both players ready (green marks), with their
+    // names; the rows past the two slots hidden.
+    Net::ListenerRegistry::Instance().DispatchEvent(
+        Net::MatchInfoUpdatedEvent(lobby.match, lobby.match));
+    FormScreenMovie* screen = FormScreenMovie::Find(PlayerListPanel::kFormId);
+    ASSERT_NE(screen, nullptr);
+    const GFxPtr<GFxMovieView> held(screen->GetMovieView());
+    const auto* view = dynamic_cast<const GFxMovieViewImpl*>(held.Get());
+    ASSERT_NE(view, nullptr);
+    for (int32_t row = 0; row < 2; ++row)
+    {
+        SCOPED_TRACE(row);
+        const std::string path = "/slot_" + std::to_string(row);
+        const GFxClipInstance* mark = view->FindClip(path + "_ready/up");
+        ASSERT_NE(mark, nullptr);
+        EXPECT_EQ(mark->fillColor, 0xFF2E8B3Au);
+        ASSERT_NE(view->FindClip(path + "/label"), nullptr);
+        EXPECT_EQ(view->FindClip(path + "/label")->text, lobby.match.slots[row].name);
+    }
+    ASSERT_NE(view->FindClip("/slot_2"), nullptr);
+    EXPECT_FALSE(view->FindClip("/slot_2")->visible);
 }
 }  // namespace
