@@ -114,6 +114,12 @@ TEST_F(LobbyPanelsRoadTest, TheOwnRowsReadyMarkAndHeroButtonLeadToAChosenRaceAnd
     ASSERT_NE(heroes, nullptr);
     EXPECT_FALSE(heroes->IsShowing());
     EXPECT_EQ(heroes->GetRememberedHero(gameinfotest::kOrdovars), 2);
+    // Its army drop-down was made on its own screen.
+    const FormScreenMovie* heroScreen = FormScreenMovie::Find(HeroSelectPanel::kFormId);
+    ASSERT_NE(heroScreen, nullptr);
+    const GFxPtr<GFxMovieView> heroView(heroScreen->GetMovieView());
+    EXPECT_EQ(heroView->GetJournal().Count(GFxJournalKind::Invoke, "Receive_CreateDropDownBox"),
+              1u);
 
     // A match update refreshes the rows at once: both players ready (green marks), with their
     // names; the rows past the two slots hidden.

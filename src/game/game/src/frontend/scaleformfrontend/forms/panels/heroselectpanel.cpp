@@ -209,7 +209,9 @@ void HeroSelectPanel::Initialize(const ChildRequest& /*request*/)
         RegisterHandler(binding.event, EventDelegate(this, binding.handler));
         m_screen.Bind(binding.event, fastdelegate::MakeDelegate(this, binding.handler));
     }
-    // The hero picture lies on the panel's screen when it has one.
+    // The panel's screen is made now (and hidden below), so that the hero picture and the
+    // army drop-down lie on it; without a screen they lie on the form's movie.
+    m_screen.Show();
     SFMovie* pictureMovie = m_screen.GetMovie() != nullptr ? m_screen.GetMovie() : GetMovie();
     if (pictureMovie != nullptr && m_heroImage == nullptr)
     {
