@@ -7,7 +7,6 @@
 #include <string>
 #include <vector>
 
-#include "engine/platform/input.h"
 #include "game/game/src/frontend/scaleformfrontend/femessageboxmanager.h"
 #include "game/game/src/frontend/scaleformfrontend/formmanager.h"
 #include "game/game/src/frontend/scaleformfrontend/forms/gamesetupform.h"
@@ -16,7 +15,6 @@
 #include "game/game/src/frontend/scaleformfrontend/formscreenmovie.h"
 #include "game/game/src/frontend/scaleformfrontend/modaltracker.h"
 #include "game/game/src/frontend/scaleformfrontend/transitioncontrolform.h"
-#include "game/gameengine/ui/inputhandlerstack.h"
 #include "game/scaleform/sfmoviemanager.h"
 #include "game/scaleform/uidriver.h"
 #include "kits/gfx/runtime/gfxclipinstance.h"
@@ -52,17 +50,6 @@ protected:
         testsupport::CloseUIInputRoad("lobbypanelsroad");
         LobbyEnvironment::TearDown();
     }
-    void RunFrames(UIDriver& driver, int32_t frames)
-    {
-        SFMovieManager::Instance()->RelayoutAll();
-        for (int32_t i = 0; i < frames && !driver.HasFailed(); ++i)
-        {
-            Plat::Input::Poll();
-            InputHandlerStack::Instance()->DispatchEvents();
-            SFMovieManager::Instance()->Update(1.0f / 30.0f);
-            driver.RunFrame(-1);
-        }
-    }
     void ShowLobby()
     {
         auto* init = new GameSetupForm::InitData();
@@ -94,7 +81,7 @@ TEST_F(LobbyPanelsRoadTest, TheOwnRowsReadyMarkAndHeroButtonLeadToAChosenRaceAnd
         "step { after = 2, click = 'hero_selection_panel:/heroes_mc/hero_0' }\n"
         "step { after = 2, click = 'hero_selection_panel:/heroes_mc/button_accept' }\n"
         "step { after = 2, expect = 'OnClickAccept', movie = 'hero_selection_panel' }\n");
-    RunFrames(driver, 80);
+    testsupport::RunUIFrames(driver, 80);
     ASSERT_FALSE(driver.HasFailed()) << driver.GetError();
     EXPECT_TRUE(driver.IsDone());
 
