@@ -35,8 +35,8 @@ TEST(LobbyPanelMovies, OurDescriptionsKeepThePanelsContracts)
         "Receive_SetHeroNames", "Receive_SetRaceNames", "Receive_SetHeroRotationVisible",
         // The army drop-down the picker makes.
         "Receive_CreateDropDownBox", "Receive_DropDownBoxAddItem", "Receive_DropDownBoxSelectItem"};
-    heroes.events = {"OnSelectHero", "OnClickAccept", "OnClickRandom", "OnClickCancel",
-                     "OnSelectDropDownItem"};
+    heroes.events = {"OnSelectHero",  "OnClickAccept",        "OnClickRandom",
+                     "OnClickCancel", "OnSelectDropDownItem", "OnRotateHero"};
 
     struct Case
     {

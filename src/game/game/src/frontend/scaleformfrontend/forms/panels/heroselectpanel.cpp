@@ -611,10 +611,12 @@ void HeroSelectPanel::OnSelectDropDownItem(const char* text)
 
 void HeroSelectPanel::OnRotateHero(const char* text)
 {
+    // The text is the turn in whole degrees (a drag's step, a button's turn).
     int32_t degrees = 0;
     if (m_scene != nullptr && ParseInteger(text, degrees))
     {
-        m_scene->SetRotation(static_cast<float>(degrees % 360));
+        const int32_t turned = static_cast<int32_t>(m_scene->GetRotation()) + degrees % 360;
+        m_scene->SetRotation(static_cast<float>((turned % 360 + 360) % 360));
     }
 }
 

@@ -9,7 +9,7 @@
 //
 // Clip events: "OnSelectHero" (hero index), "OnClickAccept", "OnClickCancel", "OnClickRandom",
 // "OnSelectDropDownItem" ("<drop-down id>;<item>", drop-down 0 the race by its position in the
-// race list), "OnRotateHero" (degrees), "OnRotateHeroBegin" and "OnRotateHeroEnd".
+// race list), "OnRotateHero" (a turn in degrees), "OnRotateHeroBegin" and "OnRotateHeroEnd".
 
 #include <cstdint>
 #include <memory>
