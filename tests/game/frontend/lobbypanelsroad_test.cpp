@@ -14,6 +14,7 @@
 #include "game/game/src/frontend/scaleformfrontend/forms/panels/playerlistpanel.h"
 #include "game/game/src/frontend/scaleformfrontend/formscreenmovie.h"
 #include "game/game/src/frontend/scaleformfrontend/modaltracker.h"
+#include "game/game/src/frontend/scaleformfrontend/popupmenumanager.h"
 #include "game/game/src/frontend/scaleformfrontend/transitioncontrolform.h"
 #include "game/scaleform/sfmoviemanager.h"
 #include "game/scaleform/uidriver.h"
@@ -38,6 +39,7 @@ protected:
         SFMovieManager* movies = SFMovieManager::Instance();
         m_forms = new FormManager();
         movies->AddMovie(m_forms, 2);
+        movies->AddMovie(new PopupMenuManager(), PopupMenuManager::kLayer);
         m_boxes = new FEMessageBoxManager(&m_modal);
         movies->AddMovie(m_boxes, FEMessageBoxManager::kLayer);
         MessageBoxManager::SetFrontEnd(m_boxes);
@@ -129,5 +131,25 @@ TEST_F(LobbyPanelsRoadTest, TheOwnRowsReadyMarkAndHeroButtonLeadToAChosenRaceAnd
     }
     ASSERT_NE(view->FindClip("/slot_2"), nullptr);
     EXPECT_FALSE(view->FindClip("/slot_2")->visible);
+}
+// The host gives a closed slot to a computer player through the slot's popup menu.
+TEST_F(LobbyPanelsRoadTest, TheHostAddsAComputerThroughAClosedSlotsPopup)
+{
+    lobby.AddPlayer(kHostUser, kHostStation, 0, false, lobby.match.changeNumber, 0);
+    lobby.AddSlot(Net::kSlotClosed, 0, 1, Net::kNoRace, 255, u"");
+    ShowLobby();
+    UIDriver driver = testsupport::Driver(
+        "step { frame = 1, wait = 'ui/movies/front_end/player_list_panel' }\n"
+        "step { after = 4, click = 'player_list_panel:/slot_1' }\n"
+        "step { after = 0, wait = 'ui/movies/front_end/popup_menu', frames = 30 }\n"
+        "step { after = 2, click = 'popup_menu:/menu/item2' }\n");
+    testsupport::RunUIFrames(driver, 60);
+    ASSERT_FALSE(driver.HasFailed()) << driver.GetError();
+    EXPECT_TRUE(driver.IsDone());
+    ASSERT_FALSE(lobby.slotWrites.empty());
+    const LobbyMatch::SlotWrite& write = lobby.slotWrites.back();
+    EXPECT_EQ(write.slot, 1);
+    EXPECT_EQ(write.status, Net::kSlotComputer);
+    EXPECT_EQ(lobby.match.slots[1].raceStat1, 2);  // the third difficulty
 }
 }  // namespace
