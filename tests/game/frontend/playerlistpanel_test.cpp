@@ -155,7 +155,8 @@ private:
 class DrawingHeroes : public lobbytest::FakeHeroes
 {
 public:
-    std::vector<uint8_t> GetRandomRaceCandidates(bool) const override { return {0, 1}; }
+    std::vector<uint8_t> GetRandomRaceCandidates(bool) const override { return candidates; }
+    std::vector<uint8_t> candidates{0, 1};
 };
 
 // The set-up form's hero selection child, as far as the player list asks it.
@@ -492,7 +493,13 @@ TEST_F(PlayerListPanelTest, ARandomRaceSlotGivenToAComputerDrawsARaceAndAHero)
     }
     EXPECT_EQ(panel.GetSelectedSlot(), -1);
 
+    // With no race to draw the slot stays as it is.
     recorder.setSlots.clear();
+    drawing.candidates.clear();
+    panel.OnSlotClicked("1");
+    ClickItem(555028);
+    EXPECT_TRUE(recorder.setSlots.empty());
+
     panel.OnSlotClicked("2");
     ClickItem(555026);  // easy, a chosen race: kept, no metadata
     ASSERT_EQ(recorder.setSlots.size(), 1u);
