@@ -7,20 +7,18 @@
 #include <string>
 #include <vector>
 
-#include "engine/platform/input.h"
 #include "formtestsupport.h"
+#include "game/game/src/app/gameinfo/gameinfobuilders.h"
 #include "game/game/src/app/profile/playerprofile.h"
 #include "game/game/src/app/profile/playerprofileman.h"
 #include "game/game/src/frontend/scaleformfrontend/fehelper/lobbyarbitratorhost.h"
 #include "game/game/src/frontend/scaleformfrontend/fehelper/matchsetuphelpers.h"
 #include "game/game/src/frontend/scaleformfrontend/femessageboxmanager.h"
-#include "game/game/src/frontend/scaleformfrontend/formmanager.h"
 #include "game/game/src/frontend/scaleformfrontend/forms/gamesetupform.h"
 #include "game/game/src/frontend/scaleformfrontend/formscreenmovie.h"
-#include "game/game/src/frontend/scaleformfrontend/modaltracker.h"
+#include "game/game/src/frontend/scaleformfrontend/heroselection.h"
 #include "game/game/src/frontend/scaleformfrontend/transitioncontrolform.h"
 #include "game/game/src/gameobj/arbitrators/startbuttonhelper.h"
-#include "game/gameengine/ui/inputhandlerstack.h"
 #include "game/scaleform/sfmoviemanager.h"
 #include "game/scaleform/uicontract.h"
 #include "kits/gfx/runtime/gfxmoviedefimpl.h"
@@ -29,7 +27,6 @@
 #include "shared/network/internal/interfaces/match/matchevents.h"
 #include "support/tempfolder.h"
 #include "support/tracecapture.h"
-#include "support/uiinputroad.h"
 
 namespace
 {
@@ -38,6 +35,19 @@ using MatchSetupHelpers::StartButtonHelper;
 
 const std::string kScreenMovie =
     std::string(AFL2_SAMPLE_DATA) + "/UI/movies/front_end/game_setup_movie.uid";
+
+// A hero selection panel as the lobby sees it.
+class FakeHeroPanel : public BaseForm, public FEHelpers::HeroSelectionPanelAccess
+{
+public:
+    using BaseForm::BaseForm;
+    bool IsHeroSelectShown() const override { return shown; }
+    void OpenForSlot(int32_t, uint8_t, bool, Delegate) override {}
+    void SetResultDelegate(ResultDelegate result) override { delegate = result; }
+
+    ResultDelegate delegate;
+    bool shown = false;
+};
 
 // The calls and events of the form, and the clip names a UI script drives.
 TEST(GameSetupFormMovie, OurDescriptionKeepsTheFormsContract)
@@ -273,7 +283,15 @@ TEST_F(GameSetupFormTest, CancelStopsOnlyASkirmishCountdown)
         }
         m_now += 1;
         form.OnUpdate(0.03f);
+        // The match's updates during a skirmish's countdown (everyone still ready) do not cut
+        // it short. (An update sets the game kind from the options: 0 here.)
+        if (c.kind == kSetupKindSkirmish)
+        {
+            MatchChanged();
+            form.OnUpdate(0.03f);
+        }
         EXPECT_EQ(form.GetArbitrator()->IsCountingDown(), c.countdown);
+        EXPECT_FALSE(form.GetArbitrator()->IsStarted());
         const size_t joinableBefore = lobby.joinableWrites.size();
 
         form.OnClickCancel("");
@@ -326,6 +344,111 @@ TEST_F(GameSetupFormTest, NoRaceToDrawRefusesTheStart)
     EXPECT_TRUE(lobby.randomChoices.empty());
 }
 
+// In a ranked lobby the start waits for every station to hold the current description: a
+// client that acknowledged change 5 of 6 keeps the start from happening.
+TEST_F(GameSetupFormTest, ARankedStartWaitsForEveryStationsAcknowledgement)
+{
+    for (const int64_t acked : {5, 6})
+    {
+        SCOPED_TRACE(acked);
+        ResetLobby();
+        lobby.match.changeNumber = 6;
+        lobby.AddPlayer(kHostUser, kHostStation, 0, true, 6, 0);
+        lobby.AddPlayer(kClientUser, kClientStation, 1, true, acked, 1);
+        GameSetupForm& form = Show();
+        form.GetArbitrator()->SetSetupKind(kSetupKindRanked);
+        testsupport::TraceCapture traces;
+        form.OnClickStart("");
+        EXPECT_EQ(form.GetArbitrator()->IsStarted(), acked == 6);
+        EXPECT_EQ(traces.Count("Not sending start message, not all players are ready"),
+                  acked == 6 ? 0u : 1u);
+    }
+}
+
+// A hero selection panel that joins the lobby reports its choices to the form; with the
+// remember-race switch on, the remembered race is chosen for the local slot at once.
+TEST_F(GameSetupFormTest, TheHeroPanelReportsToTheLobby)
+{
+    TwoPlayers(false, false);
+    AsClient();
+    PlayerProfile& profile = *PlayerProfileMan::Instance()->GetCurrentProfile();
+    profile.SetSettingBool("live", "RememberRaceSelection", true);
+    profile.SetSettingInt("live", "LastUsedRaceID", gameinfotest::kVesk);
+    GameSetupForm& form = Show();
+    FakeHeroPanel panel(&m_host.movie);
+    form.OnChildAdded(&panel);
+    ASSERT_EQ(lobby.requests.size(), 1u);
+    EXPECT_EQ(lobby.requests[0].slot, 1);
+    EXPECT_EQ(lobby.requests[0].race, gameinfotest::kVesk);
+
+    ASSERT_FALSE(panel.delegate.empty());
+    panel.delegate(1, gameinfotest::kOrdovars, 2, 0);
+    ASSERT_EQ(lobby.requests.size(), 2u);
+    EXPECT_EQ(lobby.requests[1].race, gameinfotest::kOrdovars);
+    EXPECT_EQ(lobby.requests[1].hero, 2);
+    EXPECT_EQ(LastUsedRace(), gameinfotest::kOrdovars);
+}
+
+// Every countdown step shows on the lobby's screen and, while it is open, on the hero
+// selection panel, with the stop flag.
+TEST_F(GameSetupFormTest, TheCountdownReachesTheHeroPanelWhileItShows)
+{
+    TwoPlayers(true, true);
+    GameSetupForm& form = Show();
+    FakeHeroPanel panel(&m_host.movie);
+    panel.SetNames("_root.hero", "hero_selection_panel.swf", GameSetupForm::kHeroSelectionPanel);
+    form.AddChild(&panel);
+    for (const bool shown : {false, true})
+    {
+        panel.shown = shown;
+        form.OnCountdownChanged({3, false});
+        form.OnCountdownChanged({-1, false});
+    }
+    form.RemoveChild(&panel);
+    EXPECT_EQ(Calls("Receive_SetCountdownMessage"), 4u);
+    EXPECT_EQ(Last("Receive_SetCountdownMessage")->args[0].GetStringW(), u"Stopped");
+    EXPECT_TRUE(Last("Receive_SetCountdownMessage")->args[1].GetBool());
+    EXPECT_EQ(m_host.Recording().InvokeCount("_root.hero.Receive_SetCountdownMessage"), 2u);
+    const auto* heroCall = m_host.Recording().Journal().Last(
+        GFxJournalKind::Invoke, "_root.hero.Receive_SetCountdownMessage");
+    ASSERT_NE(heroCall, nullptr);
+    EXPECT_EQ(heroCall->args[0].GetStringW(), u"Stopped");
+}
+
+// Every update of the match sets the arbitrator's game kind: 4 for a free-for-all set-up
+// (solo or team), else 0.
+TEST_F(GameSetupFormTest, TheGameKindFollowsTheFreeForAllChoice)
+{
+    class Choice : public FreeForAllChoice
+    {
+    public:
+        bool IsSoloFreeForAll() const override { return solo; }
+        bool IsTeamFreeForAll() const override { return team; }
+        bool solo = false;
+        bool team = false;
+    };
+    TwoPlayers(false, false);
+    GameSetupForm& form = Show();
+    Choice choice;
+    FreeForAllChoice::SetInstance(&choice);
+    const struct
+    {
+        bool solo;
+        bool team;
+        int32_t kind;
+    } cases[] = {{true, false, kSetupKindFreeForAll},
+                 {false, true, kSetupKindFreeForAll},
+                 {false, false, kSetupKindSkirmish}};
+    for (const auto& c : cases)
+    {
+        choice.solo = c.solo;
+        choice.team = c.team;
+        MatchChanged();
+        EXPECT_EQ(form.GetArbitrator()->GetSetupKind(), c.kind) << c.solo << c.team;
+    }
+    FreeForAllChoice::SetInstance(nullptr);
+}
+
 // Back asks first when others are in the match and leaves on yes; alone it leaves at once. A
 // local player removed for want of a slot or kicked is told and leaves. Leaving disconnects
 // once and forgets the return form.
@@ -375,44 +498,7 @@ TEST_F(GameSetupFormTest, LeavingTheLobby)
 // The lobby as the front end shows it, clicked through the program's input road: the ready
 // button marks the host ready, back asks (a client is in the match) and yes leaves for the
 // main menu, disconnecting.
-class GameSetupScreenClickTest : public LobbyEnvironment
-{
-protected:
-    void SetUp() override
-    {
-        LobbyEnvironment::SetUp();
-        ASSERT_NO_FATAL_FAILURE(testsupport::OpenUIInputRoad("gamesetuptest"));
-        SFMovieManager* movies = SFMovieManager::Instance();
-        m_forms = new FormManager();
-        movies->AddMovie(m_forms, 2);
-        m_boxes = new FEMessageBoxManager(&m_modal);
-        movies->AddMovie(m_boxes, FEMessageBoxManager::kLayer);
-        MessageBoxManager::SetFrontEnd(m_boxes);
-        movies->Update(0.0f);
-        ASSERT_TRUE(m_forms->HasMovieView());
-    }
-    void TearDown() override
-    {
-        MessageBoxManager::SetFrontEnd(nullptr);
-        testsupport::CloseUIInputRoad("gamesetuptest");
-        LobbyEnvironment::TearDown();
-    }
-    void RunFrames(UIDriver& driver, int32_t frames)
-    {
-        SFMovieManager::Instance()->RelayoutAll();
-        for (int32_t i = 0; i < frames && !driver.HasFailed(); ++i)
-        {
-            Plat::Input::Poll();
-            InputHandlerStack::Instance()->DispatchEvents();
-            SFMovieManager::Instance()->Update(1.0f / 30.0f);
-            driver.RunFrame(-1);
-        }
-    }
-
-    FormManager* m_forms = nullptr;          // owned by the movie manager
-    FEMessageBoxManager* m_boxes = nullptr;  // likewise
-    ModalTracker m_modal;
-};
+using GameSetupScreenClickTest = LobbyScreenEnvironment;
 
 TEST_F(GameSetupScreenClickTest, ReadyThenBackAndYes)
 {

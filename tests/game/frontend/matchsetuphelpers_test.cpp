@@ -193,6 +193,7 @@ TEST_F(MatchSetupHelpersTest, RandomRacesAndHeroesFollowTheSetupSeed)
     {
         MatchSetupHelpers::GetSetupRandom().SetSeed(99);
         std::vector<uint8_t> races;
+        races.reserve(40);
         for (int i = 0; i < 40; ++i)
         {
             races.push_back(GetRandomRaceID(flags));

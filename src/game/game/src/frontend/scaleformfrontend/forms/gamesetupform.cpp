@@ -324,9 +324,10 @@ void GameSetupForm::OnMatchEvent(const Net::MatchEvent& event)
             const auto* updated = dynamic_cast<const Net::MatchInfoUpdatedEvent*>(&event);
             if (m_startButton && updated != nullptr)
             {
+                // Readiness is not handed on as a change: the countdown begins only once every
+                // player is ready, and a start at once on readiness would cut it short.
                 m_startButton->OnMatchEvent(StartButtonHelper::kMatchChanged, &updated->previous,
                                             &updated->matchInfo);
-                m_startButton->OnMatchEvent(StartButtonHelper::kReadyChanged, nullptr, nullptr);
             }
             RefreshReadyState();
             if (m_arbitrator)
@@ -339,12 +340,6 @@ void GameSetupForm::OnMatchEvent(const Net::MatchEvent& event)
         }
         case Net::kMatchEventHostMigration:
             RefreshReadyState();
-            break;
-        case Net::kMatchEventMatchInfoAck:
-            if (m_startButton)
-            {
-                m_startButton->OnMatchEvent(StartButtonHelper::kReadyChanged, nullptr, nullptr);
-            }
             break;
         default:
             break;
@@ -435,9 +430,13 @@ void GameSetupForm::LeaveToPreviousForm()
 
 void GameSetupForm::OnCountdownChanged(const SetupArbitrator::CountdownState& countdown)
 {
-    FEHelper::AnnounceCountdown(countdown);
+    PlayFrontEndSound(FEHelper::kCountdownSound);
     LocString text;
     const bool stopped = FEHelper::FormatCountdownText(countdown, text);
+    if (ChatChannelsPanel* chat = FEHelper::GetLobbyChatPanel())
+    {
+        chat->BroadcastSystemText(text.GetText());
+    }
     Send("Receive_SetCountdownMessage",
          {GFxValue::MakeStringW(text.c_str()), GFxValue::MakeBool(stopped)});
     if (m_startButton)
@@ -494,7 +493,6 @@ void GameSetupForm::OnClickReady(const char* /*args*/)
     {
         return;
     }
-    PlayFrontEndSound(kClickSound);
     if (m_startButton)
     {
         m_startButton->OnPress();
