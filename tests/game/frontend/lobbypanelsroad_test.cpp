@@ -7,13 +7,11 @@
 #include <string>
 #include <vector>
 
-#include "game/game/src/frontend/scaleformfrontend/femessageboxmanager.h"
 #include "game/game/src/frontend/scaleformfrontend/formmanager.h"
 #include "game/game/src/frontend/scaleformfrontend/forms/gamesetupform.h"
 #include "game/game/src/frontend/scaleformfrontend/forms/panels/heroselectpanel.h"
 #include "game/game/src/frontend/scaleformfrontend/forms/panels/playerlistpanel.h"
 #include "game/game/src/frontend/scaleformfrontend/formscreenmovie.h"
-#include "game/game/src/frontend/scaleformfrontend/modaltracker.h"
 #include "game/game/src/frontend/scaleformfrontend/popupmenumanager.h"
 #include "game/game/src/frontend/scaleformfrontend/transitioncontrolform.h"
 #include "game/scaleform/sfmoviemanager.h"
@@ -29,28 +27,15 @@ namespace
 {
 using namespace lobbysetuptest;
 
-class LobbyPanelsRoadTest : public LobbyEnvironment
+// The lobby's screens on the input road, with the front end's popup menu.
+class LobbyPanelsRoadTest : public LobbyScreenEnvironment
 {
 protected:
     void SetUp() override
     {
-        LobbyEnvironment::SetUp();
-        ASSERT_NO_FATAL_FAILURE(testsupport::OpenUIInputRoad("lobbypanelsroad"));
-        SFMovieManager* movies = SFMovieManager::Instance();
-        m_forms = new FormManager();
-        movies->AddMovie(m_forms, 2);
-        movies->AddMovie(new PopupMenuManager(), PopupMenuManager::kLayer);
-        m_boxes = new FEMessageBoxManager(&m_modal);
-        movies->AddMovie(m_boxes, FEMessageBoxManager::kLayer);
-        MessageBoxManager::SetFrontEnd(m_boxes);
-        movies->Update(0.0f);
-        ASSERT_TRUE(m_forms->HasMovieView());
-    }
-    void TearDown() override
-    {
-        MessageBoxManager::SetFrontEnd(nullptr);
-        testsupport::CloseUIInputRoad("lobbypanelsroad");
-        LobbyEnvironment::TearDown();
+        LobbyScreenEnvironment::SetUp();
+        SFMovieManager::Instance()->AddMovie(new PopupMenuManager(), PopupMenuManager::kLayer);
+        SFMovieManager::Instance()->Update(0.0f);
     }
     void ShowLobby()
     {
@@ -59,10 +44,6 @@ protected:
         m_forms->SetStartScreen(GameSetupForm::kFormId);
         TransitionToScreenWithCallback(GameSetupForm::kFormId, init);
     }
-
-    FormManager* m_forms = nullptr;          // owned by the movie manager
-    FEMessageBoxManager* m_boxes = nullptr;  // likewise
-    ModalTracker m_modal;
 };
 
 TEST_F(LobbyPanelsRoadTest, TheOwnRowsReadyMarkAndHeroButtonLeadToAChosenRaceAndHero)
