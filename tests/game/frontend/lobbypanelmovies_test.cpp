@@ -31,7 +31,7 @@ TEST(LobbyPanelMovies, OurDescriptionsKeepThePanelsContracts)
                           "/heroes_mc/hero_3/label", "/heroes_mc/race_5/label",
                           "/heroes_mc/race_txt"};
     heroes.calls = {
-        "Receive_ShowHeroSelect", "Receive_HideHeroSelect", "Receive_SetRaceIcon",
+        "Receive_ShowHeroSelect", "Receive_HideHeroSelect", "Receive_SetRaceTitle",
         "Receive_SetHeroNames", "Receive_SetRaceNames", "Receive_SetHeroRotationVisible",
         // The army drop-down the picker makes.
         "Receive_CreateDropDownBox", "Receive_DropDownBoxAddItem", "Receive_DropDownBoxSelectItem"};

@@ -133,4 +133,27 @@ TEST_F(LobbyPanelsRoadTest, TheHostAddsAComputerThroughAClosedSlotsPopup)
     EXPECT_EQ(write.status, Net::kSlotComputer);
     EXPECT_EQ(lobby.match.slots[1].raceStat1, 2);  // the third difficulty
 }
+// The set-up form's own hero button on a slot without a race yet: the panel shows the first
+// race of the mod with its heroes, and a hero picked there makes that race the choice.
+TEST_F(LobbyPanelsRoadTest, ASlotWithoutARaceShowsTheFirstRaceToChooseFrom)
+{
+    lobby.AddPlayer(kHostUser, kHostStation, 0, false, lobby.match.changeNumber, 0);
+    lobby.match.slots[0].raceID = Net::kNoRace;
+    lobby.match.slots[0].factionID = Net::kNoRace;
+    ShowLobby();
+    UIDriver driver = testsupport::Driver(
+        "step { frame = 1, wait = 'ui/movies/front_end/game_setup_movie' }\n"
+        "step { frame = 1, wait = 'ui/movies/front_end/player_list_panel' }\n"
+        "step { after = 4, click = 'game_setup_movie:/button_select_hero' }\n"
+        "step { after = 0, wait = 'ui/movies/front_end/hero_selection_panel', frames = 30 }\n"
+        "step { after = 2, expect = 'Receive_SetRaceTitle', movie = 'hero_selection_panel' }\n"
+        "step { after = 0, click = 'hero_selection_panel:/heroes_mc/hero_1' }\n"
+        "step { after = 2, click = 'hero_selection_panel:/heroes_mc/button_accept' }\n");
+    testsupport::RunUIFrames(driver, 60);
+    ASSERT_FALSE(driver.HasFailed()) << driver.GetError();
+    EXPECT_TRUE(driver.IsDone());
+    ASSERT_FALSE(lobby.requests.empty());
+    EXPECT_EQ(lobby.requests.back().race, gameinfotest::kOrdovars);
+    EXPECT_EQ(lobby.requests.back().hero, 1);
+}
 }  // namespace

@@ -13,6 +13,8 @@
 #include "engine/platform/options.h"
 #include "game/game/src/app/gameapp.h"
 #include "game/game/src/app/gameinfo/gameinfoslotmetadata.h"
+#include "game/game/src/app/profile/playerprofile.h"
+#include "game/game/src/app/profile/playerprofileman.h"
 #include "game/game/src/frontend/scaleformfrontend/fehelper/feoperations.h"
 #include "game/game/src/frontend/scaleformfrontend/fehelper/matchsetuphelpers.h"
 #include "game/game/src/frontend/scaleformfrontend/formarguments.h"
@@ -76,6 +78,39 @@ uint8_t RaceAtDropDownPosition(int32_t position)
         }
     }
     return HeroSelectPanel::kNone;
+}
+
+// Whether the mod set-up has a race of that id.
+bool IsKnownRace(uint8_t race)
+{
+    const ModSetup* setup = ModSetup::Instance();
+    if (setup == nullptr)
+    {
+        return false;
+    }
+    for (size_t i = 0; i < setup->GetRaceCount(); ++i)
+    {
+        if (setup->GetRaceIDAt(i) == race)
+        {
+            return true;
+        }
+    }
+    return false;
+}
+
+// The race shown for a slot that has none yet: the profile's last used race when the mod
+// knows it, else the race drop-down's first race; 255 without either.
+uint8_t PreselectedRace()
+{
+    const PlayerProfileMan* profiles = PlayerProfileMan::Instance();
+    const PlayerProfile* profile = profiles != nullptr ? profiles->GetCurrentProfile() : nullptr;
+    int32_t last = HeroSelectPanel::kNone;
+    if (profile != nullptr && profile->ReadSettingInt("live", "LastUsedRaceID", last) &&
+        last >= 0 && last < HeroSelectPanel::kRandom && IsKnownRace(static_cast<uint8_t>(last)))
+    {
+        return static_cast<uint8_t>(last);
+    }
+    return RaceAtDropDownPosition(0);
 }
 
 // The squad of a race's hero: the hero entry of the race's loaded race bag; null when the
@@ -345,6 +380,13 @@ void HeroSelectPanel::Receive_SetRaceIcon(uint8_t race)
     }
     SendToPanel(*this, m_screen.GetMovie(), "Receive_SetRaceIcon",
                 {GFxValue::MakeString(name.c_str())});
+    // The screen titles the race by its display name.
+    if (FormScreenMovie* screen = m_screen.GetMovie())
+    {
+        std::u16string title;
+        FEHelpers::HeroListSource::Instance().GetRaceDisplayName(race, title);
+        SFCallInvoke(screen, "Receive_SetRaceTitle", {GFxValue::MakeStringW(title.c_str())});
+    }
 }
 
 void HeroSelectPanel::ShowHeroModel()
@@ -418,6 +460,11 @@ void HeroSelectPanel::RememberHero(uint8_t race, uint8_t hero)
 void HeroSelectPanel::ApplyRace(int32_t slot, uint8_t race)
 {
     SetLobbyChatVisible(false);
+    if (race == kNone)
+    {
+        // A slot without a race yet starts from the preselected one.
+        race = PreselectedRace();
+    }
     m_race = race;
     m_selection.Receive_CanAccessRace(race);
     m_shownRace = race == kRandom ? GetRandomRaceID(kRandomRaceFlags) : race;

@@ -111,9 +111,10 @@ public:
 
     // ---- Choice
     // Takes the race for the slot: the lobby chat hidden, the race shown (a random race for
-    // 254), the scene script loaded, the hero model and rotation shown, the chapter list
-    // rebuilt for the race, then the result delegate hears (slot, race, hero, chapter index) —
-    // with the race as given, 254 for random.
+    // 254; for 255, a slot without a race yet, the profile's last used race when the mod knows
+    // it, else the race drop-down's first), the scene script loaded, the hero model and
+    // rotation shown, the chapter list rebuilt for the race, then the result delegate hears
+    // (slot, race, hero, chapter index), 254 for random.
     void ApplyRace(int32_t slot, uint8_t race);
     uint8_t GetRememberedHero(uint8_t race) const;
     void RememberHero(uint8_t race, uint8_t hero);
