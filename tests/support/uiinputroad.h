@@ -47,6 +47,21 @@ inline void CloseUIInputRoad(const char* source)
     fs::FilePath::RemoveAlias("DATA", source);
 }
 
+// Frames as the program runs them, the movies laid out on the window first: the input polled
+// and dispatched, the movie manager updated, then the driver's frame; no further frame once a
+// step failed.
+inline void RunUIFrames(UIDriver& driver, int32_t frames, float frameSeconds = 1.0f / 30.0f)
+{
+    SFMovieManager::Instance()->RelayoutAll();
+    for (int32_t i = 0; i < frames && !driver.HasFailed(); ++i)
+    {
+        Plat::Input::Poll();
+        InputHandlerStack::Instance()->DispatchEvents();
+        SFMovieManager::Instance()->Update(frameSeconds);
+        driver.RunFrame(-1);
+    }
+}
+
 // A driver of the script `text`; a script that does not read fails the test.
 inline UIDriver Driver(const std::string& text)
 {
@@ -54,20 +69,5 @@ inline UIDriver Driver(const std::string& text)
     std::string error;
     EXPECT_TRUE(ReadUIScriptText(text, "t.lua", script, error)) << error;
     return UIDriver(std::move(script));
-}
-
-// Runs up to `frames` UI frames as the program does (input polled and dispatched, the movies
-// updated at 30 frames a second, then the script's frame), the movies laid out on the window
-// first; stops early when the script fails.
-inline void RunUIFrames(UIDriver& driver, int32_t frames)
-{
-    SFMovieManager::Instance()->RelayoutAll();
-    for (int32_t i = 0; i < frames && !driver.HasFailed(); ++i)
-    {
-        Plat::Input::Poll();
-        InputHandlerStack::Instance()->DispatchEvents();
-        SFMovieManager::Instance()->Update(1.0f / 30.0f);
-        driver.RunFrame(-1);
-    }
 }
 }  // namespace testsupport
