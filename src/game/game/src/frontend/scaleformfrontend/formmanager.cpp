@@ -7,7 +7,10 @@
 #include "game/game/src/frontend/scaleformfrontend/forms/panels/cinematicspanel.h"
 #include "game/game/src/frontend/scaleformfrontend/forms/panels/gameoptionspanel.h"
 #include "game/game/src/frontend/scaleformfrontend/forms/panels/mappreferencespanel.h"
+#include "game/game/src/frontend/scaleformfrontend/forms/panels/heroselectpanel.h"
 #include "game/game/src/frontend/scaleformfrontend/forms/panels/newspanel.h"
+#include "game/game/src/frontend/scaleformfrontend/forms/panels/playerlistpanel.h"
+#include "game/game/src/frontend/scaleformfrontend/forms/postgamestatsform.h"
 #include "game/game/src/frontend/scaleformfrontend/forms/rankmessagebox.h"
 #include "game/game/src/frontend/scaleformfrontend/mainmenuform.h"
 #include "game/game/src/frontend/scaleformfrontend/optionsform.h"
@@ -55,6 +58,8 @@ void FormManager::Construct()
 void FormManager::RegisterFactories()
 {
     // The forms of this program; every other form id loads nothing.
+    // The statistics screen after a multiplayer match.
+    m_registry->Register<PostGameStatsForm>();
     m_registry->Register<MainMenuForm>();
     m_registry->Register<OptionsForm>();
     m_registry->Register<TransitionControlForm>();
@@ -65,6 +70,9 @@ void FormManager::RegisterFactories()
     // The game options and map preferences panels of the lobby screens.
     m_registry->Register<GameOptionsPanel>();
     m_registry->Register<MapPreferencesPanel>();
+    // The lobby's player list and hero selection panels.
+    m_registry->Register<PlayerListPanel>();
+    m_registry->Register<HeroSelectPanel>();
     // The lobby of a hosted or joined match.
     m_registry->Register<GameSetupForm>();
 }
