@@ -23,9 +23,7 @@
 #include "game/gamemod/mod/modsetup.h"
 #include "game/scaleform/sfmoviemanager.h"
 #include "game/scaleform/uidriver.h"
-#include "shared/network/internal/interfaces/accountinterface.h"
-#include "shared/network/internal/interfaces/networkmanager.h"
-#include "shared/network/internal/interfaces/nomatch.h"
+#include "postgametestsupport.h"
 #include "support/uiinputroad.h"
 
 namespace
@@ -34,47 +32,7 @@ using PartyProgressionHelper::PartyProgresser;
 using testsupport::Driver;
 
 constexpr float kFrameTime = 1.0f / 30.0f;
-constexpr uint64_t kAnn = 101;
-constexpr uint64_t kBo = 202;
-
-class ClickAccount : public Net::LocalAccount
-{
-public:
-    ClickAccount() : LocalAccount({}) {}
-    bool IsConnected() const override { return true; }
-    bool GetProfileInfo(int32_t controller, Net::ProfileInfo& out) const override
-    {
-        out = Net::ProfileInfo();
-        out.userID = kAnn;
-        out.name = u"Ann";
-        return controller == 0;
-    }
-};
-
-class ClickMatch : public Net::NoMatch
-{
-public:
-    bool IsConnected() const override { return true; }
-};
-
-class ClickRelationships : public Net::RelationshipInterface
-{
-public:
-    int32_t GetRelationship(uint64_t) const override { return 0; }
-    void SendNotification(uint64_t, int32_t, bool) override {}
-};
-
-class ClickNetwork : public Net::NetworkManager
-{
-public:
-    Net::AccountInterface* GetAccountInterface() override { return &account; }
-    Net::MatchInterface* GetMatchInterface() override { return &match; }
-    Net::RelationshipInterface* GetRelationshipInterface() override { return &relationships; }
-
-    ClickAccount account;
-    ClickMatch match;
-    ClickRelationships relationships;
-};
+using postgametest::kAnn;
 
 class PostGameClickTest : public ::testing::Test
 {
@@ -84,27 +42,8 @@ protected:
         PartyProgresser::Instance().Reinitialise();
         MonitorServices::SetInstance(&m_services);
         Net::NetworkManager::InstallForTests(&m_network);
-        m_setup.SetSlotCount(2);
-        m_setup.SetSlotName(0, u"Ann");
-        m_setup.SetSlotName(1, u"Bo");
-        m_setup.SetSlotOnlineId(0, 0, static_cast<uint32_t>(kAnn));
-        m_setup.SetSlotOnlineId(1, 0, static_cast<uint32_t>(kBo));
-        m_setup.SetPlayerMap({{0, 1000, 0}, {1, 1001, 0}});
+        postgametest::FillMatch(m_setup, m_match, false);
         ModSetup::SetInstance(&m_setup);
-        m_match.SetPlayerCount(2);
-        const GameInfo::PlayerKind kinds[] = {GameInfo::LocalHuman, GameInfo::RemoteHuman};
-        const uint64_t users[] = {kAnn, kBo};
-        const char16_t* names[] = {u"Ann", u"Bo"};
-        for (size_t i = 0; i < 2; ++i)
-        {
-            GameInfo::PlayerInfo& player = m_match.GetPlayer(i);
-            player.kind = kinds[i];
-            player.userId = users[i];
-            player.name = names[i];
-            player.playerId = static_cast<int32_t>(1000 + i);
-        }
-        m_match.SetMatchFlag(true);
-        m_match.SetPlayerStatsRead(true);
 
         ASSERT_NO_FATAL_FAILURE(testsupport::OpenUIInputRoad("postgameclicktest"));
         SFMovieManager* movies = SFMovieManager::Instance();
@@ -153,7 +92,7 @@ protected:
     }
 
     MonitorServicesImpl m_services;
-    ClickNetwork m_network;
+    postgametest::Network m_network;
     ModSetup m_setup;
     GameInfo m_match;
     ModalTracker m_modal;
