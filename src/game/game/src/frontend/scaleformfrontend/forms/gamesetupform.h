@@ -7,18 +7,22 @@
 // owns the set-up arbitrator (countdown and start record) and the start button helper (the
 // state of the start and ready buttons). When the arbitrator hands over the start record,
 // PopulateGameInfo turns it into the application's match description and the front end starts
-// the game.
+// the game. A start for which the host cannot draw a random race is refused with a message box;
+// the lobby stays as it is.
 //
 // Every button handler refuses while a front-end message box is open
 // ("GameSetupForm::<handler> - ignored. There is a message box."). Main thread.
 
 #include <cstdint>
+#include <initializer_list>
 #include <memory>
 #include <string>
 
 #include "game/game/src/frontend/scaleformfrontend/baseform.h"
+#include "game/game/src/frontend/scaleformfrontend/formscreenmovie.h"
 #include "game/game/src/gameobj/arbitrators/setuparbitrator.h"
 #include "game/game/src/gameobj/messages/setupmessage.h"
+#include "kits/gfx/gfxvalue.h"
 #include "shared/network/core/listener.h"
 
 namespace MatchSetupHelpers
@@ -49,6 +53,16 @@ public:
     // The refusal of a start without a race to draw for a random choice.
     static constexpr uint32_t kNoRaceTitle = 9400100;
     static constexpr uint32_t kNoRaceText = 9400101;
+    // The ready button's caption in each state of the start button helper (0 to 4).
+    static constexpr uint32_t kButtonStartText = 9400102;
+    static constexpr uint32_t kButtonCountdownText = 9400103;
+    static constexpr uint32_t kButtonStopText = 9400104;
+    static constexpr uint32_t kButtonReadyText = 9400105;
+    // Front-end sounds.
+    static constexpr int32_t kCancelSound = 1;
+    static constexpr int32_t kClickSound = 2;
+    static constexpr int32_t kDeploySound = 3;
+    static constexpr int32_t kWipeSound = 17;
 
     // What the opening form hands to the lobby.
     class InitData : public BaseForm::InitInfoData
@@ -67,18 +81,21 @@ public:
     // ---- Hooks
     // Shows the screen movie, binds "OnClickStart", "OnClickReady", "OnClickSelectHero",
     // "OnClickBack" and "OnClickCancel", takes the init data, creates the arbitrator and the
-    // start button helper (countdown 10 online, 5 otherwise, game kind 0) and, with the demo
-    // flag on the host, runs the demo set-up.
+    // start button helper (countdown 10 online, 5 otherwise, game kind 0) and, on the host,
+    // runs the demo set-up (demo flag) and fills the empty player slots with computers
+    // (populate-computers flag).
     void Initialize(const ChildRequest& request) override;
     void OnUnload() override;
-    // The arbitrator's per-frame step, then the start button.
+    // The first frame makes the child panels; every frame the arbitrator's step, then the
+    // start button.
     void OnUpdate(float seconds) override;
-    // The hero selection panel, when it joins with the remember-race switch on, chooses the
-    // remembered race ("LastUsedRaceID") for the local slot.
+    // A hero selection panel that joins reports its choices to OnHeroChosen; with the
+    // remember-race switch on, the remembered race ("LastUsedRaceID") is chosen for the local
+    // slot at once.
     void OnChildAdded(BaseForm* child) override;
 
     // Net::MatchListener: 1 a local player removed (reasons 2, 3), 4 the match changed, 5
-    // host migration; the others are ignored.
+    // host migration; 0, 1 and 4 also reach the start button helper; the others are ignored.
     void OnMatchEvent(const Net::MatchEvent& event) override;
 
     // ---- The lobby's operations
@@ -105,13 +122,29 @@ public:
     {
         return m_startButton.get();
     }
+    MatchSetupHelpers::LobbyArbitratorHost* GetArbitratorHost() const
+    {
+        return m_arbitratorHost.get();
+    }
     const std::string& GetReturnForm() const { return m_returnForm; }
     int32_t GetReturnData() const { return m_returnData; }
     bool IsDemo() const { return m_demo != 0; }
 
 private:
     void CreateHelpers();
-    void OnLeaveAnswer(int32_t button);
+    // The child panels, made once the form is in the form tree (first frame).
+    void CreateChildPanels();
+    void PopulateComputers();
+    void ShowButtonState(int32_t state);
+    // The start refused for want of a race: the box and the trace; the lobby stays.
+    void RefuseStartWithoutRace();
+    bool RefusedForMessageBox(const char* handler) const;
+    bool Send(const char* function, std::initializer_list<GFxValue> args);
+    void OnLeaveAnswer(int32_t boxId, int32_t button);
+
+    FormScreen m_screen{kFormId};
+    bool m_childPanelsPending = false;
+    uint8_t m_populateComputers = 0;
 
     // Made when the form is shown with a match; the host goes before the arbitrator.
     std::unique_ptr<MatchSetupHelpers::LobbyArbitratorHost> m_arbitratorHost;
