@@ -5,7 +5,9 @@
 #include "game/game/src/frontend/scaleformfrontend/forms/gamesetupform.h"
 #include "game/game/src/frontend/scaleformfrontend/forms/panels/chatpanel.h"
 #include "game/game/src/frontend/scaleformfrontend/forms/panels/cinematicspanel.h"
+#include "game/game/src/frontend/scaleformfrontend/forms/panels/heroselectpanel.h"
 #include "game/game/src/frontend/scaleformfrontend/forms/panels/newspanel.h"
+#include "game/game/src/frontend/scaleformfrontend/forms/panels/playerlistpanel.h"
 #include "game/game/src/frontend/scaleformfrontend/forms/postgamestatsform.h"
 #include "game/game/src/frontend/scaleformfrontend/forms/rankmessagebox.h"
 #include "game/game/src/frontend/scaleformfrontend/mainmenuform.h"
@@ -63,6 +65,9 @@ void FormManager::RegisterFactories()
     m_registry->Register<CinematicsPanel>();
     m_registry->Register<NewsPanel>();
     m_registry->Register<RankMessageBox>();
+    // The lobby's player list and hero selection panels.
+    m_registry->Register<PlayerListPanel>();
+    m_registry->Register<HeroSelectPanel>();
     // The lobby of a hosted or joined match.
     m_registry->Register<GameSetupForm>();
 }

@@ -8,8 +8,8 @@
 // cancel does. The panel remembers the last hero per race for as long as it lives. Main thread.
 //
 // Clip events: "OnSelectHero" (hero index), "OnClickAccept", "OnClickCancel", "OnClickRandom",
-// "OnSelectDropDownItem" ("<drop-down id>:<item>", drop-down 0 the race by its position in the
-// race list), "OnRotateHero" (degrees), "OnRotateHeroBegin" and "OnRotateHeroEnd".
+// "OnSelectDropDownItem" ("<drop-down id>;<item>", drop-down 0 the race by its position in the
+// race list), "OnRotateHero" (a turn in degrees), "OnRotateHeroBegin" and "OnRotateHeroEnd".
 
 #include <cstdint>
 #include <memory>
@@ -72,7 +72,6 @@ public:
     static constexpr int32_t kRandomRaceFlags = 3;
     static constexpr int32_t kRaceDropDown = 0;
     static constexpr const char* kSceneScript = "hero_selection_window";
-    static constexpr const char* kPaperdollKey = "hero_selection";
     static constexpr const char* kRenderTexture =
         "DATA:UI\\textures\\generic\\fe\\game_setup\\heroes\\hero_render_target";
     static constexpr const char* kHeroImage = "/heroes_mc/hero_image";
@@ -85,8 +84,7 @@ public:
     static constexpr int32_t kWipeSound = 17;
 
     // (slot, race, hero, chapter index) of the choice; (-1, 255, 255, -1) for a cancel.
-    using ResultDelegate =
-        fastdelegate::FastDelegate<void(int32_t slot, int32_t race, int32_t hero, int32_t chapter)>;
+    using ResultDelegate = FEHelpers::HeroSelectionPanelAccess::ResultDelegate;
     using CloseDelegate = FEHelpers::HeroSelectionPanelAccess::Delegate;
 
     explicit HeroSelectPanel(SFMovie* movie);
@@ -101,7 +99,7 @@ public:
     void OnUpdate(float seconds) override;
 
     // ---- The owner's side
-    void SetResultDelegate(ResultDelegate result) { m_result = result; }
+    void SetResultDelegate(ResultDelegate result) override { m_result = result; }
     // Opens the panel for the slot with the race (254 random): stores the close delegate
     // (empty: none) and the computer flag, shows the panel, then ApplyRace.
     void Show(int32_t slot, uint8_t race, bool computer, CloseDelegate onClose);
@@ -144,7 +142,7 @@ public:
     bool IsComputerSlot() const { return m_computer; }
     const Chapter& GetChapter() const { return m_chapter; }
     FrontEndModelScene* GetScene() const { return m_scene.get(); }
-    ArmyChapterPicker& GetChapterPicker() { return m_picker; }
+    ArmyChapterPicker& GetChapterPicker() { return *m_picker; }
     // Gives the panel a scene of its own (tests; the panel makes one when it initialises).
     void SetScene(std::unique_ptr<FrontEndModelScene> scene);
 
@@ -170,7 +168,7 @@ private:
     float m_cursorX = 0.0f;  // the cursor where a drag began, fractions of the window
     float m_cursorY = 0.0f;
     uint8_t m_shownRace = kNone;
-    ArmyChapterPicker m_picker;
+    std::unique_ptr<ArmyChapterPicker> m_picker;  // on the panel's screen once initialised
     ModelViewHolder m_modelView;
     Chapter m_chapter;
     FormScreen m_screen{kFormId};
