@@ -7,7 +7,6 @@
 #include <string>
 #include <vector>
 
-#include "engine/platform/input.h"
 #include "game/game/src/app/gameinfo/gameinfo.h"
 #include "game/game/src/app/monitors/monitorservices.h"
 #include "game/game/src/frontend/partyprogression/partyprogressionhelper.h"
@@ -19,7 +18,6 @@
 #include "game/game/src/frontend/scaleformfrontend/modaltracker.h"
 #include "game/game/src/frontend/scaleformfrontend/popupmenumanager.h"
 #include "game/game/src/frontend/scaleformfrontend/transitioncontrolform.h"
-#include "game/gameengine/ui/inputhandlerstack.h"
 #include "game/gamemod/mod/modsetup.h"
 #include "game/scaleform/sfmoviemanager.h"
 #include "game/scaleform/uidriver.h"
@@ -31,7 +29,6 @@ namespace
 using PartyProgressionHelper::PartyProgresser;
 using testsupport::Driver;
 
-constexpr float kFrameTime = 1.0f / 30.0f;
 using postgametest::kAnn;
 
 class PostGameClickTest : public ::testing::Test
@@ -79,18 +76,6 @@ protected:
         return form;
     }
 
-    void RunFrames(UIDriver& driver, int32_t frames)
-    {
-        SFMovieManager::Instance()->RelayoutAll();
-        for (int32_t i = 0; i < frames && !driver.HasFailed(); ++i)
-        {
-            Plat::Input::Poll();
-            InputHandlerStack::Instance()->DispatchEvents();
-            SFMovieManager::Instance()->Update(kFrameTime);
-            driver.RunFrame(-1);
-        }
-    }
-
     MonitorServicesImpl m_services;
     postgametest::Network m_network;
     ModSetup m_setup;
@@ -111,7 +96,7 @@ TEST_F(PostGameClickTest, ARowOpensItsPopupAndBackLeadsToTheMainMenu)
         "step { frame = 1, wait = 'ui/movies/front_end/mp_postgame' }\n"
         "step { frame = 2, click = 'mp_postgame:/player_1' }\n"
         "step { frame = 4, expect = 'OnClickPlayer', movie = 'mp_postgame', count = 1 }\n");
-    RunFrames(driver, 10);
+    testsupport::RunUIFrames(driver, 10);
     ASSERT_FALSE(driver.HasFailed()) << driver.GetError();
     EXPECT_TRUE(driver.IsDone());
     EXPECT_TRUE(m_popup->IsShown());
@@ -124,7 +109,7 @@ TEST_F(PostGameClickTest, ARowOpensItsPopupAndBackLeadsToTheMainMenu)
         "step { frame = 1, wait = 'ui/movies/front_end/mp_postgame' }\n"
         "step { frame = 2, click = 'mp_postgame:/button_back' }\n"
         "step { frame = 3, wait = 'ui/movies/front_end/main_menu' }\n");
-    RunFrames(back, 80);
+    testsupport::RunUIFrames(back, 80);
     ASSERT_FALSE(back.HasFailed()) << back.GetError();
     EXPECT_TRUE(back.IsDone());
     EXPECT_EQ(PartyProgresser::Instance().GetUserProgression(kAnn),
