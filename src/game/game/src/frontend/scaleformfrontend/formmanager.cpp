@@ -2,6 +2,10 @@
 
 #include "engine/debug/trace.h"
 #include "game/game/src/frontend/scaleformfrontend/baseform.h"
+#include "game/game/src/frontend/scaleformfrontend/forms/campaignsavegameselectionform.h"
+#include "game/game/src/frontend/scaleformfrontend/forms/campaignselectionform.h"
+#include "game/game/src/frontend/scaleformfrontend/forms/gamelistform.h"
+#include "game/game/src/frontend/scaleformfrontend/forms/panels/campaignpartypanel.h"
 #include "game/game/src/frontend/scaleformfrontend/forms/panels/chatpanel.h"
 #include "game/game/src/frontend/scaleformfrontend/forms/panels/cinematicspanel.h"
 #include "game/game/src/frontend/scaleformfrontend/forms/panels/newspanel.h"
@@ -59,6 +63,11 @@ void FormManager::RegisterFactories()
     m_registry->Register<CinematicsPanel>();
     m_registry->Register<NewsPanel>();
     m_registry->Register<RankMessageBox>();
+    // The game list and the campaign entry screens.
+    m_registry->Register<GameListForm>();
+    m_registry->Register<CampaignSelectionForm>();
+    m_registry->Register<CampaignSaveGameSelectionForm>();
+    m_registry->Register<CampaignPartyPanel>();
 }
 
 FormManager::~FormManager()
