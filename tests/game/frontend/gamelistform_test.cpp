@@ -15,9 +15,9 @@
 #include "game/game/src/app/monitors/monitorservices.h"
 #include "game/game/src/frontend/scaleformfrontend/femessageboxmanager.h"
 #include "game/game/src/frontend/scaleformfrontend/formmanager.h"
-#include "game/game/src/frontend/scaleformfrontend/formscreenmovie.h"
 #include "game/game/src/frontend/scaleformfrontend/forms/gamelistform.h"
 #include "game/game/src/frontend/scaleformfrontend/forms/gamesetupform.h"
+#include "game/game/src/frontend/scaleformfrontend/formscreenmovie.h"
 #include "game/game/src/frontend/scaleformfrontend/inputboxmanager.h"
 #include "game/game/src/frontend/scaleformfrontend/mainmenuform.h"
 #include "game/game/src/frontend/scaleformfrontend/modaltracker.h"
@@ -27,7 +27,6 @@
 #include "game/gameengine/worldmanager.h"
 #include "game/gamemod/mod/modsetup.h"
 #include "game/gamemodui/panels/messageboxmanager.h"
-#include "shared/network/internal/interfaces/matchoptions.h"
 #include "game/scaleform/sfmoviemanager.h"
 #include "game/scaleform/uicontract.h"
 #include "game/scaleform/uidriver.h"
@@ -38,6 +37,7 @@
 #include "shared/network/core/listener.h"
 #include "shared/network/internal/interfaces/accountinterface.h"
 #include "shared/network/internal/interfaces/matchinfo.h"
+#include "shared/network/internal/interfaces/matchoptions.h"
 #include "shared/network/internal/interfaces/matchslotinfo.h"
 #include "shared/network/internal/interfaces/networkmanager.h"
 #include "shared/network/internal/interfaces/nomatch.h"
@@ -74,8 +74,8 @@ public:
                      int32_t) override
     {
     }
-    void HostWithPassword(uint32_t, const std::u16string&, const std::u16string&, uint32_t,
-                          int32_t, const std::u16string&) override
+    void HostWithPassword(uint32_t, const std::u16string&, const std::u16string&, uint32_t, int32_t,
+                          const std::u16string&) override
     {
     }
 
@@ -194,10 +194,10 @@ Net::AdvertisementInfo CountExample(std::u16string name = u"Count example")
     advertisement.hostUserID = 31;
     advertisement.serviceType = Net::AdvertisementInfo::kServiceLocalNetwork;
     advertisement.options = Net::MatchOptions().ToText();  // victory condition 0
-    advertisement.slots = {
-        Slot(Net::kSlotPlayer, 31, u"Host"), Slot(Net::kSlotPlayer, 32), Slot(Net::kSlotPlayer, 33),
-        Slot(Net::kSlotComputer, 0),         Slot(Net::kSlotPlayer, 0),  Slot(Net::kSlotPlayer, 0),
-        Slot(Net::kSlotObserver, 34),        Slot(Net::kSlotClosedObserver, 0)};
+    advertisement.slots = {Slot(Net::kSlotPlayer, 31, u"Host"), Slot(Net::kSlotPlayer, 32),
+                           Slot(Net::kSlotPlayer, 33),          Slot(Net::kSlotComputer, 0),
+                           Slot(Net::kSlotPlayer, 0),           Slot(Net::kSlotPlayer, 0),
+                           Slot(Net::kSlotObserver, 34),        Slot(Net::kSlotClosedObserver, 0)};
     return advertisement;
 }
 
@@ -243,7 +243,8 @@ std::vector<std::vector<std::string>> CallArgs(SFMovie* movie, const std::string
                         args.push_back(std::to_string(static_cast<long long>(arg.GetNumber())));
                         break;
                     case GFxValue::StringW:
-                        args.push_back(std::string(arg.GetStringW().begin(), arg.GetStringW().end()));
+                        args.push_back(
+                            std::string(arg.GetStringW().begin(), arg.GetStringW().end()));
                         break;
                     default:
                         args.push_back(arg.GetString());
@@ -816,10 +817,10 @@ TEST_F(GameListTest, AnswersOpenTheSetupOrReportTheFailure)
         ASSERT_EQ(m_network.match.slots.size(), hostPrepared ? 8u : 0u);
         if (hostPrepared)
         {
-            EXPECT_EQ(m_network.match.slots[3], (std::vector<int32_t>{3, Net::kSlotPlayer, 0, 254,
-                                                                      254, 0}));
-            EXPECT_EQ(m_network.match.slots[4], (std::vector<int32_t>{4, Net::kSlotPlayer, 1, 254,
-                                                                      254, 0}));
+            EXPECT_EQ(m_network.match.slots[3],
+                      (std::vector<int32_t>{3, Net::kSlotPlayer, 0, 254, 254, 0}));
+            EXPECT_EQ(m_network.match.slots[4],
+                      (std::vector<int32_t>{4, Net::kSlotPlayer, 1, 254, 254, 0}));
         }
     }
 }
@@ -882,9 +883,9 @@ TEST(GameListMovie, OurDescriptionAnswersEveryCallTheListMakes)
     std::string error;
     ASSERT_TRUE(LoadUIDescriptionFile(kGameListMovie, movie, error)) << error;
     UIContract contract;
-    contract.widgetPaths = {"/title",        "/row_0",        "/row_0_again",   "/row_0/name",
+    contract.widgetPaths = {"/title",         "/row_0",       "/row_0_again",    "/row_0/name",
                             "/row_2/players", "/column_name", "/column_players", "/details/name",
-                            "/button_join",  "/button_host",  "/button_back"};
+                            "/button_join",   "/button_host", "/button_back"};
     contract.calls = {"Receive_PopulateGameList", "Receive_PopulateGameDetails",
                       "Receive_SetHostButtonEnabled", "Receive_ShowSort"};
     contract.events = {"OnEntryClick", "OnEntryDoubleClick", "OnClickBack",

@@ -756,9 +756,9 @@ void GameListForm::PopulateGameList()
     };
     std::vector<GFxValue> args;
     args.push_back(GFxValue::MakeNumber(m_selected));
-    args.push_back(text(
-        Localizer::GetString(IsLocalNetwork() ? kLocalNetworkListTitle : kOnlineListTitle)
-            .GetText()));
+    args.push_back(
+        text(Localizer::GetString(IsLocalNetwork() ? kLocalNetworkListTitle : kOnlineListTitle)
+                 .GetText()));
     for (const Net::AdvertisementInfo& advertisement : m_advertisements)
     {
         const ScenarioInfo scenario = MatchSetupHelpers::FindSetupScenario(advertisement.mapName);

@@ -42,7 +42,8 @@ Net::VoiceInterface* CampaignPartyPanel::Voice() const
 
 void CampaignPartyPanel::Initialize(const ChildRequest& /*request*/)
 {
-    RegisterHandler("OnItemClick", fastdelegate::MakeDelegate(this, &CampaignPartyPanel::OnItemClick));
+    RegisterHandler("OnItemClick",
+                    fastdelegate::MakeDelegate(this, &CampaignPartyPanel::OnItemClick));
     SendPartyList();
     RefreshVoice();
     ShowWhenConnected();
