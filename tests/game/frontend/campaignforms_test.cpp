@@ -66,8 +66,8 @@ protected:
         manager = std::make_unique<FormManager>(view.Get());
         Recording().RaiseFSCommand("OnLoadInit",
                                    "name:=_root.screen;url:=campaign_selection_form.swf");
-        form = dynamic_cast<CampaignSelectionForm*>(
-            manager->FindForm(CampaignSelectionForm::kFormId));
+        form =
+            dynamic_cast<CampaignSelectionForm*>(manager->FindForm(CampaignSelectionForm::kFormId));
         ASSERT_NE(form, nullptr);
         form->SetFrontEnd(&frontEnd);
     }
@@ -208,7 +208,7 @@ TEST_F(CampaignSaveSelectionTest, AnOverwriteAnswerOtherThanThreeKeepsTheIndex)
         size_t sounds;
     };
     const Case cases[] = {
-        {true, 3, {2}, -1, 1}, {true, 4, {}, 2, 1}, {true, 1, {}, 2, 1},
+        {true, 3, {2}, -1, 1}, {true, 4, {}, 2, 1},  {true, 1, {}, 2, 1},
         {true, 2, {}, 2, 1},   {false, 3, {}, 2, 0},
     };
     for (const Case& c : cases)

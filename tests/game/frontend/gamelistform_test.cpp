@@ -543,6 +543,24 @@ TEST_F(GameListTest, ShowSendsTheRowsOfItsList)
     }
 }
 
+// The lists are asked for at the show and again every five seconds; a change of the list
+// sends the rows again.
+TEST_F(GameListTest, TheListIsAskedForAgainAndFollowed)
+{
+    GameListForm* list = ShowList(1);
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(m_network.advertisements.refreshes, 1);
+    list->OnUpdate(4.0f);
+    EXPECT_EQ(m_network.advertisements.refreshes, 1);
+    EXPECT_EQ(CallArgs(Screen(), "Receive_PopulateGameList").size(), 1u);
+    m_network.advertisements.local = {CountExample()};
+    list->OnUpdate(1.0f);
+    EXPECT_EQ(m_network.advertisements.refreshes, 2);
+    EXPECT_EQ(list->GetAdvertisements().size(), 1u);
+    list->OnUpdate(0.1f);  // unchanged: nothing sent
+    EXPECT_EQ(CallArgs(Screen(), "Receive_PopulateGameList").size(), 2u);
+}
+
 // A row clicked once shows its details; clicked twice in quick succession it is joined; a
 // second click after the double-click time is a click again.
 TEST_F(GameListTest, ADoubleClickJoinsARow)

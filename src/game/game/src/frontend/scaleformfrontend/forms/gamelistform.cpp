@@ -267,6 +267,16 @@ void GameListForm::CancelConnection()
 void GameListForm::OnUpdate(float seconds)
 {
     BaseForm::OnUpdate(seconds);
+    m_sinceRefresh += seconds;
+    if (m_sinceRefresh >= kRefreshSeconds)
+    {
+        // Matches hosted since the list was asked for appear with the next answer.
+        m_sinceRefresh = 0.0f;
+        if (Net::AdvertisementInterface* advertisements = Advertisements())
+        {
+            advertisements->RefreshAdvertisements();
+        }
+    }
     if (RefreshList())
     {
         PopulateGameList();
