@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/filesystem/filepath.h"
 #include "formtestsupport.h"
 #include "frontendmodelscenetestsupport.h"
 #include "game/game/src/app/monitors/monitorservices.h"
@@ -62,6 +63,7 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(blueprints.IsLoaded()) << blueprints.Errors();
+        ASSERT_TRUE(fs::FilePath::AddAlias("DATA", "campaignselectiontest", AFL2_SAMPLE_DATA, 0));
         SFMovieManager::Create();
         manager = std::make_unique<FormManager>(view.Get());
         Recording().RaiseFSCommand("OnLoadInit",
@@ -76,6 +78,7 @@ protected:
         manager.reset();
         SFMovieManager::Destroy();
         CampaignManager::Destroy();
+        fs::FilePath::RemoveAlias("DATA", "campaignselectiontest");
     }
 
     RecordingMovieView& Recording() const { return static_cast<RecordingMovieView&>(*view); }
@@ -106,6 +109,7 @@ TEST_F(CampaignSelectionTest, HideThenShowRebuildsTheScene)
     form->OnVisibilityChanged(true);
     const FrontEndModelScene* first = form->GetScene();
     ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->GetSceneScript(), CampaignSelectionForm::kSceneScript);
     EXPECT_TRUE(frontEnd.IsActiveOwner(CampaignSelectionForm::kActiveOwner));
     form->OnVisibilityChanged(true);
     EXPECT_EQ(form->GetScene(), first);

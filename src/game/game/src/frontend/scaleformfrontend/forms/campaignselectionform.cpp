@@ -109,6 +109,10 @@ void CampaignSelectionForm::CreateScene()
     {
         dbTracef("CampaignSelectionForm - no paperdoll page '%s'", kPaperdollKey);
     }
+    if (!m_scene->LoadSceneScript(kSceneScript))
+    {
+        dbTracef("CampaignSelectionForm - the scene script '%s' did not load", kSceneScript);
+    }
     if (m_sceneClip != nullptr)
     {
         m_sceneClip->SetVisible(true);
