@@ -770,6 +770,20 @@ TEST_F(GameListTest, OnlineTheNamePassesTheWordFilter)
     }
 }
 
+// Without online play no word filter can answer: the online list hosts the name at once as
+// the local network's does, instead of waiting for an answer that never comes.
+TEST_F(GameListTest, WithoutOnlinePlayTheNameIsHostedAtOnce)
+{
+    GameListForm* list = ShowList(0);
+    ASSERT_NE(list, nullptr);
+    list->OnHostNameEntered(1, LocString(u"Fort"));
+    EXPECT_TRUE(m_network.account.verified.empty());
+    ASSERT_EQ(hosted.size(), 1u);
+    EXPECT_FALSE(hosted[0].local);
+    EXPECT_EQ(hosted[0].name, u"Fort");
+    EXPECT_TRUE(list->IsJoining());
+}
+
 // The answers of a join or host: the joining box closes; success opens the set-up screen (a
 // host resets its eight slots and publishes the default options first); failure says so and
 // the list stays.
