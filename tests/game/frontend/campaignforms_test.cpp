@@ -341,7 +341,7 @@ TEST(CampaignFormMovies, OurDescriptionsKeepTheFormsContracts)
         {"campaign_selection_form.uid", {{"/squad_view", "/title"}, {}, {}}},
         {"campaign_save_game_selection_form.uid",
          {{"/save_0", "/save_4", "/replace_0", "/replace_4", "/button_back"},
-          {},
+          {"SetCampaignInfo"},
           {"OnChooseSave", "OnReplaceSave", "OnClickBack"}}},
         {"campaign_party_panel.uid",
          {{"/row_0", "/row_1/name"},
