@@ -617,14 +617,16 @@ void GameListForm::OnAdvertisementEvent(const Net::AdvertisementEvent& event)
         Send("Receive_SetHostButtonEnabled", {GFxValue::MakeBool(true)});
         return;
     }
+    // Leaving the lobby returns to the main menu, as the list's back button does (the lobby
+    // hands the return data over as the menu's init data).
     if (hosted)
     {
-        OpenGameSetupForm(false, false, kFormId, m_localNetwork);
+        OpenGameSetupForm(false, false, kBackScreen, kBackMenuState);
         return;
     }
     auto* init = new GameSetupForm::InitData();
-    init->returnForm = kFormId;
-    init->returnData = m_localNetwork;
+    init->returnForm = kBackScreen;
+    init->returnData = kBackMenuState;
     TransitionToScreenWithCallback(kSetupScreen, init);
 }
 
