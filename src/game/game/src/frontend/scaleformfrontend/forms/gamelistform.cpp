@@ -41,10 +41,28 @@
 
 namespace
 {
+// The set-up of an earlier lobby stays installed after its match was left; once the match layer
+// is idle again nothing uses it, and a new host or join from the list replaces it.
+void DropFinishedSetup()
+{
+    if (NetworkMatchSetup::Instance() == nullptr)
+    {
+        return;
+    }
+    Net::NetworkManager* manager = Net::NetworkManager::Get();
+    const Net::MatchInterface* match = manager != nullptr ? manager->GetMatchInterface() : nullptr;
+    if (match == nullptr || match->IsIdle())
+    {
+        dbTracef("GameListForm - the network game set-up of an earlier match is dropped");
+        NetworkMatchSetup::Remove();
+    }
+}
+
 // The program's join: the advertisement service joins through the program's network match
 // set-up, which then follows the match to its start.
 void JoinThroughProgramSetup(const Net::AdvertisementInfo& advertisement)
 {
+    DropFinishedSetup();
     if (NetworkMatchSetup::Instance() != nullptr)
     {
         dbTracef("GameListForm::JoinSelected - a network game is set up already");
@@ -69,6 +87,7 @@ void JoinThroughProgramSetup(const Net::AdvertisementInfo& advertisement)
 // own wait box (the list shows the joining box).
 bool HostThroughProgramSetup(bool /*localNetwork*/, const std::u16string& name)
 {
+    DropFinishedSetup();
     FEHelper::HostSources sources = FEHelper::MakeHostSources();
     sources.title = name;
     sources.showWaitBox = false;
