@@ -6,12 +6,12 @@
 #include "engine/localizer/localizer.h"
 #include "game/game/src/app/monitors/monitorservices.h"
 #include "game/game/src/frontend/scaleformfrontend/fehelper/messageboxrefusal.h"
+#include "game/game/src/frontend/scaleformfrontend/fehelper/onlineinterfaces.h"
 #include "game/game/src/frontend/scaleformfrontend/frontendentry.h"
 #include "game/game/src/frontend/scaleformfrontend/transitioncontrolform.h"
 #include "game/gamemod/campaign/campaignmanager.h"
 #include "game/gamemodui/panels/messageboxmanager.h"
 #include "shared/network/internal/interfaces/matchinterface.h"
-#include "shared/network/internal/interfaces/networkmanager.h"
 
 CampaignSaveGameSelectionForm::CampaignSaveGameSelectionForm(SFMovie* movie) : BaseForm(movie) {}
 
@@ -22,12 +22,7 @@ CampaignSaveGameSelectionForm::~CampaignSaveGameSelectionForm()
 
 Net::MatchInterface* CampaignSaveGameSelectionForm::Match() const
 {
-    if (m_match != nullptr)
-    {
-        return m_match;
-    }
-    Net::NetworkManager* manager = Net::NetworkManager::Get();
-    return manager != nullptr ? manager->GetMatchInterface() : nullptr;
+    return m_match != nullptr ? m_match : FEHelper::GetMatchInterface();
 }
 
 bool CampaignSaveGameSelectionForm::RefusedForMessageBox(const char* handler)
