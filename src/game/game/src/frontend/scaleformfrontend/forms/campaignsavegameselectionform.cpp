@@ -1,6 +1,7 @@
 #include "game/game/src/frontend/scaleformfrontend/forms/campaignsavegameselectionform.h"
 
 #include <cstdlib>
+#include <string>
 
 #include "engine/debug/trace.h"
 #include "engine/localizer/localizer.h"
@@ -141,7 +142,20 @@ bool CampaignSaveGameSelectionForm::StartNewCampaignOn(int32_t saveIndex)
         return m_startNew(saveIndex);
     }
     CampaignManager* manager = CampaignManager::Instance();
-    return manager != nullptr && EnterCampaignSave(*manager, saveIndex);
+    if (manager == nullptr || saveIndex < 0 || saveIndex >= manager->GetSaveSlotCount() ||
+        !manager->HasCurrentCampaignKey())
+    {
+        return false;
+    }
+    // The new campaign keeps the replaced save's commander; the save goes first, which makes
+    // the room a full save list lacks.
+    const CampaignState* replaced = manager->GetSaveSlotState(saveIndex);
+    const std::u16string commander =
+        replaced != nullptr && !replaced->GetCommanderName().GetText().empty()
+            ? replaced->GetCommanderName().GetText()
+            : Localizer::GetString(CampaignManager::kDefaultCommanderNameId).GetText();
+    manager->DeleteCampaignState(saveIndex);
+    return StartNewCampaign(*this, *manager, commander) == NewCampaignResult::Entered;
 }
 
 void CampaignSaveGameSelectionForm::OnClickBack(const char* /*args*/)
