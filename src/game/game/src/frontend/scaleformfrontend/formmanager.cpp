@@ -3,6 +3,10 @@
 #include "engine/debug/trace.h"
 #include "game/game/src/frontend/scaleformfrontend/baseform.h"
 #include "game/game/src/frontend/scaleformfrontend/forms/gamesetupform.h"
+#include "game/game/src/frontend/scaleformfrontend/forms/campaignsavegameselectionform.h"
+#include "game/game/src/frontend/scaleformfrontend/forms/campaignselectionform.h"
+#include "game/game/src/frontend/scaleformfrontend/forms/gamelistform.h"
+#include "game/game/src/frontend/scaleformfrontend/forms/panels/campaignpartypanel.h"
 #include "game/game/src/frontend/scaleformfrontend/forms/panels/chatpanel.h"
 #include "game/game/src/frontend/scaleformfrontend/forms/panels/cinematicspanel.h"
 #include "game/game/src/frontend/scaleformfrontend/forms/panels/gameoptionspanel.h"
@@ -75,6 +79,11 @@ void FormManager::RegisterFactories()
     m_registry->Register<HeroSelectPanel>();
     // The lobby of a hosted or joined match.
     m_registry->Register<GameSetupForm>();
+    // The game list and the campaign entry screens.
+    m_registry->Register<GameListForm>();
+    m_registry->Register<CampaignSelectionForm>();
+    m_registry->Register<CampaignSaveGameSelectionForm>();
+    m_registry->Register<CampaignPartyPanel>();
 }
 
 FormManager::~FormManager()
