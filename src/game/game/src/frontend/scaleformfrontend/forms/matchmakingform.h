@@ -24,10 +24,10 @@
 #include <string>
 #include <vector>
 
-#include "engine/base/fastdelegate.h"
 #include "game/game/src/frontend/scaleformfrontend/baseform.h"
 #include "game/game/src/frontend/scaleformfrontend/forms/panels/partypanel.h"
 #include "game/game/src/frontend/scaleformfrontend/formscreenmovie.h"
+#include "game/game/src/frontend/scaleformfrontend/heroselection.h"
 #include "game/game/src/gameobj/arbitrators/setuparbitrator.h"
 #include "kits/gfx/gfxvalue.h"
 #include "shared/network/core/listener.h"
@@ -126,7 +126,7 @@ public:
     };
 
     // The hero selection's close delegate (empty: the panel's own cancel).
-    using CloseDelegate = fastdelegate::FastDelegate<void()>;
+    using CloseDelegate = FEHelpers::HeroSelectionPanelAccess::Delegate;
 
     explicit MatchMakingForm(SFMovie* movie);
     ~MatchMakingForm() override;
@@ -179,8 +179,8 @@ public:
     void SendMatchType(int32_t typeIndex);
     void RequestMatchType();
     void ShowHeroSelect(CloseDelegate close);
-    // The hero selection's choice: slot, race, hero, chapter.
-    void OnHeroChosen(int32_t slot, uint8_t race, uint8_t hero, int32_t chapter);
+    // The hero selection's choice: slot, race, hero, chapter (slot -1: cancelled).
+    void OnHeroChosen(int32_t slot, int32_t race, int32_t hero, int32_t chapter);
     // Publishes the local member metadata in the local user's party slot.
     void PublishMemberMetadata();
     // The frame time expected for a match of that many players: to the match once found,
@@ -193,7 +193,7 @@ public:
     // (after the wait box while the quick match still hosts).
     void LeaveParty();
     // The hero selection's close delegate: LeavePartyWithConfirmation of this form.
-    void LeavePartyFromHeroSelect();
+    void LeavePartyFromHeroSelect(int32_t slot);
 
     // ---- The quick-match state
     // The search is the local player's: party leader, not hosting, no match disconnect.
