@@ -136,7 +136,8 @@ public:
     // arbitrator, hooks the party's countdown, applies the type, publishes the member metadata
     // and makes the form interactive.
     void Initialize(const ChildRequest& request) override;
-    // Destroys the set-up arbitrator and lets the screen go.
+    // Destroys the set-up arbitrator, closes the boxes that answer to the form and lets the
+    // screen go.
     void OnUnload() override;
     void OnUpdate(float seconds) override;
     void OnChildAdded(BaseForm* child) override;
@@ -194,6 +195,10 @@ public:
     void LeaveParty();
     // The hero selection's close delegate: LeavePartyWithConfirmation of this form.
     void LeavePartyFromHeroSelect(int32_t slot);
+    // The answer of the leave question: 2 stays (interactive again), any other leaves.
+    void OnLeaveAnswer(int32_t boxId, int32_t answer);
+    // A box whose answer calls this form: closed when the form goes.
+    void KeepBox(int32_t boxId) { m_boxes.push_back(boxId); }
 
     // ---- The quick-match state
     // The search is the local player's: party leader, not hosting, no match disconnect.
@@ -222,6 +227,7 @@ private:
     // Calls a root function of the screen movie.
     void Send(const char* function, std::initializer_list<GFxValue> args);
     void OnPlayerLeftReply(int32_t boxId, int32_t answer);
+    void CloseBoxes();
     void OnStartRecord(const SetupMessage::StartRecord& record);
     void OnArbitratorCountdown(const MatchSetupHelpers::SetupArbitrator::CountdownState& state);
     // The type's options text published into the hosted match, and its slots laid out.
@@ -236,6 +242,7 @@ private:
     bool m_autoHero = true;
     PartyMemberMetadata m_localMetadata;
     bool m_interactive = false;
+    std::vector<int32_t> m_boxes;  // the open boxes that answer to this form
 };
 
 // The back button's and the hero selection's question: with more than one member in the party
