@@ -7,9 +7,12 @@
 // matchmaking screen hooks its tick and its end and the progresser counts it down in whole
 // seconds as the screen updates it. Main thread.
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <map>
+
+#include "engine/base/fastdelegate.h"
 
 namespace PartyProgressionHelper
 {
@@ -44,6 +47,29 @@ public:
     uint32_t GetInitValue() const { return m_initValue; }
     void SetInitValue(uint32_t value) { m_initValue = value; }
 
+    // ---- The post-game screen's delegates: the continue choice, a notice, a player's party-up
+    // state, a player's decision, a join request and an announcement
+    using ContinueDelegate = fastdelegate::FastDelegate<void(int32_t choice)>;
+    using NoticeDelegate = fastdelegate::FastDelegate<void(int32_t value)>;
+    using PartyUpDelegate = fastdelegate::FastDelegate<void(uint64_t userID, int32_t value)>;
+    using DecidedDelegate = fastdelegate::FastDelegate<void(uint64_t userID)>;
+    using JoinRequestDelegate =
+        fastdelegate::FastDelegate<void(uint64_t userID, const std::array<int32_t, 3>& request)>;
+    using AnnounceDelegate =
+        fastdelegate::FastDelegate<void(uint64_t userID, int32_t value, bool again)>;
+    struct PostGameDelegates
+    {
+        ContinueDelegate onContinue;
+        NoticeDelegate onNotice;
+        PartyUpDelegate onPartyUp;
+        DecidedDelegate onDecided;
+        JoinRequestDelegate onJoinRequest;
+        AnnounceDelegate onAnnounce;
+    };
+    void SetPostGameDelegates(const PostGameDelegates& delegates) { m_postGame = delegates; }
+    void ClearPostGameDelegates() { m_postGame = PostGameDelegates(); }
+    const PostGameDelegates& GetPostGameDelegates() const { return m_postGame; }
+
     // ---- The countdown to the next search
     using CountdownTick = std::function<void(int32_t secondsLeft)>;
     using CountdownEnd = std::function<void()>;
@@ -69,5 +95,6 @@ private:
     int64_t m_countdownSince = -1;  // the calendar second the count started; -1: not yet
     CountdownTick m_tick;
     CountdownEnd m_end;
+    PostGameDelegates m_postGame;
 };
 }  // namespace PartyProgressionHelper
