@@ -13,12 +13,15 @@
 // ("GameSetupForm::<handler> - ignored. There is a message box."). Main thread.
 
 #include <cstdint>
+#include <initializer_list>
 #include <memory>
 #include <string>
 
 #include "game/game/src/frontend/scaleformfrontend/baseform.h"
+#include "game/game/src/frontend/scaleformfrontend/formscreenmovie.h"
 #include "game/game/src/gameobj/arbitrators/setuparbitrator.h"
 #include "game/game/src/gameobj/messages/setupmessage.h"
+#include "kits/gfx/gfxvalue.h"
 #include "shared/network/core/listener.h"
 
 namespace MatchSetupHelpers
@@ -49,6 +52,16 @@ public:
     // The refusal of a start without a race to draw for a random choice.
     static constexpr uint32_t kNoRaceTitle = 9400100;
     static constexpr uint32_t kNoRaceText = 9400101;
+    // The ready button's caption in each state of the start button helper (0 to 4).
+    static constexpr uint32_t kButtonStartText = 9400102;
+    static constexpr uint32_t kButtonCountdownText = 9400103;
+    static constexpr uint32_t kButtonStopText = 9400104;
+    static constexpr uint32_t kButtonReadyText = 9400105;
+    // Front-end sounds.
+    static constexpr int32_t kCancelSound = 1;
+    static constexpr int32_t kClickSound = 2;
+    static constexpr int32_t kDeploySound = 3;
+    static constexpr int32_t kWipeSound = 17;
 
     // What the opening form hands to the lobby.
     class InitData : public BaseForm::InitInfoData
@@ -105,13 +118,29 @@ public:
     {
         return m_startButton.get();
     }
+    MatchSetupHelpers::LobbyArbitratorHost* GetArbitratorHost() const
+    {
+        return m_arbitratorHost.get();
+    }
     const std::string& GetReturnForm() const { return m_returnForm; }
     int32_t GetReturnData() const { return m_returnData; }
     bool IsDemo() const { return m_demo != 0; }
 
 private:
     void CreateHelpers();
-    void OnLeaveAnswer(int32_t button);
+    // The child panels, made once the form is in the form tree (first frame).
+    void CreateChildPanels();
+    void PopulateComputers();
+    void ShowButtonState(int32_t state);
+    // The start refused for want of a race: the box and the trace; the lobby stays.
+    void RefuseStartWithoutRace();
+    bool RefusedForMessageBox(const char* handler) const;
+    bool Send(const char* function, std::initializer_list<GFxValue> args);
+    void OnLeaveAnswer(int32_t boxId, int32_t button);
+
+    FormScreen m_screen{kFormId};
+    bool m_childPanelsPending = false;
+    uint8_t m_populateComputers = 0;
 
     // Made when the form is shown with a match; the host goes before the arbitrator.
     std::unique_ptr<MatchSetupHelpers::LobbyArbitratorHost> m_arbitratorHost;
