@@ -52,6 +52,15 @@ void AppendPopupItem(PopupMenuInfo& popup, PopupMenuItem item);
 constexpr uint32_t kGamerCardText = 9150124;
 void AddGamerCardItem(PopupMenuInfo& popup, uint64_t userId);
 
+// The friend item of a user: 9150126 (remove the friend) when the relationship service names
+// him a friend, else 9150125 (ask him to be a friend); nothing without the service. Its action
+// (OnFriendItem) clears the friendship or asks for it, then plays front-end sound 2.
+constexpr uint32_t kAddFriendText = 9150125;
+constexpr uint32_t kRemoveFriendText = 9150126;
+void AddFriendItem(PopupMenuInfo& popup, uint64_t userId);
+// 1 when it acted; 0 for data of another kind or without the service.
+int32_t OnFriendItem(int32_t index, PopupMenuInfo::ItemData* data);
+
 // A user's popup, titled with his name: his profile item and his statistics item (shown on
 // `form` with the context as the statistics page, -1 the default). Shown at once.
 void ShowUserPopup(BaseForm& form, std::u16string_view name, uint64_t userId, int32_t context);

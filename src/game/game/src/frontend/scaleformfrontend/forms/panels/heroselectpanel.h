@@ -167,8 +167,8 @@ private:
     bool m_showing = false;
     bool m_computer = false;
     bool m_cursorHidden = false;
-    int32_t m_cursorX = 0;
-    int32_t m_cursorY = 0;
+    float m_cursorX = 0.0f;  // the cursor where a drag began, fractions of the window
+    float m_cursorY = 0.0f;
     uint8_t m_shownRace = kNone;
     ArmyChapterPicker m_picker;
     ModelViewHolder m_modelView;
