@@ -675,8 +675,9 @@ const AutomatchTypeInfo& MatchMakingForm::GetTypeRow() const
 
 void MatchMakingForm::StartSearch()
 {
+    // A search that runs starts over (the quick match ends the old one first).
     Net::QuickMatchInterface* quickMatch = QuickMatch();
-    if (!m_interactive || quickMatch == nullptr || quickMatch->IsPolling())
+    if (!m_interactive || quickMatch == nullptr)
     {
         dbTracef("MatchMakingForm::StartSearch - not now");
         return;

@@ -172,7 +172,7 @@ public:
     // party's members told when this machine hosts the party. An index outside the table keeps
     // the current one.
     void ApplyType(int32_t typeIndex);
-    // Starts the search of the current type (only while interactive and a search can start).
+    // Starts the search of the current type, a running one over (only while interactive).
     void StartSearch();
     void StopSearch();
     // Kind 0 with the type to the party (party host only); kind 1 with the local user's id
