@@ -15,6 +15,7 @@
 #include "game/game/src/app/teammutestatus.h"
 #include "game/game/src/frontend/partyprogression/partyprogressionhelper.h"
 #include "game/game/src/frontend/scaleformfrontend/fehelper/feoperations.h"
+#include "game/game/src/frontend/scaleformfrontend/fehelper/lobbyarbitratorhost.h"
 #include "game/game/src/frontend/scaleformfrontend/fehelper/matchsetuphelpers.h"
 #include "game/game/src/frontend/scaleformfrontend/fehelper/messageboxrefusal.h"
 #include "game/game/src/frontend/scaleformfrontend/fehelper/rankmanager.h"
@@ -254,6 +255,23 @@ void MatchMakingForm::Initialize(const ChildRequest& request)
     {
         m_arbitratorHost = HostFactory()();
     }
+    else
+    {
+        auto host = std::make_unique<MatchSetupHelpers::LobbyArbitratorHost>();
+        host->SetOnNoRace(
+            []
+            {
+                if (FEMessageBoxManager* boxes =
+                        FEMessageBoxManager::GetFrontEndMessageBoxManager())
+                {
+                    boxes->CreateSimpleMessageBox(Localizer::GetString(GameSetupForm::kNoRaceTitle),
+                                                  Localizer::GetString(GameSetupForm::kNoRaceText),
+                                                  3, 0);
+                }
+            });
+        m_lobbyHost = host.get();
+        m_arbitratorHost = std::move(host);
+    }
     if (m_arbitratorHost != nullptr)
     {
         m_arbitrator = std::make_unique<MatchSetupHelpers::SetupArbitrator>(
@@ -263,6 +281,10 @@ void MatchMakingForm::Initialize(const ChildRequest& request)
         m_arbitrator->SetOnCountdown(
             [this](const MatchSetupHelpers::SetupArbitrator::CountdownState& state)
             { OnArbitratorCountdown(state); });
+        if (m_lobbyHost != nullptr)
+        {
+            m_lobbyHost->SetArbitrator(m_arbitrator.get());
+        }
     }
     else
     {
@@ -294,7 +316,12 @@ void MatchMakingForm::OnUnload()
 {
     CloseBoxes();
     PartyProgressionHelper::PartyProgresser::Instance().ClearCountdownHooks();
+    if (m_lobbyHost != nullptr)
+    {
+        m_lobbyHost->SetArbitrator(nullptr);
+    }
     m_arbitrator.reset();
+    m_lobbyHost = nullptr;
     m_arbitratorHost.reset();
     m_screen.Release();
 }

@@ -36,6 +36,10 @@ namespace Net
 {
 struct QuickMatchMap;
 }
+namespace MatchSetupHelpers
+{
+class LobbyArbitratorHost;
+}
 
 // One automatch type: its row of the table below.
 struct AutomatchTypeInfo
@@ -218,7 +222,8 @@ public:
     MatchSetupHelpers::SetupArbitrator* GetArbitrator() const { return m_arbitrator.get(); }
 
     // ---- What the form reaches (tests replace it)
-    // The set-up arbitrator's host (a host over the network manager's match by default).
+    // The set-up arbitrator's host (the lobby's host over the network manager's match by
+    // default; a factory that gives none leaves the form without an arbitrator).
     using ArbitratorHostFactory =
         std::function<std::unique_ptr<MatchSetupHelpers::SetupArbitrator::Host>()>;
     static void SetArbitratorHostFactory(ArbitratorHostFactory factory);
@@ -237,6 +242,8 @@ private:
     bool m_matchFound = false;
     int32_t m_typeIndex = 0;
     std::unique_ptr<MatchSetupHelpers::SetupArbitrator::Host> m_arbitratorHost;
+    MatchSetupHelpers::LobbyArbitratorHost* m_lobbyHost =
+        nullptr;  // m_arbitratorHost, when it is one
     std::unique_ptr<MatchSetupHelpers::SetupArbitrator> m_arbitrator;
     bool m_restart = false;
     bool m_autoHero = true;

@@ -9,6 +9,7 @@
 #include "engine/localizer/localizer.h"
 #include "engine/platform/time.h"
 #include "game/game/src/frontend/scaleformfrontend/fehelper/feoperations.h"
+#include "game/game/src/frontend/scaleformfrontend/fehelper/popuphelpers.h"
 #include "game/game/src/frontend/scaleformfrontend/femessageboxmanager.h"
 #include "game/game/src/frontend/scaleformfrontend/forms/matchmakingform.h"
 #include "game/game/src/frontend/scaleformfrontend/lobbylists.h"
@@ -476,29 +477,34 @@ void PartyPanel::ShowMemberPopup(int32_t slotIndex)
         {
             continue;
         }
-        PopupMenuInfo menu;
+        if (entry.userID == 0)
+        {
+            return;  // an unknown member: nobody to act on
+        }
+        FEHelpers::PopupMenuShower shower;
+        PopupMenuInfo& menu = shower.GetPopup();
         menu.title = LocString(std::u16string_view(entry.name));
-        FEHelpers::PopupMenuHelper::AddViewProfileItem(menu, entry.userID);
+        FEHelpers::AddGamerCardItem(menu, entry.userID);
         BaseForm* owner = GetParent() != nullptr ? GetParent() : this;
         FEHelpers::PopupMenuHelper::AddPlayerStatsItem(menu, *owner, entry.userID, -1);
-        const bool leader = quickMatch != nullptr && quickMatch->IsPartyLeader();
-        if (leader && entry.userID != LocalUserID() && !searching && GetMode() != kModeMatch)
+        const uint64_t localUser = LocalUserID();
+        if (entry.userID != localUser)
         {
-            auto data = std::make_shared<SlotIndexItemData>(slotIndex);
-            PopupMenuInfo::Item kick;
-            kick.text = Localizer::GetString(kKickItemText);
-            kick.result = fastdelegate::MakeDelegate(this, &PartyPanel::OnKickItem);
-            kick.data = data.get();
-            menu.items.push_back(std::move(kick));
-            menu.ownedData.push_back(std::move(data));
+            FEHelpers::AddFriendItem(menu, entry.userID);
+        }
+        const bool leader = quickMatch != nullptr && quickMatch->IsPartyLeader();
+        if (leader && entry.userID != localUser && !searching && GetMode() != kModeMatch)
+        {
+            FEHelpers::AppendPopupItem(
+                menu,
+                FEHelpers::PopupMenuItem(Localizer::GetString(kKickItemText),
+                                         fastdelegate::MakeDelegate(this, &PartyPanel::OnKickItem),
+                                         std::make_unique<SlotIndexItemData>(slotIndex)));
         }
         if (m_showPopup)
         {
             m_showPopup(menu);
-        }
-        else if (PopupMenuManager* popup = FEHelper::GetPopupMenuManager())
-        {
-            popup->Show(menu);
+            shower.Cancel();
         }
         return;
     }

@@ -149,7 +149,7 @@ public:
     // Calendar seconds (the platform clock's by default).
     using Clock = std::function<int64_t()>;
     void SetClock(Clock clock);
-    // Where a menu goes (the front end's popup menu by default).
+    // Where a menu goes (the front end's popup menu, through PopupMenuShower, by default).
     using PopupShower = std::function<void(const PopupMenuInfo& menu)>;
     void SetPopupShower(PopupShower shower) { m_showPopup = std::move(shower); }
     // The friend-invite overlay of the party (the platform's by default).
