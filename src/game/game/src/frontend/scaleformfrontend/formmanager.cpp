@@ -5,7 +5,9 @@
 #include "game/game/src/frontend/scaleformfrontend/forms/gamesetupform.h"
 #include "game/game/src/frontend/scaleformfrontend/forms/panels/chatpanel.h"
 #include "game/game/src/frontend/scaleformfrontend/forms/panels/cinematicspanel.h"
+#include "game/game/src/frontend/scaleformfrontend/forms/panels/gameoptionspanel.h"
 #include "game/game/src/frontend/scaleformfrontend/forms/panels/heroselectpanel.h"
+#include "game/game/src/frontend/scaleformfrontend/forms/panels/mappreferencespanel.h"
 #include "game/game/src/frontend/scaleformfrontend/forms/panels/newspanel.h"
 #include "game/game/src/frontend/scaleformfrontend/forms/panels/playerlistpanel.h"
 #include "game/game/src/frontend/scaleformfrontend/forms/rankmessagebox.h"
@@ -67,6 +69,9 @@ void FormManager::RegisterFactories()
     // The lobby's player list and hero selection panels.
     m_registry->Register<PlayerListPanel>();
     m_registry->Register<HeroSelectPanel>();
+    // The game options and map preferences panels of the lobby screens.
+    m_registry->Register<GameOptionsPanel>();
+    m_registry->Register<MapPreferencesPanel>();
 }
 
 FormManager::~FormManager()
