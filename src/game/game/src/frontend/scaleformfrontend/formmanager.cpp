@@ -3,12 +3,14 @@
 #include "engine/debug/trace.h"
 #include "game/game/src/frontend/scaleformfrontend/baseform.h"
 #include "game/game/src/frontend/scaleformfrontend/forms/gamesetupform.h"
+#include "game/game/src/frontend/scaleformfrontend/forms/matchmakingform.h"
 #include "game/game/src/frontend/scaleformfrontend/forms/panels/chatpanel.h"
 #include "game/game/src/frontend/scaleformfrontend/forms/panels/cinematicspanel.h"
 #include "game/game/src/frontend/scaleformfrontend/forms/panels/gameoptionspanel.h"
 #include "game/game/src/frontend/scaleformfrontend/forms/panels/heroselectpanel.h"
 #include "game/game/src/frontend/scaleformfrontend/forms/panels/mappreferencespanel.h"
 #include "game/game/src/frontend/scaleformfrontend/forms/panels/newspanel.h"
+#include "game/game/src/frontend/scaleformfrontend/forms/panels/partypanel.h"
 #include "game/game/src/frontend/scaleformfrontend/forms/panels/playerlistpanel.h"
 #include "game/game/src/frontend/scaleformfrontend/forms/rankmessagebox.h"
 #include "game/game/src/frontend/scaleformfrontend/mainmenuform.h"
@@ -72,6 +74,9 @@ void FormManager::RegisterFactories()
     // The game options and map preferences panels of the lobby screens.
     m_registry->Register<GameOptionsPanel>();
     m_registry->Register<MapPreferencesPanel>();
+    // The matchmaking screen and its party panel.
+    m_registry->Register<MatchMakingForm>();
+    m_registry->Register<PartyPanel>();
 }
 
 FormManager::~FormManager()
