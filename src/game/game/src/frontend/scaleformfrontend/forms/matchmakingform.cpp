@@ -328,6 +328,13 @@ void MatchMakingForm::OnUnload()
 
 void MatchMakingForm::OnUpdate(float /*seconds*/)
 {
+    if (!m_childPanelsCreated)
+    {
+        m_childPanelsCreated = true;
+        static constexpr const char* kPanels[] = {kPartyPanel, kOptionsPanel, kMapPreferences,
+                                                  kHeroSelection};
+        FEHelper::CreateChildPanels(*this, kPanels);
+    }
     Update();
 }
 
@@ -414,6 +421,16 @@ void MatchMakingForm::SetMatchFound(bool found)
         }
     }
     m_matchFound = found;
+}
+
+bool MatchMakingForm::IsFreeForAllSoloChosen() const
+{
+    return GetTypeRow().typeID == FEHelpers::kModeFreeForAllSolo;
+}
+
+bool MatchMakingForm::IsFreeForAllTeamChosen() const
+{
+    return GetTypeRow().typeID == FEHelpers::kModeFreeForAllTeam;
 }
 
 // ---- Network events -------------------------------------------------------------------------

@@ -28,6 +28,7 @@
 #include "game/game/src/frontend/scaleformfrontend/forms/panels/partypanel.h"
 #include "game/game/src/frontend/scaleformfrontend/formscreenmovie.h"
 #include "game/game/src/frontend/scaleformfrontend/heroselection.h"
+#include "game/game/src/frontend/scaleformfrontend/lobbylists.h"
 #include "game/game/src/gameobj/arbitrators/setuparbitrator.h"
 #include "kits/gfx/gfxvalue.h"
 #include "shared/network/core/listener.h"
@@ -69,7 +70,8 @@ const AutomatchTypeInfo* FindAutomatchType(int32_t typeID);
 class MatchMakingForm : public BaseForm,
                         public Net::QuickMatchListener,
                         public Net::PartyListener,
-                        public Net::MatchListener
+                        public Net::MatchListener,
+                        public FEHelpers::LobbyModeChoice
 {
 public:
     static constexpr const char* kFormId = "matchmaking";
@@ -143,12 +145,17 @@ public:
     // Destroys the set-up arbitrator, closes the boxes that answer to the form and lets the
     // screen go.
     void OnUnload() override;
+    // The first one loads the child panels; every one runs Update.
     void OnUpdate(float seconds) override;
     void OnChildAdded(BaseForm* child) override;
     // Appends every map entry of every automatch type the map preferences hold.
     virtual void GetSearchMapList(std::vector<Net::QuickMatchMap>& out) const;
     // The match found (or lost): party panel mode, options, back buttons, countdown.
     virtual void SetMatchFound(bool found);
+
+    // The lobby's free-for-all choice: the type's id (FEHelpers::kModeFreeForAllSolo, Team).
+    bool IsFreeForAllSoloChosen() const override;
+    bool IsFreeForAllTeamChosen() const override;
 
     // ---- Network events
     void OnQuickMatchEvent(const Net::QuickMatchEvent& event) override;
@@ -249,7 +256,8 @@ private:
     bool m_autoHero = true;
     PartyMemberMetadata m_localMetadata;
     bool m_interactive = false;
-    std::vector<int32_t> m_boxes;  // the open boxes that answer to this form
+    bool m_childPanelsCreated = false;  // the first update loads the panels
+    std::vector<int32_t> m_boxes;       // the open boxes that answer to this form
 };
 
 // The back button's and the hero selection's question: with more than one member in the party
