@@ -7,6 +7,7 @@
 #include <string>
 
 #include "engine/platform/input.h"
+#include "engine/util/resource/warehouse.h"
 #include "game/game/src/app/monitors/monitorservices.h"
 #include "game/game/src/frontend/scaleformfrontend/formmanager.h"
 #include "game/game/src/frontend/scaleformfrontend/forms/matchmakingform.h"
@@ -31,6 +32,9 @@ protected:
     {
         Net::NetworkManager::InstallForTests(&m_network);
         MonitorServices::SetInstance(&m_services);
+        // A screen shown earlier in the process without the movie loader left its movie
+        // marked as failed: the warehouse tries such names again after a flush.
+        Inv::Warehouse::Instance().Flush();
         ASSERT_NO_FATAL_FAILURE(testsupport::OpenUIInputRoad("matchmakingroadtest"));
         m_forms = new FormManager();
         SFMovieManager::Instance()->AddMovie(m_forms, FormScreenMovie::kLayer);

@@ -1,9 +1,9 @@
 #pragma once
 
 // The online services of the matchmaking and party panel tests: a party, a quick match, a
-// match, an account and a voice service whose states the test sets and whose requests they
-// record; the screens' movies played from their descriptions in the movie manager, the
-// front end's message boxes on a recording view, and the texts.
+// match, a voice service (and the chat tests' account) whose states the test sets and whose
+// requests they record; the screens' movies played from their descriptions in the movie manager,
+// the front end's message boxes on a recording view, and the texts.
 
 #include <gtest/gtest.h>
 
@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "chattestsupport.h"
 #include "engine/localizer/localizer.h"
 #include "engine/localizer/stringtablesource.h"
 #include "game/game/src/frontend/scaleformfrontend/femessageboxmanager.h"
@@ -30,7 +31,8 @@
 
 namespace mmtest
 {
-constexpr uint64_t kLocalUser = 0x1100001000000A1;
+// The local user is the chat tests' account's.
+using chattest::kLocalUser;
 constexpr uint64_t kParty = Net::PartyInterface::kPartyID;
 
 // The party 'PRTY': stations with one member each, the slots of its record.
@@ -266,35 +268,6 @@ public:
     std::string optionsText;
 };
 
-class FakeAccount : public Net::AccountInterface
-{
-public:
-    bool IsSignedIn(int32_t userIndex) const override { return userIndex == 0; }
-    bool GetUserInfo(int32_t, Net::UserInfo&) const override { return false; }
-    bool GetLocalUserID(int32_t controller, uint64_t& out) const override
-    {
-        out = kLocalUser;
-        return controller == 0;
-    }
-    bool GetProfileInfo(int32_t controller, Net::ProfileInfo& out) const override
-    {
-        out = Net::ProfileInfo();
-        out.userID = kLocalUser;
-        out.name = u"Ash";
-        return controller == 0;
-    }
-    uint32_t GetUserFileCount() const override { return 0; }
-    bool GetUserFileName(uint32_t, std::u16string&) const override { return false; }
-    uint32_t GetUserFileSize(const std::u16string&) const override { return 0; }
-    uint32_t ReadUserFile(const std::u16string&, void*, uint32_t) const override { return 0; }
-    void WriteUserFile(const std::u16string&, const void*, uint32_t, bool& success) override
-    {
-        success = false;
-    }
-    bool DeleteUserFile(const std::u16string&) override { return false; }
-    uint64_t GetAvailableUserStorage() const override { return 0; }
-};
-
 class FakeVoice : public Net::VoiceInterface
 {
 public:
@@ -336,7 +309,7 @@ public:
     Net::MatchInterface* GetMatchInterface() override { return &match; }
     Net::VoiceInterface* GetVoiceInterface() override { return &voice; }
 
-    FakeAccount account;
+    chattest::FakeAccount account;
     FakeParty party;
     FakeQuickMatch quickMatch;
     FakeMatch match;
