@@ -14,11 +14,14 @@
 #include "engine/platform/clock.h"
 #include "engine/platform/time.h"
 #include "game/game/src/frontend/partyprogression/partyprogressionhelper.h"
+#include "game/game/src/frontend/scaleformfrontend/forms/panels/gameoptionspanel.h"
 #include "game/game/src/gameobj/messages/matchmakingmessage.h"
 #include "game/scaleform/uicontract.h"
 #include "matchmakingtestsupport.h"
 #include "shared/assist/messagebuffer.h"
+#include "shared/network/core/advertisementevents.h"
 #include "shared/network/internal/interfaces/match/matchevents.h"
+#include "shared/network/internal/interfaces/matchoptions.h"
 #include "shared/network/internal/interfaces/party/partyevents.h"
 #include "shared/network/internal/interfaces/quickmatchevents.h"
 
@@ -430,6 +433,39 @@ TEST_F(MatchMakingFormTest, AHeroChoiceIsPublishedInTheMembersSlot)
     EXPECT_EQ(published.heroIndex, 0);
     EXPECT_EQ(published.rankValue, 1u);
     EXPECT_EQ(published, form->GetLocalMetadata());
+}
+
+// Hosting the found match publishes the type's options; the complete match mutes the other
+// team and takes the type's frame time; a player from outside the party starts muted.
+TEST_F(MatchMakingFormTest, TheFoundMatchGetsTheTypesOptionsMutesAndFrameTime)
+{
+    Show(std::make_shared<MatchMakingForm::InitData>(1, 4));  // team free-for-all, 6 players
+    form->OnQuickMatchEvent(Net::QuickMatchHostEvent());
+    const Net::MatchOptions options = Net::MatchOptions::Of(network.match.optionsText);
+    EXPECT_EQ(options.winConditionIndex, 2);
+    EXPECT_EQ(options.options.size(), kGameOptionEntries.size());
+
+    network.match.idle = false;
+    network.match.AddPlayer(kLocalUser, u"Ash", 0);
+    network.match.AddPlayer(77, u"Bo", 0);
+    network.match.AddPlayer(99, u"Cy", 1);
+    form->OnQuickMatchEvent(Net::QuickMatchCompleteEvent());
+    EXPECT_TRUE(form->IsMatchFound());
+    EXPECT_EQ(network.match.reportedFrameMS, std::vector<uint16_t>{10});  // no history: 10 ms
+    const std::vector<std::pair<uint64_t, int32_t>> teamMutes = {
+        {77, -Net::VoiceInterface::kTeamMute}, {99, Net::VoiceInterface::kTeamMute}};
+    EXPECT_EQ(network.voice.mutes, teamMutes);
+
+    network.voice.mutes.clear();
+    network.party.AddMember(77, u"Bo", 1, Metadata(0, 0, 1, 10));
+    for (const uint64_t user : {uint64_t{77}, uint64_t{123}})
+    {
+        Net::MatchPlayerInfo player;
+        player.userID = user;
+        form->OnMatchEvent(Net::AddPlayerEvent(player));
+    }
+    EXPECT_EQ(network.voice.mutes,
+              (std::vector<std::pair<uint64_t, int32_t>>{{123, Net::VoiceInterface::kTeamMute}}));
 }
 
 // The party's countdown ticks once a calendar second into the chat; at its end the form
