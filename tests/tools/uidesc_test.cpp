@@ -298,6 +298,10 @@ TEST(UIDesc, TheTestCardIsMadeFromItsManifest)
         {"data/uidesc/chat_panel_mp.lua", "data/GameAssets/Data/UI/movies/hud/chat_panel_mp.uid"},
         {"data/uidesc/chat_channels_panel.lua",
          "data/GameAssets/Data/UI/movies/front_end/chat_channels_panel.uid"},
+        {"data/uidesc/game_options_panel.lua",
+         "data/GameAssets/Data/UI/movies/front_end/game_options_panel.uid"},
+        {"data/uidesc/map_preferences.lua",
+         "data/GameAssets/Data/UI/movies/front_end/map_preferences.uid"},
         {"data/uidesc/matchmaking.lua", "data/GameAssets/Data/UI/movies/front_end/matchmaking.uid"},
         {"data/uidesc/party_panel.lua", "data/GameAssets/Data/UI/movies/front_end/party_panel.uid"},
     };

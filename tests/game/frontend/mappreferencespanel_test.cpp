@@ -2,9 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
+#include "engine/localizer/localizer.h"
+#include "engine/localizer/stringtablesource.h"
 #include "engine/murmel/murmel.h"
 #include "engine/murmel/pooledcontainer.h"
 #include "engine/velloc/velloc.h"
@@ -12,8 +15,12 @@
 #include "frontendaudiotest.h"
 #include "game/game/src/app/profile/playerprofile.h"
 #include "game/game/src/app/profile/playerprofileman.h"
+#include "game/game/src/frontend/scaleformfrontend/formscreenmovie.h"
 #include "game/gameengine/worldmanager.h"
 #include "game/gamemod/contentmanagement/contentmanager.h"
+#include "game/scaleform/sfmoviemanager.h"
+#include "game/scaleform/uicontract.h"
+#include "kits/gfx/uidesc/uidescription.h"
 #include "lobbytestsupport.h"
 #include "support/tempfolder.h"
 
@@ -51,11 +58,18 @@ protected:
         ASSERT_TRUE(PlayerProfileMan::Create(m_folder.Path() + "/"));
         PlayerProfileMan::Instance()->AddProfile(u"Lyra");
         ASSERT_TRUE(PlayerProfileMan::Instance()->SetCurrentProfile(u"Lyra"));
+        std::vector<uint8_t> bytes;
+        std::string error;
+        ASSERT_TRUE(
+            loc::StringTableSource::Compile("9117011\tPreferred\n9117012\tVetoed\n", bytes, &error))
+            << error;
+        ASSERT_TRUE(Localizer::ResLoadFromMemory(bytes, "mappreferencestest", &error)) << error;
         panel.SetNames("_root.prefs", "forms/map_preferences.swf", "map_preferences");
         panel.UseCatalog(&m_catalog);
     }
     void TearDown() override
     {
+        Localizer::ResUnload("mappreferencestest");
         PlayerProfileMan::Destroy();
         WorldManager::Destroy();
         FrontEndAudioTest::TearDown();
@@ -260,5 +274,63 @@ TEST_F(MapPreferencesPanelTest, StoredPreferencesAreClampedAndLimited)
     fresh.Initialize({"map_preferences", "", nullptr});
     fresh.SaveToProfile();  // nowhere to go
     EXPECT_EQ(fresh.GetPreferences().at(1)[1].preference, 0);
+}
+
+// The panel on its screen movie: the calls it makes there are answered by the committed
+// description, a row press steps the map's mark and the save button saves the marks.
+TEST_F(MapPreferencesPanelTest, TheScreenKeepsThePanelsContractAndEditsTheMarks)
+{
+    SFMovieManager::Create();
+    GFxPtr<RecordingMovieDef> definition{
+        GFxNew<RecordingMovieDef>("map_preferences.uid", 1024.0f, 768.0f)};
+    GFxPtr<GFxMovieView> view{definition->CreateInstance(true)};
+    auto& screen = static_cast<RecordingMovieView&>(*view);
+    SFMovieManager::Instance()->AddMovie(
+        new FormScreenMovie(view.Get(), MapPreferencesPanel::kFormId), FormScreenMovie::kLayer);
+    SFMovieManager::Instance()->Update(0.0f);
+    panel.Initialize({"map_preferences", "", nullptr});
+    panel.ShowForMatchType(2);
+
+    screen.RaiseFSCommand("OnClickMapRow", "1");  // w1: preferred
+    EXPECT_EQ(*screen.LastInvokeArgs("Receive_SetMapRow1"),
+              (std::vector<GFxStoredValue>{GFxStoredValue::StringW(u"w1 - Preferred"),
+                                           GFxStoredValue::Bool(true)}));
+    screen.RaiseFSCommand("OnClickMapRow", "0");
+    screen.RaiseFSCommand("OnClickMapRow", "0");  // w0: vetoed, beyond the limit of two maps
+    EXPECT_EQ(*screen.LastInvokeArgs("Receive_SetSaveButtonEnabled"),
+              std::vector<GFxStoredValue>{GFxStoredValue::Bool(false)});
+    screen.RaiseFSCommand("OnClickMapRow", "0");  // back to neutral
+    screen.RaiseFSCommand("OnClickMapRow", "7");  // no such map: nothing
+    EXPECT_EQ(
+        *screen.LastInvokeArgs("Receive_SetMapRow2"),
+        (std::vector<GFxStoredValue>{GFxStoredValue::StringW(u""), GFxStoredValue::Bool(false)}));
+
+    UIContract contract;
+    view->GetJournal().ForEach(
+        [&contract](const GFxJournalEntry& entry)
+        {
+            if (entry.kind == GFxJournalKind::Invoke &&
+                std::find(contract.calls.begin(), contract.calls.end(), entry.name) ==
+                    contract.calls.end())
+            {
+                contract.calls.push_back(entry.name);
+            }
+        });
+    EXPECT_EQ(contract.calls.size(), 13u);  // the twelve rows and the save button
+    contract.events = {"OnClickMapRow", "OnClickSave", "OnClickCancel"};
+    contract.widgetPaths = {"/map_0/label", "/map_11/label", "/button_save", "/button_cancel"};
+    GFxMovieData movie;
+    std::string error;
+    ASSERT_TRUE(LoadUIDescriptionFile(
+        std::string(AFL2_SAMPLE_DATA) + "/UI/movies/front_end/map_preferences.uid", movie, error))
+        << error;
+    EXPECT_EQ(CheckUIContract(movie, contract, nullptr), std::vector<std::string>{});
+
+    screen.RaiseFSCommand("OnClickSave", "");
+    EXPECT_EQ(Preferences(2), (std::vector<int32_t>{0, 1}));
+    EXPECT_EQ(Stored("matchTypeID_2", "map_w1"), 1.0);
+    EXPECT_FALSE(panel.IsClipVisible());
+    panel.OnUnload();
+    SFMovieManager::Destroy();
 }
 }  // namespace
