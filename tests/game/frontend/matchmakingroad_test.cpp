@@ -11,6 +11,9 @@
 #include "game/game/src/app/monitors/monitorservices.h"
 #include "game/game/src/frontend/scaleformfrontend/formmanager.h"
 #include "game/game/src/frontend/scaleformfrontend/forms/matchmakingform.h"
+#include "game/game/src/frontend/scaleformfrontend/forms/panels/gameoptionspanel.h"
+#include "game/game/src/frontend/scaleformfrontend/forms/panels/heroselectpanel.h"
+#include "game/game/src/frontend/scaleformfrontend/forms/panels/mappreferencespanel.h"
 #include "game/game/src/frontend/scaleformfrontend/forms/panels/partypanel.h"
 #include "game/game/src/frontend/scaleformfrontend/formscreenmovie.h"
 #include "game/game/src/frontend/scaleformfrontend/transitioncontrolform.h"
@@ -67,7 +70,8 @@ protected:
     FormManager* m_forms = nullptr;  // owned by the movie manager
 };
 
-// From the main menu to the matchmaking screen: its party panel lists the two members; a
+// From the main menu to the matchmaking screen with its panels: the party panel lists the two
+// members; a
 // click on the 3 vs 3 type takes it (the party of two fits), a click on the start button
 // starts the search of that type.
 TEST_F(MatchMakingRoadTest, ThePartyChoosesATypeAndSearchesByClicks)
@@ -96,6 +100,21 @@ TEST_F(MatchMakingRoadTest, ThePartyChoosesATypeAndSearchesByClicks)
     EXPECT_EQ(m_network.quickMatch.searches[0].playersWanted, 6u);
     EXPECT_EQ(m_network.quickMatch.searches[0].players,
               (std::vector<std::u16string>{u"Ash", u"Bo"}));
+    // The panels came with the screen: the options hidden and deaf until a match is found, the
+    // map preferences hidden, the hero selection open for the local member's slot.
+    const auto* options =
+        dynamic_cast<const GameOptionsPanel*>(form->FindChildForm(GameOptionsPanel::kFormId));
+    ASSERT_NE(options, nullptr);
+    EXPECT_FALSE(options->IsClipVisible());
+    EXPECT_FALSE(options->IsListening());
+    const BaseForm* maps = form->FindChildForm(MapPreferencesPanel::kFormId);
+    ASSERT_NE(maps, nullptr);
+    EXPECT_FALSE(maps->IsClipVisible());
+    const auto* heroes =
+        dynamic_cast<const HeroSelectPanel*>(form->FindChildForm(HeroSelectPanel::kFormId));
+    ASSERT_NE(heroes, nullptr);
+    EXPECT_TRUE(heroes->IsShowing());
+    EXPECT_EQ(heroes->GetSlot(), 0);
     auto* party = dynamic_cast<PartyPanel*>(form->FindChildForm(PartyPanel::kFormId));
     ASSERT_NE(party, nullptr);
     std::vector<PartyPanel::ListEntry> rows;

@@ -361,8 +361,8 @@ void MatchMakingForm::OnChildAdded(BaseForm* child)
     }
     if (auto* options = dynamic_cast<GameOptionsPanel*>(child))
     {
-        Send("Receive_SetOptionsVisible", {GFxValue::MakeBool(false)});
-        options->SetListening(false);
+        // Hidden and deaf to the match until one is found.
+        SetOptionsVisible(false);
         options->SetVictoryConditionAndRefresh(GetTypeRow().victoryCondition);
         return;
     }
@@ -401,11 +401,7 @@ void MatchMakingForm::SetMatchFound(bool found)
                                         DefaultChapter(metadata.raceID));
         }
     }
-    Send("Receive_SetOptionsVisible", {GFxValue::MakeBool(found)});
-    if (auto* options = dynamic_cast<GameOptionsPanel*>(FindChildForm(kOptionsPanel)))
-    {
-        options->SetListening(found);
-    }
+    SetOptionsVisible(found);
     Send("Receive_ShowSearchingAnimation", {GFxValue::MakeBool(!found)});
     Send("Receive_SetMatchMakingInfoVisible", {GFxValue::MakeBool(!found)});
     Send("Receive_SetBackButtonsEnabled", {GFxValue::MakeBool(!found)});
