@@ -6,7 +6,6 @@
 
 #include <string>
 
-#include "engine/platform/input.h"
 #include "engine/util/resource/warehouse.h"
 #include "game/game/src/app/monitors/monitorservices.h"
 #include "game/game/src/frontend/scaleformfrontend/formmanager.h"
@@ -17,7 +16,6 @@
 #include "game/game/src/frontend/scaleformfrontend/forms/panels/partypanel.h"
 #include "game/game/src/frontend/scaleformfrontend/formscreenmovie.h"
 #include "game/game/src/frontend/scaleformfrontend/transitioncontrolform.h"
-#include "game/gameengine/ui/inputhandlerstack.h"
 #include "game/scaleform/sfmoviemanager.h"
 #include "game/scaleform/uidriver.h"
 #include "matchmakingtestsupport.h"
@@ -53,18 +51,6 @@ protected:
         Net::NetworkManager::InstallForTests(nullptr);
     }
 
-    void RunFrames(UIDriver& driver, int32_t frames)
-    {
-        SFMovieManager::Instance()->RelayoutAll();
-        for (int32_t i = 0; i < frames && !driver.HasFailed(); ++i)
-        {
-            Plat::Input::Poll();
-            InputHandlerStack::Instance()->DispatchEvents();
-            SFMovieManager::Instance()->Update(1.0f / 30.0f);
-            driver.RunFrame(-1);
-        }
-    }
-
     mmtest::FakeNetwork m_network;
     MonitorServicesImpl m_services;
     FormManager* m_forms = nullptr;  // owned by the movie manager
@@ -80,7 +66,7 @@ TEST_F(MatchMakingRoadTest, ThePartyChoosesATypeAndSearchesByClicks)
     TransitionToScreen("main_menu");
     UIDriver menu =
         testsupport::Driver("step { frame = 1, wait = 'ui/movies/front_end/main_menu' }\n");
-    RunFrames(menu, 40);
+    testsupport::RunUIFrames(menu, 40);
     ASSERT_FALSE(menu.HasFailed()) << menu.GetError();
     TransitionToScreen(MatchMakingForm::kFormId);
     UIDriver driver = testsupport::Driver(
@@ -88,7 +74,7 @@ TEST_F(MatchMakingRoadTest, ThePartyChoosesATypeAndSearchesByClicks)
         "step { frame = 2, wait = 'ui/movies/front_end/party_panel' }\n"
         "step { frame = 50, click = 'matchmaking:/types_mc/type_2' }\n"
         "step { frame = 60, click = 'matchmaking:/start_btn' }\n");
-    RunFrames(driver, 90);
+    testsupport::RunUIFrames(driver, 90);
     ASSERT_FALSE(driver.HasFailed()) << driver.GetError();
     EXPECT_TRUE(driver.IsDone());
 
