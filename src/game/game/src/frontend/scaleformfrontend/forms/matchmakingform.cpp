@@ -18,6 +18,7 @@
 #include "game/game/src/frontend/scaleformfrontend/fehelper/lobbyarbitratorhost.h"
 #include "game/game/src/frontend/scaleformfrontend/fehelper/matchsetuphelpers.h"
 #include "game/game/src/frontend/scaleformfrontend/fehelper/messageboxrefusal.h"
+#include "game/game/src/frontend/scaleformfrontend/fehelper/onlineinterfaces.h"
 #include "game/game/src/frontend/scaleformfrontend/fehelper/rankmanager.h"
 #include "game/game/src/frontend/scaleformfrontend/femessageboxmanager.h"
 #include "game/game/src/frontend/scaleformfrontend/forms/gamesetupform.h"
@@ -53,33 +54,11 @@ MatchMakingForm::ArbitratorHostFactory& HostFactory()
     return factory;
 }
 
-Net::NetworkManager* Network()
-{
-    return Net::NetworkManager::Get();
-}
-Net::PartyInterface* Parties()
-{
-    return Network() != nullptr ? Network()->GetPartyInterface() : nullptr;
-}
-Net::MatchInterface* Match()
-{
-    return Network() != nullptr ? Network()->GetMatchInterface() : nullptr;
-}
-Net::QuickMatchInterface* QuickMatch()
-{
-    return Network() != nullptr ? Network()->GetQuickMatchInterface() : nullptr;
-}
-Net::VoiceInterface* Voice()
-{
-    return Network() != nullptr ? Network()->GetVoiceInterface() : nullptr;
-}
-bool LocalProfile(Net::ProfileInfo& out)
-{
-    Net::AccountInterface* account =
-        Network() != nullptr ? Network()->GetAccountInterface() : nullptr;
-    out = Net::ProfileInfo();
-    return account != nullptr && account->GetProfileInfo(0, out);
-}
+using FEHelper::GetLocalProfile;
+using FEHelper::GetMatchInterface;
+using FEHelper::GetPartyInterface;
+using FEHelper::GetQuickMatchInterface;
+using FEHelper::GetVoiceInterface;
 
 PlayerProfile* CurrentProfile()
 {
@@ -95,7 +74,7 @@ bool IsAutomatchTypeIndex(int32_t index)
 size_t PartyMemberCount()
 {
     std::vector<Net::PartyMemberInfo> members;
-    Net::PartyInterface* parties = Parties();
+    Net::PartyInterface* parties = GetPartyInterface();
     return parties != nullptr && parties->GetMembers(kParty, members) ? members.size() : 0;
 }
 
@@ -140,7 +119,7 @@ uint8_t PreselectedRace()
 // connected.
 void ApplyPartyChoiceToMatchSlot(uint64_t userID, uint8_t hero, uint8_t race, int32_t chapter)
 {
-    Net::MatchInterface* match = Match();
+    Net::MatchInterface* match = GetMatchInterface();
     Net::MatchPlayerInfo player;
     if (match == nullptr || !match->IsConnected() || !match->GetPlayer(userID, player))
     {
@@ -392,8 +371,8 @@ void MatchMakingForm::SetMatchFound(bool found)
         Net::ProfileInfo profile;
         Net::PartyMemberInfo member;
         PartyMemberMetadata metadata;
-        Net::PartyInterface* parties = Parties();
-        if (LocalProfile(profile) && parties != nullptr &&
+        Net::PartyInterface* parties = GetPartyInterface();
+        if (GetLocalProfile(profile) && parties != nullptr &&
             parties->GetMember(kParty, profile.userID, member) &&
             ReadMemberMetadata(member.preferences.metaData, metadata))
         {
@@ -472,7 +451,7 @@ void MatchMakingForm::OnPartyEvent(const Net::PartyEvent& event)
 bool MatchMakingForm::HandleMatchMakingData(const std::vector<uint8_t>& data)
 {
     const MatchMakingMessage message(data);
-    Net::PartyInterface* parties = Parties();
+    Net::PartyInterface* parties = GetPartyInterface();
     const bool partyHost = parties != nullptr && parties->IsHost(kParty);
     uint32_t typeIndex = 0;
     uint64_t requester = 0;
@@ -505,12 +484,12 @@ void MatchMakingForm::OnMatchEvent(const Net::MatchEvent& event)
     if (const auto* added = Net::EventAs<Net::AddPlayerEvent>(event))
     {
         // A player from outside the party starts with his voice muted as an opponent's.
-        Net::PartyInterface* parties = Parties();
+        Net::PartyInterface* parties = GetPartyInterface();
         Net::PartyMemberInfo member;
         if (parties != nullptr && parties->IsConnected(kParty) &&
             !parties->GetMember(kParty, added->player.userID, member))
         {
-            if (Net::VoiceInterface* voice = Voice())
+            if (Net::VoiceInterface* voice = GetVoiceInterface())
             {
                 voice->SetMuted(added->player.userID, Net::VoiceInterface::kTeamMute, true);
             }
@@ -525,8 +504,8 @@ void MatchMakingForm::OnMatchEvent(const Net::MatchEvent& event)
     LocString text;
     Localizer::FormatText(text, kPlayerLeftText, std::u16string_view(removed->departure.name));
     SetMatchFound(false);
-    Net::QuickMatchInterface* quickMatch = QuickMatch();
-    Net::MatchInterface* match = Match();
+    Net::QuickMatchInterface* quickMatch = GetQuickMatchInterface();
+    Net::MatchInterface* match = GetMatchInterface();
     const bool matchIdle = match == nullptr || match->IsIdle();
     if (quickMatch != nullptr && quickMatch->IsPolling())
     {
@@ -566,7 +545,7 @@ void MatchMakingForm::OnClickStart(const char* /*args*/)
     {
         return;
     }
-    Net::QuickMatchInterface* quickMatch = QuickMatch();
+    Net::QuickMatchInterface* quickMatch = GetQuickMatchInterface();
     if (quickMatch != nullptr && quickMatch->IsPolling())
     {
         if (IsLocalSearch() && !m_matchFound)
@@ -642,7 +621,7 @@ void MatchMakingForm::OnClickMapPreferences(const char* /*args*/)
 
 void MatchMakingForm::Update()
 {
-    Net::QuickMatchInterface* quickMatch = QuickMatch();
+    Net::QuickMatchInterface* quickMatch = GetQuickMatchInterface();
     const bool searching = quickMatch != nullptr && quickMatch->IsPolling();
     const bool leader = quickMatch != nullptr && quickMatch->IsPartyLeader();
     const bool canStart = CanStartSearch();
@@ -716,7 +695,7 @@ const AutomatchTypeInfo& MatchMakingForm::GetTypeRow() const
 void MatchMakingForm::StartSearch()
 {
     // A search that runs starts over (the quick match ends the old one first).
-    Net::QuickMatchInterface* quickMatch = QuickMatch();
+    Net::QuickMatchInterface* quickMatch = GetQuickMatchInterface();
     if (!m_interactive || quickMatch == nullptr)
     {
         dbTracef("MatchMakingForm::StartSearch - not now");
@@ -727,7 +706,7 @@ void MatchMakingForm::StartSearch()
     // The searching party's players by name; alone, the local player.
     std::vector<std::u16string> players;
     std::vector<Net::PartyMemberInfo> members;
-    Net::PartyInterface* parties = Parties();
+    Net::PartyInterface* parties = GetPartyInterface();
     if (parties != nullptr && parties->GetMembers(kParty, members))
     {
         for (const Net::PartyMemberInfo& member : members)
@@ -736,7 +715,7 @@ void MatchMakingForm::StartSearch()
         }
     }
     Net::ProfileInfo profile;
-    if (players.empty() && LocalProfile(profile))
+    if (players.empty() && GetLocalProfile(profile))
     {
         players.push_back(profile.name);
     }
@@ -747,7 +726,7 @@ void MatchMakingForm::StartSearch()
 
 void MatchMakingForm::StopSearch()
 {
-    if (Net::QuickMatchInterface* quickMatch = QuickMatch())
+    if (Net::QuickMatchInterface* quickMatch = GetQuickMatchInterface())
     {
         quickMatch->StopPolling();
     }
@@ -755,7 +734,7 @@ void MatchMakingForm::StopSearch()
 
 void MatchMakingForm::SendMatchType(int32_t typeIndex)
 {
-    Net::PartyInterface* parties = Parties();
+    Net::PartyInterface* parties = GetPartyInterface();
     if (parties == nullptr || !parties->IsHost(kParty) || !IsAutomatchTypeIndex(typeIndex))
     {
         return;
@@ -767,9 +746,9 @@ void MatchMakingForm::SendMatchType(int32_t typeIndex)
 
 void MatchMakingForm::RequestMatchType()
 {
-    Net::PartyInterface* parties = Parties();
+    Net::PartyInterface* parties = GetPartyInterface();
     Net::ProfileInfo profile;
-    if (parties == nullptr || parties->IsHost(kParty) || !LocalProfile(profile))
+    if (parties == nullptr || parties->IsHost(kParty) || !GetLocalProfile(profile))
     {
         return;
     }
@@ -791,14 +770,14 @@ void MatchMakingForm::ShowHeroSelect(CloseDelegate close)
         chat->SetFocusWanted(false);
     }
     Net::PartyInfo info;
-    Net::PartyInterface* parties = Parties();
+    Net::PartyInterface* parties = GetPartyInterface();
     if (parties == nullptr || !parties->GetPartyInfo(kParty, info))
     {
         dbTracef("MatchMakingForm::ShowHeroSelect - falied to get partyInfo.");
         return;
     }
     Net::ProfileInfo profile;
-    if (!LocalProfile(profile))
+    if (!GetLocalProfile(profile))
     {
         dbTracef("MatchMakingForm::ShowHeroSelect - falied to get localUserInfo.");
         return;
@@ -822,11 +801,11 @@ void MatchMakingForm::OnHeroChosen(int32_t slot, int32_t race, int32_t hero, int
     {
         chat->SetFocusWanted(true);
     }
-    Net::PartyInterface* parties = Parties();
+    Net::PartyInterface* parties = GetPartyInterface();
     Net::PartyInfo info;
     Net::ProfileInfo profile;
     if (slot < 0 || race < 0 || race > Net::kNoRace || hero < 0 || hero > Net::kNoRace ||
-        parties == nullptr || !parties->GetPartyInfo(kParty, info) || !LocalProfile(profile) ||
+        parties == nullptr || !parties->GetPartyInfo(kParty, info) || !GetLocalProfile(profile) ||
         static_cast<size_t>(slot) >= info.advertisement.slots.size() ||
         info.advertisement.slots[static_cast<size_t>(slot)].userID != profile.userID)
     {
@@ -850,9 +829,9 @@ void MatchMakingForm::OnHeroChosen(int32_t slot, int32_t race, int32_t hero, int
 
 void MatchMakingForm::PublishMemberMetadata()
 {
-    Net::PartyInterface* parties = Parties();
+    Net::PartyInterface* parties = GetPartyInterface();
     Net::ProfileInfo profile;
-    if (parties == nullptr || !parties->IsConnected(kParty) || !LocalProfile(profile))
+    if (parties == nullptr || !parties->IsConnected(kParty) || !GetLocalProfile(profile))
     {
         return;
     }
@@ -886,7 +865,7 @@ void MatchMakingForm::ReportExpectedFrameTime(int32_t maxPlayers)
     const auto frameMS = static_cast<uint16_t>(milliseconds);
     if (m_matchFound)
     {
-        if (Net::MatchInterface* match = Match())
+        if (Net::MatchInterface* match = GetMatchInterface())
         {
             match->ReportTimePerFrame(frameMS);
         }
@@ -913,7 +892,7 @@ void MatchMakingForm::OnCountdownFinished()
         chat->BroadcastSystemText(LocalisedText(kCountdownOverText));
     }
     PartyProgressionHelper::PartyProgresser::Instance().Reset();
-    Net::QuickMatchInterface* quickMatch = QuickMatch();
+    Net::QuickMatchInterface* quickMatch = GetQuickMatchInterface();
     if (quickMatch == nullptr || !quickMatch->IsPolling())
     {
         StartSearch();
@@ -922,7 +901,7 @@ void MatchMakingForm::OnCountdownFinished()
 
 void MatchMakingForm::LeaveParty()
 {
-    if (Net::QuickMatchInterface* quickMatch = QuickMatch(); quickMatch != nullptr)
+    if (Net::QuickMatchInterface* quickMatch = GetQuickMatchInterface(); quickMatch != nullptr)
     {
         if (quickMatch->IsPolling())
         {
@@ -930,11 +909,11 @@ void MatchMakingForm::LeaveParty()
         }
     }
     PartyProgressionHelper::PartyProgresser::Instance().Reset();
-    if (Net::PartyInterface* parties = Parties())
+    if (Net::PartyInterface* parties = GetPartyInterface())
     {
         parties->LeaveParty(kParty);
     }
-    Net::QuickMatchInterface* quickMatch = QuickMatch();
+    Net::QuickMatchInterface* quickMatch = GetQuickMatchInterface();
     FEMessageBoxManager* boxes = FEMessageBoxManager::GetFrontEndMessageBoxManager();
     if (quickMatch != nullptr && quickMatch->IsHosting() && boxes != nullptr)
     {
@@ -979,16 +958,16 @@ void MatchMakingForm::CloseBoxes()
 
 bool MatchMakingForm::IsLocalSearch() const
 {
-    const Net::QuickMatchInterface* quickMatch = QuickMatch();
-    const Net::MatchInterface* match = Match();
+    const Net::QuickMatchInterface* quickMatch = GetQuickMatchInterface();
+    const Net::MatchInterface* match = GetMatchInterface();
     return quickMatch != nullptr && quickMatch->IsPartyLeader() && !quickMatch->IsHosting() &&
            (match == nullptr || !match->IsDisconnecting());
 }
 
 bool MatchMakingForm::CanStartSearch() const
 {
-    const Net::QuickMatchInterface* quickMatch = QuickMatch();
-    const Net::MatchInterface* match = Match();
+    const Net::QuickMatchInterface* quickMatch = GetQuickMatchInterface();
+    const Net::MatchInterface* match = GetMatchInterface();
     return match != nullptr && match->IsIdle() && quickMatch != nullptr &&
            quickMatch->IsPartyLeader();
 }
@@ -1018,7 +997,7 @@ void MatchMakingForm::OnArbitratorCountdown(
 
 void MatchMakingForm::PrepareHostedMatch()
 {
-    Net::MatchInterface* match = Match();
+    Net::MatchInterface* match = GetMatchInterface();
     Net::MatchInfo info;
     if (match == nullptr || !match->CopyMatchInfo(info))
     {

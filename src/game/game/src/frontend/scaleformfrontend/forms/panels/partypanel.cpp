@@ -9,6 +9,7 @@
 #include "engine/localizer/localizer.h"
 #include "engine/platform/time.h"
 #include "game/game/src/frontend/scaleformfrontend/fehelper/feoperations.h"
+#include "game/game/src/frontend/scaleformfrontend/fehelper/onlineinterfaces.h"
 #include "game/game/src/frontend/scaleformfrontend/fehelper/popuphelpers.h"
 #include "game/game/src/frontend/scaleformfrontend/femessageboxmanager.h"
 #include "game/game/src/frontend/scaleformfrontend/forms/matchmakingform.h"
@@ -26,35 +27,20 @@ namespace
 constexpr uint64_t kParty = Net::PartyInterface::kPartyID;
 constexpr const char* kKickReason = "PartyPanel::OnKickPlayer";
 
-Net::NetworkManager* Network()
-{
-    return Net::NetworkManager::Get();
-}
-Net::PartyInterface* Parties()
-{
-    return Network() != nullptr ? Network()->GetPartyInterface() : nullptr;
-}
-Net::MatchInterface* Match()
-{
-    return Network() != nullptr ? Network()->GetMatchInterface() : nullptr;
-}
-Net::QuickMatchInterface* QuickMatch()
-{
-    return Network() != nullptr ? Network()->GetQuickMatchInterface() : nullptr;
-}
+using FEHelper::GetMatchInterface;
+using FEHelper::GetPartyInterface;
+using FEHelper::GetQuickMatchInterface;
 
 // The user id of the local profile (profile 0); 0 without one.
 uint64_t LocalUserID()
 {
-    Net::AccountInterface* account =
-        Network() != nullptr ? Network()->GetAccountInterface() : nullptr;
     Net::ProfileInfo profile;
-    return account != nullptr && account->GetProfileInfo(0, profile) ? profile.userID : 0;
+    return FEHelper::GetLocalProfile(profile) ? profile.userID : 0;
 }
 
 int32_t VoiceState(uint64_t userID)
 {
-    Net::VoiceInterface* voice = Network() != nullptr ? Network()->GetVoiceInterface() : nullptr;
+    Net::VoiceInterface* voice = FEHelper::GetVoiceInterface();
     return voice != nullptr && userID != 0 ? voice->GetTalkerState(userID) : 0;
 }
 
@@ -257,7 +243,7 @@ void PartyPanel::BuildEntries(std::vector<ListEntry>& out, int32_t layout) const
 void PartyPanel::BuildPartyEntries(std::vector<ListEntry>& out, int32_t layout) const
 {
     RowLayout rows;
-    Net::PartyInterface* parties = Parties();
+    Net::PartyInterface* parties = GetPartyInterface();
     std::vector<Net::PartyMemberInfo> members;
     Net::PartyInfo info;
     const bool known = parties != nullptr && parties->GetMembers(kParty, members) &&
@@ -302,7 +288,7 @@ void PartyPanel::BuildPartyEntries(std::vector<ListEntry>& out, int32_t layout) 
 void PartyPanel::BuildMatchEntries(std::vector<ListEntry>& out, int32_t layout) const
 {
     RowLayout rows;
-    Net::MatchInterface* match = Match();
+    Net::MatchInterface* match = GetMatchInterface();
     Net::MatchInfo info;
     Net::StationInfo local;
     std::vector<Net::MatchPlayerInfo> players;
@@ -329,7 +315,7 @@ void PartyPanel::BuildMatchEntries(std::vector<ListEntry>& out, int32_t layout) 
     const uint8_t localTeam = localSlot != nullptr    ? localSlot->teamID
                               : local.players.empty() ? uint8_t{255}
                                                       : local.players.front().slot.teamID;
-    Net::PartyInterface* parties = Parties();
+    Net::PartyInterface* parties = GetPartyInterface();
     int32_t row = 0;
     for (const Net::MatchPlayerInfo& player : players)
     {
@@ -423,7 +409,7 @@ FEHelpers::PartyPanelEntry PartyPanel::ToSentEntry(const ListEntry& entry)
 
 void PartyPanel::RefreshVoice()
 {
-    Net::PartyInterface* parties = Parties();
+    Net::PartyInterface* parties = GetPartyInterface();
     std::vector<Net::PartyMemberInfo> members;
     if (parties == nullptr || !parties->IsConnected(kParty) ||
         !parties->GetMembers(kParty, members))
@@ -469,7 +455,7 @@ void PartyPanel::ShowMemberPopup(int32_t slotIndex)
     }
     std::vector<ListEntry> entries;
     BuildEntries(entries, kLayoutPlayers);
-    const Net::QuickMatchInterface* quickMatch = QuickMatch();
+    const Net::QuickMatchInterface* quickMatch = GetQuickMatchInterface();
     const bool searching = quickMatch != nullptr && quickMatch->IsPolling();
     for (const ListEntry& entry : entries)
     {
@@ -529,7 +515,7 @@ void PartyPanel::ShowMemberPopup(int32_t slotIndex)
 int32_t PartyPanel::OnKickItem(int32_t /*index*/, PopupMenuInfo::ItemData* data)
 {
     const auto* slot = dynamic_cast<const SlotIndexItemData*>(data);
-    Net::PartyInterface* parties = Parties();
+    Net::PartyInterface* parties = GetPartyInterface();
     Net::PartyInfo info;
     if (slot == nullptr || parties == nullptr || !parties->GetPartyInfo(kParty, info))
     {
