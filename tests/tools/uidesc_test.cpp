@@ -350,6 +350,8 @@ TEST(UIDesc, TheTestCardIsMadeFromItsManifest)
          "data/GameAssets/Data/UI/movies/front_end/campaign_save_game_selection_form.uid"},
         {"data/uidesc/campaign_party_panel.lua",
          "data/GameAssets/Data/UI/movies/front_end/campaign_party_panel.uid"},
+        {"data/uidesc/matchmaking.lua", "data/GameAssets/Data/UI/movies/front_end/matchmaking.uid"},
+        {"data/uidesc/party_panel.lua", "data/GameAssets/Data/UI/movies/front_end/party_panel.uid"},
     };
     for (const Case& c : cases)
     {

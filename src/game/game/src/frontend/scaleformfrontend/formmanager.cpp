@@ -7,12 +7,15 @@
 #include "game/game/src/frontend/scaleformfrontend/forms/campaignselectionform.h"
 #include "game/game/src/frontend/scaleformfrontend/forms/gamelistform.h"
 #include "game/game/src/frontend/scaleformfrontend/forms/panels/campaignpartypanel.h"
+#include "game/game/src/frontend/scaleformfrontend/forms/matchmakingform.h"
 #include "game/game/src/frontend/scaleformfrontend/forms/panels/chatpanel.h"
 #include "game/game/src/frontend/scaleformfrontend/forms/panels/cinematicspanel.h"
 #include "game/game/src/frontend/scaleformfrontend/forms/panels/gameoptionspanel.h"
+#include "game/game/src/frontend/scaleformfrontend/forms/panels/heroselectpanel.h"
 #include "game/game/src/frontend/scaleformfrontend/forms/panels/mappreferencespanel.h"
 #include "game/game/src/frontend/scaleformfrontend/forms/panels/heroselectpanel.h"
 #include "game/game/src/frontend/scaleformfrontend/forms/panels/newspanel.h"
+#include "game/game/src/frontend/scaleformfrontend/forms/panels/partypanel.h"
 #include "game/game/src/frontend/scaleformfrontend/forms/panels/playerlistpanel.h"
 #include "game/game/src/frontend/scaleformfrontend/forms/postgamestatsform.h"
 #include "game/game/src/frontend/scaleformfrontend/forms/rankmessagebox.h"
@@ -84,6 +87,17 @@ void FormManager::RegisterFactories()
     m_registry->Register<CampaignSelectionForm>();
     m_registry->Register<CampaignSaveGameSelectionForm>();
     m_registry->Register<CampaignPartyPanel>();
+    // The lobby of a hosted or joined match.
+    m_registry->Register<GameSetupForm>();
+    // The lobby's player list and hero selection panels.
+    m_registry->Register<PlayerListPanel>();
+    m_registry->Register<HeroSelectPanel>();
+    // The game options and map preferences panels of the lobby screens.
+    m_registry->Register<GameOptionsPanel>();
+    m_registry->Register<MapPreferencesPanel>();
+    // The matchmaking screen and its party panel.
+    m_registry->Register<MatchMakingForm>();
+    m_registry->Register<PartyPanel>();
 }
 
 FormManager::~FormManager()
