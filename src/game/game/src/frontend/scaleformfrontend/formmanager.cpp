@@ -2,8 +2,13 @@
 
 #include "engine/debug/trace.h"
 #include "game/game/src/frontend/scaleformfrontend/baseform.h"
+#include "game/game/src/frontend/scaleformfrontend/forms/gamehistoryform.h"
+#include "game/game/src/frontend/scaleformfrontend/forms/leaderboardform.h"
 #include "game/game/src/frontend/scaleformfrontend/forms/panels/chatpanel.h"
 #include "game/game/src/frontend/scaleformfrontend/forms/panels/cinematicspanel.h"
+#include "game/game/src/frontend/scaleformfrontend/forms/panels/gamehistoryleaderboardpanel.h"
+#include "game/game/src/frontend/scaleformfrontend/forms/panels/gamehistorysavedreplaypanel.h"
+#include "game/game/src/frontend/scaleformfrontend/forms/panels/gamehistorystatspanel.h"
 #include "game/game/src/frontend/scaleformfrontend/forms/panels/newspanel.h"
 #include "game/game/src/frontend/scaleformfrontend/forms/rankmessagebox.h"
 #include "game/game/src/frontend/scaleformfrontend/mainmenuform.h"
@@ -59,6 +64,12 @@ void FormManager::RegisterFactories()
     m_registry->Register<CinematicsPanel>();
     m_registry->Register<NewsPanel>();
     m_registry->Register<RankMessageBox>();
+    // The game history screen, its tabs and the leaderboard frame.
+    m_registry->Register<GameHistoryForm>();
+    m_registry->Register<GameHistoryStatsPanel>();
+    m_registry->Register<GameHistoryLeaderboardPanel>();
+    m_registry->Register<GameHistorySavedReplayPanel>();
+    m_registry->Register<LeaderboardForm>();
 }
 
 FormManager::~FormManager()

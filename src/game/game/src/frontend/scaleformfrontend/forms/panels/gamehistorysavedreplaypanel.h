@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "game/game/src/frontend/scaleformfrontend/baseform.h"
+#include "game/game/src/frontend/scaleformfrontend/forms/panels/gamehistoryhelpers.h"
 #include "game/game/src/frontend/scaleformfrontend/formscreenmovie.h"
 #include "game/game/src/gameobj/replay/replaylist.h"
 
@@ -83,12 +84,10 @@ public:
     // the failure message shows and both stay. False when nothing was removed.
     bool DeleteSelectedReplay();
 
-    // The saved replays of the playback folder: plain names only, without the recorder's
-    // temporary replay, readable headers only, newest file first (equal times by name).
+    // The saved replays of the playback folder (BuildReplayList: plain names only, without the
+    // recorder's temporary replay, readable headers only), newest file first, files of equal
+    // times in the listing's order.
     static void ListSavedReplays(std::vector<ReplayListEntry>& out);
-    // Whether `path` is a replay the panel may list, play or delete: "playback:" followed by a
-    // plain file name ending in ".rec", other than "temp.rec".
-    static bool IsListedReplayPath(const std::string& path);
     // The string id of a replay's type text; 0 for no text.
     static uint32_t GetReplayTypeTextId(const ScenarioInfo& scenario);
 
@@ -115,4 +114,5 @@ private:
     std::u16string m_secondText;  // empty; kept for the movie's use
     std::array<TeamList, kTeamCount> m_teams;
     std::vector<uint64_t> m_shownPlayers;
+    GameHistory::PanelMessageBox m_deleteQuestion;
 };

@@ -17,6 +17,7 @@
 #include <string>
 
 #include "game/game/src/frontend/scaleformfrontend/baseform.h"
+#include "game/game/src/frontend/scaleformfrontend/forms/panels/gamehistoryhelpers.h"
 #include "game/game/src/frontend/scaleformfrontend/formscreenmovie.h"
 #include "shared/network/core/leaderboardevents.h"
 #include "shared/network/core/listener.h"
@@ -133,4 +134,5 @@ private:
     int32_t m_hero = 0;
     bool m_received = false;
     FormScreen m_screen{kFormId};
+    GameHistory::PanelMessageBox m_failureBox;
 };
