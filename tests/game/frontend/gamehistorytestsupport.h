@@ -78,17 +78,18 @@ public:
     Net::QueryId RequestUserStats(uint64_t userId) override
     {
         statsRequests.push_back(userId);
+        statsRequestIds.push_back(m_next);
         return m_next++;
     }
     Net::QueryId StoreUserStats() override { return Net::kNoQuery; }
     bool GetUserStatFloat(uint64_t userId, std::string_view name, float& out) override
     {
-        const auto found = floats.find({userId, std::string(name)});
-        if (!statsArrived || found == floats.end())
+        if (!statsArrived)
         {
             return false;
         }
-        out = found->second;
+        const auto found = floats.find({userId, std::string(name)});
+        out = found != floats.end() ? found->second : 0.0f;
         return true;
     }
     bool GetUserStatInt(uint64_t userId, std::string_view name, int32_t& out) override
@@ -138,6 +139,7 @@ public:
 
     std::vector<BoardRequest> boards;
     std::vector<uint64_t> statsRequests;
+    std::vector<Net::QueryId> statsRequestIds;
     std::map<uint64_t, std::u16string> names;
     std::map<std::pair<uint64_t, std::string>, int32_t> ints;
     std::map<std::pair<uint64_t, std::string>, float> floats;
