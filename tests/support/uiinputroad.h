@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 #include <utility>
 
@@ -44,6 +45,20 @@ inline void CloseUIInputRoad(const char* source)
     InputHandlerStack::Destroy();
     Plat::Input::Shutdown();
     fs::FilePath::RemoveAlias("DATA", source);
+}
+
+// Runs up to `frames` UI frames of the road (input polled and dispatched, the movies updated,
+// the driver's frame), stopping early when the driver fails.
+inline void RunUIFrames(UIDriver& driver, int32_t frames)
+{
+    SFMovieManager::Instance()->RelayoutAll();
+    for (int32_t i = 0; i < frames && !driver.HasFailed(); ++i)
+    {
+        Plat::Input::Poll();
+        InputHandlerStack::Instance()->DispatchEvents();
+        SFMovieManager::Instance()->Update(1.0f / 30.0f);
+        driver.RunFrame(-1);
+    }
 }
 
 // A driver of the script `text`; a script that does not read fails the test.

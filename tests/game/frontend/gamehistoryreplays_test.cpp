@@ -445,18 +445,6 @@ protected:
         MonitorServices::SetInstance(nullptr);
         Net::NetworkManager::InstallForTests(nullptr);
     }
-    void RunFrames(UIDriver& driver, int32_t frames)
-    {
-        SFMovieManager::Instance()->RelayoutAll();
-        for (int32_t i = 0; i < frames && !driver.HasFailed(); ++i)
-        {
-            Plat::Input::Poll();
-            InputHandlerStack::Instance()->DispatchEvents();
-            SFMovieManager::Instance()->Update(1.0f / 30.0f);
-            driver.RunFrame(-1);
-        }
-    }
-
     testsupport::TempFolder m_folder;
     testsupport::TempFolder m_accountFolder;
     historytest::HistoryAccount m_account{m_accountFolder.Path()};
@@ -486,7 +474,7 @@ TEST_F(HistoryScreenRoadTest, TheReplaysTabPlaysTheNewestReplay)
         "step { after = 0, expect = 'Receive_MapInfo', movie = 'gamehistory_replays', "
         "args = { 'Twin Fords' }, frames = 10 }\n"
         "step { after = 2, click = 'gamehistory_replays:/button_play' }\n");
-    RunFrames(driver, 120);
+    testsupport::RunUIFrames(driver, 120);
     ASSERT_FALSE(driver.HasFailed()) << driver.GetError();
     EXPECT_TRUE(driver.IsDone());
     ASSERT_EQ(m_services.played.size(), 1u);
