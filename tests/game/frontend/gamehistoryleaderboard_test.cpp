@@ -10,6 +10,8 @@
 #include <tuple>
 #include <vector>
 
+#include "game/game/src/app/profile/playerprofile.h"
+#include "game/game/src/app/profile/playerprofileman.h"
 #include "game/game/src/frontend/scaleformfrontend/formmanager.h"
 #include "game/game/src/frontend/scaleformfrontend/forms/leaderboardform.h"
 #include "game/game/src/frontend/scaleformfrontend/forms/panels/gamehistoryleaderboardpanel.h"
@@ -331,5 +333,32 @@ TEST_F(LeaderboardPanelTest, SurvivalRowsAndTheirPopup)
     panel->OnClickBastionLeaderboardEntry("0");
     EXPECT_EQ(services.sounds, std::vector<int32_t>{2});
     EXPECT_EQ(Popup().GetTitle().GetText(), u"Sur");
+}
+
+// The drop-down positions go into the profile; the filter's is read back at the next show.
+TEST_F(LeaderboardPanelTest, TheProfileKeepsTheChosenPositions)
+{
+    testsupport::TempFolder profiles;
+    ASSERT_TRUE(PlayerProfileMan::Create(profiles.Path() + "/"));
+    PlayerProfileMan::Instance()->AddProfile(u"Lyra");
+    ASSERT_TRUE(PlayerProfileMan::Instance()->SetCurrentProfile(u"Lyra"));
+    PlayerProfile& profile = *PlayerProfileMan::Instance()->GetCurrentProfile();
+    {
+        Panel panel(nullptr);
+        panel.Initialize({});
+        panel.OnSelectDropDownItem("0;5");
+        panel.OnSelectDropDownItem("1;2");
+    }
+    int32_t type = -1;
+    int32_t filter = -1;
+    EXPECT_TRUE(profile.ReadSettingInt(Panel::kProfileTable, Panel::kLastMatchTypeKey, type));
+    EXPECT_TRUE(profile.ReadSettingInt(Panel::kProfileTable, Panel::kLastFilterKey, filter));
+    EXPECT_EQ(type, 5);
+    EXPECT_EQ(filter, 2);
+    Panel again(nullptr);
+    again.Initialize({});
+    EXPECT_EQ(again.GetFilter(), Panel::kFilterAroundUser);
+    EXPECT_EQ(again.GetMatchType(), 0);  // only the filter is read back
+    PlayerProfileMan::Destroy();
 }
 }  // namespace

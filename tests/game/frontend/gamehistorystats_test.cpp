@@ -15,6 +15,7 @@
 #include "game/game/src/frontend/scaleformfrontend/frontendraces.h"
 #include "game/gamemod/simulation/propertybags/factionraceids.h"
 #include "gamehistorytestsupport.h"
+#include "shared/network/core/accountevents.h"
 #include "shared/network/core/listener.h"
 
 namespace
@@ -279,5 +280,24 @@ TEST_F(HistoryFormTest, AHiddenFormHearsNoAnswer)
     Answer(stats->GetPendingRequest(), false);
     boxes.Answer(1);
     EXPECT_EQ(form->GetCurrentTab(), GameHistoryForm::kTabStats);
+}
+
+// A sign-in or sign-out makes the shown tab's panel afresh; other account events do not.
+TEST_F(HistoryFormTest, SignInAndOutReloadTheShownTab)
+{
+    GameHistoryForm* form = Open();
+    ASSERT_NE(form, nullptr);
+    form->OnClickTab("1");
+    const size_t made = leaderboard.boards.size();
+    Net::ListenerRegistry::Dispatch(Net::AccountEvent(Net::kAccountEventPresenceUpdated, 1));
+    EXPECT_EQ(leaderboard.boards.size(), made);
+    for (const int32_t event : {Net::kAccountEventLogin, Net::kAccountEventSignedOut})
+    {
+        Net::ListenerRegistry::Dispatch(Net::AccountEvent(event, 1));
+        EXPECT_EQ(form->GetCurrentTab(), GameHistoryForm::kTabLeaderboard);
+        ASSERT_NE(form->GetTabPanel(), nullptr);
+        EXPECT_EQ(form->GetTabPanel()->GetFormId(), "gamehistory_leaderboard");
+        EXPECT_EQ(form->GetChildren().size(), 1u);
+    }
 }
 }  // namespace
