@@ -210,17 +210,20 @@ public:
     bool Invoke(const char*, GFxValue*, const GFxValue*, uint32_t) override { return true; }
     void RegisterCallback(const char*, EventDelegate) override {}
 
-    // Answers the newest box with the button: its reply runs and the box closes.
+    // Presses button 1 or 2 of the newest box as the movie does: the reply hears the button's
+    // kind, then the box closes.
     void Answer(int32_t button)
     {
         const std::vector<int32_t> ids = GetBoxIds();
         ASSERT_FALSE(ids.empty());
-        const MessageBoxRecord* box = FindBox(ids.back());
-        const ResultDelegate reply = box->result;
-        DeactivateMessageBox(ids.back());
-        if (!reply.empty())
+        const std::string name = FindBox(ids.back())->name;
+        if (button == 1)
         {
-            reply(ids.back(), button);
+            OnButton1(name.c_str());
+        }
+        else
+        {
+            OnButton2(name.c_str());
         }
     }
 };
