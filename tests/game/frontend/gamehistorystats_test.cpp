@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "game/game/src/frontend/scaleformfrontend/formfactory.h"
 #include "game/game/src/frontend/scaleformfrontend/formmanager.h"
 #include "game/game/src/frontend/scaleformfrontend/forms/gamehistoryform.h"
 #include "game/game/src/frontend/scaleformfrontend/forms/panels/gamehistorystatspanel.h"
@@ -299,5 +300,40 @@ TEST_F(HistoryFormTest, SignInAndOutReloadTheShownTab)
         EXPECT_EQ(form->GetTabPanel()->GetFormId(), "gamehistory_leaderboard");
         EXPECT_EQ(form->GetChildren().size(), 1u);
     }
+}
+
+// A form of the player statistics frame's id that takes the answer.
+class StatsFrame : public BaseForm, public GameHistoryStatsPanel::FailureReceiver
+{
+public:
+    static constexpr const char* kFormId = "player_stats_frame";
+    explicit StatsFrame(SFMovie* movie) : BaseForm(movie) {}
+    void OnStatsFailureAnswer(int32_t answer) override { answers.push_back(answer); }
+    std::vector<int32_t> answers;
+};
+
+// The visible player statistics frame is handed the answer before the game history form.
+TEST_F(HistoryFormTest, TheVisibleStatisticsFrameTakesTheAnswerFirst)
+{
+    ASSERT_TRUE(m_forms->RegisterFactory(std::make_unique<FactoryT<StatsFrame>>()));
+    account.localUser = kUser;
+    GameHistoryForm* form = Open();
+    ASSERT_NE(form, nullptr);
+    auto* frame =
+        dynamic_cast<StatsFrame*>(m_forms->CreateClipForm("_root.frame", "player_stats_frame.swf"));
+    ASSERT_NE(frame, nullptr);
+    auto* stats = dynamic_cast<Panel*>(form->GetTabPanel());
+    ASSERT_NE(stats, nullptr);
+    Answer(stats->GetPendingRequest(), false);
+    boxes.Answer(1);
+    EXPECT_EQ(frame->answers, std::vector<int32_t>{3});  // the kind of the box's one button
+    EXPECT_EQ(form->GetCurrentTab(), GameHistoryForm::kTabStats);
+
+    frame->SetClipVisible(false);
+    stats->Refresh();  // the failure left nothing received: it asks again
+    Answer(stats->GetPendingRequest(), false);
+    boxes.Answer(1);
+    EXPECT_EQ(frame->answers.size(), 1u);
+    EXPECT_EQ(form->GetCurrentTab(), GameHistoryForm::kTabLeaderboard);
 }
 }  // namespace

@@ -12,6 +12,7 @@
 #include "game/game/src/frontend/scaleformfrontend/forms/panels/gamehistoryhelpers.h"
 #include "game/game/src/frontend/scaleformfrontend/frontendraces.h"
 #include "game/game/src/frontend/scaleformfrontend/herodisplay.h"
+#include "game/game/src/frontend/scaleformfrontend/lobbylists.h"
 #include "game/game/src/frontend/scaleformfrontend/optionssettings.h"
 #include "game/gamemod/contentmanagement/statlogging.h"
 #include "game/gamemod/simulation/propertybags/factionraceids.h"
@@ -375,7 +376,7 @@ void GameHistoryStatsPanel::OnFailureAnswer(int32_t /*boxId*/, int32_t answer)
     m_failureBox.Answered();
     MonitorServices::Instance().PlayFrontEndSound(kClickSound);
     const auto* forms = dynamic_cast<const FormManager*>(GetMovie());
-    FailureReceiver* receiver = VisibleReceiver(forms, kPlayerStatsFrame);
+    FailureReceiver* receiver = VisibleReceiver(forms, FEHelpers::PopupMenuHelper::kPlayerStatsFrame);
     if (receiver == nullptr)
     {
         receiver = VisibleReceiver(forms, kGameHistoryForm);
