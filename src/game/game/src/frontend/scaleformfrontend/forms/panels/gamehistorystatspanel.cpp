@@ -376,7 +376,8 @@ void GameHistoryStatsPanel::OnFailureAnswer(int32_t /*boxId*/, int32_t answer)
     m_failureBox.Answered();
     MonitorServices::Instance().PlayFrontEndSound(kClickSound);
     const auto* forms = dynamic_cast<const FormManager*>(GetMovie());
-    FailureReceiver* receiver = VisibleReceiver(forms, FEHelpers::PopupMenuHelper::kPlayerStatsFrame);
+    FailureReceiver* receiver =
+        VisibleReceiver(forms, FEHelpers::PopupMenuHelper::kPlayerStatsFrame);
     if (receiver == nullptr)
     {
         receiver = VisibleReceiver(forms, kGameHistoryForm);
