@@ -80,7 +80,7 @@ std::string ReplayBytes(const ScenarioInfo& map, const std::u16string& name,
         player.name = players[i].name;
         player.raceId = players[i].race;
         player.raceName = players[i].race == 0 ? "ordovars" : "vesk";
-        player.playerId = 1000 + static_cast<uint32_t>(i);
+        player.playerId = 1000 + static_cast<int32_t>(i);
         player.onlineLevel = 10 + static_cast<int32_t>(i);
     }
     fs::RamStream stream;
@@ -121,7 +121,7 @@ protected:
     // Writes a file of the playback folder, last written `age` seconds before now.
     std::string Write(const std::string& name, const std::string& bytes, int age = 0)
     {
-        const std::string path = m_folder.Write(name, bytes);
+        std::string path = m_folder.Write(name, bytes);
         std::filesystem::last_write_time(
             path, std::filesystem::file_time_type::clock::now() - std::chrono::seconds(age));
         return path;

@@ -124,6 +124,7 @@ void GameHistoryStatsPanel::Initialize(const ChildRequest& request)
 void GameHistoryStatsPanel::PopulateModeDropDown()
 {
     std::vector<FEHelper::DropDownEntry> modes;
+    modes.reserve(kModeTexts.size());
     for (const uint32_t text : kModeTexts)
     {
         modes.push_back({Localizer::GetString(text).GetText(), {}});
