@@ -203,10 +203,11 @@ void GameHistoryStatsPanel::SelectMode(int32_t mode)
     m_mode = mode;
     SFMovie* movie = m_screen.GetMovie();
     const bool survival = mode == kModeSurvival;
-    SFCallInvoke(movie, "Receive_SetDropDownVisible",
-                 {Number(kRaceDropDown), GFxValue::MakeBool(!survival)});
-    SFCallInvoke(movie, "Receive_SetDropDownVisible",
-                 {Number(kHeroDropDown), GFxValue::MakeBool(survival)});
+    // The drop-down that goes is hidden before the one that comes is shown.
+    const int32_t shown = survival ? kHeroDropDown : kRaceDropDown;
+    const int32_t hidden = survival ? kRaceDropDown : kHeroDropDown;
+    SFCallInvoke(movie, "Receive_SetDropDownVisible", {Number(hidden), GFxValue::MakeBool(false)});
+    SFCallInvoke(movie, "Receive_SetDropDownVisible", {Number(shown), GFxValue::MakeBool(true)});
     SFCallInvoke(movie, "Receive_SetRaceTitleVisible", {GFxValue::MakeBool(!survival)});
     SFCallInvoke(movie, "Receive_SetHeroTitleVisible", {GFxValue::MakeBool(survival)});
     // The free-for-all modes (4 and 5) have no true skill.
