@@ -110,6 +110,9 @@ TEST_F(StatsPanelTest, TheUserComesFromTheInitDataElseFromTheAccount)
     EXPECT_EQ(panel.GetRaceFilter(), "nethrax");
     EXPECT_EQ(Calls("gamehistory_stats", "Receive_SetPlayerName").back().args[0].GetStringW(),
               u"Rook");
+    // Game data without the Nethrax race starts on the first race offered.
+    FactionRaceIds::Set("nethrax_ordovars", 9);
+    EXPECT_EQ(Panel(nullptr).GetRaceFilter(), "qeshari");
 }
 
 // Modes 0-2 show the true-skill column, the survival mode and modes 4 and 5 hide it; the

@@ -47,9 +47,18 @@ GameHistoryStatsPanel::FailureReceiver* VisibleReceiver(const FormManager* forms
 
 GameHistoryStatsPanel::GameHistoryStatsPanel(SFMovie* movie) : BaseForm(movie)
 {
+    // The Nethrax faction's race; game data without it starts on the first race offered.
     const std::vector<FrontEndRace> races = FrontEndRaceSource::Instance().GetRaces();
-    if (const FrontEndRace* race =
-            FindFrontEndRace(races, FactionRaceIds::Get(FactionRaceIds::kNethraxOrdovars)))
+    const FrontEndRace* race =
+        FindFrontEndRace(races, FactionRaceIds::Get(FactionRaceIds::kNethraxOrdovars));
+    for (size_t i = 0; race == nullptr && i < races.size(); ++i)
+    {
+        if (races[i].raceId != GetExcludedRaceId())
+        {
+            race = &races[i];
+        }
+    }
+    if (race != nullptr)
     {
         m_raceFilter.assign(race->nameKey, 0, kMaxRaceFilter);
     }

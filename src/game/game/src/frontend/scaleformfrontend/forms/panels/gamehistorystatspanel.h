@@ -67,7 +67,8 @@ public:
     // The pattern of a pair of numbers in the statistics table.
     static constexpr uint32_t kPairPattern = 9101143;
 
-    // Registered as a leaderboard listener; the race filter starts on the Nethrax faction.
+    // Registered as a leaderboard listener; the race filter starts on the Nethrax faction, or
+    // on the first race offered when the game data has no such race.
     explicit GameHistoryStatsPanel(SFMovie* movie);
     // Unregisters the listener and releases the statistics record.
     ~GameHistoryStatsPanel() override;
