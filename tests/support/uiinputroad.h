@@ -47,16 +47,17 @@ inline void CloseUIInputRoad(const char* source)
     fs::FilePath::RemoveAlias("DATA", source);
 }
 
-// Runs up to `frames` UI frames of the road (input polled and dispatched, the movies updated,
-// the driver's frame), stopping early when the driver fails.
-inline void RunUIFrames(UIDriver& driver, int32_t frames)
+// Frames as the program runs them, the movies laid out on the window first: the input polled
+// and dispatched, the movie manager updated, then the driver's frame; no further frame once a
+// step failed.
+inline void RunUIFrames(UIDriver& driver, int32_t frames, float frameSeconds = 1.0f / 30.0f)
 {
     SFMovieManager::Instance()->RelayoutAll();
     for (int32_t i = 0; i < frames && !driver.HasFailed(); ++i)
     {
         Plat::Input::Poll();
         InputHandlerStack::Instance()->DispatchEvents();
-        SFMovieManager::Instance()->Update(1.0f / 30.0f);
+        SFMovieManager::Instance()->Update(frameSeconds);
         driver.RunFrame(-1);
     }
 }
