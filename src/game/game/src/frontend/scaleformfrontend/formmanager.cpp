@@ -14,6 +14,13 @@
 #include "game/game/src/frontend/scaleformfrontend/forms/panels/heroselectpanel.h"
 #include "game/game/src/frontend/scaleformfrontend/forms/panels/mappreferencespanel.h"
 #include "game/game/src/frontend/scaleformfrontend/forms/panels/heroselectpanel.h"
+#include "game/game/src/frontend/scaleformfrontend/forms/gamehistoryform.h"
+#include "game/game/src/frontend/scaleformfrontend/forms/leaderboardform.h"
+#include "game/game/src/frontend/scaleformfrontend/forms/panels/chatpanel.h"
+#include "game/game/src/frontend/scaleformfrontend/forms/panels/cinematicspanel.h"
+#include "game/game/src/frontend/scaleformfrontend/forms/panels/gamehistoryleaderboardpanel.h"
+#include "game/game/src/frontend/scaleformfrontend/forms/panels/gamehistorysavedreplaypanel.h"
+#include "game/game/src/frontend/scaleformfrontend/forms/panels/gamehistorystatspanel.h"
 #include "game/game/src/frontend/scaleformfrontend/forms/panels/newspanel.h"
 #include "game/game/src/frontend/scaleformfrontend/forms/panels/partypanel.h"
 #include "game/game/src/frontend/scaleformfrontend/forms/panels/playerlistpanel.h"
@@ -98,6 +105,12 @@ void FormManager::RegisterFactories()
     // The matchmaking screen and its party panel.
     m_registry->Register<MatchMakingForm>();
     m_registry->Register<PartyPanel>();
+    // The game history screen, its tabs and the leaderboard frame.
+    m_registry->Register<GameHistoryForm>();
+    m_registry->Register<GameHistoryStatsPanel>();
+    m_registry->Register<GameHistoryLeaderboardPanel>();
+    m_registry->Register<GameHistorySavedReplayPanel>();
+    m_registry->Register<LeaderboardForm>();
 }
 
 FormManager::~FormManager()
