@@ -8,6 +8,7 @@
 
 #include "engine/localizer/localizer.h"
 #include "game/game/src/frontend/scaleformfrontend/fehelper/feoperations.h"
+#include "game/game/src/frontend/scaleformfrontend/fehelper/popuphelpers.h"
 #include "game/game/src/frontend/scaleformfrontend/lobbylists.h"
 #include "game/game/src/frontend/scaleformfrontend/popupmenumanager.h"
 #include "shared/network/internal/interfaces/accountinterface.h"
@@ -39,23 +40,6 @@ bool ReadInteger(const char* text, int base, int32_t& out)
     return true;
 }
 
-bool ShowPopup(std::u16string_view name, uint64_t userId, BaseForm* statsOwner, int32_t context)
-{
-    PopupMenuManager* popup = FEHelper::GetPopupMenuManager();
-    if (popup == nullptr)
-    {
-        return false;
-    }
-    PopupMenuInfo menu;
-    menu.title = LocString(std::u16string(name));
-    FEHelpers::PopupMenuHelper::AddViewProfileItem(menu, userId);
-    if (statsOwner != nullptr && Net::GetAccountInterface().IsConnected())
-    {
-        FEHelpers::PopupMenuHelper::AddPlayerStatsItem(menu, *statsOwner, userId, context);
-    }
-    popup->Show(menu);
-    return true;
-}
 }  // namespace
 
 namespace GameHistory
@@ -72,12 +56,24 @@ bool ReadAnyBaseIndex(const char* text, int32_t& out)
 
 bool ShowUserPopup(BaseForm& owner, std::u16string_view name, uint64_t userId, int32_t context)
 {
-    return ShowPopup(name, userId, &owner, context);
+    if (FEHelper::GetPopupMenuManager() == nullptr)
+    {
+        return false;
+    }
+    FEHelpers::ShowUserPopup(owner, name, userId, context);
+    return true;
 }
 
 bool ShowGamerCardPopup(std::u16string_view name, uint64_t userId)
 {
-    return ShowPopup(name, userId, nullptr, -1);
+    if (FEHelper::GetPopupMenuManager() == nullptr)
+    {
+        return false;
+    }
+    FEHelpers::PopupMenuShower shower;
+    shower.GetPopup().title = LocString(std::u16string(name));
+    FEHelpers::AddGamerCardItem(shower.GetPopup(), userId);
+    return true;
 }
 }  // namespace GameHistory
 

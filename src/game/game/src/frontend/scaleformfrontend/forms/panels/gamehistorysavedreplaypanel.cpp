@@ -4,7 +4,6 @@
 #include <string_view>
 #include <utility>
 
-#include "engine/debug/content.h"
 #include "engine/debug/trace.h"
 #include "engine/filesystem/filepath.h"
 #include "engine/filesystem/filepathhdraw.h"
@@ -14,6 +13,7 @@
 #include "game/game/src/frontend/scaleformfrontend/fehelper/messageboxrefusal.h"
 #include "game/game/src/frontend/scaleformfrontend/forms/panels/chatchannelspanel.h"
 #include "game/game/src/frontend/scaleformfrontend/forms/panels/gamehistoryhelpers.h"
+#include "game/game/src/frontend/scaleformfrontend/forms/panels/gameoptionspanel.h"
 #include "game/game/src/frontend/scaleformfrontend/herodisplay.h"
 #include "game/gameengine/scenarioinfo.h"
 #include "game/gamemodui/panels/messageboxmanager.h"
@@ -25,34 +25,6 @@ namespace
 {
 constexpr int32_t kClickSound = 2;
 constexpr int32_t kJumpSound = 14;
-constexpr const char* kThumbnailSuffix = "_fe.dds";
-constexpr const char* kMiniMapSuffix = "_mm.dds";
-
-bool IsFile(const std::string& path)
-{
-    return fs::FilePath::GetFileType(path) == fs::FileTypeFile;
-}
-
-// The map's picture: its path with "_fe.dds", else (reported as missing) with "_mm.dds";
-// false when neither is a file.
-bool FindMapPicture(const ScenarioInfo& scenario, std::string& out)
-{
-    const std::string thumbnail = scenario.GetPath() + kThumbnailSuffix;
-    if (IsFile(thumbnail))
-    {
-        out = thumbnail;
-        return true;
-    }
-    dbContent::LogMessage(dbContent::MT_Error, dbContent::CT_Data, thumbnail.c_str(),
-                          "Map thumbnail is missing");
-    const std::string miniMap = scenario.GetPath() + kMiniMapSuffix;
-    if (IsFile(miniMap))
-    {
-        out = miniMap;
-        return true;
-    }
-    return false;
-}
 
 // The file's last write time in seconds; 0 when it cannot be had (such files sort last).
 int64_t ReplayFileTime(const std::string& path)
@@ -218,7 +190,7 @@ void GameHistorySavedReplayPanel::SendMapInfo(const ReplayListEntry& replay)
 {
     m_mapName = replay.scenario.GetName();
     std::string picture;
-    if (FindMapPicture(replay.scenario, picture))
+    if (GetMapThumbnailPath(picture, replay.scenario))
     {
         const std::string url = "img://" + picture;
         SFCallInvoke(m_screen.GetMovie(), "Receive_MapInfo",
