@@ -1,8 +1,10 @@
 #include "game/game/src/frontend/scaleformfrontend/scaleformfrontend.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <iterator>
 #include <string>
+#include <vector>
 
 #include "engine/debug/trace.h"
 #include "engine/localizer/localizer.h"
@@ -528,6 +530,30 @@ BaseForm* ScaleformFrontEnd::FindForm(const char* name) const
     return forms != nullptr && name != nullptr ? forms->FindForm(name) : nullptr;
 }
 
+const char* ScaleformFrontEnd::FirstScreen() const
+{
+    // Back from a network match (or its replay) the players see the post-game statistics
+    // first, when the program has that screen.
+    GameApp* app = GameApp::Instance();
+    if (m_data->loadArgument != FESTART_AfterGameStop || app == nullptr)
+    {
+        return kMainMenuScreen;
+    }
+    const uint32_t type = app->GetGameInfo().GetGameType();
+    if ((type & GameInfo::kMultiplayerTypes) == 0 && type != GT_PLAYBACK)
+    {
+        return kMainMenuScreen;
+    }
+    const FormManager* forms = GetFormManagerMovie();
+    if (forms == nullptr)
+    {
+        return kMainMenuScreen;
+    }
+    const std::vector<std::string> ids = forms->GetFormIds();
+    return std::find(ids.begin(), ids.end(), kPostGameScreen) != ids.end() ? kPostGameScreen
+                                                                           : kMainMenuScreen;
+}
+
 void ScaleformFrontEnd::ShowScreen(const char* screen)
 {
     m_data->state = kStateMenus;
@@ -598,7 +624,7 @@ void ScaleformFrontEnd::Update(bool, float seconds)
             ShowLoadingScreen();
             break;
         case kActionShowMainMenu:
-            ShowScreen(kMainMenuScreen);
+            ShowScreen(FirstScreen());
             if (d.pendingJoin.IsSet())
             {
                 JoinPendingGroup();
