@@ -17,7 +17,6 @@
 #include "shared/network/internal/interfaces/advertisementinfo.h"
 #include "shared/network/internal/interfaces/matchinfo.h"
 #include "shared/network/internal/interfaces/matchmessagebodies.h"
-#include "shared/network/internal/interfaces/matchoptions.h"
 #include "shared/network/internal/interfaces/matchplayerinfo.h"
 #include "shared/network/internal/interfaces/matchslotinfo.h"
 #include "shared/network/internal/interfaces/peeraddinfo.h"
@@ -50,17 +49,6 @@ void CheckMessage(const Bytes& message, Parse parse, Build build)
         MessageBuffer probe;
         Check(value.Write(probe));
         Check(built->size() == Bodies::kHeaderBytes + probe.GetBytes().size());
-    }
-}
-
-// The options text: a record that reads writes the same text back.
-void CheckOptions(const Bytes& input)
-{
-    const std::string text(input.begin(), input.end());
-    Net::MatchOptions options;
-    if (options.FromText(text))
-    {
-        Check(options.ToText() == text);
     }
 }
 }  // namespace
@@ -100,6 +88,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
     std::string url;
     Check(Bodies::ParseHostMigrationComplete(body, url) == (size >= Bodies::kHeaderBytes));
-    CheckOptions(body);
     return 0;
 }

@@ -104,9 +104,9 @@ TEST_F(BuildFromMatchTest, TeamFreeForAllFillsPairsOfSlots)
     gameinfotest::EditOptions(m_match.match,
                               [](Net::MatchOptions& options)
                               {
-                                  options.kind = Net::MatchOptions::kKindFreeForAllTeam;
                                   options.options = {{kOptionSpeed, 1}};
-                                  options.winConditionIndex = 1;
+                                  options.winConditionIndex =
+                                      Net::MatchOptions::kKindFreeForAllTeam;
                               });
     m_match.AddSlot(Net::kSlotPlayer, 11, 0, kOrdovars, 1, u"Iri");
     m_match.AddSlot(Net::kSlotPlayer, 12, 0, kVesk, 0, u"Bren");
@@ -119,8 +119,8 @@ TEST_F(BuildFromMatchTest, TeamFreeForAllFillsPairsOfSlots)
     EXPECT_EQ(m_info.GetOnlineId(), kHostStation);
     EXPECT_EQ(m_info.GetPlayerCount(), 8u);
     ASSERT_NE(m_info.FindOption(kOptionSpeed), nullptr);
-    ASSERT_EQ(m_info.GetWinConditions().size(), 1u);
-    EXPECT_EQ(m_info.GetWinConditions()[0].id, kWinPoints);
+    // The win condition of index 2 has no name: it is left out.
+    EXPECT_TRUE(m_info.GetWinConditions().empty());
 
     const GameInfo::PlayerInfo& first = m_info.GetPlayer(0);
     EXPECT_EQ(first.kind, GameInfo::LocalHuman);
@@ -141,14 +141,17 @@ TEST_F(BuildFromMatchTest, TeamFreeForAllFillsPairsOfSlots)
     EXPECT_EQ(m_info.GetPlayer(3).kind, GameInfo::Open);
 
     // Solo free-for-all: one slot per team.
-    gameinfotest::EditOptions(m_match.match, [](Net::MatchOptions& options)
-                              { options.kind = Net::MatchOptions::kKindFreeForAllSolo; });
+    gameinfotest::EditOptions(
+        m_match.match, [](Net::MatchOptions& options)
+        { options.winConditionIndex = Net::MatchOptions::kKindFreeForAllSolo; });
     m_match.match.slots[1].teamID = 3;
     m_match.match.slots[2].teamID = 1;
     ASSERT_TRUE(BuildGameInfoFromMatch(m_info, 0));
     EXPECT_EQ(m_info.GetGameType(), GT_MULTIPLAYER_FFA_SOLO);
     EXPECT_EQ(m_info.GetPlayer(1).name, u"Cass");
     EXPECT_EQ(m_info.GetPlayer(3).name, u"Bren");
+    ASSERT_EQ(m_info.GetWinConditions().size(), 1u);
+    EXPECT_EQ(m_info.GetWinConditions()[0].id, kWinPoints);
 }
 
 TEST_F(BuildFromMatchTest, TheFrontEndsChoiceWinsOverTheOptionsRecord)
@@ -549,8 +552,9 @@ TEST_F(BuildBastionTest, GameTypeBecomesItsSurvivalCounterpart)
 
     m_match.match.slots.resize(1);
     m_match.AddSlot(Net::kSlotPlayer, 12, 1, kVesk, 0, u"Bren");
-    gameinfotest::EditOptions(m_match.match, [](Net::MatchOptions& options)
-                              { options.kind = Net::MatchOptions::kKindFreeForAllSolo; });
+    gameinfotest::EditOptions(
+        m_match.match, [](Net::MatchOptions& options)
+        { options.winConditionIndex = Net::MatchOptions::kKindFreeForAllSolo; });
     EXPECT_TRUE(BuildBastionGameInfo(m_info, 0));
     EXPECT_EQ(m_info.GetGameType(), GT_MULTIPLAYER_FFA_SOLO);
 }

@@ -296,9 +296,7 @@ TEST_F(LobbyListsTest, EntriesTellSidesHostAndRank)
     other.metaData = lobbyData;
     match.AddSlot(Net::kSlotComputer, 0, 0).raceID = 1;
     match.AddSlot(Net::kSlotPlayer, 0, 1);
-    Net::MatchOptions options;
-    options.hideHostRank = true;
-    match.match.options = options.ToText();
+    match.match.isRanked = true;
 
     ASSERT_TRUE(FEHelpers::InvokePopulatePlayerList(form));
     const std::vector<GFxStoredValue>& args = *Args("Receive_PopulatePlayerList");

@@ -58,11 +58,11 @@ public:
         match.slots.push_back(std::move(slot));
         return match.slots.back();
     }
-    // The free-for-all kind of the match's options.
+    // The free-for-all kind of the match's options: the victory condition of that kind.
     void SetKind(int32_t kind)
     {
         Net::MatchOptions options = Net::MatchOptions::Of(match.options);
-        options.kind = kind;
+        options.winConditionIndex = kind;
         match.options = options.ToText();
     }
     // A member on its own station, holding a slot of `slotStatus`; `isHost` marks the host's

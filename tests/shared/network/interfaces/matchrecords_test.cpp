@@ -146,7 +146,7 @@ Net::MatchInfo MakeMatch()
     match.maxPlayerCount = 4;
     match.matchType = 3;
     Net::MatchOptions options;
-    options.kind = Net::MatchOptions::kKindFreeForAllTeam;
+    options.winConditionIndex = Net::MatchOptions::kKindFreeForAllTeam;
     options.options = {{7, 1}};
     match.options = options.ToText();
     match.hasPassword = true;
@@ -618,20 +618,21 @@ TEST(MatchMessageBodiesTest, DirectionsOfTheTypes)
 TEST(MatchOptionsTest, TextRoundTripsAndRefusesDamage)
 {
     Net::MatchOptions options;
-    options.kind = Net::MatchOptions::kKindFreeForAllSolo;
     options.winConditionIndex = 2;
-    options.options = {{7, 1}, {8, 0}};
+    options.secondValue = 9;
+    options.options = {{7, 1}, {8, -3}};
     options.startingWave = 5;
-    options.hideHostRank = true;
     const std::string text = options.ToText();
+    EXPECT_EQ(text, "2 9 2 7 1 8 -3 5 ");
     EXPECT_EQ(Net::MatchOptions::Of(text), options);
+    EXPECT_EQ(options.GetKind(), Net::MatchOptions::kKindFreeForAllTeam);
 
     Net::MatchOptions untouched = options;
-    EXPECT_FALSE(untouched.FromText(text.substr(0, text.size() - 1)));
-    EXPECT_FALSE(untouched.FromText(text + "x"));
-    std::string badKind = text;
-    badKind[0] = 3;
-    EXPECT_FALSE(untouched.FromText(badKind));
+    EXPECT_FALSE(untouched.Parse(text.substr(0, text.size() - 1)));
+    EXPECT_FALSE(untouched.Parse(text + "x"));
+    std::string badCount = text;
+    badCount[4] = '3';
+    EXPECT_FALSE(untouched.Parse(badCount));
     EXPECT_EQ(untouched, options);
     EXPECT_EQ(Net::MatchOptions::Of(""), Net::MatchOptions());
 }

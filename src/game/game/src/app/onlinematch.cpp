@@ -46,12 +46,11 @@ bool BuildOnlineMatch(const GameInfo& hostInfo, const JoinedPlayer& host,
     OnlineMatchRecord record;
     record.randomSeed = hostInfo.GetRandomSeed();
     record.info.mapName = base::Utf8ToUtf16(hostInfo.GetScenarioInfo().GetFileName());
-    Net::MatchOptions options;
-    options.kind = Net::MatchOptions::kKindTeams;
+    Net::MatchOptions options;  // a team match
     for (size_t i = 0; i < hostInfo.GetOptionCount(); ++i)
     {
         const GameInfo::Option* option = hostInfo.GetOptionAt(i);
-        options.options.emplace_back(option->id, option->choice);
+        options.options.emplace_back(option->id, static_cast<int32_t>(option->choice));
     }
     record.info.options = options.ToText();
     size_t next = 0;

@@ -1,65 +1,118 @@
 #include "shared/network/internal/interfaces/matchoptions.h"
 
 #include <algorithm>
-
-#include "shared/assist/messagebuffer.h"
+#include <charconv>
+#include <system_error>
 
 namespace Net
 {
 namespace
 {
-constexpr size_t kOptionBytes = 8;
-}  // namespace
-
-std::string MatchOptions::ToText() const
+// Reads one decimal number and the single blank after it from the front of `text`.
+template <typename Number>
+bool ReadNumber(std::string_view& text, Number& out)
 {
-    MessageBuffer out;
-    out.WriteUInt8AsInt(kind);
-    out.WriteUInt32(static_cast<uint32_t>(winConditionIndex));
-    out.WriteUInt32(static_cast<uint32_t>(startingWave));
-    out.WriteBool(hideHostRank);
-    const size_t count = std::min(options.size(), kMaxOptions);
-    out.WriteUInt32(static_cast<uint32_t>(count));
-    for (size_t i = 0; i < count; ++i)
-    {
-        out.WriteUInt32(options[i].first);
-        out.WriteUInt32(options[i].second);
-    }
-    const std::vector<uint8_t>& bytes = out.GetBytes();
-    return {bytes.begin(), bytes.end()};
-}
-
-bool MatchOptions::FromText(std::string_view text)
-{
-    const std::vector<uint8_t> bytes(text.begin(), text.end());
-    MessageBuffer in(bytes);
-    MatchOptions read;
-    uint32_t winCondition = 0;
-    uint32_t wave = 0;
-    uint32_t count = 0;
-    if (!(in.ReadUInt8AsInt(read.kind) && in.ReadUInt32(winCondition) && in.ReadUInt32(wave) &&
-          in.ReadBool(read.hideHostRank) && in.ReadUInt32(count)) ||
-        read.kind > kKindFreeForAllTeam || count > kMaxOptions ||
-        in.GetRemaining() != count * kOptionBytes)
+    const char* end = text.data() + text.size();
+    const auto [next, error] = std::from_chars(text.data(), end, out);
+    if (error != std::errc() || next == end || *next != ' ')
     {
         return false;
     }
-    read.winConditionIndex = static_cast<int32_t>(winCondition);
-    read.startingWave = static_cast<int32_t>(wave);
-    read.options.resize(count);
-    for (auto& [id, choice] : read.options)
+    text.remove_prefix(static_cast<size_t>(next - text.data()) + 1);
+    return true;
+}
+
+template <typename Number>
+void WriteNumber(std::string& out, Number value)
+{
+    out += std::to_string(value);
+    out += ' ';
+}
+}  // namespace
+
+bool MatchOptions::Parse(std::string_view text)
+{
+    if (text.size() > kMaxTextLength)
     {
-        in.ReadUInt32(id);  // the count was checked against the bytes left
-        in.ReadUInt32(choice);
+        return false;
+    }
+    MatchOptions read;
+    uint32_t count = 0;
+    if (!ReadNumber(text, read.winConditionIndex) || !ReadNumber(text, read.secondValue) ||
+        !ReadNumber(text, count) || count > kMaxOptions)
+    {
+        return false;
+    }
+    read.options.resize(count);
+    for (auto& [id, value] : read.options)
+    {
+        if (!ReadNumber(text, id) || !ReadNumber(text, value))
+        {
+            return false;
+        }
+    }
+    if (!ReadNumber(text, read.startingWave) || !text.empty())
+    {
+        return false;
     }
     *this = std::move(read);
     return true;
 }
 
+void MatchOptions::Format(std::string& out) const
+{
+    out.clear();
+    const size_t count = std::min(options.size(), kMaxOptions);
+    WriteNumber(out, winConditionIndex);
+    WriteNumber(out, secondValue);
+    WriteNumber(out, static_cast<uint32_t>(count));
+    for (size_t i = 0; i < count; ++i)
+    {
+        WriteNumber(out, options[i].first);
+        WriteNumber(out, options[i].second);
+    }
+    WriteNumber(out, startingWave);
+}
+
+std::string MatchOptions::ToText() const
+{
+    std::string text;
+    Format(text);
+    return text;
+}
+
 MatchOptions MatchOptions::Of(std::string_view text)
 {
     MatchOptions options;
-    options.FromText(text);
+    options.Parse(text);
     return options;
+}
+
+int32_t MatchOptions::GetOptionValue(uint32_t id) const
+{
+    const auto found = std::find_if(options.begin(), options.end(),
+                                    [id](const auto& entry) { return entry.first == id; });
+    return found != options.end() ? found->second : 0;
+}
+
+bool MatchOptions::SetOptionValue(uint32_t id, int32_t value)
+{
+    const auto found = std::find_if(options.begin(), options.end(),
+                                    [id](const auto& entry) { return entry.first == id; });
+    if (found == options.end())
+    {
+        return false;
+    }
+    found->second = value;
+    return true;
+}
+
+int32_t MatchOptions::GetKind() const
+{
+    if (winConditionIndex == kKindFreeForAllSolo)
+    {
+        return kKindFreeForAllSolo;
+    }
+    return winConditionIndex == kKindFreeForAllTeam ? kKindFreeForAllTeam : kKindTeams;
 }
 }  // namespace Net

@@ -1,9 +1,11 @@
 #pragma once
 
 // The front end's game options of a match, which the match description carries as its options
-// text: the free-for-all kind, the win condition, the option choices, a survival match's
-// starting wave and whether the host's own rank text is hidden. The text is this record's
-// bytes (docs/formats/network-messages.md).
+// text: the win condition (whose index also tells the free-for-all kind), the option choices
+// by four-character id, and two values the lobby screens keep as they find them, the last of
+// which is a survival match's starting wave. The text is decimal numbers, each followed by one
+// blank (docs/formats/network-messages.md):
+//   <win condition> <second value> <count> [<option id> <value>]... <starting wave>
 
 #include <cstddef>
 #include <cstdint>
@@ -17,26 +19,41 @@ namespace Net
 class MatchOptions
 {
 public:
-    // The free-for-all choice of the lobby.
+    // The free-for-all kind of a win condition index.
     static constexpr int32_t kKindTeams = 0;
     static constexpr int32_t kKindFreeForAllSolo = 1;
     static constexpr int32_t kKindFreeForAllTeam = 2;
+    // The most option entries a record holds; the reader refuses a text that names more and
+    // the writer writes no more.
     static constexpr size_t kMaxOptions = 64;
+    // The longest text the reader looks at; a longer one is refused unread.
+    static constexpr size_t kMaxTextLength = 2048;
 
-    // The record's bytes; an options list over kMaxOptions is cut there.
+    // The reset record: win condition 0, second value -1, no options, starting wave 1.
+    void Reset() { *this = MatchOptions(); }
+
+    // Reads `text` into this record. False, the record left as it was, unless every number
+    // reads (signed 32-bit values, unsigned 32-bit count and ids), the count is at most
+    // kMaxOptions, single blanks separate the numbers and exactly one blank follows the last.
+    bool Parse(std::string_view text);
+    // The text of this record (at most kMaxOptions entries), replacing `out`.
+    void Format(std::string& out) const;
     std::string ToText() const;
-    // False, the record untouched, unless `text` is one whole record with a known kind and at
-    // most kMaxOptions options.
-    bool FromText(std::string_view text);
-    // The options of `text`; the defaults when it is empty or not a record.
+    // The options of `text`; the reset record when it is empty or does not read.
     static MatchOptions Of(std::string_view text);
+
+    // The value of the first entry with `id`; 0 when there is none.
+    int32_t GetOptionValue(uint32_t id) const;
+    // Sets the first entry with `id`; false (nothing added) when there is none.
+    bool SetOptionValue(uint32_t id, int32_t value);
+    // kKindFreeForAllSolo for win condition 1, kKindFreeForAllTeam for 2, else kKindTeams.
+    int32_t GetKind() const;
 
     bool operator==(const MatchOptions&) const = default;
 
-    int32_t kind = kKindTeams;
     int32_t winConditionIndex = 0;  // into the game mod's list of win conditions
-    std::vector<std::pair<uint32_t, uint32_t>> options;  // (option id, choice)
-    int32_t startingWave = 1;                            // of a survival match
-    bool hideHostRank = false;
+    int32_t secondValue = -1;       // kept as read
+    std::vector<std::pair<uint32_t, int32_t>> options;  // (option id, value)
+    int32_t startingWave = 1;                           // of a survival match
 };
 }  // namespace Net

@@ -75,7 +75,7 @@ MatchLayout GetMatchLayout(const Net::MatchInfo& info)
     }
     else
     {
-        const int32_t kind = Net::MatchOptions::Of(info.options).kind;
+        const int32_t kind = Net::MatchOptions::Of(info.options).GetKind();
         layout.solo = kind == Net::MatchOptions::kKindFreeForAllSolo;
         layout.team = kind == Net::MatchOptions::kKindFreeForAllTeam;
     }
@@ -430,7 +430,7 @@ bool BuildGameInfoFromMatch(GameInfo& gameInfo, int32_t finalCall)
     const Net::MatchOptions options = Net::MatchOptions::Of(info.options);
     for (const auto& [id, choice] : options.options)
     {
-        gameInfo.SetOption(id, choice);
+        gameInfo.SetOption(id, static_cast<uint32_t>(choice));
     }
     gameInfo.SetWinConditions(
         {GameInfo::WinCondition{setup->GetWinConditionCRC(options.winConditionIndex)}});

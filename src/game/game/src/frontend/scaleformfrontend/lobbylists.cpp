@@ -201,7 +201,7 @@ bool IsFreeForAll(bool team, const BaseForm* gameOptions, const BaseForm* matchm
     {
         return false;
     }
-    return Net::MatchOptions::Of(info.options).kind ==
+    return Net::MatchOptions::Of(info.options).GetKind() ==
            (team ? Net::MatchOptions::kKindFreeForAllTeam : Net::MatchOptions::kKindFreeForAllSolo);
 }
 
@@ -278,7 +278,9 @@ bool InvokePopulatePlayerList(BaseForm& form)
     const bool hasLocalTeam = localSlot != info.slots.end();
     const uint8_t localTeam = hasLocalTeam ? localSlot->teamID : 0;
 
-    const bool hideHostRank = Net::MatchOptions::Of(info.options).hideHostRank;
+    // The match information's rank-hiding flag, its trailing one: a ranked (searched) match
+    // gives its host no host caption of its own.
+    const bool hideHostRank = info.isRanked;
     const int32_t divisor = IsFreeForAllSolo() ? 6 : (IsFreeForAllTeam() ? 3 : 2);
     FormArguments list;
     list.Number(maxPlayers / divisor).Bool(localHosts).Bool(localLocked);

@@ -80,8 +80,7 @@ bool StartButtonHelper::RecordsDiffer(const Net::MatchInfo& before, const Net::M
     }
     const Net::MatchOptions optionsBefore = Net::MatchOptions::Of(before.options);
     const Net::MatchOptions optionsAfter = Net::MatchOptions::Of(after.options);
-    return optionsBefore.kind != optionsAfter.kind ||
-           optionsBefore.winConditionIndex != optionsAfter.winConditionIndex ||
+    return optionsBefore.winConditionIndex != optionsAfter.winConditionIndex ||
            optionsBefore.options != optionsAfter.options || before.mapName != after.mapName;
 }
 }  // namespace MatchSetupHelpers

@@ -1,0 +1,1 @@
+afl2_fuzz(fuzz_matchoptions SOURCES fuzz_matchoptions.cpp DEPS shared_network_interfaces)

@@ -1,0 +1,195 @@
+#pragma once
+
+// The game options panel ("game_options_panel"), a child of the game set-up form and of the
+// matchmaking form: the map (drop-down 0), the victory condition (drop-down 1) and three game
+// options, victory-point tickets, starting location and starting resources (drop-downs 2 to
+// 4). On the host every choice goes into the current match (its map name, its options text,
+// its slot layout) and the match layer republishes it; every peer, the host included, redraws
+// from the match-information-updated event. A client only mirrors the match. The host's last
+// choices are kept in the player profile's "live" table. Main thread.
+//
+// Victory condition 1 is the solo free-for-all mode and 2 the team free-for-all mode: they
+// switch the map list to the free-for-all maps and the slots to the free-for-all layout.
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "game/game/src/frontend/scaleformfrontend/baseform.h"
+#include "game/game/src/frontend/scaleformfrontend/lobbylists.h"
+#include "game/gameengine/scenarioinfo.h"
+#include "shared/network/core/listener.h"
+#include "shared/network/internal/interfaces/matchoptions.h"
+
+namespace Net
+{
+class AdvertisementInfo;
+class MatchInfo;
+}  // namespace Net
+
+// The parsed options text of a match.
+using GameOptionsRecord = Net::MatchOptions;
+
+// The three options the panel offers, by drop-down, with the profile value that remembers each.
+struct GameOptionEntry
+{
+    uint32_t id;  // the option id; its bytes in memory spell the name in the comment
+    int32_t dropDown;
+    const char* profileKey;  // in the profile's "live" table
+};
+inline constexpr uint32_t kOptionTickets = 0x5650544B;            // "KTPV"
+inline constexpr uint32_t kOptionStartingLocation = 0x534C4F43;   // "COLS"
+inline constexpr uint32_t kOptionStartingResources = 0x52535354;  // "TSSR"
+inline constexpr std::array<GameOptionEntry, 3> kGameOptionEntries{{
+    {kOptionTickets, 2, "LastUsedNumberOfTickets"},
+    {kOptionStartingLocation, 3, "LastUsedStartingLocation"},
+    {kOptionStartingResources, 4, "LastUsedStartingResources"},
+}};
+
+class GameOptionsPanel : public BaseForm,
+                         public Net::MatchListener,
+                         public FEHelpers::LobbyModeChoice
+{
+public:
+    static constexpr const char* kFormId = "game_options_panel";
+
+    static constexpr int32_t kMapDropDown = 0;
+    static constexpr int32_t kVictoryDropDown = 1;
+    static constexpr int32_t kTicketsDropDown = 2;
+    static constexpr int32_t kVictorySoloFreeForAll = 1;
+    static constexpr int32_t kVictoryTeamFreeForAll = 2;
+    static constexpr int32_t kDefaultVictoryCondition = 3;
+
+    // Texts
+    static constexpr uint32_t kVictoryTitle = 9089293;
+    static constexpr uint32_t kTicketsTitle = 9114759;
+    static constexpr uint32_t kMapTitle = 9098815;
+    static constexpr uint32_t kSmallerMapTitle = 9105648;
+    static constexpr uint32_t kSmallerMapText = 9105649;
+    // The thumbnail of a map that has none (sent with "img://" in front).
+    static constexpr const char* kGenericThumbnail =
+        "DATA:ui/textures/generic/fe/game_setup/game_map";
+
+    // The panel's data: whether it only shows the match (nothing can be edited, match events
+    // are not heard).
+    class InitData : public BaseForm::InitInfoData
+    {
+    public:
+        explicit InitData(uint8_t viewOnlyFlag = 0) : viewOnly(viewOnlyFlag) {}
+        uint8_t viewOnly = 0;
+    };
+
+    explicit GameOptionsPanel(SFMovie* movie);
+    ~GameOptionsPanel() override;
+
+    // The show step: binds "OnSelectDropDownItem", builds the map list and, unless view-only,
+    // brings the profile's last choices into the match (only the host publishes them).
+    void Initialize(const ChildRequest& request) override;
+    // Type 4 (match information updated) redraws, type 5 (host migration) refreshes the
+    // drop-downs; nothing while the listening flag is clear.
+    void OnMatchEvent(const Net::MatchEvent& event) override;
+
+    bool IsFreeForAllSoloChosen() const override { return m_soloFreeForAll != 0; }
+    bool IsFreeForAllTeamChosen() const override { return m_teamFreeForAll != 0; }
+
+    // "OnSelectDropDownItem" ("<drop-down>;<item>"): 0 the map, 1 the victory condition, 2 to
+    // 4 the options; other drop-downs are ignored.
+    void OnSelectDropDownItem(const char* text);
+
+    // The maps of the current mode (free-for-all or team maps); on the host a selection that
+    // no longer fits falls back to map 0, and the first refresh selects the profile's map.
+    void RefreshMapList();
+    // Host only: makes map `index` of the list the match's map. A smaller map than the current
+    // one while other players are in asks the host first (the map is then pending).
+    void SelectMap(int32_t index);
+    // The answer of the smaller-map question: the first button applies the pending map.
+    void OnPendingMapAnswer(int32_t box, int32_t answer);
+    // Mirrors the match information into the drop-downs.
+    void ShowMatchSettings(const Net::MatchInfo& info);
+    // Selects the entry of `mapName` (the last of equal names, ignoring case; -1 for none) in
+    // drop-down 0 and sends its thumbnail; returns the index.
+    int32_t SelectMapEntry(const std::u16string& mapName);
+    // Refills drop-downs 0 to 4 and, when there is a match, ShowMatchSettings.
+    void RefreshAllDropDowns();
+    // Takes the victory condition of the match's options text and sets the mode flags.
+    void ApplyModeFromMatch(const Net::MatchInfo& info);
+    // Stores the victory condition and sets the free-for-all flags from it; the second form
+    // also stores the selected map.
+    void SetModeFlags(int32_t victoryCondition);
+    void SetModeFlags(int32_t victoryCondition, int32_t mapIndex);
+    // The matchmaking form's change of victory condition: SetModeFlags, then
+    // RefreshAllDropDowns.
+    void SetVictoryConditionAndRefresh(int32_t victoryCondition);
+    // Match events are heard only while set; setting it refreshes every drop-down.
+    void SetListening(bool listening);
+
+    // Host only: writes the victory condition into the match's options text, sets the mode
+    // flags, refreshes the map and option drop-downs, lays the slots out for it and remembers
+    // it in the profile.
+    void SelectVictoryCondition(int32_t victoryCondition);
+    // Host only: sets option `entry` (0 to 2, kGameOptionEntries) in the match's options text
+    // when it differs, and remembers a valid value in the profile.
+    void SetOption(int32_t entry, int32_t value);
+    // Refills drop-down 0 with the map list.
+    void RefreshMapDropDown();
+    // Host only: hands the expected frame time of the match's map to the match layer.
+    void ApplyMapFrameTime();
+    // "Receive_SetDropDownSelection" (drop-down, item).
+    void SendDropDownSelection(int32_t dropDown, int32_t item);
+    // "Receive_SetMapThumbnail" (url).
+    void SendMapThumbnail(const std::string& url);
+    // The free-for-all team of a slot: the slot itself in the solo mode, pairs in the team
+    // mode.
+    uint8_t GetFreeForAllTeam(int32_t slot) const;
+    // Free-for-all: either flag set.
+    bool IsFreeForAllSetup() const { return m_soloFreeForAll != 0 || m_teamFreeForAll != 0; }
+
+    int32_t GetSelectedMap() const { return m_selectedMap; }
+    int32_t GetVictoryCondition() const { return m_victoryCondition; }
+    bool IsViewOnly() const { return m_viewOnly != 0; }
+    bool IsListening() const { return m_listening != 0; }
+    int32_t GetPendingMap() const { return m_pendingMap; }
+    const std::vector<ScenarioInfo>& GetMapList() const { return m_maps; }
+
+private:
+    void FillVictoryDropDown();
+    void FillTicketsDropDown();
+    void FillOptionDropDowns();
+    void SendDropDownEnabled(int32_t dropDown);
+    void SendDropDownVisible(int32_t dropDown, bool visible);
+    bool CanEdit() const;
+
+    int32_t m_selectedMap = -1;
+    int32_t m_victoryCondition = -1;
+    uint8_t m_viewOnly = 0;
+    uint8_t m_listening = 1;
+    uint8_t m_restoreMap = 1;
+    uint8_t m_soloFreeForAll = 0;
+    uint8_t m_teamFreeForAll = 0;
+    int32_t m_pendingMap = -1;
+    std::vector<ScenarioInfo> m_maps;
+};
+
+// Host only; the match has eight slots. Free-for-all: slots 0 to 5 play (each on its
+// free-for-all team), 6 and 7 observe. Teams: slots 0 to 3 are team 0 and 4 to 7 team 1, the
+// first slotCount / 2 of each team play and the rest observe. An observer slot is status 5
+// when a user holds it, else 6. With `reset` 0 a team player slot is set back to a player slot
+// (a computer stays one); with any other value the team player slots are left alone.
+void RelayoutSlots(int32_t slotCount, int32_t reset);
+
+// The profile's "LastUsedVictoryCondition" when it lies in 0 to 3, else (and without a
+// profile) 3.
+int32_t GetLastUsedVictoryCondition();
+// Stores 0 to 3 only, and only when a profile exists.
+void SaveLastUsedVictoryCondition(int32_t index);
+// The profile's value of an option (an unknown id counts as the tickets) when the game mod
+// accepts it, else the option's default; 0 without a profile.
+int32_t GetLastUsedOptionValue(uint32_t optionId);
+// The victory condition of an advertisement's options text; 0 when it does not read.
+int32_t GetVictoryConditionFromAdvertisement(const Net::AdvertisementInfo& advertisement);
+// The map's thumbnail file: its path plus "_fe.dds", else (the missing one reported as a
+// content message) plus "_mm.dds"; false when neither is a file.
+bool GetMapThumbnailPath(std::string& out, const ScenarioInfo& scenario);
+// Whether this machine hosts the current match.
+bool IsMatchHost();

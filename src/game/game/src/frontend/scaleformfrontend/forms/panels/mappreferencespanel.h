@@ -1,0 +1,82 @@
+#pragma once
+
+// The map preferences panel ("map_preferences"), opened from the matchmaking form for one
+// automatch type: per map of each automatch type the player leaves it neutral (0), marks it
+// preferred (1) or vetoes it (2). The maps come from the content catalog's quick-match map
+// list; the choices live in the player profile's "MapPreferences" table and reach the
+// quick-match search through the matchmaking form. The number of vetoes per type is limited.
+// Main thread.
+
+#include <cstddef>
+#include <cstdint>
+#include <map>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "game/game/src/frontend/scaleformfrontend/baseform.h"
+#include "game/gameengine/scenarioinfo.h"
+#include "shared/network/internal/interfaces/serviceinterfaces.h"
+
+class MapPreferencesPanel : public BaseForm
+{
+public:
+    static constexpr const char* kFormId = "map_preferences";
+    static constexpr const char* kProfileTable = "MapPreferences";
+    static constexpr const char* kTypeTablePrefix = "matchTypeID_";
+    static constexpr const char* kMapKeyPrefix = "map_";
+    static constexpr size_t kMaxMapKeyLength = 127;
+    static constexpr uint32_t kNoMatchType = 0xFFFFFFFFu;
+
+    explicit MapPreferencesPanel(SFMovie* movie);
+    ~MapPreferencesPanel() override;
+
+    // The show step: binds "OnClickMap", "OnClickSave" and "OnClickCancel", builds the map
+    // lists from the content catalog and loads the profile's preferences (a type over its veto
+    // limit back to neutral).
+    void Initialize(const ChildRequest& request) override;
+
+    // Shows the maps of `matchType` (rebuilding the movie's list when the type changed),
+    // enables the save button and shows the panel.
+    void ShowForMatchType(uint32_t matchType);
+    // The movie's events; the text is the preference values, comma-separated, one per map of
+    // the shown type in list order.
+    void OnClickMap(const char* text);
+    void OnClickSave(const char* text);
+    void OnClickCancel(const char* text);
+
+    // Rewrites the profile's "MapPreferences" table (non-neutral maps only); nothing without a
+    // profile.
+    void SaveToProfile() const;
+    // Reads the profile's preferences into the lists; a value outside 0 to 2 reads as 0.
+    void LoadFromProfile();
+    // Every type whose vetoes exceed its limit goes back to neutral.
+    void EnforceVetoLimit();
+    // "Receive_CreateMapList": per map of the shown type its display name (the file name when
+    // the scenario is unknown) and its preference.
+    void CreateMapList();
+    // Appends every map entry of every type, in ascending type order.
+    void AppendSearchMaps(std::vector<Net::QuickMatchMap>& out) const;
+
+    uint32_t GetMatchType() const { return m_matchType; }
+    const std::map<uint32_t, std::vector<Net::QuickMatchMap>>& GetPreferences() const
+    {
+        return m_preferences;
+    }
+
+private:
+    uint32_t m_matchType = kNoMatchType;
+    std::map<uint32_t, std::vector<Net::QuickMatchMap>> m_preferences;
+};
+
+// floor(count x 0.4), at most 4.
+uint32_t GetMapVetoLimit(size_t count);
+// Whether the values hold no more vetoes (2) than the limit for their number.
+bool IsWithinVetoLimit(const std::vector<int32_t>& values);
+// Decimal integers separated by commas, replacing `out`; reading stops at the first character
+// that is neither a digit nor a comma after a number, and after kMaxPreferenceValues values.
+inline constexpr size_t kMaxPreferenceValues = 256;
+void ParsePreferenceList(std::string_view text, std::vector<int32_t>& out);
+// The localised display name of the scenario whose file name equals `fileName` ignoring case.
+bool FindScenarioDisplayName(const std::vector<ScenarioInfo>& scenarios, std::string_view fileName,
+                             std::u16string& out);
