@@ -385,7 +385,7 @@ void GameInfo::SetSessionName(std::u16string_view name)
     m_sessionName = name.substr(0, kMaxSessionNameLength);
 }
 
-std::string GameInfo::NewGuidText()
+std::array<uint8_t, 16> GameInfo::NewGuidBytes()
 {
     std::array<uint8_t, 16> bytes{};
     size_t filled = 0;
@@ -409,6 +409,11 @@ std::string GameInfo::NewGuidText()
     }
     bytes[6] = static_cast<uint8_t>((bytes[6] & 0x0F) | 0x40);  // version 4
     bytes[8] = static_cast<uint8_t>((bytes[8] & 0x3F) | 0x80);  // variant 1
+    return bytes;
+}
+
+std::string GameInfo::FormatGuidText(const std::array<uint8_t, 16>& bytes)
+{
     static constexpr char kDigits[] = "0123456789ABCDEF";
     std::string text;
     text.reserve(36);
@@ -422,6 +427,11 @@ std::string GameInfo::NewGuidText()
         text.push_back(kDigits[bytes[i] & 0xF]);
     }
     return text;
+}
+
+std::string GameInfo::NewGuidText()
+{
+    return FormatGuidText(NewGuidBytes());
 }
 
 void GameInfo::SetGuid(const char* guid)

@@ -224,6 +224,10 @@ public:
     // A new match GUID's text ("XXXXXXXX-XXXX-4XXX-YXXX-XXXXXXXXXXXX", version 4), of 16 bytes
     // from the operating system's entropy (getrandom; never the simulation's stream).
     static std::string NewGuidText();
+    // The 16 bytes behind NewGuidText, and the text of any 16 bytes (upper-case hexadecimal
+    // digits in the groups 8-4-4-4-12, no braces).
+    static std::array<uint8_t, 16> NewGuidBytes();
+    static std::string FormatGuidText(const std::array<uint8_t, 16>& bytes);
     int32_t GetSyncCheckLevel() const { return m_syncCheckLevel; }
     void SetSyncCheckLevel(int32_t level) { m_syncCheckLevel = level; }
     bool GetRanked() const { return m_ranked; }

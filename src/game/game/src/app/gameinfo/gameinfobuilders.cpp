@@ -340,6 +340,11 @@ void FillSlot(GameInfo::PlayerInfo& player, const Net::MatchSlotInfo& slot,
 }
 }  // namespace
 
+bool IsFreeForAllMatch(const Net::MatchInfo& info)
+{
+    return GetMatchLayout(info).FreeForAll();
+}
+
 FreeForAllChoice* FreeForAllChoice::Instance()
 {
     return g_freeForAllChoice;

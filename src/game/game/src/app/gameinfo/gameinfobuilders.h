@@ -16,8 +16,9 @@ struct SlotMetaData;
 
 namespace Net
 {
+class MatchInfo;
 class MatchSlotInfo;
-}
+}  // namespace Net
 
 // The front end's free-for-all choice (its game options panel or match-making form). Without
 // one installed the online match's options record decides.
@@ -33,6 +34,10 @@ public:
     virtual bool IsSoloFreeForAll() const = 0;
     virtual bool IsTeamFreeForAll() const = 0;
 };
+
+// Whether the match is built as a solo or a team free-for-all: the front end's choice when
+// one is installed, else the match's options record.
+bool IsFreeForAllMatch(const Net::MatchInfo& info);
 
 // Skirmish, free-for-all and survival matches. With `finalCall` 1 the host's random races
 // and the army colours are also settled. False without a mod setup or match service, for an

@@ -2,6 +2,7 @@
 
 #include "engine/debug/trace.h"
 #include "game/game/src/frontend/scaleformfrontend/baseform.h"
+#include "game/game/src/frontend/scaleformfrontend/forms/gamesetupform.h"
 #include "game/game/src/frontend/scaleformfrontend/forms/panels/chatpanel.h"
 #include "game/game/src/frontend/scaleformfrontend/forms/panels/cinematicspanel.h"
 #include "game/game/src/frontend/scaleformfrontend/forms/panels/newspanel.h"
@@ -59,6 +60,8 @@ void FormManager::RegisterFactories()
     m_registry->Register<CinematicsPanel>();
     m_registry->Register<NewsPanel>();
     m_registry->Register<RankMessageBox>();
+    // The lobby of a hosted or joined match.
+    m_registry->Register<GameSetupForm>();
 }
 
 FormManager::~FormManager()

@@ -1,12 +1,16 @@
 #include "game/game/src/frontend/scaleformfrontend/herodisplay.h"
 
 #include "engine/base/utf.h"
+#include "engine/corvane/propertysystem/blueprintgrouptype.h"
+#include "engine/corvane/propertysystem/propertybaggroup.h"
+#include "engine/corvane/propertysystem/propertybaggroupmanager.h"
 #include "game/gamemod/contentmanagement/bastionherorecord.h"
 #include "game/gamemod/contentmanagement/bastionmanager.h"
 #include "game/gamemod/contentmanagement/bastionstate.h"
 #include "game/gamemod/contentmanagement/bastiontuning.h"
 #include "game/gamemod/mod/modsetup.h"
 #include "game/gamemod/simulation/propertybags/bagqueries.h"
+#include "game/gamemod/simulation/propertybags/racebag.h"
 #include "game/gamemod/simulation/propertybags/squaduiextinfo.h"
 
 namespace FEHelpers
@@ -156,5 +160,29 @@ uint8_t HeroListSource::GetRaceIndex(std::string_view name) const
 {
     const ModSetup* setup = ModSetup::Instance();
     return setup != nullptr ? setup->GetRaceIDByName(name) : ModSetup::kUnknownRace;
+}
+
+std::vector<uint8_t> HeroListSource::GetRandomRaceCandidates(bool playableOnly) const
+{
+    std::vector<uint8_t> races;
+    const PropertyBagGroupManager* blueprints = PropertyBagGroupManager::Instance();
+    if (blueprints == nullptr)
+    {
+        return races;
+    }
+    const size_t count = blueprints->GetGroupCount(BGT_Race);
+    for (size_t index = 0; index < count; ++index)
+    {
+        const PropertyBagGroup* group =
+            blueprints->GetGroup(BGT_Race, static_cast<uint32_t>(index));
+        const RaceBag* bag =
+            group != nullptr && group->IsLoadComplete() ? Query<RaceBag>(*group) : nullptr;
+        if (bag != nullptr && bag->raceId != RaceBag::kNoRace &&
+            (!playableOnly || bag->raceIsPlayable))
+        {
+            races.push_back(bag->raceId);
+        }
+    }
+    return races;
 }
 }  // namespace FEHelpers

@@ -91,5 +91,8 @@ public:
     // The race whose internal name (or alternative name) is `name`, ignoring case; 255 when
     // none has it.
     virtual uint8_t GetRaceIndex(std::string_view name) const;
+    // The races a random choice draws from, in blueprint order: every race blueprint whose
+    // race bag is loaded with a valid race id, and with `playableOnly` "race_is_playable".
+    virtual std::vector<uint8_t> GetRandomRaceCandidates(bool playableOnly) const;
 };
 }  // namespace FEHelpers

@@ -33,6 +33,11 @@ public:
     // Opens the panel for the lobby slot with the race (255: none chosen); `onClose` is called
     // when the panel closes.
     virtual void OpenForSlot(int32_t slotIndex, uint8_t race, bool computer, Delegate onClose) = 0;
+    // The owner's delegate of a choice: (slot, race, hero, chapter index), slot -1 for a
+    // cancel. A panel without choices to report ignores it.
+    using ResultDelegate =
+        fastdelegate::FastDelegate<void(int32_t slot, int32_t race, int32_t hero, int32_t chapter)>;
+    virtual void SetResultDelegate(ResultDelegate result) { static_cast<void>(result); }
 };
 
 // "Receive_PopulateHeroList": per hero its index, three texts, two picture urls, the wargear

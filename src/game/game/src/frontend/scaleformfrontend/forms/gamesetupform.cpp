@@ -1,0 +1,611 @@
+#include "game/game/src/frontend/scaleformfrontend/forms/gamesetupform.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "engine/debug/trace.h"
+#include "engine/localizer/localizer.h"
+#include "game/game/src/app/gameapp.h"
+#include "game/game/src/app/gameinfo/gameinfo.h"
+#include "game/game/src/app/gameinfo/gameinfobuilders.h"
+#include "game/game/src/app/profile/playerprofile.h"
+#include "game/game/src/app/profile/playerprofileman.h"
+#include "game/game/src/frontend/scaleformfrontend/fehelper/feoperations.h"
+#include "game/game/src/frontend/scaleformfrontend/fehelper/lobbyarbitratorhost.h"
+#include "game/game/src/frontend/scaleformfrontend/fehelper/matchsetuphelpers.h"
+#include "game/game/src/frontend/scaleformfrontend/fehelper/messageboxrefusal.h"
+#include "game/game/src/frontend/scaleformfrontend/femessageboxmanager.h"
+#include "game/game/src/frontend/scaleformfrontend/formmanager.h"
+#include "game/game/src/frontend/scaleformfrontend/forms/panels/chatchannelspanel.h"
+#include "game/game/src/frontend/scaleformfrontend/frontendsounds.h"
+#include "game/game/src/frontend/scaleformfrontend/herodisplay.h"
+#include "game/game/src/frontend/scaleformfrontend/heroselection.h"
+#include "game/game/src/frontend/scaleformfrontend/mainmenuform.h"
+#include "game/game/src/frontend/scaleformfrontend/scaleformfrontend.h"
+#include "game/game/src/frontend/scaleformfrontend/transitioncontrolform.h"
+#include "game/game/src/gameobj/arbitrators/startbuttonhelper.h"
+#include "game/gamemod/contentmanagement/bastionmanager.h"
+#include "game/gamemod/mod/teamcolourmanager.h"
+#include "game/scaleform/sfcalls.h"
+#include "shared/network/internal/interfaces/match/matchevents.h"
+#include "shared/network/internal/interfaces/matchinterface.h"
+#include "shared/network/internal/interfaces/networkmanager.h"
+#include "shared/network/internal/interfaces/serviceinterfaces.h"
+
+namespace
+{
+using MatchSetupHelpers::SetupArbitrator;
+using MatchSetupHelpers::StartButtonHelper;
+
+Net::MatchInterface* ProgramMatch()
+{
+    Net::NetworkManager* network = Net::NetworkManager::Get();
+    return network != nullptr ? network->GetMatchInterface() : nullptr;
+}
+
+uint64_t LocalUser()
+{
+    Net::NetworkManager* network = Net::NetworkManager::Get();
+    const Net::UserService* users = network != nullptr ? network->GetUserService() : nullptr;
+    return users != nullptr ? users->GetLocalUserID() : 0;
+}
+
+// The front end's start of the match the application's description now holds.
+bool StartFrontEndGame()
+{
+    GameApp* app = GameApp::Instance();
+    auto* frontEnd =
+        app != nullptr ? dynamic_cast<ScaleformFrontEnd*>(app->GetFrontEnd()) : nullptr;
+    if (frontEnd == nullptr)
+    {
+        dbTracef("GameSetupForm - no front end to start the game");
+        return false;
+    }
+    return frontEnd->StartGame(nullptr);
+}
+
+bool PopulateFromRecord(const SetupMessage::StartRecord& record)
+{
+    return PopulateGameInfo(record.startTime, record.guid, record.stations,
+                            static_cast<int32_t>(record.descriptionValue),
+                            static_cast<int32_t>(record.setupKind));
+}
+
+int32_t DefaultChapter(uint8_t race)
+{
+    const TeamColourManager* colours = TeamColourManager::Instance();
+    return colours != nullptr ? std::max(colours->LookupIndex(race), 0) : 0;
+}
+
+// Every ready player of the match not ready again (the host's answer to a changed lobby).
+void MarkAllNotReady()
+{
+    Net::MatchInterface* match = ProgramMatch();
+    if (match == nullptr || !match->IsHost())
+    {
+        return;
+    }
+    std::vector<Net::MatchPlayerInfo> players;
+    match->GetPlayers(players);
+    for (const Net::MatchPlayerInfo& player : players)
+    {
+        if (player.slot.isReady)
+        {
+            match->SetPlayerReady(player.userID, false);
+        }
+    }
+}
+}  // namespace
+
+GameSetupForm::GameSetupForm(SFMovie* movie) : BaseForm(movie) {}
+
+GameSetupForm::~GameSetupForm() = default;
+
+// ---- Hooks ------------------------------------------------------------------------------------
+
+void GameSetupForm::Initialize(const ChildRequest& request)
+{
+    m_screen.Show();
+    struct Binding
+    {
+        const char* event;
+        void (GameSetupForm::*handler)(const char*);
+    };
+    static constexpr Binding kBindings[] = {
+        {"OnClickStart", &GameSetupForm::OnClickStart},
+        {"OnClickReady", &GameSetupForm::OnClickReady},
+        {"OnClickSelectHero", &GameSetupForm::OnClickSelectHero},
+        {"OnClickBack", &GameSetupForm::OnClickBack},
+        {"OnClickCancel", &GameSetupForm::OnClickCancel},
+    };
+    for (const Binding& binding : kBindings)
+    {
+        m_screen.Bind(binding.event, fastdelegate::MakeDelegate(this, binding.handler));
+    }
+    if (const auto* init = dynamic_cast<const InitData*>(request.initData.get()))
+    {
+        m_populateComputers = init->populateComputers;
+        m_demo = init->demo;
+        m_returnForm = init->returnForm;
+        m_returnData = init->returnData;
+    }
+    CreateHelpers();
+    Net::MatchInterface* match = ProgramMatch();
+    if (match != nullptr && match->IsHost())
+    {
+        if (m_demo != 0)
+        {
+            MatchSetupHelpers::ApplyDemoSetup(match);
+        }
+        if (m_populateComputers != 0)
+        {
+            PopulateComputers();
+        }
+    }
+    RefreshReadyState();
+    m_childPanelsPending = true;
+}
+
+void GameSetupForm::OnUnload()
+{
+    m_startButton.reset();
+    m_arbitrator.reset();
+    m_arbitratorHost.reset();
+    m_screen.Release();
+}
+
+void GameSetupForm::OnUpdate(float /*seconds*/)
+{
+    if (m_childPanelsPending)
+    {
+        m_childPanelsPending = false;
+        CreateChildPanels();
+    }
+    if (m_arbitrator)
+    {
+        m_arbitrator->Update();
+    }
+    if (m_startButton)
+    {
+        m_startButton->Reset();
+    }
+}
+
+void GameSetupForm::OnChildAdded(BaseForm* child)
+{
+    auto* heroPanel = dynamic_cast<FEHelpers::HeroSelectionPanelAccess*>(child);
+    if (heroPanel == nullptr)
+    {
+        return;
+    }
+    heroPanel->SetResultDelegate(fastdelegate::MakeDelegate(this, &GameSetupForm::OnHeroChosen));
+    if (!FEHelper::GetRememberRaceSelection())
+    {
+        return;
+    }
+    PlayerProfileMan* profiles = PlayerProfileMan::Instance();
+    PlayerProfile* profile = profiles != nullptr ? profiles->GetCurrentProfile() : nullptr;
+    int32_t race = Net::kNoRace;
+    if (profile == nullptr || !profile->ReadSettingInt("live", "LastUsedRaceID", race) ||
+        race < 0 || race >= Net::kRandomRace ||
+        FEHelpers::HeroListSource::Instance().GetRaceName(static_cast<uint8_t>(race)).empty())
+    {
+        return;
+    }
+    Net::MatchInterface* match = ProgramMatch();
+    Net::MatchPlayerInfo player;
+    if (match == nullptr || !match->GetPlayer(LocalUser(), player) || player.slot.slotIndex < 0)
+    {
+        return;
+    }
+    const uint8_t hero = player.slot.raceID == race ? player.slot.factionID : 0;
+    OnHeroChosen(player.slot.slotIndex, race, hero, DefaultChapter(static_cast<uint8_t>(race)));
+}
+
+void GameSetupForm::CreateHelpers()
+{
+    Net::MatchInterface* match = ProgramMatch();
+    Net::MatchInfo info;
+    if (match == nullptr || !match->GetMatchInfo(info))
+    {
+        dbTracef("GameSetupForm - shown without a match");
+        return;
+    }
+    const bool online = info.serviceType == Net::AdvertisementInfo::kServiceLobby;
+    m_arbitratorHost = std::make_unique<MatchSetupHelpers::LobbyArbitratorHost>();
+    m_arbitrator = std::make_unique<SetupArbitrator>(*m_arbitratorHost,
+                                                     online ? kOnlineCountdown : kLocalCountdown);
+    m_arbitratorHost->SetArbitrator(m_arbitrator.get());
+    m_arbitratorHost->SetOnNoRace([this] { RefuseStartWithoutRace(); });
+    m_arbitrator->SetSetupKind(kSetupKindSkirmish);
+    m_arbitrator->SetOnCountdown([this](const SetupArbitrator::CountdownState& countdown)
+                                 { OnCountdownChanged(countdown); });
+    m_arbitrator->SetOnStart([this](const SetupMessage::StartRecord& record)
+                             { OnStartGame(record); });
+    m_startButton = std::make_unique<StartButtonHelper>(*m_arbitrator, &MarkAllNotReady, false);
+    m_startButton->SetLobby(
+        nullptr,
+        [this](int32_t gameKind)
+        {
+            if (!MatchSetupHelpers::DrawRandomSlotChoices())
+            {
+                RefuseStartWithoutRace();
+                return false;
+            }
+            GameInfo scratch;
+            GameApp* app = GameApp::Instance();
+            GameInfo& description = app != nullptr ? app->GetGameInfo() : scratch;
+            return gameKind == kSetupKindSurvival ? BuildBastionGameInfo(description, 0)
+                                                  : BuildGameInfoFromMatch(description, 0);
+        },
+        [this](int32_t state) { ShowButtonState(state); });
+}
+
+void GameSetupForm::CreateChildPanels()
+{
+    auto* forms = dynamic_cast<FormManager*>(GetMovie());
+    if (forms == nullptr)
+    {
+        return;
+    }
+    for (const char* panel : {kPlayerListPanel, kGameOptionsPanel, kHeroSelectionPanel})
+    {
+        if (FindChildForm(panel) == nullptr)
+        {
+            const std::string clip = GetClipPath() + "." + panel;
+            const std::string url = std::string(panel) + ".swf";
+            forms->CreateClipForm(clip.c_str(), url.c_str());
+        }
+    }
+}
+
+void GameSetupForm::PopulateComputers()
+{
+    Net::MatchInterface* match = ProgramMatch();
+    Net::MatchInfo info;
+    if (match == nullptr || !match->GetMatchInfo(info))
+    {
+        return;
+    }
+    for (const Net::MatchSlotInfo& slot : info.slots)
+    {
+        if (slot.status != Net::kSlotPlayer || slot.userID != 0)
+        {
+            continue;
+        }
+        std::vector<uint8_t> metaData;
+        if (!MatchSetupHelpers::BuildSlotMetaData(Net::kRandomRace, Net::kSlotComputer, 0,
+                                                  metaData))
+        {
+            dbTracef("GameSetupForm - no race for a computer player of slot %d", slot.slotIndex);
+            return;
+        }
+        match->SetSlot(slot.slotIndex, Net::kSlotComputer, slot.teamID, Net::kRandomRace,
+                       Net::kRandomRace, 1, &metaData, false, false);
+    }
+}
+
+// ---- Match events -----------------------------------------------------------------------------
+
+void GameSetupForm::OnMatchEvent(const Net::MatchEvent& event)
+{
+    switch (event.kindType)
+    {
+        case Net::kMatchEventAddPlayer:
+            if (m_startButton)
+            {
+                m_startButton->OnMatchEvent(StartButtonHelper::kPeerJoined, nullptr, nullptr);
+            }
+            break;
+        case Net::kMatchEventRemovePlayer:
+        {
+            if (m_startButton)
+            {
+                m_startButton->OnMatchEvent(StartButtonHelper::kPeerLeft, nullptr, nullptr);
+            }
+            const auto* removed = dynamic_cast<const Net::RemovePlayerEvent*>(&event);
+            if (removed == nullptr || !removed->departure.isLocal ||
+                (removed->departure.reasonKind != Net::MemberRemovedInfo::kReasonNoSlot &&
+                 removed->departure.reasonKind != Net::MemberRemovedInfo::kReasonKicked))
+            {
+                break;
+            }
+            if (FEMessageBoxManager* boxes = FEMessageBoxManager::GetFrontEndMessageBoxManager())
+            {
+                boxes->DeleteAllMessageBoxes();
+                boxes->CreateSimpleMessageBox(Localizer::GetString(kRemovedTitle),
+                                              Localizer::GetString(kRemovedText), 3, 0);
+            }
+            LeaveToPreviousForm();
+            break;
+        }
+        case Net::kMatchEventMatchInfoUpdated:
+        {
+            const auto* updated = dynamic_cast<const Net::MatchInfoUpdatedEvent*>(&event);
+            if (m_startButton && updated != nullptr)
+            {
+                m_startButton->OnMatchEvent(StartButtonHelper::kMatchChanged, &updated->previous,
+                                            &updated->matchInfo);
+                m_startButton->OnMatchEvent(StartButtonHelper::kReadyChanged, nullptr, nullptr);
+            }
+            RefreshReadyState();
+            if (m_arbitrator)
+            {
+                m_arbitrator->SetSetupKind(MatchSetupHelpers::IsFreeForAllSetup()
+                                               ? kSetupKindFreeForAll
+                                               : kSetupKindSkirmish);
+            }
+            break;
+        }
+        case Net::kMatchEventHostMigration:
+            RefreshReadyState();
+            break;
+        case Net::kMatchEventMatchInfoAck:
+            if (m_startButton)
+            {
+                m_startButton->OnMatchEvent(StartButtonHelper::kReadyChanged, nullptr, nullptr);
+            }
+            break;
+        default:
+            break;
+    }
+}
+
+// ---- The lobby's operations -------------------------------------------------------------------
+
+void GameSetupForm::OnHeroChosen(int32_t slot, int32_t race, int32_t hero, int32_t chapter)
+{
+    if (ChatChannelsPanel* chat = FEHelper::GetLobbyChatPanel())
+    {
+        chat->SetFocusWanted(true);
+    }
+    if (slot == -1)
+    {
+        return;
+    }
+    Net::MatchInterface* match = ProgramMatch();
+    Net::MatchInfo info;
+    if (match == nullptr || !match->GetMatchInfo(info) || slot < 0 ||
+        static_cast<size_t>(slot) >= info.slots.size() || race < 0 || race > 255 || hero < 0 ||
+        hero > 255)
+    {
+        return;
+    }
+    const Net::MatchSlotInfo& record = info.slots[static_cast<size_t>(slot)];
+    const auto raceId = static_cast<uint8_t>(race);
+    const auto heroId = static_cast<uint8_t>(hero);
+    std::vector<uint8_t> metaData;
+    if (!MatchSetupHelpers::BuildSlotMetaData(raceId, record.status, chapter, metaData))
+    {
+        RefuseStartWithoutRace();
+        return;
+    }
+    if (match->IsHost() && record.status == Net::kSlotComputer)
+    {
+        match->SetSlot(slot, Net::kSlotComputer, record.teamID, heroId, raceId, record.raceStat1,
+                       &metaData, false, false);
+    }
+    else
+    {
+        match->RequestSlot(record.userID, slot, record.teamID, heroId, raceId, metaData);
+        if (m_arbitrator && m_arbitrator->GetSetupKind() == kSetupKindRanked)
+        {
+            match->SetPlayerReady(record.userID, true);
+        }
+    }
+    if (record.userID != 0 && record.userID == LocalUser() && raceId != Net::kRandomRace)
+    {
+        PlayerProfileMan* profiles = PlayerProfileMan::Instance();
+        if (PlayerProfile* profile = profiles != nullptr ? profiles->GetCurrentProfile() : nullptr)
+        {
+            profile->SetSettingInt("live", "LastUsedRaceID", race);
+        }
+    }
+}
+
+void GameSetupForm::RefreshReadyState()
+{
+    const Net::MatchInterface* match = ProgramMatch();
+    Net::MatchPlayerInfo player;
+    if (match == nullptr || !match->GetPlayer(LocalUser(), player))
+    {
+        return;
+    }
+    Send("Receive_SetReadyState", {GFxValue::MakeBool(player.slot.isReady)});
+}
+
+void GameSetupForm::LeaveToPreviousForm()
+{
+    if (m_returnForm.empty())
+    {
+        return;
+    }
+    Net::MatchInterface* match = ProgramMatch();
+    PlayFrontEndSound(kWipeSound);
+    TransitionToScreenWithCallback(m_returnForm.c_str(), new MainMenuForm::InitData(m_returnData));
+    if (match != nullptr)
+    {
+        match->DisconnectAsync();
+    }
+    m_returnData = 0;
+    m_returnForm.clear();
+}
+
+void GameSetupForm::OnCountdownChanged(const SetupArbitrator::CountdownState& countdown)
+{
+    FEHelper::AnnounceCountdown(countdown);
+    LocString text;
+    const bool stopped = FEHelper::FormatCountdownText(countdown, text);
+    Send("Receive_SetCountdownMessage",
+         {GFxValue::MakeStringW(text.c_str()), GFxValue::MakeBool(stopped)});
+    if (m_startButton)
+    {
+        m_startButton->Reset();
+    }
+    if (FEHelpers::IsHeroSelectionShown(*this))
+    {
+        if (BaseForm* heroPanel = FindChildForm(kHeroSelectionPanel))
+        {
+            heroPanel->SetCountdownMessage(text.GetText(), stopped);
+        }
+    }
+}
+
+void GameSetupForm::OnStartGame(const SetupMessage::StartRecord& record)
+{
+    dbTracef("GameSetupForm - Starting game");
+    if (!PopulateFromRecord(record))
+    {
+        return;
+    }
+    StartFrontEndGame();
+    Net::MatchInterface* match = ProgramMatch();
+    if (match != nullptr && match->GetPlayerCount() == 1)
+    {
+        match->DisconnectAsync();
+    }
+}
+
+// ---- The movie's events -----------------------------------------------------------------------
+
+bool GameSetupForm::RefusedForMessageBox(const char* handler) const
+{
+    return FEHelper::IgnoredForMessageBox("GameSetupForm", handler);
+}
+
+void GameSetupForm::OnClickStart(const char* /*args*/)
+{
+    if (RefusedForMessageBox("OnClickStart"))
+    {
+        return;
+    }
+    PlayFrontEndSound(kDeploySound);
+    if (m_startButton)
+    {
+        m_startButton->PressAs(StartButtonHelper::kStateStartNow);
+    }
+}
+
+void GameSetupForm::OnClickReady(const char* /*args*/)
+{
+    if (RefusedForMessageBox("OnClickReady"))
+    {
+        return;
+    }
+    PlayFrontEndSound(kClickSound);
+    if (m_startButton)
+    {
+        m_startButton->OnPress();
+    }
+}
+
+void GameSetupForm::OnClickSelectHero(const char* /*args*/)
+{
+    if (RefusedForMessageBox("OnClickSelectHero"))
+    {
+        return;
+    }
+    FEHelpers::OpenHeroSelectionForLocalSlot(*this, Net::kNoRace, {});
+}
+
+void GameSetupForm::OnClickBack(const char* /*args*/)
+{
+    if (RefusedForMessageBox("OnClickBack"))
+    {
+        return;
+    }
+    PlayFrontEndSound(kCancelSound);
+    const Net::MatchInterface* match = ProgramMatch();
+    FEMessageBoxManager* boxes = FEMessageBoxManager::GetFrontEndMessageBoxManager();
+    if (match != nullptr && match->GetPlayerCount() > 1 && boxes != nullptr)
+    {
+        boxes->CreateMessageBox(
+            Localizer::GetString(kLeaveTitle), Localizer::GetString(kLeaveText), 1, 2,
+            fastdelegate::MakeDelegate(this, &GameSetupForm::OnLeaveAnswer), nullptr);
+        return;
+    }
+    LeaveToPreviousForm();
+}
+
+void GameSetupForm::OnLeaveAnswer(int32_t /*boxId*/, int32_t button)
+{
+    if (button == 1)
+    {
+        LeaveToPreviousForm();
+    }
+}
+
+void GameSetupForm::OnClickCancel(const char* /*args*/)
+{
+    if (RefusedForMessageBox("OnClickCancel"))
+    {
+        return;
+    }
+    PlayFrontEndSound(kClickSound);
+    if (m_startButton)
+    {
+        m_startButton->CancelCountdown();
+    }
+}
+
+// ---- Presentation -----------------------------------------------------------------------------
+
+void GameSetupForm::ShowButtonState(int32_t state)
+{
+    uint32_t caption = kButtonReadyText;
+    switch (state)
+    {
+        case StartButtonHelper::kStateStartNow:
+        case StartButtonHelper::kStateStartAlone:
+            caption = kButtonStartText;
+            break;
+        case StartButtonHelper::kStateBeginCountdown:
+            caption = kButtonCountdownText;
+            break;
+        case StartButtonHelper::kStateStopCountdown:
+            caption = kButtonStopText;
+            break;
+        default:
+            break;
+    }
+    const LocString text = Localizer::GetString(caption);
+    Send("Receive_SetStartButtonState",
+         {GFxValue::MakeNumber(state), GFxValue::MakeStringW(text.c_str())});
+}
+
+void GameSetupForm::RefuseStartWithoutRace()
+{
+    dbTracef("GameSetupForm - start refused: no race available for a random choice");
+    if (FEMessageBoxManager* boxes = FEMessageBoxManager::GetFrontEndMessageBoxManager())
+    {
+        boxes->CreateSimpleMessageBox(Localizer::GetString(kNoRaceTitle),
+                                      Localizer::GetString(kNoRaceText), 3, 0);
+    }
+}
+
+bool GameSetupForm::Send(const char* function, std::initializer_list<GFxValue> args)
+{
+    return SFCallInvoke(m_screen.GetMovie(), function, args);
+}
+
+// ---- The match-making forms' start ------------------------------------------------------------
+
+bool StartGameFromSetup(const SetupMessage::StartRecord& record)
+{
+    dbTracef("GameSetupForm - Starting game");
+    const BastionManager* survival = BastionManager::Instance();
+    if (survival != nullptr && survival->IsActive())
+    {
+        Net::NetworkManager* network = Net::NetworkManager::Get();
+        if (Net::PartyInterface* party =
+                network != nullptr ? network->GetPartyInterface() : nullptr)
+        {
+            party->SetJoinable(Net::PartyInterface::kPartyID, false);
+        }
+    }
+    if (!PopulateFromRecord(record))
+    {
+        return false;
+    }
+    return StartFrontEndGame();
+}
