@@ -5,7 +5,9 @@
 #include "game/game/src/frontend/scaleformfrontend/forms/gamesetupform.h"
 #include "game/game/src/frontend/scaleformfrontend/forms/panels/chatpanel.h"
 #include "game/game/src/frontend/scaleformfrontend/forms/panels/cinematicspanel.h"
+#include "game/game/src/frontend/scaleformfrontend/forms/panels/heroselectpanel.h"
 #include "game/game/src/frontend/scaleformfrontend/forms/panels/newspanel.h"
+#include "game/game/src/frontend/scaleformfrontend/forms/panels/playerlistpanel.h"
 #include "game/game/src/frontend/scaleformfrontend/forms/rankmessagebox.h"
 #include "game/game/src/frontend/scaleformfrontend/mainmenuform.h"
 #include "game/game/src/frontend/scaleformfrontend/optionsform.h"
@@ -62,6 +64,9 @@ void FormManager::RegisterFactories()
     m_registry->Register<RankMessageBox>();
     // The lobby of a hosted or joined match.
     m_registry->Register<GameSetupForm>();
+    // The lobby's player list and hero selection panels.
+    m_registry->Register<PlayerListPanel>();
+    m_registry->Register<HeroSelectPanel>();
 }
 
 FormManager::~FormManager()

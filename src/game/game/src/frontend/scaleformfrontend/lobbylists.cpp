@@ -330,6 +330,11 @@ bool InvokePopulatePlayerList(BaseForm& form)
     return true;
 }
 
+std::u16string GetSlotDisplayName(const Net::MatchSlotInfo& slot, uint64_t localUser)
+{
+    return SlotName(slot, SlotStateOf(slot, localUser));
+}
+
 SlotHeroDisplay GetSlotHeroDisplay(uint8_t race, uint8_t heroIndex)
 {
     SlotHeroDisplay display;

@@ -20,7 +20,8 @@ class FormManager;
 namespace Net
 {
 class MatchInfo;
-}
+class MatchSlotInfo;
+}  // namespace Net
 
 namespace FEHelpers
 {
@@ -71,6 +72,9 @@ struct SlotHeroDisplay
     std::string imagePath;  // cut by CutHeroImagePath
 };
 SlotHeroDisplay GetSlotHeroDisplay(uint8_t race, uint8_t heroIndex);
+// The name the player list shows for a slot: the player's name, or the text of an open,
+// closed, open observer or computer slot (its difficulty's name).
+std::u16string GetSlotDisplayName(const Net::MatchSlotInfo& slot, uint64_t localUser);
 
 // "Receive_PopulateParty" with the slot id and name of each of the two slots of a
 // co-operative party; false (traced) for any other number of slots or without a match.

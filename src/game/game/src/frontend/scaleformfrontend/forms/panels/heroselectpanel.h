@@ -1,0 +1,177 @@
+#pragma once
+
+// The hero selection of a lobby slot ("hero_selection_panel"): the player picks a race, a hero
+// of that race and an army chapter (team colours); the chosen hero turns as a 3D model in the
+// front end's squad scene, drawn into the panel's render target. The owner form (the game
+// set-up form, the matchmaking form) opens the panel for a slot with a result delegate, which
+// hears (slot, race, hero, chapter index), and may give a close delegate, which then is all a
+// cancel does. The panel remembers the last hero per race for as long as it lives. Main thread.
+//
+// Clip events: "OnSelectHero" (hero index), "OnClickAccept", "OnClickCancel", "OnClickRandom",
+// "OnSelectDropDownItem" ("<drop-down id>:<item>", drop-down 0 the race by its position in the
+// race list), "OnRotateHero" (degrees), "OnRotateHeroBegin" and "OnRotateHeroEnd".
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "engine/base/fastdelegate.h"
+#include "game/game/src/frontend/scaleformfrontend/baseform.h"
+#include "game/game/src/frontend/scaleformfrontend/fehelper/moviepath.h"
+#include "game/game/src/frontend/scaleformfrontend/forms/armychapterpicker.h"
+#include "game/game/src/frontend/scaleformfrontend/formscreenmovie.h"
+#include "game/game/src/frontend/scaleformfrontend/heroselection.h"
+#include "game/gamemod/mod/teamcolourchapter.h"
+
+class FrontEndModelScene;
+class SFWidget;
+
+// Holds the hero model the panel shows in the scene: which scene, which model, and the view
+// rectangle of the render target it is drawn into. Destroying it (or Release) takes the model
+// out of the scene.
+class ModelViewHolder
+{
+public:
+    ModelViewHolder();
+    ~ModelViewHolder();
+    ModelViewHolder(const ModelViewHolder&) = delete;
+    ModelViewHolder& operator=(const ModelViewHolder&) = delete;
+
+    // The scene's models are now the held hero (the scene stays the caller's).
+    void Hold(FrontEndModelScene* scene, int32_t modelCount);
+    // Clears the held scene's models and forgets the scene.
+    void Release();
+    bool IsHolding() const { return m_view.scene != nullptr && m_modelCount > 0; }
+    int32_t GetModelCount() const { return m_modelCount; }
+    FrontEndModelScene* GetScene() const { return m_view.scene; }
+    void SetViewRect(int32_t left, int32_t top, int32_t width, int32_t height);
+
+private:
+    struct View
+    {
+        View();
+        FrontEndModelScene* scene;
+    };
+
+    int32_t m_modelCount;
+    View m_view;
+    int32_t m_left;
+    int32_t m_top;
+    int32_t m_width;
+    int32_t m_height;
+};
+
+class HeroSelectPanel : public BaseForm, public FEHelpers::HeroSelectionPanelAccess
+{
+public:
+    static constexpr const char* kFormId = "hero_selection_panel";
+    // The panel's kind as owner of the front end's render target.
+    static constexpr int32_t kActiveOwner = 3;
+    static constexpr uint8_t kRandom = 254;
+    static constexpr uint8_t kNone = 255;
+    static constexpr int32_t kRandomRaceFlags = 3;
+    static constexpr int32_t kRaceDropDown = 0;
+    static constexpr const char* kSceneScript = "hero_selection_window";
+    static constexpr const char* kPaperdollKey = "hero_selection";
+    static constexpr const char* kRenderTexture =
+        "DATA:UI\\textures\\generic\\fe\\game_setup\\heroes\\hero_render_target";
+    static constexpr const char* kHeroImage = "/heroes_mc/hero_image";
+    static constexpr const char* kChapterDropDown = "/heroes_mc/army_dropdown";
+    static constexpr const char* kNoChatLobbySwitch = "nochatlobby";
+    // Front-end sounds.
+    static constexpr int32_t kCancelSound = 1;
+    static constexpr int32_t kClickSound = 2;
+    static constexpr int32_t kJumpSound = 14;
+    static constexpr int32_t kWipeSound = 17;
+
+    // (slot, race, hero, chapter index) of the choice; (-1, 255, 255, -1) for a cancel.
+    using ResultDelegate =
+        fastdelegate::FastDelegate<void(int32_t slot, int32_t race, int32_t hero, int32_t chapter)>;
+    using CloseDelegate = FEHelpers::HeroSelectionPanelAccess::Delegate;
+
+    explicit HeroSelectPanel(SFMovie* movie);
+    ~HeroSelectPanel() override;
+
+    // ---- Form hooks
+    // Binds the clip's events, takes the front end's render target as owner 3 and makes the
+    // hero scene at the panel's size.
+    void Initialize(const ChildRequest& request) override;
+    void OnUnload() override;
+    // Steps the hero scene.
+    void OnUpdate(float seconds) override;
+
+    // ---- The owner's side
+    void SetResultDelegate(ResultDelegate result) { m_result = result; }
+    // Opens the panel for the slot with the race (254 random): stores the close delegate
+    // (empty: none) and the computer flag, shows the panel, then ApplyRace.
+    void Show(int32_t slot, uint8_t race, bool computer, CloseDelegate onClose);
+    bool IsShowing() const { return m_showing; }
+    // HeroSelectionPanelAccess.
+    bool IsHeroSelectShown() const override { return IsShowing(); }
+    void OpenForSlot(int32_t slotIndex, uint8_t race, bool computer,
+                     CloseDelegate onClose) override;
+
+    // ---- Choice
+    // Takes the race for the slot: the lobby chat hidden, the race shown (a random race for
+    // 254), the scene script loaded, the hero model and rotation shown, the chapter list
+    // rebuilt for the race, then the result delegate hears (slot, race, hero, chapter index) —
+    // with the race as given, 254 for random.
+    void ApplyRace(int32_t slot, uint8_t race);
+    uint8_t GetRememberedHero(uint8_t race) const;
+    void RememberHero(uint8_t race, uint8_t hero);
+    // The chapter picker's result: the chapter kept, the hero model shown in its colours.
+    int32_t OnArmyChosen(const Chapter& chapter);
+
+    // ---- Clip events
+    void OnClickRandom(const char* text);
+    void OnClickCancel(const char* text);
+    void OnClickAccept(const char* text);
+    void OnSelectHero(const char* text);
+    void OnSelectDropDownItem(const char* text);
+    void OnRotateHero(const char* text);
+    void OnRotateHeroBegin(const char* text);
+    void OnRotateHeroEnd(const char* text);
+    // The front end took its render target from the panel: the texture given back, the
+    // target emptied, the scene destroyed, the rotation control and hero picture hidden.
+    void OnRenderTargetReleased(int32_t newOwner);
+
+    // ---- State
+    uint8_t GetRace() const { return m_race; }
+    // The race the panel shows: the drawn one while the race is random.
+    uint8_t GetShownRace() const { return m_shownRace; }
+    uint8_t GetHero() const { return m_hero; }
+    int32_t GetSlot() const { return m_slot; }
+    bool IsComputerSlot() const { return m_computer; }
+    const Chapter& GetChapter() const { return m_chapter; }
+    FrontEndModelScene* GetScene() const { return m_scene.get(); }
+    ArmyChapterPicker& GetChapterPicker() { return m_picker; }
+    // Gives the panel a scene of its own (tests; the panel makes one when it initialises).
+    void SetScene(std::unique_ptr<FrontEndModelScene> scene);
+
+private:
+    void SetLobbyChatVisible(bool visible);
+    void ShowHeroModel();
+    void HideHeroModel();
+    void Hide();
+    void Receive_SetRaceIcon(uint8_t race);
+
+    uint8_t m_race = kRandom;
+    uint8_t m_hero = 1;
+    int32_t m_slot = -1;
+    FEHelpers::HeroSelection m_selection;  // the remembered heroes and the hero list calls
+    ResultDelegate m_result;
+    // Cleared at construction.
+    CloseDelegate m_onClose;
+    SFWidget* m_heroImage = nullptr;
+    std::unique_ptr<FrontEndModelScene> m_scene;
+    bool m_showing = false;
+    bool m_computer = false;
+    bool m_cursorHidden = false;
+    float m_cursorX = 0.0f;  // the cursor where a drag began, fractions of the window
+    float m_cursorY = 0.0f;
+    uint8_t m_shownRace = kNone;
+    ArmyChapterPicker m_picker;
+    ModelViewHolder m_modelView;
+    Chapter m_chapter;
+    FormScreen m_screen{kFormId};
+};

@@ -1,0 +1,794 @@
+#include "game/game/src/frontend/scaleformfrontend/forms/panels/playerlistpanel.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cstring>
+#include <ctime>
+#include <span>
+#include <utility>
+#include <vector>
+
+#include "engine/debug/trace.h"
+#include "engine/localizer/localizer.h"
+#include "game/game/src/frontend/scaleformfrontend/fehelper/feoperations.h"
+#include "game/game/src/frontend/scaleformfrontend/fehelper/matchsetuphelpers.h"
+#include "game/game/src/frontend/scaleformfrontend/fehelper/popuphelpers.h"
+#include "game/game/src/frontend/scaleformfrontend/femessageboxmanager.h"
+#include "game/game/src/frontend/scaleformfrontend/frontendsounds.h"
+#include "game/game/src/frontend/scaleformfrontend/heroselection.h"
+#include "game/game/src/frontend/scaleformfrontend/lobbylists.h"
+#include "game/scaleform/panelmovieids.h"
+#include "game/scaleform/sfcalls.h"
+#include "game/scaleform/sfmovie.h"
+#include "shared/network/internal/interfaces/match/matchevents.h"
+#include "shared/network/internal/interfaces/networkmanager.h"
+#include "shared/network/internal/interfaces/onlinehelpers.h"
+#include "shared/network/internal/interfaces/serviceinterfaces.h"
+
+namespace
+{
+constexpr int32_t kClickSound = 2;
+constexpr int32_t kToggleOffSound = 4;
+constexpr int32_t kToggleOnSound = 5;
+// Swap answers of the match layer.
+constexpr uint32_t kSwapAccepted = 1;
+constexpr uint32_t kSwapRefused = 2;
+constexpr uint32_t kSwapBusy = 3;
+constexpr uint8_t kKeep = 255;  // team, hero or race left as the slot has it
+constexpr const char* kKickReason = "PlayerListPanel::OnKickPlayer";
+// The ready button's colours on the panel's screen.
+constexpr uint32_t kReadyColour = 0xFF2E8B3Au;
+constexpr uint32_t kNotReadyColour = 0xFF5A5A5Au;
+constexpr uint32_t kReadyRowText = 555020;
+constexpr uint32_t kNotReadyRowText = 555021;
+
+Net::MatchInterface* Match()
+{
+    Net::NetworkManager* network = Net::NetworkManager::Get();
+    return network != nullptr ? network->GetMatchInterface() : nullptr;
+}
+
+uint64_t LocalUserId()
+{
+    Net::NetworkManager* network = Net::NetworkManager::Get();
+    const Net::UserService* users = network != nullptr ? network->GetUserService() : nullptr;
+    return users != nullptr ? users->GetLocalUserID() : 0;
+}
+
+bool ReadMatch(Net::MatchInfo& out)
+{
+    const Net::MatchInterface* match = Match();
+    return match != nullptr && match->GetMatchInfo(out);
+}
+
+// The slot of the user in the match; null when he holds none.
+const Net::MatchSlotInfo* FindUserSlot(const Net::MatchInfo& info, uint64_t user)
+{
+    if (user == 0)
+    {
+        return nullptr;
+    }
+    const auto found =
+        std::find_if(info.slots.begin(), info.slots.end(),
+                     [user](const Net::MatchSlotInfo& s) { return s.userID == user; });
+    return found != info.slots.end() ? &*found : nullptr;
+}
+
+// One whole decimal number (an optional sign, nothing after it but white space).
+bool ParseSlotIndex(const char* text, int32_t& out)
+{
+    if (text == nullptr)
+    {
+        return false;
+    }
+    const char* begin = text;
+    while (*begin == ' ' || *begin == '\t')
+    {
+        ++begin;
+    }
+    if (*begin == '+')
+    {
+        ++begin;
+    }
+    const char* end = begin + std::strlen(begin);
+    int32_t value = 0;
+    const auto [next, error] = std::from_chars(begin, end, value);
+    if (error != std::errc() || next == begin)
+    {
+        return false;
+    }
+    for (const char* rest = next; rest != end; ++rest)
+    {
+        if (*rest != ' ' && *rest != '\t' && *rest != '\r' && *rest != '\n')
+        {
+            return false;
+        }
+    }
+    out = value;
+    return true;
+}
+
+bool IsObserverStatus(int32_t status)
+{
+    return status == Net::kSlotObserver || status == Net::kSlotClosedObserver;
+}
+
+LocString Text(uint32_t id)
+{
+    return Localizer::GetString(id);
+}
+
+// The computer difficulty of a difficulty item, from its place among the items of texts
+// 555026 to 555029.
+struct DifficultyItemData : PopupMenuInfo::ItemData
+{
+    explicit DifficultyItemData(int32_t value) : difficulty(value) {}
+    int32_t difficulty;
+};
+
+int64_t CalendarSeconds()
+{
+    return static_cast<int64_t>(std::time(nullptr));
+}
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------
+// Life
+
+PlayerListPanel::PlayerListPanel(SFMovie* movie)
+    : BaseForm(movie), m_lastRefresh(CalendarSeconds()), m_clock(&CalendarSeconds)
+{
+}
+
+PlayerListPanel::~PlayerListPanel() = default;
+
+void PlayerListPanel::SetClock(Clock clock)
+{
+    m_clock = clock ? std::move(clock) : Clock(&CalendarSeconds);
+    m_lastRefresh = Now();
+}
+
+int64_t PlayerListPanel::Now() const
+{
+    return m_clock();
+}
+
+PopupMenuManager* PlayerListPanel::PopupManager() const
+{
+    return m_popupManager != nullptr ? m_popupManager : FEHelper::GetPopupMenuManager();
+}
+
+bool PlayerListPanel::GetSlotFlag(int32_t slotIndex) const
+{
+    return slotIndex >= 0 && slotIndex < kSlotCount && m_slotFlags[static_cast<size_t>(slotIndex)];
+}
+
+void PlayerListPanel::ClearSlotFlag(int32_t slotIndex)
+{
+    if (slotIndex >= 0 && slotIndex < kSlotCount)
+    {
+        m_slotFlags[static_cast<size_t>(slotIndex)] = false;
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Hooks
+
+void PlayerListPanel::BindEvents()
+{
+    struct Binding
+    {
+        const char* event;
+        void (PlayerListPanel::*handler)(const char*);
+    };
+    static constexpr Binding kBindings[] = {
+        {"OnItemClick", &PlayerListPanel::OnSlotClicked},
+        {"OnObserverItemClick", &PlayerListPanel::OnSlotClicked},
+        {"OnReadyClick", &PlayerListPanel::OnReadyClicked},
+        {"OnHeroClick", &PlayerListPanel::OnHeroClicked},
+        {"OnRefereeClick", &PlayerListPanel::OnRefereeClicked},
+    };
+    for (const Binding& binding : kBindings)
+    {
+        RegisterHandler(binding.event, EventDelegate(this, binding.handler));
+        m_screen.Bind(binding.event, fastdelegate::MakeDelegate(this, binding.handler));
+    }
+}
+
+void PlayerListPanel::Initialize(const ChildRequest& /*request*/)
+{
+    BindEvents();
+    m_screen.Show();
+    RefreshAll();
+}
+
+void PlayerListPanel::OnUnload()
+{
+    if (SFMovie* movie = FindPanelMovie(kPopupHiddenPanelSlot))
+    {
+        movie->SetVisible(true);
+        movie->SetPointerInputEnabled(true);
+    }
+    m_screen.Release();
+}
+
+void PlayerListPanel::OnUpdate(float /*seconds*/)
+{
+    const int64_t now = Now();
+    if (now < m_lastRefresh)
+    {
+        // A clock set back would hold the next full refresh until it caught up: the wait
+        // starts again from now.
+        m_lastRefresh = now;
+        RefreshVoice();
+    }
+    else if (now - m_lastRefresh < kFullRefreshSeconds)
+    {
+        RefreshVoice();
+    }
+    else
+    {
+        RefreshAll();
+        m_lastRefresh = now;
+    }
+
+    if (SFMovie* movie = FindPanelMovie(kPopupHiddenPanelSlot))
+    {
+        const PopupMenuManager* popup = PopupManager();
+        const bool popupShown = popup != nullptr && popup->IsShown();
+        movie->SetVisible(!popupShown);
+        movie->SetPointerInputEnabled(!popupShown);
+    }
+}
+
+void PlayerListPanel::OnMatchEvent(const Net::MatchEvent& event)
+{
+    switch (event.type)
+    {
+        case Net::kMatchEventSwapSlotRequest:
+            OnSwapRequest(event);
+            break;
+        case Net::kMatchEventMatchInfoUpdated:
+            RefreshAll();
+            break;
+        default:
+            break;
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Refreshes
+
+void PlayerListPanel::RefreshAll()
+{
+    FEHelpers::RefreshLobbyModeAndPlayers(*this);
+    RefreshVoice();
+    Net::MatchInfo info;
+    if (ReadMatch(info))
+    {
+        ShowRows(info);
+    }
+}
+
+void PlayerListPanel::RefreshVoice()
+{
+    Net::NetworkManager* network = Net::NetworkManager::Get();
+    Net::MatchInterface* match = network != nullptr ? network->GetMatchInterface() : nullptr;
+    Net::MatchInfo info;
+    if (match == nullptr || !match->GetMatchInfo(info))
+    {
+        return;
+    }
+    Net::VoiceInterface* voice = network->GetVoiceInterface();
+    std::vector<Net::MatchPlayerInfo> players;
+    match->GetPlayers(players);
+    for (const Net::MatchPlayerInfo& player : players)
+    {
+        const Net::MatchSlotInfo* slot = FindUserSlot(info, player.userID);
+        if (slot == nullptr)
+        {
+            continue;  // not seated yet
+        }
+        const int32_t state = voice != nullptr ? voice->GetTalkerState(player.userID)
+                                               : Net::VoiceInterface::kTalkerNoVoice;
+        UpdateVoice(slot->slotIndex, slot->status == Net::kSlotObserver, state);
+    }
+}
+
+void PlayerListPanel::ShowRows(const Net::MatchInfo& info)
+{
+    FormScreenMovie* movie = m_screen.GetMovie();
+    if (movie == nullptr)
+    {
+        return;
+    }
+    const uint64_t localUser = LocalUserId();
+    for (int32_t index = 0; index < kSlotCount; ++index)
+    {
+        const std::string function = "Receive_ShowSlot" + std::to_string(index);
+        if (static_cast<size_t>(index) >= info.slots.size())
+        {
+            SFCallInvoke(movie, function.c_str(),
+                         {GFxValue::MakeStringW(u""), GFxValue::MakeStringW(u""),
+                          GFxValue::MakeStringW(u""), GFxValue::MakeNumber(kNotReadyColour)});
+            continue;
+        }
+        const Net::MatchSlotInfo& slot = info.slots[static_cast<size_t>(index)];
+        const bool seated = (slot.status == Net::kSlotPlayer && slot.userID != 0) ||
+                            slot.status == Net::kSlotComputer;
+        const std::u16string name = FEHelpers::GetSlotDisplayName(slot, localUser);
+        std::u16string hero;
+        std::u16string ready;
+        bool isReady = false;
+        if (seated)
+        {
+            const FEHelpers::SlotHeroDisplay display =
+                FEHelpers::GetSlotHeroDisplay(slot.raceID, slot.factionID);
+            hero = display.raceText + u" - " + display.heroText;
+            isReady = slot.isReady || slot.status == Net::kSlotComputer;
+            ready = Text(isReady ? kReadyRowText : kNotReadyRowText).GetText();
+        }
+        SFCallInvoke(movie, function.c_str(),
+                     {GFxValue::MakeStringW(name.c_str()), GFxValue::MakeStringW(hero.c_str()),
+                      GFxValue::MakeStringW(ready.c_str()),
+                      GFxValue::MakeNumber(isReady ? kReadyColour : kNotReadyColour)});
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Clip events
+
+void PlayerListPanel::OnSlotClicked(const char* text)
+{
+    int32_t slot = 0;
+    if (ParseSlotIndex(text, slot))
+    {
+        ShowSlotPopup(slot);
+    }
+    PlayFrontEndSound(kClickSound);
+}
+
+void PlayerListPanel::OnReadyClicked(const char* text)
+{
+    int32_t slot = 0;
+    if (!ParseSlotIndex(text, slot))
+    {
+        return;
+    }
+    Net::MatchInfo info;
+    const Net::MatchSlotInfo* local = ReadMatch(info) ? FindUserSlot(info, LocalUserId()) : nullptr;
+    if (local == nullptr)
+    {
+        return;
+    }
+    const bool ready = !local->isReady;
+    SendReady(ready);
+    PlayFrontEndSound(ready ? kToggleOnSound : kToggleOffSound);
+}
+
+void PlayerListPanel::SendReady(bool ready)
+{
+    const uint64_t user = LocalUserId();
+    if (Net::MatchInterface* match = Match(); match != nullptr && user != 0)
+    {
+        match->SetPlayerReady(user, ready);
+    }
+}
+
+void PlayerListPanel::OnHeroClicked(const char* text)
+{
+    int32_t slot = 0;
+    if (!ParseSlotIndex(text, slot) || GetParent() == nullptr)
+    {
+        return;
+    }
+    FEHelpers::OpenHeroSelectionForSlot(*GetParent(), slot, FEHelpers::HeroSelection::kNoRace,
+                                        FEHelpers::HeroSelectionPanelAccess::Delegate());
+}
+
+void PlayerListPanel::OnRefereeClicked(const char* text)
+{
+    FEHelper::Receive_SetReferee(*this, std::span<bool>(m_slotFlags), text);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Slot swaps
+
+void PlayerListPanel::OnSwapRequest(const Net::MatchEvent& event)
+{
+    const auto* swap = dynamic_cast<const Net::SwapSlotRequestEvent*>(&event);
+    Net::MatchInterface* match = Match();
+    if (swap == nullptr || match == nullptr)
+    {
+        return;
+    }
+    FEMessageBoxManager* boxes = FEMessageBoxManager::GetFrontEndMessageBoxManager();
+    const bool heroSelectShown =
+        GetParent() != nullptr && FEHelpers::IsHeroSelectionShown(*GetParent());
+    if (heroSelectShown || m_swapQuestion != -1 || boxes == nullptr || boxes->HasMessageBoxes())
+    {
+        match->ReplySwapSlot(swap->request.requestID, kSwapBusy);
+        return;
+    }
+    LocString question;
+    Localizer::FormatText(question, kSwapText, swap->request.requesterName);
+    m_swapRequest = static_cast<int32_t>(swap->request.requestID);
+    m_swapQuestion = boxes->CreateMessageBox(
+        Text(kSwapTitle), question, 1, 2,
+        fastdelegate::MakeDelegate(this, &PlayerListPanel::OnSwapAnswer), nullptr);
+}
+
+void PlayerListPanel::OnSwapAnswer(int32_t /*boxId*/, int32_t result)
+{
+    Net::MatchInterface* match = Match();
+    const auto request = static_cast<uint32_t>(m_swapRequest);
+    if (match != nullptr && m_swapRequest != -1)
+    {
+        Net::MatchInfo info;
+        const Net::MatchSlotInfo* local =
+            result == 1 && ReadMatch(info) ? FindUserSlot(info, LocalUserId()) : nullptr;
+        if (local != nullptr)
+        {
+            match->ReplySwapSlotEx(request, kSwapAccepted, kKeep, local->factionID, local->raceID,
+                                   local->metaData);
+        }
+        else
+        {
+            match->ReplySwapSlotEx(request, kSwapRefused, kKeep, kKeep, kKeep, {});
+        }
+    }
+    m_swapQuestion = -1;
+    m_swapRequest = -1;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Popups
+
+void PlayerListPanel::ShowSlotPopup(int32_t slotIndex)
+{
+    Net::MatchInterface* match = Match();
+    Net::MatchInfo info;
+    if (match == nullptr || !match->GetMatchInfo(info) || slotIndex < 0 ||
+        static_cast<size_t>(slotIndex) >= info.slots.size())
+    {
+        return;
+    }
+    const Net::MatchSlotInfo& slot = info.slots[static_cast<size_t>(slotIndex)];
+    const bool host = match->IsHost();
+    const bool observer = IsObserverStatus(slot.status);
+    switch (slot.status)
+    {
+        case Net::kSlotPlayer:
+        case Net::kSlotObserver:
+            m_selectedSlot = slotIndex;
+            if (slot.userID != 0)
+            {
+                Net::StationInfo station;
+                const bool local = match->GetStationOfPlayer(slot.userID, station)
+                                       ? station.isLocal
+                                       : slot.userID == LocalUserId();
+                BuildPlayerSlotPopup(host, observer, local, slot.name, slot.userID);
+            }
+            else
+            {
+                BuildEmptySlotPopup(host, observer);
+            }
+            break;
+        case Net::kSlotClosed:
+        case Net::kSlotClosedObserver:
+            m_selectedSlot = slotIndex;
+            if (host)
+            {
+                BuildClosedSlotPopup(observer);
+            }
+            break;
+        case Net::kSlotComputer:
+            m_selectedSlot = slotIndex;
+            if (host)
+            {
+                BuildComputerSlotPopup(slot.raceStat1);
+            }
+            break;
+        default:
+            break;
+    }
+}
+
+namespace
+{
+using Item = FEHelpers::PopupMenuItem;
+
+template <typename Handler>
+PopupMenuInfo::ItemDelegate Action(PlayerListPanel* panel, Handler handler)
+{
+    return PopupMenuInfo::ItemDelegate(panel, handler);
+}
+
+bool IsOnlineMatch()
+{
+    Net::MatchInfo info;
+    return ReadMatch(info) && info.serviceType == Net::AdvertisementInfo::kServiceLobby;
+}
+
+// The four computer difficulties, each with its difficulty as data.
+void AppendDifficultyItems(PopupMenuInfo& popup, PopupMenuInfo::ItemDelegate action)
+{
+    constexpr uint32_t kTexts[] = {PlayerListPanel::kEasyText, PlayerListPanel::kNormalText,
+                                   PlayerListPanel::kHardText, PlayerListPanel::kExpertText};
+    for (int32_t difficulty = 0; difficulty < 4; ++difficulty)
+    {
+        FEHelpers::AppendPopupItem(popup, Item(Text(kTexts[difficulty]), action,
+                                               std::make_unique<DifficultyItemData>(difficulty)));
+    }
+}
+}  // namespace
+
+void PlayerListPanel::BuildEmptySlotPopup(bool host, bool observer)
+{
+    FEHelpers::PopupMenuShower shower(m_popupManager);
+    PopupMenuInfo& popup = shower.GetPopup();
+    FEHelpers::AppendPopupItem(
+        popup, Item(Text(kMoveHereText), Action(this, &PlayerListPanel::OnMoveHereItem)));
+    if (!host)
+    {
+        return;
+    }
+    if (IsOnlineMatch())
+    {
+        FEHelpers::AppendPopupItem(
+            popup, Item(Text(kInviteText), Action(this, &PlayerListPanel::OnInviteItem)));
+    }
+    if (!observer)
+    {
+        AppendDifficultyItems(popup, Action(this, &PlayerListPanel::OnDifficultyItem));
+    }
+    FEHelpers::AppendPopupItem(
+        popup, Item(Text(kCloseSlotText), Action(this, &PlayerListPanel::OnCloseSlotItem),
+                    std::make_unique<FEHelpers::ObserverSlotItemData>(observer)));
+}
+
+void PlayerListPanel::BuildClosedSlotPopup(bool observer)
+{
+    FEHelpers::PopupMenuShower shower(m_popupManager);
+    PopupMenuInfo& popup = shower.GetPopup();
+    if (observer)
+    {
+        FEHelpers::AppendPopupItem(
+            popup,
+            Item(Text(kMakePlayerSlotText), Action(this, &PlayerListPanel::OnMakePlayerSlotItem)));
+    }
+    else
+    {
+        AppendDifficultyItems(popup, Action(this, &PlayerListPanel::OnDifficultyItem));
+    }
+    FEHelpers::AppendPopupItem(
+        popup, Item(Text(kOpenSlotText), Action(this, &PlayerListPanel::OnOpenSlotItem),
+                    std::make_unique<FEHelpers::ObserverSlotItemData>(observer)));
+}
+
+void PlayerListPanel::BuildComputerSlotPopup(int32_t difficulty)
+{
+    PopupMenuInfo popup;
+    std::u16string title;
+    if (difficulty >= 0 && difficulty <= 3)
+    {
+        title = Text(kFirstDifficultyName + static_cast<uint32_t>(difficulty)).GetText();
+        if (title.size() > kMaxTitleLength)
+        {
+            title.resize(kMaxTitleLength);
+        }
+    }
+    popup.title = LocString(title);
+    if (IsOnlineMatch())
+    {
+        FEHelpers::AppendPopupItem(
+            popup, Item(Text(kInviteText), Action(this, &PlayerListPanel::OnInviteItem)));
+    }
+    AppendDifficultyItems(popup, Action(this, &PlayerListPanel::OnDifficultyItem));
+    FEHelpers::AppendPopupItem(popup, Item(Text(kMakeObserverSlotText),
+                                           Action(this, &PlayerListPanel::OnMakeObserverSlotItem)));
+    FEHelpers::AppendPopupItem(
+        popup, Item(Text(kOpenSlotText), Action(this, &PlayerListPanel::OnOpenSlotItem),
+                    std::make_unique<FEHelpers::ObserverSlotItemData>(false)));
+    FEHelpers::AppendPopupItem(
+        popup, Item(Text(kCloseSlotText), Action(this, &PlayerListPanel::OnCloseSlotItem),
+                    std::make_unique<FEHelpers::ObserverSlotItemData>(false)));
+    if (PopupMenuManager* manager = PopupManager())
+    {
+        manager->Show(popup);
+    }
+}
+
+void PlayerListPanel::BuildPlayerSlotPopup(bool host, bool observer, bool local,
+                                           const std::u16string& name, uint64_t userId)
+{
+    FEHelpers::PopupMenuShower shower(m_popupManager);
+    PopupMenuInfo& popup = shower.GetPopup();
+    popup.title = LocString(name);
+    if (IsOnlineMatch())
+    {
+        FEHelpers::AddGamerCardItem(popup, userId);
+        FEHelpers::PopupMenuHelper::AddPlayerStatsItem(popup, *this, userId, -1);
+    }
+    if (!local)
+    {
+        FEHelpers::AddFriendItem(popup, userId);
+        FEHelpers::AppendPopupItem(
+            popup, Item(Text(kMoveHereText), Action(this, &PlayerListPanel::OnMoveHereItem)));
+        if (host)
+        {
+            FEHelpers::AppendPopupItem(
+                popup, Item(Text(kCloseSlotText), Action(this, &PlayerListPanel::OnCloseSlotItem),
+                            std::make_unique<FEHelpers::ObserverSlotItemData>(observer)));
+            FEHelpers::AppendPopupItem(
+                popup, Item(Text(kKickText), Action(this, &PlayerListPanel::OnKickItem),
+                            std::make_unique<FEHelpers::PopupMenuHelper::UserIDItemData>(userId)));
+        }
+    }
+    else if (!host)
+    {
+        Net::MatchInfo info;
+        const Net::MatchSlotInfo* slot = ReadMatch(info) ? FindUserSlot(info, userId) : nullptr;
+        const bool ready = slot != nullptr && slot->isReady;
+        FEHelpers::AppendPopupItem(popup,
+                                   Item(Text(ready ? kNotReadyText : kReadyText),
+                                        Action(this, &PlayerListPanel::OnReadyItem),
+                                        std::make_unique<FEHelpers::ReadyStateItemData>(!ready)));
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Host operations
+
+void PlayerListPanel::SetSlotStatus(int32_t slotIndex, int32_t status)
+{
+    Net::MatchInterface* match = Match();
+    Net::MatchInfo info;
+    if (match == nullptr || !match->GetMatchInfo(info) || slotIndex < 0 ||
+        static_cast<size_t>(slotIndex) >= info.slots.size())
+    {
+        return;
+    }
+    if (status == Net::kSlotClosed || status == Net::kSlotComputer ||
+        status == Net::kSlotClosedObserver)
+    {
+        ClearSlotFlag(slotIndex);
+    }
+    match->SetSlot(slotIndex, status, kKeep, kKeep, kKeep, 0, nullptr, false, false);
+}
+
+void PlayerListPanel::SetComputerSlot(int32_t slotIndex, int32_t difficulty)
+{
+    Net::MatchInterface* match = Match();
+    Net::MatchInfo info;
+    if (match == nullptr || !match->GetMatchInfo(info) || slotIndex < 0 ||
+        static_cast<size_t>(slotIndex) >= info.slots.size())
+    {
+        return;
+    }
+    ClearSlotFlag(slotIndex);
+    const Net::MatchSlotInfo& slot = info.slots[static_cast<size_t>(slotIndex)];
+    const auto level = static_cast<uint8_t>(std::clamp(difficulty, 0, 3));
+    if (slot.raceID == Net::kRandomRace)
+    {
+        std::vector<uint8_t> metaData;
+        if (!MatchSetupHelpers::BuildSlotMetaData(Net::kRandomRace, Net::kSlotComputer, -1,
+                                                  metaData))
+        {
+            dbTracef("PlayerListPanel::SetComputerSlot - no race to draw for slot %d", slotIndex);
+            return;
+        }
+        match->SetSlot(slotIndex, Net::kSlotComputer, slot.teamID, slot.factionID, Net::kRandomRace,
+                       level, &metaData, false, false);
+        return;
+    }
+    match->SetSlot(slotIndex, Net::kSlotComputer, slot.teamID, slot.factionID, slot.raceID, level,
+                   nullptr, false, false);
+}
+
+void PlayerListPanel::MoveLocalPlayerToSelectedSlot()
+{
+    Net::MatchInterface* match = Match();
+    const uint64_t user = LocalUserId();
+    Net::MatchInfo info;
+    const Net::MatchSlotInfo* local =
+        match != nullptr && match->GetMatchInfo(info) ? FindUserSlot(info, user) : nullptr;
+    if (local != nullptr && m_selectedSlot >= 0)
+    {
+        match->RequestSlot(user, m_selectedSlot, kKeep, local->factionID, local->raceID,
+                           local->metaData);
+    }
+    m_selectedSlot = -1;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Item actions
+
+int32_t PlayerListPanel::OnDifficultyItem(int32_t /*index*/, PopupMenuInfo::ItemData* data)
+{
+    const auto* item = dynamic_cast<const DifficultyItemData*>(data);
+    if (item == nullptr)
+    {
+        return 0;
+    }
+    SetComputerSlot(m_selectedSlot, item->difficulty);
+    m_selectedSlot = -1;
+    PlayFrontEndSound(kClickSound);
+    return 1;
+}
+
+int32_t PlayerListPanel::OnMoveHereItem(int32_t /*index*/, PopupMenuInfo::ItemData* /*data*/)
+{
+    MoveLocalPlayerToSelectedSlot();
+    return 1;
+}
+
+int32_t PlayerListPanel::OnOpenSlotItem(int32_t /*index*/, PopupMenuInfo::ItemData* data)
+{
+    const auto* item = dynamic_cast<const FEHelpers::ObserverSlotItemData*>(data);
+    SetSlotStatus(m_selectedSlot,
+                  item != nullptr && item->observer ? Net::kSlotObserver : Net::kSlotPlayer);
+    m_selectedSlot = -1;
+    return 1;
+}
+
+int32_t PlayerListPanel::OnCloseSlotItem(int32_t /*index*/, PopupMenuInfo::ItemData* data)
+{
+    const auto* item = dynamic_cast<const FEHelpers::ObserverSlotItemData*>(data);
+    SetSlotStatus(m_selectedSlot,
+                  item != nullptr && item->observer ? Net::kSlotClosedObserver : Net::kSlotClosed);
+    m_selectedSlot = -1;
+    return 1;
+}
+
+int32_t PlayerListPanel::OnMakeObserverSlotItem(int32_t /*index*/,
+                                                PopupMenuInfo::ItemData* /*data*/)
+{
+    SetSlotStatus(m_selectedSlot, Net::kSlotObserver);
+    m_selectedSlot = -1;
+    return 1;
+}
+
+int32_t PlayerListPanel::OnMakePlayerSlotItem(int32_t /*index*/, PopupMenuInfo::ItemData* /*data*/)
+{
+    SetSlotStatus(m_selectedSlot, Net::kSlotClosed);
+    m_selectedSlot = -1;
+    return 1;
+}
+
+int32_t PlayerListPanel::OnKickItem(int32_t /*index*/, PopupMenuInfo::ItemData* data)
+{
+    const auto* user = dynamic_cast<const FEHelpers::PopupMenuHelper::UserIDItemData*>(data);
+    Net::MatchInterface* match = Match();
+    m_selectedSlot = -1;
+    if (user == nullptr || match == nullptr)
+    {
+        return 0;
+    }
+    Net::StationInfo station;
+    if (!match->GetStationOfPlayer(user->userId, station))
+    {
+        return 0;
+    }
+    return match->KickMember(station.stationID, kKickReason) ? 1 : 0;
+}
+
+int32_t PlayerListPanel::OnInviteItem(int32_t /*index*/, PopupMenuInfo::ItemData* /*data*/)
+{
+    Net::OpenInviteOverlay(0, 0);
+    m_selectedSlot = -1;
+    return 1;
+}
+
+int32_t PlayerListPanel::OnReadyItem(int32_t /*index*/, PopupMenuInfo::ItemData* data)
+{
+    const auto* item = dynamic_cast<const FEHelpers::ReadyStateItemData*>(data);
+    m_selectedSlot = -1;
+    if (item == nullptr)
+    {
+        return 0;
+    }
+    SendReady(item->ready);
+    PlayFrontEndSound(item->ready ? kToggleOnSound : kToggleOffSound);
+    return 1;
+}
