@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <memory>
 #include <string>
@@ -51,6 +52,8 @@ struct VisualLog
     int32_t colourCalls = 0;
     TeamColourScheme colours;
     Math::Matrix43f transform;
+    std::map<std::string, Math::Matrix43f> markers;  // the markers the model has
+    float hitRadius = 0.0f;  // above 0: rays passing this near its position hit it
     bool visible = true;
     int32_t refreshes = 0;
     float updated = 0.0f;
@@ -91,6 +94,17 @@ public:
         m_log->colours = scheme;
     }
     void SetTransform(const Math::Matrix43f& transform) override { m_log->transform = transform; }
+    Math::Matrix43f GetTransform() const override { return m_log->transform; }
+    bool GetMarkerTransform(const char* name, Math::Matrix43f& out) const override
+    {
+        const auto found = m_log->markers.find(name);
+        if (found == m_log->markers.end())
+        {
+            return false;
+        }
+        out = found->second;
+        return true;
+    }
     void SetVisible(bool visible) override { m_log->visible = visible; }
     void Refresh() override { ++m_log->refreshes; }
     void Update(float seconds) override { m_log->updated += seconds; }
@@ -123,14 +137,45 @@ public:
         log->animator = animator;
         log->created = Texts(attachments);
         logs.push_back(log);
-        return std::make_unique<RecordingVisual>(log);
+        auto visual = std::make_unique<RecordingVisual>(log);
+        made.push_back(visual.get());
+        return visual;
     }
     void QueueObjectUpdate(FrontEndModelVisual& visual) override
     {
         static_cast<RecordingVisual&>(visual).Log().released = true;
+        made.erase(std::remove(made.begin(), made.end(), &visual), made.end());
+    }
+    // The live visuals with a hit radius that pass that near the ray, in the order they were
+    // made (or the reverse, for the order tests).
+    void QueryRay(const Math::Rayf& ray, std::vector<const FrontEndModelVisual*>& hits) override
+    {
+        std::vector<const RecordingVisual*> order = made;
+        if (reverseHits)
+        {
+            std::reverse(order.begin(), order.end());
+        }
+        for (const RecordingVisual* visual : order)
+        {
+            const VisualLog& log = visual->Log();
+            if (log.hitRadius <= 0.0f)
+            {
+                continue;
+            }
+            const Math::Vector3f to = log.transform.Row(3) - ray.origin;
+            const float along =
+                to.x * ray.direction.x + to.y * ray.direction.y + to.z * ray.direction.z;
+            const float away = to.x * to.x + to.y * to.y + to.z * to.z - along * along;
+            if (along > 0.0f && away <= log.hitRadius * log.hitRadius)
+            {
+                hits.push_back(visual);
+            }
+        }
     }
 
     bool refuse = false;
+    bool reverseHits = false;
+    std::vector<const RecordingVisual*> made;
     std::vector<std::shared_ptr<VisualLog>> logs;
 };
 

@@ -20,6 +20,74 @@ void FrontEndAnimationRequest::Reset()
     pending = false;
 }
 
+FrontEndAnimationStateMachine::FrontEndAnimationStateMachine(FrontEndModelVisual& visual)
+    : m_visual(visual)
+{
+}
+
+void FrontEndAnimationStateMachine::SetDurations(float first, float second, float third)
+{
+    m_first = first;
+    m_second = second;
+    m_third = third;
+}
+
+void FrontEndAnimationStateMachine::SetState(const FrontEndStateKeys* table, int32_t state,
+                                             float time)
+{
+    m_state = state;
+    m_remaining = time;
+    if (table == nullptr || state < 0 || state >= FrontEndStateKeys::kStateCount)
+    {
+        return;
+    }
+    const dca::Key value = table->states[static_cast<size_t>(state)];
+    if (value.IsValid())
+    {
+        m_visual.SetState(table->variable, value);
+    }
+}
+
+void FrontEndAnimationStateMachine::Update(float seconds)
+{
+    if (m_state == kNone)
+    {
+        return;
+    }
+    m_remaining -= seconds;
+    if (m_remaining > 0.0f)
+    {
+        return;
+    }
+    int32_t next = m_state;
+    float time = m_remaining;
+    switch (m_state)
+    {
+        case kIntro:
+            next = kIdle;
+            time = m_first;
+            break;
+        case kIdle:
+            next = kFidget;
+            time = m_third;
+            break;
+        case kFidget:
+            next = kSelected;
+            time = m_second;
+            break;
+        case kSelected:
+            next = kIdle;
+            time = kForever;
+            break;
+        default:
+            break;
+    }
+    if (next != m_state)
+    {
+        SetState(m_table, next, time);
+    }
+}
+
 ModelAnimationVariables::ModelAnimationVariables(FrontEndModelEntry& owner) : m_owner(owner) {}
 
 void ModelAnimationVariables::Clear()
@@ -88,6 +156,7 @@ FrontEndModelEntry::FrontEndModelEntry(std::unique_ptr<FrontEndModelVisual> visu
                                        const PropertyBagGroup* squadGroup)
     : m_visual(std::move(visual)),
       m_variables(std::make_unique<ModelAnimationVariables>(*this)),
+      m_stateMachine(std::make_unique<FrontEndAnimationStateMachine>(*m_visual)),
       m_squadGroup(squadGroup)
 {
     m_request.Reset();

@@ -2,14 +2,19 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <limits>
 #include <string_view>
 #include <utility>
 
+#include "engine/base/asciicase.h"
 #include "engine/corvane/propertysystem/entityextinfo.h"
 #include "engine/corvane/propertysystem/propertybaggroup.h"
+#include "engine/debug/content.h"
 #include "engine/debug/trace.h"
 #include "engine/prismel/device.h"
+#include "engine/velloc/velloc.h"
+#include "engine/velloc/vellocsave.h"
 #include "game/game/src/frontend/scaleformfrontend/frontendvis.h"
 #include "game/gamemod/contentmanagement/bastionmanager.h"
 #include "game/gamemod/mod/teamcolourmanager.h"
@@ -38,6 +43,7 @@ FrontEndModelScene::FrontEndModelScene(int32_t width, int32_t height)
 FrontEndModelScene::~FrontEndModelScene()
 {
     ClearModels();
+    ReleaseBackground();
 }
 
 bool FrontEndModelScene::Load(Dictionary::Key paperdollKey, const std::string& previewFile)
@@ -146,6 +152,14 @@ void FrontEndModelScene::PlaceModel(uint32_t index)
     {
         return;
     }
+    // On a scene script's background each unit stands on its marker.
+    if (m_background != nullptr)
+    {
+        Math::Matrix43f transform;
+        GetUnitLocation(index, transform);
+        entry->GetVisual().SetTransform(transform);
+        return;
+    }
     // The models stand side by side on the marker, one unit apart, turned as the stage is.
     const float radians = (m_rotation + entry->rotation) * 0.017453292f;
     const float c = std::cos(radians);
@@ -246,7 +260,54 @@ std::vector<dca::Key> WargearKeys(const Wargear& wargear, const PropertyBagGroup
     }
     return keys;
 }
+
+void AttachValidKeys(FrontEndModelVisual& visual, const std::vector<dca::Key>& keys)
+{
+    for (const dca::Key key : keys)
+    {
+        if (key.IsValid())
+        {
+            visual.Attach(key);
+        }
+    }
+}
 }  // namespace
+
+void ApplyWargearLook(FrontEndModelVisual& visual, const Wargear& wargear,
+                      const PropertyBagGroup* group, std::u16string_view name)
+{
+    const std::u16string chapter(name);
+    AttachValidKeys(visual, WargearKeys(wargear, group, -1, chapter.c_str()));
+}
+
+void PlayWargearState(const PropertyBagGroup* group, bool highlighted, FrontEndModelVisual& visual,
+                      const Wargear& wargear)
+{
+    if (wargear.GetWeaponCount(group) == 0)
+    {
+        return;
+    }
+    const PropertyBagGroup* weapon = wargear.GetWeapon(group, 0);
+    const WeaponBag* bag = weapon != nullptr ? Query<WeaponBag>(*weapon) : nullptr;
+    if (bag == nullptr)
+    {
+        return;
+    }
+    // The weapon's equip keys as a state table: 3 the equipped look, 0 the unequipped one.
+    FrontEndStateKeys keys;
+    keys.variable = bag->onEquipStateMachine;
+    keys.states[FrontEndAnimationStateMachine::kIdle] = bag->onEquipValue;
+    keys.states[FrontEndAnimationStateMachine::kNone] = bag->onUnequipValue;
+    if (!keys.variable.IsValid())
+    {
+        return;
+    }
+    FrontEndAnimationStateMachine machine(visual);
+    machine.SetState(
+        &keys,
+        highlighted ? FrontEndAnimationStateMachine::kIdle : FrontEndAnimationStateMachine::kNone,
+        FrontEndAnimationStateMachine::kForever);
+}
 
 void FrontEndModelScene::AttachWargear(uint32_t index, const Wargear* wargear, int32_t level,
                                        const char16_t* chapterName)
@@ -259,13 +320,7 @@ void FrontEndModelScene::AttachWargear(uint32_t index, const Wargear* wargear, i
     FrontEndModelVisual& visual = entry->GetVisual();
     const std::vector<dca::Key> keys =
         WargearKeys(*wargear, entry->GetSquadGroup(), level, chapterName);
-    for (const dca::Key key : keys)
-    {
-        if (key.IsValid())
-        {
-            visual.Attach(key);
-        }
-    }
+    AttachValidKeys(visual, keys);
     PlaceModel(index);
     visual.Refresh();
     FrontEndModelEntry::WornWargear worn;
@@ -455,6 +510,7 @@ void FrontEndModelScene::Update(float seconds)
     for (const auto& model : m_models)
     {
         model->GetVariables().Advance(seconds);
+        model->GetStateMachine().Update(seconds);
         FrontEndAnimationRequest& request = model->GetRequest();
         if (request.pending)
         {
@@ -476,6 +532,17 @@ void FrontEndModelScene::AimRenderView() const
     FrontEndScene* pip = view != nullptr ? view->GetScene(FrontEndVis::kPIPSlot) : nullptr;
     if (pip == nullptr)
     {
+        return;
+    }
+    // A scene script's background: the camera looks from its marker along the marker's Z
+    // axis.
+    Math::Matrix43f marker;
+    if (m_background != nullptr &&
+        m_background->GetMarkerTransform(m_sceneData.cameraMarker.c_str(), marker))
+    {
+        pip->eye = marker.Row(3);
+        pip->target = marker.Row(3) + marker.Row(2);
+        view->SetFOV(FrontEndVis::kPIPSlot, m_cameraFov);
         return;
     }
     Math::Vector3f target{0.0f, 0.9f, 0.0f};  // a figure's middle on the marker
@@ -545,6 +612,368 @@ bool FrontEndModelScene::RenderToImage(std::vector<uint32_t>& pixels) const
         return false;
     }
     return true;
+}
+
+// ---------------------------------------------------------------------------------------------
+// The squad scene
+
+namespace
+{
+// A text global or field of the table on top of the stack, cut to the longest name a scene
+// script may give; "" for a value of another kind.
+std::string ReadSceneText(lua_State* L, int index, const char* name)
+{
+    std::string out;
+    if (index == LUA_GLOBALSINDEX)
+    {
+        lua_getglobal(L, name);
+    }
+    else
+    {
+        lua_getfield(L, index, name);
+    }
+    if (lua_type(L, -1) == LUA_TSTRING)
+    {
+        size_t length = 0;
+        const char* text = lua_tolstring(L, -1, &length);
+        out.assign(text, std::min(length, FrontEndModelScene::SceneData::kMaxNameBytes));
+    }
+    lua_pop(L, 1);
+    return out;
+}
+
+// A number global; the fallback for another kind or a value that is not finite.
+float ReadSceneSeconds(lua_State* L, const char* name, float fallback)
+{
+    lua_getglobal(L, name);
+    float value = fallback;
+    if (lua_type(L, -1) == LUA_TNUMBER)
+    {
+        const double number = lua_tonumber(L, -1);
+        if (std::isfinite(number))
+        {
+            value = static_cast<float>(std::clamp(
+                number, 0.0, static_cast<double>(FrontEndAnimationStateMachine::kForever)));
+        }
+    }
+    lua_pop(L, 1);
+    return value;
+}
+
+dca::Key SceneKey(const std::string& text)
+{
+    return text.empty() ? dca::Key::INVALID : dca::GetKey(text);
+}
+}  // namespace
+
+bool FrontEndModelScene::LoadSceneScript(const std::string& file)
+{
+    // The name below the data folder, "/" separated, without ".lua".
+    std::string name = file;
+    std::replace(name.begin(), name.end(), '\\', '/');
+    if (name.size() > 4 &&
+        base::EqualsNoCase(std::string_view(name).substr(name.size() - 4), ".lua"))
+    {
+        name.resize(name.size() - 4);
+    }
+    if (!IsDataRelativeName(name))
+    {
+        dbTracef("FE -- The scene script '%s' is not below the data folder", file.c_str());
+        return false;
+    }
+    const std::string path = "data:" + name + ".lua";
+    Velloc state("");
+    if (!VellocSave::LoadLua(state, path.c_str(), VellocSave::Mode::Data))
+    {
+        dbTracef("FE -- The scene script '%s' could not be read", path.c_str());
+        return false;
+    }
+    m_sceneScript = file;
+    ReadSceneScript(state.GetState());
+    return true;
+}
+
+bool FrontEndModelScene::LoadSceneScriptText(std::string_view text, const char* chunkName)
+{
+    Velloc state("");
+    if (!VellocSave::LoadLuaText(state, text, chunkName, VellocSave::Mode::Data))
+    {
+        return false;
+    }
+    m_sceneScript = chunkName != nullptr ? chunkName : "";
+    ReadSceneScript(state.GetState());
+    return true;
+}
+
+void FrontEndModelScene::ReadSceneScript(lua_State* L)
+{
+    ClearModels();
+    ReleaseBackground();
+    SceneData data;
+    data.background = ReadSceneText(L, LUA_GLOBALSINDEX, "background");
+    data.unitMarker = ReadSceneText(L, LUA_GLOBALSINDEX, "unitMarker");
+    data.cameraMarker = ReadSceneText(L, LUA_GLOBALSINDEX, "cameraMarker");
+    data.teamColour = ReadSceneText(L, LUA_GLOBALSINDEX, "teamColour");
+    lua_getglobal(L, "teamColours");
+    if (lua_istable(L, -1))
+    {
+        // Name = chapter key name pairs, in the table's own order.
+        lua_pushnil(L);
+        while (lua_next(L, -2) != 0)
+        {
+            if (lua_type(L, -2) == LUA_TSTRING && lua_type(L, -1) == LUA_TSTRING &&
+                data.teamColours.size() < SceneData::kMaxTeamColours)
+            {
+                TeamColourEntry entry;
+                entry.name = lua_tostring(L, -2);
+                entry.chapter = lua_tostring(L, -1);
+                if (entry.name.size() <= SceneData::kMaxNameBytes &&
+                    entry.chapter.size() <= SceneData::kMaxNameBytes)
+                {
+                    data.teamColours.push_back(std::move(entry));
+                }
+            }
+            lua_pop(L, 1);
+        }
+        // lua_next gives no order: the names sorted, so that look-ups do not depend on it.
+        std::sort(data.teamColours.begin(), data.teamColours.end(),
+                  [](const TeamColourEntry& a, const TeamColourEntry& b)
+                  { return a.name < b.name; });
+    }
+    lua_pop(L, 1);
+    lua_getglobal(L, "states");
+    if (lua_istable(L, -1))
+    {
+        data.states.variable = SceneKey(ReadSceneText(L, -1, "variable"));
+        for (int32_t state = 1; state < FrontEndStateKeys::kStateCount; ++state)
+        {
+            lua_rawgeti(L, -1, state);
+            if (lua_type(L, -1) == LUA_TSTRING)
+            {
+                data.states.states[static_cast<size_t>(state)] =
+                    SceneKey(std::string(lua_tostring(L, -1)).substr(0, SceneData::kMaxNameBytes));
+            }
+            lua_pop(L, 1);
+        }
+    }
+    lua_pop(L, 1);
+    data.introTime = ReadSceneSeconds(L, "introTime", data.introTime);
+    data.firstDuration = ReadSceneSeconds(L, "firstDuration", data.firstDuration);
+    data.secondDuration = ReadSceneSeconds(L, "secondDuration", data.secondDuration);
+    data.thirdDuration = ReadSceneSeconds(L, "thirdDuration", data.thirdDuration);
+    m_sceneData = std::move(data);
+    if (!m_sceneData.background.empty())
+    {
+        m_background = FrontEndModelFactory::Instance().CreateModel(m_sceneData.background, {});
+        if (m_background == nullptr)
+        {
+            dbTracef("FE -- The scene script's background \"%s\" could not be made",
+                     m_sceneData.background.c_str());
+        }
+        else
+        {
+            m_background->SetVisible(m_visible);
+        }
+    }
+}
+
+void FrontEndModelScene::ReleaseBackground()
+{
+    if (m_background != nullptr)
+    {
+        FrontEndModelFactory::Instance().QueueObjectUpdate(*m_background);
+        m_background.reset();
+    }
+}
+
+int32_t FrontEndModelScene::AddUnit(const PropertyBagGroup* group, const std::string& model,
+                                    const std::vector<dca::Key>& keys, bool numbered)
+{
+    if (group == nullptr || model.empty())
+    {
+        return -1;
+    }
+    const int32_t index = AddModel(group, model, keys, numbered);
+    if (index < 0)
+    {
+        return static_cast<int32_t>(m_models.size());
+    }
+    StartAnimationTemplate(*m_models[static_cast<size_t>(index)]);
+    return index;
+}
+
+void FrontEndModelScene::StartAnimationTemplate(FrontEndModelEntry& entry)
+{
+    UpdateAnimationTemplate(entry);
+    FrontEndAnimationStateMachine& machine = entry.GetStateMachine();
+    machine.SetKeyTable(&m_sceneData.states);
+    machine.SetDurations(m_sceneData.firstDuration, m_sceneData.secondDuration,
+                         m_sceneData.thirdDuration);
+    if (m_sceneData.states.variable.IsValid() && m_sceneData.introTime > 0.0f)
+    {
+        machine.SetState(&m_sceneData.states, FrontEndAnimationStateMachine::kIntro,
+                         m_sceneData.introTime);
+    }
+}
+
+std::string FrontEndModelScene::GetUnitMarkerName(uint32_t index) const
+{
+    const FrontEndModelEntry* entry = GetModel(index);
+    if (entry == nullptr)
+    {
+        return {};
+    }
+    if (!entry->flag)
+    {
+        return m_sceneData.unitMarker;
+    }
+    char digits[16];
+    std::snprintf(digits, sizeof(digits), "_%02u", index + 1);
+    return m_sceneData.unitMarker + digits;
+}
+
+void FrontEndModelScene::GetUnitLocation(uint32_t index, Math::Matrix43f& out) const
+{
+    out = Math::Matrix43f::Identity();
+    if (GetModel(index) == nullptr)
+    {
+        return;
+    }
+    if (m_background == nullptr)
+    {
+        dbContent::LogMessage(kContentMessageType, kContentMessageCategory, m_sceneScript.c_str(),
+                              "Could not get unit location.  Background model wasn't loaded.");
+        return;
+    }
+    const std::string marker = GetUnitMarkerName(index);
+    if (!m_background->GetMarkerTransform(marker.c_str(), out))
+    {
+        out = Math::Matrix43f::Identity();
+        dbContent::LogMessage(
+            kContentMessageType, kContentMessageCategory, m_sceneScript.c_str(),
+            "Could not get unit location.  Marker '%s' doesn't exist on the background model.",
+            marker.c_str());
+    }
+}
+
+void FrontEndModelScene::GetCameraMarkerTransform(Math::Matrix43f& out) const
+{
+    if (m_background == nullptr ||
+        !m_background->GetMarkerTransform(m_sceneData.cameraMarker.c_str(), out))
+    {
+        out = Math::Matrix43f::Identity();
+    }
+}
+
+const PropertyBagGroup* FrontEndModelScene::PickUnit(int32_t x, int32_t y, int32_t* outIndex) const
+{
+    const FrontEndVis* view = GetRenderView();
+    const FrontEndScene* pip = view != nullptr ? view->GetScene(FrontEndVis::kPIPSlot) : nullptr;
+    if (pip == nullptr)
+    {
+        return nullptr;
+    }
+    // The pixel's centre on the camera's viewport, then the ray through it.
+    const Math::Camera& camera = pip->camera;
+    const Math::Rect2f& rect = camera.GetViewportRect();
+    const Math::Vector2f screen{rect.x0 + (static_cast<float>(x) + 0.5f) /
+                                              static_cast<float>(m_width) * (rect.x1 - rect.x0),
+                                rect.y0 + (static_cast<float>(y) + 0.5f) /
+                                              static_cast<float>(m_height) * (rect.y1 - rect.y0)};
+    Math::Rayf ray;
+    if (!Math::Camera::ScreenToWorldRay(rect, screen, camera, camera.GetBaseAspect(), ray))
+    {
+        return nullptr;
+    }
+    std::vector<const FrontEndModelVisual*> hits;
+    hits.reserve(kPickReserve);
+    FrontEndModelFactory::Instance().QueryRay(ray, hits);
+    Math::Matrix43f viewer;
+    GetCameraMarkerTransform(viewer);
+    const Math::Vector3f eye = viewer.Row(3);
+    const FrontEndModelEntry* best = nullptr;
+    int32_t bestIndex = -1;
+    float bestDistance = 0.0f;
+    for (const FrontEndModelVisual* hit : hits)
+    {
+        for (size_t i = 0; i < m_models.size(); ++i)
+        {
+            const FrontEndModelEntry& unit = *m_models[i];
+            if (&unit.GetVisual() != hit)
+            {
+                continue;
+            }
+            const Math::Vector3f d = unit.GetVisual().GetTransform().Row(3) - eye;
+            const float distance = d.x * d.x + d.y * d.y + d.z * d.z;
+            if (best == nullptr || distance < bestDistance)
+            {
+                best = &unit;
+                bestIndex = static_cast<int32_t>(i);
+                bestDistance = distance;
+            }
+        }
+    }
+    if (best == nullptr)
+    {
+        return nullptr;
+    }
+    if (outIndex != nullptr)
+    {
+        *outIndex = bestIndex;
+    }
+    return best->GetSquadGroup();
+}
+
+void FrontEndModelScene::StartUnitEffect(uint32_t column, uint32_t index, dca::Key effect)
+{
+    FrontEndModelEntry* entry = GetModel(index);
+    if (entry == nullptr || column >= FrontEndModelEntry::kEffectColumns)
+    {
+        return;
+    }
+    FrontEndModelEntry::EffectSlot& slot = entry->GetEffects()[column];
+    if (slot.id != 0)
+    {
+        return;
+    }
+    slot.id = entry->GetVisual().StartAction(effect);
+    slot.effect = slot.id != 0 ? effect : dca::Key::INVALID;
+}
+
+void FrontEndModelScene::StopUnitEffect(uint32_t column, uint32_t index)
+{
+    FrontEndModelEntry* entry = GetModel(index);
+    if (entry == nullptr || column >= FrontEndModelEntry::kEffectColumns)
+    {
+        return;
+    }
+    FrontEndModelEntry::EffectSlot& slot = entry->GetEffects()[column];
+    if (slot.id == 0)
+    {
+        return;
+    }
+    entry->GetVisual().StopAction(slot.id, slot.effect);
+    slot = FrontEndModelEntry::EffectSlot{};
+}
+
+void FrontEndModelScene::ApplyTeamColours(uint32_t index, std::string_view reference)
+{
+    FrontEndModelEntry* entry = GetModel(index);
+    const TeamColourManager* manager = TeamColourManager::Instance();
+    if (entry == nullptr || manager == nullptr)
+    {
+        return;
+    }
+    const std::string_view name = reference.empty() ? m_sceneData.teamColour : reference;
+    const auto found = std::find_if(m_sceneData.teamColours.begin(), m_sceneData.teamColours.end(),
+                                    [name](const TeamColourEntry& e) { return e.name == name; });
+    if (found == m_sceneData.teamColours.end())
+    {
+        return;
+    }
+    TeamColourScheme scheme;
+    scheme.Fill(*manager, manager->FindChapter(found->chapter));
+    entry->GetVisual().SetTeamColour(scheme);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -1,5 +1,6 @@
 #include "game/game/src/frontend/scaleformfrontend/frontendmodelvisual.h"
 
+#include <algorithm>
 #include <string>
 
 #include "engine/util/dictionary.h"
@@ -31,11 +32,25 @@ Dictionary::Key AttachmentName(dca::Key key)
     return Dictionary::Instance().GetKey(dca::GetString(key));
 }
 
+class AnimatorModelVisual;
+// The visuals the default factory made and that still live, for its ray query.
+std::vector<const AnimatorModelVisual*> s_madeVisuals;
+
 // A model's animator visual, made and destroyed through the visualisation manager.
 class AnimatorModelVisual final : public FrontEndModelVisual
 {
 public:
-    explicit AnimatorModelVisual(AnimatorVisual& visual) : m_visual(visual) {}
+    explicit AnimatorModelVisual(AnimatorVisual& visual) : m_visual(visual)
+    {
+        s_madeVisuals.push_back(this);
+    }
+    ~AnimatorModelVisual() override
+    {
+        s_madeVisuals.erase(std::remove(s_madeVisuals.begin(), s_madeVisuals.end(), this),
+                            s_madeVisuals.end());
+    }
+    AnimatorModelVisual(const AnimatorModelVisual&) = delete;
+    AnimatorModelVisual& operator=(const AnimatorModelVisual&) = delete;
 
     void SetState(dca::Key variable, dca::Key value) override
     {
@@ -69,6 +84,12 @@ public:
     void SetTransform(const Math::Matrix43f& transform) override
     {
         m_visual.SetTransform(transform);
+    }
+    Math::Matrix43f GetTransform() const override { return m_visual.GetTransform(); }
+    bool GetMarkerTransform(const char* name, Math::Matrix43f& out) const override
+    {
+        const int32_t marker = m_visual.FindMarker(name);
+        return marker >= 0 && m_visual.GetMarkerTransform(marker, out);
     }
     // The manager's record too: its views draw only the objects it holds shown.
     void SetVisible(bool visible) override
@@ -151,6 +172,28 @@ public:
         if (manager != nullptr && visual.GetVisual() != nullptr)
         {
             manager->DestroyObject(visual.GetVisual());
+        }
+    }
+    void QueryRay(const Math::Rayf& ray, std::vector<const FrontEndModelVisual*>& hits) override
+    {
+        Viz::Manager* manager = Viz::Manager::Instance();
+        if (manager == nullptr)
+        {
+            return;
+        }
+        std::vector<Viz::Object*> objects;
+        objects.reserve(8);
+        manager->QueryRay(ray, nullptr, objects);
+        for (const Viz::Object* object : objects)
+        {
+            for (const AnimatorModelVisual* made : s_madeVisuals)
+            {
+                if (made->GetVisual() == object)
+                {
+                    hits.push_back(made);
+                    break;
+                }
+            }
         }
     }
 };

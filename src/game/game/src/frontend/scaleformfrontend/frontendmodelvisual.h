@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/math/matrix.h"
+#include "engine/math/shapes.h"
 #include "engine/util/dcakey.h"
 #include "game/gamemod/mod/teamcolourchapter.h"
 #include "game/simvis/animatorvisual.h"
@@ -46,6 +47,13 @@ public:
     virtual void Detach(dca::Key attachment) = 0;
     virtual void SetTeamColour(const TeamColourScheme& scheme) = 0;
     virtual void SetTransform(const Math::Matrix43f& transform) = 0;
+    // The transform last set (the identity before any).
+    virtual Math::Matrix43f GetTransform() const = 0;
+    // The world transform of the model's marker of that name; false when it has none.
+    virtual bool GetMarkerTransform(const char* /*name*/, Math::Matrix43f& /*out*/) const
+    {
+        return false;
+    }
     virtual void SetVisible(bool visible) = 0;
     // Applies pending attachments and template after a change of the wargear.
     virtual void Refresh() = 0;
@@ -66,6 +74,9 @@ public:
         const std::string& animator, const std::vector<dca::Key>& attachments) = 0;
     // Reports the visual to the visualisation before it is destroyed.
     virtual void QueueObjectUpdate(FrontEndModelVisual& visual) = 0;
+    // Appends the visuals this factory made that the ray hits, in the order the
+    // visualisation's ray query finds them (`hits` is not emptied first).
+    virtual void QueryRay(const Math::Rayf& ray, std::vector<const FrontEndModelVisual*>& hits) = 0;
 
     // The factory the stages use: the installed one, else the one over the visualisation's
     // animator visuals.

@@ -45,32 +45,6 @@ constexpr const char* kAtmospherePresetFolder = "data:maps/atmospheres/";
 constexpr const char* kAtmospherePresetExtension = ".atmospherepreset";
 constexpr const char* kUIModelFolder = "data:art/ui/models/";
 
-// A name a data file gives for a file below the data folder: no alias, no parent steps, no
-// absolute path.
-bool IsDataRelativeName(std::string_view name)
-{
-    if (name.empty() || name.size() > FrontEndUIModelTable::kMaxNameBytes ||
-        name.find(':') != std::string_view::npos || name.front() == '/' || name.front() == '\\')
-    {
-        return false;
-    }
-    size_t start = 0;
-    while (start <= name.size())
-    {
-        size_t end = name.find_first_of("/\\", start);
-        if (end == std::string_view::npos)
-        {
-            end = name.size();
-        }
-        if (name.substr(start, end - start) == "..")
-        {
-            return false;
-        }
-        start = end + 1;
-    }
-    return true;
-}
-
 std::string PresetPath(const std::string& name)
 {
     return kAtmospherePresetFolder + name + kAtmospherePresetExtension;
@@ -156,6 +130,30 @@ murmel::Vector3 ToListener(const Math::Vector3f& v)
     return murmel::Vector3{v.x, v.y, v.z};
 }
 }  // namespace
+
+bool IsDataRelativeName(std::string_view name)
+{
+    if (name.empty() || name.size() > FrontEndUIModelTable::kMaxNameBytes ||
+        name.find(':') != std::string_view::npos || name.front() == '/' || name.front() == '\\')
+    {
+        return false;
+    }
+    size_t start = 0;
+    while (start <= name.size())
+    {
+        size_t end = name.find_first_of("/\\", start);
+        if (end == std::string_view::npos)
+        {
+            end = name.size();
+        }
+        if (name.substr(start, end - start) == "..")
+        {
+            return false;
+        }
+        start = end + 1;
+    }
+    return true;
+}
 
 // The camera controller
 

@@ -216,6 +216,10 @@ private:
 // Nothing for an empty path; false when the blueprint gives nothing.
 bool PrecacheModel(const std::string& path);
 
+// A name a data file gives for a file below the data folder: not empty, at most 255 bytes, no
+// alias, no parent steps, no absolute path.
+bool IsDataRelativeName(std::string_view name);
+
 // The front-end screen keys "main_menu", "army_painter", "hero_selection", "paperdoll",
 // "race_selection": 0 to 4; 5 for any other key (which no table row has).
 int32_t ScreenIndex(Dictionary::Key screen);
