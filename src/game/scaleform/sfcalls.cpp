@@ -118,10 +118,17 @@ float NumberAnswer(const std::string& clipPath, const SFWidget* widget, const ch
 bool SFCallInvoke(SFMovie* movie, const char* function, std::initializer_list<GFxValue> args,
                   GFxValue* result)
 {
+    return SFCallInvoke(movie, function, std::span<const GFxValue>(args.begin(), args.size()),
+                        result);
+}
+
+bool SFCallInvoke(SFMovie* movie, const char* function, std::span<const GFxValue> args,
+                  GFxValue* result)
+{
     GFxPtr<GFxMovieView> view = ViewOf(movie);
     GFxValue answer;
     const bool invoked =
-        view && view->Invoke(function, &answer, args.begin(), static_cast<uint32_t>(args.size()));
+        view && view->Invoke(function, &answer, args.data(), static_cast<uint32_t>(args.size()));
     if (result != nullptr)
     {
         *result = invoked ? answer : GFxValue();

@@ -15,6 +15,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <initializer_list>
+#include <span>
 #include <string>
 
 #include "kits/gfx/gfxvalue.h"
@@ -29,6 +30,9 @@ inline constexpr size_t kSFMaxLoadTarget = 255;
 // movie or view, or when the call fails. `result` receives the answer when given (undefined
 // when there is none); its texts stay valid until the next call on the view.
 bool SFCallInvoke(SFMovie* movie, const char* function, std::initializer_list<GFxValue> args,
+                  GFxValue* result = nullptr);
+// The same with an argument list built at run time.
+bool SFCallInvoke(SFMovie* movie, const char* function, std::span<const GFxValue> args,
                   GFxValue* result = nullptr);
 // The answer read as a number: false unless it is a finite number.
 bool SFAnswerNumber(const GFxValue& answer, double& number);

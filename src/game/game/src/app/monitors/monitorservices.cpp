@@ -47,6 +47,12 @@ void MonitorServicesImpl::SetMouseInputEnabled(bool enabled)
     }
 }
 
+bool MonitorServices::StartPlayback(const std::string& path)
+{
+    GameApp* app = GameApp::Instance();
+    return app != nullptr && app->StartPlayback(path);
+}
+
 void MonitorServicesImpl::PlayFrontEndSound(int32_t index)
 {
     ::PlayFrontEndSound(index);

@@ -58,6 +58,9 @@ public:
     // `FEHelper::HostGame`: hosts a match; its answer comes as an advertisement event of
     // kind 1 (at once in the program's own implementation).
     virtual void HostGame(int32_t mode) = 0;
+    // Asks the application to play the saved replay at `path` ("playback:<name>.rec"); false
+    // when there is no application or the replay does not check out.
+    virtual bool StartPlayback(const std::string& path);
 
     // The match service: a join, host or disconnect job pending, or a connected session.
     virtual bool IsMatchJoinOrHostPending() = 0;

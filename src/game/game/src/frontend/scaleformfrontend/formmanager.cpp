@@ -6,6 +6,13 @@
 #include "game/game/src/frontend/scaleformfrontend/forms/panels/chatpanel.h"
 #include "game/game/src/frontend/scaleformfrontend/forms/panels/cinematicspanel.h"
 #include "game/game/src/frontend/scaleformfrontend/forms/panels/heroselectpanel.h"
+#include "game/game/src/frontend/scaleformfrontend/forms/gamehistoryform.h"
+#include "game/game/src/frontend/scaleformfrontend/forms/leaderboardform.h"
+#include "game/game/src/frontend/scaleformfrontend/forms/panels/chatpanel.h"
+#include "game/game/src/frontend/scaleformfrontend/forms/panels/cinematicspanel.h"
+#include "game/game/src/frontend/scaleformfrontend/forms/panels/gamehistoryleaderboardpanel.h"
+#include "game/game/src/frontend/scaleformfrontend/forms/panels/gamehistorysavedreplaypanel.h"
+#include "game/game/src/frontend/scaleformfrontend/forms/panels/gamehistorystatspanel.h"
 #include "game/game/src/frontend/scaleformfrontend/forms/panels/newspanel.h"
 #include "game/game/src/frontend/scaleformfrontend/forms/panels/playerlistpanel.h"
 #include "game/game/src/frontend/scaleformfrontend/forms/rankmessagebox.h"
@@ -67,6 +74,12 @@ void FormManager::RegisterFactories()
     // The lobby's player list and hero selection panels.
     m_registry->Register<PlayerListPanel>();
     m_registry->Register<HeroSelectPanel>();
+    // The game history screen, its tabs and the leaderboard frame.
+    m_registry->Register<GameHistoryForm>();
+    m_registry->Register<GameHistoryStatsPanel>();
+    m_registry->Register<GameHistoryLeaderboardPanel>();
+    m_registry->Register<GameHistorySavedReplayPanel>();
+    m_registry->Register<LeaderboardForm>();
 }
 
 FormManager::~FormManager()

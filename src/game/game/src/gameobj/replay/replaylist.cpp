@@ -1,5 +1,6 @@
 #include "game/game/src/gameobj/replay/replaylist.h"
 
+#include "engine/base/asciicase.h"
 #include "engine/debug/format.h"
 #include "engine/debug/trace.h"
 #include "engine/filesystem/filepath.h"
@@ -105,13 +106,28 @@ std::string ExplainReplayRefusal(const std::string& path)
     return std::string();
 }
 
+bool IsSavedReplayPath(std::string_view path)
+{
+    constexpr std::string_view kAlias = "playback:";
+    constexpr std::string_view kExtension = ".rec";
+    if (path.size() <= kAlias.size() + kExtension.size() ||
+        !base::EqualsNoCase(path.substr(0, kAlias.size()), kAlias))
+    {
+        return false;
+    }
+    const std::string_view name = path.substr(kAlias.size());
+    return fs::FilePath::IsPlainFileName(name) &&
+           base::EqualsNoCase(name.substr(name.size() - kExtension.size()), kExtension) &&
+           !fs::FilePath::ArePathsEqual(path, GameRecorder::kTempReplayPath);
+}
+
 void BuildReplayList(std::vector<ReplayListEntry>& list)
 {
     list.clear();
     const fs::FilePath::FileSet files = fs::FilePath::FindFiles("playback:*.rec", false);
     for (const std::string& path : files.GetFullPaths())
     {
-        if (fs::FilePath::ArePathsEqual(path, GameRecorder::kTempReplayPath))
+        if (!IsSavedReplayPath(path))
         {
             continue;
         }

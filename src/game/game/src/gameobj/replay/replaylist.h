@@ -56,9 +56,14 @@ bool ReadReplayHeader(const std::string& path, GameInfo& info, uint32_t& frameCo
 // build or with other game data (both numbers named), or unreadable. "" for a valid header.
 std::string ExplainReplayRefusal(const std::string& path);
 
-// Empties `list` and fills it with one entry per valid saved replay ("playback:*.rec" without
-// "playback:temp.rec"), in the order the files are found; invalid ones are traced and left
-// out.
+// Whether `path` names a saved replay that lists may show, play or delete: the alias
+// "playback:" followed by a plain file name (fs::FilePath::IsPlainFileName: no folder, "..",
+// alias or control character) ending in ".rec", other than the recorder's "temp.rec".
+bool IsSavedReplayPath(std::string_view path);
+
+// Empties `list` and fills it with one entry per valid saved replay (the files of
+// "playback:*.rec" that IsSavedReplayPath accepts), in the order the files are found; files of
+// other names are skipped unread, invalid ones are traced and left out.
 void BuildReplayList(std::vector<ReplayListEntry>& list);
 
 // The scenario's file name reduced to plain file-name characters (ASCII letters, digits, '-'

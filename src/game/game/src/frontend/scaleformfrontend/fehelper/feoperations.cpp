@@ -177,9 +177,18 @@ bool PopulateDropDownList(BaseForm& form, int32_t dropDownId, std::u16string_vie
 {
     const std::u16string titleCopy(title);
     std::vector<GFxValue> args;
+    const char* function = MakeDropDownListCall(dropDownId, titleCopy, entries, withIcons, args);
+    return form.Invoke(function, nullptr, args.data(), static_cast<uint32_t>(args.size()));
+}
+
+const char* MakeDropDownListCall(int32_t dropDownId, const std::u16string& title,
+                                 std::span<const DropDownEntry> entries, bool withIcons,
+                                 std::vector<GFxValue>& args)
+{
+    args.clear();
     args.reserve(2 + 2 * entries.size());
     args.push_back(GFxValue::MakeNumber(dropDownId));
-    args.push_back(GFxValue::MakeStringW(titleCopy.c_str()));
+    args.push_back(GFxValue::MakeStringW(title.c_str()));
     for (const DropDownEntry& entry : entries)
     {
         args.push_back(GFxValue::MakeStringW(entry.text.c_str()));
@@ -188,20 +197,18 @@ bool PopulateDropDownList(BaseForm& form, int32_t dropDownId, std::u16string_vie
             args.push_back(GFxValue::MakeString(entry.icon.c_str()));
         }
     }
-    return form.Invoke(
-        withIcons ? "Receive_PopulateDropDownListWithImage" : "Receive_PopulateDropDownList",
-        nullptr, args.data(), static_cast<uint32_t>(args.size()));
+    return withIcons ? "Receive_PopulateDropDownListWithImage" : "Receive_PopulateDropDownList";
 }
 
-bool PopulateRaceDropDown(BaseForm& form)
+bool GetRaceDropDownEntries(std::vector<DropDownEntry>& out)
 {
+    out.clear();
     const ModSetup* setup = ModSetup::Instance();
     if (setup == nullptr)
     {
         return false;
     }
     const FEHelpers::HeroListSource& source = FEHelpers::HeroListSource::Instance();
-    std::vector<DropDownEntry> entries;
     for (size_t i = 0; i < setup->GetRaceCount(); ++i)
     {
         const uint8_t race = setup->GetRaceIDAt(i);
@@ -213,12 +220,18 @@ bool PopulateRaceDropDown(BaseForm& form)
         source.GetRaceDisplayName(race, entry.text);
         const std::string icon = source.GetRaceIconName(race);
         entry.icon = icon.empty() ? std::string() : FEHelpers::MakeUITextureUrl(icon);
-        entries.push_back(std::move(entry));
+        out.push_back(std::move(entry));
     }
-    return PopulateDropDownList(form, 0, u"", entries, true);
+    return true;
 }
 
-bool PopulateBastionHeroDropDown(BaseForm& form)
+bool PopulateRaceDropDown(BaseForm& form)
+{
+    std::vector<DropDownEntry> entries;
+    return GetRaceDropDownEntries(entries) && PopulateDropDownList(form, 0, u"", entries, true);
+}
+
+std::vector<DropDownEntry> GetBastionHeroDropDownEntries()
 {
     FEHelpers::HeroDisplayList heroes;
     FEHelpers::HeroListSource::Instance().GetSurvivalHeroList(heroes);
@@ -228,6 +241,12 @@ bool PopulateBastionHeroDropDown(BaseForm& form)
     {
         entries.push_back({hero.name, {}});
     }
+    return entries;
+}
+
+bool PopulateBastionHeroDropDown(BaseForm& form)
+{
+    const std::vector<DropDownEntry> entries = GetBastionHeroDropDownEntries();
     const bool filled = PopulateDropDownList(form, 2, u"", entries, false);
     const GFxValue hide[] = {GFxValue::MakeNumber(2), GFxValue::MakeBool(false)};
     form.Invoke("Receive_SetDropDownVisible", nullptr, hide, 2);

@@ -19,6 +19,7 @@
 #include "game/game/src/gameobj/arbitrators/setuparbitrator.h"
 
 class BaseForm;
+struct GFxValue;
 class ChatChannelsPanel;
 class InputBoxManager;
 class LocString;
@@ -83,15 +84,24 @@ struct DropDownEntry
 };
 bool PopulateDropDownList(BaseForm& form, int32_t dropDownId, std::u16string_view title,
                           std::span<const DropDownEntry> entries, bool withIcons);
+// The same call for any movie: its function name, and its arguments in `args`, which point
+// into `title` and `entries` (both must outlive the call).
+const char* MakeDropDownListCall(int32_t dropDownId, const std::u16string& title,
+                                 std::span<const DropDownEntry> entries, bool withIcons,
+                                 std::vector<GFxValue>& args);
 
 // The race drop-down (0) of the set-up screens: every race of the game-mod set-up but the one
 // never offered, by its display name with its icon, under an empty title. False without the
 // set-up or when the clip lacks the list.
 constexpr uint8_t kUnofferedRaceId = 6;
 bool PopulateRaceDropDown(BaseForm& form);
+// Its entries; false without the set-up.
+bool GetRaceDropDownEntries(std::vector<DropDownEntry>& out);
 // The survival hero drop-down (2): the display name of every survival hero, no icons, under an
 // empty title; then drop-down 2 and the hero title are hidden.
 bool PopulateBastionHeroDropDown(BaseForm& form);
+// Its entries.
+std::vector<DropDownEntry> GetBastionHeroDropDownEntries();
 
 // A lobby's referee toggle ("Receive_SetReferee" from the clip, `text` a decimal slot index).
 // Only the host of the current match acts, for a slot within `refereeFlags` and the match's

@@ -1,15 +1,152 @@
 #include "game/game/src/frontend/scaleformfrontend/forms/panels/gamehistorystatspanel.h"
 
+#include <ctime>
 #include <vector>
 
 #include "engine/debug/trace.h"
+#include "engine/localizer/localizer.h"
+#include "game/game/src/app/monitors/monitorservices.h"
+#include "game/game/src/frontend/scaleformfrontend/fehelper/feoperations.h"
+#include "game/game/src/frontend/scaleformfrontend/formmanager.h"
+#include "game/game/src/frontend/scaleformfrontend/forms/panels/chatchannelspanel.h"
+#include "game/game/src/frontend/scaleformfrontend/forms/panels/gamehistoryhelpers.h"
 #include "game/game/src/frontend/scaleformfrontend/frontendraces.h"
+#include "game/game/src/frontend/scaleformfrontend/herodisplay.h"
 #include "game/game/src/frontend/scaleformfrontend/optionssettings.h"
 #include "game/gamemod/contentmanagement/statlogging.h"
 #include "game/gamemod/simulation/propertybags/factionraceids.h"
+#include "game/scaleform/sfcalls.h"
+#include "kits/gfx/gfxvalue.h"
 #include "shared/network/core/leaderboardinterface.h"
+#include "shared/network/internal/interfaces/accountinterface.h"
 
-GameHistoryStatsPanel::GameHistoryStatsPanel(SFMovie* movie) : BaseForm(movie) {}
+namespace
+{
+constexpr int32_t kClickSound = 2;
+// The statistics' game size of each mode (the survival mode has none).
+constexpr int32_t kGameSizeOfMode[] = {0, 1, 2, -1, 3, 4};
+
+GFxValue Number(int32_t value)
+{
+    return GFxValue::MakeNumber(static_cast<double>(value));
+}
+
+// The form of that id when its clip is shown and it takes the failure's answer.
+GameHistoryStatsPanel::FailureReceiver* VisibleReceiver(const FormManager* forms,
+                                                        const char* formId)
+{
+    BaseForm* form = forms != nullptr ? forms->FindForm(formId) : nullptr;
+    if (form == nullptr || !form->IsClipVisible())
+    {
+        return nullptr;
+    }
+    return dynamic_cast<GameHistoryStatsPanel::FailureReceiver*>(form);
+}
+}  // namespace
+
+GameHistoryStatsPanel::GameHistoryStatsPanel(SFMovie* movie) : BaseForm(movie)
+{
+    const std::vector<FrontEndRace> races = FrontEndRaceSource::Instance().GetRaces();
+    if (const FrontEndRace* race =
+            FindFrontEndRace(races, FactionRaceIds::Get(FactionRaceIds::kNethraxOrdovars)))
+    {
+        m_raceFilter.assign(race->nameKey, 0, kMaxRaceFilter);
+    }
+}
+
+GameHistoryStatsPanel::~GameHistoryStatsPanel() = default;
+
+void GameHistoryStatsPanel::Initialize(const ChildRequest& request)
+{
+    bool survival = false;
+    if (const auto* init = dynamic_cast<const InitData*>(request.initData.get()))
+    {
+        m_userId = init->userId;
+        survival = init->survival;
+    }
+    else
+    {
+        Net::ProfileInfo profile;
+        m_userId = Net::GetAccountInterface().GetLocalUser(0, profile) ? profile.userID : 0;
+    }
+    m_screen.Bind("OnClickPlayerName",
+                  fastdelegate::MakeDelegate(this, &GameHistoryStatsPanel::OnClickPlayerName));
+    m_screen.Bind("OnSelectDropDownItem",
+                  fastdelegate::MakeDelegate(this, &GameHistoryStatsPanel::OnSelectDropDownItem));
+    m_screen.Show();
+
+    SFMovie* movie = m_screen.GetMovie();
+    std::vector<FEHelper::DropDownEntry> races;
+    FEHelper::GetRaceDropDownEntries(races);
+    const std::u16string noTitle;
+    std::vector<GFxValue> args;
+    SFCallInvoke(movie, FEHelper::MakeDropDownListCall(kRaceDropDown, noTitle, races, true, args),
+                 args);
+    PopulateModeDropDown();
+    const std::vector<FEHelper::DropDownEntry> heroes = FEHelper::GetBastionHeroDropDownEntries();
+    SFCallInvoke(movie, FEHelper::MakeDropDownListCall(kHeroDropDown, noTitle, heroes, false, args),
+                 args);
+    SFCallInvoke(movie, "Receive_SetDropDownVisible",
+                 {Number(kHeroDropDown), GFxValue::MakeBool(false)});
+    SFCallInvoke(movie, "Receive_SetHeroTitleVisible", {GFxValue::MakeBool(false)});
+
+    if (m_userId == 0)
+    {
+        SendPlayerName();
+    }
+    else
+    {
+        if (Net::LeaderboardInterface* leaderboards = StatLogging::GetLeaderboard())
+        {
+            leaderboards->GetUserStats(m_userId, 0, m_stats);
+        }
+        SendPlayerName();
+        SelectMode(0);
+        // The first answer serves the mode chosen below.
+        m_pendingRequest = Net::kNoQuery;
+        m_received = false;
+        if (survival)
+        {
+            SelectMode(kModeSurvival);
+        }
+        else
+        {
+            Refresh();
+        }
+    }
+    if (ChatChannelsPanel* chat = FEHelper::GetLobbyChatPanel())
+    {
+        chat->SetLobbyOpen(false);
+    }
+}
+
+void GameHistoryStatsPanel::PopulateModeDropDown()
+{
+    std::vector<FEHelper::DropDownEntry> modes;
+    for (const uint32_t text : kModeTexts)
+    {
+        modes.push_back({Localizer::GetString(text).GetText(), {}});
+    }
+    const std::u16string noTitle;
+    std::vector<GFxValue> args;
+    const char* function =
+        FEHelper::MakeDropDownListCall(kModeDropDown, noTitle, modes, false, args);
+    SFCallInvoke(m_screen.GetMovie(), function, args);
+}
+
+void GameHistoryStatsPanel::SendPlayerName()
+{
+    std::u16string name = m_stats.name;
+    if (name.empty() && m_userId != 0)
+    {
+        Net::GetAccountInterface().GetUserNameByID(m_userId, name);
+    }
+    SFCallInvoke(m_screen.GetMovie(), "Receive_SetPlayerName",
+                 {GFxValue::MakeStringW(name.c_str())});
+}
+
+// ---------------------------------------------------------------------------------------------
+// Selections
 
 uint8_t GameHistoryStatsPanel::GetExcludedRaceId()
 {
@@ -24,9 +161,19 @@ void GameHistoryStatsPanel::OnSelectDropDownItem(const char* text)
     {
         return;
     }
-    if (dropDown == 0)
+    switch (dropDown)
     {
-        SelectRaceFilter(selection);
+        case kRaceDropDown:
+            SelectRaceFilter(selection);
+            break;
+        case kModeDropDown:
+            SelectMode(selection);
+            break;
+        case kHeroDropDown:
+            SelectHero(selection);
+            break;
+        default:
+            break;
     }
 }
 
@@ -45,9 +192,56 @@ void GameHistoryStatsPanel::SelectRaceFilter(int32_t selection)
     Refresh();
 }
 
+void GameHistoryStatsPanel::SelectMode(int32_t mode)
+{
+    if (m_userId == 0 || mode < 0 || static_cast<size_t>(mode) >= kModeTexts.size())
+    {
+        return;
+    }
+    m_mode = mode;
+    SFMovie* movie = m_screen.GetMovie();
+    const bool survival = mode == kModeSurvival;
+    SFCallInvoke(movie, "Receive_SetDropDownVisible",
+                 {Number(kRaceDropDown), GFxValue::MakeBool(!survival)});
+    SFCallInvoke(movie, "Receive_SetDropDownVisible",
+                 {Number(kHeroDropDown), GFxValue::MakeBool(survival)});
+    SFCallInvoke(movie, "Receive_SetRaceTitleVisible", {GFxValue::MakeBool(!survival)});
+    SFCallInvoke(movie, "Receive_SetHeroTitleVisible", {GFxValue::MakeBool(survival)});
+    // The free-for-all modes (4 and 5) have no true skill.
+    const bool trueSkill = !survival && mode != 4 && mode != 5;
+    SFCallInvoke(movie, "Receive_ToggleTrueSkillVisible", {GFxValue::MakeBool(trueSkill)});
+    Refresh();
+}
+
+void GameHistoryStatsPanel::SelectHero(int32_t hero)
+{
+    FEHelpers::HeroDisplayList heroes;
+    FEHelpers::HeroListSource::Instance().GetSurvivalHeroList(heroes);
+    if (hero < 0 || static_cast<size_t>(hero) >= heroes.size())
+    {
+        return;
+    }
+    m_hero = hero;
+    Refresh();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Requests and answers
+
 void GameHistoryStatsPanel::Refresh()
 {
-    if (m_userId == 0 || m_pendingRequest != Net::kNoQuery)
+    if (m_userId == 0)
+    {
+        return;
+    }
+    if (m_received)
+    {
+        // Served from the record that arrived: the answer is made here, not asked for.
+        const Net::ReceivedUserStatsExtEvent served(true, m_pendingRequest, m_userId);
+        OnLeaderboardEvent(served);
+        return;
+    }
+    if (m_pendingRequest != Net::kNoQuery)
     {
         return;
     }
@@ -55,4 +249,148 @@ void GameHistoryStatsPanel::Refresh()
     {
         m_pendingRequest = leaderboard->RequestUserStats(m_userId);
     }
+}
+
+void GameHistoryStatsPanel::OnLeaderboardEvent(const Net::LeaderboardEvent& event)
+{
+    const auto* answer = Net::EventAs<Net::ReceivedUserStatsExtEvent>(event);
+    if (event.type != Net::kLeaderboardReceivedUserStatsExt || answer == nullptr ||
+        answer->requestId != m_pendingRequest)
+    {
+        return;
+    }
+    m_pendingRequest = Net::kNoQuery;
+    m_stats.Reset();
+    if (Net::LeaderboardInterface* leaderboards = StatLogging::GetLeaderboard())
+    {
+        leaderboards->GetUserStats(m_userId, 0, m_stats);
+    }
+    bool received = false;
+    if (answer->succeeded != 0)
+    {
+        received = m_mode == kModeSurvival ? SendSurvivalStats(answer->steamID) : SendRaceStats();
+    }
+    m_received = received;
+    if (received)
+    {
+        TraceLastUpdatedTime();
+    }
+    else
+    {
+        ShowFailureMessage();
+    }
+}
+
+bool GameHistoryStatsPanel::SendRaceStats()
+{
+    const std::vector<FrontEndRace> races = FrontEndRaceSource::Instance().GetRaces();
+    uint8_t raceId = FactionRaceIds::kNoRace;
+    for (const FrontEndRace& race : races)
+    {
+        if (race.nameKey == m_raceFilter)
+        {
+            raceId = race.raceId;
+        }
+    }
+    PvpStatsRecord stats;
+    if (raceId == FactionRaceIds::kNoRace ||
+        !StatLogging::Instance().GetPVPPlayerStats(
+            m_userId, kGameSizeOfMode[static_cast<size_t>(m_mode)], raceId, stats))
+    {
+        return false;
+    }
+    SFMovie* movie = m_screen.GetMovie();
+    const std::u16string record = FormatStatPair(stats.wins, stats.losses);
+    const std::u16string raceRecord = FormatStatPair(stats.raceWins, stats.raceLosses);
+    SFCallInvoke(movie, "Receive_PopulateHeader",
+                 {Number(stats.gamesPlayed), GFxValue::MakeStringW(record.c_str()),
+                  Number(stats.eloDisplayRating), Number(stats.eloHighestDisplayRating),
+                  Number(stats.streak), Number(stats.pvpExperience)});
+    SFCallInvoke(
+        movie, "Receive_PopulateStats",
+        {GFxValue::MakeStringW(raceRecord.c_str()), Number(stats.heroesKilled),
+         Number(stats.unitsKilled), Number(stats.heroesLost), Number(stats.unitsProduced),
+         Number(stats.structuresBuilt), Number(stats.pointsSeized), Number(stats.pointsLost),
+         Number(stats.mvpAwards), Number(stats.matesRevived), Number(stats.wargearPurchased)});
+    return true;
+}
+
+bool GameHistoryStatsPanel::SendSurvivalStats(uint64_t eventUser)
+{
+    BastionStatsRecord stats;
+    if (eventUser != m_userId ||
+        !StatLogging::Instance().GetBastionHeroStats(m_userId, m_hero, stats))
+    {
+        return false;
+    }
+    SFMovie* movie = m_screen.GetMovie();
+    SFCallInvoke(movie, "Receive_PopulateBastionHeader",
+                 {Number(stats.gamesPlayed), Number(stats.highestScore), Number(stats.highestWave),
+                  Number(stats.experience), Number(stats.prestigeLevel)});
+    SFCallInvoke(movie, "Receive_PopulateBastionStats",
+                 {Number(stats.mostKills), Number(stats.mostRevivals), Number(stats.totalKills),
+                  Number(stats.totalDeaths), Number(stats.totalRevivals),
+                  GFxValue::MakeNumber(static_cast<double>(stats.averageWave))});
+    return true;
+}
+
+void GameHistoryStatsPanel::TraceLastUpdatedTime() const
+{
+    int32_t seconds = 0;
+    if (!StatLogging::Instance().GetLastUpdatedTime(m_userId, seconds) || seconds == 0)
+    {
+        dbTracef("LastUpdatedTime : no time info yet.");
+        return;
+    }
+    const std::time_t when = static_cast<std::time_t>(seconds);
+    std::tm local{};
+    char text[64] = {};
+    if (localtime_r(&when, &local) == nullptr ||
+        std::strftime(text, sizeof(text), "%Y-%m-%d %H:%M:%S", &local) == 0)
+    {
+        dbTracef("LastUpdatedTime : no time info yet.");
+        return;
+    }
+    dbTracef("LastUpdatedTime : %s", text);
+}
+
+std::u16string GameHistoryStatsPanel::FormatStatPair(int32_t first, int32_t second)
+{
+    LocString text;
+    Localizer::FormatText(text, kPairPattern, first, second);
+    return text.GetText();
+}
+
+// ---------------------------------------------------------------------------------------------
+// The failure message
+
+void GameHistoryStatsPanel::ShowFailureMessage()
+{
+    m_failureBox.Open(kFailureTitle, kFailureText, 3, 0,
+                      fastdelegate::MakeDelegate(this, &GameHistoryStatsPanel::OnFailureAnswer));
+}
+
+void GameHistoryStatsPanel::OnFailureAnswer(int32_t /*boxId*/, int32_t answer)
+{
+    m_failureBox.Answered();
+    MonitorServices::Instance().PlayFrontEndSound(kClickSound);
+    const auto* forms = dynamic_cast<const FormManager*>(GetMovie());
+    FailureReceiver* receiver = VisibleReceiver(forms, kPlayerStatsFrame);
+    if (receiver == nullptr)
+    {
+        receiver = VisibleReceiver(forms, kGameHistoryForm);
+    }
+    if (receiver != nullptr)
+    {
+        receiver->OnStatsFailureAnswer(answer);
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// The player popup
+
+void GameHistoryStatsPanel::OnClickPlayerName(const char* /*text*/)
+{
+    MonitorServices::Instance().PlayFrontEndSound(kClickSound);
+    GameHistory::ShowGamerCardPopup(m_stats.name, m_userId);
 }

@@ -1,0 +1,134 @@
+#include "game/game/src/frontend/scaleformfrontend/forms/gamehistoryform.h"
+
+#include "engine/debug/trace.h"
+#include "game/game/src/app/monitors/monitorservices.h"
+#include "game/game/src/frontend/scaleformfrontend/fehelper/messageboxrefusal.h"
+#include "game/game/src/frontend/scaleformfrontend/forms/leaderboardform.h"
+#include "game/game/src/frontend/scaleformfrontend/forms/panels/gamehistoryhelpers.h"
+#include "game/game/src/frontend/scaleformfrontend/forms/panels/gamehistoryleaderboardpanel.h"
+#include "game/game/src/frontend/scaleformfrontend/forms/panels/gamehistorysavedreplaypanel.h"
+#include "game/game/src/frontend/scaleformfrontend/transitioncontrolform.h"
+#include "game/scaleform/sfcalls.h"
+#include "kits/gfx/gfxvalue.h"
+#include "shared/network/core/accountevents.h"
+
+namespace
+{
+constexpr int32_t kCancelSound = 1;
+constexpr int32_t kClickSound = 2;
+}  // namespace
+
+GameHistoryForm::GameHistoryForm(SFMovie* movie) : BaseForm(movie) {}
+
+// The listener part unregisters itself as it goes.
+GameHistoryForm::~GameHistoryForm() = default;
+
+void GameHistoryForm::Initialize(const ChildRequest& request)
+{
+    m_screen.Bind("OnClickTab", fastdelegate::MakeDelegate(this, &GameHistoryForm::OnClickTab));
+    m_screen.Bind("OnClickBack", fastdelegate::MakeDelegate(this, &GameHistoryForm::OnClickBack));
+    m_screen.Show();
+    const auto* init = dynamic_cast<const InitData*>(request.initData.get());
+    if (init == nullptr || !ShowTab(init->tab))
+    {
+        ShowTab(kTabStats);
+    }
+}
+
+const char* GameHistoryForm::GetTabFormId(int32_t tab)
+{
+    switch (tab)
+    {
+        case kTabStats:
+            return GameHistoryStatsPanel::kFormId;
+        case kTabLeaderboard:
+            return GameHistoryLeaderboardPanel::kFormId;
+        case kTabReplays:
+            return GameHistorySavedReplayPanel::kFormId;
+        default:
+            return nullptr;
+    }
+}
+
+BaseForm* GameHistoryForm::GetTabPanel() const
+{
+    const std::string clip = GetClipPath() + kTabClip;
+    for (BaseForm* child : GetChildren())
+    {
+        if (child->GetClipPath() == clip)
+        {
+            return child;
+        }
+    }
+    return nullptr;
+}
+
+bool GameHistoryForm::ShowTab(int32_t tab)
+{
+    if (GetTabFormId(tab) == nullptr)
+    {
+        return false;
+    }
+    m_currentTab = tab;
+    LoadTabPanel(tab);
+    SFCallInvoke(m_screen.GetMovie(), "Receive_ShowTab", {GFxValue::MakeNumber(tab)});
+    return true;
+}
+
+void GameHistoryForm::LoadTabPanel(int32_t tab)
+{
+    if (LoadChildForm(*this, GetTabFormId(tab), kTabClip, nullptr) == nullptr)
+    {
+        dbTracef("GameHistoryForm::ShowTab - the panel of tab %d was not made", tab);
+    }
+}
+
+void GameHistoryForm::OnClickTab(const char* text)
+{
+    if (FEHelper::IgnoredForMessageBox("GameHistoryForm", "OnClickTab"))
+    {
+        return;
+    }
+    int32_t tab = 0;
+    if (!GameHistory::ReadEntryIndex(text, tab) || GetTabFormId(tab) == nullptr)
+    {
+        dbTracef("GameHistoryForm::OnClickTab - no such tab [%.32s]", text != nullptr ? text : "");
+        return;
+    }
+    MonitorServices::Instance().PlayFrontEndSound(kClickSound);
+    ShowTab(tab);
+}
+
+void GameHistoryForm::OnClickBack(const char* /*text*/)
+{
+    if (FEHelper::IgnoredForMessageBox("GameHistoryForm", "OnClickBack"))
+    {
+        return;
+    }
+    MonitorServices::Instance().PlayFrontEndSound(kCancelSound);
+    TransitionToScreen(kBackScreen);
+}
+
+void GameHistoryForm::OnAccountEvent(const Net::AccountEvent& event)
+{
+    switch (event.type)
+    {
+        case Net::kAccountEventLogin:
+        case Net::kAccountEventSelectProfile:
+        case Net::kAccountEventLogout:
+        case Net::kAccountEventSignedOut:
+            // The panels read the signed-in user when they are made.
+            if (m_currentTab != kNoTab)
+            {
+                LoadTabPanel(m_currentTab);
+            }
+            break;
+        default:
+            break;
+    }
+}
+
+void GameHistoryForm::OnStatsFailureAnswer(int32_t /*answer*/)
+{
+    ShowTab(kTabLeaderboard);
+}

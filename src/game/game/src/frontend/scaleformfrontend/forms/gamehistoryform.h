@@ -1,0 +1,75 @@
+#pragma once
+
+// The game history screen ("gamehistory_tabs"): a tabbed frame around three panels, the
+// player statistics ("gamehistory_stats"), the leaderboards ("gamehistory_leaderboard") and
+// the saved replays ("gamehistory_replays"). The screen movie holds the tab buttons and the
+// back button; the panel of the chosen tab is a child form at "<clip path>.tab", made by the
+// form manager and replaced when another tab is chosen. The form also hears account events:
+// a sign-in or sign-out reloads the shown panel, so it follows the user. Main thread;
+// presentation only.
+
+#include <cstdint>
+
+#include "game/game/src/frontend/scaleformfrontend/baseform.h"
+#include "game/game/src/frontend/scaleformfrontend/forms/panels/gamehistorystatspanel.h"
+#include "game/game/src/frontend/scaleformfrontend/formscreenmovie.h"
+#include "shared/network/core/listener.h"
+
+class GameHistoryForm : public BaseForm,
+                        public Net::AccountListener,
+                        public GameHistoryStatsPanel::FailureReceiver
+{
+public:
+    static constexpr const char* kFormId = "gamehistory_tabs";
+    static constexpr const char* kBackScreen = "main_menu";
+    // The clip below the form's own that holds the shown tab's panel.
+    static constexpr const char* kTabClip = ".tab";
+
+    // The tabs, in the order of the screen's tab buttons.
+    static constexpr int32_t kTabStats = 0;
+    static constexpr int32_t kTabLeaderboard = 1;
+    static constexpr int32_t kTabReplays = 2;
+    static constexpr int32_t kTabCount = 3;
+    static constexpr int32_t kNoTab = 4;  // before the first tab is shown
+
+    // What the screen opens on; without it the statistics tab.
+    class InitData : public BaseForm::InitInfoData
+    {
+    public:
+        explicit InitData(int32_t tab) : tab(tab) {}
+        int32_t tab;
+    };
+
+    explicit GameHistoryForm(SFMovie* movie);
+    // Unregisters the account listener, then the base goes.
+    ~GameHistoryForm() override;
+
+    // Binds "OnClickTab" and "OnClickBack" on the screen movie, shows it and opens the tab
+    // of the init data (the statistics tab without one or for a tab out of range).
+    void Initialize(const ChildRequest& request) override;
+    // Sign-in and sign-out events reload the shown tab.
+    void OnAccountEvent(const Net::AccountEvent& event) override;
+    // The statistics panel's failure message was answered: the statistics tab has nothing to
+    // show, so the form moves to the leaderboard tab.
+    void OnStatsFailureAnswer(int32_t answer) override;
+
+    // "OnClickTab" (tab index text); refused while a message box is open.
+    void OnClickTab(const char* text);
+    // "OnClickBack": front-end sound 1 and the main menu.
+    void OnClickBack(const char* text);
+
+    // Makes `tab` the shown one: the old panel goes, the tab's panel is made at the tab clip
+    // and "Receive_ShowTab" marks its button. False (nothing changed) for a tab out of range.
+    bool ShowTab(int32_t tab);
+    int32_t GetCurrentTab() const { return m_currentTab; }
+    // The form id of a tab's panel; null for a tab out of range.
+    static const char* GetTabFormId(int32_t tab);
+    // The panel of the shown tab, or null.
+    BaseForm* GetTabPanel() const;
+
+private:
+    void LoadTabPanel(int32_t tab);
+
+    int32_t m_currentTab = kNoTab;
+    FormScreen m_screen{kFormId};
+};
