@@ -31,9 +31,9 @@ step { after = 0, expect = "_root.transition.OnTransitionComplete",
        movie = "front_end_fullscreen_display", count = 1, frames = 30000 }
 -- A hero, then ready; the other player joins and gets ready too.
 step { after = 1, click = "game_setup_movie:/button_select_hero" }
-step { after = 0, wait = "ui/movies/front_end/hero_select", frames = 120 }
-step { after = 2, click = "hero_select:/hero_0" }
-step { after = 2, click = "hero_select:/button_accept" }
+step { after = 0, wait = "ui/movies/front_end/hero_selection_panel", frames = 120 }
+step { after = 5, click = "hero_selection_panel:/heroes_mc/hero_0" }
+step { after = 2, click = "hero_selection_panel:/heroes_mc/button_accept" }
 step { after = 2, click = "game_setup_movie:/button_ready" }
 step { after = 0, expect = "Receive_SetPlayerReady", movie = "game_setup_movie", args = { "1", "true" },
        frames = 6000 }

@@ -298,6 +298,17 @@ TEST(UIDesc, TheTestCardIsMadeFromItsManifest)
         {"data/uidesc/chat_panel_mp.lua", "data/GameAssets/Data/UI/movies/hud/chat_panel_mp.uid"},
         {"data/uidesc/chat_channels_panel.lua",
          "data/GameAssets/Data/UI/movies/front_end/chat_channels_panel.uid"},
+        // The game history screen, its tabs and the leaderboard frame.
+        {"data/uidesc/gamehistory_tabs.lua",
+         "data/GameAssets/Data/UI/movies/front_end/gamehistory_tabs.uid"},
+        {"data/uidesc/gamehistory_stats.lua",
+         "data/GameAssets/Data/UI/movies/front_end/gamehistory_stats.uid"},
+        {"data/uidesc/gamehistory_leaderboard.lua",
+         "data/GameAssets/Data/UI/movies/front_end/gamehistory_leaderboard.uid"},
+        {"data/uidesc/gamehistory_replays.lua",
+         "data/GameAssets/Data/UI/movies/front_end/gamehistory_replays.uid"},
+        {"data/uidesc/leaderboard_frame.lua",
+         "data/GameAssets/Data/UI/movies/front_end/leaderboard_frame.uid"},
     };
     for (const Case& c : cases)
     {
