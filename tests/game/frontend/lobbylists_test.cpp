@@ -10,6 +10,7 @@
 #include "game/game/src/frontend/scaleformfrontend/baseform.h"
 #include "game/game/src/frontend/scaleformfrontend/formfactory.h"
 #include "game/game/src/frontend/scaleformfrontend/formmanager.h"
+#include "game/game/src/frontend/scaleformfrontend/forms/panels/gameoptionspanel.h"
 #include "game/game/src/frontend/scaleformfrontend/herodisplay.h"
 #include "game/game/src/frontend/scaleformfrontend/screenmoviecalls.h"
 #include "game/scaleform/sfmoviemanager.h"
@@ -38,13 +39,8 @@ public:
     bool team = false;
 };
 
-// The two lobby forms as the front end's form manager makes them.
-class GameOptionsForm : public ModeForm
-{
-public:
-    static constexpr const char* kFormId = "game_options_panel";
-    using ModeForm::ModeForm;
-};
+// The matchmaking form as the front end's form manager makes it (the game options panel is the
+// program's own).
 class MatchmakingForm : public ModeForm
 {
 public:
@@ -187,7 +183,6 @@ TEST_F(LobbyListsTest, FrontEndFormsAreFoundByTheirIds)
     {
         FormManager forms(host.view.Get());
         ASSERT_EQ(FormManager::GetFrontEndInstance(), &forms);
-        forms.RegisterFactory(std::make_unique<FactoryT<GameOptionsForm>>());
         forms.RegisterFactory(std::make_unique<FactoryT<MatchmakingForm>>());
         match.SetKind(Net::MatchOptions::kKindFreeForAllSolo);
         auto* matchmaking = dynamic_cast<MatchmakingForm*>(
@@ -197,10 +192,10 @@ TEST_F(LobbyListsTest, FrontEndFormsAreFoundByTheirIds)
         EXPECT_FALSE(FEHelpers::IsFreeForAllSolo());
         matchmaking->team = true;
         EXPECT_TRUE(FEHelpers::IsFreeForAllTeam());
-        auto* options = dynamic_cast<GameOptionsForm*>(
+        auto* options = dynamic_cast<GameOptionsPanel*>(
             forms.CreateClipForm("_root.opts", "forms/game_options_panel.swf"));
         ASSERT_NE(options, nullptr);
-        options->solo = true;
+        options->SetModeFlags(GameOptionsPanel::kVictorySoloFreeForAll);
         EXPECT_TRUE(FEHelpers::IsFreeForAllSolo());
         EXPECT_TRUE(FEHelpers::IsFreeForAllTeam());  // the options flag unset: matchmaking's
     }

@@ -13,6 +13,8 @@
 #include "game/game/src/frontend/scaleformfrontend/forms/panels/gamehistoryleaderboardpanel.h"
 #include "game/game/src/frontend/scaleformfrontend/forms/panels/gamehistorysavedreplaypanel.h"
 #include "game/game/src/frontend/scaleformfrontend/forms/panels/gamehistorystatspanel.h"
+#include "game/game/src/frontend/scaleformfrontend/forms/panels/gameoptionspanel.h"
+#include "game/game/src/frontend/scaleformfrontend/forms/panels/mappreferencespanel.h"
 #include "game/game/src/frontend/scaleformfrontend/forms/panels/newspanel.h"
 #include "game/game/src/frontend/scaleformfrontend/forms/panels/playerlistpanel.h"
 #include "game/game/src/frontend/scaleformfrontend/forms/rankmessagebox.h"
@@ -80,6 +82,9 @@ void FormManager::RegisterFactories()
     m_registry->Register<GameHistoryLeaderboardPanel>();
     m_registry->Register<GameHistorySavedReplayPanel>();
     m_registry->Register<LeaderboardForm>();
+    // The game options and map preferences panels of the lobby screens.
+    m_registry->Register<GameOptionsPanel>();
+    m_registry->Register<MapPreferencesPanel>();
 }
 
 FormManager::~FormManager()

@@ -133,7 +133,8 @@ public:
     void SetOption(int32_t entry, int32_t value);
     // Refills drop-down 0 with the map list.
     void RefreshMapDropDown();
-    // Host only: hands the expected frame time of the match's map to the match layer.
+    // Hands the expected frame time of the match's map (the profile's performance record for
+    // its player count) to the match layer, in milliseconds.
     void ApplyMapFrameTime();
     // "Receive_SetDropDownSelection" (drop-down, item).
     void SendDropDownSelection(int32_t dropDown, int32_t item);
@@ -153,6 +154,8 @@ public:
     const std::vector<ScenarioInfo>& GetMapList() const { return m_maps; }
 
 private:
+    // Makes map `index` the match's map: its name, the slot layout, the profile's last map.
+    void ApplyMap(int32_t index);
     void FillVictoryDropDown();
     void FillTicketsDropDown();
     void FillOptionDropDowns();
@@ -169,6 +172,7 @@ private:
     uint8_t m_teamFreeForAll = 0;
     int32_t m_pendingMap = -1;
     std::vector<ScenarioInfo> m_maps;
+    int32_t m_pendingBox = -1;  // the open smaller-map question
 };
 
 // Host only; the match has eight slots. Free-for-all: slots 0 to 5 play (each on its

@@ -18,6 +18,8 @@
 #include "game/gameengine/scenarioinfo.h"
 #include "shared/network/internal/interfaces/serviceinterfaces.h"
 
+class ContentManager;
+
 class MapPreferencesPanel : public BaseForm
 {
 public:
@@ -58,6 +60,9 @@ public:
     // Appends every map entry of every type, in ascending type order.
     void AppendSearchMaps(std::vector<Net::QuickMatchMap>& out) const;
 
+    // The catalog the maps come from (tests); null: the application's.
+    void UseCatalog(const ContentManager* catalog) { m_catalog = catalog; }
+
     uint32_t GetMatchType() const { return m_matchType; }
     const std::map<uint32_t, std::vector<Net::QuickMatchMap>>& GetPreferences() const
     {
@@ -65,8 +70,11 @@ public:
     }
 
 private:
+    const ContentManager* Catalog() const;
+
     uint32_t m_matchType = kNoMatchType;
     std::map<uint32_t, std::vector<Net::QuickMatchMap>> m_preferences;
+    const ContentManager* m_catalog = nullptr;
 };
 
 // floor(count x 0.4), at most 4.

@@ -1,0 +1,790 @@
+#include "game/game/src/frontend/scaleformfrontend/forms/panels/gameoptionspanel.h"
+
+#include <algorithm>
+#include <cmath>
+#include <span>
+
+#include "engine/base/asciicase.h"
+#include "engine/base/utf.h"
+#include "engine/debug/content.h"
+#include "engine/debug/trace.h"
+#include "engine/filesystem/filepath.h"
+#include "engine/localizer/localizer.h"
+#include "engine/localizer/locstring.h"
+#include "game/game/src/app/console/performancerecorder.h"
+#include "game/game/src/app/profile/playerprofile.h"
+#include "game/game/src/app/profile/playerprofileman.h"
+#include "game/game/src/frontend/scaleformfrontend/fehelper/feoperations.h"
+#include "game/game/src/frontend/scaleformfrontend/formmanager.h"
+#include "game/game/src/frontend/scaleformfrontend/optionssettings.h"
+#include "game/gameengine/worldmanager.h"
+#include "game/gamemod/mod/modsetup.h"
+#include "game/gamemod/simulation/propertybags/bagqueries.h"
+#include "game/gamemod/simulation/propertybags/multiplayerinfo.h"
+#include "game/gamemodui/panels/messageboxmanager.h"
+#include "kits/gfx/gfxvalue.h"
+#include "shared/network/internal/interfaces/advertisementinfo.h"
+#include "shared/network/internal/interfaces/match/matchevents.h"
+#include "shared/network/internal/interfaces/matchinfo.h"
+#include "shared/network/internal/interfaces/matchinterface.h"
+#include "shared/network/internal/interfaces/networkmanager.h"
+
+namespace
+{
+constexpr const char* kProfileTable = "live";
+constexpr const char* kLastVictoryKey = "LastUsedVictoryCondition";
+constexpr const char* kLastMapKey = "LastUsedMapName";
+constexpr const char* kLastFreeForAllMapKey = "LastUsedFFAMapName";
+constexpr int32_t kSlotCount = 8;
+constexpr int32_t kFreeForAllPlayerSlots = 6;
+constexpr int32_t kTeamSlots = 4;
+constexpr int32_t kTeamModeTicketValues = 3;
+constexpr uint8_t kKeepByte = 255;  // a slot byte SetSlot leaves as it is
+
+Net::MatchInterface* GetMatch()
+{
+    Net::NetworkManager* network = Net::NetworkManager::Get();
+    return network != nullptr ? network->GetMatchInterface() : nullptr;
+}
+
+bool ReadMatch(Net::MatchInfo& out)
+{
+    const Net::MatchInterface* match = GetMatch();
+    return match != nullptr && match->CopyMatchInfo(out);
+}
+
+PlayerProfile* GetProfile()
+{
+    const PlayerProfileMan* profiles = PlayerProfileMan::Instance();
+    return profiles != nullptr ? profiles->GetCurrentProfile() : nullptr;
+}
+
+// A co-operative campaign match: its host setting is 0.
+bool IsCoopMatch(const Net::MatchInfo& info)
+{
+    return info.hostSetting == 0;
+}
+
+// The last map of the list whose file name is `mapName` (ignoring case); -1 for none.
+int32_t FindMapIndex(const std::vector<ScenarioInfo>& maps, std::u16string_view mapName)
+{
+    const std::string name = base::Utf16ToUtf8(mapName);
+    int32_t found = -1;
+    for (size_t i = 0; i < maps.size(); ++i)
+    {
+        if (base::EqualsNoCase(maps[i].GetFileName(), name))
+        {
+            found = static_cast<int32_t>(i);
+        }
+    }
+    return found;
+}
+
+const GameOptionEntry& EntryOfId(uint32_t optionId)
+{
+    for (const GameOptionEntry& entry : kGameOptionEntries)
+    {
+        if (entry.id == optionId)
+        {
+            return entry;
+        }
+    }
+    return kGameOptionEntries[0];
+}
+
+// The tickets default of the mode: the multiplayer tuning's, else the option's own.
+int32_t DefaultTickets(int32_t victoryCondition)
+{
+    const ModTuning::MultiplayerInfo* tuning = GetMultiplayerTuningBag();
+    if (tuning == nullptr)
+    {
+        return static_cast<int32_t>(ModSetup::GetOptionDefault(kOptionTickets));
+    }
+    if (victoryCondition == GameOptionsPanel::kVictorySoloFreeForAll)
+    {
+        return tuning->vpTickerOptionIndexFFASolo;
+    }
+    if (victoryCondition == GameOptionsPanel::kVictoryTeamFreeForAll)
+    {
+        return tuning->vpTickerOptionIndexFFATeam;
+    }
+    return tuning->vpTickerOptionIndexPVP;
+}
+
+std::vector<FEHelper::DropDownEntry> OptionValueEntries(uint32_t optionId, uint32_t count)
+{
+    std::vector<FEHelper::DropDownEntry> entries;
+    entries.reserve(count);
+    for (uint32_t value = 0; value < count; ++value)
+    {
+        LocString text;
+        ModSetup::GetOptionValueText(text, optionId, static_cast<int32_t>(value));
+        entries.push_back({text.GetText(), {}});
+    }
+    return entries;
+}
+}  // namespace
+
+GameOptionsPanel::GameOptionsPanel(SFMovie* movie) : BaseForm(movie) {}
+
+GameOptionsPanel::~GameOptionsPanel()
+{
+    // A question still open would answer into a panel that is gone.
+    MessageBoxManager* boxes = MessageBoxManager::GetFrontEnd();
+    if (m_pendingBox >= 0 && boxes != nullptr && boxes->FindBox(m_pendingBox) != nullptr)
+    {
+        boxes->DeactivateMessageBox(m_pendingBox);
+    }
+}
+
+void GameOptionsPanel::Initialize(const ChildRequest& request)
+{
+    m_selectedMap = -1;
+    m_victoryCondition = -1;
+    if (const auto* data = dynamic_cast<const InitData*>(request.initData.get()))
+    {
+        m_viewOnly = data->viewOnly;
+    }
+    RegisterHandler("OnSelectDropDownItem",
+                    EventDelegate(this, &GameOptionsPanel::OnSelectDropDownItem));
+    RefreshMapList();
+    if (IsViewOnly())
+    {
+        m_listening = 0;
+        return;
+    }
+    const int32_t lastVictory = GetLastUsedVictoryCondition();
+    std::array<int32_t, kGameOptionEntries.size()> lastValues{};
+    for (size_t i = 0; i < kGameOptionEntries.size(); ++i)
+    {
+        lastValues[i] = GetLastUsedOptionValue(kGameOptionEntries[i].id);
+    }
+    Net::MatchInfo info;
+    if (ReadMatch(info))
+    {
+        ApplyModeFromMatch(info);
+    }
+    RefreshAllDropDowns();
+    ApplyMapFrameTime();
+    SelectVictoryCondition(lastVictory);
+    for (size_t i = 0; i < kGameOptionEntries.size(); ++i)
+    {
+        SetOption(static_cast<int32_t>(i), lastValues[i]);
+    }
+}
+
+void GameOptionsPanel::OnMatchEvent(const Net::MatchEvent& event)
+{
+    if (!IsListening())
+    {
+        return;
+    }
+    if (event.type == Net::kMatchEventMatchInfoUpdated)
+    {
+        const auto* updated = dynamic_cast<const Net::MatchInfoUpdatedEvent*>(&event);
+        if (updated == nullptr)
+        {
+            return;
+        }
+        if (IsCoopMatch(updated->matchInfo))
+        {
+            dbTracef(
+                "GameOptionsPanel::OnMatchEvent -- MET_MatchInfoUpdated, We're in a co-op game, "
+                "did we get an invite? Ignoring update.");
+            return;
+        }
+        if (!IsMatchHost())
+        {
+            ApplyModeFromMatch(updated->matchInfo);
+            RefreshAllDropDowns();
+        }
+        ShowMatchSettings(updated->matchInfo);
+        if (updated->matchInfo.mapName != updated->previous.mapName)
+        {
+            ApplyMapFrameTime();
+        }
+        const FormManager* forms = FormManager::GetFrontEndInstance();
+        if (BaseForm* players = forms != nullptr ? forms->FindForm("player_list_panel") : nullptr)
+        {
+            FEHelpers::RefreshLobbyModeAndPlayers(*players);
+        }
+    }
+    else if (event.type == Net::kMatchEventHostMigration)
+    {
+        if (IsMatchHost())
+        {
+            m_restoreMap = 0;
+        }
+        RefreshAllDropDowns();
+    }
+}
+
+void GameOptionsPanel::OnSelectDropDownItem(const char* text)
+{
+    int32_t dropDown = 0;
+    int32_t item = 0;
+    if (!ParseOptionsIntPair(text, dropDown, item))
+    {
+        return;
+    }
+    if (dropDown == kMapDropDown)
+    {
+        SelectMap(item);
+    }
+    else if (dropDown == kVictoryDropDown)
+    {
+        SelectVictoryCondition(item);
+    }
+    else if (dropDown >= kTicketsDropDown &&
+             dropDown < kTicketsDropDown + static_cast<int32_t>(kGameOptionEntries.size()))
+    {
+        SetOption(dropDown - kTicketsDropDown, item);
+    }
+}
+
+void GameOptionsPanel::RefreshMapList()
+{
+    m_maps.clear();
+    m_pendingMap = -1;
+    if (const WorldManager* world = WorldManager::Instance())
+    {
+        if (IsFreeForAllSetup())
+        {
+            world->GetFreeForAllScenarios(m_maps);
+        }
+        else
+        {
+            world->GetPvPScenarios(m_maps);
+        }
+    }
+    if (!IsMatchHost())
+    {
+        return;
+    }
+    // The selection no longer fits when the list got shorter, or when the match's map is not
+    // among the maps of the new mode (the free-for-all maps are others).
+    Net::MatchInfo info;
+    const bool mapGone =
+        !m_maps.empty() && ReadMatch(info) && FindMapIndex(m_maps, info.mapName) < 0;
+    if (m_selectedMap >= static_cast<int32_t>(m_maps.size()) || mapGone)
+    {
+        m_selectedMap = -1;
+        dbTracef(
+            "GameOptionsPanel::PopulateMapListInternal selected map is no longer valid - trying "
+            "map 0");
+        SelectMap(0);
+        return;
+    }
+    if (IsViewOnly())
+    {
+        return;
+    }
+    if (m_restoreMap == 0)
+    {
+        m_restoreMap = 1;
+        return;
+    }
+    PlayerProfile* profile = GetProfile();
+    const WorldManager* world = WorldManager::Instance();
+    std::string name;
+    if (profile == nullptr || world == nullptr ||
+        !profile->GetString(kProfileTable,
+                            IsFreeForAllSetup() ? kLastFreeForAllMapKey : kLastMapKey, name))
+    {
+        return;
+    }
+    const ScenarioInfo scenario = world->FindScenarioByFileName(name, true);
+    for (size_t i = 0; i < m_maps.size(); ++i)
+    {
+        if (m_maps[i].IsSameScenario(scenario))
+        {
+            dbTracef("GameOptionsPanel::PopulateMapListInternal OnSelectMap(%d) (%S)",
+                     static_cast<int32_t>(i), m_maps[i].GetName().c_str());
+            SelectMap(static_cast<int32_t>(i));
+            return;
+        }
+    }
+}
+
+void GameOptionsPanel::SelectMap(int32_t index)
+{
+    Net::MatchInterface* match = GetMatch();
+    if (match == nullptr || !match->IsHost() || index < 0 ||
+        index >= static_cast<int32_t>(m_maps.size()))
+    {
+        return;
+    }
+    Net::MatchInfo info;
+    if (match->GetPlayerCount() > 1 && match->CopyMatchInfo(info))
+    {
+        const int32_t current = FindMapIndex(m_maps, info.mapName);
+        const ScenarioInfo& chosen = m_maps[static_cast<size_t>(index)];
+        if (current >= 0 &&
+            chosen.GetMaxPlayers() < m_maps[static_cast<size_t>(current)].GetMaxPlayers())
+        {
+            MessageBoxManager* boxes = MessageBoxManager::GetFrontEnd();
+            if (boxes != nullptr)
+            {
+                m_pendingMap = index;
+                m_pendingBox = boxes->CreateMessageBox(
+                    Localizer::GetString(kSmallerMapTitle), Localizer::GetString(kSmallerMapText),
+                    1, 2,
+                    MessageBoxManager::ResultDelegate(this, &GameOptionsPanel::OnPendingMapAnswer),
+                    nullptr);
+            }
+            // The drop-down goes back to the match's map until the host agrees.
+            Net::MatchInfo fresh;
+            if (match->CopyMatchInfo(fresh))
+            {
+                ShowMatchSettings(fresh);
+            }
+            return;
+        }
+    }
+    ApplyMap(index);
+}
+
+void GameOptionsPanel::ApplyMap(int32_t index)
+{
+    Net::MatchInterface* match = GetMatch();
+    if (match == nullptr || index < 0 || index >= static_cast<int32_t>(m_maps.size()))
+    {
+        return;
+    }
+    const ScenarioInfo& map = m_maps[static_cast<size_t>(index)];
+    match->SetMapName(base::Utf8ToUtf16(map.GetFileName()));
+    RelayoutSlots(map.GetMaxPlayers(), 0);
+    if (PlayerProfile* profile = GetProfile())
+    {
+        profile->SetString(kProfileTable, IsFreeForAllSetup() ? kLastFreeForAllMapKey : kLastMapKey,
+                           map.GetFileName());
+    }
+    SetModeFlags(m_victoryCondition, index);
+}
+
+void GameOptionsPanel::OnPendingMapAnswer(int32_t box, int32_t answer)
+{
+    if (box == m_pendingBox)
+    {
+        m_pendingBox = -1;
+    }
+    const int32_t pending = m_pendingMap;
+    m_pendingMap = -1;
+    if (answer == 1 && IsMatchHost())
+    {
+        ApplyMap(pending);
+    }
+}
+
+void GameOptionsPanel::ShowMatchSettings(const Net::MatchInfo& info)
+{
+    if (IsCoopMatch(info))
+    {
+        dbTracef("We're in a co-op game, did we get an invite? Ignoring update.");
+        return;
+    }
+    const int32_t mapIndex = SelectMapEntry(info.mapName);
+    GameOptionsRecord options;
+    options.Parse(info.options);  // an unreadable text leaves the reset record
+    const int32_t victory = options.winConditionIndex;
+    const ModSetup* setup = ModSetup::Instance();
+    if (setup != nullptr && victory >= 0 &&
+        static_cast<size_t>(victory) < setup->GetWinConditionCount())
+    {
+        SendDropDownSelection(kVictoryDropDown, victory);
+    }
+    for (const GameOptionEntry& entry : kGameOptionEntries)
+    {
+        if (entry.id == kOptionTickets)
+        {
+            SendDropDownVisible(entry.dropDown, victory >= 1 && victory <= 3);
+        }
+        SendDropDownSelection(entry.dropDown, options.GetOptionValue(entry.id));
+    }
+    SendDropDownSelection(kMapDropDown, mapIndex);
+    if (info.isRanked)
+    {
+        m_selectedMap = mapIndex;
+        m_victoryCondition = victory;
+    }
+    else
+    {
+        SetModeFlags(victory, mapIndex);
+    }
+}
+
+int32_t GameOptionsPanel::SelectMapEntry(const std::u16string& mapName)
+{
+    const int32_t index = FindMapIndex(m_maps, mapName);
+    SendDropDownSelection(kMapDropDown, index);
+    std::string path;
+    if (index < 0 || !GetMapThumbnailPath(path, m_maps[static_cast<size_t>(index)]))
+    {
+        dbTracef("Thumbnail texture not found for map %S", mapName.c_str());
+        path = kGenericThumbnail;
+    }
+    SendMapThumbnail("img://" + path);
+    return index;
+}
+
+void GameOptionsPanel::RefreshAllDropDowns()
+{
+    RefreshMapDropDown();
+    FillVictoryDropDown();
+    FillTicketsDropDown();
+    FillOptionDropDowns();
+    Net::MatchInfo info;
+    if (ReadMatch(info))
+    {
+        ShowMatchSettings(info);
+    }
+}
+
+void GameOptionsPanel::ApplyModeFromMatch(const Net::MatchInfo& info)
+{
+    GameOptionsRecord options;
+    options.Parse(info.options);  // an unreadable text leaves the reset record
+    SetModeFlags(options.winConditionIndex);
+}
+
+void GameOptionsPanel::SetModeFlags(int32_t victoryCondition)
+{
+    m_victoryCondition = victoryCondition;
+    m_soloFreeForAll = victoryCondition == kVictorySoloFreeForAll ? 1 : 0;
+    m_teamFreeForAll = victoryCondition == kVictoryTeamFreeForAll ? 1 : 0;
+}
+
+void GameOptionsPanel::SetModeFlags(int32_t victoryCondition, int32_t mapIndex)
+{
+    SetModeFlags(victoryCondition);
+    m_selectedMap = mapIndex;
+}
+
+void GameOptionsPanel::SetVictoryConditionAndRefresh(int32_t victoryCondition)
+{
+    SetModeFlags(victoryCondition);
+    RefreshAllDropDowns();
+}
+
+void GameOptionsPanel::SetListening(bool listening)
+{
+    m_listening = listening ? 1 : 0;
+    if (listening)
+    {
+        RefreshAllDropDowns();
+    }
+}
+
+void GameOptionsPanel::SelectVictoryCondition(int32_t victoryCondition)
+{
+    Net::MatchInterface* match = GetMatch();
+    const ModSetup* setup = ModSetup::Instance();
+    Net::MatchInfo info;
+    if (match == nullptr || !match->IsHost() || setup == nullptr || victoryCondition < 0 ||
+        static_cast<size_t>(victoryCondition) >= setup->GetWinConditionCount() ||
+        !match->CopyMatchInfo(info))
+    {
+        return;
+    }
+    GameOptionsRecord options;
+    options.Parse(info.options);
+    if (options.winConditionIndex != victoryCondition)
+    {
+        options.winConditionIndex = victoryCondition;
+        match->SetOptions(options.ToText());
+    }
+    SetModeFlags(victoryCondition, m_selectedMap);
+    RefreshMapDropDown();
+    FillTicketsDropDown();
+    if (match->CopyMatchInfo(info))
+    {
+        // The free-for-all layout does not depend on the map; a team match plays the map's
+        // player count.
+        const int32_t found = FindMapIndex(m_maps, info.mapName);
+        if (IsFreeForAllSetup() || found >= 0)
+        {
+            RelayoutSlots(found >= 0 ? m_maps[static_cast<size_t>(found)].GetMaxPlayers()
+                                     : kFreeForAllPlayerSlots,
+                          0);
+        }
+    }
+    SaveLastUsedVictoryCondition(victoryCondition);
+}
+
+void GameOptionsPanel::SetOption(int32_t entry, int32_t value)
+{
+    Net::MatchInterface* match = GetMatch();
+    Net::MatchInfo info;
+    if (entry < 0 || entry >= static_cast<int32_t>(kGameOptionEntries.size()) || match == nullptr ||
+        !match->IsHost() || !match->CopyMatchInfo(info))
+    {
+        return;
+    }
+    const uint32_t id = kGameOptionEntries[static_cast<size_t>(entry)].id;
+    GameOptionsRecord options;
+    options.Parse(info.options);
+    const bool present = std::any_of(options.options.begin(), options.options.end(),
+                                     [id](const auto& option) { return option.first == id; });
+    if (present && options.GetOptionValue(id) == value)
+    {
+        return;
+    }
+    // A match published without its option entries gets the entry here, so that the choice
+    // reaches every machine.
+    if (!options.SetOptionValue(id, value) &&
+        options.options.size() < GameOptionsRecord::kMaxOptions)
+    {
+        options.options.emplace_back(id, value);
+    }
+    match->SetOptions(options.ToText());
+    PlayerProfile* profile = GetProfile();
+    if (profile != nullptr && ModSetup::IsOptionValueValid(id, value))
+    {
+        profile->SetSettingInt(kProfileTable,
+                               kGameOptionEntries[static_cast<size_t>(entry)].profileKey, value);
+    }
+}
+
+void GameOptionsPanel::RefreshMapDropDown()
+{
+    RefreshMapList();
+    std::vector<FEHelper::ExtendedDropDownItem> items;
+    items.reserve(m_maps.size());
+    for (const ScenarioInfo& map : m_maps)
+    {
+        FEHelper::ExtendedDropDownItem item;
+        item.text = map.GetName();
+        item.enabled = true;
+        items.push_back(std::move(item));
+    }
+    FEHelper::Receive_PopulateDropDownListEx(*this, kMapDropDown,
+                                             Localizer::GetString(kMapTitle).GetText(), items);
+    SendDropDownEnabled(kMapDropDown);
+}
+
+void GameOptionsPanel::FillVictoryDropDown()
+{
+    std::vector<FEHelper::DropDownEntry> entries;
+    if (const ModSetup* setup = ModSetup::Instance())
+    {
+        for (size_t i = 0; i < setup->GetWinConditionCount(); ++i)
+        {
+            FEHelper::DropDownEntry entry;
+            setup->GetWinConditionTitle(entry.text, static_cast<int32_t>(i));
+            entries.push_back(std::move(entry));
+        }
+    }
+    FEHelper::PopulateDropDownList(*this, kVictoryDropDown,
+                                   Localizer::GetString(kVictoryTitle).GetText(), entries, false);
+    SendDropDownEnabled(kVictoryDropDown);
+}
+
+void GameOptionsPanel::FillTicketsDropDown()
+{
+    uint32_t count = ModSetup::GetOptionValueCount(kOptionTickets);
+    if (!IsFreeForAllSetup())
+    {
+        count = std::min<uint32_t>(count, kTeamModeTicketValues);
+    }
+    SetOption(0, DefaultTickets(m_victoryCondition));
+    FEHelper::PopulateDropDownList(*this, kTicketsDropDown,
+                                   Localizer::GetString(kTicketsTitle).GetText(),
+                                   OptionValueEntries(kOptionTickets, count), false);
+    SendDropDownEnabled(kTicketsDropDown);
+    SendDropDownVisible(kTicketsDropDown, true);
+}
+
+void GameOptionsPanel::FillOptionDropDowns()
+{
+    for (size_t i = 1; i < kGameOptionEntries.size(); ++i)
+    {
+        const GameOptionEntry& entry = kGameOptionEntries[i];
+        LocString title;
+        ModSetup::GetOptionTitle(title, entry.id);
+        FEHelper::PopulateDropDownList(
+            *this, entry.dropDown, title.GetText(),
+            OptionValueEntries(entry.id, ModSetup::GetOptionValueCount(entry.id)), false);
+        SendDropDownEnabled(entry.dropDown);
+        SendDropDownVisible(entry.dropDown, true);
+    }
+}
+
+void GameOptionsPanel::ApplyMapFrameTime()
+{
+    Net::MatchInterface* match = GetMatch();
+    Net::MatchInfo info;
+    if (match == nullptr || !match->CopyMatchInfo(info))
+    {
+        return;
+    }
+    const int32_t index = FindMapIndex(m_maps, info.mapName);
+    if (index < 0)
+    {
+        return;
+    }
+    const float seconds =
+        GetMaxFrameTimeFromProfile(m_maps[static_cast<size_t>(index)].GetMaxPlayers());
+    const float milliseconds = std::clamp(seconds * 1000.0f, 0.0f, 65535.0f);
+    match->ReportTimePerFrame(static_cast<uint16_t>(milliseconds));
+}
+
+void GameOptionsPanel::SendDropDownSelection(int32_t dropDown, int32_t item)
+{
+    const GFxValue args[] = {GFxValue::MakeNumber(dropDown), GFxValue::MakeNumber(item)};
+    Invoke("Receive_SetDropDownSelection", nullptr, args, 2);
+}
+
+void GameOptionsPanel::SendMapThumbnail(const std::string& url)
+{
+    SetMapThumbnail(url.c_str());
+}
+
+uint8_t GameOptionsPanel::GetFreeForAllTeam(int32_t slot) const
+{
+    return static_cast<uint8_t>(m_teamFreeForAll != 0 ? slot / 2 : slot);
+}
+
+void GameOptionsPanel::SendDropDownEnabled(int32_t dropDown)
+{
+    const GFxValue args[] = {GFxValue::MakeNumber(dropDown), GFxValue::MakeBool(CanEdit())};
+    Invoke("Receive_SetDropDownEnabled", nullptr, args, 2);
+}
+
+void GameOptionsPanel::SendDropDownVisible(int32_t dropDown, bool visible)
+{
+    const GFxValue args[] = {GFxValue::MakeNumber(dropDown), GFxValue::MakeBool(visible)};
+    Invoke("Receive_SetDropDownVisible", nullptr, args, 2);
+}
+
+bool GameOptionsPanel::CanEdit() const
+{
+    return IsMatchHost() && !IsViewOnly();
+}
+
+// ---- Free helpers
+
+void RelayoutSlots(int32_t slotCount, int32_t reset)
+{
+    Net::MatchInterface* match = GetMatch();
+    Net::MatchInfo info;
+    if (match == nullptr || !match->IsHost() || !match->CopyMatchInfo(info))
+    {
+        return;
+    }
+    const bool solo = FEHelpers::IsFreeForAllSolo();
+    const bool freeForAll = solo || FEHelpers::IsFreeForAllTeam();
+    const size_t count = std::min<size_t>(info.slots.size(), kSlotCount);
+    for (size_t k = 0; k < count; ++k)
+    {
+        const Net::MatchSlotInfo& slot = info.slots[k];
+        const int32_t i = static_cast<int32_t>(k);
+        const int32_t observerStatus =
+            slot.userID != 0 ? Net::kSlotObserver : Net::kSlotClosedObserver;
+        const int32_t playerStatus =
+            slot.status == Net::kSlotComputer ? Net::kSlotComputer : Net::kSlotPlayer;
+        int32_t status = slot.status;
+        uint8_t team = slot.teamID;
+        if (freeForAll)
+        {
+            if (i < kFreeForAllPlayerSlots)
+            {
+                status = playerStatus;
+                team = static_cast<uint8_t>(solo ? i : i / 2);
+            }
+            else
+            {
+                status = observerStatus;
+            }
+        }
+        else
+        {
+            team = static_cast<uint8_t>(i < kTeamSlots ? 0 : 1);
+            if (i % kTeamSlots >= slotCount / 2)
+            {
+                status = observerStatus;
+            }
+            else if (reset == 0)
+            {
+                status = playerStatus;
+            }
+            else
+            {
+                continue;  // the player slots stay as they are
+            }
+        }
+        if (status != slot.status || team != slot.teamID)
+        {
+            match->SetSlot(i, status, team, kKeepByte, kKeepByte, slot.raceStat1, nullptr, false,
+                           false);
+        }
+    }
+}
+
+int32_t GetLastUsedVictoryCondition()
+{
+    PlayerProfile* profile = GetProfile();
+    if (profile == nullptr)
+    {
+        return GameOptionsPanel::kDefaultVictoryCondition;
+    }
+    int32_t stored = GameOptionsPanel::kDefaultVictoryCondition;
+    profile->GetIntOrDefault(kProfileTable, kLastVictoryKey, stored,
+                             GameOptionsPanel::kDefaultVictoryCondition);
+    return stored >= 0 && stored < 4 ? stored : GameOptionsPanel::kDefaultVictoryCondition;
+}
+
+void SaveLastUsedVictoryCondition(int32_t index)
+{
+    PlayerProfile* profile = GetProfile();
+    if (profile != nullptr && index >= 0 && index < 4)
+    {
+        profile->SetSettingInt(kProfileTable, kLastVictoryKey, index);
+    }
+}
+
+int32_t GetLastUsedOptionValue(uint32_t optionId)
+{
+    const PlayerProfile* profile = GetProfile();
+    if (profile == nullptr)
+    {
+        return 0;
+    }
+    const GameOptionEntry& entry = EntryOfId(optionId);
+    int32_t stored = 0;
+    if (profile->ReadSettingInt(kProfileTable, entry.profileKey, stored) &&
+        ModSetup::IsOptionValueValid(entry.id, stored))
+    {
+        return stored;
+    }
+    return static_cast<int32_t>(ModSetup::GetOptionDefault(entry.id));
+}
+
+int32_t GetVictoryConditionFromAdvertisement(const Net::AdvertisementInfo& advertisement)
+{
+    GameOptionsRecord options;
+    return options.Parse(advertisement.options) ? options.winConditionIndex : 0;
+}
+
+bool GetMapThumbnailPath(std::string& out, const ScenarioInfo& scenario)
+{
+    const std::string front = scenario.GetPath() + "_fe.dds";
+    std::string found = front;
+    if (fs::FilePath::GetFileType(front) != fs::FileTypeFile)
+    {
+        dbContent::LogMessage(dbContent::MT_Error, dbContent::CT_Data, front.c_str(),
+                              "Map thumbnail is missing");
+        found = scenario.GetPath() + "_mm.dds";
+        if (fs::FilePath::GetFileType(found) != fs::FileTypeFile)
+        {
+            return false;
+        }
+    }
+    out = found;
+    return true;
+}
+
+bool IsMatchHost()
+{
+    const Net::MatchInterface* match = GetMatch();
+    return match != nullptr && match->IsHost();
+}

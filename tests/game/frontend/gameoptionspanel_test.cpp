@@ -1,0 +1,495 @@
+#include "game/game/src/frontend/scaleformfrontend/forms/panels/gameoptionspanel.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/filesystem/filepath.h"
+#include "engine/localizer/localizer.h"
+#include "engine/localizer/stringtablesource.h"
+#include "formtestsupport.h"
+#include "game/game/src/app/profile/playerprofile.h"
+#include "game/game/src/app/profile/playerprofileman.h"
+#include "game/game/src/frontend/scaleformfrontend/femessageboxmanager.h"
+#include "game/gameengine/worldmanager.h"
+#include "game/gamemod/mod/modsetup.h"
+#include "lobbytestsupport.h"
+#include "shared/network/internal/interfaces/advertisementinfo.h"
+#include "shared/network/internal/interfaces/match/matchevents.h"
+#include "support/tempfolder.h"
+#include "support/tracecapture.h"
+#include "support/wincondition.h"
+
+namespace
+{
+using formtest::RecordedMovie;
+using testsupport::TraceCapture;
+
+constexpr uint64_t kHostUser = 0x1100000001ull;
+
+// The match of a test that takes the host's writes.
+class HostedMatch : public lobbytest::FakeMatch
+{
+public:
+    uint32_t GetPlayerCount() const override { return playerCount; }
+    void SetMapName(const std::u16string& name) override
+    {
+        match.mapName = name;
+        ++mapWrites;
+    }
+    void SetOptions(const std::string& options) override
+    {
+        match.options = options;
+        ++optionWrites;
+    }
+    int32_t SetSlot(int32_t slot, int32_t status, uint8_t team, uint8_t, uint8_t, uint8_t,
+                    const std::vector<uint8_t>*, bool, bool) override
+    {
+        Net::MatchSlotInfo& entry = match.slots.at(static_cast<size_t>(slot));
+        entry.status = status;
+        if (team != 255)
+        {
+            entry.teamID = team;
+        }
+        return status;
+    }
+    void ReportTimePerFrame(uint16_t milliseconds) override { frameTime = milliseconds; }
+
+    uint32_t playerCount = 1;
+    int mapWrites = 0;
+    int optionWrites = 0;
+    int32_t frameTime = -1;
+};
+
+class GameOptionsPanelTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        WorldManager::Create();
+        WorldManager& world = *WorldManager::Instance();
+        world.AddScenario(WorldManager::ScenarioList::Multiplayer,
+                          lobbytest::MakeScenario("optionsmaps:pvp/ashen_ridge", 8));
+        world.AddScenario(WorldManager::ScenarioList::Multiplayer,
+                          lobbytest::MakeScenario("optionsmaps:pvp/six_wells", 6));
+        world.AddScenario(WorldManager::ScenarioList::Multiplayer,
+                          lobbytest::MakeScenario("optionsmaps:pvp/twin_peaks", 4));
+        world.AddScenario(WorldManager::ScenarioList::FreeForAll,
+                          lobbytest::MakeScenario("optionsmaps:ffa/crucible", 6));
+        for (const char* name : {"annihilation", "ffa_solo", "ffa_team", "points"})
+        {
+            m_mod.AddWinCondition(testsupport::WinCondition(1, name, u"Condition"));
+        }
+        ModSetup::SetInstance(&m_mod);
+        Net::NetworkManager::InstallForTests(&m_network);
+        std::vector<uint8_t> bytes;
+        std::string error;
+        ASSERT_TRUE(loc::StringTableSource::Compile(kTexts, bytes, &error)) << error;
+        ASSERT_TRUE(Localizer::ResLoadFromMemory(bytes, "optionstest", &error)) << error;
+
+        match.host = true;
+        match.localUser = kHostUser;
+        match.match.mapName = u"ashen_ridge";
+        for (uint8_t i = 0; i < 8; ++i)
+        {
+            match.AddSlot(Net::kSlotPlayer, i == 0 ? kHostUser : 0, i < 4 ? 0 : 1);
+        }
+        panel.SetNames("_root.opts", "forms/game_options_panel.swf", "game_options_panel");
+    }
+    void TearDown() override
+    {
+        PlayerProfileMan::Destroy();
+        Localizer::ResUnload("optionstest");
+        Net::NetworkManager::InstallForTests(nullptr);
+        ModSetup::SetInstance(nullptr);
+        WorldManager::Destroy();
+    }
+
+    PlayerProfile& MakeProfile()
+    {
+        EXPECT_TRUE(PlayerProfileMan::Create(m_folder.Path() + "/"));
+        PlayerProfileMan::Instance()->AddProfile(u"Lyra");
+        EXPECT_TRUE(PlayerProfileMan::Instance()->SetCurrentProfile(u"Lyra"));
+        return *PlayerProfileMan::Instance()->GetCurrentProfile();
+    }
+    void SetOptionsText(int32_t victory)
+    {
+        GameOptionsRecord options;
+        options.winConditionIndex = victory;
+        options.options = {{kOptionTickets, 1}, {kOptionStartingLocation, 0}};
+        match.match.options = options.ToText();
+    }
+    std::vector<int32_t> Statuses() const
+    {
+        std::vector<int32_t> statuses;
+        for (const Net::MatchSlotInfo& slot : match.match.slots)
+        {
+            statuses.push_back(slot.status);
+        }
+        return statuses;
+    }
+    std::vector<int32_t> Teams() const
+    {
+        std::vector<int32_t> teams;
+        for (const Net::MatchSlotInfo& slot : match.match.slots)
+        {
+            teams.push_back(slot.teamID);
+        }
+        return teams;
+    }
+    const std::vector<GFxStoredValue>* LastArgs(const std::string& function) const
+    {
+        return movie.Recording().LastInvokeArgs(("_root.opts." + function).c_str());
+    }
+
+    static constexpr const char* kTexts =
+        "9089293\tVictory\n9098815\tMap\n9114759\tTickets\n9105648\tSmaller map\n"
+        "9105649\tSome players lose their places. Change the map?\n";
+
+    testsupport::TempFolder m_folder;
+    ModSetup m_mod;
+    HostedMatch match;
+    lobbytest::FakeNetwork m_network{match};
+    RecordedMovie movie;
+    GameOptionsPanel panel{&movie.movie};
+};
+
+// The options text: the accepted example and its damaged forms; a refused text leaves the
+// record as it was.
+TEST(GameOptionsRecordTest, TheReaderTakesOnlyAWholeBoundedText)
+{
+    const std::string accepted = "3 0 2 1448105035 1 1397509955 0 0 ";
+    GameOptionsRecord record;
+    ASSERT_TRUE(record.Parse(accepted));
+    EXPECT_EQ(record.winConditionIndex, 3);
+    EXPECT_EQ(record.secondValue, 0);
+    EXPECT_EQ(record.GetOptionValue(kOptionTickets), 1);
+    EXPECT_EQ(record.GetOptionValue(kOptionStartingLocation), 0);
+    EXPECT_EQ(record.GetOptionValue(kOptionStartingResources), 0);  // absent
+    EXPECT_EQ(record.ToText(), accepted);
+
+    // 65 entries: one more than the record holds.
+    std::string tooMany = "0 -1 65 ";
+    for (int i = 0; i < 65; ++i)
+    {
+        tooMany += "1 0 ";
+    }
+    tooMany += "1 ";
+    const struct
+    {
+        const char* what;
+        std::string text;
+    } refused[] = {
+        {"a further number", accepted + "7 "},
+        {"more entries than the record holds", tooMany},
+        {"a count of all ones", "0 -1 4294967295 1 "},
+        {"fewer entries than the count", "0 -1 2 1448105035 1 1 "},
+        {"a word", "3 0 2 1448105035 one 1397509955 0 0 "},
+        {"a value beyond 32 bits", "3 0 1 1448105035 2147483648 0 "},
+        {"a negative id", "3 0 1 -5 1 0 "},
+        {"two blanks", "3  0 0 0 "},
+        {"no final blank", "3 0 0 0"},
+        {"another final character", "3 0 0 0;"},
+        {"a leading blank", " 3 0 0 0 "},
+        {"an empty text", ""},
+    };
+    for (const auto& c : refused)
+    {
+        SCOPED_TRACE(c.what);
+        GameOptionsRecord kept = record;
+        EXPECT_FALSE(kept.Parse(c.text));
+        EXPECT_EQ(kept, record);
+    }
+    // The boundary itself reads.
+    std::string full = "0 -1 64 ";
+    for (int i = 0; i < 64; ++i)
+    {
+        full += std::to_string(i) + " -2147483648 ";
+    }
+    full += "1 ";
+    EXPECT_TRUE(record.Parse(full));
+    EXPECT_EQ(record.options.size(), GameOptionsRecord::kMaxOptions);
+
+    GameOptionsRecord fresh;
+    EXPECT_FALSE(fresh.SetOptionValue(kOptionTickets, 2));  // nothing to set
+    EXPECT_TRUE(fresh.options.empty());
+    EXPECT_EQ(fresh.ToText(), "0 -1 0 1 ");
+}
+
+TEST(GameOptionsRecordTest, AnUnreadableAdvertisementHasVictoryConditionZero)
+{
+    Net::AdvertisementInfo advertisement;
+    advertisement.options = "2 -1 0 1 ";
+    EXPECT_EQ(GetVictoryConditionFromAdvertisement(advertisement), 2);
+    advertisement.options = "2 -1 0 1 7 ";
+    EXPECT_EQ(GetVictoryConditionFromAdvertisement(advertisement), 0);
+}
+
+TEST_F(GameOptionsPanelTest, TheLastUsedVictoryConditionIsZeroToThree)
+{
+    EXPECT_EQ(GetLastUsedVictoryCondition(), 3);  // no profile
+    SaveLastUsedVictoryCondition(1);              // nowhere to go
+    PlayerProfile& profile = MakeProfile();
+    EXPECT_EQ(GetLastUsedVictoryCondition(), 3);  // nothing stored
+    const struct
+    {
+        int32_t stored;
+        int32_t expected;
+    } cases[] = {{4, 3}, {-1, 3}, {0, 0}, {2, 2}, {3, 3}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.stored);
+        profile.SetSettingInt("live", "LastUsedVictoryCondition", c.stored);
+        EXPECT_EQ(GetLastUsedVictoryCondition(), c.expected);
+    }
+    SaveLastUsedVictoryCondition(1);
+    SaveLastUsedVictoryCondition(4);  // not stored
+    SaveLastUsedVictoryCondition(-1);
+    EXPECT_EQ(GetLastUsedVictoryCondition(), 1);
+}
+
+TEST_F(GameOptionsPanelTest, TheLastUsedOptionValueIsTheStoredOneWhenTheModAcceptsIt)
+{
+    EXPECT_EQ(GetLastUsedOptionValue(kOptionTickets), 0);  // no profile
+    PlayerProfile& profile = MakeProfile();
+    const int32_t ticketsDefault = static_cast<int32_t>(ModSetup::GetOptionDefault(kOptionTickets));
+    EXPECT_EQ(GetLastUsedOptionValue(kOptionTickets), ticketsDefault);
+    profile.SetSettingInt("live", "LastUsedNumberOfTickets", 5);
+    EXPECT_EQ(GetLastUsedOptionValue(kOptionTickets), 5);
+    EXPECT_EQ(GetLastUsedOptionValue(0x41424344), 5);             // an unknown id is the tickets
+    profile.SetSettingInt("live", "LastUsedNumberOfTickets", 6);  // the option has six values
+    EXPECT_EQ(GetLastUsedOptionValue(kOptionTickets), ticketsDefault);
+    profile.SetSettingInt("live", "LastUsedStartingResources", 1);
+    EXPECT_EQ(GetLastUsedOptionValue(kOptionStartingResources), 1);
+}
+
+// Team mode: each team keeps the first half of the map's player count as player slots.
+// Free-for-all: six players on their teams, two observers, whatever the count.
+TEST_F(GameOptionsPanelTest, RelayoutFollowsTheMapAndTheMode)
+{
+    constexpr int32_t P = Net::kSlotPlayer;
+    constexpr int32_t C = Net::kSlotComputer;
+    constexpr int32_t O = Net::kSlotObserver;
+    constexpr int32_t X = Net::kSlotClosedObserver;
+    const struct
+    {
+        const char* what;
+        int32_t victory;
+        int32_t slotCount;
+        int32_t reset;
+        std::vector<int32_t> statuses;
+        std::vector<int32_t> teams;
+    } cases[] = {
+        {"an 8-player map", 0, 8, 0, {P, P, P, P, P, C, P, P}, {0, 0, 0, 0, 1, 1, 1, 1}},
+        {"a 4-player map", 0, 4, 0, {P, P, X, O, P, C, X, X}, {0, 0, 0, 0, 1, 1, 1, 1}},
+        {"a 4-player map, players kept",
+         0,
+         4,
+         1,
+         {P, 1, X, O, 1, C, X, X},
+         {0, 0, 0, 0, 1, 1, 1, 1}},
+        {"solo free-for-all", 1, 4, 0, {P, P, P, P, P, C, X, X}, {0, 1, 2, 3, 4, 5, 1, 1}},
+        {"team free-for-all", 2, 8, 1, {P, P, P, P, P, C, X, X}, {0, 0, 1, 1, 2, 2, 1, 1}},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        // Slot 1 and 4 closed, slot 3 an observer with a user, slot 5 a computer.
+        for (size_t i = 0; i < 8; ++i)
+        {
+            match.match.slots[i].status = P;
+            match.match.slots[i].teamID = i < 4 ? 0 : 1;
+        }
+        match.match.slots[1].status = 1;
+        match.match.slots[4].status = 1;
+        match.match.slots[3].userID = 7;
+        match.match.slots[3].status = O;
+        match.match.slots[5].status = C;
+        SetOptionsText(c.victory);
+        RelayoutSlots(c.slotCount, c.reset);
+        EXPECT_EQ(Statuses(), c.statuses);
+        EXPECT_EQ(Teams(), c.teams);
+    }
+
+    // A client changes nothing.
+    match.host = false;
+    match.match.slots[0].status = 1;
+    RelayoutSlots(8, 0);
+    EXPECT_EQ(match.match.slots[0].status, 1);
+}
+
+// Six players on a 6-player map: a 4-player map asks first and stays pending; the second
+// button keeps the old map, the first applies the new one.
+TEST_F(GameOptionsPanelTest, ASmallerMapAsksTheHostFirst)
+{
+    GFxPtr<GFxMovieView> boxView{movie.definition->CreateInstance(true)};
+    auto& boxRecording = static_cast<RecordingMovieView&>(*boxView);
+    boxRecording.SetAnswer("Receive_CreateMessageBox", GFxStoredValue::String("mb_1"));
+    FEMessageBoxManager boxes(boxView.Get(), nullptr);
+    MessageBoxManager::SetFrontEnd(&boxes);
+    match.match.mapName = u"six_wells";
+    SetOptionsText(0);
+    panel.Initialize({"game_options_panel", "", nullptr});
+    ASSERT_EQ(panel.GetMapList().size(), 3u);
+    const int32_t sixWells = 1;
+    const int32_t twinPeaks = 2;
+    match.playerCount = 6;
+    const int mapWritesBefore = match.mapWrites;
+
+    movie.Recording().RaiseFSCommand("_root.opts.OnSelectDropDownItem", "0;2");
+    EXPECT_EQ(panel.GetPendingMap(), twinPeaks);
+    EXPECT_EQ(match.match.mapName, u"six_wells");
+    EXPECT_EQ(match.mapWrites, mapWritesBefore);
+    EXPECT_EQ(boxes.GetBoxCount(), 1u);
+    // The drop-down shows the match's map again.
+    EXPECT_EQ(
+        *LastArgs("Receive_SetDropDownSelection"),
+        (std::vector<GFxStoredValue>{GFxStoredValue::Number(0), GFxStoredValue::Number(sixWells)}));
+
+    boxRecording.RaiseFSCommand("OnButton2", "mb_1");
+    EXPECT_EQ(panel.GetPendingMap(), -1);
+    EXPECT_EQ(match.match.mapName, u"six_wells");
+
+    movie.Recording().RaiseFSCommand("_root.opts.OnSelectDropDownItem", "0;2");
+    boxRecording.RaiseFSCommand("OnButton1", "mb_1");
+    EXPECT_EQ(match.match.mapName, u"twin_peaks");
+    EXPECT_EQ(panel.GetSelectedMap(), twinPeaks);
+    EXPECT_EQ(Statuses()[2], Net::kSlotClosedObserver);  // laid out for four players
+
+    // A larger map, or a smaller one with the host alone, is taken at once.
+    movie.Recording().RaiseFSCommand("_root.opts.OnSelectDropDownItem", "0;0");
+    EXPECT_EQ(match.match.mapName, u"ashen_ridge");
+    match.playerCount = 1;
+    movie.Recording().RaiseFSCommand("_root.opts.OnSelectDropDownItem", "0;2");
+    EXPECT_EQ(match.match.mapName, u"twin_peaks");
+    EXPECT_EQ(boxes.GetBoxCount(), 0u);
+    MessageBoxManager::SetFrontEnd(nullptr);
+}
+
+// Drop-down 2 (tickets) is shown only for victory conditions 1 to 3.
+TEST_F(GameOptionsPanelTest, TheTicketsDropDownIsHiddenForVictoryConditionZero)
+{
+    const struct
+    {
+        int32_t victory;
+        bool visible;
+    } cases[] = {{0, false}, {1, true}, {2, true}, {3, true}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.victory);
+        SetOptionsText(c.victory);
+        panel.ShowMatchSettings(match.match);
+        EXPECT_EQ(*LastArgs("Receive_SetDropDownVisible"),
+                  (std::vector<GFxStoredValue>{GFxStoredValue::Number(2),
+                                               GFxStoredValue::Bool(c.visible)}));
+        EXPECT_EQ(panel.GetVictoryCondition(), c.victory);
+        EXPECT_EQ(panel.IsFreeForAllSoloChosen(), c.victory == 1);
+        EXPECT_EQ(panel.IsFreeForAllTeamChosen(), c.victory == 2);
+    }
+    // An unreadable text shows the reset record: condition 0, every option 0.
+    match.match.options = "1 -1 0 1 7 ";
+    panel.ShowMatchSettings(match.match);
+    EXPECT_EQ(panel.GetVictoryCondition(), 0);
+    EXPECT_EQ(
+        *LastArgs("Receive_SetDropDownVisible"),
+        (std::vector<GFxStoredValue>{GFxStoredValue::Number(2), GFxStoredValue::Bool(false)}));
+}
+
+// The host's show step publishes the profile's victory condition and options; a client's
+// panel mirrors match updates and writes nothing; a view-only panel hears nothing.
+TEST_F(GameOptionsPanelTest, TheHostPublishesItsLastChoicesAndAClientOnlyMirrors)
+{
+    PlayerProfile& profile = MakeProfile();
+    profile.SetSettingInt("live", "LastUsedVictoryCondition", 2);
+    profile.SetSettingInt("live", "LastUsedStartingLocation", 1);
+    match.match.options = GameOptionsRecord().ToText();
+    panel.Initialize({"game_options_panel", "", nullptr});
+    GameOptionsRecord published;
+    ASSERT_TRUE(published.Parse(match.match.options));
+    EXPECT_EQ(published.winConditionIndex, 2);
+    EXPECT_EQ(published.GetOptionValue(kOptionStartingLocation), 1);
+    EXPECT_EQ(published.options.size(), 3u);
+    EXPECT_TRUE(panel.IsFreeForAllTeamChosen());
+    EXPECT_EQ(panel.GetMapList().size(), 1u);  // the free-for-all maps
+    EXPECT_EQ(match.match.mapName, u"crucible");
+    EXPECT_EQ(Teams(), (std::vector<int32_t>{0, 0, 1, 1, 2, 2, 1, 1}));
+    EXPECT_GE(match.frameTime, 0);
+
+    // A client: the update is mirrored, nothing is written.
+    match.host = false;
+    const int optionWrites = match.optionWrites;
+    const int mapWrites = match.mapWrites;
+    Net::MatchInfo before = match.match;
+    SetOptionsText(3);
+    match.match.mapName = u"twin_peaks";
+    panel.OnMatchEvent(Net::MatchInfoUpdatedEvent(match.match, before));
+    EXPECT_EQ(panel.GetVictoryCondition(), 3);
+    EXPECT_FALSE(panel.IsFreeForAllSetup());
+    EXPECT_EQ(panel.GetSelectedMap(), 2);
+    EXPECT_EQ(match.optionWrites, optionWrites);
+    EXPECT_EQ(match.mapWrites, mapWrites);
+    EXPECT_EQ(
+        *LastArgs("Receive_SetDropDownEnabled"),
+        (std::vector<GFxStoredValue>{GFxStoredValue::Number(4), GFxStoredValue::Bool(false)}));
+
+    // A co-operative campaign match is not shown.
+    TraceCapture traces;
+    Net::MatchInfo coop = match.match;
+    coop.hostSetting = 0;
+    SetOptionsText(1);
+    coop.options = match.match.options;
+    panel.OnMatchEvent(Net::MatchInfoUpdatedEvent(coop, before));
+    EXPECT_EQ(panel.GetVictoryCondition(), 3);
+    EXPECT_EQ(traces.Count("GameOptionsPanel::OnMatchEvent -- MET_MatchInfoUpdated, We're in a "
+                           "co-op game, did we get an invite? Ignoring update."),
+              1u);
+
+    // While not listening nothing is heard.
+    panel.SetListening(false);
+    panel.OnMatchEvent(Net::MatchInfoUpdatedEvent(match.match, before));
+    EXPECT_EQ(panel.GetVictoryCondition(), 3);
+
+    GameOptionsPanel viewOnly{&movie.movie};
+    viewOnly.SetNames("_root.view", "forms/game_options_panel.swf", "game_options_panel");
+    viewOnly.Initialize(
+        {"game_options_panel", "", std::make_shared<GameOptionsPanel::InitData>(uint8_t{1})});
+    EXPECT_FALSE(viewOnly.IsListening());
+}
+
+// A map without a front-end thumbnail uses its "_mm" one (the missing file is reported); a
+// map with neither, or no map, shows the generic picture.
+TEST_F(GameOptionsPanelTest, ThumbnailsFallBackToTheGenericPicture)
+{
+    ASSERT_TRUE(fs::FilePath::AddAlias("optionsmaps", "test", m_folder.Path(), 0));
+    m_folder.Write("pvp/ashen_ridge_fe.dds", "x");
+    m_folder.Write("pvp/six_wells_mm.dds", "x");
+    panel.RefreshMapList();
+    const struct
+    {
+        const char16_t* map;
+        std::string picture;
+        size_t missingTraces;
+    } cases[] = {
+        {u"ASHEN_RIDGE", "img://optionsmaps:pvp/ashen_ridge_fe.dds", 0},
+        {u"six_wells", "img://optionsmaps:pvp/six_wells_mm.dds", 0},
+        {u"twin_peaks", "img://DATA:ui/textures/generic/fe/game_setup/game_map", 1},
+        {u"nowhere", "img://DATA:ui/textures/generic/fe/game_setup/game_map", 1},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.picture);
+        TraceCapture traces;
+        panel.SelectMapEntry(c.map);
+        EXPECT_EQ(*LastArgs("Receive_SetMapThumbnail"),
+                  std::vector<GFxStoredValue>{GFxStoredValue::String(c.picture.c_str())});
+        EXPECT_EQ(traces.Count("Thumbnail texture not found for map"), c.missingTraces);
+    }
+    std::string path;
+    TraceCapture traces;
+    EXPECT_TRUE(GetMapThumbnailPath(path, panel.GetMapList()[1]));
+    EXPECT_EQ(traces.Count("Map thumbnail is missing"), 1u);
+    fs::FilePath::RemoveAlias("optionsmaps");
+}
+}  // namespace
