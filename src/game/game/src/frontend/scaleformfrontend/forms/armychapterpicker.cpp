@@ -34,6 +34,12 @@ void ArmyChapterPicker::SetRace(uint8_t race)
     m_selector.SetRaceId(race);
 }
 
+void ArmyChapterPicker::SetKey(int32_t key)
+{
+    m_key = key;
+    m_selector.SetSlot(key);
+}
+
 void ArmyChapterPicker::Rebuild()
 {
     m_selector.Fill();

@@ -31,7 +31,7 @@ public:
     void SetRace(uint8_t race);
     uint8_t GetRace() const { return m_race; }
     // The key (the lobby slot) the chosen chapters are remembered under.
-    void SetKey(int32_t key) { m_key = key; }
+    void SetKey(int32_t key);
     int32_t GetKey() const { return m_key; }
 
     // Reads the race's chapters again and refills the drop-down.

@@ -62,6 +62,8 @@ public:
     void SetRaceId(uint8_t raceId) { m_raceId = raceId; }
     uint8_t GetRaceId() const { return m_raceId; }
     int32_t GetSlot() const { return m_slot; }
+    // The slot later choices are remembered under, nothing selected.
+    void SetSlot(int32_t slot) { m_slot = slot; }
 
     // Reads the race's chapters again and refills the list.
     void Fill();

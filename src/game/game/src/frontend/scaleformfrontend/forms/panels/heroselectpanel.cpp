@@ -181,19 +181,21 @@ void ModelViewHolder::SetViewRect(int32_t left, int32_t top, int32_t width, int3
 // Life
 
 HeroSelectPanel::HeroSelectPanel(SFMovie* movie)
-    : BaseForm(movie), m_selection(*this), m_picker(nullptr, kChapterDropDown), m_modelView()
+    : BaseForm(movie),
+      m_selection(*this),
+      m_picker(std::make_unique<ArmyChapterPicker>(nullptr, kChapterDropDown)),
+      m_modelView()
 {
     m_selection.SetAllRacesAccessible(true);
-    m_picker.SetResultDelegate(fastdelegate::MakeDelegate(this, &HeroSelectPanel::OnArmyChosen));
+    m_picker->SetResultDelegate(fastdelegate::MakeDelegate(this, &HeroSelectPanel::OnArmyChosen));
 }
 
 HeroSelectPanel::~HeroSelectPanel()
 {
+    // The picture widget and the drop-down live on movies that may be gone by now: OnUnload
+    // let them go.
+    m_heroImage = nullptr;
     m_modelView.Release();
-    if (m_heroImage != nullptr && m_heroImage->GetMovie() != nullptr)
-    {
-        m_heroImage->GetMovie()->RemoveWidget(m_heroImage);
-    }
     ScaleformFrontEnd* frontEnd = TheFrontEnd();
     if (frontEnd != nullptr && frontEnd->IsActiveOwner(kActiveOwner))
     {
@@ -234,6 +236,10 @@ void HeroSelectPanel::Initialize(const ChildRequest& /*request*/)
     if (pictureMovie != nullptr && m_heroImage == nullptr)
     {
         m_heroImage = pictureMovie->AddBoundWidget(new SFRenderTarget(pictureMovie, kHeroImage));
+        // The army drop-down goes on the same movie.
+        m_picker = std::make_unique<ArmyChapterPicker>(pictureMovie, kChapterDropDown);
+        m_picker->SetResultDelegate(
+            fastdelegate::MakeDelegate(this, &HeroSelectPanel::OnArmyChosen));
     }
 
     int32_t width = 1;
@@ -290,6 +296,12 @@ void HeroSelectPanel::OnUnload()
     {
         frontEnd->ClearActiveOwner(kActiveOwner);  // its delegate gives the target back
     }
+    m_picker = std::make_unique<ArmyChapterPicker>(nullptr, kChapterDropDown);
+    if (m_heroImage != nullptr && m_heroImage->GetMovie() != nullptr)
+    {
+        m_heroImage->GetMovie()->RemoveWidget(m_heroImage);
+    }
+    m_heroImage = nullptr;
     m_screen.Release();
 }
 
@@ -459,14 +471,14 @@ void HeroSelectPanel::ApplyRace(int32_t slot, uint8_t race)
         m_scene->SetRotation(0.0f);
     }
 
-    m_picker.SetRace(m_shownRace);
-    m_picker.SetKey(slot);
-    m_picker.Rebuild();
-    m_picker.SelectKeyEntry();
+    m_picker->SetRace(m_shownRace);
+    m_picker->SetKey(slot);
+    m_picker->Rebuild();
+    m_picker->SelectKeyEntry();
 
     if (m_result)
     {
-        m_result(slot, race, m_hero, m_picker.GetSelectedChapterIndex());
+        m_result(slot, race, m_hero, m_picker->GetSelectedChapterIndex());
     }
 }
 
@@ -478,7 +490,7 @@ int32_t HeroSelectPanel::OnArmyChosen(const Chapter& chapter)
         m_scene->SetChapter(&m_chapter);
     }
     ShowHeroModel();
-    return m_picker.GetSelectedChapterIndex();
+    return m_picker->GetSelectedChapterIndex();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -548,7 +560,7 @@ void HeroSelectPanel::OnClickAccept(const char* /*text*/)
     if (m_result)
     {
         m_result(m_slot, m_race, m_hero,
-                 m_race == kRandom ? -1 : m_picker.GetSelectedChapterIndex());
+                 m_race == kRandom ? -1 : m_picker->GetSelectedChapterIndex());
     }
     HideHeroModel();
     SendBoth(*this, m_screen.GetMovie(), "Receive_SetHeroRotationVisible",
@@ -596,7 +608,7 @@ void HeroSelectPanel::OnSelectDropDownItem(const char* text)
         }
         return;
     }
-    m_picker.ChooseByIndex(item);
+    m_picker->ChooseByIndex(item);
 }
 
 void HeroSelectPanel::OnRotateHero(const char* text)

@@ -144,7 +144,7 @@ public:
     bool IsComputerSlot() const { return m_computer; }
     const Chapter& GetChapter() const { return m_chapter; }
     FrontEndModelScene* GetScene() const { return m_scene.get(); }
-    ArmyChapterPicker& GetChapterPicker() { return m_picker; }
+    ArmyChapterPicker& GetChapterPicker() { return *m_picker; }
     // Gives the panel a scene of its own (tests; the panel makes one when it initialises).
     void SetScene(std::unique_ptr<FrontEndModelScene> scene);
 
@@ -170,7 +170,7 @@ private:
     float m_cursorX = 0.0f;  // the cursor where a drag began, fractions of the window
     float m_cursorY = 0.0f;
     uint8_t m_shownRace = kNone;
-    ArmyChapterPicker m_picker;
+    std::unique_ptr<ArmyChapterPicker> m_picker;  // on the panel's screen once initialised
     ModelViewHolder m_modelView;
     Chapter m_chapter;
     FormScreen m_screen{kFormId};

@@ -1,0 +1,669 @@
+// The lobby's player list: its refresh cadence, the popup of each kind of slot as host and as
+// client, the host's slot changes (a random-race computer draws its race and hero), the ready
+// toggles and the slot-swap question, driven through the panel's clip events and the popup
+// menu's item clicks on recording views.
+
+#include "game/game/src/frontend/scaleformfrontend/forms/panels/playerlistpanel.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/murmel/audiodriver.h"
+#include "engine/murmel/murmel.h"
+#include "engine/murmel/pooledcontainer.h"
+#include "game/game/src/app/gameinfo/gameinfoslotmetadata.h"
+#include "game/game/src/frontend/scaleformfrontend/femessageboxmanager.h"
+#include "game/game/src/frontend/scaleformfrontend/frontendsounds.h"
+#include "game/game/src/frontend/scaleformfrontend/heroselection.h"
+#include "game/game/src/frontend/scaleformfrontend/popupmenumanager.h"
+#include "game/scaleform/sfmoviemanager.h"
+#include "lobbytestsupport.h"
+#include "shared/assist/messagebuffer.h"
+#include "shared/network/internal/interfaces/match/matchevents.h"
+#include "shared/network/internal/interfaces/serviceinterfaces.h"
+
+namespace
+{
+using formtest::RecordedMovie;
+
+constexpr uint64_t kLocalUser = 0x1100000001ull;
+constexpr uint64_t kOtherUser = 0x1100000002ull;
+constexpr const char* kClick = "ui/fe/x_x_ui_button_click";
+constexpr const char* kToggleOn = "ui/fe/x_x_ui_button_toggle_on";
+constexpr const char* kToggleOff = "ui/fe/x_x_ui_button_toggle_off";
+
+// The match layer's requests, as the panel sends them.
+struct SetSlotCall
+{
+    int32_t slot;
+    int32_t status;
+    uint8_t team;
+    uint8_t hero;
+    uint8_t race;
+    uint8_t difficulty;
+    bool hasMetaData;
+    std::vector<uint8_t> metaData;
+};
+
+class RecordingMatch : public lobbytest::FakeMatch
+{
+public:
+    using lobbytest::FakeMatch::GetMatchInfo;
+    const Net::MatchInfo* GetMatchInfo() const override { return inMatch ? &match : nullptr; }
+    void GetPlayers(std::vector<Net::MatchPlayerInfo>& out) const override { out = members; }
+    bool GetStationOfPlayer(uint64_t user, Net::StationInfo& out) const override
+    {
+        for (const Net::StationInfo& station : match.stations)
+        {
+            for (const Net::MatchPlayerInfo& player : station.players)
+            {
+                if (player.userID == user)
+                {
+                    out = station;
+                    return true;
+                }
+            }
+        }
+        return false;
+    }
+    int32_t SetSlot(int32_t slot, int32_t status, uint8_t team, uint8_t hero, uint8_t race,
+                    uint8_t difficulty, const std::vector<uint8_t>* metaData, bool, bool) override
+    {
+        setSlots.push_back({slot, status, team, hero, race, difficulty, metaData != nullptr,
+                            metaData != nullptr ? *metaData : std::vector<uint8_t>()});
+        return status;
+    }
+    void RequestSlot(uint64_t user, int32_t slot, uint8_t team, uint8_t hero, uint8_t race,
+                     const std::vector<uint8_t>& metaData) override
+    {
+        requests.push_back({slot, 0, team, hero, race, 0, true, metaData});
+        requestUser = user;
+    }
+    void SetPlayerReady(uint64_t user, bool ready) override
+    {
+        readyCalls.emplace_back(user, ready);
+    }
+    void ReplySwapSlot(uint32_t id, uint32_t reply) override { swapReplies.push_back({id, reply, 0, 0, 0, {}}); }
+    void ReplySwapSlotEx(uint32_t id, uint32_t reply, uint8_t team, uint8_t hero, uint8_t race,
+                         const std::vector<uint8_t>& metaData) override
+    {
+        swapReplies.push_back({id, reply, team, hero, race, metaData});
+    }
+
+    struct SwapReply
+    {
+        uint32_t id;
+        uint32_t reply;
+        uint8_t team = 0;
+        uint8_t hero = 0;
+        uint8_t race = 0;
+        std::vector<uint8_t> metaData;
+    };
+    std::vector<SetSlotCall> setSlots;
+    std::vector<SetSlotCall> requests;
+    uint64_t requestUser = 0;
+    std::vector<std::pair<uint64_t, bool>> readyCalls;
+    std::vector<SwapReply> swapReplies;
+};
+
+class FakeVoice : public Net::VoiceInterface
+{
+public:
+    void Initialise() override {}
+    void Shutdown() override {}
+    int32_t GetTalkerState(uint64_t user) override
+    {
+        return user == kOtherUser ? kTalkerTalking : kTalkerHasVoice;
+    }
+    bool IsTalking(uint64_t) override { return false; }
+    bool HasVoice(uint64_t) override { return true; }
+    int32_t GetMuteState(uint64_t) const override { return kNotMuted; }
+    void SetMuted(uint64_t, int32_t, bool) override {}
+    void SetPushToTalk(bool) override {}
+    bool IsPushToTalk() const override { return false; }
+    void SetTalkKeyDown(bool) override {}
+    bool IsTalkKeyDown() const override { return false; }
+};
+
+class FakeFriends : public Net::RelationshipInterface
+{
+public:
+    int32_t GetRelationship(uint64_t user) const override
+    {
+        return user == friendUser ? kFriends : 0;
+    }
+    void SendNotification(uint64_t, int32_t, bool) override {}
+    void AddFriend(int32_t, uint64_t user) override { added.push_back(user); }
+    void ClearRelationship(int32_t, uint64_t user) override { cleared.push_back(user); }
+    uint64_t friendUser = 0;
+    std::vector<uint64_t> added;
+    std::vector<uint64_t> cleared;
+};
+
+class PanelNetwork : public lobbytest::FakeNetwork
+{
+public:
+    PanelNetwork(RecordingMatch& match, FakeVoice& voice, FakeFriends* friends)
+        : FakeNetwork(match), m_voice(&voice), m_friends(friends)
+    {
+    }
+    Net::VoiceInterface* GetVoiceInterface() override { return m_voice; }
+    Net::RelationshipInterface* GetRelationshipInterface() override { return m_friends; }
+
+private:
+    FakeVoice* m_voice;
+    FakeFriends* m_friends;
+};
+
+// The heroes source with the races a random choice may draw.
+class DrawingHeroes : public lobbytest::FakeHeroes
+{
+public:
+    std::vector<uint8_t> GetRandomRaceCandidates(bool) const override { return {0, 1}; }
+};
+
+// The set-up form's hero selection child, as far as the player list asks it.
+class HeroPanelStub : public BaseForm, public FEHelpers::HeroSelectionPanelAccess
+{
+public:
+    using BaseForm::BaseForm;
+    bool IsHeroSelectShown() const override { return shown; }
+    void OpenForSlot(int32_t slot, uint8_t race, bool computer, Delegate) override
+    {
+        opened.push_back({slot, race, computer});
+    }
+    struct Open
+    {
+        int32_t slot;
+        uint8_t race;
+        bool computer;
+    };
+    bool shown = false;
+    std::vector<Open> opened;
+};
+
+class PlayerListPanelTest : public lobbytest::LobbyEnvironment
+{
+protected:
+    void SetUp() override
+    {
+        LobbyEnvironment::SetUp();
+        Net::NetworkManager::InstallForTests(&m_panelNetwork);
+        drawing.races = heroes.races;
+        FEHelpers::HeroListSource::SetInstance(&drawing);
+        ASSERT_TRUE(murmel::AudioDriver::Create()->init(false, 44100, 80, 16, 2, 0, 0));
+        ASSERT_TRUE(murmel::startup(murmel::Setup{}));
+        murmel::clearPlayedNames();
+        SetFrontEndPresentRule([] { return true; });
+        std::vector<uint8_t> bytes;
+        std::string error;
+        ASSERT_TRUE(loc::StringTableSource::Compile(kPanelTexts, bytes, &error)) << error;
+        ASSERT_TRUE(Localizer::ResLoadFromMemory(bytes, "playerlisttest", &error)) << error;
+
+        recorder.localUser = kLocalUser;
+        recorder.match.mapName = u"ashen_ridge";
+        parent.SetNames("_root.setup", "game_setup_movie.swf", "game_setup_movie");
+        heroPanel.SetNames("_root.setup.heroes", "hero_selection_panel.swf",
+                           "hero_selection_panel");
+        parent.AddChild(&heroPanel);
+        panel.SetNames("_root.setup.players", "player_list_panel.swf", PlayerListPanel::kFormId);
+        parent.AddChild(&panel);
+        panel.SetParent(&parent);
+        panel.SetPopupMenuManager(&popup);
+        panel.SetClock([this] { return now; });
+    }
+    void TearDown() override
+    {
+        Localizer::ResUnload("playerlisttest");
+        SetFrontEndPresentRule(nullptr);
+        murmel::shutdown();
+        murmel::AudioDriver::Release();
+        LobbyEnvironment::TearDown();
+    }
+
+    // A slot of the match; a slot with a user also gets a member on its own station.
+    Net::MatchSlotInfo& Slot(int32_t status, uint64_t user = 0, std::u16string name = {})
+    {
+        recorder.AddSlot(status, user, 0, std::move(name));
+        if (user != 0)
+        {
+            recorder.AddMember(user, user + 100, user == kLocalUser && recorder.host, status);
+        }
+        return recorder.match.slots.back();
+    }
+    size_t Count(const char* function) const
+    {
+        return host.Recording().InvokeCount(
+            (std::string("_root.setup.players.") + function).c_str());
+    }
+    // The texts of the items of the menu on show; empty when none shows.
+    std::vector<std::u16string> ShownItems() const
+    {
+        std::vector<std::u16string> texts;
+        if (!popup.IsShown())
+        {
+            return texts;
+        }
+        const std::vector<GFxStoredValue>* args =
+            popupMovie.Recording().LastInvokeArgs("Receive_ActivatePopupMenu");
+        for (size_t i = 1; args != nullptr && i < args->size(); ++i)
+        {
+            texts.push_back((*args)[i].GetStringW());
+        }
+        return texts;
+    }
+    std::u16string ShownTitle() const
+    {
+        const std::vector<GFxStoredValue>* args =
+            popupMovie.Recording().LastInvokeArgs("Receive_ActivatePopupMenu");
+        return args != nullptr && !args->empty() ? (*args)[0].GetStringW() : std::u16string();
+    }
+    static std::vector<std::u16string> Texts(const std::vector<uint32_t>& ids)
+    {
+        std::vector<std::u16string> out;
+        for (uint32_t id : ids)
+        {
+            out.push_back(Localizer::GetString(id).GetText());
+        }
+        return out;
+    }
+    // Clicks the shown item with that text.
+    void ClickItem(uint32_t textId)
+    {
+        const std::vector<std::u16string> items = ShownItems();
+        const auto found =
+            std::find(items.begin(), items.end(), Localizer::GetString(textId).GetText());
+        ASSERT_NE(found, items.end()) << "no item " << textId;
+        const std::string index = std::to_string(found - items.begin());
+        popupMovie.Recording().RaiseFSCommand("OnClickItem", index.c_str());
+    }
+
+    static constexpr const char* kPanelTexts =
+        "555003\tOpen slot\n555004\tClose slot\n555005\tMake observer slot\n"
+        "555006\tMove here\n555015\tSlot Swap\n555016\t%1% asks to swap\n555020\tReady\n"
+        "555021\tNot ready\n555026\tAdd Easy\n555027\tAdd Standard\n555028\tAdd Hard\n"
+        "555029\tAdd Brutal\n9073920\tKick\n9113992\tMake player slot\n"
+        "9150124\tProfile\n9101450\tStatistics\n9150125\tAdd friend\n"
+        "9150126\tRemove friend\n";
+
+    RecordingMatch recorder;
+    FakeVoice voice;
+    FakeFriends friends;
+    PanelNetwork m_panelNetwork{recorder, voice, &friends};
+    DrawingHeroes drawing;
+    RecordedMovie host;
+    RecordedMovie popupMovie;
+    PopupMenuManager popup{popupMovie.view.Get()};
+    BaseForm parent{&host.movie};
+    HeroPanelStub heroPanel{&host.movie};
+    PlayerListPanel panel{&host.movie};
+    int64_t now = 1000;
+};
+
+TEST_F(PlayerListPanelTest, TheWholeListRefreshesAtMostEveryTwoSeconds)
+{
+    Slot(Net::kSlotPlayer, kLocalUser, u"Iri");
+    Slot(Net::kSlotPlayer, kOtherUser, u"Oska");
+    panel.Initialize(BaseForm::ChildRequest());
+    ASSERT_EQ(Count("Receive_PopulatePlayerList"), 1u);
+    ASSERT_EQ(Count("Receive_UpdateVoice"), 2u);  // one per player
+
+    // Clock seconds of each frame and whether that frame refreshes the whole list. A clock
+    // set back refreshes the voices only and starts the wait again from its time.
+    struct Frame
+    {
+        int64_t time;
+        bool full;
+    };
+    const Frame frames[] = {{1000, false}, {1001, false}, {1002, true}, {1003, false},
+                            {1003, false}, {1004, true},  {990, false}, {991, false},
+                            {992, true},   {1500, true}};
+    size_t lists = 1;
+    size_t voices = 2;
+    for (const Frame& frame : frames)
+    {
+        SCOPED_TRACE(frame.time);
+        now = frame.time;
+        panel.OnUpdate(0.1f);
+        lists += frame.full ? 1 : 0;
+        voices += 2;
+        EXPECT_EQ(Count("Receive_PopulatePlayerList"), lists);
+        EXPECT_EQ(Count("Receive_UpdateVoice"), voices);
+    }
+    // The voice call: slot, observer slot, the talker state.
+    const std::vector<GFxStoredValue>& last =
+        *host.Recording().LastInvokeArgs("_root.setup.players.Receive_UpdateVoice");
+    EXPECT_EQ(last[0].GetNumber(), 1.0);
+    EXPECT_FALSE(last[1].GetBool());
+    EXPECT_EQ(last[2].GetNumber(), Net::VoiceInterface::kTalkerTalking);
+}
+
+TEST_F(PlayerListPanelTest, EachSlotKindOpensItsPopupForHostAndClient)
+{
+    struct Case
+    {
+        const char* name;
+        int32_t status;
+        uint64_t user;
+        bool host;
+        bool localReady;
+        std::vector<uint32_t> items;  // empty: no popup shows
+        uint32_t title;               // 0: no title
+    };
+    const Case cases[] = {
+        {"closed observer, client", Net::kSlotClosedObserver, 0, false, false, {}, 0},
+        {"closed observer, host", Net::kSlotClosedObserver, 0, true, false, {9113992, 555003}, 0},
+        {"closed player, host",
+         Net::kSlotClosed,
+         0,
+         true,
+         false,
+         {555026, 555027, 555028, 555029, 555003},
+         0},
+        {"closed player, client", Net::kSlotClosed, 0, false, false, {}, 0},
+        {"computer, host",
+         Net::kSlotComputer,
+         0,
+         true,
+         false,
+         {555026, 555027, 555028, 555029, 555005, 555003, 555004},
+         555036},
+        {"computer, client", Net::kSlotComputer, 0, false, false, {}, 0},
+        {"own slot, client, ready", Net::kSlotPlayer, kLocalUser, false, true, {555021}, 0},
+        {"own slot, client, not ready", Net::kSlotPlayer, kLocalUser, false, false, {555020}, 0},
+        {"own slot, host", Net::kSlotPlayer, kLocalUser, true, true, {}, 0},
+        {"other player, client", Net::kSlotPlayer, kOtherUser, false, false, {9150125, 555006}, 0},
+        {"other player, host",
+         Net::kSlotPlayer,
+         kOtherUser,
+         true,
+         false,
+         {9150125, 555006, 555004, 9073920},
+         0},
+        {"open slot, client", Net::kSlotPlayer, 0, false, false, {555006}, 0},
+        {"open slot, host",
+         Net::kSlotPlayer,
+         0,
+         true,
+         false,
+         {555006, 555026, 555027, 555028, 555029, 555004},
+         0},
+        {"open observer slot, host", Net::kSlotObserver, 0, true, false, {555006, 555004}, 0},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        recorder.match.slots.clear();
+        recorder.match.stations.clear();
+        recorder.members.clear();
+        recorder.host = c.host;
+        popup.Close();
+        // The local player sits in slot 0 (unless the case is about his slot), the case's slot
+        // is slot 1.
+        if (c.user != kLocalUser)
+        {
+            Slot(Net::kSlotPlayer, kLocalUser, u"Iri");
+        }
+        else
+        {
+            Slot(Net::kSlotClosed);
+        }
+        Net::MatchSlotInfo& slot = Slot(c.status, c.user, c.user != 0 ? u"Someone" : u"");
+        slot.raceStat1 = 1;
+        if (c.user == kLocalUser)
+        {
+            slot.isReady = c.localReady;
+        }
+
+        panel.OnSlotClicked("1");
+        EXPECT_EQ(panel.GetSelectedSlot(), 1);  // remembered even without a popup
+        if (c.items.empty())
+        {
+            EXPECT_FALSE(popup.IsShown());
+            continue;
+        }
+        EXPECT_EQ(ShownItems(), Texts(c.items));
+        if (c.title != 0)
+        {
+            EXPECT_EQ(ShownTitle(), Localizer::GetString(c.title).GetText());
+        }
+    }
+}
+
+TEST_F(PlayerListPanelTest, AnOnlineMatchAddsTheProfileAndStatisticsOfAPlayer)
+{
+    recorder.match.serviceType = Net::AdvertisementInfo::kServiceLobby;
+    friends.friendUser = kOtherUser;
+    Slot(Net::kSlotPlayer, kLocalUser, u"Iri");
+    Slot(Net::kSlotPlayer, kOtherUser, u"Oska");
+    panel.OnSlotClicked("1");
+    EXPECT_EQ(ShownTitle(), u"Oska");
+    EXPECT_EQ(ShownItems(), Texts({9150124, 9101450, 9150126, 555006}));
+
+    ClickItem(9150126);  // a friend: the item ends the friendship
+    EXPECT_EQ(friends.cleared, std::vector<uint64_t>{kOtherUser});
+    EXPECT_TRUE(friends.added.empty());
+}
+
+TEST_F(PlayerListPanelTest, ClicksOutsideTheSlotListDoNothingButTheClickSound)
+{
+    Slot(Net::kSlotClosed);
+    recorder.host = true;
+    panel.OnSlotClicked("0");
+    ASSERT_EQ(panel.GetSelectedSlot(), 0);
+    popup.Close();
+    for (const char* text : {"-1", "1", "8", "x", "", "1x"})
+    {
+        SCOPED_TRACE(text);
+        murmel::clearPlayedNames();
+        panel.OnSlotClicked(text);
+        EXPECT_FALSE(popup.IsShown());
+        EXPECT_EQ(panel.GetSelectedSlot(), 0);
+        EXPECT_EQ(murmel::getPlayCount(kClick), 1);
+    }
+}
+
+TEST_F(PlayerListPanelTest, ARandomRaceSlotGivenToAComputerDrawsARaceAndAHero)
+{
+    recorder.host = true;
+    Slot(Net::kSlotPlayer, kLocalUser, u"Iri");
+    Net::MatchSlotInfo& random = Slot(Net::kSlotClosed);
+    random.raceID = Net::kRandomRace;
+    random.teamID = 1;
+    Net::MatchSlotInfo& chosen = Slot(Net::kSlotClosed);
+    chosen.raceID = 1;
+    chosen.factionID = 0;
+
+    for (int32_t draw = 0; draw < 8; ++draw)
+    {
+        panel.OnSlotClicked("1");
+        ClickItem(555028);  // hard
+    }
+    ASSERT_EQ(recorder.setSlots.size(), 8u);
+    for (const SetSlotCall& call : recorder.setSlots)
+    {
+        EXPECT_EQ(call.slot, 1);
+        EXPECT_EQ(call.status, Net::kSlotComputer);
+        EXPECT_EQ(call.team, 1);
+        EXPECT_EQ(call.race, Net::kRandomRace);  // the slot stays random; the draw is in the data
+        EXPECT_EQ(call.difficulty, 2);
+        ASSERT_TRUE(call.hasMetaData);
+        MessageBuffer buffer(call.metaData);
+        SlotMetaData data;
+        ASSERT_TRUE(ReadSlotArmyColours(buffer, data));
+        ASSERT_LT(data.randomRaceId, drawing.races.size());
+        EXPECT_LT(data.randomHeroIndex, drawing.races[data.randomRaceId].second.size());
+    }
+    EXPECT_EQ(panel.GetSelectedSlot(), -1);
+
+    recorder.setSlots.clear();
+    panel.OnSlotClicked("2");
+    ClickItem(555026);  // easy, a chosen race: kept, no metadata
+    ASSERT_EQ(recorder.setSlots.size(), 1u);
+    EXPECT_EQ(recorder.setSlots[0].race, 1);
+    EXPECT_EQ(recorder.setSlots[0].difficulty, 0);
+    EXPECT_FALSE(recorder.setSlots[0].hasMetaData);
+}
+
+TEST_F(PlayerListPanelTest, SlotItemsChangeTheSlotAndClearItsFlag)
+{
+    recorder.host = true;
+    Slot(Net::kSlotPlayer, kLocalUser, u"Iri");
+    Slot(Net::kSlotComputer);
+    // The referee toggle sets the flag of slot 1; closing the slot clears it.
+    panel.OnRefereeClicked("1");
+    ASSERT_TRUE(panel.GetSlotFlag(1));
+
+    struct Case
+    {
+        uint32_t item;
+        int32_t status;
+    };
+    for (const Case& c : {Case{555004, Net::kSlotClosed}, Case{555005, Net::kSlotObserver},
+                          Case{555003, Net::kSlotPlayer}})
+    {
+        SCOPED_TRACE(c.item);
+        recorder.setSlots.clear();
+        panel.OnSlotClicked("1");
+        ClickItem(c.item);
+        ASSERT_EQ(recorder.setSlots.size(), 1u);
+        EXPECT_EQ(recorder.setSlots[0].status, c.status);
+        EXPECT_EQ(recorder.setSlots[0].race, 255);  // team, hero and race kept
+        EXPECT_EQ(panel.GetSelectedSlot(), -1);
+    }
+    EXPECT_FALSE(panel.GetSlotFlag(1));
+}
+
+TEST_F(PlayerListPanelTest, ReadyTogglesSendTheInvertedStateWithTheirSound)
+{
+    Slot(Net::kSlotPlayer, kOtherUser, u"Oska");
+    Net::MatchSlotInfo& own = Slot(Net::kSlotPlayer, kLocalUser, u"Iri");
+    struct Case
+    {
+        bool ready;
+        bool sent;
+        const char* sound;
+    };
+    for (const Case& c : {Case{false, true, kToggleOn}, Case{true, false, kToggleOff}})
+    {
+        SCOPED_TRACE(c.ready);
+        recorder.match.slots[1].isReady = c.ready;
+        recorder.readyCalls.clear();
+        murmel::clearPlayedNames();
+        panel.OnReadyClicked("1");
+        ASSERT_EQ(recorder.readyCalls.size(), 1u);
+        EXPECT_EQ(recorder.readyCalls[0], std::make_pair(kLocalUser, c.sent));
+        EXPECT_EQ(murmel::getPlayCount(c.sound), 1);
+
+        // The popup's item does the same.
+        recorder.readyCalls.clear();
+        panel.OnSlotClicked("1");
+        ClickItem(c.ready ? 555021 : 555020);
+        ASSERT_EQ(recorder.readyCalls.size(), 1u);
+        EXPECT_EQ(recorder.readyCalls[0].second, c.sent);
+    }
+    recorder.readyCalls.clear();
+    panel.OnReadyClicked("ready");  // not a number: nothing
+    EXPECT_TRUE(recorder.readyCalls.empty());
+    static_cast<void>(own);
+}
+
+TEST_F(PlayerListPanelTest, MovingHereAsksForTheSlotWithTheOwnChoices)
+{
+    Net::MatchSlotInfo& own = Slot(Net::kSlotPlayer, kLocalUser, u"Iri");
+    own.factionID = 2;
+    own.raceID = 0;
+    own.metaData = {7, 8, 9};
+    Slot(Net::kSlotPlayer);
+    panel.OnSlotClicked("1");
+    ClickItem(555006);
+    ASSERT_EQ(recorder.requests.size(), 1u);
+    EXPECT_EQ(recorder.requestUser, kLocalUser);
+    EXPECT_EQ(recorder.requests[0].slot, 1);
+    EXPECT_EQ(recorder.requests[0].team, 255);
+    EXPECT_EQ(recorder.requests[0].hero, 2);
+    EXPECT_EQ(recorder.requests[0].race, 0);
+    EXPECT_EQ(recorder.requests[0].metaData, (std::vector<uint8_t>{7, 8, 9}));
+    EXPECT_EQ(panel.GetSelectedSlot(), -1);
+}
+
+TEST_F(PlayerListPanelTest, TheHeroButtonOpensTheSetUpFormsHeroSelection)
+{
+    Slot(Net::kSlotPlayer, kLocalUser, u"Iri");
+    Slot(Net::kSlotComputer).raceID = 1;
+    panel.OnHeroClicked("1");
+    ASSERT_EQ(heroPanel.opened.size(), 1u);
+    EXPECT_EQ(heroPanel.opened[0].slot, 1);
+    EXPECT_EQ(heroPanel.opened[0].race, 1);  // the slot's own race
+    EXPECT_TRUE(heroPanel.opened[0].computer);
+    panel.OnHeroClicked("9");
+    EXPECT_EQ(heroPanel.opened.size(), 1u);
+}
+
+TEST_F(PlayerListPanelTest, SwapRequestsAreAskedOnceAndAnswered)
+{
+    SFMovieManager::Create();
+    RecordedMovie boxMovie;
+    auto* boxes = new FEMessageBoxManager(boxMovie.view.Get(), nullptr);
+    SFMovieManager::Instance()->AddMovie(boxes, FEMessageBoxManager::kLayer);
+    SFMovieManager::Instance()->Update(0.0f);
+    Net::MatchSlotInfo& own = Slot(Net::kSlotPlayer, kLocalUser, u"Iri");
+    own.factionID = 1;
+    own.raceID = 0;
+    own.metaData = {4};
+
+    Net::SwapSlotRequest request;
+    request.requestID = 7;
+    request.requesterName = u"Oska";
+    const Net::SwapSlotRequestEvent asked(request);
+
+    // While the hero selection shows, the request is refused at once.
+    heroPanel.shown = true;
+    panel.OnMatchEvent(asked);
+    ASSERT_EQ(recorder.swapReplies.size(), 1u);
+    EXPECT_EQ(recorder.swapReplies[0].reply, 3u);
+    EXPECT_FALSE(boxes->HasMessageBoxes());
+    heroPanel.shown = false;
+
+    struct Case
+    {
+        int32_t answer;
+        uint32_t reply;
+        uint8_t hero;
+        uint8_t race;
+        std::vector<uint8_t> metaData;
+    };
+    for (const Case& c : {Case{1, 1, 1, 0, {4}}, Case{2, 2, 255, 255, {}}})
+    {
+        SCOPED_TRACE(c.answer);
+        recorder.swapReplies.clear();
+        panel.OnMatchEvent(asked);
+        ASSERT_NE(panel.GetSwapQuestion(), -1);
+        EXPECT_EQ(panel.GetSwapRequest(), 7);
+        EXPECT_TRUE(recorder.swapReplies.empty());
+        // A second request while the question is open is refused.
+        panel.OnMatchEvent(asked);
+        ASSERT_EQ(recorder.swapReplies.size(), 1u);
+        EXPECT_EQ(recorder.swapReplies[0].reply, 3u);
+
+        const int32_t box = panel.GetSwapQuestion();
+        boxes->DeactivateMessageBox(box);
+        panel.OnSwapAnswer(box, c.answer);
+        ASSERT_EQ(recorder.swapReplies.size(), 2u);
+        const RecordingMatch::SwapReply& reply = recorder.swapReplies[1];
+        EXPECT_EQ(reply.id, 7u);
+        EXPECT_EQ(reply.reply, c.reply);
+        EXPECT_EQ(reply.team, 255);
+        EXPECT_EQ(reply.hero, c.hero);
+        EXPECT_EQ(reply.race, c.race);
+        EXPECT_EQ(reply.metaData, c.metaData);
+        EXPECT_EQ(panel.GetSwapQuestion(), -1);
+        EXPECT_EQ(panel.GetSwapRequest(), -1);
+    }
+    SFMovieManager::Destroy();
+}
+}  // namespace
