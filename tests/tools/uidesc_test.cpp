@@ -140,6 +140,42 @@ panel = {
     EXPECT_EQ(data.FindName("free"), nullptr);  // made for its child, no widget of its own
 }
 
+// A button's double command: the first click raises the command and shows the catcher over the
+// button for the double-click time; a click on the catcher hides it and raises the double
+// command.
+TEST(UIDesc, ADoubleCommandPutsACatcherOverTheButton)
+{
+    const char* text = R"(
+panel = {
+  name = "d",
+  widgets = {
+    { path = "/list/row", kind = "button", x = 10, y = 20, w = 100, h = 40, command = "OnPick",
+      args = "3", double = "OnOpen" },
+  },
+})";
+    PanelManifest manifest;
+    std::string error;
+    ASSERT_TRUE(ReadPanelManifest(text, "d.lua", manifest, error)) << error;
+    GFxMovieData data;
+    ASSERT_TRUE(LoadUIDescription(WriteUIDescription(manifest, nullptr), "d.uid", data, error))
+        << error;
+    ASSERT_GE(data.FindClip("/list/row_again"), 0);
+    const GFxClipNode& row = data.clips[static_cast<size_t>(data.FindClip("/list/row"))];
+    const GFxClipNode& again = data.clips[static_cast<size_t>(data.FindClip("/list/row_again"))];
+    EXPECT_EQ(again.x, row.x);
+    EXPECT_EQ(again.width, row.width);
+    EXPECT_FALSE(again.visible);
+    EXPECT_TRUE(again.hit);
+    EXPECT_EQ(again.frameCount, static_cast<uint32_t>(PanelWidget::kDoubleClickFrames));
+    ASSERT_EQ(row.releaseActions.size(), 3u);
+    EXPECT_EQ(row.releaseActions[0].op, GFxActionOp::FSCommand);
+    EXPECT_EQ(row.releaseActions[1].op, GFxActionOp::SetVisible);
+    EXPECT_EQ(row.releaseActions[2].op, GFxActionOp::GotoAndPlay);
+    ASSERT_EQ(again.releaseActions.size(), 2u);
+    EXPECT_EQ(again.releaseActions[1].op, GFxActionOp::FSCommand);
+    EXPECT_EQ(again.releaseActions[1].operands[0].text, "OnOpen");
+}
+
 struct BadManifest
 {
     const char* text;
@@ -221,6 +257,8 @@ INSTANTIATE_TEST_SUITE_P(
                     "/a: input is only for text fields"},
         BadManifest{W("path = '/a', kind = 'button', x = 0, y = 0, w = 1, h = 1, args = '1'"),
                     "/a: args without a command"},
+        BadManifest{W("path = '/a', kind = 'box', x = 0, y = 0, w = 1, h = 1, double = 'OnY'"),
+                    "/a: double is only for buttons"},
         BadManifest{W("path = '/a', kind = 'button', x = 0, y = 0, w = 1, h = 1, command = 5"),
                     "/a: command is not a text"},
         BadManifest{"panel = { name = 'p', calls = { 3 }, widgets = {} }", "calls 1: not a text"},
@@ -309,6 +347,15 @@ TEST(UIDesc, TheTestCardIsMadeFromItsManifest)
          "data/GameAssets/Data/UI/movies/front_end/gamehistory_replays.uid"},
         {"data/uidesc/leaderboard_frame.lua",
          "data/GameAssets/Data/UI/movies/front_end/leaderboard_frame.uid"},
+        // The game list and the campaign entry screens.
+        {"data/uidesc/game_list_movie.lua",
+         "data/GameAssets/Data/UI/movies/front_end/game_list_movie.uid"},
+        {"data/uidesc/campaign_selection_form.lua",
+         "data/GameAssets/Data/UI/movies/front_end/campaign_selection_form.uid"},
+        {"data/uidesc/campaign_save_game_selection_form.lua",
+         "data/GameAssets/Data/UI/movies/front_end/campaign_save_game_selection_form.uid"},
+        {"data/uidesc/campaign_party_panel.lua",
+         "data/GameAssets/Data/UI/movies/front_end/campaign_party_panel.uid"},
     };
     for (const Case& c : cases)
     {

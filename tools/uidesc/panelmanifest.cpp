@@ -309,7 +309,8 @@ bool ReadWidget(lua_State* lua, size_t index, PanelWidget& widget, std::string& 
                     at.Boolean("wrap", widget.wrap) && at.Boolean("input", widget.input) &&
                     at.String("image", widget.kind == Kind::Image, widget.image) &&
                     at.String("command", false, widget.command) &&
-                    at.String("args", false, widget.args);
+                    at.String("args", false, widget.args) &&
+                    at.String("double", false, widget.doubleCommand);
     if (!ok)
     {
         error = at.Error();
@@ -329,7 +330,12 @@ bool ReadWidget(lua_State* lua, size_t index, PanelWidget& widget, std::string& 
         error = widget.path + ": command and args are only for buttons";
         return false;
     }
-    if (widget.command.empty() && !widget.args.empty())
+    if (!widget.doubleCommand.empty() && widget.kind != Kind::Button)
+    {
+        error = widget.path + ": double is only for buttons";
+        return false;
+    }
+    if (widget.command.empty() && widget.doubleCommand.empty() && !widget.args.empty())
     {
         error = widget.path + ": args without a command";
         return false;
@@ -823,12 +829,24 @@ void WriteWidget(Writer& out, int d, const PanelWidget& widget, const std::vecto
         case Kind::Button:
         {
             out.Line(d, head + "button\"" + box + ", hit = true,");
-            if (!widget.command.empty())
+            const std::string args = widget.args.empty() ? "" : ", args = " + Quote(widget.args);
+            const std::string again = Quote(widget.path + "_again");
+            if (!widget.command.empty() || !widget.doubleCommand.empty())
             {
-                out.Line(d + 1,
-                         "onRelease = { { op = \"fscommand\", command = " + Quote(widget.command) +
-                             (widget.args.empty() ? "" : ", args = " + Quote(widget.args)) +
-                             " } },");
+                std::string release;
+                if (!widget.command.empty())
+                {
+                    release +=
+                        "{ op = \"fscommand\", command = " + Quote(widget.command) + args + " }";
+                }
+                if (!widget.doubleCommand.empty())
+                {
+                    release += std::string(release.empty() ? "" : ", ") +
+                               "{ op = \"setVisible\", target = " + again +
+                               ", visible = true }, { op = \"gotoAndPlay\", target = " + again +
+                               ", frame = 1 }";
+                }
+                out.Line(d + 1, "onRelease = { " + release + " },");
             }
             if (HasTimeline(widget))
             {
@@ -855,6 +873,22 @@ void WriteWidget(Writer& out, int d, const PanelWidget& widget, const std::vecto
                       "center");
             WriteChildren(out, d + 2, tree, index);
             out.Line(d + 1, "} },");
+            if (!widget.doubleCommand.empty())
+            {
+                // The second click's catcher: over the button, shown by the first click and
+                // hidden again by its own click or at the end of its timeline.
+                const std::string frames = std::to_string(PanelWidget::kDoubleClickFrames);
+                out.Line(d, "{ name = " + Quote(name + "_again") + ", kind = \"rect\"" + box +
+                                ", hit = true, visible = false,");
+                out.Line(d + 1, "frames = " + frames + ", playing = false,");
+                out.Line(d + 1,
+                         "onRelease = { { op = \"setVisible\", visible = false }, "
+                         "{ op = \"fscommand\", command = " +
+                             Quote(widget.doubleCommand) + args + " } },");
+                out.Line(d + 1, "actions = { [" + frames +
+                                    "] = { { op = \"setVisible\", visible = false }, "
+                                    "{ op = \"stop\" } } } },");
+            }
             return;
         }
         case Kind::Bar:

@@ -41,6 +41,11 @@ struct PanelWidget
     std::string image;      // Image: the picture name
     std::string command;    // Button: the FSCommand a click raises (empty: none)
     std::string args;       // its arguments
+    // Button: the FSCommand (with `args`) a second click raises when it comes within
+    // kDoubleClickFrames of the first (empty: none). Written as a hidden clip "<name>_again"
+    // over the button that the first click shows for that long.
+    std::string doubleCommand;
+    static constexpr int32_t kDoubleClickFrames = 15;
     // A timeline (frames above 0): the clip rests at frame 1 until a label is played, runs to
     // its last frame and stops there, raising `endCommand` when it is given.
     int32_t frames = 0;

@@ -794,8 +794,8 @@ TEST_F(MainMenuTest, TheQuitAnswerOneExitsWithCodeZero)
     }
 }
 
-// Multiplayer asks first (the box listed until answered; yes opens the wait box), unless the
-// local setting "show_pvp_demo" is 0: then only the click sounds.
+// Multiplayer asks first (the box listed until answered; yes opens the game list's wait box),
+// unless the local setting "show_pvp_demo" is 0: then the wait box opens at once.
 TEST_F(MainMenuTest, MultiplayerAsksUnlessThePvpDemoIsTurnedOff)
 {
     using Texts2 = std::vector<std::pair<std::string, std::string>>;
@@ -811,7 +811,7 @@ TEST_F(MainMenuTest, MultiplayerAsksUnlessThePvpDemoIsTurnedOff)
     const Case cases[] = {
         {"no setting, yes", -1, 1, {question, wait}},
         {"setting 1, no", 1, 2, {question}},
-        {"setting 0", 0, 0, {}},
+        {"setting 0", 0, 0, {wait}},
     };
     for (const Case& c : cases)
     {

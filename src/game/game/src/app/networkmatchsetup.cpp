@@ -332,6 +332,25 @@ bool NetworkMatchSetup::JoinByName(const std::u16string& sessionName, bool onlin
     return true;
 }
 
+bool NetworkMatchSetup::JoinAdvertisement(const Net::AdvertisementInfo& advertisement, bool online,
+                                          std::string& error)
+{
+    if (!BeginJoin(error))
+    {
+        return false;
+    }
+    m_online = online;
+    if (!online && m_stack.useLocalNetworkUser)
+    {
+        m_stack.useLocalNetworkUser();
+    }
+    dbTracef("NET -- joining '%s' at %s", base::Utf16ToUtf8(advertisement.sessionName).c_str(),
+             advertisement.url.c_str());
+    m_mode = Mode::kJoining;
+    m_stack.advertisement->Join(advertisement);
+    return true;
+}
+
 bool NetworkMatchSetup::JoinAddress(const std::string& address, std::string& error)
 {
     std::string url;

@@ -118,6 +118,10 @@ public:
     // found or failed). JoinAddress also ends such a search.
     bool JoinByName(const std::u16string& sessionName, bool online, std::string& error);
     bool JoinAddress(const std::string& address, std::string& error);
+    // Joins a match picked from a list (the game list's row): online through its lobby, else
+    // on the local network under the program's local-network user.
+    bool JoinAdvertisement(const Net::AdvertisementInfo& advertisement, bool online,
+                           std::string& error);
     // A match this machine is in already (one joined by invitation, or one the quick match
     // hosted or joined); a host gives its slots the teams in turn.
     bool Adopt(std::string& error);

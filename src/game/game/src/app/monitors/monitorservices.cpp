@@ -1,5 +1,6 @@
 #include "game/game/src/app/monitors/monitorservices.h"
 
+#include <cstring>
 #include <utility>
 
 #include "engine/debug/trace.h"
@@ -9,6 +10,7 @@
 #include "game/game/src/app/appconfig.h"
 #include "game/game/src/app/gameapp.h"
 #include "game/game/src/frontend/scaleformfrontend/fehelper.h"
+#include "game/game/src/frontend/scaleformfrontend/forms/gamelistform.h"
 #include "game/game/src/frontend/scaleformfrontend/frontendsounds.h"
 #include "game/game/src/frontend/scaleformfrontend/transitioncontrolform.h"
 #include "game/gamemod/contentmanagement/bastionmanager.h"
@@ -67,7 +69,13 @@ void MonitorServicesImpl::TransitionToScreen(const char* screen, const ScreenIni
 {
     dbTracef("FE -- Transition to screen '%s'%s", screen,
              init != nullptr ? " (with init data)" : "");
-    // No screen form reads the list type yet: the screen opens without data.
+    // The game list reads the list type; the other screens open without data.
+    if (init != nullptr && std::strcmp(screen, GameListForm::kFormId) == 0)
+    {
+        TransitionToScreenWithCallback(screen,
+                                       new GameListForm::InitData(init->listType == 1 ? 1 : 0));
+        return;
+    }
     ::TransitionToScreen(screen);
 }
 

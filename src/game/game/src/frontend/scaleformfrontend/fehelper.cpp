@@ -116,7 +116,10 @@ bool HostGame(int32_t kind, const HostSources& sources, HostChoice* choice)
         dbTracef("FE -- FEHelper::HostGame: no match kind %d", kind);
         return false;
     }
-    ShowWaitBox();
+    if (sources.showWaitBox)
+    {
+        ShowWaitBox();
+    }
 
     HostChoice chosen;
     if (kind == Host_Campaign)
@@ -148,7 +151,7 @@ bool HostGame(int32_t kind, const HostSources& sources, HostChoice* choice)
     }
     LocString title;
     Localizer::FormatText(title, kMatchTitleText, std::u16string_view(sources.profileName));
-    chosen.title = title.GetText();
+    chosen.title = sources.title.empty() ? title.GetText() : sources.title;
     if (chosen.title.empty())
     {
         chosen.title = sources.profileName;

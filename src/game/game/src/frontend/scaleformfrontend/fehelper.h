@@ -46,6 +46,8 @@ struct HostSources
     bool online = false;                  // the account service reports the player online
     bool survivalActive = false;          // the survival-mode manager is active
     uint16_t port = 0;                    // the listening port
+    std::u16string title;                 // the match's name; empty: 559093 with the profile's
+    bool showWaitBox = true;              // the wait box of 562070 (a caller may show its own)
 };
 
 // The parameters HostGame chose (for traces and tests).

@@ -3,6 +3,10 @@
 #include "engine/debug/trace.h"
 #include "game/game/src/frontend/scaleformfrontend/baseform.h"
 #include "game/game/src/frontend/scaleformfrontend/forms/gamesetupform.h"
+#include "game/game/src/frontend/scaleformfrontend/forms/campaignsavegameselectionform.h"
+#include "game/game/src/frontend/scaleformfrontend/forms/campaignselectionform.h"
+#include "game/game/src/frontend/scaleformfrontend/forms/gamelistform.h"
+#include "game/game/src/frontend/scaleformfrontend/forms/panels/campaignpartypanel.h"
 #include "game/game/src/frontend/scaleformfrontend/forms/panels/chatpanel.h"
 #include "game/game/src/frontend/scaleformfrontend/forms/panels/cinematicspanel.h"
 #include "game/game/src/frontend/scaleformfrontend/forms/panels/heroselectpanel.h"
@@ -85,6 +89,11 @@ void FormManager::RegisterFactories()
     // The game options and map preferences panels of the lobby screens.
     m_registry->Register<GameOptionsPanel>();
     m_registry->Register<MapPreferencesPanel>();
+    // The game list and the campaign entry screens.
+    m_registry->Register<GameListForm>();
+    m_registry->Register<CampaignSelectionForm>();
+    m_registry->Register<CampaignSaveGameSelectionForm>();
+    m_registry->Register<CampaignPartyPanel>();
 }
 
 FormManager::~FormManager()

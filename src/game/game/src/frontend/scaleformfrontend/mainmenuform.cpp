@@ -547,6 +547,7 @@ void MainMenuForm::OnClickMultiplayer(const char* /*args*/)
     int32_t showDemo = 1;
     if (services.GetLocalSetting(kPvpDemoSetting, showDemo) && showDemo == 0)
     {
+        OpenGameList();
         return;
     }
     FEMessageBoxManager* boxes = FEMessageBoxManager::GetFrontEndMessageBoxManager();
@@ -565,8 +566,19 @@ void MainMenuForm::OnClickMultiplayerResult(int32_t boxId, int32_t answer)
     ForgetBox(boxId);
     if (answer == 1)
     {
-        OpenWaitBox(std::make_unique<WaitForPrivateMatchTransition>());
+        OpenGameList();
     }
+}
+
+void MainMenuForm::OpenGameList()
+{
+    // Online play lists the online matches, anything else the local network's.
+    if (GetOnlineAccountState() == 0)
+    {
+        OpenWaitBox(std::make_unique<WaitForPublicMatchTransition>());
+        return;
+    }
+    OpenWaitBox(std::make_unique<WaitForLANMatchTransition>());
 }
 
 void MainMenuForm::OnClickOptions(const char* /*args*/)

@@ -12,14 +12,15 @@
 // statistics of an earlier format should be imported. Every button handler refuses while a
 // front-end message box is open ("MainMenuForm::<handler> - ignored. There is a message box.").
 // The online buttons first check the online state: 0 online, 1 signed in but the service is
-// not available, 2 no online account. Quit (and Escape) asks with a front-end message box; yes
-// ends the program with exit code 0. Every frame the gamer tag is sent again when its name or
-// state changed, and the announcements are asked for until one gives a ticker line: the
-// ticker then shows its lines, each followed by five blanks. The sell button hands the sell
-// announcement's link to the platform overlay, which records it and opens nothing; an empty
-// link does nothing. A box still open when the menu goes is closed with it. While the pointer
-// is over a button the menu asks the tooltip panel for that button's tooltip. The menu wants
-// the transition form's 3D background with its model. Main thread.
+// not available, 2 no online account. The multiplayer button asks first (unless the local
+// setting "show_pvp_demo" is 0) and then opens the game list, online or of the local network. Quit
+// (and Escape) asks with a front-end message box; yes ends the program with exit code 0. Every
+// frame the gamer tag is sent again when its name or state changed, and the announcements are asked
+// for until one gives a ticker line: the ticker then shows its lines, each followed by five blanks.
+// The sell button hands the sell announcement's link to the platform overlay, which records it and
+// opens nothing; an empty link does nothing. A box still open when the menu goes is closed with it.
+// While the pointer is over a button the menu asks the tooltip panel for that button's tooltip. The
+// menu wants the transition form's 3D background with its model. Main thread.
 
 #include <cstdint>
 #include <functional>
@@ -163,8 +164,11 @@ public:
     // Forgets the box, clears the pending quit prompt and plays the click; button 1 ends the
     // program with exit code 0 (traced "MainMenuForm::OnQuitCallback: shutdown requested").
     void OnQuitCallback(int32_t boxId, int32_t answer);
-    // Forgets the box; button 1 starts the private-match flow with the wait box.
+    // Forgets the box; button 1 opens the game list (OpenGameList).
     void OnClickMultiplayerResult(int32_t boxId, int32_t answer);
+    // The multiplayer button's way on: the wait box, then the game list of the online
+    // matches while online play is available (state 0), else of the local network's.
+    void OpenGameList();
     void OnImportOldStatsReply(int32_t boxId, int32_t answer);
     // Asks about statistics of an earlier format when there are any and the player did not
     // turn the question off.

@@ -53,7 +53,8 @@ std::string SlashPath(const std::string& clipPath)
     return path;
 }
 
-// One cell of the movie: its window over its columns and rows, in pixels.
+}  // namespace
+
 void MovieCell(const SFMovie& movie, int32_t& width, int32_t& height)
 {
     const int32_t columns = std::max(1, movie.GetHorizontalMonitorCount());
@@ -67,7 +68,6 @@ void MovieCell(const SFMovie& movie, int32_t& width, int32_t& height)
     width = viewport.bufferWidth / columns;
     height = viewport.bufferHeight / rows;
 }
-}  // namespace
 
 void FitRenderTargetWidget(SFWidget& widget)
 {

@@ -21,6 +21,7 @@
 #include "game/game/src/frontend/scaleformfrontend/frontendmodelscene.h"
 
 class ScaleformFrontEnd;
+class SFMovie;
 class SFRenderTarget;
 class SFWidget;
 
@@ -109,6 +110,8 @@ private:
 // columns and rows) in stage units, centred horizontally on the stage. Nothing while the movie
 // has no viewport height (a display scale of 0).
 void FitRenderTargetWidget(SFWidget& widget);
+// One cell of the movie: its window over its columns and rows, in pixels.
+void MovieCell(const SFMovie& movie, int32_t& width, int32_t& height);
 
 // Entry points: they find the top-level "transition_movie" form through the front end each
 // time. Ownership of `data` (may be null) passes to the call; without a transition form the

@@ -13,6 +13,7 @@
 #include <memory>
 
 #include "game/game/src/frontend/scaleformfrontend/baseform.h"
+#include "game/game/src/frontend/scaleformfrontend/formscreenmovie.h"
 #include "game/game/src/frontend/scaleformfrontend/frontendmodelscene.h"
 
 class ScaleformFrontEnd;
@@ -34,9 +35,9 @@ public:
     // Drops the stage.
     ~CampaignSelectionForm() override;
 
-    // Takes the stage's clip.
+    // Shows the screen movie, takes the stage's clip and handles the first visible moment.
     void Initialize(const ChildRequest& request) override;
-    // Gives up the 3D view and removes the stage's clip.
+    // Gives up the 3D view, removes the stage's clip and hides the screen movie.
     void OnUnload() override;
     // Steps the stage.
     void OnUpdate(float seconds) override;
@@ -54,6 +55,7 @@ public:
                                 float cellWidth, float cellHeight, float& x, float& y);
 
     FrontEndModelScene* GetScene() const { return m_scene.get(); }
+    const FormScreen& GetScreen() const { return m_screen; }
     SFRenderTarget* GetSceneClip() const { return m_sceneClip; }
     // The front end whose 3D view the stage uses; null (the default) takes the
     // application's.
@@ -63,6 +65,7 @@ private:
     ScaleformFrontEnd* FrontEnd() const;
     void CreateScene();
 
+    FormScreen m_screen{kFormId};
     bool m_firstFlag = false;
     bool m_secondFlag = false;
     SFRenderTarget* m_sceneClip = nullptr;  // owned by the movie

@@ -30,9 +30,7 @@ class AutomatchInterface;
 class MatchInterface;
 }  // namespace Net
 
-class GameListForm : public BaseForm,
-                     public Net::AdvertisementListener,
-                     public Net::AccountListener
+class GameListForm : public BaseForm, public Net::AdvertisementListener, public Net::AccountListener
 {
 public:
     static constexpr const char* kFormId = "game_list_movie";
@@ -167,8 +165,8 @@ public:
     // slots.
     static bool CompareByName(const Net::AdvertisementInfo& a, const Net::AdvertisementInfo& b,
                               bool ascending);
-    static bool CompareByPlayers(const Net::AdvertisementInfo& a,
-                                 const Net::AdvertisementInfo& b, bool ascending);
+    static bool CompareByPlayers(const Net::AdvertisementInfo& a, const Net::AdvertisementInfo& b,
+                                 bool ascending);
 
     // ---- State
     int32_t GetSelectedEntry() const { return m_selected; }
