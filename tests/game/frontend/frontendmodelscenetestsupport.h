@@ -189,7 +189,8 @@ public:
 // - the survival mode's main menu page: "survival_spot";
 // - the sergeant's attachments: "helm"; "trim" for levels 2 to 5; "cloak_ember" for the chapter
 //   "ember"; wargear "rifle" (a gun, template "rifle"), "blade" (melee, template "sword"),
-//   "banner" (an accessory with the model "flag").
+//   "banner" (an accessory with the model "flag"), "sidearm" (a pistol whose equip keys set
+//   "weapon_state" to "drawn" or "holstered").
 class StageBlueprints
 {
 public:
@@ -242,6 +243,15 @@ wargear_ext = { default_wargear = { "wargear\wargear\blade" } }
             "wargear/wargear/blade.attr",
             R"(wargear = { type = "weapon", slot = 2, weapons = { "weapons\weapon\sword" },
     render_models = { "blade_model" }, animation_template = "sword" }
+)");
+        m_folder.Write("weapons/Weapon/pistol.attr",
+                       R"(weapon_bag = { is_melee = false, anim_table = { on_equip = {
+    on_equip_state_machine = "weapon_state", on_equip_value = "drawn",
+    on_unequip_value = "holstered" } } }
+)");
+        m_folder.Write(
+            "wargear/wargear/sidearm.attr",
+            R"(wargear = { type = "weapon", slot = 3, weapons = { "weapons\weapon\pistol" } }
 )");
         m_folder.Write("wargear/wargear/banner.attr",
                        R"(wargear = { type = "accessory", render_models = { "flag" } }

@@ -6,6 +6,7 @@
 #include "engine/base/asciicase.h"
 #include "engine/debug/trace.h"
 #include "engine/util/dictionary.h"
+#include "game/game/src/frontend/scaleformfrontend/formscreenmovie.h"
 #include "game/scaleform/sfmovie.h"
 #include "game/scaleform/sfwidget.h"
 #include "kits/gfx/gfx.h"
@@ -67,6 +68,23 @@ bool BaseForm::Invoke(const char* name, GFxValue* result, const GFxValue* args, 
     if (m_movie == nullptr || name == nullptr)
     {
         return false;
+    }
+    // A screen form's clip is drawn by its own screen movie: the call goes to that movie's
+    // root function of the name.
+    if (FormScreenMovie* screen = !m_formId.empty() ? FormScreenMovie::Find(m_formId) : nullptr)
+    {
+        GFxPtr<GFxMovieView> view(screen->GetMovieView());
+        if (!view)
+        {
+            return false;
+        }
+        GFxValue answer;
+        const bool invoked = view->Invoke(name, result != nullptr ? &answer : nullptr, args, count);
+        if (invoked && result != nullptr)
+        {
+            *result = answer;
+        }
+        return invoked;
     }
     GFxPtr<GFxMovieView> view(m_movie->GetMovieView());
     if (!view)

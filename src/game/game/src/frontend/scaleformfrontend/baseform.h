@@ -96,8 +96,10 @@ public:
     void SetParent(BaseForm* parent) { m_parent = parent; }
 
     // ---- Calls into the clip
-    // Invokes "<clip path>.<name>" on the hosting movie's view; the return value goes to
-    // `result` when given. False when the clip lacks the function or there is no view.
+    // Invokes "<clip path>.<name>" on the hosting movie's view, or, for a form whose screen
+    // movie lives (FormScreenMovie of its form id), that movie's root function <name>; the
+    // return value goes to `result` when given. False when the clip lacks the function or
+    // there is no view.
     bool Invoke(const char* name, GFxValue* result, const GFxValue* args, uint32_t count);
     // Binds "<clip path>.<eventName>" in the hosting movie's command callbacks; the form's
     // destruction unbinds it, so a late event finds no handler instead of a dead form.

@@ -21,6 +21,7 @@
 #include "game/game/src/frontend/scaleformfrontend/forms/panels/mappreferencespanel.h"
 #include "game/game/src/frontend/scaleformfrontend/forms/panels/newspanel.h"
 #include "game/game/src/frontend/scaleformfrontend/forms/panels/playerlistpanel.h"
+#include "game/game/src/frontend/scaleformfrontend/forms/postgamestatsform.h"
 #include "game/game/src/frontend/scaleformfrontend/forms/rankmessagebox.h"
 #include "game/game/src/frontend/scaleformfrontend/mainmenuform.h"
 #include "game/game/src/frontend/scaleformfrontend/optionsform.h"
@@ -68,6 +69,8 @@ void FormManager::Construct()
 void FormManager::RegisterFactories()
 {
     // The forms of this program; every other form id loads nothing.
+    // The statistics screen after a multiplayer match.
+    m_registry->Register<PostGameStatsForm>();
     m_registry->Register<MainMenuForm>();
     m_registry->Register<OptionsForm>();
     m_registry->Register<TransitionControlForm>();

@@ -152,8 +152,8 @@ void FrontEndModelScene::PlaceModel(uint32_t index)
     {
         return;
     }
-    // On a scene script's background each unit stands on its marker.
-    if (m_background != nullptr)
+    // In a scene script's scene each unit stands on its marker of the background.
+    if (m_sceneLoaded)
     {
         Math::Matrix43f transform;
         GetUnitLocation(index, transform);
@@ -762,6 +762,7 @@ void FrontEndModelScene::ReadSceneScript(lua_State* L)
     data.secondDuration = ReadSceneSeconds(L, "secondDuration", data.secondDuration);
     data.thirdDuration = ReadSceneSeconds(L, "thirdDuration", data.thirdDuration);
     m_sceneData = std::move(data);
+    m_sceneLoaded = true;
     if (!m_sceneData.background.empty())
     {
         m_background = FrontEndModelFactory::Instance().CreateModel(m_sceneData.background, {});

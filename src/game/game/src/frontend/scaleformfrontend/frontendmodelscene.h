@@ -130,6 +130,8 @@ public:
     // its index, or -1 when the visual cannot be made.
     int32_t AddModel(const PropertyBagGroup* squadGroup, const std::string& animator,
                      const std::vector<dca::Key>& attachments, bool flag);
+    // On a scene script's marker (GetUnitLocation) once a script is loaded; before, side by
+    // side on the stage, one unit apart, turned as the stage is.
     void PlaceModel(uint32_t index);
     void ClearModels();
     size_t GetModelCount() const { return m_models.size(); }
@@ -254,6 +256,7 @@ private:
     float m_rotation = 0.0f;
     bool m_visible = true;
     std::string m_sceneScript;
+    bool m_sceneLoaded = false;
     SceneData m_sceneData;
     std::unique_ptr<FrontEndModelVisual> m_background;
 };

@@ -17,9 +17,17 @@
 
 #include <array>
 #include <cstdint>
+#include <initializer_list>
+#include <memory>
+#include <vector>
 
 #include "game/game/src/frontend/scaleformfrontend/baseform.h"
+#include "game/game/src/frontend/scaleformfrontend/formscreenmovie.h"
 #include "shared/network/core/listener.h"
+
+class GameInfo;
+class ReplayNamePrompt;
+struct GFxValue;
 
 class PostGameStatsForm : public BaseForm, public Net::PartyListener
 {
@@ -79,14 +87,16 @@ public:
     // popup only for a number, while online play is available, for a set-up player whose
     // human flag is set.
     void OnClickPlayer(const char* text);
-    // Asks the progresser to keep the party together (sound 2).
+    // The local player stays with the party (progression 1; sound 2).
     void OnClickPartyUp(const char* text);
-    // Leaves: the progresser told the player leaves, then "main_menu" (sound 1).
+    // The local player leaves (progression 2), then "main_menu" (sound 1).
     void OnClickBack(const char* text);
-    // Acts once, while Next is enabled: the progresser told the player stays.
+    // Acts once, while Next is enabled: on to the game set-up (continue choice 0).
     void OnClickNext(const char* text);
-    // Keeps the match's recording under a new name in "Playback/" (not for a playback).
+    // Asks for a name and keeps the match's recording under it in "Playback/"
+    // (ReplayNamePrompt); nothing for a playback.
     void OnClickSaveReplay(const char* text);
+    // Every button refuses while a front-end message box is open.
 
     // ---- The progresser's delegates, in the order they are installed
     // 1: the continue choice: sound 14, then 0 the game set-up, 1 matchmaking, others nothing.
@@ -102,8 +112,8 @@ public:
     // 6: 9105468 (again) or 9105467 with the value into the lobby chat unless "nochatlobby"
     // is given or there is no lobby chat; then "Receive_SetPartyUpStatus" for the user.
     void OnPartyUpAnnounced(uint64_t userID, int32_t value, bool again);
-    // The join question's answer: the progresser's join response for the asking user
-    // (accepted for answer 1); then no question and no asking user.
+    // The join question's answer: an accepted request (answer 1) makes the asking user one who
+    // stays; then no question and no asking user.
     void OnJoinQuestionReply(int32_t boxId, int32_t answer);
 
     // ---- Next
@@ -130,12 +140,28 @@ public:
     bool IsNextPressed() const { return m_nextPressed; }
     int32_t GetBackState() const { return m_backState; }
 
+    // A party event may change who has decided: the Next refresh.
     void OnPartyEvent(const Net::PartyEvent& event) override;
+
+    // The match description the form reads; null: the application's.
+    void SetMatch(const GameInfo* match) { m_match = match; }
+    const GameInfo* GetMatch() const;
 
 private:
     void InstallProgresserDelegates();
     void ClearProgresserDelegates();
     void CloseQuestion();
+    // The local user's decision in the progresser, shown.
+    void DecideLocally(uint32_t decision);
+    // "Receive_UpdateVoice" (row, false, talker state) for each set-up player with a user id
+    // whose state changed since it was last sent.
+    void RefreshVoice();
+    bool Send(const char* function, std::initializer_list<GFxValue> args);
+
+    FormScreen m_screen;
+    const GameInfo* m_match = nullptr;
+    std::unique_ptr<ReplayNamePrompt> m_replayPrompt;
+    std::vector<int32_t> m_voiceStates;
 
     int32_t m_questionBox = -1;
     uint64_t m_askingUser = 0;
