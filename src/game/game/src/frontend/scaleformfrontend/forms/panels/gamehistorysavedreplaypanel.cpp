@@ -403,6 +403,10 @@ void GameHistorySavedReplayPanel::OnClickPlayerName(const char* text)
         return;
     }
     const uint64_t userId = m_shownPlayers[static_cast<size_t>(position)];
+    if (userId == 0)
+    {
+        return;  // a computer player: no user to show
+    }
     const ReplayListEntry& replay = m_replays[static_cast<size_t>(m_selectedReplay)];
     const size_t count =
         std::min(static_cast<size_t>(std::max(replay.playerCount, 0)), replay.slots.size());

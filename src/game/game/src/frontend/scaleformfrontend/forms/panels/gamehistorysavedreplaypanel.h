@@ -67,8 +67,10 @@ public:
     void OnClickLoadReplay(const char* text);
     // "OnClickDeleteReplay": asks whether to delete the selected replay.
     void OnClickDeleteReplay(const char* text);
-    // "OnClickPlayerName" (index into the shown players): the user popup of that player,
-    // while online services are available.
+
+    // "OnClickPlayerName" (index into the shown players, read as "%i"): the user popup of the
+    // first player of the replay with that user id, while online services are available; a
+    // computer player (no user id) has none.
     void OnClickPlayerName(const char* text);
     // The delete question's reply: anything but button 2 deletes.
     void OnDeleteAnswer(int32_t boxId, int32_t answer);
