@@ -28,7 +28,8 @@ seed="$data/online/seed.txt"
 copies="$(dirname "$program")/../screenshots"
 work=$(mktemp -d)
 servicepid=""
-trap '[ -n "$servicepid" ] && kill -9 "$servicepid" 2>/dev/null; rm -rf "$work"' EXIT
+# LOBBY_KEEP=DIR keeps what the runs wrote (user folders, outputs) in DIR for a closer look.
+trap '[ -n "$servicepid" ] && kill -9 "$servicepid" 2>/dev/null; [ -n "${LOBBY_KEEP:-}" ] && rm -rf "$LOBBY_KEEP" && cp -r "$work" "$LOBBY_KEEP"; rm -rf "$work"' EXIT
 users="alice bob"
 
 trace() { echo "$work/$1/AFL2/Logfiles/trace.txt"; }
@@ -71,7 +72,7 @@ run() {
     cd "$data" || exit 1
     XDG_DATA_HOME="$work/$1" "$program" -dev -uiscript "scripts/$2" -render gl \
       -onlineservice "127.0.0.1:$port" -onlineuser "$1" -exec scripts/end_match.lua \
-      -matchseconds 6 -matchend menu -frontendframes 0 >"$work/$1.log" 2>&1
+      -matchseconds 6 -matchend menu -nochatlobby -frontendframes 0 >"$work/$1.log" 2>&1
     echo $? >"$work/$1.code"
   )
 }

@@ -10,50 +10,58 @@
 -- from its replay tab. The playback's end ends the program.
 step { frame = 1, wait = "ui/movies/fullscreen_display", frames = 30000 }
 step { after = 1, key = "Escape" }
-step { after = 0, wait = "ui/movies/front_end/main_menu", frames = 30000 }
+step { after = 0, wait = "ui/movies/front_end/front_end_fullscreen_display", frames = 30000 }
+step { after = 0, wait = "ui/movies/front_end/main_menu", frames = 300 }
 step { after = 0, wait = "ui/movies/front_end/eula_box", frames = 60 }
 step { after = 1, click = "eula_box:/box/button_accept" }
 -- The game list, through the multiplayer question.
 step { after = 2, click = "main_menu:/button_multiplayer" }
 step { after = 0, wait = "ui/movies/front_end/message_box", frames = 60 }
 step { after = 1, click = "message_box:/box/button1" }
+step { after = 0, wait = "ui/movies/front_end/game_list_movie", frames = 600 }
 -- The host's row (the list is filled as it opens, and again as the service's list comes), then
 -- a double click on it: the set-up form once the join is through.
 step { after = 0, expect = "Receive_PopulateGameList", movie = "game_list_movie",
        args = { "0", "Online Matches", "Lobby Run" }, frames = 3000 }
-step { after = 0, wait = "ui/movies/front_end/game_list_movie", frames = 600 }
 step { after = 90, shot = "lobby_game_list" }
 step { after = 1, click = "game_list_movie:/row_0" }
 step { after = 1, click = "game_list_movie:/row_0_again" }
-step { after = 0, wait = "ui/movies/front_end/game_setup_movie", frames = 1800 }
 step { after = 0, expect = "_root.transition.OnTransitionComplete",
-       movie = "front_end_fullscreen_display", count = 1, frames = 30000 }
+       movie = "front_end_fullscreen_display", count = 1, frames = 1800 }
+step { after = 0, wait = "ui/movies/front_end/game_setup_movie", frames = 1800 }
 -- A hero, then ready.
 step { after = 1, click = "game_setup_movie:/button_select_hero" }
 step { after = 0, wait = "ui/movies/front_end/hero_selection_panel", frames = 120 }
-step { after = 5, click = "hero_selection_panel:/heroes_mc/hero_0" }
+step { after = 10, click = "hero_selection_panel:/heroes_mc/hero_0" }
 step { after = 2, click = "hero_selection_panel:/heroes_mc/button_accept" }
 step { after = 2, click = "game_setup_movie:/button_ready" }
 -- The host's start: the countdown starts the match.
 step { after = 0, wait = "ui/movies/hud/menu_btn", frames = 30000 }
 -- Back from the match: the post-game form lists both players; the replay is saved.
 step { after = 0, wait = "ui/movies/front_end/mp_postgame", frames = 30000 }
-step { after = 0, expect = "Receive_PopulatePlayerStats", movie = "mp_postgame", frames = 600 }
+step { after = 0, wait = "ui/movies/front_end/front_end_fullscreen_display", frames = 600 }
+step { after = 0, expect = "Receive_PopulatePlayerStats", movie = "mp_postgame", count = 2,
+       frames = 600 }
 step { after = 2, click = "mp_postgame:/button_save_replay" }
 step { after = 0, wait = "ui/movies/front_end/input_box", frames = 60 }
 step { after = 1, click = "input_box:/entry/input" }
 step { after = 1, text = "Lobby Run" }
 step { after = 1, click = "input_box:/button_ok" }
 step { after = 5, click = "mp_postgame:/button_back" }
+step { after = 0, expect = "_root.transition.OnTransitionComplete",
+       movie = "front_end_fullscreen_display", count = 1, frames = 1800 }
 step { after = 0, wait = "ui/movies/front_end/main_menu", frames = 600 }
 -- The game history: the leaderboard tab with both players, then the saved replay played.
 step { after = 2, click = "main_menu:/button_gamehistory" }
+step { after = 0, expect = "_root.transition.OnTransitionComplete",
+       movie = "front_end_fullscreen_display", count = 1, frames = 1800 }
 step { after = 0, wait = "ui/movies/front_end/gamehistory_tabs", frames = 600 }
 step { after = 2, click = "gamehistory_tabs:/tab_leaderboard" }
 step { after = 0, wait = "ui/movies/front_end/gamehistory_leaderboard", frames = 600 }
 step { after = 0, expect = "Receive_UpdateLeaderboards", movie = "gamehistory_leaderboard",
-       frames = 600 }
+       args = { "1", "Alice", "1650", "1650", "7", "3", "2", "",
+                "2", "Bob", "1540", "1540", "4", "5", "0", "" }, frames = 600 }
 step { after = 2, click = "gamehistory_tabs:/tab_replays" }
 step { after = 0, wait = "ui/movies/front_end/gamehistory_replays", frames = 600 }
-step { after = 2, click = "gamehistory_replays:/replay_0" }
+step { after = 2, click = "gamehistory_replays:/list_mc/entry_0" }
 step { after = 2, click = "gamehistory_replays:/button_play" }

@@ -510,8 +510,9 @@ bool SeedParser::Score(const std::vector<std::string>& words, std::string& error
         !IsGoodText(words[1], SteamKit::Protocol::kMaxLeaderboardNameBytes) ||
         !number(words[3], entry.score))
     {
-        error = "score takes a board name of 1 to 128 bytes, a user name, a score and up to 64 "
-                "details (32-bit numbers)";
+        error =
+            "score takes a board name of 1 to 128 bytes, a user name, a score and up to 64 "
+            "details (32-bit numbers)";
         return false;
     }
     if (!KnownUser(words[2], error))

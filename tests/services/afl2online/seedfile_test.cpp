@@ -130,8 +130,9 @@ TEST(OnlineSeedFileTest, ABadLineIsNamedAndNothingIsTaken)
         {"moderator alice bob\n", "line 3: moderator takes one user name"},
         {"moderator mallory\n", "line 3: no user \"mallory\" declared before"},
         {"moderator alice\nmoderator ALICE\n", "line 4: moderator \"ALICE\" given twice"},
-        {"score Wins alice\n", "line 3: score takes a board name of 1 to 128 bytes, a user name, "
-                                "a score and up to 64 details (32-bit numbers)"},
+        {"score Wins alice\n",
+         "line 3: score takes a board name of 1 to 128 bytes, a user name, "
+         "a score and up to 64 details (32-bit numbers)"},
         {"score Wins alice 2147483648\n",
          "line 3: score takes a board name of 1 to 128 bytes, a user name, a score and up to 64 "
          "details (32-bit numbers)"},
@@ -240,8 +241,8 @@ TEST(OnlineSeedFileTest, SeededScoresAreRankedAndKept)
         ASSERT_TRUE(board && board->found);
         const auto up = bob.Call<onlinetest::UploadScoreAnswer>(
             onlinetest::FrameKind::UploadLeaderboardScore,
-            onlinetest::UploadScoreRequest{board->board, onlinetest::UploadMethod::ForceUpdate,
-                                           1800, {1, 8}});
+            onlinetest::UploadScoreRequest{
+                board->board, onlinetest::UploadMethod::ForceUpdate, 1800, {1, 8}});
         ASSERT_TRUE(up && up->success);
     }
     service.Stop();
