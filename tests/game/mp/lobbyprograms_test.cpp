@@ -165,33 +165,48 @@ std::optional<pm::PNGImage> Picture(const Instance& instance, const std::string&
     return pm::ReadPNG(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
 }
 
-// How many pixels of the box (fractions of the picture) have `colour` (0xRRGGBB, a few steps of
-// tolerance for the rasteriser's blending).
-size_t CountColour(const pm::PNGImage& image, float left, float top, float right, float bottom,
-                   uint32_t colour)
+// A box of the screens' 1024 by 768 stage, which the window shows whole and centred.
+struct StageBox
 {
-    const auto near = [](uint32_t a, uint32_t b, int shift)
+    float left, top, right, bottom;
+};
+
+// How many pixels of the stage box have `colour` (0xRRGGBB, a few steps of tolerance for the
+// rasteriser's blending).
+size_t CountColour(const pm::PNGImage& image, const StageBox& box, uint32_t colour)
+{
+    const float scale = std::min(static_cast<float>(image.width) / 1024.0f,
+                                 static_cast<float>(image.height) / 768.0f);
+    const float x = (static_cast<float>(image.width) - 1024.0f * scale) / 2.0f;
+    const float y = (static_cast<float>(image.height) - 768.0f * scale) / 2.0f;
+    const auto near = [colour](uint32_t pixel, int shift)
     {
-        return std::abs(static_cast<int>((a >> shift) & 0xFF) -
-                        static_cast<int>((b >> shift) & 0xFF)) <= 6;
+        return std::abs(static_cast<int>((pixel >> shift) & 0xFF) -
+                        static_cast<int>((colour >> shift) & 0xFF)) <= 6;
     };
     size_t count = 0;
-    const int32_t x0 = static_cast<int32_t>(left * static_cast<float>(image.width));
-    const int32_t x1 = static_cast<int32_t>(right * static_cast<float>(image.width));
-    const int32_t y0 = static_cast<int32_t>(top * static_cast<float>(image.height));
-    const int32_t y1 = static_cast<int32_t>(bottom * static_cast<float>(image.height));
-    for (int32_t y = std::max(y0, 0); y < std::min(y1, image.height); ++y)
+    const int32_t x0 = std::max(static_cast<int32_t>(x + box.left * scale), 0);
+    const int32_t x1 = std::min(static_cast<int32_t>(x + box.right * scale), image.width);
+    const int32_t y0 = std::max(static_cast<int32_t>(y + box.top * scale), 0);
+    const int32_t y1 = std::min(static_cast<int32_t>(y + box.bottom * scale), image.height);
+    for (int32_t row = y0; row < y1; ++row)
     {
-        for (int32_t x = std::max(x0, 0); x < std::min(x1, image.width); ++x)
+        for (int32_t column = x0; column < x1; ++column)
         {
-            const uint32_t pixel = image.pixels[static_cast<size_t>(y * image.width + x)];
-            if (near(pixel, colour, 16) && near(pixel, colour, 8) && near(pixel, colour, 0))
-            {
-                ++count;
-            }
+            const uint32_t pixel = image.pixels[static_cast<size_t>(row * image.width + column)];
+            count += near(pixel, 16) && near(pixel, 8) && near(pixel, 0) ? 1 : 0;
         }
     }
     return count;
+}
+
+// The pixels of a stage box.
+size_t Area(const pm::PNGImage& image, const StageBox& box)
+{
+    const float scale = std::min(static_cast<float>(image.width) / 1024.0f,
+                                 static_cast<float>(image.height) / 768.0f);
+    return static_cast<size_t>((box.right - box.left) * scale) *
+           static_cast<size_t>((box.bottom - box.top) * scale);
 }
 
 TEST(LobbyProgramsTest, TwoPlayersGoFromTheGameListIntoAMatchAndBackByClicks)
@@ -272,13 +287,30 @@ TEST(LobbyProgramsTest, TwoPlayersGoFromTheGameListIntoAMatchAndBackByClicks)
         EXPECT_EQ(saved, 1u) << instance.name << ": the replay saved from the post-game form";
     }
 
-    // Bob's game list with alice's row, alice's set-up form with two ready players.
+    // Bob's game list with alice's row: the match's name in the first row's name cell (the
+    // screen's white text), nothing in the second row's; the rows' own colour behind it.
     const std::optional<pm::PNGImage> list = Picture(instances[1], "lobby_game_list");
-    const std::optional<pm::PNGImage> setup = Picture(instances[0], "lobby_setup");
     ASSERT_TRUE(list.has_value());
+    constexpr uint32_t kText = 0xF2F2F2;
+    constexpr uint32_t kRow = 0x23304E;
+    EXPECT_GT(CountColour(*list, {84, 156, 334, 180}, kText), 100u);
+    EXPECT_EQ(CountColour(*list, {84, 228, 334, 252}, kText), 0u);
+    EXPECT_GT(CountColour(*list, {72, 150, 952, 214}, kRow), Area(*list, {72, 150, 952, 214}) / 2);
+    // Alice's set-up form with both players ready: the first two rows' ready boxes in the player
+    // list's ready green, the third row's in its not-ready grey, and her own ready mark shown.
+    const std::optional<pm::PNGImage> setup = Picture(instances[0], "lobby_setup");
     ASSERT_TRUE(setup.has_value());
-    EXPECT_GT(CountColour(*list, 0.0f, 0.0f, 1.0f, 1.0f, 0x000000), 0u);
-    EXPECT_GT(CountColour(*setup, 0.0f, 0.0f, 1.0f, 1.0f, 0x000000), 0u);
+    constexpr uint32_t kReady = 0x2E8B3A;
+    constexpr uint32_t kNotReady = 0x5A5A5A;
+    constexpr uint32_t kReadyMark = 0x40C060;
+    for (const StageBox& ready : {StageBox{520, 120, 584, 164}, StageBox{520, 170, 584, 214}})
+    {
+        EXPECT_GT(CountColour(*setup, ready, kReady), Area(*setup, ready) / 2);
+    }
+    const StageBox third{520, 220, 584, 264};
+    EXPECT_EQ(CountColour(*setup, third, kReady), 0u);
+    EXPECT_GT(CountColour(*setup, third, kNotReady), Area(*setup, third) / 2);
+    EXPECT_GT(CountColour(*setup, {40, 604, 984, 612}, kReadyMark), 0u);
     EXPECT_EQ(service.Stop(), 0) << service.Output();
 }
 }  // namespace
