@@ -157,15 +157,16 @@ bool SetupArbitrator::SendStartMessage()
         dbTracef("Not sending start message, not all players are ready");
         return false;
     }
-    m_host.SetJoinable(false);
     size_t slotCount = 0;
     std::vector<uint32_t> computers;
     if (m_setupKind < 0 || m_setupKind > 4 ||
         !m_host.PrepareDescription(m_setupKind, slotCount, computers))
     {
+        // A refused start leaves the lobby as it was, open to joins.
         dbTracef("SendStartMessage - could not validate game info.");
         return false;
     }
+    m_host.SetJoinable(false);
     SetupMessage::StartRecord record;
     uint8_t guid[16] = {};
     m_host.MakeGuid(guid);

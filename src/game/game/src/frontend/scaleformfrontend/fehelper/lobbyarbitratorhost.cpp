@@ -10,6 +10,7 @@
 #include "game/game/src/app/gameinfo/gameinfobuilders.h"
 #include "game/game/src/frontend/scaleformfrontend/fehelper/matchsetuphelpers.h"
 #include "shared/network/core/messageevent.h"
+#include "shared/network/internal/interfaces/match/matchinternal.h"
 #include "shared/network/internal/interfaces/matchinterface.h"
 #include "shared/network/internal/interfaces/networkmanager.h"
 #include "shared/network/session/messageinternal.h"
@@ -97,6 +98,12 @@ uint64_t LobbyArbitratorHost::GetHostStation() const
 
 uint64_t LobbyArbitratorHost::GetLocalUser() const
 {
+    Net::StationInfo local;
+    const Net::MatchInterface* match = Match();
+    if (match != nullptr && match->GetLocalStation(local) && !local.players.empty())
+    {
+        return local.players.front().userID;
+    }
     Net::NetworkManager* network = Net::NetworkManager::Get();
     const Net::UserService* users = network != nullptr ? network->GetUserService() : nullptr;
     return users != nullptr ? users->GetLocalUserID() : 0;
@@ -261,9 +268,14 @@ void LobbyArbitratorHost::MakeGuid(uint8_t (&guid)[16])
 
 void LobbyArbitratorHost::OnMessageEvent(const Net::MessageEvent& event)
 {
-    if (m_arbitrator != nullptr)
+    // Only the messages of this match's session count (another session of the process may
+    // carry the channel too).
+    const auto* match = dynamic_cast<const Net::MatchInternal*>(Match());
+    if (m_arbitrator == nullptr ||
+        (match != nullptr && event.origin != nullptr && event.origin != match->GetSession()))
     {
-        m_arbitrator->OnMessageEvent(event);
+        return;
     }
+    m_arbitrator->OnMessageEvent(event);
 }
 }  // namespace MatchSetupHelpers

@@ -385,7 +385,8 @@ bool DrawRandomSlotChoices(Net::MatchInterface* match)
         }
         SlotMetaData metaData;
         MessageBuffer buffer(slot.metaData);
-        if (ReadSlotArmyColours(buffer, metaData) && metaData.randomRaceId != Net::kNoRace)
+        const bool readable = ReadSlotArmyColours(buffer, metaData);
+        if (readable && metaData.randomRaceId != Net::kNoRace)
         {
             continue;  // drawn when the choice was made
         }
@@ -397,7 +398,25 @@ bool DrawRandomSlotChoices(Net::MatchInterface* match)
                      slot.slotIndex);
             return false;
         }
-        match->SetSlotRandomRaceAndHero(slot.slotIndex, race, hero);
+        // The draw goes into the slot's metadata, where every builder reads a random choice;
+        // the slot keeps its random race, so the lobby does not count it as a change. What
+        // follows the colours (a survival hero's loadout) stays as it was.
+        std::vector<uint8_t> rest;
+        if (readable)
+        {
+            rest.assign(slot.metaData.begin() + buffer.GetPosition(), slot.metaData.end());
+        }
+        else
+        {
+            metaData = SlotMetaData();
+            metaData.colours = ChapterColours(race, DefaultChapter(race));
+        }
+        metaData.randomRaceId = race;
+        metaData.randomHeroIndex = hero;
+        std::vector<uint8_t> bytes = EncodeSlotMetaData(metaData);
+        bytes.insert(bytes.end(), rest.begin(), rest.end());
+        match->SetSlot(slot.slotIndex, slot.status, Net::kNoRace, Net::kNoRace, Net::kNoRace,
+                       slot.raceStat1, &bytes, false, false);
     }
     return true;
 }

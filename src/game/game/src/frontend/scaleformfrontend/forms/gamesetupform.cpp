@@ -324,9 +324,10 @@ void GameSetupForm::OnMatchEvent(const Net::MatchEvent& event)
             const auto* updated = dynamic_cast<const Net::MatchInfoUpdatedEvent*>(&event);
             if (m_startButton && updated != nullptr)
             {
+                // Readiness is not handed on as a change: the countdown begins only once every
+                // player is ready, and a start at once on readiness would cut it short.
                 m_startButton->OnMatchEvent(StartButtonHelper::kMatchChanged, &updated->previous,
                                             &updated->matchInfo);
-                m_startButton->OnMatchEvent(StartButtonHelper::kReadyChanged, nullptr, nullptr);
             }
             RefreshReadyState();
             if (m_arbitrator)
@@ -339,12 +340,6 @@ void GameSetupForm::OnMatchEvent(const Net::MatchEvent& event)
         }
         case Net::kMatchEventHostMigration:
             RefreshReadyState();
-            break;
-        case Net::kMatchEventMatchInfoAck:
-            if (m_startButton)
-            {
-                m_startButton->OnMatchEvent(StartButtonHelper::kReadyChanged, nullptr, nullptr);
-            }
             break;
         default:
             break;
@@ -420,22 +415,28 @@ void GameSetupForm::LeaveToPreviousForm()
     {
         return;
     }
-    Net::MatchInterface* match = ProgramMatch();
+    // The transition may replace this screen at once: nothing of the form is touched after it.
+    const std::string returnForm = std::move(m_returnForm);
+    const int32_t returnData = m_returnData;
+    m_returnForm.clear();
+    m_returnData = 0;
     PlayFrontEndSound(kWipeSound);
-    TransitionToScreenWithCallback(m_returnForm.c_str(), new MainMenuForm::InitData(m_returnData));
-    if (match != nullptr)
+    if (Net::MatchInterface* match = ProgramMatch())
     {
         match->DisconnectAsync();
     }
-    m_returnData = 0;
-    m_returnForm.clear();
+    TransitionToScreenWithCallback(returnForm.c_str(), new MainMenuForm::InitData(returnData));
 }
 
 void GameSetupForm::OnCountdownChanged(const SetupArbitrator::CountdownState& countdown)
 {
-    FEHelper::AnnounceCountdown(countdown);
+    PlayFrontEndSound(FEHelper::kCountdownSound);
     LocString text;
     const bool stopped = FEHelper::FormatCountdownText(countdown, text);
+    if (ChatChannelsPanel* chat = FEHelper::GetLobbyChatPanel())
+    {
+        chat->BroadcastSystemText(text.GetText());
+    }
     Send("Receive_SetCountdownMessage",
          {GFxValue::MakeStringW(text.c_str()), GFxValue::MakeBool(stopped)});
     if (m_startButton)
@@ -492,7 +493,6 @@ void GameSetupForm::OnClickReady(const char* /*args*/)
     {
         return;
     }
-    PlayFrontEndSound(kClickSound);
     if (m_startButton)
     {
         m_startButton->OnPress();

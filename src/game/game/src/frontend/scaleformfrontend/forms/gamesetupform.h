@@ -7,7 +7,8 @@
 // owns the set-up arbitrator (countdown and start record) and the start button helper (the
 // state of the start and ready buttons). When the arbitrator hands over the start record,
 // PopulateGameInfo turns it into the application's match description and the front end starts
-// the game.
+// the game. A start for which the host cannot draw a random race is refused with a message box;
+// the lobby stays as it is.
 //
 // Every button handler refuses while a front-end message box is open
 // ("GameSetupForm::<handler> - ignored. There is a message box."). Main thread.
@@ -80,18 +81,21 @@ public:
     // ---- Hooks
     // Shows the screen movie, binds "OnClickStart", "OnClickReady", "OnClickSelectHero",
     // "OnClickBack" and "OnClickCancel", takes the init data, creates the arbitrator and the
-    // start button helper (countdown 10 online, 5 otherwise, game kind 0) and, with the demo
-    // flag on the host, runs the demo set-up.
+    // start button helper (countdown 10 online, 5 otherwise, game kind 0) and, on the host,
+    // runs the demo set-up (demo flag) and fills the empty player slots with computers
+    // (populate-computers flag).
     void Initialize(const ChildRequest& request) override;
     void OnUnload() override;
-    // The arbitrator's per-frame step, then the start button.
+    // The first frame makes the child panels; every frame the arbitrator's step, then the
+    // start button.
     void OnUpdate(float seconds) override;
-    // The hero selection panel, when it joins with the remember-race switch on, chooses the
-    // remembered race ("LastUsedRaceID") for the local slot.
+    // A hero selection panel that joins reports its choices to OnHeroChosen; with the
+    // remember-race switch on, the remembered race ("LastUsedRaceID") is chosen for the local
+    // slot at once.
     void OnChildAdded(BaseForm* child) override;
 
     // Net::MatchListener: 1 a local player removed (reasons 2, 3), 4 the match changed, 5
-    // host migration; the others are ignored.
+    // host migration; 0, 1 and 4 also reach the start button helper; the others are ignored.
     void OnMatchEvent(const Net::MatchEvent& event) override;
 
     // ---- The lobby's operations

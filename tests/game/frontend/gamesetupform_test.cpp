@@ -1,0 +1,544 @@
+// The lobby set-up form over its own screen movie (our description, its calls in the journal)
+// and a match served from memory: the hero choice, the ready and start buttons, the countdown
+// and its cancel, the refused start without a race, and leaving the lobby.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "formtestsupport.h"
+#include "game/game/src/app/gameinfo/gameinfobuilders.h"
+#include "game/game/src/app/profile/playerprofile.h"
+#include "game/game/src/app/profile/playerprofileman.h"
+#include "game/game/src/frontend/scaleformfrontend/fehelper/lobbyarbitratorhost.h"
+#include "game/game/src/frontend/scaleformfrontend/fehelper/matchsetuphelpers.h"
+#include "game/game/src/frontend/scaleformfrontend/femessageboxmanager.h"
+#include "game/game/src/frontend/scaleformfrontend/forms/gamesetupform.h"
+#include "game/game/src/frontend/scaleformfrontend/formscreenmovie.h"
+#include "game/game/src/frontend/scaleformfrontend/heroselection.h"
+#include "game/game/src/frontend/scaleformfrontend/transitioncontrolform.h"
+#include "game/game/src/gameobj/arbitrators/startbuttonhelper.h"
+#include "game/scaleform/sfmoviemanager.h"
+#include "game/scaleform/uicontract.h"
+#include "kits/gfx/runtime/gfxmoviedefimpl.h"
+#include "kits/gfx/uidesc/uidescription.h"
+#include "lobbysetuptestsupport.h"
+#include "shared/network/internal/interfaces/match/matchevents.h"
+#include "support/tempfolder.h"
+#include "support/tracecapture.h"
+
+namespace
+{
+using namespace lobbysetuptest;
+using MatchSetupHelpers::StartButtonHelper;
+
+const std::string kScreenMovie =
+    std::string(AFL2_SAMPLE_DATA) + "/UI/movies/front_end/game_setup_movie.uid";
+
+// A hero selection panel as the lobby sees it.
+class FakeHeroPanel : public BaseForm, public FEHelpers::HeroSelectionPanelAccess
+{
+public:
+    using BaseForm::BaseForm;
+    bool IsHeroSelectShown() const override { return shown; }
+    void OpenForSlot(int32_t, uint8_t, bool, Delegate) override {}
+    void SetResultDelegate(ResultDelegate result) override { delegate = result; }
+
+    ResultDelegate delegate;
+    bool shown = false;
+};
+
+// The calls and events of the form, and the clip names a UI script drives.
+TEST(GameSetupFormMovie, OurDescriptionKeepsTheFormsContract)
+{
+    GFxMovieData movie;
+    std::string error;
+    ASSERT_TRUE(LoadUIDescriptionFile(kScreenMovie, movie, error)) << error;
+    UIContract contract;
+    contract.widgetPaths = {"/button_start",  "/button_ready",  "/button_ready/label",
+                            "/button_back",   "/button_cancel", "/button_select_hero",
+                            "/countdown_txt", "/ready_mark"};
+    contract.calls = {"Receive_SetReadyState", "Receive_SetCountdownMessage",
+                      "Receive_SetStartButtonState"};
+    contract.events = {"OnClickStart", "OnClickReady", "OnClickSelectHero", "OnClickBack",
+                       "OnClickCancel"};
+    const UINativeCallTest native = [](std::string_view) { return false; };
+    EXPECT_EQ(CheckUIContract(movie, contract, native), std::vector<std::string>{});
+}
+
+class GameSetupFormTest : public LobbyEnvironment
+{
+protected:
+    void SetUp() override
+    {
+        LobbyEnvironment::SetUp();
+        SFMovieManager::Create();
+        GFxMovieData movie;
+        std::string error;
+        ASSERT_TRUE(LoadUIDescriptionFile(kScreenMovie, movie, error)) << error;
+        m_definition = GFxPtr<GFxMovieDef>(GFxNew<GFxMovieDefImpl>(std::move(movie)));
+        m_view = GFxPtr<GFxMovieView>(m_definition->CreateInstance(true));
+        SFMovieManager::Instance()->AddMovie(
+            new FormScreenMovie(m_view.Get(), GameSetupForm::kFormId), FormScreenMovie::kLayer);
+        m_boxesHost.Recording().SetAnswer("Receive_CreateMessageBox", GFxStoredValue::String("mb"));
+        m_boxes = new FEMessageBoxManager(m_boxesHost.view.Get(), nullptr);
+        SFMovieManager::Instance()->AddMovie(m_boxes, FEMessageBoxManager::kLayer);
+        MessageBoxManager::SetFrontEnd(m_boxes);
+        SFMovieManager::Instance()->Update(0.0f);
+
+        ASSERT_TRUE(PlayerProfileMan::Create(m_profiles.Path() + "/"));
+        PlayerProfileMan::Instance()->AddProfile(u"Lyra");
+        ASSERT_TRUE(PlayerProfileMan::Instance()->SetCurrentProfile(u"Lyra"));
+    }
+    void TearDown() override
+    {
+        m_form.reset();
+        MessageBoxManager::SetFrontEnd(nullptr);
+        PlayerProfileMan::Destroy();
+        SFMovieManager::Destroy();
+        LobbyEnvironment::TearDown();
+    }
+
+    // The host's lobby of two players of the current change number, each ready as given.
+    void TwoPlayers(bool hostReady, bool clientReady)
+    {
+        lobby.AddPlayer(kHostUser, kHostStation, 0, hostReady, lobby.match.changeNumber, 0);
+        lobby.AddPlayer(kClientUser, kClientStation, 1, clientReady, lobby.match.changeNumber, 1);
+    }
+    // The same seen from the client's machine.
+    void AsClient()
+    {
+        lobby.host = false;
+        lobby.localStation = kClientStation;
+        lobby.localUser = kClientUser;
+    }
+
+    GameSetupForm& Show(std::string returnForm = "main_menu")
+    {
+        m_form = std::make_unique<GameSetupForm>(&m_host.movie);
+        auto init = std::make_shared<GameSetupForm::InitData>();
+        init->returnForm = std::move(returnForm);
+        init->returnData = 3;
+        BaseForm::ChildRequest request;
+        request.initData = init;
+        m_form->Initialize(request);
+        m_form->GetArbitratorHost()->SetClock([this] { return m_now; });
+        return *m_form;
+    }
+    size_t Calls(const char* function) const
+    {
+        return m_view->GetJournal().Count(GFxJournalKind::Invoke, function);
+    }
+    const GFxJournalEntry* Last(const char* function) const
+    {
+        return m_view->GetJournal().Last(GFxJournalKind::Invoke, function);
+    }
+    int32_t LastUsedRace() const
+    {
+        int32_t race = -1;
+        PlayerProfileMan::Instance()->GetCurrentProfile()->ReadSettingInt("live", "LastUsedRaceID",
+                                                                          race);
+        return race;
+    }
+    void MatchChanged()
+    {
+        const Net::MatchInfo before = lobby.match;
+        m_form->OnMatchEvent(Net::MatchInfoUpdatedEvent(lobby.match, before));
+    }
+
+    testsupport::TempFolder m_profiles;
+    GFxPtr<GFxMovieDef> m_definition;
+    GFxPtr<GFxMovieView> m_view;
+    formtest::RecordedMovie m_boxesHost;
+    FEMessageBoxManager* m_boxes = nullptr;  // owned by the movie manager
+    formtest::RecordedMovie m_host;
+    std::unique_ptr<GameSetupForm> m_form;
+    int64_t m_now = 1000;
+};
+
+// The hero choice goes where the slot says: a player's as a request to the host (with ready in
+// a ranked lobby), a computer's on the host as the slot itself. The local user's race is
+// remembered, except random; a cancelled choice sends nothing.
+TEST_F(GameSetupFormTest, AChosenHeroReachesTheSlot)
+{
+    struct Case
+    {
+        const char* what;
+        bool client;
+        int32_t slot;
+        int32_t race;
+        bool ranked;
+        size_t requests;
+        size_t slotWrites;
+        size_t readies;
+        int32_t remembered;
+    };
+    const Case cases[] = {
+        {"the client's own slot", true, 1, gameinfotest::kVesk, false, 1, 0, 0,
+         gameinfotest::kVesk},
+        {"random is not remembered", true, 1, Net::kRandomRace, false, 1, 0, 0, 5},
+        {"in a ranked lobby also ready", true, 1, gameinfotest::kVesk, true, 1, 0, 1,
+         gameinfotest::kVesk},
+        {"the host's computer", false, 2, gameinfotest::kVesk, false, 0, 1, 0, 5},
+        {"a cancelled choice", true, -1, gameinfotest::kVesk, false, 0, 0, 0, 5},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        ResetLobby();
+        TwoPlayers(false, false);
+        lobby.AddSlot(Net::kSlotComputer, 0, 1, gameinfotest::kOrdovars, 0, u"");
+        if (c.client)
+        {
+            AsClient();
+        }
+        PlayerProfileMan::Instance()->GetCurrentProfile()->SetSettingInt("live", "LastUsedRaceID",
+                                                                         5);
+        GameSetupForm& form = Show();
+        if (c.ranked)
+        {
+            form.GetArbitrator()->SetSetupKind(kSetupKindRanked);
+        }
+        form.OnHeroChosen(c.slot, c.race, 0, 0);
+        EXPECT_EQ(lobby.requests.size(), c.requests);
+        EXPECT_EQ(lobby.slotWrites.size(), c.slotWrites);
+        EXPECT_EQ(lobby.readyRequests.size(), c.readies);
+        EXPECT_EQ(LastUsedRace(), c.remembered);
+        if (!lobby.requests.empty())
+        {
+            EXPECT_EQ(lobby.requests[0].race, c.race);
+            EXPECT_FALSE(lobby.requests[0].metaData.empty());
+        }
+        if (!lobby.slotWrites.empty())
+        {
+            EXPECT_EQ(lobby.slotWrites[0].status, Net::kSlotComputer);
+            EXPECT_EQ(lobby.slotWrites[0].race, c.race);
+        }
+    }
+}
+
+// The ready button shows what a press does: ready for a client, start for a host alone, the
+// countdown once everyone is ready; a press of ready toggles the local player's flag and the
+// screen shows it after the match's update.
+TEST_F(GameSetupFormTest, TheReadyButtonFollowsTheLobby)
+{
+    lobby.AddPlayer(kHostUser, kHostStation, 0, false, lobby.match.changeNumber);
+    GameSetupForm& form = Show();
+    ASSERT_NE(Last("Receive_SetStartButtonState"), nullptr);
+    EXPECT_EQ(Last("Receive_SetStartButtonState")->args[0].GetNumber(),
+              StartButtonHelper::kStateStartAlone);
+    EXPECT_EQ(Last("Receive_SetStartButtonState")->args[1].GetStringW(), u"Start");
+
+    lobby.AddPlayer(kClientUser, kClientStation, 1, true, lobby.match.changeNumber, 1);
+    form.OnMatchEvent(Net::AddPlayerEvent(Net::MatchPlayerInfo()));
+    form.OnUpdate(0.03f);
+    EXPECT_EQ(form.GetStartButtonHelper()->GetState(), StartButtonHelper::kStateToggleReady);
+
+    form.OnClickReady("");
+    ASSERT_EQ(lobby.readyRequests.size(), 1u);
+    EXPECT_EQ(lobby.readyRequests[0], std::make_pair(kHostUser, true));
+    MatchChanged();
+    ASSERT_NE(Last("Receive_SetReadyState"), nullptr);
+    EXPECT_TRUE(Last("Receive_SetReadyState")->args[0].GetBool());
+    form.OnUpdate(0.03f);
+    EXPECT_EQ(Last("Receive_SetStartButtonState")->args[0].GetNumber(),
+              StartButtonHelper::kStateBeginCountdown);
+}
+
+// Cancel during a skirmish's countdown stops it and opens the match to joins again; in a
+// ranked lobby, or with no countdown, it changes nothing.
+TEST_F(GameSetupFormTest, CancelStopsOnlyASkirmishCountdown)
+{
+    struct Case
+    {
+        const char* what;
+        int32_t kind;
+        bool countdown;
+        bool stopped;
+    };
+    const Case cases[] = {
+        {"a skirmish's countdown", kSetupKindSkirmish, true, true},
+        {"a ranked lobby's countdown", kSetupKindRanked, true, false},
+        {"no countdown", kSetupKindSkirmish, false, false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        ResetLobby();
+        TwoPlayers(true, true);
+        GameSetupForm& form = Show();
+        form.GetArbitrator()->SetSetupKind(c.kind);
+        form.OnUpdate(0.03f);
+        if (c.countdown && c.kind == kSetupKindSkirmish)
+        {
+            // Everyone is ready: the ready button begins the countdown.
+            ASSERT_EQ(form.GetStartButtonHelper()->GetState(),
+                      StartButtonHelper::kStateBeginCountdown);
+            form.OnClickReady("");
+        }
+        else if (c.countdown)
+        {
+            form.GetArbitrator()->StartCountdown();
+        }
+        m_now += 1;
+        form.OnUpdate(0.03f);
+        // The match's updates during a skirmish's countdown (everyone still ready) do not cut
+        // it short. (An update sets the game kind from the options: 0 here.)
+        if (c.kind == kSetupKindSkirmish)
+        {
+            MatchChanged();
+            form.OnUpdate(0.03f);
+        }
+        EXPECT_EQ(form.GetArbitrator()->IsCountingDown(), c.countdown);
+        EXPECT_FALSE(form.GetArbitrator()->IsStarted());
+        const size_t joinableBefore = lobby.joinableWrites.size();
+
+        form.OnClickCancel("");
+        EXPECT_EQ(form.GetArbitrator()->IsCountingDown(), c.countdown && !c.stopped);
+        EXPECT_EQ(lobby.joinableWrites.size(), joinableBefore + (c.stopped ? 1 : 0));
+        if (c.stopped && !lobby.joinableWrites.empty())
+        {
+            EXPECT_TRUE(lobby.joinableWrites.back());
+            EXPECT_EQ(Last("Receive_SetCountdownMessage")->args[0].GetStringW(), u"Stopped");
+        }
+    }
+}
+
+// The host's draw for a random slot as its countdown begins is no change of the lobby: the
+// countdown runs on and nobody is marked not ready.
+TEST_F(GameSetupFormTest, TheRandomDrawDoesNotStopTheCountdownItBegins)
+{
+    TwoPlayers(true, true);
+    lobby.match.slots[1].raceID = Net::kRandomRace;
+    GameSetupForm& form = Show();
+    form.OnUpdate(0.03f);
+    const Net::MatchInfo before = lobby.match;
+    form.OnClickReady("");
+    ASSERT_TRUE(form.GetArbitrator()->IsCountingDown());
+    ASSERT_EQ(lobby.slotWrites.size(), 1u);
+    form.OnMatchEvent(Net::MatchInfoUpdatedEvent(lobby.match, before));
+    form.OnUpdate(0.03f);
+    EXPECT_TRUE(form.GetArbitrator()->IsCountingDown());
+    EXPECT_TRUE(lobby.readyRequests.empty());
+}
+
+// Without a race to draw for a random slot the host's start is refused, by the ready button's
+// countdown and by the start button alike: a message box and a trace, and the lobby stays as
+// it was (no countdown, the match still open, nobody disconnected).
+TEST_F(GameSetupFormTest, NoRaceToDrawRefusesTheStart)
+{
+    TwoPlayers(true, true);
+    lobby.match.slots[1].raceID = Net::kRandomRace;
+    heroes.playable.clear();
+    heroes.all.clear();
+    GameSetupForm& form = Show();
+    form.OnUpdate(0.03f);
+    ASSERT_EQ(form.GetStartButtonHelper()->GetState(), StartButtonHelper::kStateBeginCountdown);
+
+    for (const char* button : {"ready", "start"})
+    {
+        SCOPED_TRACE(button);
+        testsupport::TraceCapture traces;
+        const size_t boxesBefore = m_boxes->GetBoxCount();
+        if (std::string(button) == "ready")
+        {
+            form.OnClickReady("");
+        }
+        else
+        {
+            form.OnClickStart("");
+        }
+        EXPECT_EQ(m_boxes->GetBoxCount(), boxesBefore + 1);
+        EXPECT_EQ(traces.Count("GameSetupForm - start refused: no race available for a random "
+                               "choice"),
+                  1u);
+        EXPECT_FALSE(form.GetArbitrator()->IsCountingDown());
+        EXPECT_FALSE(form.GetArbitrator()->IsStarted());
+        m_boxes->DeleteAllMessageBoxes();
+    }
+    EXPECT_TRUE(lobby.joinableWrites.empty());
+    EXPECT_EQ(lobby.disconnects, 0);
+    EXPECT_TRUE(lobby.randomChoices.empty());
+}
+
+// In a ranked lobby the start waits for every station to hold the current description: a
+// client that acknowledged change 5 of 6 keeps the start from happening.
+TEST_F(GameSetupFormTest, ARankedStartWaitsForEveryStationsAcknowledgement)
+{
+    for (const int64_t acked : {5, 6})
+    {
+        SCOPED_TRACE(acked);
+        ResetLobby();
+        lobby.match.changeNumber = 6;
+        lobby.AddPlayer(kHostUser, kHostStation, 0, true, 6, 0);
+        lobby.AddPlayer(kClientUser, kClientStation, 1, true, acked, 1);
+        GameSetupForm& form = Show();
+        form.GetArbitrator()->SetSetupKind(kSetupKindRanked);
+        testsupport::TraceCapture traces;
+        form.OnClickStart("");
+        EXPECT_EQ(form.GetArbitrator()->IsStarted(), acked == 6);
+        EXPECT_EQ(traces.Count("Not sending start message, not all players are ready"),
+                  acked == 6 ? 0u : 1u);
+    }
+}
+
+// A hero selection panel that joins the lobby reports its choices to the form; with the
+// remember-race switch on, the remembered race is chosen for the local slot at once.
+TEST_F(GameSetupFormTest, TheHeroPanelReportsToTheLobby)
+{
+    TwoPlayers(false, false);
+    AsClient();
+    PlayerProfile& profile = *PlayerProfileMan::Instance()->GetCurrentProfile();
+    profile.SetSettingBool("live", "RememberRaceSelection", true);
+    profile.SetSettingInt("live", "LastUsedRaceID", gameinfotest::kVesk);
+    GameSetupForm& form = Show();
+    FakeHeroPanel panel(&m_host.movie);
+    form.OnChildAdded(&panel);
+    ASSERT_EQ(lobby.requests.size(), 1u);
+    EXPECT_EQ(lobby.requests[0].slot, 1);
+    EXPECT_EQ(lobby.requests[0].race, gameinfotest::kVesk);
+
+    ASSERT_FALSE(panel.delegate.empty());
+    panel.delegate(1, gameinfotest::kOrdovars, 2, 0);
+    ASSERT_EQ(lobby.requests.size(), 2u);
+    EXPECT_EQ(lobby.requests[1].race, gameinfotest::kOrdovars);
+    EXPECT_EQ(lobby.requests[1].hero, 2);
+    EXPECT_EQ(LastUsedRace(), gameinfotest::kOrdovars);
+}
+
+// Every countdown step shows on the lobby's screen and, while it is open, on the hero
+// selection panel, with the stop flag.
+TEST_F(GameSetupFormTest, TheCountdownReachesTheHeroPanelWhileItShows)
+{
+    TwoPlayers(true, true);
+    GameSetupForm& form = Show();
+    FakeHeroPanel panel(&m_host.movie);
+    panel.SetNames("_root.hero", "hero_selection_panel.swf", GameSetupForm::kHeroSelectionPanel);
+    form.AddChild(&panel);
+    for (const bool shown : {false, true})
+    {
+        panel.shown = shown;
+        form.OnCountdownChanged({3, false});
+        form.OnCountdownChanged({-1, false});
+    }
+    form.RemoveChild(&panel);
+    EXPECT_EQ(Calls("Receive_SetCountdownMessage"), 4u);
+    EXPECT_EQ(Last("Receive_SetCountdownMessage")->args[0].GetStringW(), u"Stopped");
+    EXPECT_TRUE(Last("Receive_SetCountdownMessage")->args[1].GetBool());
+    EXPECT_EQ(m_host.Recording().InvokeCount("_root.hero.Receive_SetCountdownMessage"), 2u);
+    const auto* heroCall = m_host.Recording().Journal().Last(
+        GFxJournalKind::Invoke, "_root.hero.Receive_SetCountdownMessage");
+    ASSERT_NE(heroCall, nullptr);
+    EXPECT_EQ(heroCall->args[0].GetStringW(), u"Stopped");
+}
+
+// Every update of the match sets the arbitrator's game kind: 4 for a free-for-all set-up
+// (solo or team), else 0.
+TEST_F(GameSetupFormTest, TheGameKindFollowsTheFreeForAllChoice)
+{
+    class Choice : public FreeForAllChoice
+    {
+    public:
+        bool IsSoloFreeForAll() const override { return solo; }
+        bool IsTeamFreeForAll() const override { return team; }
+        bool solo = false;
+        bool team = false;
+    };
+    TwoPlayers(false, false);
+    GameSetupForm& form = Show();
+    Choice choice;
+    FreeForAllChoice::SetInstance(&choice);
+    const struct
+    {
+        bool solo;
+        bool team;
+        int32_t kind;
+    } cases[] = {{true, false, kSetupKindFreeForAll},
+                 {false, true, kSetupKindFreeForAll},
+                 {false, false, kSetupKindSkirmish}};
+    for (const auto& c : cases)
+    {
+        choice.solo = c.solo;
+        choice.team = c.team;
+        MatchChanged();
+        EXPECT_EQ(form.GetArbitrator()->GetSetupKind(), c.kind) << c.solo << c.team;
+    }
+    FreeForAllChoice::SetInstance(nullptr);
+}
+
+// Back asks first when others are in the match and leaves on yes; alone it leaves at once. A
+// local player removed for want of a slot or kicked is told and leaves. Leaving disconnects
+// once and forgets the return form.
+TEST_F(GameSetupFormTest, LeavingTheLobby)
+{
+    TwoPlayers(false, false);
+    GameSetupForm& form = Show();
+    form.OnClickBack("");
+    ASSERT_EQ(m_boxes->GetBoxCount(), 1u);
+    EXPECT_EQ(lobby.disconnects, 0);
+    form.OnClickBack("");  // refused while the question is open
+    EXPECT_EQ(m_boxes->GetBoxCount(), 1u);
+    m_boxes->DeleteAllMessageBoxes();
+
+    form.LeaveToPreviousForm();
+    EXPECT_EQ(lobby.disconnects, 1);
+    EXPECT_TRUE(form.GetReturnForm().empty());
+    form.LeaveToPreviousForm();  // nothing to go back to
+    EXPECT_EQ(lobby.disconnects, 1);
+
+    struct Case
+    {
+        int32_t reason;
+        bool local;
+        bool leaves;
+    };
+    const Case cases[] = {
+        {Net::MemberRemovedInfo::kReasonKicked, true, true},
+        {Net::MemberRemovedInfo::kReasonNoSlot, true, true},
+        {Net::MemberRemovedInfo::kReasonLeft, true, false},
+        {Net::MemberRemovedInfo::kReasonKicked, false, false},
+    };
+    for (const Case& c : cases)
+    {
+        GameSetupForm& again = Show();
+        const int before = lobby.disconnects;
+        Net::MemberRemovedInfo removed;
+        removed.reasonKind = c.reason;
+        removed.isLocal = c.local;
+        again.OnMatchEvent(Net::RemovePlayerEvent(removed));
+        EXPECT_EQ(lobby.disconnects - before, c.leaves ? 1 : 0) << c.reason << c.local;
+        EXPECT_EQ(m_boxes->GetBoxCount(), c.leaves ? 1u : 0u) << c.reason << c.local;
+        m_boxes->DeleteAllMessageBoxes();
+    }
+}
+
+// The lobby as the front end shows it, clicked through the program's input road: the ready
+// button marks the host ready, back asks (a client is in the match) and yes leaves for the
+// main menu, disconnecting.
+using GameSetupScreenClickTest = LobbyScreenEnvironment;
+
+TEST_F(GameSetupScreenClickTest, ReadyThenBackAndYes)
+{
+    lobby.AddPlayer(kHostUser, kHostStation, 0, false, lobby.match.changeNumber, 0);
+    lobby.AddPlayer(kClientUser, kClientStation, 1, true, lobby.match.changeNumber, 1);
+    auto* init = new GameSetupForm::InitData();
+    init->returnForm = "main_menu";
+    m_forms->SetStartScreen(GameSetupForm::kFormId);
+    TransitionToScreenWithCallback(GameSetupForm::kFormId, init);
+    UIDriver driver = testsupport::Driver(
+        "step { frame = 1, wait = 'ui/movies/front_end/game_setup_movie' }\n"
+        "step { frame = 1, wait = 'ui/movies/front_end/message_box' }\n"
+        "step { frame = 20, click = 'game_setup_movie:/button_ready' }\n"
+        "step { frame = 22, expect = 'OnClickReady', movie = 'game_setup_movie', count = 1 }\n"
+        "step { frame = 24, click = 'game_setup_movie:/button_back' }\n"
+        "step { frame = 28, click = 'message_box:/box/button1' }\n");
+    RunFrames(driver, 40);
+    ASSERT_FALSE(driver.HasFailed()) << driver.GetError();
+    EXPECT_TRUE(driver.IsDone());
+    ASSERT_EQ(lobby.readyRequests.size(), 1u);
+    EXPECT_EQ(lobby.readyRequests[0], std::make_pair(kHostUser, true));
+    EXPECT_EQ(lobby.disconnects, 1);
+    EXPECT_EQ(m_boxes->GetBoxCount(), 0u);
+}
+}  // namespace
