@@ -356,6 +356,10 @@ TEST(UIDesc, TheTestCardIsMadeFromItsManifest)
          "data/GameAssets/Data/UI/movies/front_end/campaign_save_game_selection_form.uid"},
         {"data/uidesc/campaign_party_panel.lua",
          "data/GameAssets/Data/UI/movies/front_end/campaign_party_panel.uid"},
+        {"data/uidesc/game_options_panel.lua",
+         "data/GameAssets/Data/UI/movies/front_end/game_options_panel.uid"},
+        {"data/uidesc/map_preferences.lua",
+         "data/GameAssets/Data/UI/movies/front_end/map_preferences.uid"},
     };
     for (const Case& c : cases)
     {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -13,8 +14,12 @@
 #include "game/game/src/app/profile/playerprofile.h"
 #include "game/game/src/app/profile/playerprofileman.h"
 #include "game/game/src/frontend/scaleformfrontend/femessageboxmanager.h"
+#include "game/game/src/frontend/scaleformfrontend/formscreenmovie.h"
 #include "game/gameengine/worldmanager.h"
 #include "game/gamemod/mod/modsetup.h"
+#include "game/scaleform/sfmoviemanager.h"
+#include "game/scaleform/uicontract.h"
+#include "kits/gfx/uidesc/uidescription.h"
 #include "lobbytestsupport.h"
 #include "shared/network/internal/interfaces/advertisementinfo.h"
 #include "shared/network/internal/interfaces/match/matchevents.h"
@@ -397,6 +402,40 @@ TEST_F(GameOptionsPanelTest, TheTicketsDropDownIsHiddenForVictoryConditionZero)
         (std::vector<GFxStoredValue>{GFxStoredValue::Number(2), GFxStoredValue::Bool(false)}));
 }
 
+// The tickets drop-down offers the first three values in a team mode and all six in a
+// free-for-all mode, each time starting from the mode's default.
+TEST_F(GameOptionsPanelTest, TeamModesOfferThreeTicketValues)
+{
+    const struct
+    {
+        int32_t victory;
+        size_t values;
+    } cases[] = {{0, 3}, {1, 6}, {2, 6}, {3, 3}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.victory);
+        SetOptionsText(c.victory);
+        GameOptionsRecord options = GameOptionsRecord::Of(match.match.options);
+        options.SetOptionValue(kOptionTickets, 4);
+        match.match.options = options.ToText();
+        panel.SetVictoryConditionAndRefresh(c.victory);
+        size_t entries = 0;
+        movie.Recording().Journal().ForEach(
+            [&entries](const GFxJournalEntry& entry)
+            {
+                if (entry.kind == GFxJournalKind::Invoke &&
+                    entry.name == "_root.opts.Receive_PopulateDropDownList" &&
+                    entry.args.at(0).GetNumber() == 2.0)
+                {
+                    entries = entry.args.size() - 2;  // the drop-down and the title first
+                }
+            });
+        EXPECT_EQ(entries, c.values);
+        EXPECT_EQ(GameOptionsRecord::Of(match.match.options).GetOptionValue(kOptionTickets),
+                  static_cast<int32_t>(ModSetup::GetOptionDefault(kOptionTickets)));
+    }
+}
+
 // The host's show step publishes the profile's victory condition and options; a client's
 // panel mirrors match updates and writes nothing; a view-only panel hears nothing.
 TEST_F(GameOptionsPanelTest, TheHostPublishesItsLastChoicesAndAClientOnlyMirrors)
@@ -417,9 +456,23 @@ TEST_F(GameOptionsPanelTest, TheHostPublishesItsLastChoicesAndAClientOnlyMirrors
     EXPECT_EQ(Teams(), (std::vector<int32_t>{0, 0, 1, 1, 2, 2, 1, 1}));
     EXPECT_GE(match.frameTime, 0);
 
+    // The host's option choice is published once; the value already set sends nothing.
+    int optionWrites = match.optionWrites;
+    movie.Recording().RaiseFSCommand("_root.opts.OnSelectDropDownItem", "4;1");
+    EXPECT_EQ(match.optionWrites, optionWrites + 1);
+    EXPECT_EQ(GameOptionsRecord::Of(match.match.options).GetOptionValue(kOptionStartingResources),
+              1);
+    int32_t remembered = -1;
+    EXPECT_TRUE(profile.ReadSettingInt("live", "LastUsedStartingResources", remembered));
+    EXPECT_EQ(remembered, 1);
+    movie.Recording().RaiseFSCommand("_root.opts.OnSelectDropDownItem", "4;1");
+    movie.Recording().RaiseFSCommand("_root.opts.OnSelectDropDownItem", "9;1");  // no drop-down
+    movie.Recording().RaiseFSCommand("_root.opts.OnSelectDropDownItem", "4");    // unreadable
+    EXPECT_EQ(match.optionWrites, optionWrites + 1);
+
     // A client: the update is mirrored, nothing is written.
     match.host = false;
-    const int optionWrites = match.optionWrites;
+    optionWrites = match.optionWrites;
     const int mapWrites = match.mapWrites;
     Net::MatchInfo before = match.match;
     SetOptionsText(3);
@@ -428,6 +481,9 @@ TEST_F(GameOptionsPanelTest, TheHostPublishesItsLastChoicesAndAClientOnlyMirrors
     EXPECT_EQ(panel.GetVictoryCondition(), 3);
     EXPECT_FALSE(panel.IsFreeForAllSetup());
     EXPECT_EQ(panel.GetSelectedMap(), 2);
+    movie.Recording().RaiseFSCommand("_root.opts.OnSelectDropDownItem", "0;0");
+    movie.Recording().RaiseFSCommand("_root.opts.OnSelectDropDownItem", "1;0");
+    movie.Recording().RaiseFSCommand("_root.opts.OnSelectDropDownItem", "2;0");
     EXPECT_EQ(match.optionWrites, optionWrites);
     EXPECT_EQ(match.mapWrites, mapWrites);
     EXPECT_EQ(
@@ -456,6 +512,40 @@ TEST_F(GameOptionsPanelTest, TheHostPublishesItsLastChoicesAndAClientOnlyMirrors
     viewOnly.Initialize(
         {"game_options_panel", "", std::make_shared<GameOptionsPanel::InitData>(uint8_t{1})});
     EXPECT_FALSE(viewOnly.IsListening());
+}
+
+// The host's first map refresh selects the profile's last map; after the host moved to this
+// machine the match's map is kept.
+TEST_F(GameOptionsPanelTest, TheHostRestoresItsLastMapUnlessItTookOverTheMatch)
+{
+    PlayerProfile& profile = MakeProfile();
+    profile.SetString("live", "LastUsedMapName", "twin_peaks");
+    SetOptionsText(0);
+    {
+        TraceCapture traces;
+        panel.Initialize({"game_options_panel", "", nullptr});
+        EXPECT_GE(traces.Count("GameOptionsPanel::PopulateMapListInternal OnSelectMap(2) ("), 1u);
+    }
+    EXPECT_EQ(match.match.mapName, u"twin_peaks");
+    EXPECT_EQ(panel.GetSelectedMap(), 2);
+
+    match.match.mapName = u"ashen_ridge";  // the former host's choice
+    TraceCapture traces;
+    panel.OnMatchEvent(Net::HostMigrationEvent(1, 2, Net::StationInfo()));
+    EXPECT_EQ(match.match.mapName, u"ashen_ridge");
+    EXPECT_EQ(panel.GetSelectedMap(), 0);
+    EXPECT_EQ(traces.Count("OnSelectMap("), 0u);
+
+    // A parent that hides the options stops the panel's listening; showing them again
+    // resumes it.
+    BaseForm parent{&movie.movie};
+    parent.SetNames("_root", "forms/matchmaking.swf", "matchmaking");
+    parent.AddChild(&panel);
+    parent.SetOptionsVisible(false);
+    EXPECT_FALSE(panel.IsListening());
+    parent.SetOptionsVisible(true);
+    EXPECT_TRUE(panel.IsListening());
+    parent.RemoveChild(&panel);
 }
 
 // A map without a front-end thumbnail uses its "_mm" one (the missing file is reported); a
@@ -491,5 +581,69 @@ TEST_F(GameOptionsPanelTest, ThumbnailsFallBackToTheGenericPicture)
     EXPECT_TRUE(GetMapThumbnailPath(path, panel.GetMapList()[1]));
     EXPECT_EQ(traces.Count("Map thumbnail is missing"), 1u);
     fs::FilePath::RemoveAlias("optionsmaps");
+}
+}  // namespace
+
+namespace
+{
+// Every root function of the screen the panel calls, once each, in call order.
+std::vector<std::string> ScreenCalls(const GFxMovieView& view)
+{
+    std::vector<std::string> calls;
+    view.GetJournal().ForEach(
+        [&calls](const GFxJournalEntry& entry)
+        {
+            if (entry.kind == GFxJournalKind::Invoke &&
+                std::find(calls.begin(), calls.end(), entry.name) == calls.end())
+            {
+                calls.push_back(entry.name);
+            }
+        });
+    return calls;
+}
+
+// The host's panel on its screen movie: the calls it makes there are answered by the
+// committed description, and a choice in a screen drop-down reaches the match.
+TEST_F(GameOptionsPanelTest, TheScreenKeepsThePanelsContractAndItsChoicesReachTheMatch)
+{
+    SFMovieManager::Create();
+    GFxPtr<RecordingMovieDef> definition{
+        GFxNew<RecordingMovieDef>("game_options_panel.uid", 1024.0f, 768.0f)};
+    GFxPtr<GFxMovieView> view{definition->CreateInstance(true)};
+    SFMovieManager::Instance()->AddMovie(new FormScreenMovie(view.Get(), GameOptionsPanel::kFormId),
+                                         FormScreenMovie::kLayer);
+    SFMovieManager::Instance()->Update(0.0f);
+    panel.Initialize({"game_options_panel", "", nullptr});
+
+    UIContract contract;
+    contract.calls = ScreenCalls(*view);
+    for (int32_t dropDown = 0; dropDown < GameOptionsPanel::kDropDownCount; ++dropDown)
+    {
+        const std::string path = GameOptionsPanel::ScreenDropDownPath(dropDown);
+        contract.widgetPaths.push_back(path);
+        contract.events.push_back("Send_OnDropDownBoxSelectItem" + path);
+    }
+    EXPECT_EQ(contract.calls.front(), "Receive_CreateDropDownBox");
+    EXPECT_NE(std::find(contract.calls.begin(), contract.calls.end(), "Receive_SetDropDownTitle4"),
+              contract.calls.end());
+    GFxMovieData movie;
+    std::string error;
+    ASSERT_TRUE(LoadUIDescriptionFile(
+        std::string(AFL2_SAMPLE_DATA) + "/UI/movies/front_end/game_options_panel.uid", movie,
+        error))
+        << error;
+    const UINativeCallTest native = [](std::string_view name)
+    {
+        return name.starts_with("Receive_CreateDropDownBox") ||
+               name.starts_with("Receive_DropDownBox");
+    };
+    EXPECT_EQ(CheckUIContract(movie, contract, native), std::vector<std::string>{});
+
+    // The third map of the screen's map box.
+    static_cast<RecordingMovieView&>(*view).RaiseFSCommand(
+        "Send_OnDropDownBoxSelectItem/dropdown_0", "2");
+    EXPECT_EQ(match.match.mapName, u"twin_peaks");
+    panel.OnUnload();
+    SFMovieManager::Destroy();
 }
 }  // namespace

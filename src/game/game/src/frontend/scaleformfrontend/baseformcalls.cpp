@@ -7,6 +7,7 @@
 #include "engine/localizer/localizer.h"
 #include "engine/localizer/locstring.h"
 #include "game/game/src/frontend/scaleformfrontend/baseform.h"
+#include "game/game/src/frontend/scaleformfrontend/forms/panels/gameoptionspanel.h"
 #include "game/scaleform/sfmovieloader.h"
 #include "kits/gfx/gfx.h"
 
@@ -207,6 +208,11 @@ bool BaseForm::SetOptionsVisible(bool visible)
     if (BaseForm* panel = FindChildForm("game_options_panel"))
     {
         panel->SetClipVisible(visible);
+        // The options panel hears the match only while it shows.
+        if (auto* options = dynamic_cast<GameOptionsPanel*>(panel))
+        {
+            options->SetListening(visible);
+        }
     }
     return sent;
 }

@@ -22,6 +22,8 @@
 #include "game/gamemod/simulation/propertybags/bagqueries.h"
 #include "game/gamemod/simulation/propertybags/multiplayerinfo.h"
 #include "game/gamemodui/panels/messageboxmanager.h"
+#include "game/scaleform/extendedwidgets.h"
+#include "game/scaleform/sfcalls.h"
 #include "kits/gfx/gfxvalue.h"
 #include "shared/network/internal/interfaces/advertisementinfo.h"
 #include "shared/network/internal/interfaces/match/matchevents.h"
@@ -111,17 +113,17 @@ int32_t DefaultTickets(int32_t victoryCondition)
     return tuning->vpTickerOptionIndexPVP;
 }
 
-std::vector<FEHelper::DropDownEntry> OptionValueEntries(uint32_t optionId, uint32_t count)
+std::vector<std::u16string> OptionValueTexts(uint32_t optionId, uint32_t count)
 {
-    std::vector<FEHelper::DropDownEntry> entries;
-    entries.reserve(count);
+    std::vector<std::u16string> texts;
+    texts.reserve(count);
     for (uint32_t value = 0; value < count; ++value)
     {
         LocString text;
         ModSetup::GetOptionValueText(text, optionId, static_cast<int32_t>(value));
-        entries.push_back({text.GetText(), {}});
+        texts.push_back(text.GetText());
     }
-    return entries;
+    return texts;
 }
 }  // namespace
 
@@ -147,6 +149,7 @@ void GameOptionsPanel::Initialize(const ChildRequest& request)
     }
     RegisterHandler("OnSelectDropDownItem",
                     EventDelegate(this, &GameOptionsPanel::OnSelectDropDownItem));
+    ShowScreen();
     RefreshMapList();
     if (IsViewOnly())
     {
@@ -171,6 +174,11 @@ void GameOptionsPanel::Initialize(const ChildRequest& request)
     {
         SetOption(static_cast<int32_t>(i), lastValues[i]);
     }
+}
+
+void GameOptionsPanel::OnUnload()
+{
+    m_screen.Release();
 }
 
 void GameOptionsPanel::OnMatchEvent(const Net::MatchEvent& event)
@@ -223,10 +231,24 @@ void GameOptionsPanel::OnSelectDropDownItem(const char* text)
 {
     int32_t dropDown = 0;
     int32_t item = 0;
-    if (!ParseOptionsIntPair(text, dropDown, item))
+    if (ParseOptionsIntPair(text, dropDown, item))
     {
-        return;
+        Dispatch(dropDown, item);
     }
+}
+
+template <int32_t DropDown>
+void GameOptionsPanel::OnScreenSelect(const char* args)
+{
+    int32_t item = 0;
+    if (ExtendedWidgets::ParseEventInteger(args, item))
+    {
+        Dispatch(DropDown, item);
+    }
+}
+
+void GameOptionsPanel::Dispatch(int32_t dropDown, int32_t item)
+{
     if (dropDown == kMapDropDown)
     {
         SelectMap(item);
@@ -548,34 +570,28 @@ void GameOptionsPanel::SetOption(int32_t entry, int32_t value)
 void GameOptionsPanel::RefreshMapDropDown()
 {
     RefreshMapList();
-    std::vector<FEHelper::ExtendedDropDownItem> items;
-    items.reserve(m_maps.size());
+    std::vector<std::u16string> names;
+    names.reserve(m_maps.size());
     for (const ScenarioInfo& map : m_maps)
     {
-        FEHelper::ExtendedDropDownItem item;
-        item.text = map.GetName();
-        item.enabled = true;
-        items.push_back(std::move(item));
+        names.push_back(map.GetName());
     }
-    FEHelper::Receive_PopulateDropDownListEx(*this, kMapDropDown,
-                                             Localizer::GetString(kMapTitle).GetText(), items);
+    FillDropDown(kMapDropDown, Localizer::GetString(kMapTitle).GetText(), names, true);
     SendDropDownEnabled(kMapDropDown);
 }
 
 void GameOptionsPanel::FillVictoryDropDown()
 {
-    std::vector<FEHelper::DropDownEntry> entries;
+    std::vector<std::u16string> names;
     if (const ModSetup* setup = ModSetup::Instance())
     {
-        for (size_t i = 0; i < setup->GetWinConditionCount(); ++i)
+        names.resize(setup->GetWinConditionCount());
+        for (size_t i = 0; i < names.size(); ++i)
         {
-            FEHelper::DropDownEntry entry;
-            setup->GetWinConditionTitle(entry.text, static_cast<int32_t>(i));
-            entries.push_back(std::move(entry));
+            setup->GetWinConditionTitle(names[i], static_cast<int32_t>(i));
         }
     }
-    FEHelper::PopulateDropDownList(*this, kVictoryDropDown,
-                                   Localizer::GetString(kVictoryTitle).GetText(), entries, false);
+    FillDropDown(kVictoryDropDown, Localizer::GetString(kVictoryTitle).GetText(), names, false);
     SendDropDownEnabled(kVictoryDropDown);
 }
 
@@ -587,9 +603,8 @@ void GameOptionsPanel::FillTicketsDropDown()
         count = std::min<uint32_t>(count, kTeamModeTicketValues);
     }
     SetOption(0, DefaultTickets(m_victoryCondition));
-    FEHelper::PopulateDropDownList(*this, kTicketsDropDown,
-                                   Localizer::GetString(kTicketsTitle).GetText(),
-                                   OptionValueEntries(kOptionTickets, count), false);
+    FillDropDown(kTicketsDropDown, Localizer::GetString(kTicketsTitle).GetText(),
+                 OptionValueTexts(kOptionTickets, count), false);
     SendDropDownEnabled(kTicketsDropDown);
     SendDropDownVisible(kTicketsDropDown, true);
 }
@@ -601,9 +616,8 @@ void GameOptionsPanel::FillOptionDropDowns()
         const GameOptionEntry& entry = kGameOptionEntries[i];
         LocString title;
         ModSetup::GetOptionTitle(title, entry.id);
-        FEHelper::PopulateDropDownList(
-            *this, entry.dropDown, title.GetText(),
-            OptionValueEntries(entry.id, ModSetup::GetOptionValueCount(entry.id)), false);
+        FillDropDown(entry.dropDown, title.GetText(),
+                     OptionValueTexts(entry.id, ModSetup::GetOptionValueCount(entry.id)), false);
         SendDropDownEnabled(entry.dropDown);
         SendDropDownVisible(entry.dropDown, true);
     }
@@ -632,6 +646,12 @@ void GameOptionsPanel::SendDropDownSelection(int32_t dropDown, int32_t item)
 {
     const GFxValue args[] = {GFxValue::MakeNumber(dropDown), GFxValue::MakeNumber(item)};
     Invoke("Receive_SetDropDownSelection", nullptr, args, 2);
+    if (dropDown >= 0 && dropDown < kDropDownCount)
+    {
+        const std::string path = ScreenDropDownPath(dropDown);
+        SFCallInvoke(m_screen.GetMovie(), "Receive_DropDownBoxSelectItem",
+                     {GFxValue::MakeString(path.c_str()), GFxValue::MakeNumber(item)});
+    }
 }
 
 void GameOptionsPanel::SendMapThumbnail(const std::string& url)
@@ -654,6 +674,91 @@ void GameOptionsPanel::SendDropDownVisible(int32_t dropDown, bool visible)
 {
     const GFxValue args[] = {GFxValue::MakeNumber(dropDown), GFxValue::MakeBool(visible)};
     Invoke("Receive_SetDropDownVisible", nullptr, args, 2);
+    if (dropDown >= 0 && dropDown < kDropDownCount)
+    {
+        SFMovie* screen = m_screen.GetMovie();
+        const std::string path = ScreenDropDownPath(dropDown);
+        SFCallInvoke(screen, "Receive_DropDownBoxSetVisible",
+                     {GFxValue::MakeString(path.c_str()), GFxValue::MakeBool(visible)});
+        SFCallInvoke(screen, ("Receive_ShowDropDownTitle" + std::to_string(dropDown)).c_str(),
+                     {GFxValue::MakeBool(visible)});
+    }
+}
+
+void GameOptionsPanel::FillDropDown(int32_t dropDown, const std::u16string& title,
+                                    const std::vector<std::u16string>& items, bool extended)
+{
+    if (extended)
+    {
+        std::vector<FEHelper::ExtendedDropDownItem> entries(items.size());
+        for (size_t i = 0; i < items.size(); ++i)
+        {
+            entries[i].text = items[i];
+            entries[i].enabled = true;  // every map can be played
+        }
+        FEHelper::Receive_PopulateDropDownListEx(*this, dropDown, title, entries);
+    }
+    else
+    {
+        std::vector<FEHelper::DropDownEntry> entries(items.size());
+        for (size_t i = 0; i < items.size(); ++i)
+        {
+            entries[i].text = items[i];
+        }
+        FEHelper::PopulateDropDownList(*this, dropDown, title, entries, false);
+    }
+    SFMovie* screen = m_screen.GetMovie();
+    if (screen == nullptr)
+    {
+        return;
+    }
+    const std::string path = ScreenDropDownPath(dropDown);
+    SFCallInvoke(screen, "Receive_DropDownBoxClear", {GFxValue::MakeString(path.c_str())});
+    for (const std::u16string& item : items)
+    {
+        SFCallInvoke(screen, "Receive_DropDownBoxAddItem",
+                     {GFxValue::MakeString(path.c_str()), GFxValue::MakeStringW(item.c_str()),
+                      GFxValue::MakeBool(true)});
+    }
+    SFCallInvoke(screen, ScreenTitleFunction(dropDown).c_str(),
+                 {GFxValue::MakeStringW(title.c_str())});
+}
+
+void GameOptionsPanel::ShowScreen()
+{
+    if (!m_screen.Show())
+    {
+        return;
+    }
+    SFMovie* screen = m_screen.GetMovie();
+    for (int32_t dropDown = 0; dropDown < kDropDownCount; ++dropDown)
+    {
+        const std::string path = ScreenDropDownPath(dropDown);
+        SFCallInvoke(screen, "Receive_CreateDropDownBox",
+                     {GFxValue::MakeString(path.c_str()), GFxValue::MakeNumber(0),
+                      GFxValue::MakeBool(false)});
+    }
+    using Handler = void (GameOptionsPanel::*)(const char*);
+    const std::array<Handler, kDropDownCount> handlers{
+        &GameOptionsPanel::OnScreenSelect<0>, &GameOptionsPanel::OnScreenSelect<1>,
+        &GameOptionsPanel::OnScreenSelect<2>, &GameOptionsPanel::OnScreenSelect<3>,
+        &GameOptionsPanel::OnScreenSelect<4>};
+    for (int32_t dropDown = 0; dropDown < kDropDownCount; ++dropDown)
+    {
+        const std::string event = "Send_OnDropDownBoxSelectItem" + ScreenDropDownPath(dropDown);
+        m_screen.Bind(event.c_str(),
+                      fastdelegate::MakeDelegate(this, handlers[static_cast<size_t>(dropDown)]));
+    }
+}
+
+std::string GameOptionsPanel::ScreenDropDownPath(int32_t dropDown)
+{
+    return "/dropdown_" + std::to_string(dropDown);
+}
+
+std::string GameOptionsPanel::ScreenTitleFunction(int32_t dropDown)
+{
+    return "Receive_SetDropDownTitle" + std::to_string(dropDown);
 }
 
 bool GameOptionsPanel::CanEdit() const

@@ -8,6 +8,11 @@
 // from the match-information-updated event. A client only mirrors the match. The host's last
 // choices are kept in the player profile's "live" table. Main thread.
 //
+// What the player sees of the panel is its screen movie "ui\movies\front_end\game_options_panel"
+// (over the right side of the set-up screen): the five drop-downs as the runtime's drop-down
+// boxes "/dropdown_0" to "/dropdown_4" with their titles, mirrored from the clip calls; a choice
+// there is handled as "OnSelectDropDownItem".
+//
 // Victory condition 1 is the solo free-for-all mode and 2 the team free-for-all mode: they
 // switch the map list to the free-for-all maps and the slots to the free-for-all layout.
 
@@ -17,6 +22,7 @@
 #include <vector>
 
 #include "game/game/src/frontend/scaleformfrontend/baseform.h"
+#include "game/game/src/frontend/scaleformfrontend/formscreenmovie.h"
 #include "game/game/src/frontend/scaleformfrontend/lobbylists.h"
 #include "game/gameengine/scenarioinfo.h"
 #include "shared/network/core/listener.h"
@@ -54,6 +60,7 @@ class GameOptionsPanel : public BaseForm,
 public:
     static constexpr const char* kFormId = "game_options_panel";
 
+    static constexpr int32_t kDropDownCount = 5;
     static constexpr int32_t kMapDropDown = 0;
     static constexpr int32_t kVictoryDropDown = 1;
     static constexpr int32_t kTicketsDropDown = 2;
@@ -86,6 +93,8 @@ public:
     // The show step: binds "OnSelectDropDownItem", builds the map list and, unless view-only,
     // brings the profile's last choices into the match (only the host publishes them).
     void Initialize(const ChildRequest& request) override;
+    // Releases the screen movie.
+    void OnUnload() override;
     // Type 4 (match information updated) redraws, type 5 (host migration) refreshes the
     // drop-downs; nothing while the listening flag is clear.
     void OnMatchEvent(const Net::MatchEvent& event) override;
@@ -153,7 +162,20 @@ public:
     int32_t GetPendingMap() const { return m_pendingMap; }
     const std::vector<ScenarioInfo>& GetMapList() const { return m_maps; }
 
+    // The screen's drop-down box of drop-down `dropDown` and the root function that sets its
+    // title.
+    static std::string ScreenDropDownPath(int32_t dropDown);
+    static std::string ScreenTitleFunction(int32_t dropDown);
+
 private:
+    void Dispatch(int32_t dropDown, int32_t item);
+    // The screen's choice events: "Send_OnDropDownBoxSelectItem/dropdown_<n>" with the item.
+    template <int32_t DropDown>
+    void OnScreenSelect(const char* args);
+    void ShowScreen();
+    // Refills drop-down `dropDown` on the clip and on the screen.
+    void FillDropDown(int32_t dropDown, const std::u16string& title,
+                      const std::vector<std::u16string>& items, bool extended);
     // Makes map `index` the match's map: its name, the slot layout, the profile's last map.
     void ApplyMap(int32_t index);
     void FillVictoryDropDown();
@@ -173,6 +195,7 @@ private:
     int32_t m_pendingMap = -1;
     std::vector<ScenarioInfo> m_maps;
     int32_t m_pendingBox = -1;  // the open smaller-map question
+    FormScreen m_screen{kFormId};
 };
 
 // Host only; the match has eight slots. Free-for-all: slots 0 to 5 play (each on its

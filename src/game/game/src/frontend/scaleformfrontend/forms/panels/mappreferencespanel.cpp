@@ -7,6 +7,7 @@
 
 #include "engine/base/asciicase.h"
 #include "engine/base/utf.h"
+#include "engine/localizer/localizer.h"
 #include "engine/velloc/velloc.h"
 #include "game/game/src/app/gameapp.h"
 #include "game/game/src/app/profile/playerprofile.h"
@@ -15,6 +16,7 @@
 #include "game/game/src/frontend/scaleformfrontend/frontendsounds.h"
 #include "game/gameengine/worldmanager.h"
 #include "game/gamemod/contentmanagement/contentmanager.h"
+#include "game/scaleform/sfcalls.h"
 
 namespace
 {
@@ -46,6 +48,20 @@ std::string TypeTableName(uint32_t matchType)
     return MapPreferencesPanel::kTypeTablePrefix + std::to_string(matchType);
 }
 
+std::string JoinPreferences(const std::vector<int32_t>& values)
+{
+    std::string text;
+    for (const int32_t value : values)
+    {
+        if (!text.empty())
+        {
+            text += ',';
+        }
+        text += std::to_string(value);
+    }
+    return text;
+}
+
 std::string MapKey(const std::u16string& mapName)
 {
     std::string key = MapPreferencesPanel::kMapKeyPrefix + base::Utf16ToUtf8(mapName);
@@ -56,16 +72,19 @@ std::string MapKey(const std::u16string& mapName)
     return key;
 }
 
-// The maps the display names come from: the team and the free-for-all maps.
+// The maps the display names come from: the test, team and free-for-all maps.
 std::vector<ScenarioInfo> NamedScenarios()
 {
     std::vector<ScenarioInfo> scenarios;
     if (const WorldManager* world = WorldManager::Instance())
     {
-        scenarios = world->GetScenarios(WorldManager::ScenarioList::TestAndMultiplayer);
-        const std::vector<ScenarioInfo> freeForAll =
-            world->GetScenarios(WorldManager::ScenarioList::FreeForAll);
-        scenarios.insert(scenarios.end(), freeForAll.begin(), freeForAll.end());
+        for (const WorldManager::ScenarioList list :
+             {WorldManager::ScenarioList::TestAndMultiplayer,
+              WorldManager::ScenarioList::Multiplayer, WorldManager::ScenarioList::FreeForAll})
+        {
+            const std::vector<ScenarioInfo> maps = world->GetScenarios(list);
+            scenarios.insert(scenarios.end(), maps.begin(), maps.end());
+        }
     }
     return scenarios;
 }
@@ -110,14 +129,22 @@ void MapPreferencesPanel::Initialize(const ChildRequest&)
     EnforceVetoLimit();
 }
 
+void MapPreferencesPanel::OnUnload()
+{
+    m_screen.Release();
+}
+
 void MapPreferencesPanel::ShowForMatchType(uint32_t matchType)
 {
+    ShowScreen();
     if (matchType != m_matchType)
     {
         m_matchType = matchType;
         CreateMapList();
     }
+    ShowScreenRows();
     SetSaveButtonEnabled(true);
+    SetScreenSaveEnabled(true);
     SetClipVisible(true);
 }
 
@@ -127,6 +154,7 @@ void MapPreferencesPanel::OnClickMap(const char* text)
     ParsePreferenceList(text != nullptr ? text : "", values);
     const bool within = IsWithinVetoLimit(values);
     SetSaveButtonEnabled(within);
+    SetScreenSaveEnabled(within);
     PlayFrontEndSound(within ? kSoundToggleOn : kSoundToggleOff);
 }
 
@@ -149,7 +177,7 @@ void MapPreferencesPanel::OnClickSave(const char* text)
         }
     }
     SaveToProfile();
-    SetClipVisible(false);
+    HidePanel();
 }
 
 void MapPreferencesPanel::OnClickCancel(const char*)
@@ -157,7 +185,92 @@ void MapPreferencesPanel::OnClickCancel(const char*)
     PlayFrontEndSound(kSoundCancel);
     // The movie's list goes back to the stored choices.
     CreateMapList();
+    HidePanel();
+}
+
+void MapPreferencesPanel::OnScreenRow(const char* text)
+{
+    std::vector<int32_t> row;
+    ParsePreferenceList(text != nullptr ? text : "", row);
+    if (row.size() != 1 || static_cast<size_t>(row[0]) >= m_editing.size())
+    {
+        return;
+    }
+    int32_t& mark = m_editing[static_cast<size_t>(row[0])];
+    mark = (mark + 1) % (Net::QuickMatchMap::kVetoed + 1);
+    ShowScreenRows();
+    OnClickMap(JoinPreferences(m_editing).c_str());
+}
+
+void MapPreferencesPanel::OnScreenSave(const char*)
+{
+    OnClickSave(JoinPreferences(m_editing).c_str());
+}
+
+void MapPreferencesPanel::ShowScreen()
+{
+    if (m_screen.GetMovie() != nullptr && m_shown)
+    {
+        return;
+    }
+    if (m_screen.Show())
+    {
+        m_shown = true;
+        m_screen.Bind("OnClickMapRow",
+                      fastdelegate::MakeDelegate(this, &MapPreferencesPanel::OnScreenRow));
+        m_screen.Bind("OnClickSave",
+                      fastdelegate::MakeDelegate(this, &MapPreferencesPanel::OnScreenSave));
+        m_screen.Bind("OnClickCancel",
+                      fastdelegate::MakeDelegate(this, &MapPreferencesPanel::OnClickCancel));
+    }
+}
+
+void MapPreferencesPanel::HidePanel()
+{
     SetClipVisible(false);
+    m_screen.Release();
+    m_shown = false;
+}
+
+void MapPreferencesPanel::ShowScreenRows()
+{
+    SFMovie* screen = m_screen.GetMovie();
+    if (screen == nullptr)
+    {
+        return;
+    }
+    const std::vector<ScenarioInfo> scenarios = NamedScenarios();
+    const auto found = m_preferences.find(m_matchType);
+    for (int32_t row = 0; row < kScreenRows; ++row)
+    {
+        std::u16string text;
+        const size_t index = static_cast<size_t>(row);
+        if (found != m_preferences.end() && index < found->second.size() &&
+            index < m_editing.size())
+        {
+            const Net::QuickMatchMap& map = found->second[index];
+            if (!FindScenarioDisplayName(scenarios, base::Utf16ToUtf8(map.mapName), text))
+            {
+                text = map.mapName;
+            }
+            const int32_t mark = m_editing[index];
+            if (mark != Net::QuickMatchMap::kNeutral)
+            {
+                text += u" - ";
+                text += Localizer::GetString(mark == Net::QuickMatchMap::kVetoed ? kVetoedText
+                                                                                 : kPreferredText)
+                            .GetText();
+            }
+        }
+        SFCallInvoke(screen, ("Receive_SetMapRow" + std::to_string(row)).c_str(),
+                     {GFxValue::MakeStringW(text.c_str()), GFxValue::MakeBool(!text.empty())});
+    }
+}
+
+void MapPreferencesPanel::SetScreenSaveEnabled(bool enabled)
+{
+    SFCallInvoke(m_screen.GetMovie(), "Receive_SetSaveButtonEnabled",
+                 {GFxValue::MakeBool(enabled)});
 }
 
 void MapPreferencesPanel::SaveToProfile() const
@@ -246,8 +359,13 @@ void MapPreferencesPanel::CreateMapList()
     const std::vector<ScenarioInfo> scenarios = NamedScenarios();
     FEHelpers::FormArguments list;
     const auto found = m_preferences.find(m_matchType);
+    m_editing.clear();
     if (found != m_preferences.end())
     {
+        for (const Net::QuickMatchMap& map : found->second)
+        {
+            m_editing.push_back(map.preference);
+        }
         for (const Net::QuickMatchMap& map : found->second)
         {
             std::u16string name;
@@ -259,6 +377,7 @@ void MapPreferencesPanel::CreateMapList()
         }
     }
     list.Send(*this, "Receive_CreateMapList");
+    ShowScreenRows();
 }
 
 void MapPreferencesPanel::AppendSearchMaps(std::vector<Net::QuickMatchMap>& out) const

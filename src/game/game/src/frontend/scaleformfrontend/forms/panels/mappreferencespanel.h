@@ -5,6 +5,11 @@
 // preferred (1) or vetoes it (2). The maps come from the content catalog's quick-match map
 // list; the choices live in the player profile's "MapPreferences" table and reach the
 // quick-match search through the matchmaking form. The number of vetoes per type is limited.
+//
+// What the player sees is the panel's screen movie "ui\movies\front_end\map_preferences": one
+// row button per map of the shown type ("/map_<n>", kScreenRows at most) that steps its mark
+// neutral, preferred, vetoed, and the save and cancel buttons. The screen keeps no state: the
+// panel holds the marks being edited and hands them to its events as the movie's list would.
 // Main thread.
 
 #include <cstddef>
@@ -15,6 +20,7 @@
 #include <vector>
 
 #include "game/game/src/frontend/scaleformfrontend/baseform.h"
+#include "game/game/src/frontend/scaleformfrontend/formscreenmovie.h"
 #include "game/gameengine/scenarioinfo.h"
 #include "shared/network/internal/interfaces/serviceinterfaces.h"
 
@@ -29,6 +35,10 @@ public:
     static constexpr const char* kMapKeyPrefix = "map_";
     static constexpr size_t kMaxMapKeyLength = 127;
     static constexpr uint32_t kNoMatchType = 0xFFFFFFFFu;
+    static constexpr int32_t kScreenRows = 12;
+    // The texts of a preferred and a vetoed map on the screen.
+    static constexpr uint32_t kPreferredText = 9117011;
+    static constexpr uint32_t kVetoedText = 9117012;
 
     explicit MapPreferencesPanel(SFMovie* movie);
     ~MapPreferencesPanel() override;
@@ -37,6 +47,8 @@ public:
     // lists from the content catalog and loads the profile's preferences (a type over its veto
     // limit back to neutral).
     void Initialize(const ChildRequest& request) override;
+    // Releases the screen movie.
+    void OnUnload() override;
 
     // Shows the maps of `matchType` (rebuilding the movie's list when the type changed),
     // enables the save button and shows the panel.
@@ -71,10 +83,21 @@ public:
 
 private:
     const ContentManager* Catalog() const;
+    // The screen's events: a row press steps that map's mark; save and cancel act with the
+    // marks being edited.
+    void OnScreenRow(const char* text);
+    void OnScreenSave(const char* text);
+    void ShowScreen();
+    void HidePanel();
+    void ShowScreenRows();
+    void SetScreenSaveEnabled(bool enabled);
 
     uint32_t m_matchType = kNoMatchType;
     std::map<uint32_t, std::vector<Net::QuickMatchMap>> m_preferences;
     const ContentManager* m_catalog = nullptr;
+    FormScreen m_screen{kFormId};
+    std::vector<int32_t> m_editing;  // the marks of the shown type on the screen
+    bool m_shown = false;            // the screen is held
 };
 
 // floor(count x 0.4), at most 4.
