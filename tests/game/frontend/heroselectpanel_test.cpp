@@ -233,6 +233,26 @@ TEST_F(HeroSelectPanelTest, GivingUpTheRenderTargetTwiceOnlyHidesTheSecondTime)
     EXPECT_EQ(results.size(), 1u);
 }
 
+TEST_F(HeroSelectPanelTest, TheRotationTurnsByTheEventsDegreesAroundTheCircle)
+{
+    panel.Show(0, 0, false, {});
+    ASSERT_NE(panel.GetScene(), nullptr);
+    struct Turn
+    {
+        const char* text;
+        float rotation;
+    };
+    for (const Turn& turn :
+         {Turn{"-30", 330.0f}, Turn{"400", 10.0f}, Turn{"x", 10.0f}, Turn{"30", 40.0f}})
+    {
+        SCOPED_TRACE(turn.text);
+        panel.OnRotateHero(turn.text);
+        EXPECT_EQ(panel.GetScene()->GetRotation(), turn.rotation);
+    }
+    panel.ApplyRace(0, 1);  // a new race faces the front again
+    EXPECT_EQ(panel.GetScene()->GetRotation(), 0.0f);
+}
+
 TEST(DropDownListTest, EntriesKeepTheirIndexAndValueSelectionNeedsAKnownValue)
 {
     RecordedMovie host;

@@ -20,8 +20,10 @@
 #include "game/game/src/frontend/scaleformfrontend/frontendsounds.h"
 #include "game/game/src/frontend/scaleformfrontend/heroselection.h"
 #include "game/game/src/frontend/scaleformfrontend/popupmenumanager.h"
+#include "game/scaleform/panelmovieids.h"
 #include "game/scaleform/sfmoviemanager.h"
 #include "lobbytestsupport.h"
+#include "popuptestsupport.h"
 #include "shared/assist/messagebuffer.h"
 #include "shared/network/internal/interfaces/match/matchevents.h"
 #include "shared/network/internal/interfaces/serviceinterfaces.h"
@@ -87,7 +89,10 @@ public:
     {
         readyCalls.emplace_back(user, ready);
     }
-    void ReplySwapSlot(uint32_t id, uint32_t reply) override { swapReplies.push_back({id, reply, 0, 0, 0, {}}); }
+    void ReplySwapSlot(uint32_t id, uint32_t reply) override
+    {
+        swapReplies.push_back({id, reply, 0, 0, 0, {}});
+    }
     void ReplySwapSlotEx(uint32_t id, uint32_t reply, uint8_t team, uint8_t hero, uint8_t race,
                          const std::vector<uint8_t>& metaData) override
     {
@@ -129,20 +134,7 @@ public:
     bool IsTalkKeyDown() const override { return false; }
 };
 
-class FakeFriends : public Net::RelationshipInterface
-{
-public:
-    int32_t GetRelationship(uint64_t user) const override
-    {
-        return user == friendUser ? kFriends : 0;
-    }
-    void SendNotification(uint64_t, int32_t, bool) override {}
-    void AddFriend(int32_t, uint64_t user) override { added.push_back(user); }
-    void ClearRelationship(int32_t, uint64_t user) override { cleared.push_back(user); }
-    uint64_t friendUser = 0;
-    std::vector<uint64_t> added;
-    std::vector<uint64_t> cleared;
-};
+using popuptest::FakeFriends;
 
 class PanelNetwork : public lobbytest::FakeNetwork
 {
@@ -163,7 +155,8 @@ private:
 class DrawingHeroes : public lobbytest::FakeHeroes
 {
 public:
-    std::vector<uint8_t> GetRandomRaceCandidates(bool) const override { return {0, 1}; }
+    std::vector<uint8_t> GetRandomRaceCandidates(bool) const override { return candidates; }
+    std::vector<uint8_t> candidates{0, 1};
 };
 
 // The set-up form's hero selection child, as far as the player list asks it.
@@ -500,7 +493,13 @@ TEST_F(PlayerListPanelTest, ARandomRaceSlotGivenToAComputerDrawsARaceAndAHero)
     }
     EXPECT_EQ(panel.GetSelectedSlot(), -1);
 
+    // With no race to draw the slot stays as it is.
     recorder.setSlots.clear();
+    drawing.candidates.clear();
+    panel.OnSlotClicked("1");
+    ClickItem(555028);
+    EXPECT_TRUE(recorder.setSlots.empty());
+
     panel.OnSlotClicked("2");
     ClickItem(555026);  // easy, a chosen race: kept, no metadata
     ASSERT_EQ(recorder.setSlots.size(), 1u);
@@ -602,6 +601,38 @@ TEST_F(PlayerListPanelTest, TheHeroButtonOpensTheSetUpFormsHeroSelection)
     EXPECT_TRUE(heroPanel.opened[0].computer);
     panel.OnHeroClicked("9");
     EXPECT_EQ(heroPanel.opened.size(), 1u);
+}
+
+TEST_F(PlayerListPanelTest, ThePanelOfSlot18HidesWhileAPopupShows)
+{
+    SFMovieManager::Create();
+    RecordedMovie other;
+    auto* covered = new SFMovie(other.view.Get(), "covered");
+    SFMovieManager::Instance()->AddMovie(covered, 2);
+    SFMovieManager::Instance()->Update(0.0f);
+    SetPanelMovieID(PlayerListPanel::kPopupHiddenPanelSlot, covered->GetMovieId());
+    covered->SetVisible(true);
+    recorder.host = true;
+    Slot(Net::kSlotClosed);
+
+    panel.OnSlotClicked("0");
+    ASSERT_TRUE(popup.IsShown());
+    panel.OnUpdate(0.0f);
+    EXPECT_FALSE(covered->IsVisible());
+    EXPECT_FALSE(covered->IsPointerInputEnabled());
+    popup.Close();
+    panel.OnUpdate(0.0f);
+    EXPECT_TRUE(covered->IsVisible());
+    EXPECT_TRUE(covered->IsPointerInputEnabled());
+
+    // Leaving shows it again whatever the menu does.
+    panel.OnSlotClicked("0");
+    panel.OnUpdate(0.0f);
+    panel.OnUnload();
+    EXPECT_TRUE(covered->IsVisible());
+    EXPECT_TRUE(covered->IsPointerInputEnabled());
+    ClearPanelMovieID(PlayerListPanel::kPopupHiddenPanelSlot);
+    SFMovieManager::Destroy();
 }
 
 TEST_F(PlayerListPanelTest, SwapRequestsAreAskedOnceAndAnswered)

@@ -95,6 +95,11 @@ void FormManager::RegisterFactories()
     m_registry->Register<CampaignSelectionForm>();
     m_registry->Register<CampaignSaveGameSelectionForm>();
     m_registry->Register<CampaignPartyPanel>();
+    // The lobby's player list and hero selection panels.
+    m_registry->Register<PlayerListPanel>();
+    m_registry->Register<HeroSelectPanel>();
+    // The lobby of a hosted or joined match.
+    m_registry->Register<GameSetupForm>();
 }
 
 FormManager::~FormManager()

@@ -284,15 +284,34 @@ void PostGameStatsForm::OnClickSaveReplay(const char* /*text*/)
 
 void PostGameStatsForm::InstallProgresserDelegates()
 {
-    // The progresser of this build reports nothing to a form yet: the form's delegates are
-    // called by whoever settles the party (a test, the integration); the form only marks that
-    // it is the post-game screen the progresser serves.
+    PartyProgresser& progresser = PartyProgresser::Instance();
+    progresser.ClearPostGameDelegates();
+    PartyProgresser::PostGameDelegates delegates;
+    delegates.onContinue = fastdelegate::MakeDelegate(this, &PostGameStatsForm::OnContinueChoice);
+    delegates.onNotice = fastdelegate::MakeDelegate(this, &PostGameStatsForm::OnProgresserNotice);
+    delegates.onPartyUp = fastdelegate::MakeDelegate(this, &PostGameStatsForm::OnPartyUpStatus);
+    delegates.onDecided = fastdelegate::MakeDelegate(this, &PostGameStatsForm::OnPlayerDecided);
+    delegates.onJoinRequest =
+        fastdelegate::MakeDelegate(this, &PostGameStatsForm::OnPartyJoinRequest);
+    delegates.onAnnounce = fastdelegate::MakeDelegate(this, &PostGameStatsForm::OnPartyUpAnnounced);
+    progresser.SetPostGameDelegates(delegates);
     m_delegatesInstalled = true;
 }
 
 void PostGameStatsForm::ClearProgresserDelegates()
 {
+    // Only the form's own: a later screen may have installed its delegates since.
+    if (!m_delegatesInstalled)
+    {
+        return;
+    }
     m_delegatesInstalled = false;
+    PartyProgresser& progresser = PartyProgresser::Instance();
+    if (progresser.GetPostGameDelegates().onContinue ==
+        fastdelegate::MakeDelegate(this, &PostGameStatsForm::OnContinueChoice))
+    {
+        progresser.ClearPostGameDelegates();
+    }
 }
 
 void PostGameStatsForm::OnContinueChoice(int32_t choice)

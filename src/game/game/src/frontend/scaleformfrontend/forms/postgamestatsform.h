@@ -6,14 +6,15 @@
 // or continue.
 //
 // The form works with the party progresser, which settles after the match whether the players
-// stay together: on initialisation it clears the progresser's delegates, installs its own six
-// (continue choice, an ignored value, a party-up status, a player's decision, a join request
-// and a party-up announcement) and announces its arrival. The Next button starts disabled and
-// follows, every frame, whether every human player of the match has reached a post-game
-// decision (progression value 1 or 2). A click on a statistics row opens the player's popup
-// (gamer card and statistics in an online match, the friend item for a human on another
-// machine while the match is connected). A watched replay cannot be saved again. Main thread;
-// presentation only (whatever changes the party goes through the progresser).
+// stay together: on initialisation it clears the progresser's post-game delegates and installs
+// its own six (continue choice, an ignored value, a party-up status, a player's decision, a
+// join request and a party-up announcement); it clears them again when it goes. The Next
+// button starts disabled and follows, every frame, whether every human player of the match has
+// reached a post-game decision (progression value 1 or 2). A click on a statistics row opens
+// the player's popup (gamer card and statistics in an online match, the friend item for a
+// human on another machine while the match is connected). A watched replay cannot be saved
+// again. Main thread; // presentation only (whatever changes the party goes through the
+// progresser).
 
 #include <array>
 #include <cstdint>
@@ -37,6 +38,17 @@ public:
     static constexpr const char* kMatchMakingScreen = "matchmaking";
     static constexpr const char* kReturnScreen = "main_menu";
     static constexpr const char* kNoChatLobbySwitch = "nochatlobby";
+    // What the form calls in its screen movie and the events it binds there.
+    static constexpr const char* kMovieCalls[] = {"Receive_PopulateLocalInfo",
+                                                  "Receive_PopulatePlayerStats",
+                                                  "Receive_SetPlayerStatus",
+                                                  "Receive_SetPartyUpStatus",
+                                                  "Receive_ShowTab",
+                                                  "Receive_SetNextEnabled",
+                                                  "Receive_SetSaveReplayEnabled",
+                                                  "Receive_UpdateVoice"};
+    static constexpr const char* kMovieEvents[] = {"OnClickPlayer", "OnClickPartyUp", "OnClickBack",
+                                                   "OnClickNext", "OnClickSaveReplay"};
 
     // The message about ranked statistics that could not be reported.
     static constexpr uint32_t kUnreportedTitle = 550044;
@@ -68,14 +80,15 @@ public:
     // Gives the progresser's delegates back and closes the join question.
     ~PostGameStatsForm() override;
 
-    // Binds "OnClickPlayer", "OnClickPartyUp", "OnClickBack", "OnClickNext" and
-    // "OnClickSaveReplay", takes the progresser (its delegates replaced by the form's, the
-    // arrival announced), sends the local info, the statistics rows, the local player's status
+    // Shows the screen movie, binds "OnClickPlayer", "OnClickPartyUp", "OnClickBack",
+    // "OnClickNext" and "OnClickSaveReplay", takes the progresser (its delegates replaced by
+    // the form's), sends the local info, the statistics rows, the local player's status
     // and party-up state, tab 0, the Next state (false) and the voice indicators; a playback
     // disables save-replay; a ranked match whose statistics could not be read first shows the
     // message 550044/550030; the lobby chat is opened unless "nochatlobby" is given.
     void Initialize(const ChildRequest& request) override;
-    // Closes the join question and clears the progresser's delegates.
+    // Closes the join question, clears the progresser's delegates (while they are the form's)
+    // and hides the screen movie.
     void OnUnload() override;
     // The Next-button refresh, then the voice indicators.
     void OnUpdate(float seconds) override;

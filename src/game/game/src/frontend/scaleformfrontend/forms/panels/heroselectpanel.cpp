@@ -1,9 +1,7 @@
 #include "game/game/src/frontend/scaleformfrontend/forms/panels/heroselectpanel.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cstdio>
-#include <cstring>
 #include <string>
 #include <vector>
 
@@ -13,9 +11,10 @@
 #include "engine/debug/trace.h"
 #include "engine/platform/input.h"
 #include "engine/platform/options.h"
-#include "engine/util/dictionary.h"
 #include "game/game/src/app/gameapp.h"
 #include "game/game/src/app/gameinfo/gameinfoslotmetadata.h"
+#include "game/game/src/app/profile/playerprofile.h"
+#include "game/game/src/app/profile/playerprofileman.h"
 #include "game/game/src/frontend/scaleformfrontend/fehelper/feoperations.h"
 #include "game/game/src/frontend/scaleformfrontend/fehelper/matchsetuphelpers.h"
 #include "game/game/src/frontend/scaleformfrontend/formarguments.h"
@@ -23,6 +22,9 @@
 #include "game/game/src/frontend/scaleformfrontend/frontendsounds.h"
 #include "game/game/src/frontend/scaleformfrontend/frontendvis.h"
 #include "game/game/src/frontend/scaleformfrontend/herodisplay.h"
+#include "game/game/src/frontend/scaleformfrontend/lobbylists.h"
+#include "game/game/src/frontend/scaleformfrontend/optionssettings.h"
+#include "game/game/src/frontend/scaleformfrontend/popupmenumanager.h"
 #include "game/game/src/frontend/scaleformfrontend/scaleformfrontend.h"
 #include "game/game/src/frontend/scaleformfrontend/screenmoviecalls.h"
 #include "game/gamemod/mod/modsetup.h"
@@ -39,7 +41,8 @@
 namespace
 {
 constexpr int32_t kChatLobbyLayer = 3;
-constexpr size_t kShownHeroNames = 4;  // the hero buttons of the panel's screen
+constexpr size_t kShownHeroNames = 4;   // the hero buttons of the panel's screen
+constexpr int32_t kShownRaceNames = 6;  // its race buttons, the race drop-down's first places
 
 ScaleformFrontEnd* TheFrontEnd()
 {
@@ -47,31 +50,9 @@ ScaleformFrontEnd* TheFrontEnd()
     return app != nullptr ? dynamic_cast<ScaleformFrontEnd*>(app->GetFrontEnd()) : nullptr;
 }
 
-// One whole decimal number, or two joined by ':'.
-bool ParseNumber(const char* begin, const char* end, int32_t& out)
-{
-    while (begin != end && (*begin == ' ' || *begin == '\t'))
-    {
-        ++begin;
-    }
-    const auto [next, error] = std::from_chars(begin, end, out);
-    return error == std::errc() && next == end && next != begin;
-}
-
 bool ParseInteger(const char* text, int32_t& out)
 {
-    return text != nullptr && ParseNumber(text, text + std::strlen(text), out);
-}
-
-bool ParsePair(const char* text, int32_t& first, int32_t& second)
-{
-    if (text == nullptr)
-    {
-        return false;
-    }
-    const char* end = text + std::strlen(text);
-    const char* colon = std::find(text, end, ':');
-    return colon != end && ParseNumber(text, colon, first) && ParseNumber(colon + 1, end, second);
+    return FEOverlayLayout::ReadInteger(text, out);
 }
 
 // The race of a place in the race drop-down: the mod set-up's races but the one never
@@ -97,6 +78,39 @@ uint8_t RaceAtDropDownPosition(int32_t position)
         }
     }
     return HeroSelectPanel::kNone;
+}
+
+// Whether the mod set-up has a race of that id.
+bool IsKnownRace(uint8_t race)
+{
+    const ModSetup* setup = ModSetup::Instance();
+    if (setup == nullptr)
+    {
+        return false;
+    }
+    for (size_t i = 0; i < setup->GetRaceCount(); ++i)
+    {
+        if (setup->GetRaceIDAt(i) == race)
+        {
+            return true;
+        }
+    }
+    return false;
+}
+
+// The race shown for a slot that has none yet: the profile's last used race when the mod
+// knows it, else the race drop-down's first race; 255 without either.
+uint8_t PreselectedRace()
+{
+    const PlayerProfileMan* profiles = PlayerProfileMan::Instance();
+    const PlayerProfile* profile = profiles != nullptr ? profiles->GetCurrentProfile() : nullptr;
+    int32_t last = HeroSelectPanel::kNone;
+    if (profile != nullptr && profile->ReadSettingInt("live", "LastUsedRaceID", last) &&
+        last >= 0 && last < HeroSelectPanel::kRandom && IsKnownRace(static_cast<uint8_t>(last)))
+    {
+        return static_cast<uint8_t>(last);
+    }
+    return RaceAtDropDownPosition(0);
 }
 
 // The squad of a race's hero: the hero entry of the race's loaded race bag; null when the
@@ -125,8 +139,7 @@ const PropertyBagGroup* FindHeroSquad(uint8_t race, uint8_t hero)
 // none.
 int32_t SlotOnlineLevel(int32_t slot)
 {
-    Net::NetworkManager* network = Net::NetworkManager::Get();
-    const Net::MatchInterface* match = network != nullptr ? network->GetMatchInterface() : nullptr;
+    const Net::MatchInterface* match = FEHelpers::GetLobbyMatch();
     Net::MatchInfo info;
     if (match == nullptr || !match->GetMatchInfo(info) || slot < 0 ||
         static_cast<size_t>(slot) >= info.slots.size())
@@ -231,7 +244,9 @@ void HeroSelectPanel::Initialize(const ChildRequest& /*request*/)
         RegisterHandler(binding.event, EventDelegate(this, binding.handler));
         m_screen.Bind(binding.event, fastdelegate::MakeDelegate(this, binding.handler));
     }
-    // The hero picture lies on the panel's screen when it has one.
+    // The panel's screen is made now (and hidden below), so that the hero picture and the
+    // army drop-down lie on it; without a screen they lie on the form's movie.
+    m_screen.Show();
     SFMovie* pictureMovie = m_screen.GetMovie() != nullptr ? m_screen.GetMovie() : GetMovie();
     if (pictureMovie != nullptr && m_heroImage == nullptr)
     {
@@ -318,15 +333,18 @@ void HeroSelectPanel::OnUpdate(float seconds)
 
 namespace
 {
-void SendBoth(BaseForm& form, SFMovie* screen, const char* function,
-              std::initializer_list<GFxValue> args)
+// A call of the panel: on its screen movie when that lives (what the player sees), else on
+// its clip.
+void SendToPanel(BaseForm& form, SFMovie* screen, const char* function,
+                 std::initializer_list<GFxValue> args)
 {
-    form.Invoke(function, nullptr, args.size() != 0 ? args.begin() : nullptr,
-                static_cast<uint32_t>(args.size()));
     if (screen != nullptr)
     {
         SFCallInvoke(screen, function, args);
+        return;
     }
+    form.Invoke(function, nullptr, args.size() != 0 ? args.begin() : nullptr,
+                static_cast<uint32_t>(args.size()));
 }
 }  // namespace
 
@@ -345,7 +363,7 @@ void HeroSelectPanel::SetLobbyChatVisible(bool visible)
 void HeroSelectPanel::Hide()
 {
     m_showing = false;
-    SendBoth(*this, m_screen.GetMovie(), "Receive_HideHeroSelect", {});
+    SendToPanel(*this, m_screen.GetMovie(), "Receive_HideHeroSelect", {});
     if (FormScreenMovie* screen = m_screen.GetMovie())
     {
         screen->SetVisible(false);
@@ -360,8 +378,15 @@ void HeroSelectPanel::Receive_SetRaceIcon(uint8_t race)
     {
         name = FEHelpers::HeroListSource::Instance().GetRaceName(race);
     }
-    SendBoth(*this, m_screen.GetMovie(), "Receive_SetRaceIcon",
-             {GFxValue::MakeString(name.c_str())});
+    SendToPanel(*this, m_screen.GetMovie(), "Receive_SetRaceIcon",
+                {GFxValue::MakeString(name.c_str())});
+    // The screen titles the race by its display name.
+    if (FormScreenMovie* screen = m_screen.GetMovie())
+    {
+        std::u16string title;
+        FEHelpers::HeroListSource::Instance().GetRaceDisplayName(race, title);
+        SFCallInvoke(screen, "Receive_SetRaceTitle", {GFxValue::MakeStringW(title.c_str())});
+    }
 }
 
 void HeroSelectPanel::ShowHeroModel()
@@ -397,11 +422,21 @@ void HeroSelectPanel::Show(int32_t slot, uint8_t race, bool computer, CloseDeleg
     m_showing = true;
     m_screen.Show();
     const std::string text = std::to_string(slot);
-    ShowHeroSelect(text.c_str(), computer);
+    SendToPanel(*this, m_screen.GetMovie(), "Receive_ShowHeroSelect",
+                {GFxValue::MakeString(text.c_str()), GFxValue::MakeBool(computer)});
+    // The races to choose from: the clip's drop-down, the screen's race buttons.
+    FEHelper::PopulateRaceDropDown(*this);
     if (FormScreenMovie* screen = m_screen.GetMovie())
     {
-        SFCallInvoke(screen, "Receive_ShowHeroSelect",
-                     {GFxValue::MakeString(text.c_str()), GFxValue::MakeBool(computer)});
+        std::vector<GFxStoredValue> names;
+        for (int32_t position = 0; position < kShownRaceNames; ++position)
+        {
+            std::u16string name;
+            FEHelpers::HeroListSource::Instance().GetRaceDisplayName(
+                RaceAtDropDownPosition(position), name);
+            names.push_back(GFxStoredValue::StringW(name));
+        }
+        FEHelpers::SendValues(screen, "Receive_SetRaceNames", names);
     }
     ApplyRace(slot, race);
 }
@@ -425,6 +460,11 @@ void HeroSelectPanel::RememberHero(uint8_t race, uint8_t hero)
 void HeroSelectPanel::ApplyRace(int32_t slot, uint8_t race)
 {
     SetLobbyChatVisible(false);
+    if (race == kNone)
+    {
+        // A slot without a race yet starts from the preselected one.
+        race = PreselectedRace();
+    }
     m_race = race;
     m_selection.Receive_CanAccessRace(race);
     m_shownRace = race == kRandom ? GetRandomRaceID(kRandomRaceFlags) : race;
@@ -433,7 +473,12 @@ void HeroSelectPanel::ApplyRace(int32_t slot, uint8_t race)
     {
         std::string script;
         FEHelpers::MakeFrontEndMoviePath(script, kSceneScript, ".lua");
-        m_scene->Load(Dictionary::Instance().GetKey(kPaperdollKey), script);
+        m_modelView.Release();
+        if (!m_scene->LoadSceneScript(script))
+        {
+            dbTracef("HeroSelectPanel::ApplyRace - the scene script %s could not be read",
+                     script.c_str());
+        }
     }
     m_slot = slot;
     Receive_SetRaceIcon(m_shownRace);
@@ -464,8 +509,8 @@ void HeroSelectPanel::ApplyRace(int32_t slot, uint8_t race)
     }
 
     ShowHeroModel();
-    SendBoth(*this, m_screen.GetMovie(), "Receive_SetHeroRotationVisible",
-             {GFxValue::MakeBool(true)});
+    SendToPanel(*this, m_screen.GetMovie(), "Receive_SetHeroRotationVisible",
+                {GFxValue::MakeBool(true)});
     if (m_scene != nullptr)
     {
         m_scene->SetRotation(0.0f);
@@ -508,8 +553,8 @@ void HeroSelectPanel::OnClickRandom(const char* /*text*/)
         m_result(m_slot, kRandom, kRandom, -1);
     }
     HideHeroModel();
-    SendBoth(*this, m_screen.GetMovie(), "Receive_SetHeroRotationVisible",
-             {GFxValue::MakeBool(false)});
+    SendToPanel(*this, m_screen.GetMovie(), "Receive_SetHeroRotationVisible",
+                {GFxValue::MakeBool(false)});
     m_slot = -1;
     m_hero = kNone;
     m_race = kNone;
@@ -538,8 +583,8 @@ void HeroSelectPanel::OnClickCancel(const char* /*text*/)
     if (m_scene != nullptr)
     {
         HideHeroModel();
-        SendBoth(*this, m_screen.GetMovie(), "Receive_SetHeroRotationVisible",
-                 {GFxValue::MakeBool(false)});
+        SendToPanel(*this, m_screen.GetMovie(), "Receive_SetHeroRotationVisible",
+                    {GFxValue::MakeBool(false)});
     }
     PlayFrontEndSound(kCancelSound);
     PlayFrontEndSound(kWipeSound);
@@ -563,8 +608,8 @@ void HeroSelectPanel::OnClickAccept(const char* /*text*/)
                  m_race == kRandom ? -1 : m_picker->GetSelectedChapterIndex());
     }
     HideHeroModel();
-    SendBoth(*this, m_screen.GetMovie(), "Receive_SetHeroRotationVisible",
-             {GFxValue::MakeBool(false)});
+    SendToPanel(*this, m_screen.GetMovie(), "Receive_SetHeroRotationVisible",
+                {GFxValue::MakeBool(false)});
     PlayFrontEndSound(kClickSound);
     Hide();
 }
@@ -595,7 +640,7 @@ void HeroSelectPanel::OnSelectDropDownItem(const char* text)
 {
     int32_t dropDown = 0;
     int32_t item = 0;
-    if (!m_showing || !ParsePair(text, dropDown, item))
+    if (!m_showing || !ParseOptionsIntPair(text, dropDown, item))
     {
         return;
     }
@@ -613,10 +658,12 @@ void HeroSelectPanel::OnSelectDropDownItem(const char* text)
 
 void HeroSelectPanel::OnRotateHero(const char* text)
 {
+    // The text is the turn in whole degrees (a drag's step, a button's turn).
     int32_t degrees = 0;
     if (m_scene != nullptr && ParseInteger(text, degrees))
     {
-        m_scene->SetRotation(static_cast<float>(degrees % 360));
+        const int32_t turned = static_cast<int32_t>(m_scene->GetRotation()) + degrees % 360;
+        m_scene->SetRotation(static_cast<float>((turned % 360 + 360) % 360));
     }
 }
 
@@ -666,8 +713,8 @@ void HeroSelectPanel::OnRenderTargetReleased(int32_t /*newOwner*/)
         HideHeroModel();
         m_scene.reset();
     }
-    SendBoth(*this, m_screen.GetMovie(), "Receive_SetHeroRotationVisible",
-             {GFxValue::MakeBool(false)});
+    SendToPanel(*this, m_screen.GetMovie(), "Receive_SetHeroRotationVisible",
+                {GFxValue::MakeBool(false)});
     if (m_heroImage != nullptr)
     {
         m_heroImage->SetVisible(false);

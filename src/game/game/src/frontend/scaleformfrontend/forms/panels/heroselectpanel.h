@@ -8,8 +8,8 @@
 // cancel does. The panel remembers the last hero per race for as long as it lives. Main thread.
 //
 // Clip events: "OnSelectHero" (hero index), "OnClickAccept", "OnClickCancel", "OnClickRandom",
-// "OnSelectDropDownItem" ("<drop-down id>:<item>", drop-down 0 the race by its position in the
-// race list), "OnRotateHero" (degrees), "OnRotateHeroBegin" and "OnRotateHeroEnd".
+// "OnSelectDropDownItem" ("<drop-down id>;<item>", drop-down 0 the race by its position in the
+// race list), "OnRotateHero" (a turn in degrees), "OnRotateHeroBegin" and "OnRotateHeroEnd".
 
 #include <cstdint>
 #include <memory>
@@ -72,7 +72,6 @@ public:
     static constexpr int32_t kRandomRaceFlags = 3;
     static constexpr int32_t kRaceDropDown = 0;
     static constexpr const char* kSceneScript = "hero_selection_window";
-    static constexpr const char* kPaperdollKey = "hero_selection";
     static constexpr const char* kRenderTexture =
         "DATA:UI\\textures\\generic\\fe\\game_setup\\heroes\\hero_render_target";
     static constexpr const char* kHeroImage = "/heroes_mc/hero_image";
@@ -85,8 +84,7 @@ public:
     static constexpr int32_t kWipeSound = 17;
 
     // (slot, race, hero, chapter index) of the choice; (-1, 255, 255, -1) for a cancel.
-    using ResultDelegate =
-        fastdelegate::FastDelegate<void(int32_t slot, int32_t race, int32_t hero, int32_t chapter)>;
+    using ResultDelegate = FEHelpers::HeroSelectionPanelAccess::ResultDelegate;
     using CloseDelegate = FEHelpers::HeroSelectionPanelAccess::Delegate;
 
     explicit HeroSelectPanel(SFMovie* movie);
@@ -101,7 +99,7 @@ public:
     void OnUpdate(float seconds) override;
 
     // ---- The owner's side
-    void SetResultDelegate(ResultDelegate result) { m_result = result; }
+    void SetResultDelegate(ResultDelegate result) override { m_result = result; }
     // Opens the panel for the slot with the race (254 random): stores the close delegate
     // (empty: none) and the computer flag, shows the panel, then ApplyRace.
     void Show(int32_t slot, uint8_t race, bool computer, CloseDelegate onClose);
@@ -113,9 +111,10 @@ public:
 
     // ---- Choice
     // Takes the race for the slot: the lobby chat hidden, the race shown (a random race for
-    // 254), the scene script loaded, the hero model and rotation shown, the chapter list
-    // rebuilt for the race, then the result delegate hears (slot, race, hero, chapter index) —
-    // with the race as given, 254 for random.
+    // 254; for 255, a slot without a race yet, the profile's last used race when the mod knows
+    // it, else the race drop-down's first), the scene script loaded, the hero model and
+    // rotation shown, the chapter list rebuilt for the race, then the result delegate hears
+    // (slot, race, hero, chapter index), 254 for random.
     void ApplyRace(int32_t slot, uint8_t race);
     uint8_t GetRememberedHero(uint8_t race) const;
     void RememberHero(uint8_t race, uint8_t hero);

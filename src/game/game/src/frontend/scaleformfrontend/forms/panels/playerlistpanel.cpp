@@ -1,8 +1,6 @@
 #include "game/game/src/frontend/scaleformfrontend/forms/panels/playerlistpanel.h"
 
 #include <algorithm>
-#include <charconv>
-#include <cstring>
 #include <ctime>
 #include <span>
 #include <utility>
@@ -44,15 +42,12 @@ constexpr uint32_t kNotReadyRowText = 555021;
 
 Net::MatchInterface* Match()
 {
-    Net::NetworkManager* network = Net::NetworkManager::Get();
-    return network != nullptr ? network->GetMatchInterface() : nullptr;
+    return FEHelpers::GetLobbyMatch();
 }
 
 uint64_t LocalUserId()
 {
-    Net::NetworkManager* network = Net::NetworkManager::Get();
-    const Net::UserService* users = network != nullptr ? network->GetUserService() : nullptr;
-    return users != nullptr ? users->GetLocalUserID() : 0;
+    return FEHelpers::GetLobbyLocalUserId();
 }
 
 bool ReadMatch(Net::MatchInfo& out)
@@ -74,38 +69,10 @@ const Net::MatchSlotInfo* FindUserSlot(const Net::MatchInfo& info, uint64_t user
     return found != info.slots.end() ? &*found : nullptr;
 }
 
-// One whole decimal number (an optional sign, nothing after it but white space).
+// The slot index of a clip event: its leading decimal number.
 bool ParseSlotIndex(const char* text, int32_t& out)
 {
-    if (text == nullptr)
-    {
-        return false;
-    }
-    const char* begin = text;
-    while (*begin == ' ' || *begin == '\t')
-    {
-        ++begin;
-    }
-    if (*begin == '+')
-    {
-        ++begin;
-    }
-    const char* end = begin + std::strlen(begin);
-    int32_t value = 0;
-    const auto [next, error] = std::from_chars(begin, end, value);
-    if (error != std::errc() || next == begin)
-    {
-        return false;
-    }
-    for (const char* rest = next; rest != end; ++rest)
-    {
-        if (*rest != ' ' && *rest != '\t' && *rest != '\r' && *rest != '\n')
-        {
-            return false;
-        }
-    }
-    out = value;
-    return true;
+    return FEOverlayLayout::ReadInteger(text, out);
 }
 
 bool IsObserverStatus(int32_t status)
@@ -308,9 +275,10 @@ void PlayerListPanel::ShowRows(const Net::MatchInfo& info)
         const std::string function = "Receive_ShowSlot" + std::to_string(index);
         if (static_cast<size_t>(index) >= info.slots.size())
         {
-            SFCallInvoke(movie, function.c_str(),
-                         {GFxValue::MakeStringW(u""), GFxValue::MakeStringW(u""),
-                          GFxValue::MakeStringW(u""), GFxValue::MakeNumber(kNotReadyColour)});
+            SFCallInvoke(
+                movie, function.c_str(),
+                {GFxValue::MakeStringW(u""), GFxValue::MakeStringW(u""), GFxValue::MakeStringW(u""),
+                 GFxValue::MakeNumber(kNotReadyColour), GFxValue::MakeBool(false)});
             continue;
         }
         const Net::MatchSlotInfo& slot = info.slots[static_cast<size_t>(index)];
@@ -331,7 +299,8 @@ void PlayerListPanel::ShowRows(const Net::MatchInfo& info)
         SFCallInvoke(movie, function.c_str(),
                      {GFxValue::MakeStringW(name.c_str()), GFxValue::MakeStringW(hero.c_str()),
                       GFxValue::MakeStringW(ready.c_str()),
-                      GFxValue::MakeNumber(isReady ? kReadyColour : kNotReadyColour)});
+                      GFxValue::MakeNumber(isReady ? kReadyColour : kNotReadyColour),
+                      GFxValue::MakeBool(true)});
     }
 }
 

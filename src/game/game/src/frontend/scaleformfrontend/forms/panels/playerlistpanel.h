@@ -26,7 +26,6 @@
 namespace Net
 {
 class MatchInfo;
-class MatchInterface;
 class MatchSlotInfo;
 }  // namespace Net
 
