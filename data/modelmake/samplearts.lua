@@ -21,6 +21,25 @@ local function model(name, colour, shapes)
     }
 end
 
+-- The front end's squad window: a low plate the posed units stand on, with the markers our
+-- scene scripts name (data/GameAssets/Data/UI/movies/front_end/*.lua): "unit" in the middle,
+-- "unit_01" to "unit_04" in a row across it, and "camera" in front of it, turned to look back
+-- at the row along its Z axis.
+local function squad_window(name, colour)
+    local made = model(name, colour, {
+        { name = "plate", kind = "box", size = { 6, 0.1, 3 }, centre = { 0, -0.05, 0 } },
+    })
+    made.markers = {
+        { name = "unit" },
+        { name = "unit_01", position = { -1.8, 0, 0 } },
+        { name = "unit_02", position = { -0.6, 0, 0 } },
+        { name = "unit_03", position = { 0.6, 0, 0 } },
+        { name = "unit_04", position = { 1.8, 0, 0 } },
+        { name = "camera", rotation = { 0, 1, 0, 180 }, position = { 0, 1.2, 5 } },
+    }
+    return made
+end
+
 local ordovar = material("art/materials/_sample_ordovar", 0.45, 0.42, 0.38)
 local vendrake = material("art/materials/_sample_vendrake", 0.55, 0.22, 0.12)
 local neutral = material("art/materials/_sample_neutral", 0.5, 0.5, 0.45)
@@ -116,4 +135,5 @@ models = {
     prop("art/markers/starting_position", neutral),
     shell("art/races/vendrake/projectiles/ash_mortar_shell", vendrake),
     ruin("art/props/building_block_rubble"),
+    squad_window("art/ui/scenes/squad_window", neutral),
 }

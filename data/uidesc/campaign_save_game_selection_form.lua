@@ -35,6 +35,6 @@ panel = {
     { path = "/button_back", kind = "button", x = 392, y = 640, w = 240, h = 56, label = "Back",
       command = "OnClickBack" },
   },
-  calls = {},
+  calls = { "SetCampaignInfo" },
   events = { "OnChooseSave", "OnReplaceSave", "OnClickBack" },
 }

@@ -325,6 +325,30 @@ TEST_F(NetworkMatchSetupTest, WithoutLobbiesTheHostListensAtItsOwnAddress)
     EXPECT_FALSE(host.setup.HasFailed());
 }
 
+// A match picked from a list (the game list's row) is joined through its advertisement, and
+// the joiner is seated; a set-up under way refuses a second join.
+TEST_F(NetworkMatchSetupTest, AnAdvertisementPickedFromAListIsJoined)
+{
+    Station& host = Add(1);
+    host.machine.platform.joinsLobbies = false;
+    std::string error;
+    ASSERT_TRUE(host.setup.Host(false, u"picked", u"ember_crossing", 2, error));
+    ASSERT_TRUE(RunUntil([&] { return host.setup.IsSeated(); }));
+    Station& joiner = Add(2);
+    joiner.machine.platform.joinsLobbies = false;
+    Net::AdvertisementInfo advertisement;
+    advertisement.sessionName = u"picked";
+    advertisement.serviceType = Net::AdvertisementInfo::kServiceLocalNetwork;
+    advertisement.url = host.machine.Address();
+    ASSERT_TRUE(joiner.setup.JoinAdvertisement(advertisement, false, error)) << error;
+    EXPECT_FALSE(joiner.setup.JoinAdvertisement(advertisement, false, error));
+    EXPECT_EQ(error, "a network game is set up already");
+    ASSERT_TRUE(
+        RunUntil([&] { return joiner.setup.IsSeated() && host.setup.GetClientCount() == 1; }));
+    EXPECT_FALSE(joiner.setup.IsHost());
+    EXPECT_FALSE(joiner.setup.HasFailed());
+}
+
 // A set-up that awaits a join started elsewhere (the invitation of a lobby named on the command
 // line) follows it into the match; one whose join never starts fails once its wait is over.
 TEST_F(NetworkMatchSetupTest, AnAwaitedJoinIsFollowedAndOneThatNeverStartsFails)

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/filesystem/filepath.h"
 #include "formtestsupport.h"
 #include "frontendmodelscenetestsupport.h"
 #include "game/game/src/app/monitors/monitorservices.h"
@@ -62,12 +63,13 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(blueprints.IsLoaded()) << blueprints.Errors();
+        ASSERT_TRUE(fs::FilePath::AddAlias("DATA", "campaignselectiontest", AFL2_SAMPLE_DATA, 0));
         SFMovieManager::Create();
         manager = std::make_unique<FormManager>(view.Get());
         Recording().RaiseFSCommand("OnLoadInit",
                                    "name:=_root.screen;url:=campaign_selection_form.swf");
-        form = dynamic_cast<CampaignSelectionForm*>(
-            manager->FindForm(CampaignSelectionForm::kFormId));
+        form =
+            dynamic_cast<CampaignSelectionForm*>(manager->FindForm(CampaignSelectionForm::kFormId));
         ASSERT_NE(form, nullptr);
         form->SetFrontEnd(&frontEnd);
     }
@@ -76,6 +78,7 @@ protected:
         manager.reset();
         SFMovieManager::Destroy();
         CampaignManager::Destroy();
+        fs::FilePath::RemoveAlias("DATA", "campaignselectiontest");
     }
 
     RecordingMovieView& Recording() const { return static_cast<RecordingMovieView&>(*view); }
@@ -106,6 +109,7 @@ TEST_F(CampaignSelectionTest, HideThenShowRebuildsTheScene)
     form->OnVisibilityChanged(true);
     const FrontEndModelScene* first = form->GetScene();
     ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->GetSceneScript(), CampaignSelectionForm::kSceneScript);
     EXPECT_TRUE(frontEnd.IsActiveOwner(CampaignSelectionForm::kActiveOwner));
     form->OnVisibilityChanged(true);
     EXPECT_EQ(form->GetScene(), first);
@@ -208,7 +212,7 @@ TEST_F(CampaignSaveSelectionTest, AnOverwriteAnswerOtherThanThreeKeepsTheIndex)
         size_t sounds;
     };
     const Case cases[] = {
-        {true, 3, {2}, -1, 1}, {true, 4, {}, 2, 1}, {true, 1, {}, 2, 1},
+        {true, 3, {2}, -1, 1}, {true, 4, {}, 2, 1},  {true, 1, {}, 2, 1},
         {true, 2, {}, 2, 1},   {false, 3, {}, 2, 0},
     };
     for (const Case& c : cases)
@@ -337,7 +341,7 @@ TEST(CampaignFormMovies, OurDescriptionsKeepTheFormsContracts)
         {"campaign_selection_form.uid", {{"/squad_view", "/title"}, {}, {}}},
         {"campaign_save_game_selection_form.uid",
          {{"/save_0", "/save_4", "/replace_0", "/replace_4", "/button_back"},
-          {},
+          {"SetCampaignInfo"},
           {"OnChooseSave", "OnReplaceSave", "OnClickBack"}}},
         {"campaign_party_panel.uid",
          {{"/row_0", "/row_1/name"},

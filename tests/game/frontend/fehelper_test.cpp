@@ -10,6 +10,7 @@
 #include "game/game/src/app/gameinfo/gameinfo.h"
 #include "game/game/src/app/networkmatchsetup.h"
 #include "game/game/src/app/profile/playerprofile.h"
+#include "game/game/src/frontend/scaleformfrontend/femessageboxmanager.h"
 #include "game/gamemod/campaign/campaignmanager.h"
 #include "game/gamemod/mod/modsetup.h"
 #include "game/gamemodui/panels/messageboxmanager.h"
@@ -86,6 +87,40 @@ TEST_F(HostGameTest, TheKindChoosesVisibilityAndMatchKind)
         EXPECT_EQ(choice.visibility, c.visibility) << c.kind << c.online;
         EXPECT_EQ(choice.matchKind, c.matchKind) << c.kind << c.survival;
         EXPECT_EQ(choice.maxPlayers, FEHelper::kMaxPlayers);
+        NetworkMatchSetup::Remove();
+    }
+}
+
+// A caller may name the match (the game list's host name) and show its own box in place of
+// the wait box; otherwise the match is named after the profile (text 559093) and the wait box
+// shows.
+TEST_F(HostGameTest, ANamedHostKeepsItsNameAndMayLeaveOutTheWaitBox)
+{
+    struct Case
+    {
+        const char16_t* title;
+        bool waitBox;
+        const char16_t* hosted;
+        size_t boxes;
+    };
+    LocString named;
+    Localizer::FormatText(named, FEHelper::kMatchTitleText, std::u16string_view(u"Captain"));
+    const std::u16string profileTitle = named.GetText();
+    const Case cases[] = {{u"Fort", false, u"Fort", 0}, {u"", true, profileTitle.c_str(), 1}};
+    for (const Case& c : cases)
+    {
+        FEMessageBoxManager boxes(nullptr, nullptr);
+        MessageBoxManager::SetFrontEnd(&boxes);
+        m_sources.title = c.title;
+        m_sources.showWaitBox = c.waitBox;
+        m_sources.port = testsupport::FreeUdpPort();
+        FEHelper::HostChoice choice;
+        const bool hosted = FEHelper::HostGame(FEHelper::Host_Public, m_sources, &choice);
+        MessageBoxManager::SetFrontEnd(nullptr);
+        ASSERT_TRUE(hosted);
+        EXPECT_EQ(choice.title, c.hosted);
+        EXPECT_EQ(m_info.GetSessionName(), c.hosted);
+        EXPECT_EQ(boxes.GetBoxCount(), c.boxes);
         NetworkMatchSetup::Remove();
     }
 }

@@ -10,12 +10,14 @@
 #include <vector>
 
 #include "engine/filesystem/filepath.h"
+#include "frontendmodelscenepicturesupport.h"
 #include "frontendmodelscenetestsupport.h"
 #include "game/game/src/frontend/scaleformfrontend/frontendmodelscene.h"
 #include "game/game/src/frontend/scaleformfrontend/frontendvis.h"
 #include "game/gamemod/mod/teamcolourmanager.h"
 #include "game/gamemod/simulation/propertybags/wargear.h"
 #include "support/contentcapture.h"
+#include "support/renderdevice.h"
 
 namespace
 {
@@ -357,5 +359,60 @@ TEST(FrontEndSquadSceneSample, TheScreensScriptsAreData)
         EXPECT_EQ(factory.logs.back()->animator, data.background);
     }
     fs::FilePath::RemoveAlias("DATA", "squadsample");
+}
+}  // namespace
+
+namespace
+{
+// Over the null device and the visualisation's own animator visuals: the sample squad window
+// of our scene script carries the markers, the unit stands on "unit_01" and the ray through
+// the middle of its picture finds it.
+TEST(FrontEndSquadSceneVisuals, TheSquadWindowPlacesAndPicksItsUnit)
+{
+    const char* source = std::getenv("AFL2_SOURCE_DIR");
+    ASSERT_NE(source, nullptr);
+    ASSERT_TRUE(fs::FilePath::AddAlias("DATA", "squadvisuals", AFL2_SAMPLE_DATA, 0));
+    std::string reason;
+    ASSERT_TRUE(testsupport::StartTestDevice(false, 320, 240, reason)) << reason;
+    StageBlueprints blueprints;
+    ASSERT_TRUE(blueprints.IsLoaded()) << blueprints.Errors();
+    {
+        stagetest::StageRenderer renderer;
+        std::string error;
+        ASSERT_TRUE(renderer.Start(error)) << error;
+        renderer.vis->Setup(320, 240);
+        FrontEndSquadScene scene(320, 240);
+        scene.SetRenderView(renderer.vis.get());
+        ASSERT_TRUE(scene.LoadSceneScript(FrontEndSquadScene::kHeroSelectionScript));
+        ASSERT_NE(scene.GetBackground(), nullptr);
+        Math::Matrix43f camera;
+        scene.GetCameraMarkerTransform(camera);
+        EXPECT_NEAR(camera.Row(3).z, 5.0f, 1e-4f);
+        EXPECT_NEAR(camera.Row(2).z, -1.0f, 1e-4f);
+
+        testsupport::ContentCapture capture;
+        const PropertyBagGroup* squad = StageBlueprints::Squad("sbps\\warden");
+        ASSERT_EQ(scene.AddUnit(squad, stagetest::kSampleWarden, {}, true), 0);
+        EXPECT_TRUE(capture.Lines().empty());
+        const Math::Vector3f at = scene.GetModel(0)->GetVisual().GetTransform().Row(3);
+        EXPECT_NEAR(at.x, -1.8f, 1e-4f);
+        EXPECT_NEAR(at.z, 0.0f, 1e-4f);
+        for (int frame = 0; frame < 3; ++frame)
+        {
+            scene.Update(1.0f / 30.0f);
+            renderer.Frame(1.0f / 30.0f);
+        }
+        int32_t x = 0;
+        int32_t y = 0;
+        ASSERT_TRUE(scene.GetModelCentre(0, x, y));
+        int32_t index = -1;
+        EXPECT_EQ(scene.PickUnit(x, y, &index), squad);
+        EXPECT_EQ(index, 0);
+        EXPECT_EQ(scene.PickUnit(2, 2, &index), nullptr);  // the corner shows no unit
+        scene.ClearModels();
+        scene.LoadSceneScriptText("", "empty.lua");  // the background goes too
+    }
+    testsupport::StopTestDevice();
+    fs::FilePath::RemoveAlias("DATA", "squadvisuals");
 }
 }  // namespace

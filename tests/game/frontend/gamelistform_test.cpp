@@ -12,7 +12,9 @@
 
 #include "engine/localizer/localizer.h"
 #include "engine/platform/options.h"
+#include "game/app/networkstacktestsupport.h"
 #include "game/game/src/app/monitors/monitorservices.h"
+#include "game/game/src/app/networkmatchsetup.h"
 #include "game/game/src/frontend/scaleformfrontend/femessageboxmanager.h"
 #include "game/game/src/frontend/scaleformfrontend/formmanager.h"
 #include "game/game/src/frontend/scaleformfrontend/forms/gamelistform.h"
@@ -318,7 +320,7 @@ protected:
     }
 
     // The list as the transition shows it, with the test's host and join.
-    GameListForm* ShowList(uint8_t localNetwork)
+    GameListForm* ShowList(uint8_t localNetwork, bool programJoin = false)
     {
         m_forms->SetStartScreen(GameListForm::kFormId);
         TransitionToScreenWithCallback(GameListForm::kFormId,
@@ -332,8 +334,11 @@ protected:
                     hosted.push_back({local, name});
                     return hostAccepted;
                 });
-            list->SetJoinFunction([this](const Net::AdvertisementInfo& advertisement)
-                                  { joined.push_back(advertisement.sessionName); });
+            if (!programJoin)
+            {
+                list->SetJoinFunction([this](const Net::AdvertisementInfo& advertisement)
+                                      { joined.push_back(advertisement.sessionName); });
+            }
         }
         return list;
     }
@@ -543,6 +548,24 @@ TEST_F(GameListTest, ShowSendsTheRowsOfItsList)
     }
 }
 
+// The lists are asked for at the show and again every five seconds; a change of the list
+// sends the rows again.
+TEST_F(GameListTest, TheListIsAskedForAgainAndFollowed)
+{
+    GameListForm* list = ShowList(1);
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(m_network.advertisements.refreshes, 1);
+    list->OnUpdate(4.0f);
+    EXPECT_EQ(m_network.advertisements.refreshes, 1);
+    EXPECT_EQ(CallArgs(Screen(), "Receive_PopulateGameList").size(), 1u);
+    m_network.advertisements.local = {CountExample()};
+    list->OnUpdate(1.0f);
+    EXPECT_EQ(m_network.advertisements.refreshes, 2);
+    EXPECT_EQ(list->GetAdvertisements().size(), 1u);
+    list->OnUpdate(0.1f);  // unchanged: nothing sent
+    EXPECT_EQ(CallArgs(Screen(), "Receive_PopulateGameList").size(), 2u);
+}
+
 // A row clicked once shows its details; clicked twice in quick succession it is joined; a
 // second click after the double-click time is a click again.
 TEST_F(GameListTest, ADoubleClickJoinsARow)
@@ -749,6 +772,49 @@ TEST_F(GameListTest, OnlineTheNamePassesTheWordFilter)
         // A second answer without a pending name changes nothing.
         Net::ListenerRegistry::Instance().DispatchEvent(Net::VerifyStringEvent(u"Fort", false));
         EXPECT_EQ(hosted.size(), c.hosts);
+    }
+}
+
+// Without online play no word filter can answer: the online list hosts the name at once as
+// the local network's does, instead of waiting for an answer that never comes.
+TEST_F(GameListTest, WithoutOnlinePlayTheNameIsHostedAtOnce)
+{
+    GameListForm* list = ShowList(0);
+    ASSERT_NE(list, nullptr);
+    list->OnHostNameEntered(1, LocString(u"Fort"));
+    EXPECT_TRUE(m_network.account.verified.empty());
+    ASSERT_EQ(hosted.size(), 1u);
+    EXPECT_FALSE(hosted[0].local);
+    EXPECT_EQ(hosted[0].name, u"Fort");
+    EXPECT_TRUE(list->IsJoining());
+}
+
+// The program's join goes through a network game set-up of its own: one left from an earlier
+// match is replaced once the match layer is idle; while it is busy nothing is joined and the
+// set-up stays.
+TEST_F(GameListTest, TheProgramsJoinReplacesAFinishedSetup)
+{
+    for (const bool idle : {true, false})
+    {
+        SCOPED_TRACE(idle);
+        Restart();
+        TestNetworkStack stack;
+        std::string error;
+        auto earlier = std::make_unique<NetworkMatchSetup>(NetworkMatchSetup::ProgramStack());
+        ASSERT_TRUE(earlier->JoinAddress("127.0.0.1:40999", error)) << error;
+        const NetworkMatchSetup* left = earlier.get();
+        ASSERT_TRUE(NetworkMatchSetup::Install(std::move(earlier)));
+        m_network.advertisements.local = {CountExample()};
+        m_network.match.idle = idle;
+        GameListForm* list = ShowList(1, true);
+        ASSERT_NE(list, nullptr);
+        list->OnEntryDoubleClick("0");
+        ASSERT_NE(NetworkMatchSetup::Instance(), nullptr);
+        EXPECT_EQ(NetworkMatchSetup::Instance() != left, idle);
+        EXPECT_EQ(list->IsJoining(), idle);
+        EXPECT_EQ(BoxTitles(), idle ? std::vector<std::string>{Text(GameListForm::kJoiningTitle)}
+                                    : std::vector<std::string>{});
+        NetworkMatchSetup::Remove();
     }
 }
 

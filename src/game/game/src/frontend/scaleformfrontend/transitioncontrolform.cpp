@@ -69,6 +69,62 @@ void MovieCell(const SFMovie& movie, int32_t& width, int32_t& height)
     height = viewport.bufferHeight / rows;
 }
 
+std::unique_ptr<FrontEndModelScene> CreateCellScene(ScaleformFrontEnd* frontEnd,
+                                                    SFRenderTarget* clip, const SFMovie* movie)
+{
+    if (clip != nullptr)
+    {
+        FitRenderTargetWidget(*clip);
+    }
+    int32_t width = 1;
+    int32_t height = 1;
+    if (movie != nullptr)
+    {
+        MovieCell(*movie, width, height);
+    }
+    FrontEndVis* vis = frontEnd != nullptr ? frontEnd->GetVis() : nullptr;
+    if (vis != nullptr)
+    {
+        vis->Setup(width, height);
+    }
+    pm::Texture* texture = vis != nullptr ? vis->GetRenderTexture() : nullptr;
+    if (clip != nullptr && texture != nullptr &&
+        clip->SetRenderTexture(TransitionControlForm::kRenderTargetImage, texture,
+                               !vis->IsFallbackShown()))
+    {
+        SFCallLoadMovie(TransitionControlForm::kRenderTargetImage, clip->GetClipPath(), clip);
+    }
+    auto stage = std::make_unique<FrontEndModelScene>(width, height);
+    stage->SetRenderView(vis);
+    if (vis != nullptr)
+    {
+        if (FrontEndScene* scene = vis->GetScene(FrontEndVis::kPIPSlot))
+        {
+            scene->active = true;
+        }
+    }
+    return stage;
+}
+
+void ReleaseCellScene(SFRenderTarget* clip, std::unique_ptr<FrontEndModelScene>& stage)
+{
+    if (clip != nullptr && !clip->GetRenderTextureName().empty())
+    {
+        clip->SetRenderTexture(TransitionControlForm::kRenderTargetImage, nullptr);
+        SFCallLoadMovie(nullptr, clip->GetClipPath(), clip);
+    }
+    if (stage != nullptr)
+    {
+        stage->SetVisible(false);
+        stage->ClearModels();
+        stage.reset();
+    }
+    if (clip != nullptr)
+    {
+        clip->SetVisible(false);
+    }
+}
+
 void FitRenderTargetWidget(SFWidget& widget)
 {
     const SFMovie* movie = widget.GetMovie();
@@ -186,36 +242,7 @@ void TransitionControlForm::CreateBackground()
             kActiveOwner,
             fastdelegate::MakeDelegate(this, &TransitionControlForm::OnBackgroundReleased));
     }
-    if (m_backgroundClip != nullptr)
-    {
-        FitRenderTargetWidget(*m_backgroundClip);
-    }
-    int32_t width = 1;
-    int32_t height = 1;
-    if (const SFMovie* movie = GetMovie())
-    {
-        MovieCell(*movie, width, height);
-    }
-    FrontEndVis* vis = frontEnd != nullptr ? frontEnd->GetVis() : nullptr;
-    if (vis != nullptr)
-    {
-        vis->Setup(width, height);
-    }
-    pm::Texture* texture = vis != nullptr ? vis->GetRenderTexture() : nullptr;
-    if (m_backgroundClip != nullptr && texture != nullptr &&
-        m_backgroundClip->SetRenderTexture(kRenderTargetImage, texture, !vis->IsFallbackShown()))
-    {
-        SFCallLoadMovie(kRenderTargetImage, m_backgroundClip->GetClipPath(), m_backgroundClip);
-    }
-    m_preview = std::make_unique<FrontEndModelScene>(width, height);
-    m_preview->SetRenderView(vis);
-    if (vis != nullptr)
-    {
-        if (FrontEndScene* scene = vis->GetScene(FrontEndVis::kPIPSlot))
-        {
-            scene->active = true;
-        }
-    }
+    m_preview = CreateCellScene(frontEnd, m_backgroundClip, GetMovie());
     m_preview->Load(Dictionary::Instance().GetKey(kPaperdollKey), kPreviewFile);
     const ModTuning::CampaignData* tuning = GetCampaignTuningBag();
     const char* chapterName =
@@ -269,21 +296,7 @@ void TransitionControlForm::OnBackgroundReleased(int32_t /*ownerKind*/)
 
 void TransitionControlForm::ReleaseBackground()
 {
-    if (m_backgroundClip != nullptr && !m_backgroundClip->GetRenderTextureName().empty())
-    {
-        m_backgroundClip->SetRenderTexture(kRenderTargetImage, nullptr);
-        SFCallLoadMovie(nullptr, m_backgroundClip->GetClipPath(), m_backgroundClip);
-    }
-    if (m_preview != nullptr)
-    {
-        m_preview->SetVisible(false);
-        m_preview->ClearModels();
-        m_preview.reset();
-    }
-    if (m_backgroundClip != nullptr)
-    {
-        m_backgroundClip->SetVisible(false);
-    }
+    ReleaseCellScene(m_backgroundClip, m_preview);
 }
 
 void TransitionControlForm::OnUpdate(float seconds)

@@ -112,6 +112,13 @@ private:
 void FitRenderTargetWidget(SFWidget& widget);
 // One cell of the movie: its window over its columns and rows, in pixels.
 void MovieCell(const SFMovie& movie, int32_t& width, int32_t& height);
+// A stage drawn into the front end's 3D view at the size of one cell of `movie`: the clip (may
+// be null) fitted to the cell and shown the view's render texture, the view set up at that size
+// and its picture-in-picture scene switched on. The stage is empty; the caller loads its page.
+std::unique_ptr<FrontEndModelScene> CreateCellScene(ScaleformFrontEnd* frontEnd,
+                                                    SFRenderTarget* clip, const SFMovie* movie);
+// The clip's render texture given back, the stage cleared and deleted, the clip hidden.
+void ReleaseCellScene(SFRenderTarget* clip, std::unique_ptr<FrontEndModelScene>& stage);
 
 // Entry points: they find the top-level "transition_movie" form through the front end each
 // time. Ownership of `data` (may be null) passes to the call; without a transition form the

@@ -104,39 +104,14 @@ void CampaignSelectionForm::CreateScene()
             kActiveOwner,
             fastdelegate::MakeDelegate(this, &CampaignSelectionForm::OnRenderTargetReleased));
     }
-    int32_t width = 1;
-    int32_t height = 1;
-    if (const SFMovie* movie = m_screen.GetMovie())
-    {
-        MovieCell(*movie, width, height);
-    }
-    if (m_sceneClip != nullptr)
-    {
-        FitRenderTargetWidget(*m_sceneClip);
-    }
-    FrontEndVis* vis = frontEnd != nullptr ? frontEnd->GetVis() : nullptr;
-    if (vis != nullptr)
-    {
-        vis->Setup(width, height);
-    }
-    pm::Texture* texture = vis != nullptr ? vis->GetRenderTexture() : nullptr;
-    if (m_sceneClip != nullptr && texture != nullptr &&
-        m_sceneClip->SetRenderTexture(kRenderTargetImage, texture, !vis->IsFallbackShown()))
-    {
-        SFCallLoadMovie(kRenderTargetImage, m_sceneClip->GetClipPath(), m_sceneClip);
-    }
-    m_scene = std::make_unique<FrontEndModelScene>(width, height);
-    m_scene->SetRenderView(vis);
-    if (vis != nullptr)
-    {
-        if (FrontEndScene* scene = vis->GetScene(FrontEndVis::kPIPSlot))
-        {
-            scene->active = true;  // the target drawn from now on
-        }
-    }
+    m_scene = CreateCellScene(frontEnd, m_sceneClip, m_screen.GetMovie());
     if (!m_scene->Load(Dictionary::Instance().GetKey(kPaperdollKey), kSceneScript))
     {
         dbTracef("CampaignSelectionForm - no paperdoll page '%s'", kPaperdollKey);
+    }
+    if (!m_scene->LoadSceneScript(kSceneScript))
+    {
+        dbTracef("CampaignSelectionForm - the scene script '%s' did not load", kSceneScript);
     }
     if (m_sceneClip != nullptr)
     {
@@ -147,21 +122,7 @@ void CampaignSelectionForm::CreateScene()
 
 void CampaignSelectionForm::OnRenderTargetReleased(int32_t /*ownerKind*/)
 {
-    if (m_sceneClip != nullptr && !m_sceneClip->GetRenderTextureName().empty())
-    {
-        m_sceneClip->SetRenderTexture(kRenderTargetImage, nullptr);
-        SFCallLoadMovie(nullptr, m_sceneClip->GetClipPath(), m_sceneClip);
-    }
-    if (m_scene != nullptr)
-    {
-        m_scene->SetVisible(false);
-        m_scene->ClearModels();
-        m_scene.reset();
-    }
-    if (m_sceneClip != nullptr)
-    {
-        m_sceneClip->SetVisible(false);
-    }
+    ReleaseCellScene(m_sceneClip, m_scene);
 }
 
 bool CampaignSelectionForm::MapCursorToCell(float mouseX, float mouseY, float cellLeft,

@@ -29,7 +29,7 @@ public:
     static constexpr const char* kRenderTargetImage =
         "DATA:UI\\textures\\generic\\fe\\render_target";
     static constexpr const char* kPaperdollKey = "race_selection";
-    static constexpr const char* kSceneScript = "ui\\movies\\front_end\\race_select_squadwindow";
+    static constexpr const char* kSceneScript = FrontEndSquadScene::kRaceSelectScript;
 
     explicit CampaignSelectionForm(SFMovie* movie);
     // Drops the stage.
@@ -69,6 +69,6 @@ private:
     bool m_firstFlag = false;
     bool m_secondFlag = false;
     SFRenderTarget* m_sceneClip = nullptr;  // owned by the movie
-    std::unique_ptr<FrontEndModelScene> m_scene;
+    std::unique_ptr<FrontEndSquadScene> m_scene;
     ScaleformFrontEnd* m_frontEnd = nullptr;  // not owned
 };

@@ -41,10 +41,28 @@
 
 namespace
 {
+// The set-up of an earlier lobby stays installed after its match was left; once the match layer
+// is idle again nothing uses it, and a new host or join from the list replaces it.
+void DropFinishedSetup()
+{
+    if (NetworkMatchSetup::Instance() == nullptr)
+    {
+        return;
+    }
+    Net::NetworkManager* manager = Net::NetworkManager::Get();
+    const Net::MatchInterface* match = manager != nullptr ? manager->GetMatchInterface() : nullptr;
+    if (match == nullptr || match->IsIdle())
+    {
+        dbTracef("GameListForm - the network game set-up of an earlier match is dropped");
+        NetworkMatchSetup::Remove();
+    }
+}
+
 // The program's join: the advertisement service joins through the program's network match
 // set-up, which then follows the match to its start.
 void JoinThroughProgramSetup(const Net::AdvertisementInfo& advertisement)
 {
+    DropFinishedSetup();
     if (NetworkMatchSetup::Instance() != nullptr)
     {
         dbTracef("GameListForm::JoinSelected - a network game is set up already");
@@ -69,6 +87,7 @@ void JoinThroughProgramSetup(const Net::AdvertisementInfo& advertisement)
 // own wait box (the list shows the joining box).
 bool HostThroughProgramSetup(bool /*localNetwork*/, const std::u16string& name)
 {
+    DropFinishedSetup();
     FEHelper::HostSources sources = FEHelper::MakeHostSources();
     sources.title = name;
     sources.showWaitBox = false;
@@ -267,6 +286,16 @@ void GameListForm::CancelConnection()
 void GameListForm::OnUpdate(float seconds)
 {
     BaseForm::OnUpdate(seconds);
+    m_sinceRefresh += seconds;
+    if (m_sinceRefresh >= kRefreshSeconds)
+    {
+        // Matches hosted since the list was asked for appear with the next answer.
+        m_sinceRefresh = 0.0f;
+        if (Net::AdvertisementInterface* advertisements = Advertisements())
+        {
+            advertisements->RefreshAdvertisements();
+        }
+    }
     if (RefreshList())
     {
         PopulateGameList();
@@ -607,14 +636,16 @@ void GameListForm::OnAdvertisementEvent(const Net::AdvertisementEvent& event)
         Send("Receive_SetHostButtonEnabled", {GFxValue::MakeBool(true)});
         return;
     }
+    // Leaving the lobby returns to the main menu, as the list's back button does (the lobby
+    // hands the return data over as the menu's init data).
     if (hosted)
     {
-        OpenGameSetupForm(false, false, kFormId, m_localNetwork);
+        OpenGameSetupForm(false, false, kBackScreen, kBackMenuState);
         return;
     }
     auto* init = new GameSetupForm::InitData();
-    init->returnForm = kFormId;
-    init->returnData = m_localNetwork;
+    init->returnForm = kBackScreen;
+    init->returnData = kBackMenuState;
     TransitionToScreenWithCallback(kSetupScreen, init);
 }
 

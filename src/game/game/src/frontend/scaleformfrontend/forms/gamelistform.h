@@ -98,9 +98,10 @@ public:
     void Initialize(const ChildRequest& request) override;
     // CancelConnection, then the screen movie hidden.
     void OnUnload() override;
-    // Takes the advertisement service's current list; the rows are sent again when it
-    // changed.
+    // The advertisement service's update: the lists asked for again every kRefreshSeconds,
+    // and the service's current list taken; the rows are sent again when it changed.
     void OnUpdate(float seconds) override;
+    static constexpr float kRefreshSeconds = 5.0f;
     bool ShowsBackdrop() const override { return true; }
     bool KeepsSessionView() const override { return true; }
 
@@ -226,6 +227,7 @@ private:
     uint8_t m_localNetwork = 0;
     std::u16string m_hostName;
     bool m_verifyPending = false;
+    float m_sinceRefresh = 0.0f;
     int32_t m_sortColumn = Column_Name;
     bool m_sortAscending = true;
 
