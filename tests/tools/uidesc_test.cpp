@@ -312,6 +312,7 @@ TEST(UIDesc, TheTestCardIsMadeFromItsManifest)
     const Case cases[] = {
         {"data/uidesc/test_card.lua", "data/GameAssets/Data/UI/movies/test_card.uid"},
         {"data/uidesc/news.lua", "data/GameAssets/Data/UI/movies/front_end/news.uid"},
+        {"data/uidesc/mp_postgame.lua", "data/GameAssets/Data/UI/movies/front_end/mp_postgame.uid"},
         {"data/uidesc/army_painter.lua",
          "data/GameAssets/Data/UI/movies/front_end/army_painter.uid"},
         {"data/uidesc/intel_events_panel.lua",

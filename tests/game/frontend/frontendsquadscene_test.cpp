@@ -336,6 +336,28 @@ TEST_F(FrontEndSquadSceneTest, ALoadReplacesTheSceneAndARefusalKeepsIt)
     EXPECT_FALSE(scene.GetSceneData().states.variable.IsValid());
 }
 
+// A script is outside input: names are cut to 255 bytes, at most 64 schemes are kept, and times
+// that are negative or not finite do not reach the states.
+TEST_F(FrontEndSquadSceneTest, AScriptsValuesAreBounded)
+{
+    std::string text =
+        "unitMarker = string.rep('m', 300)\nteamColours = {}\n"
+        "for i = 1, 70 do teamColours['c' .. i] = 'x' end\n"
+        "states = { variable = 'squad_state', 'intro' }\n"
+        "introTime = -5\nfirstDuration = 1 / 0\nsecondDuration = 0 / 0\n";
+    // The data loader has no string library: the long name is written out.
+    text.replace(text.find("string.rep('m', 300)"), 20, "'" + std::string(300, 'm') + "'");
+    ASSERT_TRUE(scene.LoadSceneScriptText(text, "bounded.lua"));
+    const FrontEndSquadScene::SceneData& data = scene.GetSceneData();
+    EXPECT_EQ(data.unitMarker, std::string(255, 'm'));
+    EXPECT_EQ(data.teamColours.size(), FrontEndSquadScene::SceneData::kMaxTeamColours);
+    EXPECT_EQ(data.introTime, 0.0f);
+    EXPECT_EQ(data.firstDuration, kForever);
+    EXPECT_EQ(data.secondDuration, kForever);
+    Add();
+    EXPECT_EQ(scene.GetModel(0)->GetStateMachine().GetState(), 0);  // no intro time: no states
+}
+
 // Our scene scripts read as data: a background, markers, the camera and the states.
 TEST(FrontEndSquadSceneSample, TheScreensScriptsAreData)
 {

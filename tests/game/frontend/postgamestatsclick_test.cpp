@@ -7,7 +7,6 @@
 #include <string>
 #include <vector>
 
-#include "engine/platform/input.h"
 #include "game/game/src/app/gameinfo/gameinfo.h"
 #include "game/game/src/app/monitors/monitorservices.h"
 #include "game/game/src/frontend/partyprogression/partyprogressionhelper.h"
@@ -19,13 +18,10 @@
 #include "game/game/src/frontend/scaleformfrontend/modaltracker.h"
 #include "game/game/src/frontend/scaleformfrontend/popupmenumanager.h"
 #include "game/game/src/frontend/scaleformfrontend/transitioncontrolform.h"
-#include "game/gameengine/ui/inputhandlerstack.h"
 #include "game/gamemod/mod/modsetup.h"
 #include "game/scaleform/sfmoviemanager.h"
 #include "game/scaleform/uidriver.h"
-#include "shared/network/internal/interfaces/accountinterface.h"
-#include "shared/network/internal/interfaces/networkmanager.h"
-#include "shared/network/internal/interfaces/nomatch.h"
+#include "postgametestsupport.h"
 #include "support/uiinputroad.h"
 
 namespace
@@ -33,48 +29,7 @@ namespace
 using PartyProgressionHelper::PartyProgresser;
 using testsupport::Driver;
 
-constexpr float kFrameTime = 1.0f / 30.0f;
-constexpr uint64_t kAnn = 101;
-constexpr uint64_t kBo = 202;
-
-class ClickAccount : public Net::LocalAccount
-{
-public:
-    ClickAccount() : LocalAccount({}) {}
-    bool IsConnected() const override { return true; }
-    bool GetProfileInfo(int32_t controller, Net::ProfileInfo& out) const override
-    {
-        out = Net::ProfileInfo();
-        out.userID = kAnn;
-        out.name = u"Ann";
-        return controller == 0;
-    }
-};
-
-class ClickMatch : public Net::NoMatch
-{
-public:
-    bool IsConnected() const override { return true; }
-};
-
-class ClickRelationships : public Net::RelationshipInterface
-{
-public:
-    int32_t GetRelationship(uint64_t) const override { return 0; }
-    void SendNotification(uint64_t, int32_t, bool) override {}
-};
-
-class ClickNetwork : public Net::NetworkManager
-{
-public:
-    Net::AccountInterface* GetAccountInterface() override { return &account; }
-    Net::MatchInterface* GetMatchInterface() override { return &match; }
-    Net::RelationshipInterface* GetRelationshipInterface() override { return &relationships; }
-
-    ClickAccount account;
-    ClickMatch match;
-    ClickRelationships relationships;
-};
+using postgametest::kAnn;
 
 class PostGameClickTest : public ::testing::Test
 {
@@ -84,27 +39,8 @@ protected:
         PartyProgresser::Instance().Reinitialise();
         MonitorServices::SetInstance(&m_services);
         Net::NetworkManager::InstallForTests(&m_network);
-        m_setup.SetSlotCount(2);
-        m_setup.SetSlotName(0, u"Ann");
-        m_setup.SetSlotName(1, u"Bo");
-        m_setup.SetSlotOnlineId(0, 0, static_cast<uint32_t>(kAnn));
-        m_setup.SetSlotOnlineId(1, 0, static_cast<uint32_t>(kBo));
-        m_setup.SetPlayerMap({{0, 1000, 0}, {1, 1001, 0}});
+        postgametest::FillMatch(m_setup, m_match, false);
         ModSetup::SetInstance(&m_setup);
-        m_match.SetPlayerCount(2);
-        const GameInfo::PlayerKind kinds[] = {GameInfo::LocalHuman, GameInfo::RemoteHuman};
-        const uint64_t users[] = {kAnn, kBo};
-        const char16_t* names[] = {u"Ann", u"Bo"};
-        for (size_t i = 0; i < 2; ++i)
-        {
-            GameInfo::PlayerInfo& player = m_match.GetPlayer(i);
-            player.kind = kinds[i];
-            player.userId = users[i];
-            player.name = names[i];
-            player.playerId = static_cast<int32_t>(1000 + i);
-        }
-        m_match.SetMatchFlag(true);
-        m_match.SetPlayerStatsRead(true);
 
         ASSERT_NO_FATAL_FAILURE(testsupport::OpenUIInputRoad("postgameclicktest"));
         SFMovieManager* movies = SFMovieManager::Instance();
@@ -140,20 +76,8 @@ protected:
         return form;
     }
 
-    void RunFrames(UIDriver& driver, int32_t frames)
-    {
-        SFMovieManager::Instance()->RelayoutAll();
-        for (int32_t i = 0; i < frames && !driver.HasFailed(); ++i)
-        {
-            Plat::Input::Poll();
-            InputHandlerStack::Instance()->DispatchEvents();
-            SFMovieManager::Instance()->Update(kFrameTime);
-            driver.RunFrame(-1);
-        }
-    }
-
     MonitorServicesImpl m_services;
-    ClickNetwork m_network;
+    postgametest::Network m_network;
     ModSetup m_setup;
     GameInfo m_match;
     ModalTracker m_modal;
@@ -172,7 +96,7 @@ TEST_F(PostGameClickTest, ARowOpensItsPopupAndBackLeadsToTheMainMenu)
         "step { frame = 1, wait = 'ui/movies/front_end/mp_postgame' }\n"
         "step { frame = 2, click = 'mp_postgame:/player_1' }\n"
         "step { frame = 4, expect = 'OnClickPlayer', movie = 'mp_postgame', count = 1 }\n");
-    RunFrames(driver, 10);
+    testsupport::RunUIFrames(driver, 10);
     ASSERT_FALSE(driver.HasFailed()) << driver.GetError();
     EXPECT_TRUE(driver.IsDone());
     EXPECT_TRUE(m_popup->IsShown());
@@ -185,7 +109,7 @@ TEST_F(PostGameClickTest, ARowOpensItsPopupAndBackLeadsToTheMainMenu)
         "step { frame = 1, wait = 'ui/movies/front_end/mp_postgame' }\n"
         "step { frame = 2, click = 'mp_postgame:/button_back' }\n"
         "step { frame = 3, wait = 'ui/movies/front_end/main_menu' }\n");
-    RunFrames(back, 80);
+    testsupport::RunUIFrames(back, 80);
     ASSERT_FALSE(back.HasFailed()) << back.GetError();
     EXPECT_TRUE(back.IsDone());
     EXPECT_EQ(PartyProgresser::Instance().GetUserProgression(kAnn),

@@ -11,76 +11,31 @@
 
 #include "engine/localizer/localizer.h"
 #include "formtestsupport.h"
-#include "game/game/src/app/gameinfo/gameinfo.h"
 #include "game/game/src/frontend/partyprogression/partyprogressionhelper.h"
 #include "game/game/src/frontend/scaleformfrontend/femessageboxmanager.h"
 #include "game/game/src/frontend/scaleformfrontend/formscreenmovie.h"
 #include "game/game/src/frontend/scaleformfrontend/modaltracker.h"
 #include "game/game/src/frontend/scaleformfrontend/popupmenumanager.h"
-#include "game/gamemod/mod/modsetup.h"
 #include "game/scaleform/sfmoviemanager.h"
 #include "game/scaleform/uicontract.h"
 #include "kits/gfx/recordingmovieview.h"
 #include "kits/gfx/runtime/gfxmoviedefimpl.h"
 #include "kits/gfx/runtime/gfxmovieviewimpl.h"
 #include "kits/gfx/uidesc/uidescription.h"
-#include "shared/network/internal/interfaces/accountinterface.h"
-#include "shared/network/internal/interfaces/networkmanager.h"
-#include "shared/network/internal/interfaces/nomatch.h"
+#include "postgametestsupport.h"
 #include "support/tracecapture.h"
 
 namespace
 {
 using PartyProgressionHelper::PartyProgresser;
 
-constexpr uint64_t kAnn = 101;  // the local player
-constexpr uint64_t kBo = 202;   // a player on another machine
+using postgametest::kAnn;
+using postgametest::kBo;
 
 std::string ScreenPath()
 {
     return std::string(AFL2_SAMPLE_DATA) + "/UI/movies/front_end/mp_postgame.uid";
 }
-
-class PostGameAccount : public Net::LocalAccount
-{
-public:
-    PostGameAccount() : LocalAccount({}) {}
-    bool IsConnected() const override { return online; }
-    bool GetProfileInfo(int32_t controller, Net::ProfileInfo& out) const override
-    {
-        out = Net::ProfileInfo();
-        out.userID = kAnn;
-        out.name = u"Ann";
-        return controller == 0;
-    }
-    bool online = true;
-};
-
-class PostGameMatch : public Net::NoMatch
-{
-public:
-    bool IsConnected() const override { return connected; }
-    bool connected = true;
-};
-
-class PostGameRelationships : public Net::RelationshipInterface
-{
-public:
-    int32_t GetRelationship(uint64_t) const override { return 0; }
-    void SendNotification(uint64_t, int32_t, bool) override {}
-};
-
-class PostGameNetwork : public Net::NetworkManager
-{
-public:
-    Net::AccountInterface* GetAccountInterface() override { return &account; }
-    Net::MatchInterface* GetMatchInterface() override { return &match; }
-    Net::RelationshipInterface* GetRelationshipInterface() override { return &relationships; }
-
-    PostGameAccount account;
-    PostGameMatch match;
-    PostGameRelationships relationships;
-};
 
 class PostGameStatsFormTest : public ::testing::Test
 {
@@ -97,35 +52,8 @@ protected:
         movies->AddMovie(m_boxes, FEMessageBoxManager::kLayer);
         movies->Update(0.0f);
 
-        // Ann and Bo, then a computer.
-        m_setup.SetSlotCount(3);
-        std::vector<ModPlayerMapEntry> map;
-        const char16_t* names[] = {u"Ann", u"Bo", u"Bot"};
-        for (size_t i = 0; i < 3; ++i)
-        {
-            m_setup.SetSlotName(i, names[i]);
-            map.push_back({static_cast<uint32_t>(i), static_cast<uint32_t>(1000 + i), 0});
-        }
-        m_setup.SetSlotOnlineId(0, 0, static_cast<uint32_t>(kAnn));
-        m_setup.SetSlotOnlineId(1, 0, static_cast<uint32_t>(kBo));
-        m_setup.SetSlotComputer(2);
-        m_setup.SetPlayerMap(map);
+        postgametest::FillMatch(m_setup, m_match, true);
         ModSetup::SetInstance(&m_setup);
-
-        m_match.SetPlayerCount(3);
-        const GameInfo::PlayerKind kinds[] = {GameInfo::LocalHuman, GameInfo::RemoteHuman,
-                                              GameInfo::LocalComputer};
-        const uint64_t users[] = {kAnn, kBo, 0};
-        for (size_t i = 0; i < 3; ++i)
-        {
-            GameInfo::PlayerInfo& player = m_match.GetPlayer(i);
-            player.kind = kinds[i];
-            player.name = names[i];
-            player.userId = users[i];
-            player.playerId = static_cast<int32_t>(1000 + i);
-        }
-        m_match.SetMatchFlag(true);
-        m_match.SetPlayerStatsRead(true);
 
         GFxMovieData screen;
         std::string error;
@@ -204,7 +132,7 @@ protected:
         return std::u16string(Localizer::GetString(id).GetText());
     }
 
-    PostGameNetwork m_network;
+    postgametest::Network m_network;
     ModSetup m_setup;
     GameInfo m_match;
     ModalTracker m_modal;

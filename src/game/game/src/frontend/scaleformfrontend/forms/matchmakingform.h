@@ -28,6 +28,7 @@
 #include "game/game/src/frontend/scaleformfrontend/forms/panels/partypanel.h"
 #include "game/game/src/frontend/scaleformfrontend/formscreenmovie.h"
 #include "game/game/src/frontend/scaleformfrontend/heroselection.h"
+#include "game/game/src/frontend/scaleformfrontend/lobbylists.h"
 #include "game/game/src/gameobj/arbitrators/setuparbitrator.h"
 #include "kits/gfx/gfxvalue.h"
 #include "shared/network/core/listener.h"
@@ -35,6 +36,10 @@
 namespace Net
 {
 struct QuickMatchMap;
+}
+namespace MatchSetupHelpers
+{
+class LobbyArbitratorHost;
 }
 
 // One automatch type: its row of the table below.
@@ -65,7 +70,8 @@ const AutomatchTypeInfo* FindAutomatchType(int32_t typeID);
 class MatchMakingForm : public BaseForm,
                         public Net::QuickMatchListener,
                         public Net::PartyListener,
-                        public Net::MatchListener
+                        public Net::MatchListener,
+                        public FEHelpers::LobbyModeChoice
 {
 public:
     static constexpr const char* kFormId = "matchmaking";
@@ -136,14 +142,20 @@ public:
     // arbitrator, hooks the party's countdown, applies the type, publishes the member metadata
     // and makes the form interactive.
     void Initialize(const ChildRequest& request) override;
-    // Destroys the set-up arbitrator and lets the screen go.
+    // Destroys the set-up arbitrator, closes the boxes that answer to the form and lets the
+    // screen go.
     void OnUnload() override;
+    // The first one loads the child panels; every one runs Update.
     void OnUpdate(float seconds) override;
     void OnChildAdded(BaseForm* child) override;
     // Appends every map entry of every automatch type the map preferences hold.
     virtual void GetSearchMapList(std::vector<Net::QuickMatchMap>& out) const;
     // The match found (or lost): party panel mode, options, back buttons, countdown.
     virtual void SetMatchFound(bool found);
+
+    // The lobby's free-for-all choice: the type's id (FEHelpers::kModeFreeForAllSolo, Team).
+    bool IsFreeForAllSoloChosen() const override;
+    bool IsFreeForAllTeamChosen() const override;
 
     // ---- Network events
     void OnQuickMatchEvent(const Net::QuickMatchEvent& event) override;
@@ -171,7 +183,7 @@ public:
     // party's members told when this machine hosts the party. An index outside the table keeps
     // the current one.
     void ApplyType(int32_t typeIndex);
-    // Starts the search of the current type (only while interactive and a search can start).
+    // Starts the search of the current type, a running one over (only while interactive).
     void StartSearch();
     void StopSearch();
     // Kind 0 with the type to the party (party host only); kind 1 with the local user's id
@@ -194,6 +206,10 @@ public:
     void LeaveParty();
     // The hero selection's close delegate: LeavePartyWithConfirmation of this form.
     void LeavePartyFromHeroSelect(int32_t slot);
+    // The answer of the leave question: 2 stays (interactive again), any other leaves.
+    void OnLeaveAnswer(int32_t boxId, int32_t answer);
+    // A box whose answer calls this form: closed when the form goes.
+    void KeepBox(int32_t boxId) { m_boxes.push_back(boxId); }
 
     // ---- The quick-match state
     // The search is the local player's: party leader, not hosting, no match disconnect.
@@ -213,7 +229,8 @@ public:
     MatchSetupHelpers::SetupArbitrator* GetArbitrator() const { return m_arbitrator.get(); }
 
     // ---- What the form reaches (tests replace it)
-    // The set-up arbitrator's host (a host over the network manager's match by default).
+    // The set-up arbitrator's host (the lobby's host over the network manager's match by
+    // default; a factory that gives none leaves the form without an arbitrator).
     using ArbitratorHostFactory =
         std::function<std::unique_ptr<MatchSetupHelpers::SetupArbitrator::Host>()>;
     static void SetArbitratorHostFactory(ArbitratorHostFactory factory);
@@ -222,6 +239,7 @@ private:
     // Calls a root function of the screen movie.
     void Send(const char* function, std::initializer_list<GFxValue> args);
     void OnPlayerLeftReply(int32_t boxId, int32_t answer);
+    void CloseBoxes();
     void OnStartRecord(const SetupMessage::StartRecord& record);
     void OnArbitratorCountdown(const MatchSetupHelpers::SetupArbitrator::CountdownState& state);
     // The type's options text published into the hosted match, and its slots laid out.
@@ -231,11 +249,15 @@ private:
     bool m_matchFound = false;
     int32_t m_typeIndex = 0;
     std::unique_ptr<MatchSetupHelpers::SetupArbitrator::Host> m_arbitratorHost;
+    MatchSetupHelpers::LobbyArbitratorHost* m_lobbyHost =
+        nullptr;  // m_arbitratorHost, when it is one
     std::unique_ptr<MatchSetupHelpers::SetupArbitrator> m_arbitrator;
     bool m_restart = false;
     bool m_autoHero = true;
     PartyMemberMetadata m_localMetadata;
     bool m_interactive = false;
+    bool m_childPanelsCreated = false;  // the first update loads the panels
+    std::vector<int32_t> m_boxes;       // the open boxes that answer to this form
 };
 
 // The back button's and the hero selection's question: with more than one member in the party

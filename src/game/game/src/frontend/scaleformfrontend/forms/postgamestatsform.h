@@ -13,7 +13,7 @@
 // reached a post-game decision (progression value 1 or 2). A click on a statistics row opens
 // the player's popup (gamer card and statistics in an online match, the friend item for a
 // human on another machine while the match is connected). A watched replay cannot be saved
-// again. Main thread; // presentation only (whatever changes the party goes through the
+// again. Main thread; presentation only (whatever changes the party goes through the
 // progresser).
 
 #include <array>
@@ -62,8 +62,6 @@ public:
     // Continuing before every player decided.
     static constexpr uint32_t kUndecidedTitle = 9110549;
     static constexpr uint32_t kUndecidedText = 9110550;
-    // The popup's player statistics item.
-    static constexpr uint32_t kPlayerStatsItem = 9101450;
     // Front-end sounds.
     static constexpr int32_t kClickSound = 2;
     static constexpr int32_t kJumpSound = 14;

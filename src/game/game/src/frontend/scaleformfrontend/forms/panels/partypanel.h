@@ -27,6 +27,7 @@
 #include <vector>
 
 #include "game/game/src/frontend/scaleformfrontend/baseform.h"
+#include "game/game/src/frontend/scaleformfrontend/formscreenmovie.h"
 #include "game/game/src/frontend/scaleformfrontend/partypanellists.h"
 #include "game/game/src/frontend/scaleformfrontend/popupmenumanager.h"
 #include "shared/network/core/listener.h"
@@ -110,7 +111,8 @@ public:
     explicit PartyPanel(SFMovie* movie);
     ~PartyPanel() override;
 
-    // Binds the clip's events and stores the time as the last refresh.
+    // Shows the panel's movie, binds its events, stores the time as the last refresh and sends
+    // the list.
     void Initialize(const ChildRequest& request) override;
     // The timed rebuild and the voice indicators.
     void OnUpdate(float seconds) override;
@@ -147,7 +149,7 @@ public:
     // Calendar seconds (the platform clock's by default).
     using Clock = std::function<int64_t()>;
     void SetClock(Clock clock);
-    // Where a menu goes (the front end's popup menu by default).
+    // Where a menu goes (the front end's popup menu, through PopupMenuShower, by default).
     using PopupShower = std::function<void(const PopupMenuInfo& menu)>;
     void SetPopupShower(PopupShower shower) { m_showPopup = std::move(shower); }
     // The friend-invite overlay of the party (the platform's by default).
@@ -158,6 +160,7 @@ public:
 private:
     int64_t Now() const;
 
+    FormScreen m_screen{kFormId};  // the panel's own movie
     FEHelpers::PartyPanelList m_list;
     int64_t m_lastRefresh = 0;
     Clock m_clock;
