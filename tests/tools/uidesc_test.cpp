@@ -361,6 +361,8 @@ TEST(UIDesc, TheTestCardIsMadeFromItsManifest)
          "data/GameAssets/Data/UI/movies/front_end/game_options_panel.uid"},
         {"data/uidesc/map_preferences.lua",
          "data/GameAssets/Data/UI/movies/front_end/map_preferences.uid"},
+        {"data/uidesc/matchmaking.lua", "data/GameAssets/Data/UI/movies/front_end/matchmaking.uid"},
+        {"data/uidesc/party_panel.lua", "data/GameAssets/Data/UI/movies/front_end/party_panel.uid"},
     };
     for (const Case& c : cases)
     {

@@ -10,6 +10,7 @@
 #include "game/game/src/frontend/scaleformfrontend/baseform.h"
 #include "game/game/src/frontend/scaleformfrontend/formfactory.h"
 #include "game/game/src/frontend/scaleformfrontend/formmanager.h"
+#include "game/game/src/frontend/scaleformfrontend/forms/matchmakingform.h"
 #include "game/game/src/frontend/scaleformfrontend/forms/panels/gameoptionspanel.h"
 #include "game/game/src/frontend/scaleformfrontend/herodisplay.h"
 #include "game/game/src/frontend/scaleformfrontend/screenmoviecalls.h"
@@ -183,14 +184,14 @@ TEST_F(LobbyListsTest, FrontEndFormsAreFoundByTheirIds)
     {
         FormManager forms(host.view.Get());
         ASSERT_EQ(FormManager::GetFrontEndInstance(), &forms);
-        forms.RegisterFactory(std::make_unique<FactoryT<MatchmakingForm>>());
+        // The program's matchmaking form, on its default type (not a free-for-all one).
         match.SetKind(Net::MatchOptions::kKindFreeForAllSolo);
-        auto* matchmaking = dynamic_cast<MatchmakingForm*>(
+        auto* matchmaking = dynamic_cast<::MatchMakingForm*>(
             forms.CreateClipForm("_root.mm", "forms/matchmaking.swf"));
         ASSERT_NE(matchmaking, nullptr);
         // A lobby form is up: the match's record no longer decides.
         EXPECT_FALSE(FEHelpers::IsFreeForAllSolo());
-        matchmaking->team = true;
+        matchmaking->ApplyType(4);  // the team free-for-all type
         EXPECT_TRUE(FEHelpers::IsFreeForAllTeam());
         auto* options = dynamic_cast<GameOptionsPanel*>(
             forms.CreateClipForm("_root.opts", "forms/game_options_panel.swf"));

@@ -13,6 +13,7 @@
 #include "game/game/src/app/gameinfo/gameinfomodsetup.h"
 #include "game/game/src/app/playbacksetup.h"
 #include "game/game/src/app/stats/matchstartreport.h"
+#include "game/game/src/app/teammutestatus.h"
 #include "game/game/src/gameobj/arbitrators/concessionarbitrator.h"
 #include "game/game/src/gameobj/arbitrators/lagarbitrator.h"
 #include "game/game/src/gameobj/network/gameobjcontroller.h"
@@ -40,9 +41,8 @@ namespace
 constexpr uint32_t kPlaybackType = GT_PLAYBACK;
 constexpr uint32_t kScenarioFileTypeSaved = 2;
 constexpr int32_t kViewRecordedGameAchievement = 23;
+}  // namespace
 
-// Mutes the other members of the match: with `muteOpponents` those the local member may not
-// hear (an observer hears only observers, a player his own team's players), else nobody.
 void UpdateTeamMuteStatus(bool muteOpponents)
 {
     Net::NetworkManager* network = Net::NetworkManager::Get();
@@ -103,6 +103,9 @@ void UpdateTeamMuteStatus(bool muteOpponents)
             local != nullptr ? static_cast<int>(local->teamID) : -1, muted ? "muted" : "unmuted");
     }
 }
+
+namespace
+{
 
 // The version-record mode of a game type: 0 campaign, 2 survival mode, 1 otherwise.
 int32_t VersionModeOf(uint32_t gameType)

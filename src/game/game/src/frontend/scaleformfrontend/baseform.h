@@ -10,6 +10,7 @@
 // Threads: main thread only (created, updated, invoked and destroyed from the front end's
 // frame and from the movie's command callbacks).
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -155,6 +156,10 @@ public:
     bool SetMapPreferencesButtonVisible(bool visible);
     bool SetBackButtonsEnabled(bool enabled);
     bool UpdateSearchStatus(int32_t a, int32_t b, int32_t c, int32_t d);
+    // Its three texts: 9089232 with a, 9089241 with b, and 9105570 with c and d when d is not 0
+    // (else empty).
+    static std::array<std::u16string, 3> MakeSearchStatus(int32_t a, int32_t b, int32_t c,
+                                                          int32_t d);
     // Sends the flag and passes it to the "game_options_panel" child when there is one.
     bool SetOptionsVisible(bool visible);
     bool SetHostButtonEnabled(bool enabled);

@@ -185,7 +185,7 @@ bool BaseForm::SetSellText(const char16_t* caption, const char* image)
     return InvokeNoResult("Receive_SetSellText", args.data(), 2);
 }
 
-bool BaseForm::UpdateSearchStatus(int32_t a, int32_t b, int32_t c, int32_t d)
+std::array<std::u16string, 3> BaseForm::MakeSearchStatus(int32_t a, int32_t b, int32_t c, int32_t d)
 {
     LocString first;
     LocString second;
@@ -196,8 +196,13 @@ bool BaseForm::UpdateSearchStatus(int32_t a, int32_t b, int32_t c, int32_t d)
     {
         Localizer::FormatText(third, 9105570, c, d);
     }
-    const std::array<GFxValue, 3> args{Wide(first.GetText()), Wide(second.GetText()),
-                                       Wide(third.GetText())};
+    return {first.GetText(), second.GetText(), third.GetText()};
+}
+
+bool BaseForm::UpdateSearchStatus(int32_t a, int32_t b, int32_t c, int32_t d)
+{
+    const std::array<std::u16string, 3> texts = MakeSearchStatus(a, b, c, d);
+    const std::array<GFxValue, 3> args{Wide(texts[0]), Wide(texts[1]), Wide(texts[2])};
     return InvokeNoResult("Receive_UpdateSearchStatus", args.data(), 3);
 }
 

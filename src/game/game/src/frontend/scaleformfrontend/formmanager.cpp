@@ -14,10 +14,14 @@
 #include "game/game/src/frontend/scaleformfrontend/forms/panels/gamehistoryleaderboardpanel.h"
 #include "game/game/src/frontend/scaleformfrontend/forms/panels/gamehistorysavedreplaypanel.h"
 #include "game/game/src/frontend/scaleformfrontend/forms/panels/gamehistorystatspanel.h"
+#include "game/game/src/frontend/scaleformfrontend/forms/matchmakingform.h"
+#include "game/game/src/frontend/scaleformfrontend/forms/panels/chatpanel.h"
+#include "game/game/src/frontend/scaleformfrontend/forms/panels/cinematicspanel.h"
 #include "game/game/src/frontend/scaleformfrontend/forms/panels/gameoptionspanel.h"
 #include "game/game/src/frontend/scaleformfrontend/forms/panels/heroselectpanel.h"
 #include "game/game/src/frontend/scaleformfrontend/forms/panels/mappreferencespanel.h"
 #include "game/game/src/frontend/scaleformfrontend/forms/panels/newspanel.h"
+#include "game/game/src/frontend/scaleformfrontend/forms/panels/partypanel.h"
 #include "game/game/src/frontend/scaleformfrontend/forms/panels/playerlistpanel.h"
 #include "game/game/src/frontend/scaleformfrontend/forms/postgamestatsform.h"
 #include "game/game/src/frontend/scaleformfrontend/forms/rankmessagebox.h"
@@ -100,6 +104,12 @@ void FormManager::RegisterFactories()
     m_registry->Register<HeroSelectPanel>();
     // The lobby of a hosted or joined match.
     m_registry->Register<GameSetupForm>();
+    // The game options and map preferences panels of the lobby screens.
+    m_registry->Register<GameOptionsPanel>();
+    m_registry->Register<MapPreferencesPanel>();
+    // The matchmaking screen and its party panel.
+    m_registry->Register<MatchMakingForm>();
+    m_registry->Register<PartyPanel>();
 }
 
 FormManager::~FormManager()

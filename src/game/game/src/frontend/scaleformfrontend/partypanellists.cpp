@@ -12,25 +12,44 @@ std::string ImageUrl(const std::string& name)
 {
     return name.empty() ? std::string() : MakeUITextureUrl(name);
 }
+
+std::vector<GFxStoredValue> PartyPanelValues(const std::vector<PartyPanelEntry>& entries)
+{
+    std::vector<GFxStoredValue> values;
+    values.reserve(entries.size() * 10);
+    for (const PartyPanelEntry& entry : entries)
+    {
+        values.push_back(GFxStoredValue::String(entry.id));
+        values.push_back(GFxStoredValue::StringW(entry.name));
+        values.push_back(GFxStoredValue::StringW(entry.secondText));
+        values.push_back(GFxStoredValue::String(ImageUrl(entry.image)));
+        values.push_back(GFxStoredValue::String(entry.detail));
+        values.push_back(GFxStoredValue::Number(entry.number));
+        values.push_back(GFxStoredValue::Bool(entry.firstFlag));
+        values.push_back(GFxStoredValue::Bool(entry.secondFlag));
+        values.push_back(GFxStoredValue::Number(entry.value));
+        values.push_back(GFxStoredValue::Number(RatingBucket(entry.rating)));
+    }
+    return values;
+}
 }  // namespace
 
 void SendPartyPanelList(BaseForm& form, const std::vector<PartyPanelEntry>& entries)
 {
-    FormArguments list;
-    for (const PartyPanelEntry& entry : entries)
+    const std::vector<GFxStoredValue> values = PartyPanelValues(entries);
+    std::vector<GFxValue> args;
+    args.reserve(values.size());
+    for (const GFxStoredValue& value : values)
     {
-        list.String(entry.id)
-            .Wide(entry.name)
-            .Wide(entry.secondText)
-            .String(ImageUrl(entry.image))
-            .String(entry.detail)
-            .Number(entry.number)
-            .Bool(entry.firstFlag)
-            .Bool(entry.secondFlag)
-            .Number(entry.value)
-            .Number(RatingBucket(entry.rating));
+        args.push_back(value.View());
     }
-    list.Send(form, "Receive_PopulateList");
+    form.Invoke("Receive_PopulateList", nullptr, args.empty() ? nullptr : args.data(),
+                static_cast<uint32_t>(args.size()));
+}
+
+void SendPartyPanelList(SFMovie* movie, const std::vector<PartyPanelEntry>& entries)
+{
+    SendValues(movie, "Receive_PopulateList", PartyPanelValues(entries));
 }
 
 void SendSurvivalPartyList(BaseForm& form, const std::vector<SurvivalPartyEntry>& entries)
@@ -68,6 +87,11 @@ void PartyPanelList::Rebuild()
     if (m_source)
     {
         m_source(m_mode, entries);
+    }
+    if (m_screen)
+    {
+        SendPartyPanelList(m_screen(), entries);
+        return;
     }
     SendPartyPanelList(m_form, entries);
 }

@@ -13,6 +13,7 @@
 #include <vector>
 
 class BaseForm;
+class SFMovie;
 
 namespace FEHelpers
 {
@@ -45,8 +46,10 @@ struct SurvivalPartyEntry
     std::array<std::string, 7> slots;  // one text per wargear slot
 };
 
-// Ten values per entry.
+// Ten values per entry, to the form's clip or to the root of a panel's own movie (nothing
+// without a movie).
 void SendPartyPanelList(BaseForm& form, const std::vector<PartyPanelEntry>& entries);
+void SendPartyPanelList(SFMovie* movie, const std::vector<PartyPanelEntry>& entries);
 // Seventeen values per entry.
 void SendSurvivalPartyList(BaseForm& form, const std::vector<SurvivalPartyEntry>& entries);
 
@@ -57,6 +60,9 @@ public:
     using Source = std::function<void(int32_t mode, std::vector<PartyPanelEntry>& out)>;
 
     PartyPanelList(BaseForm& form, Source source) : m_form(form), m_source(std::move(source)) {}
+    // Where the list goes instead of the form's clip: the movie `screen` answers at each send.
+    using Screen = std::function<SFMovie*()>;
+    void SetScreen(Screen screen) { m_screen = std::move(screen); }
 
     int32_t GetMode() const { return m_mode; }
     // Stores the mode and rebuilds the list.
@@ -67,6 +73,7 @@ public:
 private:
     BaseForm& m_form;
     Source m_source;
+    Screen m_screen;
     int32_t m_mode = 0;
 };
 }  // namespace FEHelpers

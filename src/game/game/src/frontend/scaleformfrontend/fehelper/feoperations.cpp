@@ -24,6 +24,7 @@
 #include "game/game/src/frontend/partyprogression/partyprogressionhelper.h"
 #include "game/game/src/frontend/scaleformfrontend/baseform.h"
 #include "game/game/src/frontend/scaleformfrontend/fehelper/rankmanager.h"
+#include "game/game/src/frontend/scaleformfrontend/formmanager.h"
 #include "game/game/src/frontend/scaleformfrontend/forms/panels/chatchannelspanel.h"
 #include "game/game/src/frontend/scaleformfrontend/frontendentry.h"
 #include "game/game/src/frontend/scaleformfrontend/frontendsounds.h"
@@ -78,6 +79,24 @@ std::u16string SignedWithText(bool negative, int64_t magnitude, uint32_t textId)
 void GoToScreen(const char* screen)
 {
     TransitionToScreenWithCallback(screen, nullptr);
+}
+
+void CreateChildPanels(BaseForm& screen, std::span<const char* const> panels)
+{
+    auto* forms = dynamic_cast<FormManager*>(screen.GetMovie());
+    if (forms == nullptr)
+    {
+        return;
+    }
+    for (const char* panel : panels)
+    {
+        if (screen.FindChildForm(panel) == nullptr)
+        {
+            const std::string clip = screen.GetClipPath() + "." + panel;
+            const std::string url = std::string(panel) + ".swf";
+            forms->CreateClipForm(clip.c_str(), url.c_str());
+        }
+    }
 }
 
 PopupMenuManager* GetPopupMenuManager()

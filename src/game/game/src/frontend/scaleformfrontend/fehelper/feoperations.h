@@ -39,6 +39,12 @@ namespace FEHelper
 // Asks the transition form to move to the screen, without initialisation data.
 void GoToScreen(const char* screen);
 
+// Loads each panel a screen shows beside its own clip (the panel's form id; its clip "<the
+// screen's clip path>.<id>" from "<id>.swf") that the screen does not have as a child yet, in
+// the form manager that hosts the screen. Nothing for a screen hosted elsewhere. Call it from
+// the screen's first update, not from its initialisation: the new children are added to it.
+void CreateChildPanels(BaseForm& screen, std::span<const char* const> panels);
+
 // The front end's popup menu (panel slot 70); null without one.
 PopupMenuManager* GetPopupMenuManager();
 // Closes the menu when it is shown: hidden, its title and items cleared. Null: the front

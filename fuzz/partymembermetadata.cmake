@@ -1,0 +1,1 @@
+afl2_fuzz(fuzz_partymembermetadata SOURCES fuzz_partymembermetadata.cpp DEPS game_frontend)
