@@ -13,12 +13,18 @@
 
 #include "engine/filesystem/filepath.h"
 #include "engine/filesystem/ramstream.h"
+#include "engine/platform/input.h"
+#include "game/game/src/frontend/scaleformfrontend/formmanager.h"
 #include "game/game/src/frontend/scaleformfrontend/forms/panels/gamehistorysavedreplaypanel.h"
+#include "game/game/src/frontend/scaleformfrontend/transitioncontrolform.h"
 #include "game/game/src/gameobj/gamedatachecksum.h"
 #include "game/game/src/gameobj/replay/replayfile.h"
+#include "game/gameengine/ui/inputhandlerstack.h"
 #include "game/gameengine/worldmanager.h"
+#include "game/scaleform/uidriver.h"
 #include "gamehistorytestsupport.h"
 #include "lobbytestsupport.h"
+#include "support/uiinputroad.h"
 
 namespace
 {
@@ -74,7 +80,7 @@ std::string ReplayBytes(const ScenarioInfo& map, const std::u16string& name,
         player.name = players[i].name;
         player.raceId = players[i].race;
         player.raceName = players[i].race == 0 ? "ordovars" : "vesk";
-        player.playerId = 1000 + static_cast<uint32_t>(i);
+        player.playerId = 1000 + static_cast<int32_t>(i);
         player.onlineLevel = 10 + static_cast<int32_t>(i);
     }
     fs::RamStream stream;
@@ -115,7 +121,7 @@ protected:
     // Writes a file of the playback folder, last written `age` seconds before now.
     std::string Write(const std::string& name, const std::string& bytes, int age = 0)
     {
-        const std::string path = m_folder.Write(name, bytes);
+        std::string path = m_folder.Write(name, bytes);
         std::filesystem::last_write_time(
             path, std::filesystem::file_time_type::clock::now() - std::chrono::seconds(age));
         return path;
@@ -402,5 +408,77 @@ TEST_F(ReplayPanelTest, AQuestionLeftOpenGoesWithThePanel)
         ASSERT_EQ(boxes.GetBoxCount(), 1u);
     }
     EXPECT_FALSE(boxes.HasMessageBoxes());
+}
+}  // namespace
+
+namespace
+{
+// The game history screen reached as the front end moves between screens, over the sample
+// data's movies and the program's input road: the replays tab is clicked, the newest replay
+// selected and played.
+class HistoryScreenRoadTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        Net::NetworkManager::InstallForTests(&m_network);
+        MonitorServices::SetInstance(&m_services);
+        ASSERT_NO_FATAL_FAILURE(testsupport::OpenUIInputRoad("historyscreentest"));
+        ASSERT_TRUE(fs::FilePath::AddAlias("playback", "historyroad", m_folder.Path(), 100));
+        WorldManager::Create();
+        WorldManager::Instance()->AddScenario(WorldManager::ScenarioList::Multiplayer, kDuel);
+        SetGameDataChecksumSource(&TestChecksum);
+        m_heroes.races = {{u"Ordovars", {}}, {u"Vesk", {}}};
+        FEHelpers::HeroListSource::SetInstance(&m_heroes);
+        m_forms = new FormManager();
+        SFMovieManager::Instance()->AddMovie(m_forms, FormScreenMovie::kLayer);
+        SFMovieManager::Instance()->Update(0.0f);
+        ASSERT_TRUE(m_forms->HasMovieView());
+    }
+    void TearDown() override
+    {
+        FEHelpers::HeroListSource::SetInstance(nullptr);
+        SetGameDataChecksumSource(nullptr);
+        WorldManager::Destroy();
+        fs::FilePath::RemoveAlias("playback");
+        testsupport::CloseUIInputRoad("historyscreentest");
+        MonitorServices::SetInstance(nullptr);
+        Net::NetworkManager::InstallForTests(nullptr);
+    }
+    testsupport::TempFolder m_folder;
+    testsupport::TempFolder m_accountFolder;
+    historytest::HistoryAccount m_account{m_accountFolder.Path()};
+    historytest::FakeLeaderboard m_leaderboard;
+    historytest::HistoryNetwork m_network{m_account, m_leaderboard};
+    historytest::HistoryServices m_services;
+    lobbytest::FakeHeroes m_heroes;
+    FormManager* m_forms = nullptr;  // owned by the movie manager
+};
+
+TEST_F(HistoryScreenRoadTest, TheReplaysTabPlaysTheNewestReplay)
+{
+    m_folder.Write("older.rec", ReplayBytes(kDuel, u"Older", kTwoHumans));
+    std::filesystem::last_write_time(
+        m_folder.File("older.rec"),
+        std::filesystem::file_time_type::clock::now() - std::chrono::seconds(60));
+    m_folder.Write("newest.rec", ReplayBytes(kDuel, u"Newest", kTwoHumans));
+    m_forms->SetStartScreen("gamehistory_tabs");
+    TransitionToScreen("gamehistory_tabs");
+    UIDriver driver = testsupport::Driver(
+        "step { frame = 1, wait = 'ui/movies/front_end/gamehistory_tabs' }\n"
+        "step { after = 5, click = 'gamehistory_tabs:/tab_replays' }\n"
+        "step { after = 1, wait = 'ui/movies/front_end/gamehistory_replays' }\n"
+        "step { after = 0, expect = 'Receive_PopulateReplayList', movie = "
+        "'gamehistory_replays', count = 1 }\n"
+        "step { after = 2, click = 'gamehistory_replays:/list_mc/entry_0' }\n"
+        "step { after = 0, expect = 'Receive_MapInfo', movie = 'gamehistory_replays', "
+        "args = { 'Twin Fords' }, frames = 10 }\n"
+        "step { after = 2, click = 'gamehistory_replays:/button_play' }\n");
+    testsupport::RunUIFrames(driver, 120);
+    ASSERT_FALSE(driver.HasFailed()) << driver.GetError();
+    EXPECT_TRUE(driver.IsDone());
+    ASSERT_EQ(m_services.played.size(), 1u);
+    EXPECT_TRUE(fs::FilePath::ArePathsEqual(m_services.played[0], "playback:newest.rec"));
+    EXPECT_TRUE(driver.Finish());
 }
 }  // namespace

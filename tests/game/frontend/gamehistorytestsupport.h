@@ -78,17 +78,18 @@ public:
     Net::QueryId RequestUserStats(uint64_t userId) override
     {
         statsRequests.push_back(userId);
+        statsRequestIds.push_back(m_next);
         return m_next++;
     }
     Net::QueryId StoreUserStats() override { return Net::kNoQuery; }
     bool GetUserStatFloat(uint64_t userId, std::string_view name, float& out) override
     {
-        const auto found = floats.find({userId, std::string(name)});
-        if (!statsArrived || found == floats.end())
+        if (!statsArrived)
         {
             return false;
         }
-        out = found->second;
+        const auto found = floats.find({userId, std::string(name)});
+        out = found != floats.end() ? found->second : 0.0f;
         return true;
     }
     bool GetUserStatInt(uint64_t userId, std::string_view name, int32_t& out) override
@@ -138,6 +139,7 @@ public:
 
     std::vector<BoardRequest> boards;
     std::vector<uint64_t> statsRequests;
+    std::vector<Net::QueryId> statsRequestIds;
     std::map<uint64_t, std::u16string> names;
     std::map<std::pair<uint64_t, std::string>, int32_t> ints;
     std::map<std::pair<uint64_t, std::string>, float> floats;
@@ -208,17 +210,20 @@ public:
     bool Invoke(const char*, GFxValue*, const GFxValue*, uint32_t) override { return true; }
     void RegisterCallback(const char*, EventDelegate) override {}
 
-    // Answers the newest box with the button: its reply runs and the box closes.
+    // Presses button 1 or 2 of the newest box as the movie does: the reply hears the button's
+    // kind, then the box closes.
     void Answer(int32_t button)
     {
         const std::vector<int32_t> ids = GetBoxIds();
         ASSERT_FALSE(ids.empty());
-        const MessageBoxRecord* box = FindBox(ids.back());
-        const ResultDelegate reply = box->result;
-        DeactivateMessageBox(ids.back());
-        if (!reply.empty())
+        const std::string name = FindBox(ids.back())->name;
+        if (button == 1)
         {
-            reply(ids.back(), button);
+            OnButton1(name.c_str());
+        }
+        else
+        {
+            OnButton2(name.c_str());
         }
     }
 };

@@ -29,9 +29,16 @@ void GameHistoryForm::Initialize(const ChildRequest& request)
     m_screen.Bind("OnClickBack", fastdelegate::MakeDelegate(this, &GameHistoryForm::OnClickBack));
     m_screen.Show();
     const auto* init = dynamic_cast<const InitData*>(request.initData.get());
-    if (init == nullptr || !ShowTab(init->tab))
+    m_openingTab = init != nullptr && GetTabFormId(init->tab) != nullptr ? init->tab : kTabStats;
+}
+
+void GameHistoryForm::OnUpdate(float /*seconds*/)
+{
+    if (m_openingTab != kNoTab)
     {
-        ShowTab(kTabStats);
+        const int32_t tab = m_openingTab;
+        m_openingTab = kNoTab;
+        ShowTab(tab);
     }
 }
 
@@ -69,6 +76,7 @@ bool GameHistoryForm::ShowTab(int32_t tab)
     {
         return false;
     }
+    m_openingTab = kNoTab;
     m_currentTab = tab;
     LoadTabPanel(tab);
     SFCallInvoke(m_screen.GetMovie(), "Receive_ShowTab", {GFxValue::MakeNumber(tab)});

@@ -44,9 +44,11 @@ public:
     // Unregisters the account listener, then the base goes.
     ~GameHistoryForm() override;
 
-    // Binds "OnClickTab" and "OnClickBack" on the screen movie, shows it and opens the tab
-    // of the init data (the statistics tab without one or for a tab out of range).
+    // Binds "OnClickTab" and "OnClickBack" on the screen movie and shows it; the tab of the
+    // init data (the statistics tab without one or for a tab out of range) opens at the first
+    // update, once the form is in the form tree its panel joins.
     void Initialize(const ChildRequest& request) override;
+    void OnUpdate(float seconds) override;
     // Sign-in and sign-out events reload the shown tab.
     void OnAccountEvent(const Net::AccountEvent& event) override;
     // The statistics panel's failure message was answered: the statistics tab has nothing to
@@ -71,5 +73,6 @@ private:
     void LoadTabPanel(int32_t tab);
 
     int32_t m_currentTab = kNoTab;
+    int32_t m_openingTab = kNoTab;  // the tab the first update opens
     FormScreen m_screen{kFormId};
 };

@@ -51,10 +51,19 @@ LeaderboardForm::~LeaderboardForm() = default;
 void LeaderboardForm::Initialize(const ChildRequest& /*request*/)
 {
     m_screen.Show();
-    LoadChildForm(*this, GameHistoryLeaderboardPanel::kFormId, kBoardClip,
-                  new GameHistoryLeaderboardPanel::InitData(kOpeningMatchType));
     m_screen.Bind("OnClickLeaderboardBack",
                   fastdelegate::MakeDelegate(this, &LeaderboardForm::OnClickLeaderboardBack));
+}
+
+void LeaderboardForm::OnUpdate(float /*seconds*/)
+{
+    if (m_boardLoaded)
+    {
+        return;
+    }
+    m_boardLoaded = true;
+    LoadChildForm(*this, GameHistoryLeaderboardPanel::kFormId, kBoardClip,
+                  new GameHistoryLeaderboardPanel::InitData(kOpeningMatchType));
 }
 
 void LeaderboardForm::OnClickLeaderboardBack(const char* /*text*/)

@@ -22,15 +22,17 @@ public:
     explicit LeaderboardForm(SFMovie* movie);
     ~LeaderboardForm() override;
 
-    // Shows the screen movie, loads the panel with match type 3 and binds
-    // "OnClickLeaderboardBack".
+    // Shows the screen movie and binds "OnClickLeaderboardBack"; the panel, with match type
+    // 3, is loaded at the first update, once the frame is in the form tree.
     void Initialize(const ChildRequest& request) override;
+    void OnUpdate(float seconds) override;
     // "OnClickLeaderboardBack": front-end sound 1 and the main menu; refused while a message
     // box is open.
     void OnClickLeaderboardBack(const char* text);
 
 private:
     FormScreen m_screen{kFormId};
+    bool m_boardLoaded = false;
 };
 
 // Loads the form `formId` as the child of `parent` at "<parent's clip path><clipSuffix>"

@@ -56,6 +56,7 @@ std::vector<FEHelper::DropDownEntry> DropDownTexts(
     const std::array<GameHistoryLeaderboardPanel::ListEntry, N>& list)
 {
     std::vector<FEHelper::DropDownEntry> entries;
+    entries.reserve(N);
     for (const GameHistoryLeaderboardPanel::ListEntry& entry : list)
     {
         entries.push_back({Localizer::GetString(entry.textId).GetText(), {}});

@@ -12,6 +12,7 @@
 #include "game/game/src/frontend/scaleformfrontend/forms/panels/gamehistoryhelpers.h"
 #include "game/game/src/frontend/scaleformfrontend/frontendraces.h"
 #include "game/game/src/frontend/scaleformfrontend/herodisplay.h"
+#include "game/game/src/frontend/scaleformfrontend/lobbylists.h"
 #include "game/game/src/frontend/scaleformfrontend/optionssettings.h"
 #include "game/gamemod/contentmanagement/statlogging.h"
 #include "game/gamemod/simulation/propertybags/factionraceids.h"
@@ -46,9 +47,18 @@ GameHistoryStatsPanel::FailureReceiver* VisibleReceiver(const FormManager* forms
 
 GameHistoryStatsPanel::GameHistoryStatsPanel(SFMovie* movie) : BaseForm(movie)
 {
+    // The Nethrax faction's race; game data without it starts on the first race offered.
     const std::vector<FrontEndRace> races = FrontEndRaceSource::Instance().GetRaces();
-    if (const FrontEndRace* race =
-            FindFrontEndRace(races, FactionRaceIds::Get(FactionRaceIds::kNethraxOrdovars)))
+    const FrontEndRace* race =
+        FindFrontEndRace(races, FactionRaceIds::Get(FactionRaceIds::kNethraxOrdovars));
+    for (size_t i = 0; race == nullptr && i < races.size(); ++i)
+    {
+        if (races[i].raceId != GetExcludedRaceId())
+        {
+            race = &races[i];
+        }
+    }
+    if (race != nullptr)
     {
         m_raceFilter.assign(race->nameKey, 0, kMaxRaceFilter);
     }
@@ -123,6 +133,7 @@ void GameHistoryStatsPanel::Initialize(const ChildRequest& request)
 void GameHistoryStatsPanel::PopulateModeDropDown()
 {
     std::vector<FEHelper::DropDownEntry> modes;
+    modes.reserve(kModeTexts.size());
     for (const uint32_t text : kModeTexts)
     {
         modes.push_back({Localizer::GetString(text).GetText(), {}});
@@ -201,10 +212,11 @@ void GameHistoryStatsPanel::SelectMode(int32_t mode)
     m_mode = mode;
     SFMovie* movie = m_screen.GetMovie();
     const bool survival = mode == kModeSurvival;
-    SFCallInvoke(movie, "Receive_SetDropDownVisible",
-                 {Number(kRaceDropDown), GFxValue::MakeBool(!survival)});
-    SFCallInvoke(movie, "Receive_SetDropDownVisible",
-                 {Number(kHeroDropDown), GFxValue::MakeBool(survival)});
+    // The drop-down that goes is hidden before the one that comes is shown.
+    const int32_t shown = survival ? kHeroDropDown : kRaceDropDown;
+    const int32_t hidden = survival ? kRaceDropDown : kHeroDropDown;
+    SFCallInvoke(movie, "Receive_SetDropDownVisible", {Number(hidden), GFxValue::MakeBool(false)});
+    SFCallInvoke(movie, "Receive_SetDropDownVisible", {Number(shown), GFxValue::MakeBool(true)});
     SFCallInvoke(movie, "Receive_SetRaceTitleVisible", {GFxValue::MakeBool(!survival)});
     SFCallInvoke(movie, "Receive_SetHeroTitleVisible", {GFxValue::MakeBool(survival)});
     // The free-for-all modes (4 and 5) have no true skill.
@@ -375,7 +387,8 @@ void GameHistoryStatsPanel::OnFailureAnswer(int32_t /*boxId*/, int32_t answer)
     m_failureBox.Answered();
     MonitorServices::Instance().PlayFrontEndSound(kClickSound);
     const auto* forms = dynamic_cast<const FormManager*>(GetMovie());
-    FailureReceiver* receiver = VisibleReceiver(forms, kPlayerStatsFrame);
+    FailureReceiver* receiver =
+        VisibleReceiver(forms, FEHelpers::PopupMenuHelper::kPlayerStatsFrame);
     if (receiver == nullptr)
     {
         receiver = VisibleReceiver(forms, kGameHistoryForm);

@@ -43,15 +43,14 @@ public:
         int32_t passedOn;  // not read by the panel
     };
 
-    // A form that takes the answer of the failure message (the player statistics frame, the
-    // game history form).
+    // A form that takes the answer of the failure message: the player statistics frame
+    // ("player_stats_frame") and the game history form.
     class FailureReceiver
     {
     public:
         virtual ~FailureReceiver() = default;
         virtual void OnStatsFailureAnswer(int32_t answer) = 0;
     };
-    static constexpr const char* kPlayerStatsFrame = "player_stats_frame";
     static constexpr const char* kGameHistoryForm = "gamehistory_tabs";
 
     // Drop-downs: races, modes, survival heroes.
@@ -68,7 +67,8 @@ public:
     // The pattern of a pair of numbers in the statistics table.
     static constexpr uint32_t kPairPattern = 9101143;
 
-    // Registered as a leaderboard listener; the race filter starts on the Nethrax faction.
+    // Registered as a leaderboard listener; the race filter starts on the Nethrax faction, or
+    // on the first race offered when the game data has no such race.
     explicit GameHistoryStatsPanel(SFMovie* movie);
     // Unregisters the listener and releases the statistics record.
     ~GameHistoryStatsPanel() override;

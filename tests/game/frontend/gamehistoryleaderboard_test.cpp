@@ -1,0 +1,364 @@
+// The leaderboard panel and the leaderboard frame on their own descriptions: the board, ranks
+// and kind of each request, only the answer to the latest request shown, the rows made of the
+// entries (marker 1 only), paging that an empty answer disables, the column headers and the
+// survival-row popup.
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "game/game/src/app/profile/playerprofile.h"
+#include "game/game/src/app/profile/playerprofileman.h"
+#include "game/game/src/frontend/scaleformfrontend/formmanager.h"
+#include "game/game/src/frontend/scaleformfrontend/forms/leaderboardform.h"
+#include "game/game/src/frontend/scaleformfrontend/forms/panels/gamehistoryleaderboardpanel.h"
+#include "game/gamemod/contentmanagement/statlogging.h"
+#include "gamehistorytestsupport.h"
+#include "shared/network/core/listener.h"
+
+namespace
+{
+using Panel = GameHistoryLeaderboardPanel;
+constexpr uint64_t kLocal = 0x1100000000000007ull;
+constexpr int32_t kStatVersion = 3;
+
+Net::LeaderboardEntry Entry(int32_t rank, std::u16string name, std::vector<int32_t> details)
+{
+    Net::LeaderboardEntry entry;
+    entry.steamID = 9000 + static_cast<uint64_t>(rank);
+    entry.userName = std::move(name);
+    entry.globalRank = rank;
+    entry.score = 1000 - rank;
+    entry.details = std::move(details);
+    return entry;
+}
+
+class LeaderboardPanelTest : public historytest::HistoryScreens
+{
+protected:
+    void SetUp() override
+    {
+        HistoryScreens::SetUp();
+        EnsurePvpStatVersion();
+    }
+
+    // The ranked boards are named with the statistics version, which the signed-in user's
+    // own statistics bring: sign in once and answer that request.
+    void EnsurePvpStatVersion()
+    {
+        StatLogging& logging = StatLogging::Instance();
+        if (logging.GetPVPStatVersion() != StatLogging::kVersionUnread)
+        {
+            return;
+        }
+        account.online = true;
+        account.localUser = kLocal;
+        leaderboard.ints[{kLocal, "PVP_Stat_Version"}] = kStatVersion;
+        logging.RequestPlayerStats();
+        ASSERT_FALSE(leaderboard.statsRequestIds.empty());
+        Net::ListenerRegistry::Dispatch(
+            Net::ReceivedUserStatsExtEvent(true, leaderboard.statsRequestIds.back(), kLocal));
+        ASSERT_NE(logging.GetPVPStatVersion(), StatLogging::kVersionUnread);
+        account.online = false;
+        account.localUser = 0;
+    }
+    std::string RankedBoard(const char* kind) const
+    {
+        return std::string("1v1_") + kind +
+               std::to_string(StatLogging::Instance().GetPVPStatVersion());
+    }
+
+    static void Answer(Net::QueryId request, std::vector<Net::LeaderboardEntry> entries,
+                       bool success = true)
+    {
+        Net::ListenerRegistry::Dispatch(
+            Net::GetSteamLeaderboardEvent(success, request, std::move(entries)));
+    }
+    Net::QueryId LastRequest() const { return leaderboard.boards.back().id; }
+    std::vector<bool> Searching() const
+    {
+        std::vector<bool> flags;
+        for (const GFxJournalEntry& call :
+             Calls("gamehistory_leaderboard", "Receive_SetMainSearching"))
+        {
+            flags.push_back(call.args[0].GetBool());
+        }
+        return flags;
+    }
+    std::vector<bool> Paging() const
+    {
+        const auto calls = Calls("gamehistory_leaderboard", "Receive_SetPagingEnabled");
+        if (calls.empty())
+        {
+            return {};
+        }
+        return {calls.back().args[0].GetBool(), calls.back().args[1].GetBool()};
+    }
+    // A panel on the global board of match type 0.
+    std::unique_ptr<Panel> OpenGlobal()
+    {
+        auto panel = std::make_unique<Panel>(nullptr);
+        panel->Initialize({});
+        panel->OnSelectDropDownItem("1;0");
+        return panel;
+    }
+};
+
+// The frame loads the panel on the first survival board; the filter's position comes from
+// the profile, position 1 (friends) without one.
+TEST_F(LeaderboardPanelTest, TheLeaderboardFormOpensTypeThree)
+{
+    GFxPtr<RecordingMovieDef> definition(
+        GFxNew<RecordingMovieDef>("formmanager.uid", 1024.0f, 768.0f));
+    GFxPtr<GFxMovieView> view(definition->CreateInstance(true));
+    FormManager forms(view.Get());
+    BaseForm* frame = forms.CreateClipForm("_root.frame", "leaderboard_frame.swf");
+    ASSERT_NE(dynamic_cast<LeaderboardForm*>(frame), nullptr);
+    forms.OnUpdate(0.0f);
+    ASSERT_EQ(frame->GetChildren().size(), 1u);
+    const auto* panel = dynamic_cast<const Panel*>(frame->GetChildren()[0]);
+    ASSERT_NE(panel, nullptr);
+    EXPECT_EQ(panel->GetClipPath(), "_root.frame.board");
+    EXPECT_EQ(panel->GetMatchType(), 3);
+    EXPECT_EQ(panel->GetFilter(), Panel::kFilterFriends);
+
+    const auto selections = Calls("gamehistory_leaderboard", "Receive_SetDropDownSelection");
+    ASSERT_EQ(selections.size(), 2u);
+    EXPECT_EQ(selections[0].args[0].GetNumber(), 1.0);  // the filter first
+    EXPECT_EQ(selections[0].args[1].GetNumber(), 1.0);
+    EXPECT_EQ(selections[1].args[0].GetNumber(), 0.0);
+    EXPECT_EQ(selections[1].args[1].GetNumber(), 3.0);
+    const auto lists = Calls("gamehistory_leaderboard", "Receive_PopulateDropDownList");
+    ASSERT_EQ(lists.size(), 2u);
+    ASSERT_EQ(lists[1].args.size(), 9u);  // id, title, seven types
+    EXPECT_EQ(lists[1].args[1].GetStringW(), u"Leaderboard");
+    EXPECT_EQ(lists[1].args[5].GetStringW(), u"Survival 1");
+
+    ASSERT_EQ(leaderboard.boards.size(), 1u);
+    const historytest::FakeLeaderboard::BoardRequest& request = leaderboard.boards[0];
+    EXPECT_EQ(request.name, "Bastion_00_Highest_Score");
+    EXPECT_EQ(request.details, Panel::kSurvivalDetails);
+    EXPECT_EQ(request.type, Net::LeaderboardInterface::kRequestFriends);
+    EXPECT_EQ(Searching(), std::vector<bool>{true});
+}
+
+// Each filter asks its kind and ranks; a stored match type of 7 or more falls back to 0.
+TEST_F(LeaderboardPanelTest, RequestsFollowTheFilterAndTheBoard)
+{
+    BaseForm::ChildRequest request;
+    request.initData = std::make_shared<Panel::InitData>(9);
+    Panel panel(nullptr);
+    panel.Initialize(request);
+    EXPECT_EQ(panel.GetMatchType(), 0);
+    const struct
+    {
+        const char* selection;
+        std::string board;
+        int32_t type;
+        int32_t first;
+        int32_t last;
+    } cases[] = {
+        {"1;0", RankedBoard("TrueSkill_"), Net::LeaderboardInterface::kRequestGlobal, 1, 50},
+        {"1;2", RankedBoard("TrueSkill_"), Net::LeaderboardInterface::kRequestAroundUser, -24, 25},
+        {"1;1", RankedBoard("TrueSkill_"), Net::LeaderboardInterface::kRequestFriends, 1, 50},
+        {"0;6", "Bastion_01_Highest_Wave", Net::LeaderboardInterface::kRequestFriends, 1, 50},
+        {"0;2", "3v3_TrueSkill_" + std::to_string(StatLogging::Instance().GetPVPStatVersion()),
+         Net::LeaderboardInterface::kRequestFriends, 1, 50},
+    };
+    for (const auto& c : cases)
+    {
+        panel.OnSelectDropDownItem(c.selection);
+        const auto& sent = leaderboard.boards.back();
+        EXPECT_EQ(sent.name, c.board) << c.selection;
+        EXPECT_EQ(sent.type, c.type) << c.selection;
+        EXPECT_EQ(sent.first, c.first) << c.selection;
+        EXPECT_EQ(sent.last, c.last) << c.selection;
+    }
+    // Positions outside the lists change nothing and ask nothing.
+    const size_t sent = leaderboard.boards.size();
+    panel.OnSelectDropDownItem("0;7");
+    panel.OnSelectDropDownItem("1;-1");
+    panel.OnSelectDropDownItem("garbage");
+    EXPECT_EQ(leaderboard.boards.size(), sent);
+}
+
+// A drop-down change while a request is pending asks again; only the answer to the latest
+// request is shown, the older one dropped.
+TEST_F(LeaderboardPanelTest, OnlyTheLatestAnswerIsShown)
+{
+    auto panel = OpenGlobal();
+    const Net::QueryId older = LastRequest();
+    panel->OnSelectDropDownItem("0;1");
+    const Net::QueryId latest = LastRequest();
+    ASSERT_NE(older, latest);
+
+    Answer(older, {Entry(1, u"Old", {1, 1500, 9, 1, 3, 4})});
+    EXPECT_TRUE(panel->GetRankedRows().empty());
+    EXPECT_EQ(panel->GetPendingRequest(), latest);
+    EXPECT_EQ(CallCount("gamehistory_leaderboard", "Receive_UpdateLeaderboards"), 0u);
+
+    Answer(latest, {Entry(1, u"Ada", {1, 1500, 9, 1, 3, 0x104}), Entry(2, u"Hidden", {0, 1}),
+                    Entry(3, u"Bo", {1, 1400, 5, 5, -2, 1})});
+    ASSERT_EQ(panel->GetRankedRows().size(), 2u);
+    const Panel::RankedRow& ada = panel->GetRankedRows()[0];
+    EXPECT_EQ(ada.name, u"Ada");
+    EXPECT_EQ(ada.rank, 1);
+    EXPECT_EQ(ada.rating, 1500);
+    EXPECT_EQ(ada.wins, 9);
+    EXPECT_EQ(ada.losses, 1);
+    EXPECT_EQ(ada.streak, 3);
+    EXPECT_EQ(ada.raceId, 4);  // the low byte
+    EXPECT_EQ(panel->GetRankedRows()[1].streak, -2);
+    EXPECT_EQ(panel->GetFirstRank(), 1);
+    EXPECT_EQ(panel->GetLastRank(), 3);  // the last entry's, a row or not
+    EXPECT_EQ(panel->GetPendingRequest(), Net::kNoQuery);
+    const auto shown = Calls("gamehistory_leaderboard", "Receive_UpdateLeaderboards");
+    ASSERT_EQ(shown.size(), 1u);
+    ASSERT_EQ(shown[0].args.size(), 16u);
+    EXPECT_EQ(shown[0].args[1].GetStringW(), u"Ada");
+    EXPECT_EQ(shown[0].args[9].GetStringW(), u"Bo");
+    EXPECT_EQ(Searching().back(), false);
+    Answer(latest, {});  // a second answer to the same request
+    EXPECT_EQ(panel->GetRankedRows().size(), 2u);
+}
+
+// An answer without rows gives ranks 0 and 0, which disables paging; a failed one still ends
+// the search and empties the rows. A full global page pages forward; back from page two.
+TEST_F(LeaderboardPanelTest, AnEmptyAnswerDisablesPaging)
+{
+    auto panel = OpenGlobal();
+    Answer(LastRequest(), {});
+    EXPECT_EQ(panel->GetFirstRank(), 0);
+    EXPECT_EQ(panel->GetLastRank(), 0);
+    EXPECT_EQ(Paging(), (std::vector<bool>{false, false}));
+    const size_t sent = leaderboard.boards.size();
+    panel->OnClickNext("");
+    panel->OnClickPrev("");
+    EXPECT_EQ(leaderboard.boards.size(), sent);
+
+    std::vector<Net::LeaderboardEntry> page;
+    for (int32_t rank = 1; rank <= Panel::kPageSize; ++rank)
+    {
+        page.push_back(Entry(rank, u"P", {1, 0, 0, 0, 0, 0}));
+    }
+    panel->OnSelectDropDownItem("1;0");
+    Answer(LastRequest(), page);
+    EXPECT_EQ(Paging(), (std::vector<bool>{false, true}));
+    panel->OnClickNext("");
+    EXPECT_EQ(leaderboard.boards.back().first, 51);
+    EXPECT_EQ(leaderboard.boards.back().last, 100);
+    panel->OnClickNext("");  // refused while the request is pending
+    EXPECT_EQ(panel->GetPageStart(), 51);
+
+    Answer(LastRequest(), {Entry(51, u"Q", {1, 0, 0, 0, 0, 0})}, false);
+    EXPECT_TRUE(panel->GetRankedRows().empty());
+    EXPECT_EQ(panel->GetFirstRank(), 51);
+    EXPECT_EQ(Searching().back(), false);
+    EXPECT_EQ(Paging(), (std::vector<bool>{true, false}));
+    panel->OnClickPrev("");
+    EXPECT_EQ(leaderboard.boards.back().first, 1);
+}
+
+// The streak header keeps the page (the third page asks from rank 101); the wins header goes
+// back to rank 1; both are refused while a request is pending.
+TEST_F(LeaderboardPanelTest, HeadersChooseTheColumn)
+{
+    auto panel = OpenGlobal();
+    std::vector<Net::LeaderboardEntry> page;
+    for (int32_t rank = 1; rank <= Panel::kPageSize; ++rank)
+    {
+        page.push_back(Entry(rank, u"P", {1, 0, 0, 0, 0, 0}));
+    }
+    for (int pageIndex = 0; pageIndex < 2; ++pageIndex)
+    {
+        Answer(LastRequest(), page);
+        panel->OnClickNext("");
+    }
+    ASSERT_EQ(panel->GetPageStart(), 101);
+    const size_t sent = leaderboard.boards.size();
+    panel->OnClickStreakHeader("");
+    EXPECT_EQ(leaderboard.boards.size(), sent);  // pending: refused
+    Answer(LastRequest(), page);
+
+    panel->OnClickStreakHeader("");
+    EXPECT_EQ(leaderboard.boards.back().name, RankedBoard("Winning_Streak_"));
+    EXPECT_EQ(leaderboard.boards.back().first, 101);
+    EXPECT_EQ(
+        Calls("gamehistory_leaderboard", "Receive_SetMainSearching").back().args[1].GetNumber(),
+        2.0);
+    Answer(LastRequest(), page);
+    panel->OnClickWinsHeader("");
+    EXPECT_EQ(leaderboard.boards.back().name, RankedBoard("Wins_"));
+    EXPECT_EQ(leaderboard.boards.back().first, 1);
+    Answer(LastRequest(), page);
+    panel->OnClickTrueSkillHeader("");
+    EXPECT_EQ(leaderboard.boards.back().name, RankedBoard("TrueSkill_"));
+    EXPECT_EQ(panel->GetSortColumn(), Panel::kSortTrueSkill);
+}
+
+// Survival rows keep the posting side's places; the wave boards' conversion swaps score and
+// wave back. A click on a survival row opens its player's popup with sound 2; one beyond the
+// rows does nothing.
+TEST_F(LeaderboardPanelTest, SurvivalRowsAndTheirPopup)
+{
+    auto panel = OpenGlobal();
+    const std::vector<int32_t> details = {1, 2, 4500, 800, 3, 17, 600, 90, 12, 1, 0};
+    for (const auto& [type, value, other] :
+         {std::tuple{"0;3", 4500, 17}, std::tuple{"0;4", 17, 4500}})
+    {
+        panel->OnSelectDropDownItem(type);
+        Answer(LastRequest(), {Entry(1, u"Sur", details), Entry(2, u"No", {2})});
+        ASSERT_EQ(panel->GetSurvivalRows().size(), 1u) << type;
+        const Panel::SurvivalRow& row = panel->GetSurvivalRows()[0];
+        EXPECT_EQ(row.value, value) << type;
+        EXPECT_EQ(row.otherValue, other) << type;
+        EXPECT_EQ(row.heroIndex, 2);
+        EXPECT_EQ(row.experience, 800);
+        EXPECT_EQ(row.prestige, 3);
+        EXPECT_EQ(row.seconds, 600);
+        EXPECT_EQ(row.kills, 90);
+        EXPECT_EQ(row.flawlessWave, 12);
+        EXPECT_TRUE(row.finalWaveFlawless);
+        EXPECT_FALSE(row.finalWaveCompleted);
+        EXPECT_TRUE(panel->GetRankedRows().empty());
+    }
+    services.sounds.clear();
+    panel->OnClickBastionLeaderboardEntry("1");
+    panel->OnClickBastionLeaderboardEntry("x");
+    EXPECT_EQ(Popup().GetItemCount(), 0u);
+    EXPECT_TRUE(services.sounds.empty());
+    panel->OnClickBastionLeaderboardEntry("0");
+    EXPECT_EQ(services.sounds, std::vector<int32_t>{2});
+    EXPECT_EQ(Popup().GetTitle().GetText(), u"Sur");
+}
+
+// The drop-down positions go into the profile; the filter's is read back at the next show.
+TEST_F(LeaderboardPanelTest, TheProfileKeepsTheChosenPositions)
+{
+    testsupport::TempFolder profiles;
+    ASSERT_TRUE(PlayerProfileMan::Create(profiles.Path() + "/"));
+    PlayerProfileMan::Instance()->AddProfile(u"Lyra");
+    ASSERT_TRUE(PlayerProfileMan::Instance()->SetCurrentProfile(u"Lyra"));
+    PlayerProfile& profile = *PlayerProfileMan::Instance()->GetCurrentProfile();
+    {
+        Panel panel(nullptr);
+        panel.Initialize({});
+        panel.OnSelectDropDownItem("0;5");
+        panel.OnSelectDropDownItem("1;2");
+    }
+    int32_t type = -1;
+    int32_t filter = -1;
+    EXPECT_TRUE(profile.ReadSettingInt(Panel::kProfileTable, Panel::kLastMatchTypeKey, type));
+    EXPECT_TRUE(profile.ReadSettingInt(Panel::kProfileTable, Panel::kLastFilterKey, filter));
+    EXPECT_EQ(type, 5);
+    EXPECT_EQ(filter, 2);
+    Panel again(nullptr);
+    again.Initialize({});
+    EXPECT_EQ(again.GetFilter(), Panel::kFilterAroundUser);
+    EXPECT_EQ(again.GetMatchType(), 0);  // only the filter is read back
+    PlayerProfileMan::Destroy();
+}
+}  // namespace
