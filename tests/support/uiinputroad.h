@@ -51,9 +51,6 @@ inline void CloseUIInputRoad(const char* source)
 // and dispatched, the movie manager updated, then the driver's frame; no further frame once a
 // step failed.
 inline void RunUIFrames(UIDriver& driver, int32_t frames, float frameSeconds = 1.0f / 30.0f)
-// Runs up to `frames` UI frames of the road (input polled and dispatched, the movies updated,
-// the driver's frame), stopping early when the driver fails.
-inline void RunUIFrames(UIDriver& driver, int32_t frames)
 {
     SFMovieManager::Instance()->RelayoutAll();
     for (int32_t i = 0; i < frames && !driver.HasFailed(); ++i)
@@ -61,7 +58,6 @@ inline void RunUIFrames(UIDriver& driver, int32_t frames)
         Plat::Input::Poll();
         InputHandlerStack::Instance()->DispatchEvents();
         SFMovieManager::Instance()->Update(frameSeconds);
-        SFMovieManager::Instance()->Update(1.0f / 30.0f);
         driver.RunFrame(-1);
     }
 }

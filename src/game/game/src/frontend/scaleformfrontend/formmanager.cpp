@@ -8,15 +8,13 @@
 #include "game/game/src/frontend/scaleformfrontend/forms/gamelistform.h"
 #include "game/game/src/frontend/scaleformfrontend/forms/gamesetupform.h"
 #include "game/game/src/frontend/scaleformfrontend/forms/leaderboardform.h"
+#include "game/game/src/frontend/scaleformfrontend/forms/matchmakingform.h"
 #include "game/game/src/frontend/scaleformfrontend/forms/panels/campaignpartypanel.h"
 #include "game/game/src/frontend/scaleformfrontend/forms/panels/chatpanel.h"
 #include "game/game/src/frontend/scaleformfrontend/forms/panels/cinematicspanel.h"
 #include "game/game/src/frontend/scaleformfrontend/forms/panels/gamehistoryleaderboardpanel.h"
 #include "game/game/src/frontend/scaleformfrontend/forms/panels/gamehistorysavedreplaypanel.h"
 #include "game/game/src/frontend/scaleformfrontend/forms/panels/gamehistorystatspanel.h"
-#include "game/game/src/frontend/scaleformfrontend/forms/matchmakingform.h"
-#include "game/game/src/frontend/scaleformfrontend/forms/panels/chatpanel.h"
-#include "game/game/src/frontend/scaleformfrontend/forms/panels/cinematicspanel.h"
 #include "game/game/src/frontend/scaleformfrontend/forms/panels/gameoptionspanel.h"
 #include "game/game/src/frontend/scaleformfrontend/forms/panels/heroselectpanel.h"
 #include "game/game/src/frontend/scaleformfrontend/forms/panels/mappreferencespanel.h"
@@ -71,8 +69,6 @@ void FormManager::Construct()
 void FormManager::RegisterFactories()
 {
     // The forms of this program; every other form id loads nothing.
-    // The statistics screen after a multiplayer match.
-    m_registry->Register<PostGameStatsForm>();
     m_registry->Register<MainMenuForm>();
     m_registry->Register<OptionsForm>();
     m_registry->Register<TransitionControlForm>();
@@ -99,17 +95,11 @@ void FormManager::RegisterFactories()
     m_registry->Register<CampaignSelectionForm>();
     m_registry->Register<CampaignSaveGameSelectionForm>();
     m_registry->Register<CampaignPartyPanel>();
-    // The lobby's player list and hero selection panels.
-    m_registry->Register<PlayerListPanel>();
-    m_registry->Register<HeroSelectPanel>();
-    // The lobby of a hosted or joined match.
-    m_registry->Register<GameSetupForm>();
-    // The game options and map preferences panels of the lobby screens.
-    m_registry->Register<GameOptionsPanel>();
-    m_registry->Register<MapPreferencesPanel>();
     // The matchmaking screen and its party panel.
     m_registry->Register<MatchMakingForm>();
     m_registry->Register<PartyPanel>();
+    // The statistics screen after a multiplayer match.
+    m_registry->Register<PostGameStatsForm>();
 }
 
 FormManager::~FormManager()
