@@ -71,18 +71,4 @@ inline UIDriver Driver(const std::string& text)
     return UIDriver(std::move(script));
 }
 
-// Runs up to `frames` UI frames as the program does (input polled and dispatched, the movies
-// updated at 30 frames a second, then the script's frame), the movies laid out on the window
-// first; stops early when the script fails.
-inline void RunUIFrames(UIDriver& driver, int32_t frames)
-{
-    SFMovieManager::Instance()->RelayoutAll();
-    for (int32_t i = 0; i < frames && !driver.HasFailed(); ++i)
-    {
-        Plat::Input::Poll();
-        InputHandlerStack::Instance()->DispatchEvents();
-        SFMovieManager::Instance()->Update(1.0f / 30.0f);
-        driver.RunFrame(-1);
-    }
-}
 }  // namespace testsupport

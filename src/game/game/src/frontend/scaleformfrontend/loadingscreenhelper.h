@@ -20,8 +20,10 @@ namespace FEHelpers
 class LoadingScreenHelper
 {
 public:
-    // `precache`: the front end's precache operation.
-    explicit LoadingScreenHelper(std::function<void()> precache);
+    // `precache`: the front end's precache operation. With `keepModSetup` (the front end comes
+    // back from a match) the mod set-up keeps the match's players, whom the post-game screen
+    // shows; otherwise the list resets it.
+    explicit LoadingScreenHelper(std::function<void()> precache, bool keepModSetup = false);
     ~LoadingScreenHelper();
     LoadingScreenHelper(const LoadingScreenHelper&) = delete;
     LoadingScreenHelper& operator=(const LoadingScreenHelper&) = delete;
@@ -35,6 +37,8 @@ public:
     // The steps themselves (also used by the scripted front end).
     static InitList::LoadResult ModInit();
     static InitList::LoadResult ModSetupCreate();
+    // The same step after a match: the set-up must exist and keeps what it holds.
+    static InitList::LoadResult ModSetupKeep();
     static InitList::LoadResult PlayerProfile();
 
 private:

@@ -155,6 +155,8 @@ public:
     // The screen the menus open on: the main menu, or the post-game statistics after a
     // network match.
     const char* FirstScreen() const;
+    // Whether the loading list keeps the mod set-up (the front end is back from a match).
+    bool KeepsModSetup() const;
     // The live form-manager movie (panel slot 67), or null.
     static FormManager* GetFormManagerMovie();
 
