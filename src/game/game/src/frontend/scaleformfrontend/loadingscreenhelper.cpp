@@ -42,8 +42,9 @@ std::u16string GetComputerName()
 LoadingScreenHelper::LoadingScreenHelper(std::function<void()> precache, bool keepModSetup)
     : m_list("Front-End Load")
 {
-    m_list.Register(std::make_unique<FunctionEntry>(&ModInit, InitList::NoUnload{}), "Mod Init",
-                    1.0f);
+    m_list.Register(std::make_unique<FunctionEntry>(keepModSetup ? &ModInitKeep : &ModInit,
+                                                    InitList::NoUnload{}),
+                    "Mod Init", 1.0f);
     m_list.Register(std::make_unique<FunctionEntry>(keepModSetup ? &ModSetupKeep : &ModSetupCreate,
                                                     InitList::NoUnload{}),
                     "Mod Setup/Create", 1.0f);
@@ -98,6 +99,16 @@ InitList::LoadResult LoadingScreenHelper::ModSetupCreate()
         return InitList::Failed;
     }
     return InitList::Done;
+}
+
+InitList::LoadResult LoadingScreenHelper::ModInitKeep()
+{
+    const GameApp* app = GameApp::Instance();
+    if (app != nullptr && app->IsModLoaded())
+    {
+        return InitList::Done;
+    }
+    return ModInit();
 }
 
 InitList::LoadResult LoadingScreenHelper::ModSetupKeep()
