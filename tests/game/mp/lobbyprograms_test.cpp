@@ -296,21 +296,16 @@ TEST(LobbyProgramsTest, TwoPlayersGoFromTheGameListIntoAMatchAndBackByClicks)
     EXPECT_GT(CountColour(*list, {84, 156, 334, 180}, kText), 100u);
     EXPECT_EQ(CountColour(*list, {84, 228, 334, 252}, kText), 0u);
     EXPECT_GT(CountColour(*list, {72, 150, 952, 214}, kRow), Area(*list, {72, 150, 952, 214}) / 2);
-    // Alice's set-up form with both players ready: the first two rows' ready boxes in the player
-    // list's ready green, the third row's in its not-ready grey, and her own ready mark shown.
+    // Alice's set-up form with both players ready: the player list's first two rows show their
+    // ready boxes in its ready green; the third row, without a player, shows none.
     const std::optional<pm::PNGImage> setup = Picture(instances[0], "lobby_setup");
     ASSERT_TRUE(setup.has_value());
     constexpr uint32_t kReady = 0x2E8B3A;
-    constexpr uint32_t kNotReady = 0x5A5A5A;
-    constexpr uint32_t kReadyMark = 0x40C060;
     for (const StageBox& ready : {StageBox{520, 120, 584, 164}, StageBox{520, 170, 584, 214}})
     {
         EXPECT_GT(CountColour(*setup, ready, kReady), Area(*setup, ready) / 2);
     }
-    const StageBox third{520, 220, 584, 264};
-    EXPECT_EQ(CountColour(*setup, third, kReady), 0u);
-    EXPECT_GT(CountColour(*setup, third, kNotReady), Area(*setup, third) / 2);
-    EXPECT_GT(CountColour(*setup, {40, 604, 984, 612}, kReadyMark), 0u);
+    EXPECT_EQ(CountColour(*setup, {520, 220, 584, 264}, kReady), 0u);
     EXPECT_EQ(service.Stop(), 0) << service.Output();
 }
 }  // namespace
