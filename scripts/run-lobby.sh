@@ -23,6 +23,7 @@ set -u
 program=$(realpath "$1")
 service="$(dirname "$program")/afl2online"
 scripts=$(realpath "$(dirname "$0")")
+. "$scripts/online-service.sh"
 data="$scripts/../data"
 seed="$data/online/seed.txt"
 copies="$(dirname "$program")/../screenshots"
@@ -50,24 +51,11 @@ fail() {
 }
 
 [ -x "$service" ] || fail "no service program at $service"
-mkdir -p "$work/online"
-"$service" --listen 127.0.0.1:0 --data "$work/online" --seed "$seed" >"$work/service.log" 2>&1 &
-servicepid=$!
-port=""
-tries=0
-while [ "$tries" -lt 100 ]; do
-  port=$(sed -n 's/^afl2online: listening tcp 127\.0\.0\.1:\([0-9][0-9]*\)$/\1/p' "$work/service.log")
-  [ -n "$port" ] && break
-  kill -0 "$servicepid" 2>/dev/null || break
-  sleep 0.1
-  tries=$((tries + 1))
-done
+start_online_service "$service" "$work/online" "$seed" "$work/service.log"
 [ -n "$port" ] || fail "the service did not start listening"
 
 run() {
-  mkdir -p "$work/$1/AFL2/Settings"
-  printf '%s\n' "-- Game settings, written by the game." "Settings =" "{" "	vsync = 1," "}" \
-    >"$work/$1/AFL2/Settings/configuration.lua"
+  write_vsync_settings "$work/$1"
   (
     cd "$data" || exit 1
     XDG_DATA_HOME="$work/$1" "$program" -dev -uiscript "scripts/$2" -render gl \
@@ -97,10 +85,7 @@ if [ "$hosted" = 1 ]; then
 fi
 wait "$hostpid"
 [ -n "$joinpid" ] && wait "$joinpid"
-kill -TERM "$servicepid" 2>/dev/null
-wait "$servicepid"
-servicecode=$?
-servicepid=""
+stop_online_service
 [ "$hosted" = 1 ] || fail "alice's set-up form did not show after hosting from the game list"
 
 failed=""
