@@ -533,7 +533,7 @@ TEST_F(GameSetupScreenClickTest, ReadyThenBackAndYes)
         "step { frame = 22, expect = 'OnClickReady', movie = 'game_setup_movie', count = 1 }\n"
         "step { frame = 24, click = 'game_setup_movie:/button_back' }\n"
         "step { frame = 28, click = 'message_box:/box/button1' }\n");
-    RunFrames(driver, 40);
+    testsupport::RunUIFrames(driver, 40);
     ASSERT_FALSE(driver.HasFailed()) << driver.GetError();
     EXPECT_TRUE(driver.IsDone());
     ASSERT_EQ(lobby.readyRequests.size(), 1u);

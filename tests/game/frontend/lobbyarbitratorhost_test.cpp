@@ -10,8 +10,11 @@
 #include <vector>
 
 #include "game/app/gameinfotestsupport.h"
+#include "game/game/src/app/gameinfo/gameinfoslotmetadata.h"
 #include "game/game/src/app/networkmatchsetup.h"
 #include "game/game/src/frontend/scaleformfrontend/fehelper/lobbyarbitratorhost.h"
+#include "lobbysetuptestsupport.h"
+#include "shared/assist/messagebuffer.h"
 #include "shared/network/interfaces/advertisementmachine.h"
 
 namespace
@@ -74,6 +77,12 @@ protected:
     {
         GameInfoEnvironment::SetUp();
         Net::NetworkManager::InstallForTests(&network);
+        FEHelpers::HeroListSource::SetInstance(&heroes);
+    }
+    void TearDown() override
+    {
+        FEHelpers::HeroListSource::SetInstance(nullptr);
+        GameInfoEnvironment::TearDown();
     }
 
     void Step()
@@ -99,7 +108,7 @@ protected:
     }
 
     // A host and a joiner seated on teams 0 and 1, each with its race chosen and ready.
-    void HostAndJoiner()
+    void HostAndJoiner(uint8_t joinerRace = gameinfotest::kVesk)
     {
         stations.push_back(std::make_unique<Station>(hub, 1, seconds));
         stations.push_back(std::make_unique<Station>(hub, 2, seconds));
@@ -112,7 +121,7 @@ protected:
         joiner.machine.platform.joinUrl = host.machine.Address();
         ASSERT_TRUE(joiner.setup.JoinAddress(host.machine.Address(), error)) << error;
         host.setup.SetLocalPlayer(0, gameinfotest::kOrdovars);
-        joiner.setup.SetLocalPlayer(1, gameinfotest::kVesk);
+        joiner.setup.SetLocalPlayer(1, joinerRace);
         ASSERT_TRUE(RunUntil(
             [&]
             {
@@ -126,6 +135,7 @@ protected:
     SteamKit::DatagramHub hub;
     testsupport::HubClock netClock;
     HostNetwork network;
+    lobbysetuptest::LobbyHeroes heroes;
     int64_t seconds = 5000;
     std::vector<std::unique_ptr<Station>> stations;
 };
@@ -167,5 +177,41 @@ TEST_F(LobbyArbitratorHostTest, AJoinersStopRequestStopsTheCountdownForBoth)
     }
     EXPECT_TRUE(host.starts.empty());
     EXPECT_TRUE(joiner.starts.empty());
+}
+
+// A start at once with the joiner's slot on a random race: the host draws the race into the
+// slot's metadata and sends the start only once the joiner holds that description, so both
+// build the match from the same draw.
+TEST_F(LobbyArbitratorHostTest, AStartWithARandomSlotWaitsUntilTheDrawReachesTheJoiner)
+{
+    // The joiner asks for a random race and brings no draw of its own.
+    ASSERT_NO_FATAL_FAILURE(HostAndJoiner(Net::kRandomRace));
+    Station& host = *stations[0];
+    Station& joiner = *stations[1];
+    ASSERT_EQ(host.machine.match->GetMatchInfo()->slots[1].raceID, Net::kRandomRace);
+    const auto drawnRace = [](const Net::MatchInfo& info)
+    {
+        SlotMetaData metaData;
+        MessageBuffer buffer(info.slots[1].metaData);
+        return ReadSlotArmyColours(buffer, metaData) ? metaData.randomRaceId : Net::kNoRace;
+    };
+    uint8_t joinerDrawAtStart = Net::kNoRace;
+    joiner.arbitrator.SetOnStart(
+        [&](const SetupMessage::StartRecord& record)
+        {
+            joiner.starts.push_back(record);
+            joinerDrawAtStart = drawnRace(*joiner.machine.match->GetMatchInfo());
+        });
+
+    host.arbitrator.StartNow();
+    EXPECT_TRUE(host.arbitrator.IsStartPending());
+    EXPECT_FALSE(host.arbitrator.IsStarted());
+    ASSERT_TRUE(RunUntil([&] { return !joiner.starts.empty(); }));
+    const uint8_t drawn = drawnRace(*host.machine.match->GetMatchInfo());
+    EXPECT_TRUE(drawn == gameinfotest::kOrdovars || drawn == gameinfotest::kVesk);
+    EXPECT_EQ(joinerDrawAtStart, drawn);
+    EXPECT_EQ(host.machine.match->GetMatchInfo()->slots[1].raceID, Net::kRandomRace);
+    ASSERT_EQ(host.starts.size(), 1u);
+    EXPECT_EQ(joiner.starts[0], host.starts[0]);
 }
 }  // namespace

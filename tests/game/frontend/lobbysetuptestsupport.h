@@ -10,13 +10,11 @@
 
 #include "engine/localizer/localizer.h"
 #include "engine/localizer/stringtablesource.h"
-#include "engine/platform/input.h"
 #include "game/app/gameinfotestsupport.h"
 #include "game/game/src/frontend/scaleformfrontend/femessageboxmanager.h"
 #include "game/game/src/frontend/scaleformfrontend/formmanager.h"
 #include "game/game/src/frontend/scaleformfrontend/herodisplay.h"
 #include "game/game/src/frontend/scaleformfrontend/modaltracker.h"
-#include "game/gameengine/ui/inputhandlerstack.h"
 #include "support/uiinputroad.h"
 
 namespace lobbysetuptest
@@ -254,7 +252,8 @@ protected:
 };
 
 // The lobby environment under the front end's movies on the program's input road: the form
-// manager (layer 2) and the message boxes (8) over the sample data, driven by a UI script.
+// manager (layer 2) and the message boxes (8) over the sample data, driven by a UI script
+// (testsupport::RunUIFrames).
 class LobbyScreenEnvironment : public LobbyEnvironment
 {
 protected:
@@ -277,18 +276,6 @@ protected:
         testsupport::CloseUIInputRoad("lobbyscreentest");
         LobbyEnvironment::TearDown();
     }
-    void RunFrames(UIDriver& driver, int32_t frames)
-    {
-        SFMovieManager::Instance()->RelayoutAll();
-        for (int32_t i = 0; i < frames && !driver.HasFailed(); ++i)
-        {
-            Plat::Input::Poll();
-            InputHandlerStack::Instance()->DispatchEvents();
-            SFMovieManager::Instance()->Update(1.0f / 30.0f);
-            driver.RunFrame(-1);
-        }
-    }
-
     FormManager* m_forms = nullptr;          // owned by the movie manager
     FEMessageBoxManager* m_boxes = nullptr;  // likewise
     ModalTracker m_modal;

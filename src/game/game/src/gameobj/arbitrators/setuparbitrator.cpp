@@ -22,6 +22,10 @@ void SetupArbitrator::Notify()
 
 void SetupArbitrator::Update()
 {
+    if (m_startPending && !m_started && m_host.IsDescriptionSettled())
+    {
+        SendStartMessage();
+    }
     if (m_setupKind == kRanked && m_countdownStart == 0 && !m_started &&
         m_host.AllPlayersReady(false))
     {
@@ -115,6 +119,7 @@ void SetupArbitrator::StopCountdown(bool keepClosed)
         m_host.SendToHost(message);
         return;
     }
+    m_startPending = false;
     SetupMessage message;
     message.WriteCountdown(-1);
     m_host.SendToAll(message);
@@ -164,8 +169,19 @@ bool SetupArbitrator::SendStartMessage()
     {
         // A refused start leaves the lobby as it was, open to joins.
         dbTracef("SendStartMessage - could not validate game info.");
+        m_startPending = false;
         return false;
     }
+    if (!m_host.IsDescriptionSettled())
+    {
+        if (!m_startPending)
+        {
+            dbTracef("SendStartMessage - waiting for every station to hold the match info");
+        }
+        m_startPending = true;
+        return false;
+    }
+    m_startPending = false;
     m_host.SetJoinable(false);
     SetupMessage::StartRecord record;
     uint8_t guid[16] = {};

@@ -5,6 +5,9 @@
 // and sends the start record when the countdown reaches 0 with every client acknowledged.
 // A client mirrors the host's countdown and starts on the host's start record.
 //
+// A start whose description has not yet reached every machine waits: the host sends it from a
+// later Update once it has, unless the countdown is stopped first.
+//
 // Countdown and start messages count only from the host, and a start record whose computer
 // slots are not slots of the match description is refused. An acknowledgement or a stop
 // request counts for the user of the sending station, whatever user id the body names.
@@ -66,6 +69,9 @@ public:
         virtual size_t GetDescriptionSlotCount() const = 0;
         virtual uint8_t GetDescriptionValue() const = 0;
         virtual void MakeGuid(uint8_t (&guid)[16]) = 0;
+        // Whether every machine holds the description the start would name (a change the
+        // host just made, a random race drawn for the start, has reached them all).
+        virtual bool IsDescriptionSettled() const { return true; }
     };
 
     SetupArbitrator(Host& host, int64_t duration);
@@ -99,6 +105,7 @@ public:
     int32_t GetSetupKind() const { return m_setupKind; }
     const CountdownState& GetCountdown() const { return m_state; }
     bool IsStarted() const { return m_started; }
+    bool IsStartPending() const { return m_startPending; }
     bool IsCountingDown() const { return m_countdownStart != 0; }
     const std::vector<uint64_t>& GetAcks() const { return m_acks; }
 
@@ -113,6 +120,7 @@ private:
     int64_t m_countdownStart = 0;
     int64_t m_duration;
     bool m_started = false;
+    bool m_startPending = false;  // validated, waiting for every machine's description
     int32_t m_setupKind = 0;
     bool m_ackRequested = false;
     std::vector<uint64_t> m_acks;

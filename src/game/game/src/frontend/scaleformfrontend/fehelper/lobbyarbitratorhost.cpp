@@ -9,6 +9,7 @@
 #include "game/game/src/app/gameinfo/gameinfo.h"
 #include "game/game/src/app/gameinfo/gameinfobuilders.h"
 #include "game/game/src/frontend/scaleformfrontend/fehelper/matchsetuphelpers.h"
+#include "game/game/src/frontend/scaleformfrontend/fehelper/onlineinterfaces.h"
 #include "shared/network/core/messageevent.h"
 #include "shared/network/internal/interfaces/match/matchinternal.h"
 #include "shared/network/internal/interfaces/matchinterface.h"
@@ -37,12 +38,7 @@ LobbyArbitratorHost::~LobbyArbitratorHost()
 
 Net::MatchInterface* LobbyArbitratorHost::Match() const
 {
-    if (m_match != nullptr)
-    {
-        return m_match;
-    }
-    Net::NetworkManager* network = Net::NetworkManager::Get();
-    return network != nullptr ? network->GetMatchInterface() : nullptr;
+    return m_match != nullptr ? m_match : FEHelper::GetMatchInterface();
 }
 
 Net::MessageInterface* LobbyArbitratorHost::Messages() const
@@ -264,6 +260,19 @@ void LobbyArbitratorHost::MakeGuid(uint8_t (&guid)[16])
 {
     const std::array<uint8_t, 16> bytes = GameInfo::NewGuidBytes();
     std::copy(bytes.begin(), bytes.end(), std::begin(guid));
+}
+
+bool LobbyArbitratorHost::IsDescriptionSettled() const
+{
+    const Net::MatchInterface* match = Match();
+    const Net::MatchInfo* info = match != nullptr ? match->GetMatchInfo() : nullptr;
+    if (info == nullptr)
+    {
+        return true;  // nothing to wait for; the start refuses itself without a match
+    }
+    return std::all_of(info->stations.begin(), info->stations.end(),
+                       [&](const Net::StationInfo& station)
+                       { return station.ackedChangeNumber == info->changeNumber; });
 }
 
 void LobbyArbitratorHost::OnMessageEvent(const Net::MessageEvent& event)

@@ -5,7 +5,8 @@
 // and the description the start record is checked against. It hears the channel's messages
 // and hands them to the arbitrator it serves. Before a start the host draws the random races
 // and heroes of its slots; when no race can be drawn the start is refused and the lobby is
-// told (the refusal callback). Main thread.
+// told (the refusal callback). The start waits until every station holds the match's latest
+// description (the draws included). Main thread.
 
 #include <cstdint>
 #include <functional>
@@ -60,6 +61,8 @@ public:
     size_t GetDescriptionSlotCount() const override;
     uint8_t GetDescriptionValue() const override;
     void MakeGuid(uint8_t (&guid)[16]) override;
+    // Every station has acknowledged the match's current change number.
+    bool IsDescriptionSettled() const override;
 
     // Net::MessageListener: the channel's messages go to the arbitrator.
     void OnMessageEvent(const Net::MessageEvent& event) override;

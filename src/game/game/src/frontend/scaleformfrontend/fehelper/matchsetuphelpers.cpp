@@ -13,21 +13,15 @@
 #include "game/game/src/app/gameinfo/gameinfo.h"
 #include "game/game/src/app/gameinfo/gameinfobuilders.h"
 #include "game/game/src/app/gameinfo/gameinfoslotmetadata.h"
+#include "game/game/src/frontend/scaleformfrontend/fehelper/onlineinterfaces.h"
 #include "game/game/src/frontend/scaleformfrontend/herodisplay.h"
 #include "game/gameengine/worldmanager.h"
 #include "game/gamemod/mod/teamcolourmanager.h"
 #include "shared/assist/messagebuffer.h"
 #include "shared/network/internal/interfaces/matchinterface.h"
-#include "shared/network/internal/interfaces/networkmanager.h"
 
 namespace
 {
-Net::MatchInterface* ProgramMatch()
-{
-    Net::NetworkManager* network = Net::NetworkManager::Get();
-    return network != nullptr ? network->GetMatchInterface() : nullptr;
-}
-
 GameInfo* ProgramGameInfo()
 {
     GameApp* app = GameApp::Instance();
@@ -84,7 +78,7 @@ bool PopulateGameInfo(uint32_t seed, const std::array<uint8_t, 16>& guid,
     GameInfo* info = ProgramGameInfo();
     if (match == nullptr)
     {
-        match = ProgramMatch();
+        match = FEHelper::GetMatchInterface();
     }
     if (info == nullptr || match == nullptr)
     {
@@ -187,7 +181,7 @@ bool AreAllPlayersReady(int32_t allowStationFlag, const Net::MatchInterface* mat
 {
     if (match == nullptr)
     {
-        match = ProgramMatch();
+        match = FEHelper::GetMatchInterface();
     }
     if (match == nullptr || !match->IsHost())
     {
@@ -231,7 +225,7 @@ void ApplyDemoSetup(Net::MatchInterface* match)
     }
     if (match == nullptr)
     {
-        match = ProgramMatch();
+        match = FEHelper::GetMatchInterface();
     }
     Net::MatchInfo info;
     if (match == nullptr || !match->GetMatchInfo(info))
@@ -327,7 +321,7 @@ bool IsFreeForAllSetup(const Net::MatchInterface* match)
 {
     if (match == nullptr)
     {
-        match = ProgramMatch();
+        match = FEHelper::GetMatchInterface();
     }
     Net::MatchInfo info;
     if (match == nullptr || !match->GetMatchInfo(info))
@@ -368,7 +362,7 @@ bool DrawRandomSlotChoices(Net::MatchInterface* match)
 {
     if (match == nullptr)
     {
-        match = ProgramMatch();
+        match = FEHelper::GetMatchInterface();
     }
     Net::MatchInfo info;
     if (match == nullptr || !match->IsHost() || !match->GetMatchInfo(info))

@@ -14,6 +14,7 @@
 #include "game/game/src/frontend/scaleformfrontend/fehelper/lobbyarbitratorhost.h"
 #include "game/game/src/frontend/scaleformfrontend/fehelper/matchsetuphelpers.h"
 #include "game/game/src/frontend/scaleformfrontend/fehelper/messageboxrefusal.h"
+#include "game/game/src/frontend/scaleformfrontend/fehelper/onlineinterfaces.h"
 #include "game/game/src/frontend/scaleformfrontend/femessageboxmanager.h"
 #include "game/game/src/frontend/scaleformfrontend/formmanager.h"
 #include "game/game/src/frontend/scaleformfrontend/forms/panels/chatchannelspanel.h"
@@ -36,12 +37,6 @@ namespace
 {
 using MatchSetupHelpers::SetupArbitrator;
 using MatchSetupHelpers::StartButtonHelper;
-
-Net::MatchInterface* ProgramMatch()
-{
-    Net::NetworkManager* network = Net::NetworkManager::Get();
-    return network != nullptr ? network->GetMatchInterface() : nullptr;
-}
 
 uint64_t LocalUser()
 {
@@ -80,7 +75,7 @@ int32_t DefaultChapter(uint8_t race)
 // Every ready player of the match not ready again (the host's answer to a changed lobby).
 void MarkAllNotReady()
 {
-    Net::MatchInterface* match = ProgramMatch();
+    Net::MatchInterface* match = FEHelper::GetMatchInterface();
     if (match == nullptr || !match->IsHost())
     {
         return;
@@ -130,7 +125,7 @@ void GameSetupForm::Initialize(const ChildRequest& request)
         m_returnData = init->returnData;
     }
     CreateHelpers();
-    Net::MatchInterface* match = ProgramMatch();
+    Net::MatchInterface* match = FEHelper::GetMatchInterface();
     if (match != nullptr && match->IsHost())
     {
         if (m_demo != 0)
@@ -192,7 +187,7 @@ void GameSetupForm::OnChildAdded(BaseForm* child)
     {
         return;
     }
-    Net::MatchInterface* match = ProgramMatch();
+    Net::MatchInterface* match = FEHelper::GetMatchInterface();
     Net::MatchPlayerInfo player;
     if (match == nullptr || !match->GetPlayer(LocalUser(), player) || player.slot.slotIndex < 0)
     {
@@ -204,7 +199,7 @@ void GameSetupForm::OnChildAdded(BaseForm* child)
 
 void GameSetupForm::CreateHelpers()
 {
-    Net::MatchInterface* match = ProgramMatch();
+    Net::MatchInterface* match = FEHelper::GetMatchInterface();
     Net::MatchInfo info;
     if (match == nullptr || !match->GetMatchInfo(info))
     {
@@ -261,7 +256,7 @@ void GameSetupForm::CreateChildPanels()
 
 void GameSetupForm::PopulateComputers()
 {
-    Net::MatchInterface* match = ProgramMatch();
+    Net::MatchInterface* match = FEHelper::GetMatchInterface();
     Net::MatchInfo info;
     if (match == nullptr || !match->GetMatchInfo(info))
     {
@@ -358,7 +353,7 @@ void GameSetupForm::OnHeroChosen(int32_t slot, int32_t race, int32_t hero, int32
     {
         return;
     }
-    Net::MatchInterface* match = ProgramMatch();
+    Net::MatchInterface* match = FEHelper::GetMatchInterface();
     Net::MatchInfo info;
     if (match == nullptr || !match->GetMatchInfo(info) || slot < 0 ||
         static_cast<size_t>(slot) >= info.slots.size() || race < 0 || race > 255 || hero < 0 ||
@@ -400,7 +395,7 @@ void GameSetupForm::OnHeroChosen(int32_t slot, int32_t race, int32_t hero, int32
 
 void GameSetupForm::RefreshReadyState()
 {
-    const Net::MatchInterface* match = ProgramMatch();
+    const Net::MatchInterface* match = FEHelper::GetMatchInterface();
     Net::MatchPlayerInfo player;
     if (match == nullptr || !match->GetPlayer(LocalUser(), player))
     {
@@ -421,7 +416,7 @@ void GameSetupForm::LeaveToPreviousForm()
     m_returnForm.clear();
     m_returnData = 0;
     PlayFrontEndSound(kWipeSound);
-    if (Net::MatchInterface* match = ProgramMatch())
+    if (Net::MatchInterface* match = FEHelper::GetMatchInterface())
     {
         match->DisconnectAsync();
     }
@@ -460,7 +455,7 @@ void GameSetupForm::OnStartGame(const SetupMessage::StartRecord& record)
         return;
     }
     StartFrontEndGame();
-    Net::MatchInterface* match = ProgramMatch();
+    Net::MatchInterface* match = FEHelper::GetMatchInterface();
     if (match != nullptr && match->GetPlayerCount() == 1)
     {
         match->DisconnectAsync();
@@ -515,7 +510,7 @@ void GameSetupForm::OnClickBack(const char* /*args*/)
         return;
     }
     PlayFrontEndSound(kCancelSound);
-    const Net::MatchInterface* match = ProgramMatch();
+    const Net::MatchInterface* match = FEHelper::GetMatchInterface();
     FEMessageBoxManager* boxes = FEMessageBoxManager::GetFrontEndMessageBoxManager();
     if (match != nullptr && match->GetPlayerCount() > 1 && boxes != nullptr)
     {
@@ -596,9 +591,7 @@ bool StartGameFromSetup(const SetupMessage::StartRecord& record)
     const BastionManager* survival = BastionManager::Instance();
     if (survival != nullptr && survival->IsActive())
     {
-        Net::NetworkManager* network = Net::NetworkManager::Get();
-        if (Net::PartyInterface* party =
-                network != nullptr ? network->GetPartyInterface() : nullptr)
+        if (Net::PartyInterface* party = FEHelper::GetPartyInterface())
         {
             party->SetJoinable(Net::PartyInterface::kPartyID, false);
         }
