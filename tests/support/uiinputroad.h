@@ -70,5 +70,4 @@ inline UIDriver Driver(const std::string& text)
     EXPECT_TRUE(ReadUIScriptText(text, "t.lua", script, error)) << error;
     return UIDriver(std::move(script));
 }
-
 }  // namespace testsupport

@@ -23,19 +23,6 @@
 
 namespace FEHelpers
 {
-Net::MatchInterface* GetLobbyMatch()
-{
-    Net::NetworkManager* network = Net::NetworkManager::Get();
-    return network != nullptr ? network->GetMatchInterface() : nullptr;
-}
-
-uint64_t GetLobbyLocalUserId()
-{
-    Net::NetworkManager* network = Net::NetworkManager::Get();
-    const Net::UserService* users = network != nullptr ? network->GetUserService() : nullptr;
-    return users != nullptr ? users->GetLocalUserID() : 0;
-}
-
 namespace
 {
 // Texts of the player list.
@@ -69,9 +56,22 @@ std::u16string Text(uint32_t id)
     return Localizer::GetString(id).GetText();
 }
 
+Net::MatchInterface* GetMatchInterface()
+{
+    Net::NetworkManager* network = Net::NetworkManager::Get();
+    return network != nullptr ? network->GetMatchInterface() : nullptr;
+}
+
+uint64_t GetLocalUserId()
+{
+    Net::NetworkManager* network = Net::NetworkManager::Get();
+    const Net::UserService* users = network != nullptr ? network->GetUserService() : nullptr;
+    return users != nullptr ? users->GetLocalUserID() : 0;
+}
+
 bool ReadMatch(Net::MatchInfo& out)
 {
-    const Net::MatchInterface* match = GetLobbyMatch();
+    const Net::MatchInterface* match = GetMatchInterface();
     return match != nullptr && match->GetMatchInfo(out);
 }
 
@@ -235,7 +235,7 @@ void RefreshLobbyModeAndPlayers(BaseForm& form)
 bool InvokePopulatePlayerList(BaseForm& form)
 {
     Net::MatchInfo info;
-    const Net::MatchInterface* match = GetLobbyMatch();
+    const Net::MatchInterface* match = GetMatchInterface();
     if (match == nullptr || !match->GetMatchInfo(info))
     {
         dbTracef("InvokePopulatePlayerList - missing game info, probably not in a match.");
@@ -261,7 +261,7 @@ bool InvokePopulatePlayerList(BaseForm& form)
     FormArguments maximum;
     maximum.Number(maxPlayers).Send(form, "Receive_SetMaxPlayers");
 
-    const uint64_t localUser = GetLobbyLocalUserId();
+    const uint64_t localUser = GetLocalUserId();
     std::vector<Net::MatchPlayerInfo> members;
     match->GetMembers(members);
     const uint64_t hostUser = FindHostUser(info, members);

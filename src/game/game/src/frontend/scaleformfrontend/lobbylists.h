@@ -20,17 +20,11 @@ class FormManager;
 namespace Net
 {
 class MatchInfo;
-class MatchInterface;
 class MatchSlotInfo;
 }  // namespace Net
 
 namespace FEHelpers
 {
-// The network manager's match service (null without one) and its local user (0 without one),
-// as the lobby forms read them.
-Net::MatchInterface* GetLobbyMatch();
-uint64_t GetLobbyLocalUserId();
-
 // The matchmaking form's game-mode codes of the free-for-all rows.
 constexpr int32_t kModeFreeForAllSolo = 5;
 constexpr int32_t kModeFreeForAllTeam = 6;

@@ -17,12 +17,12 @@
 #include "game/game/src/app/profile/playerprofileman.h"
 #include "game/game/src/frontend/scaleformfrontend/fehelper/feoperations.h"
 #include "game/game/src/frontend/scaleformfrontend/fehelper/matchsetuphelpers.h"
+#include "game/game/src/frontend/scaleformfrontend/fehelper/onlineinterfaces.h"
 #include "game/game/src/frontend/scaleformfrontend/formarguments.h"
 #include "game/game/src/frontend/scaleformfrontend/frontendmodelscene.h"
 #include "game/game/src/frontend/scaleformfrontend/frontendsounds.h"
 #include "game/game/src/frontend/scaleformfrontend/frontendvis.h"
 #include "game/game/src/frontend/scaleformfrontend/herodisplay.h"
-#include "game/game/src/frontend/scaleformfrontend/lobbylists.h"
 #include "game/game/src/frontend/scaleformfrontend/optionssettings.h"
 #include "game/game/src/frontend/scaleformfrontend/popupmenumanager.h"
 #include "game/game/src/frontend/scaleformfrontend/scaleformfrontend.h"
@@ -139,7 +139,7 @@ const PropertyBagGroup* FindHeroSquad(uint8_t race, uint8_t hero)
 // none.
 int32_t SlotOnlineLevel(int32_t slot)
 {
-    const Net::MatchInterface* match = FEHelpers::GetLobbyMatch();
+    const Net::MatchInterface* match = FEHelper::GetMatchInterface();
     Net::MatchInfo info;
     if (match == nullptr || !match->GetMatchInfo(info) || slot < 0 ||
         static_cast<size_t>(slot) >= info.slots.size())

@@ -10,6 +10,7 @@
 #include "engine/localizer/localizer.h"
 #include "game/game/src/frontend/scaleformfrontend/fehelper/feoperations.h"
 #include "game/game/src/frontend/scaleformfrontend/fehelper/matchsetuphelpers.h"
+#include "game/game/src/frontend/scaleformfrontend/fehelper/onlineinterfaces.h"
 #include "game/game/src/frontend/scaleformfrontend/fehelper/popuphelpers.h"
 #include "game/game/src/frontend/scaleformfrontend/femessageboxmanager.h"
 #include "game/game/src/frontend/scaleformfrontend/frontendsounds.h"
@@ -42,12 +43,14 @@ constexpr uint32_t kNotReadyRowText = 555021;
 
 Net::MatchInterface* Match()
 {
-    return FEHelpers::GetLobbyMatch();
+    return FEHelper::GetMatchInterface();
 }
 
 uint64_t LocalUserId()
 {
-    return FEHelpers::GetLobbyLocalUserId();
+    Net::NetworkManager* network = Net::NetworkManager::Get();
+    const Net::UserService* users = network != nullptr ? network->GetUserService() : nullptr;
+    return users != nullptr ? users->GetLocalUserID() : 0;
 }
 
 bool ReadMatch(Net::MatchInfo& out)
@@ -239,14 +242,13 @@ void PlayerListPanel::RefreshAll()
 
 void PlayerListPanel::RefreshVoice()
 {
-    Net::NetworkManager* network = Net::NetworkManager::Get();
-    Net::MatchInterface* match = network != nullptr ? network->GetMatchInterface() : nullptr;
+    Net::MatchInterface* match = Match();
     Net::MatchInfo info;
     if (match == nullptr || !match->GetMatchInfo(info))
     {
         return;
     }
-    Net::VoiceInterface* voice = network->GetVoiceInterface();
+    Net::VoiceInterface* voice = FEHelper::GetVoiceInterface();
     std::vector<Net::MatchPlayerInfo> players;
     match->GetPlayers(players);
     for (const Net::MatchPlayerInfo& player : players)
