@@ -18,15 +18,18 @@
 #include "game/game/src/frontend/scaleformfrontend/forms/panels/campaignpartypanel.h"
 #include "game/game/src/frontend/scaleformfrontend/scaleformfrontend.h"
 #include "game/gamemod/campaign/campaignmanager.h"
+#include "game/gamemod/campaign/campaigntestsupport.h"
 #include "game/scaleform/sfmoviemanager.h"
 #include "game/scaleform/uicontract.h"
 #include "kits/gfx/gfx.h"
 #include "kits/gfx/recordingmovieview.h"
 #include "kits/gfx/uidesc/uidescription.h"
+#include "shared/network/internal/interfaces/accountinterface.h"
 #include "shared/network/internal/interfaces/match/matchevents.h"
 #include "shared/network/internal/interfaces/matchinfo.h"
 #include "shared/network/internal/interfaces/matchplayerinfo.h"
 #include "shared/network/internal/interfaces/nomatch.h"
+#include "support/tempfolder.h"
 
 namespace
 {
@@ -261,6 +264,44 @@ TEST_F(CampaignSaveSelectionTest, LeavingDisconnectsAConnectedMatchFirst)
                   (std::vector<int32_t>{CampaignSaveGameSelectionForm::kCancelSound,
                                         CampaignSaveGameSelectionForm::kWipeSound}));
     }
+}
+
+// Without a test's own start, answer 3 replaces the chosen save over the sample campaign: the
+// save is deleted and a new campaign under its commander is made and entered.
+TEST(CampaignSaveReplaceTest, AnswerThreeReplacesTheSaveWithANewCampaign)
+{
+    testsupport::SampleCampaignData data;
+    ASSERT_TRUE(data.IsLoaded());
+    testsupport::TempFolder folder;
+    Net::SetLocalAccountFolder(folder.Path());
+    SoundServices services;
+    MonitorServices::SetInstance(&services);
+    CampaignManager::Create();
+    CampaignManager* manager = CampaignManager::Instance();
+    manager->SetCurrentCampaignKey("xp2_ordovar");
+    ASSERT_GE(manager->AddNewCampaign("xp2_ordovar", LocString(u"Old Guard"), 1), 0);
+    ASSERT_EQ(manager->GetSaveSlotCount(), 1);
+    const CampaignState* before = manager->GetSaveSlotState(0);
+
+    formtest::RecordedMovie movie;
+    CampaignSaveGameSelectionForm form(&movie.movie);
+    form.OnReplaceSave("0");
+    form.OnOverwriteAnswer(0, CampaignSaveGameSelectionForm::kOverwriteYes);
+    EXPECT_EQ(form.GetChosenSaveIndex(), -1);
+    ASSERT_EQ(manager->GetSaveSlotCount(), 1);
+    EXPECT_NE(manager->GetSaveSlotState(0), before);
+    const CampaignState* current = manager->GetCurrentState();
+    ASSERT_NE(current, nullptr);
+    EXPECT_EQ(current->GetCommanderName().GetText(), u"Old Guard");
+
+    // An index of no save deletes nothing.
+    form.OnReplaceSave("5");
+    form.OnOverwriteAnswer(0, CampaignSaveGameSelectionForm::kOverwriteYes);
+    EXPECT_EQ(manager->GetSaveSlotCount(), 1);
+
+    CampaignManager::Destroy();
+    MonitorServices::SetInstance(nullptr);
+    Net::SetLocalAccountFolder({});
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -25,7 +25,6 @@
 #include "game/game/src/frontend/scaleformfrontend/modaltracker.h"
 #include "game/game/src/frontend/scaleformfrontend/transitioncontrolform.h"
 #include "game/gameengine/scenarioinfo.h"
-#include "game/gameengine/ui/inputhandlerstack.h"
 #include "game/gameengine/worldmanager.h"
 #include "game/gamemod/mod/modsetup.h"
 #include "game/gamemodui/panels/messageboxmanager.h"
@@ -49,7 +48,6 @@
 
 namespace
 {
-constexpr float kFrameTime = 1.0f / 30.0f;
 constexpr const char* kGameListMovie = AFL2_SAMPLE_DATA "/UI/movies/front_end/game_list_movie.uid";
 
 // The advertisement service: the lists the test sets, and the joins asked of it.
@@ -343,19 +341,6 @@ protected:
         return list;
     }
 
-    void RunFrames(UIDriver& driver, int32_t frames)
-    {
-        SFMovieManager::Instance()->RelayoutAll();
-        for (int32_t i = 0; i < frames && !driver.HasFailed(); ++i)
-        {
-            Plat::Input::Poll();
-            InputHandlerStack::Instance()->DispatchEvents();
-            SFMovieManager::Instance()->Update(kFrameTime);
-            m_modal.Update();
-            driver.RunFrame(-1);
-        }
-    }
-
     static SFMovie* Screen() { return FormScreenMovie::Find(GameListForm::kFormId); }
     SFMovie* InputBox() const { return m_inputs; }
 
@@ -597,7 +582,7 @@ TEST_F(GameListTest, ADoubleClickJoinsARow)
                       ", click = 'game_list_movie:/row_0' }\n";
         }
         UIDriver driver = testsupport::Driver(script);
-        RunFrames(driver, 60);
+        testsupport::RunUIFrames(driver, 60);
         ASSERT_FALSE(driver.HasFailed()) << driver.GetError();
         EXPECT_TRUE(driver.IsDone());
         EXPECT_EQ(joined.size(), c.joins);
@@ -713,7 +698,7 @@ TEST_F(GameListTest, TheHostNameIsAskedAgainWhenEmpty)
         "step { after = 2, click = 'input_box:/entry/input' }\n"
         "step { after = 1, text = '  Fort  ' }\n"
         "step { after = 1, click = 'input_box:/button_ok' }\n");
-    RunFrames(driver, 80);
+    testsupport::RunUIFrames(driver, 80);
     ASSERT_FALSE(driver.HasFailed()) << driver.GetError();
     EXPECT_TRUE(driver.IsDone());
     std::vector<std::string> prompts;
@@ -934,7 +919,7 @@ TEST_F(GameListTest, TheMainMenuOpensTheListOnlineOrOnTheLocalNetwork)
             "step { frame = 1, wait = 'ui/movies/front_end/main_menu' }\n"
             "step { frame = 2, click = 'main_menu:/button_multiplayer' }\n"
             "step { after = 0, wait = 'ui/movies/front_end/game_list_movie', frames = 120 }\n");
-        RunFrames(driver, 200);
+        testsupport::RunUIFrames(driver, 200);
         ASSERT_FALSE(driver.HasFailed()) << driver.GetError();
         EXPECT_TRUE(driver.IsDone());
         auto* list = dynamic_cast<GameListForm*>(m_forms->FindForm(GameListForm::kFormId));

@@ -1,17 +1,18 @@
 #include "game/game/src/frontend/scaleformfrontend/forms/campaignsavegameselectionform.h"
 
 #include <cstdlib>
+#include <string>
 
 #include "engine/debug/trace.h"
 #include "engine/localizer/localizer.h"
 #include "game/game/src/app/monitors/monitorservices.h"
 #include "game/game/src/frontend/scaleformfrontend/fehelper/messageboxrefusal.h"
+#include "game/game/src/frontend/scaleformfrontend/fehelper/onlineinterfaces.h"
 #include "game/game/src/frontend/scaleformfrontend/frontendentry.h"
 #include "game/game/src/frontend/scaleformfrontend/transitioncontrolform.h"
 #include "game/gamemod/campaign/campaignmanager.h"
 #include "game/gamemodui/panels/messageboxmanager.h"
 #include "shared/network/internal/interfaces/matchinterface.h"
-#include "shared/network/internal/interfaces/networkmanager.h"
 
 CampaignSaveGameSelectionForm::CampaignSaveGameSelectionForm(SFMovie* movie) : BaseForm(movie) {}
 
@@ -22,12 +23,7 @@ CampaignSaveGameSelectionForm::~CampaignSaveGameSelectionForm()
 
 Net::MatchInterface* CampaignSaveGameSelectionForm::Match() const
 {
-    if (m_match != nullptr)
-    {
-        return m_match;
-    }
-    Net::NetworkManager* manager = Net::NetworkManager::Get();
-    return manager != nullptr ? manager->GetMatchInterface() : nullptr;
+    return m_match != nullptr ? m_match : FEHelper::GetMatchInterface();
 }
 
 bool CampaignSaveGameSelectionForm::RefusedForMessageBox(const char* handler)
@@ -146,7 +142,20 @@ bool CampaignSaveGameSelectionForm::StartNewCampaignOn(int32_t saveIndex)
         return m_startNew(saveIndex);
     }
     CampaignManager* manager = CampaignManager::Instance();
-    return manager != nullptr && EnterCampaignSave(*manager, saveIndex);
+    if (manager == nullptr || saveIndex < 0 || saveIndex >= manager->GetSaveSlotCount() ||
+        !manager->HasCurrentCampaignKey())
+    {
+        return false;
+    }
+    // The new campaign keeps the replaced save's commander; the save goes first, which makes
+    // the room a full save list lacks.
+    const CampaignState* replaced = manager->GetSaveSlotState(saveIndex);
+    const std::u16string commander =
+        replaced != nullptr && !replaced->GetCommanderName().GetText().empty()
+            ? replaced->GetCommanderName().GetText()
+            : Localizer::GetString(CampaignManager::kDefaultCommanderNameId).GetText();
+    manager->DeleteCampaignState(saveIndex);
+    return StartNewCampaign(*this, *manager, commander) == NewCampaignResult::Entered;
 }
 
 void CampaignSaveGameSelectionForm::OnClickBack(const char* /*args*/)

@@ -78,8 +78,10 @@ public:
     // ---- What the form reaches (tests replace them)
     // The match layer (the network manager's by default).
     void SetMatch(Net::MatchInterface* match) { m_match = match; }
-    // How the new campaign starts on a save index with replacement; by default the campaign
-    // manager's new campaign under the entered name.
+    // How the new campaign starts on a save index with replacement; by default the save is
+    // deleted and a new campaign of the current campaign, under the save's commander name, is
+    // made and entered (false, nothing deleted, for an index of no save or without a current
+    // campaign).
     using NewCampaignFunction = std::function<bool(int32_t saveIndex)>;
     void SetNewCampaignFunction(NewCampaignFunction start) { m_startNew = std::move(start); }
 

@@ -16,6 +16,7 @@
 #include "game/game/src/frontend/scaleformfrontend/fehelper/feoperations.h"
 #include "game/game/src/frontend/scaleformfrontend/fehelper/matchsetuphelpers.h"
 #include "game/game/src/frontend/scaleformfrontend/fehelper/messageboxrefusal.h"
+#include "game/game/src/frontend/scaleformfrontend/fehelper/onlineinterfaces.h"
 #include "game/game/src/frontend/scaleformfrontend/forms/gamesetupform.h"
 #include "game/game/src/frontend/scaleformfrontend/frontendentry.h"
 #include "game/game/src/frontend/scaleformfrontend/frontendsupport.h"
@@ -49,8 +50,7 @@ void DropFinishedSetup()
     {
         return;
     }
-    Net::NetworkManager* manager = Net::NetworkManager::Get();
-    const Net::MatchInterface* match = manager != nullptr ? manager->GetMatchInterface() : nullptr;
+    const Net::MatchInterface* match = FEHelper::GetMatchInterface();
     if (match == nullptr || match->IsIdle())
     {
         dbTracef("GameListForm - the network game set-up of an earlier match is dropped");
@@ -179,12 +179,7 @@ Net::AccountInterface& GameListForm::Account() const
 
 Net::MatchInterface* GameListForm::Match() const
 {
-    if (m_match != nullptr)
-    {
-        return m_match;
-    }
-    Net::NetworkManager* manager = Net::NetworkManager::Get();
-    return manager != nullptr ? manager->GetMatchInterface() : nullptr;
+    return m_match != nullptr ? m_match : FEHelper::GetMatchInterface();
 }
 
 Net::AutomatchInterface* GameListForm::Automatch() const

@@ -6,6 +6,7 @@
 
 #include "engine/debug/trace.h"
 #include "game/game/src/frontend/scaleformfrontend/fehelper/feoperations.h"
+#include "game/game/src/frontend/scaleformfrontend/fehelper/onlineinterfaces.h"
 #include "game/game/src/frontend/scaleformfrontend/lobbylists.h"
 #include "game/game/src/frontend/scaleformfrontend/partypanellists.h"
 #include "game/game/src/frontend/scaleformfrontend/popupmenumanager.h"
@@ -13,7 +14,6 @@
 #include "shared/network/internal/interfaces/matchinterface.h"
 #include "shared/network/internal/interfaces/matchplayerinfo.h"
 #include "shared/network/internal/interfaces/matchslotinfo.h"
-#include "shared/network/internal/interfaces/networkmanager.h"
 #include "shared/network/internal/interfaces/serviceinterfaces.h"
 
 CampaignPartyPanel::CampaignPartyPanel(SFMovie* movie) : BaseForm(movie) {}
@@ -22,22 +22,12 @@ CampaignPartyPanel::~CampaignPartyPanel() = default;
 
 Net::MatchInterface* CampaignPartyPanel::Match() const
 {
-    if (m_match != nullptr)
-    {
-        return m_match;
-    }
-    Net::NetworkManager* manager = Net::NetworkManager::Get();
-    return manager != nullptr ? manager->GetMatchInterface() : nullptr;
+    return m_match != nullptr ? m_match : FEHelper::GetMatchInterface();
 }
 
 Net::VoiceInterface* CampaignPartyPanel::Voice() const
 {
-    if (m_voice != nullptr)
-    {
-        return m_voice;
-    }
-    Net::NetworkManager* manager = Net::NetworkManager::Get();
-    return manager != nullptr ? manager->GetVoiceInterface() : nullptr;
+    return m_voice != nullptr ? m_voice : FEHelper::GetVoiceInterface();
 }
 
 void CampaignPartyPanel::Initialize(const ChildRequest& /*request*/)
