@@ -1,6 +1,7 @@
 #!/bin/sh
 # The lobby leg of `make run`: our online service (afl2online, next to the program) on a free port
-# of 127.0.0.1 with the sample seed (data/online/seed.txt) and a database in a temporary folder,
+# of 127.0.0.1 with the sample seed (data/online/seed.txt and the leaderboard entries of
+# data/online/lobby_scores.txt) and a database in a temporary folder,
 # started and stopped as in scripts/run-online.sh; two instances of the program, in user folders
 # of their own whose settings ask for vertical sync, drawn by OpenGL through EGL and driven by UI
 # scripts as players would drive them: alice (scripts/lobby_host.lua) opens the game list from
@@ -25,7 +26,6 @@ service="$(dirname "$program")/afl2online"
 scripts=$(realpath "$(dirname "$0")")
 . "$scripts/online-service.sh"
 data="$scripts/../data"
-seed="$data/online/seed.txt"
 copies="$(dirname "$program")/../screenshots"
 work=$(mktemp -d)
 servicepid=""
@@ -51,7 +51,10 @@ fail() {
 }
 
 [ -x "$service" ] || fail "no service program at $service"
-start_online_service "$service" "$work/online" "$seed" "$work/service.log"
+# The sample seed with the leaderboard entries the leaderboard tab shows.
+cat "$data/online/seed.txt" "$data/online/lobby_scores.txt" >"$work/seed.txt" ||
+  fail "no seed files in $data/online"
+start_online_service "$service" "$work/online" "$work/seed.txt" "$work/service.log"
 [ -n "$port" ] || fail "the service did not start listening"
 
 run() {

@@ -211,9 +211,14 @@ size_t Area(const pm::PNGImage& image, const StageBox& box)
 
 TEST(LobbyProgramsTest, TwoPlayersGoFromTheGameListIntoAMatchAndBackByClicks)
 {
+    // The sample seed (alice and bob, friends) with the leaderboard entries the leaderboard tab
+    // shows.
     testsupport::TempFolder folder;
-    testsupport::OnlineServiceProcess service(AFL2ONLINE_PROGRAM, folder.File("online"),
-                                              std::string(AFL2_DATA_DIR) + "/online/seed.txt");
+    const std::string seed = folder.Write(
+        "seed.txt",
+        testsupport::ReadFile(std::string(AFL2_DATA_DIR) + "/online/seed.txt") +
+            testsupport::ReadFile(std::string(AFL2_DATA_DIR) + "/online/lobby_scores.txt"));
+    testsupport::OnlineServiceProcess service(AFL2ONLINE_PROGRAM, folder.File("online"), seed);
     ASSERT_TRUE(service.Start()) << service.Output();
 
     std::vector<Instance> instances(2);
