@@ -193,7 +193,9 @@ size_t CountColour(const pm::PNGImage& image, const StageBox& box, uint32_t colo
     {
         for (int32_t column = x0; column < x1; ++column)
         {
-            const uint32_t pixel = image.pixels[static_cast<size_t>(row * image.width + column)];
+            const uint32_t pixel =
+                image.pixels[static_cast<size_t>(row) * static_cast<size_t>(image.width) +
+                             static_cast<size_t>(column)];
             count += near(pixel, 16) && near(pixel, 8) && near(pixel, 0) ? 1 : 0;
         }
     }
