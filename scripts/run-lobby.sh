@@ -63,7 +63,7 @@ run() {
     cd "$data" || exit 1
     XDG_DATA_HOME="$work/$1" "$program" -dev -uiscript "scripts/$2" -render gl \
       -onlineservice "127.0.0.1:$port" -onlineuser "$1" -exec scripts/end_match.lua \
-      -matchseconds 6 -matchend menu -nochatlobby -frontendframes 0 >"$work/$1.log" 2>&1
+      -matchseconds 6 -matchend menu -frontendframes 0 >"$work/$1.log" 2>&1
     echo $? >"$work/$1.code"
   )
 }

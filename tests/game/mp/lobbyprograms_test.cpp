@@ -63,8 +63,8 @@ bool Spawn(Instance& instance, const testsupport::OnlineServiceProcess& service)
         AFL2_PROGRAM,
         {"-dev", "-uiscript", instance.script, "-render", "gl", "-onlineservice",
          "127.0.0.1:" + std::to_string(service.Port()), "-onlineuser", instance.name, "-exec",
-         "scripts/end_match.lua", "-matchseconds", "6", "-matchend", "menu", "-nochatlobby",
-         "-frontendframes", "0"},
+         "scripts/end_match.lua", "-matchseconds", "6", "-matchend", "menu", "-frontendframes",
+         "0"},
         AFL2_DATA_DIR, instance.user, instance.output, instance.pid);
 }
 
