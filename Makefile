@@ -52,7 +52,10 @@ test: configure-test
 # release folder). Between the match and the pictures every sample effect file is read back and
 # the sample explosion is played over the null device on ash_fields (its summary line), then
 # drawn over the ground as PNG frames (EXPLOSION_OUT). The run script's online leg
-# (scripts/run-online.sh) starts the online service, bin/afl2online, beside the program.
+# (scripts/run-online.sh) starts the online service, bin/afl2online, beside the program; its
+# lobby leg (scripts/run-lobby.sh) starts it again for two instances driven by UI scripts from
+# the main menu's game list into one match and back to the post-game form, the leaderboard tab
+# and the saved replay (pictures lobby_game_list.png and lobby_setup.png).
 MATCH_SECONDS ?= 30
 RENDER_OUT ?= $(REL_DIR)/screenshots/render_ui.png
 TEXT_OUT ?= $(REL_DIR)/screenshots/render_text.png

@@ -62,7 +62,11 @@
 # (scripts/online_host.lua), bob finds it by name and joins (scripts/online_join.lua), both
 # read the players online and the channel list and join the lobby's #Match, where bob says a
 # line alice hears, a short match is recorded on both and each replay plays back alone
-# (scripts/online_playback.lua).
+# (scripts/online_playback.lua). Then the lobby leg (scripts/run-lobby.sh): the service again
+# and two instances driven by UI scripts from the main menu's game list (alice hosts, bob joins
+# her row by a double click) through the set-up form to a started match and back to the
+# post-game form, the game history's leaderboard tab and the saved replay's playback; its
+# pictures go to <build>/screenshots/lobby_game_list.png and lobby_setup.png.
 #   scripts/run-match.sh <afl2 program> [seconds of play, default 30]
 # The match legs step SIM_RATE times a second (default 50: five times real time; the switch
 # "simrate" of the exec scripts). A user folder without settings gets a settings file that asks
@@ -73,7 +77,7 @@
 # Exits 0 only when every run exits 0, every recorded frame played back, checksums were compared
 # and none differed, the match statistics of the playback and the resumed run equal the
 # recording's, the stream equals the golden one (or a prefix of it, for a shorter match), and the
-# online leg passed. A match of fewer than 6 seconds ends before frame 50 and has no resumed run.
+# online and lobby legs passed. A match of fewer than 6 seconds ends before frame 50 and has no resumed run.
 set -u
 program=$(realpath "$1")
 seconds=${2:-30}
@@ -597,6 +601,11 @@ echo "afl2: run 19: the online leg, two instances logged in to the online servic
 "$scripts/run-online.sh" "$program" >"$onlinerun" 2>&1
 code19=$?
 onlineline=$(sed -n 's/^online: //p' "$onlinerun" | head -n 1)
+echo "afl2: run 20: the lobby leg, two instances from the game list into a match and back by clicks (scripts/run-lobby.sh)..."
+lobbyrun=$(mktemp)
+"$scripts/run-lobby.sh" "$program" >"$lobbyrun" 2>&1
+code20=$?
+lobbyline=$(sed -n 's/^lobby: //p' "$lobbyrun" | head -n 1)
 skirmishgoldencode=1
 skirmishgoldenline="no replay to compare"
 if [ "$skirmishcopied" = yes ]; then
@@ -1292,6 +1301,9 @@ line "scripted hud runs:" "record ${code18}${scriptedfailed:+ (${scriptedfailed#
 echo
 echo "The online leg (run 19)"
 line "online:" "${onlineline:-no line from scripts/run-online.sh}"
+echo
+echo "The lobby leg (run 20)"
+line "lobby:" "${lobbyline:-no line from scripts/run-lobby.sh}"
 
 # The cheat left through the in-game UI's command path, ran in the recording and again in its
 # playback, whose checksums all matched.
@@ -1404,6 +1416,14 @@ if [ "$code19" -ne 0 ] || [ -z "$onlineline" ]; then
   sed 's/^/  online leg | /' "$onlinerun"
   exit 1
 fi
+# The lobby leg: both instances went from the game list into the match and back by clicks.
+if [ "$code20" -ne 0 ] || [ -z "$lobbyline" ]; then
+  echo "afl2: the lobby leg FAILED (${lobbyline:-no line}); it printed:"
+  sed 's/^/  lobby leg | /' "$lobbyrun"
+  rm -f "$lobbyrun"
+  exit 1
+fi
+rm -f "$lobbyrun"
 # The campaign mission: won by its script, settled, saved and read back equal.
 case "$campaignsaid" in
   *" won ("*"read back equal)") campaignok=yes ;;
@@ -1554,5 +1574,8 @@ echo "afl2: two instances logged in to the online service as alice and bob and e
   "online in this game; alice hosted a lobby, bob found it by name and joined, and both replays" \
   "played back alone; the service kept their statistics and match reports, and alice read hers" \
   "back at her next login."
+echo "afl2: two instances went from the main menu's game list into one match by clicks, alice" \
+  "hosting and bob joining her row, and back to the post-game form, the leaderboard tab and the" \
+  "saved replay's playback."
 echo "afl2: the survival match was won, played back alike in a fresh user folder and from its" \
   "frame-300 save, and its progress was found by the next run."

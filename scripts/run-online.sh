@@ -27,6 +27,7 @@ program=$(realpath "$1")
 frames=${2:-300}
 service="$(dirname "$program")/afl2online"
 scripts=$(realpath "$(dirname "$0")")
+. "$scripts/online-service.sh"
 data="$scripts/../data"
 seed="$data/online/seed.txt"
 work=$(mktemp -d)
@@ -55,25 +56,12 @@ fail() {
 }
 
 [ -x "$service" ] || fail "no service program at $service"
-mkdir -p "$work/online"
-"$service" --listen 127.0.0.1:0 --data "$work/online" --seed "$seed" >"$work/service.log" 2>&1 &
-servicepid=$!
-port=""
-tries=0
-while [ "$tries" -lt 100 ]; do
-  port=$(sed -n 's/^afl2online: listening tcp 127\.0\.0\.1:\([0-9][0-9]*\)$/\1/p' "$work/service.log")
-  [ -n "$port" ] && break
-  kill -0 "$servicepid" 2>/dev/null || break
-  sleep 0.1
-  tries=$((tries + 1))
-done
+start_online_service "$service" "$work/online" "$seed" "$work/service.log"
 [ -n "$port" ] || fail "the service did not start listening"
 
 pids=""
 for user in $users; do
-  mkdir -p "$work/$user/AFL2/Settings"
-  printf '%s\n' "-- Game settings, written by the game." "Settings =" "{" "	vsync = 1," "}" \
-    >"$work/$user/AFL2/Settings/configuration.lua"
+  write_vsync_settings "$work/$user"
   (
     cd "$data" || exit 1
     XDG_DATA_HOME="$work/$user" "$program" -onlineservice "127.0.0.1:$port" -onlineuser "$user" \
@@ -142,10 +130,7 @@ done
   echo $? >"$work/alice.stats.code"
 )
 cp "$work/alice/AFL2/Logfiles/trace.txt" "$work/alice.stats.trace" 2>/dev/null
-kill -TERM "$servicepid" 2>/dev/null
-wait "$servicepid"
-servicecode=$?
-servicepid=""
+stop_online_service
 
 # Each instance's trace: its login (with the name its friend sees), and the friend it saw
 # playing this game (alice sees bob, bob sees alice).

@@ -12,8 +12,16 @@
 -- that frame was simulated (cheat_resources: a player command, recorded like any order; the
 -- match must allow cheats). With the switch "gameoverframes" the program quits that many frames
 -- after the game is over instead of a second after it (the end-of-match window stays in view).
+-- With the switch "matchend" set to "menu" a match is left for the front end instead
+-- (Game_LeaveMatch: the program goes on in its menus, as after the pause menu's exit), and a
+-- replay played back from the menus ends the program a second after its last recorded frame.
 local seconds = tonumber(cmdline_string("matchseconds")) or 10
 local quitFrame = tonumber(cmdline_string("quitframe"))
+local toMenu = cmdline_string("matchend") == "menu" and Game_LeaveMatch ~= nil
+local replayFrames = Game_GetReplayFrameCount ~= nil and Game_GetReplayFrameCount() or 0
+if toMenu and quitFrame == nil and replayFrames > 0 then
+    quitFrame = replayFrames
+end
 local simRate = tonumber(cmdline_string("simrate"))
 if simRate ~= nil and simRate > 0 then
     Game_SetSimRate(simRate)
@@ -31,6 +39,15 @@ local framesSinceGameOver = 0
 EndMatch_GameOver = false
 local quitting = false
 local uiShown = false
+
+-- What ends the run: the program's quit, or, with "matchend" "menu", leaving a match (a
+-- replay's playback still quits).
+function EndMatch_Ending()
+    if toMenu and replayFrames == 0 then
+        return "Game_LeaveMatch()"
+    end
+    return "Game_QuitApp()"
+end
 
 -- A rule of the global state: it only notes the game over (it runs inside the step).
 function EndMatch_OnGameOver()
@@ -67,7 +84,7 @@ function EndMatch_Check()
     local reached = quitFrame ~= nil and getsimframe() >= quitFrame
     if (EndMatch_GameOver or reached) and not quitting then
         quitting = true
-        timer_addonce("Game_QuitApp()", 1)
+        timer_addonce(EndMatch_Ending(), 1)
     end
 end
 
@@ -75,4 +92,9 @@ if Rule_AddEvent ~= nil then
     Rule_AddEvent(EndMatch_OnGameOver, GE_GameOver)
 end
 timer_addframe("EndMatch_Check()")
-timer_addonce("Game_QuitApp()", seconds)
+-- A replay played back from the menus runs to its last frame; the seconds then bound the
+-- time after it (at the ten steps a second of play).
+if toMenu and replayFrames > 0 then
+    seconds = seconds + replayFrames / 10
+end
+timer_addonce(EndMatch_Ending(), seconds)

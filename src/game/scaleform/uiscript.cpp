@@ -484,7 +484,7 @@ private:
         const size_t count = lua_objlen(m_lua, table);
         if (count > UIScript::kMaxArgs)
         {
-            what = "more than 8 'args'";
+            what = "more than 16 'args'";
             return false;
         }
         step.args.clear();

@@ -108,7 +108,7 @@ struct UIScript
     static constexpr size_t kMaxText = 1024;  // bytes of any string of a step
     static constexpr int32_t kMaxFrame = 1'000'000;
     static constexpr size_t kMaxShotName = 64;
-    static constexpr size_t kMaxArgs = 8;
+    static constexpr size_t kMaxArgs = 16;
     static constexpr size_t kMaxPopupItems = 4;
     static constexpr int32_t kMaxLayer = 64;
     static constexpr float kMaxWorldCoordinate = 100000.0f;  // metres from the origin

@@ -17,6 +17,10 @@ namespace
 {
 using SteamKit::Protocol::Relationship;
 
+// The board a seeded score makes: descending, numeric.
+constexpr uint32_t kSeedSortDescending = 2;
+constexpr uint32_t kSeedDisplayNumeric = 1;
+
 constexpr const char* kSchema = R"sql(
 CREATE TABLE IF NOT EXISTS users (
     id INTEGER PRIMARY KEY,
@@ -286,6 +290,24 @@ bool OnlineDatabase::ApplySeed(const Seed& seed, std::string& error)
     if (!ApplyCatalog(seed, error))
     {
         return false;
+    }
+    // A seeded entry stands at time 0 (before any played score of the same value); a user's
+    // entry already on the board is kept.
+    for (const SeedScore& entry : seed.scores)
+    {
+        std::optional<LeaderboardRecord> board = FindLeaderboard(entry.board);
+        if (!board)
+        {
+            board = CreateLeaderboard(entry.board, kSeedSortDescending, kSeedDisplayNumeric);
+        }
+        const uint32_t user = idOf(entry.user);
+        if (!board || user == 0 ||
+            (RankOf(board->id, user) == 0 &&
+             !UploadScore(*board, user, false, entry.score, entry.details, 0)))
+        {
+            error = "cannot enter the score of " + entry.user + " on " + entry.board;
+            return false;
+        }
     }
     if (!transaction.Commit())
     {

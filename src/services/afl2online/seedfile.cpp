@@ -153,6 +153,7 @@ private:
     bool Achievement(const std::vector<std::string>& words, std::string& error);
     bool StatsLevel(const std::vector<std::string>& words, std::string& error);
     bool Moderator(const std::vector<std::string>& words, std::string& error);
+    bool Score(const std::vector<std::string>& words, std::string& error);
     bool KnownUser(const std::string& name, std::string& error) const
     {
         const std::optional<std::string> key = FoldName(name);
@@ -170,6 +171,7 @@ private:
     std::set<std::string> m_statNames;
     std::set<std::string> m_achievementNames;
     std::set<std::string> m_moderatorKeys;
+    std::set<std::string> m_scoreKeys;  // board, newline, folded user name
     bool m_quotaSet = false;
 };
 
@@ -210,6 +212,10 @@ bool SeedParser::Statement(const std::vector<std::string>& words, std::string& e
     if (verb == "moderator")
     {
         return Moderator(words, error);
+    }
+    if (verb == "score")
+    {
+        return Score(words, error);
     }
     if (verb == "quota")
     {
@@ -488,6 +494,49 @@ bool SeedParser::StatsLevel(const std::vector<std::string>& words, std::string& 
         error = "statslevel of \"" + words[1] + "\" given twice";
         return false;
     }
+    return true;
+}
+
+bool SeedParser::Score(const std::vector<std::string>& words, std::string& error)
+{
+    const auto number = [](const std::string& word, int32_t& value)
+    {
+        const char* end = word.data() + word.size();
+        const auto [stop, problem] = std::from_chars(word.data(), end, value);
+        return !word.empty() && problem == std::errc() && stop == end;
+    };
+    SeedScore entry;
+    if (words.size() < 4 || words.size() > 4 + SteamKit::Protocol::kMaxLeaderboardDetails ||
+        !IsGoodText(words[1], SteamKit::Protocol::kMaxLeaderboardNameBytes) ||
+        !number(words[3], entry.score))
+    {
+        error =
+            "score takes a board name of 1 to 128 bytes, a user name, a score and up to 64 "
+            "details (32-bit numbers)";
+        return false;
+    }
+    if (!KnownUser(words[2], error))
+    {
+        return false;
+    }
+    for (size_t i = 4; i < words.size(); ++i)
+    {
+        int32_t detail = 0;
+        if (!number(words[i], detail))
+        {
+            error = "a score's detail \"" + words[i] + "\" is no 32-bit number";
+            return false;
+        }
+        entry.details.push_back(detail);
+    }
+    if (!m_scoreKeys.insert(words[1] + '\n' + *FoldName(words[2])).second)
+    {
+        error = "a second score of \"" + words[2] + "\" on \"" + words[1] + "\"";
+        return false;
+    }
+    entry.board = words[1];
+    entry.user = words[2];
+    m_seed.scores.push_back(std::move(entry));
     return true;
 }
 

@@ -16,6 +16,8 @@
 //   achievement NAME "DISPLAY NAME" "DESCRIPTION" an achievement of the catalog
 //   statslevel PRODUCT LEVEL                      the statistics level a product is told
 //   moderator NAME                                may post to the chat ban boards
+//   score BOARD NAME SCORE [DETAIL...]            the user's entry on a leaderboard (made
+//                                                 descending with numeric display if missing)
 //
 // Names of users are unique without regard to case; a statement names only users declared on
 // an earlier line.
@@ -89,6 +91,15 @@ struct SeedAchievement
     std::string description;
 };
 
+// A user's entry on a leaderboard the service starts with.
+struct SeedScore
+{
+    std::string board;
+    std::string user;
+    int32_t score = 0;
+    std::vector<int32_t> details;
+};
+
 struct Seed
 {
     uint64_t quotaBytes = kDefaultQuotaBytes;
@@ -103,6 +114,8 @@ struct Seed
     // Users (by name as the seed gives it) whose entries on the chat ban boards count; in file
     // order, each once.
     std::vector<std::string> moderators;
+    // In file order; one entry a user on each board.
+    std::vector<SeedScore> scores;
 };
 
 // Reads a whole seed file; false with `error` naming the line ("line 3: ...") on the first

@@ -135,13 +135,16 @@ TEST_F(AppLuaLibrariesTest, QuitAndPerformanceStopQueueOnChannelOne)
     Velloc state("game test", false);
     ASSERT_TRUE(state.RegisterLibrary("game"));
     ASSERT_EQ(Run(state,
-                  "Game_QuitApp(); Game_StopGameToPerformanceTest(); "
+                  "Game_QuitApp(); Game_StopGameToPerformanceTest(); Game_LeaveMatch(); "
                   "Game_SetTutorialMode(); Game_ShowSystemMessage('hello')"),
               "");
-    EXPECT_THAT(session.channels, ElementsAre(1, 1, 0, 0));
+    EXPECT_THAT(session.channels, ElementsAre(1, 1, 1, 0, 0));
     EXPECT_EQ(session.performanceTestCleared, 1);
     EXPECT_TRUE(Traced("GAME - Quiting App..."));
     EXPECT_TRUE(Traced("GAME - Ending Performance test..."));
+    EXPECT_TRUE(Traced("GAME - Leaving the match for the front end..."));
+    // Outside a playback there is no replay's frame count.
+    ASSERT_EQ(Run(state, "assert(Game_GetReplayFrameCount() == 0)"), "");
     ASSERT_EQ(Run(state, "assert(Misc_IsCommandLineOptionSet('dev') == false)"), "");
     ASSERT_EQ(Run(state, "Game_SetSimRate(4); assert(Game_GetSimRate() == 4)"), "");
 }

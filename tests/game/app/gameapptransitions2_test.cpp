@@ -98,6 +98,8 @@ TEST_F(GameAppTransitions2Test, RecordedMatchPlaysBack)
         }
         else if (stage == kStoppingRecorded && app.GetMode() == GameApp::MODE_FrontEnd)
         {
+            // The match's loading overlay is gone: the front end's movies update again.
+            EXPECT_EQ(app.GetOverlayMovie(), nullptr);
             EXPECT_FALSE(app.GetGameRecorder()->IsRecording());
             recordedFrames = static_cast<int>(app.GetGameRecorder()->GetFrameCount());
             playbackAccepted = app.StartPlayback(GameRecorder::kTempReplayPath);
@@ -161,6 +163,7 @@ TEST_F(GameAppTransitions2Test, SinglePlayerTypesStartEchoAndStopsReachTheirFron
         TestApp app;
         bool stopping = false;
         bool overlayShown = false;
+        bool overlayGone = false;
         int32_t kind = 0;
         app.afterFrame = [&](int frame, bool running)
         {
@@ -176,12 +179,14 @@ TEST_F(GameAppTransitions2Test, SinglePlayerTypesStartEchoAndStopsReachTheirFron
                 overlayShown = app.GetOverlayMovie() != nullptr;  // the loading overlay
                 stopping = true;
             }
-            return running && StillPatient(frame, 300) &&
-                   !(stopping && app.GetMode() == GameApp::MODE_FrontEnd);
+            const bool back = stopping && app.GetMode() == GameApp::MODE_FrontEnd;
+            overlayGone = back && app.GetOverlayMovie() == nullptr;
+            return running && StillPatient(frame, 300) && !back;
         };
         EXPECT_EQ(AppMain(nullptr), 0);
         EXPECT_TRUE(stopping);
         EXPECT_TRUE(overlayShown);
+        EXPECT_TRUE(overlayGone);  // the front end's movies update again
         EXPECT_EQ(kind, SynchronizationInterface::kEcho);
         EXPECT_EQ(app.frontEnd.startReasons, (std::vector<int32_t>{FESTART_First, c.reason}));
         EXPECT_EQ(CountTracedExactly(c.stopTrace), 1);

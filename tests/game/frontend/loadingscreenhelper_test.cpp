@@ -9,6 +9,7 @@
 #include "engine/base/utf.h"
 #include "game/game/src/app/profile/playerprofile.h"
 #include "game/game/src/app/profile/playerprofileman.h"
+#include "game/gamemod/mod/modsetup.h"
 
 namespace
 {
@@ -55,5 +56,20 @@ TEST_F(ProfileStepTest, AnExistingProfileIsSelectedAndNoneIsAdded)
     EXPECT_EQ(profiles->GetProfileCount(), 1u);
     ASSERT_TRUE(profiles->HasCurrentProfile());
     EXPECT_EQ(profiles->GetCurrentProfile()->GetName(), u"Lyra");
+}
+// Back from a match the loading list keeps the mod set-up (the post-game screen reads its
+// players); any other start resets it.
+TEST(ModSetupStepTest, TheStepAfterAMatchKeepsTheSetUpAndTheOtherResetsIt)
+{
+    ModSetup setup;
+    ModSetup* const before = ModSetup::Instance();
+    ModSetup::SetInstance(&setup);
+    setup.SetSlotCount(2);
+    setup.SetSlotName(1, u"Bob");
+    EXPECT_EQ(FEHelpers::LoadingScreenHelper::ModSetupKeep(), InitList::Done);
+    ASSERT_EQ(setup.GetRecord().slots.size(), 2u);
+    EXPECT_EQ(FEHelpers::LoadingScreenHelper::ModSetupCreate(), InitList::Done);
+    EXPECT_TRUE(setup.GetRecord().slots.empty());
+    ModSetup::SetInstance(before);
 }
 }  // namespace

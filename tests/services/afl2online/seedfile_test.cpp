@@ -34,7 +34,8 @@ TEST(OnlineSeedFileTest, StatementsAreRead)
                   "stat Rate avgrate\n"
                   "achievement FirstWin \"First Win\" \"Win a match.\"\n"
                   "statslevel AFL2 1\n"
-                  "moderator Bob\n",
+                  "moderator Bob\n"
+                  "score 1v1_Wins alice -3 1 2147483647\n",
                   seed, error))
         << error;
     ASSERT_EQ(seed.stats.size(), 3u);
@@ -59,6 +60,11 @@ TEST(OnlineSeedFileTest, StatementsAreRead)
     EXPECT_EQ(seed.regions["eu"].far, (std::vector<std::string>{"asia"}));
     EXPECT_EQ(seed.statsLevels, (std::map<std::string, uint32_t>{{"AFL2", 1}}));
     EXPECT_EQ(seed.moderators, (std::vector<std::string>{"Bob"}));
+    ASSERT_EQ(seed.scores.size(), 1u);
+    EXPECT_EQ(seed.scores[0].board, "1v1_Wins");
+    EXPECT_EQ(seed.scores[0].user, "alice");
+    EXPECT_EQ(seed.scores[0].score, -3);
+    EXPECT_EQ(seed.scores[0].details, (std::vector<int32_t>{1, 2147483647}));
 
     Seed none;
     ASSERT_TRUE(ParseSeed("", none, error));
@@ -124,6 +130,16 @@ TEST(OnlineSeedFileTest, ABadLineIsNamedAndNothingIsTaken)
         {"moderator alice bob\n", "line 3: moderator takes one user name"},
         {"moderator mallory\n", "line 3: no user \"mallory\" declared before"},
         {"moderator alice\nmoderator ALICE\n", "line 4: moderator \"ALICE\" given twice"},
+        {"score Wins alice\n",
+         "line 3: score takes a board name of 1 to 128 bytes, a user name, "
+         "a score and up to 64 details (32-bit numbers)"},
+        {"score Wins alice 2147483648\n",
+         "line 3: score takes a board name of 1 to 128 bytes, a user name, a score and up to 64 "
+         "details (32-bit numbers)"},
+        {"score Wins mallory 5\n", "line 3: no user \"mallory\" declared before"},
+        {"score Wins alice 5 1 x\n", "line 3: a score's detail \"x\" is no 32-bit number"},
+        {"score Wins alice 5\nscore Wins ALICE 6\n",
+         "line 4: a second score of \"ALICE\" on \"Wins\""},
     };
     for (const Case& c : cases)
     {
@@ -183,6 +199,59 @@ TEST(OnlineSeedFileTest, ASecondStartKeepsTheDatabaseAndAddsNothingTwice)
     EXPECT_FALSE(database.Open(path, error));
     EXPECT_NE(error.find("schema version 2"), std::string::npos) << error;
     EXPECT_FALSE(service.Start(error));
+}
+
+// Seeded scores make their board (descending) and rank the users; a second start keeps an entry
+// the user changed since.
+TEST(OnlineSeedFileTest, SeededScoresAreRankedAndKept)
+{
+    onlinetest::InProcessService service(
+        "user alice Alice\nuser bob Bob\nscore Board bob 1200 1 7\nscore Board alice 1500 1 9\n");
+    std::string error;
+    ASSERT_TRUE(service.Start(error)) << error;
+    const auto entries = [&service](const std::string& user)
+    {
+        onlinetest::RawClient client;
+        EXPECT_TRUE(client.Connect(service.Port()));
+        EXPECT_TRUE(client.Login(user).has_value());
+        const auto board = client.Call<onlinetest::FindLeaderboardAnswer>(
+            onlinetest::FrameKind::FindLeaderboard,
+            onlinetest::FindLeaderboardRequest{"Board", false, 0, 0});
+        EXPECT_TRUE(board && board->found);
+        const auto down = client.Call<onlinetest::DownloadEntriesAnswer>(
+            onlinetest::FrameKind::DownloadLeaderboardEntries,
+            onlinetest::DownloadEntriesRequest{board ? board->board : 0,
+                                               onlinetest::LeaderboardRequest::Global, 1, 10});
+        return down ? down->entries : std::vector<onlinetest::LeaderboardEntry>{};
+    };
+    std::vector<onlinetest::LeaderboardEntry> ranked = entries("alice");
+    ASSERT_EQ(ranked.size(), 2u);
+    EXPECT_EQ(ranked[0].rank, 1);
+    EXPECT_EQ(ranked[0].score, 1500);
+    EXPECT_EQ(ranked[0].details, (std::vector<int32_t>{1, 9}));
+    EXPECT_EQ(ranked[1].rank, 2);
+    EXPECT_EQ(ranked[1].score, 1200);
+    {
+        onlinetest::RawClient bob;
+        ASSERT_TRUE(bob.Connect(service.Port()));
+        ASSERT_TRUE(bob.Login("bob").has_value());
+        const auto board = bob.Call<onlinetest::FindLeaderboardAnswer>(
+            onlinetest::FrameKind::FindLeaderboard,
+            onlinetest::FindLeaderboardRequest{"Board", false, 0, 0});
+        ASSERT_TRUE(board && board->found);
+        const auto up = bob.Call<onlinetest::UploadScoreAnswer>(
+            onlinetest::FrameKind::UploadLeaderboardScore,
+            onlinetest::UploadScoreRequest{
+                board->board, onlinetest::UploadMethod::ForceUpdate, 1800, {1, 8}});
+        ASSERT_TRUE(up && up->success);
+    }
+    service.Stop();
+    ASSERT_TRUE(service.Start(error)) << error;
+    ranked = entries("bob");
+    ASSERT_EQ(ranked.size(), 2u);
+    EXPECT_EQ(ranked[0].score, 1800);
+    EXPECT_EQ(ranked[0].details, (std::vector<int32_t>{1, 8}));
+    EXPECT_EQ(ranked[1].score, 1500);
 }
 
 TEST(OnlineSeedFileTest, AServiceWithABadSeedDoesNotStart)

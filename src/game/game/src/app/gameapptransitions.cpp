@@ -428,6 +428,9 @@ void GameApp::TransitionGameStop()
     TransitionQuitCommon();
     m_data->mode = MODE_FrontEnd;
     StartFrontEndOrQuit(FESTART_AfterGameStop, nullptr);
+    // The match's loading overlay goes: while it shows, no front-end movie is updated and the
+    // front end's loading screen would never end.
+    ClearOverlayMovie();
     const uint32_t type = m_data->gameInfo.GetGameType();
     m_data->gameInfo.SetScenario(ScenarioInfo());
     SetVersionInfo(VersionModeOf(type));
@@ -448,6 +451,7 @@ void GameApp::TransitionStopToBridge()
     TransitionQuitCommon();
     m_data->mode = MODE_FrontEnd;
     StartFrontEndOrQuit(FESTART_AfterStopToHub, nullptr);
+    ClearOverlayMovie();
     m_data->gameInfo.SetScenario(ScenarioInfo());
 }
 
@@ -461,6 +465,7 @@ void GameApp::TransitionStopToPerformanceTest()
     TransitionQuitCommon();
     m_data->mode = MODE_FrontEnd;
     StartFrontEndOrQuit(FESTART_AfterStopToPerfTest, nullptr);
+    ClearOverlayMovie();
 }
 
 void GameApp::TransitionGameLoad()

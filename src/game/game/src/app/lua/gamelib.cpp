@@ -11,6 +11,7 @@
 #include "engine/velloc/globallua.h"
 #include "engine/velloc/lualibman.h"
 #include "game/game/src/app/gameapp.h"
+#include "game/game/src/app/gameinfo/gameinfo.h"
 #include "game/game/src/app/lua/gamedevlib.h"
 #include "game/game/src/app/lua/gamelibgameobj.h"
 #include "game/game/src/app/lua/gamemisclib.h"
@@ -96,6 +97,22 @@ public:
         if (GameApp* app = GameApp::Instance())
         {
             app->Quit(0);
+        }
+    }
+};
+
+// Leaves the running match for the front end as the pause menu's exit does, without its
+// question: a network match is left (the others play on), the statistics are reported once.
+class LeaveMatchTask : public TaskInterface::Task
+{
+public:
+    int GetChannel() const override { return TaskInterface::TC_SimulationFrame; }
+    void Execute() override
+    {
+        GameApp* app = GameApp::Instance();
+        if (GameObj* session = app != nullptr ? app->GetGameObj() : nullptr)
+        {
+            session->LeaveMatch(false);
         }
     }
 };
@@ -194,6 +211,8 @@ bool LuaGame::Register(Velloc& state)
     bind("Game_ScreenFade", &LuaGame::ScreenFade);
     bind("Game_CurrentSystemTime", &LuaGame::CurrentSystemTime);
     bind("Game_QuitApp", &LuaGame::QuitApp);
+    bind("Game_LeaveMatch", &LuaGame::LeaveMatch);
+    bind("Game_GetReplayFrameCount", &LuaGame::GetReplayFrameCount);
     bind("Game_SendChat", &LuaGame::SendChat);
     bind("Game_StopGameToPerformanceTest", &LuaGame::StopGameToPerformanceTest);
     bind("Game_SetTutorialMode", &LuaGame::SetTutorialMode);
@@ -281,6 +300,22 @@ void LuaGame::QuitApp()
 {
     dbTracef("GAME - Quiting App...");
     Queue(std::make_unique<QuitAppTask>());
+}
+
+void LuaGame::LeaveMatch()
+{
+    dbTracef("GAME - Leaving the match for the front end...");
+    Queue(std::make_unique<LeaveMatchTask>());
+}
+
+int32_t LuaGame::GetReplayFrameCount()
+{
+    GameApp* app = GameApp::Instance();
+    if (app == nullptr || app->GetGameInfo().GetGameType() != GT_PLAYBACK)
+    {
+        return 0;
+    }
+    return static_cast<int32_t>(app->GetGameInfo().GetReplayHeaderValue());
 }
 
 void LuaGame::SendChat(LocString text)

@@ -99,6 +99,10 @@ public:
     void ScreenFade(float r, float g, float b, float a, float seconds);
     float CurrentSystemTime();
     void QuitApp();
+    // Leaves the running match for the front end (queued like the quit).
+    void LeaveMatch();
+    // The frame count of the replay being played back; 0 when the match is no playback.
+    int32_t GetReplayFrameCount();
     // Developer function: a line of the local player to everyone in the match chat.
     void SendChat(LocString text);
     void StopGameToPerformanceTest();

@@ -39,11 +39,14 @@ std::u16string GetComputerName()
 }
 }  // namespace
 
-LoadingScreenHelper::LoadingScreenHelper(std::function<void()> precache) : m_list("Front-End Load")
+LoadingScreenHelper::LoadingScreenHelper(std::function<void()> precache, bool keepModSetup)
+    : m_list("Front-End Load")
 {
-    m_list.Register(std::make_unique<FunctionEntry>(&ModInit, InitList::NoUnload{}), "Mod Init",
-                    1.0f);
-    m_list.Register(std::make_unique<FunctionEntry>(&ModSetupCreate, InitList::NoUnload{}),
+    m_list.Register(std::make_unique<FunctionEntry>(keepModSetup ? &ModInitKeep : &ModInit,
+                                                    InitList::NoUnload{}),
+                    "Mod Init", 1.0f);
+    m_list.Register(std::make_unique<FunctionEntry>(keepModSetup ? &ModSetupKeep : &ModSetupCreate,
+                                                    InitList::NoUnload{}),
                     "Mod Setup/Create", 1.0f);
     m_list.Register(std::make_unique<FunctionEntry>(&PlayerProfile, InitList::NoUnload{}),
                     "Player Profile", 1.0f);
@@ -94,6 +97,25 @@ InitList::LoadResult LoadingScreenHelper::ModSetupCreate()
             app->Quit(GameApp::kExitModSetupFailed);
         }
         return InitList::Failed;
+    }
+    return InitList::Done;
+}
+
+InitList::LoadResult LoadingScreenHelper::ModInitKeep()
+{
+    const GameApp* app = GameApp::Instance();
+    if (app != nullptr && app->IsModLoaded())
+    {
+        return InitList::Done;
+    }
+    return ModInit();
+}
+
+InitList::LoadResult LoadingScreenHelper::ModSetupKeep()
+{
+    if (ModSetup::Instance() == nullptr)
+    {
+        return ModSetupCreate();
     }
     return InitList::Done;
 }

@@ -20,8 +20,10 @@ namespace FEHelpers
 class LoadingScreenHelper
 {
 public:
-    // `precache`: the front end's precache operation.
-    explicit LoadingScreenHelper(std::function<void()> precache);
+    // `precache`: the front end's precache operation. With `keepModSetup` (the front end comes
+    // back from a match) the loaded game mod and its set-up stay, with the match's players whom
+    // the post-game screen shows; otherwise the list loads the mod afresh and resets the set-up.
+    explicit LoadingScreenHelper(std::function<void()> precache, bool keepModSetup = false);
     ~LoadingScreenHelper();
     LoadingScreenHelper(const LoadingScreenHelper&) = delete;
     LoadingScreenHelper& operator=(const LoadingScreenHelper&) = delete;
@@ -35,6 +37,9 @@ public:
     // The steps themselves (also used by the scripted front end).
     static InitList::LoadResult ModInit();
     static InitList::LoadResult ModSetupCreate();
+    // The same steps after a match: a loaded mod and an existing set-up are kept as they are.
+    static InitList::LoadResult ModInitKeep();
+    static InitList::LoadResult ModSetupKeep();
     static InitList::LoadResult PlayerProfile();
 
 private:

@@ -1,8 +1,10 @@
 #include "game/game/src/frontend/scaleformfrontend/scaleformfrontend.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <iterator>
 #include <string>
+#include <vector>
 
 #include "engine/debug/trace.h"
 #include "engine/localizer/localizer.h"
@@ -262,12 +264,13 @@ bool ScaleformFrontEnd::Start(int32_t reason, const ScenarioInfo* scenario)
 bool ScaleformFrontEnd::StartFrontEnd(int32_t reason)
 {
     dbTracef("starting fe");
+    // The screens' loading list reads the reason (after a match it keeps the mod set-up).
+    m_data->loadArgument = reason;
     if (!LoadFrontEnd())
     {
         return false;
     }
     // The reason's own work runs on the loader thread; the frames poll it.
-    m_data->loadArgument = reason;
     m_data->loadStage = kLoadStageThreaded;
     m_data->loadTask = std::make_unique<ScaleformLoadThread>(*this, reason);
     return true;
@@ -457,7 +460,8 @@ bool ScaleformFrontEnd::CreateScreens()
     movies->ProcessRequestQueue();
     const GameApp* app = GameApp::Instance();
     add(new AppLoadingForm(
-            std::make_unique<FEHelpers::LoadingScreenHelper>([this] { Precache(); }),
+            std::make_unique<FEHelpers::LoadingScreenHelper>([this] { Precache(); },
+                                                             KeepsModSetup()),
             [this] { OnLoadingScreenDone(); }, app != nullptr ? app->GetRatingRegion() : 0),
         AppLoadingForm::kLayer, false);
     add(new FullScreenDisplayPanel(), 0, false);
@@ -526,6 +530,36 @@ BaseForm* ScaleformFrontEnd::FindForm(const char* name) const
 {
     FormManager* forms = GetFormManagerMovie();
     return forms != nullptr && name != nullptr ? forms->FindForm(name) : nullptr;
+}
+
+bool ScaleformFrontEnd::KeepsModSetup() const
+{
+    // As the start work after a match does: the set-up keeps the match's players.
+    return m_data->loadArgument == FESTART_AfterGameStop;
+}
+
+const char* ScaleformFrontEnd::FirstScreen() const
+{
+    // Back from a network match (or its replay) the players see the post-game statistics
+    // first, when the program has that screen.
+    GameApp* app = GameApp::Instance();
+    if (m_data->loadArgument != FESTART_AfterGameStop || app == nullptr)
+    {
+        return kMainMenuScreen;
+    }
+    const uint32_t type = app->GetGameInfo().GetGameType();
+    if ((type & GameInfo::kMultiplayerTypes) == 0 && type != GT_PLAYBACK)
+    {
+        return kMainMenuScreen;
+    }
+    const FormManager* forms = GetFormManagerMovie();
+    if (forms == nullptr)
+    {
+        return kMainMenuScreen;
+    }
+    const std::vector<std::string> ids = forms->GetFormIds();
+    return std::find(ids.begin(), ids.end(), kPostGameScreen) != ids.end() ? kPostGameScreen
+                                                                           : kMainMenuScreen;
 }
 
 void ScaleformFrontEnd::ShowScreen(const char* screen)
@@ -598,7 +632,7 @@ void ScaleformFrontEnd::Update(bool, float seconds)
             ShowLoadingScreen();
             break;
         case kActionShowMainMenu:
-            ShowScreen(kMainMenuScreen);
+            ShowScreen(FirstScreen());
             if (d.pendingJoin.IsSet())
             {
                 JoinPendingGroup();
@@ -782,7 +816,8 @@ void ScaleformFrontEnd::ShowLoadingScreen()
         return;
     }
     // No screens: the load list still runs, stepped by the frames.
-    m_ownLoader = std::make_unique<FEHelpers::LoadingScreenHelper>([this] { Precache(); });
+    m_ownLoader =
+        std::make_unique<FEHelpers::LoadingScreenHelper>([this] { Precache(); }, KeepsModSetup());
 }
 
 void ScaleformFrontEnd::OnLoadingScreenDone()

@@ -91,6 +91,7 @@ public:
     static constexpr uint32_t kStartGameFailedText = 7400001;  // with the code as argument 1
     static constexpr int32_t kExitScreensFailed = -22;
     static constexpr const char* kMainMenuScreen = "main_menu";
+    static constexpr const char* kPostGameScreen = "mp_postgame";
     static constexpr const char* kStartupMovieFormat = "movies:%s.lua";
 
     // Told when the front-end 3D view's owner changes; the argument is the new owner's kind
@@ -151,6 +152,11 @@ public:
     BaseForm* FindForm(const char* name) const;
     // State 3; shows the form-manager movie and hands it the start screen.
     void ShowScreen(const char* screen);
+    // The screen the menus open on: the main menu, or the post-game statistics after a
+    // network match.
+    const char* FirstScreen() const;
+    // Whether the loading list keeps the mod set-up (the front end is back from a match).
+    bool KeepsModSetup() const;
     // The live form-manager movie (panel slot 67), or null.
     static FormManager* GetFormManagerMovie();
 

@@ -1,0 +1,74 @@
+-- The host's side of the lobby run (afl2 -dev -uiscript scripts/lobby_host.lua, logged in to the
+-- online service, with -exec scripts/end_match.lua -matchend menu): from the main menu the
+-- multiplayer button and its question open the game list; the host button asks for the match's
+-- name ("Lobby Run", typed into the input box), and hosting it opens the set-up form. There the
+-- host picks a hero, gets ready and waits for the other player (scripts/lobby_join.lua) to join
+-- and get ready; the picture "lobby_setup" shows both ready; the start button's countdown starts
+-- the match. The end script leaves the match for the menus; back in the front end the post-game
+-- form lists both players, its save button keeps the replay under a name, and its back button
+-- returns to the main menu, whose game history shows the leaderboard tab with both players and
+-- plays the saved replay from its replay tab. The playback's end ends the program.
+step { frame = 1, wait = "ui/movies/fullscreen_display", frames = 30000 }
+step { after = 1, key = "Escape" }
+step { after = 0, wait = "ui/movies/front_end/front_end_fullscreen_display", frames = 30000 }
+step { after = 0, wait = "ui/movies/front_end/main_menu", frames = 300 }
+step { after = 0, wait = "ui/movies/front_end/eula_box", frames = 60 }
+step { after = 1, click = "eula_box:/box/button_accept" }
+-- The game list, through the multiplayer question.
+step { after = 2, click = "main_menu:/button_multiplayer" }
+step { after = 0, wait = "ui/movies/front_end/message_box", frames = 60 }
+step { after = 1, click = "message_box:/box/button1" }
+step { after = 0, expect = "_root.transition.OnTransitionComplete",
+       movie = "front_end_fullscreen_display", count = 1, frames = 1800 }
+step { after = 0, wait = "ui/movies/front_end/game_list_movie", frames = 600 }
+-- Hosting under a typed name: the set-up form once the service hosts it.
+step { after = 1, click = "game_list_movie:/button_host" }
+step { after = 0, wait = "ui/movies/front_end/input_box", frames = 60 }
+step { after = 1, click = "input_box:/entry/input" }
+step { after = 1, text = "Lobby Run" }
+step { after = 1, click = "input_box:/button_ok" }
+step { after = 0, expect = "_root.transition.OnTransitionComplete",
+       movie = "front_end_fullscreen_display", count = 1, frames = 1800 }
+step { after = 0, wait = "ui/movies/front_end/game_setup_movie", frames = 1800 }
+-- A hero, then ready; the other player joins and gets ready too.
+step { after = 1, click = "game_setup_movie:/button_select_hero" }
+step { after = 0, wait = "ui/movies/front_end/hero_selection_panel", frames = 120 }
+step { after = 10, click = "hero_selection_panel:/heroes_mc/hero_0" }
+step { after = 2, click = "hero_selection_panel:/heroes_mc/button_accept" }
+step { after = 0, expect = "Receive_SetStartButtonState", movie = "game_setup_movie",
+       args = { "3" }, frames = 36000 }
+step { after = 600, click = "game_setup_movie:/button_ready" }
+step { after = 0, expect = "Receive_SetStartButtonState", movie = "game_setup_movie",
+       args = { "1" }, frames = 3600 }
+step { after = 10, shot = "lobby_setup" }
+-- The start: the ready button now begins the countdown, which starts the match.
+step { after = 1, click = "game_setup_movie:/button_ready" }
+step { after = 0, wait = "ui/movies/hud/menu_btn", frames = 3000 }
+-- Back from the match: the post-game form lists both players; the replay is saved.
+step { after = 0, wait = "ui/movies/front_end/mp_postgame", frames = 30000 }
+step { after = 0, wait = "ui/movies/front_end/front_end_fullscreen_display", frames = 600 }
+-- Its rows came as it opened: the whole journal of its movie holds one row call a player.
+step { after = 30, expect = "Receive_PopulatePlayerStats", movie = "mp_postgame", count = 2 }
+step { after = 2, click = "mp_postgame:/button_save_replay" }
+step { after = 0, wait = "ui/movies/front_end/input_box", frames = 60 }
+step { after = 1, click = "input_box:/entry/input" }
+step { after = 1, text = "Lobby Run" }
+step { after = 1, click = "input_box:/button_ok" }
+step { after = 5, click = "mp_postgame:/button_back" }
+step { after = 0, expect = "_root.transition.OnTransitionComplete",
+       movie = "front_end_fullscreen_display", count = 1, frames = 1800 }
+step { after = 0, wait = "ui/movies/front_end/main_menu", frames = 600 }
+-- The game history: the leaderboard tab with both players, then the saved replay played.
+step { after = 2, click = "main_menu:/button_gamehistory" }
+step { after = 0, expect = "_root.transition.OnTransitionComplete",
+       movie = "front_end_fullscreen_display", count = 1, frames = 1800 }
+step { after = 0, wait = "ui/movies/front_end/gamehistory_tabs", frames = 600 }
+step { after = 2, click = "gamehistory_tabs:/tab_leaderboard" }
+step { after = 0, wait = "ui/movies/front_end/gamehistory_leaderboard", frames = 600 }
+step { after = 0, expect = "Receive_UpdateLeaderboards", movie = "gamehistory_leaderboard",
+       args = { "1", "Alice", "1650", "1650", "7", "3", "2", "",
+                "2", "Bob", "1540", "1540", "4", "5", "0", "" }, frames = 600 }
+step { after = 2, click = "gamehistory_tabs:/tab_replays" }
+step { after = 0, wait = "ui/movies/front_end/gamehistory_replays", frames = 600 }
+step { after = 2, click = "gamehistory_replays:/list_mc/entry_0" }
+step { after = 2, click = "gamehistory_replays:/button_play" }
