@@ -68,7 +68,7 @@ PopupMenuInfo TwoItemMenu()
 }
 
 // The menu opens at the cursor, a little up and left of it, and stays whole inside the
-// window: at a corner it is moved in. Its 200 x 160 movie units are scaled with the screen
+// window: at a corner it is moved in. Its 200 x 280 movie units (eight item rows) are scaled with the screen
 // (0.64 at 1024 x 768, 0.9 at 1920 x 1080) times 1.5.
 TEST_F(FrontEndPictureTest, APopupMenuIsDrawnWholeInsideTheWindow)
 {
@@ -85,11 +85,11 @@ TEST_F(FrontEndPictureTest, APopupMenuIsDrawnWholeInsideTheWindow)
         int32_t menuHeight;
     } cases[] = {
         // (0.5 - 0.005) x 1024, (0.5 - 0.03) x 768
-        {"centre", 1024, 768, 0.5f, 0.5f, 506, 360, 192, 153},
-        {"bottom right", 1024, 768, 0.99f, 0.99f, 1024 - 192, 768 - 153, 192, 153},
-        {"top left", 1024, 768, 0.0f, 0.0f, 0, 0, 192, 153},
-        {"wide centre", 1920, 1080, 0.5f, 0.5f, 950, 507, 270, 216},
-        {"wide bottom right", 1920, 1080, 1.0f, 1.0f, 1920 - 270, 1080 - 216, 270, 216},
+        {"centre", 1024, 768, 0.5f, 0.5f, 506, 360, 192, 268},
+        {"bottom right", 1024, 768, 0.99f, 0.99f, 1024 - 192, 768 - 268, 192, 268},
+        {"top left", 1024, 768, 0.0f, 0.0f, 0, 0, 192, 268},
+        {"wide centre", 1920, 1080, 0.5f, 0.5f, 950, 507, 270, 378},
+        {"wide bottom right", 1920, 1080, 1.0f, 1.0f, 1920 - 270, 1080 - 378, 270, 378},
     };
     for (const Case& c : cases)
     {
