@@ -68,8 +68,8 @@ PopupMenuInfo TwoItemMenu()
 }
 
 // The menu opens at the cursor, a little up and left of it, and stays whole inside the
-// window: at a corner it is moved in. Its 200 x 280 movie units (eight item rows) are scaled with the screen
-// (0.64 at 1024 x 768, 0.9 at 1920 x 1080) times 1.5.
+// window: at a corner it is moved in. Its 200 x 280 movie units (eight item rows) are scaled with
+// the screen (0.64 at 1024 x 768, 0.9 at 1920 x 1080) times 1.5.
 TEST_F(FrontEndPictureTest, APopupMenuIsDrawnWholeInsideTheWindow)
 {
     struct Case
