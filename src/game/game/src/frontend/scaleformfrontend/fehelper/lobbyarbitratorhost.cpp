@@ -100,9 +100,7 @@ uint64_t LobbyArbitratorHost::GetLocalUser() const
     {
         return local.players.front().userID;
     }
-    Net::NetworkManager* network = Net::NetworkManager::Get();
-    const Net::UserService* users = network != nullptr ? network->GetUserService() : nullptr;
-    return users != nullptr ? users->GetLocalUserID() : 0;
+    return FEHelper::GetLocalUserID();
 }
 
 bool LobbyArbitratorHost::GetUserOfStation(uint64_t station, uint64_t& user) const

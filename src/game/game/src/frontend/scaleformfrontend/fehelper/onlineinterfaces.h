@@ -29,6 +29,18 @@ inline Net::VoiceInterface* GetVoiceInterface()
     Net::NetworkManager* network = Net::NetworkManager::Get();
     return network != nullptr ? network->GetVoiceInterface() : nullptr;
 }
+inline Net::AccountInterface* GetAccountInterfaceOrNull()
+{
+    Net::NetworkManager* network = Net::NetworkManager::Get();
+    return network != nullptr ? network->GetAccountInterface() : nullptr;
+}
+// The local user's id; 0 without a user service.
+inline uint64_t GetLocalUserID()
+{
+    Net::NetworkManager* network = Net::NetworkManager::Get();
+    const Net::UserService* users = network != nullptr ? network->GetUserService() : nullptr;
+    return users != nullptr ? users->GetLocalUserID() : 0;
+}
 // The local profile (profile 0); false, `out` reset, without one.
 inline bool GetLocalProfile(Net::ProfileInfo& out)
 {

@@ -40,9 +40,7 @@ using MatchSetupHelpers::StartButtonHelper;
 
 uint64_t LocalUser()
 {
-    Net::NetworkManager* network = Net::NetworkManager::Get();
-    const Net::UserService* users = network != nullptr ? network->GetUserService() : nullptr;
-    return users != nullptr ? users->GetLocalUserID() : 0;
+    return FEHelper::GetLocalUserID();
 }
 
 // The front end's start of the match the application's description now holds.

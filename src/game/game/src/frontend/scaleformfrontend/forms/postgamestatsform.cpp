@@ -12,6 +12,7 @@
 #include "game/game/src/frontend/partyprogression/partyprogressionhelper.h"
 #include "game/game/src/frontend/scaleformfrontend/fehelper/feoperations.h"
 #include "game/game/src/frontend/scaleformfrontend/fehelper/messageboxrefusal.h"
+#include "game/game/src/frontend/scaleformfrontend/fehelper/onlineinterfaces.h"
 #include "game/game/src/frontend/scaleformfrontend/fehelper/popuphelpers.h"
 #include "game/game/src/frontend/scaleformfrontend/femessageboxmanager.h"
 #include "game/game/src/frontend/scaleformfrontend/forms/gamesetupform.h"
@@ -62,8 +63,7 @@ bool IsDecided(uint32_t progression)
 
 Net::AccountInterface* Account()
 {
-    Net::NetworkManager* network = Net::NetworkManager::Get();
-    return network != nullptr ? network->GetAccountInterface() : nullptr;
+    return FEHelper::GetAccountInterfaceOrNull();
 }
 }  // namespace
 
@@ -199,9 +199,7 @@ void PostGameStatsForm::OnClickPlayer(const char* text)
         FEHelpers::AddGamerCardItem(popup, player.userId);
         FEHelpers::PopupMenuHelper::AddPlayerStatsItem(popup, *this, player.userId, -1);
     }
-    Net::NetworkManager* network = Net::NetworkManager::Get();
-    const Net::MatchInterface* matchService =
-        network != nullptr ? network->GetMatchInterface() : nullptr;
+    const Net::MatchInterface* matchService = FEHelper::GetMatchInterface();
     if (player.kind == GameInfo::RemoteHuman && matchService != nullptr &&
         matchService->IsConnected())
     {
@@ -516,8 +514,7 @@ bool PostGameStatsForm::SendLocalInfo()
 
 void PostGameStatsForm::RefreshVoice()
 {
-    Net::NetworkManager* network = Net::NetworkManager::Get();
-    Net::VoiceInterface* voice = network != nullptr ? network->GetVoiceInterface() : nullptr;
+    Net::VoiceInterface* voice = FEHelper::GetVoiceInterface();
     const ModSetup* setup = ModSetup::Instance();
     if (voice == nullptr || setup == nullptr)
     {

@@ -15,6 +15,7 @@
 #include "game/game/src/app/profile/playerprofile.h"
 #include "game/game/src/app/profile/playerprofileman.h"
 #include "game/game/src/frontend/scaleformfrontend/fehelper/feoperations.h"
+#include "game/game/src/frontend/scaleformfrontend/fehelper/onlineinterfaces.h"
 #include "game/game/src/frontend/scaleformfrontend/formmanager.h"
 #include "game/game/src/frontend/scaleformfrontend/optionssettings.h"
 #include "game/gameengine/worldmanager.h"
@@ -45,8 +46,7 @@ constexpr uint8_t kKeepByte = 255;  // a slot byte SetSlot leaves as it is
 
 Net::MatchInterface* GetMatch()
 {
-    Net::NetworkManager* network = Net::NetworkManager::Get();
-    return network != nullptr ? network->GetMatchInterface() : nullptr;
+    return FEHelper::GetMatchInterface();
 }
 
 bool ReadMatch(Net::MatchInfo& out)

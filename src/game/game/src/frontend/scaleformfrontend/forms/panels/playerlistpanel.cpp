@@ -48,9 +48,7 @@ Net::MatchInterface* Match()
 
 uint64_t LocalUserId()
 {
-    Net::NetworkManager* network = Net::NetworkManager::Get();
-    const Net::UserService* users = network != nullptr ? network->GetUserService() : nullptr;
-    return users != nullptr ? users->GetLocalUserID() : 0;
+    return FEHelper::GetLocalUserID();
 }
 
 bool ReadMatch(Net::MatchInfo& out)
