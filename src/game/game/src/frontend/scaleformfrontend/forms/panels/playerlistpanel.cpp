@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <ctime>
+#include <iterator>
 #include <span>
 #include <utility>
 #include <vector>
@@ -13,6 +14,7 @@
 #include "game/game/src/frontend/scaleformfrontend/fehelper/onlineinterfaces.h"
 #include "game/game/src/frontend/scaleformfrontend/fehelper/popuphelpers.h"
 #include "game/game/src/frontend/scaleformfrontend/femessageboxmanager.h"
+#include "game/game/src/frontend/scaleformfrontend/formmanager.h"
 #include "game/game/src/frontend/scaleformfrontend/frontendsounds.h"
 #include "game/game/src/frontend/scaleformfrontend/heroselection.h"
 #include "game/game/src/frontend/scaleformfrontend/lobbylists.h"
@@ -34,7 +36,6 @@ constexpr uint32_t kSwapAccepted = 1;
 constexpr uint32_t kSwapRefused = 2;
 constexpr uint32_t kSwapBusy = 3;
 constexpr uint8_t kKeep = 255;  // team, hero or race left as the slot has it
-constexpr const char* kKickReason = "PlayerListPanel::OnKickPlayer";
 // The ready button's colours on the panel's screen.
 constexpr uint32_t kReadyColour = 0xFF2E8B3Au;
 constexpr uint32_t kNotReadyColour = 0xFF5A5A5Au;
@@ -68,6 +69,53 @@ const Net::MatchSlotInfo* FindUserSlot(const Net::MatchInfo& info, uint64_t user
         std::find_if(info.slots.begin(), info.slots.end(),
                      [user](const Net::MatchSlotInfo& s) { return s.userID == user; });
     return found != info.slots.end() ? &*found : nullptr;
+}
+
+// The slot of that index; null outside the slot list.
+const Net::MatchSlotInfo* SlotAt(const Net::MatchInfo& info, int32_t slotIndex)
+{
+    return slotIndex >= 0 && static_cast<size_t>(slotIndex) < info.slots.size()
+               ? &info.slots[static_cast<size_t>(slotIndex)]
+               : nullptr;
+}
+
+// Sets a slot through the match layer (null metadata keeps the slot's). The answer is the
+// slot's resulting status: another one than asked means the match refused the change (a
+// client, the last open slot, a slot out of range), which is traced. True when it was taken.
+bool ChangeSlot(Net::MatchInterface& match, const char* caller, int32_t slotIndex, int32_t status,
+                uint8_t team, uint8_t hero, uint8_t race, uint8_t difficulty,
+                const std::vector<uint8_t>* metaData)
+{
+    const int32_t result =
+        match.SetSlot(slotIndex, status, team, hero, race, difficulty, metaData, false, false);
+    if (result != status)
+    {
+        dbTracef("PlayerListPanel::%s - the match refused status %d for slot %d (it stays %d)",
+                 caller, status, slotIndex, result);
+        return false;
+    }
+    return true;
+}
+
+// Asks the match to seat the user in the slot with those choices. The host's own request is
+// handled at once, so on the host the slot is read back and a refusal traced; a client's
+// request goes to the host and comes back with the match's update.
+void PlaceUserInSlot(Net::MatchInterface& match, const char* caller, uint64_t user,
+                     int32_t slotIndex, uint8_t team, uint8_t hero, uint8_t race,
+                     const std::vector<uint8_t>& metaData)
+{
+    match.RequestSlot(user, slotIndex, team, hero, race, metaData);
+    if (!match.IsHost())
+    {
+        return;
+    }
+    Net::MatchInfo after;
+    const Net::MatchSlotInfo* seat = match.GetMatchInfo(after) ? SlotAt(after, slotIndex) : nullptr;
+    if (seat == nullptr || seat->userID != user)
+    {
+        dbTracef("PlayerListPanel::%s - the match refused to seat the local player in slot %d",
+                 caller, slotIndex);
+    }
 }
 
 // The slot index of a clip event: its leading decimal number.
@@ -217,8 +265,22 @@ void PlayerListPanel::OnMatchEvent(const Net::MatchEvent& event)
             OnSwapRequest(event);
             break;
         case Net::kMatchEventMatchInfoUpdated:
+        {
+            // The game options panel refreshes the list on its own update; only this panel's
+            // screen rows (which mirror that list) follow the new description.
+            const FormManager* forms = FormManager::GetFrontEndInstance();
+            if (forms != nullptr && forms->FindForm(kOptionsPanelFormId) != nullptr)
+            {
+                Net::MatchInfo info;
+                if (ReadMatch(info))
+                {
+                    ShowRows(info);
+                }
+                break;
+            }
             RefreshAll();
             break;
+        }
         default:
             break;
     }
@@ -331,17 +393,8 @@ void PlayerListPanel::OnReadyClicked(const char* text)
         return;
     }
     const bool ready = !local->isReady;
-    SendReady(ready);
+    SetLocalReadyState(kReadySourceOther, ready);
     PlayFrontEndSound(ready ? kToggleOnSound : kToggleOffSound);
-}
-
-void PlayerListPanel::SendReady(bool ready)
-{
-    const uint64_t user = LocalUserId();
-    if (Net::MatchInterface* match = Match(); match != nullptr && user != 0)
-    {
-        match->SetPlayerReady(user, ready);
-    }
 }
 
 void PlayerListPanel::OnHeroClicked(const char* text)
@@ -374,7 +427,7 @@ void PlayerListPanel::OnSwapRequest(const Net::MatchEvent& event)
     FEMessageBoxManager* boxes = FEMessageBoxManager::GetFrontEndMessageBoxManager();
     const bool heroSelectShown =
         GetParent() != nullptr && FEHelpers::IsHeroSelectionShown(*GetParent());
-    if (heroSelectShown || m_swapQuestion != -1 || boxes == nullptr || boxes->HasMessageBoxes())
+    if (heroSelectShown || m_swapQuestion != -1 || boxes == nullptr)
     {
         match->ReplySwapSlot(swap->request.requestID, kSwapBusy);
         return;
@@ -410,7 +463,6 @@ void PlayerListPanel::OnSwapAnswer(int32_t /*boxId*/, int32_t result)
     m_swapRequest = -1;
 }
 
-// ---------------------------------------------------------------------------------------------
 // Popups
 
 void PlayerListPanel::ShowSlotPopup(int32_t slotIndex)
@@ -440,7 +492,7 @@ void PlayerListPanel::ShowSlotPopup(int32_t slotIndex)
             }
             else
             {
-                BuildEmptySlotPopup(host, observer);
+                BuildOpenSlotMenu(host, slot.status == Net::kSlotObserver);
             }
             break;
         case Net::kSlotClosed:
@@ -473,47 +525,49 @@ PopupMenuInfo::ItemDelegate Action(PlayerListPanel* panel, Handler handler)
     return PopupMenuInfo::ItemDelegate(panel, handler);
 }
 
+// The match's connection kind is online (through the service's lobbies), not the local
+// network.
 bool IsOnlineMatch()
 {
     Net::MatchInfo info;
     return ReadMatch(info) && info.serviceType == Net::AdvertisementInfo::kServiceLobby;
 }
-
-// The four computer difficulties, each with its difficulty as data.
-void AppendDifficultyItems(PopupMenuInfo& popup, PopupMenuInfo::ItemDelegate action)
-{
-    constexpr uint32_t kTexts[] = {PlayerListPanel::kEasyText, PlayerListPanel::kNormalText,
-                                   PlayerListPanel::kHardText, PlayerListPanel::kExpertText};
-    for (int32_t difficulty = 0; difficulty < 4; ++difficulty)
-    {
-        FEHelpers::AppendPopupItem(popup, Item(Text(kTexts[difficulty]), action,
-                                               std::make_unique<DifficultyItemData>(difficulty)));
-    }
-}
 }  // namespace
 
-void PlayerListPanel::BuildEmptySlotPopup(bool host, bool observer)
+void PlayerListPanel::AddDifficultyItems(PopupMenuInfo& menu)
+{
+    constexpr uint32_t kTexts[] = {kEasyText, kNormalText, kHardText};
+    for (int32_t difficulty = 0; difficulty < 3; ++difficulty)
+    {
+        FEHelpers::AppendPopupItem(
+            menu, Item(Text(kTexts[difficulty]), Action(this, &PlayerListPanel::OnDifficultyItem),
+                       std::make_unique<DifficultyItemData>(difficulty)));
+    }
+    FEHelpers::AppendPopupItem(
+        menu, Item(Text(kExpertText), Action(this, &PlayerListPanel::OnDifficulty3Item)));
+}
+
+void PlayerListPanel::BuildOpenSlotMenu(bool host, bool observer)
 {
     FEHelpers::PopupMenuShower shower(m_popupManager);
     PopupMenuInfo& popup = shower.GetPopup();
-    FEHelpers::AppendPopupItem(
-        popup, Item(Text(kMoveHereText), Action(this, &PlayerListPanel::OnMoveHereItem)));
-    if (!host)
-    {
-        return;
-    }
     if (IsOnlineMatch())
     {
         FEHelpers::AppendPopupItem(
             popup, Item(Text(kInviteText), Action(this, &PlayerListPanel::OnInviteItem)));
     }
-    if (!observer)
+    if (host && !observer)
     {
-        AppendDifficultyItems(popup, Action(this, &PlayerListPanel::OnDifficultyItem));
+        AddDifficultyItems(popup);
     }
     FEHelpers::AppendPopupItem(
-        popup, Item(Text(kCloseSlotText), Action(this, &PlayerListPanel::OnCloseSlotItem),
-                    std::make_unique<FEHelpers::ObserverSlotItemData>(observer)));
+        popup, Item(Text(kTakeSlotText), Action(this, &PlayerListPanel::OnMoveHereItem)));
+    if (host)
+    {
+        FEHelpers::AppendPopupItem(
+            popup, Item(Text(kCloseSlotText), Action(this, &PlayerListPanel::OnCloseSlotItem),
+                        std::make_unique<FEHelpers::ObserverSlotItemData>(observer)));
+    }
 }
 
 void PlayerListPanel::BuildClosedSlotPopup(bool observer)
@@ -522,13 +576,13 @@ void PlayerListPanel::BuildClosedSlotPopup(bool observer)
     PopupMenuInfo& popup = shower.GetPopup();
     if (observer)
     {
-        FEHelpers::AppendPopupItem(
-            popup,
-            Item(Text(kMakePlayerSlotText), Action(this, &PlayerListPanel::OnMakePlayerSlotItem)));
+        FEHelpers::AppendPopupItem(popup,
+                                   Item(Text(kOpenObserverSlotsText),
+                                        Action(this, &PlayerListPanel::OnOpenObserverSlotsItem)));
     }
     else
     {
-        AppendDifficultyItems(popup, Action(this, &PlayerListPanel::OnDifficultyItem));
+        AddDifficultyItems(popup);
     }
     FEHelpers::AppendPopupItem(
         popup, Item(Text(kOpenSlotText), Action(this, &PlayerListPanel::OnOpenSlotItem),
@@ -538,24 +592,16 @@ void PlayerListPanel::BuildClosedSlotPopup(bool observer)
 void PlayerListPanel::BuildComputerSlotPopup(int32_t difficulty)
 {
     PopupMenuInfo popup;
-    std::u16string title;
-    if (difficulty >= 0 && difficulty <= 3)
-    {
-        title = Text(kFirstDifficultyName + static_cast<uint32_t>(difficulty)).GetText();
-        if (title.size() > kMaxTitleLength)
-        {
-            title.resize(kMaxTitleLength);
-        }
-    }
-    popup.title = LocString(title);
+    char16_t title[kMaxTitleLength + 1];
+    popup.title = LocString(GetComputerPlayerName(difficulty, title, std::size(title)));
     if (IsOnlineMatch())
     {
         FEHelpers::AppendPopupItem(
             popup, Item(Text(kInviteText), Action(this, &PlayerListPanel::OnInviteItem)));
     }
-    AppendDifficultyItems(popup, Action(this, &PlayerListPanel::OnDifficultyItem));
-    FEHelpers::AppendPopupItem(popup, Item(Text(kMakeObserverSlotText),
-                                           Action(this, &PlayerListPanel::OnMakeObserverSlotItem)));
+    AddDifficultyItems(popup);
+    FEHelpers::AppendPopupItem(
+        popup, Item(Text(kTakeSlotText), Action(this, &PlayerListPanel::OnSwapWithComputerItem)));
     FEHelpers::AppendPopupItem(
         popup, Item(Text(kOpenSlotText), Action(this, &PlayerListPanel::OnOpenSlotItem),
                     std::make_unique<FEHelpers::ObserverSlotItemData>(false)));
@@ -583,15 +629,14 @@ void PlayerListPanel::BuildPlayerSlotPopup(bool host, bool observer, bool local,
     {
         FEHelpers::AddFriendItem(popup, userId);
         FEHelpers::AppendPopupItem(
-            popup, Item(Text(kMoveHereText), Action(this, &PlayerListPanel::OnMoveHereItem)));
+            popup, Item(Text(kMoveRequestText), Action(this, &PlayerListPanel::OnMoveHereItem)));
         if (host)
         {
             FEHelpers::AppendPopupItem(
                 popup, Item(Text(kCloseSlotText), Action(this, &PlayerListPanel::OnCloseSlotItem),
                             std::make_unique<FEHelpers::ObserverSlotItemData>(observer)));
             FEHelpers::AppendPopupItem(
-                popup, Item(Text(kKickText), Action(this, &PlayerListPanel::OnKickItem),
-                            std::make_unique<FEHelpers::PopupMenuHelper::UserIDItemData>(userId)));
+                popup, Item(Text(kKickText), Action(this, &PlayerListPanel::OnKickPlayer)));
         }
     }
     else if (!host)
@@ -601,7 +646,7 @@ void PlayerListPanel::BuildPlayerSlotPopup(bool host, bool observer, bool local,
         const bool ready = slot != nullptr && slot->isReady;
         FEHelpers::AppendPopupItem(popup,
                                    Item(Text(ready ? kNotReadyText : kReadyText),
-                                        Action(this, &PlayerListPanel::OnReadyItem),
+                                        Action(this, &PlayerListPanel::OnReadyStateItem),
                                         std::make_unique<FEHelpers::ReadyStateItemData>(!ready)));
     }
 }
@@ -613,8 +658,7 @@ void PlayerListPanel::SetSlotStatus(int32_t slotIndex, int32_t status)
 {
     Net::MatchInterface* match = Match();
     Net::MatchInfo info;
-    if (match == nullptr || !match->GetMatchInfo(info) || slotIndex < 0 ||
-        static_cast<size_t>(slotIndex) >= info.slots.size())
+    if (match == nullptr || !match->GetMatchInfo(info) || SlotAt(info, slotIndex) == nullptr)
     {
         return;
     }
@@ -623,22 +667,22 @@ void PlayerListPanel::SetSlotStatus(int32_t slotIndex, int32_t status)
     {
         ClearSlotFlag(slotIndex);
     }
-    match->SetSlot(slotIndex, status, kKeep, kKeep, kKeep, 0, nullptr, false, false);
+    ChangeSlot(*match, "SetSlotStatus", slotIndex, status, kKeep, kKeep, kKeep, 0, nullptr);
 }
 
 void PlayerListPanel::SetComputerSlot(int32_t slotIndex, int32_t difficulty)
 {
     Net::MatchInterface* match = Match();
     Net::MatchInfo info;
-    if (match == nullptr || !match->GetMatchInfo(info) || slotIndex < 0 ||
-        static_cast<size_t>(slotIndex) >= info.slots.size())
+    const Net::MatchSlotInfo* slot =
+        match != nullptr && match->GetMatchInfo(info) ? SlotAt(info, slotIndex) : nullptr;
+    if (slot == nullptr)
     {
         return;
     }
     ClearSlotFlag(slotIndex);
-    const Net::MatchSlotInfo& slot = info.slots[static_cast<size_t>(slotIndex)];
     const auto level = static_cast<uint8_t>(std::clamp(difficulty, 0, 3));
-    if (slot.raceID == Net::kRandomRace)
+    if (slot->raceID == Net::kRandomRace)
     {
         std::vector<uint8_t> metaData;
         if (!MatchSetupHelpers::BuildSlotMetaData(Net::kRandomRace, Net::kSlotComputer, -1,
@@ -647,12 +691,12 @@ void PlayerListPanel::SetComputerSlot(int32_t slotIndex, int32_t difficulty)
             dbTracef("PlayerListPanel::SetComputerSlot - no race to draw for slot %d", slotIndex);
             return;
         }
-        match->SetSlot(slotIndex, Net::kSlotComputer, slot.teamID, slot.factionID, Net::kRandomRace,
-                       level, &metaData, false, false);
+        ChangeSlot(*match, "SetComputerSlot", slotIndex, Net::kSlotComputer, slot->teamID,
+                   slot->factionID, Net::kRandomRace, level, &metaData);
         return;
     }
-    match->SetSlot(slotIndex, Net::kSlotComputer, slot.teamID, slot.factionID, slot.raceID, level,
-                   nullptr, false, false);
+    ChangeSlot(*match, "SetComputerSlot", slotIndex, Net::kSlotComputer, slot->teamID,
+               slot->factionID, slot->raceID, level, nullptr);
 }
 
 void PlayerListPanel::MoveLocalPlayerToSelectedSlot()
@@ -664,31 +708,105 @@ void PlayerListPanel::MoveLocalPlayerToSelectedSlot()
         match != nullptr && match->GetMatchInfo(info) ? FindUserSlot(info, user) : nullptr;
     if (local != nullptr && m_selectedSlot >= 0)
     {
-        match->RequestSlot(user, m_selectedSlot, kKeep, local->factionID, local->raceID,
-                           local->metaData);
+        PlaceUserInSlot(*match, "MoveLocalPlayerToSelectedSlot", user, m_selectedSlot, kKeep,
+                        local->factionID, local->raceID, local->metaData);
     }
     m_selectedSlot = -1;
 }
 
-// ---------------------------------------------------------------------------------------------
-// Item actions
-
-int32_t PlayerListPanel::OnDifficultyItem(int32_t /*index*/, PopupMenuInfo::ItemData* data)
+void OpenObserverSlots()
 {
-    const auto* item = dynamic_cast<const DifficultyItemData*>(data);
-    if (item == nullptr)
+    Net::MatchInterface* match = Match();
+    Net::MatchInfo info;
+    if (match == nullptr || !match->GetMatchInfo(info))
     {
-        return 0;
+        return;
     }
-    SetComputerSlot(m_selectedSlot, item->difficulty);
+    const std::vector<uint8_t> noExtraData;
+    for (size_t index = 0; index < info.slots.size(); ++index)
+    {
+        const Net::MatchSlotInfo& slot = info.slots[index];
+        if (slot.status == Net::kSlotClosedObserver)
+        {
+            ChangeSlot(*match, "OpenObserverSlots", static_cast<int32_t>(index), Net::kSlotObserver,
+                       slot.teamID, slot.factionID, slot.raceID, 0, &noExtraData);
+        }
+    }
+}
+
+bool SetLocalReadyState(int32_t source, bool ready)
+{
+    Net::MatchInterface* match = Match();
+    const uint64_t user = LocalUserId();
+    Net::MatchPlayerInfo player;
+    if (match == nullptr || user == 0 || !match->GetPlayer(user, player))
+    {
+        dbTracef("SetLocalReadyState - the local player is in no match");
+        return false;
+    }
+    if (match->IsHost() && source == kReadySourcePopupMenu)
+    {
+        return false;
+    }
+    match->SetPlayerReady(player.userID, ready);
+    return true;
+}
+
+char16_t* GetComputerPlayerName(int32_t difficulty, char16_t* buffer, size_t size)
+{
+    if (buffer == nullptr || size == 0)
+    {
+        return buffer;
+    }
+    std::u16string name;
+    if (difficulty >= 0 && difficulty <= 3)
+    {
+        name = Text(PlayerListPanel::kFirstDifficultyName + static_cast<uint32_t>(difficulty))
+                   .GetText();
+    }
+    const size_t length = name.copy(buffer, size - 1);
+    buffer[length] = u'\0';
+    return buffer;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Entry results
+
+int32_t PlayerListPanel::ChooseDifficulty(int32_t difficulty)
+{
+    SetComputerSlot(m_selectedSlot, difficulty);
     m_selectedSlot = -1;
     PlayFrontEndSound(kClickSound);
     return 1;
 }
 
+int32_t PlayerListPanel::OnDifficultyItem(int32_t /*index*/, PopupMenuInfo::ItemData* data)
+{
+    const auto* item = dynamic_cast<const DifficultyItemData*>(data);
+    return item != nullptr ? ChooseDifficulty(item->difficulty) : 0;
+}
+
+int32_t PlayerListPanel::OnDifficulty3Item(int32_t /*index*/, PopupMenuInfo::ItemData* /*data*/)
+{
+    return ChooseDifficulty(3);
+}
+
 int32_t PlayerListPanel::OnMoveHereItem(int32_t /*index*/, PopupMenuInfo::ItemData* /*data*/)
 {
     MoveLocalPlayerToSelectedSlot();
+    return 1;
+}
+
+int32_t PlayerListPanel::OnInviteItem(int32_t /*index*/, PopupMenuInfo::ItemData* /*data*/)
+{
+    Net::MatchInfo info;
+    const Net::MatchSlotInfo* slot = ReadMatch(info) ? SlotAt(info, m_selectedSlot) : nullptr;
+    if (slot != nullptr && slot->status == Net::kSlotComputer)
+    {
+        SetSlotStatus(m_selectedSlot, Net::kSlotPlayer);
+    }
+    m_selectedSlot = -1;
+    Net::OpenInviteOverlay(1, 0);  // the current match's lobby
     return 1;
 }
 
@@ -698,6 +816,7 @@ int32_t PlayerListPanel::OnOpenSlotItem(int32_t /*index*/, PopupMenuInfo::ItemDa
     SetSlotStatus(m_selectedSlot,
                   item != nullptr && item->observer ? Net::kSlotObserver : Net::kSlotPlayer);
     m_selectedSlot = -1;
+    PlayFrontEndSound(kClickSound);
     return 1;
 }
 
@@ -707,57 +826,94 @@ int32_t PlayerListPanel::OnCloseSlotItem(int32_t /*index*/, PopupMenuInfo::ItemD
     SetSlotStatus(m_selectedSlot,
                   item != nullptr && item->observer ? Net::kSlotClosedObserver : Net::kSlotClosed);
     m_selectedSlot = -1;
+    PlayFrontEndSound(kClickSound);
     return 1;
 }
 
-int32_t PlayerListPanel::OnMakeObserverSlotItem(int32_t /*index*/,
-                                                PopupMenuInfo::ItemData* /*data*/)
+int32_t PlayerListPanel::OnKickPlayer(int32_t /*index*/, PopupMenuInfo::ItemData* /*data*/)
 {
-    SetSlotStatus(m_selectedSlot, Net::kSlotObserver);
-    m_selectedSlot = -1;
-    return 1;
-}
-
-int32_t PlayerListPanel::OnMakePlayerSlotItem(int32_t /*index*/, PopupMenuInfo::ItemData* /*data*/)
-{
-    SetSlotStatus(m_selectedSlot, Net::kSlotClosed);
-    m_selectedSlot = -1;
-    return 1;
-}
-
-int32_t PlayerListPanel::OnKickItem(int32_t /*index*/, PopupMenuInfo::ItemData* data)
-{
-    const auto* user = dynamic_cast<const FEHelpers::PopupMenuHelper::UserIDItemData*>(data);
     Net::MatchInterface* match = Match();
-    m_selectedSlot = -1;
-    if (user == nullptr || match == nullptr)
+    Net::MatchInfo info;
+    const Net::MatchSlotInfo* slot =
+        match != nullptr && match->GetMatchInfo(info) ? SlotAt(info, m_selectedSlot) : nullptr;
+    if (slot == nullptr)
     {
-        return 0;
+        return 0;  // the slot is gone: nothing to do, the slot stays remembered
     }
     Net::StationInfo station;
-    if (!match->GetStationOfPlayer(user->userId, station))
+    if (!match->GetStationOfPlayer(slot->userID, station))
     {
-        return 0;
+        dbTracef("PlayerListPanel::OnKickPlayer - slot %d holds no player of a station",
+                 m_selectedSlot);
     }
-    return match->KickMember(station.stationID, kKickReason) ? 1 : 0;
-}
-
-int32_t PlayerListPanel::OnInviteItem(int32_t /*index*/, PopupMenuInfo::ItemData* /*data*/)
-{
-    Net::OpenInviteOverlay(0, 0);
+    else if (!match->KickMember(station.stationID, kKickReason))
+    {
+        dbTracef(
+            "PlayerListPanel::OnKickPlayer - the match refused to remove the station of "
+            "slot %d",
+            m_selectedSlot);
+    }
     m_selectedSlot = -1;
     return 1;
 }
 
-int32_t PlayerListPanel::OnReadyItem(int32_t /*index*/, PopupMenuInfo::ItemData* data)
+int32_t PlayerListPanel::OnOpenObserverSlotsItem(int32_t /*index*/,
+                                                 PopupMenuInfo::ItemData* /*data*/)
+{
+    OpenObserverSlots();
+    m_selectedSlot = -1;
+    PlayFrontEndSound(kClickSound);
+    return 1;
+}
+
+int32_t PlayerListPanel::OnReadyStateItem(int32_t /*index*/, PopupMenuInfo::ItemData* data)
 {
     const auto* item = dynamic_cast<const FEHelpers::ReadyStateItemData*>(data);
-    m_selectedSlot = -1;
     if (item == nullptr)
     {
         return 0;
     }
-    SendReady(item->ready);
+    SetLocalReadyState(kReadySourcePopupMenu, item->ready);
     PlayFrontEndSound(item->ready ? kToggleOnSound : kToggleOffSound);
+    return 1;
+}
+
+int32_t PlayerListPanel::OnSwapWithComputerItem(int32_t /*index*/,
+                                                PopupMenuInfo::ItemData* /*data*/)
+{
+    Net::MatchInterface* match = Match();
+    const uint64_t user = LocalUserId();
+    Net::MatchInfo info;
+    if (match == nullptr || user == 0 || !match->GetMatchInfo(info))
+    {
+        return 0;
+    }
+    const Net::MatchSlotInfo* ownSlot = FindUserSlot(info, user);
+    const Net::MatchSlotInfo* computerSlot = SlotAt(info, m_selectedSlot);
+    if (ownSlot == nullptr || computerSlot == nullptr)
+    {
+        dbTracef("PlayerListPanel::OnSwapWithComputerItem - no own slot or no slot %d",
+                 m_selectedSlot);
+        m_selectedSlot = -1;
+        return 0;
+    }
+    // Copies: the records are read from a description the changes below make stale.
+    const Net::MatchSlotInfo own = *ownSlot;
+    const Net::MatchSlotInfo computer = *computerSlot;
+    const auto ownIndex = static_cast<int32_t>(ownSlot - info.slots.data());
+    const int32_t computerIndex = m_selectedSlot;
+    const std::vector<uint8_t> noExtraData;
+
+    ClearSlotFlag(ownIndex);
+    ChangeSlot(*match, "OnSwapWithComputerItem", computerIndex, Net::kSlotPlayer, kKeep, kKeep,
+               kKeep, 0, &noExtraData);
+    PlaceUserInSlot(*match, "OnSwapWithComputerItem", user, computerIndex, computer.teamID,
+                    own.factionID, own.raceID, own.metaData);
+    // An observer leaves an empty observer slot behind; a player's slot gets the computer.
+    const int32_t formerStatus =
+        own.status == Net::kSlotObserver ? Net::kSlotObserver : Net::kSlotComputer;
+    ChangeSlot(*match, "OnSwapWithComputerItem", ownIndex, formerStatus, own.teamID,
+               computer.factionID, computer.raceID, computer.raceStat1, &computer.metaData);
+    m_selectedSlot = -1;
     return 1;
 }
