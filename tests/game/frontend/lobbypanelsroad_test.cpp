@@ -92,14 +92,25 @@ TEST_F(LobbyPanelsRoadTest, TheOwnRowsReadyMarkAndHeroButtonLeadToAChosenRaceAnd
               1u);
 
     // A match update refreshes the rows at once: both players ready (green marks), with their
-    // names; the rows past the two slots hidden.
-    Net::ListenerRegistry::Instance().DispatchEvent(
-        Net::MatchInfoUpdatedEvent(lobby.match, lobby.match));
+    // names; the rows past the two slots hidden. The list itself is pushed once, by the game
+    // options panel of the set-up form: the player list leaves it to that panel.
+    ASSERT_NE(m_forms->FindForm(PlayerListPanel::kOptionsPanelFormId), nullptr);
     FormScreenMovie* screen = FormScreenMovie::Find(PlayerListPanel::kFormId);
     ASSERT_NE(screen, nullptr);
     const GFxPtr<GFxMovieView> held(screen->GetMovieView());
     const auto* view = dynamic_cast<const GFxMovieViewImpl*>(held.Get());
     ASSERT_NE(view, nullptr);
+    const uint64_t before = held->GetJournal().TotalRecorded();
+    Net::ListenerRegistry::Instance().DispatchEvent(
+        Net::MatchInfoUpdatedEvent(lobby.match, lobby.match));
+    size_t pushes = 0;
+    held->GetJournal().ForEach(
+        [&pushes, before](const GFxJournalEntry& entry)
+        {
+            pushes += entry.sequence >= before && entry.kind == GFxJournalKind::Invoke &&
+                      entry.name == "Receive_PopulatePlayerList";
+        });
+    EXPECT_EQ(pushes, 1u);
     for (int32_t row = 0; row < 2; ++row)
     {
         SCOPED_TRACE(row);
@@ -132,6 +143,46 @@ TEST_F(LobbyPanelsRoadTest, TheHostAddsAComputerThroughAClosedSlotsPopup)
     EXPECT_EQ(write.slot, 1);
     EXPECT_EQ(write.status, Net::kSlotComputer);
     EXPECT_EQ(lobby.match.slots[1].raceStat1, 2);  // the third difficulty
+}
+// The lobby run's road to a computer player of difficulty 2: the host clicks an empty row,
+// its menu opens, and the third difficulty entry fills the slot. Online the menu begins with
+// the invitation, so the entry is item 3; on the local network item 2.
+TEST_F(LobbyPanelsRoadTest, TheHostAddsAComputerThroughAnEmptySlotsPopup)
+{
+    struct Case
+    {
+        const char* name;
+        uint32_t serviceType;
+        const char* entry;
+    };
+    for (const Case& c :
+         {Case{"online", Net::AdvertisementInfo::kServiceLobby, "item3"},
+          Case{"local network", Net::AdvertisementInfo::kServiceLocalNetwork, "item2"}})
+    {
+        SCOPED_TRACE(c.name);
+        lobby.match.slots.clear();
+        lobby.match.stations.clear();
+        lobby.slotWrites.clear();
+        lobby.match.serviceType = c.serviceType;
+        lobby.AddPlayer(kHostUser, kHostStation, 0, false, lobby.match.changeNumber, 0);
+        lobby.AddPlayer(kClientUser, kClientStation, 1, true, lobby.match.changeNumber, 1);
+        lobby.AddSlot(Net::kSlotPlayer, 0, 0, Net::kNoRace, 255, u"");
+        ShowLobby();
+        const std::string script =
+            "step { frame = 1, wait = 'ui/movies/front_end/player_list_panel' }\n"
+            "step { after = 4, click = 'player_list_panel:/slot_2' }\n"
+            "step { after = 0, wait = 'ui/movies/front_end/popup_menu', frames = 30 }\n"
+            "step { after = 2, click = 'popup_menu:/menu/" +
+            std::string(c.entry) + "' }\n";
+        UIDriver driver = testsupport::Driver(script);
+        testsupport::RunUIFrames(driver, 60);
+        ASSERT_FALSE(driver.HasFailed()) << driver.GetError();
+        EXPECT_TRUE(driver.IsDone());
+        ASSERT_FALSE(lobby.slotWrites.empty());
+        EXPECT_EQ(lobby.slotWrites.back().slot, 2);
+        EXPECT_EQ(lobby.match.slots[2].status, Net::kSlotComputer);
+        EXPECT_EQ(lobby.match.slots[2].raceStat1, 2);
+    }
 }
 // The set-up form's own hero button on a slot without a race yet: the panel shows the first
 // race of the mod with its heroes, and a hero picked there makes that race the choice.

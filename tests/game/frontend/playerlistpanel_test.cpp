@@ -1,7 +1,9 @@
 // The lobby's player list: its refresh cadence, the popup of each kind of slot as host and as
-// client, the host's slot changes (a random-race computer draws its race and hero), the ready
-// toggles and the slot-swap question, driven through the panel's clip events and the popup
-// menu's item clicks on recording views.
+// client, online and on the local network, the host's slot changes (a random-race computer
+// draws its race and hero; open, close, the observer slots, invite, kick, the swap with a
+// computer player), the ready toggles, the slot-swap question and the traces of requests the
+// match refuses, driven through the panel's clip events and the popup menu's item clicks on
+// recording views.
 
 #include "game/game/src/frontend/scaleformfrontend/forms/panels/playerlistpanel.h"
 
@@ -22,11 +24,14 @@
 #include "game/game/src/frontend/scaleformfrontend/popupmenumanager.h"
 #include "game/scaleform/panelmovieids.h"
 #include "game/scaleform/sfmoviemanager.h"
+#include "kits/steam/steamfriends.h"
+#include "kits/steam/steamoffline.h"
 #include "lobbytestsupport.h"
 #include "popuptestsupport.h"
 #include "shared/assist/messagebuffer.h"
 #include "shared/network/internal/interfaces/match/matchevents.h"
 #include "shared/network/internal/interfaces/serviceinterfaces.h"
+#include "support/tracecapture.h"
 
 namespace
 {
@@ -72,18 +77,46 @@ public:
         }
         return false;
     }
+    bool GetPlayer(uint64_t user, Net::MatchPlayerInfo& out) const override
+    {
+        for (const Net::MatchPlayerInfo& member : members)
+        {
+            if (member.userID == user)
+            {
+                out = member;
+                return true;
+            }
+        }
+        return false;
+    }
+    // The answer is the status asked for, or `refusedStatus` when set (the match refused).
     int32_t SetSlot(int32_t slot, int32_t status, uint8_t team, uint8_t hero, uint8_t race,
                     uint8_t difficulty, const std::vector<uint8_t>* metaData, bool, bool) override
     {
         setSlots.push_back({slot, status, team, hero, race, difficulty, metaData != nullptr,
                             metaData != nullptr ? *metaData : std::vector<uint8_t>()});
-        return status;
+        return refusedStatus >= 0 ? refusedStatus : status;
     }
+    // On the host (with `seatOnRequest`) the user moves into the slot at once, as the match
+    // layer does with the host's own requests.
     void RequestSlot(uint64_t user, int32_t slot, uint8_t team, uint8_t hero, uint8_t race,
                      const std::vector<uint8_t>& metaData) override
     {
         requests.push_back({slot, 0, team, hero, race, 0, true, metaData});
         requestUser = user;
+        if (host && seatOnRequest && slot >= 0 && static_cast<size_t>(slot) < match.slots.size())
+        {
+            for (Net::MatchSlotInfo& held : match.slots)
+            {
+                held.userID = held.userID == user ? 0 : held.userID;
+            }
+            match.slots[static_cast<size_t>(slot)].userID = user;
+        }
+    }
+    bool KickMember(uint64_t station, std::string_view reason) override
+    {
+        kicks.emplace_back(station, std::string(reason));
+        return kickTaken;
     }
     void SetPlayerReady(uint64_t user, bool ready) override
     {
@@ -111,6 +144,10 @@ public:
     std::vector<SetSlotCall> setSlots;
     std::vector<SetSlotCall> requests;
     uint64_t requestUser = 0;
+    int32_t refusedStatus = -1;
+    bool seatOnRequest = true;
+    std::vector<std::pair<uint64_t, std::string>> kicks;
+    bool kickTaken = true;
     std::vector<std::pair<uint64_t, bool>> readyCalls;
     std::vector<SwapReply> swapReplies;
 };
@@ -276,10 +313,10 @@ protected:
     }
 
     static constexpr const char* kPanelTexts =
-        "555003\tOpen slot\n555004\tClose slot\n555005\tMake observer slot\n"
+        "555003\tOpen slot\n555004\tClose slot\n555005\tTake this slot\n"
         "555006\tMove here\n555015\tSlot Swap\n555016\t%1% asks to swap\n555020\tReady\n"
         "555021\tNot ready\n555026\tAdd Easy\n555027\tAdd Standard\n555028\tAdd Hard\n"
-        "555029\tAdd Brutal\n9073920\tKick\n9113992\tMake player slot\n"
+        "555029\tAdd Brutal\n9073920\tKick\n9113992\tOpen all observer slots\n"
         "9150124\tProfile\n9101450\tStatistics\n9150125\tAdd friend\n"
         "9150126\tRemove friend\n";
 
@@ -335,57 +372,121 @@ TEST_F(PlayerListPanelTest, TheWholeListRefreshesAtMostEveryTwoSeconds)
     EXPECT_EQ(last[2].GetNumber(), Net::VoiceInterface::kTalkerTalking);
 }
 
+// Without the game options panel in the front end, a match update refreshes the whole list;
+// other match events leave it.
+TEST_F(PlayerListPanelTest, AMatchUpdateRefreshesTheListWithoutAnOptionsPanel)
+{
+    Slot(Net::kSlotPlayer, kLocalUser, u"Iri");
+    panel.OnMatchEvent(Net::MatchInfoUpdatedEvent(recorder.match, recorder.match));
+    EXPECT_EQ(Count("Receive_PopulatePlayerList"), 1u);
+    panel.OnMatchEvent(Net::MatchInfoAckEvent(1, 2));
+    EXPECT_EQ(Count("Receive_PopulatePlayerList"), 1u);
+}
+
 TEST_F(PlayerListPanelTest, EachSlotKindOpensItsPopupForHostAndClient)
 {
+    constexpr bool kOnline = true;
+    constexpr bool kLan = false;
     struct Case
     {
         const char* name;
         int32_t status;
         uint64_t user;
         bool host;
+        bool online;
         bool localReady;
         std::vector<uint32_t> items;  // empty: no popup shows
         uint32_t title;               // 0: no title
     };
+    const std::vector<uint32_t> difficulties = {555026, 555027, 555028, 555029};
+    auto with = [&difficulties](std::vector<uint32_t> before, std::vector<uint32_t> after)
+    {
+        before.insert(before.end(), difficulties.begin(), difficulties.end());
+        before.insert(before.end(), after.begin(), after.end());
+        return before;
+    };
     const Case cases[] = {
-        {"closed observer, client", Net::kSlotClosedObserver, 0, false, false, {}, 0},
-        {"closed observer, host", Net::kSlotClosedObserver, 0, true, false, {9113992, 555003}, 0},
-        {"closed player, host",
-         Net::kSlotClosed,
+        {"closed observer, client", Net::kSlotClosedObserver, 0, false, kLan, false, {}, 0},
+        {"closed observer, host",
+         Net::kSlotClosedObserver,
          0,
          true,
+         kLan,
          false,
-         {555026, 555027, 555028, 555029, 555003},
+         {9113992, 555003},
          0},
-        {"closed player, client", Net::kSlotClosed, 0, false, false, {}, 0},
-        {"computer, host",
-         Net::kSlotComputer,
-         0,
-         true,
+        {"closed player, host", Net::kSlotClosed, 0, true, kLan, false, with({}, {555003}), 0},
+        {"closed player, client", Net::kSlotClosed, 0, false, kLan, false, {}, 0},
+        {"computer, host", Net::kSlotComputer, 0, true, kLan, false,
+         with({}, {555005, 555003, 555004}), 555036},
+        {"computer, host, online", Net::kSlotComputer, 0, true, kOnline, false,
+         with({9066537}, {555005, 555003, 555004}), 555036},
+        {"computer, client", Net::kSlotComputer, 0, false, kLan, false, {}, 0},
+        {"own slot, client, ready", Net::kSlotPlayer, kLocalUser, false, kLan, true, {555021}, 0},
+        {"own slot, client, not ready",
+         Net::kSlotPlayer,
+         kLocalUser,
          false,
-         {555026, 555027, 555028, 555029, 555005, 555003, 555004},
-         555036},
-        {"computer, client", Net::kSlotComputer, 0, false, false, {}, 0},
-        {"own slot, client, ready", Net::kSlotPlayer, kLocalUser, false, true, {555021}, 0},
-        {"own slot, client, not ready", Net::kSlotPlayer, kLocalUser, false, false, {555020}, 0},
-        {"own slot, host", Net::kSlotPlayer, kLocalUser, true, true, {}, 0},
-        {"other player, client", Net::kSlotPlayer, kOtherUser, false, false, {9150125, 555006}, 0},
+         kLan,
+         false,
+         {555020},
+         0},
+        {"own slot, host", Net::kSlotPlayer, kLocalUser, true, kLan, true, {}, 0},
+        {"other player, client",
+         Net::kSlotPlayer,
+         kOtherUser,
+         false,
+         kLan,
+         false,
+         {9150125, 555006},
+         0},
         {"other player, host",
          Net::kSlotPlayer,
          kOtherUser,
          true,
+         kLan,
          false,
          {9150125, 555006, 555004, 9073920},
          0},
-        {"open slot, client", Net::kSlotPlayer, 0, false, false, {555006}, 0},
-        {"open slot, host",
+        // The empty slot's menu: invite online only, the difficulties for the host's player
+        // slots only, move here for everyone, close for the host.
+        {"open slot, client, LAN", Net::kSlotPlayer, 0, false, kLan, false, {555005}, 0},
+        {"open slot, client, online",
          Net::kSlotPlayer,
          0,
-         true,
          false,
-         {555006, 555026, 555027, 555028, 555029, 555004},
+         kOnline,
+         false,
+         {9066537, 555005},
          0},
-        {"open observer slot, host", Net::kSlotObserver, 0, true, false, {555006, 555004}, 0},
+        {"open slot, host, LAN", Net::kSlotPlayer, 0, true, kLan, false, with({}, {555005, 555004}),
+         0},
+        {"open slot, host, online", Net::kSlotPlayer, 0, true, kOnline, false,
+         with({9066537}, {555005, 555004}), 0},
+        {"open observer slot, host, LAN",
+         Net::kSlotObserver,
+         0,
+         true,
+         kLan,
+         false,
+         {555005, 555004},
+         0},
+        {"open observer slot, host, online",
+         Net::kSlotObserver,
+         0,
+         true,
+         kOnline,
+         false,
+         {9066537, 555005, 555004},
+         0},
+        {"open observer slot, client, online",
+         Net::kSlotObserver,
+         0,
+         false,
+         kOnline,
+         false,
+         {9066537, 555005},
+         0},
     };
     for (const Case& c : cases)
     {
@@ -394,6 +495,8 @@ TEST_F(PlayerListPanelTest, EachSlotKindOpensItsPopupForHostAndClient)
         recorder.match.stations.clear();
         recorder.members.clear();
         recorder.host = c.host;
+        recorder.match.serviceType = c.online ? Net::AdvertisementInfo::kServiceLobby
+                                              : Net::AdvertisementInfo::kServiceLocalNetwork;
         popup.Close();
         // The local player sits in slot 0 (unless the case is about his slot), the case's slot
         // is slot 1.
@@ -419,12 +522,40 @@ TEST_F(PlayerListPanelTest, EachSlotKindOpensItsPopupForHostAndClient)
             EXPECT_FALSE(popup.IsShown());
             continue;
         }
-        EXPECT_EQ(ShownItems(), Texts(c.items));
+        const std::vector<std::u16string> shown = ShownItems();
+        EXPECT_EQ(shown, Texts(c.items));
         if (c.title != 0)
         {
             EXPECT_EQ(ShownTitle(), Localizer::GetString(c.title).GetText());
         }
     }
+}
+
+// The computer player's name: difficulties 0 to 3, nothing else, cut to the buffer.
+TEST_F(PlayerListPanelTest, ComputerPlayerNamesFollowTheDifficulty)
+{
+    struct Case
+    {
+        int32_t difficulty;
+        size_t size;
+        std::u16string name;
+    };
+    const Case cases[] = {
+        {0, 32, u"Easy"}, {1, 32, u"Standard"}, {2, 32, u"Hard"}, {3, 32, u"Brutal"}, {4, 32, u""},
+        {-1, 32, u""},    {255, 32, u""},       {1, 4, u"Sta"},   {1, 1, u""},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.difficulty);
+        SCOPED_TRACE(c.size);
+        std::u16string buffer(40, u'#');
+        EXPECT_EQ(GetComputerPlayerName(c.difficulty, buffer.data(), c.size), buffer.data());
+        EXPECT_EQ(std::u16string(buffer.c_str()), c.name);
+        EXPECT_EQ(buffer[c.size], u'#');  // nothing past the buffer
+    }
+    char16_t untouched = u'#';
+    GetComputerPlayerName(1, &untouched, 0);
+    EXPECT_EQ(untouched, u'#');
 }
 
 TEST_F(PlayerListPanelTest, AnOnlineMatchAddsTheProfileAndStatisticsOfAPlayer)
@@ -522,8 +653,7 @@ TEST_F(PlayerListPanelTest, SlotItemsChangeTheSlotAndClearItsFlag)
         uint32_t item;
         int32_t status;
     };
-    for (const Case& c : {Case{555004, Net::kSlotClosed}, Case{555005, Net::kSlotObserver},
-                          Case{555003, Net::kSlotPlayer}})
+    for (const Case& c : {Case{555004, Net::kSlotClosed}, Case{555003, Net::kSlotPlayer}})
     {
         SCOPED_TRACE(c.item);
         recorder.setSlots.clear();
@@ -535,6 +665,309 @@ TEST_F(PlayerListPanelTest, SlotItemsChangeTheSlotAndClearItsFlag)
         EXPECT_EQ(panel.GetSelectedSlot(), -1);
     }
     EXPECT_FALSE(panel.GetSlotFlag(1));
+}
+
+// Open and close keep the slot's pair: an observer slot opens to 5 and closes to 6, a player
+// slot opens to 0 and closes to 1; both play the click of the entry besides the menu's own.
+TEST_F(PlayerListPanelTest, OpeningAndClosingKeepTheObserverOrPlayerPair)
+{
+    recorder.host = true;
+    struct Case
+    {
+        const char* name;
+        int32_t status;
+        uint32_t item;
+        int32_t result;
+    };
+    const Case cases[] = {
+        {"empty observer slot, close", Net::kSlotObserver, 555004, Net::kSlotClosedObserver},
+        {"empty player slot, close", Net::kSlotPlayer, 555004, Net::kSlotClosed},
+        {"closed observer slot, open", Net::kSlotClosedObserver, 555003, Net::kSlotObserver},
+        {"closed player slot, open", Net::kSlotClosed, 555003, Net::kSlotPlayer},
+        {"computer slot, open", Net::kSlotComputer, 555003, Net::kSlotPlayer},
+        {"computer slot, close", Net::kSlotComputer, 555004, Net::kSlotClosed},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        recorder.match.slots.clear();
+        recorder.match.stations.clear();
+        recorder.members.clear();
+        recorder.setSlots.clear();
+        Slot(Net::kSlotPlayer, kLocalUser, u"Iri");
+        Slot(c.status);
+        panel.OnSlotClicked("1");
+        murmel::clearPlayedNames();
+        ClickItem(c.item);
+        ASSERT_EQ(recorder.setSlots.size(), 1u);
+        EXPECT_EQ(recorder.setSlots[0].slot, 1);
+        EXPECT_EQ(recorder.setSlots[0].status, c.result);
+        EXPECT_EQ(panel.GetSelectedSlot(), -1);
+        EXPECT_EQ(murmel::getPlayCount(kClick), 2);
+    }
+}
+
+// Each difficulty entry makes the remembered slot a computer player of its level with the
+// slot's team, hero and race, forgets the slot and plays the click.
+TEST_F(PlayerListPanelTest, EachDifficultyEntryMakesAComputerOfItsLevel)
+{
+    recorder.host = true;
+    Slot(Net::kSlotPlayer, kLocalUser, u"Iri");
+    Net::MatchSlotInfo& open = Slot(Net::kSlotPlayer);
+    open.teamID = 1;
+    open.factionID = 2;
+    open.raceID = 1;
+    panel.OnRefereeClicked("1");
+    for (const uint32_t item : {555026u, 555027u, 555028u, 555029u})
+    {
+        SCOPED_TRACE(item);
+        recorder.setSlots.clear();
+        panel.OnSlotClicked("1");
+        murmel::clearPlayedNames();
+        ClickItem(item);
+        ASSERT_EQ(recorder.setSlots.size(), 1u);
+        const SetSlotCall& call = recorder.setSlots[0];
+        EXPECT_EQ(call.slot, 1);
+        EXPECT_EQ(call.status, Net::kSlotComputer);
+        EXPECT_EQ(call.difficulty, item - 555026u);
+        EXPECT_EQ(call.team, 1);
+        EXPECT_EQ(call.hero, 2);
+        EXPECT_EQ(call.race, 1);
+        EXPECT_FALSE(call.hasMetaData);
+        EXPECT_EQ(panel.GetSelectedSlot(), -1);
+        EXPECT_EQ(murmel::getPlayCount(kClick), 2);
+        EXPECT_FALSE(panel.GetSlotFlag(1));
+    }
+}
+
+// The observer entry of a closed observer slot opens every closed observer slot, in slot
+// order, with its team, hero and race, difficulty 0 and no extra data; other slots stay.
+TEST_F(PlayerListPanelTest, OpeningTheObserverSlotsOpensEveryClosedOne)
+{
+    recorder.host = true;
+    Slot(Net::kSlotPlayer, kLocalUser, u"Iri");
+    Slot(Net::kSlotClosed);
+    Net::MatchSlotInfo& first = Slot(Net::kSlotClosedObserver);
+    first.teamID = 3;
+    first.factionID = 1;
+    first.raceID = 0;
+    first.metaData = {1, 2};
+    Slot(Net::kSlotObserver);
+    Slot(Net::kSlotClosedObserver).raceStat1 = 2;
+
+    panel.OnSlotClicked("2");
+    murmel::clearPlayedNames();
+    ClickItem(9113992);
+    ASSERT_EQ(recorder.setSlots.size(), 2u);
+    const SetSlotCall expected[] = {{2, Net::kSlotObserver, 3, 1, 0, 0, true, {}},
+                                    {4, Net::kSlotObserver, 0, 255, 255, 0, true, {}}};
+    for (size_t i = 0; i < 2; ++i)
+    {
+        SCOPED_TRACE(i);
+        const SetSlotCall& call = recorder.setSlots[i];
+        EXPECT_EQ(call.slot, expected[i].slot);
+        EXPECT_EQ(call.status, expected[i].status);
+        EXPECT_EQ(call.team, expected[i].team);
+        EXPECT_EQ(call.hero, expected[i].hero);
+        EXPECT_EQ(call.race, expected[i].race);
+        EXPECT_EQ(call.difficulty, 0);
+        EXPECT_TRUE(call.hasMetaData);
+        EXPECT_TRUE(call.metaData.empty());
+    }
+    EXPECT_EQ(panel.GetSelectedSlot(), -1);
+    EXPECT_EQ(murmel::getPlayCount(kClick), 2);
+}
+
+// Invite: on a computer player's menu it first opens the slot (status 0), then the platform's
+// invitation dialog opens; on an empty slot only the dialog. No sound of its own.
+TEST_F(PlayerListPanelTest, InviteOpensAComputerSlotFirstThenTheInvitationDialog)
+{
+    SteamKit::OfflineFriends steamFriends;
+    SteamKit::ResetOfflineFriends();
+    SteamKit::SetFriendsForTesting(&steamFriends);
+    recorder.host = true;
+    recorder.match.serviceType = Net::AdvertisementInfo::kServiceLobby;
+    Slot(Net::kSlotPlayer, kLocalUser, u"Iri");
+    Slot(Net::kSlotComputer).raceStat1 = 2;
+    Slot(Net::kSlotPlayer);
+    struct Case
+    {
+        const char* slot;
+        size_t slotChanges;
+    };
+    int requests = SteamKit::GetOfflineOverlayRequestCount();
+    for (const Case& c : {Case{"1", 1}, Case{"2", 0}})
+    {
+        SCOPED_TRACE(c.slot);
+        recorder.setSlots.clear();
+        panel.OnSlotClicked(c.slot);
+        murmel::clearPlayedNames();
+        ClickItem(9066537);
+        ASSERT_EQ(recorder.setSlots.size(), c.slotChanges);
+        if (c.slotChanges == 1)
+        {
+            EXPECT_EQ(recorder.setSlots[0].slot, 1);
+            EXPECT_EQ(recorder.setSlots[0].status, Net::kSlotPlayer);
+        }
+        EXPECT_EQ(SteamKit::GetOfflineOverlayRequestCount(), ++requests);
+        EXPECT_EQ(SteamKit::GetLastOfflineOverlayRequest().dialog, "LobbyInvite");
+        EXPECT_EQ(panel.GetSelectedSlot(), -1);
+        EXPECT_EQ(murmel::getPlayCount(kClick), 1);  // the menu's own click only
+    }
+    SteamKit::SetFriendsForTesting(nullptr);
+}
+
+// Kick removes the station of the remembered slot's player with reason text; a slot that left
+// the slot list meanwhile does nothing and stays remembered.
+TEST_F(PlayerListPanelTest, KickRemovesTheStationOfTheSlotsPlayerWhileTheSlotIsThere)
+{
+    recorder.host = true;
+    Slot(Net::kSlotPlayer, kLocalUser, u"Iri");
+    Slot(Net::kSlotPlayer, kOtherUser, u"Oska");
+    panel.OnSlotClicked("1");
+    murmel::clearPlayedNames();
+    ClickItem(9073920);
+    ASSERT_EQ(recorder.kicks.size(), 1u);
+    EXPECT_EQ(recorder.kicks[0].first, kOtherUser + 100);
+    EXPECT_EQ(recorder.kicks[0].second, "PlayerListPanel::OnKickPlayer");
+    EXPECT_EQ(panel.GetSelectedSlot(), -1);
+    EXPECT_EQ(murmel::getPlayCount(kClick), 1);
+
+    panel.OnSlotClicked("1");
+    recorder.match.slots.resize(1);  // the player's slot is gone from the list
+    ClickItem(9073920);
+    EXPECT_EQ(recorder.kicks.size(), 1u);
+    EXPECT_EQ(panel.GetSelectedSlot(), 1);
+}
+
+// The host swaps places with a computer player: the computer's slot is emptied and takes the
+// host with its team and the host's own hero, race and data; the host's former slot becomes
+// the computer (a player slot, with its team) or an empty observer slot (an observer slot,
+// the computer gone). The referee mark of the former slot is cleared.
+TEST_F(PlayerListPanelTest, SwappingWithAComputerMovesTheHostAndTheComputer)
+{
+    struct Case
+    {
+        const char* name;
+        int32_t ownStatus;
+        int32_t formerStatus;
+    };
+    for (const Case& c : {Case{"from a player slot", Net::kSlotPlayer, Net::kSlotComputer},
+                          Case{"from an observer slot", Net::kSlotObserver, Net::kSlotObserver}})
+    {
+        SCOPED_TRACE(c.name);
+        recorder.match.slots.clear();
+        recorder.match.stations.clear();
+        recorder.members.clear();
+        recorder.setSlots.clear();
+        recorder.requests.clear();
+        recorder.host = true;
+        Slot(Net::kSlotPlayer, kOtherUser, u"Oska");
+        Net::MatchSlotInfo& computer = Slot(Net::kSlotComputer);
+        computer.teamID = 1;
+        computer.factionID = 2;
+        computer.raceID = 1;
+        computer.raceStat1 = 2;
+        computer.metaData = {9};
+        Net::MatchSlotInfo& own = Slot(c.ownStatus, kLocalUser, u"Iri");
+        own.teamID = 0;
+        own.factionID = 3;
+        own.raceID = 0;
+        own.metaData = {5, 6};
+        panel.OnRefereeClicked("2");
+        ASSERT_TRUE(panel.GetSlotFlag(2));
+        recorder.setSlots.clear();
+
+        testsupport::TraceCapture traces("PlayerListPanel::");
+        panel.OnSlotClicked("1");
+        murmel::clearPlayedNames();
+        ClickItem(555005);
+
+        ASSERT_EQ(recorder.setSlots.size(), 2u);
+        const SetSlotCall& emptied = recorder.setSlots[0];
+        EXPECT_EQ(emptied.slot, 1);
+        EXPECT_EQ(emptied.status, Net::kSlotPlayer);
+        EXPECT_EQ(emptied.difficulty, 0);
+        EXPECT_TRUE(emptied.hasMetaData);
+        EXPECT_TRUE(emptied.metaData.empty());
+        ASSERT_EQ(recorder.requests.size(), 1u);
+        EXPECT_EQ(recorder.requestUser, kLocalUser);
+        EXPECT_EQ(recorder.requests[0].slot, 1);
+        EXPECT_EQ(recorder.requests[0].team, 1);
+        EXPECT_EQ(recorder.requests[0].hero, 3);
+        EXPECT_EQ(recorder.requests[0].race, 0);
+        EXPECT_EQ(recorder.requests[0].metaData, (std::vector<uint8_t>{5, 6}));
+        const SetSlotCall& former = recorder.setSlots[1];
+        EXPECT_EQ(former.slot, 2);
+        EXPECT_EQ(former.status, c.formerStatus);
+        EXPECT_EQ(former.team, 0);
+        EXPECT_EQ(former.hero, 2);
+        EXPECT_EQ(former.race, 1);
+        EXPECT_EQ(former.difficulty, 2);
+        EXPECT_EQ(former.metaData, std::vector<uint8_t>{9});
+        EXPECT_FALSE(panel.GetSlotFlag(2));
+        EXPECT_EQ(panel.GetSelectedSlot(), -1);
+        EXPECT_EQ(murmel::getPlayCount(kClick), 1);
+        EXPECT_EQ(traces.Count(), 0u) << traces.Lines().front();
+    }
+}
+
+// A request the match refuses is traced; the menu goes on as if it had been taken (the slot
+// forgotten), since the match's next update shows the slots as they are.
+TEST_F(PlayerListPanelTest, RefusedRequestsAreTracedAndTheMenuGoesOn)
+{
+    constexpr int32_t kTaken = -1;
+    struct Case
+    {
+        const char* name;
+        int32_t status;  // of slot 1
+        uint32_t item;
+        int32_t answer;  // the status the match answers a slot change with; kTaken: as asked
+        bool seated;     // the host's own slot request seats him
+        bool kickTaken;
+        const char* trace;
+    };
+    const Case cases[] = {
+        {"close", Net::kSlotPlayer, 555004, Net::kSlotPlayer, true, true,
+         "PlayerListPanel::SetSlotStatus - the match refused status 1 for slot 1 (it stays 0)"},
+        {"open", Net::kSlotClosed, 555003, Net::kSlotClosed, true, true,
+         "PlayerListPanel::SetSlotStatus - the match refused status 0 for slot 1 (it stays 1)"},
+        {"difficulty", Net::kSlotPlayer, 555029, Net::kSlotPlayer, true, true,
+         "PlayerListPanel::SetComputerSlot - the match refused status 2 for slot 1"},
+        {"observer slots", Net::kSlotClosedObserver, 9113992, Net::kSlotClosedObserver, true, true,
+         "PlayerListPanel::OpenObserverSlots - the match refused status 5 for slot 1"},
+        {"kick", Net::kSlotPlayer, 9073920, kTaken, true, false,
+         "PlayerListPanel::OnKickPlayer - the match refused to remove the station of slot 1"},
+        {"swap, the host not seated", Net::kSlotComputer, 555005, kTaken, false, true,
+         "PlayerListPanel::OnSwapWithComputerItem - the match refused to seat the local player "
+         "in slot 1"},
+        {"move here, the host not seated", Net::kSlotPlayer, 555005, kTaken, false, true,
+         "PlayerListPanel::MoveLocalPlayerToSelectedSlot - the match refused to seat the local "
+         "player in slot 1"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        recorder.match.slots.clear();
+        recorder.match.stations.clear();
+        recorder.members.clear();
+        recorder.host = true;
+        Slot(Net::kSlotPlayer, kLocalUser, u"Iri");
+        const bool kick = c.item == 9073920;
+        Slot(c.status, kick ? kOtherUser : 0, kick ? u"Oska" : u"");
+        recorder.refusedStatus = c.answer;
+        recorder.seatOnRequest = c.seated;
+        recorder.kickTaken = c.kickTaken;
+
+        testsupport::TraceCapture traces("PlayerListPanel::");
+        panel.OnSlotClicked("1");
+        ClickItem(c.item);
+        EXPECT_EQ(traces.Count(c.trace), 1u) << (traces.Size() > 0 ? traces.Lines()[0] : "");
+        EXPECT_EQ(panel.GetSelectedSlot(), -1);
+    }
+    recorder.refusedStatus = -1;
+    recorder.seatOnRequest = true;
+    recorder.kickTaken = true;
 }
 
 TEST_F(PlayerListPanelTest, ReadyTogglesSendTheInvertedStateWithTheirSound)
@@ -558,16 +991,31 @@ TEST_F(PlayerListPanelTest, ReadyTogglesSendTheInvertedStateWithTheirSound)
         EXPECT_EQ(recorder.readyCalls[0], std::make_pair(kLocalUser, c.sent));
         EXPECT_EQ(murmel::getPlayCount(c.sound), 1);
 
-        // The popup's item does the same.
+        // The popup's entry does the same, and the slot stays remembered.
         recorder.readyCalls.clear();
+        murmel::clearPlayedNames();
         panel.OnSlotClicked("1");
         ClickItem(c.ready ? 555021 : 555020);
         ASSERT_EQ(recorder.readyCalls.size(), 1u);
         EXPECT_EQ(recorder.readyCalls[0].second, c.sent);
+        EXPECT_EQ(murmel::getPlayCount(c.sound), 1);
+        EXPECT_EQ(panel.GetSelectedSlot(), 1);
     }
     recorder.readyCalls.clear();
     panel.OnReadyClicked("ready");  // not a number: nothing
     EXPECT_TRUE(recorder.readyCalls.empty());
+
+    // The popup menu's source never changes the host's own state; the other callers do.
+    recorder.host = true;
+    EXPECT_FALSE(SetLocalReadyState(kReadySourcePopupMenu, true));
+    EXPECT_TRUE(recorder.readyCalls.empty());
+    EXPECT_TRUE(SetLocalReadyState(kReadySourceOther, true));
+    ASSERT_EQ(recorder.readyCalls.size(), 1u);
+    EXPECT_EQ(recorder.readyCalls[0], std::make_pair(kLocalUser, true));
+    // Without the local player in the match nothing is asked.
+    recorder.members.clear();
+    EXPECT_FALSE(SetLocalReadyState(kReadySourceOther, false));
+    EXPECT_EQ(recorder.readyCalls.size(), 1u);
     static_cast<void>(own);
 }
 
@@ -579,7 +1027,7 @@ TEST_F(PlayerListPanelTest, MovingHereAsksForTheSlotWithTheOwnChoices)
     own.metaData = {7, 8, 9};
     Slot(Net::kSlotPlayer);
     panel.OnSlotClicked("1");
-    ClickItem(555006);
+    ClickItem(555005);
     ASSERT_EQ(recorder.requests.size(), 1u);
     EXPECT_EQ(recorder.requestUser, kLocalUser);
     EXPECT_EQ(recorder.requests[0].slot, 1);
