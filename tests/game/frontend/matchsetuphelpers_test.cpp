@@ -224,7 +224,7 @@ TEST_F(MatchSetupHelpersTest, RandomRacesAndHeroesFollowTheSetupSeed)
     EXPECT_EQ(race, kNoRaceAvailable);
     std::vector<uint8_t> metaData{1, 2, 3};
     EXPECT_FALSE(
-        MatchSetupHelpers::BuildSlotMetaData(Net::kRandomRace, Net::kSlotPlayer, 0, metaData));
+        MatchSetupHelpers::BuildSlotMetaData({&metaData, Net::kRandomRace, Net::kSlotPlayer, 0}));
     EXPECT_EQ(metaData, (std::vector<uint8_t>{1, 2, 3}));
     EXPECT_GE(traces.Count("GetRandomRaceID failed -- no available races!"), 2u);
 }
@@ -241,10 +241,10 @@ TEST_F(MatchSetupHelpersTest, SlotMetaDataCarriesTheRandomDraw)
     };
     std::vector<uint8_t> bytes;
     ASSERT_TRUE(
-        MatchSetupHelpers::BuildSlotMetaData(gameinfotest::kVesk, Net::kSlotPlayer, 0, bytes));
+        MatchSetupHelpers::BuildSlotMetaData({&bytes, gameinfotest::kVesk, Net::kSlotPlayer, 0}));
     EXPECT_EQ(read(bytes).randomRaceId, Net::kNoRace);
     ASSERT_TRUE(
-        MatchSetupHelpers::BuildSlotMetaData(Net::kRandomRace, Net::kSlotComputer, 0, bytes));
+        MatchSetupHelpers::BuildSlotMetaData({&bytes, Net::kRandomRace, Net::kSlotComputer, 0}));
     const SlotMetaData drawn = read(bytes);
     EXPECT_TRUE(drawn.randomRaceId == gameinfotest::kOrdovars ||
                 drawn.randomRaceId == gameinfotest::kVesk);
@@ -258,15 +258,15 @@ TEST_F(MatchSetupHelpersTest, TheHostDrawsOpenRandomSlotsOnce)
 {
     lobby.AddPlayer(kHostUser, kHostStation, 0, true, 1);
     lobby.match.slots[0].raceID = Net::kRandomRace;
-    ASSERT_TRUE(MatchSetupHelpers::BuildSlotMetaData(gameinfotest::kVesk, Net::kSlotPlayer, 0,
-                                                     lobby.match.slots[0].metaData));
+    ASSERT_TRUE(MatchSetupHelpers::BuildSlotMetaData(
+        {&lobby.match.slots[0].metaData, gameinfotest::kVesk, Net::kSlotPlayer, 0}));
     const std::vector<uint8_t> loadout{1, 2, 3, 4};
     lobby.match.slots[0].metaData.insert(lobby.match.slots[0].metaData.end(), loadout.begin(),
                                          loadout.end());
     Net::MatchSlotInfo& drawnAlready =
         lobby.AddSlot(Net::kSlotComputer, 0, 1, Net::kRandomRace, 255, u"");
-    ASSERT_TRUE(MatchSetupHelpers::BuildSlotMetaData(Net::kRandomRace, Net::kSlotComputer, 0,
-                                                     drawnAlready.metaData));
+    ASSERT_TRUE(MatchSetupHelpers::BuildSlotMetaData(
+        {&drawnAlready.metaData, Net::kRandomRace, Net::kSlotComputer, 0}));
     ASSERT_TRUE(MatchSetupHelpers::DrawRandomSlotChoices(&lobby));
     ASSERT_EQ(lobby.slotWrites.size(), 1u);
     EXPECT_EQ(lobby.slotWrites[0].slot, 0);
