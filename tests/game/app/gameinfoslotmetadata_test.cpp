@@ -10,6 +10,7 @@
 
 #include "game/game/src/app/gameinfo/gameinfoslotmetadata.h"
 #include "shared/assist/messagebuffer.h"
+#include "shared/network/internal/interfaces/matchslotinfo.h"
 
 namespace
 {
@@ -74,28 +75,24 @@ TEST(SlotMetaData, ReadersTakeColoursThenLoadout)
     EXPECT_EQ(buffer.GetRemaining(), 0u);
 }
 
-TEST(SlotMetaData, ShortRecordsFailAndKeepWhatWasRead)
+// A peer's record cut anywhere (inside the chapter, the colours, the badge, the value, before
+// the race or the hero) reads as none: false and the empty record, whatever the output held.
+TEST(SlotMetaData, ShortRecordsReadAsNone)
 {
+    const SlotMetaData none;
     for (size_t cut = 0; cut < kColourBytes.size(); ++cut)
     {
         SCOPED_TRACE(cut);
         const std::vector<uint8_t> bytes(kColourBytes.begin(),
                                          kColourBytes.begin() + static_cast<std::ptrdiff_t>(cut));
         MessageBuffer buffer(bytes);
-        SlotMetaData metaData;
+        SlotMetaData metaData = MakeMetaData();
         EXPECT_FALSE(ReadSlotArmyColours(buffer, metaData));
+        EXPECT_EQ(metaData.colours, none.colours);
+        EXPECT_EQ(metaData.randomRaceId, Net::kNoRace);
+        EXPECT_EQ(metaData.randomHeroIndex, Net::kNoRace);
+        EXPECT_EQ(metaData.onlineLevel, 0);
     }
-    // Cut inside the value: chapter, paints and badge are read, the rest keeps its defaults.
-    const std::vector<uint8_t> bytes(kColourBytes.begin(), kColourBytes.begin() + 20);
-    MessageBuffer buffer(bytes);
-    SlotMetaData metaData;
-    EXPECT_FALSE(ReadSlotArmyColours(buffer, metaData));
-    EXPECT_EQ(metaData.colours.chapterName, u"Ab");
-    EXPECT_EQ(metaData.colours.badgeName, "xy");
-    EXPECT_EQ(metaData.colours.value, 0);
-    EXPECT_EQ(metaData.randomRaceId, 255);
-    EXPECT_EQ(metaData.randomHeroIndex, 255);
-    EXPECT_EQ(metaData.onlineLevel, 0);
 
     // A loadout that ends after two wargear ids.
     const std::vector<uint8_t> shortLoadout(kLoadoutBytes.begin(), kLoadoutBytes.begin() + 4);
@@ -135,7 +132,7 @@ TEST(SlotMetaData, NamesAboveTheirLimitsAreRefused)
     longBadge.WriteUInt32(5);
     MessageBuffer badgeReader(longBadge.GetBytes());
     EXPECT_FALSE(ReadSlotArmyColours(badgeReader, metaData));
-    EXPECT_EQ(metaData.colours.chapterName, u"Ab");
+    EXPECT_EQ(metaData.colours.chapterName, u"");  // the record reads as none
     EXPECT_EQ(metaData.colours.badgeName, "");
     EXPECT_EQ(metaData.colours.value, 0);
 

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <string>
 #include <vector>
@@ -13,10 +14,15 @@
 #include "game/game/src/app/gameapp.h"
 #include "game/game/src/app/gameinfo/gameinfo.h"
 #include "game/game/src/app/gameinfo/gameinfoslotmetadata.h"
+#include "game/game/src/app/profile/playerprofile.h"
+#include "game/game/src/app/profile/playerprofileman.h"
 #include "game/game/src/frontend/scaleformfrontend/fehelper/lobbyarbitratorhost.h"
 #include "game/game/src/frontend/scaleformfrontend/fehelper/matchsetuphelpers.h"
+#include "game/game/src/frontend/scaleformfrontend/fehelper/rankmanager.h"
+#include "game/gamemod/mod/teamcolourmanager.h"
 #include "lobbysetuptestsupport.h"
 #include "shared/assist/messagebuffer.h"
+#include "shared/network/internal/interfaces/party/partymemberinfo.h"
 #include "support/tempfolder.h"
 #include "support/tracecapture.h"
 
@@ -224,7 +230,7 @@ TEST_F(MatchSetupHelpersTest, RandomRacesAndHeroesFollowTheSetupSeed)
     EXPECT_EQ(race, kNoRaceAvailable);
     std::vector<uint8_t> metaData{1, 2, 3};
     EXPECT_FALSE(
-        MatchSetupHelpers::BuildSlotMetaData(Net::kRandomRace, Net::kSlotPlayer, 0, metaData));
+        MatchSetupHelpers::BuildSlotMetaData({&metaData, Net::kRandomRace, Net::kSlotPlayer, 0}));
     EXPECT_EQ(metaData, (std::vector<uint8_t>{1, 2, 3}));
     EXPECT_GE(traces.Count("GetRandomRaceID failed -- no available races!"), 2u);
 }
@@ -241,10 +247,10 @@ TEST_F(MatchSetupHelpersTest, SlotMetaDataCarriesTheRandomDraw)
     };
     std::vector<uint8_t> bytes;
     ASSERT_TRUE(
-        MatchSetupHelpers::BuildSlotMetaData(gameinfotest::kVesk, Net::kSlotPlayer, 0, bytes));
+        MatchSetupHelpers::BuildSlotMetaData({&bytes, gameinfotest::kVesk, Net::kSlotPlayer, 0}));
     EXPECT_EQ(read(bytes).randomRaceId, Net::kNoRace);
     ASSERT_TRUE(
-        MatchSetupHelpers::BuildSlotMetaData(Net::kRandomRace, Net::kSlotComputer, 0, bytes));
+        MatchSetupHelpers::BuildSlotMetaData({&bytes, Net::kRandomRace, Net::kSlotComputer, 0}));
     const SlotMetaData drawn = read(bytes);
     EXPECT_TRUE(drawn.randomRaceId == gameinfotest::kOrdovars ||
                 drawn.randomRaceId == gameinfotest::kVesk);
@@ -258,15 +264,15 @@ TEST_F(MatchSetupHelpersTest, TheHostDrawsOpenRandomSlotsOnce)
 {
     lobby.AddPlayer(kHostUser, kHostStation, 0, true, 1);
     lobby.match.slots[0].raceID = Net::kRandomRace;
-    ASSERT_TRUE(MatchSetupHelpers::BuildSlotMetaData(gameinfotest::kVesk, Net::kSlotPlayer, 0,
-                                                     lobby.match.slots[0].metaData));
+    ASSERT_TRUE(MatchSetupHelpers::BuildSlotMetaData(
+        {&lobby.match.slots[0].metaData, gameinfotest::kVesk, Net::kSlotPlayer, 0}));
     const std::vector<uint8_t> loadout{1, 2, 3, 4};
     lobby.match.slots[0].metaData.insert(lobby.match.slots[0].metaData.end(), loadout.begin(),
                                          loadout.end());
     Net::MatchSlotInfo& drawnAlready =
         lobby.AddSlot(Net::kSlotComputer, 0, 1, Net::kRandomRace, 255, u"");
-    ASSERT_TRUE(MatchSetupHelpers::BuildSlotMetaData(Net::kRandomRace, Net::kSlotComputer, 0,
-                                                     drawnAlready.metaData));
+    ASSERT_TRUE(MatchSetupHelpers::BuildSlotMetaData(
+        {&drawnAlready.metaData, Net::kRandomRace, Net::kSlotComputer, 0}));
     ASSERT_TRUE(MatchSetupHelpers::DrawRandomSlotChoices(&lobby));
     ASSERT_EQ(lobby.slotWrites.size(), 1u);
     EXPECT_EQ(lobby.slotWrites[0].slot, 0);
@@ -300,6 +306,289 @@ TEST_F(MatchSetupHelpersTest, ScenarioLookUps)
     EXPECT_EQ(MatchSetupHelpers::FindSetupScenario(u"nowhere").GetPath(), "");
     EXPECT_EQ(MatchSetupHelpers::FindFreeForAllScenario(u"crucible").GetFileName(), "crucible");
     EXPECT_EQ(MatchSetupHelpers::FindFreeForAllScenario(u"ashen_ridge").GetPath(), "");
+}
+
+// The lobby of a signed-in host (profile user kHostUser) with a current player profile and the
+// sample team colours (ordovar chapters for kOrdovars, vendrake ones for kVesk).
+class SignedInHost final : public Net::LocalAccount
+{
+public:
+    SignedInHost() : LocalAccount({}) {}
+    bool GetProfileInfo(int32_t controller, Net::ProfileInfo& out) const override
+    {
+        out = Net::ProfileInfo();
+        out.userID = kHostUser;
+        return controller == 0 && signedIn;
+    }
+    bool signedIn = true;
+};
+
+class SignedInLobbyNetwork final : public Net::NetworkManager
+{
+public:
+    SignedInLobbyNetwork(LobbyMatch& match, SignedInHost& account)
+        : m_match(&match), m_account(&account)
+    {
+    }
+    Net::MatchInterface* GetMatchInterface() override { return m_match; }
+    Net::UserService* GetUserService() override { return m_match; }
+    Net::AccountInterface* GetAccountInterface() override { return m_account; }
+
+private:
+    LobbyMatch* m_match;
+    SignedInHost* m_account;
+};
+
+class MatchSetupSlotsTest : public MatchSetupHelpersTest
+{
+protected:
+    void SetUp() override
+    {
+        MatchSetupHelpersTest::SetUp();
+        Net::NetworkManager::InstallForTests(&m_network);
+        const std::string config = std::string(AFL2_SAMPLE_DATA) + "/config/";
+        TeamColourManager::Instance()->LoadConfiguration(
+            config + "armyPainterColours.lua", config + "defaultChapterColours.lua",
+            [](std::string_view name)
+            {
+                return name == "ordovar"    ? gameinfotest::kOrdovars
+                       : name == "vendrake" ? gameinfotest::kVesk
+                                            : TeamColourManager::kUnknownRace;
+            });
+        ASSERT_TRUE(PlayerProfileMan::Create(m_profiles.Path() + "/"));
+        PlayerProfileMan::Instance()->AddProfile(u"Lyra");
+        ASSERT_TRUE(PlayerProfileMan::Instance()->SetCurrentProfile(u"Lyra"));
+    }
+    void TearDown() override
+    {
+        PlayerProfileMan::Destroy();
+        RankManager::Destroy();
+        MatchSetupHelpersTest::TearDown();
+    }
+
+    static SlotMetaData Read(const std::vector<uint8_t>& bytes)
+    {
+        SlotMetaData metaData;
+        MessageBuffer buffer(bytes);
+        EXPECT_TRUE(ReadSlotArmyColours(buffer, metaData));
+        EXPECT_EQ(buffer.GetRemaining(), 0u);
+        return metaData;
+    }
+    static ArmyColours ChapterRecord(uint8_t race, size_t index)
+    {
+        const TeamColourManager& colours = *TeamColourManager::Instance();
+        return colours.ToColourRecord(colours.GetChapterAt(race, index));
+    }
+    PlayerProfile& Profile() { return *PlayerProfileMan::Instance()->GetCurrentProfile(); }
+
+    SignedInHost account;
+    SignedInLobbyNetwork m_network{lobby, account};
+    testsupport::TempFolder m_profiles;
+};
+
+// The record a request writes: a chosen race carries its chapter and 255 for the drawn race
+// and hero; a random race (computer or player slot) carries the race and hero drawn and a
+// chapter of that race; race 255 writes nothing. The rank is the rank table's for the local
+// user's experience (none here: rank 1), 0 without a rank table.
+TEST_F(MatchSetupSlotsTest, SlotMetaDataCarriesTheChoiceOrTheDraw)
+{
+    struct Case
+    {
+        const char* what;
+        uint8_t race;
+        int32_t slotKind;
+        int32_t chapter;
+        bool withRanks;
+    };
+    const Case cases[] = {
+        {"a chosen race, its first chapter", gameinfotest::kVesk, Net::kSlotPlayer, 0, true},
+        {"a chapter beyond the list", gameinfotest::kOrdovars, Net::kSlotPlayer, 9, true},
+        {"a negative chapter: the first", gameinfotest::kVesk, Net::kSlotPlayer, -1, false},
+        {"a random computer", Net::kRandomRace, Net::kSlotComputer, -1, true},
+        {"a random player, chapter ignored", Net::kRandomRace, Net::kSlotPlayer, 5, false},
+        {"no race", Net::kNoRace, Net::kSlotPlayer, 0, true},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        RankManager::Destroy();
+        if (c.withRanks)
+        {
+            RankManager::Create()->SetThresholds({}, {100, 300, 600});
+        }
+        std::vector<uint8_t> bytes{9};
+        ASSERT_TRUE(MatchSetupHelpers::BuildSlotMetaData({&bytes, c.race, c.slotKind, c.chapter}));
+        if (c.race == Net::kNoRace)
+        {
+            EXPECT_EQ(bytes, std::vector<uint8_t>{9});
+            continue;
+        }
+        const SlotMetaData written = Read(bytes);
+        EXPECT_EQ(written.onlineLevel, c.withRanks ? 1 : 0);
+        if (c.race != Net::kRandomRace)
+        {
+            EXPECT_EQ(written.randomRaceId, Net::kNoRace);
+            EXPECT_EQ(written.randomHeroIndex, Net::kNoRace);
+            EXPECT_EQ(written.colours,
+                      ChapterRecord(c.race, static_cast<size_t>(std::max(c.chapter, 0))));
+            continue;
+        }
+        const uint8_t drawn = written.randomRaceId;
+        ASSERT_TRUE(drawn == gameinfotest::kOrdovars || drawn == gameinfotest::kVesk);
+        EXPECT_LT(written.randomHeroIndex, drawn == gameinfotest::kOrdovars ? 3 : 1);
+        EXPECT_EQ(written.colours, ChapterRecord(drawn, 0));  // the race's one default chapter
+        EXPECT_FALSE(written.colours.chapterName.empty());
+    }
+    // The sample chapters tell the races apart.
+    EXPECT_NE(ChapterRecord(gameinfotest::kVesk, 0), ChapterRecord(gameinfotest::kOrdovars, 0));
+}
+
+// On the host every open slot becomes a random computer of difficulty 1 on its own team; the
+// local user's slot (status 0 too), a remote player's, closed and computer slots stay. A member
+// changes nothing, nor does a host without a race to draw (traced).
+TEST_F(MatchSetupSlotsTest, OpenSlotsBecomeComputerPlayers)
+{
+    lobby.AddPlayer(kHostUser, kHostStation, 0, true, 0, 0);
+    lobby.AddSlot(Net::kSlotPlayer, 0, 1, Net::kNoRace, 255, u"");            // 1 open
+    lobby.AddSlot(Net::kSlotClosed, 0, 1, Net::kNoRace, 255, u"");            // 2 closed
+    lobby.AddSlot(Net::kSlotPlayer, kClientUser, 1, Net::kNoRace, 255, u"");  // 3 held
+    lobby.AddSlot(Net::kSlotComputer, 0, 0, gameinfotest::kVesk, 0, u"");     // 4 computer
+    lobby.AddSlot(Net::kSlotPlayer, 0, 0, Net::kNoRace, 255, u"");            // 5 open
+    const Net::MatchInfo before = lobby.match;
+
+    struct Case
+    {
+        const char* what;
+        bool host;
+        bool racesToDraw;
+        std::vector<int32_t> filled;
+    };
+    const Case cases[] = {
+        {"the host", true, true, {1, 5}},
+        {"a member", false, true, {}},
+        {"no race to draw", true, false, {}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        lobby.match = before;
+        lobby.slotWrites.clear();
+        lobby.host = c.host;
+        heroes.playable = c.racesToDraw
+                              ? std::vector<uint8_t>{gameinfotest::kOrdovars, gameinfotest::kVesk}
+                              : std::vector<uint8_t>{};
+        heroes.all = heroes.playable;
+        testsupport::TraceCapture traces;
+        MatchSetupHelpers::PopulateSlotsWithComputerPlayers();
+        std::vector<int32_t> filled;
+        for (const LobbyMatch::SlotWrite& write : lobby.slotWrites)
+        {
+            filled.push_back(write.slot);
+            const Net::MatchSlotInfo& slot = lobby.match.slots[static_cast<size_t>(write.slot)];
+            EXPECT_EQ(write.status, Net::kSlotComputer);
+            EXPECT_EQ(write.team, before.slots[static_cast<size_t>(write.slot)].teamID);
+            EXPECT_EQ(write.race, Net::kRandomRace);
+            EXPECT_EQ(write.hero, Net::kRandomRace);
+            EXPECT_EQ(slot.raceStat1, 1);  // difficulty
+            EXPECT_NE(Read(slot.metaData).randomRaceId, Net::kNoRace);
+        }
+        EXPECT_EQ(filled, c.filled);
+        EXPECT_EQ(lobby.match.slots[0].status, Net::kSlotPlayer);
+        EXPECT_EQ(lobby.match.slots[0].userID, kHostUser);
+        EXPECT_EQ(traces.Count("MatchSetupHelpers - no race for a computer player of slot 1"),
+                  c.racesToDraw ? 0u : 1u);
+    }
+}
+
+// The remembered race: a playable stored race comes back; no entry, 255, 254 and a race not
+// playable give a random playable race; without a profile too. 254 is never stored, nor is
+// anything without a profile.
+TEST_F(MatchSetupSlotsTest, TheRememberedRaceIsPlayableOrDrawn)
+{
+    heroes.playable = {gameinfotest::kOrdovars, gameinfotest::kVesk};
+    heroes.all = {gameinfotest::kOrdovars, gameinfotest::kVesk, gameinfotest::kThallic};
+    struct Case
+    {
+        const char* what;
+        int32_t stored;    // -2: no entry
+        uint8_t expected;  // kRandomRace: a random playable race
+    };
+    const Case cases[] = {
+        {"a playable race", gameinfotest::kVesk, gameinfotest::kVesk},
+        {"no entry", -2, Net::kRandomRace},
+        {"no race", Net::kNoRace, Net::kRandomRace},
+        {"random", Net::kRandomRace, Net::kRandomRace},
+        {"a race not playable", gameinfotest::kThallic, Net::kRandomRace},
+        {"out of range", 300, Net::kRandomRace},
+    };
+    char16_t profile = u'A';
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        const std::u16string fresh(1, profile++);
+        PlayerProfileMan::Instance()->AddProfile(fresh);
+        ASSERT_TRUE(PlayerProfileMan::Instance()->SetCurrentProfile(fresh));
+        if (c.stored != -2)
+        {
+            Profile().SetSettingInt("live", "LastUsedRaceID", c.stored);
+        }
+        // Random answers vary by seed; every one of them is playable.
+        for (uint32_t seed = 0; seed < 8; ++seed)
+        {
+            MatchSetupHelpers::GetSetupRandom().SetSeed(seed);
+            const uint8_t race = MatchSetupHelpers::GetLastUsedRaceID();
+            if (c.expected != Net::kRandomRace)
+            {
+                EXPECT_EQ(race, c.expected);
+            }
+            else
+            {
+                EXPECT_TRUE(race == gameinfotest::kOrdovars || race == gameinfotest::kVesk)
+                    << int{race};
+            }
+        }
+    }
+
+    ASSERT_TRUE(PlayerProfileMan::Instance()->SetCurrentProfile(u"Lyra"));
+    int32_t stored = -1;
+    MatchSetupHelpers::SaveLastUsedRaceID(gameinfotest::kOrdovars);
+    ASSERT_TRUE(Profile().ReadSettingInt("live", "LastUsedRaceID", stored));
+    EXPECT_EQ(stored, gameinfotest::kOrdovars);
+    MatchSetupHelpers::SaveLastUsedRaceID(Net::kRandomRace);
+    ASSERT_TRUE(Profile().ReadSettingInt("live", "LastUsedRaceID", stored));
+    EXPECT_EQ(stored, gameinfotest::kOrdovars);
+    EXPECT_EQ(MatchSetupHelpers::GetLastUsedRaceID(), gameinfotest::kOrdovars);
+
+    // Without a profile nothing is stored and the race is drawn; without a race, 255.
+    PlayerProfileMan::Destroy();
+    MatchSetupHelpers::SaveLastUsedRaceID(gameinfotest::kVesk);
+    const uint8_t drawn = MatchSetupHelpers::GetLastUsedRaceID();
+    EXPECT_TRUE(drawn == gameinfotest::kOrdovars || drawn == gameinfotest::kVesk);
+    heroes.playable.clear();
+    EXPECT_EQ(MatchSetupHelpers::GetLastUsedRaceID(), kNoRaceAvailable);
+}
+
+// Whether the local profile's user is in a list of match players or party members.
+TEST_F(MatchSetupSlotsTest, TheLocalUserIsFoundByHisProfileId)
+{
+    const auto players = [](std::vector<uint64_t> ids)
+    {
+        std::vector<Net::MatchPlayerInfo> list(ids.size());
+        for (size_t i = 0; i < ids.size(); ++i)
+        {
+            list[i].userID = ids[i];
+        }
+        return list;
+    };
+    EXPECT_TRUE(MatchSetupHelpers::IsLocalUserInList(players({kClientUser, kHostUser})));
+    EXPECT_FALSE(MatchSetupHelpers::IsLocalUserInList(players({kClientUser})));
+    EXPECT_FALSE(MatchSetupHelpers::IsLocalUserInList(players({})));
+    std::vector<Net::PartyMemberInfo> party(1);
+    party[0].userID = kHostUser;
+    EXPECT_TRUE(MatchSetupHelpers::IsLocalUserInList(party));
+    // Without a signed-in profile nobody is the local user, not even an entry of id 0.
+    account.signedIn = false;
+    EXPECT_FALSE(MatchSetupHelpers::IsLocalUserInList(players({kHostUser, 0})));
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "game/game/src/app/gameinfo/gameinfoslotmetadata.h"
 
 #include <string>
+#include <utility>
 
 #include "shared/assist/messagebuffer.h"
 
@@ -17,28 +18,22 @@ bool ReadPaints(MessageBuffer& buffer, uint8_t* paints, size_t count)
     }
     return true;
 }
-}  // namespace
 
-bool ReadSlotArmyColours(MessageBuffer& buffer, SlotMetaData& metaData)
+// Reads the fields in order into `metaData`; false at the first that fails.
+bool ReadSlotArmyFields(MessageBuffer& buffer, SlotMetaData& metaData)
 {
     ArmyColours& colours = metaData.colours;
-    std::u16string chapter;
-    if (!buffer.ReadPrefixedWideString(chapter) ||
-        chapter.size() > ArmyColours::kMaxChapterNameLength)
+    if (!buffer.ReadPrefixedWideString(colours.chapterName) ||
+        colours.chapterName.size() > ArmyColours::kMaxChapterNameLength ||
+        !ReadPaints(buffer, colours.paints.data(), 4))
     {
         return false;
     }
-    colours.chapterName = std::move(chapter);
-    if (!ReadPaints(buffer, colours.paints.data(), 4))
+    if (!buffer.ReadByteArray(colours.badgeName) ||
+        colours.badgeName.size() > ArmyColours::kMaxBadgeNameLength)
     {
         return false;
     }
-    std::string badge;
-    if (!buffer.ReadByteArray(badge) || badge.size() > ArmyColours::kMaxBadgeNameLength)
-    {
-        return false;
-    }
-    colours.badgeName = std::move(badge);
     uint32_t value = 0;
     if (!buffer.ReadUInt32(value))
     {
@@ -47,6 +42,21 @@ bool ReadSlotArmyColours(MessageBuffer& buffer, SlotMetaData& metaData)
     colours.value = static_cast<int32_t>(value);
     return buffer.ReadUInt8(colours.paints[4]) && buffer.ReadUInt8(metaData.randomRaceId) &&
            buffer.ReadUInt8(metaData.randomHeroIndex) && buffer.ReadUInt8(metaData.onlineLevel);
+}
+}  // namespace
+
+bool ReadSlotArmyColours(MessageBuffer& buffer, SlotMetaData& metaData)
+{
+    SlotMetaData read;
+    if (!ReadSlotArmyFields(buffer, read))
+    {
+        // A record cut short or over a limit comes from a peer we cannot trust: nothing of it
+        // is taken, the slot reads as having no army choice.
+        metaData = SlotMetaData();
+        return false;
+    }
+    metaData = std::move(read);
+    return true;
 }
 
 bool ReadSlotHeroLoadout(MessageBuffer& buffer, SlotHeroLoadout& loadout)

@@ -25,9 +25,13 @@ struct SlotMetaData
     uint8_t onlineLevel = 0;
 };
 
-// Each reads its fields in order and stops at the first that fails (too few bytes, or a name
-// above its length limit): that field and the rest keep their values, and the answer is false.
+// The record as a peer publishes it: every field is checked against the bytes present and
+// the names against their limits. A record cut short or over a limit reads as none: false,
+// and `metaData` is the empty record (no chapter, colours 0, no badge, race and hero 255,
+// level 0).
 bool ReadSlotArmyColours(MessageBuffer& buffer, SlotMetaData& metaData);
+// Reads the loadout fields in order and stops at the first that fails (too few bytes): that
+// field and the rest keep their values, and the answer is false.
 bool ReadSlotHeroLoadout(MessageBuffer& buffer, SlotHeroLoadout& loadout);
 
 // Appends the army colours, random choices and level; false as soon as one write fails (a

@@ -13,9 +13,12 @@
 #include "game/game/src/app/gameinfo/gameinfo.h"
 #include "game/game/src/app/gameinfo/gameinfobuilders.h"
 #include "game/game/src/app/gameinfo/gameinfoslotmetadata.h"
+#include "game/game/src/app/profile/playerprofileman.h"
 #include "game/game/src/frontend/scaleformfrontend/fehelper/onlineinterfaces.h"
+#include "game/game/src/frontend/scaleformfrontend/fehelper/rankmanager.h"
 #include "game/game/src/frontend/scaleformfrontend/herodisplay.h"
 #include "game/gameengine/worldmanager.h"
+#include "game/gamemod/contentmanagement/statlogging.h"
 #include "game/gamemod/mod/teamcolourmanager.h"
 #include "shared/assist/messagebuffer.h"
 #include "shared/network/internal/interfaces/matchinterface.h"
@@ -44,6 +47,45 @@ ArmyColours ChapterColours(uint8_t race, int32_t chapter)
     }
     return colours->ToColourRecord(
         colours->GetChapterAt(race, static_cast<size_t>(std::max(chapter, 0))));
+}
+
+// A random one of the race's default chapters (drawn from the set-up generator) as the army
+// colours a slot publishes; the race's first chapter when it has no default one.
+ArmyColours RandomChapterColours(uint8_t race)
+{
+    const TeamColourManager* colours = TeamColourManager::Instance();
+    if (colours == nullptr)
+    {
+        return ArmyColours();
+    }
+    const std::vector<Chapter> chapters = colours->GetDefaultChapterList(race);
+    if (chapters.empty())
+    {
+        return colours->ToColourRecord(colours->GetChapterAt(race, 0));
+    }
+    const uint32_t pick =
+        MatchSetupHelpers::GetSetupRandom().GetMax(static_cast<uint32_t>(chapters.size()));
+    return colours->ToColourRecord(chapters[pick]);
+}
+
+// The local user's rank with the race: his player-versus-player experience with it (0 when
+// unknown) on the rank table; 0 without the rank manager.
+uint8_t LocalRaceRank(uint8_t race)
+{
+    const RankManager* ranks = RankManager::Instance();
+    if (ranks == nullptr)
+    {
+        return 0;
+    }
+    const int32_t experience = StatLogging::Instance().GetLocalPvpExperience(race);
+    const uint32_t rank = ranks->GetRank(static_cast<uint32_t>(std::max(experience, 0)));
+    return static_cast<uint8_t>(std::min<uint32_t>(rank, RankManager::kTopRank));
+}
+
+PlayerProfile* CurrentProfile()
+{
+    PlayerProfileMan* profiles = PlayerProfileMan::Instance();
+    return profiles != nullptr ? profiles->GetCurrentProfile() : nullptr;
 }
 
 std::vector<uint8_t> EncodeSlotMetaData(const SlotMetaData& metaData)
@@ -249,8 +291,8 @@ void ApplyDemoSetup(Net::MatchInterface* match)
     const uint8_t enemyHero = number("DemoEnemyHero");
     std::vector<uint8_t> playerMeta;
     std::vector<uint8_t> enemyMeta;
-    BuildSlotMetaData(playerRace, Net::kSlotPlayer, DefaultChapter(playerRace), playerMeta);
-    BuildSlotMetaData(enemyRace, Net::kSlotComputer, DefaultChapter(enemyRace), enemyMeta);
+    BuildSlotMetaData({&playerMeta, playerRace, Net::kSlotPlayer, DefaultChapter(playerRace)});
+    BuildSlotMetaData({&enemyMeta, enemyRace, Net::kSlotComputer, DefaultChapter(enemyRace)});
 
     bool playerPlaced = false;
     bool enemyPlaced = false;
@@ -299,22 +341,96 @@ bool PickRandomRaceAndHero(int32_t slotStatus, uint8_t& outRace, uint8_t& outHer
     return true;
 }
 
-bool BuildSlotMetaData(uint8_t race, int32_t slotStatus, int32_t chapter, std::vector<uint8_t>& out)
+bool BuildSlotMetaData(const SlotMetaDataRequest& request)
 {
+    if (request.out == nullptr)
+    {
+        return false;
+    }
+    if (request.raceId == Net::kNoRace)
+    {
+        return true;
+    }
     SlotMetaData metaData;
-    uint8_t coloursRace = race;
+    uint8_t race = request.raceId;
     if (race == Net::kRandomRace)
     {
-        if (!PickRandomRaceAndHero(slotStatus, metaData.randomRaceId, metaData.randomHeroIndex))
+        if (!PickRandomRaceAndHero(request.slotKind, metaData.randomRaceId,
+                                   metaData.randomHeroIndex))
         {
             return false;
         }
-        coloursRace = metaData.randomRaceId;
-        chapter = DefaultChapter(coloursRace);
+        race = metaData.randomRaceId;
+        metaData.colours = RandomChapterColours(race);
     }
-    metaData.colours = ChapterColours(coloursRace, chapter);
-    out = EncodeSlotMetaData(metaData);
+    else
+    {
+        metaData.colours = ChapterColours(race, request.chapterIndex);
+    }
+    metaData.onlineLevel = LocalRaceRank(race);
+    *request.out = EncodeSlotMetaData(metaData);
     return true;
+}
+
+void PopulateSlotsWithComputerPlayers(Net::MatchInterface* match)
+{
+    if (match == nullptr)
+    {
+        match = FEHelper::GetMatchInterface();
+    }
+    Net::MatchInfo info;
+    if (match == nullptr || !match->IsHost() || !match->GetMatchInfo(info))
+    {
+        return;
+    }
+    Net::ProfileInfo local;
+    FEHelper::GetLocalProfile(local);
+    for (const Net::MatchSlotInfo& slot : info.slots)
+    {
+        // Open means no user: a slot held by anyone, the local user above all, stays.
+        if (slot.status != Net::kSlotPlayer || slot.userID != 0 ||
+            (local.userID != 0 && slot.userID == local.userID))
+        {
+            continue;
+        }
+        std::vector<uint8_t> metaData;
+        if (!BuildSlotMetaData({&metaData, Net::kRandomRace, Net::kSlotComputer, -1}))
+        {
+            dbTracef("MatchSetupHelpers - no race for a computer player of slot %d",
+                     slot.slotIndex);
+            return;
+        }
+        match->SetSlot(slot.slotIndex, Net::kSlotComputer, slot.teamID, Net::kRandomRace,
+                       Net::kRandomRace, 1, &metaData, false, false);
+    }
+}
+
+uint8_t GetLastUsedRaceID()
+{
+    const PlayerProfile* profile = CurrentProfile();
+    int32_t stored = Net::kNoRace;
+    if (profile != nullptr &&
+        profile->ReadSettingInt(kLastUsedRaceTable, kLastUsedRaceKey, stored) && stored >= 0 &&
+        stored < Net::kNoRace)
+    {
+        const std::vector<uint8_t> playable =
+            FEHelpers::HeroListSource::Instance().GetRandomRaceCandidates(true);
+        if (std::find(playable.begin(), playable.end(), static_cast<uint8_t>(stored)) !=
+            playable.end())
+        {
+            return static_cast<uint8_t>(stored);
+        }
+    }
+    return GetRandomRaceID(kRandomRacePlayable);
+}
+
+void SaveLastUsedRaceID(uint8_t raceId)
+{
+    PlayerProfile* profile = CurrentProfile();
+    if (profile != nullptr && raceId != Net::kRandomRace)
+    {
+        profile->SetSettingInt(kLastUsedRaceTable, kLastUsedRaceKey, raceId);
+    }
 }
 
 bool IsFreeForAllSetup(const Net::MatchInterface* match)

@@ -2,22 +2,31 @@
 
 // The free helpers of a lobby's match set-up: whether every player is ready, the demo set-up,
 // the random race and hero of a slot, the scenario of a map name, the slot metadata a choice
-// publishes, and the turn of the start record every machine receives into the application's
-// match description (PopulateGameInfo).
+// publishes, the open slots filled with computer players, the profile's remembered race, and
+// the turn of the start record every machine receives into the application's match
+// description (PopulateGameInfo).
+//
+// A slot's metadata record (SlotMetaData) and its one bounded reader (ReadSlotArmyColours:
+// every field checked against the bytes present, a short or oversized record reads as the
+// empty record) are those of the match description, included below.
 //
 // Random choices of the set-up (a random race, a random hero) are drawn once, by the machine
 // that publishes them, from the front end's own set-up generator (GetSetupRandom), which
 // PopulateGameInfo seeds with the match's seed. They never touch the C library's generator or
 // the simulation's stream. Main thread.
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "game/game/src/app/gameinfo/gameinfoslotmetadata.h"
+#include "game/game/src/frontend/scaleformfrontend/fehelper/onlineinterfaces.h"
 #include "game/game/src/gameobj/messages/setupmessage.h"
 #include "game/gameengine/scenarioinfo.h"
+#include "shared/network/internal/interfaces/matchslotinfo.h"
 
 class Random;
 
@@ -87,11 +96,51 @@ void ApplyDemoSetup(Net::MatchInterface* match = nullptr);
 // available or the race has no hero.
 bool PickRandomRaceAndHero(int32_t slotStatus, uint8_t& outRace, uint8_t& outHero);
 
-// The metadata blob a slot publishes for a choice of race and chapter: the chapter's army
-// colours and, for race 254, the race and hero drawn by PickRandomRaceAndHero. False (`out`
-// untouched) when a random race cannot be drawn.
-bool BuildSlotMetaData(uint8_t race, int32_t slotStatus, int32_t chapter,
-                       std::vector<uint8_t>& out);
+// What a slot's metadata is built from.
+struct SlotMetaDataRequest
+{
+    std::vector<uint8_t>* out = nullptr;  // receives the record (replaced)
+    uint8_t raceId = Net::kNoRace;        // 255 none, 254 random
+    int32_t slotKind = Net::kSlotPlayer;  // the slot's status; 2 a computer player
+    int32_t chapterIndex = 0;             // the race's chapter; ignored for a random race
+};
+
+// The metadata record a slot publishes for a choice: the chapter's name, five colours and
+// badge (name and value), the race and hero drawn for race 254 (255 and 255 otherwise) and the
+// local user's rank with the race used. Race 254 draws a race (PickRandomRaceAndHero) and a
+// random default chapter of it from the set-up generator; another race takes the chapter at
+// the request's index (TeamColourManager::GetChapterAt). Race 255 writes nothing (true).
+// False, `out` untouched, without an output or when a random race cannot be drawn.
+bool BuildSlotMetaData(const SlotMetaDataRequest& request);
+
+// On the host: every open slot (status 0, no user; the local user's slot never) becomes a
+// computer player of difficulty 1 on the slot's team, race and hero 254, with the metadata of
+// a random race. A slot whose race cannot be drawn stays open (traced). Nothing on a member.
+// `match` null: the network manager's match.
+void PopulateSlotsWithComputerPlayers(Net::MatchInterface* match = nullptr);
+
+// The profile's remembered race ("LastUsedRaceID" of table "live") when it is a playable race;
+// in every other case (no profile, no entry, 255, a race not playable) a random playable race
+// (GetRandomRaceID), which is kNoRaceAvailable when there is none.
+constexpr const char* kLastUsedRaceTable = "live";
+constexpr const char* kLastUsedRaceKey = "LastUsedRaceID";
+uint8_t GetLastUsedRaceID();
+// Remembers the race in the current profile; race 254 and no profile store nothing.
+void SaveLastUsedRaceID(uint8_t raceId);
+
+// Whether an entry of the list (any record whose 64-bit `userID` comes first: match players,
+// party members) is the local profile's user; false without a local profile.
+template <typename Entry>
+bool IsLocalUserInList(const std::vector<Entry>& entries)
+{
+    Net::ProfileInfo local;
+    if (!FEHelper::GetLocalProfile(local) || local.userID == 0)
+    {
+        return false;
+    }
+    return std::any_of(entries.begin(), entries.end(),
+                       [&](const Entry& entry) { return entry.userID == local.userID; });
+}
 
 // Whether the match's game options choose a solo or a team free-for-all.
 bool IsFreeForAllSetup(const Net::MatchInterface* match = nullptr);

@@ -132,7 +132,7 @@ void GameSetupForm::Initialize(const ChildRequest& request)
         }
         if (m_populateComputers != 0)
         {
-            PopulateComputers();
+            MatchSetupHelpers::PopulateSlotsWithComputerPlayers(match);
         }
     }
     RefreshReadyState();
@@ -252,32 +252,6 @@ void GameSetupForm::CreateChildPanels()
     }
 }
 
-void GameSetupForm::PopulateComputers()
-{
-    Net::MatchInterface* match = FEHelper::GetMatchInterface();
-    Net::MatchInfo info;
-    if (match == nullptr || !match->GetMatchInfo(info))
-    {
-        return;
-    }
-    for (const Net::MatchSlotInfo& slot : info.slots)
-    {
-        if (slot.status != Net::kSlotPlayer || slot.userID != 0)
-        {
-            continue;
-        }
-        std::vector<uint8_t> metaData;
-        if (!MatchSetupHelpers::BuildSlotMetaData(Net::kRandomRace, Net::kSlotComputer, 0,
-                                                  metaData))
-        {
-            dbTracef("GameSetupForm - no race for a computer player of slot %d", slot.slotIndex);
-            return;
-        }
-        match->SetSlot(slot.slotIndex, Net::kSlotComputer, slot.teamID, Net::kRandomRace,
-                       Net::kRandomRace, 1, &metaData, false, false);
-    }
-}
-
 // ---- Match events -----------------------------------------------------------------------------
 
 void GameSetupForm::OnMatchEvent(const Net::MatchEvent& event)
@@ -363,7 +337,7 @@ void GameSetupForm::OnHeroChosen(int32_t slot, int32_t race, int32_t hero, int32
     const auto raceId = static_cast<uint8_t>(race);
     const auto heroId = static_cast<uint8_t>(hero);
     std::vector<uint8_t> metaData;
-    if (!MatchSetupHelpers::BuildSlotMetaData(raceId, record.status, chapter, metaData))
+    if (!MatchSetupHelpers::BuildSlotMetaData({&metaData, raceId, record.status, chapter}))
     {
         RefuseStartWithoutRace();
         return;
@@ -381,13 +355,9 @@ void GameSetupForm::OnHeroChosen(int32_t slot, int32_t race, int32_t hero, int32
             match->SetPlayerReady(record.userID, true);
         }
     }
-    if (record.userID != 0 && record.userID == LocalUser() && raceId != Net::kRandomRace)
+    if (record.userID != 0 && record.userID == LocalUser())
     {
-        PlayerProfileMan* profiles = PlayerProfileMan::Instance();
-        if (PlayerProfile* profile = profiles != nullptr ? profiles->GetCurrentProfile() : nullptr)
-        {
-            profile->SetSettingInt("live", "LastUsedRaceID", race);
-        }
+        MatchSetupHelpers::SaveLastUsedRaceID(raceId);
     }
 }
 

@@ -134,7 +134,6 @@ private:
     void CreateHelpers();
     // The child panels, made once the form is in the form tree (first frame).
     void CreateChildPanels();
-    void PopulateComputers();
     void ShowButtonState(int32_t state);
     // The start refused for want of a race: the box and the trace; the lobby stays.
     void RefuseStartWithoutRace();

@@ -142,7 +142,7 @@ void ApplyPartyChoiceToMatchSlot(uint64_t userID, uint8_t hero, uint8_t race, in
         return;
     }
     std::vector<uint8_t> metaData;
-    if (!MatchSetupHelpers::BuildSlotMetaData(race, slot->status, chapter, metaData))
+    if (!MatchSetupHelpers::BuildSlotMetaData({&metaData, race, slot->status, chapter}))
     {
         dbTracef("MatchMakingForm - no race to draw for the party choice, the slot stays");
         return;
@@ -818,13 +818,7 @@ void MatchMakingForm::OnHeroChosen(int32_t slot, int32_t race, int32_t hero, int
     m_localMetadata.rankValue = RankValueOf(raceID);
     PublishMemberMetadata();
     ApplyPartyChoiceToMatchSlot(profile.userID, heroIndex, raceID, chapter);
-    if (raceID != Net::kRandomRace)
-    {
-        if (PlayerProfile* stored = CurrentProfile())
-        {
-            stored->SetSettingInt(kProfileTable, kLastRaceSetting, raceID);
-        }
-    }
+    MatchSetupHelpers::SaveLastUsedRaceID(raceID);
 }
 
 void MatchMakingForm::PublishMemberMetadata()

@@ -685,8 +685,8 @@ void PlayerListPanel::SetComputerSlot(int32_t slotIndex, int32_t difficulty)
     if (slot->raceID == Net::kRandomRace)
     {
         std::vector<uint8_t> metaData;
-        if (!MatchSetupHelpers::BuildSlotMetaData(Net::kRandomRace, Net::kSlotComputer, -1,
-                                                  metaData))
+        if (!MatchSetupHelpers::BuildSlotMetaData(
+                {&metaData, Net::kRandomRace, Net::kSlotComputer, -1}))
         {
             dbTracef("PlayerListPanel::SetComputerSlot - no race to draw for slot %d", slotIndex);
             return;

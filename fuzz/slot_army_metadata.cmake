@@ -1,0 +1,1 @@
+afl2_fuzz(fuzz_slot_army_metadata SOURCES fuzz_slot_army_metadata.cpp DEPS game_gameinfo)
