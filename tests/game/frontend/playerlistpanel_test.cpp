@@ -265,6 +265,15 @@ protected:
         }
         return recorder.match.slots.back();
     }
+    // An empty match and no requests recorded (for the next case of a table).
+    void ResetMatch()
+    {
+        recorder.match.slots.clear();
+        recorder.match.stations.clear();
+        recorder.members.clear();
+        recorder.setSlots.clear();
+        recorder.requests.clear();
+    }
     size_t Count(const char* function) const
     {
         return host.Recording().InvokeCount(
@@ -491,9 +500,7 @@ TEST_F(PlayerListPanelTest, EachSlotKindOpensItsPopupForHostAndClient)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.name);
-        recorder.match.slots.clear();
-        recorder.match.stations.clear();
-        recorder.members.clear();
+        ResetMatch();
         recorder.host = c.host;
         recorder.match.serviceType = c.online ? Net::AdvertisementInfo::kServiceLobby
                                               : Net::AdvertisementInfo::kServiceLocalNetwork;
@@ -690,10 +697,7 @@ TEST_F(PlayerListPanelTest, OpeningAndClosingKeepTheObserverOrPlayerPair)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.name);
-        recorder.match.slots.clear();
-        recorder.match.stations.clear();
-        recorder.members.clear();
-        recorder.setSlots.clear();
+        ResetMatch();
         Slot(Net::kSlotPlayer, kLocalUser, u"Iri");
         Slot(c.status);
         panel.OnSlotClicked("1");
@@ -856,11 +860,7 @@ TEST_F(PlayerListPanelTest, SwappingWithAComputerMovesTheHostAndTheComputer)
                           Case{"from an observer slot", Net::kSlotObserver, Net::kSlotObserver}})
     {
         SCOPED_TRACE(c.name);
-        recorder.match.slots.clear();
-        recorder.match.stations.clear();
-        recorder.members.clear();
-        recorder.setSlots.clear();
-        recorder.requests.clear();
+        ResetMatch();
         recorder.host = true;
         Slot(Net::kSlotPlayer, kOtherUser, u"Oska");
         Net::MatchSlotInfo& computer = Slot(Net::kSlotComputer);
@@ -948,9 +948,7 @@ TEST_F(PlayerListPanelTest, RefusedRequestsAreTracedAndTheMenuGoesOn)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.name);
-        recorder.match.slots.clear();
-        recorder.match.stations.clear();
-        recorder.members.clear();
+        ResetMatch();
         recorder.host = true;
         Slot(Net::kSlotPlayer, kLocalUser, u"Iri");
         const bool kick = c.item == 9073920;
