@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "game/game/src/frontend/scaleformfrontend/baseform.h"
+#include "game/game/src/frontend/scaleformfrontend/forms/playerstatsform.h"
 #include "game/game/src/frontend/scaleformfrontend/formscreenmovie.h"
 #include "game/game/src/frontend/scaleformfrontend/frontendentry.h"
 #include "game/game/src/frontend/scaleformfrontend/transitioncontrolform.h"
@@ -268,6 +269,19 @@ TEST_F(FormManagerTest, FindsFormsByExactIdAndRefusesUnknownTypes)
     EXPECT_EQ(manager->FindForm("Logging_Form"), nullptr);
     EXPECT_EQ(manager->FindForm(nullptr), nullptr);
     EXPECT_EQ(manager->CreateFormByType(nullptr), nullptr);
+}
+
+// The manager's own factories make the player statistics frame that a lobby list requests:
+// the clip gets a PlayerStatsForm, traced by its id, under the form that asked for it.
+TEST_F(FormManagerTest, ThePlayerStatsFrameGetsItsForm)
+{
+    Load("_root.m", "forms/logging_form.swf");
+    testsupport::TraceCapture traces;
+    Load("_root.m.stats", "forms/player_stats_frame.swf");
+    EXPECT_EQ(traces.Count("FactoryT - CreateForm player_stats_frame"), 1u);
+    BaseForm* frame = manager->FindForm(FEHelpers::PopupMenuHelper::kPlayerStatsFrame);
+    ASSERT_NE(dynamic_cast<PlayerStatsForm*>(frame), nullptr);
+    EXPECT_EQ(frame->GetParent(), manager->FindForm("logging_form"));
 }
 
 TEST_F(FormManagerTest, VisibilityReachesEveryForm)

@@ -21,6 +21,7 @@
 #include "game/game/src/frontend/scaleformfrontend/forms/panels/newspanel.h"
 #include "game/game/src/frontend/scaleformfrontend/forms/panels/partypanel.h"
 #include "game/game/src/frontend/scaleformfrontend/forms/panels/playerlistpanel.h"
+#include "game/game/src/frontend/scaleformfrontend/forms/playerstatsform.h"
 #include "game/game/src/frontend/scaleformfrontend/forms/postgamestatsform.h"
 #include "game/game/src/frontend/scaleformfrontend/forms/rankmessagebox.h"
 #include "game/game/src/frontend/scaleformfrontend/mainmenuform.h"
@@ -100,6 +101,8 @@ void FormManager::RegisterFactories()
     m_registry->Register<LeaderboardForm>();
     // The statistics screen after a multiplayer match.
     m_registry->Register<PostGameStatsForm>();
+    // The frame of another player's statistics, opened from a lobby list.
+    m_registry->Register<PlayerStatsForm>();
 }
 
 FormManager::~FormManager()

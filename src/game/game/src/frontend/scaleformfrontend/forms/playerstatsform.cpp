@@ -1,0 +1,3 @@
+#include "game/game/src/frontend/scaleformfrontend/forms/playerstatsform.h"
+
+PlayerStatsForm::PlayerStatsForm(SFMovie* movie) : BaseForm(movie) {}
