@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/platform/options.h"
 #include "formtestsupport.h"
 #include "game/game/src/app/gameinfo/gameinfobuilders.h"
 #include "game/game/src/app/profile/playerprofile.h"
@@ -128,13 +129,15 @@ protected:
     }
 
     // The tests lay the slots out by hand: the map's player count keeps them unless asked.
-    GameSetupForm& Show(std::string returnForm = "main_menu", bool keepSlots = true)
+    GameSetupForm& Show(std::string returnForm = "main_menu", bool keepSlots = true,
+                        bool populate = false)
     {
         m_form = std::make_unique<GameSetupForm>(&m_host.movie);
         auto init = std::make_shared<GameSetupForm::InitData>();
         init->returnForm = std::move(returnForm);
         init->returnData = 3;
         init->keepSlots = keepSlots ? 1 : 0;
+        init->populateComputers = populate ? 1 : 0;
         BaseForm::ChildRequest request;
         request.initData = init;
         m_form->Initialize(request);
@@ -676,6 +679,47 @@ TEST_F(GameSetupFormTest, TheMapsPlayerCountLaysOutTheSlots)
         EXPECT_EQ(lobby.match.slots[1].teamID, keep ? 1 : 0);
         EXPECT_EQ(lobby.match.slots[2].status, Net::kSlotComputer);
         EXPECT_EQ(lobby.match.slots[3].status, keep ? Net::kSlotClosed : Net::kSlotPlayer);
+    }
+}
+
+// The host fills the open slots with computer players when the opening form asks or the
+// command line says "force_populate_ai"; a client's lobby never does.
+TEST_F(GameSetupFormTest, OpenSlotsBecomeComputersOnRequest)
+{
+    struct Case
+    {
+        const char* what;
+        bool populate;
+        bool forced;
+        bool client;
+        size_t computers;
+    };
+    const Case cases[] = {
+        {"the opening form asks", true, false, false, 1},
+        {"the command line says so", false, true, false, 1},
+        {"nobody asks", false, false, false, 0},
+        {"a client's lobby", true, true, true, 0},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        ResetLobby();
+        TwoPlayers(false, false);
+        lobby.AddSlot(Net::kSlotPlayer, 0, 1, Net::kNoRace, 255, u"");
+        if (c.client)
+        {
+            AsClient();
+        }
+        const char* argv[] = {"afl2", "-force_populate_ai"};
+        Plat::Options::SetCommandLine(c.forced ? 2 : 1, argv);
+        Show("main_menu", true, c.populate);
+        Plat::Options::SetCommandLine(0, nullptr);
+        size_t computers = 0;
+        for (const Net::MatchSlotInfo& slot : lobby.match.slots)
+        {
+            computers += slot.status == Net::kSlotComputer ? 1 : 0;
+        }
+        EXPECT_EQ(computers, c.computers);
     }
 }
 
