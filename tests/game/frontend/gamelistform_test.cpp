@@ -825,6 +825,7 @@ TEST_F(GameListTest, AnswersOpenTheSetupOrReportTheFailure)
         SCOPED_TRACE(c.what);
         Restart();
         m_network.advertisements.local = {CountExample()};
+        m_network.match.info.mapName = u"six_wells";  // the set-up screen knows the map
         GameListForm* list = ShowList(1);
         ASSERT_NE(list, nullptr);
         if (c.host)

@@ -1,12 +1,14 @@
 // The lobby set-up form over its own screen movie (our description, its calls in the journal)
 // and a match served from memory: the hero choice, the ready and start buttons, the countdown
-// and its cancel, the refused start without a race, and leaving the lobby.
+// and its cancel, the refused start without a race, a map this machine does not have, and
+// leaving the lobby.
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
+#include "engine/platform/options.h"
 #include "formtestsupport.h"
 #include "game/game/src/app/gameinfo/gameinfobuilders.h"
 #include "game/game/src/app/profile/playerprofile.h"
@@ -42,10 +44,16 @@ class FakeHeroPanel : public BaseForm, public FEHelpers::HeroSelectionPanelAcces
 public:
     using BaseForm::BaseForm;
     bool IsHeroSelectShown() const override { return shown; }
-    void OpenForSlot(int32_t, uint8_t, bool, Delegate) override {}
+    void OpenForSlot(int32_t slot, uint8_t race, bool, Delegate onClose) override
+    {
+        opened.emplace_back(slot, race);
+        closed = onClose;
+    }
     void SetResultDelegate(ResultDelegate result) override { delegate = result; }
 
     ResultDelegate delegate;
+    Delegate closed;
+    std::vector<std::pair<int32_t, uint8_t>> opened;  // (slot, race) of each opening
     bool shown = false;
 };
 
@@ -56,11 +64,17 @@ TEST(GameSetupFormMovie, OurDescriptionKeepsTheFormsContract)
     std::string error;
     ASSERT_TRUE(LoadUIDescriptionFile(kScreenMovie, movie, error)) << error;
     UIContract contract;
-    contract.widgetPaths = {"/button_start",  "/button_ready",  "/button_ready/label",
-                            "/button_back",   "/button_cancel", "/button_select_hero",
-                            "/countdown_txt", "/ready_mark"};
-    contract.calls = {"Receive_SetReadyState", "Receive_SetCountdownMessage",
-                      "Receive_SetStartButtonState"};
+    contract.widgetPaths = {"/button_start",       "/button_ready",     "/button_ready/label",
+                            "/button_back",        "/button_cancel",    "/button_cancel/label",
+                            "/button_select_hero", "/countdown_txt",    "/ready_mark",
+                            "/button_ready_tip",   "/button_cancel_tip"};
+    contract.calls = {"Receive_SetReadyState",
+                      "Receive_SetCountdownMessage",
+                      "Receive_UpdateButtonText",
+                      "Receive_UpdateCancelButtonText",
+                      "Receive_SetEnabledState",
+                      "Receive_UpdateCancelButtonState",
+                      "Receive_SetHeroSelectButtonEnabled"};
     contract.events = {"OnClickStart", "OnClickReady", "OnClickSelectHero", "OnClickBack",
                        "OnClickCancel"};
     const UINativeCallTest native = [](std::string_view) { return false; };
@@ -114,16 +128,23 @@ protected:
         lobby.localUser = kClientUser;
     }
 
-    GameSetupForm& Show(std::string returnForm = "main_menu")
+    // The tests lay the slots out by hand: the map's player count keeps them unless asked.
+    GameSetupForm& Show(std::string returnForm = "main_menu", bool keepSlots = true,
+                        bool populate = false)
     {
         m_form = std::make_unique<GameSetupForm>(&m_host.movie);
         auto init = std::make_shared<GameSetupForm::InitData>();
         init->returnForm = std::move(returnForm);
         init->returnData = 3;
+        init->keepSlots = keepSlots ? 1 : 0;
+        init->populateComputers = populate ? 1 : 0;
         BaseForm::ChildRequest request;
         request.initData = init;
         m_form->Initialize(request);
-        m_form->GetArbitratorHost()->SetClock([this] { return m_now; });
+        if (auto* host = m_form->GetArbitratorHost())
+        {
+            host->SetClock([this] { return m_now; });
+        }
         return *m_form;
     }
     size_t Calls(const char* function) const
@@ -133,6 +154,24 @@ protected:
     const GFxJournalEntry* Last(const char* function) const
     {
         return m_view->GetJournal().Last(GFxJournalKind::Invoke, function);
+    }
+    // The calls from now on (LastText, LastEnabled).
+    void ForgetCalls() { m_since = m_view->GetJournal().TotalRecorded(); }
+    const GFxJournalEntry* LastSince(const char* function) const
+    {
+        const GFxJournalEntry* entry = Last(function);
+        return entry != nullptr && entry->sequence >= m_since ? entry : nullptr;
+    }
+    // The first argument of the last call; "(none)" (-1) when none was made.
+    std::u16string LastText(const char* function) const
+    {
+        const GFxJournalEntry* entry = LastSince(function);
+        return entry != nullptr ? entry->args[0].GetStringW() : u"(none)";
+    }
+    int LastEnabled(const char* function) const
+    {
+        const GFxJournalEntry* entry = LastSince(function);
+        return entry != nullptr ? (entry->args[0].GetBool() ? 1 : 0) : -1;
     }
     int32_t LastUsedRace() const
     {
@@ -155,6 +194,7 @@ protected:
     formtest::RecordedMovie m_host;
     std::unique_ptr<GameSetupForm> m_form;
     int64_t m_now = 1000;
+    uint64_t m_since = 0;
 };
 
 // The hero choice goes where the slot says: a player's as a request to the host (with ready in
@@ -218,32 +258,105 @@ TEST_F(GameSetupFormTest, AChosenHeroReachesTheSlot)
     }
 }
 
-// The ready button shows what a press does: ready for a client, start for a host alone, the
-// countdown once everyone is ready; a press of ready toggles the local player's flag and the
-// screen shows it after the match's update.
-TEST_F(GameSetupFormTest, TheReadyButtonFollowsTheLobby)
+// The two buttons follow the lobby: the host alone starts at once (559092); a host whose
+// players are not all ready begins the countdown, one whose players are all ready starts at
+// once; during a countdown the cancel button shows the seconds and, while a player is not
+// ready, the start button is disabled; a client's button is always the ready toggle. A press
+// of the button does what its caption says.
+TEST_F(GameSetupFormTest, TheButtonsFollowTheLobby)
 {
-    lobby.AddPlayer(kHostUser, kHostStation, 0, false, lobby.match.changeNumber);
-    GameSetupForm& form = Show();
-    ASSERT_NE(Last("Receive_SetStartButtonState"), nullptr);
-    EXPECT_EQ(Last("Receive_SetStartButtonState")->args[0].GetNumber(),
-              StartButtonHelper::kStateStartAlone);
-    EXPECT_EQ(Last("Receive_SetStartButtonState")->args[1].GetStringW(), u"Start");
-
-    lobby.AddPlayer(kClientUser, kClientStation, 1, true, lobby.match.changeNumber, 1);
-    form.OnMatchEvent(Net::AddPlayerEvent(Net::MatchPlayerInfo()));
-    form.OnUpdate(0.03f);
-    EXPECT_EQ(form.GetStartButtonHelper()->GetState(), StartButtonHelper::kStateToggleReady);
-
-    form.OnClickReady("");
-    ASSERT_EQ(lobby.readyRequests.size(), 1u);
-    EXPECT_EQ(lobby.readyRequests[0], std::make_pair(kHostUser, true));
-    MatchChanged();
-    ASSERT_NE(Last("Receive_SetReadyState"), nullptr);
-    EXPECT_TRUE(Last("Receive_SetReadyState")->args[0].GetBool());
-    form.OnUpdate(0.03f);
-    EXPECT_EQ(Last("Receive_SetStartButtonState")->args[0].GetNumber(),
-              StartButtonHelper::kStateBeginCountdown);
+    enum Press
+    {
+        kStarts,
+        kCountsDown,
+        kTogglesReady,
+    };
+    struct Case
+    {
+        const char* what;
+        int players;  // 1: the host alone (and a computer); 2: host and client
+        bool client;
+        bool clientReady;
+        bool countdown;
+        int32_t state;
+        const char16_t* text;
+        int startEnabled;
+        int cancelEnabled;
+        const char16_t* cancelText;
+        Press press;
+    };
+    const Case cases[] = {
+        {"the host alone", 1, false, false, false, StartButtonHelper::kStateStartAlone,
+         u"Start alone", 1, 0, u"(none)", kStarts},
+        {"a player not ready", 2, false, false, false, StartButtonHelper::kStateBeginCountdown,
+         u"Start countdown", 1, 0, u"(none)", kCountsDown},
+        {"every player ready", 2, false, true, false, StartButtonHelper::kStateStartNow,
+         u"Start now", 1, 0, u"(none)", kStarts},
+        {"a countdown, a player not ready", 2, false, false, true,
+         StartButtonHelper::kStateBeginCountdown, u"Start countdown", 0, 1, u"Cancel 4",
+         kCountsDown},
+        {"a countdown, every player ready", 2, false, true, true,
+         StartButtonHelper::kStateStopCountdown, u"Start now", 1, 1, u"Cancel 4", kCountsDown},
+        {"a client not ready", 2, true, false, false, StartButtonHelper::kStateToggleReady,
+         u"Ready", 1, 0, u"(none)", kTogglesReady},
+        {"a client ready", 2, true, true, false, StartButtonHelper::kStateToggleReady, u"Not ready",
+         1, 0, u"(none)", kTogglesReady},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        ResetLobby();
+        ForgetCalls();
+        const bool hostReady = c.client || c.clientReady;
+        lobby.AddPlayer(kHostUser, kHostStation, 0, hostReady, lobby.match.changeNumber, 0);
+        if (c.players == 2)
+        {
+            lobby.AddPlayer(kClientUser, kClientStation, 1, c.clientReady, lobby.match.changeNumber,
+                            1);
+        }
+        else
+        {
+            lobby.AddSlot(Net::kSlotComputer, 0, 1, gameinfotest::kOrdovars, 0, u"");
+        }
+        if (c.client)
+        {
+            AsClient();
+        }
+        GameSetupForm& form = Show();
+        if (c.countdown)
+        {
+            form.GetArbitrator()->StartCountdown();
+            m_now += 1;
+        }
+        form.OnUpdate(0.03f);
+        StartButtonHelper& button = *form.GetStartButtonHelper();
+        EXPECT_EQ(button.GetState(), c.state);
+        EXPECT_EQ(LastText("Receive_UpdateButtonText"), c.text);
+        EXPECT_EQ(LastEnabled("Receive_SetEnabledState"), c.startEnabled);
+        EXPECT_EQ(LastEnabled("Receive_UpdateCancelButtonState"), c.cancelEnabled);
+        EXPECT_EQ(button.IsCancelButtonFree(), !c.countdown);
+        // A countdown's first tick: 4 of a local match's 5 seconds left.
+        EXPECT_EQ(LastText("Receive_UpdateCancelButtonText"), c.cancelText);
+        if (c.countdown)
+        {
+            continue;  // pressing in a countdown: CancelStopsOnlyASkirmishCountdown
+        }
+        form.OnClickReady("");
+        EXPECT_EQ(form.GetArbitrator()->IsStarted(), c.press == kStarts);
+        EXPECT_EQ(form.GetArbitrator()->IsCountingDown(), c.press == kCountsDown);
+        if (c.press == kTogglesReady)
+        {
+            ASSERT_EQ(lobby.readyRequests.size(), 1u);
+            EXPECT_EQ(lobby.readyRequests[0], std::make_pair(kClientUser, !c.clientReady));
+        }
+        if (c.press == kStarts)
+        {
+            // A launching start disables both buttons.
+            form.GetStartButtonHelper()->Refresh(false);
+            EXPECT_EQ(LastEnabled("Receive_SetEnabledState"), 0);
+            EXPECT_EQ(LastEnabled("Receive_UpdateCancelButtonState"), 0);
+        }
+    }
 }
 
 // Cancel during a skirmish's countdown stops it and opens the match to joins again; in a
@@ -266,13 +379,13 @@ TEST_F(GameSetupFormTest, CancelStopsOnlyASkirmishCountdown)
     {
         SCOPED_TRACE(c.what);
         ResetLobby();
-        TwoPlayers(true, true);
+        TwoPlayers(true, false);
         GameSetupForm& form = Show();
         form.GetArbitrator()->SetSetupKind(c.kind);
         form.OnUpdate(0.03f);
         if (c.countdown && c.kind == kSetupKindSkirmish)
         {
-            // Everyone is ready: the ready button begins the countdown.
+            // A player is not ready yet: the ready button begins the countdown.
             ASSERT_EQ(form.GetStartButtonHelper()->GetState(),
                       StartButtonHelper::kStateBeginCountdown);
             form.OnClickReady("");
@@ -283,8 +396,8 @@ TEST_F(GameSetupFormTest, CancelStopsOnlyASkirmishCountdown)
         }
         m_now += 1;
         form.OnUpdate(0.03f);
-        // The match's updates during a skirmish's countdown (everyone still ready) do not cut
-        // it short. (An update sets the game kind from the options: 0 here.)
+        // The match's updates during a skirmish's countdown (nothing of the lobby changed) do
+        // not cut it short. (An update sets the game kind from the options: 0 here.)
         if (c.kind == kSetupKindSkirmish)
         {
             MatchChanged();
@@ -309,7 +422,7 @@ TEST_F(GameSetupFormTest, CancelStopsOnlyASkirmishCountdown)
 // countdown runs on and nobody is marked not ready.
 TEST_F(GameSetupFormTest, TheRandomDrawDoesNotStopTheCountdownItBegins)
 {
-    TwoPlayers(true, true);
+    TwoPlayers(true, false);
     lobby.match.slots[1].raceID = Net::kRandomRace;
     GameSetupForm& form = Show();
     form.OnUpdate(0.03f);
@@ -328,7 +441,7 @@ TEST_F(GameSetupFormTest, TheRandomDrawDoesNotStopTheCountdownItBegins)
 // it was (no countdown, the match still open, nobody disconnected).
 TEST_F(GameSetupFormTest, NoRaceToDrawRefusesTheStart)
 {
-    TwoPlayers(true, true);
+    TwoPlayers(true, false);
     lobby.match.slots[1].raceID = Net::kRandomRace;
     heroes.playable.clear();
     heroes.all.clear();
@@ -394,6 +507,7 @@ TEST_F(GameSetupFormTest, TheHeroPanelReportsToTheLobby)
     profile.SetSettingInt("live", "LastUsedRaceID", gameinfotest::kVesk);
     GameSetupForm& form = Show();
     FakeHeroPanel panel(&m_host.movie);
+    panel.SetNames("_root.hero", "hero_selection_panel.swf", GameSetupForm::kHeroSelectionPanel);
     form.OnChildAdded(&panel);
     ASSERT_EQ(lobby.requests.size(), 1u);
     EXPECT_EQ(lobby.requests[0].slot, 1);
@@ -513,17 +627,190 @@ TEST_F(GameSetupFormTest, LeavingTheLobby)
     }
 }
 
-// The lobby as the front end shows it, clicked through the program's input road: the ready
-// button marks the host ready, back asks (a client is in the match) and yes leaves for the
+// A match on a map this machine finds in neither scenario list is no lobby: no arbitrator and
+// no start button, a message box tells why and the next frame leaves the
+// match for the game list. A map of either list makes the lobby.
+TEST_F(GameSetupFormTest, AMapInNeitherListGoesBackToTheGameList)
+{
+    struct Case
+    {
+        const char* what;
+        const char16_t* map;
+        bool lobbyMade;
+    };
+    const Case cases[] = {
+        {"a player-versus-player map", u"ashen_ridge", true},
+        {"a free-for-all map", u"crucible", true},
+        {"no such map", u"nowhere", false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        ResetLobby();
+        TwoPlayers(false, false);
+        lobby.match.mapName = c.map;
+        testsupport::TraceCapture traces;
+        GameSetupForm& form = Show();
+        EXPECT_EQ(form.GetArbitrator() != nullptr, c.lobbyMade);
+        EXPECT_EQ(form.GetStartButtonHelper() != nullptr, c.lobbyMade);
+        EXPECT_EQ(m_boxes->GetBoxCount(), c.lobbyMade ? 0u : 1u);
+        EXPECT_EQ(form.GetReturnForm(), c.lobbyMade ? "main_menu" : "game_list_movie");
+        EXPECT_EQ(form.GetReturnInitData() != nullptr, !c.lobbyMade);
+        form.OnUpdate(0.03f);
+        EXPECT_EQ(lobby.disconnects, c.lobbyMade ? 0 : 1);
+        EXPECT_EQ(form.GetReturnForm().empty(), !c.lobbyMade);
+        EXPECT_EQ(traces.Count("back to the game list"), c.lobbyMade ? 0u : 1u);
+        m_boxes->DeleteAllMessageBoxes();
+    }
+}
+
+// The host's show lays the slots out for the map's player count: the two teams of four, a
+// computer staying a computer; with keep-slots the slots inside the count are left alone.
+TEST_F(GameSetupFormTest, TheMapsPlayerCountLaysOutTheSlots)
+{
+    for (const bool keep : {false, true})
+    {
+        SCOPED_TRACE(keep);
+        ResetLobby();
+        TwoPlayers(false, false);  // the client sits in slot 1 on team 1
+        lobby.AddSlot(Net::kSlotComputer, 1, 1, gameinfotest::kOrdovars, 0, u"");
+        lobby.AddSlot(Net::kSlotClosed, 0, 1, Net::kNoRace, 255, u"");
+        Show("main_menu", keep);
+        EXPECT_EQ(lobby.match.slots[1].teamID, keep ? 1 : 0);
+        EXPECT_EQ(lobby.match.slots[2].status, Net::kSlotComputer);
+        EXPECT_EQ(lobby.match.slots[3].status, keep ? Net::kSlotClosed : Net::kSlotPlayer);
+    }
+}
+
+// The host fills the open slots with computer players when the opening form asks or the
+// command line says "force_populate_ai"; a client's lobby never does.
+TEST_F(GameSetupFormTest, OpenSlotsBecomeComputersOnRequest)
+{
+    struct Case
+    {
+        const char* what;
+        bool populate;
+        bool forced;
+        bool client;
+        size_t computers;
+    };
+    const Case cases[] = {
+        {"the opening form asks", true, false, false, 1},
+        {"the command line says so", false, true, false, 1},
+        {"nobody asks", false, false, false, 0},
+        {"a client's lobby", true, true, true, 0},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        ResetLobby();
+        TwoPlayers(false, false);
+        lobby.AddSlot(Net::kSlotPlayer, 0, 1, Net::kNoRace, 255, u"");
+        if (c.client)
+        {
+            AsClient();
+        }
+        const char* argv[] = {"afl2", "-force_populate_ai"};
+        Plat::Options::SetCommandLine(c.forced ? 2 : 1, argv);
+        Show("main_menu", true, c.populate);
+        Plat::Options::SetCommandLine(0, nullptr);
+        size_t computers = 0;
+        for (const Net::MatchSlotInfo& slot : lobby.match.slots)
+        {
+            computers += slot.status == Net::kSlotComputer ? 1 : 0;
+        }
+        EXPECT_EQ(computers, c.computers);
+    }
+}
+
+// Once the hero selection panel joins: with "RememberRaceSelection" the remembered race (and
+// the panel's hero for it) is chosen for the local slot and the panel stays shut; without it
+// the panel opens for the local slot with that race, and its cancel leaves as back does (the
+// question, another player being in the match). A panel of another name is not the hero panel.
+TEST_F(GameSetupFormTest, TheRememberedRaceSkipsTheHeroPanel)
+{
+    struct Case
+    {
+        const char* what;
+        bool remember;
+        const char* panelName;
+        size_t requests;
+        size_t openings;
+    };
+    const Case cases[] = {
+        {"the race remembered", true, GameSetupForm::kHeroSelectionPanel, 1, 0},
+        {"the race chosen anew", false, GameSetupForm::kHeroSelectionPanel, 0, 1},
+        {"another panel", false, "bastion_hero_selection_panel", 0, 0},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        ResetLobby();
+        TwoPlayers(false, false);
+        AsClient();
+        PlayerProfile& profile = *PlayerProfileMan::Instance()->GetCurrentProfile();
+        profile.SetSettingBool("live", "RememberRaceSelection", c.remember);
+        profile.SetSettingInt("live", "LastUsedRaceID", gameinfotest::kVesk);
+        GameSetupForm& form = Show();
+        FakeHeroPanel panel(&m_host.movie);
+        panel.SetNames("_root.hero", "hero_selection_panel.swf", c.panelName);
+        form.AddChild(&panel);
+        ASSERT_EQ(lobby.requests.size(), c.requests);
+        ASSERT_EQ(panel.opened.size(), c.openings);
+        if (c.requests != 0)
+        {
+            EXPECT_EQ(lobby.requests[0].slot, 1);
+            EXPECT_EQ(lobby.requests[0].race, gameinfotest::kVesk);
+            EXPECT_EQ(lobby.requests[0].hero, 0);
+        }
+        if (c.openings != 0)
+        {
+            EXPECT_EQ(panel.opened[0], std::make_pair(1, gameinfotest::kVesk));
+            ASSERT_FALSE(panel.closed.empty());
+            panel.closed(1);
+            EXPECT_EQ(m_boxes->GetBoxCount(), 1u);
+            m_boxes->DeleteAllMessageBoxes();
+        }
+        form.RemoveChild(&panel);
+    }
+}
+
+// The hero select button follows the local player's slot: disabled in an observer slot.
+TEST_F(GameSetupFormTest, AnObserverCannotSelectAHero)
+{
+    const struct
+    {
+        int32_t status;
+        bool enabled;
+    } cases[] = {{Net::kSlotPlayer, true}, {Net::kSlotObserver, false}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.status);
+        ResetLobby();
+        TwoPlayers(false, false);
+        AsClient();
+        lobby.match.slots[1].status = c.status;
+        GameSetupForm& form = Show();
+        form.OnUpdate(0.03f);
+        EXPECT_EQ(LastEnabled("Receive_SetHeroSelectButtonEnabled"), c.enabled ? 1 : 0);
+    }
+}
+
+// The lobby as the front end shows it, clicked through the program's input road: the client's
+// ready button marks him ready, back asks (the host is in the match) and yes leaves for the
 // main menu, disconnecting.
 using GameSetupScreenClickTest = LobbyScreenEnvironment;
 
 TEST_F(GameSetupScreenClickTest, ReadyThenBackAndYes)
 {
-    lobby.AddPlayer(kHostUser, kHostStation, 0, false, lobby.match.changeNumber, 0);
-    lobby.AddPlayer(kClientUser, kClientStation, 1, true, lobby.match.changeNumber, 1);
+    lobby.AddPlayer(kHostUser, kHostStation, 0, true, lobby.match.changeNumber, 0);
+    lobby.AddPlayer(kClientUser, kClientStation, 1, false, lobby.match.changeNumber, 1);
+    lobby.host = false;
+    lobby.localStation = kClientStation;
+    lobby.localUser = kClientUser;
     auto* init = new GameSetupForm::InitData();
     init->returnForm = "main_menu";
+    init->keepSlots = 1;
     m_forms->SetStartScreen(GameSetupForm::kFormId);
     TransitionToScreenWithCallback(GameSetupForm::kFormId, init);
     UIDriver driver = testsupport::Driver(
@@ -537,7 +824,7 @@ TEST_F(GameSetupScreenClickTest, ReadyThenBackAndYes)
     ASSERT_FALSE(driver.HasFailed()) << driver.GetError();
     EXPECT_TRUE(driver.IsDone());
     ASSERT_EQ(lobby.readyRequests.size(), 1u);
-    EXPECT_EQ(lobby.readyRequests[0], std::make_pair(kHostUser, true));
+    EXPECT_EQ(lobby.readyRequests[0], std::make_pair(kClientUser, true));
     EXPECT_EQ(lobby.disconnects, 1);
     EXPECT_EQ(m_boxes->GetBoxCount(), 0u);
 }

@@ -41,6 +41,7 @@ protected:
     {
         auto* init = new GameSetupForm::InitData();
         init->returnForm = "main_menu";
+        init->keepSlots = 1;  // the tests lay the slots out by hand
         m_forms->SetStartScreen(GameSetupForm::kFormId);
         TransitionToScreenWithCallback(GameSetupForm::kFormId, init);
     }

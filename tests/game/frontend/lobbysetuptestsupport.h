@@ -243,8 +243,10 @@ protected:
 
     static constexpr const char* kTexts =
         "555035\tEasy\n555036\tStandard\n9110770\tAI #\n555030\tStopped\n555031\tIn %1%\n"
-        "559057\tClosed\n9400100\tNo race\n9400101\tNo race to draw\n9400102\tStart\n"
-        "9400103\tStart countdown\n9400104\tStop countdown\n9400105\tReady\n";
+        "559057\tClosed\n9400100\tNo race\n9400101\tNo race to draw\n555020\tReady\n"
+        "555021\tNot ready\n555022\tStart countdown\n555023\tCancel %1%\n555024\tStart now\n"
+        "559092\tStart alone\n559112\tTip alone\n559113\tTip countdown\n559114\tTip now\n"
+        "559115\tTip ready\n559116\tTip cancel\n9400106\tUnknown map\n9400107\tNo such map\n";
 
     LobbyMatch lobby;
     LobbyNetwork m_lobbyNetwork{lobby};

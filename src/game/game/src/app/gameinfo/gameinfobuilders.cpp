@@ -672,6 +672,18 @@ bool BuildBastionGameInfo(GameInfo& gameInfo, int32_t finalCall)
     return result;
 }
 
+bool ValidateMatchSetup(int32_t finalCall)
+{
+    GameInfo scratch;
+    return BuildGameInfoFromMatch(scratch, finalCall);
+}
+
+bool ValidateBastionMatchSetup(int32_t finalCall)
+{
+    GameInfo scratch;
+    return BuildBastionGameInfo(scratch, finalCall);
+}
+
 void SetScenarioFromMission(GameInfo& gameInfo, const CampaignMission& mission)
 {
     const CampaignLocation* location = mission.GetLocation();

@@ -54,6 +54,12 @@ bool BuildCoopCampaignGameInfo(GameInfo& gameInfo);
 // station and into saves and replays. The local survival state is not touched.
 bool BuildBastionGameInfo(GameInfo& gameInfo, int32_t finalCall);
 
+// Whether the current match set-up can start as a custom (respectively survival) match: the
+// description it would build (BuildGameInfoFromMatch, respectively BuildBastionGameInfo, with
+// `finalCall`) validates. Nothing of the application's description is touched.
+bool ValidateMatchSetup(int32_t finalCall);
+bool ValidateBastionMatchSetup(int32_t finalCall);
+
 // Points the description's scenario at the map of the mission's location (the mission's own
 // map when it has one), when there is one.
 void SetScenarioFromMission(GameInfo& gameInfo, const CampaignMission& mission);

@@ -1,8 +1,11 @@
 #include "game/game/src/gameobj/arbitrators/startbuttonhelper.h"
 
 #include <utility>
+#include <vector>
 
 #include "engine/debug/trace.h"
+#include "engine/localizer/localizer.h"
+#include "game/game/src/app/gameinfo/gameinfobuilders.h"
 #include "game/game/src/gameobj/arbitrators/setuparbitrator.h"
 #include "shared/network/internal/interfaces/matchinfo.h"
 #include "shared/network/internal/interfaces/matchinterface.h"
@@ -15,7 +18,8 @@ StartButtonHelper::StartButtonHelper(SetupArbitrator& arbitrator,
     : m_arbitrator(arbitrator),
       m_markAllNotReady(std::move(markAllNotReady)),
       m_mode(arbitrator.IsHosting() ? kModeHosting : kModeJoined),
-      m_ignoreHeroChanges(ignoreHeroChanges)
+      m_ignoreHeroChanges(ignoreHeroChanges),
+      m_state(arbitrator.IsHosting() ? kStateStartAlone : kStateBeginCountdown)
 {
 }
 
@@ -87,14 +91,22 @@ bool StartButtonHelper::RecordsDiffer(const Net::MatchInfo& before, const Net::M
            optionsBefore.options != optionsAfter.options || before.mapName != after.mapName;
 }
 
-// ---- The start button ----------------------------------------------------------------------
+// ---- The buttons ---------------------------------------------------------------------------
 
-void StartButtonHelper::SetLobby(Net::MatchInterface* match, FillDescription fill, ShowState show)
+namespace
+{
+// The survival set-up validates its own way; every other game kind as a custom match.
+constexpr int32_t kSurvivalKind = 3;
+}  // namespace
+
+void StartButtonHelper::SetLobby(Net::MatchInterface* match, FillDescription fill, ButtonText text,
+                                 ButtonState state)
 {
     m_match = match;
     m_fill = std::move(fill);
-    m_show = std::move(show);
-    Evaluate(true);
+    m_text = std::move(text);
+    m_enable = std::move(state);
+    Refresh(true);
 }
 
 Net::MatchInterface* StartButtonHelper::Match() const
@@ -107,40 +119,122 @@ Net::MatchInterface* StartButtonHelper::Match() const
     return network != nullptr ? network->GetMatchInterface() : nullptr;
 }
 
-int32_t StartButtonHelper::ComputeState() const
+bool StartButtonHelper::GetLocalPlayer(const Net::MatchInterface& match,
+                                       Net::MatchPlayerInfo& out) const
 {
-    if (m_arbitrator.GetCountdown().countdown >= 0)
-    {
-        return kStateStopCountdown;
-    }
-    const Net::MatchInterface* match = Match();
-    if (!m_arbitrator.IsHosting() || match == nullptr ||
-        m_arbitrator.GetSetupKind() == SetupArbitrator::kRanked)
-    {
-        return kStateToggleReady;
-    }
-    if (match->GetPlayerCount() <= 1)
-    {
-        return kStateStartAlone;
-    }
-    return m_arbitrator.AllPlayersReady(true) ? kStateBeginCountdown : kStateToggleReady;
+    Net::NetworkManager* network = Net::NetworkManager::Get();
+    const Net::UserService* users = network != nullptr ? network->GetUserService() : nullptr;
+    return users != nullptr && match.GetPlayer(users->GetLocalUserID(), out);
 }
 
-void StartButtonHelper::Evaluate(bool force)
+void StartButtonHelper::SetText(int32_t button, std::u16string_view text, uint32_t tooltip) const
 {
-    const int32_t state = ComputeState();
-    m_noCountdown = state != kStateStopCountdown;
-    const bool changed = state != m_state;
-    m_state = state;
-    if ((changed || force) && m_show)
+    if (m_text)
     {
-        m_show(state);
+        const LocString tip = Localizer::GetString(tooltip);
+        m_text(button, text, tip.GetText());
     }
+}
+
+void StartButtonHelper::SetText(int32_t button, uint32_t text, uint32_t tooltip) const
+{
+    const LocString caption = Localizer::GetString(text);
+    SetText(button, caption.GetText(), tooltip);
+}
+
+void StartButtonHelper::Enable(int32_t button, bool enabled) const
+{
+    if (m_enable)
+    {
+        m_enable(button, enabled);
+    }
+}
+
+void StartButtonHelper::Refresh(bool recompute)
+{
+    if (m_arbitrator.IsStarted())
+    {
+        Enable(kCancelButton, false);
+        Enable(kStartButton, false);
+        return;
+    }
+    Net::MatchInterface* match = Match();
+    if (match == nullptr)
+    {
+        return;
+    }
+    const int32_t countdown = m_arbitrator.GetCountdown().countdown;
+    LocString countdownText;
+    if (countdown >= 0)
+    {
+        Localizer::FormatText(countdownText, kCountdownText, countdown);
+    }
+    if (match->IsHost())
+    {
+        if (recompute)
+        {
+            m_canStart = m_arbitrator.GetSetupKind() == kSurvivalKind ? ValidateBastionMatchSetup(0)
+                                                                      : ValidateMatchSetup(0);
+        }
+        Enable(kStartButton, m_canStart);
+        Enable(kCancelButton, m_canStart);
+        if (match->GetPlayerCount() == 1)
+        {
+            SetText(kStartButton, kStartAloneText, kStartAloneTip);
+            m_state = kStateStartAlone;
+        }
+        else if (m_arbitrator.AllPlayersReady(true))
+        {
+            SetText(kStartButton, kStartNowText, kStartNowTip);
+            m_state = kStateStartNow;
+        }
+        else
+        {
+            SetText(kStartButton, kBeginCountdownText, kBeginCountdownTip);
+            m_state = kStateBeginCountdown;
+        }
+        Enable(kCancelButton, false);
+        m_cancelButtonFree = true;
+        if (countdown >= 0)
+        {
+            // A running countdown can be cancelled; it can be stopped by button 0 only once
+            // every player is ready, else that button waits.
+            SetText(kCancelButton, countdownText.GetText(), kCountdownTip);
+            Enable(kStartButton, m_canStart);
+            Enable(kCancelButton, true);
+            if (m_state != kStateStartNow)
+            {
+                Enable(kStartButton, false);
+            }
+            else
+            {
+                m_state = kStateStopCountdown;
+            }
+            m_cancelButtonFree = false;
+        }
+        return;
+    }
+    Enable(kStartButton, true);
+    Enable(kCancelButton, true);
+    if (countdown < 0)
+    {
+        Enable(kCancelButton, false);
+        m_cancelButtonFree = true;
+    }
+    else
+    {
+        SetText(kCancelButton, countdownText.GetText(), kCountdownTip);
+        m_cancelButtonFree = false;
+    }
+    Net::MatchPlayerInfo player;
+    const bool ready = GetLocalPlayer(*match, player) && player.slot.isReady;
+    SetText(kStartButton, ready ? kNotReadyText : kReadyText, kReadyTip);
+    m_state = kStateToggleReady;
 }
 
 void StartButtonHelper::Reset()
 {
-    Evaluate(m_pending);
+    Refresh(m_pending);
     m_pending = false;
 }
 
@@ -165,25 +259,21 @@ int32_t StartButtonHelper::PressAs(int32_t state)
             if (m_arbitrator.IsHosting() && (!m_fill || m_fill(m_arbitrator.GetSetupKind())))
             {
                 m_arbitrator.StartCountdown();
-                Evaluate(false);
+                Refresh(false);
             }
             return 0;
         case kStateStopCountdown:
             if (!ranked)
             {
                 m_arbitrator.StopCountdown(false);
-                Evaluate(false);
+                Refresh(false);
             }
             return 0;
         case kStateToggleReady:
         {
             Net::MatchInterface* match = Match();
-            Net::NetworkManager* network = Net::NetworkManager::Get();
-            const Net::UserService* users =
-                network != nullptr ? network->GetUserService() : nullptr;
             Net::MatchPlayerInfo player;
-            if (match != nullptr && users != nullptr &&
-                match->GetPlayer(users->GetLocalUserID(), player))
+            if (match != nullptr && GetLocalPlayer(*match, player))
             {
                 match->SetPlayerReady(player.userID, !player.slot.isReady);
             }
@@ -194,13 +284,13 @@ int32_t StartButtonHelper::PressAs(int32_t state)
     }
 }
 
-void StartButtonHelper::CancelCountdown()
+void StartButtonHelper::OnCancel()
 {
-    if (m_noCountdown || m_arbitrator.GetSetupKind() == SetupArbitrator::kRanked)
+    if (m_cancelButtonFree || m_arbitrator.GetSetupKind() == SetupArbitrator::kRanked)
     {
         return;
     }
     m_arbitrator.StopCountdown(false);
-    Evaluate(false);
+    Refresh(false);
 }
 }  // namespace MatchSetupHelpers

@@ -5,24 +5,26 @@
 // whose players all became ready starts at once. A ranked lobby keeps its countdown running:
 // its slots are fixed by the match making.
 //
-// It also keeps the state of the lobby's start button, computed from the host, the players'
-// readiness and the countdown:
-//   0 start now            (pressed through the lobby's own start button)
-//   1 begin the countdown  (the host, every player ready)
-//   2 stop the countdown   (a countdown is shown; a ranked lobby's cannot be stopped)
-//   3 toggle ready         (a client, or a host whose players are not all ready yet)
+// It also drives the lobby's two buttons, button 0 (start or ready) and button 1 (cancel the
+// countdown), through a text and an enabled-state delegate, and keeps what a press of button
+// 0 does, computed by Refresh:
+//   0 start now            (the host, every player ready)
+//   1 begin the countdown  (the host, players not all ready)
+//   2 stop the countdown   (the host, a countdown runs and every player is ready)
+//   3 toggle ready         (a client)
 //   4 start now            (the host alone in the match)
-// and what a press of the button does in each state (OnPress).
 //
 // Main thread.
 
 #include <cstdint>
 #include <functional>
+#include <string_view>
 
 namespace Net
 {
 class MatchInfo;
 class MatchInterface;
+class MatchPlayerInfo;
 }  // namespace Net
 
 namespace MatchSetupHelpers
@@ -60,7 +62,7 @@ public:
     int32_t GetMode() const { return m_mode; }
     bool HasSeenMatchEvent() const { return m_seen; }
 
-    // ---- The start button
+    // ---- The buttons
     enum State : int32_t
     {
         kStateStartNow = 0,
@@ -69,39 +71,65 @@ public:
         kStateToggleReady = 3,
         kStateStartAlone = 4,
     };
+    enum Button : int32_t
+    {
+        kStartButton = 0,
+        kCancelButton = 1,
+    };
+    // The captions (localised strings 555020 to 555024, 559092, 559112 to 559116).
+    static constexpr uint32_t kReadyText = 555020;
+    static constexpr uint32_t kNotReadyText = 555021;
+    static constexpr uint32_t kBeginCountdownText = 555022;
+    static constexpr uint32_t kCountdownText = 555023;  // %1%: the seconds left
+    static constexpr uint32_t kStartNowText = 555024;
+    static constexpr uint32_t kStartAloneText = 559092;
+    static constexpr uint32_t kStartAloneTip = 559112;
+    static constexpr uint32_t kBeginCountdownTip = 559113;
+    static constexpr uint32_t kStartNowTip = 559114;
+    static constexpr uint32_t kReadyTip = 559115;
+    static constexpr uint32_t kCountdownTip = 559116;
+
     // Fills the match description from the match for the game kind before a countdown
     // begins; false refuses the countdown.
     using FillDescription = std::function<bool(int32_t gameKind)>;
-    // Told the button's state when it changes (or when a pending re-evaluation asks).
-    using ShowState = std::function<void(int32_t state)>;
-    // The match the button reads and asks (null: the network manager's), the description
-    // filler and the button's display. Re-evaluates the button.
-    void SetLobby(Net::MatchInterface* match, FillDescription fill, ShowState show);
+    // A button's caption and tooltip, and whether it can be pressed.
+    using ButtonText =
+        std::function<void(int32_t button, std::u16string_view text, std::u16string_view tooltip)>;
+    using ButtonState = std::function<void(int32_t button, bool enabled)>;
+    // The match the buttons read and ask (null: the network manager's), the description
+    // filler and the buttons' display. Refreshes the buttons, validating the set-up.
+    void SetLobby(Net::MatchInterface* match, FillDescription fill, ButtonText text,
+                  ButtonState state);
 
-    // The state from the match and the countdown now.
-    int32_t ComputeState() const;
-    // Takes the computed state; the display hears it when it changed or with `force`. The
-    // no-countdown mark is clear exactly while a start countdown is shown.
-    void Evaluate(bool force);
-    // Evaluate with the pending flag (set by every match event), which it clears.
+    // Recomputes the state, the captions and the enabled states from the match and the
+    // countdown; with `recompute` the host validates the set-up again (whether the match can
+    // start). Nothing but both buttons disabled while the start is launching.
+    void Refresh(bool recompute);
+    // Refresh with the pending flag (set by every match event), which it clears.
     void Reset();
-    // What the press does in the state (see the class comment); the arbitrator's answer for
-    // a start, 0 otherwise, and state - 4 for a state beyond 4.
+    // What a press of button 0 does in the state (see the class comment); the arbitrator's
+    // answer for a start, 0 otherwise, and state - 4 for a state beyond 4.
     int32_t OnPress();
     // The press as in `state`, whatever the button shows (the lobby's start button presses
     // as in state 0).
     int32_t PressAs(int32_t state);
-    // Stops a running countdown of a lobby that is not ranked, reopening the match to joins;
-    // nothing while the no-countdown mark is set.
-    void CancelCountdown();
+    // The cancel button: stops the running countdown of a lobby that is not ranked, reopening
+    // the match to joins; nothing while the cancel button is free (no countdown shown).
+    void OnCancel();
 
     int32_t GetState() const { return m_state; }
     bool IsPending() const { return m_pending; }
-    bool HasNoCountdownMark() const { return m_noCountdown; }
+    bool IsCancelButtonFree() const { return m_cancelButtonFree; }
+    bool CanStart() const { return m_canStart; }
 
 private:
     void StopUnlessRanked();
     Net::MatchInterface* Match() const;
+    // The local user's player record in the match; false without one.
+    bool GetLocalPlayer(const Net::MatchInterface& match, Net::MatchPlayerInfo& out) const;
+    void SetText(int32_t button, uint32_t text, uint32_t tooltip) const;
+    void SetText(int32_t button, std::u16string_view text, uint32_t tooltip) const;
+    void Enable(int32_t button, bool enabled) const;
 
     SetupArbitrator& m_arbitrator;
     std::function<void()> m_markAllNotReady;
@@ -111,9 +139,11 @@ private:
 
     Net::MatchInterface* m_match = nullptr;  // not owned; null: the network manager's
     FillDescription m_fill;
-    ShowState m_show;
-    int32_t m_state = kStateToggleReady;
+    ButtonText m_text;
+    ButtonState m_enable;
+    int32_t m_state;
     bool m_pending = true;
-    bool m_noCountdown = true;
+    bool m_cancelButtonFree = true;  // no countdown shown: the cancel button does nothing
+    bool m_canStart = false;         // the host's last validation of the set-up
 };
 }  // namespace MatchSetupHelpers

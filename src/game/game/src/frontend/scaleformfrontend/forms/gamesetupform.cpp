@@ -3,13 +3,14 @@
 #include <algorithm>
 #include <vector>
 
+#include "engine/base/asciicase.h"
+#include "engine/base/utf.h"
 #include "engine/debug/trace.h"
 #include "engine/localizer/localizer.h"
+#include "game/game/src/app/appswitches.h"
 #include "game/game/src/app/gameapp.h"
 #include "game/game/src/app/gameinfo/gameinfo.h"
 #include "game/game/src/app/gameinfo/gameinfobuilders.h"
-#include "game/game/src/app/profile/playerprofile.h"
-#include "game/game/src/app/profile/playerprofileman.h"
 #include "game/game/src/frontend/scaleformfrontend/fehelper/feoperations.h"
 #include "game/game/src/frontend/scaleformfrontend/fehelper/lobbyarbitratorhost.h"
 #include "game/game/src/frontend/scaleformfrontend/fehelper/matchsetuphelpers.h"
@@ -17,7 +18,10 @@
 #include "game/game/src/frontend/scaleformfrontend/fehelper/onlineinterfaces.h"
 #include "game/game/src/frontend/scaleformfrontend/femessageboxmanager.h"
 #include "game/game/src/frontend/scaleformfrontend/formmanager.h"
+#include "game/game/src/frontend/scaleformfrontend/forms/gamelistform.h"
 #include "game/game/src/frontend/scaleformfrontend/forms/panels/chatchannelspanel.h"
+#include "game/game/src/frontend/scaleformfrontend/forms/panels/gameoptionspanel.h"
+#include "game/game/src/frontend/scaleformfrontend/forms/panels/heroselectpanel.h"
 #include "game/game/src/frontend/scaleformfrontend/frontendsounds.h"
 #include "game/game/src/frontend/scaleformfrontend/herodisplay.h"
 #include "game/game/src/frontend/scaleformfrontend/heroselection.h"
@@ -26,6 +30,7 @@
 #include "game/game/src/frontend/scaleformfrontend/transitioncontrolform.h"
 #include "game/game/src/gameobj/arbitrators/startbuttonhelper.h"
 #include "game/gamemod/contentmanagement/bastionmanager.h"
+#include "game/gamemod/mod/modsetup.h"
 #include "game/gamemod/mod/teamcolourmanager.h"
 #include "game/scaleform/sfcalls.h"
 #include "shared/network/internal/interfaces/match/matchevents.h"
@@ -99,6 +104,54 @@ GameSetupForm::~GameSetupForm() = default;
 void GameSetupForm::Initialize(const ChildRequest& request)
 {
     m_screen.Show();
+    uint8_t keepSlots = 0;
+    if (auto* init = dynamic_cast<InitData*>(request.initData.get()))
+    {
+        m_returnForm = init->returnForm;
+        m_returnInitData = std::move(init->returnInitData);
+        m_returnData = init->returnData;
+        m_demo = init->demo;
+        m_populateComputers = init->populateComputers;
+        keepSlots = init->keepSlots;
+    }
+    QueueChildRequest(kGameOptionsPanel, new GameOptionsPanel::InitData(0));
+    m_childPanelsPending = true;
+    Net::MatchInterface* match = FEHelper::GetMatchInterface();
+    Net::MatchInfo info;
+    if (match == nullptr || !match->GetMatchInfo(info))
+    {
+        dbTracef("GameSetupForm - shown without a match");
+        return;
+    }
+    ScenarioInfo map = MatchSetupHelpers::FindSetupScenario(info.mapName);
+    if (map.GetPath().empty())
+    {
+        map = MatchSetupHelpers::FindFreeForAllScenario(info.mapName);
+    }
+    if (map.GetPath().empty())
+    {
+        LeaveForUnknownMap(info);
+        return;
+    }
+    RelayoutSlots(map.GetMaxPlayers(), keepSlots);
+    CreateHelpers(info);
+    BindEvents();
+    if (match->IsHost())
+    {
+        if (m_populateComputers != 0 || AppSwitches::Exist(kForcePopulateSwitch))
+        {
+            MatchSetupHelpers::PopulateSlotsWithComputerPlayers(match);
+        }
+        if (m_demo != 0)
+        {
+            MatchSetupHelpers::ApplyDemoSetup(match);
+        }
+    }
+    RefreshReadyState();
+}
+
+void GameSetupForm::BindEvents()
+{
     struct Binding
     {
         const char* event;
@@ -115,28 +168,27 @@ void GameSetupForm::Initialize(const ChildRequest& request)
     {
         m_screen.Bind(binding.event, fastdelegate::MakeDelegate(this, binding.handler));
     }
-    if (const auto* init = dynamic_cast<const InitData*>(request.initData.get()))
+}
+
+void GameSetupForm::LeaveForUnknownMap(const Net::MatchInfo& info)
+{
+    dbTracef("GameSetupForm - the match's map '%s' is in no scenario list; back to the game list",
+             base::Utf16ToUtf8(info.mapName).c_str());
+    if (FEMessageBoxManager* boxes = FEMessageBoxManager::GetFrontEndMessageBoxManager())
     {
-        m_populateComputers = init->populateComputers;
-        m_demo = init->demo;
-        m_returnForm = init->returnForm;
-        m_returnData = init->returnData;
+        boxes->CreateSimpleMessageBox(Localizer::GetString(kUnknownMapTitle),
+                                      Localizer::GetString(kUnknownMapText), 3, 0);
     }
-    CreateHelpers();
-    Net::MatchInterface* match = FEHelper::GetMatchInterface();
-    if (match != nullptr && match->IsHost())
+    // The game list of the match's kind (its own data when it opened the lobby); the screen
+    // changes from the next frame, once this form's show step is over.
+    m_returnForm = kGameListForm;
+    if (dynamic_cast<const GameListForm::InitData*>(m_returnInitData.get()) == nullptr)
     {
-        if (m_demo != 0)
-        {
-            MatchSetupHelpers::ApplyDemoSetup(match);
-        }
-        if (m_populateComputers != 0)
-        {
-            MatchSetupHelpers::PopulateSlotsWithComputerPlayers(match);
-        }
+        const bool online = info.serviceType == Net::AdvertisementInfo::kServiceLobby;
+        m_returnInitData = std::make_unique<GameListForm::InitData>(online ? 0 : 1);
     }
-    RefreshReadyState();
-    m_childPanelsPending = true;
+    m_leaveForUnknownMap = true;
+    m_childPanelsPending = false;
 }
 
 void GameSetupForm::OnUnload()
@@ -149,61 +201,68 @@ void GameSetupForm::OnUnload()
 
 void GameSetupForm::OnUpdate(float /*seconds*/)
 {
+    if (m_leaveForUnknownMap)
+    {
+        m_leaveForUnknownMap = false;
+        LeaveToPreviousForm();
+        return;
+    }
     if (m_childPanelsPending)
     {
         m_childPanelsPending = false;
         CreateChildPanels();
     }
-    if (m_arbitrator)
-    {
-        m_arbitrator->Update();
-    }
-    if (m_startButton)
+    if (m_startButton && m_arbitrator)
     {
         m_startButton->Reset();
+        m_arbitrator->Update();
+    }
+    const Net::MatchInterface* match = FEHelper::GetMatchInterface();
+    Net::MatchPlayerInfo player;
+    if (match != nullptr && match->GetPlayer(LocalUser(), player))
+    {
+        Send("Receive_SetHeroSelectButtonEnabled",
+             {GFxValue::MakeBool(player.slot.status != Net::kSlotObserver)});
     }
 }
 
 void GameSetupForm::OnChildAdded(BaseForm* child)
 {
     auto* heroPanel = dynamic_cast<FEHelpers::HeroSelectionPanelAccess*>(child);
-    if (heroPanel == nullptr)
+    if (heroPanel == nullptr || m_demo != 0 ||
+        !base::EqualsNoCase(child->GetFormId(), kHeroSelectionPanel))
     {
         return;
     }
     heroPanel->SetResultDelegate(fastdelegate::MakeDelegate(this, &GameSetupForm::OnHeroChosen));
     if (!FEHelper::GetRememberRaceSelection())
     {
+        FEHelpers::OpenHeroSelectionForLocalSlot(
+            *this, MatchSetupHelpers::GetLastUsedRaceID(),
+            fastdelegate::MakeDelegate(this, &GameSetupForm::OnHeroSelectClosed));
         return;
     }
-    PlayerProfileMan* profiles = PlayerProfileMan::Instance();
-    PlayerProfile* profile = profiles != nullptr ? profiles->GetCurrentProfile() : nullptr;
-    int32_t race = Net::kNoRace;
-    if (profile == nullptr || !profile->ReadSettingInt("live", "LastUsedRaceID", race) ||
-        race < 0 || race >= Net::kRandomRace ||
-        FEHelpers::HeroListSource::Instance().GetRaceName(static_cast<uint8_t>(race)).empty())
-    {
-        return;
-    }
+    const uint8_t race = MatchSetupHelpers::GetLastUsedRaceID();
     Net::MatchInterface* match = FEHelper::GetMatchInterface();
     Net::MatchPlayerInfo player;
-    if (match == nullptr || !match->GetPlayer(LocalUser(), player) || player.slot.slotIndex < 0)
+    if (race == kNoRaceAvailable || match == nullptr || !match->GetPlayer(LocalUser(), player) ||
+        player.slot.slotIndex < 0)
     {
         return;
     }
-    const uint8_t hero = player.slot.raceID == race ? player.slot.factionID : 0;
-    OnHeroChosen(player.slot.slotIndex, race, hero, DefaultChapter(static_cast<uint8_t>(race)));
+    // The panel answers 0 for a race whose hero it does not remember.
+    const auto* panel = dynamic_cast<const HeroSelectPanel*>(child);
+    const uint8_t hero = panel != nullptr ? panel->GetRememberedHero(race) : 0;
+    OnHeroChosen(player.slot.slotIndex, race, hero, DefaultChapter(race));
 }
 
-void GameSetupForm::CreateHelpers()
+void GameSetupForm::OnHeroSelectClosed(int32_t /*slot*/)
 {
-    Net::MatchInterface* match = FEHelper::GetMatchInterface();
-    Net::MatchInfo info;
-    if (match == nullptr || !match->GetMatchInfo(info))
-    {
-        dbTracef("GameSetupForm - shown without a match");
-        return;
-    }
+    OnClickBack("");
+}
+
+void GameSetupForm::CreateHelpers(const Net::MatchInfo& info)
+{
     const bool online = info.serviceType == Net::AdvertisementInfo::kServiceLobby;
     m_arbitratorHost = std::make_unique<MatchSetupHelpers::LobbyArbitratorHost>();
     m_arbitrator = std::make_unique<SetupArbitrator>(*m_arbitratorHost,
@@ -211,10 +270,6 @@ void GameSetupForm::CreateHelpers()
     m_arbitratorHost->SetArbitrator(m_arbitrator.get());
     m_arbitratorHost->SetOnNoRace([this] { RefuseStartWithoutRace(); });
     m_arbitrator->SetSetupKind(kSetupKindSkirmish);
-    m_arbitrator->SetOnCountdown([this](const SetupArbitrator::CountdownState& countdown)
-                                 { OnCountdownChanged(countdown); });
-    m_arbitrator->SetOnStart([this](const SetupMessage::StartRecord& record)
-                             { OnStartGame(record); });
     m_startButton = std::make_unique<StartButtonHelper>(*m_arbitrator, &MarkAllNotReady, false);
     m_startButton->SetLobby(
         nullptr,
@@ -231,7 +286,13 @@ void GameSetupForm::CreateHelpers()
             return gameKind == kSetupKindSurvival ? BuildBastionGameInfo(description, 0)
                                                   : BuildGameInfoFromMatch(description, 0);
         },
-        [this](int32_t state) { ShowButtonState(state); });
+        [this](int32_t button, std::u16string_view text, std::u16string_view tooltip)
+        { ShowButtonText(button, text, tooltip); },
+        [this](int32_t button, bool enabled) { ShowButtonEnabled(button, enabled); });
+    m_arbitrator->SetOnCountdown([this](const SetupArbitrator::CountdownState& countdown)
+                                 { OnCountdownChanged(countdown); });
+    m_arbitrator->SetOnStart([this](const SetupMessage::StartRecord& record)
+                             { OnStartGame(record); });
 }
 
 void GameSetupForm::CreateChildPanels()
@@ -380,7 +441,9 @@ void GameSetupForm::LeaveToPreviousForm()
     }
     // The transition may replace this screen at once: nothing of the form is touched after it.
     const std::string returnForm = std::move(m_returnForm);
-    const int32_t returnData = m_returnData;
+    BaseForm::InitInfoData* returnData = m_returnInitData != nullptr
+                                             ? m_returnInitData.release()
+                                             : new MainMenuForm::InitData(m_returnData);
     m_returnForm.clear();
     m_returnData = 0;
     PlayFrontEndSound(kWipeSound);
@@ -388,7 +451,7 @@ void GameSetupForm::LeaveToPreviousForm()
     {
         match->DisconnectAsync();
     }
-    TransitionToScreenWithCallback(returnForm.c_str(), new MainMenuForm::InitData(returnData));
+    TransitionToScreenWithCallback(returnForm.c_str(), returnData);
 }
 
 void GameSetupForm::OnCountdownChanged(const SetupArbitrator::CountdownState& countdown)
@@ -402,9 +465,10 @@ void GameSetupForm::OnCountdownChanged(const SetupArbitrator::CountdownState& co
     }
     Send("Receive_SetCountdownMessage",
          {GFxValue::MakeStringW(text.c_str()), GFxValue::MakeBool(stopped)});
+    // The cancel button shows the seconds left.
     if (m_startButton)
     {
-        m_startButton->Reset();
+        m_startButton->Refresh(false);
     }
     if (FEHelpers::IsHeroSelectionShown(*this))
     {
@@ -456,6 +520,9 @@ void GameSetupForm::OnClickReady(const char* /*args*/)
     {
         return;
     }
+    const ModSetup* setup = ModSetup::Instance();
+    PlayFrontEndSound(setup != nullptr && setup->IsSurvivalModeActive() ? kClickSound
+                                                                        : kDeploySound);
     if (m_startButton)
     {
         m_startButton->OnPress();
@@ -507,33 +574,27 @@ void GameSetupForm::OnClickCancel(const char* /*args*/)
     PlayFrontEndSound(kClickSound);
     if (m_startButton)
     {
-        m_startButton->CancelCountdown();
+        m_startButton->OnCancel();
     }
 }
 
 // ---- Presentation -----------------------------------------------------------------------------
 
-void GameSetupForm::ShowButtonState(int32_t state)
+void GameSetupForm::ShowButtonText(int32_t button, std::u16string_view text,
+                                   std::u16string_view tooltip)
 {
-    uint32_t caption = kButtonReadyText;
-    switch (state)
-    {
-        case StartButtonHelper::kStateStartNow:
-        case StartButtonHelper::kStateStartAlone:
-            caption = kButtonStartText;
-            break;
-        case StartButtonHelper::kStateBeginCountdown:
-            caption = kButtonCountdownText;
-            break;
-        case StartButtonHelper::kStateStopCountdown:
-            caption = kButtonStopText;
-            break;
-        default:
-            break;
-    }
-    const LocString text = Localizer::GetString(caption);
-    Send("Receive_SetStartButtonState",
-         {GFxValue::MakeNumber(state), GFxValue::MakeStringW(text.c_str())});
+    const std::u16string caption(text);
+    const std::u16string tip(tooltip);
+    Send(button == StartButtonHelper::kStartButton ? "Receive_UpdateButtonText"
+                                                   : "Receive_UpdateCancelButtonText",
+         {GFxValue::MakeStringW(caption.c_str()), GFxValue::MakeStringW(tip.c_str())});
+}
+
+void GameSetupForm::ShowButtonEnabled(int32_t button, bool enabled)
+{
+    Send(button == StartButtonHelper::kStartButton ? "Receive_SetEnabledState"
+                                                   : "Receive_UpdateCancelButtonState",
+         {GFxValue::MakeBool(enabled)});
 }
 
 void GameSetupForm::RefuseStartWithoutRace()
