@@ -418,7 +418,7 @@ TEST_F(GameOptionsPanelTest, TeamModesOfferThreeTicketValues)
         GameOptionsRecord options = GameOptionsRecord::Of(match.match.options);
         options.SetOptionValue(kOptionTickets, 4);
         match.match.options = options.ToText();
-        panel.SetVictoryConditionAndRefresh(c.victory);
+        panel.SetWinConditionAndRefresh(c.victory);
         size_t entries = 0;
         movie.Recording().Journal().ForEach(
             [&entries](const GFxJournalEntry& entry)
@@ -503,7 +503,7 @@ TEST_F(GameOptionsPanelTest, TheHostPublishesItsLastChoicesAndAClientOnlyMirrors
               1u);
 
     // While not listening nothing is heard.
-    panel.SetListening(false);
+    panel.SetInteractive(false);
     panel.OnMatchEvent(Net::MatchInfoUpdatedEvent(match.match, before));
     EXPECT_EQ(panel.GetVictoryCondition(), 3);
 
@@ -511,7 +511,7 @@ TEST_F(GameOptionsPanelTest, TheHostPublishesItsLastChoicesAndAClientOnlyMirrors
     viewOnly.SetNames("_root.view", "forms/game_options_panel.swf", "game_options_panel");
     viewOnly.Initialize(
         {"game_options_panel", "", std::make_shared<GameOptionsPanel::InitData>(uint8_t{1})});
-    EXPECT_FALSE(viewOnly.IsListening());
+    EXPECT_FALSE(viewOnly.IsInteractive());
 }
 
 // The host's first map refresh selects the profile's last map; after the host moved to this
@@ -542,9 +542,9 @@ TEST_F(GameOptionsPanelTest, TheHostRestoresItsLastMapUnlessItTookOverTheMatch)
     parent.SetNames("_root", "forms/matchmaking.swf", "matchmaking");
     parent.AddChild(&panel);
     parent.SetOptionsVisible(false);
-    EXPECT_FALSE(panel.IsListening());
+    EXPECT_FALSE(panel.IsInteractive());
     parent.SetOptionsVisible(true);
-    EXPECT_TRUE(panel.IsListening());
+    EXPECT_TRUE(panel.IsInteractive());
     parent.RemoveChild(&panel);
 }
 

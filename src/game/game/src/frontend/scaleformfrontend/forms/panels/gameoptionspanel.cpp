@@ -1,8 +1,10 @@
 #include "game/game/src/frontend/scaleformfrontend/forms/panels/gameoptionspanel.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <span>
+#include <string_view>
 
 #include "engine/base/asciicase.h"
 #include "engine/base/utf.h"
@@ -82,16 +84,18 @@ int32_t FindMapIndex(const std::vector<ScenarioInfo>& maps, std::u16string_view 
     return found;
 }
 
+// The panel's entry of an option id; null for an option the panel does not offer.
+const GameOptionEntry* FindEntry(uint32_t optionId)
+{
+    const auto found = std::find_if(kGameOptionEntries.begin(), kGameOptionEntries.end(),
+                                    [optionId](const auto& entry) { return entry.id == optionId; });
+    return found != kGameOptionEntries.end() ? &*found : nullptr;
+}
+
 const GameOptionEntry& EntryOfId(uint32_t optionId)
 {
-    for (const GameOptionEntry& entry : kGameOptionEntries)
-    {
-        if (entry.id == optionId)
-        {
-            return entry;
-        }
-    }
-    return kGameOptionEntries[0];
+    const GameOptionEntry* entry = FindEntry(optionId);
+    return entry != nullptr ? *entry : kGameOptionEntries[0];
 }
 
 // The tickets default of the mode: the multiplayer tuning's, else the option's own.
@@ -153,7 +157,7 @@ void GameOptionsPanel::Initialize(const ChildRequest& request)
     RefreshMapList();
     if (IsViewOnly())
     {
-        m_listening = 0;
+        m_interactive = 0;
         return;
     }
     const int32_t lastVictory = GetLastUsedVictoryCondition();
@@ -168,8 +172,8 @@ void GameOptionsPanel::Initialize(const ChildRequest& request)
         ApplyModeFromMatch(info);
     }
     RefreshAllDropDowns();
-    ApplyMapFrameTime();
-    SelectVictoryCondition(lastVictory);
+    SetMaxFrameTime();
+    SetWinCondition(lastVictory);
     for (size_t i = 0; i < kGameOptionEntries.size(); ++i)
     {
         SetOption(static_cast<int32_t>(i), lastValues[i]);
@@ -183,7 +187,7 @@ void GameOptionsPanel::OnUnload()
 
 void GameOptionsPanel::OnMatchEvent(const Net::MatchEvent& event)
 {
-    if (!IsListening())
+    if (!IsInteractive())
     {
         return;
     }
@@ -209,7 +213,7 @@ void GameOptionsPanel::OnMatchEvent(const Net::MatchEvent& event)
         ShowMatchSettings(updated->matchInfo);
         if (updated->matchInfo.mapName != updated->previous.mapName)
         {
-            ApplyMapFrameTime();
+            SetMaxFrameTime();
         }
         const FormManager* forms = FormManager::GetFrontEndInstance();
         if (BaseForm* players = forms != nullptr ? forms->FindForm("player_list_panel") : nullptr)
@@ -231,7 +235,7 @@ void GameOptionsPanel::OnSelectDropDownItem(const char* text)
 {
     int32_t dropDown = 0;
     int32_t item = 0;
-    if (ParseOptionsIntPair(text, dropDown, item))
+    if (ParseIntPair(text, dropDown, item))
     {
         Dispatch(dropDown, item);
     }
@@ -255,7 +259,7 @@ void GameOptionsPanel::Dispatch(int32_t dropDown, int32_t item)
     }
     else if (dropDown == kVictoryDropDown)
     {
-        SelectVictoryCondition(item);
+        SetWinCondition(item);
     }
     else if (dropDown >= kTicketsDropDown &&
              dropDown < kTicketsDropDown + static_cast<int32_t>(kGameOptionEntries.size()))
@@ -348,11 +352,12 @@ void GameOptionsPanel::SelectMap(int32_t index)
             if (boxes != nullptr)
             {
                 m_pendingMap = index;
-                m_pendingBox = boxes->CreateMessageBox(
-                    Localizer::GetString(kSmallerMapTitle), Localizer::GetString(kSmallerMapText),
-                    1, 2,
-                    MessageBoxManager::ResultDelegate(this, &GameOptionsPanel::OnPendingMapAnswer),
-                    nullptr);
+                m_pendingBox =
+                    boxes->CreateMessageBox(Localizer::GetString(kSmallerMapTitle),
+                                            Localizer::GetString(kSmallerMapText), 1, 2,
+                                            MessageBoxManager::ResultDelegate(
+                                                this, &GameOptionsPanel::OnMapChangeConfirmed),
+                                            nullptr);
             }
             // The drop-down goes back to the match's map until the host agrees.
             Net::MatchInfo fresh;
@@ -384,7 +389,7 @@ void GameOptionsPanel::ApplyMap(int32_t index)
     SetModeFlags(m_victoryCondition, index);
 }
 
-void GameOptionsPanel::OnPendingMapAnswer(int32_t box, int32_t answer)
+void GameOptionsPanel::OnMapChangeConfirmed(int32_t box, int32_t answer)
 {
     if (box == m_pendingBox)
     {
@@ -451,7 +456,7 @@ int32_t GameOptionsPanel::SelectMapEntry(const std::u16string& mapName)
 
 void GameOptionsPanel::RefreshAllDropDowns()
 {
-    RefreshMapDropDown();
+    InvokePopulateMapList();
     FillVictoryDropDown();
     FillTicketsDropDown();
     FillOptionDropDowns();
@@ -482,22 +487,22 @@ void GameOptionsPanel::SetModeFlags(int32_t victoryCondition, int32_t mapIndex)
     m_selectedMap = mapIndex;
 }
 
-void GameOptionsPanel::SetVictoryConditionAndRefresh(int32_t victoryCondition)
+void GameOptionsPanel::SetWinConditionAndRefresh(int32_t victoryCondition)
 {
     SetModeFlags(victoryCondition);
     RefreshAllDropDowns();
 }
 
-void GameOptionsPanel::SetListening(bool listening)
+void GameOptionsPanel::SetInteractive(bool listening)
 {
-    m_listening = listening ? 1 : 0;
+    m_interactive = listening ? 1 : 0;
     if (listening)
     {
         RefreshAllDropDowns();
     }
 }
 
-void GameOptionsPanel::SelectVictoryCondition(int32_t victoryCondition)
+void GameOptionsPanel::SetWinCondition(int32_t victoryCondition)
 {
     Net::MatchInterface* match = GetMatch();
     const ModSetup* setup = ModSetup::Instance();
@@ -516,7 +521,7 @@ void GameOptionsPanel::SelectVictoryCondition(int32_t victoryCondition)
         match->SetOptions(options.ToText());
     }
     SetModeFlags(victoryCondition, m_selectedMap);
-    RefreshMapDropDown();
+    InvokePopulateMapList();
     FillTicketsDropDown();
     if (match->CopyMatchInfo(info))
     {
@@ -559,15 +564,10 @@ void GameOptionsPanel::SetOption(int32_t entry, int32_t value)
         options.options.emplace_back(id, value);
     }
     match->SetOptions(options.ToText());
-    PlayerProfile* profile = GetProfile();
-    if (profile != nullptr && ModSetup::IsOptionValueValid(id, value))
-    {
-        profile->SetSettingInt(kProfileTable,
-                               kGameOptionEntries[static_cast<size_t>(entry)].profileKey, value);
-    }
+    RememberMatchOption(id, value);
 }
 
-void GameOptionsPanel::RefreshMapDropDown()
+void GameOptionsPanel::InvokePopulateMapList()
 {
     RefreshMapList();
     std::vector<std::u16string> names;
@@ -623,7 +623,7 @@ void GameOptionsPanel::FillOptionDropDowns()
     }
 }
 
-void GameOptionsPanel::ApplyMapFrameTime()
+void GameOptionsPanel::SetMaxFrameTime()
 {
     Net::MatchInterface* match = GetMatch();
     Net::MatchInfo info;
@@ -847,6 +847,16 @@ void SaveLastUsedVictoryCondition(int32_t index)
     }
 }
 
+void RememberMatchOption(uint32_t optionId, int32_t value)
+{
+    PlayerProfile* profile = GetProfile();
+    const GameOptionEntry* entry = FindEntry(optionId);
+    if (profile != nullptr && entry != nullptr && ModSetup::IsOptionValueValid(optionId, value))
+    {
+        profile->SetSettingInt(kProfileTable, entry->profileKey, value);
+    }
+}
+
 int32_t GetLastUsedOptionValue(uint32_t optionId)
 {
     const PlayerProfile* profile = GetProfile();
@@ -892,4 +902,49 @@ bool IsMatchHost()
 {
     const Net::MatchInterface* match = GetMatch();
     return match != nullptr && match->IsHost();
+}
+
+bool ParseIntPair(const char* text, int32_t& first, int32_t& second)
+{
+    first = 0;
+    second = 0;
+    if (text == nullptr)
+    {
+        return false;
+    }
+    const std::string_view all(text);
+    const size_t separator = all.find(';');
+    if (separator == std::string_view::npos)
+    {
+        return false;
+    }
+    const auto parse = [](std::string_view part, int32_t& out)
+    {
+        const auto isSpace = [](char c) { return c == ' ' || c == '\t'; };
+        while (!part.empty() && isSpace(part.front()))
+        {
+            part.remove_prefix(1);
+        }
+        while (!part.empty() && isSpace(part.back()))
+        {
+            part.remove_suffix(1);
+        }
+        int32_t value = 0;
+        const auto [end, error] = std::from_chars(part.data(), part.data() + part.size(), value);
+        if (error != std::errc() || end != part.data() + part.size() || part.empty())
+        {
+            return false;
+        }
+        out = value;
+        return true;
+    };
+    int32_t a = 0;
+    int32_t b = 0;
+    if (!parse(all.substr(0, separator), a) || !parse(all.substr(separator + 1), b))
+    {
+        return false;
+    }
+    first = a;
+    second = b;
+    return true;
 }
