@@ -199,6 +199,9 @@ TEST(GameOptionsRecordTest, TheReaderTakesOnlyAWholeBoundedText)
         {"another final character", "3 0 0 0;"},
         {"a leading blank", " 3 0 0 0 "},
         {"an empty text", ""},
+        {"a number padded beyond eleven characters", "3 0 1 1448105035 000000000001 0 "},
+        {"a negative count", "0 -1 -1 1 "},
+        {"a text over the length bound", "0 -1 0 " + std::string(2100, '1') + " "},
     };
     for (const auto& c : refused)
     {
@@ -221,6 +224,55 @@ TEST(GameOptionsRecordTest, TheReaderTakesOnlyAWholeBoundedText)
     EXPECT_FALSE(fresh.SetOptionValue(kOptionTickets, 2));  // nothing to set
     EXPECT_TRUE(fresh.options.empty());
     EXPECT_EQ(fresh.ToText(), "0 -1 0 1 ");
+}
+
+// Write, read, write gives the same text and the same record; the value of an id also tells
+// where its first entry lies.
+TEST(GameOptionsRecordTest, WriteReadWriteGivesEqualText)
+{
+    GameOptionsRecord full;
+    for (uint32_t i = 0; i < GameOptionsRecord::kMaxOptions; ++i)
+    {
+        full.options.emplace_back(0xFFFFFFFFu - i, i % 2 == 0 ? INT32_MIN : INT32_MAX);
+    }
+    GameOptionsRecord table;
+    table.winConditionIndex = 3;
+    table.options = {{0x41494446, 3}, {0x52535354, 1}, {0x4C4B544D, 1},    {0x43484541, 0},
+                     {0x534C4F43, 1}, {0x47535044, 4}, {kOptionTickets, 5}};
+    GameOptionsRecord odd;
+    odd.winConditionIndex = -7;
+    odd.secondValue = 2;
+    odd.startingWave = -1;
+    odd.options = {{kOptionTickets, 2}, {kOptionTickets, 4}};  // the first entry counts
+    const struct
+    {
+        const char* what;
+        GameOptionsRecord record;
+    } cases[] = {{"the reset record", GameOptionsRecord()},
+                 {"every option of the table", table},
+                 {"the most entries at the ends of the range", full},
+                 {"a repeated id and negative values", odd}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        const std::string written = c.record.ToText();
+        EXPECT_LE(written.size(), GameOptionsRecord::kMaxTextLength);
+        GameOptionsRecord read;
+        ASSERT_TRUE(read.Parse(written));
+        EXPECT_EQ(read, c.record);
+        EXPECT_EQ(read.ToText(), written);
+    }
+    int32_t position = 9;
+    EXPECT_EQ(odd.GetOptionValue(kOptionTickets, &position), 2);
+    EXPECT_EQ(position, 0);
+    EXPECT_EQ(table.GetOptionValue(kOptionTickets, &position), 5);
+    EXPECT_EQ(position, 6);
+    EXPECT_EQ(table.GetOptionValue(0x58595A57, &position), 0);
+    EXPECT_EQ(position, -1);
+    GameOptionsRecord reset = table;
+    reset.Reset();
+    EXPECT_EQ(reset, GameOptionsRecord());
+    EXPECT_EQ(reset.secondValue, -1);
 }
 
 TEST(GameOptionsRecordTest, AnUnreadableAdvertisementHasVictoryConditionZero)
@@ -323,6 +375,193 @@ TEST_F(GameOptionsPanelTest, RelayoutFollowsTheMapAndTheMode)
     match.match.slots[0].status = 1;
     RelayoutSlots(8, 0);
     EXPECT_EQ(match.match.slots[0].status, 1);
+}
+
+// The host's option choice: the value already set sends nothing, another value is written
+// (an entry the text lacks is added) and remembered only when the option has that value.
+TEST_F(GameOptionsPanelTest, AnOptionChoiceIsSentOnceAndRememberedWhenValid)
+{
+    PlayerProfile& profile = MakeProfile();
+    constexpr int32_t kUnset = -9;
+    const struct
+    {
+        const char* what;
+        int32_t entry;
+        int32_t value;
+        int writes;
+        const char* key;
+        int32_t remembered;
+    } cases[] = {
+        {"the tickets already at 1", 0, 1, 0, "LastUsedNumberOfTickets", kUnset},
+        {"tickets 5", 0, 5, 1, "LastUsedNumberOfTickets", 5},
+        {"tickets 7: the option has six values", 0, 7, 1, "LastUsedNumberOfTickets", kUnset},
+        {"the starting location already at 0", 1, 0, 0, "LastUsedStartingLocation", kUnset},
+        {"the starting location 1", 1, 1, 1, "LastUsedStartingLocation", 1},
+        {"starting resources, absent from the text", 2, 1, 1, "LastUsedStartingResources", 1},
+        {"starting resources 2: the option has two values", 2, 2, 1, "LastUsedStartingResources",
+         kUnset},
+        {"no such option", 3, 1, 0, "LastUsedNumberOfTickets", kUnset},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        SetOptionsText(0);  // tickets 1, starting location 0, no starting resources
+        for (const GameOptionEntry& entry : kGameOptionEntries)
+        {
+            profile.SetSettingInt("live", entry.profileKey, kUnset);
+        }
+        const int writes = match.optionWrites;
+        panel.SetOption(c.entry, c.value);
+        EXPECT_EQ(match.optionWrites - writes, c.writes);
+        if (c.writes != 0)
+        {
+            EXPECT_EQ(GameOptionsRecord::Of(match.match.options)
+                          .GetOptionValue(kGameOptionEntries.at(static_cast<size_t>(c.entry)).id),
+                      c.value);
+        }
+        int32_t remembered = 0;
+        EXPECT_TRUE(profile.ReadSettingInt("live", c.key, remembered));
+        EXPECT_EQ(remembered, c.remembered);
+    }
+    // Only the panel's three options have a profile key; a client writes nothing.
+    RememberMatchOption(0x41494446, 1);
+    int32_t tickets = 0;
+    EXPECT_TRUE(profile.ReadSettingInt("live", "LastUsedNumberOfTickets", tickets));
+    EXPECT_EQ(tickets, kUnset);
+    match.host = false;
+    const int writes = match.optionWrites;
+    panel.SetOption(0, 2);
+    EXPECT_EQ(match.optionWrites, writes);
+}
+
+// A win condition lays the slots out: six free-for-all players on their own, three teams of
+// two, or the player count of the match's map. Drop-down 0 then lists the maps of the mode,
+// and 0 to 3 are remembered.
+TEST_F(GameOptionsPanelTest, TheWinConditionLaysOutTheSlots)
+{
+    PlayerProfile& profile = MakeProfile();
+    m_mod.AddWinCondition(testsupport::WinCondition(1, "extra", u"Condition"));
+    constexpr int32_t P = Net::kSlotPlayer;
+    constexpr int32_t X = Net::kSlotClosedObserver;
+    constexpr int32_t kUnset = -9;
+    const struct
+    {
+        const char* what;
+        int32_t victory;
+        std::vector<int32_t> statuses;
+        std::vector<int32_t> teams;
+        size_t maps;  // entries of drop-down 0
+        int32_t remembered;
+    } cases[] = {
+        {"solo free-for-all", 1, {P, P, P, P, P, P, X, X}, {0, 1, 2, 3, 4, 5, 1, 1}, 1, 1},
+        {"team free-for-all", 2, {P, P, P, P, P, P, X, X}, {0, 0, 1, 1, 2, 2, 1, 1}, 1, 2},
+        {"a team match on the 4-player map",
+         0,
+         {P, P, X, X, P, P, X, X},
+         {0, 0, 0, 0, 1, 1, 1, 1},
+         3,
+         0},
+        {"condition 4: laid out, not remembered",
+         4,
+         {P, P, X, X, P, P, X, X},
+         {0, 0, 0, 0, 1, 1, 1, 1},
+         3,
+         kUnset},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        match.match.mapName = u"twin_peaks";
+        SetOptionsText(0);
+        for (size_t i = 0; i < 8; ++i)
+        {
+            match.match.slots[i].status = P;
+            match.match.slots[i].teamID = i < 4 ? 0 : 1;
+        }
+        profile.SetSettingInt("live", "LastUsedVictoryCondition", kUnset);
+        const int writes = match.optionWrites;
+        panel.SetWinCondition(c.victory);
+        EXPECT_GE(match.optionWrites, writes + 1);
+        EXPECT_EQ(GameOptionsRecord::Of(match.match.options).winConditionIndex, c.victory);
+        EXPECT_EQ(Statuses(), c.statuses);
+        EXPECT_EQ(Teams(), c.teams);
+        const std::vector<GFxStoredValue>* maps = LastArgs("Receive_PopulateDropDownListEx");
+        ASSERT_NE(maps, nullptr);
+        EXPECT_EQ(maps->at(0).GetNumber(), 0.0);
+        EXPECT_EQ((maps->size() - 2) / 2, c.maps);  // the drop-down and title, then pairs
+        int32_t remembered = 0;
+        EXPECT_TRUE(profile.ReadSettingInt("live", "LastUsedVictoryCondition", remembered));
+        EXPECT_EQ(remembered, c.remembered);
+    }
+}
+
+// The show step restores the remembered win condition and options: a victory condition
+// outside 0 to 3 and an option value the option lacks give their defaults.
+TEST_F(GameOptionsPanelTest, TheShowStepRestoresOnlyValidRememberedChoices)
+{
+    const int32_t ticketsDefault = static_cast<int32_t>(ModSetup::GetOptionDefault(kOptionTickets));
+    const struct
+    {
+        int32_t storedVictory;
+        int32_t storedTickets;
+        int32_t victory;
+        int32_t tickets;
+    } cases[] = {{4, 7, 3, ticketsDefault}, {-1, 6, 3, ticketsDefault}, {0, 2, 0, 2}, {3, 5, 3, 5}};
+    PlayerProfile& profile = MakeProfile();
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.storedVictory);
+        profile.SetSettingInt("live", "LastUsedVictoryCondition", c.storedVictory);
+        profile.SetSettingInt("live", "LastUsedNumberOfTickets", c.storedTickets);
+        match.match.mapName = u"ashen_ridge";
+        match.match.options = GameOptionsRecord().ToText();
+        GameOptionsPanel shown{&movie.movie};
+        shown.SetNames("_root.opts", "forms/game_options_panel.swf", "game_options_panel");
+        shown.Initialize({"game_options_panel", "", nullptr});
+        const GameOptionsRecord published = GameOptionsRecord::Of(match.match.options);
+        EXPECT_EQ(published.winConditionIndex, c.victory);
+        EXPECT_EQ(published.GetOptionValue(kOptionTickets), c.tickets);
+        int32_t stored = 0;
+        EXPECT_TRUE(profile.ReadSettingInt("live", "LastUsedVictoryCondition", stored));
+        EXPECT_EQ(stored, c.victory);  // the condition used is remembered in its place
+    }
+}
+
+// Drop-down 0: one enabled entry per map of the mode, under the map title; editable only on
+// the host's panel that is not view-only.
+TEST_F(GameOptionsPanelTest, TheMapDropDownListsEveryMapAndIsEnabledForTheHostOnly)
+{
+    SetOptionsText(0);
+    const struct
+    {
+        const char* what;
+        bool host;
+        uint8_t viewOnly;
+        bool enabled;
+    } cases[] = {{"the host", true, 0, true},
+                 {"a client", false, 0, false},
+                 {"the host, view-only", true, 1, false}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        match.host = c.host;
+        GameOptionsPanel shown{&movie.movie};
+        shown.SetNames("_root.opts", "forms/game_options_panel.swf", "game_options_panel");
+        shown.Initialize(
+            {"game_options_panel", "", std::make_shared<GameOptionsPanel::InitData>(c.viewOnly)});
+        shown.InvokePopulateMapList();
+        std::vector<GFxStoredValue> expected{GFxStoredValue::Number(0),
+                                             GFxStoredValue::StringW(u"Map")};
+        for (size_t i = 0; i < 3; ++i)
+        {
+            expected.push_back(GFxStoredValue::StringW(u""));
+            expected.push_back(GFxStoredValue::Bool(true));
+        }
+        EXPECT_EQ(*LastArgs("Receive_PopulateDropDownListEx"), expected);
+        EXPECT_EQ(*LastArgs("Receive_SetDropDownEnabled"),
+                  (std::vector<GFxStoredValue>{GFxStoredValue::Number(0),
+                                               GFxStoredValue::Bool(c.enabled)}));
+    }
 }
 
 // Six players on a 6-player map: a 4-player map asks first and stays pending; the second

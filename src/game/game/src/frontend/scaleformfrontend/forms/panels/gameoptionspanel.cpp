@@ -42,9 +42,11 @@ constexpr const char* kLastMapKey = "LastUsedMapName";
 constexpr const char* kLastFreeForAllMapKey = "LastUsedFFAMapName";
 constexpr int32_t kSlotCount = 8;
 constexpr int32_t kFreeForAllPlayerSlots = 6;
+constexpr int32_t kFreeForAllTeams = 3;
 constexpr int32_t kTeamSlots = 4;
 constexpr int32_t kTeamModeTicketValues = 3;
-constexpr uint8_t kKeepByte = 255;  // a slot byte SetSlot leaves as it is
+constexpr int32_t kAnswerKeepMap = 2;  // the smaller-map question's second button
+constexpr uint8_t kKeepByte = 255;     // a slot byte SetSlot leaves as it is
 
 Net::MatchInterface* GetMatch()
 {
@@ -90,6 +92,29 @@ const GameOptionEntry* FindEntry(uint32_t optionId)
     const auto found = std::find_if(kGameOptionEntries.begin(), kGameOptionEntries.end(),
                                     [optionId](const auto& entry) { return entry.id == optionId; });
     return found != kGameOptionEntries.end() ? &*found : nullptr;
+}
+
+// The player count of a team match's map: the test or player-versus-player scenario of that
+// file name; 0 when it is neither.
+int32_t TeamMapPlayerCount(std::u16string_view mapName)
+{
+    const WorldManager* world = WorldManager::Instance();
+    if (world == nullptr)
+    {
+        return 0;
+    }
+    const std::string name = base::Utf16ToUtf8(mapName);
+    for (const WorldManager::ScenarioList list :
+         {WorldManager::ScenarioList::TestAndMultiplayer, WorldManager::ScenarioList::Multiplayer})
+    {
+        const ScenarioInfo scenario = world->FindScenarioInList(list, name);
+        if (scenario.IsSameScenario(ScenarioInfo::Empty()))
+        {
+            continue;
+        }
+        return scenario.GetMaxPlayers();
+    }
+    return 0;
 }
 
 const GameOptionEntry& EntryOfId(uint32_t optionId)
@@ -397,7 +422,7 @@ void GameOptionsPanel::OnMapChangeConfirmed(int32_t box, int32_t answer)
     }
     const int32_t pending = m_pendingMap;
     m_pendingMap = -1;
-    if (answer == 1 && IsMatchHost())
+    if (answer != kAnswerKeepMap && IsMatchHost())
     {
         ApplyMap(pending);
     }
@@ -515,24 +540,31 @@ void GameOptionsPanel::SetWinCondition(int32_t victoryCondition)
     }
     GameOptionsRecord options;
     options.Parse(info.options);
-    if (options.winConditionIndex != victoryCondition)
-    {
-        options.winConditionIndex = victoryCondition;
-        match->SetOptions(options.ToText());
-    }
+    options.winConditionIndex = victoryCondition;
+    match->SetOptions(options.ToText());
     SetModeFlags(victoryCondition, m_selectedMap);
     InvokePopulateMapList();
     FillTicketsDropDown();
     if (match->CopyMatchInfo(info))
     {
-        // The free-for-all layout does not depend on the map; a team match plays the map's
-        // player count.
-        const int32_t found = FindMapIndex(m_maps, info.mapName);
-        if (IsFreeForAllSetup() || found >= 0)
+        // The free-for-all layouts do not depend on the map; a team match plays the player
+        // count of its map when the map is known.
+        int32_t players = 0;
+        if (victoryCondition == kVictorySoloFreeForAll)
         {
-            RelayoutSlots(found >= 0 ? m_maps[static_cast<size_t>(found)].GetMaxPlayers()
-                                     : kFreeForAllPlayerSlots,
-                          0);
+            players = kFreeForAllPlayerSlots;
+        }
+        else if (victoryCondition == kVictoryTeamFreeForAll)
+        {
+            players = kFreeForAllTeams;
+        }
+        else
+        {
+            players = TeamMapPlayerCount(info.mapName);
+        }
+        if (players > 0)
+        {
+            RelayoutSlots(players, 0);
         }
     }
     SaveLastUsedVictoryCondition(victoryCondition);
@@ -550,16 +582,19 @@ void GameOptionsPanel::SetOption(int32_t entry, int32_t value)
     const uint32_t id = kGameOptionEntries[static_cast<size_t>(entry)].id;
     GameOptionsRecord options;
     options.Parse(info.options);
-    const bool present = std::any_of(options.options.begin(), options.options.end(),
-                                     [id](const auto& option) { return option.first == id; });
-    if (present && options.GetOptionValue(id) == value)
+    int32_t position = -1;
+    if (options.GetOptionValue(id, &position) == value && position >= 0)
     {
         return;
     }
-    // A match published without its option entries gets the entry here, so that the choice
-    // reaches every machine.
-    if (!options.SetOptionValue(id, value) &&
-        options.options.size() < GameOptionsRecord::kMaxOptions)
+    // A hosted match starts from the reset options text, without option entries: the entry is
+    // added here so that the choice reaches every machine (a full record is handed on as it
+    // is).
+    if (position >= 0)
+    {
+        options.options[static_cast<size_t>(position)].second = value;
+    }
+    else if (options.options.size() < GameOptionsRecord::kMaxOptions)
     {
         options.options.emplace_back(id, value);
     }
