@@ -4,9 +4,11 @@
 
 #include <algorithm>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
+#include "engine/base/utf.h"
 #include "engine/filesystem/filepath.h"
 #include "engine/localizer/localizer.h"
 #include "engine/localizer/stringtablesource.h"
@@ -273,6 +275,72 @@ TEST(GameOptionsRecordTest, WriteReadWriteGivesEqualText)
     reset.Reset();
     EXPECT_EQ(reset, GameOptionsRecord());
     EXPECT_EQ(reset.secondValue, -1);
+}
+
+// The game mod's option table: per option its id (in table order), name, default and values;
+// a value is valid below the value count; an unknown id is traced with its four characters.
+TEST(MatchOptionTableTest, TheTableHoldsTheSevenOptions)
+{
+    const struct
+    {
+        const char* name;
+        uint32_t id;
+        uint32_t title;
+        uint32_t defaultValue;
+        std::vector<uint32_t> values;
+    } rows[] = {
+        {"AIDF", 0x41494446, 40502, 0, {40530, 40531, 40532, 40533}},
+        {"RSST", 0x52535354, 40505, 0, {40560, 40561}},
+        {"LKTM", 0x4C4B544D, 40506, 0, {40570, 40571}},
+        {"CHEA", 0x43484541, 40507, 1, {40590, 40591}},
+        {"SLOC", 0x534C4F43, 40508, 1, {40610, 40611}},
+        {"GSPD", 0x47535044, 40509, 2, {40620, 40621, 40622, 40623, 40623}},
+        {"VPTK", 0x5650544B, 9114759, 1, {40640, 40641, 40642, 9134069, 9134070, 9134071}},
+    };
+    // Each text is its own id, so that the table's string ids can be read back.
+    std::set<uint32_t> ids;
+    for (const auto& row : rows)
+    {
+        ids.insert(row.title);
+        ids.insert(row.values.begin(), row.values.end());
+    }
+    std::string texts;
+    for (const uint32_t id : ids)
+    {
+        texts += std::to_string(id) + "\t" + std::to_string(id) + "\n";
+    }
+    std::vector<uint8_t> bytes;
+    std::string error;
+    ASSERT_TRUE(loc::StringTableSource::Compile(texts, bytes, &error)) << error;
+    ASSERT_TRUE(Localizer::ResLoadFromMemory(bytes, "optiontabletest", &error)) << error;
+    const auto textOf = [](const LocString& text)
+    { return std::stoul(base::Utf16ToUtf8(text.GetText())); };
+    ASSERT_EQ(ModSetup::GetOptionCount(), std::size(rows));
+    for (size_t i = 0; i < std::size(rows); ++i)
+    {
+        const auto& row = rows[i];
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(ModSetup::GetOptionID(i), row.id);
+        LocString title;
+        ModSetup::GetOptionTitle(title, row.id);
+        EXPECT_EQ(textOf(title), row.title);
+        EXPECT_EQ(ModSetup::GetOptionDefault(row.id), row.defaultValue);
+        const auto count = static_cast<int32_t>(row.values.size());
+        EXPECT_EQ(ModSetup::GetOptionValueCount(row.id), row.values.size());
+        for (int32_t value = 0; value < count; ++value)
+        {
+            LocString text;
+            ModSetup::GetOptionValueText(text, row.id, value);
+            EXPECT_EQ(textOf(text), row.values[static_cast<size_t>(value)]);
+            EXPECT_TRUE(ModSetup::IsOptionValueValid(row.id, value));
+        }
+        EXPECT_FALSE(ModSetup::IsOptionValueValid(row.id, count));
+        EXPECT_FALSE(ModSetup::IsOptionValueValid(row.id, -1));
+    }
+    Localizer::ResUnload("optiontabletest");
+    TraceCapture traces;
+    EXPECT_FALSE(ModSetup::IsOptionValueValid(0x4B545056, 0));  // the tickets id reversed
+    EXPECT_EQ(traces.Count("Warning: option ID not found (KTPV)"), 1u);
 }
 
 TEST(GameOptionsRecordTest, AnUnreadableAdvertisementHasVictoryConditionZero)
