@@ -508,6 +508,7 @@ TEST_F(GameOptionsPanelTest, AnOptionChoiceIsSentOnceAndRememberedWhenValid)
 TEST_F(GameOptionsPanelTest, TheWinConditionLaysOutTheSlots)
 {
     PlayerProfile& profile = MakeProfile();
+    profile.SetString("live", "LastUsedMapName", "twin_peaks");  // the host's map
     m_mod.AddWinCondition(testsupport::WinCondition(1, "extra", u"Condition"));
     constexpr int32_t P = Net::kSlotPlayer;
     constexpr int32_t X = Net::kSlotClosedObserver;

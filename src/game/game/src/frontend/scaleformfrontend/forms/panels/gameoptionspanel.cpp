@@ -19,6 +19,7 @@
 #include "game/game/src/frontend/scaleformfrontend/fehelper/feoperations.h"
 #include "game/game/src/frontend/scaleformfrontend/fehelper/onlineinterfaces.h"
 #include "game/game/src/frontend/scaleformfrontend/formmanager.h"
+#include "game/game/src/frontend/scaleformfrontend/forms/gamelistform.h"
 #include "game/game/src/frontend/scaleformfrontend/optionssettings.h"
 #include "game/gameengine/worldmanager.h"
 #include "game/gamemod/mod/modsetup.h"
@@ -38,8 +39,6 @@ namespace
 {
 constexpr const char* kProfileTable = "live";
 constexpr const char* kLastVictoryKey = "LastUsedVictoryCondition";
-constexpr const char* kLastMapKey = "LastUsedMapName";
-constexpr const char* kLastFreeForAllMapKey = "LastUsedFFAMapName";
 constexpr int32_t kSlotCount = 8;
 constexpr int32_t kFreeForAllPlayerSlots = 6;
 constexpr int32_t kFreeForAllTeams = 3;
@@ -335,16 +334,8 @@ void GameOptionsPanel::RefreshMapList()
         m_restoreMap = 1;
         return;
     }
-    PlayerProfile* profile = GetProfile();
-    const WorldManager* world = WorldManager::Instance();
-    std::string name;
-    if (profile == nullptr || world == nullptr ||
-        !profile->GetString(kProfileTable,
-                            IsFreeForAllSetup() ? kLastFreeForAllMapKey : kLastMapKey, name))
-    {
-        return;
-    }
-    const ScenarioInfo scenario = world->FindScenarioByFileName(name, true);
+    ScenarioInfo scenario;
+    GetDefaultHostMap(scenario);
     for (size_t i = 0; i < m_maps.size(); ++i)
     {
         if (m_maps[i].IsSameScenario(scenario))
@@ -406,11 +397,7 @@ void GameOptionsPanel::ApplyMap(int32_t index)
     const ScenarioInfo& map = m_maps[static_cast<size_t>(index)];
     match->SetMapName(base::Utf8ToUtf16(map.GetFileName()));
     RelayoutSlots(map.GetMaxPlayers(), 0);
-    if (PlayerProfile* profile = GetProfile())
-    {
-        profile->SetString(kProfileTable, IsFreeForAllSetup() ? kLastFreeForAllMapKey : kLastMapKey,
-                           map.GetFileName());
-    }
+    RememberLastUsedMap(map);
     SetModeFlags(m_victoryCondition, index);
 }
 
