@@ -91,7 +91,7 @@ protected:
 
 TEST_F(HeroSelectPanelTest, ARandomRaceShowsADrawnRaceButReportsRandom)
 {
-    panel.Show(3, HeroSelectPanel::kRandom, false, {});
+    panel.ShowForSlot(3, HeroSelectPanel::kRandom, false, {});
     ASSERT_TRUE(panel.IsShowing());
     EXPECT_EQ(panel.GetRace(), HeroSelectPanel::kRandom);
     EXPECT_EQ(panel.GetShownRace(), 1);  // the only race the draw may give
@@ -118,7 +118,7 @@ TEST_F(HeroSelectPanelTest, HeroesAreRememberedPerRaceAndAnUnknownRaceGivesZero)
 {
     EXPECT_EQ(panel.GetRememberedHero(0), 0);
     EXPECT_EQ(panel.GetRememberedHero(200), 0);
-    panel.Show(1, 0, false, {});
+    panel.ShowForSlot(1, 0, false, {});
     panel.OnSelectHero("2");
     EXPECT_EQ(panel.GetRememberedHero(0), 2);
     panel.OnSelectHero("7");  // no such hero: ignored
@@ -157,7 +157,7 @@ TEST_F(HeroSelectPanelTest, CancelIsTheCloseDelegatesAloneWhenTheOwnerGaveOne)
         }
         if (c.shown)
         {
-            panel.Show(2, 0, false, onClose);
+            panel.ShowForSlot(2, 0, false, onClose);
         }
         results.clear();
         closed.clear();
@@ -179,7 +179,7 @@ TEST_F(HeroSelectPanelTest, CancelIsTheCloseDelegatesAloneWhenTheOwnerGaveOne)
             EXPECT_TRUE(panel.IsShowing());  // the owner decides
             EXPECT_EQ(Count("Receive_HideHeroSelect"), hides);
             EXPECT_EQ(Played("ui/fe/x_x_ui_button_cancel"), 0);
-            panel.Show(2, 0, false, {});  // the next case's panel has no close delegate
+            panel.ShowForSlot(2, 0, false, {});  // the next case's panel has no close delegate
             panel.OnClickCancel("");
             continue;
         }
@@ -197,7 +197,7 @@ TEST_F(HeroSelectPanelTest, RandomReportsRandomChoicesAndForgetsTheSlot)
 {
     panel.OnClickRandom("");  // hidden: nothing
     EXPECT_TRUE(results.empty());
-    panel.Show(4, 1, false, {});
+    panel.ShowForSlot(4, 1, false, {});
     results.clear();
     panel.OnClickRandom("");
     EXPECT_EQ(results, (std::vector<Result>{{4, 254, 254, -1}}));
@@ -211,7 +211,7 @@ TEST_F(HeroSelectPanelTest, RandomReportsRandomChoicesAndForgetsTheSlot)
 
 TEST_F(HeroSelectPanelTest, GivingUpTheRenderTargetTwiceOnlyHidesTheSecondTime)
 {
-    panel.Show(0, 0, false, {});
+    panel.ShowForSlot(0, 0, false, {});
     ASSERT_NE(panel.GetScene(), nullptr);
     for (int32_t time = 0; time < 2; ++time)
     {
@@ -235,7 +235,7 @@ TEST_F(HeroSelectPanelTest, GivingUpTheRenderTargetTwiceOnlyHidesTheSecondTime)
 
 TEST_F(HeroSelectPanelTest, TheRotationTurnsByTheEventsDegreesAroundTheCircle)
 {
-    panel.Show(0, 0, false, {});
+    panel.ShowForSlot(0, 0, false, {});
     ASSERT_NE(panel.GetScene(), nullptr);
     struct Turn
     {

@@ -222,8 +222,13 @@ void HeroSelectPanel::SetScene(std::unique_ptr<FrontEndModelScene> scene)
     m_scene = std::move(scene);
 }
 
-void HeroSelectPanel::Initialize(const ChildRequest& /*request*/)
+void HeroSelectPanel::Initialize(const ChildRequest& request)
 {
+    if (const auto* data = dynamic_cast<const InitData*>(request.initData.get());
+        data != nullptr && data->heroChosen)
+    {
+        m_result = data->heroChosen;
+    }
     struct Binding
     {
         const char* event;
@@ -415,7 +420,7 @@ void HeroSelectPanel::HideHeroModel()
 // ---------------------------------------------------------------------------------------------
 // The owner's side
 
-void HeroSelectPanel::Show(int32_t slot, uint8_t race, bool computer, CloseDelegate onClose)
+void HeroSelectPanel::ShowForSlot(int32_t slot, uint8_t race, bool computer, CloseDelegate onClose)
 {
     m_onClose = onClose;
     m_computer = computer;
@@ -444,7 +449,7 @@ void HeroSelectPanel::Show(int32_t slot, uint8_t race, bool computer, CloseDeleg
 void HeroSelectPanel::OpenForSlot(int32_t slotIndex, uint8_t race, bool computer,
                                   CloseDelegate onClose)
 {
-    Show(slotIndex, race, computer, onClose);
+    ShowForSlot(slotIndex, race, computer, onClose);
 }
 
 uint8_t HeroSelectPanel::GetRememberedHero(uint8_t race) const
