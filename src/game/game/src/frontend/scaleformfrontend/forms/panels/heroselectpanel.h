@@ -92,7 +92,6 @@ public:
     static constexpr uint8_t kNone = 255;
     static constexpr int32_t kRandomRaceFlags = 3;
     static constexpr int32_t kRaceDropDown = 0;
-    static constexpr const char* kSceneScript = "hero_selection_window";
     static constexpr const char* kRenderTexture =
         "DATA:UI\\textures\\generic\\fe\\game_setup\\heroes\\hero_render_target";
     static constexpr const char* kHeroImage = "/heroes_mc/hero_image";
@@ -106,7 +105,6 @@ public:
     static constexpr const char* kProfileTable = "live";
     static constexpr const char* kProfileHeroTable = "HeroSelection";
     static constexpr const char* kProfileHeroKey = "hero";
-    static constexpr const char* kNoChatLobbySwitch = "nochatlobby";
     // Front-end sounds.
     static constexpr int32_t kCancelSound = 1;
     static constexpr int32_t kClickSound = 2;
@@ -167,8 +165,6 @@ public:
     void SetRace(std::string_view raceName);
     uint8_t GetRememberedHero(uint8_t race) const;
     void RememberHero(uint8_t race, uint8_t hero);
-    // Fills drop-down 0 with every race blueprint's display name and picture, in index order.
-    void InvokePopulateArmyDropDown();
     // The profile's remembered heroes (nothing without a profile or the mod set-up); saving
     // writes every remembered race, ascending by id, under its race name.
     void LoadRememberedHeroes();
@@ -205,7 +201,19 @@ public:
     void SetScene(std::unique_ptr<FrontEndModelScene> scene);
 
 private:
+    // The lobby chat shown and wanting the keyboard again, or hidden while the panel is up.
     void SetLobbyChatVisible(bool visible);
+    // The hero scene's window settings (the scene script of our hero selection window).
+    void LoadWindowSettings();
+    // The team colour manager's settings from the profile, then its last chapter per race as
+    // the army drop-down's choice for a slot that has made none.
+    void LoadRememberedChapters();
+    // The race shown: drop-down entry, icon, hero list with the remembered hero, preview
+    // (facing the front) and the army drop-down for the slot.
+    void ShowRace(uint8_t race);
+    // After a choice was reported: the preview cleared, the slot, race and hero forgotten, the
+    // click and jump sounds, the panel hidden.
+    void FinishChoice();
     void ShowHeroModel();
     void HideHeroModel();
     void Hide();
