@@ -1,4 +1,5 @@
--- The map preferences of one automatch type, opened from the matchmaking screen: a heading,
+-- The map preferences of one automatch type, opened from the matchmaking screen: a heading
+-- that shows the list's title (the first value of "Receive_CreateMapList"),
 -- one row button per map ("/map_<n>", twelve at most) that the panel labels with the map's
 -- name and its mark ("Receive_SetMapRow<n>": the text and whether the row shows) and that
 -- raises "OnClickMapRow" with its row, and the save and cancel buttons. The save button hides
@@ -19,6 +20,7 @@ local calls = { "Receive_SetSaveButtonEnabled", "Receive_CreateMapList" }
 local functions = {
   Receive_SetSaveButtonEnabled = { { op = "setVisible", target = "/button_save",
                                      visible = "$1" } },
+  Receive_CreateMapList = { { op = "setText", target = "/heading", text = "$1" } },
 }
 for n = 0, 11 do
   local row = "/map_" .. n

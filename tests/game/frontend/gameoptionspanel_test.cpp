@@ -4,9 +4,11 @@
 
 #include <algorithm>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
+#include "engine/base/utf.h"
 #include "engine/filesystem/filepath.h"
 #include "engine/localizer/localizer.h"
 #include "engine/localizer/stringtablesource.h"
@@ -199,6 +201,9 @@ TEST(GameOptionsRecordTest, TheReaderTakesOnlyAWholeBoundedText)
         {"another final character", "3 0 0 0;"},
         {"a leading blank", " 3 0 0 0 "},
         {"an empty text", ""},
+        {"a number padded beyond eleven characters", "3 0 1 1448105035 000000000001 0 "},
+        {"a negative count", "0 -1 -1 1 "},
+        {"a text over the length bound", "0 -1 0 " + std::string(2100, '1') + " "},
     };
     for (const auto& c : refused)
     {
@@ -221,6 +226,121 @@ TEST(GameOptionsRecordTest, TheReaderTakesOnlyAWholeBoundedText)
     EXPECT_FALSE(fresh.SetOptionValue(kOptionTickets, 2));  // nothing to set
     EXPECT_TRUE(fresh.options.empty());
     EXPECT_EQ(fresh.ToText(), "0 -1 0 1 ");
+}
+
+// Write, read, write gives the same text and the same record; the value of an id also tells
+// where its first entry lies.
+TEST(GameOptionsRecordTest, WriteReadWriteGivesEqualText)
+{
+    GameOptionsRecord full;
+    for (uint32_t i = 0; i < GameOptionsRecord::kMaxOptions; ++i)
+    {
+        full.options.emplace_back(0xFFFFFFFFu - i, i % 2 == 0 ? INT32_MIN : INT32_MAX);
+    }
+    GameOptionsRecord table;
+    table.winConditionIndex = 3;
+    table.options = {{0x41494446, 3}, {0x52535354, 1}, {0x4C4B544D, 1},    {0x43484541, 0},
+                     {0x534C4F43, 1}, {0x47535044, 4}, {kOptionTickets, 5}};
+    GameOptionsRecord odd;
+    odd.winConditionIndex = -7;
+    odd.secondValue = 2;
+    odd.startingWave = -1;
+    odd.options = {{kOptionTickets, 2}, {kOptionTickets, 4}};  // the first entry counts
+    const struct
+    {
+        const char* what;
+        GameOptionsRecord record;
+    } cases[] = {{"the reset record", GameOptionsRecord()},
+                 {"every option of the table", table},
+                 {"the most entries at the ends of the range", full},
+                 {"a repeated id and negative values", odd}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        const std::string written = c.record.ToText();
+        EXPECT_LE(written.size(), GameOptionsRecord::kMaxTextLength);
+        GameOptionsRecord read;
+        ASSERT_TRUE(read.Parse(written));
+        EXPECT_EQ(read, c.record);
+        EXPECT_EQ(read.ToText(), written);
+    }
+    int32_t position = 9;
+    EXPECT_EQ(odd.GetOptionValue(kOptionTickets, &position), 2);
+    EXPECT_EQ(position, 0);
+    EXPECT_EQ(table.GetOptionValue(kOptionTickets, &position), 5);
+    EXPECT_EQ(position, 6);
+    EXPECT_EQ(table.GetOptionValue(0x58595A57, &position), 0);
+    EXPECT_EQ(position, -1);
+    GameOptionsRecord reset = table;
+    reset.Reset();
+    EXPECT_EQ(reset, GameOptionsRecord());
+    EXPECT_EQ(reset.secondValue, -1);
+}
+
+// The game mod's option table: per option its id (in table order), name, default and values;
+// a value is valid below the value count; an unknown id is traced with its four characters.
+TEST(MatchOptionTableTest, TheTableHoldsTheSevenOptions)
+{
+    const struct
+    {
+        const char* name;
+        uint32_t id;
+        uint32_t title;
+        uint32_t defaultValue;
+        std::vector<uint32_t> values;
+    } rows[] = {
+        {"AIDF", 0x41494446, 40502, 0, {40530, 40531, 40532, 40533}},
+        {"RSST", 0x52535354, 40505, 0, {40560, 40561}},
+        {"LKTM", 0x4C4B544D, 40506, 0, {40570, 40571}},
+        {"CHEA", 0x43484541, 40507, 1, {40590, 40591}},
+        {"SLOC", 0x534C4F43, 40508, 1, {40610, 40611}},
+        {"GSPD", 0x47535044, 40509, 2, {40620, 40621, 40622, 40623, 40623}},
+        {"VPTK", 0x5650544B, 9114759, 1, {40640, 40641, 40642, 9134069, 9134070, 9134071}},
+    };
+    // Each text is its own id, so that the table's string ids can be read back.
+    std::set<uint32_t> ids;
+    for (const auto& row : rows)
+    {
+        ids.insert(row.title);
+        ids.insert(row.values.begin(), row.values.end());
+    }
+    std::string texts;
+    for (const uint32_t id : ids)
+    {
+        texts += std::to_string(id) + "\t" + std::to_string(id) + "\n";
+    }
+    std::vector<uint8_t> bytes;
+    std::string error;
+    ASSERT_TRUE(loc::StringTableSource::Compile(texts, bytes, &error)) << error;
+    ASSERT_TRUE(Localizer::ResLoadFromMemory(bytes, "optiontabletest", &error)) << error;
+    const auto textOf = [](const LocString& text)
+    { return std::stoul(base::Utf16ToUtf8(text.GetText())); };
+    ASSERT_EQ(ModSetup::GetOptionCount(), std::size(rows));
+    for (size_t i = 0; i < std::size(rows); ++i)
+    {
+        const auto& row = rows[i];
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(ModSetup::GetOptionID(i), row.id);
+        LocString title;
+        ModSetup::GetOptionTitle(title, row.id);
+        EXPECT_EQ(textOf(title), row.title);
+        EXPECT_EQ(ModSetup::GetOptionDefault(row.id), row.defaultValue);
+        const auto count = static_cast<int32_t>(row.values.size());
+        EXPECT_EQ(ModSetup::GetOptionValueCount(row.id), row.values.size());
+        for (int32_t value = 0; value < count; ++value)
+        {
+            LocString text;
+            ModSetup::GetOptionValueText(text, row.id, value);
+            EXPECT_EQ(textOf(text), row.values[static_cast<size_t>(value)]);
+            EXPECT_TRUE(ModSetup::IsOptionValueValid(row.id, value));
+        }
+        EXPECT_FALSE(ModSetup::IsOptionValueValid(row.id, count));
+        EXPECT_FALSE(ModSetup::IsOptionValueValid(row.id, -1));
+    }
+    Localizer::ResUnload("optiontabletest");
+    TraceCapture traces;
+    EXPECT_FALSE(ModSetup::IsOptionValueValid(0x4B545056, 0));  // the tickets id reversed
+    EXPECT_EQ(traces.Count("Warning: option ID not found (KTPV)"), 1u);
 }
 
 TEST(GameOptionsRecordTest, AnUnreadableAdvertisementHasVictoryConditionZero)
@@ -325,6 +445,194 @@ TEST_F(GameOptionsPanelTest, RelayoutFollowsTheMapAndTheMode)
     EXPECT_EQ(match.match.slots[0].status, 1);
 }
 
+// The host's option choice: the value already set sends nothing, another value is written
+// (an entry the text lacks is added) and remembered only when the option has that value.
+TEST_F(GameOptionsPanelTest, AnOptionChoiceIsSentOnceAndRememberedWhenValid)
+{
+    PlayerProfile& profile = MakeProfile();
+    constexpr int32_t kUnset = -9;
+    const struct
+    {
+        const char* what;
+        int32_t entry;
+        int32_t value;
+        int writes;
+        const char* key;
+        int32_t remembered;
+    } cases[] = {
+        {"the tickets already at 1", 0, 1, 0, "LastUsedNumberOfTickets", kUnset},
+        {"tickets 5", 0, 5, 1, "LastUsedNumberOfTickets", 5},
+        {"tickets 7: the option has six values", 0, 7, 1, "LastUsedNumberOfTickets", kUnset},
+        {"the starting location already at 0", 1, 0, 0, "LastUsedStartingLocation", kUnset},
+        {"the starting location 1", 1, 1, 1, "LastUsedStartingLocation", 1},
+        {"starting resources, absent from the text", 2, 1, 1, "LastUsedStartingResources", 1},
+        {"starting resources 2: the option has two values", 2, 2, 1, "LastUsedStartingResources",
+         kUnset},
+        {"no such option", 3, 1, 0, "LastUsedNumberOfTickets", kUnset},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        SetOptionsText(0);  // tickets 1, starting location 0, no starting resources
+        for (const GameOptionEntry& entry : kGameOptionEntries)
+        {
+            profile.SetSettingInt("live", entry.profileKey, kUnset);
+        }
+        const int writes = match.optionWrites;
+        panel.SetOption(c.entry, c.value);
+        EXPECT_EQ(match.optionWrites - writes, c.writes);
+        if (c.writes != 0)
+        {
+            EXPECT_EQ(GameOptionsRecord::Of(match.match.options)
+                          .GetOptionValue(kGameOptionEntries.at(static_cast<size_t>(c.entry)).id),
+                      c.value);
+        }
+        int32_t remembered = 0;
+        EXPECT_TRUE(profile.ReadSettingInt("live", c.key, remembered));
+        EXPECT_EQ(remembered, c.remembered);
+    }
+    // Only the panel's three options have a profile key; a client writes nothing.
+    RememberMatchOption(0x41494446, 1);
+    int32_t tickets = 0;
+    EXPECT_TRUE(profile.ReadSettingInt("live", "LastUsedNumberOfTickets", tickets));
+    EXPECT_EQ(tickets, kUnset);
+    match.host = false;
+    const int writes = match.optionWrites;
+    panel.SetOption(0, 2);
+    EXPECT_EQ(match.optionWrites, writes);
+}
+
+// A win condition lays the slots out: six free-for-all players on their own, three teams of
+// two, or the player count of the match's map. Drop-down 0 then lists the maps of the mode,
+// and 0 to 3 are remembered.
+TEST_F(GameOptionsPanelTest, TheWinConditionLaysOutTheSlots)
+{
+    PlayerProfile& profile = MakeProfile();
+    profile.SetString("live", "LastUsedMapName", "twin_peaks");  // the host's map
+    m_mod.AddWinCondition(testsupport::WinCondition(1, "extra", u"Condition"));
+    constexpr int32_t P = Net::kSlotPlayer;
+    constexpr int32_t X = Net::kSlotClosedObserver;
+    constexpr int32_t kUnset = -9;
+    const struct
+    {
+        const char* what;
+        int32_t victory;
+        std::vector<int32_t> statuses;
+        std::vector<int32_t> teams;
+        size_t maps;  // entries of drop-down 0
+        int32_t remembered;
+    } cases[] = {
+        {"solo free-for-all", 1, {P, P, P, P, P, P, X, X}, {0, 1, 2, 3, 4, 5, 1, 1}, 1, 1},
+        {"team free-for-all", 2, {P, P, P, P, P, P, X, X}, {0, 0, 1, 1, 2, 2, 1, 1}, 1, 2},
+        {"a team match on the 4-player map",
+         0,
+         {P, P, X, X, P, P, X, X},
+         {0, 0, 0, 0, 1, 1, 1, 1},
+         3,
+         0},
+        {"condition 4: laid out, not remembered",
+         4,
+         {P, P, X, X, P, P, X, X},
+         {0, 0, 0, 0, 1, 1, 1, 1},
+         3,
+         kUnset},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        match.match.mapName = u"twin_peaks";
+        SetOptionsText(0);
+        for (size_t i = 0; i < 8; ++i)
+        {
+            match.match.slots[i].status = P;
+            match.match.slots[i].teamID = i < 4 ? 0 : 1;
+        }
+        profile.SetSettingInt("live", "LastUsedVictoryCondition", kUnset);
+        const int writes = match.optionWrites;
+        panel.SetWinCondition(c.victory);
+        EXPECT_GE(match.optionWrites, writes + 1);
+        EXPECT_EQ(GameOptionsRecord::Of(match.match.options).winConditionIndex, c.victory);
+        EXPECT_EQ(Statuses(), c.statuses);
+        EXPECT_EQ(Teams(), c.teams);
+        const std::vector<GFxStoredValue>* maps = LastArgs("Receive_PopulateDropDownListEx");
+        ASSERT_NE(maps, nullptr);
+        EXPECT_EQ(maps->at(0).GetNumber(), 0.0);
+        EXPECT_EQ((maps->size() - 2) / 2, c.maps);  // the drop-down and title, then pairs
+        int32_t remembered = 0;
+        EXPECT_TRUE(profile.ReadSettingInt("live", "LastUsedVictoryCondition", remembered));
+        EXPECT_EQ(remembered, c.remembered);
+    }
+}
+
+// The show step restores the remembered win condition and options: a victory condition
+// outside 0 to 3 and an option value the option lacks give their defaults.
+TEST_F(GameOptionsPanelTest, TheShowStepRestoresOnlyValidRememberedChoices)
+{
+    const int32_t ticketsDefault = static_cast<int32_t>(ModSetup::GetOptionDefault(kOptionTickets));
+    const struct
+    {
+        int32_t storedVictory;
+        int32_t storedTickets;
+        int32_t victory;
+        int32_t tickets;
+    } cases[] = {{4, 7, 3, ticketsDefault}, {-1, 6, 3, ticketsDefault}, {0, 2, 0, 2}, {3, 5, 3, 5}};
+    PlayerProfile& profile = MakeProfile();
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.storedVictory);
+        profile.SetSettingInt("live", "LastUsedVictoryCondition", c.storedVictory);
+        profile.SetSettingInt("live", "LastUsedNumberOfTickets", c.storedTickets);
+        match.match.mapName = u"ashen_ridge";
+        match.match.options = GameOptionsRecord().ToText();
+        GameOptionsPanel shown{&movie.movie};
+        shown.SetNames("_root.opts", "forms/game_options_panel.swf", "game_options_panel");
+        shown.Initialize({"game_options_panel", "", nullptr});
+        const GameOptionsRecord published = GameOptionsRecord::Of(match.match.options);
+        EXPECT_EQ(published.winConditionIndex, c.victory);
+        EXPECT_EQ(published.GetOptionValue(kOptionTickets), c.tickets);
+        int32_t stored = 0;
+        EXPECT_TRUE(profile.ReadSettingInt("live", "LastUsedVictoryCondition", stored));
+        EXPECT_EQ(stored, c.victory);  // the condition used is remembered in its place
+    }
+}
+
+// Drop-down 0: one enabled entry per map of the mode, under the map title; editable only on
+// the host's panel that is not view-only.
+TEST_F(GameOptionsPanelTest, TheMapDropDownListsEveryMapAndIsEnabledForTheHostOnly)
+{
+    SetOptionsText(0);
+    const struct
+    {
+        const char* what;
+        bool host;
+        uint8_t viewOnly;
+        bool enabled;
+    } cases[] = {{"the host", true, 0, true},
+                 {"a client", false, 0, false},
+                 {"the host, view-only", true, 1, false}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        match.host = c.host;
+        GameOptionsPanel shown{&movie.movie};
+        shown.SetNames("_root.opts", "forms/game_options_panel.swf", "game_options_panel");
+        shown.Initialize(
+            {"game_options_panel", "", std::make_shared<GameOptionsPanel::InitData>(c.viewOnly)});
+        shown.InvokePopulateMapList();
+        std::vector<GFxStoredValue> expected{GFxStoredValue::Number(0),
+                                             GFxStoredValue::StringW(u"Map")};
+        for (size_t i = 0; i < 3; ++i)
+        {
+            expected.push_back(GFxStoredValue::StringW(u""));
+            expected.push_back(GFxStoredValue::Bool(true));
+        }
+        EXPECT_EQ(*LastArgs("Receive_PopulateDropDownListEx"), expected);
+        EXPECT_EQ(*LastArgs("Receive_SetDropDownEnabled"),
+                  (std::vector<GFxStoredValue>{GFxStoredValue::Number(0),
+                                               GFxStoredValue::Bool(c.enabled)}));
+    }
+}
+
 // Six players on a 6-player map: a 4-player map asks first and stays pending; the second
 // button keeps the old map, the first applies the new one.
 TEST_F(GameOptionsPanelTest, ASmallerMapAsksTheHostFirst)
@@ -418,7 +726,7 @@ TEST_F(GameOptionsPanelTest, TeamModesOfferThreeTicketValues)
         GameOptionsRecord options = GameOptionsRecord::Of(match.match.options);
         options.SetOptionValue(kOptionTickets, 4);
         match.match.options = options.ToText();
-        panel.SetVictoryConditionAndRefresh(c.victory);
+        panel.SetWinConditionAndRefresh(c.victory);
         size_t entries = 0;
         movie.Recording().Journal().ForEach(
             [&entries](const GFxJournalEntry& entry)
@@ -503,7 +811,7 @@ TEST_F(GameOptionsPanelTest, TheHostPublishesItsLastChoicesAndAClientOnlyMirrors
               1u);
 
     // While not listening nothing is heard.
-    panel.SetListening(false);
+    panel.SetInteractive(false);
     panel.OnMatchEvent(Net::MatchInfoUpdatedEvent(match.match, before));
     EXPECT_EQ(panel.GetVictoryCondition(), 3);
 
@@ -511,7 +819,7 @@ TEST_F(GameOptionsPanelTest, TheHostPublishesItsLastChoicesAndAClientOnlyMirrors
     viewOnly.SetNames("_root.view", "forms/game_options_panel.swf", "game_options_panel");
     viewOnly.Initialize(
         {"game_options_panel", "", std::make_shared<GameOptionsPanel::InitData>(uint8_t{1})});
-    EXPECT_FALSE(viewOnly.IsListening());
+    EXPECT_FALSE(viewOnly.IsInteractive());
 }
 
 // The host's first map refresh selects the profile's last map; after the host moved to this
@@ -542,9 +850,9 @@ TEST_F(GameOptionsPanelTest, TheHostRestoresItsLastMapUnlessItTookOverTheMatch)
     parent.SetNames("_root", "forms/matchmaking.swf", "matchmaking");
     parent.AddChild(&panel);
     parent.SetOptionsVisible(false);
-    EXPECT_FALSE(panel.IsListening());
+    EXPECT_FALSE(panel.IsInteractive());
     parent.SetOptionsVisible(true);
-    EXPECT_TRUE(panel.IsListening());
+    EXPECT_TRUE(panel.IsInteractive());
     parent.RemoveChild(&panel);
 }
 

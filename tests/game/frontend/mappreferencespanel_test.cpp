@@ -23,6 +23,7 @@
 #include "kits/gfx/uidesc/uidescription.h"
 #include "lobbytestsupport.h"
 #include "support/tempfolder.h"
+#include "support/tracecapture.h"
 
 namespace
 {
@@ -60,8 +61,8 @@ protected:
         ASSERT_TRUE(PlayerProfileMan::Instance()->SetCurrentProfile(u"Lyra"));
         std::vector<uint8_t> bytes;
         std::string error;
-        ASSERT_TRUE(
-            loc::StringTableSource::Compile("9117011\tPreferred\n9117012\tVetoed\n", bytes, &error))
+        ASSERT_TRUE(loc::StringTableSource::Compile(
+            "9117011\tPreferred\n9117012\tVetoed\n9142995\tVeto up to %1% maps\n", bytes, &error))
             << error;
         ASSERT_TRUE(Localizer::ResLoadFromMemory(bytes, "mappreferencestest", &error)) << error;
         panel.SetNames("_root.prefs", "forms/map_preferences.swf", "map_preferences");
@@ -181,14 +182,15 @@ TEST_F(MapPreferencesPanelTest, TheListsComeFromTheCatalogByType)
     panel.ShowForMatchType(2);
     EXPECT_EQ(
         *LastArgs("Receive_CreateMapList"),
-        (std::vector<GFxStoredValue>{GFxStoredValue::StringW(u"w0"), GFxStoredValue::Number(0),
+        (std::vector<GFxStoredValue>{GFxStoredValue::StringW(u"Veto up to 0 maps"),
+                                     GFxStoredValue::StringW(u"w0"), GFxStoredValue::Number(0),
                                      GFxStoredValue::StringW(u"w1"), GFxStoredValue::Number(0)}));
     EXPECT_EQ(*LastArgs("Receive_SetSaveButtonEnabled"),
               std::vector<GFxStoredValue>{GFxStoredValue::Bool(true)});
     panel.ShowForMatchType(1);
     const std::vector<GFxStoredValue>& list = *LastArgs("Receive_CreateMapList");
-    ASSERT_EQ(list.size(), 20u);
-    EXPECT_EQ(list[18].GetStringW(), u"Ashen Ridge");
+    ASSERT_EQ(list.size(), 21u);  // the title, then ten maps
+    EXPECT_EQ(list[19].GetStringW(), u"Ashen Ridge");
     panel.ShowForMatchType(1);  // the same type: the list is not sent again
     EXPECT_EQ(movie.Recording().InvokeCount("_root.prefs.Receive_CreateMapList"), 2u);
 
@@ -197,6 +199,106 @@ TEST_F(MapPreferencesPanelTest, TheListsComeFromTheCatalogByType)
     ASSERT_EQ(search.size(), 12u);
     EXPECT_EQ(search.front().matchTypeID, 1u);
     EXPECT_EQ(search.back().mapName, u"w1");
+}
+
+// The title of a list carries its veto limit: 40 % of the maps, at most four. The names of
+// the free-for-all types come from the free-for-all maps, the others' from the team maps; a
+// map in neither is shown under its file name, with a trace.
+TEST_F(MapPreferencesPanelTest, TheListTitleCarriesTheVetoLimitAndUnknownMapsKeepTheirFileName)
+{
+    std::string catalog = "QuickMatchMaps = { ";
+    const auto add = [&catalog](const char* prefix, int count, const char* mode)
+    {
+        for (int i = 0; i < count; ++i)
+        {
+            catalog += std::string("{ map_name = \"") + prefix + std::to_string(i) +
+                       "\", map_mode_type = \"" + mode + "\" }, ";
+        }
+    };
+    add("t", 12, "3_vs_3");
+    add("f", 7, "solo_ffa");
+    add("d", 2, "2_vs_2");
+    catalog += "{ map_name = \"ashen_ridge\", map_mode_type = \"team_ffa\" } }\n";
+    ContentManager content;
+    ASSERT_TRUE(content.ReadControlText(catalog));
+    ScenarioInfo crucible = lobbytest::MakeScenario("Data:Maps/FreeForAll/f0", 6);
+    crucible.SetName(u"Crucible");
+    WorldManager::Instance()->AddScenario(WorldManager::ScenarioList::FreeForAll, crucible);
+    panel.UseCatalog(&content);
+    panel.Initialize({"map_preferences", "", nullptr});
+    const struct
+    {
+        uint32_t type;
+        const char16_t* title;
+        size_t maps;
+        const char16_t* firstName;
+        size_t unnamed;  // maps shown under their file name
+    } cases[] = {
+        {3, u"Veto up to 4 maps", 12, u"t0", 12},
+        {5, u"Veto up to 2 maps", 7, u"Crucible", 6},
+        {2, u"Veto up to 0 maps", 2, u"d0", 2},
+        {6, u"Veto up to 0 maps", 1, u"ashen_ridge", 1},  // a team map: not in the list
+        {9, u"Veto up to 0 maps", 0, nullptr, 0},         // no maps of the type
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.type);
+        testsupport::TraceCapture traces;
+        panel.ShowForMatchType(c.type);
+        const std::vector<GFxStoredValue>& list = *LastArgs("Receive_CreateMapList");
+        ASSERT_EQ(list.size(), 1 + 2 * c.maps);
+        EXPECT_EQ(list[0].GetStringW(), c.title);
+        if (c.firstName != nullptr)
+        {
+            EXPECT_EQ(list[1].GetStringW(), c.firstName);
+        }
+        EXPECT_EQ(traces.Count("MapPreferencesPanel::InvokeCreateMapList() - failed to find a "
+                               "scenario name. use map file name.["),
+                  c.unnamed);
+    }
+    EXPECT_EQ(panel.GetRatings(9).size(), 0u);
+}
+
+// A stored rating loads as itself when it is 0 to 2 and as 0 otherwise (a missing one too);
+// the movie's list shows the loaded ratings. A profile without the table leaves them 0.
+TEST_F(MapPreferencesPanelTest, StoredRatingsOutsideZeroToTwoLoadAsZero)
+{
+    const struct
+    {
+        const char* what;
+        bool stored;
+        double value;
+        int32_t loaded;
+    } cases[] = {
+        {"3", true, 3, 0}, {"-1", true, -1, 0},      {"2", true, 2, 2},     {"1", true, 1, 1},
+        {"0", true, 0, 0}, {"missing", false, 0, 0}, {"2.5", true, 2.5, 0},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        Velloc& settings = Settings();
+        settings.SetNil("MapPreferences");
+        settings.PushTable("MapPreferences", true);
+        settings.PushTable("matchTypeID_1", true);
+        if (c.stored)
+        {
+            settings.SetNumber("map_m1", c.value);
+        }
+        settings.PopTable();
+        settings.PopTable();
+        MapPreferencesPanel loaded{&movie.movie};
+        loaded.SetNames("_root.prefs", "forms/map_preferences.swf", "map_preferences");
+        loaded.UseCatalog(&m_catalog);
+        loaded.Initialize({"map_preferences", "", nullptr});
+        loaded.ShowForMatchType(1);
+        const std::vector<GFxStoredValue>& list = *LastArgs("Receive_CreateMapList");
+        ASSERT_EQ(list.size(), 21u);
+        EXPECT_EQ(list[2].GetNumber(), 0.0);  // m0: nothing stored
+        EXPECT_EQ(list[4].GetNumber(), static_cast<double>(c.loaded));
+    }
+    Settings().SetNil("MapPreferences");
+    panel.Initialize({"map_preferences", "", nullptr});
+    EXPECT_EQ(Preferences(1), std::vector<int32_t>(10, 0));
 }
 
 // One veto too many: the save button goes off with the toggle-off sound and a save of it

@@ -92,7 +92,7 @@ TEST_F(MatchMakingRoadTest, ThePartyChoosesATypeAndSearchesByClicks)
         dynamic_cast<const GameOptionsPanel*>(form->FindChildForm(GameOptionsPanel::kFormId));
     ASSERT_NE(options, nullptr);
     EXPECT_FALSE(options->IsClipVisible());
-    EXPECT_FALSE(options->IsListening());
+    EXPECT_FALSE(options->IsInteractive());
     const BaseForm* maps = form->FindChildForm(MapPreferencesPanel::kFormId);
     ASSERT_NE(maps, nullptr);
     EXPECT_FALSE(maps->IsClipVisible());

@@ -19,6 +19,7 @@
 #include "frontendaudiotest.h"
 #include "game/game/src/app/profile/playerprofile.h"
 #include "game/game/src/app/profile/playerprofileman.h"
+#include "game/game/src/frontend/scaleformfrontend/forms/panels/gameoptionspanel.h"
 #include "game/game/src/frontend/scaleformfrontend/hardwareclassification.h"
 #include "game/game/src/frontend/scaleformfrontend/optionssettings.h"
 #include "game/gamemod/mod/modsetup.h"
@@ -190,7 +191,7 @@ TEST_F(OptionsRulesTest, ArgumentsThatDoNotFitKeepThePreviousSelection)
     {
         int32_t id = 12;
         int32_t index = 2;
-        if (ParseOptionsIntPair(text, id, index))
+        if (ParseIntPair(text, id, index))
         {
             settings.OnSelectDropDownItem(id, index);
         }

@@ -3,6 +3,7 @@
 // the screen without writing.
 
 #include "game/game/src/frontend/scaleformfrontend/optionssettings.h"
+#include "game/game/src/frontend/scaleformfrontend/forms/panels/gameoptionspanel.h"
 
 #include <gtest/gtest.h>
 
@@ -607,13 +608,13 @@ TEST(OptionsEventTextTest, IntegerPairs)
     {
         int32_t first = 0;
         int32_t second = 0;
-        EXPECT_EQ(ParseOptionsIntPair(c.text, first, second), c.ok) << c.text;
+        EXPECT_EQ(ParseIntPair(c.text, first, second), c.ok) << c.text;
         EXPECT_EQ(first, c.first) << c.text;
         EXPECT_EQ(second, c.second) << c.text;
     }
     int32_t a = 0;
     int32_t b = 0;
-    EXPECT_FALSE(ParseOptionsIntPair(nullptr, a, b));
+    EXPECT_FALSE(ParseIntPair(nullptr, a, b));
 }
 }  // namespace
 

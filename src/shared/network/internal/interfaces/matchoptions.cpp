@@ -14,7 +14,8 @@ bool ReadNumber(std::string_view& text, Number& out)
 {
     const char* end = text.data() + text.size();
     const auto [next, error] = std::from_chars(text.data(), end, out);
-    if (error != std::errc() || next == end || *next != ' ')
+    if (error != std::errc() || next == end || *next != ' ' ||
+        static_cast<size_t>(next - text.data()) > MatchOptions::kMaxNumberLength)
     {
         return false;
     }
@@ -88,10 +89,14 @@ MatchOptions MatchOptions::Of(std::string_view text)
     return options;
 }
 
-int32_t MatchOptions::GetOptionValue(uint32_t id) const
+int32_t MatchOptions::GetOptionValue(uint32_t id, int32_t* position) const
 {
     const auto found = std::find_if(options.begin(), options.end(),
                                     [id](const auto& entry) { return entry.first == id; });
+    if (position != nullptr)
+    {
+        *position = found != options.end() ? static_cast<int32_t>(found - options.begin()) : -1;
+    }
     return found != options.end() ? found->second : 0;
 }
 

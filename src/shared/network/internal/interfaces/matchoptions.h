@@ -28,13 +28,17 @@ public:
     static constexpr size_t kMaxOptions = 64;
     // The longest text the reader looks at; a longer one is refused unread.
     static constexpr size_t kMaxTextLength = 2048;
+    // The most characters of one number ("-2147483648"); a longer one (leading zeros too) is
+    // refused.
+    static constexpr size_t kMaxNumberLength = 11;
 
     // The reset record: win condition 0, second value -1, no options, starting wave 1.
     void Reset() { *this = MatchOptions(); }
 
     // Reads `text` into this record. False, the record left as it was, unless every number
-    // reads (signed 32-bit values, unsigned 32-bit count and ids), the count is at most
-    // kMaxOptions, single blanks separate the numbers and exactly one blank follows the last.
+    // reads (signed 32-bit values, unsigned 32-bit count and ids, each at most
+    // kMaxNumberLength characters), the count is at most kMaxOptions, single blanks separate
+    // the numbers and exactly one blank follows the last.
     bool Parse(std::string_view text);
     // The text of this record (at most kMaxOptions entries), replacing `out`.
     void Format(std::string& out) const;
@@ -42,8 +46,9 @@ public:
     // The options of `text`; the reset record when it is empty or does not read.
     static MatchOptions Of(std::string_view text);
 
-    // The value of the first entry with `id`; 0 when there is none.
-    int32_t GetOptionValue(uint32_t id) const;
+    // The value of the first entry with `id`; 0 when there is none. `position`, when given,
+    // receives that entry's index, -1 when there is none.
+    int32_t GetOptionValue(uint32_t id, int32_t* position = nullptr) const;
     // Sets the first entry with `id`; false (nothing added) when there is none.
     bool SetOptionValue(uint32_t id, int32_t value);
     // kKindFreeForAllSolo for win condition 1, kKindFreeForAllTeam for 2, else kKindTeams.

@@ -216,7 +216,7 @@ bool BaseForm::SetOptionsVisible(bool visible)
         // The options panel hears the match only while it shows.
         if (auto* options = dynamic_cast<GameOptionsPanel*>(panel))
         {
-            options->SetListening(visible);
+            options->SetInteractive(visible);
         }
     }
     return sent;

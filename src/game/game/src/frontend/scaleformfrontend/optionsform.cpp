@@ -7,6 +7,7 @@
 #include "game/game/src/app/console/performancerecorder.h"
 #include "game/game/src/app/gameapp.h"
 #include "game/game/src/frontend/scaleformfrontend/femessageboxmanager.h"
+#include "game/game/src/frontend/scaleformfrontend/forms/panels/gameoptionspanel.h"
 #include "game/game/src/frontend/scaleformfrontend/frontendentry.h"
 #include "game/game/src/frontend/scaleformfrontend/frontendsounds.h"
 #include "game/game/src/frontend/scaleformfrontend/optionssettings.h"
@@ -264,7 +265,7 @@ void OptionsForm::OnSelectDropDownItem(const char* args)
     }
     int32_t id = 0;
     int32_t index = 0;
-    if (m_settings && ParseOptionsIntPair(args, id, index))
+    if (m_settings && ParseIntPair(args, id, index))
     {
         m_settings->OnSelectDropDownItem(id, index);
     }

@@ -207,49 +207,6 @@ std::vector<OptionsDisplayMode> DisplayModesOf(const pm::DeviceInfo& device)
     return modes;
 }
 
-bool ParseOptionsIntPair(const char* text, int32_t& first, int32_t& second)
-{
-    if (text == nullptr)
-    {
-        return false;
-    }
-    const std::string_view all(text);
-    const size_t separator = all.find(';');
-    if (separator == std::string_view::npos)
-    {
-        return false;
-    }
-    const auto parse = [](std::string_view part, int32_t& out)
-    {
-        const auto isSpace = [](char c) { return c == ' ' || c == '\t'; };
-        while (!part.empty() && isSpace(part.front()))
-        {
-            part.remove_prefix(1);
-        }
-        while (!part.empty() && isSpace(part.back()))
-        {
-            part.remove_suffix(1);
-        }
-        int32_t value = 0;
-        const auto [end, error] = std::from_chars(part.data(), part.data() + part.size(), value);
-        if (error != std::errc() || end != part.data() + part.size() || part.empty())
-        {
-            return false;
-        }
-        out = value;
-        return true;
-    };
-    int32_t a = 0;
-    int32_t b = 0;
-    if (!parse(all.substr(0, separator), a) || !parse(all.substr(separator + 1), b))
-    {
-        return false;
-    }
-    first = a;
-    second = b;
-    return true;
-}
-
 bool ParseSliderEvent(const char* text, int32_t& id, double& position)
 {
     id = 0;

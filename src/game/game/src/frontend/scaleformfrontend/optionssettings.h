@@ -131,9 +131,6 @@ std::vector<OptionsModeEntry> BuildDisplayModeList(std::span<const OptionsDispla
 // The modes of a device entry (the program sets every capability bit of its modes).
 std::vector<OptionsDisplayMode> DisplayModesOf(const pm::DeviceInfo& device);
 
-// The two integers "<a>;<b>" of a clip event (white space around them allowed); false
-// unless both are there and within the integer range.
-bool ParseOptionsIntPair(const char* text, int32_t& first, int32_t& second);
 // "<slider id>;<position>" of the slider event: both outputs zeroed first, then set only when
 // an integer, a semicolon and a finite number read (leading blanks allowed, as "%d;%lg" reads
 // them; what follows the number is ignored).

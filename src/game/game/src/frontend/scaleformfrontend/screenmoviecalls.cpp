@@ -7,6 +7,7 @@
 
 #include "engine/localizer/localizer.h"
 #include "engine/platform/options.h"
+#include "game/game/src/frontend/scaleformfrontend/forms/panels/gameoptionspanel.h"
 #include "game/game/src/frontend/scaleformfrontend/optionssettings.h"
 #include "game/scaleform/sfbutton.h"
 #include "game/scaleform/sfcalls.h"
@@ -291,6 +292,6 @@ void InventoryRow::CreateLine(int32_t line)
 
 bool ParseDeploymentArgs(const char* args, int32_t& slot, int32_t& entry)
 {
-    return ParseOptionsIntPair(args, slot, entry);
+    return ParseIntPair(args, slot, entry);
 }
 }  // namespace FEHelpers

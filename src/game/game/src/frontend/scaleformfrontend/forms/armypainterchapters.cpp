@@ -14,6 +14,7 @@
 #include "engine/platform/time.h"
 #include "game/game/src/frontend/scaleformfrontend/fehelper.h"
 #include "game/game/src/frontend/scaleformfrontend/forms/armypainter.h"
+#include "game/game/src/frontend/scaleformfrontend/forms/panels/gameoptionspanel.h"
 #include "game/game/src/frontend/scaleformfrontend/frontendmodelscene.h"
 #include "game/game/src/frontend/scaleformfrontend/frontendsounds.h"
 #include "game/game/src/frontend/scaleformfrontend/optionssettings.h"
@@ -347,7 +348,7 @@ void ArmyPainter::OnRaceSelected(const char* text)
 {
     int32_t dropDown = 0;
     int32_t race = 0;
-    if (!ParseOptionsIntPair(text, dropDown, race))
+    if (!ParseIntPair(text, dropDown, race))
     {
         race = 0;
     }

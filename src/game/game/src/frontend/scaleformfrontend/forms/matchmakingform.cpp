@@ -342,7 +342,7 @@ void MatchMakingForm::OnChildAdded(BaseForm* child)
     {
         // Hidden and deaf to the match until one is found.
         SetOptionsVisible(false);
-        options->SetVictoryConditionAndRefresh(GetTypeRow().victoryCondition);
+        options->SetWinConditionAndRefresh(GetTypeRow().victoryCondition);
         return;
     }
     if (child->GetFormId() == kMapPreferences)
@@ -677,7 +677,7 @@ void MatchMakingForm::ApplyType(int32_t typeIndex)
     ReportExpectedFrameTime(row->maxPlayers);
     if (auto* options = dynamic_cast<GameOptionsPanel*>(FindChildForm(kOptionsPanel)))
     {
-        options->SetVictoryConditionAndRefresh(row->victoryCondition);
+        options->SetWinConditionAndRefresh(row->victoryCondition);
     }
     if (PlayerProfile* profile = CurrentProfile())
     {

@@ -11,6 +11,7 @@
 #include "game/game/src/frontend/scaleformfrontend/fehelper/feoperations.h"
 #include "game/game/src/frontend/scaleformfrontend/fehelper/messageboxrefusal.h"
 #include "game/game/src/frontend/scaleformfrontend/forms/panels/gamehistoryhelpers.h"
+#include "game/game/src/frontend/scaleformfrontend/forms/panels/gameoptionspanel.h"
 #include "game/game/src/frontend/scaleformfrontend/frontendraces.h"
 #include "game/game/src/frontend/scaleformfrontend/optionssettings.h"
 #include "game/gamemod/contentmanagement/statlogging.h"
@@ -151,7 +152,7 @@ void GameHistoryLeaderboardPanel::OnSelectDropDownItem(const char* text)
 {
     int32_t dropDown = 0;
     int32_t position = 0;
-    if (!ParseOptionsIntPair(text, dropDown, position))
+    if (!ParseIntPair(text, dropDown, position))
     {
         return;
     }

@@ -10,6 +10,7 @@
 #include "game/game/src/frontend/scaleformfrontend/formmanager.h"
 #include "game/game/src/frontend/scaleformfrontend/forms/panels/chatchannelspanel.h"
 #include "game/game/src/frontend/scaleformfrontend/forms/panels/gamehistoryhelpers.h"
+#include "game/game/src/frontend/scaleformfrontend/forms/panels/gameoptionspanel.h"
 #include "game/game/src/frontend/scaleformfrontend/frontendraces.h"
 #include "game/game/src/frontend/scaleformfrontend/herodisplay.h"
 #include "game/game/src/frontend/scaleformfrontend/lobbylists.h"
@@ -168,7 +169,7 @@ void GameHistoryStatsPanel::OnSelectDropDownItem(const char* text)
 {
     int32_t dropDown = 0;
     int32_t selection = 0;
-    if (!ParseOptionsIntPair(text, dropDown, selection))
+    if (!ParseIntPair(text, dropDown, selection))
     {
         return;
     }

@@ -1,8 +1,10 @@
 #include "game/game/src/frontend/scaleformfrontend/forms/panels/gameoptionspanel.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <span>
+#include <string_view>
 
 #include "engine/base/asciicase.h"
 #include "engine/base/utf.h"
@@ -17,6 +19,7 @@
 #include "game/game/src/frontend/scaleformfrontend/fehelper/feoperations.h"
 #include "game/game/src/frontend/scaleformfrontend/fehelper/onlineinterfaces.h"
 #include "game/game/src/frontend/scaleformfrontend/formmanager.h"
+#include "game/game/src/frontend/scaleformfrontend/forms/gamelistform.h"
 #include "game/game/src/frontend/scaleformfrontend/optionssettings.h"
 #include "game/gameengine/worldmanager.h"
 #include "game/gamemod/mod/modsetup.h"
@@ -36,13 +39,13 @@ namespace
 {
 constexpr const char* kProfileTable = "live";
 constexpr const char* kLastVictoryKey = "LastUsedVictoryCondition";
-constexpr const char* kLastMapKey = "LastUsedMapName";
-constexpr const char* kLastFreeForAllMapKey = "LastUsedFFAMapName";
 constexpr int32_t kSlotCount = 8;
 constexpr int32_t kFreeForAllPlayerSlots = 6;
+constexpr int32_t kFreeForAllTeams = 3;
 constexpr int32_t kTeamSlots = 4;
 constexpr int32_t kTeamModeTicketValues = 3;
-constexpr uint8_t kKeepByte = 255;  // a slot byte SetSlot leaves as it is
+constexpr int32_t kAnswerKeepMap = 2;  // the smaller-map question's second button
+constexpr uint8_t kKeepByte = 255;     // a slot byte SetSlot leaves as it is
 
 Net::MatchInterface* GetMatch()
 {
@@ -82,16 +85,41 @@ int32_t FindMapIndex(const std::vector<ScenarioInfo>& maps, std::u16string_view 
     return found;
 }
 
+// The panel's entry of an option id; null for an option the panel does not offer.
+const GameOptionEntry* FindEntry(uint32_t optionId)
+{
+    const auto found = std::find_if(kGameOptionEntries.begin(), kGameOptionEntries.end(),
+                                    [optionId](const auto& entry) { return entry.id == optionId; });
+    return found != kGameOptionEntries.end() ? &*found : nullptr;
+}
+
+// The player count of a team match's map: the test or player-versus-player scenario of that
+// file name; 0 when it is neither.
+int32_t TeamMapPlayerCount(std::u16string_view mapName)
+{
+    const WorldManager* world = WorldManager::Instance();
+    if (world == nullptr)
+    {
+        return 0;
+    }
+    const std::string name = base::Utf16ToUtf8(mapName);
+    for (const WorldManager::ScenarioList list :
+         {WorldManager::ScenarioList::TestAndMultiplayer, WorldManager::ScenarioList::Multiplayer})
+    {
+        const ScenarioInfo scenario = world->FindScenarioInList(list, name);
+        if (scenario.IsSameScenario(ScenarioInfo::Empty()))
+        {
+            continue;
+        }
+        return scenario.GetMaxPlayers();
+    }
+    return 0;
+}
+
 const GameOptionEntry& EntryOfId(uint32_t optionId)
 {
-    for (const GameOptionEntry& entry : kGameOptionEntries)
-    {
-        if (entry.id == optionId)
-        {
-            return entry;
-        }
-    }
-    return kGameOptionEntries[0];
+    const GameOptionEntry* entry = FindEntry(optionId);
+    return entry != nullptr ? *entry : kGameOptionEntries[0];
 }
 
 // The tickets default of the mode: the multiplayer tuning's, else the option's own.
@@ -153,7 +181,7 @@ void GameOptionsPanel::Initialize(const ChildRequest& request)
     RefreshMapList();
     if (IsViewOnly())
     {
-        m_listening = 0;
+        m_interactive = 0;
         return;
     }
     const int32_t lastVictory = GetLastUsedVictoryCondition();
@@ -168,8 +196,8 @@ void GameOptionsPanel::Initialize(const ChildRequest& request)
         ApplyModeFromMatch(info);
     }
     RefreshAllDropDowns();
-    ApplyMapFrameTime();
-    SelectVictoryCondition(lastVictory);
+    SetMaxFrameTime();
+    SetWinCondition(lastVictory);
     for (size_t i = 0; i < kGameOptionEntries.size(); ++i)
     {
         SetOption(static_cast<int32_t>(i), lastValues[i]);
@@ -183,7 +211,7 @@ void GameOptionsPanel::OnUnload()
 
 void GameOptionsPanel::OnMatchEvent(const Net::MatchEvent& event)
 {
-    if (!IsListening())
+    if (!IsInteractive())
     {
         return;
     }
@@ -209,7 +237,7 @@ void GameOptionsPanel::OnMatchEvent(const Net::MatchEvent& event)
         ShowMatchSettings(updated->matchInfo);
         if (updated->matchInfo.mapName != updated->previous.mapName)
         {
-            ApplyMapFrameTime();
+            SetMaxFrameTime();
         }
         const FormManager* forms = FormManager::GetFrontEndInstance();
         if (BaseForm* players = forms != nullptr ? forms->FindForm("player_list_panel") : nullptr)
@@ -231,7 +259,7 @@ void GameOptionsPanel::OnSelectDropDownItem(const char* text)
 {
     int32_t dropDown = 0;
     int32_t item = 0;
-    if (ParseOptionsIntPair(text, dropDown, item))
+    if (ParseIntPair(text, dropDown, item))
     {
         Dispatch(dropDown, item);
     }
@@ -255,7 +283,7 @@ void GameOptionsPanel::Dispatch(int32_t dropDown, int32_t item)
     }
     else if (dropDown == kVictoryDropDown)
     {
-        SelectVictoryCondition(item);
+        SetWinCondition(item);
     }
     else if (dropDown >= kTicketsDropDown &&
              dropDown < kTicketsDropDown + static_cast<int32_t>(kGameOptionEntries.size()))
@@ -306,16 +334,8 @@ void GameOptionsPanel::RefreshMapList()
         m_restoreMap = 1;
         return;
     }
-    PlayerProfile* profile = GetProfile();
-    const WorldManager* world = WorldManager::Instance();
-    std::string name;
-    if (profile == nullptr || world == nullptr ||
-        !profile->GetString(kProfileTable,
-                            IsFreeForAllSetup() ? kLastFreeForAllMapKey : kLastMapKey, name))
-    {
-        return;
-    }
-    const ScenarioInfo scenario = world->FindScenarioByFileName(name, true);
+    ScenarioInfo scenario;
+    GetDefaultHostMap(scenario);
     for (size_t i = 0; i < m_maps.size(); ++i)
     {
         if (m_maps[i].IsSameScenario(scenario))
@@ -348,11 +368,12 @@ void GameOptionsPanel::SelectMap(int32_t index)
             if (boxes != nullptr)
             {
                 m_pendingMap = index;
-                m_pendingBox = boxes->CreateMessageBox(
-                    Localizer::GetString(kSmallerMapTitle), Localizer::GetString(kSmallerMapText),
-                    1, 2,
-                    MessageBoxManager::ResultDelegate(this, &GameOptionsPanel::OnPendingMapAnswer),
-                    nullptr);
+                m_pendingBox =
+                    boxes->CreateMessageBox(Localizer::GetString(kSmallerMapTitle),
+                                            Localizer::GetString(kSmallerMapText), 1, 2,
+                                            MessageBoxManager::ResultDelegate(
+                                                this, &GameOptionsPanel::OnMapChangeConfirmed),
+                                            nullptr);
             }
             // The drop-down goes back to the match's map until the host agrees.
             Net::MatchInfo fresh;
@@ -376,15 +397,11 @@ void GameOptionsPanel::ApplyMap(int32_t index)
     const ScenarioInfo& map = m_maps[static_cast<size_t>(index)];
     match->SetMapName(base::Utf8ToUtf16(map.GetFileName()));
     RelayoutSlots(map.GetMaxPlayers(), 0);
-    if (PlayerProfile* profile = GetProfile())
-    {
-        profile->SetString(kProfileTable, IsFreeForAllSetup() ? kLastFreeForAllMapKey : kLastMapKey,
-                           map.GetFileName());
-    }
+    RememberLastUsedMap(map);
     SetModeFlags(m_victoryCondition, index);
 }
 
-void GameOptionsPanel::OnPendingMapAnswer(int32_t box, int32_t answer)
+void GameOptionsPanel::OnMapChangeConfirmed(int32_t box, int32_t answer)
 {
     if (box == m_pendingBox)
     {
@@ -392,7 +409,7 @@ void GameOptionsPanel::OnPendingMapAnswer(int32_t box, int32_t answer)
     }
     const int32_t pending = m_pendingMap;
     m_pendingMap = -1;
-    if (answer == 1 && IsMatchHost())
+    if (answer != kAnswerKeepMap && IsMatchHost())
     {
         ApplyMap(pending);
     }
@@ -451,7 +468,7 @@ int32_t GameOptionsPanel::SelectMapEntry(const std::u16string& mapName)
 
 void GameOptionsPanel::RefreshAllDropDowns()
 {
-    RefreshMapDropDown();
+    InvokePopulateMapList();
     FillVictoryDropDown();
     FillTicketsDropDown();
     FillOptionDropDowns();
@@ -482,22 +499,22 @@ void GameOptionsPanel::SetModeFlags(int32_t victoryCondition, int32_t mapIndex)
     m_selectedMap = mapIndex;
 }
 
-void GameOptionsPanel::SetVictoryConditionAndRefresh(int32_t victoryCondition)
+void GameOptionsPanel::SetWinConditionAndRefresh(int32_t victoryCondition)
 {
     SetModeFlags(victoryCondition);
     RefreshAllDropDowns();
 }
 
-void GameOptionsPanel::SetListening(bool listening)
+void GameOptionsPanel::SetInteractive(bool listening)
 {
-    m_listening = listening ? 1 : 0;
+    m_interactive = listening ? 1 : 0;
     if (listening)
     {
         RefreshAllDropDowns();
     }
 }
 
-void GameOptionsPanel::SelectVictoryCondition(int32_t victoryCondition)
+void GameOptionsPanel::SetWinCondition(int32_t victoryCondition)
 {
     Net::MatchInterface* match = GetMatch();
     const ModSetup* setup = ModSetup::Instance();
@@ -510,24 +527,31 @@ void GameOptionsPanel::SelectVictoryCondition(int32_t victoryCondition)
     }
     GameOptionsRecord options;
     options.Parse(info.options);
-    if (options.winConditionIndex != victoryCondition)
-    {
-        options.winConditionIndex = victoryCondition;
-        match->SetOptions(options.ToText());
-    }
+    options.winConditionIndex = victoryCondition;
+    match->SetOptions(options.ToText());
     SetModeFlags(victoryCondition, m_selectedMap);
-    RefreshMapDropDown();
+    InvokePopulateMapList();
     FillTicketsDropDown();
     if (match->CopyMatchInfo(info))
     {
-        // The free-for-all layout does not depend on the map; a team match plays the map's
-        // player count.
-        const int32_t found = FindMapIndex(m_maps, info.mapName);
-        if (IsFreeForAllSetup() || found >= 0)
+        // The free-for-all layouts do not depend on the map; a team match plays the player
+        // count of its map when the map is known.
+        int32_t players = 0;
+        if (victoryCondition == kVictorySoloFreeForAll)
         {
-            RelayoutSlots(found >= 0 ? m_maps[static_cast<size_t>(found)].GetMaxPlayers()
-                                     : kFreeForAllPlayerSlots,
-                          0);
+            players = kFreeForAllPlayerSlots;
+        }
+        else if (victoryCondition == kVictoryTeamFreeForAll)
+        {
+            players = kFreeForAllTeams;
+        }
+        else
+        {
+            players = TeamMapPlayerCount(info.mapName);
+        }
+        if (players > 0)
+        {
+            RelayoutSlots(players, 0);
         }
     }
     SaveLastUsedVictoryCondition(victoryCondition);
@@ -545,29 +569,27 @@ void GameOptionsPanel::SetOption(int32_t entry, int32_t value)
     const uint32_t id = kGameOptionEntries[static_cast<size_t>(entry)].id;
     GameOptionsRecord options;
     options.Parse(info.options);
-    const bool present = std::any_of(options.options.begin(), options.options.end(),
-                                     [id](const auto& option) { return option.first == id; });
-    if (present && options.GetOptionValue(id) == value)
+    int32_t position = -1;
+    if (options.GetOptionValue(id, &position) == value && position >= 0)
     {
         return;
     }
-    // A match published without its option entries gets the entry here, so that the choice
-    // reaches every machine.
-    if (!options.SetOptionValue(id, value) &&
-        options.options.size() < GameOptionsRecord::kMaxOptions)
+    // A hosted match starts from the reset options text, without option entries: the entry is
+    // added here so that the choice reaches every machine (a full record is handed on as it
+    // is).
+    if (position >= 0)
+    {
+        options.options[static_cast<size_t>(position)].second = value;
+    }
+    else if (options.options.size() < GameOptionsRecord::kMaxOptions)
     {
         options.options.emplace_back(id, value);
     }
     match->SetOptions(options.ToText());
-    PlayerProfile* profile = GetProfile();
-    if (profile != nullptr && ModSetup::IsOptionValueValid(id, value))
-    {
-        profile->SetSettingInt(kProfileTable,
-                               kGameOptionEntries[static_cast<size_t>(entry)].profileKey, value);
-    }
+    RememberMatchOption(id, value);
 }
 
-void GameOptionsPanel::RefreshMapDropDown()
+void GameOptionsPanel::InvokePopulateMapList()
 {
     RefreshMapList();
     std::vector<std::u16string> names;
@@ -623,7 +645,7 @@ void GameOptionsPanel::FillOptionDropDowns()
     }
 }
 
-void GameOptionsPanel::ApplyMapFrameTime()
+void GameOptionsPanel::SetMaxFrameTime()
 {
     Net::MatchInterface* match = GetMatch();
     Net::MatchInfo info;
@@ -847,6 +869,16 @@ void SaveLastUsedVictoryCondition(int32_t index)
     }
 }
 
+void RememberMatchOption(uint32_t optionId, int32_t value)
+{
+    PlayerProfile* profile = GetProfile();
+    const GameOptionEntry* entry = FindEntry(optionId);
+    if (profile != nullptr && entry != nullptr && ModSetup::IsOptionValueValid(optionId, value))
+    {
+        profile->SetSettingInt(kProfileTable, entry->profileKey, value);
+    }
+}
+
 int32_t GetLastUsedOptionValue(uint32_t optionId)
 {
     const PlayerProfile* profile = GetProfile();
@@ -892,4 +924,49 @@ bool IsMatchHost()
 {
     const Net::MatchInterface* match = GetMatch();
     return match != nullptr && match->IsHost();
+}
+
+bool ParseIntPair(const char* text, int32_t& first, int32_t& second)
+{
+    first = 0;
+    second = 0;
+    if (text == nullptr)
+    {
+        return false;
+    }
+    const std::string_view all(text);
+    const size_t separator = all.find(';');
+    if (separator == std::string_view::npos)
+    {
+        return false;
+    }
+    const auto parse = [](std::string_view part, int32_t& out)
+    {
+        const auto isSpace = [](char c) { return c == ' ' || c == '\t'; };
+        while (!part.empty() && isSpace(part.front()))
+        {
+            part.remove_prefix(1);
+        }
+        while (!part.empty() && isSpace(part.back()))
+        {
+            part.remove_suffix(1);
+        }
+        int32_t value = 0;
+        const auto [end, error] = std::from_chars(part.data(), part.data() + part.size(), value);
+        if (error != std::errc() || end != part.data() + part.size() || part.empty())
+        {
+            return false;
+        }
+        out = value;
+        return true;
+    };
+    int32_t a = 0;
+    int32_t b = 0;
+    if (!parse(all.substr(0, separator), a) || !parse(all.substr(separator + 1), b))
+    {
+        return false;
+    }
+    first = a;
+    second = b;
+    return true;
 }

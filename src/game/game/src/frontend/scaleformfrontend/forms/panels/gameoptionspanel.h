@@ -112,8 +112,9 @@ public:
     // Host only: makes map `index` of the list the match's map. A smaller map than the current
     // one while other players are in asks the host first (the map is then pending).
     void SelectMap(int32_t index);
-    // The answer of the smaller-map question: the first button applies the pending map.
-    void OnPendingMapAnswer(int32_t box, int32_t answer);
+    // The answer of the smaller-map question: anything but the second button applies the
+    // pending map (host only); the pending map is cleared either way.
+    void OnMapChangeConfirmed(int32_t box, int32_t answer);
     // Mirrors the match information into the drop-downs.
     void ShowMatchSettings(const Net::MatchInfo& info);
     // Selects the entry of `mapName` (the last of equal names, ignoring case; -1 for none) in
@@ -129,22 +130,25 @@ public:
     void SetModeFlags(int32_t victoryCondition, int32_t mapIndex);
     // The matchmaking form's change of victory condition: SetModeFlags, then
     // RefreshAllDropDowns.
-    void SetVictoryConditionAndRefresh(int32_t victoryCondition);
+    void SetWinConditionAndRefresh(int32_t victoryCondition);
     // Match events are heard only while set; setting it refreshes every drop-down.
-    void SetListening(bool listening);
+    void SetInteractive(bool interactive);
 
     // Host only: writes the victory condition into the match's options text, sets the mode
-    // flags, refreshes the map and option drop-downs, lays the slots out for it and remembers
-    // it in the profile.
-    void SelectVictoryCondition(int32_t victoryCondition);
+    // flags, refreshes the map and ticket drop-downs, lays the slots out for it (6 players for
+    // the solo free-for-all, 3 teams for the team free-for-all, else the player count of the
+    // match's map when it is a known map) and remembers 0 to 3 in the profile.
+    void SetWinCondition(int32_t victoryCondition);
     // Host only: sets option `entry` (0 to 2, kGameOptionEntries) in the match's options text
-    // when it differs, and remembers a valid value in the profile.
+    // unless it already has that value; an entry the text lacks is not added (the unchanged
+    // text is still handed on). Then RememberMatchOption.
     void SetOption(int32_t entry, int32_t value);
-    // Refills drop-down 0 with the map list.
-    void RefreshMapDropDown();
+    // Rebuilds the map list and refills drop-down 0 with it (every map enabled); the drop-down
+    // is enabled only on the host and when not view-only.
+    void InvokePopulateMapList();
     // Hands the expected frame time of the match's map (the profile's performance record for
     // its player count) to the match layer, in milliseconds.
-    void ApplyMapFrameTime();
+    void SetMaxFrameTime();
     // "Receive_SetDropDownSelection" (drop-down, item).
     void SendDropDownSelection(int32_t dropDown, int32_t item);
     // "Receive_SetMapThumbnail" (url).
@@ -158,7 +162,7 @@ public:
     int32_t GetSelectedMap() const { return m_selectedMap; }
     int32_t GetVictoryCondition() const { return m_victoryCondition; }
     bool IsViewOnly() const { return m_viewOnly != 0; }
-    bool IsListening() const { return m_listening != 0; }
+    bool IsInteractive() const { return m_interactive != 0; }
     int32_t GetPendingMap() const { return m_pendingMap; }
     const std::vector<ScenarioInfo>& GetMapList() const { return m_maps; }
 
@@ -188,7 +192,7 @@ private:
     int32_t m_selectedMap = -1;
     int32_t m_victoryCondition = -1;
     uint8_t m_viewOnly = 0;
-    uint8_t m_listening = 1;
+    uint8_t m_interactive = 1;
     uint8_t m_restoreMap = 1;
     uint8_t m_soloFreeForAll = 0;
     uint8_t m_teamFreeForAll = 0;
@@ -210,6 +214,10 @@ void RelayoutSlots(int32_t slotCount, int32_t reset);
 int32_t GetLastUsedVictoryCondition();
 // Stores 0 to 3 only, and only when a profile exists.
 void SaveLastUsedVictoryCondition(int32_t index);
+// Remembers an option choice in the profile's "live" table under the key of its id
+// (kGameOptionEntries) when a profile exists, the panel offers the option and the game mod's
+// option table accepts the value; anything else is not written.
+void RememberMatchOption(uint32_t optionId, int32_t value);
 // The profile's value of an option (an unknown id counts as the tickets) when the game mod
 // accepts it, else the option's default; 0 without a profile.
 int32_t GetLastUsedOptionValue(uint32_t optionId);
@@ -220,3 +228,8 @@ int32_t GetVictoryConditionFromAdvertisement(const Net::AdvertisementInfo& adver
 bool GetMapThumbnailPath(std::string& out, const ScenarioInfo& scenario);
 // Whether this machine hosts the current match.
 bool IsMatchHost();
+
+// Reads "<first>;<second>" (two decimal numbers, white space around each allowed, as the
+// movies report a drop-down or list choice). Both outputs are 0 first; true only when both
+// numbers were read within the integer range and nothing else follows.
+bool ParseIntPair(const char* text, int32_t& first, int32_t& second);

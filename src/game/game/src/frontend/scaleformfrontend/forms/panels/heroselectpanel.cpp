@@ -26,6 +26,7 @@
 #include "game/game/src/frontend/scaleformfrontend/fehelper/rankmanager.h"
 #include "game/game/src/frontend/scaleformfrontend/formarguments.h"
 #include "game/game/src/frontend/scaleformfrontend/forms/panels/chatchannelspanel.h"
+#include "game/game/src/frontend/scaleformfrontend/forms/panels/gameoptionspanel.h"
 #include "game/game/src/frontend/scaleformfrontend/frontendmodelscene.h"
 #include "game/game/src/frontend/scaleformfrontend/frontendsounds.h"
 #include "game/game/src/frontend/scaleformfrontend/frontendvis.h"
@@ -896,7 +897,7 @@ void HeroSelectPanel::OnSelectDropDownItem(const char* text)
 {
     int32_t dropDown = 0;
     int32_t item = 0;
-    if (!m_showing || !ParseOptionsIntPair(text, dropDown, item))
+    if (!m_showing || !ParseIntPair(text, dropDown, item))
     {
         return;
     }

@@ -7,7 +7,9 @@
 
 #include "engine/base/asciicase.h"
 #include "engine/base/utf.h"
+#include "engine/debug/trace.h"
 #include "engine/localizer/localizer.h"
+#include "engine/localizer/locstring.h"
 #include "engine/velloc/velloc.h"
 #include "game/game/src/app/gameapp.h"
 #include "game/game/src/app/profile/playerprofile.h"
@@ -72,21 +74,40 @@ std::string MapKey(const std::u16string& mapName)
     return key;
 }
 
-// The maps the display names come from: the test, team and free-for-all maps.
-std::vector<ScenarioInfo> NamedScenarios()
+// The maps the display names of a type come from: the free-for-all maps for the free-for-all
+// types, else the player-versus-player maps.
+std::vector<ScenarioInfo> NamedScenarios(uint32_t matchType)
 {
     std::vector<ScenarioInfo> scenarios;
     if (const WorldManager* world = WorldManager::Instance())
     {
-        for (const WorldManager::ScenarioList list :
-             {WorldManager::ScenarioList::TestAndMultiplayer,
-              WorldManager::ScenarioList::Multiplayer, WorldManager::ScenarioList::FreeForAll})
+        if (matchType == MapPreferencesPanel::kFreeForAllSoloType ||
+            matchType == MapPreferencesPanel::kFreeForAllTeamType)
         {
-            const std::vector<ScenarioInfo> maps = world->GetScenarios(list);
-            scenarios.insert(scenarios.end(), maps.begin(), maps.end());
+            world->GetFreeForAllScenarios(scenarios);
+        }
+        else
+        {
+            world->GetPvPScenarios(scenarios);
         }
     }
     return scenarios;
+}
+
+// The UTF-8 form of a map file name, cut at a character boundary to `limit` bytes.
+std::string BoundedUtf8(const std::u16string& name, size_t limit)
+{
+    std::string text = base::Utf16ToUtf8(name);
+    if (text.size() > limit)
+    {
+        size_t end = limit;
+        while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0u) == 0x80u)
+        {
+            --end;
+        }
+        text.resize(end);
+    }
+    return text;
 }
 }  // namespace
 
@@ -125,7 +146,7 @@ void MapPreferencesPanel::Initialize(const ChildRequest&)
             m_preferences[entry.matchTypeID].push_back(std::move(entry));
         }
     }
-    LoadFromProfile();
+    LoadMapPreferences();
     EnforceVetoLimit();
 }
 
@@ -140,7 +161,7 @@ void MapPreferencesPanel::ShowForMatchType(uint32_t matchType)
     if (matchType != m_matchType)
     {
         m_matchType = matchType;
-        CreateMapList();
+        InvokeCreateMapList();
     }
     ShowScreenRows();
     SetSaveButtonEnabled(true);
@@ -184,7 +205,7 @@ void MapPreferencesPanel::OnClickCancel(const char*)
 {
     PlayFrontEndSound(kSoundCancel);
     // The movie's list goes back to the stored choices.
-    CreateMapList();
+    InvokeCreateMapList();
     HidePanel();
 }
 
@@ -239,20 +260,13 @@ void MapPreferencesPanel::ShowScreenRows()
     {
         return;
     }
-    const std::vector<ScenarioInfo> scenarios = NamedScenarios();
-    const auto found = m_preferences.find(m_matchType);
     for (int32_t row = 0; row < kScreenRows; ++row)
     {
         std::u16string text;
         const size_t index = static_cast<size_t>(row);
-        if (found != m_preferences.end() && index < found->second.size() &&
-            index < m_editing.size())
+        if (index < m_shownNames.size() && index < m_editing.size())
         {
-            const Net::QuickMatchMap& map = found->second[index];
-            if (!FindScenarioDisplayName(scenarios, base::Utf16ToUtf8(map.mapName), text))
-            {
-                text = map.mapName;
-            }
+            text = m_shownNames[index];
             const int32_t mark = m_editing[index];
             if (mark != Net::QuickMatchMap::kNeutral)
             {
@@ -304,7 +318,7 @@ void MapPreferencesPanel::SaveToProfile() const
     settings.PopTable();
 }
 
-void MapPreferencesPanel::LoadFromProfile()
+void MapPreferencesPanel::LoadMapPreferences()
 {
     PlayerProfile* profile = GetProfile();
     if (profile == nullptr)
@@ -354,30 +368,43 @@ void MapPreferencesPanel::EnforceVetoLimit()
     }
 }
 
-void MapPreferencesPanel::CreateMapList()
+void MapPreferencesPanel::InvokeCreateMapList()
 {
-    const std::vector<ScenarioInfo> scenarios = NamedScenarios();
+    const std::vector<Net::QuickMatchMap>& maps = GetRatings(m_matchType);
+    const std::vector<ScenarioInfo> scenarios = NamedScenarios(m_matchType);
+    LocString title;
+    Localizer::FormatText(title, kListTitle, GetMapVetoLimit(maps.size()));
     FEHelpers::FormArguments list;
-    const auto found = m_preferences.find(m_matchType);
+    list.Wide(title.GetText());
     m_editing.clear();
-    if (found != m_preferences.end())
+    m_shownNames.clear();
+    for (const Net::QuickMatchMap& map : maps)
     {
-        for (const Net::QuickMatchMap& map : found->second)
+        const std::string fileName = BoundedUtf8(map.mapName, kMaxMapFileNameBytes);
+        std::u16string name;
+        if (!FindScenarioDisplayName(scenarios, fileName, name))
         {
-            m_editing.push_back(map.preference);
+            dbTracef(
+                "MapPreferencesPanel::InvokeCreateMapList() - failed to find a scenario "
+                "name. use map file name.[%s]",
+                fileName.c_str());
+            name = map.mapName;
         }
-        for (const Net::QuickMatchMap& map : found->second)
+        if (name.size() > kMaxMapDisplayName)
         {
-            std::u16string name;
-            if (!FindScenarioDisplayName(scenarios, base::Utf16ToUtf8(map.mapName), name))
-            {
-                name = map.mapName;
-            }
-            list.Wide(name).Number(map.preference);
+            name.resize(kMaxMapDisplayName);
         }
+        m_editing.push_back(map.preference);
+        m_shownNames.push_back(name);
+        list.Wide(m_shownNames.back()).Number(map.preference);
     }
     list.Send(*this, "Receive_CreateMapList");
     ShowScreenRows();
+}
+
+std::vector<Net::QuickMatchMap>& MapPreferencesPanel::GetRatings(uint32_t matchType)
+{
+    return m_preferences[matchType];
 }
 
 void MapPreferencesPanel::AppendSearchMaps(std::vector<Net::QuickMatchMap>& out) const

@@ -34,11 +34,19 @@ public:
     static constexpr const char* kTypeTablePrefix = "matchTypeID_";
     static constexpr const char* kMapKeyPrefix = "map_";
     static constexpr size_t kMaxMapKeyLength = 127;
-    static constexpr uint32_t kNoMatchType = 0xFFFFFFFFu;
+    // The longest UTF-8 map file name looked up, and the longest name shown for a map.
+    static constexpr size_t kMaxMapFileNameBytes = 127;
+    static constexpr size_t kMaxMapDisplayName = 255;
+    static constexpr uint32_t kNoMatchType = 255;
+    // The free-for-all automatch types: their maps are named from the free-for-all list.
+    static constexpr uint32_t kFreeForAllSoloType = 5;
+    static constexpr uint32_t kFreeForAllTeamType = 6;
     static constexpr int32_t kScreenRows = 12;
     // The texts of a preferred and a vetoed map on the screen.
     static constexpr uint32_t kPreferredText = 9117011;
     static constexpr uint32_t kVetoedText = 9117012;
+    // The list's title, given the most maps that may be vetoed.
+    static constexpr uint32_t kListTitle = 9142995;
 
     explicit MapPreferencesPanel(SFMovie* movie);
     ~MapPreferencesPanel() override;
@@ -62,13 +70,18 @@ public:
     // Rewrites the profile's "MapPreferences" table (non-neutral maps only); nothing without a
     // profile.
     void SaveToProfile() const;
-    // Reads the profile's preferences into the lists; a value outside 0 to 2 reads as 0.
-    void LoadFromProfile();
+    // Reads the profile's preferences into the lists (nothing without a profile or without its
+    // "MapPreferences" table); a missing or a value outside 0 to 2 reads as 0.
+    void LoadMapPreferences();
     // Every type whose vetoes exceed its limit goes back to neutral.
     void EnforceVetoLimit();
-    // "Receive_CreateMapList": per map of the shown type its display name (the file name when
-    // the scenario is unknown) and its preference.
-    void CreateMapList();
+    // "Receive_CreateMapList": the title (with the veto limit of the shown type's list), then
+    // per map of that type its display name and its preference. The names come from the
+    // free-for-all maps for types 5 and 6, else from the player-versus-player maps; a map
+    // found in neither is shown under its file name (traced).
+    void InvokeCreateMapList();
+    // The maps of `matchType`; an empty list is added for a type that has none.
+    std::vector<Net::QuickMatchMap>& GetRatings(uint32_t matchType);
     // Appends every map entry of every type, in ascending type order.
     void AppendSearchMaps(std::vector<Net::QuickMatchMap>& out) const;
 
@@ -96,8 +109,9 @@ private:
     std::map<uint32_t, std::vector<Net::QuickMatchMap>> m_preferences;
     const ContentManager* m_catalog = nullptr;
     FormScreen m_screen{kFormId};
-    std::vector<int32_t> m_editing;  // the marks of the shown type on the screen
-    bool m_shown = false;            // the screen is held
+    std::vector<int32_t> m_editing;            // the marks of the shown type on the screen
+    std::vector<std::u16string> m_shownNames;  // the names of the shown type's maps
+    bool m_shown = false;                      // the screen is held
 };
 
 // floor(count x 0.4), at most 4.
