@@ -273,7 +273,7 @@ bool LoadPaint(Velloc& state, TeamColourInfo& paint)
 }
 
 bool LoadBadge(Velloc& state, const TeamColourManager::RaceLookup& races,
-               TeamColourManager::DefaultBadge& badge)
+               Badge& badge)
 {
     std::string texture;
     bool visible = false;
@@ -354,7 +354,7 @@ void TeamColourManager::LoadConfiguration(const std::string& paintsPath,
             ForEachTable(state, "Badges",
                          [&]
                          {
-                             DefaultBadge badge;
+                             Badge badge;
                              if (LoadBadge(state, races, badge))
                              {
                                  m_badges.push_back(badge.path);
@@ -448,13 +448,13 @@ TeamColourInfo TeamColourManager::GetPaint(int32_t index) const
     return m_paints.empty() ? TeamColourInfo{} : m_paints.front();
 }
 
-std::vector<TeamColourManager::DefaultBadge> TeamColourManager::GetDefaultBadges() const
+std::vector<Badge> TeamColourManager::GetDefaultBadges() const
 {
     std::lock_guard<std::recursive_mutex> lock(m_mutex);
     return m_defaultBadges;
 }
 
-TeamColourManager::DefaultBadge TeamColourManager::GetDefaultBadge(int32_t index) const
+Badge TeamColourManager::GetDefaultBadge(int32_t index) const
 {
     std::lock_guard<std::recursive_mutex> lock(m_mutex);
     if (index >= 0 && static_cast<size_t>(index) < m_defaultBadges.size())
@@ -465,7 +465,7 @@ TeamColourManager::DefaultBadge TeamColourManager::GetDefaultBadge(int32_t index
         "TeamColourManager::GetDefaultBadge -- failed to find badgeIndex[%d]. return the "
         "empty badge.",
         index);
-    DefaultBadge empty;
+    Badge empty;
     empty.path = Lower(ArmyColours::kNoBadge);
     return empty;
 }
@@ -638,7 +638,7 @@ bool TeamColourManager::IsDefaultBadgeFor(std::string_view path, uint8_t raceId,
         Lower(path.substr(0, std::min(path.size(), Chapter::kMaxPathLength)));
     return std::any_of(
         m_defaultBadges.begin(), m_defaultBadges.end(),
-        [&](const DefaultBadge& badge)
+        [&](const Badge& badge)
         {
             return badge.path == wanted &&
                    (anyRace || std::find(badge.usableRaces.begin(), badge.usableRaces.end(),
