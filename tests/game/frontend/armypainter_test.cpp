@@ -174,9 +174,9 @@ TEST_F(ArmyPainterTest, TheBadgePopupPlacesTheRacesBadges)
         int32_t selectedEntry;
         int32_t selectedCell;
     };
-    const std::vector<Badge> fiveDefaults = {
-        Badge("d0", {kOtherRace}), Badge("d1", {kRaceFour}), Badge("d2", {kOtherRace}),
-        Badge("d3", {kRaceFour, kOtherRace}), Badge("d4", {})};
+    const std::vector<Badge> fiveDefaults = {Badge("d0", {kOtherRace}), Badge("d1", {kRaceFour}),
+                                             Badge("d2", {kOtherRace}),
+                                             Badge("d3", {kRaceFour, kOtherRace}), Badge("d4", {})};
     std::vector<Badge> nineDefaults = fiveDefaults;
     nineDefaults.resize(9, Badge("dx", {kOtherRace}));
     const Case cases[] = {

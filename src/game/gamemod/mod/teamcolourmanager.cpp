@@ -272,8 +272,7 @@ bool LoadPaint(Velloc& state, TeamColourInfo& paint)
     return true;
 }
 
-bool LoadBadge(Velloc& state, const TeamColourManager::RaceLookup& races,
-               Badge& badge)
+bool LoadBadge(Velloc& state, const TeamColourManager::RaceLookup& races, Badge& badge)
 {
     std::string texture;
     bool visible = false;

@@ -165,8 +165,7 @@ public:
     // Where the copy of an owner's custom badge lies: "badges:<owner id decimal>/<file name>".
     // False, traced, unless the owner's path is in the badge folder and its file name a plain
     // name of at most 255 bytes ending in ".png".
-    static bool MakeRemoteBadgePath(std::string_view ownerPath, uint64_t ownerID,
-                                    std::string& out);
+    static bool MakeRemoteBadgePath(std::string_view ownerPath, uint64_t ownerID, std::string& out);
     // Requests every missing remote badge of the current match's slots from its owner and
     // drops the pending badges no slot names any more.
     void RequestPlayerBadges();
