@@ -302,20 +302,15 @@ public:
         int32_t kind = -1;
         uint64_t userID = 0;
     };
-    // The match's game type and whether it is a replay played back (custom badges).
-    struct MatchSetting
-    {
-        uint32_t gameType = 0;
-        bool playback = false;
-    };
     // `campaignChapters` (a campaign match): the chapter name of each player index, see
     // CampaignChapterNames; the players named get that chapter (FindChapter). Otherwise each
     // player with a colour record gets its scheme (ChapterFromColourRecord).
-    // A custom badge of a colour record is resolved for its player (ResolveSetupBadge, or
-    // ResolvePlaybackSetupBadge in a replay) with the record's value as the badge CRC.
+    // A custom badge of a colour record is resolved for its player by the match's game type
+    // (ResolveSetupBadge), or in a replay played back (`playback`) by the record's value as the
+    // badge CRC (ResolvePlaybackSetupBadge).
     void OnSimStart(const std::vector<MatchPlayer>& players,
                     const std::vector<std::string>* campaignChapters = nullptr,
-                    const MatchSetting& setting = MatchSetting());
+                    uint32_t gameType = 0, bool playback = false);
     // The chapters of a campaign match's players by index: the campaign's two player
     // chapters (in the other order on a networked campaign's machine that does not host,
     // unless the army builder made them), then the chapter of each computer player of the
@@ -340,6 +335,11 @@ public:
     void OnPlayerCode(ModPlayer& player) override;
 
 private:
+    struct PendingBadge
+    {
+        std::string path;  // the local copy's path
+        uint32_t crc = 0;
+    };
     struct ChapterEntry
     {
         std::u16string name;
@@ -351,6 +351,16 @@ private:
     Chapter FirstDefaultChapter(uint8_t raceId) const;
     int32_t FindPaintLocked(std::string_view name) const;
     bool IsDefaultBadgeFor(std::string_view path, uint8_t raceId, bool anyRace) const;
+    bool IsCustomBadgeFor(std::string_view path, uint8_t raceId) const;
+    const PendingBadge* FindPending(std::string_view path) const;
+    // The remote badge a slot names for its owner (GetRemoteCustomBadgeFromSlot); false when
+    // the slot names none or it is here already.
+    bool GetRemoteCustomBadgeFromSlot(const BadgeServices::MatchState& match,
+                                      const BadgeServices::Slot& slot, uint64_t localID,
+                                      std::string& remotePath, uint32_t& crc,
+                                      std::string& ownerPath, uint64_t& ownerID) const;
+    // The users of a badge that arrived take their colours again.
+    void RecolourBadgeUsers(std::string_view path);
 
     // Guards everything below; recursive, so that an operation may call another.
     mutable std::recursive_mutex m_mutex;
@@ -361,11 +371,6 @@ private:
     std::vector<Badge> m_customBadges;
     int32_t m_maxBadgesPerRace = 0;
     BadgeServices* m_badgeServices = nullptr;
-    struct PendingBadge
-    {
-        std::string path;  // the local copy's path
-        uint32_t crc = 0;
-    };
     std::vector<PendingBadge> m_pendingBadges;  // sorted by path
     std::map<uint8_t, std::vector<Chapter>> m_defaultChapters;
     std::map<uint8_t, std::vector<Chapter>> m_userChapters;
