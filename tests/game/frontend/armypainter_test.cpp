@@ -70,9 +70,9 @@ TeamColourInfo Paint(float r, float g, float b, float sr, float sg, float sb, fl
     return paint;
 }
 
-TeamColourManager::DefaultBadge Badge(const std::string& path, std::vector<uint8_t> races)
+Badge Badge(const std::string& path, std::vector<uint8_t> races)
 {
-    TeamColourManager::DefaultBadge badge;
+    Badge badge;
     badge.path = path;
     badge.armyPainterVisibility = true;
     badge.usableRaces = std::move(races);
@@ -168,16 +168,16 @@ TEST_F(ArmyPainterTest, TheBadgePopupPlacesTheRacesBadges)
     struct Case
     {
         std::vector<std::string> custom;
-        std::vector<TeamColourManager::DefaultBadge> defaults;
+        std::vector<Badge> defaults;
         std::string chapterBadge;
         std::string shown;
         int32_t selectedEntry;
         int32_t selectedCell;
     };
-    const std::vector<TeamColourManager::DefaultBadge> fiveDefaults = {
-        Badge("d0", {kOtherRace}), Badge("d1", {kRaceFour}), Badge("d2", {kOtherRace}),
-        Badge("d3", {kRaceFour, kOtherRace}), Badge("d4", {})};
-    std::vector<TeamColourManager::DefaultBadge> nineDefaults = fiveDefaults;
+    const std::vector<Badge> fiveDefaults = {Badge("d0", {kOtherRace}), Badge("d1", {kRaceFour}),
+                                             Badge("d2", {kOtherRace}),
+                                             Badge("d3", {kRaceFour, kOtherRace}), Badge("d4", {})};
+    std::vector<Badge> nineDefaults = fiveDefaults;
     nineDefaults.resize(9, Badge("dx", {kOtherRace}));
     const Case cases[] = {
         {{"c0", "c1", "c2"}, fiveDefaults, "d1", "1111 1000", 4, 3},

@@ -8,15 +8,19 @@
 #include <lua.hpp>
 
 #include "engine/base/asciicase.h"
+#include "engine/base/crc.h"
 #include "engine/base/utf.h"
 #include "engine/corvane/entity/entity.h"
 #include "engine/corvane/player.h"
 #include "engine/corvane/world.h"
 #include "engine/debug/format.h"
 #include "engine/debug/trace.h"
+#include "engine/filesystem/filepath.h"
+#include "engine/localizer/localizer.h"
 #include "engine/util/dcakey.h"
 #include "engine/velloc/velloc.h"
 #include "engine/velloc/vellocsave.h"
+#include "game/gamemod/mod/custombadgemessage.h"
 #include "game/gamemod/mod/modalliance.h"
 #include "game/gamemod/mod/modgameinterface.h"
 #include "game/gamemod/mod/modplayer.h"
@@ -95,7 +99,13 @@ bool TeamColourManager::IsKnownBadge(std::string_view texturePath) const
             return true;
         }
     }
-    return false;
+    return IsCustomBadgePath(texturePath);
+}
+
+bool Badge::IsUsableByRace(uint8_t raceId) const
+{
+    return armyPainterVisibility &&
+           std::find(usableRaces.begin(), usableRaces.end(), raceId) != usableRaces.end();
 }
 
 namespace
@@ -272,8 +282,7 @@ bool LoadPaint(Velloc& state, TeamColourInfo& paint)
     return true;
 }
 
-bool LoadBadge(Velloc& state, const TeamColourManager::RaceLookup& races,
-               TeamColourManager::DefaultBadge& badge)
+bool LoadBadge(Velloc& state, const TeamColourManager::RaceLookup& races, Badge& badge)
 {
     std::string texture;
     bool visible = false;
@@ -287,6 +296,10 @@ bool LoadBadge(Velloc& state, const TeamColourManager::RaceLookup& races,
     }
     badge.armyPainterVisibility = visible;
     badge.path = Lower(std::string(TeamColourManager::kBadgeFolder) + texture);
+    if (badge.helpTextID >= 0)
+    {
+        badge.name = Localizer::GetString(static_cast<uint32_t>(badge.helpTextID)).GetText();
+    }
     return true;
 }
 
@@ -354,7 +367,7 @@ void TeamColourManager::LoadConfiguration(const std::string& paintsPath,
             ForEachTable(state, "Badges",
                          [&]
                          {
-                             DefaultBadge badge;
+                             Badge badge;
                              if (LoadBadge(state, races, badge))
                              {
                                  m_badges.push_back(badge.path);
@@ -363,6 +376,20 @@ void TeamColourManager::LoadConfiguration(const std::string& paintsPath,
                          });
             state.PopTable();
         }
+    }
+    // The most default badges a race may choose from (custom badges add to it).
+    std::map<uint8_t, int32_t> perRace;
+    for (const Badge& badge : m_defaultBadges)
+    {
+        for (const uint8_t race : badge.usableRaces)
+        {
+            ++perRace[race];
+        }
+    }
+    m_maxBadgesPerRace = 0;
+    for (const auto& [race, count] : perRace)
+    {
+        m_maxBadgesPerRace = std::max(m_maxBadgesPerRace, count);
     }
     Velloc state("defaultchaptercolours");
     if (!VellocSave::LoadLua(state, chaptersPath.c_str(), VellocSave::Mode::Data) ||
@@ -448,13 +475,13 @@ TeamColourInfo TeamColourManager::GetPaint(int32_t index) const
     return m_paints.empty() ? TeamColourInfo{} : m_paints.front();
 }
 
-std::vector<TeamColourManager::DefaultBadge> TeamColourManager::GetDefaultBadges() const
+std::vector<Badge> TeamColourManager::GetDefaultBadges() const
 {
     std::lock_guard<std::recursive_mutex> lock(m_mutex);
     return m_defaultBadges;
 }
 
-TeamColourManager::DefaultBadge TeamColourManager::GetDefaultBadge(int32_t index) const
+Badge TeamColourManager::GetDefaultBadge(int32_t index) const
 {
     std::lock_guard<std::recursive_mutex> lock(m_mutex);
     if (index >= 0 && static_cast<size_t>(index) < m_defaultBadges.size())
@@ -465,7 +492,7 @@ TeamColourManager::DefaultBadge TeamColourManager::GetDefaultBadge(int32_t index
         "TeamColourManager::GetDefaultBadge -- failed to find badgeIndex[%d]. return the "
         "empty badge.",
         index);
-    DefaultBadge empty;
+    Badge empty;
     empty.path = Lower(ArmyColours::kNoBadge);
     return empty;
 }
@@ -638,12 +665,21 @@ bool TeamColourManager::IsDefaultBadgeFor(std::string_view path, uint8_t raceId,
         Lower(path.substr(0, std::min(path.size(), Chapter::kMaxPathLength)));
     return std::any_of(
         m_defaultBadges.begin(), m_defaultBadges.end(),
-        [&](const DefaultBadge& badge)
+        [&](const Badge& badge)
         {
             return badge.path == wanted &&
                    (anyRace || std::find(badge.usableRaces.begin(), badge.usableRaces.end(),
                                          raceId) != badge.usableRaces.end());
         });
+}
+
+bool TeamColourManager::IsCustomBadgeFor(std::string_view path, uint8_t raceId) const
+{
+    const std::string wanted =
+        Lower(path.substr(0, std::min(path.size(), Chapter::kMaxPathLength)));
+    return std::any_of(m_customBadges.begin(), m_customBadges.end(),
+                       [&](const Badge& badge)
+                       { return badge.path == wanted && badge.IsUsableByRace(raceId); });
 }
 
 bool TeamColourManager::Validate(Chapter& chapter) const
@@ -671,7 +707,8 @@ bool TeamColourManager::Validate(Chapter& chapter) const
             index = 0;
         }
     }
-    if (!IsDefaultBadgeFor(chapter.badgePath, chapter.usableRaces.front(), false))
+    if (!IsDefaultBadgeFor(chapter.badgePath, chapter.usableRaces.front(), false) &&
+        !IsCustomBadgeFor(chapter.badgePath, chapter.usableRaces.front()))
     {
         dbTracef("Chapter::Validate -- badge[%s] is not available. use the empty badge.",
                  chapter.badgePath.c_str());
@@ -944,6 +981,7 @@ ArmyColours TeamColourManager::ToColourRecord(const Chapter& chapter) const
     record.paints[Chapter::kPaintSlots] = static_cast<uint8_t>(chapter.pattern);
     record.badgeName = chapter.badgePath.substr(
         0, std::min(chapter.badgePath.size(), ArmyColours::kMaxBadgeNameLength));
+    record.value = static_cast<int32_t>(GetBadge(record.badgeName).crc);
     return record;
 }
 
@@ -1053,7 +1091,8 @@ void TeamColourManager::ApplyChapterToActor(ModActor& actor, const Chapter& chap
             kSlotVariables[slot][1],
             dca::GetString(dca::GetKeyForNumber(static_cast<int32_t>(paint.SpecularNumber()))));
     }
-    actor.SetKeyVariable("badge", chapter.badgePath);
+    actor.SetKeyVariable(
+        "badge", IsBadgePending(chapter.badgePath) ? std::string(kNoBadge) : chapter.badgePath);
     actor.SetKeyVariable("pattern", db::Format("%d", chapter.pattern));
     actor.FireEvent("system/Set_Team_Colour");
 }
@@ -1122,7 +1161,8 @@ std::vector<std::string> TeamColourManager::CampaignChapterNames(
 }
 
 void TeamColourManager::OnSimStart(const std::vector<MatchPlayer>& players,
-                                   const std::vector<std::string>* campaignChapters)
+                                   const std::vector<std::string>* campaignChapters,
+                                   uint32_t gameType, bool playback)
 {
     std::lock_guard<std::recursive_mutex> lock(m_mutex);
     m_entityChapters.clear();
@@ -1151,12 +1191,28 @@ void TeamColourManager::OnSimStart(const std::vector<MatchPlayer>& players,
     }
     else
     {
+        std::vector<std::pair<int32_t, uint64_t>> kinds;
         for (const MatchPlayer& player : players)
         {
-            if (player.colours != nullptr)
+            kinds.emplace_back(player.kind, player.userID);
+        }
+        for (const MatchPlayer& player : players)
+        {
+            if (player.colours == nullptr)
             {
-                m_playerChapters[player.playerId] = ChapterFromColourRecord(*player.colours);
+                continue;
             }
+            Chapter chapter = ChapterFromColourRecord(*player.colours);
+            const std::string& published = player.colours->badgeName;
+            if (IsCustomBadgePath(published))
+            {
+                chapter.badgePath =
+                    playback ? ResolvePlaybackSetupBadge(
+                                   player.kind, player.userID, published,
+                                   static_cast<uint32_t>(player.colours->value), kinds)
+                             : ResolveSetupBadge(player.kind, player.userID, published, gameType);
+            }
+            m_playerChapters[player.playerId] = chapter;
         }
     }
     for (const MatchPlayer& player : players)
@@ -1213,6 +1269,7 @@ void TeamColourManager::SimShutdown()
         }
     }
     m_observedPlayers.clear();
+    m_pendingBadges.clear();
 }
 
 void TeamColourManager::SuppressColours(bool suppress)
@@ -1279,4 +1336,643 @@ int32_t TeamColourManager::GetAddedPaintCount() const
 {
     std::lock_guard<std::recursive_mutex> lock(m_mutex);
     return m_addedPaintCount;
+}
+
+// ---- Custom badges and their exchange
+
+namespace
+{
+enum class FileRead
+{
+    kRead,
+    kNotOpened,
+    kBadSize,
+    kShort,
+};
+
+// The whole file, when it opens and holds 1 to `limit` bytes (`size` is what it holds).
+FileRead ReadBadgeFile(const std::string& path, size_t limit, std::vector<uint8_t>& bytes,
+                       uint64_t& size)
+{
+    fs::ByteStreamProxy stream = fs::FilePath::OpenStream(path, fs::ByteStream::ModeRead);
+    if (!stream)
+    {
+        return FileRead::kNotOpened;
+    }
+    size = stream.Length();
+    if (size == 0 || size > limit)
+    {
+        return FileRead::kBadSize;
+    }
+    bytes.resize(static_cast<size_t>(size));
+    return stream.Read(bytes.data(), bytes.size()) == bytes.size() ? FileRead::kRead
+                                                                   : FileRead::kShort;
+}
+
+uint32_t BadgeCrc(const std::vector<uint8_t>& bytes)
+{
+    return CRC32Update(0, bytes.data(), bytes.size());
+}
+
+// A file is at the path and has the CRC.
+bool FileHasCrc(const std::string& path, uint32_t crc)
+{
+    std::vector<uint8_t> bytes;
+    uint64_t size = 0;
+    return ReadBadgeFile(path, TeamColourManager::kMaxCustomBadgeBytes, bytes, size) ==
+               FileRead::kRead &&
+           BadgeCrc(bytes) == crc;
+}
+
+std::string FirstPathCharacters(std::string_view path)
+{
+    return std::string(path.substr(0, std::min(path.size(), Chapter::kMaxPathLength)));
+}
+
+// The owner of a slot's badge: its user, the host for a computer slot without one; 0 for none.
+uint64_t SlotBadgeOwner(const TeamColourManager::BadgeServices::MatchState& match,
+                        const TeamColourManager::BadgeServices::Slot& slot)
+{
+    switch (slot.status)
+    {
+        case 0:
+        case 2:
+        case 3:
+        case 4:
+            return slot.userID == 0 && slot.status == 2 ? match.hostUserID : slot.userID;
+        default:
+            return 0;
+    }
+}
+
+// The game types of a single-player match (their computer players' badges are local).
+constexpr uint32_t kSinglePlayerGameTypes = 0x2A6;
+}  // namespace
+
+void TeamColourManager::SetBadgeServices(BadgeServices* services)
+{
+    std::lock_guard<std::recursive_mutex> lock(m_mutex);
+    m_badgeServices = services;
+}
+
+Badge TeamColourManager::GetBadge(std::string_view path) const
+{
+    std::lock_guard<std::recursive_mutex> lock(m_mutex);
+    const std::string wanted = Lower(FirstPathCharacters(path));
+    for (const std::vector<Badge>* list : {&m_defaultBadges, &m_customBadges})
+    {
+        for (const Badge& badge : *list)
+        {
+            if (badge.path == wanted)
+            {
+                return badge;
+            }
+        }
+    }
+    dbTracef("TeamColourManager::GetBadge -- failed to find badge[%s]. return the empty badge.",
+             FirstPathCharacters(path).c_str());
+    const std::string empty = Lower(kNoBadge);
+    for (const Badge& badge : m_defaultBadges)
+    {
+        if (badge.path == empty)
+        {
+            return badge;
+        }
+    }
+    Badge none;
+    none.path = empty;
+    return none;
+}
+
+std::vector<Badge> TeamColourManager::GetCustomBadges() const
+{
+    std::lock_guard<std::recursive_mutex> lock(m_mutex);
+    return m_customBadges;
+}
+
+int32_t TeamColourManager::GetMaxBadgesPerRace() const
+{
+    std::lock_guard<std::recursive_mutex> lock(m_mutex);
+    return m_maxBadgesPerRace;
+}
+
+size_t TeamColourManager::LoadCustomBadges()
+{
+    std::lock_guard<std::recursive_mutex> lock(m_mutex);
+    if (m_badgeServices == nullptr)
+    {
+        return 0;
+    }
+    const std::vector<uint8_t> races = m_badgeServices->GetRaceIDs();
+    const fs::FilePath::FileSet files = fs::FilePath::FindFiles(kCustomBadgePattern, false);
+    size_t accepted = 0;
+    for (const std::string& file : files.GetFullPaths())
+    {
+        std::vector<uint8_t> bytes;
+        uint64_t size = 0;
+        const FileRead read = ReadBadgeFile(file, kMaxCustomBadgeBytes, bytes, size);
+        if (read == FileRead::kNotOpened || read == FileRead::kShort)
+        {
+            dbTracef("Badge::LoadCustom -- failed to open stream for texture[%s].", file.c_str());
+            continue;
+        }
+        if (read == FileRead::kBadSize && size > kMaxCustomBadgeBytes)
+        {
+            dbTracef("Badge::LoadCustom -- failed. texture[%s] is too big[%d]. max[%d]",
+                     file.c_str(), static_cast<int32_t>(std::min<uint64_t>(size, INT32_MAX)),
+                     static_cast<int32_t>(kMaxCustomBadgeBytes));
+            continue;
+        }
+        std::string name;
+        std::string extension;
+        int32_t width = 0;
+        int32_t height = 0;
+        if (read != FileRead::kRead || file.size() > Chapter::kMaxPathLength ||
+            !fs::SplitPath(file, nullptr, nullptr, &name, &extension) ||
+            !base::EqualsNoCase(extension, ".png") ||
+            !m_badgeServices->ReadPictureSize(bytes.data(), bytes.size(), width, height) ||
+            width > kMaxCustomBadgeSide || height > kMaxCustomBadgeSide)
+        {
+            dbTracef("Badge::LoadCustom -- failed to load texture[%s].", file.c_str());
+            continue;
+        }
+        Badge badge;
+        badge.name = Widen(name + extension);
+        badge.path = Lower(file);
+        badge.crc = BadgeCrc(bytes);
+        badge.usableRaces = races;
+        badge.armyPainterVisibility = true;
+        m_customBadges.push_back(std::move(badge));
+        ++accepted;
+    }
+    m_maxBadgesPerRace += static_cast<int32_t>(accepted);
+    return accepted;
+}
+
+bool TeamColourManager::IsCustomBadgePath(std::string_view path)
+{
+    return fs::HasAlias(path) && base::EqualsNoCase(fs::RetrieveAlias(path), kCustomBadgeAlias);
+}
+
+bool TeamColourManager::MakeRemoteBadgePath(std::string_view ownerPath, uint64_t ownerID,
+                                            std::string& out)
+{
+    std::string name;
+    std::string extension;
+    if (!IsCustomBadgePath(ownerPath) ||
+        !fs::SplitPath(ownerPath, nullptr, nullptr, &name, &extension) || name.empty() ||
+        !base::EqualsNoCase(extension, ".png") || !fs::FilePath::IsPlainFileName(name + extension))
+    {
+        dbTracef(
+            "TeamColourManager -- refused the custom badge path[%s] of owner[%I64d]: not a "
+            "plain .png file name of the badge folder.",
+            FirstPathCharacters(ownerPath).c_str(), static_cast<int64_t>(ownerID));
+        return false;
+    }
+    std::string path = std::string(kCustomBadgeAlias) + ":" +
+                       std::to_string(static_cast<int64_t>(ownerID)) + "/" + name + extension;
+    if (path.size() > Chapter::kMaxPathLength)
+    {
+        dbTracef(
+            "TeamColourManager -- refused the custom badge path[%s] of owner[%I64d]: the copy's "
+            "path is longer than %d characters.",
+            FirstPathCharacters(ownerPath).c_str(), static_cast<int64_t>(ownerID),
+            static_cast<int32_t>(Chapter::kMaxPathLength));
+        return false;
+    }
+    out = Lower(path);
+    return true;
+}
+
+const TeamColourManager::PendingBadge* TeamColourManager::FindPending(std::string_view path) const
+{
+    const std::string wanted = FirstPathCharacters(path);
+    const auto found = std::lower_bound(m_pendingBadges.begin(), m_pendingBadges.end(), wanted,
+                                        [](const PendingBadge& entry, const std::string& key)
+                                        { return entry.path < key; });
+    return found != m_pendingBadges.end() && found->path == wanted ? &*found : nullptr;
+}
+
+bool TeamColourManager::IsBadgePending(std::string_view path) const
+{
+    std::lock_guard<std::recursive_mutex> lock(m_mutex);
+    return FindPending(path) != nullptr;
+}
+
+size_t TeamColourManager::GetPendingBadgeCount() const
+{
+    std::lock_guard<std::recursive_mutex> lock(m_mutex);
+    return m_pendingBadges.size();
+}
+
+void TeamColourManager::ClearPendingBadges()
+{
+    std::lock_guard<std::recursive_mutex> lock(m_mutex);
+    m_pendingBadges.clear();
+}
+
+bool TeamColourManager::GetRemoteCustomBadgeFromSlot(const BadgeServices::MatchState& match,
+                                                     const BadgeServices::Slot& slot,
+                                                     uint64_t localID, std::string& remotePath,
+                                                     uint32_t& crc, std::string& ownerPath,
+                                                     uint64_t& ownerID) const
+{
+    const uint64_t owner = SlotBadgeOwner(match, slot);
+    ArmyColours record;
+    if (owner == 0 || owner == localID || slot.metaData.empty() ||
+        !m_badgeServices->ParseColourRecord(slot.metaData, record) ||
+        !IsCustomBadgePath(record.badgeName) ||
+        !MakeRemoteBadgePath(record.badgeName, owner, remotePath))
+    {
+        return false;
+    }
+    crc = static_cast<uint32_t>(record.value);
+    if (FileHasCrc(remotePath, crc))
+    {
+        dbTracef(
+            "TeamColourManager::GetRemoteCustomBadgeFromSlot -- already have remoteBadge for "
+            "user[%ls], path[%s].",
+            slot.name.c_str(), remotePath.c_str());
+        return false;
+    }
+    ownerPath = record.badgeName;
+    ownerID = owner;
+    return true;
+}
+
+void TeamColourManager::RequestPlayerBadges()
+{
+    std::lock_guard<std::recursive_mutex> lock(m_mutex);
+    if (m_badgeServices == nullptr || !m_badgeServices->AllowCustomBadges())
+    {
+        dbTracef(
+            "TeamColourManager::RequestRemoteCustomBadges -- ignored. Remote Custom Badge option "
+            "is off.");
+        return;
+    }
+    BadgeServices::MatchState match;
+    if (!m_badgeServices->GetMatchInfo(match))
+    {
+        dbTracef("TeamColourManager::RequestPlayerBadges -- failed to get matchInfo.");
+        return;
+    }
+    uint64_t localID = 0;
+    if (!m_badgeServices->GetLocalPlayerID(localID))
+    {
+        dbTracef("TeamColourManager::RequestPlayerBadges -- failed to get local player info.");
+        return;
+    }
+    std::vector<std::string> wanted;
+    for (const BadgeServices::Slot& slot : match.slots)
+    {
+        std::string remotePath;
+        std::string ownerPath;
+        uint32_t crc = 0;
+        uint64_t ownerID = 0;
+        if (!GetRemoteCustomBadgeFromSlot(match, slot, localID, remotePath, crc, ownerPath,
+                                          ownerID))
+        {
+            continue;
+        }
+        wanted.push_back(remotePath);
+        if (FindPending(remotePath) == nullptr)
+        {
+            PendingBadge entry{remotePath, crc};
+            m_pendingBadges.insert(
+                std::upper_bound(m_pendingBadges.begin(), m_pendingBadges.end(), entry,
+                                 [](const PendingBadge& a, const PendingBadge& b)
+                                 { return a.path < b.path; }),
+                std::move(entry));
+            SendBadgeRequest(match.matchID, ownerID, ownerPath);
+        }
+    }
+    std::erase_if(m_pendingBadges, [&wanted](const PendingBadge& entry)
+                  { return std::find(wanted.begin(), wanted.end(), entry.path) == wanted.end(); });
+}
+
+bool TeamColourManager::SendBadgeRequest(uint64_t matchID, uint64_t ownerID,
+                                         std::string_view ownerPath)
+{
+    std::lock_guard<std::recursive_mutex> lock(m_mutex);
+    const std::string path = FirstPathCharacters(ownerPath);
+    dbTracef("TeamColourManager -- SendBadgeRequest : ownerID[%I64d], badgePath[%s]",
+             static_cast<int64_t>(ownerID), path.c_str());
+    uint64_t station = 0;
+    if (m_badgeServices == nullptr || !m_badgeServices->GetStationOfUser(ownerID, station))
+    {
+        dbTracef("TeamColourManager -- SendBadgeRequest : failed to get station info.");
+        return false;
+    }
+    CustomBadgeMessage message;
+    message.type = CustomBadgeMessage::kTypeRequest;
+    message.matchID = matchID;
+    message.ownerID = ownerID;
+    message.path = path;
+    std::vector<uint8_t> payload;
+    if (!message.Write(payload) || !m_badgeServices->SendToStation(station, payload))
+    {
+        dbTracef("TeamColourManager -- SendBadgeRequest : failed to send message.");
+        return false;
+    }
+    return true;
+}
+
+void TeamColourManager::OnRequestCustomBadge(uint64_t matchID, uint64_t ownerID,
+                                             std::string_view path, uint64_t senderStationID)
+{
+    std::lock_guard<std::recursive_mutex> lock(m_mutex);
+    const std::string shown = FirstPathCharacters(path);
+    dbTracef(
+        "TeamColourManager::OnRequestCustomBadge --  matchID[%I64d], ownerID[%I64d], path[%s], "
+        "senderStationID[%I64d]",
+        static_cast<int64_t>(matchID), static_cast<int64_t>(ownerID), shown.c_str(),
+        static_cast<int64_t>(senderStationID));
+    BadgeServices::MatchState match;
+    if (m_badgeServices == nullptr || !m_badgeServices->GetMatchInfo(match))
+    {
+        dbTracef("TeamColourManager::OnRequestCustomBadge -- failed to get matchInfo.");
+        return;
+    }
+    if (match.matchID != matchID)
+    {
+        dbTracef(
+            "TeamColourManager::OnRequestCustomBadge -- ignored. matchID is different from "
+            "mine[%I64d]",
+            static_cast<int64_t>(match.matchID));
+        return;
+    }
+    uint64_t localID = 0;
+    if (!m_badgeServices->GetLocalPlayerID(localID))
+    {
+        dbTracef("TeamColourManager::OnRequestCustomBadge -- failed to get local player info.");
+        return;
+    }
+    if (ownerID != localID)
+    {
+        dbTracef(
+            "TeamColourManager::OnRequestCustomBadge -- ignored. The local player[%I64d] is not "
+            "the owner.",
+            static_cast<int64_t>(localID));
+        return;
+    }
+    const std::string wanted = Lower(shown);
+    const auto badge = std::find_if(m_customBadges.begin(), m_customBadges.end(),
+                                    [&wanted](const Badge& known) { return known.path == wanted; });
+    if (badge == m_customBadges.end())
+    {
+        dbTracef("TeamColourManager::OnRequestCustomBadge -- failed to find the custom badge.");
+        return;
+    }
+    SendCustomBadge(senderStationID, matchID, ownerID, *badge);
+}
+
+bool TeamColourManager::SendCustomBadge(uint64_t stationID, uint64_t matchID, uint64_t ownerID,
+                                        const Badge& badge)
+{
+    std::lock_guard<std::recursive_mutex> lock(m_mutex);
+    dbTracef("TeamColourManager -- SendCustomBadge : matchID[%I64d], owerID[%I64d], path[%s]",
+             static_cast<int64_t>(matchID), static_cast<int64_t>(ownerID), badge.path.c_str());
+    CustomBadgeMessage message;
+    uint64_t size = 0;
+    switch (ReadBadgeFile(badge.path, kMaxCustomBadgeBytes, message.data, size))
+    {
+        case FileRead::kNotOpened:
+            dbTracef("TeamColourManager -- SendCustomBadge : failed to open stream.");
+            return false;
+        case FileRead::kBadSize:
+            dbTracef("TeamColourManager -- SendCustomBadge : failed due to invalid file size[%d].",
+                     static_cast<int32_t>(std::min<uint64_t>(size, INT32_MAX)));
+            return false;
+        case FileRead::kShort:
+            dbTracef("TeamColourManager -- SendBadgeRequest : failed to read the texture file.");
+            return false;
+        case FileRead::kRead:
+            break;
+    }
+    message.type = CustomBadgeMessage::kTypeBadge;
+    message.matchID = matchID;
+    message.ownerID = ownerID;
+    message.path = badge.path;
+    std::vector<uint8_t> payload;
+    if (m_badgeServices == nullptr || !message.Write(payload) ||
+        !m_badgeServices->SendToStation(stationID, payload))
+    {
+        dbTracef("TeamColourManager -- SendCustomBadge : failed to send message.");
+        return false;
+    }
+    return true;
+}
+
+void TeamColourManager::OnRecvCustomBadge(uint64_t matchID, uint64_t ownerID, std::string_view path,
+                                          const std::vector<uint8_t>& data)
+{
+    std::lock_guard<std::recursive_mutex> lock(m_mutex);
+    dbTracef("TeamColourManager::OnRecvCustomBadge --  matchID[%I64d], ownerID[%I64d], path[%s]",
+             static_cast<int64_t>(matchID), static_cast<int64_t>(ownerID),
+             FirstPathCharacters(path).c_str());
+    if (m_badgeServices == nullptr || !m_badgeServices->AllowCustomBadges())
+    {
+        dbTracef(
+            "TeamColourManager::OnRecvCustomBadge -- ignored. Remote Custom Badge option is off.");
+        return;
+    }
+    BadgeServices::MatchState match;
+    if (!m_badgeServices->GetMatchInfo(match))
+    {
+        dbTracef("TeamColourManager::OnRecvCustomBadge -- failed to get matchInfo.");
+        return;
+    }
+    if (match.matchID != matchID)
+    {
+        dbTracef(
+            "TeamColourManager::OnRecvCustomBadge -- ignored due to different matchID[%I64d]. "
+            "mine[%I64d]",
+            static_cast<int64_t>(matchID), static_cast<int64_t>(match.matchID));
+        return;
+    }
+    std::string remotePath;
+    if (!MakeRemoteBadgePath(path, ownerID, remotePath))
+    {
+        dbTracef("TeamColourManager::OnRecvCustomBadge -- failed to get remote badge path.");
+        return;
+    }
+    const PendingBadge* pending = FindPending(remotePath);
+    if (pending == nullptr)
+    {
+        dbTracef(
+            "TeamColourManager::OnRecvCustomBadge -- ignored. It's not one of pending custom "
+            "badges.");
+        return;
+    }
+    if (BadgeCrc(data) != pending->crc)
+    {
+        dbTracef("TeamColourManager::OnRecvCustomBadge -- ignored. crc is different.");
+        return;
+    }
+    // Only a picture a custom badge may be is written.
+    int32_t width = 0;
+    int32_t height = 0;
+    if (data.empty() || data.size() > kMaxCustomBadgeBytes ||
+        !m_badgeServices->ReadPictureSize(data.data(), data.size(), width, height) ||
+        width > kMaxCustomBadgeSide || height > kMaxCustomBadgeSide)
+    {
+        dbTracef(
+            "TeamColourManager::OnRecvCustomBadge -- ignored. The data is no PNG picture of at "
+            "most %d x %d pixels and %d bytes.",
+            kMaxCustomBadgeSide, kMaxCustomBadgeSide, static_cast<int32_t>(kMaxCustomBadgeBytes));
+        return;
+    }
+    {
+        // The stream writes a temporary file, renamed over the path when it is let go.
+        fs::ByteStreamProxy stream =
+            fs::FilePath::OpenStream(remotePath, fs::ByteStream::ModeWrite);
+        if (!stream)
+        {
+            dbTracef("TeamColourManager::OnRecvCustomBadge -- failed to open stream.");
+            return;
+        }
+        if (stream.Write(data.data(), data.size()) != data.size() || !stream.Flush() ||
+            stream.HasError())
+        {
+            dbTracef("TeamColourManager::OnRecvCustomBadge -- failed to write the texture file.");
+            return;
+        }
+    }
+    if (!FileHasCrc(remotePath, BadgeCrc(data)))
+    {
+        dbTracef("TeamColourManager::OnRecvCustomBadge -- failed to write the texture file.");
+        return;
+    }
+    std::erase_if(m_pendingBadges,
+                  [&remotePath](const PendingBadge& entry) { return entry.path == remotePath; });
+    RecolourBadgeUsers(remotePath);
+}
+
+void TeamColourManager::RecolourBadgeUsers(std::string_view path)
+{
+    if (g_World == nullptr)
+    {
+        return;
+    }
+    for (const auto& [playerId, chapter] : m_playerChapters)
+    {
+        const Player* player = g_World->GetPlayerFromID(playerId);
+        if (player == nullptr || !base::EqualsNoCase(chapter.badgePath, path))
+        {
+            continue;
+        }
+        for (const uint32_t id : player->GetEntities())
+        {
+            if (const Entity* entity = g_World->GetEntityFromID(id))
+            {
+                ApplyEntityColours(*entity);
+            }
+        }
+    }
+    for (const auto& [entityId, chapter] : m_entityChapters)
+    {
+        const Entity* entity = g_World->GetEntityFromID(entityId);
+        ModActor* actor = entity != nullptr ? ModActor::Of(*entity) : nullptr;
+        if (actor != nullptr && base::EqualsNoCase(chapter.badgePath, path))
+        {
+            ApplyChapterToActor(*actor, chapter);
+        }
+    }
+}
+
+std::string TeamColourManager::ResolveSetupBadge(int32_t kind, uint64_t userID,
+                                                 std::string_view path, uint32_t gameType) const
+{
+    std::lock_guard<std::recursive_mutex> lock(m_mutex);
+    const bool allowed = m_badgeServices != nullptr && m_badgeServices->AllowCustomBadges();
+    std::string resolved;
+    switch (kind)
+    {
+        case 0:
+            return FirstPathCharacters(path);
+        case 3:
+            return allowed && MakeRemoteBadgePath(path, userID, resolved) ? resolved
+                                                                          : std::string(kNoBadge);
+        case 1:
+        case 4:
+        {
+            if (!allowed)
+            {
+                return kNoBadge;
+            }
+            if ((gameType & kSinglePlayerGameTypes) != 0 || m_badgeServices->IsMatchHost())
+            {
+                return FirstPathCharacters(path);
+            }
+            BadgeServices::MatchState match;
+            return m_badgeServices->GetMatchInfo(match) &&
+                           MakeRemoteBadgePath(path, match.hostUserID, resolved)
+                       ? resolved
+                       : std::string(kNoBadge);
+        }
+        default:
+            return kNoBadge;
+    }
+}
+
+std::string TeamColourManager::ResolvePlaybackSetupBadge(
+    int32_t kind, uint64_t userID, std::string_view path, uint32_t crc,
+    const std::vector<std::pair<int32_t, uint64_t>>& players) const
+{
+    std::lock_guard<std::recursive_mutex> lock(m_mutex);
+    const std::string own = FirstPathCharacters(path);
+    std::string remote;
+    switch (kind)
+    {
+        case 0:
+            return FileHasCrc(own, crc) ? own : std::string(kNoBadge);
+        case 1:
+        case 4:
+            if (FileHasCrc(own, crc))
+            {
+                return own;
+            }
+            for (const auto& [otherKind, otherID] : players)
+            {
+                if (otherKind == 3 && MakeRemoteBadgePath(path, otherID, remote) &&
+                    FileHasCrc(remote, crc))
+                {
+                    return remote;
+                }
+            }
+            return kNoBadge;
+        case 3:
+            return MakeRemoteBadgePath(path, userID, remote) && FileHasCrc(remote, crc)
+                       ? remote
+                       : std::string(kNoBadge);
+        default:
+            return kNoBadge;
+    }
+}
+
+void TeamColourManager::OnMessageEvent(uint64_t senderStationID,
+                                       const std::vector<uint8_t>& payload)
+{
+    CustomBadgeMessage message;
+    if (!message.Read(payload))
+    {
+        return;  // short, over-long or of another type: ignored
+    }
+    if (message.type == CustomBadgeMessage::kTypeRequest)
+    {
+        OnRequestCustomBadge(message.matchID, message.ownerID, message.path, senderStationID);
+    }
+    else
+    {
+        OnRecvCustomBadge(message.matchID, message.ownerID, message.path, message.data);
+    }
+}
+
+void TeamColourManager::OnMatchEvent(int32_t eventType, const BadgeServices::MatchState& match)
+{
+    if (eventType == kMatchInfoUpdated && match.matchType != 0 && match.matchState == 0 &&
+        !match.rated)
+    {
+        RequestPlayerBadges();
+    }
 }

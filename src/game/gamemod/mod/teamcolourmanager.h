@@ -4,16 +4,21 @@
 // in sorted key order, since paint indices travel between machines), the player's own chapters,
 // the default badges, and at match time every player's colour scheme and per-entity overrides,
 // which it turns into variables and an event of an entity's actor. Also the chapters the match
-// set-up knows by name with their kind, and the badges it knows. One object, created by the
+// set-up knows by name with their kind, and the badges: the default badges of the
+// configuration and the custom ones of the player's badge folder "badges:", which travel to
+// the other machines of a network match on the message family 'TMCB' (CustomBadgeMessage) and
+// lie there in a folder named by their owner's user id. One object, created by the
 // "TeamColour Manager" step. Reached from the front end, the simulation's player observer and
 // network callbacks: every operation holds the manager's mutex.
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <map>
 #include <mutex>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "game/gamemod/mod/armycolours.h"
@@ -24,9 +29,74 @@ class Entity;
 class ModActor;
 class Velloc;
 
+// A badge: the emblem texture painted on units.
+struct Badge
+{
+    // A default badge: the text of its help text id (empty when it has none); a custom badge:
+    // its file name.
+    std::u16string name;
+    std::string path;  // lower case, at most 255 characters
+    // A custom badge: the CRC-32 of its file; 0 for a default badge.
+    uint32_t crc = 0;
+    int32_t helpTextID = 0;  // default badges
+    std::vector<uint8_t> usableRaces;
+    // Offered to the player; always set for a custom badge.
+    bool armyPainterVisibility = false;
+
+    // The race is one of the usable races and the badge is offered.
+    bool IsUsableByRace(uint8_t raceId) const;
+
+    friend bool operator==(const Badge&, const Badge&) = default;
+};
+
 class TeamColourManager : public IModPlayerObserver
 {
 public:
+    // What the badges need of the program around the manager: the current network match and
+    // its message channel, the profile's option, the slot records' reader, the picture decoder
+    // and the races. The game's link implements it over the network manager; a test gives its
+    // own. Without services there are no custom badges and no exchange.
+    class BadgeServices
+    {
+    public:
+        struct Slot
+        {
+            int32_t status = 0;
+            uint64_t userID = 0;
+            std::u16string name;
+            std::vector<uint8_t> metaData;  // the occupant's published slot record
+        };
+        struct MatchState
+        {
+            uint64_t matchID = 0;
+            uint64_t hostUserID = 0;
+            int32_t matchType = 0;
+            uint32_t matchState = 0;
+            bool rated = false;
+            std::vector<Slot> slots;
+        };
+
+        virtual ~BadgeServices() = default;
+        // The current match; false when not in one.
+        virtual bool GetMatchInfo(MatchState& out) const = 0;
+        // The user id of the local player's entry in the match; false without one.
+        virtual bool GetLocalPlayerID(uint64_t& out) const = 0;
+        virtual bool IsMatchHost() const = 0;
+        virtual bool GetStationOfUser(uint64_t userID, uint64_t& stationID) const = 0;
+        // Sends a CustomBadgeMessage payload on 'TMCB' to the station; false when not sent.
+        virtual bool SendToStation(uint64_t stationID, const std::vector<uint8_t>& payload) = 0;
+        // The profile option live.AllowCustomBadges: true when absent, false without a profile.
+        virtual bool AllowCustomBadges() const = 0;
+        // The colour record of a slot's published record; false when it does not read.
+        virtual bool ParseColourRecord(const std::vector<uint8_t>& metaData,
+                                       ArmyColours& out) const = 0;
+        // The size of a PNG picture; false for bytes that do not decode as one.
+        virtual bool ReadPictureSize(const uint8_t* bytes, size_t size, int32_t& width,
+                                     int32_t& height) const = 0;
+        // The race blueprints' race ids in index order.
+        virtual std::vector<uint8_t> GetRaceIDs() const = 0;
+    };
+
     // Chapter kinds: built-in schemes and the two kinds of the user's own.
     static constexpr int32_t kChapterBuiltIn = 0;
     static constexpr int32_t kChapterUser = 1;
@@ -47,7 +117,8 @@ public:
 
     // Badges: the default badges of the team-colour configuration and the custom ones.
     void AddBadge(std::string_view texturePath);
-    // The path is one of the known badges (ignoring ASCII case).
+    // The path is one of the known badges (ignoring ASCII case), or a custom badge path of the
+    // badge folder, which the match set-up resolves for its owner (ResolveSetupBadge).
     bool IsKnownBadge(std::string_view texturePath) const;
 
     // Configuration
@@ -57,13 +128,6 @@ public:
     static constexpr uint8_t kUnknownRace = 255;
     // A race name to its id (kUnknownRace when unknown).
     using RaceLookup = std::function<uint8_t(std::string_view name)>;
-    struct DefaultBadge
-    {
-        std::string path;  // lower case
-        int32_t helpTextID = 0;
-        bool armyPainterVisibility = false;
-        std::vector<uint8_t> usableRaces;
-    };
     // Reads the paints and default badges, then the default chapters. A file that does not
     // load or lacks its table leaves its lists empty, traced once; entries that lack a
     // required key are skipped.
@@ -71,15 +135,66 @@ public:
                            const RaceLookup& races);
     size_t GetPaintCount() const;
     TeamColourInfo GetPaint(int32_t index) const;  // paint 0 for an index out of range
-    std::vector<DefaultBadge> GetDefaultBadges() const;
+    std::vector<Badge> GetDefaultBadges() const;
     // The index of the first paint of that name (first 63 characters); 0, traced, when none.
     int32_t GetDefaultPaintIndex(std::string_view name) const;
     // The default badge at the index; beyond the list the empty badge (ArmyColours::kNoBadge),
     // traced.
-    DefaultBadge GetDefaultBadge(int32_t index) const;
+    Badge GetDefaultBadge(int32_t index) const;
     // The index of the default badge with that path (case ignored); an unknown path gives the
     // empty badge's index (0 when the configuration lacks it), traced.
     int32_t GetDefaultBadgeIndex(std::string_view path) const;
+
+    // Custom badges and their exchange
+    static constexpr const char* kCustomBadgeAlias = "badges";
+    static constexpr const char* kCustomBadgePattern = "badges:*.*";
+    static constexpr int32_t kMaxCustomBadgeSide = 128;
+    static constexpr size_t kMaxCustomBadgeBytes = 0xE000;  // 57344
+    // The services the custom badges use (not owned; null removes them).
+    void SetBadgeServices(BadgeServices* services);
+    // The first default badge of that path (first 255 characters, case ignored), else the
+    // first such custom badge, else the empty badge (traced).
+    Badge GetBadge(std::string_view path) const;
+    std::vector<Badge> GetCustomBadges() const;
+    // Appends every PNG file of the badge folder that is at most 128 x 128 pixels and 57344
+    // bytes; each refused file is traced. The number accepted.
+    size_t LoadCustomBadges();
+    int32_t GetMaxBadgesPerRace() const;
+    // The path lies in the badge folder (its alias is "badges", case ignored).
+    static bool IsCustomBadgePath(std::string_view path);
+    // Where the copy of an owner's custom badge lies: "badges:<owner id decimal>/<file name>".
+    // False, traced, unless the owner's path is in the badge folder and its file name a plain
+    // name of at most 255 bytes ending in ".png".
+    static bool MakeRemoteBadgePath(std::string_view ownerPath, uint64_t ownerID, std::string& out);
+    // Requests every missing remote badge of the current match's slots from its owner and
+    // drops the pending badges no slot names any more.
+    void RequestPlayerBadges();
+    void ClearPendingBadges();
+    bool IsBadgePending(std::string_view path) const;
+    size_t GetPendingBadgeCount() const;
+    // The badge a match player's scheme uses for its published path, by the player's kind
+    // (0 local human, 1 computer player, 3 remote human, 4 remote computer player), its user
+    // id and the match's game type.
+    std::string ResolveSetupBadge(int32_t kind, uint64_t userID, std::string_view path,
+                                  uint32_t gameType) const;
+    // The same for a replay played back: each candidate file must have the published CRC.
+    // `players`: every player's (kind, user id) in player order.
+    std::string ResolvePlaybackSetupBadge(
+        int32_t kind, uint64_t userID, std::string_view path, uint32_t crc,
+        const std::vector<std::pair<int32_t, uint64_t>>& players) const;
+    // The listener slots: a 'TMCB' payload from a station, and a match event of that type
+    // with the event's match.
+    static constexpr int32_t kMatchInfoUpdated = 4;
+    void OnMessageEvent(uint64_t senderStationID, const std::vector<uint8_t>& payload);
+    void OnMatchEvent(int32_t eventType, const BadgeServices::MatchState& match);
+    // The exchange's steps (OnMessageEvent runs the two handlers).
+    bool SendBadgeRequest(uint64_t matchID, uint64_t ownerID, std::string_view ownerPath);
+    void OnRequestCustomBadge(uint64_t matchID, uint64_t ownerID, std::string_view path,
+                              uint64_t senderStationID);
+    bool SendCustomBadge(uint64_t stationID, uint64_t matchID, uint64_t ownerID,
+                         const Badge& badge);
+    void OnRecvCustomBadge(uint64_t matchID, uint64_t ownerID, std::string_view path,
+                           const std::vector<uint8_t>& data);
 
     // Chapters
     std::vector<Chapter> GetDefaultChapterList(uint8_t raceId) const;
@@ -119,7 +234,8 @@ public:
     // Only for a race already known.
     void SetLastUsedChapterIndex(uint8_t raceId, int32_t index);
     // A user chapter must have one race; paint indices out of range become 0 (traced) and a
-    // badge that is no default badge of its race becomes the no-badge texture (traced).
+    // badge that is no default or custom badge usable by its race becomes the no-badge texture
+    // (traced).
     bool Validate(Chapter& chapter) const;
 
     // Match colours
@@ -127,7 +243,8 @@ public:
     // list become 0, a pattern no default chapter uses becomes 0, and a badge that names no
     // default badge becomes the no-badge texture.
     Chapter ChapterFromColourRecord(const ArmyColours& record) const;
-    // The record of a scheme, as the match set-up publishes it.
+    // The record of a scheme, as the match set-up publishes it; its value is the CRC of the
+    // scheme's badge (GetBadge), which the other machines check a fetched custom badge by.
     ArmyColours ToColourRecord(const Chapter& chapter) const;
     void SetPlayerChapter(uint32_t playerId, const Chapter& chapter);
     // The player's scheme of four paint indices, a pattern and the default badge of that index
@@ -157,8 +274,9 @@ public:
     // entity's scheme (override, else `owner`) pointing at it; the new override.
     Chapter SetEntityPaintColour(uint32_t entityId, const Chapter& owner, int32_t slot,
                                  uint32_t colour);
-    // Colours the actor: the four paints' colour and specular numbers, the badge and the
-    // pattern as key variables, then the event "system/Set_Team_Colour".
+    // Colours the actor: the four paints' colour and specular numbers, the badge (the empty
+    // badge while the badge is still being fetched) and the pattern as key variables, then
+    // the event "system/Set_Team_Colour".
     void ApplyChapterToActor(ModActor& actor, const Chapter& chapter) const;
     // "Team": 0 in a match of one player, else player id - Base_PlayerID + 1.
     static void SetTeamNumber(ModActor& actor, uint32_t playerId, size_t playerCount);
@@ -179,12 +297,20 @@ public:
         uint8_t raceId = kUnknownRace;
         // The player's colour record of the match set-up (null: none).
         const ArmyColours* colours = nullptr;
+        // The player's kind (GameInfo: 0 local human, 1 computer, 3 remote human, 4 remote
+        // computer; -1 unknown) and user id, which resolve a custom badge.
+        int32_t kind = -1;
+        uint64_t userID = 0;
     };
     // `campaignChapters` (a campaign match): the chapter name of each player index, see
     // CampaignChapterNames; the players named get that chapter (FindChapter). Otherwise each
     // player with a colour record gets its scheme (ChapterFromColourRecord).
+    // A custom badge of a colour record is resolved for its player by the match's game type
+    // (ResolveSetupBadge), or in a replay played back (`playback`) by the record's value as the
+    // badge CRC (ResolvePlaybackSetupBadge).
     void OnSimStart(const std::vector<MatchPlayer>& players,
-                    const std::vector<std::string>* campaignChapters = nullptr);
+                    const std::vector<std::string>* campaignChapters = nullptr,
+                    uint32_t gameType = 0, bool playback = false);
     // The chapters of a campaign match's players by index: the campaign's two player
     // chapters (in the other order on a networked campaign's machine that does not host,
     // unless the army builder made them), then the chapter of each computer player of the
@@ -209,6 +335,11 @@ public:
     void OnPlayerCode(ModPlayer& player) override;
 
 private:
+    struct PendingBadge
+    {
+        std::string path;  // the local copy's path
+        uint32_t crc = 0;
+    };
     struct ChapterEntry
     {
         std::u16string name;
@@ -220,13 +351,27 @@ private:
     Chapter FirstDefaultChapter(uint8_t raceId) const;
     int32_t FindPaintLocked(std::string_view name) const;
     bool IsDefaultBadgeFor(std::string_view path, uint8_t raceId, bool anyRace) const;
+    bool IsCustomBadgeFor(std::string_view path, uint8_t raceId) const;
+    const PendingBadge* FindPending(std::string_view path) const;
+    // The remote badge a slot names for its owner (GetRemoteCustomBadgeFromSlot); false when
+    // the slot names none or it is here already.
+    bool GetRemoteCustomBadgeFromSlot(const BadgeServices::MatchState& match,
+                                      const BadgeServices::Slot& slot, uint64_t localID,
+                                      std::string& remotePath, uint32_t& crc,
+                                      std::string& ownerPath, uint64_t& ownerID) const;
+    // The users of a badge that arrived take their colours again.
+    void RecolourBadgeUsers(std::string_view path);
 
     // Guards everything below; recursive, so that an operation may call another.
     mutable std::recursive_mutex m_mutex;
     std::vector<ChapterEntry> m_chapters;
     std::vector<std::string> m_badges;
     std::vector<TeamColourInfo> m_paints;
-    std::vector<DefaultBadge> m_defaultBadges;
+    std::vector<Badge> m_defaultBadges;
+    std::vector<Badge> m_customBadges;
+    int32_t m_maxBadgesPerRace = 0;
+    BadgeServices* m_badgeServices = nullptr;
+    std::vector<PendingBadge> m_pendingBadges;  // sorted by path
     std::map<uint8_t, std::vector<Chapter>> m_defaultChapters;
     std::map<uint8_t, std::vector<Chapter>> m_userChapters;
     std::map<uint8_t, int32_t> m_lastUsedChapters;

@@ -79,7 +79,7 @@ void SetColoursByIndex(const char* function, const Entity& entity, int primary, 
     {
         return;
     }
-    const std::vector<TeamColourManager::DefaultBadge> badges = colours->GetDefaultBadges();
+    const std::vector<Badge> badges = colours->GetDefaultBadges();
     if (badge < 0 || static_cast<size_t>(badge) >= badges.size())
     {
         ThrowLuaBindingException("%s: no default badge at index %d", function, badge);

@@ -963,10 +963,14 @@ void GameAppSessionHost::RunMissionStartScripts()
                 records.push_back(setup->GetSlotLoadout(player->GetID()));
                 record = &records.back();
             }
+            // The player's kind and user id resolve a custom badge of its record.
+            const GameInfo::PlayerInfo* described =
+                m_app.GetGameInfo().FindPlayerById(static_cast<int32_t>(player->GetID()));
             players.push_back(
                 {player->GetID(),
                  modPlayer != nullptr ? modPlayer->GetRaceID() : TeamColourManager::kUnknownRace,
-                 record});
+                 record, described != nullptr ? static_cast<int32_t>(described->kind) : -1,
+                 described != nullptr ? described->userId : 0});
             if (modPlayer != nullptr)
             {
                 colours->SetPlayerOnlineLevel(player->GetID(), modPlayer->GetOnlineLevel());
@@ -979,7 +983,9 @@ void GameAppSessionHost::RunMissionStartScripts()
         {
             campaignChapters = CampaignChapters(m_app.GetGameInfo());
         }
-        colours->OnSimStart(players, campaign ? &campaignChapters : nullptr);
+        colours->OnSimStart(players, campaign ? &campaignChapters : nullptr,
+                            m_app.GetGameInfo().GetGameType(),
+                            setup != nullptr && setup->GetRecord().isPlayback);
     }
     if (m_session != nullptr)
     {

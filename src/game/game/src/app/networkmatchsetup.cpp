@@ -645,13 +645,19 @@ void NetworkMatchSetup::AssignSlotTeams()
 
 bool NetworkMatchSetup::SendTo(uint64_t station, const std::vector<uint8_t>& body) const
 {
-    Net::Session* session = m_stack.match->GetSession();
-    if (session == nullptr || station == 0 || station > 0xFFFF)
+    return SendOnChannel(m_stack, kChannel, station, body);
+}
+
+bool NetworkMatchSetup::SendOnChannel(const Stack& stack, uint32_t channel, uint64_t station,
+                                      const std::vector<uint8_t>& body)
+{
+    Net::Session* session = stack.match != nullptr ? stack.match->GetSession() : nullptr;
+    if (session == nullptr || stack.messages == nullptr || station == 0 || station > 0xFFFF)
     {
         return false;
     }
-    return session->SendData(static_cast<uint16_t>(station), static_cast<int32_t>(kChannel),
-                             m_stack.messages->GetSendMode(kChannel), body);
+    return session->SendData(static_cast<uint16_t>(station), static_cast<int32_t>(channel),
+                             stack.messages->GetSendMode(channel), body);
 }
 
 const Net::MatchInfo* NetworkMatchSetup::Description() const

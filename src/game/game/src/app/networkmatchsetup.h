@@ -92,6 +92,10 @@ public:
     static bool MoveProgramPort(uint16_t port, std::string& error);
     // The stack's port move: true without one.
     static bool MovePort(const Stack& stack, uint16_t port, std::string& error);
+    // Sends a body on a channel of the stack's match session to one station (1 to 0xFFFF) in
+    // the channel's delivery mode; false without a session, or when not sent.
+    static bool SendOnChannel(const Stack& stack, uint32_t channel, uint64_t station,
+                              const std::vector<uint8_t>& body);
 
     struct StartRecord
     {

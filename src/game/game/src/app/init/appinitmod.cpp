@@ -5,6 +5,7 @@
 #include "engine/debug/trace.h"
 #include "engine/filesystem/filepath.h"
 #include "game/game/src/app/init/appinit.h"
+#include "game/game/src/app/teamcolourbadgelink.h"
 #include "game/gameengine/worldmanager.h"
 #include "game/gamemod/mod/modsetup.h"
 #include "game/gamemod/mod/teamcolourmanager.h"
@@ -67,9 +68,16 @@ public:
                 return mod != nullptr ? mod->GetRaceIDByName(name)
                                       : TeamColourManager::kUnknownRace;
             });
+        // The badge folder's custom badges, their exchange in network matches, and the
+        // current profile's chapters.
+        TeamColourBadgeLink::Install(*TeamColourManager::Instance());
         return InitList::Done;
     }
-    void Unload() override { TeamColourManager::Destroy(); }
+    void Unload() override
+    {
+        TeamColourBadgeLink::Remove();
+        TeamColourManager::Destroy();
+    }
 };
 }  // namespace
 

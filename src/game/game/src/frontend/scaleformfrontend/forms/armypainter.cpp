@@ -497,7 +497,7 @@ void ArmyPainter::HideGrids()
     HideBadgeGrid();
 }
 
-bool ArmyPainter::IsBadgeAvailable(const TeamColourManager::DefaultBadge& badge) const
+bool ArmyPainter::IsBadgeAvailable(const Badge& badge) const
 {
     const uint8_t race = RaceIdOfIndex(m_raceIndex);
     return std::find(badge.usableRaces.begin(), badge.usableRaces.end(), race) !=
@@ -536,7 +536,7 @@ int32_t ArmyPainter::GetBadgePaletteIndex(const Chapter& chapter) const
     }
     std::vector<std::string> defaults;
     defaults.reserve(m_data.defaultBadges.size());
-    for (const TeamColourManager::DefaultBadge& badge : m_data.defaultBadges)
+    for (const Badge& badge : m_data.defaultBadges)
     {
         defaults.push_back(badge.path);
     }
@@ -585,7 +585,7 @@ void ArmyPainter::LayoutBadgePopup()
     }
     for (size_t i = 0; i < m_data.defaultBadges.size(); ++i)
     {
-        const TeamColourManager::DefaultBadge& badge = m_data.defaultBadges[i];
+        const Badge& badge = m_data.defaultBadges[i];
         if (IsBadgeAvailable(badge))
         {
             place(custom + static_cast<int32_t>(i), badge.path,

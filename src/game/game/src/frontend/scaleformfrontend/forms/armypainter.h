@@ -49,7 +49,7 @@ struct ArmyPainterData
 {
     std::vector<TeamColourInfo> paints;
     std::vector<std::string> customBadges;  // picture paths
-    std::vector<TeamColourManager::DefaultBadge> defaultBadges;
+    std::vector<Badge> defaultBadges;
     std::map<uint8_t, std::vector<Chapter>> userChapters;
     std::map<uint8_t, std::vector<Chapter>> defaultChapters;
     // The race blueprints in race order, with their icons and preview squads.
@@ -338,7 +338,7 @@ private:
     void HideRows(std::vector<PopupRow>& rows);
     void ShowPaint(const TeamColourInfo& paint, SFImage* colour, SFImage* specular, SFWidget* matte,
                    SFWidget* shiny);
-    bool IsBadgeAvailable(const TeamColourManager::DefaultBadge& badge) const;
+    bool IsBadgeAvailable(const Badge& badge) const;
     bool IsPaintAvailable(const TeamColourInfo& paint) const;
     // Without widgets: the team-colour manager's paints, badges and chapters and the races,
     // then the widgets; with them: the chapters and races again. Only for the painter made

@@ -1,0 +1,1 @@
+afl2_fuzz(fuzz_custom_badge_message SOURCES fuzz_custom_badge_message.cpp DEPS game_gamemod_mod)
