@@ -1390,8 +1390,12 @@ TEST_F(GameListTest, HostingUsesTheDefaultMap)
         }
         GameListForm* list = ShowList(1);
         ASSERT_NE(list, nullptr);
+        const size_t buttons = CallArgs(Screen(), "Receive_SetHostButtonEnabled").size();
         list->Host(u"Fort");
         ASSERT_EQ(hosted.size(), c.maps ? 1u : 0u);
+        // Nothing to host on: the host button is enabled again rather than left dead.
+        EXPECT_EQ(CallArgs(Screen(), "Receive_SetHostButtonEnabled").size(),
+                  buttons + (c.maps ? 0u : 1u));
         EXPECT_EQ(list->GetHostingBoxId() != -1, c.maps);
         if (c.maps)
         {
