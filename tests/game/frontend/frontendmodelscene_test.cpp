@@ -14,8 +14,10 @@
 #include "engine/filesystem/filepath.h"
 #include "engine/util/dictionary.h"
 #include "frontendmodelscenetestsupport.h"
+#include "game/game/src/frontend/scaleformfrontend/forms/panels/heroselectpanel.h"
 #include "game/game/src/frontend/scaleformfrontend/frontendvis.h"
 #include "game/gamemod/contentmanagement/bastionmanager.h"
+#include "game/gamemod/mod/modsetup.h"
 #include "game/gamemod/mod/teamcolourmanager.h"
 #include "game/gamemod/simulation/modifiers/modifiermanager.h"
 #include "game/gamemod/simulation/propertybags/familymanager.h"
@@ -162,6 +164,142 @@ TEST_F(FrontEndModelSceneTest, ShowSquadShowsTheRightUnitsAttachmentsAndWargear)
         EXPECT_EQ(factory.logs[0]->created, c.attachments) << c.what;
         EXPECT_EQ(Worn(*stage.GetModel(0)), c.worn) << c.what;
     }
+}
+
+// The hero preview shows one unit of the hero's squad, once per member, in the attachments of
+// the chapter or of the rank (the level), wearing the unit's own wargear.
+TEST_F(FrontEndModelSceneTest, SetPreviewUnitShowsTheHerosLeadingUnitPerMember)
+{
+    ModSetup setup;
+    setup.AddRace(RaceBlueprint{0, "stagers", "", {}});
+    ModSetup::SetInstance(&setup);
+    std::vector<HeroInfo> heroes;
+    ASSERT_TRUE(GetRaceHeroes(0, heroes));
+    ASSERT_EQ(heroes.size(), 3u);
+    EXPECT_EQ(heroes[1].unitSbp, StageBlueprints::Squad("sbps\\trio"));
+    EXPECT_FALSE(GetRaceHeroes(4, heroes));  // no such race
+    EXPECT_TRUE(heroes.empty());
+
+    struct Case
+    {
+        const char* what;
+        uint8_t race;
+        uint8_t hero;
+        int32_t level;
+        const char16_t* chapter;
+        bool shown;
+        Strings animators;     // of the models made, in order
+        Strings attachments;   // the first model's
+        Strings worn;          // by the first model
+        const char* squadKey;  // the preview's squad key afterwards
+    } cases[] = {
+        {"a leader of a larger squad, his level's trim added",
+         0,
+         0,
+         3,
+         u"",
+         true,
+         {"units\\sergeant"},
+         {"helm", "trim"},
+         {"blade"},
+         "patrol"},
+        {"the chapter's attachments replace the others",
+         0,
+         0,
+         3,
+         u"EMBER",
+         true,
+         {"units\\sergeant"},
+         {"cloak_ember"},
+         {"blade"},
+         "patrol"},
+        {"a loadout's only unit stands once per member",
+         0,
+         1,
+         1,
+         u"",
+         true,
+         {"units\\trooper", "units\\trooper", "units\\trooper"},
+         {"trooper_body"},
+         {},
+         "trio"},
+        {"level -1: the main menu squad, no level attachments, no squad wargear",
+         0,
+         7,
+         -1,
+         u"",
+         true,
+         {"units\\sergeant"},
+         {"helm"},
+         {"blade"},
+         "hero"},
+        {"a hero without a squad shows nothing", 0, 2, 1, u"", false, {}, {}, {}, "solo"},
+        {"a hero past the list", 0, 3, 1, u"", false, {}, {}, {}, "solo"},
+        {"a race without a blueprint group", 9, 0, 1, u"", false, {}, {}, {}, "solo"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        ASSERT_EQ(stage.ShowSquad(StageBlueprints::Squad("sbps\\solo"), -1, u""), 1);
+        factory.logs.clear();
+        EXPECT_EQ(SetPreviewUnit(stage, c.race, c.hero, c.level, c.chapter), c.shown);
+        if (!c.shown)
+        {
+            EXPECT_EQ(stage.GetModelCount(), 1u);  // the preview as it was
+            EXPECT_EQ(stage.GetSquadKey(), Dictionary::Instance().GetKey(c.squadKey));
+            continue;
+        }
+        ASSERT_EQ(stage.GetModelCount(), c.animators.size());
+        Strings animators;
+        for (const auto& log : factory.logs)
+        {
+            animators.push_back(log->animator);
+        }
+        EXPECT_EQ(animators, c.animators);
+        EXPECT_EQ(factory.logs[0]->created, c.attachments);
+        for (uint32_t i = 0; i < stage.GetModelCount(); ++i)
+        {
+            EXPECT_EQ(Worn(*stage.GetModel(i)), c.worn);
+        }
+        EXPECT_EQ(stage.GetSquadKey(), Dictionary::Instance().GetKey(c.squadKey));
+    }
+    ModSetup::SetInstance(nullptr);
+}
+
+// A model turns about the up axis from where it stands; the others stay.
+TEST_F(FrontEndModelSceneTest, RotateModelTurnsTheModelFromItsPlace)
+{
+    AddPlain();
+    AddPlain();
+    const Math::Matrix43f second = factory.logs[1]->transform;
+    struct Case
+    {
+        float angle;
+        Math::Vector3f row0;
+        Math::Vector3f row2;
+    } cases[] = {
+        {0.0f, {1.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 1.0f}},
+        {1.5707964f, {0.0f, 0.0f, -1.0f}, {1.0f, 0.0f, 0.0f}},
+        {3.1415927f, {-1.0f, 0.0f, 0.0f}, {0.0f, 0.0f, -1.0f}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.angle);
+        stage.RotateModel(0, c.angle);
+        const Math::Matrix43f& turned = factory.logs[0]->transform;
+        EXPECT_NEAR(turned.m[0][0], c.row0.x, 1e-5f);
+        EXPECT_NEAR(turned.m[0][2], c.row0.z, 1e-5f);
+        EXPECT_NEAR(turned.m[2][0], c.row2.x, 1e-5f);
+        EXPECT_NEAR(turned.m[2][2], c.row2.z, 1e-5f);
+        EXPECT_FLOAT_EQ(turned.m[1][1], 1.0f);
+        EXPECT_FLOAT_EQ(turned.m[3][0], 0.0f);  // model 0 keeps its place
+    }
+    // The turn adds to the stage's own turn of the base transform.
+    stage.SetRotation(90.0f);
+    stage.RotateModel(0, 1.5707964f);
+    EXPECT_NEAR(factory.logs[0]->transform.m[0][0], -1.0f, 1e-5f);
+    stage.RotateModel(7, 1.0f);  // past the count: nothing
+    EXPECT_FLOAT_EQ(factory.logs[1]->transform.m[3][0], second.m[3][0]);
 }
 
 TEST_F(FrontEndModelSceneTest, ASquadWithoutALoadoutLeavesTheStageEmpty)

@@ -184,6 +184,8 @@ public:
 // - "sbps\patrol": a sergeant (leader, his own blade) and three troopers;
 // - "sbps\armed": the sergeant alone with the squad's default rifle;
 // - "sbps\hero": the main menu's squad, the sergeant with the squad's banner (no weapon);
+// - "sbps\trio": three troopers, the loadout's only unit;
+// - "racebps\stagers": race 0, whose heroes are the patrol, the trio and one without a squad;
 // - "sbps\warden": one unit drawn as the sample warden (picture tests: the visual layer's
 //   animator visuals of the build's sample models);
 // - the survival mode's main menu page: "survival_spot";
@@ -214,6 +216,15 @@ public:
             "squad_loadout_ext = { unit_list = { { type = \"ebps\\sergeant\" } } }\n"
             "squad_wargear_ext = { default_wargear = { \"wargear\\wargear\\banner\" } }\n" +
                 squadBags);
+        m_folder.Write("SBPs/trio.attr",
+                       "squad_loadout_ext = { unit_list = { { type = \"ebps\\trooper\", max = 3, "
+                       "num = 3 } } }\n" +
+                           squadBags);
+        m_folder.Write("RaceBPs/stagers.attr",
+                       R"(race_bag = { race_id = 0, race_is_playable = true, hero_list = {
+    { name = "Sergeant", unit_sbp = "sbps\patrol" }, { name = "Trio", unit_sbp = "sbps\trio" },
+    { name = "Nobody" } } }
+)");
         m_folder.Write(
             "SBPs/warden.attr",
             "squad_loadout_ext = { unit_list = { { type = \"ebps\\warden\" } } }\n" + squadBags);

@@ -6,18 +6,28 @@
 
 #include <gtest/gtest.h>
 
+#include <iterator>
+#include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/murmel/audiodriver.h"
 #include "engine/murmel/murmel.h"
 #include "engine/murmel/pooledcontainer.h"
+#include "engine/velloc/velloc.h"
+#include "game/game/src/app/profile/playerprofile.h"
+#include "game/game/src/app/profile/playerprofileman.h"
 #include "game/game/src/frontend/scaleformfrontend/fehelper/dropdownlist.h"
+#include "game/game/src/frontend/scaleformfrontend/fehelper/feoperations.h"
 #include "game/game/src/frontend/scaleformfrontend/fehelper/moviepath.h"
 #include "game/game/src/frontend/scaleformfrontend/forms/armychapterpicker.h"
 #include "game/game/src/frontend/scaleformfrontend/frontendmodelscene.h"
 #include "game/game/src/frontend/scaleformfrontend/frontendsounds.h"
+#include "game/gamemod/mod/modsetup.h"
+#include "game/gamemod/mod/teamcolourmanager.h"
 #include "lobbytestsupport.h"
+#include "support/tempfolder.h"
 
 namespace
 {
@@ -91,7 +101,7 @@ protected:
 
 TEST_F(HeroSelectPanelTest, ARandomRaceShowsADrawnRaceButReportsRandom)
 {
-    panel.Show(3, HeroSelectPanel::kRandom, false, {});
+    panel.ShowForSlot(3, HeroSelectPanel::kRandom, false, {});
     ASSERT_TRUE(panel.IsShowing());
     EXPECT_EQ(panel.GetRace(), HeroSelectPanel::kRandom);
     EXPECT_EQ(panel.GetShownRace(), 1);  // the only race the draw may give
@@ -118,7 +128,7 @@ TEST_F(HeroSelectPanelTest, HeroesAreRememberedPerRaceAndAnUnknownRaceGivesZero)
 {
     EXPECT_EQ(panel.GetRememberedHero(0), 0);
     EXPECT_EQ(panel.GetRememberedHero(200), 0);
-    panel.Show(1, 0, false, {});
+    panel.ShowForSlot(0, 0, false, {});
     panel.OnSelectHero("2");
     EXPECT_EQ(panel.GetRememberedHero(0), 2);
     panel.OnSelectHero("7");  // no such hero: ignored
@@ -127,12 +137,12 @@ TEST_F(HeroSelectPanelTest, HeroesAreRememberedPerRaceAndAnUnknownRaceGivesZero)
 
     // Showing the race again selects the remembered hero; accept reports it.
     results.clear();
-    panel.ApplyRace(1, 0);
+    panel.ApplyRace(0, 0);
     ASSERT_EQ(results.size(), 1u);
     EXPECT_EQ(results[0].hero, 2);
     panel.OnClickAccept("");
     ASSERT_EQ(results.size(), 2u);
-    EXPECT_EQ(results[1].slot, 1);
+    EXPECT_EQ(results[1].slot, 0);
     EXPECT_EQ(results[1].race, 0);
     EXPECT_EQ(results[1].hero, 2);
     EXPECT_FALSE(panel.IsShowing());
@@ -157,7 +167,7 @@ TEST_F(HeroSelectPanelTest, CancelIsTheCloseDelegatesAloneWhenTheOwnerGaveOne)
         }
         if (c.shown)
         {
-            panel.Show(2, 0, false, onClose);
+            panel.ShowForSlot(2, 0, false, onClose);
         }
         results.clear();
         closed.clear();
@@ -179,7 +189,7 @@ TEST_F(HeroSelectPanelTest, CancelIsTheCloseDelegatesAloneWhenTheOwnerGaveOne)
             EXPECT_TRUE(panel.IsShowing());  // the owner decides
             EXPECT_EQ(Count("Receive_HideHeroSelect"), hides);
             EXPECT_EQ(Played("ui/fe/x_x_ui_button_cancel"), 0);
-            panel.Show(2, 0, false, {});  // the next case's panel has no close delegate
+            panel.ShowForSlot(2, 0, false, {});  // the next case's panel has no close delegate
             panel.OnClickCancel("");
             continue;
         }
@@ -197,7 +207,7 @@ TEST_F(HeroSelectPanelTest, RandomReportsRandomChoicesAndForgetsTheSlot)
 {
     panel.OnClickRandom("");  // hidden: nothing
     EXPECT_TRUE(results.empty());
-    panel.Show(4, 1, false, {});
+    panel.ShowForSlot(4, 1, false, {});
     results.clear();
     panel.OnClickRandom("");
     EXPECT_EQ(results, (std::vector<Result>{{4, 254, 254, -1}}));
@@ -211,7 +221,7 @@ TEST_F(HeroSelectPanelTest, RandomReportsRandomChoicesAndForgetsTheSlot)
 
 TEST_F(HeroSelectPanelTest, GivingUpTheRenderTargetTwiceOnlyHidesTheSecondTime)
 {
-    panel.Show(0, 0, false, {});
+    panel.ShowForSlot(0, 0, false, {});
     ASSERT_NE(panel.GetScene(), nullptr);
     for (int32_t time = 0; time < 2; ++time)
     {
@@ -233,24 +243,239 @@ TEST_F(HeroSelectPanelTest, GivingUpTheRenderTargetTwiceOnlyHidesTheSecondTime)
     EXPECT_EQ(results.size(), 1u);
 }
 
-TEST_F(HeroSelectPanelTest, TheRotationTurnsByTheEventsDegreesAroundTheCircle)
+TEST_F(HeroSelectPanelTest, RotationStepsTurnByRadiansAndAnEmptyTextFacesTheFront)
 {
-    panel.Show(0, 0, false, {});
-    ASSERT_NE(panel.GetScene(), nullptr);
+    panel.ShowForSlot(0, 0, false, {});
     struct Turn
     {
         const char* text;
-        float rotation;
+        float angle;
     };
-    for (const Turn& turn :
-         {Turn{"-30", 330.0f}, Turn{"400", 10.0f}, Turn{"x", 10.0f}, Turn{"30", 40.0f}})
+    for (const Turn& turn : {Turn{"128", 1.0f}, Turn{"-64", 0.5f}, Turn{"x", 0.5f},
+                             Turn{"1e400", 0.5f}, Turn{"", 0.0f}, Turn{"32", 0.25f}})
     {
         SCOPED_TRACE(turn.text);
         panel.OnRotateHero(turn.text);
-        EXPECT_EQ(panel.GetScene()->GetRotation(), turn.rotation);
+        EXPECT_FLOAT_EQ(panel.GetRotationAngle(), turn.angle);
     }
     panel.ApplyRace(0, 1);  // a new race faces the front again
-    EXPECT_EQ(panel.GetScene()->GetRotation(), 0.0f);
+    EXPECT_EQ(panel.GetRotationAngle(), 0.0f);
+}
+
+// The first hero the movie selects after the panel was made is silent; later ones click. Only
+// slot 0's (the local player's) choice is remembered for the race, and a panel serving no slot
+// ignores the selection.
+TEST_F(HeroSelectPanelTest, HeroSelectionSoundsAfterTheFirstAndRemembersSlotZeroOnly)
+{
+    struct Step
+    {
+        const char* what;
+        int32_t showSlot;  // -1: the panel stays as it is; -2: accept first
+        const char* text;
+        int32_t clicks;  // "ui/fe/x_x_ui_button_click" so far
+        uint8_t hero;
+        uint8_t remembered;  // for race 0
+    } steps[] = {
+        {"no such hero: ignored, the first selection still to come", 3, "9", 0, 0, 0},
+        {"the first selection is silent; slot 3 is not remembered", -1, "1", 0, 1, 0},
+        {"the next one clicks", -1, "2", 1, 2, 0},
+        {"slot 0's choice is remembered", 0, "2", 2, 2, 2},
+        {"no slot after an accept: ignored", -2, "1", 3, 255, 2},
+    };
+    for (const Step& step : steps)
+    {
+        SCOPED_TRACE(step.what);
+        if (step.showSlot >= 0)
+        {
+            panel.ShowForSlot(step.showSlot, 0, false, {});
+        }
+        if (step.showSlot == -2)
+        {
+            panel.OnClickAccept("");  // clicks once itself
+        }
+        panel.OnSelectHero(step.text);
+        EXPECT_EQ(Played("ui/fe/x_x_ui_button_click"), step.clicks);
+        EXPECT_EQ(panel.GetHero(), step.hero);
+        EXPECT_EQ(panel.GetRememberedHero(0), step.remembered);
+    }
+}
+
+TEST_F(HeroSelectPanelTest, AcceptReportsTheChoiceKeepsAPlayersChapterAndResets)
+{
+    TeamColourManager::Create();
+    TeamColourManager& colours = *TeamColourManager::Instance();
+    colours.ResetLastUsedChapters({0, 1});
+    panel.OnClickAccept("");  // hidden: nothing
+    EXPECT_TRUE(results.empty());
+    for (const bool computer : {false, true})
+    {
+        SCOPED_TRACE(computer ? "computer slot" : "player slot");
+        colours.SetLastUsedChapterIndex(0, 5);
+        panel.ShowForSlot(2, 0, computer, {});
+        panel.OnSelectHero("1");
+        results.clear();
+        murmel::clearPlayedNames();
+
+        panel.OnClickAccept("");
+        EXPECT_EQ(results, (std::vector<Result>{{2, 0, 1, 0}}));
+        // A computer's army colours are not the player's own.
+        EXPECT_EQ(colours.LookupIndex(0), computer ? 5 : 0);
+        EXPECT_EQ(panel.GetSlot(), -1);
+        EXPECT_EQ(panel.GetRace(), 255);
+        EXPECT_EQ(panel.GetHero(), 255);
+        EXPECT_FALSE(panel.IsShowing());
+        ASSERT_NE(Args("Receive_CanAccessRace"), nullptr);
+        EXPECT_EQ(Args("Receive_CanAccessRace")->size(), 1u);
+        EXPECT_FALSE((*Args("Receive_SetHeroRotationVisible"))[0].GetBool());
+        EXPECT_EQ(Played("ui/fe/x_x_ui_button_click"), 1);
+        EXPECT_EQ(Played("ui/fe/x_x_ui_screen_jump"), 1);
+    }
+    TeamColourManager::Destroy();
+}
+
+// Seven race blueprints, the one at index 5 never offered: the drop-down lists six, and its
+// items from 5 on name the blueprint one further.
+class HeroSelectPanelRacesTest : public HeroSelectPanelTest
+{
+protected:
+    void SetUp() override
+    {
+        HeroSelectPanelTest::SetUp();
+        const uint8_t ids[] = {0, 1, 2, 3, 4, FEHelper::kUnofferedRaceId, 7};
+        const char* names[] = {"ordovars", "vesk", "ashen", "ember", "tide", "hidden", "reach"};
+        for (size_t i = 0; i < std::size(ids); ++i)
+        {
+            setup.AddRace(RaceBlueprint{ids[i], names[i], "", {}});
+        }
+        ModSetup::SetInstance(&setup);
+    }
+    void TearDown() override
+    {
+        ModSetup::SetInstance(nullptr);
+        PlayerProfileMan::Destroy();
+        HeroSelectPanelTest::TearDown();
+    }
+
+    // A second panel, made now (with the set-up and whatever profile there is).
+    std::unique_ptr<HeroSelectPanel> MakePanel(BaseForm::InitDataHandle data = nullptr)
+    {
+        auto made = std::make_unique<HeroSelectPanel>(&host.movie);
+        made->SetNames("_root.other.heroes", "hero_selection_panel.swf", HeroSelectPanel::kFormId);
+        BaseForm::ChildRequest request;
+        request.initData = std::move(data);
+        made->Initialize(request);
+        return made;
+    }
+
+    ModSetup setup;
+    testsupport::TempFolder folder;
+};
+
+TEST_F(HeroSelectPanelRacesTest, RaceItemsCountTheListedRacesOnly)
+{
+    std::unique_ptr<HeroSelectPanel> listed = MakePanel();
+    const std::vector<GFxStoredValue>* list =
+        host.Recording().LastInvokeArgs("_root.other.heroes.Receive_PopulateDropDownListWithImage");
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(list->size(), 2u + 2u * 6u);  // id, title, then name and picture of six races
+    EXPECT_EQ((*list)[0].GetNumber(), 0.0);
+    listed->OnUnload();
+
+    panel.ShowForSlot(1, 0, false, {});
+    struct Case
+    {
+        const char* text;
+        uint8_t race;  // shown and chosen afterwards
+    } cases[] = {
+        {"0;5", 7}, {"0;0", 0}, {"0;4", 4}, {"0;6", 4}, {"0;-1", 4}, {"0", 4}, {"0;x", 4},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.text);
+        panel.OnSelectDropDownItem(c.text);
+        EXPECT_EQ(panel.GetShownRace(), c.race);
+        EXPECT_EQ(panel.GetRace(), c.race);
+    }
+    // The drop-down shows the race at its listed place.
+    ASSERT_NE(Args("Receive_SetDropDownSelection"), nullptr);
+    EXPECT_EQ((*Args("Receive_SetDropDownSelection"))[1].GetNumber(), 4.0);
+}
+
+TEST_F(HeroSelectPanelRacesTest, RememberedHeroesComeFromTheProfileAndGoBack)
+{
+    ASSERT_TRUE(PlayerProfileMan::Create(folder.Path() + "/"));
+    PlayerProfileMan::Instance()->AddProfile(u"Lyra");
+    ASSERT_TRUE(PlayerProfileMan::Instance()->SetCurrentProfile(u"Lyra"));
+    Velloc& settings = PlayerProfileMan::Instance()->GetCurrentProfile()->GetSettings();
+    struct Stored
+    {
+        const char* race;
+        double hero;
+        uint8_t race_id;
+        uint8_t loaded;
+    } stored[] = {
+        {"ordovars", 2.0, 0, 2}, {"VESK", 1.0, 1, 1},  {"ashen", -1.0, 2, 0},
+        {"ember", 1.5, 3, 0},    {"tide", 1e12, 4, 0}, {"nowhere", 3.0, 255, 0},
+    };
+    ASSERT_TRUE(settings.PushTable("live", true));
+    ASSERT_TRUE(settings.PushTable("HeroSelection", true));
+    for (const Stored& entry : stored)
+    {
+        ASSERT_TRUE(settings.PushTable(entry.race, true));
+        settings.SetNumber("hero", entry.hero);
+        settings.PopTable();
+    }
+    settings.SetNumber("reach", 3.0);  // no table: skipped
+    settings.PopTable();
+    settings.PopTable();
+
+    std::vector<Result> chosen;
+    struct Owner
+    {
+        std::vector<Result>* out;
+        void OnChosen(int32_t slot, int32_t race, int32_t hero, int32_t chapter)
+        {
+            out->push_back({slot, race, hero, chapter});
+        }
+    } owner{&chosen};
+    std::unique_ptr<HeroSelectPanel> made = MakePanel(std::make_shared<HeroSelectPanel::InitData>(
+        fastdelegate::MakeDelegate(&owner, &Owner::OnChosen)));
+    for (const Stored& entry : stored)
+    {
+        if (entry.race_id != 255)
+        {
+            EXPECT_EQ(made->GetRememberedHero(entry.race_id), entry.loaded) << entry.race;
+        }
+    }
+    EXPECT_EQ(made->GetRememberedHero(7), 0);
+
+    // The owner's delegate came with the init data.
+    made->ShowForSlot(0, 7, false, {});
+    ASSERT_EQ(chosen.size(), 1u);
+    EXPECT_EQ(chosen[0].race, 7);
+
+    // Closing writes every remembered race under its name.
+    made->RememberHero(7, 1);
+    made->OnUnload();
+    ASSERT_TRUE(settings.PushTable("live"));
+    ASSERT_TRUE(settings.PushTable("HeroSelection"));
+    for (const auto& [race, hero] :
+         {std::pair<const char*, double>{"ordovars", 2.0}, {"tide", 0.0}, {"reach", 1.0}})
+    {
+        SCOPED_TRACE(race);
+        if (std::string(race) == "reach")
+        {
+            EXPECT_EQ(settings.GetType(race), LUA_TNUMBER);  // not a table: left alone
+            continue;
+        }
+        ASSERT_TRUE(settings.PushTable(race));
+        double value = -1.0;
+        EXPECT_TRUE(settings.GetNumber("hero", value));
+        EXPECT_EQ(value, hero);
+        settings.PopTable();
+    }
+    settings.PopTable();
+    settings.PopTable();
 }
 
 TEST(DropDownListTest, EntriesKeepTheirIndexAndValueSelectionNeedsAKnownValue)

@@ -30,11 +30,13 @@ TEST(LobbyPanelMovies, OurDescriptionsKeepThePanelsContracts)
     heroes.widgetPaths = {HeroSelectPanel::kHeroImage, HeroSelectPanel::kChapterDropDown,
                           "/heroes_mc/hero_3/label", "/heroes_mc/race_5/label",
                           "/heroes_mc/race_txt"};
-    heroes.calls = {
-        "Receive_ShowHeroSelect", "Receive_HideHeroSelect", "Receive_SetRaceTitle",
-        "Receive_SetHeroNames", "Receive_SetRaceNames", "Receive_SetHeroRotationVisible",
-        // The army drop-down the picker makes.
-        "Receive_CreateDropDownBox", "Receive_DropDownBoxAddItem", "Receive_DropDownBoxSelectItem"};
+    heroes.calls = {"Receive_ShowHeroSelect", "Receive_HideHeroSelect", "Receive_SetRaceTitle",
+                    "Receive_SetHeroNames", "Receive_SetRaceNames",
+                    "Receive_SetHeroRotationVisible", "Receive_PopulateDropDownListWithImage",
+                    "Receive_SetDropDownSelection", "Receive_CanAccessRace",
+                    // The army drop-down the picker makes.
+                    "Receive_CreateDropDownBox", "Receive_DropDownBoxAddItem",
+                    "Receive_DropDownBoxSelectItem"};
     heroes.events = {"OnSelectHero",  "OnClickAccept",        "OnClickRandom",
                      "OnClickCancel", "OnSelectDropDownItem", "OnRotateHero"};
 

@@ -194,6 +194,25 @@ TEST(RankManager, RanksThresholdsAndWidths)
     EXPECT_EQ(GetRankWidth(3, list), 300u);
 }
 
+// The program's one table ranks on its new thresholds only; Destroy leaves no table behind.
+TEST(RankManager, TheGlobalTableRanksOnTheNewThresholdsUntilDestroyed)
+{
+    RankManager::Create()->SetThresholds({10, 20}, {100, 300});
+    struct Case
+    {
+        uint32_t experience;
+        uint32_t rank;
+    };
+    for (const Case& c : {Case{20, 1}, Case{300, 2}, Case{301, 60}, Case{4294967295u, 60}})
+    {
+        EXPECT_EQ(RankManager::Instance()->GetRank(c.experience), c.rank) << c.experience;
+    }
+    RankManager::Destroy();
+    EXPECT_EQ(RankManager::Instance(), nullptr);
+    RankManager::Destroy();  // nothing left to destroy
+    EXPECT_EQ(RankManager::Instance(), nullptr);
+}
+
 TEST(RankManager, OldExperienceLandsAtTheSameFractionOfTheSameRank)
 {
     struct Case

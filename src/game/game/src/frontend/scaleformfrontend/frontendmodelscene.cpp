@@ -15,6 +15,7 @@
 #include "engine/prismel/device.h"
 #include "engine/velloc/velloc.h"
 #include "engine/velloc/vellocsave.h"
+#include "game/game/src/frontend/scaleformfrontend/forms/panels/heroselectpanel.h"
 #include "game/game/src/frontend/scaleformfrontend/frontendvis.h"
 #include "game/gamemod/contentmanagement/bastionmanager.h"
 #include "game/gamemod/mod/teamcolourmanager.h"
@@ -145,31 +146,70 @@ int32_t FrontEndModelScene::AddModel(const PropertyBagGroup* squadGroup,
     return static_cast<int32_t>(index);
 }
 
-void FrontEndModelScene::PlaceModel(uint32_t index)
+namespace
 {
-    FrontEndModelEntry* entry = GetModel(index);
+// The turn by `radians` about the up axis, as the rows of a 3x3 part.
+void SetUpAxisTurn(Math::Matrix43f& out, float radians)
+{
+    const float c = std::cos(radians);
+    const float s = std::sin(radians);
+    out.SetRow(0, {c, 0.0f, -s});
+    out.SetRow(1, {0.0f, 1.0f, 0.0f});
+    out.SetRow(2, {s, 0.0f, c});
+}
+}  // namespace
+
+bool FrontEndModelScene::GetPlacement(uint32_t index, Math::Matrix43f& out) const
+{
+    const FrontEndModelEntry* entry = GetModel(index);
     if (entry == nullptr)
     {
-        return;
+        return false;
     }
     // In a scene script's scene each unit stands on its marker of the background.
     if (m_sceneLoaded)
     {
-        Math::Matrix43f transform;
-        GetUnitLocation(index, transform);
-        entry->GetVisual().SetTransform(transform);
-        return;
+        GetUnitLocation(index, out);
+        return true;
     }
     // The models stand side by side on the marker, one unit apart, turned as the stage is.
-    const float radians = (m_rotation + entry->rotation) * 0.017453292f;
-    const float c = std::cos(radians);
-    const float s = std::sin(radians);
+    out = Math::Matrix43f();
+    SetUpAxisTurn(out, (m_rotation + entry->rotation) * 0.017453292f);
+    out.SetRow(3, {static_cast<float>(index), 0.0f, 0.0f});
+    return true;
+}
+
+void FrontEndModelScene::PlaceModel(uint32_t index)
+{
     Math::Matrix43f transform;
-    transform.SetRow(0, {c, 0.0f, -s});
-    transform.SetRow(1, {0.0f, 1.0f, 0.0f});
-    transform.SetRow(2, {s, 0.0f, c});
-    transform.SetRow(3, {static_cast<float>(index), 0.0f, 0.0f});
-    entry->GetVisual().SetTransform(transform);
+    if (GetPlacement(index, transform))
+    {
+        GetModel(index)->GetVisual().SetTransform(transform);
+    }
+}
+
+void FrontEndModelScene::RotateModel(uint32_t index, float angle)
+{
+    Math::Matrix43f base;
+    if (!GetPlacement(index, base))
+    {
+        return;
+    }
+    Math::Matrix43f turn;
+    SetUpAxisTurn(turn, angle);
+    // Row vectors: each axis of the turned model is the turn's row taken through the base's
+    // axes; the position stays the base's.
+    Math::Matrix43f transform = base;
+    for (int row = 0; row < 3; ++row)
+    {
+        for (int column = 0; column < 3; ++column)
+        {
+            transform.m[row][column] = turn.m[row][0] * base.m[0][column] +
+                                       turn.m[row][1] * base.m[1][column] +
+                                       turn.m[row][2] * base.m[2][column];
+        }
+    }
+    GetModel(index)->GetVisual().SetTransform(transform);
 }
 
 void FrontEndModelScene::PlaceAll()
@@ -412,13 +452,6 @@ void FrontEndModelScene::UpdateAnimationTemplate(FrontEndModelEntry& entry)
 namespace
 {
 // The squad blueprint's key for the stage settings: the last part of its file name.
-Dictionary::Key SquadKeyOf(const PropertyBagGroup& squadGroup)
-{
-    const std::string_view name = squadGroup.GetFilename();
-    const size_t slash = name.find_last_of("\\/");
-    return Dictionary::Instance().GetKey(slash == std::string_view::npos ? name
-                                                                         : name.substr(slash + 1));
-}
 
 // Whether the piece's first default weapon is a weapon blueprint.
 bool CarriesWeapon(const Wargear& wargear)
@@ -446,24 +479,14 @@ int32_t FrontEndModelScene::ShowSquad(const PropertyBagGroup* squadGroup, int32_
     const size_t units = loadout->GetUnitCount();
     for (size_t i = 0; i < units; ++i)
     {
-        const PropertyBagGroup* unit = loadout->GetUnitEBP(i);
-        const EntityExtInfo* info = QueryEntityExtInfoOrNull(unit);
-        if (info == nullptr || (units != 1 && Query<LeaderExtInfo>(*unit) == nullptr))
+        const EntityExtInfo* info = GetShownLoadoutUnit(*loadout, i);
+        if (info == nullptr)
         {
             continue;
         }
+        const PropertyBagGroup* unit = loadout->GetUnitEBP(i);
         std::vector<dca::Key> attachments;
-        info->GetChapterAnimatorAttachments(chapter, attachments);
-        if (attachments.empty())
-        {
-            info->GetAnimatorAttachments(attachments);
-            if (onlineLevel != -1)
-            {
-                std::vector<dca::Key> level;
-                info->GetOnlineLevelAnimatorAttachments(onlineLevel, level);
-                attachments.insert(attachments.end(), level.begin(), level.end());
-            }
-        }
+        GetUnitAttachments(*info, chapter, onlineLevel, attachments);
         AddModel(squadGroup, info->artName, attachments, true);
         // The squad's wargear goes onto the first model, whichever unit it shows.
         ClearModelWargear(0);
@@ -1042,9 +1065,44 @@ const EntityExtInfo* QueryEntityExtInfoOrNull(const PropertyBagGroup* group)
     return group != nullptr ? Query<EntityExtInfo>(*group) : nullptr;
 }
 
+Dictionary::Key SquadKeyOf(const PropertyBagGroup& squadGroup)
+{
+    const std::string_view name = squadGroup.GetFilename();
+    const size_t slash = name.find_last_of("\\/");
+    return Dictionary::Instance().GetKey(slash == std::string_view::npos ? name
+                                                                         : name.substr(slash + 1));
+}
+
+const EntityExtInfo* GetShownLoadoutUnit(const SquadLoadoutExtInfo& loadout, size_t index)
+{
+    const PropertyBagGroup* unit = loadout.GetUnitEBP(index);
+    const EntityExtInfo* info = QueryEntityExtInfoOrNull(unit);
+    if (info == nullptr || (loadout.GetUnitCount() != 1 && Query<LeaderExtInfo>(*unit) == nullptr))
+    {
+        return nullptr;
+    }
+    return info;
+}
+
+void GetUnitAttachments(const EntityExtInfo& info, std::u16string_view chapterName,
+                        int32_t onlineLevel, std::vector<dca::Key>& out)
+{
+    out.clear();
+    info.GetChapterAnimatorAttachments(std::u16string(chapterName), out);
+    if (!out.empty())
+    {
+        return;
+    }
+    info.GetAnimatorAttachments(out);
+    if (onlineLevel != -1)
+    {
+        std::vector<dca::Key> level;
+        info.GetOnlineLevelAnimatorAttachments(onlineLevel, level);
+        out.insert(out.end(), level.begin(), level.end());
+    }
+}
+
 void ShowDefaultSceneUnit(FrontEndModelScene& preview)
 {
-    const ModTuning::CampaignData* tuning = GetCampaignTuningBag();
-    const PropertyBagGroup* squad = tuning != nullptr ? tuning->paperdolls.mainMenuSbp : nullptr;
-    preview.ShowSquad(squad, -1, u"");
+    SetPreviewUnit(preview, HeroSelectPanel::kNone, 0, -1, u"");
 }

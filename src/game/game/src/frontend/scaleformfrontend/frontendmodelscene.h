@@ -35,6 +35,7 @@ struct lua_State;
 class EntityExtInfo;
 class FrontEndVis;
 class PropertyBagGroup;
+class SquadLoadoutExtInfo;
 class Wargear;
 struct SquadStageSettings;
 
@@ -133,6 +134,9 @@ public:
     // On a scene script's marker (GetUnitLocation) once a script is loaded; before, side by
     // side on the stage, one unit apart, turned as the stage is.
     void PlaceModel(uint32_t index);
+    // Turns model `index` by `angle` radians about the up axis, from where PlaceModel puts it
+    // (the rotation applied to that base transform, its position kept). Nothing past the count.
+    void RotateModel(uint32_t index, float angle);
     void ClearModels();
     size_t GetModelCount() const { return m_models.size(); }
     // Null at or beyond the count.
@@ -224,6 +228,8 @@ public:
 
 private:
     void PlaceAll();
+    // Where PlaceModel puts model `index`; false past the count.
+    bool GetPlacement(uint32_t index, Math::Matrix43f& out) const;
     // Reports the background model to the visualisation and drops it.
     void ReleaseBackground();
     // Reads the globals of a loaded scene script into the scene data.
@@ -280,6 +286,16 @@ void PlayWargearState(const PropertyBagGroup* group, bool highlighted, FrontEndM
 bool GetStageSettings(int32_t stagePage, Dictionary::Key squadKey, SquadStageSettings& out);
 // The group's entity information, or null for a null group or one without.
 const EntityExtInfo* QueryEntityExtInfoOrNull(const PropertyBagGroup* group);
+// The dictionary key of a squad blueprint's file name (its folders left off).
+Dictionary::Key SquadKeyOf(const PropertyBagGroup& squadGroup);
+// The entity information of loadout unit `index` when the stage shows that unit: one with
+// entity information that is the loadout's only unit or a leader; null for any other.
+const EntityExtInfo* GetShownLoadoutUnit(const SquadLoadoutExtInfo& loadout, size_t index);
+// The attachments a unit's model wears: its entity's attachments for the chapter name; when
+// there are none, its default attachments followed, unless the level is -1, by those of that
+// online level.
+void GetUnitAttachments(const EntityExtInfo& info, std::u16string_view chapterName,
+                        int32_t onlineLevel, std::vector<dca::Key>& out);
 // The paperdoll page of a key, -1 for none.
 int32_t PaperdollPageOf(Dictionary::Key paperdollKey);
 // Shows the campaign tuning's main-menu squad (level -1, no chapter name) on the stage.

@@ -89,6 +89,10 @@ public:
     // The hero the panel remembers for a race (0 until one is remembered).
     void RememberHero(uint8_t race, uint8_t hero) { m_rememberedHeroes[race] = hero; }
     uint8_t GetRememberedHero(uint8_t race) const;
+    // Every remembered (race, hero), ascending by race.
+    const std::map<uint8_t, uint8_t>& GetRememberedHeroes() const { return m_rememberedHeroes; }
+    // "Receive_SetDropDownSelection" of the race drop-down with the list place.
+    void SelectDropDown(int32_t index);
     uint8_t GetSelectedSurvivalHero() const { return m_survivalHero; }
     // The item the selected survival hero unlocks next ("" when none).
     const std::string& GetUnlockItem() const { return m_unlockItem; }
@@ -132,8 +136,6 @@ protected:
     BaseForm& GetForm() const { return m_form; }
 
 private:
-    void SelectDropDown(int32_t index);
-
     BaseForm& m_form;
     int32_t m_slot = kNoSlot;
     bool m_allRaces = false;

@@ -191,8 +191,8 @@ bool Receive_PopulateDropDownListEx(BaseForm& form, int32_t dropDownId, std::u16
                        static_cast<uint32_t>(args.size()));
 }
 
-bool PopulateDropDownList(BaseForm& form, int32_t dropDownId, std::u16string_view title,
-                          std::span<const DropDownEntry> entries, bool withIcons)
+bool Receive_PopulateDropDownList(BaseForm& form, int32_t dropDownId, std::u16string_view title,
+                                  std::span<const DropDownEntry> entries, bool withIcons)
 {
     const std::u16string titleCopy(title);
     std::vector<GFxValue> args;
@@ -247,7 +247,8 @@ bool GetRaceDropDownEntries(std::vector<DropDownEntry>& out)
 bool PopulateRaceDropDown(BaseForm& form)
 {
     std::vector<DropDownEntry> entries;
-    return GetRaceDropDownEntries(entries) && PopulateDropDownList(form, 0, u"", entries, true);
+    return GetRaceDropDownEntries(entries) &&
+           Receive_PopulateDropDownList(form, 0, u"", entries, true);
 }
 
 std::vector<DropDownEntry> GetBastionHeroDropDownEntries()
@@ -266,7 +267,7 @@ std::vector<DropDownEntry> GetBastionHeroDropDownEntries()
 bool PopulateBastionHeroDropDown(BaseForm& form)
 {
     const std::vector<DropDownEntry> entries = GetBastionHeroDropDownEntries();
-    const bool filled = PopulateDropDownList(form, 2, u"", entries, false);
+    const bool filled = Receive_PopulateDropDownList(form, 2, u"", entries, false);
     const GFxValue hide[] = {GFxValue::MakeNumber(2), GFxValue::MakeBool(false)};
     form.Invoke("Receive_SetDropDownVisible", nullptr, hide, 2);
     form.SetHeroTitleVisible(false);

@@ -88,8 +88,8 @@ struct DropDownEntry
     std::u16string text;
     std::string icon;  // a UI texture address; used with icons only
 };
-bool PopulateDropDownList(BaseForm& form, int32_t dropDownId, std::u16string_view title,
-                          std::span<const DropDownEntry> entries, bool withIcons);
+bool Receive_PopulateDropDownList(BaseForm& form, int32_t dropDownId, std::u16string_view title,
+                                  std::span<const DropDownEntry> entries, bool withIcons);
 // The same call for any movie: its function name, and its arguments in `args`, which point
 // into `title` and `entries` (both must outlive the call).
 const char* MakeDropDownListCall(int32_t dropDownId, const std::u16string& title,

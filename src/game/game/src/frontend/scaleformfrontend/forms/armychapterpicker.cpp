@@ -47,7 +47,23 @@ void ArmyChapterPicker::Rebuild()
 
 void ArmyChapterPicker::SelectKeyEntry()
 {
-    m_selector.SelectSlot(m_key);
+    m_selector.SelectSlot(m_key, GetOwnerChapter(m_race));
+}
+
+void ArmyChapterPicker::SetOwnerChapter(uint8_t race, int32_t chapterIndex)
+{
+    if (chapterIndex < 0)
+    {
+        m_ownerChapters.erase(race);
+        return;
+    }
+    m_ownerChapters[race] = chapterIndex;
+}
+
+int32_t ArmyChapterPicker::GetOwnerChapter(uint8_t race) const
+{
+    const auto found = m_ownerChapters.find(race);
+    return found != m_ownerChapters.end() ? found->second : 0;
 }
 
 int32_t ArmyChapterPicker::GetSelectedChapterIndex() const

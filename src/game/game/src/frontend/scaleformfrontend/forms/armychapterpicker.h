@@ -6,6 +6,7 @@
 // manager's, listed and converted by the chapter selector. Main thread.
 
 #include <cstdint>
+#include <map>
 
 #include "engine/base/fastdelegate.h"
 #include "game/game/src/frontend/scaleformfrontend/forms/chapterselector.h"
@@ -36,9 +37,13 @@ public:
 
     // Reads the race's chapters again and refills the drop-down.
     void Rebuild();
-    // Selects the entry remembered for (key, race), the first one for a new pair, and tells
-    // the result delegate.
+    // Selects the entry remembered for (key, race); for a new pair the owner's chapter of the
+    // race when it is in the list, else the first entry; and tells the result delegate.
     void SelectKeyEntry();
+    // The chapter index (the team-colour manager's) the owner last used for the race (0 while
+    // none is set); -1 forgets it.
+    void SetOwnerChapter(uint8_t race, int32_t chapterIndex);
+    int32_t GetOwnerChapter(uint8_t race) const;
 
     // The chapter index (the team-colour manager's) of the selected entry.
     int32_t GetSelectedChapterIndex() const;
@@ -59,4 +64,5 @@ private:
     int32_t m_key = 0;
     ResultDelegate m_result;
     int32_t m_lastResult = -1;
+    std::map<uint8_t, int32_t> m_ownerChapters;
 };

@@ -1,5 +1,7 @@
 #include "game/game/src/frontend/scaleformfrontend/forms/chapterselector.h"
 
+#include <algorithm>
+
 #include "engine/debug/content.h"
 #include "game/game/src/app/profile/playerprofile.h"
 #include "game/game/src/app/profile/playerprofileman.h"
@@ -124,15 +126,15 @@ void ChapterSelector::Fill()
     FillListFromGameDataTables(m_list, m_chapters);
 }
 
-void ChapterSelector::SelectSlot(int32_t slot)
+void ChapterSelector::SelectSlot(int32_t slot, int32_t newPairIndex)
 {
     m_slot = slot;
     if (m_list.GetCount() == 0)
     {
         return;  // the race has no chapter to show
     }
-    // A new pair remembers chapter 0.
-    const int32_t index = m_remembered.try_emplace({slot, m_raceId}, 0).first->second;
+    const int32_t index =
+        m_remembered.try_emplace({slot, m_raceId}, std::max(newPairIndex, 0)).first->second;
     const int32_t uiIndex = ConvertChapterIndexFromTeamColoursToUI(m_chapters, m_raceId, index);
     SelectUIIndex(uiIndex >= 0 ? uiIndex : 0);
 }

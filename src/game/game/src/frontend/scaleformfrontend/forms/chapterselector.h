@@ -67,8 +67,9 @@ public:
 
     // Reads the race's chapters again and refills the list.
     void Fill();
-    // The remembered chapter of (slot, race), 0 for a new pair, selected.
-    void SelectSlot(int32_t slot);
+    // The remembered chapter of (slot, race) selected; a new pair remembers `newPairIndex`
+    // (a team-colour index; one outside the list selects the first entry).
+    void SelectSlot(int32_t slot, int32_t newPairIndex = 0);
     // Selects the entry of that UI index in the box, remembers its team-colour index for
     // (slot, race) and reports its chapter.
     void SelectUIIndex(int32_t uiIndex);

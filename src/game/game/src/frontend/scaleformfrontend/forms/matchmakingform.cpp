@@ -792,7 +792,7 @@ void MatchMakingForm::ShowHeroSelect(CloseDelegate close)
             break;
         }
     }
-    heroes->Show(slot, PreselectedRace(), false, close);
+    heroes->ShowForSlot(slot, PreselectedRace(), false, close);
 }
 
 void MatchMakingForm::OnHeroChosen(int32_t slot, int32_t race, int32_t hero, int32_t chapter)

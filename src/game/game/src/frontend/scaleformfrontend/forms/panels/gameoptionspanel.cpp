@@ -705,7 +705,7 @@ void GameOptionsPanel::FillDropDown(int32_t dropDown, const std::u16string& titl
         {
             entries[i].text = items[i];
         }
-        FEHelper::PopulateDropDownList(*this, dropDown, title, entries, false);
+        FEHelper::Receive_PopulateDropDownList(*this, dropDown, title, entries, false);
     }
     SFMovie* screen = m_screen.GetMovie();
     if (screen == nullptr)

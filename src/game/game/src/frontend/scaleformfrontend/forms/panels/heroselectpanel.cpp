@@ -1,24 +1,31 @@
 #include "game/game/src/frontend/scaleformfrontend/forms/panels/heroselectpanel.h"
 
 #include <algorithm>
+#include <charconv>
+#include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "engine/corvane/propertysystem/blueprintgrouptype.h"
+#include "engine/corvane/propertysystem/entityextinfo.h"
 #include "engine/corvane/propertysystem/propertybaggroup.h"
 #include "engine/corvane/propertysystem/propertybaggroupmanager.h"
 #include "engine/debug/trace.h"
 #include "engine/platform/input.h"
-#include "engine/platform/options.h"
+#include "engine/util/dictionary.h"
+#include "engine/velloc/velloc.h"
 #include "game/game/src/app/gameapp.h"
-#include "game/game/src/app/gameinfo/gameinfoslotmetadata.h"
+#include "game/game/src/app/profile/loadingtips.h"
 #include "game/game/src/app/profile/playerprofile.h"
 #include "game/game/src/app/profile/playerprofileman.h"
 #include "game/game/src/frontend/scaleformfrontend/fehelper/feoperations.h"
 #include "game/game/src/frontend/scaleformfrontend/fehelper/matchsetuphelpers.h"
-#include "game/game/src/frontend/scaleformfrontend/fehelper/onlineinterfaces.h"
+#include "game/game/src/frontend/scaleformfrontend/fehelper/rankmanager.h"
 #include "game/game/src/frontend/scaleformfrontend/formarguments.h"
+#include "game/game/src/frontend/scaleformfrontend/forms/panels/chatchannelspanel.h"
 #include "game/game/src/frontend/scaleformfrontend/frontendmodelscene.h"
 #include "game/game/src/frontend/scaleformfrontend/frontendsounds.h"
 #include "game/game/src/frontend/scaleformfrontend/frontendvis.h"
@@ -27,20 +34,23 @@
 #include "game/game/src/frontend/scaleformfrontend/popupmenumanager.h"
 #include "game/game/src/frontend/scaleformfrontend/scaleformfrontend.h"
 #include "game/game/src/frontend/scaleformfrontend/screenmoviecalls.h"
+#include "game/gamemod/contentmanagement/statlogging.h"
 #include "game/gamemod/mod/modsetup.h"
+#include "game/gamemod/mod/teamcolourmanager.h"
 #include "game/gamemod/simulation/propertybags/bagqueries.h"
+#include "game/gamemod/simulation/propertybags/campaigndata.h"
+#include "game/gamemod/simulation/propertybags/leaderextinfo.h"
 #include "game/gamemod/simulation/propertybags/racebag.h"
-#include "game/scaleform/panelmovieids.h"
+#include "game/gamemod/simulation/propertybags/squadloadoutextinfo.h"
+#include "game/gamemod/simulation/propertybags/wargear.h"
+#include "game/gamemod/simulation/propertybags/wargearextinfo.h"
 #include "game/scaleform/sfcalls.h"
 #include "game/scaleform/sfmovie.h"
 #include "game/scaleform/sfrendertarget.h"
 #include "kits/gfx/gfx.h"
-#include "shared/assist/messagebuffer.h"
-#include "shared/network/internal/interfaces/networkmanager.h"
 
 namespace
 {
-constexpr int32_t kChatLobbyLayer = 3;
 constexpr size_t kShownHeroNames = 4;   // the hero buttons of the panel's screen
 constexpr int32_t kShownRaceNames = 6;  // its race buttons, the race drop-down's first places
 
@@ -80,6 +90,24 @@ uint8_t RaceAtDropDownPosition(int32_t position)
     return HeroSelectPanel::kNone;
 }
 
+// The place of the race in the race drop-down; -1 when it is not listed.
+int32_t DropDownPositionOfRace(uint8_t race)
+{
+    for (int32_t position = 0; position < HeroSelectPanel::kNone; ++position)
+    {
+        const uint8_t listed = RaceAtDropDownPosition(position);
+        if (listed == HeroSelectPanel::kNone)
+        {
+            break;
+        }
+        if (listed == race)
+        {
+            return position;
+        }
+    }
+    return -1;
+}
+
 // Whether the mod set-up has a race of that id.
 bool IsKnownRace(uint8_t race)
 {
@@ -113,44 +141,123 @@ uint8_t PreselectedRace()
     return RaceAtDropDownPosition(0);
 }
 
-// The squad of a race's hero: the hero entry of the race's loaded race bag; null when the
-// race, its bag or the hero is missing.
-const PropertyBagGroup* FindHeroSquad(uint8_t race, uint8_t hero)
+// The race's loaded race bag; null without the set-up, the blueprint group or its bag.
+const RaceBag* FindRaceBag(uint8_t race)
 {
     const ModSetup* setup = ModSetup::Instance();
     const PropertyBagGroupManager* groups = PropertyBagGroupManager::Instance();
-    if (setup == nullptr || groups == nullptr)
+    if (setup == nullptr || groups == nullptr || setup->GetRaceBlueprint(race) == nullptr)
     {
         return nullptr;
     }
-    const std::string name = setup->GetRaceName(race);
-    const PropertyBagGroup* group = name.empty() ? nullptr : groups->GetGroup("racebps\\" + name);
-    const RaceBag* bag = group != nullptr && group->GetType() == BGT_Race && group->IsLoadComplete()
-                             ? Query<RaceBag>(*group)
-                             : nullptr;
-    if (bag == nullptr || hero >= bag->heroes.size())
-    {
-        return nullptr;
-    }
-    return bag->heroes[hero].unitSbp;
+    const PropertyBagGroup* group = groups->GetGroup("racebps\\" + setup->GetRaceName(race));
+    return group != nullptr && group->GetType() == BGT_Race && group->IsLoadComplete()
+               ? Query<RaceBag>(*group)
+               : nullptr;
 }
 
-// The online level the slot publishes in its metadata; -1 (no rank attachments) when it has
-// none.
-int32_t SlotOnlineLevel(int32_t slot)
+// The local player's rank with the race: his ranked 1v1 experience on the rank table (rank 1
+// without a table).
+int32_t LocalRank(uint8_t race)
 {
-    const Net::MatchInterface* match = FEHelper::GetMatchInterface();
-    Net::MatchInfo info;
-    if (match == nullptr || !match->GetMatchInfo(info) || slot < 0 ||
-        static_cast<size_t>(slot) >= info.slots.size())
-    {
-        return -1;
-    }
-    MessageBuffer buffer(info.slots[static_cast<size_t>(slot)].metaData);
-    SlotMetaData data;
-    return ReadSlotArmyColours(buffer, data) ? data.onlineLevel : -1;
+    const RankManager* ranks = RankManager::Instance();
+    const int32_t experience = StatLogging::Instance().GetLocalPvpExperience(race);
+    return ranks != nullptr ? static_cast<int32_t>(
+                                  ranks->GetRank(static_cast<uint32_t>(std::max(experience, 0))))
+                            : 1;
+}
+
+// A number of the profile as a hero index: a whole number 0 ... 255, else 0 (the profile is a
+// user file).
+uint8_t StoredHeroIndex(double value)
+{
+    return std::isfinite(value) && value >= 0.0 && value <= 255.0 && value == std::floor(value)
+               ? static_cast<uint8_t>(value)
+               : 0;
 }
 }  // namespace
+
+// ---------------------------------------------------------------------------------------------
+// Race heroes and the preview unit
+
+bool GetRaceHeroes(uint8_t race, std::vector<HeroInfo>& out)
+{
+    out.clear();
+    const RaceBag* bag = FindRaceBag(race);
+    if (bag == nullptr)
+    {
+        return false;
+    }
+    out = bag->heroes;
+    return true;
+}
+
+bool SetPreviewUnit(FrontEndModelScene& preview, uint8_t race, uint8_t hero, int32_t level,
+                    std::u16string_view chapterName)
+{
+    const PropertyBagGroup* group = nullptr;
+    if (level == -1)
+    {
+        const ModTuning::CampaignData* tuning = GetCampaignTuningBag();
+        group = tuning != nullptr ? tuning->paperdolls.mainMenuSbp : nullptr;
+    }
+    else
+    {
+        std::vector<HeroInfo> heroes;
+        if (GetRaceHeroes(race, heroes) && hero < heroes.size())
+        {
+            group = heroes[hero].unitSbp;
+        }
+    }
+    if (group == nullptr)
+    {
+        return false;
+    }
+    preview.ClearModels();
+    preview.SetSquadKey(SquadKeyOf(*group));
+    const SquadLoadoutExtInfo* loadout = Query<SquadLoadoutExtInfo>(*group);
+    if (loadout == nullptr)
+    {
+        return true;
+    }
+    const std::u16string chapter(chapterName);
+    for (size_t i = 0; i < loadout->GetUnitCount(); ++i)
+    {
+        const EntityExtInfo* info = GetShownLoadoutUnit(*loadout, i);
+        if (info == nullptr)
+        {
+            continue;
+        }
+        // That unit alone is shown, once per member.
+        std::vector<dca::Key> attachments;
+        GetUnitAttachments(*info, chapter, level, attachments);
+        const WargearExtInfo* wargear = Query<WargearExtInfo>(*loadout->GetUnitEBP(i));
+        const int32_t members = loadout->GetUnitNum(i);
+        for (int32_t member = 0; member < members; ++member)
+        {
+            const int32_t index = preview.AddModel(group, info->artName, attachments, true);
+            if (index < 0)
+            {
+                continue;
+            }
+            const auto model = static_cast<uint32_t>(index);
+            preview.PlaceModel(model);
+            if (wargear != nullptr)
+            {
+                for (const PropertyBagGroup* piece : wargear->defaultWargear)
+                {
+                    if (const Wargear* item = piece != nullptr ? Query<Wargear>(*piece) : nullptr)
+                    {
+                        preview.AttachWargear(model, item, level, chapter.c_str());
+                    }
+                }
+            }
+            preview.RandomiseVariations(model);
+        }
+        break;
+    }
+    return true;
+}
 
 // ---------------------------------------------------------------------------------------------
 // ModelViewHolder
@@ -222,8 +329,14 @@ void HeroSelectPanel::SetScene(std::unique_ptr<FrontEndModelScene> scene)
     m_scene = std::move(scene);
 }
 
-void HeroSelectPanel::Initialize(const ChildRequest& /*request*/)
+void HeroSelectPanel::Initialize(const ChildRequest& request)
 {
+    LoadRememberedHeroes();
+    if (const auto* data = dynamic_cast<const InitData*>(request.initData.get());
+        data != nullptr && data->heroChosen)
+    {
+        m_result = data->heroChosen;
+    }
     struct Binding
     {
         const char* event;
@@ -247,6 +360,7 @@ void HeroSelectPanel::Initialize(const ChildRequest& /*request*/)
     // The panel's screen is made now (and hidden below), so that the hero picture and the
     // army drop-down lie on it; without a screen they lie on the form's movie.
     m_screen.Show();
+    FEHelper::PopulateRaceDropDown(*this);
     SFMovie* pictureMovie = m_screen.GetMovie() != nullptr ? m_screen.GetMovie() : GetMovie();
     if (pictureMovie != nullptr && m_heroImage == nullptr)
     {
@@ -256,6 +370,7 @@ void HeroSelectPanel::Initialize(const ChildRequest& /*request*/)
         m_picker->SetResultDelegate(
             fastdelegate::MakeDelegate(this, &HeroSelectPanel::OnArmyChosen));
     }
+    LoadRememberedChapters();
 
     int32_t width = 1;
     int32_t height = 1;
@@ -300,11 +415,14 @@ void HeroSelectPanel::Initialize(const ChildRequest& /*request*/)
         m_scene = std::make_unique<FrontEndModelScene>(width, height);
         m_scene->SetRenderView(vis);
     }
+    LoadWindowSettings();
+    OnRotateHero("");
     Hide();
 }
 
 void HeroSelectPanel::OnUnload()
 {
+    SaveRememberedHeroes();
     m_modelView.Release();
     ScaleformFrontEnd* frontEnd = TheFrontEnd();
     if (frontEnd != nullptr && frontEnd->IsActiveOwner(kActiveOwner))
@@ -318,6 +436,9 @@ void HeroSelectPanel::OnUnload()
     }
     m_heroImage = nullptr;
     m_screen.Release();
+    // A drag may have hidden the cursor.
+    Plat::Input::ShowCursor(true);
+    m_cursorHidden = false;
 }
 
 void HeroSelectPanel::OnUpdate(float seconds)
@@ -350,13 +471,49 @@ void SendToPanel(BaseForm& form, SFMovie* screen, const char* function,
 
 void HeroSelectPanel::SetLobbyChatVisible(bool visible)
 {
-    if (Plat::Options::Exist(kNoChatLobbySwitch))
+    if (ChatChannelsPanel* chat = FEHelper::GetLobbyChatPanel())
+    {
+        chat->SetVisible(visible);
+        chat->SetFocusWanted(visible);
+    }
+}
+
+void HeroSelectPanel::LoadWindowSettings()
+{
+    if (m_scene == nullptr)
     {
         return;
     }
-    if (SFMovie* chat = FindPanelMovie(PanelMovieIDs::kChatChannels, kChatLobbyLayer))
+    m_modelView.Release();
+    if (!m_scene->LoadSceneScript(FrontEndModelScene::kHeroSelectionScript))
     {
-        chat->SetVisible(visible);
+        dbTracef("HeroSelectPanel - the window settings %s could not be read",
+                 FrontEndModelScene::kHeroSelectionScript);
+    }
+}
+
+void HeroSelectPanel::LoadRememberedChapters()
+{
+    TeamColourManager* colours = TeamColourManager::Instance();
+    const ModSetup* setup = ModSetup::Instance();
+    if (colours == nullptr || setup == nullptr)
+    {
+        return;
+    }
+    std::vector<uint8_t> races;
+    for (size_t i = 0; i < setup->GetRaceCount(); ++i)
+    {
+        races.push_back(setup->GetRaceIDAt(i));
+    }
+    if (PlayerProfile* profile = LoadingTips::CurrentProfile())
+    {
+        colours->LoadProfile(
+            profile->GetSettings(),
+            [setup](std::string_view name) { return setup->GetRaceIDByName(name); }, races);
+    }
+    for (const uint8_t race : races)
+    {
+        m_picker->SetOwnerChapter(race, colours->LookupIndex(race));
     }
 }
 
@@ -397,10 +554,13 @@ void HeroSelectPanel::ShowHeroModel()
     }
     m_modelView.Release();
     const uint8_t hero = m_hero == kRandom || m_hero == kNone ? 0 : m_hero;
-    const int32_t units = m_scene->ShowSquad(FindHeroSquad(m_shownRace, hero),
-                                             SlotOnlineLevel(m_slot), m_chapter.keyName);
+    SetPreviewUnit(*m_scene, m_shownRace, hero, LocalRank(m_shownRace), m_chapter.keyName);
     m_scene->SetVisible(true);
-    m_modelView.Hold(m_scene.get(), units);
+    m_modelView.Hold(m_scene.get(), static_cast<int32_t>(m_scene->GetModelCount()));
+    if (m_scene->GetModelCount() > 0)
+    {
+        m_scene->RotateModel(0, m_angle);
+    }
 }
 
 void HeroSelectPanel::HideHeroModel()
@@ -415,7 +575,7 @@ void HeroSelectPanel::HideHeroModel()
 // ---------------------------------------------------------------------------------------------
 // The owner's side
 
-void HeroSelectPanel::Show(int32_t slot, uint8_t race, bool computer, CloseDelegate onClose)
+void HeroSelectPanel::ShowForSlot(int32_t slot, uint8_t race, bool computer, CloseDelegate onClose)
 {
     m_onClose = onClose;
     m_computer = computer;
@@ -424,8 +584,7 @@ void HeroSelectPanel::Show(int32_t slot, uint8_t race, bool computer, CloseDeleg
     const std::string text = std::to_string(slot);
     SendToPanel(*this, m_screen.GetMovie(), "Receive_ShowHeroSelect",
                 {GFxValue::MakeString(text.c_str()), GFxValue::MakeBool(computer)});
-    // The races to choose from: the clip's drop-down, the screen's race buttons.
-    FEHelper::PopulateRaceDropDown(*this);
+    // The races to choose from on the screen's race buttons.
     if (FormScreenMovie* screen = m_screen.GetMovie())
     {
         std::vector<GFxStoredValue> names;
@@ -444,7 +603,7 @@ void HeroSelectPanel::Show(int32_t slot, uint8_t race, bool computer, CloseDeleg
 void HeroSelectPanel::OpenForSlot(int32_t slotIndex, uint8_t race, bool computer,
                                   CloseDelegate onClose)
 {
-    Show(slotIndex, race, computer, onClose);
+    ShowForSlot(slotIndex, race, computer, onClose);
 }
 
 uint8_t HeroSelectPanel::GetRememberedHero(uint8_t race) const
@@ -467,26 +626,35 @@ void HeroSelectPanel::ApplyRace(int32_t slot, uint8_t race)
     }
     m_race = race;
     m_selection.Receive_CanAccessRace(race);
-    m_shownRace = race == kRandom ? GetRandomRaceID(kRandomRaceFlags) : race;
-
-    if (m_scene != nullptr)
-    {
-        std::string script;
-        FEHelpers::MakeFrontEndMoviePath(script, kSceneScript, ".lua");
-        m_modelView.Release();
-        if (!m_scene->LoadSceneScript(script))
-        {
-            dbTracef("HeroSelectPanel::ApplyRace - the scene script %s could not be read",
-                     script.c_str());
-        }
-    }
+    LoadWindowSettings();
     m_slot = slot;
-    Receive_SetRaceIcon(m_shownRace);
+    ShowRace(race == kRandom ? GetRandomRaceID(kRandomRaceFlags) : race);
+    if (m_result)
+    {
+        m_result(slot, race, m_hero, m_picker->GetSelectedChapterIndex());
+    }
+}
+
+void HeroSelectPanel::SetRace(std::string_view raceName)
+{
+    const ModSetup* setup = ModSetup::Instance();
+    const uint8_t race = setup != nullptr ? setup->GetRaceIDByName(raceName) : kNone;
+    if (race != kNone)
+    {
+        ShowRace(race);
+    }
+}
+
+void HeroSelectPanel::ShowRace(uint8_t race)
+{
+    m_shownRace = race;
+    m_selection.SelectDropDown(DropDownPositionOfRace(race));
+    Receive_SetRaceIcon(race);
 
     // The heroes of the race shown, the remembered one selected (a random race keeps a random
     // hero).
     FEHelpers::HeroDisplayList heroes;
-    FEHelpers::HeroListSource::Instance().GetRaceHeroList(m_shownRace, heroes);
+    FEHelpers::HeroListSource::Instance().GetRaceHeroList(race, heroes);
     FEHelpers::Receive_PopulateHeroList(*this, heroes);
     if (FormScreenMovie* screen = m_screen.GetMovie())
     {
@@ -497,7 +665,7 @@ void HeroSelectPanel::ApplyRace(int32_t slot, uint8_t race)
         }
         FEHelpers::SendValues(screen, "Receive_SetHeroNames", names);
     }
-    if (race == kRandom)
+    if (m_race == kRandom)
     {
         m_hero = kRandom;
     }
@@ -508,23 +676,87 @@ void HeroSelectPanel::ApplyRace(int32_t slot, uint8_t race)
         SelectHero(m_hero);
     }
 
+    // A new race faces the front.
+    m_angle = 0.0f;
     ShowHeroModel();
     SendToPanel(*this, m_screen.GetMovie(), "Receive_SetHeroRotationVisible",
                 {GFxValue::MakeBool(true)});
-    if (m_scene != nullptr)
-    {
-        m_scene->SetRotation(0.0f);
-    }
 
-    m_picker->SetRace(m_shownRace);
-    m_picker->SetKey(slot);
+    m_picker->SetRace(race);
+    m_picker->SetKey(m_slot);
     m_picker->Rebuild();
     m_picker->SelectKeyEntry();
+}
 
-    if (m_result)
+void HeroSelectPanel::LoadRememberedHeroes()
+{
+    PlayerProfile* profile = LoadingTips::CurrentProfile();
+    const ModSetup* setup = ModSetup::Instance();
+    if (profile == nullptr || setup == nullptr)
     {
-        m_result(slot, race, m_hero, m_picker->GetSelectedChapterIndex());
+        return;
     }
+    Velloc& settings = profile->GetSettings();
+    if (!settings.PushTable(kProfileTable))
+    {
+        return;
+    }
+    if (settings.PushTable(kProfileHeroTable))
+    {
+        for (Velloc::Iterator entry = settings.IterateBegin(); entry != settings.IterateEnd();
+             ++entry)
+        {
+            const char* name = entry.GetName();
+            if (entry.GetType() != LUA_TTABLE || name == nullptr || !settings.PushTable(entry))
+            {
+                continue;
+            }
+            double hero = 0.0;
+            if (!settings.GetNumber(kProfileHeroKey, hero))
+            {
+                hero = 0.0;
+            }
+            settings.PopTable();
+            const uint8_t race = setup->GetRaceIDByName(name);
+            if (race != kNone)
+            {
+                RememberHero(race, StoredHeroIndex(hero));
+            }
+        }
+        settings.PopTable();
+    }
+    settings.PopTable();
+}
+
+void HeroSelectPanel::SaveRememberedHeroes() const
+{
+    PlayerProfile* profile = LoadingTips::CurrentProfile();
+    const ModSetup* setup = ModSetup::Instance();
+    if (profile == nullptr || setup == nullptr)
+    {
+        return;
+    }
+    Velloc& settings = profile->GetSettings();
+    if (!settings.PushTable(kProfileTable, true))
+    {
+        return;
+    }
+    if (settings.PushTable(kProfileHeroTable, true))
+    {
+        // The map is ordered: ascending race ids.
+        for (const auto& [race, hero] : m_selection.GetRememberedHeroes())
+        {
+            if (setup->GetRaceBlueprint(race) == nullptr ||
+                !settings.PushTable(setup->GetRaceName(race).c_str(), true))
+            {
+                continue;
+            }
+            settings.SetNumber(kProfileHeroKey, hero);
+            settings.PopTable();
+        }
+        settings.PopTable();
+    }
+    settings.PopTable();
 }
 
 int32_t HeroSelectPanel::OnArmyChosen(const Chapter& chapter)
@@ -552,9 +784,17 @@ void HeroSelectPanel::OnClickRandom(const char* /*text*/)
     {
         m_result(m_slot, kRandom, kRandom, -1);
     }
-    HideHeroModel();
-    SendToPanel(*this, m_screen.GetMovie(), "Receive_SetHeroRotationVisible",
-                {GFxValue::MakeBool(false)});
+    FinishChoice();
+}
+
+void HeroSelectPanel::FinishChoice()
+{
+    if (m_scene != nullptr)
+    {
+        HideHeroModel();
+        SendToPanel(*this, m_screen.GetMovie(), "Receive_SetHeroRotationVisible",
+                    {GFxValue::MakeBool(false)});
+    }
     m_slot = -1;
     m_hero = kNone;
     m_race = kNone;
@@ -598,26 +838,27 @@ void HeroSelectPanel::OnClickAccept(const char* /*text*/)
         return;
     }
     SetLobbyChatVisible(true);
-    if (m_race != kRandom && m_race != kNone)
+    // A random race has no chapter yet: the drawn race's is not the one it will play.
+    const bool random = m_race == kRandom || m_race == kNone;
+    const int32_t chapter = random ? -1 : m_picker->GetSelectedChapterIndex();
+    if (!m_computer && !random)
     {
-        RememberHero(m_race, m_hero);
+        if (TeamColourManager* colours = TeamColourManager::Instance())
+        {
+            colours->SetLastUsedChapterIndex(m_race, chapter);
+        }
     }
     if (m_result)
     {
-        m_result(m_slot, m_race, m_hero,
-                 m_race == kRandom ? -1 : m_picker->GetSelectedChapterIndex());
+        m_result(m_slot, m_race, m_hero, chapter);
     }
-    HideHeroModel();
-    SendToPanel(*this, m_screen.GetMovie(), "Receive_SetHeroRotationVisible",
-                {GFxValue::MakeBool(false)});
-    PlayFrontEndSound(kClickSound);
-    Hide();
+    FinishChoice();
 }
 
 void HeroSelectPanel::OnSelectHero(const char* text)
 {
     int32_t index = 0;
-    if (!m_showing || !ParseInteger(text, index))
+    if (m_slot == -1 || !ParseInteger(text, index))
     {
         return;
     }
@@ -627,13 +868,28 @@ void HeroSelectPanel::OnSelectHero(const char* text)
     {
         return;  // the index comes from the movie: only a hero of the list is taken
     }
+    if (!m_firstSelection)
+    {
+        PlayFrontEndSound(kClickSound);
+    }
+    m_firstSelection = false;
+    std::vector<HeroInfo> squads;
+    const bool haveSquad = GetRaceHeroes(m_shownRace, squads) &&
+                           static_cast<size_t>(index) < squads.size() &&
+                           squads[static_cast<size_t>(index)].unitSbp != nullptr;
+    dbTracef("Hero %s has been selected",
+             haveSquad ? squads[static_cast<size_t>(index)].unitSbp->GetFilename().c_str() : "");
     // A hero of the race shown makes that race the choice.
     m_race = m_shownRace;
     m_hero = static_cast<uint8_t>(index);
-    RememberHero(m_race, m_hero);
-    SelectHero(m_hero);
+    // Only the local player's own slot teaches the profile his hero.
+    if (m_slot == 0)
+    {
+        RememberHero(m_race, m_hero);
+    }
     ShowHeroModel();
-    PlayFrontEndSound(kClickSound);
+    SendToPanel(*this, m_screen.GetMovie(), "Receive_SetHeroRotationVisible",
+                {GFxValue::MakeBool(true)});
 }
 
 void HeroSelectPanel::OnSelectDropDownItem(const char* text)
@@ -646,10 +902,13 @@ void HeroSelectPanel::OnSelectDropDownItem(const char* text)
     }
     if (dropDown == kRaceDropDown)
     {
+        // The item counts the listed races only (InvokePopulateArmyDropDown's list).
         const uint8_t race = RaceAtDropDownPosition(item);
-        if (race != kNone)
+        const ModSetup* setup = ModSetup::Instance();
+        if (race != kNone && setup != nullptr)
         {
-            ApplyRace(m_slot, race);
+            m_race = race;
+            SetRace(setup->GetRaceName(race));
         }
         return;
     }
@@ -658,12 +917,25 @@ void HeroSelectPanel::OnSelectDropDownItem(const char* text)
 
 void HeroSelectPanel::OnRotateHero(const char* text)
 {
-    // The text is the turn in whole degrees (a drag's step, a button's turn).
-    int32_t degrees = 0;
-    if (m_scene != nullptr && ParseInteger(text, degrees))
+    // A drag's step, 128 to the radian; no step faces the front again.
+    if (text == nullptr || *text == '\0')
     {
-        const int32_t turned = static_cast<int32_t>(m_scene->GetRotation()) + degrees % 360;
-        m_scene->SetRotation(static_cast<float>((turned % 360 + 360) % 360));
+        m_angle = 0.0f;
+    }
+    else
+    {
+        const char* end = text + std::strlen(text);
+        double step = 0.0;
+        const auto [next, error] = std::from_chars(text, end, step);
+        if (error != std::errc() || next != end || !std::isfinite(step))
+        {
+            return;
+        }
+        m_angle += static_cast<float>(step) * kRadiansPerRotationStep;
+    }
+    if (m_scene != nullptr && m_scene->GetModelCount() > 0)
+    {
+        m_scene->RotateModel(0, m_angle);
     }
 }
 
