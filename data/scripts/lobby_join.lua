@@ -22,7 +22,7 @@ step { after = 0, wait = "ui/movies/front_end/game_list_movie", frames = 600 }
 -- The host's row (the list is filled as it opens, and again as the service's list comes), then
 -- a double click on it: the set-up form once the join is through.
 step { after = 0, expect = "Receive_PopulateGameList", movie = "game_list_movie",
-       args = { "0", "Online Matches", "Lobby Run" }, frames = 3000 }
+       args = { "-1", "Online Matches", "Lobby Run" }, frames = 3000 }
 step { after = 90, shot = "lobby_game_list" }
 step { after = 1, click = "game_list_movie:/row_0" }
 step { after = 1, click = "game_list_movie:/row_0_again" }

@@ -1,7 +1,8 @@
 -- The game list: the matches advertised online or on the local network, one row each (the
 -- stand-in shows the first three rows: name, map, host, victory condition, players of the
--- maximum, observers and free observer places), the sort columns, the selected match's
--- details and the join, host and back buttons. A click on a row raises "OnEntryClick" with its
+-- maximum, observers and free observer places), the six sort columns (name, map, host,
+-- victory condition, observers, players), the selected match's details and the join, host
+-- and back buttons. A click on a row raises "OnEntryClick" with its
 -- index; a second click within half a second raises "OnEntryDoubleClick". `uidesc
 -- data/uidesc/game_list_movie.lua data/GameAssets/Data/UI/movies/front_end/game_list_movie.uid`
 -- makes the description.
@@ -14,13 +15,21 @@ panel = {
   widgets = {
     { path = "/title", kind = "text", x = 312, y = 32, w = 400, h = 56, size = 40,
       label = "Games" },
-    { path = "/column_name", kind = "button", x = 72, y = 104, w = 200, h = 36, label = "Name",
+    { path = "/column_name", kind = "button", x = 72, y = 104, w = 140, h = 36, label = "Name",
       command = "OnClickColumn", args = "0" },
-    { path = "/column_players", kind = "button", x = 282, y = 104, w = 200, h = 36,
-      label = "Players", command = "OnClickColumn", args = "1" },
-    { path = "/sort_column", kind = "text", x = 712, y = 110, w = 100, h = 24, size = 16,
+    { path = "/column_map", kind = "button", x = 220, y = 104, w = 140, h = 36, label = "Map",
+      command = "OnClickColumn", args = "1" },
+    { path = "/column_host", kind = "button", x = 368, y = 104, w = 140, h = 36, label = "Host",
+      command = "OnClickColumn", args = "2" },
+    { path = "/column_condition", kind = "button", x = 516, y = 104, w = 140, h = 36, 
+      label = "Victory", command = "OnClickColumn", args = "3" },
+    { path = "/column_observers", kind = "button", x = 664, y = 104, w = 140, h = 36, 
+      label = "Observers", command = "OnClickColumn", args = "4" },
+    { path = "/column_players", kind = "button", x = 812, y = 104, w = 140, h = 36,
+      label = "Players", command = "OnClickColumn", args = "5" },
+    { path = "/sort_column", kind = "text", x = 742, y = 72, w = 100, h = 24, size = 16,
       label = "" },
-    { path = "/sort_order", kind = "text", x = 822, y = 110, w = 130, h = 24, size = 16,
+    { path = "/sort_order", kind = "text", x = 852, y = 72, w = 100, h = 24, size = 16,
       label = "" },
     { path = "/row_0", kind = "button", x = 72, y = 150, w = 880, h = 64, colour = 0xFF23304E,
       label = "", command = "OnEntryClick", args = "0", double = "OnEntryDoubleClick" },

@@ -60,6 +60,9 @@ public:
     static void FitViewport(int32_t width, int32_t height, float scale, int32_t& left, int32_t& top,
                             int32_t& movieWidth, int32_t& movieHeight);
 
+    // Whether the manager is being destroyed (its forms then go without further work).
+    bool IsDestroying() const { return m_destroying; }
+
     // The front end's form manager: the first one constructed that still lives, or null.
     static FormManager* GetFrontEndInstance();
 

@@ -5,25 +5,34 @@
 #include <deque>
 #include <memory>
 #include <string_view>
+#include <utility>
 
+#include "engine/base/asciicase.h"
 #include "engine/base/utf.h"
 #include "engine/debug/trace.h"
 #include "engine/localizer/localizer.h"
 #include "engine/platform/options.h"
 #include "game/game/src/app/monitors/monitorservices.h"
 #include "game/game/src/app/networkmatchsetup.h"
+#include "game/game/src/app/profile/playerprofile.h"
+#include "game/game/src/app/profile/playerprofileman.h"
 #include "game/game/src/frontend/scaleformfrontend/fehelper.h"
 #include "game/game/src/frontend/scaleformfrontend/fehelper/feoperations.h"
 #include "game/game/src/frontend/scaleformfrontend/fehelper/matchsetuphelpers.h"
 #include "game/game/src/frontend/scaleformfrontend/fehelper/messageboxrefusal.h"
 #include "game/game/src/frontend/scaleformfrontend/fehelper/onlineinterfaces.h"
+#include "game/game/src/frontend/scaleformfrontend/formmanager.h"
 #include "game/game/src/frontend/scaleformfrontend/forms/gamesetupform.h"
 #include "game/game/src/frontend/scaleformfrontend/frontendentry.h"
 #include "game/game/src/frontend/scaleformfrontend/frontendsupport.h"
 #include "game/game/src/frontend/scaleformfrontend/inputboxmanager.h"
+#include "game/game/src/frontend/scaleformfrontend/lobbylists.h"
 #include "game/game/src/frontend/scaleformfrontend/mainmenuform.h"
 #include "game/game/src/frontend/scaleformfrontend/transitioncontrolform.h"
 #include "game/gameengine/scenarioinfo.h"
+#include "game/gameengine/worldmanager.h"
+#include "game/gamemod/campaign/campaignmanager.h"
+#include "game/gamemod/contentmanagement/bastionmanager.h"
 #include "game/gamemod/mod/modsetup.h"
 #include "game/gamemodui/panels/messageboxmanager.h"
 #include "game/scaleform/panelmovieids.h"
@@ -83,26 +92,51 @@ void JoinThroughProgramSetup(const Net::AdvertisementInfo& advertisement)
     NetworkMatchSetup::Install(std::move(setup));
 }
 
-// The program's host: the front end's host of a network match under the name, without its
-// own wait box (the list shows the joining box).
-bool HostThroughProgramSetup(bool /*localNetwork*/, const std::u16string& name)
+// The program's host: the front end's host of a network match under the name on the map
+// (the multiplayer list's first when the map is not among them), without its own wait box
+// (the list shows the hosting box).
+bool HostThroughProgramSetup(int32_t /*listKind*/, const std::u16string& name,
+                             const std::u16string& mapName)
 {
     DropFinishedSetup();
     FEHelper::HostSources sources = FEHelper::MakeHostSources();
     sources.title = name;
+    sources.lastPlayedMap = base::Utf16ToUtf8(mapName);
     sources.showWaitBox = false;
     return FEHelper::HostGame(FEHelper::Host_Public, sources);
 }
 
-// The victory condition index of an options text; false when the text does not read or
-// names no condition of the game mod.
-bool ReadWinCondition(const Net::AdvertisementInfo& advertisement, int32_t& index)
+constexpr const char* kProfileTable = "live";
+constexpr const char* kLastMapKey = "LastUsedMapName";
+constexpr const char* kLastFreeForAllMapKey = "LastUsedFFAMapName";
+
+// The failure texts of a join: the codes from 1 to 17 have their own, data the host has and
+// this machine lacks names the missing content (or says the data differ), any other code the
+// general one.
+constexpr uint32_t kFirstJoinFailureText = 550100;
+constexpr int32_t kLastOwnJoinFailureCode = 17;
+constexpr uint32_t kGeneralJoinFailureText = 9089050;
+constexpr uint32_t kMissingContentText = 9134157;
+constexpr uint32_t kDataDiffersText = 9134158;
+
+PlayerProfile* CurrentProfile()
+{
+    const PlayerProfileMan* profiles = PlayerProfileMan::Instance();
+    return profiles != nullptr ? profiles->GetCurrentProfile() : nullptr;
+}
+
+// The current set-up plays free-for-all, solo or in teams.
+bool IsFreeForAllSetupChosen()
+{
+    return FEHelpers::IsFreeForAllSolo() || FEHelpers::IsFreeForAllTeam();
+}
+
+// The win-condition index of an advertisement's options text; false when the text does not
+// read.
+bool ReadWinConditionIndex(const Net::AdvertisementInfo& advertisement, int32_t& index)
 {
     Net::MatchOptions options;
-    const ModSetup* setup = ModSetup::Instance();
-    if (setup == nullptr || !options.Parse(advertisement.options) ||
-        options.winConditionIndex < 0 ||
-        static_cast<size_t>(options.winConditionIndex) >= setup->GetWinConditionCount())
+    if (!options.Parse(advertisement.options))
     {
         return false;
     }
@@ -110,18 +144,28 @@ bool ReadWinCondition(const Net::AdvertisementInfo& advertisement, int32_t& inde
     return true;
 }
 
-// Player slots held by a user.
-uint32_t UserPlayerSlots(const Net::AdvertisementInfo& advertisement)
+// ReadWinConditionIndex for the query named `query`, which traces an unreadable text.
+bool ReadWinConditionOrTrace(const Net::AdvertisementInfo& advertisement, const char* query,
+                             int32_t& index)
 {
-    uint32_t count = 0;
-    for (const Net::MatchSlotInfo& slot : advertisement.slots)
+    if (ReadWinConditionIndex(advertisement, index))
     {
-        if (slot.status == Net::kSlotPlayer && slot.userID != 0)
-        {
-            ++count;
-        }
+        return true;
     }
-    return count;
+    dbTracef(
+        "%s has been unable to read options from MatchAdvertisementInfo. Here are some "
+        "details... Version: %d, Max Players: %d, Game Options: %s",
+        query, static_cast<int32_t>(advertisement.version),
+        static_cast<int32_t>(advertisement.maxPlayerCount), advertisement.options.c_str());
+    return false;
+}
+
+// Whether the game mod has a win condition of that index.
+bool IsModWinCondition(int32_t index)
+{
+    const ModSetup* setup = ModSetup::Instance();
+    return setup != nullptr && index >= 0 &&
+           static_cast<size_t>(index) < setup->GetWinConditionCount();
 }
 
 // Negative, 0 or positive as `a` sorts before, with or after `b` when the letters A to Z are
@@ -143,9 +187,45 @@ int32_t CompareIgnoringCase(std::u16string_view a, std::u16string_view b)
     return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
 }
 
+// Whether a key orders a before b in the direction.
+template <typename Key>
+bool Ordered(const Key& a, const Key& b, bool ascending)
+{
+    return ascending ? a < b : b < a;
+}
+
+bool OrderedIgnoringCase(std::u16string_view a, std::u16string_view b, bool ascending)
+{
+    const int32_t order = CompareIgnoringCase(a, b);
+    return ascending ? order < 0 : order > 0;
+}
+
+uint32_t CountObservers(const Net::AdvertisementInfo& advertisement)
+{
+    uint32_t observers = 0;
+    uint32_t closedObservers = 0;
+    uint32_t closedOrComputers = 0;
+    CountAdvertisementSlots(advertisement, observers, closedObservers, closedOrComputers);
+    return observers;
+}
+
+uint32_t CountUserPlayers(const Net::AdvertisementInfo& advertisement)
+{
+    uint32_t observers = 0;
+    uint32_t closedObservers = 0;
+    uint32_t closedOrComputers = 0;
+    return CountAdvertisementSlots(advertisement, observers, closedObservers, closedOrComputers);
+}
+
 bool IsScenario(const ScenarioInfo& scenario)
 {
-    return !scenario.IsSameScenario(ScenarioInfo());
+    return !scenario.IsSameScenario(ScenarioInfo::Empty());
+}
+
+Net::AdvertisementInterface* NetworkAdvertisements()
+{
+    Net::NetworkManager* manager = Net::NetworkManager::Get();
+    return manager != nullptr ? manager->GetAdvertisementInterface() : nullptr;
 }
 }  // namespace
 
@@ -154,22 +234,14 @@ GameListForm::GameListForm(SFMovie* movie)
 {
 }
 
-GameListForm::~GameListForm()
-{
-    CancelConnection();
-}
+GameListForm::~GameListForm() = default;
 
 // ---------------------------------------------------------------------------------------------
 // What the list reaches
 
 Net::AdvertisementInterface* GameListForm::Advertisements() const
 {
-    if (m_advertisementService != nullptr)
-    {
-        return m_advertisementService;
-    }
-    Net::NetworkManager* manager = Net::NetworkManager::Get();
-    return manager != nullptr ? manager->GetAdvertisementInterface() : nullptr;
+    return m_advertisementService != nullptr ? m_advertisementService : NetworkAdvertisements();
 }
 
 Net::AccountInterface& GameListForm::Account() const
@@ -209,7 +281,7 @@ void GameListForm::Initialize(const ChildRequest& request)
 {
     if (const auto* init = dynamic_cast<const InitData*>(request.initData.get()))
     {
-        m_localNetwork = init->localNetwork;
+        m_listKind = init->listKind;
     }
     m_screen.Show();
     struct Binding
@@ -233,10 +305,8 @@ void GameListForm::Initialize(const ChildRequest& request)
     {
         advertisements->RefreshAdvertisements();
     }
-    RefreshList();
-    Send("Receive_ShowSort",
-         {GFxValue::MakeNumber(m_sortColumn), GFxValue::MakeBool(m_sortAscending)});
-    PopulateGameList();
+    InvokeShowSort();
+    RefreshGameList();
     Send("Receive_SetHostButtonEnabled", {GFxValue::MakeBool(true)});
     ShowChatLobby();
 }
@@ -258,24 +328,21 @@ void GameListForm::OnUnload()
 
 void GameListForm::CancelConnection()
 {
-    m_hostName.clear();
-    m_verifyPending = false;
-    if (!m_joining)
+    const auto* manager = dynamic_cast<const FormManager*>(GetMovie());
+    if (manager != nullptr && manager->IsDestroying())
     {
         return;
     }
-    // A join or host still under way when the list goes is given up with it.
-    m_joining = false;
-    CloseJoiningBox();
-    if (NetworkMatchSetup::Instance() != nullptr)
+    if (m_joiningMBID == -1 && m_hostingMBID == -1)
     {
-        NetworkMatchSetup::Remove();
+        dbTracef(
+            "GameListForm::CancelConnection m_joiningMBID, m_hostingMBID : "
+            "INVALID_SF_MESSAGE_BOX_ID nothing to do");
+        return;
     }
-    Net::MatchInterface* match = Match();
-    if (match != nullptr && !match->IsIdle() && !match->IsDisconnecting())
-    {
-        match->DisconnectAsync();
-    }
+    // The join or host itself goes on: its answer finds no box and only traces.
+    CloseBox(m_joiningMBID, nullptr);
+    CloseBox(m_hostingMBID, nullptr);
 }
 
 void GameListForm::OnUpdate(float seconds)
@@ -291,38 +358,118 @@ void GameListForm::OnUpdate(float seconds)
             advertisements->RefreshAdvertisements();
         }
     }
-    if (RefreshList())
+    std::vector<Net::AdvertisementInfo> list;
+    if (ReadGameList(list))
     {
-        PopulateGameList();
+        SortGameList(list);
+        if (list != m_advertisements)
+        {
+            RefreshGameList();
+        }
     }
 }
 
-bool GameListForm::RefreshList()
+// ---------------------------------------------------------------------------------------------
+// The list
+
+bool GameListForm::ReadGameList(std::vector<Net::AdvertisementInfo>& out)
 {
+    out.clear();
     Net::AdvertisementInterface* advertisements = Advertisements();
-    if (advertisements == nullptr)
+    if (advertisements == nullptr || !advertisements->GetAdvertisements(m_listKind, out))
     {
+        out.clear();
         return false;
     }
-    std::vector<Net::AdvertisementInfo> list;
-    const int32_t kind = IsLocalNetwork() ? Net::AdvertisementInterface::kListLocalNetwork
-                                          : Net::AdvertisementInterface::kListOnline;
-    if (!advertisements->GetAdvertisements(kind, list))
-    {
-        return false;
-    }
-    const auto order = [this](const Net::AdvertisementInfo& a, const Net::AdvertisementInfo& b)
-    {
-        return m_sortColumn == Column_Players ? CompareByPlayers(a, b, m_sortAscending)
-                                              : CompareByName(a, b, m_sortAscending);
-    };
-    std::sort(list.begin(), list.end(), order);
-    if (list == m_advertisements)
-    {
-        return false;
-    }
-    m_advertisements = std::move(list);
+    // Co-operative campaign matches are joined from the campaign, and a match without options
+    // is not set up yet.
+    std::erase_if(out,
+                  [](const Net::AdvertisementInfo& advertisement) {
+                      return advertisement.matchType == kCoopCampaignMatchType ||
+                             advertisement.options.empty();
+                  });
     return true;
+}
+
+void GameListForm::RefreshGameList()
+{
+    bool hadSelection = false;
+    uint64_t selectedMatch = 0;
+    if (m_selected >= 0 && static_cast<size_t>(m_selected) < m_advertisements.size())
+    {
+        hadSelection = true;
+        selectedMatch = m_advertisements[static_cast<size_t>(m_selected)].matchID;
+    }
+    m_selected = -1;
+    ReadGameList(m_advertisements);
+    SortGameList(m_advertisements);
+    if (hadSelection)
+    {
+        for (size_t i = 0; i < m_advertisements.size(); ++i)
+        {
+            if (m_advertisements[i].matchID == selectedMatch)
+            {
+                m_selected = static_cast<int32_t>(i);
+            }
+        }
+    }
+    PopulateGameList();
+}
+
+void GameListForm::InvokeShowSort()
+{
+    Send("Receive_ShowSort",
+         {GFxValue::MakeNumber(m_sortColumn), GFxValue::MakeBool(m_sortAscending)});
+}
+
+void GameListForm::SortGameList(std::vector<Net::AdvertisementInfo>& list) const
+{
+    using Info = Net::AdvertisementInfo;
+    const bool up = m_sortAscending;
+    switch (m_sortColumn)
+    {
+        case Column_Name:
+            std::sort(list.begin(), list.end(),
+                      [up](const Info& a, const Info& b)
+                      { return OrderedIgnoringCase(a.sessionName, b.sessionName, up); });
+            break;
+        case Column_Map:
+            std::sort(list.begin(), list.end(),
+                      [up](const Info& a, const Info& b)
+                      { return OrderedIgnoringCase(a.mapName, b.mapName, up); });
+            break;
+        case Column_Host:
+            std::sort(list.begin(), list.end(),
+                      [up](const Info& a, const Info& b)
+                      {
+                          std::u16string hostA;
+                          std::u16string hostB;
+                          GetAdvertisementHostName(hostA, a);
+                          GetAdvertisementHostName(hostB, b);
+                          return OrderedIgnoringCase(hostA, hostB, up);
+                      });
+            break;
+        case Column_WinCondition:
+            std::sort(list.begin(), list.end(),
+                      [up](const Info& a, const Info& b)
+                      { return CompareAdvertisementWinConditions(up, a, b); });
+            break;
+        case Column_Observers:
+            std::sort(list.begin(), list.end(),
+                      [up](const Info& a, const Info& b)
+                      { return Ordered(CountObservers(a), CountObservers(b), up); });
+            break;
+        case Column_Players:
+            std::sort(list.begin(), list.end(),
+                      [up](const Info& a, const Info& b)
+                      {
+                          return Ordered(std::pair(a.maxPlayerCount, CountUserPlayers(a)),
+                                         std::pair(b.maxPlayerCount, CountUserPlayers(b)), up);
+                      });
+            break;
+        default:
+            break;  // the service's order
+    }
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -387,12 +534,23 @@ void GameListForm::OnClickHost(const char* /*args*/)
     {
         return;
     }
-    if (m_joining || !IsMatchIdle())
+    MonitorServices::Instance().PlayFrontEndSound(kClickSound);
+    if (!m_pendingHostName.empty())
+    {
+        dbTracef("GameListForm::OnClickHost - ignored. The host name is being checked.");
+        return;
+    }
+    if (!IsMatchIdle())
     {
         dbTracef("GameListForm::OnClickHost - ignored. A match is joined or hosted.");
         return;
     }
-    MonitorServices::Instance().PlayFrontEndSound(kClickSound);
+    const InputBoxManager* inputs = FEHelper::GetFrontEndInputBox();
+    if (!CanPlayOnKind(static_cast<uint32_t>(m_listKind)) ||
+        (inputs != nullptr && inputs->IsShown()))
+    {
+        return;
+    }
     Send("Receive_SetHostButtonEnabled", {GFxValue::MakeBool(false)});
     ShowHostNameBox(kHostNameText);
 }
@@ -400,29 +558,23 @@ void GameListForm::OnClickHost(const char* /*args*/)
 void GameListForm::OnClickColumn(const char* args)
 {
     int32_t column = 0;
-    if (!ParseEntryIndex(args, column) || (column != Column_Name && column != Column_Players))
+    if (!ParseEntryIndex(args, column))
     {
         return;
     }
-    MonitorServices::Instance().PlayFrontEndSound(kClickSound);
     // The same column again turns the order; another starts ascending.
-    const bool ascending = column == m_sortColumn ? !m_sortAscending : true;
-    SortList(column, ascending);
-}
-
-void GameListForm::SortList(int32_t column, bool ascending)
-{
-    m_sortColumn = column;
-    m_sortAscending = ascending;
-    const auto order = [this](const Net::AdvertisementInfo& a, const Net::AdvertisementInfo& b)
+    if (column == m_sortColumn)
     {
-        return m_sortColumn == Column_Players ? CompareByPlayers(a, b, m_sortAscending)
-                                              : CompareByName(a, b, m_sortAscending);
-    };
-    std::sort(m_advertisements.begin(), m_advertisements.end(), order);
-    Send("Receive_ShowSort",
-         {GFxValue::MakeNumber(m_sortColumn), GFxValue::MakeBool(m_sortAscending)});
-    PopulateGameList();
+        m_sortAscending = !m_sortAscending;
+    }
+    else
+    {
+        m_sortColumn = column;
+        m_sortAscending = true;
+    }
+    MonitorServices::Instance().PlayFrontEndSound(kClickSound);
+    InvokeShowSort();
+    RefreshGameList();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -448,32 +600,29 @@ void GameListForm::OnHostNameEntered(int32_t accepted, const LocString& text)
         Send("Receive_SetHostButtonEnabled", {GFxValue::MakeBool(true)});
         return;
     }
-    m_hostName = text.GetText();
-    if (m_hostName.empty())
+    std::u16string name = text.GetText();
+    const size_t first = name.find_first_not_of(u' ');
+    const size_t last = name.find_last_not_of(u' ');
+    name = first == std::u16string::npos ? std::u16string() : name.substr(first, last - first + 1);
+    if (name.empty())
     {
         ShowHostNameBox(kHostNameAgainText);
         return;
     }
-    const size_t first = m_hostName.find_first_not_of(u' ');
-    const size_t last = m_hostName.find_last_not_of(u' ');
-    m_hostName = first == std::u16string::npos ? std::u16string()
-                                               : m_hostName.substr(first, last - first + 1);
     // Without online play no word filter can answer: the name is hosted as it is (on the
     // local network, or offline where an online host is refused by the service).
     if (!Account().IsConnected())
     {
-        const std::u16string name = std::move(m_hostName);
-        m_hostName.clear();
-        HostMatch(name);
+        Host(name);
         return;
     }
-    m_verifyPending = true;
-    Account().VerifyString(m_hostName);
+    m_pendingHostName = name;
+    Account().VerifyString(m_pendingHostName);
 }
 
 void GameListForm::OnAccountEvent(const Net::AccountEvent& event)
 {
-    if (event.kindType != Net::kAccountEventVerifyString || !m_verifyPending)
+    if (event.kindType != Net::kAccountEventVerifyString)
     {
         return;
     }
@@ -482,34 +631,66 @@ void GameListForm::OnAccountEvent(const Net::AccountEvent& event)
     {
         return;
     }
-    m_verifyPending = false;
-    const std::u16string name = verified->text;
-    m_hostName.clear();
+    if (event.succeeded == 0)
+    {
+        // The check itself failed: the name is given up and the button can be used again.
+        dbTracef("GameListForm::OnAccountEvent - the host name could not be checked");
+        m_pendingHostName.clear();
+        Send("Receive_SetHostButtonEnabled", {GFxValue::MakeBool(true)});
+        return;
+    }
+    if (verified->text != m_pendingHostName)
+    {
+        return;  // the answer for someone else's text
+    }
+    m_pendingHostName.clear();
     if (verified->flagged)
     {
         ShowHostNameBox(kHostNameAgainText);
         return;
     }
-    HostMatch(name);
+    Host(verified->text);
 }
 
-void GameListForm::HostMatch(const std::u16string& name)
+void GameListForm::Host(const std::u16string& name)
 {
-    ShowJoiningBox();
-    m_joining = true;
-    if (!m_host || !m_host(IsLocalNetwork(), name))
+    std::vector<ScenarioInfo> maps;
+    if (const WorldManager* world = WorldManager::Instance())
+    {
+        world->GetPvPScenarios(maps);
+    }
+    if (maps.empty())
+    {
+        dbTracef("GameListForm::Host - no player-versus-player map to host on");
+        Send("Receive_SetHostButtonEnabled", {GFxValue::MakeBool(true)});
+        return;
+    }
+    ScenarioInfo map;
+    GetDefaultHostMap(map);
+    const std::u16string mapName = base::Utf8ToUtf16(map.GetFileName());
+    if (!m_host || !m_host(m_listKind, name, mapName))
     {
         // Refused at once: no answer will come.
-        dbTracef("GameListForm::HostMatch - the match could not be hosted");
-        m_joining = false;
-        CloseJoiningBox();
-        if (MessageBoxManager* boxes = MessageBoxManager::GetFrontEnd())
-        {
-            boxes->CreateSimpleMessageBox(Localizer::GetString(kFailureTitle),
-                                          Localizer::GetString(kFailureText), 3, 0);
-        }
-        Send("Receive_SetHostButtonEnabled", {GFxValue::MakeBool(true)});
+        dbTracef("GameListForm::Host - the match could not be hosted");
+        OnHostFailed();
+        return;
     }
+    m_hostingMBID = ShowConnectingBox();
+}
+
+void GameListForm::OnHostFailed()
+{
+    if (NetworkMatchSetup::Instance() != nullptr)
+    {
+        // The failed set-up goes, so that the next join or host can start afresh.
+        NetworkMatchSetup::Remove();
+    }
+    if (MessageBoxManager* boxes = MessageBoxManager::GetFrontEnd())
+    {
+        boxes->CreateSimpleMessageBox(Localizer::GetString(kFailureTitle),
+                                      Localizer::GetString(kFailureText), 3, 0);
+    }
+    Send("Receive_SetHostButtonEnabled", {GFxValue::MakeBool(true)});
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -521,21 +702,34 @@ bool GameListForm::IsMatchIdle() const
     return match == nullptr || match->IsIdle();
 }
 
-bool GameListForm::CanJoinLocalNetwork() const
+bool GameListForm::CanPlayOnLocalNetwork() const
 {
     Net::ProfileInfo profile;
     return Account().GetLocalUser(0, profile) && IsMatchIdle();
 }
 
-bool GameListForm::CanJoinOnline() const
+bool GameListForm::CanPlayOnline() const
 {
-    if (!Account().IsSignedIn(0) || !CanJoinLocalNetwork())
+    if (!Account().IsSignedIn(0) || !CanPlayOnLocalNetwork())
     {
         return false;
     }
     const Net::AutomatchInterface* automatch = Automatch();
     return automatch == nullptr || (!automatch->IsCreatingParty() &&
                                     !automatch->IsDestroyingParty() && !automatch->IsActive());
+}
+
+bool GameListForm::CanPlayOnKind(uint32_t kind) const
+{
+    if (kind == Net::AdvertisementInfo::kServiceLobby)
+    {
+        return CanPlayOnline();
+    }
+    if (kind == Net::AdvertisementInfo::kServiceLocalNetwork)
+    {
+        return CanPlayOnLocalNetwork();
+    }
+    return true;
 }
 
 void GameListForm::SelectAndJoin(int32_t index)
@@ -551,97 +745,124 @@ void GameListForm::JoinSelected()
     {
         return;
     }
-    // One join or host at a time: the joining box stands until its answer.
-    if (m_joining)
+    // One join at a time: the joining box stands until its answer.
+    if (m_joinPending || m_hostingMBID != -1)
     {
         dbTracef("GameListForm::JoinSelected - ignored. A match is joined or hosted.");
         return;
     }
     const Net::AdvertisementInfo advertisement = m_advertisements[static_cast<size_t>(m_selected)];
-    if ((advertisement.serviceType == Net::AdvertisementInfo::kServiceLobby && !CanJoinOnline()) ||
-        (advertisement.serviceType == Net::AdvertisementInfo::kServiceLocalNetwork &&
-         !CanJoinLocalNetwork()))
+    if (!CanPlayOnKind(advertisement.serviceType))
     {
         return;
     }
-    ShowJoiningBox();
-    m_joining = true;
+    m_joiningMBID = ShowConnectingBox();
+    m_joinPending = true;
     if (m_join)
     {
         m_join(advertisement);
     }
 }
 
-void GameListForm::ShowJoiningBox()
+int32_t GameListForm::ShowConnectingBox()
 {
     MessageBoxManager* boxes = MessageBoxManager::GetFrontEnd();
     if (boxes == nullptr)
     {
-        return;
+        return -1;
     }
-    m_joiningBox = boxes->CreateMessageBox(Localizer::GetString(kJoiningTitle),
-                                           Localizer::GetString(kJoiningText), 0, 0, {}, nullptr);
+    return boxes->CreateSimpleMessageBox(Localizer::GetString(kJoiningTitle),
+                                         Localizer::GetString(kJoiningText), 0, 0);
 }
 
-void GameListForm::CloseJoiningBox()
+void GameListForm::CloseBox(int32_t& id, const char* trace)
 {
-    if (m_joiningBox < 0)
+    if (id == -1)
     {
+        if (trace != nullptr)
+        {
+            dbTracef("%s", trace);
+        }
         return;
     }
     MessageBoxManager* boxes = MessageBoxManager::GetFrontEnd();
-    if (boxes != nullptr && boxes->FindBox(m_joiningBox) != nullptr)
+    if (boxes != nullptr && boxes->FindBox(id) != nullptr)
     {
-        boxes->DeactivateMessageBox(m_joiningBox);
+        boxes->DeactivateMessageBox(id);
     }
-    m_joiningBox = -1;
+    id = -1;
 }
 
 void GameListForm::OnAdvertisementEvent(const Net::AdvertisementEvent& event)
 {
-    if (event.kindType == Net::kAdvertisementEventGetAdvertisements)
+    switch (event.kindType)
     {
-        if (RefreshList())
+        case Net::kAdvertisementEventGetAdvertisements:
+            RefreshGameList();
+            return;
+        case Net::kAdvertisementEventHost:
+            // The box goes first: the set-up screen may replace this form at once.
+            CloseBox(m_hostingMBID,
+                     "GameListForm::OnAdvertisementEvent m_hostingMBID == "
+                     "INVALID_SF_MESSAGE_BOX_ID nothing to do");
+            if (event.succeeded != 0)
+            {
+                // Leaving the lobby returns to the main menu, as the list's back button does.
+                OpenGameSetupForm(false, false, kBackScreen, kBackMenuState);
+            }
+            else
+            {
+                dbTracef("GameListForm::OnAdvertisementEvent - the host failed");
+                OnHostFailed();
+            }
+            return;
+        case Net::kAdvertisementEventJoin:
+            break;
+        default:
+            return;
+    }
+    if (!m_joinPending)
+    {
+        return;
+    }
+    m_joinPending = false;
+    CloseBox(m_joiningMBID,
+             "GameListForm::OnAdvertisementEvent m_joiningMBID == INVALID_SF_MESSAGE_BOX_ID "
+             "nothing to do");
+    const auto* joined = dynamic_cast<const Net::JoinEvent*>(&event);
+    if (event.succeeded != 0)
+    {
+        if (joined != nullptr && joined->advertisement.matchType == kCoopCampaignMatchType)
         {
-            PopulateGameList();
+            // A co-operative campaign continues from the partner's campaign saves.
+            CampaignManager::Destroy();
+            CampaignManager::Create();
+            TransitionToScreen(kCampaignSaveScreen);
         }
-        return;
+        else
+        {
+            auto* init = new GameSetupForm::InitData();
+            init->returnForm = kBackScreen;
+            init->returnData = kBackMenuState;
+            TransitionToScreenWithCallback(kSetupScreen, init);
+        }
     }
-    const bool joined = event.kindType == Net::kAdvertisementEventJoin;
-    const bool hosted = event.kindType == Net::kAdvertisementEventHost;
-    if ((!joined && !hosted) || !m_joining)
+    else
     {
-        return;
-    }
-    m_joining = false;
-    CloseJoiningBox();
-    if (event.succeeded == 0)
-    {
-        dbTracef("GameListForm::OnAdvertisementEvent - the %s failed", joined ? "join" : "host");
-        // The failed set-up goes, so that the next join or host can start afresh.
+        const int32_t code = joined != nullptr ? joined->result : Net::JoinEvent::R_Invalid;
+        dbTracef("GameListForm::OnAdvertisementEvent - the join failed (%d)", code);
         if (NetworkMatchSetup::Instance() != nullptr)
         {
             NetworkMatchSetup::Remove();
         }
-        if (MessageBoxManager* boxes = MessageBoxManager::GetFrontEnd())
+        MessageBoxManager* boxes = MessageBoxManager::GetFrontEnd();
+        if (code != kQuietJoinFailure && boxes != nullptr)
         {
-            boxes->CreateSimpleMessageBox(Localizer::GetString(kFailureTitle),
-                                          Localizer::GetString(kFailureText), 3, 0);
+            LocString text;
+            BuildJoinFailureText(code, {}, text);
+            boxes->CreateSimpleMessageBox(Localizer::GetString(kJoinFailureTitle), text, 3, 0);
         }
-        Send("Receive_SetHostButtonEnabled", {GFxValue::MakeBool(true)});
-        return;
     }
-    // Leaving the lobby returns to the main menu, as the list's back button does (the lobby
-    // hands the return data over as the menu's init data).
-    if (hosted)
-    {
-        OpenGameSetupForm(false, false, kBackScreen, kBackMenuState);
-        return;
-    }
-    auto* init = new GameSetupForm::InitData();
-    init->returnForm = kBackScreen;
-    init->returnData = kBackMenuState;
-    TransitionToScreenWithCallback(kSetupScreen, init);
 }
 
 void GameListForm::OpenGameSetupForm(bool populateComputers, bool demo, const char* returnForm,
@@ -674,97 +895,6 @@ void GameListForm::OpenGameSetupForm(bool populateComputers, bool demo, const ch
 // ---------------------------------------------------------------------------------------------
 // Rows
 
-GameListForm::RowCounts GameListForm::CountPlaces(const Net::AdvertisementInfo& advertisement,
-                                                  uint32_t scenarioMaxPlayers)
-{
-    RowCounts counts;
-    uint32_t closedObservers = 0;
-    for (const Net::MatchSlotInfo& slot : advertisement.slots)
-    {
-        switch (slot.status)
-        {
-            case Net::kSlotPlayer:
-                counts.players += slot.userID != 0 ? 1 : 0;
-                break;
-            case Net::kSlotClosed:
-            case Net::kSlotComputer:
-                ++counts.players;
-                break;
-            case Net::kSlotObserver:
-                counts.observers += slot.userID != 0 ? 1 : 0;
-                break;
-            case Net::kSlotClosedObserver:
-                ++closedObservers;
-                break;
-            default:
-                break;
-        }
-    }
-    counts.freeObserverPlaces = kMatchPlaces - closedObservers - scenarioMaxPlayers;
-    return counts;
-}
-
-std::u16string GameListForm::GetWinConditionName(const Net::AdvertisementInfo& advertisement)
-{
-    int32_t index = 0;
-    std::u16string name;
-    if (ReadWinCondition(advertisement, index))
-    {
-        ModSetup::Instance()->GetWinConditionTitle(name, index);
-    }
-    return name;
-}
-
-void GameListForm::GetWinConditionPrimaryColour(uint32_t& out,
-                                                const Net::AdvertisementInfo& advertisement)
-{
-    int32_t index = 0;
-    out = 0;
-    if (ReadWinCondition(advertisement, index))
-    {
-        ModSetup::Instance()->GetWinConditionPrimaryColour(out, index);
-    }
-}
-
-void GameListForm::GetWinConditionSecondaryColour(uint32_t& out,
-                                                  const Net::AdvertisementInfo& advertisement)
-{
-    int32_t index = 0;
-    out = 0;
-    if (ReadWinCondition(advertisement, index))
-    {
-        ModSetup::Instance()->GetWinConditionSecondaryColour(out, index);
-        return;
-    }
-    dbTracef(
-        "GetWinConditionSecondaryColour() has been unable to read options from "
-        "MatchAdvertisementInfo. Here are some details... Version: %d, Max Players: %d, Game "
-        "Options: %s",
-        static_cast<int32_t>(advertisement.version),
-        static_cast<int32_t>(advertisement.maxPlayerCount), advertisement.options.c_str());
-}
-
-bool GameListForm::CompareByName(const Net::AdvertisementInfo& a, const Net::AdvertisementInfo& b,
-                                 bool ascending)
-{
-    const int32_t order = CompareIgnoringCase(a.sessionName, b.sessionName);
-    return ascending ? order < 0 : order > 0;
-}
-
-bool GameListForm::CompareByPlayers(const Net::AdvertisementInfo& a,
-                                    const Net::AdvertisementInfo& b, bool ascending)
-{
-    const uint32_t playersA = UserPlayerSlots(a);
-    const uint32_t playersB = UserPlayerSlots(b);
-    if (ascending)
-    {
-        return a.maxPlayerCount < b.maxPlayerCount ||
-               (a.maxPlayerCount == b.maxPlayerCount && playersA < playersB);
-    }
-    return a.maxPlayerCount > b.maxPlayerCount ||
-           (a.maxPlayerCount == b.maxPlayerCount && playersA > playersB);
-}
-
 void GameListForm::PopulateGameList()
 {
     SFMovie* movie = m_screen.GetMovie();
@@ -791,36 +921,33 @@ void GameListForm::PopulateGameList()
         const bool found = IsScenario(scenario);
         const uint32_t maxPlayers = found ? static_cast<uint32_t>(scenario.GetMaxPlayers()) : 0;
         std::u16string host;
-        if (!Account().GetUserNameByID(advertisement.hostUserID, host))
-        {
-            // Not cached (a local-network host): the name its own slot carries.
-            for (const Net::MatchSlotInfo& slot : advertisement.slots)
-            {
-                if (slot.userID != 0 && slot.userID == advertisement.hostUserID)
-                {
-                    host = slot.name;
-                }
-            }
-        }
+        GetAdvertisementHostName(host, advertisement);
+        LocString condition;
+        GetWinConditionName(condition, advertisement);
         uint32_t primary = 0;
         uint32_t secondary = 0;
         GetWinConditionPrimaryColour(primary, advertisement);
         GetWinConditionSecondaryColour(secondary, advertisement);
-        const RowCounts counts = CountPlaces(advertisement, maxPlayers);
-        const bool available =
-            found && FEHelpers::CheckMatchScenario(scenario, false) == FEHelpers::kScenarioFound;
+        uint32_t observers = 0;
+        uint32_t closedObservers = 0;
+        uint32_t closedOrComputers = 0;
+        const uint32_t players =
+            CountAdvertisementSlots(advertisement, observers, closedObservers, closedOrComputers);
+        // The observer places left: the match's places less the closed observer slots and the
+        // map's players (an unsigned difference; more taken than there are wraps).
+        const uint32_t freeObserverPlaces = kMatchPlaces - closedObservers - maxPlayers;
         args.push_back(text(advertisement.sessionName));
         args.push_back(text(found && !scenario.GetName().empty() ? scenario.GetName()
                                                                  : advertisement.mapName));
         args.push_back(text(host));
-        args.push_back(text(GetWinConditionName(advertisement)));
+        args.push_back(text(condition.GetText()));
         args.push_back(GFxValue::MakeNumber(primary));
         args.push_back(GFxValue::MakeNumber(secondary));
-        args.push_back(GFxValue::MakeNumber(counts.players));
+        args.push_back(GFxValue::MakeNumber(players + closedOrComputers));
         args.push_back(GFxValue::MakeNumber(maxPlayers));
-        args.push_back(GFxValue::MakeNumber(counts.observers));
-        args.push_back(GFxValue::MakeNumber(counts.freeObserverPlaces));
-        args.push_back(GFxValue::MakeBool(available));
+        args.push_back(GFxValue::MakeNumber(observers));
+        args.push_back(GFxValue::MakeNumber(freeObserverPlaces));
+        args.push_back(GFxValue::MakeBool(IsAdvertisementPlayable(advertisement)));
     }
     GFxValue result;
     view->Invoke("Receive_PopulateGameList", &result, args.data(),
@@ -840,13 +967,220 @@ void GameListForm::PopulateGameDetails(int32_t index)
     const std::u16string map =
         found && !scenario.GetName().empty() ? scenario.GetName() : advertisement.mapName;
     const std::string picture = "img://" + base::Utf16ToUtf8(advertisement.mapName);
-    const std::u16string condition = GetWinConditionName(advertisement);
-    const RowCounts counts =
-        CountPlaces(advertisement, found ? static_cast<uint32_t>(scenario.GetMaxPlayers()) : 0);
+    LocString condition;
+    GetWinConditionName(condition, advertisement);
+    uint32_t observers = 0;
+    uint32_t closedObservers = 0;
+    uint32_t closedOrComputers = 0;
+    const uint32_t players =
+        CountAdvertisementSlots(advertisement, observers, closedObservers, closedOrComputers);
     Send("Receive_PopulateGameDetails",
          {GFxValue::MakeNumber(index), GFxValue::MakeStringW(advertisement.sessionName.c_str()),
           GFxValue::MakeStringW(map.c_str()), GFxValue::MakeString(picture.c_str()),
-          GFxValue::MakeStringW(condition.c_str()), GFxValue::MakeNumber(counts.players),
+          GFxValue::MakeStringW(condition.GetText().c_str()),
+          GFxValue::MakeNumber(players + closedOrComputers),
           GFxValue::MakeNumber(found ? scenario.GetMaxPlayers() : 0),
-          GFxValue::MakeNumber(counts.observers)});
+          GFxValue::MakeNumber(observers)});
+}
+
+// ---------------------------------------------------------------------------------------------
+// Queries on one advertised match
+
+bool IsAdvertisementPlayable(const Net::AdvertisementInfo& advertisement)
+{
+    ScenarioInfo scenario = MatchSetupHelpers::FindSetupScenario(advertisement.mapName);
+    if (!IsScenario(scenario))
+    {
+        scenario = MatchSetupHelpers::FindFreeForAllScenario(advertisement.mapName);
+    }
+    const Net::AdvertisementInterface* advertisements = NetworkAdvertisements();
+    if (!IsScenario(scenario) || advertisements == nullptr)
+    {
+        return false;
+    }
+    Net::StringTriple local;
+    advertisements->GetCompatibilityInfo(local);
+    return advertisement.compatibility == local;
+}
+
+uint32_t CountAdvertisementSlots(const Net::AdvertisementInfo& advertisement, uint32_t& observers,
+                                 uint32_t& closedObservers, uint32_t& closedOrComputers)
+{
+    observers = 0;
+    closedObservers = 0;
+    closedOrComputers = 0;
+    uint32_t players = 0;
+    for (const Net::MatchSlotInfo& slot : advertisement.slots)
+    {
+        switch (slot.status)
+        {
+            case Net::kSlotPlayer:
+                players += slot.userID != 0 ? 1 : 0;
+                break;
+            case Net::kSlotClosed:
+            case Net::kSlotComputer:
+                ++closedOrComputers;
+                break;
+            case Net::kSlotObserver:
+                observers += slot.userID != 0 ? 1 : 0;
+                break;
+            case Net::kSlotClosedObserver:
+                ++closedObservers;
+                break;
+            default:
+                break;
+        }
+    }
+    return players;
+}
+
+void GetAdvertisementHostName(std::u16string& out, const Net::AdvertisementInfo& advertisement)
+{
+    out.clear();
+    if (Net::GetAccountInterface().GetUserNameByID(advertisement.hostUserID, out))
+    {
+        return;
+    }
+    // Not known to the account service (a local-network host): the name its own slot carries.
+    out.clear();
+    for (const Net::MatchSlotInfo& slot : advertisement.slots)
+    {
+        if (slot.userID != 0 && slot.userID == advertisement.hostUserID)
+        {
+            out = slot.name;
+        }
+    }
+}
+
+void GetWinConditionName(LocString& out, const Net::AdvertisementInfo& advertisement)
+{
+    int32_t index = 0;
+    if (!ReadWinConditionOrTrace(advertisement, "GetWinConditionName()", index))
+    {
+        return;
+    }
+    std::u16string name;
+    if (IsModWinCondition(index))
+    {
+        ModSetup::Instance()->GetWinConditionTitle(name, index);
+    }
+    out.SetText(name);
+}
+
+void GetWinConditionPrimaryColour(uint32_t& out, const Net::AdvertisementInfo& advertisement)
+{
+    int32_t index = 0;
+    if (ReadWinConditionOrTrace(advertisement, "GetWinConditionPrimaryColour()", index) &&
+        IsModWinCondition(index))
+    {
+        ModSetup::Instance()->GetWinConditionPrimaryColour(out, index);
+    }
+}
+
+void GetWinConditionSecondaryColour(uint32_t& out, const Net::AdvertisementInfo& advertisement)
+{
+    int32_t index = 0;
+    if (ReadWinConditionOrTrace(advertisement, "GetWinConditionSecondaryColour()", index) &&
+        IsModWinCondition(index))
+    {
+        ModSetup::Instance()->GetWinConditionSecondaryColour(out, index);
+    }
+}
+
+bool CompareAdvertisementWinConditions(bool ascending, const Net::AdvertisementInfo& a,
+                                       const Net::AdvertisementInfo& b)
+{
+    int32_t indexA = 0;
+    int32_t indexB = 0;
+    if (!ReadWinConditionIndex(a, indexA))
+    {
+        indexA = 0;
+    }
+    if (!ReadWinConditionIndex(b, indexB))
+    {
+        indexB = 0;
+    }
+    return Ordered(indexA, indexB, ascending);
+}
+
+void BuildJoinFailureText(int32_t code, const std::vector<std::u16string>& missingContent,
+                          LocString& out)
+{
+    if (code >= 1 && code <= kLastOwnJoinFailureCode)
+    {
+        out = Localizer::GetString(kFirstJoinFailureText + static_cast<uint32_t>(code - 1));
+        return;
+    }
+    if (code != Net::JoinEvent::R_DataCRCMismatch)
+    {
+        out = Localizer::GetString(kGeneralJoinFailureText);
+        return;
+    }
+    if (missingContent.empty())
+    {
+        out = Localizer::GetString(kDataDiffersText);
+        return;
+    }
+    std::u16string names;
+    for (const std::u16string& name : missingContent)
+    {
+        names += names.empty() ? name : u", " + name;
+    }
+    Localizer::FormatText(out, kMissingContentText, std::u16string_view(names));
+}
+
+// ---------------------------------------------------------------------------------------------
+// The last used map
+
+void GetDefaultHostMap(ScenarioInfo& out)
+{
+    out = ScenarioInfo();
+    PlayerProfile* profile = CurrentProfile();
+    const WorldManager* world = WorldManager::Instance();
+    if (profile == nullptr || world == nullptr)
+    {
+        return;
+    }
+    const ModSetup* mod = ModSetup::Instance();
+    const bool freeForAll = (mod != nullptr && (static_cast<uint32_t>(mod->GetRecord().gameType) &
+                                                ModSetup::kFreeForAllTypes) != 0) ||
+                            IsFreeForAllSetupChosen();
+    std::string lastUsed;
+    if (!profile->GetString(kProfileTable, freeForAll ? kLastFreeForAllMapKey : kLastMapKey,
+                            lastUsed))
+    {
+        lastUsed.clear();
+    }
+    const BastionManager* survival = BastionManager::Instance();
+    std::vector<ScenarioInfo> maps;
+    if (survival != nullptr && survival->IsActive())
+    {
+        world->GetBastionScenarios(maps);
+    }
+    else if (freeForAll)
+    {
+        world->GetFreeForAllScenarios(maps);
+    }
+    else
+    {
+        world->GetPvPScenarios(maps);
+    }
+    if (maps.empty())
+    {
+        return;
+    }
+    const auto found = std::find_if(maps.begin(), maps.end(),
+                                    [&lastUsed](const ScenarioInfo& map)
+                                    { return base::EqualsNoCase(map.GetFileName(), lastUsed); });
+    out = found != maps.end() ? *found : maps.front();
+}
+
+void RememberLastUsedMap(const ScenarioInfo& scenario)
+{
+    if (PlayerProfile* profile = CurrentProfile())
+    {
+        profile->SetString(kProfileTable,
+                           IsFreeForAllSetupChosen() ? kLastFreeForAllMapKey : kLastMapKey,
+                           scenario.GetFileName());
+    }
 }

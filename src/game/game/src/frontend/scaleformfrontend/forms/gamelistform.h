@@ -3,13 +3,14 @@
 // The game list ("game_list_movie"): the matches advertised online, or on the local network,
 // one row each, from which the player joins one (a row's double click, or a click then the
 // join button) or hosts a new one under a name typed into the front end's input box. Online,
-// the name first passes the account's word filter; a name the filter changed is asked for
-// again. A join or host shows the joining box (550001/550002, no buttons) until the
-// advertisement service answers: success opens "game_setup_movie", failure closes the box and
-// says so. Back returns to the main menu. The list is sorted by the column last clicked
-// (the match name ignoring case, or the player places), clicking it again turns the order.
-// Every button handler refuses while a front-end message box is open. The list stands over
-// the transition form's 3D background, without its unit. Main thread.
+// the name first passes the account's word filter; a name the filter flagged is asked for
+// again. A join shows the joining box and a host the hosting box (550001/550002, no buttons)
+// until the advertisement service answers: success opens "game_setup_movie" (a joined
+// co-operative campaign match the campaign save selection), failure closes the box and says
+// so. Back returns to the main menu. The list leaves out co-operative campaign matches and
+// matches without options, and is sorted by the column last clicked (clicking it again turns
+// the order). Every button handler refuses while a front-end message box is open. The list
+// stands over the transition form's 3D background, without its unit. Main thread.
 
 #include <cstdint>
 #include <functional>
@@ -21,6 +22,8 @@
 #include "game/game/src/frontend/scaleformfrontend/formscreenmovie.h"
 #include "shared/network/core/listener.h"
 #include "shared/network/internal/interfaces/advertisementinfo.h"
+
+class ScenarioInfo;
 
 namespace Net
 {
@@ -36,14 +39,19 @@ public:
     static constexpr const char* kFormId = "game_list_movie";
     static constexpr const char* kBackScreen = "main_menu";
     static constexpr const char* kSetupScreen = "game_setup_movie";
+    static constexpr const char* kCampaignSaveScreen = "campaign_save_game_selection_form";
     // The main menu's init data on the way back.
     static constexpr int32_t kBackMenuState = 1;
 
-    // The joining box (no buttons) and the box that reports a failed join or host.
+    // The joining and hosting boxes (no buttons), the box of a failed host, and the title of
+    // the box of a failed join (its text tells the failure).
     static constexpr uint32_t kJoiningTitle = 550001;
     static constexpr uint32_t kJoiningText = 550002;
     static constexpr uint32_t kFailureTitle = 559095;
     static constexpr uint32_t kFailureText = 559096;
+    static constexpr uint32_t kJoinFailureTitle = 550001;
+    // A join that failed with this code ends quietly (it was already under way).
+    static constexpr int32_t kQuietJoinFailure = 6;
     // The host-name input box: its title, its first text, the text when asked again, and the
     // longest name.
     static constexpr uint32_t kHostNameTitle = 9102996;
@@ -61,45 +69,46 @@ public:
     static constexpr int32_t kChatLobbyLayer = 3;
     // A match has eight places: the players' and the observers' together.
     static constexpr uint32_t kMatchPlaces = 8;
-    // The sortable columns ("OnClickColumn" with the number).
+    // A hosted match: eight players at most, match type 1 (a co-operative campaign is 0).
+    static constexpr uint32_t kHostMaxPlayers = 8;
+    static constexpr int32_t kHostMatchType = 1;
+    static constexpr int32_t kCoopCampaignMatchType = 0;
+    // The list kinds.
+    static constexpr int32_t kListOnline = 0;
+    static constexpr int32_t kListLocalNetwork = 1;
+    static constexpr int32_t kListUnset = 2;
+    // The sortable columns ("OnClickColumn" with the number); kNoColumn keeps the order the
+    // service gave.
     enum Column : int32_t
     {
+        kNoColumn = -1,
         Column_Name = 0,
-        Column_Players = 1,
+        Column_Map = 1,
+        Column_Host = 2,
+        Column_WinCondition = 3,
+        Column_Observers = 4,
+        Column_Players = 5,
     };
 
-    // How the list is opened: with the local network's list (1) or the online list (0).
+    // How the list is opened: the online list (0) or the local network's (1).
     class InitData : public BaseForm::InitInfoData
     {
     public:
-        explicit InitData(uint8_t localNetwork = 0) : localNetwork(localNetwork) {}
-        uint8_t localNetwork;
-    };
-
-    // The places of one row.
-    struct RowCounts
-    {
-        // Player slots held by a user, closed player slots and computer slots.
-        uint32_t players = 0;
-        // Observer slots held by a user.
-        uint32_t observers = 0;
-        // 8 minus the closed observer slots minus the scenario's players, as an unsigned
-        // number (a negative difference wraps).
-        uint32_t freeObserverPlaces = 0;
+        explicit InitData(int32_t listKind = kListUnset) : listKind(listKind) {}
+        int32_t listKind;
     };
 
     explicit GameListForm(SFMovie* movie);
-    // CancelConnection, then the boxes it opened are closed.
     ~GameListForm() override;
 
-    // Show: the init data's local-network flag, the six events bound, the advertisements
-    // asked for, the sort shown, the list filled, the host button enabled and the chat lobby
-    // shown (unless "nochatlobby").
+    // Show: the init data's list kind, the six events bound, the advertisements asked for,
+    // the sort shown, the list refreshed, the host button enabled and the chat lobby shown
+    // (unless "nochatlobby").
     void Initialize(const ChildRequest& request) override;
     // CancelConnection, then the screen movie hidden.
     void OnUnload() override;
-    // The advertisement service's update: the lists asked for again every kRefreshSeconds,
-    // and the service's current list taken; the rows are sent again when it changed.
+    // The advertisement service's update: the lists asked for again every kRefreshSeconds;
+    // the rows are refreshed when the service's current list changed.
     void OnUpdate(float seconds) override;
     static constexpr float kRefreshSeconds = 5.0f;
     bool ShowsBackdrop() const override { return true; }
@@ -112,37 +121,46 @@ public:
     void OnEntryDoubleClick(const char* args);
     void OnClickBack(const char* args);
     void OnClickJoin(const char* args);
-    // Disables the host button and asks for the match's name.
+    // Unless a name is under check or the match layer is busy, and when the list's network
+    // can be played: disables the host button and asks for the match's name.
     void OnClickHost(const char* args);
-    // "<column>": sorts by that column, ascending first, then turning the order.
+    // "<column>": the same column again turns the order, another sorts ascending; the sort
+    // is shown and the list refreshed.
     void OnClickColumn(const char* args);
 
     // The host-name input box's reply.
     void OnHostNameEntered(int32_t accepted, const LocString& text);
 
     // ---- Network events
-    // Join (0) and host (1) answers while the joining box is up; new lists (2).
+    // New lists (2), host answers (1) and the answer of a pending join (0).
     void OnAdvertisementEvent(const Net::AdvertisementEvent& event) override;
-    // The word filter's answer (13) for the pending host name.
+    // The word filter's answer (13) for the pending host name; an answer for another text is
+    // left alone.
     void OnAccountEvent(const Net::AccountEvent& event) override;
 
     // ---- Operations
     // Stores the index, plays the click and joins it.
     void SelectAndJoin(int32_t index);
-    // Joins the selected entry when it is in the list and its network kind allows (see the
-    // join tests); the joining box goes up. Silently nothing otherwise.
+    // Joins the selected entry when it is in the list and its network kind allows; the
+    // joining box goes up and the join is pending. Silently nothing otherwise.
     void JoinSelected();
-    // Hosts a match of that name (online, or on the local network) and shows the joining
-    // box.
-    void HostMatch(const std::u16string& name);
-    // Sorts the kept list by the column and order and sends the rows.
-    void SortList(int32_t column, bool ascending);
+    // Hosts a match of that name on the list's network with the map GetDefaultHostMap gives
+    // and shows the hosting box; nothing without a player-versus-player map.
+    void Host(const std::u16string& name);
+    // Reads the service's list anew, leaves out co-operative campaign matches and matches
+    // without options, sorts it, keeps the selected match selected and sends the rows.
+    void RefreshGameList();
+    // "Receive_ShowSort" with the sort column and order.
+    void InvokeShowSort();
+    // Sorts `list` by the sort column and order (unstable; no column: unchanged).
+    void SortGameList(std::vector<Net::AdvertisementInfo>& list) const;
     // "Receive_PopulateGameList": the selected index, the list title, then eleven values per
-    // advertisement (see RowCounts and the source for their order).
+    // advertisement (see the source for their order).
     void PopulateGameList();
     // "Receive_PopulateGameDetails" of a row; nothing for an index outside the list.
     void PopulateGameDetails(int32_t index);
-    // Stops a join under way, closes the joining box and forgets a pending host name.
+    // The closing hook: closes the joining and hosting boxes (the requests themselves go on;
+    // their answers then find no box). Nothing while the form manager itself goes.
     void CancelConnection();
     // Prepares the match this machine hosts (slots reset, default options published) and
     // moves to "game_setup_movie" with the set-up form's init data.
@@ -152,22 +170,6 @@ public:
     // ---- Row helpers
     // One decimal number ("%d"); false (index 0) otherwise.
     static bool ParseEntryIndex(const char* text, int32_t& index);
-    static RowCounts CountPlaces(const Net::AdvertisementInfo& advertisement,
-                                 uint32_t scenarioMaxPlayers);
-    // The victory condition of the advertisement's options text: its name and its two
-    // colours. An unreadable text traces (the secondary colour's trace names the version,
-    // maximum players and options) and gives an empty name and colour 0.
-    static std::u16string GetWinConditionName(const Net::AdvertisementInfo& advertisement);
-    static void GetWinConditionPrimaryColour(uint32_t& out,
-                                             const Net::AdvertisementInfo& advertisement);
-    static void GetWinConditionSecondaryColour(uint32_t& out,
-                                               const Net::AdvertisementInfo& advertisement);
-    // The sort orders: match names ignoring case; maximum players, then user-held player
-    // slots.
-    static bool CompareByName(const Net::AdvertisementInfo& a, const Net::AdvertisementInfo& b,
-                              bool ascending);
-    static bool CompareByPlayers(const Net::AdvertisementInfo& a, const Net::AdvertisementInfo& b,
-                                 bool ascending);
 
     // ---- State
     int32_t GetSelectedEntry() const { return m_selected; }
@@ -175,10 +177,12 @@ public:
     {
         return m_advertisements;
     }
-    int32_t GetJoiningBoxId() const { return m_joiningBox; }
-    bool IsJoining() const { return m_joining; }
-    bool IsLocalNetwork() const { return m_localNetwork != 0; }
-    const std::u16string& GetHostName() const { return m_hostName; }
+    int32_t GetJoiningBoxId() const { return m_joiningMBID; }
+    int32_t GetHostingBoxId() const { return m_hostingMBID; }
+    bool IsJoinPending() const { return m_joinPending; }
+    int32_t GetListKind() const { return m_listKind; }
+    bool IsLocalNetwork() const { return m_listKind == kListLocalNetwork; }
+    const std::u16string& GetPendingHostName() const { return m_pendingHostName; }
     int32_t GetSortColumn() const { return m_sortColumn; }
     bool IsSortAscending() const { return m_sortAscending; }
     const FormScreen& GetScreen() const { return m_screen; }
@@ -191,10 +195,11 @@ public:
     void SetAccount(Net::AccountInterface* account) { m_account = account; }
     void SetMatch(Net::MatchInterface* match) { m_match = match; }
     void SetAutomatch(Net::AutomatchInterface* automatch) { m_automatch = automatch; }
-    // How a named match is hosted (local network or online); by default the front end's
-    // host of a network match. Its answer comes as an advertisement host event; false when
-    // it was refused at once.
-    using HostFunction = std::function<bool(bool localNetwork, const std::u16string& name)>;
+    // How a named match is hosted on a map (list kind, name, map file name); by default the
+    // front end's host of a network match. Its answer comes as an advertisement host event;
+    // false when it was refused at once (then reported as a failed host).
+    using HostFunction = std::function<bool(int32_t listKind, const std::u16string& name,
+                                            const std::u16string& mapName)>;
     void SetHostFunction(HostFunction host) { m_host = std::move(host); }
     // How an advertisement is joined; by default the advertisement service's join, followed
     // by the program's network match set-up. Its answer comes as an advertisement join event.
@@ -208,28 +213,34 @@ private:
     Net::AutomatchInterface* Automatch() const;
     bool Send(const char* function, std::initializer_list<GFxValue> args);
     static bool RefusedForMessageBox(const char* handler);
-    // The join tests of the network kinds.
-    bool CanJoinOnline() const;
-    bool CanJoinLocalNetwork() const;
+    // Whether the network of a list or advertisement kind (0 online, 1 local network) can be
+    // played now; other kinds can.
+    bool CanPlayOnKind(uint32_t kind) const;
+    bool CanPlayOnline() const;
+    bool CanPlayOnLocalNetwork() const;
     bool IsMatchIdle() const;
-    // Reads the service's list into m_advertisements (sorted); whether it changed.
-    bool RefreshList();
+    // The service's list of the list kind with the unlisted matches left out; false when the
+    // service gave none.
+    bool ReadGameList(std::vector<Net::AdvertisementInfo>& out);
     void ShowHostNameBox(uint32_t text);
-    void ShowJoiningBox();
-    void CloseJoiningBox();
+    void OnHostFailed();
+    // Opens a box without buttons (550001/550002) and answers its id (-1 without boxes).
+    static int32_t ShowConnectingBox();
+    // Deactivates the box and sets the id to -1; the trace when there is none.
+    static void CloseBox(int32_t& id, const char* trace);
     void ShowChatLobby();
 
     FormScreen m_screen{kFormId};
-    int32_t m_selected = 0;
+    int32_t m_selected = -1;
     std::vector<Net::AdvertisementInfo> m_advertisements;
-    int32_t m_joiningBox = -1;
-    bool m_joining = false;
-    uint8_t m_localNetwork = 0;
-    std::u16string m_hostName;
-    bool m_verifyPending = false;
+    int32_t m_joiningMBID = -1;
+    int32_t m_hostingMBID = -1;
+    bool m_joinPending = false;
+    int32_t m_sortColumn = kNoColumn;
+    bool m_sortAscending = false;
+    int32_t m_listKind = kListUnset;
+    std::u16string m_pendingHostName;
     float m_sinceRefresh = 0.0f;
-    int32_t m_sortColumn = Column_Name;
-    bool m_sortAscending = true;
 
     Net::AdvertisementInterface* m_advertisementService = nullptr;
     Net::AccountInterface* m_account = nullptr;
@@ -238,3 +249,42 @@ private:
     HostFunction m_host;
     JoinFunction m_join;
 };
+
+// ---- Queries on one advertised match (the rows, the details and the sort use them)
+
+// Whether this machine can play the match: its map is known here (the multiplayer lookup,
+// the test and player-versus-player maps, then the free-for-all maps) and its build record
+// equals the local one the advertisement service reports.
+bool IsAdvertisementPlayable(const Net::AdvertisementInfo& advertisement);
+// The player slots held by a user. The counters (each set from 0): observers (observer
+// slots held by a user), closed observer slots, and closed player and computer slots.
+uint32_t CountAdvertisementSlots(const Net::AdvertisementInfo& advertisement, uint32_t& observers,
+                                 uint32_t& closedObservers, uint32_t& closedOrComputers);
+// The host's display name from the account service; a host it does not know (on the local
+// network) by the name of the host's own slot.
+void GetAdvertisementHostName(std::u16string& out, const Net::AdvertisementInfo& advertisement);
+// The win condition of the advertisement's options text: its name and its two colours. An
+// unreadable text traces (with the version, maximum players and options) and leaves `out`
+// unchanged; an index the game mod lacks leaves the name empty and a colour unchanged.
+void GetWinConditionName(LocString& out, const Net::AdvertisementInfo& advertisement);
+void GetWinConditionPrimaryColour(uint32_t& out, const Net::AdvertisementInfo& advertisement);
+void GetWinConditionSecondaryColour(uint32_t& out, const Net::AdvertisementInfo& advertisement);
+// The order by the win-condition index of the options texts (0 for an unreadable one): with
+// `ascending` whether a's is smaller, otherwise whether it is larger.
+bool CompareAdvertisementWinConditions(bool ascending, const Net::AdvertisementInfo& a,
+                                       const Net::AdvertisementInfo& b);
+// The text of a failed join: the message of the failure code, the missing content's names
+// joined by commas where the code names missing content.
+void BuildJoinFailureText(int32_t code, const std::vector<std::u16string>& missingContent,
+                          LocString& out);
+
+// ---- The last used map of the current profile
+
+// The map a new match starts with: the profile's last used map ("live", "LastUsedFFAMapName"
+// for a free-for-all set-up, else "LastUsedMapName") in the mode's list (survival while the
+// survival mode plays, else free-for-all, else player versus player), else the list's first
+// map. The empty scenario without a profile or maps.
+void GetDefaultHostMap(ScenarioInfo& out);
+// Stores the map's file name as the profile's last used map of the current set-up (nothing
+// without a profile).
+void RememberLastUsedMap(const ScenarioInfo& scenario);
