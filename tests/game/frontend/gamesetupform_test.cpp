@@ -17,6 +17,7 @@
 #include "game/game/src/frontend/scaleformfrontend/fehelper/matchsetuphelpers.h"
 #include "game/game/src/frontend/scaleformfrontend/femessageboxmanager.h"
 #include "game/game/src/frontend/scaleformfrontend/forms/gamesetupform.h"
+#include "game/game/src/frontend/scaleformfrontend/forms/panels/heroselectpanel.h"
 #include "game/game/src/frontend/scaleformfrontend/formscreenmovie.h"
 #include "game/game/src/frontend/scaleformfrontend/heroselection.h"
 #include "game/game/src/frontend/scaleformfrontend/transitioncontrolform.h"
@@ -49,9 +50,7 @@ public:
         opened.emplace_back(slot, race);
         closed = onClose;
     }
-    void SetResultDelegate(ResultDelegate result) override { delegate = result; }
 
-    ResultDelegate delegate;
     Delegate closed;
     std::vector<std::pair<int32_t, uint8_t>> opened;  // (slot, race) of each opening
     bool shown = false;
@@ -496,8 +495,9 @@ TEST_F(GameSetupFormTest, ARankedStartWaitsForEveryStationsAcknowledgement)
     }
 }
 
-// A hero selection panel that joins the lobby reports its choices to the form; with the
-// remember-race switch on, the remembered race is chosen for the local slot at once.
+// The hero selection panel is queued with the form's hero-chosen delegate, so its choices
+// reach the lobby; with the remember-race switch on, the remembered race is chosen for the
+// local slot at once when the panel joins.
 TEST_F(GameSetupFormTest, TheHeroPanelReportsToTheLobby)
 {
     TwoPlayers(false, false);
@@ -513,8 +513,12 @@ TEST_F(GameSetupFormTest, TheHeroPanelReportsToTheLobby)
     EXPECT_EQ(lobby.requests[0].slot, 1);
     EXPECT_EQ(lobby.requests[0].race, gameinfotest::kVesk);
 
-    ASSERT_FALSE(panel.delegate.empty());
-    panel.delegate(1, gameinfotest::kOrdovars, 2, 0);
+    BaseForm::ChildRequest request;
+    form.TakeChildRequest(GameSetupForm::kHeroSelectionPanel, "", request);
+    const auto* init = dynamic_cast<const HeroSelectPanel::InitData*>(request.initData.get());
+    ASSERT_NE(init, nullptr);
+    ASSERT_FALSE(init->heroChosen.empty());
+    init->heroChosen(1, gameinfotest::kOrdovars, 2, 0);
     ASSERT_EQ(lobby.requests.size(), 2u);
     EXPECT_EQ(lobby.requests[1].race, gameinfotest::kOrdovars);
     EXPECT_EQ(lobby.requests[1].hero, 2);

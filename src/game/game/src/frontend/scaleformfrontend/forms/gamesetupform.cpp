@@ -115,6 +115,8 @@ void GameSetupForm::Initialize(const ChildRequest& request)
         keepSlots = init->keepSlots;
     }
     QueueChildRequest(kGameOptionsPanel, new GameOptionsPanel::InitData(0));
+    QueueChildRequest(kHeroSelectionPanel, new HeroSelectPanel::InitData(fastdelegate::MakeDelegate(
+                                               this, &GameSetupForm::OnHeroChosen)));
     m_childPanelsPending = true;
     Net::MatchInterface* match = FEHelper::GetMatchInterface();
     Net::MatchInfo info;
@@ -228,13 +230,11 @@ void GameSetupForm::OnUpdate(float /*seconds*/)
 
 void GameSetupForm::OnChildAdded(BaseForm* child)
 {
-    auto* heroPanel = dynamic_cast<FEHelpers::HeroSelectionPanelAccess*>(child);
-    if (heroPanel == nullptr || m_demo != 0 ||
+    if (dynamic_cast<FEHelpers::HeroSelectionPanelAccess*>(child) == nullptr || m_demo != 0 ||
         !base::EqualsNoCase(child->GetFormId(), kHeroSelectionPanel))
     {
         return;
     }
-    heroPanel->SetResultDelegate(fastdelegate::MakeDelegate(this, &GameSetupForm::OnHeroChosen));
     if (!FEHelper::GetRememberRaceSelection())
     {
         FEHelpers::OpenHeroSelectionForLocalSlot(

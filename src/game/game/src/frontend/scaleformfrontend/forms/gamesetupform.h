@@ -92,7 +92,8 @@ public:
 
     // ---- Hooks
     // The show step: shows the screen movie, takes the init data, queues the options panel
-    // (view-only 0) and reads the match. A match on a map of neither scenario list is left
+    // (view-only 0) and the hero selection panel (reporting to OnHeroChosen) and reads the
+    // match. A match on a map of neither scenario list is left
     // for the game list (a message box, then the next frame). Otherwise the map's player
     // count lays out the slots (kept inside the count with keep-slots), the arbitrator
     // (countdown 10 online, 5 otherwise, game kind 0) and the start button helper are made,
@@ -105,10 +106,10 @@ public:
     // and the arbitrator's step, then "Receive_SetHeroSelectButtonEnabled" (not in an
     // observer slot).
     void OnUpdate(float seconds) override;
-    // The hero selection panel (outside the demo) reports its choices to OnHeroChosen; with
-    // the remember-race switch on, the remembered race and the panel's remembered hero for it
-    // are chosen for the local slot at once, else the panel opens for the local slot (its
-    // cancel leaves the lobby as back does).
+    // Once the hero selection panel is there (outside the demo): with the remember-race switch
+    // on, the remembered race and the panel's remembered hero for it are chosen for the local
+    // slot at once, else the panel opens for the local slot (its cancel leaves the lobby as
+    // back does).
     void OnChildAdded(BaseForm* child) override;
 
     // Net::MatchListener: 1 a local player removed (reasons 2, 3), 4 the match changed, 5
