@@ -318,7 +318,8 @@ public:
 // The visible player statistics frame is handed the answer before the game history form.
 TEST_F(HistoryFormTest, TheVisibleStatisticsFrameTakesTheAnswerFirst)
 {
-    ASSERT_TRUE(m_forms->RegisterFactory(std::make_unique<FactoryT<StatsFrame>>()));
+    // In place of the program's own frame, whose answer handling comes with the rest of it.
+    m_forms->ReplaceFactory(std::make_unique<FactoryT<StatsFrame>>());
     account.localUser = kUser;
     GameHistoryForm* form = Open();
     ASSERT_NE(form, nullptr);

@@ -119,6 +119,15 @@ bool FormRegistry::RegisterFactory(std::unique_ptr<FormFactory> factory)
     return m_factories.try_emplace(key, std::move(factory)).second;
 }
 
+void FormRegistry::ReplaceFactory(std::unique_ptr<FormFactory> factory)
+{
+    if (factory != nullptr)
+    {
+        const uint32_t key = HashFormId(factory->GetFormId());
+        m_factories[key] = std::move(factory);
+    }
+}
+
 std::vector<std::string> FormRegistry::GetFormIds() const
 {
     std::vector<std::string> ids;

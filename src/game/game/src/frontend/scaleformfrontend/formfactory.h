@@ -73,6 +73,9 @@ public:
     // Takes over `factory`; the first factory of a key wins (false for a later one, which is
     // deleted).
     bool RegisterFactory(std::unique_ptr<FormFactory> factory);
+    // Puts `factory` in the place of the one of its form id, registered or not (how a test
+    // stands in for one of the program's own forms).
+    void ReplaceFactory(std::unique_ptr<FormFactory> factory);
     template <typename Form>
     bool Register()
     {

@@ -130,6 +130,11 @@ bool FormManager::RegisterFactory(std::unique_ptr<FormFactory> factory)
     return m_registry->RegisterFactory(std::move(factory));
 }
 
+void FormManager::ReplaceFactory(std::unique_ptr<FormFactory> factory)
+{
+    m_registry->ReplaceFactory(std::move(factory));
+}
+
 std::vector<std::string> FormManager::GetFormIds() const
 {
     return m_registry->GetFormIds();

@@ -30,6 +30,8 @@ public:
 
     // Factories (the first registration of a form id wins; the manager owns them all).
     bool RegisterFactory(std::unique_ptr<FormFactory> factory);
+    // In place of the factory of its form id (a test's stand-in for a form of the program).
+    void ReplaceFactory(std::unique_ptr<FormFactory> factory);
     // The form ids of the registered factories.
     std::vector<std::string> GetFormIds() const;
     // A new form of that type hosted by this movie, or null (traced when unregistered).

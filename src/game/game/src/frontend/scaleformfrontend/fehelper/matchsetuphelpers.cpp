@@ -400,8 +400,12 @@ void PopulateSlotsWithComputerPlayers(Net::MatchInterface* match)
                      slot.slotIndex);
             return;
         }
-        match->SetSlot(slot.slotIndex, Net::kSlotComputer, slot.teamID, Net::kRandomRace,
-                       Net::kRandomRace, 1, &metaData, false, false);
+        // The match may keep a slot open (its last one): that slot stays as it is.
+        if (match->SetSlot(slot.slotIndex, Net::kSlotComputer, slot.teamID, Net::kRandomRace,
+                           Net::kRandomRace, 1, &metaData, false, false) != Net::kSlotComputer)
+        {
+            dbTracef("MatchSetupHelpers - the match kept slot %d open", slot.slotIndex);
+        }
     }
 }
 

@@ -115,7 +115,8 @@ bool BuildSlotMetaData(const SlotMetaDataRequest& request);
 
 // On the host: every open slot (status 0, no user; the local user's slot never) becomes a
 // computer player of difficulty 1 on the slot's team, race and hero 254, with the metadata of
-// a random race. A slot whose race cannot be drawn stays open (traced). Nothing on a member.
+// a random race. Without a race to draw the slots stay open (traced), as does a slot the match
+// refuses to fill (traced). Nothing on a member.
 // `match` null: the network manager's match.
 void PopulateSlotsWithComputerPlayers(Net::MatchInterface* match = nullptr);
 
