@@ -886,7 +886,7 @@ void HeroSelectPanel::OnSelectDropDownItem(const char* text)
     }
     if (dropDown == kRaceDropDown)
     {
-        // The item counts the listed races only (InvokePopulateArmyDropDown's list).
+        // The item counts the listed races only (PopulateRaceDropDown's list).
         const uint8_t race = RaceAtDropDownPosition(item);
         const ModSetup* setup = ModSetup::Instance();
         if (race != kNone && setup != nullptr)
