@@ -16,6 +16,7 @@
 #include "frontendmodelscenetestsupport.h"
 #include "game/game/src/frontend/scaleformfrontend/forms/panels/heroselectpanel.h"
 #include "game/game/src/frontend/scaleformfrontend/frontendvis.h"
+#include "game/game/src/frontend/scaleformfrontend/herodisplay.h"
 #include "game/gamemod/contentmanagement/bastionmanager.h"
 #include "game/gamemod/mod/modsetup.h"
 #include "game/gamemod/mod/teamcolourmanager.h"
@@ -179,6 +180,9 @@ TEST_F(FrontEndModelSceneTest, SetPreviewUnitShowsTheHerosLeadingUnitPerMember)
     EXPECT_EQ(heroes[1].unitSbp, StageBlueprints::Squad("sbps\\trio"));
     EXPECT_FALSE(GetRaceHeroes(4, heroes));  // no such race
     EXPECT_TRUE(heroes.empty());
+    // The race's picture is its bag's.
+    EXPECT_EQ(FEHelpers::HeroListSource::Instance().GetRaceIconName(0), "races/stagers");
+    EXPECT_EQ(FEHelpers::HeroListSource::Instance().GetRaceIconName(4), "");
 
     struct Case
     {

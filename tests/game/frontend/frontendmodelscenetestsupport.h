@@ -185,7 +185,8 @@ public:
 // - "sbps\armed": the sergeant alone with the squad's default rifle;
 // - "sbps\hero": the main menu's squad, the sergeant with the squad's banner (no weapon);
 // - "sbps\trio": three troopers, the loadout's only unit;
-// - "racebps\stagers": race 0, whose heroes are the patrol, the trio and one without a squad;
+// - "racebps\stagers": race 0 (picture "races/stagers"), whose heroes are the patrol, the trio
+//   and one without a squad;
 // - "sbps\warden": one unit drawn as the sample warden (picture tests: the visual layer's
 //   animator visuals of the build's sample models);
 // - the survival mode's main menu page: "survival_spot";
@@ -220,8 +221,10 @@ public:
                        "squad_loadout_ext = { unit_list = { { type = \"ebps\\trooper\", max = 3, "
                        "num = 3 } } }\n" +
                            squadBags);
-        m_folder.Write("RaceBPs/stagers.attr",
-                       R"(race_bag = { race_id = 0, race_is_playable = true, hero_list = {
+        m_folder.Write(
+            "RaceBPs/stagers.attr",
+            R"(race_bag = { race_id = 0, race_is_playable = true, race_path = { image_filename = "races/stagers" },
+    hero_list = {
     { name = "Sergeant", unit_sbp = "sbps\patrol" }, { name = "Trio", unit_sbp = "sbps\trio" },
     { name = "Nobody" } } }
 )");

@@ -277,6 +277,7 @@ TEST_F(HeroSelectPanelTest, HeroSelectionSoundsAfterTheFirstAndRemembersSlotZero
         uint8_t remembered;  // for race 0
     } steps[] = {
         {"no such hero: ignored, the first selection still to come", 3, "9", 0, 0, 0},
+        {"a number past a byte is no hero (not hero 1)", -1, "257", 0, 0, 0},
         {"the first selection is silent; slot 3 is not remembered", -1, "1", 0, 1, 0},
         {"the next one clicks", -1, "2", 1, 2, 0},
         {"slot 0's choice is remembered", 0, "2", 2, 2, 2},
@@ -399,6 +400,19 @@ TEST_F(HeroSelectPanelRacesTest, RaceItemsCountTheListedRacesOnly)
     // The drop-down shows the race at its listed place.
     ASSERT_NE(Args("Receive_SetDropDownSelection"), nullptr);
     EXPECT_EQ((*Args("Receive_SetDropDownSelection"))[1].GetNumber(), 4.0);
+
+    // Items name what the list shows: with every blueprint listed, item 5 is the sixth race.
+    ModSetup plain;
+    for (const uint8_t id : {0, 1, 2, 3, 4, 5, 7})
+    {
+        plain.AddRace(RaceBlueprint{id, "race" + std::to_string(id), "", {}});
+    }
+    ModSetup::SetInstance(&plain);
+    panel.OnSelectDropDownItem("0;5");
+    EXPECT_EQ(panel.GetShownRace(), 5);
+    panel.OnSelectDropDownItem("0;6");
+    EXPECT_EQ(panel.GetShownRace(), 7);
+    ModSetup::SetInstance(&setup);
 }
 
 TEST_F(HeroSelectPanelRacesTest, RememberedHeroesComeFromTheProfileAndGoBack)

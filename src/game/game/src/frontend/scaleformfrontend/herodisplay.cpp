@@ -29,6 +29,20 @@ const RaceBlueprint* FindRace(uint8_t race)
 }
 }  // namespace
 
+const RaceBag* FindRaceBag(uint8_t race)
+{
+    const RaceBlueprint* blueprint = FindRace(race);
+    const PropertyBagGroupManager* groups = PropertyBagGroupManager::Instance();
+    if (blueprint == nullptr || groups == nullptr)
+    {
+        return nullptr;
+    }
+    const PropertyBagGroup* group = groups->GetGroup("racebps\\" + blueprint->name);
+    return group != nullptr && group->GetType() == BGT_Race && group->IsLoadComplete()
+               ? Query<RaceBag>(*group)
+               : nullptr;
+}
+
 std::string CutHeroImagePath(std::string_view path)
 {
     if (path.size() <= kMaxHeroImagePath)
@@ -140,8 +154,8 @@ bool HeroListSource::GetSurvivalHeroInfo(int32_t index, SurvivalHeroInfo& out) c
 
 std::string HeroListSource::GetRaceIconName(uint8_t race) const
 {
-    static_cast<void>(race);
-    return std::string();
+    const RaceBag* bag = FindRaceBag(race);
+    return bag != nullptr ? bag->imageFilename : std::string();
 }
 
 bool HeroListSource::IsSurvivalModeActive() const

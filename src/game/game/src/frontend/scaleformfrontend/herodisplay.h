@@ -15,9 +15,14 @@
 
 class BastionHeroRecord;
 class BastionTuning;
+class RaceBag;
 
 namespace FEHelpers
 {
+// The race's loaded race bag (the blueprint "racebps\<race name>" of the mod set-up's race);
+// null without the set-up, the group or its bag.
+const RaceBag* FindRaceBag(uint8_t race);
+
 // Picture names and paths of hero records are cut to this many bytes (a 512-byte field with
 // its terminator), never inside a UTF-8 sequence.
 constexpr size_t kMaxHeroImagePath = 511;
@@ -83,7 +88,7 @@ public:
     // its progress from the survival state when there is one); false for an index outside
     // the list.
     virtual bool GetSurvivalHeroInfo(int32_t index, SurvivalHeroInfo& out) const;
-    // The picture name of the race's icon, "" when it has none.
+    // The picture name of the race's icon (its race bag's image), "" when it has none.
     virtual std::string GetRaceIconName(uint8_t race) const;
     virtual bool IsSurvivalModeActive() const;
     // The race's internal name, "" for an unknown race.

@@ -9,10 +9,8 @@
 #include <system_error>
 #include <vector>
 
-#include "engine/corvane/propertysystem/blueprintgrouptype.h"
 #include "engine/corvane/propertysystem/entityextinfo.h"
 #include "engine/corvane/propertysystem/propertybaggroup.h"
-#include "engine/corvane/propertysystem/propertybaggroupmanager.h"
 #include "engine/debug/trace.h"
 #include "engine/platform/input.h"
 #include "engine/util/dictionary.h"
@@ -142,21 +140,6 @@ uint8_t PreselectedRace()
     return RaceAtDropDownPosition(0);
 }
 
-// The race's loaded race bag; null without the set-up, the blueprint group or its bag.
-const RaceBag* FindRaceBag(uint8_t race)
-{
-    const ModSetup* setup = ModSetup::Instance();
-    const PropertyBagGroupManager* groups = PropertyBagGroupManager::Instance();
-    if (setup == nullptr || groups == nullptr || setup->GetRaceBlueprint(race) == nullptr)
-    {
-        return nullptr;
-    }
-    const PropertyBagGroup* group = groups->GetGroup("racebps\\" + setup->GetRaceName(race));
-    return group != nullptr && group->GetType() == BGT_Race && group->IsLoadComplete()
-               ? Query<RaceBag>(*group)
-               : nullptr;
-}
-
 // The local player's rank with the race: his ranked 1v1 experience on the rank table (rank 1
 // without a table).
 int32_t LocalRank(uint8_t race)
@@ -184,7 +167,7 @@ uint8_t StoredHeroIndex(double value)
 bool GetRaceHeroes(uint8_t race, std::vector<HeroInfo>& out)
 {
     out.clear();
-    const RaceBag* bag = FindRaceBag(race);
+    const RaceBag* bag = FEHelpers::FindRaceBag(race);
     if (bag == nullptr)
     {
         return false;
@@ -903,7 +886,7 @@ void HeroSelectPanel::OnSelectDropDownItem(const char* text)
     }
     if (dropDown == kRaceDropDown)
     {
-        // The item counts the listed races only (InvokePopulateArmyDropDown's list).
+        // The item counts the listed races only (PopulateRaceDropDown's list).
         const uint8_t race = RaceAtDropDownPosition(item);
         const ModSetup* setup = ModSetup::Instance();
         if (race != kNone && setup != nullptr)

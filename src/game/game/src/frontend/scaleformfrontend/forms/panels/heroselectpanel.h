@@ -10,8 +10,9 @@
 // player profile ("live"."HeroSelection".<race name>."hero"). Main thread.
 //
 // Clip events: "OnSelectHero" (hero index), "OnClickAccept", "OnClickCancel", "OnClickRandom",
-// "OnSelectDropDownItem" ("<drop-down id>;<item>", drop-down 0 the race: items from 5 on stand
-// for the race blueprint one further, the race at index 5 not being listed), "OnRotateHero"
+// "OnSelectDropDownItem" ("<drop-down id>;<item>", drop-down 0 the race by its place among the
+// listed races: the race never offered is left out, so with it at blueprint index 5 the items
+// from 5 on name the blueprint one further), "OnRotateHero"
 // (a drag step, 128 steps a radian; empty: face the front), "OnRotateHeroBegin" and
 // "OnRotateHeroEnd".
 
@@ -96,9 +97,6 @@ public:
         "DATA:UI\\textures\\generic\\fe\\game_setup\\heroes\\hero_render_target";
     static constexpr const char* kHeroImage = "/heroes_mc/hero_image";
     static constexpr const char* kChapterDropDown = "/heroes_mc/army_dropdown_mc";
-    // Drop-down 0 does not list the race blueprint at this index: its items from here on stand
-    // for the blueprint one further.
-    static constexpr int32_t kUnlistedRaceIndex = 5;
     // Radians per rotation step of "OnRotateHero".
     static constexpr float kRadiansPerRotationStep = 0.0078125f;
     // The profile's remembered heroes: "live"."HeroSelection".<race name>."hero".
