@@ -70,7 +70,7 @@ TeamColourInfo Paint(float r, float g, float b, float sr, float sg, float sb, fl
     return paint;
 }
 
-Badge Badge(const std::string& path, std::vector<uint8_t> races)
+Badge MakeBadge(const std::string& path, std::vector<uint8_t> races)
 {
     Badge badge;
     badge.path = path;
@@ -144,7 +144,7 @@ TEST_F(ArmyPainterTest, PaintsAndBadgesGiveTheirRows)
     {
         ArmyPainterData data;
         data.paints.assign(c.paints, Paint(10, 20, 30, 0, 0, 0, 0));
-        data.defaultBadges.assign(c.badges, Badge("b", {kRaceFour}));
+        data.defaultBadges.assign(c.badges, MakeBadge("b", {kRaceFour}));
         const std::unique_ptr<ArmyPainter> painter = Make(data);
         EXPECT_EQ(painter->GetColourRowCount(), c.colourRows) << c.paints;
         EXPECT_EQ(painter->GetBadgeRowCount(), c.badgeRows) << c.badges;
@@ -174,11 +174,11 @@ TEST_F(ArmyPainterTest, TheBadgePopupPlacesTheRacesBadges)
         int32_t selectedEntry;
         int32_t selectedCell;
     };
-    const std::vector<Badge> fiveDefaults = {Badge("d0", {kOtherRace}), Badge("d1", {kRaceFour}),
-                                             Badge("d2", {kOtherRace}),
-                                             Badge("d3", {kRaceFour, kOtherRace}), Badge("d4", {})};
+    const std::vector<Badge> fiveDefaults = {
+        MakeBadge("d0", {kOtherRace}), MakeBadge("d1", {kRaceFour}), MakeBadge("d2", {kOtherRace}),
+        MakeBadge("d3", {kRaceFour, kOtherRace}), MakeBadge("d4", {})};
     std::vector<Badge> nineDefaults = fiveDefaults;
-    nineDefaults.resize(9, Badge("dx", {kOtherRace}));
+    nineDefaults.resize(9, MakeBadge("dx", {kOtherRace}));
     const Case cases[] = {
         {{"c0", "c1", "c2"}, fiveDefaults, "d1", "1111 1000", 4, 3},
         {{"c0", "c1", "c2"}, nineDefaults, "c1", "1111 1000 -", 1, 1},
@@ -221,7 +221,7 @@ TEST_F(ArmyPainterTest, TheBadgePopupPlacesTheRacesBadges)
 TEST_F(ArmyPainterTest, BadgeRowsStackFromTheFirst)
 {
     ArmyPainterData data;
-    data.defaultBadges.assign(6, Badge("b", {kRaceFour}));
+    data.defaultBadges.assign(6, MakeBadge("b", {kRaceFour}));
     const std::unique_ptr<ArmyPainter> painter = Make(data);
     ASSERT_EQ(painter->GetBadgeRows().size(), 2u);
     float x0 = 0.0f;
@@ -284,7 +284,7 @@ TEST_F(ArmyPainterTest, ThePopupsChoiceAndTheDragChangeOnlyThePainter)
     ArmyPainterData data;
     data.paints = {Paint(1, 1, 1, 0, 0, 0, 0), Paint(2, 2, 2, 0, 0, 0, 0),
                    Paint(3, 3, 3, 90, 0, 0, 1.0f)};
-    data.defaultBadges = {Badge("d0", {kRaceFour}), Badge("d1", {kRaceFour})};
+    data.defaultBadges = {MakeBadge("d0", {kRaceFour}), MakeBadge("d1", {kRaceFour})};
     const std::unique_ptr<ArmyPainter> painter = Make(data);
     painter->SetMaterialSlot(1);
     painter->SetSelectedColour(2);
@@ -320,7 +320,7 @@ TEST_F(ArmyPainterTest, ThePopupsChoiceAndTheDragChangeOnlyThePainter)
 TEST_F(ArmyPainterTest, RaceSixDisablesTheBadge)
 {
     ArmyPainterData data;
-    data.defaultBadges = {Badge("b", {kRaceFour, kRaceSix})};
+    data.defaultBadges = {MakeBadge("b", {kRaceFour, kRaceSix})};
     const std::unique_ptr<ArmyPainter> painter = Make(data);
     EXPECT_TRUE(painter->GetBadgeButton()->IsEnabled());
     painter->SetRace(6);
@@ -403,7 +403,7 @@ TEST_F(ArmyPainterTest, BadgePathsByIndex)
 {
     ArmyPainterData data;
     data.customBadges = {"c0", "c1"};
-    data.defaultBadges = {Badge("d0", {}), Badge("d1", {})};
+    data.defaultBadges = {MakeBadge("d0", {}), MakeBadge("d1", {})};
     const std::unique_ptr<ArmyPainter> painter = Make(data);
     testsupport::TraceCapture traces("GetBadgeTexturePath -- failed");
     const std::pair<int32_t, std::string> cases[] = {{0, "c0"},
@@ -492,7 +492,7 @@ TEST(ArmyPainterMovie, OurDescriptionHoldsEveryWidgetThePainterMakes)
     GFxPtr<GFxMovieView> view(definition->CreateInstance(true));
     ArmyPainterData data;
     data.paints.assign(7, Paint(1, 1, 1, 0, 0, 0, 0));
-    data.defaultBadges.assign(5, Badge("b", {}));
+    data.defaultBadges.assign(5, MakeBadge("b", {}));
     ArmyPainter painter(view.Get(), data);
     painter.CreateWidgets();
     UIContract contract;
@@ -685,8 +685,8 @@ protected:
         {
             data.paints.push_back(Paint(static_cast<float>(10 * i), 20, 30, 0, 0, 0, 0));
         }
-        data.defaultBadges = {Badge("d0", {kRaceFour}), Badge("d1", {kOtherRace}),
-                              Badge("d2", {kRaceFour, kRaceSix})};
+        data.defaultBadges = {MakeBadge("d0", {kRaceFour}), MakeBadge("d1", {kOtherRace}),
+                              MakeBadge("d2", {kRaceFour, kRaceSix})};
         for (size_t i = 0; i < userChapters; ++i)
         {
             data.userChapters[kRaceFour].push_back(
@@ -907,7 +907,7 @@ TEST_F(ArmyPainterEditingTest, RandomiseDrawsFromItsOwnGenerator)
         }
         if (c.noBadges)
         {
-            data.defaultBadges = {Badge("elsewhere", {kOtherRace})};
+            data.defaultBadges = {MakeBadge("elsewhere", {kOtherRace})};
         }
         const std::unique_ptr<ArmyPainter> painter = MakeEditor(data);
         painter->SetRace(c.race);
@@ -990,7 +990,7 @@ TEST_F(ArmyPainterEditingTest, DeletingTheSelectedChapter)
 TEST_F(ArmyPainterEditingTest, TheFifthMaterialStartsTheSecondRow)
 {
     ArmyPainterData data = Data();
-    data.defaultBadges.assign(6, Badge("b", {kRaceFour}));
+    data.defaultBadges.assign(6, MakeBadge("b", {kRaceFour}));
     const std::unique_ptr<ArmyPainter> painter = MakeEditor(data);
     int32_t row = 0;
     int32_t column = 0;
