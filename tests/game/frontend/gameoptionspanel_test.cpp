@@ -390,8 +390,9 @@ TEST_F(GameOptionsPanelTest, TheLastUsedOptionValueIsTheStoredOneWhenTheModAccep
     EXPECT_EQ(GetLastUsedOptionValue(kOptionStartingResources), 1);
 }
 
-// Team mode: each team keeps the first half of the map's player count as player slots.
-// Free-for-all: six players on their teams, two observers, whatever the count.
+// Team mode: each team keeps the first half of the map's player count as player slots (a match
+// of fewer than eight slots: its halves are the teams). Free-for-all: six players on their
+// teams, two observers, whatever the count.
 TEST_F(GameOptionsPanelTest, RelayoutFollowsTheMapAndTheMode)
 {
     constexpr int32_t P = Net::kSlotPlayer;
@@ -434,6 +435,30 @@ TEST_F(GameOptionsPanelTest, RelayoutFollowsTheMapAndTheMode)
         match.match.slots[5].status = C;
         SetOptionsText(c.victory);
         RelayoutSlots(c.slotCount, c.reset);
+        EXPECT_EQ(Statuses(), c.statuses);
+        EXPECT_EQ(Teams(), c.teams);
+    }
+
+    // A match of one slot a map place (as one hosted from the game list) holds its two teams
+    // in its halves, every slot a player slot.
+    const struct
+    {
+        int32_t places;
+        std::vector<int32_t> statuses;
+        std::vector<int32_t> teams;
+    } smaller[] = {{2, {P, C}, {0, 1}}, {4, {P, P, P, C}, {0, 0, 1, 1}}};
+    for (const auto& c : smaller)
+    {
+        SCOPED_TRACE(c.places);
+        match.match.slots.resize(static_cast<size_t>(c.places));
+        for (Net::MatchSlotInfo& slot : match.match.slots)
+        {
+            slot.status = X;
+            slot.teamID = 0;
+        }
+        match.match.slots.back().status = C;
+        SetOptionsText(0);
+        RelayoutSlots(c.places, 0);
         EXPECT_EQ(Statuses(), c.statuses);
         EXPECT_EQ(Teams(), c.teams);
     }

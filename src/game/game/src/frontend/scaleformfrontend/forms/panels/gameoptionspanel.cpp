@@ -801,6 +801,11 @@ void RelayoutSlots(int32_t slotCount, int32_t reset)
     const bool solo = FEHelpers::IsFreeForAllSolo();
     const bool freeForAll = solo || FEHelpers::IsFreeForAllTeam();
     const size_t count = std::min<size_t>(info.slots.size(), kSlotCount);
+    // A full match holds two teams of kTeamSlots; a match of fewer slots (one a map place)
+    // holds its two teams in its halves.
+    const int32_t teamSlots = count >= static_cast<size_t>(kSlotCount)
+                                  ? kTeamSlots
+                                  : std::max<int32_t>(static_cast<int32_t>(count) / 2, 1);
     for (size_t k = 0; k < count; ++k)
     {
         const Net::MatchSlotInfo& slot = info.slots[k];
@@ -825,8 +830,8 @@ void RelayoutSlots(int32_t slotCount, int32_t reset)
         }
         else
         {
-            team = static_cast<uint8_t>(i < kTeamSlots ? 0 : 1);
-            if (i % kTeamSlots >= slotCount / 2)
+            team = static_cast<uint8_t>(i < teamSlots ? 0 : 1);
+            if (i % teamSlots >= slotCount / 2)
             {
                 status = observerStatus;
             }
