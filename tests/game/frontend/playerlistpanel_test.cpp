@@ -631,6 +631,17 @@ TEST_F(PlayerListPanelTest, ARandomRaceSlotGivenToAComputerDrawsARaceAndAHero)
     }
     EXPECT_EQ(panel.GetSelectedSlot(), -1);
 
+    // An open slot has no race: its computer player plays a drawn one too (a computer player
+    // without a race would fail the set-up's check and keep the match from starting).
+    recorder.setSlots.clear();
+    ASSERT_EQ(Slot(Net::kSlotPlayer).raceID, Net::kNoRace);
+    panel.OnSlotClicked("3");
+    ClickItem(555028);
+    ASSERT_EQ(recorder.setSlots.size(), 1u);
+    EXPECT_EQ(recorder.setSlots[0].slot, 3);
+    EXPECT_EQ(recorder.setSlots[0].race, Net::kRandomRace);
+    EXPECT_TRUE(recorder.setSlots[0].hasMetaData);
+
     // With no race to draw the slot stays as it is.
     recorder.setSlots.clear();
     drawing.candidates.clear();

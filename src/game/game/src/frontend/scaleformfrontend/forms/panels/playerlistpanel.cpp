@@ -682,7 +682,8 @@ void PlayerListPanel::SetComputerSlot(int32_t slotIndex, int32_t difficulty)
     }
     ClearSlotFlag(slotIndex);
     const auto level = static_cast<uint8_t>(std::clamp(difficulty, 0, 3));
-    if (slot->raceID == Net::kRandomRace)
+    // An open slot has no race: its computer player plays a drawn one, as a random slot's does.
+    if (slot->raceID == Net::kRandomRace || slot->raceID == Net::kNoRace)
     {
         std::vector<uint8_t> metaData;
         if (!MatchSetupHelpers::BuildSlotMetaData(
